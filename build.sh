@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Build, test and run the workstation.
+#   ./build.sh deps    install the system packages the build and tests need (only when missing)
+#   ./build.sh build   configure and build (Ninja, ccache)
+#   ./build.sh test    deps + build + every test (starts a private PostgreSQL for the database tests)
+#   ./build.sh bench   deps + build + run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD_DIR=${ZQ_BUILD_DIR:-$ROOT/build}
+JOBS=${ZQ_JOBS:-$(nproc)}
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  libarchive-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  postgresql fonts-ipafont fontconfig
+)
+
+sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_if_needed apt-get update -q
+    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# A private PostgreSQL instance on a free loopback port, stopped when this script ends.
+PG_DIR=""
+pg_start() {
+  local bindir
+  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
+  [ -n "$bindir" ] || { echo "PostgreSQL is not installed" >&2; return 1; }
+  PG_DIR=$(mktemp -d /tmp/zq-pg-XXXXXX)
+  local as=()
+  if [ "$(id -u)" = 0 ]; then chown postgres "$PG_DIR"; as=(runuser -u postgres --); fi
+  local port
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 20000))
+    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || break
+  done
+  "${as[@]}" "$bindir/initdb" -D "$PG_DIR/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$PG_DIR/initdb.log" 2>&1
+  "${as[@]}" "$bindir/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
+    -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+  export ZQ_TEST_PG_HOST=127.0.0.1 ZQ_TEST_PG_PORT=$port ZQ_TEST_PG_USER=postgres ZQ_TEST_PG_DB=postgres
+  PG_BIN=$bindir
+  PG_AS=("${as[@]}")
+  echo "PostgreSQL for the tests on 127.0.0.1:$port"
+}
+pg_stop() {
+  if [ -n "$PG_DIR" ]; then
+    "${PG_AS[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
+    rm -rf "$PG_DIR"
+    PG_DIR=""
+  fi
+}
+
+run_tests() {
+  pg_start
+  trap pg_stop EXIT
+  local home
+  home=$(mktemp -d /tmp/zq-home-XXXXXX)
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+  XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=offscreen \
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+  rm -rf "$home"
+}
+
+cmd=${1:-build}
+case "$cmd" in
+  deps) deps ;;
+  build) deps; build ;;
+  test) deps; build; run_tests ;;
+  bench) deps; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
+  *) echo "usage: $0 {deps|build|test|bench}" >&2; exit 2 ;;
+esac

@@ -1,0 +1,62 @@
+#include "ZqTest.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#ifdef ZQ_TEST_GUI
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
+
+namespace zqtest {
+
+zq::MsgAnswer ScriptedMessages::Show(zq::MsgKind kind, const QString &caption,
+                                     const QString &text, zq::MsgButtons,
+                                     zq::MsgAnswer defaultAnswer)
+{
+    shown.push_back({kind, caption, text});
+    if (answers.empty())
+        return defaultAnswer;
+    zq::MsgAnswer a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+}
+
+MessageScript::MessageScript() : m_previous(zq::SetMessageService(&m_messages)) {}
+MessageScript::~MessageScript() { zq::SetMessageService(m_previous); }
+
+static QTemporaryDir *g_root = nullptr;
+QString TempRoot() { return g_root->path(); }
+
+} // namespace zqtest
+
+int main(int argc, char **argv)
+{
+    // Never touch the real user's settings: private HOME and XDG folders for the run.
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/zqtest-XXXXXX"));
+    zqtest::g_root = &root;
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                            "XDG_RUNTIME_DIR"}) {
+        QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner);
+        setenv(var, dir.toLocal8Bit().constData(), 1);
+    }
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QStandardPaths::setTestModeEnabled(true);
+#ifdef ZQ_TEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    // A message nobody scripted is answered with its default button and never blocks.
+    static zqtest::ScriptedMessages fallback;
+    zq::SetMessageService(&fallback);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
