@@ -1,0 +1,152 @@
+#include "LibNumber.h"
+
+#include "NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zq {
+
+namespace {
+
+int32_t TruncToInt32(Extended v)
+{
+    const Extended t = std::trunc(v);
+    if (t >= Extended(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (t <= Extended(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(t);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the strict number grammar and converts with the C locale's rules.
+bool StrictConvert(QStringView text, Extended &value)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    std::string s;
+    s.reserve(size_t(e - b));
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        s.push_back(char(c));
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const size_t start = i;
+    int digits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        int expDigits = 0;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != s.size())
+        return false;
+    Extended v = 0;
+    const char *first = s.data() + start;
+    const char *last = s.data() + s.size();
+    const auto res = std::from_chars(first, last, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last)
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+QString NumberCharsOnly(const QString &Text)
+{
+    QString out;
+    for (QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u'+' || u == u'-' || u == u'.' || (u >= u'0' && u <= u'9'))
+            out += c;
+    }
+    return out.isEmpty() ? QStringLiteral("0") : out;
+}
+
+int32_t StrToIntSafe(const QString &Text) { return TruncToInt32(StrToFloatSafe(Text)); }
+
+Extended StrToFloatSafe(const QString &Text)
+{
+    Extended v = 0;
+    if (!StrictConvert(NumberCharsOnly(Text), v))
+        return 0;
+    return v;
+}
+
+bool TryTextToFloat(const QString &Text, Extended &Value) { return StrictConvert(Text, Value); }
+
+bool TryTextToInt(const QString &Text, int32_t &Value)
+{
+    Extended v = 0;
+    if (!StrictConvert(Text, v))
+        return false;
+    Value = TruncToInt32(v);
+    return true;
+}
+
+QString IntToPlainStr(int64_t Value) { return QString::number(Value); }
+
+QString FloatToPlainStr(Extended Value)
+{
+    if (!std::isfinite(Value))
+        return FormatFloatPattern(QStringLiteral("0.########"), Value);
+    DecimalDigits d = ToDecimalDigits(Value);
+    if (d.IntegerDigits() > 18)
+        return FormatFloatPattern(QStringLiteral("0.########"), Value);
+    RoundDecimalsAt(d, 8);
+    if (d.IsZero())
+        return QStringLiteral("0");
+    std::string out;
+    out.reserve(32);
+    if (d.Negative)
+        out.push_back('-');
+    const int e = d.Exponent;
+    const int n = int(d.Digits.size());
+    if (e <= 0) {
+        out.push_back('0');
+    } else {
+        for (int i = 0; i < e; ++i)
+            out.push_back(i < n ? d.Digits[size_t(i)] : '0');
+    }
+    if (n > e) {
+        out.push_back('.');
+        for (int i = e; i < n; ++i)
+            out.push_back(i < 0 ? '0' : d.Digits[size_t(i)]);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+bool FloatEquals(Extended A, Extended B) { return std::fabs(A - B) <= kFloatTolerance; }
+bool FloatLess(Extended A, Extended B) { return !FloatEquals(A, B) && A < B; }
+bool FloatGreater(Extended A, Extended B) { return !FloatEquals(A, B) && A > B; }
+bool FloatLessOrEqual(Extended A, Extended B) { return FloatEquals(A, B) || FloatLess(A, B); }
+bool FloatGreaterOrEqual(Extended A, Extended B) { return FloatEquals(A, B) || FloatGreater(A, B); }
+bool FloatIsZero(Extended X) { return std::fabs(X) <= kFloatTolerance; }
+
+} // namespace zq

@@ -1,0 +1,210 @@
+#include "LibRound.h"
+
+#include "LibNumber.h"
+#include "NumberFormat.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zq {
+
+namespace {
+
+const char16_t *const kKindNames[] = {u"四捨五入", u"切り捨て", u"切り上げ",
+                                      u"四捨五入(５単位)", u"切り捨て(５単位)", u"切り上げ(５単位)"};
+
+QString FullWidthDigit(int d) { return QString(QChar(char16_t(0xFF10 + d))); }
+
+// The value of a text that FloatToPlainStr produced (or a prefix of one).
+Extended N(const QString &s)
+{
+    Extended v = 0;
+    TryTextToFloat(s, v);
+    return v;
+}
+
+bool IsExponentForm(const QString &s) { return s.contains(u'E'); }
+
+// 1-based position of the point, 0 when absent.
+qsizetype PointPos(const QString &s) { return s.indexOf(u'.') + 1; }
+
+Extended Pow10(int n) { return std::pow(10.0L, Extended(n)); }
+
+int64_t Trunc64(Extended v) { return int64_t(v); }
+
+} // namespace
+
+uint8_t RoundKindFromIndex(int Index) { return Index >= 0 && Index <= 5 ? uint8_t(Index + 1) : 0; }
+
+int RoundKindToIndex(uint8_t Kind)
+{
+    const int k = Kind & 0x7F;
+    return k >= 1 && k <= 6 ? k - 1 : -1;
+}
+
+QString RoundKindName(uint8_t Kind)
+{
+    const int i = RoundKindToIndex(Kind);
+    return i < 0 ? QStringLiteral("＊＊＊＊") : QString::fromUtf16(kKindNames[i]);
+}
+
+QString DigitPosName(int32_t Pos)
+{
+    if (Pos >= -3 && Pos <= 0)
+        return QStringLiteral("整数位　") + FullWidthDigit(1 - Pos) + QStringLiteral("桁");
+    if (Pos >= 1 && Pos <= 6)
+        return QStringLiteral("小数以下") + FullWidthDigit(Pos) + QStringLiteral("桁");
+    if (Pos >= -904 && Pos <= -901)
+        return QStringLiteral("有効数位") + FullWidthDigit(-900 - Pos) + QStringLiteral("桁");
+    return QStringLiteral("＊＊＊＊＊＊");
+}
+
+int SignificantDigitPos(int32_t Pos, Extended X)
+{
+    if (Pos >= kSignificantDigitsBase)
+        return Pos;
+    if (X == 0)
+        return 0;
+    const int d = std::abs(Pos % 900);
+    // The decimal exponent of the value's own digits, so that 0.001 counts as 10^-3 exactly.
+    const int l = ToDecimalDigits(X).Exponent - 1;
+    return d - l - 1;
+}
+
+Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
+{
+    if (X == 0)
+        return 0;
+    const int c = SignificantDigitPos(Pos, X);
+    switch (Kind) {
+    case kRoundHalfUpFive:
+    case kRoundDownFive:
+    case kRoundUpFive:
+        return RoundValue(uint8_t(Kind - 3), c, X / 5) * 5;
+    case kRoundHalfUp:
+        if (c > 0) {
+            const QString s = FloatToPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0 || c >= s.size() - q)
+                return X;
+            const Extended half = 5 / Pow10(c + 1);
+            const QString s2 = FloatToPlainStr(X > 0 ? X + half : X - half);
+            if (IsExponentForm(s2))
+                return N(s2);
+            return N(s2.left(c + q));
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = FloatToPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            Extended g = N(s);
+            if (PointPos(s) > 0)
+                g = X > 0 ? g + 0.5L : g - 0.5L;
+            return e * Extended(Trunc64(g));
+        }
+    case kRoundDown:
+        if (c > 0) {
+            const QString s = FloatToPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0)
+                return X;
+            if (IsExponentForm(s))
+                return N(s);
+            return N(s.left(c + q));
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = FloatToPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            return e * Extended(Trunc64(N(s)));
+        }
+    case kRoundUp:
+        if (c > 0) {
+            const QString s = FloatToPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0 || c >= s.size() - q)
+                return X;
+            if (X < 0)
+                return N(s.left(c + q)) - 1 / Pow10(c);
+            if (IsExponentForm(s))
+                return N(s);
+            return N(s.left(c + q)) + 1 / Pow10(c);
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = FloatToPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            const Extended g = N(s);
+            int64_t h = Trunc64(g);
+            const Extended frac = g - Extended(h);
+            if (frac > 0)
+                ++h;
+            else if (frac < 0)
+                --h;
+            return e * Extended(h);
+        }
+    default:
+        return X;
+    }
+}
+
+int DecimalsAtPos(int32_t Pos, Extended X)
+{
+    const int p = SignificantDigitPos(Pos, X);
+    const QString s = FloatToPlainStr(X);
+    if (IsExponentForm(s))
+        return p;
+    const qsizetype q = PointPos(s);
+    const int present = q == 0 ? 0 : int(s.size() - q);
+    return std::min(p, present);
+}
+
+int DecimalsOfValue(Extended X)
+{
+    if (FloatIsZero(X) || FloatIsZero(X - std::trunc(X)))
+        return 0;
+    return std::max(0, DecimalsAtPos(3, X));
+}
+
+int DecimalsOfText(const QString &Text)
+{
+    QString t = Text;
+    t.remove(u' ').remove(u'\u3000');
+    if (t.isEmpty())
+        return 0;
+    return DecimalsOfValue(StrToFloatSafe(Text));
+}
+
+QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X, const QString &BaseFormat,
+                         int Width)
+{
+    const Extended r = RoundValue(Kind, Pos, X);
+    int f = SignificantDigitPos(Pos, X);
+    auto patternFor = [&](int decimals) -> QString {
+        if (decimals <= 0)
+            return BaseFormat;
+        const QChar digit = (Flags & kFmtOptionalDecimals) ? u'#' : u'0';
+        return BaseFormat + u'.' + QString(decimals, digit);
+    };
+    QString pattern = patternFor(f);
+    QString pad;
+    if (Flags & kFmtAlign) {
+        if (Flags & kFmtOptionalDecimals) {
+            f = (r - std::trunc(r) == 0) ? 0 : DecimalsAtPos(Pos, r);
+            pattern = patternFor(f);
+        }
+        pad = QString(std::max(0, f > 0 ? Width - f : Width + 1), u' ');
+    }
+    if ((Flags & kFmtSheetMask) && !pad.isEmpty())
+        pad = u'"' + pad + u'"';
+    if (Flags & (kFmtMaskOnly | kFmtSheetMask))
+        return pattern + pad;
+    return FormatFloatPattern(pattern, r) + pad;
+}
+
+QString FormatRoundMask(int32_t Pos, int Flags, const QString &BaseFormat, int Width)
+{
+    return FormatRoundValue(0, Pos, Flags, 0, BaseFormat, Width);
+}
+
+} // namespace zq

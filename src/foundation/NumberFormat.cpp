@@ -1,0 +1,325 @@
+#include "NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace zq {
+
+DecimalDigits ToDecimalDigits(Extended value)
+{
+    DecimalDigits d;
+    if (value == 0)
+        return d;
+    char buf[64];
+    // 18 significant digits: one before the point and 17 after it.
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
+    const char *p = buf;
+    if (*p == '-') {
+        d.Negative = true;
+        ++p;
+    }
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.Digits.push_back(*p);
+    int exp10 = 0;
+    if (p < res.ptr && *p == 'e')
+        exp10 = std::atoi(std::string(p + 1, static_cast<const char *>(res.ptr)).c_str());
+    d.Exponent = exp10 + 1;
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    if (d.Digits.empty())
+        d.Negative = false;
+    return d;
+}
+
+namespace {
+
+// Keeps `keep` leading digits, rounding half away from zero on the digit that follows.
+void RoundKeep(DecimalDigits &d, int keep)
+{
+    if (d.IsZero() || keep >= int(d.Digits.size()))
+        return;
+    if (keep < 0) {
+        d.Digits.clear();
+        d.Negative = false;
+        return;
+    }
+    const bool up = d.Digits[size_t(keep)] >= '5';
+    d.Digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[size_t(i)] == '9') {
+            d.Digits[size_t(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.Digits[size_t(i)];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.Exponent;
+        }
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    if (d.Digits.empty())
+        d.Negative = false;
+}
+
+} // namespace
+
+void RoundDecimalsAt(DecimalDigits &d, int decimals) { RoundKeep(d, d.Exponent + decimals); }
+
+void RoundSignificant(DecimalDigits &d, int count) { RoundKeep(d, count); }
+
+namespace {
+
+struct Section {
+    QString text;
+    int intPlaceholders = 0;
+    int firstZeroInt = -1; // index among the integer placeholders
+    int fracPlaceholders = 0;
+    int lastZeroFrac = -1;
+    bool thousands = false;
+    bool scientific = false;
+};
+
+bool IsExponentAt(const QString &s, qsizetype i)
+{
+    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-');
+}
+
+QList<QString> SplitSections(const QString &pattern)
+{
+    QList<QString> out;
+    QString cur;
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            out.append(cur);
+            cur.clear();
+            continue;
+        }
+        cur.append(c);
+    }
+    out.append(cur);
+    return out;
+}
+
+Section ParseSection(const QString &text)
+{
+    Section s;
+    s.text = text;
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            i = end < 0 ? text.size() : end;
+        } else if (c == u'0' || c == u'#') {
+            if (point) {
+                if (c == u'0')
+                    s.lastZeroFrac = s.fracPlaceholders;
+                ++s.fracPlaceholders;
+            } else {
+                if (c == u'0' && s.firstZeroInt < 0)
+                    s.firstZeroInt = s.intPlaceholders;
+                ++s.intPlaceholders;
+            }
+        } else if (c == u'.') {
+            point = true;
+        } else if (c == u',') {
+            if (!point)
+                s.thousands = true;
+        } else if (IsExponentAt(text, i)) {
+            s.scientific = true;
+            break; // the zeros after it belong to the exponent
+        }
+    }
+    return s;
+}
+
+QString GeneralForm(const DecimalDigits &value)
+{
+    DecimalDigits d = value;
+    RoundSignificant(d, 15);
+    QString out;
+    if (d.Negative)
+        out += u'-';
+    out += QLatin1Char(d.Digits[0]);
+    if (d.Digits.size() > 1)
+        out += u'.' + QString::fromLatin1(d.Digits.data() + 1, qsizetype(d.Digits.size() - 1));
+    out += u'E' + QString::number(d.Exponent - 1);
+    return out;
+}
+
+// Writes the section with the integer digits `intDigits`, fraction digits `fracDigits` and
+// (for scientific sections) the exponent.
+QString Render(const Section &s, const QString &intDigits, const QString &fracDigits, int exponent)
+{
+    QString out;
+    const qsizetype n = intDigits.size();
+    const qsizetype p = s.intPlaceholders;
+    auto emitInt = [&](qsizetype i) {
+        if (s.thousands && i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += intDigits[i];
+    };
+    auto emitExtra = [&]() { // integer digits beyond the placeholders go before the first one
+        for (qsizetype i = 0; i < n - p; ++i)
+            emitInt(i);
+    };
+    bool point = false;
+    bool extraDone = false;
+    int intIndex = 0;
+    int fracIndex = 0;
+    const QString &t = s.text;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'"' || c == u'\'') {
+            qsizetype end = t.indexOf(c, i + 1);
+            if (end < 0)
+                end = t.size();
+            out += t.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == u'0' || c == u'#') {
+            if (!point) {
+                if (!extraDone) {
+                    emitExtra();
+                    extraDone = true;
+                }
+                const qsizetype idx = n - p + intIndex++;
+                if (idx >= 0)
+                    emitInt(idx);
+            } else {
+                if (fracIndex < fracDigits.size())
+                    out += fracDigits[fracIndex];
+                ++fracIndex;
+            }
+        } else if (c == u'.') {
+            if (point) {
+                out += c;
+                continue;
+            }
+            if (!extraDone) {
+                emitExtra();
+                extraDone = true;
+            }
+            point = true;
+            if (!fracDigits.isEmpty())
+                out += u'.';
+        } else if (c == u',') {
+            // thousands flag, already taken
+        } else if (s.scientific && IsExponentAt(t, i)) {
+            if (!extraDone) {
+                emitExtra();
+                extraDone = true;
+            }
+            const bool plus = t[i + 1] == u'+';
+            out += c;
+            if (exponent < 0)
+                out += u'-';
+            else if (plus)
+                out += u'+';
+            i += 2;
+            int width = 0;
+            while (i < t.size() && t[i] == u'0' && width < 4) {
+                ++width;
+                ++i;
+            }
+            --i;
+            out += QString::number(std::abs(exponent)).rightJustified(width, u'0');
+        } else {
+            out += c;
+        }
+    }
+    if (!extraDone)
+        emitExtra();
+    return out;
+}
+
+QString FormatSection(const Section &s, const DecimalDigits &d)
+{
+    const int minFrac = s.lastZeroFrac + 1;
+    const int minInt = s.firstZeroInt >= 0 ? s.intPlaceholders - s.firstZeroInt : 0;
+    QString intDigits;
+    QString fracDigits;
+    int exponent = 0;
+    if (s.scientific) {
+        const int p = std::max(1, s.intPlaceholders);
+        const std::string &g = d.Digits;
+        exponent = d.IsZero() ? 0 : d.Exponent - p;
+        for (int i = 0; i < p; ++i)
+            intDigits += QLatin1Char(size_t(i) < g.size() ? g[size_t(i)] : '0');
+        for (size_t i = size_t(p); i < g.size(); ++i)
+            fracDigits += QLatin1Char(g[i]);
+    } else {
+        const std::string &g = d.Digits;
+        const int e = d.Exponent;
+        if (!d.IsZero()) {
+            for (int i = 0; i < e; ++i)
+                intDigits += QLatin1Char(size_t(i) < g.size() ? g[size_t(i)] : '0');
+            for (int i = e; i < int(g.size()); ++i)
+                fracDigits += QLatin1Char(i < 0 ? '0' : g[size_t(i)]);
+        }
+    }
+    while (fracDigits.size() > minFrac && fracDigits.endsWith(u'0'))
+        fracDigits.chop(1);
+    while (fracDigits.size() < minFrac)
+        fracDigits += u'0';
+    if (intDigits.size() < minInt)
+        intDigits = QString(minInt - intDigits.size(), u'0') + intDigits;
+    return Render(s, intDigits, fracDigits, exponent);
+}
+
+DecimalDigits Rounded(const Section &s, const DecimalDigits &value)
+{
+    DecimalDigits d = value;
+    if (s.scientific)
+        RoundSignificant(d, std::max(1, s.intPlaceholders) + s.fracPlaceholders);
+    else
+        RoundDecimalsAt(d, s.fracPlaceholders);
+    return d;
+}
+
+} // namespace
+
+QString FormatFloatPattern(const QString &pattern, Extended value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    const QList<QString> texts = SplitSections(pattern);
+    const Section first = ParseSection(texts[0]);
+    const DecimalDigits exact = ToDecimalDigits(value);
+    if (!first.scientific && exact.IntegerDigits() > 18)
+        return GeneralForm(exact);
+
+    DecimalDigits d = Rounded(first, exact);
+    const Section *use = &first;
+    Section other;
+    bool sign = d.Negative;
+    if (d.IsZero() && texts.size() > 2 && !texts[2].isEmpty()) {
+        other = ParseSection(texts[2]);
+        use = &other;
+        d = Rounded(other, exact);
+        d.Negative = false;
+        sign = false;
+    } else if (value < 0 && texts.size() > 1 && !texts[1].isEmpty()) {
+        other = ParseSection(texts[1]);
+        use = &other;
+        d = Rounded(other, exact);
+        sign = false; // the negative section writes its own sign
+    }
+    const QString body = FormatSection(*use, d);
+    return sign ? u'-' + body : body;
+}
+
+} // namespace zq
