@@ -1,0 +1,393 @@
+// Tag text: the line form of a TXMLTag tree in which the database keeps every XML memo.
+#include "XMLTag.h"
+
+#include <QSet>
+
+namespace zq {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool In(const QString &s, std::initializer_list<const char *> set)
+{
+    for (const char *m : set)
+        if (s == QLatin1String(m))
+            return true;
+    return false;
+}
+
+bool IsBlockName(const QString &t, const QString &parentTag)
+{
+    if (t.startsWith(QLatin1String("%bl")) && t != QLatin1String("%blckline"))
+        return true;
+    if (t.startsWith(QLatin1String("%sp_tank_")))
+        return true;
+    if (In(t, {"%entry_tank_t", "%grp_uti_b", "%sheetform", "%sheetattr", "%sheetdata", "%sheetlink", "%colsattr",
+               "%rowsattr", "%cellattr", "%celldata", "%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"}))
+        return true;
+    return t == QLatin1String("%sheet") && parentTag.isEmpty();
+}
+
+bool IsEqualsBlock(const QString &t)
+{
+    return In(t, {"%blseko", "%bldays", "%seko", "%sheet", "%skb", "%lvl", "%case", "%sp_tank_uwk_e"});
+}
+
+const char *const kIndexedPrefixes[] = {"%list_",     "%cols_",     "%rows_",      "%cell_",      "%listfoot_",
+                                        "%colsfoot_", "%rowsfoot_", "%cellfoot_",  "%colsize_",   "%rowsize_",
+                                        "%delcol_",   "%delrow_",   "%margecol_",  "%margerow_",  "%coloutflag_",
+                                        "%rowoutflag_", "%colorpalet_"};
+
+bool HasIndexedPrefix(const QString &t)
+{
+    for (const char *p : kIndexedPrefixes)
+        if (t.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+// Splits at CR LF, a lone CR or a lone LF.
+QStringList SplitBreaks(const QString &v)
+{
+    QStringList parts;
+    QString cur;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            parts << cur;
+            cur.clear();
+            if (c == QLatin1Char('\r') && i + 1 < v.size() && v[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur;
+    return parts;
+}
+
+class TextWriter {
+public:
+    TextWriter(const QString &rootName, QStringList &lines) : m_root(rootName), m_lines(lines) {}
+
+    void Element(const TXMLNode *e, const QString &parentTag)
+    {
+        const QString &n = e->Name();
+        const QString t = QLatin1Char('%') + n;
+        QString tag;
+        if (n == m_root || n == QLatin1String("line") || n == QLatin1String("mtdata")) {
+            if (n == QLatin1String("line") && parentTag == QLatin1String("%lvl"))
+                m_lines << QString();
+        } else if (IsBlockName(t, parentTag)) {
+            m_lines << (IsEqualsBlock(t) ? t + QLatin1Char('=') : t);
+            tag = t;
+        } else if (t.startsWith(QLatin1String("%kbsum_"))) {
+            m_lines << QLatin1String("%kbsum=") + t.mid(t.indexOf(QLatin1Char('_')) + 1).replace(QLatin1Char('-'), QLatin1Char(','));
+            tag = QStringLiteral("%kbsum");
+        } else if (t == QLatin1String("%txt") || t == QLatin1String("%dsp")) {
+            m_lines << t;
+            tag = t;
+        } else {
+            QString line = t;
+            if (HasIndexedPrefix(t)) {
+                const qsizetype u = t.indexOf(QLatin1Char('_'));
+                line = t.left(u) + QLatin1Char('[') + t.mid(u + 1).replace(QLatin1Char('-'), QLatin1Char(',')) + QLatin1Char(']');
+            } else if (t.startsWith(QLatin1String("%ColorPalette"))) {
+                line = n;
+            } else if (t != QLatin1String("%sheet")
+                       && ((parentTag == QLatin1String("%bltpna") && t.size() == 4
+                            && (t[1] == QLatin1Char('A') || t[1] == QLatin1Char('S') || t[1] == QLatin1Char('C')))
+                           || In(parentTag, {"%sheetattr", "%sheetdata", "%sheetlink"}))) {
+                line = n;
+            }
+            m_lines << line + QLatin1Char('=');
+        }
+        for (const TXMLNode *c = e->FirstChild(); c; c = c->NextSibling()) {
+            if (c->IsElement())
+                Element(c, tag);
+            else if (c->IsText())
+                Text(c->Value());
+        }
+        if (!tag.isEmpty())
+            m_lines << QLatin1Char('/') + tag;
+    }
+
+private:
+    void Text(const QString &v)
+    {
+        if (v == QLatin1String("\n") || m_lines.isEmpty())
+            return;
+        const QString &last = m_lines.last();
+        QStringList parts = SplitBreaks(v);
+        if (last == QLatin1String("%txt") || last == QLatin1String("%dsp")) {
+            if (v.isEmpty())
+                return;
+            if (parts.size() > 1 && parts.last().isEmpty())
+                parts.removeLast(); // the text's closing line break ends its last line
+            m_lines << parts;
+            return;
+        }
+        m_lines.last() += parts.first();
+        m_lines << parts.mid(1);
+    }
+
+    const QString &m_root;
+    QStringList &m_lines;
+};
+
+// XML 1.0 (fifth edition) name characters.
+bool IsNameChar(char32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' || c == '-'
+        || c == '.' || c == 0xB7)
+        return true;
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF)
+           || (c >= 0x200C && c <= 0x200D) || (c >= 0x203F && c <= 0x2040) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// Name tokens separated by single blanks.
+bool IsNmtokens(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    bool prevBlank = true;
+    const QList<uint> ucs = s.toUcs4();
+    for (uint c : ucs) {
+        if (c == ' ') {
+            if (prevBlank)
+                return false;
+            prevBlank = true;
+        } else if (IsNameChar(c)) {
+            prevBlank = false;
+        } else {
+            return false;
+        }
+    }
+    return !prevBlank;
+}
+
+bool SplitLine(const QString &line, QString &name, QString &value)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    name = line.left(eq);
+    value = line.mid(eq + 1);
+    return true;
+}
+
+bool EndsRow(const QString &v)
+{
+    return v.isEmpty() || In(v, {"全体図", "詳細図", "参照図", "算　式", "計算書", "改　頁"});
+}
+
+} // namespace
+
+QString TXMLTag::GetTagText() const
+{
+    QStringList lines;
+    SaveTagLines(lines);
+    QString text;
+    for (const QString &l : lines)
+        text += l + kCrLf;
+    return text;
+}
+
+void TXMLTag::SaveTagLines(QStringList &List) const
+{
+    List.clear();
+    TreeToTagText(List);
+}
+
+void TXMLTag::TreeToTagText(QStringList &Lines) const
+{
+    TextWriter w(m_rootName, Lines);
+    for (const TXMLNode *n = m_doc->FirstChild(); n; n = n->NextSibling())
+        if (n->IsElement())
+            w.Element(n, QString());
+}
+
+void TXMLTag::SetTagText(const QString &Text)
+{
+    QStringList lines = SplitBreaks(Text);
+    if (lines.last().isEmpty())
+        lines.removeLast(); // a closing line break makes no empty last line
+    LoadTagLines(lines);
+}
+
+int TXMLTag::LoadTagLines(const QStringList &List)
+{
+    TagTextToTree(List);
+    return CountNodes(FindRoot());
+}
+
+void TXMLTag::TagTextToTree(const QStringList &Lines)
+{
+    TXMLNode *root = NewDocument();
+    TXMLNode *C = root;
+    std::vector<TXMLNode *> stack{root};
+    std::vector<TXMLNode *> pending;
+    std::vector<TXMLNode *> rows;
+
+    auto addPending = [&pending](TXMLNode *e) {
+        if (std::find(pending.begin(), pending.end(), e) == pending.end())
+            pending.push_back(e);
+    };
+    auto moveInto = [&pending](TXMLNode *row) {
+        for (TXMLNode *e : pending)
+            row->AppendChild(e->Detach());
+        pending.clear();
+    };
+    auto open = [&](TXMLNode *e) {
+        C = e;
+        stack.push_back(e);
+        pending.clear();
+    };
+    auto newChild = [](TXMLNode *parent, const QString &name) {
+        return parent->AppendChild(TXMLNode::NewElement(name));
+    };
+
+    const qsizetype count = Lines.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &L = Lines[i];
+        QString name, value;
+        if (!SplitLine(L, name, value)) {
+            // ---- bare line
+            if (L == QLatin1String("%txt") || L == QLatin1String("%dsp")) {
+                const QString closer = QLatin1Char('/') + L;
+                QString text;
+                bool any = false;
+                qsizetype j = i + 1;
+                for (; j < count && Lines[j] != closer; ++j) {
+                    text += Lines[j] + kCrLf;
+                    any = true;
+                }
+                i = j; // resume after the closer
+                TXMLNode *e = any ? WriteString(C, text, L) : ForceNode(C, {L});
+                addPending(e);
+                if (L == QLatin1String("%txt")) {
+                    TXMLNode *row = newChild(C, QStringLiteral("line"));
+                    moveInto(row);
+                    rows.push_back(row);
+                } else if (!rows.empty()) {
+                    moveInto(rows.back());
+                }
+                continue;
+            }
+            const QString n = NormalizeName(L);
+            if (n.isEmpty())
+                continue;
+            if (L.startsWith(QLatin1Char('%'))) {
+                if (C->Name() == n) {
+                    pending.clear();
+                    continue;
+                }
+                const bool alwaysNew = In(L, {"%bll4mod_data", "%blsp_roumudata", "%blsp_zairyodata", "%blsp_shijyodata",
+                                              "%blsp_kikaidata", "%blst_jyoken"});
+                TXMLNode *e = alwaysNew ? nullptr : C->FirstChildElement(n);
+                open(e ? e : newChild(C, n));
+            } else if (L.startsWith(QLatin1Char('/'))) {
+                if (stack.size() > 1)
+                    stack.pop_back();
+                C = stack.back();
+            }
+            continue;
+        }
+
+        // ---- line with a name
+        qsizetype lead = 0;
+        while (lead < name.size() && name[lead].unicode() <= 0x20)
+            ++lead;
+        name = name.mid(lead);
+
+        if (In(name, {"%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"})
+            || (name == QLatin1String("%sheet") && !C->Name().startsWith(QLatin1String("sheet")))) {
+            TXMLNode *e = newChild(C, NormalizeName(name));
+            e->AppendChild(TXMLNode::NewText(value));
+            open(e);
+            if (name == QLatin1String("%lvl")) {
+                qsizetype j = i + 1;
+                for (; j < count && Lines[j] != QLatin1String("/%lvl"); ++j) {
+                    QString rn, rv;
+                    if (SplitLine(Lines[j], rn, rv) && rn == QLatin1String("%alt"))
+                        WriteString(e, rv, QStringLiteral("alt"));
+                    else
+                        AddString(e, Lines[j], QStringLiteral("line"));
+                }
+                i = j - 1; // the closer is read as an ordinary line next
+            }
+            continue;
+        }
+        if (name == QLatin1String("%kbsum")) {
+            open(newChild(C, QStringLiteral("kbsum_") + value));
+            continue;
+        }
+        if (C->Name() == QLatin1String("blmtmeisai") && name.startsWith(QLatin1String("%mt"))) {
+            if (name == QLatin1String("%mtlvl"))
+                rows.push_back(newChild(C, QStringLiteral("mtdata")));
+            if (!rows.empty())
+                WriteString(rows.back(), value, name);
+            continue;
+        }
+        if ((name.startsWith(QLatin1String("%bl")) && name != QLatin1String("%blckline"))
+            || name.startsWith(QLatin1String("%sp_tank_"))) {
+            const QString n = NormalizeName(name);
+            if (C->Name() == n) {
+                WriteString(C, value, QString());
+            } else if (In(name, {"%blseko", "%bldays", "%seko", "%sp_tank_uwk_e"})) {
+                TXMLNode *e = newChild(C, n);
+                e->AppendChild(TXMLNode::NewText(value));
+                stack.push_back(C = e);
+            } else {
+                stack.push_back(C = WriteString(C, value, n));
+            }
+            pending.clear();
+            continue;
+        }
+
+        // ---- item
+        if (name == QLatin1String("%fnm") || name.startsWith(QLatin1String("%cell["))) {
+            const bool fnm = name == QLatin1String("%fnm");
+            qsizetype j = i + 1;
+            for (; j < count; ++j) {
+                const QString &next = Lines[j];
+                if (next.startsWith(QLatin1Char('%')) || next.startsWith(QLatin1String("/%"))) {
+                    if (!fnm)
+                        break;
+                    QString nn, nv;
+                    const QString head = SplitLine(next, nn, nv) ? nn : next;
+                    if (IsNmtokens(NormalizeName(head, QStringLiteral("/%"))))
+                        break;
+                }
+                value += kCrLf + next;
+            }
+            i = j - 1;
+        }
+        if (const qsizetype b = name.indexOf(QLatin1Char('[')); b >= 0) {
+            QString inside = name.mid(b + 1);
+            inside.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('-'));
+            name = name.left(b) + QLatin1Char('_') + inside;
+        }
+        if (NormalizeName(name).isEmpty())
+            continue; // no element can carry an empty name
+        const bool alwaysNew = In(name, {"%cllvar", "%claval", "%clbval", "%clcval", "%cldval", "%clval", "%xlvar",
+                                         "%atc", "%st_roumusch", "%par", "%lnk", "%hrest", "%hholi"});
+        TXMLNode *e = alwaysNew ? AddString(C, value, name) : WriteString(C, value, name);
+        if (!e)
+            continue;
+        addPending(e);
+        const QString &en = e->Name();
+        if (In(en, {"per", "unt", "zcd", "numb", "changerate", "userate", "alt", "eda", "seki_kou_bunrui", "seki_taikeck",
+                    "inp_plannum", "mcal", "keta", "cmcal", "cketa"})
+            || (C->Name() == QLatin1String("blvar")
+                && In(en, {"cllvar", "claval", "clbval", "clcval", "cldval", "clval", "xlvar"})))
+            pending.clear();
+        if (en == QLatin1String("typ") && EndsRow(value))
+            moveInto(newChild(C, QStringLiteral("line")));
+    }
+}
+
+} // namespace zq

@@ -1,0 +1,417 @@
+#include "TextFile.h"
+
+#include "foundation/Cp932.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <array>
+
+namespace zq {
+
+// ---------------------------------------------------------------- byte classes
+
+namespace {
+std::array<quint16, 256> BuildClasses()
+{
+    std::array<quint16, 256> t{};
+    auto mark = [&t](int from, int to, quint16 bit) {
+        for (int b = from; b <= to; ++b)
+            t[b] |= bit;
+    };
+    mark(0x00, 0x1F, ccControl);
+    mark(0x7F, 0x7F, ccControl);
+    mark(0xFD, 0xFF, ccControl);
+    mark(0x09, 0x0D, ccSpace);
+    mark(0x20, 0x20, ccSpace);
+    mark('0', '9', ccDigit);
+    mark('0', '9', ccHexDigit);
+    mark('A', 'F', ccHexDigit);
+    mark('a', 'f', ccHexDigit);
+    mark('A', 'Z', ccAlpha);
+    mark('a', 'z', ccAlpha);
+    mark(0x21, 0x2F, ccPunct);
+    mark(0x3A, 0x40, ccPunct);
+    mark(0x5B, 0x60, ccPunct);
+    mark(0x7B, 0x7E, ccPunct);
+    mark(0x81, 0x9F, ccLeadByte);
+    mark(0xE0, 0xFC, ccLeadByte);
+    mark(0x40, 0x7A, ccNameChar);
+    mark(0x80, 0xFC, ccNameChar);
+    mark(0xA1, 0xDF, ccHankakuKana);
+    mark(0x00, 0x20, ccNotShortName);
+    for (unsigned char c : QByteArray("\"*+,./:;<=>?[\\]|"))
+        t[c] |= ccNotShortName;
+    mark(0x00, 0x1F, ccNotFileName);
+    for (unsigned char c : QByteArray("\"*./:<>?\\|"))
+        t[c] |= ccNotFileName;
+    return t;
+}
+} // namespace
+
+quint16 CharClassOf(unsigned char Byte)
+{
+    static const std::array<quint16, 256> table = BuildClasses();
+    return table[Byte];
+}
+
+// ---------------------------------------------------------------- TTXTFile
+
+TTXTFile::TTXTFile(const QString &FileName, QIODevice::OpenMode Mode)
+    : m_fileName(FileName), m_file(FileName), m_buf(BufferSize)
+{
+    if (!m_file.open(Mode))
+        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。%2").arg(FileName, m_file.errorString()));
+}
+
+bool TTXTFile::Eof() const { return m_pos >= m_count && m_file.atEnd(); }
+
+bool TTXTFile::Fill()
+{
+    const qint64 got = m_file.read(m_buf.data(), BufferSize);
+    if (got < 0)
+        throw EFileError(QStringLiteral("ファイル\"%1\"を読み込めません。").arg(m_fileName));
+    m_count = qint32(got);
+    m_pos = 0;
+    return got > 0;
+}
+
+int TTXTFile::ReadLine(QByteArray &Line)
+{
+    Line.clear();
+    int chunk = 0; // bytes in the current chunk
+    auto next = [this](char &c) {
+        if (m_pos >= m_count && !Fill())
+            return false;
+        c = m_buf[m_pos++];
+        return true;
+    };
+    char c;
+    while (next(c)) {
+        if (c == '\0')
+            break;
+        if (c == '\r') {
+            char d;
+            if (!next(d)) {
+                Line.append(c); // a CR as the file's last byte stays
+                ++chunk;
+                break;
+            }
+            if (d == '\n')
+                break;
+            Line.append(c);
+            Line.append(d);
+            chunk += 2;
+        } else {
+            Line.append(c);
+            ++chunk;
+        }
+        while (chunk >= ChunkSize)
+            chunk -= ChunkSize;
+    }
+    return chunk;
+}
+
+int TTXTFile::ReadLine(QString &Line)
+{
+    QByteArray bytes;
+    const int n = ReadLine(bytes);
+    Line = Cp932Decode(bytes);
+    return n;
+}
+
+// ---------------------------------------------------------------- file utilities
+
+bool FileExistsQuiet(const QString &FileName)
+{
+    const QFileInfo fi(FileName);
+    return fi.exists() && !fi.isDir();
+}
+
+bool FolderExists(const QString &Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
+
+QString GetShortPath(const QString &Path)
+{
+    const QFileInfo fi(Path);
+    return fi.exists() ? fi.absoluteFilePath() : QString();
+}
+
+namespace {
+bool IsDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// True for paths that must never be emptied: nothing, or the root of the file system.
+bool IsRootOrEmpty(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return true;
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    return clean == QLatin1String("/") || QFileInfo(clean).canonicalFilePath() == QLatin1String("/");
+}
+} // namespace
+
+QString SetTrailingDelimiter(const QString &Path, bool Include)
+{
+    if (Include)
+        return (!Path.isEmpty() && IsDelimiter(Path.back())) ? Path : Path + QLatin1Char('/');
+    QString p = Path;
+    while (!p.isEmpty() && IsDelimiter(p.back()))
+        p.chop(1);
+    return p;
+}
+
+void PrepareFolder(const QString &Path, QFile::Permissions Permissions, bool EmptyIt)
+{
+    if (EmptyIt && FolderExists(Path)) {
+        DeleteFolderFiles(Path, true, false);
+        return;
+    }
+    const QString p = SetTrailingDelimiter(Path, false);
+    if (QDir().mkdir(p) && Permissions)
+        QFile::setPermissions(p, Permissions);
+}
+
+void DeleteFolderFiles(const QString &Path, bool Recursive, bool RemoveFolder)
+{
+    if (IsRootOrEmpty(Path))
+        return;
+    const QFileInfo top(SetTrailingDelimiter(Path, false));
+    if (top.isSymLink() || !top.isDir())
+        return;
+    // Depth first with an explicit list; a link is removed as a link, never entered.
+    struct Item {
+        QString path;
+        bool remove;
+        bool listed;
+    };
+    std::vector<Item> stack{{top.absoluteFilePath(), RemoveFolder, false}};
+    while (!stack.empty()) {
+        Item &it = stack.back();
+        if (it.listed) {
+            if (it.remove)
+                QDir().rmdir(it.path);
+            stack.pop_back();
+            continue;
+        }
+        it.listed = true;
+        const QString folder = it.path;
+        QDir dir(folder);
+        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        std::vector<Item> subs;
+        for (const QFileInfo &e : entries) {
+            if (e.isSymLink() || !e.isDir())
+                QFile::remove(e.absoluteFilePath()); // failures are ignored
+            else if (Recursive)
+                subs.push_back({e.absoluteFilePath(), true, false});
+        }
+        for (Item &s : subs)
+            stack.push_back(std::move(s));
+    }
+}
+
+namespace {
+QFileInfoList MatchFiles(const QString &Mask)
+{
+    if (Mask.isEmpty())
+        return {};
+    const QString m = QDir::fromNativeSeparators(Mask);
+    const QFileInfo fi(m);
+    QDir dir = fi.dir();
+    return dir.entryInfoList({fi.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+} // namespace
+
+bool DeleteFiles(const QString &Mask)
+{
+    bool result = false;
+    for (const QFileInfo &f : MatchFiles(Mask)) {
+        result = QFile::remove(f.absoluteFilePath());
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+qint64 FilesSize(const QString &Mask)
+{
+    qint64 total = 0;
+    for (const QFileInfo &f : MatchFiles(Mask))
+        total += f.size();
+    return total;
+}
+
+void SaveFileAtomic(const QString &FileName, const std::function<void(QIODevice *)> &write)
+{
+    QSaveFile out(FileName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("ファイル\"%1\"を作成できません。%2").arg(FileName, out.errorString()));
+    write(&out); // an exception leaves the target as it was: QSaveFile discards its file
+    if (!out.commit())
+        throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。%2").arg(FileName, out.errorString()));
+}
+
+void CopyFileStream(const QString &Source, const QString &Dest)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。%2").arg(Source, in.errorString()));
+    SaveFileAtomic(Dest, [&](QIODevice *out) {
+        std::vector<char> buf(61440);
+        for (;;) {
+            const qint64 got = in.read(buf.data(), qint64(buf.size()));
+            if (got < 0)
+                throw EFileError(QStringLiteral("ファイル\"%1\"を読み込めません。").arg(Source));
+            if (got == 0)
+                break;
+            if (out->write(buf.data(), got) != got)
+                throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(Dest));
+        }
+    });
+}
+
+QString LoadTextFile(const QString &FileName)
+{
+    TTXTFile f(FileName);
+    QByteArray all, line;
+    while (!f.Eof()) {
+        f.ReadLine(line);
+        all += line;
+        all += "\r\n";
+    }
+    return Cp932Decode(all);
+}
+
+void SaveTextFile(const QString &FileName, const QString &Text)
+{
+    const QByteArray bytes = Cp932Encode(Text);
+    SaveFileAtomic(FileName, [&](QIODevice *out) {
+        if (out->write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(FileName));
+    });
+}
+
+bool AppendTextLines(const QString &FileName, const QStringList &Lines)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    for (const QString &line : Lines) {
+        const QByteArray bytes = Cp932Encode(line) + "\r\n";
+        if (f.write(bytes) != bytes.size())
+            return false;
+    }
+    return f.flush();
+}
+
+bool AppendTextLine(const QString &FileName, const QString &Line) { return AppendTextLines(FileName, {Line}); }
+
+bool IsTextFile(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 step = std::max<qint64>(f.size() / 5, 256);
+    int bad = 0;
+    char buf[256];
+    for (int sample = 0; sample < 5; ++sample) {
+        const qint64 got = f.read(buf, sizeof buf);
+        if (got <= 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            const quint16 cls = CharClassOf(static_cast<unsigned char>(buf[i]));
+            if ((cls & ccControl) && !(cls & ccSpace))
+                ++bad;
+        }
+        if (bad > 5)
+            return false;
+        f.seek(f.pos() + step);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- temporary names
+
+QString GetSystemTempFolder()
+{
+    const QString t = QDir::tempPath();
+    if (FolderExists(t))
+        return SetTrailingDelimiter(t, true);
+    return SetTrailingDelimiter(QCoreApplication::applicationDirPath(), true);
+}
+
+QString GetBaseTempFolder()
+{
+    static const QString base = [] {
+        const QString own = SetTrailingDelimiter(QCoreApplication::applicationDirPath(), true) + QStringLiteral("Temp/");
+        return FolderExists(own) ? own : GetSystemTempFolder();
+    }();
+    return base;
+}
+
+namespace {
+QString RandomHex() { return QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper(); }
+} // namespace
+
+QString CreateTempFileName(const QString &Folder, const QString &Prefix, const QString &Extension)
+{
+    if (!FolderExists(Folder))
+        return {};
+    const QString dir = SetTrailingDelimiter(Folder, true);
+    const QString ext = Extension.isEmpty() ? QStringLiteral(".tmp") : Extension;
+    // Exclusive creation: the name is ours only if no file had it (O_CREAT | O_EXCL).
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString path = dir + Prefix.left(3) + RandomHex() + ext;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo::exists(path))
+            return {}; // not a name clash: the folder cannot take files
+    }
+    return {};
+}
+
+QString MakeTempFileName(const QString &Folder, const QString &Prefix, const QString &Extension)
+{
+    return CreateTempFileName(Folder, Prefix, Extension);
+}
+
+QString CreateTempFolder(const QString &Folder, const QString &Prefix)
+{
+    if (!FolderExists(Folder))
+        return {};
+    const QString dir = SetTrailingDelimiter(Folder, true);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString path = dir + Prefix.left(3) + RandomHex();
+        if (QFileInfo::exists(path))
+            continue;
+        if (QDir().mkdir(path)) // mkdir fails when the name exists: atomic
+            return path + QLatin1Char('/');
+    }
+    return {};
+}
+
+QString GetWorkFolder()
+{
+    static QString work;
+    if (work.isEmpty()) {
+        const QString base = GetBaseTempFolder() + QStringLiteral("_ZQTEMP_/");
+        PrepareFolder(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        work = CreateTempFolder(base, QStringLiteral("ZQ$"));
+    }
+    return work;
+}
+
+QString GetSpecialFolderPath(QStandardPaths::StandardLocation Folder)
+{
+    return QStandardPaths::writableLocation(Folder);
+}
+
+QString FolderOrMyDocuments(const QString &Folder)
+{
+    return FolderExists(Folder) ? Folder : GetSpecialFolderPath(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace zq

@@ -1,0 +1,692 @@
+#include "XMLNode.h"
+
+#include "foundation/Cp932.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QXmlStreamReader>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace zq {
+
+// ---------------------------------------------------------------- nodes
+
+void TXMLNodeDeleter::operator()(TXMLNode *node) const
+{
+    // Iterative so that long sibling chains and deep trees never exhaust the stack. The node
+    // is detached, so the walk ends when it comes back up to it.
+    TXMLNode *cur = node;
+    while (cur) {
+        if (cur->m_first) {
+            cur = cur->m_first;
+            continue;
+        }
+        TXMLNode *next = nullptr;
+        if (cur != node) {
+            TXMLNode *parent = cur->m_parent;
+            parent->m_first = cur->m_next;
+            if (cur->m_next)
+                cur->m_next->m_prev = nullptr;
+            else
+                parent->m_last = nullptr;
+            next = cur->m_next ? cur->m_next : parent;
+        }
+        delete cur;
+        cur = next;
+    }
+}
+
+TXMLNodePtr TXMLNode::NewDocument() { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Document, {})); }
+TXMLNodePtr TXMLNode::NewElement(const QString &name) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Element, name)); }
+TXMLNodePtr TXMLNode::NewText(const QString &value) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Text, value)); }
+TXMLNodePtr TXMLNode::NewComment(const QString &value) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Comment, value)); }
+
+TXMLNode *TXMLNode::FirstChildElement(const QString &name) const
+{
+    for (TXMLNode *c = m_first; c; c = c->m_next)
+        if (c->IsElement() && c->m_text == name)
+            return c;
+    return nullptr;
+}
+
+TXMLNode *TXMLNode::FirstChildElement() const
+{
+    for (TXMLNode *c = m_first; c; c = c->m_next)
+        if (c->IsElement())
+            return c;
+    return nullptr;
+}
+
+TXMLNode *TXMLNode::AppendChild(TXMLNodePtr child) { return InsertBefore(std::move(child), nullptr); }
+
+TXMLNode *TXMLNode::InsertBefore(TXMLNodePtr child, TXMLNode *before)
+{
+    TXMLNode *c = child.release();
+    c->m_parent = this;
+    if (!before) {
+        c->m_prev = m_last;
+        c->m_next = nullptr;
+        if (m_last)
+            m_last->m_next = c;
+        else
+            m_first = c;
+        m_last = c;
+    } else {
+        c->m_next = before;
+        c->m_prev = before->m_prev;
+        if (before->m_prev)
+            before->m_prev->m_next = c;
+        else
+            m_first = c;
+        before->m_prev = c;
+    }
+    return c;
+}
+
+TXMLNodePtr TXMLNode::Detach()
+{
+    if (m_parent) {
+        if (m_prev)
+            m_prev->m_next = m_next;
+        else
+            m_parent->m_first = m_next;
+        if (m_next)
+            m_next->m_prev = m_prev;
+        else
+            m_parent->m_last = m_prev;
+    }
+    m_parent = m_prev = m_next = nullptr;
+    return TXMLNodePtr(this);
+}
+
+void TXMLNode::RemoveChildren()
+{
+    while (m_first)
+        m_first->Detach();
+}
+
+TXMLNodePtr TXMLNode::CloneDeep() const
+{
+    TXMLNodePtr top(new TXMLNode(m_type, m_text));
+    for (const auto &a : m_attrs)
+        top->m_attrs.push_back(std::make_unique<TXMLAttr>(*a));
+    // Copy the subtree level by level along parallel walks (no recursion).
+    const TXMLNode *src = m_first;
+    TXMLNode *dstParent = top.get();
+    while (src) {
+        TXMLNode *copy = dstParent->AppendChild(TXMLNodePtr(new TXMLNode(src->m_type, src->m_text)));
+        for (const auto &a : src->m_attrs)
+            copy->m_attrs.push_back(std::make_unique<TXMLAttr>(*a));
+        if (src->m_first) {
+            src = src->m_first;
+            dstParent = copy;
+            continue;
+        }
+        while (src && !src->m_next) {
+            src = src->m_parent;
+            if (src == this) {
+                src = nullptr;
+                break;
+            }
+            dstParent = dstParent->m_parent;
+        }
+        if (src)
+            src = src->m_next;
+    }
+    return top;
+}
+
+TXMLAttr *TXMLNode::FindAttr(const QString &name) const
+{
+    for (const auto &a : m_attrs)
+        if (a->Name() == name)
+            return a.get();
+    return nullptr;
+}
+
+TXMLAttr *TXMLNode::ForceAttr(const QString &name)
+{
+    if (TXMLAttr *a = FindAttr(name))
+        return a;
+    m_attrs.push_back(std::make_unique<TXMLAttr>(name, QString()));
+    return m_attrs.back().get();
+}
+
+TXMLAttr *TXMLNode::SetAttr(const QString &name, const QString &value)
+{
+    TXMLAttr *a = ForceAttr(name);
+    a->SetValue(value);
+    return a;
+}
+
+void TXMLNode::RemoveAttr(const QString &name)
+{
+    for (auto it = m_attrs.begin(); it != m_attrs.end(); ++it)
+        if ((*it)->Name() == name) {
+            m_attrs.erase(it);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+bool IsShiftJisName(const QByteArray &name)
+{
+    static const char *const names[] = {"shift_jis", "shift-jis", "sjis", "x-sjis", "windows-31j",
+                                        "cp932", "ms932", "ms_kanji", "csshiftjis", "csWindows31J"};
+    for (const char *n : names)
+        if (name.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The encoding named by the XML declaration, or empty.
+QByteArray DeclaredEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return {};
+    const QByteArray decl = bytes.left(end);
+    qsizetype p = decl.indexOf("encoding");
+    if (p < 0)
+        return {};
+    p += 8;
+    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '=' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+        ++p;
+    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+        return {};
+    const char quote = decl[p];
+    const qsizetype q = decl.indexOf(quote, p + 1);
+    return q < 0 ? QByteArray() : decl.mid(p + 1, q - p - 1);
+}
+
+QString FilePart(const QString &systemId)
+{
+    return systemId.mid(systemId.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+[[noreturn]] void ThrowParseError(const QXmlStreamReader &r, const QString &systemId)
+{
+    const QString location = r.lineNumber() < 0
+                                 ? QString()
+                                 : QStringLiteral("%1:%2").arg(r.lineNumber()).arg(r.columnNumber());
+    const QString code = QStringLiteral("Error #%1").arg(int(r.error()));
+    const QString file = FilePart(systemId);
+    if (location.isEmpty())
+        throw EParserException(QStringLiteral("[Fatal Error] %1: %2").arg(file, code));
+    throw EParserException(QStringLiteral("[Fatal Error] %1(%2): %3").arg(file, location, code));
+}
+
+TXMLNodePtr Build(QXmlStreamReader &r, const QString &systemId)
+{
+    r.setNamespaceProcessing(false);
+    TXMLNodePtr doc = TXMLNode::NewDocument();
+    TXMLNode *cur = doc.get();
+    QHash<QString, QString> names; // one shared string per distinct element name
+    auto intern = [&names](QStringView v) {
+        QString s = v.toString();
+        auto it = names.constFind(s);
+        if (it != names.constEnd())
+            return *it;
+        names.insert(s, s);
+        return s;
+    };
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            TXMLNode *e = cur->AppendChild(TXMLNode::NewElement(intern(r.qualifiedName())));
+            for (const QXmlStreamAttribute &a : r.attributes())
+                e->SetAttr(a.qualifiedName().toString(), a.value().toString());
+            cur = e;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            cur = cur->ParentNode();
+            break;
+        case QXmlStreamReader::Characters:
+            if (cur == doc.get())
+                break; // whitespace around the document element
+            if (TXMLNode *last = cur->LastChild(); last && last->IsText())
+                last->SetValue(last->Value() + r.text()); // CDATA next to text, split runs
+            else
+                cur->AppendChild(TXMLNode::NewText(r.text().toString()));
+            break;
+        case QXmlStreamReader::Comment:
+            cur->AppendChild(TXMLNode::NewComment(r.text().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        ThrowParseError(r, systemId);
+    return doc;
+}
+
+} // namespace
+
+TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId)
+{
+    const bool hasBom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!hasBom && IsShiftJisName(DeclaredEncoding(bytes))) {
+        // Decoded here so the Windows code page mapping holds (0x8160 is U+FF5E, 0x5C is "\").
+        return ParseXml(Cp932Decode(bytes), systemId);
+    }
+    QXmlStreamReader r(bytes);
+    return Build(r, systemId);
+}
+
+TXMLNodePtr ParseXml(const QString &text, const QString &systemId)
+{
+    QXmlStreamReader r(text);
+    return Build(r, systemId);
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// Which BMP characters survive a trip through an encoding unchanged; built once per
+// encoding. Characters outside it are written as character references.
+class SafeChars {
+public:
+    explicit SafeChars(const QByteArray &codec) : m_bits(0x10000, false)
+    {
+        QStringEncoder enc(codec.constData(), QStringConverter::Flag::Stateless);
+        QStringDecoder dec(codec.constData(), QStringConverter::Flag::Stateless);
+        m_valid = enc.isValid() && dec.isValid();
+        if (!m_valid)
+            return;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QChar ch(static_cast<char16_t>(c));
+            QStringEncoder e(codec.constData(), QStringConverter::Flag::Stateless);
+            const QByteArray b = e.encode(QStringView(&ch, 1));
+            if (e.hasError() || b.isEmpty())
+                continue;
+            QStringDecoder d(codec.constData(), QStringConverter::Flag::Stateless);
+            const QString back = d.decode(b);
+            m_bits[c] = !d.hasError() && back.size() == 1 && back[0] == ch;
+        }
+    }
+    bool Valid() const { return m_valid; }
+    bool Safe(char16_t c) const { return m_bits[c]; }
+
+private:
+    std::vector<bool> m_bits;
+    bool m_valid = false;
+};
+
+struct Target {
+    QByteArray codec;      // empty: a Unicode encoding, everything is safe
+    const SafeChars *safe; // null with an empty codec
+};
+
+Target TargetFor(const QString &encoding)
+{
+    const QByteArray name = encoding.toLatin1();
+    if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 || name.compare("UTF-16", Qt::CaseInsensitive) == 0)
+        return {{}, nullptr};
+    const QByteArray codec = IsShiftJisName(name) ? QByteArray("windows-31j") : name;
+    static std::mutex lock;
+    static QHash<QByteArray, const SafeChars *> tables; // kept for the run
+    std::lock_guard guard(lock);
+    const SafeChars *&t = tables[codec];
+    if (!t)
+        t = new SafeChars(codec);
+    if (!t->Valid())
+        throw EZQError(QStringLiteral("文字コード\"%1\"は使えません。").arg(encoding));
+    return {codec, t};
+}
+
+// Characters XML 1.0 cannot carry at all, not even as references.
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+class Writer {
+public:
+    explicit Writer(const Target &t) : m_safe(t.safe) {}
+    QString out;
+
+    void Escaped(const QString &s, bool attribute)
+    {
+        const QChar *p = s.constData();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            switch (c) {
+            case '&': out += QLatin1String("&amp;"); continue;
+            case '<': out += QLatin1String("&lt;"); continue;
+            case '>': out += QLatin1String("&gt;"); continue;
+            case '"':
+                if (attribute) {
+                    out += QLatin1String("&quot;");
+                    continue;
+                }
+                break;
+            case '\r': out += QLatin1String("&#13;"); continue;
+            case '\n':
+                out += attribute ? QLatin1String("&#10;") : QLatin1String("\r\n");
+                continue;
+            case '\t':
+                if (attribute) {
+                    out += QLatin1String("&#9;");
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+            if (c < 0x80 && c >= 0x20) {
+                out += QChar(c);
+                continue;
+            }
+            char32_t ucs = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+                ucs = QChar::surrogateToUcs4(c, p[i + 1].unicode());
+                ++i;
+            }
+            if (!IsXmlChar(ucs))
+                continue; // XML has no form for it; a parser would refuse the whole document
+            if (ucs < 0x10000 && (!m_safe || m_safe->Safe(static_cast<char16_t>(ucs))))
+                out += QChar(static_cast<char16_t>(ucs));
+            else if (ucs >= 0x10000 && !m_safe)
+                out += QString::fromUcs4(&ucs, 1);
+            else
+                out += QLatin1String("&#") + QString::number(uint(ucs)) + QLatin1Char(';');
+        }
+    }
+
+    void Subtree(const TXMLNode *top)
+    {
+        // Document order without recursion: open on the way down, close on the way up.
+        if (!Open(top))
+            return;
+        const TXMLNode *n = top->FirstChild();
+        while (n) {
+            if (Open(n)) {
+                n = n->FirstChild();
+                continue;
+            }
+            while (!n->NextSibling()) {
+                n = n->ParentNode();
+                Close(n);
+                if (n == top)
+                    return;
+            }
+            n = n->NextSibling();
+        }
+    }
+
+private:
+    // Writes the start of a node; true when its children follow.
+    bool Open(const TXMLNode *n)
+    {
+        switch (n->NodeType()) {
+        case TXMLNodeType::Element:
+            out += QLatin1Char('<') + n->Name();
+            for (const auto &a : n->Attributes()) {
+                out += QLatin1Char(' ') + a->Name() + QLatin1String("=\"");
+                Escaped(a->Value(), true);
+                out += QLatin1Char('"');
+            }
+            if (!n->FirstChild()) {
+                out += QLatin1String("/>");
+                return false;
+            }
+            out += QLatin1Char('>');
+            return true;
+        case TXMLNodeType::Text:
+            Escaped(n->Value(), false);
+            return false;
+        case TXMLNodeType::Comment:
+            out += QLatin1String("<!--");
+            out += QString(n->Value()).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+            out += QLatin1String("-->");
+            return false;
+        case TXMLNodeType::Document:
+            return false;
+        }
+        return false;
+    }
+    void Close(const TXMLNode *n) { out += QLatin1String("</") + n->Name() + QLatin1Char('>'); }
+
+    const SafeChars *m_safe;
+};
+
+} // namespace
+
+QString SerializeXmlText(const TXMLNode *document, const QString &encoding)
+{
+    Writer w(TargetFor(encoding));
+    w.out += QLatin1String("<?xml version=\"1.0\" encoding=\"") + encoding + QLatin1String("\"?>\r\n");
+    if (document && document->NodeType() == TXMLNodeType::Document) {
+        for (const TXMLNode *n = document->FirstChild(); n; n = n->NextSibling()) {
+            w.Subtree(n);
+            w.out += QLatin1String("\r\n");
+        }
+    } else if (document) {
+        w.Subtree(document);
+        w.out += QLatin1String("\r\n");
+    }
+    return w.out;
+}
+
+QByteArray SerializeXml(const TXMLNode *document, const QString &encoding)
+{
+    const Target t = TargetFor(encoding);
+    const QString text = SerializeXmlText(document, encoding);
+    if (t.codec.isEmpty())
+        return text.toUtf8();
+    QStringEncoder enc(t.codec.constData(), QStringConverter::Flag::Stateless);
+    return enc.encode(text); // every character left is safe for the codec
+}
+
+// ---------------------------------------------------------------- indentation
+
+namespace {
+bool IsBlankText(const TXMLNode *n)
+{
+    if (!n || !n->IsText())
+        return false;
+    for (QChar c : n->Value())
+        if (c.unicode() > 0x20)
+            return false;
+    return true;
+}
+} // namespace
+
+bool IsIndentText(const QString &value)
+{
+    qsizetype b = 0, e = value.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0x3000; };
+    while (b < e && blank(value[b]))
+        ++b;
+    while (e > b && blank(value[e - 1]))
+        --e;
+    return e - b == 1 && value[b] == QLatin1Char('\n');
+}
+
+void IndentTree(TXMLNode *root, const QString &indentText)
+{
+    if (!root || !root->IsElement())
+        return;
+    struct Item {
+        TXMLNode *node;
+        int depth;
+    };
+    std::vector<Item> stack{{root, 0}};
+    while (!stack.empty()) {
+        const Item it = stack.back();
+        stack.pop_back();
+        TXMLNode *e = it.node;
+        const QString lead = QLatin1Char('\n') + indentText.repeated(it.depth);
+        if (TXMLNode *parent = e->ParentNode(); parent && parent->IsElement()) {
+            TXMLNode *prev = e->PreviousSibling();
+            if (!IsBlankText(prev))
+                prev = parent->InsertBefore(TXMLNode::NewText(QString()), e);
+            prev->SetValue(lead);
+        }
+        bool hasElementChild = false;
+        for (TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
+            if (c->IsElement()) {
+                hasElementChild = true;
+                break;
+            }
+        if (hasElementChild) {
+            TXMLNode *last = e->LastChild();
+            if (!IsBlankText(last))
+                last = e->AppendChild(TXMLNode::NewText(QString()));
+            last->SetValue(lead);
+        }
+        // Children in reverse so they come off the stack in document order.
+        for (TXMLNode *c = e->LastChild(); c; c = c->PreviousSibling())
+            if (c->IsElement())
+                stack.push_back({c, it.depth + 1});
+    }
+}
+
+// ---------------------------------------------------------------- container
+
+namespace {
+constexpr int kChunk = 61440;
+
+void WriteAll(QIODevice *out, const char *data, qint64 size)
+{
+    if (out->write(data, size) != size)
+        throw EZQError(QStringLiteral("ファイルに書き込めません。%1").arg(out->errorString()));
+}
+} // namespace
+
+void WriteContainer(QIODevice *out, const char *magic, const QByteArray &payload)
+{
+    std::array<char, 16> header{};
+    std::memcpy(header.data(), magic, 4);
+    quint64 len = quint64(payload.size());
+    for (int i = 0; i < 8; ++i)
+        header[8 + i] = char((len >> (8 * i)) & 0xFF);
+    WriteAll(out, header.data(), 16);
+
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw EZQError(QStringLiteral("圧縮を開始できません。"));
+    std::vector<char> buf(kChunk);
+    qsizetype pos = 0;
+    int rc = Z_OK;
+    do {
+        const qsizetype take = std::min<qsizetype>(kChunk, payload.size() - pos);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData() + pos));
+        z.avail_in = uInt(take);
+        pos += take;
+        const int flush = pos >= payload.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buf.data());
+            z.avail_out = uInt(buf.size());
+            rc = deflate(&z, flush);
+            const qint64 have = qint64(buf.size()) - z.avail_out;
+            try {
+                WriteAll(out, buf.data(), have);
+            } catch (...) {
+                deflateEnd(&z);
+                throw;
+            }
+        } while (z.avail_out == 0);
+    } while (rc != Z_STREAM_END);
+    deflateEnd(&z);
+}
+
+QByteArray PackContainer(const char *magic, const QByteArray &payload)
+{
+    QByteArray result;
+    class Sink : public QIODevice {
+    public:
+        explicit Sink(QByteArray &b) : m_b(b) { open(QIODevice::WriteOnly); }
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *d, qint64 n) override
+        {
+            m_b.append(d, n);
+            return n;
+        }
+
+    private:
+        QByteArray &m_b;
+    } sink(result);
+    WriteContainer(&sink, magic, payload);
+    return result;
+}
+
+bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length)
+{
+    char header[16];
+    if (in->read(header, 16) != 16 || std::memcmp(header, magic, 4) != 0)
+        return false;
+    quint64 len = 0;
+    for (int i = 7; i >= 0; --i)
+        len = (len << 8) | quint8(header[8 + i]);
+    length = qint64(len);
+    return true;
+}
+
+bool InflateExact(QIODevice *in, qint64 length, QByteArray &out)
+{
+    out.clear();
+    if (length <= 0 || quint64(length) > quint64(std::numeric_limits<qsizetype>::max() / 2))
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    // Grows with what really inflates: a forged length costs nothing.
+    out.reserve(qsizetype(std::min<qint64>(length, 16 << 20)));
+    std::vector<char> inBuf(kChunk), outBuf(kChunk);
+    bool ok = true, ended = false;
+    while (ok && !ended) {
+        const qint64 got = in->read(inBuf.data(), kChunk);
+        if (got <= 0)
+            break;
+        z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
+        z.avail_in = uInt(got);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(outBuf.data());
+            z.avail_out = uInt(outBuf.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            const qint64 have = qint64(outBuf.size()) - z.avail_out;
+            if (have > length - out.size()) {
+                ok = false; // more than recorded
+                break;
+            }
+            out.append(outBuf.data(), have);
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+        } while (z.avail_out == 0 || z.avail_in > 0);
+    }
+    inflateEnd(&z);
+    if (!ok || out.size() != length) {
+        out.clear();
+        out.squeeze();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zq

@@ -1,0 +1,131 @@
+#pragma once
+// A small XML element tree shared by TXMLTag and TXMLDoc: elements, text and comment
+// nodes, attributes in document order. Whitespace text is kept as text nodes.
+#include "foundation/ZQTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace zq {
+
+// Raised for XML text that is not well-formed; the message carries line and column.
+ZQ_DECLARE_ERROR(EParserException, EZQError)
+
+enum class TXMLNodeType { Document, Element, Text, Comment };
+
+class TXMLAttr {
+public:
+    TXMLAttr(QString name, QString value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    const QString &Name() const { return m_name; }
+    const QString &Value() const { return m_value; }
+    void SetValue(const QString &value) { m_value = value; }
+
+private:
+    QString m_name;
+    QString m_value;
+};
+
+class TXMLNode;
+struct TXMLNodeDeleter {
+    void operator()(TXMLNode *node) const;
+};
+// A node that belongs to no tree yet (or any more); frees its whole subtree.
+using TXMLNodePtr = std::unique_ptr<TXMLNode, TXMLNodeDeleter>;
+
+class TXMLNode {
+public:
+    static TXMLNodePtr NewDocument();
+    static TXMLNodePtr NewElement(const QString &name);
+    static TXMLNodePtr NewText(const QString &value);
+    static TXMLNodePtr NewComment(const QString &value);
+
+    TXMLNodeType NodeType() const { return m_type; }
+    bool IsElement() const { return m_type == TXMLNodeType::Element; }
+    bool IsText() const { return m_type == TXMLNodeType::Text; }
+    // Element name; empty for other nodes.
+    QString NodeName() const { return IsElement() ? m_text : QString(); }
+    // Value of a text or comment node; empty for other nodes.
+    QString NodeValue() const { return IsElement() ? QString() : m_text; }
+    const QString &Name() const { return m_text; } // element name (elements only)
+    const QString &Value() const { return m_text; } // text value (text and comments only)
+    void SetName(const QString &name) { m_text = name; }
+    void SetValue(const QString &value) { m_text = value; }
+
+    TXMLNode *ParentNode() const { return m_parent; }
+    TXMLNode *FirstChild() const { return m_first; }
+    TXMLNode *LastChild() const { return m_last; }
+    TXMLNode *NextSibling() const { return m_next; }
+    TXMLNode *PreviousSibling() const { return m_prev; }
+    bool HasChildNodes() const { return m_first != nullptr; }
+    // The first child element of that exact name, or null.
+    TXMLNode *FirstChildElement(const QString &name) const;
+    // The first child element of any name, or null.
+    TXMLNode *FirstChildElement() const;
+    // The document's first element child (the document element), or null.
+    TXMLNode *DocumentElement() const { return FirstChildElement(); }
+
+    TXMLNode *AppendChild(TXMLNodePtr child);
+    TXMLNode *InsertBefore(TXMLNodePtr child, TXMLNode *before); // before null: append
+    TXMLNodePtr Detach(); // takes this node out of its parent
+    void RemoveChildren();
+    TXMLNodePtr CloneDeep() const;
+
+    const std::vector<std::unique_ptr<TXMLAttr>> &Attributes() const { return m_attrs; }
+    TXMLAttr *FindAttr(const QString &name) const;
+    TXMLAttr *SetAttr(const QString &name, const QString &value);
+    TXMLAttr *ForceAttr(const QString &name);
+    void RemoveAttr(const QString &name);
+
+private:
+    explicit TXMLNode(TXMLNodeType type, QString text) : m_type(type), m_text(std::move(text)) {}
+    friend struct TXMLNodeDeleter;
+
+    TXMLNodeType m_type;
+    QString m_text; // element name, or the text/comment value
+    std::vector<std::unique_ptr<TXMLAttr>> m_attrs;
+    TXMLNode *m_parent = nullptr;
+    TXMLNode *m_first = nullptr;
+    TXMLNode *m_last = nullptr;
+    TXMLNode *m_prev = nullptr;
+    TXMLNode *m_next = nullptr;
+};
+
+// Parses XML bytes into a document node. The encoding comes from a byte-order mark or the
+// declaration; "Shift_JIS" and its aliases are read as CP932. `systemId` names the source in
+// error messages (its part after the last "/").
+TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId);
+// Parses text that is already decoded; the declaration's encoding is not used.
+TXMLNodePtr ParseXml(const QString &text, const QString &systemId);
+
+// Writes a document as XML text: declaration naming `encoding`, CR LF line ends, characters
+// the encoding cannot hold as numeric character references.
+QString SerializeXmlText(const TXMLNode *document, const QString &encoding);
+QByteArray SerializeXml(const TXMLNode *document, const QString &encoding);
+
+// Puts whitespace texts before elements and before closing tags so the document reads as an
+// indented tree; existing whitespace texts are reused, so indenting twice changes nothing.
+void IndentTree(TXMLNode *root, const QString &indentText);
+
+// True when `value` is only an indentation text: blanks (half- and full-width) around one
+// line feed.
+bool IsIndentText(const QString &value);
+
+// The compressed container: magic, 4 reserved bytes, 64-bit little-endian payload length,
+// then the payload as one zlib stream at the default level.
+inline constexpr char kMagicXml[] = "PXML";
+inline constexpr char kMagicBin[] = "PBIN";
+void WriteContainer(QIODevice *out, const char *magic, const QByteArray &payload);
+QByteArray PackContainer(const char *magic, const QByteArray &payload);
+// Inflates exactly `length` bytes from `in`; false when the data is damaged, ends early,
+// inflates to more than `length`, or `length` is not positive. Never allocates `length`
+// up front.
+bool InflateExact(QIODevice *in, qint64 length, QByteArray &out);
+// Reads the 16-byte header at the current position; true with the length when the magic
+// matches. The device is left after the header in that case.
+bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length);
+
+} // namespace zq
