@@ -9,6 +9,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Membership in a set of ASCII names.
 bool In(const QString &s, std::initializer_list<const char *> set)
 {
     for (const char *m : set)
@@ -181,7 +182,9 @@ bool SplitLine(const QString &line, QString &name, QString &value)
 
 bool EndsRow(const QString &v)
 {
-    return v.isEmpty() || In(v, {"全体図", "詳細図", "参照図", "算　式", "計算書", "改　頁"});
+    static const QSet<QString> ends = {QStringLiteral("全体図"), QStringLiteral("詳細図"), QStringLiteral("参照図"),
+                                       QStringLiteral("算　式"), QStringLiteral("計算書"), QStringLiteral("改　頁")};
+    return v.isEmpty() || ends.contains(v);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "XMLNode.h"
 
 #include "foundation/Cp932.h"
+#include "foundation/LibText.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -513,13 +514,7 @@ bool IsBlankText(const TXMLNode *n)
 
 bool IsIndentText(const QString &value)
 {
-    qsizetype b = 0, e = value.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0x3000; };
-    while (b < e && blank(value[b]))
-        ++b;
-    while (e > b && blank(value[e - 1]))
-        --e;
-    return e - b == 1 && value[b] == QLatin1Char('\n');
+    return value.contains(QLatin1Char('\n')) && TrimChars(value, QStringLiteral(" \u3000")) == QLatin1String("\n");
 }
 
 void IndentTree(TXMLNode *root, const QString &indentText)

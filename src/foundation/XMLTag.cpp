@@ -1,5 +1,6 @@
 #include "XMLTag.h"
 
+#include "foundation/LibNumber.h"
 #include "foundation/TextFile.h"
 #include "foundation/XMLConvShim.h"
 
