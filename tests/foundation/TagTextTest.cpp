@@ -16,16 +16,28 @@ QString Lines(std::initializer_list<const char *> lines)
         s += U(l) + QLatin1String("\r\n");
     return s;
 }
+struct TextCase {
+    const char *what;
+    QString text;
+    const char *tree;   // dump of the root
+    QString written {}; // what is written back; empty: the text itself
+};
+
+void CheckCases(const TextCase *begin, const TextCase *end)
+{
+    for (const TextCase *c = begin; c != end; ++c) {
+        SCOPED_TRACE(c->what);
+        TXMLTag x;
+        x.SetTagText(c->text);
+        EXPECT_EQ(Dump(x.FindRoot()), U(c->tree));
+        EXPECT_EQ(x.GetTagText(), c->written.isEmpty() ? c->text : c->written);
+    }
+}
 } // namespace
 
 TEST(TagText, ReadsAndWritesTheGrammar)
 {
-    struct Case {
-        const char *what;
-        QString text;
-        const char *tree; // dump of the root
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"row ends at typ", Lines({"%blcalc", "%nam=A", "%typ=計算書", "/%blcalc"}),
          "ROOT(blcalc(line(nam(\"A\"),typ(\"計算書\"))))"},
         {"items overwrite, always-new items add", Lines({"%blx", "%nam=B", "%par=1", "%par=2", "/%blx"}),
@@ -61,24 +73,12 @@ TEST(TagText, ReadsAndWritesTheGrammar)
         {"nested blocks", Lines({"%blx", "%bly", "%a=1", "/%bly", "%b=2", "/%blx"}),
          "ROOT(blx(bly(a(\"1\")),b(\"2\")))"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TXMLTag x;
-        x.SetTagText(c.text);
-        EXPECT_EQ(Dump(x.FindRoot()), U(c.tree));
-        EXPECT_EQ(x.GetTagText(), c.text);
-    }
+    CheckCases(std::begin(cases), std::end(cases));
 }
 
 TEST(TagText, ReadingIsLenientAboutLineEndsClosersAndNoise)
 {
-    struct Case {
-        const char *what;
-        QString text;
-        const char *tree;
-        QString written;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"lone CR and LF split lines", U("%blx\r%nam=a\n/%blx"), "ROOT(blx(nam(\"a\")))",
          Lines({"%blx", "%nam=a", "/%blx"})},
         {"closer with only the root open", Lines({"/%x", "%nam=1"}), "ROOT(nam(\"1\"))", Lines({"%nam=1"})},
@@ -90,13 +90,7 @@ TEST(TagText, ReadingIsLenientAboutLineEndsClosersAndNoise)
         {"unclosed text block", Lines({"%blx", "%txt", "a"}), "ROOT(blx(line(txt(\"a\r\n\"))))",
          Lines({"%blx", "%txt", "a", "/%txt", "/%blx"})},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TXMLTag x;
-        x.SetTagText(c.text);
-        EXPECT_EQ(Dump(x.FindRoot()), U(c.tree));
-        EXPECT_EQ(x.GetTagText(), c.written);
-    }
+    CheckCases(std::begin(cases), std::end(cases));
 }
 
 TEST(TagText, WritesTreesBuiltInMemory)
