@@ -477,6 +477,7 @@ struct TZQRegistry {
     QString DBVersionText;
     QString DBVersionDate;
     QString OwnerCompanyName;
+    QString CityCode; // municipality code of the installation
     TXMLTag *SpareXML = nullptr; // not owned
 
 #define ZQ_DECLARE_FIELD(T, N, D) OptionCpp<OptionType::T>::type N{};

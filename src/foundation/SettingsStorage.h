@@ -1,0 +1,26 @@
+#pragma once
+// Loading and saving the settings record in the per-user store, below GetRegistryKey():
+// "\Options" (read and written), "\Default" (machine-wide, read only, the base of a
+// settings-file import). A missing value or one of another type reads as its built-in default.
+#include <QString>
+
+namespace zq {
+
+struct TZQRegistry;
+
+QString OptionsKeyPath();  // GetRegistryKey() + "\Options"
+QString DefaultKeyPath();  // GetRegistryKey() + "\Default"
+
+// The 25 per-user defaults of GlobalSettings; a folder that does not exist reads as the
+// documents folder.
+void LoadDefaultOptions();
+void SaveDefaultOptions();
+// Every option of Record, from "\Options" or, with FromDefault, from the machine's "\Default".
+void LoadOptions(TZQRegistry &record, bool fromDefault);
+// Every option of Record but BasicSysNotify.
+void SaveOptions(TZQRegistry &record);
+void SaveNotifyOption(const TZQRegistry &record);
+// Start-up: per-user defaults, then the options of GlobalSettings.
+void LoadStartupSettings();
+
+} // namespace zq
