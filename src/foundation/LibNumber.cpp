@@ -1,5 +1,7 @@
 #include "LibNumber.h"
 
+#include "Cp932.h"
+#include "LibText.h"
 #include "NumberFormat.h"
 
 #include <charconv>
@@ -140,6 +142,18 @@ QString FloatToPlainStr(Extended Value)
             out.push_back(i < 0 ? '0' : d.Digits[size_t(i)]);
     }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+int64_t ParseBaseNumber(const QString &Text, int Radix)
+{
+    // Unsigned arithmetic: digits beyond 64 bits wrap instead of overflowing.
+    uint64_t value = 0;
+    for (const char b : Cp932Encode(LCMapStr(Text, kMapHalfWidth | kMapUpperCase))) {
+        const int code = uint8_t(b);
+        const int digit = (code >= '0' && code <= '9') ? code - '0' : code - 'A' + 10;
+        value = value * uint64_t(int64_t(Radix)) + uint64_t(int64_t(digit));
+    }
+    return int64_t(value);
 }
 
 bool FloatEquals(Extended A, Extended B) { return std::fabs(A - B) <= kFloatTolerance; }

@@ -37,6 +37,10 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 
+// Reads Text (mapped to half-width upper case) as a number in base Radix: "0"-"9" are 0-9,
+// every other character counts from "A" = 10, without validation.
+int64_t ParseBaseNumber(const QString &Text, int Radix);
+
 bool FloatEquals(Extended A, Extended B);
 bool FloatLess(Extended A, Extended B);
 bool FloatGreater(Extended A, Extended B);

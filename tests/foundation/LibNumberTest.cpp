@@ -161,3 +161,15 @@ TEST(NumberFormat, PatternsLikeTheSpreadsheetFormats)
         EXPECT_EQ(FormatFloatPattern(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text));
     }
 }
+
+TEST(LibNumber, BaseNumbersReadEveryCharacterAsADigit)
+{
+    struct Case { const char *text; int radix; int64_t value; };
+    const Case cases[] = {
+        {"ff", 16, 255}, {"10", 36, 36}, {"", 16, 0}, {"ＦＦ", 16, 255}, {"z", 36, 35},
+        {"1g", 16, 32}, // no validation: "G" is 16
+        {"777", 8, 511},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParseBaseNumber(QString::fromUtf8(c.text), c.radix), c.value) << c.text;
+}
