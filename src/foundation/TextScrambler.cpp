@@ -1,9 +1,9 @@
 #include "TextScrambler.h"
 
 #include "Cp932.h"
+#include "Registry.h"
 #include "ZQTypes.h"
 
-#include <QSettings>
 #include <utility>
 #include <vector>
 
@@ -41,16 +41,12 @@ std::vector<std::pair<int, int>> Steps(const QString &key, int length)
     return steps;
 }
 
-QSettings ScramblerSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromLatin1(kScramblerSettingsOrganization),
-                     QString::fromLatin1(kScramblerSettingsApplication));
-}
-
 QString SettingOr(const char *name, const char *fallback)
 {
-    const QString value = ScramblerSettings().value(QString::fromLatin1(name)).toString();
+    TRegistryEx reg(RegRoot::CurrentUser);
+    QString value;
+    if (reg.OpenKeyReadOnly(QString::fromLatin1(kScramblerSettingsKey)))
+        value = reg.ReadStringDef(QString::fromLatin1(name), QString());
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 

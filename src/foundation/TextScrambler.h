@@ -50,9 +50,7 @@ QString ScramblerDefaultKey();
 QString DesignFilePassword();
 QString UnitQuantityFilePassword();
 
-// Where those settings live: INI format, user scope, "VorelSystem/Scrambler" (in place of the
-// registry key Software\VorelSystem\Scrambler).
-inline constexpr char kScramblerSettingsOrganization[] = "VorelSystem";
-inline constexpr char kScramblerSettingsApplication[] = "Scrambler";
+// The current user's key that holds those settings, shared by every program.
+inline constexpr char kScramblerSettingsKey[] = "Software\\VorelSystem\\Scrambler";
 
 } // namespace zq

@@ -3,7 +3,7 @@
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQTypes.h"
 
-#include <QSettings>
+#include "foundation/Registry.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -12,11 +12,16 @@ using namespace zq;
 namespace {
 QString U(const char *s) { return QString::fromUtf8(s); }
 
-QSettings ScramblerSettingsForTest()
+// Writes (or with an empty value removes) one scrambler setting.
+void SetSetting(const char *name, const QString &value)
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromLatin1(kScramblerSettingsOrganization),
-                     QString::fromLatin1(kScramblerSettingsApplication));
+    TRegistry reg(RegRoot::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kScramblerSettingsKey), true));
+    if (value.isEmpty())
+        reg.DeleteValue(QString::fromLatin1(name));
+    else
+        reg.WriteString(QString::fromLatin1(name), value);
+    reg.CloseKey();
 }
 } // namespace
 
@@ -56,9 +61,8 @@ TEST(TextScrambler, RefusesBadKeysAndForeignTexts)
 
 TEST(TextScrambler, SecretsComeFromSettingsWithBuiltInDefaults)
 {
-    QSettings settings = ScramblerSettingsForTest();
-    settings.clear();
-    settings.sync();
+    for (const char *name : {"DefaultKey", "DesignFilePassword", "UnitQuantityFilePassword"})
+        SetSetting(name, QString());
     const QString design = DesignFilePassword();
     const QString master = UnitQuantityFilePassword();
     EXPECT_GE(design.size(), 8);
@@ -68,14 +72,12 @@ TEST(TextScrambler, SecretsComeFromSettingsWithBuiltInDefaults)
 
     // an installation that keeps its own values
     const QString key = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-    settings.setValue(QStringLiteral("DefaultKey"), key);
-    settings.sync();
-    settings.setValue(QStringLiteral("DesignFilePassword"), ScrambleText(U("他の値"), key));
-    settings.sync();
+    SetSetting("DefaultKey", key);
+    SetSetting("DesignFilePassword", ScrambleText(U("他の値"), key));
     EXPECT_EQ(ScramblerDefaultKey(), key);
     EXPECT_EQ(DesignFilePassword(), U("他の値"));
-    settings.clear();
-    settings.sync();
+    SetSetting("DefaultKey", QString());
+    SetSetting("DesignFilePassword", QString());
     EXPECT_EQ(DesignFilePassword(), design);
 }
 
