@@ -75,6 +75,8 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
 {
     if (X == 0)
         return 0;
+    if (!std::isfinite(X))
+        return X; // no decimal text to decide on
     const int c = SignificantDigitPos(Pos, X);
     switch (Kind) {
     case kRoundHalfUpFive:

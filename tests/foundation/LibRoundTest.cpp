@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -64,6 +65,10 @@ TEST(RoundValue, NamesIndexesAndPositions)
     EXPECT_EQ(RoundKindFromIndex(5), 6);
     EXPECT_EQ(RoundKindFromIndex(6), 0);
     EXPECT_EQ(RoundKindFromIndex(-1), 0);
+    for (int kind = 1; kind <= 6; ++kind) {
+        EXPECT_TRUE(std::isinf(RoundValue(uint8_t(kind), 0, HUGE_VALL))) << kind;
+        EXPECT_TRUE(std::isnan(RoundValue(uint8_t(kind), -902, NAN))) << kind;
+    }
     // the top bit is ignored by the names, not by the rounding
     EXPECT_EQ(RoundValue(0x81, 0, 2.5L), 2.5L);
 
