@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "foundation/LibRound.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -296,9 +298,7 @@ QImage RotateBitmap(QImage &bitmap, int degrees)
 int PosterizeLevel(int value, int levels, int bits)
 {
     const long double e = std::ldexp(1.0L, bits);
-    // Quotients are taken to 8 decimals before rounding up, so noise of the division never raises.
-    const long double q = (e - value - 1) / (e / (levels - 1));
-    const long double f = std::ceil(std::round(q * 1e8L) / 1e8L);
+    const Extended f = RoundValue(kRoundUp, 0, (e - value - 1) / (e / (levels - 1)));
     if (f == 0)
         return int(e) - 1;
     const int g = int(std::trunc(e / 2 / levels * (f + 1) + (e / 2 - 1))) & 0xFF;
