@@ -1,6 +1,7 @@
 #include "JpnCalendar.h"
 
 #include "foundation/DateUtil.h"
+#include "foundation/LibText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,20 +11,6 @@ namespace zq {
 namespace {
 
 const char16_t *const kRokuyo[] = {u"大安", u"赤口", u"先勝", u"友引", u"先負", u"仏滅"};
-
-// Full-width ASCII to half-width, then upper case: "２１" and "c1" read as "21" and "C1".
-QString HalfWidthUpper(const QString &text)
-{
-    QString out = text.trimmed();
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
-            c = QChar(u' ');
-    }
-    return out.trimmed().toUpper();
-}
 
 QString DayKey(int year, int month, int day)
 {
@@ -92,6 +79,14 @@ const TJpnYear_Item *TJpnYear_List::FindByYear(int year) const
     return nullptr;
 }
 
+const TJpnYear_Item *TJpnYear_List::FindByDate(const QDate &date) const
+{
+    for (const TJpnYear_Item &item : m_items)
+        if (item.FirstDay <= date)
+            return &item;
+    return nullptr;
+}
+
 // ---- holiday rules
 
 THoliday_Item THoliday_List::AddHoliday(int year, int month, int day, const QString &weekCode,
@@ -102,7 +97,7 @@ THoliday_Item THoliday_List::AddHoliday(int year, int month, int day, const QStr
     item.Year = year;
     item.Month = month;
     item.Day = day;
-    item.WeekCode = HalfWidthUpper(weekCode);
+    item.WeekCode = LCMapStr(TrimChars(weekCode, kBlanks), kMapHalfWidth | kMapUpperCase);
     item.Key = DayKey(year, month, day) + item.WeekCode;
     item.Name = name.trimmed();
     item.FirstYear = firstYear;

@@ -24,6 +24,8 @@ public:
     void AddEra(const QString &name, const QString &shortName, const QString &firstDay);
     // The newest era whose first year is not after year; nullptr before every era.
     const TJpnYear_Item *FindByYear(int year) const;
+    // The newest era that had begun on date; nullptr before every era.
+    const TJpnYear_Item *FindByDate(const QDate &date) const;
     int Count() const { return int(m_items.size()); }
     const TJpnYear_Item &GetItem(int index) const { return m_items.at(size_t(index)); }
     void Clear() { m_items.clear(); }
@@ -147,6 +149,8 @@ class TCalendarCoEx : public TMonthCalendar {
 public:
     TCalendarCoEx(const THoliday_List &holidays, const THoliday_List &nonWorkDays,
                   const TSixdays_List &sixdays);
+    // With the lists of the shared resource file (none when it is not loaded).
+    TCalendarCoEx();
     // True and the name of the first day-off entry of the date; false and empty when none.
     bool GetHolidayName(const QDate &date, QString &name);
     bool IsHoliday(const QDate &date);
