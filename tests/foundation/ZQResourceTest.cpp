@@ -92,6 +92,28 @@ TEST(ZQResource, ShippedCalendarGivesEveryNationalHoliday2000To2050)
         EXPECT_TRUE(expected.contains(it.key())) << "extra " << it.key().toString(Qt::ISODate).toStdString();
 }
 
+TEST(ZQResource, ShippedSixDayCycle)
+{
+    TZQResource res;
+    res.LoadFile(ShippedResource());
+    TMonthCalendar cal;
+    cal.MergeSixdays(&res.SixdaysList(), true);
+    struct Case { QDate date; const char *name; };
+    const Case cases[] = {
+        {{2024, 2, 10}, "先勝"}, // first day of the first lunar month
+        {{2024, 2, 11}, "友引"},
+        {{2019, 5, 1}, "大安"},
+        {{2023, 3, 22}, "友引"}, // a leap second month starts like the second
+        {{2000, 1, 7}, "赤口"},
+        {{1999, 12, 1}, ""},     // before the first base
+        {{2033, 8, 1}, ""},      // past the last base's month
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(cal.GetRokuyoName(c.date.year(), c.date.month(), c.date.day()), U(c.name));
+    }
+}
+
 TEST(ZQResource, EraTextsAroundTheChangesOfEra)
 {
     TZQResource res;
