@@ -116,6 +116,11 @@ public:
     int Day() const { return m_date.day(); }
     // Moves the displayed date; the owner rebuilds the month's holidays after a change of month.
     virtual void SetDate(const QDate &date);
+    // The same day (clamped to the month's length) one month or year earlier or later.
+    void PrevMonth() { SetDate(m_date.addMonths(-1)); }
+    void NextMonth() { SetDate(m_date.addMonths(1)); }
+    void PrevYear() { SetDate(m_date.addYears(-1)); }
+    void NextYear() { SetDate(m_date.addYears(1)); }
     int StartOfWeek() const { return m_startOfWeek; } // 0 Sunday .. 6 Saturday
     void SetStartOfWeek(int day) { m_startOfWeek = ((day % 7) + 7) % 7; }
 

@@ -8,6 +8,38 @@ namespace zq {
 
 namespace {
 
+// Outside multi-line mode "$" matches only at the very end of the text, not also before a
+// final line break as PCRE's does: every "$" outside a class and not escaped becomes "\z".
+QString EndOnlyDollars(const QString &pattern)
+{
+    QString out;
+    out.reserve(pattern.size() + 4);
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            out += c;
+            out += pattern.at(++i);
+        } else if (inClass) {
+            inClass = c != u']';
+            out += c;
+        } else if (c == u'[') {
+            inClass = true;
+            out += c;
+            // A "]" right after "[" or "[^" belongs to the class.
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == u'^')
+                out += pattern.at(++i);
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == u']')
+                out += pattern.at(++i);
+        } else if (c == u'$') {
+            out += QStringLiteral("\\z");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // A compiled pattern; a pattern the engine rejects raises with the pattern in the message.
 QRegularExpression Compile(const QString &pattern, int flags)
 {
@@ -16,7 +48,7 @@ QRegularExpression Compile(const QString &pattern, int flags)
         options |= QRegularExpression::CaseInsensitiveOption;
     if (flags & reMultiLine)
         options |= QRegularExpression::MultilineOption;
-    QRegularExpression re(pattern, options);
+    QRegularExpression re((flags & reMultiLine) ? pattern : EndOnlyDollars(pattern), options);
     if (!re.isValid())
         throw ERegExpError(QStringLiteral("検索条件：") + pattern);
     return re;

@@ -42,6 +42,11 @@ TEST(RegExp, TestHonoursCaseAndLineFlags)
         {"x\nabc", "^abc$", reMultiLine, true},
         {"J123", "^J", reIgnoreCase | reGlobal, true},
         {"j123", "^J", reIgnoreCase, true},
+        {"abc\n", "abc$", 0, false},          // "$" is the very end of the text
+        {"abc\n", "abc$", reMultiLine, true},
+        {"a$b", "a\\$b", 0, true},            // an escaped dollar is a dollar
+        {"a$", "a[$]", 0, true},
+        {"a]$", "a[]]\\$", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);

@@ -78,6 +78,15 @@ TEST(CalendarEx, ArrowKeysRunAcrossRowsAndStayInTheMonth)
     }
     EXPECT_EQ(changed, 5);
     cal.SetDate(QDate(2024, 3, 31));
+    cal.PrevMonth();
+    EXPECT_EQ(cal.Date(), QDate(2024, 2, 29));
+    cal.NextYear();
+    EXPECT_EQ(cal.Date(), QDate(2025, 2, 28));
+    cal.PrevYear();
+    cal.NextMonth();
+    EXPECT_EQ(cal.Date(), QDate(2024, 3, 28));
+    EXPECT_EQ(changed, 10);
+    cal.SetDate(QDate(2024, 3, 31));
     Key(&cal, Qt::Key_Right);
     Key(&cal, Qt::Key_Down);
     EXPECT_EQ(cal.Date(), QDate(2024, 3, 31));
