@@ -1,0 +1,1140 @@
+#include "formula/RPCore.h"
+
+#include "foundation/Cp932.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
+
+#include <algorithm>
+
+namespace zq {
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+TRPValue TRPValue::FromInteger(int64_t value)
+{
+    TRPValue v;
+    v.m_type = Type::Integer;
+    v.m_int = value;
+    v.m_real = Extended(value);
+    return v;
+}
+
+TRPValue TRPValue::FromText(const QString &text)
+{
+    TRPValue v;
+    v.m_type = Type::Text;
+    v.m_text = text;
+    return v;
+}
+
+Extended TRPValue::Number() const
+{
+    return m_type == Type::Text ? 0 : m_real;
+}
+
+Extended TRPValue::ToReal() const
+{
+    if (m_type != Type::Text)
+        return m_real;
+    Extended x = 0;
+    if (!TryTextToFloat(m_text, x))
+        throw ERPNotCalcStr(TRPCore::ErrorText(nullptr, RPError::TextValue, false));
+    return x;
+}
+
+QString TRPValue::ToString() const
+{
+    switch (m_type) {
+    case Type::Text:
+        return m_text;
+    case Type::Integer:
+        return IntToPlainStr(m_int);
+    case Type::Real:
+        break;
+    }
+    return FloatToPlainStr(m_real);
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+int RPCompareNames(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = pa[i].unicode();
+        const char16_t cb = pb[i].unicode();
+        if (ca == cb)
+            continue;
+        if (ca < 0x80 && cb < 0x80)
+            return ca < cb ? -1 : 1;
+        // Past the common prefix and not plain ASCII: order by the CP932 bytes; texts that
+        // differ only in characters CP932 lacks still must not compare equal.
+        const int r = Cp932Compare(a.mid(i), b.mid(i));
+        if (r != 0)
+            return r;
+        return QStringView(a).mid(i).compare(QStringView(b).mid(i)) < 0 ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+QString RPFoldName(const QString &text, bool keepCase)
+{
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return keepCase ? text : text.toLower();
+    return LCMapStr(text, keepCase ? kMapHalfWidth : (kMapHalfWidth | kMapLowerCase));
+}
+
+namespace {
+
+// Lower bound of key in a sorted sequence of names; found tells whether it is there.
+template <typename Get>
+int Bisect(int count, const QString &key, Get nameAt, int &insertPos)
+{
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int r = RPCompareNames(nameAt(mid), key);
+        if (r == 0) {
+            insertPos = mid;
+            return mid;
+        }
+        if (r < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    insertPos = lo;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Lists
+
+TRPFunc *TRPFuncs::NewItem()
+{
+    m_items.push_back(std::make_unique<TRPFunc>());
+    return m_items.back().get();
+}
+
+void TRPFuncs::SetItem(TRPFunc *entry, const QString &name, int32_t level, const QString &pair,
+                       const QString &text, uint8_t shown, int32_t kind, TRPHandler handler)
+{
+    entry->Name = name;
+    entry->Level = level;
+    entry->Pair = pair;
+    entry->Text = text;
+    entry->Shown = shown;
+    entry->Kind = kind;
+    entry->Handler = handler;
+}
+
+TRPFunc *TRPFuncs::Find(const QString &name) const
+{
+    int pos = 0;
+    const int i = Bisect(
+        Count(), name, [this](int k) -> const QString & { return m_items[size_t(k)]->Name; }, pos);
+    return i < 0 ? nullptr : m_items[size_t(i)].get();
+}
+
+void TRPFuncs::Sort()
+{
+    std::stable_sort(m_items.begin(), m_items.end(), [](const auto &a, const auto &b) {
+        return RPCompareNames(a->Name, b->Name) < 0;
+    });
+}
+
+TRPItem *TRPItems::NewItem(bool append)
+{
+    auto item = std::make_unique<TRPItem>();
+    TRPItem *raw = item.get();
+    if (append || m_lastIndex < 0 || m_lastIndex >= Count())
+        m_items.push_back(std::move(item));
+    else
+        m_items.insert(m_items.begin() + m_lastIndex, std::move(item));
+    return raw;
+}
+
+void TRPItems::AddFrom(const TRPItems &other)
+{
+    m_items.reserve(m_items.size() + other.m_items.size());
+    for (const auto &item : other.m_items)
+        m_items.push_back(std::make_unique<TRPItem>(*item));
+}
+
+int TRPItems::IndexOf(const QString &key)
+{
+    const int i = Bisect(
+        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name; },
+        m_lastIndex);
+    m_lastCompare = i < 0 ? 1 : 0;
+    return i;
+}
+
+TRPItem *TRPItems::Locate(const QString &key) const
+{
+    for (const auto &item : m_items) {
+        if (item->Name == key)
+            return item.get();
+    }
+    return nullptr;
+}
+
+void TRPItems::Sort()
+{
+    std::stable_sort(m_items.begin(), m_items.end(), [](const auto &a, const auto &b) {
+        return RPCompareNames(a->Name, b->Name) < 0;
+    });
+}
+
+TRPItem *TRPItems::FindName(const QString &name, bool keepCase)
+{
+    const QString key = RPFoldName(name, keepCase);
+    if (key.isEmpty())
+        return nullptr;
+    const int i = IndexOf(key);
+    return i < 0 ? nullptr : GetItem(i);
+}
+
+void TRPItems::Delete(int index)
+{
+    TRPItem *item = m_items.at(size_t(index)).get();
+    if (CurrentToken == item)
+        CurrentToken = nullptr;
+    if (ErrorToken == item)
+        ErrorToken = nullptr;
+    m_items.erase(m_items.begin() + index);
+}
+
+void TRPItems::Clear()
+{
+    m_items.clear();
+    CurrentToken = nullptr;
+    ErrorToken = nullptr;
+    ErrorCode = 0;
+    m_lastIndex = -1;
+    m_lastCompare = 0;
+}
+
+bool TRPItems::Contains(const TRPItem *item) const
+{
+    if (!item)
+        return false;
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [item](const auto &p) { return p.get() == item; });
+}
+
+void TRPLinks::Insert(TRPItem *item)
+{
+    if (m_lastIndex < 0 || m_lastIndex >= Count())
+        m_items.push_back(item);
+    else
+        m_items.insert(m_items.begin() + m_lastIndex, item);
+}
+
+void TRPLinks::InsertAt(int index, TRPItem *item)
+{
+    m_items.insert(m_items.begin() + index, item);
+}
+
+void TRPLinks::Remove(int index)
+{
+    m_items.erase(m_items.begin() + index);
+}
+
+TRPItem *TRPLinks::Pop()
+{
+    if (m_items.empty())
+        return nullptr;
+    TRPItem *item = m_items.back();
+    m_items.pop_back();
+    return item;
+}
+
+void TRPLinks::SetTop(TRPItem *item)
+{
+    if (!m_items.empty())
+        m_items.back() = item;
+}
+
+void TRPLinks::AddAll(const TRPItems &tokens)
+{
+    m_items.reserve(m_items.size() + size_t(tokens.Count()));
+    for (int i = 0; i < tokens.Count(); ++i)
+        m_items.push_back(tokens.GetItem(i));
+}
+
+int TRPLinks::IndexOf(const QString &key)
+{
+    const int i = Bisect(
+        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name; },
+        m_lastIndex);
+    m_lastCompare = i < 0 ? 1 : 0;
+    return i;
+}
+
+void TRPLinks::Sort()
+{
+    std::stable_sort(m_items.begin(), m_items.end(), [](const TRPItem *a, const TRPItem *b) {
+        return RPCompareNames(a->Name, b->Name) < 0;
+    });
+}
+
+TRPLinks *TRPLines::AddNew()
+{
+    m_lines.push_back(std::make_unique<TRPLinks>());
+    return m_lines.back().get();
+}
+
+// ---------------------------------------------------------------------------------------
+// Engine
+
+TRPCore::TRPCore()
+{
+    RegisterOperators();
+}
+
+TRPCore::~TRPCore() = default;
+
+void TRPCore::RegisterOperators()
+{
+    struct Row {
+        const char16_t *name;
+        int32_t kind;
+        int32_t level;
+        TRPHandler handler;
+        const char16_t *pair;
+    };
+    using K = TRPCore;
+    static const Row rows[] = {
+        {u"=", RPKind::Assign, 0, &K::Assign, u""},
+        {u")", RPKind::Close, 1, nullptr, u"("},
+        {u"}", RPKind::Close, 1, nullptr, u"{"},
+        {u"]", RPKind::Close, 1, nullptr, u"["},
+        {u",", RPKind::Separator, 2, &K::NextArgument, u""},
+        {u"+", RPKind::Binary, 3, &K::Add, u""},
+        {u"-", RPKind::Binary, 3, &K::Subtract, u""},
+        {u"==", RPKind::Compare, 4, &K::Equal, u""},
+        {u"<", RPKind::Compare, 4, &K::Less, u""},
+        {u">", RPKind::Compare, 4, &K::Greater, u""},
+        {u"<=", RPKind::Compare, 4, &K::LessEqual, u""},
+        {u"≦", RPKind::Compare, 4, &K::LessEqual, u""},
+        {u">=", RPKind::Compare, 4, &K::GreaterEqual, u""},
+        {u"≧", RPKind::Compare, 4, &K::GreaterEqual, u""},
+        {u"<>", RPKind::Compare, 4, &K::NotEqual, u""},
+        {u"!=", RPKind::Compare, 4, &K::NotEqual, u""},
+        {u"*", RPKind::Binary, 5, &K::Multiply, u""},
+        {u"×", RPKind::Binary, 5, &K::Multiply, u""},
+        {u"/", RPKind::Binary, 5, &K::Divide, u""},
+        {u"÷", RPKind::Binary, 5, &K::Divide, u""},
+        {u"^", RPKind::Binary, 6, &K::Power, u""},
+        {u"++", RPKind::Unary, 7, &K::Plus, u""},
+        {u"--", RPKind::Unary, 7, &K::Negate, u""},
+        {u"sqrt", RPKind::Function, 8, &K::FnSqrt, u""},
+        {u"√", RPKind::Function, 8, &K::FnSqrt, u""},
+        {u"cbr", RPKind::Function, 8, &K::FnCbr, u""},
+        {u"3√", RPKind::Function, 8, &K::FnCbr, u""},
+        {u"log", RPKind::Function, 8, &K::FnLog, u""},
+        {u"log10", RPKind::Function, 8, &K::FnLog, u""},
+        {u"ln", RPKind::Function, 8, &K::FnLn, u""},
+        {u"exp", RPKind::Function, 8, &K::FnExp, u""},
+        {u"sin", RPKind::Function, 8, &K::FnSin, u""},
+        {u"cos", RPKind::Function, 8, &K::FnCos, u""},
+        {u"tan", RPKind::Function, 8, &K::FnTan, u""},
+        {u"arcsin", RPKind::Function, 8, &K::FnArcSin, u""},
+        {u"arccos", RPKind::Function, 8, &K::FnArcCos, u""},
+        {u"arctan", RPKind::Function, 8, &K::FnArcTan, u""},
+        {u"sinh", RPKind::Function, 8, &K::FnSinh, u""},
+        {u"cosh", RPKind::Function, 8, &K::FnCosh, u""},
+        {u"tanh", RPKind::Function, 8, &K::FnTanh, u""},
+        {u"arcsinh", RPKind::Function, 8, &K::FnArcSinh, u""},
+        {u"arccosh", RPKind::Function, 8, &K::FnArcCosh, u""},
+        {u"arctanh", RPKind::Function, 8, &K::FnArcTanh, u""},
+        {u"deg", RPKind::Function, 8, &K::FnDeg, u""},
+        {u"rad", RPKind::Function, 8, &K::FnRad, u""},
+        {u"grad", RPKind::Function, 8, &K::FnGrad, u""},
+        {u"int", RPKind::Function, 8, &K::FnInt, u""},
+        {u"fix", RPKind::Function, 8, &K::FnFix, u""},
+        {u"round", RPKind::Function, 8, &K::FnRound, u""},
+        {u"roundup", RPKind::Function, 8, &K::FnRoundUp, u""},
+        {u"rounddown", RPKind::Function, 8, &K::FnRoundDown, u""},
+        {u"max", RPKind::Function, 8, &K::FnMax, u""},
+        {u"min", RPKind::Function, 8, &K::FnMin, u""},
+        {u"abs", RPKind::Function, 8, &K::FnAbs, u""},
+        {u"if", RPKind::Function, 8, &K::FnIf, u""},
+        {u"mod", RPKind::Function, 8, &K::FnMod, u""},
+        {u"", RPKind::Number, 9, nullptr, u""},
+        {u"pai", RPKind::Constant, 9, &K::ConstPi, u""},
+        {u"π", RPKind::Constant, 9, &K::ConstPi, u""},
+        {u"(", RPKind::Open, 10, nullptr, u")"},
+        {u"{", RPKind::Open, 10, nullptr, u"}"},
+        {u"[", RPKind::Open, 10, nullptr, u"]"},
+    };
+    for (const Row &r : rows) {
+        TRPFunc *entry = m_funcs.NewItem();
+        m_funcs.SetItem(entry, QString::fromUtf16(r.name), r.level, QString::fromUtf16(r.pair),
+                        QString(), 1, r.kind, r.handler);
+    }
+    m_funcs.Sort();
+    m_operand = m_funcs.Find(QString());
+    m_equalEntry = m_funcs.Find(QStringLiteral("=="));
+    m_plusEntry = m_funcs.Find(QStringLiteral("++"));
+    m_negateEntry = m_funcs.Find(QStringLiteral("--"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Scanning and tokenising
+
+namespace {
+
+bool IsDelimiter(char16_t c)
+{
+    switch (c) {
+    case u' ': case u'\u3000': case u'+': case u'-': case u'*': case u'/': case u'(': case u')':
+    case u'{': case u'}': case u'[': case u']': case u'^': case u'=': case u',': case u'<':
+    case u'>': case u'＋': case u'－': case u'×': case u'＊': case u'÷': case u'／': case u'（':
+    case u'）': case u'｛': case u'｝': case u'［': case u'］': case u'＾': case u'＝': case u'，':
+    case u'＜': case u'＞': case u'≦': case u'≧': case u'!': case u'！': case u'\'':
+    case u'\u2018': case u'\u2019': case u'"': case u'\u201C': case u'\u201D': case u'#':
+    case u'＃': case u'\t': case u'?': case u'`': case u'&': case u'|': case u'~': case u'\\':
+    case u'@': case u':': case u';': case u'？': case u'゛': case u'＆': case u'｜': case u'￥':
+    case u'＠': case u'：': case u'；':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBlankChar(char16_t c) { return c == u' ' || c == u'\u3000'; }
+
+// The quote or hash kind of a token's text: 15, 16, 17, or 0.
+int32_t QuoteKindOf(const QString &text)
+{
+    if (text.size() != 1)
+        return 0;
+    switch (text.at(0).unicode()) {
+    case u'\'': case u'\u2018': case u'\u2019':
+        return RPKind::ShownText;
+    case u'"': case u'\u201C': case u'\u201D':
+        return RPKind::HiddenText;
+    case u'#': case u'＃':
+        return RPKind::Hash;
+    default:
+        return 0;
+    }
+}
+
+bool IsBlankName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() > 0x20 && c.unicode() != 0x3000)
+            return false;
+    }
+    return true;
+}
+
+bool ParseNumberName(const QString &name, Extended &value)
+{
+    if (name.contains(u','))
+        return TryTextToFloat(QString(name).remove(u','), value);
+    return TryTextToFloat(name, value);
+}
+
+bool IsOperandKind(int32_t kind)
+{
+    return kind == RPKind::Number || kind == RPKind::Name || kind == RPKind::Constant;
+}
+
+bool TakesPart(int32_t kind)
+{
+    return kind != RPKind::Blank && (kind < RPKind::Marker || kind > RPKind::EndOfLine);
+}
+
+} // namespace
+
+QString TRPCore::NextToken(const QString *text)
+{
+    if (text) {
+        m_scanText = *text;
+        m_scanPos = 0;
+        m_scanLen = int(text->size());
+    }
+    const int size = int(m_scanText.size());
+    if (m_scanPos >= size)
+        return QString();
+    const QChar *p = m_scanText.constData();
+    int j = m_scanPos;
+    while (j < size && !IsDelimiter(p[j].unicode()))
+        ++j;
+    int end;
+    if (j == size)
+        end = size;
+    else if (j > m_scanPos)
+        end = j;
+    else if (IsBlankChar(p[j].unicode())) {
+        end = j + 1;
+        while (end < size && IsBlankChar(p[end].unicode()))
+            ++end;
+    } else {
+        end = j + 1;
+    }
+    const QString token = m_scanText.mid(m_scanPos, end - m_scanPos);
+    m_scanPos = end;
+    return token;
+}
+
+int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
+{
+    tokens.Clear();
+    for (int lineNo = 0; lineNo < lines.size(); ++lineNo) {
+        const QString &line = lines.at(lineNo);
+        int column = 0;
+        QString token = NextToken(&line);
+        while (!token.isEmpty()) {
+            TRPItem *item = tokens.NewItem();
+            item->Name = RPFoldName(token, false);
+            item->Text = token;
+            item->Column = column;
+            item->Line = lineNo;
+            item->Kind = RPKind::Blank;
+            column += int(Cp932Length(token));
+            token = NextToken();
+        }
+        TRPItem *eol = tokens.NewItem();
+        eol->Kind = RPKind::EndOfLine;
+        eol->Column = column;
+        eol->Line = lineNo;
+    }
+
+    // Joining: "<=", ">=", "<>", "!=" and the marker "<x>".
+    for (int i = 1; i < tokens.Count(); ++i) {
+        TRPItem *prev = tokens.GetItem(i - 1);
+        TRPItem *item = tokens.GetItem(i);
+        if (prev->Kind == RPKind::EndOfLine || item->Kind == RPKind::EndOfLine)
+            continue;
+        const QString pair = prev->Name + item->Name;
+        if (pair == u">=" || pair == u"<=" || pair == u"<>" || pair == u"!=") {
+            prev->Name = pair;
+            prev->Text += item->Text;
+            tokens.Delete(i);
+            continue; // the item after the one that moved up is next
+        }
+        if (prev->Name == u"<" && Cp932Length(item->Text) == 1 && i + 1 < tokens.Count()) {
+            TRPItem *next = tokens.GetItem(i + 1);
+            if (next->Kind != RPKind::EndOfLine && next->Name == u">") {
+                prev->Name += item->Name + next->Name;
+                prev->Text += item->Text + next->Text;
+                prev->Kind = RPKind::Marker;
+                tokens.Delete(i + 1);
+                tokens.Delete(i);
+                continue;
+            }
+        }
+    }
+
+    // Classification.
+    int32_t quote = 0;
+    bool hashRun = false;
+    for (int i = 0; i < tokens.Count(); ++i) {
+        TRPItem *item = tokens.GetItem(i);
+        if (item->Kind == RPKind::EndOfLine) {
+            quote = 0;
+            hashRun = false;
+            continue;
+        }
+        const int32_t own = QuoteKindOf(item->Text);
+        if (own != 0) {
+            item->Kind = own;
+            item->DisplayKind = own;
+        }
+        if (quote == 0) {
+            if (own == RPKind::ShownText || own == RPKind::HiddenText)
+                quote = own;
+            else if (own == RPKind::Hash)
+                hashRun = !hashRun;
+        } else if (own == quote) {
+            quote = 0;
+        } else if (own == 0) {
+            item->Kind = quote;
+            item->DisplayKind = quote;
+        }
+        if (hashRun && (item->DisplayKind == 0 || item->DisplayKind == item->Kind))
+            item->DisplayKind = RPKind::Hash;
+        if (item->Name == u"!" && !m_funcs.Find(item->Name)) {
+            item->Kind = RPKind::Bang;
+            continue;
+        }
+        if (item->Kind != RPKind::Blank)
+            continue;
+        if (IsBlankName(item->Name))
+            continue;
+        if (const TRPFunc *entry = m_funcs.Find(item->Name)) {
+            item->Kind = entry->Kind;
+            item->Func = entry;
+            continue;
+        }
+        item->Func = m_operand;
+        Extended value = 0;
+        if (ParseNumberName(item->Name, value)) {
+            item->Kind = RPKind::Number;
+            item->Value = TRPValue(value);
+            item->ParsedName = item->Name;
+            item->RoundKind = 1;
+            const qsizetype dot = item->Name.indexOf(u'.');
+            item->Digits = dot < 0 ? 0 : int32_t(item->Name.size() - dot - 1);
+            item->State = RPState::Own;
+        } else {
+            const char16_t first = item->Name.at(0).unicode();
+            if (first == u'.' || (first >= u'0' && first <= u'9')) {
+                item->Kind = RPKind::BadNumber;
+            } else {
+                item->Kind = RPKind::Name;
+                if (keepCase)
+                    item->Name = RPFoldName(item->Text, true);
+            }
+        }
+    }
+    return tokens.Count();
+}
+
+void TRPCore::JoinTokens(QStringList &lines, const TRPItems &tokens)
+{
+    lines.clear();
+    QString current;
+    bool pending = false;
+    for (int i = 0; i < tokens.Count(); ++i) {
+        const TRPItem *item = tokens.GetItem(i);
+        if (item->Kind == RPKind::EndOfLine) {
+            lines.append(current);
+            current.clear();
+            pending = false;
+        } else {
+            current += item->Text;
+            pending = true;
+        }
+    }
+    if (pending)
+        lines.append(current);
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversion to reverse-polish lines
+
+int TRPCore::Compile(TRPItems &tokens, TRPLines &lines)
+{
+    TRPLines statements;
+    return ConvertToLines(tokens, statements, lines);
+}
+
+int TRPCore::CompileFirst(TRPItems &tokens, TRPLinks &line)
+{
+    TRPLines statements;
+    TRPLines lines;
+    const int code = ConvertToLines(tokens, statements, lines);
+    line.Clear();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TRPLinks *l = lines.GetItem(i);
+        if (!l->IsEmpty()) {
+            for (int k = 0; k < l->Count(); ++k)
+                line.Add(l->GetItem(k));
+            break;
+        }
+    }
+    return code;
+}
+
+int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &lines)
+{
+    statements.Clear();
+    lines.Clear();
+    tokens.ErrorCode = 0;
+    tokens.ErrorToken = nullptr;
+    tokens.CurrentToken = nullptr;
+
+    // A token list may be compiled again: undo what an earlier conversion changed.
+    for (int i = 0; i < tokens.Count(); ++i) {
+        TRPItem *t = tokens.GetItem(i);
+        if ((t->Kind == RPKind::Compare || t->Kind == RPKind::Unary) && t->Func
+            && t->Func->Name != t->Name) {
+            if (const TRPFunc *entry = m_funcs.Find(t->Name)) {
+                t->Kind = entry->Kind;
+                t->Func = entry;
+            }
+        }
+    }
+
+    // Statements.
+    TRPLinks *current = nullptr;
+    const TRPItem *prev = nullptr;
+    for (int i = 0; i < tokens.Count(); ++i) {
+        TRPItem *t = tokens.GetItem(i);
+        if (!TakesPart(t->Kind))
+            continue;
+        bool open = current == nullptr || t->Kind == RPKind::Bang;
+        if (!open && IsOperandKind(t->Kind) && IsOperandKind(prev->Kind))
+            open = true;
+        if (!open && (t->Kind == RPKind::Function || t->Kind == RPKind::Open)
+            && IsOperandKind(prev->Kind))
+            open = true;
+        if (!open && prev->Kind == RPKind::Close
+            && (t->Kind == RPKind::Open || t->Kind == RPKind::Function || IsOperandKind(t->Kind)))
+            open = true;
+        if (!open && t->Kind == RPKind::Binary && t->Name == u"-" && t->Line != prev->Line) {
+            const int n = current->Count();
+            if (current->GetItem(0)->Kind == RPKind::Bang)
+                open = true;
+            else if (n >= 2 && current->GetItem(n - 1)->Kind == RPKind::Name
+                     && current->GetItem(n - 2)->Kind == RPKind::Assign)
+                open = true;
+        }
+        if (open)
+            current = statements.AddNew();
+        current->Add(t);
+        prev = t;
+    }
+
+    for (int s = 0; s < statements.Count(); ++s) {
+        TRPLinks statement = *statements.GetItem(s); // formed on a copy: statements stay in source order
+        FormStatement(statement);
+        TRPLinks *line = lines.AddNew();
+        const int32_t code = ConvertStatement(statement, *line, tokens);
+        if (code != 0) {
+            tokens.ErrorCode = code;
+            tokens.ErrorToken = tokens.CurrentToken;
+            return code;
+        }
+    }
+    return 0;
+}
+
+void TRPCore::FormStatement(TRPLinks &st)
+{
+    // a. Target written first: "!A = expr" becomes "expr = A".
+    int removed = 0;
+    while (!st.IsEmpty() && st.GetItem(0)->Kind == RPKind::Bang) {
+        st.Remove(0);
+        ++removed;
+    }
+    if (removed > 0 && st.Count() >= 2 && st.GetItem(0)->Kind == RPKind::Name
+        && st.GetItem(1)->Kind == RPKind::Assign) {
+        TRPItem *name = st.GetItem(0);
+        TRPItem *assign = st.GetItem(1);
+        st.Remove(0);
+        st.Remove(0);
+        int end = st.Count();
+        while (end >= 2 && st.GetItem(end - 1)->Kind == RPKind::Name
+               && st.GetItem(end - 2)->Kind == RPKind::Assign)
+            end -= 2;
+        st.InsertAt(end, assign);
+        st.InsertAt(end + 1, name);
+    }
+
+    // b. From the end: "=" stays an assignment while only names and "=" have been passed.
+    bool onlyTargets = true;
+    for (int i = st.Count() - 1; i >= 0; --i) {
+        TRPItem *t = st.GetItem(i);
+        if (t->Kind == RPKind::Assign) {
+            if (!onlyTargets) {
+                t->Kind = RPKind::Compare;
+                t->Func = m_equalEntry;
+            }
+        } else if (t->Kind != RPKind::Name) {
+            onlyTargets = false;
+        }
+    }
+
+    // c. Signs.
+    for (int i = 0; i < st.Count(); ++i) {
+        TRPItem *t = st.GetItem(i);
+        if (t->Kind != RPKind::Binary || (t->Name != u"+" && t->Name != u"-"))
+            continue;
+        const int32_t before = i == 0 ? -1 : st.GetItem(i - 1)->Kind;
+        if (i == 0 || before == RPKind::Assign || before == RPKind::Binary
+            || before == RPKind::Open || before == RPKind::Compare
+            || before == RPKind::Separator) {
+            t->Kind = RPKind::Unary;
+            t->Func = t->Name == u"+" ? m_plusEntry : m_negateEntry;
+        }
+    }
+
+    // d. With one token on the left, the names on the right are shown by name.
+    int count = 0;
+    int i = 0;
+    for (; i < st.Count() && st.GetItem(i)->Kind != RPKind::Assign; ++i) {
+        if (st.GetItem(i)->Kind != RPKind::Unary)
+            ++count;
+    }
+    for (++i; i < st.Count() && count <= 1; ++i) {
+        TRPItem *t = st.GetItem(i);
+        if (t->Kind != RPKind::Name)
+            continue;
+        if (t->DisplayKind == RPDisplay::Normal)
+            t->DisplayKind = RPDisplay::ByName;
+        else if (t->DisplayKind == RPDisplay::ByName)
+            ++count;
+    }
+}
+
+int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
+{
+    auto levelOf = [this](const TRPItem *t) {
+        return t->Func ? t->Func->Level : m_operand->Level;
+    };
+    std::vector<TRPItem *> stack;
+    stack.reserve(size_t(st.Count()));
+    bool prevUnary = false;
+    for (int i = 0; i < st.Count(); ++i) {
+        TRPItem *t = st.GetItem(i);
+        tokens.CurrentToken = t;
+        const bool unary = t->Kind == RPKind::Unary;
+        if (!(unary && prevUnary)) {
+            const int32_t level = levelOf(t);
+            while (!stack.empty() && stack.back()->Kind != RPKind::Open
+                   && levelOf(stack.back()) >= level) {
+                out.Add(stack.back());
+                stack.pop_back();
+            }
+        }
+        prevUnary = unary;
+        if (t->Kind == RPKind::Close) {
+            if (stack.empty() || stack.back()->Kind != RPKind::Open || !t->Func
+                || stack.back()->Name != t->Func->Pair)
+                return RPError::BracketMismatch;
+            out.Add(t);
+            out.Add(stack.back());
+            stack.pop_back();
+            continue;
+        }
+        stack.push_back(t);
+    }
+    while (!stack.empty()) {
+        out.Add(stack.back());
+        stack.pop_back();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Evaluation
+
+void TRPCore::ResetEvaluation()
+{
+    m_workUsed = 0;
+    m_ranges.Clear();
+    m_refs.Clear();
+}
+
+int TRPCore::Evaluate(TRPItems &tokens, const TRPLines &lines, Extended &result)
+{
+    ResetEvaluation();
+    result = 0;
+    tokens.ErrorCode = 0;
+    tokens.ErrorToken = nullptr;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TRPLinks *line = lines.GetItem(i);
+        if (line->IsEmpty())
+            continue;
+        const int code = EvaluateLine(tokens, *line, result);
+        if (code != 0)
+            return code;
+    }
+    return 0;
+}
+
+int TRPCore::EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &result)
+{
+    ResetEvaluation();
+    tokens.ErrorCode = 0;
+    tokens.ErrorToken = nullptr;
+    return EvaluateLine(tokens, line, result);
+}
+
+int TRPCore::EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+{
+    const int32_t code = RunLine(tokens, line, result);
+    if (code != 0)
+        tokens.ErrorCode = code;
+    return code;
+}
+
+int32_t TRPCore::RunLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+{
+    m_stack.Clear();
+    m_argCount = 0;
+    result = 0;
+    const int n = line.Count();
+    if (n == 0)
+        return 0;
+    if (n <= 2) {
+        tokens.ErrorToken = line.GetItem(0);
+        return RPError::Format;
+    }
+    int32_t code = 0;
+    for (int i = 0; i < n && code == 0; ++i) {
+        TRPItem *t = line.GetItem(i);
+        tokens.CurrentToken = t;
+        if (t->Kind == RPKind::Number) {
+            if (t->Name != t->ParsedName) {
+                Extended value = 0;
+                if (!ParseNumberName(t->Name, value)) {
+                    code = RPError::BadNumber;
+                    break;
+                }
+                t->Value = TRPValue(value);
+                t->ParsedName = t->Name;
+            }
+            t->ErrorCode = 0;
+            t->ErrorSource = nullptr;
+            m_stack.Push(t);
+            continue;
+        }
+        if (t->Kind == RPKind::Name) {
+            if (!t->RefName.isNull()) {
+                t->Name = t->RefName;
+                t->RefName = QString();
+            }
+            t->State = RPState::Unresolved;
+            t->ErrorCode = 0;
+            t->ErrorSource = nullptr;
+            m_stack.Push(t);
+            continue;
+        }
+        const TRPHandler handler = t->Func ? t->Func->Handler : nullptr;
+        if (handler && t->Kind != RPKind::Reserved) {
+            m_handlerError = 0;
+            try {
+                (this->*handler)(t);
+                code = m_handlerError;
+            } catch (const ERPFormat &) {
+                code = RPError::Format;
+            } catch (const ERPNotRef &) {
+                code = RPError::NotDefined;
+            } catch (const ERPNotLet &) {
+                code = RPError::NoTarget;
+            } catch (const ERPNotCalcStr &) {
+                code = RPError::TextValue;
+            } catch (const EZeroDivide &) {
+                code = RPError::ZeroDivide;
+            } catch (const EMathError &) {
+                code = RPError::Math;
+            } catch (const std::exception &) {
+                code = RPError::Undefined;
+            }
+            if (handler != &TRPCore::NextArgument)
+                m_argCount = 0;
+            continue;
+        }
+        switch (t->Kind) {
+        case RPKind::Reserved:
+            code = RPError::ReservedWord;
+            break;
+        case RPKind::Open:
+            code = RPError::BracketOpen;
+            break;
+        case RPKind::Close:
+            if (i + 1 < n && line.GetItem(i + 1)->Kind == RPKind::Open)
+                ++i;
+            else
+                code = RPError::BracketOpen;
+            break;
+        default:
+            code = RPError::Format;
+            break;
+        }
+    }
+    if (code != 0) {
+        tokens.ErrorToken = tokens.CurrentToken;
+        if (m_stack.Count() == 1)
+            result = ValueOf(m_stack.Top(), false);
+        return code;
+    }
+    if (m_stack.Count() == 1) {
+        const TRPItem *top = m_stack.Top();
+        result = ValueOf(top, false);
+        if (TRPItem *source = top->ErrorSource) {
+            tokens.ErrorToken = tokens.Contains(source) ? source : line.GetItem(n - 1);
+            return source->ErrorCode != 0 ? source->ErrorCode : RPError::Undefined;
+        }
+        return 0;
+    }
+    // More than one value, or none at all (a cell range that no function took): the line
+    // has no answer.
+    tokens.ErrorToken = line.GetItem(n - 1);
+    return RPError::Format;
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors
+
+QString TRPCore::ErrorText(const TRPItems *tokens, int32_t code, bool withLine)
+{
+    QString text;
+    switch (code) {
+    case 0:
+        return QString();
+    case RPError::Undefined:
+        text = QStringLiteral("未定義異常");
+        break;
+    case RPError::Conversion:
+    case RPError::Format:
+    case RPError::Index:
+        text = QStringLiteral("算式異常");
+        break;
+    case RPError::NotDefined:
+        text = QStringLiteral("変数未定義");
+        break;
+    case RPError::TextValue:
+        text = QStringLiteral("演算異常(文字列)");
+        break;
+    case RPError::BracketMismatch:
+    case RPError::BracketOpen:
+        text = QStringLiteral("括弧不整合");
+        break;
+    case RPError::ZeroDivide:
+        text = QStringLiteral("ゼロ除算");
+        break;
+    case RPError::Math:
+        text = QStringLiteral("演算異常");
+        break;
+    case RPError::NoTarget:
+        text = QStringLiteral("代入先未設定");
+        break;
+    case RPError::ReservedWord:
+        text = QStringLiteral("予約語使用");
+        break;
+    case RPError::BadNumber:
+        text = QStringLiteral("無効な文字列");
+        break;
+    case RPError::NoFormula:
+        text = QStringLiteral("算式未入力");
+        break;
+    case RPError::NoAnswer:
+        text = QStringLiteral("答え未設定");
+        break;
+    case RPError::NoUnitQuantity:
+        text = QStringLiteral("単位数量未設定");
+        break;
+    default:
+        return QStringLiteral("未定義異常(%1)").arg(code);
+    }
+    if (withLine && tokens && code >= -13 && code <= -1 && tokens->Contains(tokens->ErrorToken))
+        text += QStringLiteral("(%1行目)").arg(tokens->ErrorToken->Line + 1);
+    return text;
+}
+
+void TRPCore::RaiseError(int32_t code, TRPItem *token)
+{
+    if (token) {
+        if (token->ErrorCode == 0)
+            token->ErrorCode = code;
+        return;
+    }
+    switch (code) {
+    case RPError::NoTarget:
+        throw ERPNotLet(ErrorText(nullptr, code, false));
+    case RPError::Math:
+        throw EMathError(QStringLiteral("演算エラー"));
+    case RPError::ZeroDivide:
+        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+    case RPError::TextValue:
+        throw ERPNotCalcStr(ErrorText(nullptr, code, false));
+    case RPError::NotDefined:
+        throw ERPNotRef(ErrorText(nullptr, code, false));
+    case RPError::Format:
+        throw ERPFormat(ErrorText(nullptr, code, false));
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Items and values
+
+Extended TRPCore::ValueOf(const TRPItem *item, bool strict)
+{
+    if (item->Value.IsText()) {
+        if (strict)
+            m_handlerError = RPError::TextValue;
+        return 0;
+    }
+    const Extended x = item->Value.Number();
+    if (item->Exact)
+        return x;
+    Extended back = x;
+    TryTextToFloat(FloatToPlainStr(x), back);
+    return back;
+}
+
+TRPItem *TRPCore::NewTemp(const TRPItem *token)
+{
+    if (m_workUsed == m_work.size())
+        m_work.push_back(std::make_unique<TRPItem>());
+    TRPItem *item = m_work[m_workUsed++].get();
+    *item = TRPItem();
+    item->Step = token->Step;
+    item->Column = token->Column;
+    item->Line = token->Line;
+    return item;
+}
+
+void TRPCore::CopyItem(const TRPItem &source, TRPItem &target)
+{
+    target.Name = source.Name;
+    target.Text = source.Text;
+    target.Step = source.Step;
+    target.Column = source.Column;
+    target.Line = source.Line;
+    target.RoundKind = source.RoundKind;
+    target.Digits = source.Digits;
+    target.Value = source.Value;
+    target.State = source.State;
+    target.Exact = source.Exact;
+    target.Kind = source.Kind;
+    target.DisplayKind = source.DisplayKind;
+    target.Func = source.Func;
+}
+
+void TRPCore::NoteAnswer(const TRPItem *variable)
+{
+    if (variable && variable->State == RPState::External)
+        m_external = true;
+}
+
+bool TRPCore::PropagateError(TRPItem *result, const TRPItem *a, const TRPItem *b)
+{
+    for (const TRPItem *operand : {a, b}) {
+        if (!operand || result->ErrorSource)
+            continue;
+        if (operand->ErrorSource)
+            result->ErrorSource = operand->ErrorSource;
+        else if (operand->ErrorCode != 0)
+            result->ErrorSource = const_cast<TRPItem *>(operand);
+    }
+    return result->ErrorSource != nullptr;
+}
+
+void TRPCore::StoreReference(TRPItem *variable)
+{
+    const int i = m_refs.IndexOf(variable->Name);
+    if (i >= 0) {
+        m_refs.Remove(i);
+        m_refs.InsertAt(i, variable);
+    } else {
+        m_refs.Insert(variable);
+    }
+}
+
+} // namespace zq

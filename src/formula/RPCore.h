@@ -1,0 +1,419 @@
+#pragma once
+// The reverse-polish formula engine: tokeniser, conversion of statements into
+// reverse-polish lines, and the evaluator with its operator and function handlers.
+// A formula is tokenised and compiled once; its lines can then be evaluated many times.
+#include "foundation/ZQTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+class TRPCore;
+struct TRPItem;
+
+// Errors raised inside a handler; the evaluator turns them into error codes and none
+// leaves the engine.
+ZQ_DECLARE_ERROR(EMathError, EZQError)    // any other math error: -10
+ZQ_DECLARE_ERROR(EZeroDivide, EMathError) // -9
+ZQ_DECLARE_ERROR(ERPFormat, EMathError)   // -3
+ZQ_DECLARE_ERROR(ERPNotRef, EMathError)   // -5
+ZQ_DECLARE_ERROR(ERPNotLet, EMathError)   // -11
+ZQ_DECLARE_ERROR(ERPNotCalcStr, EMathError) // -6
+
+// Item kinds (the Kind of a token and of an operator-table entry).
+namespace RPKind {
+enum : int32_t {
+    Blank = 0,        // blank run or not classified; ignored by the conversion
+    Bang = 1,         // "!" that marks a statement written target first
+    Assign = 2,       // "="
+    Binary = 3,       // two-operand operator
+    Unary = 4,        // "++" / "--"
+    Open = 5,         // opening bracket
+    Close = 6,        // closing bracket
+    Function = 7,
+    Compare = 8,
+    Number = 9,
+    Name = 10,        // variable, or cell reference in the cell dialect
+    Constant = 12,    // "pai", "π"
+    Separator = 13,   // ","
+    Marker = 14,      // "<x>"
+    ShownText = 15,   // text between single quotation marks
+    HiddenText = 16,  // text between double quotation marks
+    Hash = 17,        // "#"; as a display kind also: hidden after evaluation
+    EndOfLine = 18,
+    Reserved = 19,    // set by callers; evaluation gives -12
+    BadNumber = 20,   // begins with a digit or "." but is not a number
+};
+}
+
+// Display kinds besides the item kinds 15, 16 and 17.
+namespace RPDisplay {
+enum : int32_t { Normal = 0, ByName = 10 };
+}
+
+// Resolution state of an item.
+namespace RPState {
+enum : uint8_t { Unresolved = 0, Own = 1, Copied = 2, External = 3 };
+}
+
+// Error codes of conversion and evaluation.
+namespace RPError {
+enum : int32_t {
+    None = 0,
+    Undefined = -1,
+    Conversion = -2,
+    Format = -3,
+    Index = -4,
+    NotDefined = -5,
+    TextValue = -6,
+    BracketMismatch = -7,
+    BracketOpen = -8,
+    ZeroDivide = -9,
+    Math = -10,
+    NoTarget = -11,
+    ReservedWord = -12,
+    BadNumber = -13,
+    NoFormula = -14,
+    NoAnswer = -15,
+    NoUnitQuantity = -16,
+};
+}
+
+// The value of an item: an extended real, an integer or a text.
+class TRPValue
+{
+public:
+    enum class Type : uint8_t { Real, Integer, Text };
+
+    TRPValue() = default;
+    TRPValue(Extended real) : m_real(real) {}
+    static TRPValue FromInteger(int64_t value);
+    static TRPValue FromText(const QString &text);
+
+    Type GetType() const { return m_type; }
+    bool IsText() const { return m_type == Type::Text; }
+    bool IsNumber() const { return m_type != Type::Text; }
+    // The number (0 for a text).
+    Extended Number() const;
+    int64_t Integer() const { return m_int; }
+    const QString &Text() const { return m_text; }
+    // The number; a text is converted strictly and ERPNotCalcStr is raised when it is not one.
+    Extended ToReal() const;
+    // Plain text of the value ("0.########" for reals).
+    QString ToString() const;
+
+private:
+    Extended m_real = 0;
+    int64_t m_int = 0;
+    QString m_text;
+    Type m_type = Type::Real;
+};
+
+using TRPHandler = void (TRPCore::*)(TRPItem *token);
+
+// One entry of the operator table.
+struct TRPFunc
+{
+    QString Name;      // symbol as it appears in a token's folded name; empty for the operand entry
+    int32_t Level = -1;
+    QString Pair;      // matching bracket of a bracket
+    QString Text;      // replacement text of the calculation-process text; empty = the token's own
+    uint8_t Shown = 1; // 0: only the effective argument is shown in the calculation process
+    int32_t Kind = 0;
+    TRPHandler Handler = nullptr;
+};
+
+// A token of a formula, a variable, or a temporary result.
+struct TRPItem
+{
+    QString Name;  // folded to half-width and lower case (names may keep their case)
+    QString Text;  // as written
+    int32_t Step = 0;
+    int32_t Column = 0; // CP932 byte offset of the token within its line
+    int32_t Line = 0;   // source line, from 0
+    uint8_t RoundKind = 0;
+    int32_t Digits = 0;
+    TRPValue Value;
+    uint8_t State = RPState::Unresolved;
+    uint8_t Exact = 1; // 0: the value is read back rounded to eight decimals
+    TRPItem *ErrorSource = nullptr;
+    int32_t ErrorCode = 0;
+    int32_t Kind = RPKind::Number;
+    int32_t DisplayKind = RPDisplay::Normal;
+    const TRPFunc *Func = nullptr;
+    // The reference a resolver replaced Name of (the cell dialect writes the cell's text
+    // into Name); the evaluator puts it back before the next evaluation.
+    QString RefName;
+    // The Name the cached number value was read from.
+    QString ParsedName;
+};
+
+// Name order of every sorted list: CP932 byte order, case-sensitive.
+int RPCompareNames(const QString &a, const QString &b);
+
+// The operator table, sorted by Name.
+class TRPFuncs
+{
+public:
+    TRPFunc *NewItem();
+    void SetItem(TRPFunc *entry, const QString &name, int32_t level, const QString &pair,
+                 const QString &text, uint8_t shown, int32_t kind, TRPHandler handler);
+    // Bisection; nullptr when absent.
+    TRPFunc *Find(const QString &name) const;
+    void Sort();
+    int Count() const { return int(m_items.size()); }
+    TRPFunc *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TRPFunc>> m_items;
+};
+
+// An owning list of items (tokens or variables). Variable lists are kept sorted by Name.
+class TRPItems
+{
+public:
+    TRPItems() = default;
+    TRPItems(const TRPItems &) = delete;
+    TRPItems &operator=(const TRPItems &) = delete;
+    TRPItems(TRPItems &&) = default;
+    TRPItems &operator=(TRPItems &&) = default;
+
+    int Count() const { return int(m_items.size()); }
+    TRPItem *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
+    // A new record (empty texts, value 0, State 0, Exact 1, Kind 9): appended, or with
+    // append false inserted where the last IndexOf left off.
+    TRPItem *NewItem(bool append = true);
+    // Appends copies of every record of other.
+    void AddFrom(const TRPItems &other);
+    // Bisection by exact Name; -1 when absent. Remembers the last probe.
+    int IndexOf(const QString &key);
+    // The first record with that exact Name, from the start.
+    TRPItem *Locate(const QString &key) const;
+    void Sort();
+    // Folds name (half-width, and lower case unless keepCase) and finds it by bisection.
+    TRPItem *FindName(const QString &name, bool keepCase = false);
+    void Delete(int index);
+    void Clear();
+    bool Contains(const TRPItem *item) const;
+
+    // State of the last operation on the list.
+    TRPItem *CurrentToken = nullptr;
+    TRPItem *ErrorToken = nullptr;
+    int32_t ErrorCode = 0;
+
+private:
+    std::vector<std::unique_ptr<TRPItem>> m_items;
+    int m_lastIndex = -1;
+    int m_lastCompare = 0;
+};
+
+// A list of item pointers it does not own: a statement, a reverse-polish line, the value
+// stack, a reference list.
+class TRPLinks
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    TRPItem *GetItem(int index) const { return m_items.at(size_t(index)); }
+    void Add(TRPItem *item) { m_items.push_back(item); }
+    // Inserts where the last IndexOf left off.
+    void Insert(TRPItem *item);
+    void InsertAt(int index, TRPItem *item);
+    void Remove(int index);
+    void Push(TRPItem *item) { m_items.push_back(item); }
+    TRPItem *Pop();
+    TRPItem *Top() const { return m_items.empty() ? nullptr : m_items.back(); }
+    void SetTop(TRPItem *item);
+    void AddAll(const TRPItems &tokens);
+    // Bisection by Name; -1 when absent. Remembers the last probe.
+    int IndexOf(const QString &key);
+    void Sort();
+    void Clear() { m_items.clear(); }
+    void Reserve(int n) { m_items.reserve(size_t(n)); }
+
+private:
+    std::vector<TRPItem *> m_items;
+    int m_lastIndex = -1;
+    int m_lastCompare = 0;
+};
+
+// An owning list of reverse-polish lines (or statements).
+class TRPLines
+{
+public:
+    int Count() const { return int(m_lines.size()); }
+    TRPLinks *GetItem(int index) const { return m_lines.at(size_t(index)).get(); }
+    TRPLinks *AddNew();
+    void Clear() { m_lines.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TRPLinks>> m_lines;
+};
+
+// Folds a token to half-width, and to lower case unless keepCase.
+QString RPFoldName(const QString &text, bool keepCase);
+
+class TRPCore
+{
+public:
+    TRPCore();
+    virtual ~TRPCore();
+    TRPCore(const TRPCore &) = delete;
+    TRPCore &operator=(const TRPCore &) = delete;
+
+    // Scanner: with a text, starts a new scan of it; without, continues. Empty at the end.
+    // The scan state belongs to this engine.
+    virtual QString NextToken(const QString *text = nullptr);
+
+    // Fills tokens from all lines, one end-of-line token per line; returns the token count.
+    int Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase = false);
+    // Rebuilds the lines from the tokens' texts, a new line at each end-of-line token.
+    static void JoinTokens(QStringList &lines, const TRPItems &tokens);
+
+    // Converts the tokens into reverse-polish lines, one per statement: 0 or an error code.
+    int Compile(TRPItems &tokens, TRPLines &lines);
+    // The same, copying the first non-empty line into line.
+    int CompileFirst(TRPItems &tokens, TRPLinks &line);
+    // The conversion, also returning the statements in source order.
+    int ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &lines);
+
+    // Evaluates every line with an empty reference list; result is the last line's value.
+    int Evaluate(TRPItems &tokens, const TRPLines &lines, Extended &result);
+    int EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &result);
+    // Evaluates one line against the current reference list.
+    int EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result);
+
+    // Message of an error code; withLine appends the error token's line as "(%d行目)".
+    static QString ErrorText(const TRPItems *tokens, int32_t code, bool withLine);
+    // With a token: records code on it unless it has one. Without: raises the code's error.
+    void RaiseError(int32_t code, TRPItem *token);
+
+    // The item's number, read back at eight decimals when it is not Exact; a text gives 0
+    // (and with strict, the handler error -6).
+    Extended ValueOf(const TRPItem *item, bool strict);
+    // A new temporary result at the token's position.
+    TRPItem *NewTemp(const TRPItem *token);
+    // Copies what a variable carries: names, position, rounding, value, state, kinds, entry.
+    static void CopyItem(const TRPItem &source, TRPItem &target);
+    void NoteAnswer(const TRPItem *variable);
+
+    TRPFuncs &Funcs() { return m_funcs; }
+    const TRPFuncs &Funcs() const { return m_funcs; }
+    TRPLinks &RefList() { return m_refs; }
+    TRPLinks &RangeList() { return m_ranges; }
+    TRPLinks &Stack() { return m_stack; }
+    int32_t ArgCount() const { return m_argCount; }
+    // Set when an evaluation read a variable supplied from outside (State 3).
+    bool ExternalValue() const { return m_external; }
+    void SetExternalValue(bool on) { m_external = on; }
+    // Temporary results of the last evaluation.
+    int WorkCount() const { return int(m_workUsed); }
+
+    // Handlers, one per operator and function.
+    virtual void ResolveOperand(TRPItem *token);
+    virtual void Assign(TRPItem *token);
+    virtual void Plus(TRPItem *token);
+    virtual void Negate(TRPItem *token);
+    virtual void Add(TRPItem *token);
+    virtual void Subtract(TRPItem *token);
+    virtual void Multiply(TRPItem *token);
+    virtual void Divide(TRPItem *token);
+    virtual void Power(TRPItem *token);
+    virtual void FnSqrt(TRPItem *token);
+    virtual void FnCbr(TRPItem *token);
+    virtual void FnLog(TRPItem *token);
+    virtual void FnLn(TRPItem *token);
+    virtual void FnExp(TRPItem *token);
+    virtual void FnSin(TRPItem *token);
+    virtual void FnCos(TRPItem *token);
+    virtual void FnTan(TRPItem *token);
+    virtual void FnArcSin(TRPItem *token);
+    virtual void FnArcCos(TRPItem *token);
+    virtual void FnArcTan(TRPItem *token);
+    virtual void FnSinh(TRPItem *token);
+    virtual void FnCosh(TRPItem *token);
+    virtual void FnTanh(TRPItem *token);
+    virtual void FnArcSinh(TRPItem *token);
+    virtual void FnArcCosh(TRPItem *token);
+    virtual void FnArcTanh(TRPItem *token);
+    virtual void FnDeg(TRPItem *token);
+    virtual void FnRad(TRPItem *token);
+    virtual void FnGrad(TRPItem *token);
+    virtual void ConstPi(TRPItem *token);
+    virtual void NextArgument(TRPItem *token);
+    virtual void FnInt(TRPItem *token);
+    virtual void FnFix(TRPItem *token);
+    virtual void FnMod(TRPItem *token);
+    virtual void FnRound(TRPItem *token);
+    virtual void FnRoundUp(TRPItem *token);
+    virtual void FnRoundDown(TRPItem *token);
+    virtual void FnMax(TRPItem *token);
+    virtual void FnMin(TRPItem *token);
+    virtual void FnAbs(TRPItem *token);
+    virtual void FnIf(TRPItem *token);
+    virtual void Equal(TRPItem *token);
+    virtual void Less(TRPItem *token);
+    virtual void Greater(TRPItem *token);
+    virtual void LessEqual(TRPItem *token);
+    virtual void GreaterEqual(TRPItem *token);
+    virtual void NotEqual(TRPItem *token);
+
+    // Passes the operands' errors to result; true when result now carries one.
+    static bool PropagateError(TRPItem *result, const TRPItem *a, const TRPItem *b = nullptr);
+
+    // The value of pi used by "pai" and "π".
+    static constexpr Extended kPi = 3.1415926535897932385L;
+
+protected:
+    void RegisterOperators();
+    // Starts an evaluation: clears the work list, the range list and the reference list.
+    void ResetEvaluation();
+    // Inserts an assigned variable into the reference list, replacing one of the same Name.
+    void StoreReference(TRPItem *variable);
+    // Reads an operand directly as extended (a text that is not a number raises -6).
+    static Extended Direct(const TRPItem *item);
+    // Pops the right operand and takes the left one from the top, both resolved.
+    void TakeTwo(TRPItem *&left, TRPItem *&right);
+    TRPItem *TakeOne();
+    // Stores a computed real in a result; an overflow or invalid result raises a math error.
+    static void SetReal(TRPItem *result, Extended value);
+    // A name token takes a variable's rounding and its value rounded by it.
+    void ApplyVariable(TRPItem *token, const TRPItem *variable);
+    // The assignment; a value without rounding gives the target the given default.
+    void AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigits);
+
+    int32_t m_handlerError = 0;
+
+private:
+    int32_t RunLine(TRPItems &tokens, const TRPLinks &line, Extended &result);
+    int32_t ConvertStatement(TRPLinks &statement, TRPLinks &line, TRPItems &tokens);
+    void FormStatement(TRPLinks &statement);
+    // One-argument function: refused(x) records -10 on the argument.
+    void OneArgument(TRPItem *token, bool (*refused)(Extended), Extended (*compute)(Extended));
+    void RoundFunction(TRPItem *token, uint8_t kind);
+    void Comparison(TRPItem *token, int op);
+    void MaxMin(TRPItem *token, bool isMax);
+
+    TRPFuncs m_funcs;
+    const TRPFunc *m_operand = nullptr; // the operand entry
+    const TRPFunc *m_equalEntry = nullptr;
+    const TRPFunc *m_plusEntry = nullptr;
+    const TRPFunc *m_negateEntry = nullptr;
+    TRPLinks m_stack;
+    int32_t m_argCount = 0;
+    std::vector<std::unique_ptr<TRPItem>> m_work;
+    size_t m_workUsed = 0;
+    TRPLinks m_ranges;
+    TRPLinks m_refs;
+    bool m_external = false;
+    // Scanner state.
+    QString m_scanText;
+    int m_scanPos = 0;
+    int m_scanLen = -1;
+};
+
+} // namespace zq

@@ -1,0 +1,82 @@
+#pragma once
+// The sheet-formula dialect: the sheet's variables survive from one row to the next, other
+// sources are reached through a cache, assignments without a rounding of their own take the
+// row's default rounding, and the display settings of the options are applied.
+#include "formula/RPCore.h"
+
+namespace zq {
+
+// Variable lists of other sources, searched after the sheet's own variables. The lists are
+// not owned; each must stay alive and sorted by Name while the engine uses it. The first
+// list is the memo: a variable found in a later list is copied into it.
+class TRPCache
+{
+public:
+    void Add(TRPItems *list) { m_lists.push_back(list); }
+    int Count() const { return int(m_lists.size()); }
+    TRPItems *GetItem(int index) const { return m_lists.at(size_t(index)); }
+    void Delete(int index) { m_lists.erase(m_lists.begin() + index); }
+    void Clear() { m_lists.clear(); }
+    // The variable of that (folded) name, or nullptr.
+    TRPItem *Lookup(const QString &name);
+
+private:
+    std::vector<TRPItems *> m_lists;
+};
+
+class TRPZQ : public TRPCore
+{
+public:
+    TRPZQ();
+
+    // Applies the options' display settings to the operator table.
+    virtual void ApplyOperatorTexts();
+
+    // Empties both variable lists and the cache.
+    void ClearVariables();
+    // The variable of that name (folded to half-width, and to lower case unless keepCase).
+    TRPItem *FindVariable(const QString &name, bool keepCase = false);
+    // Copies every name token of a token list into the variable lists.
+    void StoreVariables(const TRPItems &tokens);
+    // Evaluates every line against the variables and stores the assignments back, also after
+    // an error: 0 or the first error code.
+    int Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result);
+
+    void ResolveOperand(TRPItem *token) override;
+    void Assign(TRPItem *token) override;
+
+    // Variables whose names do not begin with "%", sorted by Name.
+    TRPItems &Variables() { return m_variables; }
+    // Row-local variables whose names begin with "%", sorted by Name.
+    TRPItems &PercentVariables() { return m_percent; }
+    TRPCache &Cache() { return m_cache; }
+    // Rounding given to an assigned variable whose value has none.
+    void SetDefaultRounding(uint8_t kind, int32_t digits)
+    {
+        m_defaultKind = kind;
+        m_defaultDigits = digits;
+    }
+    uint8_t DefaultRoundKind() const { return m_defaultKind; }
+    int32_t DefaultDigits() const { return m_defaultDigits; }
+
+private:
+    TRPItems &ListFor(const QString &name);
+    // Copies a variable into its list, taking the record of its Name or inserting one.
+    void StoreVariable(const TRPItem &source);
+
+    TRPItems m_variables;
+    TRPItems m_percent;
+    TRPCache m_cache;
+    uint8_t m_defaultKind = 0;
+    int32_t m_defaultDigits = 0;
+};
+
+// The figure sheets' engine: the rounding functions are never shown, only their argument.
+class TRPZQFigr : public TRPZQ
+{
+public:
+    TRPZQFigr();
+    void ApplyOperatorTexts() override;
+};
+
+} // namespace zq

@@ -1,0 +1,167 @@
+// The spreadsheet-cell dialect: column names, references, ranges and the resolver.
+#include "FormulaTestUtil.h"
+#include "ZqTest.h"
+
+#include "formula/RPXls.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace zq;
+using zqtest::FormulaRun;
+using zqtest::RunFormula;
+
+TEST(RPXlsNames, ColumnNames)
+{
+    const std::pair<int32_t, const char *> cases[] = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {255, "IU"}, {702, "ZZ"},
+        {0, ""}, {-3, ""},
+    };
+    for (const auto &[column, name] : cases)
+        EXPECT_EQ(XlsColName(column), QString::fromUtf8(name)) << column;
+    EXPECT_EQ(XlsRowName(1234), QStringLiteral("1234"));
+}
+
+TEST(RPXlsNames, ColumnAndRowOfReferences)
+{
+    const struct {
+        const char *reference;
+        int32_t column;
+        int32_t row;
+    } cases[] = {
+        {"$AB$12", 28, 12}, {"ab12", 28, 12}, {"A1", 1, 1},     {"zz65536", 702, 65536},
+        {"ＡＢ１２", 28, 12}, {"$b$3 ", 2, 3},  {"12", 0, 12},   {"abc", 731, 0},
+        {"a$1", 1, 1},      {"延長1", 0, 1},  {"a-1", 0, -1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(XlsColOfRef(QString::fromUtf8(c.reference)), c.column) << c.reference;
+        EXPECT_EQ(XlsRowOfRef(QString::fromUtf8(c.reference)), c.row) << c.reference;
+    }
+    // Round trip over the grid's columns.
+    for (int32_t column = 1; column <= 702; ++column)
+        ASSERT_EQ(XlsColOfRef(XlsColName(column) + QStringLiteral("7")), column);
+}
+
+namespace {
+
+// A small sheet: cell texts by reference, and a log of what the resolver was asked.
+struct Sheet {
+    QHash<QString, QString> cells;
+    QHash<QString, int> errors;
+    QStringList asked;
+
+    void Resolve(TRPItem &token)
+    {
+        const QString ref = XlsColName(XlsColOfRef(token.Name)) + XlsRowName(XlsRowOfRef(token.Name));
+        asked << ref;
+        const QString text = cells.value(ref);
+        token.Name = text;
+        token.Value = TRPValue(text.toDouble());
+        token.RoundKind = 0;
+        token.Digits = 0;
+        token.State = RPState::Own;
+        if (errors.contains(ref))
+            token.ErrorCode = errors.value(ref);
+    }
+};
+
+struct CellEngine {
+    Sheet sheet;
+    TRPXls engine;
+    CellEngine()
+    {
+        engine.SetResolver([this](TRPItem &token) { sheet.Resolve(token); });
+    }
+    // A cell formula is evaluated as "!ans=" followed by its text.
+    FormulaRun Cell(const char *formula)
+    {
+        FormulaRun run;
+        RunFormula(engine, {QStringLiteral("!ans=") + QString::fromUtf8(formula)}, run);
+        return run;
+    }
+};
+
+} // namespace
+
+TEST(RPXls, RangesAndTheirFunctions)
+{
+    const struct {
+        const char *formula;
+        int code;
+        Extended result;
+        const char *asked; // order in which the resolver saw the cells; nullptr: not checked
+    } cases[] = {
+        {"sum(A1:B2)", 0, 1 + 2 + 10 + 20, "A1 A2 B1 B2"},
+        {"sum(A1:A3, 5)", 0, 1 + 2 + 0 + 5, nullptr},
+        {"sum(B1:A1)", 0, 0, ""},
+        {"sum(A1:A2) + sum(B1)", 0, 13, nullptr},
+        {"A1 + sum(A2, B1 * 2)", 0, 23, nullptr},
+        {"counta(A1:A3)", 0, 2, nullptr},
+        {"counta(A1:B3, 7)", 0, 6, nullptr},
+        {"isblank(A3)", 0, 1, nullptr},
+        {"isblank(a1)", 0, 0, nullptr},
+        {"pi*2", 0, 6.28318531L, nullptr},
+        {"$A$1 + b$2 * 2", 0, 41, "B2 A1"},
+        {"A1 / (B1 - 10)", RPError::ZeroDivide, 0, nullptr},
+        // A range outside sum and counta has no value: an error, not a silent 0.
+        {"A1:B2", RPError::Format, 0, nullptr},
+        {"sum(A1) + A1:B2", RPError::Format, 0, nullptr},
+        // Both ends of a range must be references.
+        {"sum((A1 + 1):B2)", RPError::Format, 0, nullptr},
+        {"sum(A1:IU100000)", RPError::Format, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        CellEngine e;
+        e.sheet.cells = {{"A1", "1"}, {"A2", "2"}, {"A3", " "}, {"B1", "10"}, {"B2", "20"},
+                         {"B3", "x"}};
+        const FormulaRun run = e.Cell(c.formula);
+        EXPECT_EQ(run.code, c.code) << c.formula << ": " << zqtest::Describe(run);
+        if (c.code == 0) {
+            EXPECT_EQ(run.result, c.result) << c.formula;
+        }
+        if (c.asked) {
+            EXPECT_EQ(e.sheet.asked.join(u' '), QString::fromUtf8(c.asked)) << c.formula;
+        }
+    }
+}
+
+TEST(RPXls, CompiledCellFormulaSeesChangedCells)
+{
+    CellEngine e;
+    e.sheet.cells = {{"A1", "1"}, {"B1", "2"}};
+    TRPItems tokens;
+    TRPLines lines;
+    e.engine.Tokenize({QStringLiteral("!ans=A1*B1+sum(A1:B1)")}, tokens);
+    ASSERT_EQ(e.engine.Compile(tokens, lines), 0);
+    for (int v : {3, 5, 8}) {
+        e.sheet.cells[QStringLiteral("A1")] = QString::number(v);
+        Extended result = 0;
+        ASSERT_EQ(e.engine.Evaluate(tokens, lines, result), 0) << v;
+        EXPECT_EQ(result, v * 2 + v + 2) << v;
+    }
+    // After an evaluation the reference token holds the cell's text, as the resolver left it.
+    EXPECT_EQ(tokens.GetItem(3)->Name, QStringLiteral("8"));
+}
+
+TEST(RPXls, ErrorsOfReferencedCells)
+{
+    CellEngine e;
+    e.sheet.cells = {{"A1", "1"}, {"A2", "2"}};
+    e.sheet.errors = {{"A2", RPError::ZeroDivide}};
+    FormulaRun plus = e.Cell("A1 + A2");
+    EXPECT_EQ(plus.code, RPError::ZeroDivide);
+    EXPECT_EQ(plus.errorText, QStringLiteral("ゼロ除算(1行目)"));
+    // A failed cell inside a sum fails the sum instead of counting as its text.
+    EXPECT_EQ(e.Cell("sum(A1:A2)").code, RPError::ZeroDivide);
+    // Counting does not look at values.
+    EXPECT_EQ(e.Cell("counta(A1:A2)").code, 0);
+}
+
+TEST(RPXls, WithoutResolverAReferenceIsUndefined)
+{
+    TRPXls engine;
+    FormulaRun run;
+    RunFormula(engine, {QStringLiteral("!ans=A1+1")}, run);
+    EXPECT_EQ(run.code, RPError::NotDefined);
+    EXPECT_EQ(run.errorToken->Text, QStringLiteral("A1"));
+}
