@@ -5,6 +5,7 @@
 #include "foundation/LibText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zq {
 
@@ -1073,8 +1074,19 @@ Extended TRPCore::ValueOf(const TRPItem *item, bool strict)
     const Extended x = item->Value.Number();
     if (item->Exact)
         return x;
+    // The read-back goes through the decimal text; recalculations meet the same values
+    // again and again, so the last ones are remembered.
+    uint64_t mantissa = 0;
+    uint16_t exponent = 0;
+    std::memcpy(&mantissa, &x, sizeof mantissa);
+    std::memcpy(&exponent, reinterpret_cast<const char *>(&x) + sizeof mantissa, sizeof exponent);
+    const uint64_t hash = (mantissa ^ (uint64_t(exponent) << 48)) * 0x9E3779B97F4A7C15ULL;
+    ReadBack &slot = m_readBack[size_t(hash >> 58)];
+    if (slot.used && slot.key == x)
+        return slot.value;
     Extended back = x;
     TryTextToFloat(FloatToPlainStr(x), back);
+    slot = {x, back, true};
     return back;
 }
 

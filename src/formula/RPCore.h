@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -410,6 +411,12 @@ private:
     TRPLinks m_ranges;
     TRPLinks m_refs;
     bool m_external = false;
+    struct ReadBack {
+        Extended key = 0;
+        Extended value = 0;
+        bool used = false;
+    };
+    std::array<ReadBack, 64> m_readBack{};
     // Scanner state.
     QString m_scanText;
     int m_scanPos = 0;
