@@ -1,0 +1,193 @@
+#include "database/DbTypes.h"
+
+#include <QRegularExpression>
+
+namespace zq {
+
+bool IsSafeIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return re.match(name).hasMatch();
+}
+
+const QString &CheckedIdentifier(const QString &name)
+{
+    if (!IsSafeIdentifier(name))
+        throw EDatabaseError(QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
+    return name;
+}
+
+const QString &CheckedTableName(const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() > 2)
+        throw EDatabaseError(QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
+    for (const QString &p : parts)
+        CheckedIdentifier(p);
+    return name;
+}
+
+void TMyFldItem::ClearBuffer()
+{
+    IntegerValue = 0;
+    FloatValue = 0;
+    StringValue.clear();
+    VariantValue = QVariant(0);
+}
+
+TMyFldItem TMyFldItem::Declared(const QString &name, quint8 dataType, qint32 size, quint8 required,
+                                quint8 asXML)
+{
+    TMyFldItem item;
+    item.Name = name;
+    item.DataType = dataType;
+    item.Size = size;
+    item.Required = required;
+    item.AsXML = asXML;
+    return item;
+}
+
+// ---- flags
+
+// Digits of a flag; blank or anything else reads 0.
+int FlagValue(const QString &host, const TMyFlgItem &flag)
+{
+    bool ok = false;
+    const int v = host.mid(flag.Start - 1, flag.Width).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString FlagStore(QString host, int hostSize, const TMyFlgItem &flag, int value)
+{
+    if (host.size() != hostSize) {
+        if (host.size() < hostSize)
+            host += QString(hostSize - host.size(), QLatin1Char('0'));
+        host.truncate(hostSize);
+    }
+    const QString digits = QStringLiteral("%1").arg(value, flag.Width, 10, QLatin1Char('0')).left(flag.Width);
+    host.replace(flag.Start - 1, digits.size(), digits);
+    host.truncate(hostSize);
+    return host;
+}
+
+// ---- declarations
+
+TMyFieldAccess::~TMyFieldAccess() = default;
+
+void TMyFieldAccess::EnsureDeclared()
+{
+    if (m_declared)
+        return;
+    m_declared = true;
+    RunDeclare();
+}
+
+TMyFld &TMyFieldAccess::FieldItems()
+{
+    EnsureDeclared();
+    return m_fields;
+}
+
+TMyFldItem &TMyFieldAccess::FieldItem(int index)
+{
+    TMyFld &f = FieldItems();
+    if (index < 0 || index >= int(f.size()))
+        throw EZQError(QStringLiteral("フィールド番号 %1 は宣言されていません。").arg(index));
+    return f[size_t(index)];
+}
+
+const TMyFld &TMyFieldAccess::Fields() { return FieldItems(); }
+
+const TMyFlg &TMyFieldAccess::Flags()
+{
+    EnsureDeclared();
+    return m_flags;
+}
+
+void TMyFieldAccess::ClearFields()
+{
+    EnsureDeclared();
+    m_fields.clear();
+    FieldsChanged();
+}
+
+void TMyFieldAccess::AddField(const QString &name, quint8 dataType, qint32 size, quint8 required,
+                              quint8 asXML)
+{
+    EnsureDeclared();
+    m_fields.push_back(TMyFldItem::Declared(name, dataType, size, required, asXML));
+    FieldsChanged();
+}
+
+int TMyFieldAccess::IndexOfField(const QString &name)
+{
+    const TMyFld &f = FieldItems();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].Name == name)
+            return int(i);
+    return -1;
+}
+
+void TMyFieldAccess::ClearFlags()
+{
+    EnsureDeclared();
+    m_flags.clear();
+}
+
+void TMyFieldAccess::AddFlag(int hostField, int width)
+{
+    EnsureDeclared();
+    m_flags.push_back({1, width, hostField});
+    int start = 1;
+    for (TMyFlgItem &f : m_flags)
+        if (f.HostField == hostField) {
+            f.Start = start;
+            start += f.Width;
+        }
+}
+
+// ---- typed accessors built on the primitive ones
+
+bool TMyFieldAccess::GetBoolean(int index) { return GetInteger(index) == 1; }
+void TMyFieldAccess::SetBoolean(int index, bool value) { SetInteger(index, value ? 1 : 0); }
+
+static const TMyFlgItem &FlagItem(const TMyFlg &flags, int flag)
+{
+    if (flag < 0 || flag >= int(flags.size()))
+        throw EZQError(QStringLiteral("フラグ番号 %1 は宣言されていません。").arg(flag));
+    return flags[size_t(flag)];
+}
+
+int TMyFieldAccess::GetFlag(int flag)
+{
+    const TMyFlgItem &f = FlagItem(Flags(), flag);
+    return FlagValue(GetString(f.HostField), f);
+}
+
+void TMyFieldAccess::SetFlag(int flag, int value)
+{
+    const TMyFlgItem f = FlagItem(Flags(), flag);
+    const int size = FieldItem(f.HostField).Size;
+    SetString(f.HostField, FlagStore(GetString(f.HostField), size, f, value));
+}
+
+qint32 TMyFieldAccess::GetFlagInteger(int flag) { return GetFlag(flag); }
+void TMyFieldAccess::SetFlagInteger(int flag, qint32 value) { SetFlag(flag, value); }
+qint16 TMyFieldAccess::GetFlagSmallint(int flag) { return qint16(GetFlag(flag)); }
+void TMyFieldAccess::SetFlagSmallint(int flag, qint16 value) { SetFlag(flag, value); }
+
+template <class Code> static Code CodeOf(int v) { return v == 1 ? Code::Second : Code::First; }
+template <class Code> static int CodeValue(Code c) { return c == Code::Second ? 1 : 0; }
+
+TFlagCode1 TMyFieldAccess::GetFlagCode1(int flag) { return CodeOf<TFlagCode1>(GetFlag(flag)); }
+void TMyFieldAccess::SetFlagCode1(int flag, TFlagCode1 v) { SetFlag(flag, CodeValue(v)); }
+TFlagCode2 TMyFieldAccess::GetFlagCode2(int flag) { return CodeOf<TFlagCode2>(GetFlag(flag)); }
+void TMyFieldAccess::SetFlagCode2(int flag, TFlagCode2 v) { SetFlag(flag, CodeValue(v)); }
+TFlagCode3 TMyFieldAccess::GetFlagCode3(int flag) { return CodeOf<TFlagCode3>(GetFlag(flag)); }
+void TMyFieldAccess::SetFlagCode3(int flag, TFlagCode3 v) { SetFlag(flag, CodeValue(v)); }
+TFlagCode4 TMyFieldAccess::GetFlagCode4(int flag) { return CodeOf<TFlagCode4>(GetFlag(flag)); }
+void TMyFieldAccess::SetFlagCode4(int flag, TFlagCode4 v) { SetFlag(flag, CodeValue(v)); }
+bool TMyFieldAccess::GetFlagBoolean(int flag) { return GetFlag(flag) == 1; }
+void TMyFieldAccess::SetFlagBoolean(int flag, bool value) { SetFlag(flag, value ? 1 : 0); }
+
+} // namespace zq

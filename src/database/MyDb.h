@@ -1,0 +1,154 @@
+#pragma once
+// A database connection over Qt Sql: an alias from the settings names an SQLite file (the
+// embedded default) or a PostgreSQL database (the shared server).
+#include "database/DbAlias.h"
+#include "database/DbTypes.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace zq {
+
+class TSqlDialect;
+class TMyTbl;
+
+// The connection's own session: the name under which its Qt connection is registered.
+class TMySession {
+public:
+    TMySession();
+    QString SessionName;
+};
+
+// The rows and column names a statement produced, fetched completely.
+struct TSqlResult {
+    QStringList Columns;
+    std::vector<std::vector<QVariant>> Rows;
+    int RowsAffected = 0;
+};
+
+class TMyDb {
+public:
+    TMyDb();
+    virtual ~TMyDb();
+    TMyDb(const TMyDb &) = delete;
+    TMyDb &operator=(const TMyDb &) = delete;
+
+    // Connects to the alias; the owner is the schema that qualifies table names on the server.
+    // No login window is shown by this layer (LoginPrompt is kept for descendants).
+    bool Connect(const QString &alias, const QString &owner, const QString &user,
+                 const QString &password, bool loginPrompt);
+    // Opens the connection, then SetupSession; engine failures throw EDatabaseError.
+    bool Open();
+    virtual void SetupSession();
+    // Closes and reopens the connection; never throws.
+    bool Reconnect();
+    void Close();
+    bool Connected() const;
+
+    QString GetDatabaseType() const;
+    QString GetDriverName(const QString &alias) const;
+    QString GetAliasPath(const QString &alias) const;
+    void GetAliasParams(const QString &alias, QStringList &list) const;
+    void GetTableNames(const QString &pattern, bool extensions, bool systemTables, QStringList &list);
+    static QString ExpandDatabaseName(const QString &templ, const QString &server,
+                                      const QString &alias, const QString &password);
+
+    // Exclusive lock of a table across connections (none: only the transaction on the server).
+    // True when taken; the caller then ends it with CommitTable or RollbackTable.
+    bool LockTable(TMyTbl *table);
+    void CommitTable();
+    void RollbackTable();
+    bool HoldsTableLock() const { return m_lockHeld; }
+
+    // The shared database server rather than the embedded file.
+    bool IsServer() const;
+    const TSqlDialect &Dialect() const;
+    QSqlDatabase &Sql() { return m_sql; }
+    const TDbAlias &Alias() const { return m_alias; }
+
+    // Runs one statement with bound values and fetches its rows; throws EDatabaseError.
+    TSqlResult Run(const QString &sql, const QVariantList &binds = {});
+    // Up to three attempts, reconnecting after a transient error (not inside a transaction).
+    template <class F> auto Retrying(F &&attempt) -> decltype(attempt())
+    {
+        for (int i = 1;; ++i) {
+            try {
+                return attempt();
+            } catch (const EDatabaseError &e) {
+                if (!e.Transient() || i >= 3 || m_txDepth > 0)
+                    throw;
+                Reconnect();
+            }
+        }
+    }
+
+    // Low-level transaction nesting; use TMyTransaction.
+    void BeginTransaction();
+    void EndTransaction(bool commit);
+    int TransactionDepth() const { return m_txDepth; }
+    // Changes whenever the connection was reopened or a table was created or dropped.
+    quint64 Generation() const { return m_generation; }
+    void SchemaChanged();
+
+    TMySession Session;
+    QString DatabaseName;
+    QString DriverName;
+    QString Owner;
+    QString User;
+    QString TablePassword;
+    bool LoginPrompt = false;
+    // Longest wait for a table lock (set from the driver at connection).
+    int TableLockTimeoutMs = 60000;
+
+private:
+    void OpenConnection();
+    QSqlQuery &Prepared(const QString &sql);
+    [[noreturn]] void ThrowError(const QSqlError &error) const;
+    void Fence(const char *step);
+
+    QSqlDatabase m_sql;
+    TDbAlias m_alias;
+    std::unique_ptr<TSqlDialect> m_dialect;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    int m_txDepth = 0;
+    bool m_lockHeld = false;
+    quint64 m_generation = 0;
+};
+
+// A transaction (a savepoint when nested) that rolls back unless committed.
+class TMyTransaction {
+public:
+    explicit TMyTransaction(TMyDb &db);
+    ~TMyTransaction();
+    TMyTransaction(const TMyTransaction &) = delete;
+    TMyTransaction &operator=(const TMyTransaction &) = delete;
+    void Commit();
+
+private:
+    TMyDb &m_db;
+    bool m_open = true;
+};
+
+// A table lock for one update: throws ETableLockError when the lock cannot be taken, so the
+// update never runs unprotected; rolls back unless committed.
+class TTableLock {
+public:
+    TTableLock(TMyDb &db, TMyTbl *table);
+    ~TTableLock();
+    TTableLock(const TTableLock &) = delete;
+    TTableLock &operator=(const TTableLock &) = delete;
+    void Commit();
+
+private:
+    TMyDb &m_db;
+    bool m_open = true;
+};
+
+} // namespace zq

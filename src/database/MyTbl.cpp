@@ -1,0 +1,957 @@
+#include "database/MyTbl.h"
+
+#include "database/MyDb.h"
+#include "database/SqlDialect.h"
+#include "database/MyQry.h"
+#include "foundation/Cp932.h"
+
+#include <limits>
+
+namespace zq {
+
+static const QString kRowId = QStringLiteral("ZQROWID");
+
+TMyTbl::TMyTbl(TMyDb *owner) : m_db(owner) {}
+
+TMyTbl::~TMyTbl() = default;
+
+TMyDb &TMyTbl::Db() const
+{
+    if (!m_db)
+        throw EDatabaseError(QStringLiteral("テーブルにデータベースが指定されていません。"));
+    return *m_db;
+}
+
+// ---------------------------------------------------------------- declaration
+
+QString TMyTbl::QualifiedName(const QString &name) const
+{
+    QString bare = name;
+    const qsizetype cut = std::max(bare.lastIndexOf(QLatin1Char('/')), bare.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        bare = bare.mid(cut + 1);
+    if (m_db && m_db->DriverName == kDriverPostgreSQL && !m_db->Owner.isEmpty() && !bare.isEmpty())
+        return m_db->Owner + QLatin1Char('.') + bare;
+    return bare;
+}
+
+void TMyTbl::DeclareName(const QString &name)
+{
+    EnsureDeclared();
+    m_name = QualifiedName(name);
+}
+
+QString TMyTbl::TableName()
+{
+    EnsureDeclared();
+    return m_name;
+}
+
+QString TMyTbl::CheckedName()
+{
+    const QString name = TableName();
+    if (name.isEmpty())
+        throw EDatabaseError(QStringLiteral("テーブル名が宣言されていません。"));
+    return CheckedTableName(name);
+}
+
+void TMyTbl::ClearIndexes()
+{
+    EnsureDeclared();
+    m_indexes.clear();
+    m_activeIndex = -1;
+}
+
+void TMyTbl::AddIndex(const QString &name, const QStringList &fields, quint8 options)
+{
+    EnsureDeclared();
+    m_indexes.push_back({name, fields.join(QLatin1Char(';')), options});
+    // Without a selected index the cursor follows the primary one.
+    if (m_activeIndex < 0 && (options & ixPrimary))
+        m_activeIndex = int(m_indexes.size()) - 1;
+}
+
+const TMyIdx &TMyTbl::Indexes()
+{
+    EnsureDeclared();
+    return m_indexes;
+}
+
+std::vector<int> TMyTbl::Columns()
+{
+    std::vector<int> cols;
+    const TMyFld &f = Fields();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].DataType != ftUnknown && !f[i].Name.isEmpty())
+            cols.push_back(int(i));
+    return cols;
+}
+
+QString TMyTbl::SelectList()
+{
+    QStringList names;
+    for (int i : Columns())
+        names << CheckedIdentifier(Fields()[size_t(i)].Name);
+    names << kRowId;
+    return names.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------- values
+
+static qint64 ToInt(const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); }
+
+// The value the getters read: from the bound source when one is, else from the row being
+// edited or the current row; nothing when the read source is not open.
+std::optional<QVariant> TMyTbl::ReadValue(int index)
+{
+    if (m_source) {
+        if (!m_source->Active())
+            return std::nullopt;
+        return m_source->FieldValue(FieldItem(index).Name);
+    }
+    switch (m_state) {
+    case TTableState::Inactive:
+        return std::nullopt;
+    case TTableState::Edit:
+    case TTableState::Insert:
+        return m_edit.Values[size_t(index)];
+    case TTableState::Browse:
+        return m_hasRow ? m_row.Values[size_t(index)] : QVariant();
+    }
+    return std::nullopt;
+}
+
+QString TMyTbl::TruncatedText(int index, const QString &text)
+{
+    const qint32 size = FieldItem(index).Size;
+    if (size <= 0 || text.size() * 2 <= size)
+        return text;
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char32_t ucs = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                 : text.at(i).unicode();
+        const int step = ucs > 0xFFFF ? 2 : 1;
+        bytes += Cp932CharBytes(ucs);
+        if (bytes > size)
+            break;
+        i += step;
+    }
+    return text.left(i);
+}
+
+// The value a column receives: its own type, an empty text as null (as the old engine did).
+QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
+{
+    const TMyFldItem &f = const_cast<TMyTbl *>(this)->FieldItem(index);
+    if (raw.isNull())
+        return QVariant();
+    switch (f.DataType) {
+    case ftString:
+    case ftMemo: {
+        QString s = raw.toString();
+        if (s.isEmpty())
+            return QVariant();
+        if (f.DataType == ftString)
+            s = const_cast<TMyTbl *>(this)->TruncatedText(index, s);
+        return s;
+    }
+    case ftSmallint:
+    case ftInteger: {
+        const qint64 v = raw.toLongLong();
+        const qint64 lo = f.DataType == ftSmallint ? -32768 : std::numeric_limits<qint32>::min();
+        const qint64 hi = f.DataType == ftSmallint ? 32767 : std::numeric_limits<qint32>::max();
+        if (v < lo || v > hi)
+            throw EDatabaseError(QStringLiteral("値 %1 はフィールド「%2」の範囲を超えています。")
+                                     .arg(v).arg(f.Name));
+        return v;
+    }
+    case ftFloat:
+        return raw.toDouble();
+    case ftBlob: {
+        if (raw.typeId() == QMetaType::QByteArray)
+            return raw.toByteArray().isEmpty() ? QVariant() : raw;
+        if (raw.typeId() == QMetaType::QString)
+            return raw.toString().isEmpty() ? QVariant() : QVariant(raw.toString().toUtf8());
+        return QVariant();
+    }
+    default:
+        return raw;
+    }
+}
+
+void TMyTbl::WriteValue(int index, QVariant value)
+{
+    if (m_state != TTableState::Edit && m_state != TTableState::Insert)
+        throw EDatabaseError(QStringLiteral("テーブル %1 は編集中ではありません。").arg(TableName()));
+    if (FieldItem(index).DataType == ftUnknown)
+        return;
+    m_edit.Values[size_t(index)] = ColumnValue(index, value);
+    m_dirty[size_t(index)] = true;
+}
+
+qint32 TMyTbl::GetInteger(int index)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        if (const auto v = ReadValue(index))
+            f.IntegerValue = qint32(ToInt(*v));
+    return f.IntegerValue;
+}
+
+void TMyTbl::SetInteger(int index, qint32 value)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        WriteValue(index, value);
+    f.IntegerValue = value;
+}
+
+qint16 TMyTbl::GetSmallint(int index) { return qint16(GetInteger(index)); }
+
+void TMyTbl::SetSmallint(int index, qint16 value) { SetInteger(index, value); }
+
+Extended TMyTbl::GetFloat(int index)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        if (const auto v = ReadValue(index))
+            f.FloatValue = v->isNull() ? 0 : v->toDouble();
+    return f.FloatValue;
+}
+
+void TMyTbl::SetFloat(int index, Extended value)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        WriteValue(index, double(value));
+    f.FloatValue = value;
+}
+
+QString TMyTbl::GetString(int index)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        if (const auto v = ReadValue(index))
+            f.StringValue = v->isNull() ? QString() : v->toString();
+    return f.StringValue;
+}
+
+void TMyTbl::SetString(int index, const QString &value)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        WriteValue(index, value);
+    f.StringValue = value;
+}
+
+QVariant TMyTbl::GetVariant(int index)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        if (const auto v = ReadValue(index))
+            f.VariantValue = *v;
+    return f.VariantValue;
+}
+
+void TMyTbl::SetVariant(int index, const QVariant &value)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!BufferOnly)
+        WriteValue(index, value);
+    f.VariantValue = value;
+}
+
+// ---------------------------------------------------------------- records and buffers
+
+void TMyTbl::ReadRecord()
+{
+    const bool bufferOnly = BufferOnly;
+    BufferOnly = false;
+    try {
+        for (int i : Columns()) {
+            switch (Fields()[size_t(i)].DataType) {
+            case ftString:
+            case ftMemo: GetString(i); break;
+            case ftSmallint:
+            case ftInteger: GetInteger(i); break;
+            case ftFloat: GetFloat(i); break;
+            default: GetVariant(i); break;
+            }
+        }
+    } catch (...) {
+        BufferOnly = bufferOnly;
+        throw;
+    }
+    BufferOnly = bufferOnly;
+}
+
+void TMyTbl::WriteRecord()
+{
+    for (int i : Columns()) {
+        const TMyFldItem &f = Fields()[size_t(i)];
+        switch (f.DataType) {
+        case ftString:
+        case ftMemo: WriteValue(i, f.StringValue); break;
+        case ftSmallint:
+        case ftInteger: WriteValue(i, f.IntegerValue); break;
+        case ftFloat: WriteValue(i, double(f.FloatValue)); break;
+        default: WriteValue(i, f.VariantValue); break;
+        }
+    }
+}
+
+void TMyTbl::ClearBuffers()
+{
+    for (TMyFldItem &f : FieldItems())
+        f.ClearBuffer();
+}
+
+void TMyTbl::SetSource(TMyQry *source) { m_source = source; }
+void TMyTbl::ClearSource() { m_source = nullptr; }
+
+// ---------------------------------------------------------------- the physical table
+
+void TMyTbl::RequireOpen()
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("テーブル %1 が開かれていません。").arg(TableName()));
+}
+
+void TMyTbl::Open()
+{
+    if (Active())
+        return;
+    CheckedName();
+    Db().Retrying([this] {
+        m_state = TTableState::Browse;
+        try {
+            First();
+        } catch (...) {
+            m_state = TTableState::Inactive;
+            ResetCursor();
+            throw;
+        }
+    });
+}
+
+void TMyTbl::Close()
+{
+    m_state = TTableState::Inactive;
+    m_hasRange = false;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    ResetCursor();
+}
+
+void TMyTbl::ResetCursor()
+{
+    m_page.clear();
+    m_pagePos = 0;
+    m_hasRow = false;
+    m_eof = m_bof = true;
+}
+
+int TMyTbl::SelectIndex(int indexNo)
+{
+    EnsureDeclared();
+    if (indexNo < 0 || indexNo >= int(m_indexes.size()))
+        throw EDatabaseError(QStringLiteral("テーブル %1 に索引 %2 はありません。").arg(m_name).arg(indexNo));
+    m_activeIndex = indexNo;
+    m_page.clear();
+    if (Active()) {
+        m_hasRange = false;
+        m_rangeStart.clear();
+        m_rangeEnd.clear();
+    }
+    return 0;
+}
+
+int TMyTbl::IndexInDatabase()
+{
+    QString bare = TableName();
+    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        bare = bare.mid(dot + 1);
+    QStringList names;
+    Db().GetTableNames(QString(), false, false, names);
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(bare, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TMyTbl::CreateTable(int, int, int)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("テーブル %1 は開かれています。").arg(TableName()));
+    const QString name = CheckedName();
+    const TSqlDialect &d = Db().Dialect();
+    QStringList defs{d.RowIdColumn()};
+    for (int i : Columns()) {
+        const TMyFldItem &f = Fields()[size_t(i)];
+        defs << CheckedIdentifier(f.Name) + QLatin1Char(' ') + d.ColumnType(f.DataType, f.Size)
+                    + (f.Required ? QStringLiteral(" NOT NULL") : QString());
+    }
+    QString bare = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    // The old table goes only together with the new one's arrival: both in one transaction.
+    TMyTransaction tx(Db());
+    if (IndexInDatabase() >= 0)
+        Db().Run(QStringLiteral("DROP TABLE ") + name);
+    Db().Run(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
+    for (size_t n = 0; n < m_indexes.size(); ++n) {
+        const TMyIdxItem &ix = m_indexes[n];
+        QStringList cols;
+        for (const QString &c : ix.FieldList()) {
+            if (IndexOfField(c) < 0)
+                throw EDatabaseError(QStringLiteral("索引 %1 のフィールド「%2」は宣言されていません。")
+                                         .arg(ix.Name, c));
+            cols << d.IndexColumn(CheckedIdentifier(c));
+        }
+        const bool unique = ix.Options & (ixPrimary | ixUnique);
+        Db().Run(QStringLiteral("CREATE %1INDEX %2_IX%3 ON %4 (%5)")
+                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), bare)
+                     .arg(n)
+                     .arg(name, cols.join(QStringLiteral(", "))));
+    }
+    tx.Commit();
+    Db().SchemaChanged();
+}
+
+// Table passwords do not exist on these databases.
+void TMyTbl::Protect(bool) {}
+
+void TMyTbl::DeleteTable()
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("テーブル %1 は開かれています。").arg(TableName()));
+    Db().Run(QStringLiteral("DROP TABLE ") + CheckedName());
+    Db().SchemaChanged();
+}
+
+int TMyTbl::CountRecords(const QString &condition, const QVariantList &values)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) AS RCOUNT FROM ") + CheckedName();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    return Db().Retrying([&] { return int(ToInt(Db().Run(sql, values).Rows.at(0).at(0))); });
+}
+
+int TMyTbl::RecordCount()
+{
+    RequireOpen();
+    QVariantList binds;
+    const QString where = RangeWhere(binds);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + CheckedName();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return int(ToInt(Db().Run(sql, binds).Rows.at(0).at(0)));
+}
+
+void TMyTbl::CopyToTable(TMyTbl &target)
+{
+    for (int j : target.Columns()) {
+        const TMyFldItem &t = target.Fields()[size_t(j)];
+        const int i = IndexOfField(t.Name);
+        if (i < 0 || Fields()[size_t(i)].DataType == ftUnknown)
+            continue;
+        switch (t.DataType) {
+        case ftSmallint: target.SetSmallint(j, GetSmallint(i)); break;
+        case ftInteger: target.SetInteger(j, GetInteger(i)); break;
+        case ftFloat: target.SetFloat(j, GetFloat(i)); break;
+        case ftBlob: target.SetVariant(j, GetVariant(i)); break;
+        default: target.SetString(j, GetString(i)); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- cursor: SQL
+
+std::vector<int> TMyTbl::OrderFields()
+{
+    std::vector<int> r;
+    EnsureDeclared();
+    if (m_activeIndex < 0)
+        return r;
+    for (const QString &name : m_indexes[size_t(m_activeIndex)].FieldList()) {
+        const int i = IndexOfField(CheckedIdentifier(name));
+        if (i < 0)
+            throw EDatabaseError(QStringLiteral("索引のフィールド「%1」は宣言されていません。").arg(name));
+        r.push_back(i);
+    }
+    return r;
+}
+
+QString TMyTbl::OrderBy(bool descending)
+{
+    const TSqlDialect &d = Db().Dialect();
+    QStringList terms;
+    for (int i : OrderFields())
+        terms << d.OrderTerm(Fields()[size_t(i)].Name, descending);
+    terms << (descending ? kRowId + QStringLiteral(" DESC") : kRowId);
+    return terms.join(QStringLiteral(", "));
+}
+
+QVariant TMyTbl::KeyValue(int field, const QVariant &v) { return ColumnValue(field, v); }
+
+namespace {
+// Comparisons in the index order, where a null (empty) value sorts before every other.
+struct Cmp {
+    QString col;
+    QVariant v;
+    QString Eq(QVariantList &b) const
+    {
+        if (v.isNull())
+            return col + QStringLiteral(" IS NULL");
+        b << v;
+        return col + QStringLiteral(" = ?");
+    }
+    QString Gt(QVariantList &b) const
+    {
+        if (v.isNull())
+            return col + QStringLiteral(" IS NOT NULL");
+        b << v;
+        return col + QStringLiteral(" > ?");
+    }
+    QString Lt(QVariantList &b) const
+    {
+        if (v.isNull())
+            return QStringLiteral("1 = 0");
+        b << v;
+        return QStringLiteral("(%1 IS NULL OR %1 < ?)").arg(col);
+    }
+    QString Ge(QVariantList &b) const
+    {
+        if (v.isNull())
+            return QStringLiteral("1 = 1");
+        b << v;
+        return col + QStringLiteral(" >= ?");
+    }
+    QString Le(QVariantList &b) const
+    {
+        if (v.isNull())
+            return col + QStringLiteral(" IS NULL");
+        b << v;
+        return QStringLiteral("(%1 IS NULL OR %1 <= ?)").arg(col);
+    }
+};
+
+// Lexicographic comparison of (c1..cn) with the values: the strict part on each level, and
+// the last level's own test.
+QString Chain(const std::vector<Cmp> &c, size_t i, bool greater, bool orEqualAtEnd, QVariantList &b)
+{
+    if (i + 1 == c.size()) {
+        if (orEqualAtEnd)
+            return greater ? c[i].Ge(b) : c[i].Le(b);
+        return greater ? c[i].Gt(b) : c[i].Lt(b);
+    }
+    const QString strict = greater ? c[i].Gt(b) : c[i].Lt(b);
+    const QString eq = c[i].Eq(b);
+    const QString rest = Chain(c, i + 1, greater, orEqualAtEnd, b);
+    return QStringLiteral("(%1 OR (%2 AND %3))").arg(strict, eq, rest);
+}
+} // namespace
+
+QString TMyTbl::RangeWhere(QVariantList &binds)
+{
+    if (!m_hasRange)
+        return QString();
+    const std::vector<int> fields = OrderFields();
+    auto cmps = [&](const QVariantList &values) {
+        std::vector<Cmp> c;
+        for (int k = 0; k < values.size() && k < int(fields.size()); ++k) {
+            const int f = fields[size_t(k)];
+            c.push_back({Fields()[size_t(f)].Name, KeyValue(f, values.at(k))});
+        }
+        return c;
+    };
+    const std::vector<Cmp> lo = cmps(m_rangeStart), hi = cmps(m_rangeEnd);
+    QStringList parts;
+    bool same = lo.size() == hi.size();
+    for (size_t k = 0; same && k < lo.size(); ++k)
+        same = lo[k].v == hi[k].v && lo[k].v.isNull() == hi[k].v.isNull();
+    if (same) {
+        for (const Cmp &c : lo)
+            parts << c.Eq(binds);
+    } else {
+        if (!lo.empty()) {
+            if (!lo[0].v.isNull())
+                parts << lo[0].Ge(binds);
+            parts << Chain(lo, 0, true, true, binds);
+        }
+        if (!hi.empty())
+            parts << Chain(hi, 0, false, true, binds);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString TMyTbl::AfterWhere(const Row &row, Dir dir, QVariantList &binds)
+{
+    std::vector<Cmp> c;
+    bool anyNull = false;
+    for (int f : OrderFields()) {
+        c.push_back({Fields()[size_t(f)].Name, row.Values[size_t(f)]});
+        anyNull = anyNull || row.Values[size_t(f)].isNull();
+    }
+    if (dir == Dir::Forward && !anyNull) {
+        // A row-value comparison walks the index directly.
+        QStringList cols, marks;
+        for (const Cmp &x : c) {
+            cols << x.col;
+            marks << QStringLiteral("?");
+            binds << x.v;
+        }
+        cols << kRowId;
+        marks << QStringLiteral("?");
+        binds << row.Id;
+        return QStringLiteral("(%1) > (%2)").arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    c.push_back({kRowId, row.Id});
+    return Chain(c, 0, dir == Dir::Forward, false, binds);
+}
+
+std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList &binds,
+                                       bool descending, int limit)
+{
+    QString sql = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + CheckedName();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY ") + OrderBy(descending);
+    sql += QStringLiteral(" LIMIT %1").arg(limit);
+    const TSqlResult res = Db().Run(sql, binds);
+    const std::vector<int> cols = Columns();
+    const size_t n = Fields().size();
+    std::vector<Row> rows;
+    rows.reserve(res.Rows.size());
+    for (const auto &r : res.Rows) {
+        Row row;
+        row.Values.resize(n);
+        for (size_t k = 0; k < cols.size(); ++k)
+            if (!r[k].isNull())
+                row.Values[size_t(cols[k])] = r[k];
+        row.Id = r[cols.size()].toLongLong();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool TMyTbl::FetchPage(Dir dir, const Row *from)
+{
+    if (!from || dir != m_pageDir)
+        m_pageSize = 32;
+    else
+        m_pageSize = std::min(m_pageSize * 2, 2048);
+    QVariantList binds;
+    QStringList where;
+    const QString range = RangeWhere(binds);
+    if (!range.isEmpty())
+        where << range;
+    if (from)
+        where << AfterWhere(*from, dir, binds);
+    m_page = Fetch(where.join(QStringLiteral(" AND ")), binds, dir == Dir::Backward, m_pageSize);
+    m_pagePos = 0;
+    m_pageDir = dir;
+    return !m_page.empty();
+}
+
+void TMyTbl::MoveTo(Row row)
+{
+    m_row = std::move(row);
+    m_hasRow = true;
+}
+
+// ---------------------------------------------------------------- cursor: moves
+
+// Moving away from a row being edited stores it first.
+void TMyTbl::CheckBrowseMode()
+{
+    RequireOpen();
+    if (m_state == TTableState::Edit || m_state == TTableState::Insert)
+        Post();
+}
+
+void TMyTbl::First()
+{
+    CheckBrowseMode();
+    if (FetchPage(Dir::Forward, nullptr)) {
+        MoveTo(m_page[0]);
+        m_eof = false;
+    } else {
+        ResetCursor();
+    }
+    m_bof = true;
+}
+
+void TMyTbl::Last()
+{
+    CheckBrowseMode();
+    if (FetchPage(Dir::Backward, nullptr)) {
+        MoveTo(m_page[0]);
+        m_bof = false;
+    } else {
+        ResetCursor();
+    }
+    m_eof = true;
+}
+
+void TMyTbl::Next()
+{
+    CheckBrowseMode();
+    if (!m_hasRow) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    if (m_pageDir == Dir::Forward && m_pagePos + 1 < m_page.size()) {
+        MoveTo(m_page[++m_pagePos]);
+        m_eof = false;
+        return;
+    }
+    if (m_pageDir == Dir::Forward && !m_page.empty() && int(m_page.size()) < m_pageSize) {
+        m_eof = true; // the last page was short: nothing follows
+        return;
+    }
+    const Row from = m_row;
+    if (FetchPage(Dir::Forward, &from)) {
+        MoveTo(m_page[0]);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void TMyTbl::Prior()
+{
+    CheckBrowseMode();
+    if (!m_hasRow) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    if (m_pageDir == Dir::Backward && m_pagePos + 1 < m_page.size()) {
+        MoveTo(m_page[++m_pagePos]);
+        m_bof = false;
+        return;
+    }
+    const Row from = m_row;
+    if (FetchPage(Dir::Backward, &from)) {
+        MoveTo(m_page[0]);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+bool TMyTbl::IsEmpty()
+{
+    RequireOpen();
+    return !m_hasRow && m_state != TTableState::Insert;
+}
+
+void TMyTbl::SetRange(const QVariantList &startValues, const QVariantList &endValues)
+{
+    CheckBrowseMode();
+    m_hasRange = true;
+    m_rangeStart = startValues;
+    m_rangeEnd = endValues;
+    First();
+}
+
+void TMyTbl::CancelRange()
+{
+    CheckBrowseMode();
+    m_hasRange = false;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    First();
+}
+
+bool TMyTbl::FindKey(const QVariantList &values)
+{
+    CheckBrowseMode();
+    const std::vector<int> fields = OrderFields();
+    if (values.size() > int(fields.size()) || values.isEmpty())
+        throw EDatabaseError(QStringLiteral("テーブル %1 の索引のフィールド数と検索値の数が合いません。").arg(TableName()));
+    QVariantList binds;
+    QStringList where;
+    const QString range = RangeWhere(binds);
+    if (!range.isEmpty())
+        where << range;
+    for (int k = 0; k < values.size(); ++k) {
+        const int f = fields[size_t(k)];
+        where << Cmp{Fields()[size_t(f)].Name, KeyValue(f, values.at(k))}.Eq(binds);
+    }
+    std::vector<Row> rows = Fetch(where.join(QStringLiteral(" AND ")), binds, false, 1);
+    if (rows.empty())
+        return false;
+    MoveTo(std::move(rows[0]));
+    m_page.clear();
+    m_pagePos = 0;
+    m_eof = m_bof = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- cursor: writes
+
+void TMyTbl::Append()
+{
+    CheckBrowseMode();
+    m_edit = Row();
+    m_edit.Values.assign(Fields().size(), QVariant());
+    m_dirty.assign(Fields().size(), false);
+    m_state = TTableState::Insert;
+}
+
+void TMyTbl::Edit()
+{
+    RequireOpen();
+    if (m_state == TTableState::Edit || m_state == TTableState::Insert)
+        return;
+    if (!m_hasRow) {
+        Append(); // editing an empty table starts a new row
+        return;
+    }
+    m_edit = m_row;
+    m_dirty.assign(Fields().size(), false);
+    m_state = TTableState::Edit;
+}
+
+void TMyTbl::Cancel()
+{
+    if (m_state == TTableState::Edit || m_state == TTableState::Insert)
+        m_state = TTableState::Browse;
+}
+
+void TMyTbl::Post()
+{
+    RequireOpen();
+    if (m_state != TTableState::Edit && m_state != TTableState::Insert)
+        return;
+    const QString name = CheckedName();
+    const std::vector<int> cols = Columns();
+    for (int i : cols) {
+        const TMyFldItem &f = Fields()[size_t(i)];
+        if (f.Required && m_edit.Values[size_t(i)].isNull())
+            throw EDatabaseError(QStringLiteral("フィールド「%1」に値が必要です。").arg(f.Name));
+    }
+    if (m_state == TTableState::Insert) {
+        QStringList names, marks;
+        QVariantList binds;
+        for (int i : cols) {
+            names << Fields()[size_t(i)].Name;
+            marks << QStringLiteral("?");
+            binds << m_edit.Values[size_t(i)];
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                .arg(name, names.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")), kRowId);
+        m_edit.Id = Db().Run(sql, binds).Rows.at(0).at(0).toLongLong();
+    } else {
+        QStringList sets;
+        QVariantList binds;
+        for (int i : cols)
+            if (m_dirty[size_t(i)]) {
+                sets << Fields()[size_t(i)].Name + QStringLiteral(" = ?");
+                binds << m_edit.Values[size_t(i)];
+            }
+        if (!sets.isEmpty()) {
+            binds << m_edit.Id;
+            const TSqlResult r = Db().Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                              .arg(name, sets.join(QStringLiteral(", ")), kRowId),
+                                          binds);
+            if (r.RowsAffected == 0)
+                throw EDatabaseError(QStringLiteral("レコードは他のユーザーによって削除されています。"));
+        }
+    }
+    MoveTo(m_edit);
+    m_state = TTableState::Browse;
+    m_page.clear();
+    m_pagePos = 0;
+    m_eof = m_bof = false;
+}
+
+void TMyTbl::Delete()
+{
+    RequireOpen();
+    if (m_state == TTableState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (!m_hasRow)
+        throw EDatabaseError(QStringLiteral("テーブル %1 に削除するレコードがありません。").arg(TableName()));
+    const TSqlResult r = Db().Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(CheckedName(), kRowId),
+                                  {m_row.Id});
+    if (r.RowsAffected == 0)
+        throw EDatabaseError(QStringLiteral("レコードは他のユーザーによって削除されています。"));
+    const Row gone = m_row;
+    if (FetchPage(Dir::Forward, &gone)) {
+        MoveTo(m_page[0]);
+        m_eof = m_bof = false;
+    } else if (FetchPage(Dir::Backward, &gone)) {
+        MoveTo(m_page[0]);
+        m_page.clear();
+        m_bof = false;
+        m_eof = true;
+    } else {
+        ResetCursor();
+    }
+}
+
+// ---------------------------------------------------------------- key generators
+
+// The next free key after the last one in index order, wrapping to 1 after max; the keys are
+// read in batches in index order rather than probed one by one.
+qint64 TMyTbl::NewKey(int fieldIndex, qint64 max)
+{
+    const QString col = CheckedIdentifier(FieldItem(fieldIndex).Name);
+    Last();
+    const qint64 last = m_hasRow ? ToInt(m_row.Values[size_t(fieldIndex)]) : 0;
+    qint64 cand = last + 1;
+    int wraps = 0;
+    if (cand <= 0 || cand > max) {
+        cand = 1;
+        ++wraps;
+    }
+    const auto full = [] { return EDatabaseError(QStringLiteral("Index is Full")); };
+    for (;;) {
+        if (cand == last || wraps > 1)
+            throw full();
+        QVariantList binds;
+        QString where = RangeWhere(binds);
+        if (!where.isEmpty())
+            where += QStringLiteral(" AND ");
+        where += col + QStringLiteral(" >= ?");
+        binds << cand;
+        const TSqlResult keys = Db().Run(
+            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 ORDER BY %1 LIMIT 1024")
+                .arg(col, CheckedName(), where),
+            binds);
+        bool restart = false;
+        for (const auto &r : keys.Rows) {
+            const qint64 k = ToInt(r.at(0));
+            if (k > cand)
+                return cand;
+            if (k < cand)
+                continue;
+            ++cand; // taken
+            if (cand > max) {
+                cand = 1;
+                ++wraps;
+                restart = true;
+                break;
+            }
+            if (cand == last)
+                throw full();
+        }
+        if (!restart && keys.Rows.size() < 1024)
+            return cand;
+    }
+}
+
+qint32 TMyTbl::NewIntegerKey(int fieldIndex) { return qint32(NewKey(fieldIndex, 2147483647)); }
+
+qint16 TMyTbl::NewSmallintKey(int fieldIndex) { return qint16(NewKey(fieldIndex, 32767)); }
+
+} // namespace zq

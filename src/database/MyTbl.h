@@ -1,0 +1,173 @@
+#pragma once
+// The table of the system: a class declares its name, fields, flags and indexes in
+// DeclareTable; everything else works on the declarations. The cursor walks the rows in the
+// order of the active index within the current range, reading them page by page; writes go
+// by the row's identity (the hidden column ZQROWID).
+#include "database/DbTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace zq {
+
+class TMyDb;
+class TMyQry;
+class TMyMem;
+
+enum class TTableState { Inactive, Browse, Edit, Insert };
+
+// How the work-table tool names a pooled table: not at all, for the tool's work number when
+// none is given (work tables), or for the given key only.
+enum class TTblKeyKind { None, WorkTable, KeyNamed };
+
+class TMyTbl : public TMyFieldAccess {
+public:
+    explicit TMyTbl(TMyDb *owner);
+    ~TMyTbl() override;
+    TMyTbl(const TMyTbl &) = delete;
+    TMyTbl &operator=(const TMyTbl &) = delete;
+
+    TMyDb *Database() const { return m_db; }
+
+    // ---- declaration (called from DeclareTable)
+    void DeclareName(const QString &name);
+    QString QualifiedName(const QString &name) const;
+    QString TableName();
+    void ClearIndexes();
+    void AddIndex(const QString &name, const QStringList &fields, quint8 options);
+    const TMyIdx &Indexes();
+
+    // The work-table tool's naming of pooled tables (see TDbTblTool).
+    virtual TTblKeyKind KeyKind() const { return TTblKeyKind::None; }
+    virtual void NameForKey(const QString &key) { (void)key; }
+
+    // ---- typed access by declaration index
+    qint32 GetInteger(int index) override;
+    void SetInteger(int index, qint32 value) override;
+    qint16 GetSmallint(int index) override;
+    void SetSmallint(int index, qint16 value) override;
+    Extended GetFloat(int index) override;
+    void SetFloat(int index, Extended value) override;
+    QString GetString(int index) override;
+    void SetString(int index, const QString &value) override;
+    QVariant GetVariant(int index) override;
+    void SetVariant(int index, const QVariant &value) override;
+
+    // ---- records and buffers
+    void ReadRecord();
+    void WriteRecord();
+    void ClearBuffers();
+    void SetSource(TMyQry *source);
+    void ClearSource();
+    // When true, the typed getters and setters touch only the buffers.
+    bool BufferOnly = false;
+
+    // ---- the physical table
+    void Open();
+    void Close();
+    bool Active() const { return m_state != TTableState::Inactive; }
+    TTableState State() const { return m_state; }
+    int SelectIndex(int indexNo);
+    int ActiveIndex() const { return m_activeIndex; }
+    qint32 NewIntegerKey(int fieldIndex);
+    qint16 NewSmallintKey(int fieldIndex);
+    int IndexInDatabase();
+    // Creates the table and its indexes; an existing table is replaced only when the new one is
+    // in place. The storage parameters of the old engine have no meaning here.
+    void CreateTable(int level = 7, int blockSize = 2048, int fillFactor = 95);
+    void Protect(bool on);
+    void DeleteTable();
+    // Number of rows, optionally under a condition whose values are bound.
+    int CountRecords(const QString &condition = QString(), const QVariantList &values = {});
+    void CopyToTable(TMyTbl &target);
+    void CopyToMem(TMyMem &target);
+    void CopyFromMem(TMyMem &source, int mode);
+
+    // ---- cursor
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty();
+    // Rows within the current range.
+    int RecordCount();
+    // Limits the cursor to the rows whose leading index fields lie between the two key values
+    // (as many fields as values are given; an empty text stands for an empty field).
+    void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+    void CancelRange();
+    // Moves to the first row whose leading index fields equal the values; false leaves the
+    // cursor where it was.
+    bool FindKey(const QVariantList &values);
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    // Deletes the current row; the cursor moves to the row that followed it, or when none
+    // follows to the row before it with Eof set.
+    void Delete();
+    // Writes are stored at once; kept for callers that flush after posting.
+    void FlushBuffers() {}
+
+protected:
+    // The one operation a table class overrides.
+    virtual void DeclareTable() {}
+    void RunDeclare() override { DeclareTable(); }
+
+private:
+    struct Row {
+        qint64 Id = 0;
+        std::vector<QVariant> Values; // by declaration index; null where empty
+    };
+    enum class Dir { Forward, Backward };
+
+    TMyDb &Db() const;
+    void RequireOpen();
+    void RequireEditing(int index);
+    QString CheckedName();
+    std::vector<int> Columns();
+    QString SelectList();
+    std::vector<int> OrderFields();
+    QString OrderBy(bool descending);
+    QString RangeWhere(QVariantList &binds);
+    QVariant KeyValue(int field, const QVariant &v);
+    std::vector<Row> Fetch(const QString &where, const QVariantList &binds, bool descending, int limit);
+    QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
+    bool FetchPage(Dir dir, const Row *from);
+    void MoveTo(Row row);
+    std::optional<QVariant> ReadValue(int index);
+    void WriteValue(int index, QVariant value);
+    QVariant ColumnValue(int index, const QVariant &raw) const;
+    QString TruncatedText(int index, const QString &text);
+    void ResetCursor();
+    void CheckBrowseMode();
+    qint64 NewKey(int fieldIndex, qint64 max);
+
+    TMyDb *m_db;
+    QString m_name;
+    TMyIdx m_indexes;
+    int m_activeIndex = -1;
+    TTableState m_state = TTableState::Inactive;
+    TMyQry *m_source = nullptr;
+
+    bool m_hasRange = false;
+    QVariantList m_rangeStart, m_rangeEnd;
+
+    std::vector<Row> m_page; // rows read ahead in the direction of the last move
+    size_t m_pagePos = 0;
+    Dir m_pageDir = Dir::Forward;
+    int m_pageSize = 32;
+    bool m_hasRow = false;
+    Row m_row;  // the current row
+    Row m_edit; // the row being edited or inserted
+    std::vector<bool> m_dirty;
+    bool m_eof = true;
+    bool m_bof = true;
+};
+
+} // namespace zq

@@ -1,0 +1,279 @@
+#include "database/SqlDialect.h"
+
+#include "database/MyDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zq {
+
+TSqlDialect::~TSqlDialect() = default;
+
+static void ExecOrThrow(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(QStringLiteral("データベースエラーが発生しました。\n%1")
+                                 .arg(q.lastError().text()));
+}
+
+// ---------------------------------------------------------------- SQLite
+
+namespace {
+
+class TSQLiteDialect final : public TSqlDialect {
+public:
+    ~TSQLiteDialect() override { Unlock(); }
+
+    QString QtDriver() const override { return QStringLiteral("QSQLITE"); }
+    QString DriverName() const override { return kDriverSQLite; }
+    bool IsServer() const override { return false; }
+
+    void Configure(QSqlDatabase &db, const TDbAlias &alias, const QString &,
+                   const QString &) const override
+    {
+        const QString file = alias.SQLiteFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+
+    void StartSession(QSqlDatabase &db, const QString &) const override
+    {
+        ExecOrThrow(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        ExecOrThrow(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // LIKE compares letter case as the server does.
+        ExecOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like=ON"));
+    }
+
+    QString ColumnType(quint8 type, int size) const override
+    {
+        switch (type) {
+        case ftString: return QStringLiteral("VARCHAR(%1)").arg(size);
+        case ftSmallint: return QStringLiteral("SMALLINT");
+        case ftInteger: return QStringLiteral("INTEGER");
+        case ftFloat: return QStringLiteral("REAL");
+        case ftBlob: return QStringLiteral("BLOB");
+        default: return QStringLiteral("TEXT");
+        }
+    }
+    QString RowIdColumn() const override
+    {
+        return QStringLiteral("ZQROWID INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    // Nulls come first ascending and last descending by nature.
+    QString OrderTerm(const QString &c, bool desc) const override
+    {
+        return desc ? c + QStringLiteral(" DESC") : c;
+    }
+    QString IndexColumn(const QString &c) const override { return c; }
+    QString StoredName(const QString &name) const override { return name; }
+    // Takes the write lock at once, so a transaction never fails half-way on a busy database.
+    QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool StatementSavepoints() const override { return false; }
+    QString TableListSql() const override
+    {
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                              "LIKE 'sqlite_%' ORDER BY name");
+    }
+
+    bool IsTransient(const QSqlError &e) const override
+    {
+        const int code = e.nativeErrorCode().toInt() & 0xff;
+        return code == 5 || code == 6; // busy, locked
+    }
+    bool IsKeyViolation(const QSqlError &e) const override
+    {
+        const int code = e.nativeErrorCode().toInt();
+        return code == 2067 || code == 1555 || e.databaseText().contains(QLatin1String("UNIQUE constraint"));
+    }
+
+    int DefaultLockTimeoutMs() const override { return 60000; }
+
+    // The lock is an exclusively locked file "<table>.ltb" beside the database; the kernel
+    // releases it when a run ends, so a file left by a crash blocks nobody.
+    bool LockTableFor(TMyDb &db, const QString &table) override
+    {
+        Unlock();
+        const QString base = table.isEmpty() ? QStringLiteral("ZQDB") : table;
+        const QString path = QFileInfo(db.Alias().SQLiteFile()).absoluteDir().filePath(base + QStringLiteral(".ltb"));
+        const QByteArray native = QFile::encodeName(path);
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (clock.elapsed() > db.TableLockTimeoutMs)
+                return false;
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                throw EDatabaseError(QStringLiteral("ロックファイル %1 を作成できません。\n%2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The holder before us may have deleted the file after we opened it.
+                struct stat held {}, named {};
+                if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0
+                    && held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+                    m_fd = fd;
+                    m_path = native;
+                    return true;
+                }
+                ::close(fd);
+                continue;
+            }
+            ::close(fd);
+            int wait = 100 * (1 + int(QRandomGenerator::global()->bounded(10)));
+            while (wait > 0) {
+                const int step = std::min(wait, 100);
+                QThread::msleep(ulong(step));
+                QCoreApplication::processEvents();
+                wait -= step;
+            }
+        }
+    }
+
+    void EndTableLock(TMyDb &, bool) override { Unlock(); }
+
+private:
+    void Unlock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    QByteArray m_path;
+};
+
+// ---------------------------------------------------------------- PostgreSQL
+
+class TPostgresDialect final : public TSqlDialect {
+public:
+    QString QtDriver() const override { return QStringLiteral("QPSQL"); }
+    QString DriverName() const override { return kDriverPostgreSQL; }
+    bool IsServer() const override { return true; }
+
+    void Configure(QSqlDatabase &db, const TDbAlias &alias, const QString &user,
+                   const QString &password) const override
+    {
+        db.setHostName(alias.Server);
+        if (alias.Port > 0)
+            db.setPort(alias.Port);
+        db.setDatabaseName(alias.Database);
+        db.setUserName(user);
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+
+    void StartSession(QSqlDatabase &db, const QString &owner) const override
+    {
+        ExecOrThrow(db, QStringLiteral("SET client_min_messages TO WARNING"));
+        if (owner.isEmpty())
+            return;
+        CheckedIdentifier(owner);
+        QSqlQuery probe(db);
+        probe.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
+        probe.addBindValue(StoredName(owner));
+        if (!probe.exec())
+            throw EDatabaseError(probe.lastError().text());
+        const bool exists = probe.next();
+        probe.finish();
+        if (!exists)
+            ExecOrThrow(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + owner);
+        ExecOrThrow(db, QStringLiteral("SET search_path TO ") + owner + QStringLiteral(", public"));
+    }
+
+    QString ColumnType(quint8 type, int size) const override
+    {
+        // Text compares by code point, as on the embedded database.
+        switch (type) {
+        case ftString: return QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(size);
+        case ftSmallint: return QStringLiteral("SMALLINT");
+        case ftInteger: return QStringLiteral("INTEGER");
+        case ftFloat: return QStringLiteral("DOUBLE PRECISION");
+        case ftBlob: return QStringLiteral("BYTEA");
+        default: return QStringLiteral("TEXT COLLATE \"C\"");
+        }
+    }
+    QString RowIdColumn() const override { return QStringLiteral("ZQROWID BIGSERIAL PRIMARY KEY"); }
+    QString OrderTerm(const QString &c, bool desc) const override
+    {
+        return desc ? c + QStringLiteral(" DESC NULLS LAST") : c + QStringLiteral(" NULLS FIRST");
+    }
+    QString IndexColumn(const QString &c) const override { return c + QStringLiteral(" NULLS FIRST"); }
+    QString StoredName(const QString &name) const override { return name.toLower(); }
+    QString BeginSql() const override { return QStringLiteral("BEGIN"); }
+    bool StatementSavepoints() const override { return true; }
+    QString TableListSql() const override
+    {
+        return QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                              "ORDER BY tablename");
+    }
+
+    bool IsTransient(const QSqlError &e) const override
+    {
+        const QString state = e.nativeErrorCode();
+        // No SQLSTATE: the client lost the connection; class 08 and 57P0x: the server ended it.
+        return e.type() == QSqlError::ConnectionError || state.isEmpty()
+               || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"));
+    }
+    bool IsKeyViolation(const QSqlError &e) const override
+    {
+        return e.nativeErrorCode() == QLatin1String("23505");
+    }
+
+    int DefaultLockTimeoutMs() const override { return 30000; }
+
+    // A transaction holding an exclusive table lock; other writers wait, readers go on.
+    bool LockTableFor(TMyDb &db, const QString &table) override
+    {
+        try {
+            db.BeginTransaction();
+        } catch (const EDatabaseError &) {
+            return false;
+        }
+        try {
+            db.Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(db.TableLockTimeoutMs));
+            if (!table.isEmpty())
+                db.Run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+            return true;
+        } catch (const EDatabaseError &) {
+            try {
+                db.EndTransaction(false);
+            } catch (...) {
+            }
+            return false;
+        }
+    }
+
+    void EndTableLock(TMyDb &db, bool commit) override { db.EndTransaction(commit); }
+};
+
+} // namespace
+
+std::unique_ptr<TSqlDialect> TSqlDialect::Create(const TDbAlias &alias)
+{
+    if (alias.IsSQLite())
+        return std::make_unique<TSQLiteDialect>();
+    if (alias.IsPostgreSQL())
+        return std::make_unique<TPostgresDialect>();
+    throw EDatabaseError(QStringLiteral("データベースの別名「%1」のドライバー「%2」は使えません。")
+                             .arg(alias.Name, alias.Type));
+}
+
+} // namespace zq

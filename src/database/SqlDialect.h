@@ -1,0 +1,54 @@
+#pragma once
+// Everything that differs between SQLite and PostgreSQL: connection set-up, column types,
+// ordering of nulls, identifier case, transient and key errors, and the table lock.
+#include "database/DbAlias.h"
+
+#include <QString>
+#include <memory>
+
+class QSqlDatabase;
+class QSqlError;
+
+namespace zq {
+
+class TMyDb;
+
+class TSqlDialect {
+public:
+    virtual ~TSqlDialect();
+    // The dialect of an alias; throws EDatabaseError for an unknown driver.
+    static std::unique_ptr<TSqlDialect> Create(const TDbAlias &alias);
+
+    virtual QString QtDriver() const = 0;
+    virtual QString DriverName() const = 0;
+    // A shared database server (PostgreSQL) rather than the embedded file database.
+    virtual bool IsServer() const = 0;
+    virtual void Configure(QSqlDatabase &db, const TDbAlias &alias, const QString &user,
+                           const QString &password) const = 0;
+    // Session settings made after every (re)connection; throws EDatabaseError.
+    virtual void StartSession(QSqlDatabase &db, const QString &owner) const = 0;
+
+    virtual QString ColumnType(quint8 dataType, int size) const = 0;
+    // The hidden identity column of every table.
+    virtual QString RowIdColumn() const = 0;
+    // ORDER BY term with nulls before every value in ascending order.
+    virtual QString OrderTerm(const QString &column, bool descending) const = 0;
+    virtual QString IndexColumn(const QString &column) const = 0;
+    // A name as the database stores it (PostgreSQL folds unquoted names to lower case).
+    virtual QString StoredName(const QString &name) const = 0;
+    virtual QString BeginSql() const = 0;
+    // Whether a failed statement spoils the surrounding transaction unless fenced by a savepoint.
+    virtual bool StatementSavepoints() const = 0;
+    // One column: the names of the tables of the current schema.
+    virtual QString TableListSql() const = 0;
+
+    virtual bool IsTransient(const QSqlError &error) const = 0;
+    virtual bool IsKeyViolation(const QSqlError &error) const = 0;
+
+    // Table locks (true when taken) and their end.
+    virtual bool LockTableFor(TMyDb &db, const QString &table) = 0;
+    virtual void EndTableLock(TMyDb &db, bool commit) = 0;
+    virtual int DefaultLockTimeoutMs() const = 0;
+};
+
+} // namespace zq

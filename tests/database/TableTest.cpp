@@ -1,0 +1,384 @@
+#include "DbTestFixture.h"
+#include "TestTables.h"
+#include "ZqTest.h"
+
+#include "database/MyQry.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+using zqtest::TTblTest;
+
+namespace {
+
+class TableTest : public zqtest::DbTest {
+protected:
+    // "CODE+SEQNO" of every row from the cursor's position to the end.
+    static QString Walk(TTblTest &t)
+    {
+        QStringList keys;
+        for (; !t.Eof(); t.Next())
+            keys << t.GetString(TTblTest::fCode) + QString::number(t.GetInteger(TTblTest::fSeq));
+        return keys.join(QLatin1Char(' '));
+    }
+    static QString WalkBack(TTblTest &t)
+    {
+        QStringList keys;
+        for (t.Last(); !t.Bof(); t.Prior())
+            keys << t.GetString(TTblTest::fCode) + QString::number(t.GetInteger(TTblTest::fSeq));
+        return keys.join(QLatin1Char(' '));
+    }
+    static void Add(TTblTest &t, const QString &code, int seq, int kind, Extended qty, const QString &name)
+    {
+        t.Append();
+        t.SetString(TTblTest::fCode, code);
+        t.SetInteger(TTblTest::fSeq, seq);
+        t.SetSmallint(TTblTest::fKind, qint16(kind));
+        t.SetFloat(TTblTest::fQty, qty);
+        t.SetString(TTblTest::fName, name);
+        t.Post();
+    }
+};
+
+TEST_P(TableTest, CreateFillRangeFindEditDeleteCount)
+{
+    TTblTest t(&Db());
+    EXPECT_LT(t.IndexInDatabase(), 0);
+    t.CreateTable();
+    EXPECT_GE(t.IndexInDatabase(), 0);
+    t.Open();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_TRUE(t.Bof());
+    EXPECT_TRUE(t.IsEmpty());
+
+    Add(t, "B", 2, 1, 2.5, "b2");
+    Add(t, "A", 1, 2, 1.0, "");
+    Add(t, "B", 1, 1, 0.1L + 0.2L, "b1");
+    Add(t, "C", 5, 2, -3.25, "c5");
+    Add(t, "B", 3, 3, 100, "");
+    Add(t, "A", 2, 1, 7, "a2");
+
+    t.First();
+    EXPECT_EQ(Walk(t), "A1 A2 B1 B2 B3 C5");
+    EXPECT_EQ(WalkBack(t), "C5 B3 B2 B1 A2 A1");
+    EXPECT_EQ(t.RecordCount(), 6);
+
+    // Empty texts are empty fields, which come first in an index.
+    t.SelectIndex(1);
+    t.First();
+    EXPECT_EQ(Walk(t), "A2 B1 B2 A1 C5 B3");
+    t.SetRange({1, "b"}, {2});
+    EXPECT_EQ(Walk(t), "B1 B2 A1 C5");
+    t.SetRange({2, ""}, {3});
+    EXPECT_EQ(Walk(t), "A1 C5 B3");
+    EXPECT_EQ(WalkBack(t), "B3 C5 A1");
+    EXPECT_EQ(t.RecordCount(), 3);
+
+    t.SelectIndex(0);
+    t.SetRange({"B"}, {"B"});
+    EXPECT_EQ(Walk(t), "B1 B2 B3");
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_FALSE(t.FindKey({"A", 1})); // outside the range
+    EXPECT_TRUE(t.FindKey({"B", 2}));
+    EXPECT_EQ(t.GetFloat(TTblTest::fQty), 2.5L);
+    t.CancelRange();
+
+    ASSERT_TRUE(t.FindKey({"B", 1}));
+    EXPECT_EQ(t.GetFloat(TTblTest::fQty), Extended(double(0.1L + 0.2L)));
+    EXPECT_FALSE(t.FindKey({"Z"}));
+    EXPECT_EQ(t.GetString(TTblTest::fName), "b1"); // a failed search leaves the cursor
+    ASSERT_TRUE(t.FindKey({"A"}));                 // partial key
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 1);
+    EXPECT_EQ(t.GetString(TTblTest::fName), "");
+    t.Next();
+    EXPECT_EQ(t.GetString(TTblTest::fName), "a2"); // the walk goes on from a found row
+
+    // Editing a row, and moving a row by editing its key.
+    ASSERT_TRUE(t.FindKey({"A", 2}));
+    t.Edit();
+    t.SetString(TTblTest::fName, "x");
+    t.SetFloat(TTblTest::fQty, 9.5);
+    t.Post();
+    ASSERT_TRUE(t.FindKey({"A", 2}));
+    EXPECT_EQ(t.GetString(TTblTest::fName), "x");
+    EXPECT_EQ(t.GetFloat(TTblTest::fQty), 9.5L);
+    ASSERT_TRUE(t.FindKey({"A", 1}));
+    t.Edit();
+    t.SetString(TTblTest::fCode, "D");
+    t.Post();
+    t.Next();
+    EXPECT_TRUE(t.Eof()); // the row followed its key to the end
+    t.First();
+    EXPECT_EQ(Walk(t), "A2 B1 B2 B3 C5 D1");
+
+    // Deleting moves to the following row, or after the last one to the row before it.
+    ASSERT_TRUE(t.FindKey({"B", 2}));
+    t.Delete();
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 3);
+    ASSERT_TRUE(t.FindKey({"D", 1}));
+    t.Delete();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.GetString(TTblTest::fCode), "C");
+    t.First();
+    EXPECT_EQ(Walk(t), "A2 B1 B3 C5");
+
+    EXPECT_EQ(t.CountRecords(), 4);
+    EXPECT_EQ(t.CountRecords(QStringLiteral("KIND = ?"), {1}), 2);
+    t.Close();
+    EXPECT_EQ(t.CountRecords(QStringLiteral("NAME IS NULL")), 1);
+}
+
+TEST_P(TableTest, WalksPagesAndDeletesWhileWalking)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    {
+        TMyTransaction tx(Db());
+        // 150 rows share kind 1 with an empty name, so the walk crosses pages inside a run of
+        // equal (and empty) index values.
+        for (int i = 1; i <= 300; ++i)
+            Add(t, i % 2 ? "O" : "E", i, i <= 150 ? 1 : 2, i, i <= 150 ? QString() : QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
+        tx.Commit();
+    }
+    t.SelectIndex(1);
+    t.First();
+    int n = 0, last = 0;
+    bool ordered = true;
+    for (; !t.Eof(); t.Next(), ++n) {
+        const int seq = t.GetInteger(TTblTest::fSeq);
+        ordered = ordered && seq > last; // ties in the index keep insertion order
+        last = seq;
+    }
+    EXPECT_EQ(n, 300);
+    EXPECT_TRUE(ordered);
+    int back = 0;
+    for (t.Last(); !t.Bof(); t.Prior())
+        ++back;
+    EXPECT_EQ(back, 300);
+
+    // Delete every row whose number is divisible by 3 while walking the odd codes.
+    t.SelectIndex(0);
+    t.SetRange({"O"}, {"O"});
+    while (!t.Eof()) {
+        if (t.GetInteger(TTblTest::fSeq) % 3 == 0)
+            t.Delete();
+        else
+            t.Next();
+    }
+    EXPECT_EQ(t.RecordCount(), 100);
+    t.CancelRange();
+    EXPECT_EQ(t.CountRecords(), 250);
+}
+
+TEST_P(TableTest, ValuesKeepTheirTypes)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    const QByteArray bytes("\x00\x01\xff zq\x00", 7);
+    t.Append();
+    t.SetString(TTblTest::fCode, "V");
+    t.SetInteger(TTblTest::fSeq, -2147483647 - 1);
+    t.SetSmallint(TTblTest::fKind, -32768);
+    t.SetFloat(TTblTest::fQty, 1.0L / 3);
+    t.SetString(TTblTest::fName, QStringLiteral("掘削工ｶﾞｰﾄﾞ長い名前"));
+    t.SetString(TTblTest::fNote, QStringLiteral("一行目\r\n二行目 'quoted' \"x\""));
+    t.SetVariant(TTblTest::fData, bytes);
+    EXPECT_EQ(t.Fields()[TTblTest::fQty].FloatValue, 1.0L / 3); // the buffer keeps the full value
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), -2147483647 - 1);
+    EXPECT_EQ(t.GetSmallint(TTblTest::fKind), -32768);
+    EXPECT_EQ(double(t.GetFloat(TTblTest::fQty)), 1.0 / 3);
+    // A text longer than its column is cut at a character boundary (10 CP932 bytes).
+    EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("掘削工ｶﾞｰﾄ"));
+    EXPECT_EQ(t.GetString(TTblTest::fNote), QStringLiteral("一行目\r\n二行目 'quoted' \"x\""));
+    EXPECT_EQ(t.GetVariant(TTblTest::fData).toByteArray(), bytes);
+
+    // A closed table answers from its buffers.
+    t.Close();
+    EXPECT_EQ(t.GetSmallint(TTblTest::fKind), -32768);
+    t.Open();
+    t.Edit();
+    EXPECT_THROW(t.SetInteger(TTblTest::fKind, 40000), EDatabaseError);
+    t.Cancel();
+}
+
+TEST_P(TableTest, RefusedWritesChangeNothing)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    Add(t, "A", 1, 1, 1, "a");
+
+    t.Append();
+    t.SetString(TTblTest::fCode, "A");
+    EXPECT_THROW(t.Post(), EDatabaseError); // SEQNO is required
+    t.Cancel();
+
+    {
+        // A refused row inside a transaction spoils neither the transaction nor the table.
+        TMyTransaction tx(Db());
+        EXPECT_THROW(Add(t, "A", 1, 2, 2, "dup"), EKeyViolation);
+        t.Cancel();
+        Add(t, "A", 2, 2, 2, "b");
+        tx.Commit();
+    }
+    t.First();
+    EXPECT_EQ(Walk(t), "A1 A2");
+
+    EXPECT_THROW(t.SetString(TTblTest::fName, "x"), EDatabaseError); // not editing
+}
+
+TEST_P(TableTest, ReplacingTableKeepsTheOldOneUntilTheNewOneStands)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    Add(t, "A", 1, 1, 1, "a");
+    t.Close();
+
+    t.AddIndex(QStringLiteral("BROKEN"), {QStringLiteral("NOSUCHFIELD")}, 0);
+    EXPECT_THROW(t.CreateTable(), EDatabaseError);
+    EXPECT_GE(t.IndexInDatabase(), 0);
+    EXPECT_EQ(t.CountRecords(), 1);
+
+    TTblTest fresh(&Db());
+    fresh.CreateTable();
+    EXPECT_EQ(fresh.CountRecords(), 0);
+    fresh.DeleteTable();
+    EXPECT_LT(fresh.IndexInDatabase(), 0);
+}
+
+TEST_P(TableTest, KeyGenerators)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    t.SelectIndex(2); // SEQNO
+    EXPECT_EQ(t.NewIntegerKey(TTblTest::fSeq), 1);
+    for (int k : {1, 2, 3})
+        Add(t, "K", k, 0, 0, "");
+    EXPECT_EQ(t.NewIntegerKey(TTblTest::fSeq), 4);
+    Add(t, "K", 2147483647, 0, 0, "");
+    EXPECT_EQ(t.NewIntegerKey(TTblTest::fSeq), 4); // wraps to 1; 1, 2, 3 are taken
+
+    t.SelectIndex(1); // KIND
+    Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
+    Add(t, "S", 1, 32767, 0, "");
+    Add(t, "S", 2, 2, 0, "");
+    EXPECT_EQ(t.NewSmallintKey(TTblTest::fKind), 1);
+    Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
+    Db().Run(QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 32767) "
+                            "INSERT INTO %1 (CODE, SEQNO, KIND) SELECT 'F', n, n FROM s")
+                 .arg(t.TableName()));
+    try {
+        t.NewSmallintKey(TTblTest::fKind);
+        ADD_FAILURE() << "a full key space gave a key";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Index is Full");
+    }
+}
+
+TEST_P(TableTest, ReconnectsAfterTheConnectionWasLost)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    Add(t, "A", 1, 1, 1, "a");
+    t.Close();
+    BreakConnection();
+    t.Open(); // the retry rule reconnects
+    EXPECT_EQ(t.GetString(TTblTest::fName), "a");
+    EXPECT_TRUE(Db().Connected());
+}
+
+ZQ_DB_TEST_SUITE(TableTest);
+
+// ---- declarations without a database
+
+TEST(TableFlags, PackedIntoTheirHostText)
+{
+    struct Case {
+        QString stored;
+        int hostSize;
+        int flag;
+        int value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QString(), 32, 3, 1, QStringLiteral("0001") + QString(28, QLatin1Char('0'))},
+        {QStringLiteral("12"), 4, 3, 1, QStringLiteral("1201")},
+        {QStringLiteral("12"), 4, 0, 7, QStringLiteral("7200")},
+        {QStringLiteral("123456"), 4, 1, 0, QStringLiteral("1034")},
+        {QStringLiteral("0000"), 4, 2, 12, QStringLiteral("0010")}, // cut to the flag's width
+    };
+    for (const Case &c : cases) {
+        TMyFlgItem f{c.flag + 1, 1, 0};
+        EXPECT_EQ(FlagStore(c.stored, c.hostSize, f, c.value), c.expected) << c.stored.toStdString();
+    }
+    EXPECT_EQ(FlagValue(QString(), {3, 1, 0}), 0);
+    EXPECT_EQ(FlagValue(QStringLiteral("0090"), {3, 1, 0}), 9);
+    EXPECT_EQ(FlagValue(QStringLiteral("a b"), {2, 1, 0}), 0);
+}
+
+TEST(TableFlags, AccessorsOnTwoHosts)
+{
+    class TTwoHosts : public TMyTbl {
+    public:
+        using TMyTbl::TMyTbl;
+
+    protected:
+        void DeclareTable() override
+        {
+            DeclareName(QStringLiteral("TWOHOSTS"));
+            AddField(QStringLiteral("FLAG"), ftString, 32, 0, 0);
+            AddField(QStringLiteral("TOTALFLAG"), ftString, 32, 0, 0);
+            AddFlag(0, 1);
+            AddFlag(1, 1);
+            AddFlag(0, 1);
+            AddFlag(1, 1);
+        }
+    } t(nullptr);
+    t.BufferOnly = true;
+    EXPECT_EQ(t.Flags()[2].Start, 2);
+    EXPECT_EQ(t.Flags()[3].Start, 2);
+    t.SetFlagBoolean(2, true);
+    t.SetFlagCode4(3, TFlagCode4::Second);
+    t.SetFlagSmallint(1, 5);
+    EXPECT_EQ(t.GetString(0), QStringLiteral("01") + QString(30, QLatin1Char('0')));
+    EXPECT_EQ(t.GetString(1), QStringLiteral("51") + QString(30, QLatin1Char('0')));
+    EXPECT_EQ(t.GetFlagCode1(1), TFlagCode1::First); // 5 is neither 0 nor 1
+    EXPECT_FALSE(t.GetFlagBoolean(1));
+    EXPECT_TRUE(t.GetFlagBoolean(2));
+    EXPECT_EQ(t.GetFlagInteger(1), 5);
+}
+
+TEST(DatabaseNames, ExpandDatabaseName)
+{
+    struct Case {
+        const char *templ, *server, *alias, *password, *expected;
+    };
+    const Case cases[] = {
+        {"", "S", "X", "P", "X"},
+        {"srv=$dbserver$;db=$DBALIAS$;pw=$DbPass$", "host1", "ZQ", "p$1\\", "srv=host1;db=ZQ;pw=p$1\\"},
+        {"$DBALIAS$-$DBALIAS$", "", "A", "", "A-$DBALIAS$"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TMyDb::ExpandDatabaseName(QString::fromUtf8(c.templ), QString::fromUtf8(c.server),
+                                            QString::fromUtf8(c.alias), QString::fromUtf8(c.password)),
+                  QString::fromUtf8(c.expected));
+}
+
+TEST(DatabaseNames, IdentifiersFromDataAreChecked)
+{
+    for (const char *bad : {"", "A B", "A;DROP", "T\"", "ＡＢ", "a.b.c"})
+        EXPECT_THROW(CheckedTableName(QString::fromUtf8(bad)), EDatabaseError) << bad;
+    for (const char *good : {"TREEDAT0001", "zqt_1.TREEDAT", "_x9"})
+        EXPECT_NO_THROW(CheckedTableName(QString::fromUtf8(good))) << good;
+}
+
+} // namespace
