@@ -1,5 +1,7 @@
 #include "database/DbTypes.h"
 
+#include "foundation/LibNumber.h"
+
 #include <QRegularExpression>
 
 namespace zq {
@@ -27,12 +29,54 @@ const QString &CheckedTableName(const QString &name)
     return name;
 }
 
+TMyFldItem::TMyFldItem(const TMyFldItem &o)
+    : Name(o.Name), DataType(o.DataType), Size(o.Size), Required(o.Required), AsXML(o.AsXML),
+      IntegerValue(o.IntegerValue), FloatValue(o.FloatValue), StringValue(o.StringValue),
+      VariantValue(o.VariantValue)
+{
+    if (o.XMLValue) {
+        XMLValue = std::make_unique<TXMLTag>();
+        CopyDoc(o.XMLValue.get(), *XMLValue);
+    }
+}
+
+TMyFldItem &TMyFldItem::operator=(const TMyFldItem &o)
+{
+    if (this != &o) {
+        TMyFldItem copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void TMyFldItem::ClearBuffer()
 {
     IntegerValue = 0;
     FloatValue = 0;
     StringValue.clear();
     VariantValue = QVariant(0);
+    if (XMLValue)
+        XMLValue->ResetDocument();
+}
+
+void TagTextToDoc(const QString &text, TXMLTag &doc)
+{
+    if (text.isEmpty())
+        doc.ResetDocument();
+    else
+        doc.SetTagText(text);
+}
+
+QString DocToTagText(const TXMLTag *doc) { return doc ? doc->GetTagText() : QString(); }
+
+void CopyDoc(const TXMLTag *source, TXMLTag &target)
+{
+    if (source == &target)
+        return;
+    if (source)
+        target.CopyFrom(*source);
+    else
+        target.ResetDocument();
 }
 
 TMyFldItem TMyFldItem::Declared(const QString &name, quint8 dataType, qint32 size, quint8 required,
@@ -44,17 +88,17 @@ TMyFldItem TMyFldItem::Declared(const QString &name, quint8 dataType, qint32 siz
     item.Size = size;
     item.Required = required;
     item.AsXML = asXML;
+    if (item.IsXML())
+        item.XMLValue = std::make_unique<TXMLTag>();
     return item;
 }
 
 // ---- flags
 
-// Digits of a flag; blank or anything else reads 0.
+// Digits of a flag, read tolerantly: blank or anything else reads 0.
 int FlagValue(const QString &host, const TMyFlgItem &flag)
 {
-    bool ok = false;
-    const int v = host.mid(flag.Start - 1, flag.Width).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return StrToIntSafe(host.mid(flag.Start - 1, flag.Width));
 }
 
 QString FlagStore(QString host, int hostSize, const TMyFlgItem &flag, int value)
@@ -94,6 +138,14 @@ TMyFldItem &TMyFieldAccess::FieldItem(int index)
     if (index < 0 || index >= int(f.size()))
         throw EZQError(QStringLiteral("フィールド番号 %1 は宣言されていません。").arg(index));
     return f[size_t(index)];
+}
+
+TMyFldItem &TMyFieldAccess::XMLItem(int index)
+{
+    TMyFldItem &f = FieldItem(index);
+    if (!f.IsXML())
+        throw EZQError(QStringLiteral("フィールド「%1」はXMLのメモではありません。").arg(f.Name));
+    return f;
 }
 
 const TMyFld &TMyFieldAccess::Fields() { return FieldItems(); }

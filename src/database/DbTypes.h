@@ -1,11 +1,13 @@
 #pragma once
 // Declarations shared by tables, queries and record buffers: field, flag and index
 // declarations, the typed accessors built on them, and the database errors.
+#include "foundation/XMLTag.h"
 #include "foundation/ZQTypes.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -57,6 +59,15 @@ struct TMyFldItem {
     Extended FloatValue = 0;
     QString StringValue;
     QVariant VariantValue{0};
+    // The document of an ftMemo field with AsXML (stored as tag text), owned by the item.
+    std::unique_ptr<TXMLTag> XMLValue;
+
+    TMyFldItem() = default;
+    TMyFldItem(const TMyFldItem &other);
+    TMyFldItem &operator=(const TMyFldItem &other);
+    TMyFldItem(TMyFldItem &&) = default;
+    TMyFldItem &operator=(TMyFldItem &&) = default;
+    bool IsXML() const { return DataType == ftMemo && AsXML; }
 
     void ClearBuffer();
     // A declaration with empty buffers.
@@ -82,6 +93,16 @@ struct TMyIdxItem {
 using TMyFld = std::vector<TMyFldItem>;
 using TMyFlg = std::vector<TMyFlgItem>;
 using TMyIdx = std::vector<TMyIdxItem>;
+
+// Tag text to a document and back; an empty text is an empty document.
+void TagTextToDoc(const QString &text, TXMLTag &doc);
+QString DocToTagText(const TXMLTag *doc);
+// Makes target a copy of source (an empty document when there is none).
+void CopyDoc(const TXMLTag *source, TXMLTag &target);
+
+class TMyFieldAccess;
+// A field's document: an XML memo's own one, or any other field's text read as tag text.
+std::shared_ptr<TXMLTag> DocumentOf(TMyFieldAccess &source, int index);
 
 // Flag arithmetic on a host text.
 int FlagValue(const QString &host, const TMyFlgItem &flag);
@@ -118,6 +139,10 @@ public:
     virtual void SetString(int index, const QString &value) = 0;
     virtual QVariant GetVariant(int index) = 0;
     virtual void SetVariant(int index, const QVariant &value) = 0;
+    // Only for ftMemo fields with AsXML. The document returned belongs to this object and
+    // stays valid until the field is read again.
+    virtual TXMLTag *GetXML(int index) = 0;
+    virtual void SetXML(int index, const TXMLTag *doc) = 0;
     virtual bool GetBoolean(int index);
     virtual void SetBoolean(int index, bool value);
     virtual int GetFlag(int flag);
@@ -145,6 +170,7 @@ protected:
     virtual void FieldsChanged() {}
     TMyFld &FieldItems();
     TMyFldItem &FieldItem(int index);
+    TMyFldItem &XMLItem(int index);
 
 private:
     TMyFld m_fields;

@@ -1,9 +1,7 @@
 #include "database/MyQry.h"
 
 #include "database/MyDb.h"
-#include "foundation/Cp932.h"
-
-#include <QCryptographicHash>
+#include "foundation/Digest.h"
 
 namespace zq {
 
@@ -187,10 +185,7 @@ QString TMyQry::GetDigest()
     for (const TMyParam &p : m_params)
         lines << (p.Value.typeId() == QMetaType::Double ? QString::number(p.Value.toDouble(), 'g', 17)
                                                         : p.Value.toString());
-    return QString::fromLatin1(
-        QCryptographicHash::hash(Cp932Encode(lines.join(QStringLiteral("\r\n"))),
-                                 QCryptographicHash::Md5)
-            .toHex());
+    return MD5String(lines.join(QStringLiteral("\r\n")));
 }
 
 // ---- declared fields
@@ -229,5 +224,12 @@ qint16 TMyQry::GetSmallint(int index) { return qint16(GetInteger(index)); }
 Extended TMyQry::GetFloat(int index) { return FieldByName(DeclaredName(index)).AsFloat(); }
 QString TMyQry::GetString(int index) { return FieldByName(DeclaredName(index)).AsString(); }
 QVariant TMyQry::GetVariant(int index) { return FieldValue(DeclaredName(index)); }
+
+TXMLTag *TMyQry::GetXML(int index)
+{
+    m_docs.push_back(std::make_unique<TXMLTag>());
+    TagTextToDoc(GetString(index), *m_docs.back());
+    return m_docs.back().get();
+}
 
 } // namespace zq

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -94,6 +95,8 @@ public:
     Extended GetFloat(int index);
     QString GetString(int index);
     QVariant GetVariant(int index);
+    // The column's tag text as a new document, owned by the query until it is destroyed.
+    TXMLTag *GetXML(int index);
 
 private:
     struct Parsed {
@@ -111,6 +114,7 @@ private:
     Parsed m_parsed;
     std::vector<TMyParam> m_params;
     TMyFld m_fields;
+    std::vector<std::unique_ptr<TXMLTag>> m_docs;
     bool m_declared = false;
 
     bool m_active = false;

@@ -2,6 +2,7 @@
 
 #include "database/MyDb.h"
 #include "database/SqlDialect.h"
+#include "database/MyMem.h"
 #include "database/MyQry.h"
 #include "foundation/Cp932.h"
 
@@ -263,6 +264,23 @@ void TMyTbl::SetVariant(int index, const QVariant &value)
     f.VariantValue = value;
 }
 
+TXMLTag *TMyTbl::GetXML(int index)
+{
+    TMyFldItem &f = XMLItem(index);
+    if (!BufferOnly)
+        if (const auto v = ReadValue(index))
+            TagTextToDoc(v->isNull() ? QString() : v->toString(), *f.XMLValue);
+    return f.XMLValue.get();
+}
+
+void TMyTbl::SetXML(int index, const TXMLTag *doc)
+{
+    TMyFldItem &f = XMLItem(index);
+    if (!BufferOnly)
+        WriteValue(index, DocToTagText(doc));
+    CopyDoc(doc, *f.XMLValue);
+}
+
 // ---------------------------------------------------------------- records and buffers
 
 void TMyTbl::ReadRecord()
@@ -271,6 +289,10 @@ void TMyTbl::ReadRecord()
     BufferOnly = false;
     try {
         for (int i : Columns()) {
+            if (Fields()[size_t(i)].IsXML()) {
+                GetXML(i);
+                continue;
+            }
             switch (Fields()[size_t(i)].DataType) {
             case ftString:
             case ftMemo: GetString(i); break;
@@ -291,6 +313,10 @@ void TMyTbl::WriteRecord()
 {
     for (int i : Columns()) {
         const TMyFldItem &f = Fields()[size_t(i)];
+        if (f.IsXML()) {
+            WriteValue(i, DocToTagText(f.XMLValue.get()));
+            continue;
+        }
         switch (f.DataType) {
         case ftString:
         case ftMemo: WriteValue(i, f.StringValue); break;
@@ -449,21 +475,27 @@ int TMyTbl::RecordCount()
     return int(ToInt(Db().Run(sql, binds).Rows.at(0).at(0)));
 }
 
-void TMyTbl::CopyToTable(TMyTbl &target)
+std::shared_ptr<TXMLTag> DocumentOf(TMyFieldAccess &source, int index)
 {
-    for (int j : target.Columns()) {
-        const TMyFldItem &t = target.Fields()[size_t(j)];
-        const int i = IndexOfField(t.Name);
-        if (i < 0 || Fields()[size_t(i)].DataType == ftUnknown)
-            continue;
-        switch (t.DataType) {
-        case ftSmallint: target.SetSmallint(j, GetSmallint(i)); break;
-        case ftInteger: target.SetInteger(j, GetInteger(i)); break;
-        case ftFloat: target.SetFloat(j, GetFloat(i)); break;
-        case ftBlob: target.SetVariant(j, GetVariant(i)); break;
-        default: target.SetString(j, GetString(i)); break;
-        }
-    }
+    if (source.Fields()[size_t(index)].IsXML())
+        return std::shared_ptr<TXMLTag>(source.GetXML(index), [](TXMLTag *) {});
+    auto doc = std::make_shared<TXMLTag>();
+    TagTextToDoc(source.GetString(index), *doc);
+    return doc;
+}
+
+void TMyTbl::CopyToTable(TMyTbl &target) { CopyByName(*this, target, true); }
+void TMyTbl::CopyToMem(TMyMem &target) { CopyByName(*this, target, true); }
+
+void TMyTbl::CopyFromMem(TMyMem &source, int mode)
+{
+    if (mode == 1)
+        Append();
+    else if (mode == 2)
+        Edit();
+    CopyByName(source, *this, false);
+    if (mode == 1 || mode == 2)
+        Post();
 }
 
 // ---------------------------------------------------------------- cursor: SQL

@@ -40,8 +40,9 @@ public:
     void AddIndex(const QString &name, const QStringList &fields, quint8 options);
     const TMyIdx &Indexes();
 
-    // The work-table tool's naming of pooled tables (see TDbTblTool).
-    virtual TTblKeyKind KeyKind() const { return TTblKeyKind::None; }
+    // How the work-table tool names pooled tables of a class: a class that is named by a key
+    // redeclares kKeyKind and implements NameForKey with its name routine.
+    static constexpr TTblKeyKind kKeyKind = TTblKeyKind::None;
     virtual void NameForKey(const QString &key) { (void)key; }
 
     // ---- typed access by declaration index
@@ -55,6 +56,8 @@ public:
     void SetString(int index, const QString &value) override;
     QVariant GetVariant(int index) override;
     void SetVariant(int index, const QVariant &value) override;
+    TXMLTag *GetXML(int index) override;
+    void SetXML(int index, const TXMLTag *doc) override;
 
     // ---- records and buffers
     void ReadRecord();
