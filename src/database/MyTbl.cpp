@@ -78,23 +78,36 @@ const TMyIdx &TMyTbl::Indexes()
     return m_indexes;
 }
 
-std::vector<int> TMyTbl::Columns()
+void TMyTbl::FieldsChanged()
 {
-    std::vector<int> cols;
-    const TMyFld &f = Fields();
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].DataType != ftUnknown && !f[i].Name.isEmpty())
-            cols.push_back(int(i));
-    return cols;
+    m_cols.reset();
+    m_selectList.clear();
+    m_insertSql.clear();
 }
 
-QString TMyTbl::SelectList()
+const std::vector<int> &TMyTbl::Columns()
 {
-    QStringList names;
-    for (int i : Columns())
-        names << CheckedIdentifier(Fields()[size_t(i)].Name);
-    names << kRowId;
-    return names.join(QStringLiteral(", "));
+    if (!m_cols) {
+        std::vector<int> cols;
+        const TMyFld &f = Fields();
+        for (size_t i = 0; i < f.size(); ++i)
+            if (f[i].DataType != ftUnknown && !f[i].Name.isEmpty())
+                cols.push_back(int(i));
+        m_cols = std::move(cols);
+    }
+    return *m_cols;
+}
+
+const QString &TMyTbl::SelectList()
+{
+    if (m_selectList.isEmpty()) {
+        QStringList names;
+        for (int i : Columns())
+            names << CheckedIdentifier(Fields()[size_t(i)].Name);
+        names << kRowId;
+        m_selectList = names.join(QStringLiteral(", "));
+    }
+    return m_selectList;
 }
 
 // ---------------------------------------------------------------- values
@@ -861,24 +874,29 @@ void TMyTbl::Post()
     if (m_state != TTableState::Edit && m_state != TTableState::Insert)
         return;
     const QString name = CheckedName();
-    const std::vector<int> cols = Columns();
+    const std::vector<int> &cols = Columns();
     for (int i : cols) {
         const TMyFldItem &f = Fields()[size_t(i)];
         if (f.Required && m_edit.Values[size_t(i)].isNull())
             throw EDatabaseError(QStringLiteral("フィールド「%1」に値が必要です。").arg(f.Name));
     }
     if (m_state == TTableState::Insert) {
-        QStringList names, marks;
         QVariantList binds;
-        for (int i : cols) {
-            names << Fields()[size_t(i)].Name;
-            marks << QStringLiteral("?");
+        binds.reserve(qsizetype(cols.size()));
+        for (int i : cols)
             binds << m_edit.Values[size_t(i)];
+        if (m_insertSql.isEmpty() || m_insertFor != name) {
+            QStringList names, marks;
+            for (int i : cols) {
+                names << CheckedIdentifier(Fields()[size_t(i)].Name);
+                marks << QStringLiteral("?");
+            }
+            m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                              .arg(name, names.join(QStringLiteral(", ")),
+                                   marks.join(QStringLiteral(", ")), kRowId);
+            m_insertFor = name;
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                .arg(name, names.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")), kRowId);
-        m_edit.Id = Db().Run(sql, binds).Rows.at(0).at(0).toLongLong();
+        m_edit.Id = Db().Run(m_insertSql, binds).Rows.at(0).at(0).toLongLong();
     } else {
         QStringList sets;
         QVariantList binds;

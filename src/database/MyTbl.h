@@ -121,6 +121,7 @@ protected:
     // The one operation a table class overrides.
     virtual void DeclareTable() {}
     void RunDeclare() override { DeclareTable(); }
+    void FieldsChanged() override;
 
 private:
     struct Row {
@@ -133,8 +134,8 @@ private:
     void RequireOpen();
     void RequireEditing(int index);
     QString CheckedName();
-    std::vector<int> Columns();
-    QString SelectList();
+    const std::vector<int> &Columns();
+    const QString &SelectList();
     std::vector<int> OrderFields();
     QString OrderBy(bool descending);
     QString RangeWhere(QVariantList &binds);
@@ -153,6 +154,10 @@ private:
 
     TMyDb *m_db;
     QString m_name;
+    std::optional<std::vector<int>> m_cols;
+    QString m_selectList;
+    QString m_insertSql;
+    QString m_insertFor;
     TMyIdx m_indexes;
     int m_activeIndex = -1;
     TTableState m_state = TTableState::Inactive;
