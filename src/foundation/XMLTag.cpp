@@ -77,7 +77,7 @@ void TXMLTag::SetIndent(bool On, const QString &Text)
 
 void TXMLTag::SetRootName(const QString &Name)
 {
-    m_rootName = Name.isEmpty() ? QStringLiteral("ROOT") : NormalizeName(Name);
+    m_rootName = Name.isEmpty() ? QStringLiteral("ROOT") : ElementName(Name);
 }
 
 TXMLNode *TXMLTag::FindRoot() const { return m_doc->FirstChildElement(m_rootName); }
@@ -247,7 +247,7 @@ TXMLNode *TXMLTag::GetNode(TXMLNode *Node, const QStringList &Path) const
     for (const QString &step : Path) {
         if (!cur)
             return nullptr;
-        const QString name = NormalizeName(step);
+        const QString name = ElementName(step);
         cur = name.isEmpty() ? nullptr : cur->FirstChildElement(name);
     }
     return cur;
@@ -259,7 +259,7 @@ TXMLNode *TXMLTag::ForceNode(TXMLNode *Node, const QStringList &Path)
     for (const QString &step : Path) {
         if (!cur)
             return nullptr;
-        const QString name = NormalizeName(step);
+        const QString name = ElementName(step);
         TXMLNode *next = cur->FirstChildElement(name);
         cur = next ? next : cur->AppendChild(TXMLNode::NewElement(name));
     }
@@ -271,7 +271,7 @@ TXMLNode *TXMLTag::AddNode(TXMLNode *Node, const QStringList &Path)
     if (!Node || Path.isEmpty())
         return Node;
     TXMLNode *parent = ForceNode(Node, Path.mid(0, Path.size() - 1));
-    return parent ? parent->AppendChild(TXMLNode::NewElement(NormalizeName(Path.last()))) : nullptr;
+    return parent ? parent->AppendChild(TXMLNode::NewElement(ElementName(Path.last()))) : nullptr;
 }
 
 TXMLNode *TXMLTag::NextNode(TXMLNode *Node) const
@@ -305,7 +305,7 @@ void TXMLTag::DeleteNode(TXMLNode *Node, const QStringList &Path)
     if (!target || target == m_doc.get())
         return;
     // The indentation before the element goes with it, so a re-save leaves no blank line.
-    while (TXMLNode *prev = target->PreviousSibling()) {
+    while (TXMLNode *prev = DeleteTakesTextBefore() ? target->PreviousSibling() : nullptr) {
         if (!prev->IsText())
             break;
         prev->Detach();
@@ -325,7 +325,7 @@ TXMLNode *TXMLTag::CopyNode(TXMLNode *Dest, const TXMLNode *Source, const QStrin
         return nullptr;
     TXMLNodePtr copy = Source->CloneDeep();
     if (!NewName.isEmpty() && copy->IsElement())
-        copy->SetName(NormalizeName(NewName));
+        copy->SetName(ElementName(NewName));
     return Dest->AppendChild(std::move(copy));
 }
 
@@ -341,7 +341,7 @@ TXMLNode *TXMLTag::ChildOrSelf(TXMLNode *Node, const QString &Name) const
 {
     if (!Node)
         return nullptr;
-    const QString name = NormalizeName(Name);
+    const QString name = ElementName(Name);
     return name.isEmpty() ? Node : Node->FirstChildElement(name);
 }
 
@@ -410,7 +410,7 @@ TXMLNode *TXMLTag::WriteText(TXMLNode *Node, const std::optional<QString> &Value
         return nullptr;
     TXMLNode *e = ChildOrSelf(Node, Name);
     if (!e)
-        e = Node->AppendChild(TXMLNode::NewElement(NormalizeName(Name)));
+        e = Node->AppendChild(TXMLNode::NewElement(ElementName(Name)));
     if (Value) {
         for (TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
             if (c->IsText()) {
@@ -431,7 +431,7 @@ TXMLNode *TXMLTag::WriteStringOrDelete(TXMLNode *Node, const QString &Value, con
 {
     if (!BlankAfterTrim(Value))
         return WriteString(Node, Value, Name);
-    if (Node && !NormalizeName(Name).isEmpty())
+    if (Node && !ElementName(Name).isEmpty())
         DeleteNode(Node, {Name});
     return nullptr;
 }
@@ -455,7 +455,7 @@ TXMLNode *TXMLTag::AddText(TXMLNode *Node, const std::optional<QString> &Value, 
 {
     if (!Node)
         return nullptr;
-    const QString name = NormalizeName(Name);
+    const QString name = ElementName(Name);
     TXMLNode *e = name.isEmpty() ? Node : Node->AppendChild(TXMLNode::NewElement(name));
     if (Value)
         e->AppendChild(TXMLNode::NewText(*Value));

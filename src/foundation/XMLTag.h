@@ -131,11 +131,16 @@ public:
     static QString MakeTagName(const QString &Name, int A, int B = -1);
 
 protected:
+    // The element name a name argument stands for (normalised here; exact in TXMLDoc).
+    virtual QString ElementName(const QString &Name) const { return NormalizeName(Name); }
+    // Whether deleting an element also removes the texts (indentation) right before it.
+    virtual bool DeleteTakesTextBefore() const { return true; }
     // The child named Name of Node, or Node itself for a name that normalises to nothing.
     TXMLNode *ChildOrSelf(TXMLNode *Node, const QString &Name) const;
 
-private:
     void Parsed(TXMLNodePtr doc);
+
+private:
     void TreeToTagText(QStringList &Lines) const;
     void TagTextToTree(const QStringList &Lines);
 
