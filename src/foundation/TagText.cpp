@@ -52,19 +52,19 @@ bool HasIndexedPrefix(const QString &t)
 QStringList SplitBreaks(const QString &v)
 {
     QStringList parts;
-    QString cur;
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const QChar c = v[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            parts << cur;
-            cur.clear();
-            if (c == QLatin1Char('\r') && i + 1 < v.size() && v[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            cur += c;
-        }
+    qsizetype start = 0;
+    const qsizetype n = v.size();
+    const QChar *p = v.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != '\r' && c != '\n')
+            continue;
+        parts << v.mid(start, i - start);
+        if (c == '\r' && i + 1 < n && p[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
-    parts << cur;
+    parts << v.mid(start);
     return parts;
 }
 
@@ -187,6 +187,51 @@ bool EndsRow(const QString &v)
     return v.isEmpty() || ends.contains(v);
 }
 
+// Counts the child elements of each name that the reader made, so that "first child of
+// that name" needs no scan of blocks that hold thousands of rows when there is none.
+class ChildIndex {
+public:
+    TXMLNode *First(TXMLNode *parent, const QString &name)
+    {
+        if (m_counts.value(Key(parent, name)) == 0)
+            return nullptr;
+        return parent->FirstChildElement(name);
+    }
+    TXMLNode *Append(TXMLNode *parent, const QString &name)
+    {
+        ++m_counts[Key(parent, name)];
+        return parent->AppendChild(TXMLNode::NewElement(name));
+    }
+    TXMLNode *Force(TXMLNode *parent, const QString &name)
+    {
+        TXMLNode *e = First(parent, name);
+        return e ? e : Append(parent, name);
+    }
+    void Move(TXMLNode *e, TXMLNode *to)
+    {
+        --m_counts[Key(e->ParentNode(), e->Name())];
+        ++m_counts[Key(to, e->Name())];
+        to->AppendChild(e->Detach());
+    }
+
+private:
+    using KeyType = std::pair<const TXMLNode *, QString>;
+    static KeyType Key(const TXMLNode *parent, const QString &name) { return {parent, name}; }
+    QHash<KeyType, int> m_counts;
+};
+
+// Sets the element's first text child, or gives it one.
+TXMLNode *SetText(TXMLNode *e, const QString &value)
+{
+    for (TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
+        if (c->IsText()) {
+            c->SetValue(value);
+            return e;
+        }
+    e->AppendChild(TXMLNode::NewText(value));
+    return e;
+}
+
 } // namespace
 
 QString TXMLTag::GetTagText() const
@@ -239,9 +284,10 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
         if (std::find(pending.begin(), pending.end(), e) == pending.end())
             pending.push_back(e);
     };
-    auto moveInto = [&pending](TXMLNode *row) {
+    ChildIndex index;
+    auto moveInto = [&pending, &index](TXMLNode *row) {
         for (TXMLNode *e : pending)
-            row->AppendChild(e->Detach());
+            index.Move(e, row);
         pending.clear();
     };
     auto open = [&](TXMLNode *e) {
@@ -249,9 +295,7 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
         stack.push_back(e);
         pending.clear();
     };
-    auto newChild = [](TXMLNode *parent, const QString &name) {
-        return parent->AppendChild(TXMLNode::NewElement(name));
-    };
+    auto newChild = [&index](TXMLNode *parent, const QString &name) { return index.Append(parent, name); };
 
     const qsizetype count = Lines.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -269,7 +313,9 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                     any = true;
                 }
                 i = j; // resume after the closer
-                TXMLNode *e = any ? WriteString(C, text, L) : ForceNode(C, {L});
+                TXMLNode *e = index.Force(C, NormalizeName(L));
+                if (any)
+                    SetText(e, text);
                 addPending(e);
                 if (L == QLatin1String("%txt")) {
                     TXMLNode *row = newChild(C, QStringLiteral("line"));
@@ -290,7 +336,7 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                 }
                 const bool alwaysNew = In(L, {"%bll4mod_data", "%blsp_roumudata", "%blsp_zairyodata", "%blsp_shijyodata",
                                               "%blsp_kikaidata", "%blst_jyoken"});
-                TXMLNode *e = alwaysNew ? nullptr : C->FirstChildElement(n);
+                TXMLNode *e = alwaysNew ? nullptr : index.First(C, n);
                 open(e ? e : newChild(C, n));
             } else if (L.startsWith(QLatin1Char('/'))) {
                 if (stack.size() > 1)
@@ -316,9 +362,9 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                 for (; j < count && Lines[j] != QLatin1String("/%lvl"); ++j) {
                     QString rn, rv;
                     if (SplitLine(Lines[j], rn, rv) && rn == QLatin1String("%alt"))
-                        WriteString(e, rv, QStringLiteral("alt"));
+                        SetText(index.Force(e, QStringLiteral("alt")), rv);
                     else
-                        AddString(e, Lines[j], QStringLiteral("line"));
+                        newChild(e, QStringLiteral("line"))->AppendChild(TXMLNode::NewText(Lines[j]));
                 }
                 i = j - 1; // the closer is read as an ordinary line next
             }
@@ -332,20 +378,20 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
             if (name == QLatin1String("%mtlvl"))
                 rows.push_back(newChild(C, QStringLiteral("mtdata")));
             if (!rows.empty())
-                WriteString(rows.back(), value, name);
+                SetText(index.Force(rows.back(), NormalizeName(name)), value);
             continue;
         }
         if ((name.startsWith(QLatin1String("%bl")) && name != QLatin1String("%blckline"))
             || name.startsWith(QLatin1String("%sp_tank_"))) {
             const QString n = NormalizeName(name);
             if (C->Name() == n) {
-                WriteString(C, value, QString());
+                SetText(C, value);
             } else if (In(name, {"%blseko", "%bldays", "%seko", "%sp_tank_uwk_e"})) {
                 TXMLNode *e = newChild(C, n);
                 e->AppendChild(TXMLNode::NewText(value));
                 stack.push_back(C = e);
             } else {
-                stack.push_back(C = WriteString(C, value, n));
+                stack.push_back(C = SetText(index.Force(C, n), value));
             }
             pending.clear();
             continue;
@@ -374,13 +420,12 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
             inside.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('-'));
             name = name.left(b) + QLatin1Char('_') + inside;
         }
-        if (NormalizeName(name).isEmpty())
+        const QString itemName = NormalizeName(name);
+        if (itemName.isEmpty())
             continue; // no element can carry an empty name
         const bool alwaysNew = In(name, {"%cllvar", "%claval", "%clbval", "%clcval", "%cldval", "%clval", "%xlvar",
                                          "%atc", "%st_roumusch", "%par", "%lnk", "%hrest", "%hholi"});
-        TXMLNode *e = alwaysNew ? AddString(C, value, name) : WriteString(C, value, name);
-        if (!e)
-            continue;
+        TXMLNode *e = SetText(alwaysNew ? newChild(C, itemName) : index.Force(C, itemName), value);
         addPending(e);
         const QString &en = e->Name();
         if (In(en, {"per", "unt", "zcd", "numb", "changerate", "userate", "alt", "eda", "seki_kou_bunrui", "seki_taikeck",

@@ -234,13 +234,16 @@ TXMLNodePtr Build(QXmlStreamReader &r, const QString &systemId)
     r.setNamespaceProcessing(false);
     TXMLNodePtr doc = TXMLNode::NewDocument();
     TXMLNode *cur = doc.get();
-    QHash<QString, QString> names; // one shared string per distinct element name
+    // One shared string per distinct element name; documents use few names, so a short
+    // list searched without allocating beats hashing a fresh string for every element.
+    std::vector<QString> names;
     auto intern = [&names](QStringView v) {
+        for (const QString &n : names)
+            if (n == v)
+                return n;
         QString s = v.toString();
-        auto it = names.constFind(s);
-        if (it != names.constEnd())
-            return *it;
-        names.insert(s, s);
+        if (names.size() < 128)
+            names.push_back(s);
         return s;
     };
     while (!r.atEnd()) {

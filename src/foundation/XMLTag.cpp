@@ -2,7 +2,7 @@
 
 #include "foundation/LibNumber.h"
 #include "foundation/TextFile.h"
-#include "foundation/XMLConvShim.h"
+#include "foundation/Digest.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,12 +11,28 @@
 #include <QUrl>
 
 namespace zq {
-using namespace xmlconv;
 
 namespace {
 QString FileUri(const QString &fileName)
 {
     return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString();
+}
+
+QString ToBase64(const QByteArray &bytes)
+{
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    return EncodeBase64(in, bytes.size());
+}
+
+QByteArray FromBase64(const QString &text)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    DecodeBase64(out, text);
+    return bytes;
 }
 
 QByteArray ReadWholeFile(const QString &fileName)
@@ -201,7 +217,7 @@ TXMLNode *TXMLTag::WriteStream(TXMLNode *Node, const QByteArray &Bytes, const QS
 {
     const QByteArray packed = PackContainer(kMagicBin, Bytes);
     const QByteArray &shorter = packed.size() < Bytes.size() ? packed : Bytes;
-    return WriteText(Node, EncodeBase64(shorter), Name);
+    return WriteText(Node, ToBase64(shorter), Name);
 }
 
 std::optional<QByteArray> TXMLTag::ReadStream(TXMLNode *Node, const QString &Name,
@@ -210,7 +226,7 @@ std::optional<QByteArray> TXMLTag::ReadStream(TXMLNode *Node, const QString &Nam
     const std::optional<QString> text = GetNodeText(Node, Name);
     if (!text)
         return Default;
-    const QByteArray data = DecodeBase64(*text);
+    const QByteArray data = FromBase64(*text);
     if (data.size() >= 16 && data.startsWith(kMagicBin)) {
         QBuffer buf;
         buf.setData(data);
