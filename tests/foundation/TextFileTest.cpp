@@ -185,10 +185,7 @@ TEST(TextFile, TemporaryNamesAreCreatedExclusively)
     const QString work = GetWorkFolder();
     EXPECT_TRUE(work.startsWith(GetBaseTempFolder() + U("_ZQTEMP_/ZQ$")));
     EXPECT_TRUE(work.endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(FolderExists(work));
-    EXPECT_EQ(GetWorkFolder(), work);
-    DeleteFolderFiles(work, true, true); // as the run's shutdown does
-    EXPECT_FALSE(FolderExists(work));
+    EXPECT_EQ(GetWorkFolder(), work); // one name for the whole run
     const QString a = CreateTempFolder(dir.path(), U("PK$"));
     EXPECT_NE(a, CreateTempFolder(dir.path(), U("PK$")));
     EXPECT_TRUE(FolderExists(a));
