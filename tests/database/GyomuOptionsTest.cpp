@@ -1,5 +1,6 @@
 #include "ZqTest.h"
 #include "database/GyomuOptions.h"
+#include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
 
 #include <deque>
@@ -112,5 +113,31 @@ TEST(GyomuOptions, MasterSystemsFollowTheirCategoryFromTheResourceFile)
     for (const Case &c : cases) {
         o.masters.SelectForCategory(c.code, o.categories, pairs);
         EXPECT_EQ(selected(), c.expected) << c.code;
+    }
+}
+
+TEST(GyomuOptions, ShippedResourceFilePairsNameKnownCategoriesAndMasters)
+{
+    Options o;
+    for (int code : {1, 2, 3, 5, 6, 7, 9, 11, 12, 13, 31, 32, 41, 61})
+        o.Category(QStringLiteral("G,%1").arg(code), QStringLiteral("業務"));
+    const char *masters[] = {"R,101,00020", "R,101,00021", "M,1,99999", "M,2,99999", "M,3,99999",
+                             "M,4,99999",   "R,101,99999", "R,101,01100", "R,101,12100", "R,201,02000",
+                             "R,201,07000", "R,201,27000", "R,201,43000", "R,201,47000", "R,202,07000"};
+    for (const char *ident : masters)
+        o.Master(QString::fromLatin1(ident), QStringLiteral("マスタ"));
+
+    TXMLTag resource;
+    ASSERT_TRUE(resource.LoadFromFile(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.res")));
+    TXMLNode *block = resource.FindNode(resource.FindRoot(), {QStringLiteral("ParamGyomuMaster")});
+    ASSERT_TRUE(block);
+    const TCategoryMasterPairs pairs = ReadCategoryMasterPairs(resource, o.categories, o.masters);
+    EXPECT_EQ(int(pairs.size()), resource.CountNodes(block, QStringLiteral("Data")));
+    for (const auto &category : o.categories) {
+        o.masters.SelectForCategory(category->Code, o.categories, pairs);
+        int selected = 0;
+        for (const auto &m : o.masters)
+            selected += m->Selected ? 1 : 0;
+        EXPECT_GE(selected, 1) << "category " << category->Code << " has no master system";
     }
 }

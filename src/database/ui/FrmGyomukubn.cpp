@@ -1,5 +1,7 @@
 #include "FrmGyomukubn.h"
 
+#include "foundation/XMLNode.h"
+#include "foundation/ZQResource.h"
 #include "foundation/ui/WindowUtil.h"
 
 #include <QGridLayout>
@@ -105,11 +107,20 @@ void TFrmGyomukubn::showEvent(QShowEvent *event)
     FocusPreselected();
 }
 
-bool TFrmGyomukubn::Execute(QWidget *owner, const TGkbnOptions &categories, const QImage &logo,
-                            int32_t preselected, const QString &cancelCaption, int32_t &code)
+QImage TFrmGyomukubn::LoginLogo()
+{
+    QImage logo;
+    if (const TZQResource *resource = ZQResource())
+        if (TXMLNode *images = resource->FindNode(resource->FindRoot(), {QStringLiteral("ParamImage")}))
+            resource->LoadPicture(logo, images, QStringLiteral("LoginDialog"));
+    return logo;
+}
+
+bool TFrmGyomukubn::Execute(QWidget *owner, const TGkbnOptions &categories, int32_t preselected,
+                            const QString &cancelCaption, int32_t &code)
 {
     TFrmGyomukubn dialog(owner);
-    dialog.Setup(categories, logo, preselected, cancelCaption);
+    dialog.Setup(categories, LoginLogo(), preselected, cancelCaption);
     if (dialog.ShowModalForm() != QDialog::Accepted)
         return false;
     code = dialog.ChosenCode();

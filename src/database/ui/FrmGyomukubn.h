@@ -27,9 +27,12 @@ public:
     // The code of the clicked category (valid after an accepted dialog).
     int32_t ChosenCode() const { return m_chosen; }
 
-    // Shows the dialog; true and Code set when a category was chosen.
-    static bool Execute(QWidget *owner, const TGkbnOptions &categories, const QImage &logo,
-                        int32_t preselected, const QString &cancelCaption, int32_t &code);
+    // Shows the dialog with the resource file's login logo; true and Code set when a category
+    // was chosen.
+    static bool Execute(QWidget *owner, const TGkbnOptions &categories, int32_t preselected,
+                        const QString &cancelCaption, int32_t &code);
+    // The picture "ParamImage"/"LoginDialog" of the run's resource file (null when none).
+    static QImage LoginLogo();
 
     QPushButton *CategoryButton(int index) const { return m_buttons[size_t(index)]; }
     QPushButton *CancelButton() const { return m_cancel; }

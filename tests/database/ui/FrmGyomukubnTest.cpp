@@ -89,7 +89,7 @@ TEST(FrmGyomukubn, ClickedCategoryIsTheResultAndCancelLeavesTheCode)
             (c.click < 0 ? dialog->CancelButton() : dialog->CategoryButton(c.click))->click();
         });
         int32_t code = 7;
-        EXPECT_EQ(TFrmGyomukubn::Execute(nullptr, cats.list, QImage(), 10, QStringLiteral("終了"), code),
+        EXPECT_EQ(TFrmGyomukubn::Execute(nullptr, cats.list, 10, QStringLiteral("終了"), code),
                   c.accepted);
         EXPECT_EQ(code, c.code);
     }
