@@ -554,6 +554,9 @@ void TFormEx::closeEvent(QCloseEvent *e)
 void TFormEx::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // Shown without ShowForm and the like: the bounds at first show are the normal placement.
+    if (m_normal.isEmpty())
+        TakeNormalPlacement();
     // Every close request passes the native window; while the close command is withdrawn only
     // a result set from code (done, accept, reject) may close the form.
     if (QWindow *window = windowHandle(); window && window != m_nativeWindow) {

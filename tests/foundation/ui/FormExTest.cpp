@@ -98,6 +98,20 @@ TEST(FormPlacement, MaximisedFormKeepsItsNormalRectanglePerScreenSize)
     EXPECT_TRUE(again.LoadPlacement(RegRoot::CurrentUser, kKey, true));
     EXPECT_EQ(again.pos(), QPoint(100, 50));
 
+    // A form shown the toolkit's way and maximised still saves its normal rectangle.
+    {
+        TFormEx plain;
+        plain.setObjectName(QStringLiteral("FrmPlain"));
+        plain.resize(500, 400);
+        plain.move(60, 70);
+        plain.show();
+        plain.setWindowState(Qt::WindowMaximized);
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return plain.isMaximized(); }));
+        plain.SavePlacement(RegRoot::CurrentUser, kKey);
+    }
+    EXPECT_EQ(StoredValue(QStringLiteral("1920x1080.") + Program() + QStringLiteral("_FrmPlain")),
+              QStringLiteral("2,70,60,500,400"));
+
     // On another screen size the value is not found; the form centres itself.
     FakeScreen smaller({1366, 768}, {0, 0, 1366, 728});
     TFormEx other;
