@@ -1,0 +1,192 @@
+#pragma once
+// The work and stored tables of a design's own data. A work table object has no declarations
+// until it is declared for a work number; its stored class derives from it and is declared by
+// its constructor. Copies between the forms match fields by name.
+#include "database/MyTbl.h"
+#include "database/TableDefs.h"
+
+namespace zq {
+
+// The work form of a design table.
+class TDesignWorkTbl : public TMyTbl {
+public:
+    TDesignWorkTbl(TMyDb *owner, const TTableDef &def) : TMyTbl(owner), m_def(def) {}
+    const TTableDef &Def() const { return m_def; }
+
+    // Declares name, fields, flags and indexes for the work number.
+    void DeclareWork(const QString &workNo) { DeclareWorkForm(*this, m_def, workNo); }
+    // Creates the declared table physically (an existing one is replaced).
+    void CreateWork();
+
+    TTblKeyKind KeyKind() const override { return TTblKeyKind::WorkTable; }
+    void NameForKey(const QString &key) override { DeclareWork(key); }
+
+    // Declaration index of DELCOUNT when it marks deleted rows; -1 otherwise.
+    int RowDelCountField();
+
+private:
+    const TTableDef &m_def;
+};
+
+// Stored-form operations shared by every pair.
+void CopyStoredToWork(TMyTbl &stored, TMyTbl &work, const QString &kojiCode, const QString &newCode);
+void CopyWorkToStored(TMyTbl &stored, TDesignWorkTbl &work, const QString &kojiCode, bool keepExisting);
+void DeleteStoredDesign(TMyTbl &stored, const QString &kojiCode);
+
+// The stored form of the work class W.
+template <class W>
+class TDesignStoredTbl : public W {
+public:
+    using W::W;
+
+    TTblKeyKind KeyKind() const override { return TTblKeyKind::None; }
+    void NameForKey(const QString &) override {}
+
+    // Appends to Work every stored row of the design, deleted rows included, in key order.
+    void CopyToWork(W &work, const QString &kojiCode) { CopyStoredToWork(*this, work, kojiCode, kojiCode); }
+    // Appends the live rows of Work as design KojiCode; unless KeepExisting the design's
+    // stored rows go first.
+    void CopyFromWork(W &work, const QString &kojiCode, bool keepExisting)
+    {
+        CopyWorkToStored(*this, work, kojiCode, keepExisting);
+    }
+    // Deletes the design's stored rows (with an empty code: the rows without a code).
+    void DeleteDesign(const QString &kojiCode) { DeleteStoredDesign(*this, kojiCode); }
+
+protected:
+    void DeclareTable() override { DeclareStoredForm(*this, this->Def()); }
+};
+
+#define ZQ_WORK_TABLE(CODE, DEF)                                                                 \
+    class TTbl##CODE##W : public TDesignWorkTbl {                                                \
+    public:                                                                                      \
+        explicit TTbl##CODE##W(TMyDb *owner) : TDesignWorkTbl(owner, DEF()) {}                   \
+    };
+#define ZQ_STORED_TABLE(CODE, STORED)                                                            \
+    class TTbl##STORED : public TDesignStoredTbl<TTbl##CODE##W> {                                \
+    public:                                                                                      \
+        using TDesignStoredTbl::TDesignStoredTbl;                                                \
+    };                                                                                           \
+    inline void DeclareWork##CODE##W(TTbl##CODE##W &table, const QString &workNo)                \
+    {                                                                                            \
+        table.DeclareWork(workNo);                                                               \
+    }                                                                                            \
+    inline void CreateWork##CODE##W(TTbl##CODE##W &table) { table.CreateWork(); }
+
+// ---- design attribute table
+ZQ_WORK_TABLE(AT, TableDefAT)
+ZQ_STORED_TABLE(AT, ATD)
+
+// Counter fields of the attribute record.
+enum TATWField {
+    atwKojiCode = 0,
+    atwTaikeiSpNo = 44,
+    atwKojiSpNo = 45,
+    atwKojiSpL4No = 46,
+    atwKojiSpL5No = 47,
+    atwDelCount = 48,
+    atwProduct = 49,
+    atwKojiSansiki = 54,
+};
+
+// The next number of counter field FieldIndex (44-47) of the work's attribute record; 0 and
+// nothing stored when the table holds no record.
+qint32 NextATWNumber(TTblATW &table, int fieldIndex, bool store);
+// The next deletion generation. A work without attribute record is damaged: that raises,
+// so that no row is ever marked deleted with a number that is not a generation.
+qint32 NextATWDelCount(TTblATW &table, bool store);
+// Copies the stored record of design SourceCode into the work under the code NewCode.
+void CopyStoredATW(TTblATD &stored, TTblATW &work, const QString &sourceCode, const QString &newCode);
+
+// ---- tree table
+ZQ_WORK_TABLE(TR, TableDefTR)
+ZQ_STORED_TABLE(TR, TRD)
+// Appends the stored tree of the design to the work tree.
+inline void LoadDesignTree(TTblTRD &stored, TTblTRW &work, const QString &kojiCode)
+{
+    stored.CopyToWork(work, kojiCode);
+}
+
+// ---- sheets, rows, objects and lists
+ZQ_WORK_TABLE(SL, TableDefSL)
+ZQ_STORED_TABLE(SL, SLD)
+ZQ_WORK_TABLE(CL, TableDefCL)
+ZQ_STORED_TABLE(CL, CLD)
+ZQ_WORK_TABLE(FG, TableDefFG)
+ZQ_STORED_TABLE(FG, FGD)
+ZQ_WORK_TABLE(AH, TableDefAH)
+ZQ_STORED_TABLE(AH, AHD)
+// (the stored Excel folder is declared with the object operations)
+ZQ_WORK_TABLE(EX, TableDefEX)
+ZQ_WORK_TABLE(UL, TableDefUL)
+ZQ_STORED_TABLE(UL, ULD)
+ZQ_WORK_TABLE(FC, TableDefFC)
+ZQ_STORED_TABLE(FC, FCD)
+ZQ_WORK_TABLE(LI, TableDefLI)
+ZQ_STORED_TABLE(LI, LID)
+ZQ_WORK_TABLE(YL, TableDefYL)
+ZQ_STORED_TABLE(YL, YLD)
+
+// ---- link records
+class TTblKRW : public TDesignWorkTbl {
+public:
+    explicit TTblKRW(TMyDb *owner) : TDesignWorkTbl(owner, TableDefKR()) {}
+    enum { fRecordId = 1, fRenkeiNo = 2, fDataHozon = 3 };
+    // The next free link number of a record kind: above the largest in use, wrapping to 1;
+    // "Index is Full" after a whole cycle.
+    static qint32 NextRenkeiNo(TTblKRW &table, const QString &recordId, int fieldNo);
+};
+ZQ_STORED_TABLE(KR, KRD)
+
+// ---- unit-quantity rows
+class TTblTLW : public TDesignWorkTbl {
+public:
+    explicit TTblTLW(TMyDb *owner) : TDesignWorkTbl(owner, TableDefTL()) {}
+    enum { fTansListNo = 1, fLevel = 2, fParentNo = 3, fOrder = 4 };
+};
+ZQ_STORED_TABLE(TL, TLD)
+
+// True when the current row of a unit-quantity table is a sheet's root row.
+bool IsTLWRootRow(TTblTLW &table);
+
+// ---- control and administration tables
+class TTblADM : public TMyTbl {
+public:
+    using TMyTbl::TMyTbl;
+
+protected:
+    void DeclareTable() override { DeclareStoredForm(*this, TableDefADM()); }
+};
+
+class TTblUSM : public TMyTbl {
+public:
+    using TMyTbl::TMyTbl;
+
+protected:
+    void DeclareTable() override { DeclareStoredForm(*this, TableDefUSM()); }
+};
+
+class TTblCTD : public TMyTbl {
+public:
+    using TMyTbl::TMyTbl;
+    enum { fUserId, fFileId, fWorkId, fDataId, fKojiCode, fContStut, fHnkoFlag, fProduct };
+
+    // Positions the open table on the user's work record.
+    bool FindUserWork(const QString &userId);
+    // A work is open when the buffers name one and the table itself is closed.
+    bool IsWorkOpen();
+    // Gives the work of design KojiCode to the user.
+    void TakeOverWork(const QString &userId, qint16 dataId, const QString &kojiCode);
+    // Registers a new work for the user under the administration lock; the buffers then hold
+    // the record written, its work number in field 2.
+    void AddWork(const QString &userId, qint16 dataId, const QString &kojiCode);
+    // The next free work number ("%.4d") upward from the highest in use, wrapping after 9999.
+    static QString NextWorkId(TTblCTD &table);
+    // Deletes the user's work record and clears the buffers.
+    void RemoveWork(const QString &userId);
+
+protected:
+    void DeclareTable() override { DeclareStoredForm(*this, TableDefCTD()); }
+};
+
+} // namespace zq
