@@ -18,7 +18,7 @@ public:
     // Creates the declared table physically (an existing one is replaced).
     void CreateWork();
 
-    TTblKeyKind KeyKind() const override { return TTblKeyKind::WorkTable; }
+    static constexpr TTblKeyKind kKeyKind = TTblKeyKind::WorkTable;
     void NameForKey(const QString &key) override { DeclareWork(key); }
 
     // Declaration index of DELCOUNT when it marks deleted rows; -1 otherwise.
@@ -39,7 +39,7 @@ class TDesignStoredTbl : public W {
 public:
     using W::W;
 
-    TTblKeyKind KeyKind() const override { return TTblKeyKind::None; }
+    static constexpr TTblKeyKind kKeyKind = TTblKeyKind::None;
     void NameForKey(const QString &) override {}
 
     // Appends to Work every stored row of the design, deleted rows included, in key order.

@@ -1,10 +1,13 @@
 #include "DbTestFixture.h"
 #include "ZqTest.h"
 
+#include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/MyQry.h"
 #include "database/ObjectTables.h"
+#include "database/RowBuffers.h"
 #include "database/SchemaTool.h"
+#include "foundation/XMLTag.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +36,12 @@ protected:
         const TMyFld &fields = t.Fields();
         for (int i = 0; i < int(fields.size()); ++i) {
             const TMyFldItem &f = fields[size_t(i)];
-            if (f.Name == "KOJICODE" || f.DataType == ftUnknown || f.AsXML)
+            if (f.Name == "KOJICODE" || f.DataType == ftUnknown)
                 continue;
+            if (f.AsXML) {
+                t.SetString(i, QStringLiteral("%blenv\r\n%no=%1\r\n/%blenv\r\n").arg(n));
+                continue;
+            }
             if (f.Name == "DELCOUNT") {
                 t.SetInteger(i, delCount);
                 continue;
@@ -260,6 +267,27 @@ TEST_P(SchemaTest, AttributeRecordTakesTheWorkCodeAndCountsOn)
 
     stored.DeleteDesign(QStringLiteral("SRC"));
     EXPECT_EQ(stored.CountRecords(), 1);
+    work.Close();
+
+    // An attribute row built in memory goes into a new work with its settings document.
+    TMemATW row;
+    row.AddRow();
+    row.SetString(atwKojiCode, QStringLiteral("MEM"));
+    row.SetSmallint(atwProduct, 10);
+    TXMLTag doc;
+    doc.SetTagText(QStringLiteral("%blenv\r\n%impexpfilename=a.zqd\r\n/%blenv\r\n"));
+    row.SetXML(atwKojiSansiki, &doc);
+    TTblATW other(&Db());
+    DeclareWorkATW(other, QStringLiteral("0002"));
+    CreateWorkATW(other);
+    other.Open();
+    other.Append();
+    row.CopyToTable(other);
+    other.Post();
+    other.First();
+    EXPECT_EQ(other.GetString(atwKojiCode), "MEM");
+    EXPECT_EQ(other.GetInteger(atwProduct), 10);
+    EXPECT_EQ(other.GetXML(atwKojiSansiki)->GetTagText(), doc.GetTagText());
 }
 
 TEST_P(SchemaTest, TreeFlagNumbersMeanTheSameFlagOnBothForms)
@@ -307,6 +335,23 @@ TEST_P(SchemaTest, LinkNumbersRiseWithinTheirKind)
     EXPECT_EQ(TTblKRW::NextRenkeiNo(kr, QStringLiteral("D"), TTblKRW::fRenkeiNo), 3);
     EXPECT_EQ(TTblKRW::NextRenkeiNo(kr, QStringLiteral("E"), TTblKRW::fRenkeiNo), 8);
     EXPECT_EQ(TTblKRW::NextRenkeiNo(kr, QStringLiteral("'X"), TTblKRW::fRenkeiNo), 1);
+}
+
+TEST_P(SchemaTest, ToolNamesWorkTablesForItsWorkNumber)
+{
+    TDbTblTool tool(&Db());
+    tool.SetWorkNo(QStringLiteral("0001"));
+    TTblTLW *own = tool.GetWorkTable<TTblTLW>(true);
+    EXPECT_EQ(own->TableName().section(QLatin1Char('.'), -1), "TANSLISTDAT0001");
+    EXPECT_TRUE(own->Active());
+    TTblTLW *other = tool.GetTable<TTblTLW>(QStringLiteral("0002"), false);
+    EXPECT_EQ(other->TableName().section(QLatin1Char('.'), -1), "TANSLISTDAT0002");
+    EXPECT_FALSE(tool.TableExists<TTblTLW>(QStringLiteral("0002")));
+    TTblTLD *stored = tool.GetTable<TTblTLD>(std::nullopt, true);
+    EXPECT_EQ(stored->TableName().section(QLatin1Char('.'), -1), "TANSLISTDAT");
+    tool.ReleaseTable(own);
+    tool.ReleaseTable(other);
+    tool.ReleaseTable(stored);
 }
 
 class ControlTest : public SchemaTest {
