@@ -2,7 +2,6 @@
 
 #include "database/MyDb.h"
 #include "database/MyQry.h"
-// #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 
 #include <limits>
@@ -230,7 +229,7 @@ void TTblCTD::AddWork(const QString &userId, qint16 dataId, const QString &kojiC
         SetString(fKojiCode, kojiCode);
         SetSmallint(fContStut, 0);
         SetSmallint(fHnkoFlag, 1);
-        SetSmallint(fProduct, qint16(10));
+        SetSmallint(fProduct, 10); // the product code of this program
         Post();
         FlushBuffers();
     }
