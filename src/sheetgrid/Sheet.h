@@ -1,0 +1,249 @@
+#pragma once
+// One sheet of a design book: cells, column and row records, merges, entry and display.
+#include "CellObj.h"
+#include "MarumeList.h"
+
+#include <QString>
+#include <functional>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zq {
+
+class TBook;
+class TColorPalette;
+class TGridSelection;
+class TSelectionMethod;
+
+// Asked for a cell's value (calculation event) or display text (display event):
+// (column, row, text, -1, -1, value index, -1, -1).
+using TCellTextEvent = std::function<void(int, int, QString &, int, int, int, int, int)>;
+// Creation of a column or row record: may fill the attached-object slot.
+using TListObjCreateEvent = std::function<void(void *&)>;
+// Release of a column or row record: given its attached object.
+using TListObjFreeEvent = std::function<void(void *)>;
+
+// Bits of the sheet's 16-bit option set.
+enum TSheetOption : uint16_t {
+    tsColsVisible = 1u << 0,
+    tsRowsVisible = 1u << 1,
+    tsColsSizing = 1u << 2,
+    tsRowsSizing = 1u << 3,
+    tsColsSelect = 1u << 4,
+    tsRowsSelect = 1u << 5,
+    tsRangeSelect = 1u << 6,
+    tsZeroDisp = 1u << 7,
+    tsFixedEdit = 1u << 8,
+    tsMultiSelect = 1u << 9,
+    tsAutoRowsInsert = 1u << 10,
+    tsGridLines = 1u << 11,
+    tsSheetVisible = 1u << 12,
+    tsMemoProc = 1u << 13,
+};
+using TSheetOptions = uint16_t;
+
+// Formula error codes of the cells.
+constexpr int32_t ErrCellOver = -999;
+constexpr int32_t ErrCellRef = -998;
+constexpr int32_t ErrCircular = -997;
+
+// The short text shown in a cell, or the long text shown in a message box, of an error code.
+QString CellErrorText(int32_t code, bool longText);
+
+// A number typed into a numeric cell, as its plain decimal text; empty when it is no number.
+QString NormalizeNumberEntry(const QString &text);
+
+class TSheet
+{
+public:
+    explicit TSheet(TBook *book, const QString &name = QString());
+    ~TSheet();
+    TSheet(const TSheet &) = delete;
+    TSheet &operator=(const TSheet &) = delete;
+
+    void Clear();
+
+    // Counts and fixed areas.
+    int GetColCount() const { return m_colCount; }
+    int GetRowCount() const { return m_rowCount; }
+    int GetFixedCols() const { return m_fixedCols; }
+    int GetFixedRows() const { return m_fixedRows; }
+    void SetColCount(int n);
+    void SetRowCount(int n);
+    void SetFixedCols(int n);
+    void SetFixedRows(int n);
+    void SetAllRowHeights(Extended height);
+    int FirstDataRow() const { return m_fixedRows + 1; }
+    static void LinkFoot(TSheet *work, TSheet *foot);
+
+    // Records and cells; mode 0 existing or default, 1 create, 2 existing or column default,
+    // 3 work and foot addressed together (create).
+    TListObj *GetColRecord(int col, int mode);
+    TListObj *GetRowRecord(int row, int mode);
+    TCellObj *GetCell(int col, int row, int mode);
+    // The cell at a position inside the sheet, created; nil outside 1..count.
+    TCellObj *CellForWrite(int col, int row);
+    // The cell stored at a position, or nil.
+    TCellObj *StoredCell(int col, int row) const;
+    // The stored cell at a position addressed across work and foot, or nil.
+    TCellObj *FindCellAcross(int col, int row) const;
+    bool IsDefaultCell(const TCellObj *cell) const;
+    TListObj *DefColRecord() const { return m_defCol.get(); }
+    TListObj *DefRowRecord() const { return m_defRow.get(); }
+    TCellObj *DefCell() const { return m_defCell.get(); }
+
+    // The selection method aimed at a target.
+    TSelectionMethod *GetRangeMethod(int col, int row, int row2, int col2);
+    TSelectionMethod *GetColMethod(int col);
+    TSelectionMethod *GetRowMethod(int row);
+    TSelectionMethod *GetCellMethod(int col, int row);
+
+    // The book's selections, bound to this sheet.
+    TGridSelection *GetSelectedCols();
+    TGridSelection *GetCopiedCols();
+    TGridSelection *GetSelectedRows();
+    TGridSelection *GetCopiedRows();
+    bool HasSelectedRows() const;
+    bool HasSelectedCols() const;
+    bool HasCopiedRows() const;
+    bool HasCopiedCols() const;
+
+    TColorPalette *GetPalette() const;
+    TMarumeList *GetMarumeList() { return &m_marume; }
+    TMarumeObj *GetMarume(int index) const { return m_marume.GetItem(index); }
+
+    // Merges.
+    void MergeCells(int col, int row, int rowExtent, int colExtent);
+    void GetMergeRect(int col, int row, TGridRect &rect);
+
+    // Entry, edit text and display.
+    void SetEntryText(int col, int row, const QString &text, bool asValue);
+    void GetEditText(int col, int row, QString &text, bool asValue);
+    void SetCellValue(int col, int row, bool updateFoot, bool parseFormula, const QString &text,
+                      int index);
+    void FormatCellValue(TCellObj *cell, int index, bool updateRow, const QString &text);
+    Extended RowSum(int row, int index);
+    void UpdateFootTotals();
+    void SetSubtotalRows(int n);
+    void SetTotalRows(int n);
+    int GetSubtotalRows() const { return m_subtotalRows; }
+    int GetTotalRows() const { return m_totalRows; }
+    void SelectAllRows(bool all);
+    void SelectAllCols(bool all);
+    void GetPages();
+    const std::vector<TGridRect> &PageAreas() const { return m_pageAreas; }
+    bool HasMemoRows();
+
+    // Cell formulas.
+    int ParseFormula(TCellObj *cell, int index, const QString &text);
+    QString FormulaText(const TCellObj *cell, int index) const;
+    bool EvaluateCell(TCellObj *cell, int index);
+    void RecalcDependents(TCellObj *cell, int index, TCellObj *origin);
+    void RecalcRange(const TGridRect &rect);
+    void RecalcAll();
+    void RecalcChainFrom(int row);
+    int GetRefDirection(int index, int fromRow);
+    int FormulaCellCount() const { return int(m_formulaCells.size()); }
+
+    // Storage steps of row insertion and removal: cells move with their rows, records are
+    // renumbered; a removed row's record is numbered -1 and its cells stay owned.
+    void InsertStorageRows(int at, int count);
+    void RemoveStorageRow(int row);
+
+    TBook *Book() const { return m_book; }
+    TSheet *WorkSheet() const { return m_work; }
+    TSheet *FootSheet() const { return m_foot; }
+    bool IsFoot() const { return m_isFoot != 0; }
+    TSelectionMethod *SelectionMethod() const { return m_method.get(); }
+    const std::vector<std::unique_ptr<TCellObj>> &AllCells() const { return m_allCells; }
+
+    // Events.
+    TCellTextEvent OnCalc;
+    TCellTextEvent OnDisplay;
+    TListObjCreateEvent OnColCreate;
+    TListObjCreateEvent OnRowCreate;
+    TListObjFreeEvent OnColFree;
+    TListObjFreeEvent OnRowFree;
+
+    // Settings.
+    TSheetOptions Options = tsColsVisible | tsRowsVisible | tsColsSelect | tsRowsSelect
+                            | tsRangeSelect | tsZeroDisp | tsGridLines | tsSheetVisible | tsMemoProc;
+    QString Name;
+    uint8_t ReportForm = 0;   // 0 table form, 1 and 2 single forms
+    uint8_t RowsPerPage = 25;
+    uint8_t PaperOrient = 2;  // 0 landscape, 2 portrait
+    uint8_t PaperSize = 9;    // 8 A3, 9 A4
+    int16_t Zoom = 100;
+    Extended TopMargin = 0;
+    Extended LeftMargin = 0;
+    Extended PageValue3 = 0;
+    Extended PageValue4 = 0;
+    void *HeadRecord = nullptr;
+    Extended DefColWidth = 8.38L;
+    Extended DefRowHeight = 13.5L;
+    int FirstEditCol = 1;
+    int FirstEditRow = 1;
+    uint8_t ReadOnly = 0;
+    uint8_t CursorDir = 1;
+    int RepeatStart = 0;
+    int RepeatEnd = 0;
+    uint8_t RepeatCount = 0;
+    uint8_t XlsDivMode = 0;
+    uint8_t AutoCalc = 0;
+    uint8_t PageOrder = 0;
+    TGridRect PrintArea{-1, -1, -1, -1};
+    uint8_t NearRefLimit = 1;
+    QString EditorText;
+    int32_t EditorInt1 = 0;
+    int32_t EditorInt2 = 0;
+    int CurCol = 0;
+    int CurRow = 0;
+    TGridRect SelectedArea{0, 0, 0, 0};
+    uint8_t MemoMode = 0;
+    uint8_t HeaderInput = 0;
+    uint8_t ErrorMessages = 1;
+
+private:
+    friend class TBook;
+    void ResizeStorage(int cols, int rows);
+    void RenumberRowsFrom(int row);
+    void UnlinkFormula(TCellObj *cell, int index);
+    void RegisterDependents(TCellObj *cell, int index);
+    void AddFormulaCell(TCellObj *cell);
+    void RemoveFormulaCell(TCellObj *cell);
+    void ReenterFormula(TCellObj *cell, int index, bool updateFoot);
+    void UpdateRowStates(TCellObj *cell);
+    void SetBlocked(TCellObj *cell, bool blocked);
+    TCellObj *MergeTopLeft(int col, int row);
+    void DetachCells();
+    int RowLimit() const;
+
+    TBook *m_book;
+    int m_colCount = 0;
+    int m_rowCount = 0;
+    int m_fixedCols = 0;
+    int m_fixedRows = 0;
+    int m_subtotalRows = 0;
+    int m_totalRows = 0;
+    TMarumeList m_marume;
+    std::vector<TGridRect> m_pageAreas;
+    std::vector<TListObj *> m_colRecs;          // [0] unused
+    std::vector<TListObj *> m_rowRecs;          // [0] unused
+    std::vector<std::vector<TCellObj *>> m_grid; // [col][row]
+    std::unique_ptr<TListObj> m_defCol;
+    std::unique_ptr<TListObj> m_defRow;
+    std::unique_ptr<TCellObj> m_defCell;
+    TSheet *m_work = nullptr;
+    TSheet *m_foot = nullptr;
+    std::unique_ptr<TSelectionMethod> m_method;
+    uint8_t m_isFoot = 0;
+    std::list<TCellObj *> m_formulaCells;
+    std::unordered_map<const TCellObj *, std::list<TCellObj *>::iterator> m_formulaIndex;
+    TListObjList m_cols;
+    TListObjList m_rows;
+    std::vector<std::unique_ptr<TCellObj>> m_allCells;
+};
+
+} // namespace zq

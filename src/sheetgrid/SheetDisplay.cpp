@@ -1,0 +1,274 @@
+// Display texts of cells, row states, row sums and foot totals.
+#include "Sheet.h"
+
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/LibText.h"
+#include "foundation/NumberFormat.h"
+
+namespace zq {
+
+QString CellErrorText(int32_t code, bool longText)
+{
+    struct Entry { int32_t code; const char *shortText; const char *longText; };
+    static const Entry table[] = {
+        {-999, "#OVER!", "セル番号の指定が正しくありません。シートの範囲を超えています。"},
+        {-998, "#REF!", "セル番号の指定が正しくありません。"},
+        {-997, "循環参照エラー", "循環参照エラーです。"},
+        {-12, "予約語は使用できません", "予約語は使用できません。"},
+        {-10, "数値演算エラー", "数値演算エラーです。"},
+        {-9, "#DIV/0!", ""},
+        {-8, "始まりと終わりが対になっていない", "始まりと終わりが対になっていません。"},
+        {-7, "括弧に矛盾：個数が合わない", "括弧に矛盾があります。（個数が合わない）"},
+        {-5, "算式解読不能：算出(変数未定義)", "算式にエラーがあります。(変数未定義)"},
+        {-4, "算式解読不能：算出(書式異常)", "算式にエラーがあります。(書式異常)"},
+        {-3, "算式解読不能：算出(演算子異常)", "算式にエラーがあります。(演算子異常)"},
+        {-2, "算式解読不能：逆ポーランド", "算式にエラーがあります"},
+        {-1, "未定義のエラー", "未定義のエラーです。"},
+    };
+    for (const Entry &e : table)
+        if (e.code == code)
+            return QString::fromUtf8(longText ? e.longText : e.shortText);
+    return QString();
+}
+
+// A text with its thousands separators removed, read strictly; false when it is no number.
+static bool ReadNumber(const QString &text, Extended &value)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    return TryTextToFloat(plain, value);
+}
+
+QString NormalizeNumberEntry(const QString &text)
+{
+    Extended value = 0;
+    if (!ReadNumber(LCMapStr(text, kMapHalfWidth | kMapLowerCase), value))
+        return QString();
+    return FloatToPlainStr(value);
+}
+
+static QString WithMask(const QString &mask, Extended value)
+{
+    QString pattern = mask;
+    pattern.remove(QLatin1Char('"'));
+    return FormatFloatPattern(pattern, value);
+}
+
+// Rounds and aligns a numeric value text as a cell shows it.
+static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, int index, const QString &text)
+{
+    Extended x = 0;
+    if (!TryTextToFloat(text, x))
+        x = StrToFloatSafe(text);
+    QString rounded;
+    int32_t digits = 0;
+    if (cell->MarumeDef >= 0 && cell->MarumeDef < marume.Count()) {
+        const TMarumeObj *item = marume.GetItem(cell->MarumeDef);
+        digits = item->Digits;
+        rounded = FormatRoundValue(item->Kind, digits, kFmtAlign, x, QStringLiteral("#,##0"), 3);
+    } else if (cell->MarumeDef == -1) {
+        const int32_t kindIndex = index == 1 ? cell->EffectiveMemoMarumeKind() : cell->MarumeKind;
+        digits = index == 1 ? cell->EffectiveMemoMarumeDigits() : cell->MarumeDigits;
+        const uint8_t kind = kindIndex == -1 ? kRoundDown : RoundKindFromIndex(kindIndex);
+        rounded = FormatRoundValue(kind, digits, kFmtAlign, x, QStringLiteral("#,##0"), 3);
+    } else {
+        rounded = text;
+    }
+    // Decimal alignment: the decimals padded to the reserved places, cut to them (or to the
+    // places that significant digits give), behind the integer part with separators.
+    const int point = rounded.indexOf(QLatin1Char('.'));
+    const QString intPart = point < 0 ? rounded.trimmed() : rounded.left(point);
+    QString tail = (point < 0 ? QString() : rounded.mid(point + 1)) + QString(cell->DecimalAlign, QLatin1Char(' '));
+    if (cell->DecimalAlign >= 1 && cell->DecimalAlign < tail.size()) {
+        const int keep = digits < kSignificantDigitsBase ? SignificantDigitPos(digits, x) : cell->DecimalAlign;
+        tail = tail.left(std::max(keep, 0));
+    }
+    QString display = rounded;
+    Extended intValue = 0;
+    ReadNumber(intPart, intValue);
+    if (!tail.isEmpty())
+        display = FormatFloatPattern(QStringLiteral("#,##0"), intValue)
+                  + (point < 0 ? QStringLiteral(" ") : QStringLiteral(".")) + tail;
+    if (cell->DecimalAlign == 0)
+        display = FloatToPlainStr(intValue);
+    Extended roundedValue = 0;
+    Extended shown = 0;
+    if (ReadNumber(rounded.trimmed(), roundedValue) && roundedValue < 0
+        && (!ReadNumber(display.trimmed(), shown) || shown >= 0) && !display.startsWith(QLatin1Char('-')))
+        display.prepend(QLatin1Char('-'));
+    return display;
+}
+
+void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QString &text)
+{
+    if (!AutoCalc || !cell || IsDefaultCell(cell))
+        return;
+    index &= 1;
+    QString display;
+    if (cell->ValueKind == CellCode::VkDisplayEvent && OnDisplay) {
+        int col = 0, row = 0;
+        cell->GetColRow(col, row);
+        if (m_isFoot && m_work)
+            row -= m_work->m_rowCount;
+        OnDisplay(col, row, display, -1, -1, index, -1, -1);
+        if (!cell->NumberFormat.isEmpty() && (index == 0 || cell->MemoInput != 255))
+            display = WithMask(cell->NumberFormat, StrToFloatSafe(display));
+    } else if (!IsNumericType(cell->DataType)) {
+        display = text;
+    } else if (!text.isEmpty()) {
+        display = RoundedDisplay(cell, m_marume, index, text);
+        if (index == 1 && cell->MemoInput == 255) {
+            display.clear();
+        } else if (!cell->NumberFormat.isEmpty()) {
+            Extended x = 0;
+            if (!TryTextToFloat(text, x))
+                x = StrToFloatSafe(text);
+            display = WithMask(cell->NumberFormat, x);
+        }
+    }
+    cell->Texts[3 + index] = display;
+    Extended value = 0;
+    if (ReadNumber(display.trimmed(), value))
+        cell->ValueFlags[index] |= CellCode::VfNumeric;
+    else
+        cell->ValueFlags[index] &= uint8_t(~CellCode::VfNumeric);
+    if (updateRow && ReportForm == 0)
+        UpdateRowStates(cell);
+}
+
+void TSheet::SetBlocked(TCellObj *cell, bool blocked)
+{
+    if (!cell)
+        return;
+    if (blocked)
+        cell->ValueFlags[0] |= CellCode::VfBlocked;
+    else
+        cell->ValueFlags[0] &= uint8_t(~CellCode::VfBlocked);
+}
+
+static bool FullyProtected(const TCellObj *cell)
+{
+    return (cell->Protect & CellCode::PrAll) == CellCode::PrAll;
+}
+
+// Re-derives which cells of the cell's row block value entry (table form).
+void TSheet::UpdateRowStates(TCellObj *cell)
+{
+    using namespace CellCode;
+    int col = 0, row = 0;
+    cell->GetColRow(col, row);
+    if (m_isFoot && m_work)
+        row -= m_work->m_rowCount;
+    if (row < 1 || row > m_rowCount)
+        return;
+    auto at = [this](int c, int r) { return GetCell(c, r, 2); };
+    auto write = [this](int c, int r) { return CellForWrite(c, r); };
+
+    bool anyKind = false;
+    for (int c = 1; c <= m_colCount && !anyKind; ++c)
+        anyKind = at(c, row)->ValueKind != 255;
+    if (anyKind) {
+        for (int c = 1; c <= m_colCount; ++c)
+            if (const TCellObj *x = at(c, row); x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
+                SetBlocked(write(c, row), false);
+        return;
+    }
+    const TCellObj *first = at(1, row);
+    if (first->DataType == DtStation) {
+        for (int c = 1; c <= m_colCount; ++c) {
+            const TCellObj *number = at(c, row);
+            if (number->DataType != DtNumber || FullyProtected(number))
+                continue;
+            int runEnd = c;
+            while (runEnd + 1 <= m_colCount && FullyProtected(at(runEnd + 1, row)))
+                ++runEnd;
+            if (number->DisplayText(0).isEmpty()) {
+                for (int k = c + 1; k <= runEnd; ++k)
+                    SetBlocked(write(k, row), false);
+            } else if (row > m_fixedRows) {
+                if (row > 1 && !at(c, row - 1)->DisplayText(0).isEmpty() && row != FirstDataRow()) {
+                    for (int k = c + 1; k <= runEnd; ++k)
+                        SetBlocked(write(k, row), false);
+                } else {
+                    for (int k = c + 1; k <= runEnd; ++k)
+                        if (at(k, row)->FirstRowMode == RhCenterLine)
+                            SetBlocked(write(k, row), true);
+                }
+                if (row < m_rowCount && !at(c, row + 1)->DisplayText(0).isEmpty()
+                    && StrToFloatSafe(at(2, row + 1)->ValueText(0)) != 0) {
+                    for (int k = c + 1; k <= runEnd && FullyProtected(at(k, row + 1)); ++k)
+                        SetBlocked(write(k, row + 1), false);
+                }
+            }
+            c = runEnd;
+        }
+    }
+    if (first->DataType == DtStation && !first->DisplayText(0).isEmpty()) {
+        const TCellObj *second = at(2, row);
+        if (second->DataType == DtDistance && StrToFloatSafe(second->ValueText(0)) == 0)
+            for (int c = 1; c <= m_colCount; ++c)
+                if (const TCellObj *x = at(c, row); x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
+                    SetBlocked(write(c, row), true);
+    }
+    const bool firstDataModified = GetRowRecord(row, 0)->Modified && row == FirstDataRow();
+    for (int c = 1; c <= m_colCount; ++c) {
+        const TCellObj *x = at(c, row);
+        if (x->DataType != DtDistance && x->DataType != DtCorrDistance)
+            continue;
+        if (!firstDataModified)
+            SetBlocked(write(c, row), false);
+        else if (x->FirstRowMode == RhCenterLine)
+            SetBlocked(write(c, row), true);
+    }
+}
+
+Extended TSheet::RowSum(int row, int index)
+{
+    Extended sum = 0;
+    for (int c = 1; c <= m_colCount; ++c) {
+        const TCellObj *cell = GetCell(c, row, 2);
+        if (!IsNumericType(cell->DataType) || cell->ValueKind != 255)
+            continue;
+        Extended value = 0;
+        if (ReadNumber(cell->DisplayText(index).trimmed(), value))
+            sum += value;
+    }
+    return sum;
+}
+
+void TSheet::UpdateFootTotals()
+{
+    TSheet *work = m_isFoot ? m_work : this;
+    TSheet *foot = work ? work->m_foot : nullptr;
+    if (!foot)
+        return;
+    const int subtotal = foot->m_subtotalRows;
+    const int total = foot->m_totalRows;
+    for (int c = 1; c <= foot->m_colCount; ++c) {
+        for (int fr = 1; fr <= foot->m_rowCount; ++fr) {
+            TCellObj *footCell = foot->StoredCell(c, fr);
+            if (!footCell || footCell->ValueKind > 2)
+                continue;
+            Extended sum = 0;
+            for (int r = 1; r <= work->m_rowCount; ++r) {
+                const TCellObj *cell = work->GetCell(c, r, 2);
+                if (!IsNumericType(cell->DataType) || cell->IsBlocked() || cell->ValueKind <= 2)
+                    continue;
+                QString text;
+                if (foot->OnCalc)
+                    foot->OnCalc(c, r, text, -1, -1, 0, -1, -1);
+                else if (cell->MemoInput != 255)
+                    text = cell->DisplayText(fr == subtotal || fr == subtotal + total ? 0 : 1);
+                else
+                    text = cell->DisplayText(0);
+                Extended value = 0;
+                if (ReadNumber(text.trimmed(), value))
+                    sum += value;
+            }
+            foot->FormatCellValue(footCell, 0, false, FloatToPlainStr(sum));
+        }
+    }
+}
+
+} // namespace zq
