@@ -51,8 +51,13 @@ void TColorPalette::SetName(int index, const QString &name)
         m_entries[size_t(index)].Name = name;
 }
 
-TBook::TBook(void *grid) : m_grid(grid), m_clipboard(std::make_unique<TSheet>(nullptr))
+TBook::TBook(void *grid)
+    : m_grid(grid)
+    , m_engine(std::make_unique<TRPXls>())
+    , m_sheetEngine(std::make_unique<TRPZQ>())
+    , m_clipboard(std::make_unique<TSheet>(nullptr))
 {
+    m_engine->SetResolver([this](TRPItem &token) { ResolveReference(token); });
 }
 
 TBook::~TBook()

@@ -3,6 +3,9 @@
 #include "Selection.h"
 #include "Sheet.h"
 
+#include "formula/RPXls.h"
+#include "formula/RPZQ.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -46,37 +49,11 @@ private:
 // A colour written #RRGGBB as the palette stores it.
 int32_t PaletteColorFromRgb(uint32_t rgb);
 
-// What a reference resolves to: the cell's text, its rounding and its number.
-struct TCellReference
-{
-    QString Name; // the reference text on the way in, the cell's text on the way out
-    uint8_t RoundKind = 0;
-    int32_t Digits = 0;
-    Extended Value = 0;
-    uint8_t State = 0; // 1 once resolved
-    int32_t ErrorCode = 0;
-};
-
-// The formula engine of a book as its sheets use it: the spreadsheet-cell dialect, whose
-// references the book resolves, and the sheet dialect for cells of data type 9.
-class ICellFormulaEngine
-{
-public:
-    struct Item
-    {
-        int32_t Kind = 0; // item kind of the engine: 10 a name, 18 end of line ...
-        QString Text;     // as written
-    };
-    virtual ~ICellFormulaEngine() = default;
-    virtual std::vector<Item> Tokenize(const QString &text) = 0;
-    // Evaluates one statement; 0 or the engine's error code.
-    virtual int32_t Evaluate(const QString &statement, Extended &result) = 0;
-    // Evaluates a text in the sheet-formula dialect; 0 or the error code.
-    virtual int32_t EvaluateSheetFormula(const QString &text, Extended &result) = 0;
-    virtual QString ColName(int col) const = 0;
-    virtual int ColOfRef(const QString &ref) const = 0;
-    virtual int RowOfRef(const QString &ref) const = 0;
-};
+// A1 text of a cell rectangle (-1 parts left out: B3:D5, B:D, 3:5) and back.
+QString RangeToA1(const TGridRect &rect);
+TGridRect ParseA1Range(const QString &text);
+// The lines of a tokenised formula as they are displayed.
+void FormulaDisplayLines(const TRPItems &items, QStringList &lines);
 
 class TBook
 {
@@ -103,11 +80,11 @@ public:
     TGridSelection *SelectedCols() { return &m_selCols; }
     TGridSelection *CopiedCols() { return &m_copyCols; }
 
-    // The formula engine; nil while none is bound (formulas then fail to parse).
-    ICellFormulaEngine *Engine() const { return m_engine.get(); }
-    void SetEngine(std::unique_ptr<ICellFormulaEngine> engine) { m_engine = std::move(engine); }
-    // The engine's resolver: puts the referenced cell's text, rounding and number into Ref.
-    void ResolveReference(TCellReference &ref);
+    // The spreadsheet-cell formula engine of the book.
+    TRPXls *Engine() const { return m_engine.get(); }
+    // The engine's resolver: puts the referenced cell's text, rounding and number into the
+    // reference token (its Name holds the reference on the way in).
+    void ResolveReference(TRPItem &token);
 
     void *Grid() const { return m_grid; }
     // The grid's change notification, fired when an entry was refused and put back.
@@ -121,7 +98,10 @@ private:
     std::vector<TSheet *> SheetsBesides(const TSheet *sheet) const;
 
     void *m_grid;
-    std::unique_ptr<ICellFormulaEngine> m_engine;
+    std::unique_ptr<TRPXls> m_engine;
+    std::unique_ptr<TRPZQ> m_sheetEngine; // cells of data type 9
+    TRPItems m_tokens;
+    TRPLines m_lines;
     TSheet *m_evalSheet = nullptr; // the sheet whose cell is being evaluated
     TSheet *m_current = nullptr;
     TFontObj m_defFont;

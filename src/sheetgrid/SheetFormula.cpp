@@ -11,9 +11,6 @@
 namespace zq {
 
 namespace {
-constexpr int32_t kKindName = 10;
-constexpr int32_t kKindEndOfLine = 18;
-constexpr int32_t kErrConversion = -2;
 uint32_t g_walk = 0;
 
 uint8_t AbsFlags(const QString &ref)
@@ -51,9 +48,9 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
 {
     index &= 1;
     cell->Formula[index].Clear();
-    ICellFormulaEngine *engine = m_book ? m_book->Engine() : nullptr;
+    TRPXls *engine = m_book ? m_book->Engine() : nullptr;
     if (!engine)
-        return kErrConversion;
+        return RPError::Conversion;
     QString formula = text;
     while (!formula.isEmpty() && formula.front().isSpace())
         formula.remove(0, 1);
@@ -65,14 +62,15 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
     TCalcList &tokens = cell->Formula[index];
     int result = 0;
     bool range = false;
-    const std::vector<ICellFormulaEngine::Item> items = engine->Tokenize(formula);
-    for (size_t i = 1; i < items.size(); ++i) {
-        const ICellFormulaEngine::Item &item = items[i];
-        if (item.Kind == kKindEndOfLine)
+    TRPItems &items = m_book->m_tokens;
+    engine->Tokenize(QStringList{formula}, items);
+    for (int i = 1; i < items.Count(); ++i) {
+        const TRPItem &item = *items.GetItem(i);
+        if (item.Kind == RPKind::EndOfLine)
             continue;
-        if (item.Kind == kKindName) {
-            const int col = engine->ColOfRef(item.Text);
-            const int row = engine->RowOfRef(item.Text);
+        if (item.Kind == RPKind::Name) {
+            const int col = XlsColOfRef(item.Text);
+            const int row = XlsRowOfRef(item.Text);
             const bool rangeEnd = range && !tokens.IsEmpty() && tokens.GetItem(tokens.Count() - 1).Cell;
             if (range && !rangeEnd)
                 tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
@@ -118,13 +116,12 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
 
 QString TSheet::FormulaText(const TCellObj *cell, int index) const
 {
-    ICellFormulaEngine *engine = m_book ? m_book->Engine() : nullptr;
-    auto refText = [engine](const TCellObj *ref, uint8_t abs) -> QString {
+    auto refText = [](const TCellObj *ref, uint8_t abs) -> QString {
         int col = 0, row = 0;
         ref->GetColRow(col, row);
-        if (col <= 0 || row <= 0 || !engine)
+        if (col <= 0 || row <= 0)
             return QStringLiteral("REF");
-        return ((abs & 1) ? QStringLiteral("$") : QString()) + engine->ColName(col)
+        return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col)
                + ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
     };
     QString text;
@@ -149,14 +146,17 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
     cell->GetColRow(col, row);
     if (m_isFoot && m_work)
         row -= m_work->m_rowCount;
-    ICellFormulaEngine *engine = m_book ? m_book->Engine() : nullptr;
-    if (!engine) {
-        cell->ErrorCode = kErrConversion;
+    if (!m_book) {
+        cell->ErrorCode = RPError::Conversion;
     } else {
         TSheet *previous = m_book->m_evalSheet;
         m_book->m_evalSheet = this;
         Extended result = 0;
-        cell->ErrorCode = engine->Evaluate(QStringLiteral("!ans=") + FormulaText(cell, index), result);
+        TRPXls &engine = *m_book->m_engine;
+        engine.Tokenize(QStringList{QStringLiteral("!ans=") + FormulaText(cell, index)}, m_book->m_tokens);
+        cell->ErrorCode = engine.Compile(m_book->m_tokens, m_book->m_lines);
+        if (cell->ErrorCode == 0)
+            cell->ErrorCode = engine.Evaluate(m_book->m_tokens, m_book->m_lines, result);
         m_book->m_evalSheet = previous;
         if (cell->ErrorCode == 0)
             FormatCellValue(cell, index, false, FloatToPlainStr(result));
@@ -325,62 +325,148 @@ int TSheet::GetRefDirection(int index, int fromRow)
     return 0;
 }
 
-void TBook::ResolveReference(TCellReference &ref)
+QString RangeToA1(const TGridRect &rect)
+{
+    QString text;
+    if (rect.Left != -1)
+        text += XlsColName(rect.Left);
+    if (rect.Top != -1)
+        text += QString::number(rect.Top);
+    auto colon = [&text] {
+        if (!text.isEmpty() && !text.contains(QLatin1Char(':')))
+            text += QLatin1Char(':');
+    };
+    if (rect.Right != -1) {
+        colon();
+        text += XlsColName(rect.Right);
+    }
+    if (rect.Bottom != -1) {
+        colon();
+        text += QString::number(rect.Bottom);
+    }
+    return text;
+}
+
+TGridRect ParseA1Range(const QString &text)
+{
+    auto part = [](const QString &ref, int &col, int &row) {
+        col = XlsColOfRef(ref);
+        row = XlsRowOfRef(ref);
+        col = col == 0 ? -1 : std::min(col, 255);
+        row = row == 0 ? -1 : std::min(row, 16384);
+    };
+    TGridRect r{-1, -1, -1, -1};
+    const int colon = text.indexOf(QLatin1Char(':'));
+    part(colon < 0 ? text : text.left(colon), r.Left, r.Top);
+    if (colon >= 0)
+        part(text.mid(colon + 1), r.Right, r.Bottom);
+    if ((r.Right < r.Left && r.Right != -1) || (r.Left < 0 && r.Right > 0))
+        std::swap(r.Left, r.Right);
+    if ((r.Bottom < r.Top && r.Bottom != -1) || (r.Top < 0 && r.Bottom > 0))
+        std::swap(r.Top, r.Bottom);
+    if (r.Left != -1 && r.Right == -1 && r.Top == -1)
+        r.Right = r.Left;
+    if (r.Top != -1 && r.Bottom == -1 && r.Left == -1)
+        r.Bottom = r.Top;
+    return r;
+}
+
+void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
+{
+    QString line;
+    bool anyItem = false;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TRPItem &item = *items.GetItem(i);
+        if (item.DisplayKind == RPKind::HiddenText || item.DisplayKind == RPKind::Hash
+            || item.Kind == RPKind::Bang || item.Kind == RPKind::Unary || item.Kind == RPKind::Marker)
+            continue;
+        switch (item.Kind) {
+        case RPKind::Number: {
+            const bool negative = item.Value.Number() < 0;
+            if (negative)
+                line += item.Name != item.Text ? QStringLiteral("－") : QStringLiteral("-");
+            line += item.Text;
+            break;
+        }
+        case RPKind::Name:
+            if (item.DisplayKind == RPDisplay::ByName)
+                line += item.Text;
+            else if (item.RoundKind != 0)
+                line += FormatRoundValue(item.RoundKind, item.Digits, 0, item.Value.Number(), QStringLiteral("#0"), 0);
+            else
+                line += FloatToPlainStr(item.Value.Number());
+            break;
+        case RPKind::ShownText:
+            if (item.Name != QLatin1String("'"))
+                line += item.Text;
+            break;
+        case RPKind::EndOfLine:
+            if (!line.isEmpty() || !anyItem)
+                lines.append(line);
+            line.clear();
+            anyItem = false;
+            continue;
+        default:
+            line += item.Text;
+            break;
+        }
+        anyItem = true;
+    }
+}
+
+void TBook::ResolveReference(TRPItem &token)
 {
     TSheet *sheet = m_evalSheet ? m_evalSheet : m_current;
-    auto answerZero = [&ref] {
-        ref.Name = QStringLiteral("0");
-        ref.RoundKind = 0;
-        ref.Digits = 0;
-        ref.Value = 0;
-        ref.State = 1;
+    auto answer = [&token](const QString &text, uint8_t kind, int32_t digits) {
+        token.Name = text;
+        token.RoundKind = kind;
+        token.Digits = digits;
+        token.Value = TRPValue(StrToFloatSafe(text));
+        token.State = RPState::Own;
     };
-    if (!sheet || !m_engine) {
-        answerZero();
+    if (!sheet) {
+        answer(QStringLiteral("0"), 0, 0);
         return;
     }
-    const QString text = ref.Name.trimmed();
-    const int col = m_engine->ColOfRef(text);
-    const int row = m_engine->RowOfRef(text);
+    const QString text = token.Name.trimmed();
+    const int col = XlsColOfRef(text);
+    const int row = XlsRowOfRef(text);
     int rows = sheet->m_rowCount;
     if (sheet->m_foot)
         rows += sheet->m_foot->m_rowCount;
     if (sheet->m_isFoot && sheet->m_work)
         rows += sheet->m_work->m_rowCount;
-    const TCellObj *cell = col >= 1 && col <= sheet->m_colCount && row >= 1 && row <= rows
-                               ? sheet->FindCellAcross(col, row)
-                               : nullptr;
+    if (col < 1 || col > sheet->m_colCount || row < 1 || row > rows) {
+        answer(QStringLiteral("0"), 0, 0);
+        return;
+    }
+    const TCellObj *cell = sheet->FindCellAcross(col, row);
     if (!cell) {
-        if (col < 1 || col > sheet->m_colCount || row < 1 || row > rows)
-            answerZero();
-        else {
-            ref.Name.clear();
-            ref.RoundKind = 0;
-            ref.Digits = 0;
-            ref.Value = 0;
-            ref.State = 1;
-        }
+        answer(QString(), 0, 0); // a cell never written is blank
         return;
     }
     if (cell->IsBlocked()) {
-        answerZero();
+        answer(QStringLiteral("0"), 0, 0);
         return;
     }
-    ref.Name = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
-    ref.RoundKind = RoundKindFromIndex(cell->MarumeKind);
-    ref.Digits = cell->MarumeDigits;
+    QString value = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
+    const uint8_t kind = RoundKindFromIndex(cell->MarumeKind);
     if (cell->DataType == CellCode::DtExpression) {
+        TRPItems tokens;
+        TRPLines lines;
         Extended result = 0;
-        const int32_t code = m_engine->EvaluateSheetFormula(QStringLiteral("0+") + ref.Name, result);
+        m_sheetEngine->Tokenize(QStringList{QStringLiteral("0+") + value}, tokens);
+        int32_t code = m_sheetEngine->Compile(tokens, lines);
+        if (code == 0)
+            code = m_sheetEngine->Evaluate(tokens, lines, result);
         if (code != 0)
-            ref.ErrorCode = code;
-        else if (ref.RoundKind != 0)
-            ref.Name = FormatRoundValue(ref.RoundKind, ref.Digits, 0, result, QStringLiteral("#0"), 0);
+            token.ErrorCode = code;
+        else if (kind != 0)
+            value = FormatRoundValue(kind, cell->MarumeDigits, 0, result, QStringLiteral("#0"), 0);
         else
-            ref.Name = FloatToPlainStr(result);
+            value = FloatToPlainStr(result);
     }
-    ref.Value = StrToFloatSafe(ref.Name);
-    ref.State = 1;
+    answer(value, kind, cell->MarumeDigits);
 }
 
 } // namespace zq

@@ -1,23 +1,14 @@
 #include "ZqTest.h"
 
-#include "sheetgrid/Book.h"
-
-#include <gtest/gtest.h>
+#include "BookFixture.h"
 
 using namespace zq;
 
 namespace {
 
-class SheetFixture : public ::testing::Test
+class SheetFixture : public BookFixture
 {
 protected:
-    void SetUp() override
-    {
-        sheet = book.GetSheet(book.AddSheet(QStringLiteral("work")));
-        sheet->SetColCount(6);
-        sheet->SetRowCount(10);
-        sheet->AutoCalc = 1;
-    }
     TCellObj *Numeric(int col, int row)
     {
         TCellObj *cell = sheet->CellForWrite(col, row);
@@ -25,9 +16,6 @@ protected:
         return cell;
     }
     QString Display(int col, int row, int index = 0) { return sheet->GetCell(col, row, 0)->DisplayText(index); }
-
-    TBook book;
-    TSheet *sheet = nullptr;
 };
 
 } // namespace
