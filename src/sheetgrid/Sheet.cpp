@@ -72,8 +72,10 @@ void TSheet::DetachCells()
                 }
                 c->Depends[i].RemoveIf([&gone](const TCalcPoint &p) { return gone.count(p.Cell) > 0; });
             }
-            if (c->OverflowOwner && gone.count(c->OverflowOwner))
+            if (gone.count(c->OverflowOwner))
                 c->OverflowOwner = nullptr;
+            if (gone.count(c->MergeStart) || gone.count(c->MergeEnd))
+                c->MergeStart = c->MergeEnd = nullptr;
         }
     }
 }

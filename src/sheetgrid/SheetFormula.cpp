@@ -186,7 +186,7 @@ void TSheet::RecalcDependents(TCellObj *cell, int index, TCellObj *origin)
     origin->WalkId = walk;
     origin->Visit = 0;
     if (cell->HasFormula(index)) {
-        EvaluateCell(cell, index);
+        cell->Sheet->EvaluateCell(cell, index);
         CountVisit(cell, walk);
     }
     struct Frame
@@ -223,7 +223,8 @@ void TSheet::RecalcDependents(TCellObj *cell, int index, TCellObj *origin)
             dep->ErrorCode = ErrCircular;
             return;
         }
-        if (dep->HasFormula(index) && EvaluateCell(dep, index)) {
+        // A dependent may stand on the linked work or foot sheet: it is evaluated there.
+        if (dep->HasFormula(index) && dep->Sheet->EvaluateCell(dep, index)) {
             CountVisit(dep, walk);
             stack.push_back({dep, dep->Depends[index].Count() - 1});
         }

@@ -256,6 +256,13 @@ TEST_F(FormulaFixture, FootRowsAreReachableFromTheWorkSheet)
     EXPECT_EQ(Display(2, 1), QStringLiteral("14"));
     EXPECT_TRUE(Lists(foot->StoredCell(1, 1), Cell(2, 1)));
 
+    // A change on the foot recalculates the work cell on the work sheet, with its rounding.
+    sheet->GetMarumeList()->AddMarume();
+    sheet->GetMarume(0)->Digits = 0;
+    Cell(2, 1)->MarumeDef = 0;
+    foot->SetCellValue(1, 1, false, false, QStringLiteral("8.3"), 0);
+    EXPECT_EQ(Display(2, 1), QStringLiteral("17"));
+
     // The foot goes: the work formula keeps no pointer to its cells.
     book.Clear();
 }
