@@ -24,6 +24,11 @@ using TCellTextEvent = std::function<void(int, int, QString &, int, int, int, in
 using TListObjCreateEvent = std::function<void(void *&)>;
 // Release of a column or row record: given its attached object.
 using TListObjFreeEvent = std::function<void(void *)>;
+// A row or column copied or pasted: (source object, target object, result kept on the target,
+// paste flag, cut flag, target number).
+using TListObjPasteEvent = std::function<void(void *, void *, uint8_t &, int, int, int)>;
+// A row appended by the grid: its number.
+using TAutoRowInsertEvent = std::function<void(int)>;
 
 // Bits of the sheet's 16-bit option set.
 enum TSheetOption : uint16_t {
@@ -166,6 +171,9 @@ public:
     TListObjCreateEvent OnRowCreate;
     TListObjFreeEvent OnColFree;
     TListObjFreeEvent OnRowFree;
+    TListObjPasteEvent OnColPaste;
+    TListObjPasteEvent OnRowPaste;
+    TAutoRowInsertEvent OnAutoRowInsert;
 
     // Settings.
     TSheetOptions Options = tsColsVisible | tsRowsVisible | tsColsSelect | tsRowsSelect
