@@ -1,11 +1,10 @@
 #include "foundation/SettingsStorage.h"
 
 #include "foundation/Registry.h"
+#include "foundation/TextFile.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
-#include <QDir>
-#include <QStandardPaths>
 
 namespace zq {
 
@@ -14,13 +13,6 @@ namespace {
 TSettingsInstallation Installation()
 {
     return {GlobalSettings.CityCode};
-}
-
-QString FolderOrDocuments(const QString &folder)
-{
-    if (!folder.isEmpty() && QDir(folder).exists())
-        return folder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 QVariant ReadValue(const TRegistryEx &reg, const TOptionDesc &d, const QVariant &def)
@@ -64,7 +56,7 @@ void LoadDefaultOptions()
     for (const TOptionDesc &d : DefaultValueTable()) {
         if (d.Default.rule == DefaultRule::DocumentsFolder) {
             // A damaged value must not end start-up: anything unreadable is "no folder".
-            d.Set(GlobalSettings, FolderOrDocuments(reg.ReadStringDef(d.Name, QString())));
+            d.Set(GlobalSettings, FolderOrMyDocuments(reg.ReadStringDef(d.Name, QString())));
             continue;
         }
         d.Set(GlobalSettings, ReadValue(reg, d, BuiltInDefault(d, GlobalSettings, Installation())));

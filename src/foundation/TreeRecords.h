@@ -1,6 +1,11 @@
 #pragma once
-// The in-memory header of one sheet of a work-breakdown node (one sheet-list row).
+// In-memory records of the work-breakdown tree: one sheet of a node (a sheet-list row) and
+// one node (a tree row) with the node's sheets and settings document.
+#include "foundation/LibList.h"
+#include "foundation/XMLTag.h"
+
 #include <QString>
+#include <memory>
 
 namespace zq {
 
@@ -20,6 +25,46 @@ struct TLsObj {
     bool LsUserLDef = false;
     QString LsUserLNam;
     quint8 LsLinkBlank = 0;
+};
+
+// Aggregation part of a tree node: kind, flag and code.
+struct TFTrDruvoItem {
+    quint8 Kind = 0;
+    quint8 Flag = 0;
+    QString Code;
+};
+
+using TLsObjOwnList = TListObject<TLsObj>;
+
+struct TTrObj {
+    qint16 TrGyomu = 0;
+    qint32 TrNo = 0;
+    qint16 TrLvl = 0;
+    qint32 TrPNo = 0;
+    qint32 TrOrder = -1;
+    qint32 TrGrp = 0;
+    quint8 TrMrk = 4;
+    quint8 TrISlt = 0;
+    quint8 TrWSlt = 0;
+    quint8 TrNew = 0;
+    quint8 TrTotal = 0;
+    quint8 TrHonFutai = 0;
+    bool TrLock = false;
+    bool TrDaikaMrk = false;
+    bool TrExpd = false;
+    bool TrVisb = true;
+    std::unique_ptr<TLsObjOwnList> LsList; // owned; may be absent
+    QString TrCode;
+    QString TrKanri;
+    QString TrNam;
+    QString TrKika;
+    QString TrTani;
+    bool TrSryInp = true;
+    qint16 TrStd = 0;
+    qint16 TrSpc = 0;
+    bool TrSekMrk = false;
+    TFTrDruvoItem TrSyukei;
+    std::unique_ptr<TXMLTag> TrXml; // owned; may be absent
 };
 
 } // namespace zq

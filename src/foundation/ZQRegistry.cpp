@@ -1,8 +1,8 @@
 #include "foundation/ZQRegistry.h"
 
 #include "foundation/SheetKinds.h"
+#include "foundation/TextFile.h"
 
-#include <QStandardPaths>
 
 namespace zq {
 
@@ -110,7 +110,7 @@ QVariant BuiltInDefault(const TOptionDesc &desc, const TZQRegistry &record,
 {
     switch (desc.Default.rule) {
     case DefaultRule::DocumentsFolder:
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return FolderOrMyDocuments(QString());
     case DefaultRule::OnForCity02000: return installation.CityCode == u"02000";
     case DefaultRule::OneForCity27000: return installation.CityCode == u"27000" ? 1 : 0;
     case DefaultRule::OwnerCompany: return record.OwnerCompanyName;
