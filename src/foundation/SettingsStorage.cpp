@@ -1,6 +1,9 @@
 #include "foundation/SettingsStorage.h"
 
+#include "foundation/LibCSV.h"
+#include "foundation/LibNumber.h"
 #include "foundation/Registry.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/TextFile.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
@@ -88,10 +91,12 @@ void LoadOptions(TZQRegistry &record, bool fromDefault)
         d.Set(record, d.Normalised(ReadValue(reg, d, def)));
     }
     reg.CloseKey();
+    ApplyCalcNameList(record.CalcNameList);
 }
 
 void SaveOptions(TZQRegistry &record)
 {
+    record.CalcNameList = BuildCalcNameList(record.CalcNameList);
     TRegistry reg;
     reg.OpenKey(OptionsKeyPath(), true);
     for (const TOptionDesc &d : OptionTable())
@@ -112,6 +117,69 @@ void LoadStartupSettings()
 {
     LoadDefaultOptions();
     LoadOptions(GlobalSettings, false);
+}
+
+namespace {
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Index of the first line "<mnemonic>=...", the name compared without regard to case.
+qsizetype FindNameLine(const QStringList &lines, const QString &mnemonic)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines.at(i).indexOf(u'=');
+        if (eq >= 0 && QStringView(lines.at(i)).left(eq).compare(mnemonic, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void ApplyCalcNameList(const QString &text)
+{
+    const QStringList lines = SplitLines(text);
+    for (TSheetKind &row : SheetKindTable()) {
+        row.UserNameFlag = false;
+        row.UserName.clear();
+        const qsizetype i = FindNameLine(lines, row.Mnemonic);
+        if (i < 0)
+            continue;
+        TCSVList csv;
+        csv.SetCSVText(lines.at(i).mid(lines.at(i).indexOf(u'=') + 1));
+        if (csv.size() >= 1)
+            row.UserNameFlag = StrToIntSafe(csv.at(0)) == 1;
+        if (csv.size() >= 2)
+            row.UserName = csv.at(1);
+    }
+}
+
+QString BuildCalcNameList(const QString &text)
+{
+    QStringList lines = SplitLines(text);
+    for (const TSheetKind &row : SheetKindTable()) {
+        TCSVList csv;
+        csv << (row.UserNameFlag ? QStringLiteral("1") : QStringLiteral("0")) << row.UserName;
+        const QString line = row.Mnemonic + QLatin1Char('=') + csv.GetCSVText();
+        const qsizetype i = FindNameLine(lines, row.Mnemonic);
+        if (i >= 0)
+            lines[i] = line;
+        else
+            lines << line;
+    }
+    QString out;
+    for (const QString &l : lines)
+        out += l + QStringLiteral("\r\n");
+    return out;
 }
 
 } // namespace zq

@@ -17,10 +17,15 @@ void LoadDefaultOptions();
 void SaveDefaultOptions();
 // Every option of Record, from "\Options" or, with FromDefault, from the machine's "\Default".
 void LoadOptions(TZQRegistry &record, bool fromDefault);
-// Every option of Record but BasicSysNotify.
+// Every option of Record but BasicSysNotify; rebuilds Record's CalcNameList first.
 void SaveOptions(TZQRegistry &record);
 void SaveNotifyOption(const TZQRegistry &record);
 // Start-up: per-user defaults, then the options of GlobalSettings.
 void LoadStartupSettings();
+
+// The user's sheet-kind names: text of lines "<mnemonic>=<flag>,<name>" to and from the
+// run-time columns of the sheet-kind table. Lines of unknown names are kept as they are.
+void ApplyCalcNameList(const QString &text);
+QString BuildCalcNameList(const QString &text);
 
 } // namespace zq

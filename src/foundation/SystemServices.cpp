@@ -186,12 +186,30 @@ int RunAndWait(const QString &program, const QStringList &arguments, bool wait)
     return kStarted;
 }
 
+namespace {
+TUrlOpener &UrlOpener()
+{
+    static TUrlOpener opener;
+    return opener;
+}
+} // namespace
+
+TUrlOpener SetUrlOpener(TUrlOpener opener)
+{
+    return std::exchange(UrlOpener(), std::move(opener));
+}
+
+bool OpenUrl(const QUrl &url)
+{
+    return UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
 bool OpenDocument(const QString &path, const QString &fragment)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (!fragment.isEmpty())
         url.setFragment(fragment);
-    return QDesktopServices::openUrl(url);
+    return OpenUrl(url);
 }
 
 void ShowInExplorer(const QString &fileName)

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+
+class QUrl;
 
 namespace zq {
 
@@ -63,6 +66,11 @@ QString GetLoginUserName();
 // with wait, until it ends, pumping events every 100 ms. The result is above 32 when the program
 // started, else 32 or less (2: not found or not startable).
 int RunAndWait(const QString &program, const QStringList &arguments, bool wait);
+// Every opening by the desktop goes through this opener; tests install their own.
+// Returns the previous one (nullptr restores the desktop's).
+using TUrlOpener = std::function<bool(const QUrl &)>;
+TUrlOpener SetUrlOpener(TUrlOpener opener);
+bool OpenUrl(const QUrl &url);
 // Opens a document or folder with the desktop's handler; false when none takes it.
 bool OpenDocument(const QString &path, const QString &fragment = QString());
 // Shows the file's folder in the desktop's file manager.

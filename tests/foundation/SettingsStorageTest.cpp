@@ -246,3 +246,53 @@ TEST(Registry, TypedValues)
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("n")));
     EXPECT_FALSE(reg.OpenKey(QStringLiteral("NotSoftware\\X\\Y"), true));
 }
+
+TEST_F(SettingsStorageTest, SheetKindNamesFollowCalcNameList)
+{
+    struct Case {
+        const char16_t *text;
+        bool flag;
+        const char16_t *name;
+        const char16_t *caption;
+    } cases[] = {
+        {u"HHT=1,自社表紙", true, u"自社表紙", u"自社表紙"},
+        {u"hht=0,自社表紙\r\n", false, u"自社表紙", u"表紙"},
+        {u"XYZ=1,誰も\r\nHHT=1,\"表 紙,A\"\r\nHHT=1,後の行", true, u"表 紙,A", u"表 紙,A"},
+        {u"HHT=1", true, u"", u""},
+        {u"HHT=2,名", false, u"名", u"表紙"},
+        {u"", false, u"", u"表紙"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        FindSheetKind(0x441000)->UserNameFlag = true; // every kind starts cleared
+        ApplyCalcNameList(QString::fromUtf16(c.text));
+        const TSheetKind *hht = FindSheetKind(0x111000);
+        EXPECT_EQ(hht->UserNameFlag, c.flag);
+        EXPECT_EQ(hht->UserName, QString::fromUtf16(c.name));
+        EXPECT_EQ(SheetCaption(0x111000, nullptr), QString::fromUtf16(c.caption));
+        EXPECT_FALSE(FindSheetKind(0x441000)->UserNameFlag);
+    }
+}
+
+TEST_F(SettingsStorageTest, SavingRebuildsCalcNameListAndKeepsUnknownLines)
+{
+    TZQRegistry r;
+    r.CalcNameList = QStringLiteral("XYZ=1,誰も\r\nCVS=0,old\r\n");
+    ApplyCalcNameList(QString());
+    FindSheetKind(0x441000)->UserNameFlag = true;
+    FindSheetKind(0x441000)->UserName = QStringLiteral("断面 A");
+    SaveOptions(r);
+    const QStringList lines = r.CalcNameList.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + SheetKindCount + 1); // unknown line, one per kind, final CR LF
+    EXPECT_EQ(lines.at(0), u"XYZ=1,誰も");
+    EXPECT_EQ(lines.at(1), u"CVS=1,\"断面 A\"");
+    EXPECT_EQ(lines.at(2), u"HHT=0,");
+    EXPECT_TRUE(lines.back().isEmpty());
+
+    ApplyCalcNameList(QString());
+    TZQRegistry loaded;
+    LoadOptions(loaded, false);
+    EXPECT_EQ(loaded.CalcNameList, r.CalcNameList);
+    EXPECT_TRUE(FindSheetKind(0x441000)->UserNameFlag);
+    EXPECT_EQ(FindSheetKind(0x441000)->UserName, u"断面 A");
+}
