@@ -2,6 +2,7 @@
 
 #include "database/MyDb.h"
 #include "database/MyQry.h"
+#include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 
 #include <limits>
@@ -155,6 +156,28 @@ bool IsTLWRootRow(TTblTLW &table)
            && table.GetInteger(TTblTLW::fOrder) == 0;
 }
 
+void TTblTLW::SetNumberMap(TTblTLW &table, TIDXList &map)
+{
+    table.NumberMap = &map;
+    map.Sort([](auto &l, int i, int j) {
+        if (l[j]->OldNo >= l[i]->OldNo)
+            return false;
+        l.Exchange(i, j);
+        return true;
+    });
+}
+
+qint32 TTblTLW::MapNumber(TTblTLW &table, TIDXList &map, qint32 old)
+{
+    table.NumberMap = &map;
+    table.MapOld = old;
+    const int i = map.BinarySearch(old, [](const auto &l, int k, qint32 key) {
+        const qint32 v = l[k]->OldNo;
+        return v < key ? -1 : (v > key ? 1 : 0);
+    });
+    return i >= 0 ? map[i]->NewNo : 0;
+}
+
 // ------------------------------------------------------------------ control table
 
 bool TTblCTD::FindUserWork(const QString &userId)
@@ -229,7 +252,7 @@ void TTblCTD::AddWork(const QString &userId, qint16 dataId, const QString &kojiC
         SetString(fKojiCode, kojiCode);
         SetSmallint(fContStut, 0);
         SetSmallint(fHnkoFlag, 1);
-        SetSmallint(fProduct, 10); // the product code of this program
+        SetSmallint(fProduct, qint16(GetProductCode(true)));
         Post();
         FlushBuffers();
     }

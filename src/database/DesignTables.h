@@ -4,6 +4,7 @@
 // its constructor. Copies between the forms match fields by name.
 #include "database/MyTbl.h"
 #include "database/TableDefs.h"
+#include "foundation/RecordLists.h"
 
 namespace zq {
 
@@ -143,6 +144,15 @@ class TTblTLW : public TDesignWorkTbl {
 public:
     explicit TTblTLW(TMyDb *owner) : TDesignWorkTbl(owner, TableDefTL()) {}
     enum { fTansListNo = 1, fLevel = 2, fParentNo = 3, fOrder = 4 };
+
+    // Keeps the map of old to new row numbers on the table (not owned) and sorts it by old
+    // number.
+    static void SetNumberMap(TTblTLW &table, TIDXList &map);
+    // The new number paired with Old, or 0 when the sorted map has none.
+    static qint32 MapNumber(TTblTLW &table, TIDXList &map, qint32 old);
+
+    TIDXList *NumberMap = nullptr;
+    qint32 MapOld = 0;
 };
 ZQ_STORED_TABLE(TL, TLD)
 

@@ -1,5 +1,6 @@
 #include "ZqTest.h"
 
+#include "database/DesignTables.h"
 #include "database/RowBuffers.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,26 @@ TEST(RowBuffers, TreeRowsOrderByNamesCodeRankAndKey)
     ASSERT_NE(seq.FindByTreeNo(8), nullptr);
     EXPECT_EQ(seq.FindByTreeNo(8)->Key, "01,01");
     EXPECT_EQ(seq.FindByTreeNo(4), nullptr);
+}
+
+TEST(RowBuffers, NumberMapGivesTheNewNumberOfAnOldOne)
+{
+    TIDXList map;
+    for (auto [o, n] : {std::pair{5, 50}, {1, 10}, {9, 90}, {3, 30}}) {
+        auto rec = std::make_unique<TIDXRec>();
+        rec->OldNo = o;
+        rec->NewNo = n;
+        map.Add(std::move(rec));
+    }
+    TTblTLW table(nullptr);
+    TTblTLW::SetNumberMap(table, map);
+    EXPECT_EQ(map[0]->OldNo, 1);
+    EXPECT_EQ(map[3]->OldNo, 9);
+    struct Case {
+        qint32 old, mapped;
+    } cases[] = {{1, 10}, {3, 30}, {5, 50}, {9, 90}, {4, 0}, {0, 0}, {10, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TTblTLW::MapNumber(table, map, c.old), c.mapped) << c.old;
 }
 
 } // namespace
