@@ -271,6 +271,8 @@ public:
     virtual QString NextToken(const QString *text = nullptr);
 
     // Fills tokens from all lines, one end-of-line token per line; returns the token count.
+    // The tokens refer to this engine's operator table: compile and evaluate them with the
+    // engine that tokenised them, while it lives.
     int Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase = false);
     // Rebuilds the lines from the tokens' texts, a new line at each end-of-line token.
     static void JoinTokens(QStringList &lines, const TRPItems &tokens);

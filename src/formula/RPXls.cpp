@@ -153,12 +153,12 @@ void TRPXls::RangeOp(TRPItem *token)
         return;
     if ((int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
         RaiseError(RPError::Format, nullptr);
-    for (int32_t col = a; col <= c; ++col) {
-        const QString letters = XlsColName(col).toLower();
-        for (int32_t row = b; row <= e; ++row) {
+    for (int64_t col = a; col <= c; ++col) {
+        const QString letters = XlsColName(int32_t(col)).toLower();
+        for (int64_t row = b; row <= e; ++row) {
             TRPItem *cell = NewTemp(token);
             cell->Kind = RPKind::Name;
-            cell->Name = letters + XlsRowName(row);
+            cell->Name = letters + XlsRowName(int32_t(row));
             RangeList().Add(cell);
         }
     }

@@ -109,6 +109,8 @@ TEST(RPXls, RangesAndTheirFunctions)
         // Both ends of a range must be references.
         {"sum((A1 + 1):B2)", RPError::Format, 0, nullptr},
         {"sum(A1:IU100000)", RPError::Format, 0, nullptr},
+        // A range that ends on the last row there is.
+        {"sum(A2147483647:B2147483647)", 0, 0, "A2147483647 B2147483647"},
     };
     for (const auto &c : cases) {
         CellEngine e;
