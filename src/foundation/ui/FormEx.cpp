@@ -1,8 +1,10 @@
 #include "FormEx.h"
 
 #include "foundation/Graphics.h"
+#include "foundation/IniFile.h"
 #include "foundation/LibNumber.h"
 #include "foundation/ScreenArea.h"
+#include "foundation/ZQResource.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -206,6 +208,9 @@ TFormEx::TFormEx(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags)
 {
     // Qt dialogs carry a context-help button by default; forms of this system have none.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_ignoreMinimized = TIniFile(GetIniFileName(GetSystemID()))
+                            .ReadBool(QStringLiteral("SETTING"), QStringLiteral("IGNOREMINIMIZED"),
+                                      false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && old && isAncestorOf(old))
             m_previousActive = old;

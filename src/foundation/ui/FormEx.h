@@ -87,7 +87,8 @@ public:
     // Clones Source, then its child controls into the copy, recursively, by position.
     QWidget *CloneControlTree(int index, QWidget *newParent, const QWidget *source);
 
-    // The [SETTING] "IGNOREMINIMIZED" switch this form read at creation.
+    // The INI file's [SETTING] "IGNOREMINIMIZED" switch, read at creation: a minimised form
+    // restores itself after a second.
     bool IgnoreMinimized() const { return m_ignoreMinimized; }
     void SetIgnoreMinimized(bool ignore) { m_ignoreMinimized = ignore; }
 
