@@ -1,0 +1,89 @@
+#pragma once
+// Item lists filled from the region and assistance masters, and the record buffers of the
+// overhead masters that the cost modules sort and search in memory.
+#include "database/MasterRecord.h"
+#include "database/MasterTables.h"
+#include "database/MyMem.h"
+#include "foundation/LibList.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zq {
+
+class TDbTblTool;
+
+// A master row as texts, with two marks the forms use for their own state.
+struct TTextRowItem {
+    QStringList Fields;
+    quint8 Mark1 = 0;
+    quint8 Mark2 = 0;
+};
+
+template <const TTableDef &(*Def)()>
+class TTextRowList : public TListObject<TTextRowItem> {
+public:
+    // A new item with empty texts, appended, or inserted at InsertPos.
+    TTextRowItem *NewItem(bool append)
+    {
+        auto item = std::make_unique<TTextRowItem>();
+        for (size_t i = 0; i < Def().Fields.size(); ++i)
+            item->Fields << QString();
+        return AddAt(*this, std::move(item), append, InsertPos);
+    }
+    int InsertPos = 0;
+};
+using TMKNItem = TTextRowItem;
+using TMCHItem = TTextRowItem;
+using TMKNList = TTextRowList<TableDefMKN>;
+using TMCHList = TTextRowList<TableDefMCH>;
+
+// Year editions and their application dates by municipality.
+struct TItemMAS_NSD {
+    QString JichitaiCode;
+    QString Nendhan;
+    QString TekiyouYmd;
+};
+
+class TLstMAS_NSD : public TListObject<TItemMAS_NSD> {
+public:
+    TItemMAS_NSD *NewItem();
+    // Reads the conversion tables of an assistance document; sorted by municipality, edition, date.
+    void LoadXML(const QString &text);
+    int IndexOfNendo(const QString &municipality, const QString &edition) const;
+    // The first item of the municipality dated after Date, else its last item; -1 when none.
+    int IndexOfDate(const QString &municipality, const QString &date) const;
+};
+
+// The application date of a year edition for the municipality, from the assistance record of
+// the system; empty when the record or the edition is missing.
+QString GetNendoApplyDate(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendo);
+
+// Record buffers that declare exactly their table's fields.
+template <const TTableDef &(*Def)()>
+class TMasterMem : public TMyMem {
+public:
+    void SetRow(int index) { SetRowIndex(index); }
+
+protected:
+    void DeclareRecord() override { DeclareFieldsAndFlags(*this, Def(), true); }
+};
+
+// Overhead term names: sorted and searched by term code.
+class TMemMRN : public TMasterMem<TableDefMRN> {
+public:
+    void SortByCode();
+    int FindCode(const QString &code);
+};
+
+// Overhead-rate parameters: searched by the caller.
+class TMemMRS : public TMasterMem<TableDefMRS> {};
+
+// Large-city coefficients: sorted and searched by work type and term.
+class TMemMDH : public TMasterMem<TableDefMDH> {
+public:
+    void SortByCode();
+    int FindCode(const QString &workTypeCode, const QString &termCode);
+};
+
+} // namespace zq

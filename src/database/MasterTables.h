@@ -1,0 +1,188 @@
+#pragma once
+// The master tables: work-breakdown tree, materials, unit quantities, figures, productivity
+// standards, prices and rates, regions, parameters, quantity classes, attachments and the
+// estimating names. Each is declared from one field table; the detail tables of a standard and
+// the material-price table exist once per suffix (fiscal year and kind, or price edition).
+#include "database/DbTblTool.h"
+#include "database/MyTbl.h"
+#include "database/TableDefs.h"
+
+#include <vector>
+
+namespace zq {
+
+// A master table declared from its field table.
+class TMasterTbl : public TMyTbl {
+public:
+    TMasterTbl(TMyDb *owner, const TTableDef &def) : TMyTbl(owner), m_def(def) {}
+    const TTableDef &Def() const { return m_def; }
+
+protected:
+    void DeclareTable() override { DeclareStoredForm(*this, m_def); }
+
+private:
+    const TTableDef &m_def;
+};
+
+// A master table whose physical name is its base name followed by a suffix; the table pool
+// names it for the key it is asked for.
+class TSuffixMasterTbl : public TMasterTbl {
+public:
+    using TMasterTbl::TMasterTbl;
+    static constexpr TTblKeyKind kKeyKind = TTblKeyKind::KeyNamed;
+    void NameForKey(const QString &key) override;
+
+protected:
+    void DeclareTable() override;
+};
+
+// Declares Table as Def's table for Suffix: the bare base name when Suffix is empty, else the
+// base name followed by Suffix, index names likewise. Nothing changes when the table already
+// bears that name. A suffix that is not a plain name is refused (EDatabaseError).
+void DeclareSuffixTable(TMyTbl &table, const TTableDef &def, const QString &suffix);
+
+// ---- field tables
+const TTableDef &TableDefTRM(); // TREEMST
+const TTableDef &TableDefZAM(); // ZAIRYMST
+const TTableDef &TableDefZRM(); // ZAIREFERMST
+const TTableDef &TableDefTSM(); // TANSUMST
+const TTableDef &TableDefTAM(); // TANSUREFERMST
+const TTableDef &TableDefFGM(); // FIGUREMST
+const TTableDef &TableDefSEM(); // SEKOUMST
+const TTableDef &TableDefSCM(); // SYSTEMCONVMST
+const TTableDef &TableDefLIM(); // LISTMST
+const TTableDef &TableDefMBA(); // M_BUGAKANRI
+const TTableDef &TableDefMBJ(); // M_BUGAJ<suffix>
+const TTableDef &TableDefMBK(); // M_BUGAK<suffix>
+const TTableDef &TableDefMBT(); // M_BUGAT<suffix>
+const TTableDef &TableDefMBH(); // M_BUGAH<suffix>
+const TTableDef &TableDefMKT(); // M_KIKAITANKAMST
+const TTableDef &TableDefMRT(); // M_ROUMUTANKAMST
+const TTableDef &TableDefMZT(); // M_ZAIRYTANKAMST<suffix>
+const TTableDef &TableDefMKH(); // M_KANRIHIMST
+const TTableDef &TableDefMKS(); // M_KOUSYU
+const TTableDef &TableDefMRN(); // M_SYOKEIHINAME
+const TTableDef &TableDefMRS(); // M_SYOKEIHIS
+const TTableDef &TableDefMDH(); // M_DAITOSHIKEISU
+const TTableDef &TableDefTNK(); // TANKAMST
+const TTableDef &TableDefGYM(); // GYOSEIMST
+const TTableDef &TableDefTKM(); // TIKENMST
+const TTableDef &TableDefMKN(); // M_KENMST
+const TTableDef &TableDefMCH(); // M_CHIKUMST
+const TTableDef &TableDefPAM(); // PARAMMST
+const TTableDef &TableDefMAS(); // M_ASSISTANCE
+const TTableDef &TableDefSKM(); // SURKBNMST
+const TTableDef &TableDefUKM(); // UTIKBNMST
+const TTableDef &TableDefATM(); // ATTACHMST
+const TTableDef &TableDefARM(); // ATTREFERMST
+const TTableDef &TableDefMME(); // M_MEISYO
+const TTableDef &TableDefMBB(); // M_BUGAKIKABNG
+
+// Every master field table; the suffix tables appear with their bare names.
+const std::vector<const TTableDef *> &MasterTableDefs();
+// The field table of a master by its bare table name; nullptr when none.
+const TTableDef *MasterTableDef(const QString &baseName);
+
+#define ZQ_MASTER_TABLE(CODE, BASE)                                                             \
+    class TTbl##CODE : public BASE {                                                            \
+    public:                                                                                     \
+        explicit TTbl##CODE(TMyDb *owner) : BASE(owner, TableDef##CODE()) {}                    \
+    };
+
+ZQ_MASTER_TABLE(TRM, TMasterTbl)
+ZQ_MASTER_TABLE(ZAM, TMasterTbl)
+ZQ_MASTER_TABLE(ZRM, TMasterTbl)
+ZQ_MASTER_TABLE(TSM, TMasterTbl)
+ZQ_MASTER_TABLE(TAM, TMasterTbl)
+ZQ_MASTER_TABLE(FGM, TMasterTbl)
+ZQ_MASTER_TABLE(SEM, TMasterTbl)
+ZQ_MASTER_TABLE(SCM, TMasterTbl)
+ZQ_MASTER_TABLE(LIM, TMasterTbl)
+ZQ_MASTER_TABLE(MBA, TMasterTbl)
+ZQ_MASTER_TABLE(MBJ, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MBK, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MBT, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MBH, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MKT, TMasterTbl)
+ZQ_MASTER_TABLE(MRT, TMasterTbl)
+ZQ_MASTER_TABLE(MZT, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MKH, TMasterTbl)
+ZQ_MASTER_TABLE(MKS, TMasterTbl)
+ZQ_MASTER_TABLE(MRN, TMasterTbl)
+ZQ_MASTER_TABLE(MRS, TMasterTbl)
+ZQ_MASTER_TABLE(MDH, TMasterTbl)
+ZQ_MASTER_TABLE(GYM, TMasterTbl)
+ZQ_MASTER_TABLE(TKM, TMasterTbl)
+ZQ_MASTER_TABLE(MKN, TMasterTbl)
+ZQ_MASTER_TABLE(MCH, TMasterTbl)
+ZQ_MASTER_TABLE(PAM, TMasterTbl)
+ZQ_MASTER_TABLE(MAS, TMasterTbl)
+ZQ_MASTER_TABLE(UKM, TMasterTbl)
+ZQ_MASTER_TABLE(ATM, TMasterTbl)
+ZQ_MASTER_TABLE(MME, TMasterTbl)
+ZQ_MASTER_TABLE(MBB, TMasterTbl)
+
+// Unit prices of the schedule and estimate features.
+class TTblTNK : public TMasterTbl {
+public:
+    explicit TTblTNK(TMyDb *owner) : TMasterTbl(owner, TableDefTNK()) {}
+    // Sets unit price N (1 to 10), the field "TNKTANKA<N>".
+    void SetTanka(int n, Extended value);
+};
+
+// Quantity classes; rows of a work category fall back to the common work category.
+class TTblSKM : public TMasterTbl {
+public:
+    explicit TTblSKM(TMyDb *owner) : TMasterTbl(owner, TableDefSKM()) {}
+    void SetRangeFor(const QString &koji, const QString &kosy, const QString &syub, const QString &code);
+    bool FindFor(const QString &koji, const QString &kosy, const QString &syub, const QString &code,
+                 const QString &order, qint32 branch);
+};
+
+// Attached-sheet references, with the same fallback.
+class TTblARM : public TMasterTbl {
+public:
+    explicit TTblARM(TMyDb *owner) : TMasterTbl(owner, TableDefARM()) {}
+    void SetRangeFor(qint16 flag, const QString &koji, const QString &kosy, const QString &syub,
+                     const QString &saib);
+};
+
+// The common work category that quantity classes and attachments fall back to.
+inline const QString kCommonWorkCategory = QStringLiteral("J00090");
+
+// The naming routines the table pool calls for the suffix tables.
+inline void DeclareMBJ(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBJ(), suffix); }
+inline void DeclareMBK(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBK(), suffix); }
+inline void DeclareMBT(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBT(), suffix); }
+inline void DeclareMBH(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBH(), suffix); }
+inline void DeclareMZT(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMZT(), suffix); }
+
+// A table taken from a tool's pool and given back on every way out.
+template <class T>
+class TPooledTable {
+public:
+    TPooledTable(TDbTblTool &tool, const std::optional<QString> &key, bool open)
+        : m_tool(tool), m_table(tool.GetTable<T>(key, open))
+    {
+    }
+    ~TPooledTable() { m_tool.ReleaseTable(m_table); }
+    TPooledTable(const TPooledTable &) = delete;
+    TPooledTable &operator=(const TPooledTable &) = delete;
+    T *operator->() const { return m_table; }
+    T &operator*() const { return *m_table; }
+
+private:
+    TDbTblTool &m_tool;
+    T *m_table;
+};
+
+// Field numbers of TREEMST.
+enum TTrmField {
+    trmGYOMUKUBN, trmSYSTEMKUBN, trmJICHITAICODE, trmSEQUENCENO, trmTREEORDER, trmSTARTYMD,
+    trmQUITYMD, trmTREELEVEL, trmNENDOHAN, trmMSYOCODE, trmKANRICODE, trmLISTKUBN, trmMSYONAME,
+    trmMSYOKIKA, trmMSYOKIKA2, trmMSYOTANI, trmSEKISANTANI, trmCONVERTTBL, trmTREEMARUME,
+    trmTANICODE, trmTOTALFLAG, trmSYUKEITAIKUBN, trmKASETUKOUFLAG, trmSYUKOUSYUCODE,
+    trmTOROKUDATE, trmHENKODATE, trmTREESANSIKI, trmFieldCount
+};
+
+} // namespace zq
