@@ -3,7 +3,9 @@
 #include "database/DbTblTool.h"
 #include "database/MyDb.h"
 #include "database/MyQry.h"
+#include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
+#include "foundation/ZQResource.h"
 
 #include <map>
 
@@ -301,6 +303,11 @@ void FillZairTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16
 }
 
 // ------------------------------------------------------------------ cost name tables
+
+int GetDesignSalesTaxRate(const TZQResource &resource, const TDesignMasterKey &design)
+{
+    return design.Date.isEmpty() ? 0 : StrToIntSafe(resource.GetSalesTaxRate(design.Date));
+}
 
 QString GetSyokeihiName(int index, const TDesignMasterKey &design)
 {

@@ -9,6 +9,7 @@
 namespace zq {
 
 class TMyDb;
+class TZQResource;
 
 // What the look-ups need of the open design.
 struct TDesignMasterKey {
@@ -53,6 +54,9 @@ void FillTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 sys
 // Units of the material master.
 void FillZairTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,
                       const QString &municipality);
+
+// The sales-tax rate valid at the design's date; 0 without a date.
+int GetDesignSalesTaxRate(const TZQResource &resource, const TDesignMasterKey &design);
 
 // ---- cost name tables
 QString GetSyokeihiName(int index, const TDesignMasterKey &design);
