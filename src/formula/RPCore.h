@@ -255,6 +255,21 @@ private:
     std::vector<std::unique_ptr<TRPLinks>> m_lines;
 };
 
+// The lines of one step of the calculation-process text, with the widths of their lines and
+// the blank lines still to add.
+class TRPBuff : public QStringList
+{
+public:
+    int Width = 0;
+    int PendingBlank = 0;
+    void Reset()
+    {
+        clear();
+        Width = 0;
+        PendingBlank = 0;
+    }
+};
+
 // Folds a token to half-width, and to lower case unless keepCase.
 QString RPFoldName(const QString &text, bool keepCase);
 
@@ -276,6 +291,20 @@ public:
     int Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase = false);
     // Rebuilds the lines from the tokens' texts, a new line at each end-of-line token.
     static void JoinTokens(QStringList &lines, const TRPItems &tokens);
+
+    // ---- calculation-process text (after evaluation); widths count CP932 bytes
+    // The text of an item's value: rounded by its rule, else the shortest exact text.
+    static void ValueText(const TRPItem *item, QString &text);
+    static void ItemsToText(QStringList &lines, const TRPItems &tokens) { JoinTokens(lines, tokens); }
+    // The display lines: values in place of names, annotations as their marks say.
+    void ItemsToLines(QStringList &lines, const TRPItems &tokens, int width, bool wrapAtTokens,
+                      bool markerLines, bool substitute, bool groupDigits) const;
+    // Hides the parts of not-shown functions that the evaluation left out: 0 or -3.
+    int MarkSkipped(TRPItems &tokens, const TRPLines &lines);
+    int MarkSkippedLine(TRPItems &tokens, const TRPLinks &line);
+    // The step-by-step text: one entry per step.
+    void ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool wrapAtTokens,
+                      bool cellMode, bool showHidden, bool substitute);
 
     // Converts the tokens into reverse-polish lines, one per statement: 0 or an error code.
     int Compile(TRPItems &tokens, TRPLines &lines);
