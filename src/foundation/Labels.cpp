@@ -87,6 +87,13 @@ QString TrimToEditMax(int maxLength, const QString &text)
     return maxLength > 0 ? LeftBytesMB(text, maxLength) : text;
 }
 
+MsgAnswer AskSameOrLowerLevel(const QString &message)
+{
+    return Messages().ShowWithTexts(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), message,
+                                    MsgButtons::YesNoCancel, MsgAnswer::Yes,
+                                    {QStringLiteral("同一レベル"), QStringLiteral("下位レベル")});
+}
+
 QString UmuText(int value)
 {
     if (GlobalSettings.BasicVolExistStyle != 0)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/MessageService.h"
+
 namespace zq {
 
 struct TLsObj;
@@ -21,6 +23,8 @@ QString GetLevelName(int level, int spaces);
 QString GetSheetName(const TLsObj &lsObj);
 // The leading whole characters of Text that fit in MaxLength CP932 bytes (MaxLength > 0).
 QString TrimToEditMax(int maxLength, const QString &text);
+// Asks whether a new node goes on the same level (Yes) or one level below (No); Cancel stops.
+MsgAnswer AskSameOrLowerLevel(const QString &message);
 
 // Presence mark in the style the settings choose.
 QString UmuText(int value);

@@ -12,11 +12,25 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 // The system's captions: "警告", "確認", "エラー", "情報".
 QString MsgCaption(MsgKind kind);
 
+// Texts that replace the standard button texts; an empty one keeps the standard text.
+struct MsgButtonTexts {
+    QString yes;
+    QString no;
+};
+
 class IMessageService {
 public:
     virtual ~IMessageService() = default;
     virtual MsgAnswer Show(MsgKind kind, const QString &caption, const QString &text,
                            MsgButtons buttons, MsgAnswer defaultAnswer) = 0;
+    // A box whose buttons read otherwise; a service without texts shows the standard ones.
+    virtual MsgAnswer ShowWithTexts(MsgKind kind, const QString &caption, const QString &text,
+                                    MsgButtons buttons, MsgAnswer defaultAnswer,
+                                    const MsgButtonTexts &texts)
+    {
+        (void)texts;
+        return Show(kind, caption, text, buttons, defaultAnswer);
+    }
 };
 
 // The service in use; never null (without one, messages go to the log and the default is taken).

@@ -181,16 +181,16 @@ QString SheetKindCode(int kind)
 {
     QString mnemonic = QStringLiteral("000");
     QChar variant = u'0';
-    QChar sub = u'0';
+    QString sub = QStringLiteral("0");
     if (const TSheetKind *row = FindSheetKind(kind)) {
         mnemonic = row->Mnemonic;
         if (const TSheetVariant *v = FindVariant(*row, SheetKindVariant(kind)))
             variant = QChar(v->Char);
-        // The stored form has room for one character: sub-variants written with more stay "0".
+        // Sub-variants with a three-character form ("101", "201") make the code longer than
+        // five characters rather than being lost.
         for (const TSheetSubVariant &s : row->SubVariants) {
-            QStringView chars(s.Chars);
-            if (s.Code == SheetKindSubVariant(kind) && chars.size() == 1) {
-                sub = chars.front();
+            if (s.Code == SheetKindSubVariant(kind)) {
+                sub = QString::fromUtf16(s.Chars);
                 break;
             }
         }
@@ -213,7 +213,7 @@ int SheetKindFromCode(const QString &code)
                 }
         }
         if (code.size() > 4) {
-            const QStringView subChars = QStringView(code).mid(4, 1);
+            const QStringView subChars = QStringView(code).mid(4);
             for (const TSheetSubVariant &s : row.SubVariants)
                 if (subChars == QStringView(s.Chars)) {
                     kind |= s.Code;

@@ -14,10 +14,18 @@
 namespace zqtest {
 
 zq::MsgAnswer ScriptedMessages::Show(zq::MsgKind kind, const QString &caption,
-                                     const QString &text, zq::MsgButtons,
+                                     const QString &text, zq::MsgButtons buttons,
                                      zq::MsgAnswer defaultAnswer)
 {
-    shown.push_back({kind, caption, text});
+    return ShowWithTexts(kind, caption, text, buttons, defaultAnswer, {});
+}
+
+zq::MsgAnswer ScriptedMessages::ShowWithTexts(zq::MsgKind kind, const QString &caption,
+                                              const QString &text, zq::MsgButtons buttons,
+                                              zq::MsgAnswer defaultAnswer,
+                                              const zq::MsgButtonTexts &texts)
+{
+    shown.push_back({kind, caption, text, buttons, texts});
     if (answers.empty())
         return defaultAnswer;
     zq::MsgAnswer a = answers.front();

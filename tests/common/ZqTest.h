@@ -16,11 +16,20 @@ namespace zqtest {
 // Answers every message from a script and records what was shown.
 class ScriptedMessages : public zq::IMessageService {
 public:
-    struct Shown { zq::MsgKind kind; QString caption; QString text; };
+    struct Shown {
+        zq::MsgKind kind;
+        QString caption;
+        QString text;
+        zq::MsgButtons buttons = zq::MsgButtons::Ok;
+        zq::MsgButtonTexts texts = {};
+    };
     std::vector<Shown> shown;
     std::vector<zq::MsgAnswer> answers; // consumed front to back; empty means the default button
     zq::MsgAnswer Show(zq::MsgKind kind, const QString &caption, const QString &text,
                        zq::MsgButtons buttons, zq::MsgAnswer defaultAnswer) override;
+    zq::MsgAnswer ShowWithTexts(zq::MsgKind kind, const QString &caption, const QString &text,
+                                zq::MsgButtons buttons, zq::MsgAnswer defaultAnswer,
+                                const zq::MsgButtonTexts &texts) override;
 };
 
 // Installs a ScriptedMessages for the life of the guard.

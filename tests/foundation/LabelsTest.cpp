@@ -60,6 +60,19 @@ TEST(Labels, TextsAndCaptions)
     EXPECT_EQ(TrimToEditMax(0, QStringLiteral("あいう")), u"あいう");
 }
 
+TEST(Labels, SameOrLowerLevelQuestionNamesItsButtons)
+{
+    zqtest::MessageScript script;
+    script->answers = {MsgAnswer::No};
+    EXPECT_EQ(AskSameOrLowerLevel(QStringLiteral("挿入先を選んでください。")), MsgAnswer::No);
+    ASSERT_EQ(script->shown.size(), 1u);
+    const auto &shown = script->shown.front();
+    EXPECT_EQ(shown.caption, QStringLiteral("確認"));
+    EXPECT_EQ(shown.buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(shown.texts.yes, QStringLiteral("同一レベル"));
+    EXPECT_EQ(shown.texts.no, QStringLiteral("下位レベル"));
+}
+
 TEST(Labels, Codes)
 {
     for (const char *code : {"V123", "v123", "VS12", "VH1", "vk", "W", "V", "WYB001", "OP1"})

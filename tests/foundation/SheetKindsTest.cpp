@@ -34,17 +34,12 @@ TEST_F(SheetKindsTest, EveryKindVariantAndSubVariantSurvivesTheStoredCode)
                 const int kind = row.Code | v.Code | s.Code;
                 const QString code = SheetKindCode(kind);
                 SCOPED_TRACE(code.toStdString());
-                EXPECT_EQ(code.size(), 5);
+                EXPECT_EQ(code.size(), 4 + QStringView(s.Chars).size());
                 EXPECT_TRUE(code.startsWith(row.Mnemonic));
-                if (QStringView(s.Chars).size() == 1) {
-                    EXPECT_EQ(SheetKindFromCode(code), kind);
-                    // and the stored text comes back unchanged
-                    EXPECT_EQ(SheetKindCode(SheetKindFromCode(code)), code);
-                    ++checked;
-                } else {
-                    // no one-character form: written as the standard sub-variant
-                    EXPECT_EQ(SheetKindFromCode(code), row.Code | v.Code);
-                }
+                EXPECT_EQ(SheetKindFromCode(code), kind);
+                // and the stored text comes back unchanged
+                EXPECT_EQ(SheetKindCode(SheetKindFromCode(code)), code);
+                ++checked;
             }
     EXPECT_GT(checked, 100);
 }
@@ -56,7 +51,7 @@ TEST_F(SheetKindsTest, CodeCases)
         const char *code;
     } toCode[] = {{0x441000, "CVS00"}, {0x441A00, "CVSA0"}, {0x999000, "00000"}, {0x441003, "CVS03"},
                   {0x445004, "CVR04"}, {0x442003, "CVD00"}, {0x330F00, "SG0F0"}, {0x4F1100, "CFR10"},
-                  {0x441000 | 101, "CVS00"}};
+                  {0x441000 | 101, "CVS0101"}, {0x445000 | 201, "CVR0201"}};
     for (const auto &c : toCode)
         EXPECT_EQ(SheetKindCode(c.kind), QString::fromLatin1(c.code)) << c.code;
 
@@ -65,7 +60,8 @@ TEST_F(SheetKindsTest, CodeCases)
         int kind;
     } fromCode[] = {{"CVSA0", 0x441A00}, {"CVSZ0", 0x441000}, {"XYZ00", 0}, {"CVS04", 0x441004},
                     {"SG020", 0x330200}, {"CGE20", 0x433200}, {"CGE10", 0x433000}, {"HHT", 0x111000},
-                    {"cvs00", 0}};
+                    {"cvs00", 0}, {"CVS0101", 0x441000 | 101}, {"CVS0201", 0x441000 | 201},
+                    {"CVS010", 0x441000}};
     for (const auto &c : fromCode)
         EXPECT_EQ(SheetKindFromCode(QString::fromLatin1(c.code)), c.kind) << c.code;
 }

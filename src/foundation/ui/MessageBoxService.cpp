@@ -23,7 +23,8 @@ QMessageBox::Icon IconOf(MsgKind kind)
 
 std::unique_ptr<QMessageBox> TMessageBoxService::CreateBox(MsgKind kind, const QString &caption,
                                                            const QString &text, MsgButtons buttons,
-                                                           MsgAnswer defaultAnswer, QWidget *parent)
+                                                           MsgAnswer defaultAnswer, QWidget *parent,
+                                                           const MsgButtonTexts &texts)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -52,7 +53,12 @@ std::unique_ptr<QMessageBox> TMessageBoxService::CreateBox(MsgKind kind, const Q
         break;
     }
     for (const Spec &s : specs) {
-        QPushButton *button = box->addButton(QString::fromUtf16(s.text), s.role);
+        QString label = QString::fromUtf16(s.text);
+        if (s.answer == MsgAnswer::Yes && !texts.yes.isEmpty())
+            label = texts.yes;
+        else if (s.answer == MsgAnswer::No && !texts.no.isEmpty())
+            label = texts.no;
+        QPushButton *button = box->addButton(label, s.role);
         button->setProperty(kAnswerProperty, int(s.answer));
         if (s.answer == defaultAnswer)
             box->setDefaultButton(button);
@@ -70,10 +76,17 @@ MsgAnswer TMessageBoxService::AnswerOf(const QAbstractButton *button)
 MsgAnswer TMessageBoxService::Show(MsgKind kind, const QString &caption, const QString &text,
                                    MsgButtons buttons, MsgAnswer defaultAnswer)
 {
+    return ShowWithTexts(kind, caption, text, buttons, defaultAnswer, {});
+}
+
+MsgAnswer TMessageBoxService::ShowWithTexts(MsgKind kind, const QString &caption,
+                                            const QString &text, MsgButtons buttons,
+                                            MsgAnswer defaultAnswer, const MsgButtonTexts &texts)
+{
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    auto box = CreateBox(kind, caption, text, buttons, defaultAnswer, parent);
+    auto box = CreateBox(kind, caption, text, buttons, defaultAnswer, parent, texts);
     box->exec();
     QAbstractButton *clicked = box->clickedButton();
     return AnswerOf(clicked ? clicked : box->escapeButton());

@@ -13,11 +13,15 @@ class TMessageBoxService : public IMessageService
 public:
     MsgAnswer Show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
                    MsgAnswer defaultAnswer) override;
+    MsgAnswer ShowWithTexts(MsgKind kind, const QString &caption, const QString &text,
+                            MsgButtons buttons, MsgAnswer defaultAnswer,
+                            const MsgButtonTexts &texts) override;
 
     // The box Show runs, built but not shown.
     static std::unique_ptr<QMessageBox> CreateBox(MsgKind kind, const QString &caption,
                                                   const QString &text, MsgButtons buttons,
-                                                  MsgAnswer defaultAnswer, QWidget *parent);
+                                                  MsgAnswer defaultAnswer, QWidget *parent,
+                                                  const MsgButtonTexts &texts = {});
     // The answer a button of a box made by CreateBox stands for.
     static MsgAnswer AnswerOf(const QAbstractButton *button);
 };

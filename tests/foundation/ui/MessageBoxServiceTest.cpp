@@ -43,6 +43,20 @@ TEST(MessageBoxService, BoxesCarryTheCaptionAndJapaneseButtons)
     }
 }
 
+TEST(MessageBoxService, ReplacedButtonTextsKeepTheirAnswers)
+{
+    auto box = TMessageBoxService::CreateBox(
+        MsgKind::Confirm, QStringLiteral("確認"), QStringLiteral("?"), MsgButtons::YesNoCancel,
+        MsgAnswer::Yes, nullptr, {QStringLiteral("同一レベル"), QStringLiteral("下位レベル")});
+    QMap<QString, MsgAnswer> answers;
+    for (QAbstractButton *b : box->buttons())
+        answers.insert(b->text(), TMessageBoxService::AnswerOf(b));
+    EXPECT_EQ(answers.value(QStringLiteral("同一レベル"), MsgAnswer::Ok), MsgAnswer::Yes);
+    EXPECT_EQ(answers.value(QStringLiteral("下位レベル"), MsgAnswer::Ok), MsgAnswer::No);
+    EXPECT_EQ(answers.value(QStringLiteral("キャンセル"), MsgAnswer::Ok), MsgAnswer::Cancel);
+    EXPECT_EQ(answers.size(), 3);
+}
+
 TEST(MessageBoxService, ShowReturnsTheAnswerOfTheClickedButton)
 {
     IMessageService *previous = SetMessageService(nullptr);
