@@ -137,39 +137,6 @@ private:
     QStringList &m_lines;
 };
 
-// XML 1.0 (fifth edition) name characters.
-bool IsNameChar(char32_t c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' || c == '-'
-        || c == '.' || c == 0xB7)
-        return true;
-    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF)
-           || (c >= 0x200C && c <= 0x200D) || (c >= 0x203F && c <= 0x2040) || (c >= 0x2070 && c <= 0x218F)
-           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-// Name tokens separated by single blanks.
-bool IsNmtokens(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    bool prevBlank = true;
-    const QList<uint> ucs = s.toUcs4();
-    for (uint c : ucs) {
-        if (c == ' ') {
-            if (prevBlank)
-                return false;
-            prevBlank = true;
-        } else if (IsNameChar(c)) {
-            prevBlank = false;
-        } else {
-            return false;
-        }
-    }
-    return !prevBlank;
-}
-
 bool SplitLine(const QString &line, QString &name, QString &value)
 {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -408,7 +375,7 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                         break;
                     QString nn, nv;
                     const QString head = SplitLine(next, nn, nv) ? nn : next;
-                    if (IsNmtokens(NormalizeName(head, QStringLiteral("/%"))))
+                    if (IsXmlNmtokens(NormalizeName(head, QStringLiteral("/%"))))
                         break;
                 }
                 value += kCrLf + next;

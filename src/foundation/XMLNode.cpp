@@ -3,6 +3,7 @@
 #include "foundation/Cp932.h"
 #include "foundation/LibText.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -176,6 +177,68 @@ void TXMLNode::RemoveAttr(const QString &name)
         }
 }
 
+// ---------------------------------------------------------------- names
+
+namespace {
+// XML 1.0 (fifth edition) name start and name characters.
+bool IsNameStartChar(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_' || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+template <typename F>
+void ForEachUcs(QStringView s, F f)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
+        if (!f(c))
+            return;
+    }
+}
+} // namespace
+
+bool IsXmlName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    bool ok = true, first = true;
+    ForEachUcs(name, [&](char32_t c) {
+        ok = first ? IsNameStartChar(c) : IsNameChar(c);
+        first = false;
+        return ok;
+    });
+    return ok;
+}
+
+bool IsXmlNmtokens(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    bool ok = true, prevBlank = true;
+    ForEachUcs(text, [&](char32_t c) {
+        if (c == ' ')
+            ok = !prevBlank, prevBlank = true;
+        else
+            ok = IsNameChar(c), prevBlank = false;
+        return ok;
+    });
+    return ok && !prevBlank;
+}
+
 // ---------------------------------------------------------------- parsing
 
 namespace {
@@ -190,26 +253,34 @@ bool IsShiftJisName(const QByteArray &name)
     return false;
 }
 
-// The encoding named by the XML declaration, or empty.
-QByteArray DeclaredEncoding(const QByteArray &bytes)
+// Where the declaration's encoding value stands (start, length); false without one.
+bool DeclaredEncodingAt(const QByteArray &bytes, qsizetype &start, qsizetype &length)
 {
     if (!bytes.startsWith("<?xml"))
-        return {};
+        return false;
     const qsizetype end = bytes.indexOf("?>");
     if (end < 0)
-        return {};
-    const QByteArray decl = bytes.left(end);
-    qsizetype p = decl.indexOf("encoding");
-    if (p < 0)
-        return {};
+        return false;
+    qsizetype p = bytes.indexOf("encoding", 5);
+    if (p < 0 || p > end)
+        return false;
     p += 8;
-    while (p < decl.size() && (decl[p] == ' ' || decl[p] == '=' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n'))
+    while (p < end && (bytes[p] == ' ' || bytes[p] == '=' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n'))
         ++p;
-    if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
-        return {};
-    const char quote = decl[p];
-    const qsizetype q = decl.indexOf(quote, p + 1);
-    return q < 0 ? QByteArray() : decl.mid(p + 1, q - p - 1);
+    if (p >= end || (bytes[p] != '"' && bytes[p] != '\''))
+        return false;
+    const qsizetype q = bytes.indexOf(bytes[p], p + 1);
+    if (q < 0 || q > end)
+        return false;
+    start = p + 1;
+    length = q - start;
+    return true;
+}
+
+QByteArray DeclaredEncoding(const QByteArray &bytes)
+{
+    qsizetype start = 0, length = 0;
+    return DeclaredEncodingAt(bytes, start, length) ? bytes.mid(start, length) : QByteArray();
 }
 
 QString FilePart(const QString &systemId)
@@ -280,6 +351,18 @@ TXMLNodePtr Build(QXmlStreamReader &r, const QString &systemId)
 
 } // namespace
 
+namespace {
+// The reader is much faster on a device than on one large in-memory text.
+TXMLNodePtr ParseDevice(const QByteArray &bytes, const QString &systemId)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&buffer);
+    return Build(r, systemId);
+}
+} // namespace
+
 TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId)
 {
     const bool hasBom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
@@ -287,14 +370,17 @@ TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId)
         // Decoded here so the Windows code page mapping holds (0x8160 is U+FF5E, 0x5C is "\").
         return ParseXml(Cp932Decode(bytes), systemId);
     }
-    QXmlStreamReader r(bytes);
-    return Build(r, systemId);
+    return ParseDevice(bytes, systemId);
 }
 
 TXMLNodePtr ParseXml(const QString &text, const QString &systemId)
 {
-    QXmlStreamReader r(text);
-    return Build(r, systemId);
+    // Already decoded: handed on as UTF-8 with the declaration saying so.
+    QByteArray utf8 = (text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text)).toUtf8();
+    qsizetype start = 0, length = 0;
+    if (DeclaredEncodingAt(utf8, start, length))
+        utf8.replace(start, length, "UTF-8");
+    return ParseDevice(utf8, systemId);
 }
 
 // ---------------------------------------------------------------- writing
@@ -443,8 +529,10 @@ private:
     {
         switch (n->NodeType()) {
         case TXMLNodeType::Element:
+            CheckName(n->Name());
             out += QLatin1Char('<') + n->Name();
             for (const auto &a : n->Attributes()) {
+                CheckName(a->Name());
                 out += QLatin1Char(' ') + a->Name() + QLatin1String("=\"");
                 Escaped(a->Value(), true);
                 out += QLatin1Char('"');
@@ -469,6 +557,16 @@ private:
         return false;
     }
     void Close(const TXMLNode *n) { out += QLatin1String("</") + n->Name() + QLatin1Char('>'); }
+    // A name XML cannot carry would make the whole file unreadable: refuse to write it.
+    void CheckName(const QString &name)
+    {
+        if (name.constData() == m_lastName.constData() && name.size() == m_lastName.size())
+            return; // names are shared strings: most elements repeat the previous check
+        if (!IsXmlName(name))
+            throw EZQError(QStringLiteral("XMLの名前\"%1\"は使えません。").arg(name));
+        m_lastName = name;
+    }
+    QString m_lastName;
 
     const SafeChars *m_safe;
 };

@@ -110,6 +110,10 @@ QByteArray SerializeXml(const TXMLNode *document, const QString &encoding);
 // indented tree; existing whitespace texts are reused, so indenting twice changes nothing.
 void IndentTree(TXMLNode *root, const QString &indentText);
 
+// XML 1.0 names and name-token lists (tokens separated by single blanks).
+bool IsXmlName(QStringView name);
+bool IsXmlNmtokens(QStringView text);
+
 // True when `value` is only an indentation text: blanks (half- and full-width) around one
 // line feed.
 bool IsIndentText(const QString &value);

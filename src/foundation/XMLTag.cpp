@@ -158,7 +158,6 @@ void TXMLTag::SaveToFile(const QString &FileName)
 TXMLNode *TXMLTag::LoadFromStream(QIODevice *Stream)
 {
     ResetDocument();
-    const qint64 start = Stream->pos();
     qint64 length = 0;
     if (ReadContainerHeader(Stream, kMagicXml, length)) {
         QByteArray xml;
@@ -166,7 +165,6 @@ TXMLNode *TXMLTag::LoadFromStream(QIODevice *Stream)
             throw EXMLEncryptionFormatError();
         Parsed(ParseXml(xml, QStringLiteral("STREAM")));
     } else {
-        Q_UNUSED(start);
         if (!Stream->seek(0))
             throw EFileError(QStringLiteral("データを読み込めません。"));
         Parsed(ParseXml(Stream->readAll(), QStringLiteral("STREAM")));

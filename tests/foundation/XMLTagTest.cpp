@@ -421,6 +421,16 @@ TEST(XMLContainer, SaveReplacesTheTargetOnlyWhenComplete)
     x.SetEncoding(U("no-such-encoding"));
     EXPECT_THROW(x.SaveToFile(file), EZQError);
     EXPECT_EQ(ReadAll(file), before);
+    // A name XML cannot carry (tag text allows "%kbsum=1,2") is refused, never written.
+    x.SetEncoding(U("Shift_JIS"));
+    x.SetTagText(U("%kbsum=1,2\r\n/%kbsum\r\n"));
+    EXPECT_EQ(x.GetTagText(), U("%kbsum=1,2\r\n/%kbsum\r\n"));
+    EXPECT_THROW(x.SaveToFile(file), EZQError);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_TRUE(IsXmlName(U("cell_3-5")));
+    EXPECT_TRUE(IsXmlName(U("データ")));
+    EXPECT_FALSE(IsXmlName(U("3a")));
+    EXPECT_FALSE(IsXmlName(U("a b")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
