@@ -1,6 +1,6 @@
 #pragma once
 // The heading values of a sheet's settings document: the page heading, and the subtitle and
-// specification lines, which are stored only while they differ from the tree node's own.
+// 規格 (KIKA) lines, which are stored only while they differ from the tree node's own.
 #include "foundation/LibCSV.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ void WriteTpna(const TTpna &tpna, TXMLTag &document);
 
 void GetHeadSabt(const TTrObj *treeObj, const TXMLTag &document, TXMLNode *node, QString &text);
 void SetHeadSabt(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node, const QString &text);
-// The specification lines; the list stays valid until the next call of these routines.
+// The 規格 (KIKA) lines; the list stays valid until the next call of these routines.
 const TCSVList &GetHeadKika(const TTrObj *treeObj, const TXMLTag &document, TXMLNode *node);
 void SetHeadKika(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node, const QStringList &lines);
 void LinesToText(const QStringList &lines, QString &text);
