@@ -1,0 +1,181 @@
+#include "database/LockZQD.h"
+
+#include "database/DbTypes.h"
+#include "foundation/MessageService.h"
+#include "foundation/SystemServices.h"
+#include "foundation/XMLTag.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zq {
+
+namespace {
+
+const QString kHostName = QStringLiteral("HostName");
+const QString kHostDesc = QStringLiteral("HostDesc");
+const QString kHWSerial = QStringLiteral("HWSerial");
+constexpr int kKojiSansiki = 54; // the attribute record's settings document
+
+QString MachineSerial()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? GetLocalHostName() : QString::fromLatin1(id);
+}
+
+// Writes bytes to name only when name does not exist yet, as one step: a reader never sees a
+// half-written lock and two machines cannot both create it.
+enum class TCreate { Created, Exists, Failed };
+TCreate CreateExclusive(const QString &name, const QByteArray &bytes)
+{
+    QTemporaryFile temp(QFileInfo(name).absolutePath() + QStringLiteral("/.lck-XXXXXX"));
+    if (temp.open() && temp.write(bytes) == bytes.size() && temp.flush()) {
+        const QByteArray from = QFile::encodeName(temp.fileName());
+        const QByteArray to = QFile::encodeName(name);
+        if (::link(from.constData(), to.constData()) == 0)
+            return TCreate::Created;
+        if (errno == EEXIST)
+            return TCreate::Exists;
+    }
+    // File systems without hard links: an exclusive create is still atomic against other creators.
+    const QByteArray to = QFile::encodeName(name);
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? TCreate::Exists : TCreate::Failed;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    if (!ok) {
+        QFile::remove(name);
+        return TCreate::Failed;
+    }
+    return TCreate::Created;
+}
+
+} // namespace
+
+TLockZQD::TLockZQD() : TLockZQD(GetLocalHostName(), GetOSDescription(), MachineSerial()) {}
+
+TLockZQD::TLockZQD(const QString &hostName, const QString &hostDesc, const QString &hwSerial)
+    : HostName(hostName), HostDesc(hostDesc), HWSerial(hwSerial)
+{
+}
+
+QString TLockZQD::LockFileName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    QString base = fileName;
+    if (!suffix.isEmpty())
+        base.chop(suffix.size() + 1);
+    return base + QStringLiteral(".lck");
+}
+
+TLockZQD::TState TLockZQD::ReadLock(const QString &lockName, QString &holder) const
+{
+    if (!QFileInfo::exists(lockName))
+        return TState::Absent;
+    TXMLTag doc;
+    TXMLNode *root = nullptr;
+    try {
+        doc.LoadFromFile(lockName);
+        root = doc.FindRoot();
+    } catch (const std::exception &) {
+        root = nullptr;
+    }
+    if (!root)
+        return TState::Unreadable;
+    if (doc.ReadString(root, kHWSerial) == HWSerial)
+        return TState::Ours;
+    holder = doc.ReadString(root, kHostName);
+    const QString desc = doc.ReadString(root, kHostDesc);
+    if (!desc.isEmpty())
+        holder += QStringLiteral(" / ") + desc;
+    return TState::Foreign;
+}
+
+bool TLockZQD::Create(const QString &lockName) const
+{
+    TXMLTag doc;
+    TXMLNode *root = doc.ForceRoot();
+    doc.AddString(root, HostName, kHostName);
+    doc.AddString(root, HostDesc, kHostDesc);
+    doc.AddString(root, HWSerial, kHWSerial);
+    return CreateExclusive(lockName, doc.SaveToBytes()) != TCreate::Exists;
+}
+
+bool TLockZQD::Acquire(const QString &fileName, bool lenient)
+{
+    const QString lockName = LockFileName(fileName);
+    QString holder;
+    TState state = ReadLock(lockName, holder);
+    // Lost a race with another machine: what it wrote decides.
+    if (state == TState::Absent && !Create(lockName))
+        state = ReadLock(lockName, holder);
+    if (state == TState::Absent || state == TState::Ours)
+        return true;
+    // A lock that cannot be read is somebody's: it is neither taken over nor overwritten.
+    if (state == TState::Unreadable)
+        holder = QStringLiteral("?");
+    QString message = QStringLiteral("以下のコンピュータで使われています。\r\n\r\n") + holder;
+    if (!lenient)
+        throw EZQError(message);
+    message += QStringLiteral("\r\n\r\n(警告) データ保存時に競合する可能性があります。");
+    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Warning), message, MsgButtons::Ok, MsgAnswer::Ok);
+    return false;
+}
+
+void TLockZQD::Release(const QString &fileName)
+{
+    const QString lockName = LockFileName(fileName);
+    QString holder;
+    if (ReadLock(lockName, holder) != TState::Ours)
+        return;
+    QCoreApplication::processEvents();
+    if (QFileInfo::exists(lockName))
+        QFile::remove(lockName);
+}
+
+QString TLockZQD::ImpExpFileName(TMyFieldAccess &atw)
+{
+    TXMLTag *doc = atw.GetXML(kKojiSansiki);
+    if (!doc)
+        return {};
+    TXMLNode *env = doc->FindNode(doc->FindRoot(), {QStringLiteral("%blenv")});
+    QString folder = doc->ReadString(env, QStringLiteral("%impexpfilepath"));
+    const QString name = doc->ReadString(env, QStringLiteral("%impexpfilename"));
+    if (folder.isEmpty() && name.isEmpty())
+        return {};
+    // Older designs keep Windows folders; both separators end a folder.
+    if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char(folder.contains(QLatin1Char('\\')) ? '\\' : '/');
+    return folder + name;
+}
+
+bool TLockZQD::AcquireImpExp(TMyFieldAccess &atw, bool lenient)
+{
+    const QString file = ImpExpFileName(atw);
+    return file.isEmpty() || Acquire(file, lenient);
+}
+
+void TLockZQD::ReleaseImpExp(TMyFieldAccess &atw, const QString &exceptFile)
+{
+    const QString file = ImpExpFileName(atw);
+    if (!file.isEmpty() && file != exceptFile)
+        Release(file);
+}
+
+TLockZQD &LockZQD()
+{
+    static TLockZQD lock;
+    return lock;
+}
+
+} // namespace zq

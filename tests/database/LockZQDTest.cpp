@@ -1,0 +1,107 @@
+#include "database/LockZQD.h"
+
+#include "ZqTest.h"
+#include "foundation/XMLTag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+QByteArray ReadAll(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LockZQDTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TLockZQD hostA{QStringLiteral("HOST-A"), QStringLiteral("設計室"), QStringLiteral("serial-a")};
+    TLockZQD hostB{QStringLiteral("HOST-B"), QString(), QStringLiteral("serial-b")};
+    QString Design() const { return dir.filePath(QStringLiteral("A123.zqd")); }
+    QString Lock() const { return dir.filePath(QStringLiteral("A123.lck")); }
+    zqtest::MessageScript script;
+};
+
+TEST_F(LockZQDTest, LockFileSitsBesideTheDesignWithItsExtensionReplaced)
+{
+    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y/A123.zqd")), QStringLiteral("/x/y/A123.lck"));
+    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y.d/A123")), QStringLiteral("/x/y.d/A123.lck"));
+}
+
+TEST_F(LockZQDTest, LockHoldsTheMachineAndIsNotRewrittenByItsOwner)
+{
+    ASSERT_TRUE(hostA.Acquire(Design(), false));
+    TXMLTag doc;
+    doc.LoadFromFile(Lock());
+    TXMLNode *root = doc.FindRoot();
+    EXPECT_EQ(doc.ReadString(root, QStringLiteral("HostName")), QStringLiteral("HOST-A"));
+    EXPECT_EQ(doc.ReadString(root, QStringLiteral("HostDesc")), QStringLiteral("設計室"));
+    EXPECT_EQ(doc.ReadString(root, QStringLiteral("HWSerial")), QStringLiteral("serial-a"));
+
+    const QByteArray before = ReadAll(Lock());
+    TLockZQD sameMachine(QStringLiteral("renamed"), QString(), QStringLiteral("serial-a"));
+    EXPECT_TRUE(sameMachine.Acquire(Design(), false));
+    EXPECT_EQ(ReadAll(Lock()), before);
+    EXPECT_TRUE(script->shown.empty());
+}
+
+TEST_F(LockZQDTest, ForeignLockRefusesStrictAndWarnsLenient)
+{
+    struct Case { TLockZQD *holder; TLockZQD *other; QString expectedHolder; };
+    const Case cases[] = {
+        {&hostA, &hostB, QStringLiteral("HOST-A / 設計室")},
+        {&hostB, &hostA, QStringLiteral("HOST-B")}, // empty description: no " / "
+    };
+    for (const Case &c : cases) {
+        QFile::remove(Lock());
+        script->shown.clear();
+        ASSERT_TRUE(c.holder->Acquire(Design(), false));
+        const QString message = QStringLiteral("以下のコンピュータで使われています。\r\n\r\n") + c.expectedHolder;
+        try {
+            c.other->Acquire(Design(), false);
+            ADD_FAILURE() << "strict acquire of a foreign lock succeeded";
+        } catch (const EZQError &e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        EXPECT_FALSE(c.other->Acquire(Design(), true));
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
+        EXPECT_EQ(script->shown[0].text,
+                  message + QStringLiteral("\r\n\r\n(警告) データ保存時に競合する可能性があります。"));
+        // The other machine's release leaves the lock; the holder's own release removes it.
+        c.other->Release(Design());
+        EXPECT_TRUE(QFileInfo::exists(Lock()));
+        c.holder->Release(Design());
+        EXPECT_FALSE(QFileInfo::exists(Lock()));
+    }
+}
+
+TEST_F(LockZQDTest, UnreadableLockIsNeitherOverwrittenNorRemoved)
+{
+    {
+        QFile f(Lock());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PXML garbage");
+    }
+    EXPECT_THROW(hostA.Acquire(Design(), false), EZQError);
+    EXPECT_FALSE(hostA.Acquire(Design(), true));
+    hostA.Release(Design());
+    EXPECT_EQ(ReadAll(Lock()), QByteArray("PXML garbage"));
+}
+
+TEST_F(LockZQDTest, FolderWithoutRoomForALockStillOpensTheDesign)
+{
+    const QString missing = dir.filePath(QStringLiteral("gone/B.zqd"));
+    EXPECT_TRUE(hostA.Acquire(missing, false));
+    EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(missing)));
+}
+
+} // namespace
