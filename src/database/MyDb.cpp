@@ -217,10 +217,12 @@ QSqlQuery &TMyDb::Prepared(const QString &sql)
     return *m_statements.emplace(sql, std::move(q)).first->second;
 }
 
-void TMyDb::Fence(const char *step)
+void TMyDb::Fence(const QString &step)
 {
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
     QSqlQuery q(m_sql);
-    if (!q.exec(QString::fromLatin1(step)))
+    if (!q.exec(step))
         ThrowError(q.lastError());
 }
 
@@ -230,7 +232,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
     const bool fence = m_txDepth > 0 && m_dialect->StatementSavepoints();
     if (fence)
-        Fence("SAVEPOINT zq_stmt");
+        Fence(QStringLiteral("SAVEPOINT zq_stmt"));
     TSqlResult result;
     std::unique_ptr<QSqlQuery> direct;
     QSqlQuery *q = nullptr;
@@ -246,7 +248,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
             q = &Prepared(sql);
         } catch (...) {
             if (fence)
-                Fence("ROLLBACK TO SAVEPOINT zq_stmt");
+                Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
             throw;
         }
         for (int i = 0; i < binds.size(); ++i)
@@ -257,7 +259,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
         const QSqlError err = q->lastError();
         q->finish();
         if (fence && Connected())
-            Fence("ROLLBACK TO SAVEPOINT zq_stmt");
+            Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
         ThrowError(err);
     }
     if (q->isSelect()) {
@@ -275,7 +277,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
     result.RowsAffected = q->numRowsAffected();
     q->finish();
     if (fence)
-        Fence("RELEASE SAVEPOINT zq_stmt");
+        Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
     return result;
 }
 
@@ -292,7 +294,7 @@ void TMyDb::BeginTransaction()
     if (m_txDepth == 0)
         Run(Dialect().BeginSql());
     else
-        Run(QStringLiteral("SAVEPOINT zq_tx%1").arg(m_txDepth));
+        Fence(QStringLiteral("SAVEPOINT zq_tx%1").arg(m_txDepth));
     ++m_txDepth;
 }
 
@@ -309,10 +311,11 @@ void TMyDb::EndTransaction(bool commit)
         if (!q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
             ThrowError(q.lastError());
     } else if (commit) {
-        Run(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+        // Not through Run: releasing its statement fence would take this savepoint with it.
+        Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
     } else {
-        Run(QStringLiteral("ROLLBACK TO SAVEPOINT zq_tx%1").arg(level));
-        Run(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+        Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_tx%1").arg(level));
+        Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
     }
 }
 

@@ -111,7 +111,8 @@ private:
     void OpenConnection();
     QSqlQuery &Prepared(const QString &sql);
     [[noreturn]] void ThrowError(const QSqlError &error) const;
-    void Fence(const char *step);
+    // Runs a statement directly, outside the statement fence.
+    void Fence(const QString &step);
 
     QSqlDatabase m_sql;
     TDbAlias m_alias;

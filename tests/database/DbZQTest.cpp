@@ -188,6 +188,14 @@ protected:
     {
         return table.CountRecords(QStringLiteral("KOJICODE = ?"), {code});
     }
+    // What was shown so far, for failure output.
+    std::string Shown()
+    {
+        QStringList texts;
+        for (const auto &m : script->shown)
+            texts << m.text;
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
     zqtest::MessageScript script;
 };
 
@@ -257,7 +265,7 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
 
     db.TblCTD->AddWork(user, 1, QStringLiteral("K1"));
     const QString workNo = db.WorkId();
-    ASSERT_TRUE(db.CreateWorkTables());
+    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
     db.LoadDesignIntoWork(QStringLiteral("K1"));
     ASSERT_TRUE(db.OpenDesignTree(tree, false));
     EXPECT_TRUE(tree.designLook);
@@ -309,7 +317,7 @@ TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
     TDbZQ db;
     ASSERT_TRUE(db.Login());
     db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
-    ASSERT_TRUE(db.CreateWorkTables());
+    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
     // The stored figure table is gone: the copy fails after the tree was copied.
     TTblFGD(&Db()).DeleteTable();
     Db().SchemaChanged();

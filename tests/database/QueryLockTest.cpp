@@ -163,6 +163,49 @@ TEST_P(QueryLockTest, FailedLockStopsTheUpdate)
     EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
 }
 
+// Inner transactions are savepoints of the outer one: a rolled-back inner one loses only its
+// own rows, also while a table lock holds the outer transaction.
+TEST_P(QueryLockTest, NestedTransactionsKeepAndDropTheirOwnRows)
+{
+    TTblTest t(&Db());
+    const auto insert = [&](const QString &code) {
+        Db().Run(QStringLiteral("INSERT INTO ZQTESTDAT (CODE, SEQNO) VALUES (?, ?)"), {code, 9});
+    };
+    for (bool underLock : {false, true}) {
+        SCOPED_TRACE(underLock ? "under a table lock" : "plain");
+        Db().Run(QStringLiteral("DELETE FROM ZQTESTDAT"));
+        {
+            std::unique_ptr<TTableLock> lock;
+            if (underLock)
+                lock = std::make_unique<TTableLock>(Db(), &t);
+            TMyTransaction outer(Db());
+            insert(QStringLiteral("outer"));
+            {
+                TMyTransaction kept(Db());
+                insert(QStringLiteral("kept"));
+                {
+                    TMyTransaction deeper(Db());
+                    insert(QStringLiteral("deeper"));
+                    deeper.Commit();
+                }
+                kept.Commit();
+            }
+            {
+                TMyTransaction dropped(Db());
+                insert(QStringLiteral("dropped"));
+            }
+            outer.Commit();
+            if (lock)
+                lock->Commit();
+        }
+        EXPECT_EQ(Db().TransactionDepth(), 0);
+        QStringList codes;
+        for (const auto &row : Db().Run(QStringLiteral("SELECT CODE FROM ZQTESTDAT ORDER BY CODE")).Rows)
+            codes << row.at(0).toString();
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("deeper"), QStringLiteral("kept"), QStringLiteral("outer")}));
+    }
+}
+
 ZQ_DB_TEST_SUITE(QueryLockTest);
 
 } // namespace
