@@ -3,11 +3,14 @@
 #include "database/DbAlias.h"
 #include "database/DbTblTool.h"
 #include "database/LockZQD.h"
+#include "database/MasterCaches.h"
 #include "database/ObjectTables.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
+#include "foundation/Labels.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
+#include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/SheetKinds.h"
@@ -22,7 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cmath>
 #include <utility>
@@ -30,17 +35,6 @@
 namespace zq {
 
 namespace {
-
-template <class F> class TScopeExit {
-public:
-    explicit TScopeExit(F f) : m_f(std::move(f)) {}
-    ~TScopeExit() { m_f(); }
-    TScopeExit(const TScopeExit &) = delete;
-    TScopeExit &operator=(const TScopeExit &) = delete;
-
-private:
-    F m_f;
-};
 
 // The thirteen tables of a work as (work class, stored class), in their fixed order.
 template <class F> void ForEachDesignTable(F &&f)
@@ -72,22 +66,113 @@ void ShowFailure(const std::exception &e)
 }
 
 const QString kEnvBlock = QStringLiteral("%blenv");
+// Fields of the work's attribute record.
+constexpr int kAtwKojiName = 2;
+constexpr int kAtwGyomuKubn = 10;
+constexpr int kAtwKojiHachu = 20;
+constexpr int kAtwKojiUpCount = 42;
+// Fields of a work's sheet-list rows (field 0 is the work form's placeholder).
+enum {
+    kSlwSumListNo = 1, kSlwConnectFlag, kSlwTreeNo, kSlwSumListOrder, kSlwRenkeiCode, kSlwDelCount,
+    kSlwSentakuSign, kSlwSumListKubn, kSlwListName
+};
 const QString kNameBlock = QStringLiteral("%bltpna");
 
 } // namespace
 
-TDbZQ::TDbZQ() = default;
+TDbZQ::TDbZQ() : FreeSpaceMB(DiskFreeMB) {}
 
-TDbZQ::~TDbZQ() = default;
+TDbZQ::~TDbZQ()
+{
+    FreeTables();
+    Query.reset();
+}
 
 void TDbZQ::SetupSession()
 {
     TMyDb::SetupSession();
-    TblADM = std::make_unique<TTblADM>(this);
-    TblUSM = std::make_unique<TTblUSM>(this);
-    TblCTD = std::make_unique<TTblCTD>(this);
-    TblATW = std::make_unique<TTblATW>(this);
-    TblTRW = std::make_unique<TTblTRW>(this);
+    Query = std::make_unique<TMyQry>(this);
+    CreateTables();
+}
+
+// The resident table objects, in their fixed order.
+#define ZQ_RESIDENT_TABLES(X)                                                                     \
+    X(ADM) X(ZAM) X(ZRM) X(TAM) X(FGM) X(GYM) X(USM) X(TKM) X(TNK) X(PAM) X(MAS) X(LIM) X(MBB)    \
+    X(SKM) X(UKM) X(ATM) X(ARM) X(SCM) X(SEM) X(CTD)                                              \
+    X(ATD) X(TRD) X(SLD) X(CLD) X(TLD) X(FGD) X(AHD) X(EXF) X(ULD) X(FCD) X(LID) X(KRD)           \
+    X(ATW) X(TRW) X(SLW) X(CLW) X(TLW) X(FGW) X(AHW) X(EXW) X(ULW) X(FCW) X(LIW) X(KRW)           \
+    X(ZAM2) X(ZRM2) X(TAM2) X(FGM2) X(USM2) X(TNK2) X(MBB2) X(CTD2)                               \
+    X(ATD2) X(TRD2) X(SLD2) X(CLD2) X(TLD2) X(FGD2) X(AHD2) X(EXF2) X(ULD2) X(FCD2) X(LID2)       \
+    X(KRD2) X(ATW2) X(TRW2) X(SLW2) X(CLW2) X(TLW2) X(FGW2) X(AHW2) X(EXW2) X(ULW2) X(FCW2)       \
+    X(LIW2) X(KRW2) X(ATW3) X(TRW3) X(SLW3)
+
+void TDbZQ::CreateTables()
+{
+#define ZQ_CREATE(N) Tbl##N = std::make_unique<std::remove_reference_t<decltype(*Tbl##N)>>(this);
+    ZQ_RESIDENT_TABLES(ZQ_CREATE)
+#undef ZQ_CREATE
+}
+
+void TDbZQ::FreeTables()
+{
+#define ZQ_FREE(N) Tbl##N.reset();
+    ZQ_RESIDENT_TABLES(ZQ_FREE)
+#undef ZQ_FREE
+}
+
+// ---------------------------------------------------------------- option lists
+
+namespace {
+
+std::vector<TOptionDescriptor> Descriptors(std::initializer_list<std::pair<const char *, const char16_t *>> rows)
+{
+    std::vector<TOptionDescriptor> list;
+    for (const auto &[ident, caption] : rows)
+        list.push_back({QString::fromLatin1(ident), QString::fromUtf16(caption), true});
+    return list;
+}
+
+// "G,<code>,<order>"; the railway category (code 13) only in the track-work edition.
+const std::vector<TOptionDescriptor> &CategoryDescriptors()
+{
+    static const std::vector<TOptionDescriptor> list = Descriptors({
+        {"G,1,10", u"一般土木"}, {"G,2,20", u"電気通信"}, {"G,3,30", u"機械設備"}, {"G,5,130", u"ダム"},
+        {"G,6,70", u"公園"}, {"G,7,50", u"下水道"}, {"G,9,60", u"上水道"}, {"G,11,90", u"港湾"},
+        {"G,12,100", u"漁港"}, {"G,13,140", u"鉄道"}, {"G,31,110", u"土地改良"}, {"G,32,120", u"集落排水"},
+        {"G,41,80", u"土木・造園"}, {"G,61,40", u"電気施設点検"},
+    });
+    return list;
+}
+constexpr int kRailwayCategory = 13;
+
+// "<kind>,<system class>,<municipality>": M the national masters, R the others.
+const std::vector<TOptionDescriptor> &MasterDescriptors()
+{
+    static const std::vector<TOptionDescriptor> list = Descriptors({
+        {"R,101,00020", u"国土交通省(積上型積算方式)"}, {"R,101,00021", u"国土交通省(ユニットプライス型積算方式)"},
+        {"M,1,99999", u"国土交通省"}, {"M,2,99999", u"ＵＲ都市機構"}, {"M,3,99999", u"農林省"},
+        {"M,4,99999", u"道路公団"}, {"R,101,99999", u"ゾルベ"}, {"R,101,01100", u"オルネ市"},
+        {"R,101,12100", u"ツバロ市"}, {"R,201,02000", u"シノベ県"}, {"R,201,07000", u"ルサキ県"},
+        {"R,201,27000", u"ヴェスラ府"}, {"R,201,43000", u"ヤマリ県"}, {"R,201,47000", u"ヌベラ県"},
+        {"R,202,07000", u"ルサキ県(施工パッケージ型積算方式)"},
+    });
+    return list;
+}
+
+} // namespace
+
+void TDbZQ::BuildOptionLists()
+{
+    GyomuOptions.Clear();
+    for (const TOptionDescriptor &d : CategoryDescriptors()) {
+        const int at = GyomuOptions.Add(&d);
+        if (GyomuOptions[at]->Code == kRailwayCategory && !TrackWorkMode)
+            GyomuOptions.Delete(at);
+    }
+    GyomuOptions.SortByOrder();
+    MasterOptions.Clear();
+    for (const TOptionDescriptor &d : MasterDescriptors())
+        MasterOptions.Add(&d);
 }
 
 // ---------------------------------------------------------------- registration and login
@@ -171,6 +256,8 @@ void TDbZQ::Connect()
         CheckDiskSpace();
 }
 
+void TDbZQ::Disconnect() { Close(); }
+
 bool TDbZQ::CheckDiskSpace()
 {
     if (DatabaseName.isEmpty())
@@ -179,11 +266,16 @@ bool TDbZQ::CheckDiskSpace()
     if (!ReadDbAlias(DatabaseName, alias) || !alias.IsSQLite())
         return true;
     const QString folder = QFileInfo(alias.SQLiteFile()).absolutePath();
-    const double free = DiskFreeMB(folder);
+    const double free = FreeSpaceMB ? FreeSpaceMB(folder) : -1;
     if (free < 0)
         return true;
     const qint64 mb = qint64(std::trunc(free));
-    const QString place = QDir::toNativeSeparators(folder);
+    // The file system that holds the folder stands where a drive would.
+    QString place = QStorageInfo(folder).rootPath();
+    if (place.isEmpty())
+        place = folder;
+    if (!place.endsWith(QLatin1Char('/')))
+        place += QLatin1Char('/');
     if (mb < 100) {
         ShowError(QStringLiteral("データベースが格納されているドライブの空き容量が不足しています。\r\n"
                                  "このシステムは１００ＭＢ以上の空き容量が必要です。\r\n場所 (%1)")
@@ -217,7 +309,7 @@ bool TDbZQ::Login()
 bool TDbZQ::CheckDatabaseVersion()
 {
     TblADM->Open();
-    TScopeExit close([&] { TblADM->Close(); });
+    const auto close = qScopeGuard([&] { TblADM->Close(); });
     TblADM->SelectIndex(0);
     if (!TblADM->FindKey({1})) {
         ShowError(QStringLiteral("管理マスタデータがありません。"));
@@ -229,10 +321,35 @@ bool TDbZQ::CheckDatabaseVersion()
     GlobalSettings.DBVersionDate = TblADM->GetString(2);
     if (version == kDbVersionText)
         return true;
-    // No in-place update of an older database exists, so any other version is refused as it is.
+    TDBVerList found{0, version, QString(), QString()};
+    if (FindDBVersion(found) && found.Number < DBVerList()[0].Number && CheckDatabaseUpdate(*this, false))
+        return true;
     ShowError(QStringLiteral("このシステムで使用可能なデータベースのバージョンではありません。\r\n"
                              "データベースを%1に変更されるか、%2に対応するプログラムに変更してください。")
                   .arg(kDbVersionText, version));
+    return false;
+}
+
+bool TDbZQ::FindDBVersion(TDBVerList &version)
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return a.trimmed().toUpper() == b.trimmed().toUpper();
+    };
+    for (const TDBVerList &row : DBVerList()) {
+        if (row.Number == version.Number || same(row.Version, version.Version)
+            || same(row.ExportHeader, version.ExportHeader)) {
+            version = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CheckDatabaseUpdate(TDbZQ &controller, bool silent)
+{
+    // There are no update steps for any older version: the database is left as it is.
+    (void)controller;
+    (void)silent;
     return false;
 }
 
@@ -248,7 +365,7 @@ bool TDbZQ::PrepareUser()
 {
     TblUSM->Open();
     TblCTD->Open();
-    TScopeExit close([&] {
+    const auto close = qScopeGuard([&] {
         TblUSM->Close();
         TblCTD->Close();
     });
@@ -257,7 +374,7 @@ bool TDbZQ::PrepareUser()
     UserId = SessionUserId();
     TblUSM->BufferOnly = true;
     {
-        TScopeExit bufferOnly([&] { TblUSM->BufferOnly = false; });
+        const auto bufferOnly = qScopeGuard([&] { TblUSM->BufferOnly = false; });
         TblUSM->SetString(0, UserId);
         TblUSM->SetString(1, QStringLiteral("＊%1＊").arg(GetLoginUserName()));
         TblUSM->SetString(2, QString());
@@ -270,6 +387,47 @@ bool TDbZQ::PrepareUser()
                                      "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
     }
     return true;
+}
+
+// ---------------------------------------------------------------- business category
+
+bool TDbZQ::ChooseCategory(const QString &cancelCaption)
+{
+    int32_t code = GyomuKubn;
+    if (!CategoryChooser || !CategoryChooser(GyomuOptions, GyomuKubn, cancelCaption, code))
+        return false;
+    GyomuKubn = qint16(code);
+    return true;
+}
+
+bool TDbZQ::SelectBusinessCategory() { return ChooseCategory(QStringLiteral("終了")); }
+
+bool TDbZQ::ChangeBusinessCategory() { return ChooseCategory(QStringLiteral("キャンセル")); }
+
+qint16 TDbZQ::GetWorkBusinessCategory()
+{
+    TTblCTD control(this);
+    control.Open();
+    const auto close = qScopeGuard([&] { control.Close(); });
+    if (!control.FindUserWork(UserId))
+        return -1;
+    control.ReadRecord();
+    TTblATW atw(this);
+    atw.DeclareWork(control.GetString(TTblCTD::fWorkId));
+    atw.Open();
+    const auto closeAtw = qScopeGuard([&] { atw.Close(); });
+    atw.SelectIndex(0);
+    atw.First();
+    if (atw.Eof())
+        throw EZQError(CorruptWork(atw.TableName()));
+    atw.ReadRecord();
+    return atw.GetSmallint(kAtwGyomuKubn);
+}
+
+QString TDbZQ::TreeCaption(int code) const
+{
+    const TGkbnOption *category = GyomuOptions.FindByCode(code);
+    return QStringLiteral(" 体系ツリー    %1").arg(category ? category->Descriptor->Caption : QString());
 }
 
 // ---------------------------------------------------------------- the design's settings block
@@ -314,6 +472,22 @@ void TDbZQ::LoadEnvBlock(TZQRegistry &record, TXMLTag *document)
         kind.UserNameFlag = !line.isEmpty() && StrToIntSafe(line[0]) == 1;
         kind.UserName = line.size() < 2 ? QString() : line[1];
     }
+}
+
+void TDbZQ::SetDefaultBool(TXMLTag &doc, TXMLNode *node, const QString &name, bool value)
+{
+    if (!doc.FindNode(node, {name}))
+        doc.WriteBool(node, value, name);
+}
+
+bool TDbZQ::CaseSensitivityDiffers(TXMLTag &docA, TXMLTag &docB)
+{
+    const auto sensitive = [](TXMLTag &doc) {
+        TXMLNode *root = doc.FindRoot();
+        TXMLNode *env = root ? doc.FindNode(root, {kEnvBlock}) : nullptr;
+        return doc.ReadBool(env, QStringLiteral("%basicsysanscasesensitive"), false);
+    };
+    return sensitive(docA) != sensitive(docB);
 }
 
 void TDbZQ::SaveEnvBlock(TZQRegistry &record, TXMLTag *document)
@@ -408,15 +582,22 @@ void TDbZQ::LoadDesignIntoWork(const QString &kojiCode)
     }
 }
 
+std::array<TDesignWorkTbl *, 12> TDbZQ::ResidentWorkTables() const
+{
+    return {TblATW.get(), TblTRW.get(), TblSLW.get(), TblCLW.get(), TblTLW.get(), TblFGW.get(),
+            TblAHW.get(), TblEXW.get(), TblULW.get(), TblFCW.get(), TblLIW.get(), TblKRW.get()};
+}
+
 void TDbZQ::OpenWorkTables()
 {
     const QString workNo = WorkId();
-    TblATW->DeclareWork(workNo);
-    TblTRW->DeclareWork(workNo);
-    TblATW->Open();
-    TblTRW->Open();
-    TblATW->SelectIndex(0);
-    TblTRW->SelectIndex(0);
+    const auto tables = ResidentWorkTables();
+    for (TDesignWorkTbl *t : tables)
+        t->DeclareWork(workNo);
+    for (TDesignWorkTbl *t : tables)
+        t->Open();
+    for (TDesignWorkTbl *t : tables)
+        t->SelectIndex(0);
     TblATW->First();
     if (TblATW->Eof())
         throw EZQError(CorruptWork(TblATW->TableName()));
@@ -425,15 +606,17 @@ void TDbZQ::OpenWorkTables()
 
 void TDbZQ::CloseWorkTables()
 {
-    TblATW->Close();
-    TblTRW->Close();
+    for (TDesignWorkTbl *t : ResidentWorkTables())
+        t->Close();
 }
 
 bool TDbZQ::OpenDesignTree(IDesignTreeView &tree, bool newDesign)
 {
-    (void)newDesign; // the top node's default sheets belong to the sheet list, filled by the view
     TblCTD->Open();
-    TScopeExit close([&] { TblCTD->Close(); });
+    const auto close = qScopeGuard([&] {
+        TblCTD->Close();
+        QCoreApplication::processEvents();
+    });
     if (!TblCTD->FindUserWork(UserId)) {
         tree.SetDesignLook(false);
         TblCTD->ClearBuffers();
@@ -445,18 +628,116 @@ bool TDbZQ::OpenDesignTree(IDesignTreeView &tree, bool newDesign)
     TblCTD->SetSmallint(TTblCTD::fContStut, 1);
     TblCTD->Post();
     Modified = TblCTD->GetSmallint(TTblCTD::fHnkoFlag) == 1;
+    const auto hide = qScopeGuard([&] { tree.HideProgress(); });
+    LoadTree(tree, newDesign);
+    return true;
+}
 
+void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
+{
     tree.ClearTree();
+    QCoreApplication::processEvents();
+    const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
     OpenWorkTables();
-    TScopeExit closeWork([&] { CloseWorkTables(); });
     if (LockZQD().Enabled)
         LockZQD().AcquireImpExp(*TblATW, true); // another machine's lock only warns
     LoadEnvBlock(GlobalSettings);
-    const QString caption = TblATW->GetString(2) +
-                            LCMapStr(QStringLiteral("(第%1回)").arg(TblATW->GetSmallint(42)), kMapFullWidth);
-    tree.InsertRoot(caption);
+    AddRecentHachu(TblATW->GetString(kAtwKojiHachu));
+
+    const qint16 revision = TblATW->GetSmallint(kAtwKojiUpCount);
+    auto root = std::make_unique<TTrObj>();
+    root->TrLvl = -1;
+    root->TrNam = TblATW->GetString(kAtwKojiName)
+                  + LCMapStr(QStringLiteral("(第%1回)").arg(revision), kMapFullWidth);
+    root->TrISlt = 1;
+    root->LsList = std::make_unique<TLsObjOwnList>();
+    root->TrXml = std::make_unique<TXMLTag>();
+    TTrObj &top = *root;
+    tree.InsertRoot(std::move(root));
+
+    // One client names the original-design summary by the design's revision.
+    if (GlobalSettings.CityCode == QLatin1String("27000")) {
+        if (TSheetKind *kind = FindSheetKind(0x221000))
+            kind->Name = revision <= 0 ? QStringLiteral("当初設計数量総括表") : QStringLiteral("変更設計数量総括表");
+    }
+
+    TDbTblTool tool(this);
+    tool.SetWorkNo(WorkId());
+    if (newDesign) {
+        for (int kind : {0x111000, 0x114000, 0x221000, 0x222000}) {
+            TLsObj *entry = AddLsObj(top, kind);
+            AddListRecord(top, *entry, tool);
+        }
+    } else {
+        TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
+        sheets->SelectIndex(1);
+        sheets->SetRange({0, 0}, {0, 0});
+        for (sheets->First(); !sheets->Eof(); sheets->Next()) {
+            sheets->ReadRecord();
+            if (sheets->GetInteger(kSlwDelCount) != 0)
+                continue;
+            if (TLsObj *entry = AddLsObj(top, SheetKindFromCode(sheets->GetString(kSlwSumListKubn))))
+                LoadLsObj(*sheets, *entry);
+            else
+                ShowError(ExpandDesignWord(QStringLiteral("$$データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
+                                                          "%1の%2が認識出来ません。"))
+                              .arg(top.TrNam, sheets->GetString(kSlwListName)));
+        }
+    }
+    tree.ShowRootSheets();
+    tree.ShowProgress(QStringLiteral("体系ツリーを読み込んでいます。"),
+                      TblTRW->CountRecords(QStringLiteral("DELCOUNT = 0")));
     tree.LoadChildren(*TblTRW);
-    return true;
+    tree.ExpandRoot();
+    tree.UpdateRootMark();
+}
+
+TLsObj *TDbZQ::AddLsObj(TTrObj &node, int kind)
+{
+    if (kind == 0 || !FindSheetKind(kind))
+        return nullptr;
+    auto entry = std::make_unique<TLsObj>();
+    entry->LsTyp = kind;
+    entry->LsNam = SheetKindName(kind, 0xFFF000);
+    const int count = node.LsList->Count();
+    entry->LsOrder = count == 0 ? 0 : (*node.LsList)[count - 1]->LsOrder + 1;
+    return (*node.LsList)[node.LsList->Add(std::move(entry))];
+}
+
+void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
+{
+    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
+    sheets->SelectIndex(0);
+    const qint32 no = sheets->NewIntegerKey(kSlwSumListNo);
+    sheets->Append();
+    sheets->SetInteger(kSlwSumListNo, no);
+    sheets->SetSmallint(kSlwConnectFlag, 0);
+    sheets->SetInteger(kSlwTreeNo, node.TrNo);
+    sheets->SetInteger(kSlwSumListOrder, entry.LsOrder);
+    sheets->SetInteger(kSlwRenkeiCode, 0);
+    sheets->SetInteger(kSlwDelCount, 0);
+    sheets->SetSmallint(kSlwSentakuSign, 1);
+    sheets->SetString(kSlwSumListKubn, SheetKindCode(entry.LsTyp));
+    sheets->SetString(kSlwListName, entry.LsNam);
+    sheets->SetFlag(4, (entry.LsMrk & 4) ? 1 : 0);
+    sheets->SetFlag(17, 1);
+    sheets->SetFlag(18, 1);
+    sheets->Post();
+    entry.LsNo = no;
+}
+
+void LoadLsObj(TTblSLW &sheets, TLsObj &entry)
+{
+    entry.LsNo = sheets.GetInteger(kSlwSumListNo);
+    entry.LsOrder = sheets.GetInteger(kSlwSumListOrder);
+    entry.LsMrk = quint8((sheets.GetFlag(2) == 1 ? 1 : 0) + (sheets.GetFlag(3) == 1 ? 2 : 0)
+                         + (sheets.GetFlag(4) == 1 ? 4 : 0));
+    entry.LsISlt = 1;
+    entry.LsWSlt = 1;
+    entry.LsDone = 1;
+    entry.LsKosn = sheets.GetFlag(0) == 1;
+    entry.LsLock = sheets.GetFlag(1) == 1;
+    entry.LsNam = sheets.GetString(kSlwListName);
 }
 
 void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
@@ -464,7 +745,7 @@ void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
     try {
         OpenWorkTables();
         {
-            TScopeExit closeWork([&] { CloseWorkTables(); });
+            const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
             tree.SaveNodeStates(*TblTRW);
         }
         TDbTblTool tool(this);
@@ -480,7 +761,7 @@ void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
             }
         });
         TblCTD->Open();
-        TScopeExit close([&] { TblCTD->Close(); });
+        const auto close = qScopeGuard([&] { TblCTD->Close(); });
         if (TblCTD->FindUserWork(UserId)) {
             TblCTD->ReadRecord();
             TblCTD->Edit();
@@ -497,13 +778,13 @@ void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
 void TDbZQ::EndSession(IDesignTreeView &tree)
 {
     TblCTD->Open();
-    TScopeExit close([&] { TblCTD->Close(); });
+    const auto close = qScopeGuard([&] { TblCTD->Close(); });
     if (!TblCTD->FindUserWork(UserId))
         throw EZQError(QStringLiteral("終了処理が正しく行えませんでした。"));
     TblCTD->ReadRecord();
     OpenWorkTables();
     {
-        TScopeExit closeWork([&] { CloseWorkTables(); });
+        const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
         tree.SaveNodeStates(*TblTRW);
     }
     TblCTD->Edit();
@@ -517,7 +798,7 @@ void TDbZQ::DropWorkSet(TDbTblTool &tool, const QString &workNo)
 {
     ForEachDesignTable([&]<class W, class D>() {
         W *table = tool.GetTable<W>(workNo, false);
-        TScopeExit release([&] { tool.ReleaseTable(table, true); });
+        const auto release = qScopeGuard([&] { tool.ReleaseTable(table, true); });
         if (table->IndexInDatabase() >= 0)
             table->DeleteTable();
     });
@@ -526,7 +807,7 @@ void TDbZQ::DropWorkSet(TDbTblTool &tool, const QString &workNo)
 void TDbZQ::CloseDesign(IDesignTreeView &tree)
 {
     TblCTD->Open();
-    TScopeExit close([&] {
+    const auto close = qScopeGuard([&] {
         TblCTD->Close();
         QCoreApplication::processEvents();
     });
@@ -539,7 +820,7 @@ void TDbZQ::CloseDesign(IDesignTreeView &tree)
         atw.DeclareWork(workNo);
         if (atw.IndexInDatabase() >= 0) {
             atw.Open();
-            TScopeExit closeAtw([&] { atw.Close(); });
+            const auto closeAtw = qScopeGuard([&] { atw.Close(); });
             atw.SelectIndex(0);
             atw.First();
             if (!atw.Eof()) {
@@ -550,7 +831,7 @@ void TDbZQ::CloseDesign(IDesignTreeView &tree)
     }
     {
         TDbTblTool tool(this);
-        TScopeExit clear([&] { tree.ClearTree(); });
+        const auto clear = qScopeGuard([&] { tree.ClearTree(); });
         for (const QString &suffix : {QString(), kWorkRefSuffix, kWorkImportSuffix})
             DropWorkSet(tool, workNo + suffix);
     }
@@ -558,6 +839,50 @@ void TDbZQ::CloseDesign(IDesignTreeView &tree)
     // The record goes only once its tables went, so a failed drop leaves the work findable.
     TblCTD->Delete();
     TblCTD->ClearBuffers();
+    // The next design reads its masters afresh.
+    ClearMasterCaches();
+}
+
+namespace {
+
+// The print-state block of the work's settings document, on the attribute record of Tool's work.
+template <class F> auto WithKeepState(TDbZQ &db, F &&f)
+{
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    TPooledTable<TTblATW> atw(tool, std::nullopt, true);
+    atw->SelectIndex(0);
+    atw->First();
+    if (atw->Eof())
+        throw EZQError(CorruptWork(atw->TableName()));
+    atw->ReadRecord();
+    TXMLTag *doc = atw->GetXML(atwKojiSansiki);
+    if (!doc)
+        throw EZQError(CorruptWork(atw->TableName()));
+    TXMLNode *block = doc->ForceNode(doc->ForceRoot(), {QStringLiteral("%blkeepstate")});
+    return f(*atw, *doc, block);
+}
+
+const QString kPrintStartPage = QStringLiteral("%printstartpageno");
+
+} // namespace
+
+qint16 TDbZQ::GetPrintStartPage()
+{
+    return WithKeepState(*this, [](TTblATW &, TXMLTag &doc, TXMLNode *block) {
+        const QString text = doc.ReadString(block, kPrintStartPage);
+        return qint16(text.isEmpty() ? 1 : StrToIntSafe(text));
+    });
+}
+
+void TDbZQ::SetPrintStartPage(qint16 page)
+{
+    WithKeepState(*this, [page](TTblATW &atw, TXMLTag &doc, TXMLNode *block) {
+        doc.WriteString(block, QString::number(page), kPrintStartPage);
+        atw.Edit();
+        atw.SetXML(atwKojiSansiki, &doc);
+        atw.Post();
+    });
 }
 
 } // namespace zq

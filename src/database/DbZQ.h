@@ -1,16 +1,25 @@
 #pragma once
 // The program's one database controller: the registration and login, the free-space and
-// version checks, the settings block of a design, and the life of the user's work (the private
-// copy of a design's tables that the program edits).
+// version checks, the business category, the settings block of a design, and the life of the
+// user's work (the private copy of a design's tables that the program edits).
 #include "database/DesignTables.h"
+#include "database/GyomuOptions.h"
+#include "database/MasterLookups.h"
+#include "database/MasterTables.h"
 #include "database/MyDb.h"
+#include "database/MyQry.h"
+#include "database/ObjectTables.h"
+#include "foundation/DBVersions.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
 
 #include <QString>
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace zq {
 
-class TXMLTag;
 class TDbTblTool;
 struct TZQRegistry;
 
@@ -19,17 +28,31 @@ struct TZQRegistry;
 class IDesignTreeView {
 public:
     virtual ~IDesignTreeView() = default;
-    // Removes every node and the sheet list's items.
+    // Removes every node (with the undo list and the tree clipboard) and the sheet list's items.
     virtual void ClearTree() = 0;
-    // The look of a view with a design (true) or without one.
+    // The look of a view with a design open (window colour) or without one (button face).
     virtual void SetDesignLook(bool designOpen) = 0;
-    // Adds the top node that stands for the design.
-    virtual void InsertRoot(const QString &caption) = 0;
-    // Loads the nodes below the top node from the work's tree table (open, index 0).
+    // Adds the node that stands for the design as the last top-level node; it has children.
+    virtual void InsertRoot(std::unique_ptr<TTrObj> root) = 0;
+    // Fills the sheet list with the top node's sheet entries.
+    virtual void ShowRootSheets() = 0;
+    // The progress window while a tree loads: shown with its message and maximum, advanced by
+    // LoadChildren, hidden after a short pause.
+    virtual void ShowProgress(const QString &message, int maximum) = 0;
+    virtual void HideProgress() = 0;
+    // Loads the nodes below the top node from the work's tree table (open, index 0), in order.
     virtual void LoadChildren(TTblTRW &tree) = 0;
+    // Expands the top node (not the nodes below it).
+    virtual void ExpandRoot() = 0;
+    // The top node is incomplete when it has no children or a selected child is incomplete.
+    virtual void UpdateRootMark() = 0;
     // Writes the nodes' checked and expanded states back into the tree table.
     virtual void SaveNodeStates(TTblTRW &tree) = 0;
 };
+
+// Shows the business-category choice; true and Code set when a category was chosen.
+using TCategoryChooser = std::function<bool(const TGkbnOptions &categories, int32_t preselected,
+                                            const QString &cancelCaption, int32_t &code)>;
 
 class TDbZQ : public TMyDb {
 public:
@@ -41,19 +64,114 @@ public:
     QString UserName;
     QString Password;
     bool Modified = false;
+    TXMLTag ScratchXml1;
+    TXMLTag ScratchXml2;
+    TUnitNameCache MsyoTaniList;
+    TUnitNameCache ZairTaniList;
+    qint16 GyomuKubn = 0;
+    TGkbnOptions GyomuOptions;
+    TSMstOptions MasterOptions;
+    std::unique_ptr<TMyQry> Query;
+
     // The session user that keys the user's control record (set by PrepareUser).
     QString UserId;
-    qint16 GyomuKubn = 0;
+    // The track-work quotation edition: offers the railway business category.
+    bool TrackWorkMode = false;
+    // The business-category dialog (the main window installs it).
+    TCategoryChooser CategoryChooser;
+    // Free space in MB of the drive holding a folder; negative when it cannot be read.
+    std::function<double(const QString &folder)> FreeSpaceMB;
 
+    // ---- resident tables (created when the session is set up)
     std::unique_ptr<TTblADM> TblADM;
+    std::unique_ptr<TTblZAM> TblZAM;
+    std::unique_ptr<TTblZRM> TblZRM;
+    std::unique_ptr<TTblTAM> TblTAM;
+    std::unique_ptr<TTblFGM> TblFGM;
+    std::unique_ptr<TTblGYM> TblGYM;
     std::unique_ptr<TTblUSM> TblUSM;
+    std::unique_ptr<TTblTKM> TblTKM;
+    std::unique_ptr<TTblTNK> TblTNK;
+    std::unique_ptr<TTblPAM> TblPAM;
+    std::unique_ptr<TTblMAS> TblMAS;
+    std::unique_ptr<TTblLIM> TblLIM;
+    std::unique_ptr<TTblMBB> TblMBB;
+    std::unique_ptr<TTblSKM> TblSKM;
+    std::unique_ptr<TTblUKM> TblUKM;
+    std::unique_ptr<TTblATM> TblATM;
+    std::unique_ptr<TTblARM> TblARM;
+    std::unique_ptr<TTblSCM> TblSCM;
+    std::unique_ptr<TTblSEM> TblSEM;
     std::unique_ptr<TTblCTD> TblCTD;
+    std::unique_ptr<TTblATD> TblATD;
+    std::unique_ptr<TTblTRD> TblTRD;
+    std::unique_ptr<TTblSLD> TblSLD;
+    std::unique_ptr<TTblCLD> TblCLD;
+    std::unique_ptr<TTblTLD> TblTLD;
+    std::unique_ptr<TTblFGD> TblFGD;
+    std::unique_ptr<TTblAHD> TblAHD;
+    std::unique_ptr<TTblEXF> TblEXF;
+    std::unique_ptr<TTblULD> TblULD;
+    std::unique_ptr<TTblFCD> TblFCD;
+    std::unique_ptr<TTblLID> TblLID;
+    std::unique_ptr<TTblKRD> TblKRD;
     std::unique_ptr<TTblATW> TblATW;
     std::unique_ptr<TTblTRW> TblTRW;
+    std::unique_ptr<TTblSLW> TblSLW;
+    std::unique_ptr<TTblCLW> TblCLW;
+    std::unique_ptr<TTblTLW> TblTLW;
+    std::unique_ptr<TTblFGW> TblFGW;
+    std::unique_ptr<TTblAHW> TblAHW;
+    std::unique_ptr<TTblEXW> TblEXW;
+    std::unique_ptr<TTblULW> TblULW;
+    std::unique_ptr<TTblFCW> TblFCW;
+    std::unique_ptr<TTblLIW> TblLIW;
+    std::unique_ptr<TTblKRW> TblKRW;
+    // Second objects: other designs and users while the resident ones keep their position.
+    std::unique_ptr<TTblZAM> TblZAM2;
+    std::unique_ptr<TTblZRM> TblZRM2;
+    std::unique_ptr<TTblTAM> TblTAM2;
+    std::unique_ptr<TTblFGM> TblFGM2;
+    std::unique_ptr<TTblUSM> TblUSM2;
+    std::unique_ptr<TTblTNK> TblTNK2;
+    std::unique_ptr<TTblMBB> TblMBB2;
+    std::unique_ptr<TTblCTD> TblCTD2;
+    std::unique_ptr<TTblATD> TblATD2;
+    std::unique_ptr<TTblTRD> TblTRD2;
+    std::unique_ptr<TTblSLD> TblSLD2;
+    std::unique_ptr<TTblCLD> TblCLD2;
+    std::unique_ptr<TTblTLD> TblTLD2;
+    std::unique_ptr<TTblFGD> TblFGD2;
+    std::unique_ptr<TTblAHD> TblAHD2;
+    std::unique_ptr<TTblEXF> TblEXF2;
+    std::unique_ptr<TTblULD> TblULD2;
+    std::unique_ptr<TTblFCD> TblFCD2;
+    std::unique_ptr<TTblLID> TblLID2;
+    std::unique_ptr<TTblKRD> TblKRD2;
+    std::unique_ptr<TTblATW> TblATW2;
+    std::unique_ptr<TTblTRW> TblTRW2;
+    std::unique_ptr<TTblSLW> TblSLW2;
+    std::unique_ptr<TTblCLW> TblCLW2;
+    std::unique_ptr<TTblTLW> TblTLW2;
+    std::unique_ptr<TTblFGW> TblFGW2;
+    std::unique_ptr<TTblAHW> TblAHW2;
+    std::unique_ptr<TTblEXW> TblEXW2;
+    std::unique_ptr<TTblULW> TblULW2;
+    std::unique_ptr<TTblFCW> TblFCW2;
+    std::unique_ptr<TTblLIW> TblLIW2;
+    std::unique_ptr<TTblKRW> TblKRW2;
+    // Third work-table objects.
+    std::unique_ptr<TTblATW> TblATW3;
+    std::unique_ptr<TTblTRW> TblTRW3;
+    std::unique_ptr<TTblSLW> TblSLW3;
 
     void SetupSession() override;
+    void CreateTables();
+    void FreeTables();
 
-    // ---- registration and login
+    // ---- option lists, registration and login
+    // The business categories (sorted by their order) and the master systems.
+    void BuildOptionLists();
     // The registration's key below the settings base key.
     static QString RegistrationKey();
     // Keeps the password readable by its owner only; it then wins over any scrambled one.
@@ -61,16 +179,30 @@ public:
     static QString PasswordFile();
     bool ReadRegistration();
     void Connect();
+    void Disconnect();
     bool Login();
     bool CheckDatabaseVersion();
+    // Completes Version from the version table (by number, version text or export header).
+    static bool FindDBVersion(TDBVerList &version);
     bool PrepareUser();
     bool CheckDiskSpace();
     // The identity of this session's work: the login user on this host.
     static QString SessionUserId();
 
+    // ---- business category
+    bool SelectBusinessCategory();
+    bool ChangeBusinessCategory();
+    // GYOMUKUBN of the user's work; -1 when the user has no work.
+    qint16 GetWorkBusinessCategory();
+    QString TreeCaption(int code) const;
+
     // ---- the design's settings block
     void LoadEnvBlock(TZQRegistry &record, TXMLTag *document = nullptr);
     void SaveEnvBlock(TZQRegistry &record, TXMLTag *document = nullptr);
+    // Writes Value as a Boolean under Node unless the element exists.
+    static void SetDefaultBool(TXMLTag &doc, TXMLNode *node, const QString &name, bool value);
+    // Whether two settings documents differ in the case sensitivity of variable names.
+    static bool CaseSensitivityDiffers(TXMLTag &docA, TXMLTag &docB);
 
     // ---- the user's work
     QString WorkId() { return TblCTD->GetString(TTblCTD::fWorkId); }
@@ -82,10 +214,25 @@ public:
     void StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode);
     void EndSession(IDesignTreeView &tree);
     void CloseDesign(IDesignTreeView &tree);
+    qint16 GetPrintStartPage();
+    void SetPrintStartPage(qint16 page);
 
 private:
+    std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
+    void LoadTree(IDesignTreeView &tree, bool newDesign);
+    // A new sheet entry of Kind at the end of Node's entries; none for an unknown kind.
+    TLsObj *AddLsObj(TTrObj &node, int kind);
+    // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
+    void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
     void DropWorkSet(TDbTblTool &tool, const QString &workNo);
+    bool ChooseCategory(const QString &cancelCaption);
 };
+
+// Whether an older database was brought to this program's version.
+bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
+
+// Fills a sheet entry from the current sheet-list row of a work.
+void LoadLsObj(TTblSLW &sheets, TLsObj &entry);
 
 // Suffixes of the further table sets of a work: the set a design file is read into for reference,
 // and the set another design's data is imported into. Table names hold letters and digits only.

@@ -1,6 +1,7 @@
 #include "database/LockZQD.h"
 
 #include "database/DbTypes.h"
+#include "foundation/IniFile.h"
 #include "foundation/MessageService.h"
 #include "foundation/SystemServices.h"
 #include "foundation/XMLTag.h"
@@ -174,7 +175,11 @@ void TLockZQD::ReleaseImpExp(TMyFieldAccess &atw, const QString &exceptFile)
 
 TLockZQD &LockZQD()
 {
-    static TLockZQD lock;
+    static TLockZQD lock = [] {
+        TLockZQD made;
+        made.Enabled = ReadDesignLockSwitch();
+        return made;
+    }();
     return lock;
 }
 

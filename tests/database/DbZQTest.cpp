@@ -3,8 +3,11 @@
 #include "DbTestFixture.h"
 #include "ZqTest.h"
 #include "database/DbAlias.h"
+#include "database/LockZQD.h"
+#include "database/MasterCaches.h"
 #include "database/ObjectTables.h"
 #include "database/SchemaTool.h"
+#include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/SheetKinds.h"
@@ -13,6 +16,7 @@
 #include "foundation/ZQRegistry.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace zq;
 
@@ -93,31 +97,128 @@ TEST(DbZQRegistration, OwnerOnlyPasswordFileWinsOverScrambledValues)
     ClearRegistration();
 }
 
+TEST(DbZQOptionLists, CategoriesSortedByOrderRailwayOnlyInTrackWorkEdition)
+{
+    TDbZQ db;
+    const auto codes = [&] {
+        QList<int> list;
+        for (int i = 0; i < db.GyomuOptions.Count(); ++i)
+            list << db.GyomuOptions[i]->Code;
+        return list;
+    };
+    db.BuildOptionLists();
+    EXPECT_EQ(codes(), (QList<int>{1, 2, 3, 61, 7, 9, 6, 41, 11, 12, 31, 32, 5}));
+    db.TrackWorkMode = true;
+    db.BuildOptionLists(); // built again, not appended
+    EXPECT_EQ(codes(), (QList<int>{1, 2, 3, 61, 7, 9, 6, 41, 11, 12, 31, 32, 5, 13}));
+    EXPECT_EQ(db.TreeCaption(13), QStringLiteral(" 体系ツリー    鉄道"));
+    EXPECT_EQ(db.TreeCaption(99), QStringLiteral(" 体系ツリー    "));
+
+    ASSERT_EQ(db.MasterOptions.Count(), 15);
+    const struct { int index; int systemClass; const char *code; const char *name; } masters[] = {
+        {0, 101, "00020", "国土交通省(積上型積算方式)"}, {2, 1, "99999", "国土交通省"},
+        {14, 202, "07000", "ルサキ県(施工パッケージ型積算方式)"},
+    };
+    for (const auto &m : masters) {
+        const TSMstOption *o = db.MasterOptions[m.index];
+        EXPECT_EQ(o->SystemClass, m.systemClass);
+        EXPECT_EQ(o->CodeText, QString::fromLatin1(m.code));
+        EXPECT_EQ(o->Descriptor->Caption, QString::fromUtf8(m.name));
+    }
+    for (int i = 0; i < db.MasterOptions.Count(); ++i)
+        EXPECT_TRUE(db.MasterOptions[i]->Selected) << i;
+}
+
+TEST(DbZQVersions, FindDBVersionMatchesNumberTextOrHeader)
+{
+    struct Case {
+        quint32 number;
+        QString text, header;
+        bool found;
+        quint32 foundNumber;
+        QString foundText;
+    } cases[] = {
+        {0x21000, "", "", true, 0x21000, "2.10.00"},     // the first of the rows sharing a number
+        {0, "2.03.02", "", true, 0x21000, "2.03.02"},
+        {0, " 2024.01", "", true, 0x202401, "2024.01"}, // blanks and case do not count here
+        {0, "", DBVerList()[3].ExportHeader.toLower(), true, DBVerList()[3].Number, DBVerList()[3].Version},
+        {0, "9.99", "", false, 0, "9.99"},
+    };
+    for (const Case &c : cases) {
+        TDBVerList v{c.number, c.text, c.header, QString()};
+        EXPECT_EQ(TDbZQ::FindDBVersion(v), c.found) << c.text.toStdString();
+        EXPECT_EQ(v.Number, c.foundNumber) << c.text.toStdString();
+        EXPECT_EQ(v.Version, c.foundText) << c.text.toStdString();
+    }
+}
+
+TEST(DbZQSettingsBlock, DefaultBoolNeverOverwritesAndCaseSensitivityCompares)
+{
+    TXMLTag doc;
+    doc.LoadFromString(QStringLiteral("<ROOT><blenv><a>0</a><b/></blenv></ROOT>"));
+    TXMLNode *env = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blenv")});
+    for (const char *name : {"%a", "%b", "%c"})
+        TDbZQ::SetDefaultBool(doc, env, QString::fromLatin1(name), true);
+    EXPECT_EQ(doc.ReadString(env, QStringLiteral("%a")), QStringLiteral("0"));
+    EXPECT_EQ(doc.ReadString(env, QStringLiteral("%b")), QString());
+    EXPECT_EQ(doc.ReadString(env, QStringLiteral("%c")), QStringLiteral("1"));
+
+    struct Case { const char *a, *b; bool differs; } cases[] = {
+        {"<ROOT/>", "<ROOT><blenv><basicsysanscasesensitive>0</basicsysanscasesensitive></blenv></ROOT>", false},
+        {"<ROOT/>", "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>", true},
+        {"<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>",
+         "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>", false},
+    };
+    for (const Case &c : cases) {
+        TXMLTag a, b;
+        a.LoadFromString(QString::fromLatin1(c.a));
+        b.LoadFromString(QString::fromLatin1(c.b));
+        EXPECT_EQ(TDbZQ::CaseSensitivityDiffers(a, b), c.differs) << c.b;
+    }
+}
+
 // A fake of the main window's tree view.
 class FakeTree : public IDesignTreeView {
 public:
     bool designLook = false;
-    int clears = 0;
-    QString root;
+    std::unique_ptr<TTrObj> root;
     QStringList nodes;
-    int saves = 0;
+    QStringList shownSheets; // names of the sheets in the sheet list
+    int progressMax = -1;
+    bool progressShown = false;
+    QStringList calls;
     void ClearTree() override
     {
-        ++clears;
-        root.clear();
+        calls << QStringLiteral("clear");
+        root.reset();
         nodes.clear();
+        shownSheets.clear();
     }
     void SetDesignLook(bool open) override { designLook = open; }
-    void InsertRoot(const QString &caption) override { root = caption; }
+    void InsertRoot(std::unique_ptr<TTrObj> top) override { root = std::move(top); }
+    void ShowRootSheets() override
+    {
+        for (int i = 0; i < root->LsList->Count(); ++i)
+            shownSheets << (*root->LsList)[i]->LsNam;
+    }
+    void ShowProgress(const QString &, int maximum) override
+    {
+        progressMax = maximum;
+        progressShown = true;
+    }
+    void HideProgress() override { progressShown = false; }
     void LoadChildren(TTblTRW &tree) override
     {
+        EXPECT_TRUE(progressShown);
         for (tree.First(); !tree.Eof(); tree.Next()) {
             tree.ReadRecord();
             if (tree.GetInteger(6) == 0)
                 nodes << tree.GetString(12);
         }
     }
-    void SaveNodeStates(TTblTRW &) override { ++saves; }
+    void ExpandRoot() override { calls << QStringLiteral("expand"); }
+    void UpdateRootMark() override { calls << QStringLiteral("mark"); }
+    void SaveNodeStates(TTblTRW &) override { calls << QStringLiteral("save"); }
 };
 
 class DbZQTest : public zqtest::DbTest {
@@ -153,35 +254,56 @@ protected:
         adm.Post();
         adm.Close();
     }
-    // A stored design: its attribute record and two tree rows, one of them deleted.
-    void StoreDesign(const QString &code)
+    // Appends a row with the given values of fields 0, 1, 2 ...; a null value leaves its field alone.
+    static void AppendRow(TMyTbl &table, std::initializer_list<QVariant> values)
+    {
+        table.Append();
+        int field = 0;
+        for (const QVariant &v : values) {
+            if (!v.isNull())
+                table.SetVariant(field, v);
+            ++field;
+        }
+        table.Post();
+    }
+    // A stored design: its attribute record, two tree rows and three sheets of the top node, one
+    // row and one sheet deleted and one sheet of a kind nobody knows. ImpExp names the design
+    // file the work was last read from.
+    void StoreDesign(const QString &code, const QString &impExp = QString())
     {
         TTblATD atd(&Db());
         atd.Open();
         atd.Append();
         atd.SetString(0, code);
         atd.SetString(2, QStringLiteral("河川改修"));
+        atd.SetSmallint(10, 7);
+        atd.SetString(20, QStringLiteral("北部建設局"));
         atd.SetSmallint(42, 1);
         TXMLTag doc;
         doc.LoadFromString(QStringLiteral("<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>"));
+        if (!impExp.isEmpty()) {
+            TXMLNode *env = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blenv")});
+            doc.WriteString(env, QFileInfo(impExp).absolutePath(), QStringLiteral("%impexpfilepath"));
+            doc.WriteString(env, QFileInfo(impExp).fileName(), QStringLiteral("%impexpfilename"));
+        }
         atd.SetXML(atwKojiSansiki, &doc);
         atd.Post();
         atd.Close();
+        TTblSLD sld(&Db());
+        sld.Open();
+        const struct { int no; int order; int del; QString kind; const char *name; } sheets[] = {
+            {1, 0, 0, SheetKindCode(0x111000), "表紙"},
+            {2, 1, 5, SheetKindCode(0x114000), "目次"},
+            {3, 2, 0, QStringLiteral("ZZZ00"), "謎の表"},
+        };
+        for (const auto &r : sheets)
+            AppendRow(sld, {code, r.no, 0, 0, r.order, 0, r.del, {}, r.kind, QString::fromUtf8(r.name)});
+        sld.Close();
         TTblTRD trd(&Db());
         trd.Open();
         const struct { int no; int del; const char *name; } rows[] = {{1, 0, "掘削工"}, {2, 3, "盛土工"}};
-        for (const auto &r : rows) {
-            trd.Append();
-            trd.SetString(0, code);
-            trd.SetInteger(1, r.no);
-            trd.SetSmallint(2, 1);
-            trd.SetInteger(3, 0);
-            trd.SetInteger(4, r.no);
-            trd.SetInteger(5, 0);
-            trd.SetInteger(6, r.del);
-            trd.SetString(12, QString::fromUtf8(r.name));
-            trd.Post();
-        }
+        for (const auto &r : rows)
+            AppendRow(trd, {code, r.no, 1, 0, r.no, 0, r.del, {}, {}, {}, {}, {}, QString::fromUtf8(r.name)});
         trd.Close();
     }
     int StoredRows(TMyTbl &&table, const QString &code)
@@ -258,19 +380,36 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     }
     TDbZQ db;
     ASSERT_TRUE(db.Login());
+    db.BuildOptionLists();
     const QString user = db.UserId;
     FakeTree tree;
     EXPECT_FALSE(db.OpenDesignTree(tree, false)); // no work yet
     EXPECT_FALSE(tree.designLook);
+    EXPECT_EQ(db.GetWorkBusinessCategory(), -1);
 
     db.TblCTD->AddWork(user, 1, QStringLiteral("K1"));
     const QString workNo = db.WorkId();
     ASSERT_TRUE(db.CreateWorkTables()) << Shown();
     db.LoadDesignIntoWork(QStringLiteral("K1"));
+    EXPECT_EQ(db.GetWorkBusinessCategory(), 7);
+    EXPECT_EQ(db.TreeCaption(db.GetWorkBusinessCategory()), QStringLiteral(" 体系ツリー    下水道"));
     ASSERT_TRUE(db.OpenDesignTree(tree, false));
     EXPECT_TRUE(tree.designLook);
-    EXPECT_EQ(tree.root, QStringLiteral("河川改修（第１回）"));
+    ASSERT_TRUE(tree.root);
+    EXPECT_EQ(tree.root->TrNam, QStringLiteral("河川改修（第１回）"));
     EXPECT_EQ(tree.nodes, QStringList{QStringLiteral("掘削工")});
+    EXPECT_EQ(tree.progressMax, 1);
+    EXPECT_FALSE(tree.progressShown);
+    EXPECT_EQ(tree.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("expand"), QStringLiteral("mark")}));
+    // The deleted sheet stays out; the unknown one is reported and left out.
+    EXPECT_EQ(tree.shownSheets, QStringList{QStringLiteral("表紙")});
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("設計書データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
+                                                    "河川改修（第１回）の謎の表が認識出来ません。"));
+    script->shown.clear();
+    QStringList orderers;
+    LoadRecentHachu(orderers);
+    EXPECT_EQ(orderers.value(0), QStringLiteral("北部建設局"));
     // The design's block wins over the user's options; what it lacks keeps the user's value.
     EXPECT_EQ(GlobalSettings.PrintMarginTop, 25);
     EXPECT_EQ(GlobalSettings.PrintMarginLeft, 12);
@@ -295,6 +434,7 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     TTblTRW ref(&Db());
     ref.DeclareWork(workNo + kWorkRefSuffix);
     ref.CreateWork();
+    MMECache().Add(std::make_unique<TRecMME>());
     next.CloseDesign(tree);
     for (const QString &set : QStringList{workNo, workNo + kWorkRefSuffix, workNo + kWorkImportSuffix}) {
         TTblTRW t(&Db());
@@ -308,6 +448,135 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     ctd.Open();
     EXPECT_FALSE(ctd.FindUserWork(user));
     EXPECT_FALSE(next.OpenDesignTree(tree, false));
+    EXPECT_EQ(MMECache().Count(), 0);
+}
+
+TEST_P(DbZQTest, FreeSpaceOfTheDatabaseFolderWarnsAndRefuses)
+{
+    TDbZQ db;
+    db.Alias = AliasName;
+    db.TMyDb::Connect(AliasName, Owner, QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")),
+                      QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")), false);
+    struct Case { double mb; bool ok; MsgKind kind; bool shown; } cases[] = {
+        {99.99, false, MsgKind::Error, true}, {100, true, MsgKind::Warning, true},
+        {119.9, true, MsgKind::Warning, true}, {120, true, MsgKind::Information, false}, {-1, true, MsgKind::Information, false},
+    };
+    QStringList asked;
+    double current = 0;
+    db.FreeSpaceMB = [&](const QString &folder) {
+        asked << folder;
+        return current;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mb);
+        current = c.mb;
+        script->shown.clear();
+        EXPECT_EQ(db.CheckDiskSpace(), OnServer() || c.ok);
+        // The server database's space is not ours to check.
+        const bool shown = !OnServer() && c.shown;
+        ASSERT_EQ(script->shown.size(), shown ? 1u : 0u);
+        if (shown) {
+            EXPECT_EQ(script->shown[0].kind, c.kind);
+            EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("場所 (/")));
+        }
+    }
+    EXPECT_EQ(asked.isEmpty(), OnServer());
+    if (!OnServer()) {
+        EXPECT_EQ(asked.value(0), QFileInfo(Folder() + QStringLiteral("/x")).absolutePath());
+    }
+}
+
+TEST_P(DbZQTest, BusinessCategoryIsChosenOrKept)
+{
+    TDbZQ db;
+    db.BuildOptionLists();
+    db.GyomuKubn = 1;
+    QString caption;
+    int32_t preset = -1;
+    int32_t answer = 0; // 0: the dialog is closed without a choice
+    db.CategoryChooser = [&](const TGkbnOptions &categories, int32_t preselected, const QString &cancel, int32_t &code) {
+        EXPECT_EQ(&categories, &db.GyomuOptions);
+        caption = cancel;
+        preset = preselected;
+        if (answer == 0)
+            return false;
+        code = answer;
+        return true;
+    };
+    answer = 7;
+    EXPECT_TRUE(db.SelectBusinessCategory());
+    EXPECT_EQ(caption, QStringLiteral("終了"));
+    EXPECT_EQ(preset, 1);
+    EXPECT_EQ(db.GyomuKubn, 7);
+    answer = 0;
+    EXPECT_FALSE(db.ChangeBusinessCategory());
+    EXPECT_EQ(caption, QStringLiteral("キャンセル"));
+    EXPECT_EQ(db.GyomuKubn, 7);
+}
+
+TEST_P(DbZQTest, NewDesignGetsTheTopSheetsAndKeepsItsPrintStartPage)
+{
+    SetVersion(kDbVersionText);
+    TDbZQ db;
+    ASSERT_TRUE(db.Login());
+    db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("N1"));
+    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    FakeTree tree;
+    // A work without its attribute record is damaged; all twelve tables were opened by then.
+    EXPECT_THROW(db.OpenWorkTables(), EZQError);
+    EXPECT_TRUE(db.TblKRW->Active());
+    db.CloseWorkTables();
+    EXPECT_FALSE(db.TblKRW->Active());
+    {
+        TTblATW atw(&Db());
+        atw.DeclareWork(db.WorkId());
+        atw.Open();
+        atw.Append();
+        atw.SetString(0, QStringLiteral("N1"));
+        atw.SetString(2, QStringLiteral("新規"));
+        atw.Post();
+    }
+    ASSERT_TRUE(db.OpenDesignTree(tree, true)) << Shown();
+    EXPECT_EQ(tree.root->TrNam, QStringLiteral("新規（第０回）"));
+    EXPECT_EQ(tree.shownSheets, (QStringList{QStringLiteral("表紙"), QStringLiteral("目次"),
+                                             SheetKindName(0x221000, 0xFFF000), SheetKindName(0x222000, 0xFFF000)}));
+    // The rows are there for the next opening, in the same order.
+    FakeTree again;
+    ASSERT_TRUE(db.OpenDesignTree(again, false));
+    EXPECT_EQ(again.shownSheets, tree.shownSheets);
+    for (int i = 0; i < again.root->LsList->Count(); ++i) {
+        EXPECT_EQ((*again.root->LsList)[i]->LsOrder, i);
+        EXPECT_EQ((*again.root->LsList)[i]->LsNo, (*tree.root->LsList)[i]->LsNo);
+    }
+
+    EXPECT_EQ(db.GetPrintStartPage(), 1);
+    db.SetPrintStartPage(5);
+    EXPECT_EQ(db.GetPrintStartPage(), 5);
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+}
+
+TEST_P(DbZQTest, DesignFileLockFollowsTheWork)
+{
+    SetVersion(kDbVersionText);
+    const QString design = Folder() + QStringLiteral("/A123.zqd");
+    const QString lock = Folder() + QStringLiteral("/A123.lck");
+    StoreDesign(QStringLiteral("K1"), design);
+    const bool wasEnabled = LockZQD().Enabled;
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        LockZQD().Enabled = enabled;
+        TDbZQ db;
+        ASSERT_TRUE(db.Login());
+        db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
+        ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+        db.LoadDesignIntoWork(QStringLiteral("K1"));
+        FakeTree tree;
+        ASSERT_TRUE(db.OpenDesignTree(tree, false));
+        EXPECT_EQ(QFileInfo::exists(lock), enabled);
+        db.CloseDesign(tree);
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+    LockZQD().Enabled = wasEnabled;
 }
 
 TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
