@@ -1,5 +1,6 @@
 #pragma once
 // Records of the spreadsheet model: cells, column and row records, formula tokens.
+#include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
 
 #include <QString>
@@ -13,15 +14,7 @@ class TSheet;
 class TCellObj;
 class TListObj;
 
-// A cell rectangle in column and row numbers; -1 parts mean "not given".
-struct TGridRect
-{
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    bool operator==(const TGridRect &) const = default;
-};
+// Cell rectangles (TGridRect) are in column and row numbers; -1 parts mean "not given".
 
 // Border sides of a cell.
 enum TBorderSide { bsTop = 0, bsLeft = 1, bsBottom = 2, bsRight = 3, bsDiag1 = 4, bsDiag2 = 5 };

@@ -18,6 +18,8 @@ TSheet::TSheet(TBook *book, const QString &name)
     , m_defCell(std::make_unique<TCellObj>(this))
     , m_method(std::make_unique<TSelectionMethod>(this))
 {
+    if (book)
+        m_figures = std::make_unique<TFigList>(book->Grid());
     SetColCount(1);
     SetRowCount(1);
 }
@@ -55,12 +57,14 @@ void TSheet::DetachCells()
     for (TSheet *s : {m_work, m_foot})
         if (s && std::find(others.begin(), others.end(), s) == others.end())
             others.push_back(s);
-    if (others.empty())
-        return;
     std::unordered_set<const TCellObj *> gone;
     gone.reserve(m_allCells.size());
     for (const auto &c : m_allCells)
         gone.insert(c.get());
+    // Links keep their value text but lose a cell that is about to be freed.
+    m_links.ForgetCells(gone);
+    for (TSheet *other : others)
+        other->m_links.ForgetCells(gone);
     for (TSheet *other : others) {
         for (const auto &c : other->m_allCells) {
             for (int i = 0; i < 2; ++i) {

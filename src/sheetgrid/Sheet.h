@@ -1,6 +1,8 @@
 #pragma once
 // One sheet of a design book: cells, column and row records, merges, entry and display.
 #include "CellObj.h"
+#include "FigList.h"
+#include "LnkCellList.h"
 #include "MarumeList.h"
 
 #include <QString>
@@ -118,6 +120,12 @@ public:
     TColorPalette *GetPalette() const;
     TMarumeList *GetMarumeList() { return &m_marume; }
     TMarumeObj *GetMarume(int index) const { return m_marume.GetItem(index); }
+    TLnkCellList *GetLnkCellList() { return &m_links; }
+    // A second link list, not owned, whose cells are marked in link mode; nil for none.
+    TLnkCellList *GetLinkViewList() const { return m_linkView; }
+    void SetLinkViewList(TLnkCellList *list) { m_linkView = list; }
+    // The figures; nil on a sheet without a book.
+    TFigList *GetFigList() const { return m_figures.get(); }
 
     // Merges.
     void MergeCells(int col, int row, int rowExtent, int colExtent);
@@ -236,6 +244,9 @@ private:
     int m_subtotalRows = 0;
     int m_totalRows = 0;
     TMarumeList m_marume;
+    TLnkCellList m_links;
+    TLnkCellList *m_linkView = nullptr;
+    std::unique_ptr<TFigList> m_figures;
     std::vector<TGridRect> m_pageAreas;
     std::vector<TListObj *> m_colRecs;          // [0] unused
     std::vector<TListObj *> m_rowRecs;          // [0] unused

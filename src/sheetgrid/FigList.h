@@ -1,0 +1,42 @@
+#pragma once
+// Figures placed on a sheet: embedded objects and pictures, each in its own container.
+#include "database/ObjectTables.h"
+#include "foundation/LibList.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace zq {
+
+struct TFigObj
+{
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::unique_ptr<TObjectBytes> Container;
+    QString Name;     // unique within the list
+    QString FilePath; // the file the figure came from
+};
+
+class TFigList : public TListObject<TFigObj>
+{
+public:
+    // Owner is the control that owns the containers (the book's grid).
+    explicit TFigList(void *Owner = nullptr) : m_owner(Owner) {}
+    void *Owner() const { return m_owner; }
+    // A new figure with an empty container; returns its index.
+    int AddFigure();
+    // -1 for an empty name; else a new figure with a unique name and the path, loaded from the
+    // file with Load (position 0, 0 and the content's size). Raises when the file cannot be read.
+    int AddFromFile(const QString &FileName, bool Load);
+    TFigObj *FindName(const QString &Name) const;
+    // The name a figure of FileName gets: the file name, or "name~N.ext" when that is taken.
+    QString UniqueName(const QString &FileName) const;
+
+private:
+    void *m_owner;
+};
+
+} // namespace zq
