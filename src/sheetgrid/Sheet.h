@@ -51,6 +51,16 @@ enum TSheetOption : uint16_t {
 };
 using TSheetOptions = uint16_t;
 
+// The editor's head record of a sheet: one byte per head item (bit 0 shown, bit 1 printed) at
+// 4-12 for 設計名, 事業区分, 工事区分, 工種, 種別, 細別, 規格, 名称, 単位; byte 13 the unit-item mode.
+struct TSheetHead
+{
+    uint8_t Items[14] = {};
+    int32_t PageType = 0;
+    int32_t CursorCol = 0;
+    int32_t CursorRow = 0;
+};
+
 // Formula error codes of the cells.
 constexpr int32_t ErrCellOver = -999;
 constexpr int32_t ErrCellRef = -998;
@@ -196,7 +206,7 @@ public:
     Extended LeftMargin = 0;
     Extended PageValue3 = 0;
     Extended PageValue4 = 0;
-    void *HeadRecord = nullptr;
+    TSheetHead *HeadRecord = nullptr; // owned by the editor
     Extended DefColWidth = 8.38L;
     Extended DefRowHeight = 13.5L;
     int FirstEditCol = 1;
