@@ -1,4 +1,5 @@
 #include "sheetgrid/Book.h"
+#include "sheetgrid/DesignIO.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +70,37 @@ static void BM_EnterFormulaChains(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
 }
 BENCHMARK(BM_EnterFormulaChains)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A single-form sheet of 10 000 formula cells written as tag text with its data, and the
+// text read back into a fresh sheet.
+static void BM_SheetTagTextWrite(benchmark::State &state)
+{
+    ChainSheet s(10, 1000);
+    s.sheet->ReportForm = 1;
+    TDesignIO io;
+    QString text;
+    for (auto _ : state)
+        io.WriteSheet(s.sheet, nullptr, text, true);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10010);
+}
+BENCHMARK(BM_SheetTagTextWrite)->Unit(benchmark::kMillisecond);
+
+static void BM_SheetTagTextRead(benchmark::State &state)
+{
+    ChainSheet s(10, 1000);
+    s.sheet->ReportForm = 1;
+    QString text;
+    TDesignIO().WriteSheet(s.sheet, nullptr, text, true);
+    for (auto _ : state) {
+        TXMLTag tree;
+        tree.SetTagText(text);
+        TBook book;
+        TSheet *copy = book.GetSheet(book.AddSheet(QStringLiteral("copy")));
+        TDesignIO().ReadSheet(copy, nullptr, false, tree);
+        benchmark::DoNotOptimize(copy->FormulaCellCount());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10010);
+}
+BENCHMARK(BM_SheetTagTextRead)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

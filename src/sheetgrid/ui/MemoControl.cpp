@@ -1,0 +1,7 @@
+#include "MemoControl.h"
+
+namespace zq {
+
+TMemoControl::~TMemoControl() = default;
+
+} // namespace zq
