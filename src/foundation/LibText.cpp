@@ -601,4 +601,16 @@ double TextSimilarity(const QString &A, const QString &B)
     return std::min(100.0, 100.0 * g);
 }
 
+QString LfToCrLf(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size() + Text.count(QLatin1Char('\n')));
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('\n') && (i == 0 || Text[i - 1] != QLatin1Char('\r')))
+            out += QLatin1Char('\r');
+        out += Text[i];
+    }
+    return out;
+}
+
 } // namespace zq

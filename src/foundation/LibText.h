@@ -42,6 +42,8 @@ inline const QString kBlanks = QStringLiteral(" \u3000");
 
 // Other text operations.
 QString ReplaceAllText(const QString &Text, const QString &Find, const QString &Replacement);
+// Every LF without a CR before it becomes CR LF.
+QString LfToCrLf(const QString &Text);
 QString AppendLine(const QString &Text, const QString &Line);
 QString RepeatStr(const QString &Text, int Count);
 QString Spaces(int Count);

@@ -1,6 +1,7 @@
 #include "XMLTag.h"
 
 #include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/TextFile.h"
 #include "foundation/Digest.h"
 
@@ -378,18 +379,8 @@ std::optional<QString> TXMLTag::GetNodeLines(TXMLNode *Node, const QString &Name
     if (!e)
         return std::nullopt;
     for (TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
-        if (c->IsText()) {
-            // Line feeds become CR LF; a CR LF already there stays as it is.
-            const QString &v = c->Value();
-            QString out;
-            out.reserve(v.size() + v.count(QLatin1Char('\n')));
-            for (qsizetype i = 0; i < v.size(); ++i) {
-                if (v[i] == QLatin1Char('\n') && (i == 0 || v[i - 1] != QLatin1Char('\r')))
-                    out += QLatin1Char('\r');
-                out += v[i];
-            }
-            return out;
-        }
+        if (c->IsText())
+            return LfToCrLf(c->Value()); // a CR LF already there stays as it is
     return QString();
 }
 

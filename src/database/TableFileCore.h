@@ -1,0 +1,61 @@
+#pragma once
+// Pieces shared by the table-file readers and writers of every table.
+#include "database/MyTbl.h"
+#include "foundation/LibCSV.h"
+#include "foundation/LibText.h"
+
+#include <QFile>
+#include <QString>
+#include <functional>
+
+namespace zq {
+struct TTableFilePath;
+}
+
+namespace zq::tablefile {
+
+// Deletes every row of the table with one statement.
+void DeleteAllRows(TMyTbl &table);
+// Deletes every row, then runs Fill, all in one transaction; any failure rolls the table back
+// to its rows and raises the table's import error.
+void ReplaceRows(TMyTbl &table, const QString &tableName, const std::function<void()> &fill);
+// Runs Read and turns any failure into the table's import error (no transaction).
+void AsImportError(const QString &tableName, const std::function<void()> &read);
+
+// The CSV table file and side-file folder an import reads: "<Code>W.CSV" and "EXT", or for
+// the oldest files the design file's name + ".<Code>W.CSV" and + ".EXT".
+void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile, QString &ext);
+// A CSV line split into its fields, padded with empty fields up to FieldCount + 1.
+void SplitPadded(const QString &line, int fieldCount, TCSVList &out);
+// The whole text of a side file (each line ended by CR LF); empty for an empty name.
+QString ReadSideFile(const QString &folder, const QString &name);
+// Writes a side file, creating its folder when needed.
+void WriteSideFile(const QString &folder, const QString &name, const QString &text);
+
+// A CSV file written line by line (CP932, each line ended by CR LF).
+class TCsvWriter {
+public:
+    explicit TCsvWriter(const QString &fileName);
+    void Write(const TCSVList &fields);
+    void Close();
+
+private:
+    QFile m_file;
+};
+
+// The text of a field as table files carry it (decimal, "0.########", the stored text, the tag
+// text of an XML memo).
+QString FieldText(TMyTbl &table, int index);
+// Sets a field from such a text (numbers read without failing).
+void SetFieldText(TMyTbl &table, int index, const QString &text);
+// True for the fields a table file carries (no placeholder, no DELCOUNT).
+bool IsExportedField(TMyTbl &table, int index);
+// DELCOUNT is not 0 on a table that marks deleted rows by it.
+bool IsDeletedRow(TMyTbl &table, int delCountField);
+
+// Writes the rows of the table into an XML table file, in the current index order, one child
+// per exported field; Blob gives the text of a blob field (a data-file name).
+void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
+                   const std::function<QString(int field)> &blob = {});
+
+} // namespace zq::tablefile

@@ -1,0 +1,806 @@
+#include "database/WorkTableFiles.h"
+
+#include "database/CSVFUnList.h"
+#include "database/TableFileCore.h"
+#include "foundation/LibNumber.h"
+#include "foundation/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+namespace zq {
+
+using namespace tablefile;
+
+namespace {
+
+const QString kDelCount = QStringLiteral("DELCOUNT");
+
+// How a CSV column carries its field.
+enum class TCol {
+    Value,     // decimal, "0.########" or the text
+    Text,      // a text whose CRs are dropped on export and whose LFs become CR LF on import
+    Bool,      // "0" or "1"; read back as 1 only for the number 1
+    Side,      // the name of a side file holding the text
+    Data,      // the name of a data file holding the blob
+    Flag,      // FLAG; converted for rows older than 0x46000
+    TotalFlag, // TOTALFLAG; converted likewise
+};
+// How the number in a side-file name is found.
+enum class TNum { Key, Running, Shared };
+
+struct TCsvCol {
+    TCol Kind;
+    const char *Field;
+    const char *Name = nullptr; // side or data file name, "%1" standing for the number
+    TNum Num = TNum::Key;
+    quint32 From = 0;           // the column exists in files of this data version and later
+};
+
+struct TFileSpec {
+    const char *Code;
+    QString TableName;     // the table's name for the user
+    bool LiveOnly = true;  // rows whose DELCOUNT is not 0 are left out
+    bool Generic = false;  // XML read through TXMLTblImport
+    bool OldestNames = false;
+    quint32 RowsFrom = 0;  // CSV rows of older data versions have layouts of their own
+    const char *KeyField = nullptr; // candidate number of shared series (none: running count)
+    std::vector<TCsvCol> Csv;      // empty: no CSV form
+    std::vector<const char *> CsvCleared; // fields the CSV import sets to 0 or empty
+};
+
+TCsvCol V(const char *f, quint32 from = 0) { return {TCol::Value, f, nullptr, TNum::Key, from}; }
+TCsvCol T(const char *f) { return {TCol::Text, f}; }
+TCsvCol B(const char *f) { return {TCol::Bool, f}; }
+TCsvCol S(const char *f, const char *name, TNum num) { return {TCol::Side, f, name, num}; }
+TCsvCol D(const char *f, const char *name) { return {TCol::Data, f, name}; }
+
+const TFileSpec &SpecYL()
+{
+    static const TFileSpec s{"YL", QStringLiteral("登録単価"), false, true, false, 0, nullptr, {}, {}};
+    return s;
+}
+const TFileSpec &SpecKR()
+{
+    static const TFileSpec s{"KR", QStringLiteral("関連"), false, false, false, 0, nullptr,
+                             {V("RECORDID"), V("RENKEINO"), S("DATAHOZON", "KRD%1.txt", TNum::Shared)}, {}};
+    return s;
+}
+const TFileSpec &SpecLI()
+{
+    static const TFileSpec s{"LI", QStringLiteral("帳票"), true, false, false, 0, nullptr,
+                             {V("LISTKUBN"), S("CONVERTTBL", "LIC%1,txt", TNum::Running),
+                              S("MARUME", "LIM%1,txt", TNum::Running), S("LISTATTR", "LID%1.txt", TNum::Running)}, {}};
+    return s;
+}
+const TFileSpec &SpecFC()
+{
+    static const TFileSpec s{"FC", QStringLiteral("要素表"), true, false, false, 0, "FACTORNO",
+                             {V("FACTORNO"), V("CALCLISTNO"), V("FACTORLEVEL"), V("PARENTNO"), V("FACTORORDER"),
+                              V("RENKEICODE"), V("SENTAKUSIGN"), V("FACTORCODE"), V("FACTORNAME"), V("MSYOTANI"),
+                              S("FACTORSANSIKI", "FCD%1.txt", TNum::Key)}, {}};
+    return s;
+}
+const TFileSpec &SpecUL()
+{
+    static const TFileSpec s{"UL", QStringLiteral("フリーフォーム帳票"), true, false, false, 0, nullptr,
+                             {V("LISTNAME"), V("LISTORDER"), T("LISTTEKIYO"),
+                              S("LISTCONT", "ULD%1.txt", TNum::Running)}, {}};
+    return s;
+}
+const TFileSpec &SpecEX()
+{
+    static const TFileSpec s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0, "EXCELNO",
+                             {V("EXCELNO"), V("EXCELORDER"), S("EXCELSANSIKI", "EXS%1.txt", TNum::Key),
+                              D("EXCELDATA", "EXD%1.dat")}, {}};
+    return s;
+}
+const TFileSpec &SpecAH()
+{
+    static const TFileSpec s{"AH", QStringLiteral("別紙"), true, false, true, 0x40000, "ATTACODE",
+                             {V("ATTACODE"), V("ATTAFLAG"), V("ATTAORDER"), V("ATTAKUBN"), V("ATTANAME"),
+                              S("ATTACONT", "AHD%1.txt", TNum::Key)}, {}};
+    return s;
+}
+const TFileSpec &SpecFG()
+{
+    static const TFileSpec s{"FG", QStringLiteral("図形"), true, false, true, 0x40000, "FIGRCODE",
+                             {V("FIGRCODE"), V("SENTAKUSIGN"), T("FIGRNAME"), V("FIGRKUBN"),
+                              S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")}, {}};
+    return s;
+}
+const TFileSpec &SpecTL()
+{
+    static const TFileSpec s{
+        "TL", QStringLiteral("単位数量"), true, true, false, 0, "TANSLISTNO",
+        {V("TANSLISTNO"), V("TANSLISTLEVEL"), V("PARENTNO"), V("TANSLISTORDER"), V("SUMLISTNO"), V("RENKEICODE"),
+         V("SENTAKUSIGN"), V("TANSLISTKUBN"), V("ZAIRCODE"), V("TANICODE"), V("TANSLISTNAME"), V("TANSLISTICHI"),
+         V("TANSLISTKIKA"), S("TANSLISTMARUME", "TLM%1.txt", TNum::Shared), T("TANSLISTTEKIYO"), B("TANSLISTKOJO"),
+         V("TANSLISTNUM1"), V("TANSLISTNUM2"), V("ZENKTANSLISTNUM1"), V("ZENKTANSLISTNUM2"), V("ZENKVOLEXIST"),
+         V("KONKVOLEXIST"), V("TANSLISTANSWER"), V("FLAG"), V("TOTALFLAG"),
+         S("TANSLISTSANSIKI", "TLD%1.txt", TNum::Shared)},
+        {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM"}};
+    return s;
+}
+const TFileSpec &SpecCL()
+{
+    static const TFileSpec s{
+        "CL", QStringLiteral("計算書"), true, true, true, 0x40000, "CALCLISTNO",
+        {V("CALCLISTNO"), V("SUMLISTNO"), V("CALCLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"), V("CALCLISTEDAB"),
+         V("CALCLISTKUBN"), V("CALCLISTNAME"), T("CALCLISTSOKUTEN"), V("CALCLISTICHI"), V("CALCLISTKIKA"),
+         S("CALCLISTMARUME", "CLM%1.txt", TNum::Shared), T("CALCLISTTEKIYO"), B("CALCLISTKOJO"), V("CALCLISTNUM1"),
+         V("CALCLISTNUM2"), V("ZENKCALCLISTNUM1"), V("ZENKCALCLISTNUM2", 0x45000), V("ZENKVOLEXIST", 0x46000),
+         V("KONKVOLEXIST", 0x46000), V("CALCLISTANSWER"), {TCol::Flag, "FLAG"}, {TCol::TotalFlag, "TOTALFLAG"},
+         S("CALCLISTSANSIKI", "CLD%1.txt", TNum::Shared)}, {}};
+    return s;
+}
+const TFileSpec &SpecSL()
+{
+    static const TFileSpec s{
+        "SL", QStringLiteral("集計表"), true, true, true, 0x40000, "SUMLISTNO",
+        {V("SUMLISTNO"), V("CONNECTFLAG"), V("TREENO"), V("SUMLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
+         V("SUMLISTKUBN"), V("LISTNAME"), V("LISTSYBT"), T("SUMLISTTEKIYO"), B("SUMLISTKOJO"),
+         S("SUMLISTMARUME", "SLM%1.txt", TNum::Shared), V("SUMLISTNUM1"), V("SUMLISTNUM2"), V("SUMLISTNUM3"),
+         V("ZENKSUMLISTNUM1", 0x45000), V("ZENKSUMLISTNUM2", 0x45000), V("ZENKSUMLISTNUM3", 0x45000),
+         {TCol::Flag, "FLAG"}, S("SUMLISTSANSIKI", "SLD%1.txt", TNum::Shared)},
+        {"SUMLISTNUM4", "ZENKSUMLISTNUM4"}};
+    return s;
+}
+
+const TFileSpec &SpecTR()
+{
+    // The tree's CSV form as written (and as the import reads it for the newest layouts).
+    static const TFileSpec s{
+        "TR", QStringLiteral("ツリー"), true, true, false, 0, "TREENO",
+        {V("TREENO"), V("TREELEVEL"), V("PARENTNO"), V("TREEORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
+         V("HONFUTAIKUBN"), V("MSYOCODE"), V("MSYOCODESEQ"), V("MSYONAME"), V("MSYOKIKA"), V("MSYOTANI"),
+         S("CONVERTTBL", "TRC%1.txt", TNum::Shared), S("TREEMARUME", "TRM%1.txt", TNum::Shared),
+         V("ZENKCALCHOZNNUM"), V("ZENKCALCNUM"), V("KONKCALCNUM"), V("ZENKPLANHOZNNUM"), V("ZENKPLANNUM"),
+         V("KONKPLANNUM"), V("ZENKKEIYAKHOZNNUM"), V("ZENKKEIYAKNUM"), V("KONKKEIYAKNUM"), V("ZOUGENNUM"),
+         V("ZENKVOLEXIST"), V("KONKVOLEXIST"), V("ZENKPLANVOLEXIST"), V("KONKPLANVOLEXIST"), V("ZENKKEIYAKVOLEXIST"),
+         V("KONKKEIYAKVOLEXIST"), T("TEKIYO"), T("PLANTEKIYO"), T("GSUMTEKIYO"), V("LISTKUBN"), V("STARTYMD"),
+         V("FLAG"), V("TOTALFLAG"), S("TREESANSIKI", "TRD%1.txt", TNum::Shared)}, {}};
+    return s;
+}
+
+// The blob handling of the object tables.
+class TObjectHooks {
+public:
+    virtual ~TObjectHooks() = default;
+    // Puts the row's object into the container; true when it then holds something.
+    virtual bool Load(TMyTbl &table, TObjectContainer &c) = 0;
+    // Stores the container's object (loaded from the row's data file, or none) into the row.
+    virtual void Store(TMyTbl &table, TObjectContainer &c, bool loaded) = 0;
+    // The content kind a data file is loaded as.
+    virtual int LoadKind(TMyTbl &table) = 0;
+    // Set after Store: the values read from the file that Store may have overwritten.
+    virtual void AfterStore(TMyTbl &, const std::map<int, QString> &) {}
+};
+
+class TExcelHooks : public TObjectHooks {
+public:
+    bool Load(TMyTbl &table, TObjectContainer &c) override
+    {
+        c.ClearContent();
+        LoadWorkExcel(static_cast<TTblEXW &>(table), c);
+        return c.GetContentKind() != 0;
+    }
+    void Store(TMyTbl &table, TObjectContainer &c, bool) override { SaveWorkExcel(static_cast<TTblEXW &>(table), c); }
+    int LoadKind(TMyTbl &) override { return 1; }
+};
+
+class TFigureHooks : public TObjectHooks {
+public:
+    bool Load(TMyTbl &table, TObjectContainer &c) override
+    {
+        LoadWorkFigure(static_cast<TTblFGW &>(table), c);
+        return c.GetContentKind() != 0;
+    }
+    void Store(TMyTbl &table, TObjectContainer &c, bool loaded) override
+    {
+        if (loaded && c.GetContentKind() != 0)
+            SaveWorkFigure(static_cast<TTblFGW &>(table), c);
+    }
+    int LoadKind(TMyTbl &table) override { return ContentKindAt(table.GetSmallint(fgwKubn)); }
+    void AfterStore(TMyTbl &table, const std::map<int, QString> &read) override
+    {
+        const auto it = read.find(fgwForm);
+        table.SetString(fgwForm, it == read.end() ? QString() : it->second);
+    }
+};
+
+// One export or import of one table.
+class TTableFile {
+public:
+    TTableFile(TMyTbl &table, const TFileSpec &spec, const TDBVerList &version, TObjectHooks *hooks = nullptr,
+               TObjectContainer *container = nullptr)
+        : m_table(table), m_spec(spec), m_version(version.Number), m_hooks(hooks), m_container(container)
+    {
+        if (m_hooks && !m_container) {
+            m_ownContainer = std::make_unique<TObjectBytes>();
+            m_container = m_ownContainer.get();
+        }
+    }
+
+    bool Xml() const { return m_version >= kXmlTableFilesVersion; }
+    QString FileName(const QString &prefix) const
+    {
+        return prefix + QString::fromLatin1(m_spec.Code) + (Xml() ? QStringLiteral("W.XML") : QStringLiteral("W.CSV"));
+    }
+
+    void Export(const QString &fileName, QString &tableFile)
+    {
+        const TTableFilePath p(fileName);
+        if (m_spec.Csv.empty() && !Xml())
+            return; // this table has no CSV form
+        tableFile = FileName(p.Prefix);
+        m_ext = p.Folder + p.Prefix + QStringLiteral("EXT/");
+        // The figures go out in ascending figure number, which is their primary key.
+        const int oldIndex = m_table.ActiveIndex();
+        if (m_hooks && m_spec.Code == std::string_view("FG"))
+            m_table.SelectIndex(0);
+        try {
+            if (Xml())
+                ExportXml(p.Folder + tableFile);
+            else
+                ExportCsv(p.Folder + tableFile);
+        } catch (...) {
+            Restore(oldIndex);
+            throw;
+        }
+        Restore(oldIndex);
+    }
+
+    void Import(const QString &fileName, QString &tableFile)
+    {
+        const TTableFilePath p(fileName);
+        if (Xml()) {
+            tableFile = FileName(QString());
+            m_ext = p.Folder + QStringLiteral("EXT/");
+            if (m_spec.Generic)
+                ImportXmlGeneric(p.Folder + tableFile);
+            else
+                ImportXml(p.Folder + tableFile);
+            return;
+        }
+        if (m_spec.Csv.empty())
+            return;
+        CsvFileNames(p, QString::fromLatin1(m_spec.Code), m_spec.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
+        ImportCsv(p.Folder + tableFile);
+    }
+
+private:
+    void Restore(int oldIndex)
+    {
+        if (oldIndex >= 0 && oldIndex != m_table.ActiveIndex())
+            m_table.SelectIndex(oldIndex);
+        m_table.Last();
+        m_table.Next();
+    }
+    int Field(const char *name) { return m_table.IndexOfField(QString::fromLatin1(name)); }
+    int DelCountField() { return m_spec.LiveOnly ? m_table.IndexOfField(kDelCount) : -1; }
+    QString NameOf(const char *pattern, qint32 n) const { return QString::fromLatin1(pattern).arg(n); }
+    qint32 KeyNumber() { return m_table.GetInteger(Field(m_spec.KeyField)); }
+
+    // Writes the row's object into its data file; the file name, or empty when there is none.
+    QString ExportObject(const char *pattern)
+    {
+        if (!m_hooks->Load(m_table, *m_container))
+            return QString();
+        const QString name = NameOf(pattern, KeyNumber());
+        const QByteArray bytes = m_container->SaveToStreamEx(m_version > kCompressedObjectsAbove);
+        QDir().mkpath(m_ext);
+        SaveFileAtomic(m_ext + name, [&bytes](QIODevice *out) {
+            if (out->write(bytes) != bytes.size())
+                throw EFileError(QStringLiteral("ファイルに書き込めません。"));
+        });
+        return name;
+    }
+
+    void ExportXml(const QString &path)
+    {
+        const char *data = nullptr;
+        for (const TCsvCol &c : m_spec.Csv)
+            if (c.Kind == TCol::Data)
+                data = c.Name;
+        ExportXmlRows(m_table, m_spec.LiveOnly, path, [&](int) { return data ? ExportObject(data) : QString(); });
+    }
+
+    void ExportCsv(const QString &path)
+    {
+        QDir().mkpath(m_ext);
+        TCsvWriter out(path);
+        const int delCount = DelCountField();
+        std::map<const TCsvCol *, TCSVFUnList> shared;
+        qint32 running = 0;
+        for (m_table.First(); !m_table.Eof(); m_table.Next()) {
+            if (IsDeletedRow(m_table, delCount))
+                continue;
+            ++running;
+            TCSVList line;
+            std::vector<std::pair<QString, QString>> sideFiles;
+            for (const TCsvCol &c : m_spec.Csv) {
+                const int f = Field(c.Field);
+                switch (c.Kind) {
+                case TCol::Value:
+                case TCol::Flag:
+                case TCol::TotalFlag: line << FieldText(m_table, f); break;
+                case TCol::Text: line << m_table.GetString(f).remove(QLatin1Char('\r')); break;
+                case TCol::Bool: line << (m_table.GetInteger(f) != 0 ? QStringLiteral("1") : QStringLiteral("0")); break;
+                case TCol::Data: line << ExportObject(c.Name); break;
+                case TCol::Side: {
+                    const QString text = FieldText(m_table, f);
+                    if (text.isEmpty()) {
+                        line << QString();
+                        break;
+                    }
+                    qint32 n = c.Num == TNum::Running ? running : KeyNumber();
+                    bool write = true;
+                    if (c.Num == TNum::Shared) {
+                        const qint32 candidate = m_spec.KeyField ? KeyNumber() : running;
+                        n = shared[&c].FindOrAdd(text, candidate);
+                        write = n == candidate;
+                    }
+                    line << NameOf(c.Name, n);
+                    if (write)
+                        sideFiles.emplace_back(NameOf(c.Name, n), text);
+                    break;
+                }
+                }
+            }
+            out.Write(line);
+            for (const auto &[name, text] : sideFiles)
+                WriteSideFile(m_ext, name, text);
+        }
+        out.Close();
+    }
+
+    // Loads the row's data file (named in the file, already checked) and stores the object.
+    void ImportObject(const QString &name, const std::map<int, QString> &read)
+    {
+        m_container->ClearContent();
+        bool loaded = false;
+        if (!name.isEmpty()) {
+            QFile f(FileInFolder(m_ext, name));
+            if (!f.open(QIODevice::ReadOnly))
+                throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。").arg(f.fileName()));
+            m_container->LoadFromStreamEx(f.readAll(), m_hooks->LoadKind(m_table));
+            loaded = true;
+        }
+        m_hooks->Store(m_table, *m_container, loaded);
+        m_hooks->AfterStore(m_table, read);
+    }
+
+    void ImportXml(const QString &path)
+    {
+        TXMLDoc doc;
+        doc.LoadXMLFile(path); // a missing or broken file fails before anything is deleted
+        TXMLNode *root = doc.FindRoot();
+        if (!root)
+            return;
+        ReplaceRows(m_table, m_spec.TableName, [&] {
+            const int delCount = m_table.IndexOfField(kDelCount);
+            for (TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")}); row; row = doc.NextNode(row)) {
+                m_table.Append();
+                std::map<int, QString> read;
+                QString dataName;
+                for (int i = 0; i < m_table.FieldCount(); ++i) {
+                    if (!IsExportedField(m_table, i))
+                        continue;
+                    const TMyFldItem &f = m_table.Fields()[size_t(i)];
+                    switch (f.DataType) {
+                    case ftSmallint: m_table.SetSmallint(i, qint16(doc.ReadInteger(row, f.Name, 0))); break;
+                    case ftInteger: m_table.SetInteger(i, doc.ReadInteger(row, f.Name, 0)); break;
+                    case ftFloat: m_table.SetFloat(i, doc.ReadFloat(row, f.Name, 0)); break;
+                    case ftBlob: dataName = doc.ReadString(row, f.Name); break;
+                    default:
+                        read[i] = doc.ReadString(row, f.Name);
+                        m_table.SetString(i, read[i]);
+                        break;
+                    }
+                }
+                if (delCount >= 0)
+                    m_table.SetInteger(delCount, 0);
+                if (m_hooks)
+                    ImportObject(dataName, read);
+                m_table.Post();
+            }
+        });
+    }
+
+    void ImportXmlGeneric(const QString &path)
+    {
+        ReplaceRows(m_table, m_spec.TableName, [&] {
+            TXMLTblImport imp;
+            imp.ImportFile(m_table, path);
+        });
+    }
+
+    void ImportCsv(const QString &path)
+    {
+        // A link table without its file keeps its rows.
+        if (m_spec.Code == std::string_view("KR") && !QFile::exists(path))
+            return;
+        TTXTFile file(path);
+        ReplaceRows(m_table, m_spec.TableName, [&] {
+            if (m_version < m_spec.RowsFrom)
+                throw EZQError(QStringLiteral("このバージョンの行は読めません。"));
+            const int delCount = m_table.IndexOfField(kDelCount);
+            const bool oldFlags = m_version < 0x46000;
+            const bool isFigure = m_spec.Code == std::string_view("FG");
+            TCSVList cells;
+            QString line;
+            while (!file.Eof()) {
+                file.ReadLine(line);
+                if (isFigure) {
+                    cells.SetCSVText(line);
+                    if (cells.size() == 3 && !file.Eof()) {
+                        QString next;
+                        file.ReadLine(next);
+                        line += QLatin1Char('\n') + next;
+                    }
+                }
+                SplitPadded(line, m_table.FieldCount(), cells);
+                m_table.Append();
+                std::map<int, QString> read;
+                QString dataName;
+                for (const TCsvCol &c : m_spec.Csv) {
+                    const int f = Field(c.Field);
+                    if (m_version < c.From) {
+                        SetFieldText(m_table, f, QString());
+                        continue;
+                    }
+                    const QString cell = cells.value(cells.NextFieldIndex());
+                    switch (c.Kind) {
+                    case TCol::Value: SetFieldText(m_table, f, cell); break;
+                    case TCol::Text: m_table.SetString(f, LfToCrLf(cell)); break;
+                    case TCol::Bool: m_table.SetSmallint(f, StrToIntSafe(cell) == 1 ? 1 : 0); break;
+                    case TCol::Flag: m_table.SetString(f, oldFlags ? ConvertOldFlag(cell) : cell); break;
+                    case TCol::TotalFlag: m_table.SetString(f, oldFlags ? ConvertOldTotalFlag(cell) : cell); break;
+                    case TCol::Data: dataName = cell; break;
+                    case TCol::Side:
+                        read[f] = ReadSideFile(m_ext, cell);
+                        m_table.SetString(f, read[f]);
+                        break;
+                    }
+                }
+                if (delCount >= 0)
+                    m_table.SetInteger(delCount, 0);
+                for (const char *name : m_spec.CsvCleared)
+                    SetFieldText(m_table, Field(name), QString());
+                if (m_hooks)
+                    ImportObject(dataName, read);
+                m_table.Post();
+            }
+        });
+    }
+
+    TMyTbl &m_table;
+    const TFileSpec &m_spec;
+    quint32 m_version;
+    TObjectHooks *m_hooks;
+    TObjectContainer *m_container;
+    std::unique_ptr<TObjectContainer> m_ownContainer;
+    QString m_ext;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ TXMLTblImport
+
+bool TXMLTblImport::ImportFile(TMyTbl &table, const QString &fileName)
+{
+    DataSet = &table;
+    LoadFromFile(fileName);
+    ImportRows();
+    return true;
+}
+
+void TXMLTblImport::ImportRows()
+{
+    TXMLNode *root = FindRoot();
+    if (!root)
+        return;
+    for (TXMLNode *row = GetNode(root, {QStringLiteral("DATA")}); row; row = NextNode(row))
+        ImportRow(row);
+}
+
+void TXMLTblImport::ImportRow(TXMLNode *node)
+{
+    TMyTbl &t = *DataSet;
+    t.Append();
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        const TMyFldItem &f = t.Fields()[size_t(i)];
+        const QString name = f.Name.toUpper();
+        switch (f.DataType) {
+        case ftUnknown: break;
+        case ftSmallint: t.SetSmallint(i, qint16(ReadInteger(node, name, 0))); break;
+        case ftInteger: t.SetInteger(i, ReadInteger(node, name, 0)); break;
+        case ftFloat: t.SetFloat(i, ReadFloat(node, name, 0)); break;
+        case ftBlob:
+            if (const auto bytes = ReadStream(node, name))
+                t.SetVariant(i, *bytes);
+            break;
+        default:
+            // The writer keeps CRs; only line feeds without one get it.
+            t.SetString(i, GetNodeLines(node, name).value_or(QString()));
+            break;
+        }
+    }
+    // Key fields that must have a value and have none get a placeholder key.
+    for (const TMyIdxItem &ix : t.Indexes())
+        for (const QString &fieldName : ix.FieldList()) {
+            const int i = t.IndexOfField(fieldName);
+            if (i < 0)
+                continue;
+            const TMyFldItem &f = t.Fields()[size_t(i)];
+            if (f.Required && f.DataType == ftString && t.GetString(i).isEmpty())
+                t.SetString(i, QString(f.Size, QLatin1Char('9')));
+        }
+    t.Post();
+}
+
+// ------------------------------------------------------------------ per table
+
+#define ZQ_IMPORT_TABLE_FILE(CODE)                                                                           \
+    void Import##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, const QString &fileName, \
+                         QString &tableFile)                                                                 \
+    {                                                                                                        \
+        TTableFile(table, Spec##CODE(), version).Import(fileName, tableFile);                                \
+    }
+// Flag: the sheet tables' exporters take the tree exporter's flag and do not use it.
+#define ZQ_TABLE_FILES(CODE, ...)                                                                            \
+    void Export##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, __VA_ARGS__          \
+                         const QString &fileName, QString &tableFile)                                        \
+    {                                                                                                        \
+        TTableFile(table, Spec##CODE(), version).Export(fileName, tableFile);                                \
+    }                                                                                                        \
+    ZQ_IMPORT_TABLE_FILE(CODE)
+
+ZQ_TABLE_FILES(YL)
+ZQ_TABLE_FILES(KR)
+ZQ_TABLE_FILES(LI)
+ZQ_TABLE_FILES(FC)
+ZQ_TABLE_FILES(UL)
+ZQ_TABLE_FILES(AH)
+ZQ_TABLE_FILES(TL, bool, )
+ZQ_TABLE_FILES(CL, bool, )
+ZQ_TABLE_FILES(SL, bool, )
+
+template <class Hooks, class Table>
+void ObjectTableFile(Table &table, const TFileSpec &spec, const TDBVerList &version, TObjectContainer *container,
+                     const QString &fileName, QString &tableFile, bool exporting)
+{
+    Hooks hooks;
+    TTableFile file(table, spec, version, &hooks, container);
+    exporting ? file.Export(fileName, tableFile) : file.Import(fileName, tableFile);
+}
+
+void ExportEXW(TTblEXW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
+               const QString &fileName, QString &tableFile)
+{
+    ObjectTableFile<TExcelHooks>(table, SpecEX(), version, container, fileName, tableFile, true);
+}
+
+void ImportEXW(TTblEXW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
+               const QString &fileName, QString &tableFile)
+{
+    ObjectTableFile<TExcelHooks>(table, SpecEX(), version, container, fileName, tableFile, false);
+}
+
+void ExportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
+               const QString &fileName, QString &tableFile)
+{
+    ObjectTableFile<TFigureHooks>(table, SpecFG(), version, container, fileName, tableFile, true);
+}
+
+void ImportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
+               const QString &fileName, QString &tableFile)
+{
+    ObjectTableFile<TFigureHooks>(table, SpecFG(), version, container, fileName, tableFile, false);
+}
+
+// ------------------------------------------------------------------ tree table
+
+namespace {
+
+// Reads the tree rows of the CSV layouts, converting the older ones.
+class TTreeCsvReader {
+public:
+    TTreeCsvReader(TTblTRW &work, quint32 version, const QString &memoFolder)
+        : m_t(work), m_v(version), m_memo(memoFolder) {}
+
+    void Row(const QString &line)
+    {
+        SplitPadded(line, m_t.FieldCount(), m_cells);
+        m_t.Append();
+        if (m_v >= 0x40000)
+            Current();
+        else
+            Oldest();
+        m_t.Post();
+    }
+
+private:
+    QString Next() { return m_cells.value(m_cells.NextFieldIndex()); }
+    int F(const char *name) { return m_t.IndexOfField(QString::fromLatin1(name)); }
+    void Put(const char *name, const QString &text) { SetFieldText(m_t, F(name), text); }
+    void Read(const char *name) { Put(name, Next()); }
+    void ReadLines(const char *name) { m_t.SetString(F(name), LfToCrLf(Next())); }
+    void ReadSide(const char *name) { m_t.SetString(F(name), ReadSideFile(m_memo, Next())); }
+    void Copy(const char *to, const char *from) { m_t.SetFloat(F(to), m_t.GetFloat(F(from))); }
+    void Zero(std::initializer_list<const char *> names)
+    {
+        for (const char *n : names)
+            Put(n, QString());
+    }
+
+    // Data versions 0x40000 to 0x50300.
+    void Current()
+    {
+        const bool v46 = m_v > 0x45FFF;
+        for (const char *n : {"TREENO", "TREELEVEL", "PARENTNO", "TREEORDER", "RENKEICODE"})
+            Read(n);
+        Put("DELCOUNT", QString());
+        Read("SENTAKUSIGN");
+        m_v >= 0x50200 ? Read("HONFUTAIKUBN") : Zero({"HONFUTAIKUBN"});
+        Read("MSYOCODE");
+        m_v >= 0x45000 ? Read("MSYOCODESEQ") : Zero({"MSYOCODESEQ"});
+        for (const char *n : {"MSYONAME", "MSYOKIKA", "MSYOTANI"})
+            Read(n);
+        ReadSide("CONVERTTBL");
+        ReadSide("TREEMARUME");
+        if (v46) {
+            for (const char *n : {"ZENKCALCHOZNNUM", "ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANHOZNNUM", "ZENKPLANNUM",
+                                  "KONKPLANNUM"})
+                Read(n);
+        } else {
+            for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM"})
+                Read(n);
+            Copy("ZENKCALCHOZNNUM", "ZENKCALCNUM");
+            Copy("ZENKPLANHOZNNUM", "ZENKPLANNUM");
+        }
+        if (m_v < 0x45000) {
+            Zero({"ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM", "KONKKEIYAKNUM"});
+        } else if (v46) {
+            for (const char *n : {"ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM", "KONKKEIYAKNUM"})
+                Read(n);
+        } else {
+            Read("ZENKKEIYAKNUM");
+            Read("KONKKEIYAKNUM");
+            Copy("ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM");
+        }
+        Read("ZOUGENNUM");
+        for (const char *n : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST",
+                              "ZENKKEIYAKVOLEXIST", "KONKKEIYAKVOLEXIST"})
+            v46 ? Read(n) : Zero({n});
+        for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
+            ReadLines(n);
+        Read("LISTKUBN");
+        m_v >= 0x45000 ? Read("STARTYMD") : Zero({"STARTYMD"});
+        const QString flag = Next(), total = Next();
+        Put("FLAG", v46 ? flag : ConvertOldFlag(flag));
+        Put("TOTALFLAG", v46 ? total : ConvertOldTotalFlag(total));
+        ReadSide("TREESANSIKI");
+        Zero({"KANRICODE", "MSYOKIKA2"});
+    }
+
+    // The level and parent from the three ancestor columns (the first stands for the top).
+    void Ancestors()
+    {
+        qint32 c[4] = {0, -1, 0, 0};
+        Next();
+        c[2] = StrToIntSafe(Next());
+        c[3] = StrToIntSafe(Next());
+        int k = 3;
+        while (k > 1 && c[k] == 0)
+            --k;
+        m_t.SetSmallint(F("TREELEVEL"), qint16(k + 1));
+        m_t.SetInteger(F("PARENTNO"), c[k]);
+        Read("TREEORDER");
+    }
+
+    // Data versions below 0x40000.
+    void Oldest()
+    {
+        Read("TREENO");
+        if (m_v >= 0x30000) {
+            Put("DELCOUNT", QString());
+            Ancestors();
+            Put("FLAG", ConvertOldFlag(Next()));
+            Read("MSYOCODE");
+            Read("MSYONAME");
+            Read("MSYOKIKA");
+            Read("MSYOTANI");
+            ReadLines("CONVERTTBL");
+            ReadLines("TREEMARUME");
+            for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
+                Read(n);
+            for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
+                ReadLines(n);
+            const QString list = Next();
+            Put("LISTKUBN", m_v > 0x31FFF ? list : list + QStringLiteral("0"));
+            ReadSide("TREESANSIKI");
+        } else {
+            m_t.SetInteger(F("DELCOUNT"), -1);
+            Ancestors();
+            QString old = Next();
+            if (old.size() < 32)
+                old += QString(32 - old.size(), QLatin1Char('0'));
+            m_t.SetString(F("FLAG"), QString());
+            for (int i = 1; i <= 5; ++i)
+                m_t.SetFlag(i, old[i - 1] == QLatin1Char('2') ? 1 : 0);
+            m_t.SetFlag(7, old[6] == QLatin1Char('1') ? 1 : 0);
+            m_t.SetFlag(6, 1);
+            m_t.SetFlag(8, 1);
+            for (int i : {12, 14, 18, 19, 20})
+                m_t.SetFlag(i, 0);
+            m_t.SetFlag(16, m_t.GetFlag(1));
+            Read("MSYOCODE");
+            Read("MSYONAME");
+            Read("MSYOKIKA");
+            Read("MSYOTANI");
+            ReadSide("TREESANSIKI");
+            for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
+                Read(n);
+            for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
+                ReadLines(n);
+            static const std::map<QString, QString> kLists = {
+                {QStringLiteral("V"), QStringLiteral("V0000")}, {QStringLiteral("A"), QStringLiteral("S0000")},
+                {QStringLiteral("L"), QStringLiteral("C0000")}, {QStringLiteral("Z"), QStringLiteral("Z0000")},
+                {QStringLiteral("K"), QStringLiteral("K0000")}, {QStringLiteral("G"), QStringLiteral("G0000")}};
+            const auto it = kLists.find(Next());
+            Put("LISTKUBN", it == kLists.end() ? QStringLiteral("00000") : it->second);
+            Zero({"CONVERTTBL", "TREEMARUME"});
+        }
+        Zero({"KANRICODE", "MSYOKIKA2", "RENKEICODE", "MSYOCODESEQ", "STARTYMD", "ZENKKEIYAKNUM", "KONKKEIYAKNUM",
+              "TOTALFLAG", "ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST",
+              "KONKKEIYAKVOLEXIST", "HONFUTAIKUBN"});
+        m_t.SetSmallint(F("SENTAKUSIGN"), 1);
+        Copy("ZENKCALCHOZNNUM", "ZENKCALCNUM");
+        Copy("ZENKPLANHOZNNUM", "ZENKPLANNUM");
+        Copy("ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM");
+    }
+
+    TTblTRW &m_t;
+    quint32 m_v;
+    QString m_memo;
+    TCSVList m_cells;
+};
+
+} // namespace
+
+void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QString &fileName, QString &tableFile)
+{
+    const quint32 v = version.Number;
+    const TTableFilePath p(fileName);
+    const QString errorName = QStringLiteral("ツリー");
+    if (v >= kXmlTableFilesVersion) {
+        tableFile = QStringLiteral("TRW.XML");
+        ReplaceRows(work, errorName, [&] {
+            TXMLTblImport imp;
+            imp.ImportFile(work, p.Folder + tableFile);
+        });
+        return;
+    }
+    QString memo;
+    CsvFileNames(p, QStringLiteral("TR"), v <= 0x202FF, tableFile, memo);
+    ReplaceRows(work, errorName, [&] {
+        TTXTFile file(p.Folder + tableFile);
+        TTreeCsvReader reader(work, v, memo);
+        QString line;
+        while (!file.Eof()) {
+            file.ReadLine(line);
+            reader.Row(line);
+        }
+    });
+}
+
+void ExportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, QString &tableFile, bool,
+               const QString &fileName)
+{
+    TTableFile(work, SpecTR(), version).Export(fileName, tableFile);
+}
+
+} // namespace zq

@@ -1,0 +1,726 @@
+#include "DbTestFixture.h"
+#include "ZqTest.h"
+
+#include "database/CSVFUnList.h"
+#include "database/ObjectTables.h"
+#include "database/SchemaTool.h"
+#include "database/WorkTableFiles.h"
+#include "foundation/Cp932.h"
+#include "foundation/TextFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace zq;
+
+namespace {
+
+TDBVerList Ver(quint32 number) { return {number, QString(), QString(), QString()}; }
+const TDBVerList kXml = Ver(0x202401);
+const TDBVerList kCsv = Ver(0x50300);
+
+QByteArray Bmp()
+{
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "BMP");
+    return bytes;
+}
+
+// Field values by name: int, double, QString, QByteArray (blob) or a tag text for XML memos.
+using Values = std::vector<std::pair<const char *, QVariant>>;
+
+void SetValues(TMyTbl &t, const Values &values)
+{
+    for (const auto &[name, value] : values) {
+        const int i = t.IndexOfField(QString::fromLatin1(name));
+        ASSERT_GE(i, 0) << name;
+        const TMyFldItem &f = t.Fields()[size_t(i)];
+        switch (f.DataType) {
+        case ftSmallint: t.SetSmallint(i, qint16(value.toInt())); break;
+        case ftInteger: t.SetInteger(i, value.toInt()); break;
+        case ftFloat: t.SetFloat(i, value.toDouble()); break;
+        case ftBlob: t.SetVariant(i, value.toByteArray()); break;
+        default:
+            if (f.IsXML()) {
+                TXMLTag doc;
+                TagTextToDoc(value.toString(), doc);
+                t.SetXML(i, &doc);
+            } else {
+                t.SetString(i, value.toString());
+            }
+        }
+    }
+}
+
+void AddRow(TMyTbl &t, const Values &values)
+{
+    t.Append();
+    SetValues(t, values);
+    t.Post();
+}
+
+// A row that only fills the required fields (a leftover an import must replace).
+void AddFiller(TMyTbl &t)
+{
+    t.Append();
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        const TMyFldItem &f = t.Fields()[size_t(i)];
+        if (!f.Required)
+            continue;
+        if (f.DataType == ftString)
+            t.SetString(i, QStringLiteral("Z"));
+        else
+            t.SetInteger(i, 999);
+    }
+    t.Post();
+}
+
+// The live rows of a table in primary-key order, every field but the excluded ones as text.
+std::vector<QStringList> LiveRows(TMyTbl &t, const std::set<QString> &excluded = {})
+{
+    std::vector<QStringList> rows;
+    t.SelectIndex(0);
+    const int del = t.IndexOfField(QStringLiteral("DELCOUNT"));
+    const bool marks = del >= 0 && t.TableName().contains(QLatin1String("ATTRIBUTEDAT")) == false;
+    for (t.First(); !t.Eof(); t.Next()) {
+        if (marks && t.GetInteger(del) != 0)
+            continue;
+        QStringList row;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const TMyFldItem &f = t.Fields()[size_t(i)];
+            if (f.DataType == ftUnknown || f.Name == QLatin1String("DELCOUNT") || excluded.count(f.Name))
+                continue;
+            QString v;
+            switch (f.DataType) {
+            case ftSmallint:
+            case ftInteger: v = QString::number(t.GetInteger(i)); break;
+            case ftFloat: v = QString::number(double(t.GetFloat(i)), 'f', 6); break;
+            case ftBlob: v = QString::fromLatin1(t.GetVariant(i).toByteArray().toHex()); break;
+            default: v = f.IsXML() ? DocToTagText(t.GetXML(i)) : t.GetString(i);
+            }
+            row << f.Name + QLatin1Char('=') + v;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The thirteen work tables of one work number, open on their primary index.
+struct Work {
+    explicit Work(TMyDb *db, const QString &no)
+        : at(db), tr(db), sl(db), cl(db), tl(db), fg(db), ah(db), ex(db), ul(db), fc(db), li(db), kr(db), yl(db)
+    {
+        DeclareWorkATW(at, no);
+        DeclareWorkTRW(tr, no);
+        DeclareWorkSLW(sl, no);
+        DeclareWorkCLW(cl, no);
+        DeclareWorkTLW(tl, no);
+        DeclareWorkFGW(fg, no);
+        DeclareWorkAHW(ah, no);
+        DeclareWorkEXW(ex, no);
+        DeclareWorkULW(ul, no);
+        DeclareWorkFCW(fc, no);
+        DeclareWorkLIW(li, no);
+        DeclareWorkKRW(kr, no);
+        DeclareWorkYLW(yl, no);
+        for (TMyTbl *t : All()) {
+            t->Open();
+            t->SelectIndex(0);
+        }
+    }
+    std::vector<TMyTbl *> All() { return {&at, &tr, &sl, &cl, &tl, &fg, &ah, &ex, &ul, &fc, &li, &kr, &yl}; }
+
+    // The design-file writer's order.
+    QStringList ExportAll(const TDBVerList &v, const QString &folder)
+    {
+        QStringList files;
+        QString f;
+        auto add = [&] {
+            if (!f.isEmpty())
+                files << f;
+            f.clear();
+        };
+        ExportATW(at, nullptr, v, f, folder), add();
+        ExportTRW(tr, nullptr, v, f, false, folder), add();
+        ExportSLW(sl, nullptr, v, false, folder, f), add();
+        ExportCLW(cl, nullptr, v, false, folder, f), add();
+        ExportTLW(tl, nullptr, v, false, folder, f), add();
+        ExportFGW(fg, nullptr, v, nullptr, folder, f), add();
+        ExportAHW(ah, nullptr, v, folder, f), add();
+        ExportEXW(ex, nullptr, v, nullptr, folder, f), add();
+        ExportULW(ul, nullptr, v, folder, f), add();
+        ExportFCW(fc, nullptr, v, folder, f), add();
+        ExportLIW(li, nullptr, v, folder, f), add();
+        ExportKRW(kr, nullptr, v, folder, f), add();
+        ExportYLW(yl, nullptr, v, folder, f), add();
+        return files;
+    }
+    // The design-file reader's order.
+    void ImportAll(const TDBVerList &v, const QString &folder)
+    {
+        QString f;
+        at.ClearBuffers();
+        ImportATW(at, nullptr, v, f, QString(), folder);
+        at.Append();
+        at.WriteRecord();
+        at.Post();
+        ImportTRW(tr, nullptr, v, folder, f);
+        ImportSLW(sl, nullptr, v, folder, f);
+        ImportCLW(cl, nullptr, v, folder, f);
+        if (v.Number >= 0x47000)
+            ImportTLW(tl, nullptr, v, folder, f);
+        ImportFGW(fg, nullptr, v, nullptr, folder, f);
+        ImportAHW(ah, nullptr, v, folder, f);
+        ImportEXW(ex, nullptr, v, nullptr, folder, f);
+        if (v.Number >= 0x40000) {
+            ImportULW(ul, nullptr, v, folder, f);
+            ImportFCW(fc, nullptr, v, folder, f);
+            ImportLIW(li, nullptr, v, folder, f);
+        }
+        if (v.Number >= 0x50000)
+            ImportKRW(kr, nullptr, v, folder, f);
+        if (v.Number > 0x201700)
+            ImportYLW(yl, nullptr, v, folder, f);
+    }
+
+    TTblATW at;
+    TTblTRW tr;
+    TTblSLW sl;
+    TTblCLW cl;
+    TTblTLW tl;
+    TTblFGW fg;
+    TTblAHW ah;
+    TTblEXW ex;
+    TTblULW ul;
+    TTblFCW fc;
+    TTblLIW li;
+    TTblKRW kr;
+    TTblYLW yl;
+};
+
+const QString kMemo = QStringLiteral("%blcalc\r\n%calc=幅×高さ\r\n");
+const QString kTwoLines = QStringLiteral("一行目\r\n二行目");
+
+QString FigureForm()
+{
+    TXMLTag doc;
+    TXMLNode *b = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blfigr")});
+    doc.WriteFloat(b, 3.5L, QStringLiteral("%figwidth"));
+    doc.WriteFloat(b, 2.25L, QStringLiteral("%figheight"));
+    doc.WriteInteger(b, 90, QStringLiteral("%figangle"));
+    doc.WriteBool(b, false, QStringLiteral("%holdaspect"));
+    return doc.GetTagText();
+}
+
+// A work with every table: Japanese text, memo blocks, flags, deleted rows, a figure, an empty
+// figure, an embedded object and a row without one.
+void FillWork(Work &w)
+{
+    AddRow(w.at, {{"KOJICODE", "K0001"}, {"RENKEIKUBN", 1}, {"KOJINAME", "道路改良工事"}, {"KOJITISAKI", "東京都千代田区"},
+                  {"KOJINAME_YAKU", "第二名称"}, {"KOJIKOSYCODE", "C01"}, {"SEKICODE", "S-1"}, {"KOJIJIGO", "道路"},
+                  {"GYOMUKUBN", 1}, {"SYSTEMKUBN", 1}, {"JICHITAICODE", "99999"}, {"NENDOHAN", "2024"},
+                  {"KOJIVOLUME", 12}, {"KOJIKOKI", 120}, {"KOJITEKIYO", kTwoLines}, {"KOJIUPCOUNT", 2},
+                  {"USERID", "user1"}, {"TAIKEISPNO", 3}, {"KOJISPNO", 4}, {"KOJISPL4NO", 7}, {"KOJISPL5NO", 8},
+                  {"DELCOUNT", 0}, {"PRODUCT", 10}, {"ADMIVER", "2024.01"}, {"KENCODE", "13"}, {"KOJISANSIKI", kMemo}});
+    for (int no : {1, 2, 3})
+        AddRow(w.tr, {{"TREENO", no}, {"TREELEVEL", no == 1 ? 0 : 1}, {"PARENTNO", no == 1 ? 0 : 1}, {"TREEORDER", no},
+                      {"RENKEICODE", 0}, {"DELCOUNT", no == 3 ? 2 : 0}, {"SENTAKUSIGN", 1}, {"HONFUTAIKUBN", 1},
+                      {"MSYOCODE", QStringLiteral("M%1").arg(no)}, {"MSYOCODESEQ", "001"}, {"KANRICODE", "KC"},
+                      {"MSYONAME", "掘削工"}, {"MSYOKIKA", "土砂"}, {"MSYOKIKA2", "規格2"}, {"MSYOTANI", "m3"},
+                      {"CONVERTTBL", "%unt\r\n"}, {"TREEMARUME", "%amcal=1\r\n"}, {"ZENKCALCHOZNNUM", 1.5},
+                      {"KONKCALCNUM", 1234.5678}, {"KONKKEIYAKNUM", 9.75}, {"ZOUGENNUM", -3.25},
+                      {"KONKVOLEXIST", 1}, {"TEKIYO", kTwoLines}, {"LISTKUBN", "S0000"}, {"STARTYMD", "20240401"},
+                      {"FLAG", "010100000000000000000000"}, {"TOTALFLAG", "1100"}, {"SYUKEITAIKUBN", "01"},
+                      {"TREESANSIKI", kMemo}, {"SEKISANSIKI", kMemo}});
+    for (int no : {1, 2, 3})
+        AddRow(w.sl, {{"SUMLISTNO", no}, {"CONNECTFLAG", 0}, {"TREENO", 2}, {"SUMLISTORDER", no}, {"RENKEICODE", 0},
+                      {"DELCOUNT", no == 2 ? 1 : 0}, {"SENTAKUSIGN", 1}, {"SUMLISTKUBN", "C0000"},
+                      {"LISTNAME", "数量計算書"}, {"SUMLISTTEKIYO", kTwoLines}, {"SUMLISTKOJO", 1},
+                      {"SUMLISTMARUME", "%smcal=2\r\n"}, {"SUMLISTNUM1", 10.5}, {"SUMLISTNUM4", 4.0},
+                      {"ZENKSUMLISTNUM3", 7.125}, {"FLAG", "0000100000000000000000000"},
+                      {"SUMLISTSANSIKI", no == 3 ? QString() : kMemo}});
+    for (int no : {1, 2, 3})
+        AddRow(w.cl, {{"CALCLISTNO", no}, {"SUMLISTNO", 1}, {"CALCLISTORDER", no * 10}, {"RENKEICODE", 0},
+                      {"DELCOUNT", no == 1 ? 1 : 0}, {"SENTAKUSIGN", 1}, {"CALCLISTEDAB", 2}, {"CALCLISTKUBN", "C0000"},
+                      {"CALCLISTNAME", "床掘り"}, {"CALCLISTSOKUTEN", "No.1\r\nNo.2"}, {"CALCLISTMARUME", "%cmcal=1\r\n"},
+                      {"CALCLISTTEKIYO", kTwoLines}, {"CALCLISTKOJO", 1}, {"CALCLISTNUM1", 2.5},
+                      {"ZENKCALCLISTNUM2", 3.75}, {"ZENKVOLEXIST", 1}, {"CALCLISTANSWER", "A"},
+                      {"FLAG", "001000000000000000000000"}, {"TOTALFLAG", "5100"}, {"CALCLISTSANSIKI", kMemo}});
+    for (int no : {1, 2})
+        AddRow(w.tl, {{"TANSLISTNO", no}, {"TANSLISTLEVEL", no - 1}, {"PARENTNO", no - 1}, {"TANSLISTORDER", 0},
+                      {"SUMLISTNO", 1}, {"RENKEICODE", 0}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1},
+                      {"TANSLISTKUBN", "U0000"}, {"ZAIRCODE", "Z001"}, {"TANSLISTNAME", "生コンクリート"},
+                      {"TANSLISTKIKA", "18-8-40"}, {"TANSLISTKIKA2", "BB"}, {"CONVERTTBL", "x"},
+                      {"TANSLISTMARUME", "%umcal=1\r\n"}, {"TANSLISTTEKIYO", kTwoLines}, {"TANSLISTKOJO", 1},
+                      {"TANSLISTNUM1", 0.125}, {"TANSPLANNUM", 5.5}, {"FLAG", "00000000000000000000000000"},
+                      {"TOTALFLAG", "0000"}, {"CHIKUCODE", "0101"}, {"MSTTANKA", 15000.0},
+                      {"TANSLISTSANSIKI", kMemo}, {"TANSSEKISANSIKI", kMemo}});
+    AddRow(w.fg, {{"FIGRCODE", 5}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"FIGRNAME", "断面図\r\nA"},
+                  {"FIGRKUBN", 1}, {"FIGRFORM", FigureForm()}, {"FIGRINFO", SavePoleStream(Bmp(), true)}});
+    AddRow(w.fg, {{"FIGRCODE", 2}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 0}, {"FIGRNAME", "空の図"}, {"FIGRKUBN", 0}});
+    AddRow(w.fg, {{"FIGRCODE", 9}, {"DELCOUNT", 3}, {"FIGRNAME", "削除"}});
+    AddRow(w.ah, {{"ATTACODE", 1}, {"ATTAFLAG", 1}, {"DELCOUNT", 0}, {"ATTAORDER", 1}, {"ATTAKUBN", "B"},
+                  {"ATTANAME", "別紙一"}, {"ATTACONT", kMemo}});
+    AddRow(w.ah, {{"ATTACODE", 2}, {"ATTAFLAG", 0}, {"DELCOUNT", 4}});
+    AddRow(w.ex, {{"EXCELNO", 1}, {"EXCELORDER", 1}, {"DELCOUNT", 0}, {"EXCELSANSIKI", kMemo},
+                  {"EXCELDATA", SavePoleStream(QByteArray("\xD0\xCF\x11\xE0 workbook", 13).repeated(40), true)}});
+    AddRow(w.ex, {{"EXCELNO", 2}, {"EXCELORDER", 2}, {"DELCOUNT", 0}, {"EXCELDATA", QByteArray("NO DATA!")}});
+    AddRow(w.ul, {{"LISTNAME", "自由帳票"}, {"LISTORDER", 1}, {"DELCOUNT", 0}, {"LISTTEKIYO", kTwoLines},
+                  {"LISTCONT", kMemo}});
+    AddRow(w.fc, {{"FACTORNO", 17}, {"CALCLISTNO", 2}, {"FACTORLEVEL", 1}, {"PARENTNO", 0}, {"FACTORORDER", 1},
+                  {"RENKEICODE", 0}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"FACTORCODE", "F1"},
+                  {"FACTORNAME", "要素"}, {"MSYOTANI", "m"}, {"FACTORSANSIKI", kMemo}});
+    AddRow(w.li, {{"LISTKUBN", "C0000"}, {"DELCOUNT", 0}, {"CONVERTTBL", "%unt\r\n"}, {"LISTATTR", kMemo}});
+    AddRow(w.li, {{"LISTKUBN", "D0000"}, {"DELCOUNT", 5}, {"LISTATTR", kMemo}});
+    AddRow(w.li, {{"LISTKUBN", "S0000"}, {"DELCOUNT", 0}, {"MARUME", "%smcal=1\r\n"}});
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}, {"DATAHOZON", kMemo}});
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 2}, {"DATAHOZON", kMemo}});
+    AddRow(w.kr, {{"RECORDID", "B"}, {"RENKEINO", 1}});
+    AddRow(w.yl, {{"YTNKCODE", "Y01"}, {"KOJITANKAYMD", "20240401"}, {"YTNKNAME", "登録品"}, {"YTNKTANKA", 1234.5},
+                  {"DATAHOZON", kMemo}});
+}
+
+// Fields the CSV layouts of 0x50300 do not carry.
+std::set<QString> CsvOmits(const QString &table)
+{
+    static const std::map<QString, std::set<QString>> omits = {
+        {QStringLiteral("ATTRIBUTEDAT"),
+         {"KOJINAME_YAKU", "KOJITISAKI_YAKU", "KOJIKOSYCODE", "KOJIKOKI_YAKU", "KOJIKOKIST_YAKU", "KOJIKOKIEND1_YAKU",
+          "KOJIKOKIEND2_YAKU", "ADMIVER", "KENCODE", "CHIKUKENCODE", "CHIKUCODE"}},
+        {QStringLiteral("TREEDAT"),
+         {"KANRICODE", "MSYOKIKA2", "SYUKEITAIKUBN", "KASETUKOUFLAG", "SYUKOUSYUCODE", "SEKISANSIKI"}},
+        {QStringLiteral("SUMLISTDAT"), {"SUMLISTNUM4", "ZENKSUMLISTNUM4"}},
+        {QStringLiteral("TANSLISTDAT"),
+         {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM", "CHIKUKENCODE", "CHIKUCODE", "TEKIYOUYMD",
+          "MSTTANKA", "TANSSEKISANSIKI"}},
+    };
+    for (const auto &[prefix, fields] : omits)
+        if (table.startsWith(prefix))
+            return fields;
+    return {};
+}
+
+class TableFileTest : public zqtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        CreateWorkSchema(Db(), QStringLiteral("0001"));
+        CreateWorkSchema(Db(), QStringLiteral("0002"));
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString Folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = Folder() + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
+{
+    Work source(&Db(), QStringLiteral("0001"));
+    FillWork(source);
+    for (const TDBVerList &v : {kXml, kCsv}) {
+        SCOPED_TRACE(v.Number);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QStringList files = source.ExportAll(v, folder);
+        const bool xml = v.Number == kXml.Number;
+        EXPECT_EQ(files.size(), xml ? 13 : 12); // the registered prices have no CSV form
+        for (const QString &f : files)
+            EXPECT_TRUE(QFile::exists(folder + f)) << f.toStdString();
+        EXPECT_EQ(source.fg.Eof(), true);
+
+        CreateWorkSchema(Db(), QStringLiteral("0002"));
+        Work target(&Db(), QStringLiteral("0002"));
+        for (TMyTbl *t : target.All())
+            if (t != &target.at)
+                AddFiller(*t);
+        target.ImportAll(v, folder);
+
+        std::vector<TMyTbl *> a = source.All(), b = target.All();
+        for (size_t i = 0; i < a.size(); ++i) {
+            const QString name = a[i]->TableName();
+            if (!xml && name.startsWith(QLatin1String("YTNKLISTDAT")))
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            const std::set<QString> omit = xml ? std::set<QString>{} : CsvOmits(name);
+            EXPECT_EQ(LiveRows(*b[i], omit), LiveRows(*a[i], omit));
+            // Nothing deleted comes over.
+            const int del = b[i]->IndexOfField(QStringLiteral("DELCOUNT"));
+            for (b[i]->First(); del >= 0 && !b[i]->Eof(); b[i]->Next())
+                EXPECT_EQ(b[i]->GetInteger(del), 0);
+        }
+        EXPECT_EQ(target.fg.RecordCount(), 2);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("EXT/FGD2.dat"))); // the empty figure has none
+
+        // Every XML file is well-formed and its bytes are CP932.
+        QDirIterator it(folder, {QStringLiteral("*.XML")}, QDir::Files);
+        int xmlFiles = 0;
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QXmlStreamReader reader(bytes);
+            while (!reader.atEnd())
+                reader.readNext();
+            EXPECT_FALSE(reader.hasError()) << f.fileName().toStdString() << reader.errorString().toStdString();
+            QStringDecoder dec("windows-31j");
+            const QString text = dec.decode(bytes);
+            EXPECT_FALSE(dec.hasError());
+            EXPECT_TRUE(text.contains(QLatin1String("encoding=\"Shift_JIS\"")));
+            ++xmlFiles;
+        }
+        EXPECT_EQ(xmlFiles, xml ? 13 : 0);
+    }
+}
+
+
+TEST(OldFlagTexts, ConvertTheOldLayouts)
+{
+    const struct {
+        const char *old, *total;
+    } totals[] = {{"2ab", "510ab"}, {"1", "110"}, {"3x", "910x"}, {"", "000"}, {"a1", "0001"}, {"9zz", "000zz"}};
+    for (const auto &c : totals)
+        EXPECT_EQ(ConvertOldTotalFlag(QString::fromLatin1(c.old)), QString::fromLatin1(c.total)) << c.old;
+    EXPECT_EQ(ConvertOldFlag(QString()), QStringLiteral("0"));
+    EXPECT_EQ(ConvertOldFlag(QStringLiteral("1010")), QStringLiteral("01010"));
+}
+
+TEST(SharedSideTexts, EqualShortTextsShareOneNumber)
+{
+    TCSVFUnList list;
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("abc"), 5), 5);
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("abc"), 9), 5);
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("ABC"), 9), 9); // case-sensitive
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("漢字"), 2), 2);
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("aaa"), 7), 7);
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("漢字"), 8), 2);
+    EXPECT_EQ(list.FindOrAdd(QStringLiteral("aaa"), 1), 7);
+    // 1024 bytes still share (512 double-byte characters); 1025 bytes never do.
+    const QString atLimit(512, QChar(0x3042));
+    EXPECT_EQ(list.FindOrAdd(atLimit, 3), 3);
+    EXPECT_EQ(list.FindOrAdd(atLimit, 4), 3);
+    const QString over = QString(1025, QLatin1Char('x'));
+    EXPECT_EQ(list.FindOrAdd(over, 3), 3);
+    EXPECT_EQ(list.FindOrAdd(over, 4), 4);
+    for (int i = 1; i < list.Count(); ++i)
+        EXPECT_LT(list[i - 1]->Text, list[i]->Text);
+}
+
+TEST(TableFileNames, OnlyPlainNamesJoinAFolder)
+{
+    const struct {
+        const char *name;
+        bool plain;
+    } names[] = {{"KRD1.txt", true},   {"LIC1,txt", true}, {"..x", true},     {"../x", false}, {"/etc/x", false},
+                 {"..", false},        {".", false},       {"", false},       {"a\\b", false}, {"EXT/x", false},
+                 {"..\\..\\x", false}};
+    for (const auto &n : names)
+        EXPECT_EQ(IsPlainFileName(QString::fromLatin1(n.name)), n.plain) << n.name;
+    EXPECT_THROW(FileInFolder(QStringLiteral("/tmp/"), QStringLiteral("../x")), EZQError);
+    EXPECT_EQ(FileInFolder(QStringLiteral("/tmp"), QStringLiteral("a.txt")), QStringLiteral("/tmp/a.txt"));
+
+    const struct {
+        const char *path, *folder, *prefix;
+    } paths[] = {{"/w/abc.zqd", "/w/", "abc"}, {"/w/", "/w/", ""}, {"/w/a.b.zqd", "/w/", "a.b"}, {"C:\\w\\d.zqd", "C:/w/", "d"}};
+    for (const auto &p : paths) {
+        const TTableFilePath t(QString::fromLatin1(p.path));
+        EXPECT_EQ(t.Folder, QString::fromLatin1(p.folder));
+        EXPECT_EQ(t.Prefix, QString::fromLatin1(p.prefix));
+    }
+}
+
+TEST_P(TableFileTest, NamesLeavingTheFolderAreRefusedAndRowsKept)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}, {"DATAHOZON", "keep"}});
+    AddRow(w.fg, {{"FIGRCODE", 1}, {"DELCOUNT", 0}, {"FIGRNAME", "keep"}});
+    const auto before = LiveRows(w.kr);
+    // A readable file just outside the folder, which a crafted name would reach.
+    QDir().mkpath(Folder() + QStringLiteral("d/EXT"));
+    Write(QStringLiteral("x"), "secret");
+    Write(QStringLiteral("d/x"), "secret");
+    const QString d = Folder() + QStringLiteral("d/");
+    QString f;
+    for (const char *cell : {"../x", "/etc/hostname", "..\\\\x", "../EXT/../x"}) {
+        SCOPED_TRACE(cell);
+        Write(QStringLiteral("d/KRW.CSV"), QByteArray("A,1,") + cell + "\r\n");
+        try {
+            ImportKRW(w.kr, nullptr, kCsv, d, f);
+            ADD_FAILURE() << "no error";
+        } catch (const ETableImportError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("関連テーブルのインポートエラー"));
+        }
+        EXPECT_EQ(LiveRows(w.kr), before);
+    }
+    const auto figures = LiveRows(w.fg);
+    for (const char *name : {"../x", "/etc/hostname"}) {
+        Write(QStringLiteral("d/FGW.XML"), QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
+                                                      "<FIGRCODE>3</FIGRCODE><FIGRKUBN>0</FIGRKUBN><FIGRINFO>")
+                                               + name + "</FIGRINFO></DATA></ROOT>");
+        EXPECT_THROW(ImportFGW(w.fg, nullptr, kXml, nullptr, d, f), ETableImportError) << name;
+        EXPECT_EQ(LiveRows(w.fg), figures);
+    }
+}
+
+TEST_P(TableFileTest, SideFilesAreSharedNumberedAndPrefixed)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    const QString longText(1025, QLatin1Char('L'));
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}, {"DATAHOZON", "x"}});
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 2}, {"DATAHOZON", "x"}});
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 3}});
+    AddRow(w.kr, {{"RECORDID", "B"}, {"RENKEINO", 1}, {"DATAHOZON", longText}});
+    AddRow(w.kr, {{"RECORDID", "B"}, {"RENKEINO", 2}, {"DATAHOZON", longText}});
+    AddRow(w.li, {{"LISTKUBN", "A0000"}, {"DELCOUNT", 0}, {"CONVERTTBL", "c"}, {"LISTATTR", "a"}});
+    AddRow(w.li, {{"LISTKUBN", "B0000"}, {"DELCOUNT", 1}, {"LISTATTR", "gone"}});
+    AddRow(w.li, {{"LISTKUBN", "C0000"}, {"DELCOUNT", 0}, {"MARUME", "m"}});
+    QString f;
+    ExportKRW(w.kr, nullptr, kCsv, Folder() + QStringLiteral("abc.zqd"), f);
+    EXPECT_EQ(f, QStringLiteral("abcKRW.CSV"));
+    EXPECT_EQ(LoadTextFile(Folder() + f),
+              QStringLiteral("A,1,KRD1.txt\r\nA,2,KRD1.txt\r\nA,3,\r\nB,1,KRD4.txt\r\nB,2,KRD5.txt\r\n"));
+    const QString ext = Folder() + QStringLiteral("abcEXT/");
+    EXPECT_EQ(QDir(ext).entryList(QDir::Files), QStringList({"KRD1.txt", "KRD4.txt", "KRD5.txt"}));
+    QFile side(ext + QStringLiteral("KRD1.txt"));
+    ASSERT_TRUE(side.open(QIODevice::ReadOnly));
+    EXPECT_EQ(side.readAll(), QByteArray("x")); // exactly the text, no line end added
+
+    ExportLIW(w.li, nullptr, kCsv, Folder(), f);
+    EXPECT_EQ(f, QStringLiteral("LIW.CSV"));
+    EXPECT_EQ(LoadTextFile(Folder() + f), QStringLiteral("A0000,\"LIC1,txt\",,LID1.txt\r\nC0000,,\"LIM2,txt\",\r\n"));
+    ExportKRW(w.kr, nullptr, kXml, Folder() + QStringLiteral("abc.zqd"), f);
+    EXPECT_EQ(f, QStringLiteral("abcKRW.XML"));
+
+    // Read back, a side-file text ends with CR LF.
+    ImportLIW(w.li, nullptr, kCsv, Folder(), f);
+    w.li.First();
+    EXPECT_EQ(w.li.GetString(3), QStringLiteral("c\r\n"));
+    EXPECT_EQ(w.li.RecordCount(), 2);
+}
+
+TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}});
+    AddRow(w.li, {{"LISTKUBN", "A0000"}, {"DELCOUNT", 0}});
+    AddRow(w.cl, {{"CALCLISTNO", 1}, {"SUMLISTNO", 1}, {"CALCLISTORDER", 1}, {"RENKEICODE", 0}, {"DELCOUNT", 0}});
+    QString f;
+    // A missing link CSV keeps the rows; any other missing CSV fails before deleting.
+    ImportKRW(w.kr, nullptr, kCsv, Folder(), f);
+    EXPECT_EQ(w.kr.RecordCount(), 1);
+    EXPECT_THROW(ImportLIW(w.li, nullptr, kCsv, Folder(), f), EFileError);
+    EXPECT_EQ(w.li.RecordCount(), 1);
+    // A broken XML file of a generically read table rolls the delete back.
+    Write(QStringLiteral("CLW.XML"), "<?xml version=\"1.0\"?><ROOT><DATA><CALCLISTNO>5</CALCLISTNO></DATA>");
+    EXPECT_THROW(ImportCLW(w.cl, nullptr, kXml, Folder(), f), ETableImportError);
+    EXPECT_EQ(w.cl.RecordCount(), 1);
+    // A document without the root: own importers keep their rows, generic ones are emptied.
+    for (const char *name : {"KRW.XML", "CLW.XML"})
+        Write(QString::fromLatin1(name), "<?xml version=\"1.0\"?><OTHER/>");
+    ImportKRW(w.kr, nullptr, kXml, Folder(), f);
+    EXPECT_EQ(w.kr.RecordCount(), 1);
+    ImportCLW(w.cl, nullptr, kXml, Folder(), f);
+    EXPECT_EQ(w.cl.RecordCount(), 0);
+    // A registered price without its key fields gets a placeholder key.
+    Write(QStringLiteral("YLW.XML"), "<?xml version=\"1.0\"?><ROOT><DATA><YTNKNAME>n</YTNKNAME></DATA></ROOT>");
+    ImportYLW(w.yl, nullptr, kXml, Folder(), f);
+    w.yl.First();
+    EXPECT_EQ(w.yl.GetString(1), QString(16, QLatin1Char('9')));
+    EXPECT_EQ(w.yl.GetString(2), QString(8, QLatin1Char('9')));
+    // Registered prices have no CSV form at all.
+    f = QStringLiteral("unchanged");
+    ExportYLW(w.yl, nullptr, kCsv, Folder(), f);
+    EXPECT_EQ(f, QStringLiteral("unchanged"));
+}
+
+TEST_P(TableFileTest, FiguresGoOutInNumberOrderWithRawOrCompressedData)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    const QByteArray raw = QByteArray("embedded object ").repeated(30);
+    for (int code : {5, 2, 9})
+        AddRow(w.fg, {{"FIGRCODE", code}, {"DELCOUNT", 0}, {"FIGRKUBN", code == 9 ? 7 : 0},
+                      {"FIGRINFO", SavePoleStream(raw, true)}});
+    QString f;
+    for (quint32 v : {0x50000u, 0x50001u}) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        ExportFGW(w.fg, nullptr, Ver(v), nullptr, folder, f);
+        const QStringList lines = LoadTextFile(folder + f).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("2,")) && lines[1].startsWith(QLatin1String("5,"))
+                    && lines[2].startsWith(QLatin1String("9,")));
+        QFile data(folder + QStringLiteral("EXT/FGD9.dat"));
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        const QByteArray bytes = data.readAll();
+        EXPECT_EQ(bytes.startsWith("POLE"), v > 0x50000);
+        EXPECT_EQ(LoadPoleStream(bytes), raw);
+        CreateWorkSchema(Db(), QStringLiteral("0002"));
+        Work t(&Db(), QStringLiteral("0002"));
+        ImportFGW(t.fg, nullptr, Ver(v), nullptr, folder, f);
+        ASSERT_TRUE(t.fg.FindKey({9}));
+        EXPECT_EQ(t.fg.GetSmallint(fgwKubn), 0); // kind 7 loads as an object
+        EXPECT_EQ(LoadPoleStream(t.fg.GetVariant(fgwInfo).toByteArray()), raw);
+    }
+}
+
+TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
+{
+    const QByteArray memo = Cp932Encode(QStringLiteral("%blenv\r\n"));
+    for (quint32 v : {0x47000u, 0x45000u}) {
+        SCOPED_TRACE(v);
+        QTemporaryDir dir;
+        const QString d = dir.path() + QLatin1Char('/');
+        auto put = [&](const char *name, const QString &text) {
+            QDir().mkpath(d + QStringLiteral("EXT"));
+            QFile out(d + QString::fromLatin1(name));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(Cp932Encode(text));
+        };
+        const bool v47 = v == 0x47000;
+        // Attribute: NENDOHAN only from 0x47000, no JICHITAICODE before 0x50100, PRODUCT only from 0x46000.
+        put("ATW.CSV", QStringLiteral("1,K1,1,名前,地先,管理,SEKI,JC,事業,5,") + (v47 ? QStringLiteral("2023,") : QString())
+                           + QStringLiteral("KK,区分,GY,県,市,河川,発注,20240101,契約,工種,3,100,20240101,20240301,"
+                                            "20240401,条件,\"一\n二\",20240101,1200,20240102,1300,20240101,20240101,2,"
+                                            "user,6,7,8,9,")
+                           + (v47 ? QStringLiteral("9,") : QString()) + QStringLiteral("ATD.txt\r\n"));
+        put("EXT/ATD.txt", QStringLiteral("%blenv\r\n"));
+        // Tree: six quantity columns and the three contract ones only from 0x46000; flags converted below it.
+        put("TRW.CSV", QStringLiteral("2,1,1,1,0,1,M1,001,名称,規格,m,,,")
+                           + (v47 ? QStringLiteral("0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,1,1,1,1,1,1,")
+                                  : QStringLiteral("1.5,2.5,3.5,4.5,5.5,6.5,7.5,"))
+                           + QStringLiteral("摘要,,,S0000,20240101,0101,2ab,\r\n"));
+        // Sheets: the previous totals exist from 0x45000; flags converted below 0x46000.
+        put("SLW.CSV", QStringLiteral("1,0,2,1,0,1,C0000,名前,種別,摘要,1,,1,2,3,4,5,6,0010,\r\n"));
+        // Calculation rows: no existence columns below 0x46000.
+        put("CLW.CSV", QStringLiteral("1,1,10,0,1,0,C0000,床掘り,No.1,位置,規格,,摘要,1,2.5,3.5,4.5,5.5,")
+                           + (v47 ? QStringLiteral("1,1,") : QString()) + QStringLiteral("答,0100,2x,\r\n"));
+        for (const char *empty : {"FGW.CSV", "AHW.CSV", "EXW.CSV", "ULW.CSV", "FCW.CSV", "LIW.CSV"})
+            put(empty, QString());
+        if (v47)
+            put("TLW.CSV", QStringLiteral("1,0,0,0,1,0,1,U0000,Z1,T1,名,位置,規格,,摘要,1,1.5,2.5,3.5,4.5,1,1,答,F,T,\r\n"));
+
+        CreateWorkSchema(Db(), QStringLiteral("0002"));
+        Work w(&Db(), QStringLiteral("0002"));
+        w.ImportAll(Ver(v), d);
+
+        w.at.First();
+        auto at = [&](const char *n) { return w.at.GetString(w.at.IndexOfField(QString::fromLatin1(n))); };
+        EXPECT_EQ(at("SEKICODE"), QStringLiteral("SEKI"));
+        EXPECT_EQ(at("NENDOHAN"), v47 ? QStringLiteral("2023") : QStringLiteral("9999"));
+        EXPECT_EQ(at("JICHITAICODE"), QStringLiteral("99999"));
+        EXPECT_EQ(at("KOJIKUBN"), QStringLiteral("KK"));
+        EXPECT_EQ(at("KOJITEKIYO"), QStringLiteral("一\r\n二"));
+        EXPECT_EQ(at("TAIKEISPNO"), QStringLiteral("6"));
+        EXPECT_EQ(at("KOJISPL5NO"), QStringLiteral("9"));
+        EXPECT_EQ(at("PRODUCT"), v47 ? QStringLiteral("9") : QStringLiteral("10")); // a column from 0x46000
+        EXPECT_EQ(at("GYOMUKUBN"), QStringLiteral("1"));
+        EXPECT_EQ(DocToTagText(w.at.GetXML(atwKojiSansiki)), DocToTagText([&] {
+                      static TXMLTag doc;
+                      TagTextToDoc(QStringLiteral("%blenv\r\n"), doc);
+                      return &doc;
+                  }()));
+
+        w.tr.First();
+        auto tr = [&](const char *n) { return w.tr.GetString(w.tr.IndexOfField(QString::fromLatin1(n))); };
+        const struct {
+            const char *field, *v47, *v45;
+        } tree[] = {{"MSYOCODESEQ", "001", "001"},      {"ZENKCALCHOZNNUM", "0.5", "1.5"}, {"ZENKCALCNUM", "1.5", "1.5"},
+                    {"KONKPLANNUM", "5.5", "4.5"},      {"ZENKPLANHOZNNUM", "3.5", "3.5"}, {"ZENKKEIYAKNUM", "7.5", "5.5"},
+                    {"ZENKKEIYAKHOZNNUM", "6.5", "5.5"}, {"KONKKEIYAKNUM", "8.5", "6.5"},  {"ZOUGENNUM", "9.5", "7.5"},
+                    {"KONKKEIYAKVOLEXIST", "1", "0"},   {"TEKIYO", "摘要", "摘要"},        {"FLAG", "0101", "00101"},
+                    {"TOTALFLAG", "2ab", "510ab"},      {"HONFUTAIKUBN", "0", "0"}};
+        for (const auto &c : tree)
+            EXPECT_EQ(tr(c.field), QString::fromUtf8(v47 ? c.v47 : c.v45)) << c.field;
+
+        w.sl.First();
+        auto sl = [&](const char *n) { return w.sl.GetString(w.sl.IndexOfField(QString::fromLatin1(n))); };
+        EXPECT_EQ(sl("ZENKSUMLISTNUM3"), QStringLiteral("6"));
+        EXPECT_EQ(sl("SUMLISTNUM4"), QStringLiteral("0"));
+        EXPECT_EQ(sl("FLAG"), v47 ? QStringLiteral("0010") : QStringLiteral("00010"));
+
+        w.cl.First();
+        auto cl = [&](const char *n) { return w.cl.GetString(w.cl.IndexOfField(QString::fromLatin1(n))); };
+        EXPECT_EQ(cl("ZENKCALCLISTNUM2"), QStringLiteral("5.5"));
+        EXPECT_EQ(cl("ZENKVOLEXIST"), v47 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(cl("CALCLISTANSWER"), QStringLiteral("答"));
+        EXPECT_EQ(cl("FLAG"), v47 ? QStringLiteral("0100") : QStringLiteral("00100"));
+        EXPECT_EQ(cl("TOTALFLAG"), v47 ? QStringLiteral("2x") : QStringLiteral("510x"));
+
+        EXPECT_EQ(w.tl.RecordCount(), v47 ? 1 : 0);
+        if (v47) {
+            w.tl.First();
+            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTANSWER"))), QStringLiteral("答"));
+            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTTEKIYO"))), QStringLiteral("摘要"));
+        }
+    }
+}
+
+TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
+{
+    // A tree file of 0x20200, under the design file's own name.
+    Write(QStringLiteral("des.TRW.CSV"), Cp932Encode(QStringLiteral("5,0,0,0,1,22201010,M,名,規,m,,1,2,3,4,5,a,b,c,A\r\n"
+                                                                    "6,0,4,17,2,,M,名,規,m,,1,2,3,4,5,a,b,c,Q\r\n")));
+    Work w(&Db(), QStringLiteral("0001"));
+    QString f;
+    ImportTRW(w.tr, nullptr, Ver(0x20200), Folder() + QStringLiteral("des.zqd"), f);
+    EXPECT_EQ(f, QStringLiteral("des.TRW.CSV"));
+    const struct {
+        int no, level, parent, del;
+        const char *list;
+        int flags[9]; // flags 1 to 8 and 16
+    } rows[] = {{5, 2, -1, -1, "S0000", {1, 1, 1, 0, 0, 1, 1, 1, 1}}, {6, 4, 17, -1, "00000", {0, 0, 0, 0, 0, 1, 0, 1, 0}}};
+    for (const auto &r : rows) {
+        ASSERT_TRUE(w.tr.FindKey({r.no}));
+        EXPECT_EQ(w.tr.GetInteger(2), r.level);
+        EXPECT_EQ(w.tr.GetInteger(3), r.parent);
+        EXPECT_EQ(w.tr.GetInteger(6), r.del);
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("LISTKUBN"))), QString::fromLatin1(r.list));
+        const int flagNos[] = {1, 2, 3, 4, 5, 6, 7, 8, 16};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(w.tr.GetFlag(flagNos[i]), r.flags[i]) << r.no << " flag " << flagNos[i];
+        EXPECT_EQ(w.tr.GetInteger(w.tr.IndexOfField(QStringLiteral("SENTAKUSIGN"))), 1);
+    }
+
+    // An attribute file of 0x201600: the old municipal codes are brought up to date.
+    Write(QStringLiteral("ATW.XML"), Cp932Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
+                                                                "<KOJICODE>K9</KOJICODE><KOJINAME>工事</KOJINAME>"
+                                                                "<SYSTEMKUBN>202</SYSTEMKUBN><JICHITAICODE>99998"
+                                                                "</JICHITAICODE><DELCOUNT>7</DELCOUNT></DATA></ROOT>")));
+    for (quint32 v : {0x201600u, 0x201700u}) {
+        w.at.ClearBuffers();
+        ImportATW(w.at, nullptr, Ver(v), f, QStringLiteral("NEW"), Folder());
+        EXPECT_FALSE(w.at.BufferOnly);
+        EXPECT_EQ(w.at.RecordCount(), 0); // buffers only
+        w.at.BufferOnly = true;
+        EXPECT_EQ(w.at.GetString(atwKojiCode), QStringLiteral("NEW"));
+        EXPECT_EQ(w.at.GetString(2), QStringLiteral("工事"));
+        EXPECT_EQ(w.at.GetInteger(atwDelCount), 0);
+        EXPECT_EQ(w.at.GetInteger(11), v == 0x201600u ? 201 : 202);
+        EXPECT_EQ(w.at.GetString(12), v == 0x201600u ? QStringLiteral("99999") : QStringLiteral("99998"));
+        w.at.BufferOnly = false;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()), zqtest::DbBackendName);
+
+} // namespace
