@@ -358,7 +358,7 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
 
         std::vector<TMyTbl *> a = source.All(), b = target.All();
         for (size_t i = 0; i < a.size(); ++i) {
-            const QString name = a[i]->TableName();
+            const QString name = a[i]->TableName().section(QLatin1Char('.'), -1); // without the schema
             if (!xml && name.startsWith(QLatin1String("YTNKLISTDAT")))
                 continue;
             SCOPED_TRACE(name.toStdString());
