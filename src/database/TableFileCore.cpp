@@ -187,7 +187,13 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName, const 
         TXMLNode *row = doc.AddNode(root, {QStringLiteral("DATA")});
         for (int i : fields) {
             const TMyFldItem &f = table.Fields()[size_t(i)];
-            const QString text = f.DataType == ftBlob ? (blob ? blob(i) : QString()) : FieldText(table, i);
+            QString text;
+            if (f.DataType == ftBlob)
+                text = blob ? blob(i) : QString();
+            else if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
+                text = table.GetInteger(i) != 0 ? QStringLiteral("1") : QStringLiteral("0"); // Boolean-coded
+            else
+                text = FieldText(table, i);
             doc.AddString(row, text, f.Name);
         }
     }

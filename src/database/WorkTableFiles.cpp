@@ -279,6 +279,14 @@ private:
         m_table.Next();
     }
     int Field(const char *name) { return m_table.IndexOfField(QString::fromLatin1(name)); }
+    // The field index of each CSV column, looked up once per file.
+    const std::vector<int> &ColumnFields()
+    {
+        if (m_columnFields.empty())
+            for (const TCsvCol &c : m_spec.Csv)
+                m_columnFields.push_back(Field(c.Field));
+        return m_columnFields;
+    }
     int DelCountField() { return m_spec.LiveOnly ? m_table.IndexOfField(kDelCount) : -1; }
     QString NameOf(const char *pattern, qint32 n) const { return QString::fromLatin1(pattern).arg(n); }
     qint32 KeyNumber() { return m_table.GetInteger(Field(m_spec.KeyField)); }
@@ -320,8 +328,9 @@ private:
             ++running;
             TCSVList line;
             std::vector<std::pair<QString, QString>> sideFiles;
-            for (const TCsvCol &c : m_spec.Csv) {
-                const int f = Field(c.Field);
+            for (size_t col = 0; col < m_spec.Csv.size(); ++col) {
+                const TCsvCol &c = m_spec.Csv[col];
+                const int f = ColumnFields()[col];
                 switch (c.Kind) {
                 case TCol::Value:
                 case TCol::Flag:
@@ -445,8 +454,9 @@ private:
                 m_table.Append();
                 std::map<int, QString> read;
                 QString dataName;
-                for (const TCsvCol &c : m_spec.Csv) {
-                    const int f = Field(c.Field);
+                for (size_t col = 0; col < m_spec.Csv.size(); ++col) {
+                    const TCsvCol &c = m_spec.Csv[col];
+                    const int f = ColumnFields()[col];
                     if (m_version < c.From) {
                         SetFieldText(m_table, f, QString());
                         continue;
@@ -483,6 +493,7 @@ private:
     TObjectContainer *m_container;
     std::unique_ptr<TObjectContainer> m_ownContainer;
     QString m_ext;
+    std::vector<int> m_columnFields;
 };
 
 } // namespace

@@ -701,6 +701,22 @@ TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
         EXPECT_EQ(w.tr.GetInteger(w.tr.IndexOfField(QStringLiteral("SENTAKUSIGN"))), 1);
     }
 
+    // The band from 0x30000: inline texts, converted flags, the list code completed below 0x32000.
+    Write(QStringLiteral("TRW.CSV"), Cp932Encode(QStringLiteral("7,0,3,0,4,1010,M,名,規,m,\"%unt\n\",,1,2,3,4,5,a,b,c,S000,\r\n")));
+    for (quint32 v : {0x31000u, 0x32000u}) {
+        ImportTRW(w.tr, nullptr, Ver(v), Folder(), f);
+        ASSERT_TRUE(w.tr.FindKey({7}));
+        EXPECT_EQ(w.tr.GetInteger(2), 3);
+        EXPECT_EQ(w.tr.GetInteger(3), 3);
+        EXPECT_EQ(w.tr.GetInteger(4), 4);
+        EXPECT_EQ(w.tr.GetInteger(6), 0);
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("FLAG"))), QStringLiteral("01010"));
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("CONVERTTBL"))), QStringLiteral("%unt\r\n"));
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("LISTKUBN"))),
+                  v == 0x31000u ? QStringLiteral("S0000") : QStringLiteral("S000"));
+        EXPECT_EQ(w.tr.GetFloat(w.tr.IndexOfField(QStringLiteral("ZENKCALCHOZNNUM"))), 1);
+    }
+
     // An attribute file of 0x201600: the old municipal codes are brought up to date.
     Write(QStringLiteral("ATW.XML"), Cp932Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
                                                                 "<KOJICODE>K9</KOJICODE><KOJINAME>工事</KOJINAME>"
