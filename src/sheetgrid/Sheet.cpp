@@ -10,6 +10,15 @@
 
 namespace zq {
 
+std::unique_ptr<TSheet> TSheet::s_copySheet;
+
+TSheet *TSheet::GetCopySheet()
+{
+    if (!s_copySheet)
+        s_copySheet = std::make_unique<TSheet>(nullptr);
+    return s_copySheet.get();
+}
+
 TSheet::TSheet(TBook *book, const QString &name)
     : Name(name)
     , m_book(book)
@@ -54,8 +63,8 @@ void TSheet::DetachCells()
     std::vector<TSheet *> others;
     if (m_book)
         others = m_book->SheetsBesides(this);
-    for (TSheet *s : {m_work, m_foot})
-        if (s && std::find(others.begin(), others.end(), s) == others.end())
+    for (TSheet *s : {m_work, m_foot, s_copySheet.get()})
+        if (s && s != this && std::find(others.begin(), others.end(), s) == others.end())
             others.push_back(s);
     std::unordered_set<const TCellObj *> gone;
     gone.reserve(m_allCells.size());
@@ -493,6 +502,11 @@ template<typename Fn> static void ForEachRefCell(TSheet *sheet, const TCalcPoint
             if (TCellObj *cell = create ? sheet->GetCell(c, w, 3) : sheet->FindCellAcross(c, w))
                 if (!sheet->IsDefaultCell(cell))
                     fn(cell);
+}
+
+void TSheet::VisitRefCells(const TCalcPoint &p, bool create, const std::function<void(TCellObj *)> &fn)
+{
+    ForEachRefCell(this, p, create, fn);
 }
 
 TCellObj *TSheet::FindCellAcross(int col, int row) const

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -110,6 +111,9 @@ public:
     TListObj *DefColRecord() const { return m_defCol.get(); }
     TListObj *DefRowRecord() const { return m_defRow.get(); }
     TCellObj *DefCell() const { return m_defCell.get(); }
+    // The copy sheet shared by all grids: the rows or columns of the last whole-row or
+    // whole-column cut or copy; replaced by every such copy.
+    static TSheet *GetCopySheet();
 
     // The selection method aimed at a target.
     TSelectionMethod *GetRangeMethod(int col, int row, int row2, int col2);
@@ -175,6 +179,27 @@ public:
     void InsertStorageRows(int at, int count);
     void RemoveStorageRow(int row);
 
+    // Shape edits. Design mode inserts plainly; run mode on a table form inserts a copy of the
+    // row or column at the position; run mode on a single form inserts nothing.
+    void InsertRow(int row, bool keepData);
+    void InsertCol(int col, bool keepData);
+    void InsertRowRaw(int row);
+    void InsertColRaw(int col);
+    void DeleteRow(int row, bool force);
+    void DeleteCol(int col, bool force);
+    void ClearRowContents(int row);
+    void ClearColContents(int col);
+    void DropRowCells(int row);
+    void DropColCells(int col);
+    // Copies the block (col, row)-(col2, row2) of Source into Target (nil: the book's block clipboard).
+    void CopyBlock(int col, int row, TSheet *target, TSheet *source, int row2, int col2);
+    // Pastes the book's block clipboard: -1 refused, 1 a merged area was re-created, else 0.
+    int PasteBlock(int col, int row, int flags, int row2, int col2);
+    void CopyColsToClipboard();
+    void CopyRowsToClipboard();
+    void ShiftFormulaRefs(int kind, int pos, int delta);
+    void ShiftBlockRefs(int col, int row, int rowDelta, int colDelta, int row2, int col2);
+
     TBook *Book() const { return m_book; }
     TSheet *WorkSheet() const { return m_work; }
     TSheet *FootSheet() const { return m_foot; }
@@ -235,6 +260,30 @@ private:
     friend class TBook;
     void ResizeStorage(int cols, int rows);
     void RenumberRowsFrom(int row);
+    void InsertStorageCol(int at);
+    void RemoveStorageCol(int col);
+    bool PlainEdits() const;
+    // Shared steps of the row and column forms of the shape edits.
+    void InsertLine(bool rows, int pos, bool keepData);
+    void InsertLineRaw(bool rows, int pos);
+    void DeleteLine(bool rows, int pos, bool force);
+    void ClearLineContents(bool rows, int pos);
+    void DropLineCells(bool rows, int pos);
+    void CopyLinesToClipboard(bool rows);
+    std::vector<TGridRect> MergesAcross(bool rows, int pos, int delta);
+    void Remerge(const std::vector<TGridRect> &areas);
+    void RegisterRangesAcross(bool rows, int pos);
+    TCellObj *LineCell(bool rows, int pos, int k) const;
+    // Re-points or marks the references to the cells of a line about to be deleted; returns the
+    // dependents (with their value index) to recalculate once the line is gone.
+    std::vector<std::pair<TCellObj *, int>> RepointDependents(bool rows, int pos, bool force);
+    // Re-enters a cell's formula with every reference end passed through Move, which may
+    // change the column and row numbers; a result of 0 or less writes "REF".
+    using TRefMove = std::function<void(int &col, int &row, uint8_t abs)>;
+    void ReenterMoved(TCellObj *cell, int index, const TRefMove &move);
+    QString FormulaTextMoved(const TCellObj *cell, int index, const TRefMove &move) const;
+    // The cells of a reference's rectangle.
+    void VisitRefCells(const TCalcPoint &p, bool create, const std::function<void(TCellObj *)> &fn);
     void UnlinkFormula(TCellObj *cell, int index);
     void RegisterDependents(TCellObj *cell, int index);
     void AddFormulaCell(TCellObj *cell);
@@ -273,6 +322,7 @@ private:
     TListObjList m_cols;
     TListObjList m_rows;
     std::vector<std::unique_ptr<TCellObj>> m_allCells;
+    static std::unique_ptr<TSheet> s_copySheet;
 };
 
 } // namespace zq

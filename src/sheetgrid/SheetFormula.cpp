@@ -116,11 +116,18 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
 
 QString TSheet::FormulaText(const TCellObj *cell, int index) const
 {
-    auto refText = [](const TCellObj *ref, uint8_t abs) -> QString {
-        int col = 0, row = 0;
+    return FormulaTextMoved(cell, index, nullptr);
+}
+
+QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove &move) const
+{
+    auto position = [&move](const TCellObj *ref, uint8_t abs, int &col, int &row) {
         ref->GetColRow(col, row);
-        if (col <= 0 || row <= 0)
-            return QStringLiteral("REF");
+        if (move && col > 0 && row > 0)
+            move(col, row, abs);
+        return col > 0 && row > 0;
+    };
+    auto refText = [](int col, int row, uint8_t abs) -> QString {
         return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col)
                + ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
     };
@@ -130,9 +137,17 @@ QString TSheet::FormulaText(const TCellObj *cell, int index) const
             text += p.Text;
             continue;
         }
-        text += refText(p.Cell, p.Abs);
+        int col = 0, row = 0, endCol = 0, endRow = 0;
+        const bool first = position(p.Cell, p.Abs, col, row);
+        const bool end = !p.EndCell || position(p.EndCell, p.EndAbs, endCol, endRow);
+        if (move && (!first || !end)) {
+            // A moved reference that loses either end is gone as a whole.
+            text += QStringLiteral("REF");
+            continue;
+        }
+        text += first ? refText(col, row, p.Abs) : QStringLiteral("REF");
         if (p.EndCell)
-            text += QStringLiteral(":") + refText(p.EndCell, p.EndAbs);
+            text += QStringLiteral(":") + (end ? refText(endCol, endRow, p.EndAbs) : QStringLiteral("REF"));
     }
     return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
 }

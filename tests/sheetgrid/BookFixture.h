@@ -14,6 +14,26 @@ protected:
         sheet->SetRowCount(10);
         sheet->AutoCalc = 1;
     }
+    // Every column holds numbers shown as computed (the rounding item lies beyond the list).
+    void NumberColumns()
+    {
+        for (int c = 1; c <= sheet->GetColCount(); ++c) {
+            zq::TCellObj *def = sheet->GetColRecord(c, 1)->DefCell.get();
+            def->DataType = zq::CellCode::DtNumber;
+            def->MarumeDef = 99;
+        }
+    }
+    // A foot sheet of one total row linked below the work sheet, calculating.
+    zq::TSheet *AddFoot()
+    {
+        zq::TSheet *foot = book.GetSheet(book.AddSheet(QStringLiteral("foot")));
+        book.SetCurrentSheet(sheet);
+        zq::TSheet::LinkFoot(sheet, foot);
+        foot->SetColCount(6);
+        foot->AutoCalc = 1;
+        sheet->SetTotalRows(1);
+        return foot;
+    }
     void Enter(int col, int row, const char *text)
     {
         sheet->SetEntryText(col, row, QString::fromUtf8(text), false);

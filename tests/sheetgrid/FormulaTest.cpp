@@ -12,11 +12,7 @@ protected:
     void SetUp() override
     {
         BookFixture::SetUp();
-        for (int c = 1; c <= 6; ++c) {
-            TCellObj *def = sheet->GetColRecord(c, 1)->DefCell.get();
-            def->DataType = CellCode::DtNumber;
-            def->MarumeDef = 99; // beyond the rounding list: shown as computed
-        }
+        NumberColumns();
     }
     TCellObj *Cell(int col, int row) { return sheet->StoredCell(col, row); }
     QString Display(int col, int row) { return sheet->GetCell(col, row, 2)->DisplayText(0).trimmed(); }
@@ -243,12 +239,7 @@ TEST_F(FormulaFixture, RowTotalsAndCalculationEvents)
 
 TEST_F(FormulaFixture, FootRowsAreReachableFromTheWorkSheet)
 {
-    TSheet *foot = book.GetSheet(book.AddSheet(QStringLiteral("foot")));
-    book.SetCurrentSheet(sheet);
-    TSheet::LinkFoot(sheet, foot);
-    foot->SetColCount(6);
-    foot->AutoCalc = 1;
-    sheet->SetTotalRows(1);
+    TSheet *foot = AddFoot();
     foot->SetCellValue(1, 1, false, false, QStringLiteral("7"), 0);
     foot->StoredCell(1, 1)->Texts[3] = QStringLiteral("7");
     Enter(2, 1, "=A11*2");
