@@ -325,6 +325,18 @@ void TSheet::DeleteLine(bool rows, int pos, bool force)
             for (int i = 0; i < 2; ++i)
                 UnlinkFormula(cell, i);
     const auto dependents = RepointDependents(rows, pos, force);
+    // Links to the line's cells lose their cell and value.
+    if (const TListObj *rec = rows ? m_rowRecs[size_t(pos)] : m_colRecs[size_t(pos)]) {
+        for (TSheet *sheet : {this, m_work, m_foot}) {
+            for (int i = 0; sheet && i < sheet->m_links.Count(); ++i) {
+                TLnkCellObj *link = sheet->m_links.GetItem(i);
+                if (link->Cell && (rows ? link->Cell->RowRec : link->Cell->ColRec) == rec) {
+                    link->Cell = nullptr;
+                    link->Value.clear();
+                }
+            }
+        }
+    }
     const auto areas = MergesAcross(rows, pos, -1);
     if (rows) {
         RemoveStorageRow(pos);

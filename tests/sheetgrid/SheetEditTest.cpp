@@ -166,6 +166,28 @@ TEST_F(EditFixture, ColumnEditsKeepFormulasPointingAtTheirCells)
     }
 }
 
+TEST_F(EditFixture, LinksToDeletedCellsLoseTheirCell)
+{
+    Enter(1, 3, "3");
+    Enter(1, 4, "4");
+    Enter(2, 2, "5");
+    TLnkCellList *links = sheet->GetLnkCellList();
+    links->AddLink(0, QStringLiteral("a"), sheet->StoredCell(1, 3), QStringLiteral("3"));
+    links->AddLink(0, QStringLiteral("b"), sheet->StoredCell(1, 4), QStringLiteral("4"));
+    links->AddLink(1, QString(), sheet->StoredCell(2, 2), QStringLiteral("5"));
+    book.DesignMode = 1;
+    sheet->DeleteRow(3, false);
+    EXPECT_EQ(links->GetItem(0)->Cell, nullptr);
+    EXPECT_EQ(TLnkCellList::GetLinkValue(links->GetItem(0)), QString());
+    EXPECT_EQ(links->GetItem(1)->Cell, sheet->StoredCell(1, 3)); // follows its cell up
+    EXPECT_EQ(TLnkCellList::GetLinkValue(links->GetItem(1)).trimmed(), QStringLiteral("4"));
+    sheet->InsertCol(1, false);
+    sheet->DeleteCol(3, false);
+    EXPECT_EQ(links->GetItem(2)->Cell, nullptr);
+    EXPECT_EQ(links->GetItem(2)->Value, QString());
+    EXPECT_EQ(links->GetItem(1)->Cell, sheet->StoredCell(2, 3));
+}
+
 TEST_F(EditFixture, FixedCountsFollowTheEdits)
 {
     sheet->SetFixedRows(2);
@@ -319,6 +341,18 @@ TEST_F(TemplateFixture, KeepDataLeavesTheEmptyCopyBelow)
     EXPECT_EQ(Edit(3, 5), QStringLiteral("=C4+B5"));
     EXPECT_EQ(Display(3, 5), QStringLiteral("6"));
     EXPECT_EQ(Display(3, 6), QStringLiteral("10"));
+}
+
+TEST_F(TemplateFixture, InsertedColumnCopiesTheColumnWithoutItsValues)
+{
+    sheet->GetColRecord(2, 1)->Name = QStringLiteral("数量");
+    sheet->InsertCol(2, false);
+    ASSERT_EQ(sheet->GetColCount(), 7);
+    EXPECT_EQ(sheet->GetColRecord(2, 0)->Name, QStringLiteral("数量"));
+    EXPECT_EQ(sheet->GetCell(2, 3, 2)->ValueText(0), QString());
+    EXPECT_EQ(sheet->GetCell(3, 3, 2)->ValueText(0), QStringLiteral("2"));
+    EXPECT_EQ(Edit(4, 3), QStringLiteral("=D2+C3")); // readers of the old column follow it
+    EXPECT_EQ(Display(4, 5), QStringLiteral("10"));
 }
 
 TEST_F(TemplateFixture, SingleFormsInsertNothingInRunMode)
