@@ -459,6 +459,7 @@ void TSheet::CopyBlock(int col, int row, TSheet *target, TSheet *source, int row
         TListObj *rec = target->GetColRecord(n, 1);
         rec->CopyFrom(*source->GetColRecord(c, 0));
         rec->Number = c;
+        rec->Sheet = target; // the source may go before the block does
         target->SetColCount(n + 1);
     }
     for (int r = std::max(top, 1); r <= bottom; ++r) {
@@ -466,6 +467,7 @@ void TSheet::CopyBlock(int col, int row, TSheet *target, TSheet *source, int row
         TListObj *rec = target->GetRowRecord(n, 1);
         rec->CopyFrom(*source->GetRowRecord(r, 0));
         rec->Number = r + (source->m_isFoot && source->m_work ? source->m_work->m_rowCount : 0);
+        rec->Sheet = target;
         target->SetRowCount(n + 1);
     }
     for (int c = std::max(left, 1); c <= right; ++c) {
