@@ -74,7 +74,8 @@ constexpr int kAtwKojiUpCount = 42;
 // Fields of a work's sheet-list rows (field 0 is the work form's placeholder).
 enum {
     kSlwSumListNo = 1, kSlwConnectFlag, kSlwTreeNo, kSlwSumListOrder, kSlwRenkeiCode, kSlwDelCount,
-    kSlwSentakuSign, kSlwSumListKubn, kSlwListName
+    kSlwSentakuSign, kSlwSumListKubn, kSlwListName, kSlwListSybt, kSlwSumListTekiyo, kSlwSumListKojo,
+    kSlwSumListMarume, kSlwSumListNum1 // then the other three and the four of the previous revision
 };
 const QString kNameBlock = QStringLiteral("%bltpna");
 
@@ -291,10 +292,18 @@ bool TDbZQ::CheckDiskSpace()
 bool TDbZQ::Login()
 {
     try {
-        if (ReadRegistration())
-            Connect();
-        else
-            ShowError(QStringLiteral("登録情報がありません。"));
+        {
+            if (WaitWindow)
+                WaitWindow(QStringLiteral("ログイン"));
+            const auto hide = qScopeGuard([&] {
+                if (WaitWindow)
+                    WaitWindow(QString());
+            });
+            if (ReadRegistration())
+                Connect();
+            else
+                ShowError(QStringLiteral("登録情報がありません。"));
+        }
         if (!Connected())
             return false;
         if (!CheckDatabaseVersion())
@@ -719,6 +728,12 @@ void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
     sheets->SetSmallint(kSlwSentakuSign, 1);
     sheets->SetString(kSlwSumListKubn, SheetKindCode(entry.LsTyp));
     sheets->SetString(kSlwListName, entry.LsNam);
+    sheets->SetString(kSlwListSybt, QString());
+    sheets->SetString(kSlwSumListTekiyo, QString());
+    sheets->SetSmallint(kSlwSumListKojo, 0);
+    sheets->SetString(kSlwSumListMarume, QString());
+    for (int quantity = kSlwSumListNum1; quantity < kSlwSumListNum1 + 8; ++quantity)
+        sheets->SetFloat(quantity, 0);
     sheets->SetFlag(4, (entry.LsMrk & 4) ? 1 : 0);
     sheets->SetFlag(17, 1);
     sheets->SetFlag(18, 1);

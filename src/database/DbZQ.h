@@ -79,6 +79,9 @@ public:
     bool TrackWorkMode = false;
     // The business-category dialog (the main window installs it).
     TCategoryChooser CategoryChooser;
+    // The wait window with the busy cursor (the main window installs it): shown with its
+    // caption, hidden with an empty one.
+    std::function<void(const QString &caption)> WaitWindow;
     // Free space in MB of the drive holding a folder; negative when it cannot be read.
     std::function<double(const QString &folder)> FreeSpaceMB;
 

@@ -227,6 +227,10 @@ protected:
     {
         DbTest::SetUp();
         CreateStoredSchema(Db());
+        RegisterTestDb();
+    }
+    void RegisterTestDb()
+    {
         ClearRegistration();
         Register(RegRoot::CurrentUser, QStringLiteral("Alias"), AliasName);
         Register(RegRoot::CurrentUser, QStringLiteral("User"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
@@ -329,6 +333,7 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
         QString version; // empty: no administration record
         bool ok;
         QString message;
+        QString alias = QString(); // registered in place of the test database's
     } cases[] = {
         {"no administration record", true, "", false, "管理マスタデータがありません。"},
         {"older database", true, "2.10.00", false,
@@ -338,6 +343,7 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
          "このシステムで使用可能なデータベースのバージョンではありません。\r\n"
          "データベースを2024.01に変更されるか、 2024.01に対応するプログラムに変更してください。"},
         {"current database", true, "2024.01", true, ""},
+        {"unknown alias", true, "2024.01", false, "データベースの別名「nosuch」が登録されていません。", "nosuch"},
         {"no registration", false, "2024.01", false, "登録情報がありません。"},
     };
     for (const Case &c : cases) {
@@ -345,11 +351,18 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
         Db().Run(QStringLiteral("DELETE FROM ") + TTblADM(&Db()).TableName());
         if (!c.version.isEmpty())
             SetVersion(c.version);
+        RegisterTestDb();
         if (!c.registered)
             ClearRegistration();
+        if (!c.alias.isEmpty())
+            Register(RegRoot::CurrentUser, QStringLiteral("Alias"), c.alias);
         script->shown.clear();
         TDbZQ db;
+        QStringList waits;
+        db.WaitWindow = [&](const QString &caption) { waits << caption; };
         EXPECT_EQ(db.Login(), c.ok);
+        // The wait window is up while the database is reached, and gone on every way out.
+        EXPECT_EQ(waits, (QStringList{QStringLiteral("ログイン"), QString()}));
         if (c.message.isEmpty()) {
             EXPECT_TRUE(script->shown.empty());
             EXPECT_EQ(db.UserId, TDbZQ::SessionUserId());
@@ -481,9 +494,18 @@ TEST_P(DbZQTest, FreeSpaceOfTheDatabaseFolderWarnsAndRefuses)
         }
     }
     EXPECT_EQ(asked.isEmpty(), OnServer());
-    if (!OnServer()) {
-        EXPECT_EQ(asked.value(0), QFileInfo(Folder() + QStringLiteral("/x")).absolutePath());
-    }
+    if (OnServer())
+        return;
+    EXPECT_EQ(asked.value(0), QFileInfo(Folder() + QStringLiteral("/x")).absolutePath());
+    // Too little room: the work's tables are not created.
+    current = 50;
+    script->shown.clear();
+    db.TblCTD->AddWork(QStringLiteral("someone"), 1, QStringLiteral("K1"));
+    EXPECT_FALSE(db.CreateWorkTables());
+    EXPECT_EQ(script->shown.size(), 1u);
+    TTblATW atw(&Db());
+    atw.DeclareWork(db.WorkId());
+    EXPECT_LT(atw.IndexInDatabase(), 0);
 }
 
 TEST_P(DbZQTest, BusinessCategoryIsChosenOrKept)
@@ -577,6 +599,41 @@ TEST_P(DbZQTest, DesignFileLockFollowsTheWork)
         EXPECT_FALSE(QFileInfo::exists(lock));
     }
     LockZQD().Enabled = wasEnabled;
+}
+
+TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
+{
+    SetVersion(kDbVersionText);
+    StoreDesign(QStringLiteral("K1"));
+    TDbZQ db;
+    ASSERT_TRUE(db.Login());
+    db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
+    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    db.LoadDesignIntoWork(QStringLiteral("K1"));
+    FakeTree tree;
+    ASSERT_TRUE(db.OpenDesignTree(tree, false));
+    script->shown.clear();
+    // The last stored table is gone: the tree and sheets were copied before the copy failed.
+    TTblKRD(&Db()).DeleteTable();
+    Db().SchemaChanged();
+    db.StoreWorkAsDesign(tree, QStringLiteral("K2"));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(StoredRows(TTblTRD(&Db()), QStringLiteral("K2")), 0);
+    EXPECT_EQ(StoredRows(TTblSLD(&Db()), QStringLiteral("K2")), 0);
+    TTblCTD ctd(&Db());
+    ctd.Open();
+    ASSERT_TRUE(ctd.FindUserWork(db.UserId));
+    ctd.ReadRecord();
+    EXPECT_EQ(ctd.GetString(TTblCTD::fKojiCode), QStringLiteral("K1"));
+
+    // The work was never ended: the next login warns and goes on.
+    script->shown.clear();
+    TDbZQ next;
+    EXPECT_TRUE(next.Login());
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("前回使用時に正しく終了処理が行われませんでした。\r\n"
+                                                    "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
 }
 
 TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)

@@ -1,6 +1,8 @@
 #include "database/LockZQD.h"
 
 #include "ZqTest.h"
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
 #include "foundation/XMLTag.h"
 
 #include <QDir>
@@ -102,6 +104,29 @@ TEST_F(LockZQDTest, FolderWithoutRoomForALockStillOpensTheDesign)
     const QString missing = dir.filePath(QStringLiteral("gone/B.zqd"));
     EXPECT_TRUE(hostA.Acquire(missing, false));
     EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(missing)));
+}
+
+// The work's settings block names the design file it last came from or went to.
+TEST_F(LockZQDTest, WorkFileIsLockedAndReleasedUnlessKept)
+{
+    TMemATW atw;
+    atw.AddRow();
+    EXPECT_TRUE(hostA.AcquireImpExp(atw, true)); // no file named: nothing to lock
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    TXMLTag doc;
+    TXMLNode *env = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blenv")});
+    doc.WriteString(env, dir.path(), QStringLiteral("%impexpfilepath")); // no trailing separator
+    doc.WriteString(env, QStringLiteral("A123.zqd"), QStringLiteral("%impexpfilename"));
+    atw.SetXML(atwKojiSansiki, &doc);
+    EXPECT_EQ(TLockZQD::ImpExpFileName(atw), Design());
+    EXPECT_TRUE(hostA.AcquireImpExp(atw, true));
+    EXPECT_TRUE(QFileInfo::exists(Lock()));
+    EXPECT_FALSE(hostB.AcquireImpExp(atw, true));
+    hostA.ReleaseImpExp(atw, Design()); // the file being written keeps its lock
+    EXPECT_TRUE(QFileInfo::exists(Lock()));
+    hostA.ReleaseImpExp(atw);
+    EXPECT_FALSE(QFileInfo::exists(Lock()));
 }
 
 } // namespace
