@@ -314,6 +314,13 @@ protected:
     {
         return table.CountRecords(QStringLiteral("KOJICODE = ?"), {code});
     }
+    // Logs in and gives the user a new work with its empty tables.
+    void StartWork(TDbZQ &db, const QString &code)
+    {
+        ASSERT_TRUE(db.Login()) << Shown();
+        db.TblCTD->AddWork(db.UserId, 1, code);
+        ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    }
     // What was shown so far, for failure output.
     std::string Shown()
     {
@@ -540,9 +547,7 @@ TEST_P(DbZQTest, NewDesignGetsTheTopSheetsAndKeepsItsPrintStartPage)
 {
     SetVersion(kDbVersionText);
     TDbZQ db;
-    ASSERT_TRUE(db.Login());
-    db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("N1"));
-    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(StartWork(db, QStringLiteral("N1")));
     FakeTree tree;
     // A work without its attribute record is damaged; all twelve tables were opened by then.
     EXPECT_THROW(db.OpenWorkTables(), EZQError);
@@ -588,9 +593,7 @@ TEST_P(DbZQTest, DesignFileLockFollowsTheWork)
         SCOPED_TRACE(enabled);
         LockZQD().Enabled = enabled;
         TDbZQ db;
-        ASSERT_TRUE(db.Login());
-        db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
-        ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+        ASSERT_NO_FATAL_FAILURE(StartWork(db, QStringLiteral("K1")));
         db.LoadDesignIntoWork(QStringLiteral("K1"));
         FakeTree tree;
         ASSERT_TRUE(db.OpenDesignTree(tree, false));
@@ -606,9 +609,7 @@ TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
     SetVersion(kDbVersionText);
     StoreDesign(QStringLiteral("K1"));
     TDbZQ db;
-    ASSERT_TRUE(db.Login());
-    db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
-    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(StartWork(db, QStringLiteral("K1")));
     db.LoadDesignIntoWork(QStringLiteral("K1"));
     FakeTree tree;
     ASSERT_TRUE(db.OpenDesignTree(tree, false));
@@ -641,9 +642,7 @@ TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
     SetVersion(kDbVersionText);
     StoreDesign(QStringLiteral("K1"));
     TDbZQ db;
-    ASSERT_TRUE(db.Login());
-    db.TblCTD->AddWork(db.UserId, 1, QStringLiteral("K1"));
-    ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(StartWork(db, QStringLiteral("K1")));
     // The stored figure table is gone: the copy fails after the tree was copied.
     TTblFGD(&Db()).DeleteTable();
     Db().SchemaChanged();
