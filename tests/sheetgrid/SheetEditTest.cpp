@@ -572,3 +572,95 @@ TEST_F(EditFixture, RowClipboardHoldsTheCopiedRows)
 }
 
 } // namespace
+
+namespace {
+
+// Every stored cell sits on records numbered as its position, every formula reference points
+// at a live cell that lists the formula among its readers, and every merged area is whole.
+void ExpectConsistent(TSheet *s)
+{
+    for (int c = 1; c <= s->GetColCount(); ++c) {
+        for (int r = 1; r <= s->GetRowCount(); ++r) {
+            TCellObj *cell = s->StoredCell(c, r);
+            if (!cell)
+                continue;
+            int col = 0, row = 0;
+            cell->GetColRow(col, row);
+            ASSERT_EQ(col, c);
+            ASSERT_EQ(row, r);
+            for (int i = 0; i < 2; ++i) {
+                for (const TCalcPoint &p : cell->Formula[i]) {
+                    if (!p.Cell)
+                        continue;
+                    ASSERT_FALSE(p.Cell->IsDeleted()) << c << "," << r;
+                    ASSERT_FALSE(p.EndCell && p.EndCell->IsDeleted()) << c << "," << r;
+                    const TGridRect rect = p.Cell->ColRowPair(p.EndCell);
+                    for (int rc = std::min(rect.Left, rect.Right); rc <= std::max(rect.Left, rect.Right); ++rc)
+                        for (int rr = std::min(rect.Top, rect.Bottom); rr <= std::max(rect.Top, rect.Bottom); ++rr)
+                            if (const TCellObj *read = s->StoredCell(rc, rr)) {
+                                ASSERT_GE(read->Depends[i].IndexOfCell(cell), 0) << c << "," << r << " reads " << rc << "," << rr;
+                            }
+                }
+            }
+            if (cell->Modified && (cell->MergeStart || cell->MergeEnd)) {
+                TGridRect area;
+                s->GetMergeRect(c, r, area);
+                ASSERT_TRUE(area.Left <= c && c <= area.Right && area.Top <= r && r <= area.Bottom) << c << "," << r;
+                for (int mc = area.Left; mc <= area.Right; ++mc)
+                    for (int mr = area.Top; mr <= area.Bottom; ++mr) {
+                        TGridRect other;
+                        s->GetMergeRect(mc, mr, other);
+                        ASSERT_EQ(other, area) << mc << "," << mr;
+                    }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(EditFixture, RandomEditsKeepTheSheetConsistent)
+{
+    for (const bool design : {true, false}) {
+        SCOPED_TRACE(design ? "design" : "run");
+        book.Clear();
+        SetUp();
+        sheet->SetRowCount(12);
+        uint32_t seed = design ? 7u : 11u;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % uint32_t(n));
+        };
+        for (int r = 1; r <= 12; ++r)
+            for (int c = 1; c <= 3; ++c)
+                Enter(c, r, QByteArray::number(r * c).constData());
+        for (int r = 2; r <= 12; ++r)
+            sheet->SetEntryText(4, r, QStringLiteral("=SUM(A%1:C%2)+D%3+$A$1").arg(r - 1).arg(r).arg(r - 1), false);
+        sheet->SetEntryText(5, 12, QStringLiteral("=SUM(D2:D12)"), false);
+        sheet->MergeCells(5, 3, 2, 1);
+        sheet->MergeCells(1, 8, 0, 2);
+        Mode(design);
+        for (int step = 0; step < 200; ++step) {
+            SCOPED_TRACE(step);
+            const int rows = sheet->GetRowCount(), cols = sheet->GetColCount();
+            switch (next(6)) {
+            case 0: sheet->InsertRow(1 + next(rows), next(2) == 0); break;
+            case 1: if (rows > 4) sheet->DeleteRow(1 + next(rows), next(3) == 0); break;
+            case 2: if (cols < 9) sheet->InsertCol(1 + next(cols), false); break;
+            case 3: if (cols > 4) sheet->DeleteCol(1 + next(cols), next(3) == 0); break;
+            case 4: {
+                const int col = 1 + next(cols), row = 1 + next(rows);
+                sheet->CopyBlock(col, row, nullptr, sheet, std::min(row + 1, rows), std::min(col + 1, cols));
+                const int tc = 1 + next(cols), tr = 1 + next(rows);
+                if (sheet->PasteBlock(tc, tr, 16, tr, tc) == 0)
+                    sheet->ShiftBlockRefs(tc, tr, tr - row, tc - col, tr + 1, tc + 1);
+                break;
+            }
+            default: sheet->SetEntryText(1 + next(cols), 1 + next(rows), QString::number(next(50)), true); break;
+            }
+            ExpectConsistent(sheet);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
