@@ -252,7 +252,13 @@ bool TDbZQ::ReadRegistration()
 
 void TDbZQ::Connect()
 {
-    TMyDb::Connect(Alias, SchemaOwner, UserName, Password, false);
+    // "dbo" is the default schema of the server the registration was made for; on PostgreSQL
+    // the default is the search path's, so that every user sees the same tables.
+    QString owner = SchemaOwner;
+    TDbAlias alias;
+    if (owner == QLatin1String("dbo") && ReadDbAlias(Alias, alias) && alias.IsPostgreSQL())
+        owner.clear();
+    TMyDb::Connect(Alias, owner, UserName, Password, false);
     if (Connected())
         CheckDiskSpace();
 }

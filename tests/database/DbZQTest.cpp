@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace zq;
 
@@ -387,6 +388,26 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
     EXPECT_EQ(adm.GetString(1), QStringLiteral("2024.01"));
 }
 
+// A registration in the user's scope alone names no schema: every user of a server database
+// reaches the same tables.
+TEST_P(DbZQTest, DefaultSchemaOwnerIsTheServersOwn)
+{
+    for (bool userScope : {true, false}) {
+        SCOPED_TRACE(userScope);
+        ClearRegistration();
+        const RegRoot root = userScope ? RegRoot::CurrentUser : RegRoot::LocalMachine;
+        Register(root, QStringLiteral("Alias"), AliasName);
+        Register(root, QStringLiteral("User"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
+        Register(root, QStringLiteral("Pass"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
+        TDbZQ db;
+        ASSERT_TRUE(db.ReadRegistration());
+        EXPECT_EQ(db.SchemaOwner, userScope ? QStringLiteral("dbo") : QString());
+        db.Connect();
+        ASSERT_TRUE(db.Connected());
+        EXPECT_EQ(db.Owner, OnServer() ? QString() : db.SchemaOwner);
+    }
+}
+
 TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
 {
     SetVersion(kDbVersionText);
@@ -578,6 +599,24 @@ TEST_P(DbZQTest, NewDesignGetsTheTopSheetsAndKeepsItsPrintStartPage)
 
     EXPECT_EQ(db.GetPrintStartPage(), 1);
     db.SetPrintStartPage(5);
+    EXPECT_EQ(db.GetPrintStartPage(), 5);
+
+    // The settings dialog stores the design's block; the design counts as changed, and the
+    // block's neighbours stay.
+    db.OpenWorkTables();
+    {
+        const auto close = qScopeGuard([&] { db.CloseWorkTables(); });
+        TZQRegistry record;
+        LoadOptions(record, false);
+        record.PrintMarginTop = 41;
+        db.Modified = false;
+        db.SaveEnvBlock(record);
+        EXPECT_TRUE(db.Modified);
+    }
+    GlobalSettings.PrintMarginTop = 0;
+    FakeTree third;
+    ASSERT_TRUE(db.OpenDesignTree(third, false));
+    EXPECT_EQ(GlobalSettings.PrintMarginTop, 41);
     EXPECT_EQ(db.GetPrintStartPage(), 5);
     EXPECT_TRUE(script->shown.empty()) << Shown();
 }
