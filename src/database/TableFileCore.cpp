@@ -107,6 +107,37 @@ QString ReadSideFile(const QString &folder, const QString &name)
     return LoadTextFile(FileInFolder(folder, name));
 }
 
+bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container, int kind)
+{
+    container.ClearContent();
+    if (name.isEmpty())
+        return false;
+    QFile f(FileInFolder(folder, name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。").arg(f.fileName()));
+    container.LoadFromStreamEx(f.readAll(), kind);
+    return true;
+}
+
+void TCsvRowReader::ReadBool(const char *name)
+{
+    m_t.SetSmallint(F(name), StrToIntSafe(Next()) == 1 ? 1 : 0);
+}
+
+void TCsvRowReader::Zero(std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        Put(n, QString());
+}
+
+void TCsvRowReader::SetOldFlags(const char *host, const QString &old, std::initializer_list<TOldFlag> flags)
+{
+    const QString text = QString(old + QString(32, QLatin1Char('0'))).left(32);
+    m_t.SetString(F(host), QString());
+    for (const TOldFlag &f : flags)
+        m_t.SetFlag(f.Flag, StrToIntSafe(text.mid(f.Position - 1, 1)) == f.Value ? 1 : 0);
+}
+
 void WriteSideFile(const QString &folder, const QString &name, const QString &text)
 {
     QDir().mkpath(folder);

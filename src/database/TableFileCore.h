@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the table-file readers and writers of every table.
 #include "database/MyTbl.h"
+#include "database/ObjectTables.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibText.h"
 
@@ -29,6 +30,9 @@ void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, 
 void SplitPadded(const QString &line, int fieldCount, TCSVList &out);
 // The whole text of a side file (each line ended by CR LF); empty for an empty name.
 QString ReadSideFile(const QString &folder, const QString &name);
+// Clears the container and loads a data file of the folder into it as Kind; false (nothing
+// loaded) for an empty name.
+bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container, int kind);
 // Writes a side file, creating its folder when needed.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 
@@ -52,6 +56,40 @@ void SetFieldText(TMyTbl &table, int index, const QString &text);
 bool IsExportedField(TMyTbl &table, int index);
 // DELCOUNT is not 0 on a table that marks deleted rows by it.
 bool IsDeletedRow(TMyTbl &table, int delCountField);
+
+// Reads the cells of a split CSV line, in order from its field cursor, into the fields of the
+// table's current row.
+class TCsvRowReader {
+public:
+    TCsvRowReader(TMyTbl &table, const QString &sideFolder, TCSVList &cells)
+        : m_t(table), m_side(sideFolder), m_cells(cells) {}
+
+    QString Next() { return m_cells.value(m_cells.NextFieldIndex()); }
+    int F(const char *name) { return m_t.IndexOfField(QString::fromLatin1(name)); }
+    // Sets a field from a text (numbers read without failing, empty gives 0).
+    void Put(const char *name, const QString &text) { SetFieldText(m_t, F(name), text); }
+    void Read(const char *name) { Put(name, Next()); }
+    // A text whose line feeds become CR LF.
+    void ReadLines(const char *name) { m_t.SetString(F(name), LfToCrLf(Next())); }
+    // The text of the side file named in the cell.
+    void ReadSide(const char *name) { m_t.SetString(F(name), ReadSideFile(m_side, Next())); }
+    // A Boolean-coded cell: 1 only for the number 1.
+    void ReadBool(const char *name);
+    // Sets the fields to 0 or empty.
+    void Zero(std::initializer_list<const char *> names);
+
+    // One flag of an old flag text: Flag is on when the character at Position reads as Value.
+    struct TOldFlag {
+        int Flag, Position, Value;
+    };
+    // Empties the flag host, then sets the flags from the old text padded with "0" to 32.
+    void SetOldFlags(const char *host, const QString &old, std::initializer_list<TOldFlag> flags);
+
+protected:
+    TMyTbl &m_t;
+    QString m_side;
+    TCSVList &m_cells;
+};
 
 // Writes the rows of the table into an XML table file, in the current index order, one child
 // per exported field; Blob gives the text of a blob field (a data-file name).

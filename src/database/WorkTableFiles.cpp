@@ -38,6 +38,10 @@ struct TCsvCol {
     quint32 From = 0;           // the column exists in files of this data version and later
 };
 
+// Reads one CSV row of a data version older than the table's RowsFrom.
+using TOldRowReader = void (*)(TMyTbl &table, const TDBVerList &version, const QString &sideFolder,
+                               TObjectContainer *container, TCSVList &line);
+
 struct TFileSpec {
     const char *Code;
     QString TableName;     // the table's name for the user
@@ -48,6 +52,7 @@ struct TFileSpec {
     const char *KeyField = nullptr; // candidate number of shared series (none: running count)
     std::vector<TCsvCol> Csv;      // empty: no CSV form
     std::vector<const char *> CsvCleared; // fields the CSV import sets to 0 or empty
+    TOldRowReader OldRows = nullptr;
 };
 
 TCsvCol V(const char *f, quint32 from = 0) { return {TCol::Value, f, nullptr, TNum::Key, from}; }
@@ -91,23 +96,32 @@ const TFileSpec &SpecUL()
 }
 const TFileSpec &SpecEX()
 {
-    static const TFileSpec s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0, "EXCELNO",
+    static const TFileSpec s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0x40000, "EXCELNO",
                              {V("EXCELNO"), V("EXCELORDER"), S("EXCELSANSIKI", "EXS%1.txt", TNum::Key),
-                              D("EXCELDATA", "EXD%1.dat")}, {}};
+                              D("EXCELDATA", "EXD%1.dat")}, {},
+                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
+                                 ImportEXWOld(static_cast<TTblEXW &>(t), v, side, *c, l);
+                             }};
     return s;
 }
 const TFileSpec &SpecAH()
 {
     static const TFileSpec s{"AH", QStringLiteral("別紙"), true, false, true, 0x40000, "ATTACODE",
                              {V("ATTACODE"), V("ATTAFLAG"), V("ATTAORDER"), V("ATTAKUBN"), V("ATTANAME"),
-                              S("ATTACONT", "AHD%1.txt", TNum::Key)}, {}};
+                              S("ATTACONT", "AHD%1.txt", TNum::Key)}, {},
+                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
+                                 ImportAHWOld(static_cast<TTblAHW &>(t), v, side, l);
+                             }};
     return s;
 }
 const TFileSpec &SpecFG()
 {
     static const TFileSpec s{"FG", QStringLiteral("図形"), true, false, true, 0x40000, "FIGRCODE",
                              {V("FIGRCODE"), V("SENTAKUSIGN"), T("FIGRNAME"), V("FIGRKUBN"),
-                              S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")}, {}};
+                              S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")}, {},
+                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
+                                 ImportFGWOld(static_cast<TTblFGW &>(t), v, side, *c, l);
+                             }};
     return s;
 }
 const TFileSpec &SpecTL()
@@ -132,7 +146,10 @@ const TFileSpec &SpecCL()
          S("CALCLISTMARUME", "CLM%1.txt", TNum::Shared), T("CALCLISTTEKIYO"), B("CALCLISTKOJO"), V("CALCLISTNUM1"),
          V("CALCLISTNUM2"), V("ZENKCALCLISTNUM1"), V("ZENKCALCLISTNUM2", 0x45000), V("ZENKVOLEXIST", 0x46000),
          V("KONKVOLEXIST", 0x46000), V("CALCLISTANSWER"), {TCol::Flag, "FLAG"}, {TCol::TotalFlag, "TOTALFLAG"},
-         S("CALCLISTSANSIKI", "CLD%1.txt", TNum::Shared)}, {}};
+         S("CALCLISTSANSIKI", "CLD%1.txt", TNum::Shared)}, {},
+        [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
+            ImportCLWOld(static_cast<TTblCLW &>(t), v, side, l);
+        }};
     return s;
 }
 const TFileSpec &SpecSL()
@@ -144,7 +161,10 @@ const TFileSpec &SpecSL()
          S("SUMLISTMARUME", "SLM%1.txt", TNum::Shared), V("SUMLISTNUM1"), V("SUMLISTNUM2"), V("SUMLISTNUM3"),
          V("ZENKSUMLISTNUM1", 0x45000), V("ZENKSUMLISTNUM2", 0x45000), V("ZENKSUMLISTNUM3", 0x45000),
          {TCol::Flag, "FLAG"}, S("SUMLISTSANSIKI", "SLD%1.txt", TNum::Shared)},
-        {"SUMLISTNUM4", "ZENKSUMLISTNUM4"}};
+        {"SUMLISTNUM4", "ZENKSUMLISTNUM4"},
+        [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
+            ImportSLWOld(static_cast<TTblSLW &>(t), v, side, l);
+        }};
     return s;
 }
 
@@ -215,7 +235,8 @@ class TTableFile {
 public:
     TTableFile(TMyTbl &table, const TFileSpec &spec, const TDBVerList &version, TObjectHooks *hooks = nullptr,
                TObjectContainer *container = nullptr)
-        : m_table(table), m_spec(spec), m_version(version.Number), m_hooks(hooks), m_container(container)
+        : m_table(table), m_spec(spec), m_versionList(version), m_version(version.Number), m_hooks(hooks),
+          m_container(container)
     {
         if (m_hooks && !m_container) {
             m_ownContainer = std::make_unique<TObjectBytes>();
@@ -368,15 +389,7 @@ private:
     // Loads the row's data file (named in the file, already checked) and stores the object.
     void ImportObject(const QString &name, const std::map<int, QString> &read)
     {
-        m_container->ClearContent();
-        bool loaded = false;
-        if (!name.isEmpty()) {
-            QFile f(FileInFolder(m_ext, name));
-            if (!f.open(QIODevice::ReadOnly))
-                throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。").arg(f.fileName()));
-            m_container->LoadFromStreamEx(f.readAll(), m_hooks->LoadKind(m_table));
-            loaded = true;
-        }
+        const bool loaded = LoadDataFile(m_ext, name, *m_container, m_hooks->LoadKind(m_table));
         m_hooks->Store(m_table, *m_container, loaded);
         m_hooks->AfterStore(m_table, read);
     }
@@ -433,7 +446,8 @@ private:
             return;
         TTXTFile file(path);
         ReplaceRows(m_table, m_spec.TableName, [&] {
-            if (m_version < m_spec.RowsFrom)
+            const bool oldRows = m_version < m_spec.RowsFrom;
+            if (oldRows && !m_spec.OldRows)
                 throw EZQError(QStringLiteral("このバージョンの行は読めません。"));
             const int delCount = m_table.IndexOfField(kDelCount);
             const bool oldFlags = m_version < 0x46000;
@@ -452,6 +466,11 @@ private:
                 }
                 SplitPadded(line, m_table.FieldCount(), cells);
                 m_table.Append();
+                if (oldRows) {
+                    m_spec.OldRows(m_table, m_versionList, m_ext, m_container, cells);
+                    m_table.Post();
+                    continue;
+                }
                 std::map<int, QString> read;
                 QString dataName;
                 for (size_t col = 0; col < m_spec.Csv.size(); ++col) {
@@ -488,6 +507,7 @@ private:
 
     TMyTbl &m_table;
     const TFileSpec &m_spec;
+    const TDBVerList &m_versionList;
     quint32 m_version;
     TObjectHooks *m_hooks;
     TObjectContainer *m_container;
@@ -617,10 +637,10 @@ void ImportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectC
 namespace {
 
 // Reads the tree rows of the CSV layouts, converting the older ones.
-class TTreeCsvReader {
+class TTreeCsvReader : TCsvRowReader {
 public:
-    TTreeCsvReader(TTblTRW &work, quint32 version, const QString &memoFolder)
-        : m_t(work), m_v(version), m_memo(memoFolder) {}
+    TTreeCsvReader(TTblTRW &work, quint32 version, const QString &memoFolder, TCSVList &cells)
+        : TCsvRowReader(work, memoFolder, cells), m_v(version) {}
 
     void Row(const QString &line)
     {
@@ -634,18 +654,7 @@ public:
     }
 
 private:
-    QString Next() { return m_cells.value(m_cells.NextFieldIndex()); }
-    int F(const char *name) { return m_t.IndexOfField(QString::fromLatin1(name)); }
-    void Put(const char *name, const QString &text) { SetFieldText(m_t, F(name), text); }
-    void Read(const char *name) { Put(name, Next()); }
-    void ReadLines(const char *name) { m_t.SetString(F(name), LfToCrLf(Next())); }
-    void ReadSide(const char *name) { m_t.SetString(F(name), ReadSideFile(m_memo, Next())); }
     void Copy(const char *to, const char *from) { m_t.SetFloat(F(to), m_t.GetFloat(F(from))); }
-    void Zero(std::initializer_list<const char *> names)
-    {
-        for (const char *n : names)
-            Put(n, QString());
-    }
 
     // Data versions 0x40000 to 0x50300.
     void Current()
@@ -736,13 +745,7 @@ private:
         } else {
             m_t.SetInteger(F("DELCOUNT"), -1);
             Ancestors();
-            QString old = Next();
-            if (old.size() < 32)
-                old += QString(32 - old.size(), QLatin1Char('0'));
-            m_t.SetString(F("FLAG"), QString());
-            for (int i = 1; i <= 5; ++i)
-                m_t.SetFlag(i, old[i - 1] == QLatin1Char('2') ? 1 : 0);
-            m_t.SetFlag(7, old[6] == QLatin1Char('1') ? 1 : 0);
+            SetOldFlags("FLAG", Next(), {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, {4, 4, 2}, {5, 5, 2}, {7, 7, 1}});
             m_t.SetFlag(6, 1);
             m_t.SetFlag(8, 1);
             for (int i : {12, 14, 18, 19, 20})
@@ -774,10 +777,7 @@ private:
         Copy("ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM");
     }
 
-    TTblTRW &m_t;
     quint32 m_v;
-    QString m_memo;
-    TCSVList m_cells;
 };
 
 } // namespace
@@ -799,7 +799,8 @@ void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QSt
     CsvFileNames(p, QStringLiteral("TR"), v <= 0x202FF, tableFile, memo);
     ReplaceRows(work, errorName, [&] {
         TTXTFile file(p.Folder + tableFile);
-        TTreeCsvReader reader(work, v, memo);
+        TCSVList cells;
+        TTreeCsvReader reader(work, v, memo, cells);
         QString line;
         while (!file.Eof()) {
             file.ReadLine(line);

@@ -12,6 +12,7 @@
 #include "database/DesignTables.h"
 #include "database/ObjectTables.h"
 #include "foundation/DBVersions.h"
+#include "foundation/LibCSV.h"
 #include "foundation/XMLDoc.h"
 
 namespace zq {
@@ -93,6 +94,17 @@ void ImportCLW(TTblCLW &table, TDbTblTool *tool, const TDBVerList &version, cons
 void ExportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag, const QString &fileName,
                QString &tableFile);
 void ImportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
+
+// CSV rows of data versions below 0x40000, read in place of the current layout: Line is the
+// split line with its field cursor at the first field, the row has been appended and the caller
+// posts it. Side and data files are read from SideFolder.
+void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
+                  TCSVList &line);
+void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
+void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
+                  TCSVList &line);
+void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
+void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
 
 // The tree table: read into an emptied work tree; older CSV layouts are converted.
 void ImportTRW(TTblTRW &work, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);

@@ -6,6 +6,7 @@
 #include "database/SchemaTool.h"
 #include "database/WorkTableFiles.h"
 #include "foundation/Cp932.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/TextFile.h"
 
 #include <QBuffer>
@@ -16,6 +17,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -734,6 +737,210 @@ TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
         EXPECT_EQ(w.at.GetInteger(11), v == 0x201600u ? 201 : 202);
         EXPECT_EQ(w.at.GetString(12), v == 0x201600u ? QStringLiteral("99999") : QStringLiteral("99998"));
         w.at.BufferOnly = false;
+    }
+}
+
+// ---- CSV rows of data versions below 0x40000
+
+struct OldRowCheck {
+    int key;
+    std::vector<std::pair<const char *, const char *>> fields; // "#n": flag n; blobs as their unpacked bytes
+};
+struct OldFileCase {
+    const char *code;
+    quint32 version;
+    const char *csv;
+    std::vector<std::pair<const char *, QByteArray>> sideFiles;
+    std::vector<OldRowCheck> rows;
+};
+
+TMyTbl &TableOf(Work &w, const char *code)
+{
+    const std::map<std::string, TMyTbl *> tables = {{"EX", &w.ex}, {"AH", &w.ah}, {"FG", &w.fg}, {"CL", &w.cl}, {"SL", &w.sl}};
+    return *tables.at(code);
+}
+
+void ImportOld(Work &w, const char *code, quint32 version, const QString &path)
+{
+    QString f;
+    const TDBVerList v = Ver(version);
+    const std::string c = code;
+    if (c == "EX")
+        ImportEXW(w.ex, nullptr, v, nullptr, path, f);
+    else if (c == "AH")
+        ImportAHW(w.ah, nullptr, v, path, f);
+    else if (c == "FG")
+        ImportFGW(w.fg, nullptr, v, nullptr, path, f);
+    else if (c == "CL")
+        ImportCLW(w.cl, nullptr, v, path, f);
+    else
+        ImportSLW(w.sl, nullptr, v, path, f);
+}
+
+QString FieldOrFlag(TMyTbl &t, const char *name)
+{
+    if (name[0] == '#')
+        return QString::number(t.GetFlag(std::atoi(name + 1)));
+    const int i = t.IndexOfField(QString::fromLatin1(name));
+    EXPECT_GE(i, 0) << name;
+    if (t.Fields()[size_t(i)].DataType == ftBlob) {
+        const QByteArray bytes = t.GetVariant(i).toByteArray();
+        return QString::fromLatin1(bytes.startsWith("POLE") ? LoadPoleStream(bytes) : bytes);
+    }
+    return t.GetString(i);
+}
+
+// Writes a hand-built folder of an old design file: the oldest files carry the design's name.
+QString WriteOldFolder(const QString &dir, const char *code, quint32 version, const char *csv,
+                       const std::vector<std::pair<const char *, QByteArray>> &sideFiles)
+{
+    const bool oldest = version < 0x20300;
+    const QString prefix = oldest ? QStringLiteral("des.") : QString();
+    const QString ext = dir + prefix + QStringLiteral("EXT/");
+    QDir().mkpath(ext);
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write(dir + prefix + QString::fromLatin1(code) + QStringLiteral("W.CSV"), Cp932Encode(QString::fromUtf8(csv)));
+    for (const auto &[name, bytes] : sideFiles)
+        write(ext + QString::fromLatin1(name), bytes);
+    return oldest ? dir + QStringLiteral("des.zqd") : dir;
+}
+
+TEST_P(TableFileTest, CsvRowsBelow0x40000ImportFieldByField)
+{
+    const QByteArray object = QByteArray("old embedded object ").repeated(8);
+    const QByteArray memo = Cp932Encode(QStringLiteral("%blcalc\r\n%calc=1"));
+    const std::string sv0 = SheetKindCode(0x340000).toStdString(), cvs = SheetKindCode(0x441000).toStdString(),
+                      cuu = SheetKindCode(0x491000).toStdString(), cvf = SheetKindCode(0x443000).toStdString();
+    const OldFileCase cases[] = {
+        // Excel folder: the current layout in every band, rows alive.
+        {"EX", 0x23100, "1,2,EXS1.txt,EXD1.dat\r\n2,3,,\r\n", {{"EXS1.txt", memo}, {"EXD1.dat", object}},
+         {{1, {{"EXCELORDER", "2"}, {"DELCOUNT", "0"}, {"EXCELSANSIKI", "%blcalc\r\n%calc=1\r\n"},
+               {"EXCELDATA", object.constData()}}},
+          {2, {{"EXCELORDER", "3"}, {"EXCELSANSIKI", ""}, {"EXCELDATA", "NO DATA!"}}}}},
+        // Attachments: the content inline; the older band waits for its conversion (DELCOUNT -1).
+        {"AH", 0x20200, "3,1,2,B,別紙,\"一\n二\"\r\n", {},
+         {{3, {{"ATTAFLAG", "1"}, {"ATTAORDER", "2"}, {"ATTAKUBN", "B"}, {"ATTANAME", "別紙"}, {"ATTACONT", "一\r\n二"},
+               {"DELCOUNT", "-1"}}}}},
+        {"AH", 0x30000, "3,0,5,C,名,内容\r\n", {},
+         {{3, {{"ATTAFLAG", "0"}, {"ATTAORDER", "5"}, {"ATTACONT", "内容"}, {"DELCOUNT", "0"}}}}},
+        // Figures: one column skipped, the data file loaded as an object, no display settings.
+        {"FG", 0x21000, "4,\"図\n名\",x,FGD4.dat\r\n", {{"FGD4.dat", object}},
+         {{4, {{"FIGRNAME", "図\r\n名"}, {"SENTAKUSIGN", "1"}, {"FIGRKUBN", "0"}, {"FIGRFORM", ""},
+               {"FIGRINFO", object.constData()}, {"DELCOUNT", "-1"}}}}},
+        {"FG", 0x31000, "6,名,,FGD6.dat\r\n", {{"FGD6.dat", object}},
+         {{6, {{"FIGRNAME", "名"}, {"FIGRFORM", ""}, {"FIGRINFO", object.constData()}, {"DELCOUNT", "0"}}}}},
+        // Calculation rows below 0x30000: the sheet letter gives the kind, which places the two texts.
+        {"CL", 0x20200,
+         "1,7,V,10,\"No.1\n2\",摘要,1,2.5,答,CLD1.txt,2212222\r\n2,7,U,20,名称,規格,0,1,,,\r\n"
+         "3,7,O,30,測点,位置,3,,,,\r\n4,7,Q,40,a,b,,,,,\r\n",
+         {{"CLD1.txt", memo}},
+         {{1, {{"SUMLISTNO", "7"}, {"CALCLISTKUBN", cvs.c_str()}, {"CALCLISTORDER", "10"}, {"CALCLISTEDAB", "0"},
+               {"CALCLISTSOKUTEN", "No.1\r\n2"}, {"CALCLISTTEKIYO", "摘要"}, {"CALCLISTNAME", ""}, {"CALCLISTICHI", ""},
+               {"CALCLISTKOJO", "1"}, {"CALCLISTNUM1", "2.5"}, {"CALCLISTNUM2", "0"}, {"CALCLISTANSWER", "答"},
+               {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"CALCLISTMARUME", ""}, {"#1", "1"}, {"#2", "1"},
+               {"#3", "0"}, {"#4", "1"}, {"#5", "0"}, {"#10", "1"}, {"#15", "0"}, {"#21", "1"}, {"DELCOUNT", "-1"},
+               {"RENKEICODE", "0"}, {"SENTAKUSIGN", "1"}, {"ZENKCALCLISTNUM1", "0"}, {"TOTALFLAG", ""},
+               {"ZENKVOLEXIST", "0"}, {"KONKVOLEXIST", "0"}}},
+          {2, {{"CALCLISTKUBN", cuu.c_str()}, {"CALCLISTNAME", "名称"}, {"CALCLISTKIKA", "規格"}, {"CALCLISTSOKUTEN", ""},
+               {"CALCLISTTEKIYO", ""}, {"CALCLISTKOJO", "0"}, {"#1", "0"}, {"#10", "0"}, {"#21", "1"}}},
+          {3, {{"CALCLISTKUBN", cvf.c_str()}, {"CALCLISTSOKUTEN", "測点"}, {"CALCLISTICHI", "位置"},
+               {"CALCLISTTEKIYO", ""}, {"CALCLISTKOJO", "0"}}},
+          {4, {{"CALCLISTKUBN", ""}, {"CALCLISTSOKUTEN", "a"}, {"CALCLISTTEKIYO", "b"}}}}},
+        // Calculation rows from 0x30000: the kind code gets its last character from 0x32000 on.
+        {"CL", 0x31000, "5,7,10,2,CVS0,名称,\"No.1\nNo.2\",位置,規格,\"%cm\n\",\"摘\n要\",1,2.5,3.5,答,0101,CLD5.txt\r\n",
+         {{"CLD5.txt", memo}},
+         {{5, {{"CALCLISTORDER", "10"}, {"CALCLISTEDAB", "2"}, {"CALCLISTKUBN", "CVS00"}, {"CALCLISTNAME", "名称"},
+               {"CALCLISTSOKUTEN", "No.1\r\nNo.2"}, {"CALCLISTICHI", "位置"}, {"CALCLISTKIKA", "規格"},
+               {"CALCLISTMARUME", "%cm\r\n"}, {"CALCLISTTEKIYO", "摘\r\n要"}, {"CALCLISTKOJO", "1"},
+               {"CALCLISTNUM1", "2.5"}, {"CALCLISTNUM2", "3.5"}, {"CALCLISTANSWER", "答"}, {"#1", "0"}, {"#2", "1"},
+               {"#4", "1"}, {"#21", "1"}, {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"DELCOUNT", "0"},
+               {"SENTAKUSIGN", "1"}, {"TOTALFLAG", ""}}}}},
+        {"CL", 0x32000, "5,7,10,2,CVS0,,,,,,,0,0,0,,1,\r\n", {},
+         {{5, {{"CALCLISTKUBN", "CVS0"}, {"#1", "1"}, {"#21", "1"}, {"CALCLISTSANSIKI", ""}}}}},
+        // Sheets below 0x30000: summary kinds for order 0; the side file only from 0x21000.
+        {"SL", 0x20F00, "1,3,V,0,集計,\"摘\n要\",1,12.5,22000001\r\n2,3,V,3,計算,,0,,\r\n", {},
+         {{1, {{"CONNECTFLAG", "0"}, {"TREENO", "3"}, {"SUMLISTKUBN", sv0.c_str()}, {"SUMLISTORDER", "0"},
+               {"LISTNAME", "集計"}, {"LISTSYBT", ""}, {"SUMLISTTEKIYO", "摘\r\n要"}, {"SUMLISTKOJO", "1"},
+               {"SUMLISTSANSIKI", ""}, {"SUMLISTNUM1", "12.5"}, {"SUMLISTNUM2", "0"}, {"SUMLISTNUM4", "0"},
+               {"#1", "1"}, {"#2", "1"}, {"#3", "0"}, {"#4", "0"}, {"#9", "1"}, {"SUMLISTMARUME", ""},
+               {"DELCOUNT", "-1"}, {"RENKEICODE", "0"}, {"SENTAKUSIGN", "1"}, {"ZENKSUMLISTNUM4", "0"}}},
+          {2, {{"SUMLISTKUBN", cvs.c_str()}, {"SUMLISTKOJO", "0"}, {"#1", "0"}, {"#9", "0"}}}}},
+        {"SL", 0x21000, "1,3,V,0,集計,摘要,1,SLD1.txt,12.5,22000001\r\n", {{"SLD1.txt", memo}},
+         {{1, {{"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"SUMLISTNUM1", "12.5"}, {"#9", "1"}}}}},
+        // Sheets from 0x30000: the type name and the third total from 0x31000.
+        {"SL", 0x30000, "4,1,3,2,SV0,名前,摘要,1,\"%sm\n\",1.5,2.5,0101,SLD4.txt\r\n", {{"SLD4.txt", memo}},
+         {{4, {{"CONNECTFLAG", "1"}, {"TREENO", "3"}, {"SUMLISTORDER", "2"}, {"SUMLISTKUBN", "SV00"},
+               {"LISTNAME", "名前"}, {"LISTSYBT", ""}, {"SUMLISTTEKIYO", "摘要"}, {"SUMLISTKOJO", "1"},
+               {"SUMLISTMARUME", "%sm\r\n"}, {"SUMLISTNUM1", "1.5"}, {"SUMLISTNUM2", "2.5"}, {"SUMLISTNUM3", "0"},
+               {"#2", "1"}, {"#4", "1"}, {"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"DELCOUNT", "0"},
+               {"SUMLISTNUM4", "0"}, {"SENTAKUSIGN", "1"}}}}},
+        {"SL", 0x31000, "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n", {},
+         {{4, {{"SUMLISTKUBN", "SV00"}, {"LISTSYBT", "種別"}, {"SUMLISTTEKIYO", "摘要"}, {"SUMLISTNUM3", "3.5"},
+               {"#2", "1"}, {"SUMLISTSANSIKI", ""}}}}},
+        {"SL", 0x32000, "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n", {},
+         {{4, {{"SUMLISTKUBN", "SV0"}}}}},
+    };
+    Work w(&Db(), QStringLiteral("0001"));
+    for (const OldFileCase &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + QString::number(c.version, 16).toStdString());
+        QTemporaryDir dir;
+        const QString path = WriteOldFolder(dir.path() + QLatin1Char('/'), c.code, c.version, c.csv, c.sideFiles);
+        TMyTbl &t = TableOf(w, c.code);
+        if (!t.FindKey({999}))
+            AddFiller(t); // an import replaces it, a failed one keeps it
+        ImportOld(w, c.code, c.version, path);
+        EXPECT_EQ(t.RecordCount(), int(std::count(c.csv, c.csv + std::strlen(c.csv), '\r')));
+        for (const OldRowCheck &r : c.rows) {
+            ASSERT_TRUE(t.FindKey({r.key})) << r.key;
+            for (const auto &[name, value] : r.fields)
+                EXPECT_EQ(FieldOrFlag(t, name), QString::fromUtf8(value)) << r.key << " " << name;
+        }
+    }
+}
+
+TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
+{
+    const struct {
+        const char *code;
+        quint32 version;
+        const char *csv;
+        const char *message;
+    } cases[] = {
+        {"EX", 0x30000, "1,1,../x,\r\n", "Excelフォルダテーブルのインポートエラー"},
+        {"EX", 0x30000, "1,1,,/etc/hostname\r\n", "Excelフォルダテーブルのインポートエラー"},
+        {"FG", 0x20400, "1,名,,../x\r\n", "図形テーブルのインポートエラー"},
+        {"FG", 0x30000, "1,名,,missing.dat\r\n", "図形テーブルのインポートエラー"},
+        {"CL", 0x20400, "1,1,V,1,,,,,,../x,\r\n", "計算書テーブルのインポートエラー"},
+        {"CL", 0x31000, "1,1,1,0,CVS0,,,,,,,,,,,,/etc/hostname\r\n", "計算書テーブルのインポートエラー"},
+        {"SL", 0x21000, "1,1,V,1,,,,..\\x,,\r\n", "集計表テーブルのインポートエラー"},
+        {"SL", 0x31000, "1,0,1,1,SV0,,,,,,,,,,../EXT/../x\r\n", "集計表テーブルのインポートエラー"},
+    };
+    Work w(&Db(), QStringLiteral("0001"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.csv);
+        QTemporaryDir dir;
+        const QString d = dir.path() + QStringLiteral("/d/");
+        QDir().mkpath(d);
+        QFile secret(dir.path() + QStringLiteral("/x")); // what a crafted name would reach
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("secret");
+        secret.close();
+        const QString path = WriteOldFolder(d, c.code, c.version, c.csv, {{"x", "inside"}});
+        TMyTbl &t = TableOf(w, c.code);
+        if (!t.FindKey({999}))
+            AddFiller(t); // an import replaces it, a failed one keeps it
+        const auto before = LiveRows(t);
+        try {
+            ImportOld(w, c.code, c.version, path);
+            ADD_FAILURE() << "no error";
+        } catch (const ETableImportError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(LiveRows(t), before);
     }
 }
 
