@@ -1,7 +1,9 @@
 #include "database/MasterLists.h"
 
 #include "database/DbTblTool.h"
+#include "foundation/Clock.h"
 #include "foundation/Cp932.h"
+#include "foundation/DateUtil.h"
 #include "foundation/XMLTag.h"
 
 namespace zq {
@@ -13,6 +15,8 @@ QString SortText(const TItemMAS_NSD &i)
 {
     return Padded(i.JichitaiCode, 5) + Padded(i.Nendhan, 4) + Padded(i.TekiyouYmd, 8);
 }
+
+const QString kYmd = QStringLiteral("YYYYMMDD");
 
 constexpr int kMrnYOUGOCODE = 3;
 constexpr int kMdhKOUSYUCODE = 3;
@@ -105,19 +109,55 @@ int TLstMAS_NSD::IndexOfDate(const QString &municipality, const QString &date) c
     return last;
 }
 
-QString GetNendoApplyDate(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendo)
+QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan)
+{
+    table.SelectIndex(0);
+    if (!table.FindKey({systemKubn}))
+        return QString();
+    TLstMAS_NSD list;
+    list.LoadXML(table.GetString(2));
+    const int i = list.IndexOfNendo(jichitaiCode, nendohan);
+    return i >= 0 ? list.GetItem(i)->TekiyouYmd : QString();
+}
+
+QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan)
 {
     TPooledTable<TTblMAS> table(tool, std::nullopt, true);
+    return NendoStartYmd(*table, systemKubn, jichitaiCode, nendohan);
+}
+
+QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
+{
     QString date;
-    table->SelectIndex(0);
-    if (table->FindKey({systemKubn})) {
-        TLstMAS_NSD list;
-        list.LoadXML(table->GetString(2));
-        const int i = list.IndexOfNendo(jichitaiCode, nendo);
-        if (i >= 0)
-            date = list.GetItem(i)->TekiyouYmd;
+    if (attributes) {
+        auto text = [attributes](const char *name) {
+            return attributes->GetString(attributes->IndexOfField(QString::fromLatin1(name))).trimmed();
+        };
+        date = text("KOJIBUGAKYMD");
+        if (date.isEmpty())
+            date = text("KOJIPLANYMD");
+        if (date.isEmpty()) {
+            const QString nendo = text("NENDOHAN");
+            if (!nendo.isEmpty())
+                date = NendoStartYmd(tool, attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("SYSTEMKUBN"))),
+                                     text("JICHITAICODE"), nendo);
+        }
     }
-    return date;
+    if (date.isEmpty())
+        return Today().toString(QStringLiteral("yyyyMMdd"));
+    return NormalizeDateText(date, kYmd);
+}
+
+QString GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
+{
+    return ToMasterYmd(GetBugakYmd(tool, attributes));
+}
+
+QString ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd)
+{
+    if (!ymd.isEmpty())
+        return NormalizeDateText(ymd, kYmd);
+    return attributes ? GetBugakYmd(tool, attributes) : QString();
 }
 
 void TMemMRN::SortByCode()

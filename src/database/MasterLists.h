@@ -56,8 +56,19 @@ public:
 };
 
 // The application date of a year edition for the municipality, from the assistance record of
-// the system; empty when the record or the edition is missing.
-QString GetNendoApplyDate(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendo);
+// the system (through the tool's pool, or in an open assistance table); empty when the record
+// or the edition is missing.
+QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan);
+QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan);
+
+// The date a design's masters are looked up at, "YYYYMMDD", from the current record of its
+// attribute table (or buffer): KOJIBUGAKYMD, else KOJIPLANYMD, else the application date of
+// its year edition NENDOHAN; today when there is no record or none of them gives a date.
+QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
+// The same as the key compared with master validity dates.
+QString GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
+// GetBugakYmd of the attributes when given; a non-empty Ymd takes its place.
+QString ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd);
 
 // Record buffers that declare exactly their table's fields.
 template <const TTableDef &(*Def)()>

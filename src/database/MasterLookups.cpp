@@ -3,8 +3,10 @@
 #include "database/DbTblTool.h"
 #include "database/MyDb.h"
 #include "database/MyQry.h"
+#include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
+#include "foundation/RecentFiles.h"
 #include "foundation/ZQResource.h"
 
 #include <map>
@@ -300,6 +302,29 @@ void FillZairTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16
                       const QString &municipality)
 {
     FillUnits(db, cache, box, systemClass, municipality, QStringLiteral("ZairTani"), TableDefZAM().BaseName);
+}
+
+void FillRecentHachu(QStringList &box) { LoadRecentHachu(box); }
+
+bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
+                           const QString &zairCode, const QString &date, QString &convertTbl, QString &taniMarume)
+{
+    struct CloseGuard {
+        TTblZAM &Table;
+        ~CloseGuard() { Table.Close(); }
+    } guard{table};
+    table.Open();
+    table.SelectIndex(0);
+    table.SetRange({systemClass, municipality, zairCode}, {systemClass, municipality, zairCode});
+    // The newest row first.
+    for (table.Last(); !table.Bof(); table.Prior()) {
+        if (Cp932Compare(table.GetString(zamSTARTYMD), date) > 0 || Cp932Compare(table.GetString(zamQUITYMD), date) < 0)
+            continue;
+        convertTbl = table.GetString(zamCONVERTTBL);
+        taniMarume = table.GetString(zamTANIMARUME);
+        return true;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------------ cost name tables

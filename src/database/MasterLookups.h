@@ -55,6 +55,15 @@ void FillTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 sys
 void FillZairTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,
                       const QString &municipality);
 
+// The recent orderer names.
+void FillRecentHachu(QStringList &box);
+
+// The conversion and rounding rule texts (CONVERTTBL, TANIMARUME) of a material: of its last
+// row valid at Date in the material table, which is opened for the search and closed again on
+// every path. False when no row is valid.
+bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
+                           const QString &zairCode, const QString &date, QString &convertTbl, QString &taniMarume);
+
 // The sales-tax rate valid at the design's date; 0 without a date.
 int GetDesignSalesTaxRate(const TZQResource &resource, const TDesignMasterKey &design);
 

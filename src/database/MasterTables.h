@@ -94,7 +94,6 @@ ZQ_MASTER_TABLE(ZAM, TMasterTbl)
 ZQ_MASTER_TABLE(ZRM, TMasterTbl)
 ZQ_MASTER_TABLE(TSM, TMasterTbl)
 ZQ_MASTER_TABLE(TAM, TMasterTbl)
-ZQ_MASTER_TABLE(FGM, TMasterTbl)
 ZQ_MASTER_TABLE(SEM, TMasterTbl)
 ZQ_MASTER_TABLE(SCM, TMasterTbl)
 ZQ_MASTER_TABLE(LIM, TMasterTbl)
@@ -121,6 +120,17 @@ ZQ_MASTER_TABLE(UKM, TMasterTbl)
 ZQ_MASTER_TABLE(ATM, TMasterTbl)
 ZQ_MASTER_TABLE(MME, TMasterTbl)
 ZQ_MASTER_TABLE(MBB, TMasterTbl)
+
+class TObjectContainer;
+
+// Standard figures.
+class TTblFGM : public TMasterTbl {
+public:
+    explicit TTblFGM(TMyDb *owner) : TMasterTbl(owner, TableDefFGM()) {}
+    // The current row's picture and style into the container.
+    void LoadFigure(TObjectContainer &container);
+};
+enum { fgmFIGRCODE, fgmFIGRNAME, fgmFIGRKUBN, fgmSUPPLYKUBN, fgmFIGRFORM, fgmFIGRINFO };
 
 // Unit prices of the schedule and estimate features.
 class TTblTNK : public TMasterTbl {
@@ -174,6 +184,13 @@ public:
 private:
     TDbTblTool &m_tool;
     T *m_table;
+};
+
+// Field numbers of ZAIRYMST.
+enum TZamField {
+    zamSYSTEMKUBN, zamJICHITAICODE, zamZAIRCODE, zamSTARTYMD, zamQUITYMD, zamNENDOHAN, zamZAIRNAME,
+    zamZAIRKIKA, zamZAIRTANI, zamZAIRDIST, zamSUPPLYKUBN, zamCONVERTTBL, zamTANIMARUME, zamTOTALFLAG,
+    zamTOROKUDATE, zamHENKODATE
 };
 
 // Field numbers of TREEMST.

@@ -1,5 +1,7 @@
 #include "database/ObjectTables.h"
 
+#include "database/MasterTables.h"
+
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
 
@@ -111,15 +113,15 @@ void SaveWorkExcel(TTblEXW &table, TObjectContainer &container)
 
 // ------------------------------------------------------------------ figures
 
-void LoadWorkFigure(TTblFGW &table, TObjectContainer &container)
+void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField, TObjectContainer &container)
 {
     container.ClearContent();
-    const QByteArray data = BlobBytes(table.GetVariant(fgwInfo));
+    const QByteArray data = BlobBytes(row.GetVariant(infoField));
     if (!data.isEmpty())
-        container.LoadFromStreamEx(data, ContentKindAt(table.GetSmallint(fgwKubn)));
+        container.LoadFromStreamEx(data, ContentKindAt(row.GetSmallint(kubnField)));
 
     TXMLTag doc;
-    doc.SetTagText(table.GetString(fgwForm));
+    doc.SetTagText(row.GetString(formField));
     TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
     TObjectInfo &info = container.GetInfo();
     auto text = [&](const char *name) { return doc.GetNodeText(block, QString::fromLatin1(name)); };
@@ -141,6 +143,16 @@ void LoadWorkFigure(TTblFGW &table, TObjectContainer &container)
     info.Trim = {doc.ReadFloat(block, QStringLiteral("%cropleft")), doc.ReadFloat(block, QStringLiteral("%croptop")),
                  doc.ReadFloat(block, QStringLiteral("%cropright")), doc.ReadFloat(block, QStringLiteral("%cropbottom"))};
     info.ResetPending = false;
+}
+
+void LoadWorkFigure(TTblFGW &table, TObjectContainer &container)
+{
+    LoadFigureRow(table, fgwKubn, fgwForm, fgwInfo, container);
+}
+
+void TTblFGM::LoadFigure(TObjectContainer &container)
+{
+    LoadFigureRow(*this, fgmFIGRKUBN, fgmFIGRFORM, fgmFIGRINFO, container);
 }
 
 void SaveWorkFigure(TTblFGW &table, TObjectContainer &container)

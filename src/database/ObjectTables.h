@@ -87,6 +87,9 @@ enum { fgwFigrCode = 1, fgwDelCount = 2, fgwSentaku = 3, fgwName = 4, fgwKubn = 
 void LoadWorkExcel(TTblEXW &table, TObjectContainer &container);
 // The container's object into the current Excel-folder row (in edit or insert state).
 void SaveWorkExcel(TTblEXW &table, TObjectContainer &container);
+// The picture and display settings of the current row of a figure table into the container:
+// the content kind's position, the style text and the saved stream are the given fields.
+void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField, TObjectContainer &container);
 // The figure of the current figure row, with its display settings, into the container.
 void LoadWorkFigure(TTblFGW &table, TObjectContainer &container);
 // The container's content and settings into the current figure row (in edit or insert state).

@@ -84,9 +84,9 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
             case ftSmallint: table.SetSmallint(index, qint16(StrToIntSafe(value))); break;
             case ftInteger: table.SetInteger(index, StrToIntSafe(value)); break;
             case ftFloat: table.SetFloat(index, StrToFloatSafe(value)); break;
-            case ftMemo: table.SetString(index, QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"))); break;
             case ftBlob: table.SetVariant(index, QByteArray::fromBase64(value.toLatin1())); break;
-            default: table.SetString(index, value); break;
+            // Rule and style texts are tag text of several lines.
+            default: table.SetString(index, QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"))); break;
             }
         }
         table.Post();

@@ -1,8 +1,8 @@
 #pragma once
 // Creates the master tables and loads master rows from text files: one UTF-8 CSV file per
 // physical table, named "<table name>.csv"; lines starting with "#" are comments, the first
-// other line names the columns, every further line is one row. In memo columns the two
-// characters "\n" stand for a line break; binary columns hold Base64.
+// other line names the columns, every further line is one row. In text and memo columns the
+// two characters "\n" stand for a line break; binary columns hold Base64.
 #include <QString>
 
 namespace zq {

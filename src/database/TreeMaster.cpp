@@ -1,6 +1,7 @@
 #include "database/TreeMaster.h"
 
 #include "database/DbTblTool.h"
+#include "database/MasterLists.h"
 #include "database/MyDb.h"
 #include "foundation/Cp932.h"
 #include "foundation/LibCSV.h"
@@ -338,6 +339,20 @@ int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLst
     cache.Add(byCategory, category, date, municipality, system)
         ->List.CopyFrom(*list, [](const TMstItmTRM &) { return true; });
     return count;
+}
+
+int LoadTreeMasterFor(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list,
+                      TMyFieldAccess &attributes, bool byCategory)
+{
+    QString date;
+    {
+        TDbTblTool tool(&db);
+        date = GetBugakYmd(tool, &attributes);
+    }
+    auto small = [&](const char *name) { return attributes.GetSmallint(attributes.IndexOfField(QString::fromLatin1(name))); };
+    return LoadTreeMaster(db, owner, nodes, list, date,
+                          attributes.GetString(attributes.IndexOfField(QStringLiteral("JICHITAICODE"))),
+                          small("SYSTEMKUBN"), small("GYOMUKUBN"), byCategory);
 }
 
 // ------------------------------------------------------------------ search

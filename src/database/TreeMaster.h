@@ -12,6 +12,7 @@
 namespace zq {
 
 class TMyDb;
+class TMyFieldAccess;
 class TXMLTag;
 
 // One TREEMST row.
@@ -126,6 +127,11 @@ int TreeMasterDatabaseReads();
 // municipality, of Category only when ByCategory; returns the number of rows.
 int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list, const QString &date,
                    const QString &municipality, qint16 system, qint16 category, bool byCategory);
+
+// LoadTreeMaster for a design: at its master date (GetBugakYmd), for the system, municipality
+// and category of the current record of its attribute table.
+int LoadTreeMasterFor(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list,
+                      TMyFieldAccess &attributes, bool byCategory);
 
 // Builds the node view from a list in tree order: each item goes under the node last added one
 // level above it.

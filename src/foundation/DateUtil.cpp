@@ -220,6 +220,36 @@ QString FormatDateText(const QString &text, const QString &format, const QString
     return FormatDatePattern(d, format);
 }
 
+QString NormalizeDateText(const QString &text, const QString &format)
+{
+    try {
+        return FormatDateText(text, format, QString());
+    } catch (const EConvertError &) {
+    }
+    // "2024/03" under "YYYY/MM/DD": read by the pattern without its day.
+    QString monthFormat = format;
+    monthFormat.remove(QChar(u'D'), Qt::CaseInsensitive);
+    monthFormat.remove(QChar(u'/'));
+    try {
+        const QDate d = StrToDateFmt(text, monthFormat);
+        if (!d.isNull())
+            return FormatDatePattern(d, format);
+    } catch (const EConvertError &) {
+    }
+    return text;
+}
+
+QString ToMasterYmd(const QString &ymd)
+{
+    if (ymd.isEmpty())
+        return QString();
+    QString month = ymd.mid(4, 2);
+    if (month.size() == 2 && month[0] == u'0' && month[1] >= u'1' && month[1] <= u'3')
+        month[0] = u' ';
+    const QString day = ymd.mid(6, 2);
+    return ymd.left(4) + month + (day.isEmpty() ? QStringLiteral("01") : day);
+}
+
 int YearOfDate(const QDate &date) { return date.year(); }
 int MonthOfDate(const QDate &date) { return date.month(); }
 int DayOfDate(const QDate &date) { return date.day(); }

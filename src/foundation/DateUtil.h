@@ -22,6 +22,12 @@ QDate StrToDateWithFormat(const QString &text, const QString &format);
 // Default when text is blank; otherwise the date of StrToDateFmt written with format
 // (conversion errors propagate).
 QString FormatDateText(const QString &text, const QString &format, const QString &defaultText);
+// The date in Text written with Format; a text that is not a full date is read once more as a
+// year and month. A text that reads as neither comes back unchanged.
+QString NormalizeDateText(const QString &text, const QString &format);
+// The key compared with master validity dates: year, month with "01"-"03" written " 1"-" 3",
+// then the day ("01" when missing). Empty stays empty.
+QString ToMasterYmd(const QString &ymd);
 // Writes a date by a pattern: YYYY (YY), MM (M), DD (D), DDD/DDDD weekday names, quoted literals;
 // any other character stands for itself. Letters are case-insensitive.
 QString FormatDatePattern(const QDate &date, const QString &pattern);

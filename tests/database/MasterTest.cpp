@@ -7,8 +7,11 @@
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
+#include "database/ObjectTables.h"
+#include "database/RowBuffers.h"
 #include "database/SampleMasters.h"
 #include "database/TreeMaster.h"
+#include "foundation/Clock.h"
 #include "foundation/XMLTag.h"
 
 #include <QDir>
@@ -428,9 +431,155 @@ TEST(MasterLists, YearEditionsSortAndAnswerDates)
 TEST_P(MasterTest, ApplyDateOfAYearEditionComesFromTheAssistanceMaster)
 {
     TDbTblTool tool(&Db());
-    EXPECT_EQ(GetNendoApplyDate(tool, 1, kNational, QStringLiteral("R06")), QStringLiteral("20240401"));
-    EXPECT_EQ(GetNendoApplyDate(tool, 1, kNational, QStringLiteral("R09")), QString());
-    EXPECT_EQ(GetNendoApplyDate(tool, 2, kNational, QStringLiteral("R06")), QString());
+    EXPECT_EQ(NendoStartYmd(tool, 1, kNational, QStringLiteral("R06")), QStringLiteral("20240401"));
+    EXPECT_EQ(NendoStartYmd(tool, 1, kNational, QStringLiteral("R09")), QString());
+    EXPECT_EQ(NendoStartYmd(tool, 2, kNational, QStringLiteral("R06")), QString());
+}
+
+// ---------------------------------------------------------------- a design's master date
+
+// An attribute record of a design.
+struct Attributes {
+    const char *bugak, *plan, *nendo;
+    qint16 system = 1;
+    qint16 category = 1;
+    void FillInto(TMemATW &mem) const
+    {
+        mem.Clear();
+        mem.AddRow();
+        mem.SetString(mem.IndexOfField(QStringLiteral("KOJIBUGAKYMD")), QString::fromLatin1(bugak));
+        mem.SetString(mem.IndexOfField(QStringLiteral("KOJIPLANYMD")), QString::fromLatin1(plan));
+        mem.SetString(mem.IndexOfField(QStringLiteral("NENDOHAN")), QString::fromLatin1(nendo));
+        mem.SetSmallint(mem.IndexOfField(QStringLiteral("SYSTEMKUBN")), system);
+        mem.SetSmallint(mem.IndexOfField(QStringLiteral("GYOMUKUBN")), category);
+        mem.SetString(mem.IndexOfField(QStringLiteral("JICHITAICODE")), kNational);
+    }
+};
+
+struct FixedToday {
+    explicit FixedToday(QDate d) { SetClock([d] { return QDateTime(d, QTime(9, 0)); }); }
+    ~FixedToday() { SetClock({}); }
+};
+
+TEST_P(MasterTest, MasterDateIsTheFirstDateTheDesignGives)
+{
+    FixedToday today(QDate(2026, 12, 16));
+    struct Case {
+        Attributes attr;
+        const char *ymd, *masterYmd;
+    };
+    const Case cases[] = {
+        {{"2024/6/1", "20230101", "R07"}, "20240601", "20240601"},
+        {{"", "2024/1/15", "R07"}, "20240115", "2024 115"},
+        {{"  ", "", "R07"}, "20250401", "20250401"},       // from the year edition
+        {{"", "", "R09"}, "20261216", "20261216"},         // an edition the master lacks: today
+        {{"", "", "R06", 2}, "20261216", "20261216"},      // no assistance record of the system
+        {{"", "", ""}, "20261216", "20261216"},
+        {{"2024/03", "", ""}, "20240301", "2024 301"},     // a year and month only
+    };
+    TDbTblTool tool(&Db());
+    TMemATW mem;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.attr.bugak) + "|" + c.attr.plan + "|" + c.attr.nendo);
+        c.attr.FillInto(mem);
+        EXPECT_EQ(GetBugakYmd(tool, &mem), QString::fromLatin1(c.ymd));
+        EXPECT_EQ(GetBugakMasterYmd(tool, &mem), QString::fromLatin1(c.masterYmd));
+    }
+    EXPECT_EQ(GetBugakYmd(tool, nullptr), QStringLiteral("20261216"));
+    Attributes{"20240601", "", ""}.FillInto(mem);
+    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QString()), QStringLiteral("20240601"));
+    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QStringLiteral("2025/2/3")), QStringLiteral("20250203"));
+    EXPECT_EQ(ResolveBugakYmd(tool, nullptr, QString()), QString());
+}
+
+TEST_P(MasterTest, LoadTreeMasterForTakesTheDesignsKeysAndDate)
+{
+    TMemATW mem;
+    struct Case {
+        Attributes attr;
+        bool byCategory;
+        const char *date; // the same load by hand
+    };
+    const Case cases[] = {
+        {{"20240601", "", "", 1, 1}, true, "20240601"},
+        {{"", "", "R07", 1, 1}, true, "20250401"},
+        {{"", "20240531", "", 1, 2}, true, "20240531"},
+        {{"", "20240531", "", 1, 2}, false, "20240531"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        c.attr.FillInto(mem);
+        TMstLstTRM forDesign, byHand;
+        TMemNodeView view;
+        const int n = LoadTreeMasterFor(Db(), nullptr, &view, &forDesign, mem, c.byCategory);
+        EXPECT_EQ(n, Load(byHand, QString::fromLatin1(c.date), c.attr.category, c.byCategory));
+        EXPECT_GT(n, 0);
+        EXPECT_EQ(Rows(forDesign), Rows(byHand));
+        ASSERT_TRUE(view.FindFirst());
+        EXPECT_EQ(view.Item(view.FindFirst()), forDesign.GetItem(0));
+    }
+}
+
+// ---------------------------------------------------------------- materials and figures
+
+TEST_P(MasterTest, MaterialRulesComeFromTheNewestRowValidAtTheDate)
+{
+    struct Case {
+        const char *code, *date;
+        bool found;
+        const char *cnv, *rule;
+    };
+    const Case cases[] = {
+        {"Z1001", "20240601", true, "%unt=t\r\n%base=2", "%zmcal=1\r\n%zketa=2"},
+        {"Z1001", "20250331", true, "%unt=t\r\n%base=2", "%zmcal=1\r\n%zketa=2"},
+        {"Z1001", "20250401", true, "", "%zmcal=2\r\n%zketa=1"},
+        {"Z1001", "20230331", false, "", ""},
+        {"Z2001", "20240601", true, "", ""},
+        {"NONE", "20240601", false, "", ""},
+    };
+    TTblZAM table(&Db());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.date);
+        QString cnv = QStringLiteral("x"), rule = QStringLiteral("x");
+        EXPECT_EQ(FindZairyoMarumeTexts(table, 1, kNational, QString::fromLatin1(c.code), QString::fromLatin1(c.date),
+                                        cnv, rule),
+                  c.found);
+        if (c.found) {
+            EXPECT_EQ(cnv, QString::fromLatin1(c.cnv));
+            EXPECT_EQ(rule, QString::fromLatin1(c.rule));
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+TEST_P(MasterTest, SampleFigureLoadsWithItsStyle)
+{
+    TTblFGM table(&Db());
+    table.Open();
+    ASSERT_TRUE(table.FindKey({1}));
+    TObjectBytes figure;
+    table.LoadFigure(figure);
+    // Position 1 of the kinds table: a bitmap, measured from the picture itself.
+    EXPECT_EQ(figure.GetContentKind(), 2);
+    EXPECT_EQ(figure.PixelWidth(), 16);
+    EXPECT_EQ(figure.PixelHeight(), 8);
+    const TObjectInfo &info = figure.GetInfo();
+    EXPECT_FALSE(info.SizePending);
+    EXPECT_EQ(double(info.Size[0]), 4.0);
+    EXPECT_EQ(double(info.Size[1]), 2.0);
+    EXPECT_FALSE(info.KeepAspect);
+    EXPECT_TRUE(info.RefOriginal);
+    EXPECT_FALSE(info.ResetPending);
+
+    // Another position and no style: an object, sized from itself, aspect kept.
+    table.Edit();
+    table.SetSmallint(fgmFIGRKUBN, 7);
+    table.SetString(fgmFIGRFORM, QString());
+    table.Post();
+    table.LoadFigure(figure);
+    EXPECT_EQ(figure.GetContentKind(), 1);
+    EXPECT_TRUE(figure.GetInfo().SizePending);
+    EXPECT_TRUE(figure.GetInfo().KeepAspect);
 }
 
 TEST(MasterLists, RecordBuffersFindByCode)

@@ -72,6 +72,38 @@ TEST(DateUtil, FormatDateText)
     EXPECT_EQ(FormatDatePattern(QDate(2024, 3, 5), U("YYYY年M月D日(DDD)")), U("2024年3月5日(火)"));
 }
 
+TEST(DateUtil, NormalizeDateTextFallsBackToYearAndMonth)
+{
+    FixedToday today(QDate(2025, 6, 10));
+    struct Case { const char *text, *format, *expected; };
+    const Case cases[] = {
+        {"2024/3/15", "YYYYMMDD", "20240315"},
+        {"20240315", "YYYY/MM/DD", "2024/03/15"},
+        {"2024/03", "YYYYMMDD", "20240301"},   // not a full date: read as year and month
+        {"2024/3", "YYYY/MM/DD", "2024/03/01"},
+        {"", "YYYYMMDD", ""},
+        {"R6/3/15", "YYYYMMDD", "R6/3/15"},    // neither: the text stays
+        {"2024/13", "YYYYMMDD", "2024/13"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NormalizeDateText(U(c.text), U(c.format)), U(c.expected));
+    }
+}
+
+TEST(DateUtil, ToMasterYmdMarksTheFirstQuarterMonths)
+{
+    struct Case { const char *ymd, *expected; };
+    const Case cases[] = {
+        {"20240105", "2024 105"}, {"20240331", "2024 331"}, {"20240401", "20240401"},
+        {"202411", "20241101"},   {"202402", "2024 201"},   {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ymd);
+        EXPECT_EQ(ToMasterYmd(U(c.ymd)), U(c.expected));
+    }
+}
+
 TEST(DateUtil, LeapYearsAndMonthLengths)
 {
     struct Case { int year; bool leap; };
