@@ -67,4 +67,12 @@ struct TTrObj {
     std::unique_ptr<TXMLTag> TrXml; // owned; may be absent
 };
 
+// A node record of Level: tree number 0, order -1, incomplete mark, no texts, an empty sheet
+// list and an empty document.
+std::unique_ptr<TTrObj> NewTrObj(qint16 level);
+// Fills the tally part from a master item's codes: the positions of TallyClass in "00"-"03" and
+// of TemporaryWorks in the temporary-works codes (0 when absent), and the main work type.
+void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,
+                       TFTrDruvoItem &part);
+
 } // namespace zq

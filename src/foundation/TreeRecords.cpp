@@ -1,0 +1,31 @@
+#include "foundation/TreeRecords.h"
+
+namespace zq {
+
+std::unique_ptr<TTrObj> NewTrObj(qint16 level)
+{
+    auto record = std::make_unique<TTrObj>();
+    record->TrLvl = level;
+    record->TrNo = 0;
+    record->TrOrder = -1;
+    record->TrMrk = 4;
+    record->LsList = std::make_unique<TLsObjOwnList>();
+    record->TrXml = std::make_unique<TXMLTag>();
+    return record;
+}
+
+void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,
+                       TFTrDruvoItem &part)
+{
+    static const QStringList kTally{QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02"),
+                                    QStringLiteral("03")};
+    static const QStringList kTemporary{QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"),
+                                        QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104"),
+                                        QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("107"),
+                                        QStringLiteral("108"), QStringLiteral("109")};
+    part.Kind = quint8(std::max<qsizetype>(0, kTally.indexOf(tallyClass)));
+    part.Flag = quint8(std::max<qsizetype>(0, kTemporary.indexOf(temporaryWorks)));
+    part.Code = mainWorkType;
+}
+
+} // namespace zq
