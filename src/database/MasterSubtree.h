@@ -24,7 +24,7 @@ public:
     virtual void SetHasChildren(TDesignNode *node, bool hasChildren) = 0;
 };
 
-// The design tree of the main window.
+// The design tree of the main window (which also implements IDesignTreeView).
 class IVstNodeTree : public virtual ITrNodeTree {
 public:
     enum TInsertMode { imBefore = 1, imAfter = 2, imFirstChild = 3, imLastChild = 4 };
