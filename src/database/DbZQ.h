@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace zq {
 
@@ -220,7 +221,37 @@ public:
     qint16 GetPrintStartPage();
     void SetPrintStartPage(qint16 page);
 
+    // ---- conversion of a work read from an older design file
+    // Runs, in their fixed order, the conversions whose version lies above the file's data
+    // version on the tables of WorkNo; AfterStep runs after each. AsPriceSheets is the user's
+    // answer about the old unit-quantity sheets (false when not asked).
+    void UpgradeWork(const TDBVerList &version, const QString &workNo, bool asPriceSheets,
+                     const std::function<void()> &afterStep = {});
+    // Whether the work holds old unit-quantity calculation sheets (asked about before 0x201800).
+    bool HasUnitQuantitySheets(const TDBVerList &version, const QString &workNo);
+    void Upgrade45000(const TDBVerList &version, const QString &workNo);
+    void Upgrade46000(const TDBVerList &version, const QString &workNo);
+    void Upgrade47000(const TDBVerList &version, const QString &workNo);
+    void Upgrade50300(const TDBVerList &version, const QString &workNo);
+    void Upgrade200800(const TDBVerList &version, const QString &workNo);
+    void Upgrade201000(const TDBVerList &version, const QString &workNo);
+    void Upgrade201100(const TDBVerList &version, const QString &workNo);
+    void Upgrade201101(const TDBVerList &version, const QString &workNo);
+    void Upgrade201200(const TDBVerList &version, const QString &workNo);
+    void Upgrade201300(const TDBVerList &version, const QString &workNo);
+    void Upgrade201301(const TDBVerList &version, const QString &workNo);
+    void Upgrade201700(const TDBVerList &version, const QString &workNo);
+    void Upgrade201701(const TDBVerList &version, const QString &workNo);
+    void Upgrade201800(const TDBVerList &version, const QString &workNo, int extra, bool asPriceSheets);
+    void Upgrade201900(const TDBVerList &version, const QString &workNo);
+    void Upgrade202000(const TDBVerList &version, const QString &workNo);
+
 private:
+    struct TUpgradeStep {
+        quint32 Threshold;
+        void (TDbZQ::*Run)(const TDBVerList &, const QString &); // none: the sheet-kind question's step
+    };
+    static std::span<const TUpgradeStep> UpgradeSteps();
     std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
     void LoadTree(IDesignTreeView &tree, bool newDesign);
     // A new sheet entry of Kind at the end of Node's entries; none for an unknown kind.
@@ -233,6 +264,10 @@ private:
 
 // Whether an older database was brought to this program's version.
 bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
+
+// The design's master reference date "YYYYMMDD" from the current attribute record: the
+// productivity date, else the planning date, else the year edition's date, else today.
+QString GetBugakYmd(TDbTblTool &tool, TMyTbl &attributes);
 
 // Fills a sheet entry from the current sheet-list row of a work.
 void LoadLsObj(TTblSLW &sheets, TLsObj &entry);
