@@ -265,10 +265,6 @@ private:
 // Whether an older database was brought to this program's version.
 bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
 
-// The design's master reference date "YYYYMMDD" from the current attribute record: the
-// productivity date, else the planning date, else the year edition's date, else today.
-QString GetBugakYmd(TDbTblTool &tool, TMyTbl &attributes);
-
 // Fills a sheet entry from the current sheet-list row of a work.
 void LoadLsObj(TTblSLW &sheets, TLsObj &entry);
 

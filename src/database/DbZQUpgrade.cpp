@@ -439,32 +439,6 @@ bool BeginsWithCUU(const QString &code) { return code.startsWith(QLatin1String("
 
 // ---------------------------------------------------------------- the chain
 
-QString GetBugakYmd(TDbTblTool &tool, TMyTbl &attributes)
-{
-    auto ymd = [](const QString &text) -> QString {
-        QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd"));
-        if (!d.isValid()) {
-            try {
-                d = StrToDateFmt(text.trimmed(), QStringLiteral("YYYY/MM/DD"));
-            } catch (const EConvertError &) {
-                return QString();
-            }
-        }
-        return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
-    };
-    QString date;
-    if (!attributes.Eof()) {
-        date = ymd(attributes.GetString(Fld(attributes, "KOJIBUGAKYMD")));
-        if (date.isEmpty())
-            date = ymd(attributes.GetString(Fld(attributes, "KOJIPLANYMD")));
-        const QString nendo = attributes.GetString(Fld(attributes, "NENDOHAN"));
-        if (date.isEmpty() && !nendo.isEmpty())
-            date = ymd(GetNendoApplyDate(tool, attributes.GetSmallint(Fld(attributes, "SYSTEMKUBN")),
-                                         attributes.GetString(Fld(attributes, "JICHITAICODE")), nendo));
-    }
-    return date.isEmpty() ? Today().toString(QStringLiteral("yyyyMMdd")) : date;
-}
-
 std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 {
     static const TUpgradeStep steps[] = {
@@ -784,7 +758,7 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
         const int fPlan = Fld(at, "KOJIPLANYMD");
         const QString nendo = at.GetString(Fld(at, "NENDOHAN"));
         if (!nendo.isEmpty() && at.GetString(fPlan).isEmpty() && at.GetString(Fld(at, "KOJIBUGAKYMD")).isEmpty()) {
-            const QString date = GetNendoApplyDate(job.Tool(), at.GetSmallint(Fld(at, "SYSTEMKUBN")),
+            const QString date = NendoStartYmd(job.Tool(), at.GetSmallint(Fld(at, "SYSTEMKUBN")),
                                                    at.GetString(Fld(at, "JICHITAICODE")), nendo);
             at.Edit();
             at.SetString(fPlan, date);
@@ -1012,7 +986,7 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
             at.SetString(fCity, QStringLiteral("99999"));
         if (at.GetSmallint(fSystem) == 202)
             at.SetSmallint(fSystem, 201);
-        const QString date = GetBugakYmd(job.Tool(), at);
+        const QString date = GetBugakYmd(job.Tool(), &at);
         for (const char *f : {"KOJIPLANYMD", "KOJIBUGAKYMD", "KOJITANKAYMD"})
             at.SetString(Fld(at, f), date);
         TXMLTag doc;
