@@ -7,6 +7,7 @@
 #include "database/MasterLists.h"
 #include "database/MasterTables.h"
 #include "database/TreeLists.h"
+#include "database/TreeMaster.h"
 #include "foundation/Clock.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
@@ -16,7 +17,10 @@
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zq {
@@ -442,7 +446,7 @@ bool BeginsWithCUU(const QString &code) { return code.startsWith(QLatin1String("
 std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 {
     static const TUpgradeStep steps[] = {
-        {0x45000, &TDbZQ::Upgrade45000},   {0x46000, &TDbZQ::Upgrade46000},
+        {0x40000, &TDbZQ::Upgrade40000},   {0x45000, &TDbZQ::Upgrade45000},   {0x46000, &TDbZQ::Upgrade46000},
         {0x47000, &TDbZQ::Upgrade47000},   {0x50300, &TDbZQ::Upgrade50300},
         {0x200800, &TDbZQ::Upgrade200800}, {0x201000, &TDbZQ::Upgrade201000},
         {0x201100, &TDbZQ::Upgrade201100}, {0x201101, &TDbZQ::Upgrade201101},
@@ -475,6 +479,223 @@ void TDbZQ::UpgradeWork(const TDBVerList &version, const QString &workNo, bool a
 }
 
 // ---------------------------------------------------------------- up to 0x50300
+
+void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
+{
+    TUpgradeJob job(*this, workNo);
+    auto &at = job.Table<TTblATW>(0);
+    auto &tr = job.Table<TTblTRW>(0);
+    auto &sl = job.Table<TTblSLW>(0);
+    auto &linked = job.Table<TTblSLW>(0);
+    auto &cl = job.Table<TTblCLW>(0);
+    auto &fg = job.Table<TTblFGW>(0);
+    TTblTRM flags(this);
+    flags.BufferOnly = true;
+
+    qint16 system = 0, category = 0;
+    QString city, workKind, workKindName;
+    bool revised = false;
+    TMemNodeView nodes;
+    TMstLstTRM masters;
+    at.First();
+    if (!at.Eof()) {
+        system = at.GetSmallint(Fld(at, "SYSTEMKUBN"));
+        category = at.GetSmallint(Fld(at, "GYOMUKUBN"));
+        city = at.GetString(Fld(at, "JICHITAICODE"));
+        workKind = at.GetString(Fld(at, "KOJIKUBN"));
+        workKindName = at.GetString(Fld(at, "KOJIKUBNNAME"));
+        revised = at.GetSmallint(Fld(at, "KOJIUPCOUNT")) >= 1;
+        TXMLTag doc;
+        LoadXmlCopy(doc, at, atwKojiSansiki);
+        TXMLNode *root = Root(doc);
+        if (TXMLNode *names = doc.FindNode(root, {QStringLiteral("%tpna")}))
+            doc.MoveNode(root, names, QStringLiteral("%bltpna"));
+        at.Edit();
+        at.SetXML(atwKojiSansiki, &doc);
+        at.Post();
+        LoadTreeMasterFor(*this, nullptr, &nodes, &masters, at, false);
+        masters.Sort();
+    }
+
+    // The node that stands for the design.
+    const qint32 top = tr.NewIntegerKey(Fld(tr, "TREENO"));
+    tr.Append();
+    tr.SetInteger(Fld(tr, "TREENO"), top);
+    tr.SetSmallint(Fld(tr, "TREELEVEL"), 1);
+    for (const char *f : {"PARENTNO", "TREEORDER", "RENKEICODE", "DELCOUNT"})
+        tr.SetInteger(Fld(tr, f), 0);
+    tr.SetSmallint(Fld(tr, "SENTAKUSIGN"), 1);
+    tr.SetSmallint(Fld(tr, "HONFUTAIKUBN"), 0);
+    for (const char *f : {"MSYOCODESEQ", "KANRICODE", "MSYOKIKA", "MSYOKIKA2", "CONVERTTBL", "TREEMARUME", "TEKIYO",
+                          "PLANTEKIYO", "GSUMTEKIYO", "STARTYMD", "FLAG", "TOTALFLAG", "SYUKEITAIKUBN",
+                          "KASETUKOUFLAG", "SYUKOUSYUCODE", "SEKISANSIKI"})
+        tr.SetString(Fld(tr, f), QString());
+    tr.SetString(Fld(tr, "MSYOCODE"), workKind);
+    tr.SetString(Fld(tr, "MSYONAME"), workKindName);
+    tr.SetString(Fld(tr, "MSYOTANI"), QStringLiteral("式"));
+    tr.SetString(Fld(tr, "LISTKUBN"), QStringLiteral("00000"));
+    for (const char *f : {"ZENKCALCHOZNNUM", "ZENKCALCNUM", "ZENKPLANHOZNNUM", "ZENKPLANNUM"})
+        tr.SetFloat(Fld(tr, f), revised ? 1 : 0);
+    for (const char *f : {"KONKCALCNUM", "KONKPLANNUM"})
+        tr.SetFloat(Fld(tr, f), 1);
+    for (const char *f : {"ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM", "KONKKEIYAKNUM", "ZOUGENNUM"})
+        tr.SetFloat(Fld(tr, f), 0);
+    for (const char *f : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST",
+                          "KONKKEIYAKVOLEXIST"})
+        tr.SetSmallint(Fld(tr, f), 0);
+    {
+        TXMLTag doc;
+        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")}), workKind, QStringLiteral("%trdna"));
+        StoreTagText(doc, tr, Fld(tr, "TREESANSIKI"));
+    }
+    tr.Post();
+
+    // Parents of the old top level, and the total flags of the tree master.
+    TXMLTag &doc = ScratchXml1;
+    const int fParent = Fld(tr, "PARENTNO"), fCode = Fld(tr, "MSYOCODE"), fText = Fld(tr, "TREESANSIKI");
+    bool topIncomplete = false;
+    ForEachRow(tr, [&] {
+        const bool wasTop = tr.GetInteger(fParent) == -1;
+        LoadTagText(doc, tr, fText);
+        TMasterNode *master = FindTreeMasterNode(nodes, masters, tr.GetString(fCode), category, &doc);
+        const TMstItmTRM *item = master ? nodes.Item(master) : nullptr;
+        if (!wasTop && !item)
+            return;
+        tr.Edit();
+        if (wasTop)
+            tr.SetInteger(fParent, top);
+        if (item) {
+            flags.SetString(trmTOTALFLAG, item->Str(trmTOTALFLAG));
+            for (int i = 0; i < 4; ++i)
+                tr.SetFlag(24 + i, flags.GetFlag(i));
+        }
+        tr.Post();
+        if (wasTop && tr.GetFlag(4) == 1)
+            topIncomplete = true;
+    });
+    if (tr.FindKey({top})) {
+        tr.Edit();
+        tr.SetFlag(4, topIncomplete ? 1 : 0);
+        tr.Post();
+    }
+
+    // Figures, linked sheets and texts of the calculation lines; material flags.
+    auto figure = [&](const QString &code, const QString &angle) {
+        if (code.isEmpty() || !fg.FindKey({StrToIntSafe(code)}))
+            return;
+        TXMLTag form;
+        LoadTagText(form, fg, Fld(fg, "FIGRFORM"));
+        TXMLNode *block = form.ForceNode(Root(form), {QStringLiteral("%blfigr")});
+        form.WriteString(block, angle, QStringLiteral("%figangle"));
+        for (const char *k : {"%holdaspect", "%reforiginal", "%prnautosize"})
+            form.WriteInteger(block, 1, QString::fromLatin1(k));
+        fg.Edit();
+        StoreTagText(form, fg, Fld(fg, "FIGRFORM"));
+        fg.Post();
+    };
+    auto linkSheet = [&](TXMLNode *line) {
+        if (!linked.FindKey({StrToIntSafe(doc.ReadString(line, QStringLiteral("%cln")))}))
+            return;
+        TXMLTag sheet;
+        LoadXmlCopy(sheet, linked, Fld(linked, "SUMLISTSANSIKI"));
+        TXMLNode *block = sheet.ForceNode(Root(sheet), {QStringLiteral("%blcln")});
+        const char *const parts[][4] = {{"%cla", "SUMLISTNUM1", ",E-合計", "%claval"},
+                                        {"%clb", "SUMLISTNUM2", ",H-合計", "%clbval"},
+                                        {"%clc", "SUMLISTNUM3", ",K-合計", "%clcval"}};
+        for (const auto &p : parts) {
+            const auto source = doc.GetNodeText(line, QString::fromLatin1(p[0]));
+            if (!source)
+                continue;
+            sheet.WriteString(block, *source + QLatin1Char(',') + FloatToPlainStr(linked.GetFloat(Fld(linked, p[1])))
+                                         + QString::fromUtf8(p[2]),
+                              QString::fromLatin1(p[3]));
+        }
+        linked.Edit();
+        linked.SetXML(Fld(linked, "SUMLISTSANSIKI"), &sheet);
+        linked.Post();
+    };
+    TTblZAM &materials = *TblZAM;
+    materials.Open();
+    auto closeMaterials = qScopeGuard([&] { materials.Close(); });
+    materials.SelectIndex(0);
+    const int fKind = Fld(cl, "CALCLISTKUBN"), fRow = Fld(cl, "CALCLISTSANSIKI"), fOrder = Fld(cl, "CALCLISTORDER"),
+              fRound = Fld(cl, "CALCLISTMARUME");
+    ForEachRow(cl, [&] {
+        const int kind = KindOf(cl, fKind);
+        const int base = SheetKindBase(kind);
+        if (base != 0x431000 && base != 0x491000)
+            return;
+        LoadTagText(doc, cl, fRow);
+        TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+        const bool unitFigure = base == 0x491000 && SheetKindVariant(kind) == 0 && cl.GetInteger(fOrder) == 0;
+        bool changed = false;
+        if (unitFigure) {
+            figure(doc.ReadString(calc, QStringLiteral("%fig")), doc.ReadString(calc, QStringLiteral("%fag")));
+        } else {
+            for (TXMLNode *line : Children(calc, QStringLiteral("line"))) {
+                const QString type = doc.ReadString(line, QStringLiteral("%typ"));
+                if (type == QStringLiteral("全体図") || type == QStringLiteral("詳細図") || type == QStringLiteral("参照図")) {
+                    figure(doc.ReadString(line, QStringLiteral("%fig")), doc.ReadString(line, QStringLiteral("%fag")));
+                } else if (type == QStringLiteral("計算書")) {
+                    linkSheet(line);
+                } else if (const auto text = doc.GetNodeText(line, QStringLiteral("%txt"))) {
+                    QString t = doc.ReadText(line, QStringLiteral("%txt"));
+                    t.replace(QLatin1Char('#'), QLatin1Char('"')).replace(QStringLiteral("＃"), QStringLiteral("”"));
+                    doc.WriteString(line, t, QStringLiteral("%txt"));
+                    changed = true;
+                }
+            }
+        }
+        cl.Edit();
+        if (changed)
+            StoreTagText(doc, cl, fRow);
+        if (base == 0x431000 && SheetKindVariant(kind) == 0x100) {
+            TXMLTag rounding;
+            LoadTagText(rounding, cl, fRound);
+            TXMLNode *root = Root(rounding);
+            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cmcal")), QStringLiteral("%gmcal"));
+            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cketa")), QStringLiteral("%gketa"));
+            StoreTagText(rounding, cl, fRound);
+        }
+        if (base == 0x491000) {
+            const QString item = doc.ReadString(calc, QStringLiteral("%zcd"));
+            materials.SetRange({system, city, item}, {system, city, item});
+            materials.Last(); // the row of the latest start date
+            if (!materials.IsEmpty())
+                for (int i = 0; i < 4; ++i)
+                    cl.SetFlag(24 + i, materials.GetFlag(i));
+        }
+        cl.Post();
+    });
+
+    // Cell maps of the older layouts become cells of the sheet's data.
+    const int fSlKind = Fld(sl, "SUMLISTKUBN"), fSheet = Fld(sl, "SUMLISTSANSIKI");
+    ForEachRow(sl, [&] {
+        TXMLTag sheet;
+        LoadXmlCopy(sheet, sl, fSheet);
+        TXMLNode *root = sheet.FindRoot();
+        TXMLNode *map = sheet.FindNode(root, {QStringLiteral("%bltmap")});
+        if (!map)
+            return;
+        const int base = SheetKindBase(KindOf(sl, fSlKind));
+        std::array<int, 3> columns{};
+        if (base == 0x441000 || base == 0x451000 || base == 0x452000)
+            columns = {3, 6, 9};
+        else if (base == 0x442000 || base == 0x453000)
+            columns = {4, 6, 8};
+        if (columns[0] != 0) {
+            TXMLNode *cells = sheet.ForceNode(root, {QStringLiteral("%celldata")});
+            for (int i = 0; i < 3; ++i)
+                sheet.WriteString(cells, sheet.ReadString(map, QStringLiteral("%tnas%1").arg(i + 1)),
+                                  TXMLTag::MakeTagName(QStringLiteral("%cell"), columns[size_t(i)], 1));
+        }
+        sheet.DeleteNode(map);
+        sl.Edit();
+        sl.SetXML(fSheet, &sheet);
+        sl.Post();
+    });
+    job.Commit();
+}
 
 void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
 {

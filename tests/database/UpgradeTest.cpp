@@ -1,5 +1,6 @@
 #include "database/DbZQ.h"
 #include "DbTestFixture.h"
+#include "database/MasterTables.h"
 #include "ZqTest.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
@@ -48,10 +49,11 @@ protected:
         cl = Make<TTblCLW>();
         tl = Make<TTblTLW>();
         kr = Make<TTblKRW>();
+        fg = Make<TTblFGW>();
     }
     void TearDown() override
     {
-        for (TMyTbl *t : std::initializer_list<TMyTbl *>{at.get(), tr.get(), sl.get(), cl.get(), tl.get(), kr.get()})
+        for (TMyTbl *t : std::initializer_list<TMyTbl *>{at.get(), tr.get(), sl.get(), cl.get(), tl.get(), kr.get(), fg.get()})
             t->Close();
         db.Close();
         DbTest::TearDown();
@@ -165,6 +167,7 @@ protected:
     std::unique_ptr<TTblCLW> cl;
     std::unique_ptr<TTblTLW> tl;
     std::unique_ptr<TTblKRW> kr;
+    std::unique_ptr<TTblFGW> fg;
 };
 
 TEST_P(UpgradeTest, ChainRunsTheConversionsAboveTheFileVersion)
@@ -207,6 +210,68 @@ TEST_P(UpgradeTest, FailedConversionLeavesTheWorkAsItWas)
     EXPECT_EQ(Get(*tr, 1, "FLAG").toString(), QString());
     EXPECT_EQ(At(Settings(), {QStringLiteral("%blprntsel")}), QStringLiteral("<none>"));
     EXPECT_EQ(db.TransactionDepth(), 0);
+}
+
+TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
+{
+    TTblTRM trm(&db);
+    trm.CreateTable();
+    trm.Open();
+    Add(trm, {{"GYOMUKUBN", 1}, {"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"SEQUENCENO", 1}, {"TREEORDER", 1},
+              {"STARTYMD", "20000101"}, {"QUITYMD", "99991231"}, {"TREELEVEL", 2}, {"MSYOCODE", "K1"},
+              {"MSYONAME", "掘削"}, {"TOTALFLAG", "1011"}});
+    trm.Close();
+    TTblZAM zam(&db);
+    zam.CreateTable();
+    zam.Open();
+    for (const auto &[start, flags] : {std::pair{"20000101", "0110"}, std::pair{"20100101", "1100"}})
+        Add(zam, {{"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"ZAIRCODE", "Z1"}, {"STARTYMD", start},
+                  {"QUITYMD", "99991231"}, {"ZAIRNAME", "砂"}, {"TOTALFLAG", flags}});
+    zam.Close();
+    Attributes({{"KOJICODE", "K1"}, {"GYOMUKUBN", 1}, {"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"KOJIKUBN", "KK"},
+                {"KOJIKUBNNAME", "河川"}, {"KOJIUPCOUNT", 1}, {"KOJIBUGAKYMD", "20200401"}},
+               QStringLiteral("<x>1</x>"));
+    Node(5, 2, {{"PARENTNO", -1}, {"MSYOCODE", "K1"}, {"FLAG", "00001"}});
+    Node(6, 3, {{"PARENTNO", 5}, {"MSYOCODE", "NONE"}});
+    Sheet(1, 5, 0x441000, {{"SUMLISTNUM1", 2.5}}, QStringLiteral("<bltmap><tnas1>A</tnas1><tnas2>B</tnas2><tnas3>C</tnas3></bltmap>"));
+    Sheet(2, 5, 0x442000, {}, QStringLiteral("<bltmap><tnas1>D</tnas1></bltmap>"));
+    Add(*fg, {{"FIGRCODE", 3}, {"DELCOUNT", 0}});
+    Row(*cl, "CALCLISTNO", 1, 0x431000,
+        QStringLiteral("<blcalc><line><fig>3</fig><fag>90</fag><typ>全体図</typ></line>"
+                       "<line><cln>1</cln><cla>x</cla><typ>計算書</typ></line><line><txt>#a＃</txt></line></blcalc>"));
+    Row(*cl, "CALCLISTNO", 2, 0x491000, QStringLiteral("<blcalc><zcd>Z1</zcd></blcalc>"), {{"CALCLISTORDER", 1}});
+    db.Upgrade40000(Version(0), kWork);
+
+    EXPECT_EQ(Get(*tr, 7, "TREELEVEL").toInt(), 1);
+    EXPECT_EQ(Get(*tr, 7, "MSYOCODE").toString(), QStringLiteral("KK"));
+    EXPECT_EQ(Get(*tr, 7, "MSYONAME").toString(), QStringLiteral("河川"));
+    EXPECT_EQ(Get(*tr, 7, "MSYOTANI").toString(), QStringLiteral("式"));
+    EXPECT_DOUBLE_EQ(Get(*tr, 7, "ZENKCALCNUM").toDouble(), 1);
+    EXPECT_EQ(At(Get(*tr, 7, "TREESANSIKI").toString(), {"%blcalc", "%trdna"}), QStringLiteral("KK"));
+    EXPECT_EQ(Flag(*tr, 7, 4), 1);
+    EXPECT_EQ(Get(*tr, 5, "PARENTNO").toInt(), 7);
+    EXPECT_EQ(Get(*tr, 6, "PARENTNO").toInt(), 5);
+    const int treeFlags[] = {1, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Flag(*tr, 5, 24 + i), treeFlags[i]) << i;
+        EXPECT_EQ(Flag(*tr, 6, 24 + i), 0) << i;
+    }
+    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%figangle"}), QStringLiteral("90"));
+    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%prnautosize"}), QStringLiteral("1"));
+    TXMLTag *first = SheetDoc(1);
+    EXPECT_EQ(At(first, {"%blcln", "%claval"}), QStringLiteral("x,2.5,E-合計"));
+    EXPECT_EQ(At(first, {"%celldata", "%cell_6-1"}), QStringLiteral("B"));
+    EXPECT_EQ(At(first, {"%bltmap"}), QStringLiteral("<none>"));
+    EXPECT_EQ(At(SheetDoc(2), {"%celldata", "%cell_4-1"}), QStringLiteral("D"));
+    TXMLTag row;
+    row.SetTagText(Get(*cl, 1, "CALCLISTSANSIKI").toString());
+    TXMLNode *text = row.FindNode(row.FindRoot(), {"%blcalc", "line"});
+    while (text && !row.FindNode(text, {"%txt"}))
+        text = text->NextSibling();
+    EXPECT_EQ(row.ReadText(text, "%txt").trimmed(), QStringLiteral("\"a”"));
+    const int itemFlags[] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Flag(*cl, 2, 24 + i), itemFlags[i]) << i;
 }
 
 TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
