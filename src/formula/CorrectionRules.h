@@ -1,0 +1,260 @@
+#pragma once
+// Price corrections of a sheet: the lists behind the cost-condition and work-time schedule
+// dialogs, the sheet's price settings in its "%blst_data" block, which correction applies to
+// which item code, the aggregation settings of a tree node and the management-cost kinds.
+#include "foundation/LibList.h"
+#include "foundation/ZQTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zq {
+
+class TXMLTag;
+class TXMLNode;
+class TMyFieldAccess;
+
+// A sorted owning list whose Find remembers where it last compared and how, so that NewItem
+// without the append flag inserts at the key's place.
+template <class T>
+class TFindOrderList : public TListObject<T> {
+public:
+    // A new default item: appended, or inserted where the last Find left off.
+    T *NewItem(bool append)
+    {
+        int at = m_lastIndex + (m_lastSign < 0 ? 1 : 0);
+        if (append || at < 0 || at >= this->Count()) {
+            this->Add(std::make_unique<T>());
+            return this->GetItem(this->Count() - 1);
+        }
+        this->Insert(at, std::make_unique<T>());
+        return this->GetItem(at);
+    }
+
+protected:
+    // Binary search with Compare(item) < 0 when the item sorts before the key.
+    template <class F>
+    T *FindBy(F &&compare)
+    {
+        int lo = 0;
+        int hi = this->Count() - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const int r = compare(*this->GetItem(mid));
+            m_lastIndex = mid;
+            m_lastSign = r < 0 ? -1 : r > 0 ? 1 : 0;
+            if (r == 0)
+                return this->GetItem(mid);
+            if (r < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        return nullptr;
+    }
+    template <class F>
+    void SortBy(F &&compare)
+    {
+        this->Sort([&](TListObject<T> &list, int i, int j) {
+            if (compare(*list.GetItem(j), *list.GetItem(i)) >= 0)
+                return false;
+            list.Exchange(i, j);
+            return true;
+        });
+    }
+
+private:
+    int m_lastIndex = 0;
+    int m_lastSign = 0;
+};
+
+// Fills a combo box (anything with clear() and addItem(text, data)) with names and records.
+template <class Combo, class List>
+void FillNames(Combo &combo, const List &list)
+{
+    combo.clear();
+    for (int i = 0; i < list.Count(); ++i)
+        combo.addItem(list[i]->Name, QVariant::fromValue(static_cast<void *>(list[i])));
+}
+
+struct TRRule_Item {
+    QString Code;
+    QString Name;
+    bool UseSchedule = false;
+    bool UseBulkRate = false;
+    bool UseBulkRate2 = false;
+};
+
+class TRRule_List : public TFindOrderList<TRRule_Item> {
+public:
+    TRRule_Item *Find(const QString &code);
+    void Sort();
+    TRRule_Item *AddRule(const QString &code, const QString &name, bool schedule, bool bulk,
+                         bool bulk2);
+    template <class Combo>
+    void FillCombo(Combo &combo) const { FillNames(combo, *this); }
+};
+// The labour correction rules the cost-condition dialog offers.
+void AddLabourRules(TRRule_List &list);
+
+struct TRParam_Item {
+    QString Code;
+    QString Name;
+};
+
+class TRParam_List : public TFindOrderList<TRParam_Item> {
+public:
+    TRParam_Item *Find(const QString &code);
+    void Sort();
+    TRParam_Item *AddParam(const QString &code, const QString &name);
+    template <class Combo>
+    void FillItems(Combo &combo) const { FillNames(combo, *this); }
+};
+// The choices of the work-time schedule dialog.
+void AddShiftSystems(TRParam_List &list);
+void AddWorkTimeConditions(TRParam_List &list);
+void AddNightPremiums(TRParam_List &list);
+
+// One row of the schedule dialog and its controls (not owned).
+struct TRShift_FItem {
+    int32_t Number = 0;
+    int32_t Group = 0;
+    int32_t Row = 0;
+    QObject *CmbRJkn = nullptr;
+    QObject *CmbRExt = nullptr;
+    QObject *EdtRSth = nullptr;
+    QObject *EdtRStm = nullptr;
+    QObject *EdtREth = nullptr;
+    QObject *EdtREtm = nullptr;
+};
+
+class TRShift_FList : public TFindOrderList<TRShift_FItem> {
+public:
+    TRShift_FItem *Find(int32_t group, int32_t row);
+    void Sort();
+};
+// Control names of one schedule row ("CmbRJkn%d_%d" ... "EdtREtm%d_%d"), in field order.
+QStringList ShiftControlNames(int group, int row);
+
+struct TRShift_DItem {
+    int32_t Group = 0;
+    int32_t Row = 0;
+    QString Text; // the row's settings as one CSV line
+};
+
+class TRShift_DList : public TListObject<TRShift_DItem> {
+public:
+    QString ShiftCode;
+    TRShift_DItem *NewItem();
+    // Row 0 finds some entry of the group.
+    TRShift_DItem *Find(int32_t group, int32_t row) const;
+    void Sort();
+};
+
+// Sheet price settings.
+struct TFKomkItem {
+    QString ZsFlg;
+    std::array<bool, 5> Zs{};
+    bool SFlg = false;
+    QString Kanrihi;
+    int32_t KanrihiKind = 9;
+    QString RoumuHoseiKbn;
+    QStringList RoumuSch;
+    Extended RoumuHoseiRtu = 0;
+    Extended ZairyoHoseiKeisu = 0;
+    QString BugakariHoseiKbn;
+    Extended BugakariHoseiRtu = 0;
+    QString TankaHoseiKeisu;
+    QString TankaMarume;
+    QString Siki8Code;
+};
+
+bool FlagCharIs1(const QString &flags, int position);
+QString FormatCorrectionFlags(int labour, int material, int machine, int market);
+bool LabourCorrectionApplies(const QString &code);
+bool MaterialCorrectionApplies(const QString &code);
+bool ProductivityCorrectionApplies(const QString &code, const QString &flags);
+// Percentage to factor (x / 100 + 1) or back ((x - 1) * 100).
+Extended CorrectionFactor(bool toFactor, Extended x);
+
+void InitKomkItem(TFKomkItem &item);
+// Node defaults to the document's root.
+void ReadKomkItem(const TXMLTag &doc, TXMLNode *node, TFKomkItem &item);
+// Writes the corrections only where they apply to the item code.
+void WriteKomkItem(TXMLTag &doc, TXMLNode *node, const TFKomkItem &item, const QString &code);
+// Copies the corrections that apply to the code from source to destination and writes those
+// parts of the destination into the document's "%blst_data".
+void ApplyKomkItem(const TFKomkItem &source, TFKomkItem &destination, TXMLTag &doc,
+                   const QString &code);
+
+// Management-cost kinds.
+struct TFKanrihiItem {
+    QString Code;
+    int32_t Kind = 9;
+    std::array<uint8_t, 16> Flags{};
+};
+const std::vector<TFKanrihiItem> &KanrihiTable();
+// "*" counts as the empty code; an unknown code gives the first entry.
+const TFKanrihiItem &FindKanrihi(const QString &code);
+
+// Aggregation settings of a tree node.
+struct TFTrDruvoItem {
+    uint8_t SyukeiClass = 0;
+    uint8_t KasetuItem = 0;
+    QString SyukousyuCode;
+    bool operator==(const TFTrDruvoItem &) const = default;
+};
+extern const QStringList SyukeiClassCodes;   // "00" .. "03"
+extern const QStringList SyukeiClassNames;
+extern const QStringList KasetuItemCodes;    // "000" .. "109"
+extern const QStringList KasetuItemNames;
+extern const QStringList KasetuItemNames2;   // "現場環境改善費" for the last
+
+void InitTrSyukeiItem(TFTrDruvoItem &item);
+void DecodeTrSyukei(const QString &syukeiTaiKubn, const QString &kasetuKouFlag,
+                    const QString &syukousyuCode, TFTrDruvoItem &item);
+// A tree table row or tree record buffer.
+void ReadTrSyukeiItem(TMyFieldAccess &row, TFTrDruvoItem &item);
+void WriteTrSyukeiItem(TMyFieldAccess &row, const TFTrDruvoItem &item);
+void CopyTrSyukeiItem(const TFTrDruvoItem &source, TFTrDruvoItem &destination);
+bool SameTrSyukei(const TFTrDruvoItem &a, const TFTrDruvoItem &b);
+bool IsSyukeiAllowed(int level, const TFTrDruvoItem &node, const TFTrDruvoItem &parent);
+
+// Constant tables of the cost build-up.
+extern const QStringList SyokeihiItemNames;
+extern const QStringList SyokeihiItemNames2;
+extern const QStringList SyokeihiItemCodes;
+extern const QStringList SyokeihiShortNames;
+extern const QStringList SyokeihiShortNames2;
+extern const QStringList CostTotalNames;
+extern const QStringList CostTotalCodes;
+extern const QStringList SyokeihiCaptions;
+
+// Work records of the overhead calculation.
+struct TFSyokeihiTotal {
+    Extended Amount = 0;
+    QString Text;
+};
+struct TFSyokeihiBlock {
+    std::vector<std::vector<Extended>> Values; // value groups
+    std::array<TFSyokeihiTotal, 19> Totals;
+};
+struct TFSyokeihiWork {
+    std::array<TFSyokeihiBlock, 3> Blocks;
+};
+struct TFSyokeihiResult {
+    QStringList Texts;
+    std::vector<Extended> Values;
+};
+void ClearSyokeihiBlockValues(TFSyokeihiBlock &block);
+void ClearSyokeihiBlockTotals(TFSyokeihiBlock &block);
+void ClearSyokeihiBlock(TFSyokeihiBlock &block);
+void ClearSyokeihiBlocks(TFSyokeihiWork &work);
+void InitSyokeihiResult(TFSyokeihiResult &result);
+
+} // namespace zq
