@@ -1,5 +1,7 @@
 #include "database/DbTblTool.h"
 
+#include "database/FormulaServices.h"
+
 #include "database/MyDb.h"
 
 namespace zq {
@@ -93,6 +95,11 @@ bool TDbTblTool::SetTargetWorkNo(const QString &workNo, bool clearPrevious, bool
 {
     Target = {QString(), workNo, quint8(clearPrevious), quint8(markIncomplete)};
     return markIncomplete;
+}
+
+const IFormulaServices &TDbTblTool::Services() const
+{
+    return RequireFormulaServices(Formula);
 }
 
 } // namespace zq

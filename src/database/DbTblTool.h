@@ -15,6 +15,25 @@
 namespace zq {
 
 class TMyDb;
+class IFormulaServices;
+class TXMLTag;
+
+// User codes of a work (the controller's allocators; see TDbZQ::NewMsyoCode).
+bool NewMsyoCode(TMyDb &db, const QString &workNo, QString &code, int level, bool store);
+bool NewZairCode(TMyDb &db, const QString &workNo, QString &code, bool store);
+
+struct TTrObj;
+
+// The copy model of a sheet paste: A the source node's children, B the target node's, C the
+// source nodes the user assigned to B's entries (in B's order). The view fills the lists.
+struct TCopyMdl {
+    std::vector<const TTrObj *> A, B, C;
+    void Clear();
+    // A and B have equal length and pairwise equal names codes (none counts as empty).
+    bool SameNames() const;
+    // The target tree number for a source node's tree number; -1 when nothing matches.
+    qint32 MapOrder(qint32 treeNo) const;
+};
 
 struct TDbTblID {
     QString ProjectCode;
@@ -60,12 +79,45 @@ public:
     void SetSourceWorkNo(const QString &workNo);
     bool SetTargetWorkNo(const QString &workNo, bool clearPrevious, bool markIncomplete);
 
+    // ---- figures and sheets with their references (calculation blocks name figures and
+    // linked sheets by number)
+    // Copies a figure of Source into Target; NewNo 0 when the figure does not exist.
+    bool CopyFigure(qint32 figNo, qint32 &newNo);
+    // Copies a sheet of Source with its live rows and what its blocks refer to into Target.
+    // The copy belongs to Node's tree number when Node is given, else to TreeRow's field 1;
+    // without TreeRow the sheets reached through references belong to the copy itself.
+    bool CopySheet(qint32 sumListNo, qint32 &newNo, TMyTbl *treeRow, TTrObj *node, const TCopyMdl *model);
+    // Copies what a document refers to and writes the new numbers in; true when it has references.
+    bool RenumberCalcRefs(TXMLTag &doc, TMyTbl *treeRow);
+    // Copies tree row TreeNo of Source into Target as Node's record (Node carries its new
+    // parent number and order: the tree view's).
+    bool CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, qint32 siblingIndex);
+    // Removes the old calculation blocks of a document; true when anything was removed.
+    static bool RemoveOldCalcBlocks(TXMLTag &doc);
+    // Marks deleted with DeleteNo (Purge: deletes) the figures and sheets a document refers to.
+    void MarkCalcRefsDeleted(TXMLTag &doc, qint32 deleteNo, bool purge);
+    bool MarkFigureDeleted(qint32 figNo, qint32 deleteNo, bool purge);
+    // A sheet with its live rows and everything they refer to; rows deleted before stay so.
+    bool MarkListDeleted(qint32 sumListNo, qint32 deleteNo, bool purge);
+    void RestoreCalcRefs(TXMLTag &doc, qint32 deleteNo);
+    bool RestoreFigure(qint32 figNo);
+    // Brings back what MarkListDeleted marked with DeleteNo.
+    bool RestoreList(qint32 sumListNo, qint32 deleteNo);
+
     TMyDb *Database;
     TDbTblID Own;
     TDbTblID Source;
     TDbTblID Target;
+    // Rounding and tally services for the copy operations (the controller's).
+    const IFormulaServices *Formula = nullptr;
+    // The services; raises when none were given.
+    const IFormulaServices &Services() const;
 
 private:
+    bool CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint32> treeRowNo,
+                     const TTrObj *node, const TCopyMdl *model);
+    bool RenumberRefs(TXMLTag &doc, std::optional<qint32> treeRowNo);
+
     struct TTableClass {
         std::type_index Type;
         TTblKeyKind Kind;

@@ -71,17 +71,16 @@ constexpr int kAtwKojiName = 2;
 constexpr int kAtwGyomuKubn = 10;
 constexpr int kAtwKojiHachu = 20;
 constexpr int kAtwKojiUpCount = 42;
-// Fields of a work's sheet-list rows (field 0 is the work form's placeholder).
-enum {
-    kSlwSumListNo = 1, kSlwConnectFlag, kSlwTreeNo, kSlwSumListOrder, kSlwRenkeiCode, kSlwDelCount,
-    kSlwSentakuSign, kSlwSumListKubn, kSlwListName, kSlwListSybt, kSlwSumListTekiyo, kSlwSumListKojo,
-    kSlwSumListMarume, kSlwSumListNum1 // then the other three and the four of the previous revision
-};
 const QString kNameBlock = QStringLiteral("%bltpna");
 
 } // namespace
 
 TDbZQ::TDbZQ() : FreeSpaceMB(DiskFreeMB) {}
+
+const IFormulaServices &TDbZQ::Formula() const
+{
+    return RequireFormulaServices(FormulaServices.get());
+}
 
 TDbZQ::~TDbZQ()
 {
@@ -652,7 +651,7 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
 {
     tree.ClearTree();
     QCoreApplication::processEvents();
-    const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
+    auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
     OpenWorkTables();
     if (LockZQD().Enabled)
         LockZQD().AcquireImpExp(*TblATW, true); // another machine's lock only warns
@@ -689,14 +688,14 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
         sheets->SetRange({0, 0}, {0, 0});
         for (sheets->First(); !sheets->Eof(); sheets->Next()) {
             sheets->ReadRecord();
-            if (sheets->GetInteger(kSlwDelCount) != 0)
+            if (sheets->GetInteger(slwDELCOUNT) != 0)
                 continue;
-            if (TLsObj *entry = AddLsObj(top, SheetKindFromCode(sheets->GetString(kSlwSumListKubn))))
+            if (TLsObj *entry = AddLsObj(top, SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN))))
                 LoadLsObj(*sheets, *entry);
             else
                 ShowError(ExpandDesignWord(QStringLiteral("$$データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
                                                           "%1の%2が認識出来ません。"))
-                              .arg(top.TrNam, sheets->GetString(kSlwListName)));
+                              .arg(top.TrNam, sheets->GetString(slwLISTNAME)));
         }
     }
     tree.ShowRootSheets();
@@ -705,6 +704,9 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
     tree.LoadChildren(*TblTRW);
     tree.ExpandRoot();
     tree.UpdateRootMark();
+    closeWork.dismiss();
+    CloseWorkTables();
+    RenumberMsyoCodeSeq(); // lost numbers show only in the result; loading goes on
 }
 
 TLsObj *TDbZQ::AddLsObj(TTrObj &node, int kind)
@@ -721,36 +723,49 @@ TLsObj *TDbZQ::AddLsObj(TTrObj &node, int kind)
 
 void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
 {
+    const IFormulaServices &formula = Formula();
+    TPooledTable<TTblLIM> lists(tool, std::nullopt, true);
+    lists->SelectIndex(0);
     TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
     sheets->SelectIndex(0);
-    const qint32 no = sheets->NewIntegerKey(kSlwSumListNo);
+    const qint32 no = sheets->NewIntegerKey(slwSUMLISTNO);
     sheets->Append();
-    sheets->SetInteger(kSlwSumListNo, no);
-    sheets->SetSmallint(kSlwConnectFlag, 0);
-    sheets->SetInteger(kSlwTreeNo, node.TrNo);
-    sheets->SetInteger(kSlwSumListOrder, entry.LsOrder);
-    sheets->SetInteger(kSlwRenkeiCode, 0);
-    sheets->SetInteger(kSlwDelCount, 0);
-    sheets->SetSmallint(kSlwSentakuSign, 1);
-    sheets->SetString(kSlwSumListKubn, SheetKindCode(entry.LsTyp));
-    sheets->SetString(kSlwListName, entry.LsNam);
-    sheets->SetString(kSlwListSybt, QString());
-    sheets->SetString(kSlwSumListTekiyo, QString());
-    sheets->SetSmallint(kSlwSumListKojo, 0);
-    sheets->SetString(kSlwSumListMarume, QString());
-    for (int quantity = kSlwSumListNum1; quantity < kSlwSumListNum1 + 8; ++quantity)
+    sheets->SetInteger(slwSUMLISTNO, no);
+    sheets->SetSmallint(slwCONNECTFLAG, entry.LsCon);
+    sheets->SetInteger(slwTREENO, node.TrNo);
+    sheets->SetInteger(slwSUMLISTORDER, entry.LsOrder);
+    sheets->SetInteger(slwRENKEICODE, 0);
+    sheets->SetInteger(slwDELCOUNT, 0);
+    sheets->SetSmallint(slwSENTAKUSIGN, 1);
+    sheets->SetString(slwSUMLISTKUBN, SheetKindCode(entry.LsTyp));
+    sheets->SetString(slwLISTNAME, entry.LsNam);
+    sheets->SetString(slwLISTSYBT, QString());
+    sheets->SetString(slwSUMLISTTEKIYO, QString());
+    sheets->SetSmallint(slwSUMLISTKOJO, 0);
+    sheets->SetString(slwSUMLISTMARUME, QString());
+    for (int quantity = slwSUMLISTNUM1; quantity <= slwZENKSUMLISTNUM4; ++quantity)
         sheets->SetFloat(quantity, 0);
     sheets->SetFlag(4, (entry.LsMrk & 4) ? 1 : 0);
     sheets->SetFlag(17, 1);
     sheets->SetFlag(18, 1);
-    sheets->Post();
+    TXMLTag doc;
+    formula.WriteTpna(entry, doc);
+    sheets->SetXML(slwSUMLISTSANSIKI, &doc);
     entry.LsNo = no;
+    if (lists->FindKey({SheetKindCode(SheetKindBase(entry.LsTyp))})) {
+        lists->ReadRecord();
+        QString rounding;
+        formula.MergeSheetRounding(entry, TSheetRounding::Columns, {lists->GetString(limMARUME)}, rounding);
+        sheets->SetString(slwSUMLISTMARUME, rounding);
+    }
+    sheets->Post();
 }
 
-void LoadLsObj(TTblSLW &sheets, TLsObj &entry)
+void TDbZQ::LoadLsObj(TTblSLW &sheets, TLsObj &entry) const
 {
-    entry.LsNo = sheets.GetInteger(kSlwSumListNo);
-    entry.LsOrder = sheets.GetInteger(kSlwSumListOrder);
+    entry.LsNo = sheets.GetInteger(slwSUMLISTNO);
+    entry.LsCon = sheets.GetSmallint(slwCONNECTFLAG);
+    entry.LsOrder = sheets.GetInteger(slwSUMLISTORDER);
     entry.LsMrk = quint8((sheets.GetFlag(2) == 1 ? 1 : 0) + (sheets.GetFlag(3) == 1 ? 2 : 0)
                          + (sheets.GetFlag(4) == 1 ? 4 : 0));
     entry.LsISlt = 1;
@@ -758,7 +773,10 @@ void LoadLsObj(TTblSLW &sheets, TLsObj &entry)
     entry.LsDone = 1;
     entry.LsKosn = sheets.GetFlag(0) == 1;
     entry.LsLock = sheets.GetFlag(1) == 1;
-    entry.LsNam = sheets.GetString(kSlwListName);
+    entry.LsNam = sheets.GetString(slwLISTNAME);
+    entry.LsSybt = sheets.GetString(slwLISTSYBT);
+    Formula().ReadTpna(entry, *sheets.GetXML(slwSUMLISTSANSIKI));
+    entry.LsTnkMrk = sheets.GetFlag(24) == 1;
 }
 
 void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
@@ -769,6 +787,7 @@ void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
             const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
             tree.SaveNodeStates(*TblTRW);
         }
+        RenumberMsyoCodeSeq();
         TDbTblTool tool(this);
         tool.SetWorkNo(WorkId());
         TMyTransaction tx(*this);

@@ -3,6 +3,7 @@
 // version checks, the business category, the settings block of a design, and the life of the
 // user's work (the private copy of a design's tables that the program edits).
 #include "database/DesignTables.h"
+#include "database/FormulaServices.h"
 #include "database/GyomuOptions.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
@@ -85,6 +86,11 @@ public:
     std::function<void(const QString &caption)> WaitWindow;
     // Free space in MB of the drive holding a folder; negative when it cannot be read.
     std::function<double(const QString &folder)> FreeSpaceMB;
+    // The rounding, heading and tally services of the formula library (the program installs
+    // them at start-up).
+    std::unique_ptr<IFormulaServices> FormulaServices;
+    // The installed services; raises when none are installed.
+    const IFormulaServices &Formula() const;
 
     // ---- resident tables (created when the session is set up)
     std::unique_ptr<TTblADM> TblADM;
@@ -219,6 +225,22 @@ public:
     void EndSession(IDesignTreeView &tree);
     void CloseDesign(IDesignTreeView &tree);
     qint16 GetPrintStartPage();
+
+    // ---- user codes
+    // The next user names code for an item of Level in the work; always true.
+    bool NewMsyoCode(const QString &workNo, QString &code, int level, bool store);
+    // Replaces an empty or special Code with the next user material code; true when Code was
+    // a special item code. Any other Code stays.
+    bool NewZairCode(const QString &workNo, QString &code, bool store);
+    // Gives every item of the current work's tree a sequence number unique within its names
+    // code; false when a number had to be dropped or none was free.
+    bool RenumberMsyoCodeSeq();
+
+    // ---- tree-node and sheet records
+    // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
+    void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
+    // Fills a sheet entry from the current sheet-list row of a work.
+    void LoadLsObj(TTblSLW &sheets, TLsObj &entry) const;
     void SetPrintStartPage(qint16 page);
 
     // ---- conversion of a work read from an older design file
@@ -257,8 +279,6 @@ private:
     void LoadTree(IDesignTreeView &tree, bool newDesign);
     // A new sheet entry of Kind at the end of Node's entries; none for an unknown kind.
     TLsObj *AddLsObj(TTrObj &node, int kind);
-    // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
-    void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
     void DropWorkSet(TDbTblTool &tool, const QString &workNo);
     bool ChooseCategory(const QString &cancelCaption);
 };
@@ -266,8 +286,6 @@ private:
 // Whether an older database was brought to this program's version.
 bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
 
-// Fills a sheet entry from the current sheet-list row of a work.
-void LoadLsObj(TTblSLW &sheets, TLsObj &entry);
 
 // Suffixes of the further table sets of a work: the set a design file is read into for reference,
 // and the set another design's data is imported into. Table names hold letters and digits only.

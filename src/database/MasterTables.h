@@ -193,6 +193,9 @@ enum TZamField {
     zamTOROKUDATE, zamHENKODATE
 };
 
+// Field numbers of LISTMST.
+enum TLimField { limLISTKUBN, limCONVERTTBL, limMARUME, limLISTATTR };
+
 // Field numbers of TREEMST.
 enum TTrmField {
     trmGYOMUKUBN, trmSYSTEMKUBN, trmJICHITAICODE, trmSEQUENCENO, trmTREEORDER, trmSTARTYMD,

@@ -11,6 +11,7 @@ namespace zq {
 
 struct TLsObj {
     qint32 LsNo = 0;
+    qint16 LsCon = 0;  // CONNECTFLAG
     qint32 LsOrder = -1;
     qint32 LsTyp = 0;  // sheet kind
     qint16 LsLCf = 0;  // 0: the sheet may not use the multi-column layouts
@@ -22,9 +23,12 @@ struct TLsObj {
     bool LsLock = false;
     QString LsNam;
     QString LsBlk;
-    bool LsUserLDef = false;
-    QString LsUserLNam;
+    bool LsUserLDef = false; // the page heading's switch
+    QString LsUserLNam;      // the page heading
     quint8 LsLinkBlank = 0;
+    QString LsSybt;        // variant name
+    bool LsTnkMrk = false; // unit-price sheet with a linked figure row
+    quint8 LsPrnMrk = 0;   // print (or link) mark: 0 or 1
 };
 
 // Aggregation part of a tree node: kind, flag and code.
@@ -44,6 +48,7 @@ struct TTrObj {
     qint32 TrOrder = -1;
     qint32 TrGrp = 0;
     quint8 TrMrk = 4;
+    quint8 TrPrnMrk = 0; // print (or link) mark: 0 none, 1 all, 2 some sheets
     quint8 TrISlt = 0;
     quint8 TrWSlt = 0;
     quint8 TrNew = 0;

@@ -1,0 +1,59 @@
+#pragma once
+// What the database layer needs of the formula subsystem: the rounding records of tree rows
+// and sheets, the page heading of a sheet, and the tally part of tree rows. The formula library
+// implements it (TFormulaServices); the controller holds one and passes it to its table tools.
+#include "foundation/ZQTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace zq {
+
+class TMyTbl;
+class TXMLTag;
+struct TLsObj;
+struct TTrObj;
+struct TFTrDruvoItem;
+
+// One rounding: a rounding kind and its digit position.
+struct TRoundRule {
+    uint8_t Kind = 1;
+    int32_t Digits = 3;
+};
+
+// Which of a sheet's roundings a rounding text carries.
+enum class TSheetRounding { Single, Columns, Totals };
+
+class IFormulaServices {
+public:
+    virtual ~IFormulaServices() = default;
+
+    // The quantity rounding of a tree node: the defaults overlaid by the node's rounding text.
+    virtual TRoundRule TreeQuantityRule(const TTrObj &node, const QString &text) const = 0;
+    // The node's rounding from the defaults, then Text, then each overlay in turn, written
+    // back into Text.
+    virtual void MergeTreeRounding(const TTrObj &node, const QStringList &overlays,
+                                   QString &text) const = 0;
+    // The same for one of a sheet's roundings; the base is the defaults of the sheet's kind.
+    virtual void MergeSheetRounding(const TLsObj &sheet, TSheetRounding part,
+                                    const QStringList &overlays, QString &text) const = 0;
+    // A sheet's page heading from and into its settings document.
+    virtual void ReadTpna(TLsObj &sheet, const TXMLTag &document) const = 0;
+    virtual void WriteTpna(const TLsObj &sheet, TXMLTag &document) const = 0;
+    // The tally part of a tree node from the three codes of a tree-master item.
+    virtual void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
+                                   const QString &mainWorkType, TFTrDruvoItem &part) const = 0;
+    // Writes the node's tally part into the current record of an open tree work table.
+    virtual void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const = 0;
+};
+
+// The services, or an error when the program installed none.
+inline const IFormulaServices &RequireFormulaServices(const IFormulaServices *services)
+{
+    if (!services)
+        throw EZQError(QStringLiteral("計算式の処理が組み込まれていません。"));
+    return *services;
+}
+
+} // namespace zq

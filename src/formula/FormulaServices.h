@@ -1,0 +1,20 @@
+#pragma once
+// The formula subsystem's side of the database layer's formula services.
+#include "database/FormulaServices.h"
+
+namespace zq {
+
+class TFormulaServices : public IFormulaServices {
+public:
+    TRoundRule TreeQuantityRule(const TTrObj &node, const QString &text) const override;
+    void MergeTreeRounding(const TTrObj &node, const QStringList &overlays, QString &text) const override;
+    void MergeSheetRounding(const TLsObj &sheet, TSheetRounding part, const QStringList &overlays,
+                            QString &text) const override;
+    void ReadTpna(TLsObj &sheet, const TXMLTag &document) const override;
+    void WriteTpna(const TLsObj &sheet, TXMLTag &document) const override;
+    void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
+                           const QString &mainWorkType, TFTrDruvoItem &part) const override;
+    void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const override;
+};
+
+} // namespace zq

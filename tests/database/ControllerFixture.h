@@ -1,0 +1,201 @@
+#pragma once
+// A controller on the test database: registration, login and a fresh work, and a fake of the
+// main window's tree view.
+#include "DbTestFixture.h"
+#include "ZqTest.h"
+#include "database/DbZQ.h"
+#include "database/MasterTables.h"
+#include "formula/FormulaServices.h"
+#include "foundation/Registry.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TextScrambler.h"
+#include "foundation/XMLTag.h"
+#include "database/SchemaTool.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zqtest {
+
+using namespace zq;
+
+inline void ClearRegistration()
+{
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+        TRegistry reg(root);
+        if (reg.OpenKey(TDbZQ::RegistrationKey(), false)) {
+            for (const char *name : {"Alias", "User", "Pass", "Owner"})
+                reg.DeleteValue(QString::fromLatin1(name));
+            reg.CloseKey();
+        }
+    }
+    QFile::remove(TDbZQ::PasswordFile());
+}
+
+inline void Register(RegRoot root, const QString &name, const QString &value)
+{
+    TRegistry reg(root);
+    reg.OpenKey(TDbZQ::RegistrationKey(), true);
+    reg.WriteString(name, name == QLatin1String("Alias") ? value : ScrambleText(value));
+    reg.CloseKey();
+}
+
+// A fake of the main window's tree view.
+class FakeTree : public IDesignTreeView {
+public:
+    bool designLook = false;
+    std::unique_ptr<TTrObj> root;
+    QStringList nodes;
+    QStringList shownSheets; // names of the sheets in the sheet list
+    int progressMax = -1;
+    bool progressShown = false;
+    QStringList calls;
+    void ClearTree() override
+    {
+        calls << QStringLiteral("clear");
+        root.reset();
+        nodes.clear();
+        shownSheets.clear();
+    }
+    void SetDesignLook(bool open) override { designLook = open; }
+    void InsertRoot(std::unique_ptr<TTrObj> top) override { root = std::move(top); }
+    void ShowRootSheets() override
+    {
+        for (int i = 0; i < root->LsList->Count(); ++i)
+            shownSheets << (*root->LsList)[i]->LsNam;
+    }
+    void ShowProgress(const QString &, int maximum) override
+    {
+        progressMax = maximum;
+        progressShown = true;
+    }
+    void HideProgress() override { progressShown = false; }
+    void LoadChildren(TTblTRW &tree) override
+    {
+        EXPECT_TRUE(progressShown);
+        for (tree.First(); !tree.Eof(); tree.Next()) {
+            tree.ReadRecord();
+            if (tree.GetInteger(6) == 0)
+                nodes << tree.GetString(12);
+        }
+    }
+    void ExpandRoot() override { calls << QStringLiteral("expand"); }
+    void UpdateRootMark() override { calls << QStringLiteral("mark"); }
+    void SaveNodeStates(TTblTRW &) override { calls << QStringLiteral("save"); }
+};
+
+class DbZQTest : public zqtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        CreateStoredSchema(Db());
+        TTblLIM lists(&Db()); // the list master that new sheets take their roundings from
+        lists.CreateTable();
+        RegisterTestDb();
+    }
+    void RegisterTestDb()
+    {
+        ClearRegistration();
+        Register(RegRoot::CurrentUser, QStringLiteral("Alias"), AliasName);
+        Register(RegRoot::CurrentUser, QStringLiteral("User"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
+        Register(RegRoot::CurrentUser, QStringLiteral("Pass"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
+        if (!Owner.isEmpty()) {
+            TRegistry reg(RegRoot::CurrentUser);
+            reg.OpenKey(TDbZQ::RegistrationKey(), true);
+            reg.WriteString(QStringLiteral("Owner"), Owner);
+            reg.CloseKey();
+        }
+    }
+    void TearDown() override
+    {
+        ClearRegistration();
+        DbTest::TearDown();
+    }
+    void SetVersion(const QString &version)
+    {
+        TTblADM adm(&Db());
+        adm.Open();
+        adm.Append();
+        adm.SetInteger(0, 1);
+        adm.SetString(1, version);
+        adm.SetString(2, QStringLiteral("20240101"));
+        adm.Post();
+        adm.Close();
+    }
+    // Appends a row with the given values of fields 0, 1, 2 ...; a null value leaves its field alone.
+    static void AppendRow(TMyTbl &table, std::initializer_list<QVariant> values)
+    {
+        table.Append();
+        int field = 0;
+        for (const QVariant &v : values) {
+            if (!v.isNull())
+                table.SetVariant(field, v);
+            ++field;
+        }
+        table.Post();
+    }
+    // A stored design: its attribute record, two tree rows and three sheets of the top node, one
+    // row and one sheet deleted and one sheet of a kind nobody knows. ImpExp names the design
+    // file the work was last read from.
+    void StoreDesign(const QString &code, const QString &impExp = QString())
+    {
+        TTblATD atd(&Db());
+        atd.Open();
+        atd.Append();
+        atd.SetString(0, code);
+        atd.SetString(2, QStringLiteral("河川改修"));
+        atd.SetSmallint(10, 7);
+        atd.SetString(20, QStringLiteral("北部建設局"));
+        atd.SetSmallint(42, 1);
+        TXMLTag doc;
+        doc.LoadFromString(QStringLiteral("<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>"));
+        if (!impExp.isEmpty()) {
+            TXMLNode *env = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blenv")});
+            doc.WriteString(env, QFileInfo(impExp).absolutePath(), QStringLiteral("%impexpfilepath"));
+            doc.WriteString(env, QFileInfo(impExp).fileName(), QStringLiteral("%impexpfilename"));
+        }
+        atd.SetXML(atwKojiSansiki, &doc);
+        atd.Post();
+        atd.Close();
+        TTblSLD sld(&Db());
+        sld.Open();
+        const struct { int no; int order; int del; QString kind; const char *name; } sheets[] = {
+            {1, 0, 0, SheetKindCode(0x111000), "表紙"},
+            {2, 1, 5, SheetKindCode(0x114000), "目次"},
+            {3, 2, 0, QStringLiteral("ZZZ00"), "謎の表"},
+        };
+        for (const auto &r : sheets)
+            AppendRow(sld, {code, r.no, 0, 0, r.order, 0, r.del, {}, r.kind, QString::fromUtf8(r.name)});
+        sld.Close();
+        TTblTRD trd(&Db());
+        trd.Open();
+        const struct { int no; int del; const char *name; } rows[] = {{1, 0, "掘削工"}, {2, 3, "盛土工"}};
+        for (const auto &r : rows)
+            AppendRow(trd, {code, r.no, 1, 0, r.no, 0, r.del, {}, {}, {}, {}, {}, QString::fromUtf8(r.name)});
+        trd.Close();
+    }
+    int StoredRows(TMyTbl &&table, const QString &code)
+    {
+        return table.CountRecords(QStringLiteral("KOJICODE = ?"), {code});
+    }
+    // Logs in and gives the user a new work with its empty tables.
+    void StartWork(TDbZQ &db, const QString &code)
+    {
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login()) << Shown();
+        db.TblCTD->AddWork(db.UserId, 1, code);
+        ASSERT_TRUE(db.CreateWorkTables()) << Shown();
+    }
+    // What was shown so far, for failure output.
+    std::string Shown()
+    {
+        QStringList texts;
+        for (const auto &m : script->shown)
+            texts << m.text;
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    zqtest::MessageScript script;
+};
+
+} // namespace zqtest
