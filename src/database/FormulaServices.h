@@ -1,6 +1,6 @@
 #pragma once
 // What the database layer needs of the formula subsystem: the rounding records of tree rows
-// and sheets, the page heading of a sheet, and the tally part of tree rows. The formula library
+// and sheets, the page heading of a sheet, and the tally columns of tree rows. The formula library
 // implements it (TFormulaServices); the controller holds one and passes it to its table tools.
 #include "foundation/ZQTypes.h"
 
@@ -14,7 +14,6 @@ class TMyTbl;
 class TXMLTag;
 struct TLsObj;
 struct TTrObj;
-struct TFTrDruvoItem;
 
 // One rounding: a rounding kind and its digit position.
 struct TRoundRule {
@@ -41,9 +40,6 @@ public:
     // A sheet's page heading from and into its settings document.
     virtual void ReadTpna(TLsObj &sheet, const TXMLTag &document) const = 0;
     virtual void WriteTpna(const TLsObj &sheet, TXMLTag &document) const = 0;
-    // The tally part of a tree node from the three codes of a tree-master item.
-    virtual void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
-                                   const QString &mainWorkType, TFTrDruvoItem &part) const = 0;
     // Writes the node's tally part into the current record of an open tree work table.
     virtual void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const = 0;
 };

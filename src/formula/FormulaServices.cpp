@@ -61,12 +61,6 @@ void TFormulaServices::WriteTpna(const TLsObj &sheet, TXMLTag &document) const
     zq::WriteTpna(TTpna{sheet.LsUserLNam, quint8(sheet.LsUserLDef ? 1 : 0)}, document);
 }
 
-void TFormulaServices::ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
-                                         const QString &mainWorkType, TFTrDruvoItem &part) const
-{
-    zq::ParseTallyClasses(tallyClass, temporaryWorks, mainWorkType, part);
-}
-
 void TFormulaServices::WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const
 {
     zq::WriteTrSyukeiItem(treeTable, node);

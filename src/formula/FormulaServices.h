@@ -12,8 +12,6 @@ public:
                             QString &text) const override;
     void ReadTpna(TLsObj &sheet, const TXMLTag &document) const override;
     void WriteTpna(const TLsObj &sheet, TXMLTag &document) const override;
-    void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
-                           const QString &mainWorkType, TFTrDruvoItem &part) const override;
     void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const override;
 };
 

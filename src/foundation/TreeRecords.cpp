@@ -14,17 +14,27 @@ std::unique_ptr<TTrObj> NewTrObj(qint16 level)
     return record;
 }
 
+const QStringList &TallyClassCodes()
+{
+    static const QStringList codes{QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02"),
+                                   QStringLiteral("03")};
+    return codes;
+}
+
+const QStringList &TemporaryWorksCodes()
+{
+    static const QStringList codes{QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"),
+                                   QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104"),
+                                   QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("107"),
+                                   QStringLiteral("108"), QStringLiteral("109")};
+    return codes;
+}
+
 void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,
                        TFTrDruvoItem &part)
 {
-    static const QStringList kTally{QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02"),
-                                    QStringLiteral("03")};
-    static const QStringList kTemporary{QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"),
-                                        QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104"),
-                                        QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("107"),
-                                        QStringLiteral("108"), QStringLiteral("109")};
-    part.Kind = quint8(std::max<qsizetype>(0, kTally.indexOf(tallyClass)));
-    part.Flag = quint8(std::max<qsizetype>(0, kTemporary.indexOf(temporaryWorks)));
+    part.Kind = quint8(std::max<qsizetype>(0, TallyClassCodes().indexOf(tallyClass)));
+    part.Flag = quint8(std::max<qsizetype>(0, TemporaryWorksCodes().indexOf(temporaryWorks)));
     part.Code = mainWorkType;
 }
 

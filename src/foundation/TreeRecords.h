@@ -5,6 +5,7 @@
 #include "foundation/XMLTag.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace zq {
@@ -75,6 +76,9 @@ struct TTrObj {
 // A node record of Level: tree number 0, order -1, incomplete mark, no texts, an empty sheet
 // list and an empty document.
 std::unique_ptr<TTrObj> NewTrObj(qint16 level);
+// The stored codes of the tally classes and of the temporary-works items, by index.
+const QStringList &TallyClassCodes();
+const QStringList &TemporaryWorksCodes();
 // Fills the tally part from a master item's codes: the positions of TallyClass in "00"-"03" and
 // of TemporaryWorks in the temporary-works codes (0 when absent), and the main work type.
 void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,

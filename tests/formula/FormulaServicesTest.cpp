@@ -1,5 +1,4 @@
-// The formula services the database layer calls: tree tally codes and layered roundings.
-#include "formula/TreeTally.h"
+// The formula services the database layer calls: tree tally columns and layered roundings.
 #include "ZqTest.h"
 
 #include "DbTestFixture.h"
@@ -10,24 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace zq;
-
-TEST(FormulaServices, TallyCodesParseToIndexesAndUnknownCodesToZero)
-{
-    struct C {
-        const char *tally, *temporary;
-        quint8 kind, flag;
-    } cases[] = {{"00", "000", 0, 0}, {"03", "003", 3, 1}, {"02", "109", 2, 10}, {"04", "110", 0, 0},
-                 {"", "", 0, 0},       {"01", "104", 1, 5}};
-    const TFormulaServices services;
-    for (const C &c : cases) {
-        TFTrDruvoItem part{9, 9, QString()};
-        services.ParseTallyClasses(QString::fromLatin1(c.tally), QString::fromLatin1(c.temporary),
-                                   QStringLiteral("K001"), part);
-        EXPECT_EQ(part.Kind, c.kind) << c.tally;
-        EXPECT_EQ(part.Flag, c.flag) << c.temporary;
-        EXPECT_EQ(part.Code, QStringLiteral("K001"));
-    }
-}
 
 TEST(FormulaServices, TreeRoundingLayersLaterTextsOverEarlierOnes)
 {
