@@ -2,6 +2,8 @@
 #include "DbTestFixture.h"
 #include "database/MasterTables.h"
 #include "ZqTest.h"
+#include "database/MasterTables.h"
+#include "formula/FormulaServices.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
@@ -41,6 +43,8 @@ protected:
     {
         DbTest::SetUp();
         db.Alias = AliasName;
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        TTblLIM(&Db()).CreateTable(); // new sheets take their roundings from the list master
         ASSERT_TRUE(db.TMyDb::Connect(AliasName, Owner, QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")),
                                       QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")), false));
         at = Make<TTblATW>();
