@@ -8,6 +8,7 @@
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "database/MyDb.h"
+#include "database/MyMem.h"
 #include "database/MyQry.h"
 #include "database/ObjectTables.h"
 #include "foundation/DBVersions.h"
@@ -241,6 +242,25 @@ public:
     void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
     // Fills a sheet entry from the current sheet-list row of a work.
     void LoadLsObj(TTblSLW &sheets, TLsObj &entry) const;
+    // Deletes a sheet with its rows and everything their blocks refer to. Without a tool, one on
+    // the current work is used (also below).
+    void DeleteList(TLsObj &entry, TDbTblTool *tool = nullptr);
+    // Marks a node, its sheets and (for an item without list class) its rows in the parent's
+    // sheets deleted with generation DelCount; Purge deletes them. Checked and Expanded are the
+    // node's states in the tree view.
+    void MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount, bool purge,
+                         TDbTblTool *tool = nullptr);
+    // Writes the record of a pasted node from its source record (in SourceWorkNo, or the
+    // current work) under Parent, with copies of its sheets unless AsNew; unless KeepRefs the
+    // parent's rows of the item follow the new number.
+    void CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs, bool asNew,
+                            TDbTblTool *tool = nullptr, const QString &sourceWorkNo = QString());
+    // Moves the general-calculation rows of an item from its old quantity node to its new one.
+    void RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const TTrObj &newParent,
+                         TDbTblTool *tool = nullptr);
+    // A sheet's incomplete mark from an editor's rows (the sheet row, its calculation rows and
+    // its unit-quantity rows); the sheet row's flag and the entry follow.
+    static void UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows, TMyMem &unitRows);
     void SetPrintStartPage(qint16 page);
 
     // ---- conversion of a work read from an older design file
