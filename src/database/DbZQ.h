@@ -237,6 +237,11 @@ public:
     // code; false when a number had to be dropped or none was free.
     bool RenumberMsyoCodeSeq();
 
+    // ---- print marks
+    // The default print mark (0 or 1) of a sheet of Kind of Node under print pattern 1-3 (any
+    // other pattern: 1); CalcSheetCount is the number of the node's general calculation sheets.
+    int DefaultPrintMark(int kind, int pattern, int calcSheetCount, const TTrObj &node);
+
     // ---- tree-node and sheet records
     // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
     void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);

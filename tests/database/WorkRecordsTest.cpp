@@ -5,6 +5,9 @@
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/RowBuffers.h"
+#include "foundation/ZQRegistry.h"
+
+#include <QScopeGuard>
 
 using namespace zq;
 using namespace zqtest;
@@ -243,6 +246,50 @@ TEST_P(WorkRecordsTest, PastedItemGetsItsSheetsItsParentsRowsAndTheNextClassific
     EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwTREENO)), (QMap<qint32, qint32>{{100, 10}, {200, 5}, {201, 11}}));
     // The parent's rows of the item follow the new number.
     EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwCALCLISTORDER)), (QMap<qint32, qint32>{{1, 11}, {2, 6}, {3, 11}}));
+}
+
+TEST_P(WorkRecordsTest, DefaultPrintMarksFollowThePatternAndTheItemsBelow)
+{
+    TDbZQ db;
+    ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("P")));
+    AddTreeRow(db, 10, 3, 0);
+    AddTreeRow(db, 5, 4, 10);
+    AddTreeRow(db, 20, 3, 0); // no items below
+    const TZQRegistry saved = GlobalSettings;
+    const auto restore = qScopeGuard([&] { GlobalSettings = saved; });
+    GlobalSettings.Print_HHT_02 = 1;
+    GlobalSettings.Print_SG0_02 = 2;
+    GlobalSettings.Print_AK0_02 = 0;
+    TTrObj node10, node20;
+    node10.TrNo = 10, node10.TrLvl = 3;
+    node20.TrNo = 20, node20.TrLvl = 3;
+    struct C {
+        int kind, pattern, calcSheets;
+        const TTrObj *node;
+        int mark;
+    } cases[] = {
+        {0x111000, 2, 0, &node10, 0}, // not printed in pattern 2
+        {0x111000, 1, 0, &node10, 1},
+        {0x111000, 0, 0, &node10, 1}, // no pattern: printed
+        {0x330000, 2, 1, &node20, 0}, // printed only with two general calculation sheets
+        {0x330000, 2, 2, &node20, 1},
+        {0x330000, 2, 2, &node10, 0}, // its only item does not count in the summaries
+        {0x223000, 2, 0, &node10, 0},
+        {0x223000, 2, 0, &node20, 1},
+        {0x555000, 2, 0, &node10, 1}, // any other kind
+    };
+    for (const C &c : cases)
+        EXPECT_EQ(db.DefaultPrintMark(c.kind, c.pattern, c.calcSheets, *c.node), c.mark)
+            << std::hex << c.kind << " pattern " << c.pattern << " node " << c.node->TrNo;
+    {
+        auto tree = WorkTable<TTblTRW>(db);
+        ASSERT_TRUE(tree->FindKey({5}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetFlag(8, 1);
+        tree->Post();
+    }
+    EXPECT_EQ(db.DefaultPrintMark(0x330000, 2, 2, node10), 1);
 }
 
 } // namespace
