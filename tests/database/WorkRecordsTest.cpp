@@ -200,6 +200,38 @@ TEST_P(WorkRecordsTest, DeletedSheetIsGoneWithItsRowsAndTheDesignChanged)
     EXPECT_TRUE((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)).isEmpty());
 }
 
+TEST_P(WorkRecordsTest, ClassificationAfter99CarriesAHundredCutToTwelveCharacters)
+{
+    TDbZQ db;
+    ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("H")));
+    AddTreeRow(db, 10, 3, 0);
+    AddTreeRow(db, 5, 4, 10);
+    for (const auto &[no, code] : {std::pair{10, "010203000000"}, std::pair{5, "010203009900"}}) {
+        auto tree = WorkTable<TTblTRW>(db);
+        ASSERT_TRUE(tree->FindKey({no}));
+        tree->ReadRecord();
+        TXMLTag doc;
+        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blwebestima")}), QString::fromLatin1(code),
+                        QStringLiteral("%seki_kou_bunrui"));
+        tree->Edit();
+        tree->SetString(trwTREESANSIKI, doc.GetTagText());
+        tree->Post();
+    }
+    TTrObj parent;
+    parent.TrNo = 10, parent.TrLvl = 3;
+    TTrObj node;
+    node.TrNo = 5, node.TrLvl = 4;
+    db.CopyTreeNodeRecord(node, &parent, true, true);
+    auto tree = WorkTable<TTblTRW>(db);
+    ASSERT_TRUE(tree->FindKey({node.TrNo}));
+    tree->ReadRecord();
+    TXMLTag doc;
+    doc.SetTagText(tree->GetString(trwTREESANSIKI));
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blwebestima")}),
+                             QStringLiteral("%seki_kou_bunrui")),
+              QStringLiteral("010203001000"));
+}
+
 TEST_P(WorkRecordsTest, PastedItemGetsItsSheetsItsParentsRowsAndTheNextClassification)
 {
     TDbZQ db;
