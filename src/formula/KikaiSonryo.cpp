@@ -39,20 +39,9 @@ Extended OrZero(F &&f)
 
 int Field(TMyTbl &t, const char *name) { return t.IndexOfField(QString::fromLatin1(name)); }
 
-// Moves the master to the first row of Code valid at Key (master key form); false when none.
 bool FindValidRow(TTblMKT &t, const QString &code, const QString &key)
 {
-    if (!t.Active())
-        t.Open();
-    t.SelectIndex(0);
-    t.SetRange({code}, {code});
-    const int start = Field(t, "STARTYMD"), quit = Field(t, "QUITYMD");
-    for (t.First(); !t.Eof(); t.Next()) {
-        if (t.GetString(start) > key || t.GetString(quit) < key)
-            continue;
-        return true;
-    }
-    return false;
+    return FindValidMasterRow(t, {code}, key);
 }
 
 // Runs F on the pooled machine master.
@@ -64,6 +53,19 @@ auto WithMaster(TDbTblTool &tool, F &&f)
 }
 
 } // namespace
+
+bool FindValidMasterRow(TMyTbl &t, const QVariantList &key, const QString &ymdKey)
+{
+    if (!t.Active())
+        t.Open();
+    t.SelectIndex(0);
+    t.SetRange(key, key);
+    const int start = Field(t, "STARTYMD"), quit = Field(t, "QUITYMD");
+    for (t.First(); !t.Eof(); t.Next())
+        if (t.GetString(start) <= ymdKey && t.GetString(quit) >= ymdKey)
+            return true;
+    return false;
+}
 
 // ------------------------------------------------------------------ calculation object
 

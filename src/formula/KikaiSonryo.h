@@ -4,11 +4,13 @@
 #include "foundation/ZQTypes.h"
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 namespace zq {
 
 class TDbTblTool;
+class TMyTbl;
 class TTblMKT;
 class TXMLTag;
 
@@ -73,6 +75,10 @@ private:
     Extended m_surcharge = 0;
     bool m_perKyoyoDay = false;
 };
+
+// Moves a master to the first row, in key order, of the leading key values Key whose STARTYMD
+// and QUITYMD enclose YmdKey (master key form); false when there is none.
+bool FindValidMasterRow(TMyTbl &table, const QVariantList &key, const QString &ymdKey);
 
 // Machine costs: at or above 100 three significant digits, from 10 whole yen, below two decimals.
 Extended RoundSonryo(Extended x);

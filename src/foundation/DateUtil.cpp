@@ -250,6 +250,18 @@ QString ToMasterYmd(const QString &ymd)
     return ymd.left(4) + month + (day.isEmpty() ? QStringLiteral("01") : day);
 }
 
+QString FirstOfMonthYmd(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    try {
+        const QString ymd = FormatDateText(text, QStringLiteral("YYYYMMDD"), QString());
+        return ymd.size() == 8 ? ymd.left(6) + QStringLiteral("01") : QString();
+    } catch (const EZQError &) {
+        return QString();
+    }
+}
+
 int YearOfDate(const QDate &date) { return date.year(); }
 int MonthOfDate(const QDate &date) { return date.month(); }
 int DayOfDate(const QDate &date) { return date.day(); }

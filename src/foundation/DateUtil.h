@@ -28,6 +28,8 @@ QString NormalizeDateText(const QString &text, const QString &format);
 // The key compared with master validity dates: year, month with "01"-"03" written " 1"-" 3",
 // then the day ("01" when missing). Empty stays empty.
 QString ToMasterYmd(const QString &ymd);
+// The month of the date in Text as "YYYYMM01"; empty for an empty text or one that is not a date.
+QString FirstOfMonthYmd(const QString &text);
 // Writes a date by a pattern: YYYY (YY), MM (M), DD (D), DDD/DDDD weekday names, quoted literals;
 // any other character stands for itself. Letters are case-insensitive.
 QString FormatDatePattern(const QDate &date, const QString &pattern);

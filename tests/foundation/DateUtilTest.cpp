@@ -104,6 +104,19 @@ TEST(DateUtil, ToMasterYmdMarksTheFirstQuarterMonths)
     }
 }
 
+TEST(DateUtil, FirstOfMonthYmdKeepsYearAndMonth)
+{
+    struct Case { const char *text, *expected; };
+    const Case cases[] = {
+        {"20240615", "20240601"}, {"2024/02/29", "20240201"}, {"20241231", "20241201"},
+        {"", ""},                 {"abc", ""},                {"20241341", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FirstOfMonthYmd(U(c.text)), U(c.expected));
+    }
+}
+
 TEST(DateUtil, LeapYearsAndMonthLengths)
 {
     struct Case { int year; bool leap; };
