@@ -1,6 +1,7 @@
 #include "formula/CorrectionRules.h"
 
 #include "database/DbTypes.h"
+#include "database/MyTbl.h"
 #include "formula/ItemCodes.h"
 #include "foundation/XMLTag.h"
 
@@ -372,14 +373,8 @@ const TFKanrihiItem &FindKanrihi(const QString &code)
 
 // ---------------------------------------------------------------- aggregation of tree nodes
 
-const QStringList SyukeiClassCodes = {QStringLiteral("00"), QStringLiteral("01"),
-                                      QStringLiteral("02"), QStringLiteral("03")};
 const QStringList SyukeiClassNames = {QString(), QStringLiteral("直接工事費"),
                                       QStringLiteral("共通仮設費"), QStringLiteral("工場製作工")};
-const QStringList KasetuItemCodes = {
-    QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"), QStringLiteral("101"),
-    QStringLiteral("102"), QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106"),
-    QStringLiteral("107"), QStringLiteral("108"), QStringLiteral("109")};
 const QStringList KasetuItemNames = {
     QString(), QStringLiteral("架設等"), QString(), QStringLiteral("運搬費"),
     QStringLiteral("準備費"), QStringLiteral("事業損失防止施設費"), QStringLiteral("安全費"),
@@ -396,9 +391,7 @@ void InitTrSyukeiItem(TFTrDruvoItem &item) { item = TFTrDruvoItem(); }
 void DecodeTrSyukei(const QString &syukeiTaiKubn, const QString &kasetuKouFlag,
                     const QString &syukousyuCode, TFTrDruvoItem &item)
 {
-    item.SyukeiClass = uint8_t(std::max<qsizetype>(0, SyukeiClassCodes.indexOf(syukeiTaiKubn)));
-    item.KasetuItem = uint8_t(std::max<qsizetype>(0, KasetuItemCodes.indexOf(kasetuKouFlag)));
-    item.SyukousyuCode = syukousyuCode;
+    ParseTallyClasses(syukeiTaiKubn, kasetuKouFlag, syukousyuCode, item);
 }
 
 namespace {
@@ -420,9 +413,16 @@ void ReadTrSyukeiItem(TMyFieldAccess &row, TFTrDruvoItem &item)
 
 void WriteTrSyukeiItem(TMyFieldAccess &row, const TFTrDruvoItem &item)
 {
-    row.SetString(TreeField(row, "SYUKEITAIKUBN"), SyukeiClassCodes.value(item.SyukeiClass));
-    row.SetString(TreeField(row, "KASETUKOUFLAG"), KasetuItemCodes.value(item.KasetuItem));
-    row.SetString(TreeField(row, "SYUKOUSYUCODE"), item.SyukousyuCode);
+    // An index outside the code list is written as the first code, which reads back as 0.
+    const auto code = [](const QStringList &codes, quint8 index) { return codes.value(index, codes.first()); };
+    row.SetString(TreeField(row, "SYUKEITAIKUBN"), code(TallyClassCodes(), item.Kind));
+    row.SetString(TreeField(row, "KASETUKOUFLAG"), code(TemporaryWorksCodes(), item.Flag));
+    row.SetString(TreeField(row, "SYUKOUSYUCODE"), item.Code);
+}
+
+void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node)
+{
+    WriteTrSyukeiItem(static_cast<TMyFieldAccess &>(treeTable), node.TrSyukei);
 }
 
 void CopyTrSyukeiItem(const TFTrDruvoItem &source, TFTrDruvoItem &destination)
@@ -434,17 +434,17 @@ bool SameTrSyukei(const TFTrDruvoItem &a, const TFTrDruvoItem &b) { return a == 
 
 bool IsSyukeiAllowed(int level, const TFTrDruvoItem &node, const TFTrDruvoItem &parent)
 {
-    switch (parent.SyukeiClass) {
+    switch (parent.Kind) {
     case 2:
-        return level == 4 && node.SyukeiClass == parent.SyukeiClass
-            && node.KasetuItem == parent.KasetuItem;
+        return level == 4 && node.Kind == parent.Kind
+            && node.Flag == parent.Flag;
     case 1:
     case 3:
         if (level <= 2)
-            return node.SyukeiClass != 2;
-        return node.SyukeiClass == 0 || node.SyukeiClass == parent.SyukeiClass;
+            return node.Kind != 2;
+        return node.Kind == 0 || node.Kind == parent.Kind;
     default:
-        return node.SyukeiClass != 2;
+        return node.Kind != 2;
     }
 }
 

@@ -3,6 +3,7 @@
 // dialogs, the sheet's price settings in its "%blst_data" block, which correction applies to
 // which item code, the aggregation settings of a tree node and the management-cost kinds.
 #include "foundation/LibList.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/ZQTypes.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ namespace zq {
 class TXMLTag;
 class TXMLNode;
 class TMyFieldAccess;
+class TMyTbl;
 
 // A sorted owning list whose Find remembers where it last compared and how, so that NewItem
 // without the append flag inserts at the key's place.
@@ -202,16 +204,9 @@ const std::vector<TFKanrihiItem> &KanrihiTable();
 // "*" counts as the empty code; an unknown code gives the first entry.
 const TFKanrihiItem &FindKanrihi(const QString &code);
 
-// Aggregation settings of a tree node.
-struct TFTrDruvoItem {
-    uint8_t SyukeiClass = 0;
-    uint8_t KasetuItem = 0;
-    QString SyukousyuCode;
-    bool operator==(const TFTrDruvoItem &) const = default;
-};
-extern const QStringList SyukeiClassCodes;   // "00" .. "03"
+// Aggregation settings of a tree node (TFTrDruvoItem, with the codes TallyClassCodes and
+// TemporaryWorksCodes, lives with the tree records).
 extern const QStringList SyukeiClassNames;
-extern const QStringList KasetuItemCodes;    // "000" .. "109"
 extern const QStringList KasetuItemNames;
 extern const QStringList KasetuItemNames2;   // "現場環境改善費" for the last
 
@@ -221,6 +216,8 @@ void DecodeTrSyukei(const QString &syukeiTaiKubn, const QString &kasetuKouFlag,
 // A tree table row or tree record buffer.
 void ReadTrSyukeiItem(TMyFieldAccess &row, TFTrDruvoItem &item);
 void WriteTrSyukeiItem(TMyFieldAccess &row, const TFTrDruvoItem &item);
+// The same for the current record of a tree work table from a node record.
+void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node);
 void CopyTrSyukeiItem(const TFTrDruvoItem &source, TFTrDruvoItem &destination);
 bool SameTrSyukei(const TFTrDruvoItem &a, const TFTrDruvoItem &b);
 bool IsSyukeiAllowed(int level, const TFTrDruvoItem &node, const TFTrDruvoItem &parent);

@@ -2,7 +2,7 @@
 
 #include "formula/HeadTags.h"
 #include "formula/Marume.h"
-#include "formula/TreeTally.h"
+#include "formula/CorrectionRules.h"
 #include "foundation/TreeRecords.h"
 
 namespace zq {

@@ -37,6 +37,7 @@ struct TFTrDruvoItem {
     quint8 Kind = 0;
     quint8 Flag = 0;
     QString Code;
+    bool operator==(const TFTrDruvoItem &) const = default;
 };
 
 using TLsObjOwnList = TListObject<TLsObj>;
