@@ -280,6 +280,7 @@ public:
     void Upgrade45000(const TDBVerList &version, const QString &workNo);
     void Upgrade46000(const TDBVerList &version, const QString &workNo);
     void Upgrade47000(const TDBVerList &version, const QString &workNo);
+    void Upgrade50000(const TDBVerList &version, const QString &workNo);
     void Upgrade50300(const TDBVerList &version, const QString &workNo);
     void Upgrade200800(const TDBVerList &version, const QString &workNo);
     void Upgrade201000(const TDBVerList &version, const QString &workNo);

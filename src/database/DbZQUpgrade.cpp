@@ -447,7 +447,8 @@ std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 {
     static const TUpgradeStep steps[] = {
         {0x40000, &TDbZQ::Upgrade40000},   {0x45000, &TDbZQ::Upgrade45000},   {0x46000, &TDbZQ::Upgrade46000},
-        {0x47000, &TDbZQ::Upgrade47000},   {0x50300, &TDbZQ::Upgrade50300},
+        {0x47000, &TDbZQ::Upgrade47000},   {0x50000, &TDbZQ::Upgrade50000},
+        {0x50300, &TDbZQ::Upgrade50300},
         {0x200800, &TDbZQ::Upgrade200800}, {0x201000, &TDbZQ::Upgrade201000},
         {0x201100, &TDbZQ::Upgrade201100}, {0x201101, &TDbZQ::Upgrade201101},
         {0x201200, &TDbZQ::Upgrade201200}, {0x201300, &TDbZQ::Upgrade201300},
@@ -459,7 +460,7 @@ std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 }
 
 // The oldest data version whose conversion is built in.
-constexpr quint32 kOldestConvertible = 0x50000;
+constexpr quint32 kOldestConvertible = 0x40000;
 
 void TDbZQ::UpgradeWork(const TDBVerList &version, const QString &workNo, bool asPriceSheets,
                         const std::function<void()> &afterStep)
@@ -875,6 +876,68 @@ void TDbZQ::Upgrade47000(const TDBVerList &, const QString &workNo)
         cl.SetInteger(Fld(cl, "DELCOUNT"), -1);
         cl.Post();
     });
+    job.Commit();
+}
+
+void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
+{
+    const IFormulaServices &formula = Formula();
+    TUpgradeJob job(*this, workNo);
+    auto &sl = job.Table<TTblSLW>(0);
+    auto &cl = job.Table<TTblCLW>(0);
+    auto &tl = job.Table<TTblTLW>(0);
+    const int fKind = Fld(sl, "SUMLISTKUBN"), fSheet = Fld(sl, "SUMLISTSANSIKI");
+    ForEachRow(sl, [&] {
+        if (SheetKindBase(KindOf(sl, fKind)) != 0x4F1000)
+            return;
+        TXMLTag sheet;
+        LoadXmlCopy(sheet, sl, fSheet);
+        bool changed = false;
+        for (TXMLNode *cell : Children(sheet.FindNode(sheet.FindRoot(), {QStringLiteral("%celldata")}))) {
+            const QString text = sheet.ReadText(cell, QString());
+            const QStringList lines = formula.RenameSqrFunction(text, false);
+            if (lines.isEmpty() || lines.first() == text)
+                continue;
+            sheet.WriteString(cell, lines.first(), QString());
+            changed = true;
+        }
+        if (!changed)
+            return;
+        sl.Edit();
+        sl.SetXML(fSheet, &sheet);
+        sl.Post();
+    });
+    TXMLTag &doc = ScratchXml1;
+    struct Rows { TMyTbl *Table; const char *Kind; const char *Text; int Base; };
+    for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", 0x431000},
+                          Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", 0x491000}}) {
+        TMyTbl &t = *r.Table;
+        const int fRowKind = Fld(t, r.Kind), fText = Fld(t, r.Text);
+        ForEachRow(t, [&] {
+            if (SheetKindBase(KindOf(t, fRowKind)) != r.Base)
+                return;
+            LoadTagText(doc, t, fText);
+            bool changed = false;
+            for (const char *block : {"%blcalc_old", "%blcalc"})
+                for (TXMLNode *line : Children(doc.FindNode(doc.FindRoot(), {QString::fromLatin1(block)}), QStringLiteral("line")))
+                    for (const char *item : {"%txt", "%dsp"}) {
+                        const QString name = QString::fromLatin1(item);
+                        if (!doc.GetNodeText(line, name))
+                            continue;
+                        const QString text = doc.ReadText(line, name);
+                        const QString rebuilt = formula.RenameSqrFunction(text, true).join(QStringLiteral("\r\n"));
+                        if (rebuilt == text)
+                            continue;
+                        doc.WriteString(line, rebuilt, name);
+                        changed = true;
+                    }
+            if (!changed)
+                return;
+            t.Edit();
+            StoreTagText(doc, t, fText);
+            t.Post();
+        });
+    }
     job.Commit();
 }
 

@@ -41,6 +41,10 @@ public:
     virtual void ReadTpna(TLsObj &sheet, const TXMLTag &document) const = 0;
     virtual void WriteTpna(const TLsObj &sheet, TXMLTag &document) const = 0;
     // Writes the node's tally part into the current record of an open tree work table.
+    // The lines of a formula text with the old square-root function "sqr" renamed "sqrt" (its
+    // written form keeping its case); with CallsOnly a "sqr" that is not called (a variable)
+    // stays.
+    virtual QStringList RenameSqrFunction(const QString &text, bool callsOnly) const = 0;
     virtual void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const = 0;
 };
 

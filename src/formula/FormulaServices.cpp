@@ -1,6 +1,8 @@
 #include "formula/FormulaServices.h"
 
 #include "formula/HeadTags.h"
+#include "formula/RPZQ.h"
+#include "foundation/LibText.h"
 #include "formula/Marume.h"
 #include "formula/CorrectionRules.h"
 #include "foundation/TreeRecords.h"
@@ -64,6 +66,31 @@ void TFormulaServices::WriteTpna(const TLsObj &sheet, TXMLTag &document) const
 void TFormulaServices::WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const
 {
     zq::WriteTrSyukeiItem(treeTable, node);
+}
+
+QStringList TFormulaServices::RenameSqrFunction(const QString &text, bool callsOnly) const
+{
+    TRPZQ engine;
+    TRPItems tokens;
+    engine.Tokenize(NormalizeToLF(text).split(QLatin1Char('\n')), tokens, false);
+    const QString oldName = QStringLiteral("sqr");
+    for (int i = 0; i < tokens.Count(); ++i) {
+        TRPItem *t = tokens.GetItem(i);
+        if (t->Name != oldName)
+            continue;
+        if (callsOnly) {
+            int next = i + 1;
+            while (next < tokens.Count() && tokens.GetItem(next)->Kind == RPKind::Blank)
+                ++next;
+            if (next >= tokens.Count() || tokens.GetItem(next)->Kind != RPKind::Open)
+                continue;
+        }
+        t->Name += QLatin1Char('t');
+        t->Text += t->Text.endsWith(QLatin1Char('r')) ? QLatin1Char('t') : QLatin1Char('T');
+    }
+    QStringList lines;
+    TRPCore::JoinTokens(lines, tokens);
+    return lines;
 }
 
 } // namespace zq

@@ -12,6 +12,7 @@ public:
                             QString &text) const override;
     void ReadTpna(TLsObj &sheet, const TXMLTag &document) const override;
     void WriteTpna(const TLsObj &sheet, TXMLTag &document) const override;
+    QStringList RenameSqrFunction(const QString &text, bool callsOnly) const override;
     void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const override;
 };
 

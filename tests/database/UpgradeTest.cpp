@@ -194,7 +194,7 @@ TEST_P(UpgradeTest, ChainRunsTheConversionsAboveTheFileVersion)
         EXPECT_EQ(steps > 0, c.version < 0x202000);
     }
     // Files that need the conversions of the first block layouts are refused, not half read.
-    EXPECT_THROW(db.UpgradeWork(Version(0x47000), kWork, false), EZQError);
+    EXPECT_THROW(db.UpgradeWork(Version(0x3FFFF), kWork, false), EZQError);
 }
 
 TEST_P(UpgradeTest, FailedConversionLeavesTheWorkAsItWas)
@@ -276,6 +276,23 @@ TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
     const int itemFlags[] = {1, 1, 0, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Flag(*cl, 2, 24 + i), itemFlags[i]) << i;
+}
+
+TEST_P(UpgradeTest, OldSquareRootCallsBecomeSqrt)
+{
+    Sheet(1, 1, 0x4F1000, {}, QStringLiteral("<celldata><cell_1-1>SQR(4)+sqr</cell_1-1><cell_2-1>a+b</cell_2-1></celldata>"));
+    // A variable that happens to be named sqr stays in a calculation line.
+    Row(*cl, "CALCLISTNO", 1, 0x431000, QStringLiteral("<blcalc><line><txt>x=SQR (4)+sqr</txt></line></blcalc>"));
+    Row(*tl, "TANSLISTNO", 1, 0x491000, QStringLiteral("<blcalc_old><line><txt>sqr(9)</txt></line></blcalc_old>"));
+    const std::unique_ptr<IFormulaServices> services = std::move(db.FormulaServices);
+    EXPECT_THROW(db.Upgrade50000(Version(0), kWork), EZQError) << "no services installed";
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    db.Upgrade50000(Version(0), kWork);
+    TXMLTag *sheet = SheetDoc(1);
+    EXPECT_EQ(At(sheet, {"%celldata", "%cell_1-1"}), QStringLiteral("SQRT(4)+sqrt"));
+    EXPECT_EQ(At(sheet, {"%celldata", "%cell_2-1"}), QStringLiteral("a+b"));
+    EXPECT_EQ(At(Get(*cl, 1, "CALCLISTSANSIKI").toString(), {"%blcalc", "line", "%txt"}).trimmed(), QStringLiteral("x=SQRT (4)+sqr"));
+    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blcalc_old", "line", "%txt"}).trimmed(), QStringLiteral("sqrt(9)"));
 }
 
 TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
