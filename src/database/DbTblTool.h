@@ -20,6 +20,8 @@ class TXMLTag;
 
 // User codes of a work (the controller's allocators; see TDbZQ::NewMsyoCode).
 bool NewMsyoCode(TMyDb &db, const QString &workNo, QString &code, int level, bool store);
+// The user names code of a level filled with Number ("Y<level>9nnnn" for municipal works).
+QString MsyoCodeForm(bool municipal, int level, qint32 number);
 bool NewZairCode(TMyDb &db, const QString &workNo, QString &code, bool store);
 
 struct TTrObj;

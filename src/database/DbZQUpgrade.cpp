@@ -722,14 +722,9 @@ void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
         if (!tr.GetString(fCode).startsWith(QLatin1Char('A')))
             return;
         const int level = tr.GetSmallint(fLevel);
-        QString code;
-        if (system == 201)
-            code = QStringLiteral("Y") + QString::number(level) + QStringLiteral("9")
-                   + QString::number(NextATWNumber(counters, atwKojiSpL4No, true)).rightJustified(4, QLatin1Char('0'));
-        else if (level > 3)
-            code = FiveDigits("OPM", NextATWNumber(counters, atwKojiSpL4No, true));
-        else
-            code = FiveDigits("OPK", NextATWNumber(counters, atwKojiSpNo, true));
+        const bool municipal = system == 201;
+        const int counter = (municipal || level > 3) ? atwKojiSpL4No : atwKojiSpNo;
+        const QString code = MsyoCodeForm(municipal, level, NextATWNumber(counters, counter, true));
         tr.Edit();
         tr.SetString(fCode, code);
         tr.Post();

@@ -17,11 +17,6 @@
 
 namespace zq {
 
-namespace {
-
-constexpr int kMunicipalClass = 201;
-
-// The code of a names-code form filled with Number.
 QString MsyoCodeForm(bool municipal, int level, qint32 number)
 {
     if (municipal)
@@ -30,6 +25,10 @@ QString MsyoCodeForm(bool municipal, int level, qint32 number)
         return QStringLiteral("OP") + QString::asprintf("M%.5d", number);
     return QStringLiteral("OP") + QString::asprintf("K%.5d", number);
 }
+
+namespace {
+
+constexpr int kMunicipalClass = 201;
 
 QString ZairCodeForm(bool municipal, qint32 number)
 {
