@@ -42,7 +42,7 @@ struct TCsvCol {
 using TOldRowReader = void (*)(TMyTbl &table, const TDBVerList &version, const QString &sideFolder,
                                TObjectContainer *container, TCSVList &line);
 
-struct TFileSpec {
+struct TFileLayout {
     const char *Code;
     QString TableName;     // the table's name for the user
     bool LiveOnly = true;  // rows whose DELCOUNT is not 0 are left out
@@ -61,42 +61,42 @@ TCsvCol B(const char *f) { return {TCol::Bool, f}; }
 TCsvCol S(const char *f, const char *name, TNum num) { return {TCol::Side, f, name, num}; }
 TCsvCol D(const char *f, const char *name) { return {TCol::Data, f, name}; }
 
-const TFileSpec &SpecYL()
+const TFileLayout &LayoutYL()
 {
-    static const TFileSpec s{"YL", QStringLiteral("登録単価"), false, true, false, 0, nullptr, {}, {}};
+    static const TFileLayout s{"YL", QStringLiteral("登録単価"), false, true, false, 0, nullptr, {}, {}};
     return s;
 }
-const TFileSpec &SpecKR()
+const TFileLayout &LayoutKR()
 {
-    static const TFileSpec s{"KR", QStringLiteral("関連"), false, false, false, 0, nullptr,
+    static const TFileLayout s{"KR", QStringLiteral("関連"), false, false, false, 0, nullptr,
                              {V("RECORDID"), V("RENKEINO"), S("DATAHOZON", "KRD%1.txt", TNum::Shared)}, {}};
     return s;
 }
-const TFileSpec &SpecLI()
+const TFileLayout &LayoutLI()
 {
-    static const TFileSpec s{"LI", QStringLiteral("帳票"), true, false, false, 0, nullptr,
+    static const TFileLayout s{"LI", QStringLiteral("帳票"), true, false, false, 0, nullptr,
                              {V("LISTKUBN"), S("CONVERTTBL", "LIC%1,txt", TNum::Running),
                               S("MARUME", "LIM%1,txt", TNum::Running), S("LISTATTR", "LID%1.txt", TNum::Running)}, {}};
     return s;
 }
-const TFileSpec &SpecFC()
+const TFileLayout &LayoutFC()
 {
-    static const TFileSpec s{"FC", QStringLiteral("要素表"), true, false, false, 0, "FACTORNO",
+    static const TFileLayout s{"FC", QStringLiteral("要素表"), true, false, false, 0, "FACTORNO",
                              {V("FACTORNO"), V("CALCLISTNO"), V("FACTORLEVEL"), V("PARENTNO"), V("FACTORORDER"),
                               V("RENKEICODE"), V("SENTAKUSIGN"), V("FACTORCODE"), V("FACTORNAME"), V("MSYOTANI"),
                               S("FACTORSANSIKI", "FCD%1.txt", TNum::Key)}, {}};
     return s;
 }
-const TFileSpec &SpecUL()
+const TFileLayout &LayoutUL()
 {
-    static const TFileSpec s{"UL", QStringLiteral("フリーフォーム帳票"), true, false, false, 0, nullptr,
+    static const TFileLayout s{"UL", QStringLiteral("フリーフォーム帳票"), true, false, false, 0, nullptr,
                              {V("LISTNAME"), V("LISTORDER"), T("LISTTEKIYO"),
                               S("LISTCONT", "ULD%1.txt", TNum::Running)}, {}};
     return s;
 }
-const TFileSpec &SpecEX()
+const TFileLayout &LayoutEX()
 {
-    static const TFileSpec s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0x40000, "EXCELNO",
+    static const TFileLayout s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0x40000, "EXCELNO",
                              {V("EXCELNO"), V("EXCELORDER"), S("EXCELSANSIKI", "EXS%1.txt", TNum::Key),
                               D("EXCELDATA", "EXD%1.dat")}, {},
                              [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
@@ -104,9 +104,9 @@ const TFileSpec &SpecEX()
                              }};
     return s;
 }
-const TFileSpec &SpecAH()
+const TFileLayout &LayoutAH()
 {
-    static const TFileSpec s{"AH", QStringLiteral("別紙"), true, false, true, 0x40000, "ATTACODE",
+    static const TFileLayout s{"AH", QStringLiteral("別紙"), true, false, true, 0x40000, "ATTACODE",
                              {V("ATTACODE"), V("ATTAFLAG"), V("ATTAORDER"), V("ATTAKUBN"), V("ATTANAME"),
                               S("ATTACONT", "AHD%1.txt", TNum::Key)}, {},
                              [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
@@ -114,9 +114,9 @@ const TFileSpec &SpecAH()
                              }};
     return s;
 }
-const TFileSpec &SpecFG()
+const TFileLayout &LayoutFG()
 {
-    static const TFileSpec s{"FG", QStringLiteral("図形"), true, false, true, 0x40000, "FIGRCODE",
+    static const TFileLayout s{"FG", QStringLiteral("図形"), true, false, true, 0x40000, "FIGRCODE",
                              {V("FIGRCODE"), V("SENTAKUSIGN"), T("FIGRNAME"), V("FIGRKUBN"),
                               S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")}, {},
                              [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
@@ -124,9 +124,9 @@ const TFileSpec &SpecFG()
                              }};
     return s;
 }
-const TFileSpec &SpecTL()
+const TFileLayout &LayoutTL()
 {
-    static const TFileSpec s{
+    static const TFileLayout s{
         "TL", QStringLiteral("単位数量"), true, true, false, 0, "TANSLISTNO",
         {V("TANSLISTNO"), V("TANSLISTLEVEL"), V("PARENTNO"), V("TANSLISTORDER"), V("SUMLISTNO"), V("RENKEICODE"),
          V("SENTAKUSIGN"), V("TANSLISTKUBN"), V("ZAIRCODE"), V("TANICODE"), V("TANSLISTNAME"), V("TANSLISTICHI"),
@@ -137,9 +137,9 @@ const TFileSpec &SpecTL()
         {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM"}};
     return s;
 }
-const TFileSpec &SpecCL()
+const TFileLayout &LayoutCL()
 {
-    static const TFileSpec s{
+    static const TFileLayout s{
         "CL", QStringLiteral("計算書"), true, true, true, 0x40000, "CALCLISTNO",
         {V("CALCLISTNO"), V("SUMLISTNO"), V("CALCLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"), V("CALCLISTEDAB"),
          V("CALCLISTKUBN"), V("CALCLISTNAME"), T("CALCLISTSOKUTEN"), V("CALCLISTICHI"), V("CALCLISTKIKA"),
@@ -152,9 +152,9 @@ const TFileSpec &SpecCL()
         }};
     return s;
 }
-const TFileSpec &SpecSL()
+const TFileLayout &LayoutSL()
 {
-    static const TFileSpec s{
+    static const TFileLayout s{
         "SL", QStringLiteral("集計表"), true, true, true, 0x40000, "SUMLISTNO",
         {V("SUMLISTNO"), V("CONNECTFLAG"), V("TREENO"), V("SUMLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
          V("SUMLISTKUBN"), V("LISTNAME"), V("LISTSYBT"), T("SUMLISTTEKIYO"), B("SUMLISTKOJO"),
@@ -168,10 +168,10 @@ const TFileSpec &SpecSL()
     return s;
 }
 
-const TFileSpec &SpecTR()
+const TFileLayout &LayoutTR()
 {
     // The tree's CSV form as written (and as the import reads it for the newest layouts).
-    static const TFileSpec s{
+    static const TFileLayout s{
         "TR", QStringLiteral("ツリー"), true, true, false, 0, "TREENO",
         {V("TREENO"), V("TREELEVEL"), V("PARENTNO"), V("TREEORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
          V("HONFUTAIKUBN"), V("MSYOCODE"), V("MSYOCODESEQ"), V("MSYONAME"), V("MSYOKIKA"), V("MSYOTANI"),
@@ -233,9 +233,9 @@ public:
 // One export or import of one table.
 class TTableFile {
 public:
-    TTableFile(TMyTbl &table, const TFileSpec &spec, const TDBVerList &version, TObjectHooks *hooks = nullptr,
+    TTableFile(TMyTbl &table, const TFileLayout &layout, const TDBVerList &version, TObjectHooks *hooks = nullptr,
                TObjectContainer *container = nullptr)
-        : m_table(table), m_spec(spec), m_versionList(version), m_version(version.Number), m_hooks(hooks),
+        : m_table(table), m_layout(layout), m_versionList(version), m_version(version.Number), m_hooks(hooks),
           m_container(container)
     {
         if (m_hooks && !m_container) {
@@ -247,19 +247,19 @@ public:
     bool Xml() const { return m_version >= kXmlTableFilesVersion; }
     QString FileName(const QString &prefix) const
     {
-        return prefix + QString::fromLatin1(m_spec.Code) + (Xml() ? QStringLiteral("W.XML") : QStringLiteral("W.CSV"));
+        return prefix + QString::fromLatin1(m_layout.Code) + (Xml() ? QStringLiteral("W.XML") : QStringLiteral("W.CSV"));
     }
 
     void Export(const QString &fileName, QString &tableFile)
     {
         const TTableFilePath p(fileName);
-        if (m_spec.Csv.empty() && !Xml())
+        if (m_layout.Csv.empty() && !Xml())
             return; // this table has no CSV form
         tableFile = FileName(p.Prefix);
         m_ext = p.Folder + p.Prefix + QStringLiteral("EXT/");
         // The figures go out in ascending figure number, which is their primary key.
         const int oldIndex = m_table.ActiveIndex();
-        if (m_hooks && m_spec.Code == std::string_view("FG"))
+        if (m_hooks && m_layout.Code == std::string_view("FG"))
             m_table.SelectIndex(0);
         try {
             if (Xml())
@@ -279,15 +279,15 @@ public:
         if (Xml()) {
             tableFile = FileName(QString());
             m_ext = p.Folder + QStringLiteral("EXT/");
-            if (m_spec.Generic)
+            if (m_layout.Generic)
                 ImportXmlGeneric(p.Folder + tableFile);
             else
                 ImportXml(p.Folder + tableFile);
             return;
         }
-        if (m_spec.Csv.empty())
+        if (m_layout.Csv.empty())
             return;
-        CsvFileNames(p, QString::fromLatin1(m_spec.Code), m_spec.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
+        CsvFileNames(p, QString::fromLatin1(m_layout.Code), m_layout.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
         ImportCsv(p.Folder + tableFile);
     }
 
@@ -304,13 +304,13 @@ private:
     const std::vector<int> &ColumnFields()
     {
         if (m_columnFields.empty())
-            for (const TCsvCol &c : m_spec.Csv)
+            for (const TCsvCol &c : m_layout.Csv)
                 m_columnFields.push_back(Field(c.Field));
         return m_columnFields;
     }
-    int DelCountField() { return m_spec.LiveOnly ? m_table.IndexOfField(kDelCount) : -1; }
+    int DelCountField() { return m_layout.LiveOnly ? m_table.IndexOfField(kDelCount) : -1; }
     QString NameOf(const char *pattern, qint32 n) const { return QString::fromLatin1(pattern).arg(n); }
-    qint32 KeyNumber() { return m_table.GetInteger(Field(m_spec.KeyField)); }
+    qint32 KeyNumber() { return m_table.GetInteger(Field(m_layout.KeyField)); }
 
     // Writes the row's object into its data file; the file name, or empty when there is none.
     QString ExportObject(const char *pattern)
@@ -330,10 +330,10 @@ private:
     void ExportXml(const QString &path)
     {
         const char *data = nullptr;
-        for (const TCsvCol &c : m_spec.Csv)
+        for (const TCsvCol &c : m_layout.Csv)
             if (c.Kind == TCol::Data)
                 data = c.Name;
-        ExportXmlRows(m_table, m_spec.LiveOnly, path, [&](int) { return data ? ExportObject(data) : QString(); });
+        ExportXmlRows(m_table, m_layout.LiveOnly, path, [&](int) { return data ? ExportObject(data) : QString(); });
     }
 
     void ExportCsv(const QString &path)
@@ -349,8 +349,8 @@ private:
             ++running;
             TCSVList line;
             std::vector<std::pair<QString, QString>> sideFiles;
-            for (size_t col = 0; col < m_spec.Csv.size(); ++col) {
-                const TCsvCol &c = m_spec.Csv[col];
+            for (size_t col = 0; col < m_layout.Csv.size(); ++col) {
+                const TCsvCol &c = m_layout.Csv[col];
                 const int f = ColumnFields()[col];
                 switch (c.Kind) {
                 case TCol::Value:
@@ -368,7 +368,7 @@ private:
                     qint32 n = c.Num == TNum::Running ? running : KeyNumber();
                     bool write = true;
                     if (c.Num == TNum::Shared) {
-                        const qint32 candidate = m_spec.KeyField ? KeyNumber() : running;
+                        const qint32 candidate = m_layout.KeyField ? KeyNumber() : running;
                         n = shared[&c].FindOrAdd(text, candidate);
                         write = n == candidate;
                     }
@@ -401,7 +401,7 @@ private:
         TXMLNode *root = doc.FindRoot();
         if (!root)
             return;
-        ReplaceRows(m_table, m_spec.TableName, [&] {
+        ReplaceRows(m_table, m_layout.TableName, [&] {
             const int delCount = m_table.IndexOfField(kDelCount);
             for (TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")}); row; row = doc.NextNode(row)) {
                 m_table.Append();
@@ -433,7 +433,7 @@ private:
 
     void ImportXmlGeneric(const QString &path)
     {
-        ReplaceRows(m_table, m_spec.TableName, [&] {
+        ReplaceRows(m_table, m_layout.TableName, [&] {
             TXMLTblImport imp;
             imp.ImportFile(m_table, path);
         });
@@ -442,16 +442,16 @@ private:
     void ImportCsv(const QString &path)
     {
         // A link table without its file keeps its rows.
-        if (m_spec.Code == std::string_view("KR") && !QFile::exists(path))
+        if (m_layout.Code == std::string_view("KR") && !QFile::exists(path))
             return;
         TTXTFile file(path);
-        ReplaceRows(m_table, m_spec.TableName, [&] {
-            const bool oldRows = m_version < m_spec.RowsFrom;
-            if (oldRows && !m_spec.OldRows)
+        ReplaceRows(m_table, m_layout.TableName, [&] {
+            const bool oldRows = m_version < m_layout.RowsFrom;
+            if (oldRows && !m_layout.OldRows)
                 throw EZQError(QStringLiteral("このバージョンの行は読めません。"));
             const int delCount = m_table.IndexOfField(kDelCount);
             const bool oldFlags = m_version < 0x46000;
-            const bool isFigure = m_spec.Code == std::string_view("FG");
+            const bool isFigure = m_layout.Code == std::string_view("FG");
             TCSVList cells;
             QString line;
             while (!file.Eof()) {
@@ -467,14 +467,14 @@ private:
                 SplitPadded(line, m_table.FieldCount(), cells);
                 m_table.Append();
                 if (oldRows) {
-                    m_spec.OldRows(m_table, m_versionList, m_ext, m_container, cells);
+                    m_layout.OldRows(m_table, m_versionList, m_ext, m_container, cells);
                     m_table.Post();
                     continue;
                 }
                 std::map<int, QString> read;
                 QString dataName;
-                for (size_t col = 0; col < m_spec.Csv.size(); ++col) {
-                    const TCsvCol &c = m_spec.Csv[col];
+                for (size_t col = 0; col < m_layout.Csv.size(); ++col) {
+                    const TCsvCol &c = m_layout.Csv[col];
                     const int f = ColumnFields()[col];
                     if (m_version < c.From) {
                         SetFieldText(m_table, f, QString());
@@ -496,7 +496,7 @@ private:
                 }
                 if (delCount >= 0)
                     m_table.SetInteger(delCount, 0);
-                for (const char *name : m_spec.CsvCleared)
+                for (const char *name : m_layout.CsvCleared)
                     SetFieldText(m_table, Field(name), QString());
                 if (m_hooks)
                     ImportObject(dataName, read);
@@ -506,7 +506,7 @@ private:
     }
 
     TMyTbl &m_table;
-    const TFileSpec &m_spec;
+    const TFileLayout &m_layout;
     const TDBVerList &m_versionList;
     quint32 m_version;
     TObjectHooks *m_hooks;
@@ -578,14 +578,14 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
     void Import##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, const QString &fileName, \
                          QString &tableFile)                                                                 \
     {                                                                                                        \
-        TTableFile(table, Spec##CODE(), version).Import(fileName, tableFile);                                \
+        TTableFile(table, Layout##CODE(), version).Import(fileName, tableFile);                                \
     }
 // Flag: the sheet tables' exporters take the tree exporter's flag and do not use it.
 #define ZQ_TABLE_FILES(CODE, ...)                                                                            \
     void Export##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, __VA_ARGS__          \
                          const QString &fileName, QString &tableFile)                                        \
     {                                                                                                        \
-        TTableFile(table, Spec##CODE(), version).Export(fileName, tableFile);                                \
+        TTableFile(table, Layout##CODE(), version).Export(fileName, tableFile);                                \
     }                                                                                                        \
     ZQ_IMPORT_TABLE_FILE(CODE)
 
@@ -600,36 +600,36 @@ ZQ_TABLE_FILES(CL, bool, )
 ZQ_TABLE_FILES(SL, bool, )
 
 template <class Hooks, class Table>
-void ObjectTableFile(Table &table, const TFileSpec &spec, const TDBVerList &version, TObjectContainer *container,
+void ObjectTableFile(Table &table, const TFileLayout &layout, const TDBVerList &version, TObjectContainer *container,
                      const QString &fileName, QString &tableFile, bool exporting)
 {
     Hooks hooks;
-    TTableFile file(table, spec, version, &hooks, container);
+    TTableFile file(table, layout, version, &hooks, container);
     exporting ? file.Export(fileName, tableFile) : file.Import(fileName, tableFile);
 }
 
 void ExportEXW(TTblEXW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
                const QString &fileName, QString &tableFile)
 {
-    ObjectTableFile<TExcelHooks>(table, SpecEX(), version, container, fileName, tableFile, true);
+    ObjectTableFile<TExcelHooks>(table, LayoutEX(), version, container, fileName, tableFile, true);
 }
 
 void ImportEXW(TTblEXW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
                const QString &fileName, QString &tableFile)
 {
-    ObjectTableFile<TExcelHooks>(table, SpecEX(), version, container, fileName, tableFile, false);
+    ObjectTableFile<TExcelHooks>(table, LayoutEX(), version, container, fileName, tableFile, false);
 }
 
 void ExportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
                const QString &fileName, QString &tableFile)
 {
-    ObjectTableFile<TFigureHooks>(table, SpecFG(), version, container, fileName, tableFile, true);
+    ObjectTableFile<TFigureHooks>(table, LayoutFG(), version, container, fileName, tableFile, true);
 }
 
 void ImportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
                const QString &fileName, QString &tableFile)
 {
-    ObjectTableFile<TFigureHooks>(table, SpecFG(), version, container, fileName, tableFile, false);
+    ObjectTableFile<TFigureHooks>(table, LayoutFG(), version, container, fileName, tableFile, false);
 }
 
 // ------------------------------------------------------------------ tree table
@@ -812,7 +812,7 @@ void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QSt
 void ExportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, QString &tableFile, bool,
                const QString &fileName)
 {
-    TTableFile(work, SpecTR(), version).Export(fileName, tableFile);
+    TTableFile(work, LayoutTR(), version).Export(fileName, tableFile);
 }
 
 } // namespace zq

@@ -15,7 +15,7 @@ class TTblTLW;
 class TTblYLW;
 class TXMLTag;
 
-// One price-list entry; the key is (code, month, name, specification, unit).
+// One price-list entry; the key is (code, month, name, 規格, unit).
 struct TFYTankaItem {
     QString Code;
     QString Ymd; // "YYYYMM01"
