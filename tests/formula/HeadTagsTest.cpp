@@ -64,7 +64,7 @@ TEST(HeadTags, SubtitleIsStoredOnlyWhileItDiffersFromTheNodeName)
     EXPECT_EQ(doc.GetNode(root, {QStringLiteral("%headsabt")}), nullptr);
 }
 
-TEST(HeadTags, SpecificationLinesAreStoredOnlyWhileTheyDiffer)
+TEST(HeadTags, KikakuLinesAreStoredOnlyWhileTheyDiffer)
 {
     TTrObj node;
     node.TrKika = U("A\r\nB");
