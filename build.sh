@@ -4,6 +4,7 @@
 #   ./build.sh build   configure and build (Ninja, ccache)
 #   ./build.sh test    deps + build + every test (starts a private PostgreSQL for the database tests)
 #   ./build.sh bench   deps + build + run the benchmarks
+#   ./build.sh format  apply .clang-format to every C++ source
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -15,7 +16,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libarchive-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  postgresql fonts-ipafont fontconfig
+  postgresql fonts-ipafont fontconfig clang-format
 )
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -71,6 +72,18 @@ pg_stop() {
   fi
 }
 
+# Every C++ source follows .clang-format; the check fails and names the files that do not.
+format_files() { git -C "$ROOT" ls-files -- '*.cpp' '*.h' 2>/dev/null || find src app tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null; }
+check_format() {
+  local bad
+  bad=$(format_files | xargs -r clang-format --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h)' | sort -u || true)
+  if [ -n "$bad" ]; then
+    echo "These files do not follow .clang-format (run ./build.sh format):" >&2
+    echo "$bad" >&2
+    return 1
+  fi
+}
+
 run_tests() {
   pg_start
   trap pg_stop EXIT
@@ -86,7 +99,8 @@ cmd=${1:-build}
 case "$cmd" in
   deps) deps ;;
   build) deps; build ;;
-  test) deps; build; run_tests ;;
+  test) deps; check_format; build; run_tests ;;
+  format) deps; format_files | xargs -r clang-format -i ;;
   bench) deps; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
-  *) echo "usage: $0 {deps|build|test|bench}" >&2; exit 2 ;;
+  *) echo "usage: $0 {deps|build|test|bench|format}" >&2; exit 2 ;;
 esac

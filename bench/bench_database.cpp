@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kRows = 100000;
 
-class TTblBench : public TMyTbl {
+class TTblBench : public TMyTbl
+{
 public:
     using TMyTbl::TMyTbl;
 
@@ -35,7 +36,10 @@ protected:
     }
 };
 
-QString Env(const char *name) { return QString::fromLocal8Bit(std::getenv(name)); }
+QString Env(const char *name)
+{
+    return QString::fromLocal8Bit(std::getenv(name));
+}
 
 void AppendAndRead(benchmark::State &state, const QString &alias, const QString &owner)
 {
@@ -82,9 +86,11 @@ int main(int argc, char **argv)
     lite.Path = home.filePath(QStringLiteral("db"));
     lite.Database = QStringLiteral("bench.db");
     WriteDbAlias(lite);
-    benchmark::RegisterBenchmark("TMyTbl_AppendRead100k/SQLite", [&](benchmark::State &s) {
-        AppendAndRead(s, lite.Name, QString());
-    })->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "TMyTbl_AppendRead100k/SQLite",
+        [&](benchmark::State &s) { AppendAndRead(s, lite.Name, QString()); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 
     if (!Env("ZQ_TEST_PG_HOST").isEmpty() && !Env("ZQ_TEST_PG_DB").isEmpty()) {
         TDbAlias pg;
@@ -95,12 +101,17 @@ int main(int argc, char **argv)
         pg.Database = Env("ZQ_TEST_PG_DB");
         WriteDbAlias(pg);
         const QString schema = QStringLiteral("zqbench_%1").arg(QCoreApplication::applicationPid());
-        benchmark::RegisterBenchmark("TMyTbl_AppendRead100k/PostgreSQL", [=](benchmark::State &s) {
-            AppendAndRead(s, pg.Name, schema);
-            TMyDb admin;
-            admin.Connect(pg.Name, QString(), Env("ZQ_TEST_PG_USER"), Env("ZQ_TEST_PG_PASSWORD"), false);
-            admin.Run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            "TMyTbl_AppendRead100k/PostgreSQL",
+            [=](benchmark::State &s) {
+                AppendAndRead(s, pg.Name, schema);
+                TMyDb admin;
+                admin.Connect(pg.Name, QString(), Env("ZQ_TEST_PG_USER"),
+                              Env("ZQ_TEST_PG_PASSWORD"), false);
+                admin.Run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Formula {
+struct Formula
+{
     const char *sheet;    // as written on a calculation sheet
     const char *muparser; // the same expression for muparser
 };
@@ -44,7 +45,8 @@ double Rnd(double x, double n)
     return std::round(x * f) / f;
 }
 
-struct MuParser {
+struct MuParser
+{
     mu::Parser parser;
     double a = 12.5, b = 3.25, c = 2.4;
     MuParser()
@@ -75,7 +77,8 @@ void BM_Engine_Full(benchmark::State &state)
 BENCHMARK(BM_Engine_Full)->DenseRange(0, 4);
 
 // A sheet formula tokenised and compiled once, with the variables a, b, c.
-struct Compiled {
+struct Compiled
+{
     zq::TRPZQ engine;
     zq::TRPItems tokens;
     zq::TRPLines lines;

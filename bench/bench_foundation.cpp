@@ -17,7 +17,8 @@ static void BM_RoundValue(benchmark::State &state)
 {
     const int kind = int(state.range(0));
     const int pos = int(state.range(1));
-    const long double values[] = {1234.5678L, -0.012345L, 98765.4321L, 2.675L, 0.49999999999L, 1e7L / 3};
+    const long double values[] = {1234.5678L, -0.012345L,     98765.4321L,
+                                  2.675L,     0.49999999999L, 1e7L / 3};
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(zq::RoundValue(uint8_t(kind), pos, values[i]));

@@ -25,7 +25,8 @@ struct ChainSheet
             sheet->SetEntryText(c, 1, QStringLiteral("1"), false);
             const QString col = XlsColName(c);
             for (int r = 2; r <= length + 1; ++r)
-                sheet->SetEntryText(c, r, QStringLiteral("=%1%2*1.0001+1").arg(col).arg(r - 1), false);
+                sheet->SetEntryText(c, r, QStringLiteral("=%1%2*1.0001+1").arg(col).arg(r - 1),
+                                    false);
         }
     }
     TBook book;

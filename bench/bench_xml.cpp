@@ -13,7 +13,8 @@ void Fill(TXMLTag &x, int rows)
     TXMLNode *blk = x.ForceNode(root, {QStringLiteral("%blcalc")});
     for (int i = 0; i < rows; ++i) {
         TXMLNode *line = x.AddNode(blk, {QStringLiteral("line")});
-        x.WriteString(line, QStringLiteral("掘削工 ＢＨ 0.45m3 ｶﾞｰﾄﾞﾚｰﾙ 行%1").arg(i), QStringLiteral("nam"));
+        x.WriteString(line, QStringLiteral("掘削工 ＢＨ 0.45m3 ｶﾞｰﾄﾞﾚｰﾙ 行%1").arg(i),
+                      QStringLiteral("nam"));
         x.WriteString(line, QStringLiteral("(1.5+2.25)*%1～3").arg(i), QStringLiteral("fnm"));
         x.WriteString(line, QStringLiteral("12.5"), QStringLiteral("val"));
         x.WriteString(line, QStringLiteral("計算書"), QStringLiteral("typ"));

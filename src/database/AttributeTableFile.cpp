@@ -16,19 +16,18 @@ namespace {
 const QString kErrorName = QStringLiteral("条件");
 
 // Fills the field buffers from the columns of one CSV record.
-class TAttributeCsvReader {
+class TAttributeCsvReader
+{
 public:
     TAttributeCsvReader(TTblATW &table, quint32 version, const QString &line)
-        : m_t(table), m_v(version)
+        : m_t(table)
+        , m_v(version)
     {
         SplitPadded(line, m_t.FieldCount(), m_cells);
     }
 
     // The layout of the data version; the memo file name, or empty.
-    QString Read()
-    {
-        return m_v >= 0x40000 ? Current() : Oldest();
-    }
+    QString Read() { return m_v >= 0x40000 ? Current() : Oldest(); }
 
 private:
     QString Next() { return m_cells.value(m_cells.NextFieldIndex()); }
@@ -44,7 +43,11 @@ private:
         for (const char *n : names)
             Put(n, QString());
     }
-    void Jichitai() { Put("JICHITAICODE", m_t.GetSmallint(F("SYSTEMKUBN")) > 200 ? QString() : QStringLiteral("99999")); }
+    void Jichitai()
+    {
+        Put("JICHITAICODE",
+            m_t.GetSmallint(F("SYSTEMKUBN")) > 200 ? QString() : QStringLiteral("99999"));
+    }
     void Product() { m_t.SetSmallint(F("PRODUCT"), qint16(GetProductCode(true))); }
 
     QString Current()
@@ -57,12 +60,12 @@ private:
         Read({"SYSTEMKUBN"});
         m_v >= 0x47000 ? Read({"NENDOHAN"}) : Put("NENDOHAN", QStringLiteral("9999"));
         m_v >= 0x50100 ? Read({"JICHITAICODE"}) : Jichitai();
-        Read({"KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE", "KOJIKENNAME", "KOJICITYNAME", "KOJIKASNNAME", "KOJIHACHU",
-              "KOJIPLANYMD", "KOJIKEIYAKU", "KOJIKOSY", "KOJIVOLUME", "KOJIKOKI", "KOJIKOKIST", "KOJIKOKIEND1",
-              "KOJIKOKIEND2", "KOJIATTR"});
+        Read({"KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE", "KOJIKENNAME", "KOJICITYNAME", "KOJIKASNNAME",
+              "KOJIHACHU", "KOJIPLANYMD", "KOJIKEIYAKU", "KOJIKOSY", "KOJIVOLUME", "KOJIKOKI",
+              "KOJIKOKIST", "KOJIKOKIEND1", "KOJIKOKIEND2", "KOJIATTR"});
         m_t.SetString(F("KOJITEKIYO"), LfToCrLf(Next()));
-        Read({"KOJIMAKEYMD", "KOJIMAKEHHMM", "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD", "KOJIBUGAKYMD",
-              "KOJIUPCOUNT", "USERID"});
+        Read({"KOJIMAKEYMD", "KOJIMAKEHHMM", "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD",
+              "KOJIBUGAKYMD", "KOJIUPCOUNT", "USERID"});
         m_v >= 0x45000 ? Read({"TAIKEISPNO"}) : Empty({"TAIKEISPNO"});
         Read({"KOJISPNO"});
         m_v >= 0x45000 ? Read({"KOJISPL4NO", "KOJISPL5NO"}) : Empty({"KOJISPL4NO", "KOJISPL5NO"});
@@ -75,14 +78,15 @@ private:
     {
         QString memo;
         if (m_v < 0x30000) {
-            Read({"KOJICODE", "KOJINAME", "KOJIJIGO", "KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE", "KOJIKENNAME",
-                  "KOJICITYNAME", "KOJIKASNNAME", "KOJIHACHU", "KOJIPLANYMD", "KOJIKOKI", "KOJIATTR"});
+            Read({"KOJICODE", "KOJINAME", "KOJIJIGO", "KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE",
+                  "KOJIKENNAME", "KOJICITYNAME", "KOJIKASNNAME", "KOJIHACHU", "KOJIPLANYMD",
+                  "KOJIKOKI", "KOJIATTR"});
             m_t.SetString(F("KOJITEKIYO"), LfToCrLf(Next()));
             Read({"KOJIMAKEYMD", "KOJIUPDATEYMD", "KOJIUPCOUNT", "USERID", "KOJISPNO"});
             if (m_v >= 0x22000)
                 memo = Next();
-            Empty({"KOJITISAKI", "KOJIKEIYAKU", "KOJIKOSY", "KOJIKOKIST", "KOJIKOKIEND1", "KOJIKOKIEND2",
-                   "KOJITANKAYMD", "KOJIBUGAKYMD", "KOJIVOLUME"});
+            Empty({"KOJITISAKI", "KOJIKEIYAKU", "KOJIKOSY", "KOJIKOKIST", "KOJIKOKIEND1",
+                   "KOJIKOKIEND2", "KOJITANKAYMD", "KOJIBUGAKYMD", "KOJIVOLUME"});
             Put("KOJIMAKEHHMM", QStringLiteral("0000"));
             Put("KOJIUPDATEHHMM", QStringLiteral("0000"));
             m_t.SetSmallint(F("SYSTEMKUBN"), 1);
@@ -94,17 +98,18 @@ private:
                 Next();
                 Read({"KOJICODE"});
             }
-            Read({"KOJINAME", "KOJITISAKI", "KOJIJIGO", "SYSTEMKUBN", "KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE",
-                  "KOJIKENNAME", "KOJICITYNAME", "KOJIKASNNAME", "KOJIHACHU", "KOJIPLANYMD", "KOJIKEIYAKU", "KOJIKOSY",
-                  "KOJIVOLUME", "KOJIKOKI", "KOJIKOKIST", "KOJIKOKIEND1", "KOJIKOKIEND2", "KOJIATTR"});
+            Read({"KOJINAME",     "KOJITISAKI",  "KOJIJIGO",     "SYSTEMKUBN",   "KOJIKUBN",
+                  "KOJIKUBNNAME", "GYOSCODE",    "KOJIKENNAME",  "KOJICITYNAME", "KOJIKASNNAME",
+                  "KOJIHACHU",    "KOJIPLANYMD", "KOJIKEIYAKU",  "KOJIKOSY",     "KOJIVOLUME",
+                  "KOJIKOKI",     "KOJIKOKIST",  "KOJIKOKIEND1", "KOJIKOKIEND2", "KOJIATTR"});
             m_t.SetString(F("KOJITEKIYO"), LfToCrLf(Next()));
-            Read({"KOJIMAKEYMD", "KOJIMAKEHHMM", "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD", "KOJIBUGAKYMD",
-                  "KOJIUPCOUNT", "USERID", "KOJISPNO"});
+            Read({"KOJIMAKEYMD", "KOJIMAKEHHMM", "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD",
+                  "KOJIBUGAKYMD", "KOJIUPCOUNT", "USERID", "KOJISPNO"});
             memo = Next();
         }
         m_t.SetSmallint(F("GYOMUKUBN"), 1);
-        Empty({"RENKEIKUBN", "ESTIMAKANRINAME", "SEKICODE", "KOJIJIGOCODE", "TAIKEISPNO", "KOJISPL4NO", "KOJISPL5NO",
-               "DELCOUNT"});
+        Empty({"RENKEIKUBN", "ESTIMAKANRINAME", "SEKICODE", "KOJIJIGOCODE", "TAIKEISPNO",
+               "KOJISPL4NO", "KOJISPL5NO", "DELCOUNT"});
         Product();
         Put("NENDOHAN", QStringLiteral("9999"));
         Jichitai();
@@ -125,14 +130,19 @@ void SetSettingsDocument(TTblATW &table, const QString &tagText)
 
 } // namespace
 
-void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName, const QString &kojiCode,
-               const QString &path)
+void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName,
+               const QString &kojiCode, const QString &path)
 {
     const quint32 v = version.Number;
     const TTableFilePath p(path);
-    struct BufferGuard {
+    struct BufferGuard
+    {
         TTblATW &t;
-        explicit BufferGuard(TTblATW &table) : t(table) { t.BufferOnly = true; }
+        explicit BufferGuard(TTblATW &table)
+            : t(table)
+        {
+            t.BufferOnly = true;
+        }
         ~BufferGuard() { t.BufferOnly = false; }
     } guard(table);
 
@@ -184,7 +194,8 @@ void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
     });
 }
 
-void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName, const QString &path)
+void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName,
+               const QString &path)
 {
     const TTableFilePath p(path);
     if (version.Number >= kXmlTableFilesVersion) {
@@ -198,12 +209,15 @@ void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
     TCsvWriter out(p.Folder + fileName);
     // NENDOHAN goes before JICHITAICODE: the order in which every reader takes them.
     static const char *const kColumns[] = {
-        "KOJICODE", "RENKEIKUBN", "KOJINAME", "KOJITISAKI", "ESTIMAKANRINAME", "SEKICODE", "KOJIJIGOCODE",
-        "KOJIJIGO", "SYSTEMKUBN", "NENDOHAN", "JICHITAICODE", "KOJIKUBN", "KOJIKUBNNAME", "GYOSCODE",
-        "KOJIKENNAME", "KOJICITYNAME", "KOJIKASNNAME", "KOJIHACHU", "KOJIPLANYMD", "KOJIKEIYAKU", "KOJIKOSY",
-        "KOJIVOLUME", "KOJIKOKI", "KOJIKOKIST", "KOJIKOKIEND1", "KOJIKOKIEND2", "KOJIATTR", "KOJITEKIYO",
-        "KOJIMAKEYMD", "KOJIMAKEHHMM", "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD", "KOJIBUGAKYMD",
-        "KOJIUPCOUNT", "USERID", "TAIKEISPNO", "KOJISPNO", "KOJISPL4NO", "KOJISPL5NO", "PRODUCT"};
+        "KOJICODE",      "RENKEIKUBN",     "KOJINAME",     "KOJITISAKI",   "ESTIMAKANRINAME",
+        "SEKICODE",      "KOJIJIGOCODE",   "KOJIJIGO",     "SYSTEMKUBN",   "NENDOHAN",
+        "JICHITAICODE",  "KOJIKUBN",       "KOJIKUBNNAME", "GYOSCODE",     "KOJIKENNAME",
+        "KOJICITYNAME",  "KOJIKASNNAME",   "KOJIHACHU",    "KOJIPLANYMD",  "KOJIKEIYAKU",
+        "KOJIKOSY",      "KOJIVOLUME",     "KOJIKOKI",     "KOJIKOKIST",   "KOJIKOKIEND1",
+        "KOJIKOKIEND2",  "KOJIATTR",       "KOJITEKIYO",   "KOJIMAKEYMD",  "KOJIMAKEHHMM",
+        "KOJIUPDATEYMD", "KOJIUPDATEHHMM", "KOJITANKAYMD", "KOJIBUGAKYMD", "KOJIUPCOUNT",
+        "USERID",        "TAIKEISPNO",     "KOJISPNO",     "KOJISPL4NO",   "KOJISPL5NO",
+        "PRODUCT"};
     for (table.First(); !table.Eof(); table.Next()) {
         TCSVList line;
         line << QStringLiteral("1");

@@ -5,16 +5,27 @@
 
 namespace zq {
 
-QString ConvertOldFlag(const QString &Text) { return QStringLiteral("0") + Text; }
+QString ConvertOldFlag(const QString &Text)
+{
+    return QStringLiteral("0") + Text;
+}
 
 QString ConvertOldTotalFlag(const QString &Text)
 {
     QString prefix;
     switch (StrToIntSafe(Text.left(1))) {
-    case 1: prefix = QStringLiteral("110"); break;
-    case 2: prefix = QStringLiteral("510"); break;
-    case 3: prefix = QStringLiteral("910"); break;
-    default: prefix = QStringLiteral("000"); break;
+    case 1:
+        prefix = QStringLiteral("110");
+        break;
+    case 2:
+        prefix = QStringLiteral("510");
+        break;
+    case 3:
+        prefix = QStringLiteral("910");
+        break;
+    default:
+        prefix = QStringLiteral("000");
+        break;
     }
     return prefix + Text.mid(1);
 }
@@ -34,7 +45,10 @@ bool TCSVFUnList::CompareExchange(int I, int J)
     return true;
 }
 
-int TCSVFUnList::CompareSearch(int I) const { return CompareBytes(GetItem(I)->Text, m_search); }
+int TCSVFUnList::CompareSearch(int I) const
+{
+    return CompareBytes(GetItem(I)->Text, m_search);
+}
 
 qint32 TCSVFUnList::FindOrAdd(const QString &Text, qint32 Number)
 {
@@ -42,7 +56,8 @@ qint32 TCSVFUnList::FindOrAdd(const QString &Text, qint32 Number)
     if (bytes.size() > kMaxSharedBytes)
         return Number;
     m_search = bytes;
-    const int found = BinarySearch(0, [this](const auto &, int i, int) { return CompareSearch(i); });
+    const int found =
+        BinarySearch(0, [this](const auto &, int i, int) { return CompareSearch(i); });
     if (found >= 0)
         return GetItem(found)->Number;
     // Inserted at its place, the list stays sorted without a full sort.

@@ -14,13 +14,15 @@ QString ConvertOldFlag(const QString &Text);
 // prefix (1 "110", 2 "510", 3 "910", else "000") that replaces it.
 QString ConvertOldTotalFlag(const QString &Text);
 
-struct TCSVFUnItem {
+struct TCSVFUnItem
+{
     QByteArray Text; // CP932 bytes, compared byte-wise
     qint32 Number = 0;
 };
 
 // Texts already written as side files, sorted by their bytes.
-class TCSVFUnList : public TListObject<TCSVFUnItem> {
+class TCSVFUnList : public TListObject<TCSVFUnItem>
+{
 public:
     // Texts longer than this many bytes are never shared.
     static constexpr int kMaxSharedBytes = 1024;

@@ -8,7 +8,10 @@ namespace zq {
 static const QString kOrg = QStringLiteral("VorelSystem");
 static const QString kApp = QStringLiteral("ZQDatabase");
 
-bool TDbAlias::IsSQLite() const { return Type.compare(kDriverSQLite, Qt::CaseInsensitive) == 0; }
+bool TDbAlias::IsSQLite() const
+{
+    return Type.compare(kDriverSQLite, Qt::CaseInsensitive) == 0;
+}
 bool TDbAlias::IsPostgreSQL() const
 {
     return Type.compare(kDriverPostgreSQL, Qt::CaseInsensitive) == 0;
@@ -27,7 +30,8 @@ QStringList TDbAlias::Params() const
     if (IsSQLite()) {
         l << QStringLiteral("PATH=") + Path << QStringLiteral("DATABASE NAME=") + Database;
     } else {
-        l << QStringLiteral("SERVER NAME=") + Server << QStringLiteral("PORT=") + QString::number(Port)
+        l << QStringLiteral("SERVER NAME=") + Server
+          << QStringLiteral("PORT=") + QString::number(Port)
           << QStringLiteral("DATABASE NAME=") + Database;
     }
     return l;
@@ -52,7 +56,8 @@ bool ReadDbAlias(const QString &name, TDbAlias &alias)
 {
     if (name.isEmpty())
         return false;
-    return ReadFrom(QSettings::UserScope, name, alias) || ReadFrom(QSettings::SystemScope, name, alias);
+    return ReadFrom(QSettings::UserScope, name, alias) ||
+           ReadFrom(QSettings::SystemScope, name, alias);
 }
 
 void WriteDbAlias(const TDbAlias &a, bool systemScope)
@@ -80,7 +85,8 @@ void RemoveDbAlias(const QString &name, bool systemScope)
 
 QStringList DbAliasNames()
 {
-    QStringList names = QSettings(QSettings::IniFormat, QSettings::UserScope, kOrg, kApp).childGroups();
+    QStringList names =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, kOrg, kApp).childGroups();
     for (const QString &n :
          QSettings(QSettings::IniFormat, QSettings::SystemScope, kOrg, kApp).childGroups())
         if (!names.contains(n))

@@ -6,11 +6,13 @@
 
 namespace zq {
 
-struct TDbAlias {
+struct TDbAlias
+{
     QString Name;
     QString Type;     // "SQLITE" or "POSTGRESQL"
     QString Path;     // SQLite: the folder of the database file
-    QString Database; // SQLite: the file name inside Path (or an absolute file); PostgreSQL: the database
+    QString Database; // SQLite: the file name inside Path (or an absolute file); PostgreSQL: the
+                      // database
     QString Server;   // PostgreSQL host
     int Port = 0;     // PostgreSQL port (0: the driver's default)
 

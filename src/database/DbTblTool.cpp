@@ -6,7 +6,10 @@
 
 namespace zq {
 
-TDbTblTool::TDbTblTool(TMyDb *owner) : Database(owner) {}
+TDbTblTool::TDbTblTool(TMyDb *owner)
+    : Database(owner)
+{
+}
 
 TDbTblTool::~TDbTblTool()
 {
@@ -21,7 +24,9 @@ TDbTblTool::~TDbTblTool()
 
 TMyTbl *TDbTblTool::Take(const TTableClass &cls, const std::optional<QString> &workNo, bool open)
 {
-    const QString key = workNo ? *workNo : cls.Kind == TTblKeyKind::WorkTable ? Own.WorkNo : QString();
+    const QString key = workNo                               ? *workNo
+                        : cls.Kind == TTblKeyKind::WorkTable ? Own.WorkNo
+                                                             : QString();
     TDbTblItem *entry = nullptr;
     for (auto &item : m_items)
         if (!item->InUse && item->TableClass == cls.Type && item->WorkNo == key) {
@@ -87,9 +92,15 @@ void TDbTblTool::ReleaseQuery(TMyQry *query)
             item->InUse = false;
 }
 
-void TDbTblTool::SetWorkNo(const QString &workNo) { Own = {QString(), workNo, 1, 0}; }
+void TDbTblTool::SetWorkNo(const QString &workNo)
+{
+    Own = {QString(), workNo, 1, 0};
+}
 
-void TDbTblTool::SetSourceWorkNo(const QString &workNo) { Source = {QString(), workNo, 1, 0}; }
+void TDbTblTool::SetSourceWorkNo(const QString &workNo)
+{
+    Source = {QString(), workNo, 1, 0};
+}
 
 bool TDbTblTool::SetTargetWorkNo(const QString &workNo, bool clearPrevious, bool markIncomplete)
 {

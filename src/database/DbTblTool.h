@@ -28,7 +28,8 @@ struct TTrObj;
 
 // The copy model of a sheet paste: A the source node's children, B the target node's, C the
 // source nodes the user assigned to B's entries (in B's order). The view fills the lists.
-struct TCopyMdl {
+struct TCopyMdl
+{
     std::vector<const TTrObj *> A, B, C;
     void Clear();
     // A and B have equal length and pairwise equal names codes (none counts as empty).
@@ -37,14 +38,16 @@ struct TCopyMdl {
     qint32 MapOrder(qint32 treeNo) const;
 };
 
-struct TDbTblID {
+struct TDbTblID
+{
     QString ProjectCode;
-    QString WorkNo;  // empty: the stored tables, rows found by ProjectCode
+    QString WorkNo;     // empty: the stored tables, rows found by ProjectCode
     quint8 Switch1 = 1; // Target: ClearPrevious
     quint8 Switch2 = 0; // Target: MarkIncomplete
 };
 
-class TDbTblTool {
+class TDbTblTool
+{
 public:
     explicit TDbTblTool(TMyDb *owner);
     ~TDbTblTool();
@@ -57,9 +60,10 @@ public:
     template <class T> T *GetTable(const std::optional<QString> &workNo, bool open)
     {
         static_assert(std::is_base_of_v<TMyTbl, T>);
-        const TTableClass cls{std::type_index(typeid(T)), T::kKeyKind,
-                              [](TMyDb *db) { return std::unique_ptr<TMyTbl>(new T(db)); },
-                              [](const TMyTbl *t) { return dynamic_cast<const T *>(t) != nullptr; }};
+        const TTableClass cls{
+            std::type_index(typeid(T)), T::kKeyKind,
+            [](TMyDb *db) { return std::unique_ptr<TMyTbl>(new T(db)); },
+            [](const TMyTbl *t) { return dynamic_cast<const T *>(t) != nullptr; }};
         return static_cast<T *>(Take(cls, workNo, open));
     }
     template <class T> T *GetWorkTable(bool open) { return GetTable<T>(std::nullopt, open); }
@@ -88,7 +92,8 @@ public:
     // Copies a sheet of Source with its live rows and what its blocks refer to into Target.
     // The copy belongs to Node's tree number when Node is given, else to TreeRow's field 1;
     // without TreeRow the sheets reached through references belong to the copy itself.
-    bool CopySheet(qint32 sumListNo, qint32 &newNo, TMyTbl *treeRow, TTrObj *node, const TCopyMdl *model);
+    bool CopySheet(qint32 sumListNo, qint32 &newNo, TMyTbl *treeRow, TTrObj *node,
+                   const TCopyMdl *model);
     // Copies what a document refers to and writes the new numbers in; true when it has references.
     bool RenumberCalcRefs(TXMLTag &doc, TMyTbl *treeRow);
     // Copies tree row TreeNo of Source into Target as Node's record (Node carries its new
@@ -120,13 +125,15 @@ private:
                      const TTrObj *node, const TCopyMdl *model);
     bool RenumberRefs(TXMLTag &doc, std::optional<qint32> treeRowNo);
 
-    struct TTableClass {
+    struct TTableClass
+    {
         std::type_index Type;
         TTblKeyKind Kind;
         std::function<std::unique_ptr<TMyTbl>(TMyDb *)> Make;
         std::function<bool(const TMyTbl *)> IsA;
     };
-    struct TDbTblItem {
+    struct TDbTblItem
+    {
         bool InUse = false;
         std::optional<std::type_index> TableClass; // none for a query entry
         std::function<bool(const TMyTbl *)> IsA;

@@ -15,7 +15,8 @@ bool IsSafeIdentifier(const QString &name)
 const QString &CheckedIdentifier(const QString &name)
 {
     if (!IsSafeIdentifier(name))
-        throw EDatabaseError(QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
+        throw EDatabaseError(
+            QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
     return name;
 }
 
@@ -23,16 +24,23 @@ const QString &CheckedTableName(const QString &name)
 {
     const QStringList parts = name.split(QLatin1Char('.'));
     if (parts.size() > 2)
-        throw EDatabaseError(QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
+        throw EDatabaseError(
+            QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
     for (const QString &p : parts)
         CheckedIdentifier(p);
     return name;
 }
 
 TMyFldItem::TMyFldItem(const TMyFldItem &o)
-    : Name(o.Name), DataType(o.DataType), Size(o.Size), Required(o.Required), AsXML(o.AsXML),
-      IntegerValue(o.IntegerValue), FloatValue(o.FloatValue), StringValue(o.StringValue),
-      VariantValue(o.VariantValue)
+    : Name(o.Name)
+    , DataType(o.DataType)
+    , Size(o.Size)
+    , Required(o.Required)
+    , AsXML(o.AsXML)
+    , IntegerValue(o.IntegerValue)
+    , FloatValue(o.FloatValue)
+    , StringValue(o.StringValue)
+    , VariantValue(o.VariantValue)
 {
     if (o.XMLValue) {
         XMLValue = std::make_unique<TXMLTag>();
@@ -67,7 +75,10 @@ void TagTextToDoc(const QString &text, TXMLTag &doc)
         doc.SetTagText(text);
 }
 
-QString DocToTagText(const TXMLTag *doc) { return doc ? doc->GetTagText() : QString(); }
+QString DocToTagText(const TXMLTag *doc)
+{
+    return doc ? doc->GetTagText() : QString();
+}
 
 void CopyDoc(const TXMLTag *source, TXMLTag &target)
 {
@@ -108,7 +119,8 @@ QString FlagStore(QString host, int hostSize, const TMyFlgItem &flag, int value)
             host += QString(hostSize - host.size(), QLatin1Char('0'));
         host.truncate(hostSize);
     }
-    const QString digits = QStringLiteral("%1").arg(value, flag.Width, 10, QLatin1Char('0')).left(flag.Width);
+    const QString digits =
+        QStringLiteral("%1").arg(value, flag.Width, 10, QLatin1Char('0')).left(flag.Width);
     host.replace(flag.Start - 1, digits.size(), digits);
     host.truncate(hostSize);
     return host;
@@ -148,7 +160,10 @@ TMyFldItem &TMyFieldAccess::XMLItem(int index)
     return f;
 }
 
-const TMyFld &TMyFieldAccess::Fields() { return FieldItems(); }
+const TMyFld &TMyFieldAccess::Fields()
+{
+    return FieldItems();
+}
 
 const TMyFlg &TMyFieldAccess::Flags()
 {
@@ -200,8 +215,14 @@ void TMyFieldAccess::AddFlag(int hostField, int width)
 
 // ---- typed accessors built on the primitive ones
 
-bool TMyFieldAccess::GetBoolean(int index) { return GetInteger(index) == 1; }
-void TMyFieldAccess::SetBoolean(int index, bool value) { SetInteger(index, value ? 1 : 0); }
+bool TMyFieldAccess::GetBoolean(int index)
+{
+    return GetInteger(index) == 1;
+}
+void TMyFieldAccess::SetBoolean(int index, bool value)
+{
+    SetInteger(index, value ? 1 : 0);
+}
 
 static const TMyFlgItem &FlagItem(const TMyFlg &flags, int flag)
 {
@@ -223,23 +244,71 @@ void TMyFieldAccess::SetFlag(int flag, int value)
     SetString(f.HostField, FlagStore(GetString(f.HostField), size, f, value));
 }
 
-qint32 TMyFieldAccess::GetFlagInteger(int flag) { return GetFlag(flag); }
-void TMyFieldAccess::SetFlagInteger(int flag, qint32 value) { SetFlag(flag, value); }
-qint16 TMyFieldAccess::GetFlagSmallint(int flag) { return qint16(GetFlag(flag)); }
-void TMyFieldAccess::SetFlagSmallint(int flag, qint16 value) { SetFlag(flag, value); }
+qint32 TMyFieldAccess::GetFlagInteger(int flag)
+{
+    return GetFlag(flag);
+}
+void TMyFieldAccess::SetFlagInteger(int flag, qint32 value)
+{
+    SetFlag(flag, value);
+}
+qint16 TMyFieldAccess::GetFlagSmallint(int flag)
+{
+    return qint16(GetFlag(flag));
+}
+void TMyFieldAccess::SetFlagSmallint(int flag, qint16 value)
+{
+    SetFlag(flag, value);
+}
 
-template <class Code> static Code CodeOf(int v) { return v == 1 ? Code::Second : Code::First; }
-template <class Code> static int CodeValue(Code c) { return c == Code::Second ? 1 : 0; }
+template <class Code> static Code CodeOf(int v)
+{
+    return v == 1 ? Code::Second : Code::First;
+}
+template <class Code> static int CodeValue(Code c)
+{
+    return c == Code::Second ? 1 : 0;
+}
 
-TFlagCode1 TMyFieldAccess::GetFlagCode1(int flag) { return CodeOf<TFlagCode1>(GetFlag(flag)); }
-void TMyFieldAccess::SetFlagCode1(int flag, TFlagCode1 v) { SetFlag(flag, CodeValue(v)); }
-TFlagCode2 TMyFieldAccess::GetFlagCode2(int flag) { return CodeOf<TFlagCode2>(GetFlag(flag)); }
-void TMyFieldAccess::SetFlagCode2(int flag, TFlagCode2 v) { SetFlag(flag, CodeValue(v)); }
-TFlagCode3 TMyFieldAccess::GetFlagCode3(int flag) { return CodeOf<TFlagCode3>(GetFlag(flag)); }
-void TMyFieldAccess::SetFlagCode3(int flag, TFlagCode3 v) { SetFlag(flag, CodeValue(v)); }
-TFlagCode4 TMyFieldAccess::GetFlagCode4(int flag) { return CodeOf<TFlagCode4>(GetFlag(flag)); }
-void TMyFieldAccess::SetFlagCode4(int flag, TFlagCode4 v) { SetFlag(flag, CodeValue(v)); }
-bool TMyFieldAccess::GetFlagBoolean(int flag) { return GetFlag(flag) == 1; }
-void TMyFieldAccess::SetFlagBoolean(int flag, bool value) { SetFlag(flag, value ? 1 : 0); }
+TFlagCode1 TMyFieldAccess::GetFlagCode1(int flag)
+{
+    return CodeOf<TFlagCode1>(GetFlag(flag));
+}
+void TMyFieldAccess::SetFlagCode1(int flag, TFlagCode1 v)
+{
+    SetFlag(flag, CodeValue(v));
+}
+TFlagCode2 TMyFieldAccess::GetFlagCode2(int flag)
+{
+    return CodeOf<TFlagCode2>(GetFlag(flag));
+}
+void TMyFieldAccess::SetFlagCode2(int flag, TFlagCode2 v)
+{
+    SetFlag(flag, CodeValue(v));
+}
+TFlagCode3 TMyFieldAccess::GetFlagCode3(int flag)
+{
+    return CodeOf<TFlagCode3>(GetFlag(flag));
+}
+void TMyFieldAccess::SetFlagCode3(int flag, TFlagCode3 v)
+{
+    SetFlag(flag, CodeValue(v));
+}
+TFlagCode4 TMyFieldAccess::GetFlagCode4(int flag)
+{
+    return CodeOf<TFlagCode4>(GetFlag(flag));
+}
+void TMyFieldAccess::SetFlagCode4(int flag, TFlagCode4 v)
+{
+    SetFlag(flag, CodeValue(v));
+}
+bool TMyFieldAccess::GetFlagBoolean(int flag)
+{
+    return GetFlag(flag) == 1;
+}
+void TMyFieldAccess::SetFlagBoolean(int flag, bool value)
+{
+    SetFlag(flag, value ? 1 : 0);
+}
 
 } // namespace zq

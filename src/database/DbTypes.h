@@ -27,10 +27,14 @@ enum TFieldType : quint8 {
 enum TIndexOption : quint8 { ixPrimary = 1, ixUnique = 2, ixCaseInsensitive = 8 };
 
 // A database failure; Transient marks errors after which reconnecting and retrying can help.
-class EDatabaseError : public EZQError {
+class EDatabaseError : public EZQError
+{
 public:
     explicit EDatabaseError(QString message, bool transient = false)
-        : EZQError(std::move(message)), m_transient(transient) {}
+        : EZQError(std::move(message))
+        , m_transient(transient)
+    {
+    }
     bool Transient() const { return m_transient; }
 
 private:
@@ -49,7 +53,8 @@ const QString &CheckedIdentifier(const QString &name);
 const QString &CheckedTableName(const QString &name);
 
 // One declared field with its value buffers.
-struct TMyFldItem {
+struct TMyFldItem
+{
     QString Name;
     quint8 DataType = ftUnknown;
     qint32 Size = 0;
@@ -76,14 +81,16 @@ struct TMyFldItem {
 };
 
 // One declared flag: Width characters from Start (1-based) of the text field HostField.
-struct TMyFlgItem {
+struct TMyFlgItem
+{
     int Start = 1;
     int Width = 1;
     int HostField = 0;
 };
 
 // One declared index: field names joined with ";".
-struct TMyIdxItem {
+struct TMyIdxItem
+{
     QString Name;
     QString Fields;
     quint8 Options = 0;
@@ -116,7 +123,8 @@ enum class TFlagCode4 { First, Second };
 
 // Field and flag declarations with the typed accessors that tables and record buffers share.
 // Declarations are made by the class's own declaration hook, run on first use.
-class TMyFieldAccess {
+class TMyFieldAccess
+{
 public:
     virtual ~TMyFieldAccess();
 

@@ -5,9 +5,9 @@
 #include "database/LockZQD.h"
 #include "database/MasterCaches.h"
 #include "database/ObjectTables.h"
+#include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
-#include "foundation/Labels.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/RecentFiles.h"
@@ -75,7 +75,10 @@ const QString kNameBlock = QStringLiteral("%bltpna");
 
 } // namespace
 
-TDbZQ::TDbZQ() : FreeSpaceMB(DiskFreeMB) {}
+TDbZQ::TDbZQ()
+    : FreeSpaceMB(DiskFreeMB)
+{
+}
 
 const IFormulaServices &TDbZQ::Formula() const
 {
@@ -96,15 +99,17 @@ void TDbZQ::SetupSession()
 }
 
 // The resident table objects, in their fixed order.
-#define ZQ_RESIDENT_TABLES(X)                                                                     \
-    X(ADM) X(ZAM) X(ZRM) X(TAM) X(FGM) X(GYM) X(USM) X(TKM) X(TNK) X(PAM) X(MAS) X(LIM) X(MBB)    \
-    X(SKM) X(UKM) X(ATM) X(ARM) X(SCM) X(SEM) X(CTD)                                              \
-    X(ATD) X(TRD) X(SLD) X(CLD) X(TLD) X(FGD) X(AHD) X(EXF) X(ULD) X(FCD) X(LID) X(KRD)           \
-    X(ATW) X(TRW) X(SLW) X(CLW) X(TLW) X(FGW) X(AHW) X(EXW) X(ULW) X(FCW) X(LIW) X(KRW)           \
-    X(ZAM2) X(ZRM2) X(TAM2) X(FGM2) X(USM2) X(TNK2) X(MBB2) X(CTD2)                               \
-    X(ATD2) X(TRD2) X(SLD2) X(CLD2) X(TLD2) X(FGD2) X(AHD2) X(EXF2) X(ULD2) X(FCD2) X(LID2)       \
-    X(KRD2) X(ATW2) X(TRW2) X(SLW2) X(CLW2) X(TLW2) X(FGW2) X(AHW2) X(EXW2) X(ULW2) X(FCW2)       \
-    X(LIW2) X(KRW2) X(ATW3) X(TRW3) X(SLW3)
+// clang-format off
+#define ZQ_RESIDENT_TABLES(X) \
+    X(ADM) X(ZAM) X(ZRM) X(TAM) X(FGM) X(GYM) X(USM) X(TKM) X(TNK) X(PAM) \
+    X(MAS) X(LIM) X(MBB) X(SKM) X(UKM) X(ATM) X(ARM) X(SCM) X(SEM) X(CTD) \
+    X(ATD) X(TRD) X(SLD) X(CLD) X(TLD) X(FGD) X(AHD) X(EXF) X(ULD) X(FCD) \
+    X(LID) X(KRD) X(ATW) X(TRW) X(SLW) X(CLW) X(TLW) X(FGW) X(AHW) X(EXW) \
+    X(ULW) X(FCW) X(LIW) X(KRW) X(ZAM2) X(ZRM2) X(TAM2) X(FGM2) X(USM2) X(TNK2) \
+    X(MBB2) X(CTD2) X(ATD2) X(TRD2) X(SLD2) X(CLD2) X(TLD2) X(FGD2) X(AHD2) X(EXF2) \
+    X(ULD2) X(FCD2) X(LID2) X(KRD2) X(ATW2) X(TRW2) X(SLW2) X(CLW2) X(TLW2) X(FGW2) \
+    X(AHW2) X(EXW2) X(ULW2) X(FCW2) X(LIW2) X(KRW2) X(ATW3) X(TRW3) X(SLW3)
+// clang-format on
 
 void TDbZQ::CreateTables()
 {
@@ -124,7 +129,8 @@ void TDbZQ::FreeTables()
 
 namespace {
 
-std::vector<TOptionDescriptor> Descriptors(std::initializer_list<std::pair<const char *, const char16_t *>> rows)
+std::vector<TOptionDescriptor>
+Descriptors(std::initializer_list<std::pair<const char *, const char16_t *>> rows)
 {
     std::vector<TOptionDescriptor> list;
     for (const auto &[ident, caption] : rows)
@@ -136,10 +142,20 @@ std::vector<TOptionDescriptor> Descriptors(std::initializer_list<std::pair<const
 const std::vector<TOptionDescriptor> &CategoryDescriptors()
 {
     static const std::vector<TOptionDescriptor> list = Descriptors({
-        {"G,1,10", u"一般土木"}, {"G,2,20", u"電気通信"}, {"G,3,30", u"機械設備"}, {"G,5,130", u"ダム"},
-        {"G,6,70", u"公園"}, {"G,7,50", u"下水道"}, {"G,9,60", u"上水道"}, {"G,11,90", u"港湾"},
-        {"G,12,100", u"漁港"}, {"G,13,140", u"鉄道"}, {"G,31,110", u"土地改良"}, {"G,32,120", u"集落排水"},
-        {"G,41,80", u"土木・造園"}, {"G,61,40", u"電気施設点検"},
+        {"G,1,10", u"一般土木"},
+        {"G,2,20", u"電気通信"},
+        {"G,3,30", u"機械設備"},
+        {"G,5,130", u"ダム"},
+        {"G,6,70", u"公園"},
+        {"G,7,50", u"下水道"},
+        {"G,9,60", u"上水道"},
+        {"G,11,90", u"港湾"},
+        {"G,12,100", u"漁港"},
+        {"G,13,140", u"鉄道"},
+        {"G,31,110", u"土地改良"},
+        {"G,32,120", u"集落排水"},
+        {"G,41,80", u"土木・造園"},
+        {"G,61,40", u"電気施設点検"},
     });
     return list;
 }
@@ -149,11 +165,20 @@ constexpr int kRailwayCategory = 13;
 const std::vector<TOptionDescriptor> &MasterDescriptors()
 {
     static const std::vector<TOptionDescriptor> list = Descriptors({
-        {"R,101,00020", u"国土交通省(積上型積算方式)"}, {"R,101,00021", u"国土交通省(ユニットプライス型積算方式)"},
-        {"M,1,99999", u"国土交通省"}, {"M,2,99999", u"ＵＲ都市機構"}, {"M,3,99999", u"農林省"},
-        {"M,4,99999", u"道路公団"}, {"R,101,99999", u"ゾルベ"}, {"R,101,01100", u"オルネ市"},
-        {"R,101,12100", u"ツバロ市"}, {"R,201,02000", u"シノベ県"}, {"R,201,07000", u"ルサキ県"},
-        {"R,201,27000", u"ヴェスラ府"}, {"R,201,43000", u"ヤマリ県"}, {"R,201,47000", u"ヌベラ県"},
+        {"R,101,00020", u"国土交通省(積上型積算方式)"},
+        {"R,101,00021", u"国土交通省(ユニットプライス型積算方式)"},
+        {"M,1,99999", u"国土交通省"},
+        {"M,2,99999", u"ＵＲ都市機構"},
+        {"M,3,99999", u"農林省"},
+        {"M,4,99999", u"道路公団"},
+        {"R,101,99999", u"ゾルベ"},
+        {"R,101,01100", u"オルネ市"},
+        {"R,101,12100", u"ツバロ市"},
+        {"R,201,02000", u"シノベ県"},
+        {"R,201,07000", u"ルサキ県"},
+        {"R,201,27000", u"ヴェスラ府"},
+        {"R,201,43000", u"ヤマリ県"},
+        {"R,201,47000", u"ヌベラ県"},
         {"R,202,07000", u"ルサキ県(施工パッケージ型積算方式)"},
     });
     return list;
@@ -177,7 +202,10 @@ void TDbZQ::BuildOptionLists()
 
 // ---------------------------------------------------------------- registration and login
 
-QString TDbZQ::RegistrationKey() { return GetRegistryKey() + QStringLiteral("\\Database"); }
+QString TDbZQ::RegistrationKey()
+{
+    return GetRegistryKey() + QStringLiteral("\\Database");
+}
 
 QString TDbZQ::PasswordFile()
 {
@@ -208,8 +236,8 @@ bool TDbZQ::ReadRegistration()
     // The owner-only password file comes first; scrambled values are read for older set-ups.
     {
         QFile file(PasswordFile());
-        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                            QFileDevice::WriteOther;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
         if (file.exists() && !(file.permissions() & others) && file.open(QIODevice::ReadOnly)) {
             Password = QString::fromUtf8(file.readAll());
             found |= 4;
@@ -262,7 +290,10 @@ void TDbZQ::Connect()
         CheckDiskSpace();
 }
 
-void TDbZQ::Disconnect() { Close(); }
+void TDbZQ::Disconnect()
+{
+    Close();
+}
 
 bool TDbZQ::CheckDiskSpace()
 {
@@ -283,13 +314,15 @@ bool TDbZQ::CheckDiskSpace()
     if (!place.endsWith(QLatin1Char('/')))
         place += QLatin1Char('/');
     if (mb < 100) {
-        ShowError(QStringLiteral("データベースが格納されているドライブの空き容量が不足しています。\r\n"
-                                 "このシステムは１００ＭＢ以上の空き容量が必要です。\r\n場所 (%1)")
-                      .arg(place));
+        ShowError(
+            QStringLiteral("データベースが格納されているドライブの空き容量が不足しています。\r\n"
+                           "このシステムは１００ＭＢ以上の空き容量が必要です。\r\n場所 (%1)")
+                .arg(place));
         return false;
     }
     if (mb < 120)
-        ShowWarning(QStringLiteral("データベースが格納されているドライブの空き容量が不足しはじめています。\r\n場所 (%1)")
+        ShowWarning(QStringLiteral("データベースが格納されているドライブの空き容量が不足しはじめて"
+                                   "います。\r\n場所 (%1)")
                         .arg(place));
     return true;
 }
@@ -336,11 +369,13 @@ bool TDbZQ::CheckDatabaseVersion()
     if (version == kDbVersionText)
         return true;
     TDBVerList found{0, version, QString(), QString()};
-    if (FindDBVersion(found) && found.Number < DBVerList()[0].Number && CheckDatabaseUpdate(*this, false))
+    if (FindDBVersion(found) && found.Number < DBVerList()[0].Number &&
+        CheckDatabaseUpdate(*this, false))
         return true;
-    ShowError(QStringLiteral("このシステムで使用可能なデータベースのバージョンではありません。\r\n"
-                             "データベースを%1に変更されるか、%2に対応するプログラムに変更してください。")
-                  .arg(kDbVersionText, version));
+    ShowError(
+        QStringLiteral("このシステムで使用可能なデータベースのバージョンではありません。\r\n"
+                       "データベースを%1に変更されるか、%2に対応するプログラムに変更してください。")
+            .arg(kDbVersionText, version));
     return false;
 }
 
@@ -350,8 +385,8 @@ bool TDbZQ::FindDBVersion(TDBVerList &version)
         return a.trimmed().toUpper() == b.trimmed().toUpper();
     };
     for (const TDBVerList &row : DBVerList()) {
-        if (row.Number == version.Number || same(row.Version, version.Version)
-            || same(row.ExportHeader, version.ExportHeader)) {
+        if (row.Number == version.Number || same(row.Version, version.Version) ||
+            same(row.ExportHeader, version.ExportHeader)) {
             version = row;
             return true;
         }
@@ -397,8 +432,9 @@ bool TDbZQ::PrepareUser()
     if (TblCTD->FindUserWork(UserId)) {
         TblCTD->ReadRecord();
         if (TblCTD->GetSmallint(TTblCTD::fContStut) == 1)
-            ShowError(QStringLiteral("前回使用時に正しく終了処理が行われませんでした。\r\n"
-                                     "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
+            ShowError(
+                QStringLiteral("前回使用時に正しく終了処理が行われませんでした。\r\n"
+                               "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
     }
     return true;
 }
@@ -414,9 +450,15 @@ bool TDbZQ::ChooseCategory(const QString &cancelCaption)
     return true;
 }
 
-bool TDbZQ::SelectBusinessCategory() { return ChooseCategory(QStringLiteral("終了")); }
+bool TDbZQ::SelectBusinessCategory()
+{
+    return ChooseCategory(QStringLiteral("終了"));
+}
 
-bool TDbZQ::ChangeBusinessCategory() { return ChooseCategory(QStringLiteral("キャンセル")); }
+bool TDbZQ::ChangeBusinessCategory()
+{
+    return ChooseCategory(QStringLiteral("キャンセル"));
+}
 
 qint16 TDbZQ::GetWorkBusinessCategory()
 {
@@ -441,7 +483,8 @@ qint16 TDbZQ::GetWorkBusinessCategory()
 QString TDbZQ::TreeCaption(int code) const
 {
     const TGkbnOption *category = GyomuOptions.FindByCode(code);
-    return QStringLiteral(" 体系ツリー    %1").arg(category ? category->Descriptor->Caption : QString());
+    return QStringLiteral(" 体系ツリー    %1")
+        .arg(category ? category->Descriptor->Caption : QString());
 }
 
 // ---------------------------------------------------------------- the design's settings block
@@ -458,7 +501,8 @@ void TDbZQ::LoadEnvBlock(TZQRegistry &record, TXMLTag *document)
         for (const TOptionDesc &d : OptionTable()) {
             const QString item = d.DesignItemName();
             // An element without text keeps the value it would replace.
-            const std::optional<QString> text = item.isEmpty() ? std::nullopt : doc->GetNodeText(env, item);
+            const std::optional<QString> text =
+                item.isEmpty() ? std::nullopt : doc->GetNodeText(env, item);
             if (!text || text->isEmpty())
                 continue;
             switch (d.Type) {
@@ -661,8 +705,8 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
     const qint16 revision = TblATW->GetSmallint(kAtwKojiUpCount);
     auto root = std::make_unique<TTrObj>();
     root->TrLvl = -1;
-    root->TrNam = TblATW->GetString(kAtwKojiName)
-                  + LCMapStr(QStringLiteral("(第%1回)").arg(revision), kMapFullWidth);
+    root->TrNam = TblATW->GetString(kAtwKojiName) +
+                  LCMapStr(QStringLiteral("(第%1回)").arg(revision), kMapFullWidth);
     root->TrISlt = 1;
     root->LsList = std::make_unique<TLsObjOwnList>();
     root->TrXml = std::make_unique<TXMLTag>();
@@ -672,7 +716,8 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
     // One client names the original-design summary by the design's revision.
     if (GlobalSettings.CityCode == QLatin1String("27000")) {
         if (TSheetKind *kind = FindSheetKind(0x221000))
-            kind->Name = revision <= 0 ? QStringLiteral("当初設計数量総括表") : QStringLiteral("変更設計数量総括表");
+            kind->Name = revision <= 0 ? QStringLiteral("当初設計数量総括表")
+                                       : QStringLiteral("変更設計数量総括表");
     }
 
     TDbTblTool tool(this);
@@ -693,8 +738,10 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
             if (TLsObj *entry = AddLsObj(top, SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN))))
                 LoadLsObj(*sheets, *entry);
             else
-                ShowError(ExpandDesignWord(QStringLiteral("$$データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
-                                                          "%1の%2が認識出来ません。"))
+                ShowError(ExpandDesignWord(
+                              QStringLiteral(
+                                  "$$データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
+                                  "%1の%2が認識出来ません。"))
                               .arg(top.TrNam, sheets->GetString(slwLISTNAME)));
         }
     }
@@ -755,7 +802,8 @@ void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
     if (lists->FindKey({SheetKindCode(SheetKindBase(entry.LsTyp))})) {
         lists->ReadRecord();
         QString rounding;
-        formula.MergeSheetRounding(entry, TSheetRounding::Columns, {lists->GetString(limMARUME)}, rounding);
+        formula.MergeSheetRounding(entry, TSheetRounding::Columns, {lists->GetString(limMARUME)},
+                                   rounding);
         sheets->SetString(slwSUMLISTMARUME, rounding);
     }
     sheets->Post();
@@ -766,8 +814,8 @@ void TDbZQ::LoadLsObj(TTblSLW &sheets, TLsObj &entry) const
     entry.LsNo = sheets.GetInteger(slwSUMLISTNO);
     entry.LsCon = sheets.GetSmallint(slwCONNECTFLAG);
     entry.LsOrder = sheets.GetInteger(slwSUMLISTORDER);
-    entry.LsMrk = quint8((sheets.GetFlag(2) == 1 ? 1 : 0) + (sheets.GetFlag(3) == 1 ? 2 : 0)
-                         + (sheets.GetFlag(4) == 1 ? 4 : 0));
+    entry.LsMrk = quint8((sheets.GetFlag(2) == 1 ? 1 : 0) + (sheets.GetFlag(3) == 1 ? 2 : 0) +
+                         (sheets.GetFlag(4) == 1 ? 4 : 0));
     entry.LsISlt = 1;
     entry.LsWSlt = 1;
     entry.LsDone = 1;

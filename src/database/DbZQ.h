@@ -28,7 +28,8 @@ struct TZQRegistry;
 
 // What the controller needs of the tree view that shows a work's tree; the main window
 // implements it.
-class IDesignTreeView {
+class IDesignTreeView
+{
 public:
     virtual ~IDesignTreeView() = default;
     // Removes every node (with the undo list and the tree clipboard) and the sheet list's items.
@@ -57,7 +58,8 @@ public:
 using TCategoryChooser = std::function<bool(const TGkbnOptions &categories, int32_t preselected,
                                             const QString &cancelCaption, int32_t &code)>;
 
-class TDbZQ : public TMyDb {
+class TDbZQ : public TMyDb
+{
 public:
     TDbZQ();
     ~TDbZQ() override;
@@ -253,8 +255,8 @@ public:
     // Marks a node, its sheets and (for an item without list class) its rows in the parent's
     // sheets deleted with generation DelCount; Purge deletes them. Checked and Expanded are the
     // node's states in the tree view.
-    void MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount, bool purge,
-                         TDbTblTool *tool = nullptr);
+    void MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount,
+                         bool purge, TDbTblTool *tool = nullptr);
     // Writes the record of a pasted node from its source record (in SourceWorkNo, or the
     // current work) under Parent, with copies of its sheets unless AsNew; unless KeepRefs the
     // parent's rows of the item follow the new number.
@@ -265,7 +267,8 @@ public:
                          TDbTblTool *tool = nullptr);
     // A sheet's incomplete mark from an editor's rows (the sheet row, its calculation rows and
     // its unit-quantity rows); the sheet row's flag and the entry follow.
-    static void UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows, TMyMem &unitRows);
+    static void UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows,
+                                     TMyMem &unitRows);
     void SetPrintStartPage(qint16 page);
 
     // ---- conversion of a work read from an older design file
@@ -291,14 +294,17 @@ public:
     void Upgrade201301(const TDBVerList &version, const QString &workNo);
     void Upgrade201700(const TDBVerList &version, const QString &workNo);
     void Upgrade201701(const TDBVerList &version, const QString &workNo);
-    void Upgrade201800(const TDBVerList &version, const QString &workNo, int extra, bool asPriceSheets);
+    void Upgrade201800(const TDBVerList &version, const QString &workNo, int extra,
+                       bool asPriceSheets);
     void Upgrade201900(const TDBVerList &version, const QString &workNo);
     void Upgrade202000(const TDBVerList &version, const QString &workNo);
 
 private:
-    struct TUpgradeStep {
+    struct TUpgradeStep
+    {
         quint32 Threshold;
-        void (TDbZQ::*Run)(const TDBVerList &, const QString &); // none: the sheet-kind question's step
+        void (TDbZQ::*Run)(const TDBVerList &,
+                           const QString &); // none: the sheet-kind question's step
     };
     static std::span<const TUpgradeStep> UpgradeSteps();
     std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
@@ -311,7 +317,6 @@ private:
 
 // Whether an older database was brought to this program's version.
 bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
-
 
 // Suffixes of the further table sets of a work: the set a design file is read into for reference,
 // and the set another design's data is imported into. Table names hold letters and digits only.

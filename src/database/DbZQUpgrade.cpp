@@ -37,9 +37,15 @@ int Fld(TMyTbl &table, const char *name)
 }
 
 // The tables of one conversion step, taken from its own tool, and the step's transaction.
-class TUpgradeJob {
+class TUpgradeJob
+{
 public:
-    TUpgradeJob(TDbZQ &db, const QString &workNo) : m_tool(&db), m_tx(db) { m_tool.SetWorkNo(workNo); }
+    TUpgradeJob(TDbZQ &db, const QString &workNo)
+        : m_tool(&db)
+        , m_tx(db)
+    {
+        m_tool.SetWorkNo(workNo);
+    }
     ~TUpgradeJob()
     {
         for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
@@ -72,8 +78,14 @@ template <class F> void ForEachRow(TMyTbl &table, F &&f)
 }
 
 // A memo column kept as plain tag text, read into a document and written back.
-void LoadTagText(TXMLTag &doc, TMyTbl &table, int field) { doc.SetTagText(table.GetString(field)); }
-void StoreTagText(TXMLTag &doc, TMyTbl &table, int field) { table.SetString(field, doc.GetTagText()); }
+void LoadTagText(TXMLTag &doc, TMyTbl &table, int field)
+{
+    doc.SetTagText(table.GetString(field));
+}
+void StoreTagText(TXMLTag &doc, TMyTbl &table, int field)
+{
+    table.SetString(field, doc.GetTagText());
+}
 
 // A copy of an XML memo column to edit; written back with SetXML.
 void LoadXmlCopy(TXMLTag &doc, TMyTbl &table, int field)
@@ -83,7 +95,10 @@ void LoadXmlCopy(TXMLTag &doc, TMyTbl &table, int field)
         doc.CopyFrom(*stored);
 }
 
-TXMLNode *Root(TXMLTag &doc) { return doc.ForceRoot(); }
+TXMLNode *Root(TXMLTag &doc)
+{
+    return doc.ForceRoot();
+}
 
 // The root elements of a document named Name, in document order (safe to change while walking).
 std::vector<TXMLNode *> Children(TXMLNode *parent, const QString &name = QString())
@@ -98,11 +113,15 @@ std::vector<TXMLNode *> Children(TXMLNode *parent, const QString &name = QString
     return out;
 }
 
-int KindOf(TMyTbl &table, int field) { return SheetKindFromCode(table.GetString(field)); }
+int KindOf(TMyTbl &table, int field)
+{
+    return SheetKindFromCode(table.GetString(field));
+}
 
 bool IsLayoutKind(int base)
 {
-    return base == 0x441000 || base == 0x442000 || base == 0x451000 || base == 0x452000 || base == 0x453000;
+    return base == 0x441000 || base == 0x442000 || base == 0x451000 || base == 0x452000 ||
+           base == 0x453000;
 }
 
 // The layout variants of the older numbering: odd variants move up to the next even one.
@@ -111,7 +130,10 @@ int RenumberedLayout(int kind)
     if (!IsLayoutKind(SheetKindBase(kind)))
         return kind;
     switch (SheetKindVariant(kind)) {
-    case 0x100: case 0x300: case 0x500: case 0x700:
+    case 0x100:
+    case 0x300:
+    case 0x500:
+    case 0x700:
         return SetSheetKindVariant(kind, SheetKindVariant(kind) + 0x100);
     default:
         return kind;
@@ -120,7 +142,8 @@ int RenumberedLayout(int kind)
 
 QString FiveDigits(const char *letter, qint32 number)
 {
-    return QString::fromLatin1(letter) + QString::number(number).rightJustified(5, QLatin1Char('0'));
+    return QString::fromLatin1(letter) +
+           QString::number(number).rightJustified(5, QLatin1Char('0'));
 }
 
 // Lines of a formula text; both line ends of stored texts are accepted.
@@ -150,7 +173,8 @@ void SplitPageBreaks(TXMLTag &doc, TXMLNode *block)
                 if (collected.isEmpty())
                     return;
                 TXMLNode *n = scratch.AddNode(out, {QStringLiteral("line")});
-                scratch.WriteString(n, collected.join(QStringLiteral("\r\n")), QStringLiteral("%txt"));
+                scratch.WriteString(n, collected.join(QStringLiteral("\r\n")),
+                                    QStringLiteral("%txt"));
                 collected.clear();
             };
             const QString text = doc.ReadText(line, QStringLiteral("%txt"));
@@ -180,7 +204,10 @@ void SplitPageBreaks(TXMLTag &doc, TXMLNode *block)
 
 // Column numbers of the unit-quantity sheet's layout: 3 moves to 5, 4 stays, the others move
 // one to the right.
-int RelaidColumn(int a) { return a == 3 ? 5 : a == 4 ? 4 : a + 1; }
+int RelaidColumn(int a)
+{
+    return a == 3 ? 5 : a == 4 ? 4 : a + 1;
+}
 
 void RenameColumns(TXMLNode *parent, const QString &base, bool withRow)
 {
@@ -189,7 +216,8 @@ void RenameColumns(TXMLNode *parent, const QString &base, bool withRow)
             continue;
         int a = 0, b = -1;
         const bool hasRow = TXMLTag::SplitTagIndex(c->Name(), a, b);
-        c->SetName(TXMLTag::NormalizeName(TXMLTag::MakeTagName(base, RelaidColumn(a), withRow && hasRow ? b : -1)));
+        c->SetName(TXMLTag::NormalizeName(
+            TXMLTag::MakeTagName(base, RelaidColumn(a), withRow && hasRow ? b : -1)));
     }
 }
 
@@ -209,7 +237,8 @@ void RelayUnitQuantitySheet(TXMLTag &doc)
         csv.WriteInteger(2, 5);
         doc.WriteString(c, csv.GetCSVText(), QString());
     }
-    RenameColumns(doc.FindNode(root, {QStringLiteral("%colsattr")}), QStringLiteral("%list"), false);
+    RenameColumns(doc.FindNode(root, {QStringLiteral("%colsattr")}), QStringLiteral("%list"),
+                  false);
     TXMLNode *cellAttr = doc.FindNode(root, {QStringLiteral("%cellattr")});
     RenameColumns(cellAttr, QStringLiteral("%cols"), false);
     RenameColumns(cellAttr, QStringLiteral("%cell"), true);
@@ -217,7 +246,8 @@ void RelayUnitQuantitySheet(TXMLTag &doc)
 }
 
 // The schedule of one tree node rebuilt into day blocks.
-struct TScheduleContext {
+struct TScheduleContext
+{
     int Calendar = 1;
     int StartDay = 0; // day number of the design's start date, 0 when unknown
 };
@@ -231,7 +261,8 @@ int DayNumberOf(const QString &text)
     }
 }
 
-void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Extended planQty, Extended calcQty)
+void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Extended planQty,
+                     Extended calcQty)
 {
     TXMLNode *root = doc.FindRoot();
     if (!root)
@@ -242,15 +273,17 @@ void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Exten
         return;
     }
     TXMLNode *calc = doc.FindNode(root, {QStringLiteral("%blcalc")});
-    const bool noPlan = doc.ReadString(calc, QStringLiteral("%inp_plannum")).isEmpty()
-                        && doc.ReadString(calc, QStringLiteral("%ren_plannum")).isEmpty();
+    const bool noPlan = doc.ReadString(calc, QStringLiteral("%inp_plannum")).isEmpty() &&
+                        doc.ReadString(calc, QStringLiteral("%ren_plannum")).isEmpty();
     const Extended q = noPlan ? calcQty : planQty;
-    const QString unitPrice = doc.ReadString(doc.FindNode(root, {QStringLiteral("%blgenk")}), QStringLiteral("%tnk"));
+    const QString unitPrice =
+        doc.ReadString(doc.FindNode(root, {QStringLiteral("%blgenk")}), QStringLiteral("%tnk"));
     for (TXMLNode *s : Children(root, QStringLiteral("%blseko"))) {
         doc.WriteString(s, unitPrice, QStringLiteral("%tnk"));
         if (doc.GetNodeText(s, QStringLiteral("%kdr")))
-            doc.WriteFloat(s, RoundValue(1, 2, doc.ReadFloat(s, QStringLiteral("%kdr")) * Extended(1.7)),
-                           QStringLiteral("%kdr"));
+            doc.WriteFloat(
+                s, RoundValue(1, 2, doc.ReadFloat(s, QStringLiteral("%kdr")) * Extended(1.7)),
+                QStringLiteral("%kdr"));
         bool holiday = false;
         for (const char *k : {"%kdfsat", "%kdfsun", "%kdfcel", "%kdfhol"})
             holiday = holiday || doc.ReadBool(s, QString::fromLatin1(k));
@@ -280,8 +313,10 @@ void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Exten
             doc.WriteInteger(days, add, QStringLiteral("%add"));
         const int party = StrToIntSafe(doc.ReadString(s, QStringLiteral("%party")));
         doc.WriteInteger(days, party < 1 ? 1 : party, QStringLiteral("%party"));
-        doc.WriteStringOrDelete(days, doc.ReadString(s, QStringLiteral("%kbm")), QStringLiteral("%kbm"));
-        doc.WriteStringOrDelete(days, doc.ReadString(s, QStringLiteral("%day")), QStringLiteral("%day"));
+        doc.WriteStringOrDelete(days, doc.ReadString(s, QStringLiteral("%kbm")),
+                                QStringLiteral("%kbm"));
+        doc.WriteStringOrDelete(days, doc.ReadString(s, QStringLiteral("%day")),
+                                QStringLiteral("%day"));
         for (TXMLNode *par : Children(s, QStringLiteral("%par"))) {
             TCSVList old;
             old.SetCSVText(doc.ReadString(par, QString()));
@@ -324,11 +359,16 @@ void RenameEnvKeys(TXMLTag &doc, TXMLNode *env)
     const QString plan = QStringLiteral("%basicsummplannumcal");
     doc.WriteBool(env, !doc.ReadBool(env, plan, false), plan);
     static const char *const moved[][2] = {
-        {"%basiccalgsabtline", "%basiccalcgsabtline"}, {"%basiccalglastline", "%basiccalcglastline"},
-        {"%basiccalgprndiff", "%basiccalcgprndiff"}, {"%basiccalgcommon", "%basiccalcgcommon"},
-        {"%basiccalgcommona4style", "%basiccalcgcommona4style"}, {"%basiccalgblckline", "%basiccalcgblckline"},
-        {"%basiccaluzairline", "%basiccalcpzairline"}, {"%basiccalulastline", "%basiccalcplastline"},
-        {"%basiccalublckline", "%basiccalcpblckline"}, {"%basiccaluprndiff", "%basiccalcpprndiff"},
+        {"%basiccalgsabtline", "%basiccalcgsabtline"},
+        {"%basiccalglastline", "%basiccalcglastline"},
+        {"%basiccalgprndiff", "%basiccalcgprndiff"},
+        {"%basiccalgcommon", "%basiccalcgcommon"},
+        {"%basiccalgcommona4style", "%basiccalcgcommona4style"},
+        {"%basiccalgblckline", "%basiccalcgblckline"},
+        {"%basiccaluzairline", "%basiccalcpzairline"},
+        {"%basiccalulastline", "%basiccalcplastline"},
+        {"%basiccalublckline", "%basiccalcpblckline"},
+        {"%basiccaluprndiff", "%basiccalcpprndiff"},
         {"%basiccalhlastline", "%basiccalhflastline"},
     };
     for (const auto &m : moved) {
@@ -344,8 +384,10 @@ void RenameEnvKeys(TXMLTag &doc, TXMLNode *env)
         doc.WriteInteger(env, doc.ReadInteger(env, QStringLiteral("%Print_CUU_") + two, 0),
                          QStringLiteral("%Print_CPD_") + two);
     }
-    doc.WriteBool(env, doc.ReadBool(env, QStringLiteral("%renkeislcttypg"), true), QStringLiteral("%renkeislcttypcg"));
-    doc.WriteBool(env, doc.ReadBool(env, QStringLiteral("%renkeislcttypu"), false), QStringLiteral("%renkeislcttypcp"));
+    doc.WriteBool(env, doc.ReadBool(env, QStringLiteral("%renkeislcttypg"), true),
+                  QStringLiteral("%renkeislcttypcg"));
+    doc.WriteBool(env, doc.ReadBool(env, QStringLiteral("%renkeislcttypu"), false),
+                  QStringLiteral("%renkeislcttypcp"));
     doc.DeleteNode(env, {QStringLiteral("%renkeislcttypg")});
     doc.DeleteNode(env, {QStringLiteral("%renkeislcttypu")});
 }
@@ -357,18 +399,24 @@ void FillOverheadCorrection(TXMLTag &doc, TXMLNode *root)
     if (!genk)
         return;
     TXMLNode *out = doc.ForceNode(root, {QStringLiteral("%blksyokeihihosei")});
-    auto src = [&](const char *name) { return doc.ReadString(genk, QString::fromLatin1(name)).trimmed(); };
-    auto put = [&](const char *name, const QString &v) { doc.WriteString(out, v, QString::fromLatin1(name)); };
+    auto src = [&](const char *name) {
+        return doc.ReadString(genk, QString::fromLatin1(name)).trimmed();
+    };
+    auto put = [&](const char *name, const QString &v) {
+        doc.WriteString(out, v, QString::fromLatin1(name));
+    };
     auto flag = [&](const char *name, bool v) { doc.WriteBool(out, v, QString::fromLatin1(name)); };
-    auto num = [&](const char *name, Extended v) { doc.WriteFloat(out, v, QString::fromLatin1(name)); };
+    auto num = [&](const char *name, Extended v) {
+        doc.WriteFloat(out, v, QString::fromLatin1(name));
+    };
 
     const QString tax = src("%szer");
     put("%syouhizeiritu", tax.isEmpty() ? QString() : QString::number(StrToIntSafe(tax)));
-    for (const char *k : {"%gskkniniumu", "%gsiuniniumu", "%gskkninitumu", "%gsiuninitumu", "%gsgkninitumu",
-                          "%gsikninitumu", "%gskjninitumu"})
+    for (const char *k : {"%gskkniniumu", "%gsiuniniumu", "%gskkninitumu", "%gsiuninitumu",
+                          "%gsgkninitumu", "%gsikninitumu", "%gskjninitumu"})
         flag(k, false);
-    for (const char *k : {"%gskkniniritu", "%gsiuniniritu", "%gskkninitkin", "%gsiuninitkin", "%gsgkninitkin",
-                          "%gsikninitkin", "%gskjninitkin"})
+    for (const char *k : {"%gskkniniritu", "%gsiuniniritu", "%gskkninitkin", "%gsiuninitkin",
+                          "%gsgkninitkin", "%gsikninitkin", "%gskjninitkin"})
         num(k, 0);
     const char *const rates[][3] = {{"%gknr", "%gsgkniniumu", "%gsgkniniritu"},
                                     {"%iknr", "%gsikniniumu", "%gsikniniritu"},
@@ -414,8 +462,9 @@ std::pair<const char *, const char *> HandOverClass(int level, const TTrWOrderIt
     if (!generalCost)
         return {"01", "000"};
     static const char *const byLevel3[][3] = {
-        {"L00160", "LU99000001", "101"}, {"L00423", "LU99000002", "102"}, {"L00397", "LU99000003", "104"},
-        {"L00143", "LU99000004", "105"}, {"L00745", "LU99000005", "106"}, {"L00245", "LU99000006", "107"},
+        {"L00160", "LU99000001", "101"}, {"L00423", "LU99000002", "102"},
+        {"L00397", "LU99000003", "104"}, {"L00143", "LU99000004", "105"},
+        {"L00745", "LU99000005", "106"}, {"L00245", "LU99000006", "107"},
         {"L00161", "LU99000007", "108"}, {"L00026", "LU99000008", "109"},
     };
     for (const auto &r : byLevel3)
@@ -437,7 +486,10 @@ template <class T> void SetFlagOnEveryRow(TDbZQ &db, const QString &workNo, int 
     job.Commit();
 }
 
-bool BeginsWithCUU(const QString &code) { return code.startsWith(QLatin1String("CUU")); }
+bool BeginsWithCUU(const QString &code)
+{
+    return code.startsWith(QLatin1String("CUU"));
+}
 
 } // namespace
 
@@ -446,9 +498,9 @@ bool BeginsWithCUU(const QString &code) { return code.startsWith(QLatin1String("
 std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 {
     static const TUpgradeStep steps[] = {
-        {0x40000, &TDbZQ::Upgrade40000},   {0x45000, &TDbZQ::Upgrade45000},   {0x46000, &TDbZQ::Upgrade46000},
-        {0x47000, &TDbZQ::Upgrade47000},   {0x50000, &TDbZQ::Upgrade50000},
-        {0x50300, &TDbZQ::Upgrade50300},
+        {0x40000, &TDbZQ::Upgrade40000},   {0x45000, &TDbZQ::Upgrade45000},
+        {0x46000, &TDbZQ::Upgrade46000},   {0x47000, &TDbZQ::Upgrade47000},
+        {0x50000, &TDbZQ::Upgrade50000},   {0x50300, &TDbZQ::Upgrade50300},
         {0x200800, &TDbZQ::Upgrade200800}, {0x201000, &TDbZQ::Upgrade201000},
         {0x201100, &TDbZQ::Upgrade201100}, {0x201101, &TDbZQ::Upgrade201101},
         {0x201200, &TDbZQ::Upgrade201200}, {0x201300, &TDbZQ::Upgrade201300},
@@ -466,7 +518,8 @@ void TDbZQ::UpgradeWork(const TDBVerList &version, const QString &workNo, bool a
                         const std::function<void()> &afterStep)
 {
     if (version.Number < kOldestConvertible)
-        throw EZQError(ExpandDesignWord(QStringLiteral("この$$ファイルは古い形式のため読み込めません。")));
+        throw EZQError(
+            ExpandDesignWord(QStringLiteral("この$$ファイルは古い形式のため読み込めません。")));
     for (const TUpgradeStep &step : UpgradeSteps()) {
         if (step.Threshold <= version.Number)
             continue;
@@ -527,9 +580,10 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
         tr.SetInteger(Fld(tr, f), 0);
     tr.SetSmallint(Fld(tr, "SENTAKUSIGN"), 1);
     tr.SetSmallint(Fld(tr, "HONFUTAIKUBN"), 0);
-    for (const char *f : {"MSYOCODESEQ", "KANRICODE", "MSYOKIKA", "MSYOKIKA2", "CONVERTTBL", "TREEMARUME", "TEKIYO",
-                          "PLANTEKIYO", "GSUMTEKIYO", "STARTYMD", "FLAG", "TOTALFLAG", "SYUKEITAIKUBN",
-                          "KASETUKOUFLAG", "SYUKOUSYUCODE", "SEKISANSIKI"})
+    for (const char *f :
+         {"MSYOCODESEQ", "KANRICODE", "MSYOKIKA", "MSYOKIKA2", "CONVERTTBL", "TREEMARUME", "TEKIYO",
+          "PLANTEKIYO", "GSUMTEKIYO", "STARTYMD", "FLAG", "TOTALFLAG", "SYUKEITAIKUBN",
+          "KASETUKOUFLAG", "SYUKOUSYUCODE", "SEKISANSIKI"})
         tr.SetString(Fld(tr, f), QString());
     tr.SetString(Fld(tr, "MSYOCODE"), workKind);
     tr.SetString(Fld(tr, "MSYONAME"), workKindName);
@@ -541,24 +595,27 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
         tr.SetFloat(Fld(tr, f), 1);
     for (const char *f : {"ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM", "KONKKEIYAKNUM", "ZOUGENNUM"})
         tr.SetFloat(Fld(tr, f), 0);
-    for (const char *f : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST",
-                          "KONKKEIYAKVOLEXIST"})
+    for (const char *f : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST",
+                          "ZENKKEIYAKVOLEXIST", "KONKKEIYAKVOLEXIST"})
         tr.SetSmallint(Fld(tr, f), 0);
     {
         TXMLTag doc;
-        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")}), workKind, QStringLiteral("%trdna"));
+        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")}), workKind,
+                        QStringLiteral("%trdna"));
         StoreTagText(doc, tr, Fld(tr, "TREESANSIKI"));
     }
     tr.Post();
 
     // Parents of the old top level, and the total flags of the tree master.
     TXMLTag &doc = ScratchXml1;
-    const int fParent = Fld(tr, "PARENTNO"), fCode = Fld(tr, "MSYOCODE"), fText = Fld(tr, "TREESANSIKI");
+    const int fParent = Fld(tr, "PARENTNO"), fCode = Fld(tr, "MSYOCODE"),
+              fText = Fld(tr, "TREESANSIKI");
     bool topIncomplete = false;
     ForEachRow(tr, [&] {
         const bool wasTop = tr.GetInteger(fParent) == -1;
         LoadTagText(doc, tr, fText);
-        TMasterNode *master = FindTreeMasterNode(nodes, masters, tr.GetString(fCode), category, &doc);
+        TMasterNode *master =
+            FindTreeMasterNode(nodes, masters, tr.GetString(fCode), category, &doc);
         const TMstItmTRM *item = master ? nodes.Item(master) : nullptr;
         if (!wasTop && !item)
             return;
@@ -607,8 +664,10 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
             const auto source = doc.GetNodeText(line, QString::fromLatin1(p[0]));
             if (!source)
                 continue;
-            sheet.WriteString(block, *source + QLatin1Char(',') + FloatToPlainStr(linked.GetFloat(Fld(linked, p[1])))
-                                         + QString::fromUtf8(p[2]),
+            sheet.WriteString(block,
+                              *source + QLatin1Char(',') +
+                                  FloatToPlainStr(linked.GetFloat(Fld(linked, p[1]))) +
+                                  QString::fromUtf8(p[2]),
                               QString::fromLatin1(p[3]));
         }
         linked.Edit();
@@ -619,8 +678,8 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
     materials.Open();
     auto closeMaterials = qScopeGuard([&] { materials.Close(); });
     materials.SelectIndex(0);
-    const int fKind = Fld(cl, "CALCLISTKUBN"), fRow = Fld(cl, "CALCLISTSANSIKI"), fOrder = Fld(cl, "CALCLISTORDER"),
-              fRound = Fld(cl, "CALCLISTMARUME");
+    const int fKind = Fld(cl, "CALCLISTKUBN"), fRow = Fld(cl, "CALCLISTSANSIKI"),
+              fOrder = Fld(cl, "CALCLISTORDER"), fRound = Fld(cl, "CALCLISTMARUME");
     ForEachRow(cl, [&] {
         const int kind = KindOf(cl, fKind);
         const int base = SheetKindBase(kind);
@@ -628,20 +687,25 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
             return;
         LoadTagText(doc, cl, fRow);
         TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
-        const bool unitFigure = base == 0x491000 && SheetKindVariant(kind) == 0 && cl.GetInteger(fOrder) == 0;
+        const bool unitFigure =
+            base == 0x491000 && SheetKindVariant(kind) == 0 && cl.GetInteger(fOrder) == 0;
         bool changed = false;
         if (unitFigure) {
-            figure(doc.ReadString(calc, QStringLiteral("%fig")), doc.ReadString(calc, QStringLiteral("%fag")));
+            figure(doc.ReadString(calc, QStringLiteral("%fig")),
+                   doc.ReadString(calc, QStringLiteral("%fag")));
         } else {
             for (TXMLNode *line : Children(calc, QStringLiteral("line"))) {
                 const QString type = doc.ReadString(line, QStringLiteral("%typ"));
-                if (type == QStringLiteral("全体図") || type == QStringLiteral("詳細図") || type == QStringLiteral("参照図")) {
-                    figure(doc.ReadString(line, QStringLiteral("%fig")), doc.ReadString(line, QStringLiteral("%fag")));
+                if (type == QStringLiteral("全体図") || type == QStringLiteral("詳細図") ||
+                    type == QStringLiteral("参照図")) {
+                    figure(doc.ReadString(line, QStringLiteral("%fig")),
+                           doc.ReadString(line, QStringLiteral("%fag")));
                 } else if (type == QStringLiteral("計算書")) {
                     linkSheet(line);
                 } else if (const auto text = doc.GetNodeText(line, QStringLiteral("%txt"))) {
                     QString t = doc.ReadText(line, QStringLiteral("%txt"));
-                    t.replace(QLatin1Char('#'), QLatin1Char('"')).replace(QStringLiteral("＃"), QStringLiteral("”"));
+                    t.replace(QLatin1Char('#'), QLatin1Char('"'))
+                        .replace(QStringLiteral("＃"), QStringLiteral("”"));
                     doc.WriteString(line, t, QStringLiteral("%txt"));
                     changed = true;
                 }
@@ -654,8 +718,10 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
             TXMLTag rounding;
             LoadTagText(rounding, cl, fRound);
             TXMLNode *root = Root(rounding);
-            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cmcal")), QStringLiteral("%gmcal"));
-            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cketa")), QStringLiteral("%gketa"));
+            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cmcal")),
+                                 QStringLiteral("%gmcal"));
+            rounding.WriteString(root, rounding.ReadString(root, QStringLiteral("%cketa")),
+                                 QStringLiteral("%gketa"));
             StoreTagText(rounding, cl, fRound);
         }
         if (base == 0x491000) {
@@ -687,8 +753,9 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
         if (columns[0] != 0) {
             TXMLNode *cells = sheet.ForceNode(root, {QStringLiteral("%celldata")});
             for (int i = 0; i < 3; ++i)
-                sheet.WriteString(cells, sheet.ReadString(map, QStringLiteral("%tnas%1").arg(i + 1)),
-                                  TXMLTag::MakeTagName(QStringLiteral("%cell"), columns[size_t(i)], 1));
+                sheet.WriteString(
+                    cells, sheet.ReadString(map, QStringLiteral("%tnas%1").arg(i + 1)),
+                    TXMLTag::MakeTagName(QStringLiteral("%cell"), columns[size_t(i)], 1));
         }
         sheet.DeleteNode(map);
         sl.Edit();
@@ -756,8 +823,10 @@ void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
                 changed = true;
             }
         }
-        if ((base == 0x441000 || base == 0x451000 || base == 0x452000) && doc.FindNode(calc, {QStringLiteral("%dst")})) {
-            for (const char *k : {"%avr", "%avr2", "%avr3", "%wid", "%wid2", "%wid3", "%sec", "%sec2", "%sec3"}) {
+        if ((base == 0x441000 || base == 0x451000 || base == 0x452000) &&
+            doc.FindNode(calc, {QStringLiteral("%dst")})) {
+            for (const char *k :
+                 {"%avr", "%avr2", "%avr3", "%wid", "%wid2", "%wid3", "%sec", "%sec2", "%sec3"}) {
                 const QString name = QString::fromLatin1(k);
                 if (const auto v = doc.GetNodeText(calc, name); v && v->trimmed().isEmpty()) {
                     doc.WriteString(calc, QStringLiteral("0"), name);
@@ -768,8 +837,10 @@ void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
         QString newCode;
         if (RenumberedLayout(kind) != kind)
             newCode = SheetKindCode(RenumberedLayout(kind));
-        if (base == 0x491000 && doc.ReadString(calc, QStringLiteral("%zcd")).startsWith(QLatin1Char('A'))) {
-            doc.WriteString(calc, FiveDigits("OPZ", NextATWNumber(counters, atwKojiSpL5No, true)), QStringLiteral("%zcd"));
+        if (base == 0x491000 &&
+            doc.ReadString(calc, QStringLiteral("%zcd")).startsWith(QLatin1Char('A'))) {
+            doc.WriteString(calc, FiveDigits("OPZ", NextATWNumber(counters, atwKojiSpL5No, true)),
+                            QStringLiteral("%zcd"));
             changed = true;
         }
         if (!changed && newCode.isEmpty())
@@ -826,15 +897,19 @@ void TDbZQ::Upgrade47000(const TDBVerList &, const QString &workNo)
     auto &tl = job.Table<TTblTLW>(0);
     for (tl.First(); !tl.Eof();)
         tl.Delete();
-    const int fKind = Fld(cl, "CALCLISTKUBN"), fText = Fld(cl, "CALCLISTSANSIKI"), fOrder = Fld(cl, "CALCLISTORDER");
-    auto copy = [&](const char *to, const char *from) { tl.SetVariant(Fld(tl, to), cl.GetVariant(Fld(cl, from))); };
+    const int fKind = Fld(cl, "CALCLISTKUBN"), fText = Fld(cl, "CALCLISTSANSIKI"),
+              fOrder = Fld(cl, "CALCLISTORDER");
+    auto copy = [&](const char *to, const char *from) {
+        tl.SetVariant(Fld(tl, to), cl.GetVariant(Fld(cl, from)));
+    };
     ForEachRow(cl, [&] {
         if (SheetKindBase(KindOf(cl, fKind)) != 0x491000)
             return;
         const qint32 order = cl.GetInteger(fOrder);
         ScratchXml1.SetTagText(cl.GetString(fText));
         const QString itemCode = ScratchXml1.ReadString(
-            ScratchXml1.FindNode(ScratchXml1.FindRoot(), {QStringLiteral("%blcalc")}), QStringLiteral("%zcd"));
+            ScratchXml1.FindNode(ScratchXml1.FindRoot(), {QStringLiteral("%blcalc")}),
+            QStringLiteral("%zcd"));
         tl.Append();
         tl.SetInteger(Fld(tl, "TANSLISTNO"), cl.GetInteger(Fld(cl, "CALCLISTNO")));
         tl.SetSmallint(Fld(tl, "TANSLISTLEVEL"), order != 0 ? 6 : 0);
@@ -888,7 +963,8 @@ void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
         TXMLTag sheet;
         LoadXmlCopy(sheet, sl, fSheet);
         bool changed = false;
-        for (TXMLNode *cell : Children(sheet.FindNode(sheet.FindRoot(), {QStringLiteral("%celldata")}))) {
+        for (TXMLNode *cell :
+             Children(sheet.FindNode(sheet.FindRoot(), {QStringLiteral("%celldata")}))) {
             const QString text = sheet.ReadText(cell, QString());
             const QStringList lines = formula.RenameSqrFunction(text, false);
             if (lines.isEmpty() || lines.first() == text)
@@ -903,7 +979,13 @@ void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
         sl.Post();
     });
     TXMLTag &doc = ScratchXml1;
-    struct Rows { TMyTbl *Table; const char *Kind; const char *Text; int Base; };
+    struct Rows
+    {
+        TMyTbl *Table;
+        const char *Kind;
+        const char *Text;
+        int Base;
+    };
     for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", 0x431000},
                           Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", 0x491000}}) {
         TMyTbl &t = *r.Table;
@@ -914,13 +996,16 @@ void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
             LoadTagText(doc, t, fText);
             bool changed = false;
             for (const char *block : {"%blcalc_old", "%blcalc"})
-                for (TXMLNode *line : Children(doc.FindNode(doc.FindRoot(), {QString::fromLatin1(block)}), QStringLiteral("line")))
+                for (TXMLNode *line :
+                     Children(doc.FindNode(doc.FindRoot(), {QString::fromLatin1(block)}),
+                              QStringLiteral("line")))
                     for (const char *item : {"%txt", "%dsp"}) {
                         const QString name = QString::fromLatin1(item);
                         if (!doc.GetNodeText(line, name))
                             continue;
                         const QString text = doc.ReadText(line, name);
-                        const QString rebuilt = formula.RenameSqrFunction(text, true).join(QStringLiteral("\r\n"));
+                        const QString rebuilt =
+                            formula.RenameSqrFunction(text, true).join(QStringLiteral("\r\n"));
                         if (rebuilt == text)
                             continue;
                         doc.WriteString(line, rebuilt, name);
@@ -956,7 +1041,8 @@ void TDbZQ::Upgrade200800(const TDBVerList &, const QString &workNo)
         tl.SetFlagBoolean(23, true);
         tl.Post();
         LoadTagText(doc, tl, fText);
-        const std::vector<TXMLNode *> contract = Children(doc.FindRoot(), QStringLiteral("%sp_tank_sou_d"));
+        const std::vector<TXMLNode *> contract =
+            Children(doc.FindRoot(), QStringLiteral("%sp_tank_sou_d"));
         if (contract.empty())
             return;
         TXMLTag link;
@@ -983,7 +1069,8 @@ void TDbZQ::Upgrade201000(const TDBVerList &, const QString &workNo)
     auto &tl = job.Table<TTblTLW>(0);
     qint16 general = 1;
     for (int i = 0; i < GyomuOptions.Count(); ++i)
-        if (GyomuOptions[i]->Descriptor && GyomuOptions[i]->Descriptor->Caption == QStringLiteral("一般土木"))
+        if (GyomuOptions[i]->Descriptor &&
+            GyomuOptions[i]->Descriptor->Caption == QStringLiteral("一般土木"))
             general = qint16(GyomuOptions[i]->Code);
     at.First();
     if (!at.Eof()) {
@@ -1036,9 +1123,10 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
     if (!at.Eof()) {
         const int fPlan = Fld(at, "KOJIPLANYMD");
         const QString nendo = at.GetString(Fld(at, "NENDOHAN"));
-        if (!nendo.isEmpty() && at.GetString(fPlan).isEmpty() && at.GetString(Fld(at, "KOJIBUGAKYMD")).isEmpty()) {
+        if (!nendo.isEmpty() && at.GetString(fPlan).isEmpty() &&
+            at.GetString(Fld(at, "KOJIBUGAKYMD")).isEmpty()) {
             const QString date = NendoStartYmd(job.Tool(), at.GetSmallint(Fld(at, "SYSTEMKUBN")),
-                                                   at.GetString(Fld(at, "JICHITAICODE")), nendo);
+                                               at.GetString(Fld(at, "JICHITAICODE")), nendo);
             at.Edit();
             at.SetString(fPlan, date);
             at.Post();
@@ -1054,9 +1142,11 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
                 const auto v = doc.GetNodeText(s, from);
                 if (!v)
                     continue;
-                const QString on = v->trimmed() == QStringLiteral("2") ? QStringLiteral("1") : QStringLiteral("0");
+                const QString on =
+                    v->trimmed() == QStringLiteral("2") ? QStringLiteral("1") : QStringLiteral("0");
                 for (const char *day : {"sat", "sun", "cel", "hol"})
-                    doc.WriteString(s, on, QStringLiteral("%kdf") + QLatin1String(day) + QLatin1String(suffix));
+                    doc.WriteString(
+                        s, on, QStringLiteral("%kdf") + QLatin1String(day) + QLatin1String(suffix));
             }
         }
         tr.Edit();
@@ -1065,7 +1155,8 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
             tr.SetFlag(4, 1);
         tr.Post();
     });
-    const int fSlKind = Fld(sl, "SUMLISTKUBN"), fSlSel = Fld(sl, "SENTAKUSIGN"), fSlText = Fld(sl, "SUMLISTSANSIKI");
+    const int fSlKind = Fld(sl, "SUMLISTKUBN"), fSlSel = Fld(sl, "SENTAKUSIGN"),
+              fSlText = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
         const int kind = KindOf(sl, fSlKind);
         if (!(IsTallySheetKind(kind) || IsCalcSheetKind(kind)))
@@ -1081,7 +1172,13 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
         }
         sl.Post();
     });
-    struct Rows { TMyTbl *Table; const char *Kind; const char *Text; int Base; };
+    struct Rows
+    {
+        TMyTbl *Table;
+        const char *Kind;
+        const char *Text;
+        int Base;
+    };
     for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", 0x431000},
                           Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", 0x491000}}) {
         TMyTbl &t = *r.Table;
@@ -1155,7 +1252,8 @@ void TDbZQ::Upgrade201300(const TDBVerList &, const QString &workNo)
         at.Post();
     }
     const QString drawing = QStringLiteral("図面"), common = QStringLiteral("共通計算書");
-    const int fKind = Fld(sl, "SUMLISTKUBN"), fName = Fld(sl, "LISTNAME"), fText = Fld(sl, "SUMLISTSANSIKI");
+    const int fKind = Fld(sl, "SUMLISTKUBN"), fName = Fld(sl, "LISTNAME"),
+              fText = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
         const int base = SheetKindBase(KindOf(sl, fKind));
         if (base != 0x113000 && base != 0x462000)
@@ -1217,18 +1315,24 @@ void TDbZQ::Upgrade201301(const TDBVerList &, const QString &workNo)
                     continue;
                 int a = 0, b = -1;
                 if (TXMLTag::SplitTagIndex(c->Name(), a, b) && (b == 1 || b == 2))
-                    c->SetName(TXMLTag::NormalizeName(TXMLTag::MakeTagName(QStringLiteral("%cell"), a, b + 1)));
+                    c->SetName(TXMLTag::NormalizeName(
+                        TXMLTag::MakeTagName(QStringLiteral("%cell"), a, b + 1)));
             }
-            for (TXMLNode *v : Children(doc.FindNode(root, {QStringLiteral("%blcln")}), QStringLiteral("%clval"))) {
+            for (TXMLNode *v : Children(doc.FindNode(root, {QStringLiteral("%blcln")}),
+                                        QStringLiteral("%clval"))) {
                 TCSVList csv;
                 csv.SetCSVText(doc.ReadString(v, QString()) + QStringLiteral(",,,"));
                 QString field = csv.ReadString(2, QString());
                 const qsizetype dash = field.lastIndexOf(QLatin1Char('-'));
                 if (!field.isEmpty() && dash >= 0 && field.mid(dash + 1) != QStringLiteral("合計"))
-                    field = field.left(dash) + QStringLiteral("-") + QString::number(StrToIntSafe(field.mid(dash + 1)) + 1);
+                    field = field.left(dash) + QStringLiteral("-") +
+                            QString::number(StrToIntSafe(field.mid(dash + 1)) + 1);
                 QStringList quoted;
-                for (const QString &f : {csv.ReadString(0, QString()), csv.ReadString(1, QString()), field})
-                    quoted << QLatin1Char('"') + QString(f).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+                for (const QString &f :
+                     {csv.ReadString(0, QString()), csv.ReadString(1, QString()), field})
+                    quoted << QLatin1Char('"') +
+                                  QString(f).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                                  QLatin1Char('"');
                 doc.WriteString(v, quoted.join(QLatin1Char(',')), QString());
             }
         } else {
@@ -1271,7 +1375,8 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
         TXMLTag doc;
         LoadXmlCopy(doc, at, atwKojiSansiki);
         TXMLNode *root = Root(doc);
-        ctx.Calendar = doc.ReadInteger(doc.FindNode(root, {QStringLiteral("%blseko_calen")}), QStringLiteral("%calendar"), 1);
+        ctx.Calendar = doc.ReadInteger(doc.FindNode(root, {QStringLiteral("%blseko_calen")}),
+                                       QStringLiteral("%calendar"), 1);
         TXMLNode *env = doc.FindNode(root, {QStringLiteral("%blenv")});
         if (doc.GetNodeText(env, QStringLiteral("%kplnbarchart")))
             doc.WriteInteger(env, doc.ReadInteger(env, QStringLiteral("%kplnbarchart")) > 1 ? 1 : 0,
@@ -1285,8 +1390,8 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
         at.Post();
     }
     TXMLTag &doc = ScratchXml1;
-    const int fText = Fld(tr, "TREESANSIKI"), fLevel = Fld(tr, "TREELEVEL"), fPlan = Fld(tr, "KONKPLANNUM"),
-              fCalc = Fld(tr, "KONKCALCNUM");
+    const int fText = Fld(tr, "TREESANSIKI"), fLevel = Fld(tr, "TREELEVEL"),
+              fPlan = Fld(tr, "KONKPLANNUM"), fCalc = Fld(tr, "KONKCALCNUM");
     ForEachRow(tr, [&] {
         LoadTagText(doc, tr, fText);
         RebuildSchedule(doc, tr.GetSmallint(fLevel), ctx, tr.GetFloat(fPlan), tr.GetFloat(fCalc));
@@ -1300,7 +1405,8 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
             return;
         TXMLTag sheet;
         LoadXmlCopy(sheet, sl, fSlText);
-        sheet.WriteInteger(sheet.ForceNode(Root(sheet), {QStringLiteral("%bltpna")}), 2, QStringLiteral("%cdefna"));
+        sheet.WriteInteger(sheet.ForceNode(Root(sheet), {QStringLiteral("%bltpna")}), 2,
+                           QStringLiteral("%cdefna"));
         sl.Edit();
         sl.SetXML(fSlText, &sheet);
         sl.Post();
@@ -1319,7 +1425,10 @@ void TDbZQ::Upgrade201701(const TDBVerList &, const QString &workNo)
         LoadXmlCopy(doc, at, atwKojiSansiki);
         TXMLNode *data = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blseko_data")});
         for (const char *block : {"%bljunbi", "%blatoka"})
-            ShiftScheduleStarts(doc, Children(doc.FindNode(data, {QString::fromLatin1(block)}), QStringLiteral("%blseko")), 1);
+            ShiftScheduleStarts(doc,
+                                Children(doc.FindNode(data, {QString::fromLatin1(block)}),
+                                         QStringLiteral("%blseko")),
+                                1);
         at.Edit();
         at.SetXML(atwKojiSansiki, &doc);
         at.Post();
@@ -1377,8 +1486,9 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
     if (!TrackWorkMode) {
         TXMLTag &doc = ScratchXml1;
         TTrWOrderList paths;
-        const int fText = Fld(tr, "TREESANSIKI"), fLevel = Fld(tr, "TREELEVEL"), fNo = Fld(tr, "TREENO"),
-                  fParent = Fld(tr, "PARENTNO"), fCode = Fld(tr, "MSYOCODE");
+        const int fText = Fld(tr, "TREESANSIKI"), fLevel = Fld(tr, "TREELEVEL"),
+                  fNo = Fld(tr, "TREENO"), fParent = Fld(tr, "PARENTNO"),
+                  fCode = Fld(tr, "MSYOCODE");
         ForEachRow(tr, [&] {
             const int level = tr.GetSmallint(fLevel);
             const TTrWOrderItem *path =
@@ -1388,8 +1498,10 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
             LoadTagText(doc, tr, fText);
             TXMLNode *root = Root(doc);
             TXMLNode *genk = doc.FindNode(root, {QStringLiteral("%blgenk")});
-            if (revisions > 0 && doc.GetNodeText(genk, QStringLiteral("%tnk")) && !doc.GetNodeText(genk, QStringLiteral("%htk")))
-                doc.WriteString(genk, doc.ReadString(genk, QStringLiteral("%tnk")), QStringLiteral("%htk"));
+            if (revisions > 0 && doc.GetNodeText(genk, QStringLiteral("%tnk")) &&
+                !doc.GetNodeText(genk, QStringLiteral("%htk")))
+                doc.WriteString(genk, doc.ReadString(genk, QStringLiteral("%tnk")),
+                                QStringLiteral("%htk"));
             if (!doc.FindNode(root, {QStringLiteral("%blwebdruvo")})) {
                 const auto [total, temporary] = HandOverClass(level, *path);
                 TXMLNode *block = doc.ForceNode(root, {QStringLiteral("%blwebdruvo")});
@@ -1402,7 +1514,8 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
         });
     }
 
-    const int fKind = Fld(sl, "SUMLISTKUBN"), fName = Fld(sl, "LISTNAME"), fSlText = Fld(sl, "SUMLISTSANSIKI");
+    const int fKind = Fld(sl, "SUMLISTKUBN"), fName = Fld(sl, "LISTNAME"),
+              fSlText = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
         const QString code = sl.GetString(fKind);
         if (!BeginsWithCUU(code))
@@ -1432,8 +1545,8 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
         }
     });
 
-    const int fTlKind = Fld(tl, "TANSLISTKUBN"), fDel = Fld(tl, "DELCOUNT"), fItem = Fld(tl, "ZAIRCODE"),
-              fTlText = Fld(tl, "TANSLISTSANSIKI");
+    const int fTlKind = Fld(tl, "TANSLISTKUBN"), fDel = Fld(tl, "DELCOUNT"),
+              fItem = Fld(tl, "ZAIRCODE"), fTlText = Fld(tl, "TANSLISTSANSIKI");
     TXMLTag &doc = ScratchXml1;
     ForEachRow(tl, [&] {
         const QString code = tl.GetString(fTlKind);
@@ -1453,10 +1566,12 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
                 tl.SetFlagBoolean(23, true);
             const QString item = tl.GetString(fItem);
             if (asPriceSheets && !TrackWorkMode && !item.isEmpty() && !IsSpecialItemCode(item)) {
-                const QString newItem = FiveDigits("WYB", NextATWNumber(counters, atwKojiSpL5No, true));
+                const QString newItem =
+                    FiveDigits("WYB", NextATWNumber(counters, atwKojiSpL5No, true));
                 tl.SetString(fItem, newItem);
                 LoadTagText(doc, tl, fTlText);
-                doc.WriteString(doc.ForceNode(Root(doc), {QStringLiteral("%blcalc")}), newItem, QStringLiteral("%zcd"));
+                doc.WriteString(doc.ForceNode(Root(doc), {QStringLiteral("%blcalc")}), newItem,
+                                QStringLiteral("%zcd"));
                 StoreTagText(doc, tl, fTlText);
             }
         }
@@ -1478,15 +1593,18 @@ void TDbZQ::Upgrade201900(const TDBVerList &, const QString &workNo)
         TXMLNode *root = Root(doc);
         TXMLNode *contract = doc.FindNode(root, {QStringLiteral("%blktankakeiyaku")});
         at.Edit();
-        const char *const moved[][2] = {{"%atwken", "KENCODE"}, {"%atwcikken", "CHIKUKENCODE"}, {"%atwcik", "CHIKUCODE"}};
+        const char *const moved[][2] = {
+            {"%atwken", "KENCODE"}, {"%atwcikken", "CHIKUKENCODE"}, {"%atwcik", "CHIKUCODE"}};
         for (const auto &m : moved) {
             if (contract)
                 at.SetString(Fld(at, m[1]), doc.ReadString(contract, QString::fromLatin1(m[0])));
             doc.DeleteNode(contract, {QString::fromLatin1(m[0])});
-            doc.DeleteNode(doc.FindNode(root, {QStringLiteral("%blztankakeiyaku")}), {QString::fromLatin1(m[0])});
+            doc.DeleteNode(doc.FindNode(root, {QStringLiteral("%blztankakeiyaku")}),
+                           {QString::fromLatin1(m[0])});
         }
         TXMLNode *env = doc.ForceNode(root, {QStringLiteral("%blenv")});
-        for (const char *k : {"%basicsumadspmssk", "%basicsuma2line", "%basicsumadspcode", "%basicsumadsplvl6"}) {
+        for (const char *k :
+             {"%basicsumadspmssk", "%basicsuma2line", "%basicsumadspcode", "%basicsumadsplvl6"}) {
             const QString key = QString::fromLatin1(k);
             const bool v = doc.ReadBool(env, key);
             for (const char *s : {"_0", "_1"})
@@ -1506,7 +1624,8 @@ void TDbZQ::Upgrade201900(const TDBVerList &, const QString &workNo)
             if (TXMLNode *total = doc.FindNode(data, {QStringLiteral("%kgk")}))
                 doc.MoveNode(doc.ForceNode(data, {QStringLiteral("%blsekoatrb")}), total);
             for (const char *block : {"%bljunbi", "%blatoka"})
-                LowerRates(doc, Children(doc.FindNode(data, {QString::fromLatin1(block)}), QStringLiteral("%blseko")));
+                LowerRates(doc, Children(doc.FindNode(data, {QString::fromLatin1(block)}),
+                                         QStringLiteral("%blseko")));
         }
         at.SetXML(atwKojiSansiki, &doc);
         at.Post();
@@ -1518,7 +1637,9 @@ void TDbZQ::Upgrade201900(const TDBVerList &, const QString &workNo)
         TXMLNode *root = Root(doc);
         TXMLNode *web = doc.FindNode(root, {QStringLiteral("%blwebdruvo")});
         tr.Edit();
-        const char *const moved[][2] = {{"%csyukei", "SYUKEITAIKUBN"}, {"%ckasetu", "KASETUKOUFLAG"}, {"%ckousyucd", "SYUKOUSYUCODE"}};
+        const char *const moved[][2] = {{"%csyukei", "SYUKEITAIKUBN"},
+                                        {"%ckasetu", "KASETUKOUFLAG"},
+                                        {"%ckousyucd", "SYUKOUSYUCODE"}};
         for (const auto &m : moved)
             if (web) {
                 tr.SetString(Fld(tr, m[1]), doc.ReadString(web, QString::fromLatin1(m[0])));
@@ -1536,14 +1657,17 @@ void TDbZQ::Upgrade201900(const TDBVerList &, const QString &workNo)
         TXMLNode *contract = doc.FindNode(root, {QStringLiteral("%blktankakeiyaku")});
         tl.Edit();
         if (contract) {
-            tl.SetString(Fld(tl, "CHIKUKENCODE"), doc.ReadString(contract, QStringLiteral("%mstken")));
+            tl.SetString(Fld(tl, "CHIKUKENCODE"),
+                         doc.ReadString(contract, QStringLiteral("%mstken")));
             tl.SetString(Fld(tl, "CHIKUCODE"), doc.ReadString(contract, QStringLiteral("%mstcik")));
-            tl.SetString(Fld(tl, "TEKIYOUYMD"), doc.ReadString(contract, QStringLiteral("%mstymd")));
+            tl.SetString(Fld(tl, "TEKIYOUYMD"),
+                         doc.ReadString(contract, QStringLiteral("%mstymd")));
             tl.SetFloat(Fld(tl, "MSTTANKA"), doc.ReadFloat(contract, QStringLiteral("%msttnk")));
         }
         for (const char *k : {"%mstken", "%mstcik", "%mstymd", "%msttnk"}) {
             doc.DeleteNode(contract, {QString::fromLatin1(k)});
-            doc.DeleteNode(doc.FindNode(root, {QStringLiteral("%blztankakeiyaku")}), {QString::fromLatin1(k)});
+            doc.DeleteNode(doc.FindNode(root, {QStringLiteral("%blztankakeiyaku")}),
+                           {QString::fromLatin1(k)});
         }
         StoreTagText(doc, tl, fTlText);
         tl.Post();
@@ -1559,11 +1683,15 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
     auto &sl = job.Table<TTblSLW>(0);
     static const int variants[] = {0xF00, 0x000, 0x100, 0x200, 0x300};
     int counts[5] = {};
-    const int fTree = Fld(sl, "TREENO"), fKind = Fld(sl, "SUMLISTKUBN"), fSel = Fld(tr, "SENTAKUSIGN");
-    auto nodeSelected = [&](qint32 treeNo) { return tr.FindKey({treeNo}) && tr.GetSmallint(fSel) == 1; };
+    const int fTree = Fld(sl, "TREENO"), fKind = Fld(sl, "SUMLISTKUBN"),
+              fSel = Fld(tr, "SENTAKUSIGN");
+    auto nodeSelected = [&](qint32 treeNo) {
+        return tr.FindKey({treeNo}) && tr.GetSmallint(fSel) == 1;
+    };
     ForEachRow(sl, [&] {
         const QString code = sl.GetString(fKind);
-        if (SheetKindBase(SheetKindFromCode(code)) != 0x330000 || !nodeSelected(sl.GetInteger(fTree)))
+        if (SheetKindBase(SheetKindFromCode(code)) != 0x330000 ||
+            !nodeSelected(sl.GetInteger(fTree)))
             return;
         for (int i = 0; i < 5; ++i)
             if (SheetKindCode(0x330000 + variants[i]) == code) {
@@ -1585,7 +1713,8 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
         LoadXmlCopy(doc, at, atwKojiSansiki);
         TXMLNode *env = doc.ForceNode(Root(doc), {QStringLiteral("%blenv")});
         for (const char *k : {"%basicsumadspmssk_0", "%basicsumadspmssk_1"})
-            doc.WriteInteger(env, doc.ReadBool(env, QString::fromLatin1(k)) ? 1 : 0, QString::fromLatin1(k));
+            doc.WriteInteger(env, doc.ReadBool(env, QString::fromLatin1(k)) ? 1 : 0,
+                             QString::fromLatin1(k));
         doc.WriteString(env, chosenCode, QStringLiteral("%basicsumgstyle"));
         at.Edit();
         at.SetXML(atwKojiSansiki, &doc);

@@ -15,9 +15,13 @@ namespace {
 const QString kKojiCodeName = QStringLiteral("KOJICODE");
 
 // Closes a table on every way out of an operation that opened it.
-class TCloseGuard {
+class TCloseGuard
+{
 public:
-    explicit TCloseGuard(TMyTbl &table) : m_table(table) {}
+    explicit TCloseGuard(TMyTbl &table)
+        : m_table(table)
+    {
+    }
     ~TCloseGuard() { m_table.Close(); }
     TCloseGuard(const TCloseGuard &) = delete;
     TCloseGuard &operator=(const TCloseGuard &) = delete;
@@ -57,7 +61,8 @@ void CopyStoredToWork(TMyTbl &stored, TMyTbl &work, const QString &kojiCode, con
     stored.CancelRange();
 }
 
-void CopyWorkToStored(TMyTbl &stored, TDesignWorkTbl &work, const QString &kojiCode, bool keepExisting)
+void CopyWorkToStored(TMyTbl &stored, TDesignWorkTbl &work, const QString &kojiCode,
+                      bool keepExisting)
 {
     if (!keepExisting)
         DeleteStoredDesign(stored, kojiCode);
@@ -117,7 +122,8 @@ qint32 NextATWDelCount(TTblATW &table, bool store)
     return NextATWNumber(table, atwDelCount, store);
 }
 
-void CopyStoredATW(TTblATD &stored, TTblATW &work, const QString &sourceCode, const QString &newCode)
+void CopyStoredATW(TTblATD &stored, TTblATW &work, const QString &sourceCode,
+                   const QString &newCode)
 {
     CopyStoredToWork(stored, work, sourceCode, newCode);
 }
@@ -130,7 +136,8 @@ qint32 TTblKRW::NextRenkeiNo(TTblKRW &table, const QString &recordId, int fieldN
     qint32 start = 0;
     {
         TMyQry q(table.Database());
-        q.GetSQL() << QStringLiteral("SELECT MAX(%1) AS %1 FROM %2").arg(field, CheckedTableName(table.TableName()))
+        q.GetSQL() << QStringLiteral("SELECT MAX(%1) AS %1 FROM %2")
+                          .arg(field, CheckedTableName(table.TableName()))
                    << QStringLiteral("WHERE RECORDID = :RECORDID");
         q.ParamByName(QStringLiteral("RECORDID")).SetAsString(recordId);
         q.Open();
@@ -152,8 +159,8 @@ qint32 TTblKRW::NextRenkeiNo(TTblKRW &table, const QString &recordId, int fieldN
 
 bool IsTLWRootRow(TTblTLW &table)
 {
-    return table.GetSmallint(TTblTLW::fLevel) == 0 && table.GetInteger(TTblTLW::fParentNo) == 0
-           && table.GetInteger(TTblTLW::fOrder) == 0;
+    return table.GetSmallint(TTblTLW::fLevel) == 0 && table.GetInteger(TTblTLW::fParentNo) == 0 &&
+           table.GetInteger(TTblTLW::fOrder) == 0;
 }
 
 void TTblTLW::SetNumberMap(TTblTLW &table, TIDXList &map)
@@ -211,7 +218,8 @@ QString TTblCTD::NextWorkId(TTblCTD &table)
     qint32 max = 0;
     {
         TMyQry q(table.Database());
-        q.GetSQL() << QStringLiteral("SELECT MAX(WORKID) AS WORKID FROM ") + CheckedTableName(table.TableName());
+        q.GetSQL() << QStringLiteral("SELECT MAX(WORKID) AS WORKID FROM ") +
+                          CheckedTableName(table.TableName());
         q.Open();
         if (!q.Eof())
             max = StrToIntSafe(q.FieldByName(QStringLiteral("WORKID")).AsString());

@@ -9,9 +9,14 @@
 namespace zq {
 
 // The work form of a design table.
-class TDesignWorkTbl : public TMyTbl {
+class TDesignWorkTbl : public TMyTbl
+{
 public:
-    TDesignWorkTbl(TMyDb *owner, const TTableDef &def) : TMyTbl(owner), m_def(def) {}
+    TDesignWorkTbl(TMyDb *owner, const TTableDef &def)
+        : TMyTbl(owner)
+        , m_def(def)
+    {
+    }
     const TTableDef &Def() const { return m_def; }
 
     // Declares name, fields, flags and indexes for the work number.
@@ -30,13 +35,15 @@ private:
 };
 
 // Stored-form operations shared by every pair.
-void CopyStoredToWork(TMyTbl &stored, TMyTbl &work, const QString &kojiCode, const QString &newCode);
-void CopyWorkToStored(TMyTbl &stored, TDesignWorkTbl &work, const QString &kojiCode, bool keepExisting);
+void CopyStoredToWork(TMyTbl &stored, TMyTbl &work, const QString &kojiCode,
+                      const QString &newCode);
+void CopyWorkToStored(TMyTbl &stored, TDesignWorkTbl &work, const QString &kojiCode,
+                      bool keepExisting);
 void DeleteStoredDesign(TMyTbl &stored, const QString &kojiCode);
 
 // The stored form of the work class W.
-template <class W>
-class TDesignStoredTbl : public W {
+template <class W> class TDesignStoredTbl : public W
+{
 public:
     using W::W;
 
@@ -44,7 +51,10 @@ public:
     void NameForKey(const QString &) override {}
 
     // Appends to Work every stored row of the design, deleted rows included, in key order.
-    void CopyToWork(W &work, const QString &kojiCode) { CopyStoredToWork(*this, work, kojiCode, kojiCode); }
+    void CopyToWork(W &work, const QString &kojiCode)
+    {
+        CopyStoredToWork(*this, work, kojiCode, kojiCode);
+    }
     // Appends the live rows of Work as design KojiCode; unless KeepExisting the design's
     // stored rows go first.
     void CopyFromWork(W &work, const QString &kojiCode, bool keepExisting)
@@ -58,21 +68,29 @@ protected:
     void DeclareTable() override { DeclareStoredForm(*this, this->Def()); }
 };
 
-#define ZQ_WORK_TABLE(CODE, DEF)                                                                 \
-    class TTbl##CODE##W : public TDesignWorkTbl {                                                \
-    public:                                                                                      \
-        explicit TTbl##CODE##W(TMyDb *owner) : TDesignWorkTbl(owner, DEF()) {}                   \
+#define ZQ_WORK_TABLE(CODE, DEF)                                                                   \
+    class TTbl##CODE##W : public TDesignWorkTbl                                                    \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit TTbl##CODE##W(TMyDb *owner)                                                       \
+            : TDesignWorkTbl(owner, DEF())                                                         \
+        {                                                                                          \
+        }                                                                                          \
     };
-#define ZQ_STORED_TABLE(CODE, STORED)                                                            \
-    class TTbl##STORED : public TDesignStoredTbl<TTbl##CODE##W> {                                \
-    public:                                                                                      \
-        using TDesignStoredTbl::TDesignStoredTbl;                                                \
-    };                                                                                           \
-    inline void DeclareWork##CODE##W(TTbl##CODE##W &table, const QString &workNo)                \
-    {                                                                                            \
-        table.DeclareWork(workNo);                                                               \
-    }                                                                                            \
-    inline void CreateWork##CODE##W(TTbl##CODE##W &table) { table.CreateWork(); }
+#define ZQ_STORED_TABLE(CODE, STORED)                                                              \
+    class TTbl##STORED : public TDesignStoredTbl<TTbl##CODE##W>                                    \
+    {                                                                                              \
+    public:                                                                                        \
+        using TDesignStoredTbl::TDesignStoredTbl;                                                  \
+    };                                                                                             \
+    inline void DeclareWork##CODE##W(TTbl##CODE##W &table, const QString &workNo)                  \
+    {                                                                                              \
+        table.DeclareWork(workNo);                                                                 \
+    }                                                                                              \
+    inline void CreateWork##CODE##W(TTbl##CODE##W &table)                                          \
+    {                                                                                              \
+        table.CreateWork();                                                                        \
+    }
 
 // ---- design attribute table
 ZQ_WORK_TABLE(AT, TableDefAT)
@@ -100,7 +118,8 @@ qint32 NextATWNumber(TTblATW &table, int fieldIndex, bool store);
 // so that no row is ever marked deleted with a number that is not a generation.
 qint32 NextATWDelCount(TTblATW &table, bool store);
 // Copies the stored record of design SourceCode into the work under the code NewCode.
-void CopyStoredATW(TTblATD &stored, TTblATW &work, const QString &sourceCode, const QString &newCode);
+void CopyStoredATW(TTblATD &stored, TTblATW &work, const QString &sourceCode,
+                   const QString &newCode);
 
 // ---- tree table
 ZQ_WORK_TABLE(TR, TableDefTR)
@@ -133,48 +152,160 @@ ZQ_STORED_TABLE(YL, YLD)
 
 // Field numbers of the work forms (field 0 is the placeholder; the stored form's KOJICODE).
 enum TTRWField {
-    trwTREENO = 1, trwTREELEVEL, trwPARENTNO, trwTREEORDER, trwRENKEICODE, trwDELCOUNT,
-    trwSENTAKUSIGN, trwHONFUTAIKUBN, trwMSYOCODE, trwMSYOCODESEQ, trwKANRICODE, trwMSYONAME,
-    trwMSYOKIKA, trwMSYOKIKA2, trwMSYOTANI, trwCONVERTTBL, trwTREEMARUME, trwZENKCALCHOZNNUM,
-    trwZENKCALCNUM, trwKONKCALCNUM, trwZENKPLANHOZNNUM, trwZENKPLANNUM, trwKONKPLANNUM,
-    trwZENKKEIYAKHOZNNUM, trwZENKKEIYAKNUM, trwKONKKEIYAKNUM, trwZOUGENNUM, trwZENKVOLEXIST,
-    trwKONKVOLEXIST, trwZENKPLANVOLEXIST, trwKONKPLANVOLEXIST, trwZENKKEIYAKVOLEXIST,
-    trwKONKKEIYAKVOLEXIST, trwTEKIYO, trwPLANTEKIYO, trwGSUMTEKIYO, trwLISTKUBN, trwSTARTYMD,
-    trwFLAG, trwTOTALFLAG, trwSYUKEITAIKUBN, trwKASETUKOUFLAG, trwSYUKOUSYUCODE, trwTREESANSIKI,
+    trwTREENO = 1,
+    trwTREELEVEL,
+    trwPARENTNO,
+    trwTREEORDER,
+    trwRENKEICODE,
+    trwDELCOUNT,
+    trwSENTAKUSIGN,
+    trwHONFUTAIKUBN,
+    trwMSYOCODE,
+    trwMSYOCODESEQ,
+    trwKANRICODE,
+    trwMSYONAME,
+    trwMSYOKIKA,
+    trwMSYOKIKA2,
+    trwMSYOTANI,
+    trwCONVERTTBL,
+    trwTREEMARUME,
+    trwZENKCALCHOZNNUM,
+    trwZENKCALCNUM,
+    trwKONKCALCNUM,
+    trwZENKPLANHOZNNUM,
+    trwZENKPLANNUM,
+    trwKONKPLANNUM,
+    trwZENKKEIYAKHOZNNUM,
+    trwZENKKEIYAKNUM,
+    trwKONKKEIYAKNUM,
+    trwZOUGENNUM,
+    trwZENKVOLEXIST,
+    trwKONKVOLEXIST,
+    trwZENKPLANVOLEXIST,
+    trwKONKPLANVOLEXIST,
+    trwZENKKEIYAKVOLEXIST,
+    trwKONKKEIYAKVOLEXIST,
+    trwTEKIYO,
+    trwPLANTEKIYO,
+    trwGSUMTEKIYO,
+    trwLISTKUBN,
+    trwSTARTYMD,
+    trwFLAG,
+    trwTOTALFLAG,
+    trwSYUKEITAIKUBN,
+    trwKASETUKOUFLAG,
+    trwSYUKOUSYUCODE,
+    trwTREESANSIKI,
     trwSEKISANSIKI,
 };
 enum TSLWField {
-    slwSUMLISTNO = 1, slwCONNECTFLAG, slwTREENO, slwSUMLISTORDER, slwRENKEICODE, slwDELCOUNT,
-    slwSENTAKUSIGN, slwSUMLISTKUBN, slwLISTNAME, slwLISTSYBT, slwSUMLISTTEKIYO, slwSUMLISTKOJO,
-    slwSUMLISTMARUME, slwSUMLISTNUM1, slwSUMLISTNUM2, slwSUMLISTNUM3, slwSUMLISTNUM4,
-    slwZENKSUMLISTNUM1, slwZENKSUMLISTNUM2, slwZENKSUMLISTNUM3, slwZENKSUMLISTNUM4, slwFLAG,
+    slwSUMLISTNO = 1,
+    slwCONNECTFLAG,
+    slwTREENO,
+    slwSUMLISTORDER,
+    slwRENKEICODE,
+    slwDELCOUNT,
+    slwSENTAKUSIGN,
+    slwSUMLISTKUBN,
+    slwLISTNAME,
+    slwLISTSYBT,
+    slwSUMLISTTEKIYO,
+    slwSUMLISTKOJO,
+    slwSUMLISTMARUME,
+    slwSUMLISTNUM1,
+    slwSUMLISTNUM2,
+    slwSUMLISTNUM3,
+    slwSUMLISTNUM4,
+    slwZENKSUMLISTNUM1,
+    slwZENKSUMLISTNUM2,
+    slwZENKSUMLISTNUM3,
+    slwZENKSUMLISTNUM4,
+    slwFLAG,
     slwSUMLISTSANSIKI,
 };
 enum TCLWField {
-    clwCALCLISTNO = 1, clwSUMLISTNO, clwCALCLISTORDER, clwRENKEICODE, clwDELCOUNT, clwSENTAKUSIGN,
-    clwCALCLISTEDAB, clwCALCLISTKUBN, clwCALCLISTNAME, clwCALCLISTSOKUTEN, clwCALCLISTICHI,
-    clwCALCLISTKIKA, clwCALCLISTMARUME, clwCALCLISTTEKIYO, clwCALCLISTKOJO, clwCALCLISTNUM1,
-    clwCALCLISTNUM2, clwZENKCALCLISTNUM1, clwZENKCALCLISTNUM2, clwZENKVOLEXIST, clwKONKVOLEXIST,
-    clwCALCLISTANSWER, clwFLAG, clwTOTALFLAG, clwCALCLISTSANSIKI,
+    clwCALCLISTNO = 1,
+    clwSUMLISTNO,
+    clwCALCLISTORDER,
+    clwRENKEICODE,
+    clwDELCOUNT,
+    clwSENTAKUSIGN,
+    clwCALCLISTEDAB,
+    clwCALCLISTKUBN,
+    clwCALCLISTNAME,
+    clwCALCLISTSOKUTEN,
+    clwCALCLISTICHI,
+    clwCALCLISTKIKA,
+    clwCALCLISTMARUME,
+    clwCALCLISTTEKIYO,
+    clwCALCLISTKOJO,
+    clwCALCLISTNUM1,
+    clwCALCLISTNUM2,
+    clwZENKCALCLISTNUM1,
+    clwZENKCALCLISTNUM2,
+    clwZENKVOLEXIST,
+    clwKONKVOLEXIST,
+    clwCALCLISTANSWER,
+    clwFLAG,
+    clwTOTALFLAG,
+    clwCALCLISTSANSIKI,
 };
 enum TTLWField {
-    tlwTANSLISTNO = 1, tlwTANSLISTLEVEL, tlwPARENTNO, tlwTANSLISTORDER, tlwSUMLISTNO,
-    tlwRENKEICODE, tlwDELCOUNT, tlwSENTAKUSIGN, tlwTANSLISTKUBN, tlwZAIRCODE, tlwTANICODE,
-    tlwTANSLISTNAME, tlwTANSLISTICHI, tlwTANSLISTKIKA, tlwTANSLISTKIKA2, tlwCONVERTTBL,
-    tlwTANSLISTMARUME, tlwTANSLISTTEKIYO, tlwTANSLISTKOJO, tlwTANSLISTNUM1, tlwTANSLISTNUM2,
-    tlwZENKTANSLISTNUM1, tlwZENKTANSLISTNUM2, tlwTANSPLANNUM, tlwZENKTANSPLANNUM, tlwZENKVOLEXIST,
-    tlwKONKVOLEXIST, tlwTANSLISTANSWER, tlwFLAG, tlwTOTALFLAG, tlwCHIKUKENCODE, tlwCHIKUCODE,
-    tlwTEKIYOUYMD, tlwMSTTANKA, tlwTANSLISTSANSIKI, tlwTANSSEKISANSIKI,
+    tlwTANSLISTNO = 1,
+    tlwTANSLISTLEVEL,
+    tlwPARENTNO,
+    tlwTANSLISTORDER,
+    tlwSUMLISTNO,
+    tlwRENKEICODE,
+    tlwDELCOUNT,
+    tlwSENTAKUSIGN,
+    tlwTANSLISTKUBN,
+    tlwZAIRCODE,
+    tlwTANICODE,
+    tlwTANSLISTNAME,
+    tlwTANSLISTICHI,
+    tlwTANSLISTKIKA,
+    tlwTANSLISTKIKA2,
+    tlwCONVERTTBL,
+    tlwTANSLISTMARUME,
+    tlwTANSLISTTEKIYO,
+    tlwTANSLISTKOJO,
+    tlwTANSLISTNUM1,
+    tlwTANSLISTNUM2,
+    tlwZENKTANSLISTNUM1,
+    tlwZENKTANSLISTNUM2,
+    tlwTANSPLANNUM,
+    tlwZENKTANSPLANNUM,
+    tlwZENKVOLEXIST,
+    tlwKONKVOLEXIST,
+    tlwTANSLISTANSWER,
+    tlwFLAG,
+    tlwTOTALFLAG,
+    tlwCHIKUKENCODE,
+    tlwCHIKUCODE,
+    tlwTEKIYOUYMD,
+    tlwMSTTANKA,
+    tlwTANSLISTSANSIKI,
+    tlwTANSSEKISANSIKI,
 };
 enum TFGWField {
-    fgwFIGRCODE = 1, fgwDELCOUNT, fgwSENTAKUSIGN, fgwFIGRNAME, fgwFIGRKUBN, fgwFIGRFORM,
+    fgwFIGRCODE = 1,
+    fgwDELCOUNT,
+    fgwSENTAKUSIGN,
+    fgwFIGRNAME,
+    fgwFIGRKUBN,
+    fgwFIGRFORM,
     fgwFIGRINFO,
 };
 
 // ---- link records
-class TTblKRW : public TDesignWorkTbl {
+class TTblKRW : public TDesignWorkTbl
+{
 public:
-    explicit TTblKRW(TMyDb *owner) : TDesignWorkTbl(owner, TableDefKR()) {}
+    explicit TTblKRW(TMyDb *owner)
+        : TDesignWorkTbl(owner, TableDefKR())
+    {
+    }
     enum { fRecordId = 1, fRenkeiNo = 2, fDataHozon = 3 };
     // The next free link number of a record kind: above the largest in use, wrapping to 1;
     // "Index is Full" after a whole cycle.
@@ -183,9 +314,13 @@ public:
 ZQ_STORED_TABLE(KR, KRD)
 
 // ---- unit-quantity rows
-class TTblTLW : public TDesignWorkTbl {
+class TTblTLW : public TDesignWorkTbl
+{
 public:
-    explicit TTblTLW(TMyDb *owner) : TDesignWorkTbl(owner, TableDefTL()) {}
+    explicit TTblTLW(TMyDb *owner)
+        : TDesignWorkTbl(owner, TableDefTL())
+    {
+    }
     enum { fTansListNo = 1, fLevel = 2, fParentNo = 3, fOrder = 4 };
 
     // Keeps the map of old to new row numbers on the table (not owned) and sorts it by old
@@ -203,7 +338,8 @@ ZQ_STORED_TABLE(TL, TLD)
 bool IsTLWRootRow(TTblTLW &table);
 
 // ---- control and administration tables
-class TTblADM : public TMyTbl {
+class TTblADM : public TMyTbl
+{
 public:
     using TMyTbl::TMyTbl;
 
@@ -211,7 +347,8 @@ protected:
     void DeclareTable() override { DeclareStoredForm(*this, TableDefADM()); }
 };
 
-class TTblUSM : public TMyTbl {
+class TTblUSM : public TMyTbl
+{
 public:
     using TMyTbl::TMyTbl;
 
@@ -219,7 +356,8 @@ protected:
     void DeclareTable() override { DeclareStoredForm(*this, TableDefUSM()); }
 };
 
-class TTblCTD : public TMyTbl {
+class TTblCTD : public TMyTbl
+{
 public:
     using TMyTbl::TMyTbl;
     enum { fUserId, fFileId, fWorkId, fDataId, fKojiCode, fContStut, fHnkoFlag, fProduct };

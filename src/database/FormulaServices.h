@@ -16,7 +16,8 @@ struct TLsObj;
 struct TTrObj;
 
 // One rounding: a rounding kind and its digit position.
-struct TRoundRule {
+struct TRoundRule
+{
     uint8_t Kind = 1;
     int32_t Digits = 3;
 };
@@ -24,7 +25,8 @@ struct TRoundRule {
 // Which of a sheet's roundings a rounding text carries.
 enum class TSheetRounding { Single, Columns, Totals };
 
-class IFormulaServices {
+class IFormulaServices
+{
 public:
     virtual ~IFormulaServices() = default;
 

@@ -14,12 +14,10 @@ TCSVList Fields(const QString &csv)
     return fields;
 }
 
-template<class List, class Pred>
-auto *FindFirst(const List &list, Pred pred)
+template <class List, class Pred> auto *FindFirst(const List &list, Pred pred)
 {
-    const int i = list.LinearSearch(0, [&pred](const auto &l, int index, int) {
-        return pred(*l[index]) ? 0 : 1;
-    });
+    const int i = list.LinearSearch(
+        0, [&pred](const auto &l, int index, int) { return pred(*l[index]) ? 0 : 1; });
     return i < 0 ? nullptr : list[i];
 }
 } // namespace
@@ -38,7 +36,8 @@ int TGkbnOptions::Add(const TOptionDescriptor *descriptor)
 
 TGkbnOption *TGkbnOptions::FindByDescriptor(const TOptionDescriptor *descriptor) const
 {
-    return FindFirst(*this, [descriptor](const TGkbnOption &o) { return o.Descriptor == descriptor; });
+    return FindFirst(*this,
+                     [descriptor](const TGkbnOption &o) { return o.Descriptor == descriptor; });
 }
 
 TGkbnOption *TGkbnOptions::FindByCode(int32_t code) const
@@ -79,7 +78,8 @@ void TSMstOptions::SelectForCategory(int32_t code, const TGkbnOptions &categorie
     for (const TCategoryMasterPair &pair : pairs) {
         if (pair.Category != category->Descriptor)
             continue;
-        if (TSMstOption *master = FindByDescriptor(pair.Master); master && master->Descriptor->Enabled)
+        if (TSMstOption *master = FindByDescriptor(pair.Master);
+            master && master->Descriptor->Enabled)
             master->Selected = true;
     }
 }
@@ -94,7 +94,8 @@ int TSMstOptions::CountEnabled() const
 
 TSMstOption *TSMstOptions::FindByDescriptor(const TOptionDescriptor *descriptor) const
 {
-    return FindFirst(*this, [descriptor](const TSMstOption &o) { return o.Descriptor == descriptor; });
+    return FindFirst(*this,
+                     [descriptor](const TSMstOption &o) { return o.Descriptor == descriptor; });
 }
 
 TSMstOption *TSMstOptions::FindByClassAndCode(int32_t systemClass, const QString &codeText) const
@@ -118,8 +119,8 @@ TCategoryMasterPairs ReadCategoryMasterPairs(const TXMLTag &resource,
             continue;
         const TCSVList fields = Fields(resource.ReadString(row, QString()).trimmed());
         const TGkbnOption *category = categories.FindByCode(fields.ReadInteger(0, 0));
-        const TSMstOption *master =
-            masters.FindByClassAndCode(fields.ReadInteger(1, 0), fields.ReadString(2, QString()).trimmed());
+        const TSMstOption *master = masters.FindByClassAndCode(
+            fields.ReadInteger(1, 0), fields.ReadString(2, QString()).trimmed());
         if (category && master)
             pairs.push_back({category->Descriptor, master->Descriptor});
     }

@@ -62,10 +62,15 @@ TCreate CreateExclusive(const QString &name, const QByteArray &bytes)
 
 } // namespace
 
-TLockZQD::TLockZQD() : TLockZQD(GetLocalHostName(), GetOSDescription(), MachineSerial()) {}
+TLockZQD::TLockZQD()
+    : TLockZQD(GetLocalHostName(), GetOSDescription(), MachineSerial())
+{
+}
 
 TLockZQD::TLockZQD(const QString &hostName, const QString &hostDesc, const QString &hwSerial)
-    : HostName(hostName), HostDesc(hostDesc), HWSerial(hwSerial)
+    : HostName(hostName)
+    , HostDesc(hostDesc)
+    , HWSerial(hwSerial)
 {
 }
 
@@ -129,7 +134,8 @@ bool TLockZQD::Acquire(const QString &fileName, bool lenient)
     if (!lenient)
         throw EZQError(message);
     message += QStringLiteral("\r\n\r\n(警告) データ保存時に競合する可能性があります。");
-    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Warning), message, MsgButtons::Ok, MsgAnswer::Ok);
+    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Warning), message, MsgButtons::Ok,
+                    MsgAnswer::Ok);
     return false;
 }
 

@@ -9,7 +9,8 @@ namespace zq {
 
 class TMyFieldAccess;
 
-class TLockZQD {
+class TLockZQD
+{
 public:
     // This machine's identity, read once.
     TLockZQD();

@@ -41,11 +41,15 @@ void TLstMBA::ReadItem(TMyTbl &table, TRecMBA &record)
     record.NoData = 0;
 }
 
-TRecMBA *TLstMBA::FetchHead(TMyQry &query) { return FetchCached<TRecMBA, TTblMBA>(*this, query); }
+TRecMBA *TLstMBA::FetchHead(TMyQry &query)
+{
+    return FetchCached<TRecMBA, TTblMBA>(*this, query);
+}
 
 TRecMBA *TLstMBA::FetchWithDetails(TMyQry &query, TDbTblTool &tool)
 {
-    return FetchCached<TRecMBA, TTblMBA>(*this, query, [&tool](TRecMBA &r) { LoadMBADetails(tool, r); });
+    return FetchCached<TRecMBA, TTblMBA>(*this, query,
+                                         [&tool](TRecMBA &r) { LoadMBADetails(tool, r); });
 }
 
 void TLstMME::ReadItem(TMyTbl &table, TRecMME &record)
@@ -54,7 +58,10 @@ void TLstMME::ReadItem(TMyTbl &table, TRecMME &record)
     record.NoData = 0;
 }
 
-TRecMME *TLstMME::Fetch(TMyQry &query) { return FetchCached<TRecMME, TTblMME>(*this, query); }
+TRecMME *TLstMME::Fetch(TMyQry &query)
+{
+    return FetchCached<TRecMME, TTblMME>(*this, query);
+}
 
 TLstMBA &MBAVersionCache()
 {
@@ -105,11 +112,13 @@ QString FiscalYearText(const QString &date)
     return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
-QString DetailTableSuffix(const QString &code, const QString &standardClass, const QString &startDate)
+QString DetailTableSuffix(const QString &code, const QString &standardClass,
+                          const QString &startDate)
 {
     QString kind = QStringLiteral("0");
     if (standardClass == QLatin1String("6")) {
-        if (RegExpTest(code, QStringLiteral("^CB[0-9]+|^WB[0-9]+|^WK[0-9]+|^K[0-9]+"), reIgnoreCase))
+        if (RegExpTest(code, QStringLiteral("^CB[0-9]+|^WB[0-9]+|^WK[0-9]+|^K[0-9]+"),
+                       reIgnoreCase))
             kind = QStringLiteral("1");
         else if (RegExpTest(code, QStringLiteral("^DG[0-9]+|^DGS[0-9]+"), reIgnoreCase) ||
                  RegExpTest(code, QStringLiteral("^D9[0-9]+|^DT[0-9]+"), reIgnoreCase))
@@ -121,14 +130,16 @@ QString DetailTableSuffix(const QString &code, const QString &standardClass, con
 namespace {
 
 template <class Tbl, class Rec>
-void ReadDetails(TDbTblTool &tool, const QString &suffix, const TRecMBA &head, TListObject<Rec> &list)
+void ReadDetails(TDbTblTool &tool, const QString &suffix, const TRecMBA &head,
+                 TListObject<Rec> &list)
 {
-    const std::optional<QString> key = tool.TableExists<Tbl>(suffix) ? std::optional<QString>(suffix)
-                                                                     : std::optional<QString>(QString());
+    const std::optional<QString> key = tool.TableExists<Tbl>(suffix)
+                                           ? std::optional<QString>(suffix)
+                                           : std::optional<QString>(QString());
     TPooledTable<Tbl> table(tool, key, true);
     table->SelectIndex(0);
-    const QVariantList range{head.Int(mbaSYSTEMKUBN), head.Str(mbaJICHITAICODE), head.Str(mbaBUGAKARICODE),
-                             head.Str(mbaSTARTYMD)};
+    const QVariantList range{head.Int(mbaSYSTEMKUBN), head.Str(mbaJICHITAICODE),
+                             head.Str(mbaBUGAKARICODE), head.Str(mbaSTARTYMD)};
     table->SetRange(range, range);
     for (table->First(); !table->Eof(); table->Next()) {
         auto rec = std::make_unique<Rec>();
@@ -142,8 +153,8 @@ void ReadDetails(TDbTblTool &tool, const QString &suffix, const TRecMBA &head, T
 
 void LoadMBADetails(TDbTblTool &tool, TRecMBA &record)
 {
-    const QString suffix = DetailTableSuffix(record.Str(mbaBUGAKARICODE), record.Str(mbaBUGAKARIKUBN),
-                                             record.Str(mbaSTARTYMD));
+    const QString suffix = DetailTableSuffix(record.Str(mbaBUGAKARICODE),
+                                             record.Str(mbaBUGAKARIKUBN), record.Str(mbaSTARTYMD));
     record.DetailsLoaded = false;
     try {
         ReadDetails<TTblMBJ>(tool, suffix, record, record.Conditions);

@@ -17,8 +17,8 @@ class TDbTblTool;
 class TMyQry;
 
 // A list of keyed records that remembers where its last search ended.
-template <class Rec>
-class TKeyedList : public TListObject<Rec> {
+template <class Rec> class TKeyedList : public TListObject<Rec>
+{
 public:
     Rec *Find(const QString &key)
     {
@@ -54,7 +54,8 @@ public:
 };
 
 // A cached answer: the first row the query gave, its key and the no-data mark.
-class TKeyedRecord : public TFieldRecord {
+class TKeyedRecord : public TFieldRecord
+{
 public:
     using TFieldRecord::TFieldRecord;
     QString Key;
@@ -62,10 +63,13 @@ public:
 };
 
 // Detail rows of a productivity standard.
-template <const TTableDef &(*DefOf)()>
-class TDetailRecord : public TFieldRecord {
+template <const TTableDef &(*DefOf)()> class TDetailRecord : public TFieldRecord
+{
 public:
-    TDetailRecord() : TFieldRecord(DefOf()) {}
+    TDetailRecord()
+        : TFieldRecord(DefOf())
+    {
+    }
 };
 using TRecMBJ = TDetailRecord<TableDefMBJ>;
 using TRecMBK = TDetailRecord<TableDefMBK>;
@@ -77,9 +81,13 @@ using TLstMBT = TListObject<TRecMBT>;
 using TLstMBH = TListObject<TRecMBH>;
 
 // A productivity standard's head row with its detail lists.
-class TRecMBA : public TKeyedRecord {
+class TRecMBA : public TKeyedRecord
+{
 public:
-    TRecMBA() : TKeyedRecord(TableDefMBA()) {}
+    TRecMBA()
+        : TKeyedRecord(TableDefMBA())
+    {
+    }
     TLstMBJ Conditions;
     TLstMBK Components;
     TLstMBT Constants;
@@ -88,18 +96,24 @@ public:
     bool DetailsLoaded = false;
 };
 
-class TRecMME : public TKeyedRecord {
+class TRecMME : public TKeyedRecord
+{
 public:
-    TRecMME() : TKeyedRecord(TableDefMME()) {}
+    TRecMME()
+        : TKeyedRecord(TableDefMME())
+    {
+    }
 };
 
 // Reads a query's first row into a new record of the cache unless the cache already answers
 // the query; Details, when given, completes a record that has a row. A failure on the way
 // leaves nothing in the cache.
 template <class Rec, class Tbl>
-Rec *FetchCached(TKeyedList<Rec> &cache, TMyQry &query, const std::function<void(Rec &)> &details = {});
+Rec *FetchCached(TKeyedList<Rec> &cache, TMyQry &query,
+                 const std::function<void(Rec &)> &details = {});
 
-class TLstMBA : public TKeyedList<TRecMBA> {
+class TLstMBA : public TKeyedList<TRecMBA>
+{
 public:
     // Copies the current M_BUGAKANRI row of Table (or of the query bound to it) into Record.
     static void ReadItem(TMyTbl &table, TRecMBA &record);
@@ -109,7 +123,8 @@ public:
     TRecMBA *FetchWithDetails(TMyQry &query, TDbTblTool &tool);
 };
 
-class TLstMME : public TKeyedList<TRecMME> {
+class TLstMME : public TKeyedList<TRecMME>
+{
 public:
     static void ReadItem(TMyTbl &table, TRecMME &record);
     TRecMME *Fetch(TMyQry &query);
@@ -128,7 +143,8 @@ QString NormaliseDateText(const QString &text);
 // The fiscal year (from April) of a "YYYYMMDD" text, four digits; "0000" for an empty text.
 QString FiscalYearText(const QString &date);
 // The suffix of a standard's detail tables: fiscal year of its start date and a kind digit.
-QString DetailTableSuffix(const QString &code, const QString &standardClass, const QString &startDate);
+QString DetailTableSuffix(const QString &code, const QString &standardClass,
+                          const QString &startDate);
 // Fills the four detail lists of Record from its detail tables (the suffixed ones when they
 // exist, else the bare ones). On failure the lists are emptied again and the error passes on.
 void LoadMBADetails(TDbTblTool &tool, TRecMBA &record);
@@ -136,7 +152,14 @@ void LoadMBADetails(TDbTblTool &tool, TRecMBA &record);
 QString NoneToEmpty(const QString &text);
 
 // Field numbers used by the loaders.
-enum TMbaField { mbaSYSTEMKUBN, mbaJICHITAICODE, mbaBUGAKARICODE, mbaMODULECODE, mbaSTARTYMD, mbaQUITYMD,
-                 mbaBUGAKARIKUBN = 11 };
+enum TMbaField {
+    mbaSYSTEMKUBN,
+    mbaJICHITAICODE,
+    mbaBUGAKARICODE,
+    mbaMODULECODE,
+    mbaSTARTYMD,
+    mbaQUITYMD,
+    mbaBUGAKARIKUBN = 11
+};
 
 } // namespace zq

@@ -9,7 +9,10 @@
 namespace zq {
 
 namespace {
-QString Padded(const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
+QString Padded(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '));
+}
 
 QString SortText(const TItemMAS_NSD &i)
 {
@@ -23,8 +26,7 @@ constexpr int kMdhKOUSYUCODE = 3;
 constexpr int kMdhYOUGOCODE = 5;
 
 // Orders a record buffer by the compare of two rows' key texts.
-template <class M, class K>
-void SortRows(M &mem, K &&keyOf)
+template <class M, class K> void SortRows(M &mem, K &&keyOf)
 {
     mem.Sort([&](TMyMem &m, int i, int j) {
         m.SetRowIndex(i);
@@ -38,8 +40,7 @@ void SortRows(M &mem, K &&keyOf)
     });
 }
 
-template <class M, class K>
-int FindRow(M &mem, const QString &key, K &&keyOf)
+template <class M, class K> int FindRow(M &mem, const QString &key, K &&keyOf)
 {
     return mem.Search(true, [&](TMyMem &m, int i) {
         m.SetRowIndex(i);
@@ -50,7 +51,8 @@ int FindRow(M &mem, const QString &key, K &&keyOf)
 // Work type and term as one key, so that both compare in that order.
 QString MdhKey(TMyMem &m)
 {
-    return m.GetString(kMdhKOUSYUCODE).leftJustified(4, QLatin1Char(' ')) + m.GetString(kMdhYOUGOCODE);
+    return m.GetString(kMdhKOUSYUCODE).leftJustified(4, QLatin1Char(' ')) +
+           m.GetString(kMdhYOUGOCODE);
 }
 } // namespace
 
@@ -71,9 +73,11 @@ void TLstMAS_NSD::LoadXML(const QString &text)
     TXMLNode *root = document ? document->DocumentElement() : nullptr;
     if (!root)
         return;
-    for (TXMLNode *table = doc.GetNode(root, {QStringLiteral("CONV_TABLE")}); table; table = doc.NextNode(table)) {
+    for (TXMLNode *table = doc.GetNode(root, {QStringLiteral("CONV_TABLE")}); table;
+         table = doc.NextNode(table)) {
         const QString code = doc.ReadString(table, QStringLiteral("JICHITAI_CODE"));
-        for (TXMLNode *data = doc.GetNode(table, {QStringLiteral("CONV_DATA")}); data; data = doc.NextNode(data)) {
+        for (TXMLNode *data = doc.GetNode(table, {QStringLiteral("CONV_DATA")}); data;
+             data = doc.NextNode(data)) {
             TItemMAS_NSD *item = NewItem();
             item->JichitaiCode = code;
             item->Nendhan = doc.ReadString(data, QStringLiteral("NENDHAN"));
@@ -109,7 +113,8 @@ int TLstMAS_NSD::IndexOfDate(const QString &municipality, const QString &date) c
     return last;
 }
 
-QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan)
+QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
+                      const QString &nendohan)
 {
     table.SelectIndex(0);
     if (!table.FindKey({systemKubn}))
@@ -120,7 +125,8 @@ QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitai
     return i >= 0 ? list.GetItem(i)->TekiyouYmd : QString();
 }
 
-QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan)
+QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                      const QString &nendohan)
 {
     TPooledTable<TTblMAS> table(tool, std::nullopt, true);
     return NendoStartYmd(*table, systemKubn, jichitaiCode, nendohan);
@@ -131,7 +137,8 @@ QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
     QString date;
     if (attributes) {
         auto text = [attributes](const char *name) {
-            return attributes->GetString(attributes->IndexOfField(QString::fromLatin1(name))).trimmed();
+            return attributes->GetString(attributes->IndexOfField(QString::fromLatin1(name)))
+                .trimmed();
         };
         date = text("KOJIBUGAKYMD");
         if (date.isEmpty())
@@ -139,8 +146,10 @@ QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
         if (date.isEmpty()) {
             const QString nendo = text("NENDOHAN");
             if (!nendo.isEmpty())
-                date = NendoStartYmd(tool, attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("SYSTEMKUBN"))),
-                                     text("JICHITAICODE"), nendo);
+                date = NendoStartYmd(
+                    tool,
+                    attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("SYSTEMKUBN"))),
+                    text("JICHITAICODE"), nendo);
         }
     }
     if (date.isEmpty())
@@ -170,7 +179,10 @@ int TMemMRN::FindCode(const QString &code)
     return FindRow(*this, code, [](TMyMem &m) { return m.GetString(kMrnYOUGOCODE); });
 }
 
-void TMemMDH::SortByCode() { SortRows(*this, MdhKey); }
+void TMemMDH::SortByCode()
+{
+    SortRows(*this, MdhKey);
+}
 
 int TMemMDH::FindCode(const QString &workTypeCode, const QString &termCode)
 {

@@ -14,14 +14,15 @@ namespace zq {
 class TDbTblTool;
 
 // A master row as texts, with two marks the forms use for their own state.
-struct TTextRowItem {
+struct TTextRowItem
+{
     QStringList Fields;
     quint8 Mark1 = 0;
     quint8 Mark2 = 0;
 };
 
-template <const TTableDef &(*Def)()>
-class TTextRowList : public TListObject<TTextRowItem> {
+template <const TTableDef &(*Def)()> class TTextRowList : public TListObject<TTextRowItem>
+{
 public:
     // A new item with empty texts, appended, or inserted at InsertPos.
     TTextRowItem *NewItem(bool append)
@@ -39,13 +40,15 @@ using TMKNList = TTextRowList<TableDefMKN>;
 using TMCHList = TTextRowList<TableDefMCH>;
 
 // Year editions and their application dates by municipality.
-struct TItemMAS_NSD {
+struct TItemMAS_NSD
+{
     QString JichitaiCode;
     QString Nendhan;
     QString TekiyouYmd;
 };
 
-class TLstMAS_NSD : public TListObject<TItemMAS_NSD> {
+class TLstMAS_NSD : public TListObject<TItemMAS_NSD>
+{
 public:
     TItemMAS_NSD *NewItem();
     // Reads the conversion tables of an assistance document; sorted by municipality, edition, date.
@@ -58,8 +61,10 @@ public:
 // The application date of a year edition for the municipality, from the assistance record of
 // the system (through the tool's pool, or in an open assistance table); empty when the record
 // or the edition is missing.
-QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan);
-QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode, const QString &nendohan);
+QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                      const QString &nendohan);
+QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
+                      const QString &nendohan);
 
 // The date a design's masters are looked up at, "YYYYMMDD", from the current record of its
 // attribute table (or buffer): KOJIBUGAKYMD, else KOJIPLANYMD, else the application date of
@@ -71,8 +76,8 @@ QString GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
 QString ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd);
 
 // Record buffers that declare exactly their table's fields.
-template <const TTableDef &(*Def)()>
-class TMasterMem : public TMyMem {
+template <const TTableDef &(*Def)()> class TMasterMem : public TMyMem
+{
 public:
     void SetRow(int index) { SetRowIndex(index); }
 
@@ -81,17 +86,21 @@ protected:
 };
 
 // Overhead term names: sorted and searched by term code.
-class TMemMRN : public TMasterMem<TableDefMRN> {
+class TMemMRN : public TMasterMem<TableDefMRN>
+{
 public:
     void SortByCode();
     int FindCode(const QString &code);
 };
 
 // Overhead-rate parameters: searched by the caller.
-class TMemMRS : public TMasterMem<TableDefMRS> {};
+class TMemMRS : public TMasterMem<TableDefMRS>
+{
+};
 
 // Large-city coefficients: sorted and searched by work type and term.
-class TMemMDH : public TMasterMem<TableDefMDH> {
+class TMemMDH : public TMasterMem<TableDefMDH>
+{
 public:
     void SortByCode();
     int FindCode(const QString &workTypeCode, const QString &termCode);

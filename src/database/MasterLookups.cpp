@@ -24,35 +24,41 @@ const QStringList &Names(std::initializer_list<const char *> texts, QStringList 
     return store;
 }
 
-#define ZQ_NAME_TABLE(Fn, ...)                                                                  \
-    const QStringList &Fn()                                                                     \
-    {                                                                                           \
-        static QStringList s;                                                                   \
-        static const QStringList &r = Names({__VA_ARGS__}, s);                                  \
-        return r;                                                                               \
+#define ZQ_NAME_TABLE(Fn, ...)                                                                     \
+    const QStringList &Fn()                                                                        \
+    {                                                                                              \
+        static QStringList s;                                                                      \
+        static const QStringList &r = Names({__VA_ARGS__}, s);                                     \
+        return r;                                                                                  \
     }
 
-ZQ_NAME_TABLE(OverheadBefore, "共通仮設費", "現場管理費", "一般管理費等", "イメージアップ経費", "間接労務費",
-              "工場管理費", "中止期間中の現場維持費", "工事価格", "請負工事費")
-ZQ_NAME_TABLE(OverheadFrom, "共通仮設費", "現場管理費", "一般管理費等", "現場環境改善費", "間接労務費",
-              "工場管理費", "中止期間中の現場維持費", "工事価格", "請負工事費")
+ZQ_NAME_TABLE(OverheadBefore, "共通仮設費", "現場管理費", "一般管理費等", "イメージアップ経費",
+              "間接労務費", "工場管理費", "中止期間中の現場維持費", "工事価格", "請負工事費")
+ZQ_NAME_TABLE(OverheadFrom, "共通仮設費", "現場管理費", "一般管理費等", "現場環境改善費",
+              "間接労務費", "工場管理費", "中止期間中の現場維持費", "工事価格", "請負工事費")
 ZQ_NAME_TABLE(OverheadTrack1, "共通仮設費", "現場管理費", "一般管理費等", "", "", "", "", "", "")
 ZQ_NAME_TABLE(OverheadTrackOther, "一般共通費", "現場経費", "一般管理費等", "", "", "", "", "", "")
 ZQ_NAME_TABLE(SuffixMode0, "(積上分)", "(率計上)")
 ZQ_NAME_TABLE(SuffixMode1, "積上げ分", "")
-ZQ_NAME_TABLE(CostLevels, "工場製作費", "工場純工事費", "工場製作原価", "直接工事費", "共通仮設費", "純工事費",
-              "現場原価", "工事原価", "消費税相当額", "工事費計")
-ZQ_NAME_TABLE(KasetuBefore, "", "架設等", "", "運搬費", "準備費", "事業損失防止施設費", "安全費", "役務費",
-              "技術管理費", "営繕費", "イメージアップ経費")
-ZQ_NAME_TABLE(KasetuFrom, "", "架設等", "", "運搬費", "準備費", "事業損失防止施設費", "安全費", "役務費",
-              "技術管理費", "営繕費", "現場環境改善費")
+ZQ_NAME_TABLE(CostLevels, "工場製作費", "工場純工事費", "工場製作原価", "直接工事費", "共通仮設費",
+              "純工事費", "現場原価", "工事原価", "消費税相当額", "工事費計")
+ZQ_NAME_TABLE(KasetuBefore, "", "架設等", "", "運搬費", "準備費", "事業損失防止施設費", "安全費",
+              "役務費", "技術管理費", "営繕費", "イメージアップ経費")
+ZQ_NAME_TABLE(KasetuFrom, "", "架設等", "", "運搬費", "準備費", "事業損失防止施設費", "安全費",
+              "役務費", "技術管理費", "営繕費", "現場環境改善費")
 ZQ_NAME_TABLE(TermPrefixes, "11", "12", "41", "43", "51", "61", "64")
 
 #undef ZQ_NAME_TABLE
 
-QString At(const QStringList &table, int index) { return table.value(index); }
+QString At(const QStringList &table, int index)
+{
+    return table.value(index);
+}
 
-bool FromSwitch(const TDesignMasterKey &d) { return d.Date >= kSwitchDate; }
+bool FromSwitch(const TDesignMasterKey &d)
+{
+    return d.Date >= kSwitchDate;
+}
 
 void Clear(std::initializer_list<QStringList *> targets)
 {
@@ -67,15 +73,20 @@ void Add(QStringList *target, const QString &text)
         target->append(text);
 }
 
-QString CodeAndName(const QString &code, const QString &name) { return code + QStringLiteral("：") + name; }
+QString CodeAndName(const QString &code, const QString &name)
+{
+    return code + QStringLiteral("：") + name;
+}
 
 // Runs a statement with bound values and hands each row to Row.
 template <class F>
-void ForEachRow(TMyDb &db, const QStringList &sql, const std::map<QString, QVariant> &params, F &&row)
+void ForEachRow(TMyDb &db, const QStringList &sql, const std::map<QString, QVariant> &params,
+                F &&row)
 {
     TDbTblTool tool(&db);
     TMyQry *q = tool.GetQuery();
-    struct Release {
+    struct Release
+    {
         TDbTblTool &Tool;
         TMyQry *Query;
         ~Release()
@@ -92,8 +103,8 @@ void ForEachRow(TMyDb &db, const QStringList &sql, const std::map<QString, QVari
         row(*q);
 }
 
-void FillUnits(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass, const QString &municipality,
-               const QString &column, const QString &table)
+void FillUnits(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,
+               const QString &municipality, const QString &column, const QString &table)
 {
     if (cache.Items.isEmpty() || cache.Key != systemClass || cache.KeyText != municipality) {
         cache.Items.clear();
@@ -102,8 +113,10 @@ void FillUnits(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 system
         ForEachRow(db,
                    {QStringLiteral("Select %1 From %2").arg(column, CheckedTableName(table)),
                     QStringLiteral("Where SystemKubn   = :ASystemKubn"),
-                    QStringLiteral("And   JichitaiCode = :AJichitaiCode"), QStringLiteral("Group By %1").arg(column)},
-                   {{QStringLiteral("ASystemKubn"), qint32(systemClass)}, {QStringLiteral("AJichitaiCode"), municipality}},
+                    QStringLiteral("And   JichitaiCode = :AJichitaiCode"),
+                    QStringLiteral("Group By %1").arg(column)},
+                   {{QStringLiteral("ASystemKubn"), qint32(systemClass)},
+                    {QStringLiteral("AJichitaiCode"), municipality}},
                    [&](TMyQry &q) {
                        const QString unit = q.FieldByName(column).AsString();
                        if (!TrimChars(unit, kBlanks).isEmpty())
@@ -115,13 +128,15 @@ void FillUnits(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 system
 
 // The rows of a master of the design's system, municipality and category valid at its date.
 template <class F>
-void ForEachDesignRow(TMyDb &db, const TTableDef &def, const TDesignMasterKey &design, const QString &order, F &&row)
+void ForEachDesignRow(TMyDb &db, const TTableDef &def, const TDesignMasterKey &design,
+                      const QString &order, F &&row)
 {
     if (!design.Complete())
         return;
     ForEachRow(db,
                {QStringLiteral("Select * From %1").arg(CheckedTableName(def.BaseName)),
-                QStringLiteral("Where SYSTEMKUBN = :ASYS And JICHITAICODE = :AJICHI And GYOMUKUBN = :AGYOMU"),
+                QStringLiteral(
+                    "Where SYSTEMKUBN = :ASYS And JICHITAICODE = :AJICHI And GYOMUKUBN = :AGYOMU"),
                 QStringLiteral("And STARTYMD <= :ADATE And QUITYMD >= :ADATE"),
                 QStringLiteral("Order By %1").arg(order)},
                {{QStringLiteral("ASYS"), qint32(design.SystemKubn)},
@@ -135,8 +150,9 @@ void ForEachDesignRow(TMyDb &db, const TTableDef &def, const TDesignMasterKey &d
 
 // ------------------------------------------------------------------ tree master
 
-int QueryTreeMaster(TMyDb &db, TMasterNodeView *view, TMstLstTRM &list, qint16 gyomuKubn, qint16 systemClass,
-                    const QString &municipality, const QString &date, int maxLevel)
+int QueryTreeMaster(TMyDb &db, TMasterNodeView *view, TMstLstTRM &list, qint16 gyomuKubn,
+                    qint16 systemClass, const QString &municipality, const QString &date,
+                    int maxLevel)
 {
     list.Clear();
     if (view)
@@ -178,8 +194,9 @@ int QueryTreeMaster(TMyDb &db, TMasterNodeView *view, TMstLstTRM &list, qint16 g
                    if (!view || level < 0 || level > 2)
                        return;
                    auto parent = lastOfLevel.find(level - 1);
-                   TMasterNode *node = view->AddChildText(parent == lastOfLevel.end() ? nullptr : parent->second,
-                                                          item->Str(trmMSYONAME));
+                   TMasterNode *node =
+                       view->AddChildText(parent == lastOfLevel.end() ? nullptr : parent->second,
+                                          item->Str(trmMSYONAME));
                    view->SetItem(node, item);
                    lastOfLevel[level] = node;
                });
@@ -206,7 +223,8 @@ void CopyTreeMaster(TMasterNodeView &view, TMasterNodeView &view2, TMstLstTRM &l
 
 // ------------------------------------------------------------------ regions and cost masters
 
-void FillKenLists(TMyDb &db, QStringList *target1, QStringList *target2, QStringList *target3, const QString &date)
+void FillKenLists(TMyDb &db, QStringList *target1, QStringList *target2, QStringList *target3,
+                  const QString &date)
 {
     Clear({target1, target2, target3});
     if (date.isEmpty())
@@ -231,8 +249,10 @@ void FillChikuLists(TMyDb &db, QStringList *target1, QStringList *target2, const
         return;
     ForEachRow(db,
                {QStringLiteral("Select * from %1").arg(CheckedTableName(TableDefMCH().BaseName)),
-                QStringLiteral("Where (KENCODE   =  :AKENCODE)"), QStringLiteral("And   (STARTYMD  <= :ASTARTYMD)"),
-                QStringLiteral("And   (QUITYMD   >= :AQUITYMD)"), QStringLiteral("And   (TANKAKUBN =  :ATANKAKUBN)"),
+                QStringLiteral("Where (KENCODE   =  :AKENCODE)"),
+                QStringLiteral("And   (STARTYMD  <= :ASTARTYMD)"),
+                QStringLiteral("And   (QUITYMD   >= :AQUITYMD)"),
+                QStringLiteral("And   (TANKAKUBN =  :ATANKAKUBN)"),
                 QStringLiteral("Order By TANKAKUBN, CHIKUCODE")},
                {{QStringLiteral("AKENCODE"), kenCode},
                 {QStringLiteral("ASTARTYMD"), date},
@@ -240,40 +260,44 @@ void FillChikuLists(TMyDb &db, QStringList *target1, QStringList *target2, const
                 {QStringLiteral("ATANKAKUBN"), QStringLiteral("3")}},
                [&](TMyQry &q) {
                    const QString code = q.FieldByName(QStringLiteral("CHIKUCODE")).AsString();
-                   Add(target1, CodeAndName(code, q.FieldByName(QStringLiteral("CHIKUNAME")).AsString()));
+                   Add(target1,
+                       CodeAndName(code, q.FieldByName(QStringLiteral("CHIKUNAME")).AsString()));
                    Add(target2, code);
                });
 }
 
-void FillKousyuLists(TMyDb &db, const TDesignMasterKey &design, QStringList *target1, QStringList *target2,
-                     QStringList *target3)
+void FillKousyuLists(TMyDb &db, const TDesignMasterKey &design, QStringList *target1,
+                     QStringList *target2, QStringList *target3)
 {
     Clear({target1, target2, target3});
-    ForEachDesignRow(db, TableDefMKS(), design, QStringLiteral("KOUSYUCODE, STARTYMD"), [&](TMyQry &q) {
-        if (q.FieldByName(QStringLiteral("KOUSYUDSPKUBN")).AsInteger() == 0)
-            return;
-        const QString code = q.FieldByName(QStringLiteral("KOUSYUCODE")).AsString();
-        Add(target1, CodeAndName(code, q.FieldByName(QStringLiteral("KOUSYUNAME")).AsString()));
-        Add(target2, code);
-        Add(target3, q.FieldByName(QStringLiteral("TEKIYOKIJUN")).AsString());
-    });
+    ForEachDesignRow(
+        db, TableDefMKS(), design, QStringLiteral("KOUSYUCODE, STARTYMD"), [&](TMyQry &q) {
+            if (q.FieldByName(QStringLiteral("KOUSYUDSPKUBN")).AsInteger() == 0)
+                return;
+            const QString code = q.FieldByName(QStringLiteral("KOUSYUCODE")).AsString();
+            Add(target1, CodeAndName(code, q.FieldByName(QStringLiteral("KOUSYUNAME")).AsString()));
+            Add(target2, code);
+            Add(target3, q.FieldByName(QStringLiteral("TEKIYOKIJUN")).AsString());
+        });
 }
 
-void FillYougoLists(TMyDb &db, const TDesignMasterKey &design, QStringList *target1, QStringList *target2,
-                    QStringList *target3, int prefixIndex)
+void FillYougoLists(TMyDb &db, const TDesignMasterKey &design, QStringList *target1,
+                    QStringList *target2, QStringList *target3, int prefixIndex)
 {
     Clear({target1, target2, target3});
     const QString prefix = OverheadTermPrefixes().value(prefixIndex);
     if (prefix.isEmpty())
         return;
-    ForEachDesignRow(db, TableDefMRN(), design, QStringLiteral("YOUGOCODE, STARTYMD"), [&](TMyQry &q) {
-        const QString code = q.FieldByName(QStringLiteral("YOUGOCODE")).AsString();
-        if (q.FieldByName(QStringLiteral("YOUGODSPKUBN")).AsInteger() == 0 || !code.startsWith(prefix))
-            return;
-        Add(target1, q.FieldByName(QStringLiteral("YOUGONAME")).AsString());
-        Add(target2, code);
-        Add(target3, q.FieldByName(QStringLiteral("TEKIYOKIJUN")).AsString());
-    });
+    ForEachDesignRow(db, TableDefMRN(), design, QStringLiteral("YOUGOCODE, STARTYMD"),
+                     [&](TMyQry &q) {
+                         const QString code = q.FieldByName(QStringLiteral("YOUGOCODE")).AsString();
+                         if (q.FieldByName(QStringLiteral("YOUGODSPKUBN")).AsInteger() == 0 ||
+                             !code.startsWith(prefix))
+                             return;
+                         Add(target1, q.FieldByName(QStringLiteral("YOUGONAME")).AsString());
+                         Add(target2, code);
+                         Add(target3, q.FieldByName(QStringLiteral("TEKIYOKIJUN")).AsString());
+                     });
 }
 
 bool GetDaitoshiKeisu(TMyDb &db, const TDesignMasterKey &design, const QString &kousyuCode,
@@ -283,33 +307,43 @@ bool GetDaitoshiKeisu(TMyDb &db, const TDesignMasterKey &design, const QString &
     if (!design.Complete() || kousyuCode.isEmpty() || yougoCode.isEmpty())
         return false;
     bool found = false;
-    ForEachDesignRow(db, TableDefMDH(), design, QStringLiteral("KOUSYUCODE, YOUGOCODE, STARTYMD"), [&](TMyQry &q) {
-        if (found || q.FieldByName(QStringLiteral("KOUSYUCODE")).AsString() != kousyuCode ||
-            q.FieldByName(QStringLiteral("YOUGOCODE")).AsString() != yougoCode)
-            return;
-        value = q.FieldByName(QStringLiteral("DAITOSHIKEISU")).AsFloat();
-        found = true;
-    });
+    ForEachDesignRow(db, TableDefMDH(), design, QStringLiteral("KOUSYUCODE, YOUGOCODE, STARTYMD"),
+                     [&](TMyQry &q) {
+                         if (found ||
+                             q.FieldByName(QStringLiteral("KOUSYUCODE")).AsString() != kousyuCode ||
+                             q.FieldByName(QStringLiteral("YOUGOCODE")).AsString() != yougoCode)
+                             return;
+                         value = q.FieldByName(QStringLiteral("DAITOSHIKEISU")).AsFloat();
+                         found = true;
+                     });
     return found;
 }
 
-void FillTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass, const QString &municipality)
+void FillTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,
+                  const QString &municipality)
 {
-    FillUnits(db, cache, box, systemClass, municipality, QStringLiteral("MsyoTani"), TableDefTRM().BaseName);
+    FillUnits(db, cache, box, systemClass, municipality, QStringLiteral("MsyoTani"),
+              TableDefTRM().BaseName);
 }
 
 void FillZairTaniList(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,
                       const QString &municipality)
 {
-    FillUnits(db, cache, box, systemClass, municipality, QStringLiteral("ZairTani"), TableDefZAM().BaseName);
+    FillUnits(db, cache, box, systemClass, municipality, QStringLiteral("ZairTani"),
+              TableDefZAM().BaseName);
 }
 
-void FillRecentHachu(QStringList &box) { LoadRecentHachu(box); }
+void FillRecentHachu(QStringList &box)
+{
+    LoadRecentHachu(box);
+}
 
 bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
-                           const QString &zairCode, const QString &date, QString &convertTbl, QString &taniMarume)
+                           const QString &zairCode, const QString &date, QString &convertTbl,
+                           QString &taniMarume)
 {
-    struct CloseGuard {
+    struct CloseGuard
+    {
         TTblZAM &Table;
         ~CloseGuard() { Table.Close(); }
     } guard{table};
@@ -318,7 +352,8 @@ bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &mu
     table.SetRange({systemClass, municipality, zairCode}, {systemClass, municipality, zairCode});
     // The newest row first.
     for (table.Last(); !table.Bof(); table.Prior()) {
-        if (Cp932Compare(table.GetString(zamSTARTYMD), date) > 0 || Cp932Compare(table.GetString(zamQUITYMD), date) < 0)
+        if (Cp932Compare(table.GetString(zamSTARTYMD), date) > 0 ||
+            Cp932Compare(table.GetString(zamQUITYMD), date) < 0)
             continue;
         convertTbl = table.GetString(zamCONVERTTBL);
         taniMarume = table.GetString(zamTANIMARUME);
@@ -351,7 +386,10 @@ QString GetSyokeihiNameEx(int index, int suffixIndex, int mode, const TDesignMas
     return name;
 }
 
-QString GetCostLevelName(int index) { return At(CostLevels(), index); }
+QString GetCostLevelName(int index)
+{
+    return At(CostLevels(), index);
+}
 
 QString GetCostLevelNameEx(int index, bool plain)
 {
@@ -364,6 +402,9 @@ QString GetKasetuItemName(int index, const TDesignMasterKey &design)
     return At(!design.TrackWorkMode && FromSwitch(design) ? KasetuFrom() : KasetuBefore(), index);
 }
 
-const QStringList &OverheadTermPrefixes() { return TermPrefixes(); }
+const QStringList &OverheadTermPrefixes()
+{
+    return TermPrefixes();
+}
 
 } // namespace zq

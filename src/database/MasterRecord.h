@@ -9,7 +9,8 @@
 
 namespace zq {
 
-class TFieldRecord {
+class TFieldRecord
+{
 public:
     explicit TFieldRecord(const TTableDef &def);
     const TTableDef &Def() const { return *m_def; }
@@ -31,7 +32,8 @@ public:
     void CopyFrom(const TFieldRecord &other) { m_values = other.m_values; }
 
 private:
-    struct Value {
+    struct Value
+    {
         QString Text;
         Extended Number = 0;
     };
@@ -41,8 +43,7 @@ private:
 
 // Adds Item to an owning list: appended when Append is set or Pos lies outside the list, else
 // inserted at Pos. Returns the item.
-template <class L, class T>
-T *AddAt(L &list, std::unique_ptr<T> item, bool append, int pos)
+template <class L, class T> T *AddAt(L &list, std::unique_ptr<T> item, bool append, int pos)
 {
     T *raw = item.get();
     if (append || pos < 0 || pos > list.Count())

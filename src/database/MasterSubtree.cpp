@@ -10,7 +10,10 @@ namespace zq {
 
 namespace {
 
-bool IsBlank(const QString &text) { return TrimChars(text, kBlanks).isEmpty(); }
+bool IsBlank(const QString &text)
+{
+    return TrimChars(text, kBlanks).isEmpty();
+}
 
 // The record of a master item, before it is placed in a tree.
 std::unique_ptr<TTrObj> RecordOfItem(const TMstItmTRM &item, qint16 mark, quint8 value2)
@@ -31,8 +34,8 @@ std::unique_ptr<TTrObj> RecordOfItem(const TMstItmTRM &item, qint16 mark, quint8
     record->TrStd = mark;
     record->TrSpc = 0;
     record->TrXml->SetTagText(item.Str(trmTREESANSIKI));
-    ParseTallyClasses(item.Str(trmSYUKEITAIKUBN), item.Str(trmKASETUKOUFLAG), item.Str(trmSYUKOUSYUCODE),
-                      record->TrSyukei);
+    ParseTallyClasses(item.Str(trmSYUKEITAIKUBN), item.Str(trmKASETUKOUFLAG),
+                      item.Str(trmSYUKOUSYUCODE), record->TrSyukei);
     return record;
 }
 
@@ -48,12 +51,13 @@ void FinishNode(ITrNodeTree &tree, TDesignNode *node, const TMstItmTRM &item, in
     if (!IsBlank(taniCode))
         doc.WriteString(block, taniCode, QStringLiteral("%utc"));
     doc.WriteString(block, GetMsyoCodePath(tree, node), QStringLiteral("%trdna"));
-    tree.SetHasChildren(node, masters.GetFirstChild(masterNode) != nullptr && item.Int(trmTREELEVEL) < maxLevel);
+    tree.SetHasChildren(node, masters.GetFirstChild(masterNode) != nullptr &&
+                                  item.Int(trmTREELEVEL) < maxLevel);
 }
 
 template <class Tree>
-TDesignNode *AddSubtree(int maxLevel, Tree &tree, TDesignNode *parent, bool siblings, qint16 mark, quint8 value2,
-                        TMasterNodeView &masters, TMasterNode *masterNode)
+TDesignNode *AddSubtree(int maxLevel, Tree &tree, TDesignNode *parent, bool siblings, qint16 mark,
+                        quint8 value2, TMasterNodeView &masters, TMasterNode *masterNode)
 {
     TDesignNode *first = nullptr;
     for (TMasterNode *m = masterNode; m; m = masters.GetNextSibling(m)) {
@@ -83,19 +87,22 @@ QString GetMsyoCodePath(const ITrNodeTree &tree, TDesignNode *node)
     return codes.join(QLatin1Char(','));
 }
 
-TDesignNode *NewTreeNodeFromMaster(int maxLevel, IVstNodeTree &tree, TDesignNode *parent, qint16 mark, quint8 value2,
-                                   TMasterNodeView &masters, TMasterNode *masterNode)
+TDesignNode *NewTreeNodeFromMaster(int maxLevel, IVstNodeTree &tree, TDesignNode *parent,
+                                   qint16 mark, quint8 value2, TMasterNodeView &masters,
+                                   TMasterNode *masterNode)
 {
     const TMstItmTRM *item = masterNode ? masters.Item(masterNode) : nullptr;
     if (!item)
         return nullptr;
-    TDesignNode *node = tree.InsertTrNode(parent, IVstNodeTree::imLastChild, RecordOfItem(*item, mark, value2));
+    TDesignNode *node =
+        tree.InsertTrNode(parent, IVstNodeTree::imLastChild, RecordOfItem(*item, mark, value2));
     FinishNode(tree, node, *item, maxLevel, masters, masterNode);
     return node;
 }
 
-TDesignNode *NewTreeNodeFromMaster(int maxLevel, ITrvNodeTree &tree, TDesignNode *parent, qint16 mark, quint8 value2,
-                                   TMasterNodeView &masters, TMasterNode *masterNode)
+TDesignNode *NewTreeNodeFromMaster(int maxLevel, ITrvNodeTree &tree, TDesignNode *parent,
+                                   qint16 mark, quint8 value2, TMasterNodeView &masters,
+                                   TMasterNode *masterNode)
 {
     const TMstItmTRM *item = masterNode ? masters.Item(masterNode) : nullptr;
     if (!item)
@@ -109,14 +116,16 @@ TDesignNode *NewTreeNodeFromMaster(int maxLevel, ITrvNodeTree &tree, TDesignNode
     return node;
 }
 
-TDesignNode *AddMasterSubtree(int maxLevel, IVstNodeTree &tree, TDesignNode *parent, bool siblings, qint16 mark,
-                              quint8 value2, TMasterNodeView &masters, TMasterNode *masterNode)
+TDesignNode *AddMasterSubtree(int maxLevel, IVstNodeTree &tree, TDesignNode *parent, bool siblings,
+                              qint16 mark, quint8 value2, TMasterNodeView &masters,
+                              TMasterNode *masterNode)
 {
     return AddSubtree(maxLevel, tree, parent, siblings, mark, value2, masters, masterNode);
 }
 
-TDesignNode *AddMasterSubtree(int maxLevel, ITrvNodeTree &tree, TDesignNode *parent, bool siblings, qint16 mark,
-                              quint8 value2, TMasterNodeView &masters, TMasterNode *masterNode)
+TDesignNode *AddMasterSubtree(int maxLevel, ITrvNodeTree &tree, TDesignNode *parent, bool siblings,
+                              qint16 mark, quint8 value2, TMasterNodeView &masters,
+                              TMasterNode *masterNode)
 {
     return AddSubtree(maxLevel, tree, parent, siblings, mark, value2, masters, masterNode);
 }

@@ -12,9 +12,14 @@
 namespace zq {
 
 // A master table declared from its field table.
-class TMasterTbl : public TMyTbl {
+class TMasterTbl : public TMyTbl
+{
 public:
-    TMasterTbl(TMyDb *owner, const TTableDef &def) : TMyTbl(owner), m_def(def) {}
+    TMasterTbl(TMyDb *owner, const TTableDef &def)
+        : TMyTbl(owner)
+        , m_def(def)
+    {
+    }
     const TTableDef &Def() const { return m_def; }
 
 protected:
@@ -26,7 +31,8 @@ private:
 
 // A master table whose physical name is its base name followed by a suffix; the table pool
 // names it for the key it is asked for.
-class TSuffixMasterTbl : public TMasterTbl {
+class TSuffixMasterTbl : public TMasterTbl
+{
 public:
     using TMasterTbl::TMasterTbl;
     static constexpr TTblKeyKind kKeyKind = TTblKeyKind::KeyNamed;
@@ -83,10 +89,14 @@ const std::vector<const TTableDef *> &MasterTableDefs();
 // The field table of a master by its bare table name; nullptr when none.
 const TTableDef *MasterTableDef(const QString &baseName);
 
-#define ZQ_MASTER_TABLE(CODE, BASE)                                                             \
-    class TTbl##CODE : public BASE {                                                            \
-    public:                                                                                     \
-        explicit TTbl##CODE(TMyDb *owner) : BASE(owner, TableDef##CODE()) {}                    \
+#define ZQ_MASTER_TABLE(CODE, BASE)                                                                \
+    class TTbl##CODE : public BASE                                                                 \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit TTbl##CODE(TMyDb *owner)                                                          \
+            : BASE(owner, TableDef##CODE())                                                        \
+        {                                                                                          \
+        }                                                                                          \
     };
 
 ZQ_MASTER_TABLE(TRM, TMasterTbl)
@@ -124,35 +134,52 @@ ZQ_MASTER_TABLE(MBB, TMasterTbl)
 class TObjectContainer;
 
 // Standard figures.
-class TTblFGM : public TMasterTbl {
+class TTblFGM : public TMasterTbl
+{
 public:
-    explicit TTblFGM(TMyDb *owner) : TMasterTbl(owner, TableDefFGM()) {}
+    explicit TTblFGM(TMyDb *owner)
+        : TMasterTbl(owner, TableDefFGM())
+    {
+    }
     // The current row's picture and style into the container.
     void LoadFigure(TObjectContainer &container);
 };
 enum { fgmFIGRCODE, fgmFIGRNAME, fgmFIGRKUBN, fgmSUPPLYKUBN, fgmFIGRFORM, fgmFIGRINFO };
 
 // Unit prices of the schedule and estimate features.
-class TTblTNK : public TMasterTbl {
+class TTblTNK : public TMasterTbl
+{
 public:
-    explicit TTblTNK(TMyDb *owner) : TMasterTbl(owner, TableDefTNK()) {}
+    explicit TTblTNK(TMyDb *owner)
+        : TMasterTbl(owner, TableDefTNK())
+    {
+    }
     // Sets unit price N (1 to 10), the field "TNKTANKA<N>".
     void SetTanka(int n, Extended value);
 };
 
 // Quantity classes; rows of a work category fall back to the common work category.
-class TTblSKM : public TMasterTbl {
+class TTblSKM : public TMasterTbl
+{
 public:
-    explicit TTblSKM(TMyDb *owner) : TMasterTbl(owner, TableDefSKM()) {}
-    void SetRangeFor(const QString &koji, const QString &kosy, const QString &syub, const QString &code);
+    explicit TTblSKM(TMyDb *owner)
+        : TMasterTbl(owner, TableDefSKM())
+    {
+    }
+    void SetRangeFor(const QString &koji, const QString &kosy, const QString &syub,
+                     const QString &code);
     bool FindFor(const QString &koji, const QString &kosy, const QString &syub, const QString &code,
                  const QString &order, qint32 branch);
 };
 
 // Attached-sheet references, with the same fallback.
-class TTblARM : public TMasterTbl {
+class TTblARM : public TMasterTbl
+{
 public:
-    explicit TTblARM(TMyDb *owner) : TMasterTbl(owner, TableDefARM()) {}
+    explicit TTblARM(TMyDb *owner)
+        : TMasterTbl(owner, TableDefARM())
+    {
+    }
     void SetRangeFor(qint16 flag, const QString &koji, const QString &kosy, const QString &syub,
                      const QString &saib);
 };
@@ -161,18 +188,34 @@ public:
 inline const QString kCommonWorkCategory = QStringLiteral("J00090");
 
 // The naming routines the table pool calls for the suffix tables.
-inline void DeclareMBJ(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBJ(), suffix); }
-inline void DeclareMBK(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBK(), suffix); }
-inline void DeclareMBT(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBT(), suffix); }
-inline void DeclareMBH(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMBH(), suffix); }
-inline void DeclareMZT(TMyTbl &table, const QString &suffix) { DeclareSuffixTable(table, TableDefMZT(), suffix); }
+inline void DeclareMBJ(TMyTbl &table, const QString &suffix)
+{
+    DeclareSuffixTable(table, TableDefMBJ(), suffix);
+}
+inline void DeclareMBK(TMyTbl &table, const QString &suffix)
+{
+    DeclareSuffixTable(table, TableDefMBK(), suffix);
+}
+inline void DeclareMBT(TMyTbl &table, const QString &suffix)
+{
+    DeclareSuffixTable(table, TableDefMBT(), suffix);
+}
+inline void DeclareMBH(TMyTbl &table, const QString &suffix)
+{
+    DeclareSuffixTable(table, TableDefMBH(), suffix);
+}
+inline void DeclareMZT(TMyTbl &table, const QString &suffix)
+{
+    DeclareSuffixTable(table, TableDefMZT(), suffix);
+}
 
 // A table taken from a tool's pool and given back on every way out.
-template <class T>
-class TPooledTable {
+template <class T> class TPooledTable
+{
 public:
     TPooledTable(TDbTblTool &tool, const std::optional<QString> &key, bool open)
-        : m_tool(tool), m_table(tool.GetTable<T>(key, open))
+        : m_tool(tool)
+        , m_table(tool.GetTable<T>(key, open))
     {
     }
     ~TPooledTable() { m_tool.ReleaseTable(m_table); }
@@ -188,9 +231,22 @@ private:
 
 // Field numbers of ZAIRYMST.
 enum TZamField {
-    zamSYSTEMKUBN, zamJICHITAICODE, zamZAIRCODE, zamSTARTYMD, zamQUITYMD, zamNENDOHAN, zamZAIRNAME,
-    zamZAIRKIKA, zamZAIRTANI, zamZAIRDIST, zamSUPPLYKUBN, zamCONVERTTBL, zamTANIMARUME, zamTOTALFLAG,
-    zamTOROKUDATE, zamHENKODATE
+    zamSYSTEMKUBN,
+    zamJICHITAICODE,
+    zamZAIRCODE,
+    zamSTARTYMD,
+    zamQUITYMD,
+    zamNENDOHAN,
+    zamZAIRNAME,
+    zamZAIRKIKA,
+    zamZAIRTANI,
+    zamZAIRDIST,
+    zamSUPPLYKUBN,
+    zamCONVERTTBL,
+    zamTANIMARUME,
+    zamTOTALFLAG,
+    zamTOROKUDATE,
+    zamHENKODATE
 };
 
 // Field numbers of LISTMST.
@@ -198,11 +254,34 @@ enum TLimField { limLISTKUBN, limCONVERTTBL, limMARUME, limLISTATTR };
 
 // Field numbers of TREEMST.
 enum TTrmField {
-    trmGYOMUKUBN, trmSYSTEMKUBN, trmJICHITAICODE, trmSEQUENCENO, trmTREEORDER, trmSTARTYMD,
-    trmQUITYMD, trmTREELEVEL, trmNENDOHAN, trmMSYOCODE, trmKANRICODE, trmLISTKUBN, trmMSYONAME,
-    trmMSYOKIKA, trmMSYOKIKA2, trmMSYOTANI, trmSEKISANTANI, trmCONVERTTBL, trmTREEMARUME,
-    trmTANICODE, trmTOTALFLAG, trmSYUKEITAIKUBN, trmKASETUKOUFLAG, trmSYUKOUSYUCODE,
-    trmTOROKUDATE, trmHENKODATE, trmTREESANSIKI, trmFieldCount
+    trmGYOMUKUBN,
+    trmSYSTEMKUBN,
+    trmJICHITAICODE,
+    trmSEQUENCENO,
+    trmTREEORDER,
+    trmSTARTYMD,
+    trmQUITYMD,
+    trmTREELEVEL,
+    trmNENDOHAN,
+    trmMSYOCODE,
+    trmKANRICODE,
+    trmLISTKUBN,
+    trmMSYONAME,
+    trmMSYOKIKA,
+    trmMSYOKIKA2,
+    trmMSYOTANI,
+    trmSEKISANTANI,
+    trmCONVERTTBL,
+    trmTREEMARUME,
+    trmTANICODE,
+    trmTOTALFLAG,
+    trmSYUKEITAIKUBN,
+    trmKASETUKOUFLAG,
+    trmSYUKOUSYUCODE,
+    trmTOROKUDATE,
+    trmHENKODATE,
+    trmTREESANSIKI,
+    trmFieldCount
 };
 
 } // namespace zq

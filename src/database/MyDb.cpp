@@ -118,9 +118,15 @@ void TMyDb::Close()
     ++m_generation;
 }
 
-bool TMyDb::Connected() const { return m_sql.isValid() && m_sql.isOpen(); }
+bool TMyDb::Connected() const
+{
+    return m_sql.isValid() && m_sql.isOpen();
+}
 
-QString TMyDb::GetDatabaseType() const { return m_dialect ? m_dialect->DriverName() : QString(); }
+QString TMyDb::GetDatabaseType() const
+{
+    return m_dialect ? m_dialect->DriverName() : QString();
+}
 
 QString TMyDb::GetDriverName(const QString &alias) const
 {
@@ -147,10 +153,10 @@ void TMyDb::GetAliasParams(const QString &alias, QStringList &list) const
 void TMyDb::GetTableNames(const QString &pattern, bool, bool, QStringList &list)
 {
     list.clear();
-    const QRegularExpression re(
-        pattern.isEmpty() ? QStringLiteral(".*")
-                          : QRegularExpression::wildcardToRegularExpression(pattern),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(pattern.isEmpty()
+                                    ? QStringLiteral(".*")
+                                    : QRegularExpression::wildcardToRegularExpression(pattern),
+                                QRegularExpression::CaseInsensitiveOption);
     for (const auto &row : Run(Dialect().TableListSql()).Rows) {
         const QString name = row.at(0).toString();
         if (re.match(name).hasMatch())
@@ -170,8 +176,8 @@ static QString ReplaceFirst(const QString &text, const QString &placeholder, con
     return r;
 }
 
-QString TMyDb::ExpandDatabaseName(const QString &templ, const QString &server,
-                                  const QString &alias, const QString &password)
+QString TMyDb::ExpandDatabaseName(const QString &templ, const QString &server, const QString &alias,
+                                  const QString &password)
 {
     QString r = templ.isEmpty() ? alias : templ;
     r = ReplaceFirst(r, QStringLiteral("$DBSERVER$"), server);
@@ -180,7 +186,10 @@ QString TMyDb::ExpandDatabaseName(const QString &templ, const QString &server,
     return r;
 }
 
-bool TMyDb::IsServer() const { return m_dialect && m_dialect->IsServer(); }
+bool TMyDb::IsServer() const
+{
+    return m_dialect && m_dialect->IsServer();
+}
 
 const TSqlDialect &TMyDb::Dialect() const
 {
@@ -198,8 +207,8 @@ void TMyDb::ThrowError(const QSqlError &e) const
         text = e.driverText().trimmed();
     if (m_dialect && m_dialect->IsKeyViolation(e))
         throw EKeyViolation(QStringLiteral("キーが重複しています。\n%1").arg(text));
-    const bool transient = e.type() == QSqlError::ConnectionError || !Connected()
-                           || (m_dialect && m_dialect->IsTransient(e));
+    const bool transient = e.type() == QSqlError::ConnectionError || !Connected() ||
+                           (m_dialect && m_dialect->IsTransient(e));
     throw EDatabaseError(QStringLiteral("データベースエラーが発生しました。\n%1").arg(text),
                          transient);
 }
@@ -319,7 +328,11 @@ void TMyDb::EndTransaction(bool commit)
     }
 }
 
-TMyTransaction::TMyTransaction(TMyDb &db) : m_db(db) { m_db.BeginTransaction(); }
+TMyTransaction::TMyTransaction(TMyDb &db)
+    : m_db(db)
+{
+    m_db.BeginTransaction();
+}
 
 TMyTransaction::~TMyTransaction()
 {
@@ -369,7 +382,8 @@ void TMyDb::RollbackTable()
         m_dialect->EndTableLock(*this, false);
 }
 
-TTableLock::TTableLock(TMyDb &db, TMyTbl *table) : m_db(db)
+TTableLock::TTableLock(TMyDb &db, TMyTbl *table)
+    : m_db(db)
 {
     if (!m_db.LockTable(table))
         throw ETableLockError(

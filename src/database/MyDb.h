@@ -20,20 +20,23 @@ class TSqlDialect;
 class TMyTbl;
 
 // The connection's own session: the name under which its Qt connection is registered.
-class TMySession {
+class TMySession
+{
 public:
     TMySession();
     QString SessionName;
 };
 
 // The rows and column names a statement produced, fetched completely.
-struct TSqlResult {
+struct TSqlResult
+{
     QStringList Columns;
     std::vector<std::vector<QVariant>> Rows;
     int RowsAffected = 0;
 };
 
-class TMyDb {
+class TMyDb
+{
 public:
     TMyDb();
     virtual ~TMyDb();
@@ -56,7 +59,8 @@ public:
     QString GetDriverName(const QString &alias) const;
     QString GetAliasPath(const QString &alias) const;
     void GetAliasParams(const QString &alias, QStringList &list) const;
-    void GetTableNames(const QString &pattern, bool extensions, bool systemTables, QStringList &list);
+    void GetTableNames(const QString &pattern, bool extensions, bool systemTables,
+                       QStringList &list);
     static QString ExpandDatabaseName(const QString &templ, const QString &server,
                                       const QString &alias, const QString &password);
 
@@ -124,7 +128,8 @@ private:
 };
 
 // A transaction (a savepoint when nested) that rolls back unless committed.
-class TMyTransaction {
+class TMyTransaction
+{
 public:
     explicit TMyTransaction(TMyDb &db);
     ~TMyTransaction();
@@ -139,7 +144,8 @@ private:
 
 // A table lock for one update: throws ETableLockError when the lock cannot be taken, so the
 // update never runs unprotected; rolls back unless committed.
-class TTableLock {
+class TTableLock
+{
 public:
     TTableLock(TMyDb &db, TMyTbl *table);
     ~TTableLock();

@@ -48,7 +48,10 @@ int TMyMem::DeleteRow(int index)
     return 0;
 }
 
-void TMyMem::SetRowIndex(int index) { m_current = index; }
+void TMyMem::SetRowIndex(int index)
+{
+    m_current = index;
+}
 
 TMyFld &TMyMem::CurrentRow()
 {
@@ -70,7 +73,8 @@ void TMyMem::SelectRow(const TMyFld &row)
 void TMyMem::Exchange(int i, int j)
 {
     if (i < 0 || j < 0 || i >= Count() || j >= Count())
-        throw EZQError(QStringLiteral("行番号 %1 は範囲外です。").arg(i < 0 || i >= Count() ? i : j));
+        throw EZQError(
+            QStringLiteral("行番号 %1 は範囲外です。").arg(i < 0 || i >= Count() ? i : j));
     std::swap(m_rows[size_t(i)], m_rows[size_t(j)]);
 }
 
@@ -80,16 +84,46 @@ TMyFldItem &TMyMem::Cell(int index)
     return CurrentRow()[size_t(index)];
 }
 
-qint32 TMyMem::GetInteger(int index) { return Cell(index).IntegerValue; }
-void TMyMem::SetInteger(int index, qint32 value) { Cell(index).IntegerValue = value; }
-qint16 TMyMem::GetSmallint(int index) { return qint16(Cell(index).IntegerValue); }
-void TMyMem::SetSmallint(int index, qint16 value) { Cell(index).IntegerValue = value; }
-Extended TMyMem::GetFloat(int index) { return Cell(index).FloatValue; }
-void TMyMem::SetFloat(int index, Extended value) { Cell(index).FloatValue = value; }
-QString TMyMem::GetString(int index) { return Cell(index).StringValue; }
-void TMyMem::SetString(int index, const QString &value) { Cell(index).StringValue = value; }
-QVariant TMyMem::GetVariant(int index) { return Cell(index).VariantValue; }
-void TMyMem::SetVariant(int index, const QVariant &value) { Cell(index).VariantValue = value; }
+qint32 TMyMem::GetInteger(int index)
+{
+    return Cell(index).IntegerValue;
+}
+void TMyMem::SetInteger(int index, qint32 value)
+{
+    Cell(index).IntegerValue = value;
+}
+qint16 TMyMem::GetSmallint(int index)
+{
+    return qint16(Cell(index).IntegerValue);
+}
+void TMyMem::SetSmallint(int index, qint16 value)
+{
+    Cell(index).IntegerValue = value;
+}
+Extended TMyMem::GetFloat(int index)
+{
+    return Cell(index).FloatValue;
+}
+void TMyMem::SetFloat(int index, Extended value)
+{
+    Cell(index).FloatValue = value;
+}
+QString TMyMem::GetString(int index)
+{
+    return Cell(index).StringValue;
+}
+void TMyMem::SetString(int index, const QString &value)
+{
+    Cell(index).StringValue = value;
+}
+QVariant TMyMem::GetVariant(int index)
+{
+    return Cell(index).VariantValue;
+}
+void TMyMem::SetVariant(int index, const QVariant &value)
+{
+    Cell(index).VariantValue = value;
+}
 
 TXMLTag *TMyMem::GetXML(int index)
 {
@@ -108,15 +142,15 @@ void CopyByName(TMyFieldAccess &source, TMyFieldAccess &target, bool byTargetTyp
     TMyFieldAccess &drive = byTargetTypes ? target : source;
     const int n = drive.FieldCount();
     for (int k = 0; k < n; ++k) {
-        const TMyFldItem f = TMyFldItem::Declared(drive.Fields()[size_t(k)].Name,
-                                                  drive.Fields()[size_t(k)].DataType, 0, 0,
-                                                  drive.Fields()[size_t(k)].AsXML);
+        const TMyFldItem f =
+            TMyFldItem::Declared(drive.Fields()[size_t(k)].Name, drive.Fields()[size_t(k)].DataType,
+                                 0, 0, drive.Fields()[size_t(k)].AsXML);
         if (f.DataType == ftUnknown || f.Name.isEmpty())
             continue;
         const int s = source.IndexOfField(f.Name);
         const int t = target.IndexOfField(f.Name);
-        if (s < 0 || t < 0 || source.Fields()[size_t(s)].DataType == ftUnknown
-            || target.Fields()[size_t(t)].DataType == ftUnknown)
+        if (s < 0 || t < 0 || source.Fields()[size_t(s)].DataType == ftUnknown ||
+            target.Fields()[size_t(t)].DataType == ftUnknown)
             continue;
         if (f.IsXML() || (f.DataType == ftMemo && target.Fields()[size_t(t)].IsXML())) {
             const std::shared_ptr<TXMLTag> doc = DocumentOf(source, s);
@@ -127,10 +161,18 @@ void CopyByName(TMyFieldAccess &source, TMyFieldAccess &target, bool byTargetTyp
             continue;
         }
         switch (f.DataType) {
-        case ftSmallint: target.SetSmallint(t, source.GetSmallint(s)); break;
-        case ftInteger: target.SetInteger(t, source.GetInteger(s)); break;
-        case ftFloat: target.SetFloat(t, source.GetFloat(s)); break;
-        case ftBlob: target.SetVariant(t, source.GetVariant(s)); break;
+        case ftSmallint:
+            target.SetSmallint(t, source.GetSmallint(s));
+            break;
+        case ftInteger:
+            target.SetInteger(t, source.GetInteger(s));
+            break;
+        case ftFloat:
+            target.SetFloat(t, source.GetFloat(s));
+            break;
+        case ftBlob:
+            target.SetVariant(t, source.GetVariant(s));
+            break;
         default:
             target.SetString(t, source.Fields()[size_t(s)].IsXML() ? DocToTagText(source.GetXML(s))
                                                                    : source.GetString(s));
@@ -139,8 +181,14 @@ void CopyByName(TMyFieldAccess &source, TMyFieldAccess &target, bool byTargetTyp
     }
 }
 
-void TMyMem::CopyToMem(TMyMem &target) { CopyByName(*this, target, true); }
-void TMyMem::CopyToTable(TMyTbl &target) { CopyByName(*this, target, true); }
+void TMyMem::CopyToMem(TMyMem &target)
+{
+    CopyByName(*this, target, true);
+}
+void TMyMem::CopyToTable(TMyTbl &target)
+{
+    CopyByName(*this, target, true);
+}
 
 void TMyMem::ReadXML(TXMLTag &doc, TXMLNode *node)
 {

@@ -12,7 +12,8 @@ namespace zq {
 class TMyTbl;
 class TXMLNode;
 
-class TMyMem : public TMyFieldAccess {
+class TMyMem : public TMyFieldAccess
+{
 public:
     TMyMem();
     ~TMyMem() override;

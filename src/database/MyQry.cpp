@@ -5,7 +5,10 @@
 
 namespace zq {
 
-TMyQry::TMyQry(TMyDb *owner) : m_db(owner) {}
+TMyQry::TMyQry(TMyDb *owner)
+    : m_db(owner)
+{
+}
 
 TMyQry::~TMyQry() = default;
 
@@ -39,12 +42,12 @@ std::vector<TMyParam> &TMyQry::Params()
             p.text += c;
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < text.size()
-            && (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_'))
-            && text.at(i + 1).unicode() < 128 && (i == 0 || text.at(i - 1) != QLatin1Char(':'))) {
+        if (c == QLatin1Char(':') && i + 1 < text.size() &&
+            (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_')) &&
+            text.at(i + 1).unicode() < 128 && (i == 0 || text.at(i - 1) != QLatin1Char(':'))) {
             qsizetype j = i + 1;
-            while (j < text.size() && text.at(j).unicode() < 128
-                   && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
+            while (j < text.size() && text.at(j).unicode() < 128 &&
+                   (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
                 ++j;
             const QString name = text.mid(i + 1, j - i - 1);
             p.order << name;
@@ -80,9 +83,15 @@ TMyParam &TMyQry::ParamByName(const QString &name)
     throw EDatabaseError(QStringLiteral("パラメータ「%1」がありません。").arg(name));
 }
 
-int TMyQry::ParamCount() { return int(Params().size()); }
+int TMyQry::ParamCount()
+{
+    return int(Params().size());
+}
 
-TMyParam &TMyQry::Param(int index) { return Params().at(size_t(index)); }
+TMyParam &TMyQry::Param(int index)
+{
+    return Params().at(size_t(index));
+}
 
 QVariantList TMyQry::Binds()
 {
@@ -176,15 +185,19 @@ QVariant TMyQry::FieldValue(const QString &name) const
     return m_rows[m_pos][size_t(i)];
 }
 
-TMyQryField TMyQry::FieldByName(const QString &name) const { return TMyQryField(FieldValue(name)); }
+TMyQryField TMyQry::FieldByName(const QString &name) const
+{
+    return TMyQryField(FieldValue(name));
+}
 
 QString TMyQry::GetDigest()
 {
     Params();
     QStringList lines = m_sql;
     for (const TMyParam &p : m_params)
-        lines << (p.Value.typeId() == QMetaType::Double ? QString::number(p.Value.toDouble(), 'g', 17)
-                                                        : p.Value.toString());
+        lines << (p.Value.typeId() == QMetaType::Double
+                      ? QString::number(p.Value.toDouble(), 'g', 17)
+                      : p.Value.toString());
     return MD5String(lines.join(QStringLiteral("\r\n")));
 }
 
@@ -196,7 +209,8 @@ void TMyQry::ClearFields()
     m_fields.clear();
 }
 
-void TMyQry::AddField(const QString &name, quint8 dataType, qint32 size, quint8 required, quint8 asXML)
+void TMyQry::AddField(const QString &name, quint8 dataType, qint32 size, quint8 required,
+                      quint8 asXML)
 {
     Declare();
     m_fields.push_back(TMyFldItem::Declared(name, dataType, size, required, asXML));
@@ -219,11 +233,26 @@ const QString &TMyQry::DeclaredName(int index)
     return m_fields[size_t(index)].Name;
 }
 
-qint32 TMyQry::GetInteger(int index) { return FieldByName(DeclaredName(index)).AsInteger(); }
-qint16 TMyQry::GetSmallint(int index) { return qint16(GetInteger(index)); }
-Extended TMyQry::GetFloat(int index) { return FieldByName(DeclaredName(index)).AsFloat(); }
-QString TMyQry::GetString(int index) { return FieldByName(DeclaredName(index)).AsString(); }
-QVariant TMyQry::GetVariant(int index) { return FieldValue(DeclaredName(index)); }
+qint32 TMyQry::GetInteger(int index)
+{
+    return FieldByName(DeclaredName(index)).AsInteger();
+}
+qint16 TMyQry::GetSmallint(int index)
+{
+    return qint16(GetInteger(index));
+}
+Extended TMyQry::GetFloat(int index)
+{
+    return FieldByName(DeclaredName(index)).AsFloat();
+}
+QString TMyQry::GetString(int index)
+{
+    return FieldByName(DeclaredName(index)).AsString();
+}
+QVariant TMyQry::GetVariant(int index)
+{
+    return FieldValue(DeclaredName(index));
+}
 
 TXMLTag *TMyQry::GetXML(int index)
 {

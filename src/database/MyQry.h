@@ -13,7 +13,8 @@ namespace zq {
 
 class TMyDb;
 
-class TMyParam {
+class TMyParam
+{
 public:
     QString Name;
     QVariant Value;
@@ -29,9 +30,13 @@ public:
 };
 
 // One column value of the current row.
-class TMyQryField {
+class TMyQryField
+{
 public:
-    explicit TMyQryField(QVariant v) : m_value(std::move(v)) {}
+    explicit TMyQryField(QVariant v)
+        : m_value(std::move(v))
+    {
+    }
     bool IsNull() const { return m_value.isNull(); }
     QString AsString() const { return m_value.isNull() ? QString() : m_value.toString(); }
     qint32 AsInteger() const { return m_value.isNull() ? 0 : qint32(m_value.toLongLong()); }
@@ -43,7 +48,8 @@ private:
     QVariant m_value;
 };
 
-class TMyQry {
+class TMyQry
+{
 public:
     explicit TMyQry(TMyDb *owner);
     virtual ~TMyQry();
@@ -99,9 +105,10 @@ public:
     TXMLTag *GetXML(int index);
 
 private:
-    struct Parsed {
-        QString text;       // the SQL with each parameter replaced by "?"
-        QStringList order;  // the parameter name of each "?"
+    struct Parsed
+    {
+        QString text;      // the SQL with each parameter replaced by "?"
+        QStringList order; // the parameter name of each "?"
     };
     std::vector<TMyParam> &Params();
     QVariantList Binds();

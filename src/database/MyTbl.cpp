@@ -1,9 +1,9 @@
 #include "database/MyTbl.h"
 
 #include "database/MyDb.h"
-#include "database/SqlDialect.h"
 #include "database/MyMem.h"
 #include "database/MyQry.h"
+#include "database/SqlDialect.h"
 #include "foundation/Cp932.h"
 
 #include <limits>
@@ -12,7 +12,10 @@ namespace zq {
 
 static const QString kRowId = QStringLiteral("ZQROWID");
 
-TMyTbl::TMyTbl(TMyDb *owner) : m_db(owner) {}
+TMyTbl::TMyTbl(TMyDb *owner)
+    : m_db(owner)
+{
+}
 
 TMyTbl::~TMyTbl() = default;
 
@@ -28,7 +31,8 @@ TMyDb &TMyTbl::Db() const
 QString TMyTbl::QualifiedName(const QString &name) const
 {
     QString bare = name;
-    const qsizetype cut = std::max(bare.lastIndexOf(QLatin1Char('/')), bare.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(bare.lastIndexOf(QLatin1Char('/')), bare.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0)
         bare = bare.mid(cut + 1);
     if (m_db && m_db->DriverName == kDriverPostgreSQL && !m_db->Owner.isEmpty() && !bare.isEmpty())
@@ -112,7 +116,10 @@ const QString &TMyTbl::SelectList()
 
 // ---------------------------------------------------------------- values
 
-static qint64 ToInt(const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); }
+static qint64 ToInt(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
 
 // The value the getters read: from the bound source when one is, else from the row being
 // edited or the current row; nothing when the read source is not open.
@@ -178,7 +185,8 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
         const qint64 hi = f.DataType == ftSmallint ? 32767 : std::numeric_limits<qint32>::max();
         if (v < lo || v > hi)
             throw EDatabaseError(QStringLiteral("値 %1 はフィールド「%2」の範囲を超えています。")
-                                     .arg(v).arg(f.Name));
+                                     .arg(v)
+                                     .arg(f.Name));
         return v;
     }
     case ftFloat:
@@ -198,7 +206,8 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
 void TMyTbl::WriteValue(int index, QVariant value)
 {
     if (m_state != TTableState::Edit && m_state != TTableState::Insert)
-        throw EDatabaseError(QStringLiteral("テーブル %1 は編集中ではありません。").arg(TableName()));
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 は編集中ではありません。").arg(TableName()));
     if (FieldItem(index).DataType == ftUnknown)
         return;
     m_edit.Values[size_t(index)] = ColumnValue(index, value);
@@ -222,9 +231,15 @@ void TMyTbl::SetInteger(int index, qint32 value)
     f.IntegerValue = value;
 }
 
-qint16 TMyTbl::GetSmallint(int index) { return qint16(GetInteger(index)); }
+qint16 TMyTbl::GetSmallint(int index)
+{
+    return qint16(GetInteger(index));
+}
 
-void TMyTbl::SetSmallint(int index, qint16 value) { SetInteger(index, value); }
+void TMyTbl::SetSmallint(int index, qint16 value)
+{
+    SetInteger(index, value);
+}
 
 Extended TMyTbl::GetFloat(int index)
 {
@@ -308,11 +323,19 @@ void TMyTbl::ReadRecord()
             }
             switch (Fields()[size_t(i)].DataType) {
             case ftString:
-            case ftMemo: GetString(i); break;
+            case ftMemo:
+                GetString(i);
+                break;
             case ftSmallint:
-            case ftInteger: GetInteger(i); break;
-            case ftFloat: GetFloat(i); break;
-            default: GetVariant(i); break;
+            case ftInteger:
+                GetInteger(i);
+                break;
+            case ftFloat:
+                GetFloat(i);
+                break;
+            default:
+                GetVariant(i);
+                break;
             }
         }
     } catch (...) {
@@ -332,11 +355,19 @@ void TMyTbl::WriteRecord()
         }
         switch (f.DataType) {
         case ftString:
-        case ftMemo: WriteValue(i, f.StringValue); break;
+        case ftMemo:
+            WriteValue(i, f.StringValue);
+            break;
         case ftSmallint:
-        case ftInteger: WriteValue(i, f.IntegerValue); break;
-        case ftFloat: WriteValue(i, double(f.FloatValue)); break;
-        default: WriteValue(i, f.VariantValue); break;
+        case ftInteger:
+            WriteValue(i, f.IntegerValue);
+            break;
+        case ftFloat:
+            WriteValue(i, double(f.FloatValue));
+            break;
+        default:
+            WriteValue(i, f.VariantValue);
+            break;
         }
     }
 }
@@ -347,8 +378,14 @@ void TMyTbl::ClearBuffers()
         f.ClearBuffer();
 }
 
-void TMyTbl::SetSource(TMyQry *source) { m_source = source; }
-void TMyTbl::ClearSource() { m_source = nullptr; }
+void TMyTbl::SetSource(TMyQry *source)
+{
+    m_source = source;
+}
+void TMyTbl::ClearSource()
+{
+    m_source = nullptr;
+}
 
 // ---------------------------------------------------------------- the physical table
 
@@ -396,7 +433,8 @@ int TMyTbl::SelectIndex(int indexNo)
 {
     EnsureDeclared();
     if (indexNo < 0 || indexNo >= int(m_indexes.size()))
-        throw EDatabaseError(QStringLiteral("テーブル %1 に索引 %2 はありません。").arg(m_name).arg(indexNo));
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 に索引 %2 はありません。").arg(m_name).arg(indexNo));
     m_activeIndex = indexNo;
     m_page.clear();
     if (Active()) {
@@ -430,8 +468,8 @@ void TMyTbl::CreateTable(int, int, int)
     QStringList defs{d.RowIdColumn()};
     for (int i : Columns()) {
         const TMyFldItem &f = Fields()[size_t(i)];
-        defs << CheckedIdentifier(f.Name) + QLatin1Char(' ') + d.ColumnType(f.DataType, f.Size)
-                    + (f.Required ? QStringLiteral(" NOT NULL") : QString());
+        defs << CheckedIdentifier(f.Name) + QLatin1Char(' ') + d.ColumnType(f.DataType, f.Size) +
+                    (f.Required ? QStringLiteral(" NOT NULL") : QString());
     }
     QString bare = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     // The old table goes only together with the new one's arrival: both in one transaction.
@@ -444,8 +482,9 @@ void TMyTbl::CreateTable(int, int, int)
         QStringList cols;
         for (const QString &c : ix.FieldList()) {
             if (IndexOfField(c) < 0)
-                throw EDatabaseError(QStringLiteral("索引 %1 のフィールド「%2」は宣言されていません。")
-                                         .arg(ix.Name, c));
+                throw EDatabaseError(
+                    QStringLiteral("索引 %1 のフィールド「%2」は宣言されていません。")
+                        .arg(ix.Name, c));
             cols << d.IndexColumn(CheckedIdentifier(c));
         }
         const bool unique = ix.Options & (ixPrimary | ixUnique);
@@ -497,8 +536,14 @@ std::shared_ptr<TXMLTag> DocumentOf(TMyFieldAccess &source, int index)
     return doc;
 }
 
-void TMyTbl::CopyToTable(TMyTbl &target) { CopyByName(*this, target, true); }
-void TMyTbl::CopyToMem(TMyMem &target) { CopyByName(*this, target, true); }
+void TMyTbl::CopyToTable(TMyTbl &target)
+{
+    CopyByName(*this, target, true);
+}
+void TMyTbl::CopyToMem(TMyMem &target)
+{
+    CopyByName(*this, target, true);
+}
 
 void TMyTbl::CopyFromMem(TMyMem &source, int mode)
 {
@@ -522,7 +567,8 @@ std::vector<int> TMyTbl::OrderFields()
     for (const QString &name : m_indexes[size_t(m_activeIndex)].FieldList()) {
         const int i = IndexOfField(CheckedIdentifier(name));
         if (i < 0)
-            throw EDatabaseError(QStringLiteral("索引のフィールド「%1」は宣言されていません。").arg(name));
+            throw EDatabaseError(
+                QStringLiteral("索引のフィールド「%1」は宣言されていません。").arg(name));
         r.push_back(i);
     }
     return r;
@@ -538,11 +584,15 @@ QString TMyTbl::OrderBy(bool descending)
     return terms.join(QStringLiteral(", "));
 }
 
-QVariant TMyTbl::KeyValue(int field, const QVariant &v) { return ColumnValue(field, v); }
+QVariant TMyTbl::KeyValue(int field, const QVariant &v)
+{
+    return ColumnValue(field, v);
+}
 
 namespace {
 // Comparisons in the index order, where a null (empty) value sorts before every other.
-struct Cmp {
+struct Cmp
+{
     QString col;
     QVariant v;
     QString Eq(QVariantList &b) const
@@ -650,7 +700,8 @@ QString TMyTbl::AfterWhere(const Row &row, Dir dir, QVariantList &binds)
         cols << kRowId;
         marks << QStringLiteral("?");
         binds << row.Id;
-        return QStringLiteral("(%1) > (%2)").arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        return QStringLiteral("(%1) > (%2)")
+            .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
     c.push_back({kRowId, row.Id});
     return Chain(c, 0, dir == Dir::Forward, false, binds);
@@ -659,7 +710,8 @@ QString TMyTbl::AfterWhere(const Row &row, Dir dir, QVariantList &binds)
 std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList &binds,
                                        bool descending, int limit)
 {
-    QString sql = QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + CheckedName();
+    QString sql =
+        QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + CheckedName();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + OrderBy(descending);
@@ -817,7 +869,9 @@ bool TMyTbl::FindKey(const QVariantList &values)
     CheckBrowseMode();
     const std::vector<int> fields = OrderFields();
     if (values.size() > int(fields.size()) || values.isEmpty())
-        throw EDatabaseError(QStringLiteral("テーブル %1 の索引のフィールド数と検索値の数が合いません。").arg(TableName()));
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 の索引のフィールド数と検索値の数が合いません。")
+                .arg(TableName()));
     QVariantList binds;
     QStringList where;
     const QString range = RangeWhere(binds);
@@ -911,7 +965,8 @@ void TMyTbl::Post()
                                               .arg(name, sets.join(QStringLiteral(", ")), kRowId),
                                           binds);
             if (r.RowsAffected == 0)
-                throw EDatabaseError(QStringLiteral("レコードは他のユーザーによって削除されています。"));
+                throw EDatabaseError(
+                    QStringLiteral("レコードは他のユーザーによって削除されています。"));
         }
     }
     MoveTo(m_edit);
@@ -930,9 +985,10 @@ void TMyTbl::Delete()
     }
     Cancel();
     if (!m_hasRow)
-        throw EDatabaseError(QStringLiteral("テーブル %1 に削除するレコードがありません。").arg(TableName()));
-    const TSqlResult r = Db().Run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(CheckedName(), kRowId),
-                                  {m_row.Id});
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 に削除するレコードがありません。").arg(TableName()));
+    const TSqlResult r = Db().Run(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(CheckedName(), kRowId), {m_row.Id});
     if (r.RowsAffected == 0)
         throw EDatabaseError(QStringLiteral("レコードは他のユーザーによって削除されています。"));
     const Row gone = m_row;
@@ -974,10 +1030,10 @@ qint64 TMyTbl::NewKey(int fieldIndex, qint64 max)
             where += QStringLiteral(" AND ");
         where += col + QStringLiteral(" >= ?");
         binds << cand;
-        const TSqlResult keys = Db().Run(
-            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 ORDER BY %1 LIMIT 1024")
-                .arg(col, CheckedName(), where),
-            binds);
+        const TSqlResult keys =
+            Db().Run(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 ORDER BY %1 LIMIT 1024")
+                         .arg(col, CheckedName(), where),
+                     binds);
         bool restart = false;
         for (const auto &r : keys.Rows) {
             const qint64 k = ToInt(r.at(0));
@@ -1000,8 +1056,14 @@ qint64 TMyTbl::NewKey(int fieldIndex, qint64 max)
     }
 }
 
-qint32 TMyTbl::NewIntegerKey(int fieldIndex) { return qint32(NewKey(fieldIndex, 2147483647)); }
+qint32 TMyTbl::NewIntegerKey(int fieldIndex)
+{
+    return qint32(NewKey(fieldIndex, 2147483647));
+}
 
-qint16 TMyTbl::NewSmallintKey(int fieldIndex) { return qint16(NewKey(fieldIndex, 32767)); }
+qint16 TMyTbl::NewSmallintKey(int fieldIndex)
+{
+    return qint16(NewKey(fieldIndex, 32767));
+}
 
 } // namespace zq

@@ -23,7 +23,8 @@ enum class TTableState { Inactive, Browse, Edit, Insert };
 // none is given (work tables), or for the given key only.
 enum class TTblKeyKind { None, WorkTable, KeyNamed };
 
-class TMyTbl : public TMyFieldAccess {
+class TMyTbl : public TMyFieldAccess
+{
 public:
     explicit TMyTbl(TMyDb *owner);
     ~TMyTbl() override;
@@ -124,7 +125,8 @@ protected:
     void FieldsChanged() override;
 
 private:
-    struct Row {
+    struct Row
+    {
         qint64 Id = 0;
         std::vector<QVariant> Values; // by declaration index; null where empty
     };
@@ -140,7 +142,8 @@ private:
     QString OrderBy(bool descending);
     QString RangeWhere(QVariantList &binds);
     QVariant KeyValue(int field, const QVariant &v);
-    std::vector<Row> Fetch(const QString &where, const QVariantList &binds, bool descending, int limit);
+    std::vector<Row> Fetch(const QString &where, const QVariantList &binds, bool descending,
+                           int limit);
     QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
     bool FetchPage(Dir dir, const Row *from);
     void MoveTo(Row row);

@@ -101,7 +101,10 @@ void LoadWorkExcel(TTblEXW &table, TObjectContainer &container)
     container.LoadFromStreamEx(data, 1);
 }
 
-void TTblEXF::LoadExcel(TObjectContainer &container) { LoadWorkExcel(*this, container); }
+void TTblEXF::LoadExcel(TObjectContainer &container)
+{
+    LoadWorkExcel(*this, container);
+}
 
 void SaveWorkExcel(TTblEXW &table, TObjectContainer &container)
 {
@@ -113,7 +116,8 @@ void SaveWorkExcel(TTblEXW &table, TObjectContainer &container)
 
 // ------------------------------------------------------------------ figures
 
-void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField, TObjectContainer &container)
+void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField,
+                   TObjectContainer &container)
 {
     container.ClearContent();
     const QByteArray data = BlobBytes(row.GetVariant(infoField));
@@ -131,7 +135,8 @@ void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoFi
     };
     const std::optional<QString> w = text("%figwidth"), h = text("%figheight");
     if (w && h && !w->isEmpty() && !h->isEmpty()) {
-        info.Size = {doc.ReadFloat(block, QStringLiteral("%figwidth")), doc.ReadFloat(block, QStringLiteral("%figheight"))};
+        info.Size = {doc.ReadFloat(block, QStringLiteral("%figwidth")),
+                     doc.ReadFloat(block, QStringLiteral("%figheight"))};
         info.SizePending = false;
     } else {
         info.SizePending = true;
@@ -140,8 +145,10 @@ void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoFi
     info.KeepAspect = flag("%holdaspect", true);
     info.RefOriginal = flag("%reforiginal", true);
     info.PrintAutoSize = flag("%prnautosize", true);
-    info.Trim = {doc.ReadFloat(block, QStringLiteral("%cropleft")), doc.ReadFloat(block, QStringLiteral("%croptop")),
-                 doc.ReadFloat(block, QStringLiteral("%cropright")), doc.ReadFloat(block, QStringLiteral("%cropbottom"))};
+    info.Trim = {doc.ReadFloat(block, QStringLiteral("%cropleft")),
+                 doc.ReadFloat(block, QStringLiteral("%croptop")),
+                 doc.ReadFloat(block, QStringLiteral("%cropright")),
+                 doc.ReadFloat(block, QStringLiteral("%cropbottom"))};
     info.ResetPending = false;
 }
 

@@ -20,11 +20,12 @@ QByteArray SavePoleStream(const QByteArray &raw, bool compressed);
 QByteArray LoadPoleStream(const QByteArray &stream);
 
 // Content kinds: 0 nothing, 1 embedded object, 2 bitmap, 3 metafile, 4 JPEG.
-int ContentKindAt(int position);   // the kind stored at position 0..3; 1 outside
-int IndexOfContentKind(int kind);  // the position of a kind; 0 when it has none
+int ContentKindAt(int position);  // the kind stored at position 0..3; 1 outside
+int IndexOfContentKind(int kind); // the position of a kind; 0 when it has none
 
 // Display settings of a container's content.
-struct TObjectInfo {
+struct TObjectInfo
+{
     std::array<Extended, 2> Size{0, 0}; // width, height (cm)
     int Angle = 0;
     std::array<Extended, 4> Trim{0, 0, 0, 0}; // left, top, right, bottom (cm)
@@ -36,7 +37,8 @@ struct TObjectInfo {
 };
 
 // What the database layer needs of the embedded-object container.
-class TObjectContainer {
+class TObjectContainer
+{
 public:
     virtual ~TObjectContainer() = default;
     virtual void ClearContent() = 0;
@@ -49,12 +51,16 @@ public:
 
 // A container that keeps the content as bytes; pictures are measured through QImage, and
 // content that cannot be decoded (metafiles, damaged data) is kept byte for byte.
-class TObjectBytes : public TObjectContainer {
+class TObjectBytes : public TObjectContainer
+{
 public:
     void ClearContent() override;
     int GetContentKind() const override { return m_raw.isEmpty() ? 0 : m_kind; }
     void LoadFromStreamEx(const QByteArray &stream, int kind) override;
-    QByteArray SaveToStreamEx(bool compressed) const override { return SavePoleStream(m_raw, compressed); }
+    QByteArray SaveToStreamEx(bool compressed) const override
+    {
+        return SavePoleStream(m_raw, compressed);
+    }
     TObjectInfo &GetInfo() override { return m_info; }
 
     const QByteArray &Raw() const { return m_raw; }
@@ -72,16 +78,31 @@ private:
 };
 
 // The stored Excel folder, which loads its workbooks as the work form does.
-class TTblEXF : public TDesignStoredTbl<TTblEXW> {
+class TTblEXF : public TDesignStoredTbl<TTblEXW>
+{
 public:
     using TDesignStoredTbl::TDesignStoredTbl;
     void LoadExcel(TObjectContainer &container);
 };
-inline void DeclareWorkEXW(TTblEXW &table, const QString &workNo) { table.DeclareWork(workNo); }
-inline void CreateWorkEXW(TTblEXW &table) { table.CreateWork(); }
+inline void DeclareWorkEXW(TTblEXW &table, const QString &workNo)
+{
+    table.DeclareWork(workNo);
+}
+inline void CreateWorkEXW(TTblEXW &table)
+{
+    table.CreateWork();
+}
 
 enum { exwExcelNo = 1, exwExcelOrder = 2, exwDelCount = 3, exwSansiki = 4, exwData = 5 };
-enum { fgwFigrCode = 1, fgwDelCount = 2, fgwSentaku = 3, fgwName = 4, fgwKubn = 5, fgwForm = 6, fgwInfo = 7 };
+enum {
+    fgwFigrCode = 1,
+    fgwDelCount = 2,
+    fgwSentaku = 3,
+    fgwName = 4,
+    fgwKubn = 5,
+    fgwForm = 6,
+    fgwInfo = 7
+};
 
 // The workbook of the current Excel-folder row into the container (nothing for "NO DATA!").
 void LoadWorkExcel(TTblEXW &table, TObjectContainer &container);
@@ -89,7 +110,8 @@ void LoadWorkExcel(TTblEXW &table, TObjectContainer &container);
 void SaveWorkExcel(TTblEXW &table, TObjectContainer &container);
 // The picture and display settings of the current row of a figure table into the container:
 // the content kind's position, the style text and the saved stream are the given fields.
-void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField, TObjectContainer &container);
+void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField,
+                   TObjectContainer &container);
 // The figure of the current figure row, with its display settings, into the container.
 void LoadWorkFigure(TTblFGW &table, TObjectContainer &container);
 // The container's content and settings into the current figure row (in edit or insert state).

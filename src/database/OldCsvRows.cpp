@@ -16,7 +16,10 @@ namespace {
 constexpr quint32 kBand3 = 0x30000;
 
 // The rows of the older band wait for their conversion under DELCOUNT -1.
-qint32 OldDelCount(const TDBVerList &version) { return version.Number < kBand3 ? -1 : 0; }
+qint32 OldDelCount(const TDBVerList &version)
+{
+    return version.Number < kBand3 ? -1 : 0;
+}
 
 // Kind codes of the band from 0x30000 lacked the sub-variant character until 0x32000.
 QString BandKindCode(const TDBVerList &version, const QString &cell)
@@ -28,14 +31,16 @@ QString BandKindCode(const TDBVerList &version, const QString &cell)
 // takes the summary kind of its group. Unknown letters give 0.
 int LetterKind(const QString &letter, bool summaryRow)
 {
-    static const struct {
+    static const struct
+    {
         char16_t Letter;
         int Kind, Summary;
-    } kLetters[] = {{u'V', 0x441000, 0x340000}, {u'H', 0x442000, 0x442000}, {u'O', 0x443000, 0x443000},
-                    {u'T', 0x444000, 0x444000}, {u'A', 0x451000, 0x350000}, {u'S', 0x452000, 0x452000},
-                    {u'D', 0x453000, 0x453000}, {u'F', 0x454000, 0x454000}, {u'P', 0x455000, 0x455000},
-                    {u'L', 0x461000, 0x360000}, {u'Z', 0x471000, 0x370000}, {u'K', 0x481000, 0x380000},
-                    {u'G', 0x431000, 0x330000}, {u'U', 0x491000, 0x491000}};
+    } kLetters[] = {
+        {u'V', 0x441000, 0x340000}, {u'H', 0x442000, 0x442000}, {u'O', 0x443000, 0x443000},
+        {u'T', 0x444000, 0x444000}, {u'A', 0x451000, 0x350000}, {u'S', 0x452000, 0x452000},
+        {u'D', 0x453000, 0x453000}, {u'F', 0x454000, 0x454000}, {u'P', 0x455000, 0x455000},
+        {u'L', 0x461000, 0x360000}, {u'Z', 0x471000, 0x370000}, {u'K', 0x481000, 0x380000},
+        {u'G', 0x431000, 0x330000}, {u'U', 0x491000, 0x491000}};
     if (letter.size() == 1)
         for (const auto &l : kLetters)
             if (letter.at(0) == QChar(l.Letter))
@@ -43,12 +48,20 @@ int LetterKind(const QString &letter, bool summaryRow)
     return 0;
 }
 
-QString KindCode(int kind) { return kind ? SheetKindCode(kind) : QString(); }
+QString KindCode(int kind)
+{
+    return kind ? SheetKindCode(kind) : QString();
+}
 
-class TOldRowReader : public TCsvRowReader {
+class TOldRowReader : public TCsvRowReader
+{
 public:
-    TOldRowReader(TMyTbl &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line)
-        : TCsvRowReader(table, sideFolder, line), m_v(version.Number) {}
+    TOldRowReader(TMyTbl &table, const TDBVerList &version, const QString &sideFolder,
+                  TCSVList &line)
+        : TCsvRowReader(table, sideFolder, line)
+        , m_v(version.Number)
+    {
+    }
 
     bool From(quint32 version) const { return m_v >= version; }
     void Skip() { Next(); }
@@ -73,8 +86,8 @@ void PutKindTexts(TOldRowReader &r, int kind, const QString &first, const QStrin
 
 } // namespace
 
-void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
-                  TCSVList &line)
+void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &sideFolder,
+                  TObjectContainer &container, TCSVList &line)
 {
     TOldRowReader r(table, version, sideFolder, line);
     r.Read("EXCELNO");
@@ -86,7 +99,8 @@ void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &side
     SaveWorkExcel(table, container);
 }
 
-void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line)
+void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &sideFolder,
+                  TCSVList &line)
 {
     TOldRowReader r(table, version, sideFolder, line);
     for (const char *n : {"ATTACODE", "ATTAFLAG", "ATTAORDER", "ATTAKUBN", "ATTANAME"})
@@ -95,8 +109,8 @@ void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &side
     table.SetInteger(r.F("DELCOUNT"), OldDelCount(version));
 }
 
-void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
-                  TCSVList &line)
+void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &sideFolder,
+                  TObjectContainer &container, TCSVList &line)
 {
     TOldRowReader r(table, version, sideFolder, line);
     r.Read("FIGRCODE");
@@ -106,12 +120,14 @@ void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &side
     table.SetInteger(fgwDelCount, OldDelCount(version));
     table.SetSmallint(fgwSentaku, 1);
     table.SetSmallint(fgwKubn, 0);
-    if (LoadDataFile(sideFolder, data, container, ContentKindAt(0)) && container.GetContentKind() != 0)
+    if (LoadDataFile(sideFolder, data, container, ContentKindAt(0)) &&
+        container.GetContentKind() != 0)
         SaveWorkFigure(table, container);
     table.SetString(fgwForm, QString()); // the old rows kept no display settings
 }
 
-void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line)
+void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &sideFolder,
+                  TCSVList &line)
 {
     TOldRowReader r(table, version, sideFolder, line);
     r.Read("CALCLISTNO");
@@ -148,13 +164,15 @@ void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &side
         r.ReadSide("CALCLISTSANSIKI");
     }
     table.SetInteger(r.F("DELCOUNT"), OldDelCount(version));
-    r.Zero({"RENKEICODE", "ZENKCALCLISTNUM1", "ZENKCALCLISTNUM2", "TOTALFLAG", "ZENKVOLEXIST", "KONKVOLEXIST"});
+    r.Zero({"RENKEICODE", "ZENKCALCLISTNUM1", "ZENKCALCLISTNUM2", "TOTALFLAG", "ZENKVOLEXIST",
+            "KONKVOLEXIST"});
     table.SetSmallint(r.F("SENTAKUSIGN"), 1);
     table.SetFlag(15, 0);
     table.SetFlag(21, 1);
 }
 
-void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line)
+void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder,
+                  TCSVList &line)
 {
     TOldRowReader r(table, version, sideFolder, line);
     r.Read("SUMLISTNO");
@@ -163,7 +181,8 @@ void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &side
         r.Read("TREENO");
         const QString letter = r.Next();
         r.Read("SUMLISTORDER");
-        r.Put("SUMLISTKUBN", KindCode(LetterKind(letter, table.GetInteger(r.F("SUMLISTORDER")) == 0)));
+        r.Put("SUMLISTKUBN",
+              KindCode(LetterKind(letter, table.GetInteger(r.F("SUMLISTORDER")) == 0)));
         r.Read("LISTNAME");
         r.Zero({"LISTSYBT"});
         r.ReadLines("SUMLISTTEKIYO");
@@ -193,7 +212,8 @@ void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &side
         r.ReadSide("SUMLISTSANSIKI");
     }
     table.SetInteger(r.F("DELCOUNT"), OldDelCount(version));
-    r.Zero({"SUMLISTNUM4", "RENKEICODE", "ZENKSUMLISTNUM1", "ZENKSUMLISTNUM2", "ZENKSUMLISTNUM3", "ZENKSUMLISTNUM4"});
+    r.Zero({"SUMLISTNUM4", "RENKEICODE", "ZENKSUMLISTNUM1", "ZENKSUMLISTNUM2", "ZENKSUMLISTNUM3",
+            "ZENKSUMLISTNUM4"});
     table.SetSmallint(r.F("SENTAKUSIGN"), 1);
 }
 

@@ -45,18 +45,30 @@ int TDbZQ::DefaultPrintMark(int kind, int pattern, int calcSheetCount, const TTr
 {
     if (pattern < 1 || pattern > 3)
         return 1;
-    const auto byPattern = [pattern](int v1, int v2, int v3) { return pattern == 1 ? v1 : pattern == 2 ? v2 : v3; };
-#define ZQ_PRINT_VALUE(K) byPattern(GlobalSettings.Print_##K##_01, GlobalSettings.Print_##K##_02, GlobalSettings.Print_##K##_03)
+    const auto byPattern = [pattern](int v1, int v2, int v3) {
+        return pattern == 1 ? v1 : pattern == 2 ? v2 : v3;
+    };
+#define ZQ_PRINT_VALUE(K)                                                                          \
+    byPattern(GlobalSettings.Print_##K##_01, GlobalSettings.Print_##K##_02,                        \
+              GlobalSettings.Print_##K##_03)
     bool candidate = false;
     switch (SheetKindBase(kind)) {
-    case 0x111000: return ZQ_PRINT_VALUE(HHT) == 0 ? 1 : 0;
-    case 0x114000: return ZQ_PRINT_VALUE(HMT) == 0 ? 1 : 0;
-    case 0x113000: return ZQ_PRINT_VALUE(HFT) == 0 ? 1 : 0;
-    case 0x221000: return ZQ_PRINT_VALUE(AM0) == 0 ? 1 : 0;
-    case 0x222000: return ZQ_PRINT_VALUE(AS0) == 0 ? 1 : 0;
-    case 0x431000: return ZQ_PRINT_VALUE(CGG) == 0 ? 1 : 0;
-    case 0x491000: return ZQ_PRINT_VALUE(CUU) == 0 ? 1 : 0;
-    case 0x4A1000: return ZQ_PRINT_VALUE(CPD) == 0 ? 1 : 0;
+    case 0x111000:
+        return ZQ_PRINT_VALUE(HHT) == 0 ? 1 : 0;
+    case 0x114000:
+        return ZQ_PRINT_VALUE(HMT) == 0 ? 1 : 0;
+    case 0x113000:
+        return ZQ_PRINT_VALUE(HFT) == 0 ? 1 : 0;
+    case 0x221000:
+        return ZQ_PRINT_VALUE(AM0) == 0 ? 1 : 0;
+    case 0x222000:
+        return ZQ_PRINT_VALUE(AS0) == 0 ? 1 : 0;
+    case 0x431000:
+        return ZQ_PRINT_VALUE(CGG) == 0 ? 1 : 0;
+    case 0x491000:
+        return ZQ_PRINT_VALUE(CUU) == 0 ? 1 : 0;
+    case 0x4A1000:
+        return ZQ_PRINT_VALUE(CPD) == 0 ? 1 : 0;
     case 0x223000:
         candidate = ZQ_PRINT_VALUE(AK0) == 0;
         break;

@@ -20,8 +20,7 @@ std::array<qint32, N> IntsOf(TMyMem &mem, int row, const std::array<int, N> &fie
 }
 
 // Sorts by the integer fields, ascending, keeping the current row current.
-template <size_t N>
-void SortByInts(TMyMem &mem, const std::array<int, N> &fields)
+template <size_t N> void SortByInts(TMyMem &mem, const std::array<int, N> &fields)
 {
     if (mem.Count() == 0)
         return;
@@ -62,11 +61,20 @@ int TMemTRW::RowRank()
     return GetFlag(flgSpecial) == 1 ? 2 : 1;
 }
 
-void TMemCLW::SortByOrder() { SortByInts<1>(*this, {fOrder}); }
+void TMemCLW::SortByOrder()
+{
+    SortByInts<1>(*this, {fOrder});
+}
 
-void TMemTLW::SortByNo() { SortByInts<1>(*this, {fTansListNo}); }
+void TMemTLW::SortByNo()
+{
+    SortByInts<1>(*this, {fTansListNo});
+}
 
-void TMemTLW::SortByTreePos() { SortByInts<3>(*this, {fLevel, fParentNo, fOrder}); }
+void TMemTLW::SortByTreePos()
+{
+    SortByInts<3>(*this, {fLevel, fParentNo, fOrder});
+}
 
 int TMemTLW::FindNo(qint32 no)
 {
@@ -79,7 +87,8 @@ int TMemTLW::FindTreePos(qint32 level, qint32 parent, qint32 order)
     m_findLevel = level;
     m_findParent = parent;
     m_findOrder = order;
-    return FindByInts<3>(*this, {fLevel, fParentNo, fOrder}, {m_findLevel, m_findParent, m_findOrder});
+    return FindByInts<3>(*this, {fLevel, fParentNo, fOrder},
+                         {m_findLevel, m_findParent, m_findOrder});
 }
 
 bool TMemTLW::IsRootRow()
@@ -140,8 +149,14 @@ void SortByTextRankKey(TLstTRW &list, int field)
 }
 } // namespace
 
-void TSeqTRW::Sort() { SortByTextRankKey(*this, TMemTRW::fMsyoCode); }
+void TSeqTRW::Sort()
+{
+    SortByTextRankKey(*this, TMemTRW::fMsyoCode);
+}
 
-void TLnkTRW::Sort() { SortByTextRankKey(*this, TMemTRW::fMsyoCodeSeq); }
+void TLnkTRW::Sort()
+{
+    SortByTextRankKey(*this, TMemTRW::fMsyoCodeSeq);
+}
 
 } // namespace zq

@@ -10,9 +10,13 @@
 namespace zq {
 
 // A record buffer declared from a table's field table (work form).
-class TDesignMem : public TMyMem {
+class TDesignMem : public TMyMem
+{
 public:
-    explicit TDesignMem(const TTableDef &def) : m_def(def) {}
+    explicit TDesignMem(const TTableDef &def)
+        : m_def(def)
+    {
+    }
     void SetRow(int index) { SetRowIndex(index); }
 
 protected:
@@ -23,15 +27,23 @@ private:
 };
 
 // Design attribute rows.
-class TMemATW : public TDesignMem {
+class TMemATW : public TDesignMem
+{
 public:
-    TMemATW() : TDesignMem(TableDefAT()) {}
+    TMemATW()
+        : TDesignMem(TableDefAT())
+    {
+    }
 };
 
 // Tree rows.
-class TMemTRW : public TDesignMem {
+class TMemTRW : public TDesignMem
+{
 public:
-    TMemTRW() : TDesignMem(TableDefTR()) {}
+    TMemTRW()
+        : TDesignMem(TableDefTR())
+    {
+    }
     enum { fTreeNo = 1, fMsyoCode = 9, fMsyoCodeSeq = 10 };
     enum { flgStandard = 14, flgSpecial = 19 };
     // 0 for a standard-hierarchy node, 2 for a special node, else 1.
@@ -39,23 +51,35 @@ public:
 };
 
 // Sheet rows.
-class TMemSLW : public TDesignMem {
+class TMemSLW : public TDesignMem
+{
 public:
-    TMemSLW() : TDesignMem(TableDefSL()) {}
+    TMemSLW()
+        : TDesignMem(TableDefSL())
+    {
+    }
 };
 
 // Calculation rows.
-class TMemCLW : public TDesignMem {
+class TMemCLW : public TDesignMem
+{
 public:
-    TMemCLW() : TDesignMem(TableDefCL()) {}
+    TMemCLW()
+        : TDesignMem(TableDefCL())
+    {
+    }
     enum { fCalcListNo = 1, fOrder = 3 };
     void SortByOrder();
 };
 
 // Unit-quantity rows with their two search keys.
-class TMemTLW : public TDesignMem {
+class TMemTLW : public TDesignMem
+{
 public:
-    TMemTLW() : TDesignMem(TableDefTL()) {}
+    TMemTLW()
+        : TDesignMem(TableDefTL())
+    {
+    }
     enum { fTansListNo = 1, fLevel = 2, fParentNo = 3, fOrder = 4 };
     void SortByNo();
     void SortByTreePos();
@@ -73,12 +97,14 @@ private:
 // ---- row lists of tree rows
 
 // A key text and one tree row.
-struct TItmTRW {
+struct TItmTRW
+{
     QString Key;
     std::shared_ptr<TMemTRW> Row;
 };
 
-class TLstTRW : public TListObject<TItmTRW> {
+class TLstTRW : public TListObject<TItmTRW>
+{
 public:
     // Appends an item with an empty key and an empty row buffer (the caller adds the row).
     TItmTRW *NewItem();
@@ -89,13 +115,15 @@ public:
 };
 
 // Tree rows in the order names code, rank, key.
-class TSeqTRW : public TLstTRW {
+class TSeqTRW : public TLstTRW
+{
 public:
     void Sort();
 };
 
 // Rows of other lists in the order names-code sequence, rank, key.
-class TLnkTRW : public TSeqTRW {
+class TLnkTRW : public TSeqTRW
+{
 public:
     void Sort();
 };

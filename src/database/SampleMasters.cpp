@@ -21,7 +21,8 @@ const TTableDef *DefOfTable(const QString &name, QString &suffix)
         suffix.clear();
         return d;
     }
-    for (const TTableDef *d : {&TableDefMBJ(), &TableDefMBK(), &TableDefMBT(), &TableDefMBH(), &TableDefMZT()}) {
+    for (const TTableDef *d :
+         {&TableDefMBJ(), &TableDefMBK(), &TableDefMBT(), &TableDefMBH(), &TableDefMZT()}) {
         if (name.startsWith(d->BaseName) && IsSafeIdentifier(name.mid(d->BaseName.size()))) {
             suffix = name.mid(d->BaseName.size());
             return d;
@@ -32,7 +33,8 @@ const TTableDef *DefOfTable(const QString &name, QString &suffix)
 
 [[noreturn]] void Fail(const QString &file, int line, const QString &what)
 {
-    throw EZQError(QStringLiteral("マスタファイル %1 の %2 行目: %3").arg(file).arg(line).arg(what));
+    throw EZQError(
+        QStringLiteral("マスタファイル %1 の %2 行目: %3").arg(file).arg(line).arg(what));
 }
 
 int LoadFile(TMyDb &db, const QFileInfo &info)
@@ -69,7 +71,8 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
             for (const QString &name : csv) {
                 const int index = table.IndexOfField(name.trimmed());
                 if (index < 0)
-                    Fail(info.fileName(), n + 1, QStringLiteral("列 %1 はテーブルにありません。").arg(name));
+                    Fail(info.fileName(), n + 1,
+                         QStringLiteral("列 %1 はテーブルにありません。").arg(name));
                 columns.push_back(index);
             }
             continue;
@@ -81,12 +84,23 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
             const int index = columns[c];
             const QString value = csv.value(int(c)); // trailing empty fields may be left out
             switch (table.Fields()[size_t(index)].DataType) {
-            case ftSmallint: table.SetSmallint(index, qint16(StrToIntSafe(value))); break;
-            case ftInteger: table.SetInteger(index, StrToIntSafe(value)); break;
-            case ftFloat: table.SetFloat(index, StrToFloatSafe(value)); break;
-            case ftBlob: table.SetVariant(index, QByteArray::fromBase64(value.toLatin1())); break;
+            case ftSmallint:
+                table.SetSmallint(index, qint16(StrToIntSafe(value)));
+                break;
+            case ftInteger:
+                table.SetInteger(index, StrToIntSafe(value));
+                break;
+            case ftFloat:
+                table.SetFloat(index, StrToFloatSafe(value));
+                break;
+            case ftBlob:
+                table.SetVariant(index, QByteArray::fromBase64(value.toLatin1()));
+                break;
             // Rule and style texts are tag text of several lines.
-            default: table.SetString(index, QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"))); break;
+            default:
+                table.SetString(
+                    index, QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
+                break;
             }
         }
         table.Post();
@@ -110,7 +124,8 @@ void CreateMasterSchema(TMyDb &db)
 
 int LoadMasterFiles(TMyDb &db, const QString &folder)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     int rows = 0;
     for (const QFileInfo &info : files) {
         if (info.isSymLink())

@@ -6,7 +6,8 @@ namespace zq {
 
 namespace {
 // A design table's stored form declared from its field table alone.
-class TAnyStoredTbl : public TDesignStoredTbl<TDesignWorkTbl> {
+class TAnyStoredTbl : public TDesignStoredTbl<TDesignWorkTbl>
+{
 public:
     using TDesignStoredTbl::TDesignStoredTbl;
 };

@@ -1,9 +1,9 @@
 // Copying, deleting and restoring figures and sheets with the references of their blocks.
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/FormulaServices.h"
 #include "database/MasterTables.h"
 #include "database/MyDb.h"
-#include "database/FormulaServices.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
@@ -13,8 +13,8 @@
 
 #include <QScopeGuard>
 #include <QSet>
-#include <map>
 #include <functional>
+#include <map>
 
 namespace zq {
 
@@ -24,21 +24,25 @@ const QString kBlCalc = QStringLiteral("%blcalc");
 const QString kFig = QStringLiteral("%fig");
 const QString kCln = QStringLiteral("%cln");
 const QString kLine = QStringLiteral("line");
-const QStringList kSheetRefs{QStringLiteral("%cgn0"), QStringLiteral("%cgf0"), QStringLiteral("%cgc0"),
-                             QStringLiteral("%cge0")};
+const QStringList kSheetRefs{QStringLiteral("%cgn0"), QStringLiteral("%cgf0"),
+                             QStringLiteral("%cgc0"), QStringLiteral("%cge0")};
 const QStringList kOldCalcElements{
-    QStringLiteral("%dstm"),  QStringLiteral("%dstverm"), QStringLiteral("%widm"),  QStringLiteral("%widm2"),
-    QStringLiteral("%widm3"), QStringLiteral("%widm4"),   QStringLiteral("%avrm"),  QStringLiteral("%avrm2"),
-    QStringLiteral("%avrm3"), QStringLiteral("%avrm4"),   QStringLiteral("%secm"),  QStringLiteral("%secm2"),
-    QStringLiteral("%secm3"), QStringLiteral("%secm4"),   QStringLiteral("%valm"),  QStringLiteral("%valm2"),
-    QStringLiteral("%valm3"), QStringLiteral("%valm4")};
+    QStringLiteral("%dstm"),  QStringLiteral("%dstverm"), QStringLiteral("%widm"),
+    QStringLiteral("%widm2"), QStringLiteral("%widm3"),   QStringLiteral("%widm4"),
+    QStringLiteral("%avrm"),  QStringLiteral("%avrm2"),   QStringLiteral("%avrm3"),
+    QStringLiteral("%avrm4"), QStringLiteral("%secm"),    QStringLiteral("%secm2"),
+    QStringLiteral("%secm3"), QStringLiteral("%secm4"),   QStringLiteral("%valm"),
+    QStringLiteral("%valm2"), QStringLiteral("%valm3"),   QStringLiteral("%valm4")};
 
 constexpr int kGeneralCalcSheet = 0x431000;
 
 // A table of the identity's tables: the work's, or the stored one (rows keyed by project code).
-template <class W, class D> class TIdTable {
+template <class W, class D> class TIdTable
+{
 public:
-    TIdTable(TDbTblTool &tool, const TDbTblID &id, int index) : m_tool(tool), m_id(id)
+    TIdTable(TDbTblTool &tool, const TDbTblID &id, int index)
+        : m_tool(tool)
+        , m_id(id)
     {
         if (id.WorkNo.isEmpty())
             m_table = tool.GetTable<D>(QString(), true);
@@ -70,7 +74,10 @@ private:
     W *m_table = nullptr;
 };
 
-void LoadTagText(TMyTbl &table, int field, TXMLTag &doc) { doc.SetTagText(table.GetString(field)); }
+void LoadTagText(TMyTbl &table, int field, TXMLTag &doc)
+{
+    doc.SetTagText(table.GetString(field));
+}
 
 // Calls Visit(kind, parent, name) for every reference of a calculation block: figures and
 // sheets, each an element Name under Parent.
@@ -339,7 +346,8 @@ qint32 TCopyMdl::MapOrder(qint32 treeNo) const
 
 bool TDbTblTool::RenumberCalcRefs(TXMLTag &doc, TMyTbl *treeRow)
 {
-    return RenumberRefs(doc, treeRow ? std::optional<qint32>(treeRow->GetInteger(1)) : std::nullopt);
+    return RenumberRefs(doc,
+                        treeRow ? std::optional<qint32>(treeRow->GetInteger(1)) : std::nullopt);
 }
 
 bool TDbTblTool::RenumberRefs(TXMLTag &doc, std::optional<qint32> treeRowNo)
@@ -361,7 +369,8 @@ bool TDbTblTool::CopySheet(qint32 sumListNo, qint32 &newNo, TMyTbl *treeRow, TTr
                            const TCopyMdl *model)
 {
     return CopySheetTo(sumListNo, newNo,
-                       treeRow ? std::optional<qint32>(treeRow->GetInteger(1)) : std::nullopt, node, model);
+                       treeRow ? std::optional<qint32>(treeRow->GetInteger(1)) : std::nullopt, node,
+                       model);
 }
 
 bool TDbTblTool::CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint32> treeRowNo,
@@ -581,7 +590,8 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
     target->SetInteger(trwTREEORDER, node.TrOrder);
 
     // Names codes of another master system, and of special nodes, are the target's own.
-    const bool otherSystem = targetAttributes->GetSmallint(atwSystemKubn) != sourceAttributes->GetSmallint(atwSystemKubn);
+    const bool otherSystem = targetAttributes->GetSmallint(atwSystemKubn) !=
+                             sourceAttributes->GetSmallint(atwSystemKubn);
     if (otherSystem || node.TrSpc == 1) {
         QString code;
         NewMsyoCode(*Database, Target.WorkNo, code, target->GetSmallint(trwTREELEVEL), true);
@@ -601,8 +611,9 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
         target->SetFlag(0, 0);
         target->SetSmallint(trwZENKVOLEXIST, 0);
         const TRoundRule rule = Services().TreeQuantityRule(node, target->GetString(trwTREEMARUME));
-        target->SetFloat(trwZOUGENNUM, RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwKONKCALCNUM))
-                                           - RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwZENKCALCNUM)));
+        target->SetFloat(trwZOUGENNUM,
+                         RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwKONKCALCNUM)) -
+                             RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwZENKCALCNUM)));
     }
     target->SetFlag(1, 0);
     target->SetFlag(23, 0);
@@ -621,11 +632,13 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
     TXMLNode *root = doc.ForceRoot();
     TXMLNode *estima = doc.ForceNode(root, {QStringLiteral("%blwebestima")});
     doc.WriteString(estima, QStringLiteral("9"), QStringLiteral("%seki_taikeck"));
-    for (const QString &name : {QStringLiteral("%zenk_estima_num"), QStringLiteral("%konk_estima_num"),
-                                QStringLiteral("%seki_estima_unt")})
+    for (const QString &name :
+         {QStringLiteral("%zenk_estima_num"), QStringLiteral("%konk_estima_num"),
+          QStringLiteral("%seki_estima_unt")})
         doc.WriteString(estima, QString(), name);
-    for (const QString &name : {QStringLiteral("%blkbsum"), QStringLiteral("%blraku"), QStringLiteral("%blsekisankonk"),
-                                QStringLiteral("%blsekisanzenk"), QStringLiteral("%blsekisan")})
+    for (const QString &name :
+         {QStringLiteral("%blkbsum"), QStringLiteral("%blraku"), QStringLiteral("%blsekisankonk"),
+          QStringLiteral("%blsekisanzenk"), QStringLiteral("%blsekisan")})
         if (doc.FindNode(root, {name}))
             doc.DeleteNode(root, {name});
     target->SetString(trwTREESANSIKI, doc.GetTagText());

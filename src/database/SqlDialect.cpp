@@ -27,15 +27,16 @@ static void ExecOrThrow(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw EDatabaseError(QStringLiteral("データベースエラーが発生しました。\n%1")
-                                 .arg(q.lastError().text()));
+        throw EDatabaseError(
+            QStringLiteral("データベースエラーが発生しました。\n%1").arg(q.lastError().text()));
 }
 
 // ---------------------------------------------------------------- SQLite
 
 namespace {
 
-class TSQLiteDialect final : public TSqlDialect {
+class TSQLiteDialect final : public TSqlDialect
+{
 public:
     ~TSQLiteDialect() override { Unlock(); }
 
@@ -63,12 +64,18 @@ public:
     QString ColumnType(quint8 type, int size) const override
     {
         switch (type) {
-        case ftString: return QStringLiteral("VARCHAR(%1)").arg(size);
-        case ftSmallint: return QStringLiteral("SMALLINT");
-        case ftInteger: return QStringLiteral("INTEGER");
-        case ftFloat: return QStringLiteral("REAL");
-        case ftBlob: return QStringLiteral("BLOB");
-        default: return QStringLiteral("TEXT");
+        case ftString:
+            return QStringLiteral("VARCHAR(%1)").arg(size);
+        case ftSmallint:
+            return QStringLiteral("SMALLINT");
+        case ftInteger:
+            return QStringLiteral("INTEGER");
+        case ftFloat:
+            return QStringLiteral("REAL");
+        case ftBlob:
+            return QStringLiteral("BLOB");
+        default:
+            return QStringLiteral("TEXT");
         }
     }
     QString RowIdColumn() const override
@@ -99,7 +106,8 @@ public:
     bool IsKeyViolation(const QSqlError &e) const override
     {
         const int code = e.nativeErrorCode().toInt();
-        return code == 2067 || code == 1555 || e.databaseText().contains(QLatin1String("UNIQUE constraint"));
+        return code == 2067 || code == 1555 ||
+               e.databaseText().contains(QLatin1String("UNIQUE constraint"));
     }
 
     int DefaultLockTimeoutMs() const override { return 60000; }
@@ -110,7 +118,9 @@ public:
     {
         Unlock();
         const QString base = table.isEmpty() ? QStringLiteral("ZQDB") : table;
-        const QString path = QFileInfo(db.Alias().SQLiteFile()).absoluteDir().filePath(base + QStringLiteral(".ltb"));
+        const QString path = QFileInfo(db.Alias().SQLiteFile())
+                                 .absoluteDir()
+                                 .filePath(base + QStringLiteral(".ltb"));
         const QByteArray native = QFile::encodeName(path);
         QElapsedTimer clock;
         clock.start();
@@ -123,9 +133,11 @@ public:
                                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 // The holder before us may have deleted the file after we opened it.
-                struct stat held {}, named {};
-                if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0
-                    && held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+                struct stat held
+                {
+                }, named{};
+                if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
+                    held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
                     m_fd = fd;
                     m_path = native;
                     return true;
@@ -162,7 +174,8 @@ private:
 
 // ---------------------------------------------------------------- PostgreSQL
 
-class TPostgresDialect final : public TSqlDialect {
+class TPostgresDialect final : public TSqlDialect
+{
 public:
     QString QtDriver() const override { return QStringLiteral("QPSQL"); }
     QString DriverName() const override { return kDriverPostgreSQL; }
@@ -202,12 +215,18 @@ public:
     {
         // Text compares by code point, as on the embedded database.
         switch (type) {
-        case ftString: return QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(size);
-        case ftSmallint: return QStringLiteral("SMALLINT");
-        case ftInteger: return QStringLiteral("INTEGER");
-        case ftFloat: return QStringLiteral("DOUBLE PRECISION");
-        case ftBlob: return QStringLiteral("BYTEA");
-        default: return QStringLiteral("TEXT COLLATE \"C\"");
+        case ftString:
+            return QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(size);
+        case ftSmallint:
+            return QStringLiteral("SMALLINT");
+        case ftInteger:
+            return QStringLiteral("INTEGER");
+        case ftFloat:
+            return QStringLiteral("DOUBLE PRECISION");
+        case ftBlob:
+            return QStringLiteral("BYTEA");
+        default:
+            return QStringLiteral("TEXT COLLATE \"C\"");
         }
     }
     QString RowIdColumn() const override { return QStringLiteral("ZQROWID BIGSERIAL PRIMARY KEY"); }
@@ -215,7 +234,10 @@ public:
     {
         return desc ? c + QStringLiteral(" DESC NULLS LAST") : c + QStringLiteral(" NULLS FIRST");
     }
-    QString IndexColumn(const QString &c) const override { return c + QStringLiteral(" NULLS FIRST"); }
+    QString IndexColumn(const QString &c) const override
+    {
+        return c + QStringLiteral(" NULLS FIRST");
+    }
     QString StoredName(const QString &name) const override { return name.toLower(); }
     QString BeginSql() const override { return QStringLiteral("BEGIN"); }
     bool StatementSavepoints() const override { return true; }
@@ -229,8 +251,8 @@ public:
     {
         const QString state = e.nativeErrorCode();
         // No SQLSTATE: the client lost the connection; class 08 and 57P0x: the server ended it.
-        return e.type() == QSqlError::ConnectionError || state.isEmpty()
-               || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"));
+        return e.type() == QSqlError::ConnectionError || state.isEmpty() ||
+               state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"));
     }
     bool IsKeyViolation(const QSqlError &e) const override
     {

@@ -13,7 +13,8 @@ namespace zq {
 
 class TMyDb;
 
-class TSqlDialect {
+class TSqlDialect
+{
 public:
     virtual ~TSqlDialect();
     // The dialect of an alias; throws EDatabaseError for an unknown driver.

@@ -14,7 +14,8 @@ class TMyTbl;
 // transfer tables of design files).
 inline const QString kImportExportWorkNo = QStringLiteral("IMPORT/EXPORT");
 
-struct TFieldDef {
+struct TFieldDef
+{
     const char *Name;
     quint8 DataType;
     qint32 Size;
@@ -23,16 +24,18 @@ struct TFieldDef {
 };
 
 // Flags packed one character each into a text field.
-struct TFlagHostDef {
+struct TFlagHostDef
+{
     const char *HostField;
     int Count;
 };
 
-struct TIndexDef {
+struct TIndexDef
+{
     const char *Key;    // name after the prefix, e.g. "TANSLISTKEY"
     const char *Fields; // field names joined by ";"
     quint8 Options;
-    bool WorkOnly;      // the stored form has no such index
+    bool WorkOnly; // the stored form has no such index
 };
 
 enum class TTableForm {
@@ -41,7 +44,8 @@ enum class TTableForm {
     PairWithKojiCode // both forms carry KOJICODE as field 0 (the design attribute table)
 };
 
-struct TTableDef {
+struct TTableDef
+{
     QString BaseName;
     QString WorkIndexPrefix;   // "TLWIDX_"; index names of the work form end in the work number
     QString StoredIndexPrefix; // "TLDIDX_" (for a single table its own prefix)
@@ -65,19 +69,19 @@ void DeclareStoredForm(TMyTbl &table, const TTableDef &def);
 void DeclareFieldsAndFlags(TMyFieldAccess &target, const TTableDef &def, bool stored);
 
 // The field tables, in the order of a work's tables.
-const TTableDef &TableDefAT(); // ATTRIBUTEDAT
-const TTableDef &TableDefTR(); // TREEDAT
-const TTableDef &TableDefSL(); // SUMLISTDAT
-const TTableDef &TableDefCL(); // CALCLISTDAT
-const TTableDef &TableDefTL(); // TANSLISTDAT
-const TTableDef &TableDefFG(); // FIGUREDAT
-const TTableDef &TableDefAH(); // ATTACHDAT
-const TTableDef &TableDefEX(); // EXCELFOLDER
-const TTableDef &TableDefUL(); // USERLISTDAT
-const TTableDef &TableDefFC(); // FACTORDAT
-const TTableDef &TableDefLI(); // LISTDAT
-const TTableDef &TableDefKR(); // KANRENDAT
-const TTableDef &TableDefYL(); // YTNKLISTDAT
+const TTableDef &TableDefAT();  // ATTRIBUTEDAT
+const TTableDef &TableDefTR();  // TREEDAT
+const TTableDef &TableDefSL();  // SUMLISTDAT
+const TTableDef &TableDefCL();  // CALCLISTDAT
+const TTableDef &TableDefTL();  // TANSLISTDAT
+const TTableDef &TableDefFG();  // FIGUREDAT
+const TTableDef &TableDefAH();  // ATTACHDAT
+const TTableDef &TableDefEX();  // EXCELFOLDER
+const TTableDef &TableDefUL();  // USERLISTDAT
+const TTableDef &TableDefFC();  // FACTORDAT
+const TTableDef &TableDefLI();  // LISTDAT
+const TTableDef &TableDefKR();  // KANRENDAT
+const TTableDef &TableDefYL();  // YTNKLISTDAT
 const TTableDef &TableDefCTD(); // CONTROLDAT
 const TTableDef &TableDefADM(); // ADMINIMST
 const TTableDef &TableDefUSM(); // USERMST

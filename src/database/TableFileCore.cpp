@@ -82,7 +82,8 @@ void ReplaceRows(TMyTbl &table, const QString &tableName, const std::function<vo
     });
 }
 
-void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile, QString &ext)
+void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile,
+                  QString &ext)
 {
     if (oldest) {
         tableFile = path.Prefix + QStringLiteral(".") + code + QStringLiteral("W.CSV");
@@ -130,7 +131,8 @@ void TCsvRowReader::Zero(std::initializer_list<const char *> names)
         Put(n, QString());
 }
 
-void TCsvRowReader::SetOldFlags(const char *host, const QString &old, std::initializer_list<TOldFlag> flags)
+void TCsvRowReader::SetOldFlags(const char *host, const QString &old,
+                                std::initializer_list<TOldFlag> flags)
 {
     const QString text = QString(old + QString(32, QLatin1Char('0'))).left(32);
     m_t.SetString(F(host), QString());
@@ -144,7 +146,8 @@ void WriteSideFile(const QString &folder, const QString &name, const QString &te
     SaveTextFile(SetTrailingDelimiter(folder, true) + name, text);
 }
 
-TCsvWriter::TCsvWriter(const QString &fileName) : m_file(fileName)
+TCsvWriter::TCsvWriter(const QString &fileName)
+    : m_file(fileName)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(QStringLiteral("ファイル\"%1\"を作成できません。").arg(fileName));
@@ -172,23 +175,34 @@ QString FieldText(TMyTbl &table, int index)
     const TMyFldItem &f = table.Fields()[size_t(index)];
     switch (f.DataType) {
     case ftSmallint:
-    case ftInteger: return IntToPlainStr(table.GetInteger(index));
-    case ftFloat: return FloatToPlainStr(table.GetFloat(index));
+    case ftInteger:
+        return IntToPlainStr(table.GetInteger(index));
+    case ftFloat:
+        return FloatToPlainStr(table.GetFloat(index));
     case ftMemo:
         if (f.IsXML())
             return DocToTagText(table.GetXML(index));
         return table.GetString(index);
-    default: return table.GetString(index);
+    default:
+        return table.GetString(index);
     }
 }
 
 void SetFieldText(TMyTbl &table, int index, const QString &text)
 {
     switch (table.Fields()[size_t(index)].DataType) {
-    case ftSmallint: table.SetSmallint(index, qint16(StrToIntSafe(text))); break;
-    case ftInteger: table.SetInteger(index, StrToIntSafe(text)); break;
-    case ftFloat: table.SetFloat(index, StrToFloatSafe(text)); break;
-    default: table.SetString(index, text); break;
+    case ftSmallint:
+        table.SetSmallint(index, qint16(StrToIntSafe(text)));
+        break;
+    case ftInteger:
+        table.SetInteger(index, StrToIntSafe(text));
+        break;
+    case ftFloat:
+        table.SetFloat(index, StrToFloatSafe(text));
+        break;
+    default:
+        table.SetString(index, text);
+        break;
     }
 }
 
@@ -203,7 +217,8 @@ bool IsDeletedRow(TMyTbl &table, int delCountField)
     return delCountField >= 0 && table.GetInteger(delCountField) != 0;
 }
 
-void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName, const std::function<QString(int)> &blob)
+void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
+                   const std::function<QString(int)> &blob)
 {
     const int delCount = liveOnly ? table.IndexOfField(QStringLiteral("DELCOUNT")) : -1;
     std::vector<int> fields;
@@ -222,7 +237,8 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName, const 
             if (f.DataType == ftBlob)
                 text = blob ? blob(i) : QString();
             else if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
-                text = table.GetInteger(i) != 0 ? QStringLiteral("1") : QStringLiteral("0"); // Boolean-coded
+                text = table.GetInteger(i) != 0 ? QStringLiteral("1")
+                                                : QStringLiteral("0"); // Boolean-coded
             else
                 text = FieldText(table, i);
             doc.AddString(row, text, f.Name);

@@ -25,19 +25,22 @@ void AsImportError(const QString &tableName, const std::function<void()> &read);
 
 // The CSV table file and side-file folder an import reads: "<Code>W.CSV" and "EXT", or for
 // the oldest files the design file's name + ".<Code>W.CSV" and + ".EXT".
-void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile, QString &ext);
+void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile,
+                  QString &ext);
 // A CSV line split into its fields, padded with empty fields up to FieldCount + 1.
 void SplitPadded(const QString &line, int fieldCount, TCSVList &out);
 // The whole text of a side file (each line ended by CR LF); empty for an empty name.
 QString ReadSideFile(const QString &folder, const QString &name);
 // Clears the container and loads a data file of the folder into it as Kind; false (nothing
 // loaded) for an empty name.
-bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container, int kind);
+bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container,
+                  int kind);
 // Writes a side file, creating its folder when needed.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 
 // A CSV file written line by line (CP932, each line ended by CR LF).
-class TCsvWriter {
+class TCsvWriter
+{
 public:
     explicit TCsvWriter(const QString &fileName);
     void Write(const TCSVList &fields);
@@ -59,10 +62,15 @@ bool IsDeletedRow(TMyTbl &table, int delCountField);
 
 // Reads the cells of a split CSV line, in order from its field cursor, into the fields of the
 // table's current row.
-class TCsvRowReader {
+class TCsvRowReader
+{
 public:
     TCsvRowReader(TMyTbl &table, const QString &sideFolder, TCSVList &cells)
-        : m_t(table), m_side(sideFolder), m_cells(cells) {}
+        : m_t(table)
+        , m_side(sideFolder)
+        , m_cells(cells)
+    {
+    }
 
     QString Next() { return m_cells.value(m_cells.NextFieldIndex()); }
     int F(const char *name) { return m_t.IndexOfField(QString::fromLatin1(name)); }
@@ -79,7 +87,8 @@ public:
     void Zero(std::initializer_list<const char *> names);
 
     // One flag of an old flag text: Flag is on when the character at Position reads as Value.
-    struct TOldFlag {
+    struct TOldFlag
+    {
         int Flag, Position, Value;
     };
     // Empties the flag host, then sets the flags from the old text padded with "0" to 32.

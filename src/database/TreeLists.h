@@ -8,7 +8,8 @@
 
 namespace zq {
 
-struct TTrWOrderItem {
+struct TTrWOrderItem
+{
     static constexpr int kLevels = 5; // levels 0 to 4 have a text slot
     qint32 TreeNo = -1;
     qint32 Level = -1;
@@ -16,7 +17,8 @@ struct TTrWOrderItem {
 };
 
 // Kept sorted by node number.
-class TTrWOrderList : public TListObject<TTrWOrderItem> {
+class TTrWOrderList : public TListObject<TTrWOrderItem>
+{
 public:
     // Records Text as the node's own value at Level and takes the parent's values of the
     // levels above it; parents must be put before their children. A node below the last

@@ -15,18 +15,24 @@ namespace {
 
 int g_databaseReads = 0;
 
-int CompareBytes(const QString &a, const QString &b) { return Cp932Compare(a, b); }
+int CompareBytes(const QString &a, const QString &b)
+{
+    return Cp932Compare(a, b);
+}
 
 // Restores the default cursor and closes the wait window on every way out.
-class TBusyScope {
+class TBusyScope
+{
 public:
-    TBusyScope(TLoadOwner *owner, bool wait) : m_owner(owner)
+    TBusyScope(TLoadOwner *owner, bool wait)
+        : m_owner(owner)
     {
         if (!m_owner)
             return;
         m_owner->SetBusyCursor(true);
         if (wait && m_owner->Visible()) {
-            m_owner->ShowWait(QStringLiteral("処理中"), QStringLiteral("体系ツリーマスタを読み込んでいます。"));
+            m_owner->ShowWait(QStringLiteral("処理中"),
+                              QStringLiteral("体系ツリーマスタを読み込んでいます。"));
             m_waiting = true;
         }
     }
@@ -92,7 +98,8 @@ QStringList CodePath(TMasterNodeView &nodes, TMasterNode *node)
     return path;
 }
 
-TMasterNode *CategoryMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code, qint16 category)
+TMasterNode *CategoryMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code,
+                           qint16 category)
 {
     for (int i = list.FindFirst(code); i >= 0; i = list.FindNext(code, i))
         if (list.GetItem(i)->Int(trmGYOMUKUBN) == category)
@@ -100,8 +107,8 @@ TMasterNode *CategoryMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QStri
     return nullptr;
 }
 
-TMasterNode *PathMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code, qint16 category,
-                       const QStringList &stored, int skip)
+TMasterNode *PathMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code,
+                       qint16 category, const QStringList &stored, int skip)
 {
     for (int i = list.FindFirst(code); i >= 0; i = list.FindNext(code, i)) {
         TMstItmTRM *item = list.GetItem(i);
@@ -114,7 +121,8 @@ TMasterNode *PathMatch(TMasterNodeView &nodes, TMstLstTRM &list, const QString &
         if (skip == 0) {
             if (path == stored)
                 return node;
-        } else if (path.size() == stored.size() && path.size() >= skip && path.mid(skip) == stored.mid(skip)) {
+        } else if (path.size() == stored.size() && path.size() >= skip &&
+                   path.mid(skip) == stored.mid(skip)) {
             return node;
         }
     }
@@ -164,7 +172,8 @@ TMstItmTRM *TMstLstTRM::NewItem(bool append)
 
 // ------------------------------------------------------------------ node view in memory
 
-struct TMemNodeView::Node {
+struct TMemNodeView::Node
+{
     QString Caption;
     TMstItmTRM *Item = nullptr;
     Node *Parent = nullptr;
@@ -173,14 +182,26 @@ struct TMemNodeView::Node {
 };
 
 namespace {
-TMemNodeView::Node *AsNode(TMasterNode *n) { return reinterpret_cast<TMemNodeView::Node *>(n); }
-TMasterNode *AsHandle(TMemNodeView::Node *n) { return reinterpret_cast<TMasterNode *>(n); }
+TMemNodeView::Node *AsNode(TMasterNode *n)
+{
+    return reinterpret_cast<TMemNodeView::Node *>(n);
+}
+TMasterNode *AsHandle(TMemNodeView::Node *n)
+{
+    return reinterpret_cast<TMasterNode *>(n);
+}
 } // namespace
 
-TMemNodeView::TMemNodeView() : m_root(std::make_unique<Node>()) {}
+TMemNodeView::TMemNodeView()
+    : m_root(std::make_unique<Node>())
+{
+}
 TMemNodeView::~TMemNodeView() = default;
 
-void TMemNodeView::Clear() { m_root->Children.clear(); }
+void TMemNodeView::Clear()
+{
+    m_root->Children.clear();
+}
 
 TMasterNode *TMemNodeView::AddChildText(TMasterNode *parent, const QString &caption)
 {
@@ -193,11 +214,23 @@ TMasterNode *TMemNodeView::AddChildText(TMasterNode *parent, const QString &capt
     return AsHandle(p->Children.back().get());
 }
 
-void TMemNodeView::SetItem(TMasterNode *node, TMstItmTRM *item) { AsNode(node)->Item = item; }
-TMstItmTRM *TMemNodeView::Item(TMasterNode *node) const { return AsNode(node)->Item; }
-QString TMemNodeView::Caption(TMasterNode *node) const { return AsNode(node)->Caption; }
+void TMemNodeView::SetItem(TMasterNode *node, TMstItmTRM *item)
+{
+    AsNode(node)->Item = item;
+}
+TMstItmTRM *TMemNodeView::Item(TMasterNode *node) const
+{
+    return AsNode(node)->Item;
+}
+QString TMemNodeView::Caption(TMasterNode *node) const
+{
+    return AsNode(node)->Caption;
+}
 
-TMasterNode *TMemNodeView::FindFirst() const { return GetFirstChild(nullptr); }
+TMasterNode *TMemNodeView::FindFirst() const
+{
+    return GetFirstChild(nullptr);
+}
 
 TMasterNode *TMemNodeView::FindNext(TMasterNode *node) const
 {
@@ -225,7 +258,8 @@ TMasterNode *TMemNodeView::GetNextSibling(TMasterNode *node) const
 {
     const Node *n = AsNode(node);
     const auto &siblings = n->Parent->Children;
-    return n->IndexInParent + 1 < siblings.size() ? AsHandle(siblings[n->IndexInParent + 1].get()) : nullptr;
+    return n->IndexInParent + 1 < siblings.size() ? AsHandle(siblings[n->IndexInParent + 1].get())
+                                                  : nullptr;
 }
 
 // ------------------------------------------------------------------ cache
@@ -235,8 +269,9 @@ TTrmCacheItem *TTrmCacheList::Find(bool byCategory, qint16 category, const QStri
 {
     for (int i = 0; i < Count(); ++i) {
         TTrmCacheItem *e = GetItem(i);
-        if (e->ByCategory != (byCategory ? 1 : 0) || e->System != system || e->Municipality != municipality ||
-            e->Date != date || (byCategory && e->Category != category))
+        if (e->ByCategory != (byCategory ? 1 : 0) || e->System != system ||
+            e->Municipality != municipality || e->Date != date ||
+            (byCategory && e->Category != category))
             continue;
         for (int j = i; j > 0; --j)
             Exchange(j, j - 1);
@@ -267,7 +302,10 @@ TTrmCacheList &TreeMasterCache()
     return cache;
 }
 
-int TreeMasterDatabaseReads() { return g_databaseReads; }
+int TreeMasterDatabaseReads()
+{
+    return g_databaseReads;
+}
 
 // ------------------------------------------------------------------ loading
 
@@ -279,15 +317,16 @@ void BuildTreeMasterNodes(TMasterNodeView &nodes, TMstLstTRM &list)
         TMstItmTRM *item = list.GetItem(i);
         const int level = item->Int(trmTREELEVEL);
         auto parent = lastOfLevel.find(level - 1);
-        TMasterNode *node =
-            nodes.AddChildText(parent == lastOfLevel.end() ? nullptr : parent->second, item->Str(trmMSYONAME));
+        TMasterNode *node = nodes.AddChildText(
+            parent == lastOfLevel.end() ? nullptr : parent->second, item->Str(trmMSYONAME));
         nodes.SetItem(node, item);
         lastOfLevel[level] = node;
     }
 }
 
-int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list, const QString &date,
-                   const QString &municipality, qint16 system, qint16 category, bool byCategory)
+int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list,
+                   const QString &date, const QString &municipality, qint16 system, qint16 category,
+                   bool byCategory)
 {
     if (!list)
         return 0;
@@ -312,7 +351,9 @@ int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLst
         }
         if (all) {
             TBusyScope busy(owner, false);
-            list->CopyFrom(all->List, [category](const TMstItmTRM &i) { return i.Int(trmGYOMUKUBN) == category; });
+            list->CopyFrom(all->List, [category](const TMstItmTRM &i) {
+                return i.Int(trmGYOMUKUBN) == category;
+            });
             return finish();
         }
     }
@@ -349,16 +390,19 @@ int LoadTreeMasterFor(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMst
         TDbTblTool tool(&db);
         date = GetBugakYmd(tool, &attributes);
     }
-    auto small = [&](const char *name) { return attributes.GetSmallint(attributes.IndexOfField(QString::fromLatin1(name))); };
-    return LoadTreeMaster(db, owner, nodes, list, date,
-                          attributes.GetString(attributes.IndexOfField(QStringLiteral("JICHITAICODE"))),
-                          small("SYSTEMKUBN"), small("GYOMUKUBN"), byCategory);
+    auto small = [&](const char *name) {
+        return attributes.GetSmallint(attributes.IndexOfField(QString::fromLatin1(name)));
+    };
+    return LoadTreeMaster(
+        db, owner, nodes, list, date,
+        attributes.GetString(attributes.IndexOfField(QStringLiteral("JICHITAICODE"))),
+        small("SYSTEMKUBN"), small("GYOMUKUBN"), byCategory);
 }
 
 // ------------------------------------------------------------------ search
 
-TMasterNode *FindTreeMasterNode(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code, qint16 category,
-                                const TXMLTag *calcDoc)
+TMasterNode *FindTreeMasterNode(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code,
+                                qint16 category, const TXMLTag *calcDoc)
 {
     const int first = list.FindFirst(code);
     if (first < 0)

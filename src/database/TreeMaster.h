@@ -16,13 +16,18 @@ class TMyFieldAccess;
 class TXMLTag;
 
 // One TREEMST row.
-class TMstItmTRM : public TFieldRecord {
+class TMstItmTRM : public TFieldRecord
+{
 public:
-    TMstItmTRM() : TFieldRecord(TableDefTRM()) {}
+    TMstItmTRM()
+        : TFieldRecord(TableDefTRM())
+    {
+    }
     quint8 Mark = 0;
 };
 
-class TMstLstTRM : public TListObject<TMstItmTRM> {
+class TMstLstTRM : public TListObject<TMstItmTRM>
+{
 public:
     // By names code (byte-wise), then sequence number.
     void Sort();
@@ -48,7 +53,8 @@ class TMasterNode;
 
 // The tree view that the loader fills; the main window's tree views implement it, and
 // TMemNodeView serves where no window is.
-class TMasterNodeView {
+class TMasterNodeView
+{
 public:
     virtual ~TMasterNodeView() = default;
     virtual void Clear() = 0;
@@ -66,7 +72,8 @@ public:
 };
 
 // A node view held in memory.
-class TMemNodeView : public TMasterNodeView {
+class TMemNodeView : public TMasterNodeView
+{
 public:
     TMemNodeView();
     ~TMemNodeView() override;
@@ -89,7 +96,8 @@ private:
 
 // What a loader shows while it reads: the busy cursor and the wait window. The window's side
 // implements it; nullptr shows nothing.
-class TLoadOwner {
+class TLoadOwner
+{
 public:
     virtual ~TLoadOwner() = default;
     virtual void SetBusyCursor(bool on) = 0;
@@ -99,7 +107,8 @@ public:
     virtual void CloseWait() = 0;
 };
 
-struct TTrmCacheItem {
+struct TTrmCacheItem
+{
     quint8 ByCategory = 0;
     qint16 Category = 0;
     qint16 System = 0;
@@ -109,13 +118,14 @@ struct TTrmCacheItem {
 };
 
 // The trees last loaded, most recently used first, at most five.
-class TTrmCacheList : public TListObject<TTrmCacheItem> {
+class TTrmCacheList : public TListObject<TTrmCacheItem>
+{
 public:
     static constexpr int kMaxEntries = 5;
-    TTrmCacheItem *Find(bool byCategory, qint16 category, const QString &date, const QString &municipality,
-                        qint16 system);
-    TTrmCacheItem *Add(bool byCategory, qint16 category, const QString &date, const QString &municipality,
-                       qint16 system);
+    TTrmCacheItem *Find(bool byCategory, qint16 category, const QString &date,
+                        const QString &municipality, qint16 system);
+    TTrmCacheItem *Add(bool byCategory, qint16 category, const QString &date,
+                       const QString &municipality, qint16 system);
 };
 
 // The one cache of the process.
@@ -125,8 +135,9 @@ int TreeMasterDatabaseReads();
 
 // Fills List (and Nodes when given) with the rows valid on Date of the system and
 // municipality, of Category only when ByCategory; returns the number of rows.
-int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list, const QString &date,
-                   const QString &municipality, qint16 system, qint16 category, bool byCategory);
+int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list,
+                   const QString &date, const QString &municipality, qint16 system, qint16 category,
+                   bool byCategory);
 
 // LoadTreeMaster for a design: at its master date (GetBugakYmd), for the system, municipality
 // and category of the current record of its attribute table.
@@ -139,7 +150,7 @@ void BuildTreeMasterNodes(TMasterNodeView &nodes, TMstLstTRM &list);
 
 // The view node carrying the master item of a design node; List must be sorted by Sort.
 // CalcDoc is the design node's calculation document (its "%trdna" path), or nullptr.
-TMasterNode *FindTreeMasterNode(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code, qint16 category,
-                                const TXMLTag *calcDoc);
+TMasterNode *FindTreeMasterNode(TMasterNodeView &nodes, TMstLstTRM &list, const QString &code,
+                                qint16 category, const TXMLTag *calcDoc);
 
 } // namespace zq

@@ -91,7 +91,8 @@ bool NewMsyoCode(TMyDb &db, const QString &workNo, QString &code, int level, boo
     const bool municipal = GyomuKbnClass(attributes->GetSmallint(atwSystemKubn)) == kMunicipalClass;
     const int counter = (municipal || level > 3) ? atwKojiSpL4No : atwKojiSpNo;
     const QString prefix = TrimChars(MsyoCodeForm(municipal, level, 0), QStringLiteral("0"));
-    const QString highest = HighestCodeWithPrefix(tool, tree->TableName(), QStringLiteral("MSYOCODE"), prefix);
+    const QString highest =
+        HighestCodeWithPrefix(tool, tree->TableName(), QStringLiteral("MSYOCODE"), prefix);
     if (!highest.isEmpty() && !attributes->IsEmpty())
         RaiseCounter(*attributes, counter,
                      StrToIntSafe(RightStrMB(highest, Cp932Length(highest) - Cp932Length(prefix))));
@@ -113,7 +114,8 @@ bool NewZairCode(TMyDb &db, const QString &workNo, QString &code, bool store)
 
     const bool municipal = GyomuKbnClass(attributes->GetSmallint(atwSystemKubn)) == kMunicipalClass;
     const QString prefix = municipal ? QStringLiteral("V") : SpecialItemCodePrefix;
-    const QString highest = HighestCodeWithPrefix(tool, rows->TableName(), QStringLiteral("ZAIRCODE"), prefix);
+    const QString highest =
+        HighestCodeWithPrefix(tool, rows->TableName(), QStringLiteral("ZAIRCODE"), prefix);
     if (!highest.isEmpty() && !attributes->IsEmpty()) {
         QString digits;
         for (const QChar c : highest)
@@ -157,7 +159,8 @@ bool TDbZQ::RenumberMsyoCodeSeq()
         row.SetSmallint(trwTREELEVEL, tree->GetSmallint(trwTREELEVEL));
         row.SetInteger(trwPARENTNO, tree->GetInteger(trwPARENTNO));
         row.SetInteger(trwTREEORDER, tree->GetInteger(trwTREEORDER));
-        row.SetString(trwMSYOCODE, LCMapStr(tree->GetString(trwMSYOCODE), kMapHalfWidth | kMapUpperCase));
+        row.SetString(trwMSYOCODE,
+                      LCMapStr(tree->GetString(trwMSYOCODE), kMapHalfWidth | kMapUpperCase));
         row.SetString(trwMSYOCODESEQ, tree->GetString(trwMSYOCODESEQ));
         row.SetFlag(TMemTRW::flgStandard, tree->GetFlag(TMemTRW::flgStandard));
         row.SetFlag(TMemTRW::flgSpecial, tree->GetFlag(TMemTRW::flgSpecial));
@@ -178,7 +181,8 @@ bool TDbZQ::RenumberMsyoCodeSeq()
             if (level >= 0 && level < 100) {
                 while (key.size() <= level)
                     key.append(QString());
-                key[level] = QString::asprintf(qPrintable(orderForm), at->Row->GetInteger(trwTREEORDER));
+                key[level] =
+                    QString::asprintf(qPrintable(orderForm), at->Row->GetInteger(trwTREEORDER));
             }
             const auto parent = byTreeNo.find(at->Row->GetInteger(trwPARENTNO));
             at = parent == byTreeNo.end() ? nullptr : parent->second;

@@ -22,7 +22,8 @@ constexpr int kQuantityClass = 0x30000;
 constexpr qint32 kMovingRows = -8888;
 
 // A tool on the current work: the caller's, or one of our own.
-class TWorkTool {
+class TWorkTool
+{
 public:
     TWorkTool(TDbZQ &db, TDbTblTool *given)
     {
@@ -58,7 +59,8 @@ template <class F> void ForEachLiveSheet(TDbTblTool &tool, qint32 treeNo, F &&vi
 
 // Calls Visit for every calculation row of a sheet whose CALCLISTORDER is Order and whose
 // DELCOUNT is DelCount; Visit returns true when it deleted the row.
-template <class F> void ForEachItemRow(TDbTblTool &tool, qint32 sumListNo, qint32 order, qint32 delCount, F &&visit)
+template <class F>
+void ForEachItemRow(TDbTblTool &tool, qint32 sumListNo, qint32 order, qint32 delCount, F &&visit)
 {
     TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
     rows->SelectIndex(1);
@@ -79,7 +81,10 @@ void SetRowDelCount(TTblCLW &row, qint32 delCount, TXMLTag &doc)
     doc.SetTagText(row.GetString(clwCALCLISTSANSIKI));
 }
 
-bool IsQuantityNode(const TTrObj &node) { return node.TrLvl == 3 && node.TrGrp == kQuantityClass; }
+bool IsQuantityNode(const TTrObj &node)
+{
+    return node.TrLvl == 3 && node.TrGrp == kQuantityClass;
+}
 
 } // namespace
 
@@ -92,8 +97,8 @@ void TDbZQ::DeleteList(TLsObj &entry, TDbTblTool *tool)
     Modified = true;
 }
 
-void TDbZQ::MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount, bool purge,
-                            TDbTblTool *tool)
+void TDbZQ::MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount,
+                            bool purge, TDbTblTool *tool)
 {
     TWorkTool work(*this, tool);
     TMyTransaction tx(*this);
@@ -122,7 +127,8 @@ void TDbZQ::MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qin
             });
         });
     std::vector<qint32> sheetNos;
-    ForEachLiveSheet(*work, node.TrNo, [&](TTblSLW &sheet) { sheetNos.push_back(sheet.GetInteger(slwSUMLISTNO)); });
+    ForEachLiveSheet(*work, node.TrNo,
+                     [&](TTblSLW &sheet) { sheetNos.push_back(sheet.GetInteger(slwSUMLISTNO)); });
     for (qint32 no : sheetNos)
         work->MarkListDeleted(no, delCount, purge);
     if (purge) {
@@ -142,7 +148,8 @@ void TDbZQ::RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const T
     const auto generalSheets = [&](const TTrObj &parent) {
         std::vector<qint32> nos;
         ForEachLiveSheet(*work, parent.TrNo, [&](TTblSLW &sheet) {
-            if (SheetKindBase(SheetKindFromCode(sheet.GetString(slwSUMLISTKUBN))) == kGeneralCalcSheet)
+            if (SheetKindBase(SheetKindFromCode(sheet.GetString(slwSUMLISTKUBN))) ==
+                kGeneralCalcSheet)
                 nos.push_back(sheet.GetInteger(slwSUMLISTNO));
         });
         return nos;
@@ -166,7 +173,8 @@ void TDbZQ::RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const T
     tx.Commit();
 }
 
-void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows, TMyMem &unitRows)
+void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows,
+                                 TMyMem &unitRows)
 {
     const auto flagged = [](TMyMem &rows) {
         return rows.GetFlag(4) == 1 || rows.GetFlag(10) == 1 || rows.GetFlag(11) == 1;
@@ -267,14 +275,15 @@ QString NextClassificationCode(TDbTblTool &tool, int level, qint32 parentNo)
         highest = std::max(highest, StrToIntSafe(codeOf(*tree).mid(at - 1, 2)));
     }
     const int next = highest >= 99 ? 100 : highest + 1;
-    const QString code = parentCode.left(at - 1) + QString::asprintf("%.2d", next) + QStringLiteral("000000000000");
+    const QString code =
+        parentCode.left(at - 1) + QString::asprintf("%.2d", next) + QStringLiteral("000000000000");
     return code.left(12);
 }
 
 } // namespace
 
-void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs, bool asNew, TDbTblTool *tool,
-                               const QString &sourceWorkNo)
+void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs, bool asNew,
+                               TDbTblTool *tool, const QString &sourceWorkNo)
 {
     TWorkTool work(*this, tool);
     const QString current = WorkId();
@@ -296,7 +305,8 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         const qint32 newNo = tree->NewIntegerKey(trwTREENO);
         const int level = source->GetSmallint(trwTREELEVEL);
         // Numbered before the new row exists, over its future siblings.
-        const QString classification = node.TrStd != 1 ? NextClassificationCode(*work, level, parentNo) : QString();
+        const QString classification =
+            node.TrStd != 1 ? NextClassificationCode(*work, level, parentNo) : QString();
         node.TrNo = newNo;
         node.TrPNo = parentNo;
         tree->Append();
@@ -311,8 +321,8 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         }
         tree->SetString(trwMSYOCODESEQ, QString());
         tree->SetString(trwMSYONAME, node.TrNam);
-        for (int f : {trwZENKCALCHOZNNUM, trwZENKCALCNUM, trwZENKPLANHOZNNUM, trwZENKPLANNUM, trwZENKKEIYAKHOZNNUM,
-                      trwZENKKEIYAKNUM})
+        for (int f : {trwZENKCALCHOZNNUM, trwZENKCALCNUM, trwZENKPLANHOZNNUM, trwZENKPLANNUM,
+                      trwZENKKEIYAKHOZNNUM, trwZENKKEIYAKNUM})
             tree->SetFloat(f, 0);
         tree->SetFlag(0, 0);
         tree->SetFlag(1, 0);
@@ -344,13 +354,14 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         TXMLNode *estima = doc.ForceNode(root, {kWebEstima});
         if (node.TrStd != 1)
             doc.WriteString(estima, QStringLiteral("9"), QStringLiteral("%seki_taikeck"));
-        for (const char *name : {"%seki_kou_knr", "%seki_sekinf", "%seki_no", "%zenk_estima_num", "%konk_estima_num",
-                                 "%seki_estima_unt"})
+        for (const char *name : {"%seki_kou_knr", "%seki_sekinf", "%seki_no", "%zenk_estima_num",
+                                 "%konk_estima_num", "%seki_estima_unt"})
             doc.WriteString(estima, QString(), QString::fromLatin1(name));
         if (node.TrStd != 1)
             doc.WriteString(estima, classification, kBunrui);
         tree->SetInteger(trwRENKEICODE, 0);
-        for (const char *name : {"%blkbsum", "%blraku", "%blsekisankonk", "%blsekisanzenk", "%blsekisan"})
+        for (const char *name :
+             {"%blkbsum", "%blraku", "%blsekisankonk", "%blsekisanzenk", "%blsekisan"})
             if (doc.FindNode(root, {QString::fromLatin1(name)}))
                 doc.DeleteNode(root, {QString::fromLatin1(name)});
         tree->SetString(trwTREESANSIKI, doc.GetTagText());
@@ -375,7 +386,8 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         sheets->SelectIndex(0);
         for (qint32 no : sheetNos) {
             qint32 newSheet = 0;
-            if (!work->CopySheet(no, newSheet, nullptr, &node, nullptr) || !sheets->FindKey({newSheet}))
+            if (!work->CopySheet(no, newSheet, nullptr, &node, nullptr) ||
+                !sheets->FindKey({newSheet}))
                 continue;
             sheets->ReadRecord();
             const int kind = SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN));
@@ -393,7 +405,9 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
 
     if (!keepRefs && parent && IsQuantityNode(*parent)) {
         std::vector<qint32> sheetNos;
-        ForEachLiveSheet(*work, parent->TrNo, [&](TTblSLW &sheet) { sheetNos.push_back(sheet.GetInteger(slwSUMLISTNO)); });
+        ForEachLiveSheet(*work, parent->TrNo, [&](TTblSLW &sheet) {
+            sheetNos.push_back(sheet.GetInteger(slwSUMLISTNO));
+        });
         std::vector<qint32> rowNos;
         for (qint32 no : sheetNos)
             ForEachItemRow(*work, no, oldNo, 0, [&](TTblCLW &row) {

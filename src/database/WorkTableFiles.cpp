@@ -30,123 +30,230 @@ enum class TCol {
 // How the number in a side-file name is found.
 enum class TNum { Key, Running, Shared };
 
-struct TCsvCol {
+struct TCsvCol
+{
     TCol Kind;
     const char *Field;
     const char *Name = nullptr; // side or data file name, "%1" standing for the number
     TNum Num = TNum::Key;
-    quint32 From = 0;           // the column exists in files of this data version and later
+    quint32 From = 0; // the column exists in files of this data version and later
 };
 
 // Reads one CSV row of a data version older than the table's RowsFrom.
 using TOldRowReader = void (*)(TMyTbl &table, const TDBVerList &version, const QString &sideFolder,
                                TObjectContainer *container, TCSVList &line);
 
-struct TFileLayout {
+struct TFileLayout
+{
     const char *Code;
-    QString TableName;     // the table's name for the user
-    bool LiveOnly = true;  // rows whose DELCOUNT is not 0 are left out
-    bool Generic = false;  // XML read through TXMLTblImport
+    QString TableName;    // the table's name for the user
+    bool LiveOnly = true; // rows whose DELCOUNT is not 0 are left out
+    bool Generic = false; // XML read through TXMLTblImport
     bool OldestNames = false;
-    quint32 RowsFrom = 0;  // CSV rows of older data versions have layouts of their own
+    quint32 RowsFrom = 0;           // CSV rows of older data versions have layouts of their own
     const char *KeyField = nullptr; // candidate number of shared series (none: running count)
-    std::vector<TCsvCol> Csv;      // empty: no CSV form
+    std::vector<TCsvCol> Csv;       // empty: no CSV form
     std::vector<const char *> CsvCleared; // fields the CSV import sets to 0 or empty
     TOldRowReader OldRows = nullptr;
 };
 
-TCsvCol V(const char *f, quint32 from = 0) { return {TCol::Value, f, nullptr, TNum::Key, from}; }
-TCsvCol T(const char *f) { return {TCol::Text, f}; }
-TCsvCol B(const char *f) { return {TCol::Bool, f}; }
-TCsvCol S(const char *f, const char *name, TNum num) { return {TCol::Side, f, name, num}; }
-TCsvCol D(const char *f, const char *name) { return {TCol::Data, f, name}; }
+TCsvCol V(const char *f, quint32 from = 0)
+{
+    return {TCol::Value, f, nullptr, TNum::Key, from};
+}
+TCsvCol T(const char *f)
+{
+    return {TCol::Text, f};
+}
+TCsvCol B(const char *f)
+{
+    return {TCol::Bool, f};
+}
+TCsvCol S(const char *f, const char *name, TNum num)
+{
+    return {TCol::Side, f, name, num};
+}
+TCsvCol D(const char *f, const char *name)
+{
+    return {TCol::Data, f, name};
+}
 
 const TFileLayout &LayoutYL()
 {
-    static const TFileLayout s{"YL", QStringLiteral("登録単価"), false, true, false, 0, nullptr, {}, {}};
+    static const TFileLayout s{"YL", QStringLiteral("登録単価"), false, true, false, 0, nullptr, {},
+                               {}};
     return s;
 }
 const TFileLayout &LayoutKR()
 {
-    static const TFileLayout s{"KR", QStringLiteral("関連"), false, false, false, 0, nullptr,
-                             {V("RECORDID"), V("RENKEINO"), S("DATAHOZON", "KRD%1.txt", TNum::Shared)}, {}};
+    static const TFileLayout s{
+        "KR",    QStringLiteral("関連"),
+        false,   false,
+        false,   0,
+        nullptr, {V("RECORDID"), V("RENKEINO"), S("DATAHOZON", "KRD%1.txt", TNum::Shared)},
+        {}};
     return s;
 }
 const TFileLayout &LayoutLI()
 {
-    static const TFileLayout s{"LI", QStringLiteral("帳票"), true, false, false, 0, nullptr,
-                             {V("LISTKUBN"), S("CONVERTTBL", "LIC%1,txt", TNum::Running),
-                              S("MARUME", "LIM%1,txt", TNum::Running), S("LISTATTR", "LID%1.txt", TNum::Running)}, {}};
+    static const TFileLayout s{"LI",
+                               QStringLiteral("帳票"),
+                               true,
+                               false,
+                               false,
+                               0,
+                               nullptr,
+                               {V("LISTKUBN"), S("CONVERTTBL", "LIC%1,txt", TNum::Running),
+                                S("MARUME", "LIM%1,txt", TNum::Running),
+                                S("LISTATTR", "LID%1.txt", TNum::Running)},
+                               {}};
     return s;
 }
 const TFileLayout &LayoutFC()
 {
-    static const TFileLayout s{"FC", QStringLiteral("要素表"), true, false, false, 0, "FACTORNO",
-                             {V("FACTORNO"), V("CALCLISTNO"), V("FACTORLEVEL"), V("PARENTNO"), V("FACTORORDER"),
-                              V("RENKEICODE"), V("SENTAKUSIGN"), V("FACTORCODE"), V("FACTORNAME"), V("MSYOTANI"),
-                              S("FACTORSANSIKI", "FCD%1.txt", TNum::Key)}, {}};
+    static const TFileLayout s{"FC",
+                               QStringLiteral("要素表"),
+                               true,
+                               false,
+                               false,
+                               0,
+                               "FACTORNO",
+                               {V("FACTORNO"), V("CALCLISTNO"), V("FACTORLEVEL"), V("PARENTNO"),
+                                V("FACTORORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
+                                V("FACTORCODE"), V("FACTORNAME"), V("MSYOTANI"),
+                                S("FACTORSANSIKI", "FCD%1.txt", TNum::Key)},
+                               {}};
     return s;
 }
 const TFileLayout &LayoutUL()
 {
-    static const TFileLayout s{"UL", QStringLiteral("フリーフォーム帳票"), true, false, false, 0, nullptr,
-                             {V("LISTNAME"), V("LISTORDER"), T("LISTTEKIYO"),
-                              S("LISTCONT", "ULD%1.txt", TNum::Running)}, {}};
+    static const TFileLayout s{
+        "UL",
+        QStringLiteral("フリーフォーム帳票"),
+        true,
+        false,
+        false,
+        0,
+        nullptr,
+        {V("LISTNAME"), V("LISTORDER"), T("LISTTEKIYO"), S("LISTCONT", "ULD%1.txt", TNum::Running)},
+        {}};
     return s;
 }
 const TFileLayout &LayoutEX()
 {
-    static const TFileLayout s{"EX", QStringLiteral("Excelフォルダ"), true, false, false, 0x40000, "EXCELNO",
-                             {V("EXCELNO"), V("EXCELORDER"), S("EXCELSANSIKI", "EXS%1.txt", TNum::Key),
-                              D("EXCELDATA", "EXD%1.dat")}, {},
-                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
-                                 ImportEXWOld(static_cast<TTblEXW &>(t), v, side, *c, l);
-                             }};
+    static const TFileLayout s{
+        "EX",
+        QStringLiteral("Excelフォルダ"),
+        true,
+        false,
+        false,
+        0x40000,
+        "EXCELNO",
+        {V("EXCELNO"), V("EXCELORDER"), S("EXCELSANSIKI", "EXS%1.txt", TNum::Key),
+         D("EXCELDATA", "EXD%1.dat")},
+        {},
+        [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
+            ImportEXWOld(static_cast<TTblEXW &>(t), v, side, *c, l);
+        }};
     return s;
 }
 const TFileLayout &LayoutAH()
 {
-    static const TFileLayout s{"AH", QStringLiteral("別紙"), true, false, true, 0x40000, "ATTACODE",
-                             {V("ATTACODE"), V("ATTAFLAG"), V("ATTAORDER"), V("ATTAKUBN"), V("ATTANAME"),
-                              S("ATTACONT", "AHD%1.txt", TNum::Key)}, {},
-                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
-                                 ImportAHWOld(static_cast<TTblAHW &>(t), v, side, l);
-                             }};
+    static const TFileLayout s{
+        "AH",
+        QStringLiteral("別紙"),
+        true,
+        false,
+        true,
+        0x40000,
+        "ATTACODE",
+        {V("ATTACODE"), V("ATTAFLAG"), V("ATTAORDER"), V("ATTAKUBN"), V("ATTANAME"),
+         S("ATTACONT", "AHD%1.txt", TNum::Key)},
+        {},
+        [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
+            ImportAHWOld(static_cast<TTblAHW &>(t), v, side, l);
+        }};
     return s;
 }
 const TFileLayout &LayoutFG()
 {
-    static const TFileLayout s{"FG", QStringLiteral("図形"), true, false, true, 0x40000, "FIGRCODE",
-                             {V("FIGRCODE"), V("SENTAKUSIGN"), T("FIGRNAME"), V("FIGRKUBN"),
-                              S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")}, {},
-                             [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
-                                 ImportFGWOld(static_cast<TTblFGW &>(t), v, side, *c, l);
-                             }};
+    static const TFileLayout s{
+        "FG",
+        QStringLiteral("図形"),
+        true,
+        false,
+        true,
+        0x40000,
+        "FIGRCODE",
+        {V("FIGRCODE"), V("SENTAKUSIGN"), T("FIGRNAME"), V("FIGRKUBN"),
+         S("FIGRFORM", "FGI%1.txt", TNum::Key), D("FIGRINFO", "FGD%1.dat")},
+        {},
+        [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *c, TCSVList &l) {
+            ImportFGWOld(static_cast<TTblFGW &>(t), v, side, *c, l);
+        }};
     return s;
 }
 const TFileLayout &LayoutTL()
 {
     static const TFileLayout s{
-        "TL", QStringLiteral("単位数量"), true, true, false, 0, "TANSLISTNO",
-        {V("TANSLISTNO"), V("TANSLISTLEVEL"), V("PARENTNO"), V("TANSLISTORDER"), V("SUMLISTNO"), V("RENKEICODE"),
-         V("SENTAKUSIGN"), V("TANSLISTKUBN"), V("ZAIRCODE"), V("TANICODE"), V("TANSLISTNAME"), V("TANSLISTICHI"),
-         V("TANSLISTKIKA"), S("TANSLISTMARUME", "TLM%1.txt", TNum::Shared), T("TANSLISTTEKIYO"), B("TANSLISTKOJO"),
-         V("TANSLISTNUM1"), V("TANSLISTNUM2"), V("ZENKTANSLISTNUM1"), V("ZENKTANSLISTNUM2"), V("ZENKVOLEXIST"),
-         V("KONKVOLEXIST"), V("TANSLISTANSWER"), V("FLAG"), V("TOTALFLAG"),
-         S("TANSLISTSANSIKI", "TLD%1.txt", TNum::Shared)},
+        "TL",
+        QStringLiteral("単位数量"),
+        true,
+        true,
+        false,
+        0,
+        "TANSLISTNO",
+        {V("TANSLISTNO"),       V("TANSLISTLEVEL"),
+         V("PARENTNO"),         V("TANSLISTORDER"),
+         V("SUMLISTNO"),        V("RENKEICODE"),
+         V("SENTAKUSIGN"),      V("TANSLISTKUBN"),
+         V("ZAIRCODE"),         V("TANICODE"),
+         V("TANSLISTNAME"),     V("TANSLISTICHI"),
+         V("TANSLISTKIKA"),     S("TANSLISTMARUME", "TLM%1.txt", TNum::Shared),
+         T("TANSLISTTEKIYO"),   B("TANSLISTKOJO"),
+         V("TANSLISTNUM1"),     V("TANSLISTNUM2"),
+         V("ZENKTANSLISTNUM1"), V("ZENKTANSLISTNUM2"),
+         V("ZENKVOLEXIST"),     V("KONKVOLEXIST"),
+         V("TANSLISTANSWER"),   V("FLAG"),
+         V("TOTALFLAG"),        S("TANSLISTSANSIKI", "TLD%1.txt", TNum::Shared)},
         {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM"}};
     return s;
 }
 const TFileLayout &LayoutCL()
 {
     static const TFileLayout s{
-        "CL", QStringLiteral("計算書"), true, true, true, 0x40000, "CALCLISTNO",
-        {V("CALCLISTNO"), V("SUMLISTNO"), V("CALCLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"), V("CALCLISTEDAB"),
-         V("CALCLISTKUBN"), V("CALCLISTNAME"), T("CALCLISTSOKUTEN"), V("CALCLISTICHI"), V("CALCLISTKIKA"),
-         S("CALCLISTMARUME", "CLM%1.txt", TNum::Shared), T("CALCLISTTEKIYO"), B("CALCLISTKOJO"), V("CALCLISTNUM1"),
-         V("CALCLISTNUM2"), V("ZENKCALCLISTNUM1"), V("ZENKCALCLISTNUM2", 0x45000), V("ZENKVOLEXIST", 0x46000),
-         V("KONKVOLEXIST", 0x46000), V("CALCLISTANSWER"), {TCol::Flag, "FLAG"}, {TCol::TotalFlag, "TOTALFLAG"},
-         S("CALCLISTSANSIKI", "CLD%1.txt", TNum::Shared)}, {},
+        "CL",
+        QStringLiteral("計算書"),
+        true,
+        true,
+        true,
+        0x40000,
+        "CALCLISTNO",
+        {V("CALCLISTNO"),
+         V("SUMLISTNO"),
+         V("CALCLISTORDER"),
+         V("RENKEICODE"),
+         V("SENTAKUSIGN"),
+         V("CALCLISTEDAB"),
+         V("CALCLISTKUBN"),
+         V("CALCLISTNAME"),
+         T("CALCLISTSOKUTEN"),
+         V("CALCLISTICHI"),
+         V("CALCLISTKIKA"),
+         S("CALCLISTMARUME", "CLM%1.txt", TNum::Shared),
+         T("CALCLISTTEKIYO"),
+         B("CALCLISTKOJO"),
+         V("CALCLISTNUM1"),
+         V("CALCLISTNUM2"),
+         V("ZENKCALCLISTNUM1"),
+         V("ZENKCALCLISTNUM2", 0x45000),
+         V("ZENKVOLEXIST", 0x46000),
+         V("KONKVOLEXIST", 0x46000),
+         V("CALCLISTANSWER"),
+         {TCol::Flag, "FLAG"},
+         {TCol::TotalFlag, "TOTALFLAG"},
+         S("CALCLISTSANSIKI", "CLD%1.txt", TNum::Shared)},
+        {},
         [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
             ImportCLWOld(static_cast<TTblCLW &>(t), v, side, l);
         }};
@@ -155,12 +262,33 @@ const TFileLayout &LayoutCL()
 const TFileLayout &LayoutSL()
 {
     static const TFileLayout s{
-        "SL", QStringLiteral("集計表"), true, true, true, 0x40000, "SUMLISTNO",
-        {V("SUMLISTNO"), V("CONNECTFLAG"), V("TREENO"), V("SUMLISTORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
-         V("SUMLISTKUBN"), V("LISTNAME"), V("LISTSYBT"), T("SUMLISTTEKIYO"), B("SUMLISTKOJO"),
-         S("SUMLISTMARUME", "SLM%1.txt", TNum::Shared), V("SUMLISTNUM1"), V("SUMLISTNUM2"), V("SUMLISTNUM3"),
-         V("ZENKSUMLISTNUM1", 0x45000), V("ZENKSUMLISTNUM2", 0x45000), V("ZENKSUMLISTNUM3", 0x45000),
-         {TCol::Flag, "FLAG"}, S("SUMLISTSANSIKI", "SLD%1.txt", TNum::Shared)},
+        "SL",
+        QStringLiteral("集計表"),
+        true,
+        true,
+        true,
+        0x40000,
+        "SUMLISTNO",
+        {V("SUMLISTNO"),
+         V("CONNECTFLAG"),
+         V("TREENO"),
+         V("SUMLISTORDER"),
+         V("RENKEICODE"),
+         V("SENTAKUSIGN"),
+         V("SUMLISTKUBN"),
+         V("LISTNAME"),
+         V("LISTSYBT"),
+         T("SUMLISTTEKIYO"),
+         B("SUMLISTKOJO"),
+         S("SUMLISTMARUME", "SLM%1.txt", TNum::Shared),
+         V("SUMLISTNUM1"),
+         V("SUMLISTNUM2"),
+         V("SUMLISTNUM3"),
+         V("ZENKSUMLISTNUM1", 0x45000),
+         V("ZENKSUMLISTNUM2", 0x45000),
+         V("ZENKSUMLISTNUM3", 0x45000),
+         {TCol::Flag, "FLAG"},
+         S("SUMLISTSANSIKI", "SLD%1.txt", TNum::Shared)},
         {"SUMLISTNUM4", "ZENKSUMLISTNUM4"},
         [](TMyTbl &t, const TDBVerList &v, const QString &side, TObjectContainer *, TCSVList &l) {
             ImportSLWOld(static_cast<TTblSLW &>(t), v, side, l);
@@ -171,21 +299,58 @@ const TFileLayout &LayoutSL()
 const TFileLayout &LayoutTR()
 {
     // The tree's CSV form as written (and as the import reads it for the newest layouts).
-    static const TFileLayout s{
-        "TR", QStringLiteral("ツリー"), true, true, false, 0, "TREENO",
-        {V("TREENO"), V("TREELEVEL"), V("PARENTNO"), V("TREEORDER"), V("RENKEICODE"), V("SENTAKUSIGN"),
-         V("HONFUTAIKUBN"), V("MSYOCODE"), V("MSYOCODESEQ"), V("MSYONAME"), V("MSYOKIKA"), V("MSYOTANI"),
-         S("CONVERTTBL", "TRC%1.txt", TNum::Shared), S("TREEMARUME", "TRM%1.txt", TNum::Shared),
-         V("ZENKCALCHOZNNUM"), V("ZENKCALCNUM"), V("KONKCALCNUM"), V("ZENKPLANHOZNNUM"), V("ZENKPLANNUM"),
-         V("KONKPLANNUM"), V("ZENKKEIYAKHOZNNUM"), V("ZENKKEIYAKNUM"), V("KONKKEIYAKNUM"), V("ZOUGENNUM"),
-         V("ZENKVOLEXIST"), V("KONKVOLEXIST"), V("ZENKPLANVOLEXIST"), V("KONKPLANVOLEXIST"), V("ZENKKEIYAKVOLEXIST"),
-         V("KONKKEIYAKVOLEXIST"), T("TEKIYO"), T("PLANTEKIYO"), T("GSUMTEKIYO"), V("LISTKUBN"), V("STARTYMD"),
-         V("FLAG"), V("TOTALFLAG"), S("TREESANSIKI", "TRD%1.txt", TNum::Shared)}, {}};
+    static const TFileLayout s{"TR",
+                               QStringLiteral("ツリー"),
+                               true,
+                               true,
+                               false,
+                               0,
+                               "TREENO",
+                               {V("TREENO"),
+                                V("TREELEVEL"),
+                                V("PARENTNO"),
+                                V("TREEORDER"),
+                                V("RENKEICODE"),
+                                V("SENTAKUSIGN"),
+                                V("HONFUTAIKUBN"),
+                                V("MSYOCODE"),
+                                V("MSYOCODESEQ"),
+                                V("MSYONAME"),
+                                V("MSYOKIKA"),
+                                V("MSYOTANI"),
+                                S("CONVERTTBL", "TRC%1.txt", TNum::Shared),
+                                S("TREEMARUME", "TRM%1.txt", TNum::Shared),
+                                V("ZENKCALCHOZNNUM"),
+                                V("ZENKCALCNUM"),
+                                V("KONKCALCNUM"),
+                                V("ZENKPLANHOZNNUM"),
+                                V("ZENKPLANNUM"),
+                                V("KONKPLANNUM"),
+                                V("ZENKKEIYAKHOZNNUM"),
+                                V("ZENKKEIYAKNUM"),
+                                V("KONKKEIYAKNUM"),
+                                V("ZOUGENNUM"),
+                                V("ZENKVOLEXIST"),
+                                V("KONKVOLEXIST"),
+                                V("ZENKPLANVOLEXIST"),
+                                V("KONKPLANVOLEXIST"),
+                                V("ZENKKEIYAKVOLEXIST"),
+                                V("KONKKEIYAKVOLEXIST"),
+                                T("TEKIYO"),
+                                T("PLANTEKIYO"),
+                                T("GSUMTEKIYO"),
+                                V("LISTKUBN"),
+                                V("STARTYMD"),
+                                V("FLAG"),
+                                V("TOTALFLAG"),
+                                S("TREESANSIKI", "TRD%1.txt", TNum::Shared)},
+                               {}};
     return s;
 }
 
 // The blob handling of the object tables.
-class TObjectHooks {
+class TObjectHooks
+{
 public:
     virtual ~TObjectHooks() = default;
     // Puts the row's object into the container; true when it then holds something.
@@ -198,7 +363,8 @@ public:
     virtual void AfterStore(TMyTbl &, const std::map<int, QString> &) {}
 };
 
-class TExcelHooks : public TObjectHooks {
+class TExcelHooks : public TObjectHooks
+{
 public:
     bool Load(TMyTbl &table, TObjectContainer &c) override
     {
@@ -206,11 +372,15 @@ public:
         LoadWorkExcel(static_cast<TTblEXW &>(table), c);
         return c.GetContentKind() != 0;
     }
-    void Store(TMyTbl &table, TObjectContainer &c, bool) override { SaveWorkExcel(static_cast<TTblEXW &>(table), c); }
+    void Store(TMyTbl &table, TObjectContainer &c, bool) override
+    {
+        SaveWorkExcel(static_cast<TTblEXW &>(table), c);
+    }
     int LoadKind(TMyTbl &) override { return 1; }
 };
 
-class TFigureHooks : public TObjectHooks {
+class TFigureHooks : public TObjectHooks
+{
 public:
     bool Load(TMyTbl &table, TObjectContainer &c) override
     {
@@ -231,12 +401,17 @@ public:
 };
 
 // One export or import of one table.
-class TTableFile {
+class TTableFile
+{
 public:
-    TTableFile(TMyTbl &table, const TFileLayout &layout, const TDBVerList &version, TObjectHooks *hooks = nullptr,
-               TObjectContainer *container = nullptr)
-        : m_table(table), m_layout(layout), m_versionList(version), m_version(version.Number), m_hooks(hooks),
-          m_container(container)
+    TTableFile(TMyTbl &table, const TFileLayout &layout, const TDBVerList &version,
+               TObjectHooks *hooks = nullptr, TObjectContainer *container = nullptr)
+        : m_table(table)
+        , m_layout(layout)
+        , m_versionList(version)
+        , m_version(version.Number)
+        , m_hooks(hooks)
+        , m_container(container)
     {
         if (m_hooks && !m_container) {
             m_ownContainer = std::make_unique<TObjectBytes>();
@@ -247,7 +422,8 @@ public:
     bool Xml() const { return m_version >= kXmlTableFilesVersion; }
     QString FileName(const QString &prefix) const
     {
-        return prefix + QString::fromLatin1(m_layout.Code) + (Xml() ? QStringLiteral("W.XML") : QStringLiteral("W.CSV"));
+        return prefix + QString::fromLatin1(m_layout.Code) +
+               (Xml() ? QStringLiteral("W.XML") : QStringLiteral("W.CSV"));
     }
 
     void Export(const QString &fileName, QString &tableFile)
@@ -287,7 +463,8 @@ public:
         }
         if (m_layout.Csv.empty())
             return;
-        CsvFileNames(p, QString::fromLatin1(m_layout.Code), m_layout.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
+        CsvFileNames(p, QString::fromLatin1(m_layout.Code),
+                     m_layout.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
         ImportCsv(p.Folder + tableFile);
     }
 
@@ -309,7 +486,10 @@ private:
         return m_columnFields;
     }
     int DelCountField() { return m_layout.LiveOnly ? m_table.IndexOfField(kDelCount) : -1; }
-    QString NameOf(const char *pattern, qint32 n) const { return QString::fromLatin1(pattern).arg(n); }
+    QString NameOf(const char *pattern, qint32 n) const
+    {
+        return QString::fromLatin1(pattern).arg(n);
+    }
     qint32 KeyNumber() { return m_table.GetInteger(Field(m_layout.KeyField)); }
 
     // Writes the row's object into its data file; the file name, or empty when there is none.
@@ -333,7 +513,8 @@ private:
         for (const TCsvCol &c : m_layout.Csv)
             if (c.Kind == TCol::Data)
                 data = c.Name;
-        ExportXmlRows(m_table, m_layout.LiveOnly, path, [&](int) { return data ? ExportObject(data) : QString(); });
+        ExportXmlRows(m_table, m_layout.LiveOnly, path,
+                      [&](int) { return data ? ExportObject(data) : QString(); });
     }
 
     void ExportCsv(const QString &path)
@@ -355,10 +536,19 @@ private:
                 switch (c.Kind) {
                 case TCol::Value:
                 case TCol::Flag:
-                case TCol::TotalFlag: line << FieldText(m_table, f); break;
-                case TCol::Text: line << m_table.GetString(f).remove(QLatin1Char('\r')); break;
-                case TCol::Bool: line << (m_table.GetInteger(f) != 0 ? QStringLiteral("1") : QStringLiteral("0")); break;
-                case TCol::Data: line << ExportObject(c.Name); break;
+                case TCol::TotalFlag:
+                    line << FieldText(m_table, f);
+                    break;
+                case TCol::Text:
+                    line << m_table.GetString(f).remove(QLatin1Char('\r'));
+                    break;
+                case TCol::Bool:
+                    line << (m_table.GetInteger(f) != 0 ? QStringLiteral("1")
+                                                        : QStringLiteral("0"));
+                    break;
+                case TCol::Data:
+                    line << ExportObject(c.Name);
+                    break;
                 case TCol::Side: {
                     const QString text = FieldText(m_table, f);
                     if (text.isEmpty()) {
@@ -403,7 +593,8 @@ private:
             return;
         ReplaceRows(m_table, m_layout.TableName, [&] {
             const int delCount = m_table.IndexOfField(kDelCount);
-            for (TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")}); row; row = doc.NextNode(row)) {
+            for (TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")}); row;
+                 row = doc.NextNode(row)) {
                 m_table.Append();
                 std::map<int, QString> read;
                 QString dataName;
@@ -412,10 +603,18 @@ private:
                         continue;
                     const TMyFldItem &f = m_table.Fields()[size_t(i)];
                     switch (f.DataType) {
-                    case ftSmallint: m_table.SetSmallint(i, qint16(doc.ReadInteger(row, f.Name, 0))); break;
-                    case ftInteger: m_table.SetInteger(i, doc.ReadInteger(row, f.Name, 0)); break;
-                    case ftFloat: m_table.SetFloat(i, doc.ReadFloat(row, f.Name, 0)); break;
-                    case ftBlob: dataName = doc.ReadString(row, f.Name); break;
+                    case ftSmallint:
+                        m_table.SetSmallint(i, qint16(doc.ReadInteger(row, f.Name, 0)));
+                        break;
+                    case ftInteger:
+                        m_table.SetInteger(i, doc.ReadInteger(row, f.Name, 0));
+                        break;
+                    case ftFloat:
+                        m_table.SetFloat(i, doc.ReadFloat(row, f.Name, 0));
+                        break;
+                    case ftBlob:
+                        dataName = doc.ReadString(row, f.Name);
+                        break;
                     default:
                         read[i] = doc.ReadString(row, f.Name);
                         m_table.SetString(i, read[i]);
@@ -482,12 +681,24 @@ private:
                     }
                     const QString cell = cells.value(cells.NextFieldIndex());
                     switch (c.Kind) {
-                    case TCol::Value: SetFieldText(m_table, f, cell); break;
-                    case TCol::Text: m_table.SetString(f, LfToCrLf(cell)); break;
-                    case TCol::Bool: m_table.SetSmallint(f, StrToIntSafe(cell) == 1 ? 1 : 0); break;
-                    case TCol::Flag: m_table.SetString(f, oldFlags ? ConvertOldFlag(cell) : cell); break;
-                    case TCol::TotalFlag: m_table.SetString(f, oldFlags ? ConvertOldTotalFlag(cell) : cell); break;
-                    case TCol::Data: dataName = cell; break;
+                    case TCol::Value:
+                        SetFieldText(m_table, f, cell);
+                        break;
+                    case TCol::Text:
+                        m_table.SetString(f, LfToCrLf(cell));
+                        break;
+                    case TCol::Bool:
+                        m_table.SetSmallint(f, StrToIntSafe(cell) == 1 ? 1 : 0);
+                        break;
+                    case TCol::Flag:
+                        m_table.SetString(f, oldFlags ? ConvertOldFlag(cell) : cell);
+                        break;
+                    case TCol::TotalFlag:
+                        m_table.SetString(f, oldFlags ? ConvertOldTotalFlag(cell) : cell);
+                        break;
+                    case TCol::Data:
+                        dataName = cell;
+                        break;
                     case TCol::Side:
                         read[f] = ReadSideFile(m_ext, cell);
                         m_table.SetString(f, read[f]);
@@ -545,10 +756,17 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString name = f.Name.toUpper();
         switch (f.DataType) {
-        case ftUnknown: break;
-        case ftSmallint: t.SetSmallint(i, qint16(ReadInteger(node, name, 0))); break;
-        case ftInteger: t.SetInteger(i, ReadInteger(node, name, 0)); break;
-        case ftFloat: t.SetFloat(i, ReadFloat(node, name, 0)); break;
+        case ftUnknown:
+            break;
+        case ftSmallint:
+            t.SetSmallint(i, qint16(ReadInteger(node, name, 0)));
+            break;
+        case ftInteger:
+            t.SetInteger(i, ReadInteger(node, name, 0));
+            break;
+        case ftFloat:
+            t.SetFloat(i, ReadFloat(node, name, 0));
+            break;
         case ftBlob:
             if (const auto bytes = ReadStream(node, name))
                 t.SetVariant(i, *bytes);
@@ -574,19 +792,19 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
 
 // ------------------------------------------------------------------ per table
 
-#define ZQ_IMPORT_TABLE_FILE(CODE)                                                                           \
-    void Import##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, const QString &fileName, \
-                         QString &tableFile)                                                                 \
-    {                                                                                                        \
-        TTableFile(table, Layout##CODE(), version).Import(fileName, tableFile);                                \
+#define ZQ_IMPORT_TABLE_FILE(CODE)                                                                 \
+    void Import##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version,            \
+                         const QString &fileName, QString &tableFile)                              \
+    {                                                                                              \
+        TTableFile(table, Layout##CODE(), version).Import(fileName, tableFile);                    \
     }
 // Flag: the sheet tables' exporters take the tree exporter's flag and do not use it.
-#define ZQ_TABLE_FILES(CODE, ...)                                                                            \
-    void Export##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version, __VA_ARGS__          \
-                         const QString &fileName, QString &tableFile)                                        \
-    {                                                                                                        \
-        TTableFile(table, Layout##CODE(), version).Export(fileName, tableFile);                                \
-    }                                                                                                        \
+#define ZQ_TABLE_FILES(CODE, ...)                                                                  \
+    void Export##CODE##W(TTbl##CODE##W &table, TDbTblTool *, const TDBVerList &version,            \
+                         __VA_ARGS__ const QString &fileName, QString &tableFile)                  \
+    {                                                                                              \
+        TTableFile(table, Layout##CODE(), version).Export(fileName, tableFile);                    \
+    }                                                                                              \
     ZQ_IMPORT_TABLE_FILE(CODE)
 
 ZQ_TABLE_FILES(YL)
@@ -600,8 +818,9 @@ ZQ_TABLE_FILES(CL, bool, )
 ZQ_TABLE_FILES(SL, bool, )
 
 template <class Hooks, class Table>
-void ObjectTableFile(Table &table, const TFileLayout &layout, const TDBVerList &version, TObjectContainer *container,
-                     const QString &fileName, QString &tableFile, bool exporting)
+void ObjectTableFile(Table &table, const TFileLayout &layout, const TDBVerList &version,
+                     TObjectContainer *container, const QString &fileName, QString &tableFile,
+                     bool exporting)
 {
     Hooks hooks;
     TTableFile file(table, layout, version, &hooks, container);
@@ -629,7 +848,8 @@ void ExportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectC
 void ImportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectContainer *container,
                const QString &fileName, QString &tableFile)
 {
-    ObjectTableFile<TFigureHooks>(table, LayoutFG(), version, container, fileName, tableFile, false);
+    ObjectTableFile<TFigureHooks>(table, LayoutFG(), version, container, fileName, tableFile,
+                                  false);
 }
 
 // ------------------------------------------------------------------ tree table
@@ -637,10 +857,14 @@ void ImportFGW(TTblFGW &table, TDbTblTool *, const TDBVerList &version, TObjectC
 namespace {
 
 // Reads the tree rows of the CSV layouts, converting the older ones.
-class TTreeCsvReader : TCsvRowReader {
+class TTreeCsvReader : TCsvRowReader
+{
 public:
     TTreeCsvReader(TTblTRW &work, quint32 version, const QString &memoFolder, TCSVList &cells)
-        : TCsvRowReader(work, memoFolder, cells), m_v(version) {}
+        : TCsvRowReader(work, memoFolder, cells)
+        , m_v(version)
+    {
+    }
 
     void Row(const QString &line)
     {
@@ -672,8 +896,8 @@ private:
         ReadSide("CONVERTTBL");
         ReadSide("TREEMARUME");
         if (v46) {
-            for (const char *n : {"ZENKCALCHOZNNUM", "ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANHOZNNUM", "ZENKPLANNUM",
-                                  "KONKPLANNUM"})
+            for (const char *n : {"ZENKCALCHOZNNUM", "ZENKCALCNUM", "KONKCALCNUM",
+                                  "ZENKPLANHOZNNUM", "ZENKPLANNUM", "KONKPLANNUM"})
                 Read(n);
         } else {
             for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM"})
@@ -692,8 +916,8 @@ private:
             Copy("ZENKKEIYAKHOZNNUM", "ZENKKEIYAKNUM");
         }
         Read("ZOUGENNUM");
-        for (const char *n : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST",
-                              "ZENKKEIYAKVOLEXIST", "KONKKEIYAKVOLEXIST"})
+        for (const char *n : {"ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST",
+                              "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST", "KONKKEIYAKVOLEXIST"})
             v46 ? Read(n) : Zero({n});
         for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
             ReadLines(n);
@@ -735,7 +959,8 @@ private:
             Read("MSYOTANI");
             ReadLines("CONVERTTBL");
             ReadLines("TREEMARUME");
-            for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
+            for (const char *n :
+                 {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
                 Read(n);
             for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
                 ReadLines(n);
@@ -745,7 +970,8 @@ private:
         } else {
             m_t.SetInteger(F("DELCOUNT"), -1);
             Ancestors();
-            SetOldFlags("FLAG", Next(), {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, {4, 4, 2}, {5, 5, 2}, {7, 7, 1}});
+            SetOldFlags("FLAG", Next(),
+                        {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, {4, 4, 2}, {5, 5, 2}, {7, 7, 1}});
             m_t.SetFlag(6, 1);
             m_t.SetFlag(8, 1);
             for (int i : {12, 14, 18, 19, 20})
@@ -756,21 +982,25 @@ private:
             Read("MSYOKIKA");
             Read("MSYOTANI");
             ReadSide("TREESANSIKI");
-            for (const char *n : {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
+            for (const char *n :
+                 {"ZENKCALCNUM", "KONKCALCNUM", "ZENKPLANNUM", "KONKPLANNUM", "ZOUGENNUM"})
                 Read(n);
             for (const char *n : {"TEKIYO", "PLANTEKIYO", "GSUMTEKIYO"})
                 ReadLines(n);
             static const std::map<QString, QString> kLists = {
-                {QStringLiteral("V"), QStringLiteral("V0000")}, {QStringLiteral("A"), QStringLiteral("S0000")},
-                {QStringLiteral("L"), QStringLiteral("C0000")}, {QStringLiteral("Z"), QStringLiteral("Z0000")},
-                {QStringLiteral("K"), QStringLiteral("K0000")}, {QStringLiteral("G"), QStringLiteral("G0000")}};
+                {QStringLiteral("V"), QStringLiteral("V0000")},
+                {QStringLiteral("A"), QStringLiteral("S0000")},
+                {QStringLiteral("L"), QStringLiteral("C0000")},
+                {QStringLiteral("Z"), QStringLiteral("Z0000")},
+                {QStringLiteral("K"), QStringLiteral("K0000")},
+                {QStringLiteral("G"), QStringLiteral("G0000")}};
             const auto it = kLists.find(Next());
             Put("LISTKUBN", it == kLists.end() ? QStringLiteral("00000") : it->second);
             Zero({"CONVERTTBL", "TREEMARUME"});
         }
-        Zero({"KANRICODE", "MSYOKIKA2", "RENKEICODE", "MSYOCODESEQ", "STARTYMD", "ZENKKEIYAKNUM", "KONKKEIYAKNUM",
-              "TOTALFLAG", "ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST", "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST",
-              "KONKKEIYAKVOLEXIST", "HONFUTAIKUBN"});
+        Zero({"KANRICODE", "MSYOKIKA2", "RENKEICODE", "MSYOCODESEQ", "STARTYMD", "ZENKKEIYAKNUM",
+              "KONKKEIYAKNUM", "TOTALFLAG", "ZENKVOLEXIST", "KONKVOLEXIST", "ZENKPLANVOLEXIST",
+              "KONKPLANVOLEXIST", "ZENKKEIYAKVOLEXIST", "KONKKEIYAKVOLEXIST", "HONFUTAIKUBN"});
         m_t.SetSmallint(F("SENTAKUSIGN"), 1);
         Copy("ZENKCALCHOZNNUM", "ZENKCALCNUM");
         Copy("ZENKPLANHOZNNUM", "ZENKPLANNUM");
@@ -782,7 +1012,8 @@ private:
 
 } // namespace
 
-void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QString &fileName, QString &tableFile)
+void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QString &fileName,
+               QString &tableFile)
 {
     const quint32 v = version.Number;
     const TTableFilePath p(fileName);

@@ -20,10 +20,13 @@ namespace zq {
 class TDbTblTool;
 
 // The failure of one table's import: "<table name>テーブルのインポートエラー".
-class ETableImportError : public EZQError {
+class ETableImportError : public EZQError
+{
 public:
     explicit ETableImportError(const QString &tableName)
-        : EZQError(tableName + QStringLiteral("テーブルのインポートエラー")) {}
+        : EZQError(tableName + QStringLiteral("テーブルのインポートエラー"))
+    {
+    }
 };
 
 // First data version whose design files hold XML table files.
@@ -39,7 +42,8 @@ QString FileInFolder(const QString &folder, const QString &name);
 
 // A target or source path split into its folder (with a trailing "/") and the prefix (the
 // file name without its extension).
-struct TTableFilePath {
+struct TTableFilePath
+{
     QString Folder;
     QString Prefix;
     explicit TTableFilePath(const QString &fileName);
@@ -47,7 +51,8 @@ struct TTableFilePath {
 
 // Reads an XML table file into a data set: every physical field from the child element of
 // its (upper-case) name.
-class TXMLTblImport : public TXMLDoc {
+class TXMLTblImport : public TXMLDoc
+{
 public:
     TMyTbl *DataSet = nullptr;
 
@@ -61,60 +66,80 @@ public:
 
 // ---- exporters and importers (TableFile: the name of the table file written or read)
 
-void ExportYLW(TTblYLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportYLW(TTblYLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportKRW(TTblKRW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportKRW(TTblKRW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportLIW(TTblLIW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportLIW(TTblLIW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportFCW(TTblFCW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportFCW(TTblFCW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportULW(TTblULW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportULW(TTblULW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportAHW(TTblAHW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ImportAHW(TTblAHW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
+void ExportYLW(TTblYLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportYLW(TTblYLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportKRW(TTblKRW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportKRW(TTblKRW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportLIW(TTblLIW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportLIW(TTblLIW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportFCW(TTblFCW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportFCW(TTblFCW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportULW(TTblULW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportULW(TTblULW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportAHW(TTblAHW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ImportAHW(TTblAHW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
 
 // The object tables move their blobs through a hidden container (none: a byte-keeping one).
-void ExportEXW(TTblEXW &table, TDbTblTool *tool, const TDBVerList &version, TObjectContainer *container,
-               const QString &fileName, QString &tableFile);
-void ImportEXW(TTblEXW &table, TDbTblTool *tool, const TDBVerList &version, TObjectContainer *container,
-               const QString &fileName, QString &tableFile);
-void ExportFGW(TTblFGW &table, TDbTblTool *tool, const TDBVerList &version, TObjectContainer *container,
-               const QString &fileName, QString &tableFile);
-void ImportFGW(TTblFGW &table, TDbTblTool *tool, const TDBVerList &version, TObjectContainer *container,
-               const QString &fileName, QString &tableFile);
+void ExportEXW(TTblEXW &table, TDbTblTool *tool, const TDBVerList &version,
+               TObjectContainer *container, const QString &fileName, QString &tableFile);
+void ImportEXW(TTblEXW &table, TDbTblTool *tool, const TDBVerList &version,
+               TObjectContainer *container, const QString &fileName, QString &tableFile);
+void ExportFGW(TTblFGW &table, TDbTblTool *tool, const TDBVerList &version,
+               TObjectContainer *container, const QString &fileName, QString &tableFile);
+void ImportFGW(TTblFGW &table, TDbTblTool *tool, const TDBVerList &version,
+               TObjectContainer *container, const QString &fileName, QString &tableFile);
 
 // Flag is passed by the design-file writer as for the tree table and not used.
-void ExportTLW(TTblTLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag, const QString &fileName,
+void ExportTLW(TTblTLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag,
+               const QString &fileName, QString &tableFile);
+void ImportTLW(TTblTLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
                QString &tableFile);
-void ImportTLW(TTblTLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportCLW(TTblCLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag, const QString &fileName,
+void ExportCLW(TTblCLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag,
+               const QString &fileName, QString &tableFile);
+void ImportCLW(TTblCLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
                QString &tableFile);
-void ImportCLW(TTblCLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag, const QString &fileName,
+void ExportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, bool flag,
+               const QString &fileName, QString &tableFile);
+void ImportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
                QString &tableFile);
-void ImportSLW(TTblSLW &table, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
 
 // CSV rows of data versions below 0x40000, read in place of the current layout: Line is the
 // split line with its field cursor at the first field, the row has been appended and the caller
 // posts it. Side and data files are read from SideFolder.
-void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
+void ImportEXWOld(TTblEXW &table, const TDBVerList &version, const QString &sideFolder,
+                  TObjectContainer &container, TCSVList &line);
+void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &sideFolder,
                   TCSVList &line);
-void ImportAHWOld(TTblAHW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
-void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &sideFolder, TObjectContainer &container,
+void ImportFGWOld(TTblFGW &table, const TDBVerList &version, const QString &sideFolder,
+                  TObjectContainer &container, TCSVList &line);
+void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &sideFolder,
                   TCSVList &line);
-void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
-void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder, TCSVList &line);
+void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder,
+                  TCSVList &line);
 
 // The tree table: read into an emptied work tree; older CSV layouts are converted.
-void ImportTRW(TTblTRW &work, TDbTblTool *tool, const TDBVerList &version, const QString &fileName, QString &tableFile);
-void ExportTRW(TTblTRW &work, TDbTblTool *tool, const TDBVerList &version, QString &tableFile, bool flag,
-               const QString &fileName);
+void ImportTRW(TTblTRW &work, TDbTblTool *tool, const TDBVerList &version, const QString &fileName,
+               QString &tableFile);
+void ExportTRW(TTblTRW &work, TDbTblTool *tool, const TDBVerList &version, QString &tableFile,
+               bool flag, const QString &fileName);
 
 // The design attribute record: read into the table's field buffers only (the caller appends
 // a record, writes the buffers and posts); KojiCode, when not empty, replaces the file's code.
 void ImportATW(TTblATW &table, TDbTblTool *tool, const TDBVerList &version, QString &fileName,
                const QString &kojiCode, const QString &path);
-void ExportATW(TTblATW &table, TDbTblTool *tool, const TDBVerList &version, QString &fileName, const QString &path);
+void ExportATW(TTblATW &table, TDbTblTool *tool, const TDBVerList &version, QString &fileName,
+               const QString &path);
 
 } // namespace zq

@@ -54,8 +54,10 @@ TRPItem *VariableRecord(TRPItems &items, const QString &written)
 
 void GatherSheetVarsFromBlock(TRPItems &items, const TXMLTag &document)
 {
-    TXMLNode *block = document.GetNode(document.FindRoot(), {QStringLiteral("%blcalc"), QStringLiteral("%blvar")});
-    for (TXMLNode *v = document.GetNode(block, {QStringLiteral("%clval")}); v; v = document.NextNode(v)) {
+    TXMLNode *block = document.GetNode(document.FindRoot(),
+                                       {QStringLiteral("%blcalc"), QStringLiteral("%blvar")});
+    for (TXMLNode *v = document.GetNode(block, {QStringLiteral("%clval")}); v;
+         v = document.NextNode(v)) {
         TCSVList csv;
         csv.SetCSVText(document.GetNodeText(v).value_or(QString()));
         TRPItem *item = VariableRecord(items, csv.value(0));
@@ -83,9 +85,15 @@ void GatherExcelVarsFromBlock(TRPItems &items, const TXMLTag &document)
     }
 }
 
-std::unique_ptr<TRecalcVars> NewRecalcVars() { return std::make_unique<TRecalcVars>(); }
+std::unique_ptr<TRecalcVars> NewRecalcVars()
+{
+    return std::make_unique<TRecalcVars>();
+}
 
-void FreeRecalcVars(std::unique_ptr<TRecalcVars> &vars) { vars.reset(); }
+void FreeRecalcVars(std::unique_ptr<TRecalcVars> &vars)
+{
+    vars.reset();
+}
 
 // ---------------------------------------------------------------------------------------
 // Calculation order
@@ -139,7 +147,9 @@ void TOdrCalcList::Sort()
             order = a < b ? -1 : (a > b ? 1 : 0);
         }
         if (order == 0 && x.LsObj && y.LsObj)
-            order = x.LsObj->LsOrder < y.LsObj->LsOrder ? -1 : (x.LsObj->LsOrder > y.LsObj->LsOrder ? 1 : 0);
+            order = x.LsObj->LsOrder < y.LsObj->LsOrder
+                        ? -1
+                        : (x.LsObj->LsOrder > y.LsObj->LsOrder ? 1 : 0);
         if (order <= 0)
             return false;
         list.Exchange(i, j);
@@ -153,7 +163,10 @@ constexpr int kCommonSheet = 0x113000; // 共通計算書
 constexpr int kUnitSheet = 0x491000;   // 単位数量計算書
 constexpr int kPriceSheet = 0x4A1000;  // 代価表
 
-int SheetKindOf(const TOdrCalcItem &item) { return item.LsObj ? item.LsObj->LsTyp : 0; }
+int SheetKindOf(const TOdrCalcItem &item)
+{
+    return item.LsObj ? item.LsObj->LsTyp : 0;
+}
 
 } // namespace
 

@@ -19,7 +19,8 @@ using TTreeNode = const void *;
 
 // What the order lists and the gathering need of a tree view; the main window's tree and the
 // print selection's tree implement it.
-class TCalcTree {
+class TCalcTree
+{
 public:
     virtual ~TCalcTree() = default;
     // The node's tree record; nullptr for none and for the hidden root.
@@ -45,7 +46,8 @@ TRPItem *MergeVariable(TRPItems &items, const TRPItem &variable);
 
 // What a recalculation hands to a sheet editor. Each slot is owned; a caller that puts in a
 // list it does not own releases the slot before freeing the record.
-struct TRecalcVars {
+struct TRecalcVars
+{
     qint32 Tag = 0;
     std::unique_ptr<TRPItems> Spare;
     std::unique_ptr<TRPItems> SheetVars;
@@ -56,14 +58,16 @@ void FreeRecalcVars(std::unique_ptr<TRecalcVars> &vars);
 
 // ---- calculation order
 
-struct TOdrCalcItem {
+struct TOdrCalcItem
+{
     std::unique_ptr<TListInteger> Path; // built when first needed
     TTreeNode Node = nullptr;
     TTrObj *TrObj = nullptr;
     TLsObj *LsObj = nullptr;
 };
 
-class TOdrCalcList : public TListObject<TOdrCalcItem> {
+class TOdrCalcList : public TListObject<TOdrCalcItem>
+{
 public:
     // A new item with an empty path; the caller fills node, tree record and sheet.
     TOdrCalcItem *AddItem();
@@ -80,14 +84,16 @@ private:
 };
 
 // Over the main window's tree view.
-class TVstCalcList : public TOdrCalcList {
+class TVstCalcList : public TOdrCalcList
+{
 public:
     void SetTree(const TCalcTree *tree) { m_tree = tree; }
     int Priority(const TOdrCalcItem &item) const override;
 };
 
 // Over the tree of the print selection dialogs.
-class TTrvCalcList : public TOdrCalcList {
+class TTrvCalcList : public TOdrCalcList
+{
 public:
     void SetSelector(const TCalcTree *tree) { m_tree = tree; }
     int Priority(const TOdrCalcItem &item) const override;
@@ -102,12 +108,14 @@ bool NodeOrSubtreeHasMarkedSheet(const TCalcTree &tree, TTreeNode node);
 
 // ---- answer names of the station simulation
 
-struct TSimlAnsItem {
+struct TSimlAnsItem
+{
     QString Name;
     quint8 Value = 0;
 };
 
-class TSimlAnsList : public TListObject<TSimlAnsItem> {
+class TSimlAnsList : public TListObject<TSimlAnsItem>
+{
 public:
     void SetAnswer(const QString &name, bool keepCase, quint8 value);
     // 0 for a name never set.

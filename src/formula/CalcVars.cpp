@@ -18,9 +18,12 @@ constexpr int kUnitSheet = 0x491000;    // 単位数量計算書
 constexpr int kGeneralSheet = 0x431000; // 一般計算書
 
 // The sheet-list work table, given back to the tool when the gathering ends.
-class TSheetTable {
+class TSheetTable
+{
 public:
-    explicit TSheetTable(TDbTblTool &tool) : m_tool(tool), m_table(tool.GetWorkTable<TTblSLW>(true))
+    explicit TSheetTable(TDbTblTool &tool)
+        : m_tool(tool)
+        , m_table(tool.GetWorkTable<TTblSLW>(true))
     {
         m_field = m_table->IndexOfField(QStringLiteral("SUMLISTSANSIKI"));
     }
@@ -43,7 +46,10 @@ private:
     int m_field = -1;
 };
 
-bool IsCurrent(const TLsObj &sheet, const TLsObj *current) { return current && sheet.LsNo == current->LsNo; }
+bool IsCurrent(const TLsObj &sheet, const TLsObj *current)
+{
+    return current && sheet.LsNo == current->LsNo;
+}
 
 } // namespace
 

@@ -16,7 +16,10 @@ int CompareText(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseSensitive);
 }
 
-int CompareInt(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+int CompareInt(int32_t a, int32_t b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 
 int CompareGroupRow(int32_t group, int32_t row, int32_t keyGroup, int32_t keyRow)
 {
@@ -27,7 +30,10 @@ int CompareGroupRow(int32_t group, int32_t row, int32_t keyGroup, int32_t keyRow
 const QString kBlock = QStringLiteral("%blst_data");
 const QString kSchedule = QStringLiteral("%st_roumusch");
 
-QString ZsName(int i) { return QString::asprintf("%%st_zs%d", i); }
+QString ZsName(int i)
+{
+    return QString::asprintf("%%st_zs%d", i);
+}
 
 } // namespace
 
@@ -54,7 +60,8 @@ TRRule_Item *TRRule_List::AddRule(const QString &code, const QString &name, bool
 
 void AddLabourRules(TRRule_List &list)
 {
-    struct Row {
+    struct Row
+    {
         const char16_t *code;
         const char16_t *name;
         bool schedule, bulk, bulk2;
@@ -62,10 +69,15 @@ void AddLabourRules(TRRule_List &list)
     static const Row rows[] = {
         {u"01", u"01:施工時間の条件による労務費割増", true, false, false},
         {u"02", u"02:基準日額一括割増(一括割増値入力)", false, true, true},
-        {u"03", u"03:基準日額一括割増(一括割増値入力)、但し機械運転労務の割増なし。", false, true, true},
-        {u"04", u"04:基準日額一括割増(一括割増値入力)、但し鏡画面(その１)の補正２の割増を無視する。", false, true, false},
+        {u"03", u"03:基準日額一括割増(一括割増値入力)、但し機械運転労務の割増なし。", false, true,
+         true},
+        {u"04",
+         u"04:基準日額一括割増(一括割増値入力)、但し鏡画面(その１)の補正２の割増を無視する。",
+         false, true, false},
         {u"05", u"05:規制３かつ規制４による割増(一括割増値入力)", false, true, false},
-        {u"06", u"06:基準日額一括割増(一括割増値入力)、但し労務費調整係数、超過時間の割増を無視する。", false, true, true},
+        {u"06",
+         u"06:基準日額一括割増(一括割増値入力)、但し労務費調整係数、超過時間の割増を無視する。",
+         false, true, true},
         {u"10", u"10:休日手当による補正", false, false, false},
         {u"11", u"11:道路除雪の補正(所定労務時間外の超過時間の割増)", false, false, false},
         {u"12", u"12:道路除雪の補正(超過時間＋深夜の割増)", false, false, false},
@@ -83,7 +95,8 @@ TRParam_Item *TRParam_List::Find(const QString &code)
 
 void TRParam_List::Sort()
 {
-    SortBy([](const TRParam_Item &a, const TRParam_Item &b) { return CompareText(a.Code, b.Code); });
+    SortBy(
+        [](const TRParam_Item &a, const TRParam_Item &b) { return CompareText(a.Code, b.Code); });
 }
 
 TRParam_Item *TRParam_List::AddParam(const QString &code, const QString &name)
@@ -95,7 +108,8 @@ TRParam_Item *TRParam_List::AddParam(const QString &code, const QString &name)
 }
 
 namespace {
-void AddParams(TRParam_List &list, std::initializer_list<std::pair<const char16_t *, const char16_t *>> rows)
+void AddParams(TRParam_List &list,
+               std::initializer_list<std::pair<const char16_t *, const char16_t *>> rows)
 {
     for (const auto &[code, name] : rows)
         list.AddParam(QString::fromUtf16(code), QString::fromUtf16(name));
@@ -120,7 +134,9 @@ void AddWorkTimeConditions(TRParam_List &list)
 
 void AddNightPremiums(TRParam_List &list)
 {
-    AddParams(list, {{u"", u""}, {u"0", u"適用しない"}, {u"1", u"夜間割増(交替制時適用"}, {u"2", u"深夜割増"}});
+    AddParams(
+        list,
+        {{u"", u""}, {u"0", u"適用しない"}, {u"1", u"夜間割増(交替制時適用"}, {u"2", u"深夜割増"}});
 }
 
 TRShift_FItem *TRShift_FList::Find(int32_t group, int32_t row)
@@ -199,8 +215,10 @@ bool ProductivityCorrectionApplies(const QString &code, const QString &flags)
 {
     if (code.isEmpty() || IsSekoCode(code))
         return true;
-    return (IsRoumuCode(code) && FlagCharIs1(flags, 1)) || (IsZLYVCode(code) && FlagCharIs1(flags, 2))
-        || (IsKikaiCode(code) && FlagCharIs1(flags, 3)) || (IsSijoCode(code) && FlagCharIs1(flags, 4));
+    return (IsRoumuCode(code) && FlagCharIs1(flags, 1)) ||
+           (IsZLYVCode(code) && FlagCharIs1(flags, 2)) ||
+           (IsKikaiCode(code) && FlagCharIs1(flags, 3)) ||
+           (IsSijoCode(code) && FlagCharIs1(flags, 4));
 }
 
 Extended CorrectionFactor(bool toFactor, Extended x)
@@ -210,7 +228,10 @@ Extended CorrectionFactor(bool toFactor, Extended x)
 
 // ---------------------------------------------------------------- sheet price settings
 
-void InitKomkItem(TFKomkItem &item) { item = TFKomkItem(); }
+void InitKomkItem(TFKomkItem &item)
+{
+    item = TFKomkItem();
+}
 
 void ReadKomkItem(const TXMLTag &doc, TXMLNode *node, TFKomkItem &item)
 {
@@ -246,7 +267,8 @@ void ReadKomkItem(const TXMLTag &doc, TXMLNode *node, TFKomkItem &item)
 
 namespace {
 
-struct TCorrectionParts {
+struct TCorrectionParts
+{
     bool Labour = false;
     bool Material = false;
     bool Productivity = false;
@@ -338,13 +360,14 @@ void ApplyKomkItem(const TFKomkItem &source, TFKomkItem &destination, TXMLTag &d
 const std::vector<TFKanrihiItem> &KanrihiTable()
 {
     static const std::vector<TFKanrihiItem> table = [] {
-        struct Row {
+        struct Row
+        {
             const char *code;
             int32_t kind;
             const char *flags;
         };
         static const Row rows[] = {
-            {"", 9, "0000100001111000"},  {"0", 10, "0000100001111000"},
+            {"", 9, "0000100001111000"},   {"0", 10, "0000100001111000"},
             {"1", 11, "1001100001110000"}, {"2", 12, "1101100001001000"},
             {"5", 15, "1101110001111000"}, {"7", 17, "1101000001001000"},
             {"9", 19, "1111110001111000"}, {"P", 24, "1001100001110000"},
@@ -375,18 +398,27 @@ const TFKanrihiItem &FindKanrihi(const QString &code)
 
 const QStringList SyukeiClassNames = {QString(), QStringLiteral("直接工事費"),
                                       QStringLiteral("共通仮設費"), QStringLiteral("工場製作工")};
-const QStringList KasetuItemNames = {
-    QString(), QStringLiteral("架設等"), QString(), QStringLiteral("運搬費"),
-    QStringLiteral("準備費"), QStringLiteral("事業損失防止施設費"), QStringLiteral("安全費"),
-    QStringLiteral("役務費"), QStringLiteral("技術管理費"), QStringLiteral("営繕費"),
-    QStringLiteral("イメージアップ経費")};
+const QStringList KasetuItemNames = {QString(),
+                                     QStringLiteral("架設等"),
+                                     QString(),
+                                     QStringLiteral("運搬費"),
+                                     QStringLiteral("準備費"),
+                                     QStringLiteral("事業損失防止施設費"),
+                                     QStringLiteral("安全費"),
+                                     QStringLiteral("役務費"),
+                                     QStringLiteral("技術管理費"),
+                                     QStringLiteral("営繕費"),
+                                     QStringLiteral("イメージアップ経費")};
 const QStringList KasetuItemNames2 = [] {
     QStringList names = KasetuItemNames;
     names.last() = QStringLiteral("現場環境改善費");
     return names;
 }();
 
-void InitTrSyukeiItem(TFTrDruvoItem &item) { item = TFTrDruvoItem(); }
+void InitTrSyukeiItem(TFTrDruvoItem &item)
+{
+    item = TFTrDruvoItem();
+}
 
 void DecodeTrSyukei(const QString &syukeiTaiKubn, const QString &kasetuKouFlag,
                     const QString &syukousyuCode, TFTrDruvoItem &item)
@@ -414,7 +446,9 @@ void ReadTrSyukeiItem(TMyFieldAccess &row, TFTrDruvoItem &item)
 void WriteTrSyukeiItem(TMyFieldAccess &row, const TFTrDruvoItem &item)
 {
     // An index outside the code list is written as the first code, which reads back as 0.
-    const auto code = [](const QStringList &codes, quint8 index) { return codes.value(index, codes.first()); };
+    const auto code = [](const QStringList &codes, quint8 index) {
+        return codes.value(index, codes.first());
+    };
     row.SetString(TreeField(row, "SYUKEITAIKUBN"), code(TallyClassCodes(), item.Kind));
     row.SetString(TreeField(row, "KASETUKOUFLAG"), code(TemporaryWorksCodes(), item.Flag));
     row.SetString(TreeField(row, "SYUKOUSYUCODE"), item.Code);
@@ -430,14 +464,16 @@ void CopyTrSyukeiItem(const TFTrDruvoItem &source, TFTrDruvoItem &destination)
     destination = source;
 }
 
-bool SameTrSyukei(const TFTrDruvoItem &a, const TFTrDruvoItem &b) { return a == b; }
+bool SameTrSyukei(const TFTrDruvoItem &a, const TFTrDruvoItem &b)
+{
+    return a == b;
+}
 
 bool IsSyukeiAllowed(int level, const TFTrDruvoItem &node, const TFTrDruvoItem &parent)
 {
     switch (parent.Kind) {
     case 2:
-        return level == 4 && node.Kind == parent.Kind
-            && node.Flag == parent.Flag;
+        return level == 4 && node.Kind == parent.Kind && node.Flag == parent.Flag;
     case 1:
     case 3:
         if (level <= 2)
@@ -450,10 +486,15 @@ bool IsSyukeiAllowed(int level, const TFTrDruvoItem &node, const TFTrDruvoItem &
 
 // ---------------------------------------------------------------- cost build-up constants
 
-const QStringList SyokeihiItemNames = {
-    QStringLiteral("共通仮設費"), QStringLiteral("現場管理費"), QStringLiteral("一般管理費等"),
-    QStringLiteral("イメージアップ経費"), QStringLiteral("間接労務費"), QStringLiteral("工場管理費"),
-    QStringLiteral("中止期間中の現場維持費"), QStringLiteral("工事価格"), QStringLiteral("請負工事費")};
+const QStringList SyokeihiItemNames = {QStringLiteral("共通仮設費"),
+                                       QStringLiteral("現場管理費"),
+                                       QStringLiteral("一般管理費等"),
+                                       QStringLiteral("イメージアップ経費"),
+                                       QStringLiteral("間接労務費"),
+                                       QStringLiteral("工場管理費"),
+                                       QStringLiteral("中止期間中の現場維持費"),
+                                       QStringLiteral("工事価格"),
+                                       QStringLiteral("請負工事費")};
 const QStringList SyokeihiItemNames2 = [] {
     QStringList names = SyokeihiItemNames;
     names[3] = QStringLiteral("現場環境改善費");
@@ -467,16 +508,16 @@ const QStringList SyokeihiShortNames = {QStringLiteral("共通仮設費"), QStri
                                         QStringLiteral("一般管理費等")};
 const QStringList SyokeihiShortNames2 = {QStringLiteral("一般共通費"), QStringLiteral("現場経費"),
                                          QStringLiteral("一般管理費等")};
-const QStringList CostTotalNames = {
-    QStringLiteral("工場製作費"), QStringLiteral("工場純工事費"), QStringLiteral("工場製作原価"),
-    QStringLiteral("直接工事費"), QStringLiteral("共通仮設費"), QStringLiteral("純工事費"),
-    QStringLiteral("現場原価"), QStringLiteral("工事原価"), QStringLiteral("消費税相当額"),
-    QStringLiteral("工事費計")};
-const QStringList CostTotalCodes = {
-    QStringLiteral("H0103010"), QStringLiteral("H0103020"), QStringLiteral("H0103030"),
-    QStringLiteral("H0101010"), QStringLiteral("H0101020"), QStringLiteral("H0101030"),
-    QStringLiteral("H0101040"), QStringLiteral("H0100010"), QStringLiteral("H0100020"),
-    QStringLiteral("H0100030")};
+const QStringList CostTotalNames = {QStringLiteral("工場製作費"),   QStringLiteral("工場純工事費"),
+                                    QStringLiteral("工場製作原価"), QStringLiteral("直接工事費"),
+                                    QStringLiteral("共通仮設費"),   QStringLiteral("純工事費"),
+                                    QStringLiteral("現場原価"),     QStringLiteral("工事原価"),
+                                    QStringLiteral("消費税相当額"), QStringLiteral("工事費計")};
+const QStringList CostTotalCodes = {QStringLiteral("H0103010"), QStringLiteral("H0103020"),
+                                    QStringLiteral("H0103030"), QStringLiteral("H0101010"),
+                                    QStringLiteral("H0101020"), QStringLiteral("H0101030"),
+                                    QStringLiteral("H0101040"), QStringLiteral("H0100010"),
+                                    QStringLiteral("H0100020"), QStringLiteral("H0100030")};
 const QStringList SyokeihiCaptions = {QStringLiteral("(積上分)"), QStringLiteral("(率計上)"),
                                       QStringLiteral("積上げ分")};
 

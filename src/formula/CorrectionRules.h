@@ -23,8 +23,8 @@ class TMyTbl;
 
 // A sorted owning list whose Find remembers where it last compared and how, so that NewItem
 // without the append flag inserts at the key's place.
-template <class T>
-class TFindOrderList : public TListObject<T> {
+template <class T> class TFindOrderList : public TListObject<T>
+{
 public:
     // A new default item: appended, or inserted where the last Find left off.
     T *NewItem(bool append)
@@ -40,8 +40,7 @@ public:
 
 protected:
     // Binary search with Compare(item) < 0 when the item sorts before the key.
-    template <class F>
-    T *FindBy(F &&compare)
+    template <class F> T *FindBy(F &&compare)
     {
         int lo = 0;
         int hi = this->Count() - 1;
@@ -59,8 +58,7 @@ protected:
         }
         return nullptr;
     }
-    template <class F>
-    void SortBy(F &&compare)
+    template <class F> void SortBy(F &&compare)
     {
         this->Sort([&](TListObject<T> &list, int i, int j) {
             if (compare(*list.GetItem(j), *list.GetItem(i)) >= 0)
@@ -76,15 +74,15 @@ private:
 };
 
 // Fills a combo box (anything with clear() and addItem(text, data)) with names and records.
-template <class Combo, class List>
-void FillNames(Combo &combo, const List &list)
+template <class Combo, class List> void FillNames(Combo &combo, const List &list)
 {
     combo.clear();
     for (int i = 0; i < list.Count(); ++i)
         combo.addItem(list[i]->Name, QVariant::fromValue(static_cast<void *>(list[i])));
 }
 
-struct TRRule_Item {
+struct TRRule_Item
+{
     QString Code;
     QString Name;
     bool UseSchedule = false;
@@ -92,30 +90,31 @@ struct TRRule_Item {
     bool UseBulkRate2 = false;
 };
 
-class TRRule_List : public TFindOrderList<TRRule_Item> {
+class TRRule_List : public TFindOrderList<TRRule_Item>
+{
 public:
     TRRule_Item *Find(const QString &code);
     void Sort();
     TRRule_Item *AddRule(const QString &code, const QString &name, bool schedule, bool bulk,
                          bool bulk2);
-    template <class Combo>
-    void FillCombo(Combo &combo) const { FillNames(combo, *this); }
+    template <class Combo> void FillCombo(Combo &combo) const { FillNames(combo, *this); }
 };
 // The labour correction rules the cost-condition dialog offers.
 void AddLabourRules(TRRule_List &list);
 
-struct TRParam_Item {
+struct TRParam_Item
+{
     QString Code;
     QString Name;
 };
 
-class TRParam_List : public TFindOrderList<TRParam_Item> {
+class TRParam_List : public TFindOrderList<TRParam_Item>
+{
 public:
     TRParam_Item *Find(const QString &code);
     void Sort();
     TRParam_Item *AddParam(const QString &code, const QString &name);
-    template <class Combo>
-    void FillItems(Combo &combo) const { FillNames(combo, *this); }
+    template <class Combo> void FillItems(Combo &combo) const { FillNames(combo, *this); }
 };
 // The choices of the work-time schedule dialog.
 void AddShiftSystems(TRParam_List &list);
@@ -123,7 +122,8 @@ void AddWorkTimeConditions(TRParam_List &list);
 void AddNightPremiums(TRParam_List &list);
 
 // One row of the schedule dialog and its controls (not owned).
-struct TRShift_FItem {
+struct TRShift_FItem
+{
     int32_t Number = 0;
     int32_t Group = 0;
     int32_t Row = 0;
@@ -135,7 +135,8 @@ struct TRShift_FItem {
     QObject *EdtREtm = nullptr;
 };
 
-class TRShift_FList : public TFindOrderList<TRShift_FItem> {
+class TRShift_FList : public TFindOrderList<TRShift_FItem>
+{
 public:
     TRShift_FItem *Find(int32_t group, int32_t row);
     void Sort();
@@ -143,13 +144,15 @@ public:
 // Control names of one schedule row ("CmbRJkn%d_%d" ... "EdtREtm%d_%d"), in field order.
 QStringList ShiftControlNames(int group, int row);
 
-struct TRShift_DItem {
+struct TRShift_DItem
+{
     int32_t Group = 0;
     int32_t Row = 0;
     QString Text; // the row's settings as one CSV line
 };
 
-class TRShift_DList : public TListObject<TRShift_DItem> {
+class TRShift_DList : public TListObject<TRShift_DItem>
+{
 public:
     QString ShiftCode;
     TRShift_DItem *NewItem();
@@ -159,7 +162,8 @@ public:
 };
 
 // Sheet price settings.
-struct TFKomkItem {
+struct TFKomkItem
+{
     QString ZsFlg;
     std::array<bool, 5> Zs{};
     bool SFlg = false;
@@ -195,7 +199,8 @@ void ApplyKomkItem(const TFKomkItem &source, TFKomkItem &destination, TXMLTag &d
                    const QString &code);
 
 // Management-cost kinds.
-struct TFKanrihiItem {
+struct TFKanrihiItem
+{
     QString Code;
     int32_t Kind = 9;
     std::array<uint8_t, 16> Flags{};
@@ -208,7 +213,7 @@ const TFKanrihiItem &FindKanrihi(const QString &code);
 // TemporaryWorksCodes, lives with the tree records).
 extern const QStringList SyukeiClassNames;
 extern const QStringList KasetuItemNames;
-extern const QStringList KasetuItemNames2;   // "現場環境改善費" for the last
+extern const QStringList KasetuItemNames2; // "現場環境改善費" for the last
 
 void InitTrSyukeiItem(TFTrDruvoItem &item);
 void DecodeTrSyukei(const QString &syukeiTaiKubn, const QString &kasetuKouFlag,
@@ -233,18 +238,22 @@ extern const QStringList CostTotalCodes;
 extern const QStringList SyokeihiCaptions;
 
 // Work records of the overhead calculation.
-struct TFSyokeihiTotal {
+struct TFSyokeihiTotal
+{
     Extended Amount = 0;
     QString Text;
 };
-struct TFSyokeihiBlock {
+struct TFSyokeihiBlock
+{
     std::vector<std::vector<Extended>> Values; // value groups
     std::array<TFSyokeihiTotal, 19> Totals;
 };
-struct TFSyokeihiWork {
+struct TFSyokeihiWork
+{
     std::array<TFSyokeihiBlock, 3> Blocks;
 };
-struct TFSyokeihiResult {
+struct TFSyokeihiResult
+{
     QStringList Texts;
     std::vector<Extended> Values;
 };

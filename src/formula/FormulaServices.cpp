@@ -1,10 +1,10 @@
 #include "formula/FormulaServices.h"
 
+#include "formula/CorrectionRules.h"
 #include "formula/HeadTags.h"
+#include "formula/Marume.h"
 #include "formula/RPZQ.h"
 #include "foundation/LibText.h"
-#include "formula/Marume.h"
-#include "formula/CorrectionRules.h"
 #include "foundation/TreeRecords.h"
 
 namespace zq {
@@ -35,18 +35,30 @@ void TFormulaServices::MergeSheetRounding(const TLsObj &sheet, TSheetRounding pa
     InitMarume(sheet.LsTyp, marume);
     const auto read = [&](const QString &t) {
         switch (part) {
-        case TSheetRounding::Single: ReadLsMarumeS(sheet, marume, t); break;
-        case TSheetRounding::Columns: ReadLsMarumeCE(sheet, marume, t); break;
-        case TSheetRounding::Totals: ReadLsMarumeGZ(sheet, marume, t); break;
+        case TSheetRounding::Single:
+            ReadLsMarumeS(sheet, marume, t);
+            break;
+        case TSheetRounding::Columns:
+            ReadLsMarumeCE(sheet, marume, t);
+            break;
+        case TSheetRounding::Totals:
+            ReadLsMarumeGZ(sheet, marume, t);
+            break;
         }
     };
     read(text);
     for (const QString &overlay : overlays)
         read(overlay);
     switch (part) {
-    case TSheetRounding::Single: WriteLsMarumeS(sheet, marume, text); break;
-    case TSheetRounding::Columns: WriteLsMarumeCE(sheet, marume, text); break;
-    case TSheetRounding::Totals: WriteLsMarumeGZ(sheet, marume, text); break;
+    case TSheetRounding::Single:
+        WriteLsMarumeS(sheet, marume, text);
+        break;
+    case TSheetRounding::Columns:
+        WriteLsMarumeCE(sheet, marume, text);
+        break;
+    case TSheetRounding::Totals:
+        WriteLsMarumeGZ(sheet, marume, text);
+        break;
     }
 }
 

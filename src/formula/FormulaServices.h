@@ -4,10 +4,12 @@
 
 namespace zq {
 
-class TFormulaServices : public IFormulaServices {
+class TFormulaServices : public IFormulaServices
+{
 public:
     TRoundRule TreeQuantityRule(const TTrObj &node, const QString &text) const override;
-    void MergeTreeRounding(const TTrObj &node, const QStringList &overlays, QString &text) const override;
+    void MergeTreeRounding(const TTrObj &node, const QStringList &overlays,
+                           QString &text) const override;
     void MergeSheetRounding(const TLsObj &sheet, TSheetRounding part, const QStringList &overlays,
                             QString &text) const override;
     void ReadTpna(TLsObj &sheet, const TXMLTag &document) const override;

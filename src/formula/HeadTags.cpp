@@ -88,6 +88,9 @@ void SetHeadKika(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node, const
     }
 }
 
-void LinesToText(const QStringList &lines, QString &text) { text = lines.join(QStringLiteral("\r\n")); }
+void LinesToText(const QStringList &lines, QString &text)
+{
+    text = lines.join(QStringLiteral("\r\n"));
+}
 
 } // namespace zq

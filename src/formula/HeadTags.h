@@ -13,7 +13,8 @@ class TXMLTag;
 class TXMLNode;
 struct TTrObj;
 
-struct TTpna {
+struct TTpna
+{
     QString Text;
     uint8_t Flag = 0;
 };
@@ -25,7 +26,8 @@ void GetHeadSabt(const TTrObj *treeObj, const TXMLTag &document, TXMLNode *node,
 void SetHeadSabt(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node, const QString &text);
 // The 規格 (KIKA) lines; the list stays valid until the next call of these routines.
 const TCSVList &GetHeadKika(const TTrObj *treeObj, const TXMLTag &document, TXMLNode *node);
-void SetHeadKika(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node, const QStringList &lines);
+void SetHeadKika(const TTrObj *treeObj, TXMLTag &document, TXMLNode *node,
+                 const QStringList &lines);
 void LinesToText(const QStringList &lines, QString &text);
 
 } // namespace zq

@@ -20,14 +20,14 @@ bool IsTorokuCode(const QString &code);   // registered price
 bool IsPricedCode(const QString &code);   // unit price, not miscellaneous
 bool IsCodeZS3(const QString &code);
 bool IsCodeZS8(const QString &code);
-bool IsChinryoCode(const QString &code);  // rent
-bool IsSijoCode(const QString &code);     // market price
-bool IsUntenCode(const QString &code);    // machine operation
+bool IsChinryoCode(const QString &code); // rent
+bool IsSijoCode(const QString &code);    // market price
+bool IsUntenCode(const QString &code);   // machine operation
 bool IsZLQVCode(const QString &code);
 bool IsZLYVCode(const QString &code);
 bool IsDokusonCode(const QString &code);
 bool IsCommentCode(const QString &code);
-bool IsSonmoCode(const QString &code);    // wear
+bool IsSonmoCode(const QString &code); // wear
 
 // 1 for a unit-price code, else 2 for a construction code, else 0.
 int GetCodeKind(const QString &code);

@@ -14,7 +14,9 @@ namespace zq {
 namespace {
 
 // A division by zero or any other failed step of a cost formula; the formula then gives 0.
-struct ArithmeticFailure {};
+struct ArithmeticFailure
+{
+};
 
 Extended Div(Extended a, Extended b)
 {
@@ -26,8 +28,7 @@ Extended Div(Extended a, Extended b)
     return r;
 }
 
-template <class F>
-Extended OrZero(F &&f)
+template <class F> Extended OrZero(F &&f)
 {
     try {
         const Extended r = f();
@@ -37,7 +38,10 @@ Extended OrZero(F &&f)
     }
 }
 
-int Field(TMyTbl &t, const char *name) { return t.IndexOfField(QString::fromLatin1(name)); }
+int Field(TMyTbl &t, const char *name)
+{
+    return t.IndexOfField(QString::fromLatin1(name));
+}
 
 bool FindValidRow(TTblMKT &t, const QString &code, const QString &key)
 {
@@ -45,8 +49,7 @@ bool FindValidRow(TTblMKT &t, const QString &code, const QString &key)
 }
 
 // Runs F on the pooled machine master.
-template <class F>
-auto WithMaster(TDbTblTool &tool, F &&f)
+template <class F> auto WithMaster(TDbTblTool &tool, F &&f)
 {
     TPooledTable<TTblMKT> table(tool, std::nullopt, true);
     return f(*table);
@@ -69,9 +72,10 @@ bool FindValidMasterRow(TMyTbl &t, const QVariantList &key, const QString &ymdKe
 
 // ------------------------------------------------------------------ calculation object
 
-void TKikaiKSonryo::SetMasterValues(const QString &classCode, Extended basePriceThousands, Extended nensu,
-                                    Extended untenHours, Extended untenDays, Extended kyoyoDays, Extended ijiPercent,
-                                    Extended kanriPercent, Extended zanzonPercent)
+void TKikaiKSonryo::SetMasterValues(const QString &classCode, Extended basePriceThousands,
+                                    Extended nensu, Extended untenHours, Extended untenDays,
+                                    Extended kyoyoDays, Extended ijiPercent, Extended kanriPercent,
+                                    Extended zanzonPercent)
 {
     m_classCode = classCode;
     m_basePriceK = basePriceThousands;
@@ -103,7 +107,13 @@ void TKikaiKSonryo::ReadKikaiSettings(const TXMLTag &doc)
     m_perKyoyoDay = doc.ReadInteger(block, setting(1)) >= 20;
     const int s2 = doc.ReadInteger(block, setting(2));
     const int s5 = doc.ReadInteger(block, setting(5));
-    SetCorrections(s5 == 1 ? 2 : s5 == 2 ? 3 : 0, doc.ReadFloat(block, setting(4)), s2 == 1 ? 10 : s2 == 2 ? 25 : 0);
+    SetCorrections(s5 == 1   ? 2
+                   : s5 == 2 ? 3
+                             : 0,
+                   doc.ReadFloat(block, setting(4)),
+                   s2 == 1   ? 10
+                   : s2 == 2 ? 25
+                             : 0);
 }
 
 bool TKikaiKSonryo::IsClass3000() const
@@ -116,11 +126,20 @@ bool TKikaiKSonryo::IsClass4000() const
     return m_classCode >= QLatin1String("4000") && m_classCode < QLatin1String("4FFF");
 }
 
-int TKikaiKSonryo::RateDigits() const { return IsClass3000() || IsClass4000() ? 7 : 6; }
+int TKikaiKSonryo::RateDigits() const
+{
+    return IsClass3000() || IsClass4000() ? 7 : 6;
+}
 
-Extended TKikaiKSonryo::Scale() const { return std::pow(10.0L, Extended(RateDigits())); }
+Extended TKikaiKSonryo::Scale() const
+{
+    return std::pow(10.0L, Extended(RateDigits()));
+}
 
-Extended TKikaiKSonryo::AnnualOperating() const { return m_h != 0 ? m_h : m_dop != 0 ? m_dop : 0; }
+Extended TKikaiKSonryo::AnnualOperating() const
+{
+    return m_h != 0 ? m_h : m_dop != 0 ? m_dop : 0;
+}
 
 Extended TKikaiKSonryo::Rate(Extended c3000, Extended c4000, Extended other) const
 {
@@ -131,7 +150,8 @@ Extended TKikaiKSonryo::Rate(Extended c3000, Extended c4000, Extended other) con
 Extended TKikaiKSonryo::UntenRitu()
 {
     return OrZero([&] {
-        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100, t = AnnualOperating();
+        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100,
+                       t = AnnualOperating();
         if (IsClass3000())
             return Rate(Div((d + m) * 0.5L, m_n) * Div(1, t), 0, 0);
         if (IsClass4000())
@@ -143,7 +163,8 @@ Extended TKikaiKSonryo::UntenRitu()
 Extended TKikaiKSonryo::KyoyoRitu()
 {
     return OrZero([&] {
-        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100, k = m_kanriPercent / 100;
+        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100,
+                       k = m_kanriPercent / 100;
         const bool operating = AnnualOperating() != 0;
         if (IsClass3000())
             return Rate((Div(operating ? (d + m) * 0.5L : d + m, m_n) + k) * Div(1, m_s), 0, 0);
@@ -156,7 +177,8 @@ Extended TKikaiKSonryo::KyoyoRitu()
 Extended TKikaiKSonryo::KansanRitu()
 {
     return OrZero([&] {
-        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100, k = m_kanriPercent / 100;
+        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100,
+                       k = m_kanriPercent / 100;
         const Extended t = AnnualOperating();
         if (IsClass4000())
             return Rate(0, Div(d + m + k * m_n, t), 0);
@@ -168,7 +190,8 @@ Extended TKikaiKSonryo::KansanRitu()
 Extended TKikaiKSonryo::KyoyoKansanRitu()
 {
     return OrZero([&] {
-        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100, k = m_kanriPercent / 100;
+        const Extended d = (100 - m_zanzonPercent) / 100, m = m_ijiPercent / 100,
+                       k = m_kanriPercent / 100;
         if (IsClass4000())
             return Rate(0, Div(d + m + k * m_n, m_s), 0);
         const Extended r = (Div(d + m, m_n) + k) * Div(1, m_s);
@@ -176,9 +199,15 @@ Extended TKikaiKSonryo::KyoyoKansanRitu()
     });
 }
 
-Extended TKikaiKSonryo::UntenSonryo() { return RoundSonryo(Base() * UntenRitu() / Scale()); }
+Extended TKikaiKSonryo::UntenSonryo()
+{
+    return RoundSonryo(Base() * UntenRitu() / Scale());
+}
 
-Extended TKikaiKSonryo::KyoyoSonryo() { return RoundSonryo(Base() * KyoyoRitu() / Scale()); }
+Extended TKikaiKSonryo::KyoyoSonryo()
+{
+    return RoundSonryo(Base() * KyoyoRitu() / Scale());
+}
 
 Extended TKikaiKSonryo::AdjustHoursPerDay(Extended hours) const
 {
@@ -187,7 +216,8 @@ Extended TKikaiKSonryo::AdjustHoursPerDay(Extended hours) const
     if (hours == 0)
         return m_hoursPerDay;
     const Extended ratio = m_hoursPerDay / hours;
-    return FloatGreaterOrEqual(ratio, 0.8L) && FloatLessOrEqual(ratio, 1.2L) ? hours : m_hoursPerDay;
+    return FloatGreaterOrEqual(ratio, 0.8L) && FloatLessOrEqual(ratio, 1.2L) ? hours
+                                                                             : m_hoursPerDay;
 }
 
 int TKikaiKSonryo::CorrectionClass(Extended &percent) const
@@ -207,7 +237,9 @@ int TKikaiKSonryo::CorrectionClass(Extended &percent) const
 Extended TKikaiKSonryo::CorrectedCost(bool perKyoyoDay)
 {
     const bool plain = m_surcharge == 0 && m_hoursPerDay == 0 && m_type == 0;
-    auto plainValue = [&] { return Base() * (perKyoyoDay ? KyoyoKansanRitu() : KansanRitu()) / Scale(); };
+    auto plainValue = [&] {
+        return Base() * (perKyoyoDay ? KyoyoKansanRitu() : KansanRitu()) / Scale();
+    };
     if (plain)
         return RoundSonryo(plainValue());
     const Extended value = OrZero([&]() -> Extended {
@@ -234,9 +266,15 @@ Extended TKikaiKSonryo::CorrectedCost(bool perKyoyoDay)
     return RoundSonryo(value);
 }
 
-Extended TKikaiKSonryo::KansanSonryo() { return CorrectedCost(false); }
+Extended TKikaiKSonryo::KansanSonryo()
+{
+    return CorrectedCost(false);
+}
 
-Extended TKikaiKSonryo::KyoyoKansanSonryo() { return CorrectedCost(true); }
+Extended TKikaiKSonryo::KyoyoKansanSonryo()
+{
+    return CorrectedCost(true);
+}
 
 Extended RoundSonryo(Extended x)
 {
@@ -261,9 +299,9 @@ Extended GetKikaiTanka(TTblMKT &t, const QString &code, const QString &unitText,
         return 0;
     auto num = [&](const char *name) { return t.GetFloat(Field(t, name)); };
     if (calc && num("S01KISOKAKAKU") != 0) {
-        calc->SetMasterValues(t.GetString(Field(t, "BUNCD1")), num("S01KISOKAKAKU") / 1000, num("S02NENSU"),
-                              num("S03UNTEN"), num("S04UNTEN"), num("S05KYOUYOU"), num("S06IJIHI"), num("S07KANRIHI"),
-                              num("ZANZON"));
+        calc->SetMasterValues(t.GetString(Field(t, "BUNCD1")), num("S01KISOKAKAKU") / 1000,
+                              num("S02NENSU"), num("S03UNTEN"), num("S04UNTEN"), num("S05KYOUYOU"),
+                              num("S06IJIHI"), num("S07KANRIHI"), num("ZANZON"));
         if (calc->PerKyoyoDay() || (calc->UntenHours() == 0 && calc->UntenDays() == 0))
             return calc->KyoyoKansanSonryo();
         return calc->KansanSonryo();
@@ -275,10 +313,11 @@ Extended GetKikaiTanka(TTblMKT &t, const QString &code, const QString &unitText,
     return FloatIsZero(unten) ? kyoyo : unten;
 }
 
-Extended GetKikaiTanka(TDbTblTool &tool, const QString &code, const QString &unitText, const TXMLTag *doc,
-                       const QString &date)
+Extended GetKikaiTanka(TDbTblTool &tool, const QString &code, const QString &unitText,
+                       const TXMLTag *doc, const QString &date)
 {
-    return WithMaster(tool, [&](TTblMKT &t) { return GetKikaiTanka(t, code, unitText, doc, date); });
+    return WithMaster(tool,
+                      [&](TTblMKT &t) { return GetKikaiTanka(t, code, unitText, doc, date); });
 }
 
 bool KyoyoRowWanted(TTblMKT &t, const QString &code, const QString &unitText, const QString &date)
@@ -286,16 +325,20 @@ bool KyoyoRowWanted(TTblMKT &t, const QString &code, const QString &unitText, co
     if (unitText == kKyoyoUnit || !FindValidRow(t, code, ToMasterYmd(date)))
         return false;
     const QString kubn2 = t.GetString(Field(t, "KIKAIKUBN2"));
-    const Extended unten = t.GetFloat(Field(t, "S13UNTEN")), kyoyo = t.GetFloat(Field(t, "S15KYOUYOU"));
-    return (kubn2 == QLatin1String("A") || kubn2 == QLatin1String("B")) && kyoyo != 0 && kyoyo != unten;
+    const Extended unten = t.GetFloat(Field(t, "S13UNTEN")),
+                   kyoyo = t.GetFloat(Field(t, "S15KYOUYOU"));
+    return (kubn2 == QLatin1String("A") || kubn2 == QLatin1String("B")) && kyoyo != 0 &&
+           kyoyo != unten;
 }
 
-bool KyoyoRowWanted(TDbTblTool &tool, const QString &code, const QString &unitText, const QString &date)
+bool KyoyoRowWanted(TDbTblTool &tool, const QString &code, const QString &unitText,
+                    const QString &date)
 {
     return WithMaster(tool, [&](TTblMKT &t) { return KyoyoRowWanted(t, code, unitText, date); });
 }
 
-void GetKikaiKubn(TTblMKT &t, const QString &code, const QString &date, QString &kubn1, QString &kubn2)
+void GetKikaiKubn(TTblMKT &t, const QString &code, const QString &date, QString &kubn1,
+                  QString &kubn2)
 {
     if (FindValidRow(t, code, ToMasterYmd(date))) {
         kubn1 = t.GetString(Field(t, "KIKAIKUBN1"));
@@ -305,7 +348,8 @@ void GetKikaiKubn(TTblMKT &t, const QString &code, const QString &date, QString 
     }
 }
 
-void GetKikaiKubn(TDbTblTool &tool, const QString &code, const QString &date, QString &kubn1, QString &kubn2)
+void GetKikaiKubn(TDbTblTool &tool, const QString &code, const QString &date, QString &kubn1,
+                  QString &kubn2)
 {
     WithMaster(tool, [&](TTblMKT &t) {
         GetKikaiKubn(t, code, date, kubn1, kubn2);

@@ -15,7 +15,8 @@ class TTblMKT;
 class TXMLTag;
 
 // The six cost items of one machine.
-class TKikaiSonryo {
+class TKikaiSonryo
+{
 public:
     virtual ~TKikaiSonryo() = default;
     // Rates are integer counts of 10^-RateDigits; costs are in yen.
@@ -27,11 +28,12 @@ public:
     virtual Extended KyoyoKansanSonryo() = 0;
 };
 
-class TKikaiKSonryo : public TKikaiSonryo {
+class TKikaiKSonryo : public TKikaiSonryo
+{
 public:
-    void SetMasterValues(const QString &classCode, Extended basePriceThousands, Extended nensu, Extended untenHours,
-                         Extended untenDays, Extended kyoyoDays, Extended ijiPercent, Extended kanriPercent,
-                         Extended zanzonPercent);
+    void SetMasterValues(const QString &classCode, Extended basePriceThousands, Extended nensu,
+                         Extended untenHours, Extended untenDays, Extended kyoyoDays,
+                         Extended ijiPercent, Extended kanriPercent, Extended zanzonPercent);
     // Type 0, 2 or 3; A actual hours per day (0: none); X surcharge percent.
     void SetCorrections(qint32 type, Extended hoursPerDay, Extended surcharge);
     // Reads the corrections from the sheet document's "%blst_data" block; without the block the
@@ -85,16 +87,18 @@ Extended RoundSonryo(Extended x);
 
 // The cost a sheet row of machine Code uses at Date (already in master key form); 0 without a
 // valid master row. Without Doc the stored costs are used.
-Extended GetKikaiTanka(TTblMKT &table, const QString &code, const QString &unitText, const TXMLTag *doc,
-                       const QString &date);
-Extended GetKikaiTanka(TDbTblTool &tool, const QString &code, const QString &unitText, const TXMLTag *doc,
-                       const QString &date);
+Extended GetKikaiTanka(TTblMKT &table, const QString &code, const QString &unitText,
+                       const TXMLTag *doc, const QString &date);
+Extended GetKikaiTanka(TDbTblTool &tool, const QString &code, const QString &unitText,
+                       const TXMLTag *doc, const QString &date);
 
 // Whether a machine row of Code whose unit is UnitText gets a per-day companion row at Date
 // ("YYYYMMDD"): the machine is of kind A or B with a day rate that is set and differs from the
 // operating rate.
-bool KyoyoRowWanted(TTblMKT &table, const QString &code, const QString &unitText, const QString &date);
-bool KyoyoRowWanted(TDbTblTool &tool, const QString &code, const QString &unitText, const QString &date);
+bool KyoyoRowWanted(TTblMKT &table, const QString &code, const QString &unitText,
+                    const QString &date);
+bool KyoyoRowWanted(TDbTblTool &tool, const QString &code, const QString &unitText,
+                    const QString &date);
 
 inline const QString kKyoyoUnit = QStringLiteral("供用日");
 inline const QString kKyoyoDaysKind = QStringLiteral("20");
@@ -113,8 +117,10 @@ std::unique_ptr<Row> MakeKyoyoRow(const Row &row, const QString &date, Source &s
 }
 
 // KIKAIKUBN1 and KIKAIKUBN2 of the machine at Date ("YYYYMMDD"); "0" and "0" when none.
-void GetKikaiKubn(TTblMKT &table, const QString &code, const QString &date, QString &kubn1, QString &kubn2);
-void GetKikaiKubn(TDbTblTool &tool, const QString &code, const QString &date, QString &kubn1, QString &kubn2);
+void GetKikaiKubn(TTblMKT &table, const QString &code, const QString &date, QString &kubn1,
+                  QString &kubn2);
+void GetKikaiKubn(TDbTblTool &tool, const QString &code, const QString &date, QString &kubn1,
+                  QString &kubn2);
 QString GetKikaiKubn2(TTblMKT &table, const QString &code, const QString &date);
 QString GetKikaiKubn2(TDbTblTool &tool, const QString &code, const QString &date);
 

@@ -29,7 +29,8 @@ bool IsUnitSheetGroup(int kind)
 }
 
 // A block's document: loaded from the text, written back whole so other tags survive.
-class TBlock {
+class TBlock
+{
 public:
     explicit TBlock(const QString &text)
     {
@@ -95,12 +96,24 @@ void Transfer(TBlock &block, TMarume &m, const Targets &targets, bool write)
         const char *k = nullptr;
         const char *d = nullptr;
         switch (t) {
-        case T::A: item = &m.A, k = "%amcal", d = "%aketa"; break;
-        case T::S: item = &m.S, k = "%smcal", d = "%sketa"; break;
-        case T::U: item = &m.U, k = "%umcal", d = "%uketa"; break;
-        case T::G: item = &m.G, k = "%gmcal", d = "%gketa"; break;
-        case T::Z: item = &m.G, k = "%zmcal", d = "%zketa"; break;
-        case T::C: item = &m.C, k = "%cmcal", d = "%cketa"; break;
+        case T::A:
+            item = &m.A, k = "%amcal", d = "%aketa";
+            break;
+        case T::S:
+            item = &m.S, k = "%smcal", d = "%sketa";
+            break;
+        case T::U:
+            item = &m.U, k = "%umcal", d = "%uketa";
+            break;
+        case T::G:
+            item = &m.G, k = "%gmcal", d = "%gketa";
+            break;
+        case T::Z:
+            item = &m.G, k = "%zmcal", d = "%zketa";
+            break;
+        case T::C:
+            item = &m.C, k = "%cmcal", d = "%cketa";
+            break;
         default: {
             const int e = int(t) - int(T::E1);
             item = &m.E[size_t(e)], k = kEKindTags[e], d = kEDigitTags[e];
@@ -132,7 +145,10 @@ void WriteTargets(const TMarume &m, QString &text, const Targets &targets)
     text = block.Text();
 }
 
-bool IsTreeLevel4(const TTrObj *treeObj) { return treeObj && treeObj->TrLvl == 4; }
+bool IsTreeLevel4(const TTrObj *treeObj)
+{
+    return treeObj && treeObj->TrLvl == 4;
+}
 
 // The targets of a sheet's S block.
 Targets TargetsS(const TLsObj &sheet)
@@ -156,7 +172,10 @@ Targets TargetsCE(const TLsObj &sheet)
     return {T::C, T::E1, T::E2, T::E3, T::E4};
 }
 
-bool IsBlank(const QString &s) { return TrimChars(s, kBlanks).isEmpty(); }
+bool IsBlank(const QString &s)
+{
+    return TrimChars(s, kBlanks).isEmpty();
+}
 
 // Row i of the case table holds for value.
 bool CaseApplies(const TCnvMarume &r, int i, Extended value)
@@ -236,9 +255,15 @@ void WriteCnv(const TCnvMarume &r, TBlock &block)
     addCase(QStringLiteral("AL"), r.AllKind, r.AllDigits);
 }
 
-QString FoldUnit(const QString &unit) { return LCMapStr(unit, kMapHalfWidth | kMapUpperCase); }
+QString FoldUnit(const QString &unit)
+{
+    return LCMapStr(unit, kMapHalfWidth | kMapUpperCase);
+}
 
-bool IsLumpSumUnit(const QString &unit) { return unit == u"式"; }
+bool IsLumpSumUnit(const QString &unit)
+{
+    return unit == u"式";
+}
 
 // The case rounding of a value, else the "AL" rounding.
 void CaseRule(const TCnvMarume &r, int row, uint8_t &kind, int32_t &digits)
@@ -306,7 +331,8 @@ void InitMarume(int sheetKind, TMarume &marume)
 {
     marume = TMarume();
     marume.U.Digits = 0;
-    if (const TSheetKind *row = sheetKind != 0 ? FindSheetKind(SheetKindBase(sheetKind)) : nullptr) {
+    if (const TSheetKind *row =
+            sheetKind != 0 ? FindSheetKind(SheetKindBase(sheetKind)) : nullptr) {
         TCSVList captions;
         captions.SetCSVText(row->Headings);
         TMarumeItem *byField[7] = {&marume.E[0], &marume.E[1], &marume.E[2], &marume.E[3],
@@ -323,7 +349,10 @@ void InitMarume(int sheetKind, TMarume &marume)
     }
 }
 
-void ClearMarume(TMarume &marume) { InitMarume(0, marume); }
+void ClearMarume(TMarume &marume)
+{
+    InitMarume(0, marume);
+}
 
 void ReadTrMarume(const TTrObj *treeObj, TMarume &marume, const QString &text)
 {
@@ -422,18 +451,20 @@ void WriteLsCnvMarume(const TLsCnvMarume &record, QString &text)
 {
     TBlock block(text);
     block.Tag().WriteString(block.Root(),
-                            (record.FollowTree ? QStringLiteral("1,") : QStringLiteral("0,"))
-                                + IntToPlainStr(record.DigitShift),
+                            (record.FollowTree ? QStringLiteral("1,") : QStringLiteral("0,")) +
+                                IntToPlainStr(record.DigitShift),
                             QStringLiteral("%sbln"));
     WriteCnv(record, block);
     text = block.Text();
 }
 
-bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass, const QString &municipality,
-                     const QString &zairCode, const QString &date, TLsCnvMarume &cnvMarume, TMarume &marume)
+bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass,
+                     const QString &municipality, const QString &zairCode, const QString &date,
+                     TLsCnvMarume &cnvMarume, TMarume &marume)
 {
     QString convertTbl, taniMarume;
-    if (!FindZairyoMarumeTexts(table, systemClass, municipality, zairCode, date, convertTbl, taniMarume))
+    if (!FindZairyoMarumeTexts(table, systemClass, municipality, zairCode, date, convertTbl,
+                               taniMarume))
         return false;
     ReadLsCnvMarume(cnvMarume, convertTbl);
     ReadLsMarumeGZ(sheet, marume, taniMarume);
@@ -469,7 +500,8 @@ void FormatQuantityText(const QString &text, uint8_t kind, int32_t digits, QStri
     const Extended x = StrToFloatSafe(text);
     if (unitText.contains(u'式')) {
         if (showLumpSum)
-            out = FormatRoundValue(kind, 0, kFmtAlign, FloatIsZero(x) ? 0 : 1, QStringLiteral("#0"), 3);
+            out = FormatRoundValue(kind, 0, kFmtAlign, FloatIsZero(x) ? 0 : 1, QStringLiteral("#0"),
+                                   3);
         return;
     }
     out = FormatRoundValue(kind, digits, kFmtAlign, x, QStringLiteral("#0"), 3);
@@ -491,9 +523,15 @@ void FormatGroupedValue(const QString &text, QString &out)
     out = FormatFloatPattern(fraction ? QStringLiteral("#,##0.####") : QStringLiteral("#,##0"), x);
 }
 
-int FindCnvCase(const TTrCnvMarume &record, Extended value) { return FindCase(record, std::fabs(value)); }
+int FindCnvCase(const TTrCnvMarume &record, Extended value)
+{
+    return FindCase(record, std::fabs(value));
+}
 
-int FindLsCnvCaseAbs(const TLsCnvMarume &record, Extended value) { return FindCnvCase(record, value); }
+int FindLsCnvCaseAbs(const TLsCnvMarume &record, Extended value)
+{
+    return FindCnvCase(record, value);
+}
 
 bool CnvApplies(const TCnvMarume &record, const QString &unitText)
 {
@@ -565,8 +603,8 @@ void CaseRoundings(const TCnvMarume &r, const QString &unit, Extended first, Ext
 
 } // namespace
 
-Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume, const QString &unitText,
-                          Extended a, Extended b, Extended c)
+Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b, Extended c)
 {
     uint8_t ka = 0, kb = 0;
     int32_t da = 0, db = 0;
@@ -574,8 +612,8 @@ Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume, con
     return WithinTolerance(marume.A.Kind, marume.A.Digits, ka, da, kb, db, a, b, c) ? a : b;
 }
 
-Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume, const QString &unitText,
-                          Extended a, Extended b)
+Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b)
 {
     uint8_t ka = 0, kb = 0;
     int32_t da = 0, db = 0;

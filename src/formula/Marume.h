@@ -14,7 +14,8 @@ struct TTrObj;
 class TTblZAM;
 
 // One rounding target: whether the sheet kind offers it, its column caption and its rule.
-struct TMarumeItem {
+struct TMarumeItem
+{
     uint8_t Used = 0;
     QString Caption;
     uint8_t Kind = 1;
@@ -22,18 +23,20 @@ struct TMarumeItem {
 };
 
 // The roundings of a node's quantity or of a sheet's columns and totals.
-struct TMarume {
-    TMarumeItem A; // a tree node's quantity; the quantity column of summary sheets
-    TMarumeItem S; // the sheet's result column; a level-4 node's second rounding
-    TMarumeItem U; // level-4 nodes only
-    TMarumeItem G; // the group-total column
-    TMarumeItem C; // the per-row computed column
+struct TMarume
+{
+    TMarumeItem A;                // a tree node's quantity; the quantity column of summary sheets
+    TMarumeItem S;                // the sheet's result column; a level-4 node's second rounding
+    TMarumeItem U;                // level-4 nodes only
+    TMarumeItem G;                // the group-total column
+    TMarumeItem C;                // the per-row computed column
     std::array<TMarumeItem, 4> E; // the input columns E1-E4
 };
 
 // The conversion rule of a tree node: a unit with its factor and rounding, and roundings
 // chosen by the size of the value (rows 1-3 are indexes 0-2).
-struct TCnvMarume {
+struct TCnvMarume
+{
     uint8_t Active = 0;
     QString Unit;
     int32_t Factor = 1;
@@ -50,7 +53,8 @@ struct TCnvMarume {
 using TTrCnvMarume = TCnvMarume;
 
 // A sheet's conversion rule; FollowTree takes the node's rule with its digits shifted.
-struct TLsCnvMarume : TCnvMarume {
+struct TLsCnvMarume : TCnvMarume
+{
     uint8_t FollowTree = 0;
     int16_t DigitShift = 1;
 };
@@ -84,8 +88,9 @@ void GetLsCnvRule(const TLsCnvMarume &record, Extended value, uint8_t &kind, int
 
 // The conversion rule and, for the sheet's kind, the rounding of a material at Date, from its
 // last valid row in the material table (opened and closed again); false when none is valid.
-bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass, const QString &municipality,
-                     const QString &zairCode, const QString &date, TLsCnvMarume &cnvMarume, TMarume &marume);
+bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass,
+                     const QString &municipality, const QString &zairCode, const QString &date,
+                     TLsCnvMarume &cnvMarume, TMarume &marume);
 
 // ---- conversion and quantity text
 
@@ -121,10 +126,10 @@ Extended RevertLsCnvValue(const TLsCnvMarume &record, const QString &unitText, u
 // option) is below one unit of the first value's last digit.
 bool WithinTolerance(uint8_t mk, int32_t md, uint8_t kx, int32_t dx, uint8_t ky, int32_t dy,
                      Extended x, Extended y, Extended z);
-Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume, const QString &unitText,
-                          Extended a, Extended b, Extended c);
-Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume, const QString &unitText,
-                          Extended a, Extended b);
+Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b, Extended c);
+Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b);
 
 void MergeLsCnvMarume(const TLsCnvMarume &lsRecord, const TTrCnvMarume &trRecord, uint8_t force,
                       TLsCnvMarume &result);

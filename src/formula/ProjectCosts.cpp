@@ -20,7 +20,8 @@ namespace zq {
 namespace {
 
 const QString kRatesBlock = QStringLiteral("%blktankakeiyaku");
-const QString kSyokeihiBlocks[] = {QStringLiteral("%blksyokeihihosei"), QStringLiteral("%blzsyokeihihosei"),
+const QString kSyokeihiBlocks[] = {QStringLiteral("%blksyokeihihosei"),
+                                   QStringLiteral("%blzsyokeihihosei"),
                                    QStringLiteral("%bltsyokeihihosei")};
 constexpr int kDaikaSheet = 0x4A1000;
 
@@ -32,7 +33,10 @@ int Field(TMyTbl &table, const char *name)
     return index;
 }
 
-QString Column(TMyTbl &table, const char *name) { return table.GetString(Field(table, name)); }
+QString Column(TMyTbl &table, const char *name)
+{
+    return table.GetString(Field(table, name));
+}
 
 // The project document of the current attribute row, copied (null document when absent).
 void LoadProjectDocument(TMyTbl &table, TXMLTag &doc)
@@ -52,8 +56,7 @@ void StoreProjectDocument(TMyTbl &table, const TXMLTag &doc)
         table.Post();
 }
 
-template <class F>
-void EditRow(TMyTbl &table, F &&write)
+template <class F> void EditRow(TMyTbl &table, F &&write)
 {
     const bool own = table.State() == TTableState::Browse;
     if (own)
@@ -64,8 +67,7 @@ void EditRow(TMyTbl &table, F &&write)
 }
 
 // Every setting of the overhead corrections with its element name.
-template <class Item, class F>
-void ForEachSyokeihiField(Item &item, F &&f)
+template <class Item, class F> void ForEachSyokeihiField(Item &item, F &&f)
 {
     f(QStringLiteral("%syukousyu"), item.Syukousyu);
     f(QStringLiteral("%kksekoutiiki"), item.KkSekouTiiki);
@@ -104,23 +106,32 @@ void ForEachSyokeihiField(Item &item, F &&f)
         f(QStringLiteral("%gs") + p + QStringLiteral("ninitkin"), item.GsNinit[i].Value);
     }
     for (size_t i = 0; i < 6; ++i)
-        f(QStringLiteral("%gs") + QLatin1String(parts[i]) + QStringLiteral("niniteki"), item.GsNinTeki[i]);
+        f(QStringLiteral("%gs") + QLatin1String(parts[i]) + QStringLiteral("niniteki"),
+          item.GsNinTeki[i]);
     f(QStringLiteral("%gssyouhizeiteki"), item.GsSyouhizeiTeki);
 }
 
-struct TFieldReader {
+struct TFieldReader
+{
     const TXMLTag &Doc;
     TXMLNode *Block;
-    void operator()(const QString &name, QString &v) const { v = Doc.ReadString(Block, name, v).trimmed(); }
+    void operator()(const QString &name, QString &v) const
+    {
+        v = Doc.ReadString(Block, name, v).trimmed();
+    }
     void operator()(const QString &name, bool &v) const { v = Doc.ReadBool(Block, name, v); }
     void operator()(const QString &name, int32_t &v) const { v = Doc.ReadInteger(Block, name, v); }
     void operator()(const QString &name, Extended &v) const { v = Doc.ReadFloat(Block, name, v); }
 };
 
-struct TFieldWriter {
+struct TFieldWriter
+{
     TXMLTag &Doc;
     TXMLNode *Block;
-    void operator()(const QString &name, const QString &v) const { Doc.WriteString(Block, v, name); }
+    void operator()(const QString &name, const QString &v) const
+    {
+        Doc.WriteString(Block, v, name);
+    }
     void operator()(const QString &name, bool v) const { Doc.WriteBool(Block, v, name); }
     void operator()(const QString &name, int32_t v) const { Doc.WriteInteger(Block, v, name); }
     void operator()(const QString &name, Extended v) const { Doc.WriteFloat(Block, v, name); }
@@ -138,7 +149,10 @@ void AddSorted(QStringList &list, const QString &text)
 
 // ---------------------------------------------------------------- construction place
 
-void InitSekoChiku(TFSekoChikuItem &item) { item = TFSekoChikuItem(); }
+void InitSekoChiku(TFSekoChikuItem &item)
+{
+    item = TFSekoChikuItem();
+}
 
 void GetSekoChiku(TMyTbl *table, TFSekoChikuItem &item)
 {
@@ -167,20 +181,24 @@ bool SekoChikuEquals(TMyTbl *table, const TFSekoChikuItem &item)
         return false;
     TFSekoChikuItem stored;
     GetSekoChiku(table, stored);
-    return stored.KenCode == item.KenCode && stored.ChikuKenCode == item.ChikuKenCode
-        && stored.ChikuCode == item.ChikuCode;
+    return stored.KenCode == item.KenCode && stored.ChikuKenCode == item.ChikuKenCode &&
+           stored.ChikuCode == item.ChikuCode;
 }
 
 bool HasSekoChiku(TMyTbl *table)
 {
     TFSekoChikuItem stored;
     GetSekoChiku(table, stored);
-    return table && !stored.KenCode.isEmpty() && !stored.ChikuKenCode.isEmpty() && !stored.ChikuCode.isEmpty();
+    return table && !stored.KenCode.isEmpty() && !stored.ChikuKenCode.isEmpty() &&
+           !stored.ChikuCode.isEmpty();
 }
 
 // ---------------------------------------------------------------- contract rates
 
-void InitKeiyakuRates(TFKeiyakuRates &rates) { rates = TFKeiyakuRates(); }
+void InitKeiyakuRates(TFKeiyakuRates &rates)
+{
+    rates = TFKeiyakuRates();
+}
 
 void ReadKeiyakuRates(const TXMLTag &doc, TFKeiyakuRates &rates)
 {
@@ -230,7 +248,10 @@ QString SyokeihiHoseiBlock(int kind)
     return kind >= 0 && kind <= 2 ? kSyokeihiBlocks[kind] : QString();
 }
 
-void InitSyokeihiHosei(TFSyokeihiHoseiItem &item) { item = TFSyokeihiHoseiItem(); }
+void InitSyokeihiHosei(TFSyokeihiHoseiItem &item)
+{
+    item = TFSyokeihiHoseiItem();
+}
 
 void ReadSyokeihiHosei(int kind, const TXMLTag &doc, TFSyokeihiHoseiItem &item)
 {
@@ -317,8 +338,8 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
     const int chikuKen = rows.IndexOfField(QStringLiteral("CHIKUKENCODE"));
     const int chiku = rows.IndexOfField(QStringLiteral("CHIKUCODE"));
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (SheetKindBase(SheetKindFromCode(rows.GetString(kubn))) != kDaikaSheet
-            || rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) || rows.GetSmallint(sentaku) != 1)
+        if (SheetKindBase(SheetKindFromCode(rows.GetString(kubn))) != kDaikaSheet ||
+            rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) || rows.GetSmallint(sentaku) != 1)
             continue;
         const QString code = rows.GetString(zairCode);
         if (IsSpecialItemCode(code))
@@ -327,8 +348,9 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
             continue;
         if (!IsTankaCode(code) && !IsSekoCode(code))
             continue;
-        if (!dates.contains(rows.GetString(tekiyou)) || rows.GetString(chikuKen) != place.ChikuKenCode
-            || rows.GetString(chiku) != place.ChikuCode)
+        if (!dates.contains(rows.GetString(tekiyou)) ||
+            rows.GetString(chikuKen) != place.ChikuKenCode ||
+            rows.GetString(chiku) != place.ChikuCode)
             return true;
     }
     return false;
@@ -339,9 +361,14 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
 namespace {
 
 // A query of the tool's pool, given back on every way out.
-class TPooledQuery {
+class TPooledQuery
+{
 public:
-    explicit TPooledQuery(TDbTblTool &tool) : m_tool(tool), m_query(tool.GetQuery()) {}
+    explicit TPooledQuery(TDbTblTool &tool)
+        : m_tool(tool)
+        , m_query(tool.GetQuery())
+    {
+    }
     ~TPooledQuery() { m_tool.ReleaseQuery(m_query); }
     TPooledQuery(const TPooledQuery &) = delete;
     TPooledQuery &operator=(const TPooledQuery &) = delete;
@@ -352,7 +379,8 @@ private:
     TMyQry *m_query;
 };
 
-void BindStandardKey(TMyQry &query, qint16 systemKubn, const QString &jichitaiCode, const QString &bugakariCode)
+void BindStandardKey(TMyQry &query, qint16 systemKubn, const QString &jichitaiCode,
+                     const QString &bugakariCode)
 {
     query.ParamByName(QStringLiteral("ASystemKubn")).SetAsSmallint(systemKubn);
     query.ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(jichitaiCode);
@@ -374,9 +402,11 @@ void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
     startYmd.clear();
     TPooledQuery query(tool);
     TTblMBA standards(tool.Database);
-    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select * From ") + CheckedTableName(standards.TableName()))
-        + QStringList{QStringLiteral(" and  (STARTYMD <= :STARTYMD)"), QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
-                      QStringLiteral("Order By STARTYMD DESC")};
+    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select * From ") +
+                                         CheckedTableName(standards.TableName())) +
+                        QStringList{QStringLiteral(" and  (STARTYMD <= :STARTYMD)"),
+                                    QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
+                                    QStringLiteral("Order By STARTYMD DESC")};
     BindStandardKey(*query, systemKubn, jichitaiCode, bugakariCode);
     const QString key = ToMasterYmd(ymd);
     (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(key);
@@ -393,8 +423,10 @@ bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCo
     const std::optional<QString> key = tool.TableExists<TTblMBT>(suffix) ? suffix : QString();
     TPooledTable<TTblMBT> table(tool, key, false);
     TPooledQuery query(tool);
-    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select SIKIFLAG From ") + CheckedTableName(table->TableName()))
-        + QStringList{QStringLiteral(" and  STARTYMD = :STARTYMD"), QStringLiteral(" and  SIKIFLAG = :ASIKIFLAG")};
+    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select SIKIFLAG From ") +
+                                         CheckedTableName(table->TableName())) +
+                        QStringList{QStringLiteral(" and  STARTYMD = :STARTYMD"),
+                                    QStringLiteral(" and  SIKIFLAG = :ASIKIFLAG")};
     BindStandardKey(*query, systemKubn, jichitaiCode, bugakariCode);
     (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(ToMasterYmd(ymd));
     (*query).ParamByName(QStringLiteral("ASIKIFLAG")).SetAsString(QStringLiteral("8"));
@@ -406,10 +438,19 @@ bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCo
 
 // ---------------------------------------------------------------- search records
 
-void InitTankaSearch(TFTankaSearch &record) { record = TFTankaSearch(); }
+void InitTankaSearch(TFTankaSearch &record)
+{
+    record = TFTankaSearch();
+}
 
-void CopyTankaSearch(const TFTankaSearch &source, TFTankaSearch &destination) { destination = source; }
+void CopyTankaSearch(const TFTankaSearch &source, TFTankaSearch &destination)
+{
+    destination = source;
+}
 
-void InitTankaSelect(TFTankaSelect &record) { record = TFTankaSelect(); }
+void InitTankaSelect(TFTankaSelect &record)
+{
+    record = TFTankaSelect();
+}
 
 } // namespace zq

@@ -15,7 +15,8 @@ class TXMLTag;
 class TMyTbl;
 class TDbTblTool;
 
-struct TFSekoChikuItem {
+struct TFSekoChikuItem
+{
     QString KenCode;      // KENCODE
     QString ChikuKenCode; // CHIKUKENCODE
     QString ChikuCode;    // CHIKUCODE
@@ -28,7 +29,8 @@ void SetSekoChiku(TMyTbl *table, const TFSekoChikuItem &item);
 bool SekoChikuEquals(TMyTbl *table, const TFSekoChikuItem &item);
 bool HasSekoChiku(TMyTbl *table);
 
-struct TFKeiyakuRates {
+struct TFKeiyakuRates
+{
     Extended KyoutuKasetuRitu = 0; // common temporary works
     Extended GenbaKanriRitu = 0;   // site management
     Extended IpanKanriRitu = 0;    // general management
@@ -41,13 +43,15 @@ void SetKeiyakuRates(TMyTbl &table, const TFKeiyakuRates &rates);
 void WriteKeiyakuRates(TXMLTag &doc, const TFKeiyakuRates &rates);
 
 // A flag with a rate or amount.
-struct TFNinItem {
+struct TFNinItem
+{
     bool Umu = false;
     Extended Value = 0;
     bool operator==(const TFNinItem &) const = default;
 };
 
-struct TFSyokeihiHoseiItem {
+struct TFSyokeihiHoseiItem
+{
     QString Syukousyu;
     QString KkSekouTiiki;
     QString KkJyosetu;
@@ -68,10 +72,10 @@ struct TFSyokeihiHoseiItem {
     QString IkMaebarai;
     QString IkKeiyakuHosyou;
     int32_t SyouhizeiRitu = -1;
-    std::array<TFNinItem, 6> Nin;      // kk iu gk ik kr kj: ..niniumu / ..niniritu
-    std::array<TFNinItem, 6> GsNin;    // gs..niniumu / gs..niniritu
-    std::array<TFNinItem, 6> GsNinit;  // gs..ninitumu / gs..ninitkin
-    std::array<QString, 6> GsNinTeki;  // gs..niniteki
+    std::array<TFNinItem, 6> Nin;     // kk iu gk ik kr kj: ..niniumu / ..niniritu
+    std::array<TFNinItem, 6> GsNin;   // gs..niniumu / gs..niniritu
+    std::array<TFNinItem, 6> GsNinit; // gs..ninitumu / gs..ninitkin
+    std::array<QString, 6> GsNinTeki; // gs..niniteki
     QString GsSyouhizeiTeki;
     TFSyokeihiHoseiItem();
 };
@@ -100,14 +104,16 @@ bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCo
                   const QString &bugakariCode, const QString &ymd);
 
 // The small search records of the unit-price search dialogs.
-struct TFTankaSearch {
+struct TFTankaSearch
+{
     bool Flag1 = false;
     int32_t Number = 0;
     bool Flag2 = false;
     std::array<QString, 3> Texts;
     std::array<int32_t, 4> Selectors{-1, -1, -1, -1};
 };
-struct TFTankaSelect {
+struct TFTankaSelect
+{
     bool Flag = false;
     std::array<int32_t, 6> Selectors{-1, -1, -1, -1, -1, -1};
     QString Text;

@@ -99,8 +99,7 @@ QString RPFoldName(const QString &text, bool keepCase)
 namespace {
 
 // Lower bound of key in a sorted sequence of names; found tells whether it is there.
-template <typename Get>
-int Bisect(int count, const QString &key, Get nameAt, int &insertPos)
+template <typename Get> int Bisect(int count, const QString &key, Get nameAt, int &insertPos)
 {
     int lo = 0;
     int hi = count - 1;
@@ -312,7 +311,8 @@ TRPCore::~TRPCore() = default;
 
 void TRPCore::RegisterOperators()
 {
-    struct Row {
+    struct Row
+    {
         const char16_t *name;
         int32_t kind;
         int32_t level;
@@ -404,22 +404,80 @@ namespace {
 bool IsDelimiter(char16_t c)
 {
     switch (c) {
-    case u' ': case u'\u3000': case u'+': case u'-': case u'*': case u'/': case u'(': case u')':
-    case u'{': case u'}': case u'[': case u']': case u'^': case u'=': case u',': case u'<':
-    case u'>': case u'＋': case u'－': case u'×': case u'＊': case u'÷': case u'／': case u'（':
-    case u'）': case u'｛': case u'｝': case u'［': case u'］': case u'＾': case u'＝': case u'，':
-    case u'＜': case u'＞': case u'≦': case u'≧': case u'!': case u'！': case u'\'':
-    case u'\u2018': case u'\u2019': case u'"': case u'\u201C': case u'\u201D': case u'#':
-    case u'＃': case u'\t': case u'?': case u'`': case u'&': case u'|': case u'~': case u'\\':
-    case u'@': case u':': case u';': case u'？': case u'゛': case u'＆': case u'｜': case u'￥':
-    case u'＠': case u'：': case u'；':
+    case u' ':
+    case u'\u3000':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'(':
+    case u')':
+    case u'{':
+    case u'}':
+    case u'[':
+    case u']':
+    case u'^':
+    case u'=':
+    case u',':
+    case u'<':
+    case u'>':
+    case u'＋':
+    case u'－':
+    case u'×':
+    case u'＊':
+    case u'÷':
+    case u'／':
+    case u'（':
+    case u'）':
+    case u'｛':
+    case u'｝':
+    case u'［':
+    case u'］':
+    case u'＾':
+    case u'＝':
+    case u'，':
+    case u'＜':
+    case u'＞':
+    case u'≦':
+    case u'≧':
+    case u'!':
+    case u'！':
+    case u'\'':
+    case u'\u2018':
+    case u'\u2019':
+    case u'"':
+    case u'\u201C':
+    case u'\u201D':
+    case u'#':
+    case u'＃':
+    case u'\t':
+    case u'?':
+    case u'`':
+    case u'&':
+    case u'|':
+    case u'~':
+    case u'\\':
+    case u'@':
+    case u':':
+    case u';':
+    case u'？':
+    case u'゛':
+    case u'＆':
+    case u'｜':
+    case u'￥':
+    case u'＠':
+    case u'：':
+    case u'；':
         return true;
     default:
         return false;
     }
 }
 
-bool IsBlankChar(char16_t c) { return c == u' ' || c == u'\u3000'; }
+bool IsBlankChar(char16_t c)
+{
+    return c == u' ' || c == u'\u3000';
+}
 
 // The quote or hash kind of a token's text: 15, 16, 17, or 0.
 int32_t QuoteKindOf(const QString &text)
@@ -427,11 +485,16 @@ int32_t QuoteKindOf(const QString &text)
     if (text.size() != 1)
         return 0;
     switch (text.at(0).unicode()) {
-    case u'\'': case u'\u2018': case u'\u2019':
+    case u'\'':
+    case u'\u2018':
+    case u'\u2019':
         return RPKind::ShownText;
-    case u'"': case u'\u201C': case u'\u201D':
+    case u'"':
+    case u'\u201C':
+    case u'\u201D':
         return RPKind::HiddenText;
-    case u'#': case u'＃':
+    case u'#':
+    case u'＃':
         return RPKind::Hash;
     default:
         return 0;
@@ -668,8 +731,8 @@ int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &li
     // A token list may be compiled again: undo what an earlier conversion changed.
     for (int i = 0; i < tokens.Count(); ++i) {
         TRPItem *t = tokens.GetItem(i);
-        if ((t->Kind == RPKind::Compare || t->Kind == RPKind::Unary) && t->Func
-            && t->Func->Name != t->Name) {
+        if ((t->Kind == RPKind::Compare || t->Kind == RPKind::Unary) && t->Func &&
+            t->Func->Name != t->Name) {
             if (const TRPFunc *entry = m_funcs.Find(t->Name)) {
                 t->Kind = entry->Kind;
                 t->Func = entry;
@@ -687,18 +750,18 @@ int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &li
         bool open = current == nullptr || t->Kind == RPKind::Bang;
         if (!open && IsOperandKind(t->Kind) && IsOperandKind(prev->Kind))
             open = true;
-        if (!open && (t->Kind == RPKind::Function || t->Kind == RPKind::Open)
-            && IsOperandKind(prev->Kind))
+        if (!open && (t->Kind == RPKind::Function || t->Kind == RPKind::Open) &&
+            IsOperandKind(prev->Kind))
             open = true;
-        if (!open && prev->Kind == RPKind::Close
-            && (t->Kind == RPKind::Open || t->Kind == RPKind::Function || IsOperandKind(t->Kind)))
+        if (!open && prev->Kind == RPKind::Close &&
+            (t->Kind == RPKind::Open || t->Kind == RPKind::Function || IsOperandKind(t->Kind)))
             open = true;
         if (!open && t->Kind == RPKind::Binary && t->Name == u"-" && t->Line != prev->Line) {
             const int n = current->Count();
             if (current->GetItem(0)->Kind == RPKind::Bang)
                 open = true;
-            else if (n >= 2 && current->GetItem(n - 1)->Kind == RPKind::Name
-                     && current->GetItem(n - 2)->Kind == RPKind::Assign)
+            else if (n >= 2 && current->GetItem(n - 1)->Kind == RPKind::Name &&
+                     current->GetItem(n - 2)->Kind == RPKind::Assign)
                 open = true;
         }
         if (open)
@@ -708,7 +771,8 @@ int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &li
     }
 
     for (int s = 0; s < statements.Count(); ++s) {
-        TRPLinks statement = *statements.GetItem(s); // formed on a copy: statements stay in source order
+        TRPLinks statement =
+            *statements.GetItem(s); // formed on a copy: statements stay in source order
         FormStatement(statement);
         TRPLinks *line = lines.AddNew();
         const int32_t code = ConvertStatement(statement, *line, tokens);
@@ -729,15 +793,15 @@ void TRPCore::FormStatement(TRPLinks &st)
         st.Remove(0);
         ++removed;
     }
-    if (removed > 0 && st.Count() >= 2 && st.GetItem(0)->Kind == RPKind::Name
-        && st.GetItem(1)->Kind == RPKind::Assign) {
+    if (removed > 0 && st.Count() >= 2 && st.GetItem(0)->Kind == RPKind::Name &&
+        st.GetItem(1)->Kind == RPKind::Assign) {
         TRPItem *name = st.GetItem(0);
         TRPItem *assign = st.GetItem(1);
         st.Remove(0);
         st.Remove(0);
         int end = st.Count();
-        while (end >= 2 && st.GetItem(end - 1)->Kind == RPKind::Name
-               && st.GetItem(end - 2)->Kind == RPKind::Assign)
+        while (end >= 2 && st.GetItem(end - 1)->Kind == RPKind::Name &&
+               st.GetItem(end - 2)->Kind == RPKind::Assign)
             end -= 2;
         st.InsertAt(end, assign);
         st.InsertAt(end + 1, name);
@@ -763,9 +827,8 @@ void TRPCore::FormStatement(TRPLinks &st)
         if (t->Kind != RPKind::Binary || (t->Name != u"+" && t->Name != u"-"))
             continue;
         const int32_t before = i == 0 ? -1 : st.GetItem(i - 1)->Kind;
-        if (i == 0 || before == RPKind::Assign || before == RPKind::Binary
-            || before == RPKind::Open || before == RPKind::Compare
-            || before == RPKind::Separator) {
+        if (i == 0 || before == RPKind::Assign || before == RPKind::Binary ||
+            before == RPKind::Open || before == RPKind::Compare || before == RPKind::Separator) {
             t->Kind = RPKind::Unary;
             t->Func = t->Name == u"+" ? m_plusEntry : m_negateEntry;
         }
@@ -791,9 +854,7 @@ void TRPCore::FormStatement(TRPLinks &st)
 
 int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
 {
-    auto levelOf = [this](const TRPItem *t) {
-        return t->Func ? t->Func->Level : m_operand->Level;
-    };
+    auto levelOf = [this](const TRPItem *t) { return t->Func ? t->Func->Level : m_operand->Level; };
     std::vector<TRPItem *> stack;
     stack.reserve(size_t(st.Count()));
     bool prevUnary = false;
@@ -803,16 +864,16 @@ int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
         const bool unary = t->Kind == RPKind::Unary;
         if (!(unary && prevUnary)) {
             const int32_t level = levelOf(t);
-            while (!stack.empty() && stack.back()->Kind != RPKind::Open
-                   && levelOf(stack.back()) >= level) {
+            while (!stack.empty() && stack.back()->Kind != RPKind::Open &&
+                   levelOf(stack.back()) >= level) {
                 out.Add(stack.back());
                 stack.pop_back();
             }
         }
         prevUnary = unary;
         if (t->Kind == RPKind::Close) {
-            if (stack.empty() || stack.back()->Kind != RPKind::Open || !t->Func
-                || stack.back()->Name != t->Func->Pair)
+            if (stack.empty() || stack.back()->Kind != RPKind::Open || !t->Func ||
+                stack.back()->Name != t->Func->Pair)
                 return RPError::BracketMismatch;
             out.Add(t);
             out.Add(stack.back());

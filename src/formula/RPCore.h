@@ -18,36 +18,36 @@ struct TRPItem;
 
 // Errors raised inside a handler; the evaluator turns them into error codes and none
 // leaves the engine.
-ZQ_DECLARE_ERROR(EMathError, EZQError)    // any other math error: -10
-ZQ_DECLARE_ERROR(EZeroDivide, EMathError) // -9
-ZQ_DECLARE_ERROR(ERPFormat, EMathError)   // -3
-ZQ_DECLARE_ERROR(ERPNotRef, EMathError)   // -5
-ZQ_DECLARE_ERROR(ERPNotLet, EMathError)   // -11
+ZQ_DECLARE_ERROR(EMathError, EZQError)      // any other math error: -10
+ZQ_DECLARE_ERROR(EZeroDivide, EMathError)   // -9
+ZQ_DECLARE_ERROR(ERPFormat, EMathError)     // -3
+ZQ_DECLARE_ERROR(ERPNotRef, EMathError)     // -5
+ZQ_DECLARE_ERROR(ERPNotLet, EMathError)     // -11
 ZQ_DECLARE_ERROR(ERPNotCalcStr, EMathError) // -6
 
 // Item kinds (the Kind of a token and of an operator-table entry).
 namespace RPKind {
 enum : int32_t {
-    Blank = 0,        // blank run or not classified; ignored by the conversion
-    Bang = 1,         // "!" that marks a statement written target first
-    Assign = 2,       // "="
-    Binary = 3,       // two-operand operator
-    Unary = 4,        // "++" / "--"
-    Open = 5,         // opening bracket
-    Close = 6,        // closing bracket
+    Blank = 0,  // blank run or not classified; ignored by the conversion
+    Bang = 1,   // "!" that marks a statement written target first
+    Assign = 2, // "="
+    Binary = 3, // two-operand operator
+    Unary = 4,  // "++" / "--"
+    Open = 5,   // opening bracket
+    Close = 6,  // closing bracket
     Function = 7,
     Compare = 8,
     Number = 9,
-    Name = 10,        // variable, or cell reference in the cell dialect
-    Constant = 12,    // "pai", "π"
-    Separator = 13,   // ","
-    Marker = 14,      // "<x>"
-    ShownText = 15,   // text between single quotation marks
-    HiddenText = 16,  // text between double quotation marks
-    Hash = 17,        // "#"; as a display kind also: hidden after evaluation
+    Name = 10,       // variable, or cell reference in the cell dialect
+    Constant = 12,   // "pai", "π"
+    Separator = 13,  // ","
+    Marker = 14,     // "<x>"
+    ShownText = 15,  // text between single quotation marks
+    HiddenText = 16, // text between double quotation marks
+    Hash = 17,       // "#"; as a display kind also: hidden after evaluation
     EndOfLine = 18,
-    Reserved = 19,    // set by callers; evaluation gives -12
-    BadNumber = 20,   // begins with a digit or "." but is not a number
+    Reserved = 19,  // set by callers; evaluation gives -12
+    BadNumber = 20, // begins with a digit or "." but is not a number
 };
 }
 
@@ -91,7 +91,10 @@ public:
     enum class Type : uint8_t { Real, Integer, Text };
 
     TRPValue() = default;
-    TRPValue(Extended real) : m_real(real) {}
+    TRPValue(Extended real)
+        : m_real(real)
+    {
+    }
     static TRPValue FromInteger(int64_t value);
     static TRPValue FromText(const QString &text);
 
@@ -119,7 +122,7 @@ using TRPHandler = void (TRPCore::*)(TRPItem *token);
 // One entry of the operator table.
 struct TRPFunc
 {
-    QString Name;      // symbol as it appears in a token's folded name; empty for the operand entry
+    QString Name; // symbol as it appears in a token's folded name; empty for the operand entry
     int32_t Level = -1;
     QString Pair;      // matching bracket of a bracket
     QString Text;      // replacement text of the calculation-process text; empty = the token's own
@@ -131,8 +134,8 @@ struct TRPFunc
 // A token of a formula, a variable, or a temporary result.
 struct TRPItem
 {
-    QString Name;  // folded to half-width and lower case (names may keep their case)
-    QString Text;  // as written
+    QString Name; // folded to half-width and lower case (names may keep their case)
+    QString Text; // as written
     int32_t Step = 0;
     int32_t Column = 0; // CP932 byte offset of the token within its line
     int32_t Line = 0;   // source line, from 0
@@ -295,7 +298,10 @@ public:
     // ---- calculation-process text (after evaluation); widths count CP932 bytes
     // The text of an item's value: rounded by its rule, else the shortest exact text.
     static void ValueText(const TRPItem *item, QString &text);
-    static void ItemsToText(QStringList &lines, const TRPItems &tokens) { JoinTokens(lines, tokens); }
+    static void ItemsToText(QStringList &lines, const TRPItems &tokens)
+    {
+        JoinTokens(lines, tokens);
+    }
     // The display lines: values in place of names, annotations as their marks say.
     void ItemsToLines(QStringList &lines, const TRPItems &tokens, int width, bool wrapAtTokens,
                       bool markerLines, bool substitute, bool groupDigits) const;
@@ -442,7 +448,8 @@ private:
     TRPLinks m_ranges;
     TRPLinks m_refs;
     bool m_external = false;
-    struct ReadBack {
+    struct ReadBack
+    {
         Extended key = 0;
         Extended value = 0;
         bool used = false;

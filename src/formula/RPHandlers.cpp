@@ -14,7 +14,10 @@ namespace {
 constexpr Extended kBig = 1e100L;
 constexpr Extended kDegToRad = TRPCore::kPi / 180;
 
-bool IsIntegral(Extended x) { return std::trunc(x) == x; }
+bool IsIntegral(Extended x)
+{
+    return std::trunc(x) == x;
+}
 
 // Sine of x degrees; exact at multiples of 30 and 90 degrees.
 Extended SinDeg(Extended x)
@@ -88,7 +91,10 @@ Extended TanDeg(Extended x)
 }
 
 // Division first keeps whole multiples of pi exact.
-Extended RadToDeg(Extended r) { return r / TRPCore::kPi * 180; }
+Extended RadToDeg(Extended r)
+{
+    return r / TRPCore::kPi * 180;
+}
 
 // Arcsine in degrees, exact where the angle is a whole 30 or 90 degrees.
 Extended ArcSinDeg(Extended x)
@@ -148,8 +154,9 @@ Extended WholePower(Extended b, int n)
 Extended SnapWholePower(Extended r, Extended x, Extended b)
 {
     const Extended n = std::nearbyint(r);
-    if (n != r && std::fabs(n) <= 4950 && std::fabs(r - n) < 1e-15L * std::max<Extended>(1, std::fabs(n))
-        && WholePower(b, int(n)) == x)
+    if (n != r && std::fabs(n) <= 4950 &&
+        std::fabs(r - n) < 1e-15L * std::max<Extended>(1, std::fabs(n)) &&
+        WholePower(b, int(n)) == x)
         return n;
     return r;
 }
@@ -203,8 +210,8 @@ void TRPCore::ApplyVariable(TRPItem *token, const TRPItem *variable)
     token->RoundKind = variable->RoundKind;
     token->Digits = variable->Digits;
     if (variable->Value.IsNumber() && variable->RoundKind >= 1 && variable->RoundKind <= 6)
-        token->Value = TRPValue(
-            RoundValue(variable->RoundKind, variable->Digits, variable->Value.Number()));
+        token->Value =
+            TRPValue(RoundValue(variable->RoundKind, variable->Digits, variable->Value.Number()));
     else
         token->Value = variable->Value;
     // A value assigned from an inexact result keeps being read back at eight decimals.
@@ -278,8 +285,8 @@ void TRPCore::Negate(TRPItem *token)
     TRPItem *x = TakeOne();
     TRPItem *r = NewTemp(token);
     if (!PropagateError(r, x)) {
-        if (x->Value.GetType() == TRPValue::Type::Integer
-            && x->Value.Integer() != std::numeric_limits<int64_t>::min())
+        if (x->Value.GetType() == TRPValue::Type::Integer &&
+            x->Value.Integer() != std::numeric_limits<int64_t>::min())
             r->Value = TRPValue::FromInteger(-x->Value.Integer());
         else
             SetReal(r, -Direct(x));
@@ -443,17 +450,20 @@ void TRPCore::FnTan(TRPItem *token)
 
 void TRPCore::FnArcSin(TRPItem *token)
 {
-    OneArgument(token, [](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg);
+    OneArgument(
+        token, [](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg);
 }
 
 void TRPCore::FnArcCos(TRPItem *token)
 {
-    OneArgument(token, [](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg);
+    OneArgument(
+        token, [](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg);
 }
 
 void TRPCore::FnArcTan(TRPItem *token)
 {
-    OneArgument(token, [](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg);
+    OneArgument(
+        token, [](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg);
 }
 
 void TRPCore::FnSinh(TRPItem *token)
@@ -522,8 +532,8 @@ void TRPCore::FnInt(TRPItem *token)
 {
     TRPItem *x = TakeOne();
     const Extended f = std::floor(Direct(x));
-    const bool refused = f < Extended(std::numeric_limits<int32_t>::min())
-                         || f > Extended(std::numeric_limits<int32_t>::max());
+    const bool refused = f < Extended(std::numeric_limits<int32_t>::min()) ||
+                         f > Extended(std::numeric_limits<int32_t>::max());
     if (refused)
         RaiseError(RPError::Math, x);
     TRPItem *r = NewTemp(token);
@@ -702,12 +712,24 @@ void TRPCore::Comparison(TRPItem *token, int op)
         const Extended b = ValueOf(y, true);
         bool holds = false;
         switch (op) {
-        case 0: holds = a == b; break;
-        case 1: holds = a < b; break;
-        case 2: holds = a > b; break;
-        case 3: holds = a <= b; break;
-        case 4: holds = a >= b; break;
-        default: holds = a != b; break;
+        case 0:
+            holds = a == b;
+            break;
+        case 1:
+            holds = a < b;
+            break;
+        case 2:
+            holds = a > b;
+            break;
+        case 3:
+            holds = a <= b;
+            break;
+        case 4:
+            holds = a >= b;
+            break;
+        default:
+            holds = a != b;
+            break;
         }
         r->Value = TRPValue::FromInteger(holds ? 1 : 0);
     }

@@ -16,7 +16,10 @@ namespace zq {
 
 namespace {
 
-int Bytes(const QString &text) { return int(Cp932Length(text)); }
+int Bytes(const QString &text)
+{
+    return int(Cp932Length(text));
+}
 
 // The decimal text of a value rounded to `count` significant digits; plain notation unless
 // the exponent is far out.
@@ -66,8 +69,8 @@ QString ShortestText(Extended value)
 
 bool IsApostrophe(const QString &text)
 {
-    return text.size() == 1
-           && (text.at(0) == u'\'' || text.at(0) == u'\u2018' || text.at(0) == u'\u2019');
+    return text.size() == 1 &&
+           (text.at(0) == u'\'' || text.at(0) == u'\u2018' || text.at(0) == u'\u2019');
 }
 
 // The shown text of an operator or function: its replacement, else its own.
@@ -249,8 +252,8 @@ int TRPCore::MarkSkippedLine(TRPItems &tokens, const TRPLinks &line)
                 hide(at, c2);
                 hide(close, close);
             }
-        } else if (name == u"round" || name == u"roundup" || name == u"rounddown" || name == u"max"
-                   || name == u"min") {
+        } else if (name == u"round" || name == u"roundup" || name == u"rounddown" ||
+                   name == u"max" || name == u"min") {
             if (commas.empty())
                 return fail();
             const int c = commas.back();
@@ -272,10 +275,14 @@ int TRPCore::MarkSkippedLine(TRPItems &tokens, const TRPLinks &line)
 namespace {
 
 // Gathers the step text: the current line, the step's buffer and the output entries.
-class TStepWriter {
+class TStepWriter
+{
 public:
     TStepWriter(QStringList &out, int width, bool wrap, bool cellMode)
-        : m_out(out), m_width(width), m_wrap(wrap), m_cellMode(cellMode)
+        : m_out(out)
+        , m_width(width)
+        , m_wrap(wrap)
+        , m_cellMode(cellMode)
     {
     }
 
@@ -341,11 +348,14 @@ private:
 };
 
 // Operands and the tokens that take part in a statement's numbering.
-bool IsOperand(int32_t kind) { return kind == RPKind::Number || kind == RPKind::Name; }
+bool IsOperand(int32_t kind)
+{
+    return kind == RPKind::Number || kind == RPKind::Name;
+}
 bool IsSignificant(int32_t kind)
 {
-    return kind != RPKind::Blank && kind != RPKind::Unary
-           && (kind < RPKind::Marker || kind > RPKind::EndOfLine);
+    return kind != RPKind::Blank && kind != RPKind::Unary &&
+           (kind < RPKind::Marker || kind > RPKind::EndOfLine);
 }
 
 } // namespace
@@ -383,8 +393,8 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
         for (int i = first; i <= last; ++i) {
             TRPItem *t = tokens.GetItem(i);
             if (IsSignificant(t->Kind)) {
-                if (IsOperand(t->Kind) && previousSignificant >= 0
-                    && previousSignificant == previousOperand) {
+                if (IsOperand(t->Kind) && previousSignificant >= 0 &&
+                    previousSignificant == previousOperand) {
                     ++counter;
                     for (int k = previousOperand + 1; k < i; ++k)
                         tokens.GetItem(k)->Step = counter;

@@ -14,9 +14,25 @@ namespace {
 bool IsRefSymbol(char16_t c)
 {
     switch (c) {
-    case u'.': case u'$': case u'`': case u'?': case u'&': case u'|': case u'~': case u'\\':
-    case u':': case u';': case u'？': case u'゛': case u'＆': case u'｜': case u'￥': case u'：':
-    case u'；': case u'@': case u'＠':
+    case u'.':
+    case u'$':
+    case u'`':
+    case u'?':
+    case u'&':
+    case u'|':
+    case u'~':
+    case u'\\':
+    case u':':
+    case u';':
+    case u'？':
+    case u'゛':
+    case u'＆':
+    case u'｜':
+    case u'￥':
+    case u'：':
+    case u'；':
+    case u'@':
+    case u'＠':
         return true;
     default:
         return false;
@@ -96,7 +112,8 @@ TRPXls::TRPXls()
 {
     const TRPFunc *plus = Funcs().Find(QStringLiteral("+"));
     const TRPFunc *sqrt = Funcs().Find(QStringLiteral("sqrt"));
-    struct Row {
+    struct Row
+    {
         const char16_t *name;
         int32_t kind;
         int32_t level;
@@ -111,8 +128,8 @@ TRPXls::TRPXls()
     };
     for (const Row &r : rows) {
         TRPFunc *entry = Funcs().NewItem();
-        Funcs().SetItem(entry, QString::fromUtf16(r.name), r.level, QString(), QString(), 1,
-                        r.kind, r.handler);
+        Funcs().SetItem(entry, QString::fromUtf16(r.name), r.level, QString(), QString(), 1, r.kind,
+                        r.handler);
     }
     Funcs().Sort();
 }
@@ -134,8 +151,8 @@ void TRPXls::ResolveOperand(TRPItem *token)
 
 bool TRPXls::HigherPrecedence(const TRPItem *function, const TRPItem *item) const
 {
-    return item->Line > function->Line
-           || (item->Line == function->Line && item->Column >= function->Column);
+    return item->Line > function->Line ||
+           (item->Line == function->Line && item->Column >= function->Column);
 }
 
 void TRPXls::RangeOp(TRPItem *token)

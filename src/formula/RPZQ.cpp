@@ -119,9 +119,9 @@ int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
     int a = 0;
     int b = 0;
     while (a < m_variables.Count() || b < m_percent.Count()) {
-        if (b >= m_percent.Count()
-            || (a < m_variables.Count()
-                && RPCompareNames(m_variables.GetItem(a)->Name, m_percent.GetItem(b)->Name) <= 0))
+        if (b >= m_percent.Count() ||
+            (a < m_variables.Count() &&
+             RPCompareNames(m_variables.GetItem(a)->Name, m_percent.GetItem(b)->Name) <= 0))
             refs.Add(m_variables.GetItem(a++));
         else
             refs.Add(m_percent.GetItem(b++));

@@ -18,8 +18,7 @@ namespace {
 
 using TKey = std::array<QString, 5>;
 
-template <class Item>
-TKey KeyOf(const Item &item)
+template <class Item> TKey KeyOf(const Item &item)
 {
     return {item.Code, item.Ymd, item.Name, item.Kika, item.Tani};
 }
@@ -33,14 +32,13 @@ int CompareKeys(const TKey &a, const TKey &b)
     return 0;
 }
 
-template <class List>
-int FindKey(const List &list, const TKey &key)
+template <class List> int FindKey(const List &list, const TKey &key)
 {
-    return list.BinarySearch(key, [](const auto &l, int i, const TKey &k) { return CompareKeys(KeyOf(*l[i]), k); });
+    return list.BinarySearch(
+        key, [](const auto &l, int i, const TKey &k) { return CompareKeys(KeyOf(*l[i]), k); });
 }
 
-template <class List>
-void SortByKey(List &list)
+template <class List> void SortByKey(List &list)
 {
     ShellSort(list, list.Count(), [](auto &l, int i, int j) {
         if (CompareKeys(KeyOf(*l[i]), KeyOf(*l[j])) <= 0)
@@ -50,9 +48,15 @@ void SortByKey(List &list)
     });
 }
 
-int Field(TMyTbl &t, const char *name) { return t.IndexOfField(QString::fromLatin1(name)); }
+int Field(TMyTbl &t, const char *name)
+{
+    return t.IndexOfField(QString::fromLatin1(name));
+}
 
-QVariantList KeyValues(const TKey &key) { return {key[0], key[1], key[2], key[3], key[4]}; }
+QVariantList KeyValues(const TKey &key)
+{
+    return {key[0], key[1], key[2], key[3], key[4]};
+}
 
 // Ranges the registered prices on Key; true when a row of it exists (the cursor stands on it).
 bool RangeRegistered(TTblYLW &t, const TKey &key)
@@ -68,7 +72,8 @@ bool RangeRegistered(TTblYLW &t, const TKey &key)
 void AppendRegistered(TTblYLW &t, const TKey &key, Extended price)
 {
     t.Append();
-    static const char *const names[] = {"YTNKCODE", "KOJITANKAYMD", "YTNKNAME", "YTNKKIKA", "YTNKTANI"};
+    static const char *const names[] = {"YTNKCODE", "KOJITANKAYMD", "YTNKNAME", "YTNKKIKA",
+                                        "YTNKTANI"};
     for (size_t i = 0; i < key.size(); ++i)
         t.SetString(Field(t, names[i]), key[i]);
     t.SetFloat(Field(t, "YTNKTANKA"), price);
@@ -87,7 +92,8 @@ Extended ValidPrice(TMyTbl &t, const QVariantList &key, const QString &date, con
 // ------------------------------------------------------------------ price list
 
 TFYTankaItem *TFYTankaList::AddItem(const QString &code, const QString &date, const QString &name,
-                                    const QString &kika, const QString &tani, Extended mstTanka, Extended inpTanka)
+                                    const QString &kika, const QString &tani, Extended mstTanka,
+                                    Extended inpTanka)
 {
     if (!IsPricedCode(code))
         return nullptr;
@@ -97,25 +103,30 @@ TFYTankaItem *TFYTankaList::AddItem(const QString &code, const QString &date, co
     return FindOrAdd(code, month, name, kika, tani, mstTanka, inpTanka);
 }
 
-TFYTankaItem *TFYTankaList::FindOrAdd(const QString &code, const QString &month, const QString &name,
-                                      const QString &kika, const QString &tani, Extended mstTanka, Extended inpTanka)
+TFYTankaItem *TFYTankaList::FindOrAdd(const QString &code, const QString &month,
+                                      const QString &name, const QString &kika, const QString &tani,
+                                      Extended mstTanka, Extended inpTanka)
 {
     if (const int i = Find(code, month, name, kika, tani); i >= 0)
         return GetItem(i);
-    auto item = std::make_unique<TFYTankaItem>(TFYTankaItem{code, month, name, kika, tani, mstTanka, inpTanka});
+    auto item = std::make_unique<TFYTankaItem>(
+        TFYTankaItem{code, month, name, kika, tani, mstTanka, inpTanka});
     TFYTankaItem *result = item.get();
     Add(std::move(item));
     Sort();
     return result;
 }
 
-int TFYTankaList::Find(const QString &code, const QString &month, const QString &name, const QString &kika,
-                       const QString &tani) const
+int TFYTankaList::Find(const QString &code, const QString &month, const QString &name,
+                       const QString &kika, const QString &tani) const
 {
     return FindKey(*this, {code, month, name, kika, tani});
 }
 
-void TFYTankaList::Sort() { SortByKey(*this); }
+void TFYTankaList::Sort()
+{
+    SortByKey(*this);
+}
 
 bool TFYTankaList::SaveToRegistered(TTblYLW &t) const
 {
@@ -149,8 +160,8 @@ bool TFYTankaList::SaveToRegistered(TDbTblTool &tool) const
     return SaveToRegistered(*table);
 }
 
-bool SearchTankaList(const TFYTankaList &list, const QString &code, const QString &month, const QString &name,
-                     const QString &kika, const QString &tani, Extended &price)
+bool SearchTankaList(const TFYTankaList &list, const QString &code, const QString &month,
+                     const QString &name, const QString &kika, const QString &tani, Extended &price)
 {
     const int i = list.Find(code, month, name, kika, tani);
     if (i < 0)
@@ -161,8 +172,9 @@ bool SearchTankaList(const TFYTankaList &list, const QString &code, const QStrin
 
 // ------------------------------------------------------------------ remark list
 
-TFYTankaTekiyoItem *TFYTankaTekiyoList::AddItem(const QString &code, const QString &date, const QString &name,
-                                                const QString &kika, const QString &tani, const QString &remark)
+TFYTankaTekiyoItem *TFYTankaTekiyoList::AddItem(const QString &code, const QString &date,
+                                                const QString &name, const QString &kika,
+                                                const QString &tani, const QString &remark)
 {
     if (!IsPricedCode(code))
         return nullptr;
@@ -189,24 +201,28 @@ TFYTankaTekiyoItem *TFYTankaTekiyoList::AddItem(const QString &code, const QStri
     return result;
 }
 
-int TFYTankaTekiyoList::Find(const QString &code, const QString &month, const QString &name, const QString &kika,
-                             const QString &tani) const
+int TFYTankaTekiyoList::Find(const QString &code, const QString &month, const QString &name,
+                             const QString &kika, const QString &tani) const
 {
     return FindKey(*this, {code, month, name, kika, tani});
 }
 
-void TFYTankaTekiyoList::Sort() { SortByKey(*this); }
+void TFYTankaTekiyoList::Sort()
+{
+    SortByKey(*this);
+}
 
 // ------------------------------------------------------------------ master prices
 
-Extended GetRoumuTanka(TDbTblTool &tool, const QString &code, const QString &areaCode, const QString &date)
+Extended GetRoumuTanka(TDbTblTool &tool, const QString &code, const QString &areaCode,
+                       const QString &date)
 {
     TPooledTable<TTblMRT> t(tool, std::nullopt, true);
     return ValidPrice(*t, {code, QStringLiteral("2"), areaCode}, date, "ROUMUTANKA");
 }
 
-Extended GetZairyoTanka(TDbTblTool &tool, const QString &code, const QString &areaCode, const QString &districtCode,
-                        const QString &date)
+Extended GetZairyoTanka(TDbTblTool &tool, const QString &code, const QString &areaCode,
+                        const QString &districtCode, const QString &date)
 {
     // The numbered variant only when the district's first character names an existing table.
     QString suffix = districtCode.left(1);
@@ -221,8 +237,9 @@ Extended GetZairyoTanka(TDbTblTool &tool, const QString &code, const QString &ar
     return price;
 }
 
-Extended GetTankaWithTool(const QString &code, const QString &unitText, const TXMLTag *doc, const QString &areaCode,
-                          const QString &districtCode, const QString &date, TDbTblTool &tool)
+Extended GetTankaWithTool(const QString &code, const QString &unitText, const TXMLTag *doc,
+                          const QString &areaCode, const QString &districtCode, const QString &date,
+                          TDbTblTool &tool)
 {
     if (!IsPricedCode(code))
         return 0;
@@ -234,8 +251,9 @@ Extended GetTankaWithTool(const QString &code, const QString &unitText, const TX
     return GetZairyoTanka(tool, code, areaCode, districtCode, key);
 }
 
-Extended GetTanka(TDbTblTool &tool, const QString &code, const QString &unitText, const TXMLTag *doc,
-                  const QString &areaCode, const QString &districtCode, const QString &date)
+Extended GetTanka(TDbTblTool &tool, const QString &code, const QString &unitText,
+                  const TXMLTag *doc, const QString &areaCode, const QString &districtCode,
+                  const QString &date)
 {
     if (!IsPricedCode(code))
         return 0;
@@ -250,8 +268,9 @@ Extended GetTanka(TDbTblTool &tool, const QString &code, const QString &unitText
 
 // ------------------------------------------------------------------ registered prices
 
-bool LookupRegisteredTanka(TDbTblTool &tool, const QString &code, const QString &month, const QString &name,
-                           const QString &kika, const QString &tani, Extended &price)
+bool LookupRegisteredTanka(TDbTblTool &tool, const QString &code, const QString &month,
+                           const QString &name, const QString &kika, const QString &tani,
+                           Extended &price)
 {
     TPooledTable<TTblYLW> t(tool, std::nullopt, true);
     if (!RangeRegistered(*t, {code, month, name, kika, tani}))
@@ -260,16 +279,17 @@ bool LookupRegisteredTanka(TDbTblTool &tool, const QString &code, const QString 
     return true;
 }
 
-Extended ResolveTanka(TDbTblTool &tool, const QString &code, const QString &date, const QString &name,
-                      const QString &kika, const QString &tani, const TFYTankaList *list, Extended value,
-                      Extended defaultValue, const std::optional<QString> &secondDate)
+Extended ResolveTanka(TDbTblTool &tool, const QString &code, const QString &date,
+                      const QString &name, const QString &kika, const QString &tani,
+                      const TFYTankaList *list, Extended value, Extended defaultValue,
+                      const std::optional<QString> &secondDate)
 {
     if (!IsPricedCode(code))
         return defaultValue;
     Extended price = 0;
     auto lookup = [&](const QString &month) {
-        return (list && SearchTankaList(*list, code, month, name, kika, tani, price))
-               || LookupRegisteredTanka(tool, code, month, name, kika, tani, price);
+        return (list && SearchTankaList(*list, code, month, name, kika, tani, price)) ||
+               LookupRegisteredTanka(tool, code, month, name, kika, tani, price);
     };
     const QString m1 = FirstOfMonthYmd(date);
     bool found = lookup(m1);
@@ -290,13 +310,14 @@ void RegisterInputTanka(TTblTLW &rows, TTblYLW &registered, qint32 listNo)
         rows.Open();
     rows.SelectIndex(0);
     rows.CancelRange();
-    const int delCount = Field(rows, "DELCOUNT"), kind = Field(rows, "TANSLISTKUBN"), sign = Field(rows, "SENTAKUSIGN"),
-              code = Field(rows, "ZAIRCODE"), doc = Field(rows, "TANSLISTSANSIKI"), sheet = Field(rows, "SUMLISTNO");
+    const int delCount = Field(rows, "DELCOUNT"), kind = Field(rows, "TANSLISTKUBN"),
+              sign = Field(rows, "SENTAKUSIGN"), code = Field(rows, "ZAIRCODE"),
+              doc = Field(rows, "TANSLISTSANSIKI"), sheet = Field(rows, "SUMLISTNO");
     const QString blcalc = QStringLiteral("%blcalc"), blprice = QStringLiteral("%blktankakeiyaku");
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows)
-            || SheetKindBase(SheetKindFromCode(rows.GetString(kind))) != 0x4A1000 || rows.GetSmallint(sign) != 1
-            || !IsPricedCode(rows.GetString(code)))
+        if (rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) ||
+            SheetKindBase(SheetKindFromCode(rows.GetString(kind))) != 0x4A1000 ||
+            rows.GetSmallint(sign) != 1 || !IsPricedCode(rows.GetString(code)))
             continue;
         const std::shared_ptr<TXMLTag> xml = DocumentOf(rows, doc);
         TXMLNode *root = xml ? xml->FindRoot() : nullptr;
@@ -311,7 +332,8 @@ void RegisterInputTanka(TTblTLW &rows, TTblYLW &registered, qint32 listNo)
             continue;
         (ownSheet ? own : others)
             .AddItem(rows.GetString(code), rows.GetString(Field(rows, "TEKIYOUYMD")),
-                     rows.GetString(Field(rows, "TANSLISTNAME")), rows.GetString(Field(rows, "TANSLISTKIKA")),
+                     rows.GetString(Field(rows, "TANSLISTNAME")),
+                     rows.GetString(Field(rows, "TANSLISTKIKA")),
                      xml->ReadString(calc, QStringLiteral("%unt")), master, typed);
     }
     for (const auto &item : own) {

@@ -16,7 +16,8 @@ class TTblYLW;
 class TXMLTag;
 
 // One price-list entry; the key is (code, month, name, 規格, unit).
-struct TFYTankaItem {
+struct TFYTankaItem
+{
     QString Code;
     QString Ymd; // "YYYYMM01"
     QString Name;
@@ -26,15 +27,18 @@ struct TFYTankaItem {
     Extended InpTanka = 0;
 };
 
-class TFYTankaList : public TListObject<TFYTankaItem> {
+class TFYTankaList : public TListObject<TFYTankaItem>
+{
 public:
     // The new entry, or nullptr when the code is not priced, Date gives no month, or the key is
     // already present.
-    TFYTankaItem *AddItem(const QString &code, const QString &date, const QString &name, const QString &kika,
-                          const QString &tani, Extended mstTanka, Extended inpTanka);
+    TFYTankaItem *AddItem(const QString &code, const QString &date, const QString &name,
+                          const QString &kika, const QString &tani, Extended mstTanka,
+                          Extended inpTanka);
     // The entry of the key, made when absent; Month is taken as it stands.
-    TFYTankaItem *FindOrAdd(const QString &code, const QString &month, const QString &name, const QString &kika,
-                            const QString &tani, Extended mstTanka, Extended inpTanka);
+    TFYTankaItem *FindOrAdd(const QString &code, const QString &month, const QString &name,
+                            const QString &kika, const QString &tani, Extended mstTanka,
+                            Extended inpTanka);
     int Find(const QString &code, const QString &month, const QString &name, const QString &kika,
              const QString &tani) const;
     void Sort();
@@ -46,11 +50,13 @@ public:
 };
 
 // The typed price of the list's entry of the key.
-bool SearchTankaList(const TFYTankaList &list, const QString &code, const QString &month, const QString &name,
-                     const QString &kika, const QString &tani, Extended &price);
+bool SearchTankaList(const TFYTankaList &list, const QString &code, const QString &month,
+                     const QString &name, const QString &kika, const QString &tani,
+                     Extended &price);
 
 // One entry of remarks per key.
-struct TFYTankaTekiyoItem {
+struct TFYTankaTekiyoItem
+{
     QString Code;
     QString Ymd;
     QString Name;
@@ -59,11 +65,12 @@ struct TFYTankaTekiyoItem {
     TListString Remarks;
 };
 
-class TFYTankaTekiyoList : public TListObject<TFYTankaTekiyoItem> {
+class TFYTankaTekiyoList : public TListObject<TFYTankaTekiyoItem>
+{
 public:
     // A new entry for a new key (nullptr also when an existing entry only received the remark).
-    TFYTankaTekiyoItem *AddItem(const QString &code, const QString &date, const QString &name, const QString &kika,
-                                const QString &tani, const QString &remark);
+    TFYTankaTekiyoItem *AddItem(const QString &code, const QString &date, const QString &name,
+                                const QString &kika, const QString &tani, const QString &remark);
     int Find(const QString &code, const QString &month, const QString &name, const QString &kika,
              const QString &tani) const;
     void Sort();
@@ -71,27 +78,32 @@ public:
 
 // The master price of Code at Date ("YYYYMMDD") for the project's price area and district;
 // 0 for a code without a unit price. The sheet's own typed price wins when it has one.
-Extended GetTanka(TDbTblTool &tool, const QString &code, const QString &unitText, const TXMLTag *doc,
-                  const QString &areaCode, const QString &districtCode, const QString &date);
+Extended GetTanka(TDbTblTool &tool, const QString &code, const QString &unitText,
+                  const TXMLTag *doc, const QString &areaCode, const QString &districtCode,
+                  const QString &date);
 // The master price alone, through the caller's tool.
-Extended GetTankaWithTool(const QString &code, const QString &unitText, const TXMLTag *doc, const QString &areaCode,
-                          const QString &districtCode, const QString &date, TDbTblTool &tool);
+Extended GetTankaWithTool(const QString &code, const QString &unitText, const TXMLTag *doc,
+                          const QString &areaCode, const QString &districtCode, const QString &date,
+                          TDbTblTool &tool);
 // Labour price of the area at a date in master key form.
-Extended GetRoumuTanka(TDbTblTool &tool, const QString &code, const QString &areaCode, const QString &date);
+Extended GetRoumuTanka(TDbTblTool &tool, const QString &code, const QString &areaCode,
+                       const QString &date);
 // Material and other prices: the district's price, else the area's.
-Extended GetZairyoTanka(TDbTblTool &tool, const QString &code, const QString &areaCode, const QString &districtCode,
-                        const QString &date);
+Extended GetZairyoTanka(TDbTblTool &tool, const QString &code, const QString &areaCode,
+                        const QString &districtCode, const QString &date);
 
 // The price a priced row takes: from the list, else the work's registered prices, at the month
 // of Date and then of SecondDate; Value when nothing is found and for a machine whose Value is
 // set; Default for a code without a unit price.
-Extended ResolveTanka(TDbTblTool &tool, const QString &code, const QString &date, const QString &name,
-                      const QString &kika, const QString &tani, const TFYTankaList *list, Extended value,
-                      Extended defaultValue, const std::optional<QString> &secondDate = std::nullopt);
+Extended ResolveTanka(TDbTblTool &tool, const QString &code, const QString &date,
+                      const QString &name, const QString &kika, const QString &tani,
+                      const TFYTankaList *list, Extended value, Extended defaultValue,
+                      const std::optional<QString> &secondDate = std::nullopt);
 
 // The registered price of the key in the tool's work.
-bool LookupRegisteredTanka(TDbTblTool &tool, const QString &code, const QString &month, const QString &name,
-                           const QString &kika, const QString &tani, Extended &price);
+bool LookupRegisteredTanka(TDbTblTool &tool, const QString &code, const QString &month,
+                           const QString &name, const QString &kika, const QString &tani,
+                           Extended &price);
 
 // Registers the prices typed on the price rows of sheet ListNo that no other sheet of the work
 // uses; rows already registered stay as they are.

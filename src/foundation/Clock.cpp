@@ -10,8 +10,17 @@ std::function<QDateTime()> &ClockSource()
 }
 } // namespace
 
-QDateTime Now() { return ClockSource() ? ClockSource()() : QDateTime::currentDateTime(); }
-QDate Today() { return Now().date(); }
-void SetClock(std::function<QDateTime()> clock) { ClockSource() = std::move(clock); }
+QDateTime Now()
+{
+    return ClockSource() ? ClockSource()() : QDateTime::currentDateTime();
+}
+QDate Today()
+{
+    return Now().date();
+}
+void SetClock(std::function<QDateTime()> clock)
+{
+    ClockSource() = std::move(clock);
+}
 
 } // namespace zq

@@ -1,5 +1,6 @@
 #pragma once
-// "Now" and "today" through one replaceable source, so results that depend on the date can be tested.
+// "Now" and "today" through one replaceable source, so results that depend on the date can be
+// tested.
 #include <QDate>
 #include <QDateTime>
 #include <functional>

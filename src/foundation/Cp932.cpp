@@ -54,7 +54,10 @@ bool Cp932CanEncode(const QString &text)
     return !enc.hasError();
 }
 
-int Cp932CharBytes(char32_t ucs) { return IsSingleByte(ucs) ? 1 : 2; }
+int Cp932CharBytes(char32_t ucs)
+{
+    return IsSingleByte(ucs) ? 1 : 2;
+}
 
 qsizetype Cp932Length(const QString &text)
 {
@@ -67,7 +70,8 @@ qsizetype Cp932Length(const QString &text)
             n += 1;
         } else {
             n += 2;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(p[i + 1].unicode()))
+            if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                QChar::isLowSurrogate(p[i + 1].unicode()))
                 ++i;
         }
     }
@@ -78,8 +82,8 @@ int Cp932Compare(const QString &a, const QString &b)
 {
     const QByteArray ba = Cp932Encode(a);
     const QByteArray bb = Cp932Encode(b);
-    const int r = std::memcmp(ba.constData(), bb.constData(),
-                              size_t(std::min(ba.size(), bb.size())));
+    const int r =
+        std::memcmp(ba.constData(), bb.constData(), size_t(std::min(ba.size(), bb.size())));
     if (r != 0)
         return r < 0 ? -1 : 1;
     return ba.size() < bb.size() ? -1 : (ba.size() > bb.size() ? 1 : 0);

@@ -5,7 +5,8 @@
 
 namespace zq {
 
-struct TDBVerList {
+struct TDBVerList
+{
     quint32 Number;       // the version text's digits read as hexadecimal digits
     QString Version;      // "2024.01"
     QString ExportHeader; // "ZQ System Export Version 2024.01"

@@ -262,9 +262,18 @@ QString FirstOfMonthYmd(const QString &text)
     }
 }
 
-int YearOfDate(const QDate &date) { return date.year(); }
-int MonthOfDate(const QDate &date) { return date.month(); }
-int DayOfDate(const QDate &date) { return date.day(); }
+int YearOfDate(const QDate &date)
+{
+    return date.year();
+}
+int MonthOfDate(const QDate &date)
+{
+    return date.month();
+}
+int DayOfDate(const QDate &date)
+{
+    return date.day();
+}
 
 bool IsLeapYearEx(int year)
 {

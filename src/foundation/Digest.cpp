@@ -26,8 +26,8 @@ QString EncodeBase64(QIODevice &Stream, qint64 Count)
 namespace {
 bool InAlphabet(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+'
-        || c == u'/';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'+' || c == u'/';
 }
 } // namespace
 

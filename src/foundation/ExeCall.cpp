@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -19,8 +19,14 @@ namespace zq {
 namespace {
 const int kSettleMs = 500;
 
-QString AlreadyRunningText() { return QStringLiteral("既に実行中のため起動できませんでした。"); }
-QString CannotStartText() { return QStringLiteral("プログラムが起動できません。"); }
+QString AlreadyRunningText()
+{
+    return QStringLiteral("既に実行中のため起動できませんでした。");
+}
+QString CannotStartText()
+{
+    return QStringLiteral("プログラムが起動できません。");
+}
 } // namespace
 
 QString ExeCallLockPath(const QString &mutexName)
@@ -33,9 +39,15 @@ QString ExeCallLockPath(const QString &mutexName)
     return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
-TExeCall::TExeCall(QString mutexName) : m_mutexName(std::move(mutexName)) {}
+TExeCall::TExeCall(QString mutexName)
+    : m_mutexName(std::move(mutexName))
+{
+}
 
-TExeCall::~TExeCall() { ReleaseProcess(); }
+TExeCall::~TExeCall()
+{
+    ReleaseProcess();
+}
 
 bool TExeCall::MutexExists() const
 {
@@ -43,8 +55,8 @@ bool TExeCall::MutexExists() const
         return false;
     // The holder keeps an exclusive flock on the file, which ends with its process; a file
     // left behind by an ended process counts as free. Nothing is created or removed here.
-    const int fd = ::open(QFile::encodeName(ExeCallLockPath(m_mutexName)).constData(),
-                          O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(ExeCallLockPath(m_mutexName)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -96,8 +108,7 @@ void TExeCall::Execute(const QString &fileName, const QStringList &arguments, bo
     }
     // It ended at once: a second instance that found the first one ends cleanly, a program that
     // failed does not.
-    const bool failed =
-        process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0;
+    const bool failed = process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0;
     if (failed && !MutexExists())
         throw EExeCallError(CannotStartText());
     throw EExeCallAlready(AlreadyRunningText());
@@ -113,18 +124,20 @@ bool TExeCall::IsRunning()
 }
 
 TZQCompanionExeCall::TZQCompanionExeCall(QString mutexName, QString suffix, QString title)
-    : TExeCall(std::move(mutexName)), m_suffix(std::move(suffix)), m_title(std::move(title))
+    : TExeCall(std::move(mutexName))
+    , m_suffix(std::move(suffix))
+    , m_title(std::move(title))
 {
 }
 
 QString TZQCompanionExeCall::CompanionFileName(const QString &fileName) const
 {
     const QFileInfo info(fileName);
-    const QString folder = fileName.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/')
-                                                               : QString();
+    const QString folder =
+        fileName.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/') : QString();
     const QString ext = info.suffix();
-    return folder + info.completeBaseName() + m_suffix
-           + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+    return folder + info.completeBaseName() + m_suffix +
+           (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
 }
 
 void TZQCompanionExeCall::Execute(const QString &fileName, const QStringList &arguments,
@@ -138,8 +151,8 @@ void TZQCompanionExeCall::Execute(const QString &fileName, const QStringList &ar
                         m_title + QStringLiteral("は既に実行中です。"), MsgButtons::Ok,
                         MsgAnswer::Ok);
     } catch (const std::exception &) {
-        throw EExeCallError(m_title + QStringLiteral("の呼び出しに失敗しました。\r\n[") + target
-                            + QLatin1Char(']'));
+        throw EExeCallError(m_title + QStringLiteral("の呼び出しに失敗しました。\r\n[") + target +
+                            QLatin1Char(']'));
     }
 }
 

@@ -15,9 +15,18 @@ namespace zq {
 // ---- colours -------------------------------------------------------------------------------
 
 namespace {
-int RedOf(TColor c) { return int(c & 0xFF); }
-int GreenOf(TColor c) { return int((c >> 8) & 0xFF); }
-int BlueOf(TColor c) { return int((c >> 16) & 0xFF); }
+int RedOf(TColor c)
+{
+    return int(c & 0xFF);
+}
+int GreenOf(TColor c)
+{
+    return int((c >> 8) & 0xFF);
+}
+int BlueOf(TColor c)
+{
+    return int((c >> 16) & 0xFF);
+}
 TColor MakeColor(int r, int g, int b)
 {
     return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
@@ -87,7 +96,10 @@ void SuppressMouseCursor(bool lock)
     g_cursorNesting += lock ? 1 : -1;
 }
 
-bool MouseCursorSuppressed() { return g_cursorLock || g_cursorNesting != 0; }
+bool MouseCursorSuppressed()
+{
+    return g_cursorLock || g_cursorNesting != 0;
+}
 
 void SetMouseCursor(Qt::CursorShape cursor)
 {
@@ -112,30 +124,48 @@ namespace {
 Extended ToTwips(Extended dpi, int unit, Extended v)
 {
     switch (unit) {
-    case luTwip: return v;
-    case luPoint: return v * 1440 / 72;
-    case luPixel: return v * 1440 / dpi;
-    case luInch: return v * 1440;
-    case luCentimetre: return v * 1440 / 2.54L;
-    case luMillimetre: return v * 1440 / 25.4L;
-    case luMicrometre: return v * 1440 / 25400;
-    case luScaledPixel: return v * 1440 / dpi * 0.92L;
-    default: return 0;
+    case luTwip:
+        return v;
+    case luPoint:
+        return v * 1440 / 72;
+    case luPixel:
+        return v * 1440 / dpi;
+    case luInch:
+        return v * 1440;
+    case luCentimetre:
+        return v * 1440 / 2.54L;
+    case luMillimetre:
+        return v * 1440 / 25.4L;
+    case luMicrometre:
+        return v * 1440 / 25400;
+    case luScaledPixel:
+        return v * 1440 / dpi * 0.92L;
+    default:
+        return 0;
     }
 }
 
 Extended FromTwips(Extended dpi, int unit, Extended t)
 {
     switch (unit) {
-    case luTwip: return t;
-    case luPoint: return t * 72 / 1440;
-    case luPixel: return dpi * t / 1440;
-    case luInch: return t / 1440;
-    case luCentimetre: return t * 2.54L / 1440;
-    case luMillimetre: return t * 25.4L / 1440;
-    case luMicrometre: return t * 25400 / 1440;
-    case luScaledPixel: return dpi * t / 1440 / 0.92L;
-    default: return 0;
+    case luTwip:
+        return t;
+    case luPoint:
+        return t * 72 / 1440;
+    case luPixel:
+        return dpi * t / 1440;
+    case luInch:
+        return t / 1440;
+    case luCentimetre:
+        return t * 2.54L / 1440;
+    case luMillimetre:
+        return t * 25.4L / 1440;
+    case luMicrometre:
+        return t * 25400 / 1440;
+    case luScaledPixel:
+        return dpi * t / 1440 / 0.92L;
+    default:
+        return 0;
     }
 }
 
@@ -185,17 +215,28 @@ Extended ConvertHeight96(int fromUnit, int toUnit, Extended value)
 {
     return ConvertHeight(96, fromUnit, toUnit, value);
 }
-Extended ScreenDpiX() { return Dpi().x; }
-Extended ScreenDpiY() { return Dpi().y; }
-Extended ScreenDpiScale() { return Dpi().y / 96; }
+Extended ScreenDpiX()
+{
+    return Dpi().x;
+}
+Extended ScreenDpiY()
+{
+    return Dpi().y;
+}
+Extended ScreenDpiScale()
+{
+    return Dpi().y / 96;
+}
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
 int BitmapBitsPerPixel(const QImage &bitmap)
 {
     switch (bitmap.format()) {
-    case QImage::Format_Invalid: return 24;
-    default: break;
+    case QImage::Format_Invalid:
+        return 24;
+    default:
+        break;
     }
     const int depth = bitmap.depth();
     switch (depth) {
@@ -204,8 +245,10 @@ int BitmapBitsPerPixel(const QImage &bitmap)
     case 8:
     case 16:
     case 24:
-    case 32: return depth;
-    default: return 24;
+    case 32:
+        return depth;
+    default:
+        return 24;
     }
 }
 
@@ -214,8 +257,8 @@ void FitBitmapSize(QImage &bitmap, int width, int height, bool final)
     const QImage::Format format =
         bitmap.format() == QImage::Format_Invalid ? QImage::Format_RGB888 : bitmap.format();
     const QList<QRgb> colors = bitmap.colorTable();
-    const long double budget = std::trunc(4 * ConvertWidth(300, luMillimetre, luPixel, 420)
-                                          * ConvertHeight(300, luMillimetre, luPixel, 210));
+    const long double budget = std::trunc(4 * ConvertWidth(300, luMillimetre, luPixel, 420) *
+                                          ConvertHeight(300, luMillimetre, luPixel, 210));
     const long double bits = BitmapBitsPerPixel(bitmap);
     auto allocate = [&](int w, int h) {
         QImage image(w, h, format);
@@ -307,8 +350,8 @@ int PosterizeLevel(int value, int levels, int bits)
 
 TColor GreyColor(TColor color, int levels)
 {
-    int y = int(std::nearbyint(0.299 * RedOf(color) + 0.587 * GreenOf(color)
-                               + 0.114 * BlueOf(color)));
+    int y =
+        int(std::nearbyint(0.299 * RedOf(color) + 0.587 * GreenOf(color) + 0.114 * BlueOf(color)));
     if (levels > 0)
         y = PosterizeLevel(y, levels, 8);
     return MakeColor(y, y, y);
@@ -317,8 +360,8 @@ TColor GreyColor(TColor color, int levels)
 namespace {
 int PixelGrey(int r, int g, int b, int levels, int bits)
 {
-    int y = std::min(int(std::nearbyint(0.298912 * r + 0.586611 * g + 0.114478 * b)),
-                     (1 << bits) - 1);
+    int y =
+        std::min(int(std::nearbyint(0.298912 * r + 0.586611 * g + 0.114478 * b)), (1 << bits) - 1);
     if (levels > 0)
         y = PosterizeLevel(y, levels, bits);
     return y;
@@ -344,8 +387,7 @@ void RecolorBitmap(QImage &bitmap, int levels)
             auto *line = reinterpret_cast<quint16 *>(bitmap.scanLine(row));
             for (int x = 0; x < bitmap.width(); ++x) {
                 const quint16 p = line[x];
-                const int y =
-                    PixelGrey((p >> 10) & 0x1F, (p >> 5) & 0x1F, p & 0x1F, levels, 5);
+                const int y = PixelGrey((p >> 10) & 0x1F, (p >> 5) & 0x1F, p & 0x1F, levels, 5);
                 line[x] = quint16((y << 10) | (y << 5) | y);
             }
         }

@@ -32,7 +32,8 @@ bool SameName(const QString &a, const QString &b)
 
 } // namespace
 
-TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
+TIniFile::TIniFile(const QString &fileName)
+    : m_fileName(fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -134,8 +135,8 @@ bool TIniFile::ReadBool(const QString &section, const QString &ident, bool def) 
 QString GetIniFileName(const QString &systemID)
 {
     const QFileInfo program(ProgramFilePath());
-    const QString beside = program.absolutePath() + QLatin1Char('/') + program.completeBaseName()
-                           + QStringLiteral(".ini");
+    const QString beside = program.absolutePath() + QLatin1Char('/') + program.completeBaseName() +
+                           QStringLiteral(".ini");
     if (QFileInfo::exists(beside))
         return beside;
     return program.absolutePath() + QLatin1Char('/') + systemID + QStringLiteral(".ini");
@@ -143,14 +144,16 @@ QString GetIniFileName(const QString &systemID)
 
 bool ReadDesignLockSwitch()
 {
-    return TIniFile(GetIniFileName(GetSystemID())).ReadBool(QStringLiteral("SETTING"), QStringLiteral("ZQDLOCK"), true);
+    return TIniFile(GetIniFileName(GetSystemID()))
+        .ReadBool(QStringLiteral("SETTING"), QStringLiteral("ZQDLOCK"), true);
 }
 
 bool OpenHelpURL()
 {
-    QString address = TIniFile(GetIniFileName(GetSystemID()))
-                          .ReadString(QStringLiteral("SETTING"), QStringLiteral("HELPURL"), QString())
-                          .trimmed();
+    QString address =
+        TIniFile(GetIniFileName(GetSystemID()))
+            .ReadString(QStringLiteral("SETTING"), QStringLiteral("HELPURL"), QString())
+            .trimmed();
     if (address.isEmpty())
         address = GetSupportURL().trimmed();
     // Only web pages and local files: an address from a file must not start programs.

@@ -7,7 +7,8 @@
 
 namespace zq {
 
-class TIniFile {
+class TIniFile
+{
 public:
     // Reads the file now; a missing or unreadable file reads as empty.
     explicit TIniFile(const QString &fileName);
@@ -23,11 +24,13 @@ public:
     bool ReadBool(const QString &section, const QString &ident, bool def) const;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString key;
         QString value;
     };
-    struct Section {
+    struct Section
+    {
         QString name;
         std::vector<Entry> entries;
     };
@@ -38,7 +41,8 @@ private:
     std::vector<Section> m_sections;
 };
 
-// The program's path with ".ini" when that file exists, else the program folder + SystemID + ".ini".
+// The program's path with ".ini" when that file exists, else the program folder + SystemID +
+// ".ini".
 QString GetIniFileName(const QString &systemID);
 // [SETTING] ZQDLOCK of the INI file: whether design files are locked (on when absent).
 bool ReadDesignLockSwitch();

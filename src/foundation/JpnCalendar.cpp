@@ -41,12 +41,15 @@ THoliday_Item Entry(const QDate &date, const QString &name, int noSubstitute, in
 bool IsDayOffOn(const std::vector<THoliday_Item> &entries, const QDate &date)
 {
     return std::any_of(entries.begin(), entries.end(), [&](const THoliday_Item &e) {
-        return e.NotDayOff == 0 && e.Year == date.year() && e.Month == date.month()
-               && e.Day == date.day();
+        return e.NotDayOff == 0 && e.Year == date.year() && e.Month == date.month() &&
+               e.Day == date.day();
     });
 }
 
-int Weekday(const QDate &date) { return date.dayOfWeek() % 7; } // 0 Sunday
+int Weekday(const QDate &date)
+{
+    return date.dayOfWeek() % 7;
+} // 0 Sunday
 
 } // namespace
 
@@ -67,8 +70,9 @@ void TJpnYear_List::AddEra(const QString &name, const QString &shortName, const 
         first = QDate(1899, 12, 30);
     }
     m_items.push_back({name, shortName, first, first.year() - 1});
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const TJpnYear_Item &a, const TJpnYear_Item &b) { return a.FirstDay > b.FirstDay; });
+    std::stable_sort(
+        m_items.begin(), m_items.end(),
+        [](const TJpnYear_Item &a, const TJpnYear_Item &b) { return a.FirstDay > b.FirstDay; });
 }
 
 const TJpnYear_Item *TJpnYear_List::FindByYear(int year) const
@@ -111,9 +115,9 @@ THoliday_Item THoliday_List::AddHoliday(int year, int month, int day, const QStr
 
 void THoliday_List::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const THoliday_Item &a, const THoliday_Item &b) {
-        return SortText(a) < SortText(b);
-    });
+    std::stable_sort(
+        m_items.begin(), m_items.end(),
+        [](const THoliday_Item &a, const THoliday_Item &b) { return SortText(a) < SortText(b); });
 }
 
 bool THoliday_List::Matches(const THoliday_Key &key, int index) const
@@ -125,8 +129,9 @@ bool THoliday_List::Matches(const THoliday_Key &key, int index) const
 int THoliday_List::FindFirst(const THoliday_Key &key) const
 {
     // Items of one key text stand together; within them the validity decides.
-    auto lo = std::lower_bound(m_items.begin(), m_items.end(), key.Key,
-                               [](const THoliday_Item &it, const QString &k) { return it.Key < k; });
+    auto lo =
+        std::lower_bound(m_items.begin(), m_items.end(), key.Key,
+                         [](const THoliday_Item &it, const QString &k) { return it.Key < k; });
     return FindNext(key, int(lo - m_items.begin()) - 1);
 }
 
@@ -142,9 +147,9 @@ void THoliday_List::Merge(const THoliday_List &other)
 {
     for (const THoliday_Item &item : other.m_items) {
         auto same = std::find_if(m_items.begin(), m_items.end(), [&](const THoliday_Item &it) {
-            return it.Year == item.Year && it.Month == item.Month && it.Day == item.Day
-                   && it.Name == item.Name && it.FirstYear == item.FirstYear
-                   && it.LastYear == item.LastYear;
+            return it.Year == item.Year && it.Month == item.Month && it.Day == item.Day &&
+                   it.Name == item.Name && it.FirstYear == item.FirstYear &&
+                   it.LastYear == item.LastYear;
         });
         if (same != m_items.end())
             *same = item;
@@ -173,8 +178,8 @@ void TSixdays_List::Merge(const TSixdays_List &other)
 {
     for (const TSixdays_Item &item : other.m_items) {
         auto same = std::find_if(m_items.begin(), m_items.end(), [&](const TSixdays_Item &it) {
-            return it.Year == item.Year && it.Month == item.Month && it.Day == item.Day
-                   && it.Number == item.Number;
+            return it.Year == item.Year && it.Month == item.Month && it.Day == item.Day &&
+                   it.Number == item.Number;
         });
         if (same != m_items.end())
             *same = item;
@@ -208,7 +213,10 @@ int EquinoxDay(int year, bool autumn)
 
 // ---- month calendar
 
-TMonthCalendar::TMonthCalendar() : m_date(QDate::currentDate()) {}
+TMonthCalendar::TMonthCalendar()
+    : m_date(QDate::currentDate())
+{
+}
 
 void TMonthCalendar::SetDate(const QDate &date)
 {
@@ -250,7 +258,8 @@ void TMonthCalendar::BuildMonthHolidays()
         const int w = Weekday(d);
         addRules(DayKey(d.year(), d.month(), d.day()), d);
         addRules(DayKey(0, d.month(), d.day()), d);
-        addRules(DayKey(0, d.month(), 0) + QString::number((d.day() + 6) / 7) + QString::number(w), d);
+        addRules(DayKey(0, d.month(), 0) + QString::number((d.day() + 6) / 7) + QString::number(w),
+                 d);
         addRules(DayKey(0, d.month(), 0) + u'0' + QString::number(w), d);
     }
     for (const bool autumn : {false, true}) {
@@ -280,8 +289,8 @@ void TMonthCalendar::BuildMonthHolidays()
     for (const THoliday_Item &e : found) {
         const QDate d(e.Year, e.Month, e.Day);
         const QDate mid = d.addDays(1);
-        if (e.NotDayOff == 0 && IsDayOffOn(found, d.addDays(2)) && Weekday(mid) != 0
-            && !IsDayOffOn(found, mid))
+        if (e.NotDayOff == 0 && IsDayOffOn(found, d.addDays(2)) && Weekday(mid) != 0 &&
+            !IsDayOffOn(found, mid))
             addExtra(mid, u"国民の休日");
     }
     m_month.Clear();

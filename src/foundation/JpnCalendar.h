@@ -9,15 +9,17 @@
 
 namespace zq {
 
-struct TJpnYear_Item {
+struct TJpnYear_Item
+{
     QString Name;      // era name, "令和"
     QString ShortName; // its short form, "R"
     QDate FirstDay;
-    int BaseYear = 0;  // first year - 1: the era year of Gregorian year Y is Y - BaseYear
+    int BaseYear = 0; // first year - 1: the era year of Gregorian year Y is Y - BaseYear
 };
 
 // Eras, newest first.
-class TJpnYear_List {
+class TJpnYear_List
+{
 public:
     // firstDay is "YYYY", "YYYY/MM" or "YYYY/MM/DD"; an unreadable text starts the era on
     // 1899-12-30, the zero date.
@@ -35,28 +37,31 @@ private:
 };
 
 // A holiday rule of the resource file, or a holiday entry of one date.
-struct THoliday_Item {
-    QString Key;        // "Y%dM%dD%dN%s": year, month, day, week code
-    int Year = 0;       // 0: every year
+struct THoliday_Item
+{
+    QString Key;  // "Y%dM%dD%dN%s": year, month, day, week code
+    int Year = 0; // 0: every year
     int Month = 0;
-    int Day = 0;        // 0 for a week rule
+    int Day = 0; // 0 for a week rule
     // Empty for a dated rule; "nw": the n-th (1-5) weekday w (0 Sunday .. 6 Saturday) of the month;
     // "0w": every weekday w; "C1" the vernal and "C2" the autumnal equinox day.
     QString WeekCode;
     QString Name;
-    int FirstYear = 0;  // validity
+    int FirstYear = 0; // validity
     int LastYear = 9999;
     int NoSubstitute = 0; // non-zero: no substitute holiday when it falls on a Sunday
     int NotDayOff = 0;    // non-zero: an observance that is named but is not a day off
 };
 
-struct THoliday_Key {
+struct THoliday_Key
+{
     int Year = 0; // the year whose validity counts
     QString Key;
 };
 
 // Holiday rules (or entries), sorted by key text, then validity and the day-off flag.
-class THoliday_List {
+class THoliday_List
+{
 public:
     // A week code is trimmed and mapped to half-width upper case; a last year of 0 means 9999.
     THoliday_Item AddHoliday(int year, int month, int day, const QString &weekCode,
@@ -79,7 +84,8 @@ private:
 };
 
 // A base of the six-day cycle: the date and its cycle number.
-struct TSixdays_Item {
+struct TSixdays_Item
+{
     QString Key; // "Y%4dM%2dD%2d", blank-padded so that text order is date order
     int Year = 0;
     int Month = 0;
@@ -87,7 +93,8 @@ struct TSixdays_Item {
     int Number = 0; // 1 先勝, 2 友引, 3 先負, 4 仏滅, 5 大安, 6 赤口 (101-106 the same)
 };
 
-class TSixdays_List {
+class TSixdays_List
+{
 public:
     void AddSixday(int year, int month, int day, int number);
     // Copies the bases of other over their equals (same date and number) or adds them.
@@ -105,7 +112,8 @@ private:
 int EquinoxDay(int year, bool autumn);
 
 // The holidays of one displayed month, computed from the rule lists it holds.
-class TMonthCalendar {
+class TMonthCalendar
+{
 public:
     TMonthCalendar();
     virtual ~TMonthCalendar() = default;
@@ -150,7 +158,8 @@ private:
 
 // The schedule's calendar: answers for any date whether it is a holiday, expanding each month
 // once. Non-working-day rules count as holidays here.
-class TCalendarCoEx : public TMonthCalendar {
+class TCalendarCoEx : public TMonthCalendar
+{
 public:
     TCalendarCoEx(const THoliday_List &holidays, const THoliday_List &nonWorkDays,
                   const TSixdays_List &sixdays);
@@ -162,7 +171,7 @@ public:
 
 private:
     std::vector<THoliday_Item> m_entries; // in the order the months were expanded
-    QStringList m_expanded; // "YYYYMM"
+    QStringList m_expanded;               // "YYYYMM"
 };
 
 } // namespace zq

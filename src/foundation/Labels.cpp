@@ -46,9 +46,9 @@ QString AppendSlashNote(const QString &text, const QString &note)
 
 QString ActionCaption(int action)
 {
-    static const char16_t *const captions[] = {u"追　加", u"作　成", u"変　更", u"設　定", u"編　集",
-                                               u"変　更", u"開　く", u"削　除", u"開　く", u"開　く",
-                                               u"開　く", u"読み込み", u"開　く", u"開　く"};
+    static const char16_t *const captions[] = {
+        u"追　加", u"作　成", u"変　更", u"設　定", u"編　集",   u"変　更", u"開　く",
+        u"削　除", u"開　く", u"開　く", u"開　く", u"読み込み", u"開　く", u"開　く"};
     if (action < 1 || action > 14)
         return {};
     return QString::fromUtf16(captions[action - 1]);
@@ -64,13 +64,20 @@ QString GetLevelName(int level, int spaces)
 {
     const QString pad = RepeatStr(QStringLiteral("　"), spaces);
     switch (level) {
-    case 0: return QStringLiteral("事業区分");
-    case 1: return QStringLiteral("工事区分");
-    case 2: return u"工" + pad + u"種";
-    case 3: return u"種" + pad + u"別";
-    case 4: return u"細" + pad + u"別";
-    case 5: return u"材" + pad + u"料";
-    default: return {};
+    case 0:
+        return QStringLiteral("事業区分");
+    case 1:
+        return QStringLiteral("工事区分");
+    case 2:
+        return u"工" + pad + u"種";
+    case 3:
+        return u"種" + pad + u"別";
+    case 4:
+        return u"細" + pad + u"別";
+    case 5:
+        return u"材" + pad + u"料";
+    default:
+        return {};
     }
 }
 
@@ -104,8 +111,9 @@ QString UmuText(int value)
 QString GetDokoDoryoRate(int workKind, int soilType)
 {
     const TZQRegistry &s = GlobalSettings;
-    const QString *cut[] = {&s.DOKODoryoRate1, &s.DOKODoryoRate2, &s.DOKODoryoRate3, &s.DOKODoryoRate4,
-                            &s.DOKODoryoRate5, &s.DOKODoryoRate6, &s.DOKODoryoRate7, &s.DOKODoryoRate8};
+    const QString *cut[] = {&s.DOKODoryoRate1, &s.DOKODoryoRate2, &s.DOKODoryoRate3,
+                            &s.DOKODoryoRate4, &s.DOKODoryoRate5, &s.DOKODoryoRate6,
+                            &s.DOKODoryoRate7, &s.DOKODoryoRate8};
     const QString *fill[] = {&s.DOKOMoriDoryoRate1, &s.DOKOMoriDoryoRate2, &s.DOKOMoriDoryoRate3};
     auto rate = [](const QString *value, const char16_t *blank) {
         return value->trimmed().isEmpty() ? QString::fromUtf16(blank) : *value;

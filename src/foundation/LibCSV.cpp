@@ -17,7 +17,10 @@ bool NeedsQuotes(const QString &field)
     return false;
 }
 
-bool IsControlOrBlank(QChar c) { return c.unicode() >= 0x01 && c.unicode() <= 0x20; }
+bool IsControlOrBlank(QChar c)
+{
+    return c.unicode() >= 0x01 && c.unicode() <= 0x20;
+}
 
 } // namespace
 
@@ -129,9 +132,15 @@ void TCSVList::WriteString(int Index, const QString &Value)
     append(Value);
 }
 
-void TCSVList::WriteInteger(int Index, int64_t Value) { WriteString(Index, IntToPlainStr(Value)); }
+void TCSVList::WriteInteger(int Index, int64_t Value)
+{
+    WriteString(Index, IntToPlainStr(Value));
+}
 
-void TCSVList::WriteFloat(int Index, Extended Value) { WriteString(Index, FloatToPlainStr(Value)); }
+void TCSVList::WriteFloat(int Index, Extended Value)
+{
+    WriteString(Index, FloatToPlainStr(Value));
+}
 
 void TCSVList::WriteBool(int Index, bool Value)
 {

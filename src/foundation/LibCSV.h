@@ -8,7 +8,8 @@
 
 namespace zq {
 
-class TCSVList : public QStringList {
+class TCSVList : public QStringList
+{
 public:
     TCSVList() = default;
 

@@ -10,22 +10,32 @@ EListError::EListError(int index)
 {
 }
 
-void detail::ThrowListIndex(int index) { throw EListError(index); }
+void detail::ThrowListIndex(int index)
+{
+    throw EListError(index);
+}
 
 namespace {
-int Compare3(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Compare3(int32_t a, int32_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 } // namespace
 
 int TListInteger::Find(int32_t Value) const
 {
     return BinarySearch(m_items, Count(), Value,
-                        [](const std::vector<int32_t> &l, int i, int32_t key) { return Compare3(l[size_t(i)], key); });
+                        [](const std::vector<int32_t> &l, int i, int32_t key) {
+                            return Compare3(l[size_t(i)], key);
+                        });
 }
 
 int TListInteger::IndexOf(int32_t Value) const
 {
     return LinearSearch(m_items, Count(), Value,
-                        [](const std::vector<int32_t> &l, int i, int32_t key) { return Compare3(l[size_t(i)], key); });
+                        [](const std::vector<int32_t> &l, int i, int32_t key) {
+                            return Compare3(l[size_t(i)], key);
+                        });
 }
 
 void TListInteger::Sort()
@@ -111,6 +121,9 @@ int SplitToList(std::unique_ptr<QStringList> &List, const QString &Text, const Q
     return int(List->size());
 }
 
-void FreeSplitList(std::unique_ptr<QStringList> &List) { List.reset(); }
+void FreeSplitList(std::unique_ptr<QStringList> &List)
+{
+    List.reset();
+}
 
 } // namespace zq

@@ -13,15 +13,15 @@
 namespace zq {
 
 // An index outside the list.
-class EListError : public EZQError {
+class EListError : public EZQError
+{
 public:
     explicit EListError(int index);
 };
 
 // Compare(List, Index, Key): 0 when item Index matches, < 0 when it sorts before the key,
 // > 0 after. Returns a matching index or -1.
-template <class L, class K, class F>
-int BinarySearch(L &List, int Count, const K &Key, F &&Compare)
+template <class L, class K, class F> int BinarySearch(L &List, int Count, const K &Key, F &&Compare)
 {
     int lo = 0;
     int hi = Count - 1;
@@ -39,8 +39,7 @@ int BinarySearch(L &List, int Count, const K &Key, F &&Compare)
 }
 
 // The first index for which Compare(List, Index, Key) gives 0, or -1.
-template <class L, class K, class F>
-int LinearSearch(L &List, int Count, const K &Key, F &&Compare)
+template <class L, class K, class F> int LinearSearch(L &List, int Count, const K &Key, F &&Compare)
 {
     for (int i = 0; i < Count; ++i)
         if (Compare(List, i, Key) == 0)
@@ -50,8 +49,7 @@ int LinearSearch(L &List, int Count, const K &Key, F &&Compare)
 
 // CompareExchange(List, I, J), I < J: exchanges items I and J and returns true when item J
 // must come before item I; otherwise returns false and touches nothing. Not stable.
-template <class L, class F>
-void ShellSort(L &List, int Count, F &&CompareExchange)
+template <class L, class F> void ShellSort(L &List, int Count, F &&CompareExchange)
 {
     for (int gap = Count / 2; gap > 0; gap /= 2) {
         for (int i = 0; i < Count - gap; ++i) {
@@ -72,8 +70,8 @@ inline void CheckIndex(int index, size_t count)
 
 // A list that owns its items: an item added or inserted is freed when it is deleted, when
 // the list is cleared and when the list is destroyed.
-template <class T>
-class TListObject {
+template <class T> class TListObject
+{
 public:
     TListObject() = default;
     TListObject(const TListObject &) = delete;
@@ -126,18 +124,15 @@ public:
     // nothing and returns nullptr.
     virtual T *AddNew() { return nullptr; }
 
-    template <class K, class F>
-    int BinarySearch(const K &Key, F &&Compare) const
+    template <class K, class F> int BinarySearch(const K &Key, F &&Compare) const
     {
         return zq::BinarySearch(*this, Count(), Key, std::forward<F>(Compare));
     }
-    template <class K, class F>
-    int LinearSearch(const K &Key, F &&Compare) const
+    template <class K, class F> int LinearSearch(const K &Key, F &&Compare) const
     {
         return zq::LinearSearch(*this, Count(), Key, std::forward<F>(Compare));
     }
-    template <class F>
-    void Sort(F &&CompareExchange)
+    template <class F> void Sort(F &&CompareExchange)
     {
         zq::ShellSort(*this, Count(), std::forward<F>(CompareExchange));
     }
@@ -164,8 +159,8 @@ private:
 };
 
 // A list of values with checked indexes.
-template <class V>
-class TValueList {
+template <class V> class TValueList
+{
 public:
     int Count() const { return int(m_items.size()); }
     V GetItem(int Index) const
@@ -207,7 +202,8 @@ protected:
     std::vector<V> m_items;
 };
 
-class TListInteger : public TValueList<int32_t> {
+class TListInteger : public TValueList<int32_t>
+{
 public:
     // Binary search; the list must be in ascending order.
     int Find(int32_t Value) const;
@@ -216,12 +212,14 @@ public:
 };
 
 // Strings ordered by their CP932 bytes (case-sensitive ordinal order).
-struct TItemString {
+struct TItemString
+{
     QString Text;
     QByteArray Bytes; // CP932 form, the sort key
 };
 
-class TListString {
+class TListString
+{
 public:
     int Count() const { return int(m_items.size()); }
     QString GetItem(int Index) const;
@@ -240,19 +238,25 @@ private:
     std::vector<TItemString> m_items;
 };
 
-struct TRect {
+struct TRect
+{
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool operator==(const TRect &) const = default;
 };
 
 // A block of grid cells by column and row numbers.
-struct TGridRect {
+struct TGridRect
+{
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool operator==(const TGridRect &) const = default;
 };
 
-class TListRect : public TValueList<TRect> {};
-class TListGridRect : public TValueList<TGridRect> {};
+class TListRect : public TValueList<TRect>
+{
+};
+class TListGridRect : public TValueList<TGridRect>
+{
+};
 
 // Splits Text at Separators into a new list (empty tokens included); returns the count.
 int SplitToList(std::unique_ptr<QStringList> &List, const QString &Text, const QString &Separators);

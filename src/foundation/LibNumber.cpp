@@ -22,7 +22,10 @@ int32_t TruncToInt32(Extended v)
     return int32_t(t);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Checks the strict number grammar and converts with the C locale's rules.
 bool StrictConvert(QStringView text, Extended &value)
@@ -91,7 +94,10 @@ QString NumberCharsOnly(const QString &Text)
     return out.isEmpty() ? QStringLiteral("0") : out;
 }
 
-int32_t StrToIntSafe(const QString &Text) { return TruncToInt32(StrToFloatSafe(Text)); }
+int32_t StrToIntSafe(const QString &Text)
+{
+    return TruncToInt32(StrToFloatSafe(Text));
+}
 
 Extended StrToFloatSafe(const QString &Text)
 {
@@ -101,7 +107,10 @@ Extended StrToFloatSafe(const QString &Text)
     return v;
 }
 
-bool TryTextToFloat(const QString &Text, Extended &Value) { return StrictConvert(Text, Value); }
+bool TryTextToFloat(const QString &Text, Extended &Value)
+{
+    return StrictConvert(Text, Value);
+}
 
 bool TryTextToInt(const QString &Text, int32_t &Value)
 {
@@ -112,7 +121,10 @@ bool TryTextToInt(const QString &Text, int32_t &Value)
     return true;
 }
 
-QString IntToPlainStr(int64_t Value) { return QString::number(Value); }
+QString IntToPlainStr(int64_t Value)
+{
+    return QString::number(Value);
+}
 
 QString FloatToPlainStr(Extended Value)
 {
@@ -156,11 +168,29 @@ int64_t ParseBaseNumber(const QString &Text, int Radix)
     return int64_t(value);
 }
 
-bool FloatEquals(Extended A, Extended B) { return std::fabs(A - B) <= kFloatTolerance; }
-bool FloatLess(Extended A, Extended B) { return !FloatEquals(A, B) && A < B; }
-bool FloatGreater(Extended A, Extended B) { return !FloatEquals(A, B) && A > B; }
-bool FloatLessOrEqual(Extended A, Extended B) { return FloatEquals(A, B) || FloatLess(A, B); }
-bool FloatGreaterOrEqual(Extended A, Extended B) { return FloatEquals(A, B) || FloatGreater(A, B); }
-bool FloatIsZero(Extended X) { return std::fabs(X) <= kFloatTolerance; }
+bool FloatEquals(Extended A, Extended B)
+{
+    return std::fabs(A - B) <= kFloatTolerance;
+}
+bool FloatLess(Extended A, Extended B)
+{
+    return !FloatEquals(A, B) && A < B;
+}
+bool FloatGreater(Extended A, Extended B)
+{
+    return !FloatEquals(A, B) && A > B;
+}
+bool FloatLessOrEqual(Extended A, Extended B)
+{
+    return FloatEquals(A, B) || FloatLess(A, B);
+}
+bool FloatGreaterOrEqual(Extended A, Extended B)
+{
+    return FloatEquals(A, B) || FloatGreater(A, B);
+}
+bool FloatIsZero(Extended X)
+{
+    return std::fabs(X) <= kFloatTolerance;
+}
 
 } // namespace zq

@@ -10,10 +10,14 @@ namespace zq {
 
 namespace {
 
-const char16_t *const kKindNames[] = {u"四捨五入", u"切り捨て", u"切り上げ",
-                                      u"四捨五入(５単位)", u"切り捨て(５単位)", u"切り上げ(５単位)"};
+const char16_t *const kKindNames[] = {u"四捨五入",         u"切り捨て",
+                                      u"切り上げ",         u"四捨五入(５単位)",
+                                      u"切り捨て(５単位)", u"切り上げ(５単位)"};
 
-QString FullWidthDigit(int d) { return QString(QChar(char16_t(0xFF10 + d))); }
+QString FullWidthDigit(int d)
+{
+    return QString(QChar(char16_t(0xFF10 + d)));
+}
 
 // The value of a text that FloatToPlainStr produced (or a prefix of one).
 Extended N(const QString &s)
@@ -23,18 +27,33 @@ Extended N(const QString &s)
     return v;
 }
 
-bool IsExponentForm(const QString &s) { return s.contains(u'E'); }
+bool IsExponentForm(const QString &s)
+{
+    return s.contains(u'E');
+}
 
 // 1-based position of the point, 0 when absent.
-qsizetype PointPos(const QString &s) { return s.indexOf(u'.') + 1; }
+qsizetype PointPos(const QString &s)
+{
+    return s.indexOf(u'.') + 1;
+}
 
-Extended Pow10(int n) { return std::pow(10.0L, Extended(n)); }
+Extended Pow10(int n)
+{
+    return std::pow(10.0L, Extended(n));
+}
 
-int64_t Trunc64(Extended v) { return int64_t(v); }
+int64_t Trunc64(Extended v)
+{
+    return int64_t(v);
+}
 
 } // namespace
 
-uint8_t RoundKindFromIndex(int Index) { return Index >= 0 && Index <= 5 ? uint8_t(Index + 1) : 0; }
+uint8_t RoundKindFromIndex(int Index)
+{
+    return Index >= 0 && Index <= 5 ? uint8_t(Index + 1) : 0;
+}
 
 int RoundKindToIndex(uint8_t Kind)
 {
@@ -177,8 +196,8 @@ int DecimalsOfText(const QString &Text)
     return DecimalsOfValue(StrToFloatSafe(Text));
 }
 
-QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X, const QString &BaseFormat,
-                         int Width)
+QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X,
+                         const QString &BaseFormat, int Width)
 {
     const Extended r = RoundValue(Kind, Pos, X);
     int f = SignificantDigitPos(Pos, X);

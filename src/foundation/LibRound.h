@@ -9,12 +9,12 @@
 namespace zq {
 
 // Rounding kinds (one byte). Any other value means no rounding.
-inline constexpr uint8_t kRoundHalfUp = 1;      // 四捨五入
-inline constexpr uint8_t kRoundDown = 2;        // 切り捨て
-inline constexpr uint8_t kRoundUp = 3;          // 切り上げ
-inline constexpr uint8_t kRoundHalfUpFive = 4;  // 四捨五入(５単位)
-inline constexpr uint8_t kRoundDownFive = 5;    // 切り捨て(５単位)
-inline constexpr uint8_t kRoundUpFive = 6;      // 切り上げ(５単位)
+inline constexpr uint8_t kRoundHalfUp = 1;     // 四捨五入
+inline constexpr uint8_t kRoundDown = 2;       // 切り捨て
+inline constexpr uint8_t kRoundUp = 3;         // 切り上げ
+inline constexpr uint8_t kRoundHalfUpFive = 4; // 四捨五入(５単位)
+inline constexpr uint8_t kRoundDownFive = 5;   // 切り捨て(５単位)
+inline constexpr uint8_t kRoundUpFive = 6;     // 切り上げ(５単位)
 
 // Digit positions: 1..6 decimal places, 0..-3 units to thousands; below -900 a number of
 // significant digits (-901 = one significant digit).
@@ -50,8 +50,8 @@ int DecimalsOfText(const QString &Text);
 
 // Rounds X and formats it with BaseFormat (e.g. "#,##0") extended by the position's decimals,
 // or (flags 4 and 8) returns that number pattern. Width is the column's decimal width.
-QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X, const QString &BaseFormat,
-                         int Width);
+QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X,
+                         const QString &BaseFormat, int Width);
 // The number pattern of a digit position.
 QString FormatRoundMask(int32_t Pos, int Flags, const QString &BaseFormat, int Width);
 

@@ -55,7 +55,10 @@ qsizetype UnitOfChar(QStringView s, qsizetype index)
     return i;
 }
 
-bool InSet(QStringView ch, const QString &set) { return !ch.isEmpty() && set.contains(ch); }
+bool InSet(QStringView ch, const QString &set)
+{
+    return !ch.isEmpty() && set.contains(ch);
+}
 
 // Character index (1-based) of the first occurrence of `what` in `text`, 0 when absent or empty.
 int FindText(QStringView text, QStringView what)
@@ -123,7 +126,10 @@ QString MidStrMB(const QString &Text, int CharPos, int Count)
     return Text.mid(b, e - b);
 }
 
-QString LeftStrMB(const QString &Text, int Count) { return MidStrMB(Text, 1, Count); }
+QString LeftStrMB(const QString &Text, int Count)
+{
+    return MidStrMB(Text, 1, Count);
+}
 
 QString RightStrMB(const QString &Text, int Count)
 {
@@ -317,9 +323,15 @@ QString AppendLine(const QString &Text, const QString &Line)
     return Text.isEmpty() ? Line : Text + QStringLiteral("\r\n") + Line;
 }
 
-QString RepeatStr(const QString &Text, int Count) { return Count <= 0 ? QString() : Text.repeated(Count); }
+QString RepeatStr(const QString &Text, int Count)
+{
+    return Count <= 0 ? QString() : Text.repeated(Count);
+}
 
-QString Spaces(int Count) { return Count <= 0 ? QString() : QString(Count, u' '); }
+QString Spaces(int Count)
+{
+    return Count <= 0 ? QString() : QString(Count, u' ');
+}
 
 QString NormalizeToLF(const QString &Text)
 {
@@ -344,12 +356,12 @@ namespace {
 
 // Full-width forms of the half-width katakana U+FF61..U+FF9F.
 const char16_t kHalfKanaToFull[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3,
-    0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF,
-    0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8,
-    0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF,
-    0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF,
-    0x30F3, 0x309B, 0x309C};
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
 constexpr char16_t kHalfKanaFirst = 0xFF61;
 constexpr char16_t kHalfVoiced = 0xFF9E;
 constexpr char16_t kHalfSemiVoiced = 0xFF9F;
@@ -363,10 +375,17 @@ bool TakesVoiced(char16_t k)
                                      0x30C6, 0x30C8, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB};
     return std::find(std::begin(bases), std::end(bases), k) != std::end(bases);
 }
-bool TakesSemiVoiced(char16_t k) { return k >= 0x30CF && k <= 0x30DB && (k - 0x30CF) % 3 == 0; }
-char16_t Voiced(char16_t k) { return k == 0x30A6 ? char16_t(0x30F4) : char16_t(k + 1); }
+bool TakesSemiVoiced(char16_t k)
+{
+    return k >= 0x30CF && k <= 0x30DB && (k - 0x30CF) % 3 == 0;
+}
+char16_t Voiced(char16_t k)
+{
+    return k == 0x30A6 ? char16_t(0x30F4) : char16_t(k + 1);
+}
 
-struct FullToHalf {
+struct FullToHalf
+{
     QHash<char16_t, QString> map;
     FullToHalf()
     {
@@ -457,15 +476,24 @@ QString LCMapStr(const QString &Text, uint32_t Flags)
     constexpr uint32_t F = kMapFullWidth, H = kMapHalfWidth, U = kMapUpperCase, L = kMapLowerCase,
                        K = kMapKatakana;
     switch (Flags) {
-    case F: return ToFullWidth(Text);
-    case H: return ToHalfWidth(Text);
-    case U: return Text.toUpper();
-    case L: return Text.toLower();
-    case H | U: return ToHalfWidth(Text).toUpper();
-    case H | L: return ToHalfWidth(Text).toLower();
-    case F | U: return ToFullWidth(Text).toUpper();
-    case H | K | L: return ToHalfWidth(HiraganaToKatakana(Text)).toLower();
-    default: return Text;
+    case F:
+        return ToFullWidth(Text);
+    case H:
+        return ToHalfWidth(Text);
+    case U:
+        return Text.toUpper();
+    case L:
+        return Text.toLower();
+    case H | U:
+        return ToHalfWidth(Text).toUpper();
+    case H | L:
+        return ToHalfWidth(Text).toLower();
+    case F | U:
+        return ToFullWidth(Text).toUpper();
+    case H | K | L:
+        return ToHalfWidth(HiraganaToKatakana(Text)).toLower();
+    default:
+        return Text;
     }
 }
 
@@ -486,7 +514,8 @@ QString ToFullWidthChars(const QString &Text, const QString &Chars)
 // ---- tokenizer ----
 
 namespace {
-struct TokenState {
+struct TokenState
+{
     QString rest;
     int count = -1;
 };
@@ -529,7 +558,8 @@ double EditDistanceSimilarity(const QString &A, const QString &B)
     for (size_t i = 1; i <= n; ++i) {
         cur[0] = i;
         for (size_t j = 1; j <= m; ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            cur[j] = std::min(
+                {prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
         std::swap(prev, cur);
     }
     return 1.0 - double(prev[m]) / double(std::max(n, m));

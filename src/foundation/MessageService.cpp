@@ -5,7 +5,8 @@
 namespace zq {
 
 namespace {
-class LogMessages : public IMessageService {
+class LogMessages : public IMessageService
+{
 public:
     MsgAnswer Show(MsgKind, const QString &caption, const QString &text, MsgButtons,
                    MsgAnswer defaultAnswer) override
@@ -21,15 +22,22 @@ IMessageService *g_service = &g_log;
 QString MsgCaption(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Warning: return QStringLiteral("警告");
-    case MsgKind::Confirm: return QStringLiteral("確認");
-    case MsgKind::Error: return QStringLiteral("エラー");
-    case MsgKind::Information: return QStringLiteral("情報");
+    case MsgKind::Warning:
+        return QStringLiteral("警告");
+    case MsgKind::Confirm:
+        return QStringLiteral("確認");
+    case MsgKind::Error:
+        return QStringLiteral("エラー");
+    case MsgKind::Information:
+        return QStringLiteral("情報");
     }
     return {};
 }
 
-IMessageService &Messages() { return *g_service; }
+IMessageService &Messages()
+{
+    return *g_service;
+}
 
 IMessageService *SetMessageService(IMessageService *service)
 {
@@ -40,11 +48,13 @@ IMessageService *SetMessageService(IMessageService *service)
 
 void ShowWarning(const QString &text)
 {
-    Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text, MsgButtons::Ok, MsgAnswer::Ok);
+    Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text, MsgButtons::Ok,
+                    MsgAnswer::Ok);
 }
 void ShowError(const QString &text)
 {
-    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Error), text, MsgButtons::Ok, MsgAnswer::Ok);
+    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Error), text, MsgButtons::Ok,
+                    MsgAnswer::Ok);
 }
 void ShowInfo(const QString &text)
 {
@@ -53,9 +63,9 @@ void ShowInfo(const QString &text)
 }
 bool AskOkCancel(const QString &text, bool defaultOk)
 {
-    return Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), text, MsgButtons::OkCancel,
-                           defaultOk ? MsgAnswer::Ok : MsgAnswer::Cancel)
-           == MsgAnswer::Ok;
+    return Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), text,
+                           MsgButtons::OkCancel,
+                           defaultOk ? MsgAnswer::Ok : MsgAnswer::Cancel) == MsgAnswer::Ok;
 }
 MsgAnswer AskYesNo(const QString &text, MsgAnswer defaultAnswer)
 {

@@ -13,12 +13,14 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 QString MsgCaption(MsgKind kind);
 
 // Texts that replace the standard button texts; an empty one keeps the standard text.
-struct MsgButtonTexts {
+struct MsgButtonTexts
+{
     QString yes;
     QString no;
 };
 
-class IMessageService {
+class IMessageService
+{
 public:
     virtual ~IMessageService() = default;
     virtual MsgAnswer Show(MsgKind kind, const QString &caption, const QString &text,

@@ -68,13 +68,20 @@ void RoundKeep(DecimalDigits &d, int keep)
 
 } // namespace
 
-void RoundDecimalsAt(DecimalDigits &d, int decimals) { RoundKeep(d, d.Exponent + decimals); }
+void RoundDecimalsAt(DecimalDigits &d, int decimals)
+{
+    RoundKeep(d, d.Exponent + decimals);
+}
 
-void RoundSignificant(DecimalDigits &d, int count) { RoundKeep(d, count); }
+void RoundSignificant(DecimalDigits &d, int count)
+{
+    RoundKeep(d, count);
+}
 
 namespace {
 
-struct Section {
+struct Section
+{
     QString text;
     int intPlaceholders = 0;
     int firstZeroInt = -1; // index among the integer placeholders
@@ -86,7 +93,8 @@ struct Section {
 
 bool IsExponentAt(const QString &s, qsizetype i)
 {
-    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-');
+    return (s[i] == u'E' || s[i] == u'e') && i + 1 < s.size() &&
+           (s[i + 1] == u'+' || s[i + 1] == u'-');
 }
 
 QList<QString> SplitSections(const QString &pattern)

@@ -10,7 +10,8 @@ namespace zq {
 
 // A real as decimal digits: value = ±0.Digits × 10^Exponent. Digits has no leading or
 // trailing zeros; it is empty for zero.
-struct DecimalDigits {
+struct DecimalDigits
+{
     bool Negative = false;
     std::string Digits;
     int Exponent = 0;

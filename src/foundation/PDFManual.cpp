@@ -39,8 +39,9 @@ void TPDFManual::Prepare()
 
 const TPDFItem *TPDFManual::Find(const QString &id) const
 {
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), id,
-                               [](const TPDFItem &item, const QString &key) { return item.Id < key; });
+    auto it =
+        std::lower_bound(m_items.begin(), m_items.end(), id,
+                         [](const TPDFItem &item, const QString &key) { return item.Id < key; });
     return it != m_items.end() && it->Id == id ? &*it : nullptr;
 }
 

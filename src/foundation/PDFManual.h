@@ -5,14 +5,16 @@
 
 namespace zq {
 
-struct TPDFItem {
+struct TPDFItem
+{
     QString Id;
     QString FileName; // relative to the index file's folder
     int PageNo = 1;   // 1-based
     QString Description;
 };
 
-class TPDFManual {
+class TPDFManual
+{
 public:
     // Reads the index (plain XML or the compressed container): root elements `pdf` with the
     // attribute `id` and the children `filename`, `pageno` and `description`. A missing file

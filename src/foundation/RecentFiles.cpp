@@ -12,10 +12,22 @@ namespace {
 constexpr int kFileSlots = 5;
 constexpr int kHachuSlots = 10;
 
-QString FilesKey() { return GetRegistryKey() + QStringLiteral("\\RecentFiles"); }
-QString HachuKey() { return GetRegistryKey() + QStringLiteral("\\Options\\RecentHachu"); }
-QString FileSlot(int j) { return QStringLiteral("File%1").arg(j, 2, 10, QLatin1Char('0')); }
-QString HachuSlot(int j) { return QStringLiteral("Hachu%1").arg(j, 2, 10, QLatin1Char('0')); }
+QString FilesKey()
+{
+    return GetRegistryKey() + QStringLiteral("\\RecentFiles");
+}
+QString HachuKey()
+{
+    return GetRegistryKey() + QStringLiteral("\\Options\\RecentHachu");
+}
+QString FileSlot(int j)
+{
+    return QStringLiteral("File%1").arg(j, 2, 10, QLatin1Char('0'));
+}
+QString HachuSlot(int j)
+{
+    return QStringLiteral("Hachu%1").arg(j, 2, 10, QLatin1Char('0'));
+}
 
 QString PathOf(const QString &line)
 {

@@ -8,25 +8,28 @@
 namespace zq {
 
 // Undo record of tree editing: action code, undo sequence number, four position values.
-struct TTrUndo {
+struct TTrUndo
+{
     qint32 Action;
     qint32 UndoNo;
     std::array<qint32, 4> Position;
 };
 
 // Undo record of sheet-list editing.
-struct TLsUndo {
+struct TLsUndo
+{
     std::array<qint32, 7> Values;
 };
 
 // Index pair of a design import.
-struct TIDXRec {
+struct TIDXRec
+{
     qint32 OldNo = 0;
     qint32 NewNo = 0;
 };
 
-template <class T>
-class TAddNewList : public TListObject<T> {
+template <class T> class TAddNewList : public TListObject<T>
+{
 public:
     T *AddNew() override { return this->AppendNew(); }
 };

@@ -80,7 +80,8 @@ QString Expand(const QString &replacement, const QRegularExpressionMatch &m, con
             out += text.mid(m.capturedEnd(0));
             ++i;
         } else if (n.isDigit() && n != u'0') {
-            // Two digits when that names an existing group, else one; a missing group stays literal.
+            // Two digits when that names an existing group, else one; a missing group stays
+            // literal.
             int g = n.digitValue();
             qsizetype used = 1;
             if (i + 2 < replacement.size() && replacement.at(i + 2).isDigit()) {

@@ -18,13 +18,15 @@ enum RegExpFlag : int {
     reMultiLine = 4,  // ^ and $ also at line breaks
 };
 
-struct TRegExpItem {
+struct TRegExpItem
+{
     qsizetype Offset = 0; // 0-based CP932 byte offset of the match in the searched text
     qsizetype Length = 0; // CP932 byte length of the match
     QString Text;         // the matched text
 };
 
-class TRegExpList {
+class TRegExpList
+{
 public:
     int Count() const { return int(m_items.size()); }
     const TRegExpItem &GetItem(int index) const { return m_items.at(size_t(index)); }

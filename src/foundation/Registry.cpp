@@ -13,7 +13,8 @@ const QString kStringTag = QStringLiteral("sz:");
 // "Software\Org\App\Sub\Key" -> org, app and the group "Sub/Key".
 bool SplitKey(const QString &key, QString &org, QString &app, QString &group)
 {
-    QStringList parts = key.split(QRegularExpression(QStringLiteral("[\\\\/]+")), Qt::SkipEmptyParts);
+    QStringList parts =
+        key.split(QRegularExpression(QStringLiteral("[\\\\/]+")), Qt::SkipEmptyParts);
     if (parts.size() < 3 || parts.at(0).compare(u"Software", Qt::CaseInsensitive) != 0)
         return false;
     org = parts.at(1);
@@ -27,10 +28,9 @@ std::unique_ptr<QSettings> OpenStore(RegRoot root, const QString &key, QString &
     QString org, app;
     if (!SplitKey(key, org, app, group))
         return nullptr;
-    auto s = std::make_unique<QSettings>(QSettings::IniFormat,
-                                         root == RegRoot::CurrentUser ? QSettings::UserScope
-                                                                      : QSettings::SystemScope,
-                                         org, app);
+    auto s = std::make_unique<QSettings>(
+        QSettings::IniFormat,
+        root == RegRoot::CurrentUser ? QSettings::UserScope : QSettings::SystemScope, org, app);
     s->setFallbacksEnabled(false);
     return s;
 }
@@ -47,7 +47,10 @@ bool GroupExists(QSettings &s, const QString &group)
 
 } // namespace
 
-TRegistry::TRegistry(RegRoot root) : m_root(root) {}
+TRegistry::TRegistry(RegRoot root)
+    : m_root(root)
+{
+}
 
 TRegistry::~TRegistry()
 {
@@ -147,7 +150,8 @@ QString TRegistry::ReadString(const QString &name) const
 {
     const Value v = Read(name);
     if (v.type == RegDataType::Integer)
-        throw ERegistryException(QStringLiteral("レジストリの値 \"%1\" の型が正しくありません。").arg(name));
+        throw ERegistryException(
+            QStringLiteral("レジストリの値 \"%1\" の型が正しくありません。").arg(name));
     return v.text;
 }
 
@@ -155,7 +159,8 @@ qint32 TRegistry::ReadInteger(const QString &name) const
 {
     const Value v = Read(name);
     if (v.type != RegDataType::Integer)
-        throw ERegistryException(QStringLiteral("レジストリの値 \"%1\" の型が正しくありません。").arg(name));
+        throw ERegistryException(
+            QStringLiteral("レジストリの値 \"%1\" の型が正しくありません。").arg(name));
     return v.number;
 }
 

@@ -19,7 +19,8 @@ ZQ_DECLARE_ERROR(ERegistryException, EZQError)
 enum class RegRoot { CurrentUser, LocalMachine };
 enum class RegDataType { None, String, Integer };
 
-class TRegistry {
+class TRegistry
+{
 public:
     explicit TRegistry(RegRoot root = RegRoot::CurrentUser);
     virtual ~TRegistry();
@@ -56,7 +57,8 @@ public:
     static QString EncodeString(const QString &value);
 
 private:
-    struct Value {
+    struct Value
+    {
         RegDataType type = RegDataType::None;
         QString text;
         qint32 number = 0;
@@ -72,7 +74,8 @@ private:
 };
 
 // Readers that never fail: a missing value or one of another type gives Default.
-class TRegistryEx : public TRegistry {
+class TRegistryEx : public TRegistry
+{
 public:
     using TRegistry::TRegistry;
     QString ReadStringDef(const QString &name, const QString &def) const;

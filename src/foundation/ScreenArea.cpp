@@ -38,7 +38,10 @@ RealScreens g_real;
 IScreenArea *g_area = &g_real;
 } // namespace
 
-IScreenArea &Screens() { return *g_area; }
+IScreenArea &Screens()
+{
+    return *g_area;
+}
 
 IScreenArea *SetScreenArea(IScreenArea *area)
 {

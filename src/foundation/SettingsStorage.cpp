@@ -8,7 +8,6 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
-
 namespace zq {
 
 namespace {
@@ -21,10 +20,13 @@ TSettingsInstallation Installation()
 QVariant ReadValue(const TRegistryEx &reg, const TOptionDesc &d, const QVariant &def)
 {
     switch (d.Type) {
-    case OptionType::Bool: return reg.ReadBoolDef(d.Name, def.toBool());
+    case OptionType::Bool:
+        return reg.ReadBoolDef(d.Name, def.toBool());
     case OptionType::Int:
-    case OptionType::Short: return reg.ReadIntegerDef(d.Name, def.toInt());
-    case OptionType::Str: return reg.ReadStringDef(d.Name, def.toString());
+    case OptionType::Short:
+        return reg.ReadIntegerDef(d.Name, def.toInt());
+    case OptionType::Str:
+        return reg.ReadStringDef(d.Name, def.toString());
     }
     return def;
 }
@@ -33,10 +35,16 @@ void WriteValue(TRegistry &reg, const TOptionDesc &d, const TZQRegistry &record)
 {
     const QVariant v = d.Get(record);
     switch (d.Type) {
-    case OptionType::Bool: reg.WriteBool(d.Name, v.toBool()); break;
+    case OptionType::Bool:
+        reg.WriteBool(d.Name, v.toBool());
+        break;
     case OptionType::Int:
-    case OptionType::Short: reg.WriteInteger(d.Name, v.toInt()); break;
-    case OptionType::Str: reg.WriteString(d.Name, v.toString()); break;
+    case OptionType::Short:
+        reg.WriteInteger(d.Name, v.toInt());
+        break;
+    case OptionType::Str:
+        reg.WriteString(d.Name, v.toString());
+        break;
     }
 }
 
@@ -79,8 +87,8 @@ void SaveDefaultOptions()
 void LoadOptions(TZQRegistry &record, bool fromDefault)
 {
     TRegistryEx reg(fromDefault ? RegRoot::LocalMachine : RegRoot::CurrentUser);
-    const bool open = fromDefault ? reg.OpenKeyReadOnly(DefaultKeyPath())
-                                  : reg.OpenKey(OptionsKeyPath(), true);
+    const bool open =
+        fromDefault ? reg.OpenKeyReadOnly(DefaultKeyPath()) : reg.OpenKey(OptionsKeyPath(), true);
     const TSettingsInstallation installation = Installation();
     for (const TOptionDesc &d : OptionTable()) {
         const QVariant def = BuiltInDefault(d, record, installation);
@@ -137,7 +145,8 @@ qsizetype FindNameLine(const QStringList &lines, const QString &mnemonic)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype eq = lines.at(i).indexOf(u'=');
-        if (eq >= 0 && QStringView(lines.at(i)).left(eq).compare(mnemonic, Qt::CaseInsensitive) == 0)
+        if (eq >= 0 &&
+            QStringView(lines.at(i)).left(eq).compare(mnemonic, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

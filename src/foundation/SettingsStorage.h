@@ -8,8 +8,8 @@ namespace zq {
 
 struct TZQRegistry;
 
-QString OptionsKeyPath();  // GetRegistryKey() + "\Options"
-QString DefaultKeyPath();  // GetRegistryKey() + "\Default"
+QString OptionsKeyPath(); // GetRegistryKey() + "\Options"
+QString DefaultKeyPath(); // GetRegistryKey() + "\Default"
 
 // The 25 per-user defaults of GlobalSettings; a folder that does not exist reads as the
 // documents folder.

@@ -10,20 +10,23 @@ namespace zq {
 
 struct TLsObj;
 
-struct TSheetVariant {
+struct TSheetVariant
+{
     int Code;
     char16_t Char;
     const char16_t *Name; // empty when the entry has no name
     int Image;            // -1 none
 };
 
-struct TSheetSubVariant {
+struct TSheetSubVariant
+{
     int Code;
     const char16_t *Chars;
     const char16_t *Name;
 };
 
-struct TSheetKind {
+struct TSheetKind
+{
     int Code;
     QString Mnemonic;
     QString Name; // may be renamed at run time for a client edition
@@ -42,16 +45,46 @@ inline constexpr int SheetKindCount = 42;
 // The table, in search order. Its run-time columns are process-wide state.
 std::span<TSheetKind> SheetKindTable();
 
-constexpr int SheetKindClass(int kind) { return kind & 0xF00000; }
-constexpr int SheetKindGroup(int kind) { return kind & 0x0F0000; }
-constexpr int SheetKindBase(int kind) { return kind & 0xFFF000; }
-constexpr int SheetKindVariant(int kind) { return kind & 0xF00; }
-constexpr int SheetKindSubVariant(int kind) { return kind & 0xFF; }
-constexpr int SetSheetKindVariant(int kind, int variant) { return (kind & ~0xF00) | (variant & 0xF00); }
-constexpr bool IsCoverSheetKind(int kind) { return SheetKindClass(kind) == 0x100000; }
-constexpr bool IsSummarySheetKind(int kind) { return SheetKindClass(kind) == 0x200000; }
-constexpr bool IsTallySheetKind(int kind) { return SheetKindClass(kind) == 0x300000; }
-constexpr bool IsCalcSheetKind(int kind) { return SheetKindClass(kind) == 0x400000; }
+constexpr int SheetKindClass(int kind)
+{
+    return kind & 0xF00000;
+}
+constexpr int SheetKindGroup(int kind)
+{
+    return kind & 0x0F0000;
+}
+constexpr int SheetKindBase(int kind)
+{
+    return kind & 0xFFF000;
+}
+constexpr int SheetKindVariant(int kind)
+{
+    return kind & 0xF00;
+}
+constexpr int SheetKindSubVariant(int kind)
+{
+    return kind & 0xFF;
+}
+constexpr int SetSheetKindVariant(int kind, int variant)
+{
+    return (kind & ~0xF00) | (variant & 0xF00);
+}
+constexpr bool IsCoverSheetKind(int kind)
+{
+    return SheetKindClass(kind) == 0x100000;
+}
+constexpr bool IsSummarySheetKind(int kind)
+{
+    return SheetKindClass(kind) == 0x200000;
+}
+constexpr bool IsTallySheetKind(int kind)
+{
+    return SheetKindClass(kind) == 0x300000;
+}
+constexpr bool IsCalcSheetKind(int kind)
+{
+    return SheetKindClass(kind) == 0x400000;
+}
 
 int SheetGroupFromCode(const QString &code);
 QString SheetGroupCode(int group);
@@ -68,7 +101,8 @@ int SheetKindImage(int kind);
 QString SheetCaption(int kind, const TLsObj *lsObj);
 
 // The variants a sheet may choose, and the one to select.
-struct TSheetVariantChoice {
+struct TSheetVariantChoice
+{
     QList<const TSheetVariant *> Items;
     int Selected = 0;
 };

@@ -84,16 +84,25 @@ double DiskFreeMB(const QString &path)
 
 // ---- program and machine
 
-bool IsCompatModeSet() { return false; }
+bool IsCompatModeSet()
+{
+    return false;
+}
 
 bool ResourceExists(const QString &name, const QString &type)
 {
     return QFile::exists(QStringLiteral(":/%1/%2").arg(type, name));
 }
 
-bool IsSocketsReady() { return true; }
+bool IsSocketsReady()
+{
+    return true;
+}
 
-QString GetLocalHostName() { return QSysInfo::machineHostName(); }
+QString GetLocalHostName()
+{
+    return QSysInfo::machineHostName();
+}
 
 namespace {
 QHostInfo LookUp(const QString &host)
@@ -133,8 +142,8 @@ QString GetOSDescription(const QString &machineInfoFile)
         if (!line.startsWith(u"PRETTY_HOSTNAME="))
             continue;
         QString value = line.mid(16).trimmed();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-            && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         return value;
     }
@@ -239,7 +248,10 @@ QString ProgramKey(const QString &file)
     return QFileInfo(f).absoluteFilePath();
 }
 
-[[noreturn]] void NoVersion() { throw EVerInfo(QStringLiteral("バージョン情報が取得できません.")); }
+[[noreturn]] void NoVersion()
+{
+    throw EVerInfo(QStringLiteral("バージョン情報が取得できません."));
+}
 } // namespace
 
 void SetProgramVersionBlock(const QString &programFile, const TVersionBlock &block)
@@ -281,9 +293,21 @@ QString TVersion::GetValue(const QString &subBlock) const
     return value;
 }
 
-QString TVersion::GetFileDescription() const { return StringValue(QStringLiteral("FileDescription")); }
-QString TVersion::GetFileVersion() const { return StringValue(QStringLiteral("FileVersion")); }
-QString TVersion::GetInternalName() const { return StringValue(QStringLiteral("InternalName")); }
-QString TVersion::GetProductVersion() const { return StringValue(QStringLiteral("ProductVersion")); }
+QString TVersion::GetFileDescription() const
+{
+    return StringValue(QStringLiteral("FileDescription"));
+}
+QString TVersion::GetFileVersion() const
+{
+    return StringValue(QStringLiteral("FileVersion"));
+}
+QString TVersion::GetInternalName() const
+{
+    return StringValue(QStringLiteral("InternalName"));
+}
+QString TVersion::GetProductVersion() const
+{
+    return StringValue(QStringLiteral("ProductVersion"));
+}
 
 } // namespace zq

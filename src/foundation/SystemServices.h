@@ -26,7 +26,8 @@ void SleepWithMessages(int ms);
 
 // ---- disks
 
-struct TDiskGeometry {
+struct TDiskGeometry
+{
     qint64 SectorsPerCluster = 0;
     qint64 BytesPerSector = 0;
     qint64 FreeClusters = 0;
@@ -82,7 +83,8 @@ void OpenPdfAtPage(const QString &fileName, int page);
 // ---- version block
 
 // The version block of a program: set by the program at start-up for its own file.
-struct TVersionBlock {
+struct TVersionBlock
+{
     QString FileDescription;
     QString FileVersion;
     QString InternalName;
@@ -90,7 +92,8 @@ struct TVersionBlock {
 };
 void SetProgramVersionBlock(const QString &programFile, const TVersionBlock &block);
 
-class TVersion {
+class TVersion
+{
 public:
     // Raises EVerInfo "バージョン情報が取得できません." when fileName has no version block.
     explicit TVersion(const QString &fileName);

@@ -24,21 +24,23 @@ bool IsBlockName(const QString &t, const QString &parentTag)
         return true;
     if (t.startsWith(QLatin1String("%sp_tank_")))
         return true;
-    if (In(t, {"%entry_tank_t", "%grp_uti_b", "%sheetform", "%sheetattr", "%sheetdata", "%sheetlink", "%colsattr",
-               "%rowsattr", "%cellattr", "%celldata", "%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"}))
+    if (In(t, {"%entry_tank_t", "%grp_uti_b", "%sheetform", "%sheetattr", "%sheetdata",
+               "%sheetlink", "%colsattr", "%rowsattr", "%cellattr", "%celldata", "%seko", "%skh",
+               "%skb", "%utt", "%att", "%lvl", "%case"}))
         return true;
     return t == QLatin1String("%sheet") && parentTag.isEmpty();
 }
 
 bool IsEqualsBlock(const QString &t)
 {
-    return In(t, {"%blseko", "%bldays", "%seko", "%sheet", "%skb", "%lvl", "%case", "%sp_tank_uwk_e"});
+    return In(t,
+              {"%blseko", "%bldays", "%seko", "%sheet", "%skb", "%lvl", "%case", "%sp_tank_uwk_e"});
 }
 
-const char *const kIndexedPrefixes[] = {"%list_",     "%cols_",     "%rows_",      "%cell_",      "%listfoot_",
-                                        "%colsfoot_", "%rowsfoot_", "%cellfoot_",  "%colsize_",   "%rowsize_",
-                                        "%delcol_",   "%delrow_",   "%margecol_",  "%margerow_",  "%coloutflag_",
-                                        "%rowoutflag_", "%colorpalet_"};
+const char *const kIndexedPrefixes[] = {
+    "%list_",     "%cols_",     "%rows_",       "%cell_",       "%listfoot_",  "%colsfoot_",
+    "%rowsfoot_", "%cellfoot_", "%colsize_",    "%rowsize_",    "%delcol_",    "%delrow_",
+    "%margecol_", "%margerow_", "%coloutflag_", "%rowoutflag_", "%colorpalet_"};
 
 bool HasIndexedPrefix(const QString &t)
 {
@@ -68,9 +70,14 @@ QStringList SplitBreaks(const QString &v)
     return parts;
 }
 
-class TextWriter {
+class TextWriter
+{
 public:
-    TextWriter(const QString &rootName, QStringList &lines) : m_root(rootName), m_lines(lines) {}
+    TextWriter(const QString &rootName, QStringList &lines)
+        : m_root(rootName)
+        , m_lines(lines)
+    {
+    }
 
     void Element(const TXMLNode *e, const QString &parentTag)
     {
@@ -84,7 +91,8 @@ public:
             m_lines << (IsEqualsBlock(t) ? t + QLatin1Char('=') : t);
             tag = t;
         } else if (t.startsWith(QLatin1String("%kbsum_"))) {
-            m_lines << QLatin1String("%kbsum=") + t.mid(t.indexOf(QLatin1Char('_')) + 1).replace(QLatin1Char('-'), QLatin1Char(','));
+            m_lines << QLatin1String("%kbsum=") + t.mid(t.indexOf(QLatin1Char('_')) + 1)
+                                                      .replace(QLatin1Char('-'), QLatin1Char(','));
             tag = QStringLiteral("%kbsum");
         } else if (t == QLatin1String("%txt") || t == QLatin1String("%dsp")) {
             m_lines << t;
@@ -93,13 +101,15 @@ public:
             QString line = t;
             if (HasIndexedPrefix(t)) {
                 const qsizetype u = t.indexOf(QLatin1Char('_'));
-                line = t.left(u) + QLatin1Char('[') + t.mid(u + 1).replace(QLatin1Char('-'), QLatin1Char(',')) + QLatin1Char(']');
+                line = t.left(u) + QLatin1Char('[') +
+                       t.mid(u + 1).replace(QLatin1Char('-'), QLatin1Char(',')) + QLatin1Char(']');
             } else if (t.startsWith(QLatin1String("%ColorPalette"))) {
                 line = n;
-            } else if (t != QLatin1String("%sheet")
-                       && ((parentTag == QLatin1String("%bltpna") && t.size() == 4
-                            && (t[1] == QLatin1Char('A') || t[1] == QLatin1Char('S') || t[1] == QLatin1Char('C')))
-                           || In(parentTag, {"%sheetattr", "%sheetdata", "%sheetlink"}))) {
+            } else if (t != QLatin1String("%sheet") &&
+                       ((parentTag == QLatin1String("%bltpna") && t.size() == 4 &&
+                         (t[1] == QLatin1Char('A') || t[1] == QLatin1Char('S') ||
+                          t[1] == QLatin1Char('C'))) ||
+                        In(parentTag, {"%sheetattr", "%sheetdata", "%sheetlink"}))) {
                 line = n;
             }
             m_lines << line + QLatin1Char('=');
@@ -149,14 +159,16 @@ bool SplitLine(const QString &line, QString &name, QString &value)
 
 bool EndsRow(const QString &v)
 {
-    static const QSet<QString> ends = {QStringLiteral("全体図"), QStringLiteral("詳細図"), QStringLiteral("参照図"),
-                                       QStringLiteral("算　式"), QStringLiteral("計算書"), QStringLiteral("改　頁")};
+    static const QSet<QString> ends = {QStringLiteral("全体図"), QStringLiteral("詳細図"),
+                                       QStringLiteral("参照図"), QStringLiteral("算　式"),
+                                       QStringLiteral("計算書"), QStringLiteral("改　頁")};
     return v.isEmpty() || ends.contains(v);
 }
 
 // Counts the child elements of each name that the reader made, so that "first child of
 // that name" needs no scan of blocks that hold thousands of rows when there is none.
-class ChildIndex {
+class ChildIndex
+{
 public:
     TXMLNode *First(TXMLNode *parent, const QString &name)
     {
@@ -262,7 +274,9 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
         stack.push_back(e);
         pending.clear();
     };
-    auto newChild = [&index](TXMLNode *parent, const QString &name) { return index.Append(parent, name); };
+    auto newChild = [&index](TXMLNode *parent, const QString &name) {
+        return index.Append(parent, name);
+    };
 
     const qsizetype count = Lines.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -301,8 +315,9 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                     pending.clear();
                     continue;
                 }
-                const bool alwaysNew = In(L, {"%bll4mod_data", "%blsp_roumudata", "%blsp_zairyodata", "%blsp_shijyodata",
-                                              "%blsp_kikaidata", "%blst_jyoken"});
+                const bool alwaysNew =
+                    In(L, {"%bll4mod_data", "%blsp_roumudata", "%blsp_zairyodata",
+                           "%blsp_shijyodata", "%blsp_kikaidata", "%blst_jyoken"});
                 TXMLNode *e = alwaysNew ? nullptr : index.First(C, n);
                 open(e ? e : newChild(C, n));
             } else if (L.startsWith(QLatin1Char('/'))) {
@@ -319,8 +334,8 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
             ++lead;
         name = name.mid(lead);
 
-        if (In(name, {"%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"})
-            || (name == QLatin1String("%sheet") && !C->Name().startsWith(QLatin1String("sheet")))) {
+        if (In(name, {"%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"}) ||
+            (name == QLatin1String("%sheet") && !C->Name().startsWith(QLatin1String("sheet")))) {
             TXMLNode *e = newChild(C, NormalizeName(name));
             e->AppendChild(TXMLNode::NewText(value));
             open(e);
@@ -331,7 +346,8 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                     if (SplitLine(Lines[j], rn, rv) && rn == QLatin1String("%alt"))
                         SetText(index.Force(e, QStringLiteral("alt")), rv);
                     else
-                        newChild(e, QStringLiteral("line"))->AppendChild(TXMLNode::NewText(Lines[j]));
+                        newChild(e, QStringLiteral("line"))
+                            ->AppendChild(TXMLNode::NewText(Lines[j]));
                 }
                 i = j - 1; // the closer is read as an ordinary line next
             }
@@ -348,8 +364,8 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                 SetText(index.Force(rows.back(), NormalizeName(name)), value);
             continue;
         }
-        if ((name.startsWith(QLatin1String("%bl")) && name != QLatin1String("%blckline"))
-            || name.startsWith(QLatin1String("%sp_tank_"))) {
+        if ((name.startsWith(QLatin1String("%bl")) && name != QLatin1String("%blckline")) ||
+            name.startsWith(QLatin1String("%sp_tank_"))) {
             const QString n = NormalizeName(name);
             if (C->Name() == n) {
                 SetText(C, value);
@@ -384,21 +400,25 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
         }
         if (const qsizetype b = name.indexOf(QLatin1Char('[')); b >= 0) {
             QString inside = name.mid(b + 1);
-            inside.remove(QLatin1Char('[')).remove(QLatin1Char(']')).replace(QLatin1Char(','), QLatin1Char('-'));
+            inside.remove(QLatin1Char('['))
+                .remove(QLatin1Char(']'))
+                .replace(QLatin1Char(','), QLatin1Char('-'));
             name = name.left(b) + QLatin1Char('_') + inside;
         }
         const QString itemName = NormalizeName(name);
         if (itemName.isEmpty())
             continue; // no element can carry an empty name
-        const bool alwaysNew = In(name, {"%cllvar", "%claval", "%clbval", "%clcval", "%cldval", "%clval", "%xlvar",
-                                         "%atc", "%st_roumusch", "%par", "%lnk", "%hrest", "%hholi"});
+        const bool alwaysNew =
+            In(name, {"%cllvar", "%claval", "%clbval", "%clcval", "%cldval", "%clval", "%xlvar",
+                      "%atc", "%st_roumusch", "%par", "%lnk", "%hrest", "%hholi"});
         TXMLNode *e = SetText(alwaysNew ? newChild(C, itemName) : index.Force(C, itemName), value);
         addPending(e);
         const QString &en = e->Name();
-        if (In(en, {"per", "unt", "zcd", "numb", "changerate", "userate", "alt", "eda", "seki_kou_bunrui", "seki_taikeck",
-                    "inp_plannum", "mcal", "keta", "cmcal", "cketa"})
-            || (C->Name() == QLatin1String("blvar")
-                && In(en, {"cllvar", "claval", "clbval", "clcval", "cldval", "clval", "xlvar"})))
+        if (In(en, {"per", "unt", "zcd", "numb", "changerate", "userate", "alt", "eda",
+                    "seki_kou_bunrui", "seki_taikeck", "inp_plannum", "mcal", "keta", "cmcal",
+                    "cketa"}) ||
+            (C->Name() == QLatin1String("blvar") &&
+             In(en, {"cllvar", "claval", "clbval", "clcval", "cldval", "clval", "xlvar"})))
             pending.clear();
         if (en == QLatin1String("typ") && EndsRow(value))
             moveInto(newChild(C, QStringLiteral("line")));

@@ -62,13 +62,19 @@ quint16 CharClassOf(unsigned char Byte)
 // ---------------------------------------------------------------- TTXTFile
 
 TTXTFile::TTXTFile(const QString &FileName, QIODevice::OpenMode Mode)
-    : m_fileName(FileName), m_file(FileName), m_buf(BufferSize)
+    : m_fileName(FileName)
+    , m_file(FileName)
+    , m_buf(BufferSize)
 {
     if (!m_file.open(Mode))
-        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。%2").arg(FileName, m_file.errorString()));
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"を開けません。%2").arg(FileName, m_file.errorString()));
 }
 
-bool TTXTFile::Eof() const { return m_pos >= m_count && m_file.atEnd(); }
+bool TTXTFile::Eof() const
+{
+    return m_pos >= m_count && m_file.atEnd();
+}
 
 bool TTXTFile::Fill()
 {
@@ -132,7 +138,10 @@ bool FileExistsQuiet(const QString &FileName)
     return fi.exists() && !fi.isDir();
 }
 
-bool FolderExists(const QString &Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
+bool FolderExists(const QString &Path)
+{
+    return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
 
 QString GetShortPath(const QString &Path)
 {
@@ -141,7 +150,10 @@ QString GetShortPath(const QString &Path)
 }
 
 namespace {
-bool IsDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool IsDelimiter(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 // True for paths that must never be emptied: nothing, or the root of the file system.
 bool IsRootOrEmpty(const QString &path)
@@ -149,7 +161,8 @@ bool IsRootOrEmpty(const QString &path)
     if (path.trimmed().isEmpty())
         return true;
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    return clean == QLatin1String("/") || QFileInfo(clean).canonicalFilePath() == QLatin1String("/");
+    return clean == QLatin1String("/") ||
+           QFileInfo(clean).canonicalFilePath() == QLatin1String("/");
 }
 } // namespace
 
@@ -182,7 +195,8 @@ void DeleteFolderFiles(const QString &Path, bool Recursive, bool RemoveFolder)
     if (top.isSymLink() || !top.isDir())
         return;
     // Depth first with an explicit list; a link is removed as a link, never entered.
-    struct Item {
+    struct Item
+    {
         QString path;
         bool remove;
         bool listed;
@@ -199,7 +213,8 @@ void DeleteFolderFiles(const QString &Path, bool Recursive, bool RemoveFolder)
         it.listed = true;
         const QString folder = it.path;
         QDir dir(folder);
-        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot);
         std::vector<Item> subs;
         for (const QFileInfo &e : entries) {
             if (e.isSymLink() || !e.isDir())
@@ -220,7 +235,8 @@ QFileInfoList MatchFiles(const QString &Mask)
     const QString m = QDir::fromNativeSeparators(Mask);
     const QFileInfo fi(m);
     QDir dir = fi.dir();
-    return dir.entryInfoList({fi.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return dir.entryInfoList({fi.fileName()}, QDir::Files | QDir::Hidden | QDir::System,
+                             QDir::Name);
 }
 } // namespace
 
@@ -247,17 +263,20 @@ void SaveFileAtomic(const QString &FileName, const std::function<void(QIODevice 
 {
     QSaveFile out(FileName);
     if (!out.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("ファイル\"%1\"を作成できません。%2").arg(FileName, out.errorString()));
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"を作成できません。%2").arg(FileName, out.errorString()));
     write(&out); // an exception leaves the target as it was: QSaveFile discards its file
     if (!out.commit())
-        throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。%2").arg(FileName, out.errorString()));
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"に書き込めません。%2").arg(FileName, out.errorString()));
 }
 
 void CopyFileStream(const QString &Source, const QString &Dest)
 {
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。%2").arg(Source, in.errorString()));
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"を開けません。%2").arg(Source, in.errorString()));
     SaveFileAtomic(Dest, [&](QIODevice *out) {
         std::vector<char> buf(61440);
         for (;;) {
@@ -306,7 +325,10 @@ bool AppendTextLines(const QString &FileName, const QStringList &Lines)
     return f.flush();
 }
 
-bool AppendTextLine(const QString &FileName, const QString &Line) { return AppendTextLines(FileName, {Line}); }
+bool AppendTextLine(const QString &FileName, const QString &Line)
+{
+    return AppendTextLines(FileName, {Line});
+}
 
 bool IsTextFile(const QString &FileName)
 {
@@ -345,14 +367,18 @@ QString GetSystemTempFolder()
 QString GetBaseTempFolder()
 {
     static const QString base = [] {
-        const QString own = SetTrailingDelimiter(QCoreApplication::applicationDirPath(), true) + QStringLiteral("Temp/");
+        const QString own = SetTrailingDelimiter(QCoreApplication::applicationDirPath(), true) +
+                            QStringLiteral("Temp/");
         return FolderExists(own) ? own : GetSystemTempFolder();
     }();
     return base;
 }
 
 namespace {
-QString RandomHex() { return QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper(); }
+QString RandomHex()
+{
+    return QString::number(QRandomGenerator::global()->bounded(0x10000), 16).toUpper();
+}
 } // namespace
 
 QString CreateTempFileName(const QString &Folder, const QString &Prefix, const QString &Extension)

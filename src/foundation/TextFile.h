@@ -34,7 +34,8 @@ quint16 CharClassOf(unsigned char Byte);
 
 // Reads a file line by line through one large buffer. A CR LF pair or a zero byte ends a
 // line; a lone CR or LF is an ordinary character. Lines of any length are read whole.
-class TTXTFile {
+class TTXTFile
+{
 public:
     enum { BufferSize = 61441, ChunkSize = 16383 };
     // Opens FileName for reading (or, with a write mode, for writing); raises EFileError.
@@ -85,10 +86,12 @@ QString GetSystemTempFolder();
 QString GetBaseTempFolder();
 // Creates a new empty file Folder/Prefix<hex>Extension (".tmp" without one) that did not
 // exist before; the full path, or empty when the folder cannot take it.
-QString CreateTempFileName(const QString &Folder, const QString &Prefix, const QString &Extension = QString());
+QString CreateTempFileName(const QString &Folder, const QString &Prefix,
+                           const QString &Extension = QString());
 // A fresh name for the caller to fill. The file is created (and left empty) so that no
 // one else can take the name in between.
-QString MakeTempFileName(const QString &Folder, const QString &Prefix, const QString &Extension = QString());
+QString MakeTempFileName(const QString &Folder, const QString &Prefix,
+                         const QString &Extension = QString());
 // Creates a new folder Folder/Prefix<hex>; its path with a trailing "/", or empty.
 QString CreateTempFolder(const QString &Folder, const QString &Prefix);
 // The run's own folder below the base temporary folder's "_ZQTEMP_", created on first use.

@@ -15,14 +15,18 @@ namespace {
 constexpr char kDesignFilePasswordScrambled[] = "R3bR8NwZmqRqyRLvZq6DRqsRR7pR8qRq8774RR";
 constexpr char kUnitQuantityFilePasswordScrambled[] = "R8Tq8RbqL87N7q6RRqyR43qRRqp7sRqRRyqZ";
 
-QString EffectiveKey(const QString &key) { return key.isEmpty() ? ScramblerDefaultKey() : key; }
+QString EffectiveKey(const QString &key)
+{
+    return key.isEmpty() ? ScramblerDefaultKey() : key;
+}
 
 bool ValidKey(const QString &key)
 {
     if (key.size() < 16 || key.size() * key.size() < 256)
         return false;
     for (qsizetype i = 0; i < key.size(); ++i) {
-        if (key[i].isSurrogate() || Cp932CharBytes(key[i].unicode()) != 1 || key.indexOf(key[i], i + 1) >= 0)
+        if (key[i].isSurrogate() || Cp932CharBytes(key[i].unicode()) != 1 ||
+            key.indexOf(key[i], i + 1) >= 0)
             return false;
     }
     return true;
@@ -99,7 +103,10 @@ QString DescrambleText(const QString &Text, const QString &Key)
     return Cp932Decode(bytes);
 }
 
-QString ScramblerDefaultKey() { return SettingOr("DefaultKey", scrambler::kDefaultKey); }
+QString ScramblerDefaultKey()
+{
+    return SettingOr("DefaultKey", scrambler::kDefaultKey);
+}
 
 QString DesignFilePassword()
 {
@@ -108,7 +115,8 @@ QString DesignFilePassword()
 
 QString UnitQuantityFilePassword()
 {
-    return DescrambleText(SettingOr("UnitQuantityFilePassword", kUnitQuantityFilePasswordScrambled));
+    return DescrambleText(
+        SettingOr("UnitQuantityFilePassword", kUnitQuantityFilePasswordScrambled));
 }
 
 } // namespace zq

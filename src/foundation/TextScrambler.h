@@ -18,9 +18,13 @@ inline constexpr char kDefaultKey[] = "Kq7RmZ2wXv9TbN4pLs8DyG3hCj6FtW5e";
 inline constexpr int kExchangeSteps = 499;
 
 // The pseudo-random generator, seeded from the codes of the key's first two characters.
-class Generator {
+class Generator
+{
 public:
-    Generator(char16_t first, char16_t second) : m_state(uint32_t(first) << 16 | uint32_t(second)) {}
+    Generator(char16_t first, char16_t second)
+        : m_state(uint32_t(first) << 16 | uint32_t(second))
+    {
+    }
     // An integer in 0..n-1.
     int Next(int n)
     {

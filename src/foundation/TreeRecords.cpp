@@ -23,15 +23,15 @@ const QStringList &TallyClassCodes()
 
 const QStringList &TemporaryWorksCodes()
 {
-    static const QStringList codes{QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"),
-                                   QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("104"),
-                                   QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("107"),
-                                   QStringLiteral("108"), QStringLiteral("109")};
+    static const QStringList codes{
+        QStringLiteral("000"), QStringLiteral("003"), QStringLiteral("100"), QStringLiteral("101"),
+        QStringLiteral("102"), QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106"),
+        QStringLiteral("107"), QStringLiteral("108"), QStringLiteral("109")};
     return codes;
 }
 
-void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,
-                       TFTrDruvoItem &part)
+void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
+                       const QString &mainWorkType, TFTrDruvoItem &part)
 {
     part.Kind = quint8(std::max<qsizetype>(0, TallyClassCodes().indexOf(tallyClass)));
     part.Flag = quint8(std::max<qsizetype>(0, TemporaryWorksCodes().indexOf(temporaryWorks)));

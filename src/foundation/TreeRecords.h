@@ -10,13 +10,14 @@
 
 namespace zq {
 
-struct TLsObj {
+struct TLsObj
+{
     qint32 LsNo = 0;
-    qint16 LsCon = 0;  // CONNECTFLAG
+    qint16 LsCon = 0; // CONNECTFLAG
     qint32 LsOrder = -1;
-    qint32 LsTyp = 0;  // sheet kind
-    qint16 LsLCf = 0;  // 0: the sheet may not use the multi-column layouts
-    quint8 LsMrk = 4;  // bit 1 office change, bit 2 contractor change, bit 4 blank mark
+    qint32 LsTyp = 0; // sheet kind
+    qint16 LsLCf = 0; // 0: the sheet may not use the multi-column layouts
+    quint8 LsMrk = 4; // bit 1 office change, bit 2 contractor change, bit 4 blank mark
     quint8 LsISlt = 0;
     quint8 LsWSlt = 0;
     quint8 LsDone = 1;
@@ -33,7 +34,8 @@ struct TLsObj {
 };
 
 // Aggregation part of a tree node: kind, flag and code.
-struct TFTrDruvoItem {
+struct TFTrDruvoItem
+{
     quint8 Kind = 0;
     quint8 Flag = 0;
     QString Code;
@@ -42,7 +44,8 @@ struct TFTrDruvoItem {
 
 using TLsObjOwnList = TListObject<TLsObj>;
 
-struct TTrObj {
+struct TTrObj
+{
     qint16 TrGyomu = 0;
     qint32 TrNo = 0;
     qint16 TrLvl = 0;
@@ -82,7 +85,7 @@ const QStringList &TallyClassCodes();
 const QStringList &TemporaryWorksCodes();
 // Fills the tally part from a master item's codes: the positions of TallyClass in "00"-"03" and
 // of TemporaryWorks in the temporary-works codes (0 when absent), and the main work type.
-void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks, const QString &mainWorkType,
-                       TFTrDruvoItem &part);
+void ParseTallyClasses(const QString &tallyClass, const QString &temporaryWorks,
+                       const QString &mainWorkType, TFTrDruvoItem &part);
 
 } // namespace zq

@@ -28,7 +28,8 @@ TXMLNode *TXMLDoc::LoadFromFile(const QString &FileName)
         f.close();
         return LoadXMLFile(FileName);
     }
-    const QString temp = CreateTempFileName(GetBaseTempFolder(), QStringLiteral("XT$"), QStringLiteral(".$$$"));
+    const QString temp =
+        CreateTempFileName(GetBaseTempFolder(), QStringLiteral("XT$"), QStringLiteral(".$$$"));
     if (temp.isEmpty())
         throw EFileError(QStringLiteral("一時ファイルを作成できません。"));
     m_delFiles.Add(temp); // kept until this document is freed, also after a failure

@@ -8,7 +8,8 @@
 namespace zq {
 
 // File names whose files are deleted when they leave the list.
-class TDelFiles {
+class TDelFiles
+{
 public:
     TDelFiles() = default;
     TDelFiles(const TDelFiles &) = delete;
@@ -24,7 +25,8 @@ private:
     QStringList m_files;
 };
 
-class TXMLDoc : private TXMLTag {
+class TXMLDoc : private TXMLTag
+{
 public:
     TXMLDoc() = default;
     ~TXMLDoc() override = default;
@@ -34,44 +36,44 @@ public:
     virtual void NewDocument() { HookErrors(); }
 
     using TXMLTag::Document;
-    using TXMLTag::SetEncoding;
     using TXMLTag::Encoding;
-    using TXMLTag::SetIndent;
-    using TXMLTag::SetRootName;
-    using TXMLTag::RootName;
     using TXMLTag::FindRoot;
     using TXMLTag::ForceRoot;
     using TXMLTag::LoadXMLFile;
+    using TXMLTag::RootName;
     using TXMLTag::SaveXMLFile;
+    using TXMLTag::SetEncoding;
+    using TXMLTag::SetIndent;
+    using TXMLTag::SetRootName;
 
-    using TXMLTag::GetNode;
-    using TXMLTag::FindNode;
-    using TXMLTag::ForceNode;
     using TXMLTag::AddNode;
-    using TXMLTag::NextNode;
+    using TXMLTag::CopyNode;
     using TXMLTag::CountNodes;
     using TXMLTag::DeleteNode;
-    using TXMLTag::CopyNode;
+    using TXMLTag::FindNode;
+    using TXMLTag::ForceNode;
+    using TXMLTag::GetNode;
+    using TXMLTag::NextNode;
 
-    using TXMLTag::GetNodeText;
-    using TXMLTag::GetNodeLines;
-    using TXMLTag::ReadString;
-    using TXMLTag::ReadText;
-    using TXMLTag::ReadInteger;
-    using TXMLTag::ReadBool;
-    using TXMLTag::ReadFloat;
-    using TXMLTag::ReadStream;
-    using TXMLTag::WriteText;
-    using TXMLTag::WriteString;
-    using TXMLTag::SetString;
-    using TXMLTag::WriteStringOrDelete;
-    using TXMLTag::WriteBool;
-    using TXMLTag::WriteInteger;
-    using TXMLTag::WriteFloat;
-    using TXMLTag::AddText;
+    using TXMLTag::AddInteger;
     using TXMLTag::AddString;
     using TXMLTag::AddStringIfNotBlank;
-    using TXMLTag::AddInteger;
+    using TXMLTag::AddText;
+    using TXMLTag::GetNodeLines;
+    using TXMLTag::GetNodeText;
+    using TXMLTag::ReadBool;
+    using TXMLTag::ReadFloat;
+    using TXMLTag::ReadInteger;
+    using TXMLTag::ReadStream;
+    using TXMLTag::ReadString;
+    using TXMLTag::ReadText;
+    using TXMLTag::SetString;
+    using TXMLTag::WriteBool;
+    using TXMLTag::WriteFloat;
+    using TXMLTag::WriteInteger;
+    using TXMLTag::WriteString;
+    using TXMLTag::WriteStringOrDelete;
+    using TXMLTag::WriteText;
 
     // Reads a "PXML" container (inflated into a temporary file kept until this object is
     // freed) or a plain XML file.

@@ -45,10 +45,22 @@ void TXMLNodeDeleter::operator()(TXMLNode *node) const
     }
 }
 
-TXMLNodePtr TXMLNode::NewDocument() { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Document, {})); }
-TXMLNodePtr TXMLNode::NewElement(const QString &name) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Element, name)); }
-TXMLNodePtr TXMLNode::NewText(const QString &value) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Text, value)); }
-TXMLNodePtr TXMLNode::NewComment(const QString &value) { return TXMLNodePtr(new TXMLNode(TXMLNodeType::Comment, value)); }
+TXMLNodePtr TXMLNode::NewDocument()
+{
+    return TXMLNodePtr(new TXMLNode(TXMLNodeType::Document, {}));
+}
+TXMLNodePtr TXMLNode::NewElement(const QString &name)
+{
+    return TXMLNodePtr(new TXMLNode(TXMLNodeType::Element, name));
+}
+TXMLNodePtr TXMLNode::NewText(const QString &value)
+{
+    return TXMLNodePtr(new TXMLNode(TXMLNodeType::Text, value));
+}
+TXMLNodePtr TXMLNode::NewComment(const QString &value)
+{
+    return TXMLNodePtr(new TXMLNode(TXMLNodeType::Comment, value));
+}
 
 TXMLNode *TXMLNode::FirstChildElement(const QString &name) const
 {
@@ -66,7 +78,10 @@ TXMLNode *TXMLNode::FirstChildElement() const
     return nullptr;
 }
 
-TXMLNode *TXMLNode::AppendChild(TXMLNodePtr child) { return InsertBefore(std::move(child), nullptr); }
+TXMLNode *TXMLNode::AppendChild(TXMLNodePtr child)
+{
+    return InsertBefore(std::move(child), nullptr);
+}
 
 TXMLNode *TXMLNode::InsertBefore(TXMLNodePtr child, TXMLNode *before)
 {
@@ -123,7 +138,8 @@ TXMLNodePtr TXMLNode::CloneDeep() const
     const TXMLNode *src = m_first;
     TXMLNode *dstParent = top.get();
     while (src) {
-        TXMLNode *copy = dstParent->AppendChild(TXMLNodePtr(new TXMLNode(src->m_type, src->m_text)));
+        TXMLNode *copy =
+            dstParent->AppendChild(TXMLNodePtr(new TXMLNode(src->m_type, src->m_text)));
         for (const auto &a : src->m_attrs)
             copy->m_attrs.push_back(std::make_unique<TXMLAttr>(*a));
         if (src->m_first) {
@@ -183,21 +199,22 @@ namespace {
 // XML 1.0 (fifth edition) name start and name characters.
 bool IsNameStartChar(char32_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_' || (c >= 0xC0 && c <= 0xD6)
-           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
-           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool IsNameChar(char32_t c)
 {
-    return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7
-           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-template <typename F>
-void ForEachUcs(QStringView s, F f)
+template <typename F> void ForEachUcs(QStringView s, F f)
 {
     for (qsizetype i = 0; i < s.size(); ++i) {
         char32_t c = s[i].unicode();
@@ -245,8 +262,9 @@ namespace {
 
 bool IsShiftJisName(const QByteArray &name)
 {
-    static const char *const names[] = {"shift_jis", "shift-jis", "sjis", "x-sjis", "windows-31j",
-                                        "cp932", "ms932", "ms_kanji", "csshiftjis", "csWindows31J"};
+    static const char *const names[] = {"shift_jis",   "shift-jis",   "sjis",  "x-sjis",
+                                        "windows-31j", "cp932",       "ms932", "ms_kanji",
+                                        "csshiftjis",  "csWindows31J"};
     for (const char *n : names)
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;
@@ -265,7 +283,8 @@ bool DeclaredEncodingAt(const QByteArray &bytes, qsizetype &start, qsizetype &le
     if (p < 0 || p > end)
         return false;
     p += 8;
-    while (p < end && (bytes[p] == ' ' || bytes[p] == '=' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n'))
+    while (p < end && (bytes[p] == ' ' || bytes[p] == '=' || bytes[p] == '\t' || bytes[p] == '\r' ||
+                       bytes[p] == '\n'))
         ++p;
     if (p >= end || (bytes[p] != '"' && bytes[p] != '\''))
         return false;
@@ -290,9 +309,9 @@ QString FilePart(const QString &systemId)
 
 [[noreturn]] void ThrowParseError(const QXmlStreamReader &r, const QString &systemId)
 {
-    const QString location = r.lineNumber() < 0
-                                 ? QString()
-                                 : QStringLiteral("%1:%2").arg(r.lineNumber()).arg(r.columnNumber());
+    const QString location =
+        r.lineNumber() < 0 ? QString()
+                           : QStringLiteral("%1:%2").arg(r.lineNumber()).arg(r.columnNumber());
     const QString code = QStringLiteral("Error #%1").arg(int(r.error()));
     const QString file = FilePart(systemId);
     if (location.isEmpty())
@@ -365,7 +384,8 @@ TXMLNodePtr ParseDevice(const QByteArray &bytes, const QString &systemId)
 
 TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId)
 {
-    const bool hasBom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool hasBom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+                        bytes.startsWith("\xFE\xFF");
     if (!hasBom && IsShiftJisName(DeclaredEncoding(bytes))) {
         // Decoded here so the Windows code page mapping holds (0x8160 is U+FF5E, 0x5C is "\").
         return ParseXml(Cp932Decode(bytes), systemId);
@@ -376,7 +396,8 @@ TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId)
 TXMLNodePtr ParseXml(const QString &text, const QString &systemId)
 {
     // Already decoded: handed on as UTF-8 with the declaration saying so.
-    QByteArray utf8 = (text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text)).toUtf8();
+    QByteArray utf8 =
+        (text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text)).toUtf8();
     qsizetype start = 0, length = 0;
     if (DeclaredEncodingAt(utf8, start, length))
         utf8.replace(start, length, "UTF-8");
@@ -389,9 +410,11 @@ namespace {
 
 // Which BMP characters survive a trip through an encoding unchanged; built once per
 // encoding. Characters outside it are written as character references.
-class SafeChars {
+class SafeChars
+{
 public:
-    explicit SafeChars(const QByteArray &codec) : m_bits(0x10000, false)
+    explicit SafeChars(const QByteArray &codec)
+        : m_bits(0x10000, false)
     {
         QStringEncoder enc(codec.constData(), QStringConverter::Flag::Stateless);
         QStringDecoder dec(codec.constData(), QStringConverter::Flag::Stateless);
@@ -419,7 +442,8 @@ private:
     bool m_valid = false;
 };
 
-struct Target {
+struct Target
+{
     QByteArray codec;      // empty: a Unicode encoding, everything is safe
     const SafeChars *safe; // null with an empty codec
 };
@@ -427,7 +451,8 @@ struct Target {
 Target TargetFor(const QString &encoding)
 {
     const QByteArray name = encoding.toLatin1();
-    if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 || name.compare("UTF-16", Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+        name.compare("UTF-16", Qt::CaseInsensitive) == 0)
         return {{}, nullptr};
     const QByteArray codec = IsShiftJisName(name) ? QByteArray("windows-31j") : name;
     static std::mutex lock;
@@ -444,13 +469,17 @@ Target TargetFor(const QString &encoding)
 // Characters XML 1.0 cannot carry at all, not even as references.
 bool IsXmlChar(char32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-class Writer {
+class Writer
+{
 public:
-    explicit Writer(const Target &t) : m_safe(t.safe) {}
+    explicit Writer(const Target &t)
+        : m_safe(t.safe)
+    {
+    }
     QString out;
 
     void Escaped(const QString &s, bool attribute)
@@ -460,16 +489,24 @@ public:
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i].unicode();
             switch (c) {
-            case '&': out += QLatin1String("&amp;"); continue;
-            case '<': out += QLatin1String("&lt;"); continue;
-            case '>': out += QLatin1String("&gt;"); continue;
+            case '&':
+                out += QLatin1String("&amp;");
+                continue;
+            case '<':
+                out += QLatin1String("&lt;");
+                continue;
+            case '>':
+                out += QLatin1String("&gt;");
+                continue;
             case '"':
                 if (attribute) {
                     out += QLatin1String("&quot;");
                     continue;
                 }
                 break;
-            case '\r': out += QLatin1String("&#13;"); continue;
+            case '\r':
+                out += QLatin1String("&#13;");
+                continue;
             case '\n':
                 out += attribute ? QLatin1String("&#10;") : QLatin1String("\r\n");
                 continue;
@@ -487,7 +524,8 @@ public:
                 continue;
             }
             char32_t ucs = c;
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n &&
+                QChar::isLowSurrogate(p[i + 1].unicode())) {
                 ucs = QChar::surrogateToUcs4(c, p[i + 1].unicode());
                 ++i;
             }
@@ -576,7 +614,8 @@ private:
 QString SerializeXmlText(const TXMLNode *document, const QString &encoding)
 {
     Writer w(TargetFor(encoding));
-    w.out += QLatin1String("<?xml version=\"1.0\" encoding=\"") + encoding + QLatin1String("\"?>\r\n");
+    w.out +=
+        QLatin1String("<?xml version=\"1.0\" encoding=\"") + encoding + QLatin1String("\"?>\r\n");
     if (document && document->NodeType() == TXMLNodeType::Document) {
         for (const TXMLNode *n = document->FirstChild(); n; n = n->NextSibling()) {
             w.Subtree(n);
@@ -615,14 +654,16 @@ bool IsBlankText(const TXMLNode *n)
 
 bool IsIndentText(const QString &value)
 {
-    return value.contains(QLatin1Char('\n')) && TrimChars(value, QStringLiteral(" \u3000")) == QLatin1String("\n");
+    return value.contains(QLatin1Char('\n')) &&
+           TrimChars(value, QStringLiteral(" \u3000")) == QLatin1String("\n");
 }
 
 void IndentTree(TXMLNode *root, const QString &indentText)
 {
     if (!root || !root->IsElement())
         return;
-    struct Item {
+    struct Item
+    {
         TXMLNode *node;
         int depth;
     };
@@ -709,9 +750,14 @@ void WriteContainer(QIODevice *out, const char *magic, const QByteArray &payload
 QByteArray PackContainer(const char *magic, const QByteArray &payload)
 {
     QByteArray result;
-    class Sink : public QIODevice {
+    class Sink : public QIODevice
+    {
     public:
-        explicit Sink(QByteArray &b) : m_b(b) { open(QIODevice::WriteOnly); }
+        explicit Sink(QByteArray &b)
+            : m_b(b)
+        {
+            open(QIODevice::WriteOnly);
+        }
         qint64 readData(char *, qint64) override { return -1; }
         qint64 writeData(const char *d, qint64 n) override
         {

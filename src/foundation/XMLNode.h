@@ -17,9 +17,14 @@ ZQ_DECLARE_ERROR(EParserException, EZQError)
 
 enum class TXMLNodeType { Document, Element, Text, Comment };
 
-class TXMLAttr {
+class TXMLAttr
+{
 public:
-    TXMLAttr(QString name, QString value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    TXMLAttr(QString name, QString value)
+        : m_name(std::move(name))
+        , m_value(std::move(value))
+    {
+    }
     const QString &Name() const { return m_name; }
     const QString &Value() const { return m_value; }
     void SetValue(const QString &value) { m_value = value; }
@@ -30,13 +35,15 @@ private:
 };
 
 class TXMLNode;
-struct TXMLNodeDeleter {
+struct TXMLNodeDeleter
+{
     void operator()(TXMLNode *node) const;
 };
 // A node that belongs to no tree yet (or any more); frees its whole subtree.
 using TXMLNodePtr = std::unique_ptr<TXMLNode, TXMLNodeDeleter>;
 
-class TXMLNode {
+class TXMLNode
+{
 public:
     static TXMLNodePtr NewDocument();
     static TXMLNodePtr NewElement(const QString &name);
@@ -50,7 +57,7 @@ public:
     QString NodeName() const { return IsElement() ? m_text : QString(); }
     // Value of a text or comment node; empty for other nodes.
     QString NodeValue() const { return IsElement() ? QString() : m_text; }
-    const QString &Name() const { return m_text; } // element name (elements only)
+    const QString &Name() const { return m_text; }  // element name (elements only)
     const QString &Value() const { return m_text; } // text value (text and comments only)
     void SetName(const QString &name) { m_text = name; }
     void SetValue(const QString &value) { m_text = value; }
@@ -81,7 +88,11 @@ public:
     void RemoveAttr(const QString &name);
 
 private:
-    explicit TXMLNode(TXMLNodeType type, QString text) : m_type(type), m_text(std::move(text)) {}
+    explicit TXMLNode(TXMLNodeType type, QString text)
+        : m_type(type)
+        , m_text(std::move(text))
+    {
+    }
     friend struct TXMLNodeDeleter;
 
     TXMLNodeType m_type;

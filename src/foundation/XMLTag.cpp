@@ -1,9 +1,9 @@
 #include "XMLTag.h"
 
+#include "foundation/Digest.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/TextFile.h"
-#include "foundation/Digest.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -44,9 +44,18 @@ QByteArray ReadWholeFile(const QString &fileName)
     return f.readAll();
 }
 
-int IntegerOr(const std::optional<QString> &t, int d) { return t ? StrToIntSafe(*t) : d; }
-bool BoolOr(const std::optional<QString> &t, bool d) { return t ? StrToIntSafe(*t) != 0 : d; }
-Extended FloatOr(const std::optional<QString> &t, Extended d) { return t ? StrToFloatSafe(*t) : d; }
+int IntegerOr(const std::optional<QString> &t, int d)
+{
+    return t ? StrToIntSafe(*t) : d;
+}
+bool BoolOr(const std::optional<QString> &t, bool d)
+{
+    return t ? StrToIntSafe(*t) != 0 : d;
+}
+Extended FloatOr(const std::optional<QString> &t, Extended d)
+{
+    return t ? StrToFloatSafe(*t) : d;
+}
 
 bool BlankAfterTrim(const QString &value)
 {
@@ -57,7 +66,10 @@ bool BlankAfterTrim(const QString &value)
 }
 } // namespace
 
-TXMLTag::TXMLTag() { ResetDocument(); }
+TXMLTag::TXMLTag()
+{
+    ResetDocument();
+}
 
 TXMLTag::~TXMLTag() = default;
 
@@ -97,7 +109,10 @@ void TXMLTag::SetRootName(const QString &Name)
     m_rootName = Name.isEmpty() ? QStringLiteral("ROOT") : ElementName(Name);
 }
 
-TXMLNode *TXMLTag::FindRoot() const { return m_doc->FirstChildElement(m_rootName); }
+TXMLNode *TXMLTag::FindRoot() const
+{
+    return m_doc->FirstChildElement(m_rootName);
+}
 
 TXMLNode *TXMLTag::ForceRoot()
 {
@@ -106,7 +121,10 @@ TXMLNode *TXMLTag::ForceRoot()
     return m_doc->AppendChild(TXMLNode::NewElement(m_rootName));
 }
 
-void TXMLTag::Parsed(TXMLNodePtr doc) { m_doc = std::move(doc); }
+void TXMLTag::Parsed(TXMLNodePtr doc)
+{
+    m_doc = std::move(doc);
+}
 
 TXMLNode *TXMLTag::LoadXMLFile(const QString &FileName)
 {
@@ -126,7 +144,10 @@ void TXMLTag::SaveXMLFile(const QString &FileName)
     });
 }
 
-QString TXMLTag::SaveToString() const { return SerializeXmlText(m_doc.get(), m_encoding); }
+QString TXMLTag::SaveToString() const
+{
+    return SerializeXmlText(m_doc.get(), m_encoding);
+}
 
 TXMLNode *TXMLTag::LoadFromString(const QString &Text)
 {
@@ -409,7 +430,8 @@ Extended TXMLTag::ReadFloat(TXMLNode *Node, const QString &Name, Extended Defaul
     return FloatOr(GetNodeText(Node, Name), Default);
 }
 
-TXMLNode *TXMLTag::WriteText(TXMLNode *Node, const std::optional<QString> &Value, const QString &Name)
+TXMLNode *TXMLTag::WriteText(TXMLNode *Node, const std::optional<QString> &Value,
+                             const QString &Name)
 {
     if (!Node)
         return nullptr;
@@ -521,7 +543,8 @@ int TXMLTag::AttrToInteger(const TXMLAttr *Attribute, int Default)
     return Attribute ? StrToIntSafe(Attribute->Value()) : Default;
 }
 
-TXMLAttr *TXMLTag::WriteAttrText(TXMLNode *Node, const std::optional<QString> &Value, const QString &Name)
+TXMLAttr *TXMLTag::WriteAttrText(TXMLNode *Node, const std::optional<QString> &Value,
+                                 const QString &Name)
 {
     if (!Node)
         return nullptr;
@@ -551,7 +574,8 @@ TXMLAttr *TXMLTag::WriteAttrFloat(TXMLNode *Node, Extended Value, const QString 
     return WriteAttrText(Node, FloatToPlainStr(Value), Name);
 }
 
-TXMLAttr *TXMLTag::WriteAttrStringOrDelete(TXMLNode *Node, const QString &Value, const QString &Name)
+TXMLAttr *TXMLTag::WriteAttrStringOrDelete(TXMLNode *Node, const QString &Value,
+                                           const QString &Name)
 {
     if (!BlankAfterTrim(Value))
         return WriteAttrString(Node, Value, Name);

@@ -13,17 +13,26 @@ class QIODevice;
 
 namespace zq {
 
-class EXMLEncryptionFormatError : public EZQError {
+class EXMLEncryptionFormatError : public EZQError
+{
 public:
-    EXMLEncryptionFormatError() : EZQError(QStringLiteral("XMLファイルの形式に誤りがあります。")) {}
+    EXMLEncryptionFormatError()
+        : EZQError(QStringLiteral("XMLファイルの形式に誤りがあります。"))
+    {
+    }
 };
 
-class EBINDataFormatError : public EZQError {
+class EBINDataFormatError : public EZQError
+{
 public:
-    EBINDataFormatError() : EZQError(QStringLiteral("バイナリーデータの形式に誤りがあります。")) {}
+    EBINDataFormatError()
+        : EZQError(QStringLiteral("バイナリーデータの形式に誤りがあります。"))
+    {
+    }
 };
 
-class TXMLTag {
+class TXMLTag
+{
 public:
     TXMLTag();
     virtual ~TXMLTag();
@@ -75,7 +84,10 @@ public:
 
     // ---- paths
     TXMLNode *GetNode(TXMLNode *Node, const QStringList &Path) const;
-    TXMLNode *FindNode(TXMLNode *Node, const QStringList &Path) const { return GetNode(Node, Path); }
+    TXMLNode *FindNode(TXMLNode *Node, const QStringList &Path) const
+    {
+        return GetNode(Node, Path);
+    }
     TXMLNode *ForceNode(TXMLNode *Node, const QStringList &Path);
     TXMLNode *AddNode(TXMLNode *Node, const QStringList &Path);
     TXMLNode *NextNode(TXMLNode *Node) const;
@@ -90,7 +102,8 @@ public:
     // ---- element text
     std::optional<QString> GetNodeText(TXMLNode *Node, const QString &Name = QString()) const;
     std::optional<QString> GetNodeLines(TXMLNode *Node, const QString &Name = QString()) const;
-    QString ReadString(TXMLNode *Node, const QString &Name, const QString &Default = QString()) const;
+    QString ReadString(TXMLNode *Node, const QString &Name,
+                       const QString &Default = QString()) const;
     QString ReadText(TXMLNode *Node, const QString &Name, const QString &Default = QString()) const;
     int ReadInteger(TXMLNode *Node, const QString &Name, int Default = 0) const;
     bool ReadBool(TXMLNode *Node, const QString &Name, bool Default = false) const;
@@ -98,7 +111,10 @@ public:
 
     TXMLNode *WriteText(TXMLNode *Node, const std::optional<QString> &Value, const QString &Name);
     TXMLNode *WriteString(TXMLNode *Node, const QString &Value, const QString &Name);
-    TXMLNode *SetString(TXMLNode *Node, const QString &Value, const QString &Name) { return WriteString(Node, Value, Name); }
+    TXMLNode *SetString(TXMLNode *Node, const QString &Value, const QString &Name)
+    {
+        return WriteString(Node, Value, Name);
+    }
     TXMLNode *WriteStringOrDelete(TXMLNode *Node, const QString &Value, const QString &Name);
     TXMLNode *WriteBool(TXMLNode *Node, bool Value, const QString &Name);
     TXMLNode *WriteInteger(TXMLNode *Node, qint64 Value, const QString &Name);
@@ -111,12 +127,14 @@ public:
     // ---- attributes (names exact)
     TXMLAttr *FindAttr(TXMLNode *Node, const QString &Name) const;
     std::optional<QString> GetAttrText(TXMLNode *Node, const QString &Name) const;
-    QString ReadAttrString(TXMLNode *Node, const QString &Name, const QString &Default = QString()) const;
+    QString ReadAttrString(TXMLNode *Node, const QString &Name,
+                           const QString &Default = QString()) const;
     int ReadAttrInteger(TXMLNode *Node, const QString &Name, int Default = 0) const;
     bool ReadAttrBool(TXMLNode *Node, const QString &Name, bool Default = false) const;
     Extended ReadAttrFloat(TXMLNode *Node, const QString &Name, Extended Default = 0) const;
     static int AttrToInteger(const TXMLAttr *Attribute, int Default = 0);
-    TXMLAttr *WriteAttrText(TXMLNode *Node, const std::optional<QString> &Value, const QString &Name);
+    TXMLAttr *WriteAttrText(TXMLNode *Node, const std::optional<QString> &Value,
+                            const QString &Name);
     TXMLAttr *WriteAttrString(TXMLNode *Node, const QString &Value, const QString &Name);
     TXMLAttr *WriteAttrBool(TXMLNode *Node, bool Value, const QString &Name);
     TXMLAttr *WriteAttrInteger(TXMLNode *Node, qint64 Value, const QString &Name);
@@ -125,7 +143,8 @@ public:
     void RemoveAttr(TXMLNode *Node, const QString &Name);
 
     // ---- indexed tag names (cell_3-5)
-    static QString NormalizeName(const QString &Name, const QString &RemovalSet = QStringLiteral("%"));
+    static QString NormalizeName(const QString &Name,
+                                 const QString &RemovalSet = QStringLiteral("%"));
     static bool SameTagName(const QString &Name, const QString &Base);
     static bool SplitTagIndex(const QString &Name, int &A, int &B);
     static QString MakeTagName(const QString &Name, int A, int B = -1);

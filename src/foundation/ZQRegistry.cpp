@@ -3,7 +3,6 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/TextFile.h"
 
-
 namespace zq {
 
 TZQRegistry GlobalSettings;
@@ -14,7 +13,7 @@ using Table = std::vector<TOptionDesc>;
 
 #define ZQ_ROW_O(T, N, D) ZQ_ROW_OX(T, N, D, OptNone)
 #define ZQ_ROW_OX(T, N, D, F)                                                                      \
-    t.push_back(TOptionDesc{(F) & OptNoValue ? QString() : QStringLiteral(#N), OptionType::T,      \
+    t.push_back(TOptionDesc{(F)&OptNoValue ? QString() : QStringLiteral(#N), OptionType::T,        \
                             TOptionDefault(D), unsigned(F),                                        \
                             [](TZQRegistry &r, int) -> void * { return &r.N; }, 0});
 #define ZQ_ROW_A(T, N, C, S, D, F)                                                                 \
@@ -69,10 +68,14 @@ QVariant TOptionDesc::Get(const TZQRegistry &record) const
 {
     auto &r = const_cast<TZQRegistry &>(record);
     switch (Type) {
-    case OptionType::Bool: return BoolRef(r);
-    case OptionType::Int: return IntRef(r);
-    case OptionType::Short: return int(ShortRef(r));
-    case OptionType::Str: return StrRef(r);
+    case OptionType::Bool:
+        return BoolRef(r);
+    case OptionType::Int:
+        return IntRef(r);
+    case OptionType::Short:
+        return int(ShortRef(r));
+    case OptionType::Str:
+        return StrRef(r);
     }
     return {};
 }
@@ -80,10 +83,18 @@ QVariant TOptionDesc::Get(const TZQRegistry &record) const
 void TOptionDesc::Set(TZQRegistry &record, const QVariant &value) const
 {
     switch (Type) {
-    case OptionType::Bool: BoolRef(record) = value.toBool(); break;
-    case OptionType::Int: IntRef(record) = value.toInt(); break;
-    case OptionType::Short: ShortRef(record) = qint16(value.toLongLong() & 0xFFFF); break;
-    case OptionType::Str: StrRef(record) = value.toString(); break;
+    case OptionType::Bool:
+        BoolRef(record) = value.toBool();
+        break;
+    case OptionType::Int:
+        IntRef(record) = value.toInt();
+        break;
+    case OptionType::Short:
+        ShortRef(record) = qint16(value.toLongLong() & 0xFFFF);
+        break;
+    case OptionType::Str:
+        StrRef(record) = value.toString();
+        break;
     }
 }
 
@@ -111,17 +122,25 @@ QVariant BuiltInDefault(const TOptionDesc &desc, const TZQRegistry &record,
     switch (desc.Default.rule) {
     case DefaultRule::DocumentsFolder:
         return FolderOrMyDocuments(QString());
-    case DefaultRule::OnForCity02000: return installation.CityCode == u"02000";
-    case DefaultRule::OneForCity27000: return installation.CityCode == u"27000" ? 1 : 0;
-    case DefaultRule::OwnerCompany: return record.OwnerCompanyName;
-    case DefaultRule::TallyKindCode: return SheetKindCode(0x330000);
-    case DefaultRule::None: break;
+    case DefaultRule::OnForCity02000:
+        return installation.CityCode == u"02000";
+    case DefaultRule::OneForCity27000:
+        return installation.CityCode == u"27000" ? 1 : 0;
+    case DefaultRule::OwnerCompany:
+        return record.OwnerCompanyName;
+    case DefaultRule::TallyKindCode:
+        return SheetKindCode(0x330000);
+    case DefaultRule::None:
+        break;
     }
     switch (desc.Type) {
-    case OptionType::Bool: return desc.Default.number != 0;
+    case OptionType::Bool:
+        return desc.Default.number != 0;
     case OptionType::Int:
-    case OptionType::Short: return desc.Default.number;
-    case OptionType::Str: return QString::fromUtf16(desc.Default.text);
+    case OptionType::Short:
+        return desc.Default.number;
+    case OptionType::Str:
+        return QString::fromUtf16(desc.Default.text);
     }
     return {};
 }

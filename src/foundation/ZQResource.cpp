@@ -19,7 +19,10 @@
 #include <memory>
 
 // Qt resources of a static library are registered by name, from the global namespace.
-static void InitPrintFormResources() { Q_INIT_RESOURCE(PrintForms); }
+static void InitPrintFormResources()
+{
+    Q_INIT_RESOURCE(PrintForms);
+}
 
 namespace zq {
 
@@ -37,7 +40,8 @@ QString &SystemNameValue()
     return name;
 }
 
-struct SharedObjects {
+struct SharedObjects
+{
     std::unique_ptr<TZQResource> resource;
     std::unique_ptr<TPDFManual> manual;
     std::unique_ptr<TXMLTag> spare;
@@ -74,7 +78,8 @@ void ForEachRow(const TXMLTag &doc, TXMLNode *root, const QString &block,
                 const std::function<void(const TCSVList &)> &add)
 {
     TXMLNode *b = root ? doc.GetNode(root, {block}) : nullptr;
-    for (TXMLNode *n = b ? b->FirstChildElement(QStringLiteral("Data")) : nullptr; n; n = n->NextSibling()) {
+    for (TXMLNode *n = b ? b->FirstChildElement(QStringLiteral("Data")) : nullptr; n;
+         n = n->NextSibling()) {
         if (!n->IsElement() || n->Name() != u"Data")
             continue;
         TCSVList csv;
@@ -103,7 +108,8 @@ void TZQResource::LoadFile(const QString &fileName)
 TXMLNode *TZQResource::CalendarRoot(TXMLTag &doc) const
 {
     const std::optional<QString> text =
-        TextAt(*this, FindRoot(), {QStringLiteral("ParamInfo"), QStringLiteral("Calendar"), QStringLiteral("Data")});
+        TextAt(*this, FindRoot(),
+               {QStringLiteral("ParamInfo"), QStringLiteral("Calendar"), QStringLiteral("Data")});
     if (!text || text->trimmed().isEmpty())
         return nullptr;
     try {
@@ -130,18 +136,21 @@ void TZQResource::LoadCalendar()
     auto addHoliday = [](THoliday_List &list) {
         return [&list](const TCSVList &c) {
             list.AddHoliday(c.ReadInteger(0, 0), c.ReadInteger(1, 0), c.ReadInteger(2, 0),
-                            c.ReadString(3, QString()), c.ReadString(4, QString()), c.ReadInteger(5, 0),
-                            c.ReadInteger(6, 0), c.ReadInteger(7, 0), c.ReadInteger(8, 0));
+                            c.ReadString(3, QString()), c.ReadString(4, QString()),
+                            c.ReadInteger(5, 0), c.ReadInteger(6, 0), c.ReadInteger(7, 0),
+                            c.ReadInteger(8, 0));
         };
     };
     try {
         rows(QStringLiteral("Nengo"), [&](const TCSVList &c) {
-            m_eras.AddEra(c.ReadString(0, QString()), c.ReadString(1, QString()), c.ReadString(2, QString()));
+            m_eras.AddEra(c.ReadString(0, QString()), c.ReadString(1, QString()),
+                          c.ReadString(2, QString()));
         });
         rows(QStringLiteral("Holiday"), addHoliday(m_holidays));
         rows(QStringLiteral("Nowkday"), addHoliday(m_nowkdays));
         rows(QStringLiteral("Sixdays"), [&](const TCSVList &c) {
-            m_sixdays.AddSixday(c.ReadInteger(0, 0), c.ReadInteger(1, 0), c.ReadInteger(2, 0), c.ReadInteger(3, 0));
+            m_sixdays.AddSixday(c.ReadInteger(0, 0), c.ReadInteger(1, 0), c.ReadInteger(2, 0),
+                                c.ReadInteger(3, 0));
         });
     } catch (const EZQError &) {
         // a bad row ends the loading; what was read stays
@@ -179,8 +188,8 @@ void TZQResource::LoadRoundingParams()
 
 QString TZQResource::GetSalesTaxRate(const QString &date) const
 {
-    const QString day = TrimChars(date, kBlanks).isEmpty() ? Today().toString(QStringLiteral("yyyyMMdd"))
-                                                           : date;
+    const QString day =
+        TrimChars(date, kBlanks).isEmpty() ? Today().toString(QStringLiteral("yyyyMMdd")) : date;
     TXMLTag doc;
     TXMLNode *root = CalendarRoot(doc);
     QString bestDay;
@@ -210,7 +219,11 @@ QString TZQResource::FormatEraDate(const QString &dateText, bool useEra) const
     // The era of the day itself: 1989-01-07 is still 昭和64年, 2019-04-30 still 平成31年.
     const TJpnYear_Item *era = useEra ? m_eras.FindByDate(d) : nullptr;
     if (era)
-        return QStringLiteral("%1%2年%3月%4日").arg(era->Name).arg(d.year() - era->BaseYear).arg(d.month()).arg(d.day());
+        return QStringLiteral("%1%2年%3月%4日")
+            .arg(era->Name)
+            .arg(d.year() - era->BaseYear)
+            .arg(d.month())
+            .arg(d.day());
     return FormatDatePattern(d, QStringLiteral("YYYY年M月D日"));
 }
 
@@ -226,7 +239,10 @@ QString TZQResource::FormatEraMonth(const QString &monthText, bool useEra) const
     }
     const TJpnYear_Item *era = useEra ? m_eras.FindByDate(d) : nullptr;
     if (era)
-        return QStringLiteral("%1%2年%3月").arg(era->Name).arg(d.year() - era->BaseYear).arg(d.month());
+        return QStringLiteral("%1%2年%3月")
+            .arg(era->Name)
+            .arg(d.year() - era->BaseYear)
+            .arg(d.month());
     return FormatDatePattern(d, QStringLiteral("YYYY年M月"));
 }
 
@@ -244,10 +260,14 @@ bool TZQResource::LoadPicture(QImage &image, TXMLNode *node, const QString &name
 
 QString ProgramFilePath()
 {
-    return ProgramPathOverride().isEmpty() ? QCoreApplication::applicationFilePath() : ProgramPathOverride();
+    return ProgramPathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
+                                           : ProgramPathOverride();
 }
 
-void SetProgramFilePath(const QString &path) { ProgramPathOverride() = path; }
+void SetProgramFilePath(const QString &path)
+{
+    ProgramPathOverride() = path;
+}
 
 QString GetSystemID()
 {
@@ -262,8 +282,14 @@ QString GetRegistryKey()
     return QStringLiteral("Software\\VorelSystem\\") + name;
 }
 
-QString SystemName() { return SystemNameValue(); }
-void SetSystemName(const QString &name) { SystemNameValue() = name; }
+QString SystemName()
+{
+    return SystemNameValue();
+}
+void SetSystemName(const QString &name)
+{
+    SystemNameValue() = name;
+}
 
 bool LoadResourceFile(const QString &fileName)
 {
@@ -297,13 +323,16 @@ bool LoadResourceFile(const QString &fileName)
     res->LoadFile(candidate);
     // Values of a file that does not name itself count as absent.
     TXMLNode *root = res->FindRoot();
-    const QString own = StringAt(*res, root, {QStringLiteral("Resource"), QStringLiteral("FileName")});
-    const bool ours = LCMapStr(own, kMapHalfWidth | kMapUpperCase)
-                      == LCMapStr(QFileInfo(candidate).fileName(), kMapHalfWidth | kMapUpperCase);
+    const QString own =
+        StringAt(*res, root, {QStringLiteral("Resource"), QStringLiteral("FileName")});
+    const bool ours = LCMapStr(own, kMapHalfWidth | kMapUpperCase) ==
+                      LCMapStr(QFileInfo(candidate).fileName(), kMapHalfWidth | kMapUpperCase);
     GlobalSettings.RegistryKeyName =
-        ours ? StringAt(*res, root, {QStringLiteral("ParamInfo"), QStringLiteral("SystemRKey")}) : QString();
-    const QString name = ours ? StringAt(*res, root, {QStringLiteral("ParamInfo"), QStringLiteral("SystemName")})
-                              : QString();
+        ours ? StringAt(*res, root, {QStringLiteral("ParamInfo"), QStringLiteral("SystemRKey")})
+             : QString();
+    const QString name =
+        ours ? StringAt(*res, root, {QStringLiteral("ParamInfo"), QStringLiteral("SystemName")})
+             : QString();
     if (!TrimChars(name, kBlanks).isEmpty())
         SetSystemName(name);
     loadManual();
@@ -321,17 +350,20 @@ QString SharedText(const QStringList &path)
 
 QString GetSupportURL()
 {
-    return SharedText({QStringLiteral("ParamInfo"), QStringLiteral("SupportInfo"), QStringLiteral("URL")});
+    return SharedText(
+        {QStringLiteral("ParamInfo"), QStringLiteral("SupportInfo"), QStringLiteral("URL")});
 }
 
 QString GetNotificationURL()
 {
-    return SharedText({QStringLiteral("ParamServer"), QStringLiteral("Notification"), QStringLiteral("URL")});
+    return SharedText(
+        {QStringLiteral("ParamServer"), QStringLiteral("Notification"), QStringLiteral("URL")});
 }
 
 QString GetNotificationUserID()
 {
-    return SharedText({QStringLiteral("ParamServer"), QStringLiteral("Notification"), QStringLiteral("UserID")});
+    return SharedText(
+        {QStringLiteral("ParamServer"), QStringLiteral("Notification"), QStringLiteral("UserID")});
 }
 
 QString GetNotificationPassword()
@@ -339,14 +371,15 @@ QString GetNotificationPassword()
     QString scrambled;
     for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
         TRegistryEx reg(root);
-        if (reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Notification"))
-            && reg.ValueExists(QStringLiteral("Password"))) {
+        if (reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Notification")) &&
+            reg.ValueExists(QStringLiteral("Password"))) {
             scrambled = reg.ReadStringDef(QStringLiteral("Password"), QString());
             return DescrambleText(scrambled);
         }
     }
     // Resource files written before the setting existed still carry it.
-    scrambled = SharedText({QStringLiteral("ParamServer"), QStringLiteral("Notification"), QStringLiteral("Password")});
+    scrambled = SharedText({QStringLiteral("ParamServer"), QStringLiteral("Notification"),
+                            QStringLiteral("Password")});
     return scrambled.isEmpty() ? QString() : DescrambleText(scrambled);
 }
 
@@ -373,7 +406,8 @@ QString GetChikuName()
 QString GetChikuBase()
 {
     TXMLNode *region = FindEnabledRegion();
-    return region ? TrimChars(ZQResource()->ReadString(region, QStringLiteral("Base")), kBlanks) : QString();
+    return region ? TrimChars(ZQResource()->ReadString(region, QStringLiteral("Base")), kBlanks)
+                  : QString();
 }
 
 bool CheckDataRegion(const QString &regionCode)
@@ -389,25 +423,41 @@ bool CheckDataRegion(const QString &regionCode)
         return true;
     TXMLNode *chiku = res->GetNode(res->FindRoot(), {QStringLiteral("ChikuInfo")});
     TXMLNode *named = nullptr;
-    for (TXMLNode *n = chiku ? chiku->FirstChildElement() : nullptr; n && !named; n = n->NextSibling())
+    for (TXMLNode *n = chiku ? chiku->FirstChildElement() : nullptr; n && !named;
+         n = n->NextSibling())
         if (n->IsElement() && n->Name() == regionCode)
             named = n;
     const QString name = named ? res->ReadString(named, QStringLiteral("Name"))
                                : QStringLiteral("(設計書データ形式不明)");
-    throw EZQError(QStringLiteral("\"%1\"は対象外のデータです。\r\n作成元のプログラムを確認してください。").arg(name));
+    throw EZQError(
+        QStringLiteral("\"%1\"は対象外のデータです。\r\n作成元のプログラムを確認してください。")
+            .arg(name));
 }
 
 // ---- shared objects
 
-TZQResource *ZQResource() { return Shared().resource.get(); }
-TPDFManual *PDFManual() { return Shared().manual.get(); }
-TXMLTag *SpareXML() { return Shared().spare.get(); }
-
-namespace {
-constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+TZQResource *ZQResource()
+{
+    return Shared().resource.get();
+}
+TPDFManual *PDFManual()
+{
+    return Shared().manual.get();
+}
+TXMLTag *SpareXML()
+{
+    return Shared().spare.get();
 }
 
-QString PrintFormFolder() { return GetWorkFolder() + QStringLiteral("_ZQCRFrm_/"); }
+namespace {
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+}
+
+QString PrintFormFolder()
+{
+    return GetWorkFolder() + QStringLiteral("_ZQCRFrm_/");
+}
 
 void ExtractPrintForms()
 {
@@ -421,8 +471,8 @@ void ExtractPrintForms()
         if (!source.open(QIODevice::ReadOnly))
             throw EZQError(QStringLiteral("リソース CRF_%1 が読めません。").arg(name));
         QFile target(folder + name + QStringLiteral(".CRF"));
-        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || target.write(source.readAll()) != source.size() || !target.flush())
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            target.write(source.readAll()) != source.size() || !target.flush())
             throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(target.fileName()));
     }
 }

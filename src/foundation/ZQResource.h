@@ -14,13 +14,15 @@ namespace zq {
 class TPDFManual;
 
 // A rounding kind (1..6, 0 for none) and digit position of the cost calculation.
-struct TPsMarume {
+struct TPsMarume
+{
     uint8_t Kind = 0;
     int32_t Pos = 0;
     bool operator==(const TPsMarume &) const = default;
 };
 
-class TZQResource : public TXMLTag {
+class TZQResource : public TXMLTag
+{
 public:
     TZQResource();
 
@@ -49,8 +51,8 @@ public:
     const TSixdays_List &SixdaysList() const { return m_sixdays; }
 
     // Rounding parameters of the cost calculation.
-    TPsMarume PsM_Lvl4Kin, PsM_1JiTnk, PsM_1JiKin, PsM_2STTnk, PsM_2STKin, PsM_2SPTnk,
-        PsM_2SPKin1, PsM_2SPKin2, PsM_2SPKin3;
+    TPsMarume PsM_Lvl4Kin, PsM_1JiTnk, PsM_1JiKin, PsM_2STTnk, PsM_2STKin, PsM_2SPTnk, PsM_2SPKin1,
+        PsM_2SPKin2, PsM_2SPKin3;
     bool PsM_2SPChk3 = false;
     Extended PsM_2SPKJn3 = 1000;
     TPsMarume PsM_SyokeK, PsM_SyokeG, PsM_SyokeI, PsM_Roumu, PsM_MRZ, PsM_Syozappi;

@@ -10,9 +10,14 @@ namespace zq {
 using Extended = long double;
 
 // Base of every error that carries the message shown to the user.
-class EZQError : public std::exception {
+class EZQError : public std::exception
+{
 public:
-    explicit EZQError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit EZQError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toStdString())
+    {
+    }
     const QString &Message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 
@@ -22,10 +27,11 @@ private:
 };
 
 // Declares an error class with a fixed default message (or one given at the throw).
-#define ZQ_DECLARE_ERROR(Name, Base)                                                          \
-    class Name : public Base {                                                                \
-    public:                                                                                   \
-        using Base::Base;                                                                     \
+#define ZQ_DECLARE_ERROR(Name, Base)                                                               \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
     };
 
 } // namespace zq

@@ -33,7 +33,10 @@ void TCalcList::RemoveCell(const TCellObj *cell)
     std::erase_if(m_items, [cell](const TCalcPoint &p) { return p.Cell == cell; });
 }
 
-TCellObj::TCellObj(TSheet *sheet) : Sheet(sheet) {}
+TCellObj::TCellObj(TSheet *sheet)
+    : Sheet(sheet)
+{
+}
 
 void TCellObj::Clear()
 {
@@ -171,7 +174,11 @@ bool TCellObj::IsDeleted() const
     return (ColRec && ColRec->Number == -1) || (RowRec && RowRec->Number == -1);
 }
 
-TListObj::TListObj(TSheet *sheet) : Sheet(sheet), DefCell(std::make_unique<TCellObj>(sheet)) {}
+TListObj::TListObj(TSheet *sheet)
+    : Sheet(sheet)
+    , DefCell(std::make_unique<TCellObj>(sheet))
+{
+}
 
 void TListObj::Clear()
 {

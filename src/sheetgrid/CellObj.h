@@ -32,7 +32,7 @@ struct TCalcPoint
     TCellObj *EndCell = nullptr; // end cell of a range reference
     uint8_t Abs = 0;             // bit 0 column absolute, bit 1 row absolute
     uint8_t EndAbs = 0;
-    QString Text;                // literal text of a non-reference token
+    QString Text; // literal text of a non-reference token
 };
 
 class TCalcList
@@ -52,7 +52,7 @@ public:
     int IndexOfCell(const TCellObj *cell) const;
     void AddCellOnce(TCellObj *cell);
     void RemoveCell(const TCellObj *cell);
-    template<typename Pred> void RemoveIf(Pred pred) { std::erase_if(m_items, pred); }
+    template <typename Pred> void RemoveIf(Pred pred) { std::erase_if(m_items, pred); }
 
     std::vector<TCalcPoint>::iterator begin() { return m_items.begin(); }
     std::vector<TCalcPoint>::iterator end() { return m_items.end(); }
@@ -91,10 +91,16 @@ constexpr uint8_t VfNumeric = 1, VfBlocked = 2;
 } // namespace CellCode
 
 // True for the horizontal alignments that mark cells merged across a range.
-inline bool IsMergeAlign(uint8_t align) { return align == 3 || align == 5 || align == 6 || align == 7; }
+inline bool IsMergeAlign(uint8_t align)
+{
+    return align == 3 || align == 5 || align == 6 || align == 7;
+}
 
 // Numeric data types: number, distance, corrected distance.
-inline bool IsNumericType(uint8_t dataType) { return dataType == 0 || dataType == 3 || dataType == 4; }
+inline bool IsNumericType(uint8_t dataType)
+{
+    return dataType == 0 || dataType == 3 || dataType == 4;
+}
 
 class TCellObj
 {
@@ -121,8 +127,14 @@ public:
     bool IsDeleted() const;
 
     // The memo rounding, falling back to the value's rounding when not set.
-    int32_t EffectiveMemoMarumeKind() const { return MemoMarumeKind == -1 ? MarumeKind : MemoMarumeKind; }
-    int32_t EffectiveMemoMarumeDigits() const { return MemoMarumeKind == -1 ? MarumeDigits : MemoMarumeDigits; }
+    int32_t EffectiveMemoMarumeKind() const
+    {
+        return MemoMarumeKind == -1 ? MarumeKind : MemoMarumeKind;
+    }
+    int32_t EffectiveMemoMarumeDigits() const
+    {
+        return MemoMarumeKind == -1 ? MarumeDigits : MemoMarumeDigits;
+    }
 
     uint8_t Modified = 0;
     uint8_t Protect = 0;
@@ -137,7 +149,8 @@ public:
     uint8_t DecimalAlign = 3;
     uint8_t DataType = 255;
     int32_t InputLength = 0;
-    // [0] value, [1] memo value, [2] further display text, [3] display of value, [4] display of memo
+    // [0] value, [1] memo value, [2] further display text, [3] display of value, [4] display of
+    // memo
     QString Texts[5];
     uint8_t ValueFlags[2] = {0, 0};
     uint8_t WrapWidth = 0;

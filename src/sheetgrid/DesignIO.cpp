@@ -4,8 +4,8 @@
 #include "Selection.h"
 #include "Sheet.h"
 
-#include "foundation/LibNumber.h"
 #include "formula/RPXls.h"
+#include "foundation/LibNumber.h"
 
 #include <QHash>
 #include <algorithm>
@@ -18,13 +18,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDefaultColList = QStringLiteral(",8.38");
 const QString kDefaultRowList = QStringLiteral(",13.5");
 const QString kDefaultColCell = QStringLiteral("0,,,,,3,,,,,,,3,0,");
-const char *const kLayoutBlocks[] = {"%sheetattr", "%colsattr", "%rowsattr", "%cellattr", "%celldata"};
+const char *const kLayoutBlocks[] = {"%sheetattr", "%colsattr", "%rowsattr", "%cellattr",
+                                     "%celldata"};
 
 // Counts read from a stored record stay within what a sheet can hold.
 constexpr int kMaxCols = 255;
 constexpr int kMaxRows = 16384;
 
-int Clamp(int value, int high) { return std::clamp(value, 0, high); }
+int Clamp(int value, int high)
+{
+    return std::clamp(value, 0, high);
+}
 
 // Border fields in the order of their sides: top, left, bottom, right, two diagonals.
 constexpr int kBorderField[6] = {18, 20, 19, 21, 22, 23};
@@ -43,9 +47,15 @@ int FieldInt(const TCSVList &csv, int index)
     return f ? StrToIntSafe(*f) : 0;
 }
 
-bool IsBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool IsBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
 
-QString ValueLine(const QString &tag, const QString &value) { return tag + QLatin1Char('=') + value; }
+QString ValueLine(const QString &tag, const QString &value)
+{
+    return tag + QLatin1Char('=') + value;
+}
 QString ValueLine(const QString &tag, int a, const QString &value)
 {
     return QStringLiteral("%1[%2]=%3").arg(tag).arg(a).arg(value);
@@ -82,8 +92,8 @@ QString ElementText(const TXMLTag &tree, TXMLNode *e)
 uint8_t StoredFontStyle(uint8_t style)
 {
     using namespace CellCode;
-    return uint8_t(((style & FsBold) ? 1 : 0) | ((style & FsItalic) ? 2 : 0) | ((style & FsStrikeOut) ? 4 : 0)
-                   | ((style & FsUnderline) ? 8 : 0));
+    return uint8_t(((style & FsBold) ? 1 : 0) | ((style & FsItalic) ? 2 : 0) |
+                   ((style & FsStrikeOut) ? 4 : 0) | ((style & FsUnderline) ? 8 : 0));
 }
 
 // Input protection as bit 0, protection bit 2 as bit 1.
@@ -161,7 +171,8 @@ QString TDesignIO::CellRecord(TSheet *sheet, int col, int row, bool columnMode)
         if (!columnMode)
             sheet->GetMergeRect(col, row, area);
         const bool wide = area.Left != area.Right || area.Top != area.Bottom;
-        if (!columnMode && x->HAlign == CellCode::HaCenterAcross && (wide || differs(&TCellObj::HAlign)))
+        if (!columnMode && x->HAlign == CellCode::HaCenterAcross &&
+            (wide || differs(&TCellObj::HAlign)))
             m_csv.WriteString(3, QStringLiteral("%1~%2%3:%4%5")
                                      .arg(x->HAlign)
                                      .arg(XlsColName(area.Left))
@@ -210,7 +221,8 @@ QString TDesignIO::CellRecord(TSheet *sheet, int col, int row, bool columnMode)
         for (int side = 0; side < 6; ++side) {
             const TBorderRec &b = x->Borders[side];
             if (b.Style != -1)
-                m_csv.WriteString(kBorderField[side], QStringLiteral("%1~%2").arg(b.Style).arg(b.Color));
+                m_csv.WriteString(kBorderField[side],
+                                  QStringLiteral("%1~%2").arg(b.Style).arg(b.Color));
         }
     }
     if (x->FirstRowMode != CellCode::NotSet)
@@ -243,10 +255,12 @@ void TDesignIO::WriteSheet(TSheet *Sheet, TSheet *Foot, QString &Text, bool With
 {
     m_lines.clear();
     const int cols = Sheet->GetColCount();
-    const int rows = Sheet->ReportForm == 0 ? std::min(Sheet->GetFixedRows() + 1, Sheet->GetRowCount())
-                                            : Sheet->GetRowCount();
+    const int rows = Sheet->ReportForm == 0
+                         ? std::min(Sheet->GetFixedRows() + 1, Sheet->GetRowCount())
+                         : Sheet->GetRowCount();
 
-    m_lines << QStringLiteral("%sheetattr") << ValueLine(QStringLiteral("%sheet"), SheetRecord(Sheet))
+    m_lines << QStringLiteral("%sheetattr")
+            << ValueLine(QStringLiteral("%sheet"), SheetRecord(Sheet))
             << QStringLiteral("/%sheetattr");
 
     m_lines << QStringLiteral("%colsattr");
@@ -271,7 +285,8 @@ void TDesignIO::WriteSheet(TSheet *Sheet, TSheet *Foot, QString &Text, bool With
     }
     if (Foot)
         for (int r = 1; r <= Foot->GetRowCount(); ++r)
-            m_lines << ValueLine(QStringLiteral("%listfoot"), r, ListRecord(Foot->GetRowMethod(r), true));
+            m_lines << ValueLine(QStringLiteral("%listfoot"), r,
+                                 ListRecord(Foot->GetRowMethod(r), true));
     m_lines << QStringLiteral("/%rowsattr");
 
     m_lines << QStringLiteral("%cellattr");
@@ -398,7 +413,9 @@ void TDesignIO::ReadCellRecord(TSheet *sheet, int col, int row, const QString &t
     TCSVList &f = m_csv;
     f.SetCSVText(text);
     const bool columnLine = row < 0;
-    auto aim = [&] { return columnLine ? sheet->GetColMethod(col) : sheet->GetCellMethod(col, row); };
+    auto aim = [&] {
+        return columnLine ? sheet->GetColMethod(col) : sheet->GetCellMethod(col, row);
+    };
     TSelectionMethod *m = aim();
 
     if (const QString *align = Present(f, 3)) {
@@ -408,7 +425,8 @@ void TDesignIO::ReadCellRecord(TSheet *sheet, int col, int row, const QString &t
         if (tilde >= 0 && value == CellCode::HaCenterAcross && !columnLine)
             area = ParseA1Range(align->mid(tilde + 1));
         if (area.Left > 0 && area.Top > 0 && area.Right >= area.Left && area.Bottom >= area.Top) {
-            sheet->GetRangeMethod(area.Left, area.Top, area.Bottom, area.Right)->SetCellByte(1, uint8_t(value));
+            sheet->GetRangeMethod(area.Left, area.Top, area.Bottom, area.Right)
+                ->SetCellByte(1, uint8_t(value));
             if (col != area.Left || row != area.Top)
                 return; // the rest belongs to the area's top-left cell
             m = aim();
@@ -421,12 +439,17 @@ void TDesignIO::ReadCellRecord(TSheet *sheet, int col, int row, const QString &t
         m->SetCellBool(0, protect & 1);
         m->SetCellBool(3, protect & 2);
     }
-    struct IntField { int Field; int Index; };
+    struct IntField
+    {
+        int Field;
+        int Index;
+    };
     static const IntField ints[] = {{1, 0}, {7, 8}, {10, 3}, {11, 4}, {12, 5}, {16, 1}, {17, 2}};
     for (const IntField &i : ints)
         if (Present(f, i.Field))
             m->SetCellInt(i.Index, FieldInt(f, i.Field));
-    static const IntField bytes[] = {{2, 0}, {5, 4}, {6, 2}, {8, 3}, {9, 6}, {13, 5}, {26, 7}, {27, 8}, {28, 9}};
+    static const IntField bytes[] = {{2, 0},  {5, 4},  {6, 2},  {8, 3}, {9, 6},
+                                     {13, 5}, {26, 7}, {27, 8}, {28, 9}};
     for (const IntField &b : bytes)
         if (Present(f, b.Field))
             m->SetCellByte(b.Index, uint8_t(FieldInt(f, b.Field)));
@@ -479,7 +502,9 @@ void TDesignIO::ReadSheet(TSheet *Sheet, TSheet *Foot, bool SkipCellAttributes, 
             ReadListRecord(Sheet->GetColMethod(n.A), ElementText(Tree, e));
     });
     children(block("rowsattr"), [&](TXMLNode *e, const TIndexedName &n) {
-        TSheet *target = n.Base == QLatin1String("list") ? Sheet : n.Base == QLatin1String("listfoot") ? Foot : nullptr;
+        TSheet *target = n.Base == QLatin1String("list")       ? Sheet
+                         : n.Base == QLatin1String("listfoot") ? Foot
+                                                               : nullptr;
         if (within(target, 1, n.A))
             ReadListRecord(target->GetRowMethod(n.A), ElementText(Tree, e));
     });
@@ -502,7 +527,9 @@ void TDesignIO::ReadSheet(TSheet *Sheet, TSheet *Foot, bool SkipCellAttributes, 
     if (Foot)
         Foot->ErrorMessages = 0;
     children(block("celldata"), [&](TXMLNode *e, const TIndexedName &n) {
-        TSheet *target = n.Base == QLatin1String("cell") ? Sheet : n.Base == QLatin1String("cellfoot") ? Foot : nullptr;
+        TSheet *target = n.Base == QLatin1String("cell")       ? Sheet
+                         : n.Base == QLatin1String("cellfoot") ? Foot
+                                                               : nullptr;
         if (!within(target, n.A, n.B))
             return;
         m_csv.SetCSVText(ElementText(Tree, e));
@@ -529,7 +556,9 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
     auto child = [](TXMLNode *parent, const QString &name) {
         return parent ? parent->FirstChildElement(name) : nullptr;
     };
-    auto textOf = [](const TXMLTag &tree, TXMLNode *e) { return e ? ElementText(tree, e) : QString(); };
+    auto textOf = [](const TXMLTag &tree, TXMLNode *e) {
+        return e ? ElementText(tree, e) : QString();
+    };
     auto append = [](TXMLNode *parent, const QString &name, const QString &text) {
         TXMLNode *e = parent->AppendChild(TXMLNode::NewElement(name));
         e->AppendChild(TXMLNode::NewText(text));
@@ -538,13 +567,16 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
 
     // The sheet record: fields equal to the base's go; the report form and the four counts
     // stay, since a reader takes them even when empty.
-    m_csv.SetCSVText(textOf(current, child(child(curRoot, QStringLiteral("sheetattr")), QStringLiteral("sheet"))));
-    m_csv2.SetCSVText(textOf(base, child(child(baseRoot, QStringLiteral("sheetattr")), QStringLiteral("sheet"))));
+    m_csv.SetCSVText(textOf(
+        current, child(child(curRoot, QStringLiteral("sheetattr")), QStringLiteral("sheet"))));
+    m_csv2.SetCSVText(
+        textOf(base, child(child(baseRoot, QStringLiteral("sheetattr")), QStringLiteral("sheet"))));
     for (int i = 0; i < m_csv2.size() && i < m_csv.size(); ++i)
         if (i != 0 && (i < 2 || i > 5) && m_csv[i] == m_csv2[i])
             m_csv[i].clear();
     const QString sheetText = m_csv.isEmpty() ? QString() : m_csv.GetCSVText();
-    append(outRoot->AppendChild(TXMLNode::NewElement(QStringLiteral("sheetattr"))), QStringLiteral("sheet"), sheetText);
+    append(outRoot->AppendChild(TXMLNode::NewElement(QStringLiteral("sheetattr"))),
+           QStringLiteral("sheet"), sheetText);
 
     const int cols = Clamp(FieldInt(m_csv, 2), kMaxCols);
     const int rows = Clamp(FieldInt(m_csv, 3), kMaxRows);
@@ -574,8 +606,9 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
                 if (!e->IsElement())
                     continue;
                 TIndexedName n = SplitName(e->Name());
-                const bool inRange = kind.Cols == 0 ? n.A >= 1 && n.A <= kind.Rows
-                                                    : n.A >= 1 && n.A <= kind.Cols && n.B >= 1 && n.B <= kind.Rows;
+                const bool inRange =
+                    kind.Cols == 0 ? n.A >= 1 && n.A <= kind.Rows
+                                   : n.A >= 1 && n.A <= kind.Cols && n.B >= 1 && n.B <= kind.Rows;
                 if (n.Base == QLatin1String(kind.Base) && inRange)
                     found.emplace_back(std::move(n), e);
             }
@@ -594,7 +627,8 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
                 for (int i = 0; i < m_csv.size() && i < m_csv2.size(); ++i)
                     if (i < keepFrom && m_csv[i] == m_csv2[i])
                         m_csv[i].clear();
-                if (std::all_of(m_csv.begin(), m_csv.end(), [](const QString &f) { return f.isEmpty(); }))
+                if (std::all_of(m_csv.begin(), m_csv.end(),
+                                [](const QString &f) { return f.isEmpty(); }))
                     continue;
                 if (!outBlock)
                     outBlock = outRoot->AppendChild(TXMLNode::NewElement(QLatin1String(blockName)));
@@ -604,7 +638,10 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
     };
     diffBlock("colsattr", {{"list", 0, cols, true}});
     diffBlock("rowsattr", {{"list", 0, rows, true}, {"listfoot", 0, footRows, true}});
-    diffBlock("cellattr", {{"cols", 0, cols}, {"colsfoot", 0, cols}, {"cell", cols, rows}, {"cellfoot", cols, footRows}});
+    diffBlock("cellattr", {{"cols", 0, cols},
+                           {"colsfoot", 0, cols},
+                           {"cell", cols, rows},
+                           {"cellfoot", cols, footRows}});
     diffBlock("celldata", {{"cell", cols, rows}, {"cellfoot", cols, footRows}});
     Text = result.GetTagText();
 }

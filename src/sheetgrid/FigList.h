@@ -24,7 +24,10 @@ class TFigList : public TListObject<TFigObj>
 {
 public:
     // Owner is the control that owns the containers (the book's grid).
-    explicit TFigList(void *Owner = nullptr) : m_owner(Owner) {}
+    explicit TFigList(void *Owner = nullptr)
+        : m_owner(Owner)
+    {
+    }
     void *Owner() const { return m_owner; }
     // A new figure with an empty container; returns its index.
     int AddFigure();

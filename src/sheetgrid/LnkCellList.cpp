@@ -8,7 +8,10 @@
 namespace zq {
 
 namespace {
-QString FoldName(const QString &name) { return LCMapStr(name, kMapHalfWidth | kMapLowerCase); }
+QString FoldName(const QString &name)
+{
+    return LCMapStr(name, kMapHalfWidth | kMapLowerCase);
+}
 } // namespace
 
 int TLnkCellList::AddLink(uint8_t Kind, const QString &Name, TCellObj *Cell, const QString &Value,

@@ -11,8 +11,14 @@ namespace {
 bool g_toggleMode = false;
 }
 
-bool TGridSelection::ToggleMode() { return g_toggleMode; }
-void TGridSelection::SetToggleMode(bool on) { g_toggleMode = on; }
+bool TGridSelection::ToggleMode()
+{
+    return g_toggleMode;
+}
+void TGridSelection::SetToggleMode(bool on)
+{
+    g_toggleMode = on;
+}
 
 bool TGridSelection::Contains(int n) const
 {
@@ -83,7 +89,11 @@ void TGridSelection::Select(int n, int shift)
     Anchor = n;
 }
 
-TSelectionMethod::TSelectionMethod(TSheet *sheet) : m_sheet(sheet), m_lines(this) {}
+TSelectionMethod::TSelectionMethod(TSheet *sheet)
+    : m_sheet(sheet)
+    , m_lines(this)
+{
+}
 
 void TSelectionMethod::Aim(int targetCol, int targetRow, const TGridRect &rect)
 {
@@ -114,14 +124,22 @@ static bool IsDefaultRecord(const TSheet *sheet, const TListObj *rec)
 static uint8_t *ListFlag(TListObj *rec, int index)
 {
     switch (index / 2) {
-    case 0: return &rec->Modified;
-    case 1: return &rec->Visible;
-    case 2: return &rec->Output;
-    case 3: return &rec->Selectable;
-    case 4: return &rec->PageBreak;
-    case 5: return &rec->Flag;
-    case 6: return &rec->EditorFlag;
-    default: return nullptr;
+    case 0:
+        return &rec->Modified;
+    case 1:
+        return &rec->Visible;
+    case 2:
+        return &rec->Output;
+    case 3:
+        return &rec->Selectable;
+    case 4:
+        return &rec->PageBreak;
+    case 5:
+        return &rec->Flag;
+    case 6:
+        return &rec->EditorFlag;
+    default:
+        return nullptr;
     }
 }
 
@@ -166,10 +184,14 @@ void TSelectionMethod::SetListSize(int index, Extended value)
 static QString *ListText(TListObj *rec, int index)
 {
     switch (index / 2) {
-    case 0: return &rec->Name;
-    case 1: return &rec->Text2;
-    case 2: return &rec->Text3;
-    default: return nullptr;
+    case 0:
+        return &rec->Name;
+    case 1:
+        return &rec->Text2;
+    case 2:
+        return &rec->Text3;
+    default:
+        return nullptr;
     }
 }
 
@@ -239,7 +261,7 @@ static bool CoversCells(const TGridRect &r)
 // Reads the target: a column or row target reads its record's default cell; a range reads
 // its cells column by column, merged cells by their top-left cell, missing cells as their
 // column's default, and records whether every cell gave the first cell's value.
-template<typename T, typename Read> T TSelectionMethod::ReadCells(Read read, bool mergeCorner)
+template <typename T, typename Read> T TSelectionMethod::ReadCells(Read read, bool mergeCorner)
 {
     m_uniform = 1;
     if (!IsCellTarget())
@@ -268,7 +290,7 @@ template<typename T, typename Read> T TSelectionMethod::ReadCells(Read read, boo
 
 // Writes the target: the record's default cell (column and row targets) and then every cell
 // of the rectangle, each as the top-left cell of its merged area, created when missing.
-template<typename Write> void TSelectionMethod::WriteCells(Write write, bool includeDefault)
+template <typename Write> void TSelectionMethod::WriteCells(Write write, bool includeDefault)
 {
     if (!IsCellTarget() && includeDefault) {
         TListObj *rec = Record(true);
@@ -302,22 +324,38 @@ bool TSelectionMethod::GetCellBool(int index)
     using namespace CellCode;
     auto read = [index](const TCellObj *c) -> bool {
         switch (index) {
-        case 0: return (c->Protect & PrInput) == PrInput;
-        case 1: return c->Protect & PrValue;
-        case 2: return c->Protect & PrMemo;
-        case 3: return c->Protect & PrSkipEnter;
-        case 5: return c->FontStyle & FsBold;
-        case 6: return c->FontStyle & FsItalic;
-        case 7: return c->FontStyle & FsUnderline;
-        case 8: return c->FontStyle & FsStrikeOut;
-        case 9: return c->ValueFlags[0] & VfBlocked;
-        case 10: return c->HasFormula(0);
-        case 11: return c->HasFormula(1);
-        case 12: return c->ValueFlags[0] & VfNumeric;
-        case 13: return c->Modified && !c->MergeStart && c->MergeEnd;
-        case 14: return c->Modified && c->MergeStart && !c->MergeEnd;
-        case 15: return c->Modified;
-        default: return false;
+        case 0:
+            return (c->Protect & PrInput) == PrInput;
+        case 1:
+            return c->Protect & PrValue;
+        case 2:
+            return c->Protect & PrMemo;
+        case 3:
+            return c->Protect & PrSkipEnter;
+        case 5:
+            return c->FontStyle & FsBold;
+        case 6:
+            return c->FontStyle & FsItalic;
+        case 7:
+            return c->FontStyle & FsUnderline;
+        case 8:
+            return c->FontStyle & FsStrikeOut;
+        case 9:
+            return c->ValueFlags[0] & VfBlocked;
+        case 10:
+            return c->HasFormula(0);
+        case 11:
+            return c->HasFormula(1);
+        case 12:
+            return c->ValueFlags[0] & VfNumeric;
+        case 13:
+            return c->Modified && !c->MergeStart && c->MergeEnd;
+        case 14:
+            return c->Modified && c->MergeStart && !c->MergeEnd;
+        case 15:
+            return c->Modified;
+        default:
+            return false;
         }
     };
     return ReadCells<bool>(read, index == 13 || index == 14);
@@ -329,19 +367,47 @@ void TSelectionMethod::SetCellBool(int index, bool value)
     uint8_t TCellObj::*field = nullptr;
     uint8_t mask = 0;
     switch (index) {
-    case 0: field = &TCellObj::Protect; mask = PrInput; break;
-    case 1: field = &TCellObj::Protect; mask = PrValue; break;
-    case 2: field = &TCellObj::Protect; mask = PrMemo; break;
-    case 3: field = &TCellObj::Protect; mask = PrSkipEnter; break;
-    case 4: field = &TCellObj::Protect; mask = PrAll; break;
-    case 5: field = &TCellObj::FontStyle; mask = FsBold; break;
-    case 6: field = &TCellObj::FontStyle; mask = FsItalic; break;
-    case 7: field = &TCellObj::FontStyle; mask = FsUnderline; break;
-    case 8: field = &TCellObj::FontStyle; mask = FsStrikeOut; break;
+    case 0:
+        field = &TCellObj::Protect;
+        mask = PrInput;
+        break;
+    case 1:
+        field = &TCellObj::Protect;
+        mask = PrValue;
+        break;
+    case 2:
+        field = &TCellObj::Protect;
+        mask = PrMemo;
+        break;
+    case 3:
+        field = &TCellObj::Protect;
+        mask = PrSkipEnter;
+        break;
+    case 4:
+        field = &TCellObj::Protect;
+        mask = PrAll;
+        break;
+    case 5:
+        field = &TCellObj::FontStyle;
+        mask = FsBold;
+        break;
+    case 6:
+        field = &TCellObj::FontStyle;
+        mask = FsItalic;
+        break;
+    case 7:
+        field = &TCellObj::FontStyle;
+        mask = FsUnderline;
+        break;
+    case 8:
+        field = &TCellObj::FontStyle;
+        mask = FsStrikeOut;
+        break;
     case 15:
         WriteCells([value](TCellObj *c, int, int) { c->Modified = value ? 1 : 0; });
         return;
-    default: return; // read-only or unknown
+    default:
+        return; // read-only or unknown
     }
     WriteCells([=](TCellObj *c, int col, int) {
         SetBit(c->*field, mask, value);
@@ -353,17 +419,28 @@ void TSelectionMethod::SetCellBool(int index, bool value)
 static int32_t TCellObj::*CellIntField(int index)
 {
     switch (index) {
-    case 0: return &TCellObj::BackColor;
-    case 1: return &TCellObj::FontColor;
-    case 2: return &TCellObj::FontSize;
-    case 3: return &TCellObj::MarumeDef;
-    case 4: return &TCellObj::MarumeKind;
-    case 5: return &TCellObj::MarumeDigits;
-    case 6: return &TCellObj::MemoMarumeKind;
-    case 7: return &TCellObj::MemoMarumeDigits;
-    case 8: return &TCellObj::InputLength;
-    case 9: return &TCellObj::OutputAttr;
-    default: return nullptr;
+    case 0:
+        return &TCellObj::BackColor;
+    case 1:
+        return &TCellObj::FontColor;
+    case 2:
+        return &TCellObj::FontSize;
+    case 3:
+        return &TCellObj::MarumeDef;
+    case 4:
+        return &TCellObj::MarumeKind;
+    case 5:
+        return &TCellObj::MarumeDigits;
+    case 6:
+        return &TCellObj::MemoMarumeKind;
+    case 7:
+        return &TCellObj::MemoMarumeDigits;
+    case 8:
+        return &TCellObj::InputLength;
+    case 9:
+        return &TCellObj::OutputAttr;
+    default:
+        return nullptr;
     }
 }
 
@@ -397,17 +474,28 @@ void TSelectionMethod::SetCellInt(int index, int32_t value)
 static uint8_t TCellObj::*CellByteField(int index)
 {
     switch (index) {
-    case 0: return &TCellObj::VAlign;
-    case 1: return &TCellObj::HAlign;
-    case 2: return &TCellObj::DataType;
-    case 3: return &TCellObj::WrapWidth;
-    case 4: return &TCellObj::DecimalAlign;
-    case 5: return &TCellObj::InputType;
-    case 6: return &TCellObj::MemoInput;
-    case 7: return &TCellObj::FirstRowMode;
-    case 8: return &TCellObj::LastRowMode;
-    case 9: return &TCellObj::ValueKind;
-    default: return nullptr;
+    case 0:
+        return &TCellObj::VAlign;
+    case 1:
+        return &TCellObj::HAlign;
+    case 2:
+        return &TCellObj::DataType;
+    case 3:
+        return &TCellObj::WrapWidth;
+    case 4:
+        return &TCellObj::DecimalAlign;
+    case 5:
+        return &TCellObj::InputType;
+    case 6:
+        return &TCellObj::MemoInput;
+    case 7:
+        return &TCellObj::FirstRowMode;
+    case 8:
+        return &TCellObj::LastRowMode;
+    case 9:
+        return &TCellObj::ValueKind;
+    default:
+        return nullptr;
     }
 }
 
@@ -472,7 +560,8 @@ void TSelectionMethod::SetHAlign(uint8_t value)
 QString TSelectionMethod::GetCellStr(int index)
 {
     if (index == 0 || index == 1)
-        return ReadCells<QString>([index](const TCellObj *c) { return index == 0 ? c->NumberFormat : c->FontName; });
+        return ReadCells<QString>(
+            [index](const TCellObj *c) { return index == 0 ? c->NumberFormat : c->FontName; });
     if (index < 2 || index > 7 || !IsCellTarget() || !CoversCells(Rect()))
         return QString();
     if (index == 4) {
@@ -535,7 +624,10 @@ TCellObj *TSelectionMethod::FirstCell()
     return &m_scratch;
 }
 
-TCellObj *TSelectionMethod::GetCellObj() { return FirstCell(); }
+TCellObj *TSelectionMethod::GetCellObj()
+{
+    return FirstCell();
+}
 
 TBorderRec *TSelectionMethod::GetBorder(int side)
 {

@@ -45,7 +45,10 @@ private:
 class TLinesMethod
 {
 public:
-    explicit TLinesMethod(TSelectionMethod *owner) : m_owner(owner) {}
+    explicit TLinesMethod(TSelectionMethod *owner)
+        : m_owner(owner)
+    {
+    }
     int32_t GetLineAttr(int kind) const;
     void SetLineAttr(int kind, int32_t value);
 
@@ -105,9 +108,9 @@ private:
     friend class TLinesMethod;
     TListObj *Record(bool create);
     TCellObj *FirstCell();
-    template<typename T, typename Read> T ReadCells(Read read, bool mergeCorner = false);
+    template <typename T, typename Read> T ReadCells(Read read, bool mergeCorner = false);
     // Write gets the cell and its column and row (-1 for a record's default cell).
-    template<typename Write> void WriteCells(Write write, bool includeDefault = true);
+    template <typename Write> void WriteCells(Write write, bool includeDefault = true);
     void SetHAlign(uint8_t value);
 
     TSheet *m_sheet;

@@ -83,7 +83,8 @@ void TSheet::DetachCells()
                         p.Text = QStringLiteral("REF");
                     }
                 }
-                c->Depends[i].RemoveIf([&gone](const TCalcPoint &p) { return gone.count(p.Cell) > 0; });
+                c->Depends[i].RemoveIf(
+                    [&gone](const TCalcPoint &p) { return gone.count(p.Cell) > 0; });
             }
             if (gone.count(c->OverflowOwner))
                 c->OverflowOwner = nullptr;
@@ -219,8 +220,9 @@ TCellObj *TSheet::StoredCell(int col, int row) const
 
 bool TSheet::IsDefaultCell(const TCellObj *cell) const
 {
-    return cell == m_defCell.get() || cell == m_defCol->DefCell.get() || cell == m_defRow->DefCell.get()
-           || (cell && cell->ColRec == nullptr && cell->RowRec == nullptr);
+    return cell == m_defCell.get() || cell == m_defCol->DefCell.get() ||
+           cell == m_defRow->DefCell.get() ||
+           (cell && cell->ColRec == nullptr && cell->RowRec == nullptr);
 }
 
 TCellObj *TSheet::GetCell(int col, int row, int mode)
@@ -307,14 +309,38 @@ static TGridSelection *Bound(TGridSelection *sel, TSheet *sheet)
     return sel;
 }
 
-TGridSelection *TSheet::GetSelectedCols() { return m_book ? Bound(m_book->SelectedCols(), this) : nullptr; }
-TGridSelection *TSheet::GetCopiedCols() { return m_book ? Bound(m_book->CopiedCols(), this) : nullptr; }
-TGridSelection *TSheet::GetSelectedRows() { return m_book ? Bound(m_book->SelectedRows(), this) : nullptr; }
-TGridSelection *TSheet::GetCopiedRows() { return m_book ? Bound(m_book->CopiedRows(), this) : nullptr; }
-bool TSheet::HasSelectedRows() const { return m_book && m_book->SelectedRows()->GetCount() > 0; }
-bool TSheet::HasSelectedCols() const { return m_book && m_book->SelectedCols()->GetCount() > 0; }
-bool TSheet::HasCopiedRows() const { return m_book && m_book->CopiedRows()->GetCount() > 0; }
-bool TSheet::HasCopiedCols() const { return m_book && m_book->CopiedCols()->GetCount() > 0; }
+TGridSelection *TSheet::GetSelectedCols()
+{
+    return m_book ? Bound(m_book->SelectedCols(), this) : nullptr;
+}
+TGridSelection *TSheet::GetCopiedCols()
+{
+    return m_book ? Bound(m_book->CopiedCols(), this) : nullptr;
+}
+TGridSelection *TSheet::GetSelectedRows()
+{
+    return m_book ? Bound(m_book->SelectedRows(), this) : nullptr;
+}
+TGridSelection *TSheet::GetCopiedRows()
+{
+    return m_book ? Bound(m_book->CopiedRows(), this) : nullptr;
+}
+bool TSheet::HasSelectedRows() const
+{
+    return m_book && m_book->SelectedRows()->GetCount() > 0;
+}
+bool TSheet::HasSelectedCols() const
+{
+    return m_book && m_book->SelectedCols()->GetCount() > 0;
+}
+bool TSheet::HasCopiedRows() const
+{
+    return m_book && m_book->CopiedRows()->GetCount() > 0;
+}
+bool TSheet::HasCopiedCols() const
+{
+    return m_book && m_book->CopiedCols()->GetCount() > 0;
+}
 
 TColorPalette *TSheet::GetPalette() const
 {
@@ -486,7 +512,8 @@ void TSheet::SetCellValue(int col, int row, bool updateFoot, bool parseFormula, 
 }
 
 // The cells of a reference's rectangle, addressed across work and foot as references are.
-template<typename Fn> static void ForEachRefCell(TSheet *sheet, const TCalcPoint &p, bool create, Fn fn)
+template <typename Fn>
+static void ForEachRefCell(TSheet *sheet, const TCalcPoint &p, bool create, Fn fn)
 {
     if (!p.Cell)
         return;
@@ -504,7 +531,8 @@ template<typename Fn> static void ForEachRefCell(TSheet *sheet, const TCalcPoint
                     fn(cell);
 }
 
-void TSheet::VisitRefCells(const TCalcPoint &p, bool create, const std::function<void(TCellObj *)> &fn)
+void TSheet::VisitRefCells(const TCalcPoint &p, bool create,
+                           const std::function<void(TCellObj *)> &fn)
 {
     ForEachRefCell(this, p, create, fn);
 }
@@ -522,7 +550,8 @@ TCellObj *TSheet::FindCellAcross(int col, int row) const
 void TSheet::UnlinkFormula(TCellObj *cell, int index)
 {
     for (const TCalcPoint &p : cell->Formula[index])
-        ForEachRefCell(this, p, false, [&](TCellObj *ref) { ref->Depends[index].RemoveCell(cell); });
+        ForEachRefCell(this, p, false,
+                       [&](TCellObj *ref) { ref->Depends[index].RemoveCell(cell); });
     cell->Formula[index].Clear();
     if (!cell->HasFormula(0) && !cell->HasFormula(1))
         RemoveFormulaCell(cell);
@@ -533,7 +562,8 @@ void TSheet::RegisterDependents(TCellObj *cell, int index)
     for (const TCalcPoint &p : cell->Formula[index]) {
         ForEachRefCell(this, p, true, [&](TCellObj *ref) {
             TCalcList &deps = ref->Depends[index];
-            // Every reference of one formula is registered in one pass, so a repeat is the last entry.
+            // Every reference of one formula is registered in one pass, so a repeat is the last
+            // entry.
             if (deps.IsEmpty() || deps.GetItem(deps.Count() - 1).Cell != cell)
                 deps.GetItem(deps.AddPoint()).Cell = cell;
         });
@@ -563,7 +593,8 @@ void TSheet::ReenterFormula(TCellObj *cell, int index, bool updateFoot)
     cell->GetColRow(col, row);
     if (m_isFoot && m_work)
         row -= m_work->m_rowCount;
-    const QString text = QStringLiteral("=") + (cell->HasFormula(index) ? FormulaText(cell, index) : QString());
+    const QString text =
+        QStringLiteral("=") + (cell->HasFormula(index) ? FormulaText(cell, index) : QString());
     SetCellValue(col, row, updateFoot, true, text, index);
 }
 

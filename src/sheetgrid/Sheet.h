@@ -53,7 +53,8 @@ enum TSheetOption : uint16_t {
 using TSheetOptions = uint16_t;
 
 // The editor's head record of a sheet: one byte per head item (bit 0 shown, bit 1 printed) at
-// 4-12 for 設計名, 事業区分, 工事区分, 工種, 種別, 細別, 規格, 名称, 単位; byte 13 the unit-item mode.
+// 4-12 for 設計名, 事業区分, 工事区分, 工種, 種別, 細別, 規格, 名称, 単位; byte 13 the unit-item
+// mode.
 struct TSheetHead
 {
     uint8_t Items[14] = {};
@@ -191,7 +192,8 @@ public:
     void ClearColContents(int col);
     void DropRowCells(int row);
     void DropColCells(int col);
-    // Copies the block (col, row)-(col2, row2) of Source into Target (nil: the book's block clipboard).
+    // Copies the block (col, row)-(col2, row2) of Source into Target (nil: the book's block
+    // clipboard).
     void CopyBlock(int col, int row, TSheet *target, TSheet *source, int row2, int col2);
     // Pastes the book's block clipboard: -1 refused, 1 a merged area was re-created, else 0.
     int PasteBlock(int col, int row, int flags, int row2, int col2);
@@ -219,13 +221,13 @@ public:
     TAutoRowInsertEvent OnAutoRowInsert;
 
     // Settings.
-    TSheetOptions Options = tsColsVisible | tsRowsVisible | tsColsSelect | tsRowsSelect
-                            | tsRangeSelect | tsZeroDisp | tsGridLines | tsSheetVisible | tsMemoProc;
+    TSheetOptions Options = tsColsVisible | tsRowsVisible | tsColsSelect | tsRowsSelect |
+                            tsRangeSelect | tsZeroDisp | tsGridLines | tsSheetVisible | tsMemoProc;
     QString Name;
-    uint8_t ReportForm = 0;   // 0 table form, 1 and 2 single forms
+    uint8_t ReportForm = 0; // 0 table form, 1 and 2 single forms
     uint8_t RowsPerPage = 25;
-    uint8_t PaperOrient = 2;  // 0 landscape, 2 portrait
-    uint8_t PaperSize = 9;    // 8 A3, 9 A4
+    uint8_t PaperOrient = 2; // 0 landscape, 2 portrait
+    uint8_t PaperSize = 9;   // 8 A3, 9 A4
     int16_t Zoom = 100;
     Extended TopMargin = 0;
     Extended LeftMargin = 0;
@@ -307,8 +309,8 @@ private:
     TLnkCellList *m_linkView = nullptr;
     std::unique_ptr<TFigList> m_figures;
     std::vector<TGridRect> m_pageAreas;
-    std::vector<TListObj *> m_colRecs;          // [0] unused
-    std::vector<TListObj *> m_rowRecs;          // [0] unused
+    std::vector<TListObj *> m_colRecs;           // [0] unused
+    std::vector<TListObj *> m_rowRecs;           // [0] unused
     std::vector<std::vector<TCellObj *>> m_grid; // [col][row]
     std::unique_ptr<TListObj> m_defCol;
     std::unique_ptr<TListObj> m_defRow;

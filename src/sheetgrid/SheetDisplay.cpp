@@ -10,7 +10,12 @@ namespace zq {
 
 QString CellErrorText(int32_t code, bool longText)
 {
-    struct Entry { int32_t code; const char *shortText; const char *longText; };
+    struct Entry
+    {
+        int32_t code;
+        const char *shortText;
+        const char *longText;
+    };
     static const Entry table[] = {
         {-999, "#OVER!", "セル番号の指定が正しくありません。シートの範囲を超えています。"},
         {-998, "#REF!", "セル番号の指定が正しくありません。"},
@@ -56,7 +61,8 @@ static QString WithMask(const QString &mask, Extended value)
 }
 
 // Rounds and aligns a numeric value text as a cell shows it.
-static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, int index, const QString &text)
+static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, int index,
+                              const QString &text)
 {
     Extended x = 0;
     if (!TryTextToFloat(text, x))
@@ -79,23 +85,26 @@ static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, i
     // places that significant digits give), behind the integer part with separators.
     const int point = rounded.indexOf(QLatin1Char('.'));
     const QString intPart = point < 0 ? rounded.trimmed() : rounded.left(point);
-    QString tail = (point < 0 ? QString() : rounded.mid(point + 1)) + QString(cell->DecimalAlign, QLatin1Char(' '));
+    QString tail = (point < 0 ? QString() : rounded.mid(point + 1)) +
+                   QString(cell->DecimalAlign, QLatin1Char(' '));
     if (cell->DecimalAlign >= 1 && cell->DecimalAlign < tail.size()) {
-        const int keep = digits < kSignificantDigitsBase ? SignificantDigitPos(digits, x) : cell->DecimalAlign;
+        const int keep =
+            digits < kSignificantDigitsBase ? SignificantDigitPos(digits, x) : cell->DecimalAlign;
         tail = tail.left(std::max(keep, 0));
     }
     QString display = rounded;
     Extended intValue = 0;
     ReadNumber(intPart, intValue);
     if (!tail.isEmpty())
-        display = FormatFloatPattern(QStringLiteral("#,##0"), intValue)
-                  + (point < 0 ? QStringLiteral(" ") : QStringLiteral(".")) + tail;
+        display = FormatFloatPattern(QStringLiteral("#,##0"), intValue) +
+                  (point < 0 ? QStringLiteral(" ") : QStringLiteral(".")) + tail;
     if (cell->DecimalAlign == 0)
         display = FloatToPlainStr(intValue);
     Extended roundedValue = 0;
     Extended shown = 0;
-    if (ReadNumber(rounded.trimmed(), roundedValue) && roundedValue < 0
-        && (!ReadNumber(display.trimmed(), shown) || shown >= 0) && !display.startsWith(QLatin1Char('-')))
+    if (ReadNumber(rounded.trimmed(), roundedValue) && roundedValue < 0 &&
+        (!ReadNumber(display.trimmed(), shown) || shown >= 0) &&
+        !display.startsWith(QLatin1Char('-')))
         display.prepend(QLatin1Char('-'));
     return display;
 }
@@ -170,7 +179,8 @@ void TSheet::UpdateRowStates(TCellObj *cell)
         anyKind = at(c, row)->ValueKind != 255;
     if (anyKind) {
         for (int c = 1; c <= m_colCount; ++c)
-            if (const TCellObj *x = at(c, row); x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
+            if (const TCellObj *x = at(c, row);
+                x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
                 SetBlocked(write(c, row), false);
         return;
     }
@@ -195,8 +205,8 @@ void TSheet::UpdateRowStates(TCellObj *cell)
                         if (at(k, row)->FirstRowMode == RhCenterLine)
                             SetBlocked(write(k, row), true);
                 }
-                if (row < m_rowCount && !at(c, row + 1)->DisplayText(0).isEmpty()
-                    && StrToFloatSafe(at(2, row + 1)->ValueText(0)) != 0) {
+                if (row < m_rowCount && !at(c, row + 1)->DisplayText(0).isEmpty() &&
+                    StrToFloatSafe(at(2, row + 1)->ValueText(0)) != 0) {
                     for (int k = c + 1; k <= runEnd && FullyProtected(at(k, row + 1)); ++k)
                         SetBlocked(write(k, row + 1), false);
                 }
@@ -208,7 +218,8 @@ void TSheet::UpdateRowStates(TCellObj *cell)
         const TCellObj *second = at(2, row);
         if (second->DataType == DtDistance && StrToFloatSafe(second->ValueText(0)) == 0)
             for (int c = 1; c <= m_colCount; ++c)
-                if (const TCellObj *x = at(c, row); x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
+                if (const TCellObj *x = at(c, row);
+                    x->DataType == DtNumber && x->FirstRowMode == RhCenterLine)
                     SetBlocked(write(c, row), true);
     }
     const bool firstDataModified = GetRowRecord(row, 0)->Modified && row == FirstDataRow();

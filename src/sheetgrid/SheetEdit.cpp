@@ -12,8 +12,14 @@ namespace zq {
 
 namespace {
 
-enum : int { pfDropFormulas = 1, pfDropValues = 2, pfColRecords = 4, pfRowRecords = 8, pfCells = 16,
-             pfFormatOnly = 32 };
+enum : int {
+    pfDropFormulas = 1,
+    pfDropValues = 2,
+    pfColRecords = 4,
+    pfRowRecords = 8,
+    pfCells = 16,
+    pfFormatOnly = 32
+};
 
 // The display texts of a cell made again from its values, with the row states.
 void RemakeDisplay(TSheet *sheet, TCellObj *cell)
@@ -90,7 +96,8 @@ std::vector<TGridRect> TSheet::MergesAcross(bool rows, int pos, int delta)
     for (int c = 1; c <= m_colCount; ++c) {
         for (int r = 1; r <= m_rowCount; ++r) {
             const TCellObj *cell = m_grid[size_t(c)][size_t(r)];
-            if (!cell || !cell->Modified || cell->MergeStart || !cell->MergeEnd || cell->MergeEnd == cell)
+            if (!cell || !cell->Modified || cell->MergeStart || !cell->MergeEnd ||
+                cell->MergeEnd == cell)
                 continue;
             TGridRect rect;
             GetMergeRect(c, r, rect);
@@ -126,7 +133,8 @@ void TSheet::RegisterRangesAcross(bool rows, int pos)
                     const int lo = rows ? std::min(r.Top, r.Bottom) : std::min(r.Left, r.Right);
                     const int hi = rows ? std::max(r.Top, r.Bottom) : std::max(r.Left, r.Right);
                     if (lo < line && line < hi)
-                        sheet->VisitRefCells(p, true, [cell, i](TCellObj *c) { c->Depends[i].AddCellOnce(cell); });
+                        sheet->VisitRefCells(
+                            p, true, [cell, i](TCellObj *c) { c->Depends[i].AddCellOnce(cell); });
                 }
             }
         }
@@ -139,18 +147,54 @@ void TSheet::Remerge(const std::vector<TGridRect> &areas)
         MergeCells(a.Left, a.Top, a.Bottom - a.Top, a.Left == -1 ? 0 : a.Right - a.Left);
 }
 
-void TSheet::InsertRowRaw(int row) { InsertLineRaw(true, row); }
-void TSheet::InsertColRaw(int col) { InsertLineRaw(false, col); }
-void TSheet::InsertRow(int row, bool keepData) { InsertLine(true, row, keepData); }
-void TSheet::InsertCol(int col, bool keepData) { InsertLine(false, col, keepData); }
-void TSheet::DeleteRow(int row, bool force) { DeleteLine(true, row, force); }
-void TSheet::DeleteCol(int col, bool force) { DeleteLine(false, col, force); }
-void TSheet::ClearRowContents(int row) { ClearLineContents(true, row); }
-void TSheet::ClearColContents(int col) { ClearLineContents(false, col); }
-void TSheet::DropRowCells(int row) { DropLineCells(true, row); }
-void TSheet::DropColCells(int col) { DropLineCells(false, col); }
-void TSheet::CopyRowsToClipboard() { CopyLinesToClipboard(true); }
-void TSheet::CopyColsToClipboard() { CopyLinesToClipboard(false); }
+void TSheet::InsertRowRaw(int row)
+{
+    InsertLineRaw(true, row);
+}
+void TSheet::InsertColRaw(int col)
+{
+    InsertLineRaw(false, col);
+}
+void TSheet::InsertRow(int row, bool keepData)
+{
+    InsertLine(true, row, keepData);
+}
+void TSheet::InsertCol(int col, bool keepData)
+{
+    InsertLine(false, col, keepData);
+}
+void TSheet::DeleteRow(int row, bool force)
+{
+    DeleteLine(true, row, force);
+}
+void TSheet::DeleteCol(int col, bool force)
+{
+    DeleteLine(false, col, force);
+}
+void TSheet::ClearRowContents(int row)
+{
+    ClearLineContents(true, row);
+}
+void TSheet::ClearColContents(int col)
+{
+    ClearLineContents(false, col);
+}
+void TSheet::DropRowCells(int row)
+{
+    DropLineCells(true, row);
+}
+void TSheet::DropColCells(int col)
+{
+    DropLineCells(false, col);
+}
+void TSheet::CopyRowsToClipboard()
+{
+    CopyLinesToClipboard(true);
+}
+void TSheet::CopyColsToClipboard()
+{
+    CopyLinesToClipboard(false);
+}
 
 void TSheet::InsertLineRaw(bool rows, int pos)
 {
@@ -240,7 +284,9 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
     if (rows && GetRefDirection(0, FirstDataRow()) == 2)
         substitute = pos + 1;
 
-    auto inLine = [rec, rows](const TCellObj *c) { return c && (rows ? c->RowRec : c->ColRec) == rec; };
+    auto inLine = [rec, rows](const TCellObj *c) {
+        return c && (rows ? c->RowRec : c->ColRec) == rec;
+    };
     auto lineOf = [rows, offset](const TCellObj *c) {
         int col = 0, row = 0;
         c->GetColRow(col, row);
@@ -261,7 +307,8 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
         if (const TCellObj *cell = LineCell(rows, pos, k))
             for (int i = 0; i < 2; ++i)
                 for (const TCalcPoint &d : cell->Depends[i])
-                    if (d.Cell && !d.Cell->IsDeleted() && !inLine(d.Cell) && seen.insert({d.Cell, i}).second)
+                    if (d.Cell && !d.Cell->IsDeleted() && !inLine(d.Cell) &&
+                        seen.insert({d.Cell, i}).second)
                         dependents.push_back({d.Cell, i});
 
     for (auto [dep, i] : dependents) {
@@ -289,11 +336,14 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
                 p.Cell = newFirst;
                 p.EndCell = newEnd;
                 p.Text.clear();
-                dep->Sheet->VisitRefCells(p, true, [dep, i](TCellObj *c) { c->Depends[i].AddCellOnce(dep); });
+                dep->Sheet->VisitRefCells(
+                    p, true, [dep, i](TCellObj *c) { c->Depends[i].AddCellOnce(dep); });
                 continue;
             }
-            // No cell left to point at: the reference shows as REF until the formula is entered again.
-            dep->Sheet->VisitRefCells(p, false, [dep, i](TCellObj *c) { c->Depends[i].RemoveCell(dep); });
+            // No cell left to point at: the reference shows as REF until the formula is entered
+            // again.
+            dep->Sheet->VisitRefCells(p, false,
+                                      [dep, i](TCellObj *c) { c->Depends[i].RemoveCell(dep); });
             p.Cell = p.EndCell = nullptr;
             p.Text = QStringLiteral("REF");
             keep = false;
@@ -434,8 +484,8 @@ void TSheet::DropLineCells(bool rows, int pos)
     for (TCellObj *cell : dropped)
         for (int i = 0; i < 2; ++i)
             for (const TCalcPoint &d : cell->Depends[i])
-                if (d.Cell && std::find(dropped.begin(), dropped.end(), d.Cell) == dropped.end()
-                    && seen.insert({d.Cell, i}).second)
+                if (d.Cell && std::find(dropped.begin(), dropped.end(), d.Cell) == dropped.end() &&
+                    seen.insert({d.Cell, i}).second)
                     readers.push_back({d.Cell, i});
     for (auto [reader, i] : readers)
         if (!reader->IsDeleted() && reader->HasFormula(i))
@@ -475,7 +525,8 @@ void TSheet::CopyBlock(int col, int row, TSheet *target, TSheet *source, int row
             const TCellObj *cell = source->StoredCell(c, r);
             if (!cell || !cell->Modified || cell->MergeStart)
                 continue;
-            TCellObj *copy = target->GetCell(c - std::max(left, 1) + 1, r - std::max(top, 1) + 1, 1);
+            TCellObj *copy =
+                target->GetCell(c - std::max(left, 1) + 1, r - std::max(top, 1) + 1, 1);
             copy->Assign(*cell);
             copy->Modified = 1;
             // The copy is read by no formula; the source's readers stay with the source.
@@ -510,7 +561,8 @@ int TSheet::PasteBlock(int col, int row, int flags, int row2, int col2)
     auto extent = [&](int c, int r) {
         TGridRect area{c, r, c, r};
         const TCellObj *cell = clip->StoredCell(c - col + 1, r - row + 1);
-        if (cell && cell->Modified && !cell->MergeStart && cell->MergeEnd && !cell->MergeEnd->IsDeleted()) {
+        if (cell && cell->Modified && !cell->MergeStart && cell->MergeEnd &&
+            !cell->MergeEnd->IsDeleted()) {
             int sc = 0, sr = 0, ec = 0, er = 0;
             cell->GetColRow(sc, sr);
             cell->MergeEnd->GetColRow(ec, er);
@@ -647,7 +699,8 @@ void TSheet::CopyLinesToClipboard(bool rows)
             const TCellObj *cell = LineCell(rows, lines[j], k);
             if (!cell || !cell->Modified)
                 continue;
-            TCellObj *copy = rows ? sheet->GetCell(k, int(j) + 1, 1) : sheet->GetCell(int(j) + 1, k, 1);
+            TCellObj *copy =
+                rows ? sheet->GetCell(k, int(j) + 1, 1) : sheet->GetCell(int(j) + 1, k, 1);
             copy->Assign(*cell);
             copy->Depends[0].Clear();
             copy->Depends[1].Clear();
@@ -669,7 +722,8 @@ void TSheet::ReenterMoved(TCellObj *cell, int index, const TRefMove &move)
     cell->GetColRow(col, row);
     if (m_isFoot && m_work)
         row -= m_work->m_rowCount;
-    SetCellValue(col, row, false, true, QStringLiteral("=") + FormulaTextMoved(cell, index, move), index);
+    SetCellValue(col, row, false, true, QStringLiteral("=") + FormulaTextMoved(cell, index, move),
+                 index);
 }
 
 void TSheet::ShiftFormulaRefs(int kind, int pos, int delta)
@@ -689,8 +743,8 @@ void TSheet::ShiftFormulaRefs(int kind, int pos, int delta)
         }
         if (abs & 2)
             return;
-        const bool shift = kind == 1 || (kind == 3 && row < line) || (kind == 5 && row >= line)
-                           || (kind == 7 && row > line);
+        const bool shift = kind == 1 || (kind == 3 && row < line) || (kind == 5 && row >= line) ||
+                           (kind == 7 && row > line);
         if (shift)
             row += delta;
     };
@@ -723,8 +777,10 @@ void TSheet::ShiftBlockRefs(int col, int row, int rowDelta, int colDelta, int ro
         if (r > rowsAcross)
             r = 0;
     };
-    for (int c = std::max(std::min(col, col2), 1); c <= std::min(std::max(col, col2), m_colCount); ++c) {
-        for (int r = std::max(std::min(row, row2), 1); r <= std::min(std::max(row, row2), m_rowCount); ++r) {
+    for (int c = std::max(std::min(col, col2), 1); c <= std::min(std::max(col, col2), m_colCount);
+         ++c) {
+        for (int r = std::max(std::min(row, row2), 1);
+             r <= std::min(std::max(row, row2), m_rowCount); ++r) {
             TCellObj *cell = StoredCell(c, r);
             if (!cell || (cell->Modified && cell->MergeStart))
                 continue;

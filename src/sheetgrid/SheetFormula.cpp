@@ -57,8 +57,8 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
     const int colLimit = m_colCount + 1;
     const int rowLimit = RowLimit();
     // Rows that exist as cells: references beyond them (allowed near the end) stay as text.
-    const int rowsWithCells = m_rowCount + (m_isFoot && m_work ? m_work->m_rowCount : 0)
-                              + (m_foot ? m_foot->m_rowCount : 0);
+    const int rowsWithCells = m_rowCount + (m_isFoot && m_work ? m_work->m_rowCount : 0) +
+                              (m_foot ? m_foot->m_rowCount : 0);
     TCalcList &tokens = cell->Formula[index];
     int result = 0;
     bool range = false;
@@ -71,7 +71,8 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
         if (item.Kind == RPKind::Name) {
             const int col = XlsColOfRef(item.Text);
             const int row = XlsRowOfRef(item.Text);
-            const bool rangeEnd = range && !tokens.IsEmpty() && tokens.GetItem(tokens.Count() - 1).Cell;
+            const bool rangeEnd =
+                range && !tokens.IsEmpty() && tokens.GetItem(tokens.Count() - 1).Cell;
             if (range && !rangeEnd)
                 tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
             range = false;
@@ -128,8 +129,8 @@ QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove
         return col > 0 && row > 0;
     };
     auto refText = [](int col, int row, uint8_t abs) -> QString {
-        return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col)
-               + ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
+        return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col) +
+               ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
     };
     QString text;
     for (const TCalcPoint &p : cell->Formula[index & 1]) {
@@ -147,7 +148,8 @@ QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove
         }
         text += first ? refText(col, row, p.Abs) : QStringLiteral("REF");
         if (p.EndCell)
-            text += QStringLiteral(":") + (end ? refText(endCol, endRow, p.EndAbs) : QStringLiteral("REF"));
+            text += QStringLiteral(":") +
+                    (end ? refText(endCol, endRow, p.EndAbs) : QStringLiteral("REF"));
     }
     return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
 }
@@ -156,7 +158,8 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
 {
     index &= 1;
     Extended oldValue = 0;
-    const bool hadValue = TryTextToFloat(QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), oldValue);
+    const bool hadValue = TryTextToFloat(
+        QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), oldValue);
     int col = 0, row = 0;
     cell->GetColRow(col, row);
     if (m_isFoot && m_work)
@@ -168,7 +171,8 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
         m_book->m_evalSheet = this;
         Extended result = 0;
         TRPXls &engine = *m_book->m_engine;
-        engine.Tokenize(QStringList{QStringLiteral("!ans=") + FormulaText(cell, index)}, m_book->m_tokens);
+        engine.Tokenize(QStringList{QStringLiteral("!ans=") + FormulaText(cell, index)},
+                        m_book->m_tokens);
         cell->ErrorCode = engine.Compile(m_book->m_tokens, m_book->m_lines);
         if (cell->ErrorCode == 0)
             cell->ErrorCode = engine.Evaluate(m_book->m_tokens, m_book->m_lines, result);
@@ -184,7 +188,8 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
         FormatCellValue(cell, index, false, text);
     }
     Extended newValue = 0;
-    const bool hasValue = TryTextToFloat(QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), newValue);
+    const bool hasValue = TryTextToFloat(
+        QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), newValue);
     return hasValue != hadValue || newValue != oldValue;
 }
 
@@ -393,8 +398,8 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
     bool anyItem = false;
     for (int i = 0; i < items.Count(); ++i) {
         const TRPItem &item = *items.GetItem(i);
-        if (item.DisplayKind == RPKind::HiddenText || item.DisplayKind == RPKind::Hash
-            || item.Kind == RPKind::Bang || item.Kind == RPKind::Unary || item.Kind == RPKind::Marker)
+        if (item.DisplayKind == RPKind::HiddenText || item.DisplayKind == RPKind::Hash ||
+            item.Kind == RPKind::Bang || item.Kind == RPKind::Unary || item.Kind == RPKind::Marker)
             continue;
         switch (item.Kind) {
         case RPKind::Number: {
@@ -408,7 +413,8 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
             if (item.DisplayKind == RPDisplay::ByName)
                 line += item.Text;
             else if (item.RoundKind != 0)
-                line += FormatRoundValue(item.RoundKind, item.Digits, 0, item.Value.Number(), QStringLiteral("#0"), 0);
+                line += FormatRoundValue(item.RoundKind, item.Digits, 0, item.Value.Number(),
+                                         QStringLiteral("#0"), 0);
             else
                 line += FloatToPlainStr(item.Value.Number());
             break;

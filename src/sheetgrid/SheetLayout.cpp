@@ -44,8 +44,13 @@ int GetDigitWidth(bool UseZoom)
 {
     if (!UseZoom || g_zoom <= 1.12L)
         return 8;
-    struct Step { Extended upTo; int d; };
-    static const Step steps[] = {{1.27L, 9}, {1.44L, 10}, {1.54L, 11}, {1.64L, 12}, {1.84L, 13}, {1.94L, 14}};
+    struct Step
+    {
+        Extended upTo;
+        int d;
+    };
+    static const Step steps[] = {{1.27L, 9},  {1.44L, 10}, {1.54L, 11},
+                                 {1.64L, 12}, {1.84L, 13}, {1.94L, 14}};
     for (const Step &s : steps)
         if (g_zoom <= s.upTo)
             return s.d;

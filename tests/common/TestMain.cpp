@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #ifdef ZQ_TEST_GUI
 #include <QApplication>
 #else
@@ -13,9 +13,8 @@
 
 namespace zqtest {
 
-zq::MsgAnswer ScriptedMessages::Show(zq::MsgKind kind, const QString &caption,
-                                     const QString &text, zq::MsgButtons buttons,
-                                     zq::MsgAnswer defaultAnswer)
+zq::MsgAnswer ScriptedMessages::Show(zq::MsgKind kind, const QString &caption, const QString &text,
+                                     zq::MsgButtons buttons, zq::MsgAnswer defaultAnswer)
 {
     return ShowWithTexts(kind, caption, text, buttons, defaultAnswer, {});
 }
@@ -33,11 +32,20 @@ zq::MsgAnswer ScriptedMessages::ShowWithTexts(zq::MsgKind kind, const QString &c
     return a;
 }
 
-MessageScript::MessageScript() : m_previous(zq::SetMessageService(&m_messages)) {}
-MessageScript::~MessageScript() { zq::SetMessageService(m_previous); }
+MessageScript::MessageScript()
+    : m_previous(zq::SetMessageService(&m_messages))
+{
+}
+MessageScript::~MessageScript()
+{
+    zq::SetMessageService(m_previous);
+}
 
 static QTemporaryDir *g_root = nullptr;
-QString TempRoot() { return g_root->path(); }
+QString TempRoot()
+{
+    return g_root->path();
+}
 
 } // namespace zqtest
 
@@ -46,12 +54,12 @@ int main(int argc, char **argv)
     // Never touch the real user's settings: private HOME and XDG folders for the run.
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/zqtest-XXXXXX"));
     zqtest::g_root = &root;
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                            "XDG_RUNTIME_DIR"}) {
+    for (const char *var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(var).toLower();
         QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
         setenv(var, dir.toLocal8Bit().constData(), 1);
     }
     if (!getenv("QT_QPA_PLATFORM"))

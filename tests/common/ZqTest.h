@@ -1,22 +1,30 @@
 #pragma once
 // Shared helpers of the test programs.
-#include <QString>
+#include "foundation/MessageService.h"
 #include <QByteArray>
+#include <QString>
 #include <ostream>
 #include <vector>
-#include "foundation/MessageService.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "0x" << b.toHex().toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << "0x" << b.toHex().toStdString();
+}
 QT_END_NAMESPACE
 
 namespace zqtest {
 
 // Answers every message from a script and records what was shown.
-class ScriptedMessages : public zq::IMessageService {
+class ScriptedMessages : public zq::IMessageService
+{
 public:
-    struct Shown {
+    struct Shown
+    {
         zq::MsgKind kind;
         QString caption;
         QString text;
@@ -33,12 +41,14 @@ public:
 };
 
 // Installs a ScriptedMessages for the life of the guard.
-class MessageScript {
+class MessageScript
+{
 public:
     MessageScript();
     ~MessageScript();
     ScriptedMessages &operator*() { return m_messages; }
     ScriptedMessages *operator->() { return &m_messages; }
+
 private:
     ScriptedMessages m_messages;
     zq::IMessageService *m_previous;

@@ -5,12 +5,12 @@
 #include "ZqTest.h"
 #include "database/DbZQ.h"
 #include "database/MasterTables.h"
+#include "database/SchemaTool.h"
 #include "formula/FormulaServices.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/XMLTag.h"
-#include "database/SchemaTool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +41,8 @@ inline void Register(RegRoot root, const QString &name, const QString &value)
 }
 
 // A fake of the main window's tree view.
-class FakeTree : public IDesignTreeView {
+class FakeTree : public IDesignTreeView
+{
 public:
     bool designLook = false;
     std::unique_ptr<TTrObj> root;
@@ -84,7 +85,8 @@ public:
     void SaveNodeStates(TTblTRW &) override { calls << QStringLiteral("save"); }
 };
 
-class DbZQTest : public zqtest::DbTest {
+class DbZQTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -98,8 +100,10 @@ protected:
     {
         ClearRegistration();
         Register(RegRoot::CurrentUser, QStringLiteral("Alias"), AliasName);
-        Register(RegRoot::CurrentUser, QStringLiteral("User"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
-        Register(RegRoot::CurrentUser, QStringLiteral("Pass"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
+        Register(RegRoot::CurrentUser, QStringLiteral("User"),
+                 QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
+        Register(RegRoot::CurrentUser, QStringLiteral("Pass"),
+                 QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
         if (!Owner.isEmpty()) {
             TRegistry reg(RegRoot::CurrentUser);
             reg.OpenKey(TDbZQ::RegistrationKey(), true);
@@ -123,7 +127,8 @@ protected:
         adm.Post();
         adm.Close();
     }
-    // Appends a row with the given values of fields 0, 1, 2 ...; a null value leaves its field alone.
+    // Appends a row with the given values of fields 0, 1, 2 ...; a null value leaves its field
+    // alone.
     static void AppendRow(TMyTbl &table, std::initializer_list<QVariant> values)
     {
         table.Append();
@@ -149,10 +154,12 @@ protected:
         atd.SetString(20, QStringLiteral("北部建設局"));
         atd.SetSmallint(42, 1);
         TXMLTag doc;
-        doc.LoadFromString(QStringLiteral("<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>"));
+        doc.LoadFromString(
+            QStringLiteral("<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>"));
         if (!impExp.isEmpty()) {
             TXMLNode *env = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blenv")});
-            doc.WriteString(env, QFileInfo(impExp).absolutePath(), QStringLiteral("%impexpfilepath"));
+            doc.WriteString(env, QFileInfo(impExp).absolutePath(),
+                            QStringLiteral("%impexpfilepath"));
             doc.WriteString(env, QFileInfo(impExp).fileName(), QStringLiteral("%impexpfilename"));
         }
         atd.SetXML(atwKojiSansiki, &doc);
@@ -160,19 +167,34 @@ protected:
         atd.Close();
         TTblSLD sld(&Db());
         sld.Open();
-        const struct { int no; int order; int del; QString kind; const char *name; } sheets[] = {
+        const struct
+        {
+            int no;
+            int order;
+            int del;
+            QString kind;
+            const char *name;
+        } sheets[] = {
             {1, 0, 0, SheetKindCode(0x111000), "表紙"},
             {2, 1, 5, SheetKindCode(0x114000), "目次"},
             {3, 2, 0, QStringLiteral("ZZZ00"), "謎の表"},
         };
         for (const auto &r : sheets)
-            AppendRow(sld, {code, r.no, 0, 0, r.order, 0, r.del, {}, r.kind, QString::fromUtf8(r.name)});
+            AppendRow(sld,
+                      {code, r.no, 0, 0, r.order, 0, r.del, {}, r.kind, QString::fromUtf8(r.name)});
         sld.Close();
         TTblTRD trd(&Db());
         trd.Open();
-        const struct { int no; int del; const char *name; } rows[] = {{1, 0, "掘削工"}, {2, 3, "盛土工"}};
+        const struct
+        {
+            int no;
+            int del;
+            const char *name;
+        } rows[] = {{1, 0, "掘削工"}, {2, 3, "盛土工"}};
         for (const auto &r : rows)
-            AppendRow(trd, {code, r.no, 1, 0, r.no, 0, r.del, {}, {}, {}, {}, {}, QString::fromUtf8(r.name)});
+            AppendRow(
+                trd,
+                {code, r.no, 1, 0, r.no, 0, r.del, {}, {}, {}, {}, {}, QString::fromUtf8(r.name)});
         trd.Close();
     }
     int StoredRows(TMyTbl &&table, const QString &code)

@@ -10,12 +10,15 @@
 
 namespace zqtest {
 
-static QString Env(const char *name) { return QString::fromLocal8Bit(std::getenv(name)); }
+static QString Env(const char *name)
+{
+    return QString::fromLocal8Bit(std::getenv(name));
+}
 
 static bool HavePostgres()
 {
-    return !Env("ZQ_TEST_PG_HOST").isEmpty() && !Env("ZQ_TEST_PG_PORT").isEmpty()
-           && !Env("ZQ_TEST_PG_DB").isEmpty();
+    return !Env("ZQ_TEST_PG_HOST").isEmpty() && !Env("ZQ_TEST_PG_PORT").isEmpty() &&
+           !Env("ZQ_TEST_PG_DB").isEmpty();
 }
 
 std::vector<DbBackend> DbBackends()
@@ -80,8 +83,10 @@ void DbTest::TearDown()
     m_db.reset();
     if (GetParam() == DbBackend::PostgreSQL) {
         zq::TMyDb admin;
-        admin.Connect(AliasName, QString(), Env("ZQ_TEST_PG_USER"), Env("ZQ_TEST_PG_PASSWORD"), false);
-        admin.Run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(zq::CheckedIdentifier(Owner)));
+        admin.Connect(AliasName, QString(), Env("ZQ_TEST_PG_USER"), Env("ZQ_TEST_PG_PASSWORD"),
+                      false);
+        admin.Run(
+            QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(zq::CheckedIdentifier(Owner)));
     }
     zq::RemoveDbAlias(AliasName);
     QDir(m_folder).removeRecursively();

@@ -20,7 +20,8 @@ enum class DbBackend { SQLite, PostgreSQL };
 std::vector<DbBackend> DbBackends();
 std::string DbBackendName(const ::testing::TestParamInfo<DbBackend> &info);
 
-class DbTest : public ::testing::TestWithParam<DbBackend> {
+class DbTest : public ::testing::TestWithParam<DbBackend>
+{
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -45,6 +46,6 @@ private:
 
 } // namespace zqtest
 
-#define ZQ_DB_TEST_SUITE(Suite)                                                               \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::ValuesIn(zqtest::DbBackends()),            \
+#define ZQ_DB_TEST_SUITE(Suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::ValuesIn(zqtest::DbBackends()),                 \
                              zqtest::DbBackendName)

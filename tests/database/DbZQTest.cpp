@@ -28,7 +28,8 @@ namespace {
 // Registration in both scopes, value by value.
 TEST(DbZQRegistration, UserScopeWinsValueByValue)
 {
-    struct Case {
+    struct Case
+    {
         const char *title;
         QStringList user, machine; // "Alias", "User", "Pass" present in each scope
         bool complete;
@@ -50,8 +51,9 @@ TEST(DbZQRegistration, UserScopeWinsValueByValue)
         EXPECT_EQ(db.ReadRegistration(), c.complete);
         EXPECT_EQ(db.SchemaOwner, c.owner);
         const auto expected = [&](const QString &v) {
-            return c.user.contains(v) ? QStringLiteral("u-") + v
-                   : c.machine.contains(v) ? QStringLiteral("m-") + v : QString();
+            return c.user.contains(v)      ? QStringLiteral("u-") + v
+                   : c.machine.contains(v) ? QStringLiteral("m-") + v
+                                           : QString();
         };
         EXPECT_EQ(db.Alias, expected(QStringLiteral("Alias")));
         EXPECT_EQ(db.UserName, expected(QStringLiteral("User")));
@@ -73,7 +75,8 @@ TEST(DbZQRegistration, OwnerOnlyPasswordFileWinsOverScrambledValues)
     ASSERT_TRUE(db.ReadRegistration());
     EXPECT_EQ(db.Password, QStringLiteral("secret"));
     // A file that others can read is not trusted with the password.
-    QFile::setPermissions(TDbZQ::PasswordFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile::setPermissions(TDbZQ::PasswordFile(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(db.ReadRegistration());
     EXPECT_EQ(db.Password, QStringLiteral("old"));
     ClearRegistration();
@@ -97,8 +100,15 @@ TEST(DbZQOptionLists, CategoriesSortedByOrderRailwayOnlyInTrackWorkEdition)
     EXPECT_EQ(db.TreeCaption(99), QStringLiteral(" 体系ツリー    "));
 
     ASSERT_EQ(db.MasterOptions.Count(), 15);
-    const struct { int index; int systemClass; const char *code; const char *name; } masters[] = {
-        {0, 101, "00020", "国土交通省(積上型積算方式)"}, {2, 1, "99999", "国土交通省"},
+    const struct
+    {
+        int index;
+        int systemClass;
+        const char *code;
+        const char *name;
+    } masters[] = {
+        {0, 101, "00020", "国土交通省(積上型積算方式)"},
+        {2, 1, "99999", "国土交通省"},
         {14, 202, "07000", "ルサキ県(施工パッケージ型積算方式)"},
     };
     for (const auto &m : masters) {
@@ -113,17 +123,19 @@ TEST(DbZQOptionLists, CategoriesSortedByOrderRailwayOnlyInTrackWorkEdition)
 
 TEST(DbZQVersions, FindDBVersionMatchesNumberTextOrHeader)
 {
-    struct Case {
+    struct Case
+    {
         quint32 number;
         QString text, header;
         bool found;
         quint32 foundNumber;
         QString foundText;
     } cases[] = {
-        {0x21000, "", "", true, 0x21000, "2.10.00"},     // the first of the rows sharing a number
+        {0x21000, "", "", true, 0x21000, "2.10.00"}, // the first of the rows sharing a number
         {0, "2.03.02", "", true, 0x21000, "2.03.02"},
         {0, " 2024.01", "", true, 0x202401, "2024.01"}, // blanks and case do not count here
-        {0, "", DBVerList()[3].ExportHeader.toLower(), true, DBVerList()[3].Number, DBVerList()[3].Version},
+        {0, "", DBVerList()[3].ExportHeader.toLower(), true, DBVerList()[3].Number,
+         DBVerList()[3].Version},
         {0, "9.99", "", false, 0, "9.99"},
     };
     for (const Case &c : cases) {
@@ -145,11 +157,20 @@ TEST(DbZQSettingsBlock, DefaultBoolNeverOverwritesAndCaseSensitivityCompares)
     EXPECT_EQ(doc.ReadString(env, QStringLiteral("%b")), QString());
     EXPECT_EQ(doc.ReadString(env, QStringLiteral("%c")), QStringLiteral("1"));
 
-    struct Case { const char *a, *b; bool differs; } cases[] = {
-        {"<ROOT/>", "<ROOT><blenv><basicsysanscasesensitive>0</basicsysanscasesensitive></blenv></ROOT>", false},
-        {"<ROOT/>", "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>", true},
+    struct Case
+    {
+        const char *a, *b;
+        bool differs;
+    } cases[] = {
+        {"<ROOT/>",
+         "<ROOT><blenv><basicsysanscasesensitive>0</basicsysanscasesensitive></blenv></ROOT>",
+         false},
+        {"<ROOT/>",
+         "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>",
+         true},
         {"<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>",
-         "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>", false},
+         "<ROOT><blenv><basicsysanscasesensitive>1</basicsysanscasesensitive></blenv></ROOT>",
+         false},
     };
     for (const Case &c : cases) {
         TXMLTag a, b;
@@ -161,7 +182,8 @@ TEST(DbZQSettingsBlock, DefaultBoolNeverOverwritesAndCaseSensitivityCompares)
 
 TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
 {
-    struct Case {
+    struct Case
+    {
         const char *title;
         bool registered;
         QString version; // empty: no administration record
@@ -177,7 +199,8 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
          "このシステムで使用可能なデータベースのバージョンではありません。\r\n"
          "データベースを2024.01に変更されるか、 2024.01に対応するプログラムに変更してください。"},
         {"current database", true, "2024.01", true, ""},
-        {"unknown alias", true, "2024.01", false, "データベースの別名「nosuch」が登録されていません。", "nosuch"},
+        {"unknown alias", true, "2024.01", false,
+         "データベースの別名「nosuch」が登録されていません。", "nosuch"},
         {"no registration", false, "2024.01", false, "登録情報がありません。"},
     };
     for (const Case &c : cases) {
@@ -224,7 +247,8 @@ TEST_P(DbZQTest, DefaultSchemaOwnerIsTheServersOwn)
         const RegRoot root = userScope ? RegRoot::CurrentUser : RegRoot::LocalMachine;
         Register(root, QStringLiteral("Alias"), AliasName);
         Register(root, QStringLiteral("User"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")));
-        Register(root, QStringLiteral("Pass"), QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
+        Register(root, QStringLiteral("Pass"),
+                 QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")));
         TDbZQ db;
         ASSERT_TRUE(db.ReadRegistration());
         EXPECT_EQ(db.SchemaOwner, userScope ? QStringLiteral("dbo") : QString());
@@ -260,7 +284,8 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     ASSERT_TRUE(db.CreateWorkTables()) << Shown();
     db.LoadDesignIntoWork(QStringLiteral("K1"));
     EXPECT_EQ(db.GetWorkBusinessCategory(), 7);
-    EXPECT_EQ(db.TreeCaption(db.GetWorkBusinessCategory()), QStringLiteral(" 体系ツリー    下水道"));
+    EXPECT_EQ(db.TreeCaption(db.GetWorkBusinessCategory()),
+              QStringLiteral(" 体系ツリー    下水道"));
     ASSERT_TRUE(db.OpenDesignTree(tree, false));
     EXPECT_TRUE(tree.designLook);
     ASSERT_TRUE(tree.root);
@@ -268,12 +293,14 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     EXPECT_EQ(tree.nodes, QStringList{QStringLiteral("掘削工")});
     EXPECT_EQ(tree.progressMax, 1);
     EXPECT_FALSE(tree.progressShown);
-    EXPECT_EQ(tree.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("expand"), QStringLiteral("mark")}));
+    EXPECT_EQ(tree.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("expand"),
+                                       QStringLiteral("mark")}));
     // The deleted sheet stays out; the unknown one is reported and left out.
     EXPECT_EQ(tree.shownSheets, QStringList{QStringLiteral("表紙")});
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, QStringLiteral("設計書データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
-                                                    "河川改修（第１回）の謎の表が認識出来ません。"));
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("設計書データに誤りがあります。\r\n処理を続行するのは危険です。\r\n"
+                             "河川改修（第１回）の謎の表が認識出来ません。"));
     script->shown.clear();
     QStringList orderers;
     LoadRecentHachu(orderers);
@@ -305,7 +332,8 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     ref.CreateWork();
     MMECache().Add(std::make_unique<TRecMME>());
     next.CloseDesign(tree);
-    for (const QString &set : QStringList{workNo, workNo + kWorkRefSuffix, workNo + kWorkImportSuffix}) {
+    for (const QString &set :
+         QStringList{workNo, workNo + kWorkRefSuffix, workNo + kWorkImportSuffix}) {
         TTblTRW t(&Db());
         t.DeclareWork(set);
         EXPECT_LT(t.IndexInDatabase(), 0) << set.toStdString();
@@ -326,9 +354,16 @@ TEST_P(DbZQTest, FreeSpaceOfTheDatabaseFolderWarnsAndRefuses)
     db.Alias = AliasName;
     db.TMyDb::Connect(AliasName, Owner, QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")),
                       QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")), false);
-    struct Case { double mb; bool ok; MsgKind kind; bool shown; } cases[] = {
-        {99.99, false, MsgKind::Error, true}, {100, true, MsgKind::Warning, true},
-        {119.9, true, MsgKind::Warning, true}, {120, true, MsgKind::Information, false}, {-1, true, MsgKind::Information, false},
+    struct Case
+    {
+        double mb;
+        bool ok;
+        MsgKind kind;
+        bool shown;
+    } cases[] = {
+        {99.99, false, MsgKind::Error, true},    {100, true, MsgKind::Warning, true},
+        {119.9, true, MsgKind::Warning, true},   {120, true, MsgKind::Information, false},
+        {-1, true, MsgKind::Information, false},
     };
     QStringList asked;
     double current = 0;
@@ -372,7 +407,8 @@ TEST_P(DbZQTest, BusinessCategoryIsChosenOrKept)
     QString caption;
     int32_t preset = -1;
     int32_t answer = 0; // 0: the dialog is closed without a choice
-    db.CategoryChooser = [&](const TGkbnOptions &categories, int32_t preselected, const QString &cancel, int32_t &code) {
+    db.CategoryChooser = [&](const TGkbnOptions &categories, int32_t preselected,
+                             const QString &cancel, int32_t &code) {
         EXPECT_EQ(&categories, &db.GyomuOptions);
         caption = cancel;
         preset = preselected;
@@ -414,8 +450,9 @@ TEST_P(DbZQTest, NewDesignGetsTheTopSheetsAndKeepsItsPrintStartPage)
     }
     ASSERT_TRUE(db.OpenDesignTree(tree, true)) << Shown();
     EXPECT_EQ(tree.root->TrNam, QStringLiteral("新規（第０回）"));
-    EXPECT_EQ(tree.shownSheets, (QStringList{QStringLiteral("表紙"), QStringLiteral("目次"),
-                                             SheetKindName(0x221000, 0xFFF000), SheetKindName(0x222000, 0xFFF000)}));
+    EXPECT_EQ(tree.shownSheets,
+              (QStringList{QStringLiteral("表紙"), QStringLiteral("目次"),
+                           SheetKindName(0x221000, 0xFFF000), SheetKindName(0x222000, 0xFFF000)}));
     // The rows are there for the next opening, in the same order.
     FakeTree again;
     ASSERT_TRUE(db.OpenDesignTree(again, false));
@@ -500,8 +537,9 @@ TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
     TDbZQ next;
     EXPECT_TRUE(next.Login());
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, QStringLiteral("前回使用時に正しく終了処理が行われませんでした。\r\n"
-                                                    "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("前回使用時に正しく終了処理が行われませんでした。\r\n"
+                             "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
 }
 
 TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
@@ -535,7 +573,8 @@ TEST_P(DbZQTest, DesignBlockOverridesTheUsersOptions)
         reg.WriteBool(QStringLiteral("BasicSktnAuto"), false);
         reg.CloseKey();
     }
-    struct Case {
+    struct Case
+    {
         const char *title;
         QString block; // tag text of the design's document; empty: no "%blenv"
         int marginTop;
@@ -543,10 +582,14 @@ TEST_P(DbZQTest, DesignBlockOverridesTheUsersOptions)
         bool sktnAuto;
     } cases[] = {
         {"no block", "", 10, 0, false},
-        {"design value", "<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>", 25, 0, false},
-        {"not a number", "<ROOT><blenv><printmargintop>abc</printmargintop></blenv></ROOT>", 0, 0, false},
+        {"design value", "<ROOT><blenv><printmargintop>25</printmargintop></blenv></ROOT>", 25, 0,
+         false},
+        {"not a number", "<ROOT><blenv><printmargintop>abc</printmargintop></blenv></ROOT>", 0, 0,
+         false},
         {"empty element", "<ROOT><blenv><printmargintop/></blenv></ROOT>", 10, 0, false},
-        {"zero or one", "<ROOT><blenv><kplnctrlbase>3</kplnctrlbase><basicsktnauto>1</basicsktnauto></blenv></ROOT>",
+        {"zero or one",
+         "<ROOT><blenv><kplnctrlbase>3</kplnctrlbase><basicsktnauto>1</basicsktnauto></blenv></"
+         "ROOT>",
          10, 0, true},
         {"minus one", "<ROOT><blenv><kplnctrlbase>-1</kplnctrlbase></blenv></ROOT>", 10, 0, false},
         {"one", "<ROOT><blenv><kplnctrlbase>1</kplnctrlbase></blenv></ROOT>", 10, 1, false},
@@ -578,7 +621,12 @@ TEST_P(DbZQTest, SheetKindNamesAndSavedBlocksReadBack)
         if (k.Mnemonic == QLatin1String("CVS"))
             cvs = &k;
     ASSERT_NE(cvs, nullptr);
-    struct Case { QString text; bool flag; QString name; } cases[] = {
+    struct Case
+    {
+        QString text;
+        bool flag;
+        QString name;
+    } cases[] = {
         {"1,河川名", true, "河川名"},
         {"1", true, ""},
         {"0,\"a,b\"", false, "a,b"},
@@ -609,7 +657,8 @@ TEST_P(DbZQTest, SheetKindNamesAndSavedBlocksReadBack)
     EXPECT_EQ(doc.ReadString(env, QStringLiteral("%basiccalcuzairline")), QStringLiteral("1"));
     EXPECT_EQ(doc.ReadString(env, QStringLiteral("%Print_CGG_02")), QStringLiteral("5"));
     EXPECT_EQ(doc.ReadString(env, QStringLiteral("ColorPalette07")), QString::number(0x123456));
-    EXPECT_EQ(doc.ReadString(env, QStringLiteral("%basicsysnotify"), QStringLiteral("absent")), QStringLiteral("absent"));
+    EXPECT_EQ(doc.ReadString(env, QStringLiteral("%basicsysnotify"), QStringLiteral("absent")),
+              QStringLiteral("absent"));
     TZQRegistry loaded;
     db.LoadEnvBlock(loaded, &doc);
     EXPECT_EQ(loaded, saved);

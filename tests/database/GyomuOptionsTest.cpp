@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "database/GyomuOptions.h"
+#include "ZqTest.h"
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
 
@@ -11,18 +11,21 @@ using namespace zq;
 namespace {
 
 // The categories and master systems as the controller declares them.
-struct Options {
+struct Options
+{
     std::deque<TOptionDescriptor> categoryDescriptors, masterDescriptors;
     TGkbnOptions categories;
     TSMstOptions masters;
 
-    const TOptionDescriptor *Category(const QString &ident, const QString &caption, bool enabled = true)
+    const TOptionDescriptor *Category(const QString &ident, const QString &caption,
+                                      bool enabled = true)
     {
         categoryDescriptors.push_back({ident, caption, enabled});
         categories.Add(&categoryDescriptors.back());
         return &categoryDescriptors.back();
     }
-    const TOptionDescriptor *Master(const QString &ident, const QString &caption, bool enabled = true)
+    const TOptionDescriptor *Master(const QString &ident, const QString &caption,
+                                    bool enabled = true)
     {
         masterDescriptors.push_back({ident, caption, enabled});
         masters.Add(&masterDescriptors.back());
@@ -43,13 +46,14 @@ QList<int> Codes(const TGkbnOptions &list)
 TEST(GyomuOptions, CategoriesSortByOrderAndPositionWithoutOne)
 {
     Options o;
-    struct Row {
+    struct Row
+    {
         const char *ident;
         int code, order;
     } rows[] = {
-        {"G,1,10", 1, 10},  {"G,2,20", 2, 20},   {"G,3,30", 3, 30},   {"G,5,130", 5, 130},
-        {"G,6,70", 6, 70},  {"G,7,50", 7, 50},   {"G,70", 70, 6},     {"G,61,40", 61, 40},
-        {"G", 0, 8},        {"G,9,0", 9, 9},
+        {"G,1,10", 1, 10}, {"G,2,20", 2, 20}, {"G,3,30", 3, 30}, {"G,5,130", 5, 130},
+        {"G,6,70", 6, 70}, {"G,7,50", 7, 50}, {"G,70", 70, 6},   {"G,61,40", 61, 40},
+        {"G", 0, 8},       {"G,9,0", 9, 9},
     };
     for (const Row &r : rows) {
         o.Category(QString::fromLatin1(r.ident), QStringLiteral("業務"));
@@ -71,7 +75,8 @@ TEST(GyomuOptions, MasterSystemsFollowTheirCategoryFromTheResourceFile)
     Options o;
     o.Category(QStringLiteral("G,1,10"), QStringLiteral("一般土木"));
     o.Category(QStringLiteral("G,7,50"), QStringLiteral("下水道"));
-    const auto *sekiage = o.Master(QStringLiteral("R,101,00020"), QStringLiteral("国土交通省(積上型積算方式)"));
+    const auto *sekiage =
+        o.Master(QStringLiteral("R,101,00020"), QStringLiteral("国土交通省(積上型積算方式)"));
     const auto *national = o.Master(QStringLiteral("M,1,99999"), QStringLiteral("国土交通省"));
     const auto *ur = o.Master(QStringLiteral("M,2,99999"), QStringLiteral("ＵＲ都市機構"), false);
     const auto *rusaki = o.Master(QStringLiteral("R,201,07000"), QStringLiteral("ルサキ県"));
@@ -87,11 +92,11 @@ TEST(GyomuOptions, MasterSystemsFollowTheirCategoryFromTheResourceFile)
     EXPECT_FALSE(o.masters.FindByClassAndCode(201, QStringLiteral("7000")));
 
     TXMLTag resource;
-    resource.LoadFromString(QStringLiteral(
-        "<ROOT><ParamGyomuMaster>"
-        "<Data>1,101,00020</Data><Data>1,1,99999</Data><Data>1,2,99999</Data>"
-        "<Data>7,201,07000</Data><Data>4,1,99999</Data><Data>7,999,99999</Data>"
-        "</ParamGyomuMaster></ROOT>"));
+    resource.LoadFromString(
+        QStringLiteral("<ROOT><ParamGyomuMaster>"
+                       "<Data>1,101,00020</Data><Data>1,1,99999</Data><Data>1,2,99999</Data>"
+                       "<Data>7,201,07000</Data><Data>4,1,99999</Data><Data>7,999,99999</Data>"
+                       "</ParamGyomuMaster></ROOT>"));
     const TCategoryMasterPairs pairs = ReadCategoryMasterPairs(resource, o.categories, o.masters);
     ASSERT_EQ(pairs.size(), 4u); // rows naming an unknown category or master are left out
 
@@ -102,7 +107,8 @@ TEST(GyomuOptions, MasterSystemsFollowTheirCategoryFromTheResourceFile)
                 out << m->Descriptor;
         return out;
     };
-    struct Case {
+    struct Case
+    {
         int code;
         QList<const TOptionDescriptor *> expected;
     } cases[] = {
@@ -121,9 +127,10 @@ TEST(GyomuOptions, ShippedResourceFilePairsNameKnownCategoriesAndMasters)
     Options o;
     for (int code : {1, 2, 3, 5, 6, 7, 9, 11, 12, 13, 31, 32, 41, 61})
         o.Category(QStringLiteral("G,%1").arg(code), QStringLiteral("業務"));
-    const char *masters[] = {"R,101,00020", "R,101,00021", "M,1,99999", "M,2,99999", "M,3,99999",
-                             "M,4,99999",   "R,101,99999", "R,101,01100", "R,101,12100", "R,201,02000",
-                             "R,201,07000", "R,201,27000", "R,201,43000", "R,201,47000", "R,202,07000"};
+    const char *masters[] = {"R,101,00020", "R,101,00021", "M,1,99999",   "M,2,99999",
+                             "M,3,99999",   "M,4,99999",   "R,101,99999", "R,101,01100",
+                             "R,101,12100", "R,201,02000", "R,201,07000", "R,201,27000",
+                             "R,201,43000", "R,201,47000", "R,202,07000"};
     for (const char *ident : masters)
         o.Master(QString::fromLatin1(ident), QStringLiteral("マスタ"));
 

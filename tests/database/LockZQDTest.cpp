@@ -21,7 +21,8 @@ QByteArray ReadAll(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class LockZQDTest : public ::testing::Test {
+class LockZQDTest : public ::testing::Test
+{
 protected:
     QTemporaryDir dir;
     TLockZQD hostA{QStringLiteral("HOST-A"), QStringLiteral("設計室"), QStringLiteral("serial-a")};
@@ -33,8 +34,10 @@ protected:
 
 TEST_F(LockZQDTest, LockFileSitsBesideTheDesignWithItsExtensionReplaced)
 {
-    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y/A123.zqd")), QStringLiteral("/x/y/A123.lck"));
-    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y.d/A123")), QStringLiteral("/x/y.d/A123.lck"));
+    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y/A123.zqd")),
+              QStringLiteral("/x/y/A123.lck"));
+    EXPECT_EQ(TLockZQD::LockFileName(QStringLiteral("/x/y.d/A123")),
+              QStringLiteral("/x/y.d/A123.lck"));
 }
 
 TEST_F(LockZQDTest, LockHoldsTheMachineAndIsNotRewrittenByItsOwner)
@@ -56,7 +59,12 @@ TEST_F(LockZQDTest, LockHoldsTheMachineAndIsNotRewrittenByItsOwner)
 
 TEST_F(LockZQDTest, ForeignLockRefusesStrictAndWarnsLenient)
 {
-    struct Case { TLockZQD *holder; TLockZQD *other; QString expectedHolder; };
+    struct Case
+    {
+        TLockZQD *holder;
+        TLockZQD *other;
+        QString expectedHolder;
+    };
     const Case cases[] = {
         {&hostA, &hostB, QStringLiteral("HOST-A / 設計室")},
         {&hostB, &hostA, QStringLiteral("HOST-B")}, // empty description: no " / "
@@ -65,7 +73,8 @@ TEST_F(LockZQDTest, ForeignLockRefusesStrictAndWarnsLenient)
         QFile::remove(Lock());
         script->shown.clear();
         ASSERT_TRUE(c.holder->Acquire(Design(), false));
-        const QString message = QStringLiteral("以下のコンピュータで使われています。\r\n\r\n") + c.expectedHolder;
+        const QString message =
+            QStringLiteral("以下のコンピュータで使われています。\r\n\r\n") + c.expectedHolder;
         try {
             c.other->Acquire(Design(), false);
             ADD_FAILURE() << "strict acquire of a foreign lock succeeded";
@@ -77,7 +86,8 @@ TEST_F(LockZQDTest, ForeignLockRefusesStrictAndWarnsLenient)
         EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
         EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
         EXPECT_EQ(script->shown[0].text,
-                  message + QStringLiteral("\r\n\r\n(警告) データ保存時に競合する可能性があります。"));
+                  message +
+                      QStringLiteral("\r\n\r\n(警告) データ保存時に競合する可能性があります。"));
         // The other machine's release leaves the lock; the holder's own release removes it.
         c.other->Release(Design());
         EXPECT_TRUE(QFileInfo::exists(Lock()));

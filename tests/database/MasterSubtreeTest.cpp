@@ -14,9 +14,11 @@ using namespace zq;
 namespace {
 
 // A design tree in memory that plays either kind of view.
-class FakeTree : public IVstNodeTree, public ITrvNodeTree {
+class FakeTree : public IVstNodeTree, public ITrvNodeTree
+{
 public:
-    struct Node {
+    struct Node
+    {
         Node *Parent = nullptr;
         std::unique_ptr<TTrObj> Record;
         QString Caption;
@@ -26,15 +28,22 @@ public:
     static Node *N(TDesignNode *n) { return reinterpret_cast<Node *>(n); }
     static TDesignNode *H(Node *n) { return reinterpret_cast<TDesignNode *>(n); }
 
-    TTrObj *GetTrObj(TDesignNode *node) const override { return node ? N(node)->Record.get() : nullptr; }
+    TTrObj *GetTrObj(TDesignNode *node) const override
+    {
+        return node ? N(node)->Record.get() : nullptr;
+    }
     TDesignNode *GetParent(TDesignNode *node) const override { return H(N(node)->Parent); }
-    void SetHasChildren(TDesignNode *node, bool hasChildren) override { N(node)->HasChildren = hasChildren; }
+    void SetHasChildren(TDesignNode *node, bool hasChildren) override
+    {
+        N(node)->HasChildren = hasChildren;
+    }
     TDesignNode *InsertTrNode(TDesignNode *node, int mode, std::unique_ptr<TTrObj> record) override
     {
         EXPECT_EQ(mode, imLastChild);
         return Add(node, QString(), std::move(record));
     }
-    TDesignNode *AddChild(TDesignNode *parent, const QString &caption, std::unique_ptr<TTrObj> record) override
+    TDesignNode *AddChild(TDesignNode *parent, const QString &caption,
+                          std::unique_ptr<TTrObj> record) override
     {
         return Add(parent, caption, std::move(record));
     }
@@ -46,7 +55,8 @@ public:
         QStringList lines;
         std::function<void(const Node &, int)> walk = [&](const Node &n, int depth) {
             for (const auto &c : n.Children) {
-                lines << QString(depth, QLatin1Char(' ')) + c->Record->TrCode + (c->HasChildren ? QStringLiteral("+") : QString());
+                lines << QString(depth, QLatin1Char(' ')) + c->Record->TrCode +
+                             (c->HasChildren ? QStringLiteral("+") : QString());
                 walk(*c, depth + 1);
             }
         };
@@ -83,17 +93,25 @@ private:
     }
 };
 
-IVstNodeTree &vst(FakeTree &t) { return t; }
-ITrvNodeTree &trv(FakeTree &t) { return t; }
+IVstNodeTree &vst(FakeTree &t)
+{
+    return t;
+}
+ITrvNodeTree &trv(FakeTree &t)
+{
+    return t;
+}
 
-class MasterSubtreeTest : public zqtest::DbTest {
+class MasterSubtreeTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         ASSERT_GT(LoadSampleMasters(Db(), QStringLiteral(ZQ_SAMPLE_MASTERS)), 0);
         TreeMasterCache().Clear();
-        LoadTreeMaster(Db(), nullptr, &m_view, &m_list, QStringLiteral("20240601"), QStringLiteral("99999"), 1, 1, true);
+        LoadTreeMaster(Db(), nullptr, &m_view, &m_list, QStringLiteral("20240601"),
+                       QStringLiteral("99999"), 1, 1, true);
     }
     void TearDown() override
     {
@@ -114,7 +132,8 @@ protected:
 
 TEST_P(MasterSubtreeTest, SubtreeIsCopiedDownToTheMaximumLevel)
 {
-    struct Case {
+    struct Case
+    {
         const char *start;
         int maxLevel;
         bool siblings;
@@ -124,8 +143,8 @@ TEST_P(MasterSubtreeTest, SubtreeIsCopiedDownToTheMaximumLevel)
         {"C1100", 3, false, {"C1100+", " D1110", " D1120"}},
         {"D1110", 5, false, {"D1110+", " E1111+", "  M1001", " E1112"}},
         {"D1110", 4, true, {"D1110+", " E1111", " E1112", "D1120+", " E1121", " E1122"}},
-        {"C2100", 2, true, {"C2100"}},       // its level is the maximum: no expand button
-        {"M1001", 4, true, {}},              // below the maximum level: nothing
+        {"C2100", 2, true, {"C2100"}}, // its level is the maximum: no expand button
+        {"M1001", 4, true, {}},        // below the maximum level: nothing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.start);
@@ -169,7 +188,8 @@ TEST_P(MasterSubtreeTest, NodesCarryTheMasterItemAndTheirPath)
     ASSERT_TRUE(block);
     EXPECT_EQ(r.TrXml->ReadString(block, QStringLiteral("%amcal")), QStringLiteral("1"));
     EXPECT_EQ(r.TrXml->ReadString(block, QStringLiteral("%utc")), QStringLiteral("T0101"));
-    EXPECT_EQ(r.TrXml->ReadString(block, QStringLiteral("%trdna")), QStringLiteral("B1000,C1100,D1110,E1111"));
+    EXPECT_EQ(r.TrXml->ReadString(block, QStringLiteral("%trdna")),
+              QStringLiteral("B1000,C1100,D1110,E1111"));
 
     // Without a unit-quantity code no "%utc"; a level-1 node's path is its own code.
     const TTrObj &e1112 = *tree.Find(QStringLiteral("E1112"))->Record;
@@ -178,7 +198,8 @@ TEST_P(MasterSubtreeTest, NodesCarryTheMasterItemAndTheirPath)
     EXPECT_FALSE(e1112.TrXml->GetNodeText(b2, QStringLiteral("%utc")));
     EXPECT_EQ(e1112.TrSyukei.Kind, 0);
     EXPECT_EQ(e1112.TrSyukei.Flag, 0);
-    EXPECT_EQ(GetMsyoCodePath(tree, FakeTree::H(tree.Find(QStringLiteral("B1000")))), QStringLiteral("B1000"));
+    EXPECT_EQ(GetMsyoCodePath(tree, FakeTree::H(tree.Find(QStringLiteral("B1000")))),
+              QStringLiteral("B1000"));
     // The found path leads FindTreeMasterNode back to the same master item.
     m_list.Sort();
     TMasterNode *back = FindTreeMasterNode(m_view, m_list, r.TrCode, r.TrGyomu, r.TrXml.get());
@@ -198,7 +219,8 @@ TEST_P(MasterSubtreeTest, PlainTreeNodesHaveCaptionsAndRunTheHook)
     AddMasterSubtree(4, trv(tree), top, true, 0, 0, m_view, Master("E1211"));
     EXPECT_EQ(tree.Added, (QStringList{"D1210", "E1211", "E1212"}));
     EXPECT_EQ(tree.Find(QStringLiteral("E1211"))->Caption, QStringLiteral("種子散布"));
-    EXPECT_EQ(tree.Find(QStringLiteral("E1212"))->Caption, QStringLiteral("張芝(試行)（一日限りの試行単価）"));
+    EXPECT_EQ(tree.Find(QStringLiteral("E1212"))->Caption,
+              QStringLiteral("張芝(試行)（一日限りの試行単価）"));
     EXPECT_EQ(NewTreeNodeFromMaster(4, trv(tree), nullptr, 0, 0, m_view, nullptr), nullptr);
 }
 

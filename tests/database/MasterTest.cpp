@@ -25,7 +25,8 @@ namespace {
 
 const QString kNational = QStringLiteral("99999");
 
-class MasterTest : public zqtest::DbTest {
+class MasterTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -41,16 +42,20 @@ protected:
         DbTest::TearDown();
     }
 
-    int Load(TMstLstTRM &list, const QString &date, qint16 category, bool byCategory, TMasterNodeView *nodes = nullptr)
+    int Load(TMstLstTRM &list, const QString &date, qint16 category, bool byCategory,
+             TMasterNodeView *nodes = nullptr)
     {
-        return LoadTreeMaster(Db(), nullptr, nodes, &list, date, kNational, 1, category, byCategory);
+        return LoadTreeMaster(Db(), nullptr, nodes, &list, date, kNational, 1, category,
+                              byCategory);
     }
 
     static QStringList Rows(const TMstLstTRM &list)
     {
         QStringList rows;
         for (int i = 0; i < list.Count(); ++i)
-            rows << QStringLiteral("%1/%2").arg(list.GetItem(i)->Int(trmSEQUENCENO)).arg(list.GetItem(i)->Str(trmSTARTYMD));
+            rows << QStringLiteral("%1/%2")
+                        .arg(list.GetItem(i)->Int(trmSEQUENCENO))
+                        .arg(list.GetItem(i)->Str(trmSTARTYMD));
         return rows;
     }
 
@@ -67,14 +72,17 @@ protected:
 
 TEST_P(MasterTest, LoadTreeMasterTakesExactlyTheRowsValidOnTheDate)
 {
-    struct Case {
+    struct Case
+    {
         const char *date;
         QStringList present;
         QStringList absent;
     };
     const Case cases[] = {
         // A row valid from and to the date itself is in; one that ended the day before is out.
-        {"20240601", {"50/20230401", "130/20240601", "120/19000101"}, {"140/20200401", "50/20250401"}},
+        {"20240601",
+         {"50/20230401", "130/20240601", "120/19000101"},
+         {"140/20200401", "50/20250401"}},
         {"20240531", {"140/20200401", "50/20230401"}, {"130/20240601"}},
         {"20240602", {"50/20230401"}, {"130/20240601", "140/20200401"}},
         {"20250401", {"50/20250401"}, {"50/20230401", "130/20240601"}},
@@ -110,7 +118,8 @@ TEST_P(MasterTest, NodeViewFollowsListOrderAndLevels)
     QStringList chain;
     for (TMasterNode *n = top; n; n = view.GetFirstChild(n))
         chain << view.Caption(n);
-    EXPECT_EQ(chain, (QStringList{"一般土木", "道路改良", "道路土工", "掘削工", "掘削(土砂)", "再生クラッシャラン"}));
+    EXPECT_EQ(chain, (QStringList{"一般土木", "道路改良", "道路土工", "掘削工", "掘削(土砂)",
+                                  "再生クラッシャラン"}));
     TMasterNode *road = view.GetFirstChild(top);
     EXPECT_EQ(view.Caption(view.GetNextSibling(road)), QStringLiteral("河川改修"));
     int count = 0;
@@ -138,7 +147,9 @@ TEST_P(MasterTest, CacheReadsTheDatabaseOnceForEveryCategoryOfOneKey)
     EXPECT_EQ(Load(again, QStringLiteral("20240601"), 1, true), n1);
     EXPECT_EQ(TreeMasterDatabaseReads() - before, 1);
     // A null list neither reads nor caches.
-    EXPECT_EQ(LoadTreeMaster(Db(), nullptr, nullptr, nullptr, QStringLiteral("20200101"), kNational, 1, 1, true), 0);
+    EXPECT_EQ(LoadTreeMaster(Db(), nullptr, nullptr, nullptr, QStringLiteral("20200101"), kNational,
+                             1, 1, true),
+              0);
     EXPECT_EQ(TreeMasterDatabaseReads() - before, 1);
     EXPECT_EQ(TreeMasterCache().Find(false, 0, QStringLiteral("20200101"), kNational, 1), nullptr);
 }
@@ -169,7 +180,8 @@ TEST_P(MasterTest, FindTreeMasterNodeResolvesCodesByPathAndCategory)
     TMemNodeView view;
     Load(list, QStringLiteral("20240601"), 0, false, &view);
     list.Sort();
-    struct Case {
+    struct Case
+    {
         const char *code;
         int category;
         const char *path; // nullptr: no calculation document
@@ -179,13 +191,13 @@ TEST_P(MasterTest, FindTreeMasterNodeResolvesCodesByPathAndCategory)
         {"A1000", 1, nullptr, 10},
         {"E1111", 1, "B1000,C1100,D1110,E1111", 50},
         {"E1111", 1, "B2000,C2100,D1110,E1111", 180},
-        {"E1111", 1, "BX,C2100,D1110,E1111", 180},      // first level differs: skip 1
-        {"E1111", 1, "BX,CX,D1110,E1111", 50},          // skip 2: first occurrence
-        {"E1111", 1, "BX,CX,DX,E1111", 50},             // level 4 falls back to the category
+        {"E1111", 1, "BX,C2100,D1110,E1111", 180}, // first level differs: skip 1
+        {"E1111", 1, "BX,CX,D1110,E1111", 50},     // skip 2: first occurrence
+        {"E1111", 1, "BX,CX,DX,E1111", 50},        // level 4 falls back to the category
         {"M1001", 1, "B1000,C1100,D1110,E1111,M1001", 51},
-        {"M1001", 1, "BX,CX,DX,EX,M1001", 0},           // level 5 without a path match: none
-        {"D1110", 2, "BX,CX,D1110", 1030},              // level 3 falls back to the category
-        {"D1110", 1, "B3000,C3100,D1110", 1030},        // category taken from the path's top code
+        {"M1001", 1, "BX,CX,DX,EX,M1001", 0},    // level 5 without a path match: none
+        {"D1110", 2, "BX,CX,D1110", 1030},       // level 3 falls back to the category
+        {"D1110", 1, "B3000,C3100,D1110", 1030}, // category taken from the path's top code
         {"D1110", 2, nullptr, 1030},
         {"D1110", 1, nullptr, 40},
         {"B2000", 1, nullptr, 150},
@@ -196,11 +208,11 @@ TEST_P(MasterTest, FindTreeMasterNodeResolvesCodesByPathAndCategory)
         TXMLTag doc;
         if (c.path) {
             TXMLNode *root = doc.ForceRoot();
-            doc.WriteString(doc.ForceNode(root, {QStringLiteral("%blcalc")}), QString::fromLatin1(c.path),
-                            QStringLiteral("%trdna"));
+            doc.WriteString(doc.ForceNode(root, {QStringLiteral("%blcalc")}),
+                            QString::fromLatin1(c.path), QStringLiteral("%trdna"));
         }
-        TMasterNode *n = FindTreeMasterNode(view, list, QString::fromLatin1(c.code), qint16(c.category),
-                                            c.path ? &doc : nullptr);
+        TMasterNode *n = FindTreeMasterNode(view, list, QString::fromLatin1(c.code),
+                                            qint16(c.category), c.path ? &doc : nullptr);
         if (c.sequence == 0) {
             EXPECT_EQ(n, nullptr);
         } else {
@@ -216,13 +228,16 @@ TEST_P(MasterTest, QueryTreeMasterBindsItsKeys)
 {
     TMstLstTRM list;
     TMemNodeView view;
-    EXPECT_EQ(QueryTreeMaster(Db(), &view, list, 1, 1, kNational, QStringLiteral("20240601"), 2), 6);
+    EXPECT_EQ(QueryTreeMaster(Db(), &view, list, 1, 1, kNational, QStringLiteral("20240601"), 2),
+              6);
     int nodes = 0;
     for (TMasterNode *n = view.FindFirst(); n; n = view.FindNext(n))
         ++nodes;
     EXPECT_EQ(nodes, 6);
     // Keys from an imported file are values, never SQL.
-    EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QStringLiteral("99999') Or ('1'='1"), QString(), 9), 0);
+    EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QStringLiteral("99999') Or ('1'='1"),
+                              QString(), 9),
+              0);
     EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QString(), QString(), 0), 3);
 }
 
@@ -265,7 +280,8 @@ TEST_P(MasterTest, RegionAndCostListsAreValidAtTheDate)
 
 TEST_P(MasterTest, CostNameTablesSwitchOnTheFirstOfApril2017)
 {
-    struct Case {
+    struct Case
+    {
         const char *date;
         bool track;
         int category;
@@ -279,7 +295,8 @@ TEST_P(MasterTest, CostNameTablesSwitchOnTheFirstOfApril2017)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date);
-        const TDesignMasterKey d{QString::fromLatin1(c.date), 1, kNational, qint16(c.category), c.track};
+        const TDesignMasterKey d{QString::fromLatin1(c.date), 1, kNational, qint16(c.category),
+                                 c.track};
         EXPECT_EQ(GetSyokeihiName(3, d), c.overhead3);
         EXPECT_EQ(GetSyokeihiName(0, d), c.overhead0);
         EXPECT_EQ(GetKasetuItemName(10, d), c.kasetu10);
@@ -296,16 +313,20 @@ TEST_P(MasterTest, CostNameTablesSwitchOnTheFirstOfApril2017)
 
 TEST(MasterSuffix, DetailTablesAreChosenByFiscalYearFromApril)
 {
-    struct Case {
+    struct Case
+    {
         const char *code, *cls, *date, *suffix;
     };
     const Case cases[] = {
-        {"BA1", "1", "20240331", "20230"}, {"BA1", "1", "20240401", "20240"}, {"BA1", "1", "2024 4*1", "20240"},
-        {"BA1", "1", "", "00000"},         {"wk12", "6", "20240401", "20241"}, {"DGS5", "6", "20240401", "20242"},
-        {"D912", "6", "20240401", "20242"}, {"X1", "6", "20240401", "20240"}, {"WK12", "1", "20240401", "20240"},
+        {"BA1", "1", "20240331", "20230"},  {"BA1", "1", "20240401", "20240"},
+        {"BA1", "1", "2024 4*1", "20240"},  {"BA1", "1", "", "00000"},
+        {"wk12", "6", "20240401", "20241"}, {"DGS5", "6", "20240401", "20242"},
+        {"D912", "6", "20240401", "20242"}, {"X1", "6", "20240401", "20240"},
+        {"WK12", "1", "20240401", "20240"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DetailTableSuffix(QString::fromLatin1(c.code), QString::fromLatin1(c.cls), QString::fromLatin1(c.date)),
+        EXPECT_EQ(DetailTableSuffix(QString::fromLatin1(c.code), QString::fromLatin1(c.cls),
+                                    QString::fromLatin1(c.date)),
                   QString::fromLatin1(c.suffix))
             << c.code << " " << c.date;
     EXPECT_EQ(NoneToEmpty(QStringLiteral(" 無　")), QString());
@@ -368,7 +389,8 @@ TEST_P(MasterTest, StandardWhoseDetailsFailHalfWayIsNotCached)
 {
     TDbTblTool tool(&Db());
     TMyQry *q = tool.GetQuery();
-    q->GetSQL() = QStringList{QStringLiteral("SELECT * FROM M_BUGAKANRI WHERE BUGAKARICODE = :ACODE")};
+    q->GetSQL() =
+        QStringList{QStringLiteral("SELECT * FROM M_BUGAKANRI WHERE BUGAKARICODE = :ACODE")};
     q->ParamByName(QStringLiteral("ACODE")).SetAsString(QStringLiteral("BA0001"));
     // The constants table of the year and the bare one are gone: conditions and components
     // read, constants fail.
@@ -416,7 +438,8 @@ TEST(MasterLists, YearEditionsSortAndAnswerDates)
         "<CONV_TABLE><JICHITAI_CODE>99999</JICHITAI_CODE>"
         "<CONV_DATA><NENDHAN>R07</NENDHAN><TEKIYOUYMD>20250401</TEKIYOUYMD></CONV_DATA>"
         "<CONV_DATA><NENDHAN>R05</NENDHAN><TEKIYOUYMD>20230401</TEKIYOUYMD></CONV_DATA>"
-        "<CONV_DATA><NENDHAN>R06</NENDHAN><TEKIYOUYMD>20240401</TEKIYOUYMD></CONV_DATA></CONV_TABLE></ROOT>"));
+        "<CONV_DATA><NENDHAN>R06</NENDHAN><TEKIYOUYMD>20240401</TEKIYOUYMD></CONV_DATA></"
+        "CONV_TABLE></ROOT>"));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.GetItem(0)->Nendhan, QStringLiteral("R05"));
     EXPECT_EQ(list.GetItem(2)->Nendhan, QStringLiteral("R07"));
@@ -439,7 +462,8 @@ TEST_P(MasterTest, ApplyDateOfAYearEditionComesFromTheAssistanceMaster)
 // ---------------------------------------------------------------- a design's master date
 
 // An attribute record of a design.
-struct Attributes {
+struct Attributes
+{
     const char *bugak, *plan, *nendo;
     qint16 system = 1;
     qint16 category = 1;
@@ -456,26 +480,31 @@ struct Attributes {
     }
 };
 
-struct FixedToday {
-    explicit FixedToday(QDate d) { SetClock([d] { return QDateTime(d, QTime(9, 0)); }); }
+struct FixedToday
+{
+    explicit FixedToday(QDate d)
+    {
+        SetClock([d] { return QDateTime(d, QTime(9, 0)); });
+    }
     ~FixedToday() { SetClock({}); }
 };
 
 TEST_P(MasterTest, MasterDateIsTheFirstDateTheDesignGives)
 {
     FixedToday today(QDate(2026, 12, 16));
-    struct Case {
+    struct Case
+    {
         Attributes attr;
         const char *ymd, *masterYmd;
     };
     const Case cases[] = {
         {{"2024/6/1", "20230101", "R07"}, "20240601", "20240601"},
         {{"", "2024/1/15", "R07"}, "20240115", "2024 115"},
-        {{"  ", "", "R07"}, "20250401", "20250401"},       // from the year edition
-        {{"", "", "R09"}, "20261216", "20261216"},         // an edition the master lacks: today
-        {{"", "", "R06", 2}, "20261216", "20261216"},      // no assistance record of the system
+        {{"  ", "", "R07"}, "20250401", "20250401"},  // from the year edition
+        {{"", "", "R09"}, "20261216", "20261216"},    // an edition the master lacks: today
+        {{"", "", "R06", 2}, "20261216", "20261216"}, // no assistance record of the system
         {{"", "", ""}, "20261216", "20261216"},
-        {{"2024/03", "", ""}, "20240301", "2024 301"},     // a year and month only
+        {{"2024/03", "", ""}, "20240301", "2024 301"}, // a year and month only
     };
     TDbTblTool tool(&Db());
     TMemATW mem;
@@ -495,7 +524,8 @@ TEST_P(MasterTest, MasterDateIsTheFirstDateTheDesignGives)
 TEST_P(MasterTest, LoadTreeMasterForTakesTheDesignsKeysAndDate)
 {
     TMemATW mem;
-    struct Case {
+    struct Case
+    {
         Attributes attr;
         bool byCategory;
         const char *date; // the same load by hand
@@ -524,7 +554,8 @@ TEST_P(MasterTest, LoadTreeMasterForTakesTheDesignsKeysAndDate)
 
 TEST_P(MasterTest, MaterialRulesComeFromTheNewestRowValidAtTheDate)
 {
-    struct Case {
+    struct Case
+    {
         const char *code, *date;
         bool found;
         const char *cnv, *rule;
@@ -541,8 +572,8 @@ TEST_P(MasterTest, MaterialRulesComeFromTheNewestRowValidAtTheDate)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.date);
         QString cnv = QStringLiteral("x"), rule = QStringLiteral("x");
-        EXPECT_EQ(FindZairyoMarumeTexts(table, 1, kNational, QString::fromLatin1(c.code), QString::fromLatin1(c.date),
-                                        cnv, rule),
+        EXPECT_EQ(FindZairyoMarumeTexts(table, 1, kNational, QString::fromLatin1(c.code),
+                                        QString::fromLatin1(c.date), cnv, rule),
                   c.found);
         if (c.found) {
             EXPECT_EQ(cnv, QString::fromLatin1(c.cnv));
@@ -585,7 +616,8 @@ TEST_P(MasterTest, SampleFigureLoadsWithItsStyle)
 TEST(MasterLists, RecordBuffersFindByCode)
 {
     TMemMDH mdh;
-    const char *rows[][2] = {{"0102", "1201"}, {"0101", "1201"}, {"0101", "1101"}, {"0102", "1101"}};
+    const char *rows[][2] = {
+        {"0102", "1201"}, {"0101", "1201"}, {"0101", "1101"}, {"0102", "1101"}};
     for (auto &r : rows) {
         mdh.AddRow();
         mdh.SetString(3, QString::fromLatin1(r[0]));
@@ -623,7 +655,8 @@ TEST_P(MasterTest, MasterFilesWithUnknownColumnsAreRefused)
         LoadMasterFiles(Db(), dir.path());
         FAIL() << "no error";
     } catch (const EZQError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("PARAMMST.csv"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("PARAMMST.csv")))
+            << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("NOSUCHCOLUMN")));
     }
 }

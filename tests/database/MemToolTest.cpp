@@ -16,7 +16,8 @@ using zqtest::TTblWorkT;
 
 namespace {
 
-class TMemRows : public TMyMem {
+class TMemRows : public TMyMem
+{
 protected:
     void DeclareRecord() override
     {
@@ -59,8 +60,9 @@ TEST(RecordBuffer, XmlRoundTripIsTheIdentity)
     TXMLTag doc;
     TXMLNode *row = doc.ForceNode(doc.NewDocument(), {QStringLiteral("DATA")});
     a.WriteXML(doc, row);
-    EXPECT_EQ(doc.GetNode(row, {QStringLiteral("CODE")}) != nullptr, true); // "%" is not part of a tag
-    EXPECT_EQ(doc.CountNodes(row), 7);                                      // no element for the placeholder
+    EXPECT_EQ(doc.GetNode(row, {QStringLiteral("CODE")}) != nullptr,
+              true);                   // "%" is not part of a tag
+    EXPECT_EQ(doc.CountNodes(row), 7); // no element for the placeholder
 
     TMemRows b;
     b.AddRow();
@@ -86,14 +88,15 @@ TEST(RecordBuffer, XmlRoundTripIsTheIdentity)
 
 TEST(RecordBuffer, DeletingKeepsTheCurrentRow)
 {
-    struct Case {
+    struct Case
+    {
         int rows, current, deleted, expectedValue; // rows hold 0..rows-1 in field NUM
     };
     const Case cases[] = {
-        {5, 3, 1, 3},  // a row before the current one
-        {5, 3, 4, 3},  // a row after it
-        {5, 3, 3, 4},  // the current row: the following one takes its place
-        {5, 4, 4, 3},  // the last row, current: the new last row
+        {5, 3, 1, 3}, // a row before the current one
+        {5, 3, 4, 3}, // a row after it
+        {5, 3, 3, 4}, // the current row: the following one takes its place
+        {5, 4, 4, 3}, // the last row, current: the new last row
     };
     for (const Case &c : cases) {
         TMemRows m;
@@ -137,13 +140,24 @@ TEST(RecordBuffer, RowsAreSortedSearchedAndCopiedByName)
         order << m.GetString(1) + QString::number(m.GetFlag(0));
     }
     EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("C11 C20 C31 C40 C51"));
-    EXPECT_EQ(m.Search(true, [](TMyMem &mem, int i) { mem.SetRowIndex(i); return mem.GetInteger(2) - 4; }), 3);
-    EXPECT_EQ(m.Search(false, [](TMyMem &mem, int i) { mem.SetRowIndex(i); return mem.GetInteger(2) == 9 ? 0 : 1; }), -1);
+    EXPECT_EQ(m.Search(true,
+                       [](TMyMem &mem, int i) {
+                           mem.SetRowIndex(i);
+                           return mem.GetInteger(2) - 4;
+                       }),
+              3);
+    EXPECT_EQ(m.Search(false,
+                       [](TMyMem &mem, int i) {
+                           mem.SetRowIndex(i);
+                           return mem.GetInteger(2) == 9 ? 0 : 1;
+                       }),
+              -1);
     m.SelectRow(rowOf4);
     EXPECT_EQ(m.RowIndex(), 3);
 
     // Into a row set declared differently: only the shared names, by the target's types.
-    class TOther : public TMyMem {
+    class TOther : public TMyMem
+    {
     protected:
         void DeclareRecord() override
         {
@@ -160,7 +174,9 @@ TEST(RecordBuffer, RowsAreSortedSearchedAndCopiedByName)
     EXPECT_EQ(o.GetInteger(1), 77);
 }
 
-class MemToolTest : public zqtest::DbTest {};
+class MemToolTest : public zqtest::DbTest
+{
+};
 
 TEST_P(MemToolTest, XmlMemoAndCopiesBetweenWorkStoredAndBuffers)
 {
@@ -205,7 +221,8 @@ TEST_P(MemToolTest, XmlMemoAndCopiesBetweenWorkStoredAndBuffers)
     EXPECT_EQ(mem.GetXML(5)->GetTagText(), block.GetTagText());
     EXPECT_EQ(mem.GetFloat(3), 3.5L);
     mem.SetInteger(2, 3);
-    class TWorkRow : public TMyMem {
+    class TWorkRow : public TMyMem
+    {
     protected:
         void DeclareRecord() override
         {

@@ -52,7 +52,8 @@ TEST(PoleStream, BothFormsLoadAndShortStreamsRaise)
     EXPECT_EQ(c.GetContentKind(), 3);
     EXPECT_EQ(c.Raw(), raw);
 
-    struct K {
+    struct K
+    {
         int position, kind;
     } kinds[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {7, 1}, {-1, 1}};
     for (const K &k : kinds)
@@ -63,7 +64,8 @@ TEST(PoleStream, BothFormsLoadAndShortStreamsRaise)
     EXPECT_EQ(IndexOfContentKind(5), 0);
 }
 
-class ObjectTableTest : public zqtest::DbTest {
+class ObjectTableTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -146,13 +148,16 @@ TEST_P(ObjectTableTest, FiguresKeepContentKindAndSettings)
     EXPECT_FALSE(b.ResetPending);
     TXMLTag doc;
     doc.SetTagText(work.GetString(fgwForm));
-    EXPECT_EQ(doc.ReadInteger(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blother")}), QStringLiteral("%x")), 1);
+    EXPECT_EQ(doc.ReadInteger(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blother")}),
+                              QStringLiteral("%x")),
+              1);
 
     // An unknown kind index loads as an object and is stored back as index 0; a settings
     // block without a height leaves the size to the content; empty switches take defaults.
     work.Edit();
     work.SetSmallint(fgwKubn, 7);
-    work.SetString(fgwForm, QStringLiteral("%blfigr\r\n%figwidth=3\r\n%holdaspect=\r\n/%blfigr\r\n"));
+    work.SetString(fgwForm,
+                   QStringLiteral("%blfigr\r\n%figwidth=3\r\n%holdaspect=\r\n/%blfigr\r\n"));
     work.Post();
     TObjectBytes odd;
     LoadWorkFigure(work, odd);

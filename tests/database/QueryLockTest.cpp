@@ -16,7 +16,8 @@ using zqtest::TTblTest;
 
 namespace {
 
-class QueryLockTest : public zqtest::DbTest {
+class QueryLockTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -26,7 +27,8 @@ protected:
         t.Open();
         for (int i = 1; i <= 3; ++i) {
             t.Append();
-            t.SetString(TTblTest::fCode, i == 2 ? QStringLiteral("it's") : QStringLiteral("C%1").arg(i));
+            t.SetString(TTblTest::fCode,
+                        i == 2 ? QStringLiteral("it's") : QStringLiteral("C%1").arg(i));
             t.SetInteger(TTblTest::fSeq, i);
             t.SetFloat(TTblTest::fQty, i * 1.5);
             t.Post();
@@ -38,9 +40,11 @@ TEST_P(QueryLockTest, QueryBindsItsParameters)
 {
     TTblTest t(&Db());
     TMyQry q(&Db());
-    q.GetSQL() << QStringLiteral("SELECT CODE, SEQNO AS Nr, QTY FROM ") + t.TableName()
-               << QStringLiteral("WHERE CODE <> ':NOTAPARAM' AND (SEQNO >= :LO OR CODE = :CODE) AND SEQNO <= :lo + 1")
-               << QStringLiteral("ORDER BY SEQNO");
+    q.GetSQL()
+        << QStringLiteral("SELECT CODE, SEQNO AS Nr, QTY FROM ") + t.TableName()
+        << QStringLiteral(
+               "WHERE CODE <> ':NOTAPARAM' AND (SEQNO >= :LO OR CODE = :CODE) AND SEQNO <= :lo + 1")
+        << QStringLiteral("ORDER BY SEQNO");
     EXPECT_EQ(q.ParamCount(), 2);
     q.ParamByName(QStringLiteral("LO")).SetAsInteger(2);
     q.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("' OR 1=1 --"));
@@ -48,14 +52,15 @@ TEST_P(QueryLockTest, QueryBindsItsParameters)
     q.Open();
     QStringList seen;
     for (; !q.Eof(); q.Next())
-        seen << q.FieldByName(QStringLiteral("CODE")).AsString() + QLatin1Char('/')
-                    + QString::number(q.FieldByName(QStringLiteral("NR")).AsInteger());
+        seen << q.FieldByName(QStringLiteral("CODE")).AsString() + QLatin1Char('/') +
+                    QString::number(q.FieldByName(QStringLiteral("NR")).AsInteger());
     EXPECT_EQ(seen.join(QLatin1Char(' ')), QStringLiteral("it's/2 C3/3"));
     EXPECT_THROW(q.FieldByName(QStringLiteral("MISSING")), EDatabaseError);
 
     // A table reads its fields from a bound query by their declared names.
     TMyQry all(&Db());
-    all.GetSQL() << QStringLiteral("SELECT * FROM ") + t.TableName() + QStringLiteral(" WHERE SEQNO = 3");
+    all.GetSQL() << QStringLiteral("SELECT * FROM ") + t.TableName() +
+                        QStringLiteral(" WHERE SEQNO = 3");
     all.Open();
     t.SetSource(&all);
     t.ReadRecord();
@@ -64,7 +69,8 @@ TEST_P(QueryLockTest, QueryBindsItsParameters)
     EXPECT_EQ(t.Fields()[TTblTest::fQty].FloatValue, 4.5L);
 
     TMyQry del(&Db());
-    del.GetSQL() << QStringLiteral("DELETE FROM ") + t.TableName() + QStringLiteral(" WHERE CODE = :C");
+    del.GetSQL() << QStringLiteral("DELETE FROM ") + t.TableName() +
+                        QStringLiteral(" WHERE CODE = :C");
     del.ParamByName(QStringLiteral("C")).SetAsString(QStringLiteral("it's"));
     EXPECT_EQ(del.ExecSQL(), 0);
     EXPECT_EQ(del.RowsAffected(), 1);
@@ -200,9 +206,11 @@ TEST_P(QueryLockTest, NestedTransactionsKeepAndDropTheirOwnRows)
         }
         EXPECT_EQ(Db().TransactionDepth(), 0);
         QStringList codes;
-        for (const auto &row : Db().Run(QStringLiteral("SELECT CODE FROM ZQTESTDAT ORDER BY CODE")).Rows)
+        for (const auto &row :
+             Db().Run(QStringLiteral("SELECT CODE FROM ZQTESTDAT ORDER BY CODE")).Rows)
             codes << row.at(0).toString();
-        EXPECT_EQ(codes, (QStringList{QStringLiteral("deeper"), QStringLiteral("kept"), QStringLiteral("outer")}));
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("deeper"), QStringLiteral("kept"),
+                                      QStringLiteral("outer")}));
     }
 }
 

@@ -35,7 +35,8 @@ TEST(RowBuffers, UnitQuantityRowsSortAndFindByNumberAndTreePosition)
     rows.SortByNo();
     EXPECT_EQ(rows.GetInteger(TMemTLW::fTansListNo), 2); // the current row stays current
     EXPECT_EQ(Column(rows, TMemTLW::fTansListNo), "1 2 3 5 7");
-    struct Find {
+    struct Find
+    {
         qint32 no;
         int index;
     } finds[] = {{2, 1}, {1, 0}, {7, 4}, {4, -1}, {0, -1}, {8, -1}};
@@ -85,7 +86,8 @@ TEST(RowBuffers, CalculationRowsSortByOrder)
 TEST(RowBuffers, TreeRowsOrderByNamesCodeRankAndKey)
 {
     TSeqTRW seq;
-    struct Node {
+    struct Node
+    {
         qint32 treeNo;
         const char *code, *seqNo, *key;
         int standard, special;
@@ -143,7 +145,8 @@ TEST(RowBuffers, NumberMapGivesTheNewNumberOfAnOldOne)
     TTblTLW::SetNumberMap(table, map);
     EXPECT_EQ(map[0]->OldNo, 1);
     EXPECT_EQ(map[3]->OldNo, 9);
-    struct Case {
+    struct Case
+    {
         qint32 old, mapped;
     } cases[] = {{1, 10}, {3, 30}, {5, 50}, {9, 90}, {4, 0}, {0, 0}, {10, 0}};
     for (const Case &c : cases)

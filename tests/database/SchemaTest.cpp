@@ -16,12 +16,14 @@ using namespace zq;
 namespace {
 
 // A design table's stored form declared from its field table alone.
-class TStoredOf : public TDesignStoredTbl<TDesignWorkTbl> {
+class TStoredOf : public TDesignStoredTbl<TDesignWorkTbl>
+{
 public:
     using TDesignStoredTbl::TDesignStoredTbl;
 };
 
-class SchemaTest : public zqtest::DbTest {
+class SchemaTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -47,12 +49,25 @@ protected:
                 continue;
             }
             switch (f.DataType) {
-            case ftString: t.SetString(i, QStringLiteral("%1").arg(n, f.Size, 10, QLatin1Char('0')).right(f.Size)); break;
-            case ftSmallint: t.SetSmallint(i, qint16(n)); break;
-            case ftInteger: t.SetInteger(i, n); break;
-            case ftFloat: t.SetFloat(i, n + 0.25L); break;
-            case ftMemo: t.SetString(i, QStringLiteral("memo %1\r\nline").arg(n)); break;
-            case ftBlob: t.SetVariant(i, QByteArray(QByteArray("blob\0", 5) + QByteArray::number(n))); break;
+            case ftString:
+                t.SetString(
+                    i, QStringLiteral("%1").arg(n, f.Size, 10, QLatin1Char('0')).right(f.Size));
+                break;
+            case ftSmallint:
+                t.SetSmallint(i, qint16(n));
+                break;
+            case ftInteger:
+                t.SetInteger(i, n);
+                break;
+            case ftFloat:
+                t.SetFloat(i, n + 0.25L);
+                break;
+            case ftMemo:
+                t.SetString(i, QStringLiteral("memo %1\r\nline").arg(n));
+                break;
+            case ftBlob:
+                t.SetVariant(i, QByteArray(QByteArray("blob\0", 5) + QByteArray::number(n)));
+                break;
             }
         }
     }
@@ -67,9 +82,15 @@ protected:
             if (f.Name == "KOJICODE" || f.DataType == ftUnknown)
                 continue;
             switch (f.DataType) {
-            case ftFloat: parts << QString::number(double(t.GetFloat(i))); break;
-            case ftBlob: parts << QString::fromLatin1(t.GetVariant(i).toByteArray().toHex()); break;
-            default: parts << t.GetString(i); break;
+            case ftFloat:
+                parts << QString::number(double(t.GetFloat(i)));
+                break;
+            case ftBlob:
+                parts << QString::fromLatin1(t.GetVariant(i).toByteArray().toHex());
+                break;
+            default:
+                parts << t.GetString(i);
+                break;
             }
         }
         return parts.join(QLatin1Char('|'));
@@ -115,7 +136,8 @@ TEST_P(SchemaTest, EveryTableExistsWithFieldNumbersSharedByBothForms)
         EXPECT_TRUE(work.IsEmpty());
         work.Close();
     }
-    for (TMyTbl *t : std::initializer_list<TMyTbl *>{new TTblCTD(&Db()), new TTblADM(&Db()), new TTblUSM(&Db())}) {
+    for (TMyTbl *t : std::initializer_list<TMyTbl *>{new TTblCTD(&Db()), new TTblADM(&Db()),
+                                                     new TTblUSM(&Db())}) {
         std::unique_ptr<TMyTbl> own(t);
         EXPECT_GE(t->IndexInDatabase(), 0) << t->TableName().toStdString();
     }
@@ -129,7 +151,8 @@ TEST_P(SchemaTest, EveryTableExistsWithFieldNumbersSharedByBothForms)
 
 TEST_P(SchemaTest, WorkNumbersNameTablesAndIndexes)
 {
-    struct Case {
+    struct Case
+    {
         QString workNo, table, primaryIndex;
     } cases[] = {
         {"", "TANSLISTDAT0000", "TLWIDX_TANSLISTKEY0000"},
@@ -146,7 +169,8 @@ TEST_P(SchemaTest, WorkNumbersNameTablesAndIndexes)
     }
     TTblTLD stored(&Db());
     EXPECT_EQ(stored.Indexes().at(0).Name, "TLDIDX_TANSLISTKEY");
-    EXPECT_EQ(stored.Indexes().at(1).Fields, "KOJICODE;SUMLISTNO;TANSLISTLEVEL;PARENTNO;TANSLISTORDER");
+    EXPECT_EQ(stored.Indexes().at(1).Fields,
+              "KOJICODE;SUMLISTNO;TANSLISTLEVEL;PARENTNO;TANSLISTORDER");
     TTblEXF excel(&Db());
     EXPECT_EQ(excel.Indexes().at(1).Name, "EXFIDX_ORDERKEY");
     TTblTRD tree(&Db());
@@ -185,7 +209,8 @@ TEST_P(SchemaTest, StoredDesignTravelsToTheWorkAndBack)
         const bool marks = work.RowDelCountField() >= 0;
 
         // Design K1: rows 3, 1 (deleted) and 2; design K2: row 4; a row without code: 5.
-        struct R {
+        struct R
+        {
             const char *code;
             int n, del;
         } rows[] = {{"K1", 3, 0}, {"K1", 1, 7}, {"K1", 2, 0}, {"K2", 4, 0}, {"", 5, 0}};
@@ -305,8 +330,8 @@ TEST_P(SchemaTest, TreeFlagNumbersMeanTheSameFlagOnBothForms)
     work.Post();
     work.First();
     const QString flag = work.GetString(39), total = work.GetString(40);
-    EXPECT_EQ(flag, QStringLiteral("10101") + QString(18, QLatin1Char('0')) + QStringLiteral("1")
-                        + QString(8, QLatin1Char('0')));
+    EXPECT_EQ(flag, QStringLiteral("10101") + QString(18, QLatin1Char('0')) + QStringLiteral("1") +
+                        QString(8, QLatin1Char('0')));
     EXPECT_EQ(total, QStringLiteral("1001") + QString(28, QLatin1Char('0')));
 
     TTblTRD stored(&Db());
@@ -354,7 +379,8 @@ TEST_P(SchemaTest, ToolNamesWorkTablesForItsWorkNumber)
     tool.ReleaseTable(stored);
 }
 
-class ControlTest : public SchemaTest {
+class ControlTest : public SchemaTest
+{
 protected:
     // Work records of users U<n> holding the given work numbers.
     void Hold(const std::vector<int> &numbers)
@@ -362,7 +388,9 @@ protected:
         const QString table = TTblCTD(&Db()).TableName();
         TMyTransaction tx(Db());
         for (int n : numbers)
-            Db().Run(QStringLiteral("INSERT INTO %1 (USERID, FILEID, WORKID, DATAID) VALUES (?, 1, ?, 0)").arg(table),
+            Db().Run(QStringLiteral(
+                         "INSERT INTO %1 (USERID, FILEID, WORKID, DATAID) VALUES (?, 1, ?, 0)")
+                         .arg(table),
                      {QStringLiteral("U%1").arg(n), QString::asprintf("%.4d", n)});
         tx.Commit();
     }
@@ -370,16 +398,13 @@ protected:
 
 TEST_P(ControlTest, WorkNumbersRiseFromTheHighestAndWrap)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<int> held;
         const char *next;
     } cases[] = {
-        {{}, "0001"},
-        {{1, 2, 3}, "0004"},
-        {{1, 5}, "0006"},
-        {{1, 2, 9999}, "0003"},
-        {{9998}, "9999"},
-        {{9999}, "0001"},
+        {{}, "0001"},           {{1, 2, 3}, "0004"}, {{1, 5}, "0006"},
+        {{1, 2, 9999}, "0003"}, {{9998}, "9999"},    {{9999}, "0001"},
     };
     for (const Case &c : cases) {
         Db().Run(QStringLiteral("DELETE FROM ") + TTblCTD(&Db()).TableName());

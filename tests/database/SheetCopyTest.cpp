@@ -6,8 +6,8 @@
 #include "database/DesignTables.h"
 #include "formula/FormulaServices.h"
 #include "foundation/SharedTexts.h"
-#include "foundation/TreeRecords.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 
 using namespace zq;
@@ -17,7 +17,8 @@ namespace {
 const QString kWork = QStringLiteral("0001");
 const QString kOther = QStringLiteral("0002");
 
-class SheetCopyTest : public zqtest::DbTest {
+class SheetCopyTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -43,8 +44,8 @@ protected:
             doc.LoadFromString(xml);
         return &doc;
     }
-    void AddSheet(qint32 no, const QString &xml, int del = 0, int kind = 0x441000, qint32 treeNo = 0,
-                  Extended previous = 0)
+    void AddSheet(qint32 no, const QString &xml, int del = 0, int kind = 0x441000,
+                  qint32 treeNo = 0, Extended previous = 0)
     {
         TTblSLW t(&Db());
         t.DeclareWork(kWork);
@@ -62,9 +63,10 @@ protected:
         t.SetXML(slwSUMLISTSANSIKI, Doc(doc, xml));
         t.Post();
     }
-    template <class T> void AddRow(int noField, qint32 no, int sheetField, qint32 sheet, int orderField,
-                                   qint32 order, int delField, int del, int docField, const QString &xml,
-                                   std::initializer_list<std::pair<int, qint32>> extra = {})
+    template <class T>
+    void AddRow(int noField, qint32 no, int sheetField, qint32 sheet, int orderField, qint32 order,
+                int delField, int del, int docField, const QString &xml,
+                std::initializer_list<std::pair<int, qint32>> extra = {})
     {
         T t(&Db());
         t.DeclareWork(kWork);
@@ -86,13 +88,14 @@ protected:
     }
     void AddCalcRow(qint32 no, qint32 sheet, qint32 order, int del, const QString &xml = QString())
     {
-        AddRow<TTblCLW>(clwCALCLISTNO, no, clwSUMLISTNO, sheet, clwCALCLISTORDER, order, clwDELCOUNT, del,
-                        clwCALCLISTSANSIKI, xml);
+        AddRow<TTblCLW>(clwCALCLISTNO, no, clwSUMLISTNO, sheet, clwCALCLISTORDER, order,
+                        clwDELCOUNT, del, clwCALCLISTSANSIKI, xml);
     }
-    void AddUnitRow(qint32 no, qint32 sheet, int del, const QString &xml = QString(), qint32 parent = 0)
+    void AddUnitRow(qint32 no, qint32 sheet, int del, const QString &xml = QString(),
+                    qint32 parent = 0)
     {
-        AddRow<TTblTLW>(tlwTANSLISTNO, no, tlwSUMLISTNO, sheet, tlwTANSLISTORDER, no, tlwDELCOUNT, del,
-                        tlwTANSLISTSANSIKI, xml, {{tlwPARENTNO, parent}});
+        AddRow<TTblTLW>(tlwTANSLISTNO, no, tlwSUMLISTNO, sheet, tlwTANSLISTORDER, no, tlwDELCOUNT,
+                        del, tlwTANSLISTSANSIKI, xml, {{tlwPARENTNO, parent}});
     }
     void AddFigure(const QString &work, qint32 no, const QString &name)
     {
@@ -130,8 +133,12 @@ protected:
         AddSheet(4, QString()); // not referred to
         AddCalcRow(10, 1, 0, 0);
         AddCalcRow(11, 1, 1, 3);
-        AddCalcRow(20, 2, 0, 0, QStringLiteral("<ROOT><blcalc><line><fig>2</fig><txt>a</txt></line></blcalc></ROOT>"));
-        AddUnitRow(30, 1, 0, QStringLiteral("<ROOT><blcalc><line><txt>a</txt></line><line><cln>3</cln><txt>b</txt></line></blcalc></ROOT>"));
+        AddCalcRow(
+            20, 2, 0, 0,
+            QStringLiteral("<ROOT><blcalc><line><fig>2</fig><txt>a</txt></line></blcalc></ROOT>"));
+        AddUnitRow(30, 1, 0,
+                   QStringLiteral("<ROOT><blcalc><line><txt>a</txt></line><line><cln>3</"
+                                  "cln><txt>b</txt></line></blcalc></ROOT>"));
     }
 };
 
@@ -144,15 +151,20 @@ TEST_P(SheetCopyTest, DeletionFollowsReferencesAndRestoreBringsBackExactlyThatDe
     ASSERT_TRUE(tool.MarkListDeleted(1, 7, false));
     const QMap<qint32, qint32> sheetsDeleted{{1, 7}, {2, 7}, {3, 7}, {4, 0}};
     EXPECT_EQ((DelCounts<TTblSLW>(slwSUMLISTNO, slwDELCOUNT)), sheetsDeleted);
-    EXPECT_EQ((DelCounts<TTblCLW>(clwCALCLISTNO, clwDELCOUNT)), (QMap<qint32, qint32>{{10, 7}, {11, 3}, {20, 7}}));
+    EXPECT_EQ((DelCounts<TTblCLW>(clwCALCLISTNO, clwDELCOUNT)),
+              (QMap<qint32, qint32>{{10, 7}, {11, 3}, {20, 7}}));
     EXPECT_EQ((DelCounts<TTblTLW>(tlwTANSLISTNO, tlwDELCOUNT)), (QMap<qint32, qint32>{{30, 7}}));
-    EXPECT_EQ((DelCounts<TTblFGW>(fgwFIGRCODE, fgwDELCOUNT)), (QMap<qint32, qint32>{{1, 7}, {2, 7}}));
+    EXPECT_EQ((DelCounts<TTblFGW>(fgwFIGRCODE, fgwDELCOUNT)),
+              (QMap<qint32, qint32>{{1, 7}, {2, 7}}));
 
     ASSERT_TRUE(tool.RestoreList(1, 7));
-    EXPECT_EQ((DelCounts<TTblSLW>(slwSUMLISTNO, slwDELCOUNT)), (QMap<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
-    EXPECT_EQ((DelCounts<TTblCLW>(clwCALCLISTNO, clwDELCOUNT)), (QMap<qint32, qint32>{{10, 0}, {11, 3}, {20, 0}}));
+    EXPECT_EQ((DelCounts<TTblSLW>(slwSUMLISTNO, slwDELCOUNT)),
+              (QMap<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_EQ((DelCounts<TTblCLW>(clwCALCLISTNO, clwDELCOUNT)),
+              (QMap<qint32, qint32>{{10, 0}, {11, 3}, {20, 0}}));
     EXPECT_EQ((DelCounts<TTblTLW>(tlwTANSLISTNO, tlwDELCOUNT)), (QMap<qint32, qint32>{{30, 0}}));
-    EXPECT_EQ((DelCounts<TTblFGW>(fgwFIGRCODE, fgwDELCOUNT)), (QMap<qint32, qint32>{{1, 0}, {2, 0}}));
+    EXPECT_EQ((DelCounts<TTblFGW>(fgwFIGRCODE, fgwDELCOUNT)),
+              (QMap<qint32, qint32>{{1, 0}, {2, 0}}));
 }
 
 TEST_P(SheetCopyTest, PurgeRemovesTheSheetItsRowsAndEverythingTheyReferTo)
@@ -224,10 +236,14 @@ TEST_P(SheetCopyTest, SheetCopiesWithItsRowsAndReferencesRenumberedInTheTarget)
                             "<bltpna><tpna>見出し</tpna><headsabt>x</headsabt></bltpna></ROOT>"),
              0, 0x441000, 5, 3);
     AddSheet(2, QString(), 0, 0x441000, 5);
-    AddCalcRow(10, 1, 0, 0, QStringLiteral("<ROOT><blcalc><line><cln>99</cln><txt>a</txt></line></blcalc></ROOT>"));
+    AddCalcRow(
+        10, 1, 0, 0,
+        QStringLiteral("<ROOT><blcalc><line><cln>99</cln><txt>a</txt></line></blcalc></ROOT>"));
     AddCalcRow(11, 1, 1, 4);
     AddUnitRow(20, 1, 0);
-    AddUnitRow(21, 1, 0, QStringLiteral("<ROOT><blcalc><zcd>WYB00001</zcd></blcalc><blwebestima/></ROOT>"), 20);
+    AddUnitRow(21, 1, 0,
+               QStringLiteral("<ROOT><blcalc><zcd>WYB00001</zcd></blcalc><blwebestima/></ROOT>"),
+               20);
     AddUnitRow(30, 2, 0);
     {
         TTblATW atw(&Db());
@@ -278,7 +294,8 @@ TEST_P(SheetCopyTest, SheetCopiesWithItsRowsAndReferencesRenumberedInTheTarget)
     calcRows.ReadRecord();
     TXMLTag rowDoc;
     rowDoc.SetTagText(calcRows.GetString(clwCALCLISTSANSIKI));
-    EXPECT_EQ(rowDoc.ReadString(rowDoc.FindNode(rowDoc.FindRoot(), {QStringLiteral("%blcalc"), QStringLiteral("line")}),
+    EXPECT_EQ(rowDoc.ReadString(rowDoc.FindNode(rowDoc.FindRoot(), {QStringLiteral("%blcalc"),
+                                                                    QStringLiteral("line")}),
                                 QStringLiteral("%cln")),
               QStringLiteral("0")); // a missing sheet
     TTblTLW unitRows(&Db());
@@ -292,7 +309,8 @@ TEST_P(SheetCopyTest, SheetCopiesWithItsRowsAndReferencesRenumberedInTheTarget)
     EXPECT_EQ(unitRows.GetInteger(tlwSUMLISTNO), 1);
     EXPECT_EQ(unitRows.GetString(tlwZAIRCODE), QStringLiteral("WYB00005"));
     rowDoc.SetTagText(unitRows.GetString(tlwTANSLISTSANSIKI));
-    EXPECT_EQ(rowDoc.ReadString(rowDoc.FindNode(rowDoc.FindRoot(), {QStringLiteral("%blcalc")}), QStringLiteral("%zcd")),
+    EXPECT_EQ(rowDoc.ReadString(rowDoc.FindNode(rowDoc.FindRoot(), {QStringLiteral("%blcalc")}),
+                                QStringLiteral("%zcd")),
               QStringLiteral("WYB00005"));
     EXPECT_EQ(rowDoc.FindNode(rowDoc.FindRoot(), {QStringLiteral("%blwebestima")}), nullptr);
 }
@@ -326,7 +344,8 @@ TEST_P(SheetCopyTest, TreeRowCopiesAsAnOrdinaryNodeWithRoundedIncrease)
         tree.SetFloat(trwZENKCALCNUM, 10);
         tree.SetFlag(14, 1);
         TXMLTag doc;
-        doc.LoadFromString(QStringLiteral("<ROOT><blsekisan><x>1</x></blsekisan><blcalc><y>2</y></blcalc></ROOT>"));
+        doc.LoadFromString(QStringLiteral(
+            "<ROOT><blsekisan><x>1</x></blsekisan><blcalc><y>2</y></blcalc></ROOT>"));
         tree.SetString(trwTREESANSIKI, doc.GetTagText());
         tree.Post();
     }
@@ -359,9 +378,11 @@ TEST_P(SheetCopyTest, TreeRowCopiesAsAnOrdinaryNodeWithRoundedIncrease)
     TXMLTag doc;
     doc.SetTagText(tree.GetString(trwTREESANSIKI));
     EXPECT_EQ(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blsekisan")}), nullptr);
-    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}), QStringLiteral("%y")),
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}),
+                             QStringLiteral("%y")),
               QStringLiteral("2"));
-    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blwebestima")}), QStringLiteral("%seki_taikeck")),
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blwebestima")}),
+                             QStringLiteral("%seki_taikeck")),
               QStringLiteral("9"));
 }
 
@@ -390,14 +411,16 @@ TEST(SheetCopyModel, MapOrderUsesTheWizardsChoiceOrMatchingNames)
 
 TEST(SheetCopyBlocks, OldCalculationBlocksAreRemoved)
 {
-    struct C {
+    struct C
+    {
         const char *xml;
         bool changed;
         const char *after;
     } cases[] = {
-        {"<ROOT><blcalc_old/><blcalc><dstm>1</dstm><valm4>2</valm4><fig>3</fig></blcalc></ROOT>", true,
+        {"<ROOT><blcalc_old/><blcalc><dstm>1</dstm><valm4>2</valm4><fig>3</fig></blcalc></ROOT>",
+         true, "<ROOT><blcalc><fig>3</fig></blcalc></ROOT>"},
+        {"<ROOT><blcalc><fig>3</fig></blcalc></ROOT>", false,
          "<ROOT><blcalc><fig>3</fig></blcalc></ROOT>"},
-        {"<ROOT><blcalc><fig>3</fig></blcalc></ROOT>", false, "<ROOT><blcalc><fig>3</fig></blcalc></ROOT>"},
         {"<ROOT/>", false, "<ROOT/>"},
     };
     for (const C &c : cases) {

@@ -26,7 +26,10 @@ using namespace zq;
 
 namespace {
 
-TDBVerList Ver(quint32 number) { return {number, QString(), QString(), QString()}; }
+TDBVerList Ver(quint32 number)
+{
+    return {number, QString(), QString(), QString()};
+}
 const TDBVerList kXml = Ver(0x202401);
 const TDBVerList kCsv = Ver(0x50300);
 
@@ -51,10 +54,18 @@ void SetValues(TMyTbl &t, const Values &values)
         ASSERT_GE(i, 0) << name;
         const TMyFldItem &f = t.Fields()[size_t(i)];
         switch (f.DataType) {
-        case ftSmallint: t.SetSmallint(i, qint16(value.toInt())); break;
-        case ftInteger: t.SetInteger(i, value.toInt()); break;
-        case ftFloat: t.SetFloat(i, value.toDouble()); break;
-        case ftBlob: t.SetVariant(i, value.toByteArray()); break;
+        case ftSmallint:
+            t.SetSmallint(i, qint16(value.toInt()));
+            break;
+        case ftInteger:
+            t.SetInteger(i, value.toInt());
+            break;
+        case ftFloat:
+            t.SetFloat(i, value.toDouble());
+            break;
+        case ftBlob:
+            t.SetVariant(i, value.toByteArray());
+            break;
         default:
             if (f.IsXML()) {
                 TXMLTag doc;
@@ -103,15 +114,23 @@ std::vector<QStringList> LiveRows(TMyTbl &t, const std::set<QString> &excluded =
         QStringList row;
         for (int i = 0; i < t.FieldCount(); ++i) {
             const TMyFldItem &f = t.Fields()[size_t(i)];
-            if (f.DataType == ftUnknown || f.Name == QLatin1String("DELCOUNT") || excluded.count(f.Name))
+            if (f.DataType == ftUnknown || f.Name == QLatin1String("DELCOUNT") ||
+                excluded.count(f.Name))
                 continue;
             QString v;
             switch (f.DataType) {
             case ftSmallint:
-            case ftInteger: v = QString::number(t.GetInteger(i)); break;
-            case ftFloat: v = QString::number(double(t.GetFloat(i)), 'f', 6); break;
-            case ftBlob: v = QString::fromLatin1(t.GetVariant(i).toByteArray().toHex()); break;
-            default: v = f.IsXML() ? DocToTagText(t.GetXML(i)) : t.GetString(i);
+            case ftInteger:
+                v = QString::number(t.GetInteger(i));
+                break;
+            case ftFloat:
+                v = QString::number(double(t.GetFloat(i)), 'f', 6);
+                break;
+            case ftBlob:
+                v = QString::fromLatin1(t.GetVariant(i).toByteArray().toHex());
+                break;
+            default:
+                v = f.IsXML() ? DocToTagText(t.GetXML(i)) : t.GetString(i);
             }
             row << f.Name + QLatin1Char('=') + v;
         }
@@ -121,9 +140,22 @@ std::vector<QStringList> LiveRows(TMyTbl &t, const std::set<QString> &excluded =
 }
 
 // The thirteen work tables of one work number, open on their primary index.
-struct Work {
+struct Work
+{
     explicit Work(TMyDb *db, const QString &no)
-        : at(db), tr(db), sl(db), cl(db), tl(db), fg(db), ah(db), ex(db), ul(db), fc(db), li(db), kr(db), yl(db)
+        : at(db)
+        , tr(db)
+        , sl(db)
+        , cl(db)
+        , tl(db)
+        , fg(db)
+        , ah(db)
+        , ex(db)
+        , ul(db)
+        , fc(db)
+        , li(db)
+        , kr(db)
+        , yl(db)
     {
         DeclareWorkATW(at, no);
         DeclareWorkTRW(tr, no);
@@ -143,7 +175,10 @@ struct Work {
             t->SelectIndex(0);
         }
     }
-    std::vector<TMyTbl *> All() { return {&at, &tr, &sl, &cl, &tl, &fg, &ah, &ex, &ul, &fc, &li, &kr, &yl}; }
+    std::vector<TMyTbl *> All()
+    {
+        return {&at, &tr, &sl, &cl, &tl, &fg, &ah, &ex, &ul, &fc, &li, &kr, &yl};
+    }
 
     // The design-file writer's order.
     QStringList ExportAll(const TDBVerList &v, const QString &folder)
@@ -231,67 +266,189 @@ QString FigureForm()
 // figure, an embedded object and a row without one.
 void FillWork(Work &w)
 {
-    AddRow(w.at, {{"KOJICODE", "K0001"}, {"RENKEIKUBN", 1}, {"KOJINAME", "道路改良工事"}, {"KOJITISAKI", "東京都千代田区"},
-                  {"KOJINAME_YAKU", "第二名称"}, {"KOJIKOSYCODE", "C01"}, {"SEKICODE", "S-1"}, {"KOJIJIGO", "道路"},
-                  {"GYOMUKUBN", 1}, {"SYSTEMKUBN", 1}, {"JICHITAICODE", "99999"}, {"NENDOHAN", "2024"},
-                  {"KOJIVOLUME", 12}, {"KOJIKOKI", 120}, {"KOJITEKIYO", kTwoLines}, {"KOJIUPCOUNT", 2},
-                  {"USERID", "user1"}, {"TAIKEISPNO", 3}, {"KOJISPNO", 4}, {"KOJISPL4NO", 7}, {"KOJISPL5NO", 8},
-                  {"DELCOUNT", 0}, {"PRODUCT", 10}, {"ADMIVER", "2024.01"}, {"KENCODE", "13"}, {"KOJISANSIKI", kMemo}});
+    AddRow(w.at, {{"KOJICODE", "K0001"},
+                  {"RENKEIKUBN", 1},
+                  {"KOJINAME", "道路改良工事"},
+                  {"KOJITISAKI", "東京都千代田区"},
+                  {"KOJINAME_YAKU", "第二名称"},
+                  {"KOJIKOSYCODE", "C01"},
+                  {"SEKICODE", "S-1"},
+                  {"KOJIJIGO", "道路"},
+                  {"GYOMUKUBN", 1},
+                  {"SYSTEMKUBN", 1},
+                  {"JICHITAICODE", "99999"},
+                  {"NENDOHAN", "2024"},
+                  {"KOJIVOLUME", 12},
+                  {"KOJIKOKI", 120},
+                  {"KOJITEKIYO", kTwoLines},
+                  {"KOJIUPCOUNT", 2},
+                  {"USERID", "user1"},
+                  {"TAIKEISPNO", 3},
+                  {"KOJISPNO", 4},
+                  {"KOJISPL4NO", 7},
+                  {"KOJISPL5NO", 8},
+                  {"DELCOUNT", 0},
+                  {"PRODUCT", 10},
+                  {"ADMIVER", "2024.01"},
+                  {"KENCODE", "13"},
+                  {"KOJISANSIKI", kMemo}});
     for (int no : {1, 2, 3})
-        AddRow(w.tr, {{"TREENO", no}, {"TREELEVEL", no == 1 ? 0 : 1}, {"PARENTNO", no == 1 ? 0 : 1}, {"TREEORDER", no},
-                      {"RENKEICODE", 0}, {"DELCOUNT", no == 3 ? 2 : 0}, {"SENTAKUSIGN", 1}, {"HONFUTAIKUBN", 1},
-                      {"MSYOCODE", QStringLiteral("M%1").arg(no)}, {"MSYOCODESEQ", "001"}, {"KANRICODE", "KC"},
-                      {"MSYONAME", "掘削工"}, {"MSYOKIKA", "土砂"}, {"MSYOKIKA2", "規格2"}, {"MSYOTANI", "m3"},
-                      {"CONVERTTBL", "%unt\r\n"}, {"TREEMARUME", "%amcal=1\r\n"}, {"ZENKCALCHOZNNUM", 1.5},
-                      {"KONKCALCNUM", 1234.5678}, {"KONKKEIYAKNUM", 9.75}, {"ZOUGENNUM", -3.25},
-                      {"KONKVOLEXIST", 1}, {"TEKIYO", kTwoLines}, {"LISTKUBN", "S0000"}, {"STARTYMD", "20240401"},
-                      {"FLAG", "010100000000000000000000"}, {"TOTALFLAG", "1100"}, {"SYUKEITAIKUBN", "01"},
-                      {"TREESANSIKI", kMemo}, {"SEKISANSIKI", kMemo}});
+        AddRow(w.tr, {{"TREENO", no},
+                      {"TREELEVEL", no == 1 ? 0 : 1},
+                      {"PARENTNO", no == 1 ? 0 : 1},
+                      {"TREEORDER", no},
+                      {"RENKEICODE", 0},
+                      {"DELCOUNT", no == 3 ? 2 : 0},
+                      {"SENTAKUSIGN", 1},
+                      {"HONFUTAIKUBN", 1},
+                      {"MSYOCODE", QStringLiteral("M%1").arg(no)},
+                      {"MSYOCODESEQ", "001"},
+                      {"KANRICODE", "KC"},
+                      {"MSYONAME", "掘削工"},
+                      {"MSYOKIKA", "土砂"},
+                      {"MSYOKIKA2", "規格2"},
+                      {"MSYOTANI", "m3"},
+                      {"CONVERTTBL", "%unt\r\n"},
+                      {"TREEMARUME", "%amcal=1\r\n"},
+                      {"ZENKCALCHOZNNUM", 1.5},
+                      {"KONKCALCNUM", 1234.5678},
+                      {"KONKKEIYAKNUM", 9.75},
+                      {"ZOUGENNUM", -3.25},
+                      {"KONKVOLEXIST", 1},
+                      {"TEKIYO", kTwoLines},
+                      {"LISTKUBN", "S0000"},
+                      {"STARTYMD", "20240401"},
+                      {"FLAG", "010100000000000000000000"},
+                      {"TOTALFLAG", "1100"},
+                      {"SYUKEITAIKUBN", "01"},
+                      {"TREESANSIKI", kMemo},
+                      {"SEKISANSIKI", kMemo}});
     for (int no : {1, 2, 3})
-        AddRow(w.sl, {{"SUMLISTNO", no}, {"CONNECTFLAG", 0}, {"TREENO", 2}, {"SUMLISTORDER", no}, {"RENKEICODE", 0},
-                      {"DELCOUNT", no == 2 ? 1 : 0}, {"SENTAKUSIGN", 1}, {"SUMLISTKUBN", "C0000"},
-                      {"LISTNAME", "数量計算書"}, {"SUMLISTTEKIYO", kTwoLines}, {"SUMLISTKOJO", 1},
-                      {"SUMLISTMARUME", "%smcal=2\r\n"}, {"SUMLISTNUM1", 10.5}, {"SUMLISTNUM4", 4.0},
-                      {"ZENKSUMLISTNUM3", 7.125}, {"FLAG", "0000100000000000000000000"},
+        AddRow(w.sl, {{"SUMLISTNO", no},
+                      {"CONNECTFLAG", 0},
+                      {"TREENO", 2},
+                      {"SUMLISTORDER", no},
+                      {"RENKEICODE", 0},
+                      {"DELCOUNT", no == 2 ? 1 : 0},
+                      {"SENTAKUSIGN", 1},
+                      {"SUMLISTKUBN", "C0000"},
+                      {"LISTNAME", "数量計算書"},
+                      {"SUMLISTTEKIYO", kTwoLines},
+                      {"SUMLISTKOJO", 1},
+                      {"SUMLISTMARUME", "%smcal=2\r\n"},
+                      {"SUMLISTNUM1", 10.5},
+                      {"SUMLISTNUM4", 4.0},
+                      {"ZENKSUMLISTNUM3", 7.125},
+                      {"FLAG", "0000100000000000000000000"},
                       {"SUMLISTSANSIKI", no == 3 ? QString() : kMemo}});
     for (int no : {1, 2, 3})
-        AddRow(w.cl, {{"CALCLISTNO", no}, {"SUMLISTNO", 1}, {"CALCLISTORDER", no * 10}, {"RENKEICODE", 0},
-                      {"DELCOUNT", no == 1 ? 1 : 0}, {"SENTAKUSIGN", 1}, {"CALCLISTEDAB", 2}, {"CALCLISTKUBN", "C0000"},
-                      {"CALCLISTNAME", "床掘り"}, {"CALCLISTSOKUTEN", "No.1\r\nNo.2"}, {"CALCLISTMARUME", "%cmcal=1\r\n"},
-                      {"CALCLISTTEKIYO", kTwoLines}, {"CALCLISTKOJO", 1}, {"CALCLISTNUM1", 2.5},
-                      {"ZENKCALCLISTNUM2", 3.75}, {"ZENKVOLEXIST", 1}, {"CALCLISTANSWER", "A"},
-                      {"FLAG", "001000000000000000000000"}, {"TOTALFLAG", "5100"}, {"CALCLISTSANSIKI", kMemo}});
+        AddRow(w.cl, {{"CALCLISTNO", no},
+                      {"SUMLISTNO", 1},
+                      {"CALCLISTORDER", no * 10},
+                      {"RENKEICODE", 0},
+                      {"DELCOUNT", no == 1 ? 1 : 0},
+                      {"SENTAKUSIGN", 1},
+                      {"CALCLISTEDAB", 2},
+                      {"CALCLISTKUBN", "C0000"},
+                      {"CALCLISTNAME", "床掘り"},
+                      {"CALCLISTSOKUTEN", "No.1\r\nNo.2"},
+                      {"CALCLISTMARUME", "%cmcal=1\r\n"},
+                      {"CALCLISTTEKIYO", kTwoLines},
+                      {"CALCLISTKOJO", 1},
+                      {"CALCLISTNUM1", 2.5},
+                      {"ZENKCALCLISTNUM2", 3.75},
+                      {"ZENKVOLEXIST", 1},
+                      {"CALCLISTANSWER", "A"},
+                      {"FLAG", "001000000000000000000000"},
+                      {"TOTALFLAG", "5100"},
+                      {"CALCLISTSANSIKI", kMemo}});
     for (int no : {1, 2})
-        AddRow(w.tl, {{"TANSLISTNO", no}, {"TANSLISTLEVEL", no - 1}, {"PARENTNO", no - 1}, {"TANSLISTORDER", 0},
-                      {"SUMLISTNO", 1}, {"RENKEICODE", 0}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1},
-                      {"TANSLISTKUBN", "U0000"}, {"ZAIRCODE", "Z001"}, {"TANSLISTNAME", "生コンクリート"},
-                      {"TANSLISTKIKA", "18-8-40"}, {"TANSLISTKIKA2", "BB"}, {"CONVERTTBL", "x"},
-                      {"TANSLISTMARUME", "%umcal=1\r\n"}, {"TANSLISTTEKIYO", kTwoLines}, {"TANSLISTKOJO", 1},
-                      {"TANSLISTNUM1", 0.125}, {"TANSPLANNUM", 5.5}, {"FLAG", "00000000000000000000000000"},
-                      {"TOTALFLAG", "0000"}, {"CHIKUCODE", "0101"}, {"MSTTANKA", 15000.0},
-                      {"TANSLISTSANSIKI", kMemo}, {"TANSSEKISANSIKI", kMemo}});
-    AddRow(w.fg, {{"FIGRCODE", 5}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"FIGRNAME", "断面図\r\nA"},
-                  {"FIGRKUBN", 1}, {"FIGRFORM", FigureForm()}, {"FIGRINFO", SavePoleStream(Bmp(), true)}});
-    AddRow(w.fg, {{"FIGRCODE", 2}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 0}, {"FIGRNAME", "空の図"}, {"FIGRKUBN", 0}});
+        AddRow(w.tl, {{"TANSLISTNO", no},
+                      {"TANSLISTLEVEL", no - 1},
+                      {"PARENTNO", no - 1},
+                      {"TANSLISTORDER", 0},
+                      {"SUMLISTNO", 1},
+                      {"RENKEICODE", 0},
+                      {"DELCOUNT", 0},
+                      {"SENTAKUSIGN", 1},
+                      {"TANSLISTKUBN", "U0000"},
+                      {"ZAIRCODE", "Z001"},
+                      {"TANSLISTNAME", "生コンクリート"},
+                      {"TANSLISTKIKA", "18-8-40"},
+                      {"TANSLISTKIKA2", "BB"},
+                      {"CONVERTTBL", "x"},
+                      {"TANSLISTMARUME", "%umcal=1\r\n"},
+                      {"TANSLISTTEKIYO", kTwoLines},
+                      {"TANSLISTKOJO", 1},
+                      {"TANSLISTNUM1", 0.125},
+                      {"TANSPLANNUM", 5.5},
+                      {"FLAG", "00000000000000000000000000"},
+                      {"TOTALFLAG", "0000"},
+                      {"CHIKUCODE", "0101"},
+                      {"MSTTANKA", 15000.0},
+                      {"TANSLISTSANSIKI", kMemo},
+                      {"TANSSEKISANSIKI", kMemo}});
+    AddRow(w.fg, {{"FIGRCODE", 5},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 1},
+                  {"FIGRNAME", "断面図\r\nA"},
+                  {"FIGRKUBN", 1},
+                  {"FIGRFORM", FigureForm()},
+                  {"FIGRINFO", SavePoleStream(Bmp(), true)}});
+    AddRow(w.fg, {{"FIGRCODE", 2},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 0},
+                  {"FIGRNAME", "空の図"},
+                  {"FIGRKUBN", 0}});
     AddRow(w.fg, {{"FIGRCODE", 9}, {"DELCOUNT", 3}, {"FIGRNAME", "削除"}});
-    AddRow(w.ah, {{"ATTACODE", 1}, {"ATTAFLAG", 1}, {"DELCOUNT", 0}, {"ATTAORDER", 1}, {"ATTAKUBN", "B"},
-                  {"ATTANAME", "別紙一"}, {"ATTACONT", kMemo}});
+    AddRow(w.ah, {{"ATTACODE", 1},
+                  {"ATTAFLAG", 1},
+                  {"DELCOUNT", 0},
+                  {"ATTAORDER", 1},
+                  {"ATTAKUBN", "B"},
+                  {"ATTANAME", "別紙一"},
+                  {"ATTACONT", kMemo}});
     AddRow(w.ah, {{"ATTACODE", 2}, {"ATTAFLAG", 0}, {"DELCOUNT", 4}});
-    AddRow(w.ex, {{"EXCELNO", 1}, {"EXCELORDER", 1}, {"DELCOUNT", 0}, {"EXCELSANSIKI", kMemo},
-                  {"EXCELDATA", SavePoleStream(QByteArray("\xD0\xCF\x11\xE0 workbook", 13).repeated(40), true)}});
-    AddRow(w.ex, {{"EXCELNO", 2}, {"EXCELORDER", 2}, {"DELCOUNT", 0}, {"EXCELDATA", QByteArray("NO DATA!")}});
-    AddRow(w.ul, {{"LISTNAME", "自由帳票"}, {"LISTORDER", 1}, {"DELCOUNT", 0}, {"LISTTEKIYO", kTwoLines},
+    AddRow(w.ex,
+           {{"EXCELNO", 1},
+            {"EXCELORDER", 1},
+            {"DELCOUNT", 0},
+            {"EXCELSANSIKI", kMemo},
+            {"EXCELDATA",
+             SavePoleStream(QByteArray("\xD0\xCF\x11\xE0 workbook", 13).repeated(40), true)}});
+    AddRow(w.ex, {{"EXCELNO", 2},
+                  {"EXCELORDER", 2},
+                  {"DELCOUNT", 0},
+                  {"EXCELDATA", QByteArray("NO DATA!")}});
+    AddRow(w.ul, {{"LISTNAME", "自由帳票"},
+                  {"LISTORDER", 1},
+                  {"DELCOUNT", 0},
+                  {"LISTTEKIYO", kTwoLines},
                   {"LISTCONT", kMemo}});
-    AddRow(w.fc, {{"FACTORNO", 17}, {"CALCLISTNO", 2}, {"FACTORLEVEL", 1}, {"PARENTNO", 0}, {"FACTORORDER", 1},
-                  {"RENKEICODE", 0}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"FACTORCODE", "F1"},
-                  {"FACTORNAME", "要素"}, {"MSYOTANI", "m"}, {"FACTORSANSIKI", kMemo}});
-    AddRow(w.li, {{"LISTKUBN", "C0000"}, {"DELCOUNT", 0}, {"CONVERTTBL", "%unt\r\n"}, {"LISTATTR", kMemo}});
+    AddRow(w.fc, {{"FACTORNO", 17},
+                  {"CALCLISTNO", 2},
+                  {"FACTORLEVEL", 1},
+                  {"PARENTNO", 0},
+                  {"FACTORORDER", 1},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 1},
+                  {"FACTORCODE", "F1"},
+                  {"FACTORNAME", "要素"},
+                  {"MSYOTANI", "m"},
+                  {"FACTORSANSIKI", kMemo}});
+    AddRow(
+        w.li,
+        {{"LISTKUBN", "C0000"}, {"DELCOUNT", 0}, {"CONVERTTBL", "%unt\r\n"}, {"LISTATTR", kMemo}});
     AddRow(w.li, {{"LISTKUBN", "D0000"}, {"DELCOUNT", 5}, {"LISTATTR", kMemo}});
     AddRow(w.li, {{"LISTKUBN", "S0000"}, {"DELCOUNT", 0}, {"MARUME", "%smcal=1\r\n"}});
     AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}, {"DATAHOZON", kMemo}});
     AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 2}, {"DATAHOZON", kMemo}});
     AddRow(w.kr, {{"RECORDID", "B"}, {"RENKEINO", 1}});
-    AddRow(w.yl, {{"YTNKCODE", "Y01"}, {"KOJITANKAYMD", "20240401"}, {"YTNKNAME", "登録品"}, {"YTNKTANKA", 1234.5},
+    AddRow(w.yl, {{"YTNKCODE", "Y01"},
+                  {"KOJITANKAYMD", "20240401"},
+                  {"YTNKNAME", "登録品"},
+                  {"YTNKTANKA", 1234.5},
                   {"DATAHOZON", kMemo}});
 }
 
@@ -300,14 +457,16 @@ std::set<QString> CsvOmits(const QString &table)
 {
     static const std::map<QString, std::set<QString>> omits = {
         {QStringLiteral("ATTRIBUTEDAT"),
-         {"KOJINAME_YAKU", "KOJITISAKI_YAKU", "KOJIKOSYCODE", "KOJIKOKI_YAKU", "KOJIKOKIST_YAKU", "KOJIKOKIEND1_YAKU",
-          "KOJIKOKIEND2_YAKU", "ADMIVER", "KENCODE", "CHIKUKENCODE", "CHIKUCODE"}},
+         {"KOJINAME_YAKU", "KOJITISAKI_YAKU", "KOJIKOSYCODE", "KOJIKOKI_YAKU", "KOJIKOKIST_YAKU",
+          "KOJIKOKIEND1_YAKU", "KOJIKOKIEND2_YAKU", "ADMIVER", "KENCODE", "CHIKUKENCODE",
+          "CHIKUCODE"}},
         {QStringLiteral("TREEDAT"),
-         {"KANRICODE", "MSYOKIKA2", "SYUKEITAIKUBN", "KASETUKOUFLAG", "SYUKOUSYUCODE", "SEKISANSIKI"}},
+         {"KANRICODE", "MSYOKIKA2", "SYUKEITAIKUBN", "KASETUKOUFLAG", "SYUKOUSYUCODE",
+          "SEKISANSIKI"}},
         {QStringLiteral("SUMLISTDAT"), {"SUMLISTNUM4", "ZENKSUMLISTNUM4"}},
         {QStringLiteral("TANSLISTDAT"),
-         {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM", "CHIKUKENCODE", "CHIKUCODE", "TEKIYOUYMD",
-          "MSTTANKA", "TANSSEKISANSIKI"}},
+         {"TANSLISTKIKA2", "CONVERTTBL", "TANSPLANNUM", "ZENKTANSPLANNUM", "CHIKUKENCODE",
+          "CHIKUCODE", "TEKIYOUYMD", "MSTTANKA", "TANSSEKISANSIKI"}},
     };
     for (const auto &[prefix, fields] : omits)
         if (table.startsWith(prefix))
@@ -315,7 +474,8 @@ std::set<QString> CsvOmits(const QString &table)
     return {};
 }
 
-class TableFileTest : public zqtest::DbTest {
+class TableFileTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -361,7 +521,8 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
 
         std::vector<TMyTbl *> a = source.All(), b = target.All();
         for (size_t i = 0; i < a.size(); ++i) {
-            const QString name = a[i]->TableName().section(QLatin1Char('.'), -1); // without the schema
+            const QString name =
+                a[i]->TableName().section(QLatin1Char('.'), -1); // without the schema
             if (!xml && name.startsWith(QLatin1String("YTNKLISTDAT")))
                 continue;
             SCOPED_TRACE(name.toStdString());
@@ -373,7 +534,8 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
                 EXPECT_EQ(b[i]->GetInteger(del), 0);
         }
         EXPECT_EQ(target.fg.RecordCount(), 2);
-        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("EXT/FGD2.dat"))); // the empty figure has none
+        EXPECT_FALSE(
+            QFile::exists(folder + QStringLiteral("EXT/FGD2.dat"))); // the empty figure has none
 
         // Every XML file is well-formed and its bytes are CP932.
         QDirIterator it(folder, {QStringLiteral("*.XML")}, QDir::Files);
@@ -385,7 +547,8 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
             QXmlStreamReader reader(bytes);
             while (!reader.atEnd())
                 reader.readNext();
-            EXPECT_FALSE(reader.hasError()) << f.fileName().toStdString() << reader.errorString().toStdString();
+            EXPECT_FALSE(reader.hasError())
+                << f.fileName().toStdString() << reader.errorString().toStdString();
             QStringDecoder dec("windows-31j");
             const QString text = dec.decode(bytes);
             EXPECT_FALSE(dec.hasError());
@@ -396,14 +559,16 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
     }
 }
 
-
 TEST(OldFlagTexts, ConvertTheOldLayouts)
 {
-    const struct {
+    const struct
+    {
         const char *old, *total;
-    } totals[] = {{"2ab", "510ab"}, {"1", "110"}, {"3x", "910x"}, {"", "000"}, {"a1", "0001"}, {"9zz", "000zz"}};
+    } totals[] = {{"2ab", "510ab"}, {"1", "110"},   {"3x", "910x"},
+                  {"", "000"},      {"a1", "0001"}, {"9zz", "000zz"}};
     for (const auto &c : totals)
-        EXPECT_EQ(ConvertOldTotalFlag(QString::fromLatin1(c.old)), QString::fromLatin1(c.total)) << c.old;
+        EXPECT_EQ(ConvertOldTotalFlag(QString::fromLatin1(c.old)), QString::fromLatin1(c.total))
+            << c.old;
     EXPECT_EQ(ConvertOldFlag(QString()), QStringLiteral("0"));
     EXPECT_EQ(ConvertOldFlag(QStringLiteral("1010")), QStringLiteral("01010"));
 }
@@ -431,20 +596,26 @@ TEST(SharedSideTexts, EqualShortTextsShareOneNumber)
 
 TEST(TableFileNames, OnlyPlainNamesJoinAFolder)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool plain;
-    } names[] = {{"KRD1.txt", true},   {"LIC1,txt", true}, {"..x", true},     {"../x", false}, {"/etc/x", false},
-                 {"..", false},        {".", false},       {"", false},       {"a\\b", false}, {"EXT/x", false},
-                 {"..\\..\\x", false}};
+    } names[] = {{"KRD1.txt", true}, {"LIC1,txt", true}, {"..x", true},       {"../x", false},
+                 {"/etc/x", false},  {"..", false},      {".", false},        {"", false},
+                 {"a\\b", false},    {"EXT/x", false},   {"..\\..\\x", false}};
     for (const auto &n : names)
         EXPECT_EQ(IsPlainFileName(QString::fromLatin1(n.name)), n.plain) << n.name;
     EXPECT_THROW(FileInFolder(QStringLiteral("/tmp/"), QStringLiteral("../x")), EZQError);
-    EXPECT_EQ(FileInFolder(QStringLiteral("/tmp"), QStringLiteral("a.txt")), QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(FileInFolder(QStringLiteral("/tmp"), QStringLiteral("a.txt")),
+              QStringLiteral("/tmp/a.txt"));
 
-    const struct {
+    const struct
+    {
         const char *path, *folder, *prefix;
-    } paths[] = {{"/w/abc.zqd", "/w/", "abc"}, {"/w/", "/w/", ""}, {"/w/a.b.zqd", "/w/", "a.b"}, {"C:\\w\\d.zqd", "C:/w/", "d"}};
+    } paths[] = {{"/w/abc.zqd", "/w/", "abc"},
+                 {"/w/", "/w/", ""},
+                 {"/w/a.b.zqd", "/w/", "a.b"},
+                 {"C:\\w\\d.zqd", "C:/w/", "d"}};
     for (const auto &p : paths) {
         const TTableFilePath t(QString::fromLatin1(p.path));
         EXPECT_EQ(t.Folder, QString::fromLatin1(p.folder));
@@ -477,9 +648,10 @@ TEST_P(TableFileTest, NamesLeavingTheFolderAreRefusedAndRowsKept)
     }
     const auto figures = LiveRows(w.fg);
     for (const char *name : {"../x", "/etc/hostname"}) {
-        Write(QStringLiteral("d/FGW.XML"), QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
-                                                      "<FIGRCODE>3</FIGRCODE><FIGRKUBN>0</FIGRKUBN><FIGRINFO>")
-                                               + name + "</FIGRINFO></DATA></ROOT>");
+        Write(QStringLiteral("d/FGW.XML"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
+                         "<FIGRCODE>3</FIGRCODE><FIGRKUBN>0</FIGRKUBN><FIGRINFO>") +
+                  name + "</FIGRINFO></DATA></ROOT>");
         EXPECT_THROW(ImportFGW(w.fg, nullptr, kXml, nullptr, d, f), ETableImportError) << name;
         EXPECT_EQ(LiveRows(w.fg), figures);
     }
@@ -500,8 +672,9 @@ TEST_P(TableFileTest, SideFilesAreSharedNumberedAndPrefixed)
     QString f;
     ExportKRW(w.kr, nullptr, kCsv, Folder() + QStringLiteral("abc.zqd"), f);
     EXPECT_EQ(f, QStringLiteral("abcKRW.CSV"));
-    EXPECT_EQ(LoadTextFile(Folder() + f),
-              QStringLiteral("A,1,KRD1.txt\r\nA,2,KRD1.txt\r\nA,3,\r\nB,1,KRD4.txt\r\nB,2,KRD5.txt\r\n"));
+    EXPECT_EQ(
+        LoadTextFile(Folder() + f),
+        QStringLiteral("A,1,KRD1.txt\r\nA,2,KRD1.txt\r\nA,3,\r\nB,1,KRD4.txt\r\nB,2,KRD5.txt\r\n"));
     const QString ext = Folder() + QStringLiteral("abcEXT/");
     EXPECT_EQ(QDir(ext).entryList(QDir::Files), QStringList({"KRD1.txt", "KRD4.txt", "KRD5.txt"}));
     QFile side(ext + QStringLiteral("KRD1.txt"));
@@ -510,7 +683,8 @@ TEST_P(TableFileTest, SideFilesAreSharedNumberedAndPrefixed)
 
     ExportLIW(w.li, nullptr, kCsv, Folder(), f);
     EXPECT_EQ(f, QStringLiteral("LIW.CSV"));
-    EXPECT_EQ(LoadTextFile(Folder() + f), QStringLiteral("A0000,\"LIC1,txt\",,LID1.txt\r\nC0000,,\"LIM2,txt\",\r\n"));
+    EXPECT_EQ(LoadTextFile(Folder() + f),
+              QStringLiteral("A0000,\"LIC1,txt\",,LID1.txt\r\nC0000,,\"LIM2,txt\",\r\n"));
     ExportKRW(w.kr, nullptr, kXml, Folder() + QStringLiteral("abc.zqd"), f);
     EXPECT_EQ(f, QStringLiteral("abcKRW.XML"));
 
@@ -526,7 +700,11 @@ TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
     Work w(&Db(), QStringLiteral("0001"));
     AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}});
     AddRow(w.li, {{"LISTKUBN", "A0000"}, {"DELCOUNT", 0}});
-    AddRow(w.cl, {{"CALCLISTNO", 1}, {"SUMLISTNO", 1}, {"CALCLISTORDER", 1}, {"RENKEICODE", 0}, {"DELCOUNT", 0}});
+    AddRow(w.cl, {{"CALCLISTNO", 1},
+                  {"SUMLISTNO", 1},
+                  {"CALCLISTORDER", 1},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0}});
     QString f;
     // A missing link CSV keeps the rows; any other missing CSV fails before deleting.
     ImportKRW(w.kr, nullptr, kCsv, Folder(), f);
@@ -534,7 +712,8 @@ TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
     EXPECT_THROW(ImportLIW(w.li, nullptr, kCsv, Folder(), f), EFileError);
     EXPECT_EQ(w.li.RecordCount(), 1);
     // A broken XML file of a generically read table rolls the delete back.
-    Write(QStringLiteral("CLW.XML"), "<?xml version=\"1.0\"?><ROOT><DATA><CALCLISTNO>5</CALCLISTNO></DATA>");
+    Write(QStringLiteral("CLW.XML"),
+          "<?xml version=\"1.0\"?><ROOT><DATA><CALCLISTNO>5</CALCLISTNO></DATA>");
     EXPECT_THROW(ImportCLW(w.cl, nullptr, kXml, Folder(), f), ETableImportError);
     EXPECT_EQ(w.cl.RecordCount(), 1);
     // A document without the root: own importers keep their rows, generic ones are emptied.
@@ -545,7 +724,8 @@ TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
     ImportCLW(w.cl, nullptr, kXml, Folder(), f);
     EXPECT_EQ(w.cl.RecordCount(), 0);
     // A registered price without its key fields gets a placeholder key.
-    Write(QStringLiteral("YLW.XML"), "<?xml version=\"1.0\"?><ROOT><DATA><YTNKNAME>n</YTNKNAME></DATA></ROOT>");
+    Write(QStringLiteral("YLW.XML"),
+          "<?xml version=\"1.0\"?><ROOT><DATA><YTNKNAME>n</YTNKNAME></DATA></ROOT>");
     ImportYLW(w.yl, nullptr, kXml, Folder(), f);
     w.yl.First();
     EXPECT_EQ(w.yl.GetString(1), QString(16, QLatin1Char('9')));
@@ -561,17 +741,21 @@ TEST_P(TableFileTest, FiguresGoOutInNumberOrderWithRawOrCompressedData)
     Work w(&Db(), QStringLiteral("0001"));
     const QByteArray raw = QByteArray("embedded object ").repeated(30);
     for (int code : {5, 2, 9})
-        AddRow(w.fg, {{"FIGRCODE", code}, {"DELCOUNT", 0}, {"FIGRKUBN", code == 9 ? 7 : 0},
+        AddRow(w.fg, {{"FIGRCODE", code},
+                      {"DELCOUNT", 0},
+                      {"FIGRKUBN", code == 9 ? 7 : 0},
                       {"FIGRINFO", SavePoleStream(raw, true)}});
     QString f;
     for (quint32 v : {0x50000u, 0x50001u}) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         ExportFGW(w.fg, nullptr, Ver(v), nullptr, folder, f);
-        const QStringList lines = LoadTextFile(folder + f).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines =
+            LoadTextFile(folder + f).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3);
-        EXPECT_TRUE(lines[0].startsWith(QLatin1String("2,")) && lines[1].startsWith(QLatin1String("5,"))
-                    && lines[2].startsWith(QLatin1String("9,")));
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("2,")) &&
+                    lines[1].startsWith(QLatin1String("5,")) &&
+                    lines[2].startsWith(QLatin1String("9,")));
         QFile data(folder + QStringLiteral("EXT/FGD9.dat"));
         ASSERT_TRUE(data.open(QIODevice::ReadOnly));
         const QByteArray bytes = data.readAll();
@@ -600,34 +784,44 @@ TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
             out.write(Cp932Encode(text));
         };
         const bool v47 = v == 0x47000;
-        // Attribute: NENDOHAN only from 0x47000, no JICHITAICODE before 0x50100, PRODUCT only from 0x46000.
-        put("ATW.CSV", QStringLiteral("1,K1,1,名前,地先,管理,SEKI,JC,事業,5,") + (v47 ? QStringLiteral("2023,") : QString())
-                           + QStringLiteral("KK,区分,GY,県,市,河川,発注,20240101,契約,工種,3,100,20240101,20240301,"
-                                            "20240401,条件,\"一\n二\",20240101,1200,20240102,1300,20240101,20240101,2,"
-                                            "user,6,7,8,9,")
-                           + (v47 ? QStringLiteral("9,") : QString()) + QStringLiteral("ATD.txt\r\n"));
+        // Attribute: NENDOHAN only from 0x47000, no JICHITAICODE before 0x50100, PRODUCT only from
+        // 0x46000.
+        put("ATW.CSV",
+            QStringLiteral("1,K1,1,名前,地先,管理,SEKI,JC,事業,5,") +
+                (v47 ? QStringLiteral("2023,") : QString()) +
+                QStringLiteral(
+                    "KK,区分,GY,県,市,河川,発注,20240101,契約,工種,3,100,20240101,20240301,"
+                    "20240401,条件,\"一\n二\",20240101,1200,20240102,1300,20240101,20240101,2,"
+                    "user,6,7,8,9,") +
+                (v47 ? QStringLiteral("9,") : QString()) + QStringLiteral("ATD.txt\r\n"));
         put("EXT/ATD.txt", QStringLiteral("%blenv\r\n"));
-        // Tree: six quantity columns and the three contract ones only from 0x46000; flags converted below it.
-        put("TRW.CSV", QStringLiteral("2,1,1,1,0,1,M1,001,名称,規格,m,,,")
-                           + (v47 ? QStringLiteral("0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,1,1,1,1,1,1,")
-                                  : QStringLiteral("1.5,2.5,3.5,4.5,5.5,6.5,7.5,"))
-                           + QStringLiteral("摘要,,,S0000,20240101,0101,2ab,\r\n"));
+        // Tree: six quantity columns and the three contract ones only from 0x46000; flags converted
+        // below it.
+        put("TRW.CSV",
+            QStringLiteral("2,1,1,1,0,1,M1,001,名称,規格,m,,,") +
+                (v47 ? QStringLiteral("0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,1,1,1,1,1,1,")
+                     : QStringLiteral("1.5,2.5,3.5,4.5,5.5,6.5,7.5,")) +
+                QStringLiteral("摘要,,,S0000,20240101,0101,2ab,\r\n"));
         // Sheets: the previous totals exist from 0x45000; flags converted below 0x46000.
         put("SLW.CSV", QStringLiteral("1,0,2,1,0,1,C0000,名前,種別,摘要,1,,1,2,3,4,5,6,0010,\r\n"));
         // Calculation rows: no existence columns below 0x46000.
-        put("CLW.CSV", QStringLiteral("1,1,10,0,1,0,C0000,床掘り,No.1,位置,規格,,摘要,1,2.5,3.5,4.5,5.5,")
-                           + (v47 ? QStringLiteral("1,1,") : QString()) + QStringLiteral("答,0100,2x,\r\n"));
+        put("CLW.CSV",
+            QStringLiteral("1,1,10,0,1,0,C0000,床掘り,No.1,位置,規格,,摘要,1,2.5,3.5,4.5,5.5,") +
+                (v47 ? QStringLiteral("1,1,") : QString()) + QStringLiteral("答,0100,2x,\r\n"));
         for (const char *empty : {"FGW.CSV", "AHW.CSV", "EXW.CSV", "ULW.CSV", "FCW.CSV", "LIW.CSV"})
             put(empty, QString());
         if (v47)
-            put("TLW.CSV", QStringLiteral("1,0,0,0,1,0,1,U0000,Z1,T1,名,位置,規格,,摘要,1,1.5,2.5,3.5,4.5,1,1,答,F,T,\r\n"));
+            put("TLW.CSV", QStringLiteral("1,0,0,0,1,0,1,U0000,Z1,T1,名,位置,規格,,摘要,1,1.5,2.5,"
+                                          "3.5,4.5,1,1,答,F,T,\r\n"));
 
         CreateWorkSchema(Db(), QStringLiteral("0002"));
         Work w(&Db(), QStringLiteral("0002"));
         w.ImportAll(Ver(v), d);
 
         w.at.First();
-        auto at = [&](const char *n) { return w.at.GetString(w.at.IndexOfField(QString::fromLatin1(n))); };
+        auto at = [&](const char *n) {
+            return w.at.GetString(w.at.IndexOfField(QString::fromLatin1(n)));
+        };
         EXPECT_EQ(at("SEKICODE"), QStringLiteral("SEKI"));
         EXPECT_EQ(at("NENDOHAN"), v47 ? QStringLiteral("2023") : QStringLiteral("9999"));
         EXPECT_EQ(at("JICHITAICODE"), QStringLiteral("99999"));
@@ -635,7 +829,8 @@ TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
         EXPECT_EQ(at("KOJITEKIYO"), QStringLiteral("一\r\n二"));
         EXPECT_EQ(at("TAIKEISPNO"), QStringLiteral("6"));
         EXPECT_EQ(at("KOJISPL5NO"), QStringLiteral("9"));
-        EXPECT_EQ(at("PRODUCT"), v47 ? QStringLiteral("9") : QStringLiteral("10")); // a column from 0x46000
+        EXPECT_EQ(at("PRODUCT"),
+                  v47 ? QStringLiteral("9") : QStringLiteral("10")); // a column from 0x46000
         EXPECT_EQ(at("GYOMUKUBN"), QStringLiteral("1"));
         EXPECT_EQ(DocToTagText(w.at.GetXML(atwKojiSansiki)), DocToTagText([&] {
                       static TXMLTag doc;
@@ -644,25 +839,34 @@ TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
                   }()));
 
         w.tr.First();
-        auto tr = [&](const char *n) { return w.tr.GetString(w.tr.IndexOfField(QString::fromLatin1(n))); };
-        const struct {
+        auto tr = [&](const char *n) {
+            return w.tr.GetString(w.tr.IndexOfField(QString::fromLatin1(n)));
+        };
+        const struct
+        {
             const char *field, *v47, *v45;
-        } tree[] = {{"MSYOCODESEQ", "001", "001"},      {"ZENKCALCHOZNNUM", "0.5", "1.5"}, {"ZENKCALCNUM", "1.5", "1.5"},
-                    {"KONKPLANNUM", "5.5", "4.5"},      {"ZENKPLANHOZNNUM", "3.5", "3.5"}, {"ZENKKEIYAKNUM", "7.5", "5.5"},
-                    {"ZENKKEIYAKHOZNNUM", "6.5", "5.5"}, {"KONKKEIYAKNUM", "8.5", "6.5"},  {"ZOUGENNUM", "9.5", "7.5"},
-                    {"KONKKEIYAKVOLEXIST", "1", "0"},   {"TEKIYO", "摘要", "摘要"},        {"FLAG", "0101", "00101"},
-                    {"TOTALFLAG", "2ab", "510ab"},      {"HONFUTAIKUBN", "0", "0"}};
+        } tree[] = {{"MSYOCODESEQ", "001", "001"},       {"ZENKCALCHOZNNUM", "0.5", "1.5"},
+                    {"ZENKCALCNUM", "1.5", "1.5"},       {"KONKPLANNUM", "5.5", "4.5"},
+                    {"ZENKPLANHOZNNUM", "3.5", "3.5"},   {"ZENKKEIYAKNUM", "7.5", "5.5"},
+                    {"ZENKKEIYAKHOZNNUM", "6.5", "5.5"}, {"KONKKEIYAKNUM", "8.5", "6.5"},
+                    {"ZOUGENNUM", "9.5", "7.5"},         {"KONKKEIYAKVOLEXIST", "1", "0"},
+                    {"TEKIYO", "摘要", "摘要"},          {"FLAG", "0101", "00101"},
+                    {"TOTALFLAG", "2ab", "510ab"},       {"HONFUTAIKUBN", "0", "0"}};
         for (const auto &c : tree)
             EXPECT_EQ(tr(c.field), QString::fromUtf8(v47 ? c.v47 : c.v45)) << c.field;
 
         w.sl.First();
-        auto sl = [&](const char *n) { return w.sl.GetString(w.sl.IndexOfField(QString::fromLatin1(n))); };
+        auto sl = [&](const char *n) {
+            return w.sl.GetString(w.sl.IndexOfField(QString::fromLatin1(n)));
+        };
         EXPECT_EQ(sl("ZENKSUMLISTNUM3"), QStringLiteral("6"));
         EXPECT_EQ(sl("SUMLISTNUM4"), QStringLiteral("0"));
         EXPECT_EQ(sl("FLAG"), v47 ? QStringLiteral("0010") : QStringLiteral("00010"));
 
         w.cl.First();
-        auto cl = [&](const char *n) { return w.cl.GetString(w.cl.IndexOfField(QString::fromLatin1(n))); };
+        auto cl = [&](const char *n) {
+            return w.cl.GetString(w.cl.IndexOfField(QString::fromLatin1(n)));
+        };
         EXPECT_EQ(cl("ZENKCALCLISTNUM2"), QStringLiteral("5.5"));
         EXPECT_EQ(cl("ZENKVOLEXIST"), v47 ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(cl("CALCLISTANSWER"), QStringLiteral("答"));
@@ -672,8 +876,10 @@ TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
         EXPECT_EQ(w.tl.RecordCount(), v47 ? 1 : 0);
         if (v47) {
             w.tl.First();
-            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTANSWER"))), QStringLiteral("答"));
-            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTTEKIYO"))), QStringLiteral("摘要"));
+            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTANSWER"))),
+                      QStringLiteral("答"));
+            EXPECT_EQ(w.tl.GetString(w.tl.IndexOfField(QStringLiteral("TANSLISTTEKIYO"))),
+                      QStringLiteral("摘要"));
         }
     }
 }
@@ -681,23 +887,27 @@ TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)
 TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
 {
     // A tree file of 0x20200, under the design file's own name.
-    Write(QStringLiteral("des.TRW.CSV"), Cp932Encode(QStringLiteral("5,0,0,0,1,22201010,M,名,規,m,,1,2,3,4,5,a,b,c,A\r\n"
-                                                                    "6,0,4,17,2,,M,名,規,m,,1,2,3,4,5,a,b,c,Q\r\n")));
+    Write(QStringLiteral("des.TRW.CSV"),
+          Cp932Encode(QStringLiteral("5,0,0,0,1,22201010,M,名,規,m,,1,2,3,4,5,a,b,c,A\r\n"
+                                     "6,0,4,17,2,,M,名,規,m,,1,2,3,4,5,a,b,c,Q\r\n")));
     Work w(&Db(), QStringLiteral("0001"));
     QString f;
     ImportTRW(w.tr, nullptr, Ver(0x20200), Folder() + QStringLiteral("des.zqd"), f);
     EXPECT_EQ(f, QStringLiteral("des.TRW.CSV"));
-    const struct {
+    const struct
+    {
         int no, level, parent, del;
         const char *list;
         int flags[9]; // flags 1 to 8 and 16
-    } rows[] = {{5, 2, -1, -1, "S0000", {1, 1, 1, 0, 0, 1, 1, 1, 1}}, {6, 4, 17, -1, "00000", {0, 0, 0, 0, 0, 1, 0, 1, 0}}};
+    } rows[] = {{5, 2, -1, -1, "S0000", {1, 1, 1, 0, 0, 1, 1, 1, 1}},
+                {6, 4, 17, -1, "00000", {0, 0, 0, 0, 0, 1, 0, 1, 0}}};
     for (const auto &r : rows) {
         ASSERT_TRUE(w.tr.FindKey({r.no}));
         EXPECT_EQ(w.tr.GetInteger(2), r.level);
         EXPECT_EQ(w.tr.GetInteger(3), r.parent);
         EXPECT_EQ(w.tr.GetInteger(6), r.del);
-        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("LISTKUBN"))), QString::fromLatin1(r.list));
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("LISTKUBN"))),
+                  QString::fromLatin1(r.list));
         const int flagNos[] = {1, 2, 3, 4, 5, 6, 7, 8, 16};
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(w.tr.GetFlag(flagNos[i]), r.flags[i]) << r.no << " flag " << flagNos[i];
@@ -705,7 +915,9 @@ TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
     }
 
     // The band from 0x30000: inline texts, converted flags, the list code completed below 0x32000.
-    Write(QStringLiteral("TRW.CSV"), Cp932Encode(QStringLiteral("7,0,3,0,4,1010,M,名,規,m,\"%unt\n\",,1,2,3,4,5,a,b,c,S000,\r\n")));
+    Write(QStringLiteral("TRW.CSV"),
+          Cp932Encode(
+              QStringLiteral("7,0,3,0,4,1010,M,名,規,m,\"%unt\n\",,1,2,3,4,5,a,b,c,S000,\r\n")));
     for (quint32 v : {0x31000u, 0x32000u}) {
         ImportTRW(w.tr, nullptr, Ver(v), Folder(), f);
         ASSERT_TRUE(w.tr.FindKey({7}));
@@ -713,18 +925,21 @@ TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
         EXPECT_EQ(w.tr.GetInteger(3), 3);
         EXPECT_EQ(w.tr.GetInteger(4), 4);
         EXPECT_EQ(w.tr.GetInteger(6), 0);
-        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("FLAG"))), QStringLiteral("01010"));
-        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("CONVERTTBL"))), QStringLiteral("%unt\r\n"));
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("FLAG"))),
+                  QStringLiteral("01010"));
+        EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("CONVERTTBL"))),
+                  QStringLiteral("%unt\r\n"));
         EXPECT_EQ(w.tr.GetString(w.tr.IndexOfField(QStringLiteral("LISTKUBN"))),
                   v == 0x31000u ? QStringLiteral("S0000") : QStringLiteral("S000"));
         EXPECT_EQ(w.tr.GetFloat(w.tr.IndexOfField(QStringLiteral("ZENKCALCHOZNNUM"))), 1);
     }
 
     // An attribute file of 0x201600: the old municipal codes are brought up to date.
-    Write(QStringLiteral("ATW.XML"), Cp932Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
-                                                                "<KOJICODE>K9</KOJICODE><KOJINAME>工事</KOJINAME>"
-                                                                "<SYSTEMKUBN>202</SYSTEMKUBN><JICHITAICODE>99998"
-                                                                "</JICHITAICODE><DELCOUNT>7</DELCOUNT></DATA></ROOT>")));
+    Write(QStringLiteral("ATW.XML"),
+          Cp932Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><DATA>"
+                                     "<KOJICODE>K9</KOJICODE><KOJINAME>工事</KOJINAME>"
+                                     "<SYSTEMKUBN>202</SYSTEMKUBN><JICHITAICODE>99998"
+                                     "</JICHITAICODE><DELCOUNT>7</DELCOUNT></DATA></ROOT>")));
     for (quint32 v : {0x201600u, 0x201700u}) {
         w.at.ClearBuffers();
         ImportATW(w.at, nullptr, Ver(v), f, QStringLiteral("NEW"), Folder());
@@ -735,18 +950,22 @@ TEST_P(TableFileTest, OldestTreeAndAttributeLayouts)
         EXPECT_EQ(w.at.GetString(2), QStringLiteral("工事"));
         EXPECT_EQ(w.at.GetInteger(atwDelCount), 0);
         EXPECT_EQ(w.at.GetInteger(11), v == 0x201600u ? 201 : 202);
-        EXPECT_EQ(w.at.GetString(12), v == 0x201600u ? QStringLiteral("99999") : QStringLiteral("99998"));
+        EXPECT_EQ(w.at.GetString(12),
+                  v == 0x201600u ? QStringLiteral("99999") : QStringLiteral("99998"));
         w.at.BufferOnly = false;
     }
 }
 
 // ---- CSV rows of data versions below 0x40000
 
-struct OldRowCheck {
+struct OldRowCheck
+{
     int key;
-    std::vector<std::pair<const char *, const char *>> fields; // "#n": flag n; blobs as their unpacked bytes
+    std::vector<std::pair<const char *, const char *>>
+        fields; // "#n": flag n; blobs as their unpacked bytes
 };
-struct OldFileCase {
+struct OldFileCase
+{
     const char *code;
     quint32 version;
     const char *csv;
@@ -756,7 +975,8 @@ struct OldFileCase {
 
 TMyTbl &TableOf(Work &w, const char *code)
 {
-    const std::map<std::string, TMyTbl *> tables = {{"EX", &w.ex}, {"AH", &w.ah}, {"FG", &w.fg}, {"CL", &w.cl}, {"SL", &w.sl}};
+    const std::map<std::string, TMyTbl *> tables = {
+        {"EX", &w.ex}, {"AH", &w.ah}, {"FG", &w.fg}, {"CL", &w.cl}, {"SL", &w.sl}};
     return *tables.at(code);
 }
 
@@ -803,7 +1023,8 @@ QString WriteOldFolder(const QString &dir, const char *code, quint32 version, co
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     };
-    write(dir + prefix + QString::fromLatin1(code) + QStringLiteral("W.CSV"), Cp932Encode(QString::fromUtf8(csv)));
+    write(dir + prefix + QString::fromLatin1(code) + QStringLiteral("W.CSV"),
+          Cp932Encode(QString::fromUtf8(csv)));
     for (const auto &[name, bytes] : sideFiles)
         write(ext + QString::fromLatin1(name), bytes);
     return oldest ? dir + QStringLiteral("des.zqd") : dir;
@@ -813,82 +1034,229 @@ TEST_P(TableFileTest, CsvRowsBelow0x40000ImportFieldByField)
 {
     const QByteArray object = QByteArray("old embedded object ").repeated(8);
     const QByteArray memo = Cp932Encode(QStringLiteral("%blcalc\r\n%calc=1"));
-    const std::string sv0 = SheetKindCode(0x340000).toStdString(), cvs = SheetKindCode(0x441000).toStdString(),
-                      cuu = SheetKindCode(0x491000).toStdString(), cvf = SheetKindCode(0x443000).toStdString();
+    const std::string sv0 = SheetKindCode(0x340000).toStdString(),
+                      cvs = SheetKindCode(0x441000).toStdString(),
+                      cuu = SheetKindCode(0x491000).toStdString(),
+                      cvf = SheetKindCode(0x443000).toStdString();
     const OldFileCase cases[] = {
         // Excel folder: the current layout in every band, rows alive.
-        {"EX", 0x23100, "1,2,EXS1.txt,EXD1.dat\r\n2,3,,\r\n", {{"EXS1.txt", memo}, {"EXD1.dat", object}},
-         {{1, {{"EXCELORDER", "2"}, {"DELCOUNT", "0"}, {"EXCELSANSIKI", "%blcalc\r\n%calc=1\r\n"},
-               {"EXCELDATA", object.constData()}}},
+        {"EX",
+         0x23100,
+         "1,2,EXS1.txt,EXD1.dat\r\n2,3,,\r\n",
+         {{"EXS1.txt", memo}, {"EXD1.dat", object}},
+         {{1,
+           {{"EXCELORDER", "2"},
+            {"DELCOUNT", "0"},
+            {"EXCELSANSIKI", "%blcalc\r\n%calc=1\r\n"},
+            {"EXCELDATA", object.constData()}}},
           {2, {{"EXCELORDER", "3"}, {"EXCELSANSIKI", ""}, {"EXCELDATA", "NO DATA!"}}}}},
         // Attachments: the content inline; the older band waits for its conversion (DELCOUNT -1).
-        {"AH", 0x20200, "3,1,2,B,別紙,\"一\n二\"\r\n", {},
-         {{3, {{"ATTAFLAG", "1"}, {"ATTAORDER", "2"}, {"ATTAKUBN", "B"}, {"ATTANAME", "別紙"}, {"ATTACONT", "一\r\n二"},
-               {"DELCOUNT", "-1"}}}}},
-        {"AH", 0x30000, "3,0,5,C,名,内容\r\n", {},
+        {"AH",
+         0x20200,
+         "3,1,2,B,別紙,\"一\n二\"\r\n",
+         {},
+         {{3,
+           {{"ATTAFLAG", "1"},
+            {"ATTAORDER", "2"},
+            {"ATTAKUBN", "B"},
+            {"ATTANAME", "別紙"},
+            {"ATTACONT", "一\r\n二"},
+            {"DELCOUNT", "-1"}}}}},
+        {"AH",
+         0x30000,
+         "3,0,5,C,名,内容\r\n",
+         {},
          {{3, {{"ATTAFLAG", "0"}, {"ATTAORDER", "5"}, {"ATTACONT", "内容"}, {"DELCOUNT", "0"}}}}},
         // Figures: one column skipped, the data file loaded as an object, no display settings.
-        {"FG", 0x21000, "4,\"図\n名\",x,FGD4.dat\r\n", {{"FGD4.dat", object}},
-         {{4, {{"FIGRNAME", "図\r\n名"}, {"SENTAKUSIGN", "1"}, {"FIGRKUBN", "0"}, {"FIGRFORM", ""},
-               {"FIGRINFO", object.constData()}, {"DELCOUNT", "-1"}}}}},
-        {"FG", 0x31000, "6,名,,FGD6.dat\r\n", {{"FGD6.dat", object}},
-         {{6, {{"FIGRNAME", "名"}, {"FIGRFORM", ""}, {"FIGRINFO", object.constData()}, {"DELCOUNT", "0"}}}}},
-        // Calculation rows below 0x30000: the sheet letter gives the kind, which places the two texts.
-        {"CL", 0x20200,
+        {"FG",
+         0x21000,
+         "4,\"図\n名\",x,FGD4.dat\r\n",
+         {{"FGD4.dat", object}},
+         {{4,
+           {{"FIGRNAME", "図\r\n名"},
+            {"SENTAKUSIGN", "1"},
+            {"FIGRKUBN", "0"},
+            {"FIGRFORM", ""},
+            {"FIGRINFO", object.constData()},
+            {"DELCOUNT", "-1"}}}}},
+        {"FG",
+         0x31000,
+         "6,名,,FGD6.dat\r\n",
+         {{"FGD6.dat", object}},
+         {{6,
+           {{"FIGRNAME", "名"},
+            {"FIGRFORM", ""},
+            {"FIGRINFO", object.constData()},
+            {"DELCOUNT", "0"}}}}},
+        // Calculation rows below 0x30000: the sheet letter gives the kind, which places the two
+        // texts.
+        {"CL",
+         0x20200,
          "1,7,V,10,\"No.1\n2\",摘要,1,2.5,答,CLD1.txt,2212222\r\n2,7,U,20,名称,規格,0,1,,,\r\n"
          "3,7,O,30,測点,位置,3,,,,\r\n4,7,Q,40,a,b,,,,,\r\n",
          {{"CLD1.txt", memo}},
-         {{1, {{"SUMLISTNO", "7"}, {"CALCLISTKUBN", cvs.c_str()}, {"CALCLISTORDER", "10"}, {"CALCLISTEDAB", "0"},
-               {"CALCLISTSOKUTEN", "No.1\r\n2"}, {"CALCLISTTEKIYO", "摘要"}, {"CALCLISTNAME", ""}, {"CALCLISTICHI", ""},
-               {"CALCLISTKOJO", "1"}, {"CALCLISTNUM1", "2.5"}, {"CALCLISTNUM2", "0"}, {"CALCLISTANSWER", "答"},
-               {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"CALCLISTMARUME", ""}, {"#1", "1"}, {"#2", "1"},
-               {"#3", "0"}, {"#4", "1"}, {"#5", "0"}, {"#10", "1"}, {"#15", "0"}, {"#21", "1"}, {"DELCOUNT", "-1"},
-               {"RENKEICODE", "0"}, {"SENTAKUSIGN", "1"}, {"ZENKCALCLISTNUM1", "0"}, {"TOTALFLAG", ""},
-               {"ZENKVOLEXIST", "0"}, {"KONKVOLEXIST", "0"}}},
-          {2, {{"CALCLISTKUBN", cuu.c_str()}, {"CALCLISTNAME", "名称"}, {"CALCLISTKIKA", "規格"}, {"CALCLISTSOKUTEN", ""},
-               {"CALCLISTTEKIYO", ""}, {"CALCLISTKOJO", "0"}, {"#1", "0"}, {"#10", "0"}, {"#21", "1"}}},
-          {3, {{"CALCLISTKUBN", cvf.c_str()}, {"CALCLISTSOKUTEN", "測点"}, {"CALCLISTICHI", "位置"},
-               {"CALCLISTTEKIYO", ""}, {"CALCLISTKOJO", "0"}}},
+         {{1,
+           {{"SUMLISTNO", "7"},
+            {"CALCLISTKUBN", cvs.c_str()},
+            {"CALCLISTORDER", "10"},
+            {"CALCLISTEDAB", "0"},
+            {"CALCLISTSOKUTEN", "No.1\r\n2"},
+            {"CALCLISTTEKIYO", "摘要"},
+            {"CALCLISTNAME", ""},
+            {"CALCLISTICHI", ""},
+            {"CALCLISTKOJO", "1"},
+            {"CALCLISTNUM1", "2.5"},
+            {"CALCLISTNUM2", "0"},
+            {"CALCLISTANSWER", "答"},
+            {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"},
+            {"CALCLISTMARUME", ""},
+            {"#1", "1"},
+            {"#2", "1"},
+            {"#3", "0"},
+            {"#4", "1"},
+            {"#5", "0"},
+            {"#10", "1"},
+            {"#15", "0"},
+            {"#21", "1"},
+            {"DELCOUNT", "-1"},
+            {"RENKEICODE", "0"},
+            {"SENTAKUSIGN", "1"},
+            {"ZENKCALCLISTNUM1", "0"},
+            {"TOTALFLAG", ""},
+            {"ZENKVOLEXIST", "0"},
+            {"KONKVOLEXIST", "0"}}},
+          {2,
+           {{"CALCLISTKUBN", cuu.c_str()},
+            {"CALCLISTNAME", "名称"},
+            {"CALCLISTKIKA", "規格"},
+            {"CALCLISTSOKUTEN", ""},
+            {"CALCLISTTEKIYO", ""},
+            {"CALCLISTKOJO", "0"},
+            {"#1", "0"},
+            {"#10", "0"},
+            {"#21", "1"}}},
+          {3,
+           {{"CALCLISTKUBN", cvf.c_str()},
+            {"CALCLISTSOKUTEN", "測点"},
+            {"CALCLISTICHI", "位置"},
+            {"CALCLISTTEKIYO", ""},
+            {"CALCLISTKOJO", "0"}}},
           {4, {{"CALCLISTKUBN", ""}, {"CALCLISTSOKUTEN", "a"}, {"CALCLISTTEKIYO", "b"}}}}},
         // Calculation rows from 0x30000: the kind code gets its last character from 0x32000 on.
-        {"CL", 0x31000, "5,7,10,2,CVS0,名称,\"No.1\nNo.2\",位置,規格,\"%cm\n\",\"摘\n要\",1,2.5,3.5,答,0101,CLD5.txt\r\n",
+        {"CL",
+         0x31000,
+         "5,7,10,2,CVS0,名称,\"No.1\nNo.2\",位置,規格,\"%cm\n\",\"摘\n要\",1,2.5,3.5,答,0101,CLD5."
+         "txt\r\n",
          {{"CLD5.txt", memo}},
-         {{5, {{"CALCLISTORDER", "10"}, {"CALCLISTEDAB", "2"}, {"CALCLISTKUBN", "CVS00"}, {"CALCLISTNAME", "名称"},
-               {"CALCLISTSOKUTEN", "No.1\r\nNo.2"}, {"CALCLISTICHI", "位置"}, {"CALCLISTKIKA", "規格"},
-               {"CALCLISTMARUME", "%cm\r\n"}, {"CALCLISTTEKIYO", "摘\r\n要"}, {"CALCLISTKOJO", "1"},
-               {"CALCLISTNUM1", "2.5"}, {"CALCLISTNUM2", "3.5"}, {"CALCLISTANSWER", "答"}, {"#1", "0"}, {"#2", "1"},
-               {"#4", "1"}, {"#21", "1"}, {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"DELCOUNT", "0"},
-               {"SENTAKUSIGN", "1"}, {"TOTALFLAG", ""}}}}},
-        {"CL", 0x32000, "5,7,10,2,CVS0,,,,,,,0,0,0,,1,\r\n", {},
+         {{5,
+           {{"CALCLISTORDER", "10"},
+            {"CALCLISTEDAB", "2"},
+            {"CALCLISTKUBN", "CVS00"},
+            {"CALCLISTNAME", "名称"},
+            {"CALCLISTSOKUTEN", "No.1\r\nNo.2"},
+            {"CALCLISTICHI", "位置"},
+            {"CALCLISTKIKA", "規格"},
+            {"CALCLISTMARUME", "%cm\r\n"},
+            {"CALCLISTTEKIYO", "摘\r\n要"},
+            {"CALCLISTKOJO", "1"},
+            {"CALCLISTNUM1", "2.5"},
+            {"CALCLISTNUM2", "3.5"},
+            {"CALCLISTANSWER", "答"},
+            {"#1", "0"},
+            {"#2", "1"},
+            {"#4", "1"},
+            {"#21", "1"},
+            {"CALCLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"},
+            {"DELCOUNT", "0"},
+            {"SENTAKUSIGN", "1"},
+            {"TOTALFLAG", ""}}}}},
+        {"CL",
+         0x32000,
+         "5,7,10,2,CVS0,,,,,,,0,0,0,,1,\r\n",
+         {},
          {{5, {{"CALCLISTKUBN", "CVS0"}, {"#1", "1"}, {"#21", "1"}, {"CALCLISTSANSIKI", ""}}}}},
         // Sheets below 0x30000: summary kinds for order 0; the side file only from 0x21000.
-        {"SL", 0x20F00, "1,3,V,0,集計,\"摘\n要\",1,12.5,22000001\r\n2,3,V,3,計算,,0,,\r\n", {},
-         {{1, {{"CONNECTFLAG", "0"}, {"TREENO", "3"}, {"SUMLISTKUBN", sv0.c_str()}, {"SUMLISTORDER", "0"},
-               {"LISTNAME", "集計"}, {"LISTSYBT", ""}, {"SUMLISTTEKIYO", "摘\r\n要"}, {"SUMLISTKOJO", "1"},
-               {"SUMLISTSANSIKI", ""}, {"SUMLISTNUM1", "12.5"}, {"SUMLISTNUM2", "0"}, {"SUMLISTNUM4", "0"},
-               {"#1", "1"}, {"#2", "1"}, {"#3", "0"}, {"#4", "0"}, {"#9", "1"}, {"SUMLISTMARUME", ""},
-               {"DELCOUNT", "-1"}, {"RENKEICODE", "0"}, {"SENTAKUSIGN", "1"}, {"ZENKSUMLISTNUM4", "0"}}},
+        {"SL",
+         0x20F00,
+         "1,3,V,0,集計,\"摘\n要\",1,12.5,22000001\r\n2,3,V,3,計算,,0,,\r\n",
+         {},
+         {{1,
+           {{"CONNECTFLAG", "0"},
+            {"TREENO", "3"},
+            {"SUMLISTKUBN", sv0.c_str()},
+            {"SUMLISTORDER", "0"},
+            {"LISTNAME", "集計"},
+            {"LISTSYBT", ""},
+            {"SUMLISTTEKIYO", "摘\r\n要"},
+            {"SUMLISTKOJO", "1"},
+            {"SUMLISTSANSIKI", ""},
+            {"SUMLISTNUM1", "12.5"},
+            {"SUMLISTNUM2", "0"},
+            {"SUMLISTNUM4", "0"},
+            {"#1", "1"},
+            {"#2", "1"},
+            {"#3", "0"},
+            {"#4", "0"},
+            {"#9", "1"},
+            {"SUMLISTMARUME", ""},
+            {"DELCOUNT", "-1"},
+            {"RENKEICODE", "0"},
+            {"SENTAKUSIGN", "1"},
+            {"ZENKSUMLISTNUM4", "0"}}},
           {2, {{"SUMLISTKUBN", cvs.c_str()}, {"SUMLISTKOJO", "0"}, {"#1", "0"}, {"#9", "0"}}}}},
-        {"SL", 0x21000, "1,3,V,0,集計,摘要,1,SLD1.txt,12.5,22000001\r\n", {{"SLD1.txt", memo}},
-         {{1, {{"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"SUMLISTNUM1", "12.5"}, {"#9", "1"}}}}},
+        {"SL",
+         0x21000,
+         "1,3,V,0,集計,摘要,1,SLD1.txt,12.5,22000001\r\n",
+         {{"SLD1.txt", memo}},
+         {{1,
+           {{"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"SUMLISTNUM1", "12.5"}, {"#9", "1"}}}}},
         // Sheets from 0x30000: the type name and the third total from 0x31000.
-        {"SL", 0x30000, "4,1,3,2,SV0,名前,摘要,1,\"%sm\n\",1.5,2.5,0101,SLD4.txt\r\n", {{"SLD4.txt", memo}},
-         {{4, {{"CONNECTFLAG", "1"}, {"TREENO", "3"}, {"SUMLISTORDER", "2"}, {"SUMLISTKUBN", "SV00"},
-               {"LISTNAME", "名前"}, {"LISTSYBT", ""}, {"SUMLISTTEKIYO", "摘要"}, {"SUMLISTKOJO", "1"},
-               {"SUMLISTMARUME", "%sm\r\n"}, {"SUMLISTNUM1", "1.5"}, {"SUMLISTNUM2", "2.5"}, {"SUMLISTNUM3", "0"},
-               {"#2", "1"}, {"#4", "1"}, {"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"}, {"DELCOUNT", "0"},
-               {"SUMLISTNUM4", "0"}, {"SENTAKUSIGN", "1"}}}}},
-        {"SL", 0x31000, "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n", {},
-         {{4, {{"SUMLISTKUBN", "SV00"}, {"LISTSYBT", "種別"}, {"SUMLISTTEKIYO", "摘要"}, {"SUMLISTNUM3", "3.5"},
-               {"#2", "1"}, {"SUMLISTSANSIKI", ""}}}}},
-        {"SL", 0x32000, "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n", {},
+        {"SL",
+         0x30000,
+         "4,1,3,2,SV0,名前,摘要,1,\"%sm\n\",1.5,2.5,0101,SLD4.txt\r\n",
+         {{"SLD4.txt", memo}},
+         {{4,
+           {{"CONNECTFLAG", "1"},
+            {"TREENO", "3"},
+            {"SUMLISTORDER", "2"},
+            {"SUMLISTKUBN", "SV00"},
+            {"LISTNAME", "名前"},
+            {"LISTSYBT", ""},
+            {"SUMLISTTEKIYO", "摘要"},
+            {"SUMLISTKOJO", "1"},
+            {"SUMLISTMARUME", "%sm\r\n"},
+            {"SUMLISTNUM1", "1.5"},
+            {"SUMLISTNUM2", "2.5"},
+            {"SUMLISTNUM3", "0"},
+            {"#2", "1"},
+            {"#4", "1"},
+            {"SUMLISTSANSIKI", "%blcalc\r\n%calc=1\r\n"},
+            {"DELCOUNT", "0"},
+            {"SUMLISTNUM4", "0"},
+            {"SENTAKUSIGN", "1"}}}}},
+        {"SL",
+         0x31000,
+         "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n",
+         {},
+         {{4,
+           {{"SUMLISTKUBN", "SV00"},
+            {"LISTSYBT", "種別"},
+            {"SUMLISTTEKIYO", "摘要"},
+            {"SUMLISTNUM3", "3.5"},
+            {"#2", "1"},
+            {"SUMLISTSANSIKI", ""}}}}},
+        {"SL",
+         0x32000,
+         "4,1,3,2,SV0,名前,種別,摘要,1,,1.5,2.5,3.5,0101,\r\n",
+         {},
          {{4, {{"SUMLISTKUBN", "SV0"}}}}},
     };
     Work w(&Db(), QStringLiteral("0001"));
     for (const OldFileCase &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + QString::number(c.version, 16).toStdString());
         QTemporaryDir dir;
-        const QString path = WriteOldFolder(dir.path() + QLatin1Char('/'), c.code, c.version, c.csv, c.sideFiles);
+        const QString path =
+            WriteOldFolder(dir.path() + QLatin1Char('/'), c.code, c.version, c.csv, c.sideFiles);
         TMyTbl &t = TableOf(w, c.code);
         if (!t.FindKey({999}))
             AddFiller(t); // an import replaces it, a failed one keeps it
@@ -904,7 +1272,8 @@ TEST_P(TableFileTest, CsvRowsBelow0x40000ImportFieldByField)
 
 TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
 {
-    const struct {
+    const struct
+    {
         const char *code;
         quint32 version;
         const char *csv;
@@ -915,7 +1284,8 @@ TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
         {"FG", 0x20400, "1,名,,../x\r\n", "図形テーブルのインポートエラー"},
         {"FG", 0x30000, "1,名,,missing.dat\r\n", "図形テーブルのインポートエラー"},
         {"CL", 0x20400, "1,1,V,1,,,,,,../x,\r\n", "計算書テーブルのインポートエラー"},
-        {"CL", 0x31000, "1,1,1,0,CVS0,,,,,,,,,,,,/etc/hostname\r\n", "計算書テーブルのインポートエラー"},
+        {"CL", 0x31000, "1,1,1,0,CVS0,,,,,,,,,,,,/etc/hostname\r\n",
+         "計算書テーブルのインポートエラー"},
         {"SL", 0x21000, "1,1,V,1,,,,..\\x,,\r\n", "集計表テーブルのインポートエラー"},
         {"SL", 0x31000, "1,0,1,1,SV0,,,,,,,,,,../EXT/../x\r\n", "集計表テーブルのインポートエラー"},
     };
@@ -944,6 +1314,7 @@ TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()), zqtest::DbBackendName);
+INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()),
+                         zqtest::DbBackendName);
 
 } // namespace

@@ -11,7 +11,8 @@ using zqtest::TTblTest;
 
 namespace {
 
-class TableTest : public zqtest::DbTest {
+class TableTest : public zqtest::DbTest
+{
 protected:
     // "CODE+SEQNO" of every row from the cursor's position to the end.
     static QString Walk(TTblTest &t)
@@ -28,7 +29,8 @@ protected:
             keys << t.GetString(TTblTest::fCode) + QString::number(t.GetInteger(TTblTest::fSeq));
         return keys.join(QLatin1Char(' '));
     }
-    static void Add(TTblTest &t, const QString &code, int seq, int kind, Extended qty, const QString &name)
+    static void Add(TTblTest &t, const QString &code, int seq, int kind, Extended qty,
+                    const QString &name)
     {
         t.Append();
         t.SetString(TTblTest::fCode, code);
@@ -139,7 +141,8 @@ TEST_P(TableTest, WalksPagesAndDeletesWhileWalking)
         // 150 rows share kind 1 with an empty name, so the walk crosses pages inside a run of
         // equal (and empty) index values.
         for (int i = 1; i <= 300; ++i)
-            Add(t, i % 2 ? "O" : "E", i, i <= 150 ? 1 : 2, i, i <= 150 ? QString() : QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
+            Add(t, i % 2 ? "O" : "E", i, i <= 150 ? 1 : 2, i,
+                i <= 150 ? QString() : QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
         tx.Commit();
     }
     t.SelectIndex(1);
@@ -272,8 +275,9 @@ TEST_P(TableTest, KeyGenerators)
     Add(t, "S", 2, 2, 0, "");
     EXPECT_EQ(t.NewSmallintKey(TTblTest::fKind), 1);
     Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
-    Db().Run(QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 32767) "
-                            "INSERT INTO %1 (CODE, SEQNO, KIND) SELECT 'F', n, n FROM s")
+    Db().Run(QStringLiteral(
+                 "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 32767) "
+                 "INSERT INTO %1 (CODE, SEQNO, KIND) SELECT 'F', n, n FROM s")
                  .arg(t.TableName()));
     try {
         t.NewSmallintKey(TTblTest::fKind);
@@ -302,7 +306,8 @@ ZQ_DB_TEST_SUITE(TableTest);
 
 TEST(TableFlags, PackedIntoTheirHostText)
 {
-    struct Case {
+    struct Case
+    {
         QString stored;
         int hostSize;
         int flag;
@@ -318,7 +323,8 @@ TEST(TableFlags, PackedIntoTheirHostText)
     };
     for (const Case &c : cases) {
         TMyFlgItem f{c.flag + 1, 1, 0};
-        EXPECT_EQ(FlagStore(c.stored, c.hostSize, f, c.value), c.expected) << c.stored.toStdString();
+        EXPECT_EQ(FlagStore(c.stored, c.hostSize, f, c.value), c.expected)
+            << c.stored.toStdString();
     }
     EXPECT_EQ(FlagValue(QString(), {3, 1, 0}), 0);
     EXPECT_EQ(FlagValue(QStringLiteral("0090"), {3, 1, 0}), 9);
@@ -327,7 +333,8 @@ TEST(TableFlags, PackedIntoTheirHostText)
 
 TEST(TableFlags, AccessorsOnTwoHosts)
 {
-    class TTwoHosts : public TMyTbl {
+    class TTwoHosts : public TMyTbl
+    {
     public:
         using TMyTbl::TMyTbl;
 
@@ -359,17 +366,20 @@ TEST(TableFlags, AccessorsOnTwoHosts)
 
 TEST(DatabaseNames, ExpandDatabaseName)
 {
-    struct Case {
+    struct Case
+    {
         const char *templ, *server, *alias, *password, *expected;
     };
     const Case cases[] = {
         {"", "S", "X", "P", "X"},
-        {"srv=$dbserver$;db=$DBALIAS$;pw=$DbPass$", "host1", "ZQ", "p$1\\", "srv=host1;db=ZQ;pw=p$1\\"},
+        {"srv=$dbserver$;db=$DBALIAS$;pw=$DbPass$", "host1", "ZQ", "p$1\\",
+         "srv=host1;db=ZQ;pw=p$1\\"},
         {"$DBALIAS$-$DBALIAS$", "", "A", "", "A-$DBALIAS$"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TMyDb::ExpandDatabaseName(QString::fromUtf8(c.templ), QString::fromUtf8(c.server),
-                                            QString::fromUtf8(c.alias), QString::fromUtf8(c.password)),
+                                            QString::fromUtf8(c.alias),
+                                            QString::fromUtf8(c.password)),
                   QString::fromUtf8(c.expected));
 }
 

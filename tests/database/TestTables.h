@@ -5,10 +5,21 @@
 namespace zqtest {
 
 // Work-table style: a placeholder at index 0, 25 one-character flags on FLAG.
-class TTblTest : public zq::TMyTbl {
+class TTblTest : public zq::TMyTbl
+{
 public:
     using zq::TMyTbl::TMyTbl;
-    enum { fCode = 1, fSeq = 2, fKind = 3, fQty = 4, fName = 5, fFlag = 6, fNote = 7, fData = 8, fDoc = 9 };
+    enum {
+        fCode = 1,
+        fSeq = 2,
+        fKind = 3,
+        fQty = 4,
+        fName = 5,
+        fFlag = 6,
+        fNote = 7,
+        fData = 8,
+        fDoc = 9
+    };
 
 protected:
     void DeclareTable() override
@@ -30,21 +41,25 @@ protected:
         for (int i = 0; i < 25; ++i)
             AddFlag(fFlag, 1);
         ClearIndexes();
-        AddIndex(QStringLiteral("TSTIDX_KEY"), {QStringLiteral("CODE"), QStringLiteral("SEQNO")}, ixPrimary | ixUnique);
-        AddIndex(QStringLiteral("TSTIDX_KIND"), {QStringLiteral("KIND"), QStringLiteral("NAME")}, 0);
+        AddIndex(QStringLiteral("TSTIDX_KEY"), {QStringLiteral("CODE"), QStringLiteral("SEQNO")},
+                 ixPrimary | ixUnique);
+        AddIndex(QStringLiteral("TSTIDX_KIND"), {QStringLiteral("KIND"), QStringLiteral("NAME")},
+                 0);
         AddIndex(QStringLiteral("TSTIDX_SEQ"), {QStringLiteral("SEQNO")}, 0);
     }
 };
 
 // A work table named by its work number, and the stored table derived from it: one field
 // number means the same field in both.
-class TTblWorkT : public zq::TMyTbl {
+class TTblWorkT : public zq::TMyTbl
+{
 public:
     using zq::TMyTbl::TMyTbl;
     static constexpr zq::TTblKeyKind kKeyKind = zq::TTblKeyKind::WorkTable;
     void NameForKey(const QString &workNo) override
     {
-        DeclareName(QStringLiteral("ZQWORKDAT") + (workNo.isEmpty() ? QStringLiteral("0000") : workNo));
+        DeclareName(QStringLiteral("ZQWORKDAT") +
+                    (workNo.isEmpty() ? QStringLiteral("0000") : workNo));
     }
 
 protected:
@@ -63,7 +78,8 @@ protected:
     }
 };
 
-class TTblStoredT : public TTblWorkT {
+class TTblStoredT : public TTblWorkT
+{
 public:
     using TTblWorkT::TTblWorkT;
     static constexpr zq::TTblKeyKind kKeyKind = zq::TTblKeyKind::None;
@@ -81,7 +97,8 @@ protected:
         AddField(QStringLiteral("QTY"), ftFloat, 0, 0, 0);
         AddField(QStringLiteral("SANSIKI"), ftMemo, 0, 0, 1);
         ClearIndexes();
-        AddIndex(QStringLiteral("STRIDX_KEY"), {QStringLiteral("KOJICODE"), QStringLiteral("ROWNO")}, ixPrimary | ixUnique);
+        AddIndex(QStringLiteral("STRIDX_KEY"),
+                 {QStringLiteral("KOJICODE"), QStringLiteral("ROWNO")}, ixPrimary | ixUnique);
     }
 };
 

@@ -17,7 +17,8 @@ QString Path(const TTrWOrderItem *item)
 TEST(TreeOrderList, NodesTakeTheirParentsPathAndStaySortedByNumber)
 {
     TTrWOrderList list;
-    struct Step {
+    struct Step
+    {
         qint32 parent, tree;
         const char *text;
         qint32 level;
@@ -28,12 +29,12 @@ TEST(TreeOrderList, NodesTakeTheirParentsPathAndStaySortedByNumber)
         {7, 90, "C", 2, "A/B/C//"},
         {90, 12, "D", 3, "A/B/C/D/"},
         {12, 55, "E", 4, "A/B/C/D/E"},
-        {55, 3, "F", 5, "A/B/C/D/E"},    // below the last slot: path only
+        {55, 3, "F", 5, "A/B/C/D/E"}, // below the last slot: path only
         {3, 4, "G", 6, "A/B/C/D/E"},
         {40, 8, "B2", 1, "A/B2///"},
-        {999, 60, "X", 2, "//X//"},      // parent not recorded
+        {999, 60, "X", 2, "//X//"}, // parent not recorded
         {0, 61, "Y", -1, "////"},
-        {7, 7, "B'", 1, "A/B'///"},      // put again: updated in place
+        {7, 7, "B'", 1, "A/B'///"}, // put again: updated in place
     };
     for (const Step &s : steps) {
         TTrWOrderItem *item = list.Put(s.parent, s.tree, QString::fromLatin1(s.text), s.level);

@@ -1,7 +1,6 @@
-#include "database/DbZQ.h"
 #include "DbTestFixture.h"
-#include "database/MasterTables.h"
 #include "ZqTest.h"
+#include "database/DbZQ.h"
 #include "database/MasterTables.h"
 #include "formula/FormulaServices.h"
 #include "foundation/SheetKinds.h"
@@ -37,7 +36,8 @@ QString At(TXMLTag *doc, const QStringList &path)
     return At(doc->GetTagText(), path);
 }
 
-class UpgradeTest : public zqtest::DbTest {
+class UpgradeTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -45,8 +45,9 @@ protected:
         db.Alias = AliasName;
         db.FormulaServices = std::make_unique<TFormulaServices>();
         TTblLIM(&Db()).CreateTable(); // new sheets take their roundings from the list master
-        ASSERT_TRUE(db.TMyDb::Connect(AliasName, Owner, QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")),
-                                      QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")), false));
+        ASSERT_TRUE(
+            db.TMyDb::Connect(AliasName, Owner, QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_USER")),
+                              QString::fromLocal8Bit(qgetenv("ZQ_TEST_PG_PASSWORD")), false));
         at = Make<TTblATW>();
         tr = Make<TTblTRW>();
         sl = Make<TTblSLW>();
@@ -57,7 +58,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TMyTbl *t : std::initializer_list<TMyTbl *>{at.get(), tr.get(), sl.get(), cl.get(), tl.get(), kr.get(), fg.get()})
+        for (TMyTbl *t : std::initializer_list<TMyTbl *>{at.get(), tr.get(), sl.get(), cl.get(),
+                                                         tl.get(), kr.get(), fg.get()})
             t->Close();
         db.Close();
         DbTest::TearDown();
@@ -90,14 +92,25 @@ protected:
     }
     void Node(int no, int level, TValues more = {})
     {
-        Add(*tr, {{"TREENO", no}, {"TREELEVEL", level}, {"PARENTNO", 0}, {"TREEORDER", no}, {"RENKEICODE", 0},
-                  {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}});
+        Add(*tr, {{"TREENO", no},
+                  {"TREELEVEL", level},
+                  {"PARENTNO", 0},
+                  {"TREEORDER", no},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 1}});
         Change(*tr, no, more);
     }
     void Sheet(int no, int tree, int kind, TValues more = {}, const QString &xml = QString())
     {
-        Add(*sl, {{"SUMLISTNO", no}, {"CONNECTFLAG", 0}, {"TREENO", tree}, {"SUMLISTORDER", no}, {"RENKEICODE", 0},
-                  {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"SUMLISTKUBN", SheetKindCode(kind)}});
+        Add(*sl, {{"SUMLISTNO", no},
+                  {"CONNECTFLAG", 0},
+                  {"TREENO", tree},
+                  {"SUMLISTORDER", no},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 1},
+                  {"SUMLISTKUBN", SheetKindCode(kind)}});
         Change(*sl, no, more);
         if (!xml.isNull()) {
             TXMLTag doc;
@@ -108,15 +121,29 @@ protected:
             sl->Post();
         }
     }
-    void Row(TMyTbl &t, const char *noField, int no, int kind, const QString &xml, TValues more = {})
+    void Row(TMyTbl &t, const char *noField, int no, int kind, const QString &xml,
+             TValues more = {})
     {
         const bool calc = &t == cl.get();
         if (calc)
-            Add(t, {{noField, no}, {"SUMLISTNO", 1}, {"CALCLISTORDER", 0}, {"RENKEICODE", 0}, {"DELCOUNT", 0},
-                    {"SENTAKUSIGN", 1}, {"CALCLISTKUBN", SheetKindCode(kind)}, {"CALCLISTSANSIKI", Tag(xml)}});
+            Add(t, {{noField, no},
+                    {"SUMLISTNO", 1},
+                    {"CALCLISTORDER", 0},
+                    {"RENKEICODE", 0},
+                    {"DELCOUNT", 0},
+                    {"SENTAKUSIGN", 1},
+                    {"CALCLISTKUBN", SheetKindCode(kind)},
+                    {"CALCLISTSANSIKI", Tag(xml)}});
         else
-            Add(t, {{noField, no}, {"SUMLISTNO", 1}, {"TANSLISTLEVEL", 6}, {"PARENTNO", 0}, {"TANSLISTORDER", 0},
-                    {"RENKEICODE", 0}, {"DELCOUNT", 0}, {"SENTAKUSIGN", 1}, {"TANSLISTKUBN", SheetKindCode(kind)},
+            Add(t, {{noField, no},
+                    {"SUMLISTNO", 1},
+                    {"TANSLISTLEVEL", 6},
+                    {"PARENTNO", 0},
+                    {"TANSLISTORDER", 0},
+                    {"RENKEICODE", 0},
+                    {"DELCOUNT", 0},
+                    {"SENTAKUSIGN", 1},
+                    {"TANSLISTKUBN", SheetKindCode(kind)},
                     {"TANSLISTSANSIKI", Tag(xml)}});
         Change(t, no, more);
     }
@@ -180,8 +207,16 @@ TEST_P(UpgradeTest, ChainRunsTheConversionsAboveTheFileVersion)
     Node(1, 1);
     Row(*tl, "TANSLISTNO", 1, 0x491000, QString());
     // Flag 22 of unit-quantity rows comes from 0x50300, flag 6 of tree rows from 0x201200.
-    struct Case { quint32 version; int flag22; int flag6; } cases[] = {
-        {0x50000, 1, 1}, {0x50300, 0, 1}, {0x201200, 0, 0}, {0x202000, 0, 0},
+    struct Case
+    {
+        quint32 version;
+        int flag22;
+        int flag6;
+    } cases[] = {
+        {0x50000, 1, 1},
+        {0x50300, 0, 1},
+        {0x201200, 0, 0},
+        {0x202000, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -205,10 +240,15 @@ TEST_P(UpgradeTest, FailedConversionLeavesTheWorkAsItWas)
     // The calculation rows come last; a row that the database refuses to change stops the step.
     const QString table = cl->TableName();
     if (OnServer()) {
-        db.Run(QStringLiteral("CREATE FUNCTION zq_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END; $$ LANGUAGE plpgsql"));
-        db.Run(QStringLiteral("CREATE TRIGGER zq_refuse BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION zq_refuse()").arg(table));
+        db.Run(QStringLiteral("CREATE FUNCTION zq_refuse() RETURNS trigger AS $$ BEGIN RAISE "
+                              "EXCEPTION 'refused'; END; $$ LANGUAGE plpgsql"));
+        db.Run(QStringLiteral("CREATE TRIGGER zq_refuse BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE "
+                              "FUNCTION zq_refuse()")
+                   .arg(table));
     } else {
-        db.Run(QStringLiteral("CREATE TRIGGER zq_refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(table));
+        db.Run(QStringLiteral("CREATE TRIGGER zq_refuse BEFORE UPDATE ON %1 BEGIN SELECT "
+                              "RAISE(ABORT, 'refused'); END")
+                   .arg(table));
     }
     EXPECT_ANY_THROW(db.Upgrade46000(Version(0), kWork));
     EXPECT_EQ(Get(*tr, 1, "FLAG").toString(), QString());
@@ -221,29 +261,52 @@ TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
     TTblTRM trm(&db);
     trm.CreateTable();
     trm.Open();
-    Add(trm, {{"GYOMUKUBN", 1}, {"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"SEQUENCENO", 1}, {"TREEORDER", 1},
-              {"STARTYMD", "20000101"}, {"QUITYMD", "99991231"}, {"TREELEVEL", 2}, {"MSYOCODE", "K1"},
-              {"MSYONAME", "掘削"}, {"TOTALFLAG", "1011"}});
+    Add(trm, {{"GYOMUKUBN", 1},
+              {"SYSTEMKUBN", 101},
+              {"JICHITAICODE", "99999"},
+              {"SEQUENCENO", 1},
+              {"TREEORDER", 1},
+              {"STARTYMD", "20000101"},
+              {"QUITYMD", "99991231"},
+              {"TREELEVEL", 2},
+              {"MSYOCODE", "K1"},
+              {"MSYONAME", "掘削"},
+              {"TOTALFLAG", "1011"}});
     trm.Close();
     TTblZAM zam(&db);
     zam.CreateTable();
     zam.Open();
-    for (const auto &[start, flags] : {std::pair{"20000101", "0110"}, std::pair{"20100101", "1100"}})
-        Add(zam, {{"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"ZAIRCODE", "Z1"}, {"STARTYMD", start},
-                  {"QUITYMD", "99991231"}, {"ZAIRNAME", "砂"}, {"TOTALFLAG", flags}});
+    for (const auto &[start, flags] :
+         {std::pair{"20000101", "0110"}, std::pair{"20100101", "1100"}})
+        Add(zam, {{"SYSTEMKUBN", 101},
+                  {"JICHITAICODE", "99999"},
+                  {"ZAIRCODE", "Z1"},
+                  {"STARTYMD", start},
+                  {"QUITYMD", "99991231"},
+                  {"ZAIRNAME", "砂"},
+                  {"TOTALFLAG", flags}});
     zam.Close();
-    Attributes({{"KOJICODE", "K1"}, {"GYOMUKUBN", 1}, {"SYSTEMKUBN", 101}, {"JICHITAICODE", "99999"}, {"KOJIKUBN", "KK"},
-                {"KOJIKUBNNAME", "河川"}, {"KOJIUPCOUNT", 1}, {"KOJIBUGAKYMD", "20200401"}},
+    Attributes({{"KOJICODE", "K1"},
+                {"GYOMUKUBN", 1},
+                {"SYSTEMKUBN", 101},
+                {"JICHITAICODE", "99999"},
+                {"KOJIKUBN", "KK"},
+                {"KOJIKUBNNAME", "河川"},
+                {"KOJIUPCOUNT", 1},
+                {"KOJIBUGAKYMD", "20200401"}},
                QStringLiteral("<x>1</x>"));
     Node(5, 2, {{"PARENTNO", -1}, {"MSYOCODE", "K1"}, {"FLAG", "00001"}});
     Node(6, 3, {{"PARENTNO", 5}, {"MSYOCODE", "NONE"}});
-    Sheet(1, 5, 0x441000, {{"SUMLISTNUM1", 2.5}}, QStringLiteral("<bltmap><tnas1>A</tnas1><tnas2>B</tnas2><tnas3>C</tnas3></bltmap>"));
+    Sheet(1, 5, 0x441000, {{"SUMLISTNUM1", 2.5}},
+          QStringLiteral("<bltmap><tnas1>A</tnas1><tnas2>B</tnas2><tnas3>C</tnas3></bltmap>"));
     Sheet(2, 5, 0x442000, {}, QStringLiteral("<bltmap><tnas1>D</tnas1></bltmap>"));
     Add(*fg, {{"FIGRCODE", 3}, {"DELCOUNT", 0}});
     Row(*cl, "CALCLISTNO", 1, 0x431000,
         QStringLiteral("<blcalc><line><fig>3</fig><fag>90</fag><typ>全体図</typ></line>"
-                       "<line><cln>1</cln><cla>x</cla><typ>計算書</typ></line><line><txt>#a＃</txt></line></blcalc>"));
-    Row(*cl, "CALCLISTNO", 2, 0x491000, QStringLiteral("<blcalc><zcd>Z1</zcd></blcalc>"), {{"CALCLISTORDER", 1}});
+                       "<line><cln>1</cln><cla>x</cla><typ>計算書</typ></line><line><txt>#a＃</"
+                       "txt></line></blcalc>"));
+    Row(*cl, "CALCLISTNO", 2, 0x491000, QStringLiteral("<blcalc><zcd>Z1</zcd></blcalc>"),
+        {{"CALCLISTORDER", 1}});
     db.Upgrade40000(Version(0), kWork);
 
     EXPECT_EQ(Get(*tr, 7, "TREELEVEL").toInt(), 1);
@@ -251,7 +314,8 @@ TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
     EXPECT_EQ(Get(*tr, 7, "MSYONAME").toString(), QStringLiteral("河川"));
     EXPECT_EQ(Get(*tr, 7, "MSYOTANI").toString(), QStringLiteral("式"));
     EXPECT_DOUBLE_EQ(Get(*tr, 7, "ZENKCALCNUM").toDouble(), 1);
-    EXPECT_EQ(At(Get(*tr, 7, "TREESANSIKI").toString(), {"%blcalc", "%trdna"}), QStringLiteral("KK"));
+    EXPECT_EQ(At(Get(*tr, 7, "TREESANSIKI").toString(), {"%blcalc", "%trdna"}),
+              QStringLiteral("KK"));
     EXPECT_EQ(Flag(*tr, 7, 4), 1);
     EXPECT_EQ(Get(*tr, 5, "PARENTNO").toInt(), 7);
     EXPECT_EQ(Get(*tr, 6, "PARENTNO").toInt(), 5);
@@ -260,8 +324,10 @@ TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
         EXPECT_EQ(Flag(*tr, 5, 24 + i), treeFlags[i]) << i;
         EXPECT_EQ(Flag(*tr, 6, 24 + i), 0) << i;
     }
-    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%figangle"}), QStringLiteral("90"));
-    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%prnautosize"}), QStringLiteral("1"));
+    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%figangle"}),
+              QStringLiteral("90"));
+    EXPECT_EQ(At(Get(*fg, 3, "FIGRFORM").toString(), {"%blfigr", "%prnautosize"}),
+              QStringLiteral("1"));
     TXMLTag *first = SheetDoc(1);
     EXPECT_EQ(At(first, {"%blcln", "%claval"}), QStringLiteral("x,2.5,E-合計"));
     EXPECT_EQ(At(first, {"%celldata", "%cell_6-1"}), QStringLiteral("B"));
@@ -280,10 +346,14 @@ TEST_P(UpgradeTest, TopNodeFiguresLinkedSheetsAndMasterFlags)
 
 TEST_P(UpgradeTest, OldSquareRootCallsBecomeSqrt)
 {
-    Sheet(1, 1, 0x4F1000, {}, QStringLiteral("<celldata><cell_1-1>SQR(4)+sqr</cell_1-1><cell_2-1>a+b</cell_2-1></celldata>"));
+    Sheet(1, 1, 0x4F1000, {},
+          QStringLiteral(
+              "<celldata><cell_1-1>SQR(4)+sqr</cell_1-1><cell_2-1>a+b</cell_2-1></celldata>"));
     // A variable that happens to be named sqr stays in a calculation line.
-    Row(*cl, "CALCLISTNO", 1, 0x431000, QStringLiteral("<blcalc><line><txt>x=SQR (4)+sqr</txt></line></blcalc>"));
-    Row(*tl, "TANSLISTNO", 1, 0x491000, QStringLiteral("<blcalc_old><line><txt>sqr(9)</txt></line></blcalc_old>"));
+    Row(*cl, "CALCLISTNO", 1, 0x431000,
+        QStringLiteral("<blcalc><line><txt>x=SQR (4)+sqr</txt></line></blcalc>"));
+    Row(*tl, "TANSLISTNO", 1, 0x491000,
+        QStringLiteral("<blcalc_old><line><txt>sqr(9)</txt></line></blcalc_old>"));
     const std::unique_ptr<IFormulaServices> services = std::move(db.FormulaServices);
     EXPECT_THROW(db.Upgrade50000(Version(0), kWork), EZQError) << "no services installed";
     db.FormulaServices = std::make_unique<TFormulaServices>();
@@ -291,13 +361,22 @@ TEST_P(UpgradeTest, OldSquareRootCallsBecomeSqrt)
     TXMLTag *sheet = SheetDoc(1);
     EXPECT_EQ(At(sheet, {"%celldata", "%cell_1-1"}), QStringLiteral("SQRT(4)+sqrt"));
     EXPECT_EQ(At(sheet, {"%celldata", "%cell_2-1"}), QStringLiteral("a+b"));
-    EXPECT_EQ(At(Get(*cl, 1, "CALCLISTSANSIKI").toString(), {"%blcalc", "line", "%txt"}).trimmed(), QStringLiteral("x=SQRT (4)+sqr"));
-    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blcalc_old", "line", "%txt"}).trimmed(), QStringLiteral("sqrt(9)"));
+    EXPECT_EQ(At(Get(*cl, 1, "CALCLISTSANSIKI").toString(), {"%blcalc", "line", "%txt"}).trimmed(),
+              QStringLiteral("x=SQRT (4)+sqr"));
+    EXPECT_EQ(
+        At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blcalc_old", "line", "%txt"}).trimmed(),
+        QStringLiteral("sqrt(9)"));
 }
 
 TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
 {
-    struct Case { int system; QStringList codes; int l4; int sp; } cases[] = {
+    struct Case
+    {
+        int system;
+        QStringList codes;
+        int l4;
+        int sp;
+    } cases[] = {
         {201, {"Y490001", "Y490002", "Y390003", "B1"}, 3, 0},
         {101, {"OPM00001", "OPM00002", "OPK00001", "B1"}, 2, 1},
     };
@@ -306,7 +385,8 @@ TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
         for (TMyTbl *t : std::initializer_list<TMyTbl *>{at.get(), tr.get(), sl.get(), cl.get()})
             for (t->First(); !t->Eof();)
                 t->Delete();
-        Attributes({{"KOJICODE", "K1"}, {"SYSTEMKUBN", c.system}, {"KOJISPL4NO", 40}, {"KOJISPL5NO", 7}});
+        Attributes(
+            {{"KOJICODE", "K1"}, {"SYSTEMKUBN", c.system}, {"KOJISPL4NO", 40}, {"KOJISPL5NO", 7}});
         Node(1, 4, {{"MSYOCODE", "A1"}});
         Node(2, 4, {{"MSYOCODE", "A2"}});
         Node(3, 3, {{"MSYOCODE", "A3"}});
@@ -314,7 +394,8 @@ TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
         Sheet(1, 1, 0x441100);
         Sheet(2, 1, 0x451400);
         Row(*cl, "CALCLISTNO", 1, 0x434000, QString(), {{"CALCLISTNUM1", 2.5}});
-        Row(*cl, "CALCLISTNO", 2, 0x441300, QStringLiteral("<blcalc><dst>1</dst><avr></avr><wid>3</wid></blcalc>"));
+        Row(*cl, "CALCLISTNO", 2, 0x441300,
+            QStringLiteral("<blcalc><dst>1</dst><avr></avr><wid>3</wid></blcalc>"));
         Row(*cl, "CALCLISTNO", 3, 0x491000, QStringLiteral("<blcalc><zcd>A77</zcd></blcalc>"));
         db.Upgrade45000(Version(0), kWork);
         for (int no = 1; no <= 4; ++no)
@@ -325,11 +406,15 @@ TEST_P(UpgradeTest, UserCodesAndLayoutVariantsAreRenumbered)
         EXPECT_EQ(at->GetInteger(atwKojiSpL5No), 1);
         EXPECT_EQ(Get(*sl, 1, "SUMLISTKUBN").toString(), SheetKindCode(0x441200));
         EXPECT_EQ(Get(*sl, 2, "SUMLISTKUBN").toString(), SheetKindCode(0x451400));
-        EXPECT_EQ(At(Get(*cl, 1, "CALCLISTSANSIKI").toString(), {"%blcalc", "%val"}), QStringLiteral("2.5"));
-        EXPECT_EQ(At(Get(*cl, 2, "CALCLISTSANSIKI").toString(), {"%blcalc", "%avr"}), QStringLiteral("0"));
-        EXPECT_EQ(At(Get(*cl, 2, "CALCLISTSANSIKI").toString(), {"%blcalc", "%wid"}), QStringLiteral("3"));
+        EXPECT_EQ(At(Get(*cl, 1, "CALCLISTSANSIKI").toString(), {"%blcalc", "%val"}),
+                  QStringLiteral("2.5"));
+        EXPECT_EQ(At(Get(*cl, 2, "CALCLISTSANSIKI").toString(), {"%blcalc", "%avr"}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(At(Get(*cl, 2, "CALCLISTSANSIKI").toString(), {"%blcalc", "%wid"}),
+                  QStringLiteral("3"));
         EXPECT_EQ(Get(*cl, 2, "CALCLISTKUBN").toString(), SheetKindCode(0x441400));
-        EXPECT_EQ(At(Get(*cl, 3, "CALCLISTSANSIKI").toString(), {"%blcalc", "%zcd"}), QStringLiteral("OPZ00001"));
+        EXPECT_EQ(At(Get(*cl, 3, "CALCLISTSANSIKI").toString(), {"%blcalc", "%zcd"}),
+                  QStringLiteral("OPZ00001"));
     }
 }
 
@@ -338,7 +423,11 @@ TEST_P(UpgradeTest, UnitQuantityRowsMoveToTheirTable)
     Attributes({{"KOJICODE", "K1"}, {"KOJIUPCOUNT", 2}});
     Node(1, 2);
     Row(*cl, "CALCLISTNO", 5, 0x491000, QStringLiteral("<blcalc><zcd>Z9</zcd></blcalc>"),
-        {{"CALCLISTORDER", 3}, {"CALCLISTNAME", "鉄筋"}, {"CALCLISTNUM1", 1.5}, {"ZENKCALCLISTNUM2", 4}, {"FLAG", "0101"}});
+        {{"CALCLISTORDER", 3},
+         {"CALCLISTNAME", "鉄筋"},
+         {"CALCLISTNUM1", 1.5},
+         {"ZENKCALCLISTNUM2", 4},
+         {"FLAG", "0101"}});
     Row(*cl, "CALCLISTNO", 6, 0x431000, QString());
     Row(*tl, "TANSLISTNO", 99, 0x491000, QString());
     db.Upgrade46000(Version(0), kWork);
@@ -362,7 +451,8 @@ TEST_P(UpgradeTest, UnitQuantityRowsMoveToTheirTable)
 TEST_P(UpgradeTest, ContractPricesBecomeLinkRecords)
 {
     Row(*tl, "TANSLISTNO", 1, 0x491000,
-        QStringLiteral("<sp_tank_sou_d><a>1</a></sp_tank_sou_d><x>1</x><sp_tank_uwk_e>b</sp_tank_uwk_e><sp_tank_uwk_e>c</sp_tank_uwk_e>"));
+        QStringLiteral("<sp_tank_sou_d><a>1</a></sp_tank_sou_d><x>1</x><sp_tank_uwk_e>b</"
+                       "sp_tank_uwk_e><sp_tank_uwk_e>c</sp_tank_uwk_e>"));
     Row(*tl, "TANSLISTNO", 2, 0x491000, QStringLiteral("<sp_tank_uwk_e>z</sp_tank_uwk_e>"));
     Row(*tl, "TANSLISTNO", 3, 0x491000, QStringLiteral("<sp_tank_sou_d><d>2</d></sp_tank_sou_d>"));
     Add(*kr, {{"RECORDID", "D"}, {"RENKEINO", 4}});
@@ -377,10 +467,15 @@ TEST_P(UpgradeTest, ContractPricesBecomeLinkRecords)
             continue;
         TXMLTag doc;
         doc.SetTagText(kr->GetString(TTblKRW::fDataHozon));
-        links << QStringLiteral("%1:%2").arg(kr->GetInteger(TTblKRW::fRenkeiNo)).arg(doc.SaveToString().section(QStringLiteral("<ROOT>"), 1).section(QStringLiteral("</ROOT>"), 0, 0));
+        links << QStringLiteral("%1:%2")
+                     .arg(kr->GetInteger(TTblKRW::fRenkeiNo))
+                     .arg(doc.SaveToString()
+                              .section(QStringLiteral("<ROOT>"), 1)
+                              .section(QStringLiteral("</ROOT>"), 0, 0));
     }
-    EXPECT_EQ(links, (QStringList{
-                                  QStringLiteral("5:<sp_tank_sou_d><a>1</a></sp_tank_sou_d><sp_tank_uwk_e>b</sp_tank_uwk_e><sp_tank_uwk_e>c</sp_tank_uwk_e>"),
+    EXPECT_EQ(links, (QStringList{QStringLiteral(
+                                      "5:<sp_tank_sou_d><a>1</a></sp_tank_sou_d><sp_tank_uwk_e>b</"
+                                      "sp_tank_uwk_e><sp_tank_uwk_e>c</sp_tank_uwk_e>"),
                                   QStringLiteral("6:<sp_tank_sou_d><d>2</d></sp_tank_sou_d>")}));
     // The unit-quantity row itself keeps its items.
     EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%x"}), QStringLiteral("1"));
@@ -388,7 +483,11 @@ TEST_P(UpgradeTest, ContractPricesBecomeLinkRecords)
 
 TEST_P(UpgradeTest, CalculationLinesSplitAtPageBreaks)
 {
-    struct Case { const char *line; QStringList expected; } cases[] = {
+    struct Case
+    {
+        const char *line;
+        QStringList expected;
+    } cases[] = {
         {"<txt>a&#13;&#10;&lt;p&gt;&#13;&#10;b</txt>", {"txt=a", "typ=改　頁", "txt=b"}},
         {"<x>1</x><txt>a&#13;&#10;ｂ&#13;&#10;＜Ｐ＞</txt>", {"txt=a\r\nｂ", "typ=改　頁"}},
         {"<txt></txt>", {}},
@@ -397,7 +496,8 @@ TEST_P(UpgradeTest, CalculationLinesSplitAtPageBreaks)
     int no = 0;
     for (const Case &c : cases) {
         ++no;
-        Row(*cl, "CALCLISTNO", no, 0x431000, QStringLiteral("<blcalc><line>%1</line></blcalc>").arg(QString::fromUtf8(c.line)),
+        Row(*cl, "CALCLISTNO", no, 0x431000,
+            QStringLiteral("<blcalc><line>%1</line></blcalc>").arg(QString::fromUtf8(c.line)),
             {{"SENTAKUSIGN", no == 1 ? 1 : 0}});
     }
     db.Upgrade201100(Version(0), kWork);
@@ -407,7 +507,8 @@ TEST_P(UpgradeTest, CalculationLinesSplitAtPageBreaks)
         TXMLTag doc;
         doc.SetTagText(Get(*cl, ++no, "CALCLISTSANSIKI").toString());
         QStringList lines;
-        for (TXMLNode *l = doc.FindNode(doc.FindRoot(), {"%blcalc", "line"}); l; l = l->NextSibling()) {
+        for (TXMLNode *l = doc.FindNode(doc.FindRoot(), {"%blcalc", "line"}); l;
+             l = l->NextSibling()) {
             QStringList items;
             for (TXMLNode *i = l->FirstChild(); i; i = i->NextSibling())
                 if (i->IsElement())
@@ -425,11 +526,14 @@ TEST_P(UpgradeTest, CalculationLinesSplitAtPageBreaks)
 TEST_P(UpgradeTest, ScheduleRestDaysAndUnitQuantityLayout)
 {
     Node(1, 4);
-    Change(*tr, 1, {{"TREESANSIKI", Tag(QStringLiteral("<blseko><kdf> 2 </kdf><kdfzenk>1</kdfzenk></blseko>"))}});
-    Sheet(1, 1, 0x491000, {}, QStringLiteral("<sheetattr><sheet_1>a,b,c,d</sheet_1><sheet_2></sheet_2></sheetattr>"
-                                             "<colsattr><list_3>x</list_3></colsattr>"
-                                             "<cellattr><cols_4>y</cols_4><cell_0-2>z</cell_0-2></cellattr>"
-                                             "<celldata><cell_3-1>p</cell_3-1><cell_5-1>q</cell_5-1></celldata>"));
+    Change(*tr, 1,
+           {{"TREESANSIKI",
+             Tag(QStringLiteral("<blseko><kdf> 2 </kdf><kdfzenk>1</kdfzenk></blseko>"))}});
+    Sheet(1, 1, 0x491000, {},
+          QStringLiteral("<sheetattr><sheet_1>a,b,c,d</sheet_1><sheet_2></sheet_2></sheetattr>"
+                         "<colsattr><list_3>x</list_3></colsattr>"
+                         "<cellattr><cols_4>y</cols_4><cell_0-2>z</cell_0-2></cellattr>"
+                         "<celldata><cell_3-1>p</cell_3-1><cell_5-1>q</cell_5-1></celldata>"));
     db.Upgrade201100(Version(0), kWork);
     const QString tree = Get(*tr, 1, "TREESANSIKI").toString();
     EXPECT_EQ(At(tree, {"%blseko", "%kdfsun"}), QStringLiteral("1"));
@@ -456,21 +560,31 @@ TEST_P(UpgradeTest, FrontMatterSheetsComeFirst)
     sl->SelectIndex(1);
     QStringList sheets;
     for (sl->First(); !sl->Eof(); sl->Next())
-        sheets << QStringLiteral("%1/%2/%3").arg(sl->GetInteger(3)).arg(sl->GetInteger(4)).arg(sl->GetString(8));
-    EXPECT_EQ(sheets, (QStringList{"0/0/" + SheetKindCode(0x111000), "0/1/" + SheetKindCode(0x114000),
-                                   "0/2/" + SheetKindCode(0x221000), "0/3/" + SheetKindCode(0x222000),
-                                   "1/0/" + SheetKindCode(0x112000), "1/1/" + SheetKindCode(0x113000),
-                                   "1/11/" + SheetKindCode(0x431000)}));
+        sheets << QStringLiteral("%1/%2/%3")
+                      .arg(sl->GetInteger(3))
+                      .arg(sl->GetInteger(4))
+                      .arg(sl->GetString(8));
+    EXPECT_EQ(sheets,
+              (QStringList{"0/0/" + SheetKindCode(0x111000), "0/1/" + SheetKindCode(0x114000),
+                           "0/2/" + SheetKindCode(0x221000), "0/3/" + SheetKindCode(0x222000),
+                           "1/0/" + SheetKindCode(0x112000), "1/1/" + SheetKindCode(0x113000),
+                           "1/11/" + SheetKindCode(0x431000)}));
 }
 
 TEST_P(UpgradeTest, SheetLayoutsAndNamesOf2013)
 {
-    Attributes({{"KOJICODE", "K1"}}, QStringLiteral("<blenv><printmargintop>3</printmargintop></blenv>"));
-    Sheet(1, 1, 0x113000, {{"LISTNAME", "図面"}}, QStringLiteral("<bltpna><tpna>図面,1</tpna></bltpna>"));
-    Sheet(2, 1, 0x462000, {}, QStringLiteral("<sheetform><cols_0>幅,2</cols_0><cols_1>長さ</cols_1><cell_2-1>既存</cell_2-1>"
-                                             "<sheet>a,b,c</sheet></sheetform>"));
-    Sheet(3, 1, 0x441200, {}, QStringLiteral("<celldata><cell_3-1>a</cell_3-1><cell_3-2>b</cell_3-2><cell_4-5>c</cell_4-5></celldata>"
-                                             "<blcln><clval>x,1,H-2</clval><clval>y,2,E-合計</clval></blcln>"));
+    Attributes({{"KOJICODE", "K1"}},
+               QStringLiteral("<blenv><printmargintop>3</printmargintop></blenv>"));
+    Sheet(1, 1, 0x113000, {{"LISTNAME", "図面"}},
+          QStringLiteral("<bltpna><tpna>図面,1</tpna></bltpna>"));
+    Sheet(2, 1, 0x462000, {},
+          QStringLiteral(
+              "<sheetform><cols_0>幅,2</cols_0><cols_1>長さ</cols_1><cell_2-1>既存</cell_2-1>"
+              "<sheet>a,b,c</sheet></sheetform>"));
+    Sheet(3, 1, 0x441200, {},
+          QStringLiteral("<celldata><cell_3-1>a</cell_3-1><cell_3-2>b</cell_3-2><cell_4-5>c</"
+                         "cell_4-5></celldata>"
+                         "<blcln><clval>x,1,H-2</clval><clval>y,2,E-合計</clval></blcln>"));
     Sheet(4, 1, 0x441500, {}, QStringLiteral("<celldata><cell_3-1>a</cell_3-1></celldata>"));
     db.Upgrade201300(Version(0), kWork);
     db.Upgrade201301(Version(0), kWork);
@@ -491,27 +605,50 @@ TEST_P(UpgradeTest, SheetLayoutsAndNamesOf2013)
     TXMLNode *v = layout->FindNode(layout->FindRoot(), {"%blcln", "%clval"});
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(layout->ReadText(v, QString()), QStringLiteral("\"x\",\"1\",\"H-3\""));
-    EXPECT_EQ(layout->ReadText(v->NextSibling(), QString()), QStringLiteral("\"y\",\"2\",\"E-合計\""));
-    EXPECT_EQ(At(SheetDoc(4), {"%celldata", "%cell_3-1"}), QStringLiteral("a")) << "variant 0x500 stays";
+    EXPECT_EQ(layout->ReadText(v->NextSibling(), QString()),
+              QStringLiteral("\"y\",\"2\",\"E-合計\""));
+    EXPECT_EQ(At(SheetDoc(4), {"%celldata", "%cell_3-1"}), QStringLiteral("a"))
+        << "variant 0x500 stays";
 }
 
 TEST_P(UpgradeTest, ScheduleBecomesDayBlocks)
 {
     // Start 2017-04-01; the calendar counts dates.
-    Attributes({{"KOJICODE", "K1"}, {"JICHITAICODE", "99998"}, {"SYSTEMKUBN", 202}, {"KOJIKOKIST", "20170401"},
-                {"KOJIBUGAKYMD", "20170301"}},
-               QStringLiteral("<blenv><kplnbarchart>3</kplnbarchart></blenv>"
-                              "<blseko_data><kdr>0.5</kdr><kgk>9</kgk><bljunbi><blseko><bldays><sta>4</sta></bldays><kdr>2</kdr></blseko></bljunbi></blseko_data>"));
-    struct Case { const char *step; const char *sta17; const char *nis; const char *kdr17; const char *kdr19; const char *hol; } cases[] = {
-        {"<sta>2017/04/03</sta><sgy>3</sgy><kdr>2.5</kdr><kdfsun>1</kdfsun><party>0</party>", "2", "4", "4.25", "3.25", "1"},
+    Attributes(
+        {{"KOJICODE", "K1"},
+         {"JICHITAICODE", "99998"},
+         {"SYSTEMKUBN", 202},
+         {"KOJIKOKIST", "20170401"},
+         {"KOJIBUGAKYMD", "20170301"}},
+        QStringLiteral("<blenv><kplnbarchart>3</kplnbarchart></blenv>"
+                       "<blseko_data><kdr>0.5</kdr><kgk>9</kgk><bljunbi><blseko><bldays><sta>4</"
+                       "sta></bldays><kdr>2</kdr></blseko></bljunbi></blseko_data>"));
+    struct Case
+    {
+        const char *step;
+        const char *sta17;
+        const char *nis;
+        const char *kdr17;
+        const char *kdr19;
+        const char *hol;
+    } cases[] = {
+        {"<sta>2017/04/03</sta><sgy>3</sgy><kdr>2.5</kdr><kdfsun>1</kdfsun><party>0</party>", "2",
+         "4", "4.25", "3.25", "1"},
         {"<sta>2017/03/01</sta><sgy>0</sgy><kdr>0.5</kdr>", "0", "0", "0.85", "0", "0"},
     };
     Node(1, 4, {{"KONKPLANNUM", 10}, {"KONKCALCNUM", 99}});
     QString steps;
     for (const Case &c : cases)
-        steps += QStringLiteral("<blseko>%1<par>7,x</par><add>2</add></blseko>").arg(QString::fromUtf8(c.step));
-    Change(*tr, 1, {{"TREESANSIKI", Tag(steps + QStringLiteral("<blcalc><inp_plannum>1</inp_plannum></blcalc><blgenk><tnk>500</tnk></blgenk>"))}});
-    Node(2, 3, {{"TREESANSIKI", Tag(QStringLiteral("<blseko><sta>1</sta></blseko><blwebdruvo><csyukei>02</csyukei></blwebdruvo>"))}});
+        steps += QStringLiteral("<blseko>%1<par>7,x</par><add>2</add></blseko>")
+                     .arg(QString::fromUtf8(c.step));
+    Change(
+        *tr, 1,
+        {{"TREESANSIKI", Tag(steps + QStringLiteral("<blcalc><inp_plannum>1</inp_plannum></"
+                                                    "blcalc><blgenk><tnk>500</tnk></blgenk>"))}});
+    Node(2, 3,
+         {{"TREESANSIKI",
+           Tag(QStringLiteral(
+               "<blseko><sta>1</sta></blseko><blwebdruvo><csyukei>02</csyukei></blwebdruvo>"))}});
     db.Upgrade201700(Version(0), kWork);
     TXMLTag doc;
     doc.SetTagText(Get(*tr, 1, "TREESANSIKI").toString());
@@ -545,37 +682,62 @@ TEST_P(UpgradeTest, ScheduleBecomesDayBlocks)
     s = doc.FindNode(doc.FindRoot(), {"%blseko"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step);
-        EXPECT_EQ(doc.ReadString(doc.FindNode(s, {"%bldays"}), "%sta"), QString::number(QString::fromLatin1(c.sta17).toInt() + 1));
+        EXPECT_EQ(doc.ReadString(doc.FindNode(s, {"%bldays"}), "%sta"),
+                  QString::number(QString::fromLatin1(c.sta17).toInt() + 1));
         EXPECT_EQ(doc.ReadString(s, "%kdr"), QString::fromLatin1(c.kdr19));
         s = doc.NextNode(s);
     }
     TXMLTag *settings = Settings();
     EXPECT_EQ(At(settings, {"%blseko_data", "%kdr"}), QStringLiteral("0"));
     EXPECT_EQ(At(settings, {"%blseko_data", "%blsekoatrb", "%kgk"}), QStringLiteral("9"));
-    EXPECT_EQ(At(settings, {"%blseko_data", "%bljunbi", "%blseko", "%bldays", "%sta"}), QStringLiteral("5"));
+    EXPECT_EQ(At(settings, {"%blseko_data", "%bljunbi", "%blseko", "%bldays", "%sta"}),
+              QStringLiteral("5"));
     EXPECT_EQ(At(settings, {"%blseko_data", "%bljunbi", "%blseko", "%kdr"}), QStringLiteral("1"));
     EXPECT_EQ(Get(*tr, 2, "SYUKEITAIKUBN").toString(), QStringLiteral("02"));
 }
 
 TEST_P(UpgradeTest, HandOverClassesAndPriceSheets)
 {
-    Attributes({{"KOJICODE", "K1"}, {"KOJIUPCOUNT", 1}, {"KOJISPL5NO", 4}},
-               QStringLiteral("<blenv><basiccalgsabtline>1</basiccalgsabtline><renkeislcttypu>1</renkeislcttypu>"
-                              "<Print_CUU_02>3</Print_CUU_02></blenv><blgenk><gknr> 12.5 </gknr><nijr>0</nijr><kasbg>x</kasbg></blgenk>"));
+    Attributes(
+        {{"KOJICODE", "K1"}, {"KOJIUPCOUNT", 1}, {"KOJISPL5NO", 4}},
+        QStringLiteral(
+            "<blenv><basiccalgsabtline>1</basiccalgsabtline><renkeislcttypu>1</renkeislcttypu>"
+            "<Print_CUU_02>3</Print_CUU_02></blenv><blgenk><gknr> 12.5 "
+            "</gknr><nijr>0</nijr><kasbg>x</kasbg></blgenk>"));
     // Tree: 1 (J00099) > 2 (B) > 3 (LU99000004); 4 (K) > 5 (K00075); 3 keeps a block it has.
-    const struct { int no, level, parent; const char *code; const char *xml; } nodes[] = {
-        {1, 1, 0, "JU99000001", ""}, {2, 2, 1, "B", "<blgenk><tnk>7</tnk></blgenk>"}, {3, 3, 2, "LU99000004", ""},
-        {4, 1, 0, "K", ""}, {5, 2, 4, "K00075", ""}, {6, 3, 2, "L1", "<blwebdruvo><csyukei>09</csyukei></blwebdruvo>"},
+    const struct
+    {
+        int no, level, parent;
+        const char *code;
+        const char *xml;
+    } nodes[] = {
+        {1, 1, 0, "JU99000001", ""},
+        {2, 2, 1, "B", "<blgenk><tnk>7</tnk></blgenk>"},
+        {3, 3, 2, "LU99000004", ""},
+        {4, 1, 0, "K", ""},
+        {5, 2, 4, "K00075", ""},
+        {6, 3, 2, "L1", "<blwebdruvo><csyukei>09</csyukei></blwebdruvo>"},
     };
     for (const auto &n : nodes)
-        Node(n.no, n.level, {{"PARENTNO", n.parent}, {"MSYOCODE", n.code}, {"TREESANSIKI", Tag(QString::fromLatin1(n.xml))}});
+        Node(n.no, n.level,
+             {{"PARENTNO", n.parent},
+              {"MSYOCODE", n.code},
+              {"TREESANSIKI", Tag(QString::fromLatin1(n.xml))}});
     Sheet(1, 2, 0x491000, {{"FLAG", "01"}}, QStringLiteral("<bltpna><tpna>単位,0</tpna></bltpna>"));
-    Row(*tl, "TANSLISTNO", 1, 0x491000, QString(), {{"ZAIRCODE", "M123"}, {"FLAG", QVariant(QStringLiteral("0").repeated(24) + QStringLiteral("9"))}});
+    Row(*tl, "TANSLISTNO", 1, 0x491000, QString(),
+        {{"ZAIRCODE", "M123"},
+         {"FLAG", QVariant(QStringLiteral("0").repeated(24) + QStringLiteral("9"))}});
     Row(*tl, "TANSLISTNO", 2, 0x491000, QString(), {{"ZAIRCODE", "OP5"}});
     ASSERT_TRUE(db.HasUnitQuantitySheets(Version(0), kWork));
     db.Upgrade201800(Version(0), kWork, 0, true);
-    const struct { int no; const char *total; const char *temporary; } expected[] = {
-        {1, "02", "000"}, {2, "02", "100"}, {3, "02", "105"}, {4, "01", "000"}, {5, "03", "000"}, {6, "09", "<none>"},
+    const struct
+    {
+        int no;
+        const char *total;
+        const char *temporary;
+    } expected[] = {
+        {1, "02", "000"}, {2, "02", "100"}, {3, "02", "105"},
+        {4, "01", "000"}, {5, "03", "000"}, {6, "09", "<none>"},
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.no);
@@ -589,7 +751,8 @@ TEST_P(UpgradeTest, HandOverClassesAndPriceSheets)
     EXPECT_EQ(At(SheetDoc(1), {"%bltpna", "%tpna"}), QStringLiteral("代価表,0"));
     EXPECT_EQ(Get(*tl, 1, "TANSLISTKUBN").toString(), SheetKindCode(0x4A1000));
     EXPECT_EQ(Get(*tl, 1, "ZAIRCODE").toString(), QStringLiteral("WYB00005"));
-    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blcalc", "%zcd"}), QStringLiteral("WYB00005"));
+    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blcalc", "%zcd"}),
+              QStringLiteral("WYB00005"));
     EXPECT_EQ(Flag(*tl, 1, 24), 1);
     EXPECT_EQ(Get(*tl, 2, "ZAIRCODE").toString(), QStringLiteral("OP5"));
     TXMLTag *settings = Settings();
@@ -623,11 +786,14 @@ TEST_P(UpgradeTest, UnitQuantitySheetsCanStay)
 TEST_P(UpgradeTest, ContractItemsMoveToColumns)
 {
     Attributes({{"KOJICODE", "K1"}},
-               QStringLiteral("<blktankakeiyaku><atwken>13</atwken><atwcik>0101</atwcik><keep>1</keep></blktankakeiyaku>"
-                              "<blenv><basicsumastyle>2</basicsumastyle><basicsumadspcode>1</basicsumadspcode>"
-                              "<basicsumalvl6name>名</basicsumalvl6name></blenv>"));
+               QStringLiteral(
+                   "<blktankakeiyaku><atwken>13</atwken><atwcik>0101</atwcik><keep>1</keep></"
+                   "blktankakeiyaku>"
+                   "<blenv><basicsumastyle>2</basicsumastyle><basicsumadspcode>1</basicsumadspcode>"
+                   "<basicsumalvl6name>名</basicsumalvl6name></blenv>"));
     Row(*tl, "TANSLISTNO", 1, 0x491000,
-        QStringLiteral("<blktankakeiyaku><mstken>13</mstken><msttnk>1500.5</msttnk></blktankakeiyaku><blztankakeiyaku><mstcik>9</mstcik></blztankakeiyaku>"));
+        QStringLiteral("<blktankakeiyaku><mstken>13</mstken><msttnk>1500.5</msttnk></"
+                       "blktankakeiyaku><blztankakeiyaku><mstcik>9</mstcik></blztankakeiyaku>"));
     db.Upgrade201900(Version(0), kWork);
     at->First();
     EXPECT_EQ(at->GetString(at->IndexOfField("KENCODE")), QStringLiteral("13"));
@@ -643,12 +809,14 @@ TEST_P(UpgradeTest, ContractItemsMoveToColumns)
     EXPECT_EQ(Get(*tl, 1, "CHIKUKENCODE").toString(), QStringLiteral("13"));
     EXPECT_DOUBLE_EQ(Get(*tl, 1, "MSTTANKA").toDouble(), 1500.5);
     EXPECT_EQ(Get(*tl, 1, "CHIKUCODE").toString(), QString());
-    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blztankakeiyaku", "%mstcik"}), QStringLiteral("<none>"));
+    EXPECT_EQ(At(Get(*tl, 1, "TANSLISTSANSIKI").toString(), {"%blztankakeiyaku", "%mstcik"}),
+              QStringLiteral("<none>"));
 }
 
 TEST_P(UpgradeTest, TallySheetsFollowTheCommonStyle)
 {
-    Attributes({{"KOJICODE", "K1"}}, QStringLiteral("<blenv><basicsumadspmssk_0>1</basicsumadspmssk_0></blenv>"));
+    Attributes({{"KOJICODE", "K1"}},
+               QStringLiteral("<blenv><basicsumadspmssk_0>1</basicsumadspmssk_0></blenv>"));
     Node(1, 2);
     Node(2, 2, {{"SENTAKUSIGN", 0}});
     Sheet(1, 1, 0x330100);

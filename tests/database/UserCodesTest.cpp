@@ -9,7 +9,8 @@ using namespace zqtest;
 
 namespace {
 
-class UserCodesTest : public DbZQTest {
+class UserCodesTest : public DbZQTest
+{
 protected:
     // A logged-in controller with a work whose attribute record has the given system class and
     // counters KOJISPNO, KOJISPL4NO, KOJISPL5NO.
@@ -49,7 +50,8 @@ protected:
         atw.ReadRecord();
         return atw.GetInteger(field);
     }
-    struct TreeRow {
+    struct TreeRow
+    {
         qint32 no, level, parent, order;
         const char *code, *seq;
         int del = 0;
@@ -107,7 +109,8 @@ protected:
 
 TEST_P(UserCodesTest, NamesCodesRiseAboveTheCounterAndTheTreesHighestCode)
 {
-    struct Case {
+    struct Case
+    {
         const char *title;
         int systemKubn, level;
         qint32 spNo, l4No;
@@ -117,7 +120,8 @@ TEST_P(UserCodesTest, NamesCodesRiseAboveTheCounterAndTheTreesHighestCode)
         qint32 spNoAfter, l4NoAfter;
     } cases[] = {
         {"municipal, tree above counter", 201, 2, 0, 7, "Y290012", true, "Y290013", 0, 13},
-        {"municipal, not stored keeps the raised counter", 201, 2, 0, 7, "Y290012", false, "Y290013", 0, 12},
+        {"municipal, not stored keeps the raised counter", 201, 2, 0, 7, "Y290012", false,
+         "Y290013", 0, 12},
         {"deep level, nothing yet", 1, 4, 5, 0, "", true, "OPM00001", 5, 1},
         {"levels 1-3, counter above tree", 1, 3, 20, 0, "OPK00004", true, "OPK00021", 21, 0},
         {"other form in tree ignored", 1, 2, 0, 0, "OPM00050", true, "OPK00001", 1, 0},
@@ -162,8 +166,8 @@ TEST_P(UserCodesTest, SequenceNumbersAreUniquePerNamesCodeInTreeOrder)
     ASSERT_NO_FATAL_FAILURE(StartCodedWork(db, 1, 0, 0, 0));
     AddTreeRows(db, {
                         {1, 1, 0, 0, "A1", ""},
-                        {2, 2, 1, 1, "1234", "001"},  // later in tree order than 3
-                        {3, 2, 1, 0, "1234", "001"},  // first holder of 001 in tree order
+                        {2, 2, 1, 1, "1234", "001"}, // later in tree order than 3
+                        {3, 2, 1, 0, "1234", "001"}, // first holder of 001 in tree order
                         {4, 2, 1, 2, "1234", ""},
                         {5, 2, 1, 3, "ｂ7", "xx"},    // half-width upper: joins B7; bad number
                         {6, 2, 1, 4, "B7", "002"},    // valid and unique: not written

@@ -17,7 +17,8 @@ namespace {
 TEST(WorkRecords, SheetIncompleteMarkFollowsItsRowsAndKind)
 {
     // Rows: 'r' a row, 'b' a page break, 'x' a row with an error mark, 'd' a deleted row.
-    struct C {
+    struct C
+    {
         int kind;
         const char *calc;
         int units;
@@ -26,16 +27,11 @@ TEST(WorkRecords, SheetIncompleteMarkFollowsItsRowsAndKind)
     } cases[] = {
         {0x451000, "rrrbr", 0, 0, false}, // rows after the last break do not count: 3
         {0x451000, "rrrbrb", 0, 0, true}, // the shortest run is 1
-        {0x441000, "b", 0, 0, true},
-        {0x441000, "rdr", 0, 0, false},
-        {0x4A1000, "", 0, 0, true},
-        {0x4A1000, "", 1, 0, false},
-        {0x471000, "b", 0, 0, true},
-        {0x471000, "rb", 0, 0, false},
-        {0x431000, "d", 0, 0, true},
-        {0x431000, "r", 0, 0, false},
-        {0x431000, "rx", 0, 0, true},
-        {0x431000, "r", 0, 1, true},  // forced incomplete
+        {0x441000, "b", 0, 0, true},      {0x441000, "rdr", 0, 0, false},
+        {0x4A1000, "", 0, 0, true},       {0x4A1000, "", 1, 0, false},
+        {0x471000, "b", 0, 0, true},      {0x471000, "rb", 0, 0, false},
+        {0x431000, "d", 0, 0, true},      {0x431000, "r", 0, 0, false},
+        {0x431000, "rx", 0, 0, true},     {0x431000, "r", 0, 1, true}, // forced incomplete
         {0x4F1000, "", 0, 0, false},
     };
     for (const C &c : cases) {
@@ -64,7 +60,8 @@ TEST(WorkRecords, SheetIncompleteMarkFollowsItsRowsAndKind)
     }
 }
 
-class WorkRecordsTest : public DbZQTest {
+class WorkRecordsTest : public DbZQTest
+{
 protected:
     void Start(TDbZQ &db, const QString &code)
     {
@@ -148,12 +145,17 @@ protected:
         item.TrPNo = 10;
         db.MarkNodeDeleted(item, true, false, 9, purge);
         if (purge) {
-            EXPECT_EQ((ColumnOf<TTblTRW>(db, trwTREENO, trwDELCOUNT)), (QMap<qint32, qint32>{{10, 0}}));
-            EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT)), (QMap<qint32, qint32>{{100, 0}}));
-            EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)), (QMap<qint32, qint32>{{2, 0}}));
+            EXPECT_EQ((ColumnOf<TTblTRW>(db, trwTREENO, trwDELCOUNT)),
+                      (QMap<qint32, qint32>{{10, 0}}));
+            EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT)),
+                      (QMap<qint32, qint32>{{100, 0}}));
+            EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)),
+                      (QMap<qint32, qint32>{{2, 0}}));
         } else {
-            EXPECT_EQ((ColumnOf<TTblTRW>(db, trwTREENO, trwDELCOUNT)), (QMap<qint32, qint32>{{5, 9}, {10, 0}}));
-            EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT)), (QMap<qint32, qint32>{{100, 0}, {200, 9}}));
+            EXPECT_EQ((ColumnOf<TTblTRW>(db, trwTREENO, trwDELCOUNT)),
+                      (QMap<qint32, qint32>{{5, 9}, {10, 0}}));
+            EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT)),
+                      (QMap<qint32, qint32>{{100, 0}, {200, 9}}));
             EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)),
                       (QMap<qint32, qint32>{{1, 9}, {2, 0}, {3, 9}}));
             auto tree = WorkTable<TTblTRW>(db);
@@ -165,9 +167,15 @@ protected:
     }
 };
 
-TEST_P(WorkRecordsTest, DeletedItemTakesItsSheetsAndItsRowsInTheParentsSheets) { DeleteItem(false); }
+TEST_P(WorkRecordsTest, DeletedItemTakesItsSheetsAndItsRowsInTheParentsSheets)
+{
+    DeleteItem(false);
+}
 
-TEST_P(WorkRecordsTest, PurgedItemIsGoneWithItsSheetsAndItsRowsInTheParentsSheets) { DeleteItem(true); }
+TEST_P(WorkRecordsTest, PurgedItemIsGoneWithItsSheetsAndItsRowsInTheParentsSheets)
+{
+    DeleteItem(true);
+}
 
 TEST_P(WorkRecordsTest, MovedItemTakesItsRowsToTheNewQuantityNode)
 {
@@ -183,7 +191,8 @@ TEST_P(WorkRecordsTest, MovedItemTakesItsRowsToTheNewQuantityNode)
               (QMap<qint32, qint32>{{1, -8888}, {2, 0}, {3, -8888}}));
     // Moving back brings them to life again.
     db.RelinkMovedItem(other, item, oldParent);
-    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)), (QMap<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)),
+              (QMap<qint32, qint32>{{1, 0}, {2, 0}, {3, 0}}));
 }
 
 TEST_P(WorkRecordsTest, DeletedSheetIsGoneWithItsRowsAndTheDesignChanged)
@@ -211,8 +220,8 @@ TEST_P(WorkRecordsTest, ClassificationAfter99CarriesAHundredCutToTwelveCharacter
         ASSERT_TRUE(tree->FindKey({no}));
         tree->ReadRecord();
         TXMLTag doc;
-        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blwebestima")}), QString::fromLatin1(code),
-                        QStringLiteral("%seki_kou_bunrui"));
+        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blwebestima")}),
+                        QString::fromLatin1(code), QStringLiteral("%seki_kou_bunrui"));
         tree->Edit();
         tree->SetString(trwTREESANSIKI, doc.GetTagText());
         tree->Post();
@@ -255,8 +264,9 @@ TEST_P(WorkRecordsTest, PastedItemGetsItsSheetsItsParentsRowsAndTheNextClassific
     TTrObj node;
     node.TrNo = 5, node.TrLvl = 4, node.TrNam = QStringLiteral("写し");
     node.TrXml = std::make_unique<TXMLTag>();
-    node.TrXml->WriteString(node.TrXml->ForceNode(node.TrXml->ForceRoot(), {QStringLiteral("%blwebestima")}),
-                            QStringLiteral("K9"), QStringLiteral("%seki_no"));
+    node.TrXml->WriteString(
+        node.TrXml->ForceNode(node.TrXml->ForceRoot(), {QStringLiteral("%blwebestima")}),
+        QStringLiteral("K9"), QStringLiteral("%seki_no"));
     db.CopyTreeNodeRecord(node, &parent, false, false);
     EXPECT_EQ(node.TrNo, 11);
     EXPECT_EQ(node.TrPNo, 10);
@@ -272,12 +282,15 @@ TEST_P(WorkRecordsTest, PastedItemGetsItsSheetsItsParentsRowsAndTheNextClassific
     TXMLTag doc;
     doc.SetTagText(tree->GetString(trwTREESANSIKI));
     TXMLNode *estima = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blwebestima")});
-    EXPECT_EQ(doc.ReadString(estima, QStringLiteral("%seki_kou_bunrui")), QStringLiteral("010203000500"));
+    EXPECT_EQ(doc.ReadString(estima, QStringLiteral("%seki_kou_bunrui")),
+              QStringLiteral("010203000500"));
     EXPECT_EQ(doc.ReadString(estima, QStringLiteral("%seki_no")), QString());
     EXPECT_EQ(doc.ReadString(estima, QStringLiteral("%seki_taikeck")), QStringLiteral("9"));
-    EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwTREENO)), (QMap<qint32, qint32>{{100, 10}, {200, 5}, {201, 11}}));
+    EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwTREENO)),
+              (QMap<qint32, qint32>{{100, 10}, {200, 5}, {201, 11}}));
     // The parent's rows of the item follow the new number.
-    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwCALCLISTORDER)), (QMap<qint32, qint32>{{1, 11}, {2, 6}, {3, 11}}));
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwCALCLISTORDER)),
+              (QMap<qint32, qint32>{{1, 11}, {2, 6}, {3, 11}}));
 }
 
 TEST_P(WorkRecordsTest, DefaultPrintMarksFollowThePatternAndTheItemsBelow)
@@ -295,7 +308,8 @@ TEST_P(WorkRecordsTest, DefaultPrintMarksFollowThePatternAndTheItemsBelow)
     TTrObj node10, node20;
     node10.TrNo = 10, node10.TrLvl = 3;
     node20.TrNo = 20, node20.TrLvl = 3;
-    struct C {
+    struct C
+    {
         int kind, pattern, calcSheets;
         const TTrObj *node;
         int mark;

@@ -6,19 +6,24 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 
-#include <gtest/gtest.h>
 #include <deque>
+#include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A tree without a widget: nodes with their records; the hidden root has none.
-class FakeTree : public TCalcTree {
+class FakeTree : public TCalcTree
+{
 public:
-    struct Node {
+    struct Node
+    {
         TTrObj Tr;
         Node *Parent = nullptr;
         std::vector<Node *> Children;
@@ -53,7 +58,10 @@ public:
         auto *n = static_cast<Node *>(const_cast<void *>(node));
         return n && !n->IsRoot ? &n->Tr : nullptr;
     }
-    TTreeNode GetParent(TTreeNode node) const override { return static_cast<const Node *>(node)->Parent; }
+    TTreeNode GetParent(TTreeNode node) const override
+    {
+        return static_cast<const Node *>(node)->Parent;
+    }
     TTreeNode GetFirstChild(TTreeNode node) const override
     {
         const auto *n = static_cast<const Node *>(node);
@@ -74,8 +82,7 @@ private:
 };
 
 // Every sheet of the tree as an item, in tree order, then sorted; the result as sheet orders.
-template <class List>
-std::vector<int> SortedOrders(FakeTree &tree, List &list)
+template <class List> std::vector<int> SortedOrders(FakeTree &tree, List &list)
 {
     std::function<void(FakeTree::Node *)> walk = [&](FakeTree::Node *n) {
         if (!n->IsRoot)
@@ -132,11 +139,11 @@ TEST(CalcOrder, PrintSelectionPutsUnitSheetsAboveLevelFourLast)
     FakeTree::Node *a = tree.Add(tree.Root(), 3, 1);
     FakeTree::Node *a1 = tree.Add(a, 4, 1);
     FakeTree::Node *b = tree.Add(tree.Root(), 3, 2);
-    FakeTree::AddSheet(a, 0x491000, 90);  // level 3: last
-    FakeTree::AddSheet(a, 0x431000, 2);   // priority 6
-    FakeTree::AddSheet(a, 0x222000, 1);   // summary: priority 3 here
-    FakeTree::AddSheet(a1, 0x4A1000, 5);  // priority 7
-    FakeTree::AddSheet(a1, 0x491000, 4);  // level 4: priority 5
+    FakeTree::AddSheet(a, 0x491000, 90); // level 3: last
+    FakeTree::AddSheet(a, 0x431000, 2);  // priority 6
+    FakeTree::AddSheet(a, 0x222000, 1);  // summary: priority 3 here
+    FakeTree::AddSheet(a1, 0x4A1000, 5); // priority 7
+    FakeTree::AddSheet(a1, 0x491000, 4); // level 4: priority 5
     FakeTree::AddSheet(b, 0x113000, 6);
     TTrvCalcList list;
     list.SetSelector(&tree);

@@ -11,19 +11,24 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 
-#include <gtest/gtest.h>
 #include <deque>
+#include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Nodes with parents only; the hidden root has no record.
-class ChainTree : public TCalcTree {
+class ChainTree : public TCalcTree
+{
 public:
-    struct Node {
+    struct Node
+    {
         TTrObj Tr;
         Node *Parent = nullptr;
     };
@@ -46,7 +51,10 @@ public:
     {
         return node ? &static_cast<Node *>(const_cast<void *>(node))->Tr : nullptr;
     }
-    TTreeNode GetParent(TTreeNode node) const override { return static_cast<const Node *>(node)->Parent; }
+    TTreeNode GetParent(TTreeNode node) const override
+    {
+        return static_cast<const Node *>(node)->Parent;
+    }
     TTreeNode GetFirstChild(TTreeNode) const override { return nullptr; }
     TTreeNode GetNextSibling(TTreeNode) const override { return nullptr; }
 
@@ -54,7 +62,8 @@ private:
     std::deque<Node> m_nodes;
 };
 
-class CalcVarsTest : public zqtest::DbTest {
+class CalcVarsTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -77,7 +86,8 @@ protected:
     {
         TTblSLW *t = m_tool->GetWorkTable<TTblSLW>(true);
         TXMLTag doc;
-        TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc"), QStringLiteral("%blvar")});
+        TXMLNode *block =
+            doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc"), QStringLiteral("%blvar")});
         for (const char *v : vars)
             doc.AddString(block, U(v), QStringLiteral("%clval"));
         t->Append();

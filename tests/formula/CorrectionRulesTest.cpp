@@ -11,7 +11,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList Codes(const TRRule_List &list)
 {
@@ -21,7 +24,8 @@ QStringList Codes(const TRRule_List &list)
     return codes;
 }
 
-struct FakeCombo {
+struct FakeCombo
+{
     QStringList Names;
     QList<const void *> Objects;
     void clear() { Names.clear(), Objects.clear(); }
@@ -32,7 +36,10 @@ struct FakeCombo {
     }
 };
 
-TXMLNode *Block(TXMLTag &doc) { return doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")}); }
+TXMLNode *Block(TXMLTag &doc)
+{
+    return doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")});
+}
 } // namespace
 
 TEST(CorrectionRules, KeyedListsInsertInOrderAndFind)
@@ -103,20 +110,23 @@ TEST(CorrectionRules, ScheduleEntriesFindByGroupAndRow)
 TEST(CorrectionRules, WhichCorrectionAppliesToWhichCode)
 {
     // Columns: labour, material, productivity with flags "0010", productivity with "1111".
-    struct C {
+    struct C
+    {
         const char *code;
         const char *applies;
     } cases[] = {
-        {"", "1111"},    {"C100", "1111"}, {"K1", "1111"},  {"R01", "1001"}, {"Z01", "0101"},
-        {"ZS3", "0000"}, {"M01", "0011"},  {"Q1", "0101"},  {"Y1", "0101"},  {"L1", "0101"},
-        {"#1", "0000"},
+        {"", "1111"},    {"C100", "1111"}, {"K1", "1111"},  {"R01", "1001"},
+        {"Z01", "0101"}, {"ZS3", "0000"},  {"M01", "0011"}, {"Q1", "0101"},
+        {"Y1", "0101"},  {"L1", "0101"},   {"#1", "0000"},
     };
     for (const C &c : cases) {
         const QString code = U(c.code);
         EXPECT_EQ(LabourCorrectionApplies(code), c.applies[0] == '1') << c.code;
         EXPECT_EQ(MaterialCorrectionApplies(code), c.applies[1] == '1') << c.code;
-        EXPECT_EQ(ProductivityCorrectionApplies(code, QStringLiteral("0010")), c.applies[2] == '1') << c.code;
-        EXPECT_EQ(ProductivityCorrectionApplies(code, QStringLiteral("1111")), c.applies[3] == '1') << c.code;
+        EXPECT_EQ(ProductivityCorrectionApplies(code, QStringLiteral("0010")), c.applies[2] == '1')
+            << c.code;
+        EXPECT_EQ(ProductivityCorrectionApplies(code, QStringLiteral("1111")), c.applies[3] == '1')
+            << c.code;
     }
     EXPECT_EQ(FormatCorrectionFlags(1, 0, 1, 0), QStringLiteral("1010"));
     EXPECT_FALSE(FlagCharIs1(QStringLiteral("1"), 2));
@@ -155,7 +165,8 @@ TEST(CorrectionRules, PriceSettingsReadAndWriteTheSheetBlock)
     EXPECT_EQ(doc.FindNode(block, {QStringLiteral("%st_zs1")}), nullptr);
     EXPECT_EQ(doc.FindNode(block, {QStringLiteral("%st_zs2")}), nullptr);
     EXPECT_EQ(doc.CountNodes(block, QStringLiteral("%st_roumusch")), 1);
-    EXPECT_EQ(doc.ReadString(block, QStringLiteral("%st_zairyohoseikeisu")), QStringLiteral("1.25"));
+    EXPECT_EQ(doc.ReadString(block, QStringLiteral("%st_zairyohoseikeisu")),
+              QStringLiteral("1.25"));
     EXPECT_EQ(doc.FindNode(block, {QStringLiteral("%st_siki8code")}), nullptr);
     EXPECT_NE(doc.FindNode(block, {QStringLiteral("%st_tankamarume")}), nullptr);
     TFKomkItem again;
@@ -183,7 +194,8 @@ TEST(CorrectionRules, ApplyCopiesOnlyTheCorrectionsOfTheCode)
     source.BugakariHoseiKbn = QStringLiteral("0010");
     source.BugakariHoseiRtu = 5;
     source.TankaMarume = QStringLiteral("keep out");
-    struct C {
+    struct C
+    {
         const char *code;
         bool labour, material, productivity;
     } cases[] = {{"M1", false, false, true}, {"R1", true, false, false}, {"C1", true, true, true}};
@@ -209,14 +221,16 @@ TEST(CorrectionRules, AggregationSettingsOfTreeNodes)
     row.AddRow();
     TFTrDruvoItem item{2, 6, QStringLiteral("A1")};
     WriteTrSyukeiItem(row, item);
-    EXPECT_EQ(row.GetString(row.IndexOfField(QStringLiteral("KASETUKOUFLAG"))), QStringLiteral("105"));
+    EXPECT_EQ(row.GetString(row.IndexOfField(QStringLiteral("KASETUKOUFLAG"))),
+              QStringLiteral("105"));
     TFTrDruvoItem read;
     ReadTrSyukeiItem(row, read);
     EXPECT_TRUE(SameTrSyukei(read, item));
     DecodeTrSyukei(QStringLiteral("09"), QStringLiteral("999"), QString(), read);
     EXPECT_EQ(read, TFTrDruvoItem());
 
-    struct C {
+    struct C
+    {
         int level;
         uint8_t nodeClass, nodeItem, parentClass, parentItem;
         bool allowed;
@@ -227,14 +241,16 @@ TEST(CorrectionRules, AggregationSettingsOfTreeNodes)
         {5, 3, 0, 0, 0, true},
     };
     for (const C &c : cases)
-        EXPECT_EQ(IsSyukeiAllowed(c.level, {c.nodeClass, c.nodeItem, {}}, {c.parentClass, c.parentItem, {}}),
+        EXPECT_EQ(IsSyukeiAllowed(c.level, {c.nodeClass, c.nodeItem, {}},
+                                  {c.parentClass, c.parentItem, {}}),
                   c.allowed)
             << c.level << " " << int(c.nodeClass) << " " << int(c.parentClass);
 }
 
 TEST(CorrectionRules, ManagementCostKindsAndWorkRecords)
 {
-    struct C {
+    struct C
+    {
         const char *code;
         int kind;
     } cases[] = {{"", 9}, {"*", 9}, {"X", 9}, {"0", 10}, {"5", 15}, {"P", 24}, {"T", 26}, {"t", 9}};

@@ -24,7 +24,9 @@ TEST(FormulaServices, TreeRoundingLayersLaterTextsOverEarlierOnes)
     EXPECT_EQ(rule.Digits, -2);
 }
 
-class FormulaServicesDb : public zqtest::DbTest {};
+class FormulaServicesDb : public zqtest::DbTest
+{
+};
 
 TEST_P(FormulaServicesDb, TallyPartRoundTripsThroughTheTreeRow)
 {

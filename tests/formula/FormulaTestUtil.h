@@ -42,8 +42,8 @@ inline void RunFormula(zq::TRPCore &engine, const QStringList &lines, FormulaRun
 
 inline std::string Describe(const FormulaRun &run)
 {
-    std::string s = "code " + std::to_string(run.code) + " (" + run.errorText.toStdString()
-                    + ") result " + std::to_string(double(run.result));
+    std::string s = "code " + std::to_string(run.code) + " (" + run.errorText.toStdString() +
+                    ") result " + std::to_string(double(run.result));
     if (run.errorToken)
         s += " at \"" + run.errorToken->Text.toStdString() + "\"";
     return s;

@@ -10,16 +10,21 @@
 using namespace zq;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 } // namespace
 
 TEST(HeadTags, PageHeadingReadsAndWritesBothFields)
 {
-    struct C {
+    struct C
+    {
         const char *stored;
         const char *text;
         uint8_t flag;
-    } cases[] = {{"\"見出し\",\"1\"", "見出し", 1}, {"見出し", "見出し", 0}, {"a,2", "a", 0}, {"", "", 0}};
+    } cases[] = {
+        {"\"見出し\",\"1\"", "見出し", 1}, {"見出し", "見出し", 0}, {"a,2", "a", 0}, {"", "", 0}};
     for (const C &c : cases) {
         TXMLTag doc;
         doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%bltpna")}), U(c.stored),
@@ -32,7 +37,8 @@ TEST(HeadTags, PageHeadingReadsAndWritesBothFields)
     }
     TXMLTag doc;
     WriteTpna({U("見出し"), 1}, doc);
-    EXPECT_EQ(doc.ReadString(doc.GetNode(doc.FindRoot(), {QStringLiteral("%bltpna")}), QStringLiteral("%tpna")),
+    EXPECT_EQ(doc.ReadString(doc.GetNode(doc.FindRoot(), {QStringLiteral("%bltpna")}),
+                             QStringLiteral("%tpna")),
               U("\"見出し\",\"1\""));
     TTpna back;
     ReadTpna(back, doc);

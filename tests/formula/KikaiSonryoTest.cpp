@@ -14,7 +14,10 @@ using namespace zq;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Base price 10 000 000 yen, 10 years, 7 % management, 50 % maintenance, 10 % residual,
 // 200 days in service; D = 0.9, M = 0.5, K = 0.07.
@@ -27,7 +30,8 @@ TKikaiKSonryo Machine(const char *cls, Extended hours, Extended days, Extended n
 
 TEST(KikaiKSonryo, RatesByClassAndOperatingBasis)
 {
-    struct Case {
+    struct Case
+    {
         const char *cls;
         Extended hours, days, nensu;
         int digits;
@@ -53,7 +57,8 @@ TEST(KikaiKSonryo, RatesByClassAndOperatingBasis)
     };
     for (const Case &c : cases) {
         TKikaiKSonryo k = Machine(c.cls, c.hours, c.days, c.nensu);
-        SCOPED_TRACE(std::string(c.cls) + " H=" + std::to_string(double(c.hours)) + " N=" + std::to_string(double(c.nensu)));
+        SCOPED_TRACE(std::string(c.cls) + " H=" + std::to_string(double(c.hours)) +
+                     " N=" + std::to_string(double(c.nensu)));
         EXPECT_EQ(k.RateDigits(), c.digits);
         EXPECT_EQ(double(k.UntenRitu()), double(c.unten));
         EXPECT_EQ(double(k.KyoyoRitu()), double(c.kyoyo));
@@ -68,7 +73,8 @@ TEST(KikaiKSonryo, RatesByClassAndOperatingBasis)
 
 TEST(KikaiKSonryo, CorrectedCosts)
 {
-    struct Case {
+    struct Case
+    {
         Extended hours, days;
         qint32 type;
         Extended a, x;
@@ -85,9 +91,11 @@ TEST(KikaiKSonryo, CorrectedCosts)
         {1000, 150, 0, 7.5, 0, 1720, 12900},
         // A = 5.5 stays with 5: 950 + 1150 = 2100; 950 * 5 + 5750 = 10500
         {1000, 150, 0, 5.5, 0, 2100, 10500},
-        // days only, type 3 adds 100 %: h' = 0.75; 2 * 6330 + 5750 / 0.75 = 20326.7; 2 * 6330 * 0.75 + 5750 = 15245
+        // days only, type 3 adds 100 %: h' = 0.75; 2 * 6330 + 5750 / 0.75 = 20326.7; 2 * 6330 *
+        // 0.75 + 5750 = 15245
         {0, 150, 3, 0, 0, 20300, 15200},
-        // days only, type 2 (50 %) and X = 25: 1.75 * 6330 + 7666.7 = 18744.2; 1.75 * 6330 * 0.75 + 5750 = 14058.1
+        // days only, type 2 (50 %) and X = 25: 1.75 * 6330 + 7666.7 = 18744.2; 1.75 * 6330 * 0.75 +
+        // 5750 = 14058.1
         {0, 150, 2, 0, 25, 18700, 14100},
         // no operating basis: the in-service cost, 1050 / 10^6 of the base price
         {0, 0, 3, 0, 0, 10500, 10500},
@@ -105,12 +113,14 @@ TEST(KikaiKSonryo, CorrectedCosts)
 TEST(KikaiKSonryo, RoundingOfCostsAndHoursPerDay)
 {
     const std::pair<Extended, Extended> rounded[] = {
-        {1234.5L, 1230}, {56.5L, 57}, {5.555L, 5.56L}, {-3.333L, -3.33L}, {100.5L, 101}, {99.5L, 100}, {0, 0}};
+        {1234.5L, 1230}, {56.5L, 57},  {5.555L, 5.56L}, {-3.333L, -3.33L},
+        {100.5L, 101},   {99.5L, 100}, {0, 0}};
     for (const auto &[x, r] : rounded)
         EXPECT_EQ(double(RoundSonryo(x)), double(r)) << double(x);
 
-    const std::pair<Extended, Extended> adjusted[] = {{7.0L, 6.0L}, {7.5L, 7.5L}, {4.5L, 4.5L}, {0, 6.0L},
-                                                      {7.2L, 6.0L}, {4.8L, 6.0L}, {4.7L, 4.7L}};
+    const std::pair<Extended, Extended> adjusted[] = {{7.0L, 6.0L}, {7.5L, 7.5L}, {4.5L, 4.5L},
+                                                      {0, 6.0L},    {7.2L, 6.0L}, {4.8L, 6.0L},
+                                                      {4.7L, 4.7L}};
     for (const auto &[a, h] : adjusted) {
         TKikaiKSonryo k;
         k.SetCorrections(0, a, 0);
@@ -123,16 +133,17 @@ TEST(KikaiKSonryo, RoundingOfCostsAndHoursPerDay)
 
 TEST(KikaiKSonryo, SettingsBlockGivesBasisAndCorrections)
 {
-    struct Case {
+    struct Case
+    {
         int s1, s2, s5;
         Extended s4;
         bool perDay;
         Extended kansan; // with hours 1000 and days 150
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false, 2100}, {20, 0, 0, 0, true, 2100}, {19, 1, 0, 0, false, 2200},
-        {0, 2, 0, 0, false, 2340}, // X = 25: 1.25 * 950 + 1150 = 2337.5
-        {0, 3, 1, 0, false, 2100}, {0, 0, 0, 7.5, false, 1720},
+        {0, 0, 0, 0, false, 2100},  {20, 0, 0, 0, true, 2100},
+        {19, 1, 0, 0, false, 2200}, {0, 2, 0, 0, false, 2340}, // X = 25: 1.25 * 950 + 1150 = 2337.5
+        {0, 3, 1, 0, false, 2100},  {0, 0, 0, 7.5, false, 1720},
     };
     for (const Case &c : cases) {
         TXMLTag doc;
@@ -156,18 +167,26 @@ TEST(KikaiKSonryo, SettingsBlockGivesBasisAndCorrections)
 }
 
 // A machine row of a sheet as the companion rule sees it.
-struct Row {
+struct Row
+{
     QString Code, Unit, DaysKind, Name;
 };
-QString KyoyoRowCode(const Row &r) { return r.Code; }
-QString KyoyoRowUnit(const Row &r) { return r.Unit; }
+QString KyoyoRowCode(const Row &r)
+{
+    return r.Code;
+}
+QString KyoyoRowUnit(const Row &r)
+{
+    return r.Unit;
+}
 void SetKyoyoRowUnit(Row &r, const QString &unit, const QString &daysKind)
 {
     r.Unit = unit;
     r.DaysKind = daysKind;
 }
 
-class KikaiMasterTest : public zqtest::DbTest {
+class KikaiMasterTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -175,7 +194,8 @@ protected:
         CreateMasterSchema(Db());
         TTblMKT t(&Db());
         t.Open();
-        struct R {
+        struct R
+        {
             const char *code, *start, *quit, *kubn1, *kubn2, *cls;
             Extended base, h, dop, s13, s15;
         };
@@ -189,15 +209,20 @@ protected:
         };
         for (const R &r : rows) {
             t.Append();
-            auto s = [&](const char *f, const char *v) { t.SetString(t.IndexOfField(QString::fromLatin1(f)), QString::fromLatin1(v)); };
-            auto n = [&](const char *f, Extended v) { t.SetFloat(t.IndexOfField(QString::fromLatin1(f)), v); };
+            auto s = [&](const char *f, const char *v) {
+                t.SetString(t.IndexOfField(QString::fromLatin1(f)), QString::fromLatin1(v));
+            };
+            auto n = [&](const char *f, Extended v) {
+                t.SetFloat(t.IndexOfField(QString::fromLatin1(f)), v);
+            };
             s("KIKAICODE", r.code);
             s("STARTYMD", r.start);
             s("QUITYMD", r.quit);
             s("KIKAIKUBN1", r.kubn1);
             s("KIKAIKUBN2", r.kubn2);
             s("BUNCD1", r.cls);
-            for (const char *f : {"KIKAISITURYOU", "S09UNTEN", "S11KYOUYOU", "S17NENRYO1", "S17NENRYO2"})
+            for (const char *f :
+                 {"KIKAISITURYOU", "S09UNTEN", "S11KYOUYOU", "S17NENRYO1", "S17NENRYO2"})
                 n(f, 0);
             n("S01KISOKAKAKU", r.base);
             n("S02NENSU", 10);
@@ -234,15 +259,16 @@ TEST_P(KikaiMasterTest, MachinePriceFromTheRowValidAtTheDate)
     const auto perUnit = Settings(0, 0), perDay = Settings(20, 0), surcharged = Settings(0, 1);
     TXMLTag bare;
     bare.ForceRoot();
-    struct Case {
+    struct Case
+    {
         const char *code, *unit;
         const TXMLTag *doc;
         const char *date;
         Extended price;
     };
     const Case cases[] = {
-        {"M1001", "時間", nullptr, "20240601", 950},      // stored operating cost
-        {"M1001", "供用日", nullptr, "20240601", 5750},   // kind A per day in service
+        {"M1001", "時間", nullptr, "20240601", 950},        // stored operating cost
+        {"M1001", "供用日", nullptr, "20240601", 5750},     // kind A per day in service
         {"M1001", "時間", perUnit.get(), "20240601", 2100}, // computed from the base data
         {"M1001", "時間", &bare, "20240601", 2100},
         {"M1001", "時間", perDay.get(), "20240601", 10500},
@@ -251,13 +277,14 @@ TEST_P(KikaiMasterTest, MachinePriceFromTheRowValidAtTheDate)
         {"M1001", "時間", nullptr, "20240401", 950},
         {"M1001", "時間", nullptr, "20240331", 0},
         {"M9999", "時間", nullptr, "20240601", 0},
-        {"M2002", "時間", nullptr, "20240601", 4000},     // no operating cost: the day cost
+        {"M2002", "時間", nullptr, "20240601", 4000}, // no operating cost: the day cost
         {"M3003", "供用日･固", nullptr, "20240601", 8000},
         {"M3003", "日", nullptr, "20240601", 1200},
         {"M5005", "時間", perUnit.get(), "20240601", 10500}, // no operating basis
     };
     for (const Case &c : cases)
-        EXPECT_EQ(double(GetKikaiTanka(*m_tool, QString::fromLatin1(c.code), U(c.unit), c.doc, QString::fromLatin1(c.date))),
+        EXPECT_EQ(double(GetKikaiTanka(*m_tool, QString::fromLatin1(c.code), U(c.unit), c.doc,
+                                       QString::fromLatin1(c.date))),
                   double(c.price))
             << c.code << " " << U(c.unit).toStdString() << " " << c.date;
 }
@@ -265,13 +292,16 @@ TEST_P(KikaiMasterTest, MachinePriceFromTheRowValidAtTheDate)
 TEST_P(KikaiMasterTest, CompanionRowsAndCategories)
 {
     const QString date = QStringLiteral("20240601");
-    auto row = MakeKyoyoRow(Row{QStringLiteral("M3003"), U("日"), QString(), QStringLiteral("bulldozer")}, date, *m_tool);
+    auto row =
+        MakeKyoyoRow(Row{QStringLiteral("M3003"), U("日"), QString(), QStringLiteral("bulldozer")},
+                     date, *m_tool);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->Unit, U("供用日"));
     EXPECT_EQ(row->DaysKind, QStringLiteral("20"));
     EXPECT_EQ(row->Name, QStringLiteral("bulldozer"));
     EXPECT_EQ(row->Code, QStringLiteral("M3003"));
-    struct Case {
+    struct Case
+    {
         const char *code, *unit, *date;
     };
     const Case none[] = {
@@ -282,7 +312,8 @@ TEST_P(KikaiMasterTest, CompanionRowsAndCategories)
         {"M3003", "日", "20230601"},     // no row at the date
     };
     for (const Case &c : none)
-        EXPECT_FALSE(MakeKyoyoRow(Row{QString::fromLatin1(c.code), U(c.unit), {}, {}}, QString::fromLatin1(c.date), *m_tool))
+        EXPECT_FALSE(MakeKyoyoRow(Row{QString::fromLatin1(c.code), U(c.unit), {}, {}},
+                                  QString::fromLatin1(c.date), *m_tool))
             << c.code;
 
     QString k1, k2;

@@ -12,7 +12,10 @@ using namespace zq;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TMarume Sample()
 {
@@ -28,14 +31,18 @@ TMarume Sample()
     return m;
 }
 
-bool SameRules(const TMarumeItem &a, const TMarumeItem &b) { return a.Kind == b.Kind && a.Digits == b.Digits; }
+bool SameRules(const TMarumeItem &a, const TMarumeItem &b)
+{
+    return a.Kind == b.Kind && a.Digits == b.Digits;
+}
 
 // Which targets a writer stored and a reader took back: A S U G C E1..E4.
 QString Carried(const TMarume &read)
 {
     const TMarume s = Sample();
     QString out;
-    const TMarumeItem *r[] = {&read.A, &read.S, &read.U, &read.G, &read.C, &read.E[0], &read.E[1], &read.E[2], &read.E[3]};
+    const TMarumeItem *r[] = {&read.A,    &read.S,    &read.U,    &read.G,   &read.C,
+                              &read.E[0], &read.E[1], &read.E[2], &read.E[3]};
     const TMarumeItem *w[] = {&s.A, &s.S, &s.U, &s.G, &s.C, &s.E[0], &s.E[1], &s.E[2], &s.E[3]};
     const char *names[] = {"A", "S", "U", "G", "C", "E1", "E2", "E3", "E4"};
     for (int i = 0; i < 9; ++i)
@@ -78,7 +85,8 @@ TEST(Marume, BlocksRoundTripTheTargetsOfEachRecordKind)
         ls.LsLCf = lcf;
         return ls;
     };
-    struct C {
+    struct C
+    {
         const char *what;
         std::function<void(const TMarume &, QString &)> write;
         std::function<void(TMarume &, const QString &)> read;
@@ -87,25 +95,36 @@ TEST(Marume, BlocksRoundTripTheTargetsOfEachRecordKind)
     const C cases[] = {
         {"tree node", [&](const TMarume &m, QString &t) { WriteTrMarume(&level3, m, t); },
          [&](TMarume &m, const QString &t) { ReadTrMarume(&level3, m, t); }, "A"},
-        {"tree node of level 4", [&](const TMarume &m, QString &t) { WriteTrMarume(&level4, m, t); },
+        {"tree node of level 4",
+         [&](const TMarume &m, QString &t) { WriteTrMarume(&level4, m, t); },
          [&](TMarume &m, const QString &t) { ReadTrMarume(&level4, m, t); }, "ASU"},
         {"level 4 with C", [&](const TMarume &m, QString &t) { WriteTrMarumeSC(&level4, m, t); },
          [&](TMarume &m, const QString &t) { ReadTrMarume(&level4, m, t); }, "AS"},
-        {"S of a general sheet", [&](const TMarume &m, QString &t) { WriteLsMarumeS(sheet(0x431000, 0), m, t); },
+        {"S of a general sheet",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeS(sheet(0x431000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeS(sheet(0x431000, 0), m, t); }, "S"},
-        {"no S on price sheets", [&](const TMarume &m, QString &t) { WriteLsMarumeS(sheet(0x4A1000, 0), m, t); },
+        {"no S on price sheets",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeS(sheet(0x4A1000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeS(sheet(0x4A1000, 0), m, t); }, ""},
-        {"CE of unit sheets", [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x491000, 0), m, t); },
+        {"CE of unit sheets",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x491000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x491000, 0), m, t); }, "E1"},
-        {"CE of group 3 in column mode", [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x431000, 1), m, t); },
-         [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x431000, 1), m, t); }, "SCE1E2E3E4"},
-        {"CE of group 3 otherwise", [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x431000, 0), m, t); },
+        {"CE of group 3 in column mode",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x431000, 1), m, t); },
+         [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x431000, 1), m, t); },
+         "SCE1E2E3E4"},
+        {"CE of group 3 otherwise",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x431000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x431000, 0), m, t); }, ""},
-        {"CE of other sheets", [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x441000, 0), m, t); },
-         [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x441000, 0), m, t); }, "CE1E2E3E4"},
-        {"GZ of group 3", [&](const TMarume &m, QString &t) { WriteLsMarumeGZ(sheet(0x431000, 0), m, t); },
+        {"CE of other sheets",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeCE(sheet(0x441000, 0), m, t); },
+         [&](TMarume &m, const QString &t) { ReadLsMarumeCE(sheet(0x441000, 0), m, t); },
+         "CE1E2E3E4"},
+        {"GZ of group 3",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeGZ(sheet(0x431000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeGZ(sheet(0x431000, 0), m, t); }, "GC"},
-        {"GZ of price sheets", [&](const TMarume &m, QString &t) { WriteLsMarumeGZ(sheet(0x4A1000, 0), m, t); },
+        {"GZ of price sheets",
+         [&](const TMarume &m, QString &t) { WriteLsMarumeGZ(sheet(0x4A1000, 0), m, t); },
          [&](TMarume &m, const QString &t) { ReadLsMarumeGZ(sheet(0x4A1000, 0), m, t); }, "GC"},
     };
     for (const C &c : cases) {
@@ -114,7 +133,8 @@ TEST(Marume, BlocksRoundTripTheTargetsOfEachRecordKind)
         c.write(Sample(), text);
         TXMLTag check;
         check.SetTagText(text);
-        EXPECT_EQ(check.ReadString(check.FindRoot(), QStringLiteral("%other")), QStringLiteral("keep"));
+        EXPECT_EQ(check.ReadString(check.FindRoot(), QStringLiteral("%other")),
+                  QStringLiteral("keep"));
         TMarume back;
         ClearMarume(back);
         c.read(back, text);
@@ -144,7 +164,7 @@ TEST(Marume, StoredKindIndexesAndMalformedTags)
     EXPECT_EQ(m.A.Kind, 6);
     EXPECT_EQ(m.A.Digits, -2);
     ReadTrMarume(nullptr, m, QStringLiteral("%amcal=9\r\n%aketa=x\r\n"));
-    EXPECT_EQ(m.A.Kind, 0); // no rounding
+    EXPECT_EQ(m.A.Kind, 0);    // no rounding
     EXPECT_EQ(m.A.Digits, -2); // malformed: unchanged
 }
 
@@ -212,13 +232,15 @@ TEST(CnvMarume, CaseRowsChooseTheRoundingByValue)
                                       "%case=100\r\n%amcal=2\r\n%aketa=0\r\n/%case\r\n"
                                       "%case=\r\n%amcal=0\r\n%aketa=1\r\n/%case\r\n"
                                       "%case=AL\r\n%amcal=0\r\n%aketa=3\r\n/%case\r\n"));
-    struct C {
+    struct C
+    {
         Extended value;
         uint8_t kind;
         int32_t digits;
         int absRow;
     } cases[] = {
-        {10, 2, 2, 1}, {99.9L, 2, 2, 1}, {100, 3, 0, 2}, {1e6L, 3, 0, 2}, {9.99L, 1, 3, -1}, {-50, 1, 3, 1},
+        {10, 2, 2, 1},   {99.9L, 2, 2, 1},  {100, 3, 0, 2},
+        {1e6L, 3, 0, 2}, {9.99L, 1, 3, -1}, {-50, 1, 3, 1},
     };
     for (const C &c : cases) {
         uint8_t kind = 0;
@@ -238,7 +260,8 @@ TEST(CnvMarume, ConversionIntoTheRuleUnit)
     r.Factor = 1000;
     r.ConvKind = 1;
     r.ConvDigits = 1;
-    struct C {
+    struct C
+    {
         const char *what;
         const char *unit;
         uint8_t convert;
@@ -312,15 +335,16 @@ TEST(CnvMarume, FactorZeroConvertsNothing)
 
 TEST(CnvMarume, QuantityTexts)
 {
-    struct C {
+    struct C
+    {
         const char *text;
         int32_t digits;
         uint8_t lump;
         const char *unit;
         const char *out;
     } cases[] = {
-        {"2.5", 2, 1, "式", "1    "}, {"2.5", 2, 0, "式", ""},  {"0", 2, 1, "一式", "0    "},
-        {"12.345", 2, 0, "m3", "12.35 "}, {"", 2, 1, "m3", ""}, {"abc", 1, 0, "m", "0.0  "},
+        {"2.5", 2, 1, "式", "1    "},     {"2.5", 2, 0, "式", ""}, {"0", 2, 1, "一式", "0    "},
+        {"12.345", 2, 0, "m3", "12.35 "}, {"", 2, 1, "m3", ""},    {"abc", 1, 0, "m", "0.0  "},
     };
     for (const C &c : cases) {
         QString out = QStringLiteral("stale");
@@ -388,15 +412,16 @@ TEST(CnvMarume, ToleranceChoosesBetweenTwoValues)
     r.AllDigits = 1;
     TMarume m;
     ClearMarume(m);
-    struct C {
+    struct C
+    {
         int style;
         bool on;
         Extended a, b, c;
         Extended chosen;
     } cases[] = {
-        {0, true, 10.04L, 10.0L, 0, 10.04L},   {0, true, 10.04L, 10.2L, 0, 10.2L},
-        {0, false, 10.04L, 10.0L, 0, 10.0L},   {0, true, 10.04L, 10.14L, 0, 10.14L},
-        {0, true, 10.04L, 10.09L, 0, 10.09L},  {0, true, 10.04L, 10.049L, 0, 10.04L},
+        {0, true, 10.04L, 10.0L, 0, 10.04L},     {0, true, 10.04L, 10.2L, 0, 10.2L},
+        {0, false, 10.04L, 10.0L, 0, 10.0L},     {0, true, 10.04L, 10.14L, 0, 10.14L},
+        {0, true, 10.04L, 10.09L, 0, 10.09L},    {0, true, 10.04L, 10.049L, 0, 10.04L},
         {1, true, 10.04L, 10.0L, 10.0L, 10.04L}, {1, true, 10.04L, 10.0L, 11.0L, 10.0L},
         {2, true, 10.04L, 10.0L, 0, 10.04L},
     };

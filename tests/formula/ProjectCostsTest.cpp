@@ -79,7 +79,8 @@ namespace {
 
 const QString kWork = QStringLiteral("W1");
 
-class ProjectCostsDb : public zqtest::DbTest {
+class ProjectCostsDb : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -128,7 +129,8 @@ protected:
         atw->SetXML(atwKojiSansiki, &doc);
         atw->Post();
     }
-    struct Row {
+    struct Row
+    {
         int kind;
         const char *code;
         const char *ymd;
@@ -226,10 +228,10 @@ TEST_P(ProjectCostsDb, UnitPriceRowsOutsideThePlaceOrDatesAreFound)
 {
     AddRows({{0x4A1000, "Z001", "20240601", "0701", 1, false},
              {0x4A1000, "C001", "20240601", "0701", 1, false},
-             {0x4A1000, "#1", "20200101", "9999", 1, false},       // comment: not checked
-             {0x4A1000, "OP1", "20200101", "9999", 1, false},      // special item
-             {0x4A1000, "Z002", "20200101", "9999", 0, false},     // not selected
-             {0x491000, "Z003", "20200101", "9999", 1, false}});   // other sheet kind
+             {0x4A1000, "#1", "20200101", "9999", 1, false},     // comment: not checked
+             {0x4A1000, "OP1", "20200101", "9999", 1, false},    // special item
+             {0x4A1000, "Z002", "20200101", "9999", 0, false},   // not selected
+             {0x491000, "Z003", "20200101", "9999", 1, false}}); // other sheet kind
     EXPECT_FALSE(HasTankaChikuMismatch(*tool, *atw));
     // Same area, but a price date outside the list.
     AddRows({{0x4A1000, "R001", "20230401", "0701", 1, true}});
@@ -243,7 +245,8 @@ TEST_P(ProjectCostsDb, UnitPriceRowsOutsideThePlaceOrDatesAreFound)
 
 TEST_P(ProjectCostsDb, StandardStartDatesAreCachedAndFormulaFlagsFound)
 {
-    struct C {
+    struct C
+    {
         const char *code;
         const char *ymd;
         const char *start;
@@ -263,11 +266,13 @@ TEST_P(ProjectCostsDb, StandardStartDatesAreCachedAndFormulaFlagsFound)
     wipe.GetSQL() = QStringList{QStringLiteral("DELETE FROM M_BUGAKANRI")};
     wipe.ExecSQL();
     QString start;
-    GetBugakStartYmd(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"), QStringLiteral("20240601"), start);
+    GetBugakStartYmd(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"),
+                     QStringLiteral("20240601"), start);
     EXPECT_EQ(start, QStringLiteral("20240401"));
     EXPECT_EQ(MBAVersionCache().Count(), cached);
 
-    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"), QStringLiteral("20240401")));
+    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"),
+                              QStringLiteral("20240401")));
     TTblMBT constants(&Db());
     DeclareMBT(constants, QStringLiteral("20240"));
     constants.Open();
@@ -280,10 +285,13 @@ TEST_P(ProjectCostsDb, StandardStartDatesAreCachedAndFormulaFlagsFound)
     constants.SetInteger(f("SEQUENCENO"), 2);
     constants.SetString(f("SIKIFLAG"), QStringLiteral("8"));
     constants.Post();
-    EXPECT_TRUE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"), QStringLiteral("20240401")));
-    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0002"), QStringLiteral("20240401")));
+    EXPECT_TRUE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0001"),
+                             QStringLiteral("20240401")));
+    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0002"),
+                              QStringLiteral("20240401")));
     // Fiscal 2023 has no numbered table: the bare one answers.
-    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0002"), QStringLiteral("20230401")));
+    EXPECT_FALSE(HasSikiFlag8(*tool, 1, QStringLiteral("99999"), QStringLiteral("BA0002"),
+                              QStringLiteral("20230401")));
 }
 
 ZQ_DB_TEST_SUITE(ProjectCostsDb);

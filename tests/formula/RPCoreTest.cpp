@@ -13,7 +13,8 @@ using zqtest::RunFormula;
 
 namespace {
 
-struct TokenCase {
+struct TokenCase
+{
     const char *text;
     // Expected tokens as "name:kind:column", blank runs included, end of line last.
     std::vector<const char *> tokens;
@@ -42,11 +43,12 @@ TEST(RPCoreTokenize, SplitsJoinsAndClassifies)
         // Not a number although it starts with a digit; functions and constants.
         {"2x+sqrt π", {"2x:20:0", "+:3:2", "sqrt:7:3", " :0:7", "π:12:8", ":18:10"}},
         // Text in quotes is not calculated: every token inside takes the quote's kind.
-        {"'m2' \"x\" 1", {"':15:0", "m2:15:1", "':15:3", " :0:4", "\":16:5", "x:16:6",
-                          "\":16:7", " :0:8", "1:9:9", ":18:10"}},
+        {"'m2' \"x\" 1",
+         {"':15:0", "m2:15:1", "':15:3", " :0:4", "\":16:5", "x:16:6", "\":16:7", " :0:8", "1:9:9",
+          ":18:10"}},
         // An operator name inside a function call and a comparison symbol of its own.
-        {"max(a,b)≧1", {"max:7:0", "(:5:3", "a:10:4", ",:13:5", "b:10:6", "):6:7", "≧:8:8",
-                        "1:9:10", ":18:11"}},
+        {"max(a,b)≧1",
+         {"max:7:0", "(:5:3", "a:10:4", ",:13:5", "b:10:6", "):6:7", "≧:8:8", "1:9:10", ":18:11"}},
     };
     TRPCore engine;
     for (const TokenCase &c : cases) {
@@ -124,7 +126,8 @@ TEST(RPCoreTokenize, ScannerStateBelongsToEachEngine)
 
 namespace {
 
-struct EvalCase {
+struct EvalCase
+{
     const char *formula;
     int code;
     Extended result;
@@ -200,7 +203,8 @@ TEST(RPCoreEvaluate, StatementFormsAndOperatorLevels)
 
 TEST(RPCoreEvaluate, ErrorTokenIsWhereTheErrorArose)
 {
-    struct Case {
+    struct Case
+    {
         const char *formula;
         int code;
         const char *token;

@@ -14,7 +14,8 @@ using zqtest::RunFormula;
 
 namespace {
 
-struct HandlerCase {
+struct HandlerCase
+{
     const char *expression; // evaluated as "<expression> = x"
     int code;
     Extended value;
@@ -193,11 +194,11 @@ TEST(RPHandlers, FunctionsOfSeveralArguments)
 TEST(RPHandlers, Comparisons)
 {
     const HandlerCase cases[] = {
-        {"0+(1 < 2)", 0, 1, kExact},      {"0+(2 <= 2)", 0, 1, kExact},
-        {"0+(2 ≦ 1)", 0, 0, kExact},      {"0+(3 > 2)", 0, 1, kExact},
-        {"0+(2 >= 3)", 0, 0, kExact},     {"0+(3 ≧ 3)", 0, 1, kExact},
-        {"0+(1 <> 1)", 0, 0, kExact},     {"0+(1 != 2)", 0, 1, kExact},
-        {"0+(1 ＜ 2)", 0, 1, kExact},     {"if(1 = 1.00000000001, 1, 0)", 0, 0, kExact},
+        {"0+(1 < 2)", 0, 1, kExact},       {"0+(2 <= 2)", 0, 1, kExact},
+        {"0+(2 ≦ 1)", 0, 0, kExact},       {"0+(3 > 2)", 0, 1, kExact},
+        {"0+(2 >= 3)", 0, 0, kExact},      {"0+(3 ≧ 3)", 0, 1, kExact},
+        {"0+(1 <> 1)", 0, 0, kExact},      {"0+(1 != 2)", 0, 1, kExact},
+        {"0+(1 ＜ 2)", 0, 1, kExact},      {"if(1 = 1.00000000001, 1, 0)", 0, 0, kExact},
         {"0+(0.1*3 = 0.3)", 0, 1, kExact},
     };
     RunCases(std::begin(cases), std::end(cases));
@@ -205,7 +206,8 @@ TEST(RPHandlers, Comparisons)
 
 TEST(RPHandlers, RoundingFunctionsCarryTheirRule)
 {
-    struct Case {
+    struct Case
+    {
         const char *formula;
         uint8_t kind;
         int32_t digits;
@@ -228,15 +230,14 @@ TEST(RPHandlers, RoundingFunctionsCarryTheirRule)
 
 TEST(RPHandlers, DecisionsAreLeftInTheFunctionTokens)
 {
-    struct Case {
+    struct Case
+    {
         const char *formula;
         const char *function;
         int64_t decision;
     } cases[] = {
-        {"max(1, 2) = x", "max", 0},
-        {"max(2, 2.00000000001) = x", "max", 1},
-        {"min(1, 2) = x", "min", 1},
-        {"if(3 - 3, 1, 2) = x", "if", 0},
+        {"max(1, 2) = x", "max", 0},  {"max(2, 2.00000000001) = x", "max", 1},
+        {"min(1, 2) = x", "min", 1},  {"if(3 - 3, 1, 2) = x", "if", 0},
         {"if(2, 1, 2) = x", "if", 2},
     };
     for (const Case &c : cases) {

@@ -14,7 +14,10 @@ using zqtest::RunFormula;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList L(std::initializer_list<const char *> lines)
 {
@@ -25,7 +28,8 @@ QStringList L(std::initializer_list<const char *> lines)
 }
 
 // Options of the display, restored after each test.
-class ProcessText : public ::testing::Test {
+class ProcessText : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,7 +57,8 @@ private:
     TZQRegistry m_saved;
 };
 
-struct Case {
+struct Case
+{
     const char *what;
     std::initializer_list<const char *> before;
     const char *formula;
@@ -66,19 +71,50 @@ struct Case {
 TEST_F(ProcessText, DisplayLinesAndStepsOfSampleFormulas)
 {
     const Case cases[] = {
-        {"hidden if keeps the branch taken", {"5 = a"}, "if(a > 0, a, 0) = x", L({" 5 = 5"}), L({" 5 = x"})},
-        {"hidden if, other branch", {"-5 = a"}, "if(a > 0, a, 1) = x", L({" 1 = 1"}), L({" 1 = x"})},
-        {"shown max inside a hidden if", {"5 = a"}, "if(a > 9, a, max(a, 2)) = x", L({" max(5, 2) = 5"}),
+        {"hidden if keeps the branch taken",
+         {"5 = a"},
+         "if(a > 0, a, 0) = x",
+         L({" 5 = 5"}),
+         L({" 5 = x"})},
+        {"hidden if, other branch",
+         {"-5 = a"},
+         "if(a > 0, a, 1) = x",
+         L({" 1 = 1"}),
+         L({" 1 = x"})},
+        {"shown max inside a hidden if",
+         {"5 = a"},
+         "if(a > 9, a, max(a, 2)) = x",
+         L({" max(5, 2) = 5"}),
          L({" max(5, 2) = x"})},
-        {"names on the right of a one-token target by name", {"4 = a"}, "a = x", L({"4 = x"}), L({"4 = x"})},
-        {"single-quoted text without its marks", {}, "'長さ'3 × 2 = L", L({"長さ3 × 2 = 6"}), L({"長さ3 × 2 = L"})},
-        {"hash text is calculated, not shown", {}, "2 × 3#×4# = y", L({"2 × 3 = 24"}), L({"2 × 3 = y"})},
-        {"double-quoted text is neither shown nor calculated", {}, "2 + 1\"注\" = z", L({"2 + 1 = 3"}),
+        {"names on the right of a one-token target by name",
+         {"4 = a"},
+         "a = x",
+         L({"4 = x"}),
+         L({"4 = x"})},
+        {"single-quoted text without its marks",
+         {},
+         "'長さ'3 × 2 = L",
+         L({"長さ3 × 2 = 6"}),
+         L({"長さ3 × 2 = L"})},
+        {"hash text is calculated, not shown",
+         {},
+         "2 × 3#×4# = y",
+         L({"2 × 3 = 24"}),
+         L({"2 × 3 = y"})},
+        {"double-quoted text is neither shown nor calculated",
+         {},
+         "2 + 1\"注\" = z",
+         L({"2 + 1 = 3"}),
          L({"2 + 1 = z"})},
-        {"each statement is a step; a statement over two lines stays one", {},
-         "1 + 2 = a\na × 3 = b\n1 +\n2 = c", L({"1 + 2 = 3", "3 × 3 = 9", "1 +", "2 = 3"}),
+        {"each statement is a step; a statement over two lines stays one",
+         {},
+         "1 + 2 = a\na × 3 = b\n1 +\n2 = c",
+         L({"1 + 2 = 3", "3 × 3 = 9", "1 +", "2 = 3"}),
          L({"1 + 2 = a", "3 × 3 = b", "1 +\n2 = c"})},
-        {"an empty source line gives an empty line and entry", {}, "1 = a\n\n2 = b", L({"1 = a", "", "2 = b"}),
+        {"an empty source line gives an empty line and entry",
+         {},
+         "1 = a\n\n2 = b",
+         L({"1 = a", "", "2 = b"}),
          L({"1 = a", "", "2 = b"})},
     };
     for (const Case &c : cases) {
@@ -160,15 +196,23 @@ TEST_F(ProcessText, CellModeStepsAreQuotedEntriesWithTheirWrappedRows)
 
 TEST(ProcessValueText, NumbersAsRoundedOrShortestExactText)
 {
-    struct V {
+    struct V
+    {
         Extended value;
         uint8_t kind;
         int32_t digits;
         const char *text;
     } cases[] = {
-        {2.345L, 1, 2, "2.35"},  {2.0L, 1, 2, "2.00"},    {1234.5L, 1, -1, "1230"}, {1234.5L, 1, 0, "1235"},
-        {0.012345L, 1, -902, "0.012"}, {0.1L, 0, 0, "0.1"}, {1.0L / 3, 0, 0, "0.333333333333333"},
-        {-2.5L, 0, 0, "-2.5"},   {1e20L, 0, 0, "1E20"},   {0, 0, 0, "0"},
+        {2.345L, 1, 2, "2.35"},
+        {2.0L, 1, 2, "2.00"},
+        {1234.5L, 1, -1, "1230"},
+        {1234.5L, 1, 0, "1235"},
+        {0.012345L, 1, -902, "0.012"},
+        {0.1L, 0, 0, "0.1"},
+        {1.0L / 3, 0, 0, "0.333333333333333"},
+        {-2.5L, 0, 0, "-2.5"},
+        {1e20L, 0, 0, "1E20"},
+        {0, 0, 0, "0"},
     };
     for (const V &c : cases) {
         TRPItem item;

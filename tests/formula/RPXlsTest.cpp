@@ -14,8 +14,8 @@ using zqtest::RunFormula;
 TEST(RPXlsNames, ColumnNames)
 {
     const std::pair<int32_t, const char *> cases[] = {
-        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {255, "IU"}, {702, "ZZ"},
-        {0, ""}, {-3, ""},
+        {1, "A"},    {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},
+        {255, "IU"}, {702, "ZZ"}, {0, ""},    {-3, ""},
     };
     for (const auto &[column, name] : cases)
         EXPECT_EQ(XlsColName(column), QString::fromUtf8(name)) << column;
@@ -24,14 +24,15 @@ TEST(RPXlsNames, ColumnNames)
 
 TEST(RPXlsNames, ColumnAndRowOfReferences)
 {
-    const struct {
+    const struct
+    {
         const char *reference;
         int32_t column;
         int32_t row;
     } cases[] = {
-        {"$AB$12", 28, 12}, {"ab12", 28, 12}, {"A1", 1, 1},     {"zz65536", 702, 65536},
-        {"ＡＢ１２", 28, 12}, {"$b$3 ", 2, 3},  {"12", 0, 12},   {"abc", 731, 0},
-        {"a$1", 1, 1},      {"延長1", 0, 1},  {"a-1", 0, -1},
+        {"$AB$12", 28, 12},   {"ab12", 28, 12}, {"A1", 1, 1},   {"zz65536", 702, 65536},
+        {"ＡＢ１２", 28, 12}, {"$b$3 ", 2, 3},  {"12", 0, 12},  {"abc", 731, 0},
+        {"a$1", 1, 1},        {"延長1", 0, 1},  {"a-1", 0, -1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(XlsColOfRef(QString::fromUtf8(c.reference)), c.column) << c.reference;
@@ -45,14 +46,16 @@ TEST(RPXlsNames, ColumnAndRowOfReferences)
 namespace {
 
 // A small sheet: cell texts by reference, and a log of what the resolver was asked.
-struct Sheet {
+struct Sheet
+{
     QHash<QString, QString> cells;
     QHash<QString, int> errors;
     QStringList asked;
 
     void Resolve(TRPItem &token)
     {
-        const QString ref = XlsColName(XlsColOfRef(token.Name)) + XlsRowName(XlsRowOfRef(token.Name));
+        const QString ref =
+            XlsColName(XlsColOfRef(token.Name)) + XlsRowName(XlsRowOfRef(token.Name));
         asked << ref;
         const QString text = cells.value(ref);
         token.Name = text;
@@ -65,7 +68,8 @@ struct Sheet {
     }
 };
 
-struct CellEngine {
+struct CellEngine
+{
     Sheet sheet;
     TRPXls engine;
     CellEngine()
@@ -85,7 +89,8 @@ struct CellEngine {
 
 TEST(RPXls, RangesAndTheirFunctions)
 {
-    const struct {
+    const struct
+    {
         const char *formula;
         int code;
         Extended result;
@@ -114,8 +119,8 @@ TEST(RPXls, RangesAndTheirFunctions)
     };
     for (const auto &c : cases) {
         CellEngine e;
-        e.sheet.cells = {{"A1", "1"}, {"A2", "2"}, {"A3", " "}, {"B1", "10"}, {"B2", "20"},
-                         {"B3", "x"}};
+        e.sheet.cells = {{"A1", "1"},  {"A2", "2"},  {"A3", " "},
+                         {"B1", "10"}, {"B2", "20"}, {"B3", "x"}};
         const FormulaRun run = e.Cell(c.formula);
         EXPECT_EQ(run.code, c.code) << c.formula << ": " << zqtest::Describe(run);
         if (c.code == 0) {

@@ -67,17 +67,18 @@ TEST(RPZQ, VariablesSurviveFromRowToRowWithTheirRounding)
 
 TEST(RPZQ, AVariableIsReadRoundedByItsOwnRule)
 {
-    const struct {
+    const struct
+    {
         uint8_t kind;
         int32_t digits;
         Extended value;
         Extended doubled;
     } cases[] = {
-        {1, 1, 1.25L, 2.6L},  // 1.3 doubled
-        {2, 1, 1.29L, 2.4L},  // 1.2 doubled
-        {3, 0, 1.01L, 4},     // 2 doubled
-        {4, 0, 12.5L, 30},    // 15 doubled
-        {0, 0, 1.25L, 2.5L},  // no rounding
+        {1, 1, 1.25L, 2.6L}, // 1.3 doubled
+        {2, 1, 1.29L, 2.4L}, // 1.2 doubled
+        {3, 0, 1.01L, 4},    // 2 doubled
+        {4, 0, 12.5L, 30},   // 15 doubled
+        {0, 0, 1.25L, 2.5L}, // no rounding
     };
     for (const auto &c : cases) {
         TRPZQ engine;

@@ -12,7 +12,8 @@ using namespace zq;
 
 namespace {
 
-class ZairyoMarumeTest : public zqtest::DbTest {
+class ZairyoMarumeTest : public zqtest::DbTest
+{
 protected:
     void SetUp() override
     {
@@ -25,7 +26,8 @@ TEST_P(ZairyoMarumeTest, MaterialRulesAreReadForTheSheetKind)
 {
     TLsObj unitSheet;
     unitSheet.LsTyp = 0x491000;
-    struct Case {
+    struct Case
+    {
         const char *date;
         bool found;
         uint8_t kind;
@@ -43,8 +45,9 @@ TEST_P(ZairyoMarumeTest, MaterialRulesAreReadForTheSheetKind)
         TLsCnvMarume cnv;
         TMarume marume;
         ClearMarume(marume);
-        EXPECT_EQ(GetZairyoMarume(table, unitSheet, 1, QStringLiteral("99999"), QStringLiteral("Z1001"),
-                                  QString::fromLatin1(c.date), cnv, marume),
+        EXPECT_EQ(GetZairyoMarume(table, unitSheet, 1, QStringLiteral("99999"),
+                                  QStringLiteral("Z1001"), QString::fromLatin1(c.date), cnv,
+                                  marume),
                   c.found);
         EXPECT_EQ(marume.G.Kind, c.kind);
         EXPECT_EQ(marume.G.Digits, c.digits);

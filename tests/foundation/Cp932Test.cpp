@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/Cp932.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,16 @@ using namespace zq;
 
 TEST(Cp932, EncodesLikeWindows)
 {
-    struct Case { const char *utf8; const char *hex; };
+    struct Case
+    {
+        const char *utf8;
+        const char *hex;
+    };
     const Case cases[] = {
-        {"A", "41"},
-        {"あい", "82a082a2"},
-        {"ｶﾞ", "b6de"},
-        {"～", "8160"},      // U+FF5E maps to 0x8160 as on Windows
-        {"①", "8740"},      // NEC special row
-        {"髙", "fbfc"},      // IBM extension
+        {"A", "41"},    {"あい", "82a082a2"},
+        {"ｶﾞ", "b6de"}, {"～", "8160"}, // U+FF5E maps to 0x8160 as on Windows
+        {"①", "8740"},                  // NEC special row
+        {"髙", "fbfc"},                 // IBM extension
         {"\\", "5c"},
     };
     for (const Case &c : cases) {

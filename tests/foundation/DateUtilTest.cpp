@@ -1,17 +1,24 @@
+#include "foundation/DateUtil.h"
 #include "ZqTest.h"
 #include "foundation/Clock.h"
-#include "foundation/DateUtil.h"
 
 #include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Fixes "today" for one test.
-struct FixedToday {
-    explicit FixedToday(QDate d) { SetClock([d] { return QDateTime(d, QTime(9, 0)); }); }
+struct FixedToday
+{
+    explicit FixedToday(QDate d)
+    {
+        SetClock([d] { return QDateTime(d, QTime(9, 0)); });
+    }
     ~FixedToday() { SetClock({}); }
 };
 } // namespace
@@ -19,7 +26,11 @@ struct FixedToday {
 TEST(DateUtil, TolerantParserReadsTheUsualShapes)
 {
     FixedToday today(QDate(2025, 6, 10));
-    struct Case { const char *text, *format; QDate expected; };
+    struct Case
+    {
+        const char *text, *format;
+        QDate expected;
+    };
     const Case cases[] = {
         {"2024/3/15", "YYYY/MM/DD", {2024, 3, 15}},
         {"2024-03-15", "YYYY/MM/DD", {2024, 3, 15}},
@@ -75,14 +86,15 @@ TEST(DateUtil, FormatDateText)
 TEST(DateUtil, NormalizeDateTextFallsBackToYearAndMonth)
 {
     FixedToday today(QDate(2025, 6, 10));
-    struct Case { const char *text, *format, *expected; };
+    struct Case
+    {
+        const char *text, *format, *expected;
+    };
     const Case cases[] = {
-        {"2024/3/15", "YYYYMMDD", "20240315"},
-        {"20240315", "YYYY/MM/DD", "2024/03/15"},
-        {"2024/03", "YYYYMMDD", "20240301"},   // not a full date: read as year and month
-        {"2024/3", "YYYY/MM/DD", "2024/03/01"},
-        {"", "YYYYMMDD", ""},
-        {"R6/3/15", "YYYYMMDD", "R6/3/15"},    // neither: the text stays
+        {"2024/3/15", "YYYYMMDD", "20240315"},  {"20240315", "YYYY/MM/DD", "2024/03/15"},
+        {"2024/03", "YYYYMMDD", "20240301"}, // not a full date: read as year and month
+        {"2024/3", "YYYY/MM/DD", "2024/03/01"}, {"", "YYYYMMDD", ""},
+        {"R6/3/15", "YYYYMMDD", "R6/3/15"}, // neither: the text stays
         {"2024/13", "YYYYMMDD", "2024/13"},
     };
     for (const Case &c : cases) {
@@ -93,7 +105,10 @@ TEST(DateUtil, NormalizeDateTextFallsBackToYearAndMonth)
 
 TEST(DateUtil, ToMasterYmdMarksTheFirstQuarterMonths)
 {
-    struct Case { const char *ymd, *expected; };
+    struct Case
+    {
+        const char *ymd, *expected;
+    };
     const Case cases[] = {
         {"20240105", "2024 105"}, {"20240331", "2024 331"}, {"20240401", "20240401"},
         {"202411", "20241101"},   {"202402", "2024 201"},   {"", ""},
@@ -106,10 +121,17 @@ TEST(DateUtil, ToMasterYmdMarksTheFirstQuarterMonths)
 
 TEST(DateUtil, FirstOfMonthYmdKeepsYearAndMonth)
 {
-    struct Case { const char *text, *expected; };
+    struct Case
+    {
+        const char *text, *expected;
+    };
     const Case cases[] = {
-        {"20240615", "20240601"}, {"2024/02/29", "20240201"}, {"20241231", "20241201"},
-        {"", ""},                 {"abc", ""},                {"20241341", ""},
+        {"20240615", "20240601"},
+        {"2024/02/29", "20240201"},
+        {"20241231", "20241201"},
+        {"", ""},
+        {"abc", ""},
+        {"20241341", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,8 +141,13 @@ TEST(DateUtil, FirstOfMonthYmdKeepsYearAndMonth)
 
 TEST(DateUtil, LeapYearsAndMonthLengths)
 {
-    struct Case { int year; bool leap; };
-    for (const Case c : {Case{1900, true}, {2000, true}, {2100, false}, {2024, true}, {2023, false}}) {
+    struct Case
+    {
+        int year;
+        bool leap;
+    };
+    for (const Case c :
+         {Case{1900, true}, {2000, true}, {2100, false}, {2024, true}, {2023, false}}) {
         SCOPED_TRACE(c.year);
         EXPECT_EQ(IsLeapYearEx(c.year), c.leap);
         EXPECT_EQ(DaysInMonthEx(c.year, 2), c.leap ? 29 : 28);
@@ -131,9 +158,13 @@ TEST(DateUtil, LeapYearsAndMonthLengths)
 
 TEST(DateUtil, SerialDayAndMonthNumbers)
 {
-    struct Case { QDate date; int day; };
+    struct Case
+    {
+        QDate date;
+        int day;
+    };
     const Case cases[] = {
-        {{1900, 1, 1}, 1}, {{1900, 2, 28}, 59}, {{1900, 3, 1}, 61},
+        {{1900, 1, 1}, 1},   {{1900, 2, 28}, 59},    {{1900, 3, 1}, 61},
         {{1901, 1, 1}, 367}, {{2024, 3, 15}, 45366}, {{1899, 12, 31}, 365},
     };
     for (const Case &c : cases) {

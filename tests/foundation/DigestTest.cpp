@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/Digest.h"
+#include "ZqTest.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -13,9 +13,11 @@ TEST(Digest, Md5AsLowerCaseHex)
     // 56 bytes need a second padding block (RFC 1321 test suite value of the 62-byte text below
     // is checked too)
     const QByteArray b56(56, 'a');
-    EXPECT_EQ(MD5Buffer(b56.constData(), b56.size()), QStringLiteral("3b0c8ac703f828b04c6c197006d17218"));
-    EXPECT_EQ(MD5String(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")),
-              QStringLiteral("d174ab98d277d9f5a5611c2c9f419d9f"));
+    EXPECT_EQ(MD5Buffer(b56.constData(), b56.size()),
+              QStringLiteral("3b0c8ac703f828b04c6c197006d17218"));
+    EXPECT_EQ(
+        MD5String(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")),
+        QStringLiteral("d174ab98d277d9f5a5611c2c9f419d9f"));
     // the bytes are the CP932 bytes of the text
     const QByteArray sjis("\x82\xa0", 2); // あ
     EXPECT_EQ(MD5String(QString::fromUtf8("あ")), MD5Buffer(sjis.constData(), 2));
@@ -24,8 +26,13 @@ TEST(Digest, Md5AsLowerCaseHex)
 
 TEST(Digest, Base64EncodesFromTheStreamPosition)
 {
-    struct Case { const char *bytes; const char *text; };
-    for (const Case c : {Case{"Ma", "TWE="}, Case{"Man", "TWFu"}, Case{"M", "TQ=="}, Case{"", ""}}) {
+    struct Case
+    {
+        const char *bytes;
+        const char *text;
+    };
+    for (const Case c :
+         {Case{"Ma", "TWE="}, Case{"Man", "TWFu"}, Case{"M", "TQ=="}, Case{"", ""}}) {
         QByteArray data = QByteArray("xx") + c.bytes;
         QBuffer buf(&data);
         buf.open(QIODevice::ReadOnly);
@@ -41,7 +48,11 @@ TEST(Digest, Base64EncodesFromTheStreamPosition)
 
 TEST(Digest, Base64DecodesTolerantly)
 {
-    struct Case { const char *text; QByteArray bytes; };
+    struct Case
+    {
+        const char *text;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"TWFu", "Man"},
         {"TWE=", "Ma"},

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/ExeCall.h"
+#include "ZqTest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,14 +13,16 @@ using namespace zq;
 namespace {
 
 // A copy of the fake companion named like a companion of the program "<dir>/zqmain".
-class ExeCallTest : public ::testing::Test {
+class ExeCallTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         static int serial = 0;
         m_dir = zqtest::TempRoot() + QStringLiteral("/execall%1").arg(++serial);
         QDir().mkpath(m_dir);
-        m_name = QStringLiteral("ZQ TEST(%1-%2)").arg(QCoreApplication::applicationPid()).arg(serial);
+        m_name =
+            QStringLiteral("ZQ TEST(%1-%2)").arg(QCoreApplication::applicationPid()).arg(serial);
         const QString companion = m_dir + QStringLiteral("/zqmain_ZQD");
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_TEST_DATA_DIR "/fake_companion.sh"), companion));
         QFile::setPermissions(companion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -92,7 +94,8 @@ TEST_F(ExeCallTest, RunningCompanionHoldsItsLockAndRefusesASecondStart)
 
 TEST_F(ExeCallTest, CompanionThatEndsAtOnceIsReportedByHowItEnded)
 {
-    struct Case {
+    struct Case
+    {
         const char *mode;
         bool missing;
         bool failure; // else "already running"
@@ -105,7 +108,8 @@ TEST_F(ExeCallTest, CompanionThatEndsAtOnceIsReportedByHowItEnded)
         SCOPED_TRACE(c.mode);
         qputenv("ZQ_FAKE_MODE", c.mode);
         TExeCall call(m_name);
-        const QString file = c.missing ? m_dir + QStringLiteral("/none") : m_dir + QStringLiteral("/zqmain_ZQD");
+        const QString file =
+            c.missing ? m_dir + QStringLiteral("/none") : m_dir + QStringLiteral("/zqmain_ZQD");
         try {
             call.Execute(file, {}, false);
             ADD_FAILURE() << "no error raised";
@@ -125,26 +129,32 @@ TEST_F(ExeCallTest, CompanionLaunchersNameTheirProgramAndReportFailures)
     zqtest::MessageScript script;
     TZQRZQD_ExeCall rzqd(m_name);
     TZQWLST_ExeCall wlst(m_name);
-    EXPECT_EQ(rzqd.CompanionFileName(QStringLiteral("/opt/zq/zqmain")), QStringLiteral("/opt/zq/zqmain_ZQD"));
-    EXPECT_EQ(rzqd.CompanionFileName(QStringLiteral("C:/ZQ/ZQMAIN.EXE")), QStringLiteral("C:/ZQ/ZQMAIN_ZQD.EXE"));
-    EXPECT_EQ(wlst.CompanionFileName(QStringLiteral("/opt/zq/zqmain")), QStringLiteral("/opt/zq/zqmain_WLS"));
+    EXPECT_EQ(rzqd.CompanionFileName(QStringLiteral("/opt/zq/zqmain")),
+              QStringLiteral("/opt/zq/zqmain_ZQD"));
+    EXPECT_EQ(rzqd.CompanionFileName(QStringLiteral("C:/ZQ/ZQMAIN.EXE")),
+              QStringLiteral("C:/ZQ/ZQMAIN_ZQD.EXE"));
+    EXPECT_EQ(wlst.CompanionFileName(QStringLiteral("/opt/zq/zqmain")),
+              QStringLiteral("/opt/zq/zqmain_WLS"));
 
     const QString missing = m_dir + QStringLiteral("/missing");
     try {
         rzqd.Execute(missing, {}, true);
         ADD_FAILURE() << "no error raised";
     } catch (const EExeCallError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("他設計参照用プログラムの呼び出しに失敗しました。\r\n[")
-                                   + missing + QStringLiteral("_ZQD]"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("他設計参照用プログラムの呼び出しに失敗しました。\r\n[") +
+                      missing + QStringLiteral("_ZQD]"));
     }
     qputenv("ZQ_FAKE_MODE", "fail");
-    ASSERT_TRUE(QFile::copy(m_dir + QStringLiteral("/zqmain_ZQD"), m_dir + QStringLiteral("/zqmain_WLS")));
+    ASSERT_TRUE(
+        QFile::copy(m_dir + QStringLiteral("/zqmain_ZQD"), m_dir + QStringLiteral("/zqmain_WLS")));
     try {
         wlst.Execute(Program(), {}, true);
         ADD_FAILURE() << "no error raised";
     } catch (const EExeCallError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("図面用語一覧表作成プログラムの呼び出しに失敗しました。\r\n[")
-                                   + m_dir + QStringLiteral("/zqmain_WLS]"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("図面用語一覧表作成プログラムの呼び出しに失敗しました。\r\n[") +
+                      m_dir + QStringLiteral("/zqmain_WLS]"));
     }
     EXPECT_TRUE(script->shown.empty());
     EXPECT_FALSE(wlst.IsRunning());

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/Graphics.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@ using namespace zq;
 
 TEST(Graphics, HslConversionBothWays)
 {
-    struct Case {
+    struct Case
+    {
         TColor color;
         int h, s, l;
     } toHsl[] = {
@@ -32,7 +33,8 @@ TEST(Graphics, HslConversionBothWays)
 
 TEST(Graphics, LengthConversionGoesThroughTwips)
 {
-    struct Case {
+    struct Case
+    {
         Extended dpi;
         int from, to;
         Extended value, expected;
@@ -49,23 +51,22 @@ TEST(Graphics, LengthConversionGoesThroughTwips)
     for (const Case &c : cases) {
         EXPECT_NEAR(double(ConvertWidth(c.dpi, c.from, c.to, c.value)), double(c.expected), 1e-9)
             << c.from << "->" << c.to;
-        EXPECT_EQ(ConvertHeight(c.dpi, c.from, c.to, c.value), ConvertWidth(c.dpi, c.from, c.to, c.value));
+        EXPECT_EQ(ConvertHeight(c.dpi, c.from, c.to, c.value),
+                  ConvertWidth(c.dpi, c.from, c.to, c.value));
     }
     EXPECT_EQ(ConvertWidth96(luInch, luPixel, 2), 192);
 }
 
 TEST(Graphics, GreyAndPosterize)
 {
-    struct Case {
+    struct Case
+    {
         int value, levels, bits, expected;
     } cases[] = {
         {255, 2, 8, 255}, // only pure white stays white
-        {254, 2, 8, 0},
-        {0, 2, 8, 0},
-        {200, 3, 8, 43},
+        {254, 2, 8, 0},   {0, 2, 8, 0},  {200, 3, 8, 43},
         {127, 7, 8, 55}, // (255-127)/(256/6) is exactly 3: no rounding up from noise
-        {31, 2, 5, 31},
-        {30, 2, 5, 0},
+        {31, 2, 5, 31},   {30, 2, 5, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PosterizeLevel(c.value, c.levels, c.bits), c.expected)
@@ -104,8 +105,9 @@ TEST(Graphics, RecolorBitmapTurnsPixelsOrColourTableGrey)
 
 TEST(Graphics, RotationMovesEveryPixelClockwise)
 {
-    for (QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB, QImage::Format_Indexed8,
-                                  QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_ARGB32}) {
+    for (QImage::Format format :
+         {QImage::Format_Mono, QImage::Format_MonoLSB, QImage::Format_Indexed8,
+          QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_ARGB32}) {
         SCOPED_TRACE(int(format));
         QImage src(11, 3, format);
         if (src.depth() <= 8) {
@@ -147,7 +149,8 @@ TEST(Graphics, RotationMovesEveryPixelClockwise)
     EXPECT_EQ(RotateBitmap(source, -90), pair);
     EXPECT_EQ(RotateBitmap(source, 89), pair);
 
-    struct Bad {
+    struct Bad
+    {
         QImage image;
         const char *message;
     } bad[] = {
@@ -166,7 +169,8 @@ TEST(Graphics, RotationMovesEveryPixelClockwise)
 
 TEST(Graphics, FitBitmapSizeShrinksIntoTheMemoryBudget)
 {
-    struct Case {
+    struct Case
+    {
         QImage::Format format;
         int w, h;
         bool final;
@@ -184,7 +188,8 @@ TEST(Graphics, FitBitmapSizeShrinksIntoTheMemoryBudget)
         FitBitmapSize(image, c.w, c.h, c.final);
         EXPECT_EQ(image.size(), c.expected) << c.w << "x" << c.h << " format " << int(c.format);
         if (!image.isNull()) {
-            EXPECT_EQ(image.format(), c.format == QImage::Format_Invalid ? QImage::Format_RGB888 : c.format);
+            EXPECT_EQ(image.format(),
+                      c.format == QImage::Format_Invalid ? QImage::Format_RGB888 : c.format);
         }
     }
 }

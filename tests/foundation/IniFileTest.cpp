@@ -1,6 +1,6 @@
+#include "foundation/IniFile.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
-#include "foundation/IniFile.h"
 #include "foundation/PDFManual.h"
 #include "foundation/SystemServices.h"
 #include "foundation/ZQResource.h"
@@ -23,7 +23,8 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 // Points the program at a folder of its own and records what would be opened.
-class InstallationTest : public ::testing::Test {
+class InstallationTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,8 +50,9 @@ protected:
 TEST(IniFile, Cp932AndUtf8WithJapaneseSections)
 {
     QTemporaryDir dir;
-    const QString text = QStringLiteral("; 設定ファイル\r\n[設定]\r\n名前 = \"ＭＳ 明朝\" \r\n件数=0x10\r\n件数=99\r\n"
-                                        "[SETTING]\r\nZQDLOCK=0\r\nBAD=abc\r\nHEX=$1F\r\n");
+    const QString text = QStringLiteral(
+        "; 設定ファイル\r\n[設定]\r\n名前 = \"ＭＳ 明朝\" \r\n件数=0x10\r\n件数=99\r\n"
+        "[SETTING]\r\nZQDLOCK=0\r\nBAD=abc\r\nHEX=$1F\r\n");
     const QString cp932 = dir.filePath(QStringLiteral("a.ini"));
     const QString utf8 = dir.filePath(QStringLiteral("b.ini"));
     WriteFile(cp932, Cp932Encode(text));
@@ -59,13 +61,17 @@ TEST(IniFile, Cp932AndUtf8WithJapaneseSections)
         SCOPED_TRACE(file.toStdString());
         TIniFile ini(file);
         EXPECT_TRUE(ini.SectionExists(QStringLiteral("設定")));
-        EXPECT_EQ(ini.ReadString(QStringLiteral("設定"), QStringLiteral("名前"), QString()), u"ＭＳ 明朝");
+        EXPECT_EQ(ini.ReadString(QStringLiteral("設定"), QStringLiteral("名前"), QString()),
+                  u"ＭＳ 明朝");
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("設定"), QStringLiteral("件数"), 0), 16);
-        EXPECT_EQ(ini.ReadSection(QStringLiteral("設定")), QStringList({QStringLiteral("名前"), QStringLiteral("件数")}));
+        EXPECT_EQ(ini.ReadSection(QStringLiteral("設定")),
+                  QStringList({QStringLiteral("名前"), QStringLiteral("件数")}));
         EXPECT_FALSE(ini.ReadBool(QStringLiteral("setting"), QStringLiteral("zqdlock"), true));
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("SETTING"), QStringLiteral("BAD"), 5), 5);
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("SETTING"), QStringLiteral("HEX"), 0), 31);
-        EXPECT_EQ(ini.ReadString(QStringLiteral("SETTING"), QStringLiteral("NONE"), QStringLiteral("d")), u"d");
+        EXPECT_EQ(
+            ini.ReadString(QStringLiteral("SETTING"), QStringLiteral("NONE"), QStringLiteral("d")),
+            u"d");
         EXPECT_FALSE(ini.ValueExists(QStringLiteral("無い"), QStringLiteral("名前")));
     }
     TIniFile missing(dir.filePath(QStringLiteral("none.ini")));
@@ -85,16 +91,22 @@ TEST_F(InstallationTest, IniFileNameAndLockSwitch)
 
 TEST_F(InstallationTest, HelpAddressOpensOnlyWebPagesAndFiles)
 {
-    struct Case {
+    struct Case
+    {
         const char *helpUrl;
         bool opens;
-    } cases[] = {{"https://help.example/zq", true}, {"  http://help.example/a b ", true},
-                 {"file:///usr/share/doc/zq/index.html", true}, {"javascript:alert(1)", false},
-                 {"/usr/bin/xterm", false}, {"smb://server/share", false}, {"   ", false}};
+    } cases[] = {{"https://help.example/zq", true},
+                 {"  http://help.example/a b ", true},
+                 {"file:///usr/share/doc/zq/index.html", true},
+                 {"javascript:alert(1)", false},
+                 {"/usr/bin/xterm", false},
+                 {"smb://server/share", false},
+                 {"   ", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.helpUrl);
         m_opened.clear();
-        WriteFile(Path(QStringLiteral("zqmain.ini")), QByteArray("[SETTING]\nHELPURL=") + c.helpUrl + "\n");
+        WriteFile(Path(QStringLiteral("zqmain.ini")),
+                  QByteArray("[SETTING]\nHELPURL=") + c.helpUrl + "\n");
         EXPECT_EQ(OpenHelpURL(), c.opens);
         EXPECT_EQ(m_opened.size(), c.opens ? 1 : 0);
     }
@@ -110,9 +122,11 @@ TEST_F(InstallationTest, ManualOpensAtTheTopicPage)
     CreateSharedObjects(false);
     QDir().mkpath(Path(QStringLiteral("HELP")));
     const QString index = Path(QStringLiteral("HELP/PDFMANUAL.IDX"));
-    WriteFile(index, "<?xml version=\"1.0\"?><ROOT>"
-                     "<pdf id=\"CVS00\"><filename>calc.pdf</filename><pageno>12</pageno></pdf>"
-                     "<pdf id=\"ZQMANUAL\"><filename>manual.pdf</filename><pageno>1</pageno></pdf></ROOT>");
+    WriteFile(
+        index,
+        "<?xml version=\"1.0\"?><ROOT>"
+        "<pdf id=\"CVS00\"><filename>calc.pdf</filename><pageno>12</pageno></pdf>"
+        "<pdf id=\"ZQMANUAL\"><filename>manual.pdf</filename><pageno>1</pageno></pdf></ROOT>");
     PDFManual()->Load(index);
     PDFManual()->Prepare();
 

@@ -1,15 +1,19 @@
-#include "ZqTest.h"
 #include "foundation/JpnCalendar.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A calendar showing year/month with the given rules, its month built.
-struct Month {
+struct Month
+{
     TMonthCalendar cal;
     Month(const THoliday_List &rules, int year, int month)
     {
@@ -24,10 +28,15 @@ struct Month {
 
 TEST(JpnCalendar, EquinoxDaysFollowTheFormulaWithinItsYears)
 {
-    struct Case { int year; int vernal; int autumnal; };
+    struct Case
+    {
+        int year;
+        int vernal;
+        int autumnal;
+    };
     const Case cases[] = {
         {1977, 21, 23}, {2024, 20, 22}, {2025, 20, 23}, {2026, 20, 23}, {2027, 21, 23},
-        {2012, 20, 22}, {2099, 20, 23}, {2150, 21, 23}, {2151, 0, 0}, {1899, 0, 0},
+        {2012, 20, 22}, {2099, 20, 23}, {2150, 21, 23}, {2151, 0, 0},   {1899, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.year);
@@ -46,9 +55,9 @@ TEST(JpnCalendar, EquinoxDaysFollowTheFormulaWithinItsYears)
 TEST(JpnCalendar, WeekRulesAndValidity)
 {
     THoliday_List rules;
-    rules.AddHoliday(0, 1, 0, U("２１"), U("成人の日"), 2000, 0, 0, 0);   // second Monday
+    rules.AddHoliday(0, 1, 0, U("２１"), U("成人の日"), 2000, 0, 0, 0); // second Monday
     rules.AddHoliday(0, 1, 15, U(""), U("成人の日"), 1949, 1999, 0, 0);
-    rules.AddHoliday(0, 2, 0, U("05"), U("金曜"), 2020, 0, 1, 0);        // every Friday
+    rules.AddHoliday(0, 2, 0, U("05"), U("金曜"), 2020, 0, 1, 0); // every Friday
     const Month jan(rules, 2024, 1);
     EXPECT_EQ(jan.Names(2024, 1, 8), U("成人の日"));
     EXPECT_EQ(jan.Names(2024, 1, 15), U(""));
@@ -95,7 +104,8 @@ TEST(JpnCalendar, ObservancesAreNamedButNoDayOff)
     rules.AddHoliday(0, 3, 3, U(""), U("ひな祭り"), 0, 0, 0, 1);
     const Month jul(rules, 2024, 7);
     EXPECT_EQ(jul.Names(2024, 7, 7), U("休業日, 七夕"));
-    EXPECT_EQ(jul.cal.MonthHolidays().GetItem(jul.cal.FindDayOffIndex(2024, 7, 7)).Name, U("休業日"));
+    EXPECT_EQ(jul.cal.MonthHolidays().GetItem(jul.cal.FindDayOffIndex(2024, 7, 7)).Name,
+              U("休業日"));
     THoliday_List none;
     TSixdays_List noSix;
     TCalendarCoEx co(rules, none, noSix);
@@ -139,8 +149,13 @@ TEST(JpnCalendar, ErasNewestFirst)
     EXPECT_EQ(eras.GetItem(2).FirstDay, QDate(1926, 12, 1));
     EXPECT_EQ(eras.GetItem(3).FirstDay, QDate(1899, 12, 30)); // unreadable: the zero date
     EXPECT_EQ(eras.GetItem(4).FirstDay, QDate(1868, 1, 1));
-    struct Case { int year; const char *era; };
-    for (const Case c : {Case{2019, "令和"}, {2018, "平成"}, {1989, "平成"}, {1988, "昭和"}, {1900, "壊れ"}}) {
+    struct Case
+    {
+        int year;
+        const char *era;
+    };
+    for (const Case c :
+         {Case{2019, "令和"}, {2018, "平成"}, {1989, "平成"}, {1988, "昭和"}, {1900, "壊れ"}}) {
         SCOPED_TRACE(c.year);
         ASSERT_NE(eras.FindByYear(c.year), nullptr);
         EXPECT_EQ(eras.FindByYear(c.year)->Name, U(c.era));
@@ -156,12 +171,16 @@ TEST(JpnCalendar, SixDayCycle)
     six.AddSixday(2024, 1, 11, 101);
     TMonthCalendar cal;
     cal.MergeSixdays(&six, true);
-    struct Case { QDate date; const char *name; };
+    struct Case
+    {
+        QDate date;
+        const char *name;
+    };
     const Case cases[] = {
         {{2024, 1, 11}, "先勝"}, {{2024, 1, 12}, "友引"}, {{2024, 1, 15}, "大安"},
-        {{2024, 1, 17}, "先勝"}, {{2024, 2, 9}, "赤口"}, {{2024, 2, 10}, "先勝"},
+        {{2024, 1, 17}, "先勝"}, {{2024, 2, 9}, "赤口"},  {{2024, 2, 10}, "先勝"},
         {{2024, 2, 29}, "友引"}, // the last base reaches to the end of its month
-        {{2024, 3, 1}, ""}, {{2024, 1, 10}, ""},
+        {{2024, 3, 1}, ""},      {{2024, 1, 10}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());

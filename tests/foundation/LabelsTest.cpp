@@ -1,6 +1,6 @@
+#include "foundation/Labels.h"
 #include "ZqTest.h"
 #include "foundation/Colors.h"
-#include "foundation/Labels.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
@@ -11,7 +11,8 @@ using namespace zq;
 
 namespace {
 
-class SettingsGuard : public ::testing::Test {
+class SettingsGuard : public ::testing::Test
+{
 protected:
     void SetUp() override { ApplyBuiltInDefaults(GlobalSettings, {}); }
     void TearDown() override { GlobalSettings = TZQRegistry{}; }
@@ -21,10 +22,12 @@ protected:
 
 TEST(Labels, TextsAndCaptions)
 {
-    struct {
+    struct
+    {
         const char16_t *in, *out;
-    } expand[] = {{u"$$を開く", u"設計書を開く"}, {u"$$条件", u"設計条件"}, {u"$$$", u"設計書$"},
-                  {u"条件の$$と$$", u"条件の設計と設計"}, {u"なし", u"なし"}, {u"$", u"$"}};
+    } expand[] = {
+        {u"$$を開く", u"設計書を開く"},         {u"$$条件", u"設計条件"}, {u"$$$", u"設計書$"},
+        {u"条件の$$と$$", u"条件の設計と設計"}, {u"なし", u"なし"},       {u"$", u"$"}};
     for (const auto &c : expand)
         EXPECT_EQ(ExpandDesignWord(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));
 
@@ -95,9 +98,11 @@ TEST(Labels, Codes)
     EXPECT_EQ(ItemSystemLabel(QStringLiteral("V1"), 0x431000), u"スペシャル");
     EXPECT_EQ(ItemSystemLabel(QStringLiteral("A1"), 0x431000), u"標準体系");
 
-    struct {
+    struct
+    {
         int code, cls, group;
-    } gyomu[] = {{50, 50, 1}, {100, 100, 1}, {101, 101, 101}, {150, 101, 101}, {200, 101, 101}, {201, 201, 201}};
+    } gyomu[] = {{50, 50, 1},     {100, 100, 1},   {101, 101, 101},
+                 {150, 101, 101}, {200, 101, 101}, {201, 201, 201}};
     for (const auto &g : gyomu) {
         EXPECT_EQ(GyomuKbnClass(g.code), g.cls) << g.code;
         EXPECT_EQ(GyomuKbnGroup(g.code), g.group) << g.code;
@@ -122,14 +127,16 @@ TEST_F(SettingsGuard, SettingsReadAsText)
     GlobalSettings.DOKOMoriDoryoRate2 = QStringLiteral("  ");
     GlobalSettings.DOKODoryoRate5 = QStringLiteral("0.9995");
     GlobalSettings.DOKODoryoRate8 = QStringLiteral("abc");
-    struct {
+    struct
+    {
         int work, soil;
         const char *rate;
-    } cases[] = {{1, 3, "1.200"}, {4, 2, "1.111"}, {7, 1, ""},     {2, 5, "1.000"}, {1, 9, "0.000"},
-                 {3, 1, "1.111"}, {6, 3, "1.111"}, {5, 3, "1.111"}, {6, 8, "0.000"}, {0, 1, ""},
-                 {3, 5, "1.000"}, {3, 0, "0.000"}};
+    } cases[] = {{1, 3, "1.200"}, {4, 2, "1.111"}, {7, 1, ""},      {2, 5, "1.000"},
+                 {1, 9, "0.000"}, {3, 1, "1.111"}, {6, 3, "1.111"}, {5, 3, "1.111"},
+                 {6, 8, "0.000"}, {0, 1, ""},      {3, 5, "1.000"}, {3, 0, "0.000"}};
     for (const auto &c : cases)
-        EXPECT_EQ(GetDokoDoryoRate(c.work, c.soil), QString::fromLatin1(c.rate)) << c.work << "," << c.soil;
+        EXPECT_EQ(GetDokoDoryoRate(c.work, c.soil), QString::fromLatin1(c.rate))
+            << c.work << "," << c.soil;
 }
 
 TEST_F(SettingsGuard, ColoursFallBackToBuiltIn)
@@ -142,13 +149,16 @@ TEST_F(SettingsGuard, ColoursFallBackToBuiltIn)
     EXPECT_EQ(GetColorFontNum(false), 0u);
     GlobalSettings.SRKBColorBackNeedUB = -1;
     EXPECT_EQ(GetSRKBColorBackNeedUB(false), 0xEBEB43u);
-    struct {
+    struct
+    {
         TColor (*get)(bool);
         TColor builtIn;
-    } all[] = {{GetColorBackOnlyDisplay, 0xFFFFE7}, {GetColorInfoBack, 0xE1FFFF}, {GetColorFontPMemo, 0x0000FF},
-               {GetColorBackPMemo, 0xFFFFFF},       {GetColorFontTrStdCpy, 0xFF5F00}, {GetColorFontTrSpcNod, 0x005FFF},
-               {GetColorFontSumMInp, 0x0000FF},     {GetColorFontSumMRen, 0xFF5F00}, {GetSRKBColorBackOnlyDisplay, 0xFFFFE7},
-               {GetSRKBColorBackSelectSKB, 0xA7F5FC}, {GetSRKBColorBackSelectUB, 0xFFBBC1}};
+    } all[] = {{GetColorBackOnlyDisplay, 0xFFFFE7},     {GetColorInfoBack, 0xE1FFFF},
+               {GetColorFontPMemo, 0x0000FF},           {GetColorBackPMemo, 0xFFFFFF},
+               {GetColorFontTrStdCpy, 0xFF5F00},        {GetColorFontTrSpcNod, 0x005FFF},
+               {GetColorFontSumMInp, 0x0000FF},         {GetColorFontSumMRen, 0xFF5F00},
+               {GetSRKBColorBackOnlyDisplay, 0xFFFFE7}, {GetSRKBColorBackSelectSKB, 0xA7F5FC},
+               {GetSRKBColorBackSelectUB, 0xFFBBC1}};
     for (const auto &c : all)
         EXPECT_EQ(c.get(false), c.builtIn);
     EXPECT_EQ(GetColorPrintHide(), 0xFFFFFFu);

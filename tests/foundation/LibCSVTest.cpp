@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/LibCSV.h"
+#include "ZqTest.h"
 #include "foundation/LibList.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 TCSVList Fields(std::initializer_list<QString> fields)
 {
     TCSVList l;
@@ -19,7 +22,12 @@ TCSVList Fields(std::initializer_list<QString> fields)
 
 TEST(TCSVList, QuotesOnlyWhatNeedsIt)
 {
-    struct Case { TCSVList fields; bool always; const char *text; };
+    struct Case
+    {
+        TCSVList fields;
+        bool always;
+        const char *text;
+    };
     const Case cases[] = {
         {Fields({U("a"), U("b c"), U("d,e"), U("f\"g")}), false, "a,\"b c\",\"d,e\",\"f\"\"g\""},
         {Fields({U("a"), U("b c"), U("d,e"), U("f\"g")}), true, "\"a\",\"b c\",\"d,e\",\"f\"\"g\""},
@@ -39,22 +47,27 @@ TEST(TCSVList, QuotesOnlyWhatNeedsIt)
         if (c.fields.size() == 2 && c.fields[0].isEmpty() && c.fields[1].isEmpty()) {
             EXPECT_EQ(back.size(), 1) << "two empty fields read back as one";
         } else {
-            EXPECT_EQ(static_cast<const QStringList &>(back), static_cast<const QStringList &>(c.fields));
+            EXPECT_EQ(static_cast<const QStringList &>(back),
+                      static_cast<const QStringList &>(c.fields));
         }
     }
 }
 
 TEST(TCSVList, ReadsRecordsWithTheReadingRules)
 {
-    struct Case { const char *text; QStringList fields; };
+    struct Case
+    {
+        const char *text;
+        QStringList fields;
+    };
     const Case cases[] = {
         {" a ,\"x\"\"y\",,z", {U("a "), U("x\"y"), QString(), U("z")}},
         {"1,2,", {U("1"), U("2")}},
         {"", {}},
         {"  ", {}},
         {",a", {QString(), U("a")}},
-        {"a\tb", {U("a"), U("b")}},                  // a control character separates like a comma
-        {"\"open", {U("open")}},                     // no closing quote: to the end
+        {"a\tb", {U("a"), U("b")}}, // a control character separates like a comma
+        {"\"open", {U("open")}},    // no closing quote: to the end
         {"\"q\"r,s", {U("q"), U("r"), U("s")}},
         {"あ, い ,\"う,え\"", {U("あ"), U("い "), U("う,え")}},
         {"a,\"\"", {U("a"), QString()}},
@@ -73,8 +86,8 @@ TEST(TCSVList, TypedReadersAndWriters)
     TCSVList l;
     l.SetCSVText(U("abc,,12.5,-3,0"));
     EXPECT_EQ(l.ReadInteger(5, -1), -1);
-    EXPECT_EQ(l.ReadInteger(0, -1), 0);        // not a number: 0, not the default
-    EXPECT_EQ(l.ReadInteger(1, -1), -1);       // empty: the default
+    EXPECT_EQ(l.ReadInteger(0, -1), 0);  // not a number: 0, not the default
+    EXPECT_EQ(l.ReadInteger(1, -1), -1); // empty: the default
     EXPECT_EQ(l.ReadInteger(2, -1), 12);
     EXPECT_EQ(l.ReadFloat(2, -1), 12.5L);
     EXPECT_EQ(l.ReadFloat(-1, 7), 7);
@@ -86,7 +99,8 @@ TEST(TCSVList, TypedReadersAndWriters)
 
     TCSVList w;
     w.WriteString(3, U("x"));
-    EXPECT_EQ(static_cast<const QStringList &>(w), (QStringList{QString(), QString(), QString(), U("x")}));
+    EXPECT_EQ(static_cast<const QStringList &>(w),
+              (QStringList{QString(), QString(), QString(), U("x")}));
     w.WriteString(1, U("y"));
     EXPECT_EQ(w.at(1), U("y"));
     EXPECT_EQ(w.size(), 4);

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/LibList.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@ using namespace zq;
 
 namespace {
 
-struct Rec {
+struct Rec
+{
     int key;
     int tag;
     std::vector<int> *freed = nullptr;
@@ -18,7 +19,8 @@ struct Rec {
     }
 };
 
-class RecordingList : public TListObject<Rec> {
+class RecordingList : public TListObject<Rec>
+{
 public:
     std::vector<int> freeCalls;
     ~RecordingList() override { Clear(); }
@@ -130,7 +132,8 @@ TEST(ShellSort, UsesHalvingGapsAndCallsNothingForTinyLists)
     EXPECT_TRUE(calls.empty());
     ShellSort(dummy, 5, record);
     // gap 2: starts 0..2; gap 1: starts 0..3
-    const std::vector<std::pair<int, int>> expected = {{0, 2}, {1, 3}, {2, 4}, {0, 1}, {1, 2}, {2, 3}, {3, 4}};
+    const std::vector<std::pair<int, int>> expected = {{0, 2}, {1, 3}, {2, 4}, {0, 1},
+                                                       {1, 2}, {2, 3}, {3, 4}};
     EXPECT_EQ(calls, expected);
 }
 

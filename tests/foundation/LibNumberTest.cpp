@@ -1,15 +1,20 @@
-#include "ZqTest.h"
 #include "foundation/LibNumber.h"
+#include "ZqTest.h"
 #include "foundation/NumberFormat.h"
 
-#include <gtest/gtest.h>
 #include <clocale>
+#include <gtest/gtest.h>
 
 using namespace zq;
 
 TEST(LibNumber, TolerantConversionsFilterBeforeConverting)
 {
-    struct Case { const char *text; long double value; int32_t integer; };
+    struct Case
+    {
+        const char *text;
+        long double value;
+        int32_t integer;
+    };
     const Case cases[] = {
         {"-1.7", -1.7L, -1},
         {"", 0, 0},
@@ -19,13 +24,13 @@ TEST(LibNumber, TolerantConversionsFilterBeforeConverting)
         {"¥1,234円", 1234, 1234},
         {"12.5m", 12.5L, 12},
         {" -3 ", -3, -3},
-        {"１２", 0, 0},      // full-width digits are never digits
+        {"１２", 0, 0}, // full-width digits are never digits
         {"1-2", 0, 0},
         {"--1", 0, 0},
         {"1.2.3", 0, 0},
         {"12-", 0, 0},
         {"abc", 0, 0},
-        {"1E3", 13, 13},     // "E" is filtered out
+        {"1E3", 13, 13},               // "E" is filtered out
         {"9999999999", 0, 2147483647}, // beyond 32 bits: clamped
     };
     for (const Case &c : cases) {
@@ -41,11 +46,16 @@ TEST(LibNumber, TolerantConversionsFilterBeforeConverting)
 
 TEST(LibNumber, StrictConversionAcceptsOnlyPlainNumbers)
 {
-    struct Case { const char *text; bool ok; long double value; };
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        long double value;
+    };
     const Case cases[] = {
-        {" 1.5e2 ", true, 150}, {"1,234", false, 0}, {"", false, 0}, {"  ", false, 0},
-        {"-.5", true, -0.5L},   {"5.", true, 5},      {".", false, 0}, {"1e", false, 0},
-        {"1e+3", true, 1000},   {"+7", true, 7},      {"1 2", false, 0}, {"0x10", false, 0},
+        {" 1.5e2 ", true, 150}, {"1,234", false, 0},      {"", false, 0},    {"  ", false, 0},
+        {"-.5", true, -0.5L},   {"5.", true, 5},          {".", false, 0},   {"1e", false, 0},
+        {"1e+3", true, 1000},   {"+7", true, 7},          {"1 2", false, 0}, {"0x10", false, 0},
         {"１", false, 0},       {"1.5E-2", true, 0.015L}, {"--1", false, 0}, {"1.2.3", false, 0},
     };
     for (const Case &c : cases) {
@@ -71,7 +81,11 @@ TEST(LibNumber, StrictConversionKeepsFullPrecision)
 
 TEST(LibNumber, PlainTextHasAtMostEightDecimals)
 {
-    struct Case { long double value; const char *text; };
+    struct Case
+    {
+        long double value;
+        const char *text;
+    };
     const Case cases[] = {
         {2, "2"},
         {1.5L, "1.5"},
@@ -130,16 +144,21 @@ TEST(LibNumber, ComparisonsUseTheFixedTolerance)
 
 TEST(NumberFormat, PatternsLikeTheSpreadsheetFormats)
 {
-    struct Case { const char *pattern; long double value; const char *text; };
+    struct Case
+    {
+        const char *pattern;
+        long double value;
+        const char *text;
+    };
     const Case cases[] = {
         {"#,##0", 1234567.5L, "1,234,568"},
         {"#,##0", -1234.4L, "-1,234"},
         {"#,##0", 0.3L, "0"},
         {"#,##0.00", 3.14159L, "3.14"},
-        {"#,##0.00", 2.675L, "2.68"},         // half away from zero on the decimal text
+        {"#,##0.00", 2.675L, "2.68"}, // half away from zero on the decimal text
         {"#,##0.00", 2.665L, "2.67"},
         {"#,##0.##", 1234.5L, "1,234.5"},
-        {"#,##0.##", 1234, "1,234"},          // no decimals: no point
+        {"#,##0.##", 1234, "1,234"}, // no decimals: no point
         {"0.00", -0.004L, "0.00"},
         {"#", 0, ""},
         {"000", 7, "007"},
@@ -158,16 +177,22 @@ TEST(NumberFormat, PatternsLikeTheSpreadsheetFormats)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(FormatFloatPattern(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text));
+        EXPECT_EQ(FormatFloatPattern(QString::fromUtf8(c.pattern), c.value),
+                  QString::fromUtf8(c.text));
     }
 }
 
 TEST(LibNumber, BaseNumbersReadEveryCharacterAsADigit)
 {
-    struct Case { const char *text; int radix; int64_t value; };
+    struct Case
+    {
+        const char *text;
+        int radix;
+        int64_t value;
+    };
     const Case cases[] = {
-        {"ff", 16, 255}, {"10", 36, 36}, {"", 16, 0}, {"ＦＦ", 16, 255}, {"z", 36, 35},
-        {"1g", 16, 32}, // no validation: "G" is 16
+        {"ff", 16, 255},   {"10", 36, 36}, {"", 16, 0},
+        {"ＦＦ", 16, 255}, {"z", 36, 35},  {"1g", 16, 32}, // no validation: "G" is 16
         {"777", 8, 511},
     };
     for (const Case &c : cases)

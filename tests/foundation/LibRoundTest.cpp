@@ -1,11 +1,11 @@
+#include "foundation/LibRound.h"
 #include "ZqTest.h"
 #include "foundation/LibNumber.h"
-#include "foundation/LibRound.h"
 
-#include <gtest/gtest.h>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 
@@ -24,21 +24,54 @@ long double Num(const char *text)
 
 TEST(RoundValue, CasesOfTheRoundingRules)
 {
-    struct Case { int kind; int pos; const char *x; const char *result; };
+    struct Case
+    {
+        int kind;
+        int pos;
+        const char *x;
+        const char *result;
+    };
     const Case cases[] = {
-        {1, 0, "2.5", "3"}, {1, 0, "-2.5", "-3"}, {1, 0, "2.4999", "2"}, {1, 0, "0.49999999999", "1"},
-        {1, 2, "1.005", "1.01"}, {1, 2, "2.675", "2.68"}, {1, 1, "9.96", "10"}, {1, 3, "-0.0005", "-0.001"},
-        {2, 1, "1.99", "1.9"}, {2, 1, "-1.99", "-1.9"}, {2, -2, "1299", "1200"},
+        {1, 0, "2.5", "3"},
+        {1, 0, "-2.5", "-3"},
+        {1, 0, "2.4999", "2"},
+        {1, 0, "0.49999999999", "1"},
+        {1, 2, "1.005", "1.01"},
+        {1, 2, "2.675", "2.68"},
+        {1, 1, "9.96", "10"},
+        {1, 3, "-0.0005", "-0.001"},
+        {2, 1, "1.99", "1.9"},
+        {2, 1, "-1.99", "-1.9"},
+        {2, -2, "1299", "1200"},
         {2, 2, "1.999999999", "1.999999999"},
-        {3, 0, "1.2", "2"}, {3, 0, "-1.2", "-2"}, {3, 0, "1", "1"}, {3, 2, "1.231", "1.24"},
-        {3, 2, "1.23", "1.23"}, {3, -2, "1201", "1300"}, {3, 2, "1.000000001", "1.000000001"},
-        {1, -1, "1234", "1230"}, {1, -1, "1235", "1240"}, {1, -3, "123456", "123000"},
-        {4, 0, "12", "10"}, {4, 0, "13", "15"}, {4, 0, "12.5", "15"}, {4, 1, "1.26", "1.5"},
-        {4, 1, "1.24", "1"}, {5, 1, "1.49", "1"}, {6, 0, "11", "15"}, {6, 0, "10", "10"},
-        {1, -902, "1234.5", "1200"}, {1, -902, "0.012345", "0.012"}, {3, -901, "0.0123", "0.02"},
+        {3, 0, "1.2", "2"},
+        {3, 0, "-1.2", "-2"},
+        {3, 0, "1", "1"},
+        {3, 2, "1.231", "1.24"},
+        {3, 2, "1.23", "1.23"},
+        {3, -2, "1201", "1300"},
+        {3, 2, "1.000000001", "1.000000001"},
+        {1, -1, "1234", "1230"},
+        {1, -1, "1235", "1240"},
+        {1, -3, "123456", "123000"},
+        {4, 0, "12", "10"},
+        {4, 0, "13", "15"},
+        {4, 0, "12.5", "15"},
+        {4, 1, "1.26", "1.5"},
+        {4, 1, "1.24", "1"},
+        {5, 1, "1.49", "1"},
+        {6, 0, "11", "15"},
+        {6, 0, "10", "10"},
+        {1, -902, "1234.5", "1200"},
+        {1, -902, "0.012345", "0.012"},
+        {3, -901, "0.0123", "0.02"},
         {2, -903, "98765", "98700"},
-        {0, 2, "1.234", "1.234"}, {7, 2, "1.234", "1.234"}, {0x81, 2, "1.234", "1.234"},
-        {1, 2, "0", "0"}, {3, -901, "0", "0"}, {6, 0, "0", "0"},
+        {0, 2, "1.234", "1.234"},
+        {7, 2, "1.234", "1.234"},
+        {0x81, 2, "1.234", "1.234"},
+        {1, 2, "0", "0"},
+        {3, -901, "0", "0"},
+        {6, 0, "0", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << ", " << c.pos << ", " << c.x);
@@ -51,7 +84,8 @@ TEST(RoundValue, CasesOfTheRoundingRules)
         EXPECT_EQ(FloatToPlainStr(r), QString::fromLatin1(c.result));
         // values that arrive as doubles (from the database) round the same way
         const double xd = std::stod(c.x);
-        EXPECT_EQ(FloatToPlainStr(RoundValue(uint8_t(c.kind), c.pos, xd)), QString::fromLatin1(c.result));
+        EXPECT_EQ(FloatToPlainStr(RoundValue(uint8_t(c.kind), c.pos, xd)),
+                  QString::fromLatin1(c.result));
     }
 }
 
@@ -72,11 +106,15 @@ TEST(RoundValue, NamesIndexesAndPositions)
     // the top bit is ignored by the names, not by the rounding
     EXPECT_EQ(RoundValue(0x81, 0, 2.5L), 2.5L);
 
-    struct Pos { int code; const char *name; };
+    struct Pos
+    {
+        int code;
+        const char *name;
+    };
     const Pos names[] = {
-        {-3, "整数位　４桁"}, {0, "整数位　１桁"}, {1, "小数以下１桁"}, {6, "小数以下６桁"},
-        {-901, "有効数位１桁"}, {-904, "有効数位４桁"}, {7, "＊＊＊＊＊＊"}, {-4, "＊＊＊＊＊＊"},
-        {-905, "＊＊＊＊＊＊"},
+        {-3, "整数位　４桁"}, {0, "整数位　１桁"},    {1, "小数以下１桁"},
+        {6, "小数以下６桁"},  {-901, "有効数位１桁"}, {-904, "有効数位４桁"},
+        {7, "＊＊＊＊＊＊"},  {-4, "＊＊＊＊＊＊"},   {-905, "＊＊＊＊＊＊"},
     };
     for (const Pos &p : names)
         EXPECT_EQ(DigitPosName(p.code), QString::fromUtf8(p.name)) << p.code;
@@ -133,7 +171,10 @@ I128 P10(int n)
         r *= 10;
     return r;
 }
-I128 Abs(I128 v) { return v < 0 ? -v : v; }
+I128 Abs(I128 v)
+{
+    return v < 0 ? -v : v;
+}
 
 // Half away from zero to eight decimals: the value of its "0.########" text.
 I128 Round8(I128 v)
@@ -183,7 +224,9 @@ I128 RefRound(int kind, int pos, I128 v, int digits)
     }
     const int sign = v < 0 ? -1 : 1;
     switch (kind) {
-    case 4: case 5: case 6:
+    case 4:
+    case 5:
+    case 6:
         return RefRound(kind - 3, c, ExactDiv(v, 5), digits) * 5;
     case 1:
         if (c > 0) {

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/LibText.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -7,7 +7,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 } // namespace
 
 TEST(LibText, CountsAndCutsByCharactersAndBytes)
@@ -26,15 +29,23 @@ TEST(LibText, CountsAndCutsByCharactersAndBytes)
     EXPECT_EQ(MidStrMB(U("aあbい"), 2, 2), U("あb"));
     EXPECT_EQ(MidStrMB(U("aあbい"), 4, 9), U("い"));
     EXPECT_EQ(MidStrMB(U("aあbい"), 9, 1), QString());
-    EXPECT_EQ(MidStrMB(U("abc"), 0, 2), U("ab")); // a start before 1 counts from 1
+    EXPECT_EQ(MidStrMB(U("abc"), 0, 2), U("ab"));                 // a start before 1 counts from 1
     EXPECT_EQ(LeftStrMB(U("a\U00020BB7b"), 2), U("a\U00020BB7")); // never splits a pair
 
     // bytes: a=1, あ=2-3, ｶ=4, 漢=5-6
     const QString t = U("aあｶ漢");
-    struct B { int bytePos; int charIndex; };
+    struct B
+    {
+        int bytePos;
+        int charIndex;
+    };
     for (const B b : {B{0, 0}, B{1, 1}, B{2, 2}, B{3, 2}, B{4, 3}, B{6, 4}, B{99, 4}})
         EXPECT_EQ(ByteToCharIndexMB(t, b.bytePos), b.charIndex) << b.bytePos;
-    struct C { int charPos; int bytePos; };
+    struct C
+    {
+        int charPos;
+        int bytePos;
+    };
     for (const C c : {C{-1, 1}, C{1, 1}, C{2, 2}, C{3, 4}, C{4, 5}, C{5, 7}, C{9, 7}})
         EXPECT_EQ(CharToByteIndexMB(t, c.charPos), c.bytePos) << c.charPos;
     EXPECT_EQ(ByteLengthOfCharsMB(t, 2, 2), 3);
@@ -78,7 +89,8 @@ TEST(LibText, SetsOfCharacters)
 
 TEST(LibText, ReplacesJoinsAndNormalizes)
 {
-    EXPECT_EQ(ReplaceAllText(U("aaa"), U("a"), U("aa")), U("aaaaaa")); // inserted text is not searched again
+    EXPECT_EQ(ReplaceAllText(U("aaa"), U("a"), U("aa")),
+              U("aaaaaa")); // inserted text is not searched again
     EXPECT_EQ(ReplaceAllText(U("abab"), U("ab"), U("x")), U("xx"));
     EXPECT_EQ(ReplaceAllText(U("abc"), QString(), U("x")), U("abc"));
     EXPECT_EQ(AppendLine(QString(), U("a")), U("a"));
@@ -91,17 +103,22 @@ TEST(LibText, ReplacesJoinsAndNormalizes)
 
 TEST(LibText, MapsWidthCaseAndKana)
 {
-    struct Case { uint32_t flags; const char *in; const char *out; };
+    struct Case
+    {
+        uint32_t flags;
+        const char *in;
+        const char *out;
+    };
     const uint32_t F = kMapFullWidth, H = kMapHalfWidth, Up = kMapUpperCase, Lo = kMapLowerCase,
                    K = kMapKatakana;
     const Case cases[] = {
         {F, "Ab 1-~", "Ａｂ　１－～"},
         {F, "ｶﾞｷﾞﾊﾟｳﾞｱｰｯ｡", "ガギパヴアーッ。"},
         {F, "ﾂﾞﾁﾞﾃﾞ", "ヅヂデ"},
-        {F, "ｱﾞ", "ア゛"},                 // a mark that cannot combine stays a mark
+        {F, "ｱﾞ", "ア゛"}, // a mark that cannot combine stays a mark
         {H, "Ａｂ　１－～", "Ab 1-~"},
         {H, "ガギパヴアーッ。「」", "ｶﾞｷﾞﾊﾟｳﾞｱｰｯ｡｢｣"},
-        {H, "ひらがな漢字ヵ", "ひらがな漢字ヵ"},      // no half-width forms
+        {H, "ひらがな漢字ヵ", "ひらがな漢字ヵ"}, // no half-width forms
         {H, "￥", "\\"},
         {Up, "abcａｂｃ", "ABCＡＢＣ"},
         {Lo, "ABCＡＢＣ", "abcａｂｃ"},
@@ -109,7 +126,7 @@ TEST(LibText, MapsWidthCaseAndKana)
         {H | Lo, "ＡＢＣ　ガ", "abc ｶﾞ"},
         {F | Up, "abc ｶﾞ", "ＡＢＣ　ガ"},
         {H | K | Lo, "がっこうＡＢ", "ｶﾞｯｺｳab"},
-        {F | H, "abc", "abc"},                // not a mapping: the text comes back
+        {F | H, "abc", "abc"}, // not a mapping: the text comes back
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
@@ -159,7 +176,8 @@ TEST(LibText, SimilarityInPercent)
     EXPECT_DOUBLE_EQ(TextSimilarity(U("ＡＢＣ"), U("abc")), 100);
     // containment at the start: C = 1, E = 1 - 3/6, J = (3/3 + 3/6 + 3/3)/3 with prefix 3
     const double jc = (1 + 0.5 + 1) / 3.0 + 0.1 * 3 * (1 - (1 + 0.5 + 1) / 3.0);
-    EXPECT_NEAR(TextSimilarity(U("abc"), U("abcdef")), 100 * std::max((9 + jc) / 10, (0.5 + 9) / 10), 1e-9);
+    EXPECT_NEAR(TextSimilarity(U("abc"), U("abcdef")),
+                100 * std::max((9 + jc) / 10, (0.5 + 9) / 10), 1e-9);
     // found later in the text, containment counts less: C = 1 - 3/6
     EXPECT_LT(TextSimilarity(U("def"), U("abcdef")), TextSimilarity(U("abc"), U("abcdef")));
     EXPECT_NEAR(EditDistanceSimilarity(U("kitten"), U("sitting")), 1 - 3.0 / 7, 1e-12);

@@ -1,6 +1,6 @@
+#include "foundation/RecentFiles.h"
 #include "ZqTest.h"
 #include "foundation/LibCSV.h"
-#include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
@@ -14,7 +14,8 @@ using namespace zq;
 
 namespace {
 
-class RecentFilesTest : public ::testing::Test {
+class RecentFilesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -64,10 +65,13 @@ TEST_F(RecentFilesTest, NewestFirstMissingFilesDropAndFiveSlots)
     const QString sixth = MakeFile(QStringLiteral("new, \"six\".zqd"));
     AddRecentFile(QStringLiteral("六番目"), sixth);
     LoadRecentFiles(list);
-    EXPECT_EQ(list, QStringList({Line(QStringLiteral("六番目"), sixth), Line(QStringLiteral("設計 1"), paths.at(0)),
-                                 Line(QStringLiteral("設計 2"), paths.at(1)), Line(QStringLiteral("設計 4"), paths.at(3)),
+    EXPECT_EQ(list, QStringList({Line(QStringLiteral("六番目"), sixth),
+                                 Line(QStringLiteral("設計 1"), paths.at(0)),
+                                 Line(QStringLiteral("設計 2"), paths.at(1)),
+                                 Line(QStringLiteral("設計 4"), paths.at(3)),
                                  Line(QStringLiteral("設計 5"), paths.at(4))}));
-    EXPECT_EQ(Slot(QStringLiteral("\\RecentFiles"), QStringLiteral("File05")), Line(QStringLiteral("設計 5"), paths.at(4)));
+    EXPECT_EQ(Slot(QStringLiteral("\\RecentFiles"), QStringLiteral("File05")),
+              Line(QStringLiteral("設計 5"), paths.at(4)));
 
     // known file under another display name: moved with its stored name
     AddRecentFile(QStringLiteral("別名"), paths.at(3));
@@ -84,7 +88,8 @@ TEST_F(RecentFilesTest, PathsDifferingInCaseAreDifferentFiles)
     AddRecentFile(QStringLiteral("b"), upper);
     QStringList list;
     LoadRecentFiles(list);
-    EXPECT_EQ(list, QStringList({Line(QStringLiteral("b"), upper), Line(QStringLiteral("a"), lower)}));
+    EXPECT_EQ(list,
+              QStringList({Line(QStringLiteral("b"), upper), Line(QStringLiteral("a"), lower)}));
 }
 
 TEST_F(RecentFilesTest, DamagedSlotCountsAsUnused)
@@ -101,7 +106,8 @@ TEST_F(RecentFilesTest, DamagedSlotCountsAsUnused)
     LoadRecentFiles(list);
     EXPECT_EQ(list, QStringList({Line(QStringLiteral("x"), file)}));
     AddRecentFile(QStringLiteral("y"), file);
-    EXPECT_EQ(Slot(QStringLiteral("\\RecentFiles"), QStringLiteral("File01")), Line(QStringLiteral("x"), file));
+    EXPECT_EQ(Slot(QStringLiteral("\\RecentFiles"), QStringLiteral("File01")),
+              Line(QStringLiteral("x"), file));
     EXPECT_EQ(Slot(QStringLiteral("\\RecentFiles"), QStringLiteral("File02")), QString());
 }
 
@@ -111,12 +117,12 @@ TEST_F(RecentFilesTest, Orderers)
         AddRecentHachu(QString::fromUtf16(n));
     QStringList list;
     LoadRecentHachu(list);
-    EXPECT_EQ(list, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                                 QStringLiteral("E")}));
+    EXPECT_EQ(list, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                 QStringLiteral("D"), QStringLiteral("E")}));
     AddRecentHachu(QStringLiteral("d")); // position 4, other case: moves as it was stored
     LoadRecentHachu(list);
-    EXPECT_EQ(list, QStringList({QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                 QStringLiteral("E")}));
+    EXPECT_EQ(list, QStringList({QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B"),
+                                 QStringLiteral("C"), QStringLiteral("E")}));
     AddRecentHachu(QStringLiteral("  "));
     LoadRecentHachu(list);
     EXPECT_EQ(list.size(), 5);
@@ -127,5 +133,6 @@ TEST_F(RecentFilesTest, Orderers)
     ASSERT_EQ(list.size(), 10);
     EXPECT_EQ(list.front(), u"発注者11");
     EXPECT_EQ(list.back(), u"発注者2");
-    EXPECT_EQ(Slot(QStringLiteral("\\Options\\RecentHachu"), QStringLiteral("Hachu10")), u"発注者2");
+    EXPECT_EQ(Slot(QStringLiteral("\\Options\\RecentHachu"), QStringLiteral("Hachu10")),
+              u"発注者2");
 }

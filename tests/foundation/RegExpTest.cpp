@@ -1,17 +1,25 @@
-#include "ZqTest.h"
 #include "foundation/RegExp.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
 }
+} // namespace
 
 TEST(RegExp, MatchOffsetsAreCp932Bytes)
 {
-    struct Case { const char *text, *pattern; int flags; std::vector<std::pair<int, int>> where; };
+    struct Case
+    {
+        const char *text, *pattern;
+        int flags;
+        std::vector<std::pair<int, int>> where;
+    };
     const Case cases[] = {
         {"あいab", "a", 0, {{4, 1}}},
         {"aXa", "a", reGlobal, {{0, 1}, {2, 1}}},
@@ -34,7 +42,12 @@ TEST(RegExp, MatchOffsetsAreCp932Bytes)
 
 TEST(RegExp, TestHonoursCaseAndLineFlags)
 {
-    struct Case { const char *text, *pattern; int flags; bool expected; };
+    struct Case
+    {
+        const char *text, *pattern;
+        int flags;
+        bool expected;
+    };
     const Case cases[] = {
         {"ABC", "^abc$", reIgnoreCase, true},
         {"ABC", "^abc$", 0, false},
@@ -42,9 +55,9 @@ TEST(RegExp, TestHonoursCaseAndLineFlags)
         {"x\nabc", "^abc$", reMultiLine, true},
         {"J123", "^J", reIgnoreCase | reGlobal, true},
         {"j123", "^J", reIgnoreCase, true},
-        {"abc\n", "abc$", 0, false},          // "$" is the very end of the text
+        {"abc\n", "abc$", 0, false}, // "$" is the very end of the text
         {"abc\n", "abc$", reMultiLine, true},
-        {"a$b", "a\\$b", 0, true},            // an escaped dollar is a dollar
+        {"a$b", "a\\$b", 0, true}, // an escaped dollar is a dollar
         {"a$", "a[$]", 0, true},
         {"a]$", "a[]]\\$", 0, true},
     };
@@ -56,7 +69,12 @@ TEST(RegExp, TestHonoursCaseAndLineFlags)
 
 TEST(RegExp, ReplaceExpandsDollarReferences)
 {
-    struct Case { const char *text, *pattern, *replacement; int flags; const char *expected; };
+    struct Case
+    {
+        const char *text, *pattern, *replacement;
+        int flags;
+        const char *expected;
+    };
     const Case cases[] = {
         {"a-b-c", "-", "+", reGlobal, "a+b+c"},
         {"a-b-c", "-", "+", 0, "a+b-c"},
@@ -64,9 +82,9 @@ TEST(RegExp, ReplaceExpandsDollarReferences)
         {"abc", "b", "[$&]", 0, "a[b]c"},
         {"abc", "b", "$$", 0, "a$c"},
         {"abc", "b", "<$`|$'>", 0, "a<a|c>c"},
-        {"abc", "(b)", "$2$1", 0, "a$2bc"},          // a missing group stays as written
+        {"abc", "(b)", "$2$1", 0, "a$2bc"}, // a missing group stays as written
         {"漢字漢字", "字", "じ", reGlobal, "漢じ漢じ"},
-        {"abc", "x*", "-", reGlobal, "-a-b-c-"},      // empty matches advance
+        {"abc", "x*", "-", reGlobal, "-a-b-c-"}, // empty matches advance
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
@@ -76,9 +94,9 @@ TEST(RegExp, ReplaceExpandsDollarReferences)
 
 TEST(RegExp, BadPatternRaisesWithThePattern)
 {
-    for (auto call : {+[] { RegExpTest(U("x"), U("("), 0); },
-                      +[] { RegExpExecute(U("x"), U("("), reGlobal); },
-                      +[] { RegExpReplace(U("x"), U("("), U("y"), 0); }}) {
+    for (auto call :
+         {+[] { RegExpTest(U("x"), U("("), 0); }, +[] { RegExpExecute(U("x"), U("("), reGlobal); },
+          +[] { RegExpReplace(U("x"), U("("), U("y"), 0); }}) {
         try {
             call();
             ADD_FAILURE() << "no error";

@@ -10,10 +10,11 @@ using namespace zq;
 
 namespace {
 
-struct ExpectedField {
+struct ExpectedField
+{
     QString name; // "-" for the field without a value
     QString type;
-    QString def;  // "@Rule" for defaults computed from the installation
+    QString def; // "@Rule" for defaults computed from the installation
 };
 
 std::vector<ExpectedField> LoadExpected()
@@ -35,10 +36,14 @@ std::vector<ExpectedField> LoadExpected()
 QString TypeName(OptionType t)
 {
     switch (t) {
-    case OptionType::Bool: return QStringLiteral("Bool");
-    case OptionType::Int: return QStringLiteral("Int");
-    case OptionType::Short: return QStringLiteral("Short");
-    case OptionType::Str: return QStringLiteral("Str");
+    case OptionType::Bool:
+        return QStringLiteral("Bool");
+    case OptionType::Int:
+        return QStringLiteral("Int");
+    case OptionType::Short:
+        return QStringLiteral("Short");
+    case OptionType::Str:
+        return QStringLiteral("Str");
     }
     return {};
 }
@@ -115,7 +120,8 @@ TEST(SettingsRecord, FreshRecordIsZeroFilledAndDefaultsFillEveryField)
 
 TEST(SettingsRecord, InstallationDependentDefaults)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t *city;
         bool saibLink;
         int renkeiForm;
@@ -133,7 +139,8 @@ TEST(SettingsRecord, InstallationDependentDefaults)
 
 TEST(SettingsRecord, DesignItemNames)
 {
-    struct Case {
+    struct Case
+    {
         const char *option;
         const char *item;
     } cases[] = {

@@ -1,6 +1,6 @@
+#include "foundation/SettingsStorage.h"
 #include "ZqTest.h"
 #include "foundation/Registry.h"
-#include "foundation/SettingsStorage.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 
@@ -16,12 +16,15 @@ using namespace zq;
 namespace {
 
 // A private user store and machine store for each test.
-class SettingsStorageTest : public ::testing::Test {
+class SettingsStorageTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.filePath(QStringLiteral("system")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                           m_dir.filePath(QStringLiteral("system")));
         GlobalSettings = TZQRegistry{};
         GlobalSettings.RegistryKeyName = QStringLiteral("ZQTEST");
     }
@@ -33,7 +36,10 @@ protected:
             row.UserName.clear();
         }
     }
-    QString UserFile() const { return m_dir.filePath(QStringLiteral("user/VorelSystem/ZQTEST.ini")); }
+    QString UserFile() const
+    {
+        return m_dir.filePath(QStringLiteral("user/VorelSystem/ZQTEST.ini"));
+    }
     QTemporaryDir m_dir;
 };
 
@@ -46,15 +52,22 @@ QString Docs()
 QVariant OtherValue(const TOptionDesc &d, int i)
 {
     switch (d.Type) {
-    case OptionType::Bool: return BuiltInDefault(d, TZQRegistry{}, {}).toBool() ? false : true;
-    case OptionType::Int: return d.Has(OptZeroOrOne) ? 1 : 1000 + i;
-    case OptionType::Short: return -(i + 1);
+    case OptionType::Bool:
+        return BuiltInDefault(d, TZQRegistry{}, {}).toBool() ? false : true;
+    case OptionType::Int:
+        return d.Has(OptZeroOrOne) ? 1 : 1000 + i;
+    case OptionType::Short:
+        return -(i + 1);
     case OptionType::Str:
         switch (i % 4) {
-        case 0: return QStringLiteral("値%1, \"引用\" ").arg(i);
-        case 1: return QStringLiteral("dword:0000001e");
-        case 2: return QStringLiteral("sz:%1").arg(i);
-        default: return QStringLiteral("一行目\r\n二行目%1").arg(i);
+        case 0:
+            return QStringLiteral("値%1, \"引用\" ").arg(i);
+        case 1:
+            return QStringLiteral("dword:0000001e");
+        case 2:
+            return QStringLiteral("sz:%1").arg(i);
+        default:
+            return QStringLiteral("一行目\r\n二行目%1").arg(i);
         }
     }
     return {};
@@ -113,8 +126,9 @@ TEST_F(SettingsStorageTest, SaveThenLoadIsTheIdentity)
     QTemporaryDir folder;
     i = 0;
     for (const TOptionDesc &d : DefaultValueTable())
-        d.Set(GlobalSettings, d.Default.rule == DefaultRule::DocumentsFolder ? QVariant(folder.path())
-                                                                             : OtherValue(d, i++));
+        d.Set(GlobalSettings, d.Default.rule == DefaultRule::DocumentsFolder
+                                  ? QVariant(folder.path())
+                                  : OtherValue(d, i++));
     const TZQRegistry before = GlobalSettings;
     SaveDefaultOptions();
     GlobalSettings = TZQRegistry{};
@@ -155,7 +169,8 @@ TEST_F(SettingsStorageTest, ReadingRules)
         TRegistry reg;
         reg.OpenKey(OptionsKeyPath(), true);
         reg.WriteString(QStringLiteral("DefZQExpFolder"), existing.path());
-        reg.WriteString(QStringLiteral("DefXlsImpFolder"), existing.path() + QStringLiteral("/gone"));
+        reg.WriteString(QStringLiteral("DefXlsImpFolder"),
+                        existing.path() + QStringLiteral("/gone"));
         reg.WriteInteger(QStringLiteral("KPLNBarChart"), 2);
         reg.WriteInteger(QStringLiteral("KPLNCtrlBase"), -1);
         reg.WriteInteger(QStringLiteral("BasicSysAutoCGG"), 5); // any non-zero number is on
@@ -195,8 +210,8 @@ TEST_F(SettingsStorageTest, ImportBaseComesFromTheMachineDefaultKey)
     EXPECT_FALSE(TRegistry(RegRoot::LocalMachine).KeyExists(DefaultKeyPath())); // never created
 
     {
-        QSettings machine(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("VorelSystem"),
-                          QStringLiteral("ZQTEST"));
+        QSettings machine(QSettings::IniFormat, QSettings::SystemScope,
+                          QStringLiteral("VorelSystem"), QStringLiteral("ZQTEST"));
         machine.setValue(QStringLiteral("Default/PrintMarginLeft"), TRegistry::EncodeInteger(30));
         machine.setValue(QStringLiteral("Default/ExcelDocAuthor"), QStringLiteral("管理者"));
     }
@@ -249,7 +264,8 @@ TEST(Registry, TypedValues)
 
 TEST_F(SettingsStorageTest, SheetKindNamesFollowCalcNameList)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t *text;
         bool flag;
         const char16_t *name;

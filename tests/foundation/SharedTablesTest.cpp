@@ -44,7 +44,8 @@ TEST(DBVersions, TableRowsAndLookups)
         QString digits = list[i].Version;
         digits.remove(u'.');
         const bool patch = list[i].Version.startsWith(u"2.03.");
-        if (!patch && list[i].Version != u"2.02" && list[i].Version != u"2.03" && list[i].Version != u"2.01") {
+        if (!patch && list[i].Version != u"2.02" && list[i].Version != u"2.03" &&
+            list[i].Version != u"2.01") {
             EXPECT_EQ(list[i].Number, digits.toUInt(nullptr, 16)) << i;
         }
         if (patch) {

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/SheetKinds.h"
+#include "ZqTest.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
 
@@ -10,7 +10,8 @@ using namespace zq;
 namespace {
 
 // Restores the process-wide state a test changes.
-class SheetKindsTest : public ::testing::Test {
+class SheetKindsTest : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -46,22 +47,25 @@ TEST_F(SheetKindsTest, EveryKindVariantAndSubVariantSurvivesTheStoredCode)
 
 TEST_F(SheetKindsTest, CodeCases)
 {
-    struct {
+    struct
+    {
         int kind;
         const char *code;
-    } toCode[] = {{0x441000, "CVS00"}, {0x441A00, "CVSA0"}, {0x999000, "00000"}, {0x441003, "CVS03"},
-                  {0x445004, "CVR04"}, {0x442003, "CVD00"}, {0x330F00, "SG0F0"}, {0x4F1100, "CFR10"},
-                  {0x441000 | 101, "CVS0101"}, {0x445000 | 201, "CVR0201"}};
+    } toCode[] = {{0x441000, "CVS00"},        {0x441A00, "CVSA0"}, {0x999000, "00000"},
+                  {0x441003, "CVS03"},        {0x445004, "CVR04"}, {0x442003, "CVD00"},
+                  {0x330F00, "SG0F0"},        {0x4F1100, "CFR10"}, {0x441000 | 101, "CVS0101"},
+                  {0x445000 | 201, "CVR0201"}};
     for (const auto &c : toCode)
         EXPECT_EQ(SheetKindCode(c.kind), QString::fromLatin1(c.code)) << c.code;
 
-    struct {
+    struct
+    {
         const char *code;
         int kind;
-    } fromCode[] = {{"CVSA0", 0x441A00}, {"CVSZ0", 0x441000}, {"XYZ00", 0}, {"CVS04", 0x441004},
-                    {"SG020", 0x330200}, {"CGE20", 0x433200}, {"CGE10", 0x433000}, {"HHT", 0x111000},
-                    {"cvs00", 0}, {"CVS0101", 0x441000 | 101}, {"CVS0201", 0x441000 | 201},
-                    {"CVS010", 0x441000}};
+    } fromCode[] = {{"CVSA0", 0x441A00},         {"CVSZ0", 0x441000},         {"XYZ00", 0},
+                    {"CVS04", 0x441004},         {"SG020", 0x330200},         {"CGE20", 0x433200},
+                    {"CGE10", 0x433000},         {"HHT", 0x111000},           {"cvs00", 0},
+                    {"CVS0101", 0x441000 | 101}, {"CVS0201", 0x441000 | 201}, {"CVS010", 0x441000}};
     for (const auto &c : fromCode)
         EXPECT_EQ(SheetKindFromCode(QString::fromLatin1(c.code)), c.kind) << c.code;
 }
@@ -101,7 +105,8 @@ TEST_F(SheetKindsTest, NamesAndImages)
     EXPECT_EQ(SheetKindName(0x330F00, 0xF00), QString());
     FindSheetKind(0x441000)->UserNameFlag = true;
     FindSheetKind(0x441000)->UserName = QStringLiteral("独自名");
-    EXPECT_EQ(SheetKindName(0x441000, 0xFFFF00), u"平均断面体積計算表（標準）"); // never the user's name
+    EXPECT_EQ(SheetKindName(0x441000, 0xFFFF00),
+              u"平均断面体積計算表（標準）"); // never the user's name
 
     EXPECT_EQ(SheetKindImage(0x431100), 40);
     EXPECT_EQ(SheetKindImage(0x431000), 36);
@@ -153,8 +158,9 @@ TEST_F(SheetKindsTest, VariantChoices)
     cvs.LsLCf = 1;
     cvs.LsTyp = 0x441800;
     c = ListSheetKindVariants(cvs, true);
-    EXPECT_EQ(names(c), QStringList({QStringLiteral("縦様式"), QStringLiteral("修正長"), QStringLiteral("縦２列"),
-                                     QStringLiteral("横２列"), QStringLiteral("横３列"), QStringLiteral("横４列")}));
+    EXPECT_EQ(names(c), QStringList({QStringLiteral("縦様式"), QStringLiteral("修正長"),
+                                     QStringLiteral("縦２列"), QStringLiteral("横２列"),
+                                     QStringLiteral("横３列"), QStringLiteral("横４列")}));
     EXPECT_EQ(c.Selected, 4);
 
     TLsObj tally;

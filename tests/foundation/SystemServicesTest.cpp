@@ -1,6 +1,6 @@
+#include "foundation/SystemServices.h"
 #include "ZqTest.h"
 #include "foundation/MessageService.h"
-#include "foundation/SystemServices.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -16,9 +16,13 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-class UrlCatcher : public QObject {
+class UrlCatcher : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -51,7 +55,8 @@ TEST(SystemServices, DiskFreeSpaceOfTheFileSystemHoldingAPath)
     TDiskGeometry g;
     ASSERT_EQ(GetDiskGeometry(root, g), 0);
     EXPECT_GT(g.TotalClusters, 0);
-    EXPECT_NEAR(double(g.FreeClusters * g.BytesPerSector * g.SectorsPerCluster) / 1048576.0, mb, 64.0);
+    EXPECT_NEAR(double(g.FreeClusters * g.BytesPerSector * g.SectorsPerCluster) / 1048576.0, mb,
+                64.0);
     EXPECT_EQ(GetDiskGeometry(QString(), g), -1);
 }
 

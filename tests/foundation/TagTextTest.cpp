@@ -8,7 +8,10 @@ using namespace zq;
 using xmltest::Dump;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 QString Lines(std::initializer_list<const char *> lines)
 {
     QString s;
@@ -16,11 +19,12 @@ QString Lines(std::initializer_list<const char *> lines)
         s += U(l) + QLatin1String("\r\n");
     return s;
 }
-struct TextCase {
+struct TextCase
+{
     const char *what;
     QString text;
-    const char *tree;   // dump of the root
-    QString written {}; // what is written back; empty: the text itself
+    const char *tree;  // dump of the root
+    QString written{}; // what is written back; empty: the text itself
 };
 
 void CheckCases(const TextCase *begin, const TextCase *end)
@@ -40,36 +44,45 @@ TEST(TagText, ReadsAndWritesTheGrammar)
     const TextCase cases[] = {
         {"row ends at typ", Lines({"%blcalc", "%nam=A", "%typ=計算書", "/%blcalc"}),
          "ROOT(blcalc(line(nam(\"A\"),typ(\"計算書\"))))"},
-        {"items overwrite, always-new items add", Lines({"%blx", "%nam=B", "%par=1", "%par=2", "/%blx"}),
+        {"items overwrite, always-new items add",
+         Lines({"%blx", "%nam=B", "%par=1", "%par=2", "/%blx"}),
          "ROOT(blx(nam(\"B\"),par(\"1\"),par(\"2\")))"},
         {"indexed item", Lines({"%blx", "%cell[3,5]=x", "/%blx"}), "ROOT(blx(cell_3-5(\"x\")))"},
         {"text block", Lines({"%blx", "%txt", "line 1", "line 2", "/%txt", "/%blx"}),
          "ROOT(blx(line(txt(\"line 1\r\nline 2\r\n\"))))"},
         {"empty text block", Lines({"%blx", "%txt", "/%txt", "/%blx"}), "ROOT(blx(line(txt)))"},
-        {"display text joins the last row", Lines({"%blx", "%txt", "t", "/%txt", "%dsp", "d", "/%dsp", "/%blx"}),
+        {"display text joins the last row",
+         Lines({"%blx", "%txt", "t", "/%txt", "%dsp", "d", "/%dsp", "/%blx"}),
          "ROOT(blx(line(txt(\"t\r\n\"),dsp(\"d\r\n\"))))"},
-        {"formula continues until a name token", Lines({"%blx", "%fnm=a+b", "%c*d", "%next=1", "/%blx"}),
+        {"formula continues until a name token",
+         Lines({"%blx", "%fnm=a+b", "%c*d", "%next=1", "/%blx"}),
          "ROOT(blx(fnm(\"a+b\r\n%c*d\"),next(\"1\")))"},
         {"cell value continues until %", Lines({"%blx", "%cell[1,2]=a", "b c", "/%blx"}),
          "ROOT(blx(cell_1-2(\"a\r\nb c\")))"},
         {"empty text", QString(), "ROOT"},
         {"kbsum block", Lines({"%kbsum=7", "%nam=a", "/%kbsum"}), "ROOT(kbsum_7(nam(\"a\")))"},
-        {"sheet attributes without %", Lines({"%sheet=S1", "%sheetattr", "width=5", "/%sheetattr", "/%sheet"}),
+        {"sheet attributes without %",
+         Lines({"%sheet=S1", "%sheetattr", "width=5", "/%sheetattr", "/%sheet"}),
          "ROOT(sheet(\"S1\",sheetattr(width(\"5\"))))"},
-        {"value block", Lines({"%blseko=abc", "%nam=1", "/%blseko"}), "ROOT(blseko(\"abc\",nam(\"1\")))"},
+        {"value block", Lines({"%blseko=abc", "%nam=1", "/%blseko"}),
+         "ROOT(blseko(\"abc\",nam(\"1\")))"},
         {"level block keeps raw lines", Lines({"%lvl=2", "raw line", "%alt=x", "", "/%lvl"}),
          "ROOT(lvl(\"2\",line(\"raw line\"),alt(\"x\"),line(\"\")))"},
-        {"material rows", Lines({"%blmtmeisai", "%mtlvl=1", "%mtnam=x", "%mtlvl=2", "/%blmtmeisai"}),
+        {"material rows",
+         Lines({"%blmtmeisai", "%mtlvl=1", "%mtnam=x", "%mtlvl=2", "/%blmtmeisai"}),
          "ROOT(blmtmeisai(mtdata(mtlvl(\"1\"),mtnam(\"x\")),mtdata(mtlvl(\"2\"))))"},
-        {"never-grouped items stay in the block", Lines({"%blx", "%nam=a", "%unt=m", "%typ=", "/%blx"}),
+        {"never-grouped items stay in the block",
+         Lines({"%blx", "%nam=a", "%unt=m", "%typ=", "/%blx"}),
          "ROOT(blx(nam(\"a\"),unt(\"m\"),line(typ(\"\"))))"},
-        {"variables are not grouped in blvar", Lines({"%blvar", "%nam=a", "%cllvar=1", "%cllvar=2", "%typ=", "/%blvar"}),
+        {"variables are not grouped in blvar",
+         Lines({"%blvar", "%nam=a", "%cllvar=1", "%cllvar=2", "%typ=", "/%blvar"}),
          "ROOT(blvar(nam(\"a\"),cllvar(\"1\"),cllvar(\"2\"),line(typ(\"\"))))"},
         {"other typ values do not end a row", Lines({"%blx", "%nam=a", "%typ=other", "/%blx"}),
          "ROOT(blx(nam(\"a\"),typ(\"other\")))"},
         {"cost items of bltpna", Lines({"%bltpna", "A01=3", "%Abcd=1", "/%bltpna"}),
          "ROOT(bltpna(A01(\"3\"),Abcd(\"1\")))"},
-        {"colour palette", Lines({"%blx", "ColorPalette1=ff", "/%blx"}), "ROOT(blx(ColorPalette1(\"ff\")))"},
+        {"colour palette", Lines({"%blx", "ColorPalette1=ff", "/%blx"}),
+         "ROOT(blx(ColorPalette1(\"ff\")))"},
         {"nested blocks", Lines({"%blx", "%bly", "%a=1", "/%bly", "%b=2", "/%blx"}),
          "ROOT(blx(bly(a(\"1\")),b(\"2\")))"},
     };
@@ -81,8 +94,10 @@ TEST(TagText, ReadingIsLenientAboutLineEndsClosersAndNoise)
     const TextCase cases[] = {
         {"lone CR and LF split lines", U("%blx\r%nam=a\n/%blx"), "ROOT(blx(nam(\"a\")))",
          Lines({"%blx", "%nam=a", "/%blx"})},
-        {"closer with only the root open", Lines({"/%x", "%nam=1"}), "ROOT(nam(\"1\"))", Lines({"%nam=1"})},
-        {"bare noise is ignored", Lines({"%", "plain", "=x", "%nam=1"}), "ROOT(nam(\"1\"))", Lines({"%nam=1"})},
+        {"closer with only the root open", Lines({"/%x", "%nam=1"}), "ROOT(nam(\"1\"))",
+         Lines({"%nam=1"})},
+        {"bare noise is ignored", Lines({"%", "plain", "=x", "%nam=1"}), "ROOT(nam(\"1\"))",
+         Lines({"%nam=1"})},
         {"reopening the open block", Lines({"%blx", "%nam=a", "%blx", "%typ=", "/%blx"}),
          "ROOT(blx(nam(\"a\"),line(typ(\"\"))))", Lines({"%blx", "%nam=a", "%typ=", "/%blx"})},
         {"leading blanks of a name", Lines({"%blx", "  %nam=a", "/%blx"}), "ROOT(blx(nam(\"a\")))",
@@ -105,7 +120,8 @@ TEST(TagText, WritesTreesBuiltInMemory)
     x.WriteString(row, U("v"), U("%listfoot_2-0"));
     TXMLNode *sheet = x.ForceNode(blk, {U("sheetdata")});
     x.WriteString(sheet, U("s"), U("sheet"));
-    EXPECT_EQ(x.GetTagText(), Lines({"%blcalc", "%fnm=1", "2", "%listfoot[2,0]=v", "%sheetdata", "%sheet=s", "/%sheetdata", "/%blcalc"}));
+    EXPECT_EQ(x.GetTagText(), Lines({"%blcalc", "%fnm=1", "2", "%listfoot[2,0]=v", "%sheetdata",
+                                     "%sheet=s", "/%sheetdata", "/%blcalc"}));
     QStringList lines;
     x.SaveTagLines(lines);
     EXPECT_EQ(lines.size(), 8);
@@ -117,9 +133,13 @@ namespace {
 
 // Canonical tag text from the grammar: blocks of rows, text blocks, indexed and
 // continued items, nested blocks and the special blocks.
-class TagTextGenerator {
+class TagTextGenerator
+{
 public:
-    explicit TagTextGenerator(quint32 seed) : m_rng(seed) {}
+    explicit TagTextGenerator(quint32 seed)
+        : m_rng(seed)
+    {
+    }
 
     QStringList Document()
     {
@@ -167,7 +187,8 @@ private:
             if (m_rng.bounded(2))
                 out << U("%par=") + Value() << U("%par=") + Value();
             if (m_rng.bounded(2))
-                out << U("%cell[%1,%2]=").arg(m_rng.bounded(50)).arg(m_rng.bounded(50)) + Value() << Continuation();
+                out << U("%cell[%1,%2]=").arg(m_rng.bounded(50)).arg(m_rng.bounded(50)) + Value()
+                    << Continuation();
             if (m_rng.bounded(2))
                 out << U("%fnm=") + Value() << Continuation() << U("%*");
             if (m_rng.bounded(3) == 0) {

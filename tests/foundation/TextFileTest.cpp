@@ -1,6 +1,6 @@
+#include "foundation/TextFile.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
-#include "foundation/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 void Write(const QString &path, const QByteArray &bytes)
 {
@@ -42,7 +45,11 @@ QList<QByteArray> ReadLines(const QString &path)
 
 TEST(TextFile, LinesEndAtCrLfOrZeroOnly)
 {
-    struct Case { QByteArray bytes; QList<QByteArray> lines; };
+    struct Case
+    {
+        QByteArray bytes;
+        QList<QByteArray> lines;
+    };
     const QByteArray longLine(40000, 'x');
     const QByteArray atRefill = QByteArray(TTXTFile::BufferSize - 1, 'a'); // CR and LF in two reads
     const Case cases[] = {
@@ -91,7 +98,14 @@ TEST(TextFile, TextFilesRoundTripInCp932)
 
 TEST(TextFile, TextTestCountsControlBytesInSamples)
 {
-    struct Case { const char *what; QList<int> controls; int size; char control; bool text; };
+    struct Case
+    {
+        const char *what;
+        QList<int> controls;
+        int size;
+        char control;
+        bool text;
+    };
     const Case cases[] = {
         {"six controls", {1, 40, 80, 120, 160, 200}, 1000, '\x01', false},
         {"five controls", {1, 40, 80, 120, 160}, 1000, '\x01', true},
@@ -116,10 +130,16 @@ TEST(TextFile, TextTestCountsControlBytesInSamples)
 
 TEST(TextFile, TrailingDelimiters)
 {
-    struct Case { const char *in; bool include; const char *out; };
+    struct Case
+    {
+        const char *in;
+        bool include;
+        const char *out;
+    };
     const Case cases[] = {
-        {"/a/b//", false, "/a/b"}, {"C:\\x\\\\", false, "C:\\x"}, {"/a/b", true, "/a/b/"},
-        {"/a/b/", true, "/a/b/"},  {"", true, "/"},               {"", false, ""},
+        {"/a/b//", false, "/a/b"}, {"C:\\x\\\\", false, "C:\\x"},
+        {"/a/b", true, "/a/b/"},   {"/a/b/", true, "/a/b/"},
+        {"", true, "/"},           {"", false, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SetTrailingDelimiter(U(c.in), c.include), U(c.out)) << c.in;
@@ -164,14 +184,16 @@ TEST(TextFile, FolderDeletionStaysInsideTheFolder)
     EXPECT_FALSE(DeleteFiles(QString()));
     PrepareFolder(target, {}, true);
     EXPECT_TRUE(FolderExists(target));
-    EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot));
 }
 
 TEST(TextFile, TemporaryNamesAreCreatedExclusively)
 {
     QTemporaryDir dir;
     QSet<QString> seen;
-    const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(".*/ZQ\\$[0-9A-F]{1,4}\\.\\$\\$\\$")));
+    const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral(".*/ZQ\\$[0-9A-F]{1,4}\\.\\$\\$\\$")));
     for (int i = 0; i < 300; ++i) {
         const QString name = CreateTempFileName(dir.path(), U("ZQ$"), U(".$$$"));
         ASSERT_TRUE(form.match(name).hasMatch()) << name.toStdString();
@@ -190,5 +212,6 @@ TEST(TextFile, TemporaryNamesAreCreatedExclusively)
     EXPECT_NE(a, CreateTempFolder(dir.path(), U("PK$")));
     EXPECT_TRUE(FolderExists(a));
     EXPECT_EQ(FolderOrMyDocuments(dir.path()), dir.path());
-    EXPECT_EQ(FolderOrMyDocuments(dir.filePath(U("none"))), GetSpecialFolderPath(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(FolderOrMyDocuments(dir.filePath(U("none"))),
+              GetSpecialFolderPath(QStandardPaths::DocumentsLocation));
 }

@@ -1,6 +1,6 @@
+#include "foundation/TextScrambler.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
-#include "foundation/TextScrambler.h"
 #include "foundation/ZQTypes.h"
 
 #include "foundation/Registry.h"
@@ -10,7 +10,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Writes (or with an empty value removes) one scrambler setting.
 void SetSetting(const char *name, const QString &value)
@@ -51,12 +54,14 @@ TEST(TextScrambler, RoundTripsEveryByteStringWithAnyValidKey)
 
 TEST(TextScrambler, RefusesBadKeysAndForeignTexts)
 {
-    EXPECT_THROW(ScrambleText(U("x"), QStringLiteral("0123456789abcde")), EZQError);   // 15 characters
-    EXPECT_THROW(ScrambleText(U("x"), QStringLiteral("0123456789abcdea")), EZQError);  // repeated
-    EXPECT_THROW(ScrambleText(U("x"), U("0123456789abcdeあ")), EZQError);              // double-byte
-    EXPECT_EQ(DescrambleText(QStringLiteral("KqK")), QString());       // odd length
-    EXPECT_EQ(DescrambleText(QStringLiteral("K!")), QString());        // outside the key
-    EXPECT_EQ(DescrambleText(QStringLiteral("ee"), QStringLiteral("0123456789abcdefgh")), QString()); // > 255
+    EXPECT_THROW(ScrambleText(U("x"), QStringLiteral("0123456789abcde")),
+                 EZQError); // 15 characters
+    EXPECT_THROW(ScrambleText(U("x"), QStringLiteral("0123456789abcdea")), EZQError); // repeated
+    EXPECT_THROW(ScrambleText(U("x"), U("0123456789abcdeあ")), EZQError);             // double-byte
+    EXPECT_EQ(DescrambleText(QStringLiteral("KqK")), QString());                      // odd length
+    EXPECT_EQ(DescrambleText(QStringLiteral("K!")), QString()); // outside the key
+    EXPECT_EQ(DescrambleText(QStringLiteral("ee"), QStringLiteral("0123456789abcdefgh")),
+              QString()); // > 255
 }
 
 TEST(TextScrambler, SecretsComeFromSettingsWithBuiltInDefaults)

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/TreeRecords.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@ using namespace zq;
 
 TEST(TreeRecords, TallyClassesAreIndexesIntoTheirCodeLists)
 {
-    struct Case {
+    struct Case
+    {
         const char *tally, *temporary, *main;
         int kind, flag;
     };
@@ -19,7 +20,8 @@ TEST(TreeRecords, TallyClassesAreIndexesIntoTheirCodeLists)
         SCOPED_TRACE(std::string(c.tally) + "/" + c.temporary);
         TFTrDruvoItem part;
         part.Kind = part.Flag = 9;
-        ParseTallyClasses(QString::fromLatin1(c.tally), QString::fromLatin1(c.temporary), QString::fromLatin1(c.main), part);
+        ParseTallyClasses(QString::fromLatin1(c.tally), QString::fromLatin1(c.temporary),
+                          QString::fromLatin1(c.main), part);
         EXPECT_EQ(part.Kind, c.kind);
         EXPECT_EQ(part.Flag, c.flag);
         EXPECT_EQ(part.Code, QString::fromLatin1(c.main));

@@ -1,7 +1,7 @@
+#include "foundation/XMLDoc.h"
 #include "XmlTestUtil.h"
 #include "ZqTest.h"
 #include "foundation/TextFile.h"
-#include "foundation/XMLDoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,10 @@ using namespace zq;
 using xmltest::Dump;
 
 namespace {
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList TempFilesOfDocs()
 {
@@ -27,7 +30,8 @@ TEST(XMLDoc, PathsGettersAndEditsWithExactNames)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  <blcalc><nam>\x8c\x40</nam></blcalc>\r\n"
+        f.write("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  "
+                "<blcalc><nam>\x8c\x40</nam></blcalc>\r\n"
                 "  <rec>1</rec>\r\n  <rec>2</rec>\r\n</ROOT>");
     }
     TXMLDoc d;

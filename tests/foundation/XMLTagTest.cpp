@@ -1,7 +1,7 @@
+#include "foundation/XMLTag.h"
 #include "XmlTestUtil.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
-#include "foundation/XMLTag.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +16,10 @@ using xmltest::Dump;
 
 namespace {
 
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -45,8 +48,9 @@ QByteArray Zlib(const QByteArray &raw)
 {
     uLongf size = compressBound(uLong(raw.size()));
     QByteArray out(qsizetype(size), '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-                        uLong(raw.size()), Z_DEFAULT_COMPRESSION),
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                        reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()),
+                        Z_DEFAULT_COMPRESSION),
               Z_OK);
     out.truncate(qsizetype(size));
     return out;
@@ -56,7 +60,11 @@ QByteArray Zlib(const QByteArray &raw)
 
 TEST(XMLTagNames, NormalizeRemovesPercentFromTheFirstTwoCharactersOnly)
 {
-    struct Case { const char *in; const char *out; };
+    struct Case
+    {
+        const char *in;
+        const char *out;
+    };
     const Case cases[] = {
         {"%blcalc", "blcalc"}, {"%%x", "x"}, {"%%%x", "%x"}, {"/%x", "/x"}, {"%/x", "/x"},
         {"a%b", "a%b"},        {"%", ""},    {"", ""},       {"x%", "x%"},  {"//x", "//x"},
@@ -68,9 +76,14 @@ TEST(XMLTagNames, NormalizeRemovesPercentFromTheFirstTwoCharactersOnly)
 
 TEST(XMLTagNames, IndexedNamesAreMadeAndSplit)
 {
-    struct Make { const char *name; int a, b; const char *out; };
+    struct Make
+    {
+        const char *name;
+        int a, b;
+        const char *out;
+    };
     const Make makes[] = {
-        {"%cell", 3, 5, "cell_3-5"}, {"cell_9", -1, 5, "cell_5"}, {"cell_9", 7, -1, "cell_7"},
+        {"%cell", 3, 5, "cell_3-5"},  {"cell_9", -1, 5, "cell_5"}, {"cell_9", 7, -1, "cell_7"},
         {"cell_1-2", -1, -1, "cell"}, {"rows", 0, 0, "rows_0-0"},
     };
     for (const Make &m : makes)
@@ -119,8 +132,9 @@ TEST(XMLTagPaths, WalkForceAndAdd)
 TEST(XMLTagText, GettersSkipIndentationAndDefaultOnlyWhenMissing)
 {
     TXMLTag x;
-    x.LoadFromString(U("<ROOT>\n  <n>\n    <i/>  \n  value</n><empty/><num>12.7</num><frac>-0.25</frac>\n"
-                       "<lines>a\nb</lines><ind>\n</ind></ROOT>"));
+    x.LoadFromString(
+        U("<ROOT>\n  <n>\n    <i/>  \n  value</n><empty/><num>12.7</num><frac>-0.25</frac>\n"
+          "<lines>a\nb</lines><ind>\n</ind></ROOT>"));
     TXMLNode *root = x.FindRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(x.ReadString(root, U("n"), U("d")), U("  \n  value"));
@@ -134,7 +148,7 @@ TEST(XMLTagText, GettersSkipIndentationAndDefaultOnlyWhenMissing)
     EXPECT_EQ(x.ReadText(root, U("lines")), U("a\r\nb"));
     EXPECT_EQ(x.GetNodeText(root, U("missing")), std::nullopt);
     EXPECT_EQ(x.GetNodeText(x.FindNode(root, {U("num")}), U("%")), U("12.7")); // the node itself
-    EXPECT_EQ(x.CountNodes(root), 8); // texts count too
+    EXPECT_EQ(x.CountNodes(root), 8);                                          // texts count too
     EXPECT_EQ(x.CountNodes(root, U("num")), 1);
 }
 
@@ -153,7 +167,8 @@ TEST(XMLTagText, SettersWriteOnceAddAlways)
     x.WriteStringOrDelete(root, U("x"), U("gone"));
     EXPECT_EQ(x.WriteStringOrDelete(root, U("  "), U("gone")), nullptr);
     x.WriteText(root, std::nullopt, U("bare"));
-    EXPECT_EQ(Dump(root), U("ROOT(nam(\"b\"),par(\"1\"),par(\"2\"),e(\"\"),i(\"-42\"),t(\"1\"),bare)"));
+    EXPECT_EQ(Dump(root),
+              U("ROOT(nam(\"b\"),par(\"1\"),par(\"2\"),e(\"\"),i(\"-42\"),t(\"1\"),bare)"));
 
     x.WriteAttrString(root, U("v"), U("Name"));
     x.WriteAttrInteger(root, 5, U("n"));
@@ -174,7 +189,8 @@ TEST(XMLTagTree, DeleteTakesIndentationWithIt)
     x.WriteString(root, U("1"), U("a"));
     x.WriteString(root, U("2"), U("b"));
     x.SetIndent(true);
-    const QString both = U("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  <a>1</a>\r\n  <b>2</b>\r\n</ROOT>\r\n");
+    const QString both = U("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  "
+                           "<a>1</a>\r\n  <b>2</b>\r\n</ROOT>\r\n");
     QTemporaryDir dir;
     const QString file = dir.filePath(U("t.xml"));
     x.SaveXMLFile(file);
@@ -183,7 +199,9 @@ TEST(XMLTagTree, DeleteTakesIndentationWithIt)
     EXPECT_EQ(Cp932Decode(ReadAll(file)), both);
     x.DeleteNode(root, {U("b")});
     x.SaveXMLFile(file);
-    EXPECT_EQ(Cp932Decode(ReadAll(file)), U("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  <a>1</a>\r\n</ROOT>\r\n"));
+    EXPECT_EQ(
+        Cp932Decode(ReadAll(file)),
+        U("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>\r\n  <a>1</a>\r\n</ROOT>\r\n"));
     x.DeleteNode(root, {U("missing")});
     x.ClearNode(root);
     EXPECT_EQ(x.CountNodes(root), 0);
@@ -219,7 +237,8 @@ TEST(XMLTagFile, WritesCp932WithReferencesForWhatItCannotHold)
     x.SaveXMLFile(file);
     const QByteArray bytes = ReadAll(file);
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT a="));
-    EXPECT_TRUE(bytes.contains("\x8c\x40\x8d\xed\x81\x60\x81\x7c\\&#165;&#128512;&#134071; a&amp;b&lt;c&gt;\"&#13;\r\n\t"));
+    EXPECT_TRUE(bytes.contains("\x8c\x40\x8d\xed\x81\x60\x81\x7c\\&#165;&#128512;&#134071; "
+                               "a&amp;b&lt;c&gt;\"&#13;\r\n\t"));
     TXMLTag back;
     back.LoadFromFile(file);
     EXPECT_EQ(back.ReadString(back.FindRoot(), U("t")), text);
@@ -230,7 +249,9 @@ TEST(XMLTagFile, ReadsShiftJisWithTheWindowsMapping)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(U("s.xml"));
-    WriteAll(file, QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT><v>\x81\x60\x81\x5f\x87\x40\x5c</v>\r\n<w>a\r\nb</w></ROOT>"));
+    WriteAll(file, QByteArray("<?xml version=\"1.0\" "
+                              "encoding=\"Shift_JIS\"?>\r\n<ROOT><v>\x81\x60\x81\x5f\x87\x40\x5c</"
+                              "v>\r\n<w>a\r\nb</w></ROOT>"));
     TXMLTag x;
     x.LoadXMLFile(file);
     EXPECT_EQ(x.ReadString(x.FindRoot(), U("v")), U("～＼①\\"));
@@ -248,7 +269,8 @@ TEST(XMLTagFile, ParseErrorsNameFileLineAndColumn)
         x.LoadXMLFile(file);
         FAIL() << "no error";
     } catch (const EParserException &e) {
-        EXPECT_EQ(e.Message(), U("[Fatal Error] broken.xml(3:9): Error #%1").arg(int(QXmlStreamReader::NotWellFormedError)));
+        EXPECT_EQ(e.Message(), U("[Fatal Error] broken.xml(3:9): Error #%1")
+                                   .arg(int(QXmlStreamReader::NotWellFormedError)));
     }
     EXPECT_EQ(x.FindRoot(), nullptr); // the empty document of the reset
     EXPECT_THROW(x.LoadFromString(QString()), EParserException);
@@ -276,7 +298,8 @@ TEST(XMLContainer, FileLayoutInflatesToStandardXml)
     uLongf size = uLongf(xml.size());
     QByteArray inflated(xml.size(), '\0');
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size,
-                         reinterpret_cast<const Bytef *>(file.constData() + 16), uLong(file.size() - 16)),
+                         reinterpret_cast<const Bytef *>(file.constData() + 16),
+                         uLong(file.size() - 16)),
               Z_OK);
     EXPECT_EQ(inflated, xml);
     QXmlStreamReader standard(inflated);
@@ -295,9 +318,14 @@ TEST(XMLContainer, FileLayoutInflatesToStandardXml)
 
 TEST(XMLContainer, LoadsContainersMadeElsewhereAndPlainXml)
 {
-    const QByteArray xml("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><v>\x8a\xbf\x8e\x9a</v></ROOT>");
+    const QByteArray xml(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><ROOT><v>\x8a\xbf\x8e\x9a</v></ROOT>");
     QTemporaryDir dir;
-    struct Case { const char *name; QByteArray bytes; };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"outside.pxml", Header("PXML", quint64(xml.size())) + Zlib(xml)},
         {"plain.xml", xml},
@@ -322,14 +350,19 @@ TEST(XMLContainer, RecordedLengthMustMatchWhatInflates)
 {
     const QByteArray xml("<?xml version=\"1.0\"?><ROOT><v>1</v></ROOT>");
     const QByteArray z = Zlib(xml);
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"longer", Header("PXML", quint64(xml.size()) + 1) + z},
         {"shorter", Header("PXML", quint64(xml.size()) - 1) + z},
         {"zero", Header("PXML", 0) + z},
         {"absurd", Header("PXML", quint64(1) << 62) + z},
         {"negative", Header("PXML", ~quint64(0)) + z},
-        {"damaged", Header("PXML", quint64(xml.size())) + z.left(4) + QByteArray(8, 'x') + z.mid(12)},
+        {"damaged",
+         Header("PXML", quint64(xml.size())) + z.left(4) + QByteArray(8, 'x') + z.mid(12)},
         {"cut", Header("PXML", quint64(xml.size())) + z.left(z.size() / 2)},
         {"no stream", Header("PXML", quint64(xml.size()))},
     };
@@ -451,7 +484,8 @@ TEST(XMLContainer, RandomDocumentsSurviveFileAndStream)
                 elements.push_back(x.AddNode(parent, {xmltest::RandomName(rng)}));
                 break;
             case 1:
-                x.WriteAttrString(parent, xmltest::RandomText(rng, 12), xmltest::RandomName(rng).remove(QLatin1Char('-')));
+                x.WriteAttrString(parent, xmltest::RandomText(rng, 12),
+                                  xmltest::RandomName(rng).remove(QLatin1Char('-')));
                 break;
             case 2: {
                 TXMLNode *last = parent->LastChild();
@@ -478,7 +512,9 @@ TEST(XMLContainer, RandomDocumentsSurviveFileAndStream)
         // Indenting puts whitespace next to texts, and XML reads neighbouring texts as one:
         // the document text is what must survive then.
         const bool indented = doc % 4 == 1;
-        auto form = [indented](const TXMLTag &t) { return indented ? t.SaveToString() : Dump(t.Document()); };
+        auto form = [indented](const TXMLTag &t) {
+            return indented ? t.SaveToString() : Dump(t.Document());
+        };
         const QString expected = form(x);
         TXMLTag fromFile;
         fromFile.LoadFromFile(file);

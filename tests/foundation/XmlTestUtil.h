@@ -40,7 +40,8 @@ inline QString Dump(const zq::TXMLNode *n)
 // form for, and line breaks.
 inline QString RandomText(QRandomGenerator &rng, int maxLen)
 {
-    static const QString pool = QString::fromUtf8("abcXYZ019 <>&\"'=%/_-.,　あいう漢字掘削工～－∥￠￡￢①Ⅰ髙ｶﾞ\\¥‾😀𠮷é\t\n\r");
+    static const QString pool = QString::fromUtf8(
+        "abcXYZ019 <>&\"'=%/_-.,　あいう漢字掘削工～－∥￠￡￢①Ⅰ髙ｶﾞ\\¥‾😀𠮷é\t\n\r");
     const QList<uint> chars = pool.toUcs4();
     const int len = 1 + int(rng.bounded(maxLen));
     QList<uint> out;
@@ -51,7 +52,8 @@ inline QString RandomText(QRandomGenerator &rng, int maxLen)
 
 inline QString RandomName(QRandomGenerator &rng)
 {
-    static const char *const names[] = {"a", "item", "blcalc", "列", "データ", "x1", "cell_3-5", "p:q", "_u"};
+    static const char *const names[] = {"a",  "item",     "blcalc", "列", "データ",
+                                        "x1", "cell_3-5", "p:q",    "_u"};
     return QString::fromUtf8(names[rng.bounded(int(std::size(names)))]);
 }
 

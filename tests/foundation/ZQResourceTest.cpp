@@ -1,3 +1,4 @@
+#include "foundation/ZQResource.h"
 #include "ZqTest.h"
 #include "foundation/Clock.h"
 #include "foundation/PDFManual.h"
@@ -5,7 +6,6 @@
 #include "foundation/TextFile.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQRegistry.h"
-#include "foundation/ZQResource.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,9 +18,15 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-QString Escape(const QString &s) { return s.toHtmlEscaped(); }
+QString Escape(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
 
 // A resource document with the given elements below its root.
 void WriteResource(const QString &path, const QString &body)
@@ -32,15 +38,19 @@ void WriteResource(const QString &path, const QString &body)
 
 QString CalendarBlock(const QString &calendarBody)
 {
-    return U("<ParamInfo><Calendar><Data>")
-           + Escape(U("<?xml version=\"1.0\"?><ROOT>") + calendarBody + U("</ROOT>"))
-           + U("</Data></Calendar></ParamInfo>");
+    return U("<ParamInfo><Calendar><Data>") +
+           Escape(U("<?xml version=\"1.0\"?><ROOT>") + calendarBody + U("</ROOT>")) +
+           U("</Data></Calendar></ParamInfo>");
 }
 
-QString ShippedResource() { return QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.res"); }
+QString ShippedResource()
+{
+    return QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.res");
+}
 
 // Restores the identity and shared objects a test changes.
-struct IdentityGuard {
+struct IdentityGuard
+{
     ~IdentityGuard()
     {
         SetProgramFilePath(QString());
@@ -50,8 +60,12 @@ struct IdentityGuard {
     }
 };
 
-struct FixedToday {
-    explicit FixedToday(QDate d) { SetClock([d] { return QDateTime(d, QTime(9, 0)); }); }
+struct FixedToday
+{
+    explicit FixedToday(QDate d)
+    {
+        SetClock([d] { return QDateTime(d, QTime(9, 0)); });
+    }
     ~FixedToday() { SetClock({}); }
 };
 } // namespace
@@ -87,9 +101,11 @@ TEST(ZQResource, ShippedCalendarGivesEveryNationalHoliday2000To2050)
         }
     }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(computed.value(it.key()), it.value()) << it.key().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(computed.value(it.key()), it.value())
+            << it.key().toString(Qt::ISODate).toStdString();
     for (auto it = computed.cbegin(); it != computed.cend(); ++it)
-        EXPECT_TRUE(expected.contains(it.key())) << "extra " << it.key().toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(expected.contains(it.key()))
+            << "extra " << it.key().toString(Qt::ISODate).toStdString();
 }
 
 TEST(ZQResource, ShippedSixDayCycle)
@@ -98,15 +114,17 @@ TEST(ZQResource, ShippedSixDayCycle)
     res.LoadFile(ShippedResource());
     TMonthCalendar cal;
     cal.MergeSixdays(&res.SixdaysList(), true);
-    struct Case { QDate date; const char *name; };
+    struct Case
+    {
+        QDate date;
+        const char *name;
+    };
     const Case cases[] = {
         {{2024, 2, 10}, "先勝"}, // first day of the first lunar month
-        {{2024, 2, 11}, "友引"},
-        {{2019, 5, 1}, "大安"},
-        {{2023, 3, 22}, "友引"}, // a leap second month starts like the second
-        {{2000, 1, 7}, "赤口"},
-        {{1999, 12, 1}, ""},     // before the first base
-        {{2033, 8, 1}, ""},      // past the last base's month
+        {{2024, 2, 11}, "友引"}, {{2019, 5, 1}, "大安"},
+        {{2023, 3, 22}, "友引"},                      // a leap second month starts like the second
+        {{2000, 1, 7}, "赤口"},  {{1999, 12, 1}, ""}, // before the first base
+        {{2033, 8, 1}, ""},                           // past the last base's month
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
@@ -118,12 +136,22 @@ TEST(ZQResource, EraTextsAroundTheChangesOfEra)
 {
     TZQResource res;
     res.LoadFile(ShippedResource());
-    struct Case { const char *date; bool era; const char *text; };
+    struct Case
+    {
+        const char *date;
+        bool era;
+        const char *text;
+    };
     const Case cases[] = {
-        {"1989/01/07", true, "昭和64年1月7日"}, {"1989/01/08", true, "平成1年1月8日"},
-        {"2019/04/30", true, "平成31年4月30日"}, {"2019/05/01", true, "令和1年5月1日"},
-        {"2024/3/5", true, "令和6年3月5日"},    {"2019/05/01", false, "2019年5月1日"},
-        {"1800/01/01", true, "1800年1月1日"},   {"R6/3/15", true, ""}, {"", true, ""},
+        {"1989/01/07", true, "昭和64年1月7日"},
+        {"1989/01/08", true, "平成1年1月8日"},
+        {"2019/04/30", true, "平成31年4月30日"},
+        {"2019/05/01", true, "令和1年5月1日"},
+        {"2024/3/5", true, "令和6年3月5日"},
+        {"2019/05/01", false, "2019年5月1日"},
+        {"1800/01/01", true, "1800年1月1日"},
+        {"R6/3/15", true, ""},
+        {"", true, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date);
@@ -142,14 +170,23 @@ TEST(ZQResource, SalesTaxRateByDate)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(U("t.res"));
-    WriteResource(file, CalendarBlock(U("<SalesTax><Data>19970401,5</Data><Data> 20140401 ,8</Data>"
-                                        "<Data>20191001,10</Data><Data>20191001,99</Data></SalesTax>")));
+    WriteResource(file,
+                  CalendarBlock(U("<SalesTax><Data>19970401,5</Data><Data> 20140401 ,8</Data>"
+                                  "<Data>20191001,10</Data><Data>20191001,99</Data></SalesTax>")));
     TZQResource res;
     res.LoadFile(file);
     FixedToday today(QDate(2016, 5, 1));
-    struct Case { const char *date; const char *rate; };
-    for (const Case c : {Case{"20191001", "10"}, {"20190930", "8"}, {"19970331", ""}, {"19970401", "5"},
-                         {"", "8"}, {"　 ", "8"}}) {
+    struct Case
+    {
+        const char *date;
+        const char *rate;
+    };
+    for (const Case c : {Case{"20191001", "10"},
+                         {"20190930", "8"},
+                         {"19970331", ""},
+                         {"19970401", "5"},
+                         {"", "8"},
+                         {"　 ", "8"}}) {
         SCOPED_TRACE(c.date);
         EXPECT_EQ(res.GetSalesTaxRate(U(c.date)), U(c.rate));
     }
@@ -161,13 +198,15 @@ TEST(ZQResource, CalendarListsAndRoundingParameters)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(U("t.res"));
-    WriteResource(file, CalendarBlock(U("<Nengo><Data>平成,H,1989/01/08</Data><Data>令和,R,2019/05</Data></Nengo>"
-                                        "<Holiday><Data>0,1,1,,元日,1949,0,0,0</Data></Holiday>"
-                                        "<Nowkday><Data>0,12,29,,年末,0,0,1,0</Data></Nowkday>"
-                                        "<Sixdays><Data>2024,2,10,1</Data></Sixdays>"))
-                            + U("<ParamPsMarume><PsM_1JiKin><PsM_TrdTyp>0</PsM_TrdTyp><PsM_TrdClm>-2</PsM_TrdClm>"
-                                "</PsM_1JiKin><PsM_Roumu><PsM_TrdTyp>6</PsM_TrdTyp></PsM_Roumu>"
-                                "<PsM_2SPChk3>1</PsM_2SPChk3><PsM_2SPKJn3>2500.5</PsM_2SPKJn3></ParamPsMarume>"));
+    WriteResource(
+        file,
+        CalendarBlock(U("<Nengo><Data>平成,H,1989/01/08</Data><Data>令和,R,2019/05</Data></Nengo>"
+                        "<Holiday><Data>0,1,1,,元日,1949,0,0,0</Data></Holiday>"
+                        "<Nowkday><Data>0,12,29,,年末,0,0,1,0</Data></Nowkday>"
+                        "<Sixdays><Data>2024,2,10,1</Data></Sixdays>")) +
+            U("<ParamPsMarume><PsM_1JiKin><PsM_TrdTyp>0</PsM_TrdTyp><PsM_TrdClm>-2</PsM_TrdClm>"
+              "</PsM_1JiKin><PsM_Roumu><PsM_TrdTyp>6</PsM_TrdTyp></PsM_Roumu>"
+              "<PsM_2SPChk3>1</PsM_2SPChk3><PsM_2SPKJn3>2500.5</PsM_2SPKJn3></ParamPsMarume>"));
     TZQResource res;
     res.LoadFile(file);
     EXPECT_EQ(res.JpnYearList().Count(), 2);
@@ -183,7 +222,9 @@ TEST(ZQResource, CalendarListsAndRoundingParameters)
     EXPECT_EQ(res.PsM_2SPKJn3, 2500.5L);
 
     // Without the parameters every default holds; a broken calendar keeps what was read.
-    WriteResource(file, CalendarBlock(U("<Nengo><Data>平成,H,1989/01/08</Data></Nengo><Holiday><Data>x</Data>")));
+    WriteResource(
+        file,
+        CalendarBlock(U("<Nengo><Data>平成,H,1989/01/08</Data></Nengo><Holiday><Data>x</Data>")));
     res.LoadFile(file);
     EXPECT_EQ(res.JpnYearList().Count(), 0); // the embedded document does not parse
     EXPECT_EQ(res.PsM_2SPKin1, (TPsMarume{3, -904}));
@@ -199,12 +240,15 @@ TEST(ZQResource, FindsTheFileBesideTheProgram)
     SetProgramFilePath(dir.filePath(U("zqtool_ZQD")));
     SetSystemName(U("製品名"));
     QDir().mkpath(dir.filePath(U("HELP")));
-    WriteResource(dir.filePath(U("HELP/PDFMANUAL.IDX")),
-                  U("<pdf id=\"ZQMANUAL\"><filename>manual.pdf</filename><pageno>3</pageno></pdf>"));
+    WriteResource(
+        dir.filePath(U("HELP/PDFMANUAL.IDX")),
+        U("<pdf id=\"ZQMANUAL\"><filename>manual.pdf</filename><pageno>3</pageno></pdf>"));
     auto resource = [&](const char *name, const char *key, const char *systemName = "  ") {
-        WriteResource(dir.filePath(U(name)), U("<Resource><FileName>") + U(name) + U("</FileName></Resource>"
-                                                  "<ParamInfo><SystemRKey>") + U(key) + U("</SystemRKey><SystemName>")
-                                                  + U(systemName) + U("</SystemName></ParamInfo>"));
+        WriteResource(dir.filePath(U(name)), U("<Resource><FileName>") + U(name) +
+                                                 U("</FileName></Resource>"
+                                                   "<ParamInfo><SystemRKey>") +
+                                                 U(key) + U("</SystemRKey><SystemName>") +
+                                                 U(systemName) + U("</SystemName></ParamInfo>"));
     };
     EXPECT_FALSE(LoadResourceFile());
     ASSERT_NE(PDFManual(), nullptr); // created on demand, the manual index is still read
@@ -225,9 +269,10 @@ TEST(ZQResource, FindsTheFileBesideTheProgram)
     EXPECT_EQ(ZQResource()->GetFileName(), dir.filePath(U("zqtool_ZQD.res")));
 
     // A given file wins; one that does not name itself loads without its identity values.
-    WriteResource(dir.filePath(U("other.res")), U("<Resource><FileName>ZQMAIN.res</FileName></Resource>"
-                                                  "<ParamInfo><SystemRKey>FOREIGN</SystemRKey>"
-                                                  "<SystemName>他製品</SystemName></ParamInfo>"));
+    WriteResource(dir.filePath(U("other.res")),
+                  U("<Resource><FileName>ZQMAIN.res</FileName></Resource>"
+                    "<ParamInfo><SystemRKey>FOREIGN</SystemRKey>"
+                    "<SystemName>他製品</SystemName></ParamInfo>"));
     EXPECT_TRUE(LoadResourceFile(dir.filePath(U("other.res"))));
     EXPECT_EQ(GetRegistryKey(), U("Software\\VorelSystem\\ZQTOOL_ZQD"));
     EXPECT_EQ(SystemName(), U("共有名"));
@@ -257,9 +302,15 @@ TEST(ZQResource, RegionsOfTheInstallation)
     EXPECT_EQ(GetChikuBase(), U("近畿版"));
     for (const char *ok : {"", "K02", "k03"})
         EXPECT_TRUE(CheckDataRegion(U(ok))) << ok;
-    struct Case { const char *code; const char *message; };
-    for (const Case c : {Case{"K01", "\"関東\"は対象外のデータです。\r\n作成元のプログラムを確認してください。"},
-                         {"X9", "\"(設計書データ形式不明)\"は対象外のデータです。\r\n作成元のプログラムを確認してください。"}}) {
+    struct Case
+    {
+        const char *code;
+        const char *message;
+    };
+    for (const Case c :
+         {Case{"K01", "\"関東\"は対象外のデータです。\r\n作成元のプログラムを確認してください。"},
+          {"X9", "\"(設計書データ形式不明)"
+                 "\"は対象外のデータです。\r\n作成元のプログラムを確認してください。"}}) {
         try {
             CheckDataRegion(U(c.code));
             ADD_FAILURE() << c.code;
@@ -291,8 +342,8 @@ TEST(ZQResource, PicturesAndTheNewsPassword)
     TXMLNode *root = doc.ForceRoot();
     doc.WriteString(doc.ForceNode(root, {U("Resource")}), U("zqpw.res"), U("FileName"));
     doc.WriteStream(doc.ForceNode(root, {U("ParamImage")}), bmp, U("VersionLogo"));
-    doc.WriteString(doc.ForceNode(root, {U("ParamServer"), U("Notification")}), ScrambleText(U("旧い合言葉")),
-                    U("Password"));
+    doc.WriteString(doc.ForceNode(root, {U("ParamServer"), U("Notification")}),
+                    ScrambleText(U("旧い合言葉")), U("Password"));
     doc.SaveToFile(dir.filePath(U("zqpw.res")));
     ASSERT_TRUE(LoadResourceFile());
     TXMLNode *images = ZQResource()->GetNode(ZQResource()->FindRoot(), {U("ParamImage")});

@@ -126,14 +126,21 @@ TEST(CellRecords, CurrentValueIndexFollowsMemoMode)
     TBook book;
     TSheet *sheet = book.GetSheet(book.AddSheet(QStringLiteral("S")));
     TCellObj *cell = sheet->CellForWrite(1, 1);
-    struct Case { uint8_t memoMode; uint8_t memoInput; int index; int expected; };
+    struct Case
+    {
+        uint8_t memoMode;
+        uint8_t memoInput;
+        int index;
+        int expected;
+    };
     const Case cases[] = {
         {0, 0, 2, 0}, {1, 0, 2, 1}, {1, 1, 2, 1}, {1, 255, 2, 0}, {1, 0, 0, 0}, {0, 255, 1, 1},
     };
     for (const Case &c : cases) {
         sheet->MemoMode = c.memoMode;
         cell->MemoInput = c.memoInput;
-        EXPECT_EQ(cell->CurrentIndex(c.index), c.expected) << int(c.memoMode) << " " << int(c.memoInput);
+        EXPECT_EQ(cell->CurrentIndex(c.index), c.expected)
+            << int(c.memoMode) << " " << int(c.memoInput);
     }
 }
 
@@ -148,7 +155,8 @@ TEST(CellRecords, CalcListInsertsAndCopies)
     copy.Assign(list);
     list.Clear();
     ASSERT_EQ(copy.Count(), 3);
-    EXPECT_EQ(copy.GetItem(0).Text + copy.GetItem(1).Text + copy.GetItem(2).Text, QStringLiteral("abc"));
+    EXPECT_EQ(copy.GetItem(0).Text + copy.GetItem(1).Text + copy.GetItem(2).Text,
+              QStringLiteral("abc"));
     EXPECT_EQ(copy.GetItem(1).Cell, nullptr);
     EXPECT_EQ(copy.GetItem(1).Abs, 0);
 }

@@ -9,7 +9,10 @@ using namespace zq;
 
 namespace {
 
-QStringList Lines(const QString &text) { return text.split(QStringLiteral("\r\n")); }
+QStringList Lines(const QString &text)
+{
+    return text.split(QStringLiteral("\r\n"));
+}
 
 QStringList LinesStartingWith(const QString &text, const QString &prefix)
 {
@@ -87,13 +90,16 @@ QString Describe(TSheet *s, int rows)
     };
     auto cell = [&out](const TCellObj *c, const QString &what) {
         QStringList f;
-        f << QString::number(c->Protect & 7) << QString::number(c->BackColor) << QString::number(c->VAlign)
-          << QString::number(c->HAlign) << c->NumberFormat << QString::number(c->DecimalAlign)
-          << QString::number(c->DataType) << QString::number(c->InputLength) << QString::number(c->WrapWidth)
-          << QString::number(c->MemoInput) << QString::number(c->MarumeDef) << QString::number(c->MarumeKind)
-          << QString::number(c->MarumeDigits) << QString::number(c->InputType) << c->FontName
-          << QString::number(c->FontStyle) << QString::number(c->FontColor) << QString::number(c->FontSize)
-          << QString::number(c->FirstRowMode) << QString::number(c->LastRowMode) << QString::number(c->ValueKind);
+        f << QString::number(c->Protect & 7) << QString::number(c->BackColor)
+          << QString::number(c->VAlign) << QString::number(c->HAlign) << c->NumberFormat
+          << QString::number(c->DecimalAlign) << QString::number(c->DataType)
+          << QString::number(c->InputLength) << QString::number(c->WrapWidth)
+          << QString::number(c->MemoInput) << QString::number(c->MarumeDef)
+          << QString::number(c->MarumeKind) << QString::number(c->MarumeDigits)
+          << QString::number(c->InputType) << c->FontName << QString::number(c->FontStyle)
+          << QString::number(c->FontColor) << QString::number(c->FontSize)
+          << QString::number(c->FirstRowMode) << QString::number(c->LastRowMode)
+          << QString::number(c->ValueKind);
         out << what + f.join(QLatin1Char('|'));
     };
     for (int c = 1; c <= s->GetColCount(); ++c) {
@@ -132,11 +138,17 @@ QString Describe(TSheet *s, int rows)
 class RandomSheet
 {
 public:
-    explicit RandomSheet(quint32 seed) : m_rand(seed) {}
+    explicit RandomSheet(quint32 seed)
+        : m_rand(seed)
+    {
+    }
 
     int Pick(int low, int high) { return low + int(m_rand.bounded(high - low + 1)); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
-    template<typename T, size_t N> T From(const T (&items)[N]) { return items[Pick(0, int(N) - 1)]; }
+    template <typename T, size_t N> T From(const T (&items)[N])
+    {
+        return items[Pick(0, int(N) - 1)];
+    }
 
     // Fills Sheet (and Foot) with layout and data of every kind the tag text keeps.
     void Fill(TSheet *s, TSheet *foot, int reportForm)
@@ -179,7 +191,8 @@ public:
             for (int r = 1; r <= foot->GetRowCount(); ++r)
                 for (int c = 1; c <= foot->GetColCount(); ++c)
                     if (Chance(40) && !Covered(foot, c, r))
-                        foot->GetCellMethod(c, r)->SetCellStr(2, QString::number(Pick(-500, 90000)));
+                        foot->GetCellMethod(c, r)->SetCellStr(2,
+                                                              QString::number(Pick(-500, 90000)));
         }
     }
 
@@ -325,8 +338,8 @@ private:
 
     void FillTexts(TSheet *s, int rows)
     {
-        const char *texts[] = {"abc", "日本語の文字", "a,b", "say \"hi\"", " lead", "１２３", "行1\r\n行2", "12.5",
-                               "-3", "%notatag"};
+        const char *texts[] = {"abc",    "日本語の文字", "a,b",  "say \"hi\"", " lead",
+                               "１２３", "行1\r\n行2",   "12.5", "-3",         "%notatag"};
         const char *formulas[] = {"=A1+1", "=SUM(A1:B2)", "=$A$1*2", "=B$2-A3", "=(A1+B1)/2"};
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= s->GetColCount(); ++c) {
@@ -404,7 +417,8 @@ TEST(DesignIORoundTrip, RandomSheetsSurviveWriteReadWrite)
         const QString second = Write(copy.work, copy.foot);
 
         ASSERT_EQ(second, first) << "seed " << seed;
-        EXPECT_EQ(Describe(copy.work, copy.LayoutRows()), Describe(original.work, original.LayoutRows()))
+        EXPECT_EQ(Describe(copy.work, copy.LayoutRows()),
+                  Describe(original.work, original.LayoutRows()))
             << "seed " << seed;
         if (withFoot) {
             EXPECT_EQ(Describe(copy.foot, copy.foot->GetRowCount()),
@@ -450,8 +464,8 @@ TEST_F(DesignIOFixture, TableFormWritesOnlyHeaderAndTemplateRows)
     EXPECT_EQ(BlockLines(text, QStringLiteral("%rowsattr")),
               QStringList({"%list[1]=,20", "%list[2]=,20", "%list[3]=,20"}));
     EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cell[1,")),
-              QStringList({"%cell[1,1]=,1", "%cell[1,2]=,2", "%cell[1,3]=,3", "%cell[1,1]=見出し", "%cell[1,2]==A1",
-                           "%cell[1,3]==A2+1"}));
+              QStringList({"%cell[1,1]=,1", "%cell[1,2]=,2", "%cell[1,3]=,3", "%cell[1,1]=見出し",
+                           "%cell[1,2]==A1", "%cell[1,3]==A2+1"}));
 }
 
 TEST_F(DesignIOFixture, MergedAreaIsWrittenOnceAndMergedAgainOnRead)
@@ -488,8 +502,8 @@ TEST_F(DesignIOFixture, FootRowsAreAlwaysWritten)
     EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%colsfoot")),
               QStringList({"%colsfoot[1]=0,,,,,3,,,,,,,3,0,", "%colsfoot[2]=0,,,,,3,,,,,,,3,0,"}));
     EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cellfoot")),
-              QStringList({"%cellfoot[1,1]=\"\"", "%cellfoot[2,1]=100", "%cellfoot[1,2]=\"\"", "%cellfoot[2,2]=\"\"",
-                           "%cellfoot[1,3]=\"\"", "%cellfoot[2,3]=\"\""}));
+              QStringList({"%cellfoot[1,1]=\"\"", "%cellfoot[2,1]=100", "%cellfoot[1,2]=\"\"",
+                           "%cellfoot[2,2]=\"\"", "%cellfoot[1,3]=\"\"", "%cellfoot[2,3]=\"\""}));
 }
 
 TEST_F(DesignIOFixture, CellRecordFieldsAsStored)
@@ -501,22 +515,45 @@ TEST_F(DesignIOFixture, CellRecordFieldsAsStored)
         const char *record;
     };
     const Case cases[] = {
-        {"bold and underline", [](TSelectionMethod *m) { m->SetCellBool(5, true); m->SetCellBool(7, true); },
+        {"bold and underline",
+         [](TSelectionMethod *m) {
+             m->SetCellBool(5, true);
+             m->SetCellBool(7, true);
+         },
          ",,,,,,,,,,,,,,,9"},
-        {"italic and strike-out", [](TSelectionMethod *m) { m->SetCellBool(6, true); m->SetCellBool(8, true); },
+        {"italic and strike-out",
+         [](TSelectionMethod *m) {
+             m->SetCellBool(6, true);
+             m->SetCellBool(8, true);
+         },
          ",,,,,,,,,,,,,,,6"},
-        {"top border", [](TSelectionMethod *m) { *m->GetBorder(0) = {5, 2}; }, ",,,,,,,,,,,,,,,,,,2~5"},
+        {"top border",
+         [](TSelectionMethod *m) {
+             *m->GetBorder(0) = {5, 2};
+         },
+         ",,,,,,,,,,,,,,,,,,2~5"},
         {"left and second diagonal",
-         [](TSelectionMethod *m) { *m->GetBorder(1) = {1, 7}; *m->GetBorder(5) = {3, 1}; },
+         [](TSelectionMethod *m) {
+             *m->GetBorder(1) = {1, 7};
+             *m->GetBorder(5) = {3, 1};
+         },
          ",,,,,,,,,,,,,,,,,,,,7~1,,,1~3"},
         {"input protection and skip", [](TSelectionMethod *m) { m->SetCellBool(4, true); }, "3"},
         {"number format and value kind",
-         [](TSelectionMethod *m) { m->SetCellStr(0, QStringLiteral("#,##0")); m->SetCellByte(9, 8); },
+         [](TSelectionMethod *m) {
+             m->SetCellStr(0, QStringLiteral("#,##0"));
+             m->SetCellByte(9, 8);
+         },
          ",,,,\"#,##0\",,,,,,,,,,,,,,,,,,,,,,,,8"},
         {"colours, font, rounding",
          [](TSelectionMethod *m) {
-             m->SetCellInt(0, 4); m->SetCellInt(1, 9); m->SetCellInt(2, 12); m->SetCellStr(1, QStringLiteral("ＭＳ ゴシック"));
-             m->SetCellInt(3, 2); m->SetCellInt(4, 1); m->SetCellInt(5, -2);
+             m->SetCellInt(0, 4);
+             m->SetCellInt(1, 9);
+             m->SetCellInt(2, 12);
+             m->SetCellStr(1, QStringLiteral("ＭＳ ゴシック"));
+             m->SetCellInt(3, 2);
+             m->SetCellInt(4, 1);
+             m->SetCellInt(5, -2);
          },
          ",4,,,,,,,,,2,1,-2,,\"ＭＳ ゴシック\",,9,12"},
     };
@@ -546,13 +583,16 @@ TEST_F(DesignIOFixture, ColumnDefaultsAndCellsThatDifferFromThem)
     sheet->GetCellMethod(2, 3)->SetCellInt(0, 6);
     sheet->GetCellMethod(2, 4)->SetCellByte(4, 2);
     const QString text = Write(sheet, nullptr, false);
-    EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cols[")), QStringList({"%cols[2]=0,5,,,,3,1,,,,,,3,0,"}));
-    EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cell[")), QStringList({"%cell[2,3]=,6", "%cell[2,4]=,,,,,2"}));
+    EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cols[")),
+              QStringList({"%cols[2]=0,5,,,,3,1,,,,,,3,0,"}));
+    EXPECT_EQ(LinesStartingWith(text, QStringLiteral("%cell[")),
+              QStringList({"%cell[2,3]=,6", "%cell[2,4]=,,,,,2"}));
 
     TBook other;
     TSheet *copy = other.GetSheet(other.AddSheet(QStringLiteral("copy")));
     ReadText(copy, nullptr, text);
-    EXPECT_EQ(copy->GetCell(2, 9, 2)->BackColor, 5); // a never-written cell reads its column default
+    EXPECT_EQ(copy->GetCell(2, 9, 2)->BackColor,
+              5); // a never-written cell reads its column default
     EXPECT_EQ(copy->GetCell(2, 3, 2)->BackColor, 6);
     EXPECT_EQ(copy->GetCell(2, 4, 2)->DecimalAlign, 2);
     EXPECT_EQ(copy->GetCell(2, 4, 2)->DataType, CellCode::DtText);
@@ -567,8 +607,9 @@ TEST_F(DesignIOFixture, ColumnDefaultsAndCellsThatDifferFromThem)
 
 TEST_F(DesignIOFixture, ListRecordsReadBack)
 {
-    const QString text = QStringLiteral("%rowsattr\r\n%list[2]=,,,,-1\r\n%list[3]=高さ,20,-1,-1,,-1,1\r\n"
-                                        "%list[99]=,30\r\n%list[0]=,30\r\n/%rowsattr");
+    const QString text =
+        QStringLiteral("%rowsattr\r\n%list[2]=,,,,-1\r\n%list[3]=高さ,20,-1,-1,,-1,1\r\n"
+                       "%list[99]=,30\r\n%list[0]=,30\r\n/%rowsattr");
     ReadText(sheet, nullptr, text);
     TSelectionMethod *m = sheet->GetRowMethod(2);
     EXPECT_FALSE(m->GetListBool(7));
@@ -582,7 +623,8 @@ TEST_F(DesignIOFixture, ListRecordsReadBack)
     EXPECT_TRUE(m->GetListBool(7));
     EXPECT_FALSE(m->GetListBool(11));
     EXPECT_TRUE(m->GetListBool(9));
-    EXPECT_EQ(sheet->GetRowRecord(9, 0), sheet->DefRowRecord()); // rows outside the sheet are skipped
+    EXPECT_EQ(sheet->GetRowRecord(9, 0),
+              sheet->DefRowRecord()); // rows outside the sheet are skipped
 }
 
 TEST_F(DesignIOFixture, SheetRecordReadsOnlyWhatIsPresent)
@@ -601,7 +643,8 @@ TEST_F(DesignIOFixture, SheetRecordReadsOnlyWhatIsPresent)
     // The row count is read for the single forms only, before the fixed rows.
     ReadText(sheet, nullptr, QStringLiteral("%sheetattr\r\n%sheet=0,,4,3,,,,2\r\n/%sheetattr"));
     EXPECT_EQ(sheet->GetRowCount(), 10);
-    ReadText(sheet, nullptr, QStringLiteral("%sheetattr\r\n%sheet=2,,4,3,,,,5,,,,,,,,,,B2:C3\r\n/%sheetattr"));
+    ReadText(sheet, nullptr,
+             QStringLiteral("%sheetattr\r\n%sheet=2,,4,3,,,,5,,,,,,,,,,B2:C3\r\n/%sheetattr"));
     EXPECT_EQ(sheet->GetRowCount(), 3);
     EXPECT_EQ(sheet->GetFixedRows(), 2);
     EXPECT_EQ(sheet->PrintArea, (TGridRect{2, 2, 3, 3}));
@@ -613,7 +656,8 @@ TEST_F(DesignIOFixture, HeadItemsAreAddedNeverCleared)
     head.Items[4] = 1;
     head.Items[13] = 4;
     sheet->HeadRecord = &head;
-    const QString text = QStringLiteral("%sheetattr\r\n%sheet=0,,6,,,,,,,,,,,,,,,,2,1,,3,0,0,0,2,3,7\r\n/%sheetattr");
+    const QString text = QStringLiteral(
+        "%sheetattr\r\n%sheet=0,,6,,,,,,,,,,,,,,,,2,1,,3,0,0,0,2,3,7\r\n/%sheetattr");
     ReadText(sheet, nullptr, text);
     EXPECT_EQ(head.Items[4], 3); // bit 1 added to the bit already set
     EXPECT_EQ(head.Items[5], 1);
@@ -640,10 +684,14 @@ TEST_F(DesignIOFixture, MalformedInputIsSkippedWithoutHarm)
         "%sheetattr\r\n%sheet=1,,99999999,5\r\n/%sheetattr",
         "%sheetattr\r\n%sheet=1,,2,99999999\r\n/%sheetattr",
         "%sheetattr\r\n%sheet=   \r\n/%sheetattr",
-        "%cellattr\r\n%cell[2,2]=3~ZZZ0:A\r\n%cell[3,3]=3~D9:B1\r\n%cell[1,1]=abc,x,y,z,\"\r\n/%cellattr",
-        "%cellattr\r\n%cell[2,2]=3~B2:IV99999,,,,,,,,,,,,,,,,,,x~y\r\n%cols[0]=1\r\n%cols[-4]=1\r\n/%cellattr",
-        "%celldata\r\n%cell[1,1]==1+\r\n%cell[2,1]==SUM(\r\n%cell[999,999]=far\r\n%cellfoot[1,1]=1\r\n/%celldata",
-        "%colsattr\r\n%list[1]=,-4\r\n%list[2]=,abc\r\n%list[x]=a\r\n/%colsattr\r\n/%unopened\r\nnot a tag",
+        "%cellattr\r\n%cell[2,2]=3~ZZZ0:A\r\n%cell[3,3]=3~D9:B1\r\n%cell[1,1]=abc,x,y,z,\"\r\n/"
+        "%cellattr",
+        "%cellattr\r\n%cell[2,2]=3~B2:IV99999,,,,,,,,,,,,,,,,,,x~y\r\n%cols[0]=1\r\n%cols[-4]="
+        "1\r\n/%cellattr",
+        "%celldata\r\n%cell[1,1]==1+\r\n%cell[2,1]==SUM(\r\n%cell[999,999]=far\r\n%cellfoot[1,1]="
+        "1\r\n/%celldata",
+        "%colsattr\r\n%list[1]=,-4\r\n%list[2]=,abc\r\n%list[x]=a\r\n/%colsattr\r\n/"
+        "%unopened\r\nnot a tag",
     };
     for (const char *text : texts) {
         TBook b;
@@ -677,7 +725,8 @@ TEST_F(DesignIOFixture, LayoutDifferenceKeepsWhatChanged)
     QString diff;
     TDesignIO io;
     io.MakeLayoutDiff(base, base, diff);
-    EXPECT_EQ(Lines(diff), QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,,,,,,", "/%sheetattr", ""}));
+    EXPECT_EQ(Lines(diff),
+              QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,,,,,,", "/%sheetattr", ""}));
 
     sheet->Zoom = 75;
     sheet->GetColMethod(3)->SetListSize(0, 12);
@@ -685,14 +734,17 @@ TEST_F(DesignIOFixture, LayoutDifferenceKeepsWhatChanged)
     sheet->GetCellMethod(2, 5)->SetCellInt(0, 7);
     sheet->GetCellMethod(4, 1)->SetCellInt(1, 3);
     const QString changed = Write(sheet, nullptr, false);
-    const QString again = QString(changed).replace(QStringLiteral("%list[3]=幅,12"), QStringLiteral("%list[3]=別,12"));
+    const QString again = QString(changed).replace(QStringLiteral("%list[3]=幅,12"),
+                                                   QStringLiteral("%list[3]=別,12"));
     io.MakeLayoutDiff(again, changed, diff);
-    EXPECT_EQ(Lines(diff), QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,,,,,,", "/%sheetattr", "%colsattr",
-                                         "%list[3]=幅,", "/%colsattr", ""}));
+    EXPECT_EQ(Lines(diff),
+              QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,,,,,,", "/%sheetattr",
+                           "%colsattr", "%list[3]=幅,", "/%colsattr", ""}));
     io.MakeLayoutDiff(base, changed, diff);
-    EXPECT_EQ(Lines(diff), QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,75,,,,,", "/%sheetattr", "%colsattr",
-                                         "%list[3]=幅,12", "/%colsattr", "%cellattr", "%cell[2,5]=,7",
-                                         "%cell[4,1]=,,,,,,,,,,,,,,,,3", "/%cellattr", ""}));
+    EXPECT_EQ(Lines(diff),
+              QStringList({"%sheetattr", "%sheet=1,,6,10,0,0,,,,,,75,,,,,", "/%sheetattr",
+                           "%colsattr", "%list[3]=幅,12", "/%colsattr", "%cellattr",
+                           "%cell[2,5]=,7", "%cell[4,1]=,,,,,,,,,,,,,,,,3", "/%cellattr", ""}));
 
     // Reading the difference over the base layout gives the changed layout.
     TBook other;

@@ -15,7 +15,10 @@ protected:
         NumberColumns();
     }
     TCellObj *Cell(int col, int row) { return sheet->StoredCell(col, row); }
-    QString Display(int col, int row) { return sheet->GetCell(col, row, 2)->DisplayText(0).trimmed(); }
+    QString Display(int col, int row)
+    {
+        return sheet->GetCell(col, row, 2)->DisplayText(0).trimmed();
+    }
     QString Edit(int col, int row)
     {
         QString text;
@@ -117,7 +120,11 @@ TEST_F(FormulaFixture, CircularReferencesAreStopped)
 TEST_F(FormulaFixture, ReferenceErrors)
 {
     sheet->ErrorMessages = 0;
-    struct Case { const char *formula; int32_t code; };
+    struct Case
+    {
+        const char *formula;
+        int32_t code;
+    };
     const Case cases[] = {
         {"=A0+1", ErrCellRef},   // only a column
         {"=$5+1", ErrCellRef},   // only a row
@@ -230,7 +237,9 @@ TEST_F(FormulaFixture, RowTotalsAndCalculationEvents)
     total->ValueKind = CellCode::VkRowTotal;
     Enter(3, 2, "=0");
     EXPECT_EQ(Display(3, 2), QStringLiteral("3.5"));
-    sheet->OnCalc = [](int col, int row, QString &text, int, int, int, int, int) { text = QString::number(col * 100 + row); };
+    sheet->OnCalc = [](int col, int row, QString &text, int, int, int, int, int) {
+        text = QString::number(col * 100 + row);
+    };
     TCellObj *event = sheet->CellForWrite(4, 2);
     event->ValueKind = CellCode::VkCalcEvent;
     Enter(4, 2, "=1");
@@ -289,17 +298,29 @@ TEST_F(FormulaFixture, ReferenceDirection)
 
 TEST(A1Ranges, TextAndBack)
 {
-    struct Case { TGridRect rect; const char *text; };
+    struct Case
+    {
+        TGridRect rect;
+        const char *text;
+    };
     const Case cases[] = {
-        {{2, 3, 4, 5}, "B3:D5"}, {{2, -1, 4, -1}, "B:D"}, {{-1, 3, -1, 5}, "3:5"},
+        {{2, 3, 4, 5}, "B3:D5"}, {{2, -1, 4, -1}, "B:D"},     {{-1, 3, -1, 5}, "3:5"},
         {{-1, -1, -1, -1}, ""},  {{28, 1, 28, 1}, "AB1:AB1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RangeToA1(c.rect), QString::fromUtf8(c.text));
-    struct Parse { const char *text; TGridRect rect; };
+    struct Parse
+    {
+        const char *text;
+        TGridRect rect;
+    };
     const Parse parses[] = {
-        {"D5:B3", {2, 3, 4, 5}}, {"B3", {2, 3, -1, -1}}, {"C", {3, -1, 3, -1}}, {"7", {-1, 7, -1, 7}},
-        {"IW1:A99999", {1, 1, 255, 16384}}, {"$B$3:$D$5", {2, 3, 4, 5}},
+        {"D5:B3", {2, 3, 4, 5}},
+        {"B3", {2, 3, -1, -1}},
+        {"C", {3, -1, 3, -1}},
+        {"7", {-1, 7, -1, 7}},
+        {"IW1:A99999", {1, 1, 255, 16384}},
+        {"$B$3:$D$5", {2, 3, 4, 5}},
     };
     for (const Parse &p : parses)
         EXPECT_EQ(ParseA1Range(QString::fromUtf8(p.text)), p.rect) << p.text;
@@ -342,5 +363,6 @@ TEST(FormulaLines, OneLinePerEndOfLine)
     engine.Tokenize(QStringList{QStringLiteral("1+2*x"), QStringLiteral("'注記'3")}, items);
     QStringList lines;
     FormulaDisplayLines(items, lines);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("1+2*0"), QStringLiteral("注記3")})); // quote marks are not shown
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("1+2*0"),
+                                  QStringLiteral("注記3")})); // quote marks are not shown
 }

@@ -33,13 +33,19 @@ protected:
 
 TEST(GridSelection, MouseAndKeyboardSelection)
 {
-    struct Step { int n; int shift; std::vector<int> expected; int anchor; };
+    struct Step
+    {
+        int n;
+        int shift;
+        std::vector<int> expected;
+        int anchor;
+    };
     const std::vector<Step> steps = {
         {5, 0, {5}, 5},
         {8, ssShift, {5, 6, 7, 8}, 8},
-        {3, ssShift, {3, 4, 5}, 3},          // the range keeps its starting point 5
+        {3, ssShift, {3, 4, 5}, 3}, // the range keeps its starting point 5
         {7, ssCtrl, {3, 4, 5, 7}, 7},
-        {4, ssCtrl, {3, 5, 7}, 4},           // a selected number is removed, the anchor moves to it
+        {4, ssCtrl, {3, 5, 7}, 4}, // a selected number is removed, the anchor moves to it
         {6, ssShift | ssCtrl, {3, 4, 5, 6, 7}, 6},
         {2, 0, {2}, 2},
     };
@@ -93,10 +99,15 @@ TEST_F(SelectionFixture, CellAttributeIndexes)
 {
     TSelectionMethod *m = sheet->GetCellMethod(1, 1);
     TCellObj *cell = m->GetCellObj();
-    struct BoolCase { int index; uint8_t TCellObj::*field; uint8_t bits; };
+    struct BoolCase
+    {
+        int index;
+        uint8_t TCellObj::*field;
+        uint8_t bits;
+    };
     const BoolCase bools[] = {
-        {0, &TCellObj::Protect, 3}, {1, &TCellObj::Protect, 1}, {2, &TCellObj::Protect, 2},
-        {3, &TCellObj::Protect, 4}, {4, &TCellObj::Protect, 7}, {5, &TCellObj::FontStyle, 1},
+        {0, &TCellObj::Protect, 3},   {1, &TCellObj::Protect, 1},   {2, &TCellObj::Protect, 2},
+        {3, &TCellObj::Protect, 4},   {4, &TCellObj::Protect, 7},   {5, &TCellObj::FontStyle, 1},
         {6, &TCellObj::FontStyle, 2}, {7, &TCellObj::FontStyle, 4}, {8, &TCellObj::FontStyle, 8},
     };
     for (const BoolCase &c : bools) {
@@ -109,10 +120,11 @@ TEST_F(SelectionFixture, CellAttributeIndexes)
     cell->Protect = 1;
     EXPECT_FALSE(m->GetCellBool(0)); // input protection needs both bits
 
-    const int32_t TCellObj::*ints[] = {&TCellObj::BackColor, &TCellObj::FontColor, &TCellObj::FontSize,
-                                        &TCellObj::MarumeDef, &TCellObj::MarumeKind, &TCellObj::MarumeDigits,
-                                        &TCellObj::MemoMarumeKind, &TCellObj::MemoMarumeDigits,
-                                        &TCellObj::InputLength, &TCellObj::OutputAttr};
+    const int32_t TCellObj::*ints[] = {&TCellObj::BackColor,      &TCellObj::FontColor,
+                                       &TCellObj::FontSize,       &TCellObj::MarumeDef,
+                                       &TCellObj::MarumeKind,     &TCellObj::MarumeDigits,
+                                       &TCellObj::MemoMarumeKind, &TCellObj::MemoMarumeDigits,
+                                       &TCellObj::InputLength,    &TCellObj::OutputAttr};
     for (int i = 0; i < 10; ++i) {
         m->SetCellInt(i, 40 + i);
         EXPECT_EQ(cell->*ints[i], 40 + i) << i;
@@ -120,10 +132,11 @@ TEST_F(SelectionFixture, CellAttributeIndexes)
     m->SetCellInt(10, 5); // read-only
     EXPECT_EQ(m->GetCellInt(10), 0);
 
-    const uint8_t TCellObj::*bytes[] = {&TCellObj::VAlign, &TCellObj::HAlign, &TCellObj::DataType,
-                                        &TCellObj::WrapWidth, &TCellObj::DecimalAlign, &TCellObj::InputType,
-                                        &TCellObj::MemoInput, &TCellObj::FirstRowMode, &TCellObj::LastRowMode,
-                                        &TCellObj::ValueKind};
+    const uint8_t TCellObj::*bytes[] = {&TCellObj::VAlign,       &TCellObj::HAlign,
+                                        &TCellObj::DataType,     &TCellObj::WrapWidth,
+                                        &TCellObj::DecimalAlign, &TCellObj::InputType,
+                                        &TCellObj::MemoInput,    &TCellObj::FirstRowMode,
+                                        &TCellObj::LastRowMode,  &TCellObj::ValueKind};
     for (int i = 0; i < 10; ++i) {
         m->SetCellByte(i, uint8_t(i == 1 ? 2 : 1));
         EXPECT_EQ(cell->*bytes[i], i == 1 ? 2 : 1) << i;

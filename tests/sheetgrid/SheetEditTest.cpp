@@ -22,7 +22,10 @@ protected:
         sheet->GetEditText(col, row, text, false);
         return text;
     }
-    QString Display(int col, int row) { return sheet->GetCell(col, row, 2)->DisplayText(0).trimmed(); }
+    QString Display(int col, int row)
+    {
+        return sheet->GetCell(col, row, 2)->DisplayText(0).trimmed();
+    }
     TGridRect Merge(int col, int row)
     {
         TGridRect rect;
@@ -56,7 +59,7 @@ struct RowCase
     bool design;
     const char *formula; // as it reads afterwards
     int formulaRow;
-    const char *value;   // "" when not recalculated
+    const char *value; // "" when not recalculated
 };
 
 TEST_F(EditFixture, RowEditsKeepFormulasPointingAtTheirCells)
@@ -232,19 +235,29 @@ TEST_F(EditFixture, MergesCrossingAnEditStayWhole)
         book.Clear();
         SetUp();
         book.DesignMode = 1;
-        sheet->MergeCells(s.merged.Left, s.merged.Top, s.merged.Bottom - s.merged.Top, s.merged.Right - s.merged.Left);
+        sheet->MergeCells(s.merged.Left, s.merged.Top, s.merged.Bottom - s.merged.Top,
+                          s.merged.Right - s.merged.Left);
         switch (s.kind) {
-        case 0: sheet->InsertRow(s.pos, false); break;
-        case 1: sheet->InsertCol(s.pos, false); break;
-        case 2: sheet->DeleteRow(s.pos, false); break;
-        default: sheet->DeleteCol(s.pos, false); break;
+        case 0:
+            sheet->InsertRow(s.pos, false);
+            break;
+        case 1:
+            sheet->InsertCol(s.pos, false);
+            break;
+        case 2:
+            sheet->DeleteRow(s.pos, false);
+            break;
+        default:
+            sheet->DeleteCol(s.pos, false);
+            break;
         }
         // Every cell of the area, including one of a new line, reads the same area.
         for (int c = s.expected.Left; c <= s.expected.Right; ++c)
             for (int r = s.expected.Top; r <= s.expected.Bottom; ++r)
                 EXPECT_EQ(Merge(c, r), s.expected) << c << "," << r;
         EXPECT_EQ(Merge(s.expected.Right + 1, s.expected.Bottom + 1),
-                  (TGridRect{s.expected.Right + 1, s.expected.Bottom + 1, s.expected.Right + 1, s.expected.Bottom + 1}));
+                  (TGridRect{s.expected.Right + 1, s.expected.Bottom + 1, s.expected.Right + 1,
+                             s.expected.Bottom + 1}));
     }
 }
 
@@ -294,7 +307,9 @@ protected:
             sheet->GetRowRecord(r, 1);
         for (int r = 2; r <= 5; ++r) {
             Enter(2, r, QByteArray::number(r - 1).constData());
-            Enter(3, r, r == 2 ? "=B2" : QStringLiteral("=C%1+B%2").arg(r - 1).arg(r).toUtf8().constData());
+            Enter(3, r,
+                  r == 2 ? "=B2"
+                         : QStringLiteral("=C%1+B%2").arg(r - 1).arg(r).toUtf8().constData());
         }
         Enter(4, 1, "=$B$1+1");
         sheet->CellForWrite(4, 4)->Texts[0].clear();
@@ -418,12 +433,9 @@ TEST_F(EditFixture, ReferenceShiftKinds)
         const char *formula;
     };
     const Case cases[] = {
-        {1, 1, "=A5+A6+A7+$A$5+B$6"},
-        {3, 1, "=A5+A5+A6+$A$5+B$6"},
-        {5, -1, "=A4+A4+A5+$A$5+B$6"},
-        {7, -1, "=A4+A5+A5+$A$5+B$6"},
-        {0, 1, "=B4+B5+B6+$A$5+C$6"},
-        {2, 1, "=A4+A5+A6+$A$5+B$6"}, // not a kind: nothing moves
+        {1, 1, "=A5+A6+A7+$A$5+B$6"},  {3, 1, "=A5+A5+A6+$A$5+B$6"},
+        {5, -1, "=A4+A4+A5+$A$5+B$6"}, {7, -1, "=A4+A5+A5+$A$5+B$6"},
+        {0, 1, "=B4+B5+B6+$A$5+C$6"},  {2, 1, "=A4+A5+A6+$A$5+B$6"}, // not a kind: nothing moves
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -595,17 +607,21 @@ void ExpectConsistent(TSheet *s)
                     ASSERT_FALSE(p.Cell->IsDeleted()) << c << "," << r;
                     ASSERT_FALSE(p.EndCell && p.EndCell->IsDeleted()) << c << "," << r;
                     const TGridRect rect = p.Cell->ColRowPair(p.EndCell);
-                    for (int rc = std::min(rect.Left, rect.Right); rc <= std::max(rect.Left, rect.Right); ++rc)
-                        for (int rr = std::min(rect.Top, rect.Bottom); rr <= std::max(rect.Top, rect.Bottom); ++rr)
+                    for (int rc = std::min(rect.Left, rect.Right);
+                         rc <= std::max(rect.Left, rect.Right); ++rc)
+                        for (int rr = std::min(rect.Top, rect.Bottom);
+                             rr <= std::max(rect.Top, rect.Bottom); ++rr)
                             if (const TCellObj *read = s->StoredCell(rc, rr)) {
-                                ASSERT_GE(read->Depends[i].IndexOfCell(cell), 0) << c << "," << r << " reads " << rc << "," << rr;
+                                ASSERT_GE(read->Depends[i].IndexOfCell(cell), 0)
+                                    << c << "," << r << " reads " << rc << "," << rr;
                             }
                 }
             }
             if (cell->Modified && (cell->MergeStart || cell->MergeEnd)) {
                 TGridRect area;
                 s->GetMergeRect(c, r, area);
-                ASSERT_TRUE(area.Left <= c && c <= area.Right && area.Top <= r && r <= area.Bottom) << c << "," << r;
+                ASSERT_TRUE(area.Left <= c && c <= area.Right && area.Top <= r && r <= area.Bottom)
+                    << c << "," << r;
                 for (int mc = area.Left; mc <= area.Right; ++mc)
                     for (int mr = area.Top; mr <= area.Bottom; ++mr) {
                         TGridRect other;
@@ -635,7 +651,8 @@ TEST_F(EditFixture, RandomEditsKeepTheSheetConsistent)
             for (int c = 1; c <= 3; ++c)
                 Enter(c, r, QByteArray::number(r * c).constData());
         for (int r = 2; r <= 12; ++r)
-            sheet->SetEntryText(4, r, QStringLiteral("=SUM(A%1:C%2)+D%3+$A$1").arg(r - 1).arg(r).arg(r - 1), false);
+            sheet->SetEntryText(
+                4, r, QStringLiteral("=SUM(A%1:C%2)+D%3+$A$1").arg(r - 1).arg(r).arg(r - 1), false);
         sheet->SetEntryText(5, 12, QStringLiteral("=SUM(D2:D12)"), false);
         sheet->MergeCells(5, 3, 2, 1);
         sheet->MergeCells(1, 8, 0, 2);
@@ -644,19 +661,34 @@ TEST_F(EditFixture, RandomEditsKeepTheSheetConsistent)
             SCOPED_TRACE(step);
             const int rows = sheet->GetRowCount(), cols = sheet->GetColCount();
             switch (next(6)) {
-            case 0: sheet->InsertRow(1 + next(rows), next(2) == 0); break;
-            case 1: if (rows > 4) sheet->DeleteRow(1 + next(rows), next(3) == 0); break;
-            case 2: if (cols < 9) sheet->InsertCol(1 + next(cols), false); break;
-            case 3: if (cols > 4) sheet->DeleteCol(1 + next(cols), next(3) == 0); break;
+            case 0:
+                sheet->InsertRow(1 + next(rows), next(2) == 0);
+                break;
+            case 1:
+                if (rows > 4)
+                    sheet->DeleteRow(1 + next(rows), next(3) == 0);
+                break;
+            case 2:
+                if (cols < 9)
+                    sheet->InsertCol(1 + next(cols), false);
+                break;
+            case 3:
+                if (cols > 4)
+                    sheet->DeleteCol(1 + next(cols), next(3) == 0);
+                break;
             case 4: {
                 const int col = 1 + next(cols), row = 1 + next(rows);
-                sheet->CopyBlock(col, row, nullptr, sheet, std::min(row + 1, rows), std::min(col + 1, cols));
+                sheet->CopyBlock(col, row, nullptr, sheet, std::min(row + 1, rows),
+                                 std::min(col + 1, cols));
                 const int tc = 1 + next(cols), tr = 1 + next(rows);
                 if (sheet->PasteBlock(tc, tr, 16, tr, tc) == 0)
                     sheet->ShiftBlockRefs(tc, tr, tr - row, tc - col, tr + 1, tc + 1);
                 break;
             }
-            default: sheet->SetEntryText(1 + next(cols), 1 + next(rows), QString::number(next(50)), true); break;
+            default:
+                sheet->SetEntryText(1 + next(cols), 1 + next(rows), QString::number(next(50)),
+                                    true);
+                break;
             }
             ExpectConsistent(sheet);
             if (HasFatalFailure())

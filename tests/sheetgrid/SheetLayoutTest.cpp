@@ -10,7 +10,8 @@ using namespace zq;
 
 namespace {
 
-struct ZoomGuard {
+struct ZoomGuard
+{
     explicit ZoomGuard(Extended z) { SetScreenZoom(z); }
     ~ZoomGuard() { SetScreenZoom(1.0L); }
 };
@@ -25,7 +26,8 @@ bool Near(Extended a, Extended b)
 TEST(SheetLayout, NarrowWidthTablesFollowTheDigitWidth)
 {
     const std::vector<Extended> d8 = NarrowWidthTable(8);
-    const double expected8[] = {0.08, 0.15, 0.23, 0.31, 0.38, 0.46, 0.54, 0.62, 0.69, 0.77, 0.85, 0.92};
+    const double expected8[] = {0.08, 0.15, 0.23, 0.31, 0.38, 0.46,
+                                0.54, 0.62, 0.69, 0.77, 0.85, 0.92};
     ASSERT_EQ(d8.size(), std::size(expected8));
     for (size_t i = 0; i < d8.size(); ++i)
         EXPECT_TRUE(Near(d8[i], expected8[i])) << i + 1 << " px";
@@ -45,9 +47,12 @@ TEST(SheetLayout, NarrowWidthTablesFollowTheDigitWidth)
 
 TEST(SheetLayout, DigitWidthStepsWithTheZoom)
 {
-    const struct { Extended zoom; int d; } cases[] = {
-        {1.0L, 8}, {1.12L, 8}, {1.13L, 9}, {1.27L, 9}, {1.44L, 10}, {1.54L, 11},
-        {1.64L, 12}, {1.84L, 13}, {1.94L, 14}, {1.95L, 15}, {3.0L, 15}};
+    const struct
+    {
+        Extended zoom;
+        int d;
+    } cases[] = {{1.0L, 8},   {1.12L, 8},  {1.13L, 9},  {1.27L, 9},  {1.44L, 10}, {1.54L, 11},
+                 {1.64L, 12}, {1.84L, 13}, {1.94L, 14}, {1.95L, 15}, {3.0L, 15}};
     for (const auto &c : cases) {
         ZoomGuard zoom(c.zoom);
         EXPECT_EQ(GetDigitWidth(true), c.d) << double(c.zoom);
@@ -56,12 +61,19 @@ TEST(SheetLayout, DigitWidthStepsWithTheZoom)
 
 TEST(SheetLayout, ExcelWidthsAndPixelsConvertLikeExcel)
 {
-    const struct { double width; int px; } toPixel[] = {
-        {0, 1}, {0.08, 1}, {0.5, 7}, {0.92, 12}, {0.93, 13}, {1.0, 13}, {8.38, 73}, {10, 85}};
+    const struct
+    {
+        double width;
+        int px;
+    } toPixel[] = {{0, 1},     {0.08, 1}, {0.5, 7},   {0.92, 12},
+                   {0.93, 13}, {1.0, 13}, {8.38, 73}, {10, 85}};
     for (const auto &c : toPixel)
         EXPECT_EQ(ExcelWidthToPixel(false, c.width), c.px) << c.width;
-    const struct { int px; double width; } toWidth[] = {
-        {13, 1.0}, {12, 0.92}, {1, 0.08}, {72, 8.38}, {73, 8.5}, {0, -0.63}};
+    const struct
+    {
+        int px;
+        double width;
+    } toWidth[] = {{13, 1.0}, {12, 0.92}, {1, 0.08}, {72, 8.38}, {73, 8.5}, {0, -0.63}};
     for (const auto &c : toWidth)
         EXPECT_TRUE(Near(PixelToExcelWidth(false, c.px), c.width))
             << c.px << " -> " << double(PixelToExcelWidth(false, c.px));
@@ -91,20 +103,17 @@ TEST(SheetLayout, CountTextLinesUsesBytes)
 
 TEST(SheetLayout, WrappingNeverSplitsADoubleByteCharacter)
 {
-    const struct {
+    const struct
+    {
         const char16_t *text;
         int width, maxLines;
         bool noTrailing;
         const char16_t *expected;
     } cases[] = {
-        {u"abcdef", 4, 10, false, u"abcd|ef|"},
-        {u"abcdef", 4, 10, true, u"abcd|ef"},
-        {u"aあいう", 3, 10, false, u"aあ|い|う|"},
-        {u"あいう", 5, 10, false, u"あい|う|"},
-        {u"ab\r\ncd", 10, 10, false, u"ab|cd|"},
-        {u"abcdefgh", 2, 2, true, u"ab|cd"},
-        {u"abcdefgh", 2, 2, false, u"ab|cd|"},
-        {u"ｱｲｳｴ", 3, 10, false, u"ｱｲｳ|ｴ|"},
+        {u"abcdef", 4, 10, false, u"abcd|ef|"},    {u"abcdef", 4, 10, true, u"abcd|ef"},
+        {u"aあいう", 3, 10, false, u"aあ|い|う|"}, {u"あいう", 5, 10, false, u"あい|う|"},
+        {u"ab\r\ncd", 10, 10, false, u"ab|cd|"},   {u"abcdefgh", 2, 2, true, u"ab|cd"},
+        {u"abcdefgh", 2, 2, false, u"ab|cd|"},     {u"ｱｲｳｴ", 3, 10, false, u"ｱｲｳ|ｴ|"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WrapTextLines(QString::fromUtf16(c.text), c.width, c.maxLines, c.noTrailing,
@@ -126,7 +135,8 @@ TEST(SheetLayout, CellRectanglesDeflate)
     const TRect r{10, 20, 50, 60};
     EXPECT_EQ(DeflateCellRect(r, 2), (TRect{11, 21, 48, 58}));
     EXPECT_EQ(DeflateTextRect(r, 2), (TRect{12, 21, 47, 58}));
-    EXPECT_EQ(DeflateTextRect(TRect{10, 20, 30, 40}, TRect{30, 40, 50, 60}, 2), (TRect{12, 21, 47, 58}));
+    EXPECT_EQ(DeflateTextRect(TRect{10, 20, 30, 40}, TRect{30, 40, 50, 60}, 2),
+              (TRect{12, 21, 47, 58}));
     EXPECT_EQ(UpperHalfRect(r, 2), (TRect{12, 21, 47, 38}));
     EXPECT_EQ(LowerHalfRect(r, 2), (TRect{12, 41, 47, 58}));
 }

@@ -27,14 +27,16 @@ TEST_F(LinkFixture, FindLinkTakesTheLastOfAKindAndFoldsNames)
     links().AddLink(0, QStringLiteral("ABC"), nullptr, QStringLiteral("second"));
     links().AddLink(5, QStringLiteral("abc"), nullptr, QStringLiteral("named"));
 
-    struct Case { uint8_t kind; const char *name; const char *value; };
+    struct Case
+    {
+        uint8_t kind;
+        const char *name;
+        const char *value;
+    };
     const Case cases[] = {
-        {1, "ignored", "a2"},      // kinds 1-4 ignore the name
-        {0, "ＡＢＣ", "second"},    // full-width upper case folds to half-width lower case
-        {0, "abc", "second"},
-        {5, "Abc", "named"},
-        {2, "", nullptr},
-        {0, "abd", nullptr},
+        {1, "ignored", "a2"},    // kinds 1-4 ignore the name
+        {0, "ＡＢＣ", "second"}, // full-width upper case folds to half-width lower case
+        {0, "abc", "second"},    {5, "Abc", "named"}, {2, "", nullptr}, {0, "abd", nullptr},
     };
     for (const Case &c : cases) {
         const TLnkCellObj *link = links().FindLink(c.kind, QString::fromUtf8(c.name));
@@ -51,7 +53,8 @@ TEST_F(LinkFixture, LinkValueFollowsTheCellUntilTheCellIsGone)
 {
     sheet->CellForWrite(2, 3)->DataType = CellCode::DtText;
     Enter(2, 3, "hello");
-    const int i = links().AddLink(0, QStringLiteral("v"), sheet->StoredCell(2, 3), QStringLiteral("stored"));
+    const int i =
+        links().AddLink(0, QStringLiteral("v"), sheet->StoredCell(2, 3), QStringLiteral("stored"));
     EXPECT_EQ(TLnkCellList::GetLinkValue(links().GetItem(i)), QStringLiteral("hello"));
 
     sheet->Clear(); // frees the cells: the link must not keep pointing at them
@@ -76,10 +79,14 @@ TEST_F(LinkFixture, LinkToAFootCellReadsTheFootDisplay)
 
 TEST_F(LinkFixture, AssignCopiesSortOrdersByNameThenTexts)
 {
-    links().AddLink(0, QStringLiteral("b"), nullptr, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("A-1"));
-    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("B-2"));
-    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("C-3"));
-    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("4"), QStringLiteral("x"), QStringLiteral("A-9"));
+    links().AddLink(0, QStringLiteral("b"), nullptr, QStringLiteral("1"), QStringLiteral("x"),
+                    QStringLiteral("A-1"));
+    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("2"), QStringLiteral("y"),
+                    QStringLiteral("B-2"));
+    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("3"), QStringLiteral("x"),
+                    QStringLiteral("C-3"));
+    links().AddLink(0, QStringLiteral("a"), nullptr, QStringLiteral("4"), QStringLiteral("x"),
+                    QStringLiteral("A-9"));
 
     TLnkCellList copy;
     copy.AddLink(3, QStringLiteral("old"), nullptr, QString());

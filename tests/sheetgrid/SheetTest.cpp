@@ -15,7 +15,10 @@ protected:
         cell->DataType = CellCode::DtNumber;
         return cell;
     }
-    QString Display(int col, int row, int index = 0) { return sheet->GetCell(col, row, 0)->DisplayText(index); }
+    QString Display(int col, int row, int index = 0)
+    {
+        return sheet->GetCell(col, row, 0)->DisplayText(index);
+    }
 };
 
 } // namespace
@@ -39,7 +42,8 @@ TEST_F(SheetFixture, CellModesAndColumnDefaults)
     col->DefCell->Modified = 1;
 
     EXPECT_EQ(sheet->GetCell(2, 3, 0), sheet->DefCell());
-    EXPECT_EQ(sheet->GetCell(2, 3, 2), col->DefCell.get()); // a missing cell reads its column's defaults
+    EXPECT_EQ(sheet->GetCell(2, 3, 2),
+              col->DefCell.get()); // a missing cell reads its column's defaults
     EXPECT_EQ(sheet->StoredCell(2, 3), nullptr);
 
     TCellObj *cell = sheet->GetCell(2, 3, 1);
@@ -67,8 +71,14 @@ TEST_F(SheetFixture, RecordsCreatedWithDefaultsAndEvents)
 {
     int created = 0, freed = 0;
     static int payload = 7;
-    sheet->OnRowCreate = [&](void *&object) { object = &payload; ++created; };
-    sheet->OnRowFree = [&](void *object) { EXPECT_EQ(object, &payload); ++freed; };
+    sheet->OnRowCreate = [&](void *&object) {
+        object = &payload;
+        ++created;
+    };
+    sheet->OnRowFree = [&](void *object) {
+        EXPECT_EQ(object, &payload);
+        ++freed;
+    };
     sheet->DefColWidth = 10;
     sheet->DefColRecord()->DefCell->FontSize = 9;
     TListObj *col = sheet->GetColRecord(4, 1);
@@ -151,9 +161,17 @@ TEST_F(SheetFixture, MergeLinksAndRects)
 TEST_F(SheetFixture, NumberEntriesAreNormalised)
 {
     Numeric(1, 1);
-    struct Case { const char *typed; const char *value; };
+    struct Case
+    {
+        const char *typed;
+        const char *value;
+    };
     const Case cases[] = {
-        {"１，２３４．５", "1234.5"}, {"1,234.50", "1234.5"}, {" -12 ", "-12"}, {"abc", ""}, {"", ""},
+        {"１，２３４．５", "1234.5"},
+        {"1,234.50", "1234.5"},
+        {" -12 ", "-12"},
+        {"abc", ""},
+        {"", ""},
         {"1.5e2", "150"},
     };
     for (const Case &c : cases) {
@@ -178,23 +196,30 @@ TEST_F(SheetFixture, AutomaticCalculationOffLeavesTheEnteredText)
 
 TEST_F(SheetFixture, DisplayTextRoundsAndAlignsDecimals)
 {
-    struct Case { int kind; int digits; int align; const char *entry; const char *display; };
+    struct Case
+    {
+        int kind;
+        int digits;
+        int align;
+        const char *entry;
+        const char *display;
+    };
     const Case cases[] = {
-        {0, 2, 3, "3.14159", "3.14 "},        // 四捨五入, aligned to three places
+        {0, 2, 3, "3.14159", "3.14 "}, // 四捨五入, aligned to three places
         {0, 2, 3, "2.675", "2.68 "},
-        {1, 1, 3, "1.99", "1.9  "},           // 切り捨て
-        {2, 0, 3, "1.2", "2    "},            // 切り上げ: the point stays a blank
+        {1, 1, 3, "1.99", "1.9  "}, // 切り捨て
+        {2, 0, 3, "1.2", "2    "},  // 切り上げ: the point stays a blank
         {0, 2, 3, "1234567.891", "1,234,567.89 "},
-        {0, 2, 3, "-0.5", "-0.50 "},          // a negative value below one keeps its sign
+        {0, 2, 3, "-0.5", "-0.50 "}, // a negative value below one keeps its sign
         {0, 2, 2, "3.14159", "3.14"},
-        {0, 3, 2, "3.14159", "3.14"},         // the reserved places cut the decimals
-        {0, 2, 0, "1234.567", "1234"},        // no reserved places: the integer part alone
+        {0, 3, 2, "3.14159", "3.14"},  // the reserved places cut the decimals
+        {0, 2, 0, "1234.567", "1234"}, // no reserved places: the integer part alone
         {0, -1, 3, "1234", "1,230    "},
-        {3, 0, 3, "12", "10    "},            // 四捨五入(５単位)
-        {-1, 1, 3, "1.99", "1.9  "},          // no kind: truncation at the digits
-        {0, -902, 3, "1234.5", "1,200    "},  // two significant digits
+        {3, 0, 3, "12", "10    "},           // 四捨五入(５単位)
+        {-1, 1, 3, "1.99", "1.9  "},         // no kind: truncation at the digits
+        {0, -902, 3, "1234.5", "1,200    "}, // two significant digits
         {0, -902, 3, "0.012345", "0.012"},
-        {0, -902, 3, "0.0012345", "0.0012"},  // significant digits keep their decimals
+        {0, -902, 3, "0.0012345", "0.0012"}, // significant digits keep their decimals
         {1, 2, 3, "", ""},
     };
     TCellObj *cell = Numeric(1, 1);
@@ -337,10 +362,12 @@ TEST_F(SheetFixture, PageSplitListsOnlyPagesWithModifiedCells)
     sheet->SetCellValue(2, 8, false, false, QStringLiteral("c"), 0); // page (1,6)
     sheet->CellForWrite(6, 10);                                      // created, never modified
     sheet->GetPages();
-    EXPECT_EQ(sheet->PageAreas(), (std::vector<TGridRect>{{1, 1, 3, 5}, {4, 1, 6, 5}, {1, 6, 3, 10}}));
+    EXPECT_EQ(sheet->PageAreas(),
+              (std::vector<TGridRect>{{1, 1, 3, 5}, {4, 1, 6, 5}, {1, 6, 3, 10}}));
     sheet->PageOrder = 1;
     sheet->GetPages();
-    EXPECT_EQ(sheet->PageAreas(), (std::vector<TGridRect>{{1, 1, 3, 5}, {1, 6, 3, 10}, {4, 1, 6, 5}}));
+    EXPECT_EQ(sheet->PageAreas(),
+              (std::vector<TGridRect>{{1, 1, 3, 5}, {1, 6, 3, 10}, {4, 1, 6, 5}}));
     sheet->PrintArea = {2, 2, 5, -1};
     sheet->GetPages();
     EXPECT_EQ(sheet->PageAreas(), (std::vector<TGridRect>{{2, 6, 3, 10}, {4, 2, 5, 5}}));

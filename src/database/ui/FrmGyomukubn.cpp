@@ -15,10 +15,14 @@ namespace zq {
 
 namespace {
 const char *const kCodeProperty = "zqGyomuCode";
-QString LabelCaption() { return QStringLiteral("業務選択 ："); }
+QString LabelCaption()
+{
+    return QStringLiteral("業務選択 ：");
+}
 } // namespace
 
-TFrmGyomukubn::TFrmGyomukubn(QWidget *owner) : TFormEx(owner)
+TFrmGyomukubn::TFrmGyomukubn(QWidget *owner)
+    : TFormEx(owner)
 {
     setObjectName(QStringLiteral("FrmGyomukubn"));
     setWindowTitle(QStringLiteral("業務選択"));
@@ -83,8 +87,8 @@ void TFrmGyomukubn::FocusPreselected()
     QPushButton *carrier = nullptr;
     if (m_preselected > 0)
         for (QPushButton *button : m_buttons)
-            if (button->property(kCodeProperty).isValid()
-                && button->property(kCodeProperty).toInt() == m_preselected) {
+            if (button->property(kCodeProperty).isValid() &&
+                button->property(kCodeProperty).toInt() == m_preselected) {
                 carrier = button;
                 break;
             }
@@ -111,7 +115,8 @@ QImage TFrmGyomukubn::LoginLogo()
 {
     QImage logo;
     if (const TZQResource *resource = ZQResource())
-        if (TXMLNode *images = resource->FindNode(resource->FindRoot(), {QStringLiteral("ParamImage")}))
+        if (TXMLNode *images =
+                resource->FindNode(resource->FindRoot(), {QStringLiteral("ParamImage")}))
             resource->LoadPicture(logo, images, QStringLiteral("LoginDialog"));
     return logo;
 }

@@ -21,13 +21,17 @@ QFont SizedFont(const QFont &base, double pointSize)
 }
 } // namespace
 
-TCalendarEx::TCalendarEx(QWidget *parent) : QWidget(parent)
+TCalendarEx::TCalendarEx(QWidget *parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize TCalendarEx::sizeHint() const { return {420, 360}; }
+QSize TCalendarEx::sizeHint() const
+{
+    return {420, 360};
+}
 
 void TCalendarEx::SetDate(const QDate &date)
 {
@@ -141,7 +145,8 @@ void TCalendarEx::DrawCell(QPainter &painter, int column, int row)
         painter.setPen(normalColor);
         const QFontMetrics fm(sixFont);
         const int textWidth = fm.horizontalAdvance(rokuyo);
-        painter.drawText(QPoint(r.right() - int(1.2 * textWidth), r.top() + int(0.2 * fm.height()) + fm.ascent()),
+        painter.drawText(QPoint(r.right() - int(1.2 * textWidth),
+                                r.top() + int(0.2 * fm.height()) + fm.ascent()),
                          rokuyo);
     }
     painter.restore();
@@ -151,11 +156,21 @@ void TCalendarEx::keyPressEvent(QKeyEvent *event)
 {
     // Left and Right run on across the rows of the month; Up and Down move by a week.
     switch (event->key()) {
-    case Qt::Key_Left: MoveToDay(Day() - 1); break;
-    case Qt::Key_Right: MoveToDay(Day() + 1); break;
-    case Qt::Key_Up: MoveToDay(Day() - 7); break;
-    case Qt::Key_Down: MoveToDay(Day() + 7); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        MoveToDay(Day() - 1);
+        break;
+    case Qt::Key_Right:
+        MoveToDay(Day() + 1);
+        break;
+    case Qt::Key_Up:
+        MoveToDay(Day() - 7);
+        break;
+    case Qt::Key_Down:
+        MoveToDay(Day() + 7);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }

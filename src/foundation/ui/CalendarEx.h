@@ -6,7 +6,8 @@
 
 namespace zq {
 
-class TCalendarEx : public QWidget, public TMonthCalendar {
+class TCalendarEx : public QWidget, public TMonthCalendar
+{
     Q_OBJECT
 public:
     explicit TCalendarEx(QWidget *parent = nullptr);

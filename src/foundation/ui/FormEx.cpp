@@ -42,9 +42,9 @@ namespace {
 bool IsContainer(const QWidget *w)
 {
     const QMetaObject *m = w->metaObject();
-    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject
-           || qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w)
-           || qobject_cast<const QStackedWidget *>(w);
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ||
+           qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w) ||
+           qobject_cast<const QStackedWidget *>(w);
 }
 
 QList<QWidget *> ChildControls(const QWidget *parent)
@@ -56,8 +56,7 @@ QList<QWidget *> ChildControls(const QWidget *parent)
     return out;
 }
 
-template<typename Visit>
-void Walk(QWidget *parent, const Visit &visit)
+template <typename Visit> void Walk(QWidget *parent, const Visit &visit)
 {
     for (QWidget *w : ChildControls(parent)) {
         visit(w, parent);
@@ -83,7 +82,7 @@ bool ValueText(const QWidget *w, QString &text)
         text = l->text();
     else if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w))
         text = static_cast<const QAbstractButton *>(w)->isChecked() ? QStringLiteral("1")
-                                                                     : QStringLiteral("0");
+                                                                    : QStringLiteral("0");
     else
         return false;
     return true;
@@ -92,9 +91,9 @@ bool ValueText(const QWidget *w, QString &text)
 // Controls whose change and click signals are muted while values are loaded from code.
 bool HasInputEvents(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-           || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w)
-           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w);
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w);
 }
 
 // ---- cloning ---------------------------------------------------------------------------------
@@ -204,13 +203,14 @@ void SetMouseCursor(QWidget *control, Qt::CursorShape cursor)
 
 // ---- TFormEx ---------------------------------------------------------------------------------
 
-TFormEx::TFormEx(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags)
+TFormEx::TFormEx(QWidget *owner, Qt::WindowFlags flags)
+    : QDialog(owner, flags)
 {
     // Qt dialogs carry a context-help button by default; forms of this system have none.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_ignoreMinimized = TIniFile(GetIniFileName(GetSystemID()))
-                            .ReadBool(QStringLiteral("SETTING"), QStringLiteral("IGNOREMINIMIZED"),
-                                      false);
+    m_ignoreMinimized =
+        TIniFile(GetIniFileName(GetSystemID()))
+            .ReadBool(QStringLiteral("SETTING"), QStringLiteral("IGNOREMINIMIZED"), false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && old && isAncestorOf(old))
             m_previousActive = old;
@@ -219,9 +219,15 @@ TFormEx::TFormEx(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags)
 
 TFormEx::~TFormEx() = default;
 
-bool TFormEx::IsSizeable() const { return minimumSize() != maximumSize(); }
+bool TFormEx::IsSizeable() const
+{
+    return minimumSize() != maximumSize();
+}
 
-void TFormEx::TakeNormalPlacement() { m_normal = QRect(pos(), size()); }
+void TFormEx::TakeNormalPlacement()
+{
+    m_normal = QRect(pos(), size());
+}
 
 void TFormEx::ShowForm()
 {
@@ -257,8 +263,8 @@ int TFormEx::ShowOwnerModal(bool ownerEnabled)
         resultSet = true;
         loop.quit();
     });
-    const auto quitting = connect(qApp, &QCoreApplication::aboutToQuit, this,
-                                  [this] { done(QDialog::Rejected); });
+    const auto quitting =
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { done(QDialog::Rejected); });
     const auto disconnectBoth = qScopeGuard([&] {
         disconnect(finished);
         disconnect(quitting);
@@ -333,8 +339,8 @@ QString TFormEx::PlacementName() const
         if (isNumber)
             form.truncate(cut);
     }
-    return QStringLiteral(".%1_%2")
-        .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), form);
+    return QStringLiteral(".%1_%2").arg(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), form);
 }
 
 QString TFormEx::PlacementValueName() const
@@ -402,7 +408,10 @@ bool TFormEx::LoadPlacement(RegRoot root, const QString &key, bool applyNow)
     return true;
 }
 
-void TFormEx::EnableCloseCommand(bool enabled) { m_closeEnabled = enabled; }
+void TFormEx::EnableCloseCommand(bool enabled)
+{
+    m_closeEnabled = enabled;
+}
 
 void TFormEx::done(int result)
 {
@@ -422,7 +431,10 @@ void TFormEx::SetFocusedControl(QWidget *control)
         control->setFocus();
 }
 
-int TFormEx::ScaleDpi(int pixels) const { return int(std::trunc(pixels * ScreenDpiY() / 96)); }
+int TFormEx::ScaleDpi(int pixels) const
+{
+    return int(std::trunc(pixels * ScreenDpiY() / 96));
+}
 
 void TFormEx::SnapshotValues()
 {
@@ -445,8 +457,8 @@ bool TFormEx::ValuesChanged() const
 bool TFormEx::ControlContains(const QWidget *control, const QPoint &point)
 {
     const QRect r = control->geometry();
-    return point.x() >= r.left() && point.x() <= r.left() + r.width() && point.y() >= r.top()
-           && point.y() <= r.top() + r.height();
+    return point.x() >= r.left() && point.x() <= r.left() + r.width() && point.y() >= r.top() &&
+           point.y() <= r.top() + r.height();
 }
 
 void TFormEx::LockControlEvents(bool lock, QWidget *parent)
@@ -516,14 +528,15 @@ bool TFormEx::event(QEvent *e)
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto button = static_cast<QMouseEvent *>(e)->button();
-            if (button == Qt::LeftButton || button == Qt::RightButton
-                || button == Qt::MiddleButton) {
+            if (button == Qt::LeftButton || button == Qt::RightButton ||
+                button == Qt::MiddleButton) {
                 QApplication::beep();
                 return true;
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return QDialog::event(e);
@@ -572,8 +585,8 @@ void TFormEx::showEvent(QShowEvent *e)
 
 bool TFormEx::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_nativeWindow && e->type() == QEvent::Close && !m_closeEnabled
-        && !m_settingResult) {
+    if (watched == m_nativeWindow && e->type() == QEvent::Close && !m_closeEnabled &&
+        !m_settingResult) {
         e->ignore();
         return true;
     }

@@ -25,14 +25,20 @@ THintBase::THintBase(QWidget *owner)
     QObject::connect(&m_hideTimer, &QTimer::timeout, this, &THintBase::HideHint);
 }
 
-THintBase::~THintBase() { ReleaseHint(); }
+THintBase::~THintBase()
+{
+    ReleaseHint();
+}
 
 int THintBase::ApplicationHintPause()
 {
     return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
 }
 
-int THintBase::ApplicationHintHidePause() { return 10000; }
+int THintBase::ApplicationHintHidePause()
+{
+    return 10000;
+}
 
 void THintBase::SetDelays(int showDelay, int hideDelay)
 {
@@ -53,9 +59,15 @@ void THintBase::HideHint()
     hide();
 }
 
-void THintBase::ReleaseHint() { HideHint(); }
+void THintBase::ReleaseHint()
+{
+    HideHint();
+}
 
-void THintBase::DoShowHint() { m_showTimer.stop(); }
+void THintBase::DoShowHint()
+{
+    m_showTimer.stop();
+}
 
 void THintMenuItem::ShowFor(QAction *menuItem)
 {

@@ -12,10 +12,14 @@ const char *const kAnswerProperty = "zqAnswer";
 QMessageBox::Icon IconOf(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Confirm: return QMessageBox::Question;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Information: return QMessageBox::Information;
+    case MsgKind::Warning:
+        return QMessageBox::Warning;
+    case MsgKind::Confirm:
+        return QMessageBox::Question;
+    case MsgKind::Error:
+        return QMessageBox::Critical;
+    case MsgKind::Information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -28,16 +32,19 @@ std::unique_ptr<QMessageBox> TMessageBoxService::CreateBox(MsgKind kind, const Q
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto box = std::make_unique<QMessageBox>(IconOf(kind), caption, shown, QMessageBox::NoButton,
-                                             parent);
-    struct Spec {
+    auto box =
+        std::make_unique<QMessageBox>(IconOf(kind), caption, shown, QMessageBox::NoButton, parent);
+    struct Spec
+    {
         MsgAnswer answer;
         const char16_t *text;
         QMessageBox::ButtonRole role;
     };
     std::vector<Spec> specs;
     switch (buttons) {
-    case MsgButtons::Ok: specs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole}}; break;
+    case MsgButtons::Ok:
+        specs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole}};
+        break;
     case MsgButtons::OkCancel:
         specs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole},
                  {MsgAnswer::Cancel, u"キャンセル", QMessageBox::RejectRole}};

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "database/ui/ComboText.h"
+#include "ZqTest.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -8,19 +8,18 @@ using namespace zq;
 
 TEST(ComboText, SelectsTheEqualItemOrShowsTheText)
 {
-    struct Case {
+    struct Case
+    {
         bool editable;
         const char *text;
         int index;
         const char *shown;
     };
     const Case cases[] = {
-        {false, "m3", 1, "m3"},
-        {true, "m3", 1, "m3"},
+        {false, "m3", 1, "m3"}, {true, "m3", 1, "m3"},
         {true, "M3", -1, "M3"}, // equal means equal: case counts
-        {true, "kg", -1, "kg"},
-        {false, "kg", -1, ""},
-        {true, "m", -1, "m"},   // a prefix of an item is not that item
+        {true, "kg", -1, "kg"}, {false, "kg", -1, ""},
+        {true, "m", -1, "m"}, // a prefix of an item is not that item
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "database/ui/FrmGyomukubn.h"
+#include "ZqTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +11,8 @@
 using namespace zq;
 
 namespace {
-struct Categories {
+struct Categories
+{
     std::deque<TOptionDescriptor> descriptors;
     TGkbnOptions list;
     explicit Categories(int count, int disabledCode = -1)
@@ -27,7 +28,8 @@ struct Categories {
 
 TEST(FrmGyomukubn, OneButtonPerCategoryUpToSixteen)
 {
-    struct Case {
+    struct Case
+    {
         int categories, shown;
     } cases[] = {{17, 16}, {3, 3}, {0, 0}};
     for (const Case &c : cases) {
@@ -37,7 +39,8 @@ TEST(FrmGyomukubn, OneButtonPerCategoryUpToSixteen)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("業務選択"));
         for (int i = 0; i < TFrmGyomukubn::kButtonCount; ++i) {
             QPushButton *b = dialog.CategoryButton(i);
-            EXPECT_EQ(b->objectName(), QStringLiteral("BtnOK%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(b->objectName(),
+                      QStringLiteral("BtnOK%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             EXPECT_EQ(b->isVisibleTo(&dialog), i < c.shown) << i;
             if (i < c.shown) {
                 EXPECT_EQ(b->text(), QStringLiteral("業務%1").arg(i + 1));
@@ -52,7 +55,8 @@ TEST(FrmGyomukubn, PreselectionFocusesItsButtonAndNamesIt)
     Categories cats(5, 30);
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::blue);
-    struct Case {
+    struct Case
+    {
         int code;
         int focusedButton; // -1: the cancel button
         QString label;
@@ -66,7 +70,8 @@ TEST(FrmGyomukubn, PreselectionFocusesItsButtonAndNamesIt)
         TFrmGyomukubn dialog;
         dialog.Setup(cats.list, logo, c.code, QStringLiteral("キャンセル"));
         dialog.show();
-        QWidget *expected = c.focusedButton < 0 ? dialog.CancelButton() : dialog.CategoryButton(c.focusedButton);
+        QWidget *expected =
+            c.focusedButton < 0 ? dialog.CancelButton() : dialog.CategoryButton(c.focusedButton);
         EXPECT_EQ(dialog.focusWidget(), expected) << c.code;
         EXPECT_EQ(dialog.CategoryLabel()->text(), c.label) << c.code;
         EXPECT_EQ(dialog.CancelButton()->text(), QStringLiteral("キャンセル"));
@@ -77,7 +82,8 @@ TEST(FrmGyomukubn, PreselectionFocusesItsButtonAndNamesIt)
 TEST(FrmGyomukubn, ClickedCategoryIsTheResultAndCancelLeavesTheCode)
 {
     Categories cats(4);
-    struct Case {
+    struct Case
+    {
         int click; // -1: cancel
         bool accepted;
         int code;

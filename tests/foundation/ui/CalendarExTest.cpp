@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/ui/CalendarEx.h"
+#include "ZqTest.h"
 
 #include <QApplication>
 #include <QImage>
@@ -10,7 +10,10 @@
 using namespace zq;
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 void Key(QWidget *w, int key)
 {
@@ -31,8 +34,8 @@ int CountColoured(const QImage &img, const QRect &cell, QColor want)
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x) {
             const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - want.red()) < 60 && std::abs(c.green() - want.green()) < 60
-                && std::abs(c.blue() - want.blue()) < 60)
+            if (std::abs(c.red() - want.red()) < 60 && std::abs(c.green() - want.green()) < 60 &&
+                std::abs(c.blue() - want.blue()) < 60)
                 ++n;
         }
     return n;
@@ -44,9 +47,15 @@ TEST(CalendarEx, DaysSitInTheirWeekdayColumns)
     TCalendarEx cal;
     cal.resize(420, 350);
     cal.SetDate(QDate(2024, 3, 15)); // 2024-03-01 is a Friday
-    struct Case { int startOfWeek; int day; QPoint cell; };
+    struct Case
+    {
+        int startOfWeek;
+        int day;
+        QPoint cell;
+    };
     const Case cases[] = {
-        {0, 1, {5, 1}}, {0, 3, {0, 2}}, {0, 31, {0, 6}}, {1, 1, {4, 1}}, {1, 3, {6, 1}}, {1, 4, {0, 2}},
+        {0, 1, {5, 1}}, {0, 3, {0, 2}}, {0, 31, {0, 6}},
+        {1, 1, {4, 1}}, {1, 3, {6, 1}}, {1, 4, {0, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.day);
@@ -67,7 +76,11 @@ TEST(CalendarEx, ArrowKeysRunAcrossRowsAndStayInTheMonth)
     cal.SetDate(QDate(2024, 3, 2)); // a Saturday: last column
     int changed = 0;
     QObject::connect(&cal, &TCalendarEx::dateChanged, [&] { ++changed; });
-    struct Step { int key; QDate expected; };
+    struct Step
+    {
+        int key;
+        QDate expected;
+    };
     const Step steps[] = {
         {Qt::Key_Right, {2024, 3, 3}}, {Qt::Key_Left, {2024, 3, 2}}, {Qt::Key_Left, {2024, 3, 1}},
         {Qt::Key_Left, {2024, 3, 1}},  {Qt::Key_Down, {2024, 3, 8}}, {Qt::Key_Up, {2024, 3, 1}},
@@ -98,7 +111,8 @@ TEST(CalendarEx, ClicksSelectAndDoubleClickActivates)
     cal.resize(420, 350);
     cal.SetDate(QDate(2024, 3, 1));
     std::vector<QDate> activated;
-    QObject::connect(&cal, &TCalendarEx::activated, [&](const QDate &d) { activated.push_back(d); });
+    QObject::connect(&cal, &TCalendarEx::activated,
+                     [&](const QDate &d) { activated.push_back(d); });
     const QPoint p = cal.CellRect(3, 3).center(); // Wednesday of the third week
     Mouse(&cal, QEvent::MouseButtonPress, p);
     EXPECT_EQ(cal.Date(), QDate(2024, 3, 13));
@@ -123,7 +137,10 @@ TEST(CalendarEx, HolidaysAreDrawnRedAndWeekendsInTheirColours)
     cal.SetDate(QDate(2024, 3, 1));
     cal.BuildMonthHolidays();
     const QImage img = cal.grab().toImage();
-    auto cell = [&](int day) { const QPoint c = cal.CellOfDay(day); return cal.CellRect(c.x(), c.y()); };
+    auto cell = [&](int day) {
+        const QPoint c = cal.CellOfDay(day);
+        return cal.CellRect(c.x(), c.y());
+    };
     EXPECT_GT(CountColoured(img, cell(20), Qt::red), 20);  // equinox, a Wednesday
     EXPECT_EQ(CountColoured(img, cell(21), Qt::red), 0);   // ordinary Thursday
     EXPECT_EQ(CountColoured(img, cell(14), Qt::red), 0);   // observance only

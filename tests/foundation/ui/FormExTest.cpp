@@ -1,7 +1,7 @@
-#include "ZqTest.h"
-#include "GuiWait.h"
-#include "foundation/ScreenArea.h"
 #include "foundation/ui/FormEx.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
+#include "foundation/ScreenArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,9 +24,15 @@ namespace {
 const QString kKey = QStringLiteral("Software\\VorelSystem\\ZQFORMTEST");
 
 // A screen of any size, installed for the life of the guard.
-class FakeScreen : public IScreenArea {
+class FakeScreen : public IScreenArea
+{
 public:
-    FakeScreen(QSize size, QRect work) : m_size(size), m_work(work), m_previous(SetScreenArea(this)) {}
+    FakeScreen(QSize size, QRect work)
+        : m_size(size)
+        , m_work(work)
+        , m_previous(SetScreenArea(this))
+    {
+    }
     ~FakeScreen() override { SetScreenArea(m_previous); }
     QSize ScreenSize() const override { return m_size; }
     QRect WorkArea(const QRect &) const override { return m_work; }
@@ -37,7 +43,10 @@ private:
     IScreenArea *m_previous;
 };
 
-QString Program() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString Program()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 QString StoredValue(const QString &name)
 {
@@ -56,7 +65,8 @@ void StoreValue(const QString &name, const QString &value)
 }
 
 // A widget class that the walks treat as one opaque control.
-class Opaque : public QWidget {
+class Opaque : public QWidget
+{
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -124,7 +134,8 @@ TEST(FormPlacement, MaximisedFormKeepsItsNormalRectanglePerScreenSize)
 
 TEST(FormPlacement, LoadedPlacementIsClampedIntoTheWorkArea)
 {
-    struct Case {
+    struct Case
+    {
         QSize screen;
         QRect work;
         QString value;
@@ -147,8 +158,8 @@ TEST(FormPlacement, LoadedPlacementIsClampedIntoTheWorkArea)
         SCOPED_TRACE(c.value.toStdString());
         FakeScreen screen(c.screen, c.work);
         const QString form = QStringLiteral("FrmClamp%1").arg(++serial);
-        StoreValue(QStringLiteral("%1x%2.").arg(c.screen.width()).arg(c.screen.height()) + Program()
-                       + QLatin1Char('_') + form,
+        StoreValue(QStringLiteral("%1x%2.").arg(c.screen.width()).arg(c.screen.height()) +
+                       Program() + QLatin1Char('_') + form,
                    c.value);
         TFormEx f;
         f.setObjectName(form);
@@ -164,20 +175,24 @@ TEST(FormPlacement, LoadedPlacementIsClampedIntoTheWorkArea)
 
 TEST(FormPlacement, PlacementNameDropsATrailingNumber)
 {
-    struct Case {
+    struct Case
+    {
         const char *form, *expected;
-    } cases[] = {{"FrmX_12", "FrmX"}, {"Frm_A_B", "Frm_A_B"}, {"FrmCalG_2", "FrmCalG"}, {"Frm_", "Frm_"}};
+    } cases[] = {
+        {"FrmX_12", "FrmX"}, {"Frm_A_B", "Frm_A_B"}, {"FrmCalG_2", "FrmCalG"}, {"Frm_", "Frm_"}};
     for (const Case &c : cases) {
         TFormEx f;
         f.setObjectName(QString::fromLatin1(c.form));
-        EXPECT_EQ(f.PlacementName(), QLatin1Char('.') + Program() + QLatin1Char('_') + QString::fromLatin1(c.expected));
+        EXPECT_EQ(f.PlacementName(), QLatin1Char('.') + Program() + QLatin1Char('_') +
+                                         QString::fromLatin1(c.expected));
     }
 }
 
 TEST(FormPlacement, CentringOverAControlStaysInsideTheWorkArea)
 {
     FakeScreen screen({1920, 1080}, {0, 0, 1920, 1040});
-    struct Case {
+    struct Case
+    {
         QRect control;
         QPoint expected;
     } cases[] = {
@@ -289,7 +304,8 @@ TEST(FormModal, OwnerIsBusyWhileAnOwnerModalFormRuns)
 {
     TFormEx owner;
     owner.show();
-    struct Case {
+    struct Case
+    {
         bool close; // close the window instead of setting a result
         int expected;
     } cases[] = {{false, 5}, {true, 0}};
@@ -330,7 +346,8 @@ TEST(FormModal, CloseCommandCanBeWithdrawnFromTheUser)
 }
 
 namespace {
-class RowForm : public TFormEx {
+class RowForm : public TFormEx
+{
 public:
     std::vector<std::pair<QString, QString>> connected; // copy, source
 protected:
@@ -339,7 +356,8 @@ protected:
         connected.emplace_back(copy->objectName(), source->objectName());
     }
 };
-class Unregistered : public QLineEdit {
+class Unregistered : public QLineEdit
+{
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
@@ -387,12 +405,15 @@ TEST(FormControls, RowsAreClonedWithRowNumbersInTheirNames)
     EXPECT_TRUE(labels[0]->objectName().isEmpty());
     EXPECT_FALSE(copy->findChild<Unregistered *>());
     // Children are created by position (top, then left), each handed to the form to connect.
-    const std::vector<std::pair<QString, QString>> expected = {
-        {"PnlRow07", "PnlRow00"}, {"", "LblUnit"}, {"Edt_Name_07", "Edt_Name_00"}, {"Chk_Z1_07", "Chk_Z1_00"}};
+    const std::vector<std::pair<QString, QString>> expected = {{"PnlRow07", "PnlRow00"},
+                                                               {"", "LblUnit"},
+                                                               {"Edt_Name_07", "Edt_Name_00"},
+                                                               {"Chk_Z1_07", "Chk_Z1_00"}};
     EXPECT_EQ(form.connected, expected);
 
-    RegisterControlFactory(Unregistered::staticMetaObject,
-                           [](const QWidget &, QWidget *parent) { return new Unregistered(parent); });
+    RegisterControlFactory(Unregistered::staticMetaObject, [](const QWidget &, QWidget *parent) {
+        return new Unregistered(parent);
+    });
     QWidget *second = form.CloneControlTree(8, area, row);
     EXPECT_TRUE(second->findChild<Unregistered *>(QStringLiteral("Edt_Odd_08")));
 }

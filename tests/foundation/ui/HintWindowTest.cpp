@@ -1,6 +1,6 @@
-#include "ZqTest.h"
-#include "GuiWait.h"
 #include "foundation/ui/HintWindow.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
 
 #include <QAction>
 #include <QCursor>
@@ -10,7 +10,8 @@
 using namespace zq;
 
 namespace {
-struct ShowWatch : QObject {
+struct ShowWatch : QObject
+{
     bool shown = false;
     bool eventFilter(QObject *, QEvent *e) override
     {
@@ -64,7 +65,8 @@ TEST(HintWindow, HideDelayShorterThanShowDelayNeverShows)
     item.setStatusTip(QStringLiteral("設計書を開きます"));
     hint.SetDelays(40, 5);
     hint.ShowFor(&item);
-    ASSERT_TRUE(zqtest::WaitUntil([&] { return !hint.ShowTimerActive() && !hint.HideTimerActive(); }));
+    ASSERT_TRUE(
+        zqtest::WaitUntil([&] { return !hint.ShowTimerActive() && !hint.HideTimerActive(); }));
     zqtest::RunEvents(100);
     EXPECT_FALSE(watch.shown);
     EXPECT_FALSE(hint.isVisible());

@@ -1,6 +1,6 @@
+#include "foundation/ui/InputState.h"
 #include "ZqTest.h"
 #include "foundation/ZQRegistry.h"
-#include "foundation/ui/InputState.h"
 
 #include <QApplication>
 #include <QLineEdit>

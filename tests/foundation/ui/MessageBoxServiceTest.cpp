@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/ui/MessageBoxService.h"
+#include "ZqTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,7 +11,8 @@ using namespace zq;
 
 TEST(MessageBoxService, BoxesCarryTheCaptionAndJapaneseButtons)
 {
-    struct Case {
+    struct Case
+    {
         MsgButtons buttons;
         MsgAnswer defaultAnswer;
         QStringList texts;
@@ -20,7 +21,11 @@ TEST(MessageBoxService, BoxesCarryTheCaptionAndJapaneseButtons)
         {MsgButtons::Ok, MsgAnswer::Ok, {"OK"}, "OK", "OK"},
         {MsgButtons::OkCancel, MsgAnswer::Cancel, {"OK", "キャンセル"}, "キャンセル", "キャンセル"},
         {MsgButtons::YesNo, MsgAnswer::No, {"はい", "いいえ"}, "いいえ", "いいえ"},
-        {MsgButtons::YesNoCancel, MsgAnswer::Yes, {"はい", "いいえ", "キャンセル"}, "はい", "キャンセル"},
+        {MsgButtons::YesNoCancel,
+         MsgAnswer::Yes,
+         {"はい", "いいえ", "キャンセル"},
+         "はい",
+         "キャンセル"},
     };
     for (const Case &c : cases) {
         auto box = TMessageBoxService::CreateBox(MsgKind::Confirm, QStringLiteral("確認"),

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "foundation/ui/WindowUtil.h"
+#include "ZqTest.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
