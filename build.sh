@@ -76,6 +76,13 @@ pg_stop() {
 format_files() { git -C "$ROOT" ls-files -- '*.cpp' '*.h' 2>/dev/null || find src app tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null; }
 check_format() {
   local bad
+  # Relative includes would step around the per-library header folders.
+  bad=$(grep -rlE '^\s*#\s*include\s*"\.\./' src app 2>/dev/null || true)
+  if [ -n "$bad" ]; then
+    echo "Include headers by their path below src/, not with \"../\":" >&2
+    echo "$bad" >&2
+    return 1
+  fi
   bad=$(format_files | xargs -r clang-format --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h)' | sort -u || true)
   if [ -n "$bad" ]; then
     echo "These files do not follow .clang-format (run ./build.sh format):" >&2

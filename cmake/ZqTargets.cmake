@@ -1,12 +1,42 @@
 # One helper per kind of target; every target gets the same settings.
+#
+# Layering is decided here and nowhere else. A library's headers are staged under
+# <build>/zqinc/<target>/<path below src>, and a target sees only its own staging folder and
+# those of the libraries it links, so including a header of a library above it fails to compile.
+# Model libraries also see a poisoned QtWidgets/QtPrintSupport, so no spelling of a widget
+# header compiles there.
 
 set(ZQ_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/zq_pch.h)
+set(ZQ_STAGE_DIR ${CMAKE_BINARY_DIR}/zqinc)
+set(ZQ_NO_WIDGETS_DIR ${CMAKE_SOURCE_DIR}/cmake/no-widgets)
 
 function(zq_common_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
                              QT_NO_CAST_FROM_BYTEARRAY)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+
+# Links every header listed in the target's sources into its staging folder.
+function(zq_stage_headers target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(stage ${ZQ_STAGE_DIR}/${target})
+  file(REMOVE_RECURSE ${stage})
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.h$")
+      continue()
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${source_dir})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${abs})
+    if(rel MATCHES "^\\.\\.")
+      message(FATAL_ERROR "${target}: header ${abs} lies outside src/")
+    endif()
+    get_filename_component(rel_dir ${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${stage}/${rel_dir})
+    file(CREATE_LINK ${abs} ${stage}/${rel} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${stage})
+  target_include_directories(${target} PUBLIC ${stage})
 endfunction()
 
 # zq_add_library(<name> SOURCES ... [DEPENDS ...] [QT ...])
@@ -15,10 +45,12 @@ function(zq_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   zq_common_settings(${name})
+  zq_stage_headers(${name})
+  target_include_directories(${name} BEFORE PRIVATE ${ZQ_NO_WIDGETS_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
   foreach(mod IN LISTS ARG_QT)
-    if(mod STREQUAL "Widgets")
-      message(FATAL_ERROR "${name}: a model library must not link Qt Widgets")
+    if(mod STREQUAL "Widgets" OR mod STREQUAL "PrintSupport")
+      message(FATAL_ERROR "${name}: a model library must not link Qt ${mod}")
     endif()
     target_link_libraries(${name} PUBLIC Qt6::${mod})
   endforeach()
@@ -30,6 +62,7 @@ function(zq_add_ui_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   zq_common_settings(${name})
+  zq_stage_headers(${name})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
   target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
 endfunction()

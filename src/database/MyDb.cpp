@@ -2,6 +2,7 @@
 
 #include "database/MyTbl.h"
 #include "database/SqlDialect.h"
+#include "foundation/ErrorLog.h"
 
 #include <QAtomicInteger>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@ TMyDb::~TMyDb()
         try {
             RollbackTable();
         } catch (...) {
+            LogCurrentError("TMyDb: rolling back the table lock on close");
         }
     }
     Close();
@@ -100,11 +102,16 @@ bool TMyDb::Reconnect()
             m_lockHeld = false;
         }
     } catch (...) {
+        m_lastError = CurrentErrorText();
+        LogCurrentError("TMyDb::Reconnect: closing");
         return Connected();
     }
     try {
         OpenConnection();
+        m_lastError.clear();
     } catch (...) {
+        m_lastError = CurrentErrorText();
+        LogCurrentError("TMyDb::Reconnect: opening");
     }
     return Connected();
 }
@@ -340,6 +347,7 @@ TMyTransaction::~TMyTransaction()
         try {
             m_db.EndTransaction(false);
         } catch (...) {
+            LogCurrentError("TMyTransaction: rolling back");
         }
     }
 }
@@ -397,6 +405,7 @@ TTableLock::~TTableLock()
         try {
             m_db.RollbackTable();
         } catch (...) {
+            LogCurrentError("TTableLock: rolling back");
         }
     }
 }

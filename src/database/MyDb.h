@@ -50,8 +50,10 @@ public:
     // Opens the connection, then SetupSession; engine failures throw EDatabaseError.
     bool Open();
     virtual void SetupSession();
-    // Closes and reopens the connection; never throws.
+    // Closes and reopens the connection; never throws. A failure is logged and kept in
+    // LastReconnectError.
     bool Reconnect();
+    const QString &LastReconnectError() const { return m_lastError; }
     void Close();
     bool Connected() const;
 
@@ -125,6 +127,7 @@ private:
     int m_txDepth = 0;
     bool m_lockHeld = false;
     quint64 m_generation = 0;
+    QString m_lastError;
 };
 
 // A transaction (a savepoint when nested) that rolls back unless committed.

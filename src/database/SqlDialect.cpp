@@ -1,6 +1,7 @@
 #include "database/SqlDialect.h"
 
 #include "database/MyDb.h"
+#include "foundation/ErrorLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -278,6 +279,7 @@ public:
             try {
                 db.EndTransaction(false);
             } catch (...) {
+                LogCurrentError("LockTableFor: rolling back after a refused lock");
             }
             return false;
         }

@@ -1,7 +1,5 @@
 #include "formula/Marume.h"
 
-#include "database/MasterLookups.h"
-
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -456,19 +454,6 @@ void WriteLsCnvMarume(const TLsCnvMarume &record, QString &text)
                             QStringLiteral("%sbln"));
     WriteCnv(record, block);
     text = block.Text();
-}
-
-bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass,
-                     const QString &municipality, const QString &zairCode, const QString &date,
-                     TLsCnvMarume &cnvMarume, TMarume &marume)
-{
-    QString convertTbl, taniMarume;
-    if (!FindZairyoMarumeTexts(table, systemClass, municipality, zairCode, date, convertTbl,
-                               taniMarume))
-        return false;
-    ReadLsCnvMarume(cnvMarume, convertTbl);
-    ReadLsMarumeGZ(sheet, marume, taniMarume);
-    return true;
 }
 
 void GetTrCnvRule(const TTrCnvMarume &record, Extended value, uint8_t &kind, int32_t &digits)

@@ -11,7 +11,6 @@ namespace zq {
 
 struct TLsObj;
 struct TTrObj;
-class TTblZAM;
 
 // One rounding target: whether the sheet kind offers it, its column caption and its rule.
 struct TMarumeItem
@@ -85,12 +84,6 @@ void WriteLsCnvMarume(const TLsCnvMarume &record, QString &text);
 // The rounding of the first case row that applies to the signed value; else the "AL" rule.
 void GetTrCnvRule(const TTrCnvMarume &record, Extended value, uint8_t &kind, int32_t &digits);
 void GetLsCnvRule(const TLsCnvMarume &record, Extended value, uint8_t &kind, int32_t &digits);
-
-// The conversion rule and, for the sheet's kind, the rounding of a material at Date, from its
-// last valid row in the material table (opened and closed again); false when none is valid.
-bool GetZairyoMarume(TTblZAM &table, const TLsObj &sheet, int16_t systemClass,
-                     const QString &municipality, const QString &zairCode, const QString &date,
-                     TLsCnvMarume &cnvMarume, TMarume &marume);
 
 // ---- conversion and quantity text
 

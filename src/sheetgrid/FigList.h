@@ -1,7 +1,7 @@
 #pragma once
 // Figures placed on a sheet: embedded objects and pictures, each in its own container.
-#include "database/ObjectTables.h"
 #include "foundation/LibList.h"
+#include "foundation/ObjectBytes.h"
 
 #include <QString>
 #include <cstdint>

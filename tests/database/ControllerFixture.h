@@ -6,7 +6,7 @@
 #include "database/DbZQ.h"
 #include "database/MasterTables.h"
 #include "database/SchemaTool.h"
-#include "formula/FormulaServices.h"
+#include "formula/rules/FormulaServices.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TextScrambler.h"

@@ -4,7 +4,7 @@
 #include "ZqTest.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
-#include "formula/FormulaServices.h"
+#include "formula/rules/FormulaServices.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"

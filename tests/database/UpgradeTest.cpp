@@ -2,7 +2,7 @@
 #include "ZqTest.h"
 #include "database/DbZQ.h"
 #include "database/MasterTables.h"
-#include "formula/FormulaServices.h"
+#include "formula/rules/FormulaServices.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 

@@ -3,7 +3,7 @@
 
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
-#include "formula/Marume.h"
+#include "formula/rules/ZairyoMarume.h"
 #include "foundation/TreeRecords.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
-#include "formula/ProjectCosts.h"
+#include "formula/rules/ProjectCosts.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 

@@ -1,9 +1,9 @@
-#include "formula/FormulaServices.h"
+#include "formula/rules/FormulaServices.h"
 
-#include "formula/CorrectionRules.h"
 #include "formula/HeadTags.h"
 #include "formula/Marume.h"
 #include "formula/RPZQ.h"
+#include "formula/rules/CorrectionRules.h"
 #include "foundation/LibText.h"
 #include "foundation/TreeRecords.h"
 

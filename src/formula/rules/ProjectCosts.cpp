@@ -1,4 +1,4 @@
-#include "formula/ProjectCosts.h"
+#include "formula/rules/ProjectCosts.h"
 
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
@@ -8,7 +8,7 @@
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
 #include "database/MyTbl.h"
-#include "formula/ItemCodes.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
 #include "foundation/LibCSV.h"

@@ -5,7 +5,7 @@
 #include "database/DbTblTool.h"
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
-#include "formula/KikaiSonryo.h"
+#include "formula/rules/KikaiSonryo.h"
 #include "foundation/XMLTag.h"
 
 #include <gtest/gtest.h>

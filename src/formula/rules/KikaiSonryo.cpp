@@ -1,4 +1,4 @@
-#include "formula/KikaiSonryo.h"
+#include "formula/rules/KikaiSonryo.h"
 
 #include "database/DbTblTool.h"
 #include "database/MasterTables.h"

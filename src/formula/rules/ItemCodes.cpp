@@ -1,4 +1,4 @@
-#include "formula/ItemCodes.h"
+#include "formula/rules/ItemCodes.h"
 
 #include "database/GyomuOptions.h"
 #include "foundation/Cp932.h"

@@ -6,7 +6,7 @@
 #include "database/DesignTables.h"
 #include "database/ObjectTables.h"
 #include "database/SchemaTool.h"
-#include "formula/CalcVars.h"
+#include "formula/rules/CalcVars.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"

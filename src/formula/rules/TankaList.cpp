@@ -1,10 +1,10 @@
-#include "formula/TankaList.h"
+#include "formula/rules/TankaList.h"
 
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
-#include "formula/ItemCodes.h"
-#include "formula/KikaiSonryo.h"
+#include "formula/rules/ItemCodes.h"
+#include "formula/rules/KikaiSonryo.h"
 #include "foundation/DateUtil.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"

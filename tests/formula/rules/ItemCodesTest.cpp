@@ -2,7 +2,7 @@
 #include "ZqTest.h"
 
 #include "database/GyomuOptions.h"
-#include "formula/ItemCodes.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/SharedTexts.h"
 
 #include <gtest/gtest.h>

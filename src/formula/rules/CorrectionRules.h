@@ -6,7 +6,6 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQTypes.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -121,18 +120,17 @@ void AddShiftSystems(TRParam_List &list);
 void AddWorkTimeConditions(TRParam_List &list);
 void AddNightPremiums(TRParam_List &list);
 
+// The controls of one schedule row (condition and extra combo boxes, start and end hour and
+// minute edits), defined by the schedule dialog.
+struct TRShiftRowControls;
+
 // One row of the schedule dialog and its controls (not owned).
 struct TRShift_FItem
 {
     int32_t Number = 0;
     int32_t Group = 0;
     int32_t Row = 0;
-    QObject *CmbRJkn = nullptr;
-    QObject *CmbRExt = nullptr;
-    QObject *EdtRSth = nullptr;
-    QObject *EdtRStm = nullptr;
-    QObject *EdtREth = nullptr;
-    QObject *EdtREtm = nullptr;
+    TRShiftRowControls *Controls = nullptr;
 };
 
 class TRShift_FList : public TFindOrderList<TRShift_FItem>

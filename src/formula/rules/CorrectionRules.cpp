@@ -1,8 +1,8 @@
-#include "formula/CorrectionRules.h"
+#include "formula/rules/CorrectionRules.h"
 
 #include "database/DbTypes.h"
 #include "database/MyTbl.h"
-#include "formula/ItemCodes.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/XMLTag.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
 #include "database/SchemaTool.h"
-#include "formula/TankaList.h"
+#include "formula/rules/TankaList.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 

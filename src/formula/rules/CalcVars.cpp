@@ -1,4 +1,4 @@
-#include "formula/CalcVars.h"
+#include "formula/rules/CalcVars.h"
 
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"

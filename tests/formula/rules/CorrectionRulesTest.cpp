@@ -3,7 +3,7 @@
 #include "ZqTest.h"
 
 #include "database/RowBuffers.h"
-#include "formula/CorrectionRules.h"
+#include "formula/rules/CorrectionRules.h"
 #include "foundation/XMLTag.h"
 
 #include <gtest/gtest.h>

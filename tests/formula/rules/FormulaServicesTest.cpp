@@ -3,7 +3,7 @@
 
 #include "DbTestFixture.h"
 #include "database/DesignTables.h"
-#include "formula/FormulaServices.h"
+#include "formula/rules/FormulaServices.h"
 #include "foundation/TreeRecords.h"
 
 #include <gtest/gtest.h>
