@@ -13,7 +13,7 @@ JOBS=${ZQ_JOBS:-$(nproc)}
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libarchive-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format

@@ -756,18 +756,6 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
     RenumberMsyoCodeSeq(); // lost numbers show only in the result; loading goes on
 }
 
-TLsObj *TDbZQ::AddLsObj(TTrObj &node, int kind)
-{
-    if (kind == 0 || !FindSheetKind(kind))
-        return nullptr;
-    auto entry = std::make_unique<TLsObj>();
-    entry->LsTyp = kind;
-    entry->LsNam = SheetKindName(kind, 0xFFF000);
-    const int count = node.LsList->Count();
-    entry->LsOrder = count == 0 ? 0 : (*node.LsList)[count - 1]->LsOrder + 1;
-    return (*node.LsList)[node.LsList->Add(std::move(entry))];
-}
-
 void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
 {
     const IFormulaServices &formula = Formula();

@@ -309,8 +309,6 @@ private:
     static std::span<const TUpgradeStep> UpgradeSteps();
     std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
     void LoadTree(IDesignTreeView &tree, bool newDesign);
-    // A new sheet entry of Kind at the end of Node's entries; none for an unknown kind.
-    TLsObj *AddLsObj(TTrObj &node, int kind);
     void DropWorkSet(TDbTblTool &tool, const QString &workNo);
     bool ChooseCategory(const QString &cancelCaption);
 };

@@ -1369,9 +1369,10 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
             at.SetString(fCity, QStringLiteral("99999"));
         if (at.GetSmallint(fSystem) == 202)
             at.SetSmallint(fSystem, 201);
-        const QString date = GetBugakYmd(job.Tool(), &at);
+        const TBugakYmd date = GetBugakYmd(job.Tool(), &at);
+        WarnNendoMissing(date);
         for (const char *f : {"KOJIPLANYMD", "KOJIBUGAKYMD", "KOJITANKAYMD"})
-            at.SetString(Fld(at, f), date);
+            at.SetString(Fld(at, f), date.Ymd);
         TXMLTag doc;
         LoadXmlCopy(doc, at, atwKojiSansiki);
         TXMLNode *root = Root(doc);

@@ -4,6 +4,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Cp932.h"
 #include "foundation/DateUtil.h"
+#include "foundation/MessageService.h"
 #include "foundation/XMLTag.h"
 
 namespace zq {
@@ -113,16 +114,43 @@ int TLstMAS_NSD::IndexOfDate(const QString &municipality, const QString &date) c
     return last;
 }
 
-QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
-                      const QString &nendohan)
+namespace {
+// The year editions of the system's assistance record; false when the record is missing.
+bool LoadNendoList(TTblMAS &table, qint16 systemKubn, TLstMAS_NSD &list)
 {
     table.SelectIndex(0);
     if (!table.FindKey({systemKubn}))
-        return QString();
-    TLstMAS_NSD list;
+        return false;
     list.LoadXML(table.GetString(2));
+    return true;
+}
+} // namespace
+
+QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
+                      const QString &nendohan)
+{
+    TLstMAS_NSD list;
+    if (!LoadNendoList(table, systemKubn, list))
+        return QString();
     const int i = list.IndexOfNendo(jichitaiCode, nendohan);
     return i >= 0 ? list.GetItem(i)->TekiyouYmd : QString();
+}
+
+QString NendoOfYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
+                   const QString &ymd)
+{
+    TLstMAS_NSD list;
+    if (!LoadNendoList(table, systemKubn, list))
+        return QString();
+    const int i = list.IndexOfDate(jichitaiCode, ymd);
+    return i >= 0 ? list.GetItem(i)->Nendhan : QString();
+}
+
+QString NendoOfYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                   const QString &ymd)
+{
+    TPooledTable<TTblMAS> table(tool, std::nullopt, true);
+    return NendoOfYmd(*table, systemKubn, jichitaiCode, ymd);
 }
 
 QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
@@ -132,41 +160,54 @@ QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
     return NendoStartYmd(*table, systemKubn, jichitaiCode, nendohan);
 }
 
-QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
+TBugakYmd GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
 {
-    QString date;
-    if (attributes) {
-        auto text = [attributes](const char *name) {
-            return attributes->GetString(attributes->IndexOfField(QString::fromLatin1(name)))
-                .trimmed();
-        };
-        date = text("KOJIBUGAKYMD");
-        if (date.isEmpty())
-            date = text("KOJIPLANYMD");
-        if (date.isEmpty()) {
-            const QString nendo = text("NENDOHAN");
-            if (!nendo.isEmpty())
-                date = NendoStartYmd(
-                    tool,
-                    attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("SYSTEMKUBN"))),
-                    text("JICHITAICODE"), nendo);
-        }
-    }
+    const auto today = [](TBugakFrom from) {
+        return TBugakYmd{Today().toString(QStringLiteral("yyyyMMdd")), from};
+    };
+    if (!attributes)
+        return today(TBugakFrom::NoDate);
+    auto text = [attributes](const char *name) {
+        return attributes->GetString(attributes->IndexOfField(QString::fromLatin1(name))).trimmed();
+    };
+    if (const QString date = text("KOJIBUGAKYMD"); !date.isEmpty())
+        return {NormalizeDateText(date, kYmd), TBugakFrom::BugakYmd};
+    if (const QString date = text("KOJIPLANYMD"); !date.isEmpty())
+        return {NormalizeDateText(date, kYmd), TBugakFrom::PlanYmd};
+    const QString nendo = text("NENDOHAN");
+    if (nendo.isEmpty())
+        return today(TBugakFrom::NoDate);
+    const QString date = NendoStartYmd(
+        tool, attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("SYSTEMKUBN"))),
+        text("JICHITAICODE"), nendo);
     if (date.isEmpty())
-        return Today().toString(QStringLiteral("yyyyMMdd"));
-    return NormalizeDateText(date, kYmd);
+        return today(TBugakFrom::NendoMissing);
+    return {NormalizeDateText(date, kYmd), TBugakFrom::Nendo};
 }
 
-QString GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
+TBugakYmd GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes)
 {
-    return ToMasterYmd(GetBugakYmd(tool, attributes));
+    TBugakYmd date = GetBugakYmd(tool, attributes);
+    date.Ymd = ToMasterYmd(date.Ymd);
+    return date;
 }
 
-QString ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd)
+TBugakYmd ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd)
 {
     if (!ymd.isEmpty())
-        return NormalizeDateText(ymd, kYmd);
-    return attributes ? GetBugakYmd(tool, attributes) : QString();
+        return {NormalizeDateText(ymd, kYmd), TBugakFrom::Given};
+    return attributes ? GetBugakYmd(tool, attributes) : TBugakYmd{};
+}
+
+bool WarnNendoMissing(const TBugakYmd &date)
+{
+    if (date.From != TBugakFrom::NendoMissing)
+        return false;
+    ShowWarning(
+        QStringLiteral(
+            "年度版の適用日がマスタに見つかりません。\r\n本日（%1）の日付でマスタを参照します。")
+            .arg(SlashYmd(date.Ymd)));
+    return true;
 }
 
 void TMemMRN::SortByCode()

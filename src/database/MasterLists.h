@@ -65,15 +65,44 @@ QString NendoStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
                       const QString &nendohan);
 QString NendoStartYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
                       const QString &nendohan);
+// The year edition in force for the municipality at a date (the first edition dated after it,
+// else its last one), read as above; empty when there is none.
+QString NendoOfYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                   const QString &ymd);
+QString NendoOfYmd(TTblMAS &table, qint16 systemKubn, const QString &jichitaiCode,
+                   const QString &ymd);
 
-// The date a design's masters are looked up at, "YYYYMMDD", from the current record of its
-// attribute table (or buffer): KOJIBUGAKYMD, else KOJIPLANYMD, else the application date of
-// its year edition NENDOHAN; today when there is no record or none of them gives a date.
-QString GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
+// Where a design's master date came from.
+enum class TBugakFrom {
+    None,         // no attributes and no date given: no date
+    Given,        // the date the caller gave
+    BugakYmd,     // KOJIBUGAKYMD
+    PlanYmd,      // KOJIPLANYMD
+    Nendo,        // the application date of the year edition NENDOHAN
+    NoDate,       // the design gives none of them: today
+    NendoMissing, // the design names a year edition the assistance master lacks: today
+};
+
+// A design's master date, "YYYYMMDD", with its source, so that a caller can tell the user when
+// today's date stands in for the design's own (prices of the wrong date would follow).
+struct TBugakYmd
+{
+    QString Ymd;
+    TBugakFrom From = TBugakFrom::None;
+    bool IsToday() const { return From == TBugakFrom::NoDate || From == TBugakFrom::NendoMissing; }
+};
+
+// The date a design's masters are looked up at, from the current record of its attribute table
+// (or buffer): KOJIBUGAKYMD, else KOJIPLANYMD, else the application date of its year edition
+// NENDOHAN; today when there is no record or none of them gives a date.
+TBugakYmd GetBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
 // The same as the key compared with master validity dates.
-QString GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
+TBugakYmd GetBugakMasterYmd(TDbTblTool &tool, TMyFieldAccess *attributes);
 // GetBugakYmd of the attributes when given; a non-empty Ymd takes its place.
-QString ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd);
+TBugakYmd ResolveBugakYmd(TDbTblTool &tool, TMyFieldAccess *attributes, const QString &ymd);
+// Warns the user when the date is today's because the design's year edition has no application
+// date in the assistance master; true when it warned.
+bool WarnNendoMissing(const TBugakYmd &date);
 
 // Record buffers that declare exactly their table's fields.
 template <const TTableDef &(*Def)()> class TMasterMem : public TMyMem

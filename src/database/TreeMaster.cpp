@@ -385,16 +385,17 @@ int LoadTreeMaster(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLst
 int LoadTreeMasterFor(TMyDb &db, TLoadOwner *owner, TMasterNodeView *nodes, TMstLstTRM *list,
                       TMyFieldAccess &attributes, bool byCategory)
 {
-    QString date;
+    TBugakYmd date;
     {
         TDbTblTool tool(&db);
         date = GetBugakYmd(tool, &attributes);
     }
+    WarnNendoMissing(date);
     auto small = [&](const char *name) {
         return attributes.GetSmallint(attributes.IndexOfField(QString::fromLatin1(name)));
     };
     return LoadTreeMaster(
-        db, owner, nodes, list, date,
+        db, owner, nodes, list, date.Ymd,
         attributes.GetString(attributes.IndexOfField(QStringLiteral("JICHITAICODE"))),
         small("SYSTEMKUBN"), small("GYOMUKUBN"), byCategory);
 }

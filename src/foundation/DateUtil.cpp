@@ -262,6 +262,29 @@ QString FirstOfMonthYmd(const QString &text)
     }
 }
 
+QString SlashYmd(const QString &ymd)
+{
+    if (ymd.isEmpty())
+        return QString();
+    return ymd.left(4) + u'/' + ymd.mid(4, 2) + u'/' + ymd.right(2);
+}
+
+QString DateEditToYmd(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QString ymd = NormalizeDateText(text, QStringLiteral("YYYYMMDD"));
+    // NormalizeDateText hands back a text it cannot read; such a text is no date.
+    return QDate::fromString(ymd, QStringLiteral("yyyyMMdd")).isValid() ? ymd : QString();
+}
+
+QString YmdToDateEdit(const QString &ymd)
+{
+    if (ymd.isEmpty())
+        return QString();
+    return NormalizeDateText(ymd, QStringLiteral("YYYY/MM/DD"));
+}
+
 int YearOfDate(const QDate &date)
 {
     return date.year();

@@ -30,6 +30,13 @@ QString NormalizeDateText(const QString &text, const QString &format);
 QString ToMasterYmd(const QString &ymd);
 // The month of the date in Text as "YYYYMM01"; empty for an empty text or one that is not a date.
 QString FirstOfMonthYmd(const QString &text);
+// "YYYY/MM/DD" cut from an eight-character text without checking it; empty for an empty text.
+QString SlashYmd(const QString &ymd);
+// What a date edit box holds, as "YYYYMMDD"; empty for an empty box or a text that is not a
+// date (which must never be stored as one).
+QString DateEditToYmd(const QString &text);
+// A stored "YYYYMMDD" as a date edit box shows it, "YYYY/MM/DD"; empty for an empty text.
+QString YmdToDateEdit(const QString &ymd);
 // Writes a date by a pattern: YYYY (YY), MM (M), DD (D), DDD/DDDD weekday names, quoted literals;
 // any other character stands for itself. Letters are case-insensitive.
 QString FormatDatePattern(const QDate &date, const QString &pattern);

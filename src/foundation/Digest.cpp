@@ -18,6 +18,17 @@ QString MD5String(const QString &Text)
     return MD5Buffer(bytes.constData(), bytes.size());
 }
 
+quint16 TextCrc16(const QString &Text)
+{
+    quint16 crc = 0;
+    for (const char byte : Cp932Encode(Text)) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return quint16((crc << 8) | (crc >> 8));
+}
+
 QString EncodeBase64(QIODevice &Stream, qint64 Count)
 {
     return QString::fromLatin1(Stream.read(std::max<qint64>(0, Count)).toBase64());

@@ -9,6 +9,9 @@ namespace zq {
 QString MD5Buffer(const void *Data, qsizetype Count);
 // MD5 of the CP932 bytes of Text.
 QString MD5String(const QString &Text);
+// CRC-16 of the CP932 bytes of Text: the CRC-16/ARC value (polynomial 0x8005 reflected,
+// initial 0) with its two bytes exchanged; "123456789" gives 0x3DBB, an empty text 0.
+quint16 TextCrc16(const QString &Text);
 
 // Base64 (no line breaks) of up to Count bytes read from the stream's current position.
 QString EncodeBase64(QIODevice &Stream, qint64 Count);

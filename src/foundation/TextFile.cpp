@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include "foundation/Clock.h"
 #include "foundation/Cp932.h"
 
 #include <QCoreApplication>
@@ -328,6 +329,24 @@ bool AppendTextLines(const QString &FileName, const QStringList &Lines)
 bool AppendTextLine(const QString &FileName, const QString &Line)
 {
     return AppendTextLines(FileName, {Line});
+}
+
+QString FormatLogLine(const QString &Text)
+{
+    if (Text.isEmpty())
+        return QString();
+    return QStringLiteral("[%1] %2").arg(Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                         Text);
+}
+
+void AddLogLine(QStringList &Lines, const QString &Text, bool Stamp)
+{
+    Lines << (Stamp ? FormatLogLine(Text) : Text);
+}
+
+bool AppendLogFile(const QString &FileName, const QStringList &Lines)
+{
+    return AppendTextLines(FileName, Lines);
 }
 
 bool IsTextFile(const QString &FileName)

@@ -76,6 +76,12 @@ QString LoadTextFile(const QString &FileName);
 void SaveTextFile(const QString &FileName, const QString &Text);
 bool AppendTextLine(const QString &FileName, const QString &Line);
 bool AppendTextLines(const QString &FileName, const QStringList &Lines);
+// "[YYYY-MM-DD HH:MM:SS] Text" with the current time; empty for an empty text.
+QString FormatLogLine(const QString &Text);
+// Appends Text to Lines, time-stamped by FormatLogLine when Stamp is set.
+void AddLogLine(QStringList &Lines, const QString &Text, bool Stamp);
+// Appends the lines to a log file (created when missing); false on any error.
+bool AppendLogFile(const QString &FileName, const QStringList &Lines);
 bool IsTextFile(const QString &FileName);
 
 // Writes a file through a temporary file beside it that replaces the target only when

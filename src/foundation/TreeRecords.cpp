@@ -1,4 +1,5 @@
 #include "foundation/TreeRecords.h"
+#include "foundation/SheetKinds.h"
 
 namespace zq {
 
@@ -12,6 +13,23 @@ std::unique_ptr<TTrObj> NewTrObj(qint16 level)
     record->LsList = std::make_unique<TLsObjOwnList>();
     record->TrXml = std::make_unique<TXMLTag>();
     return record;
+}
+
+TLsObj *AddLsObj(TTrObj &node, int kind)
+{
+    if (!FindSheetKind(kind))
+        return nullptr;
+    auto entry = std::make_unique<TLsObj>();
+    entry->LsTyp = kind;
+    entry->LsMrk = IsCoverSheetKind(kind) || IsSummarySheetKind(kind) ? 0 : 4;
+    entry->LsNam = SheetKindName(kind, 0xFFF000);
+    entry->LsUserLNam = SheetCaption(kind, nullptr);
+    if (!node.LsList)
+        node.LsList = std::make_unique<TLsObjOwnList>();
+    TLsObjOwnList &list = *node.LsList;
+    const int count = list.Count();
+    entry->LsOrder = count == 0 ? 0 : list[count - 1]->LsOrder + 1;
+    return list[list.Add(std::move(entry))];
 }
 
 const QStringList &TallyClassCodes()

@@ -80,6 +80,11 @@ struct TTrObj
 // A node record of Level: tree number 0, order -1, incomplete mark, no texts, an empty sheet
 // list and an empty document.
 std::unique_ptr<TTrObj> NewTrObj(qint16 level);
+// A new sheet entry of Kind appended to the node's sheet list (made when the node has none):
+// the kind's name and caption, the blank mark except for front matter and summaries, order 0
+// for the first entry, else one above the entry before it. nullptr, and nothing appended, for a
+// kind the sheet-kind table lacks.
+TLsObj *AddLsObj(TTrObj &node, int kind);
 // The stored codes of the tally classes and of the temporary-works items, by index.
 const QStringList &TallyClassCodes();
 const QStringList &TemporaryWorksCodes();

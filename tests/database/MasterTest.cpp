@@ -459,6 +459,29 @@ TEST_P(MasterTest, ApplyDateOfAYearEditionComesFromTheAssistanceMaster)
     EXPECT_EQ(NendoStartYmd(tool, 2, kNational, QStringLiteral("R06")), QString());
 }
 
+TEST_P(MasterTest, YearEditionOfADateComesFromTheAssistanceMaster)
+{
+    TDbTblTool tool(&Db());
+    struct Case
+    {
+        qint16 system;
+        const char *municipality, *ymd, *edition;
+    };
+    const Case cases[] = {
+        {1, "99999", "20240101", "R06"}, // the first edition dated after the day
+        {1, "99999", "20240601", "R07"},
+        {1, "99999", "20300101", "R07"}, // none later: the last one
+        {1, "13000", "20240601", ""},    // no editions of the municipality
+        {2, "99999", "20240601", ""},    // no assistance record of the system
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ymd);
+        EXPECT_EQ(NendoOfYmd(tool, c.system, QString::fromLatin1(c.municipality),
+                             QString::fromLatin1(c.ymd)),
+                  QString::fromLatin1(c.edition));
+    }
+}
+
 // ---------------------------------------------------------------- a design's master date
 
 // An attribute record of a design.
@@ -496,29 +519,67 @@ TEST_P(MasterTest, MasterDateIsTheFirstDateTheDesignGives)
     {
         Attributes attr;
         const char *ymd, *masterYmd;
+        TBugakFrom from;
     };
     const Case cases[] = {
-        {{"2024/6/1", "20230101", "R07"}, "20240601", "20240601"},
-        {{"", "2024/1/15", "R07"}, "20240115", "2024 115"},
-        {{"  ", "", "R07"}, "20250401", "20250401"},  // from the year edition
-        {{"", "", "R09"}, "20261216", "20261216"},    // an edition the master lacks: today
-        {{"", "", "R06", 2}, "20261216", "20261216"}, // no assistance record of the system
-        {{"", "", ""}, "20261216", "20261216"},
-        {{"2024/03", "", ""}, "20240301", "2024 301"}, // a year and month only
+        {{"2024/6/1", "20230101", "R07"}, "20240601", "20240601", TBugakFrom::BugakYmd},
+        {{"", "2024/1/15", "R07"}, "20240115", "2024 115", TBugakFrom::PlanYmd},
+        {{"  ", "", "R07"}, "20250401", "20250401", TBugakFrom::Nendo}, // from the year edition
+        // an edition the master lacks: today, and said so
+        {{"", "", "R09"}, "20261216", "20261216", TBugakFrom::NendoMissing},
+        // no assistance record of the system
+        {{"", "", "R06", 2}, "20261216", "20261216", TBugakFrom::NendoMissing},
+        {{"", "", ""}, "20261216", "20261216", TBugakFrom::NoDate},
+        {{"2024/03", "", ""},
+         "20240301",
+         "2024 301",
+         TBugakFrom::BugakYmd}, // a year and month only
     };
     TDbTblTool tool(&Db());
     TMemATW mem;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.attr.bugak) + "|" + c.attr.plan + "|" + c.attr.nendo);
         c.attr.FillInto(mem);
-        EXPECT_EQ(GetBugakYmd(tool, &mem), QString::fromLatin1(c.ymd));
-        EXPECT_EQ(GetBugakMasterYmd(tool, &mem), QString::fromLatin1(c.masterYmd));
+        const TBugakYmd date = GetBugakYmd(tool, &mem);
+        EXPECT_EQ(date.Ymd, QString::fromLatin1(c.ymd));
+        EXPECT_EQ(date.From, c.from);
+        EXPECT_EQ(GetBugakMasterYmd(tool, &mem).Ymd, QString::fromLatin1(c.masterYmd));
     }
-    EXPECT_EQ(GetBugakYmd(tool, nullptr), QStringLiteral("20261216"));
+    EXPECT_EQ(GetBugakYmd(tool, nullptr).Ymd, QStringLiteral("20261216"));
+    EXPECT_TRUE(GetBugakYmd(tool, nullptr).IsToday());
     Attributes{"20240601", "", ""}.FillInto(mem);
-    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QString()), QStringLiteral("20240601"));
-    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QStringLiteral("2025/2/3")), QStringLiteral("20250203"));
-    EXPECT_EQ(ResolveBugakYmd(tool, nullptr, QString()), QString());
+    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QString()).Ymd, QStringLiteral("20240601"));
+    EXPECT_EQ(ResolveBugakYmd(tool, &mem, QStringLiteral("2025/2/3")).Ymd,
+              QStringLiteral("20250203"));
+    EXPECT_EQ(ResolveBugakYmd(tool, nullptr, QString()).Ymd, QString());
+}
+
+TEST_P(MasterTest, TodayInPlaceOfAMissingEditionIsReportedToTheUser)
+{
+    FixedToday today(QDate(2026, 12, 16));
+    TDbTblTool tool(&Db());
+    TMemATW mem;
+    struct Case
+    {
+        Attributes attr;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"", "", "R09"}, true},
+        {{"", "", ""}, false}, // a design without dates is meant to use today's
+        {{"", "", "R07"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attr.nendo);
+        c.attr.FillInto(mem);
+        zqtest::MessageScript messages;
+        EXPECT_EQ(WarnNendoMissing(GetBugakYmd(tool, &mem)), c.warned);
+        ASSERT_EQ(messages->shown.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(messages->shown[0].kind, MsgKind::Warning);
+            EXPECT_TRUE(messages->shown[0].text.contains(QStringLiteral("2026/12/16")));
+        }
+    }
 }
 
 TEST_P(MasterTest, LoadTreeMasterForTakesTheDesignsKeysAndDate)

@@ -316,8 +316,11 @@ void GetKeiyakuYmdList(TDbTblTool &tool, TMyTbl *table, QStringList &list, bool 
         for (const QString &field : csv)
             AddSorted(list, field);
     }
-    if (includeOwnDate)
-        AddSorted(list, GetBugakYmd(tool, table));
+    if (includeOwnDate) {
+        const TBugakYmd own = GetBugakYmd(tool, table);
+        WarnNendoMissing(own);
+        AddSorted(list, own.Ymd);
+    }
 }
 
 bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
