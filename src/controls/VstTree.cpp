@@ -1,7 +1,6 @@
 #include "controls/VstTree.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace zq {
 
