@@ -543,7 +543,8 @@ bool TVstTree::MoveNode(TVstNode *node, TVstNode *target, TVTNodeAttachMode mode
         row = mode == amAddChildFirst || mode == amInsertBefore ? 0 : target->ChildCount();
     }
     node->m_ghosted = false;
-    const bool same = parent == node->m_parent && (row == node->m_index || row == node->m_index + 1);
+    const bool same =
+        parent == node->m_parent && (row == node->m_index || row == node->m_index + 1);
     if (same) {
         NodeChanged(node);
         return true;

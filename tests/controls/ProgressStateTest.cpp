@@ -1,6 +1,6 @@
 // The progress window's levels, lock and abort flag, on a bar that clamps as the window's does.
-#include "ZqTest.h"
 #include "controls/ProgressState.h"
+#include "ZqTest.h"
 #include "foundation/Random.h"
 
 #include <algorithm>

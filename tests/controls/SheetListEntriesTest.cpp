@@ -1,8 +1,8 @@
 // Sheet-list entries: the images of an entry's item, the name of a copied sheet and the
 // clipboard formats that carry copied things.
+#include "controls/SheetListEntries.h"
 #include "ZqTest.h"
 #include "controls/ClipboardFormats.h"
-#include "controls/SheetListEntries.h"
 #include "controls/VstNodes.h"
 
 #include <QMimeData>
@@ -27,11 +27,11 @@ TEST(SheetListEntries, ItemImagesShowLockDoneStateAndMark)
         int image, state;
     };
     const Case cases[] = {
-        {0x431100, false, 1, 4, 40, 5}, // 一般計算書, done
-        {0x431100, true, 1, 4, 41, 5},  // locked
-        {0x431100, false, 0, 0, 42, 1}, // not done
-        {0x431100, true, 0, 0, 43, 1},  // locked and not done: + 3
-        {0x441000, true, 0, 4, 6, 5},   // not done counts for 一般計算書 only
+        {0x431100, false, 1, 4, 40, 5},  // 一般計算書, done
+        {0x431100, true, 1, 4, 41, 5},   // locked
+        {0x431100, false, 0, 0, 42, 1},  // not done
+        {0x431100, true, 0, 0, 43, 1},   // locked and not done: + 3
+        {0x441000, true, 0, 4, 6, 5},    // not done counts for 一般計算書 only
         {0x441000, false, 1, 255, 5, 0}, // the mark is a signed byte
     };
     TVstNodes list;

@@ -1,7 +1,7 @@
 // Rules over work-breakdown tree nodes that carry their tree records.
+#include "controls/TrNodeRules.h"
 #include "TreeText.h"
 #include "ZqTest.h"
-#include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +53,10 @@ TEST(TrNodeRules, AllItemsCheckedWhenNoItemBelowTakesQuantities)
     const Case cases[] = {
         {"R:1(K:2(S:3(I1:4,I2:4)))", "R", true},
         {"R:1(K:2(S:3(I1:4,I2:4:q)))", "R", false},
-        {"R:1(K:2(S:3(I1:4,I2:4:q)))", "I1", false},     // no items below an item
-        {"R:1(K:2(S:3))", "R", false},                   // no items at all
-        {"R:1(K:2(S:3(I1:4(X:4:q))))", "R", true},        // not looked at below an item
-        {"R:1(K:2(S:3(I1:4(X:4:q))))", "I1", false},      // the node itself is not counted
+        {"R:1(K:2(S:3(I1:4,I2:4:q)))", "I1", false}, // no items below an item
+        {"R:1(K:2(S:3))", "R", false},               // no items at all
+        {"R:1(K:2(S:3(I1:4(X:4:q))))", "R", true},   // not looked at below an item
+        {"R:1(K:2(S:3(I1:4(X:4:q))))", "I1", false}, // the node itself is not counted
         {"R:1(K:2(S:3(I1:4)),L:2(T:3(J1:4:q)))", "K", true},
     };
     for (const Case &c : cases) {
@@ -75,7 +75,8 @@ TEST(TrNodeRules, NextNodeOfTheSameOrAHigherLevelSkipsTheBranch)
         const char *from, *next;
     };
     const Case cases[] = {
-        {"A1", "A2"}, {"A1a", "A1b"}, {"A1b", "A2"}, {"A", "B"}, {"A2", "B"}, {"B", "-"}, {"B1", "-"},
+        {"A1", "A2"}, {"A1a", "A1b"}, {"A1b", "A2"}, {"A", "B"},
+        {"A2", "B"},  {"B", "-"},     {"B1", "-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from);

@@ -23,8 +23,8 @@ inline std::map<QString, zq::TVstNode *> BuildTree(zq::TVstTree &tree, const QSt
         if (c == u'(') {
             flush();
             // The node just added takes the children that follow.
-            zq::TVstNode *last = parents.back() ? parents.back()->GetLastChild()
-                                                : tree.TopNode(tree.TopCount() - 1);
+            zq::TVstNode *last =
+                parents.back() ? parents.back()->GetLastChild() : tree.TopNode(tree.TopCount() - 1);
             parents.push_back(last);
         } else if (c == u')') {
             flush();

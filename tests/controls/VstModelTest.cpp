@@ -1,8 +1,8 @@
 // The item model over a node tree: it answers from the nodes and follows every change, checked by
 // the toolkit's own model tester and against the tree itself.
+#include "controls/VstModel.h"
 #include "TreeText.h"
 #include "ZqTest.h"
-#include "controls/VstModel.h"
 #include "controls/VstNodes.h"
 
 #include <QAbstractItemModelTester>

@@ -56,11 +56,11 @@ TEST(VstTree, InsertModesPlaceTheNewNode)
         const char *result;
     };
     const Case cases[] = {
-        {"A1", amInsertBefore, "A(X,A1,A2),B"},  {"A1", amInsertAfter, "A(A1,X,A2),B"},
-        {"A", amAddChildFirst, "A(X,A1,A2),B"},  {"A", amAddChildLast, "A(A1,A2,X),B"},
-        {"B", amAddChildLast, "A(A1,A2),B(X)"},  {"", amInsertBefore, "X,A(A1,A2),B"},
-        {"", amInsertAfter, "A(A1,A2),B,X"},     {"", amAddChildFirst, "X,A(A1,A2),B"},
-        {"", amAddChildLast, "A(A1,A2),B,X"},    {"A", amNoWhere, "A(A1,A2),B"},
+        {"A1", amInsertBefore, "A(X,A1,A2),B"}, {"A1", amInsertAfter, "A(A1,X,A2),B"},
+        {"A", amAddChildFirst, "A(X,A1,A2),B"}, {"A", amAddChildLast, "A(A1,A2,X),B"},
+        {"B", amAddChildLast, "A(A1,A2),B(X)"}, {"", amInsertBefore, "X,A(A1,A2),B"},
+        {"", amInsertAfter, "A(A1,A2),B,X"},    {"", amAddChildFirst, "X,A(A1,A2),B"},
+        {"", amAddChildLast, "A(A1,A2),B,X"},   {"A", amNoWhere, "A(A1,A2),B"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.mode));
@@ -96,8 +96,8 @@ TEST(VstTree, NavigationWalksPreOrderOverCollapsedNodesToo)
         int level, index;
     };
     const Case cases[] = {
-        {"A", "-", "A1", "B", "-", "B", 0, 0},      {"A1", "A", "A1a", "A2", "-", "A2", 1, 0},
-        {"A1a", "A1", "-", "-", "-", "A2", 2, 0},   {"A2", "A", "-", "-", "A1", "B", 1, 1},
+        {"A", "-", "A1", "B", "-", "B", 0, 0},    {"A1", "A", "A1a", "A2", "-", "A2", 1, 0},
+        {"A1a", "A1", "-", "-", "-", "A2", 2, 0}, {"A2", "A", "-", "-", "A1", "B", 1, 1},
         {"B1", "B", "-", "-", "-", "-", 1, 0},
     };
     const auto name = [](TVstNode *x) { return x ? x->Text() : QStringLiteral("-"); };
@@ -235,13 +235,13 @@ TEST(VstTree, NeighbourOfARemovedSelection)
         const char *hidden;
     };
     const Case cases[] = {
-        {"A1", "A1", "A2", ""},     // the next sibling
-        {"A1,A2", "A1", "A3", ""},  // the next that is not selected
-        {"A3", "A3", "A2", ""},     // the previous sibling
-        {"A3", "A3", "A1", "A2"},   // hidden siblings are passed over
+        {"A1", "A1", "A2", ""},      // the next sibling
+        {"A1,A2", "A1", "A3", ""},   // the next that is not selected
+        {"A3", "A3", "A2", ""},      // the previous sibling
+        {"A3", "A3", "A1", "A2"},    // hidden siblings are passed over
         {"A1,A2,A3", "A2", "A", ""}, // the parent
-        {"B,C", "B", "A", ""},      // top level: the previous sibling
-        {"A,B", "", "C", ""},       // none given: the first unselected top-level node
+        {"B,C", "B", "A", ""},       // top level: the previous sibling
+        {"A,B", "", "C", ""},        // none given: the first unselected top-level node
         {"A,B,C", "B", "-", ""},
     };
     for (const Case &c : cases) {
@@ -322,8 +322,10 @@ TEST(VstTree, IterateSubtreeVisitsInPreOrderAndStopsWhenAsked)
         const char *stopAt, *visited;
     };
     const Case cases[] = {
-        {"", false, "", "A,A1,A1a,A2,B,B1"}, {"A", false, "", "A,A1,A1a,A2"},
-        {"A", true, "", "A1,A1a,A2"},        {"", false, "A1a", "A,A1,A1a"},
+        {"", false, "", "A,A1,A1a,A2,B,B1"},
+        {"A", false, "", "A,A1,A1a,A2"},
+        {"A", true, "", "A1,A1a,A2"},
+        {"", false, "A1a", "A,A1,A1a"},
         {"B1", true, "", ""},
     };
     for (const Case &c : cases) {

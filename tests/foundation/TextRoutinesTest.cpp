@@ -68,8 +68,8 @@ TEST(LogLines, StampOnlyWhatHasText)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(Cp932Decode(f.readAll()), U("一行目\r\n二行目\r\n三行目\r\n"));
-    EXPECT_FALSE(AppendLogFile(zqtest::TempRoot() + QStringLiteral("/no/such/folder/x.log"),
-                               {U("x")}));
+    EXPECT_FALSE(
+        AppendLogFile(zqtest::TempRoot() + QStringLiteral("/no/such/folder/x.log"), {U("x")}));
 }
 
 TEST(DateTexts, SlashYmdCutsWithoutChecking)
@@ -86,8 +86,12 @@ TEST(DateTexts, EditBoxesHoldSlashedDatesAndStoreEightDigits)
         const char *box, *ymd;
     };
     const Case toYmd[] = {
-        {"2024/03/15", "20240315"}, {"2024/3/5", "20240305"}, {"2024年3月5日", "20240305"},
-        {"2024/03", "20240301"},    {"", ""},                 {"あいう", ""},
+        {"2024/03/15", "20240315"},
+        {"2024/3/5", "20240305"},
+        {"2024年3月5日", "20240305"},
+        {"2024/03", "20240301"},
+        {"", ""},
+        {"あいう", ""},
         {"2024/02/30", ""},
     };
     for (const Case &c : toYmd) {
@@ -170,12 +174,10 @@ TEST(CaretMapping, ByteCaretsFollowTheCharactersBeforeThem)
         int mapped;
     };
     const Case cases[] = {
-        // Two bytes of "１" then one of "2": two characters, which in the half-width text are two bytes.
-        {3, "１2３", "123", 2},
-        {2, "12", "１２", 4},
-        {0, "abc", "あいう", 0},
-        {9, "abc", "あいう", 6},
-        {2, "ｱｲｳ", "アイウ", 4},
+        // Two bytes of "１" then one of "2": two characters, which in the half-width text are two
+        // bytes.
+        {3, "１2３", "123", 2},  {2, "12", "１２", 4},    {0, "abc", "あいう", 0},
+        {9, "abc", "あいう", 6}, {2, "ｱｲｳ", "アイウ", 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before);
