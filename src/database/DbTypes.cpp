@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace zq {
 
 bool IsSafeIdentifier(const QString &name)
@@ -29,6 +31,33 @@ const QString &CheckedTableName(const QString &name)
     for (const QString &p : parts)
         CheckedIdentifier(p);
     return name;
+}
+
+QString BusyMessage(const QString &subject)
+{
+    return QStringLiteral("%1は他のユーザーが使用中です。しばらくしてから再度実行してください。")
+        .arg(subject);
+}
+
+void CheckStorable(const QVariant &value, const QString &what)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (std::isnan(value.toDouble()))
+            throw EDatabaseError(
+                QStringLiteral("%1の値が数値ではありません（NaN）。保存できません。").arg(what));
+        break;
+    case QMetaType::QString:
+        if (value.toString().contains(QChar(0)))
+            throw EDatabaseError(
+                QStringLiteral(
+                    "%1の文字列にNUL文字（文字コード0）が含まれています。保存できません。")
+                    .arg(what));
+        break;
+    default:
+        break;
+    }
 }
 
 TMyFldItem::TMyFldItem(const TMyFldItem &o)

@@ -44,6 +44,14 @@ private:
 ZQ_DECLARE_ERROR(EKeyViolation, EDatabaseError)
 // A table lock that could not be taken.
 ZQ_DECLARE_ERROR(ETableLockError, EZQError)
+// A statement that waited its bounded time for a lock another connection holds.
+ZQ_DECLARE_ERROR(EDatabaseBusy, EDatabaseError)
+
+// "<subject>は他のユーザーが使用中です。…": the message of a busy table or design.
+QString BusyMessage(const QString &subject);
+// Refuses, with a message naming What, a value no database keeps as given: a NaN number (stored
+// as nothing or refused) or a text holding the character U+0000.
+void CheckStorable(const QVariant &value, const QString &what);
 
 // Identifiers that reach SQL text must be plain names: [A-Za-z0-9_]+.
 bool IsSafeIdentifier(const QString &name);

@@ -412,6 +412,15 @@ QString TDbZQ::SessionUserId()
 
 bool TDbZQ::PrepareUser()
 {
+    UserId = SessionUserId();
+    // Sessions of one user share one work: a second one would close the first one's design.
+    if (!ClaimSession(UserId)) {
+        ShowError(
+            QStringLiteral("このデータベースは同じユーザー（%1）の別のプログラムで使用中です。"
+                           "\r\nそのプログラムを終了してから、もう一度実行してください。")
+                .arg(UserId));
+        return false;
+    }
     TblUSM->Open();
     TblCTD->Open();
     const auto close = qScopeGuard([&] {
@@ -420,7 +429,6 @@ bool TDbZQ::PrepareUser()
     });
     TblUSM->SelectIndex(0);
     TblCTD->SelectIndex(0);
-    UserId = SessionUserId();
     TblUSM->BufferOnly = true;
     {
         const auto bufferOnly = qScopeGuard([&] { TblUSM->BufferOnly = false; });

@@ -36,6 +36,14 @@ private:
 
 void TDesignWorkTbl::CreateWork()
 {
+    // Creating a table replaces one of its name: a work form never replaces the stored table.
+    if (!IsStoredForm()) {
+        const QString name = TableName();
+        if (name.mid(name.lastIndexOf(QLatin1Char('.')) + 1)
+                .compare(m_def.BaseName, Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(
+                QStringLiteral("作業用テーブルの名前 %1 は保存用のテーブルの名前です。").arg(name));
+    }
     CreateTable(7, m_def.BlockSize, 95);
     Protect(m_def.Protected);
 }
@@ -85,7 +93,7 @@ void DeleteStoredDesign(TMyTbl &stored, const QString &kojiCode)
     const QString name = CheckedTableName(stored.TableName());
     q.GetSQL() << QStringLiteral("DELETE FROM ") + name;
     if (kojiCode.isEmpty()) {
-        q.GetSQL() << QStringLiteral("WHERE KOJICODE IS NULL");
+        q.GetSQL() << QStringLiteral("WHERE KOJICODE IS NULL OR KOJICODE = ''");
     } else {
         q.GetSQL() << QStringLiteral("WHERE KOJICODE = :KOJICODE");
         q.ParamByName(QStringLiteral("KOJICODE")).SetAsString(kojiCode);
@@ -237,6 +245,18 @@ QString TTblCTD::NextWorkId(TTblCTD &table)
 }
 
 void TTblCTD::AddWork(const QString &userId, qint16 dataId, const QString &kojiCode)
+{
+    // A refused work leaves the buffers as they were: they never name a work that does not exist.
+    const TMyFld before = Fields();
+    try {
+        RegisterWork(userId, dataId, kojiCode);
+    } catch (...) {
+        FieldItems() = before;
+        throw;
+    }
+}
+
+void TTblCTD::RegisterWork(const QString &userId, qint16 dataId, const QString &kojiCode)
 {
     TTblADM adm(Database());
     TTableLock lock(*Database(), &adm);

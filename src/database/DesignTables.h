@@ -30,6 +30,9 @@ public:
     // Declaration index of DELCOUNT when it marks deleted rows; -1 otherwise.
     int RowDelCountField();
 
+protected:
+    virtual bool IsStoredForm() const { return false; }
+
 private:
     const TTableDef &m_def;
 };
@@ -66,6 +69,7 @@ public:
 
 protected:
     void DeclareTable() override { DeclareStoredForm(*this, this->Def()); }
+    bool IsStoredForm() const override { return true; }
 };
 
 #define ZQ_WORK_TABLE(CODE, DEF)                                                                   \
@@ -375,6 +379,9 @@ public:
     static QString NextWorkId(TTblCTD &table);
     // Deletes the user's work record and clears the buffers.
     void RemoveWork(const QString &userId);
+
+private:
+    void RegisterWork(const QString &userId, qint16 dataId, const QString &kojiCode);
 
 protected:
     void DeclareTable() override { DeclareStoredForm(*this, TableDefCTD()); }

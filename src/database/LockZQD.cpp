@@ -7,14 +7,19 @@
 #include "foundation/XMLTag.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zq {
@@ -32,13 +37,26 @@ QString MachineSerial()
     return id.isEmpty() ? GetLocalHostName() : QString::fromLatin1(id);
 }
 
+// Every user of a shared folder reads the lock (the creator's umask does not decide).
+constexpr auto kLockPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// The lock's bytes in a hidden file of name's folder, complete on disk; false when the folder
+// takes no file.
+bool WriteBeside(QTemporaryFile &temp, const QString &name, const QByteArray &bytes)
+{
+    temp.setFileTemplate(QFileInfo(name).absolutePath() + QStringLiteral("/.lck-XXXXXX"));
+    return temp.open() && temp.setPermissions(kLockPermissions) &&
+           temp.write(bytes) == bytes.size() && temp.flush();
+}
+
 // Writes bytes to name only when name does not exist yet, as one step: a reader never sees a
 // half-written lock and two machines cannot both create it.
 enum class TCreate { Created, Exists, Failed };
 TCreate CreateExclusive(const QString &name, const QByteArray &bytes)
 {
-    QTemporaryFile temp(QFileInfo(name).absolutePath() + QStringLiteral("/.lck-XXXXXX"));
-    if (temp.open() && temp.write(bytes) == bytes.size() && temp.flush()) {
+    QTemporaryFile temp;
+    if (WriteBeside(temp, name, bytes)) {
         const QByteArray from = QFile::encodeName(temp.fileName());
         const QByteArray to = QFile::encodeName(name);
         if (::link(from.constData(), to.constData()) == 0)
@@ -51,6 +69,7 @@ TCreate CreateExclusive(const QString &name, const QByteArray &bytes)
     const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0)
         return errno == EEXIST ? TCreate::Exists : TCreate::Failed;
+    ::fchmod(fd, 0644);
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ::close(fd);
     if (!ok) {
@@ -107,29 +126,63 @@ TLockZQD::TState TLockZQD::ReadLock(const QString &lockName, QString &holder) co
     return TState::Foreign;
 }
 
-bool TLockZQD::Create(const QString &lockName) const
+TLockZQD::TState TLockZQD::ReadSettled(const QString &lockName, QString &holder) const
+{
+    TState state = ReadLock(lockName, holder);
+    // The wait is bounded by this machine's clock too: another machine's clock may run ahead.
+    QElapsedTimer waited;
+    waited.start();
+    while (state == TState::Unreadable && waited.elapsed() < WritingLockMs) {
+        const QDateTime written = QFileInfo(lockName).lastModified();
+        if (!written.isValid() || written.msecsTo(QDateTime::currentDateTime()) >= WritingLockMs)
+            break;
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        state = ReadLock(lockName, holder);
+    }
+    return state;
+}
+
+QByteArray TLockZQD::LockBytes() const
 {
     TXMLTag doc;
     TXMLNode *root = doc.ForceRoot();
     doc.AddString(root, HostName, kHostName);
     doc.AddString(root, HostDesc, kHostDesc);
     doc.AddString(root, HWSerial, kHWSerial);
-    return CreateExclusive(lockName, doc.SaveToBytes()) != TCreate::Exists;
+    return doc.SaveToBytes();
+}
+
+bool TLockZQD::Create(const QString &lockName) const
+{
+    return CreateExclusive(lockName, LockBytes()) != TCreate::Exists;
+}
+
+// Puts this machine's lock in place of an unreadable one, in one step; a folder that takes
+// no file keeps the old one (the design still opens, as without a lock).
+void TLockZQD::Replace(const QString &lockName) const
+{
+    QTemporaryFile temp;
+    if (!WriteBeside(temp, lockName, LockBytes()))
+        return;
+    if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                 QFile::encodeName(lockName).constData()) == 0)
+        temp.setAutoRemove(false);
 }
 
 bool TLockZQD::Acquire(const QString &fileName, bool lenient)
 {
     const QString lockName = LockFileName(fileName);
     QString holder;
-    TState state = ReadLock(lockName, holder);
+    TState state = ReadSettled(lockName, holder);
     // Lost a race with another machine: what it wrote decides.
     if (state == TState::Absent && !Create(lockName))
-        state = ReadLock(lockName, holder);
-    if (state == TState::Absent || state == TState::Ours)
-        return true;
-    // A lock that cannot be read is somebody's: it is neither taken over nor overwritten.
+        state = ReadSettled(lockName, holder);
+    // A lock nobody can read locks nobody out: it is taken over.
     if (state == TState::Unreadable)
-        holder = QStringLiteral("?");
+        Replace(lockName);
+    if (state != TState::Foreign)
+        return true;
     QString message = QStringLiteral("以下のコンピュータで使われています。\r\n\r\n") + holder;
     if (!lenient)
         throw EZQError(message);

@@ -22,11 +22,14 @@ public:
     QString HWSerial;
     // The installation's ZQDLOCK switch; callers skip every lock operation when it is off.
     bool Enabled = true;
+    // A lock file that cannot be read counts as absent, unless it is younger than this: then
+    // another machine may be writing it, and it is read again until it is this old.
+    int WritingLockMs = 3000;
 
     static QString LockFileName(const QString &fileName);
 
     // True when the lock is (now) ours. A foreign lock raises EZQError in strict mode and shows a
-    // warning and gives false in lenient mode.
+    // warning and gives false in lenient mode. An unreadable lock is taken over.
     bool Acquire(const QString &fileName, bool lenient);
     // Deletes the lock when it is ours; a foreign or unreadable lock stays.
     void Release(const QString &fileName);
@@ -40,7 +43,11 @@ public:
 private:
     enum class TState { Absent, Ours, Foreign, Unreadable };
     TState ReadLock(const QString &lockName, QString &holder) const;
+    // ReadLock, read again while the file is unreadable and young enough to be being written.
+    TState ReadSettled(const QString &lockName, QString &holder) const;
+    QByteArray LockBytes() const;
     bool Create(const QString &lockName) const;
+    void Replace(const QString &lockName) const;
 };
 
 // The program's one lock object.

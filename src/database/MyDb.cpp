@@ -5,10 +5,16 @@
 #include "foundation/ErrorLog.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
+
+#include <algorithm>
 
 namespace zq {
 
@@ -23,11 +29,12 @@ TMyDb::TMyDb() = default;
 
 TMyDb::~TMyDb()
 {
-    if (m_lockHeld) {
+    while (m_lockDepth > 0) {
         try {
             RollbackTable();
         } catch (...) {
             LogCurrentError("TMyDb: rolling back the table lock on close");
+            m_lockDepth = 0;
         }
     }
     Close();
@@ -64,7 +71,7 @@ void TMyDb::OpenConnection()
         // (A dialect of the same driver is kept: it may hold a table lock across a reconnection.)
         auto dialect = TSqlDialect::Create(alias);
         m_dialect = std::move(dialect);
-        m_lockHeld = false;
+        m_lockDepth = 0;
         TableLockTimeoutMs = m_dialect->DefaultLockTimeoutMs();
     }
     if (m_dialect->IsServer() && !Owner.isEmpty())
@@ -84,6 +91,48 @@ void TMyDb::OpenConnection()
     if (!m_sql.open())
         ThrowError(m_sql.lastError());
     m_dialect->StartSession(m_sql, Owner);
+    ApplyBusyTimeout();
+    m_dialect->RenewSessionClaims(*this);
+}
+
+// Where the engine itself waits only a short time, Run tries a busy statement again until the
+// whole wait has passed.
+static constexpr int kBusyStepMs = 200;
+
+void TMyDb::ApplyBusyTimeout()
+{
+    if (!m_dialect || !Connected())
+        return;
+    m_dialect->SetBusyTimeout(
+        m_sql, m_dialect->RetriesBusy() ? std::min(m_busyTimeoutMs, kBusyStepMs) : m_busyTimeoutMs);
+}
+
+void TMyDb::SetBusyTimeoutMs(int ms)
+{
+    m_busyTimeoutMs = std::max(ms, 0);
+    ApplyBusyTimeout();
+}
+
+bool TMyDb::ClaimSession(const QString &key)
+{
+    Dialect();
+    if (!m_dialect->ClaimSession(*this, key))
+        return false;
+    m_sessionKey = key;
+    return true;
+}
+
+QString TMyDb::TransferSuffix() const
+{
+    const QString key = m_sessionKey.isEmpty() ? QStringLiteral("%1/%2/%3")
+                                                     .arg(QSysInfo::machineHostName())
+                                                     .arg(QCoreApplication::applicationPid())
+                                                     .arg(Session.SessionName)
+                                               : m_sessionKey;
+    return QStringLiteral("IO") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(8))
+               .toUpper();
 }
 
 void TMyDb::SetupSession()
@@ -99,7 +148,7 @@ bool TMyDb::Reconnect()
         if (IsServer()) {
             // The server ends the transaction, and with it the table lock, with the session.
             m_txDepth = 0;
-            m_lockHeld = false;
+            m_lockDepth = 0;
         }
     } catch (...) {
         m_lastError = CurrentErrorText();
@@ -118,6 +167,9 @@ bool TMyDb::Reconnect()
 
 void TMyDb::Close()
 {
+    if (m_dialect)
+        m_dialect->ReleaseSessionClaims();
+    m_sessionKey.clear();
     m_statements.clear();
     if (m_sql.isValid() && m_sql.isOpen())
         m_sql.close();
@@ -207,11 +259,27 @@ const TSqlDialect &TMyDb::Dialect() const
 
 // ---- statements
 
-void TMyDb::ThrowError(const QSqlError &e) const
+// The table a statement names first (without its schema), for the message of a busy statement.
+static QString StatementTable(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b(?:FROM|INTO|UPDATE|TABLE)\\s+([A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured(1).section(QLatin1Char('.'), -1) : QString();
+}
+
+void TMyDb::ThrowError(const QSqlError &e, const QString &sql) const
 {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
+    if (m_dialect && m_dialect->IsBusy(e)) {
+        const QString table = StatementTable(sql);
+        throw EDatabaseBusy(BusyMessage(table.isEmpty()
+                                            ? QStringLiteral("データベース")
+                                            : QStringLiteral("テーブル「%1」").arg(table)));
+    }
     if (m_dialect && m_dialect->IsKeyViolation(e))
         throw EKeyViolation(QStringLiteral("キーが重複しています。\n%1").arg(text));
     const bool transient = e.type() == QSqlError::ConnectionError || !Connected() ||
@@ -244,6 +312,23 @@ void TMyDb::Fence(const QString &step)
 
 TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
 {
+    // Outside a transaction a busy statement left nothing behind and may run again.
+    const bool again = m_txDepth == 0 && m_dialect && m_dialect->RetriesBusy();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            return RunOnce(sql, binds);
+        } catch (const EDatabaseBusy &) {
+            if (!again || clock.elapsed() >= m_busyTimeoutMs)
+                throw;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds)
+{
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
     const bool fence = m_txDepth > 0 && m_dialect->StatementSavepoints();
@@ -267,8 +352,14 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
                 Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
             throw;
         }
-        for (int i = 0; i < binds.size(); ++i)
-            q->bindValue(i, binds.at(i));
+        for (int i = 0; i < binds.size(); ++i) {
+            // An empty text is bound as text (the drivers bind a null QString as nothing).
+            const QVariant &v = binds.at(i);
+            if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                q->bindValue(i, QStringLiteral(""));
+            else
+                q->bindValue(i, v);
+        }
         ok = q->exec();
     }
     if (!ok) {
@@ -276,7 +367,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
         q->finish();
         if (fence && Connected())
             Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
-        ThrowError(err);
+        ThrowError(err, sql);
     }
     if (q->isSelect()) {
         const QSqlRecord rec = q->record();
@@ -322,16 +413,31 @@ void TMyDb::EndTransaction(bool commit)
     if (!Connected())
         return;
     if (level == 0) {
-        // The statement fence is not wanted around the end of the transaction itself.
-        QSqlQuery q(m_sql);
-        if (!q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
-            ThrowError(q.lastError());
+        EndOutermost(commit);
     } else if (commit) {
         // Not through Run: releasing its statement fence would take this savepoint with it.
         Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
     } else {
         Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_tx%1").arg(level));
         Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+    }
+}
+
+void TMyDb::EndOutermost(bool commit)
+{
+    // The statement fence is not wanted around the end of the transaction itself. A commit
+    // that finds the database busy has changed nothing and may be tried again.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QSqlQuery q(m_sql);
+        if (q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+            return;
+        const QSqlError err = q.lastError();
+        if (!m_dialect->IsBusy(err) || !m_dialect->RetriesBusy() ||
+            clock.elapsed() >= m_busyTimeoutMs)
+            ThrowError(err);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -364,30 +470,30 @@ void TMyTransaction::Commit()
 
 bool TMyDb::LockTable(TMyTbl *table)
 {
-    if (m_lockHeld)
-        RollbackTable();
     const QString name = table ? table->TableName() : QString();
     if (!name.isEmpty())
         CheckedTableName(name);
     Dialect();
-    m_lockHeld = m_dialect->LockTableFor(*this, name);
-    return m_lockHeld;
+    if (!m_dialect->LockTableFor(*this, name))
+        return false;
+    ++m_lockDepth;
+    return true;
 }
 
 void TMyDb::CommitTable()
 {
-    const bool held = m_lockHeld;
-    m_lockHeld = false;
-    if (held)
-        m_dialect->EndTableLock(*this, true);
+    if (m_lockDepth <= 0)
+        return;
+    --m_lockDepth;
+    m_dialect->EndTableLock(*this, true);
 }
 
 void TMyDb::RollbackTable()
 {
-    const bool held = m_lockHeld;
-    m_lockHeld = false;
-    if (held)
-        m_dialect->EndTableLock(*this, false);
+    if (m_lockDepth <= 0)
+        return;
+    --m_lockDepth;
+    m_dialect->EndTableLock(*this, false);
 }
 
 TTableLock::TTableLock(TMyDb &db, TMyTbl *table)
@@ -395,8 +501,8 @@ TTableLock::TTableLock(TMyDb &db, TMyTbl *table)
 {
     if (!m_db.LockTable(table))
         throw ETableLockError(
-            QStringLiteral("%1は他のユーザーが使用中です。しばらくしてから再度実行してください。")
-                .arg(table ? table->TableName() : QStringLiteral("データベース")));
+            BusyMessage(table ? QStringLiteral("テーブル「%1」").arg(table->TableName())
+                              : QStringLiteral("データベース")));
 }
 
 TTableLock::~TTableLock()

@@ -67,11 +67,28 @@ public:
                                       const QString &alias, const QString &password);
 
     // Exclusive lock of a table across connections (none: only the transaction on the server).
-    // True when taken; the caller then ends it with CommitTable or RollbackTable.
+    // True when taken; the caller then ends it with CommitTable or RollbackTable. A lock taken
+    // while another is held nests inside it: ending it ends the inner one and keeps the outer
+    // one with what was written under it.
     bool LockTable(TMyTbl *table);
     void CommitTable();
     void RollbackTable();
-    bool HoldsTableLock() const { return m_lockHeld; }
+    bool HoldsTableLock() const { return m_lockDepth > 0; }
+    int TableLockDepth() const { return m_lockDepth; }
+
+    // Marks the database as used by one session of Key (a user) until this connection ends;
+    // false when another connection holds the mark.
+    bool ClaimSession(const QString &key);
+    // What follows the base name of this session's transfer tables ("IO" and eight hexadecimal
+    // digits of the claimed session key, or of this connection when none is claimed): letters
+    // and digits that no work number or stored table name ends in.
+    QString TransferSuffix() const;
+
+    // The longest time a statement waits for a lock another connection holds before it fails
+    // with EDatabaseBusy naming the table; outside a transaction the statement is tried again
+    // within that time where the database allows it.
+    int BusyTimeoutMs() const { return m_busyTimeoutMs; }
+    void SetBusyTimeoutMs(int ms);
 
     // The shared database server rather than the embedded file.
     bool IsServer() const;
@@ -79,7 +96,8 @@ public:
     QSqlDatabase &Sql() { return m_sql; }
     const TDbAlias &Alias() const { return m_alias; }
 
-    // Runs one statement with bound values and fetches its rows; throws EDatabaseError.
+    // Runs one statement with bound values and fetches its rows; throws EDatabaseError
+    // (EDatabaseBusy when another connection's lock outlasted the wait).
     TSqlResult Run(const QString &sql, const QVariantList &binds = {});
     // Up to three attempts, reconnecting after a transient error (not inside a transaction).
     template <class F> auto Retrying(F &&attempt) -> decltype(attempt())
@@ -115,17 +133,24 @@ public:
 
 private:
     void OpenConnection();
+    void ApplyBusyTimeout();
+    TSqlResult RunOnce(const QString &sql, const QVariantList &binds);
     QSqlQuery &Prepared(const QString &sql);
-    [[noreturn]] void ThrowError(const QSqlError &error) const;
+    // Sql names the table of a busy statement.
+    [[noreturn]] void ThrowError(const QSqlError &error, const QString &sql = QString()) const;
     // Runs a statement directly, outside the statement fence.
     void Fence(const QString &step);
+    // The end of the outermost transaction, tried again while the database is busy.
+    void EndOutermost(bool commit);
 
     QSqlDatabase m_sql;
     TDbAlias m_alias;
     std::unique_ptr<TSqlDialect> m_dialect;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     int m_txDepth = 0;
-    bool m_lockHeld = false;
+    int m_lockDepth = 0;
+    int m_busyTimeoutMs = 20000;
+    QString m_sessionKey;
     quint64 m_generation = 0;
     QString m_lastError;
 };

@@ -97,8 +97,11 @@ QVariantList TMyQry::Binds()
 {
     Params();
     QVariantList binds;
-    for (const QString &name : m_parsed.order)
-        binds << ParamByName(name).Value;
+    for (const QString &name : m_parsed.order) {
+        const QVariant &v = ParamByName(name).Value;
+        CheckStorable(v, QStringLiteral("パラメータ「%1」").arg(name));
+        binds << v;
+    }
     return binds;
 }
 
@@ -259,6 +262,42 @@ TXMLTag *TMyQry::GetXML(int index)
     m_docs.push_back(std::make_unique<TXMLTag>());
     TagTextToDoc(GetString(index), *m_docs.back());
     return m_docs.back().get();
+}
+
+QVariant &TMyQry::CurrentValue(int index)
+{
+    const int column = FindField(DeclaredName(index));
+    if (column < 0)
+        throw EDatabaseError(
+            QStringLiteral("フィールド「%1」が見つかりません。").arg(DeclaredName(index)));
+    if (!m_active || m_rows.empty())
+        throw EDatabaseError(QStringLiteral("クエリに現在の行がありません。"));
+    return m_rows[m_pos][size_t(column)];
+}
+
+void TMyQry::SetInteger(int index, qint32 value)
+{
+    CurrentValue(index) = value;
+}
+void TMyQry::SetSmallint(int index, qint16 value)
+{
+    SetInteger(index, value);
+}
+void TMyQry::SetFloat(int index, Extended value)
+{
+    CurrentValue(index) = double(value);
+}
+void TMyQry::SetString(int index, const QString &value)
+{
+    CurrentValue(index) = value;
+}
+void TMyQry::SetVariant(int index, const QVariant &value)
+{
+    CurrentValue(index) = value;
+}
+void TMyQry::SetXML(int index, const TXMLTag *doc)
+{
+    CurrentValue(index) = DocToTagText(doc);
 }
 
 } // namespace zq

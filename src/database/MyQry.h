@@ -103,6 +103,15 @@ public:
     QVariant GetVariant(int index);
     // The column's tag text as a new document, owned by the query until it is destroyed.
     TXMLTag *GetXML(int index);
+    // The setters write the column of the current row of the result as it was read (the
+    // database is not changed); a table bound to the query reads the new value. Integer and
+    // Smallint are written as integers, an XML document as its tag text (none: empty text).
+    void SetInteger(int index, qint32 value);
+    void SetSmallint(int index, qint16 value);
+    void SetFloat(int index, Extended value);
+    void SetString(int index, const QString &value);
+    void SetVariant(int index, const QVariant &value);
+    void SetXML(int index, const TXMLTag *doc);
 
 private:
     struct Parsed
@@ -114,6 +123,7 @@ private:
     QVariantList Binds();
     const QString &DeclaredName(int index);
     void Declare();
+    QVariant &CurrentValue(int index);
 
     TMyDb *m_db;
     QStringList m_sql;

@@ -162,22 +162,22 @@ QString TMyTbl::TruncatedText(int index, const QString &text)
     return text.left(i);
 }
 
-// The value a column receives: its own type, an empty text as null (as the old engine did).
+// The value a column receives, in its own type. Text is stored as text, an empty one too, so
+// that a key with an empty text part stays unique and a statement bound to "" finds the row;
+// a value no database keeps as given is refused here, before it reaches one.
 QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
 {
     const TMyFldItem &f = const_cast<TMyTbl *>(this)->FieldItem(index);
+    if (f.DataType == ftString || f.DataType == ftMemo) {
+        QString s = raw.isNull() ? QString() : raw.toString();
+        CheckStorable(s, QStringLiteral("フィールド「%1」").arg(f.Name));
+        if (f.DataType == ftString)
+            s = const_cast<TMyTbl *>(this)->TruncatedText(index, s);
+        return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
+    }
     if (raw.isNull())
         return QVariant();
     switch (f.DataType) {
-    case ftString:
-    case ftMemo: {
-        QString s = raw.toString();
-        if (s.isEmpty())
-            return QVariant();
-        if (f.DataType == ftString)
-            s = const_cast<TMyTbl *>(this)->TruncatedText(index, s);
-        return s;
-    }
     case ftSmallint:
     case ftInteger: {
         const qint64 v = raw.toLongLong();
@@ -189,8 +189,11 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
                                      .arg(f.Name));
         return v;
     }
-    case ftFloat:
-        return raw.toDouble();
+    case ftFloat: {
+        const QVariant v(raw.toDouble());
+        CheckStorable(v, QStringLiteral("フィールド「%1」").arg(f.Name));
+        return v;
+    }
     case ftBlob: {
         if (raw.typeId() == QMetaType::QByteArray)
             return raw.toByteArray().isEmpty() ? QVariant() : raw;
@@ -590,16 +593,25 @@ QVariant TMyTbl::KeyValue(int field, const QVariant &v)
 }
 
 namespace {
-// Comparisons in the index order, where a null (empty) value sorts before every other.
+// Comparisons in the index order, where a null (empty) value sorts before every other. In a key
+// search (Loose) an empty text also matches the nulls that rows written by older versions hold
+// for it; walking the rows compares exactly, so that every row keeps its one place in order.
 struct Cmp
 {
     QString col;
     QVariant v;
+    bool Loose = false;
+    bool Blank() const
+    {
+        return Loose && v.typeId() == QMetaType::QString && v.toString().isEmpty();
+    }
     QString Eq(QVariantList &b) const
     {
         if (v.isNull())
             return col + QStringLiteral(" IS NULL");
         b << v;
+        if (Blank())
+            return QStringLiteral("(%1 IS NULL OR %1 = ?)").arg(col);
         return col + QStringLiteral(" = ?");
     }
     QString Gt(QVariantList &b) const
@@ -611,22 +623,22 @@ struct Cmp
     }
     QString Lt(QVariantList &b) const
     {
-        if (v.isNull())
+        if (v.isNull() || Blank())
             return QStringLiteral("1 = 0");
         b << v;
         return QStringLiteral("(%1 IS NULL OR %1 < ?)").arg(col);
     }
     QString Ge(QVariantList &b) const
     {
-        if (v.isNull())
+        if (v.isNull() || Blank())
             return QStringLiteral("1 = 1");
         b << v;
         return col + QStringLiteral(" >= ?");
     }
     QString Le(QVariantList &b) const
     {
-        if (v.isNull())
-            return col + QStringLiteral(" IS NULL");
+        if (v.isNull() || Blank())
+            return Eq(b);
         b << v;
         return QStringLiteral("(%1 IS NULL OR %1 <= ?)").arg(col);
     }
@@ -657,7 +669,7 @@ QString TMyTbl::RangeWhere(QVariantList &binds)
         std::vector<Cmp> c;
         for (int k = 0; k < values.size() && k < int(fields.size()); ++k) {
             const int f = fields[size_t(k)];
-            c.push_back({Fields()[size_t(f)].Name, KeyValue(f, values.at(k))});
+            c.push_back({Fields()[size_t(f)].Name, KeyValue(f, values.at(k)), true});
         }
         return c;
     };
@@ -879,7 +891,7 @@ bool TMyTbl::FindKey(const QVariantList &values)
         where << range;
     for (int k = 0; k < values.size(); ++k) {
         const int f = fields[size_t(k)];
-        where << Cmp{Fields()[size_t(f)].Name, KeyValue(f, values.at(k))}.Eq(binds);
+        where << Cmp{Fields()[size_t(f)].Name, KeyValue(f, values.at(k)), true}.Eq(binds);
     }
     std::vector<Row> rows = Fetch(where.join(QStringLiteral(" AND ")), binds, false, 1);
     if (rows.empty())
@@ -898,6 +910,9 @@ void TMyTbl::Append()
     CheckBrowseMode();
     m_edit = Row();
     m_edit.Values.assign(Fields().size(), QVariant());
+    for (int i : Columns())
+        if (Fields()[size_t(i)].DataType == ftString || Fields()[size_t(i)].DataType == ftMemo)
+            m_edit.Values[size_t(i)] = QStringLiteral("");
     m_dirty.assign(Fields().size(), false);
     m_state = TTableState::Insert;
 }
@@ -931,7 +946,10 @@ void TMyTbl::Post()
     const std::vector<int> &cols = Columns();
     for (int i : cols) {
         const TMyFldItem &f = Fields()[size_t(i)];
-        if (f.Required && m_edit.Values[size_t(i)].isNull())
+        const QVariant &v = m_edit.Values[size_t(i)];
+        // An empty text counts as no value, as it did on the old engine.
+        if (f.Required && (v.isNull() || ((f.DataType == ftString || f.DataType == ftMemo) &&
+                                          v.toString().isEmpty())))
             throw EDatabaseError(QStringLiteral("フィールド「%1」に値が必要です。").arg(f.Name));
     }
     if (m_state == TTableState::Insert) {

@@ -4,6 +4,7 @@
 #include "foundation/ErrorLog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +14,17 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
+#include <set>
+#include <vector>
 
 namespace zq {
 
@@ -36,10 +42,58 @@ static void ExecOrThrow(QSqlDatabase &db, const QString &sql)
 
 namespace {
 
+// Opens, creating it when missing, a lock file that every user of the folder can open: the
+// mode is set outright, so the creator's umask does not shut the others out. A file that only
+// allows reading still takes the lock.
+int OpenSharedLockFile(const QByteArray &path)
+{
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666)
+            ::fchmod(fd, 0666);
+        return fd;
+    }
+    if (errno == EACCES || errno == EROFS)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+// Takes the file's exclusive lock without waiting: its descriptor, or -1 when another holds it.
+int TryLockFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    for (;;) {
+        const int fd = OpenSharedLockFile(native);
+        if (fd < 0)
+            throw EDatabaseError(QStringLiteral("ロックファイル %1 を作成できません。\n%2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // The holder before us may have deleted the file after we opened it.
+        struct stat held
+        {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+}
+
 class TSQLiteDialect final : public TSqlDialect
 {
 public:
-    ~TSQLiteDialect() override { Unlock(); }
+    ~TSQLiteDialect() override
+    {
+        while (!m_locks.empty())
+            Unlock();
+        ReleaseSessionClaims();
+    }
 
     QString QtDriver() const override { return QStringLiteral("QSQLITE"); }
     QString DriverName() const override { return kDriverSQLite; }
@@ -99,54 +153,52 @@ public:
                               "LIKE 'sqlite_%' ORDER BY name");
     }
 
-    bool IsTransient(const QSqlError &e) const override
-    {
-        const int code = e.nativeErrorCode().toInt() & 0xff;
-        return code == 5 || code == 6; // busy, locked
-    }
+    // A lost file connection shows as a closed connection; nothing else is cured by reopening.
+    bool IsTransient(const QSqlError &) const override { return false; }
     bool IsKeyViolation(const QSqlError &e) const override
     {
         const int code = e.nativeErrorCode().toInt();
         return code == 2067 || code == 1555 ||
                e.databaseText().contains(QLatin1String("UNIQUE constraint"));
     }
+    bool IsBusy(const QSqlError &e) const override
+    {
+        const int code = e.nativeErrorCode().toInt() & 0xff;
+        return code == 5 || code == 6; // busy, locked
+    }
+    void SetBusyTimeout(QSqlDatabase &db, int ms) const override
+    {
+        ExecOrThrow(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(ms, 0)));
+    }
+    bool RetriesBusy() const override { return true; }
 
     int DefaultLockTimeoutMs() const override { return 60000; }
 
     // The lock is an exclusively locked file "<table>.ltb" beside the database; the kernel
-    // releases it when a run ends, so a file left by a crash blocks nobody.
+    // releases it when a run ends, so a file left by a crash blocks nobody. A table this
+    // connection holds already is taken again at once.
     bool LockTableFor(TMyDb &db, const QString &table) override
     {
-        Unlock();
         const QString base = table.isEmpty() ? QStringLiteral("ZQDB") : table;
+        for (const THeld &held : m_locks) {
+            if (held.Name == base) {
+                m_locks.push_back({base, -1, QByteArray()});
+                return true;
+            }
+        }
         const QString path = QFileInfo(db.Alias().SQLiteFile())
                                  .absoluteDir()
                                  .filePath(base + QStringLiteral(".ltb"));
-        const QByteArray native = QFile::encodeName(path);
         QElapsedTimer clock;
         clock.start();
         for (;;) {
             if (clock.elapsed() > db.TableLockTimeoutMs)
                 return false;
-            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0)
-                throw EDatabaseError(QStringLiteral("ロックファイル %1 を作成できません。\n%2")
-                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                // The holder before us may have deleted the file after we opened it.
-                struct stat held
-                {
-                }, named{};
-                if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
-                    held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
-                    m_fd = fd;
-                    m_path = native;
-                    return true;
-                }
-                ::close(fd);
-                continue;
+            const int fd = TryLockFile(path);
+            if (fd >= 0) {
+                m_locks.push_back({base, fd, QFile::encodeName(path)});
+                return true;
             }
-            ::close(fd);
             int wait = 100 * (1 + int(QRandomGenerator::global()->bounded(10)));
             while (wait > 0) {
                 const int step = std::min(wait, 100);
@@ -159,18 +211,52 @@ public:
 
     void EndTableLock(TMyDb &, bool) override { Unlock(); }
 
-private:
-    void Unlock()
+    // A locked file "<database file>.<key digest>.ses" beside the database, held open.
+    bool ClaimSession(TMyDb &db, const QString &key) override
     {
-        if (m_fd < 0)
-            return;
-        ::unlink(m_path.constData());
-        ::close(m_fd);
-        m_fd = -1;
+        if (m_sessions.count(key))
+            return true;
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+        const QFileInfo file(db.Alias().SQLiteFile());
+        const int fd = TryLockFile(file.absoluteDir().filePath(file.fileName() + QLatin1Char('.') +
+                                                               digest + QStringLiteral(".ses")));
+        if (fd < 0)
+            return false;
+        m_sessions.emplace(key, fd);
+        return true;
+    }
+    // The files stay locked across reconnections.
+    void RenewSessionClaims(TMyDb &) override {}
+    void ReleaseSessionClaims() override
+    {
+        for (const auto &[key, fd] : m_sessions)
+            ::close(fd);
+        m_sessions.clear();
     }
 
-    int m_fd = -1;
-    QByteArray m_path;
+private:
+    struct THeld
+    {
+        QString Name;
+        int Fd = -1; // none: a second hold of a table this connection holds already
+        QByteArray Path;
+    };
+
+    void Unlock()
+    {
+        if (m_locks.empty())
+            return;
+        const THeld held = m_locks.back();
+        m_locks.pop_back();
+        if (held.Fd < 0)
+            return;
+        ::unlink(held.Path.constData());
+        ::close(held.Fd);
+    }
+
+    std::vector<THeld> m_locks; // innermost last
+    std::map<QString, int> m_sessions;
 };
 
 // ---------------------------------------------------------------- PostgreSQL
@@ -259,10 +345,24 @@ public:
     {
         return e.nativeErrorCode() == QLatin1String("23505");
     }
+    // Lock not available (the wait ran out) or a deadlock the server broke.
+    bool IsBusy(const QSqlError &e) const override
+    {
+        return e.nativeErrorCode() == QLatin1String("55P03") ||
+               e.nativeErrorCode() == QLatin1String("40P01");
+    }
+    void SetBusyTimeout(QSqlDatabase &db, int ms) const override
+    {
+        ExecOrThrow(db, QStringLiteral("SET lock_timeout = %1").arg(std::max(ms, 1)));
+    }
+    // A statement inside a transaction cannot be repeated once it failed, so the server waits.
+    bool RetriesBusy() const override { return false; }
 
     int DefaultLockTimeoutMs() const override { return 30000; }
 
-    // A transaction holding an exclusive table lock; other writers wait, readers go on.
+    // A transaction holding an exclusive table lock; other writers wait, readers go on. Inside
+    // an open transaction (another lock, say) the lock is a savepoint of it, so giving it up
+    // keeps what the transaction wrote before.
     bool LockTableFor(TMyDb &db, const QString &table) override
     {
         try {
@@ -274,6 +374,8 @@ public:
             db.Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(db.TableLockTimeoutMs));
             if (!table.isEmpty())
                 db.Run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+            db.Run(
+                QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max(db.BusyTimeoutMs(), 1)));
             return true;
         } catch (const EDatabaseError &) {
             try {
@@ -286,6 +388,40 @@ public:
     }
 
     void EndTableLock(TMyDb &db, bool commit) override { db.EndTransaction(commit); }
+
+    // A session-level advisory lock, which the server gives up with the connection.
+    bool ClaimSession(TMyDb &db, const QString &key) override
+    {
+        if (m_claims.count(key))
+            return true;
+        if (!TryAdvisoryLock(db, key))
+            return false;
+        m_claims.insert(key);
+        return true;
+    }
+    void RenewSessionClaims(TMyDb &db) override
+    {
+        for (const QString &key : m_claims)
+            TryAdvisoryLock(db, key);
+    }
+    // The server gives them up with the connection.
+    void ReleaseSessionClaims() override { m_claims.clear(); }
+
+private:
+    // The key of the mark: the schema and the session key, so that schemas of one server
+    // database stay apart.
+    static bool TryAdvisoryLock(TMyDb &db, const QString &key)
+    {
+        const QByteArray digest = QCryptographicHash::hash(
+            (db.Owner + QLatin1Char('\n') + key).toUtf8(), QCryptographicHash::Md5);
+        qint64 number = 0;
+        for (int i = 0; i < 8; ++i)
+            number = qint64((quint64(number) << 8) | quint8(digest.at(i)));
+        const TSqlResult r = db.Run(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {number});
+        return !r.Rows.empty() && r.Rows.at(0).at(0).toBool();
+    }
+
+    std::set<QString> m_claims;
 };
 
 } // namespace

@@ -45,11 +45,27 @@ public:
 
     virtual bool IsTransient(const QSqlError &error) const = 0;
     virtual bool IsKeyViolation(const QSqlError &error) const = 0;
+    // A statement that gave up waiting for a lock of another connection.
+    virtual bool IsBusy(const QSqlError &error) const = 0;
+    // How long one statement waits for such a lock before it fails as busy.
+    virtual void SetBusyTimeout(QSqlDatabase &db, int ms) const = 0;
+    // Whether a busy statement outside a transaction is tried again, in short waits between
+    // which the window stays responsive, until the whole wait has passed (else the engine waits
+    // the whole time at once).
+    virtual bool RetriesBusy() const = 0;
 
-    // Table locks (true when taken) and their end.
+    // Table locks (true when taken): a lock taken while others are held nests inside them, and
+    // the end of a lock ends the innermost one only.
     virtual bool LockTableFor(TMyDb &db, const QString &table) = 0;
     virtual void EndTableLock(TMyDb &db, bool commit) = 0;
     virtual int DefaultLockTimeoutMs() const = 0;
+
+    // Marks the database as used by one session of Key, until the connection ends; false when
+    // another connection holds that mark. After a reconnection the marks are taken again.
+    virtual bool ClaimSession(TMyDb &db, const QString &key) = 0;
+    virtual void RenewSessionClaims(TMyDb &db) = 0;
+    // Gives the marks up (the connection is being closed).
+    virtual void ReleaseSessionClaims() = 0;
 };
 
 } // namespace zq

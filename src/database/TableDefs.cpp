@@ -1,5 +1,6 @@
 #include "database/TableDefs.h"
 
+#include "database/MyDb.h"
 #include "database/MyTbl.h"
 
 namespace zq {
@@ -83,7 +84,11 @@ void DeclareWorkForm(TMyTbl &table, const TTableDef &def, const QString &workNo)
 {
     const QString no = workNo.isEmpty() ? QStringLiteral("0000") : workNo;
     QString name = def.BaseName;
-    if (no != kImportExportWorkNo) {
+    if (no == kImportExportWorkNo) {
+        // The transfer tables are the session's own, apart from the stored tables of the base
+        // name and from other sessions' transfer tables.
+        name += table.Database() ? table.Database()->TransferSuffix() : QStringLiteral("IO");
+    } else {
         name += no;
         if (table.QualifiedName(name) == table.TableName())
             return;

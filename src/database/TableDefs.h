@@ -10,8 +10,8 @@ namespace zq {
 
 class TMyTbl;
 
-// The work number under which a work table is declared with its bare base name (the
-// transfer tables of design files).
+// The work number under which a work table is declared as a transfer table of design files:
+// its base name followed by the session's transfer suffix (TMyDb::TransferSuffix).
 inline const QString kImportExportWorkNo = QStringLiteral("IMPORT/EXPORT");
 
 struct TFieldDef

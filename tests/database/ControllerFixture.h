@@ -209,6 +209,12 @@ protected:
         db.TblCTD->AddWork(db.UserId, 1, code);
         ASSERT_TRUE(db.CreateWorkTables()) << Shown();
     }
+    // StartWork, then the stored design copied into the new work.
+    void StartStoredWork(TDbZQ &db, const QString &code)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWork(db, code));
+        db.LoadDesignIntoWork(code);
+    }
     // What was shown so far, for failure output.
     std::string Shown()
     {

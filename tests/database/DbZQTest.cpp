@@ -316,6 +316,7 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     db.Modified = true;
     db.EndSession(tree);
     EXPECT_TRUE(script->shown.empty());
+    db.Disconnect();
 
     // Next run: the work reopens as modified, tied to the new code.
     TDbZQ next;
@@ -513,8 +514,7 @@ TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
     SetVersion(kDbVersionText);
     StoreDesign(QStringLiteral("K1"));
     TDbZQ db;
-    ASSERT_NO_FATAL_FAILURE(StartWork(db, QStringLiteral("K1")));
-    db.LoadDesignIntoWork(QStringLiteral("K1"));
+    ASSERT_NO_FATAL_FAILURE(StartStoredWork(db, QStringLiteral("K1")));
     FakeTree tree;
     ASSERT_TRUE(db.OpenDesignTree(tree, false));
     script->shown.clear();
@@ -532,7 +532,8 @@ TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
     ctd.ReadRecord();
     EXPECT_EQ(ctd.GetString(TTblCTD::fKojiCode), QStringLiteral("K1"));
 
-    // The work was never ended: the next login warns and goes on.
+    // The work was never ended (the run broke off): the next login warns and goes on.
+    db.Disconnect();
     script->shown.clear();
     TDbZQ next;
     EXPECT_TRUE(next.Login());
@@ -662,6 +663,43 @@ TEST_P(DbZQTest, SheetKindNamesAndSavedBlocksReadBack)
     TZQRegistry loaded;
     db.LoadEnvBlock(loaded, &doc);
     EXPECT_EQ(loaded, saved);
+}
+
+// Sessions of one user share one work and would close each other's design: a second session
+// of the same user on the same database is refused with a message until the first one ends.
+TEST_P(DbZQTest, SecondSessionOfTheSameUserIsRefusedUntilTheFirstEnds)
+{
+    SetVersion(kDbVersionText);
+    StoreDesign(QStringLiteral("K1"));
+    TDbZQ first;
+    ASSERT_NO_FATAL_FAILURE(StartStoredWork(first, QStringLiteral("K1")));
+    const QString workNo = first.WorkId();
+    script->shown.clear();
+    {
+        TDbZQ second;
+        EXPECT_FALSE(second.Login());
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(
+            script->shown[0].text,
+            QStringLiteral("このデータベースは同じユーザー（%1）の別のプログラムで使用中です。"
+                           "\r\nそのプログラムを終了してから、もう一度実行してください。")
+                .arg(TDbZQ::SessionUserId()));
+    }
+    // The first session's work is whole.
+    FakeTree tree;
+    ASSERT_TRUE(first.OpenDesignTree(tree, false));
+    EXPECT_EQ(first.WorkId(), workNo);
+    EXPECT_EQ(tree.nodes, QStringList{QStringLiteral("掘削工")});
+
+    first.EndSession(tree);
+    first.Disconnect();
+    script->shown.clear();
+    TDbZQ next;
+    next.FormulaServices = std::make_unique<TFormulaServices>();
+    EXPECT_TRUE(next.Login()) << Shown();
+    ASSERT_TRUE(next.OpenDesignTree(tree, false));
+    EXPECT_EQ(next.WorkId(), workNo);
 }
 
 ZQ_DB_TEST_SUITE(DbZQTest);

@@ -5,11 +5,16 @@
 #include "database/RowBuffers.h"
 #include "foundation/XMLTag.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zq;
 
@@ -96,17 +101,73 @@ TEST_F(LockZQDTest, ForeignLockRefusesStrictAndWarnsLenient)
     }
 }
 
-TEST_F(LockZQDTest, UnreadableLockIsNeitherOverwrittenNorRemoved)
+// A lock file that cannot be read locks nobody out for good. A young one may be another
+// machine's lock being written: it is read again until it is old enough, then taken over.
+TEST_F(LockZQDTest, UnreadableLockIsReadAgainWhileYoungThenTakenOver)
 {
+    QByteArray foreign;
     {
-        QFile f(Lock());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("PXML garbage");
+        QTemporaryDir other;
+        const QString design = other.filePath(QStringLiteral("A123.zqd"));
+        ASSERT_TRUE(hostB.Acquire(design, false));
+        foreign = ReadAll(TLockZQD::LockFileName(design));
     }
-    EXPECT_THROW(hostA.Acquire(Design(), false), EZQError);
-    EXPECT_FALSE(hostA.Acquire(Design(), true));
-    hostA.Release(Design());
-    EXPECT_EQ(ReadAll(Lock()), QByteArray("PXML garbage"));
+    hostA.WritingLockMs = 700;
+    const struct
+    {
+        const char *what;
+        int ageMs;
+        bool completed; // another machine finishes writing its lock meanwhile
+        bool taken;
+    } cases[] = {
+        {"old", 60000, false, true},
+        {"young, stays unreadable", 0, false, true},
+        {"young, completed by its writer", 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(Lock());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("PXML garbage");
+            f.close();
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addMSecs(-c.ageMs),
+                                      QFileDevice::FileModificationTime));
+        }
+        // Release never removes what it cannot read.
+        hostA.Release(Design());
+        ASSERT_EQ(ReadAll(Lock()), QByteArray("PXML garbage"));
+
+        std::thread writer([&] {
+            if (!c.completed)
+                return;
+            QThread::msleep(150);
+            QSaveFile f(Lock());
+            f.open(QIODevice::WriteOnly);
+            f.write(foreign);
+            f.commit();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        bool taken = false;
+        try {
+            taken = hostA.Acquire(Design(), false);
+        } catch (const EZQError &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("以下のコンピュータで使われています。\r\n\r\nHOST-B"));
+        }
+        writer.join();
+        EXPECT_EQ(taken, c.taken);
+        if (c.ageMs == 0 && c.taken)
+            EXPECT_GE(clock.elapsed(), 500); // read again until old enough, not at once
+        TXMLTag doc;
+        doc.LoadFromBytes(ReadAll(Lock()));
+        ASSERT_TRUE(doc.FindRoot());
+        EXPECT_EQ(doc.ReadString(doc.FindRoot(), QStringLiteral("HWSerial")),
+                  c.taken ? QStringLiteral("serial-a") : QStringLiteral("serial-b"));
+        EXPECT_TRUE(script->shown.empty());
+    }
 }
 
 TEST_F(LockZQDTest, FolderWithoutRoomForALockStillOpensTheDesign)

@@ -157,7 +157,9 @@ TEST_P(SchemaTest, WorkNumbersNameTablesAndIndexes)
     } cases[] = {
         {"", "TANSLISTDAT0000", "TLWIDX_TANSLISTKEY0000"},
         {"0042", "TANSLISTDAT0042", "TLWIDX_TANSLISTKEY0042"},
-        {"IMPORT/EXPORT", "TANSLISTDAT", "TLWIDX_TANSLISTKEYIMPORT/EXPORT"},
+        // The transfer tables are named apart from the stored table of the same base name.
+        {"IMPORT/EXPORT", QStringLiteral("TANSLISTDAT") + Db().TransferSuffix(),
+         "TLWIDX_TANSLISTKEYIMPORT/EXPORT"},
     };
     for (const Case &c : cases) {
         TTblTLW t(&Db());
@@ -476,6 +478,73 @@ TEST_P(ControlTest, WorkRecordsAreFoundTakenOverAndRemoved)
     EXPECT_EQ(ctd.CountRecords(), 0);
     EXPECT_FALSE(ctd.Active());
     EXPECT_FALSE(ctd.IsWorkOpen());
+}
+
+// A refused work changes nothing: the buffers keep the work they named before, or none.
+TEST_P(ControlTest, RefusedWorkLeavesTheBuffersAsTheyWere)
+{
+    Hold({1});
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "buffers name the user's work" : "empty buffers");
+        TTblCTD ctd(&Db());
+        if (named) {
+            ctd.Open();
+            ASSERT_TRUE(ctd.FindUserWork(QStringLiteral("U1")));
+            ctd.ReadRecord();
+            ctd.Close();
+        }
+        const QString before = ctd.GetString(TTblCTD::fWorkId);
+        EXPECT_THROW(ctd.AddWork(QStringLiteral("U1"), 1, QStringLiteral("K")), EDatabaseError);
+        EXPECT_EQ(ctd.GetString(TTblCTD::fWorkId), before);
+        EXPECT_EQ(ctd.GetString(TTblCTD::fKojiCode), QString());
+        EXPECT_EQ(ctd.IsWorkOpen(), named);
+        EXPECT_EQ(ctd.CountRecords(), 1);
+        EXPECT_FALSE(Db().HoldsTableLock());
+    }
+}
+
+// The transfer tables of design files never take the place of the stored tables, nor of
+// another session's transfer tables; a work table never replaces a stored one.
+TEST_P(SchemaTest, TransferTablesLeaveTheStoredTablesAlone)
+{
+    // TREENO, TREELEVEL, PARENTNO, TREEORDER and RENKEICODE are required.
+    const auto addNode = [](TMyTbl &t, int no) {
+        t.Open();
+        t.Append();
+        for (int f = 1; f <= 5; ++f)
+            t.SetInteger(f, f == 1 ? no : 0);
+        t.Post();
+        t.Close();
+    };
+    TTblTRD stored(&Db());
+    stored.Open();
+    stored.Append();
+    stored.SetString(0, QStringLiteral("K1"));
+    for (int f = 1; f <= 5; ++f)
+        stored.SetInteger(f, 1);
+    stored.Post();
+    stored.Close();
+
+    auto other = Connect();
+    for (TMyDb *db : {&Db(), other.get()}) {
+        TTblTRW transfer(db);
+        DeclareWorkTRW(transfer, kImportExportWorkNo);
+        EXPECT_NE(transfer.TableName(), stored.TableName());
+        transfer.CreateWork();
+        addNode(transfer, db == &Db() ? 7 : 8);
+    }
+    TTblTRW mine(&Db()), theirs(other.get());
+    DeclareWorkTRW(mine, kImportExportWorkNo);
+    DeclareWorkTRW(theirs, kImportExportWorkNo);
+    EXPECT_NE(mine.TableName(), theirs.TableName());
+    EXPECT_EQ(mine.CountRecords(QStringLiteral("TREENO = ?"), {7}), 1);
+
+    // A work table named like the stored one is refused before anything is dropped.
+    TTblTRW misnamed(&Db());
+    DeclareWorkTRW(misnamed, QStringLiteral("0001"));
+    misnamed.DeclareName(stored.TableName());
+    EXPECT_THROW(misnamed.CreateWork(), EDatabaseError);
+    EXPECT_EQ(stored.CountRecords(QStringLiteral("KOJICODE = ?"), {QStringLiteral("K1")}), 1);
 }
 
 ZQ_DB_TEST_SUITE(SchemaTest);

@@ -4,7 +4,9 @@
 
 #include "database/MyQry.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zq;
 using zqtest::TTblTest;
@@ -128,7 +130,8 @@ TEST_P(TableTest, CreateFillRangeFindEditDeleteCount)
     EXPECT_EQ(t.CountRecords(), 4);
     EXPECT_EQ(t.CountRecords(QStringLiteral("KIND = ?"), {1}), 2);
     t.Close();
-    EXPECT_EQ(t.CountRecords(QStringLiteral("NAME IS NULL")), 1);
+    // An empty text is stored as one, so a statement bound to "" finds the row.
+    EXPECT_EQ(t.CountRecords(QStringLiteral("NAME = ?"), {QString()}), 1);
 }
 
 TEST_P(TableTest, WalksPagesAndDeletesWhileWalking)
@@ -298,6 +301,113 @@ TEST_P(TableTest, ReconnectsAfterTheConnectionWasLost)
     t.Open(); // the retry rule reconnects
     EXPECT_EQ(t.GetString(TTblTest::fName), "a");
     EXPECT_TRUE(Db().Connected());
+}
+
+// Empty text is stored as text: a key with an empty text part stays unique, and a statement
+// bound to "" finds the rows a walk of the table finds (with rows that older versions wrote with
+// nothing in place of the empty text).
+TEST_P(TableTest, EmptyTextKeysStayUniqueAndAreFoundByQueries)
+{
+    zqtest::TTblStoredT t(&Db());
+    t.CreateTable();
+    t.Open();
+    const auto add = [&](const QString &code, int no) {
+        t.Append();
+        t.SetString(0, code);
+        t.SetInteger(1, no);
+        t.Post();
+    };
+    add(QString(), 1);
+    EXPECT_THROW(add(QString(), 1), EKeyViolation);
+    t.Cancel();
+    add(QStringLiteral(""), 2);
+    add(QStringLiteral("K"), 1);
+    Db().Run(QStringLiteral("INSERT INTO ZQSTOREDDAT (KOJICODE, ROWNO) VALUES (NULL, 3)"));
+
+    TMyQry q(&Db());
+    q.GetSQL() << QStringLiteral("SELECT ROWNO FROM ZQSTOREDDAT WHERE KOJICODE = :C AND TITLE = :T "
+                                 "ORDER BY ROWNO");
+    q.ParamByName(QStringLiteral("C")).SetAsString(QString());
+    q.ParamByName(QStringLiteral("T")).SetAsString(QStringLiteral(""));
+    q.Open();
+    QStringList found;
+    for (; !q.Eof(); q.Next())
+        found << q.FieldByName(QStringLiteral("ROWNO")).AsString();
+    EXPECT_EQ(found.join(QLatin1Char(' ')), QStringLiteral("1 2"));
+
+    QStringList walked;
+    t.SetRange({QString()}, {QString()});
+    for (t.First(); !t.Eof(); t.Next())
+        walked << QString::number(t.GetInteger(1));
+    EXPECT_EQ(walked.join(QLatin1Char(' ')), QStringLiteral("3 1 2"));
+    t.CancelRange();
+    EXPECT_TRUE(t.FindKey({QString(), 3}));
+    EXPECT_TRUE(t.FindKey({QStringLiteral(""), 2}));
+    EXPECT_FALSE(t.FindKey({QString(), 4}));
+}
+
+// Values that a database would change or refuse on its own are refused with a message naming
+// the field or parameter before they reach it; nothing is written.
+TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    Add(t, "A", 1, 1, 1, "a");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char *what;
+        std::function<void()> write;
+        QString message;
+    } cases[] = {
+        {"float field", [&] { t.SetFloat(TTblTest::fQty, Extended(nan)); },
+         QStringLiteral("フィールド「QTY」の値が数値ではありません（NaN）。保存できません。")},
+        {"text field", [&] { t.SetString(TTblTest::fName, nul); },
+         QStringLiteral("フィールド「NAME」の文字列にNUL文字（文字コード0）が含まれています。"
+                        "保存できません。")},
+        {"memo field", [&] { t.SetString(TTblTest::fNote, nul); },
+         QStringLiteral("フィールド「NOTE」の文字列にNUL文字（文字コード0）が含まれています。"
+                        "保存できません。")},
+        {"buffers written as a record",
+         [&] {
+             t.BufferOnly = true;
+             t.SetFloat(TTblTest::fQty, Extended(nan));
+             t.BufferOnly = false;
+             t.WriteRecord();
+         },
+         QStringLiteral("フィールド「QTY」の値が数値ではありません（NaN）。保存できません。")},
+        {"query parameter",
+         [&] {
+             TMyQry q(&Db());
+             q.GetSQL() << QStringLiteral("UPDATE ZQTESTDAT SET NAME = :N");
+             q.ParamByName(QStringLiteral("N")).SetAsString(nul);
+             q.ExecSQL();
+         },
+         QStringLiteral("パラメータ「N」の文字列にNUL文字（文字コード0）が含まれています。"
+                        "保存できません。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(t.FindKey({"A", 1}));
+        t.Edit();
+        try {
+            c.write();
+            t.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        t.BufferOnly = false;
+        t.Cancel();
+        TMyQry q(&Db());
+        q.GetSQL() << QStringLiteral("SELECT QTY, NAME, NOTE FROM ZQTESTDAT");
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("QTY")).AsFloat(), 1);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("a"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("NOTE")).AsString(), QString());
+    }
 }
 
 ZQ_DB_TEST_SUITE(TableTest);

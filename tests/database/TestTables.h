@@ -4,6 +4,22 @@
 
 namespace zqtest {
 
+// The fields of ZQTESTDAT, declared on a table or a query.
+template <class T> void DeclareTestFields(T &t)
+{
+    using namespace zq;
+    t.AddField(QString(), ftUnknown, 0, 0, 0);
+    t.AddField(QStringLiteral("CODE"), ftString, 8, 1, 0);
+    t.AddField(QStringLiteral("SEQNO"), ftInteger, 0, 1, 0);
+    t.AddField(QStringLiteral("KIND"), ftSmallint, 0, 0, 0);
+    t.AddField(QStringLiteral("QTY"), ftFloat, 0, 0, 0);
+    t.AddField(QStringLiteral("NAME"), ftString, 10, 0, 0);
+    t.AddField(QStringLiteral("FLAG"), ftString, 32, 0, 0);
+    t.AddField(QStringLiteral("NOTE"), ftMemo, 0, 0, 0);
+    t.AddField(QStringLiteral("DATA"), ftBlob, 0, 0, 0);
+    t.AddField(QStringLiteral("SANSIKI"), ftMemo, 0, 0, 1);
+}
+
 // Work-table style: a placeholder at index 0, 25 one-character flags on FLAG.
 class TTblTest : public zq::TMyTbl
 {
@@ -27,16 +43,7 @@ protected:
         using namespace zq;
         DeclareName(QStringLiteral("ZQTESTDAT"));
         ClearFields();
-        AddField(QString(), ftUnknown, 0, 0, 0);
-        AddField(QStringLiteral("CODE"), ftString, 8, 1, 0);
-        AddField(QStringLiteral("SEQNO"), ftInteger, 0, 1, 0);
-        AddField(QStringLiteral("KIND"), ftSmallint, 0, 0, 0);
-        AddField(QStringLiteral("QTY"), ftFloat, 0, 0, 0);
-        AddField(QStringLiteral("NAME"), ftString, 10, 0, 0);
-        AddField(QStringLiteral("FLAG"), ftString, 32, 0, 0);
-        AddField(QStringLiteral("NOTE"), ftMemo, 0, 0, 0);
-        AddField(QStringLiteral("DATA"), ftBlob, 0, 0, 0);
-        AddField(QStringLiteral("SANSIKI"), ftMemo, 0, 0, 1);
+        DeclareTestFields(*this);
         ClearFlags();
         for (int i = 0; i < 25; ++i)
             AddFlag(fFlag, 1);
