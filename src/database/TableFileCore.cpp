@@ -155,7 +155,7 @@ TCsvWriter::TCsvWriter(const QString &fileName)
 
 void TCsvWriter::Write(const TCSVList &fields)
 {
-    const QByteArray bytes = Cp932Encode(fields.GetCSVText()) + "\r\n";
+    const QByteArray bytes = Cp932EncodeOutput(fields.GetCSVText(), m_file.fileName()) + "\r\n";
     if (m_file.write(bytes) != bytes.size())
         throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(m_file.fileName()));
 }

@@ -2,6 +2,7 @@
 // Pieces shared by the table-file readers and writers of every table.
 #include "database/MyTbl.h"
 #include "database/ObjectTables.h"
+#include "foundation/Cp932.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibText.h"
 
@@ -38,7 +39,9 @@ bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &
 // Writes a side file, creating its folder when needed.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 
-// A CSV file written line by line (CP932, each line ended by CR LF).
+// A CSV file written line by line (CP932, each line ended by CR LF). Characters CP932 lacks
+// are written as its substitute; once the writer is done, one warning names them, together
+// with those of the side files written meanwhile.
 class TCsvWriter
 {
 public:
@@ -47,6 +50,7 @@ public:
     void Close();
 
 private:
+    TCp932Report m_report;
     QFile m_file;
 };
 

@@ -306,7 +306,8 @@ QString LoadTextFile(const QString &FileName)
 
 void SaveTextFile(const QString &FileName, const QString &Text)
 {
-    const QByteArray bytes = Cp932Encode(Text);
+    TCp932Report report;
+    const QByteArray bytes = Cp932EncodeOutput(Text, FileName);
     SaveFileAtomic(FileName, [&](QIODevice *out) {
         if (out->write(bytes) != bytes.size())
             throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(FileName));
@@ -315,11 +316,12 @@ void SaveTextFile(const QString &FileName, const QString &Text)
 
 bool AppendTextLines(const QString &FileName, const QStringList &Lines)
 {
+    TCp932Report report;
     QFile f(FileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     for (const QString &line : Lines) {
-        const QByteArray bytes = Cp932Encode(line) + "\r\n";
+        const QByteArray bytes = Cp932EncodeOutput(line, FileName) + "\r\n";
         if (f.write(bytes) != bytes.size())
             return false;
     }

@@ -73,6 +73,8 @@ bool DeleteFiles(const QString &Mask);
 qint64 FilesSize(const QString &Mask);
 void CopyFileStream(const QString &Source, const QString &Dest);
 QString LoadTextFile(const QString &FileName);
+// The writers put characters CP932 lacks as its substitute and tell the user which
+// (Cp932EncodeOutput).
 void SaveTextFile(const QString &FileName, const QString &Text);
 bool AppendTextLine(const QString &FileName, const QString &Line);
 bool AppendTextLines(const QString &FileName, const QStringList &Lines);

@@ -62,6 +62,9 @@ QString ScrambleText(const QString &Source, const QString &Key)
     if (!ValidKey(key))
         throw EZQError(QStringLiteral("スクランブルのキーが正しくありません。"));
     const int l = int(key.size());
+    // A secret that could not be read back as it was given is refused, not kept altered.
+    if (const QString missing = Cp932MissingChars(Source); !missing.isEmpty())
+        throw EZQError(QStringLiteral("次の文字はShift_JISにないため使えません：%1").arg(missing));
     // every byte, a zero byte included
     const QByteArray bytes = Cp932Encode(Source);
     QString out;

@@ -40,7 +40,8 @@ private:
 
 // Scrambles the CP932 bytes of Source into a text of key characters (two per byte).
 // An empty Key means the default key. Throws EZQError for a key that cannot hold every byte
-// (fewer than 16 distinct single-byte characters).
+// (fewer than 16 distinct single-byte characters), and for a Source with characters CP932
+// lacks (naming them).
 QString ScrambleText(const QString &Source, const QString &Key = QString());
 
 // The inverse of ScrambleText; an empty text when Text was not made with that key.

@@ -695,6 +695,46 @@ TEST_P(TableFileTest, SideFilesAreSharedNumberedAndPrefixed)
     EXPECT_EQ(w.li.RecordCount(), 2);
 }
 
+TEST_P(TableFileTest, CsvFilesTellWhichCharactersCouldNotBeWritten)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    AddRow(w.fc, {{"FACTORNO", 17},
+                  {"CALCLISTNO", 2},
+                  {"FACTORLEVEL", 1},
+                  {"PARENTNO", 0},
+                  {"FACTORORDER", 1},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0},
+                  {"SENTAKUSIGN", 1},
+                  {"FACTORCODE", "F1"},
+                  {"FACTORNAME", QString::fromUtf8("要素😀−")},
+                  {"MSYOTANI", "m"},
+                  {"FACTORSANSIKI", QString::fromUtf8("x〜\U00020BB7")}});
+    zqtest::MessageScript messages;
+    QString f;
+    ExportFCW(w.fc, nullptr, kCsv, Folder(), f);
+    QFile csv(Folder() + f);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), "17,2,1,0,1,0,1,F1," + Cp932Encode(QString::fromUtf8("要素")) +
+                                 "\x81\xac\x81\x7c,m,FCD17.txt\r\n");
+    QFile side(Folder() + QStringLiteral("EXT/FCD17.txt"));
+    ASSERT_TRUE(side.open(QIODevice::ReadOnly));
+    EXPECT_EQ(side.readAll(), QByteArray("x\x81\x60\x81\xac"));
+    // one warning for the table file and its side files
+    ASSERT_EQ(messages->shown.size(), 1u);
+    const QString text = messages->shown[0].text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8("😀（U+1F600）、𠮷（U+20BB7）")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("FCW.CSV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("FCD17.txt"))) << text.toStdString();
+
+    // The file reads back as what it holds: the substitute in place of each character.
+    ImportFCW(w.fc, nullptr, kCsv, Folder(), f);
+    w.fc.First();
+    EXPECT_EQ(w.fc.GetString(w.fc.IndexOfField(QStringLiteral("FACTORNAME"))),
+              QString::fromUtf8("要素〓－"));
+}
+
 TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
 {
     Work w(&Db(), QStringLiteral("0001"));

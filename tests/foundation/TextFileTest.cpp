@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -94,6 +95,42 @@ TEST(TextFile, TextFilesRoundTripInCp932)
     EXPECT_EQ(Read(dir.filePath(U("copy.txt"))), Read(path));
     EXPECT_THROW(CopyFileStream(dir.filePath(U("none")), dir.filePath(U("c2"))), EFileError);
     EXPECT_FALSE(QFile::exists(dir.filePath(U("c2"))));
+}
+
+TEST(TextFile, WritersTellWhichCharactersCouldNotBeWritten)
+{
+    struct Case
+    {
+        const char *title;
+        std::function<void(const QString &)> write;
+        QByteArray bytes; // of the file afterwards
+    };
+    const Case cases[] = {
+        {"save", [](const QString &p) { SaveTextFile(p, U("掘削〜😀工\r\n¥1")); },
+         "\x8c\x40\x8d\xed\x81\x60\x81\xac\x8d\x48\r\n\x81\xac"
+         "1"},
+        {"append",
+         [](const QString &p) {
+             EXPECT_TRUE(AppendTextLines(p, {U("a😀"), U("−¥")}));
+         },
+         "a\x81\xac\r\n\x81\x7c\x81\xac\r\n"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = dir.filePath(QString::fromLatin1(c.title));
+        zqtest::MessageScript messages;
+        c.write(path);
+        EXPECT_EQ(Read(path), c.bytes);
+        // what is read back is what the file holds, in every byte
+        EXPECT_EQ(Cp932Encode(LoadTextFile(path)),
+                  c.bytes + (c.bytes.endsWith("\n") ? "" : "\r\n"));
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].kind, MsgKind::Warning);
+        const QString text = messages->shown[0].text;
+        EXPECT_TRUE(text.contains(U("😀（U+1F600）、¥（U+00A5）"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+    }
 }
 
 TEST(TextFile, TextTestCountsControlBytesInSamples)

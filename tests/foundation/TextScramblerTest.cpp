@@ -58,8 +58,14 @@ TEST(TextScrambler, RefusesBadKeysAndForeignTexts)
                  EZQError); // 15 characters
     EXPECT_THROW(ScrambleText(U("x"), QStringLiteral("0123456789abcdea")), EZQError); // repeated
     EXPECT_THROW(ScrambleText(U("x"), U("0123456789abcdeあ")), EZQError);             // double-byte
-    EXPECT_EQ(DescrambleText(QStringLiteral("KqK")), QString());                      // odd length
-    EXPECT_EQ(DescrambleText(QStringLiteral("K!")), QString()); // outside the key
+    try {
+        ScrambleText(U("pass😀𠮷"));
+        ADD_FAILURE() << "a secret that would read back otherwise was kept";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), U("次の文字はShift_JISにないため使えません：😀𠮷"));
+    }
+    EXPECT_EQ(DescrambleText(QStringLiteral("KqK")), QString()); // odd length
+    EXPECT_EQ(DescrambleText(QStringLiteral("K!")), QString());  // outside the key
     EXPECT_EQ(DescrambleText(QStringLiteral("ee"), QStringLiteral("0123456789abcdefgh")),
               QString()); // > 255
 }
