@@ -34,7 +34,7 @@ TXMLNode *TXMLDoc::LoadFromFile(const QString &FileName)
         throw EFileError(QStringLiteral("一時ファイルを作成できません。"));
     m_delFiles.Add(temp); // kept until this document is freed, also after a failure
     QByteArray xml;
-    if (!InflateExact(&f, length, xml))
+    if (!InflateExact(&f, length, xml, true))
         throw EXMLEncryptionFormatError();
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size())

@@ -2,8 +2,10 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/LibText.h"
+#include "foundation/TextFile.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QHash>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -11,6 +13,7 @@
 #include <QXmlStreamReader>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -445,7 +448,14 @@ private:
 struct Target
 {
     QByteArray codec;      // empty: a Unicode encoding, everything is safe
-    const SafeChars *safe; // null with an empty codec
+    const SafeChars *safe; // the table of another codec; null for Unicode and CP932
+    bool cp932 = false;    // Shift_JIS and its aliases: the program's own CP932
+    bool Safe(char32_t c) const
+    {
+        if (cp932)
+            return Cp932HasCode(c);
+        return !safe || (c < 0x10000 && safe->Safe(static_cast<char16_t>(c)));
+    }
 };
 
 Target TargetFor(const QString &encoding)
@@ -454,16 +464,35 @@ Target TargetFor(const QString &encoding)
     if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
         name.compare("UTF-16", Qt::CaseInsensitive) == 0)
         return {{}, nullptr};
-    const QByteArray codec = IsShiftJisName(name) ? QByteArray("windows-31j") : name;
+    if (IsShiftJisName(name))
+        return {QByteArray("windows-31j"), nullptr, true};
     static std::mutex lock;
     static QHash<QByteArray, const SafeChars *> tables; // kept for the run
     std::lock_guard guard(lock);
-    const SafeChars *&t = tables[codec];
+    const SafeChars *&t = tables[name];
     if (!t)
-        t = new SafeChars(codec);
+        t = new SafeChars(name);
     if (!t->Valid())
         throw EZQError(QStringLiteral("文字コード\"%1\"は使えません。").arg(encoding));
-    return {codec, t};
+    return {name, t};
+}
+
+// True when the reader takes `name` as an element name (or, with `attribute`, as the name
+// of an attribute) and gives it back unchanged.
+bool ReaderTakesName(const QString &name, bool attribute)
+{
+    const QString text = attribute
+                             ? QString(QStringLiteral("<a ") + name + QStringLiteral("=\"\"/>"))
+                             : QString(QLatin1Char('<') + name + QStringLiteral("/>"));
+    QXmlStreamReader r(text);
+    r.setNamespaceProcessing(false);
+    bool same = false;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement)
+            same = attribute ? r.attributes().size() == 1 &&
+                                   r.attributes().front().qualifiedName() == name
+                             : r.qualifiedName() == name;
+    return same && !r.hasError();
 }
 
 // Characters XML 1.0 cannot carry at all, not even as references.
@@ -477,7 +506,7 @@ class Writer
 {
 public:
     explicit Writer(const Target &t)
-        : m_safe(t.safe)
+        : m_target(t)
     {
     }
     QString out;
@@ -531,9 +560,7 @@ public:
             }
             if (!IsXmlChar(ucs))
                 continue; // XML has no form for it; a parser would refuse the whole document
-            if (ucs < 0x10000 && (!m_safe || m_safe->Safe(static_cast<char16_t>(ucs))))
-                out += QChar(static_cast<char16_t>(ucs));
-            else if (ucs >= 0x10000 && !m_safe)
+            if (m_target.Safe(ucs))
                 out += QString::fromUcs4(&ucs, 1);
             else
                 out += QLatin1String("&#") + QString::number(uint(ucs)) + QLatin1Char(';');
@@ -567,10 +594,10 @@ private:
     {
         switch (n->NodeType()) {
         case TXMLNodeType::Element:
-            CheckName(n->Name());
+            CheckName(n->Name(), false);
             out += QLatin1Char('<') + n->Name();
             for (const auto &a : n->Attributes()) {
-                CheckName(a->Name());
+                CheckName(a->Name(), true);
                 out += QLatin1Char(' ') + a->Name() + QLatin1String("=\"");
                 Escaped(a->Value(), true);
                 out += QLatin1Char('"');
@@ -595,18 +622,26 @@ private:
         return false;
     }
     void Close(const TXMLNode *n) { out += QLatin1String("</") + n->Name() + QLatin1Char('>'); }
-    // A name XML cannot carry would make the whole file unreadable: refuse to write it.
-    void CheckName(const QString &name)
+    // A name the reader refuses, or that the encoding cannot hold (a name has no character
+    // references), would make the whole file unreadable: refuse to write it.
+    void CheckName(const QString &name, bool attribute)
     {
         if (name.constData() == m_lastName.constData() && name.size() == m_lastName.size())
             return; // names are shared strings: most elements repeat the previous check
-        if (!IsXmlName(name))
-            throw EZQError(QStringLiteral("XMLの名前\"%1\"は使えません。").arg(name));
+        std::vector<QString> &checked = m_checked[attribute ? 1 : 0];
+        if (std::find(checked.begin(), checked.end(), name) == checked.end()) {
+            bool writable = IsXmlName(name);
+            ForEachUcs(name, [&](char32_t c) { return writable = writable && m_target.Safe(c); });
+            if (!writable || !ReaderTakesName(name, attribute))
+                throw EZQError(QStringLiteral("XMLの名前\"%1\"は使えません。").arg(name));
+            checked.push_back(name);
+        }
         m_lastName = name;
     }
     QString m_lastName;
+    std::vector<QString> m_checked[2]; // element and attribute names known to be good
 
-    const SafeChars *m_safe;
+    const Target m_target;
 };
 
 } // namespace
@@ -634,6 +669,8 @@ QByteArray SerializeXml(const TXMLNode *document, const QString &encoding)
     const QString text = SerializeXmlText(document, encoding);
     if (t.codec.isEmpty())
         return text.toUtf8();
+    if (t.cp932)
+        return Cp932Encode(text); // every character left is safe for it
     QStringEncoder enc(t.codec.constData(), QStringConverter::Flag::Stateless);
     return enc.encode(text); // every character left is safe for the codec
 }
@@ -775,7 +812,13 @@ QByteArray PackContainer(const char *magic, const QByteArray &payload)
 bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length)
 {
     char header[16];
-    if (in->read(header, 16) != 16 || std::memcmp(header, magic, 4) != 0)
+    if (in->read(header, 16) != 16) {
+        if (const auto *file = qobject_cast<const QFileDevice *>(in))
+            throw EFileError(
+                QStringLiteral("ファイル\"%1\"を読み込めません。").arg(file->fileName()));
+        throw EFileError(QStringLiteral("データを読み込めません。"));
+    }
+    if (std::memcmp(header, magic, 4) != 0)
         return false;
     quint64 len = 0;
     for (int i = 7; i >= 0; --i)
@@ -784,7 +827,7 @@ bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length)
     return true;
 }
 
-bool InflateExact(QIODevice *in, qint64 length, QByteArray &out)
+bool InflateExact(QIODevice *in, qint64 length, QByteArray &out, bool cutLonger)
 {
     out.clear();
     if (length <= 0 || quint64(length) > quint64(std::numeric_limits<qsizetype>::max() / 2))
@@ -812,7 +855,10 @@ bool InflateExact(QIODevice *in, qint64 length, QByteArray &out)
             }
             const qint64 have = qint64(outBuf.size()) - z.avail_out;
             if (have > length - out.size()) {
-                ok = false; // more than recorded
+                // More than recorded: only the recorded length is read, or nothing.
+                ok = cutLonger;
+                out.append(outBuf.data(), length - out.size());
+                ended = true;
                 break;
             }
             out.append(outBuf.data(), have);

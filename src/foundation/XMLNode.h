@@ -135,12 +135,14 @@ inline constexpr char kMagicXml[] = "PXML";
 inline constexpr char kMagicBin[] = "PBIN";
 void WriteContainer(QIODevice *out, const char *magic, const QByteArray &payload);
 QByteArray PackContainer(const char *magic, const QByteArray &payload);
-// Inflates exactly `length` bytes from `in`; false when the data is damaged, ends early,
-// inflates to more than `length`, or `length` is not positive. Never allocates `length`
-// up front.
-bool InflateExact(QIODevice *in, qint64 length, QByteArray &out);
+// Inflates exactly `length` bytes from `in`; false when the data is damaged, ends early, or
+// `length` is not positive. Data that inflate to more than `length` give false, or with
+// `cutLonger` their first `length` bytes (an XML container is read only that far, and the
+// parser then finds the document cut). Never allocates `length` up front.
+bool InflateExact(QIODevice *in, qint64 length, QByteArray &out, bool cutLonger = false);
 // Reads the 16-byte header at the current position; true with the length when the magic
-// matches. The device is left after the header in that case.
+// matches. The device is left after the header in that case. Fewer than 16 bytes raise
+// EFileError (the read error).
 bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length);
 
 } // namespace zq

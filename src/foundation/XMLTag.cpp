@@ -183,7 +183,7 @@ TXMLNode *TXMLTag::LoadFromStream(QIODevice *Stream)
     qint64 length = 0;
     if (ReadContainerHeader(Stream, kMagicXml, length)) {
         QByteArray xml;
-        if (!InflateExact(Stream, length, xml))
+        if (!InflateExact(Stream, length, xml, true))
             throw EXMLEncryptionFormatError();
         Parsed(ParseXml(xml, QStringLiteral("STREAM")));
     } else {
@@ -211,11 +211,11 @@ TXMLNode *TXMLTag::LoadFromFile(const QString &FileName)
     qint64 length = 0;
     if (ReadContainerHeader(&f, kMagicXml, length)) {
         QByteArray xml;
-        if (!InflateExact(&f, length, xml))
+        if (!InflateExact(&f, length, xml, true))
             throw EXMLEncryptionFormatError();
         Parsed(ParseXml(xml, FileUri(FileName)));
     } else {
-        // Not a container: the file is plain XML from its first byte (also when short).
+        // Not a container: the file is plain XML from its first byte.
         f.seek(0);
         Parsed(ParseXml(f.readAll(), FileUri(FileName)));
     }

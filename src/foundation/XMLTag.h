@@ -65,6 +65,9 @@ public:
     void SaveToFile(const QString &FileName);
     void SaveToStream(QIODevice *Stream);
     QByteArray SaveToBytes();
+    // A container inflates to its recorded length (EXMLEncryptionFormatError when it cannot;
+    // a longer payload is cut there, so the parser reports the cut document); anything else
+    // is plain XML. A source shorter than the 16-byte header raises EFileError.
     TXMLNode *LoadFromFile(const QString &FileName);
     TXMLNode *LoadFromStream(QIODevice *Stream);
     TXMLNode *LoadFromBytes(const QByteArray &Bytes);

@@ -2,6 +2,8 @@
 #include "XmlTestUtil.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
+#include "foundation/TextFile.h"
+#include "foundation/XMLDoc.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -329,7 +331,7 @@ TEST(XMLContainer, LoadsContainersMadeElsewhereAndPlainXml)
     const Case cases[] = {
         {"outside.pxml", Header("PXML", quint64(xml.size())) + Zlib(xml)},
         {"plain.xml", xml},
-        {"tiny.xml", QByteArray("<ROOT/>")}, // shorter than a header
+        {"sixteen.xml", QByteArray("<ROOT>123</ROOT>")}, // exactly a header's length
     };
     for (const Case &c : cases) {
         const QString file = dir.filePath(U(c.name));
@@ -337,7 +339,7 @@ TEST(XMLContainer, LoadsContainersMadeElsewhereAndPlainXml)
         TXMLTag x;
         x.LoadFromFile(file);
         ASSERT_NE(x.FindRoot(), nullptr) << c.name;
-        if (c.bytes != "<ROOT/>") {
+        if (c.bytes.contains("<v>")) {
             EXPECT_EQ(x.ReadString(x.FindRoot(), U("v")), U("漢字")) << c.name;
         }
         TXMLTag s;
@@ -357,7 +359,6 @@ TEST(XMLContainer, RecordedLengthMustMatchWhatInflates)
     };
     const Case cases[] = {
         {"longer", Header("PXML", quint64(xml.size()) + 1) + z},
-        {"shorter", Header("PXML", quint64(xml.size()) - 1) + z},
         {"zero", Header("PXML", 0) + z},
         {"absurd", Header("PXML", quint64(1) << 62) + z},
         {"negative", Header("PXML", ~quint64(0)) + z},
@@ -380,6 +381,56 @@ TEST(XMLContainer, RecordedLengthMustMatchWhatInflates)
         }
         EXPECT_EQ(x.FindRoot(), nullptr) << c.what;
         EXPECT_THROW(x.LoadFromBytes(c.bytes), EXMLEncryptionFormatError) << c.what;
+    }
+}
+
+TEST(XMLContainer, RecordedLengthShorterThanThePayloadCutsTheDocument)
+{
+    const QByteArray xml("<?xml version=\"1.0\"?><ROOT><v>1</v></ROOT>");
+    const qsizetype cuts[] = {xml.size() - 1, xml.indexOf("</ROOT>"), 1};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(U("cut.pxml"));
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QByteArray bytes = Header("PXML", quint64(cut)) + Zlib(xml);
+        WriteAll(file, bytes);
+        TXMLTag x;
+        x.NewDocument();
+        EXPECT_THROW(x.LoadFromFile(file), EParserException);
+        EXPECT_EQ(x.FindRoot(), nullptr);
+        EXPECT_THROW(x.LoadFromBytes(bytes), EParserException);
+        TXMLDoc doc;
+        EXPECT_THROW(doc.LoadFromFile(file), EParserException);
+    }
+    // Cut right after the document element, it reads as the whole document.
+    WriteAll(file, Header("PXML", quint64(xml.size())) + Zlib(xml + "\r\n"));
+    TXMLTag x;
+    x.LoadFromFile(file);
+    EXPECT_EQ(x.ReadString(x.FindRoot(), U("v")), U("1"));
+}
+
+TEST(XMLContainer, SourceShorterThanTheHeaderRaisesTheReadError)
+{
+    const QByteArray cases[] = {QByteArray("<ROOT/>"), QByteArray(), Header("PXML", 5).left(12),
+                                QByteArray("<ROOT></ROOT>ab")};
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_LT(bytes.size(), 16);
+        const QString file = dir.filePath(U("short.xml"));
+        WriteAll(file, bytes);
+        TXMLTag x;
+        x.NewDocument();
+        try {
+            x.LoadFromFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError &e) {
+            EXPECT_EQ(e.Message(), U("ファイル\"%1\"を読み込めません。").arg(file));
+        }
+        EXPECT_EQ(x.FindRoot(), nullptr);
+        EXPECT_THROW(x.LoadFromBytes(bytes), EFileError);
+        TXMLDoc doc;
+        EXPECT_THROW(doc.LoadFromFile(file), EFileError);
     }
 }
 
@@ -465,6 +516,53 @@ TEST(XMLContainer, SaveReplacesTheTargetOnlyWhenComplete)
     EXPECT_FALSE(IsXmlName(U("3a")));
     EXPECT_FALSE(IsXmlName(U("a b")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(XMLTagFile, WriterRefusesNamesItsReaderCannotReadBack)
+{
+    struct Case
+    {
+        const char *name;
+        const char *encoding;
+        bool element, attribute; // written as the name of one
+    };
+    const Case cases[] = {
+        {"データ", "Shift_JIS", true, true},
+        {"cell_3-5", "Shift_JIS", true, true},
+        {"a:b", "Shift_JIS", true, true},
+        {"à", "UTF-8", true, true},
+        {"a·", "UTF-8", true, true},
+        {"à", "Shift_JIS", false, false}, // no CP932 form, and a name has no references
+        {"a·", "Shift_JIS", false, false},
+        {"\xc4\xb2", "UTF-8", false, true}, // U+0132: the reader takes it for attributes only
+        {"ａｂ", "Shift_JIS", false, true},
+        {"a\xe2\x80\xbf", "UTF-8", false, true},    // U+203F
+        {"\xf0\x90\x80\x80", "UTF-8", false, true}, // U+10000
+        {"a:b:c", "Shift_JIS", false, false},
+        {"a:", "UTF-8", false, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool attribute : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + " " + c.encoding + (attribute ? " attr" : ""));
+            TXMLTag x;
+            x.SetEncoding(U(c.encoding));
+            TXMLNode *root = x.NewDocument();
+            if (attribute)
+                x.WriteAttrString(root, U("v"), U(c.name));
+            else
+                x.WriteString(root, U("v"), U(c.name));
+            if (!(attribute ? c.attribute : c.element)) {
+                EXPECT_THROW(x.SaveToBytes(), EZQError);
+                continue;
+            }
+            TXMLTag back;
+            back.LoadFromBytes(x.SaveToBytes());
+            if (attribute)
+                EXPECT_EQ(back.ReadAttrString(back.FindRoot(), U(c.name)), U("v"));
+            else
+                EXPECT_EQ(back.ReadString(back.FindRoot(), U(c.name)), U("v"));
+        }
+    }
 }
 
 TEST(XMLContainer, RandomDocumentsSurviveFileAndStream)
