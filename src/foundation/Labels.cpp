@@ -141,7 +141,8 @@ bool IsSpecialItemCode(const QString &code)
 {
     if (code.startsWith(u"OP") || code.left(3) == SpecialItemCodePrefix)
         return true;
-    static const QRegularExpression pattern(QStringLiteral("^(V|VS|VH|VK|W)[0-9]*$"));
+    // "\\z", not "$": a code with a line feed after its digits is no such code.
+    static const QRegularExpression pattern(QStringLiteral("^(V|VS|VH|VK|W)[0-9]*\\z"));
     return pattern.match(code.toUpper()).hasMatch();
 }
 
@@ -149,7 +150,7 @@ bool IsOPorYCode(const QString &code)
 {
     if (code.startsWith(u"OP"))
         return true;
-    static const QRegularExpression pattern(QStringLiteral("^Y[1-4]9[0-9]*$"));
+    static const QRegularExpression pattern(QStringLiteral("^Y[1-4]9[0-9]*\\z"));
     return pattern.match(code).hasMatch();
 }
 

@@ -100,8 +100,11 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
     switch (Kind) {
     case kRoundHalfUpFive:
     case kRoundDownFive:
-    case kRoundUpFive:
-        return RoundValue(uint8_t(Kind - 3), c, X / 5) * 5;
+    case kRoundUpFive: {
+        const Extended fifth = X / 5;
+        const Extended r = RoundValue(uint8_t(Kind - 3), c, fifth);
+        return r == fifth ? X : r * 5; // unchanged stays unchanged, not X / 5 * 5
+    }
     case kRoundHalfUp:
         if (c > 0) {
             const QString s = FloatToPlainStr(X);
@@ -145,10 +148,10 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
             const qsizetype q = PointPos(s);
             if (q == 0 || c >= s.size() - q)
                 return X;
+            if (IsExponentForm(s)) // no decimals to raise: a cut would read part of the exponent
+                return X > 0 ? N(s) : X;
             if (X < 0)
                 return N(s.left(c + q)) - 1 / Pow10(c);
-            if (IsExponentForm(s))
-                return N(s);
             return N(s.left(c + q)) + 1 / Pow10(c);
         } else {
             const Extended e = Pow10(-c);

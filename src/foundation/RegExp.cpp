@@ -8,10 +8,14 @@ namespace zq {
 
 namespace {
 
-// Outside multi-line mode "$" matches only at the very end of the text, not also before a
-// final line break as PCRE's does: every "$" outside a class and not escaped becomes "\z".
-QString EndOnlyDollars(const QString &pattern)
+// Anchors as the scripting engine has them. Outside multi-line mode "$" matches only at the
+// very end of the text, not also before a final line break as PCRE's does. In multi-line
+// mode "^" and "$" match at every line end: LF, CR, U+2028 and U+2029 (PCRE knows LF only).
+// Anchors outside a class and not escaped are rewritten accordingly.
+QString ScriptAnchors(const QString &pattern, bool multiLine)
 {
+    static const QString kLineStart = QStringLiteral("(?<![^\\n\\r\\x{2028}\\x{2029}])");
+    static const QString kLineEnd = QStringLiteral("(?![^\\n\\r\\x{2028}\\x{2029}])");
     QString out;
     out.reserve(pattern.size() + 4);
     bool inClass = false;
@@ -32,7 +36,9 @@ QString EndOnlyDollars(const QString &pattern)
             if (i + 1 < pattern.size() && pattern.at(i + 1) == u']')
                 out += pattern.at(++i);
         } else if (c == u'$') {
-            out += QStringLiteral("\\z");
+            out += multiLine ? kLineEnd : QStringLiteral("\\z");
+        } else if (c == u'^' && multiLine) {
+            out += kLineStart;
         } else {
             out += c;
         }
@@ -46,9 +52,7 @@ QRegularExpression Compile(const QString &pattern, int flags)
     QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
     if (flags & reIgnoreCase)
         options |= QRegularExpression::CaseInsensitiveOption;
-    if (flags & reMultiLine)
-        options |= QRegularExpression::MultilineOption;
-    QRegularExpression re((flags & reMultiLine) ? pattern : EndOnlyDollars(pattern), options);
+    QRegularExpression re(ScriptAnchors(pattern, flags & reMultiLine), options);
     if (!re.isValid())
         throw ERegExpError(QStringLiteral("検索条件：") + pattern);
     return re;

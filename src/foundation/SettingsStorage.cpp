@@ -86,7 +86,7 @@ void SaveDefaultOptions()
 
 void LoadOptions(TZQRegistry &record, bool fromDefault)
 {
-    TRegistryEx reg(fromDefault ? RegRoot::LocalMachine : RegRoot::CurrentUser);
+    TRegistryEx reg(RegRoot::CurrentUser); // "\Default" is the user's key too, beside "\Options"
     const bool open =
         fromDefault ? reg.OpenKeyReadOnly(DefaultKeyPath()) : reg.OpenKey(OptionsKeyPath(), true);
     const TSettingsInstallation installation = Installation();

@@ -1,6 +1,6 @@
 #pragma once
 // Loading and saving the settings record in the per-user store, below GetRegistryKey():
-// "\Options" (read and written), "\Default" (machine-wide, read only, the base of a
+// "\Options" (read and written), "\Default" (the user's, read only, the base of a
 // settings-file import). A missing value or one of another type reads as its built-in default.
 #include <QString>
 
@@ -15,7 +15,7 @@ QString DefaultKeyPath(); // GetRegistryKey() + "\Default"
 // documents folder.
 void LoadDefaultOptions();
 void SaveDefaultOptions();
-// Every option of Record, from "\Options" or, with FromDefault, from the machine's "\Default".
+// Every option of Record, from "\Options" or, with FromDefault, from "\Default".
 void LoadOptions(TZQRegistry &record, bool fromDefault);
 // Every option of Record but BasicSysNotify; rebuilds Record's CalcNameList first.
 void SaveOptions(TZQRegistry &record);

@@ -566,9 +566,9 @@ TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
 
 TEST_P(DbZQTest, DesignBlockOverridesTheUsersOptions)
 {
-    // A settings file's block builds on the prepared "\Default" key.
+    // A settings file's block builds on the user's prepared "\Default" key.
     {
-        TRegistry reg(RegRoot::LocalMachine);
+        TRegistry reg;
         reg.OpenKey(DefaultKeyPath(), true);
         reg.WriteInteger(QStringLiteral("PrintMarginTop"), 10);
         reg.WriteBool(QStringLiteral("BasicSktnAuto"), false);

@@ -80,7 +80,7 @@ TEST(Labels, Codes)
 {
     for (const char *code : {"V123", "v123", "VS12", "VH1", "vk", "W", "V", "WYB001", "OP1"})
         EXPECT_TRUE(IsSpecialItemCode(QString::fromLatin1(code))) << code;
-    for (const char *code : {"V12A", "wyb001", "op1", "X1", "VX1", ""})
+    for (const char *code : {"V12A", "wyb001", "op1", "X1", "VX1", "", "V1\n", "W\n", "VS12\r"})
         EXPECT_FALSE(IsSpecialItemCode(QString::fromLatin1(code))) << code;
     SpecialItemCodePrefix = QStringLiteral("BUT");
     EXPECT_TRUE(IsSpecialItemCode(QStringLiteral("BUT01")));
@@ -89,7 +89,7 @@ TEST(Labels, Codes)
 
     for (const char *code : {"Y19123", "OPX", "Y49", "Y29007"})
         EXPECT_TRUE(IsOPorYCode(QString::fromLatin1(code))) << code;
-    for (const char *code : {"Y591", "Y19A", "Y1", "y19", "Y18"})
+    for (const char *code : {"Y591", "Y19A", "Y1", "y19", "Y18", "Y19\n", "Y49123\n"})
         EXPECT_FALSE(IsOPorYCode(QString::fromLatin1(code))) << code;
 
     EXPECT_EQ(ItemSystemLabel(QString(), 0x431000), QString());

@@ -57,7 +57,19 @@ TEST(RegExp, TestHonoursCaseAndLineFlags)
         {"j123", "^J", reIgnoreCase, true},
         {"abc\n", "abc$", 0, false}, // "$" is the very end of the text
         {"abc\n", "abc$", reMultiLine, true},
-        {"a$b", "a\\$b", 0, true}, // an escaped dollar is a dollar
+        // every line end of the scripting engine ends a line: CR too
+        {"x\rabc", "^abc$", reMultiLine, true},
+        {"abc\rx", "^abc$", reMultiLine, true},
+        {"x\r\nabc\r\ny", "^abc$", reMultiLine, true},
+        {"x\xe2\x80\xa8"
+         "abc",
+         "^abc$", reMultiLine, true}, // U+2028
+        {"x\rabc", "^abc", 0, false},
+        {"abc\r", "abc$", 0, false},
+        {"xabc", "^abc", reMultiLine, false},
+        {"abcx", "abc$", reMultiLine, false},
+        {"a^b", "a[$^]b", reMultiLine, true}, // in a class they are characters
+        {"a$b", "a\\$b", 0, true},            // an escaped dollar is a dollar
         {"a$", "a[$]", 0, true},
         {"a]$", "a[]]\\$", 0, true},
     };
@@ -65,6 +77,17 @@ TEST(RegExp, TestHonoursCaseAndLineFlags)
         SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
         EXPECT_EQ(RegExpTest(U(c.text), U(c.pattern), c.flags), c.expected);
     }
+}
+
+TEST(RegExp, MultiLineMatchesFindEveryLine)
+{
+    // "当\r工\r\n区" : lines begin at CP932 bytes 0, 3 and 7
+    auto list = RegExpExecute(U("当\r工\r\n区"), U("^.$"), reMultiLine | reGlobal);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->GetItem(0).Offset, 0);
+    EXPECT_EQ(list->GetItem(1).Offset, 3);
+    EXPECT_EQ(list->GetItem(2).Offset, 7);
+    EXPECT_EQ(RegExpReplace(U("a\rb"), U("$"), U(";"), reMultiLine | reGlobal), U("a;\rb;"));
 }
 
 TEST(RegExp, ReplaceExpandsDollarReferences)

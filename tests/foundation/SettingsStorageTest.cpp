@@ -196,7 +196,7 @@ TEST_F(SettingsStorageTest, ReadingRules)
     EXPECT_TRUE(ini.contains("KPLNBarChart=dword:00000002"));
 }
 
-TEST_F(SettingsStorageTest, ImportBaseComesFromTheMachineDefaultKey)
+TEST_F(SettingsStorageTest, ImportBaseComesFromTheUsersDefaultKey)
 {
     {
         TRegistry user;
@@ -207,22 +207,27 @@ TEST_F(SettingsStorageTest, ImportBaseComesFromTheMachineDefaultKey)
     TZQRegistry fresh;
     LoadOptions(fresh, true); // no "\Default" at all
     EXPECT_EQ(fresh.PrintMarginTop, 15);
-    EXPECT_FALSE(TRegistry(RegRoot::LocalMachine).KeyExists(DefaultKeyPath())); // never created
+    EXPECT_FALSE(TRegistry().KeyExists(DefaultKeyPath())); // never created
 
     {
+        // A machine-wide "\Default" is no base: the key belongs to the user.
         QSettings machine(QSettings::IniFormat, QSettings::SystemScope,
                           QStringLiteral("VorelSystem"), QStringLiteral("ZQTEST"));
-        machine.setValue(QStringLiteral("Default/PrintMarginLeft"), TRegistry::EncodeInteger(30));
-        machine.setValue(QStringLiteral("Default/ExcelDocAuthor"), QStringLiteral("管理者"));
+        machine.setValue(QStringLiteral("Default/PrintMarginLeft"), TRegistry::EncodeInteger(40));
+        machine.setValue(QStringLiteral("Default/PrintMarginTop"), TRegistry::EncodeInteger(41));
+        QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VorelSystem"),
+                       QStringLiteral("ZQTEST"));
+        user.setValue(QStringLiteral("Default/PrintMarginLeft"), TRegistry::EncodeInteger(30));
+        user.setValue(QStringLiteral("Default/ExcelDocAuthor"), QStringLiteral("管理者"));
     }
     LoadOptions(fresh, true);
     EXPECT_EQ(fresh.PrintMarginLeft, 30);
     EXPECT_EQ(fresh.ExcelDocAuthor, u"管理者");
-    EXPECT_EQ(fresh.PrintMarginTop, 15);
+    EXPECT_EQ(fresh.PrintMarginTop, 15); // neither the machine's nor the user's "\Options"
 
-    TRegistry machine(RegRoot::LocalMachine);
-    ASSERT_TRUE(machine.OpenKeyReadOnly(DefaultKeyPath()));
-    EXPECT_THROW(machine.WriteInteger(QStringLiteral("PrintMarginTop"), 1), ERegistryException);
+    TRegistry user;
+    ASSERT_TRUE(user.OpenKeyReadOnly(DefaultKeyPath()));
+    EXPECT_THROW(user.WriteInteger(QStringLiteral("PrintMarginTop"), 1), ERegistryException);
 }
 
 TEST_F(SettingsStorageTest, FailedWriteIsReported)
