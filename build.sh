@@ -72,6 +72,16 @@ pg_stop() {
   fi
 }
 
+# The first registration of the embedded SQLite database, for the command that starts the program:
+# the set-up tool's silent mode writes the alias and the machine-wide registration that the program
+# reads at login (machine-wide settings need the administrator). The folder defaults to the user's
+# data folder and is created when missing. Call after build.
+first_registration() {
+  local folder=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/VorelSystem/ZQMAIN}
+  mkdir -p "$folder"
+  sudo_if_needed "$BUILD_DIR/app/zqbdesetup" -alias ZQMAIN -path "$folder"
+}
+
 # Every C++ source follows .clang-format; the check fails and names the files that do not.
 format_files() { git -C "$ROOT" ls-files -- '*.cpp' '*.h' 2>/dev/null || find src app tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null; }
 check_format() {

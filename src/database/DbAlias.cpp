@@ -1,7 +1,11 @@
 #include "database/DbAlias.h"
 
+#include "foundation/ZQTypes.h"
+
 #include <QDir>
+#include <QMutex>
 #include <QSettings>
+#include <map>
 
 namespace zq {
 
@@ -37,9 +41,44 @@ QStringList TDbAlias::Params() const
     return l;
 }
 
+namespace {
+QMutex g_sessionLock;
+std::map<QString, TDbAlias> &SessionAliases()
+{
+    static std::map<QString, TDbAlias> aliases;
+    return aliases;
+}
+bool ReadSession(const QString &name, TDbAlias &a)
+{
+    QMutexLocker lock(&g_sessionLock);
+    const auto it = SessionAliases().find(name);
+    if (it == SessionAliases().end())
+        return false;
+    a = it->second;
+    return true;
+}
+QSettings::Scope ScopeOf(bool systemScope)
+{
+    return systemScope ? QSettings::SystemScope : QSettings::UserScope;
+}
+} // namespace
+
+void AddSessionAlias(const TDbAlias &alias)
+{
+    QMutexLocker lock(&g_sessionLock);
+    SessionAliases()[alias.Name] = alias;
+}
+
+void RemoveSessionAlias(const QString &name)
+{
+    QMutexLocker lock(&g_sessionLock);
+    SessionAliases().erase(name);
+}
+
 static bool ReadFrom(QSettings::Scope scope, const QString &name, TDbAlias &a)
 {
     QSettings s(QSettings::IniFormat, scope, kOrg, kApp);
+    s.setFallbacksEnabled(false);
     if (!s.childGroups().contains(name))
         return false;
     s.beginGroup(name);
@@ -56,14 +95,23 @@ bool ReadDbAlias(const QString &name, TDbAlias &alias)
 {
     if (name.isEmpty())
         return false;
-    return ReadFrom(QSettings::UserScope, name, alias) ||
+    return ReadSession(name, alias) || ReadFrom(QSettings::UserScope, name, alias) ||
            ReadFrom(QSettings::SystemScope, name, alias);
+}
+
+bool ReadStoredDbAlias(const QString &name, bool systemScope, TDbAlias &alias)
+{
+    return !name.isEmpty() && ReadFrom(ScopeOf(systemScope), name, alias);
+}
+
+QString DbAliasFile(bool systemScope)
+{
+    return QSettings(QSettings::IniFormat, ScopeOf(systemScope), kOrg, kApp).fileName();
 }
 
 void WriteDbAlias(const TDbAlias &a, bool systemScope)
 {
-    QSettings s(QSettings::IniFormat, systemScope ? QSettings::SystemScope : QSettings::UserScope,
-                kOrg, kApp);
+    QSettings s(QSettings::IniFormat, ScopeOf(systemScope), kOrg, kApp);
     s.remove(a.Name);
     s.beginGroup(a.Name);
     s.setValue(QStringLiteral("TYPE"), a.Type);
@@ -73,12 +121,15 @@ void WriteDbAlias(const TDbAlias &a, bool systemScope)
     s.setValue(QStringLiteral("PORT"), a.Port);
     s.endGroup();
     s.sync();
+    // A machine-wide entry needs the administrator; never report it written when it is not.
+    if (s.status() != QSettings::NoError)
+        throw EZQError(QStringLiteral("データベースの別名「%1」を書き込めません。[%2]")
+                           .arg(a.Name, s.fileName()));
 }
 
 void RemoveDbAlias(const QString &name, bool systemScope)
 {
-    QSettings s(QSettings::IniFormat, systemScope ? QSettings::SystemScope : QSettings::UserScope,
-                kOrg, kApp);
+    QSettings s(QSettings::IniFormat, ScopeOf(systemScope), kOrg, kApp);
     s.remove(name);
     s.sync();
 }

@@ -27,11 +27,22 @@ struct TDbAlias
 inline const QString kDriverSQLite = QStringLiteral("SQLITE");
 inline const QString kDriverPostgreSQL = QStringLiteral("POSTGRESQL");
 
-// Reads an alias: the user's entry first, then the machine-wide one; false when neither exists.
+// Reads an alias: one of this run first, then the user's entry, then the machine-wide one;
+// false when none exists.
 bool ReadDbAlias(const QString &name, TDbAlias &alias);
-// Writes an alias into the user's settings (or the machine-wide ones).
+// Reads the entry of one scope only.
+bool ReadStoredDbAlias(const QString &name, bool systemScope, TDbAlias &alias);
+// Writes an alias into the user's settings (or the machine-wide ones); raises EZQError when the
+// settings cannot be written.
 void WriteDbAlias(const TDbAlias &alias, bool systemScope = false);
 void RemoveDbAlias(const QString &name, bool systemScope = false);
 QStringList DbAliasNames();
+// The file that keeps the aliases of a scope.
+QString DbAliasFile(bool systemScope);
+
+// An alias that exists for this run only, never written to the settings (a database opened on
+// a folder that no entry names); it hides a stored entry of the same name.
+void AddSessionAlias(const TDbAlias &alias);
+void RemoveSessionAlias(const QString &name);
 
 } // namespace zq

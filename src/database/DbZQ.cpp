@@ -209,8 +209,10 @@ QString TDbZQ::RegistrationKey()
 
 QString TDbZQ::PasswordFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("database.pass"));
+    // Beside the user's settings of the registry key ("VorelSystem/<key>/database.pass").
+    const QString key = GetRegistryKey().section(QLatin1Char('\\'), 1).replace(u'\\', u'/');
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(key + QStringLiteral("/database.pass"));
 }
 
 void TDbZQ::SavePassword(const QString &password)
@@ -224,6 +226,20 @@ void TDbZQ::SavePassword(const QString &password)
     file.write(password.toUtf8());
     if (!file.commit())
         throw EZQError(QStringLiteral("ファイル %1 を保存できません。").arg(name));
+}
+
+void TDbZQ::WriteRegistration(const QString &alias, const QString &user, const QString &password)
+{
+    {
+        TRegistry reg(RegRoot::LocalMachine);
+        if (!reg.OpenKey(RegistrationKey(), true))
+            throw EZQError(QStringLiteral("登録情報を書き込めません。[%1]").arg(RegistrationKey()));
+        reg.WriteString(QStringLiteral("Alias"), alias);
+        reg.WriteString(QStringLiteral("User"), ScrambleText(user));
+        reg.WriteString(QStringLiteral("Pass"), QString());
+        reg.CloseKey();
+    }
+    SavePassword(password);
 }
 
 bool TDbZQ::ReadRegistration()

@@ -189,8 +189,14 @@ public:
     static QString RegistrationKey();
     // Keeps the password readable by its owner only; it then wins over any scrambled one.
     static void SavePassword(const QString &password);
+    // The user's password file, the same whichever program of the installation asks.
     static QString PasswordFile();
     bool ReadRegistration();
+    // Writes the machine-wide registration that ReadRegistration reads: the alias, the user and
+    // an empty "Pass" (the password goes only to the owner-only file). Raises EZQError when the
+    // settings cannot be written.
+    static void WriteRegistration(const QString &alias, const QString &user,
+                                  const QString &password);
     void Connect();
     void Disconnect();
     bool Login();

@@ -19,19 +19,6 @@ namespace zqtest {
 
 using namespace zq;
 
-inline void ClearRegistration()
-{
-    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
-        TRegistry reg(root);
-        if (reg.OpenKey(TDbZQ::RegistrationKey(), false)) {
-            for (const char *name : {"Alias", "User", "Pass", "Owner"})
-                reg.DeleteValue(QString::fromLatin1(name));
-            reg.CloseKey();
-        }
-    }
-    QFile::remove(TDbZQ::PasswordFile());
-}
-
 inline void Register(RegRoot root, const QString &name, const QString &value)
 {
     TRegistry reg(root);

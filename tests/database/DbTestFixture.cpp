@@ -2,8 +2,12 @@
 
 #include "ZqTest.h"
 #include "database/DbAlias.h"
+#include "database/DbZQ.h"
+#include "foundation/Registry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <atomic>
 #include <cstdlib>
 #include <unistd.h>
@@ -32,6 +36,26 @@ std::vector<DbBackend> DbBackends()
 std::string DbBackendName(const ::testing::TestParamInfo<DbBackend> &info)
 {
     return info.param == DbBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void ClearRegistration()
+{
+    using namespace zq;
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+        TRegistry reg(root);
+        if (reg.OpenKey(TDbZQ::RegistrationKey(), false)) {
+            for (const char *name : {"Alias", "User", "Pass", "Owner"})
+                reg.DeleteValue(QString::fromLatin1(name));
+            reg.CloseKey();
+        }
+    }
+    QFile::remove(TDbZQ::PasswordFile());
+}
+
+void UsePrivateSystemSettings()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       TempRoot() + QStringLiteral("/system"));
 }
 
 static std::atomic<int> g_counter{0};

@@ -16,6 +16,11 @@ namespace zqtest {
 
 enum class DbBackend { SQLite, PostgreSQL };
 
+// Removes the database registration of both scopes and the user's password file.
+void ClearRegistration();
+// Machine-wide settings of the run go to a private folder of the run.
+void UsePrivateSystemSettings();
+
 // SQLite always; PostgreSQL when the server variables are set.
 std::vector<DbBackend> DbBackends();
 std::string DbBackendName(const ::testing::TestParamInfo<DbBackend> &info);
