@@ -86,6 +86,15 @@ function(zq_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
+# zq_add_program(<name> SOURCES ... [DEPENDS ...]): one of the programs in app/.
+function(zq_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zq_common_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  install(TARGETS ${name} DESTINATION bin)
+endfunction()
+
 # zq_add_bench(<name> SOURCES ... [DEPENDS ...])
 function(zq_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
