@@ -126,8 +126,74 @@ QString IntToPlainStr(int64_t Value)
     return QString::number(Value);
 }
 
+Extended ExactPow10(int n)
+{
+    static constexpr Extended table[kMaxExactPow10 + 1] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    return table[n];
+}
+
+bool PlainUnits(Extended Value, int64_t &Units)
+{
+    if (Value == 0) {
+        Units = 0;
+        return true;
+    }
+    const Extended a = std::fabs(Value);
+    if (!(a < 1e8L))
+        return false; // also NaN and infinities
+    // The text rounds to 18 significant digits first, which moves a·10^8 by at most
+    // 0.5·10^(E-10) for E integer digits, below 5e-10·a; the product itself is off by less
+    // than a·10^8·2^-64. Far enough from the half, both roundings agree with one.
+    const Extended y = a * 1e8L;
+    const Extended whole = std::floor(y);
+    const Extended frac = y - whole; // exact
+    if (std::fabs(frac - 0.5L) <= a * 1e-9L)
+        return false;
+    const int64_t units = int64_t(whole) + (frac > 0.5L ? 1 : 0);
+    Units = Value < 0 ? -units : units;
+    return true;
+}
+
+Extended FloatToPlainValue(Extended Value)
+{
+    int64_t units = 0;
+    if (PlainUnits(Value, units))
+        return Extended(units) / 1e8L;
+    Extended back = Value;
+    TryTextToFloat(FloatToPlainStr(Value), back);
+    return back;
+}
+
 QString FloatToPlainStr(Extended Value)
 {
+    int64_t units = 0;
+    if (PlainUnits(Value, units)) {
+        char buf[32];
+        char *end = buf + sizeof buf;
+        char *p = end;
+        uint64_t u = units < 0 ? uint64_t(-units) : uint64_t(units);
+        int decimals = 8;
+        while (decimals > 0 && u % 10 == 0) {
+            u /= 10;
+            --decimals;
+        }
+        for (int i = 0; i < decimals; ++i) {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (units < 0)
+            *--p = '-';
+        return QString::fromLatin1(p, qsizetype(end - p));
+    }
     if (!std::isfinite(Value))
         return FormatFloatPattern(QStringLiteral("0.########"), Value);
     DecimalDigits d = ToDecimalDigits(Value);

@@ -37,6 +37,18 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 
+// FloatToPlainStr(Value) read back: the value as its eight-decimal text shows it.
+Extended FloatToPlainValue(Extended Value);
+
+// The "0.########" text of Value as a whole number of 10^-8 units, decided without the text
+// where that is safe (|Value| below 10^8 and not within reach of a tie at the eighth decimal);
+// false where only the text can decide.
+bool PlainUnits(Extended Value, int64_t &Units);
+
+// Exact powers of ten 10^0 .. 10^27 (the ones an 80-bit real holds exactly).
+inline constexpr int kMaxExactPow10 = 27;
+Extended ExactPow10(int n);
+
 // Reads Text (mapped to half-width upper case) as a number in base Radix: "0"-"9" are 0-9,
 // every other character counts from "A" = 10, without validation.
 int64_t ParseBaseNumber(const QString &Text, int Radix);

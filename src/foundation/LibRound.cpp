@@ -78,46 +78,143 @@ QString DigitPosName(int32_t Pos)
     return QStringLiteral("＊＊＊＊＊＊");
 }
 
-int SignificantDigitPos(int32_t Pos, Extended X)
+namespace {
+
+// The digits of a value's eight-decimal text as whole 10^-8 units: Whole is the value of the
+// text, Decimals the count of digits after its point.
+struct TPlain
+{
+    int64_t units = 0;
+    int decimals = 0;
+    bool hasPoint() const { return decimals > 0; }
+    Extended value() const { return Extended(units) / 1e8L; }
+    // The value of the text cut after c decimals (c below Decimals); a cut that leaves only
+    // zeros keeps the minus sign, as reading "-0.00" does.
+    Extended cut(int c) const
+    {
+        const int64_t kept = units / int64_t(ExactPow10(8 - c));
+        if (kept == 0)
+            return units < 0 ? -0.0L : 0.0L;
+        return Extended(kept) / ExactPow10(c);
+    }
+};
+
+bool Plain(Extended x, TPlain &p)
+{
+    if (!PlainUnits(x, p.units))
+        return false;
+    int64_t u = p.units;
+    p.decimals = 8;
+    while (p.decimals > 0 && u % 10 == 0) {
+        u /= 10;
+        --p.decimals;
+    }
+    return true;
+}
+
+// The count of integer digits of the 18-digit decimal expansion of a (a > 0), decided from the
+// value where it lies clearly between two powers of ten.
+bool DigitsExponent(Extended a, int &exponent)
+{
+    if (!(a >= 1e-20L && a < 1e25L))
+        return false;
+    int k = int(std::floor(std::log10(a)));
+    const Extended lo = k >= 0 ? ExactPow10(k) : 1 / ExactPow10(-k);
+    const Extended hi = k + 1 >= 0 ? ExactPow10(k + 1) : 1 / ExactPow10(-k - 1);
+    if (!(a > lo * (1 + 1e-17L) && a < hi * (1 - 1e-17L)))
+        return false;
+    exponent = k + 1;
+    return true;
+}
+
+int SignificantPos(int32_t Pos, Extended X)
 {
     if (Pos >= kSignificantDigitsBase)
         return Pos;
     if (X == 0)
         return 0;
     const int d = std::abs(Pos % 900);
-    // The decimal exponent of the value's own digits, so that 0.001 counts as 10^-3 exactly.
-    const int l = ToDecimalDigits(X).Exponent - 1;
-    return d - l - 1;
+    int exponent = 0;
+    if (!DigitsExponent(std::fabs(X), exponent))
+        exponent = ToDecimalDigits(X).Exponent;
+    return d - (exponent - 1) - 1;
 }
 
-Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
+Extended Pow10Fast(int n)
 {
-    if (X == 0)
-        return 0;
-    if (!std::isfinite(X))
-        return X; // no decimal text to decide on
-    const int c = SignificantDigitPos(Pos, X);
-    switch (Kind) {
-    case kRoundHalfUpFive:
-    case kRoundDownFive:
-    case kRoundUpFive: {
-        const Extended fifth = X / 5;
-        const Extended r = RoundValue(uint8_t(Kind - 3), c, fifth);
-        return r == fifth ? X : r * 5; // unchanged stays unchanged, not X / 5 * 5
+    return n >= 0 && n <= kMaxExactPow10 ? ExactPow10(n) : Pow10(n);
+}
+
+// The rounding worked out on whole units of the texts; false where a text lies beyond the
+// reach of the fast conversion, and the texts must decide.
+bool RoundValueFast(uint8_t Kind, int c, Extended X, Extended &result)
+{
+    if (Kind < kRoundHalfUp || Kind > kRoundUp) {
+        result = X;
+        return true;
     }
+    // At decimal positions the text of X decides; at integer positions that of X / 10^-c.
+    const Extended e = c > 0 ? 1 : Pow10Fast(-c);
+    TPlain s;
+    if (!Plain(c > 0 ? X : X / e, s))
+        return false;
+    if (c > 0) {
+        if (!s.hasPoint() || (Kind != kRoundDown && c >= s.decimals)) {
+            result = X;
+            return true;
+        }
+        if (Kind == kRoundDown) {
+            result = s.cut(std::min(c, s.decimals));
+        } else if (Kind == kRoundUp) {
+            result = X < 0 ? s.cut(c) - 1 / Pow10Fast(c) : s.cut(c) + 1 / Pow10Fast(c);
+        } else {
+            const Extended half = 5 / Pow10Fast(c + 1);
+            TPlain s2;
+            if (!Plain(X > 0 ? X + half : X - half, s2))
+                return false;
+            // A carry into a new integer digit cuts one character earlier, where the text
+            // holds only a zero decimal: the cut value is the same.
+            result = s2.cut(std::min(c, s2.decimals));
+        }
+        return true;
+    }
+    Extended g = s.value();
+    int64_t h = 0;
+    if (Kind == kRoundHalfUp) {
+        if (s.hasPoint())
+            g = X > 0 ? g + 0.5L : g - 0.5L;
+        h = Trunc64(g);
+    } else if (Kind == kRoundDown) {
+        h = Trunc64(g);
+    } else {
+        h = Trunc64(g);
+        const Extended frac = g - Extended(h);
+        if (frac > 0)
+            ++h;
+        else if (frac < 0)
+            --h;
+    }
+    result = e * Extended(h);
+    return true;
+}
+
+// The rounding decided on the decimal texts themselves, where the values cannot.
+Extended RoundValueText(uint8_t Kind, int c, Extended X)
+{
+    switch (Kind) {
     case kRoundHalfUp:
         if (c > 0) {
             const QString s = FloatToPlainStr(X);
             const qsizetype q = PointPos(s);
             if (q == 0 || c >= s.size() - q)
                 return X;
-            const Extended half = 5 / Pow10(c + 1);
+            const Extended half = 5 / Pow10Fast(c + 1);
             const QString s2 = FloatToPlainStr(X > 0 ? X + half : X - half);
             if (IsExponentForm(s2))
                 return N(s2);
             return N(s2.left(c + q));
         } else {
-            const Extended e = Pow10(-c);
+            const Extended e = Pow10Fast(-c);
             const QString s = FloatToPlainStr(X / e);
             if (IsExponentForm(s))
                 return X;
@@ -136,7 +233,7 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
                 return N(s);
             return N(s.left(c + q));
         } else {
-            const Extended e = Pow10(-c);
+            const Extended e = Pow10Fast(-c);
             const QString s = FloatToPlainStr(X / e);
             if (IsExponentForm(s))
                 return X;
@@ -151,10 +248,10 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
             if (IsExponentForm(s)) // no decimals to raise: a cut would read part of the exponent
                 return X > 0 ? N(s) : X;
             if (X < 0)
-                return N(s.left(c + q)) - 1 / Pow10(c);
-            return N(s.left(c + q)) + 1 / Pow10(c);
+                return N(s.left(c + q)) - 1 / Pow10Fast(c);
+            return N(s.left(c + q)) + 1 / Pow10Fast(c);
         } else {
-            const Extended e = Pow10(-c);
+            const Extended e = Pow10Fast(-c);
             const QString s = FloatToPlainStr(X / e);
             if (IsExponentForm(s))
                 return X;
@@ -170,6 +267,32 @@ Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
     default:
         return X;
     }
+}
+
+} // namespace
+
+int SignificantDigitPos(int32_t Pos, Extended X)
+{
+    // The decimal exponent of the value's own digits, so that 0.001 counts as 10^-3 exactly.
+    return SignificantPos(Pos, X);
+}
+
+Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
+{
+    if (X == 0)
+        return 0;
+    if (!std::isfinite(X))
+        return X;
+    const int c = SignificantPos(Pos, X);
+    if (Kind >= kRoundHalfUpFive && Kind <= kRoundUpFive) {
+        const Extended fifth = X / 5;
+        const Extended r = RoundValue(uint8_t(Kind - 3), c, fifth);
+        return r == fifth ? X : r * 5; // unchanged stays unchanged, not X / 5 * 5
+    }
+    Extended result = X;
+    if (RoundValueFast(Kind, c, X, result))
+        return result;
+    return RoundValueText(Kind, c, X);
 }
 
 int DecimalsAtPos(int32_t Pos, Extended X)

@@ -1,0 +1,293 @@
+// The rounding routine and the eight-decimal text decide most values from the binary value
+// itself; they must give exactly what deciding on the decimal texts gave, on every input. The
+// routines as they were, working on the texts, are kept here as the reference.
+#include "ZqTest.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/NumberFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace zq;
+
+namespace {
+
+// ---- the reference: decided on the texts
+
+QString RefPlainStr(Extended Value)
+{
+    if (!std::isfinite(Value))
+        return FormatFloatPattern(QStringLiteral("0.########"), Value);
+    DecimalDigits d = ToDecimalDigits(Value);
+    if (d.IntegerDigits() > 18)
+        return FormatFloatPattern(QStringLiteral("0.########"), Value);
+    RoundDecimalsAt(d, 8);
+    if (d.IsZero())
+        return QStringLiteral("0");
+    std::string out;
+    if (d.Negative)
+        out.push_back('-');
+    const int e = d.Exponent;
+    const int n = int(d.Digits.size());
+    if (e <= 0) {
+        out.push_back('0');
+    } else {
+        for (int i = 0; i < e; ++i)
+            out.push_back(i < n ? d.Digits[size_t(i)] : '0');
+    }
+    if (n > e) {
+        out.push_back('.');
+        for (int i = e; i < n; ++i)
+            out.push_back(i < 0 ? '0' : d.Digits[size_t(i)]);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+Extended N(const QString &s)
+{
+    Extended v = 0;
+    TryTextToFloat(s, v);
+    return v;
+}
+
+bool IsExponentForm(const QString &s)
+{
+    return s.contains(u'E');
+}
+
+qsizetype PointPos(const QString &s)
+{
+    return s.indexOf(u'.') + 1;
+}
+
+Extended Pow10(int n)
+{
+    return std::pow(10.0L, Extended(n));
+}
+
+int RefSignificantDigitPos(int32_t Pos, Extended X)
+{
+    if (Pos >= kSignificantDigitsBase)
+        return Pos;
+    if (X == 0)
+        return 0;
+    const int d = std::abs(Pos % 900);
+    const int l = ToDecimalDigits(X).Exponent - 1;
+    return d - l - 1;
+}
+
+Extended RefRoundValue(uint8_t Kind, int32_t Pos, Extended X)
+{
+    if (X == 0)
+        return 0;
+    if (!std::isfinite(X))
+        return X;
+    const int c = RefSignificantDigitPos(Pos, X);
+    switch (Kind) {
+    case 4:
+    case 5:
+    case 6: {
+        const Extended fifth = X / 5;
+        const Extended r = RefRoundValue(uint8_t(Kind - 3), c, fifth);
+        return r == fifth ? X : r * 5;
+    }
+    case 1:
+        if (c > 0) {
+            const QString s = RefPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0 || c >= s.size() - q)
+                return X;
+            const Extended half = 5 / Pow10(c + 1);
+            const QString s2 = RefPlainStr(X > 0 ? X + half : X - half);
+            if (IsExponentForm(s2))
+                return N(s2);
+            return N(s2.left(c + q));
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = RefPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            Extended g = N(s);
+            if (PointPos(s) > 0)
+                g = X > 0 ? g + 0.5L : g - 0.5L;
+            return e * Extended(int64_t(g));
+        }
+    case 2:
+        if (c > 0) {
+            const QString s = RefPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0)
+                return X;
+            if (IsExponentForm(s))
+                return N(s);
+            return N(s.left(c + q));
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = RefPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            return e * Extended(int64_t(N(s)));
+        }
+    case 3:
+        if (c > 0) {
+            const QString s = RefPlainStr(X);
+            const qsizetype q = PointPos(s);
+            if (q == 0 || c >= s.size() - q)
+                return X;
+            if (IsExponentForm(s))
+                return X > 0 ? N(s) : X;
+            if (X < 0)
+                return N(s.left(c + q)) - 1 / Pow10(c);
+            return N(s.left(c + q)) + 1 / Pow10(c);
+        } else {
+            const Extended e = Pow10(-c);
+            const QString s = RefPlainStr(X / e);
+            if (IsExponentForm(s))
+                return X;
+            const Extended g = N(s);
+            int64_t h = int64_t(g);
+            const Extended frac = g - Extended(h);
+            if (frac > 0)
+                ++h;
+            else if (frac < 0)
+                --h;
+            return e * Extended(h);
+        }
+    default:
+        return X;
+    }
+}
+
+// ---- inputs
+
+// Identical to the bit, the sign of zero included.
+bool Same(Extended a, Extended b)
+{
+    return std::memcmp(&a, &b, 10) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+std::string Hex(Extended x)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%La (%.21Lg)", x, x);
+    return buf;
+}
+
+// A decimal with up to 12 integer digits and up to 10 decimals, read as the program reads it.
+Extended RandomDecimal(std::mt19937_64 &rng)
+{
+    const int intDigits = int(rng() % 13);
+    const int decDigits = int(rng() % 11);
+    std::string text = rng() % 2 ? "-" : "";
+    text += intDigits ? "" : "0";
+    for (int i = 0; i < intDigits; ++i)
+        text.push_back(char('0' + (i == 0 ? 1 + rng() % 9 : rng() % 10)));
+    if (decDigits) {
+        text.push_back('.');
+        for (int i = 0; i < decDigits; ++i)
+            text.push_back(char('0' + rng() % 10));
+        // Halves and runs of nines are where roundings part ways.
+        if (rng() % 3 == 0)
+            text.back() = '5';
+        if (rng() % 5 == 0 && decDigits > 2)
+            text[text.size() - 2] = '9';
+    }
+    return N(QString::fromLatin1(text.data(), qsizetype(text.size())));
+}
+
+// A value at or next to a tie of some decimal position: (k + 1/2) / 10^d, moved a few units of
+// the last place up or down.
+Extended NearTie(std::mt19937_64 &rng)
+{
+    const int d = int(rng() % 12);
+    const Extended k = Extended(rng() % 1000000000);
+    Extended x = (k + 0.5L) / Pow10(d);
+    for (int steps = int(rng() % 7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
+        x = std::nextafter(x, steps > 0 ? Extended(INFINITY) : Extended(-INFINITY));
+    return rng() % 2 ? -x : x;
+}
+
+// Next to a power of ten, or to the limits of the fast path and of the plain text.
+Extended NearBoundary(std::mt19937_64 &rng)
+{
+    static const Extended bases[] = {1e8L, 1e9L, 1e10L, 1e17L, 1e18L, 1e19L, 5e-9L, 1e-8L, 1.5L};
+    Extended x = rng() % 3 ? Pow10(int(rng() % 40) - 20) : bases[rng() % std::size(bases)];
+    for (int steps = int(rng() % 9) - 4; steps != 0; steps += steps > 0 ? -1 : 1)
+        x = std::nextafter(x, steps > 0 ? Extended(INFINITY) : Extended(-INFINITY));
+    return rng() % 2 ? -x : x;
+}
+
+// Any finite value from 1e-30 to 1e30 with random mantissa bits.
+Extended RandomBits(std::mt19937_64 &rng)
+{
+    const Extended m = Extended(rng() | (1ULL << 63)) / 18446744073709551616.0L;
+    const Extended x = std::ldexp(m, int(rng() % 200) - 100);
+    return rng() % 2 ? -x : x;
+}
+
+Extended Sample(std::mt19937_64 &rng)
+{
+    switch (rng() % 4) {
+    case 0:
+        return RandomDecimal(rng);
+    case 1:
+        return NearTie(rng);
+    case 2:
+        return NearBoundary(rng);
+    default:
+        return RandomBits(rng);
+    }
+}
+
+const uint8_t kKinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 0x81};
+const int32_t kPositions[] = {-30, -12, -3, -2, -1, 0,    1,    2,    3,   4,
+                              5,   6,   7,  8,  9,  30, -901, -902, -903, -904};
+
+} // namespace
+
+TEST(FastRound, PowersOfTenAreExact)
+{
+    for (int n = 0; n <= kMaxExactPow10; ++n)
+        EXPECT_TRUE(Same(ExactPow10(n), Pow10(n))) << n;
+}
+
+TEST(FastRound, PlainTextIsTheTextOfBefore)
+{
+    std::mt19937_64 rng(1103);
+    for (int n = 0; n < 1000000; ++n) {
+        const Extended x = Sample(rng);
+        const QString want = RefPlainStr(x);
+        ASSERT_EQ(FloatToPlainStr(x), want) << Hex(x);
+        ASSERT_TRUE(Same(FloatToPlainValue(x), N(want))) << Hex(x);
+    }
+}
+
+TEST(FastRound, RoundValueIsTheRoundingOfBefore)
+{
+    std::mt19937_64 rng(20240);
+    for (int n = 0; n < 2000000; ++n) {
+        const Extended x = Sample(rng);
+        const uint8_t kind = kKinds[rng() % std::size(kKinds)];
+        const int32_t pos = kPositions[rng() % std::size(kPositions)];
+        const Extended want = RefRoundValue(kind, pos, x);
+        const Extended got = RoundValue(kind, pos, x);
+        ASSERT_TRUE(Same(got, want)) << "kind " << int(kind) << " pos " << pos << " x " << Hex(x)
+                                     << ": " << Hex(got) << " instead of " << Hex(want);
+        ASSERT_EQ(SignificantDigitPos(pos, x), RefSignificantDigitPos(pos, x)) << Hex(x);
+    }
+}
+
+TEST(FastRound, EdgesOfTheRoutine)
+{
+    const Extended inf = INFINITY;
+    const Extended values[] = {0.0L, -0.0L, inf, -inf, 5e-9L, -5e-9L, 0.5L, 99999999.995L,
+                               1e18L, -1e18L, 9.2e18L, 1e300L, 1e-300L, 0.000000004999L};
+    for (const Extended x : values)
+        for (const uint8_t kind : kKinds)
+            for (const int32_t pos : kPositions)
+                ASSERT_TRUE(Same(RoundValue(kind, pos, x), RefRoundValue(kind, pos, x)))
+                    << int(kind) << " " << pos << " " << Hex(x);
+}
