@@ -2,6 +2,7 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ TRPValue TRPValue::FromText(const QString &text)
     v.m_type = Type::Text;
     v.m_text = text;
     return v;
-}
-
-Extended TRPValue::Number() const
-{
-    return m_type == Type::Text ? 0 : m_real;
 }
 
 Extended TRPValue::ToReal() const
@@ -131,7 +127,7 @@ TRPFunc *TRPFuncs::NewItem()
 }
 
 void TRPFuncs::SetItem(TRPFunc *entry, const QString &name, int32_t level, const QString &pair,
-                       const QString &text, uint8_t shown, int32_t kind, TRPHandler handler)
+                       const QString &text, uint8_t shown, int32_t kind, TRPOp op)
 {
     entry->Name = name;
     entry->Level = level;
@@ -139,7 +135,7 @@ void TRPFuncs::SetItem(TRPFunc *entry, const QString &name, int32_t level, const
     entry->Text = text;
     entry->Shown = shown;
     entry->Kind = kind;
-    entry->Handler = handler;
+    entry->Op = op;
 }
 
 TRPFunc *TRPFuncs::Find(const QString &name) const
@@ -157,8 +153,18 @@ void TRPFuncs::Sort()
     });
 }
 
+namespace {
+uint64_t g_listGeneration = 0;
+}
+
+void TRPItems::Changed()
+{
+    m_generation = ++g_listGeneration;
+}
+
 TRPItem *TRPItems::NewItem(bool append)
 {
+    Changed();
     auto item = std::make_unique<TRPItem>();
     TRPItem *raw = item.get();
     if (append || m_lastIndex < 0 || m_lastIndex >= Count())
@@ -170,6 +176,7 @@ TRPItem *TRPItems::NewItem(bool append)
 
 void TRPItems::AddFrom(const TRPItems &other)
 {
+    Changed();
     m_items.reserve(m_items.size() + other.m_items.size());
     for (const auto &item : other.m_items)
         m_items.push_back(std::make_unique<TRPItem>(*item));
@@ -195,6 +202,7 @@ TRPItem *TRPItems::Locate(const QString &key) const
 
 void TRPItems::Sort()
 {
+    Changed();
     std::stable_sort(m_items.begin(), m_items.end(), [](const auto &a, const auto &b) {
         return RPCompareNames(a->Name, b->Name) < 0;
     });
@@ -216,11 +224,13 @@ void TRPItems::Delete(int index)
         CurrentToken = nullptr;
     if (ErrorToken == item)
         ErrorToken = nullptr;
+    Changed();
     m_items.erase(m_items.begin() + index);
 }
 
 void TRPItems::Clear()
 {
+    Changed();
     m_items.clear();
     CurrentToken = nullptr;
     ErrorToken = nullptr;
@@ -237,8 +247,38 @@ bool TRPItems::Contains(const TRPItem *item) const
                        [item](const auto &p) { return p.get() == item; });
 }
 
+TRPLinks::TRPLinks() = default;
+TRPLinks::~TRPLinks() = default;
+
+TRPLinks::TRPLinks(const TRPLinks &other)
+    : m_items(other.m_items)
+{
+}
+
+TRPLinks &TRPLinks::operator=(const TRPLinks &other)
+{
+    if (this != &other) {
+        m_items = other.m_items;
+        Changed();
+    }
+    return *this;
+}
+
+void TRPLinks::Add(TRPItem *item)
+{
+    Changed();
+    m_items.push_back(item);
+}
+
+void TRPLinks::Clear()
+{
+    Changed();
+    m_items.clear();
+}
+
 void TRPLinks::Insert(TRPItem *item)
 {
+    Changed();
     if (m_lastIndex < 0 || m_lastIndex >= Count())
         m_items.push_back(item);
     else
@@ -247,11 +287,13 @@ void TRPLinks::Insert(TRPItem *item)
 
 void TRPLinks::InsertAt(int index, TRPItem *item)
 {
+    Changed();
     m_items.insert(m_items.begin() + index, item);
 }
 
 void TRPLinks::Remove(int index)
 {
+    Changed();
     m_items.erase(m_items.begin() + index);
 }
 
@@ -259,6 +301,7 @@ TRPItem *TRPLinks::Pop()
 {
     if (m_items.empty())
         return nullptr;
+    Changed();
     TRPItem *item = m_items.back();
     m_items.pop_back();
     return item;
@@ -266,12 +309,14 @@ TRPItem *TRPLinks::Pop()
 
 void TRPLinks::SetTop(TRPItem *item)
 {
+    Changed();
     if (!m_items.empty())
         m_items.back() = item;
 }
 
 void TRPLinks::AddAll(const TRPItems &tokens)
 {
+    Changed();
     m_items.reserve(m_items.size() + size_t(tokens.Count()));
     for (int i = 0; i < tokens.Count(); ++i)
         m_items.push_back(tokens.GetItem(i));
@@ -288,6 +333,7 @@ int TRPLinks::IndexOf(const QString &key)
 
 void TRPLinks::Sort()
 {
+    Changed();
     std::stable_sort(m_items.begin(), m_items.end(), [](const TRPItem *a, const TRPItem *b) {
         return RPCompareNames(a->Name, b->Name) < 0;
     });
@@ -302,7 +348,12 @@ TRPLinks *TRPLines::AddNew()
 // ---------------------------------------------------------------------------------------
 // Engine
 
+namespace {
+uint64_t g_engineSerial = 0;
+}
+
 TRPCore::TRPCore()
+    : m_serial(++g_engineSerial)
 {
     RegisterOperators();
 }
@@ -316,78 +367,77 @@ void TRPCore::RegisterOperators()
         const char16_t *name;
         int32_t kind;
         int32_t level;
-        TRPHandler handler;
+        TRPOp op;
         const char16_t *pair;
     };
-    using K = TRPCore;
     static const Row rows[] = {
-        {u"=", RPKind::Assign, 0, &K::Assign, u""},
-        {u")", RPKind::Close, 1, nullptr, u"("},
-        {u"}", RPKind::Close, 1, nullptr, u"{"},
-        {u"]", RPKind::Close, 1, nullptr, u"["},
-        {u",", RPKind::Separator, 2, &K::NextArgument, u""},
-        {u"+", RPKind::Binary, 3, &K::Add, u""},
-        {u"-", RPKind::Binary, 3, &K::Subtract, u""},
-        {u"==", RPKind::Compare, 4, &K::Equal, u""},
-        {u"<", RPKind::Compare, 4, &K::Less, u""},
-        {u">", RPKind::Compare, 4, &K::Greater, u""},
-        {u"<=", RPKind::Compare, 4, &K::LessEqual, u""},
-        {u"≦", RPKind::Compare, 4, &K::LessEqual, u""},
-        {u">=", RPKind::Compare, 4, &K::GreaterEqual, u""},
-        {u"≧", RPKind::Compare, 4, &K::GreaterEqual, u""},
-        {u"<>", RPKind::Compare, 4, &K::NotEqual, u""},
-        {u"!=", RPKind::Compare, 4, &K::NotEqual, u""},
-        {u"*", RPKind::Binary, 5, &K::Multiply, u""},
-        {u"×", RPKind::Binary, 5, &K::Multiply, u""},
-        {u"/", RPKind::Binary, 5, &K::Divide, u""},
-        {u"÷", RPKind::Binary, 5, &K::Divide, u""},
-        {u"^", RPKind::Binary, 6, &K::Power, u""},
-        {u"++", RPKind::Unary, 7, &K::Plus, u""},
-        {u"--", RPKind::Unary, 7, &K::Negate, u""},
-        {u"sqrt", RPKind::Function, 8, &K::FnSqrt, u""},
-        {u"√", RPKind::Function, 8, &K::FnSqrt, u""},
-        {u"cbr", RPKind::Function, 8, &K::FnCbr, u""},
-        {u"3√", RPKind::Function, 8, &K::FnCbr, u""},
-        {u"log", RPKind::Function, 8, &K::FnLog, u""},
-        {u"log10", RPKind::Function, 8, &K::FnLog, u""},
-        {u"ln", RPKind::Function, 8, &K::FnLn, u""},
-        {u"exp", RPKind::Function, 8, &K::FnExp, u""},
-        {u"sin", RPKind::Function, 8, &K::FnSin, u""},
-        {u"cos", RPKind::Function, 8, &K::FnCos, u""},
-        {u"tan", RPKind::Function, 8, &K::FnTan, u""},
-        {u"arcsin", RPKind::Function, 8, &K::FnArcSin, u""},
-        {u"arccos", RPKind::Function, 8, &K::FnArcCos, u""},
-        {u"arctan", RPKind::Function, 8, &K::FnArcTan, u""},
-        {u"sinh", RPKind::Function, 8, &K::FnSinh, u""},
-        {u"cosh", RPKind::Function, 8, &K::FnCosh, u""},
-        {u"tanh", RPKind::Function, 8, &K::FnTanh, u""},
-        {u"arcsinh", RPKind::Function, 8, &K::FnArcSinh, u""},
-        {u"arccosh", RPKind::Function, 8, &K::FnArcCosh, u""},
-        {u"arctanh", RPKind::Function, 8, &K::FnArcTanh, u""},
-        {u"deg", RPKind::Function, 8, &K::FnDeg, u""},
-        {u"rad", RPKind::Function, 8, &K::FnRad, u""},
-        {u"grad", RPKind::Function, 8, &K::FnGrad, u""},
-        {u"int", RPKind::Function, 8, &K::FnInt, u""},
-        {u"fix", RPKind::Function, 8, &K::FnFix, u""},
-        {u"round", RPKind::Function, 8, &K::FnRound, u""},
-        {u"roundup", RPKind::Function, 8, &K::FnRoundUp, u""},
-        {u"rounddown", RPKind::Function, 8, &K::FnRoundDown, u""},
-        {u"max", RPKind::Function, 8, &K::FnMax, u""},
-        {u"min", RPKind::Function, 8, &K::FnMin, u""},
-        {u"abs", RPKind::Function, 8, &K::FnAbs, u""},
-        {u"if", RPKind::Function, 8, &K::FnIf, u""},
-        {u"mod", RPKind::Function, 8, &K::FnMod, u""},
-        {u"", RPKind::Number, 9, nullptr, u""},
-        {u"pai", RPKind::Constant, 9, &K::ConstPi, u""},
-        {u"π", RPKind::Constant, 9, &K::ConstPi, u""},
-        {u"(", RPKind::Open, 10, nullptr, u")"},
-        {u"{", RPKind::Open, 10, nullptr, u"}"},
-        {u"[", RPKind::Open, 10, nullptr, u"]"},
+        {u"=", RPKind::Assign, 0, TRPOp::Assign, u""},
+        {u")", RPKind::Close, 1, TRPOp::None, u"("},
+        {u"}", RPKind::Close, 1, TRPOp::None, u"{"},
+        {u"]", RPKind::Close, 1, TRPOp::None, u"["},
+        {u",", RPKind::Separator, 2, TRPOp::NextArgument, u""},
+        {u"+", RPKind::Binary, 3, TRPOp::Add, u""},
+        {u"-", RPKind::Binary, 3, TRPOp::Subtract, u""},
+        {u"==", RPKind::Compare, 4, TRPOp::Equal, u""},
+        {u"<", RPKind::Compare, 4, TRPOp::Less, u""},
+        {u">", RPKind::Compare, 4, TRPOp::Greater, u""},
+        {u"<=", RPKind::Compare, 4, TRPOp::LessEqual, u""},
+        {u"≦", RPKind::Compare, 4, TRPOp::LessEqual, u""},
+        {u">=", RPKind::Compare, 4, TRPOp::GreaterEqual, u""},
+        {u"≧", RPKind::Compare, 4, TRPOp::GreaterEqual, u""},
+        {u"<>", RPKind::Compare, 4, TRPOp::NotEqual, u""},
+        {u"!=", RPKind::Compare, 4, TRPOp::NotEqual, u""},
+        {u"*", RPKind::Binary, 5, TRPOp::Multiply, u""},
+        {u"×", RPKind::Binary, 5, TRPOp::Multiply, u""},
+        {u"/", RPKind::Binary, 5, TRPOp::Divide, u""},
+        {u"÷", RPKind::Binary, 5, TRPOp::Divide, u""},
+        {u"^", RPKind::Binary, 6, TRPOp::Power, u""},
+        {u"++", RPKind::Unary, 7, TRPOp::Plus, u""},
+        {u"--", RPKind::Unary, 7, TRPOp::Negate, u""},
+        {u"sqrt", RPKind::Function, 8, TRPOp::Sqrt, u""},
+        {u"√", RPKind::Function, 8, TRPOp::Sqrt, u""},
+        {u"cbr", RPKind::Function, 8, TRPOp::Cbr, u""},
+        {u"3√", RPKind::Function, 8, TRPOp::Cbr, u""},
+        {u"log", RPKind::Function, 8, TRPOp::Log, u""},
+        {u"log10", RPKind::Function, 8, TRPOp::Log, u""},
+        {u"ln", RPKind::Function, 8, TRPOp::Ln, u""},
+        {u"exp", RPKind::Function, 8, TRPOp::Exp, u""},
+        {u"sin", RPKind::Function, 8, TRPOp::Sin, u""},
+        {u"cos", RPKind::Function, 8, TRPOp::Cos, u""},
+        {u"tan", RPKind::Function, 8, TRPOp::Tan, u""},
+        {u"arcsin", RPKind::Function, 8, TRPOp::ArcSin, u""},
+        {u"arccos", RPKind::Function, 8, TRPOp::ArcCos, u""},
+        {u"arctan", RPKind::Function, 8, TRPOp::ArcTan, u""},
+        {u"sinh", RPKind::Function, 8, TRPOp::Sinh, u""},
+        {u"cosh", RPKind::Function, 8, TRPOp::Cosh, u""},
+        {u"tanh", RPKind::Function, 8, TRPOp::Tanh, u""},
+        {u"arcsinh", RPKind::Function, 8, TRPOp::ArcSinh, u""},
+        {u"arccosh", RPKind::Function, 8, TRPOp::ArcCosh, u""},
+        {u"arctanh", RPKind::Function, 8, TRPOp::ArcTanh, u""},
+        {u"deg", RPKind::Function, 8, TRPOp::Deg, u""},
+        {u"rad", RPKind::Function, 8, TRPOp::Rad, u""},
+        {u"grad", RPKind::Function, 8, TRPOp::Grad, u""},
+        {u"int", RPKind::Function, 8, TRPOp::Int, u""},
+        {u"fix", RPKind::Function, 8, TRPOp::Fix, u""},
+        {u"round", RPKind::Function, 8, TRPOp::Round, u""},
+        {u"roundup", RPKind::Function, 8, TRPOp::RoundUp, u""},
+        {u"rounddown", RPKind::Function, 8, TRPOp::RoundDown, u""},
+        {u"max", RPKind::Function, 8, TRPOp::Max, u""},
+        {u"min", RPKind::Function, 8, TRPOp::Min, u""},
+        {u"abs", RPKind::Function, 8, TRPOp::Abs, u""},
+        {u"if", RPKind::Function, 8, TRPOp::If, u""},
+        {u"mod", RPKind::Function, 8, TRPOp::Mod, u""},
+        {u"", RPKind::Number, 9, TRPOp::None, u""},
+        {u"pai", RPKind::Constant, 9, TRPOp::Pi, u""},
+        {u"π", RPKind::Constant, 9, TRPOp::Pi, u""},
+        {u"(", RPKind::Open, 10, TRPOp::None, u")"},
+        {u"{", RPKind::Open, 10, TRPOp::None, u"}"},
+        {u"[", RPKind::Open, 10, TRPOp::None, u"]"},
     };
     for (const Row &r : rows) {
         TRPFunc *entry = m_funcs.NewItem();
         m_funcs.SetItem(entry, QString::fromUtf16(r.name), r.level, QString::fromUtf16(r.pair),
-                        QString(), 1, r.kind, r.handler);
+                        QString(), 1, r.kind, r.op);
     }
     m_funcs.Sort();
     m_operand = m_funcs.Find(QString());
@@ -655,7 +705,6 @@ int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
         if (ParseNumberName(item->Name, value)) {
             item->Kind = RPKind::Number;
             item->Value = TRPValue(value);
-            item->ParsedName = item->Name;
             item->RoundKind = 1;
             const qsizetype dot = item->Name.indexOf(u'.');
             item->Digits = dot < 0 ? 0 : int32_t(item->Name.size() - dot - 1);
@@ -894,9 +943,92 @@ int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
 
 void TRPCore::ResetEvaluation()
 {
-    m_workUsed = 0;
-    m_ranges.Clear();
+    ++m_evalStamp;
+    m_assignedUsed = 0;
     m_refs.Clear();
+}
+
+int32_t TRPCore::SymbolOf(const QString &name)
+{
+    const auto it = m_symbolIndex.constFind(name);
+    if (it != m_symbolIndex.constEnd())
+        return it.value();
+    const int32_t sym = int32_t(m_symbols.size());
+    TSymbol symbol;
+    symbol.name = name;
+    symbol.percent = name.startsWith(u'%');
+    m_symbols.push_back(std::move(symbol));
+    m_symbolIndex.insert(name, sym);
+    return sym;
+}
+
+bool TRPProgram::StillFits() const
+{
+    for (size_t i = 0; i < code.size(); ++i) {
+        const Instr &in = code[i];
+        if (in.token->Kind != in.kind)
+            return false;
+        // A changed text is a new string: the same data is the same text.
+        if (in.kind == RPKind::Number && in.token->Name.constData() != in.name &&
+            in.token->Name != names[i])
+            return false;
+    }
+    return true;
+}
+
+// Numbers are read and names tied to their symbols once; the lines are evaluated from this.
+const TRPProgram &TRPCore::Program(const TRPLinks &line)
+{
+    if (line.m_program && line.m_program->engine == m_serial && line.m_program->StillFits())
+        return *line.m_program;
+    auto program = std::make_unique<TRPProgram>();
+    program->engine = m_serial;
+    const int n = line.Count();
+    program->tooShort = n > 0 && n <= 2;
+    program->code.reserve(size_t(n));
+    const bool symbols = UsesSymbols();
+    for (int i = 0; i < n; ++i) {
+        TRPItem *t = line.GetItem(i);
+        TRPProgram::Instr in{TRPProgram::Fail, TRPOp::None, uint8_t(t->Kind), RPError::Format, t};
+        if (t->Kind == RPKind::Number) {
+            Extended value = 0;
+            if (ParseNumberName(t->Name, value)) {
+                TRPVal v;
+                v.x = value;
+                v.tok = t;
+                v.roundKind = t->RoundKind;
+                v.digits = t->Digits;
+                v.flags = TRPVal::IsToken;
+                in.code = TRPProgram::Number;
+                in.arg = int32_t(program->numbers.size());
+                program->numbers.push_back(v);
+            } else {
+                in.arg = RPError::BadNumber;
+            }
+        } else if (t->Kind == RPKind::Name) {
+            in.code = TRPProgram::Name;
+            in.arg = symbols ? SymbolOf(t->Name) : -1;
+        } else if (t->Func && t->Func->Op != TRPOp::None && t->Kind != RPKind::Reserved) {
+            in.code = TRPProgram::Operation;
+            in.op = t->Func->Op;
+        } else if (t->Kind == RPKind::Reserved) {
+            in.arg = RPError::ReservedWord;
+        } else if (t->Kind == RPKind::Open) {
+            in.arg = RPError::BracketOpen;
+        } else if (t->Kind == RPKind::Close) {
+            // A closing bracket directly followed by its opening bracket: the pair is passed.
+            if (i + 1 < n && line.GetItem(i + 1)->Kind == RPKind::Open) {
+                ++i;
+                continue;
+            }
+            in.arg = RPError::BracketOpen;
+        }
+        program->names.push_back(t->Kind == RPKind::Number ? t->Name : QString());
+        in.name = program->names.back().constData();
+        program->code.push_back(in);
+    }
+    line.m_program = std::move(program);
+    return *line.m_program;
 }
 
 int TRPCore::Evaluate(TRPItems &tokens, const TRPLines &lines, Extended &result)
@@ -926,44 +1058,36 @@ int TRPCore::EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &res
 
 int TRPCore::EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
 {
-    const int32_t code = RunLine(tokens, line, result);
+    const int32_t code = RunLine(tokens, Program(line), line, result);
     if (code != 0)
         tokens.ErrorCode = code;
     return code;
 }
 
-int32_t TRPCore::RunLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                         Extended &result)
 {
-    m_stack.Clear();
+    m_vals.clear();
     m_argCount = 0;
     result = 0;
-    const int n = line.Count();
-    if (n == 0)
+    if (line.IsEmpty())
         return 0;
-    if (n <= 2) {
+    if (program.tooShort) {
         tokens.ErrorToken = line.GetItem(0);
         return RPError::Format;
     }
     int32_t code = 0;
-    for (int i = 0; i < n && code == 0; ++i) {
-        TRPItem *t = line.GetItem(i);
-        tokens.CurrentToken = t;
-        if (t->Kind == RPKind::Number) {
-            if (t->Name != t->ParsedName) {
-                Extended value = 0;
-                if (!ParseNumberName(t->Name, value)) {
-                    code = RPError::BadNumber;
-                    break;
-                }
-                t->Value = TRPValue(value);
-                t->ParsedName = t->Name;
-            }
+    const TRPProgram::Instr *in = program.code.data();
+    const TRPProgram::Instr *const end = in + program.code.size();
+    for (; in != end; ++in) {
+        TRPItem *t = in->token;
+        switch (in->code) {
+        case TRPProgram::Number:
             t->ErrorCode = 0;
             t->ErrorSource = nullptr;
-            m_stack.Push(t);
+            m_vals.push_back(program.numbers[size_t(in->arg)]);
             continue;
-        }
-        if (t->Kind == RPKind::Name) {
+        case TRPProgram::Name: {
             if (!t->RefName.isNull()) {
                 t->Name = t->RefName;
                 t->RefName = QString();
@@ -971,14 +1095,18 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPLinks &line, Extended &resul
             t->State = RPState::Unresolved;
             t->ErrorCode = 0;
             t->ErrorSource = nullptr;
-            m_stack.Push(t);
+            // Made in place: copying a freshly stored 80-bit value stalls the processor.
+            TRPVal &v = m_vals.emplace_back();
+            v.tok = t;
+            v.sym = in->arg;
+            v.x = t->Value.Number();
+            v.flags = TRPVal::IsToken | TRPVal::Unresolved | TRPVal::NameKind;
             continue;
         }
-        const TRPHandler handler = t->Func ? t->Func->Handler : nullptr;
-        if (handler && t->Kind != RPKind::Reserved) {
+        case TRPProgram::Operation:
             m_handlerError = 0;
             try {
-                (this->*handler)(t);
+                Operation(in->op, t);
                 code = m_handlerError;
             } catch (const ERPFormat &) {
                 code = RPError::Format;
@@ -995,46 +1123,36 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPLinks &line, Extended &resul
             } catch (const std::exception &) {
                 code = RPError::Undefined;
             }
-            if (handler != &TRPCore::NextArgument)
+            if (in->op != TRPOp::NextArgument)
                 m_argCount = 0;
-            continue;
-        }
-        switch (t->Kind) {
-        case RPKind::Reserved:
-            code = RPError::ReservedWord;
             break;
-        case RPKind::Open:
-            code = RPError::BracketOpen;
-            break;
-        case RPKind::Close:
-            if (i + 1 < n && line.GetItem(i + 1)->Kind == RPKind::Open)
-                ++i;
-            else
-                code = RPError::BracketOpen;
-            break;
-        default:
-            code = RPError::Format;
+        case TRPProgram::Fail:
+            code = in->arg;
             break;
         }
+        if (code != 0)
+            break;
     }
     if (code != 0) {
-        tokens.ErrorToken = tokens.CurrentToken;
-        if (m_stack.Count() == 1)
-            result = ValueOf(m_stack.Top(), false);
+        tokens.CurrentToken = in->token;
+        tokens.ErrorToken = in->token;
+        if (m_vals.size() == 1)
+            result = ValueOf(m_vals.back(), false);
         return code;
     }
-    if (m_stack.Count() == 1) {
-        const TRPItem *top = m_stack.Top();
+    tokens.CurrentToken = line.GetItem(line.Count() - 1);
+    if (m_vals.size() == 1) {
+        const TRPVal &top = m_vals.back();
         result = ValueOf(top, false);
-        if (TRPItem *source = top->ErrorSource) {
-            tokens.ErrorToken = tokens.Contains(source) ? source : line.GetItem(n - 1);
-            return source->ErrorCode != 0 ? source->ErrorCode : RPError::Undefined;
+        if (top.Has(TRPVal::HasSource)) {
+            tokens.ErrorToken = top.srcTok ? top.srcTok : line.GetItem(line.Count() - 1);
+            return top.srcCode != 0 ? top.srcCode : RPError::Undefined;
         }
         return 0;
     }
     // More than one value, or none at all (a cell range that no function took): the line
     // has no answer.
-    tokens.ErrorToken = line.GetItem(n - 1);
+    tokens.ErrorToken = line.GetItem(line.Count() - 1);
     return RPError::Format;
 }
 
@@ -1125,6 +1243,19 @@ void TRPCore::RaiseError(int32_t code, TRPItem *token)
 // ---------------------------------------------------------------------------------------
 // Items and values
 
+TRPValue TRPVal::ToValue() const
+{
+    switch (type) {
+    case TRPValue::Type::Text:
+        return text ? *text : TRPValue::FromText(QString());
+    case TRPValue::Type::Integer:
+        return TRPValue::FromInteger(int64_t(x));
+    case TRPValue::Type::Real:
+        break;
+    }
+    return TRPValue(x);
+}
+
 Extended TRPCore::ValueOf(const TRPItem *item, bool strict)
 {
     if (item->Value.IsText()) {
@@ -1133,48 +1264,44 @@ Extended TRPCore::ValueOf(const TRPItem *item, bool strict)
         return 0;
     }
     const Extended x = item->Value.Number();
-    if (item->Exact)
-        return x;
-    // The read-back goes through the decimal text; recalculations meet the same values
-    // again and again, so the last ones are remembered.
-    uint64_t mantissa = 0;
-    uint16_t exponent = 0;
-    std::memcpy(&mantissa, &x, sizeof mantissa);
-    std::memcpy(&exponent, reinterpret_cast<const char *>(&x) + sizeof mantissa, sizeof exponent);
-    const uint64_t hash = (mantissa ^ (uint64_t(exponent) << 48)) * 0x9E3779B97F4A7C15ULL;
-    ReadBack &slot = m_readBack[size_t(hash >> 58)];
-    if (slot.used && slot.key == x)
-        return slot.value;
-    Extended back = x;
-    TryTextToFloat(FloatToPlainStr(x), back);
-    slot = {x, back, true};
-    return back;
+    return item->Exact ? x : FloatToPlainValue(x);
 }
 
-TRPItem *TRPCore::NewTemp(const TRPItem *token)
+Extended TRPCore::ValueOf(const TRPVal &v, bool strict)
 {
-    if (m_workUsed == m_work.size())
-        m_work.push_back(std::make_unique<TRPItem>());
-    TRPItem *item = m_work[m_workUsed++].get();
-    *item = TRPItem();
-    item->Step = token->Step;
-    item->Column = token->Column;
-    item->Line = token->Line;
-    return item;
+    if (v.type == TRPValue::Type::Text) {
+        if (strict)
+            m_handlerError = RPError::TextValue;
+        return 0;
+    }
+    return v.exact ? v.x : FloatToPlainValue(v.x);
 }
+
+namespace {
+
+// Assigning a string that is already there would still touch its count twice.
+inline void Share(QString &to, const QString &from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
+} // namespace
 
 void TRPCore::CopyItem(const TRPItem &source, TRPItem &target)
 {
-    target.Name = source.Name;
-    target.Text = source.Text;
+    Share(target.Name, source.Name);
+    Share(target.Text, source.Text);
     target.Step = source.Step;
     target.Column = source.Column;
     target.Line = source.Line;
     target.RoundKind = source.RoundKind;
     target.Digits = source.Digits;
-    target.Value = source.Value;
+    if (source.Value.IsText())
+        target.Value = source.Value;
+    else
+        target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
     target.State = source.State;
-    target.Exact = source.Exact;
     target.Kind = source.Kind;
     target.DisplayKind = source.DisplayKind;
     target.Func = source.Func;
@@ -1186,28 +1313,159 @@ void TRPCore::NoteAnswer(const TRPItem *variable)
         m_external = true;
 }
 
-bool TRPCore::PropagateError(TRPItem *result, const TRPItem *a, const TRPItem *b)
+TRPVal TRPCore::NewTemp(TRPItem *token)
 {
-    for (const TRPItem *operand : {a, b}) {
-        if (!operand || result->ErrorSource)
-            continue;
-        if (operand->ErrorSource)
-            result->ErrorSource = operand->ErrorSource;
-        else if (operand->ErrorCode != 0)
-            result->ErrorSource = const_cast<TRPItem *>(operand);
-    }
-    return result->ErrorSource != nullptr;
+    TRPVal v;
+    v.tok = token;
+    v.flags = TRPVal::NameBlank;
+    return v;
 }
 
-void TRPCore::StoreReference(TRPItem *variable)
+TRPVal TRPCore::PopVal()
 {
-    const int i = m_refs.IndexOf(variable->Name);
+    if (m_vals.empty())
+        throw ERPFormat(ErrorText(nullptr, RPError::Format, false));
+    TRPVal v = m_vals.back();
+    m_vals.pop_back();
+    return v;
+}
+
+void TRPCore::RaiseError(int32_t code, TRPVal &v)
+{
+    if (v.ownCode != 0)
+        return;
+    v.ownCode = code;
+    if (v.Has(TRPVal::IsToken) && v.tok->ErrorCode == 0)
+        v.tok->ErrorCode = code;
+}
+
+TRPCore::TPassed TRPCore::PassedError(const TRPVal *a, const TRPVal *b)
+{
+    for (const TRPVal *operand : {a, b}) {
+        if (!operand)
+            continue;
+        if (operand->flags & TRPVal::HasSource)
+            return {operand->srcTok, operand->srcCode, true};
+        if (operand->ownCode != 0)
+            return {(operand->flags & TRPVal::IsToken) ? operand->tok : nullptr, operand->ownCode,
+                    true};
+    }
+    return {};
+}
+
+void TRPCore::MakeResult(TRPVal &slot, TRPItem *token, const TPassed &passed)
+{
+    slot.x = 0;
+    slot.text = nullptr;
+    slot.tok = token;
+    slot.srcTok = passed.token;
+    slot.srcCode = passed.code;
+    slot.ownCode = 0;
+    slot.digits = 0;
+    slot.sym = -1;
+    slot.type = TRPValue::Type::Real;
+    slot.exact = 1;
+    slot.roundKind = 0;
+    slot.flags = passed.any ? (TRPVal::NameBlank | TRPVal::HasSource) : TRPVal::NameBlank;
+}
+
+bool TRPCore::PropagateError(TRPVal &result, const TRPVal *a, const TRPVal *b)
+{
+    for (const TRPVal *operand : {a, b}) {
+        if (!operand || result.Has(TRPVal::HasSource))
+            continue;
+        if (operand->Has(TRPVal::HasSource)) {
+            result.srcTok = operand->srcTok;
+            result.srcCode = operand->srcCode;
+            result.flags |= TRPVal::HasSource;
+        } else if (operand->ownCode != 0) {
+            result.srcTok = operand->Has(TRPVal::IsToken) ? operand->tok : nullptr;
+            result.srcCode = operand->ownCode;
+            result.flags |= TRPVal::HasSource;
+        }
+    }
+    return result.Has(TRPVal::HasSource);
+}
+
+// The base engine knows only what its own lines assigned.
+void TRPCore::ResolveName(TRPVal &v)
+{
+    v.flags &= ~TRPVal::Unresolved;
+    TRPItem *variable = nullptr;
+    if (v.sym >= 0) {
+        const TSymbol &s = Symbol(v.sym);
+        if (s.stamp == m_evalStamp)
+            variable = s.bound;
+    }
+    if (!variable) {
+        RaiseError(RPError::NotDefined, v);
+        return;
+    }
+    ApplyVariable(v, variable);
+}
+
+void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)
+{
+    TRPItem *t = v.tok;
+    v.roundKind = variable->RoundKind;
+    v.digits = variable->Digits;
+    const TRPValue &value = variable->Value;
+    if (value.IsNumber() && variable->RoundKind >= 1 && variable->RoundKind <= 6) {
+        const Extended x = value.Number();
+        // A variable is read many times between changes: its rounded value is kept.
+        if (variable->RoundedKind != variable->RoundKind ||
+            variable->RoundedDigits != variable->Digits ||
+            std::memcmp(&variable->RoundedFrom, &x, 10) != 0) {
+            variable->Rounded = RoundValue(variable->RoundKind, variable->Digits, x);
+            variable->RoundedFrom = x;
+            variable->RoundedKind = variable->RoundKind;
+            variable->RoundedDigits = variable->Digits;
+        }
+        v.x = variable->Rounded;
+        v.type = TRPValue::Type::Real;
+        t->Value.SetNumber(TRPValue::Type::Real, v.x);
+    } else if (value.IsText()) {
+        t->Value = value;
+        v.x = 0;
+        v.type = TRPValue::Type::Text;
+        v.text = &t->Value;
+    } else {
+        v.x = value.Number();
+        v.type = value.GetType();
+        t->Value.SetNumber(v.type, v.x);
+    }
+    // Variables are read at full precision: only the results of + - * / are read back.
+    v.exact = 1;
+    t->RoundKind = v.roundKind;
+    t->Digits = v.digits;
+    t->State = RPState::Copied;
+    NoteAnswer(variable);
+}
+
+void TRPCore::KeepAssigned(TRPItem *target, int32_t sym)
+{
+    if (m_assignedUsed == m_assigned.size())
+        m_assigned.push_back(std::make_unique<TRPItem>());
+    TRPItem *record = m_assigned[m_assignedUsed++].get();
+    *record = TRPItem();
+    CopyItem(*target, *record);
+    const int i = m_refs.IndexOf(record->Name);
     if (i >= 0) {
         m_refs.Remove(i);
-        m_refs.InsertAt(i, variable);
+        m_refs.InsertAt(i, record);
     } else {
-        m_refs.Insert(variable);
+        m_refs.Insert(record);
     }
+    if (sym >= 0) {
+        TSymbol &s = Symbol(sym);
+        s.bound = record;
+        s.stamp = m_evalStamp;
+    }
+}
+
+void TRPCore::DialectOperation(TRPOp, TRPItem *)
+{
+    throw ERPFormat(ErrorText(nullptr, RPError::Format, false));
 }
 
 } // namespace zq

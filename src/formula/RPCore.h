@@ -4,6 +4,7 @@
 // A formula is tokenised and compiled once; its lines can then be evaluated many times.
 #include "foundation/ZQTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -102,7 +103,16 @@ public:
     bool IsText() const { return m_type == Type::Text; }
     bool IsNumber() const { return m_type != Type::Text; }
     // The number (0 for a text).
-    Extended Number() const;
+    Extended Number() const { return m_type == Type::Text ? 0 : m_real; }
+    // Makes the value a number: a real, or an integer (held exactly in value).
+    void SetNumber(Type type, Extended value)
+    {
+        if (!m_text.isNull())
+            m_text = QString();
+        m_type = type;
+        m_real = value;
+        m_int = type == Type::Integer ? int64_t(value) : 0;
+    }
     int64_t Integer() const { return m_int; }
     const QString &Text() const { return m_text; }
     // The number; a text is converted strictly and ERPNotCalcStr is raised when it is not one.
@@ -117,7 +127,62 @@ private:
     Type m_type = Type::Real;
 };
 
-using TRPHandler = void (TRPCore::*)(TRPItem *token);
+// What the evaluator does for a token of an operator-table entry.
+enum class TRPOp : uint8_t {
+    None, // brackets and the operand entry
+    Assign,
+    NextArgument,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power,
+    Plus,
+    Negate,
+    Equal,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    NotEqual,
+    Sqrt,
+    Cbr,
+    Log,
+    Ln,
+    Exp,
+    Sin,
+    Cos,
+    Tan,
+    ArcSin,
+    ArcCos,
+    ArcTan,
+    Sinh,
+    Cosh,
+    Tanh,
+    ArcSinh,
+    ArcCosh,
+    ArcTanh,
+    Deg,
+    Rad,
+    Grad,
+    Int,
+    Fix,
+    Round,
+    RoundUp,
+    RoundDown,
+    Max,
+    Min,
+    Abs,
+    If,
+    Mod,
+    Pi,
+    // The cell dialect.
+    Range,
+    IsBlank,
+    Sum,
+    CountA,
+    PiUnit,
+};
 
 // One entry of the operator table.
 struct TRPFunc
@@ -128,7 +193,7 @@ struct TRPFunc
     QString Text;      // replacement text of the calculation-process text; empty = the token's own
     uint8_t Shown = 1; // 0: only the effective argument is shown in the calculation process
     int32_t Kind = 0;
-    TRPHandler Handler = nullptr;
+    TRPOp Op = TRPOp::None; // the evaluation routine; none for brackets and operands
 };
 
 // A token of a formula, a variable, or a temporary result.
@@ -152,8 +217,14 @@ struct TRPItem
     // The reference a resolver replaced Name of (the cell dialect writes the cell's text
     // into Name); the evaluator puts it back before the next evaluation.
     QString RefName;
-    // The Name the cached number value was read from.
-    QString ParsedName;
+    // Cell dialect: the reference the owner bound this name token to before its first
+    // evaluation; -1 when none.
+    int32_t Binding = -1;
+    // A variable's value rounded by its own rule, kept while the value and the rule stay.
+    Extended RoundedFrom = 0;
+    Extended Rounded = 0;
+    uint8_t RoundedKind = 0; // 0: nothing kept
+    int32_t RoundedDigits = 0;
 };
 
 // Name order of every sorted list: CP932 byte order, case-sensitive.
@@ -165,7 +236,7 @@ class TRPFuncs
 public:
     TRPFunc *NewItem();
     void SetItem(TRPFunc *entry, const QString &name, int32_t level, const QString &pair,
-                 const QString &text, uint8_t shown, int32_t kind, TRPHandler handler);
+                 const QString &text, uint8_t shown, int32_t kind, TRPOp op);
     // Bisection; nullptr when absent.
     TRPFunc *Find(const QString &name) const;
     void Sort();
@@ -203,6 +274,9 @@ public:
     void Delete(int index);
     void Clear();
     bool Contains(const TRPItem *item) const;
+    // Changes whenever records are added, removed or reordered (never to an earlier value of any
+    // list), so that an engine knows when names it found may have moved.
+    uint64_t Generation() const { return m_generation; }
 
     // State of the last operation on the list.
     TRPItem *CurrentToken = nullptr;
@@ -210,25 +284,35 @@ public:
     int32_t ErrorCode = 0;
 
 private:
+    void Changed();
+
     std::vector<std::unique_ptr<TRPItem>> m_items;
     int m_lastIndex = -1;
     int m_lastCompare = 0;
+    uint64_t m_generation = 0;
 };
+
+struct TRPProgram;
 
 // A list of item pointers it does not own: a statement, a reverse-polish line, the value
 // stack, a reference list.
 class TRPLinks
 {
 public:
+    TRPLinks();
+    ~TRPLinks();
+    TRPLinks(const TRPLinks &other);
+    TRPLinks &operator=(const TRPLinks &other);
+
     int Count() const { return int(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
     TRPItem *GetItem(int index) const { return m_items.at(size_t(index)); }
-    void Add(TRPItem *item) { m_items.push_back(item); }
+    void Add(TRPItem *item);
     // Inserts where the last IndexOf left off.
     void Insert(TRPItem *item);
     void InsertAt(int index, TRPItem *item);
     void Remove(int index);
-    void Push(TRPItem *item) { m_items.push_back(item); }
+    void Push(TRPItem *item) { Add(item); }
     TRPItem *Pop();
     TRPItem *Top() const { return m_items.empty() ? nullptr : m_items.back(); }
     void SetTop(TRPItem *item);
@@ -236,13 +320,18 @@ public:
     // Bisection by Name; -1 when absent. Remembers the last probe.
     int IndexOf(const QString &key);
     void Sort();
-    void Clear() { m_items.clear(); }
+    void Clear();
     void Reserve(int n) { m_items.reserve(size_t(n)); }
 
 private:
+    friend class TRPCore;
+    void Changed() { m_program.reset(); }
+
     std::vector<TRPItem *> m_items;
     int m_lastIndex = -1;
     int m_lastCompare = 0;
+    // The line compiled for evaluation, made on its first evaluation and dropped by any change.
+    mutable std::unique_ptr<TRPProgram> m_program;
 };
 
 // An owning list of reverse-polish lines (or statements).
@@ -275,6 +364,59 @@ public:
 
 // Folds a token to half-width, and to lower case unless keepCase.
 QString RPFoldName(const QString &text, bool keepCase);
+
+// A value on the evaluation stack: a number, an integer or a text, with its rounding, its
+// read-back mark and the error it carries. Operands keep the token they stand for; results
+// take the position of the operator that made them.
+struct TRPVal
+{
+    enum Flag : uint8_t {
+        IsToken = 1,    // a token of the formula, not a result
+        Unresolved = 2, // a name not yet resolved
+        NameKind = 4,   // a name, or the result of an assignment (item kind 10)
+        NameBlank = 8,  // its Name is blank (results, empty cells)
+        HasSource = 16, // carries the error of an operand
+    };
+    Extended x = 0;
+    const TRPValue *text = nullptr; // a text value: the value that holds it
+    TRPItem *tok = nullptr;         // the token it stands for, or its operator's token
+    TRPItem *srcTok = nullptr;      // the token whose error it carries, when one of the formula
+    int32_t srcCode = 0;            // that error's code
+    int32_t ownCode = 0;            // an error recorded on this value itself
+    int32_t digits = 0;
+    int32_t sym = -1; // a name: its symbol
+    TRPValue::Type type = TRPValue::Type::Real;
+    uint8_t exact = 1;
+    uint8_t roundKind = 0;
+    uint8_t flags = 0;
+
+    bool Has(Flag f) const { return (flags & f) != 0; }
+    // The value as an item value.
+    TRPValue ToValue() const;
+};
+
+// The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
+// names tied to the engine's symbols.
+struct TRPProgram
+{
+    enum Code : uint8_t { Number, Name, Operation, Fail };
+    struct Instr
+    {
+        Code code;
+        TRPOp op;
+        uint8_t kind; // the token's kind when the line was made ready
+        int32_t arg;  // Number: index into the numbers; Name: symbol; Fail: error code
+        TRPItem *token;
+        const QChar *name = nullptr; // a number's text as it was read
+    };
+    uint64_t engine = 0; // the serial of the engine that made it
+    bool tooShort = false;
+    std::vector<Instr> code;
+    std::vector<TRPVal> numbers;
+    std::vector<QString> names; // per instruction of a number, the text it was read from
+    // Callers may mark tokens reserved or change a number's text after compiling.
+    bool StillFits() const;
+};
 
 class TRPCore
 {
@@ -313,6 +455,7 @@ public:
                       bool cellMode, bool showHidden, bool substitute);
 
     // Converts the tokens into reverse-polish lines, one per statement: 0 or an error code.
+    // Each line is made ready for evaluation once, when it is first evaluated.
     int Compile(TRPItems &tokens, TRPLines &lines);
     // The same, copying the first non-empty line into line.
     int CompileFirst(TRPItems &tokens, TRPLinks &line);
@@ -333,128 +476,133 @@ public:
     // The item's number, read back at eight decimals when it is not Exact; a text gives 0
     // (and with strict, the handler error -6).
     Extended ValueOf(const TRPItem *item, bool strict);
-    // A new temporary result at the token's position.
-    TRPItem *NewTemp(const TRPItem *token);
     // Copies what a variable carries: names, position, rounding, value, state, kinds, entry.
     static void CopyItem(const TRPItem &source, TRPItem &target);
     void NoteAnswer(const TRPItem *variable);
 
     TRPFuncs &Funcs() { return m_funcs; }
     const TRPFuncs &Funcs() const { return m_funcs; }
+    // The variables assigned by the last evaluation, sorted by Name (the sheet dialect keeps
+    // them in its variable lists instead).
     TRPLinks &RefList() { return m_refs; }
-    TRPLinks &RangeList() { return m_ranges; }
-    TRPLinks &Stack() { return m_stack; }
     int32_t ArgCount() const { return m_argCount; }
     // Set when an evaluation read a variable supplied from outside (State 3).
     bool ExternalValue() const { return m_external; }
     void SetExternalValue(bool on) { m_external = on; }
-    // Temporary results of the last evaluation.
-    int WorkCount() const { return int(m_workUsed); }
-
-    // Handlers, one per operator and function.
-    virtual void ResolveOperand(TRPItem *token);
-    virtual void Assign(TRPItem *token);
-    virtual void Plus(TRPItem *token);
-    virtual void Negate(TRPItem *token);
-    virtual void Add(TRPItem *token);
-    virtual void Subtract(TRPItem *token);
-    virtual void Multiply(TRPItem *token);
-    virtual void Divide(TRPItem *token);
-    virtual void Power(TRPItem *token);
-    virtual void FnSqrt(TRPItem *token);
-    virtual void FnCbr(TRPItem *token);
-    virtual void FnLog(TRPItem *token);
-    virtual void FnLn(TRPItem *token);
-    virtual void FnExp(TRPItem *token);
-    virtual void FnSin(TRPItem *token);
-    virtual void FnCos(TRPItem *token);
-    virtual void FnTan(TRPItem *token);
-    virtual void FnArcSin(TRPItem *token);
-    virtual void FnArcCos(TRPItem *token);
-    virtual void FnArcTan(TRPItem *token);
-    virtual void FnSinh(TRPItem *token);
-    virtual void FnCosh(TRPItem *token);
-    virtual void FnTanh(TRPItem *token);
-    virtual void FnArcSinh(TRPItem *token);
-    virtual void FnArcCosh(TRPItem *token);
-    virtual void FnArcTanh(TRPItem *token);
-    virtual void FnDeg(TRPItem *token);
-    virtual void FnRad(TRPItem *token);
-    virtual void FnGrad(TRPItem *token);
-    virtual void ConstPi(TRPItem *token);
-    virtual void NextArgument(TRPItem *token);
-    virtual void FnInt(TRPItem *token);
-    virtual void FnFix(TRPItem *token);
-    virtual void FnMod(TRPItem *token);
-    virtual void FnRound(TRPItem *token);
-    virtual void FnRoundUp(TRPItem *token);
-    virtual void FnRoundDown(TRPItem *token);
-    virtual void FnMax(TRPItem *token);
-    virtual void FnMin(TRPItem *token);
-    virtual void FnAbs(TRPItem *token);
-    virtual void FnIf(TRPItem *token);
-    virtual void Equal(TRPItem *token);
-    virtual void Less(TRPItem *token);
-    virtual void Greater(TRPItem *token);
-    virtual void LessEqual(TRPItem *token);
-    virtual void GreaterEqual(TRPItem *token);
-    virtual void NotEqual(TRPItem *token);
-
-    // Passes the operands' errors to result; true when result now carries one.
-    static bool PropagateError(TRPItem *result, const TRPItem *a, const TRPItem *b = nullptr);
 
     // The value of pi used by "pai" and "π".
     static constexpr Extended kPi = 3.1415926535897932385L;
 
 protected:
+    // A name of the formulas this engine evaluates, found once when a line is made ready.
+    struct TSymbol
+    {
+        QString name;
+        bool percent = false;      // begins with "%"
+        TRPItem *bound = nullptr;  // the variable of that name, while stamp holds
+        uint64_t stamp = 0;        // when bound was found
+        TRPItem *cached = nullptr; // the variable found through other lists, while cacheStamp holds
+        uint64_t cacheStamp = 0;
+    };
+
     void RegisterOperators();
-    // Starts an evaluation: clears the work list, the range list and the reference list.
-    void ResetEvaluation();
-    // Inserts an assigned variable into the reference list, replacing one of the same Name.
-    void StoreReference(TRPItem *variable);
-    // Reads an operand directly as extended (a text that is not a number raises -6).
-    static Extended Direct(const TRPItem *item);
-    // Pops the right operand and takes the left one from the top, both resolved.
-    void TakeTwo(TRPItem *&left, TRPItem *&right);
-    TRPItem *TakeOne();
-    // Stores a computed real in a result; an overflow or invalid result raises a math error.
-    static void SetReal(TRPItem *result, Extended value);
-    // A name token takes a variable's rounding and its value rounded by it.
-    void ApplyVariable(TRPItem *token, const TRPItem *variable);
+    // Starts an evaluation: clears the reference list (and what a dialect keeps).
+    virtual void ResetEvaluation();
+    // The symbol of a name, made on first sight.
+    int32_t SymbolOf(const QString &name);
+    TSymbol &Symbol(int32_t sym) { return m_symbols[size_t(sym)]; }
+    // Whether names become symbols; a dialect that resolves names itself says no.
+    virtual bool UsesSymbols() const { return true; }
+
+    // Resolves a name on the stack (State 0): its value, rounding and State, or -5.
+    virtual void ResolveName(TRPVal &v);
+    // The target of an assignment has taken its value: keeps it as a variable.
+    virtual void KeepAssigned(TRPItem *target, int32_t sym);
+    // Operations the dialect adds to the table.
+    virtual void DialectOperation(TRPOp op, TRPItem *token);
     // The assignment; a value without rounding gives the target the given default.
     void AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigits);
+    virtual void Assign(TRPItem *token);
+
+    // ---- working on the stack, for the operations
+    void Resolve(TRPVal &v)
+    {
+        if (v.flags & TRPVal::Unresolved)
+            ResolveName(v);
+    }
+    // A name token takes a variable's rounding and its value rounded by it.
+    void ApplyVariable(TRPVal &v, TRPItem *variable);
+    // Records code on a value (and on its token) unless it has one.
+    static void RaiseError(int32_t code, TRPVal &v);
+    // Passes the operands' errors to result; true when result now carries one.
+    static bool PropagateError(TRPVal &result, const TRPVal *a, const TRPVal *b = nullptr);
+    // The error that operands pass on, taken before a result replaces one of them.
+    struct TPassed
+    {
+        TRPItem *token = nullptr;
+        int32_t code = 0;
+        bool any = false;
+    };
+    static TPassed PassedError(const TRPVal *a, const TRPVal *b = nullptr);
+    // Makes slot a fresh result of token that carries the passed error (value 0).
+    static void MakeResult(TRPVal &slot, TRPItem *token, const TPassed &passed);
+    // The two operands on top, both resolved; the right one is the top.
+    void TopTwo(TRPVal *&left, TRPVal *&right);
+    // The number, read back at eight decimals when it is not exact.
+    Extended ValueOf(const TRPVal &v, bool strict);
+    // The number directly (a text that is not a number raises -6).
+    static Extended Direct(const TRPVal &v);
+    // A new result at the token's position.
+    static TRPVal NewTemp(TRPItem *token);
+    // Stores a computed real in a result; an overflow or invalid result raises a math error.
+    static void SetReal(TRPVal &result, Extended value);
+    TRPVal &Top() { return m_vals.back(); }
+    bool StackEmpty() const { return m_vals.empty(); }
+    TRPVal PopVal();
+    void PushVal(const TRPVal &v) { m_vals.push_back(v); }
+    TRPVal &TakeOne();
 
     int32_t m_handlerError = 0;
+    std::vector<TRPVal> m_vals; // the value stack
+    uint64_t m_evalStamp = 0;   // counts evaluations
 
 private:
-    int32_t RunLine(TRPItems &tokens, const TRPLinks &line, Extended &result);
+    const TRPProgram &Program(const TRPLinks &line);
+    int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                    Extended &result);
+    void Operation(TRPOp op, TRPItem *token);
     int32_t ConvertStatement(TRPLinks &statement, TRPLinks &line, TRPItems &tokens);
     void FormStatement(TRPLinks &statement);
-    // One-argument function: refused(x) records -10 on the argument.
+
+    // The operations.
+    void Plus(TRPItem *token);
+    void Negate(TRPItem *token);
+    void Arithmetic(TRPItem *token, TRPOp op);
+    void Power(TRPItem *token);
     void OneArgument(TRPItem *token, bool (*refused)(Extended), Extended (*compute)(Extended));
+    void FnInt(TRPItem *token);
+    void FnFix(TRPItem *token);
+    void ConstPi(TRPItem *token);
+    void FnLog(TRPItem *token);
+    void FnMod(TRPItem *token);
     void RoundFunction(TRPItem *token, uint8_t kind);
-    void Comparison(TRPItem *token, int op);
     void MaxMin(TRPItem *token, bool isMax);
+    void FnIf(TRPItem *token);
+    void Comparison(TRPItem *token, TRPOp op);
 
     TRPFuncs m_funcs;
     const TRPFunc *m_operand = nullptr; // the operand entry
     const TRPFunc *m_equalEntry = nullptr;
     const TRPFunc *m_plusEntry = nullptr;
     const TRPFunc *m_negateEntry = nullptr;
-    TRPLinks m_stack;
+    const uint64_t m_serial; // tells the lines this engine made ready from others'
     int32_t m_argCount = 0;
-    std::vector<std::unique_ptr<TRPItem>> m_work;
-    size_t m_workUsed = 0;
-    TRPLinks m_ranges;
+    std::vector<std::unique_ptr<TRPItem>> m_assigned; // what the base engine assigned
+    size_t m_assignedUsed = 0;
     TRPLinks m_refs;
     bool m_external = false;
-    struct ReadBack
-    {
-        Extended key = 0;
-        Extended value = 0;
-        bool used = false;
-    };
-    std::array<ReadBack, 64> m_readBack{};
+    std::vector<TSymbol> m_symbols;
+    QHash<QString, int32_t> m_symbolIndex;
     // Scanner state.
     QString m_scanText;
     int m_scanPos = 0;

@@ -176,89 +176,239 @@ Extended LogBase(Extended x, Extended b)
 // ---------------------------------------------------------------------------------------
 // Shared steps
 
-Extended TRPCore::Direct(const TRPItem *item)
+Extended TRPCore::Direct(const TRPVal &v)
 {
-    return item->Value.ToReal();
-}
-
-void TRPCore::SetReal(TRPItem *result, Extended value)
-{
-    if (!std::isfinite(value))
-        throw EMathError(QStringLiteral("演算エラー"));
-    if (value == 0)
-        value = 0; // no negative zero
-    result->Value = TRPValue(value);
-}
-
-TRPItem *TRPCore::TakeOne()
-{
-    TRPItem *x = m_stack.Top();
-    ResolveOperand(x);
+    if (v.type != TRPValue::Type::Text)
+        return v.x;
+    Extended x = 0;
+    if (!v.text || !TryTextToFloat(v.text->Text(), x))
+        throw ERPNotCalcStr(ErrorText(nullptr, RPError::TextValue, false));
     return x;
 }
 
-void TRPCore::TakeTwo(TRPItem *&left, TRPItem *&right)
+void TRPCore::SetReal(TRPVal &result, Extended value)
 {
-    right = m_stack.Pop();
-    left = m_stack.Top();
-    ResolveOperand(left);
-    ResolveOperand(right);
+    if (!(value - value == 0)) // infinite or not a number
+        throw EMathError(QStringLiteral("演算エラー"));
+    result.x = value == 0 ? 0 : value; // no negative zero
+    result.type = TRPValue::Type::Real;
+    result.text = nullptr;
 }
 
-void TRPCore::ApplyVariable(TRPItem *token, const TRPItem *variable)
+TRPVal &TRPCore::TakeOne()
 {
-    token->RoundKind = variable->RoundKind;
-    token->Digits = variable->Digits;
-    if (variable->Value.IsNumber() && variable->RoundKind >= 1 && variable->RoundKind <= 6)
-        token->Value =
-            TRPValue(RoundValue(variable->RoundKind, variable->Digits, variable->Value.Number()));
-    else
-        token->Value = variable->Value;
-    // A value assigned from an inexact result keeps being read back at eight decimals.
-    token->Exact = variable->Exact;
-    token->State = RPState::Copied;
-    NoteAnswer(variable);
+    if (m_vals.empty())
+        throw ERPFormat(ErrorText(nullptr, RPError::Format, false));
+    TRPVal &x = m_vals.back();
+    Resolve(x);
+    return x;
 }
 
-void TRPCore::ResolveOperand(TRPItem *token)
+void TRPCore::TopTwo(TRPVal *&left, TRPVal *&right)
 {
-    if (!token)
-        RaiseError(RPError::Format, nullptr);
-    if (token->Kind != RPKind::Name || token->State != RPState::Unresolved)
+    const size_t n = m_vals.size();
+    if (n < 2)
+        throw ERPFormat(ErrorText(nullptr, RPError::Format, false));
+    left = &m_vals[n - 2];
+    right = &m_vals[n - 1];
+    Resolve(*left);
+    Resolve(*right);
+}
+
+void TRPCore::Operation(TRPOp op, TRPItem *token)
+{
+    switch (op) {
+    case TRPOp::None:
+        throw ERPFormat(ErrorText(nullptr, RPError::Format, false));
+    case TRPOp::Assign:
+        Assign(token);
         return;
-    const int i = m_refs.IndexOf(token->Name);
-    if (i < 0) {
-        RaiseError(RPError::NotDefined, token);
+    case TRPOp::NextArgument:
+        ++m_argCount;
+        return;
+    case TRPOp::Add:
+    case TRPOp::Subtract:
+    case TRPOp::Multiply:
+    case TRPOp::Divide:
+        Arithmetic(token, op);
+        return;
+    case TRPOp::Power:
+        Power(token);
+        return;
+    case TRPOp::Plus:
+        Plus(token);
+        return;
+    case TRPOp::Negate:
+        Negate(token);
+        return;
+    case TRPOp::Equal:
+    case TRPOp::Less:
+    case TRPOp::Greater:
+    case TRPOp::LessEqual:
+    case TRPOp::GreaterEqual:
+    case TRPOp::NotEqual:
+        Comparison(token, op);
+        return;
+    case TRPOp::Sqrt:
+        return OneArgument(
+            token, [](Extended x) { return x < 0 || x >= kBig; },
+            [](Extended x) { return std::sqrt(x); });
+    case TRPOp::Cbr:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= kBig; },
+            [](Extended x) -> Extended {
+                if (x < 0) // the power routine has no real value here
+                    throw EMathError(QStringLiteral("演算エラー"));
+                return std::cbrt(x);
+            });
+    case TRPOp::Log:
+        FnLog(token);
+        return;
+    case TRPOp::Ln:
+        return OneArgument(
+            token, [](Extended x) { return x <= 0 || x >= kBig; },
+            [](Extended x) { return std::log(x); });
+    case TRPOp::Exp:
+        return OneArgument(
+            token, [](Extended x) { return x <= -kBig || x > 2302585.092L; },
+            [](Extended x) { return std::exp(x); });
+    case TRPOp::Sin:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &SinDeg);
+    case TRPOp::Cos:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &CosDeg);
+    case TRPOp::Tan:
+        return OneArgument(
+            token,
+            [](Extended x) {
+                if (!IsIntegral(x / 90))
+                    return false;
+                const Extended t = std::trunc(x);
+                if (std::fabs(t) >= 9.2e18L) // beyond a 64-bit integer
+                    throw EMathError(QStringLiteral("演算エラー"));
+                return (int64_t(t) / 90) % 2 != 0;
+            },
+            &TanDeg);
+    case TRPOp::ArcSin:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg);
+    case TRPOp::ArcCos:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg);
+    case TRPOp::ArcTan:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg);
+    case TRPOp::Sinh:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
+            [](Extended x) { return std::sinh(x); });
+    case TRPOp::Cosh:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
+            [](Extended x) { return std::cosh(x); });
+    case TRPOp::Tanh:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= kBig; },
+            [](Extended x) { return std::tanh(x); });
+    case TRPOp::ArcSinh:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= 5e99L; },
+            [](Extended x) { return std::asinh(x); });
+    case TRPOp::ArcCosh:
+        return OneArgument(
+            token, [](Extended x) { return x < 1 || x >= 5e99L; },
+            [](Extended x) { return std::acosh(x); });
+    case TRPOp::ArcTanh:
+        return OneArgument(
+            token, [](Extended x) { return std::fabs(x) >= 1; },
+            [](Extended x) { return std::atanh(x); });
+    case TRPOp::Deg:
+        return OneArgument(token, nullptr, &RadToDeg);
+    case TRPOp::Rad:
+        return OneArgument(token, nullptr, [](Extended x) { return x / 180 * kPi; });
+    case TRPOp::Grad:
+        return OneArgument(token, nullptr, [](Extended x) { return x * 200 / 180; });
+    case TRPOp::Abs:
+        return OneArgument(token, nullptr, [](Extended x) { return std::fabs(x); });
+    case TRPOp::Int:
+        FnInt(token);
+        return;
+    case TRPOp::Fix:
+        FnFix(token);
+        return;
+    case TRPOp::Round:
+        RoundFunction(token, kRoundHalfUp);
+        return;
+    case TRPOp::RoundUp:
+        RoundFunction(token, kRoundUp);
+        return;
+    case TRPOp::RoundDown:
+        RoundFunction(token, kRoundDown);
+        return;
+    case TRPOp::Max:
+        MaxMin(token, true);
+        return;
+    case TRPOp::Min:
+        MaxMin(token, false);
+        return;
+    case TRPOp::If:
+        FnIf(token);
+        return;
+    case TRPOp::Mod:
+        FnMod(token);
+        return;
+    case TRPOp::Pi:
+        ConstPi(token);
+        return;
+    case TRPOp::Range:
+    case TRPOp::IsBlank:
+    case TRPOp::Sum:
+    case TRPOp::CountA:
+    case TRPOp::PiUnit:
+        DialectOperation(op, token);
         return;
     }
-    ApplyVariable(token, m_refs.GetItem(i));
 }
 
 void TRPCore::AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigits)
 {
-    TRPItem *target = m_stack.Pop();
-    TRPItem *value = m_stack.Top();
-    ResolveOperand(value);
-    if (!target)
-        RaiseError(RPError::Format, nullptr);
-    if (target->Kind != RPKind::Name)
+    TRPVal target = PopVal();
+    TRPVal &value = TakeOne();
+    if (!target.Has(TRPVal::IsToken) || target.tok->Kind != RPKind::Name)
         RaiseError(RPError::NoTarget, target);
-    TRPItem *result = NewTemp(token);
-    if (!PropagateError(result, value, target)) {
-        target->Value = value->Value;
-        if (value->RoundKind != 0) {
-            target->RoundKind = value->RoundKind;
-            target->Digits = value->Digits;
-        } else {
-            target->RoundKind = defaultKind;
-            target->Digits = defaultDigits;
-        }
-        target->Exact = value->Exact;
-        target->State = RPState::Own;
-        CopyItem(*target, *result);
-        StoreReference(result);
+    const TPassed passed = PassedError(&value, &target);
+    if (passed.any) {
+        MakeResult(value, token, passed);
+        return;
     }
-    m_stack.SetTop(result);
+    TRPItem *t = target.tok;
+    if (value.type == TRPValue::Type::Text)
+        t->Value = value.ToValue();
+    else
+        t->Value.SetNumber(value.type, value.x);
+    if (value.roundKind != 0) {
+        t->RoundKind = value.roundKind;
+        t->Digits = value.digits;
+    } else {
+        t->RoundKind = defaultKind;
+        t->Digits = defaultDigits;
+    }
+    t->Exact = value.exact;
+    t->State = RPState::Own;
+    // The result is a full copy of the target, its read-back mark included.
+    const Extended x = value.x;
+    const TRPValue::Type type = value.type;
+    const uint8_t exact = value.exact;
+    MakeResult(value, token, passed);
+    value.x = x;
+    value.type = type;
+    value.exact = exact;
+    value.text = type == TRPValue::Type::Text ? &t->Value : nullptr;
+    value.roundKind = t->RoundKind;
+    value.digits = t->Digits;
+    value.flags = TRPVal::NameKind;
+    KeepAssigned(t, target.sym);
 }
 
 void TRPCore::Assign(TRPItem *token)
@@ -271,107 +421,109 @@ void TRPCore::Assign(TRPItem *token)
 
 void TRPCore::Plus(TRPItem *token)
 {
-    TRPItem *x = TakeOne();
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x)) {
-        r->Value = x->Value;
-        r->Exact = x->Exact;
+    TRPVal &x = TakeOne();
+    const TPassed passed = PassedError(&x);
+    const Extended v = x.x;
+    const TRPValue::Type type = x.type;
+    const TRPValue *text = x.text;
+    MakeResult(x, token, passed);
+    if (!passed.any) {
+        x.x = v;
+        x.type = type;
+        x.text = text;
     }
-    m_stack.SetTop(r);
 }
 
 void TRPCore::Negate(TRPItem *token)
 {
-    TRPItem *x = TakeOne();
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x)) {
-        if (x->Value.GetType() == TRPValue::Type::Integer &&
-            x->Value.Integer() != std::numeric_limits<int64_t>::min())
-            r->Value = TRPValue::FromInteger(-x->Value.Integer());
-        else
-            SetReal(r, -Direct(x));
-        r->Exact = x->Exact;
+    TRPVal &x = TakeOne();
+    const TPassed passed = PassedError(&x);
+    if (passed.any) {
+        MakeResult(x, token, passed);
+        return;
     }
-    m_stack.SetTop(r);
+    if (x.type == TRPValue::Type::Integer && x.x != -9223372036854775808.0L) {
+        const Extended v = -x.x;
+        MakeResult(x, token, passed);
+        x.x = v;
+        x.type = TRPValue::Type::Integer;
+        return;
+    }
+    const Extended v = -Direct(x);
+    MakeResult(x, token, passed);
+    SetReal(x, v);
 }
 
-void TRPCore::Add(TRPItem *token)
+void TRPCore::Arithmetic(TRPItem *token, TRPOp op)
 {
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    TRPItem *r = NewTemp(token);
-    r->Exact = 0;
-    if (!PropagateError(r, x, y))
-        SetReal(r, ValueOf(x, true) + ValueOf(y, true));
-    m_stack.SetTop(r);
-}
-
-void TRPCore::Subtract(TRPItem *token)
-{
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    TRPItem *r = NewTemp(token);
-    r->Exact = 0;
-    if (!PropagateError(r, x, y))
-        SetReal(r, ValueOf(x, true) - ValueOf(y, true));
-    m_stack.SetTop(r);
-}
-
-void TRPCore::Multiply(TRPItem *token)
-{
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    TRPItem *r = NewTemp(token);
-    r->Exact = 0;
-    if (!PropagateError(r, x, y))
-        SetReal(r, ValueOf(x, true) * ValueOf(y, true));
-    m_stack.SetTop(r);
-}
-
-void TRPCore::Divide(TRPItem *token)
-{
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    Extended divisor = 1;
-    if (y->Value.IsNumber() ? y->Value.Number() == 0
-                            : TryTextToFloat(y->Value.Text(), divisor) && divisor == 0)
-        RaiseError(RPError::ZeroDivide, y);
-    TRPItem *r = NewTemp(token);
-    r->Exact = 0;
-    if (!PropagateError(r, x, y)) {
-        const Extended a = ValueOf(x, true);
-        const Extended b = ValueOf(y, true);
-        if (b == 0) {
-            if (m_handlerError == 0)
-                RaiseError(RPError::ZeroDivide, nullptr);
-        } else {
-            SetReal(r, a / b);
+    TRPVal *x = nullptr;
+    TRPVal *y = nullptr;
+    TopTwo(x, y);
+    if (op == TRPOp::Divide) {
+        Extended divisor = 1;
+        if (y->type != TRPValue::Type::Text
+                ? y->x == 0
+                : (y->text && TryTextToFloat(y->text->Text(), divisor) && divisor == 0))
+            RaiseError(RPError::ZeroDivide, *y);
+    }
+    const TPassed passed = PassedError(x, y);
+    Extended v = 0;
+    if (!passed.any) {
+        const Extended a = ValueOf(*x, true);
+        const Extended b = ValueOf(*y, true);
+        switch (op) {
+        case TRPOp::Add:
+            v = a + b;
+            break;
+        case TRPOp::Subtract:
+            v = a - b;
+            break;
+        case TRPOp::Multiply:
+            v = a * b;
+            break;
+        default:
+            if (b == 0) {
+                if (m_handlerError == 0)
+                    RaiseError(RPError::ZeroDivide, nullptr);
+            } else {
+                v = a / b;
+            }
+            break;
         }
     }
-    m_stack.SetTop(r);
+    m_vals.pop_back();
+    MakeResult(*x, token, passed);
+    x->exact = 0;
+    if (!passed.any)
+        SetReal(*x, v);
 }
 
 void TRPCore::Power(TRPItem *token)
 {
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    const Extended a = Direct(x);
-    const Extended b = Direct(y);
+    TRPVal *x = nullptr;
+    TRPVal *y = nullptr;
+    TopTwo(x, y);
+    const Extended a = Direct(*x);
+    const Extended b = Direct(*y);
     // 0 to a negative power has no value.
     if (a == 0 && b < 0)
-        RaiseError(RPError::Math, x);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x, y)) {
+        RaiseError(RPError::Math, *x);
+    const TPassed passed = PassedError(x, y);
+    Extended v = 0;
+    if (!passed.any) {
         if (b == 0)
-            SetReal(r, 1);
+            v = 1;
         else if (a == 0)
-            SetReal(r, 0);
+            v = 0;
         else if (a < 0 && !IsIntegral(b))
             RaiseError(RPError::Math, nullptr); // no real power of a negative base
         else
-            SetReal(r, std::pow(a, b));
+            v = std::pow(a, b);
     }
-    m_stack.SetTop(r);
+    m_vals.pop_back();
+    MakeResult(*x, token, passed);
+    if (!passed.any)
+        SetReal(*x, v);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -379,194 +531,55 @@ void TRPCore::Power(TRPItem *token)
 
 void TRPCore::OneArgument(TRPItem *token, bool (*refused)(Extended), Extended (*compute)(Extended))
 {
-    TRPItem *x = TakeOne();
+    TRPVal &x = TakeOne();
     const Extended a = Direct(x);
     if (refused && refused(a))
         RaiseError(RPError::Math, x);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x))
-        SetReal(r, compute(a));
-    m_stack.SetTop(r);
-}
-
-void TRPCore::FnSqrt(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return x < 0 || x >= kBig; },
-        [](Extended x) { return std::sqrt(x); });
-}
-
-void TRPCore::FnCbr(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= kBig; },
-        [](Extended x) -> Extended {
-            if (x < 0) // the power routine has no real value here
-                throw EMathError(QStringLiteral("演算エラー"));
-            return std::cbrt(x);
-        });
-}
-
-void TRPCore::FnLn(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return x <= 0 || x >= kBig; },
-        [](Extended x) { return std::log(x); });
-}
-
-void TRPCore::FnExp(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return x <= -kBig || x > 2302585.092L; },
-        [](Extended x) { return std::exp(x); });
-}
-
-void TRPCore::FnSin(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &SinDeg);
-}
-
-void TRPCore::FnCos(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &CosDeg);
-}
-
-void TRPCore::FnTan(TRPItem *token)
-{
-    OneArgument(
-        token,
-        [](Extended x) {
-            if (!IsIntegral(x / 90))
-                return false;
-            const Extended t = std::trunc(x);
-            if (std::fabs(t) >= 9.2e18L) // beyond a 64-bit integer
-                throw EMathError(QStringLiteral("演算エラー"));
-            return (int64_t(t) / 90) % 2 != 0;
-        },
-        &TanDeg);
-}
-
-void TRPCore::FnArcSin(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg);
-}
-
-void TRPCore::FnArcCos(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg);
-}
-
-void TRPCore::FnArcTan(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg);
-}
-
-void TRPCore::FnSinh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
-        [](Extended x) { return std::sinh(x); });
-}
-
-void TRPCore::FnCosh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
-        [](Extended x) { return std::cosh(x); });
-}
-
-void TRPCore::FnTanh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= kBig; },
-        [](Extended x) { return std::tanh(x); });
-}
-
-void TRPCore::FnArcSinh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= 5e99L; },
-        [](Extended x) { return std::asinh(x); });
-}
-
-void TRPCore::FnArcCosh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return x < 1 || x >= 5e99L; },
-        [](Extended x) { return std::acosh(x); });
-}
-
-void TRPCore::FnArcTanh(TRPItem *token)
-{
-    OneArgument(
-        token, [](Extended x) { return std::fabs(x) >= 1; },
-        [](Extended x) { return std::atanh(x); });
-}
-
-void TRPCore::FnDeg(TRPItem *token)
-{
-    OneArgument(token, nullptr, &RadToDeg);
-}
-
-void TRPCore::FnRad(TRPItem *token)
-{
-    OneArgument(token, nullptr, [](Extended x) { return x / 180 * kPi; });
-}
-
-void TRPCore::FnGrad(TRPItem *token)
-{
-    OneArgument(token, nullptr, [](Extended x) { return x * 200 / 180; });
-}
-
-void TRPCore::FnAbs(TRPItem *token)
-{
-    OneArgument(token, nullptr, [](Extended x) { return std::fabs(x); });
+    const TPassed passed = PassedError(&x);
+    const Extended v = passed.any ? 0 : compute(a);
+    MakeResult(x, token, passed);
+    if (!passed.any)
+        SetReal(x, v);
 }
 
 void TRPCore::FnInt(TRPItem *token)
 {
-    TRPItem *x = TakeOne();
+    TRPVal &x = TakeOne();
     const Extended f = std::floor(Direct(x));
     const bool refused = f < Extended(std::numeric_limits<int32_t>::min()) ||
                          f > Extended(std::numeric_limits<int32_t>::max());
     if (refused)
         RaiseError(RPError::Math, x);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x))
-        r->Value = TRPValue::FromInteger(int64_t(f));
-    m_stack.SetTop(r);
+    const TPassed passed = PassedError(&x);
+    MakeResult(x, token, passed);
+    if (!passed.any) {
+        x.x = f == 0 ? 0 : f;
+        x.type = TRPValue::Type::Integer;
+    }
 }
 
 void TRPCore::FnFix(TRPItem *token)
 {
-    TRPItem *x = TakeOne();
+    TRPVal &x = TakeOne();
     const Extended t = std::trunc(Direct(x));
     // 2^63 is exact in extended; the 64-bit range is [-2^63, 2^63).
     const Extended limit = 9223372036854775808.0L;
     const bool refused = t < -limit || t >= limit;
     if (refused)
         RaiseError(RPError::Math, x);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x))
-        r->Value = TRPValue::FromInteger(int64_t(t));
-    m_stack.SetTop(r);
+    const TPassed passed = PassedError(&x);
+    MakeResult(x, token, passed);
+    if (!passed.any) {
+        x.x = t == 0 ? 0 : t;
+        x.type = TRPValue::Type::Integer;
+    }
 }
 
 void TRPCore::ConstPi(TRPItem *token)
 {
-    TRPItem *r = NewTemp(token);
-    r->Value = TRPValue(kPi);
-    m_stack.Push(r);
-}
-
-void TRPCore::NextArgument(TRPItem *)
-{
-    ++m_argCount;
+    TRPVal r = NewTemp(token);
+    r.x = kPi;
+    PushVal(r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -574,196 +587,166 @@ void TRPCore::NextArgument(TRPItem *)
 
 void TRPCore::FnLog(TRPItem *token)
 {
-    TRPItem *base = nullptr;
-    if (m_argCount > 0) {
-        base = m_stack.Pop();
-        ResolveOperand(base);
+    TRPVal base;
+    const bool withBase = m_argCount > 0;
+    if (withBase) {
+        base = PopVal();
+        Resolve(base);
     }
-    TRPItem *x = TakeOne();
+    TRPVal &x = TakeOne();
     const Extended a = Direct(x);
     if (a <= 0 || a >= kBig)
         RaiseError(RPError::Math, x);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x, base)) {
-        if (!base) {
-            SetReal(r, Log10(a));
+    const TPassed passed = PassedError(&x, withBase ? &base : nullptr);
+    Extended v = 0;
+    if (!passed.any) {
+        if (!withBase) {
+            v = Log10(a);
         } else {
             const Extended b = Direct(base);
             if (b == 1)
                 RaiseError(RPError::ZeroDivide, nullptr);
             if (b <= 0)
                 RaiseError(RPError::Math, nullptr);
-            SetReal(r, LogBase(a, b));
+            v = LogBase(a, b);
         }
     }
-    m_stack.SetTop(r);
+    MakeResult(x, token, passed);
+    if (!passed.any)
+        SetReal(x, v);
 }
 
 void TRPCore::FnMod(TRPItem *token)
 {
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    const Extended a = Direct(x);
-    const Extended b = Direct(y);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x, y)) {
+    TRPVal *x = nullptr;
+    TRPVal *y = nullptr;
+    TopTwo(x, y);
+    const Extended a = Direct(*x);
+    const Extended b = Direct(*y);
+    const TPassed passed = PassedError(x, y);
+    Extended v = 0;
+    if (!passed.any) {
         if (b == 0)
             RaiseError(RPError::ZeroDivide, nullptr);
         const Extended q = a / b;
         if (!std::isfinite(q))
             RaiseError(RPError::Math, nullptr);
         const Extended t = RoundValue(kRoundDown, 0, q);
-        SetReal(r, a - t * b);
+        v = a - t * b;
     }
-    m_stack.SetTop(r);
+    m_vals.pop_back();
+    MakeResult(*x, token, passed);
+    if (!passed.any)
+        SetReal(*x, v);
 }
 
 void TRPCore::RoundFunction(TRPItem *token, uint8_t kind)
 {
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    const Extended a = Direct(x);
-    const Extended n = std::trunc(Direct(y));
+    TRPVal *x = nullptr;
+    TRPVal *y = nullptr;
+    TopTwo(x, y);
+    const Extended a = Direct(*x);
+    const Extended n = std::trunc(Direct(*y));
     if (std::fabs(n) > Extended(std::numeric_limits<int32_t>::max()))
-        RaiseError(RPError::Math, y);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x, y)) {
-        const int32_t digits = int32_t(n);
-        SetReal(r, RoundValue(kind, digits, a));
-        r->RoundKind = kind;
-        r->Digits = digits;
+        RaiseError(RPError::Math, *y);
+    const TPassed passed = PassedError(x, y);
+    const int32_t digits = passed.any ? 0 : int32_t(n);
+    const Extended v = passed.any ? 0 : RoundValue(kind, digits, a);
+    m_vals.pop_back();
+    MakeResult(*x, token, passed);
+    if (!passed.any) {
+        SetReal(*x, v);
+        x->roundKind = kind;
+        x->digits = digits;
     }
-    m_stack.SetTop(r);
-}
-
-void TRPCore::FnRound(TRPItem *token)
-{
-    RoundFunction(token, kRoundHalfUp);
-}
-
-void TRPCore::FnRoundUp(TRPItem *token)
-{
-    RoundFunction(token, kRoundUp);
-}
-
-void TRPCore::FnRoundDown(TRPItem *token)
-{
-    RoundFunction(token, kRoundDown);
 }
 
 void TRPCore::MaxMin(TRPItem *token, bool isMax)
 {
-    TRPItem *a, *b;
-    TakeTwo(a, b);
-    const Extended av = Direct(a);
-    const Extended bv = Direct(b);
+    TRPVal *a = nullptr;
+    TRPVal *b = nullptr;
+    TopTwo(a, b);
+    const Extended av = Direct(*a);
+    const Extended bv = Direct(*b);
     const bool takeFirst = FloatEquals(av, bv) || (isMax ? av > bv : av < bv);
-    token->Value = TRPValue::FromInteger(takeFirst ? 1 : 0);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, a, b)) {
-        const TRPItem *chosen = takeFirst ? a : b;
-        r->Value = chosen->Value;
-        r->Exact = chosen->Exact;
+    token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+    const TPassed passed = PassedError(a, b);
+    const TRPVal &chosen = takeFirst ? *a : *b;
+    const Extended v = chosen.x;
+    const TRPValue::Type type = chosen.type;
+    const TRPValue *text = chosen.text;
+    m_vals.pop_back();
+    MakeResult(*a, token, passed);
+    // The chosen value without its rounding or its read-back mark.
+    if (!passed.any) {
+        a->x = v;
+        a->type = type;
+        a->text = text;
     }
-    m_stack.SetTop(r);
-}
-
-void TRPCore::FnMax(TRPItem *token)
-{
-    MaxMin(token, true);
-}
-
-void TRPCore::FnMin(TRPItem *token)
-{
-    MaxMin(token, false);
 }
 
 void TRPCore::FnIf(TRPItem *token)
 {
-    TRPItem *no = m_stack.Pop();
-    TRPItem *yes = m_stack.Pop();
-    TRPItem *c = m_stack.Top();
-    ResolveOperand(c);
-    ResolveOperand(yes);
-    ResolveOperand(no);
+    TRPVal no = PopVal();
+    TRPVal yes = PopVal();
+    TRPVal &c = TakeOne();
+    Resolve(yes);
+    Resolve(no);
     const bool holds = Direct(c) != 0;
-    token->Value = c->Value;
-    token->Exact = c->Exact;
-    TRPItem *chosen = holds ? yes : no;
-    TRPItem *r = NewTemp(token);
+    token->Value = c.ToValue();
+    token->Exact = c.exact;
+    const TRPVal &chosen = holds ? yes : no;
     // Only the condition and the branch taken pass their errors on.
-    if (!PropagateError(r, c, chosen)) {
-        r->Value = chosen->Value;
-        r->Exact = chosen->Exact;
+    const TPassed passed = PassedError(&c, &chosen);
+    MakeResult(c, token, passed);
+    if (!passed.any) {
+        c.x = chosen.x;
+        c.type = chosen.type;
+        c.text = chosen.text;
+        c.exact = chosen.exact;
     }
-    m_stack.SetTop(r);
 }
 
 // ---------------------------------------------------------------------------------------
 // Comparisons
 
-void TRPCore::Comparison(TRPItem *token, int op)
+void TRPCore::Comparison(TRPItem *token, TRPOp op)
 {
-    TRPItem *x, *y;
-    TakeTwo(x, y);
-    TRPItem *r = NewTemp(token);
-    if (!PropagateError(r, x, y)) {
-        const Extended a = ValueOf(x, true);
-        const Extended b = ValueOf(y, true);
-        bool holds = false;
+    TRPVal *x = nullptr;
+    TRPVal *y = nullptr;
+    TopTwo(x, y);
+    const TPassed passed = PassedError(x, y);
+    bool holds = false;
+    if (!passed.any) {
+        const Extended a = ValueOf(*x, true);
+        const Extended b = ValueOf(*y, true);
         switch (op) {
-        case 0:
+        case TRPOp::Equal:
             holds = a == b;
             break;
-        case 1:
+        case TRPOp::Less:
             holds = a < b;
             break;
-        case 2:
+        case TRPOp::Greater:
             holds = a > b;
             break;
-        case 3:
+        case TRPOp::LessEqual:
             holds = a <= b;
             break;
-        case 4:
+        case TRPOp::GreaterEqual:
             holds = a >= b;
             break;
         default:
             holds = a != b;
             break;
         }
-        r->Value = TRPValue::FromInteger(holds ? 1 : 0);
     }
-    m_stack.SetTop(r);
-}
-
-void TRPCore::Equal(TRPItem *token)
-{
-    Comparison(token, 0);
-}
-
-void TRPCore::Less(TRPItem *token)
-{
-    Comparison(token, 1);
-}
-
-void TRPCore::Greater(TRPItem *token)
-{
-    Comparison(token, 2);
-}
-
-void TRPCore::LessEqual(TRPItem *token)
-{
-    Comparison(token, 3);
-}
-
-void TRPCore::GreaterEqual(TRPItem *token)
-{
-    Comparison(token, 4);
-}
-
-void TRPCore::NotEqual(TRPItem *token)
-{
-    Comparison(token, 5);
+    m_vals.pop_back();
+    MakeResult(*x, token, passed);
+    if (!passed.any) {
+        x->x = holds ? 1 : 0;
+        x->type = TRPValue::Type::Integer;
+    }
 }
 
 } // namespace zq

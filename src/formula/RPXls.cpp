@@ -117,128 +117,230 @@ TRPXls::TRPXls()
         const char16_t *name;
         int32_t kind;
         int32_t level;
-        TRPHandler handler;
+        TRPOp op;
     };
     const Row rows[] = {
-        {u":", RPKind::Binary, plus->Level, static_cast<TRPHandler>(&TRPXls::RangeOp)},
-        {u"isblank", RPKind::Function, sqrt->Level, static_cast<TRPHandler>(&TRPXls::FnIsBlank)},
-        {u"sum", RPKind::Function, sqrt->Level, static_cast<TRPHandler>(&TRPXls::FnSum)},
-        {u"counta", RPKind::Function, sqrt->Level, static_cast<TRPHandler>(&TRPXls::FnCountA)},
-        {u"pi", RPKind::Function, sqrt->Level, static_cast<TRPHandler>(&TRPXls::ConstPiUnit)},
+        {u":", RPKind::Binary, plus->Level, TRPOp::Range},
+        {u"isblank", RPKind::Function, sqrt->Level, TRPOp::IsBlank},
+        {u"sum", RPKind::Function, sqrt->Level, TRPOp::Sum},
+        {u"counta", RPKind::Function, sqrt->Level, TRPOp::CountA},
+        {u"pi", RPKind::Function, sqrt->Level, TRPOp::PiUnit},
     };
     for (const Row &r : rows) {
         TRPFunc *entry = Funcs().NewItem();
         Funcs().SetItem(entry, QString::fromUtf16(r.name), r.level, QString(), QString(), 1, r.kind,
-                        r.handler);
+                        r.op);
     }
     Funcs().Sort();
 }
 
-void TRPXls::ResolveOperand(TRPItem *token)
+void TRPXls::ResetEvaluation()
 {
-    if (!token)
-        RaiseError(RPError::Format, nullptr);
-    if (token->Kind != RPKind::Name || token->State != RPState::Unresolved)
-        return;
-    if (!m_resolver) {
-        RaiseError(RPError::NotDefined, token);
-        return;
-    }
-    token->RefName = token->Name;
-    m_resolver(*token);
-    token->State = RPState::Own;
+    TRPCore::ResetEvaluation();
+    m_ranges.clear();
 }
 
-bool TRPXls::HigherPrecedence(const TRPItem *function, const TRPItem *item) const
+void TRPXls::Take(TRPVal &v, const TRPCellRead &read)
+{
+    v.x = read.value;
+    v.type = TRPValue::Type::Real;
+    v.text = nullptr;
+    v.roundKind = read.roundKind;
+    v.digits = read.digits;
+    v.exact = 1;
+    if (read.errorCode != 0)
+        RaiseError(read.errorCode, v);
+    v.flags = (v.flags & ~(TRPVal::Unresolved | TRPVal::NameBlank)) |
+              (read.blank ? TRPVal::NameBlank : 0);
+}
+
+void TRPXls::ResolveName(TRPVal &v)
+{
+    v.flags &= ~TRPVal::Unresolved;
+    TRPItem *t = v.tok;
+    if (m_source && t->Binding >= 0) {
+        TRPCellRead read;
+        m_source->ReadBound(t->Binding, read);
+        Take(v, read);
+        return;
+    }
+    if (!m_resolver) {
+        RaiseError(RPError::NotDefined, v);
+        return;
+    }
+    t->RefName = t->Name;
+    m_resolver(*t);
+    t->State = RPState::Own;
+    v.x = t->Value.Number();
+    v.type = t->Value.GetType();
+    v.text = t->Value.IsText() ? &t->Value : nullptr;
+    v.roundKind = t->RoundKind;
+    v.digits = t->Digits;
+    v.exact = 1;
+    if (t->ErrorCode != 0)
+        v.ownCode = t->ErrorCode;
+    if (IsBlankText(t->Name))
+        v.flags |= TRPVal::NameBlank;
+}
+
+void TRPXls::DialectOperation(TRPOp op, TRPItem *token)
+{
+    switch (op) {
+    case TRPOp::Range:
+        RangeOp(token);
+        return;
+    case TRPOp::IsBlank:
+        FnIsBlank(token);
+        return;
+    case TRPOp::Sum:
+        FnSum(token);
+        return;
+    case TRPOp::CountA:
+        FnCountA(token);
+        return;
+    case TRPOp::PiUnit:
+        ConstPiUnit(token);
+        return;
+    default:
+        TRPCore::DialectOperation(op, token);
+    }
+}
+
+bool TRPXls::HigherPrecedence(const TRPItem *function, const TRPItem *item)
 {
     return item->Line > function->Line ||
            (item->Line == function->Line && item->Column >= function->Column);
 }
 
+bool TRPXls::RefPosition(const TRPVal &v, int32_t &col, int32_t &row)
+{
+    if (m_source && v.tok->Binding >= 0)
+        return m_source->PositionOf(v.tok->Binding, col, row);
+    col = XlsColOfRef(v.tok->Name);
+    row = XlsRowOfRef(v.tok->Name);
+    return true;
+}
+
 void TRPXls::RangeOp(TRPItem *token)
 {
-    TRPItem *right = Stack().Pop();
-    TRPItem *left = Stack().Pop();
+    const TRPVal right = PopVal();
+    const TRPVal left = PopVal();
     // Both ends must be references: a computed value names no cell.
-    if (!left || !right || left->Kind != RPKind::Name || right->Kind != RPKind::Name)
+    auto isRef = [](const TRPVal &v) {
+        return v.Has(TRPVal::IsToken) && v.tok->Kind == RPKind::Name;
+    };
+    if (!isRef(left) || !isRef(right))
         RaiseError(RPError::Format, nullptr);
-    const int32_t a = XlsColOfRef(left->Name);
-    const int32_t b = XlsRowOfRef(left->Name);
-    const int32_t c = XlsColOfRef(right->Name);
-    const int32_t e = XlsRowOfRef(right->Name);
+    int32_t a = 0, b = 0, c = 0, e = 0;
+    if (!RefPosition(left, a, b) || !RefPosition(right, c, e))
+        return;
     if (c < a || e < b)
         return;
     if ((int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
         RaiseError(RPError::Format, nullptr);
     for (int64_t col = a; col <= c; ++col) {
-        const QString letters = XlsColName(int32_t(col)).toLower();
         for (int64_t row = b; row <= e; ++row) {
-            TRPItem *cell = NewTemp(token);
-            cell->Kind = RPKind::Name;
-            cell->Name = letters + XlsRowName(int32_t(row));
-            RangeList().Add(cell);
+            TRangeEntry entry;
+            entry.value = NewTemp(token);
+            entry.col = int32_t(col);
+            entry.row = int32_t(row);
+            entry.cell = true;
+            m_ranges.push_back(entry);
         }
     }
 }
 
 void TRPXls::GatherArguments(const TRPItem *token)
 {
-    while (!Stack().IsEmpty() && HigherPrecedence(token, Stack().Top()))
-        RangeList().Add(Stack().Pop());
+    while (!StackEmpty() && HigherPrecedence(token, Top().tok)) {
+        TRangeEntry entry;
+        entry.value = PopVal();
+        m_ranges.push_back(entry);
+    }
+}
+
+TRPVal &TRPXls::ResolveEntry(TRangeEntry &entry)
+{
+    TRPVal &v = entry.value;
+    if (!entry.cell) {
+        Resolve(v);
+        return v;
+    }
+    if (m_source) {
+        TRPCellRead read;
+        m_source->ReadAt(entry.col, entry.row, read);
+        Take(v, read);
+        return v;
+    }
+    // The resolver is given the cell as a reference named by its column and row.
+    m_cellItem = TRPItem();
+    m_cellItem.Kind = RPKind::Name;
+    m_cellItem.Name = XlsColName(entry.col).toLower() + XlsRowName(entry.row);
+    if (!m_resolver) {
+        RaiseError(RPError::NotDefined, v);
+        return v;
+    }
+    m_resolver(m_cellItem);
+    entry.held = m_cellItem.Value;
+    v.x = entry.held.Number();
+    v.type = entry.held.GetType();
+    v.text = entry.held.IsText() ? &entry.held : nullptr;
+    v.roundKind = m_cellItem.RoundKind;
+    v.digits = m_cellItem.Digits;
+    if (m_cellItem.ErrorCode != 0)
+        RaiseError(m_cellItem.ErrorCode, v);
+    v.flags = IsBlankText(m_cellItem.Name) ? TRPVal::NameBlank : 0;
+    return v;
 }
 
 void TRPXls::FnSum(TRPItem *token)
 {
     GatherArguments(token);
-    TRPItem *r = NewTemp(token);
+    TRPVal r = NewTemp(token);
     Extended sum = 0;
-    TRPLinks &cells = RangeList();
-    for (int i = 0; i < cells.Count(); ++i) {
-        TRPItem *cell = cells.GetItem(i);
-        ResolveOperand(cell);
+    for (TRangeEntry &entry : m_ranges) {
+        TRPVal &cell = ResolveEntry(entry);
         // A cell whose own formula failed makes the sum fail too.
-        PropagateError(r, cell);
-        sum += cell->Value.ToReal();
+        PropagateError(r, &cell);
+        sum += Direct(cell);
     }
-    cells.Clear();
-    if (!r->ErrorSource)
+    m_ranges.clear();
+    if (!r.Has(TRPVal::HasSource))
         SetReal(r, sum);
-    Stack().Push(r);
+    PushVal(r);
 }
 
 void TRPXls::FnCountA(TRPItem *token)
 {
     GatherArguments(token);
-    TRPItem *r = NewTemp(token);
+    TRPVal r = NewTemp(token);
     int64_t count = 0;
-    TRPLinks &cells = RangeList();
-    for (int i = 0; i < cells.Count(); ++i) {
-        TRPItem *cell = cells.GetItem(i);
-        ResolveOperand(cell);
-        if (!IsBlankText(cell->Name))
+    for (TRangeEntry &entry : m_ranges) {
+        if (!ResolveEntry(entry).Has(TRPVal::NameBlank))
             ++count;
     }
-    cells.Clear();
-    r->Value = TRPValue::FromInteger(count);
-    Stack().Push(r);
+    m_ranges.clear();
+    r.x = Extended(count);
+    r.type = TRPValue::Type::Integer;
+    PushVal(r);
 }
 
 void TRPXls::FnIsBlank(TRPItem *token)
 {
-    TRPItem *x = Stack().Top();
-    ResolveOperand(x);
-    TRPItem *r = NewTemp(token);
-    r->Value = TRPValue::FromInteger(IsBlankText(x->Name) ? 1 : 0);
-    Stack().SetTop(r);
+    TRPVal &x = TakeOne();
+    TRPVal r = NewTemp(token);
+    r.x = x.Has(TRPVal::NameBlank) ? 1 : 0;
+    r.type = TRPValue::Type::Integer;
+    x = r;
 }
 
 void TRPXls::ConstPiUnit(TRPItem *token)
 {
-    TRPItem *r = NewTemp(token);
-    r->RoundKind = kRoundHalfUp;
-    r->Digits = 9;
-    r->Value = TRPValue(RoundValue(kRoundHalfUp, 9, kPi));
-    Stack().Push(r);
+    TRPVal r = NewTemp(token);
+    r.roundKind = kRoundHalfUp;
+    r.digits = 9;
+    r.x = RoundValue(kRoundHalfUp, 9, kPi);
+    PushVal(r);
 }
 
 } // namespace zq

@@ -16,6 +16,29 @@ int32_t XlsColOfRef(const QString &reference);
 // Row number of a reference such as "$AB$12" (12).
 int32_t XlsRowOfRef(const QString &reference);
 
+// What a reference reads from a cell.
+struct TRPCellRead
+{
+    Extended value = 0;
+    uint8_t roundKind = 0;
+    int32_t digits = 0;
+    int32_t errorCode = 0; // the cell's own error, passed on to what reads it
+    bool blank = false;    // the cell's text is blank
+};
+
+// The cells compiled cell formulas name. The owner binds each reference token (its Binding)
+// before the first evaluation, so that nothing is looked up by name while evaluating.
+class IRPCellSource
+{
+public:
+    virtual ~IRPCellSource() = default;
+    virtual void ReadBound(int32_t binding, TRPCellRead &read) = 0;
+    // A cell of a range, by column and row.
+    virtual void ReadAt(int32_t col, int32_t row, TRPCellRead &read) = 0;
+    // Where a bound reference stands now; false when its cell is gone.
+    virtual bool PositionOf(int32_t binding, int32_t &col, int32_t &row) = 0;
+};
+
 class TRPXls : public TRPCore
 {
 public:
@@ -30,22 +53,44 @@ public:
 
     TRPXls();
     void SetResolver(TResolver resolver) { m_resolver = std::move(resolver); }
-
-    void ResolveOperand(TRPItem *token) override;
+    // Bound references (and ranges) are read from the source; others go to the resolver.
+    void SetCellSource(IRPCellSource *source) { m_source = source; }
 
     // True when item comes from a later position in the formula than the function token.
-    virtual bool HigherPrecedence(const TRPItem *function, const TRPItem *item) const;
-    virtual void RangeOp(TRPItem *token);
-    virtual void FnIsBlank(TRPItem *token);
-    virtual void FnSum(TRPItem *token);
-    virtual void FnCountA(TRPItem *token);
-    virtual void ConstPiUnit(TRPItem *token);
+    static bool HigherPrecedence(const TRPItem *function, const TRPItem *item);
+
+protected:
+    bool UsesSymbols() const override { return false; }
+    void ResetEvaluation() override;
+    void ResolveName(TRPVal &v) override;
+    void DialectOperation(TRPOp op, TRPItem *token) override;
 
 private:
+    // An entry of the range list: a value taken as an argument, or a cell of a range.
+    struct TRangeEntry
+    {
+        TRPVal value;
+        TRPValue held; // a text the resolver gave a range's cell
+        int32_t col = 0;
+        int32_t row = 0;
+        bool cell = false;
+    };
+    void RangeOp(TRPItem *token);
+    void FnIsBlank(TRPItem *token);
+    void FnSum(TRPItem *token);
+    void FnCountA(TRPItem *token);
+    void ConstPiUnit(TRPItem *token);
     // Pops the function's arguments into the range list.
     void GatherArguments(const TRPItem *token);
+    // The value of a range-list entry, resolved.
+    TRPVal &ResolveEntry(TRangeEntry &entry);
+    void Take(TRPVal &v, const TRPCellRead &read);
+    bool RefPosition(const TRPVal &v, int32_t &col, int32_t &row);
 
     TResolver m_resolver;
+    IRPCellSource *m_source = nullptr;
+    std::vector<TRangeEntry> m_ranges;
+    TRPItem m_cellItem; // a range's cell as the resolver is given it
 };
 
 } // namespace zq

@@ -23,6 +23,15 @@ TRPItem *TRPCache::Lookup(const QString &name)
     return nullptr;
 }
 
+uint64_t TRPCache::Generation() const
+{
+    // The lists' generations never repeat, so their mix changes with any of them.
+    uint64_t h = m_lists.size();
+    for (const TRPItems *list : m_lists)
+        h = (h ^ list->Generation()) * 0x100000001B3ULL + reinterpret_cast<uintptr_t>(list);
+    return h;
+}
+
 TRPZQ::TRPZQ()
 {
     ApplyOperatorTexts();
@@ -88,13 +97,14 @@ TRPItem *TRPZQ::FindVariable(const QString &name, bool keepCase)
     return found;
 }
 
-void TRPZQ::StoreVariable(const TRPItem &source)
+TRPItem *TRPZQ::StoreVariable(const TRPItem &source)
 {
     TRPItems &list = ListFor(source.Name);
     const int i = list.IndexOf(source.Name);
     TRPItem *record = i >= 0 ? list.GetItem(i) : list.NewItem(false);
     if (record != &source)
         CopyItem(source, *record);
+    return record;
 }
 
 void TRPZQ::StoreVariables(const TRPItems &tokens)
@@ -106,57 +116,92 @@ void TRPZQ::StoreVariables(const TRPItems &tokens)
     }
 }
 
+void TRPZQ::SyncLists()
+{
+    if (m_variables.Generation() != m_variablesSeen) {
+        m_variablesSeen = m_variables.Generation();
+        ++m_variablesEpoch;
+    }
+    if (m_percent.Generation() != m_percentSeen) {
+        m_percentSeen = m_percent.Generation();
+        ++m_percentEpoch;
+    }
+    const uint64_t cache = m_cache.Generation();
+    if (cache != m_cacheSeen) {
+        m_cacheSeen = cache;
+        ++m_cacheEpoch;
+    }
+}
+
 int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
 {
     ResetEvaluation();
+    SyncLists();
     tokens.ErrorCode = 0;
     tokens.ErrorToken = nullptr;
     result = 0;
-
-    // Seed the reference list with both sorted variable lists, merged in name order.
-    TRPLinks &refs = RefList();
-    refs.Reserve(m_variables.Count() + m_percent.Count());
-    int a = 0;
-    int b = 0;
-    while (a < m_variables.Count() || b < m_percent.Count()) {
-        if (b >= m_percent.Count() ||
-            (a < m_variables.Count() &&
-             RPCompareNames(m_variables.GetItem(a)->Name, m_percent.GetItem(b)->Name) <= 0))
-            refs.Add(m_variables.GetItem(a++));
-        else
-            refs.Add(m_percent.GetItem(b++));
-    }
-
+    // The lines read the variables through their symbols and assign straight into the
+    // lists, so what was assigned stays there also after a failing line.
     int code = 0;
     for (int i = 0; i < lines.Count() && code == 0; ++i) {
         const TRPLinks *line = lines.GetItem(i);
         if (!line->IsEmpty())
             code = EvaluateLine(tokens, *line, result);
     }
-
-    // Store back what the lines assigned, also after an error.
-    for (int i = 0; i < refs.Count(); ++i) {
-        const TRPItem *entry = refs.GetItem(i);
-        if (entry->Kind == RPKind::Name && !entry->Name.isEmpty())
-            StoreVariable(*entry);
-    }
     return code;
 }
 
-void TRPZQ::ResolveOperand(TRPItem *token)
+TRPItem *TRPZQ::OwnVariable(TSymbol &s)
 {
-    if (!token)
-        RaiseError(RPError::Format, nullptr);
-    if (token->Kind != RPKind::Name || token->State != RPState::Unresolved)
-        return;
-    TRPLinks &refs = RefList();
-    const int i = refs.IndexOf(token->Name);
-    const TRPItem *variable = i >= 0 ? refs.GetItem(i) : m_cache.Lookup(token->Name);
+    const uint64_t epoch = s.percent ? m_percentEpoch : m_variablesEpoch;
+    if (s.stamp != epoch) {
+        TRPItems &list = s.percent ? m_percent : m_variables;
+        const int i = list.IndexOf(s.name);
+        s.bound = i >= 0 ? list.GetItem(i) : nullptr;
+        s.stamp = epoch;
+    }
+    return s.bound;
+}
+
+void TRPZQ::ResolveName(TRPVal &v)
+{
+    v.flags &= ~TRPVal::Unresolved;
+    TSymbol &s = Symbol(v.sym);
+    TRPItem *variable = OwnVariable(s);
+    if (!variable && !s.percent) {
+        if (s.cacheStamp != m_cacheEpoch) {
+            // A copy made in the memo moves no other record: what was found stays found.
+            const bool inStep = m_cache.Generation() == m_cacheSeen;
+            s.cached = m_cache.Lookup(s.name);
+            if (inStep)
+                m_cacheSeen = m_cache.Generation();
+            s.cacheStamp = m_cacheEpoch;
+        }
+        variable = s.cached;
+    }
     if (!variable) {
-        RaiseError(RPError::NotDefined, token);
+        RaiseError(RPError::NotDefined, v);
         return;
     }
-    ApplyVariable(token, variable);
+    ApplyVariable(v, variable);
+}
+
+void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
+{
+    TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name));
+    TRPItem *record = OwnVariable(s);
+    if (record) {
+        CopyItem(*target, *record);
+        return;
+    }
+    // A new variable: inserting it moves no other record, so the names found stay found.
+    TRPItems &list = s.percent ? m_percent : m_variables;
+    uint64_t &seen = s.percent ? m_percentSeen : m_variablesSeen;
+    const bool inStep = list.Generation() == seen;
+    record = StoreVariable(*target);
+    if (inStep)
+        seen = list.Generation();
+    s.bound = record;
 }
 
 void TRPZQ::Assign(TRPItem *token)

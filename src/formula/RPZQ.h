@@ -19,6 +19,8 @@ public:
     void Clear() { m_lists.clear(); }
     // The variable of that (folded) name, or nullptr.
     TRPItem *Lookup(const QString &name);
+    // Changes whenever a list is added or removed or one of the lists changes.
+    uint64_t Generation() const;
 
 private:
     std::vector<TRPItems *> m_lists;
@@ -42,9 +44,6 @@ public:
     // an error: 0 or the first error code.
     int Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result);
 
-    void ResolveOperand(TRPItem *token) override;
-    void Assign(TRPItem *token) override;
-
     // Variables whose names do not begin with "%", sorted by Name.
     TRPItems &Variables() { return m_variables; }
     // Row-local variables whose names begin with "%", sorted by Name.
@@ -59,16 +58,33 @@ public:
     uint8_t DefaultRoundKind() const { return m_defaultKind; }
     int32_t DefaultDigits() const { return m_defaultDigits; }
 
+protected:
+    void ResolveName(TRPVal &v) override;
+    void KeepAssigned(TRPItem *target, int32_t sym) override;
+    void Assign(TRPItem *token) override;
+
 private:
     TRPItems &ListFor(const QString &name);
     // Copies a variable into its list, taking the record of its Name or inserting one.
-    void StoreVariable(const TRPItem &source);
+    TRPItem *StoreVariable(const TRPItem &source);
+    // Notices what the owner changed in the lists since the last evaluation.
+    void SyncLists();
+    // The variable of a symbol in the sheet's own lists, or nullptr.
+    TRPItem *OwnVariable(TSymbol &s);
 
     TRPItems m_variables;
     TRPItems m_percent;
     TRPCache m_cache;
     uint8_t m_defaultKind = 0;
     int32_t m_defaultDigits = 0;
+    // Names found in the lists stay found while the lists keep these generations; the epochs
+    // count the changes the engine did not make itself.
+    uint64_t m_variablesSeen = 0;
+    uint64_t m_percentSeen = 0;
+    uint64_t m_cacheSeen = 0;
+    uint64_t m_variablesEpoch = 1;
+    uint64_t m_percentEpoch = 1;
+    uint64_t m_cacheEpoch = 1;
 };
 
 // The figure sheets' engine: the rounding functions are never shown, only their argument.

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zq {
@@ -137,31 +138,19 @@ Extended ExactPow10(int n)
 
 bool PlainUnits(Extended Value, int64_t &Units)
 {
-    if (Value == 0) {
-        Units = 0;
-        return true;
-    }
-    const Extended a = std::fabs(Value);
-    if (!(a < 1e8L))
-        return false; // also NaN and infinities
-    // The text rounds to 18 significant digits first, which moves a·10^8 by at most
-    // 0.5·10^(E-10) for E integer digits, below 5e-10·a; the product itself is off by less
-    // than a·10^8·2^-64. Far enough from the half, both roundings agree with one.
-    const Extended y = a * 1e8L;
-    const Extended whole = std::floor(y);
-    const Extended frac = y - whole; // exact
-    if (std::fabs(frac - 0.5L) <= a * 1e-9L)
+    Extended whole = 0;
+    if (!PlainWhole(Value, whole))
         return false;
-    const int64_t units = int64_t(whole) + (frac > 0.5L ? 1 : 0);
-    Units = Value < 0 ? -units : units;
+    // The whole number is exact and below 2^62: its mantissa holds it once offset.
+    const Extended offset = whole + 0x1.8p63L;
+    uint64_t mantissa = 0;
+    std::memcpy(&mantissa, &offset, sizeof mantissa);
+    Units = int64_t(mantissa - 0xC000000000000000ULL);
     return true;
 }
 
-Extended FloatToPlainValue(Extended Value)
+Extended FloatToPlainValueByText(Extended Value)
 {
-    int64_t units = 0;
-    if (PlainUnits(Value, units))
-        return Extended(units) / 1e8L;
     Extended back = Value;
     TryTextToFloat(FloatToPlainStr(Value), back);
     return back;

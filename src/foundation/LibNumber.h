@@ -37,12 +37,41 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 
-// FloatToPlainStr(Value) read back: the value as its eight-decimal text shows it.
-Extended FloatToPlainValue(Extended Value);
+// The "0.########" text of Value as a whole number of 10^-8 units (an integral real), decided
+// without the text where that is safe: |Value| below 10^8 and not within reach of a tie at the
+// eighth decimal, where the rounding to 18 digits that the text makes first could tip it. False
+// where only the text can decide.
+inline bool PlainWhole(Extended Value, Extended &Whole)
+{
+    // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
+    constexpr Extended kDropFraction = 0x1.8p63L;
+    const Extended a = Value < 0 ? -Value : Value;
+    if (!(a < 1e8L))
+        return false; // also NaN and infinities
+    const Extended y = Value * 1e8L;
+    const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
+    const Extended d = y - n;                               // exact
+    const Extended fromHalf = (d < 0 ? -d : d) - 0.5L;
+    // 18 digits move a·10^8 by less than 5e-10·a, the product by less than a·10^8·2^-64.
+    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= a * 1e-9L)
+        return false;
+    Whole = n == 0 ? 0 : n;
+    return true;
+}
 
-// The "0.########" text of Value as a whole number of 10^-8 units, decided without the text
-// where that is safe (|Value| below 10^8 and not within reach of a tie at the eighth decimal);
-// false where only the text can decide.
+// FloatToPlainStr(Value) read back through its text.
+Extended FloatToPlainValueByText(Extended Value);
+
+// FloatToPlainStr(Value) read back: the value as its eight-decimal text shows it.
+inline Extended FloatToPlainValue(Extended Value)
+{
+    Extended whole = 0;
+    if (PlainWhole(Value, whole))
+        return whole / 1e8L;
+    return FloatToPlainValueByText(Value);
+}
+
+// PlainWhole as a 64-bit integer.
 bool PlainUnits(Extended Value, int64_t &Units);
 
 // Exact powers of ten 10^0 .. 10^27 (the ones an 80-bit real holds exactly).

@@ -40,6 +40,21 @@ inline void RunFormula(zq::TRPCore &engine, const QStringList &lines, FormulaRun
     run.errorToken = run.tokens.ErrorToken;
 }
 
+// Runs the rows of one sheet (separated by "|"; "\n" separates the lines of a row) on one
+// engine, clearing the row-local variables before each row, and gives each row's outcome.
+template <typename Outcome>
+QStringList RunRows(zq::TRPZQ &engine, const char *rows, Outcome outcome)
+{
+    QStringList got;
+    for (const QString &row : QString::fromUtf8(rows).split(u'|')) {
+        engine.PercentVariables().Clear();
+        FormulaRun run;
+        RunFormula(engine, row.split(u'\n'), run);
+        got.append(outcome(run));
+    }
+    return got;
+}
+
 inline std::string Describe(const FormulaRun &run)
 {
     std::string s = "code " + std::to_string(run.code) + " (" + run.errorText.toStdString() +

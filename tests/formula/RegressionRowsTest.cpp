@@ -16,7 +16,7 @@ namespace {
 
 struct RowsCase
 {
-    uint8_t kind;     // the rows' default rounding
+    uint8_t kind; // the rows' default rounding
     int32_t digits;
     const char *rows; // the rows of one sheet, separated by "|"; "\n" separates lines of a row
     // Per row "<code> <result as shown>" or "<code> @<error token> <line>", separated by "|";
@@ -185,20 +185,29 @@ const RowsCase kRows[] = {
     {0, 0, "<1>2 + 3 = a", "0 5|a=5:0:0"},
     {0, 0, "1 = a\n-2 = b", "0 -2|a=1:1:0 b=-2:0:0"},
     // Variables across rows with their rounding.
-    {1, 1, "2.25 = A|A × 2.02 = B|B * 2 = C", "0 2.25|0 4.545|0 9|a=2.25:1:2 b=4.54500000000000000007:1:1 c=9:1:1"},
+    {1, 1, "2.25 = A|A × 2.02 = B|B * 2 = C",
+     "0 2.25|0 4.545|0 9|a=2.25:1:2 b=4.54500000000000000007:1:1 c=9:1:1"},
     {0, 0, "1.5 * 2 = x|x / 4 = y|y * 4 = z", "0 3|0 0.75|0 3|x=3:0:0 y=0.75:0:0 z=3:0:0"},
     {0, 0, "1 = a|a + 1 = a|a + 1 = a", "0 1|0 2|0 3|a=3:0:0"},
     {0, 0, "3 = %w\n4 = w|w + %w = x", "0 4|-5 @%w 1|w=4:1:0"},
-    {1, 2, "1 / 3 = a|a * 3 = b", "0 0.33333333|0 0.99|a=0.333333333333333333342:1:2 b=0.990000000000000000009:1:2"},
+    {1, 2, "1 / 3 = a|a * 3 = b",
+     "0 0.33333333|0 0.99|a=0.333333333333333333342:1:2 b=0.990000000000000000009:1:2"},
     {2, 0, "7 / 2 = a|a * 2 = b", "0 3.5|0 6|a=3.5:2:0 b=6:2:0"},
-    {3, 1, "1 / 3 = a|a * 3 = b", "0 0.33333333|0 1.2|a=0.333333333333333333342:3:1 b=1.20000000000000000004:3:1"},
+    {3, 1, "1 / 3 = a|a * 3 = b",
+     "0 0.33333333|0 1.2|a=0.333333333333333333342:3:1 b=1.20000000000000000004:3:1"},
     {4, 0, "12.5 * 1 = a|a + 0 = b", "0 12.5|0 15|a=12.5:4:0 b=15:4:0"},
-    {0, 0, "1.25 = w|round(w, 1) = r|roundup(w, 1) = u|rounddown(w, 1) = d", "0 1.25|0 1.3|0 1.3|0 1.2|d=1.20000000000000000004:2:1 r=1.29999999999999999996:1:1 u=1.30000000000000000007:3:1 w=1.25:1:2"},
+    {0, 0, "1.25 = w|round(w, 1) = r|roundup(w, 1) = u|rounddown(w, 1) = d",
+     "0 1.25|0 1.3|0 1.3|0 1.2|d=1.20000000000000000004:2:1 r=1.29999999999999999996:1:1 "
+     "u=1.30000000000000000007:3:1 w=1.25:1:2"},
     {0, 0, "1.005 = w|round(w, 2) = r", "0 1.005|0 1.01|r=1.00999999999999999999:1:2 w=1.005:1:3"},
-    {0, 0, "1 = a\nmissing + 1 = b\n3 = c|a + 1 = d|c + 1 = e", "-5 @missing 2|0 2|-5 @c 1|a=1:1:0 d=2:0:0"},
-    {0, 0, "2 = a|a * a * a = b|sqrt(b) = c", "0 2|0 8|0 2.82842712|a=2:1:0 b=8:0:0 c=2.82842712474619009753:0:0"},
-    {0, 0, "10 = len|2.5 = wid|len * wid = area|area * 0.3 = vol", "0 10|0 2.5|0 25|0 7.5|area=25:0:0 len=10:1:0 vol=7.50000000000000000043:0:0 wid=2.5:1:1"},
-    {1, 3, "12.3456 * 1 = a|a * 2 = b", "0 12.3456|0 24.692|a=12.3456000000000000001:1:3 b=24.6920000000000000005:1:3"},
+    {0, 0, "1 = a\nmissing + 1 = b\n3 = c|a + 1 = d|c + 1 = e",
+     "-5 @missing 2|0 2|-5 @c 1|a=1:1:0 d=2:0:0"},
+    {0, 0, "2 = a|a * a * a = b|sqrt(b) = c",
+     "0 2|0 8|0 2.82842712|a=2:1:0 b=8:0:0 c=2.82842712474619009753:0:0"},
+    {0, 0, "10 = len|2.5 = wid|len * wid = area|area * 0.3 = vol",
+     "0 10|0 2.5|0 25|0 7.5|area=25:0:0 len=10:1:0 vol=7.50000000000000000043:0:0 wid=2.5:1:1"},
+    {1, 3, "12.3456 * 1 = a|a * 2 = b",
+     "0 12.3456|0 24.692|a=12.3456000000000000001:1:3 b=24.6920000000000000005:1:3"},
     {1, -1, "1234 * 1 = a|a + 0 = b", "0 1234|0 1230|a=1234:1:-1 b=1230:1:-1"},
     {1, -902, "1234.5 * 1 = a|a + 0 = b", "0 1234.5|0 1200|a=1234.5:1:-902 b=1200:1:-902"},
 };
@@ -210,13 +219,7 @@ TEST(RegressionRows, ResultsOfRowsAreUnchanged)
     for (const RowsCase &c : kRows) {
         TRPZQ engine;
         engine.SetDefaultRounding(c.kind, c.digits);
-        QStringList got;
-        for (const QString &row : QString::fromUtf8(c.rows).split(u'|')) {
-            engine.PercentVariables().Clear();
-            zqtest::FormulaRun run;
-            zqtest::RunFormula(engine, row.split(u'\n'), run);
-            got.append(Outcome(run));
-        }
+        QStringList got = zqtest::RunRows(engine, c.rows, Outcome);
         QStringList vars;
         for (TRPItems *list : {&engine.Variables(), &engine.PercentVariables()}) {
             for (int i = 0; i < list->Count(); ++i) {

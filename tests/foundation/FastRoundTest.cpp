@@ -243,7 +243,7 @@ Extended Sample(std::mt19937_64 &rng)
 }
 
 const uint8_t kKinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 0x81};
-const int32_t kPositions[] = {-30, -12, -3, -2, -1, 0,    1,    2,    3,   4,
+const int32_t kPositions[] = {-30, -12, -3, -2, -1, 0,  1,    2,    3,    4,
                               5,   6,   7,  8,  9,  30, -901, -902, -903, -904};
 
 } // namespace
@@ -283,8 +283,9 @@ TEST(FastRound, RoundValueIsTheRoundingOfBefore)
 TEST(FastRound, EdgesOfTheRoutine)
 {
     const Extended inf = INFINITY;
-    const Extended values[] = {0.0L, -0.0L, inf, -inf, 5e-9L, -5e-9L, 0.5L, 99999999.995L,
-                               1e18L, -1e18L, 9.2e18L, 1e300L, 1e-300L, 0.000000004999L};
+    const Extended values[] = {0.0L,    -0.0L,  inf,           -inf,           5e-9L,
+                               -5e-9L,  0.5L,   99999999.995L, 1e18L,          -1e18L,
+                               9.2e18L, 1e300L, 1e-300L,       0.000000004999L};
     for (const Extended x : values)
         for (const uint8_t kind : kKinds)
             for (const int32_t pos : kPositions)
