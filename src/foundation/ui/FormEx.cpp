@@ -246,8 +246,13 @@ int TFormEx::ShowOwnerModal(bool ownerEnabled)
     QWidget *owner = parentWidget();
     TakeNormalPlacement();
     show();
-    if (owner)
+    if (owner) {
         owner->setEnabled(ownerEnabled);
+        // Disabling a widget disables its child windows too; this form stays usable unless
+        // it was disabled on its own.
+        if (!testAttribute(Qt::WA_ForceDisabled))
+            setEnabled(true);
+    }
     const QPointer<QWidget> guardOwner = owner;
     const auto enableOwner = qScopeGuard([guardOwner] {
         if (guardOwner)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -327,6 +328,35 @@ TEST(FormModal, OwnerIsBusyWhileAnOwnerModalFormRuns)
         EXPECT_TRUE(owner.isEnabled());
         EXPECT_EQ(owner.cursor().shape(), Qt::ArrowCursor);
     }
+}
+
+TEST(FormModal, TheFormShownOwnerModalTakesClicksWhileItsOwnerIsDisabled)
+{
+    TFormEx owner;
+    auto *ownerButton = new QPushButton(QStringLiteral("所有者"), &owner);
+    int ownerClicks = 0;
+    QObject::connect(ownerButton, &QPushButton::clicked, [&ownerClicks] { ++ownerClicks; });
+    owner.show();
+    TFormEx child(&owner);
+    auto *ok = new QPushButton(QStringLiteral("ＯＫ"), &child);
+    QObject::connect(ok, &QPushButton::clicked, &child, [&child] { child.done(7); });
+    bool childEnabled = false;
+    QTimer::singleShot(0, &child, [&] {
+        childEnabled = child.isEnabled() && ok->isEnabled();
+        QTest::mouseClick(ownerButton, Qt::LeftButton); // refused: the owner is busy
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // Should the click not reach the form, the loop still ends and the test fails, not hangs.
+    QTimer::singleShot(3000, &child, [&child] {
+        if (child.isVisible())
+            child.done(-1);
+    });
+    EXPECT_EQ(child.ShowOwnerModal(false), 7);
+    EXPECT_TRUE(childEnabled);
+    EXPECT_EQ(ownerClicks, 0);
+    EXPECT_TRUE(owner.isEnabled());
+    QTest::mouseClick(ownerButton, Qt::LeftButton);
+    EXPECT_EQ(ownerClicks, 1);
 }
 
 TEST(FormModal, CloseCommandCanBeWithdrawnFromTheUser)
