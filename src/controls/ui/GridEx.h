@@ -317,6 +317,8 @@ protected:
     bool HasWindow() const;
     // Invalidates the cells of a block (only the visible part).
     void InvalidateRect(const TGridRect &rect);
+    // While DrawCell runs: the colour the grid filled the cell with; invalid when it did not.
+    QColor CellFill() const { return m_cellFill; }
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -397,6 +399,8 @@ private:
     int m_editUpdate = 0;
     bool m_waitForIMCommit = false;
     QString m_textBeforeIM;
+    QColor m_cellFill;
+    QFont m_paintFont; // the painter's font while the cells are drawn
 
     TGridState m_gridState = gsNormal;
     int m_sizingIndex = -1;

@@ -29,6 +29,8 @@ void TCustomGridEx::PaintCells(QPainter &painter, const QRect &clip)
     const bool h = bool(m_options & goHorzLine);
     const bool v = bool(m_options & goVertLine);
     painter.setClipRect(clip);
+    painter.setFont(font());
+    m_paintFont = painter.font();
     DrawArea(painter, di, clip, 0, 0, QRect(0, 0, fh, fv), fixedH, fixedV, Qt::black, fixed,
              gdFixed);
     DrawArea(painter, di, clip, m_topLeft.X, 0, QRect(fh, 0, gh - fh, fv), fixedH, fixedV,
@@ -55,22 +57,24 @@ void TCustomGridEx::DrawArea(QPainter &painter, const TGridDrawInfo &di, const Q
         return;
     const int lh = di.Horz.EffectiveLineWidth;
     const int lv = di.Vert.EffectiveLineWidth;
-    painter.fillRect(area, color);
+    // With default drawing the cells and the gaps between them cover the area.
+    if (!m_defaultDrawing)
+        painter.fillRect(area, color);
     const int right = area.x() + area.width();
     const int bottom = area.y() + area.height();
-    if (vertLines && lh > 0) {
+    if (lh > 0) {
         int x = area.x();
         for (int c = col; c < m_colCount && x < right; ++c) {
             x += ColWidths(c);
-            painter.fillRect(QRect(x, area.y(), lh, area.height()), lineColor);
+            painter.fillRect(QRect(x, area.y(), lh, area.height()), vertLines ? lineColor : color);
             x += lh;
         }
     }
-    if (horzLines && lv > 0) {
+    if (lv > 0) {
         int y = area.y();
         for (int r = row; r < m_rowCount && y < bottom; ++r) {
             y += RowHeights(r);
-            painter.fillRect(QRect(area.x(), y, area.width(), lv), lineColor);
+            painter.fillRect(QRect(area.x(), y, area.width(), lv), horzLines ? lineColor : color);
             y += lv;
         }
     }
@@ -100,12 +104,20 @@ void TCustomGridEx::DrawArea(QPainter &painter, const TGridDrawInfo &di, const Q
                 const bool highlight =
                     (state & gdSelected) &&
                     (!(state & gdFocused) || (m_options & (goDrawFocusSelected | goRowSelect)));
-                painter.setFont(font());
-                painter.setBrush(highlight ? pal.color(QPalette::Highlight) : color);
+                const QColor fill = highlight ? pal.color(QPalette::Highlight) : color;
+                // Setting even an equal font makes the painter look up its glyphs again.
+                if (!painter.font().isCopyOf(m_paintFont)) {
+                    painter.setFont(font());
+                    m_paintFont = painter.font();
+                }
+                painter.setBrush(fill);
                 painter.setPen(highlight ? pal.color(QPalette::HighlightedText)
                                          : pal.color(QPalette::Text));
-                if (m_defaultDrawing)
-                    painter.fillRect(where, painter.brush());
+                m_cellFill = QColor();
+                if (m_defaultDrawing) {
+                    painter.fillRect(where, fill);
+                    m_cellFill = fill;
+                }
                 DrawCell(painter, c, r, where, state);
                 if (m_defaultDrawing)
                     DrawCellFrame(painter, di, c, r, where, state);

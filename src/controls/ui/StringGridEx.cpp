@@ -25,11 +25,11 @@ void TStringGridEx::DrawCell(QPainter &painter, int col, int row, const QRect &r
                              TGridDrawState state)
 {
     if (DefaultDrawing()) {
-        painter.fillRect(rect, painter.brush());
-        const QString &text = m_cells.Text(col, row);
-        if (!text.isEmpty())
-            painter.drawText(rect.adjusted(2, 2, 0, 0),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        // The text goes on a cell filled with the brush (the grid filled it already unless a
+        // descendant changed the brush).
+        if (painter.brush().color() != CellFill())
+            painter.fillRect(rect, painter.brush());
+        m_text.TextRect(painter, rect, rect.x() + 2, rect.y() + 2, m_cells.Text(col, row));
     }
     TDrawGridEx::DrawCell(painter, col, row, rect, state);
 }

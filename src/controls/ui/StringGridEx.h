@@ -2,6 +2,7 @@
 // The string grid: a draw grid whose cells hold texts and object references.
 #include "controls/GridCellStore.h"
 #include "controls/ui/DrawGridEx.h"
+#include "controls/ui/GridText.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +66,7 @@ protected:
 
 private:
     TGridCellStore m_cells;
+    TGridTextPainter m_text;
     int m_editUpdate = 0;
 };
 

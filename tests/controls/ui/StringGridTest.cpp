@@ -94,3 +94,29 @@ TEST(StringGrid, EditTextGoesThroughTheEvents)
     EXPECT_EQ(stored, (QStringList{"2,2:=100"}));
     EXPECT_EQ(g.Cells(2, 2), QStringLiteral("=100"));
 }
+
+TEST(StringGrid, TextsStayInsideTheirCells)
+{
+    const QString texts[] = {QStringLiteral("掘削工事の数量計算書（その１）"),
+                             QStringLiteral("12345678901234567890"),
+                             QStringLiteral("مرحبا بالعالم")};
+    for (const QString &text : texts) {
+        TStringGridEx g;
+        g.SetCells(1, 1, text);
+        zqtest::ShowActive(g);
+        g.SetCol(3); // both cells drawn plain, in the window colour
+        const QImage image = g.viewport()->grab().toImage();
+        const QRect cell = g.CellRect(1, 1);
+        const QRect next = g.CellRect(2, 1);
+        int inked = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                inked += image.pixelColor(x, y) != g.Color();
+        EXPECT_GT(inked, 20) << text.toStdString();
+        int spilled = 0;
+        for (int y = next.top() + 1; y < next.bottom() - 1; ++y)
+            for (int x = next.left() + 1; x < next.right() - 1; ++x)
+                spilled += image.pixelColor(x, y) != g.Color();
+        EXPECT_EQ(spilled, 0) << text.toStdString();
+    }
+}
