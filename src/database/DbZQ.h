@@ -285,6 +285,7 @@ public:
                      const std::function<void()> &afterStep = {});
     // Whether the work holds old unit-quantity calculation sheets (asked about before 0x201800).
     bool HasUnitQuantitySheets(const TDBVerList &version, const QString &workNo);
+    void Upgrade30000(const TDBVerList &version, const QString &workNo);
     void Upgrade40000(const TDBVerList &version, const QString &workNo);
     void Upgrade45000(const TDBVerList &version, const QString &workNo);
     void Upgrade46000(const TDBVerList &version, const QString &workNo);

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace zq {
 
@@ -498,28 +500,32 @@ bool BeginsWithCUU(const QString &code)
 std::span<const TDbZQ::TUpgradeStep> TDbZQ::UpgradeSteps()
 {
     static const TUpgradeStep steps[] = {
-        {0x40000, &TDbZQ::Upgrade40000},   {0x45000, &TDbZQ::Upgrade45000},
-        {0x46000, &TDbZQ::Upgrade46000},   {0x47000, &TDbZQ::Upgrade47000},
-        {0x50000, &TDbZQ::Upgrade50000},   {0x50300, &TDbZQ::Upgrade50300},
-        {0x200800, &TDbZQ::Upgrade200800}, {0x201000, &TDbZQ::Upgrade201000},
-        {0x201100, &TDbZQ::Upgrade201100}, {0x201101, &TDbZQ::Upgrade201101},
-        {0x201200, &TDbZQ::Upgrade201200}, {0x201300, &TDbZQ::Upgrade201300},
-        {0x201301, &TDbZQ::Upgrade201301}, {0x201700, &TDbZQ::Upgrade201700},
-        {0x201701, &TDbZQ::Upgrade201701}, {0x201800, nullptr},
-        {0x201900, &TDbZQ::Upgrade201900}, {0x202000, &TDbZQ::Upgrade202000},
+        {0x30000, &TDbZQ::Upgrade30000},
+        {0x40000, &TDbZQ::Upgrade40000},
+        {0x45000, &TDbZQ::Upgrade45000},
+        {0x46000, &TDbZQ::Upgrade46000},
+        {0x47000, &TDbZQ::Upgrade47000},
+        {0x50000, &TDbZQ::Upgrade50000},
+        {0x50300, &TDbZQ::Upgrade50300},
+        {0x200800, &TDbZQ::Upgrade200800},
+        {0x201000, &TDbZQ::Upgrade201000},
+        {0x201100, &TDbZQ::Upgrade201100},
+        {0x201101, &TDbZQ::Upgrade201101},
+        {0x201200, &TDbZQ::Upgrade201200},
+        {0x201300, &TDbZQ::Upgrade201300},
+        {0x201301, &TDbZQ::Upgrade201301},
+        {0x201700, &TDbZQ::Upgrade201700},
+        {0x201701, &TDbZQ::Upgrade201701},
+        {0x201800, nullptr},
+        {0x201900, &TDbZQ::Upgrade201900},
+        {0x202000, &TDbZQ::Upgrade202000},
     };
     return steps;
 }
 
-// The oldest data version whose conversion is built in.
-constexpr quint32 kOldestConvertible = 0x40000;
-
 void TDbZQ::UpgradeWork(const TDBVerList &version, const QString &workNo, bool asPriceSheets,
                         const std::function<void()> &afterStep)
 {
-    if (version.Number < kOldestConvertible)
-        throw EZQError(
-            ExpandDesignWord(QStringLiteral("この$$ファイルは古い形式のため読み込めません。")));
     for (const TUpgradeStep &step : UpgradeSteps()) {
         if (step.Threshold <= version.Number)
             continue;
@@ -530,6 +536,346 @@ void TDbZQ::UpgradeWork(const TDBVerList &version, const QString &workNo, bool a
         if (afterStep)
             afterStep();
     }
+}
+
+// ---------------------------------------------------------------- below 0x30000
+
+namespace {
+
+const QString kCalcBlock = QStringLiteral("%blcalc");
+
+// Moves every root element Name of Doc into the root block Block (made when missing), under
+// NewName when one is given.
+void MoveInto(TXMLTag &doc, const QString &block, const QString &name,
+              const QString &newName = QString())
+{
+    TXMLNode *root = Root(doc);
+    for (TXMLNode *item : Children(root, name))
+        doc.MoveNode(doc.ForceNode(root, {block}), item, newName);
+}
+
+void MoveInto(TXMLTag &doc, const QString &block, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        MoveInto(doc, block, QString::fromLatin1(name));
+}
+
+// Renames every root element Name of Doc (it goes to the end of the root).
+void RenameItems(TXMLTag &doc, const char *name, const QString &newName)
+{
+    for (TXMLNode *item : Children(Root(doc), QString::fromLatin1(name)))
+        doc.MoveNode(Root(doc), item, newName);
+}
+
+void DeleteItems(TXMLTag &doc, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        for (TXMLNode *item : Children(Root(doc), QString::fromLatin1(name)))
+            doc.DeleteNode(item);
+}
+
+// The numbers held by the elements Name below Node.
+std::vector<qint32> NumbersOf(TXMLTag &doc, TXMLNode *node, const QString &name)
+{
+    std::vector<qint32> numbers;
+    for (TXMLNode *n : Children(node, name))
+        numbers.push_back(StrToIntSafe(doc.ReadText(n, QString())));
+    return numbers;
+}
+
+// The attachments a block names: every "%atc" of its "%skh" "%att".
+std::vector<qint32> NamedAttachments(TXMLTag &doc)
+{
+    return NumbersOf(doc, doc.FindNode(Root(doc), {QStringLiteral("%skh"), QStringLiteral("%att")}),
+                     QStringLiteral("%atc"));
+}
+
+// The figures a calculation block names: its "%fig" and that of each of its lines.
+std::vector<qint32> NamedFigures(TXMLTag &doc)
+{
+    TXMLNode *calc = doc.FindNode(Root(doc), {kCalcBlock});
+    std::vector<qint32> codes = NumbersOf(doc, calc, QStringLiteral("%fig"));
+    for (TXMLNode *line : Children(calc, QStringLiteral("line")))
+        for (qint32 code : NumbersOf(doc, line, QStringLiteral("%fig")))
+            codes.push_back(code);
+    return codes;
+}
+
+// The rounding items of an old tree node, as written: method (a rounding-kind index) and digits
+// of its quantity (A), of its sheets' results (S) and of their computed columns (C).
+struct TOldRoundings
+{
+    enum TPair { A, S, C };
+    std::optional<QString> Method[3];
+    std::optional<QString> Digits[3];
+
+    TOldRoundings() = default;
+    explicit TOldRoundings(TXMLTag &doc)
+    {
+        static const char *const methods[] = {"%amcal", "%smcal", "%cmcal"};
+        static const char *const digits[] = {"%aketa", "%sketa", "%cketa"};
+        for (int i = 0; i < 3; ++i) {
+            Method[i] = doc.GetNodeText(Root(doc), QString::fromLatin1(methods[i]));
+            Digits[i] = doc.GetNodeText(Root(doc), QString::fromLatin1(digits[i]));
+        }
+    }
+    bool Has(TPair pair) const { return Method[pair] || Digits[pair]; }
+    // A rounding text that gives the pair's items (those present) to the named target.
+    QString Text(TPair pair, const char *methodTag, const char *digitsTag) const
+    {
+        return PairText(Method[pair], Digits[pair], methodTag, digitsTag);
+    }
+    static QString PairText(const std::optional<QString> &method,
+                            const std::optional<QString> &digits, const char *methodTag,
+                            const char *digitsTag)
+    {
+        TXMLTag doc;
+        TXMLNode *root = doc.ForceRoot();
+        if (method)
+            doc.WriteString(root, *method, QString::fromLatin1(methodTag));
+        if (digits)
+            doc.WriteString(root, *digits, QString::fromLatin1(digitsTag));
+        return doc.GetTagText();
+    }
+};
+
+bool IsRoundedSheetEditor(int editor)
+{
+    static const int editors[] = {769, 770, 785, 801, 802, 833, 849};
+    return std::find(std::begin(editors), std::end(editors), editor) != std::end(editors);
+}
+
+} // namespace
+
+void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
+{
+    const IFormulaServices &formula = Formula();
+    TUpgradeJob job(*this, workNo);
+    auto &at = job.Table<TTblATW>(0);
+    auto &tr = job.Table<TTblTRW>(1);
+    auto &sl = job.Table<TTblSLW>(1);
+    auto &added = job.Table<TTblSLW>(0);
+    auto &cl = job.Table<TTblCLW>(1);
+    auto &fg = job.Table<TTblFGW>(0);
+    auto &ah = job.Table<TTblAHW>(0);
+    auto &ex = job.Table<TTblEXW>(0);
+
+    const int fTreeNo = Fld(tr, "TREENO"), fLevel = Fld(tr, "TREELEVEL"),
+              fParent = Fld(tr, "PARENTNO"), fNodeText = Fld(tr, "TREESANSIKI");
+    // The old roundings of every node, read before any node is converted: a general row takes
+    // those of the item node it stands for.
+    std::map<qint32, TOldRoundings> old;
+    ForEachRow(tr, [&] {
+        TXMLTag doc;
+        LoadTagText(doc, tr, fNodeText);
+        old.emplace(tr.GetInteger(fTreeNo), TOldRoundings(doc));
+    });
+
+    const auto revive = [](TMyTbl &table, const std::vector<qint32> &keys) {
+        for (qint32 key : keys) {
+            if (!table.FindKey({key}))
+                continue;
+            table.Edit();
+            table.SetInteger(Fld(table, "DELCOUNT"), 0);
+            table.Post();
+        }
+    };
+
+    // A work-type summary of a level-2 node.
+    const auto appendSummary = [&](qint32 treeNo) {
+        const qint32 no = added.NewIntegerKey(slwSUMLISTNO);
+        added.Append();
+        added.SetInteger(slwSUMLISTNO, no);
+        added.SetSmallint(slwCONNECTFLAG, 0);
+        added.SetInteger(slwTREENO, treeNo);
+        for (int f : {slwSUMLISTORDER, slwRENKEICODE, slwDELCOUNT})
+            added.SetInteger(f, 0);
+        added.SetSmallint(slwSENTAKUSIGN, 1);
+        added.SetString(slwSUMLISTKUBN, SheetKindCode(0x223000));
+        added.SetString(slwLISTNAME, SheetKindName(0x223000, 0xFFF000));
+        for (int f : {slwLISTSYBT, slwSUMLISTTEKIYO, slwSUMLISTMARUME})
+            added.SetString(f, QString());
+        added.SetSmallint(slwSUMLISTKOJO, 0);
+        for (int f = slwSUMLISTNUM1; f <= slwZENKSUMLISTNUM4; ++f)
+            added.SetFloat(f, 0);
+        for (int flag = 0; flag <= 4; ++flag)
+            added.SetFlag(flag, 0);
+        added.SetFlagBoolean(9, false);
+        added.SetFlagBoolean(13, false);
+        added.SetFlagBoolean(17, true);
+        TXMLTag empty;
+        added.SetXML(slwSUMLISTSANSIKI, &empty);
+        added.Post();
+    };
+
+    // A calculation row of a sheet: its old items move into the blocks of its sheet's editor.
+    const int fRowText = Fld(cl, "CALCLISTSANSIKI"), fRowKind = Fld(cl, "CALCLISTKUBN"),
+              fRowRound = Fld(cl, "CALCLISTMARUME"), fRowOrder = Fld(cl, "CALCLISTORDER"),
+              fRowNum1 = Fld(cl, "CALCLISTNUM1"), fRowDel = Fld(cl, "DELCOUNT");
+    const auto convertRow = [&](int kind, const QString &kindCode) {
+        TXMLTag doc;
+        LoadTagText(doc, cl, fRowText);
+        revive(ah, NamedAttachments(doc));
+        MoveInto(doc, QStringLiteral("%blsrkb"), {"%skh", "%skb"});
+        TLsObj sheet;
+        sheet.LsTyp = kind;
+        QString rounding;
+        switch (SheetKindEditor(kind)) {
+        case 769:
+            MoveInto(doc, kCalcBlock, {"%dst", "%sec", "%wid", "%avr"});
+            break;
+        case 770:
+            MoveInto(doc, kCalcBlock, {"%dst", "%sec"});
+            MoveInto(doc, kCalcBlock, QStringLiteral("%wid"),
+                     SheetKindBase(kind) == 0x442000 ? QStringLiteral("%sec") : QString());
+            MoveInto(doc, kCalcBlock, {"%avr"});
+            break;
+        case 785:
+            doc.WriteFloat(doc.ForceNode(Root(doc), {kCalcBlock}), cl.GetFloat(fRowNum1),
+                           QStringLiteral("%val"));
+            DeleteItems(doc, {"%dst", "%wid", "%avr"});
+            break;
+        case 801:
+        case 802:
+            MoveInto(doc, kCalcBlock, {"%typ", "%a", "%b", "%c", "%d", "%e", "%num"});
+            break;
+        case 833:
+            MoveInto(doc, kCalcBlock,
+                     {"%syo", "%kig", "%zis", "%sec", "%dst", "%wid", "%tjy", "%hjy"});
+            break;
+        case 849:
+            MoveInto(doc, kCalcBlock, QStringLiteral("%syb"), QStringLiteral("%kig"));
+            MoveInto(doc, kCalcBlock, {"%kei", "%dst", "%wid", "%tjy", "%hjy"});
+            break;
+        case 865:
+            MoveInto(doc, kCalcBlock, {"line"});
+            // The totals round as the item node the row stands for.
+            if (const auto node = old.find(cl.GetInteger(fRowOrder)); node != old.end())
+                formula.MergeSheetRounding(
+                    sheet, TSheetRounding::Totals,
+                    {node->second.Text(TOldRoundings::A, "%gmcal", "%gketa"),
+                     node->second.Text(TOldRoundings::C, "%cmcal", "%cketa")},
+                    rounding);
+            break;
+        case 881:
+            MoveInto(doc, kCalcBlock, {"%alt", "%zcd", "%per", "%unt", "%fig", "line"});
+            formula.MergeSheetRounding(
+                sheet, TSheetRounding::Totals,
+                {TOldRoundings::PairText(doc.GetNodeText(Root(doc), QStringLiteral("%mcal")),
+                                         doc.GetNodeText(Root(doc), QStringLiteral("%keta")),
+                                         "%zmcal", "%zketa")},
+                rounding);
+            DeleteItems(doc, {"%mcal", "%keta", "%cmcal", "%cketa"});
+            break;
+        default:
+            break;
+        }
+        const int base = SheetKindBase(kind);
+        if (base == 0x431000 || base == 0x491000)
+            revive(fg, NamedFigures(doc));
+        cl.Edit();
+        cl.SetInteger(fRowDel, 0);
+        cl.SetString(fRowKind, kindCode);
+        cl.SetString(fRowRound, rounding);
+        StoreTagText(doc, cl, fRowText);
+        cl.Post();
+    };
+
+    // A sheet of a live node: a tally takes its kind's name, a calculation sheet the node's
+    // roundings. The result column rounds as the node's sheets did, the computed column as their
+    // columns did; steel and bar sheets round both with the node's first pair.
+    const auto convertSheet = [&](int kind, const TOldRoundings &node) {
+        const int editor = SheetKindEditor(kind);
+        sl.Edit();
+        if (editor >= 513 && editor <= 517)
+            sl.SetString(slwLISTNAME, SheetKindName(kind, 0xFFF000));
+        if (IsRoundedSheetEditor(editor)) {
+            TLsObj sheet;
+            sheet.LsTyp = kind;
+            const int base = SheetKindBase(kind);
+            const bool ownColumns = base == 0x471000 || base == 0x481000;
+            const auto first = node.Has(TOldRoundings::A) ? TOldRoundings::A : TOldRoundings::S;
+            QString text;
+            formula.MergeSheetRounding(
+                sheet, TSheetRounding::Single,
+                {node.Text(ownColumns ? first : TOldRoundings::S, "%smcal", "%sketa")}, text);
+            formula.MergeSheetRounding(
+                sheet, TSheetRounding::Columns,
+                {node.Text(ownColumns ? first : TOldRoundings::C, "%cmcal", "%cketa")}, text);
+            sl.SetString(slwSUMLISTMARUME, text);
+        }
+        sl.SetInteger(slwDELCOUNT, 0);
+        sl.Post();
+    };
+
+    // A live node: its rounding and unit conversion from its old quantity items, its blocks.
+    const int fNodeRound = Fld(tr, "TREEMARUME"), fConvert = Fld(tr, "CONVERTTBL"),
+              fUnit = Fld(tr, "MSYOTANI"), fNodeDel = Fld(tr, "DELCOUNT");
+    const auto convertNode = [&](const TOldRoundings &node) {
+        TXMLTag doc;
+        LoadTagText(doc, tr, fNodeText);
+        revive(ah, NamedAttachments(doc));
+        TTrObj obj;
+        obj.TrLvl = tr.GetSmallint(fLevel);
+        QString rounding;
+        formula.MergeTreeRounding(obj, {node.Text(TOldRoundings::A, "%amcal", "%aketa")}, rounding);
+        MoveInto(doc, QStringLiteral("%blsrkb"), {"%skh", "%skb"});
+        RenameItems(doc, "%seko", QStringLiteral("%blseko"));
+        RenameItems(doc, "%genk", QStringLiteral("%blgenk"));
+        MoveInto(doc, kCalcBlock, {"%utc"});
+        DeleteItems(doc, {"%amcal", "%aketa", "%smcal", "%sketa", "%cmcal", "%cketa"});
+        tr.Edit();
+        tr.SetString(fNodeRound, rounding);
+        tr.SetString(fConvert, formula.TreeConversionText(tr.GetString(fUnit),
+                                                          formula.TreeQuantityRule(obj, rounding)));
+        StoreTagText(doc, tr, fNodeText);
+        tr.SetInteger(fNodeDel, 0);
+        tr.Post();
+    };
+
+    ForEachRow(tr, [&] {
+        const qint32 treeNo = tr.GetInteger(fTreeNo);
+        const qint32 parent = tr.GetInteger(fParent);
+        if (tr.GetSmallint(fLevel) == 2)
+            appendSummary(treeNo);
+        // A node under a parent that is gone stays as the reader left it.
+        if (parent > 0 && !old.count(parent))
+            return;
+        const TOldRoundings &node = old[treeNo];
+        sl.SetRange({0, treeNo}, {0, treeNo});
+        ForEachRow(sl, [&] {
+            const QString kindCode = sl.GetString(slwSUMLISTKUBN);
+            const int kind = SheetKindFromCode(kindCode);
+            const qint32 sheetNo = sl.GetInteger(slwSUMLISTNO);
+            cl.SetRange({sheetNo}, {sheetNo});
+            ForEachRow(cl, [&] { convertRow(kind, kindCode); });
+            convertSheet(kind, node);
+        });
+        convertNode(node);
+    });
+
+    // The design's quantity notes and the Excel folders' items go into their blocks.
+    at.First();
+    if (!at.Eof()) {
+        TXMLTag doc;
+        LoadXmlCopy(doc, at, atwKojiSansiki);
+        if (!Children(Root(doc), QStringLiteral("%genk")).empty()) {
+            MoveInto(doc, QStringLiteral("%blgenk"), {"%genk"});
+            at.Edit();
+            at.SetXML(atwKojiSansiki, &doc);
+            at.Post();
+        }
+    }
+    const int fExcelText = Fld(ex, "EXCELSANSIKI");
+    ForEachRow(ex, [&] {
+        TXMLTag doc;
+        LoadTagText(doc, ex, fExcelText);
+        MoveInto(doc, QStringLiteral("%blexfl"), {"%xlnam", "%xlmem", "%xlvar"});
+        ex.Edit();
+        StoreTagText(doc, ex, fExcelText);
+        ex.Post();
+    });
+    job.Commit();
 }
 
 // ---------------------------------------------------------------- up to 0x50300

@@ -42,12 +42,15 @@ public:
     // A sheet's page heading from and into its settings document.
     virtual void ReadTpna(TLsObj &sheet, const TXMLTag &document) const = 0;
     virtual void WriteTpna(const TLsObj &sheet, TXMLTag &document) const = 0;
-    // Writes the node's tally part into the current record of an open tree work table.
     // The lines of a formula text with the old square-root function "sqr" renamed "sqrt" (its
     // written form keeping its case); with CallsOnly a "sqr" that is not called (a variable)
     // stays.
     virtual QStringList RenameSqrFunction(const QString &text, bool callsOnly) const = 0;
+    // Writes the node's tally part into the current record of an open tree work table.
     virtual void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const = 0;
+    // The rounding text of a tree node's unit conversion that keeps the node's Unit (factor 1),
+    // switched on, converting and rounding with Rule.
+    virtual QString TreeConversionText(const QString &unit, const TRoundRule &rule) const = 0;
 };
 
 // The services, or an error when the program installed none.

@@ -228,8 +228,6 @@ TEST_P(UpgradeTest, ChainRunsTheConversionsAboveTheFileVersion)
         EXPECT_EQ(Flag(*tr, 1, 6), c.flag6);
         EXPECT_EQ(steps > 0, c.version < 0x202000);
     }
-    // Files that need the conversions of the first block layouts are refused, not half read.
-    EXPECT_THROW(db.UpgradeWork(Version(0x3FFFF), kWork, false), EZQError);
 }
 
 TEST_P(UpgradeTest, FailedConversionLeavesTheWorkAsItWas)

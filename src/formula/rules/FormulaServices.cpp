@@ -80,6 +80,22 @@ void TFormulaServices::WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) 
     zq::WriteTrSyukeiItem(treeTable, node);
 }
 
+QString TFormulaServices::TreeConversionText(const QString &unit, const TRoundRule &rule) const
+{
+    TTrCnvMarume record;
+    record.Active = 1;
+    record.Unit = unit;
+    record.Factor = 1;
+    record.ConvKind = rule.Kind;
+    record.ConvDigits = rule.Digits;
+    record.HasAll = 1;
+    record.AllKind = rule.Kind;
+    record.AllDigits = rule.Digits;
+    QString text;
+    WriteTrCnvMarume(record, text);
+    return text;
+}
+
 QStringList TFormulaServices::RenameSqrFunction(const QString &text, bool callsOnly) const
 {
     TRPZQ engine;

@@ -16,6 +16,7 @@ public:
     void WriteTpna(const TLsObj &sheet, TXMLTag &document) const override;
     QStringList RenameSqrFunction(const QString &text, bool callsOnly) const override;
     void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const override;
+    QString TreeConversionText(const QString &unit, const TRoundRule &rule) const override;
 };
 
 } // namespace zq
