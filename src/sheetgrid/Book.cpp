@@ -51,9 +51,8 @@ void TColorPalette::SetName(int index, const QString &name)
         m_entries[size_t(index)].Name = name;
 }
 
-TBook::TBook(void *grid)
-    : m_grid(grid)
-    , m_engine(std::make_unique<TRPXls>())
+TBook::TBook()
+    : m_engine(std::make_unique<TRPXls>())
     , m_sheetEngine(std::make_unique<TRPZQ>())
     , m_clipboard(std::make_unique<TSheet>(nullptr))
 {
@@ -68,16 +67,51 @@ TBook::~TBook()
 
 void TBook::Clear()
 {
+    const bool hadCurrent = m_current != nullptr;
     // Each sheet cuts the references other sheets hold to its cells before it goes.
-    while (!m_sheets.empty())
+    while (!m_sheets.empty()) {
+        Notify({TSheetChangeKind::SheetRemoved, m_sheets.back().get()});
         m_sheets.pop_back();
+    }
     m_current = nullptr;
+    if (hadCurrent)
+        Notify({TSheetChangeKind::CurrentSheet, nullptr});
+}
+
+void TBook::SetCurrentSheet(TSheet *sheet)
+{
+    if (sheet == m_current)
+        return;
+    m_current = sheet;
+    Notify({TSheetChangeKind::CurrentSheet, sheet});
+}
+
+void TBook::AddObserver(ISheetObserver *observer)
+{
+    if (observer &&
+        std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void TBook::RemoveObserver(ISheetObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
+}
+
+void TBook::Notify(const TSheetChange &change)
+{
+    // A copy, so an observer may remove itself while it is told.
+    const std::vector<ISheetObserver *> observers = m_observers;
+    for (ISheetObserver *observer : observers)
+        observer->SheetChanged(change);
 }
 
 int TBook::AddSheet(const QString &name)
 {
     m_sheets.push_back(std::make_unique<TSheet>(this, name));
-    m_current = m_sheets.back().get();
+    Notify({TSheetChangeKind::SheetAdded, m_sheets.back().get()});
+    SetCurrentSheet(m_sheets.back().get());
     return int(m_sheets.size()) - 1;
 }
 

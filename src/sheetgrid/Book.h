@@ -58,7 +58,7 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines);
 class TBook
 {
 public:
-    explicit TBook(void *grid = nullptr);
+    TBook();
     ~TBook();
     TBook(const TBook &) = delete;
     TBook &operator=(const TBook &) = delete;
@@ -69,7 +69,7 @@ public:
     int SheetCount() const { return int(m_sheets.size()); }
     TSheet *FindSheet(const QString &name) const;
     TSheet *CurrentSheet() const { return m_current; }
-    void SetCurrentSheet(TSheet *sheet) { m_current = sheet; }
+    void SetCurrentSheet(TSheet *sheet);
 
     TFontObj &GetDefFont() { return m_defFont; }
     TColorPalette *GetPalette() { return &m_palette; }
@@ -86,9 +86,12 @@ public:
     // reference token (its Name holds the reference on the way in).
     void ResolveReference(TRPItem &token);
 
-    void *Grid() const { return m_grid; }
-    // The grid's change notification, fired when an entry was refused and put back.
-    std::function<void(TSheet *)> OnGridChange;
+    // The views of the book, told of every change of its sheets (not owned; an observer removes
+    // itself before it goes).
+    void AddObserver(ISheetObserver *observer);
+    void RemoveObserver(ISheetObserver *observer);
+    bool HasObservers() const { return !m_observers.empty(); }
+    void Notify(const TSheetChange &change);
     uint8_t DesignMode = 0;
     uint8_t CutFlag = 0;
 
@@ -97,7 +100,7 @@ private:
     // Every sheet that may hold formulas pointing at cells of Sheet.
     std::vector<TSheet *> SheetsBesides(const TSheet *sheet) const;
 
-    void *m_grid;
+    std::vector<ISheetObserver *> m_observers;
     std::unique_ptr<TRPXls> m_engine;
     std::unique_ptr<TRPZQ> m_sheetEngine; // cells of data type 9
     TRPItems m_tokens;

@@ -194,7 +194,7 @@ void TListObj::Clear()
     PageBreak = 0;
     Flag = 1;
     EditorFlag = 0;
-    Object = nullptr;
+    Object.reset();
     PasteResult = 0;
 }
 
@@ -222,8 +222,7 @@ void TListObj::CopyFrom(const TListObj &s)
         return;
     Assign(s);
     Number = s.Number;
-    Object = s.Object;
-    Sheet = s.Sheet;
+    Sheet = s.Sheet; // the attached object stays with the record that owns it
 }
 
 int TListObjList::Add(std::unique_ptr<TListObj> item)

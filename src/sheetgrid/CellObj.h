@@ -1,5 +1,6 @@
 #pragma once
 // Records of the spreadsheet model: cells, column and row records, formula tokens.
+#include "SheetEvents.h"
 #include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
 
@@ -205,7 +206,7 @@ public:
     uint8_t PageBreak = 0;
     uint8_t Flag = 1;
     uint8_t EditorFlag = 0;
-    void *Object = nullptr;
+    std::unique_ptr<TListAttachment> Object; // the editor's record of the line
     TListObj *MergeStart = nullptr;
     TListObj *MergeEnd = nullptr;
     TSheet *Sheet = nullptr;

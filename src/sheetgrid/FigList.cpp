@@ -1,5 +1,7 @@
 #include "FigList.h"
 
+#include "Sheet.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,7 +26,10 @@ int TFigList::AddFigure()
 {
     auto fig = std::make_unique<TFigObj>();
     fig->Container = std::make_unique<TObjectBytes>();
-    return Add(std::move(fig));
+    const int index = Add(std::move(fig));
+    if (m_sheet)
+        m_sheet->Notify(TSheetChangeKind::Figures);
+    return index;
 }
 
 QString TFigList::UniqueName(const QString &FileName) const

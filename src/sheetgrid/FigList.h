@@ -20,15 +20,17 @@ struct TFigObj
     QString FilePath; // the file the figure came from
 };
 
+class TSheet;
+
 class TFigList : public TListObject<TFigObj>
 {
 public:
-    // Owner is the control that owns the containers (the book's grid).
-    explicit TFigList(void *Owner = nullptr)
-        : m_owner(Owner)
+    // Sheet is the sheet the figures stand on; its views are told of new figures.
+    explicit TFigList(TSheet *Sheet = nullptr)
+        : m_sheet(Sheet)
     {
     }
-    void *Owner() const { return m_owner; }
+    TSheet *Sheet() const { return m_sheet; }
     // A new figure with an empty container; returns its index.
     int AddFigure();
     // -1 for an empty name; else a new figure with a unique name and the path, loaded from the
@@ -39,7 +41,7 @@ public:
     QString UniqueName(const QString &FileName) const;
 
 private:
-    void *m_owner;
+    TSheet *m_sheet;
 };
 
 } // namespace zq

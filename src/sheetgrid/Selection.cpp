@@ -114,6 +114,11 @@ TListObj *TSelectionMethod::Record(bool create)
     return nullptr;
 }
 
+static bool CoversCells(const TGridRect &r)
+{
+    return r.Left > 0 && r.Top > 0 && r.Right > 0 && r.Bottom > 0;
+}
+
 static bool IsDefaultRecord(const TSheet *sheet, const TListObj *rec)
 {
     return rec == sheet->DefColRecord() || rec == sheet->DefRowRecord();
@@ -158,6 +163,7 @@ void TSelectionMethod::SetListBool(int index, bool value)
     if (IsDefaultRecord(m_sheet, rec))
         return;
     *ListFlag(rec, index) = value ? 1 : 0;
+    m_sheet->Notify(TSheetChangeKind::Sizes);
 }
 
 Extended TSelectionMethod::GetListSize(int index)
@@ -177,8 +183,10 @@ void TSelectionMethod::SetListSize(int index, Extended value)
     if (IsCellTarget() || (index != 0 && index != 1))
         return;
     TListObj *rec = Record(true);
-    if (!IsDefaultRecord(m_sheet, rec))
-        rec->Size = value;
+    if (IsDefaultRecord(m_sheet, rec))
+        return;
+    rec->Size = value;
+    m_sheet->Notify(TSheetChangeKind::Sizes);
 }
 
 static QString *ListText(TListObj *rec, int index)
@@ -207,8 +215,10 @@ void TSelectionMethod::SetListStr(int index, const QString &value)
     if (IsCellTarget() || index < 0 || index > 5)
         return;
     TListObj *rec = Record(true);
-    if (!IsDefaultRecord(m_sheet, rec))
-        *ListText(rec, index) = value;
+    if (IsDefaultRecord(m_sheet, rec))
+        return;
+    *ListText(rec, index) = value;
+    NotifyTarget();
 }
 
 int32_t TSelectionMethod::GetListInt(int index)
@@ -234,29 +244,37 @@ void TSelectionMethod::SetListInt(int index, int32_t value)
         rec->Number = value;
     else
         rec->OutputNo = value;
+    NotifyTarget();
 }
 
-void *TSelectionMethod::GetListObj(int index)
+void TSelectionMethod::NotifyTarget()
+{
+    if (IsColumnTarget())
+        m_sheet->Notify(TSheetChangeKind::Cells,
+                        {m_targetCol, 1, m_targetCol, m_sheet->GetRowCount()});
+    else if (IsRowTarget())
+        m_sheet->Notify(TSheetChangeKind::Cells,
+                        {1, m_targetRow, m_sheet->GetColCount(), m_targetRow});
+    else if (CoversCells(Rect()))
+        m_sheet->Notify(TSheetChangeKind::Cells, Rect());
+}
+
+TListAttachment *TSelectionMethod::GetListObj(int index)
 {
     TListObj *rec = Record(false);
-    return rec && (index == 0 || index == 1) ? rec->Object : nullptr;
+    return rec && (index == 0 || index == 1) ? rec->Object.get() : nullptr;
 }
 
-void TSelectionMethod::SetListObj(int index, void *value)
+void TSelectionMethod::SetListObj(int index, std::unique_ptr<TListAttachment> value)
 {
     if (IsCellTarget() || (index != 0 && index != 1))
         return;
     TListObj *rec = Record(true);
     if (!IsDefaultRecord(m_sheet, rec))
-        rec->Object = value;
+        rec->Object = std::move(value);
 }
 
 // ---- cells ----
-
-static bool CoversCells(const TGridRect &r)
-{
-    return r.Left > 0 && r.Top > 0 && r.Right > 0 && r.Bottom > 0;
-}
 
 // Reads the target: a column or row target reads its record's default cell; a range reads
 // its cells column by column, merged cells by their top-left cell, missing cells as their
@@ -297,6 +315,11 @@ template <typename Write> void TSelectionMethod::WriteCells(Write write, bool in
         if (!IsDefaultRecord(m_sheet, rec))
             write(rec->DefCell.get(), -1, -1);
     }
+    const struct Notifier
+    {
+        TSelectionMethod *method;
+        ~Notifier() { method->NotifyTarget(); }
+    } notifier{this};
     if (!CoversCells(Rect()))
         return;
     std::unordered_set<const TCellObj *> done;

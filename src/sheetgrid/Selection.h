@@ -79,8 +79,8 @@ public:
     void SetListStr(int index, const QString &value);
     int32_t GetListInt(int index);
     void SetListInt(int index, int32_t value);
-    void *GetListObj(int index);
-    void SetListObj(int index, void *value);
+    TListAttachment *GetListObj(int index);
+    void SetListObj(int index, std::unique_ptr<TListAttachment> value);
 
     // Cell attributes.
     bool GetCellBool(int index);
@@ -107,6 +107,8 @@ public:
 private:
     friend class TLinesMethod;
     TListObj *Record(bool create);
+    // Tells the sheet's views that the target's cells changed.
+    void NotifyTarget();
     TCellObj *FirstCell();
     template <typename T, typename Read> T ReadCells(Read read, bool mergeCorner = false);
     // Write gets the cell and its column and row (-1 for a record's default cell).

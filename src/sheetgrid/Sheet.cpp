@@ -5,6 +5,7 @@
 #include "foundation/MessageService.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <unordered_set>
 
@@ -28,7 +29,7 @@ TSheet::TSheet(TBook *book, const QString &name)
     , m_method(std::make_unique<TSelectionMethod>(this))
 {
     if (book)
-        m_figures = std::make_unique<TFigList>(book->Grid());
+        m_figures = std::make_unique<TFigList>(this);
     SetColCount(1);
     SetRowCount(1);
 }
@@ -96,14 +97,19 @@ void TSheet::DetachCells()
 
 void TSheet::Clear()
 {
+    const struct Reset
+    {
+        TSheet *sheet;
+        ~Reset() { sheet->Notify(TSheetChangeKind::GridChange); }
+    } reset{this};
     DetachCells();
     for (int i = 0; i < m_rows.Count(); ++i)
-        if (OnRowFree)
-            OnRowFree(m_rows.GetItem(i)->Object);
+        if (m_events)
+            m_events->OnRowFree(*this, std::move(m_rows.GetItem(i)->Object));
     m_rows.Clear();
     for (int i = 0; i < m_cols.Count(); ++i)
-        if (OnColFree)
-            OnColFree(m_cols.GetItem(i)->Object);
+        if (m_events)
+            m_events->OnColFree(*this, std::move(m_cols.GetItem(i)->Object));
     m_cols.Clear();
     m_formulaCells.clear();
     m_formulaIndex.clear();
@@ -126,6 +132,8 @@ void TSheet::ResizeStorage(int cols, int rows)
 void TSheet::SetColCount(int n)
 {
     n = std::max(n, 0);
+    const int old = m_colCount;
+    const TLineChange change(this, false, n > old, std::min(n, old) + 1, std::abs(n - old));
     m_colCount = n;
     ResizeStorage(m_colCount, m_rowCount);
     if (m_fixedCols >= n)
@@ -135,6 +143,8 @@ void TSheet::SetColCount(int n)
 void TSheet::SetRowCount(int n)
 {
     n = std::max(n, 0);
+    const int old = m_rowCount;
+    const TLineChange change(this, true, n > old, std::min(n, old) + 1, std::abs(n - old));
     m_rowCount = n;
     ResizeStorage(m_colCount, m_rowCount);
     if (m_fixedRows >= n)
@@ -148,11 +158,13 @@ void TSheet::SetRowCount(int n)
 void TSheet::SetFixedCols(int n)
 {
     m_fixedCols = std::clamp(n, 0, std::max(m_colCount - 1, 0));
+    Notify(TSheetChangeKind::Sizes);
 }
 
 void TSheet::SetFixedRows(int n)
 {
     m_fixedRows = std::clamp(n, 0, std::max(m_rowCount - 1, 0));
+    Notify(TSheetChangeKind::Sizes);
 }
 
 void TSheet::SetAllRowHeights(Extended height)
@@ -161,6 +173,7 @@ void TSheet::SetAllRowHeights(Extended height)
     for (int r = 1; r <= m_rowCount; ++r)
         if (TListObj *rec = m_rowRecs[size_t(r)])
             rec->Size = height;
+    Notify(TSheetChangeKind::Sizes);
 }
 
 void TSheet::LinkFoot(TSheet *work, TSheet *foot)
@@ -186,9 +199,9 @@ TListObj *TSheet::GetColRecord(int col, int mode)
     rec->Text3.clear();
     rec->Visible = rec->Output = rec->Selectable = rec->Flag = 1;
     rec->PageBreak = 0;
-    rec->Object = nullptr;
-    if (OnColCreate)
-        OnColCreate(rec->Object);
+    rec->Object.reset();
+    if (m_events)
+        m_events->OnColCreate(*this, rec->Object);
     slot = rec.get();
     m_cols.Add(std::move(rec));
     return slot;
@@ -204,8 +217,8 @@ TListObj *TSheet::GetRowRecord(int row, int mode)
     auto rec = std::make_unique<TListObj>(this);
     rec->Number = row + (m_isFoot && m_work ? m_work->m_rowCount : 0);
     rec->Size = DefRowHeight;
-    if (OnRowCreate)
-        OnRowCreate(rec->Object);
+    if (m_events)
+        m_events->OnRowCreate(*this, rec->Object);
     slot = rec.get();
     m_rows.Add(std::move(rec));
     return slot;
@@ -351,6 +364,19 @@ void TSheet::MergeCells(int col, int row, int rowExtent, int colExtent)
 {
     if ((col == 0 && row == 0) || row == -1)
         return;
+    TGridRect before{col, row, col, row};
+    GetMergeRect(col, row, before);
+    MergeCellsQuiet(col, row, rowExtent, colExtent);
+    // Views repaint what was merged before and what is merged now.
+    TGridRect area = before;
+    area.Bottom = std::max(area.Bottom, row + std::max(rowExtent, 0));
+    if (col != -1)
+        area.Right = std::max(area.Right, col + std::max(colExtent, 0));
+    Notify(TSheetChangeKind::Merges, area);
+}
+
+void TSheet::MergeCellsQuiet(int col, int row, int rowExtent, int colExtent)
+{
     if (col != -1) {
         TCellObj *start = CellForWrite(col, row);
         if (!start)
@@ -461,8 +487,7 @@ void TSheet::SetEntryText(int col, int row, const QString &text, bool asValue)
     Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Information), message, MsgButtons::Ok,
                     MsgAnswer::Ok);
     SetCellValue(col, row, true, true, previous, index);
-    if (m_book && m_book->OnGridChange)
-        m_book->OnGridChange(this);
+    Notify(TSheetChangeKind::GridChange);
 }
 
 void TSheet::GetEditText(int col, int row, QString &text, bool asValue)
@@ -504,6 +529,7 @@ void TSheet::SetCellValue(int col, int row, bool updateFoot, bool parseFormula, 
         cell->Texts[3 + index] = value;
         FormatCellValue(cell, index, true, value);
     }
+    NotifyCell(cell);
     if (AutoCalc && cell->ErrorCode == 0) {
         RecalcDependents(cell, index, nullptr);
         if (updateFoot)
@@ -630,6 +656,7 @@ void TSheet::InsertStorageRows(int at, int count)
     if (count <= 0)
         return;
     at = std::clamp(at, 1, m_rowCount + 1);
+    const TLineChange change(this, true, true, at, count);
     const int old = m_rowCount;
     ResizeStorage(m_colCount, old + count);
     m_rowCount = old + count;
@@ -650,6 +677,7 @@ void TSheet::RemoveStorageRow(int row)
 {
     if (row < 1 || row > m_rowCount)
         return;
+    const TLineChange change(this, true, false, row, 1);
     for (auto &col : m_grid) {
         if (TCellObj *cell = col[size_t(row)]) {
             for (int i = 0; i < 2; ++i)
@@ -692,6 +720,7 @@ void TSheet::SelectAllRows(bool all)
             continue;
         sel->Add(r);
     }
+    Notify(TSheetChangeKind::Selection);
 }
 
 void TSheet::SelectAllCols(bool all)
@@ -703,6 +732,72 @@ void TSheet::SelectAllCols(bool all)
     for (int c = all ? FirstEditCol : m_fixedCols + 1; c <= m_colCount; ++c)
         if (GetColRecord(c, 0)->Selectable)
             sel->Add(c);
+    Notify(TSheetChangeKind::Selection);
+}
+
+void TSheet::SetCurrentCell(int col, int row)
+{
+    if (col == CurCol && row == CurRow)
+        return;
+    CurCol = col;
+    CurRow = row;
+    Notify(TSheetChangeKind::Selection);
+}
+
+void TSheet::SetSelectedArea(const TGridRect &area)
+{
+    if (area == SelectedArea)
+        return;
+    SelectedArea = area;
+    Notify(TSheetChangeKind::Selection);
+}
+
+void TSheet::Notify(TSheetChangeKind kind, const TGridRect &area, int first, int count)
+{
+    if (m_book && m_book->HasObservers())
+        m_book->Notify({kind, this, area, first, count});
+}
+
+TSheet::TLineChange::TLineChange(TSheet *sheet, bool rows, bool inserted, int first, int count)
+    : m_sheet(count > 0 ? sheet : nullptr)
+    , m_done(rows ? (inserted ? TSheetChangeKind::RowsInserted : TSheetChangeKind::RowsRemoved)
+                  : (inserted ? TSheetChangeKind::ColsInserted : TSheetChangeKind::ColsRemoved))
+    , m_first(first)
+    , m_count(count)
+{
+    if (!m_sheet)
+        return;
+    const TSheetChangeKind before = rows ? (inserted ? TSheetChangeKind::RowsAboutToBeInserted
+                                                     : TSheetChangeKind::RowsAboutToBeRemoved)
+                                         : (inserted ? TSheetChangeKind::ColsAboutToBeInserted
+                                                     : TSheetChangeKind::ColsAboutToBeRemoved);
+    m_sheet->Notify(before, {-1, -1, -1, -1}, first, count);
+}
+
+TSheet::TLineChange::~TLineChange()
+{
+    if (m_sheet)
+        m_sheet->Notify(m_done, {-1, -1, -1, -1}, m_first, m_count);
+}
+
+void TSheet::NotifyCell(const TCellObj *cell)
+{
+    if (!m_book || !m_book->HasObservers() || !cell || IsDefaultCell(cell))
+        return;
+    int col = 0, row = 0;
+    cell->GetColRow(col, row);
+    if (m_isFoot && m_work)
+        row -= m_work->m_rowCount;
+    TGridRect area{col, row, col, row};
+    if (cell->MergeEnd) {
+        int endCol = col, endRow = row;
+        cell->MergeEnd->GetColRow(endCol, endRow);
+        if (m_isFoot && m_work)
+            endRow -= m_work->m_rowCount;
+        area.Right = endCol;
+        area.Bottom = endRow;
+    }
+    m_book->Notify({TSheetChangeKind::Cells, this, area, 0, 0});
 }
 
 void TSheet::GetPages()

@@ -4,6 +4,7 @@
 #include "FigList.h"
 #include "LnkCellList.h"
 #include "MarumeList.h"
+#include "SheetEvents.h"
 
 #include <QString>
 #include <functional>
@@ -19,19 +20,6 @@ class TBook;
 class TColorPalette;
 class TGridSelection;
 class TSelectionMethod;
-
-// Asked for a cell's value (calculation event) or display text (display event):
-// (column, row, text, -1, -1, value index, -1, -1).
-using TCellTextEvent = std::function<void(int, int, QString &, int, int, int, int, int)>;
-// Creation of a column or row record: may fill the attached-object slot.
-using TListObjCreateEvent = std::function<void(void *&)>;
-// Release of a column or row record: given its attached object.
-using TListObjFreeEvent = std::function<void(void *)>;
-// A row or column copied or pasted: (source object, target object, result kept on the target,
-// paste flag, cut flag, target number).
-using TListObjPasteEvent = std::function<void(void *, void *, uint8_t &, int, int, int)>;
-// A row appended by the grid: its number.
-using TAutoRowInsertEvent = std::function<void(int)>;
 
 // Bits of the sheet's 16-bit option set.
 enum TSheetOption : uint16_t {
@@ -209,16 +197,33 @@ public:
     TSelectionMethod *SelectionMethod() const { return m_method.get(); }
     const std::vector<std::unique_ptr<TCellObj>> &AllCells() const { return m_allCells; }
 
-    // Events.
-    TCellTextEvent OnCalc;
-    TCellTextEvent OnDisplay;
-    TListObjCreateEvent OnColCreate;
-    TListObjCreateEvent OnRowCreate;
-    TListObjFreeEvent OnColFree;
-    TListObjFreeEvent OnRowFree;
-    TListObjPasteEvent OnColPaste;
-    TListObjPasteEvent OnRowPaste;
-    TAutoRowInsertEvent OnAutoRowInsert;
+    // The editor's events (not owned; nil for none).
+    ISheetEvents *Events() const { return m_events; }
+    void SetEvents(ISheetEvents *events) { m_events = events; }
+
+    // The current cell and the selected area, as the grid shows them.
+    void SetCurrentCell(int col, int row);
+    void SetSelectedArea(const TGridRect &area);
+    // Tells the book's observers of a change of this sheet.
+    void Notify(TSheetChangeKind kind, const TGridRect &area = {-1, -1, -1, -1}, int first = 0,
+                int count = 0);
+    void NotifyCell(const TCellObj *cell);
+    // Tells the views before and after Count rows or columns are inserted at or removed from
+    // First.
+    class TLineChange
+    {
+    public:
+        TLineChange(TSheet *sheet, bool rows, bool inserted, int first, int count);
+        ~TLineChange();
+        TLineChange(const TLineChange &) = delete;
+        TLineChange &operator=(const TLineChange &) = delete;
+
+    private:
+        TSheet *m_sheet;
+        TSheetChangeKind m_done;
+        int m_first;
+        int m_count;
+    };
 
     // Settings.
     TSheetOptions Options = tsColsVisible | tsRowsVisible | tsColsSelect | tsRowsSelect |
@@ -261,6 +266,8 @@ public:
 private:
     friend class TBook;
     void ResizeStorage(int cols, int rows);
+    void MergeCellsQuiet(int col, int row, int rowExtent, int colExtent);
+    bool DisplayEvent(const TCellObj *cell, int index, QString &display);
     void RenumberRowsFrom(int row);
     void InsertStorageCol(int at);
     void RemoveStorageCol(int col);
@@ -298,6 +305,7 @@ private:
     int RowLimit() const;
 
     TBook *m_book;
+    ISheetEvents *m_events = nullptr;
     int m_colCount = 0;
     int m_rowCount = 0;
     int m_fixedCols = 0;

@@ -109,18 +109,23 @@ static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, i
     return display;
 }
 
+bool TSheet::DisplayEvent(const TCellObj *cell, int index, QString &display)
+{
+    int col = 0, row = 0;
+    cell->GetColRow(col, row);
+    if (m_isFoot && m_work)
+        row -= m_work->m_rowCount;
+    return m_events->OnDisplay(*this, col, row, index, display);
+}
+
 void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QString &text)
 {
     if (!AutoCalc || !cell || IsDefaultCell(cell))
         return;
     index &= 1;
     QString display;
-    if (cell->ValueKind == CellCode::VkDisplayEvent && OnDisplay) {
-        int col = 0, row = 0;
-        cell->GetColRow(col, row);
-        if (m_isFoot && m_work)
-            row -= m_work->m_rowCount;
-        OnDisplay(col, row, display, -1, -1, index, -1, -1);
+    if (cell->ValueKind == CellCode::VkDisplayEvent && m_events &&
+        DisplayEvent(cell, index, display)) {
         if (!cell->NumberFormat.isEmpty() && (index == 0 || cell->MemoInput != 255))
             display = WithMask(cell->NumberFormat, StrToFloatSafe(display));
     } else if (!IsNumericType(cell->DataType)) {
@@ -144,6 +149,7 @@ void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QS
         cell->ValueFlags[index] &= uint8_t(~CellCode::VfNumeric);
     if (updateRow && ReportForm == 0)
         UpdateRowStates(cell);
+    NotifyCell(cell);
 }
 
 void TSheet::SetBlocked(TCellObj *cell, bool blocked)
@@ -267,11 +273,10 @@ void TSheet::UpdateFootTotals()
                 if (!IsNumericType(cell->DataType) || cell->IsBlocked() || cell->ValueKind <= 2)
                     continue;
                 QString text;
-                if (foot->OnCalc)
-                    foot->OnCalc(c, r, text, -1, -1, 0, -1, -1);
-                else if (cell->MemoInput != 255)
+                const bool given = foot->m_events && foot->m_events->OnCalc(*foot, c, r, 0, text);
+                if (!given && cell->MemoInput != 255)
                     text = cell->DisplayText(fr == subtotal || fr == subtotal + total ? 0 : 1);
-                else
+                else if (!given)
                     text = cell->DisplayText(0);
                 Extended value = 0;
                 if (ReadNumber(text.trimmed(), value))

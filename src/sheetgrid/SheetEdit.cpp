@@ -46,6 +46,7 @@ TCellObj *TSheet::LineCell(bool rows, int pos, int k) const
 void TSheet::InsertStorageCol(int at)
 {
     at = std::clamp(at, 1, m_colCount + 1);
+    const TLineChange change(this, false, true, at, 1);
     ResizeStorage(m_colCount + 1, m_rowCount);
     m_colCount += 1;
     // The new, empty last column turns round to the insertion position.
@@ -60,6 +61,7 @@ void TSheet::RemoveStorageCol(int col)
 {
     if (col < 1 || col > m_colCount)
         return;
+    const TLineChange change(this, false, false, col, 1);
     for (TCellObj *cell : m_grid[size_t(col)])
         if (cell)
             for (int i = 0; i < 2; ++i)
@@ -255,10 +257,9 @@ void TSheet::InsertLine(bool rows, int pos, bool keepData)
         TListObj *fresh = rows ? GetRowRecord(pos, 1) : GetColRecord(pos, 1);
         TListObj *old = rows ? GetRowRecord(pos + 1, 1) : GetColRecord(pos + 1, 1);
         std::swap(fresh->Object, old->Object);
-        void *kept = old->Object;
-        old->Object = nullptr;
+        std::unique_ptr<TListAttachment> kept = std::move(old->Object);
         ClearLineContents(rows, pos + 1);
-        old->Object = kept;
+        old->Object = std::move(kept);
     }
     if (rows) {
         ShiftFormulaRefs(7, pos - 1, -1);
@@ -446,14 +447,17 @@ void TSheet::ClearLineContents(bool rows, int pos)
     }
     TListObj *rec = rows ? GetRowRecord(pos, 1) : GetColRecord(pos, 1);
     rec->Modified = 0;
-    // The attached object goes with the contents; its owner is told so it can free it.
+    // The attached object goes with the contents; its owner is handed it.
     if (rec->Object) {
-        const TListObjFreeEvent &release = rows ? OnRowFree : OnColFree;
-        if (release)
-            release(rec->Object);
-        rec->Object = nullptr;
+        std::unique_ptr<TListAttachment> object = std::move(rec->Object);
+        if (m_events && rows)
+            m_events->OnRowFree(*this, std::move(object));
+        else if (m_events)
+            m_events->OnColFree(*this, std::move(object));
     }
     RemakeDisplay(this, rows ? StoredCell(1, pos) : StoredCell(pos, 1));
+    Notify(TSheetChangeKind::Cells,
+           rows ? TGridRect{1, pos, m_colCount, pos} : TGridRect{pos, 1, pos, m_rowCount});
     // Formulas that read the cleared values follow them.
     if (AutoCalc)
         for (auto [cell, i] : cleared)
@@ -490,6 +494,8 @@ void TSheet::DropLineCells(bool rows, int pos)
     for (auto [reader, i] : readers)
         if (!reader->IsDeleted() && reader->HasFormula(i))
             reader->Sheet->ReenterFormula(reader, i, false);
+    Notify(TSheetChangeKind::Cells,
+           rows ? TGridRect{1, pos, m_colCount, pos} : TGridRect{pos, 1, pos, m_rowCount});
 }
 
 void TSheet::CopyBlock(int col, int row, TSheet *target, TSheet *source, int row2, int col2)
@@ -643,6 +649,7 @@ int TSheet::PasteBlock(int col, int row, int flags, int row2, int col2)
             }
         }
     }
+    Notify(TSheetChangeKind::Cells, {std::max(col, 1), std::max(row, 1), right, bottom});
     return result;
 }
 
@@ -652,16 +659,8 @@ void TSheet::CopyLinesToClipboard(bool rows)
     s_copySheet.reset();
     auto sheet = std::make_unique<TSheet>(nullptr);
     sheet->EditorInt2 = EditorInt2;
-    if (rows) {
-        sheet->OnRowCreate = OnRowCreate;
-        sheet->OnRowFree = OnRowFree;
-        sheet->OnRowPaste = OnRowPaste;
-        sheet->OnAutoRowInsert = OnAutoRowInsert;
-    } else {
-        sheet->OnColCreate = OnColCreate;
-        sheet->OnColFree = OnColFree;
-        sheet->OnColPaste = OnColPaste;
-    }
+    // The editor attaches and fills the copies' records, then lets go of the copy sheet.
+    sheet->SetEvents(m_events);
     std::vector<int> lines;
     for (int i = 0; copied && i < copied->GetCount(); ++i) {
         const int n = copied->GetItem(i);
@@ -690,9 +689,12 @@ void TSheet::CopyLinesToClipboard(bool rows)
         TListObj *src = rows ? GetRowRecord(lines[j], 0) : GetColRecord(lines[j], 0);
         TListObj *dst = rows ? sheet->GetRowRecord(n, 1) : sheet->GetColRecord(n, 1);
         dst->Assign(*src);
-        const TListObjPasteEvent &paste = rows ? sheet->OnRowPaste : sheet->OnColPaste;
-        if (paste)
-            paste(src->Object, dst->Object, dst->PasteResult, 1, 0, n);
+        if (m_events && rows)
+            m_events->OnRowPaste(*sheet, src->Object.get(), dst->Object.get(), dst->PasteResult, 1,
+                                 0, n);
+        else if (m_events)
+            m_events->OnColPaste(*sheet, src->Object.get(), dst->Object.get(), dst->PasteResult, 1,
+                                 0, n);
     }
     for (size_t j = 0; j < lines.size(); ++j) {
         for (int k = 1; k <= across; ++k) {
@@ -706,13 +708,7 @@ void TSheet::CopyLinesToClipboard(bool rows)
             copy->Depends[1].Clear();
         }
     }
-    sheet->OnRowCreate = nullptr;
-    sheet->OnRowFree = nullptr;
-    sheet->OnRowPaste = nullptr;
-    sheet->OnAutoRowInsert = nullptr;
-    sheet->OnColCreate = nullptr;
-    sheet->OnColFree = nullptr;
-    sheet->OnColPaste = nullptr;
+    sheet->SetEvents(nullptr);
     s_copySheet = std::move(sheet);
 }
 

@@ -182,10 +182,10 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
     }
     if (cell->ValueKind == CellCode::VkRowSubtotal || cell->ValueKind == CellCode::VkRowTotal) {
         FormatCellValue(cell, index, false, FloatToPlainStr(RowSum(row, index)));
-    } else if (cell->ValueKind != 255 && (cell->ValueKind & 8) && OnCalc) {
+    } else if (cell->ValueKind != 255 && (cell->ValueKind & 8) && m_events) {
         QString text;
-        OnCalc(col, row, text, -1, -1, index, -1, -1);
-        FormatCellValue(cell, index, false, text);
+        if (m_events->OnCalc(*this, col, row, index, text))
+            FormatCellValue(cell, index, false, text);
     }
     Extended newValue = 0;
     const bool hasValue = TryTextToFloat(

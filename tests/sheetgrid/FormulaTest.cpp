@@ -1,6 +1,7 @@
 #include "ZqTest.h"
 
 #include "BookFixture.h"
+#include "FakeSheetEvents.h"
 
 using namespace zq;
 
@@ -164,10 +165,11 @@ TEST_F(FormulaFixture, ErroneousEntryIsReportedAndTakenBack)
     EXPECT_EQ(Cell(3, 3)->ErrorCode, 0);
     EXPECT_TRUE(Lists(Cell(1, 1), Cell(3, 3)));
 
-    int changes = 0;
-    book.OnGridChange = [&changes](TSheet *) { ++changes; };
+    ChangeRecorder view;
+    book.AddObserver(&view);
     Enter(3, 3, "=(A1");
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(view.Count(TSheetChangeKind::GridChange), 1);
+    book.RemoveObserver(&view);
     EXPECT_EQ(Edit(3, 3), QStringLiteral("=A1*2"));
 
     sheet->ErrorMessages = 0; // without messages the erroneous entry stays
@@ -237,9 +239,12 @@ TEST_F(FormulaFixture, RowTotalsAndCalculationEvents)
     total->ValueKind = CellCode::VkRowTotal;
     Enter(3, 2, "=0");
     EXPECT_EQ(Display(3, 2), QStringLiteral("3.5"));
-    sheet->OnCalc = [](int col, int row, QString &text, int, int, int, int, int) {
+    FakeSheetEvents events;
+    events.Calc = [](int col, int row, int, QString &text) {
         text = QString::number(col * 100 + row);
+        return true;
     };
+    sheet->SetEvents(&events);
     TCellObj *event = sheet->CellForWrite(4, 2);
     event->ValueKind = CellCode::VkCalcEvent;
     Enter(4, 2, "=1");

@@ -1,6 +1,7 @@
 #include "ZqTest.h"
 
 #include "BookFixture.h"
+#include "FakeSheetEvents.h"
 
 #include <algorithm>
 
@@ -297,11 +298,13 @@ protected:
     void SetUp() override
     {
         EditFixture::SetUp();
-        sheet->OnRowCreate = [this](void *&object) { object = new int(++created); };
-        sheet->OnRowFree = [this](void *object) {
-            freed.push_back(*static_cast<int *>(object));
-            delete static_cast<int *>(object);
+        events.RowCreate = [this](std::unique_ptr<TListAttachment> &object) {
+            object = std::make_unique<NumberAttachment>(++created);
         };
+        events.RowFree = [this](std::unique_ptr<TListAttachment> object) {
+            freed.push_back(AttachedNumber(object.get()));
+        };
+        sheet->SetEvents(&events);
         sheet->SetRowCount(5);
         for (int r = 1; r <= 5; ++r)
             sheet->GetRowRecord(r, 1);
@@ -320,8 +323,9 @@ protected:
         book.Clear();
         EditFixture::TearDown();
     }
-    int Object(int row) { return *static_cast<int *>(sheet->GetRowRecord(row, 0)->Object); }
+    int Object(int row) { return AttachedNumber(sheet->GetRowRecord(row, 0)->Object.get()); }
 
+    FakeSheetEvents events;
     int created = 0;
     std::vector<int> freed;
 };
@@ -393,11 +397,8 @@ TEST_F(TemplateFixture, ClearingReleasesTheAttachedObject)
     EXPECT_EQ(freed.size(), 1u);
 
     int colFreed = 0;
-    sheet->OnColFree = [&colFreed](void *object) {
-        ++colFreed;
-        delete static_cast<int *>(object);
-    };
-    sheet->GetColRecord(2, 1)->Object = new int(99);
+    events.ColFree = [&colFreed](std::unique_ptr<TListAttachment>) { ++colFreed; };
+    sheet->GetColRecord(2, 1)->Object = std::make_unique<NumberAttachment>(99);
     sheet->ClearColContents(2);
     EXPECT_EQ(colFreed, 1);
     EXPECT_EQ(sheet->GetColRecord(2, 0)->Object, nullptr);
@@ -550,15 +551,19 @@ TEST_F(EditFixture, RowClipboardHoldsTheCopiedRows)
 {
     std::vector<std::pair<int, int>> pasted;
     sheet->EditorInt2 = 42;
-    sheet->OnRowCreate = [](void *&object) { object = new int(0); };
-    sheet->OnRowFree = [](void *object) { delete static_cast<int *>(object); };
-    sheet->OnRowPaste = [&pasted](void *from, void *to, uint8_t &result, int paste, int, int row) {
-        *static_cast<int *>(to) = *static_cast<int *>(from);
-        result = uint8_t(paste);
-        pasted.push_back({*static_cast<int *>(from), row});
+    FakeSheetEvents events;
+    events.RowCreate = [](std::unique_ptr<TListAttachment> &object) {
+        object = std::make_unique<NumberAttachment>(0);
     };
+    events.RowPaste = [&pasted](TListAttachment *from, TListAttachment *to, uint8_t &result,
+                                int paste, int, int row) {
+        static_cast<NumberAttachment *>(to)->Value = AttachedNumber(from);
+        result = uint8_t(paste);
+        pasted.push_back({AttachedNumber(from), row});
+    };
+    sheet->SetEvents(&events);
     for (int r = 1; r <= 6; ++r)
-        *static_cast<int *>(sheet->GetRowRecord(r, 1)->Object) = r * 10;
+        static_cast<NumberAttachment *>(sheet->GetRowRecord(r, 1)->Object.get())->Value = r * 10;
     Enter(1, 5, "5");
     Enter(2, 3, "3");
     sheet->GetColRecord(2, 1)->Name = QStringLiteral("数量");
@@ -574,7 +579,7 @@ TEST_F(EditFixture, RowClipboardHoldsTheCopiedRows)
     EXPECT_EQ(copy->GetCell(1, 2, 0)->ValueText(0), QStringLiteral("5"));
     EXPECT_EQ(pasted, (std::vector<std::pair<int, int>>{{30, 1}, {50, 2}}));
     EXPECT_EQ(copy->GetRowRecord(1, 0)->PasteResult, 1);
-    EXPECT_FALSE(copy->OnRowCreate || copy->OnRowFree || copy->OnRowPaste);
+    EXPECT_EQ(copy->Events(), nullptr);
     // Freeing the source sheet leaves the copy with no reference into it.
     Enter(3, 5, "=A5+1");
     sheet->CopyRowsToClipboard();

@@ -1,6 +1,7 @@
 #include "ZqTest.h"
 
 #include "BookFixture.h"
+#include "FakeSheetEvents.h"
 
 using namespace zq;
 
@@ -70,15 +71,16 @@ TEST_F(SheetFixture, CellModesAndColumnDefaults)
 TEST_F(SheetFixture, RecordsCreatedWithDefaultsAndEvents)
 {
     int created = 0, freed = 0;
-    static int payload = 7;
-    sheet->OnRowCreate = [&](void *&object) {
-        object = &payload;
+    FakeSheetEvents events;
+    events.RowCreate = [&](std::unique_ptr<TListAttachment> &object) {
+        object = std::make_unique<NumberAttachment>(7);
         ++created;
     };
-    sheet->OnRowFree = [&](void *object) {
-        EXPECT_EQ(object, &payload);
+    events.RowFree = [&](std::unique_ptr<TListAttachment> object) {
+        EXPECT_EQ(AttachedNumber(object.get()), 7);
         ++freed;
     };
+    sheet->SetEvents(&events);
     sheet->DefColWidth = 10;
     sheet->DefColRecord()->DefCell->FontSize = 9;
     TListObj *col = sheet->GetColRecord(4, 1);
@@ -86,7 +88,7 @@ TEST_F(SheetFixture, RecordsCreatedWithDefaultsAndEvents)
     EXPECT_EQ(col->Size, 10.0L);
     EXPECT_EQ(col->DefCell->FontSize, 9);
     TListObj *row = sheet->GetRowRecord(5, 1);
-    EXPECT_EQ(row->Object, &payload);
+    EXPECT_EQ(AttachedNumber(row->Object.get()), 7);
     sheet->CellForWrite(1, 6);
     EXPECT_EQ(created, 2);
     EXPECT_EQ(sheet->GetRowRecord(99, 1), sheet->DefRowRecord());
@@ -269,9 +271,12 @@ TEST_F(SheetFixture, DisplayEventSuppliesTheText)
 {
     TCellObj *cell = Numeric(2, 2);
     cell->ValueKind = CellCode::VkDisplayEvent;
-    sheet->OnDisplay = [](int col, int row, QString &text, int, int, int index, int, int) {
+    FakeSheetEvents events;
+    events.Display = [](int col, int row, int index, QString &text) {
         text = QStringLiteral("%1-%2-%3").arg(col).arg(row).arg(index);
+        return true;
     };
+    sheet->SetEvents(&events);
     sheet->SetEntryText(2, 2, QStringLiteral("5"), false);
     EXPECT_EQ(Display(2, 2), QStringLiteral("2-2-0"));
 }
