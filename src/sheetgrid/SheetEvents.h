@@ -33,14 +33,14 @@ enum class TSheetChangeKind {
     ColsInserted,
     ColsAboutToBeRemoved,
     ColsRemoved,
-    Merges,        // merged areas within Area made or split
-    Sizes,         // column widths, row heights or the counts and fixed area
-    Figures,       // figures placed, moved or removed
-    Selection,     // the current cell, the selected area or the row and column selections
-    GridChange,    // the layout as a whole (an entry refused and put back, a re-lay-out)
-    CurrentSheet,  // the book's current sheet is now Sheet (may be nil)
-    SheetAdded,    // Sheet was added to the book
-    SheetRemoved,  // Sheet is about to leave the book
+    Merges,       // merged areas within Area made or split
+    Sizes,        // column widths, row heights or the counts and fixed area
+    Figures,      // figures placed, moved or removed
+    Selection,    // the current cell, the selected area or the row and column selections
+    GridChange,   // the layout as a whole (an entry refused and put back, a re-lay-out)
+    CurrentSheet, // the book's current sheet is now Sheet (may be nil)
+    SheetAdded,   // Sheet was added to the book
+    SheetRemoved, // Sheet is about to leave the book
 };
 
 struct TSheetChange

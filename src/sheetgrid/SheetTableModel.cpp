@@ -71,9 +71,8 @@ QVariant TSheetTableModel::data(const QModelIndex &index, int role) const
         case CellCode::HaRight:
             return QVariant::fromValue(Qt::AlignRight | vertical);
         default:
-            return QVariant::fromValue((IsNumericType(cell->DataType) ? Qt::AlignRight
-                                                                      : Qt::AlignLeft) |
-                                       vertical);
+            return QVariant::fromValue(
+                (IsNumericType(cell->DataType) ? Qt::AlignRight : Qt::AlignLeft) | vertical);
         }
     }
     default:

@@ -30,7 +30,8 @@ protected:
         removed = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::rowsRemoved);
         colsInserted =
             std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::columnsInserted);
-        colsRemoved = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::columnsRemoved);
+        colsRemoved =
+            std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::columnsRemoved);
         reset = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::modelReset);
     }
     void TearDown() override
