@@ -13,7 +13,7 @@ class TVstNodes : public TVstTree
 public:
     // The first node; DepthFirst chooses the walk of the FindNext calls that follow: pre-order,
     // or level by level (all top-level nodes, then all their children in order, and so on).
-    TVstNode *FindFirst(bool depthFirst);
+    TVstNode *FindFirst(bool depthFirst = true);
     TVstNode *FindNext(TVstNode *node);
 
 private:

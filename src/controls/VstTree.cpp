@@ -4,6 +4,20 @@
 
 namespace zq {
 
+namespace {
+// Marks the time in which nodes come, go or move, views' notifications included.
+struct TChanging
+{
+    explicit TChanging(int &count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~TChanging() { --m_count; }
+    int &m_count;
+};
+} // namespace
+
 // ---------------------------------------------------------------- TVstNode
 
 TVstNode::TVstNode(TVstTree *view)
@@ -283,7 +297,8 @@ void TVstTree::ClearSelectionFlags(bool tellViews)
 {
     if (m_selectedCount == 0)
         return;
-    for (TVstNode *n = GetFirst(); n && m_selectedCount > 0; n = n->GetNext())
+    const std::vector<TVstNode *> selected = GetSelectedItems();
+    for (TVstNode *n : selected)
         SetSelectedFlag(n, false, tellViews);
 }
 
@@ -395,12 +410,15 @@ void TVstTree::EndUpdate()
 {
     if (m_updateCount == 0)
         return;
-    if (--m_updateCount == 0)
+    if (--m_updateCount == 0) {
+        TChanging changing(m_changing);
         Tell([](IVstTreeObserver &o) { o.TreeReset(); });
+    }
 }
 
 void TVstTree::Attach(std::unique_ptr<TVstNode> node, TVstNode *parent, int row)
 {
+    TChanging changing(m_changing);
     TVstNode *raw = node.get();
     const bool tell = m_updateCount == 0;
     if (tell)
@@ -499,6 +517,7 @@ void TVstTree::ForgetSubtree(TVstNode *top)
 
 void TVstTree::DeleteNode(TVstNode *node)
 {
+    TChanging changing(m_changing);
     if (!node || node == m_root.get() || node->m_view != this || !node->m_parent)
         return;
     const bool tell = m_updateCount == 0;
@@ -518,6 +537,7 @@ void TVstTree::DeleteNode(TVstNode *node)
 
 bool TVstTree::MoveNode(TVstNode *node, TVstNode *target, TVTNodeAttachMode mode)
 {
+    TChanging changing(m_changing);
     if (!node || node == m_root.get() || !node->m_parent || mode == amNoWhere)
         return false;
     if (!target && mode == amAddChildLast) {
@@ -570,6 +590,7 @@ bool TVstTree::MoveNode(TVstNode *node, TVstNode *target, TVTNodeAttachMode mode
 
 void TVstTree::Clear()
 {
+    TChanging changing(m_changing);
     if (m_count == 0)
         return;
     const bool hadSelection = m_selectedCount > 0;

@@ -230,6 +230,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool Updating() const { return m_updateCount > 0; }
+    // Nodes are being inserted, removed or moved, or an update bracket is open.
+    bool StructureChanging() const { return m_changing > 0 || m_updateCount > 0; }
 
     // ---- walking
     // Visits Node and its subtree in pre-order (nullptr: every node); with ChildNodesOnly the node
@@ -288,6 +290,7 @@ private:
     int m_count = 0;
     int m_selectedCount = 0;
     int m_updateCount = 0;
+    int m_changing = 0;
     bool m_allStale = true;
     bool m_selectedStale = true;
     bool m_multiSelect = false;

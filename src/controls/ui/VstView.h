@@ -1,0 +1,173 @@
+#pragma once
+// The tree view of the windows: a node tree shown by the toolkit's tree view through its own item
+// model. Besides the tree's operations it keeps the selection rules of the program's trees: a
+// press on a node of a multiple selection keeps the selection until the button is released
+// (or the selection is dragged), an always-select mode keeps clicks on empty space from changing
+// the selection, a selection across levels is cut back to the focused node, and images of
+// selected nodes are drawn unblended (only ghosted nodes are).
+#include "controls/VstModel.h"
+#include "controls/VstTree.h"
+
+#include <QIcon>
+#include <QList>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
+#include <optional>
+
+class QMouseEvent;
+
+namespace zq {
+
+class TVstItemDelegate;
+
+// Where a point of the view lies relative to a node.
+enum class TVstHitPosition {
+    Nowhere,    // below the last node
+    Indent,     // left of the node's button
+    Button,     // on the expand button
+    StateImage, // on the state image
+    Image,      // on the normal image
+    Label,      // on the caption
+    Right,      // on the node's row, right of the caption
+};
+
+struct TVstHitInfo
+{
+    TVstNode *Node = nullptr;
+    TVstHitPosition Position = TVstHitPosition::Nowhere;
+};
+
+// Where a dragged object would drop relative to the drop target.
+enum TDropMode { dmNowhere = 0, dmAbove = 1, dmOnNode = 2, dmBelow = 3 };
+
+class TVstView : public QTreeView, public TVstTree, private IVstTreeObserver
+{
+    Q_OBJECT
+public:
+    explicit TVstView(QWidget *parent = nullptr);
+    ~TVstView() override;
+
+    TVstModel &Model() const { return *m_model; }
+
+    // ---- images: the window's image lists; a node's indexes point into them
+    void SetImages(const QList<QIcon> &images);
+    void SetStateImages(const QList<QIcon> &images);
+    QIcon Image(int index) const { return m_images.value(index); }
+    QIcon StateImage(int index) const { return m_stateImages.value(index); }
+    // Ghosted nodes are drawn blended while this is on (default), and only while the view has
+    // the focus unless ghosted-if-unfocused is on too.
+    void SetUseBlendedImages(bool on);
+    bool UseBlendedImages() const { return m_useBlendedImages; }
+    void SetGhostedIfUnfocused(bool on);
+    bool GhostedIfUnfocused() const { return m_ghostedIfUnfocused; }
+    // Whether a node's image is drawn blended now.
+    bool DrawsBlended(const TVstNode *node) const;
+    // The size each image is drawn at.
+    QSize ImageSize() const;
+
+    // ---- options
+    void SetMultiSelect(bool on) override;
+    // Clicks that hit no node (nor its button) leave the selection as it is.
+    bool AlwaysSelect() const { return m_alwaysSelect; }
+    void SetAlwaysSelect(bool on) { m_alwaysSelect = on; }
+
+    // ---- the view's nodes
+    QModelIndex TreeNodeOf(const TVstNode *node) const { return m_model->IndexOf(node); }
+    TVstNode *NodeOf(const QModelIndex &index) const { return TVstModel::NodeOf(index); }
+    TVstData DataOf(const QModelIndex &index) const;
+
+    // ---- hit tests (points in viewport coordinates)
+    TVstHitInfo GetHitTestInfoAt(const QPoint &point) const;
+    static bool IsHitOnItem(const TVstHitInfo &hit);
+    static bool IsHitOnButton(const TVstHitInfo &hit);
+    static bool IsHitRightOfItem(const TVstHitInfo &hit);
+    // The node a drag would drop on; with dmBelow the node after it in pre-order.
+    TVstNode *GetDropTarget(TDropMode mode) const;
+
+    // ---- the change event
+    // Change is sent ChangeDelay milliseconds after the last selection change (at once for 0).
+    int ChangeDelay() const { return m_changeDelay; }
+    void SetChangeDelay(int ms) { m_changeDelay = ms; }
+    // False switches the change event off (keeping the first switched-off state to come back
+    // to); true brings the kept state back.
+    void EnableOnChange(bool on);
+
+Q_SIGNALS:
+    // The selection changed; Node is the node concerned (nullptr for several or none).
+    void Change(zq::TVstNode *node);
+    void Collapsed(zq::TVstNode *node);
+    // A node is about to be freed.
+    void FreeNode(zq::TVstNode *node);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+    void DoChange(TVstNode *node) override;
+    void DoCollapsed(TVstNode *node) override;
+    void DoFreeNode(TVstNode *node) override;
+
+private:
+    // The tree's own changes reach the toolkit's view here.
+    void NodesInserting(TVstNode *, int, int) override {}
+    void NodesInserted() override {}
+    void NodesRemoving(TVstNode *, int, int) override {}
+    void NodesRemoved() override;
+    void NodeMoving(TVstNode *, TVstNode *, int) override {}
+    void NodeMoved() override;
+    void TreeResetting() override {}
+    void TreeReset() override;
+    void NodeChanged(TVstNode *) override {}
+    void SelectionChanged(TVstNode *node) override;
+    void FocusChanged(TVstNode *node) override;
+    void ExpansionChanged(TVstNode *node) override;
+    void VisibilityChanged(TVstNode *node) override;
+    void ScrollTo(TVstNode *node) override;
+
+    void SelectionChangedByView(const QItemSelection &selected, const QItemSelection &deselected);
+    void ExpandedByUser(const QModelIndex &index, bool expanded);
+    // Gives the toolkit's view every state the tree holds (after a reset).
+    void ReapplyState();
+    void SyncCurrent();
+    void RunDeferredPress();
+    void FireChange();
+
+    TVstModel *m_model;
+    TVstItemDelegate *m_delegate;
+    QList<QIcon> m_images;
+    QList<QIcon> m_stateImages;
+    bool m_useBlendedImages = true;
+    bool m_ghostedIfUnfocused = false;
+    bool m_alwaysSelect = false;
+    int m_syncing = 0; // the tree's changes being applied to the toolkit's view
+
+    // The held-back press.
+    bool m_mouseDownAccepted = false;
+    bool m_clickDeferred = false;
+    std::unique_ptr<QMouseEvent> m_deferredPress;
+    QPoint m_downPoint;
+    TVstHitInfo m_deferredHit;
+
+    TVstNode *m_dropTarget = nullptr;
+
+    struct TSavedChange
+    {
+        bool Enabled;
+        int Delay;
+    };
+    int m_changeDelay = 1;
+    bool m_changeEnabled = true;
+    std::optional<TSavedChange> m_savedChange;
+    QTimer m_changeTimer;
+    TVstNode *m_changedNode = nullptr;
+};
+
+} // namespace zq
