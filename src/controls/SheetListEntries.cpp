@@ -11,7 +11,7 @@ TLsItemImages LsItemImages(const TLsObj *entry)
     int image = SheetKindImage(entry->LsTyp);
     if (entry->LsLock)
         image += 1;
-    if (SheetKindBase(entry->LsTyp) == 0x431000 && entry->LsDone == 0)
+    if (SheetKindBase(entry->LsTyp) == skGeneralCalc && entry->LsDone == 0)
         image += 2;
     return {image, int(qint8(entry->LsMrk)) + 1};
 }

@@ -122,8 +122,8 @@ int KindOf(TMyTbl &table, int field)
 
 bool IsLayoutKind(int base)
 {
-    return base == 0x441000 || base == 0x442000 || base == 0x451000 || base == 0x452000 ||
-           base == 0x453000;
+    return base == skAvgSectionVolume || base == skAvgDistanceVolume || base == skAvgWidthArea ||
+           base == skAvgSlopeArea || base == skAvgDistanceArea;
 }
 
 // The layout variants of the older numbering: odd variants move up to the next even one.
@@ -691,8 +691,8 @@ void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
         for (int f : {slwSUMLISTORDER, slwRENKEICODE, slwDELCOUNT})
             added.SetInteger(f, 0);
         added.SetSmallint(slwSENTAKUSIGN, 1);
-        added.SetString(slwSUMLISTKUBN, SheetKindCode(0x223000));
-        added.SetString(slwLISTNAME, SheetKindName(0x223000, 0xFFF000));
+        added.SetString(slwSUMLISTKUBN, SheetKindCode(skWorkTypeSummary));
+        added.SetString(slwLISTNAME, SheetKindName(skWorkTypeSummary, 0xFFF000));
         for (int f : {slwLISTSYBT, slwSUMLISTTEKIYO, slwSUMLISTMARUME})
             added.SetString(f, QString());
         added.SetSmallint(slwSUMLISTKOJO, 0);
@@ -727,7 +727,8 @@ void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
         case 770:
             MoveInto(doc, kCalcBlock, {"%dst", "%sec"});
             MoveInto(doc, kCalcBlock, QStringLiteral("%wid"),
-                     SheetKindBase(kind) == 0x442000 ? QStringLiteral("%sec") : QString());
+                     SheetKindBase(kind) == skAvgDistanceVolume ? QStringLiteral("%sec")
+                                                                : QString());
             MoveInto(doc, kCalcBlock, {"%avr"});
             break;
         case 785:
@@ -771,7 +772,7 @@ void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
             break;
         }
         const int base = SheetKindBase(kind);
-        if (base == 0x431000 || base == 0x491000)
+        if (base == skGeneralCalc || base == skUnitQuantityCalc)
             revive(fg, NamedFigures(doc));
         cl.Edit();
         cl.SetInteger(fRowDel, 0);
@@ -793,7 +794,7 @@ void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
             TLsObj sheet;
             sheet.LsTyp = kind;
             const int base = SheetKindBase(kind);
-            const bool ownColumns = base == 0x471000 || base == 0x481000;
+            const bool ownColumns = base == skSteelCalc || base == skRebarCalc;
             const auto first = node.Has(TOldRoundings::A) ? TOldRoundings::A : TOldRoundings::S;
             QString text;
             formula.MergeSheetRounding(
@@ -1029,12 +1030,12 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
     ForEachRow(cl, [&] {
         const int kind = KindOf(cl, fKind);
         const int base = SheetKindBase(kind);
-        if (base != 0x431000 && base != 0x491000)
+        if (base != skGeneralCalc && base != skUnitQuantityCalc)
             return;
         LoadTagText(doc, cl, fRow);
         TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
         const bool unitFigure =
-            base == 0x491000 && SheetKindVariant(kind) == 0 && cl.GetInteger(fOrder) == 0;
+            base == skUnitQuantityCalc && SheetKindVariant(kind) == 0 && cl.GetInteger(fOrder) == 0;
         bool changed = false;
         if (unitFigure) {
             figure(doc.ReadString(calc, QStringLiteral("%fig")),
@@ -1060,7 +1061,7 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
         cl.Edit();
         if (changed)
             StoreTagText(doc, cl, fRow);
-        if (base == 0x431000 && SheetKindVariant(kind) == 0x100) {
+        if (base == skGeneralCalc && SheetKindVariant(kind) == 0x100) {
             TXMLTag rounding;
             LoadTagText(rounding, cl, fRound);
             TXMLNode *root = Root(rounding);
@@ -1070,7 +1071,7 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
                                  QStringLiteral("%gketa"));
             StoreTagText(rounding, cl, fRound);
         }
-        if (base == 0x491000) {
+        if (base == skUnitQuantityCalc) {
             const QString item = doc.ReadString(calc, QStringLiteral("%zcd"));
             materials.SetRange({system, city, item}, {system, city, item});
             materials.Last(); // the row of the latest start date
@@ -1092,9 +1093,9 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
             return;
         const int base = SheetKindBase(KindOf(sl, fSlKind));
         std::array<int, 3> columns{};
-        if (base == 0x441000 || base == 0x451000 || base == 0x452000)
+        if (base == skAvgSectionVolume || base == skAvgWidthArea || base == skAvgSlopeArea)
             columns = {3, 6, 9};
-        else if (base == 0x442000 || base == 0x453000)
+        else if (base == skAvgDistanceVolume || base == skAvgDistanceArea)
             columns = {4, 6, 8};
         if (columns[0] != 0) {
             TXMLNode *cells = sheet.ForceNode(root, {QStringLiteral("%celldata")});
@@ -1162,14 +1163,15 @@ void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
         LoadTagText(doc, cl, fText);
         TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
         bool changed = false;
-        if (base == 0x434000 || base == 0x444000 || base == 0x455000 || base == 0x461000) {
+        if (base == skGeneralRecord || base == skVolumeRecord || base == skAreaRecord ||
+            base == skQuantityRecord) {
             if (!doc.FindNode(calc, {QStringLiteral("%val")})) {
                 calc = doc.ForceNode(Root(doc), {QStringLiteral("%blcalc")});
                 doc.WriteFloat(calc, cl.GetFloat(fNum1), QStringLiteral("%val"));
                 changed = true;
             }
         }
-        if ((base == 0x441000 || base == 0x451000 || base == 0x452000) &&
+        if ((base == skAvgSectionVolume || base == skAvgWidthArea || base == skAvgSlopeArea) &&
             doc.FindNode(calc, {QStringLiteral("%dst")})) {
             for (const char *k :
                  {"%avr", "%avr2", "%avr3", "%wid", "%wid2", "%wid3", "%sec", "%sec2", "%sec3"}) {
@@ -1183,7 +1185,7 @@ void TDbZQ::Upgrade45000(const TDBVerList &, const QString &workNo)
         QString newCode;
         if (RenumberedLayout(kind) != kind)
             newCode = SheetKindCode(RenumberedLayout(kind));
-        if (base == 0x491000 &&
+        if (base == skUnitQuantityCalc &&
             doc.ReadString(calc, QStringLiteral("%zcd")).startsWith(QLatin1Char('A'))) {
             doc.WriteString(calc, FiveDigits("OPZ", NextATWNumber(counters, atwKojiSpL5No, true)),
                             QStringLiteral("%zcd"));
@@ -1249,7 +1251,7 @@ void TDbZQ::Upgrade47000(const TDBVerList &, const QString &workNo)
         tl.SetVariant(Fld(tl, to), cl.GetVariant(Fld(cl, from)));
     };
     ForEachRow(cl, [&] {
-        if (SheetKindBase(KindOf(cl, fKind)) != 0x491000)
+        if (SheetKindBase(KindOf(cl, fKind)) != skUnitQuantityCalc)
             return;
         const qint32 order = cl.GetInteger(fOrder);
         ScratchXml1.SetTagText(cl.GetString(fText));
@@ -1304,7 +1306,7 @@ void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
     auto &tl = job.Table<TTblTLW>(0);
     const int fKind = Fld(sl, "SUMLISTKUBN"), fSheet = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
-        if (SheetKindBase(KindOf(sl, fKind)) != 0x4F1000)
+        if (SheetKindBase(KindOf(sl, fKind)) != skFreeForm)
             return;
         TXMLTag sheet;
         LoadXmlCopy(sheet, sl, fSheet);
@@ -1332,8 +1334,8 @@ void TDbZQ::Upgrade50000(const TDBVerList &, const QString &workNo)
         const char *Text;
         int Base;
     };
-    for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", 0x431000},
-                          Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", 0x491000}}) {
+    for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", skGeneralCalc},
+                          Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", skUnitQuantityCalc}}) {
         TMyTbl &t = *r.Table;
         const int fRowKind = Fld(t, r.Kind), fText = Fld(t, r.Text);
         ForEachRow(t, [&] {
@@ -1510,7 +1512,7 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
         sl.Edit();
         if (sl.GetSmallint(fSlSel) == 1)
             sl.SetFlag(4, 1);
-        if (SheetKindBase(kind) == 0x491000 && SheetKindVariant(kind) == 0) {
+        if (SheetKindBase(kind) == skUnitQuantityCalc && SheetKindVariant(kind) == 0) {
             TXMLTag sheet;
             LoadXmlCopy(sheet, sl, fSlText);
             RelayUnitQuantitySheet(sheet);
@@ -1525,8 +1527,8 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
         const char *Text;
         int Base;
     };
-    for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", 0x431000},
-                          Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", 0x491000}}) {
+    for (const Rows &r : {Rows{&cl, "CALCLISTKUBN", "CALCLISTSANSIKI", skGeneralCalc},
+                          Rows{&tl, "TANSLISTKUBN", "TANSLISTSANSIKI", skUnitQuantityCalc}}) {
         TMyTbl &t = *r.Table;
         const int fKind = Fld(t, r.Kind), fText = Fld(t, r.Text), fSel = Fld(t, "SENTAKUSIGN");
         ForEachRow(t, [&] {
@@ -1567,12 +1569,12 @@ void TDbZQ::Upgrade201101(const TDBVerList &, const QString &workNo)
             if (TLsObj *entry = AddLsObj(node, kind))
                 AddListRecord(node, *entry, job.Tool());
     };
-    addSheets(0, -1, {0x111000, 0x114000, 0x221000, 0x222000});
+    addSheets(0, -1, {skCover, skContents, skOriginalSummary, skDesignSummary});
     const int fLevel = Fld(tr, "TREELEVEL"), fNo = Fld(tr, "TREENO");
     ForEachRow(tr, [&] {
         const qint16 level = tr.GetSmallint(fLevel);
         if (level <= 3)
-            addSheets(tr.GetInteger(fNo), level, {0x112000, 0x113000});
+            addSheets(tr.GetInteger(fNo), level, {skSubCover, skCommonCalc});
     });
     job.Commit();
 }
@@ -1602,13 +1604,13 @@ void TDbZQ::Upgrade201300(const TDBVerList &, const QString &workNo)
               fText = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
         const int base = SheetKindBase(KindOf(sl, fKind));
-        if (base != 0x113000 && base != 0x462000)
+        if (base != skCommonCalc && base != skGenericCalc)
             return;
         TXMLTag doc;
         LoadXmlCopy(doc, sl, fText);
         TXMLNode *root = doc.FindRoot();
         sl.Edit();
-        if (base == 0x113000) {
+        if (base == skCommonCalc) {
             TXMLNode *names = doc.FindNode(root, {QStringLiteral("%bltpna")});
             if (const auto text = doc.GetNodeText(names, QStringLiteral("%tpna"))) {
                 TCSVList csv;
@@ -1650,7 +1652,7 @@ void TDbZQ::Upgrade201301(const TDBVerList &, const QString &workNo)
         const int kind = KindOf(sl, fKind);
         const int base = SheetKindBase(kind);
         const bool layout = IsLayoutKind(base) && SheetKindVariant(kind) <= 0x400;
-        if (!layout && base != 0x462000)
+        if (!layout && base != skGenericCalc)
             return;
         TXMLTag doc;
         LoadXmlCopy(doc, sl, fText);
@@ -1748,7 +1750,7 @@ void TDbZQ::Upgrade201700(const TDBVerList &, const QString &workNo)
     });
     const int fKind = Fld(sl, "SUMLISTKUBN"), fSlText = Fld(sl, "SUMLISTSANSIKI");
     ForEachRow(sl, [&] {
-        if (SheetKindBase(KindOf(sl, fKind)) != 0x113000)
+        if (SheetKindBase(KindOf(sl, fKind)) != skCommonCalc)
             return;
         TXMLTag sheet;
         LoadXmlCopy(sheet, sl, fSlText);
@@ -2037,11 +2039,11 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
     };
     ForEachRow(sl, [&] {
         const QString code = sl.GetString(fKind);
-        if (SheetKindBase(SheetKindFromCode(code)) != 0x330000 ||
+        if (SheetKindBase(SheetKindFromCode(code)) != skQuantityTally ||
             !nodeSelected(sl.GetInteger(fTree)))
             return;
         for (int i = 0; i < 5; ++i)
-            if (SheetKindCode(0x330000 + variants[i]) == code) {
+            if (SheetKindCode(skQuantityTally + variants[i]) == code) {
                 ++counts[i];
                 break;
             }
@@ -2053,7 +2055,7 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
             best = counts[i];
             chosen = i;
         }
-    const QString chosenCode = SheetKindCode(0x330000 + variants[chosen]);
+    const QString chosenCode = SheetKindCode(skQuantityTally + variants[chosen]);
     at.First();
     if (!at.Eof()) {
         TXMLTag doc;
@@ -2067,10 +2069,10 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
         at.SetXML(atwKojiSansiki, &doc);
         at.Post();
     }
-    const QString designWide = SheetKindCode(0x330000 + 0xF00);
+    const QString designWide = SheetKindCode(skQuantityTally + SheetVariantFromSettings);
     ForEachRow(sl, [&] {
         const QString code = sl.GetString(fKind);
-        if (SheetKindBase(SheetKindFromCode(code)) != 0x330000)
+        if (SheetKindBase(SheetKindFromCode(code)) != skQuantityTally)
             return;
         const bool selected = nodeSelected(sl.GetInteger(fTree));
         if (selected && code != chosenCode)

@@ -35,12 +35,20 @@ int LetterKind(const QString &letter, bool summaryRow)
     {
         char16_t Letter;
         int Kind, Summary;
-    } kLetters[] = {
-        {u'V', 0x441000, 0x340000}, {u'H', 0x442000, 0x442000}, {u'O', 0x443000, 0x443000},
-        {u'T', 0x444000, 0x444000}, {u'A', 0x451000, 0x350000}, {u'S', 0x452000, 0x452000},
-        {u'D', 0x453000, 0x453000}, {u'F', 0x454000, 0x454000}, {u'P', 0x455000, 0x455000},
-        {u'L', 0x461000, 0x360000}, {u'Z', 0x471000, 0x370000}, {u'K', 0x481000, 0x380000},
-        {u'G', 0x431000, 0x330000}, {u'U', 0x491000, 0x491000}};
+    } kLetters[] = {{u'V', skAvgSectionVolume, skVolumeTally},
+                    {u'H', skAvgDistanceVolume, skAvgDistanceVolume},
+                    {u'O', skFigureVolume, skFigureVolume},
+                    {u'T', skVolumeRecord, skVolumeRecord},
+                    {u'A', skAvgWidthArea, skAreaTally},
+                    {u'S', skAvgSlopeArea, skAvgSlopeArea},
+                    {u'D', skAvgDistanceArea, skAvgDistanceArea},
+                    {u'F', skFigureArea, skFigureArea},
+                    {u'P', skAreaRecord, skAreaRecord},
+                    {u'L', skQuantityRecord, skRecordTally},
+                    {u'Z', skSteelCalc, skSteelTally},
+                    {u'K', skRebarCalc, skRebarTally},
+                    {u'G', skGeneralCalc, skQuantityTally},
+                    {u'U', skUnitQuantityCalc, skUnitQuantityCalc}};
     if (letter.size() == 1)
         for (const auto &l : kLetters)
             if (letter.at(0) == QChar(l.Letter))
@@ -75,9 +83,9 @@ void PutKindTexts(TOldRowReader &r, int kind, const QString &first, const QStrin
 {
     kind &= 0xFFF000;
     const char *to[2] = {"CALCLISTSOKUTEN", "CALCLISTTEKIYO"};
-    if (kind == 0x443000 || kind == 0x454000) // figure volume and figure area sheets
+    if (kind == skFigureVolume || kind == skFigureArea) // figure volume and figure area sheets
         to[1] = "CALCLISTICHI";
-    else if (kind == 0x491000) // unit-quantity sheet
+    else if (kind == skUnitQuantityCalc) // unit-quantity sheet
         to[0] = "CALCLISTNAME", to[1] = "CALCLISTKIKA";
     r.Zero({"CALCLISTNAME", "CALCLISTSOKUTEN", "CALCLISTICHI", "CALCLISTKIKA", "CALCLISTTEKIYO"});
     r.Put(to[0], LfToCrLf(first));

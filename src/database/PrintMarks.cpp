@@ -53,26 +53,26 @@ int TDbZQ::DefaultPrintMark(int kind, int pattern, int calcSheetCount, const TTr
               GlobalSettings.Print_##K##_03)
     bool candidate = false;
     switch (SheetKindBase(kind)) {
-    case 0x111000:
+    case skCover:
         return ZQ_PRINT_VALUE(HHT) == 0 ? 1 : 0;
-    case 0x114000:
+    case skContents:
         return ZQ_PRINT_VALUE(HMT) == 0 ? 1 : 0;
-    case 0x113000:
+    case skCommonCalc:
         return ZQ_PRINT_VALUE(HFT) == 0 ? 1 : 0;
-    case 0x221000:
+    case skOriginalSummary:
         return ZQ_PRINT_VALUE(AM0) == 0 ? 1 : 0;
-    case 0x222000:
+    case skDesignSummary:
         return ZQ_PRINT_VALUE(AS0) == 0 ? 1 : 0;
-    case 0x431000:
+    case skGeneralCalc:
         return ZQ_PRINT_VALUE(CGG) == 0 ? 1 : 0;
-    case 0x491000:
+    case skUnitQuantityCalc:
         return ZQ_PRINT_VALUE(CUU) == 0 ? 1 : 0;
-    case 0x4A1000:
+    case skPriceBreakdown:
         return ZQ_PRINT_VALUE(CPD) == 0 ? 1 : 0;
-    case 0x223000:
+    case skWorkTypeSummary:
         candidate = ZQ_PRINT_VALUE(AK0) == 0;
         break;
-    case 0x330000: {
+    case skQuantityTally: {
         const int value = ZQ_PRINT_VALUE(SG0);
         candidate = value == 0 || (value == 2 && calcSheetCount > 1);
         break;

@@ -34,8 +34,6 @@ const QStringList kOldCalcElements{
     QStringLiteral("%secm3"), QStringLiteral("%secm4"),   QStringLiteral("%valm"),
     QStringLiteral("%valm2"), QStringLiteral("%valm3"),   QStringLiteral("%valm4")};
 
-constexpr int kGeneralCalcSheet = 0x431000;
-
 // A table of the identity's tables: the work's, or the stored one (rows keyed by project code).
 template <class W, class D> class TIdTable
 {
@@ -249,7 +247,7 @@ bool TDbTblTool::RestoreList(qint32 sumListNo, qint32 deleteNo)
     sheets->Post();
     const qint32 sheetTreeNo = sheets->GetInteger(slwTREENO);
     const int kind = SheetKindBase(SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN)));
-    const bool byItem = kind == kGeneralCalcSheet && sheets->GetSmallint(slwCONNECTFLAG) == 0;
+    const bool byItem = kind == skGeneralCalc && sheets->GetSmallint(slwCONNECTFLAG) == 0;
     {
         TXMLTag doc;
         doc.CopyFrom(*sheets->GetXML(slwSUMLISTSANSIKI));
@@ -443,7 +441,7 @@ bool TDbTblTool::CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint
     {
         TIdTable<TTblCLW, TTblCLD> rows(*this, Source, 1);
         TIdTable<TTblCLW, TTblCLD> out(*this, Target, 0);
-        const bool byItem = kind == 0x431000 && connect == 0 && model;
+        const bool byItem = kind == skGeneralCalc && connect == 0 && model;
         rows.RangeOn(sumListNo);
         for (rows->First(); !rows->Eof(); rows->Next()) {
             rows->ReadRecord();

@@ -16,7 +16,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kGeneralCalcSheet = 0x431000;
 constexpr int kQuantityClass = 0x30000;
 // DELCOUNT of calculation rows while their item moves between parents.
 constexpr qint32 kMovingRows = -8888;
@@ -148,8 +147,7 @@ void TDbZQ::RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const T
     const auto generalSheets = [&](const TTrObj &parent) {
         std::vector<qint32> nos;
         ForEachLiveSheet(*work, parent.TrNo, [&](TTblSLW &sheet) {
-            if (SheetKindBase(SheetKindFromCode(sheet.GetString(slwSUMLISTKUBN))) ==
-                kGeneralCalcSheet)
+            if (SheetKindBase(SheetKindFromCode(sheet.GetString(slwSUMLISTKUBN))) == skGeneralCalc)
                 nos.push_back(sheet.GetInteger(slwSUMLISTNO));
         });
         return nos;
@@ -207,22 +205,22 @@ void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRo
             incomplete = true;
     }
     switch (SheetKindBase(SheetKindFromCode(sheetRow.GetString(slwSUMLISTKUBN)))) {
-    case 0x433000:
-    case 0x4F1000:
+    case skGeneralCalcE:
+    case skFreeForm:
         break;
-    case 0x441000:
-    case 0x442000:
-    case 0x451000:
-    case 0x452000:
-    case 0x453000:
+    case skAvgSectionVolume:
+    case skAvgDistanceVolume:
+    case skAvgWidthArea:
+    case skAvgSlopeArea:
+    case skAvgDistanceArea:
         incomplete = incomplete || count < 2;
         break;
-    case 0x471000:
-    case 0x481000:
+    case skSteelCalc:
+    case skRebarCalc:
         incomplete = incomplete || items == 0;
         break;
-    case 0x491000:
-    case 0x4A1000:
+    case skUnitQuantityCalc:
+    case skPriceBreakdown:
         incomplete = incomplete || units == 0;
         break;
     default:
@@ -394,7 +392,7 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
             TLsObj *entry = AddLsObj(node, kind);
             if (!entry)
                 continue;
-            if (fromOtherWork && SheetKindBase(kind) == 0x4A1000) {
+            if (fromOtherWork && SheetKindBase(kind) == skPriceBreakdown) {
                 sheets->Edit();
                 sheets->SetFlag(4, 1);
                 sheets->Post();

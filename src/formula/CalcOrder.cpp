@@ -159,10 +159,6 @@ void TOdrCalcList::Sort()
 
 namespace {
 
-constexpr int kCommonSheet = 0x113000; // 共通計算書
-constexpr int kUnitSheet = 0x491000;   // 単位数量計算書
-constexpr int kPriceSheet = 0x4A1000;  // 代価表
-
 int SheetKindOf(const TOdrCalcItem &item)
 {
     return item.LsObj ? item.LsObj->LsTyp : 0;
@@ -174,18 +170,18 @@ int TVstCalcList::Priority(const TOdrCalcItem &item) const
 {
     const int kind = SheetKindOf(item);
     switch (SheetKindClass(kind)) {
-    case 0x100000:
-        return SheetKindBase(kind) == kCommonSheet ? 3 : 1;
-    case 0x200000:
+    case skcCover:
+        return SheetKindBase(kind) == skCommonCalc ? 3 : 1;
+    case skcSummary:
         return kCalcLast;
-    case 0x300000:
+    case skcTally:
         return 6;
     default:
         break;
     }
-    if (SheetKindBase(kind) == kUnitSheet)
+    if (SheetKindBase(kind) == skUnitQuantityCalc)
         return 2;
-    if (SheetKindBase(kind) == kPriceSheet)
+    if (SheetKindBase(kind) == skPriceBreakdown)
         return 5;
     return 4;
 }
@@ -194,18 +190,18 @@ int TTrvCalcList::Priority(const TOdrCalcItem &item) const
 {
     const int kind = SheetKindOf(item);
     switch (SheetKindClass(kind)) {
-    case 0x100000:
-        return SheetKindBase(kind) == kCommonSheet ? 2 : 1;
-    case 0x200000:
+    case skcCover:
+        return SheetKindBase(kind) == skCommonCalc ? 2 : 1;
+    case skcSummary:
         return 3;
-    case 0x300000:
+    case skcTally:
         return 4;
     default:
         break;
     }
-    if (SheetKindBase(kind) == kUnitSheet)
+    if (SheetKindBase(kind) == skUnitQuantityCalc)
         return item.TrObj && item.TrObj->TrLvl >= 4 ? 5 : kCalcLast;
-    if (SheetKindBase(kind) == kPriceSheet)
+    if (SheetKindBase(kind) == skPriceBreakdown)
         return 7;
     return 6;
 }

@@ -158,7 +158,7 @@ QString ItemSystemLabel(const QString &code, int kind)
 {
     if (code.isEmpty())
         return {};
-    if (kind == 0 || SheetKindBase(kind) == 0x4A1000)
+    if (kind == 0 || SheetKindBase(kind) == skPriceBreakdown)
         return code;
     return IsSpecialItemCode(code) ? QStringLiteral("スペシャル") : QStringLiteral("標準体系");
 }

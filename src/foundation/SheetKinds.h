@@ -40,6 +40,61 @@ struct TSheetKind
     QString UserName;
 };
 
+// The kinds by name (variant and sub-variant 0), for code that picks one out.
+enum TSheetKindCode : int {
+    skCover = 0x111000,             // 表紙
+    skSubCover = 0x112000,          // 中表紙
+    skCommonCalc = 0x113000,        // 共通計算書
+    skContents = 0x114000,          // 目次
+    skSubCoverPage = 0x115000,      // 中表紙 (page)
+    skCommonCalcPage = 0x116000,    // 共通計算頁
+    skOriginalSummary = 0x221000,   // 元設計数量総括表
+    skDesignSummary = 0x222000,     // 設計数量総括表
+    skWorkTypeSummary = 0x223000,   // 工種数量総括表
+    skQuantityTally = 0x330000,     // 数量集計表
+    skVolumeTally = 0x340000,       // 体積数量集計表
+    skAreaTally = 0x350000,         // 面積数量集計表
+    skRecordTally = 0x360000,       // 数量調書集計表
+    skSteelTally = 0x370000,        // 鋼材数量集計表
+    skRebarTally = 0x380000,        // 鉄筋数量集計表
+    skGeneralCalc = 0x431000,       // 一般計算書
+    skUnitQuantityTable = 0x432000, // 単位数量計算表
+    skGeneralCalcE = 0x433000,      // 一般計算書 (record form)
+    skGeneralRecord = 0x434000,     // 数量調書 (general group)
+    skAvgSectionVolume = 0x441000,  // 平均断面体積計算表
+    skAvgDistanceVolume = 0x442000, // 平均距離体積計算表
+    skFigureVolume = 0x443000,      // 図形体積計算書
+    skVolumeRecord = 0x444000,      // 体積数量調書
+    skHaulVolume = 0x445000,        // 運土量計算書
+    skAvgWidthArea = 0x451000,      // 平均幅員面積計算表
+    skAvgSlopeArea = 0x452000,      // 平均法長面積計算表
+    skAvgDistanceArea = 0x453000,   // 平均距離面積計算表
+    skFigureArea = 0x454000,        // 図形面積計算書
+    skAreaRecord = 0x455000,        // 面積数量調書
+    skPlanimeterArea = 0x456000,    // プラニ面積数量調書
+    skHeightRatioArea = 0x457000,   // 比高法面積計算書
+    skCadArea = 0x458000,           // ＣＡＤ計測面積計算書
+    skTriangleArea = 0x459000,      // 三斜求積面積計算書
+    skLotFinishArea = 0x45A000,     // 宅地仕上面積計算書
+    skHeronArea = 0x45B000,         // ヘロン面積計算表
+    skQuantityRecord = 0x461000,    // 数量調書
+    skGenericCalc = 0x462000,       // 汎用計算表
+    skSteelCalc = 0x471000,         // 鋼材数量計算表
+    skRebarCalc = 0x481000,         // 鉄筋数量計算表
+    skUnitQuantityCalc = 0x491000,  // 単位数量計算書
+    skPriceBreakdown = 0x4A1000,    // 代価表
+    skFreeForm = 0x4F1000,          // フリーフォーム
+};
+
+// Classes (SheetKindClass) and the variant "as the settings say" of tally sheets.
+enum TSheetKindClass : int {
+    skcCover = 0x100000,
+    skcSummary = 0x200000,
+    skcTally = 0x300000,
+    skcCalc = 0x400000,
+};
+inline constexpr int SheetVariantFromSettings = 0xF00;
+
 inline constexpr int SheetKindCount = 42;
 
 // The table, in search order. Its run-time columns are process-wide state.
@@ -71,19 +126,19 @@ constexpr int SetSheetKindVariant(int kind, int variant)
 }
 constexpr bool IsCoverSheetKind(int kind)
 {
-    return SheetKindClass(kind) == 0x100000;
+    return SheetKindClass(kind) == skcCover;
 }
 constexpr bool IsSummarySheetKind(int kind)
 {
-    return SheetKindClass(kind) == 0x200000;
+    return SheetKindClass(kind) == skcSummary;
 }
 constexpr bool IsTallySheetKind(int kind)
 {
-    return SheetKindClass(kind) == 0x300000;
+    return SheetKindClass(kind) == skcTally;
 }
 constexpr bool IsCalcSheetKind(int kind)
 {
-    return SheetKindClass(kind) == 0x400000;
+    return SheetKindClass(kind) == skcCalc;
 }
 
 int SheetGroupFromCode(const QString &code);

@@ -13,10 +13,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kCommonSheet = 0x113000;  // 共通計算書
-constexpr int kUnitSheet = 0x491000;    // 単位数量計算書
-constexpr int kGeneralSheet = 0x431000; // 一般計算書
-
 // The sheet-list work table, given back to the tool when the gathering ends.
 class TSheetTable
 {
@@ -69,7 +65,7 @@ int GatherNodeVariables(TRPItems &items, TDbTblTool &tool, const TCalcTree &tree
             if (IsCurrent(*ls, currentSheet))
                 return items.Count();
             const int base = SheetKindBase(ls->LsTyp);
-            if (base == kCommonSheet || base == kUnitSheet)
+            if (base == skCommonCalc || base == skUnitQuantityCalc)
                 table.Gather(items, ls->LsNo);
         }
     }
@@ -83,7 +79,7 @@ int GatherSheetVariables(TRPItems &items, TDbTblTool &tool, const TTrObj *treeOb
         return items.Count();
     TSheetTable table(tool);
     for (const auto &ls : *treeObj->LsList) {
-        if (SheetKindBase(ls->LsTyp) != kGeneralSheet)
+        if (SheetKindBase(ls->LsTyp) != skGeneralCalc)
             continue;
         if (IsCurrent(*ls, currentSheet)) {
             for (int i = 0; i < currentItems.Count(); ++i)

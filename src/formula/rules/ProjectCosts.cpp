@@ -23,7 +23,6 @@ const QString kRatesBlock = QStringLiteral("%blktankakeiyaku");
 const QString kSyokeihiBlocks[] = {QStringLiteral("%blksyokeihihosei"),
                                    QStringLiteral("%blzsyokeihihosei"),
                                    QStringLiteral("%bltsyokeihihosei")};
-constexpr int kDaikaSheet = 0x4A1000;
 
 int Field(TMyTbl &table, const char *name)
 {
@@ -341,7 +340,7 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
     const int chikuKen = rows.IndexOfField(QStringLiteral("CHIKUKENCODE"));
     const int chiku = rows.IndexOfField(QStringLiteral("CHIKUCODE"));
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (SheetKindBase(SheetKindFromCode(rows.GetString(kubn))) != kDaikaSheet ||
+        if (SheetKindBase(SheetKindFromCode(rows.GetString(kubn))) != skPriceBreakdown ||
             rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) || rows.GetSmallint(sentaku) != 1)
             continue;
         const QString code = rows.GetString(zairCode);

@@ -316,7 +316,7 @@ void RegisterInputTanka(TTblTLW &rows, TTblYLW &registered, qint32 listNo)
     const QString blcalc = QStringLiteral("%blcalc"), blprice = QStringLiteral("%blktankakeiyaku");
     for (rows.First(); !rows.Eof(); rows.Next()) {
         if (rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) ||
-            SheetKindBase(SheetKindFromCode(rows.GetString(kind))) != 0x4A1000 ||
+            SheetKindBase(SheetKindFromCode(rows.GetString(kind))) != skPriceBreakdown ||
             rows.GetSmallint(sign) != 1 || !IsPricedCode(rows.GetString(code)))
             continue;
         const std::shared_ptr<TXMLTag> xml = DocumentOf(rows, doc);
