@@ -804,9 +804,9 @@ void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
     sheets->SetString(slwSUMLISTMARUME, QString());
     for (int quantity = slwSUMLISTNUM1; quantity <= slwZENKSUMLISTNUM4; ++quantity)
         sheets->SetFloat(quantity, 0);
-    sheets->SetFlag(4, (entry.LsMrk & 4) ? 1 : 0);
-    sheets->SetFlag(17, 1);
-    sheets->SetFlag(18, 1);
+    sheets->SetFlag(slfIncomplete, (entry.LsMrk & 4) ? 1 : 0);
+    sheets->SetFlag(slfPrintMark, 1);
+    sheets->SetFlag(slfLinkMark, 1);
     TXMLTag doc;
     formula.WriteTpna(entry, doc);
     sheets->SetXML(slwSUMLISTSANSIKI, &doc);
@@ -826,17 +826,18 @@ void TDbZQ::LoadLsObj(TTblSLW &sheets, TLsObj &entry) const
     entry.LsNo = sheets.GetInteger(slwSUMLISTNO);
     entry.LsCon = sheets.GetSmallint(slwCONNECTFLAG);
     entry.LsOrder = sheets.GetInteger(slwSUMLISTORDER);
-    entry.LsMrk = quint8((sheets.GetFlag(2) == 1 ? 1 : 0) + (sheets.GetFlag(3) == 1 ? 2 : 0) +
-                         (sheets.GetFlag(4) == 1 ? 4 : 0));
+    entry.LsMrk = quint8((sheets.GetFlag(slfOfficeMark) == 1 ? 1 : 0) +
+                         (sheets.GetFlag(slfContractorMark) == 1 ? 2 : 0) +
+                         (sheets.GetFlag(slfIncomplete) == 1 ? 4 : 0));
     entry.LsISlt = 1;
     entry.LsWSlt = 1;
     entry.LsDone = 1;
-    entry.LsKosn = sheets.GetFlag(0) == 1;
-    entry.LsLock = sheets.GetFlag(1) == 1;
+    entry.LsKosn = sheets.GetFlag(slfRevised) == 1;
+    entry.LsLock = sheets.GetFlag(slfLock) == 1;
     entry.LsNam = sheets.GetString(slwLISTNAME);
     entry.LsSybt = sheets.GetString(slwLISTSYBT);
     Formula().ReadTpna(entry, *sheets.GetXML(slwSUMLISTSANSIKI));
-    entry.LsTnkMrk = sheets.GetFlag(24) == 1;
+    entry.LsTnkMrk = sheets.GetFlag(slfUnitPriceLinked) == 1;
 }
 
 void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)

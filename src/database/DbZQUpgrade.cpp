@@ -283,9 +283,10 @@ void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Exten
     for (TXMLNode *s : Children(root, QStringLiteral("%blseko"))) {
         doc.WriteString(s, unitPrice, QStringLiteral("%tnk"));
         if (doc.GetNodeText(s, QStringLiteral("%kdr")))
-            doc.WriteFloat(
-                s, RoundValue(1, 2, doc.ReadFloat(s, QStringLiteral("%kdr")) * Extended(1.7)),
-                QStringLiteral("%kdr"));
+            doc.WriteFloat(s,
+                           RoundValue(kRoundHalfUp, 2,
+                                      doc.ReadFloat(s, QStringLiteral("%kdr")) * Extended(1.7)),
+                           QStringLiteral("%kdr"));
         bool holiday = false;
         for (const char *k : {"%kdfsat", "%kdfsun", "%kdfcel", "%kdfhol"})
             holiday = holiday || doc.ReadBool(s, QString::fromLatin1(k));
@@ -305,7 +306,7 @@ void RebuildSchedule(TXMLTag &doc, int level, const TScheduleContext &ctx, Exten
         const Extended perDay = doc.ReadFloat(s, QStringLiteral("%sgy"));
         qint64 count = 0;
         if (perDay != 0) {
-            const Extended r = RoundValue(3, 0, q / perDay);
+            const Extended r = RoundValue(kRoundUp, 0, q / perDay);
             if (std::isfinite(double(r)))
                 count = qint64(std::trunc(r));
         }
@@ -700,9 +701,9 @@ void TDbZQ::Upgrade30000(const TDBVerList &, const QString &workNo)
             added.SetFloat(f, 0);
         for (int flag = 0; flag <= 4; ++flag)
             added.SetFlag(flag, 0);
-        added.SetFlagBoolean(9, false);
-        added.SetFlagBoolean(13, false);
-        added.SetFlagBoolean(17, true);
+        added.SetFlagBoolean(slfProportional, false);
+        added.SetFlagBoolean(slfFreeFormPrint, false);
+        added.SetFlagBoolean(slfPrintMark, true);
         TXMLTag empty;
         added.SetXML(slwSUMLISTSANSIKI, &empty);
         added.Post();
@@ -972,15 +973,15 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
         if (item) {
             flags.SetString(trmTOTALFLAG, item->Str(trmTOTALFLAG));
             for (int i = 0; i < 4; ++i)
-                tr.SetFlag(24 + i, flags.GetFlag(i));
+                tr.SetFlag(trfMaterialFlags + i, flags.GetFlag(i));
         }
         tr.Post();
-        if (wasTop && tr.GetFlag(4) == 1)
+        if (wasTop && tr.GetFlag(trfIncomplete) == 1)
             topIncomplete = true;
     });
     if (tr.FindKey({top})) {
         tr.Edit();
-        tr.SetFlag(4, topIncomplete ? 1 : 0);
+        tr.SetFlag(trfIncomplete, topIncomplete ? 1 : 0);
         tr.Post();
     }
 
@@ -1077,7 +1078,7 @@ void TDbZQ::Upgrade40000(const TDBVerList &, const QString &workNo)
             materials.Last(); // the row of the latest start date
             if (!materials.IsEmpty())
                 for (int i = 0; i < 4; ++i)
-                    cl.SetFlag(24 + i, materials.GetFlag(i));
+                    cl.SetFlag(rfMaterialFlags + i, materials.GetFlag(i));
         }
         cl.Post();
     });
@@ -1226,13 +1227,14 @@ void TDbZQ::Upgrade46000(const TDBVerList &, const QString &workNo)
     for (TMyTbl *t : {static_cast<TMyTbl *>(&tr), static_cast<TMyTbl *>(&sl)})
         ForEachRow(*t, [&] {
             t->Edit();
-            t->SetFlag(0, revised ? 1 : 0);
-            t->SetFlagBoolean(17, true);
+            static_assert(trfRevised == slfRevised && trfPrintMark == slfPrintMark);
+            t->SetFlag(trfRevised, revised ? 1 : 0);
+            t->SetFlagBoolean(trfPrintMark, true);
             t->Post();
         });
     ForEachRow(cl, [&] {
         cl.Edit();
-        cl.SetFlag(0, revised ? 1 : 0);
+        cl.SetFlag(rfRevised, revised ? 1 : 0);
         cl.Post();
     });
     job.Commit();
@@ -1386,7 +1388,7 @@ void TDbZQ::Upgrade200800(const TDBVerList &, const QString &workNo)
     TXMLTag &doc = ScratchXml1;
     ForEachRow(tl, [&] {
         tl.Edit();
-        tl.SetFlagBoolean(23, true);
+        tl.SetFlagBoolean(rfCounted, true);
         tl.Post();
         LoadTagText(doc, tl, fText);
         const std::vector<TXMLNode *> contract =
@@ -1431,7 +1433,7 @@ void TDbZQ::Upgrade201000(const TDBVerList &, const QString &workNo)
         if (tr.GetSmallint(fTrSel) != 1)
             return;
         tr.Edit();
-        tr.SetFlag(4, 1);
+        tr.SetFlag(trfIncomplete, 1);
         tr.Post();
     });
     const int fSlSel = Fld(sl, "SENTAKUSIGN"), fSlKind = Fld(sl, "SUMLISTKUBN");
@@ -1440,7 +1442,7 @@ void TDbZQ::Upgrade201000(const TDBVerList &, const QString &workNo)
         if (!(IsTallySheetKind(kind) || IsCalcSheetKind(kind)) || sl.GetSmallint(fSlSel) != 1)
             return;
         sl.Edit();
-        sl.SetFlag(4, 1);
+        sl.SetFlag(slfIncomplete, 1);
         sl.Post();
     });
     for (TMyTbl *t : {static_cast<TMyTbl *>(&cl), static_cast<TMyTbl *>(&tl)}) {
@@ -1449,10 +1451,10 @@ void TDbZQ::Upgrade201000(const TDBVerList &, const QString &workNo)
             const bool selected = t->GetSmallint(fSel) == 1;
             t->Edit();
             if (selected) {
-                t->SetFlag(4, 1);
-                t->SetFlag(11, 1);
+                t->SetFlag(rfIncomplete, 1);
+                t->SetFlag(rfNeedsRecalc, 1);
             }
-            t->SetFlagBoolean(21, selected);
+            t->SetFlagBoolean(rfSelected, selected);
             t->Post();
         });
     }
@@ -1500,7 +1502,7 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
         tr.Edit();
         StoreTagText(doc, tr, fTrText);
         if (tr.GetSmallint(fTrSel) == 1)
-            tr.SetFlag(4, 1);
+            tr.SetFlag(trfIncomplete, 1);
         tr.Post();
     });
     const int fSlKind = Fld(sl, "SUMLISTKUBN"), fSlSel = Fld(sl, "SENTAKUSIGN"),
@@ -1511,7 +1513,7 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
             return;
         sl.Edit();
         if (sl.GetSmallint(fSlSel) == 1)
-            sl.SetFlag(4, 1);
+            sl.SetFlag(slfIncomplete, 1);
         if (SheetKindBase(kind) == skUnitQuantityCalc && SheetKindVariant(kind) == 0) {
             TXMLTag sheet;
             LoadXmlCopy(sheet, sl, fSlText);
@@ -1540,8 +1542,8 @@ void TDbZQ::Upgrade201100(const TDBVerList &, const QString &workNo)
             t.Edit();
             StoreTagText(doc, t, fText);
             if (t.GetSmallint(fSel) == 1) {
-                t.SetFlag(4, 1);
-                t.SetFlag(11, 1);
+                t.SetFlag(rfIncomplete, 1);
+                t.SetFlag(rfNeedsRecalc, 1);
             }
             t.Post();
         });
@@ -1887,9 +1889,9 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
             sl.SetString(fName, SheetKindName(SheetKindFromCode(newCode), 0xFFF000));
             sl.SetXML(fSlText, &sheet);
             sl.Post();
-        } else if (sl.GetFlag(1) == 1) {
+        } else if (sl.GetFlag(slfLock) == 1) {
             sl.Edit();
-            sl.SetFlag(1, 0);
+            sl.SetFlag(slfLock, 0);
             sl.Post();
         }
     });
@@ -1907,12 +1909,12 @@ void TDbZQ::Upgrade201800(const TDBVerList &, const QString &workNo, int, bool a
         if (rename)
             tl.SetString(fTlKind, QStringLiteral("CPD") + code.mid(3));
         if (fix) {
-            if (tl.GetFlag(24) == 9)
-                tl.SetFlag(24, 1);
-            if (asPriceSheets && tl.GetFlag(29) == 1)
-                tl.SetFlag(29, 0);
-            if (!asPriceSheets && !tl.GetFlagBoolean(23))
-                tl.SetFlagBoolean(23, true);
+            if (tl.GetFlag(rfMaterialKind) == 9)
+                tl.SetFlag(rfMaterialKind, 1);
+            if (asPriceSheets && tl.GetFlag(rfPriceSheetMark) == 1)
+                tl.SetFlag(rfPriceSheetMark, 0);
+            if (!asPriceSheets && !tl.GetFlagBoolean(rfCounted))
+                tl.SetFlagBoolean(rfCounted, true);
             const QString item = tl.GetString(fItem);
             if (asPriceSheets && !TrackWorkMode && !item.isEmpty() && !IsSpecialItemCode(item)) {
                 const QString newItem =

@@ -96,6 +96,59 @@ protected:
         table.CreateWork();                                                                        \
     }
 
+// ---- flags of the FLAG and TOTALFLAG texts, numbered from 0 across both
+
+// Tree nodes (TREEDAT).
+enum TTreeFlag : int {
+    trfRevised = 0,        // data of an earlier revision (KOJIUPCOUNT above 0)
+    trfLock = 1,           // 更新済み: neither cut nor deleted
+    trfOfficeMark = 2,     // 役所修正
+    trfContractorMark = 3, // 業者修正
+    trfIncomplete = 4,     // blank mark
+    trfChecked = 5,        // checked in the tree view when its state was saved
+    trfExpanded = 6,       // expanded when the tree state was saved
+    trfQuantityInput = 8,  // 数量の入力 要 / 総括表に集計
+    trfStandard = 14,      // digit: 1 for a node of the standard hierarchy (標準体系)
+    trfLockKept = 16,      // the lock as old designs carried it; cleared on copies
+    trfPrintMark = 17,
+    trfSpecial = 19, // digit: 1 for a special node
+    trfLinkMark = 21,
+    trfPriceComposed = 23, // level-4 node whose price sheet was composed with it
+    trfMaterialFlags =
+        24, // four flags from the item's master: work kind, soil, procurement, output
+};
+
+// Sheets (SUMLISTDAT).
+enum TSheetFlag : int {
+    slfRevised = 0,
+    slfLock = 1,
+    slfOfficeMark = 2,
+    slfContractorMark = 3,
+    slfIncomplete = 4,
+    slfProportional = 9,   // 按分分割
+    slfFreeFormPrint = 13, // a linked free form is printed
+    slfPrintMark = 17,
+    slfLinkMark = 18,
+    slfForcedIncomplete = 21,
+    slfEstimateAnswers = 22,
+    slfUnitPriceLinked = 24, // unit-price sheet with a linked figure row
+};
+
+// Calculation rows (CALCLISTDAT) and unit-quantity rows (TANSLISTDAT).
+enum TRowFlag : int {
+    rfRevised = 0,
+    rfLock = 1,
+    rfIncomplete = 4,
+    rfError = 10,
+    rfNeedsRecalc = 11,
+    rfPageBreak = 15,      // calculation rows only
+    rfSelected = 21,       // mirrors SENTAKUSIGN
+    rfCounted = 23,        // unit-quantity rows: the row counts
+    rfMaterialFlags = 24,  // calculation rows: four flags from the material master
+    rfMaterialKind = 24,   // unit-quantity rows: ZAIRDIST; 9 excludes the row
+    rfPriceSheetMark = 29, // unit-quantity rows
+};
+
 // ---- design attribute table
 ZQ_WORK_TABLE(AT, TableDefAT)
 ZQ_STORED_TABLE(AT, ATD)

@@ -175,8 +175,8 @@ void ImportCLWOld(TTblCLW &table, const TDBVerList &version, const QString &side
     r.Zero({"RENKEICODE", "ZENKCALCLISTNUM1", "ZENKCALCLISTNUM2", "TOTALFLAG", "ZENKVOLEXIST",
             "KONKVOLEXIST"});
     table.SetSmallint(r.F("SENTAKUSIGN"), 1);
-    table.SetFlag(15, 0);
-    table.SetFlag(21, 1);
+    table.SetFlag(rfPageBreak, 0);
+    table.SetFlag(rfSelected, 1);
 }
 
 void ImportSLWOld(TTblSLW &table, const TDBVerList &version, const QString &sideFolder,

@@ -28,7 +28,7 @@ bool OnlyUncountedItemsBelow(TDbZQ &db, const TTrObj &node)
                 if (level < 4) {
                     next.push_back(tree->GetInteger(trwTREENO));
                 } else {
-                    if (tree->GetFlag(8) == 1)
+                    if (tree->GetFlag(trfQuantityInput) == 1)
                         return false;
                     anyItem = true;
                 }

@@ -405,15 +405,15 @@ bool TDbTblTool::CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint
     // Sheets reached through this one's references belong to it unless a tree row is given.
     const qint32 refTreeNo = treeRowNo ? *treeRowNo : newNo;
     if (markIncomplete)
-        target->SetFlag(4, 1);
+        target->SetFlag(slfIncomplete, 1);
     if (clearPrevious) {
         for (int f = slwZENKSUMLISTNUM1; f <= slwZENKSUMLISTNUM4; ++f)
             target->SetFloat(f, 0);
-        target->SetFlag(0, 0);
+        target->SetFlag(slfRevised, 0);
     }
-    target->SetFlag(1, 0);
-    target->SetFlag(17, 1);
-    target->SetFlag(18, 1);
+    target->SetFlag(slfLock, 0);
+    target->SetFlag(slfPrintMark, 1);
+    target->SetFlag(slfLinkMark, 1);
     target->SetInteger(slwRENKEICODE, 0);
     TXMLTag doc;
     doc.CopyFrom(*source->GetXML(slwSUMLISTSANSIKI));
@@ -460,15 +460,15 @@ bool TDbTblTool::CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint
             out->SetInteger(clwSUMLISTNO, newNo);
             out->SetInteger(clwCALCLISTORDER, order);
             if (markIncomplete) {
-                out->SetFlag(4, 1);
-                out->SetFlag(11, 1);
+                out->SetFlag(rfIncomplete, 1);
+                out->SetFlag(rfNeedsRecalc, 1);
             }
             if (clearPrevious) {
                 out->SetFloat(clwZENKCALCLISTNUM1, 0);
                 out->SetFloat(clwZENKCALCLISTNUM2, 0);
-                out->SetFlag(0, 0);
+                out->SetFlag(rfRevised, 0);
             }
-            out->SetFlag(1, 0);
+            out->SetFlag(rfLock, 0);
             out->SetInteger(clwRENKEICODE, 0);
             TXMLTag rowDoc;
             LoadTagText(*rows, clwCALCLISTSANSIKI, rowDoc);
@@ -503,16 +503,16 @@ bool TDbTblTool::CopySheetTo(qint32 sumListNo, qint32 &newNo, std::optional<qint
             out->SetInteger(tlwPARENTNO, parent == numbers.end() ? 0 : parent->second);
             out->SetInteger(tlwSUMLISTNO, newNo);
             if (markIncomplete) {
-                out->SetFlag(4, 1);
-                out->SetFlag(11, 1);
+                out->SetFlag(rfIncomplete, 1);
+                out->SetFlag(rfNeedsRecalc, 1);
             }
             if (clearPrevious) {
                 out->SetFloat(tlwZENKTANSLISTNUM1, 0);
                 out->SetFloat(tlwZENKTANSLISTNUM2, 0);
                 out->SetFloat(tlwZENKTANSPLANNUM, 0);
-                out->SetFlag(0, 0);
+                out->SetFlag(rfRevised, 0);
             }
-            out->SetFlag(1, 0);
+            out->SetFlag(rfLock, 0);
             out->SetInteger(tlwRENKEICODE, 0);
             if (renkeiKubn == 0)
                 out->SetSmallint(tlwSENTAKUSIGN, 1);
@@ -596,8 +596,8 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
         target->SetString(trwMSYOCODE, code);
         node.TrCode = code;
         if (otherSystem) {
-            target->SetFlag(14, 0);
-            target->SetFlag(19, 1);
+            target->SetFlag(trfStandard, 0);
+            target->SetFlag(trfSpecial, 1);
         }
     }
     target->SetString(trwMSYOCODESEQ, QString());
@@ -606,22 +606,22 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
         for (int f : {trwZENKCALCHOZNNUM, trwZENKCALCNUM, trwZENKPLANHOZNNUM, trwZENKPLANNUM,
                       trwZENKKEIYAKHOZNNUM, trwZENKKEIYAKNUM})
             target->SetFloat(f, 0);
-        target->SetFlag(0, 0);
+        target->SetFlag(trfRevised, 0);
         target->SetSmallint(trwZENKVOLEXIST, 0);
         const TRoundRule rule = Services().TreeQuantityRule(node, target->GetString(trwTREEMARUME));
         target->SetFloat(trwZOUGENNUM,
                          RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwKONKCALCNUM)) -
                              RoundValue(rule.Kind, rule.Digits, target->GetFloat(trwZENKCALCNUM)));
     }
-    target->SetFlag(1, 0);
-    target->SetFlag(23, 0);
-    target->SetFlag(16, 0);
-    if (target->GetFlag(14) == 1) {
-        target->SetFlag(14, 0);
-        target->SetFlag(19, 0);
+    target->SetFlag(trfLock, 0);
+    target->SetFlag(trfPriceComposed, 0);
+    target->SetFlag(trfLockKept, 0);
+    if (target->GetFlag(trfStandard) == 1) {
+        target->SetFlag(trfStandard, 0);
+        target->SetFlag(trfSpecial, 0);
     }
-    target->SetFlag(17, 1);
-    target->SetFlag(21, 1);
+    target->SetFlag(trfPrintMark, 1);
+    target->SetFlag(trfLinkMark, 1);
     target->SetSmallint(trwSENTAKUSIGN, 1);
     target->SetInteger(trwRENKEICODE, 0);
 
@@ -643,11 +643,11 @@ bool TDbTblTool::CopyTreeRow(qint32 treeNo, TTrObj &node, qint32 parentTreeNo, q
     Services().WriteTrSyukeiItem(*target, node);
     target->Post();
 
-    node.TrLock = target->GetFlag(1) == 1;
-    node.TrDaikaMrk = target->GetFlag(23) == 1;
-    node.TrSryInp = target->GetFlag(8) == 1;
-    node.TrStd = qint16(target->GetFlag(14));
-    node.TrSpc = qint16(target->GetFlag(19));
+    node.TrLock = target->GetFlag(trfLock) == 1;
+    node.TrDaikaMrk = target->GetFlag(trfPriceComposed) == 1;
+    node.TrSryInp = target->GetFlag(trfQuantityInput) == 1;
+    node.TrStd = qint16(target->GetFlag(trfStandard));
+    node.TrSpc = qint16(target->GetFlag(trfSpecial));
     return true;
 }
 

@@ -109,8 +109,8 @@ void TDbZQ::MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qin
         tree->ReadRecord();
         tree->Edit();
         tree->SetInteger(trwDELCOUNT, delCount);
-        tree->SetFlag(5, checked ? 1 : 0);
-        tree->SetFlag(6, expanded ? 1 : 0);
+        tree->SetFlag(trfChecked, checked ? 1 : 0);
+        tree->SetFlag(trfExpanded, expanded ? 1 : 0);
         tree->Post();
     }
     // An item without list class is a row of its parent's general calculation sheets.
@@ -175,7 +175,8 @@ void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRo
                                  TMyMem &unitRows)
 {
     const auto flagged = [](TMyMem &rows) {
-        return rows.GetFlag(4) == 1 || rows.GetFlag(10) == 1 || rows.GetFlag(11) == 1;
+        return rows.GetFlag(rfIncomplete) == 1 || rows.GetFlag(rfError) == 1 ||
+               rows.GetFlag(rfNeedsRecalc) == 1;
     };
     bool incomplete = false;
     bool breakMet = false;
@@ -184,7 +185,7 @@ void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRo
         calcRows.SetRowIndex(i);
         if (calcRows.GetInteger(clwDELCOUNT) != 0)
             continue;
-        if (calcRows.GetFlag(15) == 1) {
+        if (calcRows.GetFlag(rfPageBreak) == 1) {
             breakMet = true;
             runs = std::min(runs, run);
             run = 0;
@@ -226,10 +227,10 @@ void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRo
     default:
         incomplete = incomplete || count == 0;
     }
-    if (sheetRow.GetFlag(21) == 1)
+    if (sheetRow.GetFlag(slfForcedIncomplete) == 1)
         incomplete = true;
-    if (incomplete != (sheetRow.GetFlag(4) == 1))
-        sheetRow.SetFlag(4, incomplete ? 1 : 0);
+    if (incomplete != (sheetRow.GetFlag(slfIncomplete) == 1))
+        sheetRow.SetFlag(slfIncomplete, incomplete ? 1 : 0);
     entry.LsMrk = quint8(incomplete ? (entry.LsMrk | 4) : (entry.LsMrk & ~4));
 }
 
@@ -322,13 +323,13 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         for (int f : {trwZENKCALCHOZNNUM, trwZENKCALCNUM, trwZENKPLANHOZNNUM, trwZENKPLANNUM,
                       trwZENKKEIYAKHOZNNUM, trwZENKKEIYAKNUM})
             tree->SetFloat(f, 0);
-        tree->SetFlag(0, 0);
-        tree->SetFlag(1, 0);
-        tree->SetFlag(23, 0);
-        tree->SetFlag(17, 1);
-        tree->SetFlag(21, 1);
-        tree->SetFlag(14, node.TrStd);
-        tree->SetFlag(19, node.TrSpc);
+        tree->SetFlag(trfRevised, 0);
+        tree->SetFlag(trfLock, 0);
+        tree->SetFlag(trfPriceComposed, 0);
+        tree->SetFlag(trfPrintMark, 1);
+        tree->SetFlag(trfLinkMark, 1);
+        tree->SetFlag(trfStandard, node.TrStd);
+        tree->SetFlag(trfSpecial, node.TrSpc);
         node.TrLock = false;     // mirrors flag 1
         node.TrDaikaMrk = false; // mirrors flag 23
         if (asNew) {
@@ -343,7 +344,7 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         }
         if (asNew) {
             node.TrMrk = quint8(node.TrMrk & ~4);
-            tree->SetFlag(4, 0);
+            tree->SetFlag(trfIncomplete, 0);
         }
         if (!node.TrXml)
             node.TrXml = std::make_unique<TXMLTag>();
@@ -394,7 +395,7 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
                 continue;
             if (fromOtherWork && SheetKindBase(kind) == skPriceBreakdown) {
                 sheets->Edit();
-                sheets->SetFlag(4, 1);
+                sheets->SetFlag(slfIncomplete, 1);
                 sheets->Post();
             }
             LoadLsObj(*sheets, *entry);

@@ -972,11 +972,11 @@ private:
             Ancestors();
             SetOldFlags("FLAG", Next(),
                         {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, {4, 4, 2}, {5, 5, 2}, {7, 7, 1}});
-            m_t.SetFlag(6, 1);
-            m_t.SetFlag(8, 1);
+            m_t.SetFlag(trfExpanded, 1);
+            m_t.SetFlag(trfQuantityInput, 1);
             for (int i : {12, 14, 18, 19, 20})
                 m_t.SetFlag(i, 0);
-            m_t.SetFlag(16, m_t.GetFlag(1));
+            m_t.SetFlag(trfLockKept, m_t.GetFlag(trfLock));
             Read("MSYOCODE");
             Read("MSYONAME");
             Read("MSYOKIKA");

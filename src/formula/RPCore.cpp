@@ -705,7 +705,7 @@ int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
         if (ParseNumberName(item->Name, value)) {
             item->Kind = RPKind::Number;
             item->Value = TRPValue(value);
-            item->RoundKind = 1;
+            item->RoundKind = kRoundHalfUp;
             const qsizetype dot = item->Name.indexOf(u'.');
             item->Digits = dot < 0 ? 0 : int32_t(item->Name.size() - dot - 1);
             item->State = RPState::Own;

@@ -131,7 +131,8 @@ QString GetDokoDoryoRate(int workKind, int soilType)
         return {};
     }
     try {
-        return FormatRoundValue(1, 3, kFmtAlign, StrToFloatSafe(text), QStringLiteral("#0"), 3);
+        return FormatRoundValue(kRoundHalfUp, 3, kFmtAlign, StrToFloatSafe(text),
+                                QStringLiteral("#0"), 3);
     } catch (const std::exception &) {
         return {};
     }
