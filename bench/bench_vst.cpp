@@ -1,14 +1,20 @@
 // The tree view with large trees: loading nodes into the view's model (in one update bracket
 // and node by node), the same load with no window, and scrolling a loaded tree from top to
 // bottom page by page with a repaint of each page. Ten times the nodes should cost about ten
-// times the time.
+// times the time. The toolkit's own item model (QStandardItemModel in a QTreeView) loads the same
+// tree as the peer; the ratios of our loads to it are printed at the end.
 #include "controls/VstNodes.h"
 #include "controls/ui/VstView.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 using namespace zq;
 
@@ -78,6 +84,30 @@ void BM_LoadWithoutWindow(benchmark::State &state)
 }
 BENCHMARK(BM_LoadWithoutWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The peer: the same tree in the toolkit's standard item model, shown by a plain tree view.
+void BM_PeerStandardItemModel(benchmark::State &state)
+{
+    const int nodes = int(state.range(0));
+    for (auto _ : state) {
+        QTreeView view;
+        view.resize(400, 600);
+        QStandardItemModel model;
+        QStandardItem *root = model.invisibleRootItem();
+        for (int i = 0; i < nodes / 10; ++i) {
+            auto *top = new QStandardItem(QStringLiteral("工種 %1").arg(i));
+            for (int j = 0; j < 9; ++j)
+                top->appendRow(new QStandardItem(QStringLiteral("細別 %1-%2").arg(i).arg(j)));
+            root->appendRow(top);
+        }
+        view.setModel(&model);
+        view.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeerStandardItemModel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_ScrollTopToBottom(benchmark::State &state)
 {
     TVstView view;
@@ -106,6 +136,36 @@ void BM_ScrollTopToBottom(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ScrollTopToBottom)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so that the loads can be set against the peer's.
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        for (const char *size : {"10000", "100000"}) {
+            const auto peer = m_times.find(std::string("BM_PeerStandardItemModel/") + size);
+            if (peer == m_times.end())
+                continue;
+            for (const char *ours : {"BM_LoadIntoViewInOneUpdate", "BM_LoadIntoViewNodeByNode",
+                                     "BM_LoadWithoutWindow"}) {
+                const auto own = m_times.find(std::string(ours) + "/" + size);
+                if (own != m_times.end())
+                    std::printf("%s/%s : peer = %.2f\n", ours, size, own->second / peer->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,7 +174,9 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }
