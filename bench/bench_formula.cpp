@@ -1,11 +1,15 @@
-// Tokenise + compile + evaluate, and evaluate only, of typical sheet formulas, measured for
-// the formula engine and for muparser on the same expressions.
+// The formula engine beside muparser on the same expressions: tokenise + compile + evaluate,
+// and evaluate only (the same inputs every time, or a new value every time), with 10 and with
+// 1000 variables defined. A ratio table of engine / muparser follows the runs.
+#include "BenchRatios.h"
+
 #include "formula/RPZQ.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -15,7 +19,7 @@ struct Formula
     const char *muparser; // the same expression for muparser
 };
 
-// Variables: a = 12.5, b = 3.25, c = 2.4.
+// Variables: a = 12.5, b = 3.25, c = 2.4 among others.
 const Formula kFormulas[] = {
     {"(12.5 + 3.25) * 2.4 = x", "(12.5 + 3.25) * 2.4"},
     {"a * b / 2 + c * 0.35 - 1.2 = x", "a * b / 2 + c * 0.35 - 1.2"},
@@ -24,17 +28,34 @@ const Formula kFormulas[] = {
      "rnd(a * 1.05, 2) + max(b, 3) - (c > 2 ? 1 : 0)"},
     {"pai * (a / 2)^2 * c + sin(30) * b = x", "_pi * (a / 2)^2 * c + sin(30 * _pi / 180) * b"},
 };
+constexpr int kFormulaCount = int(std::size(kFormulas));
+const int kVariableCounts[] = {10, 1000};
 
-void SetVariables(zq::TRPZQ &engine)
+// The names of n variables: a, b, c and fillers spread over the alphabet around them.
+std::vector<std::string> VariableNames(int n)
+{
+    std::vector<std::string> names = {"a", "b", "c"};
+    for (int i = 0; int(names.size()) < n; ++i)
+        names.push_back(std::string(1, char('a' + i % 26)) + "v" + std::to_string(i));
+    return names;
+}
+
+double Start(const std::string &name)
+{
+    return name == "a" ? 12.5 : name == "b" ? 3.25 : name == "c" ? 2.4 : 1.0;
+}
+
+void SetVariables(zq::TRPZQ &engine, int n)
 {
     engine.ClearVariables();
     zq::TRPItems &vars = engine.Variables();
-    for (const auto &[name, value] : {std::pair{"a", 12.5L}, {"b", 3.25L}, {"c", 2.4L}}) {
-        vars.IndexOf(QString::fromLatin1(name));
+    for (const std::string &name : VariableNames(n)) {
+        const QString q = QString::fromStdString(name);
+        vars.IndexOf(q);
         zq::TRPItem *v = vars.NewItem(false);
-        v->Name = QString::fromLatin1(name);
+        v->Name = q;
         v->Kind = zq::RPKind::Name;
-        v->Value = zq::TRPValue(value);
+        v->Value = zq::TRPValue(zq::Extended(Start(name)));
         v->State = zq::RPState::Own;
     }
 }
@@ -48,21 +69,31 @@ double Rnd(double x, double n)
 struct MuParser
 {
     mu::Parser parser;
-    double a = 12.5, b = 3.25, c = 2.4;
-    MuParser()
+    std::vector<double> values;
+    explicit MuParser(int n)
     {
-        parser.DefineVar("a", &a);
-        parser.DefineVar("b", &b);
-        parser.DefineVar("c", &c);
+        const std::vector<std::string> names = VariableNames(n);
+        values.reserve(names.size());
+        for (const std::string &name : names) {
+            values.push_back(Start(name));
+            parser.DefineVar(name, &values.back());
+        }
         parser.DefineFun("rnd", Rnd);
     }
+    double &A() { return values[0]; }
 };
 
-void BM_Engine_Full(benchmark::State &state)
+// A varying input: a new value of "a" every time, so that nothing computed before recurs.
+double Varying(int64_t i)
+{
+    return 1 + double(i % 100003) * 0.0137;
+}
+
+void Engine_ParseAndEvaluate(benchmark::State &state)
 {
     const Formula &f = kFormulas[state.range(0)];
     zq::TRPZQ engine;
-    SetVariables(engine);
+    SetVariables(engine, int(state.range(1)));
     const QStringList text = {QString::fromUtf8(f.sheet)};
     zq::TRPItems tokens;
     zq::TRPLines lines;
@@ -74,20 +105,21 @@ void BM_Engine_Full(benchmark::State &state)
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_Engine_Full)->DenseRange(0, 4);
 
-// A sheet formula tokenised and compiled once, with the variables a, b, c.
+// A sheet formula tokenised and compiled once.
 struct Compiled
 {
     zq::TRPZQ engine;
     zq::TRPItems tokens;
     zq::TRPLines lines;
+    zq::TRPItem *a = nullptr;
     bool ok = false;
-    explicit Compiled(const Formula &f)
+    Compiled(const Formula &f, int variables)
     {
-        SetVariables(engine);
+        SetVariables(engine, variables);
         engine.Tokenize({QString::fromUtf8(f.sheet)}, tokens);
         ok = engine.Compile(tokens, lines) == 0;
+        a = engine.FindVariable(QStringLiteral("a"));
     }
     void Calculate()
     {
@@ -97,67 +129,90 @@ struct Compiled
     }
 };
 
-void BM_Engine_EvaluateOnly(benchmark::State &state)
+void Engine_Evaluate(benchmark::State &state)
 {
-    Compiled c(kFormulas[state.range(0)]);
+    Compiled c(kFormulas[state.range(0)], int(state.range(1)));
     if (!c.ok)
         return state.SkipWithError("formula does not compile");
     for (auto _ : state)
         c.Calculate();
 }
-BENCHMARK(BM_Engine_EvaluateOnly)->DenseRange(0, 4);
 
-// Evaluate only, with a new value of "a" every time, so that nothing computed before recurs.
-void BM_Engine_EvaluateOnlyVarying(benchmark::State &state)
+void Engine_EvaluateVarying(benchmark::State &state)
 {
-    Compiled c(kFormulas[state.range(0)]);
+    Compiled c(kFormulas[state.range(0)], int(state.range(1)));
     if (!c.ok)
         return state.SkipWithError("formula does not compile");
-    zq::TRPItem *a = c.engine.FindVariable(QStringLiteral("a"));
     int64_t i = 0;
     for (auto _ : state) {
-        a->Value = zq::TRPValue(1 + zq::Extended(++i % 100003) * 0.0137L);
+        c.a->Value = zq::TRPValue(zq::Extended(Varying(++i)));
         c.Calculate();
     }
 }
-BENCHMARK(BM_Engine_EvaluateOnlyVarying)->DenseRange(0, 4);
 
-void BM_MuParser_Full(benchmark::State &state)
+void MuParser_ParseAndEvaluate(benchmark::State &state)
 {
     const Formula &f = kFormulas[state.range(0)];
-    MuParser mp;
+    MuParser mp(int(state.range(1)));
     for (auto _ : state) {
         mp.parser.SetExpr(f.muparser);
         benchmark::DoNotOptimize(mp.parser.Eval());
     }
 }
-BENCHMARK(BM_MuParser_Full)->DenseRange(0, 4);
 
-void BM_MuParser_EvaluateOnly(benchmark::State &state)
+void MuParser_Evaluate(benchmark::State &state)
 {
-    const Formula &f = kFormulas[state.range(0)];
-    MuParser mp;
-    mp.parser.SetExpr(f.muparser);
+    MuParser mp(int(state.range(1)));
+    mp.parser.SetExpr(kFormulas[state.range(0)].muparser);
     mp.parser.Eval();
     for (auto _ : state)
         benchmark::DoNotOptimize(mp.parser.Eval());
 }
-BENCHMARK(BM_MuParser_EvaluateOnly)->DenseRange(0, 4);
 
-void BM_MuParser_EvaluateOnlyVarying(benchmark::State &state)
+void MuParser_EvaluateVarying(benchmark::State &state)
 {
-    const Formula &f = kFormulas[state.range(0)];
-    MuParser mp;
-    mp.parser.SetExpr(f.muparser);
+    MuParser mp(int(state.range(1)));
+    mp.parser.SetExpr(kFormulas[state.range(0)].muparser);
     mp.parser.Eval();
     int64_t i = 0;
     for (auto _ : state) {
-        mp.a = 1 + double(++i % 100003) * 0.0137;
+        mp.A() = Varying(++i);
         benchmark::DoNotOptimize(mp.parser.Eval());
     }
 }
-BENCHMARK(BM_MuParser_EvaluateOnlyVarying)->DenseRange(0, 4);
+
+void Arguments(benchmark::internal::Benchmark *b)
+{
+    for (const int n : kVariableCounts)
+        for (int f = 0; f < kFormulaCount; ++f)
+            b->Args({f, n});
+}
+
+BENCHMARK(Engine_ParseAndEvaluate)->Apply(Arguments);
+BENCHMARK(MuParser_ParseAndEvaluate)->Apply(Arguments);
+BENCHMARK(Engine_Evaluate)->Apply(Arguments);
+BENCHMARK(MuParser_Evaluate)->Apply(Arguments);
+BENCHMARK(Engine_EvaluateVarying)->Apply(Arguments);
+BENCHMARK(MuParser_EvaluateVarying)->Apply(Arguments);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
+        std::vector<zqbench::Ratio> ratios;
+        for (const char *mode : {"ParseAndEvaluate", "Evaluate", "EvaluateVarying"})
+            for (const int n : kVariableCounts)
+                for (int f = 0; f < kFormulaCount; ++f) {
+                    const std::string args = "/" + std::to_string(f) + "/" + std::to_string(n);
+                    ratios.push_back({std::string("Engine_") + mode + args,
+                                      std::string("MuParser_") + mode + args});
+                }
+        // Growth with the number of variables: 1000 against 10.
+        for (const char *mode : {"Engine_Evaluate", "Engine_EvaluateVarying"})
+            for (int f = 0; f < kFormulaCount; ++f)
+                ratios.push_back({std::string(mode) + "/" + std::to_string(f) + "/1000",
+                                  std::string(mode) + "/" + std::to_string(f) + "/10"});
+        return ratios;
+    });
+}

@@ -57,6 +57,7 @@ TBook::TBook()
     , m_clipboard(std::make_unique<TSheet>(nullptr))
 {
     m_engine->SetResolver([this](TRPItem &token) { ResolveReference(token); });
+    m_engine->SetCellSource(&m_source);
 }
 
 TBook::~TBook()
@@ -76,6 +77,8 @@ void TBook::Clear()
     m_current = nullptr;
     if (hadCurrent)
         Notify({TSheetChangeKind::CurrentSheet, nullptr});
+    // Cells left only in the block clipboard are never evaluated.
+    m_shapes.clear();
 }
 
 void TBook::SetCurrentSheet(TSheet *sheet)

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zq {
@@ -49,6 +50,16 @@ private:
 // A colour written #RRGGBB as the palette stores it.
 int32_t PaletteColorFromRgb(uint32_t rgb);
 
+// A cell formula made ready for evaluation: tokenised and compiled once for all formulas of
+// one shape (the same text but for the cells they name). Its reference tokens are bound to
+// the places of the formula's token list that name cells, so each formula reads its own.
+struct TFormulaShape
+{
+    TRPItems Tokens;
+    TRPLines Lines;
+    int32_t Code = 0; // the compile result
+};
+
 // A1 text of a cell rectangle (-1 parts left out: B3:D5, B:D, 3:5) and back.
 QString RangeToA1(const TGridRect &rect);
 TGridRect ParseA1Range(const QString &text);
@@ -82,6 +93,8 @@ public:
 
     // The spreadsheet-cell formula engine of the book.
     TRPXls *Engine() const { return m_engine.get(); }
+    // The shape of a cell's formula for a value index, made when first asked for.
+    TFormulaShape *ShapeOf(TCellObj *cell, int index);
     // The engine's resolver: puts the referenced cell's text, rounding and number into the
     // reference token (its Name holds the reference on the way in).
     void ResolveReference(TRPItem &token);
@@ -97,6 +110,28 @@ public:
 
 private:
     friend class TSheet;
+    // The cells the formula being evaluated reads.
+    class TCellSource : public IRPCellSource
+    {
+    public:
+        explicit TCellSource(TBook *book)
+            : m_book(book)
+        {
+        }
+        void ReadBound(int32_t binding, TRPCellRead &read) override;
+        void ReadAt(int32_t col, int32_t row, TRPCellRead &read) override;
+        bool PositionOf(int32_t binding, int32_t &col, int32_t &row) override;
+
+    private:
+        const TCellObj *Bound(int32_t binding) const;
+        TBook *m_book;
+    };
+    // What a reference reads from a cell (nil: a cell never written).
+    void ReadCell(const TCellObj *cell, TRPCellRead &read);
+    // The cell at a position of the evaluating sheet, addressed as references are; false when
+    // the position lies outside it.
+    bool CellAt(int col, int row, const TCellObj *&cell) const;
+
     // Every sheet that may hold formulas pointing at cells of Sheet.
     std::vector<TSheet *> SheetsBesides(const TSheet *sheet) const;
 
@@ -106,6 +141,10 @@ private:
     TRPItems m_tokens;
     TRPLines m_lines;
     TSheet *m_evalSheet = nullptr; // the sheet whose cell is being evaluated
+    TCellObj *m_evalCell = nullptr;
+    int m_evalIndex = 0;
+    TCellSource m_source{this};
+    std::unordered_map<QString, std::unique_ptr<TFormulaShape>> m_shapes;
     TSheet *m_current = nullptr;
     TFontObj m_defFont;
     TColorPalette m_palette;

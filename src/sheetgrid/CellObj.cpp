@@ -4,8 +4,18 @@
 
 namespace zq {
 
+namespace {
+uint64_t g_calcListVersion = 0;
+}
+
+void TCalcList::Touch()
+{
+    m_version = ++g_calcListVersion;
+}
+
 int TCalcList::AddPoint(int index)
 {
+    Touch();
     if (index < 0 || index >= int(m_items.size())) {
         m_items.emplace_back();
         return int(m_items.size()) - 1;
@@ -30,7 +40,7 @@ void TCalcList::AddCellOnce(TCellObj *cell)
 
 void TCalcList::RemoveCell(const TCellObj *cell)
 {
-    std::erase_if(m_items, [cell](const TCalcPoint &p) { return p.Cell == cell; });
+    RemoveIf([cell](const TCalcPoint &p) { return p.Cell == cell; });
 }
 
 TCellObj::TCellObj(TSheet *sheet)
@@ -78,7 +88,9 @@ void TCellObj::Clear()
     for (int i = 0; i < 2; ++i) {
         Formula[i].Clear();
         Depends[i].Clear();
+        FormulaError[i] = 0;
     }
+    LooseRefs = 0;
     Visit = 0;
     ErrorCode = 0;
     OverflowOwner = nullptr;
@@ -133,7 +145,9 @@ void TCellObj::Assign(const TCellObj &source)
     for (int i = 0; i < 2; ++i) {
         Formula[i].Assign(source.Formula[i]);
         Depends[i].Assign(source.Depends[i]);
+        FormulaError[i] = source.FormulaError[i];
     }
+    LooseRefs = source.LooseRefs;
 }
 
 void TCellObj::AssignFormat(const TCellObj &source)

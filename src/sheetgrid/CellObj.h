@@ -14,6 +14,7 @@ namespace zq {
 class TSheet;
 class TCellObj;
 class TListObj;
+struct TFormulaShape;
 
 // Cell rectangles (TGridRect) are in column and row numbers; -1 parts mean "not given".
 
@@ -41,27 +42,71 @@ class TCalcList
 public:
     // Inserts a zeroed record at Index (appends when Index < 0); returns its index.
     int AddPoint(int index = -1);
-    TCalcPoint &GetItem(int index) { return m_items[size_t(index)]; }
+    TCalcPoint &GetItem(int index)
+    {
+        Touch();
+        return m_items[size_t(index)];
+    }
     const TCalcPoint &GetItem(int index) const { return m_items[size_t(index)]; }
     int Count() const { return int(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
-    void Delete(int index) { m_items.erase(m_items.begin() + index); }
-    void Clear() { m_items.clear(); }
-    void Assign(const TCalcList &source) { m_items = source.m_items; }
+    void Delete(int index)
+    {
+        Touch();
+        m_items.erase(m_items.begin() + index);
+    }
+    void Clear()
+    {
+        Touch();
+        m_items.clear();
+    }
+    void Assign(const TCalcList &source)
+    {
+        Touch();
+        m_items = source.m_items;
+    }
+    // Changes with every access that may change the list (never to an earlier value of any
+    // list), so that what was made of a formula knows when to be made again.
+    uint64_t Version() const { return m_version; }
 
     // Dependents-list helpers.
     int IndexOfCell(const TCellObj *cell) const;
     void AddCellOnce(TCellObj *cell);
     void RemoveCell(const TCellObj *cell);
-    template <typename Pred> void RemoveIf(Pred pred) { std::erase_if(m_items, pred); }
+    template <typename Pred> void RemoveIf(Pred pred)
+    {
+        Touch();
+        std::erase_if(m_items, pred);
+    }
 
-    std::vector<TCalcPoint>::iterator begin() { return m_items.begin(); }
+    std::vector<TCalcPoint>::iterator begin()
+    {
+        Touch();
+        return m_items.begin();
+    }
     std::vector<TCalcPoint>::iterator end() { return m_items.end(); }
     std::vector<TCalcPoint>::const_iterator begin() const { return m_items.begin(); }
     std::vector<TCalcPoint>::const_iterator end() const { return m_items.end(); }
 
 private:
+    void Touch();
+
     std::vector<TCalcPoint> m_items;
+    uint64_t m_version = 0;
+};
+
+// What a reference reads from a cell, kept with the text and attributes it was read from, so
+// that the text is turned into a number once each time it changes.
+struct TCellRead
+{
+    QString From; // the text read; shares its data with the cell's text while that stays
+    int32_t MarumeKind = -1;
+    int32_t MarumeDigits = 3;
+    uint8_t DataType = 255;
+    bool Valid = false;
+    bool Blank = true;     // the text is blank
+    int32_t ErrorCode = 0; // an expression cell's own evaluation error
+    Extended Value = 0;
 };
 
 // Coded values of the cell fields.
@@ -177,7 +222,23 @@ public:
     int16_t Visit = 0;
     int32_t ErrorCode = 0;
     TCellObj *OverflowOwner = nullptr;
-    uint32_t WalkId = 0; // the recalculation walk that last counted this cell
+    // The error each value's formula was entered with (a reference out of the sheet, or gone);
+    // it stands until the formula is entered again.
+    int32_t FormulaError[2] = {0, 0};
+    // Bit per value: its formula names cells by text that are not there (beyond the last row,
+    // or gone), read by position each time.
+    uint8_t LooseRefs = 0;
+    // Each value's formula made ready for evaluation (shared by formulas that differ only in
+    // the cells they name), valid while its token list keeps the version it was made from.
+    const TFormulaShape *Shape[2] = {nullptr, nullptr};
+    uint64_t ShapeVersion[2] = {0, 0};
+    // What references last read from the value.
+    mutable TCellRead Read;
+    // The recalculation walk that last reached this cell, and the cell's place in it.
+    uint32_t WalkId = 0;
+    uint32_t WalkIndex = 0;
+    uint32_t WalkLow = 0;
+    uint8_t WalkMarks = 0;
 
 private:
     void CopyAttributes(const TCellObj &source);

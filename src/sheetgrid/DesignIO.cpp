@@ -326,6 +326,11 @@ void TDesignIO::WriteSheet(TSheet *Sheet, TSheet *Foot, QString &Text, bool With
                     continue;
                 m_csv.clear();
                 m_csv.append(text);
+                // A value that reads like a formula is marked, so that it is read back as the
+                // value it is.
+                const TCellObj *cell = Sheet->StoredCell(c, r);
+                if (!cell->HasFormula(0) && IsFormulaEntry(text))
+                    m_csv.append(QStringLiteral("1"));
                 m_lines << ValueLine(QStringLiteral("%cell"), c, r, m_csv.GetCSVText());
             }
         if (Foot)
@@ -534,8 +539,15 @@ void TDesignIO::ReadSheet(TSheet *Sheet, TSheet *Foot, bool SkipCellAttributes, 
             return;
         m_csv.SetCSVText(ElementText(Tree, e));
         const QString text = m_csv.ReadString(0, QString());
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            return;
+        if (m_csv.ReadString(1, QString()) == QLatin1String("1")) {
+            // A value entered as it stands, although it reads like a formula.
+            const TCellObj *cell = target->GetCell(n.A, n.B, 2);
+            target->SetEntryText(n.A, n.B, cell->IsBlocked() ? QString() : text, true);
+        } else {
             target->GetCellMethod(n.A, n.B)->SetCellStr(4, text);
+        }
     });
     Sheet->ErrorMessages = messages[0];
     if (Foot)

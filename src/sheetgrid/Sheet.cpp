@@ -82,6 +82,7 @@ void TSheet::DetachCells()
                     if ((p.Cell && gone.count(p.Cell)) || (p.EndCell && gone.count(p.EndCell))) {
                         p.Cell = p.EndCell = nullptr;
                         p.Text = QStringLiteral("REF");
+                        c->ErrorCode = c->FormulaError[i] = ErrCellRef;
                     }
                 }
                 c->Depends[i].RemoveIf(
@@ -459,6 +460,14 @@ void TSheet::GetMergeRect(int col, int row, TGridRect &rect)
     }
 }
 
+bool IsFormulaEntry(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return c == QLatin1Char('=');
+    return false;
+}
+
 void TSheet::SetEntryText(int col, int row, const QString &text, bool asValue)
 {
     const int index = GetCell(col, row, 2)->CurrentIndex(2);
@@ -517,7 +526,7 @@ void TSheet::SetCellValue(int col, int row, bool updateFoot, bool parseFormula, 
     QString entry = text;
     while (!entry.isEmpty() && entry.front().isSpace())
         entry.remove(0, 1);
-    if (parseFormula && entry.trimmed().startsWith(QLatin1Char('='))) {
+    if (parseFormula && IsFormulaEntry(entry)) {
         cell->ErrorCode = ParseFormula(cell, index, entry);
         AddFormulaCell(cell);
     } else {
@@ -530,9 +539,10 @@ void TSheet::SetCellValue(int col, int row, bool updateFoot, bool parseFormula, 
         FormatCellValue(cell, index, true, value);
     }
     NotifyCell(cell);
-    if (AutoCalc && cell->ErrorCode == 0) {
+    if (AutoCalc) {
+        // The cells that read an erroneous entry take its error too.
         RecalcDependents(cell, index, nullptr);
-        if (updateFoot)
+        if (updateFoot && cell->ErrorCode == 0)
             UpdateFootTotals();
     }
 }
@@ -579,6 +589,8 @@ void TSheet::UnlinkFormula(TCellObj *cell, int index)
         ForEachRefCell(this, p, false,
                        [&](TCellObj *ref) { ref->Depends[index].RemoveCell(cell); });
     cell->Formula[index].Clear();
+    cell->FormulaError[index] = 0;
+    cell->LooseRefs &= ~(1 << index);
     if (!cell->HasFormula(0) && !cell->HasFormula(1))
         RemoveFormulaCell(cell);
 }

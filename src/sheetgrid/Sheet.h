@@ -62,6 +62,10 @@ QString CellErrorText(int32_t code, bool longText);
 // A number typed into a numeric cell, as its plain decimal text; empty when it is no number.
 QString NormalizeNumberEntry(const QString &text);
 
+// Whether an entry is taken as a formula where formulas are parsed: its first character after
+// leading blanks is "=".
+bool IsFormulaEntry(const QString &text);
+
 class TSheet
 {
 public:
@@ -161,6 +165,8 @@ public:
     void RecalcAll();
     void RecalcChainFrom(int row);
     int GetRefDirection(int index, int fromRow);
+    // Whether a value's formula text is blank.
+    bool FormulaIsBlank(const TCellObj *cell, int index) const;
     int FormulaCellCount() const { return int(m_formulaCells.size()); }
 
     // Storage steps of row insertion and removal: cells move with their rows, records are
@@ -298,6 +304,8 @@ private:
     void AddFormulaCell(TCellObj *cell);
     void RemoveFormulaCell(TCellObj *cell);
     void ReenterFormula(TCellObj *cell, int index, bool updateFoot);
+    // Parses a formula again from its text, without recalculating.
+    void Reparse(TCellObj *cell, int index);
     void UpdateRowStates(TCellObj *cell);
     void SetBlocked(TCellObj *cell, bool blocked);
     TCellObj *MergeTopLeft(int col, int row);

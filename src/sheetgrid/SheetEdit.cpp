@@ -313,7 +313,6 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
                         dependents.push_back({d.Cell, i});
 
     for (auto [dep, i] : dependents) {
-        bool keep = true;
         for (TCalcPoint &p : dep->Formula[i]) {
             const bool first = inLine(p.Cell), end = inLine(p.EndCell);
             if (!first && !end)
@@ -341,16 +340,15 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
                     p, true, [dep, i](TCellObj *c) { c->Depends[i].AddCellOnce(dep); });
                 continue;
             }
-            // No cell left to point at: the reference shows as REF until the formula is entered
-            // again.
+            // No cell left to point at: the reference shows as REF, and the formula its error
+            // at once, until it is entered again.
             dep->Sheet->VisitRefCells(p, false,
                                       [dep, i](TCellObj *c) { c->Depends[i].RemoveCell(dep); });
             p.Cell = p.EndCell = nullptr;
             p.Text = QStringLiteral("REF");
-            keep = false;
+            dep->FormulaError[i] = ErrCellRef;
         }
-        if (keep)
-            collected.push_back({dep, i});
+        collected.push_back({dep, i});
     }
     return collected;
 }

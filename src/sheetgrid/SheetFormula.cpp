@@ -2,6 +2,7 @@
 #include "Book.h"
 #include "Sheet.h"
 
+#include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
@@ -22,13 +23,23 @@ uint8_t AbsFlags(const QString &ref)
     return flags;
 }
 
-void CountVisit(TCellObj *cell, uint32_t walk)
+QString RefText(int col, int row, uint8_t abs)
 {
-    if (cell->WalkId != walk) {
-        cell->WalkId = walk;
-        cell->Visit = 0;
-    }
-    ++cell->Visit;
+    return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col) +
+           ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
+}
+
+bool IsBlankText(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x20)
+            return false;
+    return true;
+}
+
+QString MapFormulaText(const QString &text)
+{
+    return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
 }
 } // namespace
 
@@ -48,9 +59,10 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
 {
     index &= 1;
     cell->Formula[index].Clear();
+    cell->LooseRefs &= ~(1 << index);
     TRPXls *engine = m_book ? m_book->Engine() : nullptr;
     if (!engine)
-        return RPError::Conversion;
+        return cell->FormulaError[index] = RPError::Conversion;
     QString formula = text;
     while (!formula.isEmpty() && formula.front().isSpace())
         formula.remove(0, 1);
@@ -85,6 +97,7 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
                 if (rangeEnd)
                     tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
                 tokens.GetItem(tokens.AddPoint()).Text = item.Text.toUpper();
+                cell->LooseRefs |= 1 << index;
                 continue;
             }
             TCellObj *target = GetCell(col, row, 3);
@@ -112,7 +125,7 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
         tokens.GetItem(tokens.AddPoint()).Text = item.Text;
     }
     RegisterDependents(cell, index);
-    return result;
+    return cell->FormulaError[index] = result;
 }
 
 QString TSheet::FormulaText(const TCellObj *cell, int index) const
@@ -128,10 +141,6 @@ QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove
             move(col, row, abs);
         return col > 0 && row > 0;
     };
-    auto refText = [](int col, int row, uint8_t abs) -> QString {
-        return ((abs & 1) ? QStringLiteral("$") : QString()) + XlsColName(col) +
-               ((abs & 2) ? QStringLiteral("$") : QString()) + QString::number(row);
-    };
     QString text;
     for (const TCalcPoint &p : cell->Formula[index & 1]) {
         if (!p.Cell) {
@@ -146,37 +155,101 @@ QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove
             text += QStringLiteral("REF");
             continue;
         }
-        text += first ? refText(col, row, p.Abs) : QStringLiteral("REF");
+        text += first ? RefText(col, row, p.Abs) : QStringLiteral("REF");
         if (p.EndCell)
             text += QStringLiteral(":") +
-                    (end ? refText(endCol, endRow, p.EndAbs) : QStringLiteral("REF"));
+                    (end ? RefText(endCol, endRow, p.EndAbs) : QStringLiteral("REF"));
     }
-    return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
+    return MapFormulaText(text);
+}
+
+TFormulaShape *TBook::ShapeOf(TCellObj *cell, int index)
+{
+    index &= 1;
+    const TCalcList &list = cell->Formula[index];
+    if (cell->Shape[index] && cell->ShapeVersion[index] == list.Version())
+        return const_cast<TFormulaShape *>(cell->Shape[index]);
+    // The formula's text as it is evaluated, and its shape: the same text with a mark in place
+    // of every reference. Where each reference starts (in bytes, as tokens count) binds it.
+    static const QString prefix = QStringLiteral("!ans=");
+    QString text = prefix, key;
+    std::vector<std::pair<int32_t, int32_t>> starts; // byte column, binding
+    int32_t column = int32_t(Cp932Length(prefix));
+    auto append = [&](const QString &piece) {
+        text += piece;
+        column += int32_t(Cp932Length(piece));
+    };
+    for (int k = 0; k < list.Count(); ++k) {
+        const TCalcPoint &p = list.GetItem(k);
+        if (!p.Cell) {
+            const QString piece = MapFormulaText(p.Text);
+            key += piece;
+            append(piece);
+            continue;
+        }
+        key += p.EndCell ? QChar(2) : QChar(1);
+        auto reference = [&](const TCellObj *ref, uint8_t abs, int32_t binding) {
+            int col = 0, row = 0;
+            ref->GetColRow(col, row);
+            starts.emplace_back(column, binding);
+            append(col > 0 && row > 0 ? RefText(col, row, abs) : QStringLiteral("REF"));
+        };
+        reference(p.Cell, p.Abs, k * 2);
+        if (p.EndCell) {
+            append(QStringLiteral(":"));
+            reference(p.EndCell, p.EndAbs, k * 2 + 1);
+        }
+    }
+    std::unique_ptr<TFormulaShape> &shape = m_shapes[key];
+    if (!shape) {
+        shape = std::make_unique<TFormulaShape>();
+        m_engine->Tokenize(QStringList{text}, shape->Tokens);
+        for (int i = 0; i < shape->Tokens.Count(); ++i) {
+            TRPItem *t = shape->Tokens.GetItem(i);
+            if (t->Kind != RPKind::Name)
+                continue;
+            for (const auto &[start, binding] : starts)
+                if (start == t->Column)
+                    t->Binding = binding;
+        }
+        shape->Code = m_engine->Compile(shape->Tokens, shape->Lines);
+    }
+    cell->Shape[index] = shape.get();
+    cell->ShapeVersion[index] = list.Version();
+    return shape.get();
 }
 
 bool TSheet::EvaluateCell(TCellObj *cell, int index)
 {
     index &= 1;
-    Extended oldValue = 0;
-    const bool hadValue = TryTextToFloat(
-        QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), oldValue);
+    // What readers of the cell see: its display, its value and its error.
+    const QString oldDisplay = cell->DisplayText(index);
+    const int32_t oldError = cell->ErrorCode;
     int col = 0, row = 0;
     cell->GetColRow(col, row);
     if (m_isFoot && m_work)
         row -= m_work->m_rowCount;
     if (!m_book) {
         cell->ErrorCode = RPError::Conversion;
+    } else if (cell->FormulaError[index] != 0) {
+        // A reference out of the sheet or gone stays an error until the formula is entered
+        // again; nothing is read through it.
+        cell->ErrorCode = cell->FormulaError[index];
     } else {
-        TSheet *previous = m_book->m_evalSheet;
+        TSheet *previousSheet = m_book->m_evalSheet;
+        TCellObj *previousCell = m_book->m_evalCell;
+        const int previousIndex = m_book->m_evalIndex;
         m_book->m_evalSheet = this;
+        m_book->m_evalCell = cell;
+        m_book->m_evalIndex = index;
         Extended result = 0;
-        TRPXls &engine = *m_book->m_engine;
-        engine.Tokenize(QStringList{QStringLiteral("!ans=") + FormulaText(cell, index)},
-                        m_book->m_tokens);
-        cell->ErrorCode = engine.Compile(m_book->m_tokens, m_book->m_lines);
-        if (cell->ErrorCode == 0)
-            cell->ErrorCode = engine.Evaluate(m_book->m_tokens, m_book->m_lines, result);
-        m_book->m_evalSheet = previous;
+        TFormulaShape *shape = m_book->ShapeOf(cell, index);
+        cell->ErrorCode = shape->Code != 0
+                              ? shape->Code
+                              : m_book->m_engine->Evaluate(shape->Tokens, shape->Lines, result);
+        m_book->m_evalSheet = previousSheet;
+        m_book->m_evalCell = previousCell;
+        m_book->m_evalIndex = previousIndex;
         if (cell->ErrorCode == 0)
             FormatCellValue(cell, index, false, FloatToPlainStr(result));
     }
@@ -187,68 +260,144 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
         if (m_events->OnCalc(*this, col, row, index, text))
             FormatCellValue(cell, index, false, text);
     }
-    Extended newValue = 0;
-    const bool hasValue = TryTextToFloat(
-        QString(cell->DisplayText(index)).remove(QLatin1Char(',')).trimmed(), newValue);
-    return hasValue != hadValue || newValue != oldValue;
+    return cell->ErrorCode != oldError || (!cell->DisplayText(index).isSharedWith(oldDisplay) &&
+                                           cell->DisplayText(index) != oldDisplay);
 }
 
-// Walks the dependents of a cell and re-evaluates them; a dependent whose value did not
-// change ends its branch. Visit counters count within one walk, so a cycle is told by the
-// walk reaching its origin again (or a cell being reached over and over), never by counts
-// left over from earlier walks. The walk keeps its own stack, so chains of any length are safe.
-void TSheet::RecalcDependents(TCellObj *cell, int index, TCellObj *origin)
+namespace {
+
+// One recalculation: the cells that depend on a changed cell, found once, evaluated once each
+// in an order where every cell comes after the cells it reads, and the cells of a cycle marked
+// instead. The walk keeps its own stacks, so chains of any length are safe.
+class TRecalcWalk
 {
-    index &= 1;
-    const uint32_t walk = ++g_walk;
-    if (!origin)
-        origin = cell;
-    origin->WalkId = walk;
-    origin->Visit = 0;
-    if (cell->HasFormula(index)) {
-        cell->Sheet->EvaluateCell(cell, index);
-        CountVisit(cell, walk);
+public:
+    enum : uint8_t { OnStack = 1, Dirty = 2, Done = 4, SelfRead = 8 };
+
+    explicit TRecalcWalk(int index)
+        : m_index(index)
+        , m_walk(++g_walk)
+    {
     }
+
+    // The cells reached from the roots, in strongly connected groups, readers before what they
+    // read (Tarjan's order).
+    void Find(TCellObj *root)
+    {
+        if (root->WalkId == m_walk)
+            return;
+        Enter(root);
+        while (!m_frames.empty()) {
+            Frame &f = m_frames.back();
+            TCalcList &deps = f.cell->Depends[m_index];
+            if (f.next < deps.Count()) {
+                TCellObj *dep = deps.GetItem(f.next).Cell;
+                // A reader whose row or column was deleted leaves the list.
+                if (!dep || dep->IsDeleted()) {
+                    deps.Delete(f.next);
+                    continue;
+                }
+                ++f.next;
+                if (dep == f.cell)
+                    f.cell->WalkMarks |= SelfRead;
+                if (dep->WalkId != m_walk) {
+                    Enter(dep);
+                } else if (dep->WalkMarks & OnStack) {
+                    f.cell->WalkLow = std::min(f.cell->WalkLow, dep->WalkIndex);
+                }
+                continue;
+            }
+            TCellObj *cell = f.cell;
+            m_frames.pop_back();
+            if (!m_frames.empty())
+                m_frames.back().cell->WalkLow =
+                    std::min(m_frames.back().cell->WalkLow, cell->WalkLow);
+            if (cell->WalkLow == cell->WalkIndex) {
+                const size_t start = m_groups.size();
+                TCellObj *member = nullptr;
+                do {
+                    member = m_stack.back();
+                    m_stack.pop_back();
+                    member->WalkMarks &= ~OnStack;
+                    m_groups.push_back(member);
+                } while (member != cell);
+                m_groupEnds.push_back({start, m_groups.size()});
+            }
+        }
+    }
+
+    // Evaluates the groups, the cells read first; origin changed by the entry itself, and
+    // without one every formula found.
+    void Evaluate(TCellObj *origin)
+    {
+        if (origin)
+            origin->WalkMarks |= Dirty;
+        for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
+            TCellObj *first = m_groups[g->first];
+            const bool cycle = g->second - g->first > 1 || (first->WalkMarks & SelfRead);
+            if (cycle) {
+                for (size_t i = g->first; i < g->second; ++i) {
+                    TCellObj *cell = m_groups[i];
+                    cell->Texts[m_index].clear();
+                    cell->ErrorCode = ErrCircular;
+                    MarkChanged(cell);
+                }
+                continue;
+            }
+            if (origin && !(first->WalkMarks & Dirty))
+                continue;
+            if (first->HasFormula(m_index)) {
+                if (first->Sheet->EvaluateCell(first, m_index) || first == origin)
+                    MarkChanged(first);
+            } else if (first == origin) {
+                MarkChanged(first);
+            } else {
+                first->ErrorCode = 0;
+            }
+        }
+    }
+
+private:
     struct Frame
     {
         TCellObj *cell;
         int next;
     };
-    std::vector<Frame> stack{{cell, cell->Depends[index].Count() - 1}};
-    while (!stack.empty()) {
-        const size_t top = stack.size() - 1;
-        if (stack[top].next < 0) {
-            stack.pop_back();
-            continue;
-        }
-        TCellObj *from = stack[top].cell;
-        const int i = stack[top].next--;
-        TCalcList &deps = from->Depends[index];
-        if (i >= deps.Count())
-            continue;
-        TCellObj *dep = deps.GetItem(i).Cell;
-        dep->ErrorCode = 0;
-        if (dep->IsDeleted()) {
-            deps.Delete(i);
-            continue;
-        }
-        CountVisit(dep, walk);
-        if (origin->Visit > 1) {
-            origin->Texts[index].clear();
-            origin->ErrorCode = ErrCircular;
-            return;
-        }
-        if (from->WalkId == walk && from->Visit == dep->Visit && dep->Visit > 128) {
-            dep->Texts[index].clear();
-            dep->ErrorCode = ErrCircular;
-            return;
-        }
-        // A dependent may stand on the linked work or foot sheet: it is evaluated there.
-        if (dep->HasFormula(index) && dep->Sheet->EvaluateCell(dep, index)) {
-            CountVisit(dep, walk);
-            stack.push_back({dep, dep->Depends[index].Count() - 1});
-        }
+
+    void Enter(TCellObj *cell)
+    {
+        cell->WalkId = m_walk;
+        cell->WalkIndex = cell->WalkLow = m_counter++;
+        cell->WalkMarks = OnStack;
+        m_stack.push_back(cell);
+        m_frames.push_back({cell, 0});
     }
+
+    // A changed cell makes its readers in the walk be evaluated.
+    void MarkChanged(TCellObj *cell)
+    {
+        cell->WalkMarks |= Done;
+        for (const TCalcPoint &d : std::as_const(cell->Depends[m_index]))
+            if (d.Cell && d.Cell->WalkId == m_walk)
+                d.Cell->WalkMarks |= Dirty;
+    }
+
+    int m_index;
+    uint32_t m_walk;
+    uint32_t m_counter = 0;
+    std::vector<Frame> m_frames;
+    std::vector<TCellObj *> m_stack;
+    std::vector<TCellObj *> m_groups;
+    std::vector<std::pair<size_t, size_t>> m_groupEnds;
+};
+
+} // namespace
+
+void TSheet::RecalcDependents(TCellObj *cell, int index, TCellObj *origin)
+{
+    TRecalcWalk walk(index & 1);
+    walk.Find(cell);
+    walk.Evaluate(origin ? origin : cell);
 }
 
 void TSheet::RecalcRange(const TGridRect &rect)
@@ -274,29 +423,53 @@ void TSheet::RecalcRange(const TGridRect &rect)
     UpdateFootTotals();
 }
 
+void TSheet::Reparse(TCellObj *cell, int index)
+{
+    const QString text = QStringLiteral("=") + FormulaText(cell, index);
+    UnlinkFormula(cell, index);
+    cell->ErrorCode = ParseFormula(cell, index, text);
+    AddFormulaCell(cell);
+}
+
+bool TSheet::FormulaIsBlank(const TCellObj *cell, int index) const
+{
+    for (const TCalcPoint &p : cell->Formula[index & 1]) {
+        if (p.Cell)
+            return false;
+        for (const QChar c : p.Text)
+            if (!c.isSpace())
+                return false;
+    }
+    return true;
+}
+
 void TSheet::RecalcAll()
 {
-    // Re-entering a formula moves its cell to the end of the list, so walking backwards
-    // from a remembered predecessor visits every cell once.
-    auto it = m_formulaCells.end();
-    while (it != m_formulaCells.begin()) {
-        --it;
-        TCellObj *cell = *it;
-        const bool first = it == m_formulaCells.begin();
-        auto previous = first ? m_formulaCells.end() : std::prev(it);
-        if (cell->IsDeleted()) {
+    // Formulas whose cells are gone or whose text is blank leave the list; every other formula
+    // is evaluated once, after the cells it reads, and the cells of a cycle are marked.
+    std::vector<TCellObj *> cells;
+    cells.reserve(m_formulaCells.size());
+    for (auto it = m_formulaCells.rbegin(); it != m_formulaCells.rend(); ++it)
+        cells.push_back(*it);
+    for (TCellObj *cell : cells) {
+        if (cell->IsDeleted() || FormulaIsBlank(cell, 0)) {
             RemoveFormulaCell(cell);
-        } else {
-            RecalcDependents(cell, 0, nullptr);
-            if (FormulaText(cell, 0).trimmed().isEmpty())
-                RemoveFormulaCell(cell);
-            else
-                ReenterFormula(cell, 0, false);
+            continue;
         }
-        if (first)
-            break;
-        it = std::next(previous);
+        // A formula that names cells by text beyond the sheet, or cells that are gone, is entered
+        // again: it reads the cells there now, or reports what is lost.
+        const auto gone = [](const TCalcPoint &p) {
+            return (p.Cell && p.Cell->IsDeleted()) || (p.EndCell && p.EndCell->IsDeleted());
+        };
+        const TCalcList &formula = std::as_const(cell->Formula[0]);
+        if ((cell->LooseRefs & 1) || std::any_of(formula.begin(), formula.end(), gone))
+            Reparse(cell, 0);
     }
+    TRecalcWalk walk(0);
+    for (TCellObj *cell : cells)
+        if (!cell->IsDeleted() && cell->HasFormula(0))
+            walk.Find(cell);
+    walk.Evaluate(nullptr);
     UpdateFootTotals();
 }
 
@@ -436,59 +609,135 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
     }
 }
 
-void TBook::ResolveReference(TRPItem &token)
+bool TBook::CellAt(int col, int row, const TCellObj *&cell) const
 {
-    TSheet *sheet = m_evalSheet ? m_evalSheet : m_current;
-    auto answer = [&token](const QString &text, uint8_t kind, int32_t digits) {
-        token.Name = text;
-        token.RoundKind = kind;
-        token.Digits = digits;
-        token.Value = TRPValue(StrToFloatSafe(text));
-        token.State = RPState::Own;
-    };
-    if (!sheet) {
-        answer(QStringLiteral("0"), 0, 0);
-        return;
-    }
-    const QString text = token.Name.trimmed();
-    const int col = XlsColOfRef(text);
-    const int row = XlsRowOfRef(text);
+    cell = nullptr;
+    const TSheet *sheet = m_evalSheet ? m_evalSheet : m_current;
+    if (!sheet)
+        return false;
     int rows = sheet->m_rowCount;
     if (sheet->m_foot)
         rows += sheet->m_foot->m_rowCount;
     if (sheet->m_isFoot && sheet->m_work)
         rows += sheet->m_work->m_rowCount;
-    if (col < 1 || col > sheet->m_colCount || row < 1 || row > rows) {
-        answer(QStringLiteral("0"), 0, 0);
-        return;
-    }
-    const TCellObj *cell = sheet->FindCellAcross(col, row);
+    if (col < 1 || col > sheet->m_colCount || row < 1 || row > rows)
+        return false;
+    cell = sheet->FindCellAcross(col, row);
+    return true;
+}
+
+void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
+{
+    read = TRPCellRead();
     if (!cell) {
-        answer(QString(), 0, 0); // a cell never written is blank
+        read.blank = true; // a cell never written is blank
         return;
     }
-    if (cell->IsBlocked()) {
-        answer(QStringLiteral("0"), 0, 0);
+    if (cell->IsBlocked())
+        return; // read as 0
+    const QString &text = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
+    TCellRead &kept = cell->Read;
+    // The text is read into a number once each time it, or how it is read, changes.
+    if (!kept.Valid || !kept.From.isSharedWith(text) || kept.MarumeKind != cell->MarumeKind ||
+        kept.MarumeDigits != cell->MarumeDigits || kept.DataType != cell->DataType) {
+        QString value = text;
+        kept.ErrorCode = 0;
+        if (cell->DataType == CellCode::DtExpression) {
+            const uint8_t kind = RoundKindFromIndex(cell->MarumeKind);
+            TRPItems tokens;
+            TRPLines lines;
+            Extended result = 0;
+            m_sheetEngine->Tokenize(QStringList{QStringLiteral("0+") + text}, tokens);
+            int32_t code = m_sheetEngine->Compile(tokens, lines);
+            if (code == 0)
+                code = m_sheetEngine->Evaluate(tokens, lines, result);
+            if (code != 0)
+                kept.ErrorCode = code;
+            else if (kind != 0)
+                value =
+                    FormatRoundValue(kind, cell->MarumeDigits, 0, result, QStringLiteral("#0"), 0);
+            else
+                value = FloatToPlainStr(result);
+        }
+        kept.From = text;
+        kept.MarumeKind = cell->MarumeKind;
+        kept.MarumeDigits = cell->MarumeDigits;
+        kept.DataType = cell->DataType;
+        kept.Value = StrToFloatSafe(value);
+        kept.Blank = IsBlankText(value);
+        kept.Valid = true;
+    }
+    read.value = kept.Value;
+    read.blank = kept.Blank;
+    read.roundKind = RoundKindFromIndex(cell->MarumeKind);
+    read.digits = cell->MarumeDigits;
+    // An error of the cell passes to what reads it.
+    read.errorCode = kept.ErrorCode != 0 ? kept.ErrorCode : cell->ErrorCode;
+}
+
+const TCellObj *TBook::TCellSource::Bound(int32_t binding) const
+{
+    const TCalcList &list = std::as_const(m_book->m_evalCell->Formula[m_book->m_evalIndex]);
+    const int k = binding >> 1;
+    if (k >= list.Count())
+        return nullptr;
+    const TCalcPoint &p = list.GetItem(k);
+    return (binding & 1) ? p.EndCell : p.Cell;
+}
+
+void TBook::TCellSource::ReadBound(int32_t binding, TRPCellRead &read)
+{
+    const TCellObj *cell = Bound(binding);
+    if (!cell || cell->IsDeleted()) {
+        read = TRPCellRead(); // a cell that is gone: its reference's error
+        read.errorCode = ErrCellRef;
         return;
     }
-    QString value = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
-    const uint8_t kind = RoundKindFromIndex(cell->MarumeKind);
-    if (cell->DataType == CellCode::DtExpression) {
-        TRPItems tokens;
-        TRPLines lines;
-        Extended result = 0;
-        m_sheetEngine->Tokenize(QStringList{QStringLiteral("0+") + value}, tokens);
-        int32_t code = m_sheetEngine->Compile(tokens, lines);
-        if (code == 0)
-            code = m_sheetEngine->Evaluate(tokens, lines, result);
-        if (code != 0)
-            token.ErrorCode = code;
-        else if (kind != 0)
-            value = FormatRoundValue(kind, cell->MarumeDigits, 0, result, QStringLiteral("#0"), 0);
-        else
-            value = FloatToPlainStr(result);
+    m_book->ReadCell(cell, read);
+}
+
+void TBook::TCellSource::ReadAt(int32_t col, int32_t row, TRPCellRead &read)
+{
+    const TCellObj *cell = nullptr;
+    if (!m_book->CellAt(col, row, cell)) {
+        read = TRPCellRead();
+        return;
     }
-    answer(value, kind, cell->MarumeDigits);
+    m_book->ReadCell(cell, read);
+}
+
+bool TBook::TCellSource::PositionOf(int32_t binding, int32_t &col, int32_t &row)
+{
+    const TCellObj *cell = Bound(binding);
+    if (!cell)
+        return false;
+    int c = 0, r = 0;
+    cell->GetColRow(c, r);
+    col = c;
+    row = r;
+    return c > 0 && r > 0;
+}
+
+void TBook::ResolveReference(TRPItem &token)
+{
+    const QString text = token.Name.trimmed();
+    const TCellObj *cell = nullptr;
+    TRPCellRead read;
+    QString name = QStringLiteral("0");
+    if (CellAt(XlsColOfRef(text), XlsRowOfRef(text), cell)) {
+        ReadCell(cell, read);
+        if (!cell)
+            name.clear();
+        else if (!cell->IsBlocked())
+            name = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
+    }
+    token.Name = name;
+    token.RoundKind = read.roundKind;
+    token.Digits = read.digits;
+    token.Value = TRPValue(read.value);
+    token.State = RPState::Own;
+    if (read.errorCode != 0)
+        token.ErrorCode = read.errorCode;
 }
 
 } // namespace zq
