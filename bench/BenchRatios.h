@@ -50,9 +50,9 @@ struct Ratio
     std::string peer;
 };
 
-inline int RunWithRatios(int argc, char **argv,
-                         const std::function<std::vector<Ratio>(
-                             const std::map<std::string, double> &)> &ratios)
+inline int RunWithRatios(
+    int argc, char **argv,
+    const std::function<std::vector<Ratio>(const std::map<std::string, double> &)> &ratios)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -61,8 +61,7 @@ inline int RunWithRatios(int argc, char **argv,
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::vector<Ratio> pairs = ratios(reporter.nanoseconds);
     if (!pairs.empty())
-        std::printf("\n%-58s %-40s %12s %12s %8s\n", "benchmark", "peer", "ns", "peer ns",
-                    "ratio");
+        std::printf("\n%-58s %-40s %12s %12s %8s\n", "benchmark", "peer", "ns", "peer ns", "ratio");
     for (const Ratio &r : pairs) {
         const auto s = reporter.nanoseconds.find(r.subject);
         const auto p = reporter.nanoseconds.find(r.peer);

@@ -1,107 +1,281 @@
+// The sheet model: a full recalculation of 100 000 formula cells (a mixed book, and one chain
+// 100 000 deep) beside LibreOffice's calculateAll() of the same book through Python-UNO; one
+// entry into a double running total at 1 000, 10 000 and 100 000 rows; entering formulas and
+// the tag text. Ratios follow the runs.
+#include "BenchRatios.h"
+
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignIO.h"
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 using namespace zq;
 
 namespace {
 
-// A sheet of Chains columns, each a chain of Length formula cells below a value cell:
-// row r holds "=<col>(r-1)*1.0001+1".
-struct ChainSheet
+// A book of one sheet as both sides see it: cells entered as texts, values or formulas.
+struct BookPlan
 {
-    ChainSheet(int chains, int length)
+    int cols = 0;
+    int rows = 0;
+    // The text of cell (col, row), both 1-based; empty for none.
+    std::function<QString(int col, int row)> text;
+    QString checkCell; // a cell whose value LibreOffice reports
+};
+
+// Ten columns of formulas over a column of values: arithmetic, rounding, max and min, if,
+// a sum over the row, square roots and a running total.
+BookPlan MixedBook()
+{
+    BookPlan plan;
+    plan.cols = 11;
+    plan.rows = 10000;
+    plan.checkCell = QStringLiteral("K10000");
+    plan.text = [](int col, int row) -> QString {
+        const QString r = QString::number(row);
+        switch (col) {
+        case 1:
+            return QString::number(1 + row * 0.5);
+        case 2:
+            return QStringLiteral("=A%1*2").arg(r);
+        case 3:
+            return QStringLiteral("=B%1+A%1").arg(r);
+        case 4:
+            return QStringLiteral("=C%1/3").arg(r);
+        case 5:
+            return QStringLiteral("=ROUND(D%1,2)").arg(r);
+        case 6:
+            return QStringLiteral("=MAX(B%1,C%1)-MIN(D%1,E%1)").arg(r);
+        case 7:
+            return QStringLiteral("=IF(F%1>10,F%1,0)").arg(r);
+        case 8:
+            return QStringLiteral("=SUM(A%1:G%1)").arg(r);
+        case 9:
+            return QStringLiteral("=SQRT(ABS(H%1))").arg(r);
+        case 10:
+            return QStringLiteral("=I%1*1.0001+B%1").arg(r);
+        default:
+            return row == 1 ? QStringLiteral("=J1-F1")
+                            : QStringLiteral("=J%1-F%1+K%2").arg(r).arg(row - 1);
+        }
+    };
+    return plan;
+}
+
+// One column: a value and 100 000 formulas, each reading the one above.
+BookPlan ChainBook(int formulas = 100000)
+{
+    BookPlan plan;
+    plan.cols = 1;
+    plan.rows = formulas + 1;
+    plan.checkCell = QStringLiteral("A%1").arg(plan.rows);
+    plan.text = [](int, int row) -> QString {
+        return row == 1 ? QStringLiteral("1") : QStringLiteral("=A%1*1.0001+1").arg(row - 1);
+    };
+    return plan;
+}
+
+// An earthwork table: distance, cumulative distance, area, volume and cumulative volume.
+BookPlan RunningTotals(int rows)
+{
+    BookPlan plan;
+    plan.cols = 5;
+    plan.rows = rows;
+    plan.checkCell = QStringLiteral("E%1").arg(rows);
+    plan.text = [](int col, int row) -> QString {
+        const QString r = QString::number(row), p = QString::number(row - 1);
+        switch (col) {
+        case 1:
+            return QString::number(20 + row % 3);
+        case 2:
+            return row == 1 ? QStringLiteral("=A1") : QStringLiteral("=B%1+A%2").arg(p, r);
+        case 3:
+            return QString::number(10 + (row * 7) % 13);
+        case 4:
+            return row == 1 ? QStringLiteral("0") : QStringLiteral("=(C%1+C%2)/2*A%2").arg(p, r);
+        default:
+            return row == 1 ? QStringLiteral("=D1") : QStringLiteral("=E%1+D%2").arg(p, r);
+        }
+    };
+    return plan;
+}
+
+// The plan entered into a sheet of numeric columns, as a user types it.
+struct PlannedSheet
+{
+    explicit PlannedSheet(const BookPlan &plan)
     {
         sheet = book.GetSheet(book.AddSheet(QStringLiteral("bench")));
-        sheet->SetColCount(chains);
-        sheet->SetRowCount(length + 1);
+        sheet->SetColCount(plan.cols);
+        sheet->SetRowCount(plan.rows);
         sheet->AutoCalc = 1;
-        for (int c = 1; c <= chains; ++c) {
+        sheet->ErrorMessages = 0;
+        for (int c = 1; c <= plan.cols; ++c) {
             TCellObj *def = sheet->GetColRecord(c, 1)->DefCell.get();
             def->DataType = CellCode::DtNumber;
             def->MarumeKind = 0;
             def->MarumeDigits = 3;
-            sheet->SetEntryText(c, 1, QStringLiteral("1"), false);
-            const QString col = XlsColName(c);
-            for (int r = 2; r <= length + 1; ++r)
-                sheet->SetEntryText(c, r, QStringLiteral("=%1%2*1.0001+1").arg(col).arg(r - 1),
-                                    false);
         }
+        for (int r = 1; r <= plan.rows; ++r)
+            for (int c = 1; c <= plan.cols; ++c) {
+                const QString text = plan.text(c, r);
+                if (!text.isEmpty())
+                    sheet->SetEntryText(c, r, text, false);
+            }
     }
     TBook book;
     TSheet *sheet = nullptr;
 };
 
-} // namespace
+// ---- our side
 
-// Changing the head of every chain recalculates all 100 000 formula cells through their
-// dependents.
-static void BM_RecalcChainsThroughDependents(benchmark::State &state)
+void RecalcAll(benchmark::State &state, const BookPlan &plan)
 {
-    const int chains = 10, length = 10000;
-    ChainSheet s(chains, length);
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        for (int c = 1; c <= chains; ++c)
-            s.sheet->SetEntryText(c, 1, QString::number(round % 2 + 2), false);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * chains * length);
-}
-BENCHMARK(BM_RecalcChainsThroughDependents)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Recalculating every formula of the sheet.
-static void BM_RecalcAll(benchmark::State &state)
-{
-    ChainSheet s(10, 10000);
+    PlannedSheet s(plan);
     for (auto _ : state)
         s.sheet->RecalcAll();
-    state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+    state.SetItemsProcessed(int64_t(state.iterations()) * s.sheet->FormulaCellCount());
 }
-BENCHMARK(BM_RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Typing 100 000 formulas (parse, link, evaluate).
-static void BM_EnterFormulaChains(benchmark::State &state)
+void RunningTotalEntry(benchmark::State &state)
+{
+    PlannedSheet s(RunningTotals(int(state.range(0))));
+    int round = 0;
+    for (auto _ : state)
+        s.sheet->SetEntryText(1, 2, QString::number(20 + (++round % 2)), false);
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void EnterFormulas(benchmark::State &state)
 {
     for (auto _ : state) {
-        ChainSheet s(10, 10000);
+        PlannedSheet s(ChainBook());
         benchmark::DoNotOptimize(s.sheet->FormulaCellCount());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
 }
-BENCHMARK(BM_EnterFormulaChains)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A single-form sheet of 10 000 formula cells written as tag text with its data, and the
-// text read back into a fresh sheet.
-static void BM_SheetTagTextWrite(benchmark::State &state)
+// A single-form sheet of 10 000 formula cells written as tag text with its data, and read back.
+std::unique_ptr<PlannedSheet> TagTextSheet()
 {
-    ChainSheet s(10, 1000);
-    s.sheet->ReportForm = 1;
+    auto s = std::make_unique<PlannedSheet>(ChainBook(10000));
+    s->sheet->ReportForm = 1;
+    return s;
+}
+
+void SheetTagTextWrite(benchmark::State &state)
+{
+    const auto s = TagTextSheet();
     TDesignIO io;
     QString text;
     for (auto _ : state)
-        io.WriteSheet(s.sheet, nullptr, text, true);
-    state.SetItemsProcessed(int64_t(state.iterations()) * 10010);
+        io.WriteSheet(s->sheet, nullptr, text, true);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10001);
 }
-BENCHMARK(BM_SheetTagTextWrite)->Unit(benchmark::kMillisecond);
 
-static void BM_SheetTagTextRead(benchmark::State &state)
+void SheetTagTextRead(benchmark::State &state)
 {
-    ChainSheet s(10, 1000);
-    s.sheet->ReportForm = 1;
     QString text;
-    TDesignIO().WriteSheet(s.sheet, nullptr, text, true);
+    TDesignIO().WriteSheet(TagTextSheet()->sheet, nullptr, text, true);
     for (auto _ : state) {
         TXMLTag tree;
         tree.SetTagText(text);
         TBook book;
         TSheet *copy = book.GetSheet(book.AddSheet(QStringLiteral("copy")));
+        copy->AutoCalc = 1;
         TDesignIO().ReadSheet(copy, nullptr, false, tree);
         benchmark::DoNotOptimize(copy->FormulaCellCount());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 10010);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10001);
 }
-BENCHMARK(BM_SheetTagTextRead)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// ---- LibreOffice's side
+
+// The plan written as an .xlsx workbook that LibreOffice opens.
+QString WriteWorkbook(const BookPlan &plan, const QString &path)
+{
+    lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
+    lxw_worksheet *worksheet = workbook_add_worksheet(workbook, nullptr);
+    for (int r = 1; r <= plan.rows; ++r)
+        for (int c = 1; c <= plan.cols; ++c) {
+            const QString text = plan.text(c, r);
+            if (text.startsWith(QLatin1Char('=')))
+                worksheet_write_formula(worksheet, lxw_row_t(r - 1), lxw_col_t(c - 1),
+                                        text.toLatin1().constData(), nullptr);
+            else if (!text.isEmpty())
+                worksheet_write_number(worksheet, lxw_row_t(r - 1), lxw_col_t(c - 1),
+                                       text.toDouble(), nullptr);
+        }
+    return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
+}
+
+// Times calculateAll() of the plan's workbook in a headless LibreOffice: the best of three
+// runs, as one benchmark iteration of manual time.
+void LibreOfficeCalculateAll(benchmark::State &state, const BookPlan &plan)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return state.SkipWithError("LibreOffice is not installed (./build.sh bench installs it)");
+    QTemporaryDir dir;
+    const QString book = WriteWorkbook(plan, dir.filePath(QStringLiteral("book.xlsx")));
+    if (book.isEmpty())
+        return state.SkipWithError("the workbook could not be written");
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(ZQ_BENCH_DIR "/lo_calculate_all.py"), book,
+                      QStringLiteral("3"), plan.checkCell});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0)
+            return state.SkipWithError(
+                QByteArray("Python-UNO failed: " + python.readAllStandardError()).constData());
+        const QStringList out =
+            QString::fromLocal8Bit(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+        state.SetIterationTime(out.value(0).toDouble() / 1000.0);
+        state.SetLabel(QString(QStringLiteral("check ") + plan.checkCell + QStringLiteral(" = ") +
+                               out.value(1))
+                           .toStdString());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(RecalcAll, Mixed, MixedBook())->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Mixed, MixedBook())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RecalcAll, Chain, ChainBook())->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Chain, ChainBook())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(RunningTotalEntry)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(EnterFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SheetTagTextWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SheetTagTextRead)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
+        return std::vector<zqbench::Ratio>{
+            {"RecalcAll/Mixed/iterations:3",
+             "LibreOfficeCalculateAll/Mixed/iterations:1/manual_time"},
+            {"RecalcAll/Chain/iterations:3",
+             "LibreOfficeCalculateAll/Chain/iterations:1/manual_time"},
+            {"RunningTotalEntry/10000/min_time:0.500", "RunningTotalEntry/1000/min_time:0.500"},
+            {"RunningTotalEntry/100000/min_time:0.500", "RunningTotalEntry/10000/min_time:0.500"},
+        };
+    });
+}

@@ -28,9 +28,50 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A plain decimal of at most 19 digits and no exponent, read exactly: its digits as a whole
+// number, divided by an exact power of ten, is rounded once, as the full conversion rounds it.
+// False when the text is not such a decimal.
+bool PlainDecimal(QStringView text, Extended &value)
+{
+    const QChar *p = text.data();
+    const QChar *end = p + text.size();
+    while (p < end && *p == u' ')
+        ++p;
+    while (end > p && end[-1] == u' ')
+        --end;
+    bool negative = false;
+    if (p < end && (*p == u'+' || *p == u'-'))
+        negative = *p++ == u'-';
+    uint64_t whole = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 19)
+                return false;
+            whole = whole * 10 + (c - u'0');
+            if (point)
+                ++decimals;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const Extended v = decimals == 0 ? Extended(whole) : Extended(whole) / ExactPow10(decimals);
+    value = negative ? -v : v;
+    return true;
+}
+
 // Checks the strict number grammar and converts with the C locale's rules.
 bool StrictConvert(QStringView text, Extended &value)
 {
+    if (PlainDecimal(text, value))
+        return true;
     qsizetype b = 0;
     qsizetype e = text.size();
     while (b < e && text[b] == u' ')
@@ -136,16 +177,21 @@ Extended ExactPow10(int n)
     return table[n];
 }
 
+int64_t WholeToInt64(Extended Whole)
+{
+    // Offset by 1.5 * 2^63, the whole number is the low part of the 64-bit mantissa.
+    const Extended offset = Whole + 0x1.8p63L;
+    uint64_t mantissa = 0;
+    std::memcpy(&mantissa, &offset, sizeof mantissa);
+    return int64_t(mantissa - 0xC000000000000000ULL);
+}
+
 bool PlainUnits(Extended Value, int64_t &Units)
 {
     Extended whole = 0;
     if (!PlainWhole(Value, whole))
         return false;
-    // The whole number is exact and below 2^62: its mantissa holds it once offset.
-    const Extended offset = whole + 0x1.8p63L;
-    uint64_t mantissa = 0;
-    std::memcpy(&mantissa, &offset, sizeof mantissa);
-    Units = int64_t(mantissa - 0xC000000000000000ULL);
+    Units = WholeToInt64(whole);
     return true;
 }
 

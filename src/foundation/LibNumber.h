@@ -37,27 +37,40 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 
-// The "0.########" text of Value as a whole number of 10^-8 units (an integral real), decided
-// without the text where that is safe: |Value| below 10^8 and not within reach of a tie at the
-// eighth decimal, where the rounding to 18 digits that the text makes first could tip it. False
-// where only the text can decide.
-inline bool PlainWhole(Extended Value, Extended &Whole)
+// Value rounded half away from zero at Decimals (0..8) places as a text of its 18-digit
+// expansion rounds it, as a whole number of 10^-Decimals units (an integral real), decided
+// without the text where that is safe: |Value| below 10^8 and not within reach of a tie, where
+// the rounding to 18 digits that the text makes first could tip it. False where only the text
+// can decide.
+inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
 {
+    static constexpr Extended kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
+    static constexpr Extended kMargin[] = {1e-17L, 1e-16L, 1e-15L, 1e-14L, 1e-13L,
+                                           1e-12L, 1e-11L, 1e-10L, 1e-9L};
     // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
     constexpr Extended kDropFraction = 0x1.8p63L;
     const Extended a = Value < 0 ? -Value : Value;
-    if (!(a < 1e8L))
+    if (!(a < 1e8L) || Decimals < 0 || Decimals > 8)
         return false; // also NaN and infinities
-    const Extended y = Value * 1e8L;
+    const Extended y = Value * kScale[Decimals];
     const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
     const Extended d = y - n;                               // exact
     const Extended fromHalf = (d < 0 ? -d : d) - 0.5L;
-    // 18 digits move a·10^8 by less than 5e-10·a, the product by less than a·10^8·2^-64.
-    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= a * 1e-9L)
+    // 18 digits move a·10^k by less than 5·a·10^(k-18), the product by less than a·10^k·2^-64.
+    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= a * kMargin[Decimals])
         return false;
     Whole = n == 0 ? 0 : n;
     return true;
 }
+
+// The "0.########" text of Value as a whole number of 10^-8 units (see DecimalWhole).
+inline bool PlainWhole(Extended Value, Extended &Whole)
+{
+    return DecimalWhole(Value, 8, Whole);
+}
+
+// A whole number below 2^62 held in a real, as an integer.
+int64_t WholeToInt64(Extended Whole);
 
 // FloatToPlainStr(Value) read back through its text.
 Extended FloatToPlainValueByText(Extended Value);

@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include "LibNumber.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -297,7 +299,76 @@ DecimalDigits Rounded(const Section &s, const DecimalDigits &value)
 
 } // namespace
 
+namespace {
+
+// The patterns of plain numbers: "#,##0" or "#0", then "." and only zeros. Decimals and the
+// thousands flag; false for any other pattern.
+bool PlainPattern(const QString &pattern, int &decimals, bool &thousands)
+{
+    const QChar *p = pattern.constData();
+    qsizetype n = pattern.size();
+    if (n >= 5 && p[0] == u'#' && p[1] == u',' && p[2] == u'#' && p[3] == u'#' && p[4] == u'0') {
+        thousands = true;
+        p += 5;
+        n -= 5;
+    } else if (n >= 2 && p[0] == u'#' && p[1] == u'0') {
+        thousands = false;
+        p += 2;
+        n -= 2;
+    } else {
+        return false;
+    }
+    decimals = 0;
+    if (n == 0)
+        return true;
+    if (p[0] != u'.' || n < 2 || n > 9)
+        return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (p[i] != u'0')
+            return false;
+    decimals = int(n - 1);
+    return true;
+}
+
+// A plain pattern written from the whole number of 10^-decimals units.
+QString PlainPatternText(int64_t units, int decimals, bool thousands)
+{
+    char buf[48];
+    char *end = buf + sizeof buf;
+    char *q = end;
+    uint64_t u = units < 0 ? uint64_t(-units) : uint64_t(units);
+    for (int i = 0; i < decimals; ++i) {
+        *--q = char('0' + u % 10);
+        u /= 10;
+    }
+    if (decimals > 0)
+        *--q = '.';
+    int digits = 0;
+    do {
+        if (thousands && digits > 0 && digits % 3 == 0)
+            *--q = ',';
+        *--q = char('0' + u % 10);
+        u /= 10;
+        ++digits;
+    } while (u != 0);
+    if (units < 0)
+        *--q = '-';
+    return QString::fromLatin1(q, qsizetype(end - q));
+}
+
+} // namespace
+
 QString FormatFloatPattern(const QString &pattern, Extended value)
+{
+    int decimals = 0;
+    bool thousands = false;
+    Extended whole = 0;
+    if (PlainPattern(pattern, decimals, thousands) && DecimalWhole(value, decimals, whole))
+        return PlainPatternText(WholeToInt64(whole), decimals, thousands);
+    return FormatFloatPatternByText(pattern, value);
+}
+
+QString FormatFloatPatternByText(const QString &pattern, Extended value)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");

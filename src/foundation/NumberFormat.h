@@ -44,5 +44,8 @@ void RoundSignificant(DecimalDigits &d, int count);
 // general exponent form ("1E18", "-1.5E20"). The point is always "." and the separator ","
 // whatever the locale.
 QString FormatFloatPattern(const QString &pattern, Extended value);
+// The same, always worked out on the value's decimal digits (what FormatFloatPattern falls back
+// to where the binary value cannot decide).
+QString FormatFloatPatternByText(const QString &pattern, Extended value);
 
 } // namespace zq

@@ -6,6 +6,8 @@
 #include "foundation/LibRound.h"
 #include "foundation/NumberFormat.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -161,6 +163,31 @@ Extended RefRoundValue(uint8_t Kind, int32_t Pos, Extended X)
     }
 }
 
+// Strict conversion as it was: the grammar checked, then the C library's conversion.
+bool RefStrictConvert(const QString &text, Extended &value)
+{
+    std::string t = text.trimmed().toStdString();
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const size_t start = i;
+    int digits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));)
+            ++i, ++digits;
+    if (digits == 0 || i != t.size())
+        return false;
+    Extended v = 0;
+    const auto res = std::from_chars(t.data() + start, t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size())
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
 // ---- inputs
 
 // Identical to the bit, the sign of zero included.
@@ -277,6 +304,45 @@ TEST(FastRound, RoundValueIsTheRoundingOfBefore)
         ASSERT_TRUE(Same(got, want)) << "kind " << int(kind) << " pos " << pos << " x " << Hex(x)
                                      << ": " << Hex(got) << " instead of " << Hex(want);
         ASSERT_EQ(SignificantDigitPos(pos, x), RefSignificantDigitPos(pos, x)) << Hex(x);
+    }
+}
+
+TEST(FastRound, PlainPatternsAreWrittenAsTheDigitsWriteThem)
+{
+    const QString patterns[] = {QStringLiteral("#,##0"),       QStringLiteral("#0"),
+                                QStringLiteral("#,##0.0"),     QStringLiteral("#,##0.000"),
+                                QStringLiteral("#0.00000000"), QStringLiteral("#,##0.000000"),
+                                QStringLiteral("#,##0.#"),     QStringLiteral("0.00")};
+    std::mt19937_64 rng(71);
+    for (int n = 0; n < 300000; ++n) {
+        const Extended x = Sample(rng);
+        const QString &pattern = patterns[rng() % std::size(patterns)];
+        ASSERT_EQ(FormatFloatPattern(pattern, x), FormatFloatPatternByText(pattern, x))
+            << pattern.toStdString() << " " << Hex(x);
+    }
+}
+
+TEST(FastRound, PlainDecimalsAreReadAsTheFullConversionReadsThem)
+{
+    std::mt19937_64 rng(5);
+    for (int n = 0; n < 300000; ++n) {
+        std::string text = rng() % 5 == 0 ? " " : "";
+        text += rng() % 3 == 0 ? "-" : (rng() % 7 == 0 ? "+" : "");
+        const int intDigits = int(rng() % 14);
+        const int decDigits = int(rng() % 14);
+        for (int i = 0; i < intDigits; ++i)
+            text.push_back(char('0' + rng() % 10));
+        if (decDigits > 0 || rng() % 9 == 0)
+            text.push_back('.');
+        for (int i = 0; i < decDigits; ++i)
+            text.push_back(char(rng() % 4 == 0 ? '5' : '0' + rng() % 10));
+        const QString q = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        Extended want = 7, got = 7;
+        const bool ok = RefStrictConvert(q, want);
+        ASSERT_EQ(TryTextToFloat(q, got), ok) << text;
+        if (ok) {
+            ASSERT_TRUE(Same(got, want)) << text << ": " << Hex(got) << " " << Hex(want);
+        }
     }
 }
 
