@@ -962,6 +962,18 @@ int32_t TRPCore::SymbolOf(const QString &name)
     return sym;
 }
 
+void TRPCore::StartName(TRPItem *t)
+{
+    // The reference a resolver replaced the name with is put back.
+    if (!t->RefName.isNull()) {
+        t->Name = t->RefName;
+        t->RefName = QString();
+    }
+    t->State = RPState::Unresolved;
+    t->ErrorCode = 0;
+    t->ErrorSource = nullptr;
+}
+
 bool TRPProgram::StillFits() const
 {
     for (size_t i = 0; i < code.size(); ++i) {
@@ -1027,6 +1039,7 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
         in.name = program->names.back().constData();
         program->code.push_back(in);
     }
+    MarkFast(*program);
     line.m_program = std::move(program);
     return *line.m_program;
 }
@@ -1076,6 +1089,11 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         tokens.ErrorToken = line.GetItem(0);
         return RPError::Format;
     }
+    if (m_fastLines && program.fast && RunFast(tokens, program, line, result))
+        return 0;
+    m_vals.clear();
+    m_argCount = 0;
+    result = 0;
     int32_t code = 0;
     const TRPProgram::Instr *in = program.code.data();
     const TRPProgram::Instr *const end = in + program.code.size();
@@ -1088,13 +1106,7 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
             m_vals.push_back(program.numbers[size_t(in->arg)]);
             continue;
         case TRPProgram::Name: {
-            if (!t->RefName.isNull()) {
-                t->Name = t->RefName;
-                t->RefName = QString();
-            }
-            t->State = RPState::Unresolved;
-            t->ErrorCode = 0;
-            t->ErrorSource = nullptr;
+            StartName(t);
             // Made in place: copying a freshly stored 80-bit value stalls the processor.
             TRPVal &v = m_vals.emplace_back();
             v.tok = t;
@@ -1388,15 +1400,18 @@ bool TRPCore::PropagateError(TRPVal &result, const TRPVal *a, const TRPVal *b)
 }
 
 // The base engine knows only what its own lines assigned.
+TRPItem *TRPCore::VariableOf(int32_t sym)
+{
+    if (sym < 0)
+        return nullptr;
+    const TSymbol &s = Symbol(sym);
+    return s.stamp == m_evalStamp ? s.bound : nullptr;
+}
+
 void TRPCore::ResolveName(TRPVal &v)
 {
     v.flags &= ~TRPVal::Unresolved;
-    TRPItem *variable = nullptr;
-    if (v.sym >= 0) {
-        const TSymbol &s = Symbol(v.sym);
-        if (s.stamp == m_evalStamp)
-            variable = s.bound;
-    }
+    TRPItem *variable = VariableOf(v.sym);
     if (!variable) {
         RaiseError(RPError::NotDefined, v);
         return;
@@ -1404,38 +1419,53 @@ void TRPCore::ResolveName(TRPVal &v)
     ApplyVariable(v, variable);
 }
 
-void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)
+bool TRPCore::ReadNumber(TRPItem *t, TRPItem *variable, Extended &x, TRPValue::Type &type,
+                         uint8_t &roundKind, int32_t &digits)
 {
-    TRPItem *t = v.tok;
-    v.roundKind = variable->RoundKind;
-    v.digits = variable->Digits;
     const TRPValue &value = variable->Value;
-    if (value.IsNumber() && variable->RoundKind >= 1 && variable->RoundKind <= 6) {
-        const Extended x = value.Number();
+    if (value.IsText())
+        return false;
+    roundKind = variable->RoundKind;
+    digits = variable->Digits;
+    if (variable->RoundKind >= 1 && variable->RoundKind <= 6) {
+        const Extended v = value.Number();
         // A variable is read many times between changes: its rounded value is kept.
         if (variable->RoundedKind != variable->RoundKind ||
             variable->RoundedDigits != variable->Digits ||
-            std::memcmp(&variable->RoundedFrom, &x, 10) != 0) {
-            variable->Rounded = RoundValue(variable->RoundKind, variable->Digits, x);
-            variable->RoundedFrom = x;
+            std::memcmp(&variable->RoundedFrom, &v, 10) != 0) {
+            variable->Rounded = RoundValue(variable->RoundKind, variable->Digits, v);
+            variable->RoundedFrom = v;
             variable->RoundedKind = variable->RoundKind;
             variable->RoundedDigits = variable->Digits;
         }
-        v.x = variable->Rounded;
-        v.type = TRPValue::Type::Real;
-        t->Value.SetNumber(TRPValue::Type::Real, v.x);
-    } else if (value.IsText()) {
-        t->Value = value;
-        v.x = 0;
-        v.type = TRPValue::Type::Text;
-        v.text = &t->Value;
+        x = variable->Rounded;
+        type = TRPValue::Type::Real;
     } else {
-        v.x = value.Number();
-        v.type = value.GetType();
-        t->Value.SetNumber(v.type, v.x);
+        x = value.Number();
+        type = value.GetType();
     }
+    // The name shows the value it read in the calculation text.
+    t->Value.SetNumber(type, x);
+    t->RoundKind = roundKind;
+    t->Digits = digits;
+    t->State = RPState::Copied;
+    NoteAnswer(variable);
+    return true;
+}
+
+void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)
+{
+    TRPItem *t = v.tok;
     // Variables are read at full precision: only the results of + - * / are read back.
     v.exact = 1;
+    if (ReadNumber(t, variable, v.x, v.type, v.roundKind, v.digits))
+        return;
+    t->Value = variable->Value;
+    v.x = 0;
+    v.type = TRPValue::Type::Text;
+    v.text = &t->Value;
+    v.roundKind = variable->RoundKind;
+    v.digits = variable->Digits;
     t->RoundKind = v.roundKind;
     t->Digits = v.digits;
     t->State = RPState::Copied;

@@ -411,6 +411,7 @@ struct TRPProgram
     };
     uint64_t engine = 0; // the serial of the engine that made it
     bool tooShort = false;
+    bool fast = false; // the line can be evaluated on numbers alone (TRPCore::RunFast)
     std::vector<Instr> code;
     std::vector<TRPVal> numbers;
     std::vector<QString> names; // per instruction of a number, the text it was read from
@@ -493,6 +494,10 @@ public:
     // The value of pi used by "pai" and "π".
     static constexpr Extended kPi = 3.1415926535897932385L;
 
+    // Lines of numbers are first evaluated on numbers alone, falling back to the full
+    // evaluation at anything else; off, every line is evaluated in full (to check the two).
+    void SetFastLines(bool on) { m_fastLines = on; }
+
 protected:
     // A name of the formulas this engine evaluates, found once when a line is made ready.
     struct TSymbol
@@ -516,13 +521,26 @@ protected:
 
     // Resolves a name on the stack (State 0): its value, rounding and State, or -5.
     virtual void ResolveName(TRPVal &v);
+    // The variable a symbol names now, or nullptr.
+    virtual TRPItem *VariableOf(int32_t sym);
+    // A name's number read from a variable (rounded by its rule) into the name's token; false
+    // for a text, which is left alone.
+    bool ReadNumber(TRPItem *t, TRPItem *variable, Extended &x, TRPValue::Type &type,
+                    uint8_t &roundKind, int32_t &digits);
+    // The fast evaluation's read of a name (see TRPFast); false when the full one must read it.
+    virtual bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
+                          uint8_t &roundKind, int32_t &digits);
     // The target of an assignment has taken its value: keeps it as a variable.
     virtual void KeepAssigned(TRPItem *target, int32_t sym);
     // Operations the dialect adds to the table.
     virtual void DialectOperation(TRPOp op, TRPItem *token);
-    // The assignment; a value without rounding gives the target the given default.
-    void AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigits);
-    virtual void Assign(TRPItem *token);
+    // The rounding an assignment gives a target whose value has none.
+    virtual void AssignDefaults(uint8_t &kind, int32_t &digits) const
+    {
+        kind = 0;
+        digits = 0;
+    }
+    void Assign(TRPItem *token);
 
     // ---- working on the stack, for the operations
     void Resolve(TRPVal &v)
@@ -567,6 +585,32 @@ protected:
     uint64_t m_evalStamp = 0;   // counts evaluations
 
 private:
+    // A function of one argument: refused(x) records -10 on the argument.
+    struct TOneArgument
+    {
+        bool (*refused)(Extended) = nullptr;
+        Extended (*compute)(Extended) = nullptr;
+    };
+    static const TOneArgument &OneArgumentOf(TRPOp op);
+    static Extended LogTenOf(Extended x);
+    static Extended LogBaseOf(Extended x, Extended base);
+    // A value of the fast evaluation.
+    struct TFastVal
+    {
+        Extended x = 0;
+        TRPItem *tok = nullptr;
+        int32_t digits = 0;
+        int32_t sym = -1;
+        TRPValue::Type type = TRPValue::Type::Real;
+        uint8_t exact = 1;
+        uint8_t roundKind = 0;
+        bool unresolved = false;
+    };
+    void MarkFast(TRPProgram &program) const;
+    // A name token about to be evaluated: unresolved, without error.
+    static void StartName(TRPItem *t);
+    bool RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                 Extended &result);
     const TRPProgram &Program(const TRPLinks &line);
     int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                     Extended &result);
@@ -579,7 +623,7 @@ private:
     void Negate(TRPItem *token);
     void Arithmetic(TRPItem *token, TRPOp op);
     void Power(TRPItem *token);
-    void OneArgument(TRPItem *token, bool (*refused)(Extended), Extended (*compute)(Extended));
+    void OneArgument(TRPItem *token, const TOneArgument &function);
     void FnInt(TRPItem *token);
     void FnFix(TRPItem *token);
     void ConstPi(TRPItem *token);
@@ -602,6 +646,8 @@ private:
     TRPLinks m_refs;
     bool m_external = false;
     std::vector<TSymbol> m_symbols;
+    std::vector<TFastVal> m_fastVals;
+    bool m_fastLines = true;
     QHash<QString, int32_t> m_symbolIndex;
     // Scanner state.
     QString m_scanText;

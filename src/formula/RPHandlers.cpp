@@ -215,6 +215,128 @@ void TRPCore::TopTwo(TRPVal *&left, TRPVal *&right)
     Resolve(*right);
 }
 
+const TRPCore::TOneArgument &TRPCore::OneArgumentOf(TRPOp op)
+{
+    using F = TOneArgument;
+    static const F none;
+    switch (op) {
+    case TRPOp::Sqrt: {
+        static const F f{[](Extended x) { return x < 0 || x >= kBig; },
+                         [](Extended x) { return std::sqrt(x); }};
+        return f;
+    }
+    case TRPOp::Cbr: {
+        static const F f{[](Extended x) { return std::fabs(x) >= kBig; },
+                         [](Extended x) -> Extended {
+                             if (x < 0) // the power routine has no real value here
+                                 throw EMathError(QStringLiteral("演算エラー"));
+                             return std::cbrt(x);
+                         }};
+        return f;
+    }
+    case TRPOp::Ln: {
+        static const F f{[](Extended x) { return x <= 0 || x >= kBig; },
+                         [](Extended x) { return std::log(x); }};
+        return f;
+    }
+    case TRPOp::Exp: {
+        static const F f{[](Extended x) { return x <= -kBig || x > 2302585.092L; },
+                         [](Extended x) { return std::exp(x); }};
+        return f;
+    }
+    case TRPOp::Sin: {
+        static const F f{[](Extended x) { return std::fabs(x) >= 4.5e10L; }, &SinDeg};
+        return f;
+    }
+    case TRPOp::Cos: {
+        static const F f{[](Extended x) { return std::fabs(x) >= 4.5e10L; }, &CosDeg};
+        return f;
+    }
+    case TRPOp::Tan: {
+        static const F f{[](Extended x) {
+                             if (!IsIntegral(x / 90))
+                                 return false;
+                             const Extended t = std::trunc(x);
+                             if (std::fabs(t) >= 9.2e18L) // beyond a 64-bit integer
+                                 throw EMathError(QStringLiteral("演算エラー"));
+                             return (int64_t(t) / 90) % 2 != 0;
+                         },
+                         &TanDeg};
+        return f;
+    }
+    case TRPOp::ArcSin: {
+        static const F f{[](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg};
+        return f;
+    }
+    case TRPOp::ArcCos: {
+        static const F f{[](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg};
+        return f;
+    }
+    case TRPOp::ArcTan: {
+        static const F f{[](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg};
+        return f;
+    }
+    case TRPOp::Sinh: {
+        static const F f{[](Extended x) { return std::fabs(x) > 230.2585092L; },
+                         [](Extended x) { return std::sinh(x); }};
+        return f;
+    }
+    case TRPOp::Cosh: {
+        static const F f{[](Extended x) { return std::fabs(x) > 230.2585092L; },
+                         [](Extended x) { return std::cosh(x); }};
+        return f;
+    }
+    case TRPOp::Tanh: {
+        static const F f{[](Extended x) { return std::fabs(x) >= kBig; },
+                         [](Extended x) { return std::tanh(x); }};
+        return f;
+    }
+    case TRPOp::ArcSinh: {
+        static const F f{[](Extended x) { return std::fabs(x) >= 5e99L; },
+                         [](Extended x) { return std::asinh(x); }};
+        return f;
+    }
+    case TRPOp::ArcCosh: {
+        static const F f{[](Extended x) { return x < 1 || x >= 5e99L; },
+                         [](Extended x) { return std::acosh(x); }};
+        return f;
+    }
+    case TRPOp::ArcTanh: {
+        static const F f{[](Extended x) { return std::fabs(x) >= 1; },
+                         [](Extended x) { return std::atanh(x); }};
+        return f;
+    }
+    case TRPOp::Deg: {
+        static const F f{nullptr, &RadToDeg};
+        return f;
+    }
+    case TRPOp::Rad: {
+        static const F f{nullptr, [](Extended x) { return x / 180 * kPi; }};
+        return f;
+    }
+    case TRPOp::Grad: {
+        static const F f{nullptr, [](Extended x) { return x * 200 / 180; }};
+        return f;
+    }
+    case TRPOp::Abs: {
+        static const F f{nullptr, [](Extended x) { return std::fabs(x); }};
+        return f;
+    }
+    default:
+        return none;
+    }
+}
+
+Extended TRPCore::LogTenOf(Extended x)
+{
+    return Log10(x);
+}
+
+Extended TRPCore::LogBaseOf(Extended x, Extended base)
+{
+    return LogBase(x, base);
+}
+
 void TRPCore::Operation(TRPOp op, TRPItem *token)
 {
     switch (op) {
@@ -250,87 +372,30 @@ void TRPCore::Operation(TRPOp op, TRPItem *token)
         Comparison(token, op);
         return;
     case TRPOp::Sqrt:
-        return OneArgument(
-            token, [](Extended x) { return x < 0 || x >= kBig; },
-            [](Extended x) { return std::sqrt(x); });
     case TRPOp::Cbr:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= kBig; },
-            [](Extended x) -> Extended {
-                if (x < 0) // the power routine has no real value here
-                    throw EMathError(QStringLiteral("演算エラー"));
-                return std::cbrt(x);
-            });
+    case TRPOp::Ln:
+    case TRPOp::Exp:
+    case TRPOp::Sin:
+    case TRPOp::Cos:
+    case TRPOp::Tan:
+    case TRPOp::ArcSin:
+    case TRPOp::ArcCos:
+    case TRPOp::ArcTan:
+    case TRPOp::Sinh:
+    case TRPOp::Cosh:
+    case TRPOp::Tanh:
+    case TRPOp::ArcSinh:
+    case TRPOp::ArcCosh:
+    case TRPOp::ArcTanh:
+    case TRPOp::Deg:
+    case TRPOp::Rad:
+    case TRPOp::Grad:
+    case TRPOp::Abs:
+        OneArgument(token, OneArgumentOf(op));
+        return;
     case TRPOp::Log:
         FnLog(token);
         return;
-    case TRPOp::Ln:
-        return OneArgument(
-            token, [](Extended x) { return x <= 0 || x >= kBig; },
-            [](Extended x) { return std::log(x); });
-    case TRPOp::Exp:
-        return OneArgument(
-            token, [](Extended x) { return x <= -kBig || x > 2302585.092L; },
-            [](Extended x) { return std::exp(x); });
-    case TRPOp::Sin:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &SinDeg);
-    case TRPOp::Cos:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= 4.5e10L; }, &CosDeg);
-    case TRPOp::Tan:
-        return OneArgument(
-            token,
-            [](Extended x) {
-                if (!IsIntegral(x / 90))
-                    return false;
-                const Extended t = std::trunc(x);
-                if (std::fabs(t) >= 9.2e18L) // beyond a 64-bit integer
-                    throw EMathError(QStringLiteral("演算エラー"));
-                return (int64_t(t) / 90) % 2 != 0;
-            },
-            &TanDeg);
-    case TRPOp::ArcSin:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) > 1; }, &ArcSinDeg);
-    case TRPOp::ArcCos:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) > 1; }, &ArcCosDeg);
-    case TRPOp::ArcTan:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= kBig; }, &ArcTanDeg);
-    case TRPOp::Sinh:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
-            [](Extended x) { return std::sinh(x); });
-    case TRPOp::Cosh:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) > 230.2585092L; },
-            [](Extended x) { return std::cosh(x); });
-    case TRPOp::Tanh:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= kBig; },
-            [](Extended x) { return std::tanh(x); });
-    case TRPOp::ArcSinh:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= 5e99L; },
-            [](Extended x) { return std::asinh(x); });
-    case TRPOp::ArcCosh:
-        return OneArgument(
-            token, [](Extended x) { return x < 1 || x >= 5e99L; },
-            [](Extended x) { return std::acosh(x); });
-    case TRPOp::ArcTanh:
-        return OneArgument(
-            token, [](Extended x) { return std::fabs(x) >= 1; },
-            [](Extended x) { return std::atanh(x); });
-    case TRPOp::Deg:
-        return OneArgument(token, nullptr, &RadToDeg);
-    case TRPOp::Rad:
-        return OneArgument(token, nullptr, [](Extended x) { return x / 180 * kPi; });
-    case TRPOp::Grad:
-        return OneArgument(token, nullptr, [](Extended x) { return x * 200 / 180; });
-    case TRPOp::Abs:
-        return OneArgument(token, nullptr, [](Extended x) { return std::fabs(x); });
     case TRPOp::Int:
         FnInt(token);
         return;
@@ -371,8 +436,11 @@ void TRPCore::Operation(TRPOp op, TRPItem *token)
     }
 }
 
-void TRPCore::AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigits)
+void TRPCore::Assign(TRPItem *token)
 {
+    uint8_t defaultKind = 0;
+    int32_t defaultDigits = 0;
+    AssignDefaults(defaultKind, defaultDigits);
     TRPVal target = PopVal();
     TRPVal &value = TakeOne();
     if (!target.Has(TRPVal::IsToken) || target.tok->Kind != RPKind::Name)
@@ -409,11 +477,6 @@ void TRPCore::AssignTo(TRPItem *token, uint8_t defaultKind, int32_t defaultDigit
     value.digits = t->Digits;
     value.flags = TRPVal::NameKind;
     KeepAssigned(t, target.sym);
-}
-
-void TRPCore::Assign(TRPItem *token)
-{
-    AssignTo(token, 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -529,14 +592,14 @@ void TRPCore::Power(TRPItem *token)
 // ---------------------------------------------------------------------------------------
 // Functions of one argument
 
-void TRPCore::OneArgument(TRPItem *token, bool (*refused)(Extended), Extended (*compute)(Extended))
+void TRPCore::OneArgument(TRPItem *token, const TOneArgument &function)
 {
     TRPVal &x = TakeOne();
     const Extended a = Direct(x);
-    if (refused && refused(a))
+    if (function.refused && function.refused(a))
         RaiseError(RPError::Math, x);
     const TPassed passed = PassedError(&x);
-    const Extended v = passed.any ? 0 : compute(a);
+    const Extended v = passed.any ? 0 : function.compute(a);
     MakeResult(x, token, passed);
     if (!passed.any)
         SetReal(x, v);

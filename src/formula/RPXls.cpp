@@ -183,6 +183,22 @@ void TRPXls::ResolveName(TRPVal &v)
         v.flags |= TRPVal::NameBlank;
 }
 
+bool TRPXls::FastName(TRPItem *t, int32_t, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
+                      int32_t &digits)
+{
+    if (!m_source || t->Binding < 0)
+        return false;
+    TRPCellRead read;
+    m_source->ReadBound(t->Binding, read);
+    if (read.errorCode != 0)
+        return false;
+    x = read.value;
+    type = TRPValue::Type::Real;
+    roundKind = read.roundKind;
+    digits = read.digits;
+    return true;
+}
+
 void TRPXls::DialectOperation(TRPOp op, TRPItem *token)
 {
     switch (op) {

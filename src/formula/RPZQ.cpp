@@ -163,10 +163,9 @@ TRPItem *TRPZQ::OwnVariable(TSymbol &s)
     return s.bound;
 }
 
-void TRPZQ::ResolveName(TRPVal &v)
+TRPItem *TRPZQ::VariableOf(int32_t sym)
 {
-    v.flags &= ~TRPVal::Unresolved;
-    TSymbol &s = Symbol(v.sym);
+    TSymbol &s = Symbol(sym);
     TRPItem *variable = OwnVariable(s);
     if (!variable && !s.percent) {
         if (s.cacheStamp != m_cacheEpoch) {
@@ -179,11 +178,7 @@ void TRPZQ::ResolveName(TRPVal &v)
         }
         variable = s.cached;
     }
-    if (!variable) {
-        RaiseError(RPError::NotDefined, v);
-        return;
-    }
-    ApplyVariable(v, variable);
+    return variable;
 }
 
 void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
@@ -204,9 +199,10 @@ void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
     s.bound = record;
 }
 
-void TRPZQ::Assign(TRPItem *token)
+void TRPZQ::AssignDefaults(uint8_t &kind, int32_t &digits) const
 {
-    AssignTo(token, m_defaultKind, m_defaultDigits);
+    kind = m_defaultKind;
+    digits = m_defaultDigits;
 }
 
 TRPZQFigr::TRPZQFigr()

@@ -59,9 +59,9 @@ public:
     int32_t DefaultDigits() const { return m_defaultDigits; }
 
 protected:
-    void ResolveName(TRPVal &v) override;
+    TRPItem *VariableOf(int32_t sym) override;
     void KeepAssigned(TRPItem *target, int32_t sym) override;
-    void Assign(TRPItem *token) override;
+    void AssignDefaults(uint8_t &kind, int32_t &digits) const override;
 
 private:
     TRPItems &ListFor(const QString &name);

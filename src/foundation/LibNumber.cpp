@@ -31,7 +31,7 @@ bool IsDigit(char c)
 // A plain decimal of at most 19 digits and no exponent, read exactly: its digits as a whole
 // number, divided by an exact power of ten, is rounded once, as the full conversion rounds it.
 // False when the text is not such a decimal.
-bool PlainDecimal(QStringView text, Extended &value)
+bool PlainDecimal(QStringView text, Extended &value, bool skipCommas = false)
 {
     const QChar *p = text.data();
     const QChar *end = p + text.size();
@@ -56,7 +56,7 @@ bool PlainDecimal(QStringView text, Extended &value)
                 ++decimals;
         } else if (c == u'.' && !point) {
             point = true;
-        } else {
+        } else if (!(skipCommas && c == u',')) {
             return false;
         }
     }
@@ -144,6 +144,9 @@ int32_t StrToIntSafe(const QString &Text)
 Extended StrToFloatSafe(const QString &Text)
 {
     Extended v = 0;
+    // Most texts are plain numbers, perhaps with thousands separators: read them as they stand.
+    if (PlainDecimal(Text, v, true))
+        return v;
     if (!StrictConvert(NumberCharsOnly(Text), v))
         return 0;
     return v;
@@ -152,6 +155,15 @@ Extended StrToFloatSafe(const QString &Text)
 bool TryTextToFloat(const QString &Text, Extended &Value)
 {
     return StrictConvert(Text, Value);
+}
+
+bool TryGroupedToFloat(const QString &Text, Extended &Value)
+{
+    if (PlainDecimal(Text, Value, true))
+        return true;
+    if (!Text.contains(u','))
+        return StrictConvert(Text, Value);
+    return StrictConvert(QString(Text).remove(u','), Value);
 }
 
 bool TryTextToInt(const QString &Text, int32_t &Value)

@@ -26,6 +26,9 @@ Extended StrToFloatSafe(const QString &Text);
 // ".", optional exponent. Value is set only on success.
 bool TryTextToFloat(const QString &Text, Extended &Value);
 
+// TryTextToFloat of the text with its thousands separators (every ",") removed.
+bool TryGroupedToFloat(const QString &Text, Extended &Value);
+
 // TryTextToFloat, then truncation toward zero (clamped to the 32-bit range).
 bool TryTextToInt(const QString &Text, int32_t &Value);
 

@@ -144,6 +144,9 @@ public:
     void SetCellValue(int col, int row, bool updateFoot, bool parseFormula, const QString &text,
                       int index);
     void FormatCellValue(TCellObj *cell, int index, bool updateRow, const QString &text);
+    // FormatCellValue of the number's "0.########" text, shown without making the text where
+    // that can be.
+    void FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extended value);
     Extended RowSum(int row, int index);
     void UpdateFootTotals();
     void SetSubtotalRows(int n);

@@ -40,9 +40,7 @@ QString CellErrorText(int32_t code, bool longText)
 // A text with its thousands separators removed, read strictly; false when it is no number.
 static bool ReadNumber(const QString &text, Extended &value)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    return TryTextToFloat(plain, value);
+    return TryGroupedToFloat(text, value);
 }
 
 QString NormalizeNumberEntry(const QString &text)
@@ -60,6 +58,83 @@ static QString WithMask(const QString &mask, Extended value)
     return FormatFloatPattern(pattern, value);
 }
 
+// The display of a value rounded at decimal or integer places (not significant digits) and
+// aligned, written straight from the number as the texts below would write it: the sign, the
+// integer part with separators, then the decimals and the padding cut to the reserved places
+// (or, with none reserved, the bare integer part). False where the texts must decide.
+static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int align,
+                                QString &display)
+{
+    if (digits < kSignificantDigitsBase || digits > 8 || align > 32)
+        return false;
+    const int decimals = std::max(digits, 0);
+    Extended whole = 0;
+    if (!DecimalWhole(RoundValue(kind, digits, x), decimals, whole))
+        return false;
+    const int64_t n = WholeToInt64(whole);
+    uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
+    uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const uint64_t intPart = u / scale;
+    char buf[96];
+    char *p = buf;
+    if (n < 0)
+        *p++ = '-';
+    char digitsBuf[24];
+    int count = 0;
+    uint64_t v = intPart;
+    do {
+        digitsBuf[count++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (int i = count - 1; i >= 0; --i) {
+        *p++ = digitsBuf[i];
+        if (align > 0 && i > 0 && i % 3 == 0)
+            *p++ = ',';
+    }
+    if (align > 0) {
+        // The decimals, the padding to the column's three places, then the reserved blanks,
+        // cut to the reserved places.
+        char tail[64];
+        int length = 0;
+        if (digits > 0) {
+            uint64_t frac = u % scale;
+            for (int i = decimals - 1; i >= 0; --i) {
+                tail[i] = char('0' + frac % 10);
+                frac /= 10;
+            }
+            length = decimals;
+            for (int i = 0; i < std::max(0, 3 - digits); ++i)
+                tail[length++] = ' ';
+        }
+        *p++ = digits > 0 ? '.' : ' ';
+        for (int i = 0; i < align; ++i)
+            *p++ = i < length ? tail[i] : ' ';
+    }
+    display = QString::fromLatin1(buf, qsizetype(p - buf));
+    return true;
+}
+
+// The rounding a cell's value is shown with: from its rounding definition, or its own kind and
+// digits; false when the definition lies beyond the list (the value is shown as it is).
+static bool ShownRounding(const TCellObj *cell, const TMarumeList &marume, int index, uint8_t &kind,
+                          int32_t &digits)
+{
+    if (cell->MarumeDef >= 0 && cell->MarumeDef < marume.Count()) {
+        const TMarumeObj *item = marume.GetItem(cell->MarumeDef);
+        digits = item->Digits;
+        kind = item->Kind;
+        return true;
+    }
+    if (cell->MarumeDef != -1)
+        return false;
+    const int32_t kindIndex = index == 1 ? cell->EffectiveMemoMarumeKind() : cell->MarumeKind;
+    digits = index == 1 ? cell->EffectiveMemoMarumeDigits() : cell->MarumeDigits;
+    kind = kindIndex == -1 ? kRoundDown : RoundKindFromIndex(kindIndex);
+    return true;
+}
+
 // Rounds and aligns a numeric value text as a cell shows it.
 static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, int index,
                               const QString &text)
@@ -69,14 +144,11 @@ static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, i
         x = StrToFloatSafe(text);
     QString rounded;
     int32_t digits = 0;
-    if (cell->MarumeDef >= 0 && cell->MarumeDef < marume.Count()) {
-        const TMarumeObj *item = marume.GetItem(cell->MarumeDef);
-        digits = item->Digits;
-        rounded = FormatRoundValue(item->Kind, digits, kFmtAlign, x, QStringLiteral("#,##0"), 3);
-    } else if (cell->MarumeDef == -1) {
-        const int32_t kindIndex = index == 1 ? cell->EffectiveMemoMarumeKind() : cell->MarumeKind;
-        digits = index == 1 ? cell->EffectiveMemoMarumeDigits() : cell->MarumeDigits;
-        const uint8_t kind = kindIndex == -1 ? kRoundDown : RoundKindFromIndex(kindIndex);
+    uint8_t kind = 0;
+    if (ShownRounding(cell, marume, index, kind, digits)) {
+        QString display;
+        if (PlainRoundedDisplay(x, kind, digits, cell->DecimalAlign, display))
+            return display;
         rounded = FormatRoundValue(kind, digits, kFmtAlign, x, QStringLiteral("#,##0"), 3);
     } else {
         rounded = text;
@@ -118,6 +190,29 @@ bool TSheet::DisplayEvent(const TCellObj *cell, int index, QString &display)
     return m_events->OnDisplay(*this, col, row, index, display);
 }
 
+void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extended value)
+{
+    index &= 1;
+    // The common numeric cell is shown straight from the number its value text would give.
+    uint8_t kind = 0;
+    int32_t digits = 0;
+    QString display;
+    if (AutoCalc && cell && !IsDefaultCell(cell) && IsNumericType(cell->DataType) &&
+        !(cell->ValueKind == CellCode::VkDisplayEvent && m_events) &&
+        cell->NumberFormat.isEmpty() && !(index == 1 && cell->MemoInput == 255) &&
+        ShownRounding(cell, m_marume, index, kind, digits) &&
+        PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, display)) {
+        if (cell->Texts[3 + index] != display)
+            cell->Texts[3 + index] = display;
+        cell->ValueFlags[index] |= CellCode::VfNumeric;
+        if (updateRow && ReportForm == 0)
+            UpdateRowStates(cell);
+        NotifyCell(cell);
+        return;
+    }
+    FormatCellValue(cell, index, updateRow, FloatToPlainStr(value));
+}
+
 void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QString &text)
 {
     if (!AutoCalc || !cell || IsDefaultCell(cell))
@@ -141,7 +236,9 @@ void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QS
             display = WithMask(cell->NumberFormat, x);
         }
     }
-    cell->Texts[3 + index] = display;
+    // An unchanged display keeps its string, so what was read from it stays read.
+    if (cell->Texts[3 + index] != display)
+        cell->Texts[3 + index] = display;
     Extended value = 0;
     if (ReadNumber(display.trimmed(), value))
         cell->ValueFlags[index] |= CellCode::VfNumeric;

@@ -251,10 +251,10 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
         m_book->m_evalCell = previousCell;
         m_book->m_evalIndex = previousIndex;
         if (cell->ErrorCode == 0)
-            FormatCellValue(cell, index, false, FloatToPlainStr(result));
+            FormatCellNumber(cell, index, false, result);
     }
     if (cell->ValueKind == CellCode::VkRowSubtotal || cell->ValueKind == CellCode::VkRowTotal) {
-        FormatCellValue(cell, index, false, FloatToPlainStr(RowSum(row, index)));
+        FormatCellNumber(cell, index, false, RowSum(row, index));
     } else if (cell->ValueKind != 255 && (cell->ValueKind & 8) && m_events) {
         QString text;
         if (m_events->OnCalc(*this, col, row, index, text))
@@ -638,8 +638,11 @@ void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
     const QString &text = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
     TCellRead &kept = cell->Read;
     // The text is read into a number once each time it, or how it is read, changes.
-    if (!kept.Valid || !kept.From.isSharedWith(text) || kept.MarumeKind != cell->MarumeKind ||
-        kept.MarumeDigits != cell->MarumeDigits || kept.DataType != cell->DataType) {
+    const bool sameWay = kept.Valid && kept.MarumeKind == cell->MarumeKind &&
+                         kept.MarumeDigits == cell->MarumeDigits && kept.DataType == cell->DataType;
+    if (sameWay && !kept.From.isSharedWith(text) && kept.From == text)
+        kept.From = text; // the same text made again
+    if (!sameWay || !kept.From.isSharedWith(text)) {
         QString value = text;
         kept.ErrorCode = 0;
         if (cell->DataType == CellCode::DtExpression) {

@@ -336,6 +336,8 @@ TEST(FastRound, PlainDecimalsAreReadAsTheFullConversionReadsThem)
             text.push_back('.');
         for (int i = 0; i < decDigits; ++i)
             text.push_back(char(rng() % 4 == 0 ? '5' : '0' + rng() % 10));
+        if (rng() % 4 == 0) // thousands separators, read where they are removed first
+            text.insert(text.size() - size_t(rng() % (text.size() + 1)), ",");
         const QString q = QString::fromLatin1(text.data(), qsizetype(text.size()));
         Extended want = 7, got = 7;
         const bool ok = RefStrictConvert(q, want);
@@ -343,6 +345,13 @@ TEST(FastRound, PlainDecimalsAreReadAsTheFullConversionReadsThem)
         if (ok) {
             ASSERT_TRUE(Same(got, want)) << text << ": " << Hex(got) << " " << Hex(want);
         }
+        const bool grouped = RefStrictConvert(QString(q).remove(u','), want);
+        ASSERT_EQ(TryGroupedToFloat(q, got), grouped) << text;
+        if (grouped) {
+            ASSERT_TRUE(Same(got, want)) << text;
+        }
+        ASSERT_TRUE(Same(StrToFloatSafe(q), RefStrictConvert(NumberCharsOnly(q), want) ? want : 0))
+            << text;
     }
 }
 

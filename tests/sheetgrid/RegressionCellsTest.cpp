@@ -5,7 +5,12 @@
 
 #include "BookFixture.h"
 
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/NumberFormat.h"
+
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace zq;
 
@@ -39,6 +44,7 @@ public:
         sheet->ErrorMessages = 0;
     }
     void TestBody() override {}
+    zq::TSheet *Sheet() const { return sheet; }
 
     QString Run(const char *entries)
     {
@@ -97,5 +103,89 @@ TEST(RegressionCells, DisplaysOfCellChainsAreUnchanged)
     for (const CellsCase &c : kCells) {
         CellSheet sheet;
         EXPECT_EQ(sheet.Run(c.entries), QString::fromUtf8(c.expected)) << c.entries;
+    }
+}
+
+namespace {
+
+// The display of a numeric cell as it was made from texts, kept as the reference.
+QString ReferenceDisplay(const TCellObj *cell, const QString &text)
+{
+    auto readNumber = [](const QString &t, Extended &v) {
+        return TryTextToFloat(QString(t).remove(QLatin1Char(',')), v);
+    };
+    Extended x = 0;
+    if (!TryTextToFloat(text, x))
+        x = StrToFloatSafe(text);
+    QString rounded;
+    int32_t digits = 0;
+    if (cell->MarumeDef == -1) {
+        digits = cell->MarumeDigits;
+        const uint8_t kind =
+            cell->MarumeKind == -1 ? kRoundDown : RoundKindFromIndex(cell->MarumeKind);
+        rounded = FormatRoundValue(kind, digits, kFmtAlign, x, QStringLiteral("#,##0"), 3);
+    } else {
+        rounded = text;
+    }
+    const int point = rounded.indexOf(QLatin1Char('.'));
+    const QString intPart = point < 0 ? rounded.trimmed() : rounded.left(point);
+    QString tail = (point < 0 ? QString() : rounded.mid(point + 1)) +
+                   QString(cell->DecimalAlign, QLatin1Char(' '));
+    if (cell->DecimalAlign >= 1 && cell->DecimalAlign < tail.size()) {
+        const int keep =
+            digits < kSignificantDigitsBase ? SignificantDigitPos(digits, x) : cell->DecimalAlign;
+        tail = tail.left(std::max(keep, 0));
+    }
+    QString display = rounded;
+    Extended intValue = 0;
+    readNumber(intPart, intValue);
+    if (!tail.isEmpty())
+        display = FormatFloatPattern(QStringLiteral("#,##0"), intValue) +
+                  (point < 0 ? QStringLiteral(" ") : QStringLiteral(".")) + tail;
+    if (cell->DecimalAlign == 0)
+        display = FloatToPlainStr(intValue);
+    Extended roundedValue = 0, shown = 0;
+    if (readNumber(rounded.trimmed(), roundedValue) && roundedValue < 0 &&
+        (!readNumber(display.trimmed(), shown) || shown >= 0) &&
+        !display.startsWith(QLatin1Char('-')))
+        display.prepend(QLatin1Char('-'));
+    return display;
+}
+
+} // namespace
+
+TEST(RegressionCells, NumbersAreShownAsTheTextsShowedThem)
+{
+    CellSheet s;
+    TCellObj *cell = s.Sheet()->CellForWrite(1, 1);
+    std::mt19937_64 rng(99);
+    const int32_t digitCodes[] = {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, -901, -902, -904};
+    for (int n = 0; n < 100000; ++n) {
+        cell->DataType = CellCode::DtNumber;
+        cell->MarumeDef = rng() % 6 == 0 ? 99 : -1;
+        cell->MarumeKind = int32_t(rng() % 7) - 1;
+        cell->MarumeDigits = digitCodes[rng() % std::size(digitCodes)];
+        cell->DecimalAlign = uint8_t(rng() % 10);
+        const int intDigits = int(rng() % 10), decDigits = int(rng() % 10);
+        QString text = rng() % 3 == 0 ? QStringLiteral("-") : QString();
+        for (int i = 0; i < intDigits; ++i)
+            text += QChar(u'0' + char16_t(rng() % 10));
+        if (intDigits == 0)
+            text += u'0';
+        if (decDigits > 0)
+            text += u'.';
+        for (int i = 0; i < decDigits; ++i)
+            text += QChar(u'0' + char16_t(rng() % 3 == 0 ? 5 : rng() % 10));
+        s.Sheet()->FormatCellValue(cell, 0, false, text);
+        ASSERT_EQ(cell->DisplayText(0), ReferenceDisplay(cell, text))
+            << text.toStdString() << " kind " << cell->MarumeKind << " digits "
+            << cell->MarumeDigits << " align " << int(cell->DecimalAlign) << " def "
+            << cell->MarumeDef;
+        // A computed value, with more digits than its text keeps.
+        const Extended computed = StrToFloatSafe(text) / 7;
+        s.Sheet()->FormatCellNumber(cell, 0, false, computed);
+        ASSERT_EQ(cell->DisplayText(0), ReferenceDisplay(cell, FloatToPlainStr(computed)))
+            << text.toStdString() << " / 7";
+        ASSERT_TRUE(cell->ValueFlags[0] & CellCode::VfNumeric);
     }
 }

@@ -1,0 +1,213 @@
+// Lines of numbers are evaluated on numbers alone first; whatever they hold, the result must be
+// that of the full evaluation: codes, results to the bit, the variables, the external flag and
+// what the tokens show in the calculation text. Random rows of every operator and function are
+// run on two engines, one with the fast evaluation and one without.
+#include "FormulaTestUtil.h"
+#include "ZqTest.h"
+
+#include "formula/RPZQ.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace zq;
+
+namespace {
+
+class Formulas
+{
+public:
+    explicit Formulas(uint64_t seed)
+        : m_rng(seed)
+    {
+    }
+
+    QString Row()
+    {
+        const QString target = Name(true);
+        switch (m_rng() % 6) {
+        case 0:
+            return QStringLiteral("!") + target + QStringLiteral(" = ") + Expression(3);
+        case 1:
+            return Expression(3) + QStringLiteral(" = ") + target + QStringLiteral(" = ") +
+                   Name(true);
+        case 2:
+            return Expression(3) + QStringLiteral("\n") + Expression(2) + QStringLiteral(" = ") +
+                   target;
+        default:
+            return Expression(4) + QStringLiteral(" = ") + target;
+        }
+    }
+
+private:
+    QString Name(bool target)
+    {
+        static const char *const names[] = {"a", "b", "c", "d", "%p", "w", "t", "ext", "memo"};
+        // Now and then a name nothing defines.
+        if (!target && m_rng() % 40 == 0)
+            return QStringLiteral("nothing");
+        return QString::fromLatin1(names[m_rng() % (target ? 6 : std::size(names))]);
+    }
+
+    QString Number()
+    {
+        static const char *const numbers[] = {
+            "0",   "1", "2",   "3",   "0.1",      "0.2",  "0.3",   "1.005",  "2.675",   "12.5",
+            "1e3", "7", "100", "0.5", "99999999", "1.25", "0.125", "123.45", "0.00001", "1000000"};
+        return QString::fromLatin1(numbers[m_rng() % std::size(numbers)]);
+    }
+
+    QString Expression(int depth)
+    {
+        const int pick = int(m_rng() % (depth <= 0 ? 2 : 14));
+        switch (pick) {
+        case 0:
+            return Number();
+        case 1:
+            return Name(false);
+        case 2:
+        case 3:
+        case 4: {
+            static const char *const ops[] = {" + ", " - ", " * ", " / ", " ^ "};
+            const char *op = ops[m_rng() % std::size(ops)];
+            const QString right = std::strcmp(op, " ^ ") == 0 ? Number() : Expression(depth - 1);
+            return QStringLiteral("(") + Expression(depth - 1) + QString::fromLatin1(op) + right +
+                   QStringLiteral(")");
+        }
+        case 5:
+            return QStringLiteral("-") + Expression(depth - 1);
+        case 6:
+            return QStringLiteral("+(") + Expression(depth - 1) + QStringLiteral(")");
+        case 7: {
+            static const char *const fns[] = {"sqrt", "cbr",    "ln",     "exp",  "sin",  "cos",
+                                              "tan",  "arcsin", "arctan", "sinh", "tanh", "deg",
+                                              "rad",  "grad",   "int",    "fix",  "abs",  "log"};
+            return QString::fromLatin1(fns[m_rng() % std::size(fns)]) + QStringLiteral("(") +
+                   Expression(depth - 1) + QStringLiteral(")");
+        }
+        case 8: {
+            static const char *const fns[] = {"round", "roundup", "rounddown"};
+            return QString::fromLatin1(fns[m_rng() % std::size(fns)]) + QStringLiteral("(") +
+                   Expression(depth - 1) + QStringLiteral(", ") +
+                   QString::number(int(m_rng() % 9) - 3) + QStringLiteral(")");
+        }
+        case 9: {
+            static const char *const fns[] = {"max", "min", "mod", "log"};
+            return QString::fromLatin1(fns[m_rng() % std::size(fns)]) + QStringLiteral("(") +
+                   Expression(depth - 1) + QStringLiteral(", ") + Expression(depth - 1) +
+                   QStringLiteral(")");
+        }
+        case 10: {
+            static const char *const cmps[] = {" = ", " < ", " > ", " <= ", " >= ", " <> "};
+            return QStringLiteral("if(") + Expression(depth - 1) +
+                   QString::fromLatin1(cmps[m_rng() % std::size(cmps)]) + Expression(depth - 1) +
+                   QStringLiteral(", ") + Expression(depth - 1) + QStringLiteral(", ") +
+                   Expression(depth - 1) + QStringLiteral(")");
+        }
+        case 11:
+            return QStringLiteral("pai * ") + Expression(depth - 1);
+        default:
+            return QStringLiteral("(") + Expression(depth - 1) + QStringLiteral(" * ") +
+                   Expression(depth - 1) + QStringLiteral(")");
+        }
+    }
+
+    std::mt19937_64 m_rng;
+};
+
+void Put(TRPItems &list, const char *name, TRPValue value, uint8_t kind, int32_t digits,
+         uint8_t state = RPState::Own)
+{
+    list.IndexOf(QString::fromLatin1(name));
+    TRPItem *v = list.NewItem(false);
+    v->Name = QString::fromLatin1(name);
+    v->Kind = RPKind::Name;
+    v->Value = value;
+    v->RoundKind = kind;
+    v->Digits = digits;
+    v->State = state;
+}
+
+// An engine with variables of every rounding, a text, an outside value and a memo.
+struct Engine
+{
+    TRPZQ engine;
+    TRPItems memo;
+    TRPItems other;
+    explicit Engine(bool fast)
+    {
+        engine.SetFastLines(fast);
+        engine.SetDefaultRounding(1, 2);
+        Put(engine.Variables(), "a", TRPValue(2.675L), 1, 2);
+        Put(engine.Variables(), "b", TRPValue(1.0L / 3), 0, 0);
+        Put(engine.Variables(), "c", TRPValue(-12.345L), 3, 1);
+        Put(engine.Variables(), "d", TRPValue::FromInteger(7), 4, 0);
+        Put(engine.Variables(), "t", TRPValue::FromText(QStringLiteral("12")), 0, 0);
+        Put(engine.Variables(), "ext", TRPValue(5.5L), 2, 0, RPState::External);
+        Put(other, "memo", TRPValue(0.1L), 1, 3);
+        engine.Cache().Add(&memo);
+        engine.Cache().Add(&other);
+    }
+};
+
+std::string Bits(Extended x)
+{
+    unsigned char b[10];
+    std::memcpy(b, &x, 10);
+    char out[32];
+    for (int i = 0; i < 10; ++i)
+        std::snprintf(out + 2 * i, 3, "%02x", b[9 - i]);
+    return out;
+}
+
+std::string Describe(const TRPItem &v)
+{
+    return v.Name.toStdString() + "=" +
+           (v.Value.IsText() ? v.Value.Text().toStdString() : Bits(v.Value.Number())) + "/" +
+           std::to_string(int(v.Value.GetType())) + ":" + std::to_string(v.RoundKind) + ":" +
+           std::to_string(v.Digits) + ":" + std::to_string(v.State);
+}
+
+// Everything a caller can see after a row.
+std::string Seen(Engine &e, const zqtest::FormulaRun &run)
+{
+    std::string s = std::to_string(run.code) + " " + Bits(run.result) + " " +
+                    run.errorText.toStdString() +
+                    " ext=" + std::to_string(e.engine.ExternalValue()) + "\n";
+    for (TRPItems *list : {&e.engine.Variables(), &e.engine.PercentVariables(), &e.memo})
+        for (int i = 0; i < list->Count(); ++i)
+            s += Describe(*list->GetItem(i)) + " ";
+    s += "\n";
+    for (int i = 0; i < run.tokens.Count(); ++i) {
+        const TRPItem *t = run.tokens.GetItem(i);
+        if (t->Kind == RPKind::Name || t->Kind == RPKind::Function)
+            s += Describe(*t) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(FastLines, GiveWhatTheFullEvaluationGives)
+{
+    Formulas formulas(424242);
+    Engine fast(true), full(false);
+    int fastRows = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const QStringList row = formulas.Row().split(u'\n');
+        zqtest::FormulaRun a, b;
+        zqtest::RunFormula(fast.engine, row, a);
+        zqtest::RunFormula(full.engine, row, b);
+        ASSERT_EQ(Seen(fast, a), Seen(full, b)) << row.join(u'|').toStdString();
+        fastRows += a.code == 0;
+        // Now and then the rows start over, as an editor does for a new sheet.
+        if (n % 50 == 49) {
+            for (Engine *e : {&fast, &full}) {
+                e->engine.PercentVariables().Clear();
+                e->engine.SetExternalValue(false);
+            }
+        }
+    }
+    EXPECT_GT(fastRows, 5000); // the rows are mostly evaluated, not mostly refused
+}
