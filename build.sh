@@ -19,11 +19,15 @@ PACKAGES=(
   postgresql fonts-ipafont fontconfig clang-format
 )
 
+# Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice
+# through Python-UNO.
+BENCH_PACKAGES=(libreoffice-calc-nogui python3-uno)
+
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 deps() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -118,6 +122,6 @@ case "$cmd" in
   build) deps; build ;;
   test) deps; check_format; build; run_tests ;;
   format) deps; format_files | xargs -r clang-format -i ;;
-  bench) deps; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
+  bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
   *) echo "usage: $0 {deps|build|test|bench|format}" >&2; exit 2 ;;
 esac
