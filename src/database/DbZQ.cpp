@@ -562,6 +562,36 @@ void TDbZQ::SetDefaultBool(TXMLTag &doc, TXMLNode *node, const QString &name, bo
         doc.WriteBool(node, value, name);
 }
 
+void TDbZQ::SplitEnvSummaryGroups(TXMLTag &doc, TXMLNode *env)
+{
+    const QString groups[] = {QStringLiteral("_0"), QStringLiteral("_1")};
+    for (const char *k :
+         {"%basicsumadspmssk", "%basicsuma2line", "%basicsumadspcode", "%basicsumadsplvl6"}) {
+        const QString key = QString::fromLatin1(k);
+        const bool v = doc.ReadBool(env, key);
+        for (const QString &g : groups)
+            doc.WriteBool(env, v, key + g);
+        doc.DeleteNode(env, {key});
+    }
+    const QString styleKey = QStringLiteral("%basicsumastyle");
+    const QString nameKey = QStringLiteral("%basicsumalvl6name");
+    const int style = doc.ReadInteger(env, styleKey);
+    const QString name = doc.ReadString(env, nameKey);
+    for (const QString &g : groups) {
+        doc.WriteInteger(env, style, styleKey + g);
+        doc.WriteString(env, name, nameKey + g);
+    }
+    doc.DeleteNode(env, {styleKey});
+    doc.DeleteNode(env, {nameKey});
+}
+
+void TDbZQ::EnvSummaryDisplayToNumber(TXMLTag &doc, TXMLNode *env)
+{
+    for (const char *k : {"%basicsumadspmssk_0", "%basicsumadspmssk_1"})
+        doc.WriteInteger(env, doc.ReadBool(env, QString::fromLatin1(k)) ? 1 : 0,
+                         QString::fromLatin1(k));
+}
+
 bool TDbZQ::CaseSensitivityDiffers(TXMLTag &docA, TXMLTag &docB)
 {
     const auto sensitive = [](TXMLTag &doc) {

@@ -220,6 +220,12 @@ public:
     void SaveEnvBlock(TZQRegistry &record, TXMLTag *document = nullptr);
     // Writes Value as a Boolean under Node unless the element exists.
     static void SetDefaultBool(TXMLTag &doc, TXMLNode *node, const QString &name, bool value);
+    // Blocks written before 0x201900 hold the summary items of one group: both groups take
+    // them, and the single items go.
+    static void SplitEnvSummaryGroups(TXMLTag &doc, TXMLNode *env);
+    // Before 0x202000 the quantity display of each summary group was a Boolean: it becomes the
+    // number 1 or 0.
+    static void EnvSummaryDisplayToNumber(TXMLTag &doc, TXMLNode *env);
     // Whether two settings documents differ in the case sensitivity of variable names.
     static bool CaseSensitivityDiffers(TXMLTag &docA, TXMLTag &docB);
 

@@ -1953,23 +1953,7 @@ void TDbZQ::Upgrade201900(const TDBVerList &, const QString &workNo)
             doc.DeleteNode(doc.FindNode(root, {QStringLiteral("%blztankakeiyaku")}),
                            {QString::fromLatin1(m[0])});
         }
-        TXMLNode *env = doc.ForceNode(root, {QStringLiteral("%blenv")});
-        for (const char *k :
-             {"%basicsumadspmssk", "%basicsuma2line", "%basicsumadspcode", "%basicsumadsplvl6"}) {
-            const QString key = QString::fromLatin1(k);
-            const bool v = doc.ReadBool(env, key);
-            for (const char *s : {"_0", "_1"})
-                doc.WriteBool(env, v, key + QLatin1String(s));
-            doc.DeleteNode(env, {key});
-        }
-        const int style = doc.ReadInteger(env, QStringLiteral("%basicsumastyle"));
-        const QString name = doc.ReadString(env, QStringLiteral("%basicsumalvl6name"));
-        for (const char *s : {"_0", "_1"}) {
-            doc.WriteInteger(env, style, QStringLiteral("%basicsumastyle") + QLatin1String(s));
-            doc.WriteString(env, name, QStringLiteral("%basicsumalvl6name") + QLatin1String(s));
-        }
-        doc.DeleteNode(env, {QStringLiteral("%basicsumastyle")});
-        doc.DeleteNode(env, {QStringLiteral("%basicsumalvl6name")});
+        SplitEnvSummaryGroups(doc, doc.ForceNode(root, {QStringLiteral("%blenv")}));
         if (TXMLNode *data = doc.FindNode(root, {QStringLiteral("%blseko_data")})) {
             LowerRates(doc, {data});
             if (TXMLNode *total = doc.FindNode(data, {QStringLiteral("%kgk")}))
@@ -2063,9 +2047,7 @@ void TDbZQ::Upgrade202000(const TDBVerList &, const QString &workNo)
         TXMLTag doc;
         LoadXmlCopy(doc, at, atwKojiSansiki);
         TXMLNode *env = doc.ForceNode(Root(doc), {QStringLiteral("%blenv")});
-        for (const char *k : {"%basicsumadspmssk_0", "%basicsumadspmssk_1"})
-            doc.WriteInteger(env, doc.ReadBool(env, QString::fromLatin1(k)) ? 1 : 0,
-                             QString::fromLatin1(k));
+        EnvSummaryDisplayToNumber(doc, env);
         doc.WriteString(env, chosenCode, QStringLiteral("%basicsumgstyle"));
         at.Edit();
         at.SetXML(atwKojiSansiki, &doc);

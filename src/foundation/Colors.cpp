@@ -69,6 +69,18 @@ TColor GetSRKBColorBackSelectUB(bool b)
 {
     return Pick(GlobalSettings.SRKBColorBackSelectUB, 0xFFBBC1, b);
 }
+TColor GetKPLNColorCRest(bool b)
+{
+    return Pick(GlobalSettings.KPLNColorCRest, 0xB4D5FC, b);
+}
+TColor GetKPLNColorCMsDt(bool b)
+{
+    return Pick(GlobalSettings.KPLNColorCMsDt, 0xFF0000, b);
+}
+TColor GetKPLNColorCZenk(bool b)
+{
+    return Pick(GlobalSettings.KPLNColorCZenk, 0x7878FF, b);
+}
 TColor GetColorPrintHide(bool)
 {
     return 0xFFFFFF;

@@ -19,6 +19,10 @@ TColor GetSRKBColorBackOnlyDisplay(bool builtIn);
 TColor GetSRKBColorBackNeedUB(bool builtIn);
 TColor GetSRKBColorBackSelectSKB(bool builtIn);
 TColor GetSRKBColorBackSelectUB(bool builtIn);
+// The construction schedule's bars: the restraint period, this and the previous period's work.
+TColor GetKPLNColorCRest(bool builtIn);
+TColor GetKPLNColorCMsDt(bool builtIn);
+TColor GetKPLNColorCZenk(bool builtIn);
 // The colour that hides text in print-outs: always white.
 TColor GetColorPrintHide(bool ignored = false);
 

@@ -158,7 +158,8 @@ TEST_F(SettingsGuard, ColoursFallBackToBuiltIn)
                {GetColorFontTrStdCpy, 0xFF5F00},        {GetColorFontTrSpcNod, 0x005FFF},
                {GetColorFontSumMInp, 0x0000FF},         {GetColorFontSumMRen, 0xFF5F00},
                {GetSRKBColorBackOnlyDisplay, 0xFFFFE7}, {GetSRKBColorBackSelectSKB, 0xA7F5FC},
-               {GetSRKBColorBackSelectUB, 0xFFBBC1}};
+               {GetSRKBColorBackSelectUB, 0xFFBBC1},    {GetKPLNColorCRest, 0xB4D5FC},
+               {GetKPLNColorCMsDt, 0xFF0000},           {GetKPLNColorCZenk, 0x7878FF}};
     for (const auto &c : all)
         EXPECT_EQ(c.get(false), c.builtIn);
     EXPECT_EQ(GetColorPrintHide(), 0xFFFFFFu);
