@@ -110,8 +110,7 @@ public:
     {
         return Add(K::Check, name, caption);
     }
-    TConfigControl &Combo(const QString &name, const QString &caption,
-                          QList<TConfigChoice> choices)
+    TConfigControl &Combo(const QString &name, const QString &caption, QList<TConfigChoice> choices)
     {
         TConfigControl &c = Add(K::Combo, name, caption);
         c.Choices = std::move(choices);
@@ -140,15 +139,13 @@ public:
         c.Suffix = suffix;
         return c;
     }
-    TConfigControl &Radio(const QString &name, const QString &caption,
-                          QList<TConfigChoice> choices)
+    TConfigControl &Radio(const QString &name, const QString &caption, QList<TConfigChoice> choices)
     {
         TConfigControl &c = Add(K::Radio, name, caption);
         c.Choices = std::move(choices);
         return c;
     }
-    TConfigControl &Colour(const QString &name, const QString &caption,
-                           quint32 (*builtIn)(bool))
+    TConfigControl &Colour(const QString &name, const QString &caption, quint32 (*builtIn)(bool))
     {
         TConfigControl &c = Add(K::Colour, name, caption);
         c.Panel = name;
@@ -173,8 +170,8 @@ private:
 
 void PrintItems(Builder &b, const QString &x, const QString &report, const QString &nthTitle)
 {
-    b.Check(u"Chk" + x + u"NKaiTitle", nthTitle.isEmpty() ? report + u"に第ｎ回タイトル印字を行う"
-                                                           : nthTitle);
+    b.Check(u"Chk" + x + u"NKaiTitle",
+            nthTitle.isEmpty() ? report + u"に第ｎ回タイトル印字を行う" : nthTitle);
     b.Check(u"Chk" + x + u"KojiName", report + u"に$$名の印字を行う");
     b.Check(u"Chk" + x + u"JigoKbn", report + u"に事業区分の印字を行う");
     b.Check(u"Chk" + x + u"KojiKbn", report + u"に工事区分の印字を行う");
@@ -188,7 +185,6 @@ void TitlePattern(Builder &b, const QString &x, const QString &report, const QSt
         cfBlankShowsDefault;
     PrintItems(b, x, report, nthTitle);
 }
-
 
 void BasicPage(Builder &b)
 {
@@ -228,8 +224,7 @@ void HeaderPage(Builder &b)
 {
     b.Page(P::Header);
     b.Group(u"帳票名称");
-    b.Combo(S(u"CmbCalcNameDefName"), S(u"帳票名称"),
-            Ints({{u"規定帳票名称", 0}, {u"細別名", 1}}));
+    b.Combo(S(u"CmbCalcNameDefName"), S(u"帳票名称"), Ints({{u"規定帳票名称", 0}, {u"細別名", 1}}));
     b.Group(u"印刷する項目");
     b.Check(S(u"ChkPrintDefaultName"), S(u"規定帳票名称"));
     b.Check(S(u"ChkPrintPageNo"), S(u"ページ番号"));
@@ -285,8 +280,8 @@ void Calc2Page(Builder &b)
 {
     b.Page(P::Calc2);
     b.Group(u"数量集計表");
-    const char16_t *names[] = {u"縦細別集計　横様式", u"横細別集計　横様式",
-                               u"縦細別集計　縦様式", u"横細別集計　縦様式"};
+    const char16_t *names[] = {u"縦細別集計　横様式", u"横細別集計　横様式", u"縦細別集計　縦様式",
+                               u"横細別集計　縦様式"};
     QList<TConfigChoice> styles;
     for (int v = 0; v < 4; ++v)
         styles.push_back({S(names[v]), SheetKindCode(SetSheetKindVariant(0x330000, v << 8))});
@@ -314,24 +309,24 @@ void Calc3Page(Builder &b)
     b.Page(P::Calc3);
     b.Group(u"一般計算書");
     b.Check(S(u"ChkBasicCalCGSabtLine"), S(u"細別毎の区切り線は入れない"));
-    InverseLinked(b.Check(S(u"ChkBasicCalCGLastLine"), S(u"最終細別の区切り線は入れない")), S(u"ChkBasicCalCGSabtLine"));
+    InverseLinked(b.Check(S(u"ChkBasicCalCGLastLine"), S(u"最終細別の区切り線は入れない")),
+                  S(u"ChkBasicCalCGSabtLine"));
     b.Combo(S(u"CmbBasicCalCGBlckLine"), S(u"最小行数"), BlockLines());
-    b.Check(S(u"ChkBasicCalCGPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |=
-        cfChangeDesignOnly;
+    b.Check(S(u"ChkBasicCalCGPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |= cfChangeDesignOnly;
     b.Edit(S(u"EdtBasicCalCGCommon"), S(u"共通計算頁の名称"), 30);
     b.Check(S(u"ChkBasicCalCGCommonA4Style"), S(u"共通計算頁をＡ４様式で出力する"));
     b.Group(u"単位数量計算書");
     b.Check(S(u"ChkBasicCalCUZairLine"), S(u"材料の区切り線は入れない"));
-    InverseLinked(b.Check(S(u"ChkBasicCalCULastLine"), S(u"最終材料の区切り線は入れない")), S(u"ChkBasicCalCUZairLine"));
+    InverseLinked(b.Check(S(u"ChkBasicCalCULastLine"), S(u"最終材料の区切り線は入れない")),
+                  S(u"ChkBasicCalCUZairLine"));
     b.Combo(S(u"CmbBasicCalCUBlckLine"), S(u"最小行数"), BlockLines());
-    b.Check(S(u"ChkBasicCalCUPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |=
-        cfChangeDesignOnly;
+    b.Check(S(u"ChkBasicCalCUPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |= cfChangeDesignOnly;
     b.Group(u"代価表", 1);
     b.Check(S(u"ChkBasicCalCPZairLine"), S(u"材料の区切り線は入れない"));
-    InverseLinked(b.Check(S(u"ChkBasicCalCPLastLine"), S(u"最終材料の区切り線は入れない")), S(u"ChkBasicCalCPZairLine"));
+    InverseLinked(b.Check(S(u"ChkBasicCalCPLastLine"), S(u"最終材料の区切り線は入れない")),
+                  S(u"ChkBasicCalCPZairLine"));
     b.Combo(S(u"CmbBasicCalCPBlckLine"), S(u"最小行数"), BlockLines());
-    b.Check(S(u"ChkBasicCalCPPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |=
-        cfChangeDesignOnly;
+    b.Check(S(u"ChkBasicCalCPPrnDiff"), S(u"算式の差分を２段印刷する")).Flags |= cfChangeDesignOnly;
     b.Check(S(u"ChkBasicCalCPPrnUStyle"), S(u"単位数量計算書様式で出力する"));
     b.Group(u"図形計算書", 1);
     b.Check(S(u"ChkBasicCalF1Count"), S(u"ヶ所数が１の場合には×１しない"));
@@ -367,7 +362,8 @@ void SansikiPage(Builder &b)
         const QString box = u"ChkSansikiReplace" + S(r.name);
         b.Check(box, S(r.caption)).Flags |= cfReplaceSwitch;
         TConfigControl &c = b.Combo(u"CmbSansikiReplace" + S(r.name), QString(), Texts(r.items));
-        c.Flags |= cfReplaceText | cfSameRow | cfNoMatchFirst | (r.ignoreCase ? quint32(cfIgnoreCase) : 0u);
+        c.Flags |= cfReplaceText | cfSameRow | cfNoMatchFirst |
+                   (r.ignoreCase ? quint32(cfIgnoreCase) : 0u);
         c.Link = box;
     }
     b.Group(u"出力しない関数", 1);
@@ -411,8 +407,7 @@ void ExcelPage(Builder &b)
     b.Check(S(u"ChkExcelFigObject"), S(u"オブジェクト優先で出力")).Note =
         S(u"注)図形の回転はサポートされません。");
     FigureAndMargins(b, S(u"Excel"));
-    TConfigControl &morla =
-        b.Check(S(u"ChkExcelMorlaCalc"), S(u"算式をMORLAカルク形式で出力"));
+    TConfigControl &morla = b.Check(S(u"ChkExcelMorlaCalc"), S(u"算式をMORLAカルク形式で出力"));
     morla.Flags |= cfHidden | cfLoadUnchecked;
     morla.Note = S(u"注)ExcelにMORLAカルクをアドインする必要があります。");
     b.Group(u"その他の出力", 1, {}, u"PnlExcelEtc");
@@ -431,10 +426,12 @@ void SrkbPage(Builder &b)
     b.Combo(S(u"CmbBasicVolExistStyle"), S(u"様式"),
             Ints({{u"有無様式で出力", 0}, {u"○×様式で出力", 1}}));
     b.Group(u"色の設定", 1);
-    b.Colour(S(u"PnlSRKBColorBackOnlyDisplay"), S(u"表示のみ項目の色"), &GetSRKBColorBackOnlyDisplay);
+    b.Colour(S(u"PnlSRKBColorBackOnlyDisplay"), S(u"表示のみ項目の色"),
+             &GetSRKBColorBackOnlyDisplay);
     b.Colour(S(u"PnlSRKBColorBackNeedUB"), S(u"内訳書または別紙が必要"), &GetSRKBColorBackNeedUB);
     b.Colour(S(u"PnlSRKBColorBackSelectSKB"), S(u"数量区分が選択可能"), &GetSRKBColorBackSelectSKB);
-    b.Colour(S(u"PnlSRKBColorBackSelectUB"), S(u"内訳書または別紙が選択可能"), &GetSRKBColorBackSelectUB);
+    b.Colour(S(u"PnlSRKBColorBackSelectUB"), S(u"内訳書または別紙が選択可能"),
+             &GetSRKBColorBackSelectUB);
 }
 
 void RenkPage(Builder &b)
@@ -526,11 +523,10 @@ void DokoPage(Builder &b)
     b.Group(u"印刷する項目");
     TitlePattern(b, S(u"DOKO"), S(u"残土集計表"), S(u"残土集計表表に第ｎ回タイトル印字を行う"));
     b.Group(u"土量変化率", 1, {QString(), S(u"掘削／床掘"), S(u"盛土／埋戻し")});
-    const char16_t *soils[] = {u"砂質土及び砂", u"粘性土",  u"レキ質土", u"軟岩Ⅰ",
-                               u"軟岩Ⅱ",       u"中硬岩", u"硬岩Ⅰ",   u"岩魂・玉石"};
+    const char16_t *soils[] = {u"砂質土及び砂", u"粘性土", u"レキ質土", u"軟岩Ⅰ",
+                               u"軟岩Ⅱ",        u"中硬岩", u"硬岩Ⅰ",    u"岩魂・玉石"};
     for (int i = 0; i < 8; ++i) {
-        TConfigControl &cut =
-            b.Edit(u"EdtDOKODoryoRate" + QString::number(i + 1), S(soils[i]), 11);
+        TConfigControl &cut = b.Edit(u"EdtDOKODoryoRate" + QString::number(i + 1), S(soils[i]), 11);
         cut.Flags |= cfRate | cfRightAligned | cfNoInputMethod;
         if (i < 3) {
             TConfigControl &fill =
@@ -576,8 +572,8 @@ void UislPage(Builder &b)
     b.Check(S(u"ChkUISLCalcNum"), S(u"計算数量欄を表示する"));
     b.Check(S(u"ChkUISLDspNoRenLv6"), S(u"積算システムに連携しないレベル６を表示する"));
     b.Combo(S(u"CmbUISLSize"), S(u"サイズ"), Ints({{u"A4", 0}, {u"A3", 1}})).Flags |= cfHidden;
-    b.Combo(S(u"CmbUISLStyle"), S(u"印字形式"), Ints({{u"1段印字", 0}, {u"2段印字", 1}}))
-        .Flags |= cfHidden;
+    b.Combo(S(u"CmbUISLStyle"), S(u"印字形式"), Ints({{u"1段印字", 0}, {u"2段印字", 1}})).Flags |=
+        cfHidden;
 }
 
 void Print2Page(Builder &b)
@@ -610,20 +606,25 @@ void Color1Page(Builder &b)
     b.Page(P::Color1);
     b.Group(u"色の設定（画面）");
     b.Colour(S(u"PnlColorBackOnlyDisplay"), S(u"表示のみ項目の色"), &GetColorBackOnlyDisplay);
-    b.Colour(S(u"PnlColorFontMemo"), S(u"メモ欄のフォント色"), &GetColorFontMemo).Flags |= cfFontColour;
+    b.Colour(S(u"PnlColorFontMemo"), S(u"メモ欄のフォント色"), &GetColorFontMemo).Flags |=
+        cfFontColour;
     b.Colour(S(u"PnlColorInfoBack"), S(u"入力必須項目の色"), &GetColorInfoBack);
-    b.Colour(S(u"PnlColorFontNum"), S(u"数値欄のフォント色"), &GetColorFontNum).Flags |= cfFontColour;
+    b.Colour(S(u"PnlColorFontNum"), S(u"数値欄のフォント色"), &GetColorFontNum).Flags |=
+        cfFontColour;
     b.Group(u"色の設定（印刷・EXCEL出力）");
     TConfigControl &font = b.Colour(S(u"PnlColorFontPMemo"), S(u"メモ欄"), &GetColorFontPMemo);
     font.Flags |= cfFontColour;
     font.Panel = S(u"PnlColorPMemo");
     b.Colour(S(u"PnlColorBackPMemo"), S(u"メモ欄"), &GetColorBackPMemo).Panel = S(u"PnlColorPMemo");
     b.Group(u"体系ツリー", 1);
-    b.Colour(S(u"PnlColorFontTrStdCpy"), S(u"標準体系のコピー"), &GetColorFontTrStdCpy).Flags |= cfFontColour;
-    b.Colour(S(u"PnlColorFontTrSpcNod"), S(u"スペシャル"), &GetColorFontTrSpcNod).Flags |= cfFontColour;
+    b.Colour(S(u"PnlColorFontTrStdCpy"), S(u"標準体系のコピー"), &GetColorFontTrStdCpy).Flags |=
+        cfFontColour;
+    b.Colour(S(u"PnlColorFontTrSpcNod"), S(u"スペシャル"), &GetColorFontTrSpcNod).Flags |=
+        cfFontColour;
     b.Group(u"元設計数量総括表", 1);
     b.Colour(S(u"PnlColorFontSumMInp"), S(u"手入力"), &GetColorFontSumMInp).Flags |= cfFontColour;
-    b.Colour(S(u"PnlColorFontSumMRen"), S(u"積算で入力"), &GetColorFontSumMRen).Flags |= cfFontColour;
+    b.Colour(S(u"PnlColorFontSumMRen"), S(u"積算で入力"), &GetColorFontSumMRen).Flags |=
+        cfFontColour;
 }
 
 void Color2Page(Builder &b)
@@ -655,7 +656,6 @@ void CoverGroup(Builder &b, const QString &g, const char16_t *frame, const char1
         b.Edit(u"EdtCov_" + t, S(u"内容"), titleMax);
     FontAndPlace(b, g, g);
 }
-
 
 void HCoverPage(Builder &b)
 {
@@ -731,8 +731,8 @@ void MokujiPage(Builder &b)
     const QList<TConfigChoice> levels = ConfigWorkLevels();
     for (int k = 1; k <= 5; ++k) {
         const QString m = QString::number(k);
-        TConfigControl &lvl = b.Edit(u"EditMTC_MokujiLvl_M" + m,
-                                     u"見出し" + QString(QChar(char16_t(u'０' + k))), 1);
+        TConfigControl &lvl =
+            b.Edit(u"EditMTC_MokujiLvl_M" + m, u"見出し" + QString(QChar(char16_t(u'０' + k))), 1);
         lvl.Flags |= cfLevelText | cfNoInputMethod;
         b.Combo(u"CmbMTC_DanrakuModify_M" + m, QString(), formats[k - 1]).Flags |= cfSameRow;
         b.Combo(u"CmbMTC_DanrakuSttNo_M" + m, QString(), starts).Flags |= cfSameRow;
@@ -783,8 +783,7 @@ const Tables &Build()
         MokujiPage(b);
         for (size_t i = 0; i < t.controls.size(); ++i) {
             const TConfigControl &c = t.controls[i];
-            t.controls[i].Option =
-                ConfigSettingOf(c.Name, c.Kind == K::Edit && !c.Link.isEmpty());
+            t.controls[i].Option = ConfigSettingOf(c.Name, c.Kind == K::Edit && !c.Link.isEmpty());
             t.index.insert(t.controls[i].Name, int(i));
         }
         return t;
@@ -909,7 +908,8 @@ QList<TConfigChoice> ConfigFontSizes()
 
 QList<TConfigChoice> ConfigWorkLevels()
 {
-    return Ints({{u"事業区分", 0}, {u"工事区分", 1}, {u"工種毎", 2}, {u"種別", 3}, {u"一般計算書", 4}});
+    return Ints(
+        {{u"事業区分", 0}, {u"工事区分", 1}, {u"工種毎", 2}, {u"種別", 3}, {u"一般計算書", 4}});
 }
 
 QStringList ConfigOutputChoices()

@@ -91,13 +91,13 @@ enum TConfigFlag : quint32 {
     cfSameRow = 1u << 9,            // laid out beside the control before it
     cfRightAligned = 1u << 10,
     cfNoInputMethod = 1u << 11,
-    cfReadOnlyText = 1u << 12,    // the number's text cannot be typed, only stepped
-    cfFontColour = 1u << 13,      // a colour shown as the panel's font colour
-    cfRate = 1u << 14,            // a soil-rate text: three decimals on leaving
-    cfLevelText = 1u << 15,       // a number kept as text, made a number on every change
-    cfYearMonth = 1u << 16,       // a year and month "YYYY/MM", checked on leaving
+    cfReadOnlyText = 1u << 12,       // the number's text cannot be typed, only stepped
+    cfFontColour = 1u << 13,         // a colour shown as the panel's font colour
+    cfRate = 1u << 14,               // a soil-rate text: three decimals on leaving
+    cfLevelText = 1u << 15,          // a number kept as text, made a number on every change
+    cfYearMonth = 1u << 16,          // a year and month "YYYY/MM", checked on leaving
     cfBlankDefaultOnExit = 1u << 17, // a blank text becomes the default on leaving
-    cfLinkInverse = 1u << 18,     // enabled while its Link box is unchecked
+    cfLinkInverse = 1u << 18,        // enabled while its Link box is unchecked
 };
 
 struct TConfigChoice

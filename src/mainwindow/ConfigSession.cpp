@@ -65,8 +65,7 @@ TConfigStyleChanges TConfigSession::StyleChanges(const TConfigState &state,
     return c;
 }
 
-void TConfigSession::ResetPageSetups(const TConfigStyleChanges &changes,
-                                     IConfigProgress *progress)
+void TConfigSession::ResetPageSetups(const TConfigStyleChanges &changes, IConfigProgress *progress)
 {
     if (!changes.Any() || !DesignOpen())
         return;

@@ -64,8 +64,7 @@ public:
     // With Apply, as OK does: warns when the case sensitivity of variables changes, prepares the
     // work folder again, writes the per-user folders, the design's block when a design is open,
     // the update-check option, and with AsDefaults every option to the user's "\Options".
-    void StoreSettings(const TConfigState &state, TZQRegistry &record, bool apply,
-                       bool asDefaults);
+    void StoreSettings(const TConfigState &state, TZQRegistry &record, bool apply, bool asDefaults);
 
     // Saves the controls' values, on the settings in force, to a settings file. False when
     // nothing was written.

@@ -158,7 +158,8 @@ void TConfigState::LoadControl(const TConfigControl &c, Slot &s, const TZQRegist
         if (c.Has(cfReplaceText)) {
             const QString text = v.toString();
             At(c.Link).Value = !text.isEmpty();
-            const int found = text.isEmpty() ? -1 : FindChoice(c.Choices, text, c.Has(cfIgnoreCase));
+            const int found =
+                text.isEmpty() ? -1 : FindChoice(c.Choices, text, c.Has(cfIgnoreCase));
             s.Value = found < 0 ? 0 : found;
             break;
         }
@@ -505,10 +506,10 @@ void TConfigState::ApplyRules()
     // An inner cover's heading either follows the paragraph number or has a place of its own.
     const bool linked = Checked(u"ChkCov_NMdLinkND");
     At(u"EudCov_NMdLinkSpc").Enabled = linked;
-    for (const char16_t *part : {u"EudCov_NMdYoko", u"EudCov_NMdTate", u"CmbCov_NMdPositionYoko",
-                                 u"CmbCov_NMdPositionTate", u"CmbCov_NMdFontSize",
-                                 u"ChkCov_NMdFontType_Bold", u"ChkCov_NMdFontType_Italic",
-                                 u"ChkCov_NMdFontType_Line"})
+    for (const char16_t *part :
+         {u"EudCov_NMdYoko", u"EudCov_NMdTate", u"CmbCov_NMdPositionYoko",
+          u"CmbCov_NMdPositionTate", u"CmbCov_NMdFontSize", u"ChkCov_NMdFontType_Bold",
+          u"ChkCov_NMdFontType_Italic", u"ChkCov_NMdFontType_Line"})
         At(part).Enabled = !linked;
 }
 
@@ -561,10 +562,11 @@ std::optional<TConfigProblem> TConfigState::Validate() const
 
 QString TocNumberText(int kind, int n)
 {
-    static const QString katakana = QStringLiteral(
-        "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン");
-    static const QString iroha = QStringLiteral(
-        "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセス");
+    static const QString katakana =
+        QStringLiteral("アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユ"
+                       "ヨラリルレロワヲン");
+    static const QString iroha = QStringLiteral("イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰ"
+                                                "ノオクヤマケフコエテアサキユメミシヱヒモセス");
     const auto from = [n](char16_t first, int count) {
         return n >= 1 && n <= count ? QString(QChar(char16_t(first + n - 1))) : QString();
     };
@@ -625,9 +627,9 @@ QStringList TConfigState::TocPreview() const
             return QString();
         }
     };
-    static const char16_t *const coverBoxes[] = {
-        u"ChkMTC_PrintHCvr_LvlI", u"ChkMTC_PrintHCvr_LvlJ", u"ChkMTC_PrintHCvr_LvlK",
-        u"ChkMTC_PrintHCvr_LvlL", u"ChkMTC_PrintHCvr_CGG"};
+    static const char16_t *const coverBoxes[] = {u"ChkMTC_PrintHCvr_LvlI", u"ChkMTC_PrintHCvr_LvlJ",
+                                                 u"ChkMTC_PrintHCvr_LvlK", u"ChkMTC_PrintHCvr_LvlL",
+                                                 u"ChkMTC_PrintHCvr_CGG"};
     static const char16_t leaders[] = {u'　', u'　', u'・', u'－', u'―'};
     const int leaderIndex = Selected(u"CmbMTC_TabReader").toInt();
     const QChar leader(leaders[leaderIndex >= 1 && leaderIndex <= 4 ? leaderIndex : 0]);

@@ -58,9 +58,9 @@ public:
 
     // ---- what the controls hold
     bool Checked(QStringView name) const;
-    int Index(QStringView name) const;     // combo, radio or output cell; -1 none
+    int Index(QStringView name) const;         // combo, radio or output cell; -1 none
     QVariant Selected(QStringView name) const; // the selected item's value; null when none
-    QString Text(QStringView name) const;  // edit or number text; a combo's item text
+    QString Text(QStringView name) const;      // edit or number text; a combo's item text
     qint32 Colour(QStringView name) const;
     const QList<TConfigChoice> &Choices(QStringView name) const;
     bool Enabled(QStringView name) const;
@@ -115,8 +115,7 @@ private:
     Slot &At(QStringView name) { return m_slots[size_t(Require(name))]; }
     const Slot &At(QStringView name) const { return m_slots[size_t(Require(name))]; }
     void LoadControl(const TConfigControl &control, Slot &slot, const TZQRegistry &record);
-    void StoreControl(const TConfigControl &control, const Slot &slot,
-                      TZQRegistry &record) const;
+    void StoreControl(const TConfigControl &control, const Slot &slot, TZQRegistry &record) const;
     void LoadDefault(const TConfigControl &control);
     void ChainWorkLevels(int fromHeading);
     void ApplyRules();

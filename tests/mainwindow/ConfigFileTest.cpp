@@ -1,10 +1,10 @@
+#include "mainwindow/ConfigFile.h"
 #include "ConfigFixture.h"
 #include "database/DbZQ.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/XMLTag.h"
 #include "mainwindow/ConfigControls.h"
-#include "mainwindow/ConfigFile.h"
 #include "mainwindow/ConfigSession.h"
 #include "mainwindow/ConfigState.h"
 
@@ -86,7 +86,8 @@ protected:
                 else if (c.Has(cfYearMonth))
                     state.SetText(name, QStringLiteral("2025/04"));
                 else
-                    state.SetText(name, QString(u"名" + QString::number(n)).left(c.Max ? c.Max : 40));
+                    state.SetText(name,
+                                  QString(u"名" + QString::number(n)).left(c.Max ? c.Max : 40));
                 state.Leave(name);
                 break;
             case TConfigKind::Colour:
@@ -227,8 +228,8 @@ TEST_F(ConfigFile, ForeignOrDamagedFilesChangeNothing)
              QStringLiteral("<printmargintop>7</printmargintop>"));
     WriteOld(Path("none.zqe"), QString(), QStringLiteral("<printmargintop>7</printmargintop>"));
     WriteText(Path("junk.zqe"), QStringLiteral("これは設定ではない"));
-    QByteArray cut = QByteArray("PXML") + QByteArray(4, '\0') + QByteArray::fromHex("ff00000000000000") +
-                     QByteArray("xyz");
+    QByteArray cut = QByteArray("PXML") + QByteArray(4, '\0') +
+                     QByteArray::fromHex("ff00000000000000") + QByteArray("xyz");
     {
         QFile f(Path("cut.zqe"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

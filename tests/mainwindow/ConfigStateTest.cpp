@@ -1,8 +1,8 @@
+#include "mainwindow/ConfigState.h"
 #include "ConfigFixture.h"
 #include "foundation/Colors.h"
 #include "foundation/MessageService.h"
 #include "mainwindow/ConfigControls.h"
-#include "mainwindow/ConfigState.h"
 
 using namespace zq;
 
@@ -69,20 +69,20 @@ TEST_F(ConfigState, StoredValuesFindTheirItems)
         const char16_t *shown; // the item or text shown
         bool checked;          // the replacement's switch, where there is one
     } cases[] = {
-        {[](TZQRegistry &r) { r.SansikiReplacePai = QStringLiteral("PAI"); }, u"CmbSansikiReplacePai",
-         u"PAI", true},
-        {[](TZQRegistry &r) { r.SansikiReplacePai = QStringLiteral("pai"); }, u"CmbSansikiReplacePai",
-         u"pai", true},
-        {[](TZQRegistry &r) { r.SansikiReplaceMul = QStringLiteral("＊"); }, u"CmbSansikiReplaceMul",
-         u"＊", true},
+        {[](TZQRegistry &r) { r.SansikiReplacePai = QStringLiteral("PAI"); },
+         u"CmbSansikiReplacePai", u"PAI", true},
+        {[](TZQRegistry &r) { r.SansikiReplacePai = QStringLiteral("pai"); },
+         u"CmbSansikiReplacePai", u"pai", true},
+        {[](TZQRegistry &r) { r.SansikiReplaceMul = QStringLiteral("＊"); },
+         u"CmbSansikiReplaceMul", u"＊", true},
         {[](TZQRegistry &r) { r.SansikiReplaceSqr = QStringLiteral("Sqrt"); },
          u"CmbSansikiReplaceSqr", u"√", true},
         {[](TZQRegistry &r) { r.SansikiReplaceDiv = QString(); }, u"CmbSansikiReplaceDiv", u"/",
          false},
         {[](TZQRegistry &r) { r.BasicSumALvl6Name[0] = QStringLiteral("  "); },
          u"EdtBasicSumALvl6Name_0", u"単価項目", false},
-        {[](TZQRegistry &r) { r.BasicSumADspMSSK[1] = 7; }, u"RdoBasicSumADspMSSK_1", u"計算表示単位",
-         false},
+        {[](TZQRegistry &r) { r.BasicSumADspMSSK[1] = 7; }, u"RdoBasicSumADspMSSK_1",
+         u"計算表示単位", false},
         {[](TZQRegistry &r) { r.GCSTPrnBreak = 7; }, u"rdoGCSTPrnBreak", u"工種毎", false},
         {[](TZQRegistry &r) { r.GCSTPrnBreak = 0; }, u"rdoGCSTPrnBreak", u"工事全体", false},
         {[](TZQRegistry &r) { r.BasicCalCGBlckLine = 5; }, u"CmbBasicCalCGBlckLine", u"", false},
@@ -101,7 +101,8 @@ TEST_F(ConfigState, StoredValuesFindTheirItems)
         SCOPED_TRACE(QString::fromUtf16(c.control).toStdString());
         LoadWith(c.set);
         EXPECT_EQ(state.Text(c.control), QString::fromUtf16(c.shown));
-        const QString box = QString::fromUtf16(c.control).replace(QStringLiteral("CmbSansiki"), QStringLiteral("ChkSansiki"));
+        const QString box = QString::fromUtf16(c.control).replace(QStringLiteral("CmbSansiki"),
+                                                                  QStringLiteral("ChkSansiki"));
         if (box != QString::fromUtf16(c.control))
             EXPECT_EQ(state.Checked(box), c.checked);
     }
@@ -394,8 +395,8 @@ TEST(ConfigToc, ParagraphNumbers)
     {
         int kind, n;
         const char16_t *text;
-    } cases[] = {{1, 12, u"１２"}, {2, 10, u"⑩"}, {2, 21, u""},  {3, 10, u"Ⅹ"},  {4, 3, u"ⅲ"},
-                 {4, 11, u""},     {5, 26, u"Ｚ"}, {5, 27, u""},  {6, 46, u"ン"}, {7, 47, u"ス"},
+    } cases[] = {{1, 12, u"１２"}, {2, 10, u"⑩"},  {2, 21, u""}, {3, 10, u"Ⅹ"},  {4, 3, u"ⅲ"},
+                 {4, 11, u""},     {5, 26, u"Ｚ"}, {5, 27, u""}, {6, 46, u"ン"}, {7, 47, u"ス"},
                  {7, 48, u""},     {8, 1, u""},    {9, 1, u""}};
     for (const auto &c : cases)
         EXPECT_EQ(TocNumberText(c.kind, c.n), QString::fromUtf16(c.text)) << c.kind << " " << c.n;
@@ -408,11 +409,11 @@ TEST_F(ConfigState, TocNumberFormats)
         int kindIndex, format3, start1, start2, start3;
         const char16_t *line3;
     } cases[] = {
-        {0, 2, 0, 1, 2, u"　　１－２－３　見出し３"},  // "１－１－１"
-        {0, 1, 0, 0, 0, u"　　１．１．１．見出し３"},  // "１．１．１．"
+        {0, 2, 0, 1, 2, u"　　１－２－３　見出し３"}, // "１－１－１"
+        {0, 1, 0, 0, 0, u"　　１．１．１．見出し３"}, // "１．１．１．"
         {1, 0, 0, 0, 9, u"　　⑩　見出し３"},          // circled, "１"
         {2, 3, 0, 0, 9, u"　　Ⅹ項　見出し３"},        // roman, "１項"
-        {7, 4, 0, 0, 0, u"　　見出し３"},              // "無し"
+        {7, 4, 0, 0, 0, u"　　見出し３"},             // "無し"
     };
     for (const auto &c : cases) {
         state.Load(Defaults());

@@ -28,4 +28,4 @@ TEST(ConfigTables, EverySettingOfTheBlockHasOneControl)
     }
     EXPECT_EQ(edited.value(FindOption(u"BasicSysNotify")).size(), 1);
 }
-}
+} // namespace
