@@ -638,7 +638,7 @@ void Color2Page(Builder &b)
 void FontAndPlace(Builder &b, const QString &g, const QString &rowName)
 {
     b.Combo(u"CmbCov_" + g + u"FontSize", S(u"フォントサイズ"), ConfigFontSizes());
-    b.Check(u"ChkCov_" + g + u"FontType_Bold", S(u"太字")).Flags |= cfSameRow;
+    b.Check(u"ChkCov_" + g + u"FontType_Bold", S(u"太字"));
     b.Check(u"ChkCov_" + g + u"FontType_Italic", S(u"斜体")).Flags |= cfSameRow;
     b.Check(u"ChkCov_" + g + u"FontType_Line", S(u"下線")).Flags |= cfSameRow;
     b.Number(u"EudCov_" + g + u"Yoko", S(u"横位置（列）"), 1, 99, S(u" "));

@@ -121,6 +121,16 @@ void TConfigSession::StoreSettings(const TConfigState &state, TZQRegistry &recor
         SaveOptions(record);
 }
 
+std::optional<TConfigProblem> TConfigSession::Accept(const TConfigState &state, bool asDefaults,
+                                                     IConfigProgress *progress)
+{
+    if (std::optional<TConfigProblem> problem = state.Validate())
+        return problem;
+    ResetPageSetups(StyleChanges(state, GlobalSettings), progress);
+    StoreSettings(state, GlobalSettings, true, asDefaults);
+    return std::nullopt;
+}
+
 bool TConfigSession::ExportSettingsFile(const TConfigState &state, const QString &fileName)
 {
     const std::optional<TDBVerList> version = SettingsFileVersion();

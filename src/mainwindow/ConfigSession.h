@@ -3,11 +3,13 @@
 // it is a change design, resets the page set-up of the sheets a change of summary style
 // concerns, writes the settings where OK puts them (the settings record, the design's settings
 // block, the user's store) and saves and opens settings files. It holds no widgets.
+#include "mainwindow/ConfigState.h"
+
 #include <QString>
+#include <optional>
 
 namespace zq {
 
-class TConfigState;
 class TDbZQ;
 struct TZQRegistry;
 
@@ -65,6 +67,12 @@ public:
     // work folder again, writes the per-user folders, the design's block when a design is open,
     // the update-check option, and with AsDefaults every option to the user's "\Options".
     void StoreSettings(const TConfigState &state, TZQRegistry &record, bool apply, bool asDefaults);
+
+    // OK: the checks first, and nothing stored when one fails (its problem is returned); then
+    // the page set-ups made stale against the settings in force are dropped and the controls
+    // stored into them as StoreSettings with Apply does.
+    std::optional<TConfigProblem> Accept(const TConfigState &state, bool asDefaults,
+                                         IConfigProgress *progress);
 
     // Saves the controls' values, on the settings in force, to a settings file. False when
     // nothing was written.
