@@ -66,6 +66,13 @@ QIcon StandardIcon(QStyle::StandardPixmap icon)
     return QApplication::style()->standardIcon(icon);
 }
 
+// Controls shown with a caption of their own in front of them.
+bool Labelled(const TConfigControl &c)
+{
+    return !c.Caption.isEmpty() &&
+           (c.Kind == K::Combo || c.Kind == K::Edit || c.Kind == K::Number || c.Kind == K::Radio);
+}
+
 // The control's name without its prefix ("PnlColorFontMemo" -> "ColorFontMemo").
 QString Bare(const QString &name)
 {
@@ -183,7 +190,11 @@ TFrmConfig::TFrmConfig(TDbZQ &db, QWidget *owner)
 
 TFrmConfig::~TFrmConfig()
 {
+    // The widgets go while the state still exists: a box that loses its focus as it goes still
+    // hands its text over.
     m_state.SetObserver(nullptr);
+    m_widgets.clear();
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // ---------------------------------------------------------------- building the pages
@@ -260,11 +271,18 @@ QWidget *TFrmConfig::BuildGroup(int index)
             grid->addWidget(new QLabel(group.Headings[col], box), 0, col);
         row = 1;
     }
+    std::vector<const TConfigControl *> members;
+    for (const TConfigControl &c : ConfigControls())
+        if (c.Group == index)
+            members.push_back(&c);
+    // The text boxes that check boxes switch on line up in a column of their own.
+    const auto boxText = [](const TConfigControl *c) {
+        return c && c->Kind == K::Edit && c->Has(cfSameRow) && !c->Link.isEmpty();
+    };
     QHBoxLayout *line = nullptr;
     int column = 0;
-    for (const TConfigControl &c : ConfigControls()) {
-        if (c.Group != index)
-            continue;
+    for (size_t m = 0; m < members.size(); ++m) {
+        const TConfigControl &c = *members[m];
         if (c.Kind == K::Colour && c.Panel != c.Name && m_widgets.contains(c.Panel)) {
             grid->addWidget(BuildColourRow(c, box), row++, 0, 1, -1);
             continue;
@@ -275,29 +293,40 @@ QWidget *TFrmConfig::BuildGroup(int index)
                 if (line)
                     line->addStretch(1);
                 line = new QHBoxLayout;
-                grid->addLayout(line, row++, 0);
+                // A labelled row puts its label in the first column and the rest in the second,
+                // as a form does; a check box with its text box likewise.
+                const bool withText = boxText(m + 1 < members.size() ? members[m + 1] : nullptr);
+                if (Labelled(c))
+                    grid->addLayout(line, row++, 1);
+                else
+                    grid->addLayout(line, row++, 0, 1, withText ? 1 : 2);
             } else {
                 ++row;
                 column = 0;
             }
         }
         QWidget *w = c.Kind == K::Colour ? BuildColourRow(c, box) : BuildControl(c, box);
-        const bool labelled =
-            c.Kind == K::Combo || c.Kind == K::Edit || c.Kind == K::Number || c.Kind == K::Radio;
         if (table) {
             const int r = row - 1;
-            if (column == 0 && labelled) {
+            if (column == 0 && Labelled(c)) {
                 grid->addWidget(new QLabel(Caption(c.Caption), box), r, column++);
             }
             grid->addWidget(w, r, column++);
             continue;
         }
-        if (labelled && !c.Caption.isEmpty()) {
+        if (Labelled(c)) {
             auto *label = new QLabel(Caption(c.Caption), box);
             label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             label->setObjectName(u"Lbl" + c.Name.mid(3));
             label->setBuddy(w);
-            line->addWidget(label);
+            if (sameRow)
+                line->addWidget(label);
+            else
+                grid->addWidget(label, row - 1, 0);
+        }
+        if (boxText(&c)) {
+            grid->addWidget(w, row - 1, 1);
+            continue;
         }
         line->addWidget(w, c.Kind == K::Edit && c.Max > 4 ? 4 : 0);
         if (c.Kind == K::Edit && !c.Suffix.isEmpty())
@@ -310,6 +339,8 @@ QWidget *TFrmConfig::BuildGroup(int index)
     }
     if (line)
         line->addStretch(1);
+    if (!table)
+        grid->setColumnStretch(1, 1);
     if (index >= 0 && (group.Name == u"PnlPrintEtc" || group.Name == u"PnlExcelEtc")) {
         auto *reset = new QPushButton(QStringLiteral("初期値に戻す"), box);
         reset->setObjectName(group.Name == u"PnlPrintEtc" ? QStringLiteral("ResetPrintEtc")
@@ -625,6 +656,12 @@ void TFrmConfig::ShowState()
             if (current != texts) {
                 combo->clear();
                 combo->addItems(texts);
+                // Full-width items come out wider than the box's own estimate.
+                int widest = 0;
+                for (const QString &t : texts)
+                    widest = qMax(widest, combo->fontMetrics().horizontalAdvance(t));
+                combo->setMinimumWidth(
+                    widest + combo->fontMetrics().horizontalAdvance(QStringLiteral("ＭＭＭ")));
             }
             combo->setCurrentIndex(index);
             break;

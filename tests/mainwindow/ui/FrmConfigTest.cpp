@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,41 @@ TEST_F(FrmConfigTest, OkChecksFirstThenStores)
     TZQRegistry user;
     LoadOptions(user, false);
     EXPECT_EQ(user.PrintMarginTop, 9);
+}
+
+TEST_F(FrmConfigTest, SettingsFilesGoThroughThePages)
+{
+    form.Setup(-1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("設定.zqe"));
+    auto *margin = Find<QSpinBox>(QStringLiteral("EudExcelMarginLeft"));
+    auto *names = Find<QTableWidget>(QStringLiteral("DesignBook"));
+    Type(margin, QStringLiteral("7"));
+    names->item(1, 1)->setText(QStringLiteral("総括表"));
+    names->item(1, 2)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(form.ExportSettingsFile(file));
+
+    Type(margin, QStringLiteral("25"));
+    names->item(1, 1)->setText(QString());
+    ASSERT_TRUE(form.ImportSettingsFile(file));
+    EXPECT_EQ(margin->value(), 7);
+    EXPECT_EQ(names->item(1, 1)->text(), u"総括表");
+    EXPECT_EQ(names->item(1, 2)->checkState(), Qt::Checked);
+    EXPECT_EQ(names->currentRow(), 0);
+
+    // A file that is none leaves the pages as they were and says why.
+    QFile junk(dir.filePath(QStringLiteral("junk.zqe")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("<ROOT><INFO><FileExt>zqd</FileExt></INFO></ROOT>");
+    junk.close();
+    Type(margin, QStringLiteral("9"));
+    EXPECT_FALSE(form.ImportSettingsFile(junk.fileName()));
+    ASSERT_FALSE(messages->shown.empty());
+    EXPECT_EQ(messages->shown.back().text, u"帳票データではないため、読み込めません。");
+    EXPECT_EQ(margin->value(), 9);
+    EXPECT_EQ(GlobalSettings.ExcelMarginLeft, 20); // nothing in force before OK
 }
 
 TEST_F(FrmConfigTest, NoTextIsClippedOnAnyPage)
