@@ -106,9 +106,14 @@ protected:
 
 TEST_F(FrmConfigTest, ThePageMaskChoosesThePages)
 {
+    // As the batch print opens it: the front matter only, no defaults box, no settings files.
+    form.HideSettingsFileButtons();
     form.Setup(2);
     EXPECT_EQ(VisiblePages(), QStringList({QStringLiteral("表紙"), QStringLiteral("中表紙"),
                                            QStringLiteral("目次")}));
+    for (const char *name : {"ChkDefault", "BtnExpConfig", "BtnImpConfig"})
+        EXPECT_FALSE(form.findChild<QWidget *>(QLatin1StringView(name))->isVisibleTo(&form));
+    EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("BtnOK"))->isVisibleTo(&form));
     TestFrmConfig all(db);
     all.Setup(1 | 4096);
     auto *pages = all.findChild<QTabWidget *>();
