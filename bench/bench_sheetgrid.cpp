@@ -1,7 +1,7 @@
 // The sheet model: a full recalculation of 100 000 formula cells (a mixed book, and one chain
-// 100 000 deep) beside LibreOffice's calculateAll() of the same book through Python-UNO; one
-// entry into a double running total at 1 000, 10 000 and 100 000 rows; entering formulas and
-// the tag text. Ratios follow the runs.
+// 100 000 deep) beside LibreOffice's calculateAll() of the same book through Python-UNO, and
+// beside the same books at a tenth of the size; one entry into a double running total at
+// 1 000, 10 000 and 100 000 rows; entering formulas and the tag text. Ratios follow the runs.
 #include "BenchRatios.h"
 
 #include "sheetgrid/Book.h"
@@ -32,12 +32,12 @@ struct BookPlan
 
 // Ten columns of formulas over a column of values: arithmetic, rounding, max and min, if,
 // a sum over the row, square roots and a running total.
-BookPlan MixedBook()
+BookPlan MixedBook(int rows = 10000)
 {
     BookPlan plan;
     plan.cols = 11;
-    plan.rows = 10000;
-    plan.checkCell = QStringLiteral("K10000");
+    plan.rows = rows;
+    plan.checkCell = QStringLiteral("K%1").arg(rows);
     plan.text = [](int col, int row) -> QString {
         const QString r = QString::number(row);
         switch (col) {
@@ -262,6 +262,13 @@ BENCHMARK(RunningTotalEntry)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+// The same books at a tenth of the size: a full recalculation grows with the number of cells.
+BENCHMARK_CAPTURE(RecalcAll, MixedTenth, MixedBook(1000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(RecalcAll, ChainTenth, ChainBook(10000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK(EnterFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SheetTagTextWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SheetTagTextRead)->Unit(benchmark::kMillisecond);
@@ -274,6 +281,8 @@ int main(int argc, char **argv)
              "LibreOfficeCalculateAll/Mixed/iterations:1/manual_time"},
             {"RecalcAll/Chain/iterations:3",
              "LibreOfficeCalculateAll/Chain/iterations:1/manual_time"},
+            {"RecalcAll/Mixed/iterations:3", "RecalcAll/MixedTenth/iterations:30"},
+            {"RecalcAll/Chain/iterations:3", "RecalcAll/ChainTenth/iterations:30"},
             {"RunningTotalEntry/10000/min_time:0.500", "RunningTotalEntry/1000/min_time:0.500"},
             {"RunningTotalEntry/100000/min_time:0.500", "RunningTotalEntry/10000/min_time:0.500"},
         };

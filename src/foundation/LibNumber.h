@@ -42,7 +42,7 @@ QString FloatToPlainStr(Extended Value);
 
 // Value rounded half away from zero at Decimals (0..8) places as a text of its 18-digit
 // expansion rounds it, as a whole number of 10^-Decimals units (an integral real), decided
-// without the text where that is safe: |Value| below 10^8 and not within reach of a tie, where
+// without the text where that is safe: |Value| below 10^10 and not within reach of a tie, where
 // the rounding to 18 digits that the text makes first could tip it. False where only the text
 // can decide.
 inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
@@ -50,17 +50,27 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
     static constexpr Extended kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
     static constexpr Extended kMargin[] = {1e-17L, 1e-16L, 1e-15L, 1e-14L, 1e-13L,
                                            1e-12L, 1e-11L, 1e-10L, 1e-9L};
+    // Half the step of the 18-digit expansion of a value of 9 (10) integer digits, in units of
+    // 10^-Decimals: 0.5 * 10^(Decimals - 9) (10^(Decimals - 8)); none where it is the unit.
+    static constexpr Extended kHalfStep9[] = {5e-10L, 5e-9L, 5e-8L, 5e-7L, 5e-6L,
+                                              5e-5L,  5e-4L, 5e-3L, 5e-2L};
+    static constexpr Extended kHalfStep10[] = {5e-9L, 5e-8L, 5e-7L, 5e-6L, 5e-5L,
+                                               5e-4L, 5e-3L, 5e-2L, 0};
     // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
     constexpr Extended kDropFraction = 0x1.8p63L;
     const Extended a = Value < 0 ? -Value : Value;
-    if (!(a < 1e8L) || Decimals < 0 || Decimals > 8)
+    if (!(a < 1e10L) || Decimals < 0 || Decimals > 8)
         return false; // also NaN and infinities
     const Extended y = Value * kScale[Decimals];
     const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
     const Extended d = y - n;                               // exact
     const Extended fromHalf = (d < 0 ? -d : d) - 0.5L;
     // 18 digits move a·10^k by less than 5·a·10^(k-18), the product by less than a·10^k·2^-64.
-    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= a * kMargin[Decimals])
+    // From 10^8 on the margin is the half step itself, with twice the product's error.
+    const Extended margin = a < 1e8L   ? a * kMargin[Decimals]
+                            : a < 1e9L ? kHalfStep9[Decimals] + a * kScale[Decimals] * 0x1p-63L
+                                       : kHalfStep10[Decimals] + a * kScale[Decimals] * 0x1p-63L;
+    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= margin)
         return false;
     Whole = n == 0 ? 0 : n;
     return true;

@@ -225,26 +225,41 @@ Extended RandomDecimal(std::mt19937_64 &rng)
     return N(QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
+// x moved by up to reach units of its last place either way, with a random sign.
+Extended Nudged(std::mt19937_64 &rng, Extended x, int reach)
+{
+    for (int steps = int(rng() % unsigned(2 * reach + 1)) - reach; steps != 0;
+         steps += steps > 0 ? -1 : 1)
+        x = std::nextafter(x, steps > 0 ? Extended(INFINITY) : Extended(-INFINITY));
+    return rng() % 2 ? -x : x;
+}
+
 // A value at or next to a tie of some decimal position: (k + 1/2) / 10^d, moved a few units of
 // the last place up or down.
 Extended NearTie(std::mt19937_64 &rng)
 {
     const int d = int(rng() % 12);
     const Extended k = Extended(rng() % 1000000000);
-    Extended x = (k + 0.5L) / Pow10(d);
-    for (int steps = int(rng() % 7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
-        x = std::nextafter(x, steps > 0 ? Extended(INFINITY) : Extended(-INFINITY));
-    return rng() % 2 ? -x : x;
+    const Extended x = (k + 0.5L) / Pow10(d);
+    return Nudged(rng, x, 3);
+}
+
+// A value of 9 or 10 integer digits at or next to a tie of its 8th or 9th decimal, where the
+// 18-digit text rounds before the eight-decimal text does: (k + 1/2) / 10^d.
+Extended NearTieLarge(std::mt19937_64 &rng)
+{
+    const int d = 8 + int(rng() % 2);
+    const Extended u = 1 + Extended(rng() >> 11) / 9007199254740992.0L * 9; // 1 to 10
+    const Extended k = std::trunc(u * ExactPow10(8 + d + int(rng() % 2)));
+    return Nudged(rng, (k + 0.5L) / ExactPow10(d), 3);
 }
 
 // Next to a power of ten, or to the limits of the fast path and of the plain text.
 Extended NearBoundary(std::mt19937_64 &rng)
 {
     static const Extended bases[] = {1e8L, 1e9L, 1e10L, 1e17L, 1e18L, 1e19L, 5e-9L, 1e-8L, 1.5L};
-    Extended x = rng() % 3 ? Pow10(int(rng() % 40) - 20) : bases[rng() % std::size(bases)];
-    for (int steps = int(rng() % 9) - 4; steps != 0; steps += steps > 0 ? -1 : 1)
-        x = std::nextafter(x, steps > 0 ? Extended(INFINITY) : Extended(-INFINITY));
-    return rng() % 2 ? -x : x;
+    const Extended x = rng() % 3 ? Pow10(int(rng() % 40) - 20) : bases[rng() % std::size(bases)];
+    return Nudged(rng, x, 4);
 }
 
 // Any finite value from 1e-30 to 1e30 with random mantissa bits.
@@ -257,13 +272,15 @@ Extended RandomBits(std::mt19937_64 &rng)
 
 Extended Sample(std::mt19937_64 &rng)
 {
-    switch (rng() % 4) {
+    switch (rng() % 5) {
     case 0:
         return RandomDecimal(rng);
     case 1:
         return NearTie(rng);
     case 2:
         return NearBoundary(rng);
+    case 3:
+        return NearTieLarge(rng);
     default:
         return RandomBits(rng);
     }
