@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libarchive-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  postgresql fonts-ipafont fontconfig clang-format
+  postgresql fonts-ipafont fontconfig clang-format unzip
 )
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice

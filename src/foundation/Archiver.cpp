@@ -1,0 +1,349 @@
+#include "foundation/Archiver.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+QString ArchiverResultText(int code, const QString &text)
+{
+    switch (code) {
+    case 14:
+        return QStringLiteral("ディスクの空き容量が足りません。($%1)")
+            .arg(QString::number(code, 16).toUpper());
+    case 112:
+    case kArcDiskFull:
+        return QStringLiteral("ディスクの空きが足りません。");
+    case kArcReadOnly:
+        return QStringLiteral("上書きしようとしているファイルは読み取り専用です。");
+    case 32775:
+        return QStringLiteral("ユーザーによって処理がスキップされました。");
+    case kArcChecksum:
+        return QStringLiteral("格納ファイルのチェックサムが合っていません。");
+    case kArcCannotOpen:
+        return QStringLiteral("ファイルを開けませんでした。");
+    case kArcNotFound:
+        return QStringLiteral("ファイルは展開先に存在していません。");
+    case 32784:
+        return QStringLiteral("ファイルは既に存在しています。");
+    case kArcWriteError:
+        return QStringLiteral("書き込みエラーが発生しました。");
+    default:
+        break;
+    }
+    const QString head = text.trimmed().isEmpty() ? QStringLiteral("異常が発生しました。") : text;
+    return head + QStringLiteral("($%1)").arg(QString::number(code, 16));
+}
+
+namespace {
+
+// libarchive's errno for "not an archive of a supported format" (EFTYPE where it exists).
+#ifdef EFTYPE
+constexpr int kFormatErrno = EFTYPE;
+#else
+constexpr int kFormatErrno = EILSEQ;
+#endif
+
+struct ArchiveDeleter
+{
+    void operator()(archive *a) const
+    {
+        if (a)
+            archive_free(a);
+    }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+
+struct EntryDeleter
+{
+    void operator()(archive_entry *e) const { archive_entry_free(e); }
+};
+
+QString ErrorText(archive *a)
+{
+    const char *s = archive_error_string(a);
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+int WriteFailureCode(int err)
+{
+    return err == ENOSPC || err == EDQUOT ? kArcDiskFull : kArcWriteError;
+}
+
+la_ssize_t WriteToSaveFile(archive *, void *data, const void *buf, size_t n)
+{
+    auto *out = static_cast<QSaveFile *>(data);
+    const qint64 written = out->write(static_cast<const char *>(buf), qint64(n));
+    if (written != qint64(n)) {
+        errno = out->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
+        return -1;
+    }
+    return la_ssize_t(n);
+}
+
+// An entry name made safe to join to the target folder, or empty when it must be refused.
+QString SafeRelativeName(QString name)
+{
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
+        (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+        return {};
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (part != QLatin1String("."))
+            parts << part;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString EntryName(archive_entry *entry)
+{
+    if (const char *utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char *raw = archive_entry_pathname(entry);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
+bool IsInside(const QString &root, const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() &&
+           (canonical == root || canonical.startsWith(root + QLatin1Char('/')));
+}
+
+// Files written by one extraction, removed again unless it completes.
+class ExtractedFiles
+{
+public:
+    ~ExtractedFiles()
+    {
+        if (m_keep)
+            return;
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+            QFile::remove(*it);
+        for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
+            QDir().rmdir(*it);
+    }
+    void AddFile(const QString &path) { m_files.push_back(path); }
+    void AddDir(const QString &path) { m_dirs.push_back(path); }
+    void Keep() { m_keep = true; }
+
+private:
+    std::vector<QString> m_files;
+    std::vector<QString> m_dirs;
+    bool m_keep = false;
+};
+
+bool MakePath(const QString &root, const QString &relDir, ExtractedFiles &made)
+{
+    QString path = root;
+    for (const QString &part : relDir.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        if (info.isDir())
+            continue;
+        if (info.exists() || !QDir().mkdir(path))
+            return false;
+        made.AddDir(path);
+    }
+    return true;
+}
+
+int DataFailureCode(archive *a)
+{
+    const QString text = ErrorText(a);
+    if (text.contains(QLatin1String("assphrase"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("checksum"), Qt::CaseInsensitive))
+        return kArcChecksum;
+    return kArcDamaged;
+}
+
+} // namespace
+
+int TArchiver::Pack(const QString &folder, const QString &target)
+{
+    m_lastError.clear();
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() &&
+        (targetInfo.isDir() || !(targetInfo.permissions() & QFileDevice::WriteOwner)))
+        return kArcReadOnly;
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.error() == QFileDevice::PermissionsError ? kArcReadOnly : kArcWriteError;
+    ArchivePtr a(archive_write_new());
+    archive_write_set_format_zip(a.get());
+    archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8");
+    if (!Password.isEmpty()) {
+        if (archive_write_set_options(a.get(), "zip:encryption=traditional") != ARCHIVE_OK ||
+            archive_write_set_passphrase(a.get(), Password.toUtf8().constData()) != ARCHIVE_OK) {
+            m_lastError = ErrorText(a.get());
+            return kArcWriteError;
+        }
+    }
+    if (archive_write_open(a.get(), &out, nullptr, WriteToSaveFile, nullptr) != ARCHIVE_OK) {
+        m_lastError = ErrorText(a.get());
+        return kArcWriteError;
+    }
+    const QDir base(folder);
+    std::vector<char> buffer(1 << 20);
+    for (const QString &path : files) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            m_lastError = in.errorString();
+            return kArcCannotOpen;
+        }
+        const QFileInfo info(path);
+        std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+        archive_entry_set_pathname_utf8(entry.get(),
+                                        base.relativeFilePath(path).toUtf8().constData());
+        archive_entry_set_size(entry.get(), info.size());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), info.lastModified().toSecsSinceEpoch(), 0);
+        if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) {
+            m_lastError = ErrorText(a.get());
+            return WriteFailureCode(archive_errno(a.get()));
+        }
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+            if (n < 0) {
+                m_lastError = in.errorString();
+                return kArcCannotOpen;
+            }
+            if (n == 0)
+                break;
+            if (archive_write_data(a.get(), buffer.data(), size_t(n)) != n) {
+                m_lastError = ErrorText(a.get());
+                return WriteFailureCode(archive_errno(a.get()));
+            }
+        }
+    }
+    if (archive_write_close(a.get()) != ARCHIVE_OK) {
+        m_lastError = ErrorText(a.get());
+        return WriteFailureCode(archive_errno(a.get()));
+    }
+    if (!out.commit()) {
+        m_lastError = out.errorString();
+        return out.error() == QFileDevice::ResourceError ? kArcDiskFull : kArcWriteError;
+    }
+    return kArcOk;
+}
+
+int TArchiver::Extract(const QString &archivePath, const QString &folder)
+{
+    m_lastError.clear();
+    if (!QFileInfo(archivePath).isFile())
+        return kArcCannotOpen;
+    if (!QDir().mkpath(folder))
+        return kArcWriteError;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+
+    ArchivePtr a(archive_read_new());
+    if (ArchiveType == TArchiveType::Zip) {
+        archive_read_support_format_zip(a.get());
+        // Names without the UTF-8 flag were written by Japanese Windows.
+        archive_read_set_options(a.get(), "zip:hdrcharset=CP932");
+        if (!Password.isEmpty())
+            archive_read_add_passphrase(a.get(), Password.toUtf8().constData());
+    } else {
+        archive_read_support_format_lha(a.get());
+        archive_read_set_options(a.get(), "lha:hdrcharset=CP932");
+    }
+    if (archive_read_open_filename(a.get(), QFile::encodeName(archivePath).constData(), 65536) !=
+        ARCHIVE_OK) {
+        m_lastError = ErrorText(a.get());
+        return archive_errno(a.get()) == kFormatErrno ? kArcNotThisType : kArcCannotOpen;
+    }
+
+    ExtractedFiles made;
+    int entries = 0;
+    qint64 total = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        archive_entry *entry = nullptr;
+        const int r = archive_read_next_header(a.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            m_lastError = ErrorText(a.get());
+            if (entries == 0 && archive_errno(a.get()) == kFormatErrno)
+                return kArcNotThisType;
+            return kArcDamaged;
+        }
+        if (++entries > Limits.MaxEntries)
+            return kArcTooLarge;
+        const QString name = SafeRelativeName(EntryName(entry));
+        const auto type = archive_entry_filetype(entry);
+        if (name.isEmpty() || archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
+            (type != AE_IFREG && type != AE_IFDIR)) {
+            m_lastError = EntryName(entry);
+            return kArcUnsafeEntry;
+        }
+        if (type == AE_IFDIR) {
+            if (!MakePath(root, name, made))
+                return kArcUnsafeEntry;
+            continue;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > Limits.MaxEntryBytes)
+            return kArcTooLarge;
+        const QString relDir = name.section(QLatin1Char('/'), 0, -2);
+        if (!MakePath(root, relDir, made) || !IsInside(root, root + QLatin1Char('/') + relDir))
+            return kArcUnsafeEntry;
+        const QString path = root + QLatin1Char('/') + name;
+        if (QFileInfo(path).isSymLink() || QFileInfo(path).isDir())
+            return kArcUnsafeEntry;
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_lastError = out.errorString();
+            return kArcWriteError;
+        }
+        made.AddFile(path);
+        qint64 entryBytes = 0;
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a.get(), buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            if (n < 0) {
+                m_lastError = ErrorText(a.get());
+                return DataFailureCode(a.get());
+            }
+            entryBytes += n;
+            total += n;
+            if (entryBytes > Limits.MaxEntryBytes || total > Limits.MaxTotalBytes)
+                return kArcTooLarge;
+            if (out.write(buffer.data(), n) != n) {
+                m_lastError = out.errorString();
+                return out.error() == QFileDevice::ResourceError ? kArcDiskFull : kArcWriteError;
+            }
+        }
+        if (!out.flush()) {
+            m_lastError = out.errorString();
+            return kArcWriteError;
+        }
+    }
+    made.Keep();
+    return kArcOk;
+}
+
+} // namespace zq

@@ -1,0 +1,64 @@
+#pragma once
+// ZIP and LHA archives of whole folders over libarchive: ZIP with traditional PKWARE
+// passwords (what standard unzip tools read), LHA for reading only. Results are the archiver
+// codes the callers' messages are keyed by: 0 for success, kArcNotThisType when the file is
+// not an archive of the requested type.
+//
+// Extraction trusts nothing in the archive: only regular files and folders below the target
+// folder are written (no absolute names, "..", links or device entries), and the number and
+// sizes of the entries are capped so that a small file cannot fill the disk.
+#include <QString>
+#include <cstdint>
+
+namespace zq {
+
+enum class TArchiveType { Zip, Lha };
+
+// Archiver result codes.
+inline constexpr int kArcOk = 0;
+inline constexpr int kArcDiskFull = 32773;
+inline constexpr int kArcReadOnly = 32774;
+inline constexpr int kArcChecksum = 32780;
+inline constexpr int kArcCannotOpen = 32781;
+inline constexpr int kArcNotFound = 32783;
+inline constexpr int kArcWriteError = 32787;
+inline constexpr int kArcNotThisType = 32809;
+// Not in the message table: they read as the caller's text with the code.
+inline constexpr int kArcUnsafeEntry = 0x8100; // a name or entry kind that leaves the folder
+inline constexpr int kArcTooLarge = 0x8101;    // over the entry-count or size caps
+inline constexpr int kArcDamaged = 0x8102;     // a broken archive structure
+
+// The message of an archiver result code; Text is the caller's text for codes outside the
+// table (blank: "異常が発生しました。").
+QString ArchiverResultText(int code, const QString &text);
+
+struct TArchiveLimits
+{
+    int MaxEntries = 100000;
+    qint64 MaxEntryBytes = qint64(4) << 30;
+    qint64 MaxTotalBytes = qint64(8) << 30;
+};
+
+class TArchiver
+{
+public:
+    TArchiveType ArchiveType = TArchiveType::Zip;
+    // The archive password; empty packs and reads without encryption.
+    QString Password;
+    TArchiveLimits Limits;
+
+    // Packs every file below Folder (sub-folders included, paths relative to Folder) into
+    // Target, written beside it and renamed over it only when complete. A target that exists
+    // and may not be written gives kArcReadOnly before anything is packed.
+    int Pack(const QString &folder, const QString &target);
+    // Extracts Archive into Folder (created when missing). On failure the files written so far
+    // are removed again.
+    int Extract(const QString &archive, const QString &folder);
+    // libarchive's text for the last failure, for logs.
+    QString LastError() const { return m_lastError; }
+
+private:
+    QString m_lastError;
+};
+
+} // namespace zq

@@ -1,0 +1,316 @@
+#include "foundation/Archiver.h"
+#include "ZqTest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+const QString kPassword = QStringLiteral("pass-ワード 1");
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below a folder with its bytes, by relative path.
+QMap<QString, QByteArray> Files(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), Read(path));
+    }
+    return files;
+}
+
+// Every byte value, then bytes that do not compress, so that a cut archive cuts into data.
+QByteArray AllBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    quint32 x = 12345;
+    for (int i = 0; i < 40000; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.append(char(x >> 24));
+    }
+    return bytes;
+}
+
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    unsigned type = AE_IFREG;
+    QByteArray link = {}; // symlink target
+};
+
+// A ZIP written entry by entry, names as given, for archives our packer would never make.
+void WriteRawZip(const QString &path, const std::vector<RawEntry> &entries)
+{
+    archive *a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const RawEntry &e : entries) {
+        archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.constData());
+        archive_entry_set_filetype(entry, e.type);
+        archive_entry_set_perm(entry, 0644);
+        if (!e.link.isEmpty())
+            archive_entry_set_symlink(entry, e.link.constData());
+        archive_entry_set_size(entry, e.data.size());
+        archive_write_header(a, entry);
+        if (!e.data.isEmpty())
+            archive_write_data(a, e.data.constData(), size_t(e.data.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+quint16 Crc16(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+void PutLE(QByteArray &b, quint32 v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// An LHA archive of stored (-lh0-) members with level-0 headers, as old DOS archivers wrote.
+QByteArray LhaArchive(const std::vector<std::pair<QByteArray, QByteArray>> &members)
+{
+    QByteArray out;
+    for (const auto &[name, data] : members) {
+        QByteArray h("-lh0-");
+        PutLE(h, quint32(data.size()), 4); // packed size
+        PutLE(h, quint32(data.size()), 4); // original size
+        PutLE(h, 0x5A210000u, 4);          // DOS time stamp
+        h.append(char(0x20));              // attribute
+        h.append(char(0));                 // header level
+        h.append(char(name.size()));
+        h.append(name);
+        PutLE(h, Crc16(data), 2);
+        quint8 sum = 0;
+        for (char c : h)
+            sum += quint8(c);
+        out.append(char(h.size()));
+        out.append(char(sum));
+        out.append(h);
+        out.append(data);
+    }
+    out.append(char(0));
+    return out;
+}
+
+class ArchiverTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    QString src() const { return tmp.filePath(QStringLiteral("src")); }
+    QString out() const { return tmp.filePath(QStringLiteral("out")); }
+    QString zip() const { return tmp.filePath(QStringLiteral("design.zqd")); }
+
+    void MakeSource()
+    {
+        Write(src() + QStringLiteral("/ZQ.TXT"), "ZQ System Export Version 2024.01\r\nK1\r\n");
+        Write(src() + QStringLiteral("/ATW.XML"), QByteArray(200000, 'x'));
+        Write(src() + QStringLiteral("/EXT/FGD1.dat"), AllBytes());
+        Write(src() + QStringLiteral("/EXT/empty.dat"), QByteArray());
+        Write(src() + QStringLiteral("/計算書.txt"), "\x8c\x76\x8e\x5a");
+    }
+    int Pack(const QString &password = kPassword)
+    {
+        TArchiver archiver;
+        archiver.Password = password;
+        return archiver.Pack(src(), zip());
+    }
+    int Extract(const QString &password = kPassword, TArchiveType type = TArchiveType::Zip,
+                const TArchiveLimits &limits = {})
+    {
+        TArchiver archiver;
+        archiver.Password = password;
+        archiver.ArchiveType = type;
+        archiver.Limits = limits;
+        return archiver.Extract(zip(), out());
+    }
+};
+
+TEST_F(ArchiverTest, PackedFolderExtractsByteForByte)
+{
+    MakeSource();
+    ASSERT_EQ(Pack(), kArcOk);
+    ASSERT_EQ(Extract(), kArcOk);
+    EXPECT_EQ(Files(out()), Files(src()));
+    EXPECT_EQ(Files(out()).size(), 5);
+}
+
+TEST_F(ArchiverTest, EntriesAreEncryptedAndAWrongPasswordLeavesNothing)
+{
+    MakeSource();
+    ASSERT_EQ(Pack(), kArcOk);
+    EXPECT_FALSE(Read(zip()).contains("ZQ System Export"));
+    for (const QString &password : {QString(), QStringLiteral("wrong")}) {
+        SCOPED_TRACE(password.toStdString());
+        EXPECT_EQ(Extract(password), kArcChecksum);
+        EXPECT_TRUE(Files(out()).isEmpty());
+    }
+}
+
+TEST_F(ArchiverTest, StandardToolsReadThePackedFile)
+{
+    MakeSource();
+    ASSERT_EQ(Pack(QStringLiteral("tool-pass")), kArcOk);
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    QProcess p;
+    p.start(unzip, {QStringLiteral("-P"), QStringLiteral("tool-pass"), QStringLiteral("-p"), zip(),
+                    QStringLiteral("EXT/FGD1.dat")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), AllBytes());
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys,zipfile;z=zipfile.ZipFile(sys.argv[1]);"
+                                    "sys.stdout.buffer.write(z.read('ZQ.TXT',pwd=b'tool-pass'))"),
+                     zip()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray("ZQ System Export Version 2024.01\r\nK1\r\n"));
+}
+
+TEST_F(ArchiverTest, EntriesLeavingTheFolderAreRefused)
+{
+    const std::vector<std::vector<RawEntry>> cases = {
+        {{"ok.txt", "a"}, {"../escape.txt", "x"}}, {{"/tmp/absolute-zq-test.txt", "x"}},
+        {{"EXT\\..\\..\\escape.txt", "x"}},        {{"C:/escape.txt", "x"}},
+        {{"link", "", AE_IFLNK, "/etc/passwd"}},
+    };
+    for (const auto &entries : cases) {
+        SCOPED_TRACE(entries.back().name.toStdString());
+        QFile::remove(zip());
+        WriteRawZip(zip(), entries);
+        EXPECT_EQ(Extract(QString()), kArcUnsafeEntry);
+        EXPECT_TRUE(Files(out()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("escape.txt"))));
+        EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-zq-test.txt")));
+}
+
+TEST_F(ArchiverTest, SizeAndCountCapsStopABomb)
+{
+    WriteRawZip(zip(), {{"zeros.bin", QByteArray(4 << 20, '\0')}});
+    EXPECT_LT(QFileInfo(zip()).size(), 100000);
+    TArchiveLimits small;
+    small.MaxTotalBytes = 1 << 20;
+    EXPECT_EQ(Extract(QString(), TArchiveType::Zip, small), kArcTooLarge);
+    EXPECT_TRUE(Files(out()).isEmpty());
+
+    std::vector<RawEntry> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back({QByteArray::number(i), "x"});
+    QFile::remove(zip());
+    WriteRawZip(zip(), many);
+    TArchiveLimits few;
+    few.MaxEntries = 10;
+    EXPECT_EQ(Extract(QString(), TArchiveType::Zip, few), kArcTooLarge);
+    EXPECT_TRUE(Files(out()).isEmpty());
+    EXPECT_EQ(Extract(QString()), kArcOk);
+    EXPECT_EQ(Files(out()).size(), 20);
+}
+
+TEST_F(ArchiverTest, OtherFormatsAreReportedAsNotThisTypeAndLhaIsRead)
+{
+    const QByteArray data = AllBytes();
+    Write(zip(), LhaArchive({{"ZQ.TXT", "ZQ System Export Version 2.03\r\n"}, {"ATW.CSV", data}}));
+    EXPECT_EQ(Extract(), kArcNotThisType);
+    ASSERT_EQ(Extract(QString(), TArchiveType::Lha), kArcOk);
+    EXPECT_EQ(Read(out() + QStringLiteral("/ATW.CSV")), data);
+
+    QFile::remove(zip());
+    Write(zip(), QByteArray("plain text, not an archive"));
+    EXPECT_EQ(Extract(), kArcNotThisType);
+    EXPECT_EQ(Extract(QString(), TArchiveType::Lha), kArcNotThisType);
+}
+
+TEST_F(ArchiverTest, TruncatedArchiveFailsAndLeavesNothing)
+{
+    MakeSource();
+    ASSERT_EQ(Pack(), kArcOk);
+    QByteArray bytes = Read(zip());
+    bytes.truncate(bytes.size() / 2);
+    Write(zip(), bytes);
+    EXPECT_NE(Extract(), kArcOk);
+    EXPECT_TRUE(Files(out()).isEmpty());
+}
+
+TEST_F(ArchiverTest, ReadOnlyTargetIsRefusedBeforePackingAndKept)
+{
+    MakeSource();
+    Write(zip(), "old design");
+    QFile::setPermissions(zip(), QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_EQ(Pack(), kArcReadOnly);
+    EXPECT_EQ(Read(zip()), QByteArray("old design"));
+    QFile::setPermissions(zip(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Pack(), kArcOk);
+    EXPECT_EQ(Extract(), kArcOk);
+    EXPECT_EQ(Files(out()), Files(src()));
+    EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.zqd.*")}, QDir::Files).isEmpty());
+}
+
+TEST(ArchiverResultTextTest, MessagesByCode)
+{
+    const QString caller =
+        QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。");
+    const struct
+    {
+        int code;
+        QString text;
+        const char *expected;
+    } cases[] = {
+        {14, caller, "ディスクの空き容量が足りません。($E)"},
+        {112, caller, "ディスクの空きが足りません。"},
+        {32773, caller, "ディスクの空きが足りません。"},
+        {32774, caller, "上書きしようとしているファイルは読み取り専用です。"},
+        {32780, caller, "格納ファイルのチェックサムが合っていません。"},
+        {32787, caller, "書き込みエラーが発生しました。"},
+        {0x8029, caller, "インポートファイルに異常があるため処理出来ませんでした。($8029)"},
+        {0x801b, QStringLiteral("  "), "異常が発生しました。($801b)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ArchiverResultText(c.code, c.text), QString::fromUtf8(c.expected)) << c.code;
+}
+
+} // namespace
