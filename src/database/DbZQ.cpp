@@ -647,20 +647,8 @@ bool TDbZQ::CreateWorkTables()
 {
     if (!CheckDiskSpace())
         return false;
-    const QString workNo = WorkId();
     try {
-        TTblCTD control(this);
-        TTableLock lock(*this, &control);
-        {
-            TMyTransaction tx(*this);
-            ForEachDesignTable([&]<class W, class D>() {
-                W table(this);
-                table.DeclareWork(workNo);
-                table.CreateWork();
-            });
-            tx.Commit();
-        }
-        lock.Commit();
+        CreateWorkSet(WorkId());
     } catch (const std::exception &e) {
         SchemaChanged();
         ShowFailure(e);
@@ -668,6 +656,22 @@ bool TDbZQ::CreateWorkTables()
     }
     SchemaChanged();
     return true;
+}
+
+void TDbZQ::CreateWorkSet(const QString &workNo)
+{
+    TTblCTD control(this);
+    TTableLock lock(*this, &control);
+    {
+        TMyTransaction tx(*this);
+        ForEachDesignTable([&]<class W, class D>() {
+            W table(this);
+            table.DeclareWork(workNo);
+            table.CreateWork();
+        });
+        tx.Commit();
+    }
+    lock.Commit();
 }
 
 void TDbZQ::LoadDesignIntoWork(const QString &kojiCode)

@@ -232,6 +232,11 @@ public:
     // ---- the user's work
     QString WorkId() { return TblCTD->GetString(TTblCTD::fWorkId); }
     bool CreateWorkTables();
+    // Creates (or replaces) the thirteen work tables of a work number under the control
+    // table's lock; raises on failure.
+    void CreateWorkSet(const QString &workNo);
+    // Drops the work tables of a work number that exist.
+    void DropWorkSet(TDbTblTool &tool, const QString &workNo);
     void LoadDesignIntoWork(const QString &kojiCode);
     void OpenWorkTables();
     void CloseWorkTables();
@@ -322,7 +327,6 @@ private:
     static std::span<const TUpgradeStep> UpgradeSteps();
     std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
     void LoadTree(IDesignTreeView &tree, bool newDesign);
-    void DropWorkSet(TDbTblTool &tool, const QString &workNo);
     bool ChooseCategory(const QString &cancelCaption);
 };
 

@@ -162,6 +162,7 @@ bool MakePath(const QString &root, const QString &relDir, ExtractedFiles &made)
     return true;
 }
 
+// A failure reading an entry: a wrong password or a checksum, else a broken structure.
 int DataFailureCode(archive *a)
 {
     const QString text = ErrorText(a);
@@ -289,7 +290,7 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
             m_lastError = ErrorText(a.get());
             if (entries == 0 && archive_errno(a.get()) == kFormatErrno)
                 return kArcNotThisType;
-            return kArcDamaged;
+            return DataFailureCode(a.get());
         }
         if (++entries > Limits.MaxEntries)
             return kArcTooLarge;

@@ -1,0 +1,390 @@
+#include "mainwindow/DesignFileIO.h"
+
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/LockZQD.h"
+#include "database/MasterTables.h"
+#include "database/WorkTableFiles.h"
+#include "foundation/Archiver.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/TextFile.h"
+#include "foundation/TextScrambler.h"
+#include "foundation/ZQResource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace zq {
+
+namespace {
+
+const QString kReadAborted = QStringLiteral("インポート処理を中断しました。");
+
+// The temporary file and folder of one run, removed on every way out.
+class RunFolder
+{
+public:
+    RunFolder()
+    {
+        m_file = CreateTempFileName(GetWorkFolder(), QStringLiteral("PK$"), QStringLiteral(".$$$"));
+        const QFileInfo info(m_file);
+        m_folder =
+            info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zqd");
+        PrepareFolder(m_folder, {}, true);
+    }
+    ~RunFolder()
+    {
+        QDir(m_folder).removeRecursively();
+        QFile::remove(m_file);
+    }
+    RunFolder(const RunFolder &) = delete;
+    RunFolder &operator=(const RunFolder &) = delete;
+    const QString &Folder() const { return m_folder; }
+
+private:
+    QString m_file;
+    QString m_folder;
+};
+
+// Folder and design file name joined, as the importers derive the folder and "<base>" from it.
+QString ImportPath(const QString &folder, const QString &file)
+{
+    return folder + QLatin1Char('/') + QFileInfo(file).fileName();
+}
+
+void WriteManifest(const QString &folder, const TDesignManifest &manifest)
+{
+    QFile out(folder + QLatin1Char('/') + QString::fromLatin1(kDesignManifestName));
+    if (!out.open(QIODevice::WriteOnly) || out.write(manifest.Bytes()) < 0)
+        throw EZQError(QStringLiteral("書き込みエラーが発生しました。"));
+}
+
+// The work's attribute record takes the folder, name and region of the design file it goes to.
+void StampAttributeRecord(TTblATW &atw, const QString &file, TDesignManifest &manifest)
+{
+    atw.SelectIndex(0);
+    atw.First();
+    if (atw.Eof())
+        throw EZQError(QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw.TableName()));
+    atw.ReadRecord();
+    if (LockZQD().Enabled)
+        LockZQD().ReleaseImpExp(atw, file);
+    TXMLTag doc;
+    if (TXMLTag *stored = atw.GetXML(atwKojiSansiki))
+        doc.CopyFrom(*stored);
+    TXMLNode *env = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blenv")});
+    const QFileInfo info(file);
+    doc.WriteString(env, info.absolutePath() + QLatin1Char('/'), QStringLiteral("%impexpfilepath"));
+    doc.WriteString(env, info.fileName(), QStringLiteral("%impexpfilename"));
+    doc.WriteString(env, GetChikuName(), QStringLiteral("%impexpchikucd"));
+    atw.Edit();
+    atw.SetXML(atwKojiSansiki, &doc);
+    atw.Post();
+    manifest.DesignCode = atw.GetString(atwKojiCode);
+    manifest.DesignName = atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")));
+}
+
+template <class T> T &Open(std::optional<TPooledTable<T>> &slot, TDbTblTool &tool)
+{
+    slot.emplace(tool, std::nullopt, true);
+    (*slot)->SelectIndex(0);
+    return **slot;
+}
+
+} // namespace
+
+TDesignFileIO::TDesignFileIO(TDbZQ &db, IDesignFileHost &host)
+    : m_db(db)
+    , m_host(host)
+{
+}
+
+int TDesignFileIO::ProgressMaximumFor(quint32 version)
+{
+    if (version <= 0x23000)
+        return 7;
+    if (version <= 0x32000)
+        return 8;
+    if (version <= 0x46000)
+        return 11;
+    if (version <= 0x47000)
+        return 12;
+    if (version <= 0x201700)
+        return 13;
+    return 14;
+}
+
+void TDesignFileIO::Write(const QString &file)
+{
+    if (LockZQD().Enabled)
+        LockZQD().Acquire(file, false);
+    TDBVerList version{0, kDbVersionText, QString(), QString()};
+    if (!TDbZQ::FindDBVersion(version))
+        throw EZQError(QStringLiteral("データの種類を特定出来ませんでした。"));
+    const QFileInfo target(file);
+    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
+        throw EZQError(ArchiverResultText(kArcReadOnly, QString()));
+
+    const QString workNo = m_db.WorkId();
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(workNo);
+    RunFolder run;
+    m_host.SetProgressMaximum(14);
+    const QString folder = run.Folder() + QLatin1Char('/');
+    TDesignManifest manifest;
+    manifest.ExportText = version.ExportHeader;
+    {
+        TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+        m_host.TreeView().SaveNodeStates(*tree);
+    }
+    m_db.RenumberMsyoCodeSeq();
+
+    QString name;
+    const auto add = [&] {
+        if (!name.isEmpty())
+            manifest.Files << name;
+        name.clear();
+        m_host.ProgressStep();
+    };
+    std::optional<TPooledTable<TTblATW>> at;
+    StampAttributeRecord(Open(at, tool), file, manifest);
+    ExportATW(**at, &tool, version, name, folder), add();
+    std::optional<TPooledTable<TTblTRW>> tr;
+    ExportTRW(Open(tr, tool), &tool, version, name, false, folder), add();
+    std::optional<TPooledTable<TTblSLW>> sl;
+    ExportSLW(Open(sl, tool), &tool, version, false, folder, name), add();
+    std::optional<TPooledTable<TTblCLW>> cl;
+    ExportCLW(Open(cl, tool), &tool, version, false, folder, name), add();
+    std::optional<TPooledTable<TTblTLW>> tl;
+    ExportTLW(Open(tl, tool), &tool, version, false, folder, name), add();
+    std::optional<TPooledTable<TTblFGW>> fg;
+    ExportFGW(Open(fg, tool), &tool, version, nullptr, folder, name), add();
+    std::optional<TPooledTable<TTblAHW>> ah;
+    ExportAHW(Open(ah, tool), &tool, version, folder, name), add();
+    std::optional<TPooledTable<TTblEXW>> ex;
+    ExportEXW(Open(ex, tool), &tool, version, nullptr, folder, name), add();
+    std::optional<TPooledTable<TTblULW>> ul;
+    ExportULW(Open(ul, tool), &tool, version, folder, name), add();
+    std::optional<TPooledTable<TTblFCW>> fc;
+    ExportFCW(Open(fc, tool), &tool, version, folder, name), add();
+    std::optional<TPooledTable<TTblLIW>> li;
+    ExportLIW(Open(li, tool), &tool, version, folder, name), add();
+    std::optional<TPooledTable<TTblKRW>> kr;
+    ExportKRW(Open(kr, tool), &tool, version, folder, name), add();
+    std::optional<TPooledTable<TTblYLW>> yl;
+    ExportYLW(Open(yl, tool), &tool, version, folder, name), add();
+    WriteManifest(run.Folder(), manifest);
+
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    if (const int code = archiver.Pack(run.Folder(), file); code != kArcOk)
+        throw EZQError(
+            ArchiverResultText(code, QStringLiteral("エクスポートファイルに異常が発生しました。")));
+    m_host.ProgressStep();
+
+    TTblCTD &control = *m_db.TblCTD;
+    control.Open();
+    const auto close = qScopeGuard([&] { control.Close(); });
+    if (control.FindUserWork(m_db.UserId)) {
+        control.Edit();
+        control.SetString(TTblCTD::fKojiCode, manifest.DesignCode);
+        control.SetSmallint(TTblCTD::fDataId, 1);
+        control.Post();
+        control.ReadRecord();
+    }
+}
+
+void TDesignFileIO::ExtractInto(const QString &file, const QString &folder)
+{
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    int code = archiver.Extract(file, folder);
+    if (code == kArcNotThisType) {
+        // Old designs are LHA archives without a password.
+        archiver.ArchiveType = TArchiveType::Lha;
+        archiver.Password.clear();
+        code = archiver.Extract(file, folder);
+    }
+    if (code != kArcOk)
+        throw EZQError(ArchiverResultText(code, DesignFileDamagedMessage()));
+}
+
+void TDesignFileIO::CreateSideWork(const QString &workNo)
+{
+    const auto changed = qScopeGuard([&] { m_db.SchemaChanged(); });
+    m_db.CreateWorkSet(workNo);
+}
+
+void TDesignFileIO::ImportTables(const QString &folder, const QString &file, TDesignReadKind kind,
+                                 const QString &designCode)
+{
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_workNo);
+    const QString path = ImportPath(folder, file);
+    const TDBVerList &v = m_version;
+    QString name;
+    const auto step = [&] { m_host.ProgressStep(); };
+    if (kind != TDesignReadKind::NewWork) {
+        std::optional<TPooledTable<TTblATW>> at;
+        TTblATW &atw = Open(at, tool);
+        atw.ClearBuffers();
+        ImportATW(atw, &tool, v, name, designCode, path);
+        atw.Append();
+        atw.WriteRecord();
+        atw.Post();
+    }
+    step();
+    std::optional<TPooledTable<TTblTRW>> tr;
+    ImportTRW(Open(tr, tool), &tool, v, path, name), step();
+    std::optional<TPooledTable<TTblSLW>> sl;
+    ImportSLW(Open(sl, tool), &tool, v, path, name), step();
+    if (kind == TDesignReadKind::SectionWork)
+        return;
+    std::optional<TPooledTable<TTblCLW>> cl;
+    ImportCLW(Open(cl, tool), &tool, v, path, name), step();
+    if (VersionCarriesTable(v.Number, TDesignTable::TLW)) {
+        std::optional<TPooledTable<TTblTLW>> tl;
+        ImportTLW(Open(tl, tool), &tool, v, path, name), step();
+    }
+    std::optional<TPooledTable<TTblFGW>> fg;
+    ImportFGW(Open(fg, tool), &tool, v, nullptr, path, name), step();
+    std::optional<TPooledTable<TTblAHW>> ah;
+    ImportAHW(Open(ah, tool), &tool, v, path, name), step();
+    if (VersionCarriesTable(v.Number, TDesignTable::EXW)) {
+        std::optional<TPooledTable<TTblEXW>> ex;
+        ImportEXW(Open(ex, tool), &tool, v, nullptr, path, name), step();
+    }
+    if (VersionCarriesTable(v.Number, TDesignTable::ULW)) {
+        std::optional<TPooledTable<TTblULW>> ul;
+        ImportULW(Open(ul, tool), &tool, v, path, name), step();
+        std::optional<TPooledTable<TTblFCW>> fc;
+        ImportFCW(Open(fc, tool), &tool, v, path, name), step();
+        std::optional<TPooledTable<TTblLIW>> li;
+        ImportLIW(Open(li, tool), &tool, v, path, name), step();
+    }
+    if (VersionCarriesTable(v.Number, TDesignTable::KRW)) {
+        std::optional<TPooledTable<TTblKRW>> kr;
+        ImportKRW(Open(kr, tool), &tool, v, path, name), step();
+    }
+    if (VersionCarriesTable(v.Number, TDesignTable::YLW)) {
+        std::optional<TPooledTable<TTblYLW>> yl;
+        ImportYLW(Open(yl, tool), &tool, v, path, name), step();
+    }
+}
+
+void TDesignFileIO::Upgrade()
+{
+    bool asPriceSheets = false;
+    if (m_version.Number < 0x201800 && m_db.HasUnitQuantitySheets(m_version, m_workNo)) {
+        const std::optional<bool> answer = m_host.AskUnitSheetsAsPriceSheets();
+        if (!answer)
+            throw EZQError(kReadAborted);
+        asPriceSheets = *answer;
+    }
+    m_db.UpgradeWork(m_version, m_workNo, asPriceSheets);
+}
+
+void TDesignFileIO::RenewNamesCodes()
+{
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_workNo);
+    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+    tree->SelectIndex(1);
+    const int fLevel = tree->IndexOfField(QStringLiteral("TREELEVEL"));
+    const int fCode = tree->IndexOfField(QStringLiteral("MSYOCODE"));
+    for (tree->First(); !tree->Eof(); tree->Next()) {
+        if (tree->GetFlag(trfSpecial) == 1)
+            continue;
+        QString code = tree->GetString(fCode);
+        m_db.NewMsyoCode(m_workNo, code, tree->GetInteger(fLevel), true);
+        tree->Edit();
+        tree->SetString(fCode, code);
+        tree->Post();
+    }
+}
+
+TDesignFileResult TDesignFileIO::Read(const QString &file, TDesignReadKind kind,
+                                      IDesignImportRegistrar *registrar)
+{
+    m_workNo.clear();
+    const bool lock = LockZQD().Enabled && kind == TDesignReadKind::NewWork;
+    bool locked = false;
+    bool succeeded = false;
+    const auto undo = qScopeGuard([&] {
+        if (!succeeded)
+            UndoRead(kind, file, locked);
+    });
+    if (lock)
+        locked = LockZQD().Acquire(file, false);
+    RunFolder run;
+    m_host.SetProgressMaximum(0);
+    ExtractInto(file, run.Folder());
+    const TAcceptedDesign accepted = AcceptDesignFolder(run.Folder(), file);
+    m_version = accepted.Version;
+    m_host.SetProgressMaximum(ProgressMaximumFor(m_version.Number));
+
+    bool renewCodes = false;
+    if (kind == TDesignReadKind::NewWork) {
+        if (!registrar)
+            throw EZQError(DesignFileDamagedMessage());
+        TTblATW record(&m_db);
+        record.DeclareWork(m_db.WorkId());
+        record.BufferOnly = true;
+        record.ClearBuffers();
+        QString name;
+        ImportATW(record, nullptr, m_version, name, accepted.Manifest.DesignCode,
+                  ImportPath(run.Folder(), file));
+        const std::optional<IDesignImportRegistrar::TResult> registered =
+            registrar->RegisterImportedDesign(record, file);
+        if (!registered) {
+            succeeded = true;
+            if (locked)
+                LockZQD().Release(file);
+            return TDesignFileResult::Quiet;
+        }
+        m_workNo = registered->WorkNo;
+        renewCodes = registered->SystemClassChanged;
+    } else {
+        m_workNo = m_db.WorkId() +
+                   (kind == TDesignReadKind::SectionWork ? kWorkImportSuffix : kWorkRefSuffix);
+        CreateSideWork(m_workNo);
+    }
+    m_host.ProgressStep();
+    ImportTables(run.Folder(), file, kind, accepted.Manifest.DesignCode);
+    Upgrade();
+    if (renewCodes)
+        RenewNamesCodes();
+    if (kind == TDesignReadKind::NewWork)
+        m_db.Modified = true;
+    m_host.ProgressStep();
+    succeeded = true;
+    return TDesignFileResult::Done;
+}
+
+void TDesignFileIO::UndoRead(TDesignReadKind kind, const QString &file, bool locked)
+{
+    try {
+        if (!m_workNo.isEmpty()) {
+            if (kind == TDesignReadKind::NewWork) {
+                m_db.CloseDesign(m_host.TreeView());
+                m_host.TreeView().SetDesignLook(false);
+                m_db.Modified = false;
+            } else {
+                TDbTblTool tool(&m_db);
+                m_db.DropWorkSet(tool, m_workNo);
+                m_db.SchemaChanged();
+            }
+        }
+    } catch (...) {
+        // The read's own failure is the one the user sees; this one goes to the log.
+        LogCurrentError("undoing a design-file read");
+    }
+    if (locked)
+        LockZQD().Release(file);
+    m_workNo.clear();
+}
+
+} // namespace zq

@@ -1,0 +1,350 @@
+// Design files written from a work and read back into new and side works, and the files a
+// reader refuses, with what each read leaves behind.
+#include "mainwindow/DesignFileIO.h"
+#include "ControllerFixture.h"
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "database/LockZQD.h"
+#include "foundation/Archiver.h"
+#include "foundation/Cp932.h"
+#include "foundation/TextFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+using namespace zq;
+
+namespace {
+
+// Replaces texts in the manifest of an unpacked design file.
+void EditManifest(const QString &folder,
+                  const std::vector<std::pair<QByteArray, QByteArray>> &edits)
+{
+    QFile m(folder + QStringLiteral("/ZQ.TXT"));
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    QByteArray bytes = m.readAll();
+    m.close();
+    for (const auto &[from, to] : edits)
+        bytes.replace(from, to);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(bytes);
+}
+
+class FakeHost : public IDesignFileHost
+{
+public:
+    zqtest::FakeTree tree;
+    int maximum = -1;
+    int steps = 0;
+    std::optional<bool> unitSheetAnswer = false;
+    int unitSheetQuestions = 0;
+    void SetProgressMaximum(int m) override { maximum = m; }
+    void ProgressStep() override { ++steps; }
+    IDesignTreeView &TreeView() override { return tree; }
+    std::optional<bool> AskUnitSheetsAsPriceSheets() override
+    {
+        ++unitSheetQuestions;
+        return unitSheetAnswer;
+    }
+};
+
+// Registers the file's design as the registration form's import action does: the current work
+// closed, a new work of the user with its tables, the attribute record from the file.
+class FakeRegistrar : public IDesignImportRegistrar
+{
+public:
+    FakeRegistrar(TDbZQ &db, IDesignTreeView &tree)
+        : m_db(db)
+        , m_tree(tree)
+    {
+    }
+    bool refuse = false;
+    QString fileCode;
+    std::optional<TResult> RegisterImportedDesign(TTblATW &record, const QString &) override
+    {
+        fileCode = record.GetString(atwKojiCode);
+        if (refuse)
+            return std::nullopt;
+        m_db.CloseDesign(m_tree);
+        m_db.TblCTD->AddWork(m_db.UserId, 1, fileCode);
+        if (!m_db.CreateWorkTables())
+            return std::nullopt;
+        TTblATW atw(&m_db);
+        atw.DeclareWork(m_db.WorkId());
+        atw.Open();
+        atw.Append();
+        for (int i = 0; i < atw.FieldCount(); ++i)
+            atw.SetVariant(i, record.GetVariant(i));
+        atw.Post();
+        return TResult{m_db.WorkId(), false};
+    }
+
+private:
+    TDbZQ &m_db;
+    IDesignTreeView &m_tree;
+};
+
+class DesignFileIOTest : public zqtest::DbZQTest
+{
+protected:
+    void SetUp() override
+    {
+        DbZQTest::SetUp();
+        SetVersion(kDbVersionText);
+        StoreDesign(QStringLiteral("K1"));
+        ASSERT_NO_FATAL_FAILURE(StartStoredWork(db, QStringLiteral("K1")));
+        file = dir.filePath(QStringLiteral("河川改修.zqd"));
+    }
+    void TearDown() override
+    {
+        LockZQD().Release(file);
+        db.Close();
+        DbZQTest::TearDown();
+    }
+
+    // Live rows of a work table, every field but the placeholder and DELCOUNT, in key order.
+    template <class T> QStringList Rows(const QString &workNo)
+    {
+        T t(&Db());
+        t.DeclareWork(workNo);
+        if (t.IndexInDatabase() < 0)
+            return {QStringLiteral("<no table>")};
+        t.Open();
+        t.SelectIndex(0);
+        const int del = t.IndexOfField(QStringLiteral("DELCOUNT"));
+        QStringList rows;
+        for (t.First(); !t.Eof(); t.Next()) {
+            if (del >= 0 && t.GetInteger(del) != 0)
+                continue;
+            QStringList fields;
+            for (int i = 1; i < t.FieldCount(); ++i)
+                if (i != del)
+                    fields << t.GetVariant(i).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    template <class T> bool Exists(const QString &workNo)
+    {
+        T t(&Db());
+        t.DeclareWork(workNo);
+        return t.IndexInDatabase() >= 0;
+    }
+    QStringList TempLeft()
+    {
+        return QDir(GetWorkFolder())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QString ReadFailure(TDesignReadKind kind, IDesignImportRegistrar *registrar = nullptr)
+    {
+        try {
+            TDesignFileIO(db, host).Read(file, kind, registrar);
+        } catch (const EZQError &e) {
+            return e.Message();
+        }
+        return {};
+    }
+    // Unpacks the written file, lets Change edit the folder and packs it again.
+    template <class F> void Repack(F &&change, const QString &password = DesignFilePassword())
+    {
+        QTemporaryDir work;
+        TArchiver archiver;
+        archiver.Password = DesignFilePassword();
+        ASSERT_EQ(archiver.Extract(file, work.path()), kArcOk);
+        change(work.path());
+        QFile::remove(file);
+        archiver.Password = password;
+        ASSERT_EQ(archiver.Pack(work.path(), file), kArcOk);
+    }
+
+    TDbZQ db;
+    FakeHost host;
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_P(DesignFileIOTest, WrittenFileReadsBackIntoTheReferenceWork)
+{
+    const QString work = db.WorkId();
+    TDesignFileIO(db, host).Write(file);
+    EXPECT_EQ(host.maximum, 14);
+    EXPECT_EQ(host.steps, 14);
+    EXPECT_TRUE(host.tree.calls.contains(QStringLiteral("save")));
+
+    QTemporaryDir unpacked;
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    ASSERT_EQ(archiver.Extract(file, unpacked.path()), kArcOk);
+    QFile manifest(unpacked.filePath(QStringLiteral("ZQ.TXT")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QStringList lines = Cp932Decode(manifest.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("ZQ System Export Version 2024.01"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("K1"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("河川改修"));
+    EXPECT_EQ(lines.mid(3, 13).join(QLatin1Char(' ')),
+              QStringLiteral("ATW.XML TRW.XML SLW.XML CLW.XML TLW.XML FGW.XML AHW.XML EXW.XML "
+                             "ULW.XML FCW.XML LIW.XML KRW.XML YLW.XML"));
+    EXPECT_TRUE(TempLeft().isEmpty()) << TempLeft().join(QLatin1Char(' ')).toStdString();
+
+    // The work remembers the file, the control record the design.
+    TTblATW atw(&Db());
+    atw.DeclareWork(work);
+    atw.Open();
+    atw.First();
+    atw.ReadRecord();
+    EXPECT_EQ(TLockZQD::ImpExpFileName(atw), file);
+    TTblCTD ctd(&Db());
+    ctd.Open();
+    ASSERT_TRUE(ctd.FindUserWork(db.UserId));
+    EXPECT_EQ(ctd.GetSmallint(TTblCTD::fDataId), 1);
+    EXPECT_EQ(ctd.GetString(TTblCTD::fKojiCode), QStringLiteral("K1"));
+
+    host.steps = 0;
+    TDesignFileIO reader(db, host);
+    EXPECT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
+    EXPECT_EQ(reader.ReadWorkNo(), work + kWorkRefSuffix);
+    EXPECT_EQ(host.maximum, 14);
+    EXPECT_EQ(Rows<TTblTRW>(reader.ReadWorkNo()), Rows<TTblTRW>(work));
+    EXPECT_EQ(Rows<TTblSLW>(reader.ReadWorkNo()), Rows<TTblSLW>(work));
+    EXPECT_EQ(Rows<TTblATW>(reader.ReadWorkNo()), Rows<TTblATW>(work));
+    EXPECT_EQ(Rows<TTblTRW>(work).size(), 1);
+    EXPECT_TRUE(TempLeft().isEmpty());
+
+    // A section read fills only the attribute, tree and sheet tables of its own side work.
+    EXPECT_EQ(reader.Read(file, TDesignReadKind::SectionWork), TDesignFileResult::Done);
+    EXPECT_EQ(reader.ReadWorkNo(), work + kWorkImportSuffix);
+    EXPECT_EQ(Rows<TTblSLW>(reader.ReadWorkNo()), Rows<TTblSLW>(work));
+}
+
+TEST_P(DesignFileIOTest, NewWorkReadRegistersThroughTheFormAndQuietEndLeavesNothing)
+{
+    TDesignFileIO(db, host).Write(file);
+    const QStringList tree = Rows<TTblTRW>(db.WorkId());
+    LockZQD().Release(file);
+
+    FakeRegistrar registrar(db, host.tree);
+    registrar.refuse = true;
+    EXPECT_EQ(TDesignFileIO(db, host).Read(file, TDesignReadKind::NewWork, &registrar),
+              TDesignFileResult::Quiet);
+    EXPECT_EQ(registrar.fileCode, QStringLiteral("K1"));
+    EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(file)));
+
+    registrar.refuse = false;
+    TDesignFileIO reader(db, host);
+    EXPECT_EQ(reader.Read(file, TDesignReadKind::NewWork, &registrar), TDesignFileResult::Done);
+    EXPECT_EQ(reader.ReadWorkNo(), db.WorkId());
+    EXPECT_EQ(Rows<TTblTRW>(db.WorkId()), tree);
+    EXPECT_TRUE(db.Modified);
+    EXPECT_TRUE(TempLeft().isEmpty());
+}
+
+TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
+{
+    TDesignFileIO(db, host).Write(file);
+    const QString side = db.WorkId() + kWorkRefSuffix;
+    const QString damaged = DesignFileDamagedMessage();
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        QString message;
+    } cases[] = {
+        {"other password", [&] { Repack([](const QString &) {}, QStringLiteral("other")); },
+         QStringLiteral("格納ファイルのチェックサムが合っていません。")},
+        {"unknown version",
+         [&] {
+             Repack([](const QString &folder) { EditManifest(folder, {{"2024.01", "2099.01"}}); });
+         },
+         DesignFileKindMessage(QStringLiteral("ZQ System Export Version 2099.01"))},
+        {"missing table file",
+         [&] {
+             Repack(
+                 [](const QString &folder) { QFile::remove(folder + QStringLiteral("/CLW.XML")); });
+         },
+         damaged},
+        {"entry outside the folder",
+         [&] {
+             Repack([](const QString &folder) {
+                 QDir().mkpath(folder + QStringLiteral("/x/y"));
+                 QFile f(folder + QStringLiteral("/x/y/z"));
+                 f.open(QIODevice::WriteOnly);
+             });
+             // Rename the entry "x/y/z" to "../y/z" inside the archive bytes: same length.
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes = f.readAll();
+             bytes.replace("x/y/z", "../yz");
+             f.seek(0);
+             f.write(bytes);
+         },
+         damaged + QStringLiteral("($8100)")},
+        {"not an archive",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("this is no design file");
+         },
+         damaged + QStringLiteral("($8029)")},
+    };
+    QByteArray good;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(good);
+        }
+        c.make();
+        EXPECT_EQ(ReadFailure(TDesignReadKind::ReferenceWork), c.message);
+        EXPECT_FALSE(Exists<TTblTRW>(side));
+        EXPECT_FALSE(Exists<TTblATW>(side));
+        EXPECT_TRUE(TempLeft().isEmpty()) << TempLeft().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_P(DesignFileIOTest, CancelledUnitSheetQuestionRemovesTheHalfMadeWork)
+{
+    {
+        TTblSLW slw(&Db());
+        slw.DeclareWork(db.WorkId());
+        slw.Open();
+        AppendRow(slw, {QStringLiteral("K1"),
+                        9,
+                        0,
+                        1,
+                        9,
+                        0,
+                        0,
+                        {},
+                        QStringLiteral("CUU01"),
+                        QStringLiteral("旧単位数量")});
+    }
+    TDesignFileIO(db, host).Write(file);
+    LockZQD().Release(file);
+    // The same file as an older version wrote it: no table of unit prices yet.
+    Repack([](const QString &folder) {
+        EditManifest(folder, {{"2024.01", "2017.00"}, {"YLW.XML\r\n", ""}});
+    });
+    FakeRegistrar registrar(db, host.tree);
+    host.unitSheetAnswer = std::nullopt;
+    EXPECT_EQ(ReadFailure(TDesignReadKind::NewWork, &registrar),
+              QStringLiteral("インポート処理を中断しました。"));
+    EXPECT_EQ(host.unitSheetQuestions, 1);
+    EXPECT_EQ(host.maximum, 13);
+    TTblCTD ctd(&Db());
+    ctd.Open();
+    EXPECT_FALSE(ctd.FindUserWork(db.UserId));
+    EXPECT_FALSE(db.Modified);
+    EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(file)));
+    EXPECT_TRUE(TempLeft().isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(DesignFileIOTest);
+
+} // namespace
