@@ -25,6 +25,8 @@ QString MsyoCodeForm(bool municipal, int level, qint32 number);
 bool NewZairCode(TMyDb &db, const QString &workNo, QString &code, bool store);
 
 struct TTrObj;
+class IWorkTree;
+class TDesignNode;
 
 // The copy model of a sheet paste: A the source node's children, B the target node's, C the
 // source nodes the user assigned to B's entries (in B's order). The view fills the lists.
@@ -32,6 +34,9 @@ struct TCopyMdl
 {
     std::vector<const TTrObj *> A, B, C;
     void Clear();
+    // Appends the record of every child of Node, in order.
+    static void FillChildren(std::vector<const TTrObj *> &list, const IWorkTree &tree,
+                             TDesignNode *node);
     // A and B have equal length and pairwise equal names codes (none counts as empty).
     bool SameNames() const;
     // The target tree number for a source node's tree number; -1 when nothing matches.

@@ -24,6 +24,8 @@
 namespace zq {
 
 class TDbTblTool;
+class IWorkTree;
+class TDesignNode;
 struct TZQRegistry;
 
 // What the controller needs of the tree view that shows a work's tree; the main window
@@ -260,6 +262,24 @@ public:
     // The default print mark (0 or 1) of a sheet of Kind of Node under print pattern 1-3 (any
     // other pattern: 1); CalcSheetCount is the number of the node's general calculation sheets.
     int DefaultPrintMark(int kind, int pattern, int calcSheetCount, const TTrObj &node);
+    // With Save stores the print marks of the tree's nodes and sheets (TrWSlt, LsWSlt);
+    // without it loads them (Pattern 0) or sets the defaults of print pattern 1-3.
+    void PrintSelection(IWorkTree &tree, bool save, int pattern);
+    // Stores or loads the link marks the same way (a design without them has all linked).
+    void LinkSelection(IWorkTree &tree, bool save);
+
+    // ---- incomplete marks, quantity roll-up and the recalculation search
+    // After Sheet of Node was stored (or Node's content changed): re-derives the sheet's mark,
+    // rolls the quantities up into TallySheet and the items, and unless SkipAncestors
+    // re-derives the marks of Node and every node above it.
+    void RefreshIncompleteMarks(IWorkTree &tree, TDesignNode *node, TLsObj *tallySheet,
+                                TLsObj *sheet, bool skipAncestors);
+    // Marks the live sheets of Node and their rows for recalculation (OnlyFlagged: only sheets
+    // with estimating answers or already incomplete).
+    void MarkNodeForRecalc(IWorkTree &tree, TDesignNode *node, bool onlyFlagged);
+    // MarkNodeForRecalc with OnlyFlagged for every picked-up node of Node's subtree, children
+    // first, under a progress window.
+    void SearchRecalcSheets(IWorkTree &tree, TDesignNode *node);
 
     // ---- tree-node and sheet records
     // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
@@ -328,6 +348,7 @@ private:
     std::array<TDesignWorkTbl *, 12> ResidentWorkTables() const;
     void LoadTree(IDesignTreeView &tree, bool newDesign);
     bool ChooseCategory(const QString &cancelCaption);
+    void SelectionMarks(IWorkTree &tree, bool save, int pattern, bool link);
 };
 
 // Whether an older database was brought to this program's version.

@@ -107,13 +107,17 @@ enum TTreeFlag : int {
     trfIncomplete = 4,     // blank mark
     trfChecked = 5,        // checked in the tree view when its state was saved
     trfExpanded = 6,       // expanded when the tree state was saved
-    trfQuantityInput = 8,  // 数量の入力 要 / 総括表に集計
-    trfStandard = 14,      // digit: 1 for a node of the standard hierarchy (標準体系)
-    trfLockKept = 16,      // the lock as old designs carried it; cleared on copies
+    // The tree view keeps its saved state one place earlier: expanded, then shown.
+    trfStateExpanded = 5,
+    trfStateVisible = 6,
+    trfQuantityInput = 8, // 数量の入力 要 / 総括表に集計
+    trfStandard = 14,     // digit: 1 for a node of the standard hierarchy (標準体系)
+    trfLockKept = 16,     // the lock as old designs carried it; cleared on copies
     trfPrintMark = 17,
     trfSpecial = 19, // digit: 1 for a special node
     trfLinkMark = 21,
-    trfPriceComposed = 23, // level-4 node whose price sheet was composed with it
+    trfUnitPriceLinked = 22, // the item has a unit-price sheet with a linked figure row
+    trfPriceComposed = 23,   // level-4 node whose price sheet was composed with it
     trfMaterialFlags =
         24, // four flags from the item's master: work kind, soil, procurement, output
 };

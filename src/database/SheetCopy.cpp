@@ -4,6 +4,7 @@
 #include "database/FormulaServices.h"
 #include "database/MasterTables.h"
 #include "database/MyDb.h"
+#include "database/WorkTree.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
@@ -311,6 +312,12 @@ void TCopyMdl::Clear()
     A.clear();
     B.clear();
     C.clear();
+}
+
+void TCopyMdl::FillChildren(std::vector<const TTrObj *> &list, const IWorkTree &tree,
+                            TDesignNode *node)
+{
+    ForEachChild(tree, node, [&](TDesignNode *child) { list.push_back(tree.GetTrObj(child)); });
 }
 
 bool TCopyMdl::SameNames() const

@@ -30,7 +30,6 @@ struct TLsObj
     quint8 LsLinkBlank = 0;
     QString LsSybt;        // variant name
     bool LsTnkMrk = false; // unit-price sheet with a linked figure row
-    quint8 LsPrnMrk = 0;   // print (or link) mark: 0 or 1
 };
 
 // Aggregation part of a tree node: kind, flag and code.
@@ -53,9 +52,8 @@ struct TTrObj
     qint32 TrOrder = -1;
     qint32 TrGrp = 0;
     quint8 TrMrk = 4;
-    quint8 TrPrnMrk = 0; // print (or link) mark: 0 none, 1 all, 2 some sheets
     quint8 TrISlt = 0;
-    quint8 TrWSlt = 0;
+    quint8 TrWSlt = 0; // output-selection check state: 0 off, 1 on, 2 partly
     quint8 TrNew = 0;
     quint8 TrTotal = 0;
     quint8 TrHonFutai = 0;

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 namespace zqtest {
 
@@ -211,6 +212,70 @@ protected:
         return texts.join(QStringLiteral(" | ")).toStdString();
     }
     zqtest::MessageScript script;
+};
+
+// A controller's work with helpers that write and read its tables directly.
+class WorkTest : public DbZQTest
+{
+protected:
+    void Start(TDbZQ &db, const QString &code)
+    {
+        SetVersion(kDbVersionText);
+        StartWork(db, code);
+    }
+    template <class T> std::unique_ptr<T> WorkTable(TDbZQ &db)
+    {
+        auto t = std::make_unique<T>(&Db());
+        t->DeclareWork(db.WorkId());
+        t->Open();
+        return t;
+    }
+    void AddTreeRow(TDbZQ &db, qint32 no, qint16 level, qint32 parent)
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        t->Append();
+        t->SetInteger(trwTREENO, no);
+        t->SetSmallint(trwTREELEVEL, level);
+        t->SetInteger(trwPARENTNO, parent);
+        t->SetInteger(trwTREEORDER, 0);
+        t->SetInteger(trwRENKEICODE, 0);
+        t->SetInteger(trwDELCOUNT, 0);
+        t->Post();
+    }
+    void AddSheet(TDbZQ &db, qint32 no, qint32 treeNo, int kind)
+    {
+        auto t = WorkTable<TTblSLW>(db);
+        t->Append();
+        t->SetInteger(slwSUMLISTNO, no);
+        t->SetSmallint(slwCONNECTFLAG, 0);
+        t->SetInteger(slwTREENO, treeNo);
+        t->SetInteger(slwSUMLISTORDER, no);
+        t->SetInteger(slwRENKEICODE, 0);
+        t->SetInteger(slwDELCOUNT, 0);
+        t->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
+        t->Post();
+    }
+    void AddCalcRow(TDbZQ &db, qint32 no, qint32 sheet, qint32 order, qint32 del = 0)
+    {
+        auto t = WorkTable<TTblCLW>(db);
+        t->Append();
+        t->SetInteger(clwCALCLISTNO, no);
+        t->SetInteger(clwSUMLISTNO, sheet);
+        t->SetInteger(clwCALCLISTORDER, order);
+        t->SetInteger(clwRENKEICODE, 0);
+        t->SetInteger(clwDELCOUNT, del);
+        t->Post();
+    }
+    template <class T> QMap<qint32, qint32> ColumnOf(TDbZQ &db, int noField, int valueField)
+    {
+        QMap<qint32, qint32> out;
+        auto t = WorkTable<T>(db);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            out[t->GetInteger(noField)] = t->GetInteger(valueField);
+        }
+        return out;
+    }
 };
 
 } // namespace zqtest
