@@ -45,7 +45,8 @@ void SetBit(quint8 &marks, bool on)
 void DropPageSetup(TTblSLW &sheet)
 {
     TXMLTag *doc = sheet.GetXML(slwSUMLISTSANSIKI);
-    if (!doc || !doc->FindNode(doc->FindRoot(), {QStringLiteral("%bltpna"), QStringLiteral("%prnpgset")}))
+    if (!doc ||
+        !doc->FindNode(doc->FindRoot(), {QStringLiteral("%bltpna"), QStringLiteral("%prnpgset")}))
         return;
     doc->DeleteNode(doc->FindRoot(), {QStringLiteral("%bltpna"), QStringLiteral("%prnpgset")});
     sheet.Edit();
@@ -85,12 +86,10 @@ std::vector<TSheetRow> LiveSheets(TDbTblTool &tool, qint32 treeNo, bool calcOnly
         if (sheets->GetInteger(slwDELCOUNT) != 0 ||
             (calcOnly && !IsCalcSheetKind(SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN)))))
             continue;
-        out.push_back({sheets->GetInteger(slwSUMLISTNO),
-                       SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN)),
-                       sheets->GetFlag(slfIncomplete) == 1,
-                       sheets->GetFlag(slfEstimateAnswers) == 1,
-                       sheets->GetSmallint(slwSUMLISTKOJO) == 1,
-                       sheets->GetFloat(slwSUMLISTNUM1)});
+        out.push_back(
+            {sheets->GetInteger(slwSUMLISTNO), SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN)),
+             sheets->GetFlag(slfIncomplete) == 1, sheets->GetFlag(slfEstimateAnswers) == 1,
+             sheets->GetSmallint(slwSUMLISTKOJO) == 1, sheets->GetFloat(slwSUMLISTNUM1)});
     }
     return out;
 }
@@ -118,9 +117,8 @@ bool LinkedSheetsIncomplete(TDbTblTool &tool, int kind, TXMLTag *doc)
     if (SheetKindVariant(kind) == 0)
         return block && SheetIncomplete(tool, no("%cgf0"), false);
     if (SheetKindVariant(kind) == 0x100)
-        return (block && SheetIncomplete(tool, no("%cgf0"), false)) ||
-               !block || SheetIncomplete(tool, no("%cge0"), true) ||
-               SheetIncomplete(tool, no("%cgc0"), true);
+        return (block && SheetIncomplete(tool, no("%cgf0"), false)) || !block ||
+               SheetIncomplete(tool, no("%cge0"), true) || SheetIncomplete(tool, no("%cgc0"), true);
     return false;
 }
 
@@ -272,9 +270,9 @@ void StoreQuantity(TDbZQ &db, TTblTRW &table, const TTrObj &node, Extended sum,
     const TRoundRule rule = db.Formula().TreeQuantityRule(node, table.GetString(trwTREEMARUME));
     table.Edit();
     table.SetFloat(trwKONKCALCNUM, sum);
-    table.SetFloat(trwZOUGENNUM, RoundValue(rule.Kind, rule.Digits, sum) -
-                                     RoundValue(rule.Kind, rule.Digits,
-                                                table.GetFloat(trwZENKCALCNUM)));
+    table.SetFloat(trwZOUGENNUM,
+                   RoundValue(rule.Kind, rule.Digits, sum) -
+                       RoundValue(rule.Kind, rule.Digits, table.GetFloat(trwZENKCALCNUM)));
     if (exists)
         table.SetSmallint(trwKONKVOLEXIST, *exists ? 1 : 0);
     table.Post();

@@ -116,13 +116,13 @@ TEST_P(TreeMarksTest, SheetMarksFollowTheRowsTheirKindCounts)
         const char *units; // q quantity row, u unpicked row, f figure row, F blank figure row
         bool incomplete;
     } cases[] = {
-        {0x4A1000, "", "u", true},  // no live quantity row that counts
-        {0x4A1000, "", "qf", false}, {0x4A1000, "", "qF", true},
-        {0x441000, "b", "", true},  // a break alone: Count 0
+        {0x4A1000, "", "u", true}, // no live quantity row that counts
+        {0x4A1000, "", "qf", false},    {0x4A1000, "", "qF", true},
+        {0x441000, "b", "", true},                                     // a break alone: Count 0
         {0x441000, "rrbrr", "", false}, {0x441000, "rrbr", "", false}, // rows after a break
-        {0x441000, "rbrr", "", true},
-        {0x431000, "i", "", false}, {0x431000, "j", "", true}, // the unpicked item is skipped
-        {0x431000, "ix", "", true}, {0x4F1000, "", "", false},
+        {0x441000, "rbrr", "", true},   {0x431000, "i", "", false},
+        {0x431000, "j", "", true}, // the unpicked item is skipped
+        {0x431000, "ix", "", true},     {0x4F1000, "", "", false},
     };
     qint32 no = 100, row = 1;
     for (const C &c : cases) {
@@ -234,8 +234,8 @@ TEST_P(TreeMarksTest, NodeMarksPropagateUpToTheTopLevel)
 {
     TDbZQ db;
     ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("P")));
-    for (auto [no, level, parent] : {std::tuple{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {4, 3, 3},
-                                     {5, 4, 4}, {6, 2, 2}, {7, 3, 6}})
+    for (auto [no, level, parent] :
+         {std::tuple{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {4, 3, 3}, {5, 4, 4}, {6, 2, 2}, {7, 3, 6}})
         AddNode(db, no, qint16(level), parent);
     TestTree tree;
     TDesignNode *root = tree.Add(nullptr, Record(0, -1));
@@ -246,7 +246,7 @@ TEST_P(TreeMarksTest, NodeMarksPropagateUpToTheTopLevel)
     TDesignNode *n5 = tree.Add(n4, Record(5, 4));
     TDesignNode *n6 = tree.Add(n2, Record(6, 2));
     tree.Add(n6, Record(7, 3, 0, 0)); // the only child of 6 is not picked up
-    tree.GetTrObj(n5)->TrMrk = 4;    // an item without sheets under a quantity node
+    tree.GetTrObj(n5)->TrMrk = 4;     // an item without sheets under a quantity node
     db.RefreshIncompleteMarks(tree, n5, nullptr, nullptr, false);
     EXPECT_FALSE(tree.GetTrObj(n5)->TrMrk & 4);
     EXPECT_EQ(Flag<TTblTRW>(db, 5, trfIncomplete), 0);
@@ -417,18 +417,18 @@ TEST_P(TreeMarksTest, NodeRecordsReadFromRowsAndCopies)
     EXPECT_EQ(obj->TrLvl, 3);
     EXPECT_EQ(obj->TrPNo, 2);
     EXPECT_EQ(obj->TrGrp, 0x30000);
-    EXPECT_FALSE(obj->TrLock);      // "2"
-    EXPECT_EQ(obj->TrMrk, 3);       // "1","1","X"
-    EXPECT_TRUE(obj->TrExpd);       // position 6
-    EXPECT_FALSE(obj->TrVisb);      // position 7 "0"
-    EXPECT_FALSE(obj->TrSryInp);    // position 9 "0"
-    EXPECT_EQ(obj->TrStd, 2);       // position 15 digit
-    EXPECT_EQ(obj->TrSpc, 1);       // position 20 digit
-    EXPECT_TRUE(obj->TrDaikaMrk);   // position 24
+    EXPECT_FALSE(obj->TrLock);    // "2"
+    EXPECT_EQ(obj->TrMrk, 3);     // "1","1","X"
+    EXPECT_TRUE(obj->TrExpd);     // position 6
+    EXPECT_FALSE(obj->TrVisb);    // position 7 "0"
+    EXPECT_FALSE(obj->TrSryInp);  // position 9 "0"
+    EXPECT_EQ(obj->TrStd, 2);     // position 15 digit
+    EXPECT_EQ(obj->TrSpc, 1);     // position 20 digit
+    EXPECT_TRUE(obj->TrDaikaMrk); // position 24
     EXPECT_EQ(obj->TrNam, QStringLiteral("掘削工"));
-    EXPECT_EQ(obj->TrXml->ReadString(obj->TrXml->FindNode(obj->TrXml->FindRoot(),
-                                                           {QStringLiteral("%blcalc")}),
-                                     QStringLiteral("%utc")),
+    EXPECT_EQ(obj->TrXml->ReadString(
+                  obj->TrXml->FindNode(obj->TrXml->FindRoot(), {QStringLiteral("%blcalc")}),
+                  QStringLiteral("%utc")),
               QStringLiteral("U1"));
 
     // Copies: a standard node's copy is ordinary; sheets are copied, never shared.
