@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Build, test and run the workstation.
+#   ./build.sh run     deps + build, then the sample database where missing, and start the program
 #   ./build.sh deps    install the system packages the build and tests need (only when missing)
 #   ./build.sh build   configure and build (Ninja, ccache)
 #   ./build.sh test    deps + build + every test (starts a private PostgreSQL for the database tests)
@@ -86,6 +87,18 @@ first_registration() {
   sudo_if_needed "$BUILD_DIR/app/zqbdesetup" -alias ZQMAIN -path "$folder"
 }
 
+# The first run on a machine: the registration (only when none exists), the installation INI beside
+# the program, the sample masters and design in the registered database and a work of the design
+# for the user (each only where missing: nothing the user has is replaced), then the program.
+run_program() {
+  if ! "$BUILD_DIR/app/zqsampledb" --registered 2>/dev/null; then
+    first_registration
+  fi
+  [ -f "$BUILD_DIR/app/ZQMAIN.ini" ] || cp "$ROOT/data/ZQMAIN.ini" "$BUILD_DIR/app/ZQMAIN.ini"
+  "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample"
+  exec "$BUILD_DIR/app/zqmain" "$@"
+}
+
 # Every C++ source follows .clang-format; the check fails and names the files that do not.
 format_files() { git -C "$ROOT" ls-files -- '*.cpp' '*.h' 2>/dev/null || find src app tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null; }
 check_format() {
@@ -123,5 +136,6 @@ case "$cmd" in
   test) deps; check_format; build; run_tests ;;
   format) deps; format_files | xargs -r clang-format -i ;;
   bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
-  *) echo "usage: $0 {deps|build|test|bench|format}" >&2; exit 2 ;;
+  run) deps; build; shift; run_program "$@" ;;
+  *) echo "usage: $0 {run|deps|build|test|bench|format}" >&2; exit 2 ;;
 esac

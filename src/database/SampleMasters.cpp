@@ -43,6 +43,16 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
     const TTableDef *def = DefOfTable(info.completeBaseName(), suffix);
     if (!def)
         Fail(info.fileName(), 0, QStringLiteral("このテーブルはマスタにありません。"));
+    TMasterTbl table(&db, *def);
+    DeclareSuffixTable(table, *def, suffix);
+    table.CreateTable();
+    return LoadTableFile(table, info);
+}
+
+} // namespace
+
+int LoadTableFile(TMyTbl &table, const QFileInfo &info)
+{
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
         Fail(info.fileName(), 0, QStringLiteral("ファイルを開けません。"));
@@ -51,11 +61,8 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
     if (utf8.hasError())
         Fail(info.fileName(), 0, QStringLiteral("UTF-8 で書かれていません。"));
 
-    TMasterTbl table(&db, *def);
-    DeclareSuffixTable(table, *def, suffix);
-    table.CreateTable();
     table.Open();
-    TMyTransaction tx(db);
+    TMyTransaction tx(*table.Database());
     std::vector<int> columns;
     int rows = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -111,8 +118,6 @@ int LoadFile(TMyDb &db, const QFileInfo &info)
     return rows;
 }
 
-} // namespace
-
 void CreateMasterSchema(TMyDb &db)
 {
     for (const TTableDef *def : MasterTableDefs()) {
@@ -122,16 +127,19 @@ void CreateMasterSchema(TMyDb &db)
     }
 }
 
+QFileInfoList TableFiles(const QString &folder)
+{
+    QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    files.removeIf([](const QFileInfo &info) { return info.isSymLink(); });
+    return files;
+}
+
 int LoadMasterFiles(TMyDb &db, const QString &folder)
 {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     int rows = 0;
-    for (const QFileInfo &info : files) {
-        if (info.isSymLink())
-            continue;
+    for (const QFileInfo &info : TableFiles(folder))
         rows += LoadFile(db, info);
-    }
     return rows;
 }
 

@@ -3,12 +3,20 @@
 // physical table, named "<table name>.csv"; lines starting with "#" are comments, the first
 // other line names the columns, every further line is one row. In text and memo columns the
 // two characters "\n" stand for a line break; binary columns hold Base64.
+#include <QList>
 #include <QString>
+
+class QFileInfo;
 
 namespace zq {
 
 class TMyDb;
+class TMyTbl;
 
+// The table files of Folder ("*.csv", links left out) in name order.
+QList<QFileInfo> TableFiles(const QString &folder);
+// Loads the rows of one such file into Table (declared and created); returns the number of rows.
+int LoadTableFile(TMyTbl &table, const QFileInfo &file);
 // Creates (or replaces) every master table under its bare name.
 void CreateMasterSchema(TMyDb &db);
 // Creates the tables named by the CSV files of Folder (suffix tables included) and loads their

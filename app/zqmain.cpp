@@ -1,0 +1,33 @@
+// zqmain: the workstation. One instance per user; a second start brings the first window to the
+// front and ends.
+#include "database/DbZQ.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/ui/MessageBoxService.h"
+#include "foundation/ui/WindowUtil.h"
+#include "mainwindow/SingleInstance.h"
+#include "mainwindow/ui/FrmMain.h"
+
+#include <QApplication>
+
+using namespace zq;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TSingleInstance instance(QStringLiteral("ZQ SYSTEM"));
+    if (instance.AnotherRuns())
+        return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("ミルダ"));
+    InstallMessageBoxService();
+
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    TSheetEditorFactory editors;
+    TFrmMain form(db, editors);
+    QObject::connect(&instance, &TSingleInstance::Raise, &form,
+                     [&form] { ForceForegroundWindow(&form); });
+    if (!form.Create())
+        return 1;
+    QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,90 @@
+// zqsampledb: prepares the database that the registration names for a first run: where the
+// database has none of the program's tables yet, the shipped masters and the sample design; where
+// the user has no work yet, a work of the sample design. Nothing that exists is replaced.
+//   zqsampledb <masters folder> <design folder>
+//   zqsampledb --registered      exit status 0 when a registration exists
+#include "database/DbZQ.h"
+#include "database/SampleDesign.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/MessageService.h"
+#include "foundation/ZQResource.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace zq;
+
+namespace {
+
+void Say(const QString &text)
+{
+    std::fputs((QStringLiteral("zqsampledb: ") + text + u'\n').toUtf8().constData(), stderr);
+}
+
+// Messages of the database layer go to the console.
+class TConsoleMessages : public IMessageService
+{
+public:
+    MsgAnswer Show(MsgKind, const QString &, const QString &text, MsgButtons,
+                   MsgAnswer defaultAnswer) override
+    {
+        Say(text);
+        return defaultAnswer;
+    }
+};
+
+bool UseMainProgramIdentity()
+{
+    // The registration read is the main program's, under its system key.
+    SetProgramFilePath(QCoreApplication::applicationDirPath() + QStringLiteral("/ZQMAIN"));
+    if (LoadResourceFile())
+        return true;
+    Say(QStringLiteral("システム設定が正しくありません。"));
+    return false;
+}
+
+int Run(const QString &masters, const QString &design)
+{
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    if (!db.ReadRegistration()) {
+        Say(QStringLiteral("登録情報がありません。"));
+        return 1;
+    }
+    db.Connect();
+    if (!HasProgramTables(db)) {
+        const int rows = CreateSampleDatabase(db, masters, design);
+        Say(QStringLiteral("見本のマスタと設計書を登録しました（%1 行）。").arg(rows));
+    }
+    db.Disconnect();
+    if (!db.Login())
+        return 1;
+    if (GiveUserDesignWork(db, kSampleKojiCode))
+        Say(QStringLiteral("見本の設計書を作業用に開きました。"));
+    db.Disconnect();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    TConsoleMessages messages;
+    SetMessageService(&messages);
+    if (!UseMainProgramIdentity())
+        return 1;
+    if (args.size() == 2 && args[1] == QLatin1String("--registered"))
+        return TDbZQ().ReadRegistration() ? 0 : 1;
+    if (args.size() != 3) {
+        Say(QStringLiteral("使い方: zqsampledb <マスタのフォルダ> <設計書のフォルダ>"));
+        return 2;
+    }
+    try {
+        return Run(args[1], args[2]);
+    } catch (const EZQError &e) {
+        Say(e.Message());
+        return 1;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The installation's on/off options, read at start-up from the resource file's list
+// ParamInfo/Option: one Data element "<name>,<1 or 0>" per option that differs from its default.
+// Function options default on, variant options off.
+#include <QString>
+#include <QStringList>
+
+namespace zq {
+
+class TXMLTag;
+
+struct TInstallOptions
+{
+    // functions
+    bool OptSimulation = true;
+    bool OptUpdate = true;
+    bool OptUpdInit = true;
+    bool OptSryKbn = true;
+    bool OptInpSupLst = true;
+    bool OptKoukuKanri = true;
+    bool OptZQWLst = true;
+    bool OptZairyo = true;
+    bool OptDoko = true;
+    bool OptSchedule = true;
+    bool OptDruvo = true;
+    bool OptExcelLink = true;
+    bool OptImportZQD = true;
+    bool OptKojiDB = true;
+    bool OptKojRefIn = true;
+    bool OptKPLNRef = true;
+    bool OptL4Module = true;
+    bool OptNotify = true;
+    bool OptMorlaWeb = true;
+    // variants
+    bool OptQZQMode = false;
+    bool OptRenC33 = false;
+    bool OptRenC34 = false;
+    bool OptWaterworks = false;
+    bool OptRenMenus = false;
+    bool OptDesignChange = false;
+    bool OptRenC18 = false;
+    bool OptGyomuAtStart = false;
+    bool OptCodePrefixBUT = false;
+
+    // The option of that name; nullptr for a name that is none.
+    bool *Find(const QString &name);
+    static const QStringList &Names();
+};
+
+// The options of the resource document (defaults where the list is silent); names that are
+// no option are left out.
+TInstallOptions ReadInstallOptions(const TXMLTag &resource);
+
+// The three-letter prefix of special item codes the installation uses.
+QString SpecialCodePrefix(const TInstallOptions &options);
+
+} // namespace zq

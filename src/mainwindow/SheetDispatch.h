@@ -1,0 +1,92 @@
+#pragma once
+// Which sheets a node may be given, and how a sheet is opened: the editor factory keyed by
+// editor type, and the recalculation that an editor's result flags call for.
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+struct TLsObj;
+struct TTrObj;
+
+// One entry of the Insert sub-menus.
+struct TInsertKind
+{
+    int Kind;
+    bool Enabled;
+};
+// The sheet kinds a node of Level and sheet Group may hold, in menu order; HasPriceSheet says
+// the node has a 代価表 already.
+std::vector<TInsertKind> InsertKinds(int level, int group, bool hasPriceSheet);
+// The node that a sheet of Kind belongs to when added or opened at a node of Level: the
+// parent (-1) for a general calculation sheet at a level-4 node, else the node itself (0).
+int TargetNodeShift(int kind, int level);
+
+// The flags an editor reports when it closes.
+struct TEditorResult
+{
+    bool RoundingSaved = false;
+    bool Saved = false;
+    bool CommonRecalc = false;
+    bool CommonTotal = false;
+    bool MaterialChanged = false;
+    bool MaterialRecalc = false;
+    bool RootRecalc = false;
+};
+
+// What runs after the editor closed: with Recalc, mode Mode on the node; ExtraMode (not 0) on
+// the node without a sheet; RootMode (not 0) on the first node of the tree.
+struct TRecalcPlan
+{
+    bool Recalc = false;
+    int Mode = 0;
+    int ExtraMode = 0;
+    int RootMode = 0;
+    bool operator==(const TRecalcPlan &) const = default;
+};
+TRecalcPlan PlanRecalc(int kind, const TEditorResult &result, bool costLinked);
+// The free form knows only the rounding flag: it gives mode 10.
+TRecalcPlan PlanFreeFormRecalc(const TEditorResult &result);
+
+// What an editor is opened on.
+struct TSheetEditorContext
+{
+    TTrObj *Node = nullptr;  // the node the editor works on
+    TLsObj *Sheet = nullptr; // the sheet's header
+    int EditorType = 0;
+};
+
+// A sheet editor as the main window drives it: shown modally, then asked for its flags.
+class ISheetEditor
+{
+public:
+    virtual ~ISheetEditor() = default;
+    virtual int ShowModal() = 0;
+    virtual TEditorResult Result() const = 0;
+};
+
+using TSheetEditorMaker = std::function<std::unique_ptr<ISheetEditor>(const TSheetEditorContext &)>;
+
+// Editors by editor type; the program registers the editors it has.
+class TSheetEditorFactory
+{
+public:
+    void Register(int editorType, TSheetEditorMaker maker);
+    bool Has(int editorType) const;
+    // The editor of the type; nullptr when none is registered.
+    std::unique_ptr<ISheetEditor> Create(const TSheetEditorContext &context) const;
+
+private:
+    std::map<int, TSheetEditorMaker> m_makers;
+};
+
+// The editor types of the sheet kinds that have an editor (every type but 0 and the contents
+// page, which has a choice instead).
+bool KindHasEditor(int kind);
+// The message shown for a sheet whose editor this program does not have yet.
+QString EditorMissingMessage(int kind);
+
+} // namespace zq

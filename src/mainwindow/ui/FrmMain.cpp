@@ -1,0 +1,974 @@
+#include "mainwindow/ui/FrmMain.h"
+
+#include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmProgress.h"
+#include "controls/ui/FrmWait.h"
+#include "controls/ui/VstView.h"
+#include "controls/ui/WaitWindowHost.h"
+#include "database/DesignClass.h"
+#include "database/ui/FrmGyomukubn.h"
+#include "foundation/IniFile.h"
+#include "foundation/Labels.h"
+#include "foundation/SettingsStorage.h"
+#include "foundation/SharedTexts.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/SystemServices.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/ui/FrmConfig.h"
+#include "mainwindow/ui/FrmMainTree.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStorageInfo>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+const QString kTreeCaptionSuffix = QStringLiteral("　体系ツリー");
+
+QString GetProductName()
+{
+    return QStringLiteral("ミルダ");
+}
+
+void ShowFailure(const std::exception &e)
+{
+    const auto *z = dynamic_cast<const EZQError *>(&e);
+    ShowError(z ? z->Message() : QString::fromLocal8Bit(e.what()));
+}
+
+// The busy cursor for a scope.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TFrmMain::TFrmMain(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *parent)
+    : TFormEx(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_db(db)
+    , m_editors(editors)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("ＺＱシステム　体系ツリー"));
+    setMinimumSize(700, 400);
+    resize(800, 570);
+    InitControlsResources();
+    BuildActions();
+    BuildToolBar();
+    BuildLayout();
+    ConnectCommands();
+    m_treeData = std::make_unique<TFrmMainTree>(m_db, *m_tree, *m_list);
+    m_diskChkTimer.setSingleShot(true);
+    m_diskChkTimer.setInterval(30000);
+    connect(&m_diskChkTimer, &QTimer::timeout, this, &TFrmMain::DiskChkTimerTimer);
+    m_zqdChkTimer.setSingleShot(true);
+    m_zqdChkTimer.setInterval(3000);
+    connect(&m_zqdChkTimer, &QTimer::timeout, this, &TFrmMain::ZQDChkTimerTimer);
+    m_menuState = SetupMenuState(m_options);
+}
+
+TFrmMain::~TFrmMain()
+{
+    // FormDestroy: the nodes go before the shared objects.
+    m_treeData->ClearTree();
+    FreeSharedObjects();
+}
+
+// ------------------------------------------------------------------ building
+
+void TFrmMain::BuildActions()
+{
+    for (const auto items : {MainMenuItems(), PopupMenuItems()}) {
+        for (const TMenuItemDef &d : items) {
+            const QString name = QString::fromLatin1(d.Name);
+            if (!MainTwinOf(name).isEmpty() || d.Kind == TMenuItemKind::SubMenu)
+                continue;
+            auto *action = new QAction(ExpandDesignWord(QString::fromUtf16(d.Caption)), this);
+            action->setObjectName(name);
+            action->setSeparator(d.Kind == TMenuItemKind::Separator);
+            if (*d.Shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(d.Shortcut)));
+            if (*d.Icon)
+                action->setIcon(ControlsIcon(QString::fromLatin1(d.Icon)));
+            m_actions.insert(name, action);
+        }
+    }
+    for (const char *name : {"MIToolBar", "MIStatusBar", "MIPickUpDispOff", "MIPickUpDispOn",
+                             "MIListIcon", "MIDetailIcon"}) {
+        QAction *a = m_actions.value(QString::fromLatin1(name));
+        a->setCheckable(true);
+    }
+    m_actions.value(QStringLiteral("MIToolBar"))->setChecked(true);
+    m_actions.value(QStringLiteral("MIStatusBar"))->setChecked(true);
+    m_actions.value(QStringLiteral("MIDetailIcon"))->setChecked(true);
+    // Buttons whose text differs from their item's, or that stand while the item is hidden.
+    for (const char *name : {"TBHelp", "TBTreeExpand"}) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        m_actions.insert(action->objectName(), action);
+    }
+    m_actions.value(QStringLiteral("TBHelp"))->setIcon(ControlsIcon(QStringLiteral("help")));
+    m_actions.value(QStringLiteral("TBTreeExpand"))
+        ->setIcon(ControlsIcon(QStringLiteral("tree-expand")));
+
+    m_menuBar = new QMenuBar(this);
+    BuildMenu(MainMenuItems(), QString(), nullptr);
+    m_popup = BuildMenu(PopupMenuItems(), QString(), new QMenu(this));
+    for (const char *name : {"MIEdit", "MIInsert"})
+        connect(m_menus.value(QString::fromLatin1(name)), &QMenu::aboutToShow, this,
+                &TFrmMain::MIEditClick);
+}
+
+QMenu *TFrmMain::BuildMenu(std::span<const TMenuItemDef> items, const QString &top, QMenu *into)
+{
+    for (const TMenuItemDef &d : items) {
+        const QString name = QString::fromLatin1(d.Name);
+        const QString parentName = QString::fromLatin1(d.Parent);
+        QMenu *parent = parentName.isEmpty() ? into : m_menus.value(parentName);
+        if (d.Kind == TMenuItemKind::SubMenu) {
+            const QString caption = ExpandDesignWord(QString::fromUtf16(d.Caption));
+            QMenu *menu = parent ? parent->addMenu(caption) : m_menuBar->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            if (*d.Icon)
+                menu->setIcon(ControlsIcon(QString::fromLatin1(d.Icon)));
+            m_menus.insert(name, menu);
+            m_actions.insert(name, menu->menuAction());
+            continue;
+        }
+        const QString twin = MainTwinOf(name);
+        QAction *action = m_actions.value(twin.isEmpty() ? name : twin);
+        if (parent && action)
+            parent->addAction(action);
+    }
+    (void)top;
+    return into;
+}
+
+void TFrmMain::BuildToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const TToolButtonDef &b : ToolButtons()) {
+        const QString name = QString::fromLatin1(b.Name);
+        if (!*b.Item) {
+            QAction *divider = m_toolBar->addSeparator();
+            divider->setObjectName(name);
+            m_actions.insert(name, divider);
+            continue;
+        }
+        QAction *action = m_actions.value(name);
+        if (!action)
+            action = m_actions.value(QString::fromLatin1(b.Item));
+        m_toolBar->addAction(action);
+    }
+}
+
+void TFrmMain::BuildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_toolBar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter"));
+    // A captioned panel of the splitter.
+    const auto panel = [this](const QString &name, const QString &caption, QLabel *&label) {
+        auto *widget = new QWidget(m_splitter);
+        widget->setObjectName(name);
+        auto *column = new QVBoxLayout(widget);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        label = new QLabel(caption, widget);
+        column->addWidget(label);
+        return widget;
+    };
+    QWidget *treePanel =
+        panel(QStringLiteral("TreePanel"), QStringLiteral(" 体系ツリー"), m_lblTree);
+    m_lblTree->setObjectName(QStringLiteral("LblTree"));
+    m_tree = new TVstView(treePanel);
+    m_tree->setObjectName(QStringLiteral("VstDisp"));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    treePanel->layout()->addWidget(m_tree);
+
+    m_lsvPanel = panel(QStringLiteral("LsvPanel"), QStringLiteral(" 計算書"), m_lblList);
+    m_lblList->setObjectName(QStringLiteral("LblListL4"));
+    m_list = new QTreeWidget(m_lsvPanel);
+    m_list->setObjectName(QStringLiteral("LsvDispL4"));
+    m_list->setHeaderLabels(
+        {QStringLiteral("名称"), QStringLiteral("帳票名称"), QStringLiteral("規定名称")});
+    m_list->setColumnWidth(0, 88);
+    m_list->setColumnWidth(1, 87);
+    m_list->setColumnWidth(2, 87);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->header()->setStretchLastSection(false);
+    m_lsvPanel->layout()->addWidget(m_list);
+    m_splitter->addWidget(treePanel);
+    m_splitter->addWidget(m_lsvPanel);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setSizes({410, 390});
+    layout->addWidget(m_splitter, 1);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(true);
+    m_statusText = new QLabel(m_statusBar);
+    m_statusBar->addWidget(m_statusText, 1);
+    layout->addWidget(m_statusBar);
+
+    m_tree->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+}
+
+void TFrmMain::ConnectCommands()
+{
+    const auto on = [this](const char *name, auto handler) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    const auto plain = [this](const char *name, std::function<void()> handler) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                std::move(handler));
+    };
+    plain("MIEnd", [this] { close(); });
+    connect(m_actions.value(QStringLiteral("MIToolBar")), &QAction::toggled, m_toolBar,
+            &QWidget::setVisible);
+    connect(m_actions.value(QStringLiteral("MIStatusBar")), &QAction::toggled, m_statusBar,
+            &QWidget::setVisible);
+    plain("MITreeCollapse", [this] {
+        RunCommand([this] {
+            if (TVstNode *node = m_tree->GetFocused())
+                m_tree->Collapse(node, true);
+        });
+    });
+    const auto expand = [this] {
+        RunCommand([this] {
+            if (TVstNode *node = m_tree->GetFocused())
+                m_tree->Expand(node, true);
+        });
+    };
+    plain("MITreeExpand", expand);
+    plain("TBTreeExpand", expand);
+    plain("MIListIcon", [this] { RunCommand([this] { SetListStyle(2); }); });
+    plain("MIDetailIcon", [this] { RunCommand([this] { SetListStyle(3); }); });
+    plain("MIEdCalc", [this] { RunCommand([this] { OpenSheetEditor(nullptr); }); });
+    on("MIConfig", &TFrmMain::ConfigClick);
+    // Every other command names what it would open.
+    const QStringList own{QStringLiteral("MIEnd"),        QStringLiteral("MIToolBar"),
+                          QStringLiteral("MIStatusBar"),  QStringLiteral("MITreeCollapse"),
+                          QStringLiteral("MITreeExpand"), QStringLiteral("TBTreeExpand"),
+                          QStringLiteral("MIListIcon"),   QStringLiteral("MIDetailIcon"),
+                          QStringLiteral("MIEdCalc"),     QStringLiteral("MIConfig")};
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QString name = it.key();
+        if (own.contains(name) || it.value()->isSeparator() || it.value()->menu())
+            continue;
+        const QString caption = name == QLatin1String("TBHelp") ? QStringLiteral("MITopic") : name;
+        connect(it.value(), &QAction::triggered, this,
+                [this, caption] { RunCommand([this, caption] { NotReady(caption); }); });
+    }
+    connect(m_tree, &TVstView::Change, this, &TFrmMain::TreeChanged);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowPopup(m_tree, pos); });
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowPopup(m_list, pos); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { RunCommand([this, item] { OpenSheetEditor(item); }); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this,
+            [this] { RefreshMenuState(m_db.Modified); });
+    // The idle handler: the guard clears once the event queue has drained.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [] { CommandGuard().Clear(); });
+}
+
+QAction *TFrmMain::Action(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+QMenu *TFrmMain::Menu(const QString &name) const
+{
+    return m_menus.value(name);
+}
+
+// ------------------------------------------------------------------ start-up
+
+bool TFrmMain::Create()
+{
+    if (IsCompatModeSet())
+        ShowWarning(QStringLiteral("「互換モード」を解除してください。"));
+    SetCurrentFileName(true);
+    CreateSharedObjects(false);
+    bool ok = false;
+    try {
+        ok = StartUp();
+        if (ok && !OpenDatabase()) {
+            CloseDatabase();
+            ok = false;
+        }
+        if (ok)
+            ok = SetupMenus();
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+        CloseDatabase();
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    RefreshMenuState(m_db.Modified);
+    return true;
+}
+
+bool TFrmMain::StartUp()
+{
+    CommandGuard().Set();
+    if (!LoadResourceFile()) {
+        ShowError(QStringLiteral("システム設定が正しくありません。"));
+        return false;
+    }
+    m_options = ReadInstallOptions(*ZQResource());
+    ZQResource()->LoadCalendar();
+    ZQResource()->LoadRoundingParams();
+    SpecialItemCodePrefix = SpecialCodePrefix(m_options);
+    m_db.TrackWorkMode = m_options.OptQZQMode;
+    UseHandoverRegister =
+        !TIniFile(GetIniFileName(GetSystemID()))
+             .ReadString(QStringLiteral("XMLSetting(ZOVK)"), QStringLiteral("XMLPath"), QString())
+             .isEmpty();
+    LoadStartupSettings();
+    m_systemName = SystemName().trimmed().isEmpty() ? GetProductName() : SystemName();
+    setWindowTitle(m_systemName + kTreeCaptionSuffix);
+    m_treeData->ClearTree();
+    m_db.BuildOptionLists();
+    m_menuState = SetupMenuState(m_options);
+    ApplyMenuState(m_menuState);
+    ShowForm();
+    return true;
+}
+
+bool TFrmMain::OpenDatabase()
+{
+    DesignOpen = DesignEditable = true;
+    setWindowTitle(m_systemName + kTreeCaptionSuffix);
+    TWaitWindowHost wait(this);
+    wait.Install(m_db);
+    m_db.CategoryChooser = [this](const TGkbnOptions &categories, int32_t preselected,
+                                  const QString &cancelCaption, int32_t &code) {
+        return TFrmGyomukubn::Execute(this, categories, preselected, cancelCaption, code);
+    };
+    m_db.FreeSpaceMB = [](const QString &folder) {
+        const QStorageInfo info(folder);
+        return info.isValid() ? double(info.bytesAvailable()) / (1024.0 * 1024.0) : -1.0;
+    };
+    const bool loggedIn = m_db.Login();
+    m_db.WaitWindow = nullptr;
+    if (!loggedIn)
+        return false;
+    const int workCategory = m_db.GetWorkBusinessCategory();
+    m_db.GyomuKubn = qint16(workCategory < 0 ? 0 : workCategory);
+    if (m_options.OptGyomuAtStart) {
+        if (!m_db.SelectBusinessCategory())
+            return false;
+    } else {
+        m_db.GyomuKubn = qint16(m_db.GyomuOptions.Count() > 0 ? m_db.GyomuOptions[0]->Code : 1);
+    }
+    if (workCategory >= 0 && workCategory != m_db.GyomuKubn) {
+        if (m_options.OptGyomuAtStart)
+            ShowWarning(QStringLiteral("業務が異なりますが続けます。"));
+        m_db.GyomuKubn = qint16(workCategory);
+    }
+    CurGyomuKubn = m_db.GyomuKubn;
+    const auto refresh = qScopeGuard([this] { RefreshMenuState(m_db.Modified); });
+    TBusyCursor busy;
+    if (m_db.OpenDesignTree(*m_treeData, false)) {
+        SelectFirstNode();
+        const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
+        const TProductCheck check = CheckDataProduct(work ? work->Product : 0);
+        DesignOpen = check.Editable;
+        if (!check.Editable) {
+            ShowWarning(check.Message);
+            DesignEditable = false;
+        }
+    }
+    return true;
+}
+
+void TFrmMain::CloseDatabase()
+{
+    if (m_db.Connected())
+        m_db.Disconnect();
+}
+
+bool TFrmMain::SetupMenus()
+{
+    m_menuState = SetupMenuState(m_options);
+    ApplyMenuState(m_menuState);
+    return true;
+}
+
+void TFrmMain::SelectFirstNode()
+{
+    TVstNode *first = m_treeData->FirstNode();
+    if (!first)
+        return;
+    m_tree->Expand(first, false);
+    m_tree->SelectNodes({first}, true, false);
+    m_treeData->ShowNodeSheets(first);
+}
+
+// ------------------------------------------------------------------ menu state
+
+void TFrmMain::ReadWorkState()
+{
+    if (const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db)) {
+        CurGyomuKubn = work->GyomuKubn;
+        CurSystemKubn = work->SystemKubn;
+        CurJichitaiCode = work->JichitaiCode;
+        CurRenkeiKubn = work->RenkeiKubn;
+        return;
+    }
+    CurGyomuKubn = m_db.GyomuKubn;
+    CurSystemKubn = -1;
+    CurJichitaiCode = QStringLiteral("99999");
+    CurRenkeiKubn = 0;
+    CurSekiKubn.clear();
+}
+
+TMenuInputs TFrmMain::MenuInputs()
+{
+    TMenuInputs in;
+    in.Options = m_options;
+    TMenuWork &w = in.Work;
+    w.WorkOpen = IsWorkOpen(m_db);
+    w.Modified = m_db.Modified;
+    w.DesignOpen = DesignOpen;
+    w.DesignEditable = DesignEditable;
+    w.GyomuKubn = CurGyomuKubn;
+    w.SystemKubn = CurSystemKubn;
+    w.JichitaiCode = CurJichitaiCode;
+    w.RenkeiKubn = CurRenkeiKubn;
+    w.SekiKubn = CurSekiKubn;
+    if (w.WorkOpen)
+        if (const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db))
+            w.RevisionCount = work->RevisionCount;
+    w.CostLinked = IsCostLinkedDesign(CurSystemKubn, CurJichitaiCode);
+    w.WaterSupply = CurGyomuKubn == kWaterSupplyGyomuKubn;
+    w.UseHandoverRegister = UseHandoverRegister;
+    in.Focus = m_focus;
+    TMenuTree &t = in.Tree;
+    TVstNode *node = m_tree->GetFocused();
+    const TTrObj *record = m_treeData->Record(node);
+    t.NodeExists = node != nullptr;
+    t.HasRecord = record != nullptr;
+    t.Level = record ? record->TrLvl : 0;
+    t.SyukeiKind = record ? record->TrSyukei.Kind : 0;
+    t.SelectedCount = m_tree->GetSelectedCount();
+    if (node) {
+        bool hidden = false;
+        m_tree->IterateSubtree(node, true, [&](TVstNode &n, bool &abort) {
+            if (!n.Visible()) {
+                hidden = true;
+                abort = true;
+            }
+        });
+        t.PickUpActive = hidden;
+    }
+    TMenuList &l = in.List;
+    if (const TLsObj *sheet = m_treeData->Sheet(m_list->currentItem())) {
+        l.HasSheet = true;
+        l.SheetKind = sheet->LsTyp;
+        l.SheetName = sheet->LsNam;
+        l.CanOpenSheet = true;
+    }
+    return in;
+}
+
+void TFrmMain::RefreshMenuState(bool modified)
+{
+    if (!m_diskChkTimer.isActive())
+        m_diskChkTimer.start();
+    m_db.Modified = modified;
+    const bool open = IsWorkOpen(m_db);
+    try {
+        ReadWorkState();
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
+    m_lblTree->setText(m_db.TreeCaption(CurGyomuKubn));
+    SetCurrentFileName(!open);
+    m_menuState = ComputeMenuState(MenuInputs());
+    m_tree->setExpandsOnDoubleClick(m_menuState.TreeToggleOnDblClick);
+    ApplyMenuState(m_menuState);
+    m_tree->viewport()->update();
+}
+
+void TFrmMain::ApplyMenuState(const TMenuState &state)
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QString &name = it.key();
+        if (!state.Items().contains(name))
+            continue;
+        const TMenuItemState &s = state.Item(name);
+        QAction *action = it.value();
+        action->setVisible(s.Visible);
+        action->setEnabled(s.Enabled);
+        if (action->isSeparator())
+            continue;
+        if (!s.Caption.isEmpty() && !name.startsWith(QLatin1String("TB")))
+            action->setText(s.Caption);
+        if (name.startsWith(QLatin1String("TB")))
+            action->setText(s.Caption);
+        if (name.startsWith(QLatin1String("MIPickUpDisp")))
+            action->setChecked(state.Item(QStringLiteral("TB") + name.mid(2)).Down);
+    }
+    // Tool buttons share their items' actions: the button's hint is the tool tip.
+    for (const TToolButtonDef &b : ToolButtons()) {
+        const QString name = QString::fromLatin1(b.Name);
+        if (!*b.Item)
+            continue;
+        QAction *action = m_actions.contains(name) ? m_actions.value(name)
+                                                   : m_actions.value(QString::fromLatin1(b.Item));
+        action->setToolTip(state.Item(name).Hint);
+    }
+    for (const char *name : {"MIEdCalc", "MITreeSelect"}) {
+        QAction *action = m_actions.value(QString::fromLatin1(name));
+        QFont font = action->font();
+        font.setBold(state.Item(QString::fromLatin1(name)).Default);
+        action->setFont(font);
+    }
+    m_actions.value(QStringLiteral("MIEditor"))
+        ->setStatusTip(state.Item(QStringLiteral("MIEditor")).Hint);
+}
+
+// ------------------------------------------------------------------ commands
+
+void TFrmMain::RunCommand(const std::function<void()> &command)
+{
+    if (!CommandGuard().Enter())
+        return;
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
+    RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::NotReady(const QString &name)
+{
+    QString caption = name;
+    if (const TMenuItemDef *d = FindMenuItem(name))
+        caption = ExpandDesignWord(QString::fromUtf16(d->Caption));
+    caption = caption.section(QStringLiteral("(&"), 0, 0);
+    caption.remove(QStringLiteral("..."));
+    ShowInfo(QStringLiteral("「%1」は、まだ用意されていません。").arg(caption));
+}
+
+void TFrmMain::ConfigClick()
+{
+    int mask = 1 + 2 + 16 + 256 + 512 + 1024 + 4096;
+    if (!m_options.OptQZQMode)
+        mask += 64 + 2048;
+    TFrmConfig form(m_db, this);
+    form.Setup(mask);
+    if (form.ShowDialog(this) == 1)
+        m_treeData->ShowNodeSheets(m_treeData->ShownNode());
+}
+
+void TFrmMain::TreeChanged(TVstNode *node)
+{
+    FitListColumns();
+    m_treeData->ShowNodeSheets(node ? node : m_tree->GetFocused());
+    RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::ShowPopup(QWidget *view, const QPoint &pos)
+{
+    view->setFocus();
+    MIEditClick();
+    m_popup->popup(view->mapToGlobal(pos));
+}
+
+void TFrmMain::AddInsertItems(QMenu *menu, const QString &after, bool separator,
+                              const std::vector<TInsertKind> &kinds)
+{
+    const QList<QAction *> actions = menu->actions();
+    bool past = false;
+    for (QAction *a : actions) {
+        if (past)
+            menu->removeAction(a), a->deleteLater();
+        past = past || a->objectName() == after;
+    }
+    if (!separator)
+        return;
+    menu->addSeparator();
+    for (const TInsertKind &k : kinds) {
+        QAction *item =
+            menu->addAction(ControlsIcon(QStringLiteral("sheet")), SheetKindName(k.Kind, 0xFFF000));
+        item->setEnabled(k.Enabled);
+        item->setData(k.Kind);
+        const int kind = k.Kind;
+        connect(item, &QAction::triggered, this,
+                [this, kind] { RunCommand([this, kind] { CalcAdd(kind); }); });
+    }
+}
+
+void TFrmMain::MIEditClick()
+{
+    const TTrObj *record = m_treeData->Record(m_tree->GetFocused());
+    const bool one = m_tree->isEnabled() && m_tree->GetSelectedCount() == 1 && record;
+    std::vector<TInsertKind> kinds;
+    if (one) {
+        bool hasPrice = false;
+        for (int i = 0; record->LsList && i < record->LsList->Count(); ++i)
+            hasPrice = hasPrice || SheetKindBase((*record->LsList)[i]->LsTyp) == skPriceBreakdown;
+        kinds = InsertKinds(record->TrLvl, record->TrGrp, hasPrice);
+    }
+    const bool add = one && !kinds.empty();
+    AddInsertItems(m_menus.value(QStringLiteral("MIInsert")), QStringLiteral("MIKojRefIn"), add,
+                   kinds);
+    AddInsertItems(m_menus.value(QStringLiteral("PMInsert")), QStringLiteral("MIKojRefIn"), add,
+                   kinds);
+    if (one)
+        RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::CalcAdd(int kind)
+{
+    TReentryGuard guard(m_addGuard);
+    if (!guard.Entered())
+        return;
+    ShowInfo(QStringLiteral("「%1」を追加する計算書の設定は、まだ用意されていません。")
+                 .arg(SheetKindName(kind, 0xFFF000)));
+}
+
+void TFrmMain::OpenSheetEditor(QTreeWidgetItem *item)
+{
+    TReentryGuard guard(m_dispatchGuard);
+    if (!guard.Entered())
+        return;
+    TVstNode *focused = m_treeData->ShownNode();
+    TLsObj *sheet = m_treeData->Sheet(item ? item : m_list->currentItem());
+    TTrObj *node = m_treeData->Record(focused);
+    if (!node || !sheet)
+        return;
+    if (!KindHasEditor(sheet->LsTyp))
+        return;
+    TVstNode *workNode = focused;
+    if (TargetNodeShift(sheet->LsTyp, node->TrLvl) < 0 && focused->GetParent())
+        workNode = focused->GetParent();
+    TTrObj *work = m_treeData->Record(workNode);
+    const int type = SheetKindEditor(sheet->LsTyp);
+    if (!DesignEditable)
+        return;
+    if (!m_editors.Has(type)) {
+        ShowInfo(EditorMissingMessage(sheet->LsTyp));
+        return;
+    }
+    std::unique_ptr<ISheetEditor> editor = m_editors.Create({work, sheet, type});
+    editor->ShowModal();
+    const TEditorResult result = editor->Result();
+    editor.reset();
+    const TRecalcPlan plan =
+        SheetKindBase(sheet->LsTyp) == skFreeForm
+            ? PlanFreeFormRecalc(result)
+            : PlanRecalc(sheet->LsTyp, result, IsCostLinkedDesign(CurSystemKubn, CurJichitaiCode));
+    m_tree->SelectNodes({focused}, true, false);
+    if (!m_db.Connected())
+        return;
+    TBusyCursor busy;
+    if (RecalcAfterEdit) {
+        if (plan.Recalc)
+            RecalcAfterEdit(work, plan.Mode, sheet);
+        if (plan.RootMode != 0)
+            RecalcAfterEdit(m_treeData->Record(m_treeData->FirstNode()), plan.RootMode, sheet);
+        if (plan.ExtraMode != 0)
+            RecalcAfterEdit(work, plan.ExtraMode, nullptr);
+    }
+    m_db.Modified = true;
+}
+
+// ------------------------------------------------------------------ list layout
+
+int TFrmMain::ListStyle() const
+{
+    return m_list->isHeaderHidden() ? 2 : 3;
+}
+
+void TFrmMain::SetListStyle(int style)
+{
+    const bool detail = style == 3;
+    m_list->setHeaderHidden(!detail);
+    m_list->setColumnHidden(1, !detail);
+    m_list->setColumnHidden(2, !detail);
+    m_actions.value(QStringLiteral("MIDetailIcon"))->setChecked(detail);
+    m_actions.value(QStringLiteral("MIListIcon"))->setChecked(!detail);
+}
+
+void TFrmMain::LoadListLayout()
+{
+    TRegistryEx reg(RegRoot::CurrentUser);
+    if (!reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")))
+        return;
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1366, 768);
+    const QString value = QStringLiteral("%1x%2%3.Param")
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .arg(PlacementName());
+    const std::optional<TListLayout> layout = ParseListLayout(reg.ReadStringDef(value, QString()));
+    if (!layout)
+        return;
+    const int total = m_splitter->width();
+    m_splitter->setSizes({std::max(0, total - layout->PanelWidth), layout->PanelWidth});
+    if (layout->ViewStyle)
+        SetListStyle(*layout->ViewStyle == 3 ? 3 : 2);
+    if (layout->Columns)
+        for (int i = 0; i < 3; ++i)
+            m_list->setColumnWidth(i, (*layout->Columns)[size_t(i)]);
+}
+
+void TFrmMain::SaveListLayout()
+{
+    TRegistry reg(RegRoot::CurrentUser);
+    if (!reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
+        return;
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1366, 768);
+    const QString value = QStringLiteral("%1x%2%3.Param")
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .arg(PlacementName());
+    reg.WriteString(value, FormatListLayout(m_lsvPanel->width(), ListStyle(),
+                                            {m_list->columnWidth(0), m_list->columnWidth(1),
+                                             m_list->columnWidth(2)}));
+    reg.CloseKey();
+}
+
+void TFrmMain::FitListColumns()
+{
+    if (m_list->isHeaderHidden())
+        return;
+    const std::optional<std::array<int, 3>> widths =
+        m_fitter.Fit(m_list->viewport()->width(),
+                     {m_list->columnWidth(0), m_list->columnWidth(1), m_list->columnWidth(2)});
+    if (!widths)
+        return;
+    m_list->setUpdatesEnabled(false);
+    const auto redraw = qScopeGuard([this] {
+        m_list->setUpdatesEnabled(true);
+        m_list->viewport()->update();
+    });
+    for (int i = 0; i < 3; ++i)
+        m_list->setColumnWidth(i, (*widths)[size_t(i)]);
+}
+
+// ------------------------------------------------------------------ status bar and timers
+
+QString TFrmMain::StatusText() const
+{
+    return m_statusText->text();
+}
+
+void TFrmMain::SetCurrentFileName(bool clear)
+{
+    if (clear) {
+        CurFileName.clear();
+        ShownFileName.clear();
+        m_statusText->clear();
+        return;
+    }
+    const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
+    // The design file's name comes with the file commands; a work read from one shows "新規"
+    // until then.
+    const QString name = work && work->DataId == 1 ? CurFileName : QString();
+    if (name != CurFileName || ShownFileName.isEmpty()) {
+        CurFileName = name;
+        ShownFileName.clear();
+        ZQDChkTimerTimer();
+    } else {
+        m_zqdChkTimer.start();
+    }
+}
+
+void TFrmMain::ZQDChkTimerTimer()
+{
+    m_zqdChkTimer.stop();
+    if (!ShownFileName.isEmpty() && CurFileName == ShownFileName)
+        return;
+    TFileNameInput input;
+    input.WorkOpen = IsWorkOpen(m_db);
+    if (input.WorkOpen) {
+        const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
+        input.FromDesignFile = work && work->DataId == 1;
+    }
+    input.FileName = CurFileName;
+    const QFileInfo file(CurFileName);
+    input.Exists = !CurFileName.isEmpty() && file.exists();
+    input.ReadOnly = input.Exists && !file.isWritable();
+    const QString text = StatusFileText(input, ShownFileName);
+    if (!input.FromDesignFile)
+        ShownFileName = text;
+    m_statusText->setText(text);
+}
+
+void TFrmMain::DiskChkTimerTimer()
+{
+    m_diskChkTimer.stop();
+    m_db.CheckDiskSpace();
+}
+
+// ------------------------------------------------------------------ events
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const TMenuFocus focus = watched == m_tree ? TMenuFocus::Tree : TMenuFocus::List;
+        if (focus != m_focus) {
+            m_focus = focus;
+            RefreshMenuState(m_db.Modified);
+        }
+    }
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        FitListColumns();
+    return TFormEx::eventFilter(watched, event);
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    TFormEx::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    if (LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), false)) {
+        LoadListLayout();
+        return;
+    }
+    const int width = fontMetrics().horizontalAdvance(QString(28, QLatin1Char('X')));
+    for (int i = 0; i < 3; ++i)
+        m_list->setColumnWidth(i, width);
+    m_splitter->setSizes({std::max(300, width * 3), width * 3 + 4});
+    resize(std::max(width * 6 + 8, minimumWidth()), height());
+    CenterOnWorkArea();
+}
+
+void TFrmMain::resizeEvent(QResizeEvent *event)
+{
+    TFormEx::resizeEvent(event);
+    m_list->viewport()->update();
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent *event)
+{
+    // A main window does not close on Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    TFormEx::keyPressEvent(event);
+}
+
+void TFrmMain::done(int result)
+{
+    if (m_closing)
+        TFormEx::done(result);
+    else
+        close();
+}
+
+bool TFrmMain::FormCloseQuery()
+{
+    if (CommandGuard().IsSet() || m_closeQuery)
+        return false;
+    TReentryGuard guard(m_closeQuery);
+    if (IsWorkOpen(m_db) && m_db.Modified) {
+        const MsgAnswer answer =
+            Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+                            ExpandDesignWord(QStringLiteral(
+                                "現在作業中の$$データは変更されています、保存しますか？")),
+                            MsgButtons::YesNoCancel, MsgAnswer::Cancel);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        if (answer == MsgAnswer::Yes) {
+            NotReady(QStringLiteral("MIKojiSave"));
+            return false;
+        }
+    }
+    if (GlobalSettings.BasicSysZQDClose && IsWorkOpen(m_db))
+        m_db.CloseDesign(*m_treeData);
+    return true;
+}
+
+void TFrmMain::FormClose()
+{
+    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    SaveListLayout();
+    if (IsWorkOpen(m_db)) {
+        TFrmProgress progress(this);
+        progress.setWindowTitle(QStringLiteral("終了処理"));
+        progress.LblMessage()->setText(QStringLiteral("終了処理をしています。"));
+        progress.ShowProgress(this);
+        try {
+            m_db.EndSession(*m_treeData);
+        } catch (const std::exception &e) {
+            ShowFailure(e);
+        }
+        progress.Pause();
+    }
+    CloseDatabase();
+    m_zqdChkTimer.stop();
+    m_diskChkTimer.stop();
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        bool canClose = false;
+        try {
+            canClose = FormCloseQuery();
+        } catch (const std::exception &e) {
+            ShowFailure(e);
+        }
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
+        FormClose();
+        m_closing = true;
+    }
+    TFormEx::closeEvent(event);
+}
+
+} // namespace zq

@@ -1,0 +1,156 @@
+#pragma once
+// The main window: the work-breakdown tree and the sheet list of the open work, the menus, the
+// pop-up menu and the tool bar, the start-up and database steps, the command guard, the
+// housekeeping timers and the order in which the program closes.
+#include "database/DbZQ.h"
+#include "foundation/ui/FormEx.h"
+#include "mainwindow/InstallOptions.h"
+#include "mainwindow/MainFormRules.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/MenuState.h"
+#include "mainwindow/SheetDispatch.h"
+
+#include <QHash>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace zq {
+
+class TFrmMainTree;
+class TVstNode;
+class TVstView;
+
+class TFrmMain : public TFormEx
+{
+    Q_OBJECT
+public:
+    TFrmMain(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // Start-up, database and menus in that order; false when the program must end (the window
+    // was shown when start-up itself succeeded).
+    bool Create();
+    bool StartUp();
+    bool OpenDatabase();
+    void CloseDatabase();
+    bool SetupMenus();
+    // Stores Modified as the design's modified flag and refreshes menus, buttons and status bar.
+    void RefreshMenuState(bool modified);
+    TMenuInputs MenuInputs();
+    const TMenuState &MenuState() const { return m_menuState; }
+    const TInstallOptions &Options() const { return m_options; }
+
+    // ---- the window's parts
+    QAction *Action(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
+    QMenu *PopupMenu() const { return m_popup; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    TVstView *Tree() const { return m_tree; }
+    QTreeWidget *SheetList() const { return m_list; }
+    QLabel *TreeLabel() const { return m_lblTree; }
+    QString StatusText() const;
+    TFrmMainTree &TreeData() const { return *m_treeData; }
+
+    // ---- commands
+    // Runs Command under the command guard (dropped while another command holds it) and
+    // refreshes the menus after it.
+    void RunCommand(const std::function<void()> &command);
+    // Rebuilds the Insert sub-menus for the focused node.
+    void MIEditClick();
+    // Opens the editor of the list item (the current item for nullptr).
+    void OpenSheetEditor(QTreeWidgetItem *item = nullptr);
+    void SetCurrentFileName(bool clear);
+    void FitListColumns();
+
+    // The recalculation a closed editor asks for: Node, mode, sheet (nullptr for none).
+    std::function<void(TTrObj *node, int mode, TLsObj *sheet)> RecalcAfterEdit;
+
+    // ---- work state
+    bool DesignOpen = true;
+    bool DesignEditable = true;
+    int CurGyomuKubn = 0;
+    int CurSystemKubn = -1;
+    QString CurJichitaiCode = QStringLiteral("99999");
+    int CurRenkeiKubn = 0;
+    QString CurSekiKubn;
+    bool UseHandoverRegister = false;
+    QString CurFileName;
+    QString ShownFileName;
+    bool DiskCheckArmed() const { return m_diskChkTimer.isActive(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildActions();
+    QMenu *BuildMenu(std::span<const TMenuItemDef> items, const QString &top, QMenu *into);
+    void BuildToolBar();
+    void BuildLayout();
+    void ConnectCommands();
+    void ApplyMenuState(const TMenuState &state);
+    void ReadWorkState();
+    void NotReady(const QString &name);
+    void SelectFirstNode();
+    void TreeChanged(TVstNode *node);
+    void ShowPopup(QWidget *view, const QPoint &pos);
+    void AddInsertItems(QMenu *menu, const QString &after, bool separator,
+                        const std::vector<TInsertKind> &kinds);
+    void CalcAdd(int kind);
+    void SetListStyle(int style);
+    int ListStyle() const;
+    void LoadListLayout();
+    void SaveListLayout();
+    bool FormCloseQuery();
+    void FormClose();
+    void DiskChkTimerTimer();
+    void ZQDChkTimerTimer();
+    void ConfigClick();
+
+    TDbZQ &m_db;
+    const TSheetEditorFactory &m_editors;
+    TInstallOptions m_options;
+    TMenuState m_menuState;
+    TMenuFocus m_focus = TMenuFocus::Other;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QMenuBar *m_menuBar;
+    QMenu *m_popup;
+    QToolBar *m_toolBar;
+    QSplitter *m_splitter;
+    QWidget *m_lsvPanel;
+    QLabel *m_lblTree;
+    QLabel *m_lblList;
+    TVstView *m_tree;
+    QTreeWidget *m_list;
+    QStatusBar *m_statusBar;
+    QLabel *m_statusText;
+    std::unique_ptr<TFrmMainTree> m_treeData;
+    TColumnFitter m_fitter;
+    QTimer m_diskChkTimer;
+    QTimer m_zqdChkTimer;
+    QString m_systemName;
+    bool m_closeQuery = false;
+    bool m_closing = false;
+    bool m_placed = false;
+    bool m_addGuard = false;
+    bool m_dispatchGuard = false;
+};
+
+} // namespace zq

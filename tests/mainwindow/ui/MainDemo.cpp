@@ -1,0 +1,90 @@
+// Starts the main window on the registered database (as the program does) and saves pictures of
+// it into a folder: the window at the screen's size, the menus opened one by one, and the window
+// with a larger font. Not a test: for looking at the window under a real X server.
+#include "controls/ui/VstView.h"
+#include "database/DbZQ.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/MessageService.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/ui/FrmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+
+using namespace zq;
+
+namespace {
+
+// Messages are printed and answered with their default, so nothing waits for a click.
+class TPrintedMessages : public IMessageService
+{
+public:
+    MsgAnswer Show(MsgKind, const QString &caption, const QString &text, MsgButtons,
+                   MsgAnswer answer) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
+        return answer;
+    }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2)
+        return 2;
+    const QString folder = args[1];
+    QDir().mkpath(folder);
+    TPrintedMessages messages;
+    SetMessageService(&messages);
+    if (args.size() > 2)
+        QApplication::setFont(QFont(QApplication::font().family(), args[2].toInt()));
+    // The installation files of the source tree, under the program's own name.
+    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    TSheetEditorFactory editors;
+    TFrmMain form(db, editors);
+    if (!form.Create())
+        return 1;
+    form.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    Settle();
+    form.grab().save(folder + QStringLiteral("/main.png"));
+    // A level-4 node with its sheets.
+    for (TVstNode *n : form.Tree()->GetAllItems()) {
+        if (n->GetLevel() == 4) {
+            form.Tree()->SelectNodes({n}, true, false);
+            break;
+        }
+    }
+    QTimer::singleShot(50, [] {});
+    Settle();
+    form.grab().save(folder + QStringLiteral("/item.png"));
+    for (const char *name : {"MIFile", "MIEdit", "MIShow", "MITool", "MIOption", "MIHelp"}) {
+        QMenu *menu = form.Menu(QString::fromLatin1(name));
+        menu->popup(form.mapToGlobal(QPoint(10, 30)));
+        Settle();
+        menu->grab().save(folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)));
+        menu->hide();
+    }
+    form.MIEditClick();
+    form.PopupMenu()->popup(form.mapToGlobal(QPoint(60, 120)));
+    Settle();
+    form.PopupMenu()->grab().save(folder + QStringLiteral("/popup.png"));
+    form.PopupMenu()->hide();
+    form.close();
+    return 0;
+}
