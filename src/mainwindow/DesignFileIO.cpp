@@ -8,6 +8,7 @@
 #include "database/WorkTableFiles.h"
 #include "foundation/Archiver.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/LibText.h"
 #include "foundation/TextFile.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQResource.h"
@@ -94,7 +95,39 @@ template <class T> T &Open(std::optional<TPooledTable<T>> &slot, TDbTblTool &too
     return **slot;
 }
 
+// Characters a file name cannot hold.
+const QString kFileNameChars = QStringLiteral("\\/:.;*?\"<>|");
+
 } // namespace
+
+TProposedDesignFile ProposeDesignFile(TTblATW &atw, const QString &defaultFolder)
+{
+    TProposedDesignFile proposed;
+    TXMLTag *doc = atw.GetXML(atwKojiSansiki);
+    TXMLNode *env = doc ? doc->FindNode(doc->FindRoot(), {QStringLiteral("%blenv")}) : nullptr;
+    proposed.Folder = env ? doc->ReadString(env, QStringLiteral("%impexpfilepath")) : QString();
+    if (proposed.Folder.isEmpty())
+        proposed.Folder = defaultFolder;
+    const QString last = env ? doc->ReadString(env, QStringLiteral("%impexpfilename")) : QString();
+    if (!last.trimmed().isEmpty()) {
+        proposed.BaseName = QFileInfo(last).completeBaseName();
+        return proposed;
+    }
+    const QString code = atw.GetString(atwKojiCode);
+    QString name = atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")));
+    if (!code.trimmed().isEmpty())
+        name += QLatin1Char('(') + code + QLatin1Char(')');
+    proposed.BaseName = ToFullWidthChars(name, kFileNameChars);
+    proposed.CharactersReplaced = proposed.BaseName != name;
+    return proposed;
+}
+
+QString DesignFileNameCharsMessage()
+{
+    return QStringLiteral(
+               "%1に使用出来ない文字が含まれています。\r\n「%2」の文字は、%3に変換します。")
+        .arg(QStringLiteral("ファイル名"), kFileNameChars, QStringLiteral("全角"));
+}
 
 TDesignFileIO::TDesignFileIO(TDbZQ &db, IDesignFileHost &host)
     : m_db(db)

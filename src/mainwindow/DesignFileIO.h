@@ -11,6 +11,7 @@ namespace zq {
 
 class TDbZQ;
 class TTblATW;
+class TXMLTag;
 class IDesignTreeView;
 
 // What a read or write needs of the window that runs it.
@@ -52,6 +53,19 @@ enum class TDesignReadKind {
 };
 
 enum class TDesignFileResult { Done = 1, Quiet = 2 };
+
+// Where the save dialog starts for the open work: the folder and name of the file the work was
+// last read from or written to, else the design's name and code in the default folder, with the
+// characters file names cannot hold made full-width.
+struct TProposedDesignFile
+{
+    QString Folder;
+    QString BaseName;
+    // The name was changed: the user is told (DesignFileNameCharsMessage).
+    bool CharactersReplaced = false;
+};
+TProposedDesignFile ProposeDesignFile(TTblATW &atw, const QString &defaultFolder);
+QString DesignFileNameCharsMessage();
 
 class TDesignFileIO
 {

@@ -4,6 +4,7 @@
 #include "DbTestFixture.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
+#include "database/LockZQD.h"
 #include "database/MasterTables.h"
 #include "database/SchemaTool.h"
 #include "formula/rules/FormulaServices.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 namespace zqtest {
 
@@ -276,6 +278,30 @@ protected:
         }
         return out;
     }
+};
+
+// The stored design "K1" open as the user's work, and the path of a design file in a folder of
+// the test's own.
+class OpenWorkTest : public DbZQTest
+{
+protected:
+    void SetUp() override
+    {
+        DbZQTest::SetUp();
+        SetVersion(kDbVersionText);
+        StoreDesign(QStringLiteral("K1"));
+        ASSERT_NO_FATAL_FAILURE(StartStoredWork(db, QStringLiteral("K1")));
+        file = dir.filePath(QStringLiteral("河川改修.zqd"));
+    }
+    void TearDown() override
+    {
+        LockZQD().Release(file);
+        db.Close();
+        DbZQTest::TearDown();
+    }
+    TDbZQ db;
+    QTemporaryDir dir;
+    QString file;
 };
 
 } // namespace zqtest

@@ -85,24 +85,9 @@ private:
     IDesignTreeView &m_tree;
 };
 
-class DesignFileIOTest : public zqtest::DbZQTest
+class DesignFileIOTest : public zqtest::OpenWorkTest
 {
 protected:
-    void SetUp() override
-    {
-        DbZQTest::SetUp();
-        SetVersion(kDbVersionText);
-        StoreDesign(QStringLiteral("K1"));
-        ASSERT_NO_FATAL_FAILURE(StartStoredWork(db, QStringLiteral("K1")));
-        file = dir.filePath(QStringLiteral("河川改修.zqd"));
-    }
-    void TearDown() override
-    {
-        LockZQD().Release(file);
-        db.Close();
-        DbZQTest::TearDown();
-    }
-
     // Live rows of a work table, every field but the placeholder and DELCOUNT, in key order.
     template <class T> QStringList Rows(const QString &workNo)
     {
@@ -158,10 +143,7 @@ protected:
         ASSERT_EQ(archiver.Pack(work.path(), file), kArcOk);
     }
 
-    TDbZQ db;
     FakeHost host;
-    QTemporaryDir dir;
-    QString file;
 };
 
 TEST_P(DesignFileIOTest, WrittenFileReadsBackIntoTheReferenceWork)
@@ -343,6 +325,39 @@ TEST_P(DesignFileIOTest, CancelledUnitSheetQuestionRemovesTheHalfMadeWork)
     EXPECT_FALSE(db.Modified);
     EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(file)));
     EXPECT_TRUE(TempLeft().isEmpty());
+}
+
+TEST_P(DesignFileIOTest, SaveDialogStartsAtTheLastFileOrTheDesignsName)
+{
+    TTblATW atw(&Db());
+    atw.DeclareWork(db.WorkId());
+    atw.Open();
+    const auto propose = [&] {
+        atw.First();
+        atw.ReadRecord();
+        return ProposeDesignFile(atw, QStringLiteral("/docs"));
+    };
+    TProposedDesignFile p = propose();
+    EXPECT_EQ(p.Folder, QStringLiteral("/docs"));
+    EXPECT_EQ(p.BaseName, QStringLiteral("河川改修(K1)"));
+    EXPECT_FALSE(p.CharactersReplaced);
+
+    atw.First();
+    atw.Edit();
+    atw.SetString(atwKojiCode, QStringLiteral("K.1"));
+    atw.SetString(atw.IndexOfField(QStringLiteral("KOJINAME")), QStringLiteral("A/B:C"));
+    atw.Post();
+    p = propose();
+    EXPECT_EQ(p.BaseName, QStringLiteral("A／B：C(K．1)"));
+    EXPECT_TRUE(p.CharactersReplaced);
+    EXPECT_EQ(DesignFileNameCharsMessage(),
+              QStringLiteral("ファイル名に使用出来ない文字が含まれています。\r\n"
+                             "「\\/:.;*?\"<>|」の文字は、全角に変換します。"));
+
+    TDesignFileIO(db, host).Write(file);
+    p = propose();
+    EXPECT_EQ(p.Folder, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(p.BaseName, QStringLiteral("河川改修"));
 }
 
 ZQ_DB_TEST_SUITE(DesignFileIOTest);
