@@ -66,24 +66,12 @@ void WriteManifest(const QString &folder, const TDesignManifest &manifest)
 // The work's attribute record takes the folder, name and region of the design file it goes to.
 void StampAttributeRecord(TTblATW &atw, const QString &file, TDesignManifest &manifest)
 {
-    atw.SelectIndex(0);
-    atw.First();
-    if (atw.Eof())
-        throw EZQError(QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw.TableName()));
-    atw.ReadRecord();
+    ReadWorkAttributes(atw);
     if (LockZQD().Enabled)
         LockZQD().ReleaseImpExp(atw, file);
-    TXMLTag doc;
-    if (TXMLTag *stored = atw.GetXML(atwKojiSansiki))
-        doc.CopyFrom(*stored);
-    TXMLNode *env = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blenv")});
     const QFileInfo info(file);
-    doc.WriteString(env, info.absolutePath() + QLatin1Char('/'), QStringLiteral("%impexpfilepath"));
-    doc.WriteString(env, info.fileName(), QStringLiteral("%impexpfilename"));
-    doc.WriteString(env, GetChikuName(), QStringLiteral("%impexpchikucd"));
-    atw.Edit();
-    atw.SetXML(atwKojiSansiki, &doc);
-    atw.Post();
+    TieWorkToDesignFile(atw, info.absolutePath() + QLatin1Char('/'), info.fileName(),
+                        GetChikuName());
     manifest.DesignCode = atw.GetString(atwKojiCode);
     manifest.DesignName = atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")));
 }
@@ -99,6 +87,31 @@ template <class T> T &Open(std::optional<TPooledTable<T>> &slot, TDbTblTool &too
 const QString kFileNameChars = QStringLiteral("\\/:.;*?\"<>|");
 
 } // namespace
+
+void ReadWorkAttributes(TTblATW &atw)
+{
+    atw.SelectIndex(0);
+    atw.First();
+    if (atw.Eof())
+        throw EZQError(QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw.TableName()));
+    atw.ReadRecord();
+}
+
+void TieWorkToDesignFile(TTblATW &atw, const QString &folder, const QString &name,
+                         const std::optional<QString> &region)
+{
+    TXMLTag doc;
+    if (TXMLTag *stored = atw.GetXML(atwKojiSansiki))
+        doc.CopyFrom(*stored);
+    TXMLNode *env = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blenv")});
+    doc.WriteString(env, folder, QStringLiteral("%impexpfilepath"));
+    doc.WriteString(env, name, QStringLiteral("%impexpfilename"));
+    if (region)
+        doc.WriteString(env, *region, QStringLiteral("%impexpchikucd"));
+    atw.Edit();
+    atw.SetXML(atwKojiSansiki, &doc);
+    atw.Post();
+}
 
 TProposedDesignFile ProposeDesignFile(TTblATW &atw, const QString &defaultFolder)
 {

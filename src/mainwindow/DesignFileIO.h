@@ -65,6 +65,14 @@ struct TProposedDesignFile
     bool CharactersReplaced = false;
 };
 TProposedDesignFile ProposeDesignFile(TTblATW &atw, const QString &defaultFolder);
+
+// Positions Atw (open) on the work's attribute record and reads it; a work without one is
+// damaged and raises.
+void ReadWorkAttributes(TTblATW &atw);
+// Ties the work to a design file in its attribute record's settings block (empty texts untie
+// it); Region, when given, is stored as the region of the system that wrote the file.
+void TieWorkToDesignFile(TTblATW &atw, const QString &folder, const QString &name,
+                         const std::optional<QString> &region = std::nullopt);
 QString DesignFileNameCharsMessage();
 
 class TDesignFileIO

@@ -197,7 +197,7 @@ void TFrmIO::ProposeSaveFile()
     atw->SelectIndex(0);
     atw->First();
     if (atw->Eof())
-        return;
+        return; // nothing to propose from; the write itself reports the damaged work
     atw->ReadRecord();
     const TProposedDesignFile proposed =
         ProposeDesignFile(*atw, FolderOrMyDocuments(GlobalSettings.DefZQExpFolder));
