@@ -185,7 +185,7 @@ void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
     AsImportError(kErrorName, [&] {
         QString line;
         if (!file.Eof())
-            file.ReadLine(line);
+            ReadCsvRecord(file, line);
         TAttributeCsvReader reader(table, v, line);
         const QString memo = reader.Read();
         if (!kojiCode.isEmpty())
@@ -223,10 +223,8 @@ void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
         line << QStringLiteral("1");
         for (const char *name : kColumns) {
             const int f = table.IndexOfField(QString::fromLatin1(name));
-            QString text = FieldText(table, f);
-            if (name == std::string_view("KOJITEKIYO"))
-                text.remove(QLatin1Char('\r'));
-            line << text;
+            const QString text = FieldText(table, f);
+            line << (name == std::string_view("KOJITEKIYO") ? CsvLineText(text) : text);
         }
         const QString memo = FieldText(table, atwKojiSansiki);
         line << (memo.isEmpty() ? QString() : QStringLiteral("ATD.txt"));

@@ -48,13 +48,23 @@ void CheckStorable(const QVariant &value, const QString &what)
             throw EDatabaseError(
                 QStringLiteral("%1の値が数値ではありません（NaN）。保存できません。").arg(what));
         break;
-    case QMetaType::QString:
-        if (value.toString().contains(QChar(0)))
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.contains(QChar(0)))
             throw EDatabaseError(
                 QStringLiteral(
                     "%1の文字列にNUL文字（文字コード0）が含まれています。保存できません。")
                     .arg(what));
+        // Table files are XML, which has no form at all for these: the text could not be kept.
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+                throw EDatabaseError(QStringLiteral("%1の文字列に制御文字（文字コード%2）が含まれて"
+                                                    "います。保存できません。")
+                                         .arg(what, QString::number(uint(u))));
+        }
         break;
+    }
     default:
         break;
     }

@@ -50,7 +50,7 @@ ZQ_DECLARE_ERROR(EDatabaseBusy, EDatabaseError)
 // "<subject>は他のユーザーが使用中です。…": the message of a busy table or design.
 QString BusyMessage(const QString &subject);
 // Refuses, with a message naming What, a value no database keeps as given: a NaN number (stored
-// as nothing or refused) or a text holding the character U+0000.
+// as nothing or refused) or a text holding U+0000 or another character XML cannot carry.
 void CheckStorable(const QVariant &value, const QString &what);
 
 // Identifiers that reach SQL text must be plain names: [A-Za-z0-9_]+.

@@ -94,6 +94,21 @@ void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, 
     }
 }
 
+void ReadCsvRecord(TTXTFile &file, QString &record)
+{
+    file.ReadLine(record);
+    QString next;
+    while (TCSVList::IsOpenRecord(record) && !file.Eof()) {
+        file.ReadLine(next);
+        record += QStringLiteral("\r\n") + next;
+    }
+}
+
+QString CsvLineText(const QString &text)
+{
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 void SplitPadded(const QString &line, int fieldCount, TCSVList &out)
 {
     out.clear();

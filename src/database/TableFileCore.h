@@ -12,7 +12,8 @@
 
 namespace zq {
 struct TTableFilePath;
-}
+class TTXTFile;
+} // namespace zq
 
 namespace zq::tablefile {
 
@@ -28,6 +29,11 @@ void AsImportError(const QString &tableName, const std::function<void()> &read);
 // the oldest files the design file's name + ".<Code>W.CSV" and + ".EXT".
 void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile,
                   QString &ext);
+// Reads one CSV record: a line, joined with the next ones while a quoted field runs on, the
+// line breaks inside it kept as CR LF.
+void ReadCsvRecord(TTXTFile &file, QString &record);
+// A text as a CSV cell carries it: each CR LF becomes a lone LF, which stays inside the line.
+QString CsvLineText(const QString &text);
 // A CSV line split into its fields, padded with empty fields up to FieldCount + 1.
 void SplitPadded(const QString &line, int fieldCount, TCSVList &out);
 // The whole text of a side file (each line ended by CR LF); empty for an empty name.

@@ -540,7 +540,7 @@ private:
                     line << FieldText(m_table, f);
                     break;
                 case TCol::Text:
-                    line << m_table.GetString(f).remove(QLatin1Char('\r'));
+                    line << CsvLineText(m_table.GetString(f));
                     break;
                 case TCol::Bool:
                     line << (m_table.GetInteger(f) != 0 ? QStringLiteral("1")
@@ -654,7 +654,7 @@ private:
             TCSVList cells;
             QString line;
             while (!file.Eof()) {
-                file.ReadLine(line);
+                ReadCsvRecord(file, line);
                 if (isFigure) {
                     cells.SetCSVText(line);
                     if (cells.size() == 3 && !file.Eof()) {
@@ -1034,7 +1034,7 @@ void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QSt
         TTreeCsvReader reader(work, v, memo, cells);
         QString line;
         while (!file.Eof()) {
-            file.ReadLine(line);
+            ReadCsvRecord(file, line);
             reader.Row(line);
         }
     });

@@ -47,6 +47,16 @@ QString TCSVList::GetCSVText() const
 void TCSVList::SetCSVText(const QString &Text)
 {
     clear();
+    Parse(Text, this);
+}
+
+bool TCSVList::IsOpenRecord(const QString &Text)
+{
+    return Parse(Text, nullptr);
+}
+
+bool TCSVList::Parse(const QString &Text, QStringList *out)
+{
     // A zero character ends the record, as the end of the text does.
     const qsizetype zero = Text.indexOf(QChar(0));
     const QStringView t = QStringView(Text).left(zero < 0 ? Text.size() : zero);
@@ -61,6 +71,7 @@ void TCSVList::SetCSVText(const QString &Text)
         QString field;
         if (t[i] == u'"') {
             ++i;
+            bool closed = false;
             while (i < n) {
                 if (t[i] == u'"') {
                     if (i + 1 < n && t[i + 1] == u'"') {
@@ -69,9 +80,15 @@ void TCSVList::SetCSVText(const QString &Text)
                         continue;
                     }
                     ++i;
+                    closed = true;
                     break;
                 }
                 field += t[i++];
+            }
+            if (!closed && zero < 0) {
+                if (out)
+                    out->append(field);
+                return true;
             }
         } else {
             const qsizetype start = i;
@@ -79,13 +96,15 @@ void TCSVList::SetCSVText(const QString &Text)
                 ++i;
             field = t.mid(start, i - start).toString();
         }
-        append(field);
+        if (out)
+            out->append(field);
         skipBlanks();
         if (i < n && t[i] == u',') {
             ++i;
             skipBlanks();
         }
     }
+    return false;
 }
 
 const QString *TCSVList::Field(int Index) const

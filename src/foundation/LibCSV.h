@@ -27,6 +27,9 @@ public:
     QString GetCSVText() const;
     // Replaces the fields by those of one CSV record.
     void SetCSVText(const QString &Text);
+    // True when Text ends inside a quoted field: the record goes on after the line break that
+    // cut it (a field holding CR LF is written quoted, and a line reader splits it there).
+    static bool IsOpenRecord(const QString &Text);
 
     QString ReadString(int Index, const QString &Default) const;
     int32_t ReadInteger(int Index, int32_t Default) const;
@@ -40,6 +43,8 @@ public:
     void WriteBool(int Index, bool Value);
 
 private:
+    // Splits Text into Out when given; true when it ends inside a quoted field.
+    static bool Parse(const QString &Text, QStringList *Out);
     // The field when it exists and is not empty.
     const QString *Field(int Index) const;
 

@@ -1354,6 +1354,84 @@ TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
     }
 }
 
+// Texts with line breaks, quotes, commas, blanks and tabs come back unchanged from both forms
+// of table file, in every kind of column that carries them inline.
+TEST_P(TableFileTest, AnyTextSurvivesBothFormsOfTableFile)
+{
+    const QString texts[] = {
+        QStringLiteral("二行\r\n目"),     QStringLiteral("\"引用\", カンマ"),
+        QStringLiteral("  前後の空白  "), QStringLiteral("タブ\tあり"),
+        QStringLiteral("\r\n"),           QStringLiteral("末尾\r\n"),
+        QStringLiteral("単独の\rCR"),     QStringLiteral("\"\r\n\",\"\r\n"),
+    };
+    Work source(&Db(), QStringLiteral("0001"));
+    int no = 0;
+    for (const QString &text : texts) {
+        ++no;
+        AddRow(source.cl, {{"CALCLISTNO", no},
+                           {"SUMLISTNO", 1},
+                           {"CALCLISTORDER", no},
+                           {"RENKEICODE", 0},
+                           {"SENTAKUSIGN", 1},
+                           {"DELCOUNT", 0},
+                           {"CALCLISTKUBN", "C0000"},
+                           {"CALCLISTNAME", text},
+                           {"CALCLISTKIKA", text},
+                           {"CALCLISTSOKUTEN", text},
+                           {"CALCLISTTEKIYO", text}});
+        AddRow(source.fc, {{"FACTORNO", no},
+                           {"CALCLISTNO", 1},
+                           {"FACTORLEVEL", 1},
+                           {"PARENTNO", 0},
+                           {"FACTORORDER", no},
+                           {"RENKEICODE", 0},
+                           {"SENTAKUSIGN", 1},
+                           {"DELCOUNT", 0},
+                           {"FACTORCODE", "F"},
+                           {"FACTORNAME", text},
+                           {"MSYOTANI", text}});
+        AddRow(source.tr, {{"TREENO", no},
+                           {"TREELEVEL", 1},
+                           {"PARENTNO", 0},
+                           {"TREEORDER", no},
+                           {"RENKEICODE", 0},
+                           {"SENTAKUSIGN", 1},
+                           {"HONFUTAIKUBN", 1},
+                           {"DELCOUNT", 0},
+                           {"MSYOCODE", "M"},
+                           {"MSYONAME", text},
+                           {"MSYOKIKA", text},
+                           {"TEKIYO", text}});
+    }
+    AddRow(source.at, {{"KOJICODE", "K0001"},
+                       {"RENKEIKUBN", 1},
+                       {"GYOMUKUBN", 1},
+                       {"SYSTEMKUBN", 1},
+                       {"KOJINAME", texts[0]},
+                       {"KOJITISAKI", texts[7]},
+                       {"KOJITEKIYO", texts[6]},
+                       {"DELCOUNT", 0}});
+    for (const TDBVerList &v : {kXml, kCsv}) {
+        SCOPED_TRACE(v.Number);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        source.ExportAll(v, folder);
+        CreateWorkSchema(Db(), QStringLiteral("0002"));
+        Work target(&Db(), QStringLiteral("0002"));
+        target.ImportAll(v, folder);
+        for (auto [a, b] : {std::pair<TMyTbl *, TMyTbl *>{&source.cl, &target.cl},
+                            {&source.fc, &target.fc},
+                            {&source.tr, &target.tr},
+                            {&source.at, &target.at}}) {
+            const QString name = a->TableName().section(QLatin1Char('.'), -1);
+            SCOPED_TRACE(name.toStdString());
+            const std::set<QString> omit =
+                v.Number == kXml.Number ? std::set<QString>{} : CsvOmits(name);
+            EXPECT_EQ(LiveRows(*b, omit), LiveRows(*a, omit));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()),
                          zqtest::DbBackendName);
 

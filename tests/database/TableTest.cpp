@@ -370,6 +370,14 @@ TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
         {"memo field", [&] { t.SetString(TTblTest::fNote, nul); },
          QStringLiteral("フィールド「NOTE」の文字列にNUL文字（文字コード0）が含まれています。"
                         "保存できません。")},
+        {"text field, control character",
+         [&] { t.SetString(TTblTest::fName, QStringLiteral("a\x01")); },
+         QStringLiteral("フィールド「NAME」の文字列に制御文字（文字コード1）が含まれています。"
+                        "保存できません。")},
+        {"memo field, control character",
+         [&] { t.SetString(TTblTest::fNote, QStringLiteral("行\r\n\x1b")); },
+         QStringLiteral("フィールド「NOTE」の文字列に制御文字（文字コード27）が含まれています。"
+                        "保存できません。")},
         {"buffers written as a record",
          [&] {
              t.BufferOnly = true;

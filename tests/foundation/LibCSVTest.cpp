@@ -81,6 +81,32 @@ TEST(TCSVList, ReadsRecordsWithTheReadingRules)
     }
 }
 
+// A line reader cuts a record at the CR LF inside a quoted field; the record is open there.
+TEST(TCSVList, TellsARecordCutInsideAQuotedField)
+{
+    const struct
+    {
+        const char *text;
+        bool open;
+    } cases[] = {
+        {"a,b", false},          {"a,\"b", true}, {"a,\"b\"\"", true}, {"a,\"b\"\"\"", false},
+        {"\"\"", false},         {"\"", true},    {"a,b\"c", false},   {"\"x\",\"y", true},
+        {"\"x\r\ny\",z", false}, {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TCSVList::IsOpenRecord(U(c.text)), c.open);
+    }
+    // Joined again, the record gives the field with its line break.
+    TCSVList l = Fields({U("一\r\n二"), U("x")});
+    const QString text = l.GetCSVText();
+    const qsizetype cut = text.indexOf(QStringLiteral("\r\n"));
+    EXPECT_TRUE(TCSVList::IsOpenRecord(text.left(cut)));
+    TCSVList back;
+    back.SetCSVText(text);
+    EXPECT_EQ(static_cast<const QStringList &>(back), static_cast<const QStringList &>(l));
+}
+
 TEST(TCSVList, TypedReadersAndWriters)
 {
     TCSVList l;
