@@ -39,6 +39,21 @@ bool g_sortDescending = false;
 
 } // namespace
 
+const TDesignActionInfo *DesignActionInfo(int action)
+{
+    static const TDesignActionInfo infos[] = {
+        {7, "$$を開く", "$$を開く", "file-open"},
+        {8, "$$の抹消", "$$の抹消", "delete"},
+        {9, "最近使用した$$", "最近使用した$$", "file-open"},
+        {13, "他$$のExcelブックの参照", "Excelブックの参照", "excel"},
+        {14, "他$$のフリーフォームの参照", "フリーフォームの参照", "sheet"},
+    };
+    for (const TDesignActionInfo &info : infos)
+        if (info.Action == action)
+            return &info;
+    return nullptr;
+}
+
 QString TDesignListRow::Text(int column) const
 {
     switch (column) {

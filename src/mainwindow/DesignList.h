@@ -12,6 +12,18 @@ class TDbZQ;
 class TMyDb;
 class IDesignTreeView;
 
+// The actions the design search and list serve: 7 open, 8 delete, 9 recently used, 13 and 14
+// choose a design for a reference; their window captions (with "$$") and icon names.
+struct TDesignActionInfo
+{
+    int Action;
+    const char *ListCaption;
+    const char *SearchCaption;
+    const char *Icon;
+};
+// Nullptr for an action that is none of them.
+const TDesignActionInfo *DesignActionInfo(int action);
+
 struct TDesignListRow
 {
     QString Code;

@@ -159,8 +159,9 @@ TEST_F(DesignFolder, CountsDecideAcceptance)
         Make(QStringLiteral("ZQ System Export Version ") + QString::fromLatin1(c.version), all,
              all.mid(0, c.existing));
         EXPECT_EQ(Refusal().isEmpty(), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(Refusal(), DesignFileDamagedMessage());
+        }
     }
 }
 
