@@ -5,6 +5,7 @@
 #   ./build.sh build   configure and build (Ninja, ccache)
 #   ./build.sh test    deps + build + every test (starts a private PostgreSQL for the database tests)
 #   ./build.sh bench   deps + build + run the benchmarks
+#   ./build.sh asan    the formula and sheet tests built with AddressSanitizer, leak check on
 #   ./build.sh format  apply .clang-format to every C++ source
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -118,6 +119,24 @@ check_format() {
   fi
 }
 
+# The engine and sheet model under AddressSanitizer with its leak check, in a build folder
+# of their own (the flags differ from the main build's).
+asan_tests() {
+  local dir=${ZQ_ASAN_DIR:-$ROOT/build-asan}
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
+      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address
+  fi
+  cmake --build "$dir" -j "$JOBS" --target test_formula test_sheetgrid
+  local home
+  home=$(mktemp -d /tmp/zq-home-XXXXXX)
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+  XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -R '^test_(formula|sheetgrid)$'
+  rm -rf "$home"
+}
+
 run_tests() {
   pg_start
   trap pg_stop EXIT
@@ -137,5 +156,6 @@ case "$cmd" in
   format) deps; format_files | xargs -r clang-format -i ;;
   bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
   run) deps; build; shift; run_program "$@" ;;
-  *) echo "usage: $0 {run|deps|build|test|bench|format}" >&2; exit 2 ;;
+  asan) deps; asan_tests ;;
+  *) echo "usage: $0 {run|deps|build|test|bench|format|asan}" >&2; exit 2 ;;
 esac

@@ -72,6 +72,8 @@ void TBook::Clear()
     // Each sheet cuts the references other sheets hold to its cells before it goes.
     while (!m_sheets.empty()) {
         Notify({TSheetChangeKind::SheetRemoved, m_sheets.back().get()});
+        // The editor's row and column records go back to it, as a cleared sheet's do.
+        m_sheets.back()->ReleaseRecords();
         m_sheets.pop_back();
     }
     m_current = nullptr;

@@ -104,13 +104,8 @@ void TSheet::Clear()
         ~Reset() { sheet->Notify(TSheetChangeKind::GridChange); }
     } reset{this};
     DetachCells();
-    for (int i = 0; i < m_rows.Count(); ++i)
-        if (m_events)
-            m_events->OnRowFree(*this, std::move(m_rows.GetItem(i)->Object));
+    ReleaseRecords();
     m_rows.Clear();
-    for (int i = 0; i < m_cols.Count(); ++i)
-        if (m_events)
-            m_events->OnColFree(*this, std::move(m_cols.GetItem(i)->Object));
     m_cols.Clear();
     m_formulaCells.clear();
     m_formulaIndex.clear();
@@ -119,6 +114,16 @@ void TSheet::Clear()
     for (auto &col : m_grid)
         std::fill(col.begin(), col.end(), nullptr);
     m_allCells.clear();
+}
+
+void TSheet::ReleaseRecords()
+{
+    if (!m_events)
+        return;
+    for (int i = 0; i < m_rows.Count(); ++i)
+        m_events->OnRowFree(*this, std::move(m_rows.GetItem(i)->Object));
+    for (int i = 0; i < m_cols.Count(); ++i)
+        m_events->OnColFree(*this, std::move(m_cols.GetItem(i)->Object));
 }
 
 void TSheet::ResizeStorage(int cols, int rows)

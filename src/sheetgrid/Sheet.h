@@ -313,6 +313,8 @@ private:
     void SetBlocked(TCellObj *cell, bool blocked);
     TCellObj *MergeTopLeft(int col, int row);
     void DetachCells();
+    // Hands every row and column record's attachment to the release events.
+    void ReleaseRecords();
     int RowLimit() const;
 
     TBook *m_book;

@@ -1,6 +1,8 @@
 #pragma once
 // An editor's sheet events made of replaceable functions, a numbered attachment, and a view that
-// records the change notifications it receives.
+// records the change notifications it receives. Events given a book take themselves off its
+// sheets when they go, as an editor does, so a book outliving them never calls them.
+#include "sheetgrid/Book.h"
 #include "sheetgrid/SheetEvents.h"
 
 #include <functional>
@@ -29,6 +31,20 @@ public:
     using Free = std::function<void(std::unique_ptr<zq::TListAttachment> object)>;
     using Paste = std::function<void(zq::TListAttachment *source, zq::TListAttachment *target,
                                      uint8_t &result, int paste, int cut, int line)>;
+    FakeSheetEvents() = default;
+    explicit FakeSheetEvents(zq::TBook *book)
+        : m_book(book)
+    {
+    }
+    ~FakeSheetEvents() override
+    {
+        for (int i = 0; m_book && i < m_book->SheetCount(); ++i)
+            if (m_book->GetSheet(i)->Events() == this)
+                m_book->GetSheet(i)->SetEvents(nullptr);
+    }
+    FakeSheetEvents(const FakeSheetEvents &) = delete;
+    FakeSheetEvents &operator=(const FakeSheetEvents &) = delete;
+
     Text Calc, Display;
     Create RowCreate, ColCreate;
     Free RowFree, ColFree;
@@ -74,6 +90,9 @@ public:
         if (ColPaste)
             ColPaste(source, target, result, paste, cut, line);
     }
+
+private:
+    zq::TBook *m_book = nullptr;
 };
 
 class ChangeRecorder : public zq::ISheetObserver

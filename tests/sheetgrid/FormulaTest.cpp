@@ -239,7 +239,7 @@ TEST_F(FormulaFixture, RowTotalsAndCalculationEvents)
     total->ValueKind = CellCode::VkRowTotal;
     Enter(3, 2, "=0");
     EXPECT_EQ(Display(3, 2), QStringLiteral("3.5"));
-    FakeSheetEvents events;
+    FakeSheetEvents events{&book};
     events.Calc = [](int col, int row, int, QString &text) {
         text = QString::number(col * 100 + row);
         return true;

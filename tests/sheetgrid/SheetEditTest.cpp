@@ -325,9 +325,10 @@ protected:
     }
     int Object(int row) { return AttachedNumber(sheet->GetRowRecord(row, 0)->Object.get()); }
 
-    FakeSheetEvents events;
+    FakeSheetEvents events{&book};
     int created = 0;
     std::vector<int> freed;
+    int colFreed = 0;
 };
 
 TEST_F(TemplateFixture, InsertedRowKeepsTheRunningChain)
@@ -396,8 +397,7 @@ TEST_F(TemplateFixture, ClearingReleasesTheAttachedObject)
     sheet->ClearRowContents(3);
     EXPECT_EQ(freed.size(), 1u);
 
-    int colFreed = 0;
-    events.ColFree = [&colFreed](std::unique_ptr<TListAttachment>) { ++colFreed; };
+    events.ColFree = [this](std::unique_ptr<TListAttachment>) { ++colFreed; };
     sheet->GetColRecord(2, 1)->Object = std::make_unique<NumberAttachment>(99);
     sheet->ClearColContents(2);
     EXPECT_EQ(colFreed, 1);
@@ -551,7 +551,7 @@ TEST_F(EditFixture, RowClipboardHoldsTheCopiedRows)
 {
     std::vector<std::pair<int, int>> pasted;
     sheet->EditorInt2 = 42;
-    FakeSheetEvents events;
+    FakeSheetEvents events{&book};
     events.RowCreate = [](std::unique_ptr<TListAttachment> &object) {
         object = std::make_unique<NumberAttachment>(0);
     };

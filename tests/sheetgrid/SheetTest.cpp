@@ -71,7 +71,7 @@ TEST_F(SheetFixture, CellModesAndColumnDefaults)
 TEST_F(SheetFixture, RecordsCreatedWithDefaultsAndEvents)
 {
     int created = 0, freed = 0;
-    FakeSheetEvents events;
+    FakeSheetEvents events{&book};
     events.RowCreate = [&](std::unique_ptr<TListAttachment> &object) {
         object = std::make_unique<NumberAttachment>(7);
         ++created;
@@ -267,11 +267,48 @@ TEST_F(SheetFixture, RoundingItemsMasksAndMemoValues)
     EXPECT_EQ(Display(1, 1, 1), QStringLiteral("7    "));
 }
 
+TEST(BookRelease, ClearingOrDestroyingABookHandsEveryAttachmentBack)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "cleared");
+        std::vector<int> created, freed;
+        int next = 0;
+        FakeSheetEvents events;
+        const auto create = [&](std::unique_ptr<TListAttachment> &object) {
+            object = std::make_unique<NumberAttachment>(++next);
+            created.push_back(next);
+        };
+        const auto release = [&](std::unique_ptr<TListAttachment> object) {
+            freed.push_back(AttachedNumber(object.get()));
+        };
+        events.RowCreate = events.ColCreate = create;
+        events.RowFree = events.ColFree = release;
+        auto book = std::make_unique<TBook>();
+        for (const char *name : {"work", "foot"}) {
+            TSheet *s = book->GetSheet(book->AddSheet(QString::fromUtf8(name)));
+            s->SetEvents(&events);
+            s->SetColCount(3);
+            s->SetRowCount(4);
+            s->CellForWrite(2, 3);
+            s->GetRowRecord(4, 1);
+        }
+        ASSERT_EQ(created.size(), 6u);
+        if (destroy)
+            book.reset();
+        else
+            book->Clear();
+        std::sort(freed.begin(), freed.end());
+        EXPECT_EQ(freed, created);
+        if (book)
+            EXPECT_EQ(book->SheetCount(), 0);
+    }
+}
+
 TEST_F(SheetFixture, DisplayEventSuppliesTheText)
 {
     TCellObj *cell = Numeric(2, 2);
     cell->ValueKind = CellCode::VkDisplayEvent;
-    FakeSheetEvents events;
+    FakeSheetEvents events{&book};
     events.Display = [](int col, int row, int index, QString &text) {
         text = QStringLiteral("%1-%2-%3").arg(col).arg(row).arg(index);
         return true;
