@@ -152,8 +152,10 @@ QMenu *TFrmMain::BuildMenu(std::span<const TMenuItemDef> items, const QString &t
             QMenu *menu = parent ? parent->addMenu(caption) : m_menuBar->addMenu(caption);
             menu->setObjectName(name);
             menu->menuAction()->setObjectName(name);
-            if (*d.Icon)
-                menu->setIcon(ControlsIcon(QString::fromLatin1(d.Icon)));
+            const TMenuItemDef *iconOf =
+                MainTwinOf(name).isEmpty() ? &d : FindMenuItem(MainTwinOf(name));
+            if (*iconOf->Icon)
+                menu->setIcon(ControlsIcon(QString::fromLatin1(iconOf->Icon)));
             m_menus.insert(name, menu);
             m_actions.insert(name, menu->menuAction());
             continue;
@@ -446,6 +448,9 @@ void TFrmMain::SelectFirstNode()
     m_tree->Expand(first, false);
     m_tree->SelectNodes({first}, true, false);
     m_treeData->ShowNodeSheets(first);
+    // The tree is the window's first control: the edit commands start on it.
+    m_tree->setFocus();
+    m_focus = TMenuFocus::Tree;
 }
 
 // ------------------------------------------------------------------ menu state
@@ -737,17 +742,22 @@ void TFrmMain::SetListStyle(int style)
     m_actions.value(QStringLiteral("MIListIcon"))->setChecked(!detail);
 }
 
+QString TFrmMain::ListLayoutValueName() const
+{
+    const QScreen *screen = QApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize();
+    return QStringLiteral("%1x%2%3.Param")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(PlacementName());
+}
+
 void TFrmMain::LoadListLayout()
 {
     TRegistryEx reg(RegRoot::CurrentUser);
     if (!reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")))
         return;
-    const QSize screen =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1366, 768);
-    const QString value = QStringLiteral("%1x%2%3.Param")
-                              .arg(screen.width())
-                              .arg(screen.height())
-                              .arg(PlacementName());
+    const QString value = ListLayoutValueName();
     const std::optional<TListLayout> layout = ParseListLayout(reg.ReadStringDef(value, QString()));
     if (!layout)
         return;
@@ -765,12 +775,7 @@ void TFrmMain::SaveListLayout()
     TRegistry reg(RegRoot::CurrentUser);
     if (!reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
         return;
-    const QSize screen =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1366, 768);
-    const QString value = QStringLiteral("%1x%2%3.Param")
-                              .arg(screen.width())
-                              .arg(screen.height())
-                              .arg(PlacementName());
+    const QString value = ListLayoutValueName();
     reg.WriteString(value, FormatListLayout(m_lsvPanel->width(), ListStyle(),
                                             {m_list->columnWidth(0), m_list->columnWidth(1),
                                              m_list->columnWidth(2)}));
@@ -876,11 +881,19 @@ void TFrmMain::showEvent(QShowEvent *event)
         LoadListLayout();
         return;
     }
-    const int width = fontMetrics().horizontalAdvance(QString(28, QLatin1Char('X')));
+    // First run on this screen size: the list as wide as its three columns of 28 letters, the
+    // tree as it is, the whole within the work area.
+    const int column = fontMetrics().horizontalAdvance(QString(28, QLatin1Char('X')));
     for (int i = 0; i < 3; ++i)
-        m_list->setColumnWidth(i, width);
-    m_splitter->setSizes({std::max(300, width * 3), width * 3 + 4});
-    resize(std::max(width * 6 + 8, minimumWidth()), height());
+        m_list->setColumnWidth(i, column);
+    const int frame = m_lsvPanel->width() - m_list->viewport()->width();
+    const int tree = std::max(m_splitter->sizes().value(0), 300);
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 95 / 100 : 1300;
+    const int list = std::clamp(column * 3 + frame, 390, std::max(390, room - tree));
+    resize(std::max(tree + list + m_splitter->handleWidth(), minimumWidth()), height());
+    m_splitter->setSizes({tree, list});
+    FitListColumns();
     CenterOnWorkArea();
 }
 

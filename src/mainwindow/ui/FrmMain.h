@@ -115,6 +115,7 @@ private:
     void CalcAdd(int kind);
     void SetListStyle(int style);
     int ListStyle() const;
+    QString ListLayoutValueName() const;
     void LoadListLayout();
     void SaveListLayout();
     bool FormCloseQuery();

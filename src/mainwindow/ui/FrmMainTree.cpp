@@ -2,6 +2,7 @@
 
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/VstView.h"
+#include "database/TreeNodeRecords.h"
 #include "foundation/SheetKinds.h"
 
 #include <QApplication>
@@ -26,23 +27,7 @@ QString NodeCaption(const TTrObj &r)
 std::unique_ptr<TTrObj> ReadNode(TTblTRW &t)
 {
     auto r = std::make_unique<TTrObj>();
-    r->TrNo = t.GetInteger(trwTREENO);
-    r->TrLvl = t.GetSmallint(trwTREELEVEL);
-    r->TrPNo = t.GetInteger(trwPARENTNO);
-    r->TrOrder = t.GetInteger(trwTREEORDER);
-    r->TrHonFutai = quint8(t.GetSmallint(trwHONFUTAIKUBN));
-    r->TrCode = t.GetString(trwMSYOCODE);
-    r->TrKanri = t.GetString(trwKANRICODE);
-    r->TrNam = t.GetString(trwMSYONAME);
-    r->TrKika = t.GetString(trwMSYOKIKA);
-    r->TrTani = t.GetString(trwMSYOTANI);
-    r->TrGrp = SheetGroupFromCode(t.GetString(trwLISTKUBN));
-    r->TrMrk = quint8((t.GetFlag(trfOfficeMark) == 1 ? 1 : 0) +
-                      (t.GetFlag(trfContractorMark) == 1 ? 2 : 0) +
-                      (t.GetFlag(trfIncomplete) == 1 ? 4 : 0));
-    r->TrLock = t.GetFlag(trfLock) == 1;
-    r->TrExpd = t.GetFlag(trfExpanded) == 1;
-    r->TrISlt = r->TrWSlt = quint8(t.GetSmallint(trwSENTAKUSIGN));
+    LoadTrObj(t, *r);
     r->LsList = std::make_unique<TLsObjOwnList>();
     return r;
 }
@@ -190,10 +175,10 @@ void TFrmMainTree::SaveNodeStates(TTblTRW &tree)
             continue;
         tree.ReadRecord();
         const int expanded = node->Expanded() ? 1 : 0;
-        if (tree.GetFlag(trfExpanded) == expanded)
+        if (tree.GetFlag(trfStateExpanded) == expanded)
             continue;
         tree.Edit();
-        tree.SetFlag(trfExpanded, expanded);
+        tree.SetFlag(trfStateExpanded, expanded);
         tree.Post();
     }
 }

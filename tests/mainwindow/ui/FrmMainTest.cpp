@@ -91,7 +91,8 @@ protected:
     static void Focus(TFrmMain &form, TVstNode *node)
     {
         form.Tree()->SelectNodes({node}, true, false);
-        zqtest::RunEvents(20);
+        // The list follows on the tree's change event, which comes from the event loop.
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return form.TreeData().ShownNode() == node; }));
     }
 
     zqtest::MessageScript script;

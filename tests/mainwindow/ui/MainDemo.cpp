@@ -85,6 +85,7 @@ int main(int argc, char **argv)
     Settle();
     form.PopupMenu()->grab().save(folder + QStringLiteral("/popup.png"));
     form.PopupMenu()->hide();
+    CommandGuard().Clear(); // no idle cycle ran: the program's loop would have cleared it
     form.close();
     return 0;
 }
