@@ -82,7 +82,7 @@ QVariant TVstModel::data(const QModelIndex &index, int role) const
     case GhostedRole:
         return node->Ghosted();
     default:
-        return {};
+        return ExtraData ? ExtraData(node, role) : QVariant();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "controls/VstTree.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 
 namespace zq {
 
@@ -24,6 +25,8 @@ public:
     ~TVstModel() override;
 
     TVstTree &Tree() const { return m_tree; }
+    // Answers roles the model does not know itself (a text colour, say); none by default.
+    std::function<QVariant(const TVstNode *node, int role)> ExtraData;
     // The index of a node (invalid for nullptr), and the node of an index (nullptr for the
     // invalid index, the hidden root).
     QModelIndex IndexOf(const TVstNode *node) const;

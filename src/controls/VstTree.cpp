@@ -510,6 +510,7 @@ void TVstTree::ForgetSubtree(TVstNode *top)
             m_focused = nullptr;
         --m_count;
         DoFreeNode(n);
+        Tell([n](IVstTreeObserver &o) { o.NodeFreeing(n); });
         for (int i = n->ChildCount() - 1; i >= 0; --i)
             stack.push_back(n->Child(i));
     }

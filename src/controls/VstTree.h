@@ -156,6 +156,8 @@ public:
     virtual void ExpansionChanged(TVstNode *node) { (void)node; }
     virtual void VisibilityChanged(TVstNode *node) { (void)node; }
     virtual void ScrollTo(TVstNode *node) { (void)node; }
+    // A node leaves the tree and is about to be freed (each node of a removed subtree).
+    virtual void NodeFreeing(TVstNode *node) { (void)node; }
 };
 
 class TVstTree

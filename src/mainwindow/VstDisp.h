@@ -1,0 +1,215 @@
+#pragma once
+// The work-breakdown tree of an open design over a tree of nodes (the window's tree view, or a
+// tree with no window): every node carries its TTrObj record, owned here and freed with the
+// node. It loads the tree from the work's tables, keeps the captions, images and overlays of
+// the nodes, the saved expanded and shown states, the picked-up sign and the picked-up-only
+// display, and the maintenance after tree edits (positions, blank marks, recalculation).
+#include "controls/VstTree.h"
+#include "database/DbZQ.h"
+#include "database/WorkTree.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zq {
+
+class TDbTblTool;
+class TLsvDisp;
+
+// The recalculation run that a tree edit asks for; the recalculation window implements it.
+class IRecalcRunner
+{
+public:
+    virtual ~IRecalcRunner() = default;
+    // Runs the recalculation of Mode for Node, choosing the sheets itself with AutoSelect.
+    virtual void RunRecalc(TVstNode *node, int mode, bool autoSelect) = 0;
+};
+
+// The images of a node: image list indexes (-1 none) and the ghosted (cut) look.
+struct TTrNodeImages
+{
+    int Index = -1;
+    int State = -1;
+    int Overlay = -1;
+    bool Ghosted = false;
+};
+
+// Image, state and overlay of a record; Cut is the node's cut mark.
+TTrNodeImages GetTrNodeImages(const TTrObj *obj, bool cut);
+// The displayed caption of a record; empty for none. WithCostClass adds the cost class of a
+// level-0 node.
+QString GetTrNodeCaption(const TTrObj *obj, bool withCostClass);
+// The text colour of a node that is not selected: the view's own, the grey of nodes not picked
+// up, or the settings' colours of special nodes and of copies of standard nodes. Linked: the
+// design is linked to an estimating system.
+enum class TTrFontColor { Default, Grey, Special, StandardCopy };
+TTrFontColor TrNodeFontColor(const TTrObj *obj, bool linked);
+// Whether the record has a sheet of Group; false without a sheet list.
+bool HasSheetGroup(const TTrObj &obj, int group);
+
+class TVstDisp : public IDesignTreeView,
+                 public IWorkTree,
+                 public IVstNodeTree,
+                 private IVstTreeObserver
+{
+public:
+    TVstDisp(TVstTree &tree, TDbZQ &db);
+    ~TVstDisp() override;
+    TVstDisp(const TVstDisp &) = delete;
+    TVstDisp &operator=(const TVstDisp &) = delete;
+
+    TVstTree &Tree() const { return m_tree; }
+    TDbZQ &Db() const { return m_db; }
+    // The sheet list beside the tree.
+    void LinkListView(TLsvDisp *list) { m_list = list; }
+    TLsvDisp *ListView() const { return m_list; }
+    void SetRecalcRunner(IRecalcRunner *runner) { m_recalc = runner; }
+    // Level-0 captions show their cost class (a design linked to an estimating system).
+    bool WithCostClass = false;
+    // Maps an image with an overlay to the index the window draws (the window composes the
+    // two); without it the plain image is kept.
+    std::function<int(int image, int overlay)> ComposeOverlay;
+    // Whether the view has the input focus (the enabling tests need it).
+    std::function<bool()> HasFocus;
+    // The look of the view with or without an open design.
+    std::function<void(bool designOpen)> DesignLook;
+    // The progress window of loading and long walks.
+    std::function<void(const QString &message, int maximum)> ProgressShow;
+    std::function<void()> ProgressStep;
+    std::function<void()> ProgressHide;
+
+    // ---- records
+    TTrObj *Record(const TVstNode *node) const;
+    static TVstNode *NodeOf(TDesignNode *handle) { return reinterpret_cast<TVstNode *>(handle); }
+    static TDesignNode *HandleOf(TVstNode *node) { return reinterpret_cast<TDesignNode *>(node); }
+    // Inserts a node holding Obj relative to Node (1 before, 2 after, 3 first child, 4 last
+    // child; nullptr: the top level, where 1 acts as 3 and 2 as 4).
+    TVstNode *InsertNode(TVstNode *node, int mode, std::unique_ptr<TTrObj> obj);
+    // Caption and images of a node from its record.
+    void RefreshNode(TVstNode *node);
+    TTrNodeImages NodeImages(const TVstNode *node) const;
+    bool IsCut(const TVstNode *node) const;
+    void SetCut(TVstNode *node, bool cut);
+
+    // ---- lookups
+    TVstNode *FirstNode() const { return m_tree.GetFirst(); }
+    TVstNode *FindNodeByObj(const TTrObj *obj) const;
+    TVstNode *FindNodeByTreeNo(qint32 treeNo) const;
+    // The first node from Start on (forward or back) that is shown and whose caption holds
+    // Text; IgnoreCase compares half-width, katakana, lower-case forms.
+    TVstNode *FindNode(TVstNode *start, const QString &text, bool forward, bool ignoreCase) const;
+    qint32 GetParentTreeNo(const TVstNode *node) const;
+    // The first summary / tally sheet of a node (a level-4 item without list class: its
+    // parent's tally), the first price sheet and its index.
+    TLsObj *GetSummaryLs(const TVstNode *node) const;
+    TLsObj *GetSyukeiLs(const TVstNode *node) const;
+    TLsObj *GetDaikaLs(const TVstNode *node) const;
+    int GetDaikaLsIndex(const TVstNode *node) const;
+    // Names Node X～コピー (or X～コピー(2), (3) ... when a sibling has it) with Rename.
+    void MakeCopyName(TVstNode *node, bool rename);
+    void UpdateRootBlankMark();
+
+    // ---- loading
+    // Loads the whole subtree below Node from the work's tree and sheet tables, unless Node
+    // cannot have children or has some already.
+    void LoadChildren(TVstNode *node, TDbTblTool &tool);
+
+    // ---- position, selection, expansion
+    void SelectNode(TVstNode *node);
+    void ExpandToNode(TVstNode *node);
+    void ExpandNode(TVstNode *node, bool recursive);
+    void ExpandPickedUp(TVstNode *node, bool recursive);
+    void ExpandNotPickedUp(TVstNode *node, bool recursive);
+    void CollapseNode(TVstNode *node, bool recursive);
+    // The selected nodes, in tree order, into the selection list; the count.
+    int CollectSelection();
+    const std::vector<TVstNode *> &SelectionList() const { return m_selection; }
+    void ResetEditState();
+
+    // ---- picked-up sign
+    // Value 1 picks up Node and its ancestors, 0 drops Node and its subtree. Without a tool
+    // one on the current work is used.
+    void SetPickUp(TVstNode *node, int value, TDbTblTool *tool = nullptr);
+    void SetPickUpNode(TVstNode *node, int value, TDbTblTool &tool);
+    bool PrepareSelectToggle();
+    void ToggleSelectSign();
+    // Mode 0 shows every node below Node, mode 1 only the picked-up ones.
+    void PickUpDisp(int mode, TVstNode *node);
+    bool IsPickUpFiltered(int level, TVstNode *node = nullptr) const;
+
+    // ---- saved state and marks
+    void SaveTreeState(TTblTRW &table);
+    void StoreNodeMarks();
+
+    // ---- enabling tests of the main window
+    bool SelectionBelowLevel(int level);
+    bool CanEdit();
+    bool CanToggleSelect();
+    bool CanCut();
+    bool CanCopy();
+    bool CanDelete();
+    bool CanCopyUnder();
+    bool CanMark();
+
+    // ---- maintenance after edits
+    void StoreChildPositions(TVstNode *node, TTblTRW &table);
+    void UpdateParentFlagsWithTool(TVstNode *node, TDbTblTool &tool);
+    bool NeedsParentRecalc(TVstNode *node) const;
+    void RecalcAfterEdit(TVstNode *node, int mode, TLsObj *sheet);
+
+    // ---- what the controller calls
+    void ClearTree() override;
+    void SetDesignLook(bool designOpen) override;
+    void InsertRoot(std::unique_ptr<TTrObj> root) override;
+    void ShowRootSheets() override;
+    void ShowProgress(const QString &message, int maximum) override;
+    void StepProgress() override;
+    void HideProgress() override;
+    void LoadChildren(TTblTRW &tree) override;
+    void ExpandRoot() override;
+    void UpdateRootMark() override { UpdateRootBlankMark(); }
+    void SaveNodeStates(TTblTRW &tree) override { SaveTreeState(tree); }
+
+    TTrObj *GetTrObj(TDesignNode *node) const override { return Record(NodeOf(node)); }
+    TDesignNode *GetParent(TDesignNode *node) const override;
+    void SetHasChildren(TDesignNode *node, bool hasChildren) override;
+    TDesignNode *GetFirstChild(TDesignNode *node) const override;
+    TDesignNode *GetNextSibling(TDesignNode *node) const override;
+    TDesignNode *GetFirstSelected() const override { return HandleOf(m_tree.GetFirstSelected()); }
+    void RepaintNode(TDesignNode *node) override;
+    void ShowNodeSheets(TDesignNode *node) override;
+    void UpdateParentFlags(TDesignNode *node) override;
+    TDesignNode *InsertTrNode(TDesignNode *node, int mode, std::unique_ptr<TTrObj> record) override
+    {
+        return HandleOf(InsertNode(NodeOf(node), mode, std::move(record)));
+    }
+
+private:
+    void NodesInserting(TVstNode *, int, int) override {}
+    void NodesInserted() override {}
+    void NodesRemoving(TVstNode *, int, int) override {}
+    void NodesRemoved() override {}
+    void NodeMoving(TVstNode *, TVstNode *, int) override {}
+    void NodeMoved() override {}
+    void TreeResetting() override {}
+    void TreeReset() override {}
+    void NodeChanged(TVstNode *) override {}
+    void NodeFreeing(TVstNode *node) override;
+
+    bool Focused() const { return !HasFocus || HasFocus(); }
+    void ApplyToSubtree(TVstNode *node, bool recursive, const std::function<void(TVstNode *)> &f);
+    void WithTool(TDbTblTool *tool, const std::function<void(TDbTblTool &)> &f);
+
+    TVstTree &m_tree;
+    TDbZQ &m_db;
+    TLsvDisp *m_list = nullptr;
+    IRecalcRunner *m_recalc = nullptr;
+    std::unordered_map<const TVstNode *, std::unique_ptr<TTrObj>> m_records;
+    std::unordered_map<const TVstNode *, bool> m_cut;
+    std::unordered_map<const TVstNode *, bool> m_canHaveChildren;
+    std::vector<TVstNode *> m_selection;
+};
+
+} // namespace zq

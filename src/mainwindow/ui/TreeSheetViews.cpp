@@ -1,0 +1,161 @@
+#include "mainwindow/ui/TreeSheetViews.h"
+
+#include "controls/ui/ImageLists.h"
+#include "foundation/Colors.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace zq {
+
+namespace {
+
+QColor FromTColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The state image (marks) and the sheet image side by side in the first column.
+class TLsvItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() != 0)
+            return;
+        const int image = index.data(TLsvDisp::ImageIndexRole).toInt();
+        const int state = index.data(TLsvDisp::StateIndexRole).toInt();
+        QPixmap both(32, 16);
+        both.fill(Qt::transparent);
+        QPainter g(&both);
+        g.drawPixmap(0, 0, MarkStateImages().value(state).pixmap(16, 16));
+        g.drawPixmap(16, 0, SheetImages().value(image).pixmap(16, 16));
+        g.end();
+        option->icon = QIcon(both);
+        option->decorationSize = QSize(32, 16);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
+
+} // namespace
+
+TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
+    : TVstView(parent)
+    , m_images(TreeImages())
+    , m_disp(*this, db)
+{
+    SetImages(m_images);
+    SetStateImages(MarkStateImages());
+    SetMultiSelect(true);
+    SetLevelSelectConstraint(true);
+    SetAlwaysSelect(true);
+    setHeaderHidden(true);
+    m_disp.HasFocus = [this] { return hasFocus(); };
+    m_disp.ComposeOverlay = [this](int image, int overlay) { return Composed(image, overlay); };
+    m_disp.DesignLook = [this](bool open) {
+        QPalette p = palette();
+        p.setColor(QPalette::Base,
+                   open ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button));
+        setPalette(p);
+    };
+    Model().ExtraData = [this](const TVstNode *node, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        switch (TrNodeFontColor(m_disp.Record(node), m_disp.WithCostClass)) {
+        case TTrFontColor::Grey:
+            return QPalette().color(QPalette::Disabled, QPalette::Text);
+        case TTrFontColor::Special:
+            return FromTColor(GetColorFontTrSpcNod(false));
+        case TTrFontColor::StandardCopy:
+            return FromTColor(GetColorFontTrStdCpy(false));
+        default:
+            return {};
+        }
+    };
+}
+
+TVstDispView::~TVstDispView()
+{
+    Model().ExtraData = nullptr;
+}
+
+int TVstDispView::Composed(int image, int overlay)
+{
+    const auto key = std::make_pair(image, overlay);
+    if (const auto it = m_composed.find(key); it != m_composed.end())
+        return it->second;
+    const int index = int(m_images.size());
+    m_images << OverlaidIcon(m_images.value(image), m_images.value(overlay));
+    m_composed[key] = index;
+    SetImages(m_images);
+    return index;
+}
+
+TLsvDispView::TLsvDispView(TLsvDisp &list, QWidget *parent)
+    : QTreeView(parent)
+    , m_list(list)
+{
+    setModel(&list);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new TLsvItemDelegate(this));
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    list.HasFocus = [this] { return hasFocus(); };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { TakeSelection(); });
+    connect(&list, &TLsvDisp::SelectionReset, this, [this] { ShowSelection(); });
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] {
+        // Room beyond the widest caption, so nothing is clipped.
+        for (int c = 0; c < 2; ++c) {
+            resizeColumnToContents(c);
+            setColumnWidth(c, columnWidth(c) + fontMetrics().horizontalAdvance(u'　'));
+        }
+    });
+}
+
+void TLsvDispView::TakeSelection()
+{
+    if (m_syncing)
+        return;
+    for (int i = 0; i < m_list.Count(); ++i)
+        m_list.SetSelected(i, selectionModel()->isRowSelected(i, {}));
+}
+
+void TLsvDispView::ShowSelection()
+{
+    ++m_syncing;
+    QItemSelection selection;
+    for (int i = 0; i < m_list.Count(); ++i)
+        if (m_list.Item(i).Selected)
+            selection.select(m_list.index(i, 0), m_list.index(i, 2));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    --m_syncing;
+}
+
+TTreeSheetPane::TTreeSheetPane(TDbZQ &db, QWidget *parent)
+    : QSplitter(Qt::Horizontal, parent)
+    , m_list(new TLsvDisp(this))
+    , m_tree(new TVstDispView(db, this))
+    , m_listView(new TLsvDispView(*m_list, this))
+{
+    addWidget(m_tree);
+    addWidget(m_listView);
+    m_list->LinkTree(&m_tree->Disp());
+    m_tree->Disp().LinkListView(m_list);
+    connect(m_tree, &TVstView::Change, this, [this](TVstNode *) {
+        if (TVstNode *node = m_tree->GetFirstSelected())
+            m_list->ShowNodeSheets(node);
+    });
+    setStretchFactor(0, 1);
+    setStretchFactor(1, 1);
+}
+
+} // namespace zq

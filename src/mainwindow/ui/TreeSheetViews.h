@@ -1,0 +1,63 @@
+#pragma once
+// The work-breakdown tree view and the sheet list beside it, as the main window and the editors
+// with a tree place them: each widget is built on the controller (tree) or its list model, and
+// TTreeSheetPane puts the two side by side with the list following the tree's selection.
+#include "controls/ui/VstView.h"
+#include "mainwindow/LsvDisp.h"
+#include "mainwindow/VstDisp.h"
+
+#include <QSplitter>
+#include <QTreeView>
+#include <map>
+
+namespace zq {
+
+class TVstDispView : public TVstView
+{
+    Q_OBJECT
+public:
+    explicit TVstDispView(TDbZQ &db, QWidget *parent = nullptr);
+    ~TVstDispView() override;
+    TVstDisp &Disp() { return m_disp; }
+
+private:
+    int Composed(int image, int overlay);
+
+    QList<QIcon> m_images;
+    std::map<std::pair<int, int>, int> m_composed;
+    TVstDisp m_disp; // after the view it lives on, so it goes first
+};
+
+class TLsvDispView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TLsvDispView(TLsvDisp &list, QWidget *parent = nullptr);
+    TLsvDisp &List() const { return m_list; }
+
+private:
+    void TakeSelection();
+    void ShowSelection();
+
+    TLsvDisp &m_list;
+    int m_syncing = 0;
+};
+
+// Tree and sheet list side by side.
+class TTreeSheetPane : public QSplitter
+{
+    Q_OBJECT
+public:
+    explicit TTreeSheetPane(TDbZQ &db, QWidget *parent = nullptr);
+    TVstDispView &TreeView() const { return *m_tree; }
+    TLsvDispView &ListView() const { return *m_listView; }
+    TVstDisp &Disp() const { return m_tree->Disp(); }
+    TLsvDisp &List() const { return *m_list; }
+
+private:
+    TLsvDisp *m_list;
+    TVstDispView *m_tree;
+    TLsvDispView *m_listView;
+};
+
+} // namespace zq
