@@ -7,6 +7,8 @@
 #   ./build.sh bench   deps + build + run the benchmarks
 #   ./build.sh asan    the formula and sheet tests built with AddressSanitizer, leak check on
 #   ./build.sh format  apply .clang-format to every C++ source
+#   ./build.sh sanitize  clang build with AddressSanitizer, UndefinedBehaviorSanitizer and leak
+#                        checks: every test, then each fuzz target for a short time on its corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -24,6 +26,11 @@ PACKAGES=(
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice
 # through Python-UNO.
 BENCH_PACKAGES=(libreoffice-calc-nogui python3-uno)
+
+# The sanitizer build: clang with its runtimes (libFuzzer among them) and the symboliser.
+SANITIZE_PACKAGES=(clang libclang-rt-dev llvm)
+SANITIZE_DIR=${ZQ_SANITIZE_DIR:-$ROOT/build-sanitize}
+FUZZ_SECONDS=${ZQ_FUZZ_SECONDS:-20}
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -119,6 +126,27 @@ check_format() {
   fi
 }
 
+# The private home of a test run; removed when the script ends, also after a failed test.
+TEST_HOME=""
+cleanup() {
+  pg_stop
+  if [ -n "$TEST_HOME" ]; then rm -rf "$TEST_HOME"; TEST_HOME=""; fi
+}
+trap cleanup EXIT
+
+# Runs ctest in build folder $1 with a private home and private system settings.
+run_ctest() {
+  local dir=$1
+  shift
+  TEST_HOME=$(mktemp -d /tmp/zq-home-XXXXXX)
+  mkdir -p "$TEST_HOME/xdg"
+  HOME=$TEST_HOME XDG_CONFIG_HOME=$TEST_HOME/.config XDG_DATA_HOME=$TEST_HOME/.local/share \
+  XDG_CACHE_HOME=$TEST_HOME/.cache XDG_CONFIG_DIRS=$TEST_HOME/xdg QT_QPA_PLATFORM=offscreen \
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  rm -rf "$TEST_HOME"
+  TEST_HOME=""
+}
+
 # The engine and sheet model under AddressSanitizer with its leak check, in a build folder
 # of their own (the flags differ from the main build's).
 asan_tests() {
@@ -129,23 +157,53 @@ asan_tests() {
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address
   fi
   cmake --build "$dir" -j "$JOBS" --target test_formula test_sheetgrid
-  local home
-  home=$(mktemp -d /tmp/zq-home-XXXXXX)
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -R '^test_(formula|sheetgrid)$'
-  rm -rf "$home"
+  ASAN_OPTIONS=detect_leaks=1 run_ctest "$dir" -R '^test_(formula|sheetgrid)$'
 }
 
 run_tests() {
   pg_start
-  trap pg_stop EXIT
-  local home
-  home=$(mktemp -d /tmp/zq-home-XXXXXX)
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=offscreen \
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
-  rm -rf "$home"
+  run_ctest "$BUILD_DIR"
+}
+
+sanitize_build() {
+  if [ ! -f "$SANITIZE_DIR/build.ninja" ]; then
+    # Light optimisation and line tables only: the build and the runs both stay short.
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+      -DCMAKE_C_FLAGS_SANITIZE="-O1 -gline-tables-only" \
+      -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only" \
+      -DZQ_SANITIZE=ON -DZQ_FUZZ=ON -DZQ_BUILD_BENCH=OFF
+  fi
+  cmake --build "$SANITIZE_DIR" -j "$JOBS"
+}
+
+# Each fuzz target for FUZZ_SECONDS on its seed corpus; what it finds goes to a scratch folder,
+# so the corpus in the tree stays as it is.
+run_fuzz() {
+  local seconds=$1 target name scratch
+  for target in "$SANITIZE_DIR"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    scratch=$(mktemp -d /tmp/zq-fuzz-XXXXXX)
+    echo "Fuzzing $name for ${seconds}s"
+    if ! (cd "$scratch" && "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+          -print_final_stats=1 "$scratch" "$ROOT/fuzz/corpus/$name" 2>"$scratch/log"); then
+      tail -n 60 "$scratch/log" >&2
+      echo "$name failed; its inputs are in $scratch" >&2
+      return 1
+    fi
+    grep -E '^stat::number_of_executed_units' "$scratch/log" || true
+    rm -rf "$scratch"
+  done
+}
+
+sanitize() {
+  sanitize_build
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0
+  pg_start
+  run_ctest "$SANITIZE_DIR"
+  run_fuzz "$FUZZ_SECONDS"
 }
 
 cmd=${1:-build}
@@ -157,5 +215,6 @@ case "$cmd" in
   bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
   run) deps; build; shift; run_program "$@" ;;
   asan) deps; asan_tests ;;
-  *) echo "usage: $0 {run|deps|build|test|bench|format|asan}" >&2; exit 2 ;;
+  sanitize) deps "${SANITIZE_PACKAGES[@]}"; sanitize ;;
+  *) echo "usage: $0 {run|deps|build|test|bench|format|asan|sanitize}" >&2; exit 2 ;;
 esac

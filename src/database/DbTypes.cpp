@@ -2,16 +2,22 @@
 
 #include "foundation/LibNumber.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace zq {
 
 bool IsSafeIdentifier(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
-    return re.match(name).hasMatch();
+    // No regular expression: "$" would let a trailing line feed through.
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+              u == '_'))
+            return false;
+    }
+    return true;
 }
 
 const QString &CheckedIdentifier(const QString &name)

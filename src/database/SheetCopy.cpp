@@ -56,7 +56,9 @@ public:
     W &operator*() const { return *m_table; }
     QVariantList Key(qint32 no) const
     {
-        return m_id.WorkNo.isEmpty() ? QVariantList{m_id.ProjectCode, no} : QVariantList{no};
+        // QVariantList{no} alone may be taken as a list of `no` empty values.
+        return m_id.WorkNo.isEmpty() ? QVariantList{m_id.ProjectCode, no}
+                                     : QVariantList{QVariant(no)};
     }
     bool Find(qint32 no)
     {

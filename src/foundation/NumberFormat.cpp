@@ -203,8 +203,9 @@ QString Render(const Section &s, const QString &intDigits, const QString &fracDi
                     emitExtra();
                     extraDone = true;
                 }
+                // Placeholders after an exponent's digits have no digit left to show.
                 const qsizetype idx = n - p + intIndex++;
-                if (idx >= 0)
+                if (idx >= 0 && idx < n)
                     emitInt(idx);
             } else {
                 if (fracIndex < fracDigits.size())

@@ -18,7 +18,7 @@ bool In(const QString &s, std::initializer_list<const char *> set)
     return false;
 }
 
-bool IsBlockName(const QString &t, const QString &parentTag)
+bool IsBlockName(const QString &t)
 {
     if (t.startsWith(QLatin1String("%bl")) && t != QLatin1String("%blckline"))
         return true;
@@ -28,7 +28,7 @@ bool IsBlockName(const QString &t, const QString &parentTag)
                "%sheetlink", "%colsattr", "%rowsattr", "%cellattr", "%celldata", "%seko", "%skh",
                "%skb", "%utt", "%att", "%lvl", "%case"}))
         return true;
-    return t == QLatin1String("%sheet") && parentTag.isEmpty();
+    return false; // "%sheet" is a block where the reader opens one (see TextWriter::Open)
 }
 
 bool IsEqualsBlock(const QString &t)
@@ -70,6 +70,41 @@ QStringList SplitBreaks(const QString &v)
     return parts;
 }
 
+// Block openers whose value the reader takes as the block's own text.
+bool ReadsBlockValue(const QString &t)
+{
+    return (t.startsWith(QLatin1String("%bl")) && t != QLatin1String("%blckline")) ||
+           t.startsWith(QLatin1String("%sp_tank_")) ||
+           In(t, {"%seko", "%skh", "%skb", "%utt", "%att", "%lvl", "%case"});
+}
+
+// The element the reader has open when it reads e's line: rows are no blocks of their own.
+const TXMLNode *ReadingParent(const TXMLNode *e)
+{
+    const TXMLNode *p = e->ParentNode();
+    while (p->ParentNode() && p->ParentNode()->IsElement() &&
+           (p->Name() == QLatin1String("line") || p->Name() == QLatin1String("mtdata")))
+        p = p->ParentNode();
+    return p;
+}
+
+bool HasElementChild(const TXMLNode *e)
+{
+    for (const TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
+        if (c->IsElement())
+            return true;
+    return false;
+}
+
+// The first text the writer would put on a line (indentation line feeds are skipped).
+const TXMLNode *FirstText(const TXMLNode *e)
+{
+    for (const TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
+        if (c->IsText() && !c->Value().isEmpty() && c->Value() != QLatin1String("\n"))
+            return c;
+    return nullptr;
+}
+
 class TextWriter
 {
 public:
@@ -79,52 +114,105 @@ public:
     {
     }
 
-    void Element(const TXMLNode *e, const QString &parentTag)
+    // Depth-first in document order with a stack of its own, so that no depth of tree can
+    // exhaust the call stack.
+    void Write(const TXMLNode *top)
     {
-        const QString &n = e->Name();
-        const QString t = QLatin1Char('%') + n;
-        QString tag;
-        if (n == m_root || n == QLatin1String("line") || n == QLatin1String("mtdata")) {
-            if (n == QLatin1String("line") && parentTag == QLatin1String("%lvl"))
-                m_lines << QString();
-        } else if (IsBlockName(t, parentTag)) {
-            m_lines << (IsEqualsBlock(t) ? t + QLatin1Char('=') : t);
-            tag = t;
-        } else if (t.startsWith(QLatin1String("%kbsum_"))) {
-            m_lines << QLatin1String("%kbsum=") + t.mid(t.indexOf(QLatin1Char('_')) + 1)
-                                                      .replace(QLatin1Char('-'), QLatin1Char(','));
-            tag = QStringLiteral("%kbsum");
-        } else if (t == QLatin1String("%txt") || t == QLatin1String("%dsp")) {
-            m_lines << t;
-            tag = t;
-        } else {
-            QString line = t;
-            if (HasIndexedPrefix(t)) {
-                const qsizetype u = t.indexOf(QLatin1Char('_'));
-                line = t.left(u) + QLatin1Char('[') +
-                       t.mid(u + 1).replace(QLatin1Char('-'), QLatin1Char(',')) + QLatin1Char(']');
-            } else if (t.startsWith(QLatin1String("%ColorPalette"))) {
-                line = n;
-            } else if (t != QLatin1String("%sheet") &&
-                       ((parentTag == QLatin1String("%bltpna") && t.size() == 4 &&
-                         (t[1] == QLatin1Char('A') || t[1] == QLatin1Char('S') ||
-                          t[1] == QLatin1Char('C'))) ||
-                        In(parentTag, {"%sheetattr", "%sheetdata", "%sheetlink"}))) {
-                line = n;
+        struct Frame
+        {
+            QString tag; // what the element passes to its children
+            const TXMLNode *next;
+            const TXMLNode *written; // the text already on the element's line
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](const TXMLNode *e, const QString &parentTag) {
+            const TLine line = Open(e, parentTag);
+            // The value goes on the element's own line, wherever its text stands among
+            // the children; otherwise it would be glued to the line of a child.
+            const TXMLNode *text = line.value ? FirstText(e) : nullptr;
+            if (text)
+                Text(text->Value());
+            stack.push_back({line.tag, e->FirstChild(), text});
+        };
+        enter(top, QString());
+        while (!stack.empty()) {
+            const TXMLNode *c = stack.back().next;
+            if (!c) {
+                if (!stack.back().tag.isEmpty())
+                    m_lines << QLatin1Char('/') + stack.back().tag;
+                stack.pop_back();
+                continue;
             }
-            m_lines << line + QLatin1Char('=');
-        }
-        for (const TXMLNode *c = e->FirstChild(); c; c = c->NextSibling()) {
+            stack.back().next = c->NextSibling();
             if (c->IsElement())
-                Element(c, tag);
-            else if (c->IsText())
+                enter(c, stack.back().tag);
+            else if (c->IsText() && c != stack.back().written)
                 Text(c->Value());
         }
-        if (!tag.isEmpty())
-            m_lines << QLatin1Char('/') + tag;
     }
 
 private:
+    struct TLine
+    {
+        QString tag; // what the element passes to its children
+        bool value;  // the line ends in "=" and takes the element's text
+    };
+
+    // Writes the element's own line, if any.
+    TLine Open(const TXMLNode *e, const QString &parentTag)
+    {
+        const QString &n = e->Name();
+        const QString t = QLatin1Char('%') + n;
+        if (n == m_root || n == QLatin1String("line") || n == QLatin1String("mtdata")) {
+            if (n == QLatin1String("line") && parentTag == QLatin1String("%lvl"))
+                m_lines << QString();
+            return {QString(), false};
+        }
+        if (IsBlockName(t)) {
+            // A block that holds a text the reader takes from its opener gets "=", or the
+            // text would be glued to its name.
+            const bool equals = IsEqualsBlock(t) || (FirstText(e) && ReadsBlockValue(t));
+            m_lines << (equals ? t + QLatin1Char('=') : t);
+            return {t, equals};
+        }
+        if (t == QLatin1String("%sheet") &&
+            !ReadingParent(e)->Name().startsWith(QLatin1String("sheet"))) {
+            m_lines << t + QLatin1Char('='); // read back as a block wherever it stands
+            return {t, true};
+        }
+        if (t.startsWith(QLatin1String("%kbsum_"))) {
+            m_lines << QLatin1String("%kbsum=") + t.mid(t.indexOf(QLatin1Char('_')) + 1)
+                                                      .replace(QLatin1Char('-'), QLatin1Char(','));
+            return {QStringLiteral("%kbsum"), false};
+        }
+        if (t == QLatin1String("%txt") || t == QLatin1String("%dsp")) {
+            m_lines << t;
+            return {t, false};
+        }
+        if (HasElementChild(e) && !FirstText(e) && ReadingParent(e)->Name() != n) {
+            // An unknown block: written as one, so that its children stay inside it when the
+            // text is read again (an item line cannot hold them).
+            m_lines << t;
+            return {t, false};
+        }
+        QString line = t;
+        if (HasIndexedPrefix(t)) {
+            const qsizetype u = t.indexOf(QLatin1Char('_'));
+            line = t.left(u) + QLatin1Char('[') +
+                   t.mid(u + 1).replace(QLatin1Char('-'), QLatin1Char(',')) + QLatin1Char(']');
+        } else if (t.startsWith(QLatin1String("%ColorPalette"))) {
+            line = n;
+        } else if (t != QLatin1String("%sheet") &&
+                   ((parentTag == QLatin1String("%bltpna") && t.size() == 4 &&
+                     (t[1] == QLatin1Char('A') || t[1] == QLatin1Char('S') ||
+                      t[1] == QLatin1Char('C'))) ||
+                    In(parentTag, {"%sheetattr", "%sheetdata", "%sheetlink"}))) {
+            line = n;
+        }
+        m_lines << line + QLatin1Char('=');
+        return {QString(), true};
+    }
+
     void Text(const QString &v)
     {
         if (v == QLatin1String("\n") || m_lines.isEmpty())
@@ -234,7 +322,7 @@ void TXMLTag::TreeToTagText(QStringList &Lines) const
     TextWriter w(m_rootName, Lines);
     for (const TXMLNode *n = m_doc->FirstChild(); n; n = n->NextSibling())
         if (n->IsElement())
-            w.Element(n, QString());
+            w.Write(n);
 }
 
 void TXMLTag::SetTagText(const QString &Text)
@@ -324,6 +412,7 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
                 if (stack.size() > 1)
                     stack.pop_back();
                 C = stack.back();
+                pending.clear(); // items of a closed block never move into rows outside it
             }
             continue;
         }

@@ -592,7 +592,9 @@ void TDesignIO::MakeLayoutDiff(const QString &BaseText, const QString &CurrentTe
 
     const int cols = Clamp(FieldInt(m_csv, 2), kMaxCols);
     const int rows = Clamp(FieldInt(m_csv, 3), kMaxRows);
-    const int footRows = Clamp(FieldInt(m_csv, 4) + FieldInt(m_csv, 5), kMaxRows);
+    // Summed in 64 bits: two counts near the integer limit must not wrap.
+    const int footRows =
+        int(std::clamp<int64_t>(int64_t(FieldInt(m_csv, 4)) + FieldInt(m_csv, 5), 0, kMaxRows));
 
     struct Kind
     {

@@ -312,7 +312,11 @@ std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int
                         seen.insert({d.Cell, i}).second)
                         dependents.push_back({d.Cell, i});
 
-    for (auto [dep, i] : dependents) {
+    for (const auto &entry : dependents) {
+        // Plain variables: lambdas below capture them, which structured bindings cannot be
+        // under every compiler.
+        TCellObj *const dep = entry.first;
+        const int i = entry.second;
         for (TCalcPoint &p : dep->Formula[i]) {
             const bool first = inLine(p.Cell), end = inLine(p.EndCell);
             if (!first && !end)

@@ -37,6 +37,33 @@ bool IsBlankText(const QString &text)
     return true;
 }
 
+// "#", "REF" and "!" at i: the mark of a lost reference (the tokeniser joins its "!" with a
+// following "=").
+bool IsRefMark(const TRPItems &items, int i)
+{
+    if (i + 2 >= items.Count() || items.GetItem(i)->Name != QLatin1String("#") ||
+        items.GetItem(i + 1)->Name != QLatin1String("ref"))
+        return false;
+    const QString &bang = items.GetItem(i + 2)->Name;
+    return bang == QLatin1String("!") || bang == QLatin1String("!=");
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'$' || c == u'.' || c == u'_' || c == u'%' ||
+           c.unicode() > 0x7F;
+}
+
+// True when the text of `last` followed by `next` would read as one token.
+bool RunTogether(const TCalcPoint &last, const QString &next)
+{
+    if (next.isEmpty())
+        return false;
+    if (last.Cell)
+        return IsWordChar(next.front()); // a reference ends in its row number
+    return !last.Text.isEmpty() && IsWordChar(last.Text.back()) && IsWordChar(next.front());
+}
+
 QString MapFormulaText(const QString &text)
 {
     return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
@@ -80,6 +107,20 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
         const TRPItem &item = *items.GetItem(i);
         if (item.Kind == RPKind::EndOfLine)
             continue;
+        if (IsRefMark(items, i)) {
+            // The mark written for a reference that cannot be is kept as one literal, so a
+            // saved formula reads back as it was saved.
+            if (range) {
+                tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
+                range = false;
+            }
+            tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral("#REF!");
+            if (items.GetItem(i + 2)->Name == QLatin1String("!="))
+                tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral("=");
+            result = ErrCellRef;
+            i += 2;
+            continue;
+        }
         if (item.Kind == RPKind::Name) {
             const int col = XlsColOfRef(item.Text);
             const int row = XlsRowOfRef(item.Text);
@@ -116,8 +157,14 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
             range = true;
             continue;
         }
-        if (item.Text == QLatin1String("#") || item.Text == QLatin1String("!"))
+        if (item.Text == QLatin1String("#") || item.Text == QLatin1String("!")) {
+            // Dropped; a blank keeps the pieces on either side apart, or the saved text would
+            // read as one name next time.
+            if (i + 1 < items.Count() && !tokens.IsEmpty() &&
+                RunTogether(tokens.GetItem(tokens.Count() - 1), items.GetItem(i + 1)->Text))
+                tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(" ");
             continue;
+        }
         if (range) {
             tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
             range = false;

@@ -1,6 +1,7 @@
 #include "ZqTest.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -65,6 +66,11 @@ int main(int argc, char **argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QStandardPaths::setTestModeEnabled(true);
+    // Machine-wide settings too: a test must never write the real system folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       root.path() + QStringLiteral("/system"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       root.path() + QStringLiteral("/system"));
 #ifdef ZQ_TEST_GUI
     QApplication app(argc, argv);
 #else

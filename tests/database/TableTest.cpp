@@ -503,10 +503,12 @@ TEST(DatabaseNames, ExpandDatabaseName)
 
 TEST(DatabaseNames, IdentifiersFromDataAreChecked)
 {
-    for (const char *bad : {"", "A B", "A;DROP", "T\"", "ＡＢ", "a.b.c"})
+    for (const char *bad : {"", "A B", "A;DROP", "T\"", "ＡＢ", "a.b.c", "T\n", "zqt_1.T\n"})
         EXPECT_THROW(CheckedTableName(QString::fromUtf8(bad)), EDatabaseError) << bad;
     for (const char *good : {"TREEDAT0001", "zqt_1.TREEDAT", "_x9"})
         EXPECT_NO_THROW(CheckedTableName(QString::fromUtf8(good))) << good;
+    for (const char *bad : {"T\n", "\nT", "T\r\n", "Ｔ"})
+        EXPECT_FALSE(IsSafeIdentifier(QString::fromUtf8(bad))) << bad;
 }
 
 } // namespace

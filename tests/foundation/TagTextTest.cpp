@@ -108,6 +108,34 @@ TEST(TagText, ReadingIsLenientAboutLineEndsClosersAndNoise)
     CheckCases(std::begin(cases), std::end(cases));
 }
 
+TEST(TagText, WhatIsWrittenReadsBackToTheSameText)
+{
+    // Blocks the reader opens are written as blocks, with their value on their own line, so
+    // saving a memo again never moves or glues its lines.
+    const TextCase cases[] = {
+        {"unknown block", Lines({"%foo", "%a=1", "%typ=", "/%foo", "%b=2"}),
+         "ROOT(foo(line(a(\"1\"),typ(\"\"))),b(\"2\"))"},
+        {"block with a value", Lines({"%blx=v", "%a=1", "/%blx"}), "ROOT(blx(\"v\",a(\"1\")))"},
+        {"level-like block with a value", Lines({"%skh=v", "%a=1", "/%skh"}),
+         "ROOT(skh(\"v\",a(\"1\")))"},
+        {"sheet block inside another block",
+         Lines({"%blx", "%sheet=s", "%a=1", "/%sheet", "%b=2", "/%blx"}),
+         "ROOT(blx(sheet(\"s\",a(\"1\")),b(\"2\")))"},
+        {"items of a closed block stay in it",
+         Lines({"%blx", "%seko=z", "%a=1", "/%seko", "%txt", "t", "/%txt", "/%blx"}),
+         "ROOT(blx(seko(\"z\",a(\"1\")),line(txt(\"t\r\n\"))))"},
+        {"value given after the rows", Lines({"%blx", "%a=1", "%blx=v", "/%blx"}),
+         "ROOT(blx(a(\"1\"),\"v\"))", Lines({"%blx=v", "%a=1", "/%blx"})},
+    };
+    CheckCases(std::begin(cases), std::end(cases));
+    for (const TextCase &c : cases) {
+        TXMLTag once, twice;
+        once.SetTagText(c.text);
+        twice.SetTagText(once.GetTagText());
+        EXPECT_EQ(twice.GetTagText(), once.GetTagText()) << c.what;
+    }
+}
+
 TEST(TagText, WritesTreesBuiltInMemory)
 {
     TXMLTag x;
@@ -232,4 +260,25 @@ TEST(TagText, GeneratedDocumentsRoundTrip)
         stored.LoadFromBytes(x.SaveToBytes());
         EXPECT_EQ(stored.GetTagText(), text) << seed;
     }
+}
+
+TEST(TagText, DeepTreesAreWrittenAndReadWithoutRecursion)
+{
+    // Far deeper than a call per level could go on the stack.
+    constexpr int kDepth = 200000;
+    TXMLTag x;
+    TXMLNode *e = x.NewDocument();
+    for (int i = 0; i < kDepth; ++i)
+        e = e->AppendChild(TXMLNode::NewElement(i % 2 ? U("blodd") : U("bleven")));
+    x.WriteString(e, U("1"), U("nam"));
+    const QString text = x.GetTagText();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2 * kDepth + 1);
+
+    TXMLTag back;
+    back.SetTagText(text);
+    int depth = 0;
+    for (TXMLNode *n = back.FindRoot()->FirstChildElement(); n; n = n->FirstChildElement())
+        ++depth;
+    EXPECT_EQ(depth, kDepth + 1); // the blocks and the item
+    EXPECT_EQ(back.GetTagText(), text);
 }

@@ -717,6 +717,38 @@ TEST_F(DesignIOFixture, MalformedInputIsSkippedWithoutHarm)
     EXPECT_EQ(s->ErrorMessages, 1);
 }
 
+TEST(DesignIO, FormulasThatCannotBeResolvedReadBackAsSaved)
+{
+    // Names that are no cell, lost references and dropped marks between references: the
+    // text saved once is saved again unchanged.
+    for (const char *formula : {"=FOO+1", "=FOO=1", "=REF+A1", "=#REF!=2", "=A1!B1", "=A1#B1",
+                                "=['x'&fooXFD1=", "=/REF:A1!!sqrt(4)", "=A1:#REF!"}) {
+        QString saved[2];
+        QString text = QStringLiteral("%sheetattr\r\n%sheet=1,,3,3\r\n/%sheetattr\r\n"
+                                      "%celldata\r\n%cell[1,1]=") +
+                       QString::fromUtf8(formula) + QStringLiteral("\r\n/%celldata\r\n");
+        for (QString &out : saved) {
+            TBook b;
+            TSheet *s = b.GetSheet(b.AddSheet(QStringLiteral("s")));
+            ReadText(s, nullptr, text);
+            out = text = Write(s);
+        }
+        EXPECT_EQ(saved[1], saved[0]) << formula;
+    }
+}
+
+TEST(DesignIO, LayoutDifferenceTakesFootCountsNearTheIntegerLimit)
+{
+    // Subtotal and total rows that overflow a 32-bit sum still cover the foot rows.
+    const QString base = QStringLiteral("%sheetattr\r\n%sheet=1,,2,2,%1,%1\r\n/%sheetattr\r\n");
+    const QString current = base + QStringLiteral("%rowsattr\r\n%listfoot[1]=a\r\n/%rowsattr\r\n");
+    for (const QString &count : {QStringLiteral("2147483647"), QStringLiteral("1")}) {
+        QString diff;
+        TDesignIO().MakeLayoutDiff(base.arg(count), current.arg(count), diff);
+        EXPECT_TRUE(diff.contains(QStringLiteral("%listfoot[1]=a"))) << diff.toStdString();
+    }
+}
+
 TEST_F(DesignIOFixture, LayoutDifferenceKeepsWhatChanged)
 {
     sheet->ReportForm = 1;
