@@ -1,0 +1,614 @@
+#include "mainwindow/KEntry.h"
+
+#include "database/DbTblTool.h"
+#include "database/DbTypes.h"
+#include "database/DbZQ.h"
+#include "database/MasterLists.h"
+#include "foundation/Clock.h"
+#include "foundation/DateUtil.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/Labels.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
+#include "foundation/MessageService.h"
+#include "foundation/ZQResource.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace zq {
+
+namespace {
+
+const QString kNoSystemClass = QStringLiteral("体系区分は必ず選択してください。");
+const QString kQuoteBlock = QStringLiteral("%blktankakeiyaku");
+
+// Attribute fields kept without a control, loaded and (on import) written back as they came.
+const QStringList &CopyFields()
+{
+    static const QStringList names = {
+        QStringLiteral("RENKEIKUBN"),     QStringLiteral("ESTIMAKANRINAME"),
+        QStringLiteral("SEKICODE"),       QStringLiteral("GYOMUKUBN"),
+        QStringLiteral("KOJIJIGOCODE"),   QStringLiteral("KOJIJIGO"),
+        QStringLiteral("KOJIKUBN"),       QStringLiteral("KOJIKUBNNAME"),
+        QStringLiteral("GYOSCODE"),       QStringLiteral("KOJIKENNAME"),
+        QStringLiteral("KOJICITYNAME"),   QStringLiteral("KOJIMAKEYMD"),
+        QStringLiteral("KOJIMAKEHHMM"),   QStringLiteral("KOJIUPDATEYMD"),
+        QStringLiteral("KOJIUPDATEHHMM"), QStringLiteral("KOJITANKAYMD"),
+        QStringLiteral("KOJIBUGAKYMD"),   QStringLiteral("KOJIUPCOUNT"),
+        QStringLiteral("USERID"),         QStringLiteral("TAIKEISPNO"),
+        QStringLiteral("KOJISPNO"),       QStringLiteral("KOJISPL4NO"),
+        QStringLiteral("KOJISPL5NO"),     QStringLiteral("DELCOUNT"),
+        QStringLiteral("PRODUCT"),
+    };
+    return names;
+}
+
+int Field(TTblATW &t, const QString &name)
+{
+    const int i = t.IndexOfField(name);
+    if (i < 0)
+        throw EZQError(QStringLiteral("作業用ファイルが壊れています。[%1]").arg(name));
+    return i;
+}
+void Put(TTblATW &t, const QString &name, const QVariant &value)
+{
+    t.SetVariant(Field(t, name), value);
+}
+QString Text(TTblATW &t, const QString &name)
+{
+    return t.GetString(Field(t, name));
+}
+
+// Contract, work, volume, period with its dates, attribute and summary.
+void PutCoverFields(TTblATW &t, const TKEntryFields &f)
+{
+    Put(t, QStringLiteral("KOJIKEIYAKU"), f.KojiKeiyaku);
+    Put(t, QStringLiteral("KOJIKOSY"), f.KojiKosy);
+    Put(t, QStringLiteral("KOJIVOLUME"), StrToIntSafe(f.KojiVolume));
+    Put(t, QStringLiteral("KOJIKOKI"), StrToIntSafe(f.KojiKoki));
+    Put(t, QStringLiteral("KOJIKOKIST"), DateEditToYmd(f.KojiKokiSt));
+    Put(t, QStringLiteral("KOJIKOKIEND1"), DateEditToYmd(f.KojiKokiEnd1));
+    Put(t, QStringLiteral("KOJIKOKIEND2"), DateEditToYmd(f.KojiKokiEnd2));
+    Put(t, QStringLiteral("KOJIATTR"), f.KojiAttr);
+    Put(t, QStringLiteral("KOJITEKIYO"), f.KojiTekiyo);
+}
+
+QString NowYmd()
+{
+    return Now().toString(QStringLiteral("yyyyMMdd"));
+}
+QString NowHhmm()
+{
+    return Now().toString(QStringLiteral("HHmm"));
+}
+
+QDate ParseSlashDate(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
+}
+
+struct TLimit
+{
+    const char *Control;
+    int Bytes;
+};
+constexpr TLimit kLimits[] = {
+    {"KojiCode", 13},          {"EdtKojiName", 120},      {"KojiTisaki", 120},
+    {"KojiKoki", 4},           {"KojiKokiSt", 10},        {"KojiKokiEnd1", 10},
+    {"KojiKokiEnd2", 10},      {"KojiYMD", 10},           {"KojiHachu", 20},
+    {"KojiKeiyaku", 40},       {"KojiKosy", 20},          {"KojiVolume", 7},
+    {"KojiAttr", 40},          {"KojiTekiyo", 120},       {"EdtQZKojiBangou", 20},
+    {"EdtQZHakkouBi", 10},     {"EdtQZAteSyaName", 40},   {"EdtQZAteDaiName", 40},
+    {"EdtQZKaisyaName", 20},   {"EdtQZKaisyaJyusyo", 40}, {"EdtQZDaiHyoYakuName", 20},
+    {"EdtQZDaiHyoShimei", 20}, {"EdtQZDairiName", 20},    {"EdtQZDairiShimei", 20},
+};
+
+} // namespace
+
+int KEntryByteLimit(const QString &control)
+{
+    for (const TLimit &l : kLimits)
+        if (control == QLatin1String(l.Control))
+            return l.Bytes;
+    return 0;
+}
+
+QString KEntryClip(const QString &control, const QString &text)
+{
+    const int limit = KEntryByteLimit(control);
+    return limit > 0 ? LeftBytesMB(text, limit) : text;
+}
+
+QString KEntryPeriodText(const QString &start, const QString &end)
+{
+    const QDate s = ParseSlashDate(start);
+    const QDate e = ParseSlashDate(end);
+    if (!s.isValid() || !e.isValid())
+        return {};
+    const int from = DateToDayNumber(s);
+    const int to = DateToDayNumber(e);
+    return QString::number(from > to ? to - from - 1 : to - from + 1);
+}
+
+QString KEntryPeriodInput(const QString &text)
+{
+    const int days = StrToIntSafe(text);
+    return days > 0 ? QString::number(days) : QString();
+}
+
+QString KEntryEndDate(const QString &start, int days)
+{
+    const QDate s = ParseSlashDate(start);
+    if (days <= 0 || !s.isValid())
+        return {};
+    const QDate end = AddDaysToDate(days - 1, s);
+    return end.isValid() ? end.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+QString KEntryVolumeText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return FloatToPlainStr(StrToFloatSafe(text));
+}
+
+QString KEntryFirstOfMonth()
+{
+    return Today().toString(QStringLiteral("yyyy/MM/01"));
+}
+
+QString KEntryProductRefusal(int product, const QString &caption)
+{
+    const int group = product / 10;
+    if (group == 0 || group == 1 || group == 3 || group == 4)
+        return {};
+    const QString maker = group == 2 ? QStringLiteral("ペトラン") : QStringLiteral("不明な製品");
+    return ExpandDesignWord(QStringLiteral("%1で作成された$$データの為、%2することは出来ません。"))
+        .arg(maker, caption);
+}
+
+// ---------------------------------------------------------------- the form's values
+
+TKEntry::TKEntry(TDbZQ &db, TKEntryAction action)
+    : m_db(db)
+    , m_action(action)
+{
+}
+
+void TKEntry::Clear()
+{
+    const int system = Fields.SystemKubn;
+    const QString municipality = Fields.JichitaiCode;
+    Fields = TKEntryFields();
+    Fields.SystemKubn = system;
+    Fields.JichitaiCode = municipality;
+    Copies.clear();
+    Copies.insert(QStringLiteral("RENKEIKUBN"), 1);
+    Copies.insert(QStringLiteral("GYOMUKUBN"), m_db.GyomuKubn);
+    Copies.insert(QStringLiteral("KOJIUPCOUNT"), 0);
+    Copies.insert(QStringLiteral("PRODUCT"), GetProductCode(true));
+    Settings.NewDocument();
+    Fields.KojiYMD = KEntryFirstOfMonth();
+    for (QStringList &l : WorkCodes)
+        l.clear();
+    for (QStringList &l : WorkNames)
+        l.clear();
+    MainClasses.clear();
+    SubClasses.clear();
+}
+
+void TKEntry::Load(TTblATW &r)
+{
+    Fields.KojiCode = r.GetString(atwKojiCode);
+    Fields.KojiName = Text(r, QStringLiteral("KOJINAME"));
+    Fields.KojiTisaki = Text(r, QStringLiteral("KOJITISAKI"));
+    Fields.SystemKubn = r.GetSmallint(atwSystemKubn);
+    Fields.JichitaiCode = r.GetString(atwJichitaiCode);
+    Fields.KojiYMD = YmdToDateEdit(Text(r, QStringLiteral("KOJIPLANYMD")));
+    Fields.KenCode = Text(r, QStringLiteral("KENCODE"));
+    Fields.ChikuKenCode = Text(r, QStringLiteral("CHIKUKENCODE"));
+    Fields.ChikuCode = Text(r, QStringLiteral("CHIKUCODE"));
+    Fields.KojiKasnName = Text(r, QStringLiteral("KOJIKASNNAME"));
+    Fields.KojiHachu = Text(r, QStringLiteral("KOJIHACHU"));
+    Fields.KojiKeiyaku = Text(r, QStringLiteral("KOJIKEIYAKU"));
+    Fields.KojiKosy = Text(r, QStringLiteral("KOJIKOSY"));
+    Fields.KojiVolume = QString::number(r.GetInteger(Field(r, QStringLiteral("KOJIVOLUME"))));
+    Fields.KojiKoki = QString::number(r.GetInteger(Field(r, QStringLiteral("KOJIKOKI"))));
+    Fields.KojiKokiSt = YmdToDateEdit(Text(r, QStringLiteral("KOJIKOKIST")));
+    Fields.KojiKokiEnd1 = YmdToDateEdit(Text(r, QStringLiteral("KOJIKOKIEND1")));
+    Fields.KojiKokiEnd2 = YmdToDateEdit(Text(r, QStringLiteral("KOJIKOKIEND2")));
+    Fields.KojiAttr = Text(r, QStringLiteral("KOJIATTR"));
+    Fields.KojiTekiyo = Text(r, QStringLiteral("KOJITEKIYO"));
+    Copies.clear();
+    for (const QString &name : CopyFields())
+        Copies.insert(name, r.GetVariant(Field(r, name)));
+    Settings.NewDocument();
+    if (TXMLTag *doc = r.GetXML(atwKojiSansiki))
+        Settings.CopyFrom(*doc);
+    if (QuotationMode) {
+        TXMLNode *q = Settings.FindNode(Settings.FindRoot(), {kQuoteBlock});
+        auto read = [&](const char *key) {
+            return q ? Settings.ReadString(q, QString::fromLatin1(key)) : QString();
+        };
+        TKEntryQuote &f = Fields.Quote;
+        f.KojiBangou = read("%kojibangou");
+        f.HakkouBi = YmdToDateEdit(read("%hakkoubi"));
+        f.AteSyaName = read("%atesyaname");
+        f.AteDaiName = read("%atedainame");
+        f.KaisyaName = read("%kaisyaname");
+        f.KaisyaJyusyo = read("%kaisyajyusyo");
+        f.DaiHyoYakuName = read("%daihyoyakuname");
+        f.DaiHyoShimei = read("%daihyoshimei");
+        f.DairiPut = q && Settings.ReadBool(q, QStringLiteral("%dairiput"));
+        f.DairiName = read("%dairiname");
+        f.DairiShimei = read("%dairishimei");
+    }
+    RecomputePeriod();
+    // A revised design whose second end is blank gets the first end there.
+    if (RevisionCount() > 0 && Fields.KojiKokiEnd2.trimmed().isEmpty())
+        SetPeriod(Fields.KojiKoki);
+}
+
+int TKEntry::RevisionCount() const
+{
+    return Copy(QStringLiteral("KOJIUPCOUNT")).toInt();
+}
+
+QString &TKEntry::PeriodEnd()
+{
+    return RevisionCount() > 0 ? Fields.KojiKokiEnd2 : Fields.KojiKokiEnd1;
+}
+
+void TKEntry::RecomputePeriod()
+{
+    const QString end = RevisionCount() > 0 && !Fields.KojiKokiEnd2.trimmed().isEmpty()
+                            ? Fields.KojiKokiEnd2
+                            : Fields.KojiKokiEnd1;
+    Fields.KojiKoki = KEntryPeriodText(Fields.KojiKokiSt, end);
+}
+
+void TKEntry::SetPeriod(const QString &text)
+{
+    Fields.KojiKoki = KEntryPeriodInput(text);
+    PeriodEnd() = KEntryEndDate(Fields.KojiKokiSt, StrToIntSafe(Fields.KojiKoki));
+}
+
+// ---------------------------------------------------------------- checks
+
+void TKEntry::CheckFields(bool composition) const
+{
+    if (Fields.SystemKubn < 0)
+        throw EKEntryCheck(kNoSystemClass, QStringLiteral("SystemKubn"));
+    if (Fields.KojiName.trimmed().isEmpty())
+        throw EKEntryCheck(ExpandDesignWord(QStringLiteral("$$名は必ず入力してください。")),
+                           QStringLiteral("EdtKojiName"));
+    if (DateEditToYmd(Fields.KojiYMD).isEmpty())
+        throw EKEntryCheck(QStringLiteral("適用年月日は必ず選択してください。"),
+                           QStringLiteral("KojiYMD"));
+    if (DistrictShown && (Fields.KenCode.isEmpty() || Fields.ChikuCode.isEmpty()))
+        throw EKEntryCheck(QStringLiteral("施工地区は必ず選択してください。"),
+                           QStringLiteral("CmbSekoKenName"));
+    if (!composition)
+        return;
+    const bool anyCode = std::any_of(WorkCodes.begin(), WorkCodes.end(),
+                                     [](const QStringList &l) { return !l.isEmpty(); });
+    const bool chosen = GyomuKbnClass(Fields.SystemKubn) == 201
+                            ? anyCode
+                            : !(MainClasses.empty() && SubClasses.empty());
+    if (!chosen)
+        throw EKEntryCheck(QStringLiteral("本工事を選択してください。"), QStringLiteral("BtnSlct"));
+}
+
+void TKEntry::Check() const
+{
+    CheckFields(m_action == TKEntryAction::New);
+}
+
+// ---------------------------------------------------------------- stores
+
+void TKEntry::WriteQuote(TXMLTag &doc) const
+{
+    if (!QuotationMode)
+        return;
+    TXMLNode *q = doc.ForceNode(doc.ForceRoot(), {kQuoteBlock});
+    const TKEntryQuote &f = Fields.Quote;
+    doc.WriteString(q, f.KojiBangou, QStringLiteral("%kojibangou"));
+    doc.WriteString(q, DateEditToYmd(f.HakkouBi), QStringLiteral("%hakkoubi"));
+    doc.WriteString(q, f.AteSyaName, QStringLiteral("%atesyaname"));
+    doc.WriteString(q, f.AteDaiName, QStringLiteral("%atedainame"));
+    doc.WriteString(q, f.KaisyaName, QStringLiteral("%kaisyaname"));
+    doc.WriteString(q, f.KaisyaJyusyo, QStringLiteral("%kaisyajyusyo"));
+    doc.WriteString(q, f.DaiHyoYakuName, QStringLiteral("%daihyoyakuname"));
+    doc.WriteString(q, f.DaiHyoShimei, QStringLiteral("%daihyoshimei"));
+    doc.WriteString(q, f.DairiPut ? QStringLiteral("1") : QStringLiteral("0"),
+                    QStringLiteral("%dairiput"));
+    doc.WriteString(q, f.DairiName, QStringLiteral("%dairiname"));
+    doc.WriteString(q, f.DairiShimei, QStringLiteral("%dairishimei"));
+}
+
+void TKEntry::ComposeSettings(TXMLTag &doc)
+{
+    doc.NewDocument();
+    TXMLNode *root = doc.ForceRoot();
+    TXMLNode *estima = doc.ForceNode(root, {QStringLiteral("%blwebestima")});
+    doc.WriteString(estima, QString(), QStringLiteral("%seki_key_nen"));
+    doc.WriteString(estima, QStringLiteral("0"), QStringLiteral("%zqsenkeiuserno"));
+    TXMLNode *calendar = doc.ForceNode(root, {QStringLiteral("%blseko_calen")});
+    doc.WriteString(calendar, QString::number(CalendarBase ? 1 : 0), QStringLiteral("%calendar"));
+    WriteQuote(doc);
+}
+
+void TKEntry::Compose(TTblATW &b, bool fromCopies)
+{
+    const TKEntryFields &f = Fields;
+    const QString planYmd = DateEditToYmd(f.KojiYMD);
+    const QString now = NowYmd();
+    const QString hhmm = NowHhmm();
+    Put(b, QStringLiteral("KOJICODE"), f.KojiCode);
+    Put(b, QStringLiteral("KOJINAME"), f.KojiName);
+    Put(b, QStringLiteral("KOJITISAKI"), f.KojiTisaki);
+    Put(b, QStringLiteral("SYSTEMKUBN"), f.SystemKubn);
+    Put(b, QStringLiteral("JICHITAICODE"), f.JichitaiCode);
+    Put(b, QStringLiteral("KOJIKASNNAME"), f.KojiKasnName);
+    Put(b, QStringLiteral("KOJIHACHU"), f.KojiHachu);
+    Put(b, QStringLiteral("KOJIPLANYMD"), planYmd);
+    PutCoverFields(b, f);
+    Put(b, QStringLiteral("KENCODE"), f.KenCode);
+    Put(b, QStringLiteral("CHIKUKENCODE"), f.ChikuKenCode);
+    Put(b, QStringLiteral("CHIKUCODE"), f.ChikuCode);
+    if (fromCopies) {
+        for (const QString &name : CopyFields())
+            Put(b, name, Copy(name));
+        Put(b, QStringLiteral("PRODUCT"), GetProductCode(true));
+        WriteQuote(Settings);
+        b.SetXML(atwKojiSansiki, &Settings);
+        return;
+    }
+    QString jigoCode, jigo, kubn, kubnName;
+    if (GyomuKbnClass(f.SystemKubn) == 201) {
+        if (!WorkCodes[0].isEmpty()) {
+            jigoCode = WorkCodes[0].first();
+            jigo = WorkNames[0].value(0);
+        }
+    } else if (!MainClasses.empty()) {
+        jigoCode = MainClasses.front().Code;
+        jigo = MainClasses.front().Name;
+        if (!MainClasses.front().Children.empty()) {
+            kubn = MainClasses.front().Children.front().Code;
+            kubnName = MainClasses.front().Children.front().Name;
+        }
+    }
+    Put(b, QStringLiteral("RENKEIKUBN"), 1);
+    Put(b, QStringLiteral("ESTIMAKANRINAME"), QString());
+    Put(b, QStringLiteral("SEKICODE"), QString());
+    Put(b, QStringLiteral("GYOMUKUBN"), m_db.GyomuKubn);
+    Put(b, QStringLiteral("KOJIJIGOCODE"), jigoCode);
+    Put(b, QStringLiteral("KOJIJIGO"), jigo);
+    Put(b, QStringLiteral("KOJIKUBN"), kubn);
+    Put(b, QStringLiteral("KOJIKUBNNAME"), kubnName);
+    for (const char *empty : {"GYOSCODE", "KOJIKENNAME", "KOJICITYNAME"})
+        Put(b, QString::fromLatin1(empty), QString());
+    Put(b, QStringLiteral("KOJIMAKEYMD"), now);
+    Put(b, QStringLiteral("KOJIMAKEHHMM"), hhmm);
+    Put(b, QStringLiteral("KOJIUPDATEYMD"), now);
+    Put(b, QStringLiteral("KOJIUPDATEHHMM"), hhmm);
+    Put(b, QStringLiteral("KOJITANKAYMD"), planYmd);
+    Put(b, QStringLiteral("KOJIBUGAKYMD"), planYmd);
+    Put(b, QStringLiteral("KOJIUPCOUNT"), 0);
+    Put(b, QStringLiteral("USERID"), m_db.UserId);
+    for (const char *zero : {"TAIKEISPNO", "KOJISPNO", "KOJISPL4NO", "KOJISPL5NO", "DELCOUNT"})
+        Put(b, QString::fromLatin1(zero), 0);
+    Put(b, QStringLiteral("PRODUCT"), GetProductCode(true));
+    TXMLTag doc;
+    ComposeSettings(doc);
+    b.SetXML(atwKojiSansiki, &doc);
+}
+
+QString TKEntry::RegisterWork(IDesignTreeView &tree, TTblATW &buffer)
+{
+    // A text the database refuses is found before the open work is closed for the new one.
+    for (int i = 0; i < buffer.FieldCount(); ++i)
+        CheckStorable(buffer.GetVariant(i),
+                      QStringLiteral("フィールド「%1」").arg(buffer.Fields()[size_t(i)].Name));
+    m_db.Modified = true;
+    if (m_db.TblCTD->IsWorkOpen())
+        m_db.CloseDesign(tree);
+    m_db.TblCTD->AddWork(m_db.UserId, 1, Fields.KojiCode);
+    const QString workNo = m_db.WorkId();
+    bool done = false;
+    // A work whose tables or attribute record could not be written is taken back whole.
+    const auto undo = qScopeGuard([&] {
+        if (done)
+            return;
+        try {
+            TDbTblTool tool(&m_db);
+            m_db.DropWorkSet(tool, workNo);
+            m_db.TblCTD->RemoveWork(m_db.UserId);
+        } catch (...) {
+            LogCurrentError("registering a design: taking the work back");
+        }
+    });
+    if (!m_db.CreateWorkTables())
+        return {};
+    TTblATW atw(&m_db);
+    atw.DeclareWork(workNo);
+    atw.Open();
+    const auto close = qScopeGuard([&] { atw.Close(); });
+    TMyTransaction tx(m_db);
+    atw.Append();
+    for (int i = 0; i < atw.FieldCount(); ++i)
+        atw.SetVariant(i, buffer.GetVariant(i));
+    atw.Post();
+    tx.Commit();
+    done = true;
+    return workNo;
+}
+
+QString TKEntry::CreateDesign(IDesignTreeView &tree)
+{
+    Check();
+    TTblATW buffer(&m_db);
+    buffer.DeclareWork(QStringLiteral("DUMMY"));
+    buffer.BufferOnly = true;
+    buffer.ClearBuffers();
+    Compose(buffer, false);
+    const QString workNo = RegisterWork(tree, buffer);
+    if (!workNo.isEmpty()) {
+        m_db.OpenDesignTree(tree, true);
+        m_db.RenumberMsyoCodeSeq();
+    }
+    return workNo;
+}
+
+bool TKEntry::EditRecord(TTblATW &atw)
+{
+    const TKEntryFields &f = Fields;
+    bool changed = false;
+    Put(atw, QStringLiteral("KOJICODE"), f.KojiCode);
+    Put(atw, QStringLiteral("KOJINAME"), f.KojiName);
+    Put(atw, QStringLiteral("KOJITISAKI"), f.KojiTisaki);
+    Put(atw, QStringLiteral("SYSTEMKUBN"), f.SystemKubn);
+    Put(atw, QStringLiteral("JICHITAICODE"), f.JichitaiCode);
+    for (const char *name : {"KOJIJIGOCODE", "KOJIJIGO", "KOJIKUBN", "KOJIKUBNNAME", "GYOMUKUBN"})
+        Put(atw, QString::fromLatin1(name), Copy(QString::fromLatin1(name)));
+    Put(atw, QStringLiteral("KOJIKASNNAME"), f.KojiKasnName);
+    Put(atw, QStringLiteral("KOJIHACHU"), f.KojiHachu);
+    const QString planYmd = DateEditToYmd(f.KojiYMD);
+    if (Text(atw, QStringLiteral("KOJIPLANYMD")) != planYmd) {
+        Put(atw, QStringLiteral("KOJIPLANYMD"), planYmd);
+        changed = true;
+    }
+    const QStringList district = {f.KenCode, f.ChikuKenCode, f.ChikuCode};
+    const QStringList columns = {QStringLiteral("KENCODE"), QStringLiteral("CHIKUKENCODE"),
+                                 QStringLiteral("CHIKUCODE")};
+    for (int i = 0; i < columns.size(); ++i) {
+        if (Text(atw, columns[i]) != district[i]) {
+            Put(atw, columns[i], district[i]);
+            changed = true;
+        }
+    }
+    PutCoverFields(atw, f);
+    const QString stored = Text(atw, QStringLiteral("KOJIPLANYMD"));
+    Put(atw, QStringLiteral("KOJITANKAYMD"), stored);
+    Put(atw, QStringLiteral("KOJIBUGAKYMD"), stored);
+    Put(atw, QStringLiteral("PRODUCT"), GetProductCode(true));
+    WriteQuote(Settings);
+    return changed;
+}
+
+void TKEntry::RewriteRecord(const std::function<void(TTblATW &)> &edit)
+{
+    CheckFields(false);
+    TTblATW atw(&m_db);
+    atw.DeclareWork(m_db.WorkId());
+    atw.Open();
+    const auto close = qScopeGuard([&] { atw.Close(); });
+    atw.SelectIndex(0);
+    atw.First();
+    if (atw.Eof()) {
+        if (m_action == TKEntryAction::SaveAs)
+            throw EZQError(
+                QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw.TableName()));
+        throw EKEntryCheck(ExpandDesignWord(QStringLiteral("$$データの読み込みに失敗しました。")),
+                           QStringLiteral("KojiCode"));
+    }
+    TMyTransaction tx(m_db);
+    atw.ReadRecord();
+    edit(atw);
+    atw.SetXML(atwKojiSansiki, &Settings);
+    atw.Post();
+    tx.Commit();
+    m_db.Modified = true;
+}
+
+bool TKEntry::UpdateDesign()
+{
+    bool changed = false;
+    RewriteRecord([&](TTblATW &atw) {
+        atw.Edit();
+        changed = EditRecord(atw);
+    });
+    return changed;
+}
+
+bool TKEntry::SaveAsDesign()
+{
+    bool changed = false;
+    RewriteRecord([&](TTblATW &atw) {
+        const bool identityChanged = atw.GetString(atwKojiCode) != Fields.KojiCode ||
+                                     Text(atw, QStringLiteral("KOJINAME")) != Fields.KojiName;
+        atw.Edit();
+        changed = EditRecord(atw);
+        Put(atw, QStringLiteral("KOJIUPDATEYMD"), NowYmd());
+        Put(atw, QStringLiteral("KOJIUPDATEHHMM"), NowHhmm());
+        // The renamed design is no longer the one in its old design file.
+        TXMLNode *env = Settings.FindNode(Settings.FindRoot(), {QStringLiteral("%blenv")});
+        if (identityChanged && env)
+            Settings.WriteString(env, QString(), QStringLiteral("%impexpfilename"));
+    });
+    return changed;
+}
+
+QString TKEntry::ImportDesign(IDesignTreeView &tree, bool silent)
+{
+    if (!silent) {
+        const QString refusal = KEntryProductRefusal(Copy(QStringLiteral("PRODUCT")).toInt(),
+                                                     ExpandDesignWord(QStringLiteral("$$を開く")));
+        if (!refusal.isEmpty())
+            throw EKEntryCheck(refusal, QString());
+        CheckFields(false);
+    }
+    TTblATW buffer(&m_db);
+    buffer.DeclareWork(QStringLiteral("DUMMY"));
+    buffer.BufferOnly = true;
+    buffer.ClearBuffers();
+    Compose(buffer, true);
+    const QString workNo = RegisterWork(tree, buffer);
+    if (workNo.isEmpty()) {
+        tree.SetDesignLook(false);
+        m_db.Modified = false;
+    }
+    return workNo;
+}
+
+// ---------------------------------------------------------------- import registrar
+
+TKEntryImportRegistrar::TKEntryImportRegistrar(TDbZQ &db, IDesignTreeView &tree,
+                                               bool askOtherBusiness)
+    : m_db(db)
+    , m_tree(tree)
+    , m_askOtherBusiness(askOtherBusiness)
+{
+}
+
+std::optional<IDesignImportRegistrar::TResult>
+TKEntryImportRegistrar::RegisterImportedDesign(TTblATW &fileRecord, const QString &designFile)
+{
+    TKEntry entry(m_db, TKEntryAction::Import);
+    entry.Clear();
+    entry.Load(fileRecord);
+    {
+        TDbTblTool tool(&m_db);
+        const QString masterYmd = GetBugakYmd(tool, &fileRecord).Ymd;
+        entry.Copies.insert(QStringLiteral("KOJITANKAYMD"), masterYmd);
+        entry.Copies.insert(QStringLiteral("KOJIBUGAKYMD"), masterYmd);
+        entry.Fields.KojiYMD = YmdToDateEdit(masterYmd);
+    }
+    const QFileInfo info(designFile);
+    TXMLNode *env =
+        entry.Settings.ForceNode(entry.Settings.ForceRoot(), {QStringLiteral("%blenv")});
+    entry.Settings.WriteString(env, info.absolutePath(), QStringLiteral("%impexpfilepath"));
+    entry.Settings.WriteString(env, info.fileName(), QStringLiteral("%impexpfilename"));
+    CheckDataRegion(entry.Settings.ReadString(env, QStringLiteral("%impexpchikucd")));
+    if (m_askOtherBusiness &&
+        entry.Copies.value(QStringLiteral("GYOMUKUBN")).toInt() != m_db.GyomuKubn &&
+        AskYesNo(QStringLiteral("業務が異なりますが続けますか？"), MsgAnswer::No) != MsgAnswer::Yes)
+        return std::nullopt;
+    const QString workNo = entry.ImportDesign(m_tree, true);
+    if (workNo.isEmpty())
+        return std::nullopt;
+    return TResult{workNo, false};
+}
+
+} // namespace zq

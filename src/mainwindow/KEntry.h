@@ -1,0 +1,171 @@
+#pragma once
+// The registration form's values and what its OK does (new design, properties, save as, import),
+// without the window, so the checks, the date logic and the stores run and are tested headless.
+#include "foundation/XMLTag.h"
+#include "foundation/ZQTypes.h"
+#include "mainwindow/DesignFileIO.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace zq {
+
+class TDbZQ;
+class TTblATW;
+class IDesignTreeView;
+
+enum class TKEntryAction { New = 2, Properties = 3, SaveAs = 6, Import = 12 };
+
+// A check of OK that failed: the user's message and the control that gets the focus.
+class EKEntryCheck : public EZQError
+{
+public:
+    EKEntryCheck(const QString &message, QString focus)
+        : EZQError(message)
+        , m_focus(std::move(focus))
+    {
+    }
+    const QString &Focus() const { return m_focus; }
+
+private:
+    QString m_focus;
+};
+
+// The longest text a field takes, in CP932 bytes (0: no limit known).
+int KEntryByteLimit(const QString &control);
+// Text cut to the field's limit at a whole character.
+QString KEntryClip(const QString &control, const QString &text);
+
+// Days of the period from start to end ("YYYY/MM/DD"): both days counted, negative (end - start
+// - 1) when the start is later; empty when either is no date.
+QString KEntryPeriodText(const QString &start, const QString &end);
+// The period as typed, reduced to a positive whole number; empty for 0 or less.
+QString KEntryPeriodInput(const QString &text);
+// The end of a period of Days from Start ("YYYY/MM/DD"); empty for no start or Days <= 0.
+QString KEntryEndDate(const QString &start, int days);
+// A volume text as a plain decimal; empty stays empty.
+QString KEntryVolumeText(const QString &text);
+// The first day of the current month, "YYYY/MM/DD".
+QString KEntryFirstOfMonth();
+// The message of an import refused for the product that wrote the data; empty when accepted.
+QString KEntryProductRefusal(int product, const QString &caption);
+
+// A chosen business or construction class of the other system classes (derived tree).
+struct TKEntryClass
+{
+    QString Code;
+    QString Name;
+    std::vector<TKEntryClass> Children;
+};
+
+// The quotation-document fields of the track-work quotation mode.
+struct TKEntryQuote
+{
+    QString KojiBangou, HakkouBi, AteSyaName, AteDaiName, KaisyaName, KaisyaJyusyo, DaiHyoYakuName,
+        DaiHyoShimei, DairiName, DairiShimei;
+    bool DairiPut = false;
+};
+
+// The texts of the controls (dates as the boxes show them, "YYYY/MM/DD").
+struct TKEntryFields
+{
+    int SystemKubn = -1; // -1: no system class chosen
+    QString JichitaiCode;
+    QString KojiCode, KojiName, KojiTisaki;
+    QString KojiKoki, KojiKokiSt, KojiKokiEnd1, KojiKokiEnd2;
+    QString KojiYMD;
+    QString KenCode, ChikuKenCode, ChikuCode;
+    QString KojiHachu, KojiKeiyaku, KojiKosy, KojiVolume, KojiAttr, KojiTekiyo, KojiKasnName;
+    TKEntryQuote Quote;
+};
+
+class TKEntry
+{
+public:
+    TKEntry(TDbZQ &db, TKEntryAction action);
+
+    TKEntryAction Action() const { return m_action; }
+    TKEntryFields Fields;
+    // Attribute values without a control, by column name.
+    QHash<QString, QVariant> Copies;
+    // The design's settings document (working copy of KOJISANSIKI).
+    TXMLTag Settings;
+    // The district row is shown (a cost-linked master set without the waterworks option).
+    bool DistrictShown = false;
+    bool QuotationMode = false;
+    // The schedule option written into a new design's calendar block.
+    int CalendarBase = 0;
+    // Composition of a 201-group class: works 1 main, incidental, compensation, works 2 ...
+    std::array<QStringList, 9> WorkCodes;
+    std::array<QStringList, 9> WorkNames;
+    // Composition of the other classes: the chosen main and incidental classes.
+    std::vector<TKEntryClass> MainClasses;
+    std::vector<TKEntryClass> SubClasses;
+
+    // Empty values for a new design or an import.
+    void Clear();
+    // The values of an attribute record (the open work's, or one read from a design file).
+    void Load(TTblATW &record);
+
+    int RevisionCount() const;
+    // The end field the period works on: the second once the design was revised and it is set.
+    QString &PeriodEnd();
+    // Leaving a date field: the period from the dates.
+    void RecomputePeriod();
+    // Typing in the period field: the period normalised and the end moved.
+    void SetPeriod(const QString &text);
+
+    // OK's checks of a new design, properties or import (1 to 4, and the composition for a new
+    // design); raises EKEntryCheck.
+    void Check() const;
+    // New design: registers the user's work, creates its tables and writes the attribute record,
+    // then opens it in the tree. Anything failing part-way removes the work again. Empty when
+    // the tables could not be created (the form stays open).
+    QString CreateDesign(IDesignTreeView &tree);
+    // Properties: rewrites the open work's attribute record; true when the application date or
+    // the district changed.
+    bool UpdateDesign();
+    // Save as (no register): rewrites the attribute record with the update stamp of now; a new
+    // code or name unties the work from its design file.
+    bool SaveAsDesign();
+    // Import: the product check and (unless silent) the field checks, then a new work whose
+    // attribute record comes from the values loaded from the file. Empty when not registered.
+    QString ImportDesign(IDesignTreeView &tree, bool silent);
+
+private:
+    void CheckFields(bool composition) const;
+    void Compose(TTblATW &buffer, bool fromCopies);
+    void ComposeSettings(TXMLTag &doc);
+    void WriteQuote(TXMLTag &doc) const;
+    // Writes the editable fields into the record being edited; true when date or district changed.
+    bool EditRecord(TTblATW &atw);
+    // Checks, then edits the open work's attribute record and stores it in one transaction.
+    void RewriteRecord(const std::function<void(TTblATW &)> &edit);
+    QString RegisterWork(IDesignTreeView &tree, TTblATW &buffer);
+    QVariant Copy(const QString &name) const { return Copies.value(name); }
+
+    TDbZQ &m_db;
+    TKEntryAction m_action;
+};
+
+// The registration form's import action for the design-file reader: fills the form's values
+// from the file's attribute record, checks the region and the business category, and registers
+// the new work silently.
+class TKEntryImportRegistrar : public IDesignImportRegistrar
+{
+public:
+    TKEntryImportRegistrar(TDbZQ &db, IDesignTreeView &tree, bool askOtherBusiness);
+    std::optional<TResult> RegisterImportedDesign(TTblATW &fileRecord,
+                                                  const QString &designFile) override;
+
+private:
+    TDbZQ &m_db;
+    IDesignTreeView &m_tree;
+    bool m_askOtherBusiness;
+};
+
+} // namespace zq
