@@ -1,4 +1,5 @@
 #include "mainwindow/KEntry.h"
+#include "mainwindow/SSlctREN.h"
 
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
@@ -15,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace zq {
 
@@ -166,6 +168,20 @@ QString KEntryProductRefusal(int product, const QString &caption)
     const QString maker = group == 2 ? QStringLiteral("ペトラン") : QStringLiteral("不明な製品");
     return ExpandDesignWord(QStringLiteral("%1で作成された$$データの為、%2することは出来ません。"))
         .arg(maker, caption);
+}
+
+std::vector<TKEntryClass> KEntryDerivedClasses(const std::vector<std::unique_ptr<TRenClass>> &group)
+{
+    std::vector<const TRenClass *> chosen;
+    for (const auto &n : group)
+        if (n->Rank != -1)
+            chosen.push_back(n.get());
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const TRenClass *a, const TRenClass *b) { return a->Rank < b->Rank; });
+    std::vector<TKEntryClass> derived;
+    for (const TRenClass *n : chosen)
+        derived.push_back({n->Code, n->Name, KEntryDerivedClasses(n->Children)});
+    return derived;
 }
 
 // ---------------------------------------------------------------- the form's values
@@ -437,8 +453,13 @@ QString TKEntry::RegisterWork(IDesignTreeView &tree, TTblATW &buffer)
     const auto close = qScopeGuard([&] { atw.Close(); });
     TMyTransaction tx(m_db);
     atw.Append();
-    for (int i = 0; i < atw.FieldCount(); ++i)
-        atw.SetVariant(i, buffer.GetVariant(i));
+    for (int i = 0; i < atw.FieldCount(); ++i) {
+        // A settings document lives in the buffer as a document, not as a value.
+        if (atw.Fields()[size_t(i)].AsXML)
+            atw.SetXML(i, buffer.GetXML(i));
+        else
+            atw.SetVariant(i, buffer.GetVariant(i));
+    }
     atw.Post();
     tx.Commit();
     done = true;

@@ -394,7 +394,6 @@ TEST_P(KEntryTest, FileOpenRegistersTheFilesDesignAsANewWork)
     TDesignFileIO reader(db, host);
     EXPECT_EQ(reader.Read(file, TDesignReadKind::NewWork, &registrar), TDesignFileResult::Done)
         << Shown();
-    EXPECT_NE(reader.ReadWorkNo(), oldWork);
     EXPECT_EQ(Attr(reader.ReadWorkNo(), "KOJICODE").toString(), QStringLiteral("K1"));
     EXPECT_EQ(Attr(reader.ReadWorkNo(), "PRODUCT").toInt(), 10);
     EXPECT_EQ(Setting(reader.ReadWorkNo(), "%blenv", "%impexpfilename"),

@@ -3,7 +3,9 @@
 #include "mainwindow/ui/FrmKEntry.h"
 #include "ControllerFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,17 @@
 using namespace zq;
 
 namespace {
+
+// Types each character as a key press carrying its text, as an input method commits it.
+void TypeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 class FrmKEntryTest : public zqtest::OpenWorkTest
 {
@@ -43,6 +56,8 @@ TEST_P(FrmKEntryTest, NewDesignTypedAndConfirmedCreatesTheWork)
     form.Setup(tree, TKEntryAction::New, false, false, classes);
     form.resize(1000, 700);
     form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("新規作成"));
     EXPECT_EQ(form.BtnOK->text(), QStringLiteral("作　成"));
     EXPECT_FALSE(form.KojiKoki->isVisibleTo(&form));
@@ -55,12 +70,12 @@ TEST_P(FrmKEntryTest, NewDesignTypedAndConfirmedCreatesTheWork)
     EXPECT_TRUE(form.isVisible());
 
     form.EdtKojiName->setFocus();
-    QTest::keyClicks(form.EdtKojiName, QString(61, QChar(0x6CB3)));
+    TypeText(form.EdtKojiName, QString(61, QChar(0x6CB3)));
     EXPECT_EQ(form.EdtKojiName->text(), QString(60, QChar(0x6CB3))) << "120 CP932 bytes";
     form.EdtKojiName->setText(QStringLiteral("県道改良工事"));
     QTest::keyClick(form.EdtKojiName, Qt::Key_Return);
     EXPECT_EQ(form.focusWidget(), form.KojiTisaki);
-    QTest::keyClicks(form.KojiTisaki, QStringLiteral("大字本町"));
+    TypeText(form.KojiTisaki, QStringLiteral("大字本町"));
 
     // Without a chosen class the design has no composition yet.
     form.BtnOK->click();
