@@ -10,12 +10,14 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zq {
 
 class TDbZQ;
 class TTblATW;
+struct TRenClass;
 class IDesignTreeView;
 
 enum class TKEntryAction { New = 2, Properties = 3, SaveAs = 6, Import = 12 };
@@ -61,6 +63,11 @@ struct TKEntryClass
     QString Name;
     std::vector<TKEntryClass> Children;
 };
+
+// The chosen classes of a ranked class tree (rank not -1) in the same shape, siblings in
+// ascending rank.
+std::vector<TKEntryClass>
+KEntryDerivedClasses(const std::vector<std::unique_ptr<TRenClass>> &group);
 
 // The quotation-document fields of the track-work quotation mode.
 struct TKEntryQuote
