@@ -57,7 +57,7 @@ void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoFi
     TXMLTag doc;
     doc.SetTagText(row.GetString(formField));
     TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
-    TObjectInfo &info = container.GetInfo();
+    TOLEInfo &info = container.GetInfo();
     auto text = [&](const char *name) { return doc.GetNodeText(block, QString::fromLatin1(name)); };
     auto flag = [&](const char *name, bool def) {
         const std::optional<QString> t = text(name);
@@ -67,19 +67,19 @@ void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoFi
     if (w && h && !w->isEmpty() && !h->isEmpty()) {
         info.Size = {doc.ReadFloat(block, QStringLiteral("%figwidth")),
                      doc.ReadFloat(block, QStringLiteral("%figheight"))};
-        info.SizePending = false;
+        info.NaturalChanged = false;
     } else {
-        info.SizePending = true;
+        info.NaturalChanged = true;
     }
     info.Angle = doc.ReadInteger(block, QStringLiteral("%figangle"), 0);
-    info.KeepAspect = flag("%holdaspect", true);
+    info.HoldAspect = flag("%holdaspect", true);
     info.RefOriginal = flag("%reforiginal", true);
-    info.PrintAutoSize = flag("%prnautosize", true);
+    info.PrnAutoSize = flag("%prnautosize", true);
     info.Trim = {doc.ReadFloat(block, QStringLiteral("%cropleft")),
                  doc.ReadFloat(block, QStringLiteral("%croptop")),
                  doc.ReadFloat(block, QStringLiteral("%cropright")),
                  doc.ReadFloat(block, QStringLiteral("%cropbottom"))};
-    info.ResetPending = false;
+    info.NeedsReset = false;
 }
 
 void LoadWorkFigure(TTblFGW &table, TObjectContainer &container)
@@ -100,17 +100,18 @@ void SaveWorkFigure(TTblFGW &table, TObjectContainer &container)
     TXMLTag doc;
     doc.SetTagText(table.GetString(fgwForm));
     TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlock});
-    const TObjectInfo &info = container.GetInfo();
-    doc.WriteFloat(block, info.Size[0], QStringLiteral("%figwidth"));
-    doc.WriteFloat(block, info.Size[1], QStringLiteral("%figheight"));
-    doc.WriteInteger(block, info.Angle, QStringLiteral("%figangle"));
-    doc.WriteBool(block, info.KeepAspect, QStringLiteral("%holdaspect"));
+    // Through the getters, so that content never shown yet is stored at its natural size.
+    TOLEInfo &info = container.GetInfo();
+    doc.WriteFloat(block, info.GetSize(0), QStringLiteral("%figwidth"));
+    doc.WriteFloat(block, info.GetSize(1), QStringLiteral("%figheight"));
+    doc.WriteInteger(block, info.GetAngle(), QStringLiteral("%figangle"));
+    doc.WriteBool(block, info.HoldAspect, QStringLiteral("%holdaspect"));
     doc.WriteBool(block, info.RefOriginal, QStringLiteral("%reforiginal"));
-    doc.WriteBool(block, info.PrintAutoSize, QStringLiteral("%prnautosize"));
-    doc.WriteFloat(block, info.Trim[0], QStringLiteral("%cropleft"));
-    doc.WriteFloat(block, info.Trim[2], QStringLiteral("%cropright"));
-    doc.WriteFloat(block, info.Trim[1], QStringLiteral("%croptop"));
-    doc.WriteFloat(block, info.Trim[3], QStringLiteral("%cropbottom"));
+    doc.WriteBool(block, info.PrnAutoSize, QStringLiteral("%prnautosize"));
+    doc.WriteFloat(block, info.GetTrim(0), QStringLiteral("%cropleft"));
+    doc.WriteFloat(block, info.GetTrim(2), QStringLiteral("%cropright"));
+    doc.WriteFloat(block, info.GetTrim(1), QStringLiteral("%croptop"));
+    doc.WriteFloat(block, info.GetTrim(3), QStringLiteral("%cropbottom"));
     table.SetString(fgwForm, doc.GetTagText());
 }
 

@@ -357,7 +357,6 @@ TColor GreyColor(TColor color, int levels)
     return MakeColor(y, y, y);
 }
 
-namespace {
 int PixelGrey(int r, int g, int b, int levels, int bits)
 {
     int y =
@@ -366,7 +365,6 @@ int PixelGrey(int r, int g, int b, int levels, int bits)
         y = PosterizeLevel(y, levels, bits);
     return y;
 }
-} // namespace
 
 void RecolorBitmap(QImage &bitmap, int levels)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Colour, length and bitmap helpers shared by grids, editors, figures and print output.
-// Metafiles are kept byte-exact elsewhere; the operations here act on bitmaps only.
+// Metafiles have their own routines (Metafile.h).
 #include "foundation/ZQTypes.h"
 
 #include <QImage>
@@ -75,6 +75,8 @@ QImage RotateBitmap(QImage &bitmap, int degrees);
 // Grey of a colour (round half to even), posterized to Levels when Levels > 0.
 TColor GreyColor(TColor color, int levels);
 int PosterizeLevel(int value, int levels, int bits);
+// Grey of one pixel's channels of Bits bits each, posterized to Levels when Levels > 0.
+int PixelGrey(int r, int g, int b, int levels, int bits);
 // Turns a bitmap grey in place: pixels, or the colour table of indexed bitmaps; alpha is kept.
 void RecolorBitmap(QImage &bitmap, int levels);
 

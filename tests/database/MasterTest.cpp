@@ -655,13 +655,13 @@ TEST_P(MasterTest, SampleFigureLoadsWithItsStyle)
     EXPECT_EQ(figure.GetContentKind(), 2);
     EXPECT_EQ(figure.PixelWidth(), 16);
     EXPECT_EQ(figure.PixelHeight(), 8);
-    const TObjectInfo &info = figure.GetInfo();
-    EXPECT_FALSE(info.SizePending);
+    const TOLEInfo &info = figure.GetInfo();
+    EXPECT_FALSE(info.NaturalChanged);
     EXPECT_EQ(double(info.Size[0]), 4.0);
     EXPECT_EQ(double(info.Size[1]), 2.0);
-    EXPECT_FALSE(info.KeepAspect);
+    EXPECT_FALSE(info.HoldAspect);
     EXPECT_TRUE(info.RefOriginal);
-    EXPECT_FALSE(info.ResetPending);
+    EXPECT_FALSE(info.NeedsReset);
 
     // Another position and no style: an object, sized from itself, aspect kept.
     table.Edit();
@@ -670,8 +670,8 @@ TEST_P(MasterTest, SampleFigureLoadsWithItsStyle)
     table.Post();
     table.LoadFigure(figure);
     EXPECT_EQ(figure.GetContentKind(), 1);
-    EXPECT_TRUE(figure.GetInfo().SizePending);
-    EXPECT_TRUE(figure.GetInfo().KeepAspect);
+    EXPECT_TRUE(figure.GetInfo().NaturalChanged);
+    EXPECT_TRUE(figure.GetInfo().HoldAspect);
 }
 
 TEST(MasterLists, RecordBuffersFindByCode)

@@ -118,10 +118,11 @@ TEST_P(ObjectTableTest, FiguresKeepContentKindAndSettings)
     work.Open();
     TObjectBytes c;
     c.SetContent(Bmp(4, 5), 2);
-    TObjectInfo &info = c.GetInfo();
+    TOLEInfo &info = c.GetInfo();
+    info.Normalize();
     info.Size = {12.5L, 8.25L};
     info.Angle = 90;
-    info.KeepAspect = false;
+    info.HoldAspect = false;
     info.Trim = {0.5L, 1, 1.5L, 2};
     work.Append();
     work.SetInteger(fgwFigrCode, 1);
@@ -136,16 +137,16 @@ TEST_P(ObjectTableTest, FiguresKeepContentKindAndSettings)
     LoadWorkFigure(work, back);
     EXPECT_EQ(back.GetContentKind(), 2);
     EXPECT_EQ(back.PixelWidth(), 4);
-    const TObjectInfo &b = back.GetInfo();
+    const TOLEInfo &b = back.GetInfo();
     EXPECT_EQ(b.Size[0], 12.5L);
     EXPECT_EQ(b.Size[1], 8.25L);
     EXPECT_EQ(b.Angle, 90);
-    EXPECT_FALSE(b.KeepAspect);
+    EXPECT_FALSE(b.HoldAspect);
     EXPECT_TRUE(b.RefOriginal);
     EXPECT_EQ(b.Trim[2], 1.5L);
     EXPECT_EQ(b.Trim[3], 2);
-    EXPECT_FALSE(b.SizePending);
-    EXPECT_FALSE(b.ResetPending);
+    EXPECT_FALSE(b.NaturalChanged);
+    EXPECT_FALSE(b.NeedsReset);
     TXMLTag doc;
     doc.SetTagText(work.GetString(fgwForm));
     EXPECT_EQ(doc.ReadInteger(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blother")}),
@@ -162,8 +163,8 @@ TEST_P(ObjectTableTest, FiguresKeepContentKindAndSettings)
     TObjectBytes odd;
     LoadWorkFigure(work, odd);
     EXPECT_EQ(odd.GetContentKind(), 1);
-    EXPECT_TRUE(odd.GetInfo().SizePending);
-    EXPECT_TRUE(odd.GetInfo().KeepAspect);
+    EXPECT_TRUE(odd.GetInfo().NaturalChanged);
+    EXPECT_TRUE(odd.GetInfo().HoldAspect);
     work.Edit();
     SaveWorkFigure(work, odd);
     work.Post();
