@@ -52,8 +52,8 @@ QByteArray WindowsToSvg(const QByteArray &wmf)
     QByteArray copy = wmf;
     QByteArray svg;
     wmfD_Rect box;
-    wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(copy.data()),
-                                   long(copy.size()));
+    wmf_error_t err =
+        wmf_mem_open(api, reinterpret_cast<unsigned char *>(copy.data()), long(copy.size()));
     if (err == wmf_E_None)
         err = wmf_scan(api, 0, &box);
     if (err == wmf_E_None && MetafileKind(wmf) == TMetafileKind::Placeable) {

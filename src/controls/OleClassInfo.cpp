@@ -23,8 +23,8 @@ constexpr TOleClass kClasses[] = {
     {"excel.chart.8", "application/vnd.ms-excel", ".xls"},
     {"excel.sheet.8", "application/vnd.ms-excel", ".xls"},
     {"excel.", "application/vnd.ms-excel", ".xls"},
-    {"word.document.12",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ".docx"},
+    {"word.document.12", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+     ".docx"},
     {"word.", "application/msword", ".doc"},
     {"powerpoint.show.12",
      "application/vnd.openxmlformats-officedocument.presentationml.presentation", ".pptx"},
@@ -63,7 +63,8 @@ QString GetOleFileExt(const QString &ProgID)
     const QMimeType type = QMimeDatabase().mimeTypeForName(QLatin1String(c->MimeType));
     // The table's own extension wins where the database would name another of the type's.
     const QString own = QLatin1String(c->Ext);
-    if (type.isValid() && !type.suffixes().contains(own.mid(1)) && !type.preferredSuffix().isEmpty())
+    if (type.isValid() && !type.suffixes().contains(own.mid(1)) &&
+        !type.preferredSuffix().isEmpty())
         return QLatin1Char('.') + type.preferredSuffix();
     return own;
 }

@@ -167,10 +167,10 @@ void TOLEContent::LoadObject(const QByteArray &stream)
     const bool extent = m_object.Presentation.ExtentX > 0 && m_object.Presentation.ExtentY > 0;
     // A loaded object starts from its own view: reset, then its natural size.
     m_info.NeedsReset = true;
-    m_info.SetNaturalWidth(HimetricToPixels(extent ? m_object.Presentation.ExtentX
-                                                   : kPlaceholderExtent[0]));
-    m_info.SetNaturalHeight(HimetricToPixels(extent ? m_object.Presentation.ExtentY
-                                                    : kPlaceholderExtent[1]));
+    m_info.SetNaturalWidth(
+        HimetricToPixels(extent ? m_object.Presentation.ExtentX : kPlaceholderExtent[0]));
+    m_info.SetNaturalHeight(
+        HimetricToPixels(extent ? m_object.Presentation.ExtentY : kPlaceholderExtent[1]));
 }
 
 void TOLEContent::LoadPicture(const QByteArray &raw, int kind)
@@ -214,7 +214,8 @@ void TOLEContent::CreateObjectFromFile(const QString &fileName)
 {
     const QByteArray data = ReadFileBytes(fileName);
     const QByteArray storage =
-        IsCompoundFile(data) ? data : MakePackageStorage(QFileInfo(fileName).absoluteFilePath(), data);
+        IsCompoundFile(data) ? data
+                             : MakePackageStorage(QFileInfo(fileName).absoluteFilePath(), data);
     LoadObject(MakeObjectStream(storage));
 }
 

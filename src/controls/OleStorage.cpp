@@ -43,8 +43,7 @@ struct TUnref
             g_object_unref(p);
     }
 };
-template<typename T>
-using TGPtr = std::unique_ptr<T, TUnref>;
+template <typename T> using TGPtr = std::unique_ptr<T, TUnref>;
 
 QString NameOf(GsfInput *in)
 {

@@ -79,8 +79,7 @@ struct TEmfRecord
 };
 
 // Walks the records; false when a record runs past the end or has an impossible size.
-template<typename Visit>
-bool WalkEmf(const QByteArray &emf, Visit visit)
+template <typename Visit> bool WalkEmf(const QByteArray &emf, Visit visit)
 {
     qsizetype at = 0;
     while (at + 8 <= emf.size()) {
@@ -102,8 +101,8 @@ struct TXForm
     // This transform followed by Next.
     TXForm Then(const TXForm &n) const
     {
-        return {M11 * n.M11 + M12 * n.M21, M11 * n.M12 + M12 * n.M22,
-                M21 * n.M11 + M22 * n.M21, M21 * n.M12 + M22 * n.M22,
+        return {M11 * n.M11 + M12 * n.M21,      M11 * n.M12 + M12 * n.M22,
+                M21 * n.M11 + M22 * n.M21,      M21 * n.M12 + M22 * n.M22,
                 Dx * n.M11 + Dy * n.M21 + n.Dx, Dx * n.M12 + Dy * n.M22 + n.Dy};
     }
 };

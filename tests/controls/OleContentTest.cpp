@@ -1,6 +1,6 @@
+#include "controls/OleContent.h"
 #include "controls/MetafileRender.h"
 #include "controls/OleClassInfo.h"
-#include "controls/OleContent.h"
 #include "foundation/Cp932.h"
 #include "foundation/Metafile.h"
 
@@ -110,10 +110,11 @@ TEST(OleClassInfo, ExtensionsOfKnownClasses)
         const char *progId;
         const char *ext;
     } cases[] = {
-        {"Excel.Sheet.8", ".xls"},    {"excel.SHEET.8", ".xls"},  {"Excel.Sheet.12", ".xlsx"},
-        {"Excel.Sheet.5", ".xls"},    {"Word.Document.8", ".doc"}, {"PowerPoint.Show.12", ".pptx"},
-        {"Paint.Picture", ".bmp"},    {"AcroExch.Document", ".pdf"}, {"Unknown.Thing", ""},
-        {"", ""},
+        {"Excel.Sheet.8", ".xls"},   {"excel.SHEET.8", ".xls"},
+        {"Excel.Sheet.12", ".xlsx"}, {"Excel.Sheet.5", ".xls"},
+        {"Word.Document.8", ".doc"}, {"PowerPoint.Show.12", ".pptx"},
+        {"Paint.Picture", ".bmp"},   {"AcroExch.Document", ".pdf"},
+        {"Unknown.Thing", ""},       {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetOleFileExt(QString::fromLatin1(c.progId)), QString::fromLatin1(c.ext))
@@ -123,10 +124,12 @@ TEST(OleClassInfo, ExtensionsOfKnownClasses)
 
 TEST(OleStorage, ObjectStreamsKeepTheirBytes)
 {
-    const QByteArray storage = WriteOleStorage(
-        {{QStringLiteral("\u0001CompObj"), CompObjStream(QStringLiteral("Microsoft Excel ワークシート"), QStringLiteral("Excel.Sheet.8"))},
-         {QStringLiteral("Workbook"), QByteArray(5000, 'w')},
-         {QStringLiteral("sub/inner"), QByteArray("deep")}});
+    const QByteArray storage =
+        WriteOleStorage({{QStringLiteral("\u0001CompObj"),
+                          CompObjStream(QStringLiteral("Microsoft Excel ワークシート"),
+                                        QStringLiteral("Excel.Sheet.8"))},
+                         {QStringLiteral("Workbook"), QByteArray(5000, 'w')},
+                         {QStringLiteral("sub/inner"), QByteArray("deep")}});
     EXPECT_TRUE(IsCompoundFile(storage));
     const QList<TOleStream> streams = ReadOleStorage(storage);
     ASSERT_EQ(streams.size(), 3);
@@ -141,8 +144,8 @@ TEST(OleStorage, ObjectStreamsKeepTheirBytes)
     EXPECT_EQ(stream.left(4), QByteArray("BDOC"));
     EXPECT_EQ(ObjectStreamStorage(stream, &aspect), storage);
     EXPECT_EQ(aspect, kDrawAspectIcon);
-    for (const QByteArray &bad : {QByteArray("BDOX\1\0\0\0\0\0\0\0"), stream.left(100),
-                                  QByteArray("BDOC")})
+    for (const QByteArray &bad :
+         {QByteArray("BDOX\1\0\0\0\0\0\0\0"), stream.left(100), QByteArray("BDOC")})
         EXPECT_THROW(ObjectStreamStorage(bad), EOleError);
 
     // Loaded, saved and loaded again: the bytes never change.
@@ -189,7 +192,8 @@ TEST(OleStorage, PackagedFilesOpenAsThemselvesAndComeBack)
 
     // A compound file dropped in is the object's storage byte for byte.
     const QByteArray xls = WriteOleStorage(
-        {{QStringLiteral("\u0001CompObj"), CompObjStream(QStringLiteral("Worksheet"), QStringLiteral("Excel.Sheet.8"))},
+        {{QStringLiteral("\u0001CompObj"),
+          CompObjStream(QStringLiteral("Worksheet"), QStringLiteral("Excel.Sheet.8"))},
          {QStringLiteral("Workbook"), QByteArray(700, 'x')}});
     const QString xlsFile = dir.filePath(QStringLiteral("book.xls"));
     QFile xout(xlsFile);
@@ -209,7 +213,8 @@ TEST(OleStorage, PreviewsComeFromThePresentationStream)
     const QByteArray dib = bmp.mid(14);
     const QByteArray storage = WriteOleStorage(
         {{QStringLiteral("\u0002OlePres000"), PresentationStream(8, 2000, 1000, dib)},
-         {QStringLiteral("\u0001CompObj"), CompObjStream(QStringLiteral("Drawing"), QStringLiteral("Some.Drawing.1"))}});
+         {QStringLiteral("\u0001CompObj"),
+          CompObjStream(QStringLiteral("Drawing"), QStringLiteral("Some.Drawing.1"))}});
     TOLEContent content;
     content.LoadFromStreamEx(MakeObjectStream(storage), 1);
     TOLEInfo &info = content.GetInfo();
@@ -223,17 +228,18 @@ TEST(OleStorage, PreviewsComeFromThePresentationStream)
     // An enhanced-metafile preview is drawn through the metafile path.
     const QByteArray emf = ReadData("emf-shapes.emf");
     TOLEContent vector;
-    vector.LoadFromStreamEx(MakeObjectStream(WriteOleStorage(
-                                {{QStringLiteral("\u0002OlePres000"),
-                                  PresentationStream(14, 5080, 2540, emf)}})),
-                            1);
+    vector.LoadFromStreamEx(
+        MakeObjectStream(WriteOleStorage(
+            {{QStringLiteral("\u0002OlePres000"), PresentationStream(14, 5080, 2540, emf)}})),
+        1);
     const QImage shapes = Rendered(vector, {192, 96});
     EXPECT_EQ(shapes.pixel(50, 45), qRgb(0, 255, 0));
 
     // Without a preview: a frame with the class name.
     TOLEContent plain;
     plain.LoadFromStreamEx(MakeObjectStream(WriteOleStorage(
-                               {{QStringLiteral("\u0001CompObj"), CompObjStream(QString(), QStringLiteral("Excel.Sheet.8"))}})),
+                               {{QStringLiteral("\u0001CompObj"),
+                                 CompObjStream(QString(), QStringLiteral("Excel.Sheet.8"))}})),
                            1);
     const QImage framed = Rendered(plain, {151, 76});
     EXPECT_EQ(framed.pixel(0, 0), QColor(Qt::darkGray).rgb());
@@ -326,8 +332,8 @@ TEST(OleContent, LayoutFitsTrimsAndPlaces)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.mode));
         TOLEInfo i = info();
-        const TOLELayout layout = LayoutContent(i, c.area.width(), c.area.height(), c.mode, false,
-                                                false);
+        const TOLELayout layout =
+            LayoutContent(i, c.area.width(), c.area.height(), c.mode, false, false);
         ASSERT_TRUE(layout.Visible);
         EXPECT_EQ(layout.Place, c.place);
         EXPECT_EQ(layout.Draw, c.draw);

@@ -1,5 +1,5 @@
-#include "foundation/Graphics.h"
 #include "foundation/Metafile.h"
+#include "foundation/Graphics.h"
 #include "foundation/ObjectBytes.h"
 
 #include <QtEndian>
@@ -77,10 +77,10 @@ QByteArray ColourfulMetafile()
     QByteArray records;
     const quint32 red = 0x000000FF;
     for (const auto &r : std::initializer_list<std::vector<quint32>>{
-             {24, 12, red},                          // text colour
-             {25, 12, 0x0000FF00},                   // background colour
-             {38, 28, 1, 0, 1, 0, red},              // pen
-             {39, 24, 2, 0, 0x00FF0000, 0},          // brush
+             {24, 12, red},                               // text colour
+             {25, 12, 0x0000FF00},                        // background colour
+             {38, 28, 1, 0, 1, 0, red},                   // pen
+             {39, 24, 2, 0, 0x00FF0000, 0},               // brush
              {95, 52, 3, 0, 0, 0, 0, 0, 1, 0, red, 0, 0}, // extended pen
          })
         for (quint32 v : r)
@@ -99,16 +99,29 @@ TEST(Metafile, KindAndSizeFromTheHeaders)
     EXPECT_EQ(U32(emf, 48), quint32(emf.size()));
 
     // Placeable: a box of 1440 x 720 units at 1440 per inch is 96 x 48 pixels.
-    const QByteArray wmf = QByteArray::fromHex("d7cdc69a" "0000" "0000" "0000" "a005" "d002"
-                                                "a005" "00000000" "0000"
-                                                "010009000003120000000000000000000000");
+    const QByteArray wmf = QByteArray::fromHex("d7cdc69a"
+                                               "0000"
+                                               "0000"
+                                               "0000"
+                                               "a005"
+                                               "d002"
+                                               "a005"
+                                               "00000000"
+                                               "0000"
+                                               "010009000003120000000000000000000000");
     EXPECT_EQ(MetafileKind(wmf), TMetafileKind::Placeable);
     EXPECT_EQ(MetafilePixelSize(wmf), QSize(96, 48));
 
     // Plain: the window extent (height first in the record) gives the size.
-    const QByteArray plain = QByteArray::fromHex(
-        "010009000003120000000000" "0000" "00000000" "05000000" "0c02" "3200" "6400"
-        "03000000" "0000");
+    const QByteArray plain = QByteArray::fromHex("010009000003120000000000"
+                                                 "0000"
+                                                 "00000000"
+                                                 "05000000"
+                                                 "0c02"
+                                                 "3200"
+                                                 "6400"
+                                                 "03000000"
+                                                 "0000");
     EXPECT_EQ(MetafileKind(plain), TMetafileKind::Windows);
     EXPECT_EQ(MetafilePixelSize(plain), QSize(100, 50));
 
@@ -190,8 +203,8 @@ TEST(Metafile, RecolorTurnsColourRecordsAndBitmapsGrey)
             colours.append(U32(emf, at + offset));
     });
     const quint32 redGrey = GreyColor(0xFF, 0), greenGrey = GreyColor(0xFF00, 0);
-    EXPECT_EQ(colours, (QList<quint32>{redGrey, greenGrey, redGrey, GreyColor(0xFF0000, 0),
-                                       redGrey}));
+    EXPECT_EQ(colours,
+              (QList<quint32>{redGrey, greenGrey, redGrey, GreyColor(0xFF0000, 0), redGrey}));
     EXPECT_EQ(redGrey, 0x4C4C4Cu);
 
     // The bitmap: bottom-up rows, so the top row starts the second line of bits.

@@ -54,8 +54,8 @@ public:
 
     // Draws without rotation, focus or hatching, fitted and centred in Width x Height.
     void DrawTo(QPainter &painter, int width, int height);
-    void SaveAsMetafile(const QString &fileName, int width, int height, bool rotate,
-                        bool highLimit, bool recolor);
+    void SaveAsMetafile(const QString &fileName, int width, int height, bool rotate, bool highLimit,
+                        bool recolor);
     void SaveAsBitmap(const QString &fileName, int width, int height, bool rotate, bool final,
                       bool monochrome);
 

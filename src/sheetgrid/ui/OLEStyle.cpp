@@ -109,12 +109,13 @@ void TOLEStyle::FormCreate()
 
     TabSize = new QWidget;
     auto *size = new QGridLayout(TabSize);
-    size->addWidget(Group(QStringLiteral("サイズと角度"), {{QStringLiteral("高さ(&E):"), EditSizeHeight},
-                                                    {QStringLiteral("幅(&D):"), EditSizeWidth},
-                                                    {QStringLiteral("回転角度(&T):"), EditSizeAngle}}),
-                    0, 0);
+    size->addWidget(
+        Group(QStringLiteral("サイズと角度"), {{QStringLiteral("高さ(&E):"), EditSizeHeight},
+                                               {QStringLiteral("幅(&D):"), EditSizeWidth},
+                                               {QStringLiteral("回転角度(&T):"), EditSizeAngle}}),
+        0, 0);
     size->addWidget(Group(QStringLiteral("倍率"), {{QStringLiteral("高さ(&H):"), EditRateHeight},
-                                                 {QStringLiteral("幅(&W):"), EditRateWidth}}),
+                                                   {QStringLiteral("幅(&W):"), EditRateWidth}}),
                     0, 1);
     auto *original = new QGroupBox(QStringLiteral("原型のサイズ"));
     auto *originalRow = new QHBoxLayout(original);
@@ -132,11 +133,12 @@ void TOLEStyle::FormCreate()
 
     TabTrim = new QWidget;
     auto *trim = new QGridLayout(TabTrim);
-    trim->addWidget(Group(QStringLiteral("トリミング範囲"), {{QStringLiteral("左(&L):"), EditTrimLeft},
-                                                      {QStringLiteral("上(&T):"), EditTrimTop},
-                                                      {QStringLiteral("右(&R):"), EditTrimRight},
-                                                      {QStringLiteral("下(&B):"), EditTrimBottom}}),
-                    0, 0);
+    trim->addWidget(
+        Group(QStringLiteral("トリミング範囲"), {{QStringLiteral("左(&L):"), EditTrimLeft},
+                                                 {QStringLiteral("上(&T):"), EditTrimTop},
+                                                 {QStringLiteral("右(&R):"), EditTrimRight},
+                                                 {QStringLiteral("下(&B):"), EditTrimBottom}}),
+        0, 0);
     trim->addWidget(BtnTrimReset, 0, 1, Qt::AlignBottom);
     trim->setRowStretch(1, 1);
     trim->setColumnStretch(0, 1);
@@ -310,8 +312,7 @@ void TOLEStyle::BtnSizeResetClick()
     {
         TEventsOff off(s_eventsEnabled);
         EditSizeWidth->SetPosition(ConvertWidth96(luPixel, luCentimetre, m_info->NaturalWidth));
-        EditSizeHeight->SetPosition(
-            ConvertHeight96(luPixel, luCentimetre, m_info->NaturalHeight));
+        EditSizeHeight->SetPosition(ConvertHeight96(luPixel, luCentimetre, m_info->NaturalHeight));
         EditSizeAngle->SetPosition(0);
         ChkHoldAspect->setChecked(true);
         ChkRefOriginal->setChecked(true);

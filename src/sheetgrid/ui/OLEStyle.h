@@ -57,8 +57,7 @@ public:
 
 private:
     void FormCreate();
-    TEditUpDown *NewEdit(const QString &format, Extended increment, Extended max,
-                         bool maxEnabled);
+    TEditUpDown *NewEdit(const QString &format, Extended increment, Extended max, bool maxEnabled);
     Extended BaseWidth() const;
     Extended BaseHeight() const;
     void UpdateRates(TEditUpDown *source);

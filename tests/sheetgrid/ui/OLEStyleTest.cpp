@@ -1,18 +1,18 @@
+#include "sheetgrid/ui/OLEStyle.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
 #include "controls/ui/EditUpDown.h"
 #include "controls/ui/OLEContainerEx.h"
-#include "sheetgrid/ui/OLEStyle.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace zq;
