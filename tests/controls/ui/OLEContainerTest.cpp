@@ -140,6 +140,51 @@ TEST(OLEContainer, MetafilesPaintAndKeepTheirBytes)
     }
 }
 
+TEST(OLEContainer, TrimmedTurnedMetafilesMatchLibreOffice)
+{
+    // The reference is LibreOffice's rendering with the same trim, fit and turn applied as
+    // pixels. Tolerance: mean channel difference 8 of 255 (14 where libemf2svg's one-pixel
+    // pens differ from the three-pixel pens of the file).
+    for (const char *name : {"emf-shapes", "wmf-shapes"}) {
+        SCOPED_TRACE(name);
+        const bool enhanced = name[0] == 'e';
+        TOLEContainerEx box;
+        box.SetSizeMode(TSizeMode::smScale);
+        box.resize(192, 96);
+        box.setPalette(QPalette(Qt::white));
+        const QByteArray file = QByteArray(name) + (enhanced ? ".emf" : ".wmf");
+        box.LoadFromStreamEx(Sample(file.constData()), 3);
+        TOLEInfo &info = box.GetInfo();
+        info.Normalize();
+        info.SetTrim(0, PixelsToCmX(20));
+        info.SetTrim(1, PixelsToCmY(10));
+        info.SetAngle(90);
+        const QImage ours = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage page;
+        const QByteArray png = QByteArray(name) + ".png";
+        ASSERT_TRUE(page.loadFromData(Sample(png.constData())));
+        const QImage picture =
+            page.copy((page.width() - 192) / 2, (page.height() - 96) / 2, 192, 96);
+        // 172 x 86 left after the trims, fitted to the 96 pixels of the turned width.
+        const QImage trimmed = picture.copy(20, 10, 172, 86)
+                                   .scaled(96, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage upright(96, 192, QImage::Format_RGB32);
+        upright.fill(Qt::white);
+        QPainter(&upright).drawImage(0, 72, trimmed);
+        const QImage theirs = upright.transformed(QTransform().rotate(90));
+        ASSERT_EQ(ours.size(), theirs.size());
+        double sum = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb p = ours.pixel(x, y), q = theirs.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q));
+            }
+        EXPECT_LT(sum / (3.0 * ours.width() * ours.height()), enhanced ? 14.0 : 8.0);
+    }
+}
+
 TEST(OLEContainer, EmptyContainerPaintsBackgroundAndReportsOnce)
 {
     TOLEContainerEx box;
