@@ -1,6 +1,7 @@
 #include "mainwindow/MainWork.h"
 
 #include "database/DbZQ.h"
+#include "database/LockZQD.h"
 
 #include <QScopeGuard>
 
@@ -11,7 +12,7 @@ bool IsWorkOpen(TDbZQ &db)
     return db.Connected() && db.TblCTD && db.TblCTD->IsWorkOpen();
 }
 
-std::optional<TWorkAttributes> ReadWorkAttributes(TDbZQ &db)
+std::optional<TWorkAttributes> ReadOpenWork(TDbZQ &db)
 {
     if (!IsWorkOpen(db))
         return std::nullopt;
@@ -33,6 +34,7 @@ std::optional<TWorkAttributes> ReadWorkAttributes(TDbZQ &db)
     work.RenkeiKubn = atw.GetSmallint(field("RENKEIKUBN"));
     work.RevisionCount = atw.GetSmallint(field("KOJIUPCOUNT"));
     work.Product = atw.GetSmallint(field("PRODUCT"));
+    work.FileName = TLockZQD::ImpExpFileName(atw);
     return work;
 }
 

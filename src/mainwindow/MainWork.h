@@ -16,13 +16,14 @@ struct TWorkAttributes
     int RenkeiKubn = 0;
     int RevisionCount = 0;
     int Product = 0;
-    int DataId = 0; // 1: the work was read from a design file
+    int DataId = 0;   // 1: the work was read from a design file
+    QString FileName; // the design file the work was last read from or written to
 };
 
 // Whether the database is connected and the user's work is open.
 bool IsWorkOpen(TDbZQ &db);
 // The open work's attributes; nothing without an open work. Raises for a work whose attribute
 // table is empty.
-std::optional<TWorkAttributes> ReadWorkAttributes(TDbZQ &db);
+std::optional<TWorkAttributes> ReadOpenWork(TDbZQ &db);
 
 } // namespace zq

@@ -416,7 +416,7 @@ bool TFrmMain::OpenDatabase()
     TBusyCursor busy;
     if (m_db.OpenDesignTree(*m_treeData, false)) {
         SelectFirstNode();
-        const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
+        const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
         const TProductCheck check = CheckDataProduct(work ? work->Product : 0);
         DesignOpen = check.Editable;
         if (!check.Editable) {
@@ -457,7 +457,7 @@ void TFrmMain::SelectFirstNode()
 
 void TFrmMain::ReadWorkState()
 {
-    if (const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db)) {
+    if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
         CurGyomuKubn = work->GyomuKubn;
         CurSystemKubn = work->SystemKubn;
         CurJichitaiCode = work->JichitaiCode;
@@ -486,7 +486,7 @@ TMenuInputs TFrmMain::MenuInputs()
     w.RenkeiKubn = CurRenkeiKubn;
     w.SekiKubn = CurSekiKubn;
     if (w.WorkOpen)
-        if (const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db))
+        if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db))
             w.RevisionCount = work->RevisionCount;
     w.CostLinked = IsCostLinkedDesign(CurSystemKubn, CurJichitaiCode);
     w.WaterSupply = CurGyomuKubn == kWaterSupplyGyomuKubn;
@@ -815,10 +815,8 @@ void TFrmMain::SetCurrentFileName(bool clear)
         m_statusText->clear();
         return;
     }
-    const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
-    // The design file's name comes with the file commands; a work read from one shows "新規"
-    // until then.
-    const QString name = work && work->DataId == 1 ? CurFileName : QString();
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    const QString name = work && work->DataId == 1 ? work->FileName : QString();
     if (name != CurFileName || ShownFileName.isEmpty()) {
         CurFileName = name;
         ShownFileName.clear();
@@ -836,7 +834,7 @@ void TFrmMain::ZQDChkTimerTimer()
     TFileNameInput input;
     input.WorkOpen = IsWorkOpen(m_db);
     if (input.WorkOpen) {
-        const std::optional<TWorkAttributes> work = ReadWorkAttributes(m_db);
+        const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
         input.FromDesignFile = work && work->DataId == 1;
     }
     input.FileName = CurFileName;

@@ -9,11 +9,13 @@
 #include "foundation/Registry.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/DesignFileIO.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMainTree.h"
 
 #include <QAction>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -272,6 +274,33 @@ TEST_P(FrmMainTest, ClosingStoresThePlacementAndEndsTheWork)
     ASSERT_TRUE(again);
     EXPECT_TRUE(script->shown.empty()) << Shown();
     EXPECT_TRUE(m_db->Modified);
+}
+
+TEST_P(FrmMainTest, StatusBarNamesTheDesignFileOfTheWork)
+{
+    const QString name = QStringLiteral("見本.zqd");
+    QFile file(Folder() + u'/' + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TTblCTD control(&Db());
+    control.Open();
+    ASSERT_TRUE(control.FindUserWork(TDbZQ::SessionUserId()));
+    control.ReadRecord();
+    control.Edit();
+    control.SetSmallint(TTblCTD::fDataId, 1);
+    control.Post();
+    TTblATW atw(&Db());
+    atw.DeclareWork(control.GetString(TTblCTD::fWorkId));
+    control.Close();
+    atw.Open();
+    atw.SelectIndex(0);
+    atw.First();
+    atw.ReadRecord();
+    TieWorkToDesignFile(atw, Folder(), name, std::nullopt);
+    atw.Close();
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    EXPECT_EQ(form->StatusText(), Folder() + u'/' + name);
 }
 
 TEST_P(FrmMainTest, WithoutRegistrationTheProgramEnds)
