@@ -26,7 +26,7 @@ PACKAGES=(
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice
 # through Python-UNO.
-BENCH_PACKAGES=(libreoffice-calc-nogui python3-uno)
+BENCH_PACKAGES=(libreoffice-calc-nogui python3-uno zip)
 
 # The sanitizer build: clang with its runtimes (libFuzzer among them) and the symboliser.
 SANITIZE_PACKAGES=(clang libclang-rt-dev llvm)

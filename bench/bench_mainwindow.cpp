@@ -1,6 +1,7 @@
 // Start-up of the main window on the sample design: from creating the window to the work's tree
 // shown with its first node selected (log-in, business category, tree and sheet list loaded),
 // on the embedded database. Runs offscreen in a private home folder.
+#include "BenchSampleDatabase.h"
 #include "controls/ui/VstView.h"
 #include "database/DbAlias.h"
 #include "database/DbZQ.h"
@@ -24,45 +25,12 @@ using namespace zq;
 
 namespace {
 
-// Messages would block: they are counted and answered with their default.
-class TSilentMessages : public IMessageService
-{
-public:
-    int Count = 0;
-    MsgAnswer Show(MsgKind, const QString &, const QString &, MsgButtons, MsgAnswer answer) override
-    {
-        ++Count;
-        return answer;
-    }
-};
-
-TSilentMessages g_messages;
+zqbench::SilentMessages g_messages;
 
 void PrepareSampleDatabase(const QString &folder)
 {
-    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
-    LoadResourceFile();
-    TDbAlias alias;
-    alias.Name = QStringLiteral("ZQBENCH");
-    alias.Type = kDriverSQLite;
-    alias.Path = folder;
-    alias.Database = QStringLiteral("zq.db");
-    WriteDbAlias(alias);
-    TRegistry reg(RegRoot::CurrentUser);
-    reg.OpenKey(TDbZQ::RegistrationKey(), true);
-    reg.WriteString(QStringLiteral("Alias"), alias.Name);
-    reg.WriteString(QStringLiteral("User"), ScrambleText(QStringLiteral("zq")));
-    reg.WriteString(QStringLiteral("Pass"), ScrambleText(QString()));
-    reg.CloseKey();
     TDbZQ db;
-    db.FormulaServices = std::make_unique<TFormulaServices>();
-    db.ReadRegistration();
-    db.Connect();
-    CreateSampleDatabase(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters"),
-                         QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
-    db.Disconnect();
-    db.Login();
-    GiveUserDesignWork(db, kSampleKojiCode);
+    zqbench::PrepareSampleDatabase(db, folder);
     db.Disconnect();
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// The embedded sample database of a benchmark run in a folder of its own, and a message service
+// that answers every box with its default instead of blocking.
+#include "database/DbAlias.h"
+#include "database/DbZQ.h"
+#include "database/SampleDesign.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/MessageService.h"
+#include "foundation/Registry.h"
+#include "foundation/TextScrambler.h"
+#include "foundation/ZQResource.h"
+
+namespace zqbench {
+
+class SilentMessages : public zq::IMessageService
+{
+public:
+    int Count = 0;
+    zq::MsgAnswer Show(zq::MsgKind, const QString &, const QString &, zq::MsgButtons,
+                       zq::MsgAnswer answer) override
+    {
+        ++Count;
+        return answer;
+    }
+};
+
+// Registers a SQLite database in Folder, fills it with the sample masters and design and leaves
+// Db logged in with the sample design as the user's work.
+inline void PrepareSampleDatabase(zq::TDbZQ &db, const QString &folder)
+{
+    using namespace zq;
+    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
+    LoadResourceFile();
+    TDbAlias alias;
+    alias.Name = QStringLiteral("ZQBENCH");
+    alias.Type = kDriverSQLite;
+    alias.Path = folder;
+    alias.Database = QStringLiteral("zq.db");
+    WriteDbAlias(alias);
+    TRegistry reg(RegRoot::CurrentUser);
+    reg.OpenKey(TDbZQ::RegistrationKey(), true);
+    reg.WriteString(QStringLiteral("Alias"), alias.Name);
+    reg.WriteString(QStringLiteral("User"), ScrambleText(QStringLiteral("zq")));
+    reg.WriteString(QStringLiteral("Pass"), ScrambleText(QString()));
+    reg.CloseKey();
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    db.ReadRegistration();
+    db.Connect();
+    CreateSampleDatabase(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters"),
+                         QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
+    db.Disconnect();
+    db.Login();
+    GiveUserDesignWork(db, kSampleKojiCode);
+}
+
+} // namespace zqbench
