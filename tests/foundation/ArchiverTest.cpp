@@ -1,4 +1,5 @@
 #include "foundation/Archiver.h"
+#include "ArchiveFixtures.h"
 #include "ZqTest.h"
 
 #include <QDir>
@@ -86,49 +87,6 @@ void WriteRawZip(const QString &path, const std::vector<RawEntry> &entries)
     }
     archive_write_close(a);
     archive_write_free(a);
-}
-
-quint16 Crc16(const QByteArray &data)
-{
-    quint16 crc = 0;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-void PutLE(QByteArray &b, quint32 v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-// An LHA archive of stored (-lh0-) members with level-0 headers, as old DOS archivers wrote.
-QByteArray LhaArchive(const std::vector<std::pair<QByteArray, QByteArray>> &members)
-{
-    QByteArray out;
-    for (const auto &[name, data] : members) {
-        QByteArray h("-lh0-");
-        PutLE(h, quint32(data.size()), 4); // packed size
-        PutLE(h, quint32(data.size()), 4); // original size
-        PutLE(h, 0x5A210000u, 4);          // DOS time stamp
-        h.append(char(0x20));              // attribute
-        h.append(char(0));                 // header level
-        h.append(char(name.size()));
-        h.append(name);
-        PutLE(h, Crc16(data), 2);
-        quint8 sum = 0;
-        for (char c : h)
-            sum += quint8(c);
-        out.append(char(h.size()));
-        out.append(char(sum));
-        out.append(h);
-        out.append(data);
-    }
-    out.append(char(0));
-    return out;
 }
 
 class ArchiverTest : public ::testing::Test
@@ -254,7 +212,8 @@ TEST_F(ArchiverTest, SizeAndCountCapsStopABomb)
 TEST_F(ArchiverTest, OtherFormatsAreReportedAsNotThisTypeAndLhaIsRead)
 {
     const QByteArray data = AllBytes();
-    Write(zip(), LhaArchive({{"ZQ.TXT", "ZQ System Export Version 2.03\r\n"}, {"ATW.CSV", data}}));
+    Write(zip(),
+          zqtest::LhaArchive({{"ZQ.TXT", "ZQ System Export Version 2.03\r\n"}, {"ATW.CSV", data}}));
     EXPECT_EQ(Extract(), kArcNotThisType);
     ASSERT_EQ(Extract(QString(), TArchiveType::Lha), kArcOk);
     EXPECT_EQ(Read(out() + QStringLiteral("/ATW.CSV")), data);

@@ -1,10 +1,12 @@
 // Design files written from a work and read back into new and side works, and the files a
 // reader refuses, with what each read leaves behind.
 #include "mainwindow/DesignFileIO.h"
+#include "ArchiveFixtures.h"
 #include "ControllerFixture.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/LockZQD.h"
+#include "database/SampleMasters.h"
 #include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
 #include "foundation/TextFile.h"
@@ -358,6 +360,44 @@ TEST_P(DesignFileIOTest, SaveDialogStartsAtTheLastFileOrTheDesignsName)
     p = propose();
     EXPECT_EQ(p.Folder, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(p.BaseName, QStringLiteral("河川改修"));
+}
+
+TEST_P(DesignFileIOTest, OldLhaFileIsReadThroughTheConversions)
+{
+    // A design as version 2.10 wrote it: CSV table files in an LHA archive without a password.
+    // Its conversions read the masters.
+    CreateMasterSchema(Db());
+    const auto cp932 = [](const char *text) { return Cp932Encode(QString::fromUtf8(text)); };
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(zqtest::LhaArchive({
+            {"ZQ.TXT", cp932("ZQ System Export Version 2.10.00\r\nK21\r\n旧道路\r\n"
+                             "ATW.CSV\r\nTRW.CSV\r\nSLW.CSV\r\nCLW.CSV\r\nFGW.CSV\r\nAHW.CSV\r\n")},
+            {"ATW.CSV",
+             cp932("K21,旧道路,設計事務所,D01,道路改良,G1,県,市,課,土木事務所,19990401,90,"
+                   "属性,摘要,19990301,19990302,0,u1,3\r\n")},
+            {"TRW.CSV", cp932("1,0,0,0,1,,D0100,土工,,式,,0,1,0,1,0,,,,\r\n"
+                              "2,0,1,0,1,,D0110,掘削工,,m3,,0,100,0,100,0,,,,\r\n")},
+            {"SLW.CSV", cp932("11,2,G,2,一般,,0,,0,\r\n")},
+            {"CLW.CSV", ""},
+            {"FGW.CSV", ""},
+            {"AHW.CSV", ""},
+        }));
+    }
+    TDesignFileIO reader(db, host);
+    ASSERT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
+    EXPECT_EQ(reader.ReadVersion().Number, 0x21000u);
+    EXPECT_EQ(host.maximum, 7);
+    TTblATW atw(&Db());
+    atw.DeclareWork(reader.ReadWorkNo());
+    atw.Open();
+    atw.First();
+    EXPECT_EQ(atw.GetString(atwKojiCode), QStringLiteral("K21"));
+    const QStringList tree = Rows<TTblTRW>(reader.ReadWorkNo());
+    EXPECT_TRUE(tree.join(QLatin1Char(' ')).contains(QStringLiteral("掘削工")))
+        << tree.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(TempLeft().isEmpty());
 }
 
 ZQ_DB_TEST_SUITE(DesignFileIOTest);
