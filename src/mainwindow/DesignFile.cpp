@@ -74,8 +74,9 @@ QString DesignSideFolderName(quint32 version, const QString &base)
 QByteArray TDesignManifest::Bytes() const
 {
     QByteArray bytes;
+    // A character CP932 lacks cannot be kept in the manifest: the user is told.
     for (const QString &line : QStringList{ExportText, DesignCode, DesignName} + Files)
-        bytes += Cp932Encode(line) + CrLf();
+        bytes += Cp932EncodeOutput(line, QString::fromLatin1(kDesignManifestName)) + CrLf();
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include "database/MasterTables.h"
 #include "database/WorkTableFiles.h"
 #include "foundation/Archiver.h"
+#include "foundation/Cp932.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/LibText.h"
 #include "foundation/TextFile.h"
@@ -177,6 +178,8 @@ void TDesignFileIO::Write(const QString &file)
     const QString workNo = m_db.WorkId();
     TDbTblTool tool(&m_db);
     tool.SetWorkNo(workNo);
+    // One warning for every character the files could not keep.
+    TCp932Report unwritable;
     RunFolder run;
     m_host.SetProgressMaximum(14);
     const QString folder = run.Folder() + QLatin1Char('/');

@@ -362,6 +362,30 @@ TEST_P(DesignFileIOTest, SaveDialogStartsAtTheLastFileOrTheDesignsName)
     EXPECT_EQ(p.BaseName, QStringLiteral("河川改修"));
 }
 
+TEST_P(DesignFileIOTest, ANameCp932LacksIsKeptInTheTablesAndReportedOnce)
+{
+    const QString name = QStringLiteral("𠮷野川改修");
+    {
+        TTblATW atw(&Db());
+        atw.DeclareWork(db.WorkId());
+        atw.Open();
+        atw.First();
+        atw.Edit();
+        atw.SetString(atw.IndexOfField(QStringLiteral("KOJINAME")), name);
+        atw.Post();
+    }
+    TDesignFileIO(db, host).Write(file);
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("𠮷"))) << Shown();
+    TDesignFileIO reader(db, host);
+    ASSERT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
+    TTblATW atw(&Db());
+    atw.DeclareWork(reader.ReadWorkNo());
+    atw.Open();
+    atw.First();
+    EXPECT_EQ(atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME"))), name);
+}
+
 TEST_P(DesignFileIOTest, OldLhaFileIsReadThroughTheConversions)
 {
     // A design as version 2.10 wrote it: CSV table files in an LHA archive without a password.
