@@ -16,6 +16,7 @@ namespace zq {
 
 class TMyDb;
 class IFormulaServices;
+class TDbTblTool;
 class TXMLTag;
 
 // User codes of a work (the controller's allocators; see TDbZQ::NewMsyoCode).
@@ -23,6 +24,10 @@ bool NewMsyoCode(TMyDb &db, const QString &workNo, QString &code, int level, boo
 // The user names code of a level filled with Number ("Y<level>9nnnn" for municipal works).
 QString MsyoCodeForm(bool municipal, int level, qint32 number);
 bool NewZairCode(TMyDb &db, const QString &workNo, QString &code, bool store);
+// The classification code of a new node of Level under tree row ParentNo: the parent's code up
+// to the node's two digits, one above the highest of its siblings' (100 after 99), cut to 12
+// characters; empty for level 0 and below a parent without code.
+QString NextClassificationCode(TDbTblTool &tool, int level, qint32 parentNo);
 
 struct TTrObj;
 class IWorkTree;

@@ -282,6 +282,11 @@ public:
     void SearchRecalcSheets(IWorkTree &tree, TDesignNode *node);
 
     // ---- tree-node and sheet records
+    // Writes the tree row of a node just inserted into the tree (its TrNo the master's sequence
+    // number until then) with the sheets it starts with; SheetName names an automatic general
+    // sheet. The work tables are open.
+    void AddTreeNodeRecord(IWorkTree &tree, TDesignNode *node, const QString &sheetName,
+                           TDbTblTool *tool = nullptr);
     // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
     void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
     // Fills a sheet entry from the current sheet-list row of a work.
@@ -349,6 +354,8 @@ private:
     void LoadTree(IDesignTreeView &tree, bool newDesign);
     bool ChooseCategory(const QString &cancelCaption);
     void SelectionMarks(IWorkTree &tree, bool save, int pattern, bool link);
+    void AddUnitPriceSheet(TTrObj &node, const QString &unitCode, TDbTblTool &tool,
+                           const QString &date, qint16 system, const QString &city, bool linked);
 };
 
 // Whether an older database was brought to this program's version.

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace zq {
 
+class TDbTblTool;
 class TMyTbl;
 class TXMLTag;
 struct TLsObj;
@@ -51,6 +53,17 @@ public:
     // The rounding text of a tree node's unit conversion that keeps the node's Unit (factor 1),
     // switched on, converting and rounding with Rule.
     virtual QString TreeConversionText(const QString &unit, const TRoundRule &rule) const = 0;
+    // A unit-quantity row's conversion rounding from its master's text, its link flag and mode
+    // taken from the settings when they link level-6 roundings.
+    virtual QString UnitRowConversion(const QString &masterText) const = 0;
+    // The quantity of a unit-quantity row: Answer as a number (its commas dropped), else the
+    // value of the variable Answer after the formula ran without error under the row's
+    // rounding; nothing when neither gives one.
+    virtual std::optional<Extended> UnitRowQuantity(const QString &formula, const QString &answer,
+                                                    const QString &rowRounding,
+                                                    bool caseSensitive) const = 0;
+    // Adds the unit prices entered on a price sheet of the tool's work to its registered prices.
+    virtual void RegisterInputTanka(TDbTblTool &tool, qint32 sumListNo) const = 0;
 };
 
 // The services, or an error when the program installed none.

@@ -245,9 +245,8 @@ namespace {
 const QString kWebEstima = QStringLiteral("%blwebestima");
 const QString kBunrui = QStringLiteral("%seki_kou_bunrui");
 
-// The classification code of a new node of Level under Parent: the parent's code up to the
-// node's two digits, one above the highest of its siblings' (100 after 99), cut to 12
-// characters; empty for level 0 and below a parent without code.
+} // namespace
+
 QString NextClassificationCode(TDbTblTool &tool, int level, qint32 parentNo)
 {
     if (level < 1 || level > 4)
@@ -278,8 +277,6 @@ QString NextClassificationCode(TDbTblTool &tool, int level, qint32 parentNo)
         parentCode.left(at - 1) + QString::asprintf("%.2d", next) + QStringLiteral("000000000000");
     return code.left(12);
 }
-
-} // namespace
 
 void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs, bool asNew,
                                TDbTblTool *tool, const QString &sourceWorkNo)
@@ -397,6 +394,8 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
                 sheets->Edit();
                 sheets->SetFlag(slfIncomplete, 1);
                 sheets->Post();
+                // Prices typed into the other design become registered prices of this one.
+                Formula().RegisterInputTanka(*work, newSheet);
             }
             LoadLsObj(*sheets, *entry);
         }

@@ -4,8 +4,11 @@
 #include "formula/Marume.h"
 #include "formula/RPZQ.h"
 #include "formula/rules/CorrectionRules.h"
+#include "formula/rules/TankaList.h"
+#include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/TreeRecords.h"
+#include "foundation/ZQRegistry.h"
 
 namespace zq {
 
@@ -119,6 +122,52 @@ QStringList TFormulaServices::RenameSqrFunction(const QString &text, bool callsO
     QStringList lines;
     TRPCore::JoinTokens(lines, tokens);
     return lines;
+}
+
+QString TFormulaServices::UnitRowConversion(const QString &masterText) const
+{
+    TLsCnvMarume record;
+    ReadLsCnvMarume(record, masterText);
+    if (GlobalSettings.BasicMarumeLv6SaibLink) {
+        record.FollowTree = 1;
+        record.DigitShift = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
+    }
+    QString text;
+    WriteLsCnvMarume(record, text);
+    return text;
+}
+
+std::optional<Extended> TFormulaServices::UnitRowQuantity(const QString &formula,
+                                                          const QString &answer,
+                                                          const QString &rowRounding,
+                                                          bool caseSensitive) const
+{
+    Extended value = 0;
+    if (TryGroupedToFloat(answer, value))
+        return value;
+    TLsObj sheet;
+    sheet.LsTyp = 0x4A1000;
+    TMarume marume;
+    InitMarume(sheet.LsTyp, marume);
+    ReadLsMarumeGZ(sheet, marume, rowRounding);
+    TRPZQ engine;
+    engine.SetDefaultRounding(marume.G.Kind, marume.G.Digits);
+    TRPItems tokens;
+    TRPLines lines;
+    engine.Tokenize(formula.split(u'\n'), tokens, caseSensitive);
+    if (engine.Compile(tokens, lines) != 0)
+        return std::nullopt;
+    Extended result = 0;
+    if (engine.Calculate(tokens, lines, result) != 0)
+        return std::nullopt;
+    if (const TRPItem *variable = engine.FindVariable(answer, caseSensitive))
+        return variable->Value.ToReal();
+    return std::nullopt;
+}
+
+void TFormulaServices::RegisterInputTanka(TDbTblTool &tool, qint32 sumListNo) const
+{
+    zq::RegisterInputTanka(tool, sumListNo);
 }
 
 } // namespace zq

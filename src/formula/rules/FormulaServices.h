@@ -17,6 +17,11 @@ public:
     QStringList RenameSqrFunction(const QString &text, bool callsOnly) const override;
     void WriteTrSyukeiItem(TMyTbl &treeTable, const TTrObj &node) const override;
     QString TreeConversionText(const QString &unit, const TRoundRule &rule) const override;
+    QString UnitRowConversion(const QString &masterText) const override;
+    std::optional<Extended> UnitRowQuantity(const QString &formula, const QString &answer,
+                                            const QString &rowRounding,
+                                            bool caseSensitive) const override;
+    void RegisterInputTanka(TDbTblTool &tool, qint32 sumListNo) const override;
 };
 
 } // namespace zq
