@@ -6,6 +6,7 @@
 #include "foundation/LibRound.h"
 #include "foundation/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zq;
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (parts.size() > 2) {
         const QStringList r = parts[2].split(QLatin1Char(','));
         const auto kind = uint8_t(StrToIntSafe(r.value(0)));
-        const int32_t pos = StrToIntSafe(r.value(1));
+        // Digit positions of the system stay within a few dozen places either way.
+        const int32_t pos = std::clamp(StrToIntSafe(r.value(1)), -40, 40);
         const Extended rounded = RoundValue(kind, pos, value);
         FUZZ_CHECK(std::isnan(rounded) == std::isnan(value));
         (void)FormatRoundValue(kind, pos, 0, value, QStringLiteral("#,##0"), 3);

@@ -6,6 +6,7 @@
 #include "database/DbAlias.h"
 #include "database/MyDb.h"
 #include "database/WorkTableFiles.h"
+#include "foundation/Cp932.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +111,15 @@ void Reset(TMyTbl &t)
     t.Post();
 }
 
+// The files are CP932: a character it lacks is written as 〓 (and the user is told so).
+QString AsWritten(const QString &text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4())
+        out += Cp932HasCode(c) || c == U'\n' ? QString::fromUcs4(&c, 1) : QStringLiteral("〓");
+    return out;
+}
+
 bool Import(const Table &t, const TDBVerList &v, const QString &folder)
 {
     QString file;
@@ -170,6 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString written;
     t.exportTo(v, out, written);
     FUZZ_CHECK(Import(t, v, out));
-    FUZZ_CHECK_SAME(Rows(*t.table), imported);
+    FUZZ_CHECK_SAME(Rows(*t.table), AsWritten(imported));
     return 0;
 }
