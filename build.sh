@@ -22,6 +22,7 @@ PACKAGES=(
   libgsf-1-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format unzip
+  libpq-dev libsqlite3-dev
 )
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice

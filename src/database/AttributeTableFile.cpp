@@ -128,6 +128,40 @@ void SetSettingsDocument(TTblATW &table, const QString &tagText)
     table.SetXML(atwKojiSansiki, &doc);
 }
 
+// The first "DATA" row of the file into the buffers; a file without one is refused.
+void ImportXmlRecord(TTblATW &table, const QString &file, const QString &kojiCode, quint32 v)
+{
+    TXMLDoc values;
+    bool found = false;
+    ForEachXmlRow(file, [&](TXMLNode *row) {
+        if (found)
+            return;
+        found = true;
+        for (int i = 0; i < atwKojiSansiki; ++i) {
+            const TMyFldItem &f = table.Fields()[size_t(i)];
+            if (i == atwDelCount)
+                table.SetInteger(i, 0);
+            else if (f.DataType == ftString)
+                table.SetString(i, values.ReadString(row, f.Name));
+            else
+                SetFieldText(table, i, values.ReadString(row, f.Name));
+        }
+        if (!kojiCode.isEmpty())
+            table.SetString(atwKojiCode, kojiCode);
+        SetSettingsDocument(table, values.ReadString(row, QStringLiteral("KOJISANSIKI")));
+    });
+    if (!found)
+        throw EZQError(QStringLiteral("設計の条件のレコード（「DATA」）がありません。"));
+    if (v < 0x201700) {
+        const int jichitai = table.IndexOfField(QStringLiteral("JICHITAICODE"));
+        const int system = table.IndexOfField(QStringLiteral("SYSTEMKUBN"));
+        if (table.GetString(jichitai) == QLatin1String("99998"))
+            table.SetString(jichitai, QStringLiteral("99999"));
+        if (table.GetSmallint(system) == 202)
+            table.SetSmallint(system, 201);
+    }
+}
+
 } // namespace
 
 void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName,
@@ -146,52 +180,31 @@ void ImportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
         ~BufferGuard() { t.BufferOnly = false; }
     } guard(table);
 
-    if (v >= kXmlTableFilesVersion) {
-        fileName = QStringLiteral("ATW.XML");
-        TXMLDoc doc;
-        doc.LoadXMLFile(p.Folder + fileName);
-        AsImportError(kErrorName, [&] {
-            TXMLNode *root = doc.FindRoot();
-            if (!root)
-                return;
-            TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")});
-            for (int i = 0; i < atwKojiSansiki; ++i) {
-                const TMyFldItem &f = table.Fields()[size_t(i)];
-                if (i == atwDelCount)
-                    table.SetInteger(i, 0);
-                else if (f.DataType == ftString)
-                    table.SetString(i, doc.ReadString(row, f.Name));
-                else
-                    SetFieldText(table, i, IntToPlainStr(doc.ReadInteger(row, f.Name, 0)));
-            }
-            if (!kojiCode.isEmpty())
-                table.SetString(atwKojiCode, kojiCode);
-            SetSettingsDocument(table, doc.ReadString(row, QStringLiteral("KOJISANSIKI")));
-            if (v < 0x201700) {
-                const int jichitai = table.IndexOfField(QStringLiteral("JICHITAICODE"));
-                const int system = table.IndexOfField(QStringLiteral("SYSTEMKUBN"));
-                if (table.GetString(jichitai) == QLatin1String("99998"))
-                    table.SetString(jichitai, QStringLiteral("99999"));
-                if (table.GetSmallint(system) == 202)
-                    table.SetSmallint(system, 201);
-            }
-        });
-        return;
-    }
-
-    QString memoFolder;
-    CsvFileNames(p, QStringLiteral("AT"), v <= 0x202FF, fileName, memoFolder);
-    TTXTFile file(p.Folder + fileName);
-    AsImportError(kErrorName, [&] {
+    QString file;
+    try {
+        if (v >= kXmlTableFilesVersion) {
+            fileName = QStringLiteral("ATW.XML");
+            file = InsideFolder(p.Folder, p.Folder + fileName);
+            ImportXmlRecord(table, file, kojiCode, v);
+            return;
+        }
+        QString memoFolder;
+        CsvFileNames(p, QStringLiteral("AT"), v <= 0x202FF, fileName, memoFolder);
+        file = InsideFolder(p.Folder, p.Folder + fileName);
+        CheckCsvComplete(file);
+        TTXTFile text(file);
+        if (text.Eof())
+            throw EZQError(QStringLiteral("設計の条件のレコードがありません。"));
         QString line;
-        if (!file.Eof())
-            ReadCsvRecord(file, line);
+        ReadCsvRecord(text, line);
         TAttributeCsvReader reader(table, v, line);
         const QString memo = reader.Read();
         if (!kojiCode.isEmpty())
             table.SetString(atwKojiCode, kojiCode);
         SetSettingsDocument(table, ReadSideFile(memoFolder, memo));
-    });
+    } catch (...) {
+        RethrowAsImportError(kErrorName, file.isEmpty() ? path : file);
+    }
 }
 
 void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString &fileName,

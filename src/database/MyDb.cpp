@@ -143,6 +143,8 @@ void TMyDb::SetupSession()
 bool TMyDb::Reconnect()
 {
     try {
+        DropAppends();
+        m_rowIds.clear();
         m_statements.clear();
         m_sql.close();
         if (IsServer()) {
@@ -167,6 +169,8 @@ bool TMyDb::Reconnect()
 
 void TMyDb::Close()
 {
+    DropAppends();
+    m_rowIds.clear();
     if (m_dialect)
         m_dialect->ReleaseSessionClaims();
     m_sessionKey.clear();
@@ -296,6 +300,7 @@ QSqlQuery &TMyDb::Prepared(const QString &sql)
     if (m_statements.size() > 256)
         m_statements.clear();
     auto q = std::make_unique<QSqlQuery>(m_sql);
+    q->setForwardOnly(true); // rows are read once, in order
     if (!q->prepare(sql))
         ThrowError(q->lastError());
     return *m_statements.emplace(sql, std::move(q)).first->second;
@@ -310,15 +315,17 @@ void TMyDb::Fence(const QString &step)
         ThrowError(q.lastError());
 }
 
-TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
+// Outside a transaction a busy statement left nothing behind and may run again, until the
+// whole wait has passed.
+template <class F> void TMyDb::UntilNotBusy(F &&attempt)
 {
-    // Outside a transaction a busy statement left nothing behind and may run again.
     const bool again = m_txDepth == 0 && m_dialect && m_dialect->RetriesBusy();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         try {
-            return RunOnce(sql, binds);
+            attempt();
+            return;
         } catch (const EDatabaseBusy &) {
             if (!again || clock.elapsed() >= m_busyTimeoutMs)
                 throw;
@@ -327,11 +334,169 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
     }
 }
 
-TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds)
+TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
+{
+    FlushAppends();
+    TSqlResult result;
+    UntilNotBusy([&] { result = RunOnce(sql, binds); });
+    return result;
+}
+
+TSqlResult TMyDb::RunPlain(const QString &sql, const QVariantList &binds)
+{
+    FlushAppends();
+    TSqlResult result;
+    UntilNotBusy([&] { result = RunOnce(sql, binds, false); });
+    return result;
+}
+
+void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
+                    const std::function<void(const QSqlQuery &)> &row)
+{
+    FlushAppends();
+    bool any = false;
+    const std::function<void(const QSqlQuery &)> counted = [&](const QSqlQuery &q) {
+        any = true;
+        row(q);
+    };
+    UntilNotBusy([&] {
+        try {
+            RunOnce(sql, binds, true, &counted);
+        } catch (const EDatabaseBusy &e) {
+            if (any) // rows were handed on: the query cannot simply run again
+                throw EDatabaseError(e.Message());
+            throw;
+        }
+    });
+}
+
+static QString Marks(int n)
+{
+    QString marks;
+    marks.reserve(n * 3);
+    for (int i = 0; i < n; ++i)
+        marks += i ? QLatin1String(", ?") : QLatin1String("?");
+    return marks;
+}
+
+// Rows gathered into one statement: as many as keep it below the server's limit on values.
+static constexpr int kAppendRows = 256;
+static constexpr int kAppendValues = 16384;
+// Row identities taken from the sequence at a time.
+static constexpr int kRowIdBlock = 1024;
+
+qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVariantList &values,
+                        bool gather)
+{
+    Dialect();
+    if (!IsServer()) {
+        // The embedded engine numbers the row itself.
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, columns, Marks(int(values.size())));
+        FlushAppends();
+        qint64 id = 0;
+        UntilNotBusy([&] { RunOnce(sql, values, true, nullptr, &id); });
+        return id;
+    }
+    if (m_txDepth == 0 || !gather)
+        return Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ZQROWID")
+                       .arg(table, columns, Marks(int(values.size()))),
+                   values)
+            .Rows.at(0)
+            .at(0)
+            .toLongLong();
+    if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
+                               m_appends.Width != values.size() + 1))
+        FlushAppends();
+    const qint64 id = NextRowId(table);
+    if (m_appends.Rows == 0) {
+        m_appends.Table = table;
+        m_appends.Columns = columns;
+        m_appends.Width = int(values.size()) + 1;
+    }
+    m_appends.Values.append(values);
+    m_appends.Values.append(id);
+    ++m_appends.Rows;
+    if (m_appends.Rows >= std::min(kAppendRows, std::max(1, kAppendValues / m_appends.Width)))
+        FlushAppends();
+    return id;
+}
+
+qint64 TMyDb::NextRowId(const QString &table)
+{
+    std::vector<qint64> &ids = m_rowIds[table];
+    if (ids.empty()) {
+        // Taken from the sequence of the identity column, as the column's default would take
+        // them, so that rows other connections append never meet them.
+        const TSqlResult r =
+            RunOnce(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'zqrowid')) FROM "
+                                   "generate_series(1, %1)")
+                        .arg(kRowIdBlock),
+                    {table}, false);
+        for (auto it = r.Rows.rbegin(); it != r.Rows.rend(); ++it)
+            ids.push_back(it->at(0).toLongLong());
+        if (ids.empty())
+            throw EDatabaseError(
+                QStringLiteral("テーブル %1 の行番号を取得できません。").arg(table));
+    }
+    const qint64 id = ids.back();
+    ids.pop_back();
+    return id;
+}
+
+void TMyDb::FlushAppends()
+{
+    if (m_appends.Rows == 0 || m_flushing)
+        return;
+    TPendingAppends batch = std::move(m_appends);
+    m_appends = TPendingAppends();
+    m_flushing = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_flushing};
+    const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
+    const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
+    QString rows;
+    rows.reserve(batch.Rows * (row.size() + 2));
+    for (int r = 0; r < batch.Rows; ++r)
+        rows += r ? QLatin1String(", ") + row : row;
+    try {
+        RunOnce(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, rows),
+                batch.Values);
+        return;
+    } catch (const EDatabaseBusy &) {
+        throw;
+    } catch (const EDatabaseError &) {
+        // Row by row below: every row that can be stored is, and the first failure is raised.
+    }
+    const QString single =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
+    std::exception_ptr first;
+    for (int r = 0; r < batch.Rows; ++r) {
+        try {
+            RunOnce(single, batch.Values.mid(qsizetype(r) * batch.Width, batch.Width));
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void TMyDb::DropAppends()
+{
+    m_appends = TPendingAppends();
+}
+
+TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fenced,
+                          const std::function<void(const QSqlQuery &)> *rows, qint64 *insertId)
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
-    const bool fence = m_txDepth > 0 && m_dialect->StatementSavepoints();
+    const bool fence = fenced && m_txDepth > 0 && m_dialect->StatementSavepoints();
     if (fence)
         Fence(QStringLiteral("SAVEPOINT zq_stmt"));
     TSqlResult result;
@@ -369,19 +534,33 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds)
             Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
         ThrowError(err, sql);
     }
-    if (q->isSelect()) {
-        const QSqlRecord rec = q->record();
-        const int n = rec.count();
-        for (int i = 0; i < n; ++i)
-            result.Columns << rec.fieldName(i);
-        while (q->next()) {
-            std::vector<QVariant> row(static_cast<size_t>(n));
+    try {
+        if (q->isSelect() && rows) {
+            while (q->next())
+                (*rows)(*q);
+        } else if (q->isSelect()) {
+            const QSqlRecord rec = q->record();
+            const int n = rec.count();
             for (int i = 0; i < n; ++i)
-                row[size_t(i)] = q->value(i);
-            result.Rows.push_back(std::move(row));
+                result.Columns << rec.fieldName(i);
+            while (q->next()) {
+                std::vector<QVariant> row(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    row[size_t(i)] = q->value(i);
+                result.Rows.push_back(std::move(row));
+            }
         }
+        if (q->lastError().isValid() && q->lastError().type() != QSqlError::NoError)
+            ThrowError(q->lastError(), sql);
+    } catch (...) {
+        q->finish();
+        if (fence && Connected())
+            Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+        throw;
     }
     result.RowsAffected = q->numRowsAffected();
+    if (insertId)
+        *insertId = q->lastInsertId().toLongLong();
     q->finish();
     if (fence)
         Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
@@ -390,6 +569,7 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds)
 
 void TMyDb::SchemaChanged()
 {
+    m_rowIds.clear(); // a table made anew numbers its rows from a new sequence
     m_statements.clear();
     ++m_generation;
 }
@@ -398,6 +578,8 @@ void TMyDb::SchemaChanged()
 
 void TMyDb::BeginTransaction()
 {
+    // Rows gathered before belong to the outer level, whatever becomes of this one.
+    FlushAppends();
     if (m_txDepth == 0)
         Run(Dialect().BeginSql());
     else
@@ -409,6 +591,16 @@ void TMyDb::EndTransaction(bool commit)
 {
     if (m_txDepth <= 0)
         return;
+    if (commit) {
+        try {
+            FlushAppends();
+        } catch (...) {
+            EndTransaction(false); // what could not be stored is not committed without it
+            throw;
+        }
+    } else {
+        DropAppends(); // gathered at this level, which is given up
+    }
     const int level = --m_txDepth;
     if (!Connected())
         return;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -99,6 +100,21 @@ public:
     // Runs one statement with bound values and fetches its rows; throws EDatabaseError
     // (EDatabaseBusy when another connection's lock outlasted the wait).
     TSqlResult Run(const QString &sql, const QVariantList &binds = {});
+    // Run for a statement that fails neither on data nor on locks (session settings, sequence
+    // numbers): inside a transaction it takes no savepoint of its own.
+    TSqlResult RunPlain(const QString &sql, const QVariantList &binds = {});
+    // Runs a query and hands each row to Row as it is read, nothing kept in between.
+    void RunRows(const QString &sql, const QVariantList &binds,
+                 const std::function<void(const QSqlQuery &)> &row);
+    // Appends one row to Table (a checked name): Columns names the columns of Values, the row
+    // identity not among them; the new row's identity. With Gather, inside a transaction on the
+    // server, the rows are gathered and sent many to a statement under one savepoint: before any
+    // other statement runs and before the transaction ends, when a failure raises the error of
+    // the first row that could not be stored (every other row is stored).
+    qint64 AppendRow(const QString &table, const QString &columns, const QVariantList &values,
+                     bool gather = false);
+    // Sends the rows AppendRow gathered.
+    void FlushAppends();
     // Up to three attempts, reconnecting after a transient error (not inside a transaction).
     template <class F> auto Retrying(F &&attempt) -> decltype(attempt())
     {
@@ -134,8 +150,13 @@ public:
 private:
     void OpenConnection();
     void ApplyBusyTimeout();
-    TSqlResult RunOnce(const QString &sql, const QVariantList &binds);
+    TSqlResult RunOnce(const QString &sql, const QVariantList &binds, bool fenced = true,
+                       const std::function<void(const QSqlQuery &)> *rows = nullptr,
+                       qint64 *insertId = nullptr);
     QSqlQuery &Prepared(const QString &sql);
+    template <class F> void UntilNotBusy(F &&attempt);
+    qint64 NextRowId(const QString &table);
+    void DropAppends();
     // Sql names the table of a busy statement.
     [[noreturn]] void ThrowError(const QSqlError &error, const QString &sql = QString()) const;
     // Runs a statement directly, outside the statement fence.
@@ -153,6 +174,18 @@ private:
     QString m_sessionKey;
     quint64 m_generation = 0;
     QString m_lastError;
+
+    // Rows appended inside a transaction on the server and not yet sent.
+    struct TPendingAppends
+    {
+        QString Table;
+        QString Columns;
+        int Width = 0; // values of one row, its identity included
+        int Rows = 0;
+        QVariantList Values;
+    } m_appends;
+    std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence
+    bool m_flushing = false;
 };
 
 // A transaction (a savepoint when nested) that rolls back unless committed.

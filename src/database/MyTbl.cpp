@@ -6,6 +6,8 @@
 #include "database/SqlDialect.h"
 #include "foundation/Cp932.h"
 
+#include <QSqlQuery>
+
 #include <limits>
 
 namespace zq {
@@ -86,7 +88,7 @@ void TMyTbl::FieldsChanged()
 {
     m_cols.reset();
     m_selectList.clear();
-    m_insertSql.clear();
+    m_insertColumns.clear();
 }
 
 const std::vector<int> &TMyTbl::Columns()
@@ -728,20 +730,22 @@ std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList 
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + OrderBy(descending);
     sql += QStringLiteral(" LIMIT %1").arg(limit);
-    const TSqlResult res = Db().Run(sql, binds);
-    const std::vector<int> cols = Columns();
+    const std::vector<int> &cols = Columns();
     const size_t n = Fields().size();
+    const int idColumn = int(cols.size());
     std::vector<Row> rows;
-    rows.reserve(res.Rows.size());
-    for (const auto &r : res.Rows) {
-        Row row;
+    rows.reserve(size_t(limit));
+    // Each value goes straight from the query into its row.
+    Db().RunRows(sql, binds, [&](const QSqlQuery &q) {
+        Row &row = rows.emplace_back();
         row.Values.resize(n);
-        for (size_t k = 0; k < cols.size(); ++k)
-            if (!r[k].isNull())
-                row.Values[size_t(cols[k])] = r[k];
-        row.Id = r[cols.size()].toLongLong();
-        rows.push_back(std::move(row));
-    }
+        for (size_t k = 0; k < cols.size(); ++k) {
+            QVariant v = q.value(int(k));
+            if (!v.isNull())
+                row.Values[size_t(cols[k])] = std::move(v);
+        }
+        row.Id = q.value(idColumn).toLongLong();
+    });
     return rows;
 }
 
@@ -813,7 +817,7 @@ void TMyTbl::Next()
     }
     m_bof = false;
     if (m_pageDir == Dir::Forward && m_pagePos + 1 < m_page.size()) {
-        MoveTo(m_page[++m_pagePos]);
+        MoveTo(std::move(m_page[++m_pagePos])); // a page is read forward once
         m_eof = false;
         return;
     }
@@ -839,7 +843,7 @@ void TMyTbl::Prior()
     }
     m_eof = false;
     if (m_pageDir == Dir::Backward && m_pagePos + 1 < m_page.size()) {
-        MoveTo(m_page[++m_pagePos]);
+        MoveTo(std::move(m_page[++m_pagePos]));
         m_bof = false;
         return;
     }
@@ -957,18 +961,14 @@ void TMyTbl::Post()
         binds.reserve(qsizetype(cols.size()));
         for (int i : cols)
             binds << m_edit.Values[size_t(i)];
-        if (m_insertSql.isEmpty() || m_insertFor != name) {
-            QStringList names, marks;
-            for (int i : cols) {
+        if (m_insertColumns.isEmpty() || m_insertFor != name) {
+            QStringList names;
+            for (int i : cols)
                 names << CheckedIdentifier(Fields()[size_t(i)].Name);
-                marks << QStringLiteral("?");
-            }
-            m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                              .arg(name, names.join(QStringLiteral(", ")),
-                                   marks.join(QStringLiteral(", ")), kRowId);
+            m_insertColumns = names.join(QStringLiteral(", "));
             m_insertFor = name;
         }
-        m_edit.Id = Db().Run(m_insertSql, binds).Rows.at(0).at(0).toLongLong();
+        m_edit.Id = Db().AppendRow(name, m_insertColumns, binds, GatherAppends);
     } else {
         QStringList sets;
         QVariantList binds;

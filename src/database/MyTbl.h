@@ -68,6 +68,10 @@ public:
     void ClearSource();
     // When true, the typed getters and setters touch only the buffers.
     bool BufferOnly = false;
+    // When true, rows appended inside a transaction may be gathered and stored many at a time
+    // (TMyDb::AppendRow): a refused row is then reported at the latest when the transaction
+    // ends, not by its own Post. For jobs that give up as a whole on any failure.
+    bool GatherAppends = false;
 
     // ---- the physical table
     void Open();
@@ -159,7 +163,7 @@ private:
     QString m_name;
     std::optional<std::vector<int>> m_cols;
     QString m_selectList;
-    QString m_insertSql;
+    QString m_insertColumns;
     QString m_insertFor;
     TMyIdx m_indexes;
     int m_activeIndex = -1;

@@ -370,11 +370,13 @@ public:
         } catch (const EDatabaseError &) {
             return false;
         }
+        // The lock's own transaction or savepoint is given up when a step fails, so the steps
+        // need none of their own.
         try {
-            db.Run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(db.TableLockTimeoutMs));
+            db.RunPlain(QStringLiteral("SET LOCAL lock_timeout = %1").arg(db.TableLockTimeoutMs));
             if (!table.isEmpty())
-                db.Run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
-            db.Run(
+                db.RunPlain(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+            db.RunPlain(
                 QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max(db.BusyTimeoutMs(), 1)));
             return true;
         } catch (const EDatabaseError &) {

@@ -7,10 +7,13 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/TextFile.h"
+#include "foundation/XMLStream.h"
 #include "foundation/XMLTag.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
+#include <limits>
 
 namespace zq {
 
@@ -24,14 +27,28 @@ bool IsPlainFileName(const QString &name)
     return true;
 }
 
+QString InsideFolder(const QString &folder, const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return path; // opening it tells that it is missing
+    const QString real = file.canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || root.isEmpty() || !real.startsWith(SetTrailingDelimiter(root, true)))
+        throw EZQError(
+            QStringLiteral("ファイル\"%1\"はフォルダ\"%2\"の外にあるため読み込めません。")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder)));
+    return path;
+}
+
 QString FileInFolder(const QString &folder, const QString &name)
 {
     if (!IsPlainFileName(name))
         throw EZQError(QStringLiteral("ファイル名\"%1\"は使えません。").arg(name));
-    const QString path = SetTrailingDelimiter(folder, true) + name;
-    if (QFileInfo(path).isSymLink())
-        throw EZQError(QStringLiteral("ファイル名\"%1\"は使えません。").arg(name));
-    return path;
+    const QString side = SetTrailingDelimiter(folder, false);
+    // The side-file folder lies in the folder of its table file; neither it nor the file may
+    // lead out of that folder.
+    return InsideFolder(QFileInfo(side).path(), SetTrailingDelimiter(folder, true) + name);
 }
 
 TTableFilePath::TTableFilePath(const QString &fileName)
@@ -55,31 +72,87 @@ void DeleteAllRows(TMyTbl &table)
     q.ExecSQL();
 }
 
-void AsImportError(const QString &tableName, const std::function<void()> &read)
+[[noreturn]] void RethrowAsImportError(const QString &tableName, const QString &fileName)
+{
+    try {
+        throw;
+    } catch (const ETableImportError &) {
+        throw;
+    } catch (const EZQError &e) {
+        throw ETableImportError(tableName, fileName, e.Message());
+    } catch (const std::exception &e) {
+        throw ETableImportError(tableName, fileName,
+                                QStringLiteral("予期しないエラーが発生しました。") +
+                                    QString::fromUtf8(e.what()));
+    } catch (...) {
+        throw ETableImportError(tableName, fileName, QString());
+    }
+}
+
+void AsImportError(const QString &tableName, const QString &fileName,
+                   const std::function<void()> &read)
 {
     try {
         read();
     } catch (...) {
-        throw ETableImportError(tableName);
+        RethrowAsImportError(tableName, fileName);
     }
 }
 
-void ReplaceRows(TMyTbl &table, const QString &tableName, const std::function<void()> &fill)
+void ReplaceRows(TMyTbl &table, const QString &tableName, const QString &fileName,
+                 const std::function<void()> &fill)
 {
-    AsImportError(tableName, [&] {
+    AsImportError(tableName, fileName, [&] {
+        // The import stands or falls as a whole, so its rows may be stored many at a time.
+        const bool gather = table.GatherAppends;
+        table.GatherAppends = true;
         try {
             TMyTransaction tx(*table.Database());
             DeleteAllRows(table);
             fill();
             tx.Commit();
         } catch (...) {
+            table.GatherAppends = gather;
             if (table.State() == TTableState::Insert || table.State() == TTableState::Edit)
                 table.Cancel();
             throw;
         }
+        table.GatherAppends = gather;
         if (table.Active())
             table.First(); // the cursor read ahead before the rows were replaced
     });
+}
+
+void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row)
+{
+    TXMLRowReader reader(fileName);
+    const QString root = reader.RootName();
+    if (root != QLatin1String("ROOT"))
+        throw EZQError(
+            QStringLiteral(
+                "テーブルファイルではありません（ルート要素が「ROOT」ではなく「%1」です）。")
+                .arg(root));
+    while (TXMLNodePtr data = reader.Next()) {
+        if (data->Name() != QLatin1String("DATA"))
+            throw EZQError(QStringLiteral("テーブルファイルではありません（「ROOT」の下に「DATA」以"
+                                          "外の要素「%1」があります）。")
+                               .arg(data->Name()));
+        row(data.get());
+    }
+}
+
+void CheckCsvComplete(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("ファイル\"%1\"を開けません。").arg(fileName));
+    const qint64 size = f.size();
+    if (size == 0)
+        return; // a table without rows
+    // Every line the writer writes ends with CR LF.
+    if (size < 2 || !f.seek(size - 2) || f.read(2) != QByteArrayLiteral("\r\n"))
+        throw EZQError(
+            QStringLiteral("ファイルが途中で終わっています（最後の行に改行がありません）。"));
 }
 
 void CsvFileNames(const TTableFilePath &path, const QString &code, bool oldest, QString &tableFile,
@@ -203,17 +276,40 @@ QString FieldText(TMyTbl &table, int index)
     }
 }
 
+Extended TableFileNumber(const QString &text, const TMyFldItem &field)
+{
+    Extended v = 0;
+    if (text.isEmpty())
+        return 0;
+    // The writer's own forms ("1E18" among them) read exactly; anything else as leniently as
+    // ever (only the digits, signs and points of it).
+    if (!TryTextToFloat(text, v))
+        v = StrToFloatSafe(text);
+    Extended lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
+    if (field.DataType == ftSmallint || field.DataType == ftInteger) {
+        v = std::trunc(v);
+        lo = field.DataType == ftSmallint ? -32768 : std::numeric_limits<qint32>::min();
+        hi = field.DataType == ftSmallint ? 32767 : std::numeric_limits<qint32>::max();
+    }
+    if (!(v >= lo && v <= hi))
+        throw EZQError(QStringLiteral("フィールド「%1」の値「%2」は範囲を超えています。")
+                           .arg(field.Name, text.left(40) + (text.size() > 40 ? QStringLiteral("…")
+                                                                              : QString())));
+    return v;
+}
+
 void SetFieldText(TMyTbl &table, int index, const QString &text)
 {
-    switch (table.Fields()[size_t(index)].DataType) {
+    const TMyFldItem &f = table.Fields()[size_t(index)];
+    switch (f.DataType) {
     case ftSmallint:
-        table.SetSmallint(index, qint16(StrToIntSafe(text)));
+        table.SetSmallint(index, qint16(TableFileNumber(text, f)));
         break;
     case ftInteger:
-        table.SetInteger(index, StrToIntSafe(text));
+        table.SetInteger(index, qint32(TableFileNumber(text, f)));
         break;
     case ftFloat:
-        table.SetFloat(index, StrToFloatSafe(text));
+        table.SetFloat(index, TableFileNumber(text, f));
         break;
     default:
         table.SetString(index, text);
@@ -240,26 +336,31 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
     for (int i = 0; i < table.FieldCount(); ++i)
         if (IsExportedField(table, i))
             fields.push_back(i);
-    TXMLTag doc;
-    TXMLNode *root = doc.NewDocument();
-    for (table.First(); !table.Eof(); table.Next()) {
-        if (IsDeletedRow(table, delCount))
-            continue;
-        TXMLNode *row = doc.AddNode(root, {QStringLiteral("DATA")});
-        for (int i : fields) {
-            const TMyFldItem &f = table.Fields()[size_t(i)];
-            QString text;
-            if (f.DataType == ftBlob)
-                text = blob ? blob(i) : QString();
-            else if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
-                text = table.GetInteger(i) != 0 ? QStringLiteral("1")
-                                                : QStringLiteral("0"); // Boolean-coded
-            else
-                text = FieldText(table, i);
-            doc.AddString(row, text, f.Name);
+    const QString dataName = QStringLiteral("DATA");
+    SaveFileAtomic(fileName, [&](QIODevice *out) {
+        // Each row is written as it is read, so the file never sits in memory whole.
+        TXMLRowWriter writer(out);
+        for (table.First(); !table.Eof(); table.Next()) {
+            if (IsDeletedRow(table, delCount))
+                continue;
+            TXMLNodePtr row = TXMLNode::NewElement(dataName);
+            for (int i : fields) {
+                const TMyFldItem &f = table.Fields()[size_t(i)];
+                QString text;
+                if (f.DataType == ftBlob)
+                    text = blob ? blob(i) : QString();
+                else if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
+                    text = table.GetInteger(i) != 0 ? QStringLiteral("1")
+                                                    : QStringLiteral("0"); // Boolean-coded
+                else
+                    text = FieldText(table, i);
+                row->AppendChild(TXMLNode::NewElement(f.Name))
+                    ->AppendChild(TXMLNode::NewText(text));
+            }
+            writer.Write(row.get());
         }
-    }
-    doc.SaveXMLFile(fileName);
+        writer.Finish();
+    });
 }
 
 } // namespace tablefile

@@ -5,6 +5,7 @@
 #include "foundation/Cp932.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibText.h"
+#include "foundation/XMLNode.h"
 
 #include <QFile>
 #include <QString>
@@ -20,10 +21,20 @@ namespace zq::tablefile {
 // Deletes every row of the table with one statement.
 void DeleteAllRows(TMyTbl &table);
 // Deletes every row, then runs Fill, all in one transaction; any failure rolls the table back
-// to its rows and raises the table's import error.
-void ReplaceRows(TMyTbl &table, const QString &tableName, const std::function<void()> &fill);
+// to its rows and raises the table's import error naming the file.
+void ReplaceRows(TMyTbl &table, const QString &tableName, const QString &fileName,
+                 const std::function<void()> &fill);
 // Runs Read and turns any failure into the table's import error (no transaction).
-void AsImportError(const QString &tableName, const std::function<void()> &read);
+void AsImportError(const QString &tableName, const QString &fileName,
+                   const std::function<void()> &read);
+// Inside a catch block: raises the current failure as the table's import error.
+[[noreturn]] void RethrowAsImportError(const QString &tableName, const QString &fileName);
+
+// Reads an XML table file row by row: refuses a file whose root is not "ROOT" or that holds
+// anything but "DATA" elements under it (Row may have run for the rows before).
+void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row);
+// Refuses a CSV table file that was cut short: a file with rows whose last line has no CR LF.
+void CheckCsvComplete(const QString &fileName);
 
 // The CSV table file and side-file folder an import reads: "<Code>W.CSV" and "EXT", or for
 // the oldest files the design file's name + ".<Code>W.CSV" and + ".EXT".
@@ -63,7 +74,11 @@ private:
 // The text of a field as table files carry it (decimal, "0.########", the stored text, the tag
 // text of an XML memo).
 QString FieldText(TMyTbl &table, int index);
-// Sets a field from such a text (numbers read without failing).
+// A number of a table file for the field: the writer's forms (exponents too) read exactly,
+// malformed text leniently (only its digits, signs and points; none gives 0); a value the
+// field cannot hold is refused.
+Extended TableFileNumber(const QString &text, const TMyFldItem &field);
+// Sets a field from such a text.
 void SetFieldText(TMyTbl &table, int index, const QString &text);
 // True for the fields a table file carries (no placeholder, no DELCOUNT).
 bool IsExportedField(TMyTbl &table, int index);
@@ -110,8 +125,8 @@ protected:
     TCSVList &m_cells;
 };
 
-// Writes the rows of the table into an XML table file, in the current index order, one child
-// per exported field; Blob gives the text of a blob field (a data-file name).
+// Writes the rows of the table into an XML table file as they are read, in the current index
+// order, one child per exported field; Blob gives the text of a blob field (a data-file name).
 void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
                    const std::function<QString(int field)> &blob = {});
 

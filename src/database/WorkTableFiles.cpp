@@ -452,20 +452,27 @@ public:
     void Import(const QString &fileName, QString &tableFile)
     {
         const TTableFilePath p(fileName);
-        if (Xml()) {
-            tableFile = FileName(QString());
-            m_ext = p.Folder + QStringLiteral("EXT/");
-            if (m_layout.Generic)
-                ImportXmlGeneric(p.Folder + tableFile);
-            else
-                ImportXml(p.Folder + tableFile);
-            return;
+        QString path;
+        try {
+            if (Xml()) {
+                tableFile = FileName(QString());
+                m_ext = p.Folder + QStringLiteral("EXT/");
+                path = InsideFolder(p.Folder, p.Folder + tableFile);
+                if (m_layout.Generic)
+                    ImportXmlGeneric(path);
+                else
+                    ImportXml(path);
+                return;
+            }
+            if (m_layout.Csv.empty())
+                return;
+            CsvFileNames(p, QString::fromLatin1(m_layout.Code),
+                         m_layout.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
+            path = InsideFolder(p.Folder, p.Folder + tableFile);
+            ImportCsv(path);
+        } catch (...) {
+            RethrowAsImportError(m_layout.TableName, path.isEmpty() ? fileName : path);
         }
-        if (m_layout.Csv.empty())
-            return;
-        CsvFileNames(p, QString::fromLatin1(m_layout.Code),
-                     m_layout.OldestNames && m_version <= 0x202FF, tableFile, m_ext);
-        ImportCsv(p.Folder + tableFile);
     }
 
 private:
@@ -586,15 +593,10 @@ private:
 
     void ImportXml(const QString &path)
     {
-        TXMLDoc doc;
-        doc.LoadXMLFile(path); // a missing or broken file fails before anything is deleted
-        TXMLNode *root = doc.FindRoot();
-        if (!root)
-            return;
-        ReplaceRows(m_table, m_layout.TableName, [&] {
+        TXMLDoc values; // reads the values of each row
+        ReplaceRows(m_table, m_layout.TableName, path, [&] {
             const int delCount = m_table.IndexOfField(kDelCount);
-            for (TXMLNode *row = doc.GetNode(root, {QStringLiteral("DATA")}); row;
-                 row = doc.NextNode(row)) {
+            ForEachXmlRow(path, [&](TXMLNode *row) {
                 m_table.Append();
                 std::map<int, QString> read;
                 QString dataName;
@@ -604,19 +606,15 @@ private:
                     const TMyFldItem &f = m_table.Fields()[size_t(i)];
                     switch (f.DataType) {
                     case ftSmallint:
-                        m_table.SetSmallint(i, qint16(doc.ReadInteger(row, f.Name, 0)));
-                        break;
                     case ftInteger:
-                        m_table.SetInteger(i, doc.ReadInteger(row, f.Name, 0));
-                        break;
                     case ftFloat:
-                        m_table.SetFloat(i, doc.ReadFloat(row, f.Name, 0));
+                        SetFieldText(m_table, i, values.ReadString(row, f.Name));
                         break;
                     case ftBlob:
-                        dataName = doc.ReadString(row, f.Name);
+                        dataName = values.ReadString(row, f.Name);
                         break;
                     default:
-                        read[i] = doc.ReadString(row, f.Name);
+                        read[i] = values.ReadString(row, f.Name);
                         m_table.SetString(i, read[i]);
                         break;
                     }
@@ -626,13 +624,13 @@ private:
                 if (m_hooks)
                     ImportObject(dataName, read);
                 m_table.Post();
-            }
+            });
         });
     }
 
     void ImportXmlGeneric(const QString &path)
     {
-        ReplaceRows(m_table, m_layout.TableName, [&] {
+        ReplaceRows(m_table, m_layout.TableName, path, [&] {
             TXMLTblImport imp;
             imp.ImportFile(m_table, path);
         });
@@ -643,8 +641,9 @@ private:
         // A link table without its file keeps its rows.
         if (m_layout.Code == std::string_view("KR") && !QFile::exists(path))
             return;
+        CheckCsvComplete(path);
         TTXTFile file(path);
-        ReplaceRows(m_table, m_layout.TableName, [&] {
+        ReplaceRows(m_table, m_layout.TableName, path, [&] {
             const bool oldRows = m_version < m_layout.RowsFrom;
             if (oldRows && !m_layout.OldRows)
                 throw EZQError(QStringLiteral("このバージョンの行は読めません。"));
@@ -734,8 +733,8 @@ private:
 bool TXMLTblImport::ImportFile(TMyTbl &table, const QString &fileName)
 {
     DataSet = &table;
-    LoadFromFile(fileName);
-    ImportRows();
+    // Row by row as the file is read; a file that is no table file is refused.
+    ForEachXmlRow(fileName, [this](TXMLNode *row) { ImportRow(row); });
     return true;
 }
 
@@ -759,13 +758,9 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
         case ftUnknown:
             break;
         case ftSmallint:
-            t.SetSmallint(i, qint16(ReadInteger(node, name, 0)));
-            break;
         case ftInteger:
-            t.SetInteger(i, ReadInteger(node, name, 0));
-            break;
         case ftFloat:
-            t.SetFloat(i, ReadFloat(node, name, 0));
+            SetFieldText(t, i, GetNodeText(node, name).value_or(QString()));
             break;
         case ftBlob:
             if (const auto bytes = ReadStream(node, name))
@@ -1018,26 +1013,34 @@ void ImportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, const QSt
     const quint32 v = version.Number;
     const TTableFilePath p(fileName);
     const QString errorName = QStringLiteral("ツリー");
-    if (v >= kXmlTableFilesVersion) {
-        tableFile = QStringLiteral("TRW.XML");
-        ReplaceRows(work, errorName, [&] {
-            TXMLTblImport imp;
-            imp.ImportFile(work, p.Folder + tableFile);
-        });
-        return;
-    }
-    QString memo;
-    CsvFileNames(p, QStringLiteral("TR"), v <= 0x202FF, tableFile, memo);
-    ReplaceRows(work, errorName, [&] {
-        TTXTFile file(p.Folder + tableFile);
-        TCSVList cells;
-        TTreeCsvReader reader(work, v, memo, cells);
-        QString line;
-        while (!file.Eof()) {
-            ReadCsvRecord(file, line);
-            reader.Row(line);
+    QString path;
+    try {
+        if (v >= kXmlTableFilesVersion) {
+            tableFile = QStringLiteral("TRW.XML");
+            path = InsideFolder(p.Folder, p.Folder + tableFile);
+            ReplaceRows(work, errorName, path, [&] {
+                TXMLTblImport imp;
+                imp.ImportFile(work, path);
+            });
+            return;
         }
-    });
+        QString memo;
+        CsvFileNames(p, QStringLiteral("TR"), v <= 0x202FF, tableFile, memo);
+        path = InsideFolder(p.Folder, p.Folder + tableFile);
+        CheckCsvComplete(path);
+        ReplaceRows(work, errorName, path, [&] {
+            TTXTFile file(path);
+            TCSVList cells;
+            TTreeCsvReader reader(work, v, memo, cells);
+            QString line;
+            while (!file.Eof()) {
+                ReadCsvRecord(file, line);
+                reader.Row(line);
+            }
+        });
+    } catch (...) {
+        RethrowAsImportError(errorName, path.isEmpty() ? fileName : path);
+    }
 }
 
 void ExportTRW(TTblTRW &work, TDbTblTool *, const TDBVerList &version, QString &tableFile, bool,

@@ -19,13 +19,31 @@ namespace zq {
 
 class TDbTblTool;
 
-// The failure of one table's import: "<table name>テーブルのインポートエラー".
+// The failure of one table's import: "<table name>テーブルのインポートエラー", then the file and
+// what was wrong with it.
 class ETableImportError : public EZQError
 {
 public:
-    explicit ETableImportError(const QString &tableName)
-        : EZQError(tableName + QStringLiteral("テーブルのインポートエラー"))
+    ETableImportError(const QString &tableName, const QString &fileName, const QString &cause)
+        : EZQError(Text(tableName, fileName, cause))
+        , TableName(tableName)
+        , FileName(fileName)
+        , Cause(cause)
     {
+    }
+    QString TableName;
+    QString FileName;
+    QString Cause;
+
+private:
+    static QString Text(const QString &tableName, const QString &fileName, const QString &cause)
+    {
+        QString text = tableName + QStringLiteral("テーブルのインポートエラー");
+        if (!fileName.isEmpty())
+            text += QStringLiteral("\nファイル：") + fileName;
+        if (!cause.isEmpty())
+            text += QLatin1Char('\n') + cause;
+        return text;
     }
 };
 
@@ -37,7 +55,11 @@ inline constexpr quint32 kCompressedObjectsAbove = 0x50000;
 // A name read from a table file that may be joined to a folder: not empty, no separator, not
 // "." or "..".
 bool IsPlainFileName(const QString &name);
-// Folder + name, or EZQError when the name is not plain or the path is a link.
+// Path, unless the file it names, after every link, lies outside Folder (EZQError); a path
+// that does not exist is given back as it is.
+QString InsideFolder(const QString &folder, const QString &path);
+// Side folder + name, or EZQError when the name is not plain or the file, after every link,
+// lies outside the folder that holds the side folder.
 QString FileInFolder(const QString &folder, const QString &name);
 
 // A target or source path split into its folder (with a trailing "/") and the prefix (the

@@ -675,6 +675,60 @@ QByteArray SerializeXml(const TXMLNode *document, const QString &encoding)
     return enc.encode(text); // every character left is safe for the codec
 }
 
+struct TXMLSubtreeWriter::Impl
+{
+    Target target;
+    Writer writer;
+    explicit Impl(const Target &t)
+        : target(t)
+        , writer(t)
+    {
+    }
+};
+
+TXMLSubtreeWriter::TXMLSubtreeWriter(const QString &encoding)
+    : m(std::make_unique<Impl>(TargetFor(encoding)))
+{
+}
+
+TXMLSubtreeWriter::~TXMLSubtreeWriter() = default;
+
+void TXMLSubtreeWriter::Write(const TXMLNode *node, QString &out)
+{
+    std::swap(m->writer.out, out);
+    try {
+        m->writer.Subtree(node);
+    } catch (...) {
+        std::swap(m->writer.out, out);
+        throw;
+    }
+    std::swap(m->writer.out, out);
+}
+
+QByteArray TXMLSubtreeWriter::Encode(const QString &text) const
+{
+    if (m->target.codec.isEmpty())
+        return text.toUtf8();
+    if (m->target.cp932)
+        return Cp932Encode(text);
+    QStringEncoder enc(m->target.codec.constData(), QStringConverter::Flag::Stateless);
+    return enc.encode(text);
+}
+
+bool DeclaresShiftJis(const QByteArray &start)
+{
+    const bool hasBom = start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") ||
+                        start.startsWith("\xFE\xFF");
+    return !hasBom && IsShiftJisName(DeclaredEncoding(start));
+}
+
+void DeclareUtf8(QByteArray &utf8)
+{
+    qsizetype start = 0, length = 0;
+    if (DeclaredEncodingAt(utf8, start, length))
+        utf8.replace(start, length, "UTF-8");
+}
+
 // ---------------------------------------------------------------- indentation
 
 namespace {

@@ -117,6 +117,31 @@ TXMLNodePtr ParseXml(const QString &text, const QString &systemId);
 QString SerializeXmlText(const TXMLNode *document, const QString &encoding);
 QByteArray SerializeXml(const TXMLNode *document, const QString &encoding);
 
+// Writes element subtrees one after another exactly as SerializeXmlText writes them inside a
+// document, for files written a piece at a time.
+class TXMLSubtreeWriter
+{
+public:
+    explicit TXMLSubtreeWriter(const QString &encoding);
+    ~TXMLSubtreeWriter();
+    TXMLSubtreeWriter(const TXMLSubtreeWriter &) = delete;
+    TXMLSubtreeWriter &operator=(const TXMLSubtreeWriter &) = delete;
+    // Appends the subtree's text to Out.
+    void Write(const TXMLNode *node, QString &out);
+    // Written text in the encoding (every character left in it is one the encoding holds).
+    QByteArray Encode(const QString &text) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// Whether a document that starts with these bytes is read as CP932: no byte-order mark and a
+// Shift_JIS declaration.
+bool DeclaresShiftJis(const QByteArray &start);
+// Changes the declared encoding of a document's UTF-8 text to UTF-8.
+void DeclareUtf8(QByteArray &utf8);
+
 // Puts whitespace texts before elements and before closing tags so the document reads as an
 // indented tree; existing whitespace texts are reused, so indenting twice changes nothing.
 void IndentTree(TXMLNode *root, const QString &indentText);

@@ -642,7 +642,9 @@ TEST_P(TableFileTest, NamesLeavingTheFolderAreRefusedAndRowsKept)
             ImportKRW(w.kr, nullptr, kCsv, d, f);
             ADD_FAILURE() << "no error";
         } catch (const ETableImportError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("関連テーブルのインポートエラー"));
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("関連テーブルのインポートエラー\n")));
+            EXPECT_EQ(e.FileName, d + QStringLiteral("KRW.CSV"));
+            EXPECT_FALSE(e.Cause.isEmpty());
         }
         EXPECT_EQ(LiveRows(w.kr), before);
     }
@@ -749,20 +751,20 @@ TEST_P(TableFileTest, MissingFilesAndRootsFailOrKeepAsTheirTablesDo)
     // A missing link CSV keeps the rows; any other missing CSV fails before deleting.
     ImportKRW(w.kr, nullptr, kCsv, Folder(), f);
     EXPECT_EQ(w.kr.RecordCount(), 1);
-    EXPECT_THROW(ImportLIW(w.li, nullptr, kCsv, Folder(), f), EFileError);
+    EXPECT_THROW(ImportLIW(w.li, nullptr, kCsv, Folder(), f), ETableImportError);
     EXPECT_EQ(w.li.RecordCount(), 1);
     // A broken XML file of a generically read table rolls the delete back.
     Write(QStringLiteral("CLW.XML"),
           "<?xml version=\"1.0\"?><ROOT><DATA><CALCLISTNO>5</CALCLISTNO></DATA>");
     EXPECT_THROW(ImportCLW(w.cl, nullptr, kXml, Folder(), f), ETableImportError);
     EXPECT_EQ(w.cl.RecordCount(), 1);
-    // A document without the root: own importers keep their rows, generic ones are emptied.
+    // A document without the root is no table file: refused, every table keeps its rows.
     for (const char *name : {"KRW.XML", "CLW.XML"})
         Write(QString::fromLatin1(name), "<?xml version=\"1.0\"?><OTHER/>");
-    ImportKRW(w.kr, nullptr, kXml, Folder(), f);
+    EXPECT_THROW(ImportKRW(w.kr, nullptr, kXml, Folder(), f), ETableImportError);
     EXPECT_EQ(w.kr.RecordCount(), 1);
-    ImportCLW(w.cl, nullptr, kXml, Folder(), f);
-    EXPECT_EQ(w.cl.RecordCount(), 0);
+    EXPECT_THROW(ImportCLW(w.cl, nullptr, kXml, Folder(), f), ETableImportError);
+    EXPECT_EQ(w.cl.RecordCount(), 1);
     // A registered price without its key fields gets a placeholder key.
     Write(QStringLiteral("YLW.XML"),
           "<?xml version=\"1.0\"?><ROOT><DATA><YTNKNAME>n</YTNKNAME></DATA></ROOT>");
@@ -1348,7 +1350,9 @@ TEST_P(TableFileTest, OldCsvRowsRefuseBadSideFileNamesAndKeepTheTable)
             ImportOld(w, c.code, c.version, path);
             ADD_FAILURE() << "no error";
         } catch (const ETableImportError &e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(e.TableName + QStringLiteral("テーブルのインポートエラー"),
+                      QString::fromUtf8(c.message));
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message)));
         }
         EXPECT_EQ(LiveRows(t), before);
     }
@@ -1430,6 +1434,232 @@ TEST_P(TableFileTest, AnyTextSurvivesBothFormsOfTableFile)
             EXPECT_EQ(LiveRows(*b, omit), LiveRows(*a, omit));
         }
     }
+}
+
+// Imports one table of the work from the folder by its code.
+void ImportByCode(Work &w, const std::string &c, const TDBVerList &v, const QString &folder)
+{
+    QString f;
+    if (c == "AT") {
+        w.at.ClearBuffers();
+        ImportATW(w.at, nullptr, v, f, QString(), folder);
+    } else if (c == "TR") {
+        ImportTRW(w.tr, nullptr, v, folder, f);
+    } else if (c == "CL") {
+        ImportCLW(w.cl, nullptr, v, folder, f);
+    } else if (c == "TL") {
+        ImportTLW(w.tl, nullptr, v, folder, f);
+    } else if (c == "YL") {
+        ImportYLW(w.yl, nullptr, v, folder, f);
+    } else if (c == "KR") {
+        ImportKRW(w.kr, nullptr, v, folder, f);
+    } else if (c == "FC") {
+        ImportFCW(w.fc, nullptr, v, folder, f);
+    } else {
+        ImportLIW(w.li, nullptr, v, folder, f);
+    }
+}
+
+TMyTbl &TableByCode(Work &w, const std::string &c)
+{
+    const std::map<std::string, TMyTbl *> tables = {{"AT", &w.at}, {"TR", &w.tr}, {"CL", &w.cl},
+                                                    {"TL", &w.tl}, {"YL", &w.yl}, {"KR", &w.kr},
+                                                    {"FC", &w.fc}, {"LI", &w.li}};
+    return *tables.at(c);
+}
+
+TEST_P(TableFileTest, FilesThatCannotBeTableFilesAreRefusedNamingTheFile)
+{
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+    const struct
+    {
+        const char *code;
+        bool xml;
+        const char *file;
+        QByteArray bytes;
+        const char *cause;
+    } cases[] = {
+        {"CL", true, "CLW.XML", decl + "<OTHER><DATA/></OTHER>", "「ROOT」ではなく「OTHER」"},
+        {"KR", true, "KRW.XML", decl + "<OTHER/>", "「ROOT」ではなく「OTHER」"},
+        {"TR", true, "TRW.XML", decl + "<ROOT><ROW/></ROOT>", "「DATA」以外の要素「ROW」"},
+        {"YL", true, "YLW.XML", "", "ファイルが空です。"},
+        {"TL", true, "TLW.XML",
+         decl + "<ROOT><DATA><TANSLISTNO>1</TANSLISTNO></DATA><DATA><TANSLISTNO>2</TANS",
+         "ファイルが途中で終わっています。"},
+        {"FC", true, "FCW.XML", decl + "<ROOT><DATA><FACTORNO>1</FACTORNO></DATA><DATA>",
+         "ファイルが途中で終わっています。"},
+        {"LI", false, "LIW.CSV", "A0000,,,\r\nB0000,", "ファイルが途中で終わっています"},
+        {"TR", false, "TRW.CSV", "1,0,0,1,0,1", "ファイルが途中で終わっています"},
+        {"AT", true, "ATW.XML", decl + "<ROOT/>", "「DATA」）がありません"},
+        {"AT", false, "ATW.CSV", "", "レコードがありません"},
+        {"KR", true, "KRW.XML", decl + "<ROOT><DATA><RENKEINO>x</DATA></ROOT>", "XMLの書式に誤り"},
+    };
+    Work w(&Db(), QStringLiteral("0001"));
+    for (TMyTbl *t : w.All())
+        if (t != &w.at)
+            AddFiller(*t);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile::remove(Folder() + QString::fromLatin1(c.file));
+        Write(QString::fromLatin1(c.file), c.bytes);
+        TMyTbl &t = TableByCode(w, c.code);
+        const auto before = LiveRows(t);
+        try {
+            ImportByCode(w, c.code, c.xml ? kXml : kCsv, Folder());
+            ADD_FAILURE() << "no error";
+        } catch (const ETableImportError &e) {
+            EXPECT_EQ(e.FileName, Folder() + QString::fromLatin1(c.file));
+            EXPECT_TRUE(e.Cause.contains(QString::fromUtf8(c.cause))) << e.what();
+            EXPECT_TRUE(e.Message().contains(e.FileName)) << e.what();
+            EXPECT_TRUE(
+                e.Message().startsWith(e.TableName + QStringLiteral("テーブルのインポートエラー")));
+        }
+        if (t.TableName().contains(QLatin1String("ATTRIBUTEDAT")) == false) {
+            EXPECT_EQ(LiveRows(t), before);
+        }
+    }
+    // What the writer writes for a table without rows stays a table file: it empties the table.
+    Write(QStringLiteral("CLW.XML"), decl + "<ROOT/>\r\n");
+    ImportByCode(w, "CL", kXml, Folder());
+    EXPECT_EQ(w.cl.RecordCount(), 0);
+    Write(QStringLiteral("LIW.CSV"), QByteArray());
+    ImportByCode(w, "LI", kCsv, Folder());
+    EXPECT_EQ(w.li.RecordCount(), 0);
+}
+
+TEST_P(TableFileTest, TableFilesAndSideFilesReachedThroughLinksStayInTheFolder)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    AddRow(w.kr, {{"RECORDID", "A"}, {"RENKEINO", 1}, {"DATAHOZON", "keep"}});
+    const auto before = LiveRows(w.kr);
+    QTemporaryDir outside;
+    QFile secret(outside.filePath(QStringLiteral("KRD1.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    QFile outsideCsv(outside.filePath(QStringLiteral("KRW.CSV")));
+    ASSERT_TRUE(outsideCsv.open(QIODevice::WriteOnly));
+    outsideCsv.write("B,1,\r\n");
+    outsideCsv.close();
+    QString f;
+    const QString d = Folder() + QStringLiteral("links/");
+    const QString ext = d + QStringLiteral("EXT");
+    // The side-file folder is a link to another folder.
+    QDir().mkpath(d);
+    Write(QStringLiteral("links/KRW.CSV"), "A,1,KRD1.txt\r\n");
+    ASSERT_TRUE(QFile::link(outside.path(), ext));
+    EXPECT_THROW(ImportKRW(w.kr, nullptr, kCsv, d, f), ETableImportError);
+    EXPECT_EQ(LiveRows(w.kr), before);
+    // A side file that is a link out of the folder.
+    QFile::remove(ext);
+    QDir().mkpath(ext);
+    ASSERT_TRUE(QFile::link(secret.fileName(), ext + QStringLiteral("/KRD1.txt")));
+    EXPECT_THROW(ImportKRW(w.kr, nullptr, kCsv, d, f), ETableImportError);
+    EXPECT_EQ(LiveRows(w.kr), before);
+    // The table file itself is a link out of the folder.
+    QFile::remove(d + QStringLiteral("KRW.CSV"));
+    ASSERT_TRUE(QFile::link(outsideCsv.fileName(), d + QStringLiteral("KRW.CSV")));
+    EXPECT_THROW(ImportKRW(w.kr, nullptr, kCsv, d, f), ETableImportError);
+    EXPECT_EQ(LiveRows(w.kr), before);
+    // Links that stay inside the folder are read.
+    QFile::remove(d + QStringLiteral("KRW.CSV"));
+    QFile::remove(ext + QStringLiteral("/KRD1.txt"));
+    Write(QStringLiteral("links/inside.txt"), "inside");
+    Write(QStringLiteral("links/rows.csv"), "A,1,KRD1.txt\r\n");
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("inside.txt"), ext + QStringLiteral("/KRD1.txt")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("rows.csv"), d + QStringLiteral("KRW.CSV")));
+    ImportKRW(w.kr, nullptr, kCsv, d, f);
+    w.kr.First();
+    EXPECT_EQ(w.kr.GetString(w.kr.IndexOfField(QStringLiteral("DATAHOZON"))),
+              QStringLiteral("inside\r\n"));
+}
+
+TEST_P(TableFileTest, NumbersReadBackAsWrittenAndValuesOutOfRangeAreRefused)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    const int num1 = w.tl.IndexOfField(QStringLiteral("TANSLISTNUM1"));
+    const int key = w.tl.IndexOfField(QStringLiteral("TANSLISTNO"));
+    const int level = w.tl.IndexOfField(QStringLiteral("TANSLISTLEVEL"));
+    // What the writer writes comes back exactly, in both forms.
+    const struct
+    {
+        qint32 key;
+        qint16 level;
+        double value;
+    } rows[] = {
+        {2147483647, 32767, 1e18}, {1, -32768, -1.5e20}, {7, 0, 123456789.125}, {8, 1, 1e300}};
+    for (const auto &r : rows)
+        AddRow(w.tl, {{"TANSLISTNO", r.key},
+                      {"TANSLISTLEVEL", r.level},
+                      {"PARENTNO", 0},
+                      {"TANSLISTORDER", 0},
+                      {"SUMLISTNO", 0},
+                      {"RENKEICODE", 0},
+                      {"DELCOUNT", 0},
+                      {"TANSLISTNUM1", r.value}});
+    for (const TDBVerList &v : {kXml, kCsv}) {
+        SCOPED_TRACE(v.Number);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QString f;
+        ExportTLW(w.tl, nullptr, v, false, folder, f);
+        if (v.Number == kXml.Number) {
+            EXPECT_TRUE(LoadTextFile(folder + f).contains(QLatin1String("<TANSLISTNUM1>1E18<")));
+        }
+        ImportTLW(w.tl, nullptr, v, folder, f);
+        EXPECT_EQ(w.tl.RecordCount(), 4);
+        for (const auto &r : rows) {
+            ASSERT_TRUE(w.tl.FindKey({r.key})) << r.key;
+            EXPECT_EQ(w.tl.GetSmallint(level), r.level);
+            EXPECT_EQ(double(w.tl.GetFloat(num1)), r.value);
+        }
+    }
+    // Values the fields cannot hold are refused with the field named; lenient texts stay so.
+    const struct
+    {
+        const char *key, *level, *num;
+        const char *refused; // the field named, or none
+    } cases[] = {
+        {"2147483648", "1", "0", "TANSLISTNO"},  {"1", "70000", "0", "TANSLISTLEVEL"},
+        {"1", "1", "1e999", "TANSLISTNUM1"},     {"1", "1", "-1e309", "TANSLISTNUM1"},
+        {"-2147483649", "1", "0", "TANSLISTNO"}, {"12abc", "1E3", "2.5E-3", nullptr},
+    };
+    const auto before = LiveRows(w.tl);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        QByteArray num = c.num;
+        if (std::string_view(c.num) == "1e999")
+            num = "1" + QByteArray(320, '0'); // a 321-digit number
+        Write(QStringLiteral("TLW.XML"),
+              QByteArray("<?xml version=\"1.0\"?><ROOT><DATA><TANSLISTNO>") + c.key +
+                  "</TANSLISTNO><TANSLISTLEVEL>" + c.level + "</TANSLISTLEVEL><TANSLISTNUM1>" +
+                  num + "</TANSLISTNUM1></DATA></ROOT>");
+        QString f;
+        if (!c.refused) {
+            ImportTLW(w.tl, nullptr, kXml, Folder(), f);
+            w.tl.First();
+            EXPECT_EQ(w.tl.GetInteger(key), 12);
+            EXPECT_EQ(w.tl.GetSmallint(level), 1000);
+            EXPECT_EQ(double(w.tl.GetFloat(num1)), 2.5e-3);
+            continue;
+        }
+        try {
+            ImportTLW(w.tl, nullptr, kXml, Folder(), f);
+            ADD_FAILURE() << "no error";
+        } catch (const ETableImportError &e) {
+            EXPECT_TRUE(e.Cause.contains(QString::fromLatin1(c.refused))) << e.what();
+            EXPECT_TRUE(e.Cause.contains(QStringLiteral("範囲を超えています"))) << e.what();
+        }
+        EXPECT_EQ(LiveRows(w.tl), before);
+    }
+    // The same in a CSV cell and in an attribute record.
+    Write(QStringLiteral("FCW.CSV"), "1,1,70000,0,1,0,1,F,N,m,\r\n");
+    QString f;
+    EXPECT_THROW(ImportFCW(w.fc, nullptr, kCsv, Folder(), f), ETableImportError);
+    Write(QStringLiteral("ATW.XML"),
+          "<?xml version=\"1.0\"?><ROOT><DATA><KOJICODE>K</KOJICODE><KOJIVOLUME>3000000000"
+          "</KOJIVOLUME></DATA></ROOT>");
+    EXPECT_THROW(ImportATW(w.at, nullptr, kXml, f, QString(), Folder()), ETableImportError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()),

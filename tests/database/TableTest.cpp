@@ -348,6 +348,68 @@ TEST_P(TableTest, EmptyTextKeysStayUniqueAndAreFoundByQueries)
 
 // Values that a database would change or refuse on its own are refused with a message naming
 // the field or parameter before they reach it; nothing is written.
+TEST_P(TableTest, GatheredAppendsAreStoredInOrderOrTheFailureIsRaised)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    t.GatherAppends = true;
+    // Enough rows to fill several statements; edits and reads in between see every row.
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 700; ++i)
+            Add(t, "A", i, i % 3, i * 0.5L, QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 700); // the cursor stands on the posted row
+        t.Edit();
+        t.SetString(TTblTest::fName, QStringLiteral("last"));
+        t.Post();
+        EXPECT_EQ(t.RecordCount(), 700);
+        Add(t, "B", 1, 0, 0, "b");
+        tx.Commit();
+    }
+    ASSERT_TRUE(t.FindKey({"A", 700}));
+    EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("last"));
+    ASSERT_TRUE(t.FindKey({"A", 351}));
+    EXPECT_EQ(double(t.GetFloat(TTblTest::fQty)), 175.5);
+    EXPECT_EQ(t.RecordCount(), 701);
+
+    // A nested transaction given up takes its rows along and keeps the outer ones.
+    {
+        TMyTransaction outer(Db());
+        Add(t, "C", 1, 0, 0, "kept");
+        {
+            TMyTransaction inner(Db());
+            Add(t, "C", 2, 0, 0, "dropped");
+        }
+        Add(t, "C", 3, 0, 0, "kept");
+        outer.Commit();
+    }
+    t.SetRange({"C"}, {"C"});
+    EXPECT_EQ(Walk(t), "C1 C3");
+    t.CancelRange();
+
+    // A duplicate key fails the commit at the latest; the transaction ends without the rows
+    // and the table keeps what it had.
+    EXPECT_THROW(
+        {
+            TMyTransaction tx(Db());
+            Add(t, "D", 1, 0, 0, "d");
+            Add(t, "A", 5, 0, 0, "duplicate");
+            Add(t, "D", 2, 0, 0, "d");
+            tx.Commit();
+        },
+        EKeyViolation);
+    t.Cancel(); // where the row was refused at once, it is still being inserted
+    EXPECT_EQ(t.RecordCount(), 703);
+    EXPECT_FALSE(t.FindKey({"D", 1}));
+
+    // Outside a transaction each row is stored at once.
+    Add(t, "E", 1, 0, 0, "e");
+    TTblTest other(&Db());
+    other.Open();
+    EXPECT_TRUE(other.FindKey({"E", 1}));
+}
+
 TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
 {
     TTblTest t(&Db());

@@ -1,0 +1,72 @@
+#pragma once
+// Row files read and written one child of the document element at a time, so that memory
+// holds one row whatever the size of the file.
+#include "foundation/XMLNode.h"
+
+#include <QFile>
+#include <QString>
+#include <QXmlStreamReader>
+#include <memory>
+
+namespace zq {
+
+// Writes a document whose root holds one element per row: the declaration and the root
+// start at the first row (or at Finish), each row is written as it comes, and the bytes are
+// the same as those of the whole document written at once.
+class TXMLRowWriter
+{
+public:
+    TXMLRowWriter(QIODevice *out, const QString &rootName = QStringLiteral("ROOT"),
+                  const QString &encoding = QStringLiteral("Shift_JIS"));
+    // Appends one child element (with its subtree) to the root.
+    void Write(const TXMLNode *row);
+    // Closes the root and writes what is left; raises EFileError when the device fails.
+    void Finish();
+
+private:
+    void Flush();
+
+    QIODevice *m_out;
+    QString m_root;
+    QString m_encoding;
+    TXMLSubtreeWriter m_writer;
+    QString m_text;
+    bool m_started = false;
+};
+
+// Reads a document element by element: plain XML (a Shift_JIS declaration read as CP932 as
+// the bytes come in) or the compressed container. Errors raise EParserException with a
+// message that says in Japanese what is wrong and where.
+class TXMLRowReader
+{
+public:
+    // Opens the file; EFileError when it cannot be read.
+    explicit TXMLRowReader(const QString &fileName);
+    ~TXMLRowReader();
+    TXMLRowReader(const TXMLRowReader &) = delete;
+    TXMLRowReader &operator=(const TXMLRowReader &) = delete;
+
+    // The name of the document element (read when first asked).
+    QString RootName();
+    // The next child element of the root with its subtree; null after the last one, once the
+    // rest of the document has been read and found well-formed.
+    TXMLNodePtr Next();
+
+private:
+    QXmlStreamReader::TokenType Read();
+    bool Feed();
+    [[noreturn]] void Fail();
+
+    QString m_fileName;
+    QFile m_file;
+    std::unique_ptr<QIODevice> m_inflated; // the payload of a container
+    QIODevice *m_in = nullptr;
+    QXmlStreamReader m_reader;
+    bool m_cp932 = false;
+    bool m_first = true;
+    QByteArray m_carry; // a CP932 lead byte whose trail byte has not been read yet
+    QString m_root;
+    bool m_done = false;
+};
+
+} // namespace zq
