@@ -17,6 +17,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace zq {
@@ -467,14 +469,15 @@ Target TargetFor(const QString &encoding)
     if (IsShiftJisName(name))
         return {QByteArray("windows-31j"), nullptr, true};
     static std::mutex lock;
-    static QHash<QByteArray, const SafeChars *> tables; // kept for the run
+    // Kept for the run and freed at its end (a leak check sees every table freed).
+    static std::map<QByteArray, std::unique_ptr<const SafeChars>> tables;
     std::lock_guard guard(lock);
-    const SafeChars *&t = tables[name];
+    std::unique_ptr<const SafeChars> &t = tables[name];
     if (!t)
-        t = new SafeChars(name);
+        t = std::make_unique<const SafeChars>(name);
     if (!t->Valid())
         throw EZQError(QStringLiteral("文字コード\"%1\"は使えません。").arg(encoding));
-    return {name, t};
+    return {name, t.get()};
 }
 
 // True when the reader takes `name` as an element name (or, with `attribute`, as the name
