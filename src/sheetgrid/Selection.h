@@ -11,13 +11,13 @@ namespace zq {
 class TSheet;
 class TSelectionMethod;
 
-// Modifier bits of TGridSelection::Select.
-constexpr int ssShift = 1;
-constexpr int ssCtrl = 4;
-
 class TGridSelection
 {
 public:
+    // Modifier bits of Select (the grid's Shift and Ctrl bits).
+    static constexpr int ssShift = 1;
+    static constexpr int ssCtrl = 4;
+
     int GetItem(int index) const { return m_numbers[size_t(index)]; }
     int GetCount() const { return int(m_numbers.size()); }
     bool Contains(int n) const;

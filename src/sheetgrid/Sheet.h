@@ -270,6 +270,7 @@ public:
     TGridRect SelectedArea{0, 0, 0, 0};
     uint8_t MemoMode = 0;
     uint8_t HeaderInput = 0;
+    uint8_t LinkMode = 0; // cells are picked for links
     uint8_t ErrorMessages = 1;
 
 private:

@@ -42,11 +42,14 @@ TEST(GridSelection, MouseAndKeyboardSelection)
     };
     const std::vector<Step> steps = {
         {5, 0, {5}, 5},
-        {8, ssShift, {5, 6, 7, 8}, 8},
-        {3, ssShift, {3, 4, 5}, 3}, // the range keeps its starting point 5
-        {7, ssCtrl, {3, 4, 5, 7}, 7},
-        {4, ssCtrl, {3, 5, 7}, 4}, // a selected number is removed, the anchor moves to it
-        {6, ssShift | ssCtrl, {3, 4, 5, 6, 7}, 6},
+        {8, TGridSelection::ssShift, {5, 6, 7, 8}, 8},
+        {3, TGridSelection::ssShift, {3, 4, 5}, 3}, // the range keeps its starting point 5
+        {7, TGridSelection::ssCtrl, {3, 4, 5, 7}, 7},
+        {4,
+         TGridSelection::ssCtrl,
+         {3, 5, 7},
+         4}, // a selected number is removed, the anchor moves to it
+        {6, TGridSelection::ssShift | TGridSelection::ssCtrl, {3, 4, 5, 6, 7}, 6},
         {2, 0, {2}, 2},
     };
     TGridSelection sel;
@@ -59,7 +62,8 @@ TEST(GridSelection, MouseAndKeyboardSelection)
     sel.Clear();
     EXPECT_EQ(sel.First(), -1);
     EXPECT_EQ(sel.Anchor, -1);
-    sel.Select(4, ssShift); // nothing selected yet: the range starts at the number itself
+    sel.Select(
+        4, TGridSelection::ssShift); // nothing selected yet: the range starts at the number itself
     EXPECT_EQ(Numbers(sel), std::vector<int>{4});
 }
 

@@ -8,8 +8,15 @@ class TMemoControl : public QTextEdit
 {
     Q_OBJECT
 public:
-    using QTextEdit::QTextEdit;
+    explicit TMemoControl(QWidget *parent = nullptr);
     ~TMemoControl() override;
+    // The longest text the editor takes (0: no limit); a longer text is cut at the limit.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int value);
+
+private:
+    void Enforce();
+    int m_maxLength = 0;
 };
 
 } // namespace zq
