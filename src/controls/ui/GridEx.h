@@ -317,6 +317,8 @@ protected:
     bool HasWindow() const;
     // Invalidates the cells of a block (only the visible part).
     void InvalidateRect(const TGridRect &rect);
+    // The focus came or went: repaints what shows it (the selection and the current cell).
+    virtual void FocusLookChanged();
     // While DrawCell runs: the colour the grid filled the cell with; invalid when it did not.
     QColor CellFill() const { return m_cellFill; }
 

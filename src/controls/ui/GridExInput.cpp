@@ -336,16 +336,23 @@ void TCustomGridEx::FocusChanged(QWidget *old, QWidget *now)
     }
 }
 
+// Only the selection and the current cell look different with and without the focus.
 void TCustomGridEx::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    InvalidateGrid();
+    FocusLookChanged();
 }
 
 void TCustomGridEx::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    InvalidateGrid();
+    FocusLookChanged();
+}
+
+void TCustomGridEx::FocusLookChanged()
+{
+    InvalidateRect(Selection());
+    InvalidateCell(m_current.X, m_current.Y);
 }
 
 void TCustomGridEx::DoEnter()

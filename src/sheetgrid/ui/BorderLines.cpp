@@ -142,8 +142,7 @@ void TBorderSegments::Draw(QPainter &painter) const
     }
 }
 
-void TBorderSegments::DrawLine(QPainter &painter, QPoint a, QPoint b, const QColor &color,
-                               int kind)
+void TBorderSegments::DrawLine(QPainter &painter, QPoint a, QPoint b, const QColor &color, int kind)
 {
     if (kind <= LineKind::Hidden)
         return;

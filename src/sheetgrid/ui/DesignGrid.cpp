@@ -67,7 +67,6 @@ TDesignGrid::~TDesignGrid()
     Ctrls().Clear();
 }
 
-
 static TColor ToBgr(const QColor &c)
 {
     return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
@@ -230,8 +229,8 @@ void TDesignGrid::UpdateLayout(int flags)
         TCustomGridEx::SetColCount(s->GetColCount() + 1);
         TCustomGridEx::SetRowCount(s->GetRowCount() + 1);
         const int fixedCols = headerLike ? 1 : s->GetFixedCols() + 1;
-        const int fixedRows = headerLike ? (RowCount() > 1 ? 1 : FixedRows())
-                                         : s->GetFixedRows() + 1;
+        const int fixedRows =
+            headerLike ? (RowCount() > 1 ? 1 : FixedRows()) : s->GetFixedRows() + 1;
         if (fixedCols != FixedCols() && fixedCols < ColCount())
             TCustomGridEx::SetFixedCols(fixedCols);
         if (fixedRows != FixedRows() && fixedRows < RowCount())
@@ -333,9 +332,10 @@ void TDesignGrid::PlaceCellControl()
             break;
         case CellCode::ItMemo: {
             QPalette pal = m_memo->palette();
-            pal.setColor(QPalette::Base, cell->BackColor >= 0
-                                             ? PaletteColor(s->GetPalette()->GetColor(cell->BackColor))
-                                             : GridColors::Window);
+            pal.setColor(QPalette::Base,
+                         cell->BackColor >= 0
+                             ? PaletteColor(s->GetPalette()->GetColor(cell->BackColor))
+                             : GridColors::Window);
             m_memo->setPalette(pal);
             m_memo->SetMaxLength(cell->InputLength);
             ctrl = m_memo;
@@ -420,8 +420,8 @@ bool TDesignGrid::SelectCell(int col, int row)
 QString TDesignGrid::GetEditText(int col, int row)
 {
     TSheet *s = Sheet();
-    for (TGridSelection *sel : {s->GetSelectedRows(), s->GetCopiedRows(), s->GetSelectedCols(),
-                                s->GetCopiedCols()})
+    for (TGridSelection *sel :
+         {s->GetSelectedRows(), s->GetCopiedRows(), s->GetSelectedCols(), s->GetCopiedCols()})
         if (sel && sel->GetCount() > 0) {
             sel->Clear();
             InvalidateGrid();
@@ -538,8 +538,7 @@ void TDesignGrid::SheetChanged(const TSheetChange &change)
 {
     if (m_constructing || m_selfNotify)
         return;
-    if (change.Sheet && change.Sheet != Sheet() &&
-        change.Kind != TSheetChangeKind::CurrentSheet)
+    if (change.Sheet && change.Sheet != Sheet() && change.Kind != TSheetChangeKind::CurrentSheet)
         return;
     switch (change.Kind) {
     case TSheetChangeKind::Cells:

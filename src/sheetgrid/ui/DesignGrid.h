@@ -216,6 +216,7 @@ protected:
     void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y) override;
+    void FocusLookChanged() override;
 
 private:
     // What the cell drawing works out for the merged area of a cell.
@@ -238,8 +239,7 @@ private:
     void DrawHeaderCell(QPainter &painter, int col, int row, const QRect &rect);
     void DrawButton(QPainter &painter, const QRect &rect, bool sunken, bool top, bool bottom,
                     bool left, bool right);
-    void DrawDataCell(QPainter &painter, int col, int row, const QRect &rect,
-                      TGridDrawState state);
+    void DrawDataCell(QPainter &painter, int col, int row, const QRect &rect, TGridDrawState state);
     void ChooseColors(TCellLook &look, int col, int row);
     void CollectBorders(const TCellLook &look, int col, int row, const QRect &rect);
     void CollectMarks(int col, int row, const QRect &rect);
@@ -254,6 +254,7 @@ private:
     bool InSelectedLines(int col, int row);
     bool InCopiedLines(int col, int row);
     bool WholeLinesSelected() const;
+    bool ShowsCursorFrame() const;
 
     // Keys and mouse.
     bool MoveOnce(int &key, TShiftState shift, const TGridCoord &origin);
@@ -279,6 +280,7 @@ private:
     QLabel *m_hint = nullptr;
     bool m_activeGrid = false;
     bool m_mergedCursor = false;
+    bool m_framed = false; // the cursor frame showed when the focus last moved
     TViewModeNo m_viewModeColsNo = noIsBasic;
     TViewModeNo m_viewModeRowsNo = noIsBasic;
     QString m_editText;
@@ -297,7 +299,7 @@ private:
     bool m_selfNotify = false;
     int m_dropItemHeight = 16;
     std::vector<TGridRect> m_pending; // changed cells not yet repainted
-    TGridCoord m_placed{0, 0}; // the cell recorded by the last PlaceCellControl
+    TGridCoord m_placed{0, 0};        // the cell recorded by the last PlaceCellControl
 };
 
 } // namespace zq

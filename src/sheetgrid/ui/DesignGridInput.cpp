@@ -20,8 +20,7 @@ namespace {
 
 bool IsArrow(int key)
 {
-    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right ||
-           key == Qt::Key_Down;
+    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
 }
 
 bool IsEnter(int key)
@@ -54,8 +53,8 @@ public:
         f.setPointSize(m_grid->font().pointSize());
         painter->setFont(f);
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, selected ? option.palette.highlight()
-                                                : option.palette.base());
+        painter->fillRect(option.rect,
+                          selected ? option.palette.highlight() : option.palette.base());
         painter->setPen(selected ? option.palette.highlightedText().color()
                                  : option.palette.text().color());
         painter->drawText(option.rect.adjusted(2, 0, 0, 0),
@@ -461,7 +460,6 @@ void TDesignGrid::MouseDown(Qt::MouseButton button, TShiftState shift, int x, in
     if (hit.X < 0 || hit.Y < 0)
         return;
     const bool table = TableForm();
-    const bool design = GetDesignMode();
     const TGridRect sel = Selection();
     const bool singleSel = sel.Left == sel.Right && sel.Top == sel.Bottom;
     if (button == Qt::RightButton && hit.X >= EditCols() && hit.Y >= EditRows() && singleSel) {
@@ -657,9 +655,8 @@ QString TDesignGrid::SizeHintText(bool column, int pixels)
         return QString::asprintf("幅 %.2f (%d Pixel / %.3fmm) ",
                                  double(PixelToExcelWidth(false, pixels)), pixels,
                                  double(ConvertWidth96(luPixel, luMillimetre, pixels)));
-    return QString::asprintf("高さ %.2f (%d Pixel / %.3fmm) ",
-                             double(PixelToPoint(false, pixels)), pixels,
-                             double(ConvertHeight96(luPixel, luMillimetre, pixels)));
+    return QString::asprintf("高さ %.2f (%d Pixel / %.3fmm) ", double(PixelToPoint(false, pixels)),
+                             pixels, double(ConvertHeight96(luPixel, luMillimetre, pixels)));
 }
 
 void TDesignGrid::ShowSizeHint()
@@ -736,8 +733,8 @@ void TDesignGrid::ApplyResize(bool cols, int index, int x)
             if (cell->DataType == CellCode::DtText || cell->DataType == CellCode::DtStation) {
                 const int size = cell->FontSize > 0 ? cell->FontSize : m_book->GetDefFont().Size;
                 const Extended w = PixelToExcelWidth(false, ColWidths(under));
-                const int wrap = int(std::lround(double(w / (PixelToExcelWidth(false, size) +
-                                                             0.13L))));
+                const int wrap =
+                    int(std::lround(double(w / (PixelToExcelWidth(false, size) + 0.13L))));
                 GetColMethod(under)->SetCellByte(3, uint8_t(std::clamp(wrap, 0, 255)));
             }
         }

@@ -126,7 +126,7 @@ QColor TDesignGrid::GetCellBackColor(int col, int row)
     QColor back = GridColors::Window;
     if (row <= s->GetFixedRows())
         back = GridColors::BtnFace;
-    else if (s->GetCell(col, row, 2)->Protect & CellCode::PrValue)
+    else if ((s->GetCell(col, row, 2)->Protect & CellCode::PrInput) == CellCode::PrInput)
         back = PaletteColor(s->GetPalette()->GetColor(44));
     if (s->HasSelectedRows() && s->GetSelectedRows()->Contains(row))
         back = SelectionColor(back);
@@ -269,9 +269,8 @@ void TDesignGrid::ChooseColors(TCellLook &look, int col, int row)
         back = PaletteColor(pal->GetColor(c->BackColor));
     else if ((c->IsBlocked() && !design) || (c->Protect & PrValue))
         back = protectedBack;
-    else if (!design &&
-             ((row == s->FirstDataRow() && c->FirstRowMode == RhCenterLine) ||
-              c->HasFormula(0) || col <= s->GetFixedCols()))
+    else if (!design && ((row == s->FirstDataRow() && c->FirstRowMode == RhCenterLine) ||
+                         c->HasFormula(0) || col <= s->GetFixedCols()))
         back = protectedBack;
     if (HeaderInput())
         back = (row > fixedRows || (c->Protect & PrValue)) ? protectedBack : GridColors::Window;
@@ -287,8 +286,8 @@ void TDesignGrid::ChooseColors(TCellLook &look, int col, int row)
         const TGridRect sel = Selection();
         const bool many = sel.Left != sel.Right || sel.Top != sel.Bottom;
         const TGridRect merged = MergeRect(Col(), Row());
-        const bool inside = col >= sel.Left && col <= sel.Right && row >= sel.Top &&
-                            row <= sel.Bottom;
+        const bool inside =
+            col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom;
         selected = many && inside && !(sel == merged);
     }
     if (selected)
@@ -341,8 +340,7 @@ void TDesignGrid::DrawDataCell(QPainter &painter, int col, int row, const QRect 
     } else {
         look.Fixed = true;
         const bool sunken = s->GetSelectedCols()->Contains(col);
-        DrawButton(painter, rect, sunken,
-                   row == look.Area.Top && c->Borders[bsTop].Style != 0,
+        DrawButton(painter, rect, sunken, row == look.Area.Top && c->Borders[bsTop].Style != 0,
                    row == look.Area.Bottom && c->Borders[bsBottom].Style != 0,
                    col == look.Area.Left, col == look.Area.Right);
     }
@@ -372,8 +370,7 @@ void TDesignGrid::CollectBorders(const TCellLook &look, int col, int row, const 
     const QColor face = GridColors::BtnFace;
     const TGridRect &a = look.Area;
     if (!c->Modified) {
-        m_segments.Place(sgBottom | sgRight, spGridLine, face, LineKind::Thin, rect, {},
-                         gridLines);
+        m_segments.Place(sgBottom | sgRight, spGridLine, face, LineKind::Thin, rect, {}, gridLines);
         return;
     }
     int ends = 0;
@@ -389,8 +386,8 @@ void TDesignGrid::CollectBorders(const TCellLook &look, int col, int row, const 
         m_segments.Place(sgMiddle, spGridLine, face, LineKind::Thin, rect, {}, gridLines);
     const bool lineMarked = InCopiedLines(col, row) || InSelectedLines(col, row);
     const int sideFlag[6] = {sgTop, sgLeft, sgBottom, sgRight, sgDiagDown, sgDiagUp};
-    const bool onEdge[6] = {row == a.Top, col == a.Left, row == a.Bottom, col == a.Right, true,
-                            true};
+    const bool onEdge[6] = {row == a.Top,   col == a.Left, row == a.Bottom,
+                            col == a.Right, true,          true};
     for (int side = 0; side < 6; ++side) {
         if (!onEdge[side])
             continue;
@@ -468,8 +465,7 @@ void TDesignGrid::DrawContent(QPainter &painter, const TCellLook &look, const QR
     const TCellObj *c = look.Cell;
     if (c->IsBlocked()) {
         const int y = rect.y() + rect.height() / 2;
-        painter.fillRect(QRect(rect.x() + rect.width() / 5, y, rect.width() * 3 / 5, 1),
-                         Qt::black);
+        painter.fillRect(QRect(rect.x() + rect.width() / 5, y, rect.width() * 3 / 5, 1), Qt::black);
         return;
     }
     painter.setFont(look.TextFont);
@@ -506,8 +502,8 @@ static int TextFlags(const TCellObj *c, int index)
     // types by what the value reads as.
     const bool texty =
         c->DataType == DtText || c->DataType == DtStation || c->DataType == DtExpression;
-    const bool automaticFar = IsNumericType(c->DataType) ||
-                              (!texty && (c->ValueFlags[index] & VfNumeric));
+    const bool automaticFar =
+        IsNumericType(c->DataType) || (!texty && (c->ValueFlags[index] & VfNumeric));
     int flags = 0;
     switch (c->HAlign) {
     case 1:
@@ -589,8 +585,8 @@ void TDesignGrid::DrawOverflow(QPainter &painter, int col, int row, const QRect 
         painter.setClipRect(rect, Qt::IntersectClip);
         painter.setFont(look.TextFont);
         painter.setPen(look.Font);
-        const int flags = (TextFlags(owner, 0) & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft |
-                          Qt::TextDontClip;
+        const int flags =
+            (TextFlags(owner, 0) & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::TextDontClip;
         const QRect r = Inset(ownerRect.adjusted(-1, 0, 0, 0));
         DrawTextLines(painter, r, text, flags);
         return;
@@ -625,16 +621,29 @@ void TDesignGrid::DrawMemoScrollMark(QPainter &painter, const TCellLook &look, c
     if (cut < 1)
         return;
     const int thumb = std::max(track - cut, 8);
-    DrawButton(painter, QRect(strip.x(), strip.y() + kScrollW, kScrollW, thumb), false, true,
-               true, true, true);
+    DrawButton(painter, QRect(strip.x(), strip.y() + kScrollW, kScrollW, thumb), false, true, true,
+               true, true);
+}
+
+bool TDesignGrid::ShowsCursorFrame() const
+{
+    return hasFocus() || m_activeGrid || (InplaceEditor() && InplaceEditor()->hasFocus());
+}
+
+// The frame of a merged current cell covers more than the current cell.
+void TDesignGrid::FocusLookChanged()
+{
+    TCtrlGrid::FocusLookChanged();
+    if (ShowsCursorFrame() != m_framed)
+        InvalidateCells(MergeRect(Col(), Row()));
+    m_framed = ShowsCursorFrame();
 }
 
 void TDesignGrid::CollectCursorFrame(QPainter &painter, const TCellLook &look, int col, int row,
                                      const QRect &rect)
 {
     using namespace CellCode;
-    if (WholeLinesSelected() || Col() < 1 || Row() < 1 || !(hasFocus() || m_activeGrid ||
-                                                            (InplaceEditor() && InplaceEditor()->hasFocus())))
+    if (WholeLinesSelected() || Col() < 1 || Row() < 1 || !ShowsCursorFrame())
         return;
     const TGridRect cur = MergeRect(Col(), Row());
     if (col < cur.Left || col > cur.Right || row < cur.Top || row > cur.Bottom)
@@ -654,8 +663,7 @@ void TDesignGrid::CollectCursorFrame(QPainter &painter, const TCellLook &look, i
                           !(c->InputType == ItMemo && Sheet()->ReadOnly);
     m_segments.Clear();
     m_segments.Place(sgTop | sgLeft | sgBottom | sgRight, editable ? spFrameEdit : spFrameLocked,
-                     GridColors::WindowText, editable ? LineKind::Double : LineKind::HandDot,
-                     box);
+                     GridColors::WindowText, editable ? LineKind::Double : LineKind::HandDot, box);
     TPainterKeep keep(painter);
     painter.setClipRect(rect, Qt::IntersectClip);
     m_segments.Draw(painter);
@@ -689,8 +697,7 @@ void TDesignGrid::DrawTextLinesBottom(QPainter &painter, const QRect &rect, cons
         int top = bottom - lineH;
         if (top < rect.top())
             top = rect.top();
-        painter.drawText(QRect(rect.left(), top, rect.width(), bottom - top), flags,
-                         lines[i]);
+        painter.drawText(QRect(rect.left(), top, rect.width(), bottom - top), flags, lines[i]);
         bottom -= lineH;
         if (bottom <= rect.top())
             break;
@@ -735,8 +742,7 @@ void TDesignGrid::DrawCellText(QPainter &painter, int col, int row, int col2, in
     for (int k = col; k <= col2; ++k)
         width += ColWidths(k);
     const int right = col2 == col ? first.x() + first.width() : last.x() + width;
-    const QRect area(first.x(), first.y(), right - first.x(),
-                     last.y() + last.height() - first.y());
+    const QRect area(first.x(), first.y(), right - first.x(), last.y() + last.height() - first.y());
     if (fill)
         painter.fillRect(area, GetCellBackColor(col, row));
     int flags = Qt::AlignLeft | Qt::AlignTop;

@@ -78,12 +78,12 @@ TEST(BorderLines, PlacementsPutSidesOnOrInsideTheCell)
         {spBorder, LineKind::Thin, sgRight, {11, 8}, {12, 8}},  // the last column
         {spFrameEdit, LineKind::Thin, sgTop, {8, 4}, {8, 3}},   // inside
         {spFrameEdit, LineKind::Thin, sgLeft, {4, 8}, {3, 8}},
-        {spFrameEdit, LineKind::Double, sgTop, {8, 5}, {8, 6}},    // second line 1 in
-        {spBorder, LineKind::Double, sgBottom, {8, 9}, {8, 10}},   // second line 2 up
-        {spBorder, LineKind::Twice, sgRight, {9, 8}, {10, 8}},     // again 2 to the left
-        {spBorder, LineKind::Twice, sgTop, {8, 3}, {8, 5}},        // the top line once
-        {spMark, LineKind::Thin, sgMiddle, {8, 7}, {8, 8}},        // the middle
-        {spBorder, LineKind::Thin, sgDiagDown, {3, 3}, {11, 3}},   // corner to corner
+        {spFrameEdit, LineKind::Double, sgTop, {8, 5}, {8, 6}},  // second line 1 in
+        {spBorder, LineKind::Double, sgBottom, {8, 9}, {8, 10}}, // second line 2 up
+        {spBorder, LineKind::Twice, sgRight, {9, 8}, {10, 8}},   // again 2 to the left
+        {spBorder, LineKind::Twice, sgTop, {8, 3}, {8, 5}},      // the top line once
+        {spMark, LineKind::Thin, sgMiddle, {8, 7}, {8, 8}},      // the middle
+        {spBorder, LineKind::Thin, sgDiagDown, {3, 3}, {11, 3}}, // corner to corner
         {spBorder, LineKind::Thin, sgDiagUp, {11, 3}, {3, 3}},
     };
     for (const Case &c : cases) {

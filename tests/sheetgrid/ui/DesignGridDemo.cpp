@@ -127,7 +127,7 @@ void Build(TDesignGrid &grid, bool run)
         Border(s, c, total, bsRight, LineKind::Thin);
     }
     s->SetCellValue(1, total + 1, false, false, S("※ 金額は数量×単価（円未満切捨て）"), 0);
-    s->CellForWrite(1, total + 1)->HAlign = 4; // runs on into the empty cells
+    s->CellForWrite(1, total + 1)->HAlign = 4;              // runs on into the empty cells
     s->SetCellValue(3, total + 2, false, false, S("0"), 0); // a zero the sheet hides
     s->Options &= ~tsZeroDisp;
     grid.GetRowMethod(8)->SetListBool(8, true); // a page break

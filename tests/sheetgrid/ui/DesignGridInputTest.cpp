@@ -147,10 +147,10 @@ TEST_F(DesignGridFixture, EnterMovesByTheCursorDirection)
     const Case cases[] = {
         {CursorNone, {3, 4}, {3, 4}},
         {CursorRight, {3, 4}, {4, 4}},
-        {CursorRight, {6, 4}, {1, 5}},    // wraps to the first data column of the next row
+        {CursorRight, {6, 4}, {1, 5}}, // wraps to the first data column of the next row
         {CursorDownOnly, {3, 4}, {3, 5}},
         {CursorDownOnly, {3, 10}, {3, 10}}, // no move from the last row
-        {CursorDown, {3, 10}, {4, 2}}, // the next column's first row after the fixed one
+        {CursorDown, {3, 10}, {4, 2}},      // the next column's first row after the fixed one
     };
     for (const Case &c : cases) {
         grid.SetAEnterCursor(c.dir);
@@ -340,7 +340,8 @@ TEST_F(DesignGridFixture, ColumnResizeGivesSelectedColumnsTheWidth)
 
 TEST_F(DesignGridFixture, SizeDisplayShowsExcelWidthPixelsAndMillimetres)
 {
-    EXPECT_EQ(TDesignGrid::SizeHintText(true, 64), QStringLiteral("幅 7.38 (64 Pixel / 16.933mm) "));
+    EXPECT_EQ(TDesignGrid::SizeHintText(true, 64),
+              QStringLiteral("幅 7.38 (64 Pixel / 16.933mm) "));
     EXPECT_EQ(TDesignGrid::SizeHintText(false, 18),
               QStringLiteral("高さ 13.50 (18 Pixel / 4.763mm) "));
 }

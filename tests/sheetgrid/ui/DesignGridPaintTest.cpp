@@ -4,6 +4,8 @@
 #include "../../common/GuiWait.h"
 #include "sheetgrid/Selection.h"
 
+#include <functional>
+
 using namespace zq;
 
 namespace {
@@ -26,8 +28,8 @@ TEST_F(DesignGridFixture, ZerosOfNumberCellsAreHiddenUnlessTheSheetShowsThem)
         bool shown;
     };
     const Case cases[] = {
-        {"0", CellCode::DtNumber, false, false}, {"0", CellCode::DtNumber, true, true},
-        {"12", CellCode::DtNumber, false, true}, {"0", CellCode::DtText, false, true},
+        {"0", CellCode::DtNumber, false, false},   {"0", CellCode::DtNumber, true, true},
+        {"12", CellCode::DtNumber, false, true},   {"0", CellCode::DtText, false, true},
         {"abc", CellCode::DtNumber, false, false}, // no digits counts as zero
     };
     grid.GotoCell(6, 9); // keep the cursor frame away
@@ -211,8 +213,7 @@ TEST_F(DesignGridFixture, PageBreaksAndPrintAreaAreDottedLines)
     EXPECT_GT(Count(img, QRect(Cell(5, 4).x() - 1, Cell(5, 4).y(), 1, Cell(5, 4).height()), red),
               0);
     // Outside the area's columns nothing is drawn on the top edge.
-    EXPECT_EQ(Count(img, QRect(Cell(6, 3).x(), Cell(6, 3).y() - 1, Cell(6, 3).width(), 1), red),
-              0);
+    EXPECT_EQ(Count(img, QRect(Cell(6, 3).x(), Cell(6, 3).y() - 1, Cell(6, 3).width(), 1), red), 0);
 }
 
 TEST_F(DesignGridFixture, FixedSubNumberingShowsOneCaptionOverTheFixedBand)
@@ -259,26 +260,60 @@ TEST_F(DesignGridFixture, NumbersAreRightAlignedAndTextsLeftAligned)
 
 TEST_F(DesignGridFixture, ChangedCellRepaintsOnlyItsRow)
 {
-    grid.GotoCell(6, 9);
-    QCoreApplication::processEvents();
-    QRegion painted;
     struct Spy : QObject
     {
-        QRegion *region;
+        QRegion region;
         bool eventFilter(QObject *, QEvent *e) override
         {
             if (e->type() == QEvent::Paint)
-                *region += static_cast<QPaintEvent *>(e)->region();
+                region += static_cast<QPaintEvent *>(e)->region();
             return false;
         }
-    } spy;
-    spy.region = &painted;
-    grid.viewport()->installEventFilter(&spy);
-    Enter(2, 5, "123");
-    zqtest::WaitUntil([&] { return !painted.isEmpty(); }, 2000);
-    QCoreApplication::processEvents();
-    grid.viewport()->removeEventFilter(&spy);
-    ASSERT_FALSE(painted.isEmpty());
-    EXPECT_TRUE(painted.boundingRect().contains(Cell(2, 5)));
-    EXPECT_FALSE(painted.boundingRect().intersects(Cell(2, 8)));
+    };
+    // An entry from code, and one typed through the in-place editor (the focus moving to the
+    // editor and back must not repaint the grid).
+    const std::vector<std::function<void()>> entries = {
+        [this] { Enter(2, 5, "123"); },
+        [] {
+            zqtest::Type(QStringLiteral("456"));
+            zqtest::Key(Qt::Key_Return);
+        },
+    };
+    grid.SetAEnterCursor(CursorNone);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        grid.GotoCell(i == 0 ? 6 : 2, i == 0 ? 9 : 5);
+        zqtest::RunEvents(50);
+        Spy spy;
+        grid.viewport()->installEventFilter(&spy);
+        entries[i]();
+        zqtest::RunEvents(50);
+        grid.viewport()->removeEventFilter(&spy);
+        ASSERT_FALSE(spy.region.isEmpty()) << i;
+        EXPECT_TRUE(spy.region.boundingRect().contains(Cell(2, 5))) << i;
+        EXPECT_FALSE(spy.region.intersects(Cell(2, 8))) << i;
+        EXPECT_FALSE(spy.region.intersects(Cell(2, 2))) << i;
+    }
+}
+
+TEST_F(DesignGridFixture, CellBackColourForOtherWindows)
+{
+    grid.GetCellMethod(3, 4)->SetCellBool(0, true); // value protected
+    const QColor protectedBack = PaletteColor(sheet->GetPalette()->GetColor(44));
+    struct Case
+    {
+        int col, row;
+        bool rowSelected;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {2, 1, false, GridColors::BtnFace},    {2, 4, false, GridColors::Window},
+        {3, 4, false, protectedBack},          {2, 4, true, SelectionColor(GridColors::Window)},
+        {3, 4, true, Darken80(protectedBack)},
+    };
+    for (const Case &c : cases) {
+        sheet->GetSelectedRows()->Clear();
+        if (c.rowSelected)
+            sheet->GetSelectedRows()->Add(c.row);
+        EXPECT_EQ(grid.GetCellBackColor(c.col, c.row), c.expected) << c.col << "," << c.row;
+    }
 }
