@@ -79,8 +79,12 @@ QLineEdit *TFrmKEntry::AddEdit(const QString &name, bool rightAligned)
         edit->setAlignment(Qt::AlignRight);
     const int limit = KEntryByteLimit(name);
     if (limit > 0) {
-        edit->setMinimumWidth(
-            fontMetrics().horizontalAdvance(QLatin1Char('0')) * std::min(limit, 60) + 16);
+        const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        // Short numbers and dates get boxes of their own size, texts room to grow.
+        if (limit <= 10)
+            edit->setFixedWidth(digit * (limit + 2) + 16);
+        else
+            edit->setMinimumWidth(digit * std::min(limit, 60) + 16);
         connect(edit, &QLineEdit::textEdited, this, [edit, name](const QString &text) {
             if (Cp932Length(text) > KEntryByteLimit(name))
                 edit->setText(KEntryClip(name, text));
