@@ -105,7 +105,11 @@ run_program() {
     first_registration
   fi
   [ -f "$BUILD_DIR/app/ZQMAIN.ini" ] || cp "$ROOT/data/ZQMAIN.ini" "$BUILD_DIR/app/ZQMAIN.ini"
-  "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample"
+  # With the program already open the database is in use: the program started below then only
+  # brings the open window to the front.
+  if ! "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample"; then
+    echo "The sample data were left as they are; starting the program." >&2
+  fi
   exec "$BUILD_DIR/app/zqmain" "$@"
 }
 
