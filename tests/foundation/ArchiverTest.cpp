@@ -148,8 +148,7 @@ TEST_F(ArchiverTest, StandardToolsReadThePackedFile)
     MakeSource();
     ASSERT_EQ(Pack(QStringLiteral("tool-pass")), kArcOk);
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty())
-        GTEST_SKIP() << "unzip is not installed";
+    ASSERT_FALSE(unzip.isEmpty()) << "unzip is one of the packages the tests install";
     QProcess p;
     p.start(unzip, {QStringLiteral("-P"), QStringLiteral("tool-pass"), QStringLiteral("-p"), zip(),
                     QStringLiteral("EXT/FGD1.dat")});

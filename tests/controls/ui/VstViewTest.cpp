@@ -310,8 +310,7 @@ TEST(VstView, SelectedImagesAreDrawnUnblendedGhostedOnesBlended)
     };
     const Case cases[] = {{"A", true}, {"B", true}, {"C", false}};
     f.view.setFocus();
-    if (!f.view.hasFocus())
-        GTEST_SKIP() << "the platform gives no keyboard focus";
+    ASSERT_TRUE(f.view.hasFocus());
     const QImage shot = f.port()->grab().toImage();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.node);

@@ -20,7 +20,7 @@ QString S(const char *s)
 
 struct Line
 {
-    const char *name, *spec, *qty, *unit, *price, *note;
+    const char *name, *grade, *qty, *unit, *price, *note;
 };
 
 const Line kLines[] = {
@@ -103,7 +103,7 @@ void Build(TDesignGrid &grid, bool run)
         const int r = i + 4;
         const Line &l = kLines[i];
         s->SetCellValue(1, r, false, false, S(l.name), 0);
-        s->SetCellValue(2, r, false, false, S(l.spec), 0);
+        s->SetCellValue(2, r, false, false, S(l.grade), 0);
         s->SetCellValue(3, r, false, false, S(l.qty), 0);
         s->SetCellValue(4, r, false, false, S(l.unit), 0);
         s->SetCellValue(5, r, false, false, S(l.price), 0);

@@ -1,7 +1,6 @@
 // Pictures of the windows for a person to look at: runs only when ZQ_SCREENSHOT_DIR names a
 // folder (under a real X server: xvfb-run with QT_QPA_PLATFORM=xcb). Nothing is compared.
 #include "GuiEvents.h"
-#include "ZqTest.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/FrmProgress.h"
 #include "controls/ui/FrmWait.h"
@@ -13,7 +12,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <gtest/gtest.h>
+#include <cstdio>
 
 using namespace zq;
 
@@ -82,11 +81,16 @@ void FillSheetList(TVstView &list)
 }
 } // namespace
 
-TEST(Screenshots, SaveWhenAsked)
+// Saves pictures of the tree view, the progress and the wait window into the folder given
+// (under a real X server), for a person to look at.
+int main(int argc, char **argv)
 {
-    const QString dir = qEnvironmentVariable("ZQ_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ZQ_SCREENSHOT_DIR is not set";
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
 
     QWidget main;
@@ -131,4 +135,5 @@ TEST(Screenshots, SaveWhenAsked)
         S("数量総括表と計算書の集計を行っています。しばらくお待ち下さい。"));
     progress.ShowProgress(&main);
     Save(dir, S("progress-large-font.png"));
+    return 0;
 }
