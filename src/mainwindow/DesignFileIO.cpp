@@ -77,11 +77,12 @@ void StampAttributeRecord(TTblATW &atw, const QString &file, TDesignManifest &ma
     manifest.DesignName = atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")));
 }
 
-template <class T> T &Open(std::optional<TPooledTable<T>> &slot, TDbTblTool &tool)
+// Runs F on the tool's work table of class T, opened on its first index.
+template <class T, class F> void WithTable(TDbTblTool &tool, F &&f)
 {
-    slot.emplace(tool, std::nullopt, true);
-    (*slot)->SelectIndex(0);
-    return **slot;
+    TPooledTable<T> table(tool, std::nullopt, true);
+    table->SelectIndex(0);
+    f(*table);
 }
 
 // Characters a file name cannot hold.
@@ -198,33 +199,41 @@ void TDesignFileIO::Write(const QString &file)
         name.clear();
         m_host.ProgressStep();
     };
-    std::optional<TPooledTable<TTblATW>> at;
-    StampAttributeRecord(Open(at, tool), file, manifest);
-    ExportATW(**at, &tool, version, name, folder), add();
-    std::optional<TPooledTable<TTblTRW>> tr;
-    ExportTRW(Open(tr, tool), &tool, version, name, false, folder), add();
-    std::optional<TPooledTable<TTblSLW>> sl;
-    ExportSLW(Open(sl, tool), &tool, version, false, folder, name), add();
-    std::optional<TPooledTable<TTblCLW>> cl;
-    ExportCLW(Open(cl, tool), &tool, version, false, folder, name), add();
-    std::optional<TPooledTable<TTblTLW>> tl;
-    ExportTLW(Open(tl, tool), &tool, version, false, folder, name), add();
-    std::optional<TPooledTable<TTblFGW>> fg;
-    ExportFGW(Open(fg, tool), &tool, version, nullptr, folder, name), add();
-    std::optional<TPooledTable<TTblAHW>> ah;
-    ExportAHW(Open(ah, tool), &tool, version, folder, name), add();
-    std::optional<TPooledTable<TTblEXW>> ex;
-    ExportEXW(Open(ex, tool), &tool, version, nullptr, folder, name), add();
-    std::optional<TPooledTable<TTblULW>> ul;
-    ExportULW(Open(ul, tool), &tool, version, folder, name), add();
-    std::optional<TPooledTable<TTblFCW>> fc;
-    ExportFCW(Open(fc, tool), &tool, version, folder, name), add();
-    std::optional<TPooledTable<TTblLIW>> li;
-    ExportLIW(Open(li, tool), &tool, version, folder, name), add();
-    std::optional<TPooledTable<TTblKRW>> kr;
-    ExportKRW(Open(kr, tool), &tool, version, folder, name), add();
-    std::optional<TPooledTable<TTblYLW>> yl;
-    ExportYLW(Open(yl, tool), &tool, version, folder, name), add();
+    WithTable<TTblATW>(tool, [&](TTblATW &t) {
+        StampAttributeRecord(t, file, manifest);
+        ExportATW(t, &tool, version, name, folder);
+    });
+    add();
+    WithTable<TTblTRW>(tool,
+                       [&](TTblTRW &t) { ExportTRW(t, &tool, version, name, false, folder); });
+    add();
+    WithTable<TTblSLW>(tool,
+                       [&](TTblSLW &t) { ExportSLW(t, &tool, version, false, folder, name); });
+    add();
+    WithTable<TTblCLW>(tool,
+                       [&](TTblCLW &t) { ExportCLW(t, &tool, version, false, folder, name); });
+    add();
+    WithTable<TTblTLW>(tool,
+                       [&](TTblTLW &t) { ExportTLW(t, &tool, version, false, folder, name); });
+    add();
+    WithTable<TTblFGW>(tool,
+                       [&](TTblFGW &t) { ExportFGW(t, &tool, version, nullptr, folder, name); });
+    add();
+    WithTable<TTblAHW>(tool, [&](TTblAHW &t) { ExportAHW(t, &tool, version, folder, name); });
+    add();
+    WithTable<TTblEXW>(tool,
+                       [&](TTblEXW &t) { ExportEXW(t, &tool, version, nullptr, folder, name); });
+    add();
+    WithTable<TTblULW>(tool, [&](TTblULW &t) { ExportULW(t, &tool, version, folder, name); });
+    add();
+    WithTable<TTblFCW>(tool, [&](TTblFCW &t) { ExportFCW(t, &tool, version, folder, name); });
+    add();
+    WithTable<TTblLIW>(tool, [&](TTblLIW &t) { ExportLIW(t, &tool, version, folder, name); });
+    add();
+    WithTable<TTblKRW>(tool, [&](TTblKRW &t) { ExportKRW(t, &tool, version, folder, name); });
+    add();
+    WithTable<TTblYLW>(tool, [&](TTblYLW &t) { ExportYLW(t, &tool, version, folder, name); });
+    add();
     WriteManifest(run.Folder(), manifest);
 
     TArchiver archiver;
@@ -277,50 +286,50 @@ void TDesignFileIO::ImportTables(const QString &folder, const QString &file, TDe
     QString name;
     const auto step = [&] { m_host.ProgressStep(); };
     if (kind != TDesignReadKind::NewWork) {
-        std::optional<TPooledTable<TTblATW>> at;
-        TTblATW &atw = Open(at, tool);
-        atw.ClearBuffers();
-        ImportATW(atw, &tool, v, name, designCode, path);
-        atw.Append();
-        atw.WriteRecord();
-        atw.Post();
+        WithTable<TTblATW>(tool, [&](TTblATW &atw) {
+            atw.ClearBuffers();
+            ImportATW(atw, &tool, v, name, designCode, path);
+            atw.Append();
+            atw.WriteRecord();
+            atw.Post();
+        });
     }
     step();
-    std::optional<TPooledTable<TTblTRW>> tr;
-    ImportTRW(Open(tr, tool), &tool, v, path, name), step();
-    std::optional<TPooledTable<TTblSLW>> sl;
-    ImportSLW(Open(sl, tool), &tool, v, path, name), step();
+    WithTable<TTblTRW>(tool, [&](TTblTRW &t) { ImportTRW(t, &tool, v, path, name); });
+    step();
+    WithTable<TTblSLW>(tool, [&](TTblSLW &t) { ImportSLW(t, &tool, v, path, name); });
+    step();
     if (kind == TDesignReadKind::SectionWork)
         return;
-    std::optional<TPooledTable<TTblCLW>> cl;
-    ImportCLW(Open(cl, tool), &tool, v, path, name), step();
+    WithTable<TTblCLW>(tool, [&](TTblCLW &t) { ImportCLW(t, &tool, v, path, name); });
+    step();
     if (VersionCarriesTable(v.Number, TDesignTable::TLW)) {
-        std::optional<TPooledTable<TTblTLW>> tl;
-        ImportTLW(Open(tl, tool), &tool, v, path, name), step();
+        WithTable<TTblTLW>(tool, [&](TTblTLW &t) { ImportTLW(t, &tool, v, path, name); });
+        step();
     }
-    std::optional<TPooledTable<TTblFGW>> fg;
-    ImportFGW(Open(fg, tool), &tool, v, nullptr, path, name), step();
-    std::optional<TPooledTable<TTblAHW>> ah;
-    ImportAHW(Open(ah, tool), &tool, v, path, name), step();
+    WithTable<TTblFGW>(tool, [&](TTblFGW &t) { ImportFGW(t, &tool, v, nullptr, path, name); });
+    step();
+    WithTable<TTblAHW>(tool, [&](TTblAHW &t) { ImportAHW(t, &tool, v, path, name); });
+    step();
     if (VersionCarriesTable(v.Number, TDesignTable::EXW)) {
-        std::optional<TPooledTable<TTblEXW>> ex;
-        ImportEXW(Open(ex, tool), &tool, v, nullptr, path, name), step();
+        WithTable<TTblEXW>(tool, [&](TTblEXW &t) { ImportEXW(t, &tool, v, nullptr, path, name); });
+        step();
     }
     if (VersionCarriesTable(v.Number, TDesignTable::ULW)) {
-        std::optional<TPooledTable<TTblULW>> ul;
-        ImportULW(Open(ul, tool), &tool, v, path, name), step();
-        std::optional<TPooledTable<TTblFCW>> fc;
-        ImportFCW(Open(fc, tool), &tool, v, path, name), step();
-        std::optional<TPooledTable<TTblLIW>> li;
-        ImportLIW(Open(li, tool), &tool, v, path, name), step();
+        WithTable<TTblULW>(tool, [&](TTblULW &t) { ImportULW(t, &tool, v, path, name); });
+        step();
+        WithTable<TTblFCW>(tool, [&](TTblFCW &t) { ImportFCW(t, &tool, v, path, name); });
+        step();
+        WithTable<TTblLIW>(tool, [&](TTblLIW &t) { ImportLIW(t, &tool, v, path, name); });
+        step();
     }
     if (VersionCarriesTable(v.Number, TDesignTable::KRW)) {
-        std::optional<TPooledTable<TTblKRW>> kr;
-        ImportKRW(Open(kr, tool), &tool, v, path, name), step();
+        WithTable<TTblKRW>(tool, [&](TTblKRW &t) { ImportKRW(t, &tool, v, path, name); });
+        step();
     }
     if (VersionCarriesTable(v.Number, TDesignTable::YLW)) {
-        std::optional<TPooledTable<TTblYLW>> yl;
-        ImportYLW(Open(yl, tool), &tool, v, path, name), step();
+        WithTable<TTblYLW>(tool, [&](TTblYLW &t) { ImportYLW(t, &tool, v, path, name); });
+        step();
     }
 }
 
