@@ -1,5 +1,6 @@
 // Pictures of the windows for a person to look at: runs only when ZQ_SCREENSHOT_DIR names a
 // folder (under a real X server: xvfb-run with QT_QPA_PLATFORM=xcb). Nothing is compared.
+#include "DemoFolder.h"
 #include "GuiEvents.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/FrmProgress.h"
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <cstdio>
 
 using namespace zq;
 
@@ -86,12 +86,9 @@ void FillSheetList(TVstView &list)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
         return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(dir);
 
     QWidget main;
     main.setWindowTitle(S("数量計算書作成システム"));

@@ -1,6 +1,7 @@
 // Pictures of a sheet-like page with a trimmed, turned metafile and an embedded object's
 // placeholder, and of the figure style dialog's pages, saved into the folder given (under a real
 // X server) for a person to look at.
+#include "DemoFolder.h"
 #include "GuiWait.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "sheetgrid/ui/OLEStyle.h"
@@ -12,19 +13,15 @@
 #include <QPalette>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <cstdio>
 
 using namespace zq;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
         return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(dir);
     const QString data = QStringLiteral(ZQ_SOURCE_DIR "/tests/controls/data/");
 
     // A sheet-like page with a picture (trimmed and turned) and an object without a preview.

@@ -1,0 +1,21 @@
+#pragma once
+// The folder a picture-making demo program writes into: its first argument, created.
+#include <QDir>
+#include <QString>
+#include <cstdio>
+
+namespace zqtest {
+
+// Empty, after printing the usage line, when no folder was given.
+inline QString DemoPictureFolder(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+        return {};
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace zqtest
