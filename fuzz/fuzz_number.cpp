@@ -6,7 +6,6 @@
 #include "foundation/LibRound.h"
 #include "foundation/NumberFormat.h"
 
-#include <algorithm>
 #include <cmath>
 
 using namespace zq;
@@ -42,12 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (parts.size() > 2) {
         const QStringList r = parts[2].split(QLatin1Char(','));
         const auto kind = uint8_t(StrToIntSafe(r.value(0)));
-        // Digit positions of the system stay within a few dozen places either way.
-        const int32_t pos = std::clamp(StrToIntSafe(r.value(1)), -40, 40);
+        // Positions come from stored files: any 32-bit number.
+        const int32_t pos = StrToIntSafe(r.value(1));
+        const int flags = StrToIntSafe(r.value(2)) & 15;
         const Extended rounded = RoundValue(kind, pos, value);
         FUZZ_CHECK(std::isnan(rounded) == std::isnan(value));
-        (void)FormatRoundValue(kind, pos, 0, value, QStringLiteral("#,##0"), 3);
-        (void)FormatRoundMask(pos, 0, QStringLiteral("#,##0"), 3);
+        // The pattern holds the base, a point, the decimals and the padding of a short column.
+        const QString base = QStringLiteral("#,##0");
+        const QString mask = FormatRoundMask(pos, flags, base, 3);
+        FUZZ_CHECK(mask.size() <= base.size() + 1 + kMaxPatternDecimals + 6);
+        (void)FormatRoundValue(kind, pos, flags, value, base, 3);
     }
     return 0;
 }

@@ -155,6 +155,10 @@ bool RoundValueFast(uint8_t Kind, int c, Extended X, Extended &result)
     }
     // At decimal positions the text of X decides; at integer positions that of X / 10^-c.
     const Extended e = c > 0 ? 1 : Pow10Fast(-c);
+    if (!std::isfinite(e)) { // a place beyond every real: as a text needing an exponent
+        result = X;
+        return true;
+    }
     TPlain s;
     if (!Plain(c > 0 ? X : X / e, s))
         return false;
@@ -277,22 +281,35 @@ int SignificantDigitPos(int32_t Pos, Extended X)
     return SignificantPos(Pos, X);
 }
 
-Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
+namespace {
+
+// Rounds X at c decimal places (negative: integer places), c already resolved.
+Extended RoundAtPlaces(uint8_t Kind, int c, Extended X)
 {
     if (X == 0)
         return 0;
-    if (!std::isfinite(X))
-        return X;
-    const int c = SignificantPos(Pos, X);
     if (Kind >= kRoundHalfUpFive && Kind <= kRoundUpFive) {
+        // The places are those of X, so they are not resolved again: a place below -900 would
+        // read as significant digits.
         const Extended fifth = X / 5;
-        const Extended r = RoundValue(uint8_t(Kind - 3), c, fifth);
+        const Extended r = RoundAtPlaces(uint8_t(Kind - 3), c, fifth);
         return r == fifth ? X : r * 5; // unchanged stays unchanged, not X / 5 * 5
     }
     Extended result = X;
     if (RoundValueFast(Kind, c, X, result))
         return result;
     return RoundValueText(Kind, c, X);
+}
+
+} // namespace
+
+Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
+{
+    if (X == 0)
+        return 0;
+    if (!std::isfinite(X))
+        return X;
+    return RoundAtPlaces(Kind, SignificantPos(Pos, X), X);
 }
 
 int DecimalsAtPos(int32_t Pos, Extended X)
@@ -326,7 +343,9 @@ QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X,
                          const QString &BaseFormat, int Width)
 {
     const Extended r = RoundValue(Kind, Pos, X);
-    int f = SignificantDigitPos(Pos, X);
+    // A position read from a file may be any 32-bit number: the pattern never asks for more
+    // decimals than the formatter can show.
+    int f = std::min(SignificantDigitPos(Pos, X), kMaxPatternDecimals);
     auto patternFor = [&](int decimals) -> QString {
         if (decimals <= 0)
             return BaseFormat;
@@ -337,7 +356,7 @@ QString FormatRoundValue(uint8_t Kind, int32_t Pos, int Flags, Extended X,
     QString pad;
     if (Flags & kFmtAlign) {
         if (Flags & kFmtOptionalDecimals) {
-            f = (r - std::trunc(r) == 0) ? 0 : DecimalsAtPos(Pos, r);
+            f = (r - std::trunc(r) == 0) ? 0 : std::min(DecimalsAtPos(Pos, r), kMaxPatternDecimals);
             pattern = patternFor(f);
         }
         pad = QString(std::max(0, f > 0 ? Width - f : Width + 1), u' ');

@@ -20,6 +20,10 @@ inline constexpr uint8_t kRoundUpFive = 6;     // 切り上げ(５単位)
 // significant digits (-901 = one significant digit).
 inline constexpr int32_t kSignificantDigitsBase = -900;
 
+// The most decimals a rounding pattern holds, whatever the position: the significant digits of
+// an 80-bit real.
+inline constexpr int kMaxPatternDecimals = 18;
+
 // FormatRoundValue flags.
 inline constexpr int kFmtOptionalDecimals = 1; // "#" in place of "0" for the decimals
 inline constexpr int kFmtAlign = 2;            // pad to the column's decimal width

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -169,6 +170,52 @@ TEST(RoundValue, FormatsValuesAndPatterns)
     EXPECT_EQ(FormatRoundMask(0, 10, base, 3), QStringLiteral("#,##0\"    \""));
     EXPECT_EQ(FormatRoundMask(3, 4, base, 3), QStringLiteral("#,##0.000"));
     EXPECT_EQ(FormatRoundMask(2, 6, base, 3), QStringLiteral("#,##0.00 "));
+}
+
+// Significant digits of huge values resolve to places below -900 and far beyond 10^4932.
+TEST(RoundValue, SignificantDigitsOfHugeValues)
+{
+    for (uint8_t kind = 1; kind <= 6; ++kind) {
+        SCOPED_TRACE(kind);
+        const Extended max = std::numeric_limits<Extended>::max();
+        EXPECT_EQ(RoundValue(kind, -1800, max), max);
+        EXPECT_EQ(RoundValue(kind, -1800, -max), -max);
+    }
+    // Units of five at one significant digit, as 7 -> 5 at units.
+    EXPECT_EQ(RoundValue(4, -901, 7), 5);
+    EXPECT_NEAR(double(RoundValue(4, -901, 7e1000L) / 1e1000L), 5.0, 1e-12);
+    EXPECT_NEAR(double(RoundValue(6, -901, 6e1000L) / 1e1000L), 10.0, 1e-12);
+}
+
+// Positions come from stored sheets and may be any 32-bit number: the pattern stays short.
+TEST(RoundValue, FormatsPositionsFromDataWithinTheFormattersDecimals)
+{
+    const QString base = QStringLiteral("#,##0");
+    const QString zeros(kMaxPatternDecimals, QLatin1Char('0'));
+    const QString sharps(kMaxPatternDecimals, QLatin1Char('#'));
+    struct Case
+    {
+        int32_t pos;
+        int flags;
+        Extended x;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1000, 0, 2.5L, QStringLiteral("2.5") + zeros.mid(1)},
+        {236412364, 0, -2.5L, QStringLiteral("-2.5") + zeros.mid(1)},
+        {INT32_MAX, 3, 2.5L, QStringLiteral("2.5  ")},
+        {INT32_MAX, 2, 2, QStringLiteral("2.") + zeros},
+        {236412364, 4, 0, base + u'.' + zeros},
+        {236412364, 10, 0, base + u'.' + zeros},
+        {236412364, 5, 0, base + u'.' + sharps},
+        {-900, 2, 123456, QStringLiteral("0    ")},
+        {INT32_MIN, 0, 2.5L, QStringLiteral("2.5") + zeros.mid(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pos);
+        EXPECT_EQ(FormatRoundValue(1, c.pos, c.flags, c.x, base, 3), c.expected);
+    }
+    EXPECT_EQ(FormatRoundMask(INT32_MAX, 8, base, 3), base + u'.' + zeros);
 }
 
 // ---- an exact decimal model of the rounding rules ----
