@@ -51,6 +51,16 @@ struct TSheetHead
     int32_t CursorRow = 0;
 };
 
+// Flags of TSheet::PasteBlock.
+enum TPasteBlockFlag : int {
+    pfDropFormulas = 1,
+    pfDropValues = 2,
+    pfColRecords = 4,
+    pfRowRecords = 8,
+    pfCells = 16,
+    pfFormatOnly = 32
+};
+
 // Formula error codes of the cells.
 constexpr int32_t ErrCellOver = -999;
 constexpr int32_t ErrCellRef = -998;
@@ -196,6 +206,11 @@ public:
     int PasteBlock(int col, int row, int flags, int row2, int col2);
     void CopyColsToClipboard();
     void CopyRowsToClipboard();
+    // Pastes the copy sheet's rows (columns) at Row (Col); the book's cut flag moves them out
+    // of their source sheet. Without Cells only the columns are made (a foot sheet keeping in
+    // step with its work sheet). Returns the number of lines pasted.
+    int PasteCopiedRows(int row);
+    int PasteCopiedCols(int col, bool cells = true);
     void ShiftFormulaRefs(int kind, int pos, int delta);
     void ShiftBlockRefs(int col, int row, int rowDelta, int colDelta, int row2, int col2);
 
@@ -289,6 +304,15 @@ private:
     void ClearLineContents(bool rows, int pos);
     void DropLineCells(bool rows, int pos);
     void CopyLinesToClipboard(bool rows);
+    // Turns this sheet's formulas into the texts they stand for, so that they no longer follow
+    // the cells they name (which a cut is about to remove).
+    void FreezeFormulaTexts();
+    // Makes a cell a copy of Source (a cell of another sheet) with its formulas entered here.
+    void PasteCellFrom(TCellObj *cell, const TCellObj &source, int flags);
+    void DeleteCutLines(bool rows, int &at);
+    // Copies of this sheet's cells in the book's copied columns, one list of rows per column.
+    std::vector<std::vector<std::unique_ptr<TCellObj>>> KeepCopiedCols() const;
+    void AssignTableValue(TCellObj *cell, const TCellObj &source, bool rows);
     std::vector<TGridRect> MergesAcross(bool rows, int pos, int delta);
     void Remerge(const std::vector<TGridRect> &areas);
     void RegisterRangesAcross(bool rows, int pos);

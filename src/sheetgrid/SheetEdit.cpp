@@ -12,15 +12,6 @@ namespace zq {
 
 namespace {
 
-enum : int {
-    pfDropFormulas = 1,
-    pfDropValues = 2,
-    pfColRecords = 4,
-    pfRowRecords = 8,
-    pfCells = 16,
-    pfFormatOnly = 32
-};
-
 // The display texts of a cell made again from its values, with the row states.
 void RemakeDisplay(TSheet *sheet, TCellObj *cell)
 {
@@ -607,43 +598,7 @@ int TSheet::PasteBlock(int col, int row, int flags, int row2, int col2)
             if (!source || !source->Modified || source->MergeStart)
                 continue;
             TCellObj *cell = CellForWrite(c, r);
-            if (flags & pfFormatOnly) {
-                cell->AssignFormat(*source);
-            } else {
-                // The target keeps its own readers; its old formula lets go of what it read.
-                for (int i = 0; i < 2; ++i)
-                    UnlinkFormula(cell, i);
-                TCalcList readers[2];
-                readers[0].Assign(cell->Depends[0]);
-                readers[1].Assign(cell->Depends[1]);
-                cell->Assign(*source);
-                cell->Depends[0].Assign(readers[0]);
-                cell->Depends[1].Assign(readers[1]);
-            }
-            cell->MergeStart = cell->MergeEnd = nullptr;
-            cell->Modified = 1;
-            cell->ColRec->Modified = 1;
-            cell->RowRec->Modified = 1;
-            if (!(flags & pfFormatOnly)) {
-                for (int i = 0; i < 2; ++i) {
-                    if (cell->HasFormula(i) && (flags & pfDropFormulas)) {
-                        cell->Formula[i].Clear();
-                        cell->Texts[i].clear();
-                        cell->Texts[3 + i].clear();
-                    } else if (cell->HasFormula(i)) {
-                        // Parsed again at its new place, so it reads this sheet's cells.
-                        const QString text = QStringLiteral("=") + FormulaText(cell, i);
-                        cell->ErrorCode = ParseFormula(cell, i, text);
-                    } else if (flags & pfDropValues) {
-                        cell->Texts[i].clear();
-                        cell->Texts[3 + i].clear();
-                    }
-                }
-                if (cell->HasFormula(0) || cell->HasFormula(1))
-                    AddFormulaCell(cell);
-                else
-                    RemoveFormulaCell(cell);
-            }
+            PasteCellFrom(cell, *source, flags);
             const TGridRect area = extent(c, r);
             if (area.Right != c || area.Bottom != r) {
                 MergeCells(c, r, area.Bottom - r, area.Right - c);
@@ -653,6 +608,47 @@ int TSheet::PasteBlock(int col, int row, int flags, int row2, int col2)
     }
     Notify(TSheetChangeKind::Cells, {std::max(col, 1), std::max(row, 1), right, bottom});
     return result;
+}
+
+void TSheet::PasteCellFrom(TCellObj *cell, const TCellObj &source, int flags)
+{
+    if (flags & pfFormatOnly) {
+        cell->AssignFormat(source);
+    } else {
+        // The target keeps its own readers; its old formula lets go of what it read.
+        for (int i = 0; i < 2; ++i)
+            UnlinkFormula(cell, i);
+        TCalcList readers[2];
+        readers[0].Assign(cell->Depends[0]);
+        readers[1].Assign(cell->Depends[1]);
+        cell->Assign(source);
+        cell->Depends[0].Assign(readers[0]);
+        cell->Depends[1].Assign(readers[1]);
+    }
+    cell->MergeStart = cell->MergeEnd = nullptr;
+    cell->Modified = 1;
+    cell->ColRec->Modified = 1;
+    cell->RowRec->Modified = 1;
+    if (flags & pfFormatOnly)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        if (cell->HasFormula(i) && (flags & pfDropFormulas)) {
+            cell->Formula[i].Clear();
+            cell->Texts[i].clear();
+            cell->Texts[3 + i].clear();
+        } else if (cell->HasFormula(i)) {
+            // Parsed again at its new place, so it reads this sheet's cells.
+            const QString text = QStringLiteral("=") + FormulaText(cell, i);
+            cell->ErrorCode = ParseFormula(cell, i, text);
+        } else if (flags & pfDropValues) {
+            cell->Texts[i].clear();
+            cell->Texts[3 + i].clear();
+        }
+    }
+    if (cell->HasFormula(0) || cell->HasFormula(1))
+        AddFormulaCell(cell);
+    else
+        RemoveFormulaCell(cell);
 }
 
 void TSheet::CopyLinesToClipboard(bool rows)

@@ -190,6 +190,20 @@ public:
     static void DrawTextLinesCentre(QPainter &painter, const QRect &rect, const QString &text,
                                     int format);
 
+    // Text copy, cut, clear and paste through the system clipboard, and the whole-row and
+    // whole-column cut, copy and paste. GetRangeText with ClearWith stores it (blanks trimmed)
+    // into every cell of Rect whose current value may change and tells whether one changed.
+    bool GetRangeText(const TGridRect &rect, QString &text, const QString *clearWith = nullptr);
+    // Writes clipboard text from Rect's top-left cell on; true when a cell changed.
+    bool PasteText(const TGridRect &rect, const QString &text);
+    bool ClearSelection();
+    bool CutToClipboard();
+    void CopyToClipboard();
+    // True only when something was pasted.
+    bool PasteFromClipboard();
+    // The foot grid's side of a whole-column paste of its work grid: the same columns, empty.
+    bool PasteFootCols(int col);
+
     // Drives the grid's own key handling (the sheet editor repeats keys through it).
     void DoKeyDown(int &key, TShiftState shift) { KeyDown(key, shift); }
 
@@ -256,6 +270,16 @@ private:
     bool WholeLinesSelected() const;
     bool ShowsCursorFrame() const;
 
+    // Clipboard steps.
+    enum class TFocusRoute { None, Other, Editor, Grid };
+    TFocusRoute RouteFocus() const;
+    bool CutOrCopy(bool cut);
+    bool PasteCells();
+    bool PasteLines();
+    void PutOnClipboard(const QString &text, bool withBlock);
+    bool ClipboardHoldsOwnBlock() const;
+    void CollapseAfterLines();
+
     // Keys and mouse.
     bool MoveOnce(int &key, TShiftState shift, const TGridCoord &origin);
     bool StepTarget(TMoveKind kind, int &col, int &row, bool &appended);
@@ -300,6 +324,7 @@ private:
     int m_dropItemHeight = 16;
     std::vector<TGridRect> m_pending; // changed cells not yet repainted
     TGridCoord m_placed{0, 0};        // the cell recorded by the last PlaceCellControl
+    quint64 m_blockSerial = 0;        // marks the clipboard copy the book's block sheet holds
 };
 
 } // namespace zq

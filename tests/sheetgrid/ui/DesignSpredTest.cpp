@@ -1,0 +1,312 @@
+// The workbook panel: sheets made in pairs, the foot grid following the work grid, scrolling,
+// tabs, and the book-level commands.
+#include "../../controls/ui/GridTestUtil.h"
+#include "../../controls/ui/GuiEvents.h"
+#include "ZqTest.h"
+
+#include "foundation/SheetKinds.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/SheetTabSet.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using namespace zq;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class SpredFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel.Clear();
+        // 16 columns that do not all fit, 12 rows, a subtotal and a total row.
+        panel.NewSheet(S("内訳"), 1, 16, 12, 1, 1, 0, 0);
+        work = panel.WorkGrid()->Sheet();
+        foot = panel.FootGrid()->Sheet();
+        work->SetTotalRows(1);
+        work->EditorInt2 = skQuantityRecord;
+        panel.SetColsNoBarVisible(true);
+        zqtest::ShowActive(panel, {640, 400});
+        panel.WorkGrid()->setFocus();
+    }
+    QString Value(int col, int row) { return work->GetCell(col, row, 2)->ValueText(0); }
+    void Wheel(Qt::KeyboardModifiers mods, int delta)
+    {
+        QWidget *vp = panel.WorkGrid()->viewport();
+        const QPointF pos(20, 40);
+        QWheelEvent event(pos, vp->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &event);
+    }
+    TDesignSpred panel;
+    TSheet *work = nullptr;
+    TSheet *foot = nullptr;
+};
+
+} // namespace
+
+TEST(DesignSpred, NewSheetMakesAWorkAndFootPair)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    panel.NewSheet(S("A"), 0, 10, 40, 2, 3, 1, 1);
+    TSheet *work = panel.WorkGrid()->Sheet();
+    TSheet *foot = panel.FootGrid()->Sheet();
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(work->GetColCount(), 10);
+    EXPECT_EQ(work->GetFixedCols(), 2);
+    EXPECT_EQ(work->GetFixedRows(), 3);
+    EXPECT_EQ(work->GetRowCount(), 4);
+    EXPECT_EQ(work->RowsPerPage, 40);
+    EXPECT_EQ(work->FootSheet(), foot);
+    EXPECT_EQ(foot->GetColCount(), 10);
+    EXPECT_EQ(foot->GetSubtotalRows(), 1);
+    EXPECT_EQ(foot->GetRowCount(), 2);
+    EXPECT_EQ(foot->GetFixedCols(), 2);
+    EXPECT_EQ(foot->GetFixedRows(), 0);
+    EXPECT_EQ(double(work->DefRowHeight), 27.0);
+    EXPECT_EQ(double(foot->DefRowHeight), 25.5);
+    EXPECT_FALSE(work->Options & tsColsVisible);
+    EXPECT_TRUE(work->Options & tsZeroDisp);
+    EXPECT_FALSE(foot->Options & tsZeroDisp);
+    EXPECT_TRUE(foot->Options & tsMultiSelect);
+    EXPECT_EQ(panel.WorkGrid()->Book()->GetDefFont().Name, S("ＭＳ ゴシック"));
+    EXPECT_EQ(panel.WorkGrid()->Book()->GetDefFont().Size, 10);
+    EXPECT_TRUE(work->AutoCalc && foot->AutoCalc);
+    // Fixed counts that reach the column or row count leave one scrollable.
+    panel.NewSheet(S("B"), 1, 5, 3, 5, 3, 0, 0);
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->GetFixedCols(), 4);
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->GetFixedRows(), 2);
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->GetRowCount(), 3);
+}
+
+TEST(DesignSpred, TabsShowOnlyForMoreThanOneVisibleSheet)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    panel.NewSheet(S("一"), 1, 3, 3, 1, 1, 0, 0);
+    panel.show();
+    EXPECT_TRUE(panel.TabPanel()->isHidden());
+    panel.NewSheet(S("二"), 1, 3, 3, 1, 1, 0, 0);
+    panel.WorkGrid()->Book()->GetSheet(1)->Options &= ~tsSheetVisible;
+    panel.RebuildTabs();
+    EXPECT_TRUE(panel.TabPanel()->isHidden());
+    panel.WorkGrid()->Book()->GetSheet(1)->Options |= tsSheetVisible;
+    panel.RebuildTabs();
+    EXPECT_FALSE(panel.TabPanel()->isHidden());
+    EXPECT_EQ(panel.TabSheet()->Count(), 2);
+    EXPECT_EQ(panel.GetSheetName(), S("二"));
+}
+
+TEST(DesignSpred, ChangingTabsSwitchesBothBooksUnlessRefused)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    panel.NewSheet(S("一"), 1, 3, 3, 1, 1, 0, 0);
+    panel.NewSheet(S("二"), 1, 4, 3, 1, 1, 0, 0);
+    bool allow = false;
+    int after = 0;
+    QObject::connect(&panel, &TDesignSpred::OnTabChange,
+                     [&allow](TDesignSpred *, int, bool &ok) { ok = allow; });
+    QObject::connect(&panel, &TDesignSpred::OnTabChangeAfter,
+                     [&after](TDesignSpred *) { ++after; });
+    panel.SetSheetIndex(0);
+    EXPECT_EQ(panel.GetSheetIndex(), 1);
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->Name, S("二"));
+    EXPECT_EQ(after, 0);
+    allow = true;
+    panel.SetSheetIndex(0);
+    EXPECT_EQ(panel.GetSheetIndex(), 0);
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->Name, S("一"));
+    EXPECT_EQ(panel.FootGrid()->Sheet()->Name, S("一"));
+    EXPECT_EQ(panel.WorkGrid()->Sheet()->FootSheet(), panel.FootGrid()->Sheet());
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(SpredFixture, FootGridFollowsHorizontalScrolling)
+{
+    ASSERT_FALSE(panel.BarPanel()->isHidden());
+    panel.WorkGrid()->SetLeftCol(5);
+    EXPECT_EQ(panel.FootGrid()->LeftCol(), 5);
+    EXPECT_EQ(panel.ScrollHorizontal()->value(), 5);
+    panel.ScrollHorizontal()->setValue(3);
+    EXPECT_EQ(panel.WorkGrid()->LeftCol(), 3);
+    EXPECT_EQ(panel.FootGrid()->LeftCol(), 3);
+    // The foot grid scrolled on its own takes the work grid along.
+    panel.FootGrid()->SetLeftCol(4);
+    EXPECT_EQ(panel.WorkGrid()->LeftCol(), 4);
+}
+
+TEST_F(SpredFixture, ResizedWorkColumnResizesTheFootColumn)
+{
+    TDesignGrid *g = panel.WorkGrid();
+    work->Options |= tsColsSizing;
+    const QRect c2 = g->CellRect(2, 0);
+    const QPoint border(c2.right() + 1, c2.center().y());
+    zqtest::Hover(g->viewport(), border);
+    ASSERT_TRUE(g->Options() & goColSizing);
+    zqtest::Press(g->viewport(), border);
+    zqtest::Move(g->viewport(), border + QPoint(40, 0));
+    zqtest::Release(g->viewport(), border + QPoint(40, 0));
+    ASSERT_GT(g->ColWidths(2), c2.width() + 30);
+    EXPECT_EQ(panel.FootGrid()->ColWidths(2), g->ColWidths(2));
+    EXPECT_EQ(double(foot->GetColRecord(2, 0)->Size), double(work->GetColRecord(2, 0)->Size));
+    // A re-lay-out keeps them together.
+    panel.UpdateGrids(7);
+    EXPECT_EQ(panel.FootGrid()->ColWidths(2), g->ColWidths(2));
+}
+
+TEST_F(SpredFixture, WheelScrollsRowsOrWithCtrlShiftColumns)
+{
+    TDesignGrid *g = panel.WorkGrid();
+    work->SetRowCount(60);
+    panel.UpdateGrids(7);
+    const int top = g->TopRow(), left = g->LeftCol();
+    Wheel(Qt::NoModifier, -120);
+    EXPECT_EQ(g->TopRow(), top + 1);
+    EXPECT_EQ(g->LeftCol(), left);
+    Wheel(Qt::ControlModifier | Qt::ShiftModifier, -120);
+    EXPECT_EQ(g->LeftCol(), left + 1);
+    EXPECT_EQ(panel.FootGrid()->LeftCol(), left + 1);
+    Wheel(Qt::ControlModifier | Qt::ShiftModifier, 120);
+    Wheel(Qt::ControlModifier | Qt::ShiftModifier, 120); // not before the first scrollable
+    EXPECT_EQ(g->LeftCol(), left);
+    Wheel(Qt::NoModifier, 120);
+    EXPECT_EQ(g->TopRow(), top);
+}
+
+TEST_F(SpredFixture, AllColumnsFittingHideTheHorizontalBar)
+{
+    panel.NewSheet(S("狭い"), 1, 3, 12, 1, 1, 0, 0);
+    panel.UpdateGrids(7);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel.BarPanel()->isHidden());
+    EXPECT_FALSE(panel.TabPanel()->isHidden());
+    EXPECT_GT(panel.TabPanel()->width(), 420);
+}
+
+TEST_F(SpredFixture, FootGridShowsOnlyWithFootRows)
+{
+    EXPECT_FALSE(panel.FootGrid()->isHidden());
+    work->SetTotalRows(0);
+    panel.UpdateGrids(7);
+    EXPECT_TRUE(panel.FootGrid()->isHidden());
+}
+
+TEST_F(SpredFixture, DeletingAsksWithTheWordAndNoChangesNothing)
+{
+    zqtest::MessageScript messages;
+    for (int r = 1; r <= 12; ++r)
+        work->SetEntryText(1, r, QString::number(r), true);
+    struct Case
+    {
+        bool rows;
+        const char *word;
+        MsgAnswer answer;
+        int rowCount, colCount;
+    };
+    const Case cases[] = {
+        {true, "行", MsgAnswer::No, 12, 16},
+        {true, "行", MsgAnswer::Yes, 10, 16},
+        {false, "列", MsgAnswer::No, 10, 16},
+        {false, "列", MsgAnswer::Yes, 10, 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        messages->shown.clear();
+        messages->answers = {c.answer};
+        TGridSelection *sel = c.rows ? work->GetSelectedRows() : work->GetSelectedCols();
+        sel->Select(3, 0);
+        sel->Select(4, TGridSelection::ssShift);
+        panel.WorkGrid()->setFocus();
+        EXPECT_EQ(panel.DeleteSelected(S("行")), c.answer == MsgAnswer::Yes);
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, S(c.word) + S("を削除してもよろしいですか？"));
+        EXPECT_EQ(messages->shown[0].caption, S("確認"));
+        EXPECT_EQ(messages->shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(work->GetRowCount(), c.rowCount);
+        EXPECT_EQ(work->GetColCount(), c.colCount);
+        EXPECT_EQ(foot->GetColCount(), c.colCount);
+        EXPECT_EQ(work->GetSelectedRows()->GetCount() + work->GetSelectedCols()->GetCount(), 0);
+    }
+    EXPECT_EQ(Value(1, 3), S("5"));
+}
+
+TEST_F(SpredFixture, InsertingPutsNewRowsBeforeEachRunOfSelectedRows)
+{
+    for (int r = 1; r <= 12; ++r)
+        work->SetEntryText(1, r, QString::number(r), true);
+    for (int r : {3, 4, 7})
+        work->GetSelectedRows()->Add(r);
+    EXPECT_TRUE(panel.InsertSelected());
+    QStringList column;
+    for (int r = 1; r <= work->GetRowCount(); ++r)
+        column << Value(1, r);
+    EXPECT_EQ(column, (QStringList{"1", "2", "", "", "3", "4", "5", "6", "", "7", "8", "9", "10",
+                                   "11", "12"}));
+    EXPECT_EQ(panel.WorkGrid()->RowCount(), 16);
+    EXPECT_EQ(work->GetSelectedRows()->GetCount(), 0);
+    // Columns go in before theirs in the work and the foot sheet.
+    work->GetSelectedCols()->Add(2);
+    EXPECT_TRUE(panel.InsertSelected());
+    EXPECT_EQ(work->GetColCount(), 17);
+    EXPECT_EQ(foot->GetColCount(), 17);
+    EXPECT_EQ(panel.FootGrid()->ColCount(), 18);
+}
+
+TEST_F(SpredFixture, PastedColumnsGoIntoWorkAndFoot)
+{
+    work->SetEntryText(2, 2, S("二列目"), true);
+    work->GetSelectedCols()->Select(2, 0);
+    panel.CopyToClipboard();
+    EXPECT_EQ(work->GetSelectedCols()->GetCount(), 0);
+    work->GetSelectedCols()->Select(5, 0);
+    panel.WorkGrid()->setFocus();
+    EXPECT_TRUE(panel.PasteFromClipboard());
+    EXPECT_EQ(work->GetColCount(), 17);
+    EXPECT_EQ(foot->GetColCount(), 17);
+    EXPECT_EQ(Value(5, 2), S("二列目"));
+    EXPECT_EQ(Value(2, 2), S("二列目"));
+    EXPECT_EQ(panel.FootGrid()->ColCount(), 18);
+}
+
+TEST_F(SpredFixture, CutColumnsMoveInWorkAndFootAlike)
+{
+    work->SetEntryText(2, 2, S("動く"), true);
+    foot->SetEntryText(2, 1, S("計"), true);
+    work->GetSelectedCols()->Select(2, 0);
+    panel.CutToClipboard();
+    work->GetSelectedCols()->Select(6, 0);
+    panel.WorkGrid()->setFocus();
+    EXPECT_TRUE(panel.PasteFromClipboard());
+    EXPECT_EQ(work->GetColCount(), 16);
+    EXPECT_EQ(foot->GetColCount(), 16);
+    EXPECT_EQ(Value(5, 2), S("動く"));
+    EXPECT_EQ(Value(2, 2), S(""));
+    // The foot's own cells of the column move with it.
+    EXPECT_EQ(foot->GetCell(5, 1, 2)->ValueText(0), S("計"));
+    EXPECT_EQ(foot->GetCell(2, 1, 2)->ValueText(0), S(""));
+}
+
+TEST_F(SpredFixture, DesignModeSetsTheNumberBarsOfBothGrids)
+{
+    panel.SetDesignMode(false);
+    EXPECT_FALSE(panel.DesignMode());
+    EXPECT_EQ(panel.WorkGrid()->ViewModeRowsNo(), noIsFixedSub);
+    EXPECT_EQ(panel.FootGrid()->ViewModeRowsNo(), noIsNone);
+    panel.SetDesignMode(true);
+    EXPECT_EQ(panel.WorkGrid()->ViewModeRowsNo(), noIsBasic);
+    EXPECT_EQ(panel.FootGrid()->ViewModeRowsNo(), noIsBasic);
+    panel.SetLnksMode(true);
+    EXPECT_TRUE(work->LinkMode && work->ReadOnly && foot->LinkMode && foot->ReadOnly);
+}
