@@ -3,6 +3,7 @@
 #include "controls/ui/ControlsResources.h"
 #include "foundation/SheetKinds.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -154,6 +155,7 @@ const QList<QIcon> &TreeImages()
                                  QColor(0xb0, 0x50, 0x30)};
         for (int i = 0; i < 5; ++i)
             AddTriple(l, 21 + 3 * i, Item(groups[i], true));
+        AddTriple(l, 36, Item(QColor(0x40, 0x80, 0xb0), false));
         while (l.size() < 52)
             l << QIcon();
         l[39] = QIcon(Badge(true, false, false));
@@ -172,7 +174,10 @@ const QList<QIcon> &TreeImages()
             g.drawEllipse(QRectF(3.5, 3.5, 9, 9));
         }
         AddTriple(l, 49, material);
-        return l;
+        // Further sheet items of the groups the tree may show, in the same three forms.
+        for (int k = 0; l.size() < 78; ++k)
+            AddTriple(l, 52 + 3 * k, Item(QColor::fromHsv(k * 40, 150, 180), k % 2 == 0));
+        return l.mid(0, 78);
     }();
     return images;
 }
@@ -223,6 +228,100 @@ const QList<QIcon> &SheetImages()
         return l;
     }();
     return images;
+}
+
+namespace {
+
+constexpr TImageListInfo kLists[kResImageListCount] = {
+    {"ImgCheck", 4, {16, 16}},       {"ImgMask", 89, {16, 16}},
+    {"ImgLsvSmall", 66, {16, 16}},   {"ImgLsvLarge", 66, {32, 32}},
+    {"ImgRefFigList", 24, {48, 48}}, {"ImgCollateList", 2, {112, 54}},
+    {"ImgMan", 1, {16, 16}},         {"ImgMenu", 108, {16, 16}},
+    {"ImgRen", 6, {16, 16}},         {"ImgModule", 13, {16, 16}},
+    {"ImgTree34", 78, {34, 16}},     {"ImgTree16", 78, {16, 16}},
+};
+
+// A list drawn from its folder of pictures, in file-name order.
+QList<QIcon> FromFolder(const TImageListInfo &info)
+{
+    InitControlsResources();
+    QList<QIcon> l;
+    const QString folder = QStringLiteral(":/lists/") + QLatin1String(info.Name);
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        QIcon icon;
+        icon.addPixmap(QIcon(folder + u'/' + file).pixmap(info.Size));
+        l << icon;
+    }
+    return l;
+}
+
+// Sheet images at a size; kinds without their own picture take the plain sheet.
+QList<QIcon> SheetList(const TImageListInfo &info)
+{
+    QList<QIcon> l;
+    const QList<QIcon> &sheets = SheetImages();
+    const QIcon plain(QStringLiteral(":/icons/sheet.svg"));
+    for (int i = 0; i < info.Count; ++i) {
+        const QIcon &icon = i < sheets.size() && !sheets[i].isNull() ? sheets[i] : plain;
+        const QPixmap p = icon.pixmap(16, 16);
+        l << QIcon(info.Size == p.size()
+                       ? p
+                       : p.scaled(info.Size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return l;
+}
+
+// Tree images with the check box of the node on their left.
+QList<QIcon> Tree34(const TImageListInfo &info)
+{
+    QList<QIcon> l;
+    const QPixmap box = ResImages(TResImageList::ImgCheck).value(0).pixmap(16, 16);
+    for (const QIcon &node : TreeImages()) {
+        QPixmap p(info.Size);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.drawPixmap(0, 0, box);
+        g.drawPixmap(18, 0, node.pixmap(16, 16));
+        g.end();
+        l << QIcon(p);
+    }
+    return l;
+}
+
+QList<QIcon> MakeList(TResImageList list)
+{
+    const TImageListInfo &info = kLists[int(list)];
+    switch (list) {
+    case TResImageList::ImgLsvSmall:
+    case TResImageList::ImgLsvLarge:
+        return SheetList(info);
+    case TResImageList::ImgTree16:
+        return TreeImages();
+    case TResImageList::ImgTree34:
+        return Tree34(info);
+    default:
+        return FromFolder(info);
+    }
+}
+
+} // namespace
+
+TImageListInfo ResImageListInfo(TResImageList list)
+{
+    return kLists[int(list)];
+}
+
+const QList<QIcon> &ResImages(TResImageList list)
+{
+    static QList<QIcon> lists[kResImageListCount];
+    static bool made[kResImageListCount] = {};
+    const int i = int(list);
+    if (!made[i]) {
+        lists[i] = MakeList(list);
+        made[i] = true;
+    }
+    return lists[i];
 }
 
 QIcon OverlaidIcon(const QIcon &image, const QIcon &overlay)

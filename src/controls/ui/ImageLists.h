@@ -4,8 +4,36 @@
 // price and unit-quantity sheets, the mark state images, and the sheet images by kind.
 #include <QIcon>
 #include <QList>
+#include <QSize>
 
 namespace zq {
+
+// The twelve image lists the whole program shares, by name.
+enum class TResImageList {
+    ImgCheck,
+    ImgMask,
+    ImgLsvSmall,
+    ImgLsvLarge,
+    ImgRefFigList,
+    ImgCollateList,
+    ImgMan,
+    ImgMenu,
+    ImgRen,
+    ImgModule,
+    ImgTree34,
+    ImgTree16,
+};
+inline constexpr int kResImageListCount = 12;
+
+struct TImageListInfo
+{
+    const char *Name;
+    int Count;
+    QSize Size;
+};
+TImageListInfo ResImageListInfo(TResImageList list);
+// The list's images, Count of them, each drawn at the list's size.
+const QList<QIcon> &ResImages(TResImageList list);
 
 // Tree node images, indexes 0-51 (overlays at 39-48).
 const QList<QIcon> &TreeImages();
