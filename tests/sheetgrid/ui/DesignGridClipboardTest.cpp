@@ -232,3 +232,34 @@ TEST_F(ClipboardFixture, BlockLayoutGoesWithItsOwnCopyOnly)
     EXPECT_EQ(Value(5, 5), S("plain"));
     EXPECT_EQ(sheet->GetCell(5, 5, 2)->BackColor, -1);
 }
+
+TEST_F(ClipboardFixture, HeaderInputTakesOnlyTheFixedRows)
+{
+    sheet->HeaderInput = 1;
+    Enter(2, 1, "見出し");
+    Enter(2, 3, "data");
+    SetClip("x");
+    Select(2, 3, 2, 3);
+    EXPECT_FALSE(grid.CutToClipboard());
+    EXPECT_FALSE(grid.PasteFromClipboard());
+    EXPECT_EQ(Value(2, 3), S("data"));
+    Select(2, 1, 2, 1);
+    EXPECT_TRUE(grid.PasteFromClipboard());
+    EXPECT_EQ(Value(2, 1), S("x"));
+}
+
+TEST_F(ClipboardFixture, BlockPasteOverAMergedAreaIsRefused)
+{
+    zqtest::MessageScript messages;
+    sheet->ReportForm = 1;
+    Enter(2, 2, "a");
+    sheet->MergeCells(4, 4, 0, 1);
+    Select(2, 2, 2, 2);
+    grid.CopyToClipboard();
+    Select(5, 4, 5, 4);
+    EXPECT_FALSE(grid.PasteFromClipboard());
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, S("結合セルを変更することはできません。"));
+    EXPECT_EQ(messages->shown[0].caption, S("情報"));
+    EXPECT_EQ(Value(5, 4), S(""));
+}

@@ -108,6 +108,38 @@ TEST(DesignSpred, TabsShowOnlyForMoreThanOneVisibleSheet)
     EXPECT_EQ(panel.GetSheetName(), S("二"));
 }
 
+TEST(DesignSpred, TabsScrollByWholeTabsWhenTheyDoNotFit)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    for (int i = 0; i < 12; ++i)
+        panel.NewSheet(QStringLiteral("計算書シート%1").arg(i + 1), 1, 3, 3, 1, 1, 0, 0);
+    panel.resize(700, 300);
+    panel.show();
+    QApplication::processEvents();
+    TSheetTabSet *tabs = panel.TabSheet();
+    tabs->repaint();
+    ASSERT_LT(tabs->FittingCount(), 12);
+    EXPECT_EQ(tabs->FirstIndex(), 0);
+    EXPECT_FALSE(panel.ScrollLeft()->isEnabled());
+    EXPECT_TRUE(panel.ScrollRight()->isEnabled());
+    for (int i = 0; i < 20; ++i)
+        panel.ScrollRight()->click();
+    tabs->repaint();
+    // Not past the first tab that still shows the last one.
+    EXPECT_EQ(tabs->FirstIndex(), tabs->LastFirstIndex());
+    EXPECT_GT(tabs->FirstIndex(), 0);
+    EXPECT_FALSE(panel.ScrollRight()->isEnabled());
+    EXPECT_TRUE(panel.ScrollLeft()->isEnabled());
+    panel.ScrollLeft()->click();
+    EXPECT_EQ(tabs->FirstIndex(), tabs->LastFirstIndex() - 1);
+    // A click on a tab selects its sheet.
+    const int first = tabs->FirstIndex();
+    zqtest::Click(tabs, QPoint(12, tabs->height() / 2));
+    EXPECT_EQ(panel.GetSheetIndex(), first);
+    EXPECT_EQ(panel.WorkGrid()->Sheet(), panel.WorkGrid()->Book()->GetSheet(first));
+}
+
 TEST(DesignSpred, ChangingTabsSwitchesBothBooksUnlessRefused)
 {
     TDesignSpred panel;
@@ -264,6 +296,22 @@ TEST_F(SpredFixture, InsertingPutsNewRowsBeforeEachRunOfSelectedRows)
     EXPECT_EQ(panel.FootGrid()->ColCount(), 18);
 }
 
+TEST_F(SpredFixture, SecondReportFormInsertsCopiesOfTheSelectedRows)
+{
+    work->ReportForm = 2;
+    for (int r = 1; r <= 12; ++r)
+        work->SetEntryText(1, r, QString::number(r), true);
+    work->GetSelectedRows()->Add(3);
+    work->GetSelectedRows()->Add(4);
+    EXPECT_TRUE(panel.InsertSelected());
+    QStringList column;
+    for (int r = 1; r <= 7; ++r)
+        column << Value(1, r);
+    EXPECT_EQ(column, (QStringList{"1", "2", "3", "4", "3", "4", "5"}));
+    EXPECT_EQ(work->GetRowCount(), 14);
+    EXPECT_EQ(panel.WorkGrid()->RowCount(), 15);
+}
+
 TEST_F(SpredFixture, PastedColumnsGoIntoWorkAndFoot)
 {
     work->SetEntryText(2, 2, S("二列目"), true);
@@ -296,6 +344,32 @@ TEST_F(SpredFixture, CutColumnsMoveInWorkAndFootAlike)
     // The foot's own cells of the column move with it.
     EXPECT_EQ(foot->GetCell(5, 1, 2)->ValueText(0), S("計"));
     EXPECT_EQ(foot->GetCell(2, 1, 2)->ValueText(0), S(""));
+}
+
+TEST_F(SpredFixture, EditsAreReportedAndDecideWhereEnterGoes)
+{
+    std::vector<QString> values;
+    bool moveOn = false;
+    QObject::connect(&panel, &TDesignSpred::OnSetEditText,
+                     [&](TDesignGrid *, int, int, const QString &value, bool &returnNext) {
+                         values.push_back(value);
+                         returnNext = moveOn;
+                     });
+    TDesignGrid *g = panel.WorkGrid();
+    g->GotoCell(2, 3);
+    zqtest::Type(S("12"));
+    zqtest::Key(Qt::Key_Return);
+    EXPECT_EQ(work->GetCell(2, 3, 2)->ValueText(0), S("12"));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), S("12"));
+    // The handler kept Enter from moving on.
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_TRUE(foot->Options & tsZeroDisp);
+    moveOn = true;
+    zqtest::Type(S("13"));
+    zqtest::Key(Qt::Key_Return);
+    EXPECT_NE(std::make_pair(g->Col(), g->Row()), std::make_pair(2, 3));
 }
 
 TEST_F(SpredFixture, DesignModeSetsTheNumberBarsOfBothGrids)
