@@ -76,22 +76,44 @@ struct Setup
 };
 Setup *g_setup = nullptr;
 
-// Every row in key order, every field as text.
-QString Rows(TMyTbl &t)
+// The CSV form is CP932: a character it lacks is written as 〓 (and the user is told so).
+QString AsWritten(const QString &text)
 {
     QString out;
-    t.SelectIndex(0);
+    for (const char32_t c : text.toUcs4())
+        out += Cp932HasCode(c) || c == U'\n' ? QString::fromUcs4(&c, 1) : QStringLiteral("〓");
+    return out;
+}
+
+// Every row, every field as text (as the CSV form writes it, when asked), the rows sorted: a
+// round trip keeps the rows, not their order where keys tie or the CSV form changed a text.
+QString Rows(TMyTbl &t, bool asWritten = false)
+{
+    QStringList rows;
     for (t.First(); !t.Eof(); t.Next()) {
+        QString row;
         for (int i = 0; i < t.FieldCount(); ++i) {
             const QVariant v = t.GetVariant(i);
-            out += v.typeId() == QMetaType::QByteArray
+            row += v.typeId() == QMetaType::QByteArray
                        ? QString::fromLatin1(v.toByteArray().toBase64())
                        : v.toString();
-            out += QLatin1Char('|');
+            row += QLatin1Char('|');
         }
-        out += QLatin1Char('\n');
+        rows << (asWritten ? AsWritten(row) : row);
     }
-    return out;
+    rows.sort();
+    return rows.join(QChar(0x1E)); // no text of a table holds it
+}
+
+// Whether a field of an index holds a character CP932 lacks in some row.
+bool KeyLacksCp932(TMyTbl &t)
+{
+    for (t.First(); !t.Eof(); t.Next())
+        for (const TMyIdxItem &ix : t.Indexes())
+            for (const QString &name : ix.FieldList())
+                if (!Cp932CanEncode(t.GetVariant(t.IndexOfField(name)).toString()))
+                    return true;
+    return false;
 }
 
 // One row that fills only the required fields: what a failed import must leave.
@@ -109,15 +131,6 @@ void Reset(TMyTbl &t)
             t.SetInteger(i, 999);
     }
     t.Post();
-}
-
-// The files are CP932: a character it lacks is written as 〓 (and the user is told so).
-QString AsWritten(const QString &text)
-{
-    QString out;
-    for (const char32_t c : text.toUcs4())
-        out += Cp932HasCode(c) || c == U'\n' ? QString::fromUcs4(&c, 1) : QStringLiteral("〓");
-    return out;
 }
 
 bool Import(const Table &t, const TDBVerList &v, const QString &folder)
@@ -171,15 +184,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
 
     Reset(*t.table);
+    t.table->SelectIndex(0);
     const QString before = Rows(*t.table);
     if (!Import(t, v, in)) {
         FUZZ_CHECK_SAME(Rows(*t.table), before);
         return 0;
     }
-    const QString imported = Rows(*t.table);
+    const QString imported = Rows(*t.table, csv);
     QString written;
-    t.exportTo(v, out, written);
+    try {
+        t.exportTo(v, out, written);
+    } catch (const EZQError &) {
+        // Only the CSV form refuses, and only keys it could not write.
+        FUZZ_CHECK(csv && KeyLacksCp932(*t.table));
+        return 0;
+    }
     FUZZ_CHECK(Import(t, v, out));
-    FUZZ_CHECK_SAME(Rows(*t.table), AsWritten(imported));
+    FUZZ_CHECK_SAME(Rows(*t.table), imported);
     return 0;
 }

@@ -216,6 +216,7 @@ void ExportATW(TTblATW &table, TDbTblTool *, const TDBVerList &version, QString 
         ExportXmlRows(table, false, p.Folder + fileName);
         return;
     }
+    CheckCsvKeys(table, kErrorName, -1);
     const QString memoFolder = p.Folder + p.Prefix + QStringLiteral("EXT/");
     QDir().mkpath(memoFolder);
     fileName = p.Prefix + QStringLiteral("ATW.CSV");

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -232,6 +233,34 @@ void WriteSideFile(const QString &folder, const QString &name, const QString &te
 {
     QDir().mkpath(folder);
     SaveTextFile(SetTrailingDelimiter(folder, true) + name, text);
+}
+
+void CheckCsvKeys(TMyTbl &table, const QString &tableName, int delCountField)
+{
+    std::vector<int> keys;
+    for (const TMyIdxItem &ix : table.Indexes())
+        for (const QString &name : ix.FieldList()) {
+            const int f = table.IndexOfField(name);
+            const int type = f < 0 ? int(ftUnknown) : int(table.Fields()[size_t(f)].DataType);
+            if ((type == ftString || type == ftMemo) &&
+                std::find(keys.begin(), keys.end(), f) == keys.end())
+                keys.push_back(f);
+        }
+    if (keys.empty())
+        return;
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (IsDeletedRow(table, delCountField))
+            continue;
+        for (int f : keys) {
+            const QString text = table.GetString(f);
+            const QString missing = Cp932MissingChars(text);
+            if (!missing.isEmpty())
+                throw EZQError(
+                    QStringLiteral("%1テーブルをCSV形式で書き出せません。\nキーのフィールド「%2」の"
+                                   "値「%3」に、Shift_JISで書けない文字「%4」があります。")
+                        .arg(tableName, table.Fields()[size_t(f)].Name, text, missing));
+        }
+    }
 }
 
 TCsvWriter::TCsvWriter(const QString &fileName)

@@ -56,6 +56,11 @@ bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &
 // Writes a side file, creating its folder when needed.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 
+// Refuses, before anything is written, a CSV export whose rows (those the cursor walks, the
+// deleted ones left out when DelCountField is not -1) hold in an index field a character CP932
+// lacks: the file would carry another key, so the rows read back would not be the rows written.
+void CheckCsvKeys(TMyTbl &table, const QString &tableName, int delCountField);
+
 // A CSV file written line by line (CP932, each line ended by CR LF). Characters CP932 lacks
 // are written as its substitute; once the writer is done, one warning names them, together
 // with those of the side files written meanwhile.

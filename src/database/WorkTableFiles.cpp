@@ -526,6 +526,7 @@ private:
 
     void ExportCsv(const QString &path)
     {
+        CheckCsvKeys(m_table, m_layout.TableName, DelCountField());
         QDir().mkpath(m_ext);
         TCsvWriter out(path);
         const int delCount = DelCountField();

@@ -1662,6 +1662,82 @@ TEST_P(TableFileTest, NumbersReadBackAsWrittenAndValuesOutOfRangeAreRefused)
     EXPECT_THROW(ImportATW(w.at, nullptr, kXml, f, QString(), Folder()), ETableImportError);
 }
 
+// A key holding a character CP932 lacks: the CSV form, which could only write another key,
+// refuses the table before writing anything and names table, field and character; the XML form
+// keeps the key exactly. A deleted row's key is not exported and so does not count.
+TEST_P(TableFileTest, KeysCsvCannotHoldAreRefusedAndXmlKeepsThem)
+{
+    const QString odd = QString::fromUtf8("帳\U00020BB7");
+    struct Case
+    {
+        std::string code;
+        Values row;
+        const char *table;
+        const char *field;
+    } cases[] = {
+        {"LI", {{"LISTKUBN", odd}, {"DELCOUNT", 0}}, "帳票", "LISTKUBN"},
+        {"AT", {{"KOJICODE", odd}, {"KOJINAME", "x"}}, "条件", "KOJICODE"},
+        {"TR",
+         {{"TREENO", 1},
+          {"TREELEVEL", 1},
+          {"PARENTNO", 0},
+          {"TREEORDER", 1},
+          {"RENKEICODE", 0},
+          {"DELCOUNT", 0},
+          {"MSYOCODE", odd}},
+         "ツリー",
+         "MSYOCODE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        Work w(&Db(), QStringLiteral("0001"));
+        TMyTbl &t = TableByCode(w, c.code);
+        Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
+        AddRow(t, c.row);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QString f;
+        auto exportTo = [&](const TDBVerList &v) {
+            if (c.code == "LI")
+                ExportLIW(w.li, nullptr, v, folder, f);
+            else if (c.code == "AT")
+                ExportATW(w.at, nullptr, v, f, folder);
+            else
+                ExportTRW(w.tr, nullptr, v, f, false, folder);
+        };
+        try {
+            exportTo(kCsv);
+            ADD_FAILURE() << "exported";
+        } catch (const EZQError &e) {
+            const QString m = e.Message();
+            for (const QString &part : {QString::fromUtf8(c.table), QString::fromUtf8(c.field),
+                                        QString::fromUtf8("\U00020BB7")})
+                EXPECT_TRUE(m.contains(part)) << m.toStdString();
+        }
+        EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+        const std::vector<QStringList> before = LiveRows(t);
+        exportTo(kXml);
+        ImportByCode(w, c.code, kXml, folder);
+        if (c.code == "AT") { // the attribute import fills the buffers only
+            Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
+            t.Append();
+            t.WriteRecord();
+            t.Post();
+        }
+        EXPECT_EQ(LiveRows(t), before);
+    }
+    // The same key on a deleted row leaves the CSV export free.
+    Work w(&Db(), QStringLiteral("0001"));
+    Db().Run(QStringLiteral("DELETE FROM ") + w.li.TableName());
+    AddRow(w.li, {{"LISTKUBN", odd}, {"DELCOUNT", 3}});
+    AddRow(w.li, {{"LISTKUBN", "L1"}, {"DELCOUNT", 0}});
+    QString f;
+    ExportLIW(w.li, nullptr, kCsv, Folder(), f);
+    ImportLIW(w.li, nullptr, kCsv, Folder(), f);
+    EXPECT_EQ(w.li.RecordCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, TableFileTest, ::testing::ValuesIn(zqtest::DbBackends()),
                          zqtest::DbBackendName);
 
