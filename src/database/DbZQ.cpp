@@ -877,37 +877,42 @@ void TDbZQ::LoadLsObj(TTblSLW &sheets, TLsObj &entry) const
 void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)
 {
     try {
-        OpenWorkTables();
-        {
-            const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
-            tree.SaveNodeStates(*TblTRW);
-        }
-        RenumberMsyoCodeSeq();
-        TDbTblTool tool(this);
-        tool.SetWorkNo(WorkId());
-        TMyTransaction tx(*this);
-        ForEachDesignTable([&]<class W, class D>() {
-            if constexpr (!std::is_same_v<W, TTblATW>) {
-                D *stored = tool.GetTable<D>(QString(), true);
-                W *work = tool.GetWorkTable<W>(true);
-                stored->CopyFromWork(*work, kojiCode, true);
-                tool.ReleaseTable(work, true);
-                tool.ReleaseTable(stored, true);
-            }
-        });
-        TblCTD->Open();
-        const auto close = qScopeGuard([&] { TblCTD->Close(); });
-        if (TblCTD->FindUserWork(UserId)) {
-            TblCTD->ReadRecord();
-            TblCTD->Edit();
-            TblCTD->SetString(TTblCTD::fKojiCode, kojiCode);
-            TblCTD->SetSmallint(TTblCTD::fDataId, 0);
-            TblCTD->Post();
-        }
-        tx.Commit();
+        StoreWork(tree, kojiCode, false);
     } catch (const std::exception &e) {
         ShowFailure(e);
     }
+}
+
+void TDbZQ::StoreWork(IDesignTreeView &tree, const QString &kojiCode, bool replace)
+{
+    OpenWorkTables();
+    {
+        const auto closeWork = qScopeGuard([&] { CloseWorkTables(); });
+        tree.SaveNodeStates(*TblTRW);
+    }
+    RenumberMsyoCodeSeq();
+    TDbTblTool tool(this);
+    tool.SetWorkNo(WorkId());
+    TMyTransaction tx(*this);
+    ForEachDesignTable([&]<class W, class D>() {
+        if (replace || !std::is_same_v<W, TTblATW>) {
+            D *stored = tool.GetTable<D>(QString(), true);
+            W *work = tool.GetWorkTable<W>(true);
+            stored->CopyFromWork(*work, kojiCode, !replace);
+            tool.ReleaseTable(work, true);
+            tool.ReleaseTable(stored, true);
+        }
+    });
+    TblCTD->Open();
+    const auto close = qScopeGuard([&] { TblCTD->Close(); });
+    if (TblCTD->FindUserWork(UserId)) {
+        TblCTD->ReadRecord();
+        TblCTD->Edit();
+        TblCTD->SetString(TTblCTD::fKojiCode, kojiCode);
+        TblCTD->SetSmallint(TTblCTD::fDataId, 0);
+        TblCTD->Post();
+    }
+    tx.Commit();
 }
 
 void TDbZQ::EndSession(IDesignTreeView &tree)

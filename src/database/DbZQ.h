@@ -244,6 +244,9 @@ public:
     void CloseWorkTables();
     bool OpenDesignTree(IDesignTreeView &tree, bool newDesign);
     void StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode);
+    // Stores the work as the design KojiCode in one transaction and raises on failure. Replace
+    // puts the work's rows of all thirteen tables in place of the design's stored ones.
+    void StoreWork(IDesignTreeView &tree, const QString &kojiCode, bool replace);
     void EndSession(IDesignTreeView &tree);
     void CloseDesign(IDesignTreeView &tree);
     qint16 GetPrintStartPage();

@@ -11,5 +11,12 @@ bool IsCostLinkedDesign(int systemKubn, const QString &jichitaiCode);
 
 // The code of the water-supply business category.
 inline constexpr int kWaterSupplyGyomuKubn = 9;
+// The code of the mechanical-equipment business category (機械設備), whose class choice reaches
+// down to the work classes (工種).
+inline constexpr int kMachineEquipmentGyomuKubn = 3;
+inline bool IsMachineEquipmentBusiness(int gyomuKubn)
+{
+    return gyomuKubn == kMachineEquipmentGyomuKubn;
+}
 
 } // namespace zq

@@ -1,9 +1,12 @@
 #include "mainwindow/KEntry.h"
 #include "mainwindow/SSlctREN.h"
+#include "mainwindow/TreeCompose.h"
+#include "mainwindow/VstDisp.h"
 
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
 #include "database/MasterLists.h"
 #include "foundation/Clock.h"
 #include "foundation/DateUtil.h"
@@ -12,6 +15,9 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/SettingsStorage.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
 #include <QFileInfo>
@@ -23,6 +29,13 @@ namespace zq {
 namespace {
 
 const QString kNoSystemClass = QStringLiteral("体系区分は必ず選択してください。");
+bool g_batchUpdating = false;
+
+QString ErrorText(const std::exception &e)
+{
+    const auto *z = dynamic_cast<const EZQError *>(&e);
+    return z ? z->Message() : QString::fromLocal8Bit(e.what());
+}
 const QString kQuoteBlock = QStringLiteral("%blktankakeiyaku");
 
 // Attribute fields kept without a control, loaded and (on import) written back as they came.
@@ -184,12 +197,105 @@ std::vector<TKEntryClass> KEntryDerivedClasses(const std::vector<std::unique_ptr
     return derived;
 }
 
+bool KEntryBatchUpdating()
+{
+    return g_batchUpdating;
+}
+
+std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, int loadedClass,
+                                                    const QString &loadedCode)
+{
+    TCategoryMasterPairs pairs;
+    if (const TZQResource *resource = ZQResource())
+        pairs = ReadCategoryMasterPairs(*resource, db.GyomuOptions, db.MasterOptions);
+    db.MasterOptions.SelectForCategory(gyomuKubn, db.GyomuOptions, pairs);
+    std::vector<TKEntrySystemClass> classes;
+    for (const auto &m : db.MasterOptions) {
+        const bool own = m->SystemClass == loadedClass && m->CodeText == loadedCode;
+        if (m->Selected || own)
+            classes.push_back({m->Descriptor->Caption, m->SystemClass, m->CodeText});
+    }
+    return classes;
+}
+
 // ---------------------------------------------------------------- the form's values
 
 TKEntry::TKEntry(TDbZQ &db, TKEntryAction action)
     : m_db(db)
     , m_action(action)
 {
+}
+
+TKEntry::~TKEntry() = default;
+
+void TKEntry::TakeClassTrees(std::unique_ptr<TSSlctRENTree> main,
+                             std::unique_ptr<TSSlctRENTree> sub)
+{
+    MainTree = std::move(main);
+    SubTree = std::move(sub);
+    MainClasses = MainTree ? KEntryDerivedClasses(MainTree->Roots) : std::vector<TKEntryClass>();
+    SubClasses = SubTree ? KEntryDerivedClasses(SubTree->Roots) : std::vector<TKEntryClass>();
+}
+
+void TKEntry::ClearComposition()
+{
+    for (QStringList &l : WorkCodes)
+        l.clear();
+    for (QStringList &l : WorkNames)
+        l.clear();
+    MainClasses.clear();
+    SubClasses.clear();
+    MainTree.reset();
+    SubTree.reset();
+}
+
+void TKEntry::LoadComposition()
+{
+    ClearComposition();
+    struct TRow
+    {
+        qint32 No, Parent, Order;
+        qint16 Level, HonFutai;
+        QString Code, Name;
+    };
+    std::vector<TRow> rows;
+    TTblTRW t(&m_db);
+    t.DeclareWork(m_db.WorkId());
+    t.Open();
+    const auto close = qScopeGuard([&] { t.Close(); });
+    for (t.First(); !t.Eof(); t.Next()) {
+        t.ReadRecord();
+        if (t.GetInteger(trwDELCOUNT) == 0 && t.GetSmallint(trwTREELEVEL) <= 1)
+            rows.push_back({t.GetInteger(trwTREENO), t.GetInteger(trwPARENTNO),
+                            t.GetInteger(trwTREEORDER), t.GetSmallint(trwTREELEVEL),
+                            t.GetSmallint(trwHONFUTAIKUBN), t.GetString(trwMSYOCODE),
+                            t.GetString(trwMSYONAME)});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TRow &a, const TRow &b) { return a.Order < b.Order; });
+    const bool works = GyomuKbnClass(Fields.SystemKubn) == 201;
+    for (const TRow &top : rows) {
+        if (top.Level != 0)
+            continue;
+        const int kind = top.HonFutai % 10;
+        const int number = top.HonFutai / 10;
+        if (works) {
+            if (!top.Code.startsWith(QLatin1String("J9")) && number >= 1 && number <= 3 &&
+                kind >= 1 && kind <= 3) {
+                WorkCodes[size_t((number - 1) * 3 + kind - 1)] << top.Code;
+                WorkNames[size_t((number - 1) * 3 + kind - 1)] << top.Name;
+            }
+            continue;
+        }
+        if (kind != 1 && kind != 2)
+            continue;
+        TKEntryClass business{top.Code, top.Name, {}};
+        for (const TRow &c : rows)
+            if (c.Level == 1 && c.Parent == top.No)
+                business.Children.push_back({c.Code, c.Name, {}});
+        if (!business.Children.empty())
+            (kind == 1 ? MainClasses : SubClasses).push_back(std::move(business));
+    }
 }
 
 void TKEntry::Clear()
@@ -206,12 +312,8 @@ void TKEntry::Clear()
     Copies.insert(QStringLiteral("PRODUCT"), GetProductCode(true));
     Settings.NewDocument();
     Fields.KojiYMD = KEntryFirstOfMonth();
-    for (QStringList &l : WorkCodes)
-        l.clear();
-    for (QStringList &l : WorkNames)
-        l.clear();
-    MainClasses.clear();
-    SubClasses.clear();
+    LoadQuoteDefaults();
+    ClearComposition();
 }
 
 void TKEntry::Load(TTblATW &r)
@@ -221,6 +323,8 @@ void TKEntry::Load(TTblATW &r)
     Fields.KojiTisaki = Text(r, QStringLiteral("KOJITISAKI"));
     Fields.SystemKubn = r.GetSmallint(atwSystemKubn);
     Fields.JichitaiCode = r.GetString(atwJichitaiCode);
+    LoadedSystemKubn = Fields.SystemKubn;
+    LoadedJichitaiCode = Fields.JichitaiCode;
     Fields.KojiYMD = YmdToDateEdit(Text(r, QStringLiteral("KOJIPLANYMD")));
     Fields.KenCode = Text(r, QStringLiteral("KENCODE"));
     Fields.ChikuKenCode = Text(r, QStringLiteral("CHIKUKENCODE"));
@@ -343,12 +447,32 @@ void TKEntry::WriteQuote(TXMLTag &doc) const
     doc.WriteString(q, f.DairiShimei, QStringLiteral("%dairishimei"));
 }
 
-void TKEntry::ComposeSettings(TXMLTag &doc)
+QString TKEntry::SekiKeyNen(const QString &classCode) const
 {
+    if (classCode.isEmpty())
+        return {};
+    TMstLstTRM list;
+    TMemNodeView nodes;
+    LoadTreeMaster(m_db, nullptr, &nodes, &list, DateEditToYmd(Fields.KojiYMD), Fields.JichitaiCode,
+                   qint16(Fields.SystemKubn), m_db.GyomuKubn, true);
+    list.Sort();
+    TMasterNode *node = FindTreeMasterNode(nodes, list, classCode, m_db.GyomuKubn, nullptr);
+    const TMstItmTRM *item = node ? nodes.Item(node) : nullptr;
+    if (!item)
+        return {};
+    TXMLTag doc;
+    doc.SetTagText(item->Str(trmTREESANSIKI));
+    TXMLNode *block = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blwebestima")});
+    return block ? doc.ReadString(block, QStringLiteral("%seki_key_nen")) : QString();
+}
+
+void TKEntry::ComposeSettings(TXMLTag &doc, const QString &firstClass)
+{
+    const QString sekiKeyNen = SekiKeyNen(firstClass);
     doc.NewDocument();
     TXMLNode *root = doc.ForceRoot();
     TXMLNode *estima = doc.ForceNode(root, {QStringLiteral("%blwebestima")});
-    doc.WriteString(estima, QString(), QStringLiteral("%seki_key_nen"));
+    doc.WriteString(estima, sekiKeyNen, QStringLiteral("%seki_key_nen"));
     doc.WriteString(estima, QStringLiteral("0"), QStringLiteral("%zqsenkeiuserno"));
     TXMLNode *calendar = doc.ForceNode(root, {QStringLiteral("%blseko_calen")});
     doc.WriteString(calendar, QString::number(CalendarBase ? 1 : 0), QStringLiteral("%calendar"));
@@ -417,7 +541,7 @@ void TKEntry::Compose(TTblATW &b, bool fromCopies)
         Put(b, QString::fromLatin1(zero), 0);
     Put(b, QStringLiteral("PRODUCT"), GetProductCode(true));
     TXMLTag doc;
-    ComposeSettings(doc);
+    ComposeSettings(doc, jigoCode);
     b.SetXML(atwKojiSansiki, &doc);
 }
 
@@ -476,10 +600,40 @@ QString TKEntry::CreateDesign(IDesignTreeView &tree)
     Compose(buffer, false);
     const QString workNo = RegisterWork(tree, buffer);
     if (!workNo.isEmpty()) {
+        SaveUserDefaults();
         m_db.OpenDesignTree(tree, true);
+        ComposeTree(tree);
         m_db.RenumberMsyoCodeSeq();
     }
     return workNo;
+}
+
+void TKEntry::ComposeTree(IDesignTreeView &tree)
+{
+    auto *view = dynamic_cast<TVstDisp *>(&tree);
+    if (!view)
+        return;
+    try {
+        TTreeCompose compose(m_db, *view);
+        if (GyomuKbnClass(Fields.SystemKubn) == 201)
+            compose.ComposeWorks(WorkCodes);
+        else
+            compose.ComposeClasses(MainClasses, SubClasses, m_db.GyomuKubn);
+    } catch (const std::exception &e) {
+        // The design stays with its design node only; the user is told why.
+        ShowError(ErrorText(e));
+    }
+    TVstNode *root = view->FirstNode();
+    if (!root)
+        return;
+    view->ExpandNode(root, false);
+    for (int i = 0; i < root->ChildCount(); ++i) {
+        TVstNode *business = root->Child(i);
+        view->ExpandNode(business, false);
+        for (int j = 0; j < business->ChildCount(); ++j)
+            view->ExpandNode(business->Child(j), false);
+    }
+    view->SelectNode(root);
 }
 
 bool TKEntry::EditRecord(TTblATW &atw)
@@ -518,7 +672,8 @@ bool TKEntry::EditRecord(TTblATW &atw)
     return changed;
 }
 
-void TKEntry::RewriteRecord(const std::function<void(TTblATW &)> &edit)
+void TKEntry::RewriteRecord(const std::function<void(TTblATW &)> &edit,
+                            const std::function<void()> &inside)
 {
     CheckFields(false);
     TTblATW atw(&m_db);
@@ -539,6 +694,8 @@ void TKEntry::RewriteRecord(const std::function<void(TTblATW &)> &edit)
     edit(atw);
     atw.SetXML(atwKojiSansiki, &Settings);
     atw.Post();
+    if (inside)
+        inside();
     tx.Commit();
     m_db.Modified = true;
 }
@@ -550,25 +707,115 @@ bool TKEntry::UpdateDesign()
         atw.Edit();
         changed = EditRecord(atw);
     });
+    AddRecentHachu(Fields.KojiHachu);
+    SaveUserDefaults();
+    RunBatchUpdate(changed);
     return changed;
 }
 
-bool TKEntry::SaveAsDesign()
+void TKEntry::RunBatchUpdate(bool changed)
 {
+    if (!(changed || ForceUpdate) || !BatchUpdateOption || !BatchUpdate)
+        return;
+    BatchUpdate->ExecuteUpdate();
+    g_batchUpdating = true;
+    const auto clear = qScopeGuard([] { g_batchUpdating = false; });
+    BatchUpdate->RecalcAll();
+}
+
+void TKEntry::SaveUserDefaults()
+{
+    TZQRegistry &o = GlobalSettings;
+    o.DefSystemKubnName = SystemClassName;
+    if (!Fields.KenCode.isEmpty())
+        o.DefSekoKenCode = Fields.KenCode;
+    if (QuotationMode && QuoteDefault) {
+        const TKEntryQuote &q = Fields.Quote;
+        o.DefQZAteSyaName = q.AteSyaName;
+        o.DefQZAteDaiName = q.AteDaiName;
+        o.DefQZKaisyaName = q.KaisyaName;
+        o.DefQZKaisyaJyusyo = q.KaisyaJyusyo;
+        o.DefQZDaiHyoYakuName = q.DaiHyoYakuName;
+        o.DefQZDaiHyoShimei = q.DaiHyoShimei;
+        o.DefQZDairiPut = q.DairiPut;
+        o.DefQZDairiName = q.DairiName;
+        o.DefQZDairiShimei = q.DairiShimei;
+    }
+    SaveDefaultOptions();
+}
+
+void TKEntry::LoadQuoteDefaults()
+{
+    const TZQRegistry &o = GlobalSettings;
+    TKEntryQuote &q = Fields.Quote;
+    q.AteSyaName = o.DefQZAteSyaName;
+    q.AteDaiName = o.DefQZAteDaiName;
+    q.KaisyaName = o.DefQZKaisyaName;
+    q.KaisyaJyusyo = o.DefQZKaisyaJyusyo;
+    q.DaiHyoYakuName = o.DefQZDaiHyoYakuName;
+    q.DaiHyoShimei = o.DefQZDaiHyoShimei;
+    q.DairiPut = o.DefQZDairiPut;
+    q.DairiName = o.DefQZDairiName;
+    q.DairiShimei = o.DefQZDairiShimei;
+}
+
+bool TKEntry::SaveAsDesign(IDesignTreeView *tree)
+{
+    if (Register) {
+        if (Fields.SystemKubn < 0)
+            throw EKEntryCheck(kNoSystemClass, QStringLiteral("SystemKubn"));
+        if (Fields.KojiCode.trimmed().isEmpty())
+            throw EKEntryCheck(ExpandDesignWord(QStringLiteral("$$コードを入力してください。")),
+                               QStringLiteral("KojiCode"));
+        CheckFields(false);
+        if (!tree)
+            throw EZQError(QStringLiteral("設計書の登録に体系ツリーがありません。"));
+        AskOverwrite();
+    }
     bool changed = false;
-    RewriteRecord([&](TTblATW &atw) {
-        const bool identityChanged = atw.GetString(atwKojiCode) != Fields.KojiCode ||
-                                     Text(atw, QStringLiteral("KOJINAME")) != Fields.KojiName;
-        atw.Edit();
-        changed = EditRecord(atw);
-        Put(atw, QStringLiteral("KOJIUPDATEYMD"), NowYmd());
-        Put(atw, QStringLiteral("KOJIUPDATEHHMM"), NowHhmm());
-        // The renamed design is no longer the one in its old design file.
-        TXMLNode *env = Settings.FindNode(Settings.FindRoot(), {QStringLiteral("%blenv")});
-        if (identityChanged && env)
-            Settings.WriteString(env, QString(), QStringLiteral("%impexpfilename"));
-    });
+    RewriteRecord(
+        [&](TTblATW &atw) {
+            const bool identityChanged = atw.GetString(atwKojiCode) != Fields.KojiCode ||
+                                         Text(atw, QStringLiteral("KOJINAME")) != Fields.KojiName;
+            atw.Edit();
+            changed = EditRecord(atw);
+            Put(atw, QStringLiteral("KOJIUPDATEYMD"), NowYmd());
+            Put(atw, QStringLiteral("KOJIUPDATEHHMM"), NowHhmm());
+            // The renamed or registered design is no longer the one in its old design file.
+            TXMLNode *env = Settings.FindNode(Settings.FindRoot(), {QStringLiteral("%blenv")});
+            if ((identityChanged || Register) && env)
+                Settings.WriteString(env, QString(), QStringLiteral("%impexpfilename"));
+        },
+        [&] {
+            // The stored design is replaced only together with the whole work.
+            if (Register)
+                m_db.StoreWork(*tree, Fields.KojiCode.trimmed(), true);
+        });
+    if (Register)
+        AddRecentHachu(Fields.KojiHachu);
+    SaveUserDefaults();
+    RunBatchUpdate(changed);
     return changed;
+}
+
+void TKEntry::AskOverwrite()
+{
+    const QString code = Fields.KojiCode.trimmed();
+    TTblATD stored(&m_db);
+    stored.Open();
+    const auto close = qScopeGuard([&] { stored.Close(); });
+    stored.SelectIndex(0);
+    if (!stored.FindKey({code}))
+        return;
+    stored.ReadRecord();
+    const QString question =
+        ExpandDesignWord(QStringLiteral("指定された$$データは既に存在します。\r\n$$コード　%1\r\n"
+                                        "$$名　　　%2\r\n上書きしてもよろしいですか？"))
+            .arg(code, Text(stored, QStringLiteral("KOJINAME")));
+    if (Messages().Show(MsgKind::Confirm, QStringLiteral("確認"), question, MsgButtons::YesNo,
+                        MsgAnswer::No) != MsgAnswer::Yes)
+        throw EKEntryCheck(ExpandDesignWord(QStringLiteral("指定された$$データは既に存在します。")),
+                           QStringLiteral("KojiCode"));
 }
 
 QString TKEntry::ImportDesign(IDesignTreeView &tree, bool silent)
@@ -579,6 +826,16 @@ QString TKEntry::ImportDesign(IDesignTreeView &tree, bool silent)
         if (!refusal.isEmpty())
             throw EKEntryCheck(refusal, QString());
         CheckFields(false);
+        const bool classChanged =
+            LoadedSystemKubn >= 0 &&
+            (Fields.SystemKubn != LoadedSystemKubn || Fields.JichitaiCode != LoadedJichitaiCode);
+        if (classChanged &&
+            Messages().Show(
+                MsgKind::Warning, QStringLiteral("警告"),
+                QStringLiteral("体系区分が変更されます。\r\n体系ツリーの名称コードが全てス"
+                               "ペシャルに変更されます。\r\nよろしいですか？"),
+                MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return {};
     }
     TTblATW buffer(&m_db);
     buffer.DeclareWork(QStringLiteral("DUMMY"));

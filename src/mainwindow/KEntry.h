@@ -18,6 +18,7 @@ namespace zq {
 class TDbZQ;
 class TTblATW;
 struct TRenClass;
+class TSSlctRENTree;
 class IDesignTreeView;
 
 enum class TKEntryAction { New = 2, Properties = 3, SaveAs = 6, Import = 12 };
@@ -90,6 +91,31 @@ struct TKEntryFields
     TKEntryQuote Quote;
 };
 
+// The batch update of application date and construction district that follows a change of them,
+// and the recalculation of the whole tree after it; the cost-calculation and recalculation
+// windows implement it.
+class IKEntryBatchUpdate
+{
+public:
+    virtual ~IKEntryBatchUpdate() = default;
+    virtual void ExecuteUpdate() = 0;
+    virtual void RecalcAll() = 0;
+};
+
+// True while the recalculation after a batch update runs (the unit-price sheets read it).
+bool KEntryBatchUpdating();
+
+// The master sets the system-class list offers for a business category, in entry order, with
+// the one of (LoadedClass, LoadedCode) added when not offered (so a design finds its own class).
+struct TKEntrySystemClass
+{
+    QString Caption;
+    int SystemKubn = -1;
+    QString JichitaiCode;
+};
+std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, int loadedClass = -1,
+                                                    const QString &loadedCode = QString());
+
 class TKEntry
 {
 public:
@@ -112,6 +138,35 @@ public:
     // Composition of the other classes: the chosen main and incidental classes.
     std::vector<TKEntryClass> MainClasses;
     std::vector<TKEntryClass> SubClasses;
+
+    // The system class as loaded: an import asks before it changes.
+    int LoadedSystemKubn = -1;
+    QString LoadedJichitaiCode;
+    // The text of the chosen system class (kept as the user's default).
+    QString SystemClassName;
+    // The quotation company fields become the user's defaults.
+    bool QuoteDefault = false;
+    // Save as stores the work as a design under its code.
+    bool Register = false;
+    // The batch update runs after properties and save as even when date and district stayed.
+    bool ForceUpdate = false;
+    // One of the installation options that call for the batch update is on.
+    bool BatchUpdateOption = false;
+    IKEntryBatchUpdate *BatchUpdate = nullptr;
+
+    // The previous class choice of a new design (other system classes), reopened by the dialog.
+    std::unique_ptr<TSSlctRENTree> MainTree;
+    std::unique_ptr<TSSlctRENTree> SubTree;
+
+    ~TKEntry();
+    // The chosen classes of the two class trees become the composition.
+    void TakeClassTrees(std::unique_ptr<TSSlctRENTree> main, std::unique_ptr<TSSlctRENTree> sub);
+    // Forgets the composition (the class lists depend on the system class and the date).
+    void ClearComposition();
+    // The composition of the open work's tree: the business classes of each works and kind for
+    // the 201 group, else the construction classes below the main and incidental business
+    // classes.
+    void LoadComposition();
 
     // Empty values for a new design or an import.
     void Clear();
@@ -136,22 +191,37 @@ public:
     // Properties: rewrites the open work's attribute record; true when the application date or
     // the district changed.
     bool UpdateDesign();
-    // Save as (no register): rewrites the attribute record with the update stamp of now; a new
-    // code or name unties the work from its design file.
-    bool SaveAsDesign();
+    // Save as: rewrites the attribute record with the update stamp of now; a new code or name
+    // unties the work from its design file. The register variant also stores the work as the
+    // design of its code, replacing a stored one when the user agrees, all in one transaction;
+    // false when the user keeps the stored design.
+    bool SaveAsDesign(IDesignTreeView *tree = nullptr);
+    // After properties and save as: the batch update and recalculation when date or district
+    // changed (or the caller forces it) and an installation option asks for it.
+    void RunBatchUpdate(bool changed);
+    // "DefSystemKubnName", "DefSekoKenCode" and, when asked, the quotation company fields.
+    void SaveUserDefaults();
+    // Company fields from the user's defaults.
+    void LoadQuoteDefaults();
     // Import: the product check and (unless silent) the field checks, then a new work whose
     // attribute record comes from the values loaded from the file. Empty when not registered.
     QString ImportDesign(IDesignTreeView &tree, bool silent);
 
 private:
     void CheckFields(bool composition) const;
+    // Register variant: a design stored under the code is replaced only when the user agrees.
+    void AskOverwrite();
     void Compose(TTblATW &buffer, bool fromCopies);
-    void ComposeSettings(TXMLTag &doc);
+    void ComposeSettings(TXMLTag &doc, const QString &firstClass);
+    // "%seki_key_nen" of a business class of the tree master at the design's date.
+    QString SekiKeyNen(const QString &classCode) const;
+    void ComposeTree(IDesignTreeView &tree);
     void WriteQuote(TXMLTag &doc) const;
     // Writes the editable fields into the record being edited; true when date or district changed.
     bool EditRecord(TTblATW &atw);
     // Checks, then edits the open work's attribute record and stores it in one transaction.
-    void RewriteRecord(const std::function<void(TTblATW &)> &edit);
+    void RewriteRecord(const std::function<void(TTblATW &)> &edit,
+                       const std::function<void()> &inside = {});
     QString RegisterWork(IDesignTreeView &tree, TTblATW &buffer);
     QVariant Copy(const QString &name) const { return Copies.value(name); }
 

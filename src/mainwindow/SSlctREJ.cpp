@@ -1,5 +1,6 @@
 #include "mainwindow/SSlctREJ.h"
 
+#include "database/MasterLookups.h"
 #include "foundation/ZQTypes.h"
 
 #include <algorithm>
@@ -137,6 +138,18 @@ void TSSlctREJModel::CheckOk() const
     }
     if (!ok)
         throw EZQError(QStringLiteral("本工事を選択してください。"));
+}
+
+std::vector<TREJClass> LoadREJClasses(TMyDb &db, int gyomuKubn, int systemKubn,
+                                      const QString &municipality, const QString &date)
+{
+    TMstLstTRM list;
+    QueryTreeMaster(db, nullptr, list, qint16(gyomuKubn), qint16(systemKubn), municipality, date,
+                    0);
+    std::vector<TREJClass> rows;
+    for (int i = 0; i < list.Count(); ++i)
+        rows.push_back({list.GetItem(i)->Str(trmMSYOCODE), list.GetItem(i)->Str(trmMSYONAME)});
+    return rows;
 }
 
 } // namespace zq

@@ -9,6 +9,8 @@
 
 namespace zq {
 
+class TMyDb;
+
 struct TREJClass
 {
     QString Code;
@@ -63,5 +65,9 @@ private:
     std::vector<TREJClass> m_source;
     std::array<std::vector<TREJClass>, kREJLists> m_lists;
 };
+
+// The business classes (level 0) of the tree master valid at Date ("YYYYMMDD"), in master order.
+std::vector<TREJClass> LoadREJClasses(TMyDb &db, int gyomuKubn, int systemKubn,
+                                      const QString &municipality, const QString &date);
 
 } // namespace zq

@@ -1,5 +1,6 @@
 #include "mainwindow/SSlctREN.h"
 
+#include "database/MasterLookups.h"
 #include "foundation/LibText.h"
 
 #include <QRegularExpression>
@@ -18,7 +19,70 @@ QString WithoutBrackets(QString text)
     return text.remove(brackets);
 }
 
+void CopyClasses(const std::vector<std::unique_ptr<TRenClass>> &from,
+                 std::vector<std::unique_ptr<TRenClass>> &to, TRenClass *parent)
+{
+    for (const auto &c : from) {
+        auto copy = std::make_unique<TRenClass>();
+        copy->Code = c->Code;
+        copy->Name = c->Name;
+        copy->Level = c->Level;
+        copy->Rank = c->Rank;
+        copy->Parent = parent;
+        CopyClasses(c->Children, copy->Children, copy.get());
+        to.push_back(std::move(copy));
+    }
+}
+
+void AddMasterClasses(TMasterNodeView &view, TMasterNode *first, TSSlctRENTree &tree,
+                      TRenClass *parent, int maxLevel)
+{
+    for (TMasterNode *n = first; n; n = view.GetNextSibling(n)) {
+        const TMstItmTRM *item = view.Item(n);
+        if (!item || item->Int(trmTREELEVEL) > maxLevel)
+            continue;
+        const QString code = item->Str(trmMSYOCODE);
+        const QString name = item->Str(trmMSYONAME);
+        TRenClass *c = parent ? parent->AddChild(code, name) : tree.AddRoot(code, name);
+        AddMasterClasses(view, view.GetFirstChild(n), tree, c, maxLevel);
+    }
+}
+
 } // namespace
+
+std::unique_ptr<TSSlctRENTree> TSSlctRENTree::Clone() const
+{
+    auto copy = std::make_unique<TSSlctRENTree>(m_machine);
+    CopyClasses(Roots, copy->Roots, nullptr);
+    return copy;
+}
+
+std::unique_ptr<TSSlctRENTree> LoadRENTree(TMyDb &db, int gyomuKubn, int systemKubn,
+                                           const QString &municipality, const QString &date,
+                                           bool machineEquipment)
+{
+    const int maxLevel = machineEquipment ? 2 : 1;
+    TMemNodeView view;
+    TMstLstTRM list;
+    QueryTreeMaster(db, &view, list, qint16(gyomuKubn), qint16(systemKubn), municipality, date,
+                    maxLevel);
+    auto tree = std::make_unique<TSSlctRENTree>(machineEquipment);
+    AddMasterClasses(view, view.FindFirst(), *tree, nullptr, maxLevel);
+    return tree;
+}
+
+QString RENOkRefusal(const TSSlctRENTree &main, const TSSlctRENTree &incidental)
+{
+    if (main.MachineEquipment() && main.ChosenBusinessClasses() > 1)
+        return QStringLiteral("本工事には複数の事業区分を設定出来ません。");
+    if (incidental.MachineEquipment() && incidental.ChosenBusinessClasses() > 1)
+        return QStringLiteral("附帯工事には複数の事業区分を設定出来ません。");
+    if (main.NoConstructionClassChosen())
+        return QStringLiteral("本工事を選択してください。");
+    if (incidental.BusinessClassWithoutConstruction())
+        return QStringLiteral("附帯工事を選択してください。");
+    return {};
+}
 
 TRenClass *TRenClass::AddChild(const QString &code, const QString &name)
 {

@@ -9,6 +9,8 @@
 
 namespace zq {
 
+class TMyDb;
+
 struct TRenClass
 {
     QString Code;
@@ -37,6 +39,9 @@ public:
     }
     std::vector<std::unique_ptr<TRenClass>> Roots;
     TRenClass *AddRoot(const QString &code, const QString &name);
+    bool MachineEquipment() const { return m_machine; }
+    // A copy with the same classes and ranks.
+    std::unique_ptr<TSSlctRENTree> Clone() const;
 
     // A click on a class of the right list: the class is chosen or released, then the
     // installation classes and the auto-appended class follow.
@@ -69,5 +74,13 @@ private:
 
     bool m_machine;
 };
+
+// The business and construction classes (for the mechanical-equipment category also the work
+// classes) of the tree master valid at Date ("YYYYMMDD"), none chosen.
+std::unique_ptr<TSSlctRENTree> LoadRENTree(TMyDb &db, int gyomuKubn, int systemKubn,
+                                           const QString &municipality, const QString &date,
+                                           bool machineEquipment);
+// Why OK refuses the choice of main and incidental works; empty when it is accepted.
+QString RENOkRefusal(const TSSlctRENTree &main, const TSSlctRENTree &incidental);
 
 } // namespace zq

@@ -91,6 +91,12 @@ TEST(KEntryProduct, ImportOfDataFromAnotherProductIsRefused)
 class KEntryTest : public zqtest::OpenWorkTest
 {
 protected:
+    void SetUp() override
+    {
+        OpenWorkTest::SetUp();
+        // A new design reads its estimating key from the tree master.
+        TTblTRM(&Db()).CreateTable();
+    }
     void Fill(TKEntry &entry)
     {
         entry.Clear();
@@ -365,6 +371,128 @@ TEST_P(KEntryTest, SaveAsUntiesTheDesignFileOnlyWhenCodeOrNameChange)
         EXPECT_EQ(Setting(db.WorkId(), "%blenv", "%impexpfilename"),
                   c.keepsFile ? QStringLiteral("k1.zqd") : QString());
     }
+}
+
+TEST_P(KEntryTest, RegisteringStoresTheWorkAndReplacesAStoredDesignOnlyWhenAllowed)
+{
+    const auto storedName = [&](const QString &code) {
+        TTblATD atd(&db);
+        atd.Open();
+        const auto close = qScopeGuard([&] { atd.Close(); });
+        atd.SelectIndex(0);
+        if (!atd.FindKey({code}))
+            return QStringLiteral("<none>");
+        atd.ReadRecord();
+        return atd.GetString(atd.IndexOfField(QStringLiteral("KOJINAME")));
+    };
+    const auto registerAs = [&](const QString &code, const QString &name) {
+        TKEntry entry(db, TKEntryAction::SaveAs);
+        LoadWork(entry);
+        entry.Register = true;
+        entry.Fields.SystemKubn = 101;
+        entry.Fields.KojiYMD = QStringLiteral("2024/04/01");
+        entry.Fields.KojiCode = code;
+        entry.Fields.KojiName = name;
+        entry.SaveAsDesign(&tree);
+    };
+    TKEntry noCode(db, TKEntryAction::SaveAs);
+    LoadWork(noCode);
+    noCode.Register = true;
+    noCode.Fields.SystemKubn = 101;
+    noCode.Fields.KojiCode.clear();
+    try {
+        noCode.SaveAsDesign(&tree);
+        ADD_FAILURE() << "registered without a code";
+    } catch (const EKEntryCheck &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("設計書コードを入力してください。"));
+        EXPECT_EQ(e.Focus(), QStringLiteral("KojiCode"));
+    }
+
+    registerAs(QStringLiteral("K2"), QStringLiteral("新しい設計"));
+    EXPECT_EQ(storedName(QStringLiteral("K2")), QStringLiteral("新しい設計"));
+    EXPECT_EQ(StoredRows(TTblTRD(&db), QStringLiteral("K2")), 1) << "the live tree row";
+    EXPECT_EQ(storedName(QStringLiteral("K1")), QStringLiteral("河川改修"));
+
+    // An existing code: No keeps the stored design and the work as they were.
+    script->answers = {MsgAnswer::No};
+    EXPECT_THROW(registerAs(QStringLiteral("K1"), QStringLiteral("上書き")), EKEntryCheck);
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("指定された設計書データは既に存在します。\r\n設計書コード　K1\r\n"
+                             "設計書名　　　河川改修\r\n上書きしてもよろしいですか？"));
+    EXPECT_EQ(storedName(QStringLiteral("K1")), QStringLiteral("河川改修"));
+    EXPECT_EQ(Attr(db.WorkId(), "KOJINAME").toString(), QStringLiteral("新しい設計"));
+
+    // A failure while storing leaves the stored design and the work's record intact.
+    TTblYLD(&db).DeleteTable();
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_THROW(registerAs(QStringLiteral("K1"), QStringLiteral("上書き")), std::exception);
+    EXPECT_EQ(storedName(QStringLiteral("K1")), QStringLiteral("河川改修"));
+    EXPECT_EQ(StoredRows(TTblTRD(&db), QStringLiteral("K1")), 2);
+    EXPECT_EQ(Attr(db.WorkId(), "KOJINAME").toString(), QStringLiteral("新しい設計"));
+
+    TTblYLD(&db).CreateTable();
+    script->answers = {MsgAnswer::Yes};
+    registerAs(QStringLiteral("K1"), QStringLiteral("上書き"));
+    EXPECT_EQ(storedName(QStringLiteral("K1")), QStringLiteral("上書き"));
+    EXPECT_EQ(StoredRows(TTblTRD(&db), QStringLiteral("K1")), 1);
+}
+
+TEST_P(KEntryTest, BatchUpdateAndRecalculationFollowAChangeOfDateOrDistrict)
+{
+    struct Update : IKEntryBatchUpdate
+    {
+        QStringList calls;
+        void ExecuteUpdate() override { calls << QStringLiteral("update"); }
+        void RecalcAll() override
+        {
+            calls << (KEntryBatchUpdating() ? QStringLiteral("recalc") : QStringLiteral("?"));
+        }
+    } update;
+    struct Case
+    {
+        bool option, force;
+        const char *date;
+        QStringList calls;
+    };
+    const QStringList both = {QStringLiteral("update"), QStringLiteral("recalc")};
+    const Case cases[] = {
+        {true, false, "2023/10/01", both}, // the date changed
+        {true, false, "2023/10/01", {}},   // nothing changed
+        {true, true, "2023/10/01", both},  // the caller asks for it
+        {false, true, "2023/11/01", {}},   // no installation option calls for it
+    };
+    for (const Case &c : cases) {
+        update.calls.clear();
+        TKEntry entry(db, TKEntryAction::Properties);
+        LoadWork(entry);
+        entry.BatchUpdate = &update;
+        entry.BatchUpdateOption = c.option;
+        entry.ForceUpdate = c.force;
+        entry.Fields.KojiYMD = QString::fromLatin1(c.date);
+        entry.UpdateDesign();
+        EXPECT_EQ(update.calls, c.calls) << c.date << c.force;
+        EXPECT_FALSE(KEntryBatchUpdating());
+    }
+}
+
+TEST_P(KEntryTest, ImportAsksBeforeTheSystemClassChanges)
+{
+    const QString oldWork = db.WorkId();
+    TKEntry entry(db, TKEntryAction::Import);
+    LoadWork(entry);
+    entry.Fields.KojiYMD = QStringLiteral("2024/04/01");
+    entry.Fields.SystemKubn = entry.LoadedSystemKubn + 1;
+    script->answers = {MsgAnswer::No};
+    EXPECT_EQ(entry.ImportDesign(tree, false), QString());
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.back().text.startsWith(QStringLiteral("体系区分が変更されます。")));
+    EXPECT_EQ(db.WorkId(), oldWork);
+    EXPECT_EQ(UserWorks(), 1);
+    EXPECT_EQ(Attr(oldWork, "SYSTEMKUBN").toInt(), entry.LoadedSystemKubn) << "nothing written";
+    script->answers = {MsgAnswer::Yes};
+    const QString workNo = entry.ImportDesign(tree, false);
+    ASSERT_FALSE(workNo.isEmpty()) << Shown();
+    EXPECT_EQ(Attr(workNo, "SYSTEMKUBN").toInt(), entry.LoadedSystemKubn + 1);
 }
 
 TEST_P(KEntryTest, FileOpenRegistersTheFilesDesignAsANewWork)

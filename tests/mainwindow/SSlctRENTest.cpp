@@ -5,6 +5,7 @@
 #include "ZqTest.h"
 #include "mainwindow/KEntry.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -139,6 +140,51 @@ TEST(SSlctRENTree, DisplayTextKeepsThirtyBytesOfTheNameAndTheRank)
     node.Rank = 12;
     EXPECT_EQ(RenDisplayText(node, false),
               QStringLiteral("道路") + QString(26, QLatin1Char(' ')) + QStringLiteral("    12"));
+}
+
+TEST(SSlctRENTree, OkRefusesAChoiceWithoutMainWorksOrWithTwoMachineBusinessClasses)
+{
+    struct Case
+    {
+        bool machine;
+        std::function<void(TSSlctRENTree &, TSSlctRENTree &)> choose;
+        const char *refusal;
+    };
+    const auto build = [](bool machine) {
+        auto tree = std::make_unique<TSSlctRENTree>(machine);
+        for (const char *code : {"P", "Q"}) {
+            TRenClass *business =
+                tree->AddRoot(QString::fromLatin1(code), QString::fromLatin1(code));
+            business->AddChild(business->Code + QLatin1Char('1'), QStringLiteral("一"));
+        }
+        return tree;
+    };
+    const auto first = [](TSSlctRENTree &t, int root) {
+        t.Click(*t.Roots[size_t(root)]->Children[0]);
+    };
+    const Case cases[] = {
+        {false, [](TSSlctRENTree &, TSSlctRENTree &) {}, "本工事を選択してください。"},
+        {false, [&](TSSlctRENTree &m, TSSlctRENTree &) { first(m, 0); }, ""},
+        {false,
+         [&](TSSlctRENTree &m, TSSlctRENTree &s) {
+             first(m, 0);
+             s.Choose(*s.Roots[1]);
+         },
+         "附帯工事を選択してください。"},
+        {false, [&](TSSlctRENTree &m, TSSlctRENTree &) { first(m, 0), first(m, 1); }, ""},
+        {true, [&](TSSlctRENTree &m, TSSlctRENTree &) { first(m, 0), first(m, 1); },
+         "本工事には複数の事業区分を設定出来ません。"},
+        {true, [&](TSSlctRENTree &m, TSSlctRENTree &s) { first(m, 0), first(s, 0), first(s, 1); },
+         "附帯工事には複数の事業区分を設定出来ません。"},
+    };
+    for (const Case &c : cases) {
+        auto main = build(c.machine);
+        auto sub = main->Clone();
+        c.choose(*main, *sub);
+        EXPECT_EQ(RENOkRefusal(*main, *sub), QString::fromUtf8(c.refusal)) << c.refusal;
+        // A copy keeps the classes and their ranks.
+        EXPECT_EQ(Ranks(main->Clone()->Roots), Ranks(main->Roots));
+    }
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterLookups.h"
 #include "foundation/Labels.h"
-#include "foundation/ui/CalendarEx.h"
+#include "foundation/ui/CalendarPick.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -253,26 +253,11 @@ void TFrmKQuery::Search()
 
 void TFrmKQuery::PickDate(QLineEdit *field)
 {
-    TFormEx picker(this);
-    picker.setWindowTitle(QStringLiteral("カレンダーから指定"));
-    auto *calendar = new TCalendarEx(&picker);
-    const QDate current = QDate::fromString(field->text(), QStringLiteral("yyyy/MM/dd"));
-    calendar->SetDate(current.isValid() ? current : QDate::currentDate());
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-    connect(box, &QDialogButtonBox::accepted, &picker, &TFormEx::accept);
-    connect(box, &QDialogButtonBox::rejected, &picker, &TFormEx::reject);
-    QDate chosen = calendar->Date();
-    connect(calendar, &TCalendarEx::dateChanged, &picker, [&](const QDate &d) { chosen = d; });
-    connect(calendar, &TCalendarEx::activated, &picker, [&](const QDate &d) {
-        chosen = d;
-        picker.accept();
-    });
-    auto *layout = new QVBoxLayout(&picker);
-    layout->addWidget(calendar);
-    layout->addWidget(box);
-    if (picker.exec() != QDialog::Accepted)
+    const std::optional<QDate> chosen =
+        PickCalendarDate(this, QDate::fromString(field->text(), QStringLiteral("yyyy/MM/dd")));
+    if (!chosen)
         return;
-    field->setText(chosen.toString(QStringLiteral("yyyy/MM/dd")));
+    field->setText(chosen->toString(QStringLiteral("yyyy/MM/dd")));
     field->setFocus();
 }
 

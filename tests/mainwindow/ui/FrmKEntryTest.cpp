@@ -2,13 +2,26 @@
 // OK that focuses the field, and a new design and a property change reaching the database.
 #include "mainwindow/ui/FrmKEntry.h"
 #include "ControllerFixture.h"
+#include "GuiWait.h"
+#include "TreeMasterRows.h"
+#include "controls/VstNodes.h"
+#include "database/DesignTables.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmSSlctREJ.h"
+#include "mainwindow/ui/FrmSSlctREN.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq;
 
@@ -28,6 +41,12 @@ void TypeText(QWidget *widget, const QString &text)
 class FrmKEntryTest : public zqtest::OpenWorkTest
 {
 protected:
+    void SetUp() override
+    {
+        OpenWorkTest::SetUp();
+        // A new design reads its estimating key from the tree master.
+        TTblTRM(&Db()).CreateTable();
+    }
     const std::vector<TKEntrySystemClass> classes = {
         {QStringLiteral("国土交通省"), 101, QStringLiteral("00000")},
         {QStringLiteral("県単独"), 102, QStringLiteral("13000")}};
@@ -118,6 +137,282 @@ TEST_P(FrmKEntryTest, PropertiesShowTheWorkAndStoreTheChange)
     EXPECT_EQ(AttrText("KOJIKOKI"), QStringLiteral("30"));
 }
 
+// Clicks a row of a list as the mouse does.
+void ClickRow(QListWidget *list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+QStringList Texts(QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Runs Drive on the dialog of type D once it shows modally.
+template <class D> void WhenShown(const std::function<void(D &)> &drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto *dialog = dynamic_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        drive(*dialog);
+    });
+}
+
+// The form with the masters a new design is composed from: a road tree for a national master
+// set, business classes of a city's own set (201 group, district row shown), prefectures and
+// districts.
+class FrmKEntryComposeTest : public FrmKEntryTest
+{
+protected:
+    void SetUp() override
+    {
+        FrmKEntryTest::SetUp();
+        for (auto *t : std::initializer_list<TMyTbl *>{new TTblTSM(&Db()), new TTblZAM(&Db()),
+                                                       new TTblFGM(&Db()), new TTblMKN(&Db()),
+                                                       new TTblMCH(&Db())}) {
+            t->CreateTable();
+            delete t;
+        }
+        zqtest::AddTreeMasterRows(Db(), {
+                                            {101, "00000", 0, "A1", "道路改良"},
+                                            {101, "00000", 1, "A1B1", "道路土工"},
+                                            {101, "00000", 2, "A1B1C1", "掘削工"},
+                                            {101, "00000", 1, "A1B2", "舗装工"},
+                                            {101, "00000", 1, "111930", "仮設工"},
+                                            {205, "13100", 0, "X1", "上水道"},
+                                            {205, "13100", 1, "X1B1", "配水管"},
+                                            {205, "13100", 0, "J9001", "共通仮設"},
+                                            {205, "13100", 0, "X2", "下水道"},
+                                        });
+        TTblMKN ken(&Db());
+        ken.Open();
+        AppendRow(ken,
+                  {QStringLiteral("13"), QStringLiteral("20000101"), QStringLiteral("20991231"),
+                   QStringLiteral("東京都"), QStringLiteral("1301")});
+        AppendRow(ken,
+                  {QStringLiteral("27"), QStringLiteral("20000101"), QStringLiteral("20231231"),
+                   QStringLiteral("大阪府"), QStringLiteral("2701")});
+        ken.Close();
+        TTblMCH chiku(&Db());
+        chiku.Open();
+        AppendRow(chiku,
+                  {QStringLiteral("3"), QStringLiteral("13"), QStringLiteral("0001"),
+                   QStringLiteral("20000101"), QStringLiteral("20991231"), QStringLiteral("区部")});
+        AppendRow(chiku,
+                  {QStringLiteral("3"), QStringLiteral("13"), QStringLiteral("0002"),
+                   QStringLiteral("20000101"), QStringLiteral("20991231"), QStringLiteral("多摩")});
+        AppendRow(chiku, {QStringLiteral("3"), QStringLiteral("27"), QStringLiteral("0001"),
+                          QStringLiteral("20000101"), QStringLiteral("20231231"),
+                          QStringLiteral("大阪市")});
+        chiku.Close();
+        TreeMasterCache().Clear();
+        db.GyomuKubn = 1;
+        GlobalSettings.DefSystemKubnName.clear();
+        GlobalSettings.DefSekoKenCode.clear();
+    }
+    void TearDown() override
+    {
+        TreeMasterCache().Clear();
+        FrmKEntryTest::TearDown();
+    }
+    const std::vector<TKEntrySystemClass> sets = {
+        {QStringLiteral("国土交通省"), 101, QStringLiteral("00000")},
+        {QStringLiteral("市単独"), 205, QStringLiteral("13100")}};
+    TVstNodes nodes;
+    TVstDisp view{nodes, db};
+};
+
+TEST_P(FrmKEntryComposeTest, RankedClassesChosenInTheDialogComposeTheNewTree)
+{
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, sets);
+    form.show();
+    EXPECT_FALSE(form.PgcSlct->isTabVisible(1)) << "a national set has main works only";
+    EXPECT_EQ(form.PgcSlct->tabText(0), QStringLiteral(" 工  事 "));
+    form.EdtKojiName->setText(QStringLiteral("国道改良"));
+
+    WhenShown<TFrmSSlctREN3>([](TFrmSSlctREN3 &d) {
+        d.LBTrLvlI_Master->setCurrentRow(0);
+        // The auto-appended class is not listed.
+        EXPECT_EQ(Texts(d.LBTrLvlU_Master).size(), 2);
+        ClickRow(d.LBTrLvlU_Master, 1); // 舗装工 first
+        ClickRow(d.LBTrLvlU_Master, 0);
+        EXPECT_TRUE(d.LBTrLvlU_Master->item(0)->text().endsWith(QStringLiteral("2")));
+        EXPECT_TRUE(d.LBTrLvlU_Master->item(1)->text().endsWith(QStringLiteral("1")));
+        EXPECT_TRUE(d.LBTrLvlI_Master->item(0)->text().endsWith(QStringLiteral("1")));
+        Picture(d, "sslct-ren.png");
+        d.BtnOK->click();
+    });
+    form.BtnSlct->click();
+    EXPECT_EQ(Texts(form.LBRakuTrLvlI[0]),
+              (QStringList{QStringLiteral("道路改良"), QStringLiteral(" "), QStringLiteral(" ")}));
+    EXPECT_EQ(Texts(form.LBRakuTrLvlU[0]),
+              (QStringList{QStringLiteral("舗装工"), QStringLiteral("道路土工"),
+                           QStringLiteral("仮設工")}));
+    Picture(form, "kentry-new-classes.png");
+
+    form.BtnOK->click();
+    ASSERT_TRUE(form.Result()) << Shown();
+    TVstNode *road = view.FirstNode()->Child(0);
+    ASSERT_TRUE(road);
+    EXPECT_EQ(view.Record(road)->TrHonFutai, 11);
+    QStringList below;
+    for (int i = 0; i < road->ChildCount(); ++i)
+        below << view.Record(road->Child(i))->TrNam;
+    EXPECT_EQ(below, (QStringList{QStringLiteral("舗装工"), QStringLiteral("道路土工"),
+                                  QStringLiteral("仮設工")}));
+    EXPECT_EQ(road->Child(1)->ChildCount(), 1) << "the branch below the chosen class";
+}
+
+TEST_P(FrmKEntryComposeTest, WorksOfACitysSetTakeTheirDistrictAndBusinessClasses)
+{
+    GlobalSettings.DefSekoKenCode = QStringLiteral("13");
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, sets);
+    form.resize(1000, 700);
+    form.show();
+    form.SystemKubn->setCurrentIndex(1);
+    EXPECT_TRUE(form.CmbSekoKenName->isVisibleTo(&form)) << "a city's own set asks the district";
+    EXPECT_EQ(form.CmbSekoKenName->currentText(), QStringLiteral("13：東京都"));
+    EXPECT_EQ(form.CmbSekoChikuName->currentText(), QStringLiteral("0001：区部"));
+    EXPECT_TRUE(form.PgcSlct->isTabVisible(2));
+    EXPECT_FALSE(form.PgcSlct->isTabVisible(0));
+    form.CmbSekoChikuName->setCurrentIndex(1);
+    form.EdtKojiName->setText(QStringLiteral("配水管布設"));
+
+    WhenShown<TFrmSSlctREJ>([](TFrmSSlctREJ &d) {
+        EXPECT_EQ(Texts(d.LstTrLvlI),
+                  (QStringList{QStringLiteral("上水道"), QStringLiteral("下水道")}));
+        d.BtnOK->click(); // nothing chosen yet: refused
+        d.LstTrLvlI->item(0)->setSelected(true);
+        d.findChild<QPushButton *>(QStringLiteral("BtnInMaster_1"))->click();
+        Picture(d, "sslct-rej.png");
+        d.BtnOK->click();
+    });
+    form.BtnSlct->click();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, QStringLiteral("本工事を選択してください。"));
+    EXPECT_EQ(Texts(form.LstWorks[0]), QStringList{QStringLiteral("上水道")});
+    Picture(form, "kentry-new-works.png");
+
+    // Another application date keeps the chosen district but drops the classes.
+    form.CalendarChooser = [](const QDate &shown) {
+        EXPECT_EQ(shown, QDate::fromString(KEntryFirstOfMonth(), QStringLiteral("yyyy/MM/dd")));
+        return std::optional<QDate>(QDate(2023, 6, 1));
+    };
+    form.findChild<QPushButton *>(QStringLiteral("BtnCalKojiYMD"))->click();
+    EXPECT_EQ(form.KojiYMD->text(), QStringLiteral("2023/06/01"));
+    EXPECT_EQ(form.CmbSekoKenName->count(), 2) << "大阪府 was valid then";
+    EXPECT_EQ(form.CmbSekoChikuName->currentText(), QStringLiteral("0002：多摩"));
+    EXPECT_TRUE(Texts(form.LstWorks[0]).isEmpty());
+
+    form.Entry().WorkCodes[0] = {QStringLiteral("X1")};
+    form.Entry().WorkNames[0] = {QStringLiteral("上水道")};
+    form.BtnOK->click();
+    ASSERT_TRUE(form.Result()) << Shown();
+    EXPECT_EQ(AttrText("KENCODE"), QStringLiteral("13"));
+    EXPECT_EQ(AttrText("CHIKUKENCODE"), QStringLiteral("1301"));
+    EXPECT_EQ(AttrText("CHIKUCODE"), QStringLiteral("0002"));
+    EXPECT_EQ(AttrText("KOJIJIGOCODE"), QStringLiteral("X1"));
+    EXPECT_EQ(GlobalSettings.DefSystemKubnName, QStringLiteral("市単独"));
+    ASSERT_GE(view.FirstNode()->ChildCount(), 2);
+    EXPECT_EQ(view.Record(view.FirstNode()->Child(0))->TrHonFutai, 11);
+    EXPECT_EQ(view.Record(view.FirstNode()->Child(1))->TrNam, QStringLiteral("共通仮設"));
+}
+
+TEST_P(FrmKEntryComposeTest, QuotationFieldsAreStoredAndBecomeTheUsersDefaults)
+{
+    TInstallOptions options;
+    options.OptQZQMode = true;
+    TFrmKEntry form(db);
+    form.SetInstallOptions(options);
+    form.Setup(view, TKEntryAction::Properties, false, false, sets);
+    form.show();
+    EXPECT_TRUE(form.EdtQZKaisyaName->isVisibleTo(&form));
+    EXPECT_FALSE(form.KojiKeiyaku->isVisibleTo(&form));
+    form.KojiYMD->setText(QStringLiteral("2024/04/01"));
+    form.EdtQZKaisyaName->setText(QStringLiteral("北部建設"));
+    form.EdtQZHakkouBi->setText(QStringLiteral("2024/5/7"));
+    QTest::keyClick(form.EdtQZHakkouBi, Qt::Key_Return);
+    EXPECT_EQ(form.EdtQZHakkouBi->text(), QStringLiteral("2024/05/07"));
+    form.ChkQZDefault->setChecked(true);
+    Picture(form, "kentry-quotation.png");
+    form.BtnOK->click();
+    ASSERT_TRUE(form.Result()) << Shown();
+    EXPECT_EQ(GlobalSettings.DefQZKaisyaName, QStringLiteral("北部建設"));
+
+    TFrmKEntry again(db);
+    again.SetInstallOptions(options);
+    again.Setup(view, TKEntryAction::Properties, false, false, sets);
+    EXPECT_EQ(again.EdtQZKaisyaName->text(), QStringLiteral("北部建設"));
+    EXPECT_EQ(again.EdtQZHakkouBi->text(), QStringLiteral("2024/05/07"));
+}
+
+TEST_P(FrmKEntryComposeTest, RegisterTakesTheCodeTypedInTheForm)
+{
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::SaveAs, true, false, sets);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("設計書の登録"));
+    EXPECT_FALSE(form.KojiCode->isReadOnly());
+    form.KojiCode->setText(QStringLiteral("K9"));
+    form.KojiYMD->setText(QStringLiteral("2024/04/01"));
+    form.BtnOK->click();
+    ASSERT_TRUE(form.Result()) << Shown();
+    EXPECT_EQ(StoredRows(TTblATD(&db), QStringLiteral("K9")), 1);
+    EXPECT_EQ(StoredRows(TTblATD(&db), QStringLiteral("K1")), 1);
+}
+
+TEST_P(FrmKEntryComposeTest, AnImportRunsByItselfAndClosesWithItsResult)
+{
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::Import, false, false, sets);
+    form.Entry().Fields.KojiName = QStringLiteral("読み込んだ設計");
+    form.Entry().Fields.KojiCode = QStringLiteral("F1");
+    form.ShowEntry();
+    form.AutoRun = true;
+    form.show();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return !form.isVisible(); })) << Shown();
+    EXPECT_TRUE(form.Result()) << Shown();
+    EXPECT_EQ(AttrText("KOJINAME"), QStringLiteral("読み込んだ設計"));
+    EXPECT_EQ(AttrText("KOJICODE"), QStringLiteral("F1"));
+}
+
+TEST_P(FrmKEntryComposeTest, FormsStayReadableWithALargerFont)
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont big = before;
+    big.setPointSizeF(before.pointSizeF() * 1.4);
+    QApplication::setFont(big);
+    for (const bool quotation : {false, true}) {
+        TInstallOptions options;
+        options.OptQZQMode = quotation;
+        TFrmKEntry form(db);
+        form.SetInstallOptions(options);
+        form.Setup(view, TKEntryAction::Properties, false, false, sets);
+        form.show();
+        // Every label shows its whole text, and the form with its title bar fits on 1366x768.
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->isVisibleTo(&form))
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << label->text().toStdString();
+        EXPECT_LE(form.height(), 768 - 60) << quotation;
+        EXPECT_LE(form.width(), 1366) << quotation;
+        Picture(form, quotation ? "kentry-quotation-large.png" : "kentry-properties-large.png");
+    }
+}
+
 } // namespace
 
 ZQ_DB_TEST_SUITE(FrmKEntryTest);
+ZQ_DB_TEST_SUITE(FrmKEntryComposeTest);
