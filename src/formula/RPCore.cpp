@@ -1039,7 +1039,7 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
         in.name = program->names.back().constData();
         program->code.push_back(in);
     }
-    MarkFast(*program);
+    MakeFast(*program);
     line.m_program = std::move(program);
     return *line.m_program;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -395,6 +396,43 @@ struct TRPVal
     TRPValue ToValue() const;
 };
 
+// A value of the fast evaluation: a number with its rounding and read-back mark.
+struct TRPFastSlot
+{
+    Extended x = 0;
+    // The last number read back and what it gave: a slot mostly holds the same number again.
+    Extended backFrom = std::numeric_limits<Extended>::quiet_NaN();
+    Extended back = 0;
+    int32_t digits = 0;
+    TRPValue::Type type = TRPValue::Type::Real;
+    uint8_t exact = 1;
+    uint8_t roundKind = 0;
+};
+
+// A step of the fast evaluation. Operands and results live in numbered slots: numbers and
+// what constants alone give are filled when the line is made ready; names are read into their
+// slot by a Read step just before the operation that takes them, in the order the full
+// evaluation reads them.
+struct TRPFastStep
+{
+    enum Code : uint8_t { Read, Operation };
+    Code code = Operation;
+    TRPOp op = TRPOp::None;
+    uint8_t argCount = 0;         // separators before the operation
+    uint16_t a = 0, b = 0, c = 0; // operand slots, in the order the stack held them
+    uint16_t dst = 0;             // Read: the name's slot
+    int32_t sym = -1;             // Read and Assign: the name's symbol
+    uint32_t touched = 0;         // the tokens started before this step (see touches)
+    TRPItem *token = nullptr;     // the operation's token; Read and Assign: the name's
+};
+
+// A number or name token of a line, started afresh where the evaluation comes to it.
+struct TRPFastTouch
+{
+    TRPItem *token = nullptr;
+    bool name = false;
+};
+
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
 // names tied to the engine's symbols.
 struct TRPProgram
@@ -415,6 +453,14 @@ struct TRPProgram
     std::vector<Instr> code;
     std::vector<TRPVal> numbers;
     std::vector<QString> names; // per instruction of a number, the text it was read from
+    // The fast evaluation (when fast): the steps left after constants are worked out, the
+    // number and name tokens in the order the line reaches them, and the slot of the answer.
+    std::vector<TRPFastStep> steps;
+    mutable std::vector<TRPFastSlot> slots;
+    std::vector<TRPFastTouch> touches;
+    uint16_t answer = 0;
+    bool answerKnown = false; // the answer is a constant: answerValue holds it read back
+    Extended answerValue = 0;
     // Callers may mark tokens reserved or change a number's text after compiling.
     bool StillFits() const;
 };
@@ -594,19 +640,12 @@ private:
     static const TOneArgument &OneArgumentOf(TRPOp op);
     static Extended LogTenOf(Extended x);
     static Extended LogBaseOf(Extended x, Extended base);
-    // A value of the fast evaluation.
-    struct TFastVal
-    {
-        Extended x = 0;
-        TRPItem *tok = nullptr;
-        int32_t digits = 0;
-        int32_t sym = -1;
-        TRPValue::Type type = TRPValue::Type::Real;
-        uint8_t exact = 1;
-        uint8_t roundKind = 0;
-        bool unresolved = false;
-    };
-    void MarkFast(TRPProgram &program) const;
+    // Makes the fast steps of a program, working out what constants alone give; leaves the
+    // program not fast when the line cannot be evaluated on numbers alone.
+    static void MakeFast(TRPProgram &program);
+    // A fast step that depends on its operands alone; false where the full evaluation must
+    // take over.
+    static bool FastPure(const TRPFastStep &step, TRPFastSlot *slots);
     // A name token about to be evaluated: unresolved, without error.
     static void StartName(TRPItem *t);
     bool RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
@@ -646,7 +685,6 @@ private:
     TRPLinks m_refs;
     bool m_external = false;
     std::vector<TSymbol> m_symbols;
-    std::vector<TFastVal> m_fastVals;
     bool m_fastLines = true;
     QHash<QString, int32_t> m_symbolIndex;
     // Scanner state.

@@ -1,13 +1,15 @@
-// The fast evaluation of a line: numbers only, kept in a small stack, names read as the full
-// evaluation reads them and in the same order. At the first step that would record an error,
-// or meet a text, it stops and the full evaluation runs the line from the start; what it did
-// before stopping the full evaluation does again, so nothing of it shows.
+// The fast evaluation of a line: numbers only, in numbered slots, names read as the full
+// evaluation reads them and in the same order. What constants alone give is worked out once,
+// when the line is made ready, by the same steps. At the first step that would record an
+// error, or meet a text, it stops and the full evaluation runs the line from the start; what it
+// did before stopping the full evaluation does again, so nothing of it shows.
 #include "formula/RPCore.h"
 
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zq {
@@ -15,6 +17,7 @@ namespace zq {
 namespace {
 
 constexpr Extended kBig = 1e100L;
+constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
 {
@@ -35,79 +38,385 @@ bool FastOp(TRPOp op)
     }
 }
 
-// Thrown to leave the fast evaluation for the full one.
-struct TFullEvaluation
+// Operations that write to their token: they run on every evaluation, also on constants.
+bool Writes(TRPOp op)
 {
-};
-
-[[noreturn]] void Full()
-{
-    throw TFullEvaluation();
+    return op == TRPOp::Assign || op == TRPOp::Max || op == TRPOp::Min || op == TRPOp::If;
 }
 
-Extended Finite(Extended v)
+// The operands an operation takes from the stack.
+int Arity(TRPOp op, int argCount)
 {
-    if (!(v - v == 0)) // infinite or not a number: the full evaluation reports it
-        Full();
-    return v == 0 ? 0 : v; // no negative zero
-}
-
-// The values of one line, in a store that only grows: the deepest the stack can be is the
-// number of steps.
-template <typename Value> class TFixedStack
-{
-public:
-    TFixedStack(std::vector<Value> &store, size_t capacity)
-    {
-        if (store.size() < capacity)
-            store.resize(capacity);
-        m_base = store.data();
+    switch (op) {
+    case TRPOp::Pi:
+    case TRPOp::PiUnit:
+        return 0;
+    case TRPOp::Plus:
+    case TRPOp::Negate:
+    case TRPOp::Int:
+    case TRPOp::Fix:
+        return 1;
+    case TRPOp::Log:
+        return argCount > 0 ? 2 : 1;
+    case TRPOp::If:
+        return 3;
+    case TRPOp::Assign:
+    case TRPOp::Add:
+    case TRPOp::Subtract:
+    case TRPOp::Multiply:
+    case TRPOp::Divide:
+    case TRPOp::Power:
+    case TRPOp::Round:
+    case TRPOp::RoundUp:
+    case TRPOp::RoundDown:
+    case TRPOp::Max:
+    case TRPOp::Min:
+    case TRPOp::Equal:
+    case TRPOp::Less:
+    case TRPOp::Greater:
+    case TRPOp::LessEqual:
+    case TRPOp::GreaterEqual:
+    case TRPOp::NotEqual:
+    case TRPOp::Mod:
+        return 2;
+    default:
+        return 1; // the functions of one argument
     }
-    bool empty() const { return m_size == 0; }
-    size_t size() const { return m_size; }
-    Value &back() { return m_base[m_size - 1]; }
-    Value &operator[](size_t i) { return m_base[i]; }
-    void pop_back() { --m_size; }
-    Value &push() { return m_base[m_size++]; }
+}
 
-private:
-    Value *m_base = nullptr;
-    size_t m_size = 0;
-};
-
-} // namespace
-
-void TRPCore::MarkFast(TRPProgram &program) const
+// An infinite result or not a number: the full evaluation reports it.
+inline bool Finite(Extended v, Extended &out)
 {
-    program.fast = false;
-    if (program.tooShort || program.code.empty())
-        return;
-    // The last step must take the values (a name left on the stack is read differently), and
-    // assignments come only at the end, to names, so that nothing can stop after one.
+    if (!(v - v == 0))
+        return false;
+    out = v == 0 ? 0 : v; // no negative zero
+    return true;
+}
+
+inline Extended ReadBack(TRPFastSlot &v)
+{
+    if (v.exact)
+        return v.x;
+    // Compared by their bits: the number read back is a function of them alone.
+    if (std::memcmp(&v.x, &v.backFrom, 10) != 0) {
+        v.back = FloatToPlainValue(v.x);
+        v.backFrom = v.x;
+    }
+    return v.back;
+}
+
+// A result: exact, without rounding of its own.
+inline void Put(TRPFastSlot &d, Extended x, TRPValue::Type type)
+{
+    d.x = x;
+    d.type = type;
+    d.exact = 1;
+    d.roundKind = 0;
+    d.digits = 0;
+}
+
+// Whether the assignments come only at the end, to names, so that nothing can stop after one,
+// and the last step takes the values (a name left on the stack is read differently).
+bool Eligible(const TRPProgram &program)
+{
+    if (program.tooShort || program.code.empty() || program.code.size() >= kMaxSlots)
+        return false;
     if (program.code.back().code != TRPProgram::Operation)
-        return;
+        return false;
     bool assigning = false;
     for (size_t i = 0; i < program.code.size(); ++i) {
         const TRPProgram::Instr &in = program.code[i];
         if (in.code == TRPProgram::Fail)
-            return;
+            return false;
         if (in.code != TRPProgram::Operation) {
             if (assigning && !(in.code == TRPProgram::Name && i + 1 < program.code.size() &&
                                program.code[i + 1].op == TRPOp::Assign))
-                return;
+                return false;
             continue;
         }
         if (!FastOp(in.op))
-            return;
+            return false;
         if (in.op == TRPOp::Assign) {
             if (i == 0 || program.code[i - 1].code != TRPProgram::Name)
-                return;
+                return false;
             assigning = true;
         } else if (assigning) {
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+void TRPCore::MakeFast(TRPProgram &program)
+{
+    program.fast = false;
+    program.steps.clear();
+    program.slots.clear();
+    program.touches.clear();
+    program.answerKnown = false;
+    if (!Eligible(program))
+        return;
+    // A slot is known when constants alone fill it; a name's slot is unread until a step
+    // takes it.
+    struct TSlotInfo
+    {
+        bool known = false;
+        bool name = false;
+        int32_t sym = -1;
+        TRPItem *token = nullptr;
+    };
+    std::vector<TSlotInfo> info;
+    std::vector<uint16_t> stack;
+    auto newSlot = [&](const TSlotInfo &i) {
+        program.slots.emplace_back();
+        info.push_back(i);
+        return uint16_t(program.slots.size() - 1);
+    };
+    auto read = [&](uint16_t slot) {
+        TSlotInfo &i = info[slot];
+        if (!i.name)
+            return;
+        TRPFastStep st;
+        st.code = TRPFastStep::Read;
+        st.dst = slot;
+        st.sym = i.sym;
+        st.token = i.token;
+        st.touched = uint32_t(program.touches.size());
+        program.steps.push_back(st);
+        i.name = false;
+    };
+    uint8_t argCount = 0;
+    for (const TRPProgram::Instr &in : program.code) {
+        if (in.code == TRPProgram::Number) {
+            const TRPVal &n = program.numbers[size_t(in.arg)];
+            const uint16_t slot = newSlot({true, false, -1, nullptr});
+            TRPFastSlot &v = program.slots[slot];
+            v.x = n.x;
+            v.digits = n.digits;
+            v.roundKind = n.roundKind;
+            program.touches.push_back({in.token, false});
+            stack.push_back(slot);
+            continue;
+        }
+        if (in.code == TRPProgram::Name) {
+            stack.push_back(newSlot({false, true, in.arg, in.token}));
+            program.touches.push_back({in.token, true});
+            continue;
+        }
+        if (in.op == TRPOp::NextArgument) {
+            if (argCount < std::numeric_limits<uint8_t>::max())
+                ++argCount;
+            continue;
+        }
+        TRPFastStep st;
+        st.op = in.op;
+        st.token = in.token;
+        st.argCount = argCount;
+        argCount = 0;
+        const int arity = Arity(in.op, st.argCount);
+        if (int(stack.size()) < arity)
+            return;
+        uint16_t operands[3] = {};
+        for (int k = arity - 1; k >= 0; --k) {
+            operands[k] = stack.back();
+            stack.pop_back();
+        }
+        st.a = operands[0];
+        st.b = operands[1];
+        st.c = operands[2];
+        if (in.op == TRPOp::Assign) {
+            // The target is the name the previous instruction pushed; it is never read.
+            const TSlotInfo target = info[st.b];
+            if (!target.name)
+                return;
+            read(st.a);
+            st.token = target.token;
+            st.sym = target.sym;
+        } else if (in.op == TRPOp::Log && arity == 2) {
+            read(st.b); // the base is taken first
+            read(st.a);
+        } else {
+            for (int k = 0; k < arity; ++k)
+                read(operands[k]);
+        }
+        bool constant = !Writes(in.op);
+        for (int k = 0; k < arity; ++k)
+            constant = constant && info[operands[k]].known;
+        st.dst = newSlot({});
+        if (constant) {
+            bool done = false;
+            try {
+                done = FastPure(st, program.slots.data());
+            } catch (const std::exception &) {
+                done = false;
+            }
+            if (done) {
+                info[st.dst].known = true;
+                stack.push_back(st.dst);
+                continue;
+            }
+        }
+        st.touched = uint32_t(program.touches.size());
+        program.steps.push_back(st);
+        stack.push_back(st.dst);
+    }
+    if (stack.size() != 1 || info[stack.back()].name || program.slots.size() >= kMaxSlots)
+        return;
+    program.answer = stack.back();
+    if (info[program.answer].known) {
+        program.answerKnown = true;
+        program.answerValue = ReadBack(program.slots[program.answer]);
+    }
     program.fast = true;
+}
+
+bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
+{
+    TRPFastSlot &d = s[st.dst];
+    const TRPOp op = st.op;
+    switch (op) {
+    case TRPOp::Add:
+    case TRPOp::Subtract:
+    case TRPOp::Multiply:
+    case TRPOp::Divide: {
+        TRPFastSlot &x = s[st.a];
+        TRPFastSlot &y = s[st.b];
+        if (op == TRPOp::Divide && y.x == 0)
+            return false;
+        const Extended a = ReadBack(x);
+        const Extended b = ReadBack(y);
+        if (op == TRPOp::Divide && b == 0)
+            return false;
+        const Extended v = op == TRPOp::Add        ? a + b
+                           : op == TRPOp::Subtract ? a - b
+                           : op == TRPOp::Multiply ? a * b
+                                                   : a / b;
+        if (!Finite(v, d.x))
+            return false;
+        d.type = TRPValue::Type::Real;
+        d.exact = 0;
+        d.roundKind = 0;
+        d.digits = 0;
+        return true;
+    }
+    case TRPOp::Power: {
+        const Extended a = s[st.a].x, b = s[st.b].x;
+        if ((a == 0 && b < 0) || (a < 0 && b != 0 && !IsIntegral(b)))
+            return false;
+        Extended v = b == 0 ? 1 : 0;
+        // A square is the one product the power routine also forms for it.
+        if (b != 0 && a != 0 && !Finite(b == 2 ? a * a : std::pow(a, b), v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    case TRPOp::Plus: {
+        const TRPFastSlot &x = s[st.a];
+        Put(d, x.x, x.type);
+        return true;
+    }
+    case TRPOp::Negate: {
+        const TRPFastSlot &x = s[st.a];
+        if (x.type == TRPValue::Type::Integer && x.x != -9223372036854775808.0L) {
+            Put(d, -x.x, TRPValue::Type::Integer);
+            return true;
+        }
+        Extended v = 0;
+        if (!Finite(-x.x, v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    case TRPOp::Int:
+    case TRPOp::Fix: {
+        const Extended x = s[st.a].x;
+        const Extended w = op == TRPOp::Int ? std::floor(x) : std::trunc(x);
+        const bool refused = op == TRPOp::Int
+                                 ? (w < Extended(std::numeric_limits<int32_t>::min()) ||
+                                    w > Extended(std::numeric_limits<int32_t>::max()))
+                                 : (w < -9223372036854775808.0L || w >= 9223372036854775808.0L);
+        if (refused)
+            return false;
+        Put(d, w == 0 ? 0 : w, TRPValue::Type::Integer);
+        return true;
+    }
+    case TRPOp::Round:
+    case TRPOp::RoundUp:
+    case TRPOp::RoundDown: {
+        const Extended n = std::trunc(s[st.b].x);
+        if (std::fabs(n) > Extended(std::numeric_limits<int32_t>::max()))
+            return false;
+        const uint8_t kind = op == TRPOp::Round     ? kRoundHalfUp
+                             : op == TRPOp::RoundUp ? kRoundUp
+                                                    : kRoundDown;
+        const int32_t digits = int32_t(n);
+        Extended v = 0;
+        if (!Finite(RoundValue(kind, digits, s[st.a].x), v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        d.roundKind = kind;
+        d.digits = digits;
+        return true;
+    }
+    case TRPOp::Equal:
+    case TRPOp::Less:
+    case TRPOp::Greater:
+    case TRPOp::LessEqual:
+    case TRPOp::GreaterEqual:
+    case TRPOp::NotEqual: {
+        const Extended a = ReadBack(s[st.a]), b = ReadBack(s[st.b]);
+        const bool holds = op == TRPOp::Equal          ? a == b
+                           : op == TRPOp::Less         ? a < b
+                           : op == TRPOp::Greater      ? a > b
+                           : op == TRPOp::LessEqual    ? a <= b
+                           : op == TRPOp::GreaterEqual ? a >= b
+                                                       : a != b;
+        Put(d, holds ? 1 : 0, TRPValue::Type::Integer);
+        return true;
+    }
+    case TRPOp::Mod: {
+        const Extended a = s[st.a].x, b = s[st.b].x;
+        Extended q = 0, v = 0;
+        if (b == 0 || !Finite(a / b, q) || !Finite(a - RoundValue(kRoundDown, 0, q) * b, v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    case TRPOp::Log: {
+        const bool withBase = st.argCount > 0;
+        const Extended a = s[st.a].x;
+        const Extended base = withBase ? s[st.b].x : 0;
+        if (a <= 0 || a >= kBig || (withBase && (base == 1 || base <= 0)))
+            return false;
+        Extended v = 0;
+        if (!Finite(withBase ? LogBaseOf(a, base) : LogTenOf(a), v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    case TRPOp::Pi:
+        Put(d, kPi, TRPValue::Type::Real);
+        return true;
+    case TRPOp::PiUnit:
+        Put(d, RoundValue(kRoundHalfUp, 9, kPi), TRPValue::Type::Real);
+        d.roundKind = kRoundHalfUp;
+        d.digits = 9;
+        return true;
+    default: {
+        // The functions of one argument.
+        const Extended x = s[st.a].x;
+        const TOneArgument &f = OneArgumentOf(op);
+        if (!f.compute || (f.refused && f.refused(x)))
+            return false;
+        Extended v = 0;
+        if (!Finite(f.compute(x), v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    }
 }
 
 bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
@@ -120,84 +429,39 @@ bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &typ
 bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                       Extended &result)
 {
-    using Value = TFastVal;
-    TFixedStack<Value> stack(m_fastVals, program.code.size() + 1);
-    int32_t argCount = 0;
-    auto resolve = [this](Value &v) {
-        if (v.unresolved) {
-            if (!FastName(v.tok, v.sym, v.x, v.type, v.roundKind, v.digits))
-                Full();
-            v.unresolved = false;
-        }
-    };
-    auto top = [&]() -> Value & {
-        if (stack.empty())
-            Full();
-        resolve(stack.back());
-        return stack.back();
-    };
-    // The left operand, resolved before the right one; the right one is popped.
-    auto two = [&](Value *&left, Value &right) {
-        if (stack.size() < 2)
-            Full();
-        left = &stack[stack.size() - 2];
-        resolve(*left);
-        resolve(stack.back());
-        right = stack.back();
-        stack.pop_back();
-    };
-    auto readBack = [](const Value &v) { return v.exact ? v.x : FloatToPlainValue(v.x); };
-    // A result in the place of its first operand.
-    auto make = [](Value &slot, TRPItem *token, Extended x, TRPValue::Type type) {
-        slot.x = x;
-        slot.tok = token;
-        slot.type = type;
-        slot.exact = 1;
-        slot.roundKind = 0;
-        slot.digits = 0;
-    };
-    try {
-        for (const TRPProgram::Instr &in : program.code) {
-            TRPItem *t = in.token;
-            if (in.code == TRPProgram::Number) {
+    // Tokens are started where the full evaluation would come to them: a line that stops
+    // leaves those after the stop as the last evaluation left them, as the full one does.
+    const TRPFastTouch *touch = program.touches.data();
+    auto startUpTo = [&touch, &program](uint32_t end) {
+        for (const TRPFastTouch *const last = program.touches.data() + end; touch < last; ++touch) {
+            TRPItem *t = touch->token;
+            if (touch->name) {
+                StartName(t);
+            } else {
                 t->ErrorCode = 0;
                 t->ErrorSource = nullptr;
-                const TRPVal &n = program.numbers[size_t(in.arg)];
-                Value &v = stack.push();
-                v.x = n.x;
-                v.tok = t;
-                v.digits = n.digits;
-                v.type = TRPValue::Type::Real;
-                v.exact = 1;
-                v.roundKind = n.roundKind;
-                v.unresolved = false;
-                continue;
             }
-            if (in.code == TRPProgram::Name) {
-                StartName(t);
-                Value &v = stack.push();
+        }
+    };
+    TRPFastSlot *const s = program.slots.data();
+    try {
+        for (const TRPFastStep &st : program.steps) {
+            startUpTo(st.touched);
+            if (st.code == TRPFastStep::Read) {
+                TRPFastSlot &v = s[st.dst];
                 v.x = 0;
-                v.tok = t;
-                v.digits = 0;
-                v.sym = in.arg;
                 v.type = TRPValue::Type::Real;
                 v.exact = 1;
                 v.roundKind = 0;
-                v.unresolved = true;
+                v.digits = 0;
+                if (!FastName(st.token, st.sym, v.x, v.type, v.roundKind, v.digits))
+                    return false;
                 continue;
             }
-            const TRPOp op = in.op;
-            switch (op) {
-            case TRPOp::NextArgument:
-                ++argCount;
-                continue;
+            switch (st.op) {
             case TRPOp::Assign: {
-                if (stack.size() < 2)
-                    Full();
-                const Value target = stack.back();
-                stack.pop_back();
-                Value &value = top();
-                TRPItem *tt = target.tok;
+                const TRPFastSlot &value = s[st.a];
+                TRPItem *tt = st.token;
                 tt->Value.SetNumber(value.type, value.x);
                 if (value.roundKind != 0) {
                     tt->RoundKind = value.roundKind;
@@ -207,202 +471,47 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 }
                 tt->Exact = value.exact;
                 tt->State = RPState::Own;
-                value.tok = t;
-                value.roundKind = tt->RoundKind;
-                value.digits = tt->Digits;
-                KeepAssigned(tt, target.sym);
-                break;
-            }
-            case TRPOp::Add:
-            case TRPOp::Subtract:
-            case TRPOp::Multiply:
-            case TRPOp::Divide: {
-                Value *x = nullptr;
-                Value y;
-                two(x, y);
-                if (op == TRPOp::Divide && y.x == 0)
-                    Full();
-                const Extended a = readBack(*x);
-                const Extended b = readBack(y);
-                if (op == TRPOp::Divide && b == 0)
-                    Full();
-                const Extended v = op == TRPOp::Add        ? a + b
-                                   : op == TRPOp::Subtract ? a - b
-                                   : op == TRPOp::Multiply ? a * b
-                                                           : a / b;
-                make(*x, t, Finite(v), TRPValue::Type::Real);
-                x->exact = 0;
-                break;
-            }
-            case TRPOp::Power: {
-                Value *x = nullptr;
-                Value y;
-                two(x, y);
-                const Extended a = x->x, b = y.x;
-                if ((a == 0 && b < 0) || (a < 0 && b != 0 && !IsIntegral(b)))
-                    Full();
-                make(*x, t, b == 0 ? 1 : a == 0 ? 0 : Finite(std::pow(a, b)), TRPValue::Type::Real);
-                break;
-            }
-            case TRPOp::Plus: {
-                Value &x = top();
-                make(x, t, x.x, x.type);
-                break;
-            }
-            case TRPOp::Negate: {
-                Value &x = top();
-                if (x.type == TRPValue::Type::Integer && x.x != -9223372036854775808.0L)
-                    make(x, t, -x.x, TRPValue::Type::Integer);
-                else
-                    make(x, t, Finite(-x.x), TRPValue::Type::Real);
-                break;
-            }
-            case TRPOp::Int:
-            case TRPOp::Fix: {
-                Value &x = top();
-                const Extended w = op == TRPOp::Int ? std::floor(x.x) : std::trunc(x.x);
-                const bool refused =
-                    op == TRPOp::Int ? (w < Extended(std::numeric_limits<int32_t>::min()) ||
-                                        w > Extended(std::numeric_limits<int32_t>::max()))
-                                     : (w < -9223372036854775808.0L || w >= 9223372036854775808.0L);
-                if (refused)
-                    Full();
-                make(x, t, w == 0 ? 0 : w, TRPValue::Type::Integer);
-                break;
-            }
-            case TRPOp::Round:
-            case TRPOp::RoundUp:
-            case TRPOp::RoundDown: {
-                Value *x = nullptr;
-                Value y;
-                two(x, y);
-                const Extended n = std::trunc(y.x);
-                if (std::fabs(n) > Extended(std::numeric_limits<int32_t>::max()))
-                    Full();
-                const uint8_t kind = op == TRPOp::Round     ? kRoundHalfUp
-                                     : op == TRPOp::RoundUp ? kRoundUp
-                                                            : kRoundDown;
-                const int32_t digits = int32_t(n);
-                make(*x, t, Finite(RoundValue(kind, digits, x->x)), TRPValue::Type::Real);
-                x->roundKind = kind;
-                x->digits = digits;
+                TRPFastSlot &d = s[st.dst];
+                d.x = value.x;
+                d.type = value.type;
+                d.exact = value.exact;
+                d.roundKind = tt->RoundKind;
+                d.digits = tt->Digits;
+                KeepAssigned(tt, st.sym);
                 break;
             }
             case TRPOp::Max:
             case TRPOp::Min: {
-                Value *a = nullptr;
-                Value b;
-                two(a, b);
+                const TRPFastSlot &a = s[st.a];
+                const TRPFastSlot &b = s[st.b];
                 const bool takeFirst =
-                    FloatEquals(a->x, b.x) || (op == TRPOp::Max ? a->x > b.x : a->x < b.x);
-                t->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
-                const Value &chosen = takeFirst ? *a : b;
-                make(*a, t, chosen.x, chosen.type);
+                    FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
+                st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+                const TRPFastSlot &chosen = takeFirst ? a : b;
+                Put(s[st.dst], chosen.x, chosen.type);
                 break;
             }
             case TRPOp::If: {
-                if (stack.size() < 3)
-                    Full();
-                Value no = stack.back();
-                stack.pop_back();
-                Value yes = stack.back();
-                stack.pop_back();
-                Value &c = top();
-                resolve(yes);
-                resolve(no);
-                t->Value.SetNumber(c.type, c.x);
-                t->Exact = c.exact;
-                const Value &chosen = c.x != 0 ? yes : no;
-                const uint8_t exact = chosen.exact;
-                make(c, t, chosen.x, chosen.type);
-                c.exact = exact;
+                const TRPFastSlot &c = s[st.a];
+                st.token->Value.SetNumber(c.type, c.x);
+                st.token->Exact = c.exact;
+                const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
+                TRPFastSlot &d = s[st.dst];
+                Put(d, chosen.x, chosen.type);
+                d.exact = chosen.exact;
                 break;
             }
-            case TRPOp::Equal:
-            case TRPOp::Less:
-            case TRPOp::Greater:
-            case TRPOp::LessEqual:
-            case TRPOp::GreaterEqual:
-            case TRPOp::NotEqual: {
-                Value *x = nullptr;
-                Value y;
-                two(x, y);
-                const Extended a = readBack(*x), b = readBack(y);
-                const bool holds = op == TRPOp::Equal          ? a == b
-                                   : op == TRPOp::Less         ? a < b
-                                   : op == TRPOp::Greater      ? a > b
-                                   : op == TRPOp::LessEqual    ? a <= b
-                                   : op == TRPOp::GreaterEqual ? a >= b
-                                                               : a != b;
-                make(*x, t, holds ? 1 : 0, TRPValue::Type::Integer);
+            default:
+                if (!FastPure(st, s))
+                    return false;
                 break;
             }
-            case TRPOp::Mod: {
-                Value *x = nullptr;
-                Value y;
-                two(x, y);
-                const Extended a = x->x, b = y.x;
-                if (b == 0)
-                    Full();
-                const Extended q = Finite(a / b);
-                make(*x, t, Finite(a - RoundValue(kRoundDown, 0, q) * b), TRPValue::Type::Real);
-                break;
-            }
-            case TRPOp::Log: {
-                Value base;
-                const bool withBase = argCount > 0;
-                if (withBase) {
-                    if (stack.empty())
-                        Full();
-                    base = stack.back();
-                    stack.pop_back();
-                    resolve(base);
-                }
-                Value &x = top();
-                const Extended a = x.x;
-                if (a <= 0 || a >= kBig || (withBase && (base.x == 1 || base.x <= 0)))
-                    Full();
-                make(x, t, Finite(withBase ? LogBaseOf(a, base.x) : LogTenOf(a)),
-                     TRPValue::Type::Real);
-                break;
-            }
-            case TRPOp::Pi:
-                make(stack.push(), t, kPi, TRPValue::Type::Real);
-                stack.back().unresolved = false;
-                break;
-            case TRPOp::PiUnit: {
-                Value &v = stack.push();
-                make(v, t, RoundValue(kRoundHalfUp, 9, kPi), TRPValue::Type::Real);
-                v.unresolved = false;
-                v.roundKind = kRoundHalfUp;
-                v.digits = 9;
-                break;
-            }
-            default: {
-                // The functions of one argument.
-                Value &x = top();
-                const TOneArgument &f = OneArgumentOf(op);
-                if (!f.compute)
-                    Full();
-                if (f.refused && f.refused(x.x))
-                    Full();
-                make(x, t, Finite(f.compute(x.x)), TRPValue::Type::Real);
-                break;
-            }
-            }
-            argCount = 0;
         }
-        if (stack.size() != 1)
-            Full();
-        Value &last = stack.back();
-        if (last.unresolved)
-            Full();
-        result = readBack(last);
-    } catch (const TFullEvaluation &) {
-        return false;
     } catch (const std::exception &) {
         return false;
     }
+    startUpTo(uint32_t(program.touches.size()));
+    result = program.answerKnown ? program.answerValue : ReadBack(s[program.answer]);
     tokens.CurrentToken = line.GetItem(line.Count() - 1);
     return true;
 }

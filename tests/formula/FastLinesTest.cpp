@@ -211,3 +211,46 @@ TEST(FastLines, GiveWhatTheFullEvaluationGives)
     }
     EXPECT_GT(fastRows, 5000); // the rows are mostly evaluated, not mostly refused
 }
+
+TEST(FastLines, CompiledRowsEvaluatedAgainGiveWhatTheFullEvaluationGives)
+{
+    // A row is compiled once and evaluated again and again while its inputs change: what it
+    // worked out from constants, the numbers it read back and the names it read must all follow.
+    Formulas formulas(97531);
+    Engine fast(true), full(false);
+    const TRPValue inputs[] = {TRPValue(0.1L),     TRPValue(-3.75L),
+                               TRPValue(1e9L / 7), TRPValue::FromInteger(-12),
+                               TRPValue(0.0L),     TRPValue::FromText(QStringLiteral("4"))};
+    int evaluated = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const QStringList row = formulas.Row().split(u'\n');
+        zqtest::FormulaRun a, b;
+        for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            e->engine.Tokenize(row, run->tokens);
+            run->code = e->engine.Compile(run->tokens, run->lines);
+        }
+        ASSERT_EQ(a.code, b.code);
+        if (a.code != 0)
+            continue;
+        for (int k = 0; k < 5; ++k) {
+            const TRPValue &input = inputs[size_t(n + k) % std::size(inputs)];
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
+                v->Value = input;
+                v->RoundKind = uint8_t(k % 3);
+                v->Digits = k - 1;
+                run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+            }
+            ASSERT_EQ(Seen(fast, a), Seen(full, b)) << row.join(u'|').toStdString() << " #" << k;
+            evaluated += a.code == 0;
+        }
+        if (n % 50 == 49) {
+            for (Engine *e : {&fast, &full}) {
+                e->engine.PercentVariables().Clear();
+                e->engine.SetExternalValue(false);
+            }
+        }
+    }
+    EXPECT_GT(evaluated, 3000);
+}

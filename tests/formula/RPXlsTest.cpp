@@ -3,6 +3,8 @@
 #include "ZqTest.h"
 
 #include "formula/RPXls.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -171,4 +173,68 @@ TEST(RPXls, WithoutResolverAReferenceIsUndefined)
     RunFormula(engine, {QStringLiteral("!ans=A1+1")}, run);
     EXPECT_EQ(run.code, RPError::NotDefined);
     EXPECT_EQ(run.errorToken->Text, QStringLiteral("A1"));
+}
+
+namespace {
+
+// Cells by binding: a number, or the error of a cell that is gone.
+struct BoundCells : IRPCellSource
+{
+    std::vector<TRPCellRead> cells;
+    void ReadBound(int32_t binding, TRPCellRead &read) override
+    {
+        read = cells.at(size_t(binding));
+    }
+    void ReadAt(int32_t, int32_t, TRPCellRead &read) override { read = TRPCellRead(); }
+    bool PositionOf(int32_t, int32_t &, int32_t &) override { return false; }
+};
+
+} // namespace
+
+TEST(RPXls, BoundFormulaEvaluatedAgainFollowsItsCells)
+{
+    // Compiled once and evaluated as the cells change, on numbers alone first and in full.
+    const struct
+    {
+        Extended a1;
+        Extended b1;
+        int32_t b1Error;
+        int code;
+    } steps[] = {
+        {1.25, 3, 0, 0}, {2.5, 1, 0, RPError::ZeroDivide},
+        {2.5, 5, 0, 0},  {4, 2, -998, -998}, // the cell B1 was deleted
+        {4, 2, 0, 0},    {-7.55, 0.5, 0, 0},
+    };
+    for (const bool fast : {true, false}) {
+        TRPXls engine;
+        engine.SetFastLines(fast);
+        BoundCells cells;
+        cells.cells.resize(2);
+        engine.SetCellSource(&cells);
+        TRPItems tokens;
+        TRPLines lines;
+        engine.Tokenize({QStringLiteral("!ans=(A1 + 2 * 3) / (B1 - 1) + round(A1, 1) * (1 / 3)")},
+                        tokens);
+        for (int i = 0; i < tokens.Count(); ++i) {
+            TRPItem *t = tokens.GetItem(i);
+            if (t->Kind == RPKind::Name && t->Name != u"ans")
+                t->Binding = t->Name == u"a1" ? 0 : 1;
+        }
+        ASSERT_EQ(engine.Compile(tokens, lines), 0);
+        for (const auto &s : steps) {
+            cells.cells[0].value = s.a1;
+            cells.cells[1].value = s.b1;
+            cells.cells[1].errorCode = s.b1Error;
+            Extended result = 0;
+            const int code = engine.Evaluate(tokens, lines, result);
+            ASSERT_EQ(code, s.code) << "fast " << fast << " a1 " << double(s.a1);
+            if (code != 0)
+                continue;
+            const Extended third = FloatToPlainValue(1.0L / 3);
+            const Extended left =
+                FloatToPlainValue(FloatToPlainValue(s.a1 + 6) / FloatToPlainValue(s.b1 - 1));
+            const Extended right = FloatToPlainValue(RoundValue(kRoundHalfUp, 1, s.a1) * third);
+            EXPECT_EQ(result, FloatToPlainValue(left + right)) << "fast " << fast;
+        }
+    }
 }
