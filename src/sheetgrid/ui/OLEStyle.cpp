@@ -73,6 +73,8 @@ TEditUpDown *TOLEStyle::NewEdit(const QString &format, Extended increment, Exten
     edit->SetMax(max);
     edit->SetMaxEnabled(maxEnabled);
     edit->SetText(FormatFloatPattern(format, 0));
+    // The boxes grow with the dialog: the figures stay in their middle.
+    edit->SetLayout(tlCenter);
     edit->setMinimumWidth(110);
     edit->setMinimumHeight(edit->fontMetrics().height() + 10);
     return edit;

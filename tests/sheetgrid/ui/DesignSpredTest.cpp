@@ -140,6 +140,45 @@ TEST(DesignSpred, TabsScrollByWholeTabsWhenTheyDoNotFit)
     EXPECT_EQ(panel.WorkGrid()->Sheet(), panel.WorkGrid()->Book()->GetSheet(first));
 }
 
+TEST(DesignSpred, SyncTabsFollowsWhichSheetsAreVisible)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    for (const char *name : {"一", "二", "三"})
+        panel.NewSheet(S(name), 1, 3, 3, 1, 1, 0, 0);
+    TBook *book = panel.WorkGrid()->Book();
+    book->GetSheet(1)->Options &= ~tsSheetVisible;
+    panel.SyncTabs();
+    ASSERT_EQ(panel.TabSheet()->Count(), 2);
+    EXPECT_EQ(panel.TabSheet()->TabText(1), S("三"));
+    EXPECT_EQ(panel.TabSheet()->TabNumber(1), 2);
+    book->GetSheet(1)->Options |= tsSheetVisible;
+    panel.SyncTabs();
+    ASSERT_EQ(panel.TabSheet()->Count(), 3);
+    EXPECT_EQ(panel.TabSheet()->TabText(1), S("二")); // back at its place in the book
+}
+
+TEST(DesignSpred, InputModeAndRefocus)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    panel.NewSheet(S("一"), 1, 3, 5, 1, 1, 0, 0);
+    zqtest::ShowActive(panel);
+    panel.SetDesignMode(false);
+    panel.SetInputMode(true, false);
+    TSheet *work = panel.WorkGrid()->Sheet();
+    EXPECT_TRUE(work->HeaderInput);
+    EXPECT_TRUE(panel.FootGrid()->Sheet()->HeaderInput);
+    EXPECT_TRUE(work->Options & tsColsVisible);
+    panel.SetInputMode(false, true);
+    EXPECT_TRUE(work->MemoMode);
+    EXPECT_FALSE(work->Options & tsColsVisible);
+    panel.TabSheet()->setFocus();
+    panel.RefocusGrid();
+    EXPECT_TRUE(panel.WorkGrid()->hasFocus());
+    EXPECT_TRUE(panel.isVisible());
+}
+
 TEST(DesignSpred, ChangingTabsSwitchesBothBooksUnlessRefused)
 {
     TDesignSpred panel;
