@@ -962,18 +962,6 @@ int32_t TRPCore::SymbolOf(const QString &name)
     return sym;
 }
 
-void TRPCore::StartName(TRPItem *t)
-{
-    // The reference a resolver replaced the name with is put back.
-    if (!t->RefName.isNull()) {
-        t->Name = t->RefName;
-        t->RefName = QString();
-    }
-    t->State = RPState::Unresolved;
-    t->ErrorCode = 0;
-    t->ErrorSource = nullptr;
-}
-
 bool TRPProgram::StillFits() const
 {
     for (size_t i = 0; i < code.size(); ++i) {

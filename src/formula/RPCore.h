@@ -403,6 +403,7 @@ struct TRPFastSlot
     // The last number read back and what it gave: a slot mostly holds the same number again.
     Extended backFrom = std::numeric_limits<Extended>::quiet_NaN();
     Extended back = 0;
+    uint32_t changedAt = 0; // the evaluation that last changed it (see TRPProgram::run)
     int32_t digits = 0;
     TRPValue::Type type = TRPValue::Type::Real;
     uint8_t exact = 1;
@@ -458,6 +459,10 @@ struct TRPProgram
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
     std::vector<TRPFastTouch> touches;
+    // Counts the fast evaluations; complete while the last one ran to its end, so that a step
+    // whose operands are as they were then still holds its result.
+    mutable uint32_t run = 0;
+    mutable bool complete = false;
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
@@ -647,7 +652,17 @@ private:
     // take over.
     static bool FastPure(const TRPFastStep &step, TRPFastSlot *slots);
     // A name token about to be evaluated: unresolved, without error.
-    static void StartName(TRPItem *t);
+    static void StartName(TRPItem *t)
+    {
+        // The reference a resolver replaced the name with is put back.
+        if (!t->RefName.isNull()) {
+            t->Name = t->RefName;
+            t->RefName = QString();
+        }
+        t->State = RPState::Unresolved;
+        t->ErrorCode = 0;
+        t->ErrorSource = nullptr;
+    }
     bool RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                  Extended &result);
     const TRPProgram &Program(const TRPLinks &line);

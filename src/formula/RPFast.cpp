@@ -223,9 +223,11 @@ void TRPCore::MakeFast(TRPProgram &program)
             operands[k] = stack.back();
             stack.pop_back();
         }
+        // Operands a step does not take repeat its first, so that only those it takes can
+        // count as changed.
         st.a = operands[0];
-        st.b = operands[1];
-        st.c = operands[2];
+        st.b = arity > 1 ? operands[1] : operands[0];
+        st.c = arity > 2 ? operands[2] : st.b;
         if (in.op == TRPOp::Assign) {
             // The target is the name the previous instruction pushed; it is never read.
             const TSlotInfo target = info[st.b];
@@ -444,20 +446,36 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
         }
     };
     TRPFastSlot *const s = program.slots.data();
+    // A step whose operands did not change since the last evaluation that ran to its end still
+    // holds its result; the steps are functions of their operands alone.
+    const uint32_t run = ++program.run;
+    const bool reuse = program.complete;
+    program.complete = false;
+    auto changed = [s, run](const TRPFastStep &st) {
+        return s[st.a].changedAt == run || s[st.b].changedAt == run || s[st.c].changedAt == run;
+    };
     try {
         for (const TRPFastStep &st : program.steps) {
             startUpTo(st.touched);
             if (st.code == TRPFastStep::Read) {
-                TRPFastSlot &v = s[st.dst];
-                v.x = 0;
-                v.type = TRPValue::Type::Real;
-                v.exact = 1;
-                v.roundKind = 0;
-                v.digits = 0;
-                if (!FastName(st.token, st.sym, v.x, v.type, v.roundKind, v.digits))
+                Extended x = 0;
+                TRPValue::Type type = TRPValue::Type::Real;
+                uint8_t roundKind = 0;
+                int32_t digits = 0;
+                if (!FastName(st.token, st.sym, x, type, roundKind, digits))
                     return false;
+                TRPFastSlot &v = s[st.dst];
+                if (!reuse || std::memcmp(&v.x, &x, 10) != 0 || v.type != type ||
+                    v.roundKind != roundKind || v.digits != digits) {
+                    v.x = x;
+                    v.type = type;
+                    v.roundKind = roundKind;
+                    v.digits = digits;
+                    v.changedAt = run;
+                }
                 continue;
             }
+            const bool renew = !reuse || changed(st);
             switch (st.op) {
             case TRPOp::Assign: {
                 const TRPFastSlot &value = s[st.a];
@@ -477,6 +495,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 d.exact = value.exact;
                 d.roundKind = tt->RoundKind;
                 d.digits = tt->Digits;
+                d.changedAt = run;
                 KeepAssigned(tt, st.sym);
                 break;
             }
@@ -488,7 +507,10 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                     FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
                 st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
                 const TRPFastSlot &chosen = takeFirst ? a : b;
-                Put(s[st.dst], chosen.x, chosen.type);
+                if (renew) {
+                    Put(s[st.dst], chosen.x, chosen.type);
+                    s[st.dst].changedAt = run;
+                }
                 break;
             }
             case TRPOp::If: {
@@ -497,13 +519,19 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 st.token->Exact = c.exact;
                 const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
                 TRPFastSlot &d = s[st.dst];
-                Put(d, chosen.x, chosen.type);
-                d.exact = chosen.exact;
+                if (renew) {
+                    Put(d, chosen.x, chosen.type);
+                    d.exact = chosen.exact;
+                    d.changedAt = run;
+                }
                 break;
             }
             default:
-                if (!FastPure(st, s))
-                    return false;
+                if (renew) {
+                    if (!FastPure(st, s))
+                        return false;
+                    s[st.dst].changedAt = run;
+                }
                 break;
             }
         }
@@ -511,6 +539,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
         return false;
     }
     startUpTo(uint32_t(program.touches.size()));
+    program.complete = true;
     result = program.answerKnown ? program.answerValue : ReadBack(s[program.answer]);
     tokens.CurrentToken = line.GetItem(line.Count() - 1);
     return true;

@@ -181,6 +181,18 @@ TRPItem *TRPZQ::VariableOf(int32_t sym)
     return variable;
 }
 
+// The same read as the base one, with the sheet's own lookup called directly.
+bool TRPZQ::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
+                     int32_t &digits)
+{
+    // A name found in the sheet's own lists since they last changed is taken as it was found.
+    const TSymbol &s = Symbol(sym);
+    TRPItem *variable = s.bound;
+    if (!variable || s.stamp != (s.percent ? m_percentEpoch : m_variablesEpoch))
+        variable = VariableOf(sym);
+    return variable && ReadNumber(t, variable, x, type, roundKind, digits);
+}
+
 void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
 {
     TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name));

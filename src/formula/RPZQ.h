@@ -59,7 +59,9 @@ public:
     int32_t DefaultDigits() const { return m_defaultDigits; }
 
 protected:
-    TRPItem *VariableOf(int32_t sym) override;
+    TRPItem *VariableOf(int32_t sym) final;
+    bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
+                  int32_t &digits) override;
     void KeepAssigned(TRPItem *target, int32_t sym) override;
     void AssignDefaults(uint8_t &kind, int32_t &digits) const override;
 
