@@ -149,6 +149,24 @@ TEST_P(TreeComposeTest, RankedClassesBringTheirBranchesInRankOrder)
                       }))
         << Shown();
     EXPECT_EQ(Nodes().size(), 9);
+    // The properties show the composition read back from the tree.
+    TKEntry props(db, TKEntryAction::Properties);
+    props.Fields.SystemKubn = 101;
+    props.LoadComposition();
+    const auto names = [](const std::vector<TKEntryClass> &classes) {
+        QStringList out;
+        for (const TKEntryClass &c : classes) {
+            out << c.Name;
+            for (const TKEntryClass &k : c.Children)
+                out << QStringLiteral("-") + k.Name;
+        }
+        return out;
+    };
+    EXPECT_EQ(names(props.MainClasses),
+              (QStringList{QStringLiteral("道路改良"), QStringLiteral("-舗装工"),
+                           QStringLiteral("-道路土工")}));
+    EXPECT_EQ(names(props.SubClasses),
+              (QStringList{QStringLiteral("河川改修"), QStringLiteral("-築堤")}));
     // The design node's default sheets and the nodes' own.
     EXPECT_GT(Sheets(), 4);
     EXPECT_EQ(nodes.GetFirstSelected(), view.FirstNode());
@@ -183,6 +201,13 @@ TEST_P(TreeComposeTest, WorksListsMarkTheirBusinessClassesWithWorksAndKind)
                           QStringLiteral("0 下水道 22"),
                           QStringLiteral("0 共通仮設 22"),
                       }));
+    TKEntry props(db, TKEntryAction::Properties);
+    props.Fields.SystemKubn = 205;
+    props.LoadComposition();
+    EXPECT_EQ(props.WorkNames[0], QStringList{QStringLiteral("上水道")})
+        << "without the J9 classes";
+    EXPECT_EQ(props.WorkNames[4], QStringList{QStringLiteral("下水道")});
+    EXPECT_EQ(props.WorkCodes[4], QStringList{QStringLiteral("X2")});
 }
 
 TEST_P(TreeComposeTest, AFailurePartWayLeavesNoHalfBuiltTree)

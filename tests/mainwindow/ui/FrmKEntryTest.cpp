@@ -387,6 +387,23 @@ TEST_P(FrmKEntryComposeTest, AnImportRunsByItselfAndClosesWithItsResult)
     EXPECT_EQ(AttrText("KOJICODE"), QStringLiteral("F1"));
 }
 
+TEST_P(FrmKEntryComposeTest, ABusinessCategoryChosenInTheFormHoldsOnlyForADesignMade)
+{
+    db.CategoryChooser = [](const TGkbnOptions &, int32_t, const QString &, int32_t &code) {
+        code = 4;
+        return true;
+    };
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, sets);
+    form.show();
+    ASSERT_TRUE(form.BtnSetGyomukubn->isVisibleTo(&form));
+    form.BtnSetGyomukubn->click();
+    EXPECT_EQ(db.GyomuKubn, 4);
+    EXPECT_EQ(form.Entry().Copies.value(QStringLiteral("GYOMUKUBN")).toInt(), 4);
+    form.BtnCancel->click();
+    EXPECT_EQ(db.GyomuKubn, 1) << "the category as it was when the form opened";
+}
+
 TEST_P(FrmKEntryComposeTest, FormsStayReadableWithALargerFont)
 {
     const QFont before = QApplication::font();
