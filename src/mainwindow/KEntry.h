@@ -186,15 +186,17 @@ public:
     void Check() const;
     // New design: registers the user's work, creates its tables and writes the attribute record,
     // then opens it in the tree. Anything failing part-way removes the work again. Empty when
-    // the tables could not be created (the form stays open).
+    // the tables could not be created (the form stays open). In the main window's tree view the
+    // chosen classes are composed; a composition that fails is reported and leaves the design
+    // node alone.
     QString CreateDesign(IDesignTreeView &tree);
     // Properties: rewrites the open work's attribute record; true when the application date or
     // the district changed.
     bool UpdateDesign();
     // Save as: rewrites the attribute record with the update stamp of now; a new code or name
     // unties the work from its design file. The register variant also stores the work as the
-    // design of its code, replacing a stored one when the user agrees, all in one transaction;
-    // false when the user keeps the stored design.
+    // design of its code, replacing a stored one only when the user agrees (else EKEntryCheck),
+    // all in one transaction. True when the application date or the district changed.
     bool SaveAsDesign(IDesignTreeView *tree = nullptr);
     // After properties and save as: the batch update and recalculation when date or district
     // changed (or the caller forces it) and an installation option asks for it.

@@ -329,6 +329,38 @@ TEST_P(FrmKEntryComposeTest, WorksOfACitysSetTakeTheirDistrictAndBusinessClasses
     EXPECT_EQ(view.Record(view.FirstNode()->Child(1))->TrNam, QStringLiteral("共通仮設"));
 }
 
+TEST_P(FrmKEntryComposeTest, DistrictsFollowTheApplicationDateAndTheSystemClass)
+{
+    GlobalSettings.DefSekoKenCode = QStringLiteral("13");
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, sets);
+    form.show();
+    form.SystemKubn->setCurrentIndex(1);
+    const auto pickDate = [&](QDate date) {
+        form.CalendarChooser = [date](const QDate &) { return std::optional<QDate>(date); };
+        form.BtnCalKojiYMD->click();
+    };
+    pickDate(QDate(2023, 6, 1));
+    form.CmbSekoKenName->setCurrentIndex(1);
+    EXPECT_EQ(form.CmbSekoChikuName->currentText(), QStringLiteral("0001：大阪市"));
+    // A prefecture no longer valid at the new date leaves prefecture and district unchosen.
+    pickDate(QDate(2024, 6, 1));
+    EXPECT_EQ(form.CmbSekoKenName->currentIndex(), -1);
+    EXPECT_EQ(form.CmbSekoChikuName->count(), 0);
+    form.EdtKojiName->setText(QStringLiteral("名称"));
+    form.Entry().WorkCodes[0] = {QStringLiteral("X1")};
+    form.BtnOK->click();
+    EXPECT_FALSE(form.Result());
+    EXPECT_EQ(script->shown.back().text, QStringLiteral("施工地区は必ず選択してください。"));
+
+    // Another system class starts again from this month and the user's prefecture.
+    form.SystemKubn->setCurrentIndex(0);
+    form.SystemKubn->setCurrentIndex(1);
+    EXPECT_EQ(form.KojiYMD->text(), KEntryFirstOfMonth());
+    EXPECT_EQ(form.CmbSekoKenName->currentText(), QStringLiteral("13：東京都"));
+    EXPECT_EQ(form.CmbSekoChikuName->currentText(), QStringLiteral("0001：区部"));
+}
+
 TEST_P(FrmKEntryComposeTest, QuotationFieldsAreStoredAndBecomeTheUsersDefaults)
 {
     TInstallOptions options;
