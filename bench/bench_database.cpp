@@ -1,8 +1,8 @@
 // The table cursor beside its peers, in one run: 100 000 rows of 20 columns appended in one
 // transaction and read back in key order, on SQLite beside plain Qt SQL and the SQLite C API and
 // (when the ZQ_TEST_PG_* variables name a server) on PostgreSQL beside libpq's prepared inserts
-// and COPY; table files exported and imported beside writing and reading the same bytes, at two
-// sizes, with the peak memory of each job.
+// and COPY; table files exported and imported (into SQLite, and into PostgreSQL when there is
+// one) beside writing and reading the same bytes, at two sizes, with the peak memory of each job.
 #include "BenchRatios.h"
 
 #include "database/DbAlias.h"
@@ -554,11 +554,13 @@ void TableFileExport(benchmark::State &state, const QString &alias, int megabyte
                 QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes));
 }
 
-void TableFileImport(benchmark::State &state, const QString &alias, int megabytes)
+void TableFileImport(benchmark::State &state, const QString &alias, const QString &owner,
+                     int megabytes)
 {
     TMyDb db;
-    Connect(db, alias, QString());
+    Connect(db, alias, owner);
     const QString no = QStringLiteral("%1").arg(megabytes, 4, 10, QLatin1Char('0'));
+    CreateWorkSchema(db, no);
     TTblTLW tl(&db);
     DeclareWorkTLW(tl, no);
     tl.Open();
@@ -699,7 +701,11 @@ int main(int argc, char **argv)
             [&, mb](benchmark::State &s) { TableFileExport(s, lite.Name, mb); });
         reg("WriteSameBytes" + size, [mb](benchmark::State &s) { WriteSameBytes(s, mb); });
         reg("TableFileImport" + size,
-            [&, mb](benchmark::State &s) { TableFileImport(s, lite.Name, mb); });
+            [&, mb](benchmark::State &s) { TableFileImport(s, lite.Name, {}, mb); });
+        if (pg)
+            reg("TableFileImport/PostgreSQL" + size, [&, mb](benchmark::State &s) {
+                TableFileImport(s, QStringLiteral("ZQBENCH_PG"), schema, mb);
+            });
         reg("ReadSameBytes" + size, [mb](benchmark::State &s) { ReadSameBytes(s, mb); });
     }
 
@@ -728,10 +734,13 @@ int main(int argc, char **argv)
                 {std::string("TableFileExport") + size, std::string("WriteSameBytes") + size});
             r.push_back(
                 {std::string("TableFileImport") + size, std::string("ReadSameBytes") + size});
+            r.push_back({std::string("TableFileImport/PostgreSQL") + size,
+                         std::string("ReadSameBytes") + size});
         }
         // Growth with the size of the file: 50 MB against 5 MB.
         r.push_back({"TableFileExport/50MB", "TableFileExport/5MB"});
         r.push_back({"TableFileImport/50MB", "TableFileImport/5MB"});
+        r.push_back({"TableFileImport/PostgreSQL/50MB", "TableFileImport/PostgreSQL/5MB"});
         return r;
     });
     for (int mb : {5, 50})

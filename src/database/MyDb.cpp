@@ -1,6 +1,7 @@
 #include "database/MyDb.h"
 
 #include "database/MyTbl.h"
+#include "database/NativeAppend.h"
 #include "database/SqlDialect.h"
 #include "foundation/ErrorLog.h"
 
@@ -77,6 +78,7 @@ void TMyDb::OpenConnection()
     if (m_dialect->IsServer() && !Owner.isEmpty())
         CheckedIdentifier(Owner);
     m_statements.clear();
+    m_native.Clear();
     if (m_sql.isOpen())
         m_sql.close();
     if (!m_sql.isValid() || m_sql.driverName() != m_dialect->QtDriver()) {
@@ -146,6 +148,7 @@ bool TMyDb::Reconnect()
         DropAppends();
         m_rowIds.clear();
         m_statements.clear();
+        m_native.Clear();
         m_sql.close();
         if (IsServer()) {
             // The server ends the transaction, and with it the table lock, with the session.
@@ -175,6 +178,7 @@ void TMyDb::Close()
         m_dialect->ReleaseSessionClaims();
     m_sessionKey.clear();
     m_statements.clear();
+    m_native.Clear();
     if (m_sql.isValid() && m_sql.isOpen())
         m_sql.close();
     m_txDepth = 0;
@@ -299,6 +303,7 @@ QSqlQuery &TMyDb::Prepared(const QString &sql)
         return *it->second;
     if (m_statements.size() > 256)
         m_statements.clear();
+    m_native.Clear();
     auto q = std::make_unique<QSqlQuery>(m_sql);
     q->setForwardOnly(true); // rows are read once, in order
     if (!q->prepare(sql))
@@ -379,9 +384,9 @@ static QString Marks(int n)
     return marks;
 }
 
-// Rows gathered into one statement: as many as keep it below the server's limit on values.
-static constexpr int kAppendRows = 256;
-static constexpr int kAppendValues = 16384;
+// Rows gathered for one COPY: enough to make the round trip cheap, few enough to bound memory.
+static constexpr int kAppendRows = 2048;
+static constexpr int kAppendValues = 65536;
 // Row identities taken from the sequence at a time.
 static constexpr int kRowIdBlock = 1024;
 
@@ -391,11 +396,25 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
     Dialect();
     if (!IsServer()) {
         // The embedded engine numbers the row itself.
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns, Marks(int(values.size())));
+        if (m_insert.Table != table || m_insert.Columns != columns ||
+            m_insert.Width != values.size()) {
+            m_insert.Table = table;
+            m_insert.Columns = columns;
+            m_insert.Width = int(values.size());
+            m_insert.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns, Marks(int(values.size())));
+        }
         FlushAppends();
         qint64 id = 0;
-        UntilNotBusy([&] { RunOnce(sql, values, true, nullptr, &id); });
+        if (gather && m_txDepth > 0 && Connected()) {
+            // Bound in place, in their own types; a refused row is still reported at once.
+            QSqlError error;
+            if (m_native.LiteInsert(m_sql, m_insert.Sql, values, id, error))
+                return id;
+            if (error.isValid())
+                ThrowError(error, m_insert.Sql);
+        }
+        UntilNotBusy([&] { RunOnce(m_insert.Sql, values, true, nullptr, &id); });
         return id;
     }
     if (m_txDepth == 0 || !gather)
@@ -458,21 +477,20 @@ void TMyDb::FlushAppends()
     } done{m_flushing};
     const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
     const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
-    QString rows;
-    rows.reserve(batch.Rows * (row.size() + 2));
-    for (int r = 0; r < batch.Rows; ++r)
-        rows += r ? QLatin1String(", ") + row : row;
-    try {
-        RunOnce(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, rows),
-                batch.Values);
-        return;
-    } catch (const EDatabaseBusy &) {
-        throw;
-    } catch (const EDatabaseError &) {
-        // Row by row below: every row that can be stored is, and the first failure is raised.
-    }
     const QString single =
         QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
+    // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
+    Fence(QStringLiteral("SAVEPOINT zq_stmt"));
+    QSqlError error;
+    if (TNativeAppends::PgCopy(m_sql, batch.Table, columns, batch.Values, batch.Width, error)) {
+        Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+        return;
+    }
+    if (!Connected() || error.type() == QSqlError::ConnectionError || m_dialect->IsBusy(error))
+        ThrowError(error, single);
+    Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
+    Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+    // Row by row: every row that can be stored is, and the first failure is raised.
     std::exception_ptr first;
     for (int r = 0; r < batch.Rows; ++r) {
         try {
@@ -571,6 +589,7 @@ void TMyDb::SchemaChanged()
 {
     m_rowIds.clear(); // a table made anew numbers its rows from a new sequence
     m_statements.clear();
+    m_native.Clear();
     ++m_generation;
 }
 

@@ -3,6 +3,7 @@
 // embedded default) or a PostgreSQL database (the shared server).
 #include "database/DbAlias.h"
 #include "database/DbTypes.h"
+#include "database/NativeAppend.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -186,6 +187,15 @@ private:
     } m_appends;
     std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence
     bool m_flushing = false;
+    // The insert of the last embedded append, made once for a run of rows.
+    struct TInsertText
+    {
+        QString Table;
+        QString Columns;
+        int Width = -1;
+        QString Sql;
+    } m_insert;
+    TNativeAppends m_native;
 };
 
 // A transaction (a savepoint when nested) that rolls back unless committed.

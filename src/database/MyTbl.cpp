@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 
 namespace zq {
@@ -87,6 +88,8 @@ const TMyIdx &TMyTbl::Indexes()
 void TMyTbl::FieldsChanged()
 {
     m_cols.reset();
+    m_readRequest.clear();
+    m_readFields.clear();
     m_selectList.clear();
     m_insertColumns.clear();
 }
@@ -104,11 +107,54 @@ const std::vector<int> &TMyTbl::Columns()
     return *m_cols;
 }
 
+const std::vector<int> &TMyTbl::ReadColumns()
+{
+    return m_readFields.empty() ? Columns() : m_readFields;
+}
+
+void TMyTbl::ReadOnlyFields(const std::vector<int> &fields)
+{
+    m_readRequest = fields;
+    UpdateReadColumns();
+}
+
+void TMyTbl::UpdateReadColumns()
+{
+    std::vector<int> read;
+    if (!m_readRequest.empty()) {
+        // The order fields come along: the cursor pages on them.
+        read = m_readRequest;
+        for (int f : OrderFields())
+            read.push_back(f);
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        const std::vector<int> &cols = Columns();
+        std::erase_if(
+            read, [&cols](int i) { return std::find(cols.begin(), cols.end(), i) == cols.end(); });
+    }
+    if (read == m_readFields)
+        return;
+    m_readFields = std::move(read);
+    m_selectList.clear();
+    m_page.clear(); // rows read before hold other columns
+    m_pagePos = 0;
+}
+
+void TMyTbl::RequireRead(int index)
+{
+    if (!m_readFields.empty() &&
+        !std::binary_search(m_readFields.begin(), m_readFields.end(), index) &&
+        FieldItem(index).DataType != ftUnknown)
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 のフィールド「%2」は読み込まれていません。")
+                .arg(TableName(), FieldItem(index).Name));
+}
+
 const QString &TMyTbl::SelectList()
 {
     if (m_selectList.isEmpty()) {
         QStringList names;
-        for (int i : Columns())
+        for (int i : ReadColumns())
             names << CheckedIdentifier(Fields()[size_t(i)].Name);
         names << kRowId;
         m_selectList = names.join(QStringLiteral(", "));
@@ -132,6 +178,8 @@ std::optional<QVariant> TMyTbl::ReadValue(int index)
             return std::nullopt;
         return m_source->FieldValue(FieldItem(index).Name);
     }
+    if (m_state == TTableState::Browse)
+        RequireRead(index);
     switch (m_state) {
     case TTableState::Inactive:
         return std::nullopt;
@@ -164,6 +212,17 @@ QString TMyTbl::TruncatedText(int index, const QString &text)
     return text.left(i);
 }
 
+// The refusal names the field; its text is made only for a value refused.
+static void CheckFieldValue(const QVariant &v, const TMyFldItem &f)
+{
+    try {
+        CheckStorable(v, QString());
+    } catch (const EDatabaseError &) {
+        CheckStorable(v, QStringLiteral("フィールド「%1」").arg(f.Name));
+        throw;
+    }
+}
+
 // The value a column receives, in its own type. Text is stored as text, an empty one too, so
 // that a key with an empty text part stays unique and a statement bound to "" finds the row;
 // a value no database keeps as given is refused here, before it reaches one.
@@ -172,7 +231,7 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
     const TMyFldItem &f = const_cast<TMyTbl *>(this)->FieldItem(index);
     if (f.DataType == ftString || f.DataType == ftMemo) {
         QString s = raw.isNull() ? QString() : raw.toString();
-        CheckStorable(s, QStringLiteral("フィールド「%1」").arg(f.Name));
+        CheckFieldValue(s, f);
         if (f.DataType == ftString)
             s = const_cast<TMyTbl *>(this)->TruncatedText(index, s);
         return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
@@ -193,7 +252,7 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
     }
     case ftFloat: {
         const QVariant v(raw.toDouble());
-        CheckStorable(v, QStringLiteral("フィールド「%1」").arg(f.Name));
+        CheckFieldValue(v, f);
         return v;
     }
     case ftBlob: {
@@ -321,7 +380,7 @@ void TMyTbl::ReadRecord()
     const bool bufferOnly = BufferOnly;
     BufferOnly = false;
     try {
-        for (int i : Columns()) {
+        for (int i : ReadColumns()) {
             if (Fields()[size_t(i)].IsXML()) {
                 GetXML(i);
                 continue;
@@ -442,6 +501,7 @@ int TMyTbl::SelectIndex(int indexNo)
             QStringLiteral("テーブル %1 に索引 %2 はありません。").arg(m_name).arg(indexNo));
     m_activeIndex = indexNo;
     m_page.clear();
+    UpdateReadColumns();
     if (Active()) {
         m_hasRange = false;
         m_rangeStart.clear();
@@ -730,7 +790,7 @@ std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList 
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + OrderBy(descending);
     sql += QStringLiteral(" LIMIT %1").arg(limit);
-    const std::vector<int> &cols = Columns();
+    const std::vector<int> &cols = ReadColumns();
     const size_t n = Fields().size();
     const int idColumn = int(cols.size());
     std::vector<Row> rows;
@@ -930,6 +990,10 @@ void TMyTbl::Edit()
         Append(); // editing an empty table starts a new row
         return;
     }
+    if (!m_readFields.empty())
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 は一部のフィールドだけを読んでいるため編集できません。")
+                .arg(TableName()));
     m_edit = m_row;
     m_dirty.assign(Fields().size(), false);
     m_state = TTableState::Edit;
@@ -1031,6 +1095,7 @@ qint64 TMyTbl::NewKey(int fieldIndex, qint64 max)
 {
     const QString col = CheckedIdentifier(FieldItem(fieldIndex).Name);
     Last();
+    RequireRead(fieldIndex);
     const qint64 last = m_hasRow ? ToInt(m_row.Values[size_t(fieldIndex)]) : 0;
     qint64 cand = last + 1;
     int wraps = 0;

@@ -73,6 +73,11 @@ public:
     // ends, not by its own Post. For jobs that give up as a whole on any failure.
     bool GatherAppends = false;
 
+    // Reads only these fields (declaration indexes; empty: every field) until called again:
+    // a walk that needs a few columns of a wide table leaves the rest in the database. Reading
+    // any other field meanwhile is refused, so that no caller takes an unread value for empty.
+    void ReadOnlyFields(const std::vector<int> &fields);
+
     // ---- the physical table
     void Open();
     void Close();
@@ -141,6 +146,9 @@ private:
     void RequireEditing(int index);
     QString CheckedName();
     const std::vector<int> &Columns();
+    const std::vector<int> &ReadColumns();
+    void UpdateReadColumns();
+    void RequireRead(int index);
     const QString &SelectList();
     std::vector<int> OrderFields();
     QString OrderBy(bool descending);
@@ -162,6 +170,8 @@ private:
     TMyDb *m_db;
     QString m_name;
     std::optional<std::vector<int>> m_cols;
+    std::vector<int> m_readRequest; // as asked for
+    std::vector<int> m_readFields;  // with the order fields, sorted; empty: every column
     QString m_selectList;
     QString m_insertColumns;
     QString m_insertFor;

@@ -49,6 +49,25 @@ void CopyPlainFields(const TTrObj &s, TTrObj &t)
 
 } // namespace
 
+const std::vector<int> &TrObjFields()
+{
+    static const std::vector<int> fields = {
+        trwTREENO,      trwTREELEVEL,     trwPARENTNO,      trwTREEORDER,    trwDELCOUNT,
+        trwLISTKUBN,    trwFLAG,          trwTOTALFLAG,     trwSENTAKUSIGN,  trwHONFUTAIKUBN,
+        trwMSYOCODE,    trwKANRICODE,     trwMSYONAME,      trwMSYOKIKA,     trwMSYOTANI,
+        trwTREESANSIKI, trwSYUKEITAIKUBN, trwKASETUKOUFLAG, trwSYUKOUSYUCODE};
+    return fields;
+}
+
+const std::vector<int> &LsObjFields()
+{
+    static const std::vector<int> fields = {slwSUMLISTNO,    slwCONNECTFLAG,   slwTREENO,
+                                            slwSUMLISTORDER, slwDELCOUNT,      slwSENTAKUSIGN,
+                                            slwSUMLISTKUBN,  slwLISTNAME,      slwLISTSYBT,
+                                            slwFLAG,         slwSUMLISTSANSIKI};
+    return fields;
+}
+
 void LoadTrObj(TTblTRW &table, TTrObj &obj)
 {
     obj.TrNo = table.GetInteger(trwTREENO);

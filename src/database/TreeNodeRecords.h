@@ -12,6 +12,10 @@ class IFormulaServices;
 // Fills Obj from the current (read) row of a tree table; the business category, the new and
 // total marks, the sheets and the module list stay.
 void LoadTrObj(TTblTRW &table, TTrObj &obj);
+// The fields LoadTrObj reads, DELCOUNT among them: a walk that loads nodes reads only these.
+const std::vector<int> &TrObjFields();
+// The fields the sheet entries of loaded nodes are made from, with TREENO and DELCOUNT.
+const std::vector<int> &LsObjFields();
 // The defaults of a sheet entry not yet stored.
 void InitLsObj(TLsObj &obj);
 // Fills Obj from the current (read) row of a sheet table; the picked-up, check and done signs

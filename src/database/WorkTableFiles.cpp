@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <map>
 
 namespace zq {
@@ -748,13 +749,36 @@ void TXMLTblImport::ImportRows()
         ImportRow(row);
 }
 
+void TXMLTblImport::Prepare()
+{
+    if (m_preparedFor == DataSet && m_names.size() == DataSet->FieldCount())
+        return;
+    TMyTbl &t = *DataSet;
+    m_names.clear();
+    for (const TMyFldItem &f : t.Fields())
+        m_names << f.Name.toUpper();
+    m_requiredKeys.clear();
+    for (const TMyIdxItem &ix : t.Indexes())
+        for (const QString &fieldName : ix.FieldList()) {
+            const int i = t.IndexOfField(fieldName);
+            if (i < 0 ||
+                std::find(m_requiredKeys.begin(), m_requiredKeys.end(), i) != m_requiredKeys.end())
+                continue;
+            const TMyFldItem &f = t.Fields()[size_t(i)];
+            if (f.Required && f.DataType == ftString)
+                m_requiredKeys.push_back(i);
+        }
+    m_preparedFor = DataSet;
+}
+
 void TXMLTblImport::ImportRow(TXMLNode *node)
 {
     TMyTbl &t = *DataSet;
     t.Append();
+    Prepare();
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
-        const QString name = f.Name.toUpper();
+        const QString &name = m_names.at(i);
         switch (f.DataType) {
         case ftUnknown:
             break;
@@ -774,15 +798,9 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
         }
     }
     // Key fields that must have a value and have none get a placeholder key.
-    for (const TMyIdxItem &ix : t.Indexes())
-        for (const QString &fieldName : ix.FieldList()) {
-            const int i = t.IndexOfField(fieldName);
-            if (i < 0)
-                continue;
-            const TMyFldItem &f = t.Fields()[size_t(i)];
-            if (f.Required && f.DataType == ftString && t.GetString(i).isEmpty())
-                t.SetString(i, QString(f.Size, QLatin1Char('9')));
-        }
+    for (int i : m_requiredKeys)
+        if (t.GetString(i).isEmpty())
+            t.SetString(i, QString(t.Fields()[size_t(i)].Size, QLatin1Char('9')));
     t.Post();
 }
 

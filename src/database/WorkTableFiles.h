@@ -84,6 +84,14 @@ public:
     void ImportRows();
     // Appends and posts one row.
     void ImportRow(TXMLNode *node);
+
+private:
+    // Made once per table: the element name of each field (its name in upper case) and the
+    // required text fields of its indexes.
+    void Prepare();
+    const TMyTbl *m_preparedFor = nullptr;
+    QStringList m_names;
+    std::vector<int> m_requiredKeys;
 };
 
 // ---- exporters and importers (TableFile: the name of the table file written or read)

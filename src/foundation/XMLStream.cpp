@@ -4,6 +4,7 @@
 #include "foundation/TextFile.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
 
 namespace zq {
@@ -112,12 +113,21 @@ bool TXMLRowReader::Feed()
     bytes.prepend(m_carry);
     m_carry.clear();
     const bool atEnd = m_in->atEnd();
-    qsizetype cut = 0;
-    while (cut < bytes.size()) {
-        const qsizetype step = IsCp932Lead(uchar(bytes[cut])) ? 2 : 1;
-        if (cut + step > bytes.size())
-            break;
-        cut += step;
+    // A byte below 0x40 is a character of its own and never the second byte of one, so the
+    // piece may end right after the last such byte; when none stands near the end, the
+    // characters are walked from the start.
+    qsizetype cut = bytes.size();
+    const qsizetype window = std::max<qsizetype>(0, bytes.size() - 4096);
+    while (cut > window && uchar(bytes[cut - 1]) >= 0x40)
+        --cut;
+    if (cut == window) {
+        cut = 0;
+        while (cut < bytes.size()) {
+            const qsizetype step = IsCp932Lead(uchar(bytes[cut])) ? 2 : 1;
+            if (cut + step > bytes.size())
+                break;
+            cut += step;
+        }
     }
     if (cut < bytes.size() && !atEnd) {
         m_carry = bytes.mid(cut);
@@ -194,14 +204,16 @@ TXMLNodePtr TXMLRowReader::Next()
     }
     TXMLNodePtr row = TXMLNode::NewElement(m_reader.qualifiedName().toString());
     TXMLNode *cur = row.get();
-    for (const QXmlStreamAttribute &a : m_reader.attributes())
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    for (const QXmlStreamAttribute &a : attributes)
         cur->SetAttr(a.qualifiedName().toString(), a.value().toString());
     while (cur) {
         switch (Read()) {
         case QXmlStreamReader::StartElement: {
             TXMLNode *e =
                 cur->AppendChild(TXMLNode::NewElement(m_reader.qualifiedName().toString()));
-            for (const QXmlStreamAttribute &a : m_reader.attributes())
+            const QXmlStreamAttributes attributes = m_reader.attributes();
+            for (const QXmlStreamAttribute &a : attributes) // const: no copy of the list
                 e->SetAttr(a.qualifiedName().toString(), a.value().toString());
             cur = e;
             break;

@@ -361,6 +361,8 @@ void TVstDisp::LoadChildren(TVstNode *node, TDbTblTool &tool)
     {
         TPooledTable<TTblTRW> rows(tool, std::nullopt, true);
         rows->SelectIndex(1);
+        rows->ReadOnlyFields(TrObjFields());
+        const auto allFields = qScopeGuard([&] { rows->ReadOnlyFields({}); });
         for (rows->First(); !rows->Eof(); rows->Next()) {
             rows->ReadRecord();
             StepProgress();
@@ -381,6 +383,8 @@ void TVstDisp::LoadChildren(TVstNode *node, TDbTblTool &tool)
     {
         TPooledTable<TTblSLW> rows(tool, std::nullopt, true);
         rows->SelectIndex(1);
+        rows->ReadOnlyFields(LsObjFields());
+        const auto allFields = qScopeGuard([&] { rows->ReadOnlyFields({}); });
         rows->SetRange({0}, {0});
         for (rows->First(); !rows->Eof(); rows->Next()) {
             rows->ReadRecord();

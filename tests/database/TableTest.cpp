@@ -410,6 +410,101 @@ TEST_P(TableTest, GatheredAppendsAreStoredInOrderOrTheFailureIsRaised)
     EXPECT_TRUE(other.FindKey({"E", 1}));
 }
 
+// Rows stored many at a time read back exactly as rows stored one by one: texts with the
+// characters a bulk stream escapes, empty text apart from no value, extreme numbers, any bytes.
+TEST_P(TableTest, GatheredAppendsKeepEveryValueExactly)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const struct
+    {
+        QString text;
+        int kind;
+        double qty;
+        QByteArray data;
+    } rows[] = {
+        {QString(), -32768, 0.1, bytes},
+        {QStringLiteral("a\\b\\N"), 32767, -1e300, QByteArray("\\x00", 4)},
+        {QStringLiteral("tab\tlf\ncr\r"), 0, 1.0 / 3, QByteArray()},
+        {QString::fromUtf8("\\.\U0001F600漢字"), 7, 123456789.123456789, QByteArray(1, '\0')},
+    };
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    for (bool gather : {false, true}) {
+        t.GatherAppends = gather;
+        TMyTransaction tx(Db());
+        int seq = gather ? 100 : 0;
+        for (const auto &r : rows) {
+            t.Append();
+            t.SetString(TTblTest::fCode, QStringLiteral("G"));
+            t.SetInteger(TTblTest::fSeq, ++seq);
+            t.SetSmallint(TTblTest::fKind, qint16(r.kind));
+            t.SetFloat(TTblTest::fQty, r.qty);
+            t.SetString(TTblTest::fName, r.text.left(5));
+            t.SetString(TTblTest::fNote, r.text);
+            t.SetVariant(TTblTest::fData, r.data);
+            t.Post();
+        }
+        tx.Commit();
+    }
+    t.GatherAppends = false;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QStringList seen;
+        for (int seq : {i + 1, i + 101}) {
+            ASSERT_TRUE(t.FindKey({QStringLiteral("G"), seq}));
+            EXPECT_EQ(t.GetSmallint(TTblTest::fKind), rows[i].kind);
+            EXPECT_EQ(double(t.GetFloat(TTblTest::fQty)), rows[i].qty);
+            EXPECT_EQ(t.GetString(TTblTest::fNote), rows[i].text);
+            EXPECT_EQ(t.GetVariant(TTblTest::fData).toByteArray(), rows[i].data);
+            seen << t.GetString(TTblTest::fName);
+        }
+        EXPECT_EQ(seen.at(0), seen.at(1));
+    }
+    // A query bound to "" finds the empty texts of both kinds of row.
+    EXPECT_EQ(t.CountRecords(QStringLiteral("NOTE = ?"), {QStringLiteral("")}), 2);
+}
+
+// A walk that reads a few fields gets them as stored, pages on its index as a full walk does,
+// and refuses a field it did not read, and an edit; afterwards every field reads again.
+TEST_P(TableTest, WalksReadingSomeFieldsRefuseTheOthers)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 150; ++i)
+            Add(t, "W", i, i % 4, i * 1.5L, QStringLiteral("n%1").arg(i));
+        tx.Commit();
+    }
+    t.SelectIndex(1); // KIND, NAME
+    const QString full = [&] {
+        t.First();
+        return Walk(t);
+    }();
+    t.ReadOnlyFields({TTblTest::fQty});
+    QStringList quantities;
+    for (t.First(); !t.Eof(); t.Next())
+        quantities << QString::number(double(t.GetFloat(TTblTest::fQty)));
+    EXPECT_EQ(quantities.size(), 150);
+    EXPECT_EQ(quantities.at(0), QStringLiteral("150")); // kind 0, name "n100" comes first
+    t.SelectIndex(2); // SEQNO: its field comes along, the walk stays in order
+    t.First();
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 1);
+    EXPECT_THROW(t.GetString(TTblTest::fCode), EDatabaseError);
+    EXPECT_THROW(t.GetString(TTblTest::fNote), EDatabaseError);
+    EXPECT_THROW(t.Edit(), EDatabaseError);
+    t.ReadOnlyFields({});
+    t.SelectIndex(1);
+    t.First();
+    EXPECT_EQ(Walk(t), full);
+    t.First();
+    EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("n100"));
+}
+
 TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
 {
     TTblTest t(&Db());
