@@ -4,6 +4,7 @@
 // node's fixed display order, and the tests of the list commands. It is the item model of the
 // window's list (three columns: name, sheet caption, kind name) and works without a window.
 #include "foundation/TreeRecords.h"
+#include "mainwindow/TreeClipboard.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -12,8 +13,22 @@
 namespace zq {
 
 class TDbTblTool;
+struct TCopyMdl;
 class TVstDisp;
 class TVstNode;
+
+// One step of the sheet list's undo list.
+struct TLsUndoItem
+{
+    // 0 sheet deleted, 1 added, 2 moved, 3 position before the edit, 4 the edited node
+    qint32 Action = 0;
+    qint32 DeleteNo = 0;
+    qint32 TreeNo = 0;
+    qint32 TreeLevel = 0;
+    qint32 SheetNo = 0;
+    qint32 SheetKind = 0;
+    qint32 Order = 0;
+};
 
 class TLsvDisp : public QAbstractTableModel
 {
@@ -72,6 +87,37 @@ public:
     bool CanDelete() const;
     bool CanMark() const;
 
+    // ---- clipboard and undo
+    TLsvClip &Clipboard() { return m_clip; }
+    const std::vector<TLsUndoItem> &UndoList() const { return m_undo; }
+    void ClearUndo() { m_undo.clear(); }
+    // A node leaves the tree: entries of its sheets go.
+    void ForgetNode(const TVstNode *node);
+    // Empties the clipboard list and puts the selected sheets into it; the count.
+    int CollectSelection();
+    // The answers are CanPaste afterwards.
+    bool CutSelection();
+    bool CopySelection();
+    bool PrepareDelete();
+    bool CanPaste() const;
+    bool CanPasteHere() const;
+    bool CanUndo() const;
+    // Pastes the clipboard list (or the sheets another work's payload names) under Node;
+    // CopyBelow puts copies after the sheet they were taken from. Refusals change nothing.
+    void PasteClipboard(TVstNode *node, bool copyBelow);
+    // Asks, then marks the prepared sheets' rows deleted; undone by Undo.
+    void DeleteSelection(TVstNode *node);
+    void Undo();
+    void ResetEditState(bool clearUndo);
+    void ClearClip(bool restore);
+    // Stores the office and contractor marks of the first selected sheet.
+    void StoreItemMarks();
+    // The copy wizard: chooses which of the model's source items each target item takes
+    // (model C); false when the user cancelled. Without one such a paste does nothing.
+    std::function<bool(TCopyMdl &model, const TLsObj &sheet)> CopyWizard;
+    // The open design is cost-linked: prices of a price sheet from another work are registered.
+    bool CostLinkedDesign = false;
+
     // Display order group of a sheet kind (1 front matter ... 7 the rest).
     static int SheetSortGroup(int kind);
 
@@ -87,12 +133,35 @@ Q_SIGNALS:
 
 private:
     bool Focused() const { return !HasFocus || HasFocus(); }
+    bool TreeFocused() const;
+    // Collects the selection unless a sheet is locked against Action; Cut marks the entries.
+    bool CollectUnlocked(const QString &action, bool cut);
+    void MarkEntries(bool cut);
+    void SetCutLook(const TLsObj *sheet, bool cut);
+    bool ValidatePaste(TVstNode *target, bool &unit, bool &price, bool &general);
+    void Paste(TVstNode *target, bool copyBelow, const QString &source);
+    bool BuildCopyModel(TCopyMdl &model, TVstNode *target, const QString &source, TDbTblTool &tool);
+    void AddCopiedSubNodes(TVstNode *node, TCopyMdl &model, TDbTblTool &tool);
+    TLsObj *CopySheet(TTrObj &record, const TLsObj &sheet, TDbTblTool &tool, bool copyBelow,
+                      const TCopyMdl *model, const TLsObj *&anchor);
+    void MoveSheet(TTrObj &record, const TLsObj &sheet, const TLsObj *anchor);
+    void FinishEdit(std::vector<TVstNode *> nodes, bool unit, TDbTblTool &tool, bool renumber,
+                    bool copyModel);
+    void StoreOrders(const std::vector<TVstNode *> &nodes, TDbTblTool &tool, bool renumber);
+    void ReloadSheets(TVstNode *node, TDbTblTool &tool);
+    const TLsObj *NextUncopiedItem(const TLsObj *anchor) const;
+    void Record(qint32 action, qint32 deleteNo, const TTrObj &node, const TLsObj *sheet,
+                qint32 order);
+    void SelectSheets(const std::vector<const TLsObj *> &sheets);
+    void DropItem(const TLsObj *sheet);
     bool DoneForItem(const TLsObj &sheet, const TTrObj &item) const;
 
     TVstDisp *m_tree = nullptr;
     std::vector<TItem> m_items;
     const TVstNode *m_lastFirstNode = nullptr;
     const TVstNode *m_lastShown = nullptr;
+    TLsvClip m_clip;
+    std::vector<TLsUndoItem> m_undo;
 };
 
 } // namespace zq

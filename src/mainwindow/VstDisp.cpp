@@ -174,6 +174,11 @@ void TVstDisp::NodeFreeing(TVstNode *node)
     m_cut.erase(node);
     m_canHaveChildren.erase(node);
     std::erase(m_selection, node);
+    for (int i = m_clip.Count() - 1; i >= 0; --i)
+        if (m_clip.GetItem(i).Node == node)
+            m_clip.RemoveAt(i);
+    if (m_list)
+        m_list->ForgetNode(node);
 }
 
 TTrObj *TVstDisp::Record(const TVstNode *node) const
@@ -528,12 +533,21 @@ void TVstDisp::CollapseNode(TVstNode *node, bool recursive)
 
 int TVstDisp::CollectSelection()
 {
+    ClearMainClipboard(true);
     m_selection = m_tree.GetSelectedItems();
+    for (TVstNode *n : m_selection) {
+        TVstClipItem &item = m_clip.AddNew();
+        item.Node = n;
+        item.Obj = Record(n);
+    }
     return int(m_selection.size());
 }
 
-void TVstDisp::ResetEditState()
+void TVstDisp::ResetEditState(bool clearUndo)
 {
+    if (clearUndo)
+        m_undo.clear();
+    ClearMainClipboard(true);
     m_selection.clear();
     if (TVstNode *first = m_tree.GetFirstSelected())
         m_tree.SelectNodes({first}, m_tree.GetFocused() == first, false);
@@ -956,6 +970,8 @@ void TVstDisp::RecalcAfterEdit(TVstNode *node, int mode, TLsObj *sheet)
 void TVstDisp::ClearTree()
 {
     m_selection.clear();
+    m_undo.clear();
+    m_clip.Clear();
     m_tree.Clear();
     if (m_list)
         m_list->Clear();

@@ -7,6 +7,7 @@
 #include "controls/VstTree.h"
 #include "database/DbZQ.h"
 #include "database/WorkTree.h"
+#include "mainwindow/TreeClipboard.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,17 @@ public:
     virtual ~IRecalcRunner() = default;
     // Runs the recalculation of Mode for Node, choosing the sheets itself with AutoSelect.
     virtual void RunRecalc(TVstNode *node, int mode, bool autoSelect) = 0;
+};
+
+// One step of the tree's undo list: a deleted node with the deletion number of its rows.
+struct TTrUndoItem
+{
+    qint32 Action = 0; // 0 deletion, the only one recorded
+    qint32 DeleteNo = 0;
+    qint32 TreeNo = 0;
+    qint32 Level = 0;
+    qint32 ParentNo = 0;
+    qint32 Order = 0;
 };
 
 // The images of a node: image list indexes (-1 none) and the ghosted (cut) look.
@@ -123,10 +135,51 @@ public:
     void ExpandPickedUp(TVstNode *node, bool recursive);
     void ExpandNotPickedUp(TVstNode *node, bool recursive);
     void CollapseNode(TVstNode *node, bool recursive);
-    // The selected nodes, in tree order, into the selection list; the count.
+    // The selected nodes, in tree order, into the selection list and (as plain entries) the
+    // main clipboard list, which is emptied first; the count.
     int CollectSelection();
     const std::vector<TVstNode *> &SelectionList() const { return m_selection; }
-    void ResetEditState();
+    // With ClearUndo the undo list goes; the clipboard list is emptied and the selection cut
+    // back to its first node.
+    void ResetEditState(bool clearUndo = false);
+
+    // ---- cut, copy and paste (the main channel)
+    TVstClip &MainClipboard() { return m_clip; }
+    // The answers are CanPaste afterwards.
+    bool CutSelection();
+    bool CopySelection();
+    // Pastes the main clipboard list, or the nodes another work's payload names, at Target.
+    // After: beside and after a node of the same level, else as first child. A refused or
+    // malformed paste shows its message and changes nothing.
+    void PasteClipboard(TVstNode *target, bool after, bool inEditor);
+    void ClearMainClipboard(bool restore);
+    bool CanPaste() const;
+    bool CanPasteHere();
+    // Moves Node with its subtree beside or under Target; returns Node.
+    TVstNode *MoveNodeTo(TVstNode *target, TVstNode *node, bool after);
+    // Copies Node and its subtree beside or under Target with new rows; returns the new node.
+    TVstNode *CopyNodeTo(TVstNode *target, TVstNode *node, TDbTblTool &tool, bool convert, bool top,
+                         bool after);
+    // The same for a node of another work given by its record; its live rows only.
+    TVstNode *CopyNodeFromWork(TVstNode *target, const TTrObj &obj, const QString &work,
+                               TDbTblTool &tool, bool convert, bool top, bool after);
+    static bool IsPasteLevelAllowed(const TTrObj &target, const TTrObj &obj);
+    // The record of Node or of its nearest ancestor of level 3; nullptr when none.
+    TTrObj *FindLevel3Ancestor(TVstNode *node) const;
+
+    // ---- deletion and undo
+    // Collects and checks the selection; whether there is something to delete.
+    bool PrepareDelete(bool allowUpdated);
+    // Asks, then marks the rows of the collected nodes' subtrees deleted (one transaction) and
+    // takes the nodes out of the view; the deletion can be undone.
+    void DeleteSelection(bool inEditor);
+    // Brings the nodes of the last deletion back with their rows.
+    void Undo();
+    bool CanUndo();
+    const std::vector<TTrUndoItem> &UndoList() const { return m_undo; }
+    void ClearUndo() { m_undo.clear(); }
+    qint32 LastUndoDeleteNo() const { return m_undo.empty() ? -1 : m_undo.back().DeleteNo; }
+    TVstNode *NodeAfterDelete(TVstNode *node);
 
     // ---- picked-up sign
     // Value 1 picks up Node and its ancestors, 0 drops Node and its subtree. Without a tool
@@ -200,6 +253,15 @@ private:
 
     bool Focused() const { return !HasFocus || HasFocus(); }
     void ApplyToSubtree(TVstNode *node, bool recursive, const std::function<void(TVstNode *)> &f);
+    void SetCutSubtree(TVstNode *node, bool cut);
+    // Collects the selection unless a node is updated or standard (refused for Action); Cut
+    // marks the entries.
+    bool CollectMovable(const QString &action, bool allowUpdated, bool cut);
+    void MarkEntries(bool cut);
+    void RestoreCutMarks();
+    TVstNode *PlaceNode(TVstNode *target, int level, bool after, std::unique_ptr<TTrObj> obj);
+    int PlaceMode(TVstNode *target, int level, bool after) const;
+    TVstNode *RestoreNode(const TTrUndoItem &item, TVstNode *parent, TDbTblTool &tool);
     void WithTool(TDbTblTool *tool, const std::function<void(TDbTblTool &)> &f);
 
     TVstTree &m_tree;
@@ -210,6 +272,8 @@ private:
     std::unordered_map<const TVstNode *, bool> m_cut;
     std::unordered_map<const TVstNode *, bool> m_canHaveChildren;
     std::vector<TVstNode *> m_selection;
+    TVstClip m_clip;
+    std::vector<TTrUndoItem> m_undo;
 };
 
 } // namespace zq

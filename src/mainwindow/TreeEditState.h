@@ -1,0 +1,61 @@
+#pragma once
+// What a tree edit changed in the view, so that a failed transaction leaves the view as the
+// rolled-back tables are: nodes added are removed again, nodes moved go back to their places,
+// and the records' positions, signs and marks get their old values.
+#include "database/DbTblTool.h"
+#include "database/MasterTables.h"
+#include "mainwindow/VstDisp.h"
+
+#include "foundation/MessageService.h"
+#include <unordered_map>
+#include <vector>
+
+namespace zq {
+
+void ReviveRows(TDbTblTool &tool, const QString &table, qint32 deleteNo);
+template <class T> QString TableNameOf(TDbTblTool &tool)
+{
+    TPooledTable<T> table(tool, std::nullopt, false);
+    return table->TableName();
+}
+
+class TTreeEditState
+{
+public:
+    explicit TTreeEditState(TVstDisp &view);
+    void Added(TVstNode *node) { m_added.push_back(node); }
+    // Call before Node moves.
+    void Moving(TVstNode *node);
+    void RollBack();
+
+private:
+    struct TFields
+    {
+        qint32 TrPNo;
+        qint32 TrOrder;
+        quint8 TrISlt;
+        quint8 TrMrk;
+    };
+    struct TPlace
+    {
+        TVstNode *Node;
+        TVstNode *Parent;
+        int Index;
+    };
+    TVstDisp &m_view;
+    std::unordered_map<const TVstNode *, TFields> m_fields;
+    std::vector<TVstNode *> m_added;
+    std::vector<TPlace> m_moved;
+};
+
+// Makes every row of the work tables T... that carries the deletion number live again.
+template <class... T> void ReviveDeletedRows(TDbTblTool &tool, qint32 deleteNo)
+{
+    (ReviveRows(tool, TableNameOf<T>(tool), deleteNo), ...);
+}
+
+// The recalculation question of a level-4 edit (Verb "移動する", VerbTe "移動して" ...): in an
+// editor whether to go on, else whether to recalculate now.
+MsgAnswer AskRecalcQuestion(const QString &verb, const QString &verbTe, bool inEditor);
+
+} // namespace zq

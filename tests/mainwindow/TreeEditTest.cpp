@@ -1,0 +1,594 @@
+// Cut, copy, paste, deletion and undo of tree nodes on a work's tables, and the clipboard
+// payloads that carry copies between works.
+#include "ControllerFixture.h"
+
+#include "controls/VstNodes.h"
+#include "database/DbTblTool.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/LsvDisp.h"
+#include "mainwindow/TreeClipboard.h"
+#include "mainwindow/VstDisp.h"
+
+#include <QRegularExpression>
+
+using namespace zq;
+using namespace zqtest;
+
+namespace {
+
+TEST(TreeClipboard, PayloadsRoundTripAndBadOnesAreRefused)
+{
+    TClipPayload p;
+    p.WorkId = QStringLiteral("0042");
+    p.Entries = {{7, 2, 70}, {3, 2, 31}, {7, 2, 71}};
+    const QByteArray bytes = EncodeClipPayload(TClipFormat::Keisansho, p);
+    EXPECT_TRUE(bytes.startsWith("PXML"));
+    const TClipPayload back = DecodeClipPayload(TClipFormat::Keisansho, bytes);
+    EXPECT_EQ(back.WorkId, p.WorkId);
+    ASSERT_EQ(back.Entries.size(), 3u);
+    EXPECT_EQ(back.Entries[2].LsNo, 71);
+    EXPECT_EQ(back.Entries[1].TrNo, 3);
+    // The document: one table, one data element per entry, the list's ID.
+    TXMLTag doc;
+    doc.LoadFromBytes(bytes);
+    EXPECT_EQ(doc.ReadAttrString(doc.FindRoot(), QStringLiteral("ID")), QStringLiteral("lsv"));
+    EXPECT_EQ(doc.CountNodes(doc.FindRoot(), QStringLiteral("data")), 3);
+    EXPECT_EQ(doc.CountNodes(doc.FindRoot(), QStringLiteral("table")), 1);
+
+    const auto plain = [](const QString &work, const QString &data) {
+        return QStringLiteral("<ROOT ID=\"trv\"><table><WorkID>%1</WorkID></table>%2</ROOT>")
+            .arg(work, data)
+            .toUtf8();
+    };
+    const QString one = QStringLiteral("<data><TrNo>5</TrNo><TrLvl>3</TrLvl></data>");
+    // Plain XML without the container is read as well.
+    EXPECT_EQ(DecodeClipPayload(TClipFormat::Taikei, plain(QStringLiteral("0001"), one))
+                  .Entries.front()
+                  .TrNo,
+              5);
+    QByteArray huge("PXML\0\0\0\0", 8);
+    for (int i = 0; i < 8; ++i)
+        huge.append(char(0x7F));
+    huge.append("xxxx");
+    QString many;
+    for (int i = 0; i <= kMaxClipEntries; ++i)
+        many += one;
+    const struct
+    {
+        const char *why;
+        QByteArray bytes;
+    } bad[] = {
+        {"empty", QByteArray()},
+        {"not XML", QByteArray("clipboard text")},
+        {"claims 9 EB inflated", huge},
+        {"over a megabyte", QByteArray(kMaxClipPayloadBytes + 1, ' ')},
+        {"work of two digits", plain(QStringLiteral("12"), one)},
+        {"work of letters", plain(QStringLiteral("ab12"), one)},
+        {"work of five digits", plain(QStringLiteral("01234"), one)},
+        {"path as work", plain(QStringLiteral("../0"), one)},
+        {"no table", QByteArray("<ROOT><data><TrNo>1</TrNo></data></ROOT>")},
+        {"number not decimal",
+         plain(QStringLiteral("0001"), QStringLiteral("<data><TrNo>0x10</TrNo></data>"))},
+        {"number too large",
+         plain(QStringLiteral("0001"), QStringLiteral("<data><TrNo>99999999999</TrNo></data>"))},
+        {"no number", plain(QStringLiteral("0001"), QStringLiteral("<data></data>"))},
+        {"too many entries", plain(QStringLiteral("0001"), many)},
+    };
+    for (const auto &c : bad)
+        EXPECT_THROW(DecodeClipPayload(TClipFormat::Taikei, c.bytes), EClipPayloadError) << c.why;
+    // A sheet payload needs its sheet numbers.
+    EXPECT_THROW(DecodeClipPayload(TClipFormat::Keisansho, plain(QStringLiteral("0001"), one)),
+                 EClipPayloadError);
+}
+
+// What the recalculation window would run.
+struct Recalcs : IRecalcRunner
+{
+    QStringList runs;
+    TVstDisp *disp = nullptr;
+    void RunRecalc(TVstNode *node, int mode, bool) override
+    {
+        runs << QStringLiteral("%1:%2").arg(disp->Record(node)->TrNo).arg(mode);
+    }
+};
+
+class TreeEditTest : public WorkTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
+        work = db.WorkId();
+        Attributes(work, QStringLiteral("T"));
+        disp.LinkListView(&list);
+        list.LinkTree(&disp);
+        recalcs.disp = &disp;
+        disp.SetRecalcRunner(&recalcs);
+        GlobalSettings.BasicSysCopyName = false;
+        SystemClipboard().Clear();
+    }
+    void TearDown() override
+    {
+        SystemClipboard().Clear();
+        WorkTest::TearDown();
+    }
+    template <class T> std::unique_ptr<T> Table(const QString &work)
+    {
+        auto t = std::make_unique<T>(&Db());
+        t->DeclareWork(work);
+        t->Open();
+        return t;
+    }
+    void Attributes(const QString &work, const QString &code)
+    {
+        auto atw = Table<TTblATW>(work);
+        atw->Append();
+        atw->SetString(atwKojiCode, code);
+        atw->SetString(2, QStringLiteral("河川改修"));
+        atw->SetInteger(atwDelCount, 0);
+        TXMLTag doc;
+        doc.ForceRoot();
+        atw->SetXML(atwKojiSansiki, &doc);
+        atw->Post();
+    }
+    // A tree row with a full flag text: picked up, expanded and shown.
+    void Row(const QString &work, qint32 no, qint16 level, qint32 parent, qint32 order, const char *name,
+             int group = 0, const char *flag = "000001100")
+    {
+        auto t = Table<TTblTRW>(work);
+        t->Append();
+        t->SetInteger(trwTREENO, no);
+        t->SetSmallint(trwTREELEVEL, level);
+        t->SetInteger(trwPARENTNO, parent);
+        t->SetInteger(trwTREEORDER, order);
+        t->SetInteger(trwRENKEICODE, 0);
+        t->SetInteger(trwDELCOUNT, 0);
+        t->SetSmallint(trwSENTAKUSIGN, 1);
+        t->SetString(trwMSYONAME, QString::fromUtf8(name));
+        t->SetString(trwFLAG, QString::fromLatin1(flag).leftJustified(32, u'0'));
+        t->SetString(trwLISTKUBN, SheetGroupCode(group));
+        t->Post();
+    }
+    void Sheet(const QString &work, qint32 no, qint32 treeNo, int kind, const char *name, qint32 order)
+    {
+        auto t = Table<TTblSLW>(work);
+        t->Append();
+        t->SetInteger(slwSUMLISTNO, no);
+        t->SetSmallint(slwCONNECTFLAG, 0);
+        t->SetInteger(slwTREENO, treeNo);
+        t->SetInteger(slwSUMLISTORDER, order);
+        t->SetInteger(slwRENKEICODE, 0);
+        t->SetInteger(slwDELCOUNT, 0);
+        t->SetSmallint(slwSENTAKUSIGN, 1);
+        t->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
+        t->SetString(slwLISTNAME, QString::fromUtf8(name));
+        t->SetString(slwFLAG, QString().leftJustified(32, u'0'));
+        t->Post();
+    }
+    void Calc(const QString &work, qint32 no, qint32 sheet, qint32 order)
+    {
+        auto t = Table<TTblCLW>(work);
+        t->Append();
+        t->SetInteger(clwCALCLISTNO, no);
+        t->SetInteger(clwSUMLISTNO, sheet);
+        t->SetInteger(clwCALCLISTORDER, order);
+        t->SetInteger(clwRENKEICODE, 0);
+        t->SetInteger(clwDELCOUNT, 0);
+        t->SetSmallint(clwSENTAKUSIGN, 1);
+        t->SetString(clwFLAG, QString().leftJustified(32, u'0'));
+        t->Post();
+    }
+    // 河川 > 護岸工事 > 護岸工 > ブロック積 (general, items 基礎 and 天端), 石積 (general), 土工
+    // (volume, item 掘削 with its volume sheet); 河川 > 築堤工事 > 盛土工 > 盛土 (volume), and
+    // a standard 工種 with a locked 種別.
+    void BuildWork(const QString &d)
+    {
+        Row(d, 1, 0, 0, 0, "河川");
+        Row(d, 2, 1, 1, 0, "護岸工事");
+        Row(d, 3, 1, 1, 1, "築堤工事");
+        Row(d, 8, 2, 2, 0, "護岸工");
+        Row(d, 9, 3, 8, 0, "ブロック積", 0x30000);
+        Row(d, 10, 4, 9, 0, "基礎");
+        Row(d, 11, 4, 9, 1, "天端");
+        Row(d, 14, 3, 8, 1, "石積", 0x30000);
+        Row(d, 12, 3, 8, 2, "土工", 0x40000);
+        Row(d, 13, 4, 12, 0, "掘削", 0x40000);
+        Row(d, 4, 2, 3, 0, "盛土工");
+        Row(d, 7, 3, 4, 0, "盛土", 0x40000);
+        Row(d, 5, 2, 3, 1, "標準工", 0, "00000110000000100");
+        Row(d, 6, 3, 5, 0, "更新済", 0x40000, "010001100");
+        Sheet(d, 90, 9, 0x431000, "計算A", 0);
+        Sheet(d, 93, 9, 0x330000, "集計", 1);
+        Sheet(d, 140, 14, 0x431000, "計算B", 0);
+        Sheet(d, 130, 13, 0x441000, "体積", 0);
+        Calc(d, 1, 90, 11);
+        Calc(d, 2, 90, 10);
+        Calc(d, 5, 130, 0);
+    }
+    void Load()
+    {
+        ASSERT_TRUE(db.OpenDesignTree(disp, false)) << Shown();
+        script->shown.clear();
+    }
+    template <class T> QStringList Rows(const QString &work)
+    {
+        QStringList out;
+        auto t = Table<T>(work);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            QStringList values;
+            for (size_t i = 0; i < t->Fields().size(); ++i)
+                values << t->GetVariant(int(i)).toString();
+            out << values.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+    // Every row of the tables a deletion marks.
+    QStringList Dump(const QString &d)
+    {
+        return Rows<TTblTRW>(d) + Rows<TTblSLW>(d) + Rows<TTblCLW>(d) + Rows<TTblTLW>(d) +
+               Rows<TTblFGW>(d);
+    }
+    TVstNode *Node(qint32 no) { return disp.FindNodeByTreeNo(no); }
+    void Select(std::initializer_list<qint32> nos)
+    {
+        std::vector<TVstNode *> list;
+        for (qint32 no : nos)
+            list.push_back(Node(no));
+        nodes.SelectNodes(std::span<TVstNode *const>(list), true, false);
+    }
+    QStringList Children(qint32 no)
+    {
+        QStringList out;
+        TVstNode *n = Node(no);
+        for (int i = 0; i < n->ChildCount(); ++i)
+            out << n->Child(i)->Text();
+        return out;
+    }
+    QString LastShown() { return script->shown.empty() ? QString() : script->shown.back().text; }
+    qint32 Field(qint32 treeNo, int field)
+    {
+        return (ColumnOf<TTblTRW>(db, trwTREENO, field))[treeNo];
+    }
+
+    TDbZQ db;
+    QString work;
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsvDisp list;
+    Recalcs recalcs;
+};
+
+TEST_P(TreeEditTest, CutAndCopyRefuseOnlyTheSelectedNodesThemselves)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const struct
+    {
+        std::initializer_list<qint32> nodes;
+        bool cut;
+        const char *message; // empty: allowed
+    } cases[] = {
+        {{6}, true, "\"更新済\"は更新済みのため切り取りすることは出来ません。"},
+        {{5}, true, "\"標準工\"は標準体系のため切り取りすることは出来ません。"},
+        {{3}, true, ""}, // its child is a standard node: only selected nodes are tested
+        {{10, 11}, true, ""},
+        {{6}, false, ""},
+    };
+    for (const auto &c : cases) {
+        script->shown.clear();
+        Select(c.nodes);
+        const bool can = c.cut ? disp.CutSelection() : disp.CopySelection();
+        const QString expected = QString::fromUtf8(c.message);
+        EXPECT_EQ(LastShown(), expected) << c.message;
+        EXPECT_EQ(can, expected.isEmpty()) << c.message;
+        EXPECT_EQ(disp.MainClipboard().Count(), expected.isEmpty() ? int(c.nodes.size()) : 0);
+        // A cut marks the subtree; a refused one leaves no mark behind.
+        for (qint32 no : c.nodes)
+            EXPECT_EQ(disp.IsCut(Node(no)), c.cut && expected.isEmpty()) << no;
+        EXPECT_EQ(SystemClipboard().HasFormat(TClipFormat::Taikei), !c.cut && expected.isEmpty());
+    }
+    // The cut look reaches the nodes below a cut node.
+    Select({3});
+    disp.CutSelection();
+    EXPECT_TRUE(disp.IsCut(Node(7)));
+    EXPECT_TRUE(Node(7)->Ghosted());
+    disp.ClearMainClipboard(true);
+    EXPECT_FALSE(Node(7)->Ghosted());
+}
+
+TEST_P(TreeEditTest, CutItemsMoveUnderAnotherGeneralNodeWithTheirRows)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Select({10, 11});
+    ASSERT_TRUE(disp.CutSelection());
+    // Items cannot go on a 工種; the refusal names them by their level.
+    disp.PasteClipboard(Node(8), false, false);
+    EXPECT_EQ(LastShown(), QStringLiteral("\"選択された細別\" は \"護岸工\" に移動する事は出来ません。"));
+    // Under a 種別 of another group a cut is refused, nothing moves.
+    disp.PasteClipboard(Node(12), false, false);
+    EXPECT_EQ(LastShown(), QStringLiteral("\"選択された細別\" は \"土工\" に移動する事は出来ません。"));
+    EXPECT_EQ(Children(9), (QStringList{QStringLiteral("基礎"), QStringLiteral("天端")}));
+    // On 石積 (same group) they become its last children; the question about recalculating
+    // comes because general items left their general node: No recalculates later (mode 3).
+    script->answers = {MsgAnswer::No};
+    disp.PasteClipboard(Node(14), false, false);
+    EXPECT_TRUE(LastShown().startsWith(QStringLiteral("この細別を移動する場合には再計算が")));
+    EXPECT_EQ(Children(14), (QStringList{QStringLiteral("基礎"), QStringLiteral("天端")}));
+    EXPECT_TRUE(Children(9).isEmpty());
+    EXPECT_EQ(Field(10, trwPARENTNO), 14);
+    EXPECT_EQ(Field(11, trwPARENTNO), 14);
+    EXPECT_EQ(Field(11, trwTREEORDER), 1);
+    // Their rows of the old general sheet are parked with the moving number.
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT)),
+              (QMap<qint32, qint32>{{1, -8888}, {2, -8888}, {5, 0}}));
+    EXPECT_TRUE(recalcs.runs.isEmpty());
+    EXPECT_FALSE(disp.MainClipboard().HasItems());
+    EXPECT_FALSE(disp.IsCut(Node(10)));
+    EXPECT_EQ(nodes.GetSelectedCount(), 2);
+    // A paste leaves nothing to undo.
+    EXPECT_FALSE(disp.CanUndo());
+    // Moving them back with Yes recalculates both touched nodes at once (mode 1).
+    Select({10, 11});
+    disp.CutSelection();
+    script->answers = {MsgAnswer::Yes};
+    disp.PasteClipboard(Node(9), false, false);
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT))[1], 0);
+    EXPECT_EQ(recalcs.runs, (QStringList{QStringLiteral("14:1"), QStringLiteral("9:1")}));
+}
+
+TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    GlobalSettings.BasicSysCopyName = true;
+    const QStringList before = Rows<TTblTRW>(work).filter(QRegularExpression(QStringLiteral("^\\|1[23]\\|")));
+    // 土工 with its item and sheet, copied under 盛土工: new numbers, the top named a copy.
+    Select({12});
+    ASSERT_TRUE(disp.CopySelection());
+    disp.PasteClipboard(Node(4), false, false);
+    ASSERT_EQ(Children(4), (QStringList{QStringLiteral("盛土"), QStringLiteral("土工～コピー")}));
+    TVstNode *copy = Node(4)->Child(1);
+    const TTrObj &top = *disp.Record(copy);
+    EXPECT_GT(top.TrNo, 14);
+    EXPECT_EQ(Field(top.TrNo, trwPARENTNO), 4);
+    EXPECT_EQ(Field(top.TrNo, trwTREEORDER), 1);
+    ASSERT_EQ(copy->ChildCount(), 1);
+    const TTrObj &item = *disp.Record(copy->Child(0));
+    EXPECT_EQ(item.TrNam, QStringLiteral("掘削")); // only the top node is renamed
+    EXPECT_EQ(Field(item.TrNo, trwPARENTNO), top.TrNo);
+    ASSERT_EQ(item.LsList->Count(), 1);
+    EXPECT_NE((*item.LsList)[0]->LsNo, 130);
+    EXPECT_EQ(Rows<TTblCLW>(work).size(), 4); // the volume sheet's row was copied
+    // The source rows stayed as they were.
+    for (const QString &row : before)
+        EXPECT_TRUE(Rows<TTblTRW>(work).contains(row)) << row.toStdString();
+    // The paste consumed the clipboard.
+    EXPECT_FALSE(disp.CanPaste());
+
+    // A volume item copied under a general 種別 becomes a converted copy without group.
+    GlobalSettings.BasicSysCopyName = false;
+    Select({13});
+    disp.CopySelection();
+    disp.PasteClipboard(Node(14), false, false);
+    ASSERT_EQ(Node(14)->ChildCount(), 1);
+    const TTrObj &converted = *disp.Record(Node(14)->Child(0));
+    EXPECT_EQ(converted.TrNam, QStringLiteral("掘削"));
+    EXPECT_EQ(converted.TrGrp, 0);
+    EXPECT_EQ(Table<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
+                                                   {converted.TrNo, SheetGroupCode(0)}),
+              1);
+    // Copy below puts the copy right after its source.
+    Select({7});
+    ASSERT_TRUE(disp.CopySelection());
+    disp.PasteClipboard(Node(7), true, false);
+    EXPECT_EQ(Children(4), (QStringList{QStringLiteral("盛土"), QStringLiteral("盛土"),
+                                        QStringLiteral("土工～コピー")}));
+}
+
+TEST_P(TreeEditTest, DeletionMarksRowsAndUndoRestoresTheTablesExactly)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // The loaded tree's own maintenance first, so that the tables are in their steady state.
+    for (qint32 no : {9, 12, 4})
+        disp.UpdateParentFlags(TVstDisp::HandleOf(Node(no)));
+    for (qint32 no : {2, 3})
+        disp.RecalcAfterEdit(Node(no), 10, nullptr);
+    const QStringList before = Dump(work);
+    Select({8, 4});
+    ASSERT_TRUE(disp.PrepareDelete(false));
+    script->answers = {MsgAnswer::Yes};
+    disp.DeleteSelection(false);
+    EXPECT_EQ(script->shown.front().text, QStringLiteral("選択された工種を削除してもよろしいですか？"));
+    EXPECT_EQ(Node(8), nullptr);
+    EXPECT_EQ(Node(13), nullptr);
+    // Two records, consecutive numbers; every row of both subtrees carries its entry's.
+    ASSERT_EQ(disp.UndoList().size(), 2u);
+    const qint32 first = disp.UndoList()[0].DeleteNo;
+    EXPECT_EQ(disp.UndoList()[1].DeleteNo, first + 1);
+    const QMap<qint32, qint32> trees = ColumnOf<TTblTRW>(db, trwTREENO, trwDELCOUNT);
+    for (qint32 no : {8, 9, 10, 11, 12, 13, 14})
+        EXPECT_EQ(trees[no], first) << no;
+    EXPECT_EQ(trees[4], first + 1);
+    EXPECT_EQ(trees[7], first + 1);
+    EXPECT_EQ(trees[3], 0);
+    EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT))[130], first);
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT))[1], first);
+    // The node after the deletion is selected: the next sibling, else the parent.
+    EXPECT_EQ(nodes.GetFirstSelected(), Node(2));
+    EXPECT_TRUE(disp.CanUndo());
+
+    disp.Undo();
+    EXPECT_FALSE(disp.CanUndo());
+    EXPECT_EQ(Children(2), QStringList{QStringLiteral("護岸工")});
+    EXPECT_EQ(Children(3), (QStringList{QStringLiteral("盛土工"), QStringLiteral("標準工")}));
+    EXPECT_EQ(Children(8), (QStringList{QStringLiteral("ブロック積"), QStringLiteral("石積"),
+                                        QStringLiteral("土工")}));
+    EXPECT_EQ(disp.Record(Node(13))->LsList->Count(), 1);
+    EXPECT_EQ(nodes.GetSelectedCount(), 2);
+    EXPECT_EQ(Dump(work), before);
+}
+
+TEST_P(TreeEditTest, DeletionRefusalsQuestionsAndRestoredPlaces)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const QStringList before = Dump(work);
+    // Updated and standard nodes are refused; No to the question changes nothing.
+    Select({6});
+    EXPECT_FALSE(disp.PrepareDelete(false));
+    EXPECT_EQ(LastShown(), QStringLiteral("\"更新済\"は更新済みのため削除することは出来ません。"));
+    EXPECT_TRUE(disp.PrepareDelete(true));
+    Select({5});
+    EXPECT_FALSE(disp.PrepareDelete(true));
+    EXPECT_EQ(LastShown(), QStringLiteral("\"標準工\"は標準体系のため削除することは出来ません。"));
+    Select({7});
+    ASSERT_TRUE(disp.PrepareDelete(false));
+    script->answers = {MsgAnswer::No};
+    disp.DeleteSelection(false);
+    EXPECT_NE(Node(7), nullptr);
+    EXPECT_EQ(Dump(work), before);
+    // A picked-up general item asks the recalculation question; No recalculates its parent
+    // in mode 3 (marks, no run).
+    Select({10});
+    ASSERT_TRUE(disp.PrepareDelete(false));
+    script->answers = {MsgAnswer::Yes, MsgAnswer::No};
+    disp.DeleteSelection(false);
+    EXPECT_EQ(Node(10), nullptr);
+    EXPECT_TRUE(script->shown.back().text.startsWith(QStringLiteral("この細別を削除する場合")));
+    EXPECT_TRUE(recalcs.runs.isEmpty());
+    // Its sibling moves to the front meanwhile: the restored item goes before the first
+    // sibling whose order is not below its own.
+    disp.Record(Node(11))->TrOrder = 0;
+    script->answers = {MsgAnswer::Yes};
+    disp.Undo();
+    EXPECT_EQ(Children(9), (QStringList{QStringLiteral("基礎"), QStringLiteral("天端")}));
+    EXPECT_EQ(recalcs.runs, QStringList{QStringLiteral("9:1")});
+}
+
+TEST_P(TreeEditTest, RowPointingBackToTheDesignNodeIsReportedAndTheRestLoads)
+{
+    Row(work, 1, 0, 0, 0, "河川");
+    Row(work, 2, 1, 1, 0, "護岸工事");
+    // Numbered as the design node itself, so its children would be the whole tree again.
+    Row(work, 0, 2, 2, 0, "循環");
+    Row(work, 3, 1, 1, 1, "築堤工事");
+    ASSERT_TRUE(db.OpenDesignTree(disp, false));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("体系の親子関係が循環")));
+    EXPECT_EQ(Children(1), (QStringList{QStringLiteral("護岸工事"), QStringLiteral("築堤工事")}));
+    EXPECT_EQ(nodes.GetTotalCount(), 5); // the design node, 河川, its two and the looping row
+}
+
+// A second work of the same user, as an earlier run of the program left it.
+class TreeEditBetweenWorks : public TreeEditTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeEditTest::SetUp();
+        {
+            TTblCTD control(&Db());
+            control.Open();
+            control.Append();
+            control.SetString(TTblCTD::fUserId, db.UserId);
+            control.SetSmallint(TTblCTD::fFileId, 2);
+            control.SetSmallint(TTblCTD::fDataId, 0);
+            control.SetString(TTblCTD::fWorkId, other);
+            control.SetString(TTblCTD::fKojiCode, QStringLiteral("U"));
+            control.Post();
+            control.Close();
+        }
+        db.CreateWorkSet(other);
+        Attributes(other, QStringLiteral("U"));
+        BuildWork(other);
+        // A deleted item of 土工 and a deleted sheet of 掘削.
+        Row(other, 15, 4, 12, 1, "旧掘削", 0x40000);
+        Sheet(other, 131, 13, 0x441000, "旧体積", 1);
+        auto t = Table<TTblTRW>(other);
+        ASSERT_TRUE(t->FindKey({15}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetInteger(trwDELCOUNT, 4);
+        t->Post();
+        auto sheets = Table<TTblSLW>(other);
+        ASSERT_TRUE(sheets->FindKey({131}));
+        sheets->ReadRecord();
+        sheets->Edit();
+        sheets->SetInteger(slwDELCOUNT, 4);
+        sheets->Post();
+    }
+    QString other = QStringLiteral("0900");
+};
+
+TEST_P(TreeEditBetweenWorks, PasteFromAnotherWorkCopiesLiveRowsAndForgedPayloadsAreRefused)
+{
+    Row(work, 1, 0, 0, 0, "河川");
+    Row(work, 2, 1, 1, 0, "護岸工事");
+    Row(work, 8, 2, 2, 0, "護岸工");
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // The other work's copy of 土工 is on the clipboard; this one pastes it under its 護岸工.
+    TClipPayload copied;
+    copied.WorkId = other;
+    copied.Entries = {{12, 3, 0}};
+    const QByteArray payload = EncodeClipPayload(TClipFormat::Taikei, copied);
+    SystemClipboard().Write(TClipFormat::Taikei, payload);
+    Select({8});
+    EXPECT_TRUE(disp.CanPasteHere());
+    disp.PasteClipboard(Node(8), false, false);
+    ASSERT_EQ(Children(8), QStringList{QStringLiteral("土工")}) << Shown();
+    TVstNode *copy = Node(8)->Child(0);
+    // Live rows only: the deleted item and the deleted sheet stay behind.
+    ASSERT_EQ(copy->ChildCount(), 1);
+    const TTrObj &item = *disp.Record(copy->Child(0));
+    EXPECT_EQ(item.TrNam, QStringLiteral("掘削"));
+    ASSERT_EQ(item.LsList->Count(), 1);
+    EXPECT_EQ((*item.LsList)[0]->LsNam, QStringLiteral("体積"));
+    EXPECT_EQ(Rows<TTblTRW>(work).size(), 5);
+    EXPECT_EQ(Rows<TTblSLW>(work).size(), 1);
+    EXPECT_EQ(Rows<TTblCLW>(work).size(), 1);
+    // A paste from another work recalculates its target (mode 5).
+    EXPECT_EQ(recalcs.runs, QStringList{QStringLiteral("8:5")});
+
+    // Payloads naming a work that is not this user's are refused, and nothing changes.
+    {
+        TTblCTD control(&Db());
+        control.Open();
+        control.Append();
+        control.SetString(TTblCTD::fUserId, QStringLiteral("someone-else"));
+        control.SetSmallint(TTblCTD::fFileId, 1);
+        control.SetSmallint(TTblCTD::fDataId, 0);
+        control.SetString(TTblCTD::fWorkId, QStringLiteral("0077"));
+        control.Post();
+        control.Close();
+    }
+    const QStringList before = Dump(work);
+    for (const QString named : {QStringLiteral("0077"), QStringLiteral("9999")}) {
+        TClipPayload forged = DecodeClipPayload(TClipFormat::Taikei, payload);
+        forged.WorkId = named;
+        SystemClipboard().Write(TClipFormat::Taikei,
+                                EncodeClipPayload(TClipFormat::Taikei, forged));
+        script->shown.clear();
+        disp.PasteClipboard(Node(8), false, false);
+        EXPECT_EQ(LastShown(),
+                  QStringLiteral("クリップボードのデータは他のユーザーの作業用ファイルを指して"
+                                 "いるため、貼り付けることは出来ません。"))
+            << named.toStdString();
+        EXPECT_EQ(Dump(work), before);
+    }
+    // So is a payload that is no payload.
+    SystemClipboard().Write(TClipFormat::Taikei, QByteArray("<ROOT><table/></ROOT>"));
+    disp.PasteClipboard(Node(8), false, false);
+    EXPECT_EQ(LastShown(),
+              QStringLiteral("クリップボードのデータが正しくないため、貼り付けることは出来ません。"));
+    EXPECT_EQ(Dump(work), before);
+}
+
+ZQ_DB_TEST_SUITE(TreeEditTest);
+ZQ_DB_TEST_SUITE(TreeEditBetweenWorks);
+
+} // namespace
