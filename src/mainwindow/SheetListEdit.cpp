@@ -270,15 +270,18 @@ bool TLsvDisp::ValidatePaste(TVstNode *target, bool &unit, bool &price, bool &ge
         const int group = SheetKindGroup(item.Sheet->LsTyp);
         QString refusal;
         if (!dest) {
-            refusal = QStringLiteral("%1元と異なるレベルのツリーへ%1することは出来ません。").arg(verb);
+            refusal =
+                QStringLiteral("%1元と異なるレベルのツリーへ%1することは出来ません。").arg(verb);
         } else if (group == kUnitGroup) {
             if (dest->TrLvl < 0 || dest->TrLvl > 4)
                 refusal = QStringLiteral("この工種体系へ%1することは出来ません。").arg(verb);
             unit = true;
         } else if (dest->TrLvl != item.Obj->TrLvl) {
-            refusal = QStringLiteral("%1元と異なるレベルのツリーへ%1することは出来ません。").arg(verb);
+            refusal =
+                QStringLiteral("%1元と異なるレベルのツリーへ%1することは出来ません。").arg(verb);
         } else if (dest->TrGrp != item.Obj->TrGrp) {
-            refusal = QStringLiteral("%1元と異なる属性のツリーへ%1することは出来ません。").arg(verb);
+            refusal =
+                QStringLiteral("%1元と異なる属性のツリーへ%1することは出来ません。").arg(verb);
         }
         if (refusal.isEmpty() && group == kPriceGroup) {
             if (dest == item.Obj && dest->TrNo == item.Obj->TrNo)
@@ -321,7 +324,8 @@ bool TLsvDisp::BuildCopyModel(TCopyMdl &model, TVstNode *target, const QString &
         if (kind->TrLvl == 4)
             kind = m_clip.Records.Find(kind->TrPNo);
         if (!kind) {
-            ShowWarning(QStringLiteral("コピー元と異なる属性のツリーへコピーすることは出来ません。"));
+            ShowWarning(
+                QStringLiteral("コピー元と異なる属性のツリーへコピーすることは出来ません。"));
             return false;
         }
         std::vector<qint32> children;
@@ -383,8 +387,8 @@ void TLsvDisp::AddCopiedSubNodes(TVstNode *node, TCopyMdl &model, TDbTblTool &to
         m_tree->Tree().SetExpanded(node, true);
 }
 
-TLsObj *TLsvDisp::CopySheet(TTrObj &record, const TLsObj &sheet, TDbTblTool &tool,
-                            bool copyBelow, const TCopyMdl *model, const TLsObj *&anchor)
+TLsObj *TLsvDisp::CopySheet(TTrObj &record, const TLsObj &sheet, TDbTblTool &tool, bool copyBelow,
+                            const TCopyMdl *model, const TLsObj *&anchor)
 {
     if (copyBelow)
         anchor = NextUncopiedItem(anchor);
@@ -455,8 +459,8 @@ void TLsvDisp::StoreOrders(const std::vector<TVstNode *> &nodes, TDbTblTool &too
         SaveSheetOrder(node, renumber, &tool);
 }
 
-void TLsvDisp::FinishEdit(std::vector<TVstNode *> nodes, bool unit, TDbTblTool &tool,
-                          bool renumber, bool copyModel)
+void TLsvDisp::FinishEdit(std::vector<TVstNode *> nodes, bool unit, TDbTblTool &tool, bool renumber,
+                          bool copyModel)
 {
     (void)renumber;
     std::erase_if(nodes, [&](TVstNode *n) {
@@ -534,8 +538,8 @@ void TLsvDisp::Paste(TVstNode *target, bool copyBelow, const QString &source)
             m_undo.clear();
             m_tree->ClearUndo();
             for (const TLsvClipItem &item : entries) {
-                if (!item.Node || std::find(touched.begin(), touched.end(), item.Node) !=
-                                      touched.end())
+                if (!item.Node ||
+                    std::find(touched.begin(), touched.end(), item.Node) != touched.end())
                     continue;
                 touched.push_back(item.Node);
                 const TLsObjOwnList &list = *item.Obj->LsList;
@@ -609,8 +613,8 @@ void TLsvDisp::DeleteSelection(TVstNode *node)
     if (!CanPaste() || !node || !m_clip.HasItems())
         return;
     const std::vector<TLsvClipItem> entries = m_clip.Items();
-    const QString name = entries.size() == 1 ? entries.front().Sheet->LsNam
-                                             : QStringLiteral("選択された計算書");
+    const QString name =
+        entries.size() == 1 ? entries.front().Sheet->LsNam : QStringLiteral("選択された計算書");
     if (AskYesNo(QStringLiteral("%1を削除してもよろしいですか？").arg(name), MsgAnswer::No) !=
         MsgAnswer::Yes)
         return;

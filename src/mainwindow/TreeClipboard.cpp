@@ -147,8 +147,8 @@ TClipPayload DecodeClipPayload(TClipFormat format, const QByteArray &bytes)
 bool IsUsersWork(TDbZQ &db, const QString &workId)
 {
     TTblCTD control(&db);
-    return control.CountRecords(QStringLiteral("USERID = ? AND WORKID = ?"),
-                                {db.UserId, workId}) > 0;
+    return control.CountRecords(QStringLiteral("USERID = ? AND WORKID = ?"), {db.UserId, workId}) >
+           0;
 }
 
 std::optional<TClipPayload> ReadClipPayload(TDbZQ &db, TClipFormat format)
@@ -247,8 +247,8 @@ void TLsvClip::ReadFromWork(TDbTblTool &tool, const TClipPayload &payload)
             if (found) {
                 sheets->ReadRecord();
                 // A sheet of another node than the payload says is not taken either.
-                found = sheets->GetInteger(slwDELCOUNT) == 0 &&
-                        sheets->GetInteger(slwTREENO) == e.TrNo;
+                found =
+                    sheets->GetInteger(slwDELCOUNT) == 0 && sheets->GetInteger(slwTREENO) == e.TrNo;
                 const int kind = SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN));
                 found = found && FindSheetKind(kind) != nullptr;
                 if (found) {

@@ -104,10 +104,9 @@ private:
     static void SetNumber(TLsObj &r, qint32 no) { r.LsNo = no; }
     auto LowerBound(qint32 no) const
     {
-        return std::lower_bound(m_items.begin(), m_items.end(), no,
-                                [](const std::unique_ptr<T> &r, qint32 n) {
-                                    return NumberOf(*r) < n;
-                                });
+        return std::lower_bound(
+            m_items.begin(), m_items.end(), no,
+            [](const std::unique_ptr<T> &r, qint32 n) { return NumberOf(*r) < n; });
     }
     std::vector<std::unique_ptr<T>> m_items;
 };

@@ -45,8 +45,8 @@ MsgAnswer AskRecalcQuestion(const QString &verb, const QString &verbTe, bool inE
             : QStringLiteral("この細別を%1場合には再計算が必要となります。\r\n今すぐ再計算を行い"
                              "ますか？")
                   .arg(verb);
-    return Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text,
-                           MsgButtons::YesNo, MsgAnswer::No);
+    return Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text, MsgButtons::YesNo,
+                           MsgAnswer::No);
 }
 
 // ---------------------------------------------------------------- the clipboard list

@@ -133,8 +133,8 @@ protected:
         atw->Post();
     }
     // A tree row with a full flag text: picked up, expanded and shown.
-    void Row(const QString &work, qint32 no, qint16 level, qint32 parent, qint32 order, const char *name,
-             int group = 0, const char *flag = "000001100")
+    void Row(const QString &work, qint32 no, qint16 level, qint32 parent, qint32 order,
+             const char *name, int group = 0, const char *flag = "000001100")
     {
         auto t = Table<TTblTRW>(work);
         t->Append();
@@ -150,7 +150,8 @@ protected:
         t->SetString(trwLISTKUBN, SheetGroupCode(group));
         t->Post();
     }
-    void Sheet(const QString &work, qint32 no, qint32 treeNo, int kind, const char *name, qint32 order)
+    void Sheet(const QString &work, qint32 no, qint32 treeNo, int kind, const char *name,
+               qint32 order)
     {
         auto t = Table<TTblSLW>(work);
         t->Append();
@@ -231,6 +232,19 @@ protected:
         return Rows<TTblTRW>(d) + Rows<TTblSLW>(d) + Rows<TTblCLW>(d) + Rows<TTblTLW>(d) +
                Rows<TTblFGW>(d);
     }
+    // The rows that differ from Before: "-" gone, "+" new.
+    QStringList Changed(const QStringList &before)
+    {
+        const QStringList now = Dump(work);
+        QStringList out;
+        for (const QString &row : before)
+            if (!now.contains(row))
+                out << QStringLiteral("-") + row;
+        for (const QString &row : now)
+            if (!before.contains(row))
+                out << QStringLiteral("+") + row;
+        return out;
+    }
     TVstNode *Node(qint32 no) { return disp.FindNodeByTreeNo(no); }
     void Select(std::initializer_list<qint32> nos)
     {
@@ -307,10 +321,12 @@ TEST_P(TreeEditTest, CutItemsMoveUnderAnotherGeneralNodeWithTheirRows)
     ASSERT_TRUE(disp.CutSelection());
     // Items cannot go on a 工種; the refusal names them by their level.
     disp.PasteClipboard(Node(8), false, false);
-    EXPECT_EQ(LastShown(), QStringLiteral("\"選択された細別\" は \"護岸工\" に移動する事は出来ません。"));
+    EXPECT_EQ(LastShown(),
+              QStringLiteral("\"選択された細別\" は \"護岸工\" に移動する事は出来ません。"));
     // Under a 種別 of another group a cut is refused, nothing moves.
     disp.PasteClipboard(Node(12), false, false);
-    EXPECT_EQ(LastShown(), QStringLiteral("\"選択された細別\" は \"土工\" に移動する事は出来ません。"));
+    EXPECT_EQ(LastShown(),
+              QStringLiteral("\"選択された細別\" は \"土工\" に移動する事は出来ません。"));
     EXPECT_EQ(Children(9), (QStringList{QStringLiteral("基礎"), QStringLiteral("天端")}));
     // On 石積 (same group) they become its last children; the question about recalculating
     // comes because general items left their general node: No recalculates later (mode 3).
@@ -345,7 +361,8 @@ TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
     BuildWork(work);
     ASSERT_NO_FATAL_FAILURE(Load());
     GlobalSettings.BasicSysCopyName = true;
-    const QStringList before = Rows<TTblTRW>(work).filter(QRegularExpression(QStringLiteral("^\\|1[23]\\|")));
+    const QStringList before =
+        Rows<TTblTRW>(work).filter(QRegularExpression(QStringLiteral("^\\|1[23]\\|")));
     // 土工 with its item and sheet, copied under 盛土工: new numbers, the top named a copy.
     Select({12});
     ASSERT_TRUE(disp.CopySelection());
@@ -379,7 +396,7 @@ TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
     EXPECT_EQ(converted.TrNam, QStringLiteral("掘削"));
     EXPECT_EQ(converted.TrGrp, 0);
     EXPECT_EQ(Table<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
-                                                   {converted.TrNo, SheetGroupCode(0)}),
+                                                 {converted.TrNo, SheetGroupCode(0)}),
               1);
     // Copy below puts the copy right after its source.
     Select({7});
@@ -403,7 +420,8 @@ TEST_P(TreeEditTest, DeletionMarksRowsAndUndoRestoresTheTablesExactly)
     ASSERT_TRUE(disp.PrepareDelete(false));
     script->answers = {MsgAnswer::Yes};
     disp.DeleteSelection(false);
-    EXPECT_EQ(script->shown.front().text, QStringLiteral("選択された工種を削除してもよろしいですか？"));
+    EXPECT_EQ(script->shown.front().text,
+              QStringLiteral("選択された工種を削除してもよろしいですか？"));
     EXPECT_EQ(Node(8), nullptr);
     EXPECT_EQ(Node(13), nullptr);
     // Two records, consecutive numbers; every row of both subtrees carries its entry's.
@@ -430,7 +448,7 @@ TEST_P(TreeEditTest, DeletionMarksRowsAndUndoRestoresTheTablesExactly)
                                         QStringLiteral("土工")}));
     EXPECT_EQ(disp.Record(Node(13))->LsList->Count(), 1);
     EXPECT_EQ(nodes.GetSelectedCount(), 2);
-    EXPECT_EQ(Dump(work), before);
+    EXPECT_EQ(Changed(before), QStringList());
 }
 
 TEST_P(TreeEditTest, DeletionRefusalsQuestionsAndRestoredPlaces)
@@ -451,7 +469,7 @@ TEST_P(TreeEditTest, DeletionRefusalsQuestionsAndRestoredPlaces)
     script->answers = {MsgAnswer::No};
     disp.DeleteSelection(false);
     EXPECT_NE(Node(7), nullptr);
-    EXPECT_EQ(Dump(work), before);
+    EXPECT_EQ(Changed(before), QStringList());
     // A picked-up general item asks the recalculation question; No recalculates its parent
     // in mode 3 (marks, no run).
     Select({10});
@@ -482,6 +500,168 @@ TEST_P(TreeEditTest, RowPointingBackToTheDesignNodeIsReportedAndTheRestLoads)
     EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("体系の親子関係が循環")));
     EXPECT_EQ(Children(1), (QStringList{QStringLiteral("護岸工事"), QStringLiteral("築堤工事")}));
     EXPECT_EQ(nodes.GetTotalCount(), 5); // the design node, 河川, its two and the looping row
+}
+
+// Sheets of 土工 (A to D), price sheets of 掘削 and of a second item 埋戻 (locked), and a
+// unit-quantity sheet of 掘削.
+class SheetListEditTest : public TreeEditTest
+{
+protected:
+    void BuildSheets()
+    {
+        BuildWork(work);
+        Row(work, 16, 4, 12, 1, "埋戻", 0x40000);
+        const char *names[] = {"A", "B", "C", "D"};
+        for (int i = 0; i < 4; ++i)
+            Sheet(work, 120 + i, 12, 0x441000, names[i], i);
+        Calc(work, 20, 120, 0);
+        Sheet(work, 132, 13, 0x4A1000, "代価", 1);
+        Sheet(work, 133, 13, 0x491000, "単位", 2);
+        Sheet(work, 160, 16, 0x4A1000, "旧代価", 0);
+        auto t = Table<TTblSLW>(work);
+        ASSERT_TRUE(t->FindKey({160}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFlag(slfLock, 1);
+        t->Post();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        // The maintenance a paste ends with, so that only the edit itself changes the tables.
+        for (qint32 no : {12, 13, 16, 7}) {
+            list.SaveSheetOrder(Node(no), false);
+            disp.RecalcAfterEdit(Node(no), 10, nullptr);
+        }
+    }
+    // Shows Node's sheets with the given items selected.
+    void Show(qint32 node, std::initializer_list<int> items)
+    {
+        Select({node});
+        list.ShowNodeSheets(Node(node));
+        for (int i = 0; i < list.Count(); ++i)
+            list.SetSelected(i, std::find(items.begin(), items.end(), i) != items.end());
+    }
+    QStringList Names(qint32 node)
+    {
+        QStringList out;
+        const TLsObjOwnList &sheets = *disp.Record(Node(node))->LsList;
+        for (int i = 0; i < sheets.Count(); ++i)
+            out << sheets[i]->LsNam;
+        return out;
+    }
+};
+
+TEST_P(SheetListEditTest, CutSheetsMoveBeforeTheSelectedOneAndUndoPutsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildSheets());
+    const QStringList before = Dump(work);
+    Show(12, {0, 1});
+    ASSERT_TRUE(list.CutSelection());
+    EXPECT_TRUE(list.Item(0).Cut);
+    list.SelectItem(3);
+    list.PasteClipboard(Node(12), false);
+    EXPECT_EQ(Names(12), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B"),
+                                      QStringLiteral("D")}));
+    const QMap<qint32, qint32> orders = ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwSUMLISTORDER);
+    EXPECT_EQ(orders[122], 0);
+    EXPECT_EQ(orders[120], 1);
+    EXPECT_EQ(orders[121], 2);
+    EXPECT_EQ(orders[123], 3);
+    EXPECT_FALSE(list.Clipboard().HasItems());
+    EXPECT_TRUE(list.CanUndo());
+    list.Undo();
+    EXPECT_FALSE(list.CanUndo());
+    EXPECT_EQ(Names(12), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                      QStringLiteral("D")}));
+    EXPECT_EQ(Changed(before), QStringList());
+}
+
+TEST_P(SheetListEditTest, CopiesBetweenNodesNamesAndCopyBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildSheets());
+    // A cut sheet pasted on another node is copied there; the source stays, without its look.
+    Show(12, {0});
+    ASSERT_TRUE(list.CutSelection());
+    list.PasteClipboard(Node(7), false);
+    EXPECT_EQ(Names(7), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(Names(12).size(), 4);
+    const qint32 copied = (*disp.Record(Node(7))->LsList)[0]->LsNo;
+    EXPECT_NE(copied, 120);
+    EXPECT_EQ(Table<TTblCLW>(work)->CountRecords(QStringLiteral("SUMLISTNO = ?"), {copied}), 1);
+    list.ShowNodeSheets(Node(12));
+    EXPECT_FALSE(list.Item(0).Cut);
+    // Copy below: right after the copied sheet, named as a copy, a second copy numbered.
+    GlobalSettings.BasicSysCopyName = true;
+    for (int round = 0; round < 2; ++round) {
+        Show(12, {0});
+        ASSERT_TRUE(list.CopySelection());
+        EXPECT_TRUE(SystemClipboard().HasFormat(TClipFormat::Keisansho));
+        list.PasteClipboard(Node(12), true);
+        // The paste consumed the payload.
+        EXPECT_FALSE(SystemClipboard().HasFormat(TClipFormat::Keisansho));
+        EXPECT_FALSE(list.CanPaste());
+    }
+    EXPECT_EQ(Names(12), (QStringList{QStringLiteral("A"), QStringLiteral("A～コピー(2)"),
+                                      QStringLiteral("A～コピー"), QStringLiteral("B"),
+                                      QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(Table<TTblSLW>(work)->CountRecords(QStringLiteral("LISTNAME = ?"),
+                                                 {QStringLiteral("A～コピー(2)")}),
+              1);
+    // A unit-quantity sheet cannot go on the design node.
+    Show(13, {0});
+    ASSERT_EQ(list.Sheet(0)->LsNam, QStringLiteral("単位"));
+    ASSERT_TRUE(list.CopySelection());
+    Select({});
+    list.PasteClipboard(disp.FirstNode(), false);
+    EXPECT_EQ(LastShown(), QStringLiteral("この工種体系へコピーすることは出来ません。"));
+}
+
+TEST_P(SheetListEditTest, PriceSheetOverwriteAsksAndUndoRestoresTheOldOne)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildSheets());
+    Show(13, {1});
+    ASSERT_EQ(list.Sheet(1)->LsNam, QStringLiteral("代価"));
+    ASSERT_TRUE(list.CopySelection());
+    // On its own node the source would be overwritten.
+    list.PasteClipboard(Node(13), false);
+    EXPECT_EQ(LastShown(), QStringLiteral("複写元の代価表を上書きすることは出来ません。"));
+    // A locked price sheet is never overwritten.
+    list.PasteClipboard(Node(16), false);
+    EXPECT_TRUE(
+        LastShown().endsWith(QStringLiteral("は更新済みのため上書きすることは出来ません。")));
+    (*disp.Record(Node(16))->LsList)[0]->LsLock = false;
+    const QStringList before = Dump(work);
+    script->answers = {MsgAnswer::No};
+    list.PasteClipboard(Node(16), false);
+    EXPECT_EQ(LastShown(),
+              QStringLiteral("\"埋戻\"には代価表が既に存在します。\r\n上書きしますか？"));
+    EXPECT_EQ(Changed(before), QStringList());
+    script->answers = {MsgAnswer::Yes};
+    list.PasteClipboard(Node(16), false);
+    EXPECT_EQ(Names(16), QStringList{QStringLiteral("代価")});
+    EXPECT_NE((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT))[160], 0);
+    list.Undo();
+    EXPECT_EQ(Names(16), QStringList{QStringLiteral("旧代価")});
+    EXPECT_EQ(Changed(before), QStringList());
+}
+
+TEST_P(SheetListEditTest, DeletedSheetsComeBackWithTheirRowsAndOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildSheets());
+    const QStringList before = Dump(work);
+    Show(12, {0, 2});
+    ASSERT_TRUE(list.PrepareDelete());
+    script->answers = {MsgAnswer::Yes};
+    list.DeleteSelection(Node(12));
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("選択された計算書を削除してもよろしいですか？"));
+    EXPECT_EQ(Names(12), (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
+    const qint32 no = (ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT))[120];
+    EXPECT_GT(no, 0);
+    EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT))[122], no + 1);
+    EXPECT_EQ((ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwDELCOUNT))[20], no);
+    list.Undo();
+    EXPECT_EQ(Names(12), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                      QStringLiteral("D")}));
+    EXPECT_EQ(Changed(before), QStringList());
 }
 
 // A second work of the same user, as an earlier run of the program left it.
@@ -554,6 +734,17 @@ TEST_P(TreeEditBetweenWorks, PasteFromAnotherWorkCopiesLiveRowsAndForgedPayloads
     // A paste from another work recalculates its target (mode 5).
     EXPECT_EQ(recalcs.runs, QStringList{QStringLiteral("8:5")});
 
+    // Sheets of the other work: the live one is pasted, the deleted and the missing are not.
+    TClipPayload sheets;
+    sheets.WorkId = other;
+    sheets.Entries = {{13, 4, 131}, {13, 4, 130}, {13, 4, 999}};
+    SystemClipboard().Write(TClipFormat::Keisansho,
+                            EncodeClipPayload(TClipFormat::Keisansho, sheets));
+    list.PasteClipboard(copy->Child(0), false);
+    ASSERT_EQ(item.LsList->Count(), 2) << Shown();
+    EXPECT_EQ((*item.LsList)[1]->LsNam, QStringLiteral("体積"));
+    EXPECT_EQ(Rows<TTblCLW>(work).size(), 2);
+
     // Payloads naming a work that is not this user's are refused, and nothing changes.
     {
         TTblCTD control(&Db());
@@ -578,17 +769,19 @@ TEST_P(TreeEditBetweenWorks, PasteFromAnotherWorkCopiesLiveRowsAndForgedPayloads
                   QStringLiteral("クリップボードのデータは他のユーザーの作業用ファイルを指して"
                                  "いるため、貼り付けることは出来ません。"))
             << named.toStdString();
-        EXPECT_EQ(Dump(work), before);
+        EXPECT_EQ(Changed(before), QStringList());
     }
     // So is a payload that is no payload.
     SystemClipboard().Write(TClipFormat::Taikei, QByteArray("<ROOT><table/></ROOT>"));
     disp.PasteClipboard(Node(8), false, false);
-    EXPECT_EQ(LastShown(),
-              QStringLiteral("クリップボードのデータが正しくないため、貼り付けることは出来ません。"));
-    EXPECT_EQ(Dump(work), before);
+    EXPECT_EQ(
+        LastShown(),
+        QStringLiteral("クリップボードのデータが正しくないため、貼り付けることは出来ません。"));
+    EXPECT_EQ(Changed(before), QStringList());
 }
 
 ZQ_DB_TEST_SUITE(TreeEditTest);
 ZQ_DB_TEST_SUITE(TreeEditBetweenWorks);
+ZQ_DB_TEST_SUITE(SheetListEditTest);
 
 } // namespace
