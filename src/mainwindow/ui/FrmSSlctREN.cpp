@@ -84,16 +84,14 @@ QWidget *TFrmSSlctREN3::BuildPage(int page)
     m_classes[size_t(page)] = new QListWidget;
     m_classes[size_t(page)]->setObjectName(page == 0 ? QStringLiteral("LBTrLvlU_Master")
                                                      : QStringLiteral("LBTrLvlU_Slave"));
-    // Every click toggles one class; the model decides what stays chosen.
+    // A click or the space bar toggles one class; the model decides what stays chosen.
     m_classes[size_t(page)]->setSelectionMode(QAbstractItemView::MultiSelection);
     m_classHeaders[size_t(page)] = new QLabel;
     column(m_classHeaders[size_t(page)], m_classes[size_t(page)]);
     connect(m_business[size_t(page)], &QListWidget::currentRowChanged, this,
             [this, page] { BusinessClick(page); });
-    connect(m_classes[size_t(page)], &QListWidget::itemClicked, this,
-            [this, page](QListWidgetItem *item) {
-                ClassClick(page, m_classes[size_t(page)]->row(item));
-            });
+    connect(m_classes[size_t(page)], &QListWidget::itemSelectionChanged, this,
+            [this, page] { SelectionToggled(page); });
     return w;
 }
 
@@ -158,6 +156,20 @@ void TFrmSSlctREN3::FillClasses(int page)
             list->setCurrentRow(current, QItemSelectionModel::NoUpdate);
     }
     list->setUpdatesEnabled(true);
+}
+
+void TFrmSSlctREN3::SelectionToggled(int page)
+{
+    // The lists are refilled with signals blocked, so the one item whose look differs from its
+    // rank is the one the user toggled.
+    QListWidget *list = m_classes[size_t(page)];
+    for (int row = 0; row < list->count(); ++row) {
+        const TRenClass *node = NodeOf(list, row);
+        if (node && list->item(row)->isSelected() != (node->Rank != -1)) {
+            ClassClick(page, row);
+            return;
+        }
+    }
 }
 
 void TFrmSSlctREN3::ClassClick(int page, int row)

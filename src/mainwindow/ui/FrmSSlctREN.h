@@ -40,6 +40,7 @@ private:
     QWidget *BuildPage(int page);
     void FillBusiness(int page);
     void BusinessClick(int page);
+    void SelectionToggled(int page);
     void ClassClick(int page, int row);
     void FillClasses(int page);
 

@@ -249,6 +249,14 @@ TEST_P(FrmKEntryComposeTest, RankedClassesChosenInTheDialogComposeTheNewTree)
         EXPECT_TRUE(d.LBTrLvlU_Master->item(0)->text().endsWith(QStringLiteral("2")));
         EXPECT_TRUE(d.LBTrLvlU_Master->item(1)->text().endsWith(QStringLiteral("1")));
         EXPECT_TRUE(d.LBTrLvlI_Master->item(0)->text().endsWith(QStringLiteral("1")));
+        // The space bar toggles the current class as a click does.
+        d.LBTrLvlU_Master->setFocus();
+        d.LBTrLvlU_Master->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(d.LBTrLvlU_Master, Qt::Key_Space);
+        EXPECT_FALSE(d.LBTrLvlU_Master->item(0)->isSelected());
+        EXPECT_FALSE(d.LBTrLvlU_Master->item(0)->text().endsWith(QStringLiteral("2")));
+        ClickRow(d.LBTrLvlU_Master, 0);
+        EXPECT_TRUE(d.LBTrLvlU_Master->item(0)->text().endsWith(QStringLiteral("2")));
         Picture(d, "sslct-ren.png");
         d.BtnOK->click();
     });
@@ -451,10 +459,12 @@ TEST_P(FrmKEntryComposeTest, FormsStayReadableWithALargerFont)
         form.Setup(view, TKEntryAction::Properties, false, false, sets);
         form.show();
         // Every label shows its whole text, and the form with its title bar fits on 1366x768.
-        for (QLabel *label : form.findChildren<QLabel *>())
-            if (label->isVisibleTo(&form))
+        for (QLabel *label : form.findChildren<QLabel *>()) {
+            if (label->isVisibleTo(&form)) {
                 EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                     << label->text().toStdString();
+            }
+        }
         EXPECT_LE(form.height(), 768 - 60) << quotation;
         EXPECT_LE(form.width(), 1366) << quotation;
         Picture(form, quotation ? "kentry-quotation-large.png" : "kentry-properties-large.png");
