@@ -1,0 +1,187 @@
+#include "SheetLayoutBlocks.h"
+
+#include "Book.h"
+#include "DesignIO.h"
+#include "Sheet.h"
+#include "formula/RPXls.h"
+#include "foundation/LibCSV.h"
+#include "foundation/SheetKinds.h"
+
+namespace zq {
+
+namespace {
+
+const char *const kSheetBlocks[] = {"%sheetattr", "%colsattr", "%rowsattr",
+                                    "%cellattr",  "%celldata", "%blcln"};
+
+bool HasContent(const TXMLTag &tree, TXMLNode *node)
+{
+    for (TXMLNode *c = node->FirstChild(); c; c = c->NextSibling())
+        if (c->IsElement())
+            return true;
+    return !tree.GetNodeText(node).value_or(QString()).isEmpty();
+}
+
+} // namespace
+
+TSheetLayoutBlocks::TSheetLayoutBlocks(TSheet *work, TSheet *foot)
+    : m_work(work)
+    , m_foot(foot)
+{
+}
+
+QString TSheetLayoutBlocks::LayoutText()
+{
+    QString text;
+    TDesignIO().WriteSheet(m_work, m_foot, text, true);
+    return text;
+}
+
+void TSheetLayoutBlocks::StoreBaseLayout()
+{
+    m_work->EditorText = LayoutText();
+}
+
+void TSheetLayoutBlocks::RestoreBaseLayout()
+{
+    TXMLTag tree;
+    tree.SetTagText(m_work->EditorText);
+    TDesignIO().ReadSheet(m_work, m_foot, true, tree);
+}
+
+void TSheetLayoutBlocks::ReadLayout(const TXMLTag &xml)
+{
+    TDesignIO().ReadSheet(m_work, m_foot, false, xml);
+}
+
+void TSheetLayoutBlocks::CopyBlocks(const QString &tagText, TXMLTag &xml, bool skipEmpty)
+{
+    TXMLTag source;
+    source.SetTagText(tagText);
+    TXMLNode *from = source.FindRoot();
+    if (!from)
+        return;
+    TXMLNode *to = xml.ForceRoot();
+    for (TXMLNode *c = from->FirstChild(); c; c = c->NextSibling())
+        if (c->IsElement() && (!skipEmpty || HasContent(source, c)))
+            xml.CopyNode(to, c);
+}
+
+void TSheetLayoutBlocks::WriteLayoutDiff(TXMLTag &xml)
+{
+    TDesignIO io;
+    io.RemoveLayoutBlocks(xml);
+    const QString current = LayoutText();
+    // The difference always keeps the sheet record's counts; an unchanged sheet stores nothing
+    // so that it follows later changes of its base layout.
+    if (current == m_work->EditorText)
+        return;
+    QString diff;
+    io.MakeLayoutDiff(m_work->EditorText, current, diff);
+    CopyBlocks(diff, xml, true);
+}
+
+void TSheetLayoutBlocks::WriteSheetData(TXMLTag &xml, bool withData)
+{
+    if (TXMLNode *root = xml.FindRoot())
+        for (const char *name : kSheetBlocks)
+            xml.DeleteNode(root, {QLatin1String(name)});
+    QString text;
+    TDesignIO().WriteSheet(m_work, nullptr, text, withData);
+    CopyBlocks(text, xml, false);
+    WriteLinks(xml);
+}
+
+void TSheetLayoutBlocks::WriteLinks(TXMLTag &xml)
+{
+    TXMLNode *block = xml.ForceNode(xml.ForceRoot(), {QStringLiteral("%blcln")});
+    xml.ClearNode(block);
+    TLnkCellList *links = m_work->GetLnkCellList();
+    TCSVList fields;
+    fields.SetAlwaysQuote(true);
+    for (int i = 0; i < links->Count(); ++i) {
+        TLnkCellObj *link = links->GetItem(i);
+        link->Value = TLnkCellList::GetLinkValue(link).trimmed();
+        if (link->Cell) {
+            int col = 0, row = 0;
+            link->Cell->GetColRow(col, row);
+            link->Position = LinkPositionText(col, row);
+        }
+        fields.clear();
+        fields << link->Name << link->Value << link->Position;
+        xml.AddString(block, fields.GetCSVText(), LinkElementName(link->Kind));
+    }
+}
+
+QString LinkPositionText(int col, int row)
+{
+    return XlsColName(col) + QLatin1Char('-') + XlsRowName(row);
+}
+
+QString LinkElementName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("%claval");
+    case 2:
+        return QStringLiteral("%clbval");
+    case 3:
+        return QStringLiteral("%clcval");
+    case 4:
+        return QStringLiteral("%cldval");
+    default:
+        return QStringLiteral("%clval");
+    }
+}
+
+bool IsPageCountRun(int lsLCf, bool runActive, int runKind)
+{
+    return lsLCf == 0 && runActive && runKind == kPageCountRunKind;
+}
+
+TPageCount CountPrintPages(const std::vector<TBook *> &books)
+{
+    TPageCount count;
+    for (TBook *book : books)
+        for (int i = 0; i < book->SheetCount(); ++i) {
+            TSheet *sheet = book->GetSheet(i);
+            sheet->GetPages();
+            const int pages = int(sheet->PageAreas().size());
+            count.PageCount += pages;
+            count.SheetCount += sheet->PaperSize == 8 ? 2 * pages : pages;
+        }
+    return count;
+}
+
+void UpdatePrintPages(const TPageCount &count, int lsLCf, bool runActive, int runKind,
+                      int sheetKind, TXMLTag &xml)
+{
+    if (lsLCf != 0)
+        return;
+    TXMLNode *root = xml.ForceRoot();
+    const QString block = QStringLiteral("%bltpna");
+    if (!runActive) {
+        xml.DeleteNode(root, {block, QStringLiteral("%prnpgset")});
+        return;
+    }
+    if (runKind != kPageCountRunKind)
+        return;
+    TXMLNode *node = xml.ForceNode(root, {block});
+    xml.WriteString(node, QStringLiteral("%1,%2").arg(count.PageCount).arg(count.SheetCount),
+                    QStringLiteral("%prnpgcnt"));
+    if (SheetKindBase(sheetKind) != kContentsSheetKind)
+        xml.WriteBool(node, true, QStringLiteral("%prnpgset"));
+}
+
+QString PrintBookName(const QString &sheetName)
+{
+    static const QString from = QStringLiteral("\\/:.;*?\"<>|");
+    static const QString to = QStringLiteral("＼／：．；＊？＂＜＞｜");
+    QString name = sheetName;
+    for (QChar &c : name)
+        if (const qsizetype k = from.indexOf(c); k >= 0)
+            c = to[k];
+    return name;
+}
+
+} // namespace zq

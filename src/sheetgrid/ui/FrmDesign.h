@@ -1,0 +1,263 @@
+#pragma once
+// The base form of every grid editor: its workbook panel with work and foot grids, the head
+// area, the cell bar and the property window; its life from set-up to the close query, and the
+// virtual operations the editors override.
+#include "database/RowBuffers.h"
+#include "formula/Marume.h"
+#include "formula/RPCore.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/ui/FormEx.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+
+namespace zq {
+
+class TBook;
+class TDesignGrid;
+class TDesignSpred;
+class TPanelEx;
+class TPropGrid;
+class TVstNode;
+class TVstView;
+
+// One item of the page or cell property grid: the grid row it shows on (255 hides it).
+struct TPropObj
+{
+    uint8_t Row = 0;
+    QString Caption;
+    QString Category;
+};
+
+// What the editors need of a print-out object (the print output makes them).
+class IPrintOut
+{
+public:
+    virtual ~IPrintOut() = default;
+    virtual void Setup(const TLsObj &sheet, TDesignGrid *work, TDesignGrid *foot) = 0;
+    // Writes the sheet into Book for the export entry Entry.
+    virtual void OutputBook(TBook &book, int entry) = 0;
+};
+
+// Where a dragged property window lands at X of a form Width wide: 0 left, 1 right, -1 floating.
+int PropertyDockSide(int x, int formWidth);
+
+class TFrmDesign : public TFormEx
+{
+    Q_OBJECT
+public:
+    static constexpr int kPropItems = 29;
+
+    explicit TFrmDesign(QWidget *owner = nullptr);
+    ~TFrmDesign() override;
+
+    // ---- virtual operations, in the order the editors know them
+    virtual void ArrangeHead();
+    virtual void SetDesignMode(bool value);
+    virtual void SetModified(bool value);
+    virtual void EnterLinkMode();
+    virtual void LeaveLinkMode();
+    virtual void ApplyColors(TDesignSpred *book);
+    virtual void ColorHeadPanels();
+    virtual void SetTitle() {}
+    virtual void SetupRow(int row, bool subtotal)
+    {
+        (void)row;
+        (void)subtotal;
+    }
+    virtual void RecalcRows() {}
+    virtual void RecalcCells() {}
+    virtual void SetRowFormulas() {}
+    virtual void ClearRowFormulas() {}
+    virtual void UpdateChangedRows(int flag) { (void)flag; }
+    virtual void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
+                       void *hostRow, void *callerData, void *xlsCtrl);
+    virtual void LoadData();
+    virtual void SaveData();
+    virtual void OutputSheet(TBook &book, int entry);
+
+    // ---- the property grids' items (filled by the property handling)
+    virtual void ShowPageProperty() {}
+    virtual void ShowCellProperty(int col, int row)
+    {
+        (void)col;
+        (void)row;
+    }
+    void SetPageItem(int index, uint8_t row) { FPageItems.at(size_t(index)).Row = row; }
+    void SetCellItem(int index, uint8_t row) { FCellItems.at(size_t(index)).Row = row; }
+    uint8_t GetPageItem(int index) const { return FPageItems.at(size_t(index)).Row; }
+
+    // ---- other operations
+    int ShowModalOver(QWidget *owner);
+    int ShowOver(QWidget *owner);
+    bool CheckBeforeSave();
+    // The tree record of the node the editor works on; nil without a tree.
+    TTrObj *GetNodeData() const;
+    static bool IsInputKind(uint8_t kind) { return zq::IsInputKind(kind); }
+    bool DeleteInEditor();
+    void SetCellBarVisible(bool value);
+    void RefreshControls(QWidget *control);
+    // The sheet is modified: the Save command is visible and enabled.
+    bool IsModified() const;
+    // Runs the Save command: the pre-save check, then SaveData under the busy cursor.
+    bool SaveCommand();
+    // The cell-link list dialog is open: tabs stay and the editor cannot close.
+    bool LinkListInUse() const;
+    void SetLinkListDialog(QWidget *dialog) { FLnkLst = dialog; }
+
+    // ---- layout blocks of the work-file XML
+    void StoreBaseLayout();
+    void RestoreBaseLayout();
+    void ReadLayout(const TXMLTag &xml);
+    void WriteLayoutDiff(TXMLTag &xml);
+    void WriteSheetData(TXMLTag &xml, bool withData);
+    void OutputBatchExcel(bool runActive, int runKind);
+    void UpdatePrintPages(bool runActive, int runKind, TXMLTag &xml);
+
+    TDesignGrid *WorkGrid() const;
+    TDesignGrid *FootGrid() const;
+
+    // ---- components
+    TDesignSpred *DesignBook = nullptr;
+    QMenuBar *MainMenu = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *MISave = nullptr; // the tool bar's TBSave is the same command
+    QAction *MIClose = nullptr;
+    QAction *MIProperty = nullptr;
+    QAction *MIEditHead = nullptr;
+    QAction *MIEditMemo = nullptr;
+    QAction *MIDesign = nullptr;
+    QToolBar *ToolBarMenu = nullptr;
+    QToolBar *ToolBarEdit = nullptr;
+    QComboBox *FontNameList = nullptr;
+    QComboBox *FontSizeList = nullptr;
+    QSplitter *PnlClient = nullptr;
+    QWidget *PnlLeft = nullptr;
+    TPanelEx *PanelProperty = nullptr;
+    QTabWidget *PageControl = nullptr;
+    TPropGrid *PageProperty = nullptr;
+    TPropGrid *CellProperty = nullptr;
+    QWidget *PnlRight = nullptr;
+    QWidget *PnlHead = nullptr;
+    QWidget *PnlHeadLeft = nullptr;
+    QWidget *PnlHeadRight = nullptr;
+    QWidget *PnlCBar = nullptr;
+    QLineEdit *EdtCellNo = nullptr;
+    QLineEdit *EdtCaption = nullptr;
+    QComboBox *CmbTani = nullptr;
+    QLabel *LblTani = nullptr;
+    QLabel *LblTaniTani = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    // The head rows by head item, and their value panels.
+    std::array<QWidget *, 14> HeadRows{};
+    std::array<QLabel *, 14> HeadValues{};
+
+    // ---- state
+    bool FFirstShow = true;
+    int FDockSide = 0;
+    bool FMemoAvailable = false;
+    int FDragKeyColWidth = 0;
+    std::array<TPropObj, kPropItems> FPageItems;
+    std::array<TPropObj, kPropItems> FCellItems;
+    int FStationCol = 0;
+    int FDistanceCol = 0;
+    bool FLinkReadOnly = false;
+    bool FLinkModeAtShow = false;
+    uint16_t FLinkRangeSelect = 0;
+    IPrintOut *FPrintOut = nullptr; // made by the editors
+    void *FXlsCtrl = nullptr;
+    QPointer<QWidget> FOwnerForm;
+    int FPageCount = 0;
+    int FSheetCount = 0;
+    TVstView *FTree = nullptr;
+    TVstNode *FNode = nullptr;
+    TLsObj *FLsObj = nullptr;
+    TLsObj FLsData;
+    void *FHostItems = nullptr;
+    void *FHostRow = nullptr;
+    void *FCallerData = nullptr;
+    TMarume FMarume;
+    std::unique_ptr<TMemTRW> FMemTRW;
+    std::unique_ptr<TMemSLW> FMemSLW;
+    std::unique_ptr<TMemCLW> FMemCLW;
+    std::unique_ptr<TMemTLW> FMemTLW;
+    std::unique_ptr<TRPItems> FVarItems1;
+    std::unique_ptr<TRPItems> FVarItems2;
+    bool FMarumeChanged = false;
+    bool FMarumeSaved = false;
+    bool FEscPressed = false;
+    bool FSaved = false;
+    bool FRecalcA = false;
+    bool FRecalcB = false;
+    bool FEmbedded = false;
+    bool FSplitWarning = false;
+    bool FCaseWarning = false;
+    bool FSplitConfirmed = false;
+    bool FCaseConfirmed = false;
+    bool FTreeChanged = false;
+    bool FCostFlag1 = false;
+    bool FCostFlag2 = false;
+
+    // ---- handlers
+    void FormCloseQuery(bool &canClose);
+    void FormClose();
+    void FormShow();
+    void DesignBookSelectionChange(TDesignGrid *grid, bool fromMouseUp = false);
+    void DesignBookKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void DesignBookMouseUp();
+    bool DesignBookTabChange();
+    void DesignBookTabChangeAfter();
+    void DesignBookSetEditText();
+    // The foot grid shows, so the foot sheet belongs to the layout.
+    bool FootShown() const;
+    void EdtCaptionChange();
+    void EdtCaptionExit();
+    void CmbTaniChange();
+    // Docks the property window: 0 left, 1 right, -1 floating.
+    void DockProperty(int side);
+    void PanelPropertyHide();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    void reject() override;
+
+private:
+    void CreateMenus();
+    void CreateHead();
+    void CreateCellBar();
+    void CreatePropertyWindow();
+    TSheetLayoutBlocks LayoutBlocks() const;
+    // The active grid: the one with the focus, else the work grid.
+    TDesignGrid *ActiveGrid() const;
+    void ApplyInputMode();
+    // The caller's record is still where the editor found it.
+    bool CallerRecordExists() const;
+
+    QPointer<QWidget> FLnkLst;
+    QWidget *m_taniGap = nullptr;
+    bool m_closeAnswered = false;
+    bool m_tabChanging = false;
+};
+
+} // namespace zq

@@ -1,0 +1,62 @@
+// The row-height and column-width dialog: captions, the size it gives back and how it closes.
+#include "sheetgrid/ui/DesignTool.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+TEST(FrmDesignTool, CaptionAndTypedSizeInWholePixels)
+{
+    TFrmDesignTool dialog;
+    dialog.Setup(true, 13.5L);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("行高の変更"));
+    EXPECT_EQ(dialog.EdtSize->text(), QStringLiteral("13.5"));
+    dialog.Setup(false, 8.38L);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("列幅の変更"));
+    EXPECT_EQ(dialog.EdtSize->text(), QStringLiteral("8.38"));
+    struct Case
+    {
+        const char *typed;
+        double size;
+    };
+    const Case cases[] = {{"13.6", 13.5}, {"13.5", 13.5}, {"15", 15.0}, {"abc", 0.0}, {"", 0.0}};
+    for (const Case &c : cases) {
+        dialog.EdtSize->setText(QString::fromUtf8(c.typed));
+        EXPECT_NEAR(double(dialog.GetSize()), c.size, 1e-9) << c.typed;
+    }
+}
+
+TEST(FrmDesignTool, OkAndCancelAnswerTheModalShow)
+{
+    QWidget editor;
+    editor.resize(600, 400);
+    editor.show();
+    for (bool ok : {true, false}) {
+        TFrmDesignTool dialog(&editor);
+        dialog.Setup(true, 13.5L);
+        QTimer::singleShot(0, &dialog, [&dialog, ok] {
+            ASSERT_TRUE(zqtest::WaitUntil([&] { return dialog.isVisible(); }));
+            dialog.EdtSize->setFocus();
+            // Entering the size selects it, so typing replaces it.
+            ASSERT_TRUE(zqtest::WaitUntil([&] { return dialog.EdtSize->hasSelectedText(); }));
+            QTest::keyClicks(dialog.EdtSize, QStringLiteral("20"));
+            // Enter in the size moves on to OK instead of closing.
+            QTest::keyClick(dialog.EdtSize, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            (ok ? dialog.BtnOK : dialog.BtnCancel)->click();
+        });
+        EXPECT_EQ(dialog.ShowModalOver(&editor),
+                  ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        EXPECT_EQ(dialog.EdtSize->text(), QStringLiteral("20"));
+    }
+}
+
+} // namespace

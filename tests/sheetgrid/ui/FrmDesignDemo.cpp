@@ -1,0 +1,145 @@
+// Pictures of the sheet editor's base form with its property window, the property grid, the
+// version dialog and the size dialog, at the normal and a larger font, saved into the folder
+// given (under a real X server) for a person to look at.
+#include "DemoFolder.h"
+#include "GuiWait.h"
+#include "controls/ui/FrmVersion.h"
+#include "controls/ui/PropGrid.h"
+#include "controls/ui/VCLPanel.h"
+#include "foundation/SettingsStorage.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/DesignTool.h"
+#include "sheetgrid/ui/FrmDesign.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace zq;
+
+namespace {
+
+class TFrmDemoSheet : public TFrmDesign
+{
+public:
+    TFrmDemoSheet()
+        : TFrmDesign(nullptr)
+    {
+    }
+    void ShowPageProperty() override
+    {
+        TPropGrid *g = PageProperty;
+        g->SetCount(8);
+        const TColor navy = 0x800000;
+        g->SetItem(0, pkFixedList, QStringLiteral("帳票形式"), QStringLiteral("表形式"),
+                   QStringLiteral("帳票設定"), 0, navy);
+        *g->GetPickList(0) << QStringLiteral("表形式") << QStringLiteral("単票形式");
+        g->SetItem(1, pkText, QStringLiteral("列"), QStringLiteral("6"), QStringLiteral("帳票設定"),
+                   0, navy);
+        g->SetItem(2, pkText, QStringLiteral("行"), QStringLiteral("20"),
+                   QStringLiteral("帳票設定"), 0, navy);
+        g->SetItem(3, pkFixedList, QStringLiteral("用紙向き"), QStringLiteral("縦"),
+                   QStringLiteral("印刷設定"), 0, navy);
+        g->SetItem(4, pkFixedList, QStringLiteral("用紙サイズ"), QStringLiteral("A4"),
+                   QStringLiteral("印刷設定"), 0, navy);
+        g->SetItem(5, pkYesNo, QStringLiteral("設計名"), QStringLiteral("Yes"),
+                   QStringLiteral("その他設定"), 0, navy);
+        g->SetItem(6, pkColorButton, QStringLiteral("セルの色"), QStringLiteral("$00CCFFFF"),
+                   QStringLiteral("その他設定"), 0, navy, QStringLiteral("薄い黄"));
+        g->SetItem(7, pkFixedValueButton, QStringLiteral("印刷範囲"), QStringLiteral("A1:F20"),
+                   QStringLiteral("その他設定"), 0, navy);
+    }
+    void Build()
+    {
+        Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        DesignBook->Clear();
+        DesignBook->NewSheet(QStringLiteral("数量計算書"), 1, 6, 20, 0, 1, 0, 0);
+        TSheet *work = WorkGrid()->Sheet();
+        const char *captions[] = {"測点", "名称", "規格", "数量", "単位", "摘要"};
+        for (int c = 1; c <= 6; ++c)
+            work->SetEntryText(c, 1, QString::fromUtf8(captions[c - 1]), true);
+        work->GetColMethod(2)->SetListSize(0, 16);
+        work->SetEntryText(2, 2, QStringLiteral("護岸工（ブロック積）"), true);
+        work->SetEntryText(4, 2, QStringLiteral("125.5"), true);
+        static TSheetHead head;
+        for (THeadItem item : {hiKoji, hiKosy, hiSyub, hiMsyo, hiTani, hiKubn})
+            head.Items[item] = 1;
+        work->HeadRecord = &head;
+        HeadValues[hiKoji]->setText(QStringLiteral("令和6年度 ○○川護岸改修工事"));
+        HeadValues[hiKosy]->setText(QStringLiteral("護岸工"));
+        HeadValues[hiSyub]->setText(QStringLiteral("ブロック積工"));
+        HeadValues[hiMsyo]->setText(QStringLiteral("コンクリートブロック積"));
+        HeadValues[hiKubn]->setText(QStringLiteral("新設"));
+        CmbTani->setEditText(QStringLiteral("m2"));
+        DesignBook->UpdateGrids(7);
+        LoadData();
+        setWindowTitle(QStringLiteral("数量計算書 - 護岸工"));
+    }
+};
+
+bool Save(QWidget &w, const QString &dir, const QString &name)
+{
+    zqtest::RunEvents(300);
+    return w.grab().save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    LoadStartupSettings();
+    GlobalSettings.ProductName = QStringLiteral("土木積算システム");
+    GlobalSettings.ProductVersion = QStringLiteral("3.2.1");
+    GlobalSettings.DBVersionText = QStringLiteral("2024.01");
+    GlobalSettings.DBVersionDate = QStringLiteral("20240315");
+    GlobalSettings.VersionNotice = QStringLiteral("Copyright (C) 2024 サンプル株式会社");
+    for (const char *suffix : {"", "-large"}) {
+        if (*suffix) {
+            QFont f = QApplication::font();
+            f.setPointSizeF(f.pointSizeF() * 1.4);
+            QApplication::setFont(f);
+        }
+        const QString s = QLatin1String(suffix);
+        TFrmDemoSheet editor;
+        editor.Build();
+        editor.resize(1366, 740);
+        editor.show();
+        editor.SetDesignMode(true);
+        editor.PanelProperty->show();
+        editor.PnlLeft->show();
+        editor.SetModified(true);
+        if (!Save(editor, dir, QStringLiteral("frm-design%1.png").arg(s)))
+            return 1;
+        editor.SetDesignMode(false);
+        if (!Save(editor, dir, QStringLiteral("frm-design-run%1.png").arg(s)))
+            return 1;
+        editor.PageControl->setCurrentIndex(0);
+        editor.PageProperty->SelectRow(2);
+        if (!Save(*editor.PanelProperty, dir, QStringLiteral("prop-grid%1.png").arg(s)))
+            return 1;
+
+        TFrmVersion version;
+        version.LoadInfo();
+        version.URL_Click->SetURL(QStringLiteral("https://example.jp/support"));
+        version.URL_Click->show();
+        version.show();
+        if (!Save(version, dir, QStringLiteral("version%1.png").arg(s)))
+            return 1;
+        TFrmDesignTool tool;
+        tool.Setup(true, 13.5L);
+        tool.show();
+        if (!Save(tool, dir, QStringLiteral("design-tool%1.png").arg(s)))
+            return 1;
+        editor.SetModified(false);
+        editor.hide();
+    }
+    return 0;
+}
