@@ -98,8 +98,9 @@ first_registration() {
 }
 
 # The first run on a machine: the registration (only when none exists), the installation INI beside
-# the program, the sample masters and design in the registered database and a work of the design
-# for the user (each only where missing: nothing the user has is replaced), then the program.
+# the program, the sample masters and design in the registered database (each only where missing:
+# nothing the user has is replaced), then the program; a user without a design to go on with gets
+# a copy of the sample design file opened (an existing copy is kept as it is).
 run_program() {
   if ! "$BUILD_DIR/app/zqsampledb" --registered 2>/dev/null; then
     first_registration
@@ -110,7 +111,14 @@ run_program() {
   if ! "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample"; then
     echo "The sample data were left as they are; starting the program." >&2
   fi
-  exec "$BUILD_DIR/app/zqmain" "$@"
+  local design=()
+  if [ $# -eq 0 ] && ! "$BUILD_DIR/app/zqsampledb" --has-work 2>/dev/null; then
+    local folder=${XDG_DATA_HOME:-$HOME/.local/share}/VorelSystem/ZQMAIN
+    mkdir -p "$folder"
+    [ -e "$folder/SAMPLE.ZQD" ] || cp "$ROOT/data/sample/SAMPLE.ZQD" "$folder/SAMPLE.ZQD"
+    design=("$folder/SAMPLE.ZQD")
+  fi
+  exec "$BUILD_DIR/app/zqmain" "${design[@]}" "$@"
 }
 
 # Every C++ source follows .clang-format; the check fails and names the files that do not.

@@ -24,6 +24,7 @@ int main(int argc, char **argv)
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
     TFrmMain form(db, editors);
+    form.CommandLine = QCoreApplication::arguments().mid(1);
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -1,9 +1,11 @@
 // zqsampledb: prepares the database that the registration names for a first run: where the
-// database has none of the program's tables yet, the shipped masters and the sample design; where
-// the user has no work yet, a work of the sample design. Nothing that exists is replaced.
+// database has none of the program's tables yet, the shipped masters and the sample design.
+// Nothing that exists is replaced.
 //   zqsampledb <masters folder> <design folder>
 //   zqsampledb --registered      exit status 0 when a registration exists
+//   zqsampledb --has-work        exit status 0 when the user has a work (a design to go on with)
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/MessageService.h"
@@ -57,12 +59,23 @@ int Run(const QString &masters, const QString &design)
         Say(QStringLiteral("見本のマスタと設計書を登録しました（%1 行）。").arg(rows));
     }
     db.Disconnect();
-    if (!db.Login())
-        return 1;
-    if (GiveUserDesignWork(db, kSampleKojiCode))
-        Say(QStringLiteral("見本の設計書を作業用に開きました。"));
-    db.Disconnect();
     return 0;
+}
+
+int HasWork()
+{
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    if (!db.ReadRegistration())
+        return 1;
+    db.Connect();
+    if (!HasProgramTables(db))
+        return 1;
+    TTblCTD control(&db);
+    control.Open();
+    const bool has = control.FindUserWork(TDbZQ::SessionUserId());
+    control.Close();
+    return has ? 0 : 1;
 }
 
 } // namespace
@@ -77,6 +90,14 @@ int main(int argc, char **argv)
         return 1;
     if (args.size() == 2 && args[1] == QLatin1String("--registered"))
         return TDbZQ().ReadRegistration() ? 0 : 1;
+    if (args.size() == 2 && args[1] == QLatin1String("--has-work")) {
+        try {
+            return HasWork();
+        } catch (const EZQError &e) {
+            Say(e.Message());
+            return 1;
+        }
+    }
     if (args.size() != 3) {
         Say(QStringLiteral("使い方: zqsampledb <マスタのフォルダ> <設計書のフォルダ>"));
         return 2;

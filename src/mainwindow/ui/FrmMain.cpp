@@ -7,6 +7,7 @@
 #include "controls/ui/WaitWindowHost.h"
 #include "database/DesignClass.h"
 #include "database/ui/FrmGyomukubn.h"
+#include "foundation/ExeCall.h"
 #include "foundation/IniFile.h"
 #include "foundation/Labels.h"
 #include "foundation/SettingsStorage.h"
@@ -17,7 +18,7 @@
 #include "foundation/ZQResource.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/ui/FrmConfig.h"
-#include "mainwindow/ui/FrmMainTree.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -35,7 +36,6 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -63,6 +63,16 @@ public:
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The edit commands' tests that tree and list share.
+template <class Inputs, class View> void TakeEditTests(Inputs &in, View &view)
+{
+    in.CanCut = view.CanCut();
+    in.CanCopy = view.CanCopy();
+    in.CanDelete = view.CanDelete();
+    in.CanCopyUnder = view.CanCopyUnder();
+    in.CanMark = view.CanMark();
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *parent)
@@ -79,7 +89,8 @@ TFrmMain::TFrmMain(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *paren
     BuildToolBar();
     BuildLayout();
     ConnectCommands();
-    m_treeData = std::make_unique<TFrmMainTree>(m_db, *m_tree, *m_list);
+    m_rzqdLauncher = std::make_unique<TZQRZQD_ExeCall>(QStringLiteral("ZQ SYSTEM(RZQD)"));
+    m_wlstLauncher = std::make_unique<TZQWLST_ExeCall>(QStringLiteral("ZQ SYSTEM(WLST)"));
     m_diskChkTimer.setSingleShot(true);
     m_diskChkTimer.setInterval(30000);
     connect(&m_diskChkTimer, &QTimer::timeout, this, &TFrmMain::DiskChkTimerTimer);
@@ -92,7 +103,7 @@ TFrmMain::TFrmMain(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *paren
 TFrmMain::~TFrmMain()
 {
     // FormDestroy: the nodes go before the shared objects.
-    m_treeData->ClearTree();
+    Disp().ClearTree();
     FreeSharedObjects();
 }
 
@@ -139,6 +150,11 @@ void TFrmMain::BuildActions()
     for (const char *name : {"MIEdit", "MIInsert"})
         connect(m_menus.value(QString::fromLatin1(name)), &QMenu::aboutToShow, this,
                 &TFrmMain::MIEditClick);
+    connect(m_menus.value(QStringLiteral("MIFile")), &QMenu::aboutToShow, this,
+            &TFrmMain::MIFileClick);
+    // Recent files show their path, the sheet items what they act on.
+    for (QMenu *menu : std::as_const(m_menus))
+        menu->setToolTipsVisible(true);
 }
 
 QMenu *TFrmMain::BuildMenu(std::span<const TMenuItemDef> items, const QString &top, QMenu *into)
@@ -198,8 +214,10 @@ void TFrmMain::BuildLayout()
     layout->setMenuBar(m_menuBar);
     layout->addWidget(m_toolBar);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter = new TTreeSheetPane(m_db, this);
     m_splitter->setObjectName(QStringLiteral("Splitter"));
+    m_tree = &m_splitter->TreeView();
+    m_list = &m_splitter->ListView();
     // A captioned panel of the splitter.
     const auto panel = [this](const QString &name, const QString &caption, QLabel *&label) {
         auto *widget = new QWidget(m_splitter);
@@ -214,29 +232,24 @@ void TFrmMain::BuildLayout()
     QWidget *treePanel =
         panel(QStringLiteral("TreePanel"), QStringLiteral(" 体系ツリー"), m_lblTree);
     m_lblTree->setObjectName(QStringLiteral("LblTree"));
-    m_tree = new TVstView(treePanel);
+    m_tree->setParent(treePanel);
     m_tree->setObjectName(QStringLiteral("VstDisp"));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     treePanel->layout()->addWidget(m_tree);
 
     m_lsvPanel = panel(QStringLiteral("LsvPanel"), QStringLiteral(" 計算書"), m_lblList);
     m_lblList->setObjectName(QStringLiteral("LblListL4"));
-    m_list = new QTreeWidget(m_lsvPanel);
+    m_list->setParent(m_lsvPanel);
     m_list->setObjectName(QStringLiteral("LsvDispL4"));
-    m_list->setHeaderLabels(
-        {QStringLiteral("名称"), QStringLiteral("帳票名称"), QStringLiteral("規定名称")});
     m_list->setColumnWidth(0, 88);
     m_list->setColumnWidth(1, 87);
     m_list->setColumnWidth(2, 87);
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setStretchLastSection(false);
     m_lsvPanel->layout()->addWidget(m_list);
-    m_splitter->addWidget(treePanel);
-    m_splitter->addWidget(m_lsvPanel);
+    // The captioned panels take the views' places in the pane.
+    m_splitter->insertWidget(0, treePanel);
+    m_splitter->insertWidget(1, m_lsvPanel);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({410, 390});
@@ -285,14 +298,37 @@ void TFrmMain::ConnectCommands()
     plain("TBTreeExpand", expand);
     plain("MIListIcon", [this] { RunCommand([this] { SetListStyle(2); }); });
     plain("MIDetailIcon", [this] { RunCommand([this] { SetListStyle(3); }); });
-    plain("MIEdCalc", [this] { RunCommand([this] { OpenSheetEditor(nullptr); }); });
+    plain("MIEdCalc", [this] { RunCommand([this] { OpenSheetEditor(-1); }); });
     on("MIConfig", &TFrmMain::ConfigClick);
+    const std::pair<const char *, void (TFrmMain::*)()> fileCommands[] = {
+        {"MIKojiNew", &TFrmMain::MIKojiNewClick},
+        {"MIKojiOpen", &TFrmMain::MIKojiOpenClick},
+        {"MIKojiClose", &TFrmMain::MIKojiCloseClick},
+        {"MIKojiSave", &TFrmMain::MIKojiSaveClick},
+        {"MIKojiSaveAs", &TFrmMain::MIKojiSaveAsClick},
+        {"MIKojiProperty", &TFrmMain::MIKojiPropertyClick},
+        {"MIKojiDBOpen", &TFrmMain::MIKojiDBOpenClick},
+        {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
+        {"MIKojiDel", &TFrmMain::MIKojiDBDelClick}};
+    QStringList own{QStringLiteral("MIEnd"),        QStringLiteral("MIToolBar"),
+                    QStringLiteral("MIStatusBar"),  QStringLiteral("MITreeCollapse"),
+                    QStringLiteral("MITreeExpand"), QStringLiteral("TBTreeExpand"),
+                    QStringLiteral("MIListIcon"),   QStringLiteral("MIDetailIcon"),
+                    QStringLiteral("MIEdCalc"),     QStringLiteral("MIConfig"),
+                    QStringLiteral("MIZQDProperty")};
+    for (const auto &[name, handler] : fileCommands) {
+        on(name, handler);
+        own << QString::fromLatin1(name);
+    }
+    // The file properties do not wait for the command guard.
+    plain("MIZQDProperty", [this] {
+        try {
+            MIZQDPropertyClick();
+        } catch (const std::exception &e) {
+            ShowFailure(e);
+        }
+    });
     // Every other command names what it would open.
-    const QStringList own{QStringLiteral("MIEnd"),        QStringLiteral("MIToolBar"),
-                          QStringLiteral("MIStatusBar"),  QStringLiteral("MITreeCollapse"),
-                          QStringLiteral("MITreeExpand"), QStringLiteral("TBTreeExpand"),
-                          QStringLiteral("MIListIcon"),   QStringLiteral("MIDetailIcon"),
-                          QStringLiteral("MIEdCalc"),     QStringLiteral("MIConfig")};
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const QString name = it.key();
         if (own.contains(name) || it.value()->isSeparator() || it.value()->menu())
@@ -306,9 +342,11 @@ void TFrmMain::ConnectCommands()
             [this](const QPoint &pos) { ShowPopup(m_tree, pos); });
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { ShowPopup(m_list, pos); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) { RunCommand([this, item] { OpenSheetEditor(item); }); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this,
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        RunCommand([this, row = index.row()] { OpenSheetEditor(row); });
+    });
+    // The view hands its selection to the list model first (it connected earlier).
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RefreshMenuState(m_db.Modified); });
     // The idle handler: the guard clears once the event queue has drained.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -350,7 +388,21 @@ bool TFrmMain::Create()
     if (!ok)
         return false;
     RefreshMenuState(m_db.Modified);
+    // The news come once the window is up, so a slow check never holds the start.
+    QTimer::singleShot(0, this, &TFrmMain::RunNewsCheck);
     return true;
+}
+
+void TFrmMain::RunNewsCheck()
+{
+    if (!NewsNotice || !m_options.OptNotify || !GlobalSettings.BasicSysNotify)
+        return;
+    try {
+        if (std::unique_ptr<INewsNotice> news = NewsNotice(this); news && news->Check(false))
+            news->ShowModalOver(this);
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
 }
 
 bool TFrmMain::StartUp()
@@ -372,7 +424,7 @@ bool TFrmMain::StartUp()
     LoadStartupSettings();
     m_systemName = SystemName().trimmed().isEmpty() ? GetProductName() : SystemName();
     setWindowTitle(m_systemName + kTreeCaptionSuffix);
-    m_treeData->ClearTree();
+    Disp().ClearTree();
     m_db.BuildOptionLists();
     m_menuState = SetupMenuState(m_options);
     ApplyMenuState(m_menuState);
@@ -414,7 +466,9 @@ bool TFrmMain::OpenDatabase()
     CurGyomuKubn = m_db.GyomuKubn;
     const auto refresh = qScopeGuard([this] { RefreshMenuState(m_db.Modified); });
     TBusyCursor busy;
-    if (m_db.OpenDesignTree(*m_treeData, false)) {
+    if (OpenCommandLineDesign())
+        return true;
+    if (m_db.OpenDesignTree(Disp(), false)) {
         SelectFirstNode();
         const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
         const TProductCheck check = CheckDataProduct(work ? work->Product : 0);
@@ -442,12 +496,12 @@ bool TFrmMain::SetupMenus()
 
 void TFrmMain::SelectFirstNode()
 {
-    TVstNode *first = m_treeData->FirstNode();
+    TVstNode *first = Disp().FirstNode();
     if (!first)
         return;
     m_tree->Expand(first, false);
     m_tree->SelectNodes({first}, true, false);
-    m_treeData->ShowNodeSheets(first);
+    ShowNodeSheets(first);
     // The tree is the window's first control: the edit commands start on it.
     m_tree->setFocus();
     m_focus = TMenuFocus::Tree;
@@ -494,7 +548,7 @@ TMenuInputs TFrmMain::MenuInputs()
     in.Focus = m_focus;
     TMenuTree &t = in.Tree;
     TVstNode *node = m_tree->GetFocused();
-    const TTrObj *record = m_treeData->Record(node);
+    const TTrObj *record = Disp().Record(node);
     t.NodeExists = node != nullptr;
     t.HasRecord = record != nullptr;
     t.Level = record ? record->TrLvl : 0;
@@ -510,12 +564,21 @@ TMenuInputs TFrmMain::MenuInputs()
         });
         t.PickUpActive = hidden;
     }
+    if (record) {
+        t.CanEdit = Disp().CanEdit();
+        t.CanToggleSelect = Disp().CanToggleSelect();
+        TakeEditTests(t, Disp());
+    }
     TMenuList &l = in.List;
-    if (const TLsObj *sheet = m_treeData->Sheet(m_list->currentItem())) {
+    const TLsvDisp &list = List();
+    const int row = CurrentListRow();
+    if (const TLsObj *sheet = row >= 0 ? list.Sheet(row) : nullptr) {
         l.HasSheet = true;
         l.SheetKind = sheet->LsTyp;
         l.SheetName = sheet->LsNam;
-        l.CanOpenSheet = true;
+        l.CanOpenSheet = list.CanOpenSheet();
+        l.CanEditSettings = list.CanEditSettings();
+        TakeEditTests(l, list);
     }
     return in;
 }
@@ -573,8 +636,14 @@ void TFrmMain::ApplyMenuState(const TMenuState &state)
         font.setBold(state.Item(QString::fromLatin1(name)).Default);
         action->setFont(font);
     }
-    m_actions.value(QStringLiteral("MIEditor"))
-        ->setStatusTip(state.Item(QStringLiteral("MIEditor")).Hint);
+    // The two sheet items' hints show as the menu's hint while the item is highlighted.
+    for (const char *name : {"MIEditor", "MIEdCalc"}) {
+        const QString hint = state.Item(QString::fromLatin1(name)).Hint;
+        QAction *action = m_actions.value(QString::fromLatin1(name));
+        action->setStatusTip(hint);
+        if (!hint.isEmpty())
+            action->setToolTip(hint);
+    }
 }
 
 // ------------------------------------------------------------------ commands
@@ -609,14 +678,44 @@ void TFrmMain::ConfigClick()
     TFrmConfig form(m_db, this);
     form.Setup(mask);
     if (form.ShowDialog(this) == 1)
-        m_treeData->ShowNodeSheets(m_treeData->ShownNode());
+        ShowNodeSheets(m_shown);
 }
 
 void TFrmMain::TreeChanged(TVstNode *node)
 {
+    // The pane has filled the list for the selection already.
+    m_shown = m_tree->GetFirstSelected();
+    if (!m_shown)
+        ShowNodeSheets(node ? node : m_tree->GetFocused());
     FitListColumns();
-    m_treeData->ShowNodeSheets(node ? node : m_tree->GetFocused());
     RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::ShowNodeSheets(TVstNode *node)
+{
+    m_shown = node;
+    List().ShowNodeSheets(node);
+}
+
+int TFrmMain::CurrentListRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid())
+        return current.row();
+    for (int i = 0; i < List().Count(); ++i)
+        if (List().Item(i).Selected)
+            return i;
+    return -1;
+}
+
+TVstDisp &TFrmMain::Disp() const
+{
+    return m_splitter->Disp();
+}
+
+TLsvDisp &TFrmMain::List() const
+{
+    return m_splitter->List();
 }
 
 void TFrmMain::ShowPopup(QWidget *view, const QPoint &pos)
@@ -652,7 +751,7 @@ void TFrmMain::AddInsertItems(QMenu *menu, const QString &after, bool separator,
 
 void TFrmMain::MIEditClick()
 {
-    const TTrObj *record = m_treeData->Record(m_tree->GetFocused());
+    const TTrObj *record = Disp().Record(m_tree->GetFocused());
     const bool one = m_tree->isEnabled() && m_tree->GetSelectedCount() == 1 && record;
     std::vector<TInsertKind> kinds;
     if (one) {
@@ -679,14 +778,16 @@ void TFrmMain::CalcAdd(int kind)
                  .arg(SheetKindName(kind, 0xFFF000)));
 }
 
-void TFrmMain::OpenSheetEditor(QTreeWidgetItem *item)
+void TFrmMain::OpenSheetEditor(int row)
 {
     TReentryGuard guard(m_dispatchGuard);
     if (!guard.Entered())
         return;
-    TVstNode *focused = m_treeData->ShownNode();
-    TLsObj *sheet = m_treeData->Sheet(item ? item : m_list->currentItem());
-    TTrObj *node = m_treeData->Record(focused);
+    TVstNode *focused = m_shown;
+    if (row < 0)
+        row = CurrentListRow();
+    TLsObj *sheet = row >= 0 && row < List().Count() ? List().Sheet(row) : nullptr;
+    TTrObj *node = Disp().Record(focused);
     if (!node || !sheet)
         return;
     if (!KindHasEditor(sheet->LsTyp))
@@ -694,7 +795,7 @@ void TFrmMain::OpenSheetEditor(QTreeWidgetItem *item)
     TVstNode *workNode = focused;
     if (TargetNodeShift(sheet->LsTyp, node->TrLvl) < 0 && focused->GetParent())
         workNode = focused->GetParent();
-    TTrObj *work = m_treeData->Record(workNode);
+    TTrObj *work = Disp().Record(workNode);
     const int type = SheetKindEditor(sheet->LsTyp);
     if (!DesignEditable)
         return;
@@ -718,7 +819,7 @@ void TFrmMain::OpenSheetEditor(QTreeWidgetItem *item)
         if (plan.Recalc)
             RecalcAfterEdit(work, plan.Mode, sheet);
         if (plan.RootMode != 0)
-            RecalcAfterEdit(m_treeData->Record(m_treeData->FirstNode()), plan.RootMode, sheet);
+            RecalcAfterEdit(Disp().Record(Disp().FirstNode()), plan.RootMode, sheet);
         if (plan.ExtraMode != 0)
             RecalcAfterEdit(work, plan.ExtraMode, nullptr);
     }
@@ -924,21 +1025,10 @@ bool TFrmMain::FormCloseQuery()
     if (CommandGuard().IsSet() || m_closeQuery)
         return false;
     TReentryGuard guard(m_closeQuery);
-    if (IsWorkOpen(m_db) && m_db.Modified) {
-        const MsgAnswer answer =
-            Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-                            ExpandDesignWord(QStringLiteral(
-                                "現在作業中の$$データは変更されています、保存しますか？")),
-                            MsgButtons::YesNoCancel, MsgAnswer::Cancel);
-        if (answer == MsgAnswer::Cancel)
-            return false;
-        if (answer == MsgAnswer::Yes) {
-            NotReady(QStringLiteral("MIKojiSave"));
-            return false;
-        }
-    }
+    if (CompanionRunning() || !AskSaveChanges())
+        return false;
     if (GlobalSettings.BasicSysZQDClose && IsWorkOpen(m_db))
-        m_db.CloseDesign(*m_treeData);
+        m_db.CloseDesign(Disp());
     return true;
 }
 
@@ -952,7 +1042,7 @@ void TFrmMain::FormClose()
         progress.LblMessage()->setText(QStringLiteral("終了処理をしています。"));
         progress.ShowProgress(this);
         try {
-            m_db.EndSession(*m_treeData);
+            m_db.EndSession(Disp());
         } catch (const std::exception &e) {
             ShowFailure(e);
         }

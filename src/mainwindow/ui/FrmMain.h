@@ -9,28 +9,37 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/SheetDispatch.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QSplitter;
 class QStatusBar;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
 namespace zq {
 
-class TFrmMainTree;
+class TExeCall;
 class TVstNode;
-class TVstView;
+
+// The news check of the start (the news window): none installed, no check is made.
+class INewsNotice
+{
+public:
+    virtual ~INewsNotice() = default;
+    // Runs the check (Force: whatever the daily rule says); true when something was listed.
+    virtual bool Check(bool force) = 0;
+    virtual void ShowModalOver(QWidget *owner) = 0;
+};
 
 class TFrmMain : public TFormEx
 {
@@ -57,11 +66,14 @@ public:
     QMenu *Menu(const QString &name) const;
     QMenu *PopupMenu() const { return m_popup; }
     QToolBar *ToolBar() const { return m_toolBar; }
-    TVstView *Tree() const { return m_tree; }
-    QTreeWidget *SheetList() const { return m_list; }
+    TVstDispView *Tree() const { return m_tree; }
+    TLsvDispView *SheetList() const { return m_list; }
+    TVstDisp &Disp() const;
+    TLsvDisp &List() const;
+    // The node whose sheets the list shows.
+    TVstNode *ShownNode() const { return m_shown; }
     QLabel *TreeLabel() const { return m_lblTree; }
     QString StatusText() const;
-    TFrmMainTree &TreeData() const { return *m_treeData; }
 
     // ---- commands
     // Runs Command under the command guard (dropped while another command holds it) and
@@ -69,13 +81,43 @@ public:
     void RunCommand(const std::function<void()> &command);
     // Rebuilds the Insert sub-menus for the focused node.
     void MIEditClick();
-    // Opens the editor of the list item (the current item for nullptr).
-    void OpenSheetEditor(QTreeWidgetItem *item = nullptr);
+    // Opens the editor of the list's row (the current row for -1).
+    void OpenSheetEditor(int row = -1);
     void SetCurrentFileName(bool clear);
     void FitListColumns();
 
     // The recalculation a closed editor asks for: Node, mode, sheet (nullptr for none).
     std::function<void(TTrObj *node, int mode, TLsObj *sheet)> RecalcAfterEdit;
+    // Makes the news window of the start-up check (nothing: no check).
+    std::function<std::unique_ptr<INewsNotice>(QWidget *owner)> NewsNotice;
+    // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
+    std::function<QString(QFileDialog &dialog)> FileChooser;
+    // The program's arguments: a design file among them is opened at start.
+    QStringList CommandLine;
+
+    // ---- file commands
+    bool IsDesignModified();
+    // The save question when the design is modified: false when the command must end (cancelled,
+    // or the wanted save did not happen).
+    bool AskSaveChanges();
+    bool SaveCurrentDesign();
+    // Writes the design file: Overwrite the current one (asking first), else the one chosen in
+    // the save dialog; true when it was written.
+    bool SaveDesign(bool overwrite);
+    // Reads a design file (the open dialog when the name is empty or the file is gone).
+    void OpenDesign(const QString &fileName);
+    bool OpenCommandLineDesign();
+    void MIFileClick();
+    void MIKojiNewClick();
+    void MIKojiOpenClick();
+    void MIKojiCloseClick();
+    void MIKojiSaveClick();
+    void MIKojiSaveAsClick();
+    void MIKojiPropertyClick();
+    void MIKojiDBOpenClick();
+    void MIKojiDBDelClick();
+    void RecentZQDOpen(const QString &path);
+    void MIZQDPropertyClick();
 
     // ---- work state
     bool DesignOpen = true;
@@ -109,6 +151,8 @@ private:
     void NotReady(const QString &name);
     void SelectFirstNode();
     void TreeChanged(TVstNode *node);
+    int CurrentListRow() const;
+    void ShowNodeSheets(TVstNode *node);
     void ShowPopup(QWidget *view, const QPoint &pos);
     void AddInsertItems(QMenu *menu, const QString &after, bool separator,
                         const std::vector<TInsertKind> &kinds);
@@ -123,6 +167,13 @@ private:
     void DiskChkTimerTimer();
     void ZQDChkTimerTimer();
     void ConfigClick();
+    QString ChooseFile(QFileDialog &dialog);
+    // True (the user told) while a companion program runs.
+    bool CompanionRunning();
+    void LoadOpenedTree(bool modified);
+    void TakeWorkBusiness();
+    void RunDesignSearch(int action);
+    void RunNewsCheck();
 
     TDbZQ &m_db;
     const TSheetEditorFactory &m_editors;
@@ -134,16 +185,18 @@ private:
     QMenuBar *m_menuBar;
     QMenu *m_popup;
     QToolBar *m_toolBar;
-    QSplitter *m_splitter;
+    TTreeSheetPane *m_splitter;
     QWidget *m_lsvPanel;
     QLabel *m_lblTree;
     QLabel *m_lblList;
-    TVstView *m_tree;
-    QTreeWidget *m_list;
+    TVstDispView *m_tree;
+    TLsvDispView *m_list;
+    TVstNode *m_shown = nullptr;
     QStatusBar *m_statusBar;
     QLabel *m_statusText;
-    std::unique_ptr<TFrmMainTree> m_treeData;
     TColumnFitter m_fitter;
+    std::unique_ptr<TExeCall> m_rzqdLauncher;
+    std::unique_ptr<TExeCall> m_wlstLauncher;
     QTimer m_diskChkTimer;
     QTimer m_zqdChkTimer;
     QString m_systemName;

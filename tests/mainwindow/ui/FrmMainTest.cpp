@@ -6,23 +6,29 @@
 #include "database/DbZQ.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
+#include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/DesignFileIO.h"
+#include "mainwindow/MainWork.h"
 #include "mainwindow/SingleInstance.h"
-#include "mainwindow/ui/FrmMainTree.h"
+#include "mainwindow/ui/FrmKEntry.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -65,6 +71,7 @@ protected:
         m_db = std::make_unique<TDbZQ>();
         m_db->FormulaServices = std::make_unique<TFormulaServices>();
         auto form = std::make_unique<TFrmMain>(*m_db, editors);
+        form->CommandLine = m_commandLine;
         if (!form->Create())
             return nullptr;
         CommandGuard().Clear(); // the first idle cycle after start-up
@@ -77,11 +84,19 @@ protected:
             texts << m.text;
         return texts.join(QStringLiteral(" | ")).toStdString();
     }
-    // The list item of the shown node's sheet named Name.
-    static QTreeWidgetItem *SheetItem(TFrmMain &form, const QString &name)
+    // The list row of the shown node's sheet named Name (-1 for none).
+    static int SheetRow(TFrmMain &form, const QString &name)
     {
-        const auto found = form.SheetList()->findItems(name, Qt::MatchExactly, 0);
-        return found.isEmpty() ? nullptr : found.first();
+        for (int i = 0; i < form.List().Count(); ++i)
+            if (form.List().Caption(i) == name)
+                return i;
+        return -1;
+    }
+    static void DoubleClickSheet(TFrmMain &form, int row)
+    {
+        const QModelIndex index = form.List().index(row, 0);
+        form.SheetList()->setCurrentIndex(index);
+        Q_EMIT form.SheetList()->doubleClicked(index);
     }
     static TVstNode *NodeNamed(TFrmMain &form, const QString &name)
     {
@@ -94,13 +109,66 @@ protected:
     {
         form.Tree()->SelectNodes({node}, true, false);
         // The list follows on the tree's change event, which comes from the event loop.
-        EXPECT_TRUE(zqtest::WaitUntil([&] { return form.TreeData().ShownNode() == node; }));
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return form.ShownNode() == node; }));
     }
 
     zqtest::MessageScript script;
     TSheetEditorFactory editors;
     std::unique_ptr<TDbZQ> m_db;
+    QStringList m_commandLine;
 };
+
+// Runs Act on the first modal window of type T that opens, from inside its event loop.
+template <class T> void WhenModal(const std::function<void(T &)> &act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *w = dynamic_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(*w);
+        }
+    });
+    poll->start(10);
+}
+
+template <class T> QString WorkTable(TMyDb &db, const QString &workNo)
+{
+    T table(&db);
+    table.DeclareWork(workNo);
+    return table.TableName();
+}
+
+// The live rows of a work table, Columns of each joined, in the order of OrderBy.
+template <class T>
+QStringList WorkRows(TMyDb &db, const QString &workNo, const QString &columns,
+                     const QString &orderBy)
+{
+    const TSqlResult result =
+        db.Run(QStringLiteral("SELECT %1 FROM %2 WHERE DELCOUNT = 0 ORDER BY %3")
+                   .arg(columns, WorkTable<T>(db, workNo), orderBy));
+    QStringList rows;
+    for (const auto &row : result.Rows) {
+        QStringList fields;
+        for (const QVariant &v : row)
+            fields << v.toString();
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
+QStringList TreeRows(TMyDb &db, const QString &workNo)
+{
+    return WorkRows<TTblTRW>(db, workNo,
+                             QStringLiteral("TREENO, TREELEVEL, PARENTNO, TREEORDER, MSYONAME"),
+                             QStringLiteral("TREENO"));
+}
+
+QStringList SheetRows(TMyDb &db, const QString &workNo)
+{
+    return WorkRows<TTblSLW>(db, workNo, QStringLiteral("SUMLISTNO, TREENO, SUMLISTKUBN, LISTNAME"),
+                             QStringLiteral("SUMLISTNO"));
+}
 
 struct FakeEditor : ISheetEditor
 {
@@ -128,7 +196,8 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
     EXPECT_EQ(form->Tree()->GetFocused(), first);
     EXPECT_TRUE(first->Expanded());
     EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
-    EXPECT_EQ(form->SheetList()->topLevelItemCount(), 4);
+    EXPECT_EQ(form->List().Count(), 4);
+    EXPECT_EQ(form->ShownNode(), first);
     EXPECT_EQ(form->StatusText(), QStringLiteral("(設計書管理DB)"));
     EXPECT_TRUE(form->DiskCheckArmed());
     const TMenuState &s = form->MenuState();
@@ -160,7 +229,8 @@ TEST_P(FrmMainTest, FocusOnTheListChangesTheEditItems)
     EXPECT_EQ(form->Action(QStringLiteral("MIEditor"))->text(),
               QStringLiteral("体系の変更(&E)..."));
     form->SheetList()->setFocus();
-    form->SheetList()->setCurrentItem(SheetItem(*form, QStringLiteral("表紙")));
+    form->SheetList()->setCurrentIndex(
+        form->List().index(SheetRow(*form, QStringLiteral("表紙")), 0));
     zqtest::RunEvents(20);
     EXPECT_EQ(form->Action(QStringLiteral("MIEditor"))->text(),
               QStringLiteral("表紙の設定(&E)..."));
@@ -186,10 +256,9 @@ TEST_P(FrmMainTest, OpeningASheetGoesThroughTheFactoryAndTheRecalculation)
         recalcs.emplace_back(node->TrNam, mode);
     };
     Focus(*form, NodeNamed(*form, QStringLiteral("路体盛土")));
-    QTreeWidgetItem *item = SheetItem(*form, QStringLiteral("平均断面体積計算表"));
-    ASSERT_NE(item, nullptr);
-    form->SheetList()->setCurrentItem(item);
-    Q_EMIT form->SheetList()->itemDoubleClicked(item, 0);
+    const int row = SheetRow(*form, QStringLiteral("平均断面体積計算表"));
+    ASSERT_GE(row, 0);
+    DoubleClickSheet(*form, row);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(recalcs.size(), 1u);
     EXPECT_EQ(recalcs[0], std::make_pair(QStringLiteral("路体盛土"), 1));
@@ -199,9 +268,7 @@ TEST_P(FrmMainTest, OpeningASheetGoesThroughTheFactoryAndTheRecalculation)
     // A kind whose editor is not there says so; nothing opens and nothing recalculates.
     CommandGuard().Clear();
     Focus(*form, form->Tree()->GetFirst());
-    QTreeWidgetItem *cover = SheetItem(*form, QStringLiteral("表紙"));
-    form->SheetList()->setCurrentItem(cover);
-    Q_EMIT form->SheetList()->itemDoubleClicked(cover, 0);
+    DoubleClickSheet(*form, SheetRow(*form, QStringLiteral("表紙")));
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text,
               QStringLiteral("この表紙の編集は、まだ用意されていません。"));
@@ -309,6 +376,251 @@ TEST_P(FrmMainTest, WithoutRegistrationTheProgramEnds)
     EXPECT_FALSE(Start());
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text, QStringLiteral("登録情報がありません。"));
+}
+
+TEST_P(FrmMainTest, NewSaveAndOpenGoThroughTheWindowAndTheDatabase)
+{
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    const QString file = Folder() + QStringLiteral("/新設計.ZQD");
+    QStringList dialogs;
+    form->FileChooser = [&](QFileDialog &dialog) {
+        dialogs << (dialog.acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("save")
+                                                                   : QStringLiteral("open"));
+        return file;
+    };
+    int categoryAsked = 0;
+    m_db->CategoryChooser = [&](const TGkbnOptions &, int32_t, const QString &cancel,
+                                int32_t &code) {
+        ++categoryAsked;
+        EXPECT_EQ(cancel, QStringLiteral("キャンセル"));
+        code = 1;
+        return true;
+    };
+    const int sampleNodes = form->Tree()->GetTotalCount();
+
+    // New: the business category first, then the registration form, filled as a user would.
+    WhenModal<TFrmKEntry>([](TFrmKEntry &entry) {
+        entry.EdtKojiName->setText(QStringLiteral("町道新設工事"));
+        entry.KojiTisaki->setText(QStringLiteral("大字新町"));
+        entry.Entry().MainClasses = {{QStringLiteral("A1"), QStringLiteral("道路改良"), {}}};
+        QTest::mouseClick(entry.BtnOK, Qt::LeftButton);
+    });
+    form->Action(QStringLiteral("MIKojiNew"))->trigger();
+    EXPECT_EQ(categoryAsked, 1);
+    EXPECT_TRUE(m_db->Modified);
+    ASSERT_NE(form->Tree()->GetFirst(), nullptr);
+    EXPECT_TRUE(form->Tree()->GetFirst()->Text().startsWith(QStringLiteral("町道新設工事")));
+    EXPECT_LT(form->Tree()->GetTotalCount(), sampleNodes);
+    const QString newWork = m_db->WorkId();
+    EXPECT_EQ(
+        WorkRows<TTblATW>(Db(), newWork, QStringLiteral("KOJINAME"), QStringLiteral("KOJINAME")),
+        QStringList{QStringLiteral("町道新設工事")});
+    EXPECT_TRUE(form->Action(QStringLiteral("MIKojiSave"))->isEnabled());
+
+    // Save: the design has no file yet, so the save dialog chooses one; the write clears the
+    // modified flag and puts the file first among the recent ones.
+    CommandGuard().Clear();
+    form->Action(QStringLiteral("MIKojiSave"))->trigger();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("save")});
+    ASSERT_TRUE(QFileInfo::exists(file)) << Shown();
+    EXPECT_FALSE(m_db->Modified);
+    QStringList recent;
+    LoadRecentFiles(recent);
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_TRUE(recent.first().startsWith(QStringLiteral("町道新設工事,")))
+        << recent.first().toStdString();
+    // A new design has its design node and the sheets it starts with.
+    const QStringList treeRows = TreeRows(Db(), newWork);
+    const QStringList sheetRows = SheetRows(Db(), newWork);
+    EXPECT_FALSE(sheetRows.isEmpty());
+
+    // Open with unsaved changes: Cancel keeps everything, No reads the file into a new work (the
+    // old one is dropped and its number used again). The design without items carries the blank
+    // mark: No to the recalculation leaves it unmodified.
+    m_db->Modified = true;
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::Cancel};
+    form->Action(QStringLiteral("MIKojiOpen"))->trigger();
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(m_db->WorkId(), newWork);
+    EXPECT_TRUE(m_db->Modified);
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::No, MsgAnswer::No};
+    form->Action(QStringLiteral("MIKojiOpen"))->trigger();
+    EXPECT_EQ(dialogs.last(), QStringLiteral("open"));
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("設計書データを再計算します。\r\nよろしいですか？"));
+    EXPECT_FALSE(m_db->Modified) << Shown();
+    const QString readWork = m_db->WorkId();
+    EXPECT_EQ(
+        WorkRows<TTblATW>(Db(), readWork, QStringLiteral("KOJINAME"), QStringLiteral("KOJINAME")),
+        QStringList{QStringLiteral("町道新設工事")});
+    EXPECT_EQ(TreeRows(Db(), readWork), treeRows);
+    EXPECT_EQ(SheetRows(Db(), readWork), sheetRows);
+    ASSERT_NE(form->Tree()->GetFirst(), nullptr);
+    EXPECT_TRUE(form->Tree()->GetFirst()->Text().startsWith(QStringLiteral("町道新設工事")));
+    EXPECT_EQ(form->StatusText(), file);
+
+    // Save again overwrites after the question; No leaves the flag as it was.
+    form->RefreshMenuState(true);
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::No};
+    form->Action(QStringLiteral("MIKojiSave"))->trigger();
+    EXPECT_TRUE(m_db->Modified);
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("現在作業中の設計書データを上書き保存してもよろしいですか？"));
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::Yes};
+    form->Action(QStringLiteral("MIKojiSave"))->trigger();
+    EXPECT_FALSE(m_db->Modified);
+    EXPECT_EQ(dialogs.size(), 2) << "overwriting asks no file";
+}
+
+TEST_P(FrmMainTest, YesAtCloseSavesBeforeTheProgramEnds)
+{
+    auto form = Start();
+    ASSERT_TRUE(form);
+    form->show();
+    const QString file = Folder() + QStringLiteral("/閉じる前.ZQD");
+    int chosen = 0;
+    form->FileChooser = [&](QFileDialog &) {
+        ++chosen;
+        return chosen == 1 ? QString() : file; // the first save dialog is cancelled
+    };
+    m_db->Modified = true;
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_FALSE(form->close()) << "a cancelled save keeps the program open";
+    EXPECT_TRUE(m_db->Modified);
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(m_db->Connected());
+}
+
+TEST_P(FrmMainTest, RecentFilesAreListedInTheFileMenu)
+{
+    const QString file = Folder() + QStringLiteral("/最近.ZQD");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    AddRecentFile(QStringLiteral("最近の設計"), file);
+    AddRecentFile(QStringLiteral("消えた設計"), Folder() + QStringLiteral("/消えた.ZQD"));
+    auto form = Start();
+    ASSERT_TRUE(form);
+    form->MIFileClick();
+    form->MIFileClick(); // opened twice, listed once
+    QStringList shown;
+    for (QAction *a : form->Menu(QStringLiteral("MIFile"))->actions())
+        if (a->property("recentFile").isValid())
+            shown << a->text() + u'=' + a->toolTip();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("最近の設計=") + file});
+    EXPECT_TRUE(form->Action(QStringLiteral("SPZQDRecent"))->isVisible());
+}
+
+TEST_P(FrmMainTest, CommandLineDesignFileIsOpenedOnlyWhenNothingIsLost)
+{
+    const QString file = Folder() + QStringLiteral("/引数.zqd");
+    const QString other = Folder() + QStringLiteral("/別.ZQD");
+    {
+        auto form = Start();
+        ASSERT_TRUE(form);
+        form->FileChooser = [&](QFileDialog &) { return file; };
+        ASSERT_TRUE(form->SaveDesign(false)) << Shown();
+        ASSERT_TRUE(QFile::copy(file, other));
+        form->close();
+    }
+    const auto setChanged = [&](int flag) {
+        TTblCTD control(&Db());
+        control.Open();
+        ASSERT_TRUE(control.FindUserWork(TDbZQ::SessionUserId()));
+        control.ReadRecord();
+        control.Edit();
+        control.SetSmallint(TTblCTD::fHnkoFlag, flag);
+        control.Post();
+        control.Close();
+    };
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        int changed;
+        QString opened;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"the work's own file is reloaded", {file}, 0, {}, {}},
+        {"another file is opened", {QStringLiteral("-x"), other}, 0, other, {}},
+        {"unsaved changes keep another file out",
+         {other},
+         1,
+         {},
+         QStringLiteral(
+             "県道見本線道路改良工事(引数.zqd)が編集状態のため、\r\n別.ZQDを開く事は出来ません。"
+             "\r\n編集中の設計書を閉じてください。")},
+        {"no design file among the arguments", {QStringLiteral("引数.txt")}, 0, {}, {}},
+        {"a design file that is not there", {Folder() + QStringLiteral("/無い.ZQD")}, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        setChanged(c.changed);
+        TDbZQ db;
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login());
+        const TCommandLineDesign choice = ChooseCommandLineDesign(db, c.arguments);
+        EXPECT_EQ(choice.File, c.opened) << c.name;
+        EXPECT_EQ(choice.Warning, c.warning) << c.name;
+        db.Disconnect();
+    }
+
+    // At start the chosen file is read and shown.
+    setChanged(0);
+    m_commandLine = {other};
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    EXPECT_EQ(form->StatusText(), other);
+    EXPECT_FALSE(m_db->Modified);
+    ASSERT_NE(form->Tree()->GetFirst(), nullptr);
+    EXPECT_EQ(form->ShownNode(), form->Tree()->GetFirst());
+}
+
+// The shipped sample design file is the sample database's design as the design-file writer
+// writes it: read at start by a user with no design of a file, it shows the sample's tree and
+// holds its tree and sheet rows. With ZQ_WRITE_SAMPLE_DESIGN naming a file, the sample design is
+// written there first: that is how the shipped file is made.
+TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
+{
+    const QString sampleWork = [&] {
+        auto form = Start();
+        EXPECT_TRUE(form);
+        if (const QString out = qEnvironmentVariable("ZQ_WRITE_SAMPLE_DESIGN"); !out.isEmpty()) {
+            QFile::remove(out);
+            form->FileChooser = [&](QFileDialog &) { return out; };
+            EXPECT_TRUE(form->SaveDesign(false)) << Shown();
+        }
+        const QString work = m_db->WorkId();
+        form->close();
+        return work;
+    }();
+    const QStringList tree = TreeRows(Db(), sampleWork);
+    const QStringList sheets = SheetRows(Db(), sampleWork);
+    ASSERT_EQ(tree.size(), 12);
+    ASSERT_EQ(sheets.size(), 11);
+
+    const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
+    script->shown.clear();
+    m_commandLine = {copy};
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+    EXPECT_EQ(TreeRows(Db(), m_db->WorkId()), tree);
+    EXPECT_EQ(SheetRows(Db(), m_db->WorkId()), sheets);
+    EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
+    EXPECT_EQ(form->Tree()->GetFirst()->Text(), QStringLiteral("県道見本線道路改良工事（第０回）"));
+    EXPECT_EQ(form->List().Count(), 4);
+    EXPECT_EQ(form->StatusText(), copy);
+    EXPECT_FALSE(m_db->Modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmMainTest, ::testing::Values(zqtest::DbBackend::SQLite),

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
 #include <cstdio>
 
 using namespace zq;

@@ -1,0 +1,324 @@
+// The main window's File menu: new, open, close, save, save as, the design-management database,
+// the design's conditions, the recent design files and the file properties.
+#include "mainwindow/ui/FrmMain.h"
+
+#include "foundation/ExeCall.h"
+#include "foundation/Labels.h"
+#include "foundation/LibCSV.h"
+#include "foundation/LibText.h"
+#include "foundation/MessageService.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/SharedTexts.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/ui/FrmFileProperties.h"
+#include "mainwindow/ui/FrmIO.h"
+#include "mainwindow/ui/FrmKEntry.h"
+#include "mainwindow/ui/FrmKOpen.h"
+#include "mainwindow/ui/FrmKQuery.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace zq {
+
+namespace {
+
+std::vector<TKEntrySystemClass> EntrySystemClasses(const TDbZQ &db)
+{
+    std::vector<TKEntrySystemClass> classes;
+    for (const TSearchSystemClass &c : SearchSystemClasses(db, false))
+        classes.push_back({c.Name, c.SystemKubn, c.CityCode});
+    return classes;
+}
+
+class TBusy
+{
+public:
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+const char *const kRecentProperty = "recentFile";
+
+} // namespace
+
+QString TFrmMain::ChooseFile(QFileDialog &dialog)
+{
+    if (FileChooser)
+        return FileChooser(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+bool TFrmMain::IsDesignModified()
+{
+    return IsWorkOpen(m_db) && m_db.Modified;
+}
+
+bool TFrmMain::CompanionRunning()
+{
+    return m_rzqdLauncher->IsRunning() || m_wlstLauncher->IsRunning();
+}
+
+bool TFrmMain::AskSaveChanges()
+{
+    if (!IsDesignModified())
+        return true;
+    const MsgAnswer answer = AskYesNoCancel(
+        ExpandDesignWord(QStringLiteral("現在作業中の$$データは変更されています、保存しますか？")),
+        MsgAnswer::Cancel);
+    if (answer == MsgAnswer::Cancel)
+        return false;
+    return answer != MsgAnswer::Yes || SaveCurrentDesign();
+}
+
+bool TFrmMain::SaveCurrentDesign()
+{
+    return SaveDesign(true);
+}
+
+bool TFrmMain::SaveDesign(bool overwrite)
+{
+    TFrmIO io(m_db, this);
+    io.Setup(&Disp(), TFrmIOMode::Write, true, QStringLiteral("$$を登録"));
+    QString file;
+    if (overwrite) {
+        file = CurrentDesignFileName(m_db, true);
+        overwrite = !file.isEmpty();
+    }
+    if (overwrite) {
+        if (AskYesNo(ExpandDesignWord(
+                         QStringLiteral("現在作業中の$$データを上書き保存してもよろしいですか？")),
+                     MsgAnswer::No) != MsgAnswer::Yes)
+            return false;
+    } else {
+        file = ChooseFile(io.SaveDialog());
+    }
+    bool written = false;
+    if (!file.isEmpty() && io.Execute(file) == 1) {
+        written = true;
+        m_db.Modified = false;
+        const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+        AddRecentFile(work ? work->KojiName : QFileInfo(file).completeBaseName(), file);
+    }
+    RefreshMenuState(m_db.Modified);
+    return written;
+}
+
+void TFrmMain::LoadOpenedTree(bool modified)
+{
+    if (m_db.OpenDesignTree(Disp(), false))
+        SelectFirstNode();
+    m_db.Modified = modified;
+    DesignOpen = DesignEditable = true;
+    TakeWorkBusiness();
+}
+
+void TFrmMain::TakeWorkBusiness()
+{
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    if (work && work->GyomuKubn != m_db.GyomuKubn)
+        m_db.GyomuKubn = qint16(work->GyomuKubn);
+}
+
+void TFrmMain::OpenDesign(const QString &fileName)
+{
+    TFrmIO io(m_db, this);
+    io.Setup(&Disp(), TFrmIOMode::Read, true, QStringLiteral("$$を開く"));
+    const auto refresh = qScopeGuard([this] { RefreshMenuState(m_db.Modified); });
+    QString file = fileName;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        if (!file.isEmpty())
+            io.OpenDialog().selectFile(file);
+        file = ChooseFile(io.OpenDialog());
+        if (file.isEmpty())
+            return;
+    }
+    TKEntryImportRegistrar registrar(m_db, Disp(), m_options.OptGyomuAtStart);
+    if (io.Execute(file, &registrar) != 1)
+        return;
+    DesignOpen = DesignEditable = true;
+    {
+        TBusy busy;
+        if (!m_db.OpenDesignTree(Disp(), false) || !Disp().FirstNode())
+            return;
+        SelectFirstNode();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+        AddRecentFile(work ? work->KojiName : QFileInfo(file).completeBaseName(), file);
+        m_db.Modified = false;
+    }
+    const TTrObj *root = Disp().Record(Disp().FirstNode());
+    if (root && (root->TrMrk & 4) &&
+        AskYesNo(ExpandDesignWord(QStringLiteral("$$データを再計算します。\r\nよろしいですか？")),
+                 MsgAnswer::Yes) == MsgAnswer::Yes) {
+        if (!RecalcAfterEdit) {
+            ShowInfo(QStringLiteral("「再計算」は、まだ用意されていません。"));
+        } else {
+            RecalcAfterEdit(Disp().Record(Disp().FirstNode()), 1, nullptr);
+            m_db.Modified = true;
+            ShowInfo(QStringLiteral("完了しました。"));
+        }
+    }
+    TakeWorkBusiness();
+}
+
+bool TFrmMain::OpenCommandLineDesign()
+{
+    const TCommandLineDesign choice = ChooseCommandLineDesign(m_db, CommandLine);
+    if (!choice.Warning.isEmpty())
+        ShowWarning(choice.Warning);
+    if (choice.File.isEmpty())
+        return false;
+    OpenDesign(choice.File);
+    return true;
+}
+
+// ------------------------------------------------------------------ handlers
+
+void TFrmMain::MIFileClick()
+{
+    QMenu *menu = m_menus.value(QStringLiteral("MIFile"));
+    for (QAction *a : menu->actions())
+        if (a->property(kRecentProperty).isValid()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    QStringList entries;
+    LoadRecentFiles(entries);
+    QAction *end = m_actions.value(QStringLiteral("SPZQDRecent"));
+    end->setVisible(!entries.isEmpty());
+    for (const QString &entry : entries) {
+        TCSVList csv;
+        csv.SetCSVText(entry);
+        const QString path = csv.ReadString(1, QString());
+        auto *item = new QAction(csv.ReadString(0, QString()), menu);
+        item->setProperty(kRecentProperty, path);
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        menu->insertAction(end, item);
+        connect(item, &QAction::triggered, this,
+                [this, path] { RunCommand([this, path] { RecentZQDOpen(path); }); });
+    }
+}
+
+void TFrmMain::MIKojiNewClick()
+{
+    if (CompanionRunning() || !AskSaveChanges())
+        return;
+    if (!m_options.OptGyomuAtStart && !m_db.ChangeBusinessCategory())
+        return;
+    TFrmKEntry form(m_db, this);
+    form.Setup(Disp(), TKEntryAction::New, false, false, EntrySystemClasses(m_db));
+    form.exec();
+    if (form.Result()) {
+        m_db.Modified = true;
+        DesignOpen = DesignEditable = true;
+        SelectFirstNode();
+    }
+    m_tree->setFocus();
+}
+
+void TFrmMain::MIKojiOpenClick()
+{
+    if (!CompanionRunning() && AskSaveChanges())
+        OpenDesign(QString());
+}
+
+void TFrmMain::MIKojiCloseClick()
+{
+    if (CompanionRunning() || !AskSaveChanges())
+        return;
+    TBusy busy;
+    const auto grey = qScopeGuard([this] {
+        Disp().SetDesignLook(false);
+        m_shown = nullptr;
+    });
+    m_db.CloseDesign(Disp());
+    m_db.Modified = false;
+}
+
+void TFrmMain::MIKojiSaveClick()
+{
+    SaveCurrentDesign();
+}
+
+void TFrmMain::MIKojiSaveAsClick()
+{
+    TFrmKEntry form(m_db, this);
+    form.Setup(Disp(), TKEntryAction::SaveAs, false, false, EntrySystemClasses(m_db));
+    form.exec();
+    if (form.Result())
+        SaveDesign(false);
+}
+
+void TFrmMain::MIKojiPropertyClick()
+{
+    TFrmKEntry form(m_db, this);
+    form.Setup(Disp(), TKEntryAction::Properties, false, false, EntrySystemClasses(m_db));
+    form.exec();
+    if (!form.Result())
+        return;
+    TVstNode *first = Disp().FirstNode();
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    if (TTrObj *root = Disp().Record(first); root && work) {
+        root->TrNam = work->KojiName +
+                      LCMapStr(QStringLiteral("(第%1回)").arg(work->RevisionCount), kMapFullWidth);
+        root->TrKika.clear();
+        Disp().RefreshNode(first);
+    }
+    ShowNodeSheets(m_shown);
+    m_db.Modified = true;
+}
+
+void TFrmMain::RunDesignSearch(int action)
+{
+    for (;;) {
+        TFrmKQuery query(m_db, this);
+        query.Setup(action, false);
+        if (query.Execute() != 1)
+            return;
+        TFrmKOpen list(m_db, this);
+        list.Setup(&Disp(), action, query.Conditions(), m_options.OptGyomuAtStart);
+        const int result = list.Execute();
+        if (result == 1 && action == 7) {
+            TBusy busy;
+            const auto modified = qScopeGuard([this] { m_db.Modified = true; });
+            LoadOpenedTree(true);
+        }
+        if (result != TFrmKOpen::kBack)
+            return;
+    }
+}
+
+void TFrmMain::MIKojiDBOpenClick()
+{
+    if (!CompanionRunning() && AskSaveChanges())
+        RunDesignSearch(7);
+}
+
+void TFrmMain::MIKojiDBDelClick()
+{
+    RunDesignSearch(8);
+}
+
+void TFrmMain::RecentZQDOpen(const QString &path)
+{
+    // The current work goes only after the question was answered and a wanted save succeeded.
+    if (!CompanionRunning() && AskSaveChanges())
+        OpenDesign(path);
+}
+
+void TFrmMain::MIZQDPropertyClick()
+{
+    TFrmFileProperties form(this);
+    form.Setup(CurrentDesignFileName(m_db, true));
+    form.ShowModalOver(this);
+}
+
+} // namespace zq
