@@ -1,6 +1,7 @@
 // Starts the main window on the registered database (as the program does) and saves pictures of
 // it into a folder: the window at the screen's size, the menus opened one by one, and the window
 // with a larger font. Not a test: for looking at the window under a real X server.
+//   demo_mainwindow <folder> [font size] [design file]
 #include "controls/ui/VstView.h"
 #include "database/DbZQ.h"
 #include "formula/rules/FormulaServices.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
     TFrmMain form(db, editors);
+    form.CommandLine = args.mid(3); // a design file to open, as the program takes it
     if (!form.Create())
         return 1;
     form.setGeometry(QApplication::primaryScreen()->availableGeometry());
