@@ -9,6 +9,9 @@
 #   ./build.sh format  apply .clang-format to every C++ source
 #   ./build.sh sanitize  clang build with AddressSanitizer, UndefinedBehaviorSanitizer and leak
 #                        checks: every test, then each fuzz target for a short time on its corpus
+#   ./build.sh sanitize core  the same for what reads and writes stored data only: the
+#                        foundation, formula, sheet-model and database (SQLite) tests and the fuzz
+#                        targets; what CI runs, as it fits CI's time on two cores
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -179,6 +182,11 @@ run_tests() {
   run_ctest "$BUILD_DIR"
 }
 
+# The tests of the core run; the fuzz targets come with it.
+SANITIZE_CORE_TESTS=(test_foundation test_formula test_sheetgrid test_database)
+fuzz_targets() { for f in "$ROOT"/fuzz/fuzz_*.cpp; do basename "$f" .cpp; done; }
+
+# Builds everything, or the targets given.
 sanitize_build() {
   if [ ! -f "$SANITIZE_DIR/build.ninja" ]; then
     # Light optimisation and line tables only: the build and the runs both stay short.
@@ -187,16 +195,19 @@ sanitize_build() {
       -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only" \
       -DZQ_SANITIZE=ON -DZQ_FUZZ=ON -DZQ_BUILD_BENCH=OFF
   fi
-  cmake --build "$SANITIZE_DIR" -j "$JOBS"
+  if [ $# -gt 0 ]; then
+    cmake --build "$SANITIZE_DIR" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$SANITIZE_DIR" -j "$JOBS"
+  fi
 }
 
 # Each fuzz target for FUZZ_SECONDS on its seed corpus; what it finds goes to a scratch folder,
 # so the corpus in the tree stays as it is.
 run_fuzz() {
   local seconds=$1 target name scratch
-  for target in "$SANITIZE_DIR"/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
+  for name in $(fuzz_targets); do
+    target=$SANITIZE_DIR/fuzz/$name
     scratch=$(mktemp -d /tmp/zq-fuzz-XXXXXX)
     echo "Fuzzing $name for ${seconds}s"
     if ! (cd "$scratch" && "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
@@ -211,12 +222,22 @@ run_fuzz() {
 }
 
 sanitize() {
-  sanitize_build
+  local scope=${1:-all} targets=() filter=()
+  case "$scope" in
+    all) ;;
+    core)
+      mapfile -t targets < <(printf '%s\n' "${SANITIZE_CORE_TESTS[@]}"; fuzz_targets)
+      filter=(-R "^($(IFS='|'; echo "${targets[*]}"))\$")
+      ;;
+    *) echo "usage: $0 sanitize [core]" >&2; exit 2 ;;
+  esac
+  sanitize_build "${targets[@]}"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$ROOT/fuzz/lsan.supp:print_suppressions=0
-  pg_start
-  run_ctest "$SANITIZE_DIR"
+  # The core run keeps to SQLite; PostgreSQL is the same code behind one dialect class.
+  [ "$scope" = core ] || pg_start
+  run_ctest "$SANITIZE_DIR" "${filter[@]}"
   run_fuzz "$FUZZ_SECONDS"
 }
 
@@ -229,6 +250,6 @@ case "$cmd" in
   bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
   run) deps; build; shift; run_program "$@" ;;
   asan) deps; asan_tests ;;
-  sanitize) deps "${SANITIZE_PACKAGES[@]}"; sanitize ;;
+  sanitize) deps "${SANITIZE_PACKAGES[@]}"; shift; sanitize "$@" ;;
   *) echo "usage: $0 {run|deps|build|test|bench|format|asan|sanitize}" >&2; exit 2 ;;
 esac

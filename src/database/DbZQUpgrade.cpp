@@ -1227,7 +1227,8 @@ void TDbZQ::Upgrade46000(const TDBVerList &, const QString &workNo)
     for (TMyTbl *t : {static_cast<TMyTbl *>(&tr), static_cast<TMyTbl *>(&sl)})
         ForEachRow(*t, [&] {
             t->Edit();
-            static_assert(trfRevised == slfRevised && trfPrintMark == slfPrintMark);
+            static_assert(int(trfRevised) == int(slfRevised) &&
+                          int(trfPrintMark) == int(slfPrintMark));
             t->SetFlag(trfRevised, revised ? 1 : 0);
             t->SetFlagBoolean(trfPrintMark, true);
             t->Post();

@@ -26,11 +26,6 @@ const char *const kColumns[kDesignListColumns] = {"コード", "名称", "工期
 // Default widths in "X" characters.
 const int kWidths[kDesignListColumns] = {14, 48, 11, 22, 16};
 
-bool OpensDesign(int action)
-{
-    return action == 7 || action == 9;
-}
-
 } // namespace
 
 TFrmKOpen::TFrmKOpen(TDbZQ &db, QWidget *owner)
