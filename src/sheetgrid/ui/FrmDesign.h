@@ -35,6 +35,7 @@ class TDesignSpred;
 class TPanelEx;
 class TPropGrid;
 class TVstNode;
+class TVstTree;
 class TVstView;
 
 // One item of the page or cell property grid: the grid row it shows on (255 hides it).
@@ -112,6 +113,9 @@ public:
     static bool IsInputKind(uint8_t kind) { return zq::IsInputKind(kind); }
     bool DeleteInEditor();
     void SetCellBarVisible(bool value);
+    // Fills Target with the root of Tree and, below it, the picked-up nodes and Node; nodes at
+    // Node's level or deeper only on Node's own branch. Expanded states are kept.
+    static void CopyTreeTo(TVstTree *tree, TVstTree *target, TVstNode *node);
     void RefreshControls(QWidget *control);
     // The sheet is modified: the Save command is visible and enabled.
     bool IsModified() const;

@@ -11,6 +11,7 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/DesignTool.h"
+#include "sheetgrid/ui/FrmCopyWizG.h"
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <QApplication>
@@ -137,6 +138,20 @@ int main(int argc, char **argv)
         tool.Setup(true, 13.5L);
         tool.show();
         if (!Save(tool, dir, QStringLiteral("design-tool%1.png").arg(s)))
+            return 1;
+        std::vector<std::unique_ptr<TTrObj>> items;
+        std::vector<const TTrObj *> sources, destinations, result;
+        for (const char *name : {"型枠（小型構造物）", "鉄筋工", "足場工", "型枠（小型構造物）",
+                                 "コンクリート打設", "足場工"}) {
+            items.push_back(NewTrObj(5));
+            items.back()->TrNam = QString::fromUtf8(name);
+            items.back()->TrISlt = 1;
+            (items.size() <= 3 ? sources : destinations).push_back(items.back().get());
+        }
+        TFrmCopyWizG copy;
+        copy.Setup(nullptr, sources, &result, destinations, nullptr);
+        copy.show();
+        if (!Save(copy, dir, QStringLiteral("copy-wiz%1.png").arg(s)))
             return 1;
         editor.SetModified(false);
         editor.hide();

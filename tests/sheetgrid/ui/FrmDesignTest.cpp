@@ -377,3 +377,52 @@ TEST(FrmDesign, PropertyWindowDocksByWhereItIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrmDesign, CopyTreeTakesPickedUpNodesAndOnlyTheNodesOwnBranchBelowItsLevel)
+{
+    // 工事 > (A 工種 > a1 種別, a2 種別), (B 工種 > b1 種別); every node picked up but a2.
+    std::vector<std::unique_ptr<TTrObj>> records;
+    TVstTree tree;
+    int number = 0;
+    auto add = [&](TVstNode *parent, const char *name, bool picked) {
+        records.push_back(NewTrObj(parent ? parent->GetLevel() + 1 : 0));
+        records.back()->TrNo = ++number;
+        records.back()->TrISlt = picked ? 1 : 0;
+        return tree.AddChild(parent, QString::fromUtf8(name), TVstData(records.back().get()));
+    };
+    TVstNode *root = add(nullptr, "工事", true);
+    TVstNode *a = add(root, "A", true);
+    TVstNode *a1 = add(a, "a1", true);
+    TVstNode *a2 = add(a, "a2", false);
+    TVstNode *b = add(root, "B", true);
+    add(b, "b1", true);
+    tree.SetExpanded(root, true);
+    tree.SetExpanded(a, true);
+
+    auto captions = [](TVstTree &t) {
+        QStringList out;
+        t.IterateSubtree(nullptr, false, [&](TVstNode &n, bool &) {
+            out << QString(n.GetLevel(), QLatin1Char('-')) + n.Text() +
+                       (n.Expanded() ? QStringLiteral("+") : QString());
+        });
+        return out;
+    };
+    TVstTree target;
+    target.AddChild(nullptr, QStringLiteral("古い"), TVstData());
+    TFrmDesign::CopyTreeTo(&tree, &target, nullptr);
+    EXPECT_EQ(captions(target),
+              (QStringList{QStringLiteral("工事+"), QStringLiteral("-A+"), QStringLiteral("--a1"),
+                           QStringLiteral("-B"), QStringLiteral("--b1")}));
+    // From a2 (not picked up itself): its branch only, at its level and below.
+    TFrmDesign::CopyTreeTo(&tree, &target, a2);
+    EXPECT_EQ(captions(target), (QStringList{QStringLiteral("工事+"), QStringLiteral("-A+"),
+                                             QStringLiteral("--a2"), QStringLiteral("-B")}));
+    // From a1: B's children lie deeper than... B is above a1's level and stays; b1 does not.
+    TFrmDesign::CopyTreeTo(&tree, &target, a1);
+    EXPECT_EQ(captions(target), (QStringList{QStringLiteral("工事+"), QStringLiteral("-A+"),
+                                             QStringLiteral("--a1"), QStringLiteral("-B")}));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The sub-item copy dialog: rows matched in order, a choice made in the sheet, and the result.
+#include "sheetgrid/ui/FrmCopyWizG.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+TEST(FrmCopyWizG, RowsShowTheMatchAndOkGivesTheChosenItems)
+{
+    std::vector<std::unique_ptr<TTrObj>> owned;
+    auto add = [&](const char *name, bool picked) {
+        auto item = NewTrObj(5);
+        item->TrNam = QString::fromUtf8(name);
+        item->TrISlt = picked ? 1 : 0;
+        owned.push_back(std::move(item));
+        return static_cast<const TTrObj *>(owned.back().get());
+    };
+    const TTrObj *s1 = add("型枠", true);
+    const TTrObj *s2 = add("足場", true);
+    const TTrObj *d1 = add("型枠", true);
+    const TTrObj *d2 = add("鉄筋", false);
+    std::vector<const TTrObj *> result;
+    TFrmCopyWizG dialog;
+    dialog.Setup(nullptr, {s1, s2}, &result, {d1, d2}, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("複写する細別の選択"));
+    TSheet *sheet = dialog.DesignBook->WorkGrid()->Sheet();
+    ASSERT_EQ(sheet->GetRowCount(), 5); // header, two destinations, two added
+    QString text;
+    sheet->GetEditText(3, 1, text, true);
+    EXPECT_EQ(text, QStringLiteral("複写先細別名[規格]"));
+    sheet->GetEditText(1, 2, text, true);
+    EXPECT_EQ(text, QStringLiteral("[  1] 型枠"));
+    sheet->GetEditText(2, 4, text, true);
+    EXPECT_EQ(text, QStringLiteral("追加"));
+    QComboBox *drop = dialog.DesignBook->WorkGrid()->GetDropList();
+    ASSERT_EQ(drop->count(), 3);
+    EXPECT_EQ(drop->itemText(0), QStringLiteral("[複写なし]"));
+
+    // Only the picked-up destinations: 鉄筋 goes.
+    dialog.rdoSelectPart->click();
+    EXPECT_EQ(sheet->GetRowCount(), 4);
+    dialog.rdoSelectAll->click();
+    EXPECT_EQ(sheet->GetRowCount(), 5);
+
+    // The user takes 足場 for 鉄筋, then runs the copy.
+    sheet->SetEntryText(1, 3, drop->itemText(2), true);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return dialog.isVisible(); }));
+        dialog.BtnOK->click();
+    });
+    EXPECT_EQ(dialog.Execute(nullptr), int(QDialog::Accepted));
+    EXPECT_EQ(result, (std::vector<const TTrObj *>{s1, s2, nullptr, s2}));
+}
+
+} // namespace
