@@ -141,10 +141,12 @@ void TFrmCopyWizG::FillRows()
     sheet->SetRowCount(first + std::max(int(m_rows.size()), 1) - 1);
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const int row = first + int(i);
-        // Each row's source cell is a drop-down like the template row's.
-        TCellObj *cell = sheet->CellForWrite(1, row);
-        cell->InputType = CellCode::ItDropList;
-        cell->VAlign = CellCode::VaBottom;
+        // Every row is laid out like the template row: 18 points, texts at the bottom, the
+        // source cell a drop-down.
+        sheet->GetRowMethod(row)->SetListSize(1, 18);
+        for (int c = 1; c <= 3; ++c)
+            sheet->CellForWrite(c, row)->VAlign = CellCode::VaBottom;
+        sheet->CellForWrite(1, row)->InputType = CellCode::ItDropList;
         sheet->SetEntryText(1, row, m_rows[i].Source, true);
         sheet->SetEntryText(2, row, m_rows[i].Mark, true);
         sheet->SetEntryText(3, row, m_rows[i].Target, true);
