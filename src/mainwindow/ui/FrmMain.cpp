@@ -71,6 +71,8 @@ template <class Inputs, class View> void TakeEditTests(Inputs &in, View &view)
     in.CanDelete = view.CanDelete();
     in.CanCopyUnder = view.CanCopyUnder();
     in.CanMark = view.CanMark();
+    in.CanPasteHere = view.CanPasteHere();
+    in.CanUndo = view.CanUndo();
 }
 
 } // namespace
@@ -328,6 +330,7 @@ void TFrmMain::ConnectCommands()
             ShowFailure(e);
         }
     });
+    ConnectEditCommands(own);
     // Every other command names what it would open.
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const QString name = it.key();

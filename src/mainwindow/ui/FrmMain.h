@@ -146,6 +146,8 @@ private:
     void BuildToolBar();
     void BuildLayout();
     void ConnectCommands();
+    // The Edit commands (FrmMainEdit.cpp); adds the items it connected to Own.
+    void ConnectEditCommands(QStringList &own);
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

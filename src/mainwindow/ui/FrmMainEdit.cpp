@@ -1,0 +1,167 @@
+// The Edit commands of the main window over the tree and the sheet list: undo, cut, copy,
+// paste, copy below, delete, find and the marks. The views do the editing; the commands choose
+// the view by the focus and refresh the list and the menus.
+#include "foundation/MessageService.h"
+#include "mainwindow/LsvDisp.h"
+#include "mainwindow/TreeFind.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/DesktopClipboard.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <memory>
+
+namespace zq {
+
+namespace {
+
+// The busy cursor for the length of a command.
+auto Hourglass()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+}
+
+void ReportFailure(const std::exception &e)
+{
+    const auto *z = dynamic_cast<const EZQError *>(&e);
+    ShowError(z ? z->Message() : QString::fromLocal8Bit(e.what()));
+}
+
+} // namespace
+
+void TFrmMain::ConnectEditCommands(QStringList &own)
+{
+    UseDesktopClipboard();
+    Disp().HasFocus = [this] { return m_focus == TMenuFocus::Tree; };
+    List().HasFocus = [this] { return m_focus == TMenuFocus::List; };
+    const auto tree = [this] { return m_focus == TMenuFocus::Tree; };
+    const auto list = [this] { return m_focus == TMenuFocus::List; };
+    const auto selected = [this] { return m_tree->GetFirstSelected(); };
+    const auto refreshList = [this, selected] { ShowNodeSheets(selected()); };
+    // Guarded commands wait for the command guard; the others run at once.
+    const auto guarded = [this, &own](const char *name, std::function<void()> handler) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { RunCommand(handler); });
+        own << QString::fromLatin1(name);
+    };
+    const auto unguarded = [this, &own](const char *name, std::function<void()> handler) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] {
+                    try {
+                        handler();
+                    } catch (const std::exception &e) {
+                        ReportFailure(e);
+                    }
+                    RefreshMenuState(m_db.Modified);
+                });
+        own << QString::fromLatin1(name);
+    };
+
+    guarded("MIUndo", [=, this] {
+        const auto busy = Hourglass();
+        if (!tree() && !list())
+            return;
+        // The tree's undo list goes first whichever view has the focus.
+        if (Disp().CanUndo()) {
+            Disp().Undo();
+            m_db.Modified = true;
+        } else if (List().CanUndo()) {
+            List().Undo();
+            m_db.Modified = true;
+        }
+        refreshList();
+    });
+    unguarded("MICut", [=, this] {
+        const auto busy = Hourglass();
+        if (tree())
+            Disp().CutSelection();
+        else if (list())
+            List().CutSelection();
+    });
+    unguarded("MICopy", [=, this] {
+        const auto busy = Hourglass();
+        if (tree())
+            Disp().CopySelection();
+        else if (list())
+            List().CopySelection();
+    });
+    guarded("MIPaste", [=, this] {
+        const auto busy = Hourglass();
+        if (tree()) {
+            if (Disp().CanPaste())
+                Disp().PasteClipboard(selected(), false, false);
+            else if (List().CanPaste())
+                List().PasteClipboard(selected(), false);
+        } else if (list() && List().CanPaste()) {
+            List().PasteClipboard(selected(), false);
+        }
+        refreshList();
+    });
+    unguarded("MICopyUnder", [=, this] {
+        const auto busy = Hourglass();
+        if (tree()) {
+            TVstNode *node = selected();
+            if (Disp().CopySelection())
+                Disp().PasteClipboard(node, true, false);
+        } else if (list() && List().CopySelection()) {
+            List().PasteClipboard(selected(), true);
+        }
+        refreshList();
+    });
+    guarded("MIDelete", [=, this] {
+        const auto busy = Hourglass();
+        if (tree()) {
+            if (Disp().CanDelete() && Disp().PrepareDelete(false))
+                Disp().DeleteSelection(false);
+        } else if (list() && List().CanDelete() && List().PrepareDelete()) {
+            List().DeleteSelection(selected());
+        }
+        refreshList();
+    });
+
+    auto *find = new TFrmFind(this);
+    auto finder = std::make_shared<TTreeFind>();
+    connect(find, &TFrmFind::Find, this,
+            [this, finder](const QString &text, bool down, bool matchCase) {
+                finder->FindNext(Disp(), text, down, matchCase);
+                m_tree->setFocus();
+                RefreshMenuState(m_db.Modified);
+            });
+    connect(m_actions.value(QStringLiteral("MIFind")), &QAction::triggered, this, [this, find] {
+        if (!CommandGuard().Enter())
+            return;
+        find->show();
+        find->raise();
+        find->activateWindow();
+    });
+    own << QStringLiteral("MIFind");
+
+    // The marks toggle bit 1 (役所修正) or 2 (業者修正) of the node or of the first selected sheet.
+    const auto mark = [=, this](quint8 bit) {
+        if (tree()) {
+            if (TTrObj *r = Disp().Record(selected())) {
+                r->TrMrk = quint8(r->TrMrk ^ bit);
+                Disp().StoreNodeMarks();
+                Disp().RefreshNode(selected());
+            }
+        } else if (list()) {
+            for (int i = 0; i < List().Count(); ++i)
+                if (List().Item(i).Selected) {
+                    List().Sheet(i)->LsMrk = quint8(List().Sheet(i)->LsMrk ^ bit);
+                    List().StoreItemMarks();
+                    break;
+                }
+        }
+        m_db.Modified = true;
+    };
+    unguarded("MIMrkYaku", [mark] { mark(1); });
+    unguarded("MIMrkGyos", [mark] { mark(2); });
+}
+
+} // namespace zq

@@ -1,0 +1,153 @@
+// The Edit commands of the main window on the sample design: keys and menu items reach the
+// tree and the sheet list, and what they did is in the work's tables.
+#include "mainwindow/ui/FrmMain.h"
+#include "DbTestFixture.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
+#include "database/DbZQ.h"
+#include "database/SampleDesign.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/Registry.h"
+#include "foundation/TextScrambler.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/LsvDisp.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+class FrmMainEditTest : public zqtest::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
+        zqtest::ClearRegistration();
+        TRegistry reg(RegRoot::CurrentUser);
+        reg.OpenKey(TDbZQ::RegistrationKey(), true);
+        reg.WriteString(QStringLiteral("Alias"), AliasName);
+        reg.WriteString(QStringLiteral("User"), ScrambleText(QStringLiteral("zq")));
+        reg.WriteString(QStringLiteral("Pass"), ScrambleText(QString()));
+        reg.CloseKey();
+        CreateSampleDatabase(Db(), QStringLiteral(ZQ_SOURCE_DIR "/data/masters"),
+                             QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
+        TDbZQ db;
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login());
+        ASSERT_TRUE(GiveUserDesignWork(db, kSampleKojiCode));
+        db.Disconnect();
+        CommandGuard().Clear();
+        m_db.FormulaServices = std::make_unique<TFormulaServices>();
+        form = std::make_unique<TFrmMain>(m_db, editors);
+        ASSERT_TRUE(form->Create());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        CommandGuard().Clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        zqtest::ClearRegistration();
+        SetProgramFilePath(QString());
+        DbTest::TearDown();
+    }
+    // Focuses the tree on the first node of Level; its parent.
+    TVstNode *FocusLevel(int level)
+    {
+        for (TVstNode *n : form->Tree()->GetAllItems())
+            if (const TTrObj *r = form->Disp().Record(n); r && r->TrLvl == level) {
+                form->Tree()->setFocus();
+                form->Tree()->SelectNodes({n}, true, false);
+                zqtest::RunEvents(20);
+                return n;
+            }
+        return nullptr;
+    }
+    int LiveTreeRows()
+    {
+        TTblTRW t(&Db());
+        t.DeclareWork(m_db.WorkId());
+        return t.CountRecords(QStringLiteral("DELCOUNT = 0"));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        zqtest::RunEvents(20);
+        CommandGuard().Clear();
+    }
+
+    zqtest::MessageScript script;
+    TSheetEditorFactory editors;
+    TDbZQ m_db;
+    std::unique_ptr<TFrmMain> form;
+};
+
+TEST_P(FrmMainEditTest, CopyPasteDeleteAndUndoThroughKeysAndItems)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    TVstNode *parent = node->GetParent();
+    const int children = parent->ChildCount();
+    const int rows = LiveTreeRows();
+    const QString caption = node->Text();
+    // Ctrl+C and Ctrl+V on the same node: the copy lands before it with new rows.
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(form->Disp().CanPaste());
+    EXPECT_TRUE(form->Action(QStringLiteral("MIPaste"))->isEnabled());
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(parent->ChildCount(), children + 1);
+    EXPECT_GT(LiveTreeRows(), rows);
+    EXPECT_EQ(parent->Child(node->GetIndex() - 1)->Text(), caption);
+    EXPECT_FALSE(form->Action(QStringLiteral("MIUndo"))->isEnabled());
+    // Ctrl+Del deletes the selected copy after the question; 元に戻す brings it back.
+    TVstNode *copy = form->Tree()->GetFirstSelected();
+    ASSERT_NE(copy, node);
+    script->answers = {MsgAnswer::Yes};
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(parent->ChildCount(), children);
+    EXPECT_EQ(LiveTreeRows(), rows);
+    ASSERT_TRUE(form->Action(QStringLiteral("MIUndo"))->isEnabled());
+    EXPECT_TRUE(m_db.Modified);
+    form->Action(QStringLiteral("MIUndo"))->trigger();
+    CommandGuard().Clear();
+    EXPECT_EQ(parent->ChildCount(), children + 1);
+    EXPECT_GT(LiveTreeRows(), rows);
+    EXPECT_FALSE(form->Action(QStringLiteral("MIUndo"))->isEnabled());
+}
+
+TEST_P(FrmMainEditTest, FindDialogStaysOpenAndSelectsTheHit)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    const QString word = form->Disp().Record(node)->TrNam;
+    FocusLevel(0);
+    Key(Qt::Key_F, Qt::ControlModifier);
+    auto *find = form->findChild<TFrmFind *>();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    find->TextEdit()->setText(word);
+    QTest::mouseClick(find->FindButton(), Qt::LeftButton);
+    zqtest::RunEvents(20);
+    EXPECT_EQ(form->Tree()->GetFirstSelected(), node);
+    EXPECT_TRUE(find->isVisible());
+}
+
+// The window on the embedded database; the edits themselves run on both back ends headless.
+INSTANTIATE_TEST_SUITE_P(Db, FrmMainEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+
+} // namespace
