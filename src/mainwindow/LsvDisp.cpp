@@ -316,6 +316,8 @@ QVariant TLsvDisp::data(const QModelIndex &index, int role) const
         return index.column() == 0 ? ImageIndex(row) : -1;
     case StateIndexRole:
         return index.column() == 0 ? StateIndex(row) : -1;
+    case CutRole:
+        return m_items[size_t(row)].Cut;
     default:
         return {};
     }

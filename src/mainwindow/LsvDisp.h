@@ -34,8 +34,9 @@ class TLsvDisp : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // Roles beyond the toolkit's: the item's sheet image and mark (state) image indexes.
-    enum Role { ImageIndexRole = Qt::UserRole + 1, StateIndexRole };
+    // Roles beyond the toolkit's: the item's sheet image and mark (state) image indexes, and
+    // whether it is held as cut (drawn ghosted).
+    enum Role { ImageIndexRole = Qt::UserRole + 1, StateIndexRole, CutRole };
 
     explicit TLsvDisp(QObject *parent = nullptr);
     ~TLsvDisp() override;

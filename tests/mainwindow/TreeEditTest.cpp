@@ -555,7 +555,8 @@ TEST_P(SheetListEditTest, CutSheetsMoveBeforeTheSelectedOneAndUndoPutsThemBack)
     const QStringList before = Dump(work);
     Show(12, {0, 1});
     ASSERT_TRUE(list.CutSelection());
-    EXPECT_TRUE(list.Item(0).Cut);
+    EXPECT_TRUE(list.data(list.index(1, 2), TLsvDisp::CutRole).toBool());
+    EXPECT_FALSE(list.data(list.index(2, 0), TLsvDisp::CutRole).toBool());
     list.SelectItem(3);
     list.PasteClipboard(Node(12), false);
     EXPECT_EQ(Names(12), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B"),

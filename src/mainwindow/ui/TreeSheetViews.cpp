@@ -24,6 +24,8 @@ public:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(TLsvDisp::CutRole).toBool())
+            option->state &= ~QStyle::State_Enabled; // a cut sheet is drawn ghosted
         if (index.column() != 0)
             return;
         const int image = index.data(TLsvDisp::ImageIndexRole).toInt();

@@ -1,6 +1,5 @@
 // The Edit commands of the main window on the sample design: keys and menu items reach the
 // tree and the sheet list, and what they did is in the work's tables.
-#include "mainwindow/ui/FrmMain.h"
 #include "DbTestFixture.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
@@ -14,6 +13,7 @@
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAction>
