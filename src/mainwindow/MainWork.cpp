@@ -2,6 +2,8 @@
 
 #include "database/DbZQ.h"
 #include "database/LockZQD.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -66,6 +68,18 @@ QString CurrentDesignFileName(TDbZQ &db, bool checkExists)
 {
     const std::optional<TWorkAttributes> work = ReadOpenWork(db);
     return work ? DesignFileNameForUse(work->FileName, checkExists) : QString();
+}
+
+QString TreeCommentHint(const TTrObj *record, bool optionOn)
+{
+    if (!record || !optionOn || !(record->TrMrk & (1 | 2)) || !record->TrXml)
+        return {};
+    const TXMLTag &doc = *record->TrXml;
+    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+    if (!calc)
+        return {};
+    QString comment = doc.ReadString(calc, QStringLiteral("Comment"));
+    return comment.replace(QStringLiteral("[$D$A]"), QStringLiteral("\r\n"));
 }
 
 TCommandLineDesign ChooseCommandLineDesign(TDbZQ &db, const QStringList &arguments)

@@ -8,6 +8,7 @@
 namespace zq {
 
 class TDbZQ;
+struct TTrObj;
 
 struct TWorkAttributes
 {
@@ -33,6 +34,10 @@ std::optional<TWorkAttributes> ReadOpenWork(TDbZQ &db);
 QString DesignFileNameForUse(const QString &fileName, bool checkExists);
 // The open work's design file name (empty without a work or a file).
 QString CurrentDesignFileName(TDbZQ &db, bool checkExists);
+
+// The comment hint of a tree record: its comment (stored line breaks restored) when the option is
+// on and the record carries a correction mark of the office or of the contractor; else empty.
+QString TreeCommentHint(const TTrObj *record, bool optionOn);
 
 // What to do with a design file named on the command line.
 struct TCommandLineDesign

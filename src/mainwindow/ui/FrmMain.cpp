@@ -30,12 +30,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -265,6 +267,8 @@ void TFrmMain::BuildLayout()
     layout->addWidget(m_statusBar);
 
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->viewport()->setMouseTracking(true);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
 }
@@ -970,7 +974,35 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         FitListColumns();
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseMove)
+        TreeHintMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (watched == m_tree->viewport() && event->type() == QEvent::Leave)
+        HideTreeHint();
     return TFormEx::eventFilter(watched, event);
+}
+
+void TFrmMain::TreeHintMove(const QPoint &pos)
+{
+    const QModelIndex index = m_tree->indexAt(pos);
+    const TTrObj *record = index.isValid() ? Disp().Record(m_tree->NodeOf(index)) : nullptr;
+    // Read again on every move: a reloaded tree may put another record at the same address.
+    const QString text = TreeCommentHint(record, GlobalSettings.BasicSysHintComment);
+    if (text.isEmpty()) {
+        HideTreeHint();
+        return;
+    }
+    // Under the node's row, a little right of the pointer; within one node only x follows it.
+    const QRect row = m_tree->visualRect(index);
+    const QPoint anchor = m_tree->viewport()->mapToGlobal(QPoint(pos.x() + 16, row.bottom()));
+    QToolTip::showText(anchor, text, m_tree->viewport());
+    m_treeHintText = text;
+}
+
+void TFrmMain::HideTreeHint()
+{
+    if (!m_treeHintText.isEmpty())
+        QToolTip::hideText();
+    m_treeHintText.clear();
 }
 
 void TFrmMain::showEvent(QShowEvent *event)

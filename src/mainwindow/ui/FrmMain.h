@@ -74,6 +74,7 @@ public:
     TVstNode *ShownNode() const { return m_shown; }
     QLabel *TreeLabel() const { return m_lblTree; }
     QString StatusText() const;
+    QString TreeHintText() const { return m_treeHintText; }
 
     // ---- commands
     // Runs Command under the command guard (dropped while another command holds it) and
@@ -176,6 +177,9 @@ private:
     void TakeWorkBusiness();
     void RunDesignSearch(int action);
     void RunNewsCheck();
+    // The comment hint of marked nodes under the mouse.
+    void TreeHintMove(const QPoint &pos);
+    void HideTreeHint();
 
     TDbZQ &m_db;
     const TSheetEditorFactory &m_editors;
@@ -194,6 +198,7 @@ private:
     TVstDispView *m_tree;
     TLsvDispView *m_list;
     TVstNode *m_shown = nullptr;
+    QString m_treeHintText; // the comment hint shown, empty for none
     QStatusBar *m_statusBar;
     QLabel *m_statusText;
     TColumnFitter m_fitter;

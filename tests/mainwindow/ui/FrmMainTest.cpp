@@ -6,9 +6,13 @@
 #include "database/DbZQ.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
+#include "foundation/ExeCall.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
+#include "foundation/SettingsStorage.h"
 #include "foundation/TextScrambler.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/DesignFileIO.h"
 #include "mainwindow/MainWork.h"
@@ -25,11 +29,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace zq;
 
@@ -72,6 +81,7 @@ protected:
         m_db->FormulaServices = std::make_unique<TFormulaServices>();
         auto form = std::make_unique<TFrmMain>(*m_db, editors);
         form->CommandLine = m_commandLine;
+        form->NewsNotice = m_news;
         if (!form->Create())
             return nullptr;
         CommandGuard().Clear(); // the first idle cycle after start-up
@@ -116,6 +126,19 @@ protected:
     TSheetEditorFactory editors;
     std::unique_ptr<TDbZQ> m_db;
     QStringList m_commandLine;
+    std::function<std::unique_ptr<INewsNotice>(QWidget *)> m_news;
+};
+
+struct FakeNews : INewsNotice
+{
+    bool found = false;
+    QStringList *log = nullptr;
+    bool Check(bool force) override
+    {
+        *log << (force ? QStringLiteral("forced check") : QStringLiteral("check"));
+        return found;
+    }
+    void ShowModalOver(QWidget *) override { *log << QStringLiteral("shown"); }
 };
 
 // Runs Act on the first modal window of type T that opens, from inside its event loop.
@@ -621,6 +644,114 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_EQ(form->List().Count(), 4);
     EXPECT_EQ(form->StatusText(), copy);
     EXPECT_FALSE(m_db->Modified);
+}
+
+TEST_P(FrmMainTest, NewsAreCheckedOnceTheWindowIsUp)
+{
+    struct Case
+    {
+        const char *name;
+        bool found;
+        bool userWantsNews;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"news found are shown", true, true, {QStringLiteral("check"), QStringLiteral("shown")}},
+        {"nothing new shows nothing", false, true, {QStringLiteral("check")}},
+        {"the user's option off checks nothing", true, false, {}},
+    };
+    for (const Case &c : cases) {
+        TZQRegistry settings = GlobalSettings;
+        settings.BasicSysNotify = c.userWantsNews;
+        SaveNotifyOption(settings);
+        QStringList log;
+        m_news = [&](QWidget *) {
+            auto news = std::make_unique<FakeNews>();
+            news->found = c.found;
+            news->log = &log;
+            return news;
+        };
+        auto form = Start();
+        ASSERT_TRUE(form) << c.name;
+        EXPECT_TRUE(log.isEmpty()) << c.name << ": the start is not held up";
+        zqtest::RunEvents(30);
+        EXPECT_EQ(log, c.log) << c.name;
+        form->close();
+    }
+}
+
+TEST_P(FrmMainTest, ClosingWaitsForTheCompanionPrograms)
+{
+    // The companions' locks of this test only.
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (oldRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
+    auto form = Start();
+    ASSERT_TRUE(form);
+    form->show();
+    m_db->Modified = true;
+    for (const char *name : {"ZQ SYSTEM(RZQD)", "ZQ SYSTEM(WLST)"}) {
+        const QByteArray lock = QFile::encodeName(ExeCallLockPath(QString::fromLatin1(name)));
+        const int fd = ::open(lock.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        script->shown.clear();
+        EXPECT_FALSE(form->close()) << name;
+        ASSERT_EQ(script->shown.size(), 1u) << name << ": no save question";
+        EXPECT_TRUE(script->shown[0].text.endsWith(QStringLiteral("を終了してください")))
+            << Shown();
+        ::close(fd);
+    }
+    script->answers = {MsgAnswer::No};
+    EXPECT_TRUE(form->close());
+}
+
+TEST_P(FrmMainTest, MarkedNodesShowTheirCommentUnderTheMouse)
+{
+    auto form = Start();
+    ASSERT_TRUE(form);
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TVstNode *node = NodeNamed(*form, QStringLiteral("掘削工"));
+    ASSERT_NE(node, nullptr);
+    TTrObj &record = *form->Disp().Record(node);
+    record.TrXml = std::make_unique<TXMLTag>();
+    TXMLTag &doc = *record.TrXml;
+    doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")}),
+                    QStringLiteral("発注者指示[$D$A]数量変更"), QStringLiteral("Comment"));
+    const QPoint over = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node)).center();
+    struct Case
+    {
+        const char *name;
+        quint8 marks;
+        bool option;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"office correction", 1, true, QStringLiteral("発注者指示\r\n数量変更")},
+        {"contractor correction", 2, true, QStringLiteral("発注者指示\r\n数量変更")},
+        {"no correction mark", 4, true, {}},
+        {"hints switched off", 1, false, {}},
+    };
+    int step = 0;
+    for (const Case &c : cases) {
+        record.TrMrk = c.marks;
+        GlobalSettings.BasicSysHintComment = c.option;
+        QTest::mouseMove(form->Tree()->viewport(), over + QPoint(++step, 0));
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return form->TreeHintText() == c.hint; }, 1000))
+            << c.name << ": " << form->TreeHintText().toStdString();
+    }
+    GlobalSettings.BasicSysHintComment = true;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->Tree()->viewport(), &leave);
+    EXPECT_TRUE(form->TreeHintText().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmMainTest, ::testing::Values(zqtest::DbBackend::SQLite),
