@@ -30,7 +30,11 @@ TLsvDisp::~TLsvDisp() = default;
 
 QString TLsvDisp::Caption(int i) const
 {
-    const TLsObj &s = *Sheet(i);
+    return ItemCaption(*Sheet(i));
+}
+
+QString TLsvDisp::ItemCaption(const TLsObj &s)
+{
     if (TrimChars(s.LsBlk, kBlanks).isEmpty())
         return s.LsNam;
     return s.LsNam + QStringLiteral("（") + s.LsBlk + QStringLiteral("）");
@@ -327,6 +331,12 @@ QVariant TLsvDisp::headerData(int section, Qt::Orientation orientation, int role
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
+    const QString title = ColumnTitle(section);
+    return title.isEmpty() ? QVariant() : QVariant(title);
+}
+
+QString TLsvDisp::ColumnTitle(int section)
+{
     switch (section) {
     case 0:
         return QStringLiteral("名称");

@@ -57,6 +57,10 @@ public:
     const TItem &Item(int i) const { return m_items[size_t(i)]; }
     TLsObj *Sheet(int i) const { return m_items[size_t(i)].Sheet; }
     QString Caption(int i) const;
+    // An item's caption: the name, with the block name in brackets when there is one.
+    static QString ItemCaption(const TLsObj &sheet);
+    // The titles of the three columns.
+    static QString ColumnTitle(int section);
     QString SheetCaptionText(int i) const;
     QString KindText(int i) const;
     int ImageIndex(int i) const;
