@@ -313,6 +313,7 @@ void TFrmMain::ConnectCommands()
         {"MIKojiSave", &TFrmMain::MIKojiSaveClick},
         {"MIKojiSaveAs", &TFrmMain::MIKojiSaveAsClick},
         {"MIKojiProperty", &TFrmMain::MIKojiPropertyClick},
+        {"MIKojiDBSave", &TFrmMain::MIKojiDBSaveClick},
         {"MIKojiDBOpen", &TFrmMain::MIKojiDBOpenClick},
         {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
         {"MIKojiDel", &TFrmMain::MIKojiDBDelClick}};

@@ -115,6 +115,7 @@ public:
     void MIKojiSaveClick();
     void MIKojiSaveAsClick();
     void MIKojiPropertyClick();
+    void MIKojiDBSaveClick();
     void MIKojiDBOpenClick();
     void MIKojiDBDelClick();
     void RecentZQDOpen(const QString &path);

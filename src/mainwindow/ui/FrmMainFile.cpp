@@ -214,6 +214,7 @@ void TFrmMain::MIKojiNewClick()
     if (!m_options.OptGyomuAtStart && !m_db.ChangeBusinessCategory())
         return;
     TFrmKEntry form(m_db, this);
+    form.SetInstallOptions(m_options);
     form.Setup(Disp(), TKEntryAction::New, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (form.Result()) {
@@ -251,15 +252,26 @@ void TFrmMain::MIKojiSaveClick()
 void TFrmMain::MIKojiSaveAsClick()
 {
     TFrmKEntry form(m_db, this);
+    form.SetInstallOptions(m_options);
     form.Setup(Disp(), TKEntryAction::SaveAs, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (form.Result())
         SaveDesign(false);
 }
 
+void TFrmMain::MIKojiDBSaveClick()
+{
+    // The work itself is stored in the design database under its code; no design file is written.
+    TFrmKEntry form(m_db, this);
+    form.SetInstallOptions(m_options);
+    form.Setup(Disp(), TKEntryAction::SaveAs, true, false, EntrySystemClasses(m_db));
+    form.exec();
+}
+
 void TFrmMain::MIKojiPropertyClick()
 {
     TFrmKEntry form(m_db, this);
+    form.SetInstallOptions(m_options);
     form.Setup(Disp(), TKEntryAction::Properties, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (!form.Result())

@@ -4,6 +4,7 @@
 #include "ZqTest.h"
 #include "controls/ui/VstView.h"
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/ExeCall.h"
@@ -499,6 +500,27 @@ TEST_P(FrmMainTest, NewSaveAndOpenGoThroughTheWindowAndTheDatabase)
     form->Action(QStringLiteral("MIKojiSave"))->trigger();
     EXPECT_FALSE(m_db->Modified);
     EXPECT_EQ(dialogs.size(), 2) << "overwriting asks no file";
+}
+
+TEST_P(FrmMainTest, RegisterStoresTheWorkUnderTheCodeTypedInTheForm)
+{
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    const auto stored = [&](const QString &code) {
+        return TTblATD(&Db()).CountRecords(QStringLiteral("KOJICODE = ?"), {code});
+    };
+    ASSERT_EQ(stored(QStringLiteral("R7")), 0);
+    QString title;
+    WhenModal<TFrmKEntry>([&](TFrmKEntry &entry) {
+        title = entry.windowTitle();
+        entry.KojiCode->setText(QStringLiteral("R7"));
+        entry.KojiYMD->setText(QStringLiteral("2024/04/01"));
+        QTest::mouseClick(entry.BtnOK, Qt::LeftButton);
+    });
+    form->Action(QStringLiteral("MIKojiDBSave"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("設計書の登録"));
+    EXPECT_EQ(stored(QStringLiteral("R7")), 1) << Shown();
 }
 
 TEST_P(FrmMainTest, YesAtCloseSavesBeforeTheProgramEnds)
