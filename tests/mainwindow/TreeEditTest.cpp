@@ -759,7 +759,7 @@ TEST_P(TreeEditBetweenWorks, PasteFromAnotherWorkCopiesLiveRowsAndForgedPayloads
         control.Close();
     }
     const QStringList before = Dump(work);
-    for (const QString named : {QStringLiteral("0077"), QStringLiteral("9999")}) {
+    for (const QString &named : {QStringLiteral("0077"), QStringLiteral("9999")}) {
         TClipPayload forged = DecodeClipPayload(TClipFormat::Taikei, payload);
         forged.WorkId = named;
         SystemClipboard().Write(TClipFormat::Taikei,

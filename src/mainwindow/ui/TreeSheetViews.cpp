@@ -44,12 +44,29 @@ public:
 
 } // namespace
 
-TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
+TOverlaidVstView::TOverlaidVstView(QWidget *parent)
     : TVstView(parent)
     , m_images(TreeImages())
-    , m_disp(*this, db)
 {
     SetImages(m_images);
+}
+
+int TOverlaidVstView::Composed(int image, int overlay)
+{
+    const auto key = std::make_pair(image, overlay);
+    if (const auto it = m_composed.find(key); it != m_composed.end())
+        return it->second;
+    const int index = int(m_images.size());
+    m_images << OverlaidIcon(m_images.value(image), m_images.value(overlay));
+    m_composed[key] = index;
+    SetImages(m_images);
+    return index;
+}
+
+TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
+    : TOverlaidVstView(parent)
+    , m_disp(*this, db)
+{
     SetStateImages(MarkStateImages());
     SetMultiSelect(true);
     SetLevelSelectConstraint(true);
@@ -82,18 +99,6 @@ TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
 TVstDispView::~TVstDispView()
 {
     Model().ExtraData = nullptr;
-}
-
-int TVstDispView::Composed(int image, int overlay)
-{
-    const auto key = std::make_pair(image, overlay);
-    if (const auto it = m_composed.find(key); it != m_composed.end())
-        return it->second;
-    const int index = int(m_images.size());
-    m_images << OverlaidIcon(m_images.value(image), m_images.value(overlay));
-    m_composed[key] = index;
-    SetImages(m_images);
-    return index;
 }
 
 TLsvDispView::TLsvDispView(TLsvDisp &list, QWidget *parent)

@@ -12,7 +12,23 @@
 
 namespace zq {
 
-class TVstDispView : public TVstView
+// A tree view on the design's node images, which adds an image with an overlay drawn over it the
+// first time a node asks for that pair.
+class TOverlaidVstView : public TVstView
+{
+    Q_OBJECT
+public:
+    explicit TOverlaidVstView(QWidget *parent = nullptr);
+
+protected:
+    int Composed(int image, int overlay);
+
+private:
+    QList<QIcon> m_images;
+    std::map<std::pair<int, int>, int> m_composed;
+};
+
+class TVstDispView : public TOverlaidVstView
 {
     Q_OBJECT
 public:
@@ -21,10 +37,6 @@ public:
     TVstDisp &Disp() { return m_disp; }
 
 private:
-    int Composed(int image, int overlay);
-
-    QList<QIcon> m_images;
-    std::map<std::pair<int, int>, int> m_composed;
     TVstDisp m_disp; // after the view it lives on, so it goes first
 };
 

@@ -44,11 +44,9 @@ const QList<QIcon> &TickStateImages()
 }
 
 TTrvSlctView::TTrvSlctView(QWidget *parent)
-    : TVstView(parent)
-    , m_images(TreeImages())
+    : TOverlaidVstView(parent)
     , m_slct(*this)
 {
-    SetImages(m_images);
     SetStateImages(TickStateImages());
     SetAlwaysSelect(true);
     setHeaderHidden(true);
@@ -58,18 +56,6 @@ TTrvSlctView::TTrvSlctView(QWidget *parent)
 TTrvSlctView::~TTrvSlctView()
 {
     m_slct.ComposeOverlay = nullptr;
-}
-
-int TTrvSlctView::Composed(int image, int overlay)
-{
-    const auto key = std::make_pair(image, overlay);
-    if (const auto it = m_composed.find(key); it != m_composed.end())
-        return it->second;
-    const int index = int(m_images.size());
-    m_images << OverlaidIcon(m_images.value(image), m_images.value(overlay));
-    m_composed[key] = index;
-    SetImages(m_images);
-    return index;
 }
 
 void TTrvSlctView::mousePressEvent(QMouseEvent *event)

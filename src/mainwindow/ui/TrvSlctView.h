@@ -5,6 +5,7 @@
 #include "controls/ui/VstView.h"
 #include "mainwindow/LsvSlct.h"
 #include "mainwindow/TrvSlct.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QSplitter>
 #include <QTreeView>
@@ -17,7 +18,7 @@ class TLsvSlctDelegate;
 // The tick images: none, off, on, partly on.
 const QList<QIcon> &TickStateImages();
 
-class TTrvSlctView : public TVstView
+class TTrvSlctView : public TOverlaidVstView
 {
     Q_OBJECT
 public:
@@ -35,10 +36,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    int Composed(int image, int overlay);
-
-    QList<QIcon> m_images;
-    std::map<std::pair<int, int>, int> m_composed;
     bool m_ticking = true;
     TTrvSlct m_slct; // after the view it lives on, so it goes first
 };

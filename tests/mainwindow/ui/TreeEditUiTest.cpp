@@ -164,9 +164,11 @@ TEST(FrmFind, KeysAndClicksAskForStepsWithDirectionAndCase)
     EXPECT_EQ(steps[0], (QVariantList{QStringLiteral("護岸Ab"), true, false}));
     EXPECT_EQ(steps[1], (QVariantList{QStringLiteral("護岸Ab"), false, true}));
     // Japanese captions fit.
-    for (QWidget *w : find.findChildren<QWidget *>())
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
+    for (QWidget *w : find.findChildren<QWidget *>()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
+    }
 }
 
 TEST(TreeFind, StepsFromTheSelectionThenOnFromTheHit)
