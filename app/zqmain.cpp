@@ -6,6 +6,7 @@
 #include "foundation/ui/WindowUtil.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/FrmNews.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     TSheetEditorFactory editors;
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
+    form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -36,9 +37,14 @@ TIniFile::TIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QStringList lines = DecodeIni(f.readAll()).split(QLatin1Char('\n'));
+    if (f.open(QIODevice::ReadOnly))
+        Parse(DecodeIni(f.readAll()));
+}
+
+void TIniFile::Parse(const QString &text)
+{
+    m_sections.clear();
+    const QStringList lines = text.split(QLatin1Char('\n'));
     Section *current = nullptr;
     for (QString line : lines) {
         line = line.trimmed();
@@ -132,6 +138,93 @@ bool TIniFile::ReadBool(const QString &section, const QString &ident, bool def) 
     return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
+namespace {
+
+// The line index of the header of Section, or -1.
+qsizetype FindHeader(const QStringList &lines, const QString &section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (!line.startsWith(u'['))
+            continue;
+        const qsizetype close = line.indexOf(u']');
+        if (SameName(line.mid(1, close < 0 ? -1 : close - 1).trimmed(), section))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QByteArray bytes;
+    QFile in(m_fileName);
+    if (in.exists() && !in.open(QIODevice::ReadOnly))
+        throw EZQError(QStringLiteral("「%1」を読み込めません。").arg(m_fileName));
+    if (in.isOpen())
+        bytes = in.readAll();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    const bool isUtf8 = !utf8.hasError();
+    if (!isUtf8)
+        text = Cp932Decode(bytes);
+    else if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QString eol =
+        text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    // A text ending in a line break leaves one empty piece: new lines go before it.
+    qsizetype end = lines.size();
+    if (end > 0 && lines.back().isEmpty())
+        --end;
+    const QString entry = ident + QLatin1Char('=') + value;
+    const qsizetype header = FindHeader(lines, section);
+    if (header < 0) {
+        lines.insert(end, QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.insert(end + 1, entry);
+    } else {
+        qsizetype last = header; // the last line of the section that holds something
+        qsizetype found = -1;
+        for (qsizetype i = header + 1; i < end && found < 0; ++i) {
+            const QString line = lines[i].trimmed();
+            if (line.startsWith(u'['))
+                break;
+            if (line.isEmpty())
+                continue;
+            last = i;
+            const qsizetype eq = line.indexOf(u'=');
+            if (!line.startsWith(u';') && eq > 0 && SameName(line.left(eq).trimmed(), ident))
+                found = i;
+        }
+        if (found >= 0)
+            lines[found] = lines[found].left(lines[found].indexOf(u'=') + 1) + value;
+        else
+            lines.insert(last + 1, entry);
+    }
+    if (lines.size() == 1 || !lines.back().isEmpty())
+        lines.append(QString()); // the file ends with a line break
+    const QString out = lines.join(eol);
+    QByteArray encoded;
+    if (isUtf8) {
+        encoded = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + out.toUtf8();
+    } else {
+        const QString missing = Cp932MissingChars(section + ident + value);
+        if (!missing.isEmpty())
+            throw EZQError(
+                QStringLiteral("「%1」に書き込めない文字があります: %2").arg(m_fileName, missing));
+        encoded = Cp932Encode(out);
+    }
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
+        throw EZQError(QStringLiteral("「%1」に書き込めません。").arg(m_fileName));
+    Parse(out);
+}
+
 QString GetIniFileName(const QString &systemID)
 {
     const QFileInfo program(ProgramFilePath());
@@ -156,12 +249,7 @@ bool OpenHelpURL()
             .trimmed();
     if (address.isEmpty())
         address = GetSupportURL().trimmed();
-    // Only web pages and local files: an address from a file must not start programs.
-    const QUrl url(address, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"file"))
-        return false;
-    return OpenUrl(url);
+    return OpenWebAddress(address);
 }
 
 bool ShowManual(const QString &topic)

@@ -1,6 +1,6 @@
 #pragma once
-// The installation's INI file beside the program, read only. The file may be CP932 or UTF-8;
-// section and key names compare without regard to case ([設定], [SETTING]).
+// The installation's INI file beside the program. The file may be CP932 or UTF-8; section and
+// key names compare without regard to case ([設定], [SETTING]).
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -22,6 +22,11 @@ public:
     // Decimal or "0x"/"$" hexadecimal; Default when absent or not a number.
     int ReadInteger(const QString &section, const QString &ident, int def) const;
     bool ReadBool(const QString &section, const QString &ident, bool def) const;
+    // Writes one value to the file at once, keeping its encoding, line breaks, comments and
+    // every other line; a missing key goes to the end of its section, a missing section to the
+    // end of the file. Raises EZQError when the file cannot be written or a CP932 file cannot
+    // hold the text.
+    void WriteString(const QString &section, const QString &ident, const QString &value);
 
 private:
     struct Entry
@@ -34,6 +39,7 @@ private:
         QString name;
         std::vector<Entry> entries;
     };
+    void Parse(const QString &text);
     const Section *Find(const QString &section) const;
     const Entry *Find(const QString &section, const QString &ident) const;
 

@@ -213,6 +213,15 @@ bool OpenUrl(const QUrl &url)
     return UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(url);
 }
 
+bool OpenWebAddress(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"file"))
+        return false;
+    return OpenUrl(url);
+}
+
 bool OpenDocument(const QString &path, const QString &fragment)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());

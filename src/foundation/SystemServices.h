@@ -72,6 +72,9 @@ int RunAndWait(const QString &program, const QStringList &arguments, bool wait);
 using TUrlOpener = std::function<bool(const QUrl &)>;
 TUrlOpener SetUrlOpener(TUrlOpener opener);
 bool OpenUrl(const QUrl &url);
+// Opens an address taken from a file: only http, https and file addresses, so that such an
+// address never starts a program; false for any other or when nothing took it.
+bool OpenWebAddress(const QString &address);
 // Opens a document or folder with the desktop's handler; false when none takes it.
 bool OpenDocument(const QString &path, const QString &fragment = QString());
 // Shows the file's folder in the desktop's file manager.

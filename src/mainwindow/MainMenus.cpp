@@ -154,8 +154,8 @@ constexpr TMenuItemDef kMain[] = {
 
     M("MIHelp", u"ヘルプ(&H)", ""),
     I("MITopic", u"トピックの検索(&H)", "MIHelp", "", "help"),
-    I("MIMORLAWeb", u"MORLA-Web ページ(&W)", "MIHelp"),
-    I("MIDispNotify", u"お知らせ情報の確認(&I)", "MIHelp"),
+    I("MIMORLAWeb", u"MORLA-Web ページ(&W)", "MIHelp", "", "web"),
+    I("MIDispNotify", u"お知らせ情報の確認(&I)", "MIHelp", "", "news"),
     S("N15", "MIHelp"),
     I("MIVersion", u"バージョン情報(&A)", "MIHelp", "", "about"),
 

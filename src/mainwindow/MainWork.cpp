@@ -49,6 +49,7 @@ std::optional<TWorkAttributes> ReadOpenWork(TDbZQ &db)
     work.Product = atw.GetSmallint(field("PRODUCT"));
     work.FileName = TLockZQD::ImpExpFileName(atw);
     work.KojiName = atw.GetString(field("KOJINAME"));
+    work.KojiJigo = atw.GetString(field("KOJIJIGO"));
     return work;
 }
 

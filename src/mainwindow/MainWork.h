@@ -21,6 +21,7 @@ struct TWorkAttributes
     int DataId = 0;   // 1: the work was read from a design file
     QString FileName; // the design file the work was last read from or written to
     QString KojiName;
+    QString KojiJigo;
 };
 
 // Whether the database is connected and the user's work is open.

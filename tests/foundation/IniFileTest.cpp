@@ -141,3 +141,54 @@ TEST_F(InstallationTest, ManualOpensAtTheTopicPage)
     EXPECT_FALSE(ShowManual(QStringLiteral("CVS00")));
     EXPECT_EQ(m_opened.size(), 2);
 }
+
+TEST(IniFile, WritingKeepsEncodingLayoutAndOtherLines)
+{
+    QTemporaryDir dir;
+    const QString head =
+        QStringLiteral("; 設定ファイル\r\n[設定]\r\n名前 = ＭＳ 明朝\r\n\r\n[notify]\r\n");
+    const QString cp932 = dir.filePath(QStringLiteral("a.ini"));
+    const QString utf8 = dir.filePath(QStringLiteral("b.ini"));
+    WriteFile(cp932, Cp932Encode(head + QStringLiteral("LAST=2024/01/01\r\n")));
+    WriteFile(utf8,
+              QByteArray("\xEF\xBB\xBF") + (head + QStringLiteral("LAST=2024/01/01\r\n")).toUtf8());
+    const QString expected = head + QStringLiteral("LAST=2024/05/10\r\nNEWS=2024/05/10 09:30\r\n"
+                                                   "[設定２]\r\n件数=3\r\n");
+    for (const QString &file : {cp932, utf8}) {
+        TIniFile ini(file);
+        ini.WriteString(QStringLiteral("NOTIFY"), QStringLiteral("LAST"),
+                        QStringLiteral("2024/05/10"));
+        ini.WriteString(QStringLiteral("NOTIFY"), QStringLiteral("NEWS"),
+                        QStringLiteral("2024/05/10 09:30"));
+        ini.WriteString(QStringLiteral("設定２"), QStringLiteral("件数"), QStringLiteral("3"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("notify"), QStringLiteral("news"), QString()),
+                  QStringLiteral("2024/05/10 09:30"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (file == cp932)
+            EXPECT_EQ(bytes, Cp932Encode(expected));
+        else
+            EXPECT_EQ(bytes, QByteArray(QByteArray("\xEF\xBB\xBF") + expected.toUtf8()));
+        EXPECT_EQ(
+            TIniFile(file).ReadString(QStringLiteral("設定"), QStringLiteral("名前"), QString()),
+            QStringLiteral("ＭＳ 明朝"));
+    }
+
+    // A character CP932 lacks is refused before the file is touched; a new file is made.
+    EXPECT_THROW(TIniFile(cp932).WriteString(QStringLiteral("NOTIFY"), QStringLiteral("LAST"),
+                                             QStringLiteral("\U0001F600")),
+                 EZQError);
+    QFile f(cp932);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), Cp932Encode(expected));
+    const QString fresh = dir.filePath(QStringLiteral("new.ini"));
+    TIniFile(fresh).WriteString(QStringLiteral("NOTIFY"), QStringLiteral("LAST"),
+                                QStringLiteral("x"));
+    EXPECT_EQ(
+        TIniFile(fresh).ReadString(QStringLiteral("NOTIFY"), QStringLiteral("LAST"), QString()),
+        QStringLiteral("x"));
+    EXPECT_THROW(TIniFile(dir.filePath(QStringLiteral("no/such/dir.ini")))
+                     .WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")),
+                 EZQError);
+}

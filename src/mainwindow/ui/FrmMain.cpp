@@ -17,7 +17,9 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/MainWork.h"
+#include "mainwindow/ToolCommands.h"
 #include "mainwindow/ui/FrmConfig.h"
+#include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAbstractEventDispatcher>
@@ -317,12 +319,15 @@ void TFrmMain::ConnectCommands()
         {"MIKojiDBOpen", &TFrmMain::MIKojiDBOpenClick},
         {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
         {"MIKojiDel", &TFrmMain::MIKojiDBDelClick}};
-    QStringList own{QStringLiteral("MIEnd"),        QStringLiteral("MIToolBar"),
-                    QStringLiteral("MIStatusBar"),  QStringLiteral("MITreeCollapse"),
-                    QStringLiteral("MITreeExpand"), QStringLiteral("TBTreeExpand"),
-                    QStringLiteral("MIListIcon"),   QStringLiteral("MIDetailIcon"),
-                    QStringLiteral("MIEdCalc"),     QStringLiteral("MIConfig"),
-                    QStringLiteral("MIZQDProperty")};
+    QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
+                    QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
+                    QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),
+                    QStringLiteral("MIListIcon"),    QStringLiteral("MIDetailIcon"),
+                    QStringLiteral("MIEdCalc"),      QStringLiteral("MIConfig"),
+                    QStringLiteral("MIZQDProperty"), QStringLiteral("MIKojRefIn"),
+                    QStringLiteral("MIZQWLst"),      QStringLiteral("MITopic"),
+                    QStringLiteral("TBHelp"),        QStringLiteral("MIMORLAWeb"),
+                    QStringLiteral("MIDispNotify")};
     for (const auto &[name, handler] : fileCommands) {
         on(name, handler);
         own << QString::fromLatin1(name);
@@ -336,6 +341,11 @@ void TFrmMain::ConnectCommands()
         }
     });
     ConnectEditCommands(own);
+    for (const char *name : {"MITopic", "TBHelp", "MIMORLAWeb", "MIDispNotify"})
+        plain(name, [this, name] { HelpCommand(name); });
+    // The launchers take no guard and leave the menus alone.
+    plain("MIKojRefIn", [this] { MIKojRefInClick(); });
+    plain("MIZQWLst", [this] { MIZQWLstClick(); });
     // Every other command names what it would open.
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const QString name = it.key();
@@ -676,6 +686,54 @@ void TFrmMain::NotReady(const QString &name)
     caption = caption.section(QStringLiteral("(&"), 0, 0);
     caption.remove(QStringLiteral("..."));
     ShowInfo(QStringLiteral("「%1」は、まだ用意されていません。").arg(caption));
+}
+
+// The help commands keep the menus as they are.
+void TFrmMain::HelpCommand(const char *name)
+{
+    if (!CommandGuard().Enter())
+        return;
+    const QString item = QString::fromLatin1(name);
+    try {
+        if (item == u"MITopic" || item == u"TBHelp") {
+            if (!ShowManual(QStringLiteral("TREE")))
+                ShowInfo(QStringLiteral("マニュアルが見つかりません。"));
+        } else if (item == u"MIMORLAWeb") {
+            if (!OpenHelpURL())
+                ShowInfo(QStringLiteral("ホームページのアドレスが設定されていません。"));
+        } else if (item == u"MIDispNotify") {
+            std::unique_ptr<INewsNotice> news = NewsNotice ? NewsNotice(this) : nullptr;
+            if (!news) {
+                ShowInfo(QStringLiteral("お知らせ情報は、この環境では確認できません。"));
+                return;
+            }
+            news->Check(true);
+            news->ShowModalOver(this);
+        }
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
+}
+
+void TFrmMain::MIKojRefInClick()
+{
+    try {
+        m_rzqdLauncher->Execute(ProgramFilePath(),
+                                KojRefInArguments(m_options.OptSchedule, m_options.OptDruvo, 0),
+                                true);
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
+}
+
+void TFrmMain::MIZQWLstClick()
+{
+    try {
+        if (const std::optional<QStringList> arguments = ZQWLstArguments(m_db))
+            m_wlstLauncher->Execute(ProgramFilePath(), *arguments, true);
+    } catch (const std::exception &e) {
+        ShowFailure(e);
+    }
 }
 
 void TFrmMain::ConfigClick()

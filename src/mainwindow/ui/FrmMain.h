@@ -181,6 +181,9 @@ private:
     // The comment hint of marked nodes under the mouse.
     void TreeHintMove(const QPoint &pos);
     void HideTreeHint();
+    void HelpCommand(const char *name);
+    void MIKojRefInClick();
+    void MIZQWLstClick();
 
     TDbZQ &m_db;
     const TSheetEditorFactory &m_editors;

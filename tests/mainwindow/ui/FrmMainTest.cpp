@@ -11,6 +11,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/SystemServices.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
@@ -313,6 +314,86 @@ TEST_P(FrmMainTest, CommandsWaitForTheIdleCycle)
     EXPECT_FALSE(CommandGuard().IsSet());
     form->RunCommand([&] { ++runs; });
     EXPECT_EQ(runs, 1);
+}
+
+TEST_P(FrmMainTest, HelpCommandsOpenTheirTargets)
+{
+    QList<QUrl> opened;
+    const TUrlOpener previous = SetUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    QStringList log;
+    m_news = [&](QWidget *) {
+        auto news = std::make_unique<FakeNews>();
+        news->log = &log;
+        return news;
+    };
+    auto form = Start();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return !log.isEmpty(); }));
+    const auto trigger = [&](const char *name) {
+        CommandGuard().Clear();
+        form->Action(QString::fromLatin1(name))->trigger();
+    };
+    trigger("MIDispNotify");
+    // The command checks whatever the daily rule says and shows the window whatever it found.
+    EXPECT_EQ(log, (QStringList{QStringLiteral("check"), QStringLiteral("forced check"),
+                                QStringLiteral("shown")}));
+    trigger("MIMORLAWeb");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://support.example.jp/zq/")));
+    trigger("MITopic");
+    SetUrlOpener(previous);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, QStringLiteral("マニュアルが見つかりません。"));
+    for (const char *name : {"MIDispNotify", "MIMORLAWeb", "MITopic", "MIVersion"})
+        EXPECT_FALSE(form->Action(QString::fromLatin1(name))->icon().isNull()) << name;
+}
+
+TEST_P(FrmMainTest, LaunchersStartTheCompanionsWithTheirArguments)
+{
+    auto form = Start();
+    ASSERT_TRUE(form);
+    script->shown.clear();
+    QTemporaryDir dir;
+    // Companions that write their arguments and stay a moment, as a started program does.
+    for (const char *suffix : {"_ZQD", "_WLS"}) {
+        QFile script(dir.filePath(QStringLiteral("ZQMAIN") + QLatin1String(suffix)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nsleep 2\n"));
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    SetProgramFilePath(dir.filePath(QStringLiteral("ZQMAIN")));
+    const auto argumentsOf = [&](const char *suffix) {
+        QFile f(dir.filePath(QStringLiteral("ZQMAIN") + QLatin1String(suffix) +
+                             QStringLiteral(".args")));
+        zqtest::WaitUntil([&] { return f.exists() && f.size() > 0; });
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    form->Action(QStringLiteral("MIKojRefIn"))->trigger();
+    EXPECT_EQ(argumentsOf("_ZQD"),
+              (QStringList{QStringLiteral("-kpln"),
+                           form->Options().OptSchedule ? QStringLiteral("1") : QStringLiteral("0"),
+                           QStringLiteral("-gcst"),
+                           form->Options().OptDruvo ? QStringLiteral("1") : QStringLiteral("0"),
+                           QStringLiteral("-dtym"), QStringLiteral("0")}));
+    form->Action(QStringLiteral("MIZQWLst"))->trigger();
+    const QStringList wls = argumentsOf("_WLS");
+    ASSERT_FALSE(wls.isEmpty());
+    EXPECT_EQ(wls.first(), QStringLiteral("-jkbn"));
+    EXPECT_LE(wls.size(), 2);
+    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
+    EXPECT_EQ(Shown(), "");
+
+    // A companion that is missing is named in the failure.
+    form->Action(QStringLiteral("MIZQWLst"))->trigger();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.back().text.startsWith(
+        QStringLiteral("図面用語一覧表作成プログラムの呼び出しに失敗しました。")))
+        << Shown();
 }
 
 TEST_P(FrmMainTest, InsertMenuOffersTheNodesKinds)
