@@ -779,6 +779,12 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString &name = m_names.at(i);
+        // Table files carry live rows only: a deletion count in a file is not taken, or the row
+        // would come in hidden and vanish at the next export.
+        if (name == kDelCount) {
+            t.SetInteger(i, 0);
+            continue;
+        }
         switch (f.DataType) {
         case ftUnknown:
             break;
