@@ -2,6 +2,7 @@
 
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/FrmProgress.h"
+#include "controls/ui/FrmVersion.h"
 #include "controls/ui/FrmWait.h"
 #include "controls/ui/VstView.h"
 #include "controls/ui/WaitWindowHost.h"
@@ -327,7 +328,7 @@ void TFrmMain::ConnectCommands()
                     QStringLiteral("MIZQDProperty"), QStringLiteral("MIKojRefIn"),
                     QStringLiteral("MIZQWLst"),      QStringLiteral("MITopic"),
                     QStringLiteral("TBHelp"),        QStringLiteral("MIMORLAWeb"),
-                    QStringLiteral("MIDispNotify")};
+                    QStringLiteral("MIDispNotify"),  QStringLiteral("MIVersion")};
     for (const auto &[name, handler] : fileCommands) {
         on(name, handler);
         own << QString::fromLatin1(name);
@@ -341,7 +342,7 @@ void TFrmMain::ConnectCommands()
         }
     });
     ConnectEditCommands(own);
-    for (const char *name : {"MITopic", "TBHelp", "MIMORLAWeb", "MIDispNotify"})
+    for (const char *name : {"MITopic", "TBHelp", "MIMORLAWeb", "MIDispNotify", "MIVersion"})
         plain(name, [this, name] { HelpCommand(name); });
     // The launchers take no guard and leave the menus alone.
     plain("MIKojRefIn", [this] { MIKojRefInClick(); });
@@ -701,6 +702,10 @@ void TFrmMain::HelpCommand(const char *name)
         } else if (item == u"MIMORLAWeb") {
             if (!OpenHelpURL())
                 ShowInfo(QStringLiteral("ホームページのアドレスが設定されていません。"));
+        } else if (item == u"MIVersion") {
+            TFrmVersion version(this);
+            version.LoadInfo();
+            version.Execute(this);
         } else if (item == u"MIDispNotify") {
             std::unique_ptr<INewsNotice> news = NewsNotice ? NewsNotice(this) : nullptr;
             if (!news) {

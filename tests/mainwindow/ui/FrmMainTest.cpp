@@ -2,6 +2,7 @@
 #include "DbTestFixture.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "controls/ui/FrmVersion.h"
 #include "controls/ui/VstView.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -344,6 +345,15 @@ TEST_P(FrmMainTest, HelpCommandsOpenTheirTargets)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://support.example.jp/zq/")));
     trigger("MITopic");
+    QString version;
+    WhenModal<TFrmVersion>([&](TFrmVersion &shown) {
+        version = shown.LblCVersion->text();
+        QTest::mouseClick(shown.OKButton, Qt::LeftButton);
+    });
+    const size_t messages = script->shown.size();
+    trigger("MIVersion");
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(script->shown.size(), messages) << "the version is shown, not refused";
     SetUrlOpener(previous);
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text, QStringLiteral("マニュアルが見つかりません。"));
