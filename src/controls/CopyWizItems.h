@@ -9,9 +9,9 @@
 
 namespace zq {
 
-// "名称（規格）", the specification left out when blank.
+// "名称（規格）", the size and grade left out when blank.
 QString CopyWizItemText(const TTrObj &item);
-// Same name, specification and unit.
+// Same name, size and grade, and unit.
 bool SameCopyWizItem(const TTrObj &a, const TTrObj &b);
 // "[  7] text": the number right-aligned in Width places, at least three.
 QString NumberedItemText(int number, int count, const QString &text);

@@ -11,11 +11,11 @@ namespace {
 struct Items
 {
     std::vector<std::unique_ptr<TTrObj>> owned;
-    const TTrObj *Add(const char *name, const char *spec, const char *unit, bool pickedUp = true)
+    const TTrObj *Add(const char *name, const char *kika, const char *unit, bool pickedUp = true)
     {
         auto item = NewTrObj(5);
         item->TrNam = QString::fromUtf8(name);
-        item->TrKika = QString::fromUtf8(spec);
+        item->TrKika = QString::fromUtf8(kika);
         item->TrTani = QString::fromUtf8(unit);
         item->TrISlt = pickedUp ? 1 : 0;
         owned.push_back(std::move(item));

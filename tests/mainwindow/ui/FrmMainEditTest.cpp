@@ -1,7 +1,7 @@
 // The Edit commands of the main window on the sample design: keys and menu items reach the
 // tree and the sheet list, and what they did is in the work's tables.
-#include "DbTestFixture.h"
 #include "GuiWait.h"
+#include "SampleWorkFixture.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
 #include "database/SampleDesign.h"
@@ -27,28 +27,14 @@ using namespace zq;
 
 namespace {
 
-class FrmMainEditTest : public zqtest::DbTest
+class FrmMainEditTest : public SampleWorkTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
-        zqtest::ClearRegistration();
-        TRegistry reg(RegRoot::CurrentUser);
-        reg.OpenKey(TDbZQ::RegistrationKey(), true);
-        reg.WriteString(QStringLiteral("Alias"), AliasName);
-        reg.WriteString(QStringLiteral("User"), ScrambleText(QStringLiteral("zq")));
-        reg.WriteString(QStringLiteral("Pass"), ScrambleText(QString()));
-        reg.CloseKey();
-        CreateSampleDatabase(Db(), QStringLiteral(ZQ_SOURCE_DIR "/data/masters"),
-                             QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
-        TDbZQ db;
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        ASSERT_TRUE(db.Login());
-        ASSERT_TRUE(GiveUserDesignWork(db, kSampleKojiCode));
-        db.Disconnect();
-        CommandGuard().Clear();
+        SampleWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_db.FormulaServices = std::make_unique<TFormulaServices>();
         form = std::make_unique<TFrmMain>(m_db, editors);
         ASSERT_TRUE(form->Create());
@@ -60,9 +46,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        zqtest::ClearRegistration();
-        SetProgramFilePath(QString());
-        DbTest::TearDown();
+        SampleWorkTest::TearDown();
     }
     // Focuses the tree on the first node of Level; its parent.
     TVstNode *FocusLevel(int level)

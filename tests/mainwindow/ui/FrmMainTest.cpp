@@ -1,6 +1,6 @@
 #include "mainwindow/ui/FrmMain.h"
-#include "DbTestFixture.h"
 #include "GuiWait.h"
+#include "SampleWorkFixture.h"
 #include "ZqTest.h"
 #include "controls/ui/FrmVersion.h"
 #include "controls/ui/VstView.h"
@@ -47,37 +47,9 @@ using namespace zq;
 
 namespace {
 
-// The sample database with a work of the sample design for the user, the program's resource
-// file and INI from the source tree, and the registration of the test database.
-class FrmMainTest : public zqtest::DbTest
+class FrmMainTest : public SampleWorkTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
-        zqtest::ClearRegistration();
-        TRegistry reg(RegRoot::CurrentUser);
-        reg.OpenKey(TDbZQ::RegistrationKey(), true);
-        reg.WriteString(QStringLiteral("Alias"), AliasName);
-        reg.WriteString(QStringLiteral("User"), ScrambleText(QStringLiteral("zq")));
-        reg.WriteString(QStringLiteral("Pass"), ScrambleText(QString()));
-        reg.CloseKey();
-        CreateSampleDatabase(Db(), QStringLiteral(ZQ_SOURCE_DIR "/data/masters"),
-                             QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
-        TDbZQ db;
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        ASSERT_TRUE(db.Login()) << Shown();
-        ASSERT_TRUE(GiveUserDesignWork(db, kSampleKojiCode));
-        db.Disconnect();
-        CommandGuard().Clear();
-    }
-    void TearDown() override
-    {
-        zqtest::ClearRegistration();
-        SetProgramFilePath(QString());
-        DbTest::TearDown();
-    }
     std::unique_ptr<TFrmMain> Start()
     {
         m_db = std::make_unique<TDbZQ>();
@@ -90,7 +62,7 @@ protected:
         CommandGuard().Clear(); // the first idle cycle after start-up
         return form;
     }
-    std::string Shown()
+    std::string Shown() override
     {
         QStringList texts;
         for (const auto &m : script->shown)
