@@ -4,6 +4,7 @@
 #include "DbTestFixture.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
 #include "database/LockZQD.h"
 #include "database/MasterTables.h"
 #include "database/SchemaTool.h"
@@ -225,12 +226,26 @@ protected:
         SetVersion(kDbVersionText);
         StartWork(db, code);
     }
-    template <class T> std::unique_ptr<T> WorkTable(TDbZQ &db)
+    template <class T> std::unique_ptr<T> WorkTable(const QString &work)
     {
         auto t = std::make_unique<T>(&Db());
-        t->DeclareWork(db.WorkId());
+        t->DeclareWork(work);
         t->Open();
         return t;
+    }
+    template <class T> std::unique_ptr<T> WorkTable(TDbZQ &db) { return WorkTable<T>(db.WorkId()); }
+    // The work's attribute row under Code, with an empty formula document.
+    void AddAttributeRow(const QString &work, const QString &code)
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        atw->Append();
+        atw->SetString(atwKojiCode, code);
+        atw->SetString(2, QStringLiteral("河川改修"));
+        atw->SetInteger(atwDelCount, 0);
+        TXMLTag doc;
+        doc.ForceRoot();
+        atw->SetXML(atwKojiSansiki, &doc);
+        atw->Post();
     }
     void AddTreeRow(TDbZQ &db, qint32 no, qint16 level, qint32 parent)
     {

@@ -100,7 +100,7 @@ protected:
         WorkTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
         work = db.WorkId();
-        Attributes(work, QStringLiteral("T"));
+        AddAttributeRow(work, QStringLiteral("T"));
         disp.LinkListView(&list);
         list.LinkTree(&disp);
         recalcs.disp = &disp;
@@ -113,30 +113,11 @@ protected:
         SystemClipboard().Clear();
         WorkTest::TearDown();
     }
-    template <class T> std::unique_ptr<T> Table(const QString &work)
-    {
-        auto t = std::make_unique<T>(&Db());
-        t->DeclareWork(work);
-        t->Open();
-        return t;
-    }
-    void Attributes(const QString &work, const QString &code)
-    {
-        auto atw = Table<TTblATW>(work);
-        atw->Append();
-        atw->SetString(atwKojiCode, code);
-        atw->SetString(2, QStringLiteral("河川改修"));
-        atw->SetInteger(atwDelCount, 0);
-        TXMLTag doc;
-        doc.ForceRoot();
-        atw->SetXML(atwKojiSansiki, &doc);
-        atw->Post();
-    }
     // A tree row with a full flag text: picked up, expanded and shown.
     void Row(const QString &work, qint32 no, qint16 level, qint32 parent, qint32 order,
              const char *name, int group = 0, const char *flag = "000001100")
     {
-        auto t = Table<TTblTRW>(work);
+        auto t = WorkTable<TTblTRW>(work);
         t->Append();
         t->SetInteger(trwTREENO, no);
         t->SetSmallint(trwTREELEVEL, level);
@@ -153,7 +134,7 @@ protected:
     void Sheet(const QString &work, qint32 no, qint32 treeNo, int kind, const char *name,
                qint32 order)
     {
-        auto t = Table<TTblSLW>(work);
+        auto t = WorkTable<TTblSLW>(work);
         t->Append();
         t->SetInteger(slwSUMLISTNO, no);
         t->SetSmallint(slwCONNECTFLAG, 0);
@@ -169,7 +150,7 @@ protected:
     }
     void Calc(const QString &work, qint32 no, qint32 sheet, qint32 order)
     {
-        auto t = Table<TTblCLW>(work);
+        auto t = WorkTable<TTblCLW>(work);
         t->Append();
         t->SetInteger(clwCALCLISTNO, no);
         t->SetInteger(clwSUMLISTNO, sheet);
@@ -215,7 +196,7 @@ protected:
     template <class T> QStringList Rows(const QString &work)
     {
         QStringList out;
-        auto t = Table<T>(work);
+        auto t = WorkTable<T>(work);
         for (t->First(); !t->Eof(); t->Next()) {
             t->ReadRecord();
             QStringList values;
@@ -395,8 +376,8 @@ TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
     const TTrObj &converted = *disp.Record(Node(14)->Child(0));
     EXPECT_EQ(converted.TrNam, QStringLiteral("掘削"));
     EXPECT_EQ(converted.TrGrp, 0);
-    EXPECT_EQ(Table<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
-                                                 {converted.TrNo, SheetGroupCode(0)}),
+    EXPECT_EQ(WorkTable<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
+                                                     {converted.TrNo, SheetGroupCode(0)}),
               1);
     // Copy below puts the copy right after its source.
     Select({7});
@@ -518,7 +499,7 @@ protected:
         Sheet(work, 132, 13, 0x4A1000, "代価", 1);
         Sheet(work, 133, 13, 0x491000, "単位", 2);
         Sheet(work, 160, 16, 0x4A1000, "旧代価", 0);
-        auto t = Table<TTblSLW>(work);
+        auto t = WorkTable<TTblSLW>(work);
         ASSERT_TRUE(t->FindKey({160}));
         t->ReadRecord();
         t->Edit();
@@ -586,7 +567,7 @@ TEST_P(SheetListEditTest, CopiesBetweenNodesNamesAndCopyBelow)
     EXPECT_EQ(Names(12).size(), 4);
     const qint32 copied = (*disp.Record(Node(7))->LsList)[0]->LsNo;
     EXPECT_NE(copied, 120);
-    EXPECT_EQ(Table<TTblCLW>(work)->CountRecords(QStringLiteral("SUMLISTNO = ?"), {copied}), 1);
+    EXPECT_EQ(WorkTable<TTblCLW>(work)->CountRecords(QStringLiteral("SUMLISTNO = ?"), {copied}), 1);
     list.ShowNodeSheets(Node(12));
     EXPECT_FALSE(list.Item(0).Cut);
     // Copy below: right after the copied sheet, named as a copy, a second copy numbered.
@@ -603,8 +584,8 @@ TEST_P(SheetListEditTest, CopiesBetweenNodesNamesAndCopyBelow)
     EXPECT_EQ(Names(12), (QStringList{QStringLiteral("A"), QStringLiteral("A～コピー(2)"),
                                       QStringLiteral("A～コピー"), QStringLiteral("B"),
                                       QStringLiteral("C"), QStringLiteral("D")}));
-    EXPECT_EQ(Table<TTblSLW>(work)->CountRecords(QStringLiteral("LISTNAME = ?"),
-                                                 {QStringLiteral("A～コピー(2)")}),
+    EXPECT_EQ(WorkTable<TTblSLW>(work)->CountRecords(QStringLiteral("LISTNAME = ?"),
+                                                     {QStringLiteral("A～コピー(2)")}),
               1);
     // A unit-quantity sheet cannot go on the design node.
     Show(13, {0});
@@ -685,18 +666,18 @@ protected:
             control.Close();
         }
         db.CreateWorkSet(other);
-        Attributes(other, QStringLiteral("U"));
+        AddAttributeRow(other, QStringLiteral("U"));
         BuildWork(other);
         // A deleted item of 土工 and a deleted sheet of 掘削.
         Row(other, 15, 4, 12, 1, "旧掘削", 0x40000);
         Sheet(other, 131, 13, 0x441000, "旧体積", 1);
-        auto t = Table<TTblTRW>(other);
+        auto t = WorkTable<TTblTRW>(other);
         ASSERT_TRUE(t->FindKey({15}));
         t->ReadRecord();
         t->Edit();
         t->SetInteger(trwDELCOUNT, 4);
         t->Post();
-        auto sheets = Table<TTblSLW>(other);
+        auto sheets = WorkTable<TTblSLW>(other);
         ASSERT_TRUE(sheets->FindKey({131}));
         sheets->ReadRecord();
         sheets->Edit();

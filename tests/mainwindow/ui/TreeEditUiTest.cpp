@@ -32,7 +32,7 @@ protected:
         WorkTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
         UseDesktopClipboard();
-        Work(db.WorkId(), QStringLiteral("T"));
+        AddAttributeRow(db.WorkId(), QStringLiteral("T"));
         Row(db.WorkId(), 1, 0, 0, "河川");
         Row(db.WorkId(), 2, 1, 1, "護岸工事");
         Row(db.WorkId(), 8, 2, 2, "護岸工");
@@ -47,7 +47,7 @@ protected:
         control.Post();
         control.Close();
         db.CreateWorkSet(other);
-        Work(other, QStringLiteral("U"));
+        AddAttributeRow(other, QStringLiteral("U"));
         Row(other, 1, 0, 0, "河川");
         Row(other, 2, 1, 1, "護岸工事");
         Row(other, 8, 2, 2, "護岸工");
@@ -59,29 +59,10 @@ protected:
         InstallSystemClipboard(nullptr);
         WorkTest::TearDown();
     }
-    template <class T> std::unique_ptr<T> Table(const QString &work)
-    {
-        auto t = std::make_unique<T>(&Db());
-        t->DeclareWork(work);
-        t->Open();
-        return t;
-    }
-    void Work(const QString &work, const QString &code)
-    {
-        auto atw = Table<TTblATW>(work);
-        atw->Append();
-        atw->SetString(atwKojiCode, code);
-        atw->SetString(2, QStringLiteral("河川改修"));
-        atw->SetInteger(atwDelCount, 0);
-        TXMLTag doc;
-        doc.ForceRoot();
-        atw->SetXML(atwKojiSansiki, &doc);
-        atw->Post();
-    }
     void Row(const QString &work, qint32 no, qint16 level, qint32 parent, const char *name,
              int group = 0)
     {
-        auto t = Table<TTblTRW>(work);
+        auto t = WorkTable<TTblTRW>(work);
         t->Append();
         t->SetInteger(trwTREENO, no);
         t->SetSmallint(trwTREELEVEL, level);
