@@ -61,6 +61,9 @@ int TVstModel::columnCount(const QModelIndex &) const
 
 bool TVstModel::hasChildren(const QModelIndex &parent) const
 {
+    if (parent.column() <= 0)
+        if (const TVstNode *p = NodeAt(parent); p && p->HasChildrenHint())
+            return true;
     return rowCount(parent) > 0;
 }
 

@@ -46,6 +46,14 @@ void TVstNode::SetGhosted(bool ghosted)
     Repaint();
 }
 
+void TVstNode::SetHasChildrenHint(bool hint)
+{
+    if (m_childrenHint == hint)
+        return;
+    m_childrenHint = hint;
+    Repaint();
+}
+
 void TVstNode::SetImageIndex(int index)
 {
     m_imageIndex = index;

@@ -77,6 +77,10 @@ public:
     bool Expanded() const { return m_expanded; }
     // The node's own visible flag (a hidden node and its subtree are not shown).
     bool Visible() const { return m_visible; }
+    // Shows the expand button before the children exist: trees that load a level per expansion
+    // set it on nodes whose children are still to come.
+    bool HasChildrenHint() const { return m_childrenHint; }
+    void SetHasChildrenHint(bool hint);
 
     // Position among its siblings, from 0.
     int GetIndex() const { return m_index; }
@@ -129,6 +133,7 @@ private:
     bool m_selected = false;
     bool m_expanded = false;
     bool m_visible = true;
+    bool m_childrenHint = false;
 };
 
 // What a view of the tree is told. Parents are nullptr for the top level; structural changes

@@ -172,6 +172,8 @@ void TTrv::SetHasChildren(TDesignNode *node, bool hasChildren)
         m_hasChildren.insert(NodeOf(node));
     else
         m_hasChildren.erase(NodeOf(node));
+    // The expand button shows before the children are made.
+    NodeOf(node)->SetHasChildrenHint(hasChildren);
 }
 
 TDesignNode *TTrv::AddChild(TDesignNode *parent, const QString &caption,

@@ -414,8 +414,11 @@ void TVstView::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void TVstView::ExpandedByUser(const QModelIndex &index, bool expanded)
 {
-    if (!m_syncing && !StructureChanging())
-        ExpandedByView(NodeOf(index), expanded);
+    if (m_syncing || StructureChanging())
+        return;
+    ExpandedByView(NodeOf(index), expanded);
+    if (expanded)
+        Q_EMIT Expanded(NodeOf(index));
 }
 
 void TVstView::SelectionChanged(TVstNode *node)

@@ -97,6 +97,8 @@ Q_SIGNALS:
     // The selection changed; Node is the node concerned (nullptr for several or none).
     void Change(zq::TVstNode *node);
     void Collapsed(zq::TVstNode *node);
+    // The user expanded a node (its children may be loaded now).
+    void Expanded(zq::TVstNode *node);
     // A node is about to be freed.
     void FreeNode(zq::TVstNode *node);
 

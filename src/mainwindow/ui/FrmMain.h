@@ -150,6 +150,9 @@ private:
     void ConnectCommands();
     // The Edit commands (FrmMainEdit.cpp); adds the items it connected to Own.
     void ConnectEditCommands(QStringList &own);
+    // Edit > 追加 > マスタ参照 and what follows an addition (FrmMainAdd.cpp).
+    void MIMstRefClick();
+    void AfterAddition();
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

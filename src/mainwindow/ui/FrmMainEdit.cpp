@@ -162,6 +162,7 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     };
     unguarded("MIMrkYaku", [mark] { mark(1); });
     unguarded("MIMrkGyos", [mark] { mark(2); });
+    guarded("MIMstRef", [this] { MIMstRefClick(); });
 }
 
 } // namespace zq

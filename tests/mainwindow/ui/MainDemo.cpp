@@ -7,6 +7,7 @@
 #include "formula/rules/FormulaServices.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
 
 #include <QApplication>
@@ -87,6 +88,46 @@ int main(int argc, char **argv)
     form.PopupMenu()->grab().save(folder + QStringLiteral("/popup.png"));
     form.PopupMenu()->hide();
     CommandGuard().Clear(); // no idle cycle ran: the program's loop would have cleared it
+    // The master dialog of Edit > 追加 > マスタ参照 on a 工種, with a branch ticked.
+    for (TVstNode *n : form.Tree()->GetAllItems())
+        if (n->GetLevel() == 3) {
+            form.Tree()->SelectNodes({n}, true, false);
+            break;
+        }
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<TFrmMSlct *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        Settle();
+        TTrvMstCheck &trv = dialog->Trv();
+        TVstNode *top = trv.Tree().GetFirst();
+        trv.ExpandNode(top);
+        if (TVstNode *work = top ? top->GetFirstChild() : nullptr) {
+            trv.ToggleCheck(work);
+            trv.Tree().SelectNodes({work}, true, false);
+        }
+        Settle();
+        dialog->grab().save(folder + QStringLiteral("/mslct.png"));
+        dialog->reject();
+    });
+    form.Action(QStringLiteral("MIMstRef"))->trigger();
+    CommandGuard().Clear();
+    {
+        // Quote mode for an item, as the item editor opens it.
+        TTrObj quoted;
+        quoted.TrLvl = 4;
+        TQuoteChoice choice{};
+        TFrmMSlct quote(db, form.Options(), &form);
+        quote.Setup(nullptr, nullptr, 4, &choice, &quoted);
+        quote.show();
+        Settle();
+        quote.grab().save(folder + QStringLiteral("/mslct-quote.png"));
+        TFrmQuotINI restore(&form);
+        restore.Setup(&choice, &form.Disp(), 4, form.Tree()->GetFirstSelected());
+        restore.show();
+        Settle();
+        restore.grab().save(folder + QStringLiteral("/quotini.png"));
+    }
     form.close();
     return 0;
 }
