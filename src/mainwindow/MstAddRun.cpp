@@ -43,9 +43,9 @@ TVstNode *TMstAddRun::InsertItem(TVstNode *w, std::unique_ptr<TTrObj> obj)
     } else {
         const TTrObj *t = m_design.Record(m_target);
         const bool beside = t && t->TrLvl == level;
-        const int mode = beside ? (m_atStart ? IVstNodeTree::imBefore : IVstNodeTree::imAfter)
-                                : (m_atStart ? IVstNodeTree::imFirstChild
-                                             : IVstNodeTree::imLastChild);
+        const int mode = beside
+                             ? (m_atStart ? IVstNodeTree::imBefore : IVstNodeTree::imAfter)
+                             : (m_atStart ? IVstNodeTree::imFirstChild : IVstNodeTree::imLastChild);
         node = m_design.InsertNode(m_target, mode, std::move(obj));
     }
     m_state->Added(node);

@@ -55,10 +55,10 @@ std::vector<TBusinessChoice> BusinessChoicesForMaster(TDbZQ &db, int system, con
 
 const QStringList &WholeSubtreePrefixes()
 {
-    static const QStringList prefixes{
-        QStringLiteral("111930"), QStringLiteral("211930"), QStringLiteral("710040"),
-        QStringLiteral("H81000"), QStringLiteral("HG0112"), QStringLiteral("G010003"),
-        QStringLiteral("J00099")};
+    static const QStringList prefixes{QStringLiteral("111930"), QStringLiteral("211930"),
+                                      QStringLiteral("710040"), QStringLiteral("H81000"),
+                                      QStringLiteral("HG0112"), QStringLiteral("G010003"),
+                                      QStringLiteral("J00099")};
     return prefixes;
 }
 

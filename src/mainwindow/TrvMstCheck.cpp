@@ -13,7 +13,9 @@ TDesignMasterContext ReadDesignMasterContext(TDbZQ &db)
     db.OpenWorkTables();
     const auto close = qScopeGuard([&] { db.CloseWorkTables(); });
     TTblATW &atw = *db.TblATW;
-    const auto field = [&](const char *name) { return atw.IndexOfField(QString::fromLatin1(name)); };
+    const auto field = [&](const char *name) {
+        return atw.IndexOfField(QString::fromLatin1(name));
+    };
     TDesignMasterContext c;
     c.KojiKubn = atw.GetString(field("KOJIKUBN"));
     c.Gyomu = atw.GetSmallint(field("GYOMUKUBN"));

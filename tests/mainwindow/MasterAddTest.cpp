@@ -105,11 +105,10 @@ TEST_P(MasterAddTest, LevelsOfferedFollowTheTarget)
         bool same, child;
         int childLevel;
     } cases[] = {
-        {-1, false, 0, false, true, 1}, {0, false, 0, false, true, 1},
-        {1, false, 0, true, true, 2},   {3, false, 0, true, true, 4},
-        {4, false, 0, true, false, 4},  {1, true, 2, true, false, 2},
-        {2, true, 2, true, false, 3},   {3, true, 2, false, true, 4},
-        {4, true, 2, true, false, 4},   {2, true, 1, true, true, 3},
+        {-1, false, 0, false, true, 1}, {0, false, 0, false, true, 1}, {1, false, 0, true, true, 2},
+        {3, false, 0, true, true, 4},   {4, false, 0, true, false, 4}, {1, true, 2, true, false, 2},
+        {2, true, 2, true, false, 3},   {3, true, 2, false, true, 4},  {4, true, 2, true, false, 4},
+        {2, true, 1, true, true, 3},
     };
     for (const auto &c : cases) {
         const TAddKinds k = MSlctAddKinds(c.level, c.linked, c.kind);
@@ -144,11 +143,15 @@ TEST_P(MasterAddTest, TickedItemsGoInAtTheChosenPlaceWithTheirRowsAndSheets)
         QStringList children; // of 道路土工
     } cases[] = {
         // Child level: first or last children of the 工種.
-        {3, false, {QStringLiteral("既設種別"), QStringLiteral("掘削工"), QStringLiteral("盛土工")}},
+        {3,
+         false,
+         {QStringLiteral("既設種別"), QStringLiteral("掘削工"), QStringLiteral("盛土工")}},
         {3, true, {QStringLiteral("掘削工"), QStringLiteral("盛土工"), QStringLiteral("既設種別")}},
         // Same level: right above or below the 種別, in ticked order.
         {4, true, {QStringLiteral("掘削工"), QStringLiteral("盛土工"), QStringLiteral("既設種別")}},
-        {4, false, {QStringLiteral("既設種別"), QStringLiteral("掘削工"), QStringLiteral("盛土工")}},
+        {4,
+         false,
+         {QStringLiteral("既設種別"), QStringLiteral("掘削工"), QStringLiteral("盛土工")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target * 10 + c.atStart);
@@ -169,17 +172,16 @@ TEST_P(MasterAddTest, TickedItemsGoInAtTheChosenPlaceWithTheirRowsAndSheets)
         EXPECT_EQ(Children(Design(3)), c.children);
         const int dig = int(c.children.indexOf(QStringLiteral("掘削工")));
         const int fill = int(c.children.indexOf(QStringLiteral("盛土工")));
-        EXPECT_EQ(StoredTree(),
-                  (QStringList{
-                      QStringLiteral("掘削(土砂) L4 <掘削工 #0 E1 00000 s1 []"),
-                      QStringLiteral("掘削工 L3 <道路土工 #%1 D1 %2 s1 [%3]")
-                          .arg(dig)
-                          .arg(SheetGroupCode(0x30000), sheets),
-                      QStringLiteral("盛土工 L3 <道路土工 #%1 D2 %2 s1 [%3]")
-                          .arg(fill)
-                          .arg(SheetGroupCode(0x30000), sheets),
-                      QStringLiteral("路体盛土 L4 <盛土工 #0 E3 00000 s1 []"),
-                  }));
+        EXPECT_EQ(StoredTree(), (QStringList{
+                                    QStringLiteral("掘削(土砂) L4 <掘削工 #0 E1 00000 s1 []"),
+                                    QStringLiteral("掘削工 L3 <道路土工 #%1 D1 %2 s1 [%3]")
+                                        .arg(dig)
+                                        .arg(SheetGroupCode(0x30000), sheets),
+                                    QStringLiteral("盛土工 L3 <道路土工 #%1 D2 %2 s1 [%3]")
+                                        .arg(fill)
+                                        .arg(SheetGroupCode(0x30000), sheets),
+                                    QStringLiteral("路体盛土 L4 <盛土工 #0 E3 00000 s1 []"),
+                                }));
         auto t = WorkTable<TTblTRW>(db);
         ASSERT_TRUE(t->FindKey({4}));
         t->ReadRecord();

@@ -1,8 +1,8 @@
 #include "mainwindow/ui/FrmMSlct.h"
 
 #include "controls/ui/ControlsResources.h"
-#include "controls/ui/ImageLists.h"
 #include "controls/ui/FrmWait.h"
+#include "controls/ui/ImageLists.h"
 #include "controls/ui/WaitWindowHost.h"
 #include "foundation/MessageService.h"
 
@@ -25,8 +25,8 @@ QGroupBox *QuoteChoiceGroup(std::array<QCheckBox **, 5> boxes)
 {
     static const char *const names[] = {"ChkQtName", "ChkQtKika", "ChkQtTani", "ChkQtSettei",
                                         "ChkQtMarume"};
-    static const char16_t *const captions[] = {u"名　　称", u"規　　格", u"単　　位",
-                                               u"設定区分", u"丸め設定"};
+    static const char16_t *const captions[] = {u"名　　称", u"規　　格", u"単　　位", u"設定区分",
+                                               u"丸め設定"};
     auto *group = new QGroupBox(QStringLiteral(" 参照項目選択 "));
     auto *layout = new QHBoxLayout(group);
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -85,8 +85,7 @@ TFrmMSlct::TFrmMSlct(TDbZQ &db, const TInstallOptions &options, QWidget *owner)
     connect(BtnFind2, &QPushButton::clicked, this, &TFrmMSlct::FindClick);
     connect(BtnReLoad2, &QPushButton::clicked, this, &TFrmMSlct::ReloadTree);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmMSlct::BtnOKClick);
-    connect(CmbGyomukubn, &QComboBox::currentIndexChanged, this,
-            &TFrmMSlct::CmbGyomukubnChange);
+    connect(CmbGyomukubn, &QComboBox::currentIndexChanged, this, &TFrmMSlct::CmbGyomukubnChange);
     connect(TrvView, &TVstView::Change, this, [this](TVstNode *) {
         if (QuoteMode())
             UpdateQuoteButton(TrvView->GetFirstSelected());
@@ -114,8 +113,8 @@ void TFrmMSlct::Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice 
         LblTop->setText(QStringLiteral("参照する項目を選んでください。"));
         PnlTopLabel->setVisible(!choice);
         PnlQuotPos->setVisible(choice != nullptr);
-        OfferQuoteFields({ChkQtName, ChkQtKika, ChkQtTani, ChkQtSettei, ChkQtMarume},
-                         quoted->TrLvl, true);
+        OfferQuoteFields({ChkQtName, ChkQtKika, ChkQtTani, ChkQtSettei, ChkQtMarume}, quoted->TrLvl,
+                         true);
         PnlAddKind->hide();
         PnlAddPos->hide();
         TAddKinds kinds;
@@ -129,8 +128,7 @@ void TFrmMSlct::Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice 
         PnlQuotPos->hide();
         PnlAddKind->show();
         PnlAddPos->show();
-        SetupTarget(tree, target,
-                    MSlctAddKinds(l, Design().CostLinked, t ? t->TrSyukei.Kind : 0));
+        SetupTarget(tree, target, MSlctAddKinds(l, Design().CostLinked, t ? t->TrSyukei.Kind : 0));
         if (t)
             m_aggregation = t->TrSyukei;
     }
@@ -213,8 +211,8 @@ void TFrmMSlct::BtnOKClick()
     }
     if (!m_tree)
         return;
-    if (BusinessChoice() && AddLevel() == 1 && m_wholeSubtree &&
-        Trv().IsTicked(m_wholeSubtree) && m_wholeSubtree->ChildCount() == 0)
+    if (BusinessChoice() && AddLevel() == 1 && m_wholeSubtree && Trv().IsTicked(m_wholeSubtree) &&
+        m_wholeSubtree->ChildCount() == 0)
         MSlct().CheckWholeSubtree(m_wholeSubtree);
     TMSlctAddRun run(*m_tree, MSlct());
     if (Design().CostLinked && (AddLevel() == 3 || AddLevel() == 4))

@@ -26,8 +26,7 @@ public:
 
     // Add mode when Quoted is nullptr: Level -1 means the target's level. Quote mode callers
     // pass no tree and no target; Choice (may be nullptr) receives the ticked fields.
-    void Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice *choice,
-               TTrObj *quoted);
+    void Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice *choice, TTrObj *quoted);
     TTrvMSlct &MSlct() const { return static_cast<TTrvMSlct &>(Trv()); }
     bool QuoteMode() const { return m_quoted != nullptr; }
 

@@ -1,19 +1,19 @@
 // The hierarchy-master dialog driven by keys and clicks: the levels and positions it offers,
 // lazy expansion, ticking and adding; quote mode returning the chosen item's fields; the find
 // steps; and the restore-from-master choice.
+#include "mainwindow/ui/FrmMSlct.h"
 #include "GuiWait.h"
 #include "MasterAddFixture.h"
 #include "controls/ui/ImageLists.h"
 #include "mainwindow/ui/FrmFind.h"
-#include "mainwindow/ui/FrmMSlct.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QProgressBar>
-#include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -120,10 +120,10 @@ TEST_P(FrmMSlctTest, AddModeOffersLevelsExpandsLazilyAndAddsTheTickedItems)
     EXPECT_TRUE(dialog.ProgressBar->isHidden());
     EXPECT_EQ(Children(Design(3)),
               (QStringList{QStringLiteral("盛土工"), QStringLiteral("既設種別")}));
-    EXPECT_EQ(StoredTree(), QStringList{QStringLiteral("盛土工 L3 <道路土工 #0 D2 %1 s1 [%2,%3,%4]")
-                                            .arg(SheetGroupCode(0x30000),
-                                                 SheetKindCode(0x112000), SheetKindCode(0x113000),
-                                                 SheetKindCode(0x330F00))});
+    EXPECT_EQ(StoredTree(),
+              QStringList{QStringLiteral("盛土工 L3 <道路土工 #0 D2 %1 s1 [%2,%3,%4]")
+                              .arg(SheetGroupCode(0x30000), SheetKindCode(0x112000),
+                                   SheetKindCode(0x113000), SheetKindCode(0x330F00))});
 }
 
 TEST_P(FrmMSlctTest, TheDesignNodeAndATopClassOfferOnlyTheWorkClass)

@@ -66,8 +66,7 @@ protected:
         db.CloseWorkTables();
         trv.SetSource(nullptr, &masters);
     }
-    void Row(qint32 no, qint16 level, qint32 parent, qint32 order, const char *name,
-             int group = 0)
+    void Row(qint32 no, qint16 level, qint32 parent, qint32 order, const char *name, int group = 0)
     {
         auto t = WorkTable<TTblTRW>(db);
         t->Append();
