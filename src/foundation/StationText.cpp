@@ -33,14 +33,6 @@ QChar HalfStationChar(QChar c)
     return i < 0 ? QChar() : half[i];
 }
 
-// The part of a station text before its number: its text before the first of "1234567890+-".
-QString SymbolOf(const QString &part)
-{
-    static const QString numberStart = QStringLiteral("1234567890+-");
-    const int i = FindCharOf(part, numberStart);
-    return i == 0 ? part : part.left(i - 1);
-}
-
 QStringList SplitRange(const QString &text)
 {
     QStringList parts(QString{});
@@ -55,6 +47,13 @@ QStringList SplitRange(const QString &text)
 
 } // namespace
 
+QString StationSymbolOf(const QString &part)
+{
+    static const QString numberStart = QStringLiteral("1234567890+-");
+    const int i = FindCharOf(part, numberStart);
+    return i == 0 ? part : part.left(i - 1);
+}
+
 QString StationSymbol()
 {
     return RememberedSymbol();
@@ -63,6 +62,16 @@ QString StationSymbol()
 void SetStationSymbol(const QString &symbol)
 {
     RememberedSymbol() = symbol;
+}
+
+QString TrimControls(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= 0x20)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
 }
 
 QString FixDecimalPoint(const QString &text)
@@ -101,14 +110,14 @@ QString CompleteStationSymbols(const QString &text, int &caret)
     const QStringList parts = SplitRange(text);
     if (text.isEmpty() || parts.first().isEmpty())
         return QString();
-    if (const QString own = SymbolOf(parts.first()); !own.isEmpty())
+    if (const QString own = StationSymbolOf(parts.first()); !own.isEmpty())
         SetStationSymbol(own);
     static const QString bareChars = QStringLiteral("1234567890+-.");
     QStringList completed;
     int walked = 0;
     int shift = 0;
     for (const QString &part : parts) {
-        const bool bare = !part.isEmpty() && SymbolOf(part).isEmpty() &&
+        const bool bare = !part.isEmpty() && StationSymbolOf(part).isEmpty() &&
                           CountLeadingCharsOf(part, bareChars) == LengthMB(part);
         const QString inserted = bare ? StationSymbol() : QString();
         completed << inserted + part;

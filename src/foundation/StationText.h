@@ -10,6 +10,14 @@ namespace zq {
 QString StationSymbol();
 void SetStationSymbol(const QString &symbol);
 
+// The symbol of a station text: its characters before the first of "1234567890+-" (the whole
+// text when it has none).
+QString StationSymbolOf(const QString &text);
+
+// The characters at or below the blank (controls and the half-width blank) removed at both
+// ends, as typed names and stations are read.
+QString TrimControls(const QString &text);
+
 // Every "。" replaced by ".".
 QString FixDecimalPoint(const QString &text);
 // FixDecimalPoint, then the full-width digits and ". + - ^" made half-width (other characters

@@ -4,6 +4,7 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/LibText.h"
+#include "foundation/StationText.h"
 
 namespace zq {
 
@@ -12,7 +13,30 @@ QString FoldName(const QString &name)
 {
     return LCMapStr(name, kMapHalfWidth | kMapLowerCase);
 }
+// The first characters a variable name cannot have: half-width blanks, digits and symbols, and
+// full-width blanks, signs and brackets that formulas read as operators.
+const QString &ForbiddenFirstChars()
+{
+    static const QString chars =
+        QStringLiteral(" \t0123456789.!\"#&'()*+,-/:;<=>?@[]\\^`{}|~") +
+        QStringLiteral("\u3000＋－×＊÷／（）｛｝［］＾＝，＜＞≦≧！‘’“”＃？゛＆｜￥＠：；");
+    return chars;
+}
 } // namespace
+
+QString CheckLinkName(const QString &text, const TLnkCellList &list, const TLnkCellObj *editing)
+{
+    const QString name = TrimControls(text);
+    if (name.isEmpty())
+        return QStringLiteral("変数名を指定してください。");
+    if (ForbiddenFirstChars().contains(text.front()))
+        return QStringLiteral("数字または記号から始まる変数名は使えません。");
+    for (const auto &link : list)
+        if (link.get() != editing && link->Name == name)
+            return QStringLiteral("変数名%1は既に使用されています。")
+                .arg(QStringLiteral(" [") + name + QStringLiteral("] "));
+    return QString();
+}
 
 int TLnkCellList::AddLink(uint8_t Kind, const QString &Name, TCellObj *Cell, const QString &Value,
                           const QString &SecondText, const QString &Position)

@@ -21,6 +21,14 @@ struct TLnkCellObj
     QString Position;
 };
 
+class TLnkCellList;
+
+// Why Text cannot name a link of List (Editing, the link being named, excepted): empty name
+// (once trimmed of the characters at or below the blank),
+// a first character that is a digit, blank or symbol, or a name another link has (compared
+// exactly). Empty when it can.
+QString CheckLinkName(const QString &text, const TLnkCellList &list, const TLnkCellObj *editing);
+
 class TLnkCellList : public TListObject<TLnkCellObj>
 {
 public:

@@ -1,7 +1,10 @@
 #pragma once
 // The folder a picture-making demo program writes into: its first argument, created.
+#include "GuiWait.h"
+
 #include <QDir>
 #include <QString>
+#include <QWidget>
 #include <cstdio>
 
 namespace zqtest {
@@ -16,6 +19,13 @@ inline QString DemoPictureFolder(int argc, char **argv)
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     return dir;
+}
+
+// Saves what Widget shows, once it has settled, as the picture Name in Dir.
+inline bool SaveGrab(QWidget &widget, const QString &dir, const QString &name)
+{
+    RunEvents(300);
+    return widget.grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace zqtest

@@ -104,6 +104,40 @@ TEST_F(LinkFixture, AssignCopiesSortOrdersByNameThenTexts)
     EXPECT_EQ(copy.Count(), 0);
 }
 
+TEST_F(LinkFixture, LinkNamesRefuseEmptySymbolStartsAndNamesInUse)
+{
+    links().AddLink(5, QStringLiteral("幅員"), nullptr, QString());
+    links().AddLink(5, QStringLiteral("Width"), nullptr, QString());
+    TLnkCellObj *editing = links().GetItem(1);
+    const QString empty = QStringLiteral("変数名を指定してください。");
+    const QString symbol = QStringLiteral("数字または記号から始まる変数名は使えません。");
+    const QString taken = QStringLiteral("変数名 [幅員] は既に使用されています。");
+    const struct
+    {
+        const char *name;
+        QString problem;
+    } cases[] = {
+        {"１号", QString()},  // a full-width digit may start a name
+        {"1号", symbol},      // a half-width one may not
+        {"＋幅", symbol},     // nor a full-width plus
+        {" 幅", symbol},      // a leading blank counts as a symbol
+        {"\u3000幅", symbol}, // a full-width one as well
+        {"￥単価", symbol},   {"≦a", symbol},       {"_a", QString()},
+        {"  ", empty},        {"", empty},          {"幅員", taken}, // another link's name
+        {"幅員 ", taken},                                            // compared once trimmed
+        {"幅員X", QString()}, {"Width", QString()},                  // its own name
+        {"width", QString()}, // differs only in case from its own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckLinkName(QString::fromUtf8(c.name), links(), editing), c.problem);
+    }
+    // Another link's name in other letter case is a name of its own.
+    EXPECT_EQ(CheckLinkName(QStringLiteral("WIDTH"), links(), links().GetItem(0)), QString());
+    EXPECT_EQ(CheckLinkName(QStringLiteral("Width"), links(), links().GetItem(0)),
+              QStringLiteral("変数名 [Width] は既に使用されています。"));
+}
+
 TEST(MarumeListTest, AddsWithDefaultsAppendingOrInserting)
 {
     TMarumeList list;

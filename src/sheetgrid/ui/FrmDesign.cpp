@@ -16,6 +16,8 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/FrmLnkCell.h"
+#include "sheetgrid/ui/FrmLnkLst.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -195,7 +197,13 @@ TFrmDesign::TFrmDesign(QWidget *owner)
                 DesignBookKeyDown(key, shift == TShiftState() ? Qt::NoModifier : Qt::ShiftModifier);
             });
     connect(DesignBook, &TDesignSpred::OnMouseUp, this, [this] { DesignBookMouseUp(); });
-    connect(DesignBook, &TDesignSpred::OnSetEditText, this, [this] { DesignBookSetEditText(); });
+    connect(DesignBook, &TDesignSpred::OnSetEditText, this,
+            [this](TDesignGrid *grid, int col, int row, const QString &, bool &) {
+                DesignBookSetEditText(grid, col, row);
+            });
+    connect(DesignBook, &TDesignSpred::OnKeyPress, this,
+            [this](TDesignGrid *grid, QChar &key) { DesignBookGridKeyPress(grid, key); });
+    connect(DesignBook, &TDesignSpred::OnSetColor, this, &TFrmDesign::DesignBookSetColor);
     connect(DesignBook, &TDesignSpred::OnTabChange, this,
             [this](TDesignSpred *, int, bool &allow) { allow = allow && DesignBookTabChange(); });
     connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this,
@@ -208,6 +216,11 @@ TFrmDesign::TFrmDesign(QWidget *owner)
     FVarItems1 = std::make_unique<TRPItems>();
     FVarItems2 = std::make_unique<TRPItems>();
     ClearMarume(FMarume);
+    FLnkCell = new TFrmLnkCell(this);
+    auto *linkList = new TFrmLnkLst(this);
+    SetLinkListDialog(linkList);
+    connect(linkList, &TFrmLnkLst::Shown, this, [this] { EnterLinkMode(); });
+    connect(linkList, &TFrmLnkLst::Closed, this, [this] { LeaveLinkMode(); });
     FFirstShow = true;
     EdtCaption->setProperty("fillingTag", 0);
     resize(980, 640);
@@ -504,6 +517,11 @@ bool TFrmDesign::IsModified() const
 void TFrmDesign::EnterLinkMode()
 {
     FLinkReadOnly = WorkGrid()->GetReadOnly();
+    auto *list = qobject_cast<TFrmLnkLst *>(FLnkLst.data());
+    if (list) {
+        list->Setup(FLinkReadOnly ? 2 : 0, DesignBook, WorkGrid()->GetLnkCellList(), FLnkCell);
+        list->Tag = 1;
+    }
     MainMenu->setEnabled(false);
     ToolBarMenu->setEnabled(false);
     ToolBarEdit->setEnabled(false);
@@ -511,8 +529,10 @@ void TFrmDesign::EnterLinkMode()
     FLinkRangeSelect = (options & tsRangeSelect) ? 64 : 0;
     DesignBook->SetLnksMode(true);
     for (TDesignGrid *grid : {WorkGrid(), FootGrid()})
-        if (grid->Sheet())
+        if (grid->Sheet()) {
+            grid->SetLinkViewList(list ? list->WorkLinks() : nullptr);
             grid->SetASheetOptions(grid->ASheetOptions() & ~tsRangeSelect);
+        }
     TDesignGrid *active = ActiveGrid();
     const int col = active->Col(), row = active->Row();
     DesignBook->UpdateGrids(7);
@@ -521,6 +541,9 @@ void TFrmDesign::EnterLinkMode()
 
 void TFrmDesign::LeaveLinkMode()
 {
+    auto *list = qobject_cast<TFrmLnkLst *>(FLnkLst.data());
+    if (list)
+        list->Tag = 0;
     MainMenu->setEnabled(true);
     ToolBarMenu->setEnabled(true);
     ToolBarEdit->setEnabled(true);
@@ -538,6 +561,8 @@ void TFrmDesign::LeaveLinkMode()
     DesignBook->UpdateGrids(7);
     if (col > active->GetFixedCols() && row > active->GetFixedRows())
         active->GotoCell(col, row);
+    if (list && list->Changed())
+        SetModified(true);
 }
 
 void TFrmDesign::ApplyColors(TDesignSpred *book)
@@ -856,7 +881,7 @@ void TFrmDesign::FormShow()
             grid->GotoCell(grid->GetFixedCols() + 1, grid->GetFixedRows() + 1);
     SetModified(false);
     if (FLinkModeAtShow)
-        EnterLinkMode();
+        ShowLinkList();
     FFirstShow = false;
 }
 
@@ -1029,11 +1054,6 @@ void TFrmDesign::ApplyInputMode()
     } else {
         DesignBook->SetInputMode(false, false);
     }
-}
-
-void TFrmDesign::DesignBookSetEditText()
-{
-    SetModified(true);
 }
 
 void TFrmDesign::EdtCaptionChange()

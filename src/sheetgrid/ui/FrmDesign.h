@@ -31,6 +31,9 @@ namespace zq {
 
 class TBook;
 class TDesignGrid;
+class TFrmLnkCell;
+struct TRecSktnEdit;
+enum TColorState : uint8_t;
 class TDesignSpred;
 class TPanelEx;
 class TPropGrid;
@@ -227,7 +230,7 @@ public:
     void DesignBookMouseUp();
     bool DesignBookTabChange();
     void DesignBookTabChangeAfter();
-    void DesignBookSetEditText();
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row);
     // The foot grid shows, so the foot sheet belongs to the layout.
     bool FootShown() const;
     void EdtCaptionChange();
@@ -236,6 +239,26 @@ public:
     // Docks the property window: 0 left, 1 right, -1 floating.
     void DockProperty(int side);
     void PanelPropertyHide();
+
+    // ---- station and distance columns, and the cell-link dialogs
+    // 0 and the distance of row ARow from the row above, or -1 and " ".
+    int CalcStationDistance(int stationCol, int distanceCol, int aRow, int interval,
+                            QString &distance) const;
+    // Completes station texts while they are typed: into a station cell of a grid, or into a
+    // descendant's own station edit box.
+    void FilterStationKey(QWidget *control, QChar &key);
+    void DesignBookGridKeyPress(TDesignGrid *grid, QChar &key);
+    void DesignBookSetColor(TDesignGrid *grid, int col, int row, QColor &color, TColorState state);
+    void MISktnCopyClick();
+    void MISktnPasteClick();
+    void MISktnSaibanClick();
+    void MIKyorReCalcClick();
+    void NumberStations(const TRecSktnEdit &rec);
+    // Stations were copied, so station paste has something to paste.
+    static bool StationsCopied();
+    // Shows the cell-link list dialog; showing it enters cell-link mode, closing it leaves it.
+    void ShowLinkList();
+    TFrmLnkCell *FLnkCell = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

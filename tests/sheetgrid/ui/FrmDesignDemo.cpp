@@ -82,12 +82,6 @@ public:
     }
 };
 
-bool Save(QWidget &w, const QString &dir, const QString &name)
-{
-    zqtest::RunEvents(300);
-    return w.grab().save(QDir(dir).filePath(name));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,14 +111,14 @@ int main(int argc, char **argv)
         editor.PanelProperty->show();
         editor.PnlLeft->show();
         editor.SetModified(true);
-        if (!Save(editor, dir, QStringLiteral("frm-design%1.png").arg(s)))
+        if (!zqtest::SaveGrab(editor, dir, QStringLiteral("frm-design%1.png").arg(s)))
             return 1;
         editor.SetDesignMode(false);
-        if (!Save(editor, dir, QStringLiteral("frm-design-run%1.png").arg(s)))
+        if (!zqtest::SaveGrab(editor, dir, QStringLiteral("frm-design-run%1.png").arg(s)))
             return 1;
         editor.PageControl->setCurrentIndex(0);
         editor.PageProperty->SelectRow(2);
-        if (!Save(*editor.PanelProperty, dir, QStringLiteral("prop-grid%1.png").arg(s)))
+        if (!zqtest::SaveGrab(*editor.PanelProperty, dir, QStringLiteral("prop-grid%1.png").arg(s)))
             return 1;
 
         TFrmVersion version;
@@ -132,12 +126,12 @@ int main(int argc, char **argv)
         version.URL_Click->SetURL(QStringLiteral("https://example.jp/support"));
         version.URL_Click->show();
         version.show();
-        if (!Save(version, dir, QStringLiteral("version%1.png").arg(s)))
+        if (!zqtest::SaveGrab(version, dir, QStringLiteral("version%1.png").arg(s)))
             return 1;
         TFrmDesignTool tool;
         tool.Setup(true, 13.5L);
         tool.show();
-        if (!Save(tool, dir, QStringLiteral("design-tool%1.png").arg(s)))
+        if (!zqtest::SaveGrab(tool, dir, QStringLiteral("design-tool%1.png").arg(s)))
             return 1;
         std::vector<std::unique_ptr<TTrObj>> items;
         std::vector<const TTrObj *> sources, destinations, result;
@@ -151,7 +145,7 @@ int main(int argc, char **argv)
         TFrmCopyWizG copy;
         copy.Setup(nullptr, sources, &result, destinations, nullptr);
         copy.show();
-        if (!Save(copy, dir, QStringLiteral("copy-wiz%1.png").arg(s)))
+        if (!zqtest::SaveGrab(copy, dir, QStringLiteral("copy-wiz%1.png").arg(s)))
             return 1;
         editor.SetModified(false);
         editor.hide();
