@@ -3,6 +3,7 @@
 // Metafiles have their own routines (Metafile.h).
 #include "foundation/ZQTypes.h"
 
+#include <QColor>
 #include <QImage>
 #include <Qt>
 
@@ -10,6 +11,10 @@ namespace zq {
 
 // 0x00BBGGRR, red in the low byte.
 using TColor = quint32;
+
+// The one conversion between the stored colour form and Qt's; the top byte is ignored.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor &color);
 
 struct THSL
 {

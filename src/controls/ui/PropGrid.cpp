@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kButtonSize = 14;
 
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 bool IsDropDownKind(uint8_t kind)
 {
     return kind >= pkList && kind <= pkFixedNamedColor;
@@ -95,7 +90,7 @@ public:
         if (m_list->Swatches()) {
             const std::optional<TColor> c = ColorOfValue(index.data(Qt::UserRole).toString());
             const QRect swatch(r.left() + 4, r.top() + (r.height() - 10) / 2, 10, 10);
-            p->fillRect(swatch, c ? FromTColor(*c) : QColor(Qt::white));
+            p->fillRect(swatch, c ? ToQColor(*c) : QColor(Qt::white));
             p->drawRect(swatch);
             r.setLeft(r.left() + 15 + 2);
         } else {
@@ -389,7 +384,7 @@ void TPropGrid::RefreshEditColor()
     const int index = CurrentIndex();
     if (index >= 0 && !m_list.IsHeader(m_row)) {
         QPalette pal = m_edit->palette();
-        pal.setColor(QPalette::Text, FromTColor(m_list.Row(index).ValueColor));
+        pal.setColor(QPalette::Text, ToQColor(m_list.Row(index).ValueColor));
         m_edit->setPalette(pal);
     }
     Repaint();
@@ -481,7 +476,7 @@ void TPropGrid::LoadEditor()
     }
     const TPropRec &rec = m_list.Row(index);
     QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Text, FromTColor(rec.ValueColor));
+    pal.setColor(QPalette::Text, ToQColor(rec.ValueColor));
     m_edit->setPalette(pal);
     m_edit->setText(EditTextOf(rec));
 }
@@ -672,7 +667,7 @@ void TPropGrid::OpenDropDown()
     const bool named = IsNamedKind(rec.Kind);
     m_popup->clear();
     m_popup->SetSwatches(named);
-    m_popup->SetTextColor(FromTColor(rec.ValueColor));
+    m_popup->SetTextColor(ToQColor(rec.ValueColor));
     m_popup->setFont(font());
     static const QStringList none;
     const QStringList &source = rec.Kind == pkTrueFalse ? TrueFalseList()
@@ -874,7 +869,7 @@ void TPropGrid::PaintSwatch(QPainter &p, int x, int top, const QString &value)
     const std::optional<TColor> c = ColorOfValue(value);
     const int size = 10;
     const QRect swatch(x + 4, top + (m_rowHeight - size) / 2, size, size);
-    p.fillRect(swatch, c && !value.isEmpty() ? FromTColor(*c) : QColor(Qt::white));
+    p.fillRect(swatch, c && !value.isEmpty() ? ToQColor(*c) : QColor(Qt::white));
     p.setPen(Qt::black);
     p.drawRect(swatch);
 }
@@ -911,7 +906,7 @@ void TPropGrid::PaintRow(QPainter &p, int gridRow, const QRect &r)
     p.drawLine(m_keyColWidth - 2, r.top(), m_keyColWidth - 2, r.bottom());
     p.setPen(Qt::white);
     p.drawLine(m_keyColWidth - 1, r.top(), m_keyColWidth - 1, r.bottom());
-    p.setPen(FromTColor(rec.CaptionColor));
+    p.setPen(ToQColor(rec.CaptionColor));
     p.save();
     p.setClipRect(caption.adjusted(0, 0, -2, 0));
     p.drawText(caption.adjusted(BreakBySection() ? 23 : 13, 0, 0, 0),
@@ -921,16 +916,16 @@ void TPropGrid::PaintRow(QPainter &p, int gridRow, const QRect &r)
         return; // the editor stands there
     p.save();
     p.setClipRect(value);
-    p.setPen(FromTColor(rec.ValueColor));
+    p.setPen(ToQColor(rec.ValueColor));
     const int align = Qt::AlignVCenter | Qt::AlignLeft;
     if (IsNamedKind(rec.Kind)) {
         PaintSwatch(p, value.left(), r.top(), rec.Value);
-        p.setPen(FromTColor(rec.ValueColor));
+        p.setPen(ToQColor(rec.ValueColor));
         p.drawText(value.adjusted(16, 0, 0, 0), align, DisplayText(index));
     } else if (rec.Kind == pkColorButton) {
         if (!rec.Value.isEmpty()) {
             PaintSwatch(p, value.left(), r.top(), rec.Value);
-            p.setPen(FromTColor(rec.ValueColor));
+            p.setPen(ToQColor(rec.ValueColor));
             p.drawText(value.adjusted(18, 0, 0, 0), align, rec.ColorText);
         }
     } else if (rec.Kind == pkFileName || rec.Kind == pkDirectoryName) {

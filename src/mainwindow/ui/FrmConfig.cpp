@@ -50,17 +50,6 @@ QString Caption(const QString &text)
     return ExpandDesignWord(text);
 }
 
-QColor ToQColor(qint32 colour)
-{
-    const quint32 c = quint32(colour);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-qint32 FromQColor(const QColor &c)
-{
-    return qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
-}
-
 QIcon StandardIcon(QStyle::StandardPixmap icon)
 {
     return QApplication::style()->standardIcon(icon);
@@ -673,7 +662,7 @@ void TFrmConfig::ShowState()
                 edit->setText(text);
             QPalette p = edit->palette();
             p.setColor(QPalette::Disabled, QPalette::Base,
-                       ToQColor(qint32(GetColorBackOnlyDisplay(false))));
+                       ToQColor(GetColorBackOnlyDisplay(false)));
             edit->setPalette(p);
             break;
         }
@@ -693,7 +682,7 @@ void TFrmConfig::ShowState()
             break;
         case K::Colour: {
             QPalette p = w->palette();
-            const QColor colour = ToQColor(m_state.Colour(c.Name));
+            const QColor colour = ToQColor(TColor(m_state.Colour(c.Name)));
             if (c.Has(cfFontColour))
                 p.setColor(QPalette::WindowText, colour);
             else
@@ -704,7 +693,7 @@ void TFrmConfig::ShowState()
         case K::Palette: {
             auto *panel = static_cast<QLabel *>(w);
             QPalette p = panel->palette();
-            p.setColor(QPalette::Window, ToQColor(m_state.Colour(c.Name)));
+            p.setColor(QPalette::Window, ToQColor(TColor(m_state.Colour(c.Name))));
             panel->setPalette(p);
             const bool selected = panel->property("paletteIndex").toInt() == m_paletteSelected;
             panel->setFrameShape(selected ? QFrame::Panel : QFrame::NoFrame);
@@ -760,9 +749,9 @@ void TFrmConfig::ShowNameGrid()
 
 void TFrmConfig::ChangeColour(const QString &name)
 {
-    const std::optional<QColor> chosen = ChooseColour(ToQColor(m_state.Colour(name)));
+    const std::optional<QColor> chosen = ChooseColour(ToQColor(TColor(m_state.Colour(name))));
     if (chosen)
-        m_state.SetColour(name, FromQColor(*chosen));
+        m_state.SetColour(name, qint32(FromQColor(*chosen)));
 }
 
 void TFrmConfig::SelectPaletteEntry(int index)

@@ -77,16 +77,11 @@ QString NormalDate(const QString &text)
     return YmdToDateEdit(DateEditToYmd(text));
 }
 
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // Fields the user must fill show the user's input colour.
 void InputColour(QWidget *w)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, FromTColor(GetColorInfoBack(false)));
+    p.setColor(QPalette::Base, ToQColor(GetColorInfoBack(false)));
     w->setPalette(p);
 }
 

@@ -11,11 +11,6 @@ namespace zq {
 
 namespace {
 
-QColor FromTColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // The state image (marks) and the sheet image side by side in the first column.
 class TLsvItemDelegate : public QStyledItemDelegate
 {
@@ -87,9 +82,9 @@ TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
         case TTrFontColor::Grey:
             return QPalette().color(QPalette::Disabled, QPalette::Text);
         case TTrFontColor::Special:
-            return FromTColor(GetColorFontTrSpcNod(false));
+            return ToQColor(GetColorFontTrSpcNod(false));
         case TTrFontColor::StandardCopy:
-            return FromTColor(GetColorFontTrStdCpy(false));
+            return ToQColor(GetColorFontTrStdCpy(false));
         default:
             return {};
         }

@@ -67,14 +67,9 @@ TDesignGrid::~TDesignGrid()
     Ctrls().Clear();
 }
 
-static TColor ToBgr(const QColor &c)
-{
-    return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
-}
-
 QColor PaletteColor(int32_t bgr)
 {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return ToQColor(TColor(bgr));
 }
 
 QColor Darken80(const QColor &color)
@@ -86,7 +81,7 @@ QColor Darken80(const QColor &color)
 static QColor WithLightness(const QColor &color, double satFactor, int lightness)
 {
     THSL hsl;
-    RGBToHSL(ToBgr(color), hsl);
+    RGBToHSL(FromQColor(color), hsl);
     hsl.Saturation = int(std::lround(hsl.Saturation * satFactor));
     hsl.Lightness = lightness;
     return PaletteColor(int32_t(HSLToRGB(hsl)));
@@ -103,7 +98,7 @@ QColor SelectionColor(const QColor &back)
 QColor CopiedLineColor()
 {
     THSL hsl;
-    RGBToHSL(ToBgr(GridColors::ActiveCaption), hsl);
+    RGBToHSL(FromQColor(GridColors::ActiveCaption), hsl);
     hsl.Hue = int(std::lround(hsl.Hue * 0.8));
     hsl.Saturation = int(std::lround(hsl.Saturation * 0.8));
     hsl.Lightness = 180;

@@ -283,20 +283,7 @@ void TFrmDesign::CreateMenus()
     ToolBarMenu->addAction(MISave); // TBSave
     ToolBarMenu->addAction(MIDesign);
     ToolBarMenu->addAction(MIProperty);
-    ToolBarEdit = new QToolBar(this);
-    ToolBarEdit->setObjectName(QStringLiteral("ToolBarEdit"));
-    FontNameList = new QComboBox(ToolBarEdit);
-    FontNameList->setObjectName(QStringLiteral("FontNameList"));
-    FontNameList->addItems({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ 明朝")});
-    FontNameList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    FontSizeList = new QComboBox(ToolBarEdit);
-    FontSizeList->setObjectName(QStringLiteral("FontSizeList"));
-    FontSizeList->setEditable(true);
-    for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36})
-        FontSizeList->addItem(QString::number(size));
-    FontSizeList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ToolBarEdit->addWidget(FontNameList);
-    ToolBarEdit->addWidget(FontSizeList);
+    CreateEditBar();
 }
 
 void TFrmDesign::CreatePropertyWindow()
@@ -331,6 +318,7 @@ void TFrmDesign::CreatePropertyWindow()
     left->addWidget(PanelProperty);
     PnlLeft->setMinimumWidth(220);
     connect(PanelProperty, &TPanelEx::OnHide, this, &TFrmDesign::PanelPropertyHide);
+    WirePropertyGrids();
 }
 
 void TFrmDesign::CreateHead()
@@ -865,9 +853,11 @@ void TFrmDesign::FormShow()
 {
     if (!FFirstShow)
         return;
+    PaintColorButton(TBBackColor);
+    PaintColorButton(TBFontColor);
     ShowPageProperty();
     PageProperty->ExpandSection(-1);
-    ShowCellProperty(WorkGrid()->Col(), WorkGrid()->Row());
+    ShowCellProperty(WorkGrid(), WorkGrid()->Col(), WorkGrid()->Row());
     CellProperty->ExpandSection(-1);
     ArrangeHead();
     DesignBook->SetSheetIndex(0);
@@ -977,7 +967,7 @@ void TFrmDesign::DesignBookSelectionChange(TDesignGrid *grid, bool fromMouseUp)
         row = merged.Top;
     }
     if (!fromMouseUp)
-        ShowCellProperty(col, row);
+        ShowCellProperty(grid, col, row);
     if (TSheetHead *head = grid->GetSheetHead()) {
         head->CursorCol = col;
         head->CursorRow = row;
@@ -1071,7 +1061,7 @@ void TFrmDesign::EdtCaptionExit()
     WorkGrid()->viewport()->update();
     if (FootGrid())
         FootGrid()->viewport()->update();
-    ShowCellProperty(grid->Col(), grid->Row());
+    ShowCellProperty(grid, grid->Col(), grid->Row());
 }
 
 void TFrmDesign::CmbTaniChange()

@@ -7,9 +7,12 @@
 #include "formula/RPCore.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ui/FormEx.h"
+#include "sheetgrid/CellProperty.h"
 #include "sheetgrid/DesignHead.h"
+#include "sheetgrid/PageProperty.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 
+#include <QImage>
 #include <QPointer>
 #include <array>
 #include <memory>
@@ -25,6 +28,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zq {
@@ -96,13 +100,28 @@ public:
     virtual void SaveData();
     virtual void OutputSheet(TBook &book, int entry);
 
-    // ---- the property grids' items (filled by the property handling)
-    virtual void ShowPageProperty() {}
-    virtual void ShowCellProperty(int col, int row)
-    {
-        (void)col;
-        (void)row;
-    }
+    // ---- the property grids and the edit tool bar
+    virtual void ShowPageProperty();
+    // Fills the cell grid for a cell, a whole column (Row < 1) or a whole row (Col < 1).
+    virtual void ShowCellProperty(TDesignGrid *grid, int col, int row);
+    void PagePropertyValueChanging(int index, bool &update, QString &value);
+    void PagePropertyValueChange(int index, const QString &after, const QString &before);
+    void CellPropertyValueChanging(int index, bool &update, QString &value);
+    // Sender nil: called by the tool bar.
+    void CellPropertyValueChange(TPropGrid *sender, int index, const QString &after,
+                                 const QString &before);
+    void CellPropertyNeedColor(TPropGrid *sender, int index, QString &value);
+    void CellPropertyNeedValue(TPropGrid *sender, int index, const QString &value);
+    void ToolButtonClick(QAction *button);
+    void FontNameListChange();
+    void FontSizeListChange();
+    // Opens the colour dialog of a colour button's drop-down.
+    void PopupColorPopup(QAction *button);
+    void PaintColorButton(QAction *button);
+    // The grid row at which a cell item shows (-1 hidden), and the item a grid row shows.
+    int CellGridRow(int item) const;
+    int CellItemAt(int gridRow) const;
+    int PageItemAt(int gridRow) const;
     void SetPageItem(int index, uint8_t row) { FPageItems.at(size_t(index)).Row = row; }
     void SetCellItem(int index, uint8_t row) { FCellItems.at(size_t(index)).Row = row; }
     uint8_t GetPageItem(int index) const { return FPageItems.at(size_t(index)).Row; }
@@ -154,6 +173,19 @@ public:
     QToolBar *ToolBarEdit = nullptr;
     QComboBox *FontNameList = nullptr;
     QComboBox *FontSizeList = nullptr;
+    QAction *TBLeft = nullptr;
+    QAction *TBCenter = nullptr;
+    QAction *TBRight = nullptr;
+    QAction *TBSelCenter = nullptr;
+    QAction *TBBold = nullptr;
+    QAction *TBItalic = nullptr;
+    QAction *TBUnderLine = nullptr;
+    QAction *TBBackColor = nullptr; // its data: the palette index it applies
+    QAction *TBFontColor = nullptr;
+    // The drop-down halves of the colour buttons; their "tag" property keeps the palette index
+    // of the colour the cell grid shows.
+    QToolButton *PopupBackColor = nullptr;
+    QToolButton *PopupFontColor = nullptr;
     QSplitter *PnlClient = nullptr;
     QWidget *PnlLeft = nullptr;
     TPanelEx *PanelProperty = nullptr;
@@ -271,6 +303,20 @@ public:
 
 private:
     void CreateMenus();
+    void CreateEditBar();
+    void WirePropertyGrids();
+    // Applies a cell item's value to the active grid's selection and refills the cell grid.
+    void ApplyCellValue(int item, const QString &value, int tag);
+    void RepaintGrids();
+    // The palette index a colour button or its pop-up keeps.
+    int ColorTag(QAction *button) const;
+    // Runs the colour dialog for a colour item; true when a colour was chosen.
+    bool RunColorDialog(int item, int preselect, const QPoint &at, int &chosen);
+    std::array<QImage, 2> FButtonImages;
+    int m_propertyUpdating = 0;
+    TPageProperty::TValues m_pageValues;
+    TCellProperty::TValues m_cellValues;
+    int m_cellCol = 0;
     void CreateHead();
     void CreateCellBar();
     void CreatePropertyWindow();

@@ -11,14 +11,18 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/DesignTool.h"
+#include "sheetgrid/ui/FrmColorPalette.h"
 #include "sheetgrid/ui/FrmCopyWizG.h"
 #include "sheetgrid/ui/FrmDesign.h"
+#include "sheetgrid/ui/FrmLinePalette.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 using namespace zq;
 
@@ -30,29 +34,6 @@ public:
     TFrmDemoSheet()
         : TFrmDesign(nullptr)
     {
-    }
-    void ShowPageProperty() override
-    {
-        TPropGrid *g = PageProperty;
-        g->SetCount(8);
-        const TColor navy = 0x800000;
-        g->SetItem(0, pkFixedList, QStringLiteral("帳票形式"), QStringLiteral("表形式"),
-                   QStringLiteral("帳票設定"), 0, navy);
-        *g->GetPickList(0) << QStringLiteral("表形式") << QStringLiteral("単票形式");
-        g->SetItem(1, pkText, QStringLiteral("列"), QStringLiteral("6"), QStringLiteral("帳票設定"),
-                   0, navy);
-        g->SetItem(2, pkText, QStringLiteral("行"), QStringLiteral("20"),
-                   QStringLiteral("帳票設定"), 0, navy);
-        g->SetItem(3, pkFixedList, QStringLiteral("用紙向き"), QStringLiteral("縦"),
-                   QStringLiteral("印刷設定"), 0, navy);
-        g->SetItem(4, pkFixedList, QStringLiteral("用紙サイズ"), QStringLiteral("A4"),
-                   QStringLiteral("印刷設定"), 0, navy);
-        g->SetItem(5, pkYesNo, QStringLiteral("設計名"), QStringLiteral("Yes"),
-                   QStringLiteral("その他設定"), 0, navy);
-        g->SetItem(6, pkColorButton, QStringLiteral("セルの色"), QStringLiteral("$00CCFFFF"),
-                   QStringLiteral("その他設定"), 0, navy, QStringLiteral("薄い黄"));
-        g->SetItem(7, pkFixedValueButton, QStringLiteral("印刷範囲"), QStringLiteral("A1:F20"),
-                   QStringLiteral("その他設定"), 0, navy);
     }
     void Build()
     {
@@ -116,9 +97,52 @@ int main(int argc, char **argv)
         editor.SetDesignMode(false);
         if (!zqtest::SaveGrab(editor, dir, QStringLiteral("frm-design-run%1.png").arg(s)))
             return 1;
+        editor.SetDesignMode(true);
+        editor.ShowPageProperty();
+        editor.PageProperty->ExpandSection(-1);
         editor.PageControl->setCurrentIndex(0);
         editor.PageProperty->SelectRow(2);
         if (!zqtest::SaveGrab(*editor.PanelProperty, dir, QStringLiteral("prop-grid%1.png").arg(s)))
+            return 1;
+        TDesignGrid *work = editor.WorkGrid();
+        work->GetCellMethod(4, 2)->SetCellInt(0, 26);
+        work->GetCellMethod(4, 2)->SetCellByte(2, 0);
+        work->GotoCell(4, 2);
+        editor.ShowCellProperty(work, 4, 2);
+        editor.CellProperty->ExpandSection(-1);
+        editor.PageControl->setCurrentIndex(1);
+        if (!Save(*editor.PanelProperty, dir, QStringLiteral("cell-grid%1.png").arg(s)))
+            return 1;
+        editor.CellProperty->verticalScrollBar()->setValue(
+            editor.CellProperty->verticalScrollBar()->maximum());
+        if (!Save(*editor.PanelProperty, dir, QStringLiteral("cell-grid-end%1.png").arg(s)))
+            return 1;
+        if (!Save(editor, dir, QStringLiteral("frm-design-cell%1.png").arg(s)))
+            return 1;
+        // The edit tool bar, enlarged to look at its pictures.
+        const QPixmap bar = editor.ToolBarEdit->grab();
+        if (!bar.scaled(bar.size() * 3)
+                 .save(QDir(dir).filePath(QStringLiteral("edit-bar%1.png").arg(s))))
+            return 1;
+        TFrmColorPalette colors(&editor);
+        for (int i = 0; i < TColorPalette::Count; ++i) {
+            colors.SetColor(i, TColor(work->GetColorPalette()->GetColor(i)));
+            colors.SetName(i, work->GetColorPalette()->GetName(i));
+        }
+        colors.PnlDefaultCaption->setText(QStringLiteral("塗りつぶしなし"));
+        colors.SetSelected(26);
+        colors.show();
+        if (!Save(colors, dir, QStringLiteral("color-palette%1.png").arg(s)))
+            return 1;
+        TFrmLinePalette lines(&editor);
+        lines.SetPalette(work->GetColorPalette());
+        lines.SetShape(TLineBorders::ShapeCols | TLineBorders::ShapeRows);
+        lines.Borders().SetOuter(-1, 8);
+        lines.Borders().SetInner(10, 2);
+        lines.Borders().Click(TLineBorders::lbTop, -1, 9);
+        lines.SetLineColorIndex(10);
+        lines.show();
+        if (!Save(lines, dir, QStringLiteral("line-palette%1.png").arg(s)))
             return 1;
 
         TFrmVersion version;

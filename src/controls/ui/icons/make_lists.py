@@ -658,6 +658,25 @@ def module_icons():
     ]
 
 
+def edit_bar_icons():
+    """The formatting buttons of the sheet editors' edit tool bar (single pictures, not a list)."""
+    across = (lines_aligned("center") +
+              f'<path d="M1 1.5v13M15 1.5v13" stroke="{GREY}" stroke-width="1"/>\n')
+    return [
+        ("align-left", lines_aligned("left")),
+        ("align-center", lines_aligned("center")),
+        ("align-right", lines_aligned("right")),
+        ("align-center-across", across),
+        ("bold", letter("B")),
+        ("italic", letter("I", style="italic")),
+        ("underline", letter("U", deco="underline")),
+        ("fill-colour", f'<path d="M3 7l5-5 5 5-5 5z" fill="{PAPER}" stroke="{GREY}"/>\n'),
+        ("font-colour", letter("A")),
+        ("borders", border(["top", "bottom", "left", "right"]) +
+         f'<path d="M8 2.5v11M2.5 8h11" stroke="{LINE}" stroke-width=".8"/>\n'),
+    ]
+
+
 LISTS = [
     ("ImgCheck", 16, 16, check_icons),
     ("ImgMask", 16, 16, mask_icons),
@@ -686,6 +705,10 @@ def main():
             with open(os.path.join(folder_, file), "w") as f:
                 f.write(svg(w, h, body))
             entries.append(f'    <file alias="{name}/{file}">icons/lists/{name}/{file}</file>')
+    for label, body in edit_bar_icons():
+        with open(f"{label}.svg", "w") as f:
+            f.write(svg(16, 16, body))
+        entries.append(f'    <file alias="{label}.svg">icons/{label}.svg</file>')
     print("\n".join(entries))
 
 
