@@ -41,7 +41,8 @@ const QStringList &DataTypes()
 }
 const QStringList &InputTypes()
 {
-    static const QStringList l = Texts({"エディット", "メモ", "ドロップリスト", "チェックボックス"});
+    static const QStringList l =
+        Texts({"エディット", "メモ", "ドロップリスト", "チェックボックス"});
     return l;
 }
 const QStringList &MemoInputs()
@@ -61,8 +62,8 @@ const QStringList &LastRows()
 }
 const QStringList &ValueKinds()
 {
-    static const QStringList l =
-        Texts({"指定なし", "[計算イベント]", "[表示イベント]", "[行の小計]", "[行の合計]", "[列の合計]"});
+    static const QStringList l = Texts(
+        {"指定なし", "[計算イベント]", "[表示イベント]", "[行の小計]", "[行の合計]", "[列の合計]"});
     return l;
 }
 constexpr uint8_t kValueKindCodes[] = {kNone, 8, 9, 3, 5, 0};
@@ -203,8 +204,10 @@ void TCellProperty::FillAttributes(TValues &v)
     TBook *book = m_sheet->Book();
     const TColorPalette *palette = m_sheet->GetPalette();
 
-    v[ciHAlign] = Make(TPropEditKind::List, NameAt(HAligns(), m->GetCellByte(1), NotSet()), HAligns());
-    v[ciVAlign] = Make(TPropEditKind::List, NameAt(VAligns(), m->GetCellByte(0), NotSet()), VAligns());
+    v[ciHAlign] =
+        Make(TPropEditKind::List, NameAt(HAligns(), m->GetCellByte(1), NotSet()), HAligns());
+    v[ciVAlign] =
+        Make(TPropEditKind::List, NameAt(VAligns(), m->GetCellByte(0), NotSet()), VAligns());
     v[ciWrapWidth] = Make(TPropEditKind::Text, QString::number(m->GetCellByte(3)));
     QString font = m->GetCellStr(1);
     if (font.isEmpty() && book)
@@ -243,14 +246,16 @@ void TCellProperty::FillAttributes(TValues &v)
         types << QStringLiteral("［算式］");
     if (stationsAllowed)
         types << DataTypes().mid(2);
-    v[ciDataType] = Make(TPropEditKind::List, NameAt(DataTypes(), m->GetCellByte(2), NotSet()), types);
+    v[ciDataType] =
+        Make(TPropEditKind::List, NameAt(DataTypes(), m->GetCellByte(2), NotSet()), types);
     v[ciInputLength] = Make(TPropEditKind::Text, QString::number(m->GetCellInt(8)));
     v[ciProtect] = Make(TPropEditKind::YesNo, YesNo(protect));
 
     const int def = m->GetCellInt(3);
     const int ownKind = m->GetCellInt(4);
     const int ownDigits = m->GetCellInt(5);
-    TPropValue defs = Make(TPropEditKind::List, QStringLiteral("[指定なし]"), {QStringLiteral("[指定なし]")});
+    TPropValue defs =
+        Make(TPropEditKind::List, QStringLiteral("[指定なし]"), {QStringLiteral("[指定なし]")});
     defs.PickTags << 0;
     const TMarumeList *list = m_sheet->GetMarumeList();
     for (int i = 0; i < list->Count(); ++i) {
@@ -265,26 +270,28 @@ void TCellProperty::FillAttributes(TValues &v)
     v[ciMarumeDef] = defs;
     v[ciNumberFormat] = Make(TPropEditKind::Text, m->GetCellStr(0));
     const int kindIndex = item ? RoundKindToIndex(item->Kind) : ownKind;
-    v[ciMarumeKind] = Make(TPropEditKind::List, NameAt(RoundKinds(), kindIndex, NotSet()), RoundKinds());
+    v[ciMarumeKind] =
+        Make(TPropEditKind::List, NameAt(RoundKinds(), kindIndex, NotSet()), RoundKinds());
     const int digits = item ? item->Digits : ownDigits;
-    v[ciMarumeDigits] = Make(TPropEditKind::List,
-                             digits >= -3 && digits <= 3 ? DigitNames()[digits + 3] : DigitNames()[6],
-                             DigitNames());
+    v[ciMarumeDigits] = Make(
+        TPropEditKind::List,
+        digits >= -3 && digits <= 3 ? DigitNames()[digits + 3] : DigitNames()[6], DigitNames());
     if (item) {
         v[ciMarumeKind].Edit = TPropEditKind::ReadOnly;
         v[ciMarumeDigits].Edit = TPropEditKind::ReadOnly;
     }
     v[ciDecimalAlign] = Make(TPropEditKind::Text, QString::number(m->GetCellByte(4)));
-    v[ciInputType] = Make(TPropEditKind::List, NameAt(InputTypes(), m->GetCellByte(5), InputTypes()[0]),
-                          {InputTypes()[0], InputTypes()[2], InputTypes()[3]});
+    v[ciInputType] =
+        Make(TPropEditKind::List, NameAt(InputTypes(), m->GetCellByte(5), InputTypes()[0]),
+             {InputTypes()[0], InputTypes()[2], InputTypes()[3]});
     const uint8_t memo = m->GetCellByte(6);
     v[ciMemoInput] = Make(TPropEditKind::List, memo <= 1 ? MemoInputs()[memo + 1] : MemoInputs()[0],
                           MemoInputs());
     const uint8_t first = m->GetCellByte(7), last = m->GetCellByte(8);
     v[ciFirstRow] = Make(TPropEditKind::List, first <= 1 ? FirstRows()[first + 1] : FirstRows()[0],
                          FirstRows());
-    v[ciLastRow] = Make(TPropEditKind::List, last <= 1 ? LastRows()[last + 1] : LastRows()[0],
-                        LastRows());
+    v[ciLastRow] =
+        Make(TPropEditKind::List, last <= 1 ? LastRows()[last + 1] : LastRows()[0], LastRows());
     const uint8_t kind = m->GetCellByte(9);
     const auto *code = std::find(std::begin(kValueKindCodes), std::end(kValueKindCodes), kind);
     v[ciValueKind] = Make(TPropEditKind::List,
@@ -540,8 +547,8 @@ TCellProperty::TApplied TCellProperty::Apply(int item, const QString &value, int
         for (int i = 0; i < cols->GetCount(); ++i) {
             const int c = cols->GetItem(i);
             done.PlaceCursor |= ApplyCellProperty(m_sheet->GetColMethod(c), item, value, tag);
-            ApplyCellProperty(m_sheet->GetRangeMethod(c, 1, m_sheet->GetRowCount(), c), item,
-                              value, tag);
+            ApplyCellProperty(m_sheet->GetRangeMethod(c, 1, m_sheet->GetRowCount(), c), item, value,
+                              tag);
         }
         done.Col = cols->First();
         done.Row = -1;
@@ -550,8 +557,8 @@ TCellProperty::TApplied TCellProperty::Apply(int item, const QString &value, int
         for (int i = 0; i < rows->GetCount(); ++i) {
             const int r = rows->GetItem(i);
             done.PlaceCursor |= ApplyCellProperty(m_sheet->GetRowMethod(r), item, value, tag);
-            ApplyCellProperty(m_sheet->GetRangeMethod(1, r, r, m_sheet->GetColCount()), item,
-                              value, tag);
+            ApplyCellProperty(m_sheet->GetRangeMethod(1, r, r, m_sheet->GetColCount()), item, value,
+                              tag);
         }
         done.Col = -1;
         done.Row = rows->First();

@@ -102,8 +102,8 @@ TPropValue TPageProperty::UnitModeValue() const
     static const char *const names[] = {"固定表示", "工種単位表示", "種別単位表示", "細別単位表示",
                                         "選択入力"};
     const uint8_t mode = head[13];
-    TPropValue v = List(mode <= 4 ? QString::fromUtf8(names[mode]) : QStringLiteral("選択リスト"),
-                        {});
+    TPropValue v =
+        List(mode <= 4 ? QString::fromUtf8(names[mode]) : QStringLiteral("選択リスト"), {});
     auto offer = [&v](const char *name, int code) {
         v.PickList << QString::fromUtf8(name);
         v.PickTags << code;
@@ -145,12 +145,13 @@ TPageProperty::TValues TPageProperty::Fill() const
     v[piTopMargin] = Text(PlainNumber(w.TopMargin));
     v[piLeftMargin] = Text(PlainNumber(w.LeftMargin));
     v[piPrintArea] = Text(RangeToA1(w.PrintArea));
-    v[piPageOrder] = List(w.PageOrder == 1 ? QStringLiteral("左から右") : QStringLiteral("上から下"),
-                          {QStringLiteral("上から下"), QStringLiteral("左から右")});
+    v[piPageOrder] =
+        List(w.PageOrder == 1 ? QStringLiteral("左から右") : QStringLiteral("上から下"),
+             {QStringLiteral("上から下"), QStringLiteral("左から右")});
     for (int i = piHeadFirst; i <= piHeadLast; ++i) {
         if (w.HeadRecord) {
-            v[size_t(i)] = List(HeadShowText(w.HeadRecord->Items[4 + i - piHeadFirst]),
-                                HeadShowList());
+            v[size_t(i)] =
+                List(HeadShowText(w.HeadRecord->Items[4 + i - piHeadFirst]), HeadShowList());
         } else {
             Grey(v[size_t(i)], false);
         }

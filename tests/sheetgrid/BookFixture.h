@@ -42,3 +42,18 @@ protected:
     zq::TBook book;
     zq::TSheet *sheet = nullptr;
 };
+
+// The book's work sheet under a heading row, with its foot sheet of one total row.
+class WorkFootFixture : public BookFixture
+{
+protected:
+    void SetUp() override
+    {
+        BookFixture::SetUp();
+        work = sheet;
+        foot = AddFoot();
+        work->SetFixedRows(1);
+    }
+    zq::TSheet *work = nullptr;
+    zq::TSheet *foot = nullptr;
+};

@@ -18,16 +18,9 @@ using C = TCellProperty;
 
 namespace {
 
-class CellPropertyFixture : public BookFixture
+class CellPropertyFixture : public WorkFootFixture
 {
 protected:
-    void SetUp() override
-    {
-        BookFixture::SetUp();
-        work = sheet;
-        foot = AddFoot();
-        work->SetFixedRows(1);
-    }
     std::set<int> NotSettable(const C::TValues &v)
     {
         std::set<int> items;
@@ -37,9 +30,6 @@ protected:
         return items;
     }
     TCellObj *Cell(TSheet *s, int col, int row) { return s->CellForWrite(col, row); }
-
-    TSheet *work = nullptr;
-    TSheet *foot = nullptr;
 };
 
 } // namespace
@@ -69,29 +59,89 @@ TEST_F(CellPropertyFixture, ItemsThatDoNotApplyShowNotSettableAndAreCleared)
         std::set<int> cleared;
     };
     const Case cases[] = {
-        {"plain", [](TCellObj *) {}, false, 0, nullptr, with(unrounded, {first, last}),
+        {"plain",
+         [](TCellObj *) {},
+         false,
+         0,
+         nullptr,
+         with(unrounded, {first, last}),
          {first, last}},
-        {"number", [](TCellObj *c) { c->DataType = 0; }, false, 0, nullptr, {length, first, last},
+        {"number",
+         [](TCellObj *c) { c->DataType = 0; },
+         false,
+         0,
+         nullptr,
+         {length, first, last},
          {length, first, last}},
-        {"distance", [](TCellObj *c) { c->DataType = 3; }, false, 0, nullptr,
-         {length, first, last}, {length, first, last}},
-        {"text", [](TCellObj *c) { c->DataType = 1; }, false, 0, nullptr,
-         with(unrounded, {first, last}), {first, last}},
-        {"station", [](TCellObj *c) { c->DataType = 2; }, false, 0, nullptr,
-         with(unrounded, {memo, first, last}), {memo, first, last}},
-        {"drop list", [](TCellObj *c) { c->InputType = 2; }, false, 0, nullptr, dropList,
+        {"distance",
+         [](TCellObj *c) { c->DataType = 3; },
+         false,
+         0,
+         nullptr,
+         {length, first, last},
+         {length, first, last}},
+        {"text",
+         [](TCellObj *c) { c->DataType = 1; },
+         false,
+         0,
+         nullptr,
+         with(unrounded, {first, last}),
          {first, last}},
-        {"check box", [](TCellObj *c) { c->InputType = 3; }, false, 0, nullptr, dropList,
+        {"station",
+         [](TCellObj *c) { c->DataType = 2; },
+         false,
+         0,
+         nullptr,
+         with(unrounded, {memo, first, last}),
+         {memo, first, last}},
+        {"drop list",
+         [](TCellObj *c) { c->InputType = 2; },
+         false,
+         0,
+         nullptr,
+         dropList,
          {first, last}},
-        {"memo input type", [](TCellObj *c) { c->InputType = 1; }, false, 0, nullptr,
-         with(unrounded, {first, last}), {first, last}},
-        {"single form", [](TCellObj *c) { c->DataType = 0; }, false, 1, nullptr,
-         {length, memo, first, last, kind}, {length, memo, first, last, kind}},
-        {"foot", [](TCellObj *c) { c->DataType = 0; }, true, 0, nullptr, {length, memo, first, last},
+        {"check box",
+         [](TCellObj *c) { c->InputType = 3; },
+         false,
+         0,
+         nullptr,
+         dropList,
+         {first, last}},
+        {"memo input type",
+         [](TCellObj *c) { c->InputType = 1; },
+         false,
+         0,
+         nullptr,
+         with(unrounded, {first, last}),
+         {first, last}},
+        {"single form",
+         [](TCellObj *c) { c->DataType = 0; },
+         false,
+         1,
+         nullptr,
+         {length, memo, first, last, kind},
+         {length, memo, first, last, kind}},
+        {"foot",
+         [](TCellObj *c) { c->DataType = 0; },
+         true,
+         0,
+         nullptr,
+         {length, memo, first, last},
          {length, memo, first, last}},
-        {"refers up", [](TCellObj *c) { c->DataType = 0; }, false, 0, "=B2+1", {length, last},
+        {"refers up",
+         [](TCellObj *c) { c->DataType = 0; },
+         false,
+         0,
+         "=B2+1",
+         {length, last},
          {length, last}},
-        {"refers down", [](TCellObj *c) { c->DataType = 0; }, false, 0, "=B4+1", {length, first},
+        {"refers down",
+         [](TCellObj *c) { c->DataType = 0; },
+         false,
+         0,
+         "=B4+1",
+         {length, first},
          {length, first}},
     };
     for (const Case &c : cases) {
@@ -210,7 +260,8 @@ TEST_F(CellPropertyFixture, AppliedValuesReachTheSelectedCellsColumnsAndRows)
     EXPECT_EQ(Cell(work, 3, 3)->MemoInput, 0);
     prop.Apply(C::ciDataType, QStringLiteral("［算式］"), -1, block);
     EXPECT_EQ(Cell(work, 3, 3)->DataType, 4);
-    EXPECT_TRUE(prop.Apply(C::ciInputType, QStringLiteral("ドロップリスト"), -1, block).PlaceCursor);
+    EXPECT_TRUE(
+        prop.Apply(C::ciInputType, QStringLiteral("ドロップリスト"), -1, block).PlaceCursor);
     EXPECT_EQ(Cell(work, 2, 3)->InputType, 2);
     EXPECT_EQ(prop.Fill(2, 3)[C::ciInputType].Value, QStringLiteral("ドロップリスト"));
     prop.Apply(C::ciInputType, QStringLiteral("メモ"), -1, block);

@@ -19,10 +19,22 @@ TEST(LineBorders, PreviewZonesPickTheirSides)
         int x, y, side;
     };
     const Case cases[] = {
-        {80, 0, L::lbTop},     {80, 13, L::lbTop},    {80, 92, L::lbBottom}, {80, 105, L::lbBottom},
-        {0, 50, L::lbLeft},    {13, 50, L::lbLeft},   {156, 50, L::lbRight}, {169, 50, L::lbRight},
-        {79, 30, L::lbInnerV}, {89, 30, L::lbInnerV}, {40, 47, L::lbInnerH}, {40, 57, L::lbInnerH},
-        {5, 5, -1},            {165, 100, -1},        {40, 30, -1},          {9, 0, -1},
+        {80, 0, L::lbTop},
+        {80, 13, L::lbTop},
+        {80, 92, L::lbBottom},
+        {80, 105, L::lbBottom},
+        {0, 50, L::lbLeft},
+        {13, 50, L::lbLeft},
+        {156, 50, L::lbRight},
+        {169, 50, L::lbRight},
+        {79, 30, L::lbInnerV},
+        {89, 30, L::lbInnerV},
+        {40, 47, L::lbInnerH},
+        {40, 57, L::lbInnerH},
+        {5, 5, -1},
+        {165, 100, -1},
+        {40, 30, -1},
+        {9, 0, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(L::HitSide(c.x, c.y, 169, 105), c.side) << c.x << "," << c.y;

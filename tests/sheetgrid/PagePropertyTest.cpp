@@ -13,18 +13,9 @@ using P = TPageProperty;
 
 namespace {
 
-class PagePropertyFixture : public BookFixture
+class PagePropertyFixture : public WorkFootFixture
 {
 protected:
-    void SetUp() override
-    {
-        BookFixture::SetUp();
-        work = sheet;
-        foot = AddFoot();
-        work->SetFixedRows(1);
-    }
-    TSheet *work = nullptr;
-    TSheet *foot = nullptr;
     TSheetHead head;
 };
 
@@ -39,16 +30,16 @@ TEST_F(PagePropertyFixture, ChecksRefuseValuesOutsideTheirRanges)
         bool accepted;
     };
     const Case cases[] = {
-        {0, 0, 0, P::piCols, "255", true},       {0, 0, 0, P::piCols, "256", false},
-        {0, 0, 0, P::piCols, "0", false},        {0, 0, 0, P::piCols, "abc", false},
-        {1, 0, 0, P::piRows, "255", true},       {0, 0, 0, P::piZoom, "401", false},
-        {0, 0, 0, P::piZoom, "400", true},       {0, 0, 0, P::piZoom, "9", false},
-        {0, 0, 0, P::piFixedCols, "6", false},   {0, 0, 0, P::piFixedCols, "5", true},
-        {0, 0, 0, P::piFixedCols, "-1", false},  {0, 0, 0, P::piFixedRows, "0", false},
-        {1, 0, 0, P::piFixedRows, "0", true},    {0, 0, 0, P::piSubtotalRows, "1", false},
-        {0, 0, 1, P::piSubtotalRows, "1", true}, {0, 0, 1, P::piSubtotalRows, "11", false},
-        {0, 1, 1, P::piTotalRows, "0", false},   {0, 0, 1, P::piTotalRows, "0", true},
-        {0, 0, 1, P::piTotalRows, "10", true},   {0, 0, 1, P::piTotalRows, "11", false},
+        {0, 0, 0, P::piCols, "255", true},         {0, 0, 0, P::piCols, "256", false},
+        {0, 0, 0, P::piCols, "0", false},          {0, 0, 0, P::piCols, "abc", false},
+        {1, 0, 0, P::piRows, "255", true},         {0, 0, 0, P::piZoom, "401", false},
+        {0, 0, 0, P::piZoom, "400", true},         {0, 0, 0, P::piZoom, "9", false},
+        {0, 0, 0, P::piFixedCols, "6", false},     {0, 0, 0, P::piFixedCols, "5", true},
+        {0, 0, 0, P::piFixedCols, "-1", false},    {0, 0, 0, P::piFixedRows, "0", false},
+        {1, 0, 0, P::piFixedRows, "0", true},      {0, 0, 0, P::piSubtotalRows, "1", false},
+        {0, 0, 1, P::piSubtotalRows, "1", true},   {0, 0, 1, P::piSubtotalRows, "11", false},
+        {0, 1, 1, P::piTotalRows, "0", false},     {0, 0, 1, P::piTotalRows, "0", true},
+        {0, 0, 1, P::piTotalRows, "10", true},     {0, 0, 1, P::piTotalRows, "11", false},
         {0, 0, 0, P::piRepeatCount, "256", false},
     };
     for (const Case &c : cases) {

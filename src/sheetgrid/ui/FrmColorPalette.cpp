@@ -72,9 +72,9 @@ TFrmColorPalette::TFrmColorPalette(QWidget *owner)
         panel->installEventFilter(this);
         shape->installEventFilter(this);
     }
-    for (QWidget *w : {static_cast<QWidget *>(PnlDefaultColor),
-                       static_cast<QWidget *>(ShapeDefaultColor),
-                       static_cast<QWidget *>(PnlDefaultCaption)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(PnlDefaultColor), static_cast<QWidget *>(ShapeDefaultColor),
+          static_cast<QWidget *>(PnlDefaultCaption)})
         w->installEventFilter(this);
 
     BtnOk = new QPushButton(QStringLiteral("OK"), this);
@@ -104,9 +104,9 @@ void TFrmColorPalette::PlaceAt(TFormEx &dialog, QWidget *owner, int x, int y)
     QScreen *screen = QGuiApplication::screenAt(QPoint(std::max(x, 0), std::max(y, 0)));
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const std::optional<QPoint> at = TPalettePlacement::Position(
-        screen ? screen->geometry() : QRect(0, 0, 1366, 768), dialog.frameGeometry().size(), x, y,
-        dialog.ScaleDpi(34));
+    const std::optional<QPoint> at =
+        TPalettePlacement::Position(screen ? screen->geometry() : QRect(0, 0, 1366, 768),
+                                    dialog.frameGeometry().size(), x, y, dialog.ScaleDpi(34));
     if (at)
         dialog.move(*at);
     else
@@ -200,8 +200,7 @@ int TFrmColorPalette::SwatchOf(QObject *watched) const
     for (int i = 0; i < Count; ++i)
         if (watched == Panels[size_t(i)] || watched == Shapes[size_t(i)])
             return i;
-    if (watched == PnlDefaultColor || watched == ShapeDefaultColor ||
-        watched == PnlDefaultCaption)
+    if (watched == PnlDefaultColor || watched == ShapeDefaultColor || watched == PnlDefaultCaption)
         return Count;
     return -1;
 }

@@ -131,8 +131,8 @@ void TFrmDesign::CreateEditBar()
 
     auto button = [this](QAction *&action, const char *name, const char *icon, const char *hint,
                          bool checkable) {
-        action = ToolBarEdit->addAction(ControlsIcon(QString::fromUtf8(icon)),
-                                        QString::fromUtf8(hint));
+        action =
+            ToolBarEdit->addAction(ControlsIcon(QString::fromUtf8(icon)), QString::fromUtf8(hint));
         action->setObjectName(QString::fromUtf8(name));
         action->setCheckable(checkable);
         connect(action, &QAction::triggered, this, [this, action] { ToolButtonClick(action); });
@@ -334,10 +334,10 @@ bool TFrmDesign::RunColorDialog(int item, int preselect, const QPoint &at, int &
     TColorPalette *palette = WorkGrid()->GetColorPalette();
     TFrmColorPalette dialog(this);
     dialog.SetSelected(preselect);
-    const int result = dialog.Execute(
-        this, *palette, at.x(), at.y(),
-        back ? QStringLiteral("塗りつぶしなし") : QStringLiteral("自動"),
-        back ? GridColors::Window : GridColors::WindowText);
+    const int result =
+        dialog.Execute(this, *palette, at.x(), at.y(),
+                       back ? QStringLiteral("塗りつぶしなし") : QStringLiteral("自動"),
+                       back ? GridColors::Window : GridColors::WindowText);
     if (result != QDialog::Accepted)
         return false;
     chosen = dialog.GetSelected();
@@ -432,10 +432,9 @@ void TFrmDesign::FontSizeListChange()
 void TFrmDesign::PopupColorPopup(QAction *button)
 {
     QString value = QString::number(ColorTag(button));
-    CellPropertyNeedColor(nullptr,
-                          button == TBBackColor ? TCellProperty::ciBackColor
-                                                : TCellProperty::ciFontColor,
-                          value);
+    CellPropertyNeedColor(
+        nullptr, button == TBBackColor ? TCellProperty::ciBackColor : TCellProperty::ciFontColor,
+        value);
 }
 
 void TFrmDesign::PaintColorButton(QAction *button)

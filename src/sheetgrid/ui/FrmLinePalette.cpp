@@ -72,8 +72,8 @@ TFrmLinePalette::TFrmLinePalette(QWidget *owner)
         TFrmColorPalette dialog(this);
         dialog.SetSelected(index);
         static const TColorPalette defaults;
-        if (dialog.Execute(this, m_palette ? *m_palette : defaults, -1, -1,
-                           QStringLiteral("自動"), GridColors::WindowText) != QDialog::Accepted)
+        if (dialog.Execute(this, m_palette ? *m_palette : defaults, -1, -1, QStringLiteral("自動"),
+                           GridColors::WindowText) != QDialog::Accepted)
             return false;
         index = dialog.GetSelected();
         return true;
@@ -96,9 +96,9 @@ TFrmLinePalette::TFrmLinePalette(QWidget *owner)
         bool outer, inner;
     };
     int col = 0;
-    for (const Preset &p : {Preset{&BtnNone, "なし", false, false},
-                            Preset{&BtnOuter, "外枠", true, false},
-                            Preset{&BtnInner, "内側", false, true}}) {
+    for (const Preset &p :
+         {Preset{&BtnNone, "なし", false, false}, Preset{&BtnOuter, "外枠", true, false},
+          Preset{&BtnInner, "内側", false, true}}) {
         auto *button = new QToolButton(presets);
         button->setIcon(PresetIcon(p.outer, p.inner));
         button->setIconSize(QSize(32, 32));
@@ -119,9 +119,8 @@ TFrmLinePalette::TFrmLinePalette(QWidget *owner)
         int code;
         const char *caption;
     };
-    const Style styles[] = {{0, "なし"}, {1, "細線"},           {2, "点線"},
-                            {3, "破線"}, {6, "実線（細め）"},   {7, "実線"},
-                            {8, "実線（太め）"}, {9, "２重線"}};
+    const Style styles[] = {{0, "なし"},         {1, "細線"}, {2, "点線"},         {3, "破線"},
+                            {6, "実線（細め）"}, {7, "実線"}, {8, "実線（太め）"}, {9, "２重線"}};
     int k = 0;
     for (const Style &s : styles) {
         auto *radio = new QRadioButton(QString::fromUtf8(s.caption), lineBox);
@@ -345,11 +344,11 @@ void TFrmLinePalette::LineColorPaint(QPainter &painter)
 {
     const int h = LineColor->height();
     painter.fillRect(LineColor->rect(), GridColors::Window);
-    const QString name = m_lineColor < 0 || !m_palette ? QStringLiteral("自動")
-                                                       : m_palette->GetName(m_lineColor);
+    const QString name =
+        m_lineColor < 0 || !m_palette ? QStringLiteral("自動") : m_palette->GetName(m_lineColor);
     painter.setPen(GridColors::WindowText);
-    painter.drawText(QRect(20, 0, LineColor->width() - 20, h), Qt::AlignVCenter | Qt::TextSingleLine,
-                     name);
+    painter.drawText(QRect(20, 0, LineColor->width() - 20, h),
+                     Qt::AlignVCenter | Qt::TextSingleLine, name);
     painter.fillRect(QRect(5, 2, 10, h - 4), GridColors::WindowText);
     painter.fillRect(QRect(6, 3, 8, h - 6), SideColor(m_lineColor));
 }

@@ -333,9 +333,9 @@ TEST(FrmColorPalette, SelectionAndPlacement)
         SendMouse(dialog.Panels[9], QEvent::MouseButtonDblClick, {2, 2}, Qt::LeftButton,
                   Qt::LeftButton);
     });
-    EXPECT_EQ(d.Execute(nullptr, palette, 20, screen.bottom() - 10, QStringLiteral("自動"),
-                        Qt::black),
-              QDialog::Accepted);
+    EXPECT_EQ(
+        d.Execute(nullptr, palette, 20, screen.bottom() - 10, QStringLiteral("自動"), Qt::black),
+        QDialog::Accepted);
     EXPECT_EQ(d.GetSelected(), 9);
     EXPECT_EQ(d.PnlDefaultCaption->text(), QStringLiteral("自動"));
     // Lifted by its size as known before it showed (the window frame comes with showing).
