@@ -111,13 +111,14 @@ int main(int argc, char **argv)
         editor.ShowCellProperty(work, 4, 2);
         editor.CellProperty->ExpandSection(-1);
         editor.PageControl->setCurrentIndex(1);
-        if (!Save(*editor.PanelProperty, dir, QStringLiteral("cell-grid%1.png").arg(s)))
+        if (!zqtest::SaveGrab(*editor.PanelProperty, dir, QStringLiteral("cell-grid%1.png").arg(s)))
             return 1;
         editor.CellProperty->verticalScrollBar()->setValue(
             editor.CellProperty->verticalScrollBar()->maximum());
-        if (!Save(*editor.PanelProperty, dir, QStringLiteral("cell-grid-end%1.png").arg(s)))
+        if (!zqtest::SaveGrab(*editor.PanelProperty, dir,
+                              QStringLiteral("cell-grid-end%1.png").arg(s)))
             return 1;
-        if (!Save(editor, dir, QStringLiteral("frm-design-cell%1.png").arg(s)))
+        if (!zqtest::SaveGrab(editor, dir, QStringLiteral("frm-design-cell%1.png").arg(s)))
             return 1;
         // The edit tool bar, enlarged to look at its pictures.
         const QPixmap bar = editor.ToolBarEdit->grab();
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
         colors.PnlDefaultCaption->setText(QStringLiteral("塗りつぶしなし"));
         colors.SetSelected(26);
         colors.show();
-        if (!Save(colors, dir, QStringLiteral("color-palette%1.png").arg(s)))
+        if (!zqtest::SaveGrab(colors, dir, QStringLiteral("color-palette%1.png").arg(s)))
             return 1;
         TFrmLinePalette lines(&editor);
         lines.SetPalette(work->GetColorPalette());
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
         lines.Borders().Click(TLineBorders::lbTop, -1, 9);
         lines.SetLineColorIndex(10);
         lines.show();
-        if (!Save(lines, dir, QStringLiteral("line-palette%1.png").arg(s)))
+        if (!zqtest::SaveGrab(lines, dir, QStringLiteral("line-palette%1.png").arg(s)))
             return 1;
 
         TFrmVersion version;
