@@ -287,9 +287,10 @@ public:
     // ---- tree-node and sheet records
     // Writes the tree row of a node just inserted into the tree (its TrNo the master's sequence
     // number until then) with the sheets it starts with; SheetName names an automatic general
-    // sheet. The work tables are open.
+    // sheet. The work tables are open. Without UnitPriceSheet an item priced by a unit-quantity
+    // code starts without its unit-price sheet (its caller adds the materials itself).
     void AddTreeNodeRecord(IWorkTree &tree, TDesignNode *node, const QString &sheetName,
-                           TDbTblTool *tool = nullptr);
+                           TDbTblTool *tool = nullptr, bool unitPriceSheet = true);
     // Appends the sheet-list row of a new sheet of Node and numbers Entry with it.
     void AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool);
     // Fills a sheet entry from the current sheet-list row of a work.

@@ -249,6 +249,28 @@ enum TZamField {
     zamHENKODATE
 };
 
+// Field numbers of TANSUMST.
+enum TTsmField {
+    tsmSYSTEMKUBN,
+    tsmJICHITAICODE,
+    tsmTANINO,
+    tsmSTARTYMD,
+    tsmQUITYMD,
+    tsmNENDOHAN,
+    tsmTANILEVEL,
+    tsmTANICODE,
+    tsmTANIORDER,
+    tsmSUPPLYKUBN,
+    tsmZAIRCODE,
+    tsmANSWERVAR,
+    tsmCONVERTTBL,
+    tsmTANIMARUME,
+    tsmFLAG,
+    tsmTOROKUDATE,
+    tsmHENKODATE,
+    tsmTANISANSIKI,
+};
+
 // Field numbers of LISTMST.
 enum TLimField { limLISTKUBN, limCONVERTTBL, limMARUME, limLISTATTR };
 

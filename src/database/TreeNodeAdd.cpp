@@ -3,6 +3,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/MasterLists.h"
+#include "database/MaterialRows.h"
 #include "database/WorkTree.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
@@ -20,28 +21,6 @@ const QString kCalc = QStringLiteral("%blcalc");
 const QString kEstima = QStringLiteral("%blwebestima");
 const QString kBunrui = QStringLiteral("%seki_kou_bunrui");
 
-// Fields of TANSUMST.
-enum TTsmField {
-    tsmSYSTEMKUBN,
-    tsmJICHITAICODE,
-    tsmTANINO,
-    tsmSTARTYMD,
-    tsmQUITYMD,
-    tsmNENDOHAN,
-    tsmTANILEVEL,
-    tsmTANICODE,
-    tsmTANIORDER,
-    tsmSUPPLYKUBN,
-    tsmZAIRCODE,
-    tsmANSWERVAR,
-    tsmCONVERTTBL,
-    tsmTANIMARUME,
-    tsmFLAG,
-    tsmTOROKUDATE,
-    tsmHENKODATE,
-    tsmTANISANSIKI,
-};
-
 // The formula of a row: a multi-line element (a formula holding "=" is stored so).
 QString FormulaText(const TXMLTag &doc, TXMLNode *calc)
 {
@@ -56,16 +35,6 @@ bool IsBlank(const QString &text)
 QString CalcText(const TXMLTag &doc, const QString &name)
 {
     return doc.ReadString(doc.FindNode(doc.FindRoot(), {kCalc}), name);
-}
-
-// The soil conversion of the work kind and soil flags, or nothing outside kinds 1-6.
-void WriteSoilRates(TXMLTag &doc, int workKind, int soil)
-{
-    TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {kCalc});
-    const bool rated = workKind >= 1 && workKind <= 6;
-    doc.WriteString(calc, rated ? GetDokoDoryoRate(workKind, soil) : QString(),
-                    QStringLiteral("%changerate"));
-    doc.WriteString(calc, rated ? QStringLiteral("1.000") : QString(), QStringLiteral("%userate"));
 }
 
 // The classification code of a unit-price row: the node's own code up to ten characters and
@@ -98,7 +67,7 @@ QString NextRowClassification(TDbTblTool &tool, const QString &nodeCode, qint32 
 } // namespace
 
 void TDbZQ::AddTreeNodeRecord(IWorkTree &tree, TDesignNode *handle, const QString &sheetName,
-                              TDbTblTool *given)
+                              TDbTblTool *given, bool unitPriceSheet)
 {
     TTrObj &node = *tree.GetTrObj(handle);
     std::unique_ptr<TDbTblTool> own;
@@ -248,7 +217,7 @@ void TDbZQ::AddTreeNodeRecord(IWorkTree &tree, TDesignNode *handle, const QStrin
         }
     }
     const QString unitCode = CalcText(doc, QStringLiteral("%utc"));
-    if (node.TrLvl == 4 && (node.TrGrp == 0x60000 || !unitCode.isEmpty()))
+    if (unitPriceSheet && node.TrLvl == 4 && (node.TrGrp == 0x60000 || !unitCode.isEmpty()))
         AddUnitPriceSheet(node, unitCode, tool, date, system, city, linked);
 
     rows.SetString(trwTREESANSIKI, doc.GetTagText());
@@ -312,13 +281,7 @@ void TDbZQ::AddUnitPriceSheet(TTrObj &node, const QString &unitCode, TDbTblTool 
             bool materialFound = false;
             {
                 TPooledTable<TTblZAM> materials(tool, std::nullopt, true);
-                materials->SelectIndex(0);
-                materials->SetRange({system, city, zairCode}, {system, city, zairCode});
-                for (materials->Last(); !materials->Bof(); materials->Prior()) {
-                    materials->ReadRecord();
-                    if (materials->GetString(zamSTARTYMD) > date ||
-                        materials->GetString(zamQUITYMD) < date)
-                        continue;
+                if (SeekValidMaterial(*materials, system, city, zairCode, date)) {
                     materialFound = true;
                     if (doc.ReadString(calc, QStringLiteral("%alt")).isEmpty())
                         doc.WriteString(calc, materials->GetString(zamZAIRNAME),
@@ -332,7 +295,6 @@ void TDbZQ::AddUnitPriceSheet(TTrObj &node, const QString &unitCode, TDbTblTool 
                         rows->SetFlag(26 + i, materials->GetFlag(i));
                     WriteSoilRates(doc, materials->GetFlag(0), materials->GetFlag(1));
                     rows->SetFlag(rfMaterialKind, materials->GetSmallint(zamZAIRDIST));
-                    break;
                 }
             }
             if (!materialFound)

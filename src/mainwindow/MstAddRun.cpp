@@ -1,7 +1,9 @@
 #include "mainwindow/MstAddRun.h"
 
 #include "database/DbTblTool.h"
+#include "database/MaterialRows.h"
 #include "database/TreeNodeRecords.h"
+#include "mainwindow/LsvDisp.h"
 
 #include <QScopeGuard>
 
@@ -54,7 +56,8 @@ TVstNode *TMstAddRun::InsertItem(TVstNode *w, std::unique_ptr<TTrObj> obj)
         if (!m_first)
             m_first = node;
     }
-    m_design.Db().AddTreeNodeRecord(m_design, TVstDisp::HandleOf(node), name, m_tool);
+    m_design.Db().AddTreeNodeRecord(m_design, TVstDisp::HandleOf(node), name, m_tool,
+                                    m_unitPriceSheets);
     m_design.UpdateParentFlagsWithTool(node, *m_tool);
     if (m_design.Record(node)->TrISlt == 1)
         m_design.SetPickUp(node->GetParent(), 1, m_tool);
@@ -71,6 +74,7 @@ TVstNode *TMstAddRun::Run(TVstNode *target, bool atStart)
     m_atStart = atStart;
     m_first = m_latest = nullptr;
     m_added = 0;
+    ResetRun();
     TDbZQ &db = m_design.Db();
     TDbTblTool tool(&db);
     tool.SetWorkNo(db.WorkId());
@@ -118,6 +122,59 @@ void TMSlctAddRun::AddCheckedNodes(TVstNode *w, TVstNode *first)
         }
         AddCheckedNodes(down, s->GetFirstChild());
     }
+}
+
+TASlctAddRun::TASlctAddRun(TVstDisp &design, TTrvMstCheck &source)
+    : TMstAddRun(design, source)
+{
+    m_unitPriceSheets = false;
+}
+
+void TASlctAddRun::AddCheckedNodes(TVstNode *w, TVstNode *first)
+{
+    StepProgress();
+    for (TVstNode *s = first; s; s = s->GetNextSibling()) {
+        StepProgress();
+        const TTrObj *d = m_source.Record(s);
+        TVstNode *down = w;
+        if (d && d->TrLvl >= m_source.AddLevel() && d->TrWSlt == 1 && d->TrLvl <= 5) {
+            if (d->TrLvl == 5) {
+                AddMaterial(w, *d);
+            } else {
+                std::unique_ptr<TTrObj> obj = CopyTrObj(*d);
+                PrepareRecord(*obj);
+                down = InsertItem(w, std::move(obj));
+            }
+        }
+        AddCheckedNodes(down, s->GetFirstChild());
+    }
+}
+
+void TASlctAddRun::AddMaterial(TVstNode *item, const TTrObj &material)
+{
+    TTrObj *t = m_design.Record(item);
+    if (!t)
+        return;
+    m_state->KeepSheets(item);
+    t->TrMrk |= 4;
+    t->TrISlt = 1;
+    const bool atAddLevel = material.TrLvl == m_source.AddLevel();
+    // At the add level the materials follow one another from the chosen end; deeper ones go
+    // last under their new item.
+    const int mode = !atAddLevel ? 1 : m_lastOrder ? 3 : m_atStart ? 0 : 1;
+    const TMaterialRow row =
+        AddMaterialRow(m_design.Db(), *t, mode, m_lastOrder.value_or(0), material, *m_tool);
+    if (atAddLevel)
+        m_lastOrder = row.Order;
+    if (row.SheetAdded && m_design.ListView())
+        m_design.ListView()->SaveSheetOrder(item, true, m_tool);
+    m_design.UpdateParentFlagsWithTool(item, *m_tool);
+    if (t->TrISlt == 1)
+        m_design.SetPickUp(item->GetParent(), 1, m_tool);
+    m_design.RefreshNode(item);
+    ++m_added;
+    if (NodeStored)
+        NodeStored(item);
 }
 
 } // namespace zq

@@ -33,6 +33,8 @@ public:
 
 protected:
     virtual void AddCheckedNodes(TVstNode *w, TVstNode *first) = 0;
+    // What a run keeps goes at its start.
+    virtual void ResetRun() {}
     // Inserts a node holding Obj at the add level (beside or under the target, then after the
     // one inserted before) or, deeper, as the last child of W; stores its rows.
     TVstNode *InsertItem(TVstNode *w, std::unique_ptr<TTrObj> obj);
@@ -54,6 +56,7 @@ protected:
     TVstNode *m_first = nullptr;
     TVstNode *m_latest = nullptr;
     int m_added = 0;
+    bool m_unitPriceSheets = true; // items priced by a unit code get their unit-price sheet
 };
 
 // The hierarchy-master dialog's run: ticked items of every level from the add level down.
@@ -64,6 +67,23 @@ public:
 
 protected:
     void AddCheckedNodes(TVstNode *w, TVstNode *first) override;
+};
+
+// The estimate-data dialog's run: items carry their classification codes, and ticked materials
+// become rows of their item's 代価表 (the item itself gets no unit-price sheet of its own).
+class TASlctAddRun : public TMstAddRun
+{
+public:
+    TASlctAddRun(TVstDisp &design, TTrvMstCheck &source);
+
+protected:
+    void AddCheckedNodes(TVstNode *w, TVstNode *first) override;
+    void ResetRun() override { m_lastOrder.reset(); }
+
+private:
+    void AddMaterial(TVstNode *item, const TTrObj &material);
+
+    std::optional<qint32> m_lastOrder; // of the material added last at the add level
 };
 
 } // namespace zq

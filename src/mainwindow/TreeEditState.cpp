@@ -31,9 +31,47 @@ void TTreeEditState::Moving(TVstNode *node)
     m_moved.push_back({node, node->GetParent(), node->GetIndex()});
 }
 
+void TTreeEditState::KeepSheets(TVstNode *node)
+{
+    const TTrObj *r = m_view.Record(node);
+    if (!r || std::any_of(m_sheets.begin(), m_sheets.end(),
+                          [&](const auto &k) { return k.first == node; }))
+        return;
+    std::vector<TSheet> sheets;
+    for (int i = 0; r->LsList && i < r->LsList->Count(); ++i) {
+        TLsObj *s = (*r->LsList)[i];
+        sheets.push_back({s, s->LsOrder, s->LsMrk});
+    }
+    m_sheets.emplace_back(node, std::move(sheets));
+}
+
+void TTreeEditState::RestoreSheets()
+{
+    for (const auto &[node, sheets] : m_sheets) {
+        TTrObj *r = m_view.Record(node);
+        if (!r || !r->LsList)
+            continue;
+        TLsObjOwnList &list = *r->LsList;
+        // The kept entries to the front in their old order (the views hold them), then the
+        // added ones go.
+        for (int i = 0; i < int(sheets.size()); ++i) {
+            for (int j = i; j < list.Count(); ++j)
+                if (list[j] == sheets[size_t(i)].Entry) {
+                    list.Exchange(i, j);
+                    break;
+                }
+            list[i]->LsOrder = sheets[size_t(i)].Order;
+            list[i]->LsMrk = sheets[size_t(i)].Mark;
+        }
+        while (list.Count() > int(sheets.size()))
+            list.Delete(list.Count() - 1);
+    }
+}
+
 void TTreeEditState::RollBack()
 {
     TVstTree &tree = m_view.Tree();
+    RestoreSheets();
     tree.BeginUpdate();
     for (auto it = m_added.rbegin(); it != m_added.rend(); ++it)
         (*it)->Delete();

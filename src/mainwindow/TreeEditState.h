@@ -26,9 +26,13 @@ public:
     void Added(TVstNode *node) { m_added.push_back(node); }
     // Call before Node moves.
     void Moving(TVstNode *node);
+    // Call before Node's sheets change: sheets added go again, the others get back their order,
+    // positions and marks.
+    void KeepSheets(TVstNode *node);
     void RollBack();
 
 private:
+    void RestoreSheets();
     struct TFields
     {
         qint32 TrPNo;
@@ -46,6 +50,13 @@ private:
     std::unordered_map<const TVstNode *, TFields> m_fields;
     std::vector<TVstNode *> m_added;
     std::vector<TPlace> m_moved;
+    struct TSheet
+    {
+        TLsObj *Entry;
+        qint32 Order;
+        quint8 Mark;
+    };
+    std::vector<std::pair<TVstNode *, std::vector<TSheet>>> m_sheets;
 };
 
 // Makes every row of the work tables T... that carries the deletion number live again.

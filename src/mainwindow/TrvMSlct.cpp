@@ -22,16 +22,6 @@ TAddKinds MSlctAddKinds(int level, bool costLinked, int aggregationKind)
     return k;
 }
 
-TAddKinds ASlctAddKinds(int level)
-{
-    TAddKinds k;
-    k.SameLevel = level;
-    k.ChildLevel = std::min(level < 0 ? 1 : level + 1, 5);
-    k.Same = level > 0;
-    k.Child = true;
-    return k;
-}
-
 std::vector<TBusinessChoice> BusinessChoicesForMaster(TDbZQ &db, int system, const QString &city)
 {
     std::vector<TBusinessChoice> choices;

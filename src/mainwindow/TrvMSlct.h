@@ -11,8 +11,6 @@ namespace zq {
 // The hierarchy-master dialog: the child level is the target's level + 1 within 1..4; a
 // cost-linked design's common temporary works (aggregation kind 2) keep their own rules.
 TAddKinds MSlctAddKinds(int level, bool costLinked, int aggregationKind);
-// The estimate-data dialog: the child level reaches down to the materials (5).
-TAddKinds ASlctAddKinds(int level);
 
 // The business categories offered for a design's master set: every enabled category that the
 // installation pairs with the master set of System and City, when that set is enabled.

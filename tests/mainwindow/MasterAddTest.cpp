@@ -4,6 +4,8 @@
 // were.
 #include "ui/MasterAddFixture.h"
 
+#include "mainwindow/TrvASlct.h"
+
 using namespace zq;
 using namespace zqtest;
 

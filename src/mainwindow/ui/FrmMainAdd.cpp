@@ -4,6 +4,7 @@
 #include "foundation/Labels.h"
 #include "mainwindow/LsvDisp.h"
 #include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmASlct.h"
 #include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -13,8 +14,12 @@ namespace zq {
 void TFrmMain::MIMstRefClick()
 {
     TVstNode *selected = m_tree->GetFirstSelected();
+    // Designs whose rows carry estimate-link data take the materials along.
     if (GyomuKbnClass(CurSystemKubn) == 201 && CurRenkeiKubn == 0) {
-        NotReady(QStringLiteral("MIMstRef"));
+        TFrmASlct dialog(m_db, this);
+        dialog.Setup(&Disp(), selected, -1);
+        if (dialog.ShowModalOver(this) == QDialog::Accepted)
+            AfterAddition();
         return;
     }
     TFrmMSlct dialog(m_db, m_options, this);

@@ -1,10 +1,11 @@
-// The hierarchy-master dialog driven by keys and clicks: the levels and positions it offers,
-// lazy expansion, ticking and adding; quote mode returning the chosen item's fields; the find
-// steps; and the restore-from-master choice.
+// The master dialogs driven by keys and clicks: the levels and positions they offer, lazy
+// expansion, ticking and adding; quote mode returning the chosen item's fields; the find steps;
+// the restore-from-master choice; and the estimate-data dialog adding materials.
 #include "mainwindow/ui/FrmMSlct.h"
 #include "GuiWait.h"
 #include "MasterAddFixture.h"
 #include "controls/ui/ImageLists.h"
+#include "mainwindow/ui/FrmASlct.h"
 #include "mainwindow/ui/FrmFind.h"
 
 #include <QApplication>
@@ -255,6 +256,49 @@ TEST_P(FrmMSlctTest, RestoreChoiceOffersTheFieldsOfTheLevel)
     cancelled.show();
     QTest::mouseClick(cancelled.BtnCancel, Qt::LeftButton);
     EXPECT_EQ(untouched, (TQuoteChoice{true, false, true, false, true}));
+}
+
+TEST_P(FrmMSlctTest, EstimateDialogOffersLevelsAndAddsTickedItems)
+{
+    const struct
+    {
+        qint32 node;
+        bool same;
+        const char *par, *cld, *on, *un;
+    } cases[] = {
+        {4, true, "種別", "細別", "直ぐ上", "直ぐ下"},
+        {1, false, "", "工事区分", "先頭", "末尾"},
+    };
+    for (const auto &c : cases) {
+        TFrmASlct dialog(db);
+        dialog.Setup(&disp, Design(c.node), -1);
+        EXPECT_EQ(!dialog.rdoAddKindPar->isHidden(), c.same) << c.node;
+        if (c.same)
+            EXPECT_EQ(dialog.rdoAddKindPar->text(), QString::fromUtf8(c.par));
+        EXPECT_EQ(dialog.rdoAddKindCld->text(), QString::fromUtf8(c.cld)) << c.node;
+        EXPECT_EQ(dialog.rdoAddPosOn->text(), QString::fromUtf8(c.on)) << c.node;
+        EXPECT_EQ(dialog.rdoAddPosUn->text(), QString::fromUtf8(c.un)) << c.node;
+    }
+
+    // Two 細別 under the 種別, through clicks.
+    TFrmASlct dialog(db);
+    dialog.Setup(&disp, Design(4), -1);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.rdoAddKindCld, Qt::LeftButton);
+    EXPECT_EQ(dialog.AddedLevel(), 4);
+    TTrvMstView &view = *dialog.TrvView;
+    TTrvMstCheck &t = dialog.Trv();
+    TVstNode *dig = Find(t, "掘削工");
+    t.ExpandNode(dig);
+    Click(view, dig->GetFirstChild(), TVstHitPosition::StateImage);
+    Click(view, dig->GetLastChild(), TVstHitPosition::StateImage);
+    // The 種別 above the add level takes no tick.
+    EXPECT_FALSE(t.IsTicked(dig));
+    QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Children(Design(4)),
+              (QStringList{QStringLiteral("掘削(土砂)"), QStringLiteral("掘削(軟岩)")}));
 }
 
 } // namespace

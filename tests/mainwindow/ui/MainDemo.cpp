@@ -7,8 +7,10 @@
 #include "formula/rules/FormulaServices.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/ui/FrmASlct.h"
 #include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
+#include <QRadioButton>
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +124,20 @@ int main(int argc, char **argv)
         quote.show();
         Settle();
         quote.grab().save(folder + QStringLiteral("/mslct-quote.png"));
+        // The estimate-data dialog on the same node, an item's branch open.
+        TFrmASlct estimate(db, &form);
+        estimate.Setup(&form.Disp(), form.Tree()->GetFirstSelected(), -1);
+        estimate.show();
+        Settle();
+        estimate.rdoAddKindCld->click();
+        TTrvMstCheck &trv = estimate.Trv();
+        for (TVstNode *n = trv.Tree().GetFirst(); n; n = trv.NextNode(n))
+            if (trv.Record(n)->TrLvl == 4) {
+                trv.ToggleCheck(n);
+                break;
+            }
+        Settle();
+        estimate.grab().save(folder + QStringLiteral("/aslct.png"));
         TFrmQuotINI restore(&form);
         restore.Setup(&choice, &form.Disp(), 4, form.Tree()->GetFirstSelected());
         restore.show();

@@ -112,20 +112,19 @@ protected:
         return out;
     }
     // Every row of the tree and sheet tables.
-    QStringList Dump()
+    QStringList Dump() { return AllRows<TTblTRW>() + AllRows<TTblSLW>(); }
+    // Every row of a work table, sorted.
+    template <class T> QStringList AllRows()
     {
         QStringList out;
-        const auto rows = [&](auto table) {
-            for (table->First(); !table->Eof(); table->Next()) {
-                table->ReadRecord();
-                QStringList values;
-                for (size_t i = 0; i < table->Fields().size(); ++i)
-                    values << table->GetVariant(int(i)).toString();
-                out << values.join(u'|');
-            }
-        };
-        rows(WorkTable<TTblTRW>(db));
-        rows(WorkTable<TTblSLW>(db));
+        auto table = WorkTable<T>(db);
+        for (table->First(); !table->Eof(); table->Next()) {
+            table->ReadRecord();
+            QStringList values;
+            for (size_t i = 0; i < table->Fields().size(); ++i)
+                values << table->GetVariant(int(i)).toString();
+            out << values.join(u'|');
+        }
         out.sort();
         return out;
     }
