@@ -613,12 +613,19 @@ void TKEntry::ComposeTree(IDesignTreeView &tree)
     auto *view = dynamic_cast<TVstDisp *>(&tree);
     if (!view)
         return;
+    const bool works = GyomuKbnClass(Fields.SystemKubn) == 201;
     try {
-        TTreeCompose compose(m_db, *view);
-        if (GyomuKbnClass(Fields.SystemKubn) == 201)
-            compose.ComposeWorks(WorkCodes);
-        else
-            compose.ComposeClasses(MainClasses, SubClasses, m_db.GyomuKubn);
+        if (Composer && works) {
+            Composer->ComposeWorks(*view, WorkCodes);
+        } else if (Composer) {
+            Composer->ComposeClasses(*view, m_db.GyomuKubn, SubClasses, MainClasses);
+        } else {
+            TTreeCompose compose(m_db, *view);
+            if (works)
+                compose.ComposeWorks(WorkCodes);
+            else
+                compose.ComposeClasses(MainClasses, SubClasses, m_db.GyomuKubn);
+        }
     } catch (const std::exception &e) {
         // The design stays with its design node only; the user is told why.
         ShowError(ErrorText(e));

@@ -20,6 +20,7 @@ class TTblATW;
 struct TRenClass;
 class TSSlctRENTree;
 class IDesignTreeView;
+class TVstDisp;
 
 enum class TKEntryAction { New = 2, Properties = 3, SaveAs = 6, Import = 12 };
 
@@ -116,6 +117,18 @@ struct TKEntrySystemClass
 std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, int loadedClass = -1,
                                                     const QString &loadedCode = QString());
 
+// Shows the window a new design's tree is composed in ("処理中"); the window reports a failure
+// itself and closes.
+class IKEntryComposer
+{
+public:
+    virtual ~IKEntryComposer() = default;
+    virtual void ComposeWorks(TVstDisp &tree, const std::array<QStringList, 9> &codes) = 0;
+    virtual void ComposeClasses(TVstDisp &tree, int gyomuKubn,
+                                const std::vector<TKEntryClass> &incidental,
+                                const std::vector<TKEntryClass> &main) = 0;
+};
+
 class TKEntry
 {
 public:
@@ -153,6 +166,8 @@ public:
     // One of the installation options that call for the batch update is on.
     bool BatchUpdateOption = false;
     IKEntryBatchUpdate *BatchUpdate = nullptr;
+    // Without one the composition runs without a window.
+    IKEntryComposer *Composer = nullptr;
 
     // The previous class choice of a new design (other system classes), reopened by the dialog.
     std::unique_ptr<TSSlctRENTree> MainTree;

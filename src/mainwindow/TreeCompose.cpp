@@ -3,7 +3,6 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignClass.h"
-#include "database/MasterSubtree.h"
 #include "mainwindow/KEntry.h"
 #include "mainwindow/VstDisp.h"
 
@@ -14,118 +13,38 @@ namespace zq {
 namespace {
 
 constexpr int kLowestLevel = 4; // 細別
-constexpr qint16 kStandardNode = 1;
-constexpr quint8 kChosen = 1;
-
-QString CodeOf(TMasterNodeView &masters, TMasterNode *node)
-{
-    const TMstItmTRM *item = masters.Item(node);
-    return item ? item->Str(trmMSYOCODE) : QString();
-}
-
-int LevelOf(TMasterNodeView &masters, TMasterNode *node)
-{
-    const TMstItmTRM *item = masters.Item(node);
-    return item ? item->Int(trmTREELEVEL) : -1;
-}
 
 bool IsJ9(const QString &code)
 {
     return code.startsWith(QLatin1String("J9"));
 }
 
-std::vector<TMasterNode *> BusinessClasses(TMasterNodeView &masters)
+int CountClasses(const std::vector<TKEntryClass> &classes)
 {
-    std::vector<TMasterNode *> tops;
-    for (TMasterNode *n = masters.FindFirst(); n; n = masters.GetNextSibling(n))
-        if (LevelOf(masters, n) == 0)
-            tops.push_back(n);
-    return tops;
+    int n = 0;
+    for (const TKEntryClass &c : classes)
+        n += 1 + CountClasses(c.Children);
+    return n;
 }
 
-void MatchClasses(TMasterNodeView &masters, TMasterNode *first,
-                  const std::vector<TKEntryClass> &chosen, qint16 honFutai, int maxLevel,
-                  std::vector<TComposeNode> &into)
+// Suspends a tree's updates for a scope.
+class TUpdateScope
 {
-    for (const TKEntryClass &c : chosen) {
-        TMasterNode *found = first;
-        while (found && CodeOf(masters, found) != c.Code)
-            found = masters.GetNextSibling(found);
-        if (!found)
-            continue;
-        TComposeNode node{found, honFutai, false, {}};
-        TMasterNode *child = masters.GetFirstChild(found);
-        // The selection tree holds classes down to MaxLevel only; below that come whole branches.
-        const bool childrenListed = child && LevelOf(masters, found) < maxLevel;
-        if (!c.Children.empty() && childrenListed)
-            MatchClasses(masters, child, c.Children, 0, maxLevel, node.Children);
-        else
-            node.WholeBranch = true;
-        into.push_back(std::move(node));
+public:
+    explicit TUpdateScope(TVstTree &tree)
+        : m_tree(tree)
+    {
+        m_tree.BeginUpdate();
     }
-}
+    ~TUpdateScope() { m_tree.EndUpdate(); }
+    TUpdateScope(const TUpdateScope &) = delete;
+    TUpdateScope &operator=(const TUpdateScope &) = delete;
 
-int CountBranch(TMasterNodeView &masters, TMasterNode *node)
-{
-    int n = 1;
-    for (TMasterNode *c = masters.GetFirstChild(node); c; c = masters.GetNextSibling(c))
-        if (LevelOf(masters, c) <= kLowestLevel)
-            n += CountBranch(masters, c);
-    return n;
-}
-
-int CountNodes(TMasterNodeView &masters, const TComposeNode &node)
-{
-    if (node.WholeBranch)
-        return CountBranch(masters, node.Master);
-    int n = 1;
-    for (const TComposeNode &c : node.Children)
-        n += CountNodes(masters, c);
-    return n;
-}
+private:
+    TVstTree &m_tree;
+};
 
 } // namespace
-
-std::vector<TComposeNode> PlanWorksComposition(TMasterNodeView &masters,
-                                               const std::array<QStringList, 9> &codes)
-{
-    const std::vector<TMasterNode *> tops = BusinessClasses(masters);
-    std::vector<TComposeNode> plan;
-    for (int works = 1; works <= 3; ++works) {
-        for (int kind = 1; kind <= 3; ++kind) {
-            const QStringList &list = codes[size_t((works - 1) * 3 + kind - 1)];
-            if (list.isEmpty())
-                continue;
-            const auto honFutai = qint16(works * 10 + kind);
-            for (const QString &code : list) {
-                if (IsJ9(code))
-                    continue;
-                for (TMasterNode *top : tops) {
-                    if (CodeOf(masters, top) == code) {
-                        plan.push_back({top, honFutai, true, {}});
-                        break;
-                    }
-                }
-            }
-            // Every list is followed by the classes every works carries.
-            for (TMasterNode *top : tops)
-                if (IsJ9(CodeOf(masters, top)))
-                    plan.push_back({top, honFutai, true, {}});
-        }
-    }
-    return plan;
-}
-
-std::vector<TComposeNode> PlanClassComposition(TMasterNodeView &masters,
-                                               const std::vector<TKEntryClass> &main,
-                                               const std::vector<TKEntryClass> &incidental,
-                                               int maxLevel)
-{
-    std::vector<TComposeNode> plan;
-    MatchClasses(masters, masters.FindFirst(), main, 11, maxLevel, plan);
-    MatchClasses(masters, masters.FindFirst(), incidental, 12, maxLevel, plan);
-    return plan;
-}
 
 TTreeCompose::TTreeCompose(TDbZQ &db, TVstDisp &tree)
     : m_db(db)
@@ -133,107 +52,215 @@ TTreeCompose::TTreeCompose(TDbZQ &db, TVstDisp &tree)
 {
 }
 
+TTreeCompose::~TTreeCompose()
+{
+    m_source.Empty();
+    m_load.Empty();
+}
+
 int TTreeCompose::ComposeWorks(const std::array<QStringList, 9> &codes)
 {
-    return Compose([&](TMasterNodeView &masters) { return PlanWorksComposition(masters, codes); });
+    return Compose(1, [&] { BuildWorksLoad(codes); });
 }
 
 int TTreeCompose::ComposeClasses(const std::vector<TKEntryClass> &main,
                                  const std::vector<TKEntryClass> &incidental, int gyomuKubn)
 {
-    const int maxLevel = IsMachineEquipmentBusiness(gyomuKubn) ? 2 : 1;
-    return Compose([&](TMasterNodeView &masters) {
-        return PlanClassComposition(masters, main, incidental, maxLevel);
-    });
+    const int sourceLevel = IsMachineEquipmentBusiness(gyomuKubn) ? 2 : 1;
+    return Compose(sourceLevel, [&] { BuildClassLoad(main, incidental); });
 }
 
-int TTreeCompose::Compose(const std::function<std::vector<TComposeNode>(TMasterNodeView &)> &plan)
+void TTreeCompose::Advance(bool pump)
+{
+    if (!Progress)
+        return;
+    Progress->SetPosition(Progress->Position() + 1);
+    if (pump)
+        Progress->PumpMessages();
+}
+
+int TTreeCompose::Compose(int sourceLevel, const std::function<void()> &buildLoad)
 {
     TVstNode *root = m_tree.FirstNode();
     TTrObj *top = root ? m_tree.Record(root) : nullptr;
     if (!top)
         return 0;
-    TDbTblTool tool(&m_db);
-    tool.SetWorkNo(m_db.WorkId());
-    m_tool = &tool;
-    m_db.OpenWorkTables();
-    const auto close = qScopeGuard([&] {
-        m_tool = nullptr;
-        m_db.CloseWorkTables();
-    });
-    LoadTreeMasterFor(m_db, nullptr, &m_masters, &m_list, *m_db.TblATW, true);
-    const std::vector<TComposeNode> nodes = plan(m_masters);
-    int count = 0;
-    for (const TComposeNode &n : nodes)
-        count += CountNodes(m_masters, n);
-    m_tree.ShowProgress(QStringLiteral("体系ツリーを読み込んでいます。"), count);
-    const auto hide = qScopeGuard([&] { m_tree.HideProgress(); });
+    if (Progress)
+        Progress->SetRange(100, 0);
+    m_source.Empty();
+    m_load.Empty();
+    {
+        TUpdateScope source(m_sourceNodes);
+        TUpdateScope load(m_loadNodes);
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        m_tool = &tool;
+        m_db.OpenWorkTables();
+        const auto close = qScopeGuard([&] {
+            m_tool = nullptr;
+            m_db.CloseWorkTables();
+        });
+        LoadTreeMasterFor(m_db, nullptr, &m_masters, &m_list, *m_db.TblATW, true);
+        m_source.Bind(&m_tree, ReadOnly, sourceLevel, &m_masters);
+        m_load.Bind(&m_tree, ReadOnly, kLowestLevel, &m_masters);
+        m_source.AddTopNodes(0);
+        buildLoad();
 
-    const quint8 mark = top->TrMrk;
-    const quint8 pickedUp = top->TrISlt;
-    const int childrenBefore = root->ChildCount();
-    m_inserted.clear();
-    TMyTransaction tx(m_db);
-    try {
-        for (const TComposeNode &n : nodes)
-            InsertPlanned(root, n);
-        if (!m_inserted.empty()) {
-            m_tree.StoreChildPositions(root, *m_db.TblTRW);
-            m_tree.SelectNode(m_inserted.front());
+        // The insertions fill the last nine tenths of the bar.
+        if (Progress) {
+            const int n = m_loadNodes.GetTotalCount();
+            const int maximum = int(n / 0.9);
+            Progress->SetRange(maximum, maximum - n);
         }
-        tx.Commit();
-    } catch (...) {
-        // The tables go back with the transaction; the view loses the same nodes.
-        while (root->ChildCount() > childrenBefore)
-            root->Child(root->ChildCount() - 1)->Delete();
-        top->TrMrk = mark;
-        top->TrISlt = pickedUp;
-        m_tree.RefreshNode(root);
-        m_inserted.clear();
-        throw;
+        TVstNode *start = m_tree.Tree().GetFocused();
+        const TTrObj *startRecord = start && start != root ? m_tree.Record(start) : nullptr;
+        InsertLoad(startRecord ? start : root, startRecord ? startRecord->TrLvl : -1);
     }
     m_db.Modified = true;
     return int(m_inserted.size());
 }
 
-void TTreeCompose::InsertPlanned(TVstNode *parent, const TComposeNode &node)
+void TTreeCompose::BuildWorksLoad(const std::array<QStringList, 9> &codes)
 {
-    if (node.WholeBranch) {
-        Insert(parent, node.Master, node.HonFutai);
-        return;
+    int total = 0;
+    for (const QStringList &list : codes)
+        total += int(list.size());
+    if (Progress)
+        Progress->SetRange(total ? 10 * total : 10, 0);
+    const auto add = [&](TVstNode *source, qint16 honFutai) {
+        m_load.ExpandAll(m_load.AddCopy(nullptr, m_source, source, honFutai));
+    };
+    for (int works = 1; works <= 3; ++works) {
+        for (int kind = 1; kind <= 3; ++kind) {
+            const QStringList &list = codes[size_t((works - 1) * 3 + kind - 1)];
+            if (list.isEmpty())
+                continue;
+            const auto honFutai = qint16(works * 10 + kind);
+            for (const QString &code : list) {
+                Advance(true);
+                if (IsJ9(code))
+                    continue;
+                for (TVstNode *n = m_sourceNodes.GetFirst(); n; n = n->GetNextSibling()) {
+                    if (m_source.Record(n)->TrCode == code) {
+                        add(n, honFutai);
+                        break;
+                    }
+                }
+            }
+            // Every list is followed by the classes every works carries.
+            for (TVstNode *n = m_sourceNodes.GetFirst(); n; n = n->GetNextSibling())
+                if (IsJ9(m_source.Record(n)->TrCode))
+                    add(n, honFutai);
+        }
     }
-    TVstNode *inserted = InsertOne(parent, node.Master, node.HonFutai);
-    for (const TComposeNode &child : node.Children)
-        InsertPlanned(inserted, child);
 }
 
-void TTreeCompose::Insert(TVstNode *parent, TMasterNode *master, qint16 honFutai)
+void TTreeCompose::OpenSource()
 {
-    TVstNode *inserted = InsertOne(parent, master, honFutai);
-    for (TMasterNode *c = m_masters.GetFirstChild(master); c; c = m_masters.GetNextSibling(c))
-        if (LevelOf(m_masters, c) <= kLowestLevel)
-            Insert(inserted, c, 0);
+    std::function<void(TVstNode *)> open = [&](TVstNode *node) {
+        m_source.ExpandOneLevel(node);
+        for (TVstNode *c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
+            m_source.SetCheckState(c, 1);
+            if (m_source.Record(c)->TrLvl < m_source.MaxLevel())
+                open(c);
+        }
+    };
+    for (TVstNode *n = m_sourceNodes.GetFirst(); n; n = n->GetNextSibling())
+        open(n);
 }
 
-TVstNode *TTreeCompose::InsertOne(TVstNode *parent, TMasterNode *master, qint16 honFutai)
+void TTreeCompose::BuildClassLoad(const std::vector<TKEntryClass> &main,
+                                  const std::vector<TKEntryClass> &incidental)
+{
+    OpenSource();
+    const int total = CountClasses(main) + CountClasses(incidental);
+    if (Progress)
+        Progress->SetRange(total ? 10 * total : 10, 0);
+    MatchClasses(nullptr, m_sourceNodes.GetFirst(), main, 11);
+    MatchClasses(nullptr, m_sourceNodes.GetFirst(), incidental, 12);
+}
+
+void TTreeCompose::MatchClasses(TVstNode *parent, TVstNode *first,
+                                const std::vector<TKEntryClass> &chosen, qint16 honFutai)
+{
+    for (const TKEntryClass &c : chosen) {
+        Advance(true);
+        TVstNode *found = first;
+        while (found && m_source.Record(found)->TrCode != c.Code)
+            found = found->GetNextSibling();
+        if (!found)
+            continue;
+        TVstNode *node = m_load.AddCopy(parent, m_source, found, honFutai);
+        if (!c.Children.empty() && found->ChildCount() > 0)
+            MatchClasses(node, found->GetFirstChild(), c.Children, 0);
+        else
+            m_load.ExpandAll(node);
+    }
+}
+
+void TTreeCompose::InsertLoad(TVstNode *parent, int startLevel)
+{
+    const quint8 mark = m_tree.Record(m_tree.FirstNode())->TrMrk;
+    const quint8 pickedUp = m_tree.Record(m_tree.FirstNode())->TrISlt;
+    const quint8 parentPickedUp = m_tree.Record(parent)->TrISlt;
+    const int childrenBefore = parent->ChildCount();
+    m_inserted.clear();
+    TMyTransaction tx(m_db);
+    try {
+        for (TVstNode *n = m_loadNodes.GetFirst(); n; n = n->GetNextSibling())
+            Visit(n, parent, startLevel);
+        if (!m_inserted.empty()) {
+            m_tree.SelectNode(m_inserted.front());
+            m_tree.StoreChildPositions(m_inserted.front()->GetParent(), *m_db.TblTRW);
+        }
+        tx.Commit();
+    } catch (...) {
+        // The tables go back with the transaction; the view loses the same nodes.
+        while (parent->ChildCount() > childrenBefore)
+            parent->Child(parent->ChildCount() - 1)->Delete();
+        TTrObj *root = m_tree.Record(m_tree.FirstNode());
+        root->TrMrk = mark;
+        root->TrISlt = pickedUp;
+        m_tree.Record(parent)->TrISlt = parentPickedUp;
+        m_tree.RefreshNode(parent);
+        m_tree.RefreshNode(m_tree.FirstNode());
+        m_inserted.clear();
+        throw;
+    }
+}
+
+void TTreeCompose::Visit(TVstNode *node, TVstNode *parent, int startLevel)
+{
+    if (Progress) {
+        const int every = std::max(Progress->Maximum() / 10, 1);
+        Advance(Progress->Position() % every == 0);
+    }
+    const TTrObj *record = m_load.Record(node);
+    if (record && record->TrLvl > startLevel && TTrvSSlct::CheckState(*record) == 1)
+        parent = InsertOne(parent, node);
+    for (TVstNode *c = node->GetFirstChild(); c; c = c->GetNextSibling())
+        Visit(c, parent, startLevel);
+}
+
+TVstNode *TTreeCompose::InsertOne(TVstNode *parent, TVstNode *loadNode)
 {
     if (Step)
         Step();
-    m_tree.StepProgress();
     const TTrObj *above = m_tree.Record(parent);
-    TDesignNode *handle = NewTreeNodeFromMaster(kLowestLevel, m_tree, TVstDisp::HandleOf(parent),
-                                                kStandardNode, kChosen, m_masters, master);
-    TVstNode *node = TVstDisp::NodeOf(handle);
-    TTrObj &record = *m_tree.Record(node);
-    record.TrHonFutai = quint8(honFutai);
+    std::unique_ptr<TTrObj> record = m_load.TakeRecord(loadNode);
     // Items under a 種別 of the tally group carry no sheets of their own.
     if (above && above->TrLvl == 3 && above->TrGrp == 0x30000)
-        record.TrGrp = 0;
-    record.TrMrk = 4;
+        record->TrGrp = 0;
+    record->TrMrk = 4;
+    record->TrPNo = 0;
+    TDesignNode *handle = m_tree.InsertTrNode(TVstDisp::HandleOf(parent), IVstNodeTree::imLastChild,
+                                              std::move(record));
+    TVstNode *node = TVstDisp::NodeOf(handle);
+    TTrObj &inserted = *m_tree.Record(node);
     m_inserted.push_back(node);
-    m_db.AddTreeNodeRecord(m_tree, handle, record.TrNam, m_tool);
+    m_db.AddTreeNodeRecord(m_tree, handle, inserted.TrNam, m_tool);
     m_tree.UpdateParentFlagsWithTool(node, *m_tool);
-    if (record.TrISlt == 1)
+    if (inserted.TrISlt == 1)
         m_tree.SetPickUp(parent, 1, m_tool);
     m_tree.RefreshNode(node);
     return node;

@@ -2,9 +2,11 @@
 // A new design's first tree, built from the classes chosen in the registration form: for the
 // 201 group the business classes of up to three works (main, incidental, compensation), for the
 // other system classes the ranked business and construction classes of main and incidental
-// works. Each chosen class brings its master branch down to 細別. Everything is written in one
+// works. Two selection trees over the tree master plan it: the source classes and the nodes to
+// insert, each chosen class with its master branch down to 細別. Everything is written in one
 // transaction, so a failure part-way leaves the design as it was before.
-#include "database/TreeMaster.h"
+#include "controls/VstNodes.h"
+#include "mainwindow/TrvSSlct.h"
 
 #include <QStringList>
 #include <array>
@@ -19,54 +21,66 @@ class TVstDisp;
 class TVstNode;
 struct TKEntryClass;
 
-// A node to insert: a master node with its HONFUTAIKUBN, and either the planned nodes below it
-// or its whole master branch.
-struct TComposeNode
+// The bar of the window the composition runs in.
+class ITreeComposeProgress
 {
-    TMasterNode *Master = nullptr;
-    qint16 HonFutai = 0;
-    bool WholeBranch = false;
-    std::vector<TComposeNode> Children;
+public:
+    virtual ~ITreeComposeProgress() = default;
+    virtual void SetRange(int maximum, int position) = 0;
+    virtual int Maximum() const = 0;
+    virtual int Position() const = 0;
+    virtual void SetPosition(int position) = 0;
+    // Lets the window repaint.
+    virtual void PumpMessages() = 0;
 };
-
-// 201 group: for works i and kind j (list (i-1)*3 + j-1), each listed business class found at
-// level 0, then every class whose code begins with "J9", all with HONFUTAIKUBN i*10 + j. Codes
-// no class carries are skipped.
-std::vector<TComposeNode> PlanWorksComposition(TMasterNodeView &masters,
-                                               const std::array<QStringList, 9> &codes);
-// Other classes: the main (11) and incidental (12) choices matched against the master level by
-// level down to MaxLevel; a class chosen without chosen classes below gets its whole branch.
-std::vector<TComposeNode> PlanClassComposition(TMasterNodeView &masters,
-                                               const std::vector<TKEntryClass> &main,
-                                               const std::vector<TKEntryClass> &incidental,
-                                               int maxLevel);
 
 class TTreeCompose
 {
 public:
     TTreeCompose(TDbZQ &db, TVstDisp &tree);
+    ~TTreeCompose();
 
-    // Runs once per node visited while inserting (the progress window's step).
+    // Runs once per node visited while inserting.
     std::function<void()> Step;
+    ITreeComposeProgress *Progress = nullptr;
+    // No check images in the selection trees.
+    bool ReadOnly = false;
 
-    // Loads the open design's tree master, plans with Plan and inserts under the design node.
-    // Returns the number of nodes inserted. Raises after taking every inserted node back out of
-    // the tables and the view.
-    int Compose(const std::function<std::vector<TComposeNode>(TMasterNodeView &)> &plan);
-    // The same for the registration form's choice.
+    // The source classes (level 0, for the mechanical-equipment category down to level 2) and
+    // the nodes to insert (down to 細別).
+    TTrvSSlct &TrvSSlct() { return m_source; }
+    TTrvSSlct &TrvSLoad() { return m_load; }
+
+    // 201 group: for works i and kind j (list (i-1)*3 + j-1), each listed business class, then
+    // every class whose code begins with "J9", all with HONFUTAIKUBN i*10 + j. Codes no class
+    // carries are skipped. Returns the number of nodes inserted.
     int ComposeWorks(const std::array<QStringList, 9> &codes);
+    // Other classes: the main (11) and incidental (12) choices matched against the source level
+    // by level; a class chosen without chosen classes below gets its whole branch.
     int ComposeClasses(const std::vector<TKEntryClass> &main,
                        const std::vector<TKEntryClass> &incidental, int gyomuKubn);
 
 private:
-    void Insert(TVstNode *parent, TMasterNode *master, qint16 honFutai);
-    void InsertPlanned(TVstNode *parent, const TComposeNode &node);
-    TVstNode *InsertOne(TVstNode *parent, TMasterNode *master, qint16 honFutai);
+    int Compose(int sourceLevel, const std::function<void()> &buildLoad);
+    void BuildWorksLoad(const std::array<QStringList, 9> &codes);
+    void BuildClassLoad(const std::vector<TKEntryClass> &main,
+                        const std::vector<TKEntryClass> &incidental);
+    void OpenSource();
+    void MatchClasses(TVstNode *parent, TVstNode *first, const std::vector<TKEntryClass> &chosen,
+                      qint16 honFutai);
+    void Advance(bool pump);
+    void InsertLoad(TVstNode *parent, int startLevel);
+    void Visit(TVstNode *node, TVstNode *parent, int startLevel);
+    TVstNode *InsertOne(TVstNode *parent, TVstNode *loadNode);
 
     TDbZQ &m_db;
     TVstDisp &m_tree;
     TMstLstTRM m_list;
     TMemNodeView m_masters;
+    TVstNodes m_sourceNodes;
+    TVstNodes m_loadNodes;
+    TTrvSSlct m_source{m_sourceNodes};
+    TTrvSSlct m_load{m_loadNodes};
     TDbTblTool *m_tool = nullptr;
     std::vector<TVstNode *> m_inserted;
 };

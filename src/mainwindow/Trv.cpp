@@ -68,6 +68,7 @@ TTrv::~TTrv()
 
 void TTrv::NodeFreeing(TVstNode *node)
 {
+    NodeGone(node);
     m_owned.erase(node);
     m_hasChildren.erase(node);
 }
@@ -101,6 +102,17 @@ TVstNode *TTrv::AddSharedNode(TVstNode *parent, const QString &caption, TTrObj *
 bool TTrv::ChildrenPending(const TVstNode *node) const
 {
     return node && node->ChildCount() == 0 && m_hasChildren.count(node) > 0;
+}
+
+std::unique_ptr<TTrObj> TTrv::TakeRecord(TVstNode *node)
+{
+    const auto it = m_owned.find(node);
+    if (it == m_owned.end())
+        return nullptr;
+    std::unique_ptr<TTrObj> record = std::move(it->second);
+    m_owned.erase(it);
+    node->SetData({});
+    return record;
 }
 
 void TTrv::SetNodeImages(TVstNode *node)

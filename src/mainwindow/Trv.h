@@ -43,6 +43,8 @@ public:
     TVstNode *AddSharedNode(TVstNode *parent, const QString &caption, TTrObj *record);
     // Whether a node was marked as having children (loaded later) and has none yet.
     bool ChildrenPending(const TVstNode *node) const;
+    // Hands an owned record over to the caller; the node keeps no record.
+    std::unique_ptr<TTrObj> TakeRecord(TVstNode *node);
 
     void SetNodeImages(TVstNode *node);
     virtual void UpdateStateImage(TVstNode *node) { (void)node; }
@@ -67,6 +69,10 @@ public:
     TDesignNode *AddChild(TDesignNode *parent, const QString &caption,
                           std::unique_ptr<TTrObj> record) override;
     void NodeAdded(TDesignNode *node) override;
+
+protected:
+    // A node is about to be freed.
+    virtual void NodeGone(const TVstNode *node) { (void)node; }
 
 private:
     void NodesInserting(TVstNode *, int, int) override {}

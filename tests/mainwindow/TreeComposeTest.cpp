@@ -2,6 +2,7 @@
 // with their rows, sheets and HONFUTAIKUBN, the settings document's estimating key, and a
 // failure part-way that leaves neither rows nor nodes behind.
 #include "mainwindow/TreeCompose.h"
+#include "database/DesignClass.h"
 #include "mainwindow/KEntry.h"
 #include "mainwindow/VstDisp.h"
 
@@ -239,25 +240,97 @@ TEST_P(TreeComposeTest, AFailurePartWayLeavesNoHalfBuiltTree)
 
 TEST_P(TreeComposeTest, MachineEquipmentMatchesDownToTheWorkClasses)
 {
+    // Down to level 2 the chosen work classes are matched (one the master lacks adds nothing
+    // below its construction class); down to level 1 the construction class takes its whole
+    // branch.
+    const struct
+    {
+        int gyomuKubn;
+        const char *workClass;
+        QStringList rows;
+    } cases[] = {
+        {kMachineEquipmentGyomuKubn,
+         "A1B1C1",
+         {QStringLiteral("0 道路改良 11"), QStringLiteral("1 道路土工 0"),
+          QStringLiteral("2 掘削工 0"), QStringLiteral("3 掘削 0"),
+          QStringLiteral("4 土砂掘削 0")}},
+        {kMachineEquipmentGyomuKubn,
+         "A1B1C9",
+         {QStringLiteral("0 道路改良 11"), QStringLiteral("1 道路土工 0")}},
+        {1,
+         "A1B1C9",
+         {QStringLiteral("0 道路改良 11"), QStringLiteral("1 道路土工 0"),
+          QStringLiteral("2 掘削工 0"), QStringLiteral("3 掘削 0"),
+          QStringLiteral("4 土砂掘削 0")}},
+    };
+    for (const auto &c : cases) {
+        TKEntry entry(db, TKEntryAction::New);
+        Fill(entry, 101);
+        entry.MainClasses = {{QStringLiteral("ZZ"), QStringLiteral("無い区分"), {}}};
+        ASSERT_FALSE(entry.CreateDesign(view).isEmpty()) << Shown();
+        const std::vector<TKEntryClass> chosen = {
+            {QStringLiteral("A1"),
+             QStringLiteral("道路改良"),
+             {{QStringLiteral("A1B1"),
+               QStringLiteral("道路土工"),
+               {{QString::fromLatin1(c.workClass), QStringLiteral("工種"), {}}}}}}};
+        TTreeCompose compose(db, view);
+        compose.ComposeClasses(chosen, {}, c.gyomuKubn);
+        EXPECT_EQ(Rows(), c.rows) << c.gyomuKubn << c.workClass;
+    }
+}
+
+// The selection tree loads a node's children only when it is expanded or walked over, and its
+// state images follow the check state.
+TEST_P(TreeComposeTest, SelectionTreeLoadsChildrenWhenWalked)
+{
     TMstLstTRM list;
     TMemNodeView masters;
     LoadTreeMaster(db, nullptr, &masters, &list, QStringLiteral("20240401"),
                    QStringLiteral("00000"), 101, 1, true);
-    const std::vector<TKEntryClass> chosen = {
-        {QStringLiteral("A1"),
-         QStringLiteral("道路改良"),
-         {{QStringLiteral("A1B1"),
-           QStringLiteral("道路土工"),
-           {{QStringLiteral("A1B1C1"), QStringLiteral("掘削工"), {}}}}}}};
-    // Down to level 2 the chosen work class is matched and gets its branch; down to level 1 the
-    // construction class takes its whole branch.
-    for (const auto &[maxLevel, whole] : {std::pair{2, false}, std::pair{1, true}}) {
-        const auto plan = PlanClassComposition(masters, chosen, {}, maxLevel);
-        ASSERT_EQ(plan.size(), 1u);
-        ASSERT_EQ(plan[0].Children.size(), 1u);
-        EXPECT_EQ(plan[0].Children[0].WholeBranch, whole) << maxLevel;
-        EXPECT_EQ(plan[0].Children[0].Children.size(), whole ? 0u : 1u) << maxLevel;
-    }
+    TVstNodes tree;
+    TTrvSSlct slct(tree);
+    slct.Bind(nullptr, false, 4, &masters);
+    slct.AddTopNodes(0);
+    ASSERT_EQ(tree.GetTotalCount(), 2) << "道路改良, 河川改修";
+    TVstNode *road = tree.GetFirst();
+    EXPECT_EQ(road->StateIndex(), 1);
+    EXPECT_TRUE(slct.ChildrenPending(road));
+
+    QStringList forward;
+    for (TVstNode *n = road; n; n = slct.NextNode(n))
+        forward << n->Text();
+    EXPECT_EQ(forward, (QStringList{QStringLiteral("道路改良"), QStringLiteral("道路土工"),
+                                    QStringLiteral("掘削工"), QStringLiteral("掘削"),
+                                    QStringLiteral("土砂掘削"), QStringLiteral("舗装工"),
+                                    QStringLiteral("表層工"), QStringLiteral("仮設工"),
+                                    QStringLiteral("河川改修"), QStringLiteral("築堤")}));
+    EXPECT_EQ(slct.Record(road->GetFirstChild())->TrWSlt, 0) << "walking chooses nothing";
+
+    // Backwards from the last top node of a fresh tree sees the same nodes.
+    slct.Empty();
+    slct.AddTopNodes(0);
+    TVstNode *last = tree.GetFirst()->GetNextSibling();
+    slct.ExpandOneLevel(last);
+    QStringList backward;
+    for (TVstNode *n = last->GetFirstChild(); n; n = slct.PrevNode(n))
+        backward.prepend(n->Text());
+    EXPECT_EQ(backward, forward);
+
+    slct.Empty();
+    slct.AddTopNodes(0);
+    slct.ExpandAll(tree.GetFirst());
+    EXPECT_EQ(tree.GetTotalCount(), 9);
+    for (TVstNode *n = tree.GetFirst()->GetFirstChild(); n; n = n->GetNext())
+        if (n->GetParent())
+            EXPECT_EQ(n->StateIndex(), slct.Record(n)->TrWSlt == 1 ? 2 : 1)
+                << n->Text().toStdString();
+    EXPECT_EQ(slct.Record(tree.GetFirst()->GetFirstChild())->TrWSlt, 1);
+
+    // Read-only trees show no check boxes.
+    slct.Bind(nullptr, true, 4, &masters);
+    slct.UpdateStateImage(tree.GetFirst());
+    EXPECT_EQ(tree.GetFirst()->StateIndex(), 0);
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ui/CalendarPick.h"
 #include "foundation/ui/InputState.h"
+#include "mainwindow/MainFormRules.h"
 #include "mainwindow/SSlctREJ.h"
 #include "mainwindow/SSlctREN.h"
 #include "mainwindow/ui/FrmSSlctREJ.h"
 #include "mainwindow/ui/FrmSSlctREN.h"
+#include "mainwindow/ui/FrmTreeCompose.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -405,6 +407,7 @@ void TFrmKEntry::Setup(IDesignTreeView &tree, TKEntryAction action, bool registe
     m_tree = &tree;
     m_action = action;
     m_entry = std::make_unique<TKEntry>(m_db, action);
+    m_entry->Composer = this;
     m_register = registerFlag;
     m_forceUpdate = forceUpdate;
     m_result = false;
@@ -688,6 +691,8 @@ void TFrmKEntry::CalendarClick(QLineEdit *field)
 
 void TFrmKEntry::BtnSetGyomukubnClick()
 {
+    if (!CommandGuard().Enter())
+        return;
     const int oldClass = m_entry->Fields.SystemKubn;
     const QString oldCode = m_entry->Fields.JichitaiCode;
     if (!m_db.ChangeBusinessCategory())
@@ -700,6 +705,8 @@ void TFrmKEntry::BtnSetGyomukubnClick()
 
 void TFrmKEntry::BtnSlctClick()
 {
+    if (!CommandGuard().Enter())
+        return;
     ReadFields();
     TKEntry &e = *m_entry;
     const QString ymd = DateEditToYmd(e.Fields.KojiYMD);
@@ -740,6 +747,22 @@ void TFrmKEntry::BtnSlctClick()
         e.TakeClassTrees(dialog.TakeMain(), dialog.TakeIncidental());
     }
     ShowComposition();
+}
+
+void TFrmKEntry::ComposeWorks(TVstDisp &tree, const std::array<QStringList, 9> &codes)
+{
+    TFrmSSlctREJ2 window(m_db, this);
+    window.Setup(&tree, false, codes);
+    window.ShowModal(this);
+}
+
+void TFrmKEntry::ComposeClasses(TVstDisp &tree, int gyomuKubn,
+                                const std::vector<TKEntryClass> &incidental,
+                                const std::vector<TKEntryClass> &main)
+{
+    TFrmSSlctREN2 window(m_db, this);
+    window.Setup(&tree, false, gyomuKubn, incidental, main);
+    window.ShowModal(this);
 }
 
 void TFrmKEntry::ShowComposition()

@@ -27,7 +27,7 @@ namespace zq {
 class TDbZQ;
 class IDesignTreeView;
 
-class TFrmKEntry : public TEntryDialog
+class TFrmKEntry : public TEntryDialog, private IKEntryComposer
 {
 public:
     TFrmKEntry(TDbZQ &db, QWidget *owner = nullptr);
@@ -132,6 +132,10 @@ private:
     void KojiDateExit();
     void KojiKokiChange();
     void ShowComposition();
+    // The tree of a new design is composed in the "処理中" windows.
+    void ComposeWorks(TVstDisp &tree, const std::array<QStringList, 9> &codes) override;
+    void ComposeClasses(TVstDisp &tree, int gyomuKubn, const std::vector<TKEntryClass> &incidental,
+                        const std::vector<TKEntryClass> &main) override;
     void RunOk(const std::function<void()> &store);
     void PrepareEntry();
 

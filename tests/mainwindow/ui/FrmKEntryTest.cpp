@@ -7,9 +7,11 @@
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/MainFormRules.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmSSlctREJ.h"
 #include "mainwindow/ui/FrmSSlctREN.h"
+#include "mainwindow/ui/FrmTreeCompose.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -44,6 +47,8 @@ protected:
     void SetUp() override
     {
         OpenWorkTest::SetUp();
+        // No main window clears the guard here.
+        CommandGuard().Clear();
         // A new design reads its estimating key from the tree master.
         TTblTRM(&Db()).CreateTable();
     }
@@ -442,6 +447,89 @@ TEST_P(FrmKEntryComposeTest, ABusinessCategoryChosenInTheFormHoldsOnlyForADesign
     EXPECT_EQ(form.Entry().Copies.value(QStringLiteral("GYOMUKUBN")).toInt(), 4);
     form.BtnCancel->click();
     EXPECT_EQ(db.GyomuKubn, 1) << "the category as it was when the form opened";
+}
+
+TEST_P(FrmKEntryComposeTest, ClassButtonsRunOnlyWhileTheCommandGuardIsFree)
+{
+    int asked = 0;
+    db.CategoryChooser = [&](const TGkbnOptions &, int32_t, const QString &, int32_t &code) {
+        ++asked;
+        code = 1;
+        return true;
+    };
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, sets);
+    form.show();
+    CommandGuard().Set();
+    bool dialogShown = false;
+    QTimer::singleShot(50, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            d->reject();
+        }
+    });
+    form.BtnSlct->click();
+    form.BtnSetGyomukubn->click();
+    zqtest::RunEvents(100);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(asked, 0);
+
+    CommandGuard().Clear();
+    form.BtnSetGyomukubn->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(CommandGuard().IsSet()) << "the button took the guard";
+}
+
+// The "処理中" window runs its job once when shown, shows a failure itself and closes with OK
+// either way; a failed job leaves no node.
+TEST_P(FrmKEntryComposeTest, CompositionWindowRunsOnceAndClosesWithOk)
+{
+    TKEntry entry(db, TKEntryAction::New);
+    entry.Clear();
+    entry.Fields.SystemKubn = 101;
+    entry.Fields.JichitaiCode = QStringLiteral("00000");
+    entry.Fields.KojiName = QStringLiteral("新設計");
+    entry.Fields.KojiYMD = QStringLiteral("2024/04/01");
+    entry.MainClasses = {{QStringLiteral("ZZ"), QStringLiteral("無い区分"), {}}};
+    ASSERT_FALSE(entry.CreateDesign(view).isEmpty()) << Shown();
+
+    struct Window : TFrmSSlctREN2
+    {
+        using TFrmSSlctREN2::TFrmSSlctREN2;
+        bool fail = false;
+        int runs = 0;
+        bool shownWhileRunning = false;
+        int RunJob(TTreeCompose &compose) override
+        {
+            ++runs;
+            shownWhileRunning = isVisible();
+            Picture(*this, fail ? "compose-failing.png" : "compose.png");
+            if (fail)
+                compose.Step = [] { throw EZQError(QStringLiteral("書き込めません")); };
+            return TFrmSSlctREN2::RunJob(compose);
+        }
+    };
+    const std::vector<TKEntryClass> road = {{QStringLiteral("A1"), QStringLiteral("道路改良"), {}}};
+    for (const bool fail : {true, false}) {
+        script->shown.clear();
+        Window window(db);
+        window.fail = fail;
+        window.Setup(&view, false, 1, {}, road);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("処理中"));
+        EXPECT_EQ(window.LblMessage()->text(), QStringLiteral("体系ツリーを読み込んでいます。"));
+        EXPECT_EQ(window.LblComment()->text(), QStringLiteral("しばらくお待ち下さい。"));
+        EXPECT_EQ(window.ShowModal(nullptr), QDialog::Accepted) << fail;
+        EXPECT_EQ(window.runs, 1);
+        EXPECT_TRUE(window.shownWhileRunning);
+        const bool errorShown =
+            !script->shown.empty() && script->shown.back().text == QStringLiteral("書き込めません");
+        EXPECT_EQ(errorShown, fail);
+        // The branch of 道路改良: the class, three construction classes and one work class.
+        EXPECT_EQ(view.FirstNode()->ChildCount(), fail ? 0 : 1);
+        EXPECT_EQ(window.Inserted(), fail ? 0 : 5);
+        if (!fail)
+            EXPECT_EQ(window.FrmProgressBar()->value(), window.FrmProgressBar()->maximum());
+    }
 }
 
 TEST_P(FrmKEntryComposeTest, FormsStayReadableWithALargerFont)
