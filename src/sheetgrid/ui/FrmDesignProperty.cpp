@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QToolBar>
@@ -123,10 +124,18 @@ void TFrmDesign::CreateEditBar()
     for (int size : kFontSizes)
         FontSizeList->addItem(QString::number(size));
     FontSizeList->setMinimumContentsLength(3);
+    // Typed names and sizes format the cells; they do not join the lists.
+    FontNameList->setInsertPolicy(QComboBox::NoInsert);
+    FontSizeList->setInsertPolicy(QComboBox::NoInsert);
     ToolBarEdit->addWidget(FontNameList);
     ToolBarEdit->addWidget(FontSizeList);
+    // A pick from the list, or Enter on a typed text.
     connect(FontNameList, &QComboBox::textActivated, this, [this] { FontNameListChange(); });
     connect(FontSizeList, &QComboBox::textActivated, this, [this] { FontSizeListChange(); });
+    connect(FontNameList->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { FontNameListChange(); });
+    connect(FontSizeList->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { FontSizeListChange(); });
     ToolBarEdit->addSeparator();
 
     auto button = [this](QAction *&action, const char *name, const char *icon, const char *hint,
@@ -238,7 +247,7 @@ void TFrmDesign::ShowPageProperty()
 void TFrmDesign::PagePropertyValueChanging(int index, bool &update, QString &value)
 {
     const int item = PageItemAt(index);
-    if (item >= 0)
+    if (item >= 0 && WorkGrid()->Sheet())
         update = TPageProperty(WorkGrid()->Sheet(), int(FLsData.LsTyp)).Check(item, value);
 }
 
@@ -246,7 +255,7 @@ void TFrmDesign::PagePropertyValueChange(int index, const QString &after, const 
 {
     (void)before;
     const int item = PageItemAt(index);
-    if (item < 0)
+    if (item < 0 || !WorkGrid()->Sheet())
         return;
     TPageProperty page(WorkGrid()->Sheet(), int(FLsData.LsTyp));
     if (page.Apply(item, after, m_pageValues[size_t(item)].TagOf(after)))
@@ -290,9 +299,9 @@ void TFrmDesign::ShowCellProperty(TDesignGrid *grid, int col, int row)
 void TFrmDesign::CellPropertyValueChanging(int index, bool &update, QString &value)
 {
     const int item = CellItemAt(index);
-    if (item < 0)
-        return;
     TDesignGrid *grid = ActiveGrid();
+    if (item < 0 || !grid->Sheet())
+        return;
     const int col = m_cellCol > 0 ? m_cellCol : Normalised(grid->Selection()).Left;
     QString message;
     update = TCellProperty(grid->Sheet(), WorkGrid()->Sheet()).Check(item, value, col, message);
@@ -313,6 +322,8 @@ void TFrmDesign::CellPropertyValueChange(TPropGrid *sender, int index, const QSt
 void TFrmDesign::ApplyCellValue(int item, const QString &value, int tag)
 {
     TDesignGrid *grid = ActiveGrid();
+    if (!grid->Sheet())
+        return;
     TCellProperty cell(grid->Sheet(), WorkGrid()->Sheet());
     const TCellProperty::TApplied applied =
         cell.Apply(item, value, tag, Normalised(grid->Selection()));
@@ -425,8 +436,18 @@ void TFrmDesign::FontNameListChange()
 
 void TFrmDesign::FontSizeListChange()
 {
-    if (!m_propertyUpdating)
-        ApplyCellValue(TCellProperty::ciFontSize, FontSizeList->currentText(), -1);
+    if (m_propertyUpdating)
+        return;
+    bool number = false;
+    const int size = FontSizeList->currentText().trimmed().toInt(&number);
+    // A typed size that is no size would leave the cells without a font to draw with.
+    if (!number || size < 1 || size > 409) {
+        ++m_propertyUpdating;
+        FontSizeList->setEditText(m_cellValues[TCellProperty::ciFontSize].Value);
+        --m_propertyUpdating;
+        return;
+    }
+    ApplyCellValue(TCellProperty::ciFontSize, QString::number(size), -1);
 }
 
 void TFrmDesign::PopupColorPopup(QAction *button)

@@ -238,6 +238,13 @@ TEST(FrmDesignProperty, EditToolBarFormatsTheSelection)
     QTest::keyClicks(f.editor.FontSizeList, QStringLiteral("14"));
     QTest::keyClick(f.editor.FontSizeList, Qt::Key_Return);
     EXPECT_EQ(f.Cell(f.Work(), 2, 2)->FontSize, 14);
+    // A size that is no size is not taken; the box shows the cells' size again.
+    f.editor.FontSizeList->lineEdit()->selectAll();
+    QTest::keyClicks(f.editor.FontSizeList, QStringLiteral("abc"));
+    QTest::keyClick(f.editor.FontSizeList, Qt::Key_Return);
+    EXPECT_EQ(f.Cell(f.Work(), 2, 2)->FontSize, 14);
+    EXPECT_EQ(f.editor.FontSizeList->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(f.editor.FontSizeList->count(), 17);
     f.editor.FontNameList->setFocus();
     f.editor.FontNameList->lineEdit()->setText(QStringLiteral("ＭＳ ゴシック"));
     QTest::keyClick(f.editor.FontNameList, Qt::Key_Return);
