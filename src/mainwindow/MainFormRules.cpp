@@ -8,20 +8,6 @@
 
 namespace zq {
 
-bool TCommandGuard::Enter()
-{
-    if (m_set)
-        return false;
-    m_set = true;
-    return true;
-}
-
-TCommandGuard &CommandGuard()
-{
-    static TCommandGuard guard;
-    return guard;
-}
-
 TProductCheck CheckDataProduct(int code)
 {
     // The groups of tens; a negative code belongs to none of them.

@@ -1,29 +1,14 @@
 #pragma once
-// The main window's rules that need no window: the command guard, the product check of a work,
-// the remembered list layout, the proportional sheet-list columns and the file name shown in the
+// The main window's rules that need no window: the product check of a work, the remembered
+// list layout, the proportional sheet-list columns and the file name shown in the
 // status bar.
+#include "foundation/CommandGuard.h"
+
 #include <QString>
 #include <array>
 #include <optional>
 
 namespace zq {
-
-// Set while a command runs; cleared only when the event queue has gone idle, so one command
-// runs per idle cycle and a second one arriving before that is dropped.
-class TCommandGuard
-{
-public:
-    // False (and nothing changes) when a command holds the guard; else takes it.
-    bool Enter();
-    void Set() { m_set = true; }
-    void Clear() { m_set = false; }
-    bool IsSet() const { return m_set; }
-
-private:
-    bool m_set = false;
-};
-// The program's one guard.
-TCommandGuard &CommandGuard();
 
 // A plain re-entry flag held for a scope (the sheet-add and editor-dispatch guards).
 class TReentryGuard

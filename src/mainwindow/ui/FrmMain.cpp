@@ -23,7 +23,6 @@
 #include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -368,8 +367,7 @@ void TFrmMain::ConnectCommands()
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RefreshMenuState(m_db.Modified); });
     // The idle handler: the guard clears once the event queue has drained.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [] { CommandGuard().Clear(); });
+    InstallCommandGuardIdleHandler();
 }
 
 QAction *TFrmMain::Action(const QString &name) const

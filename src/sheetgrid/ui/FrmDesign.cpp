@@ -7,6 +7,7 @@
 #include "controls/ui/VstView.h"
 #include "formula/RPXls.h"
 #include "foundation/Colors.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/SettingsStorage.h"
@@ -146,6 +147,7 @@ TFrmDesign::TFrmDesign(QWidget *owner)
     : TFormEx(owner, Qt::Window)
 {
     InitControlsResources();
+    InstallCommandGuardIdleHandler();
     setObjectName(QStringLiteral("FrmDesign"));
     setMinimumSize(620, 450);
     setSizeGripEnabled(true);
@@ -160,11 +162,14 @@ TFrmDesign::TFrmDesign(QWidget *owner)
     layout->setSpacing(0);
     CreateMenus();
     layout->setMenuBar(MainMenu);
-    auto *bars = new QHBoxLayout;
+    CoolBar = new QWidget(this);
+    CoolBar->setObjectName(QStringLiteral("CoolBar"));
+    auto *bars = new QHBoxLayout(CoolBar);
+    bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(0);
     bars->addWidget(ToolBarMenu);
     bars->addWidget(ToolBarEdit, 1);
-    layout->addLayout(bars);
+    layout->addWidget(CoolBar);
 
     PnlClient = new QSplitter(Qt::Horizontal, this);
     PnlClient->setObjectName(QStringLiteral("PnlClient"));
@@ -245,44 +250,8 @@ bool TFrmDesign::FootShown() const
 
 void TFrmDesign::CreateMenus()
 {
-    MainMenu = new QMenuBar(this);
-    QMenu *file = MainMenu->addMenu(QStringLiteral("ファイル(&F)"));
-    MISave = file->addAction(ControlsIcon(QStringLiteral("file-save")),
-                             QStringLiteral("上書き保存(&S)"));
-    MISave->setObjectName(QStringLiteral("MISave"));
-    MISave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(MISave, &QAction::triggered, this, [this] { SaveCommand(); });
-    file->addSeparator();
-    MIClose = file->addAction(ControlsIcon(QStringLiteral("exit")), QStringLiteral("閉じる(&X)"));
-    MIClose->setObjectName(QStringLiteral("MIClose"));
-    connect(MIClose, &QAction::triggered, this, &QWidget::close);
-    QMenu *edit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
-    MIEditHead = edit->addAction(QStringLiteral("ヘッダ入力"));
-    MIEditHead->setCheckable(true);
-    MIEditMemo = edit->addAction(QStringLiteral("メモ入力"));
-    MIEditMemo->setCheckable(true);
-    QMenu *view = MainMenu->addMenu(QStringLiteral("表示(&V)"));
-    MIDesign = view->addAction(ControlsIcon(QStringLiteral("design-conditions")),
-                               QStringLiteral("デザインモード"));
-    MIDesign->setCheckable(true);
-    connect(MIDesign, &QAction::triggered, this, [this](bool on) { SetDesignMode(on); });
-    MIProperty =
-        view->addAction(ControlsIcon(QStringLiteral("properties")), QStringLiteral("書式設定"));
-    MIProperty->setCheckable(true);
-    connect(MIProperty, &QAction::triggered, this, [this](bool on) {
-        PanelProperty->setProperty("userTag", on ? 0 : -1);
-        PanelProperty->setVisible(on);
-        PnlLeft->setVisible(on && FDockSide != -1);
-    });
-    PopupMenu = new QMenu(this);
-    PopupMenu->addAction(MISave);
-
-    ToolBarMenu = new QToolBar(this);
-    ToolBarMenu->setObjectName(QStringLiteral("ToolBarMenu"));
-    ToolBarMenu->setIconSize(QSize(20, 20));
-    ToolBarMenu->addAction(MISave); // TBSave
-    ToolBarMenu->addAction(MIDesign);
-    ToolBarMenu->addAction(MIProperty);
+    CreateCommandMenus();
+    CreateCommandToolBar();
     CreateEditBar();
 }
 
@@ -470,31 +439,10 @@ void TFrmDesign::ArrangeHead()
         PnlHead->setFixedHeight(std::max(layout.Height, right) + 4);
 }
 
-void TFrmDesign::SetDesignMode(bool value)
-{
-    DesignBook->SetDesignMode(value);
-    MIDesign->setChecked(value);
-    MIEditHead->setVisible(!value);
-    PageControl->setTabVisible(0, value);
-    PageControl->setTabVisible(1, value);
-    const bool tabs = value;
-    const bool editable = tabs && !WorkGrid()->GetReadOnly();
-    MIProperty->setVisible(editable);
-    ToolBarEdit->setVisible(editable);
-    if (PanelProperty->property("userTag").toInt() != -1) {
-        PanelProperty->setProperty("userTag", 1);
-        PanelProperty->setVisible(editable);
-        PanelProperty->setProperty("userTag", 0);
-    }
-    PnlLeft->setVisible(FDockSide != -1 && PanelProperty->isVisibleTo(PnlLeft) && tabs);
-    MIProperty->setChecked(PanelProperty->isVisibleTo(PanelProperty->parentWidget()));
-    SetCellBarVisible(value);
-    StatusBar->showMessage(value ? QStringLiteral("デザインモード") : QStringLiteral("実行モード"));
-}
-
 void TFrmDesign::SetModified(bool value)
 {
     MISave->setEnabled(value);
+    TBSave->setEnabled(value);
 }
 
 bool TFrmDesign::IsModified() const
@@ -510,9 +458,9 @@ void TFrmDesign::EnterLinkMode()
         list->Setup(FLinkReadOnly ? 2 : 0, DesignBook, WorkGrid()->GetLnkCellList(), FLnkCell);
         list->Tag = 1;
     }
-    MainMenu->setEnabled(false);
-    ToolBarMenu->setEnabled(false);
-    ToolBarEdit->setEnabled(false);
+    for (QMenu *menu : {MIFile, MIEdit, MITool})
+        menu->menuAction()->setEnabled(false);
+    CoolBar->setEnabled(false);
     const TSheetOptions options = WorkGrid()->ASheetOptions();
     FLinkRangeSelect = (options & tsRangeSelect) ? 64 : 0;
     DesignBook->SetLnksMode(true);
@@ -532,9 +480,9 @@ void TFrmDesign::LeaveLinkMode()
     auto *list = qobject_cast<TFrmLnkLst *>(FLnkLst.data());
     if (list)
         list->Tag = 0;
-    MainMenu->setEnabled(true);
-    ToolBarMenu->setEnabled(true);
-    ToolBarEdit->setEnabled(true);
+    for (QMenu *menu : {MIFile, MIEdit, MITool})
+        menu->menuAction()->setEnabled(true);
+    CoolBar->setEnabled(true);
     DesignBook->SetLnksMode(false);
     for (TDesignGrid *grid : {WorkGrid(), FootGrid()}) {
         if (!grid->Sheet())
@@ -871,7 +819,7 @@ void TFrmDesign::FormShow()
             grid->GotoCell(grid->GetFixedCols() + 1, grid->GetFixedRows() + 1);
     SetModified(false);
     if (FLinkModeAtShow)
-        ShowLinkList();
+        MILnkCellClick();
     FFirstShow = false;
 }
 
@@ -909,10 +857,8 @@ void TFrmDesign::FormCloseQuery(bool &canClose)
         }
     }
     if (canClose) {
-        if (MIEditHead->isChecked()) {
-            MIEditHead->setChecked(false);
-            DesignBook->SetInputMode(false, false);
-        }
+        if (MIEditHead->isChecked())
+            SelectInputMode(MIEditData);
         QApplication::processEvents();
     }
 }

@@ -11,11 +11,14 @@
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/PageProperty.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <QImage>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -34,6 +37,8 @@ class QVBoxLayout;
 namespace zq {
 
 class TBook;
+class TDbTblTool;
+class TSheet;
 class TDesignGrid;
 class TFrmLnkCell;
 struct TRecSktnEdit;
@@ -61,6 +66,11 @@ public:
     virtual void Setup(const TLsObj &sheet, TDesignGrid *work, TDesignGrid *foot) = 0;
     // Writes the sheet into Book for the export entry Entry.
     virtual void OutputBook(TBook &book, int entry) = 0;
+    // Writes the sheet into the book of each back end of Flags (TBookBackEnd bits) through
+    // Ctrl's export entry; a failure closes the book first and propagates.
+    virtual void WriteBooks(IXlsCtrl &ctrl, int flags) = 0;
+    // Mode 1 prints, 3 previews the print book's pages with the report form Form.
+    virtual void ShowPages(int mode, int form, const TPrnStartInfo &start) = 0;
 };
 
 // Where a dragged property window lands at X of a form Width wide: 0 left, 1 right, -1 floating.
@@ -163,13 +173,33 @@ public:
     TDesignSpred *DesignBook = nullptr;
     QMenuBar *MainMenu = nullptr;
     QMenu *PopupMenu = nullptr;
-    QAction *MISave = nullptr; // the tool bar's TBSave is the same command
-    QAction *MIClose = nullptr;
-    QAction *MIProperty = nullptr;
-    QAction *MIEditHead = nullptr;
-    QAction *MIEditMemo = nullptr;
-    QAction *MIDesign = nullptr;
+    QWidget *CoolBar = nullptr; // holds both tool bars
     QToolBar *ToolBarMenu = nullptr;
+    // Menus, pop-up items and tool buttons of the commands.
+    QMenu *MIFile = nullptr, *MIEdit = nullptr, *MIShow = nullptr, *MITool = nullptr,
+          *MIHelp = nullptr, *MIEditEntry = nullptr, *PMEditEntry = nullptr;
+    QAction *MISave = nullptr, *MIImport = nullptr, *MIExport = nullptr, *MILoadText = nullptr,
+            *MIExcel = nullptr, *MIView = nullptr, *MIPrint = nullptr, *MIClose = nullptr;
+    QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr,
+            *MIInsert = nullptr, *MISelectAll = nullptr, *MISktnCopy = nullptr,
+            *MISktnPaste = nullptr, *MISktnSaiban = nullptr, *MIKyorReCalc = nullptr,
+            *MILsEdit = nullptr, *MIMarume = nullptr, *MILnkCell = nullptr, *MIEditHead = nullptr,
+            *MIEditData = nullptr, *MIEditMemo = nullptr, *MIEditStyle = nullptr,
+            *MIEditReset = nullptr;
+    QAction *MIToolBar = nullptr, *MIStatusBar = nullptr, *MIColBar = nullptr, *MIRowBar = nullptr,
+            *MIProperty = nullptr, *MIConfig = nullptr, *MIDesignMode = nullptr,
+            *MIRunMode = nullptr, *MITopic = nullptr, *MIMorlaWeb = nullptr, *MIVersion = nullptr;
+    // The separators that follow the modes: below insert, above the number bars, above the
+    // property window item.
+    QAction *N_AfterInsert = nullptr, *N_BeforeBars = nullptr, *N_BeforeProperty = nullptr;
+    QAction *PMCut = nullptr, *PMCopy = nullptr, *PMPaste = nullptr, *PMDelete = nullptr,
+            *PMInsert = nullptr, *PMSelectAll = nullptr, *PMSktnCopy = nullptr,
+            *PMSktnPaste = nullptr, *PMSktnSaiban = nullptr, *PMKyorReCalc = nullptr,
+            *PMLsEdit = nullptr, *PMMarume = nullptr, *PMLnkCell = nullptr, *PMEditHead = nullptr,
+            *PMEditData = nullptr, *PMEditMemo = nullptr, *PMEditReset = nullptr;
+    QAction *TBSave = nullptr, *TBPrint = nullptr, *TBView = nullptr, *TBExcel = nullptr,
+            *TBKojiProperty = nullptr, *TBCut = nullptr, *TBCopy = nullptr, *TBPaste = nullptr,
+            *TBInsert = nullptr, *TBDelete = nullptr, *TBFind = nullptr, *TBHelp = nullptr;
     QToolBar *ToolBarEdit = nullptr;
     QComboBox *FontNameList = nullptr;
     QComboBox *FontSizeList = nullptr;
@@ -253,6 +283,51 @@ public:
     bool FCostFlag1 = false;
     bool FCostFlag2 = false;
 
+    // ---- commands of the menus, pop-up menu and tool bar; a guarded one does nothing while
+    // the command guard is held, else holds it until the program is idle again
+    virtual void SetMenus();
+    virtual void MISaveClick();
+    virtual void MIImportClick();
+    // Writes import Lines of Layout (0 one line a row; 1, 2 two lines a row) into rows
+    // inserted at the work grid's cursor row.
+    void ApplyImportLines(const QStringList &lines, int layout);
+    virtual void MIExportClick();
+    virtual void MILoadTextClick() {}
+    void PreviewSheet();
+    void PrintSheet();
+    void ExportSheet();
+    virtual void MICutClick();
+    virtual void MICopyClick();
+    virtual void MIPasteClick();
+    virtual void MISelectAllClick();
+    virtual void MIDeleteClick();
+    virtual void MIInsertClick(QAction *sender);
+    // Header, normal or memo input by the item clicked (menu or pop-up).
+    virtual void MIEditDataClick(QAction *sender);
+    // Switches the input mode without the guard: check marks, book, cursor.
+    void SelectInputMode(QAction *item);
+    virtual void MIDesignModeClick(QAction *sender);
+    virtual void MIEditResetClick();
+    virtual void MIEditStyleClick();
+    // Replaces the layout blocks of every sheet of this kind in the work's sheet list by this
+    // sheet's layout difference; the number of rows rewritten.
+    int ApplyStyleToSameForm(TDbTblTool &tool);
+    virtual void MILsEditClick();
+    virtual void MIMarumeClick();
+    // Rounding items 0-6 of Sheet from the targets of Marume.
+    static void ApplyMarume(TSheet *sheet, const TMarume &marume);
+    virtual void MILnkCellClick();
+    virtual void MIToolBarClick();
+    virtual void MIStatusBarClick();
+    virtual void MIColBarClick();
+    virtual void MIRowBarClick();
+    virtual void MIPropertyClick();
+    virtual void MITopicClick();
+    virtual void MIMorlaWebClick();
+    virtual void MIVersionClick();
+    virtual void MIConfigClick() {}
+    virtual void MICloseClick();
+
     // ---- handlers
     void FormCloseQuery(bool &canClose);
     void FormClose();
@@ -296,6 +371,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
@@ -317,6 +393,17 @@ private:
     TPageProperty::TValues m_pageValues;
     TCellProperty::TValues m_cellValues;
     int m_cellCol = 0;
+    void CreateCommandMenus();
+    void CreateCommandToolBar();
+    // Pop-up item, menu item: the pop-up mirrors the menu's states.
+    std::vector<std::pair<QAction *, QAction *>> m_popupMirror;
+    // Runs the print, preview or Excel output with the editor disabled and the busy cursor.
+    void RunOutput(const std::function<void(IXlsCtrl &)> &job);
+    std::unique_ptr<IXlsCtrl> MakeXlsCtrl();
+    // The sheet's book name and export entry for print and Excel output.
+    QString OutputBookName() const;
+    TExportEntry OutputEntry(const QString &bookName) const;
+
     void CreateHead();
     void CreateCellBar();
     void CreatePropertyWindow();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -97,6 +98,15 @@ int main(int argc, char **argv)
         editor.SetDesignMode(false);
         if (!zqtest::SaveGrab(editor, dir, QStringLiteral("frm-design-run%1.png").arg(s)))
             return 1;
+        // Each menu as the user opens it (run mode).
+        for (QMenu *menu :
+             {editor.MIFile, editor.MIEdit, editor.MIShow, editor.MIHelp, editor.PopupMenu}) {
+            menu->popup(editor.mapToGlobal(QPoint(40, 60)));
+            if (!zqtest::SaveGrab(*menu, dir,
+                                  QStringLiteral("menu-%1%2.png").arg(menu->objectName(), s)))
+                return 1;
+            menu->hide();
+        }
         editor.SetDesignMode(true);
         editor.ShowPageProperty();
         editor.PageProperty->ExpandSection(-1);

@@ -305,7 +305,11 @@ TEST_F(LinkDialogs, LinksAreAddedRenamedAndStoredOnClose)
     TypeEnter(3, 3, U("側溝"));
     grid()->GotoCell(3, 2);
     OpenList();
-    EXPECT_FALSE(editor.MainMenu->isEnabled()); // cell-link mode
+    // Cell-link mode: the file, edit and tool menus and the tool bars are off, help stays.
+    EXPECT_FALSE(editor.MIFile->menuAction()->isEnabled());
+    EXPECT_FALSE(editor.MIEdit->menuAction()->isEnabled());
+    EXPECT_FALSE(editor.CoolBar->isEnabled());
+    EXPECT_TRUE(editor.MIHelp->menuAction()->isEnabled());
     EXPECT_EQ(sheet()->GetLinkViewList(), List()->WorkLinks());
     NameLink(List()->BtnVarAdd, U("１号"));
     EXPECT_FALSE(editor.FLnkCell->isVisible());
@@ -334,7 +338,8 @@ TEST_F(LinkDialogs, LinksAreAddedRenamedAndStoredOnClose)
     editor.SetModified(false);
     QTest::mouseClick(List()->BtnClose, Qt::LeftButton);
     EXPECT_FALSE(List()->isVisible());
-    EXPECT_TRUE(editor.MainMenu->isEnabled());
+    EXPECT_TRUE(editor.MIEdit->menuAction()->isEnabled());
+    EXPECT_TRUE(editor.CoolBar->isEnabled());
     EXPECT_TRUE(editor.IsModified());
     const TLnkCellList *links = sheet()->GetLnkCellList();
     ASSERT_EQ(links->Count(), 2);

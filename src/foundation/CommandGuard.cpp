@@ -1,0 +1,34 @@
+#include "foundation/CommandGuard.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
+namespace zq {
+
+bool TCommandGuard::Enter()
+{
+    if (m_set)
+        return false;
+    m_set = true;
+    return true;
+}
+
+TCommandGuard &CommandGuard()
+{
+    static TCommandGuard guard;
+    return guard;
+}
+
+void InstallCommandGuardIdleHandler()
+{
+    static QMetaObject::Connection idle;
+    if (idle)
+        return;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp,
+                            [] { CommandGuard().Clear(); });
+}
+
+} // namespace zq
