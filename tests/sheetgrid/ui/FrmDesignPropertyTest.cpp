@@ -357,3 +357,41 @@ TEST(FrmColorPalette, SelectionAndPlacement)
     EXPECT_EQ(d.GetColor(9), TColor(palette.GetColor(9)));
     EXPECT_EQ(d.GetName(3), QStringLiteral("緑"));
 }
+
+TEST(FrmLinePalette, LineColourComesFromThePaletteDialogAndClicksUseIt)
+{
+    TColorPalette palette;
+    palette.SetName(12, QStringLiteral("青"));
+    TFrmLinePalette d;
+    d.SetPalette(&palette);
+    d.SetShape(0);
+    ShowActive(d, {447, 233});
+    EXPECT_EQ(d.GetLineStyle(), 6);
+    Answer<TFrmColorPalette>([](TFrmColorPalette &colors) {
+        EXPECT_EQ(colors.GetSelected(), -1);
+        EXPECT_EQ(colors.PnlDefaultCaption->text(), QStringLiteral("自動"));
+        Press(colors.Shapes[12], {3, 3});
+        QTest::mouseClick(colors.BtnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(d.BtnColor, Qt::LeftButton);
+    EXPECT_EQ(d.LineColorIndex(), 12);
+    d.StyleButtons[2]->click();
+    // The inner vertical side is marked even on one column; a corner changes nothing.
+    Press(d.PaintBox, {d.PaintBox->width() / 2, 40});
+    Press(d.PaintBox, {2, 2});
+    EXPECT_EQ(d.GetBorder(TLineBorders::lbInnerV).Style, 2);
+    EXPECT_EQ(d.GetBorder(TLineBorders::lbInnerV).Color, 12);
+    for (int side : {TLineBorders::lbTop, TLineBorders::lbLeft, TLineBorders::lbInnerH})
+        EXPECT_EQ(d.GetBorder(side).Changed, 0) << side;
+    QTest::mouseClick(d.BtnOuter, Qt::LeftButton);
+    EXPECT_EQ(d.GetBorder(TLineBorders::lbRight).Style, 2);
+    // A cancelled colour dialog keeps the line colour.
+    Answer<TFrmColorPalette>([](TFrmColorPalette &colors) {
+        EXPECT_EQ(colors.GetSelected(), 12);
+        Press(colors.PnlDefaultCaption, {2, 2});
+        QTest::mouseClick(colors.BtnClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(d.BtnColor, Qt::LeftButton);
+    EXPECT_EQ(d.LineColorIndex(), 12);
+    d.close();
+}
