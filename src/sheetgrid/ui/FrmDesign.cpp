@@ -946,6 +946,8 @@ void TFrmDesign::DesignBookSelectionChange(TDesignGrid *grid, bool fromMouseUp)
         EdtCaption->setProperty("fillingTag", 0);
     }
     EdtCaption->setPalette(pal);
+    // Shortcuts act on the items' states, so they follow the selection.
+    SetMenus();
 }
 
 void TFrmDesign::DesignBookKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -782,6 +782,7 @@ void TFrmDesign::SelectInputMode(QAction *item)
     }
     DesignBook->UpdateGrids(7);
     RepaintGrids();
+    SetMenus();
 }
 
 void TFrmDesign::MIDesignModeClick(QAction *sender)

@@ -15,8 +15,10 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -295,6 +297,75 @@ TEST(FrmDesignCommands, ImportCommandRunsTheWizardAndMarksModifiedOnlyWhenApplie
     EXPECT_EQ(messages->shown[0].text,
               QStringLiteral("外部ファイルの取り込みは、まだ利用できません。"));
     EXPECT_FALSE(bare.IsModified());
+}
+
+TEST(FrmDesignCommands, ClipboardInsertAndDeleteActOnTheWorkGrid)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TFrmCmdSheet &)> run;
+        int rowDelta;
+        bool modified;
+        const char *cell; // the name cell of row 2 afterwards
+        const char *clipboard;
+    };
+    const auto selectRow = [](TFrmCmdSheet &e) { e.WorkGrid()->GetSelectedRows()->Add(2); };
+    const Case cases[] = {
+        {"cut", [](TFrmCmdSheet &e) { e.MICutClick(); }, 0, true, "", "甲"},
+        {"copy", [](TFrmCmdSheet &e) { e.MICopyClick(); }, 0, false, "甲", "甲"},
+        {"paste",
+         [](TFrmCmdSheet &e) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("丙"));
+             e.MIPasteClick();
+         },
+         0, true, "丙", "丙"},
+        {"insert",
+         [&](TFrmCmdSheet &e) {
+             selectRow(e);
+             e.MIInsertClick(e.MIInsert);
+         },
+         1, true, "", nullptr},
+        {"insert from a disabled button",
+         [&](TFrmCmdSheet &e) {
+             selectRow(e);
+             e.TBInsert->setEnabled(false);
+             e.MIInsertClick(e.TBInsert);
+         },
+         0, false, "甲", nullptr},
+        {"delete, Yes",
+         [&](TFrmCmdSheet &e) {
+             selectRow(e);
+             e.MIDeleteClick();
+         },
+         -1, true, "乙", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        messages->answers = {MsgAnswer::Yes};
+        TFrmCmdSheet editor;
+        editor.WorkGrid()->GotoCell(1, 2);
+        editor.ApplyImportLines({"甲,No.1,,10", "乙,No.2,,20"}, 0);
+        editor.DesignBook->UpdateGrids(7);
+        editor.show();
+        editor.activateWindow();
+        editor.WorkGrid()->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return editor.WorkGrid()->hasFocus(); }));
+        editor.WorkGrid()->GotoCell(kName, 2);
+        const int rows = editor.Work()->GetRowCount();
+        c.run(editor);
+        EXPECT_EQ(editor.Work()->GetRowCount(), rows + c.rowDelta);
+        EXPECT_EQ(editor.IsModified(), c.modified);
+        EXPECT_EQ(editor.Value(kName, 2), QString::fromUtf8(c.cell));
+        if (c.clipboard)
+            EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(),
+                      QString::fromUtf8(c.clipboard));
+        if (c.rowDelta < 0) {
+            ASSERT_EQ(messages->shown.size(), 1u);
+            EXPECT_EQ(messages->shown[0].text, QStringLiteral("行を削除してもよろしいですか？"));
+        }
+    }
 }
 
 TEST(FrmDesignCommands, HeaderInputAndDesignModeSwitchBackToNormalInput)
