@@ -153,6 +153,8 @@ private:
     // Edit > 追加 > マスタ参照 and what follows an addition (FrmMainAdd.cpp).
     void MIMstRefClick();
     void AfterAddition();
+    // The tree item editor on Node (mode 1 add, 3 change); true when it stored the item.
+    bool EditTreeItem(TVstNode *node, int mode);
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

@@ -8,6 +8,8 @@
 #include "mainwindow/ui/DesktopClipboard.h"
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/FrmTrEdit.h"
+#include "mainwindow/ui/TreeMasterDialogs.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAction>
@@ -163,6 +165,35 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     unguarded("MIMrkYaku", [mark] { mark(1); });
     unguarded("MIMrkGyos", [mark] { mark(2); });
     guarded("MIMstRef", [this] { MIMstRefClick(); });
+
+    guarded("MISpecial", [=, this] {
+        if (tree() && selected() && EditTreeItem(selected(), 1))
+            AfterAddition();
+    });
+    guarded("MIEditor", [=, this] {
+        TVstNode *node = selected();
+        if (tree() && node) {
+            const TTrObj *r = Disp().Record(node);
+            if (r && r->TrLvl > 0 && EditTreeItem(node, 3))
+                refreshList();
+        } else if (list()) {
+            NotReady(QStringLiteral("MIEditor"));
+        }
+    });
+}
+
+bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
+{
+    TFrmTrEdit form(this);
+    TTreeMasterDialogs dialogs(m_db, m_options, &Disp(), this);
+    form.MasterDialogs = &dialogs;
+    form.Setup(Disp(), ReadTrEditDesign(m_db, m_options.OptQZQMode), node, mode, -1);
+    if (form.ShowModal(this) != QDialog::Accepted)
+        return false;
+    if (mode == 3)
+        if (TVstNode *recalc = form.RecalcNode())
+            Disp().RecalcAfterEdit(recalc, 1, nullptr);
+    return true;
 }
 
 } // namespace zq

@@ -1,0 +1,250 @@
+// The tree item editor from the main window's Edit > 追加 > スペシャル and Edit > 変更 on the
+// sample design, driven by keys and clicks; what it stored is read back from the work's tables.
+#include "mainwindow/ui/FrmTrEdit.h"
+#include "GuiWait.h"
+#include "SampleWorkFixture.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmMSlct.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace zq;
+
+namespace {
+
+// Runs Act on the tree item editor once it is shown modally.
+void WhenEditorShown(const std::function<void(TFrmTrEdit &)> &act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *w = dynamic_cast<TFrmTrEdit *>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(*w);
+        }
+    });
+    poll->start(10);
+}
+
+// Japanese text as an input method commits it.
+void Commit(QWidget *w, const QString &text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+class FrmTrEditTest : public SampleWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        form = std::make_unique<TFrmMain>(db, editors);
+        ASSERT_TRUE(form->Create());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        CommandGuard().Clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SampleWorkTest::TearDown();
+    }
+    // The first node the predicate takes, focused in the tree.
+    TVstNode *Focus(const std::function<bool(TVstNode *, const TTrObj &)> &take)
+    {
+        for (TVstNode *n : form->Tree()->GetAllItems())
+            if (const TTrObj *r = form->Disp().Record(n); r && take(n, *r)) {
+                form->Tree()->setFocus();
+                form->Tree()->SelectNodes({n}, true, false);
+                zqtest::RunEvents(20);
+                return n;
+            }
+        return nullptr;
+    }
+    // Name, code and order of the live tree rows of one parent, in order.
+    QStringList Siblings(qint32 parent)
+    {
+        TTblTRW t(&Db());
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        QMap<int, QString> rows;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.ReadRecord();
+            if (t.GetInteger(trwPARENTNO) == parent && t.GetInteger(trwDELCOUNT) == 0)
+                rows[t.GetInteger(trwTREEORDER)] = t.GetString(trwMSYONAME);
+        }
+        return rows.values();
+    }
+    QString Column(qint32 treeNo, int field)
+    {
+        TTblTRW t(&Db());
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        t.SelectIndex(0);
+        if (!t.FindKey({treeNo}))
+            return QString();
+        t.ReadRecord();
+        return t.GetVariant(field).toString();
+    }
+    void Trigger(const char *action)
+    {
+        form->Action(QString::fromLatin1(action))->trigger();
+        zqtest::RunEvents(30);
+        CommandGuard().Clear();
+    }
+
+    zqtest::MessageScript script;
+    TSheetEditorFactory editors;
+    TDbZQ db;
+    std::unique_ptr<TFrmMain> form;
+};
+
+TEST_P(FrmTrEditTest, SpecialAddsANamedItemAboveTheSelectedWorkType)
+{
+    TVstNode *anchor = Focus([](TVstNode *, const TTrObj &r) { return r.TrLvl == 2; });
+    ASSERT_TRUE(anchor);
+    const qint32 parentNo = form->Disp().Record(anchor)->TrPNo;
+    const QStringList before = Siblings(parentNo);
+    const QString anchorName = form->Disp().Record(anchor)->TrNam;
+    bool shown = false;
+    WhenEditorShown([&](TFrmTrEdit &d) {
+        shown = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("体系の追加"));
+        EXPECT_TRUE(d.rdoAddKindPar->isChecked());
+        EXPECT_EQ(d.rdoAddPosUn->text(), QStringLiteral("直ぐ下"));
+        EXPECT_EQ(d.focusWidget(), d.MsyoName);
+        // An empty name is refused and the dialog stays.
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        Commit(d.MsyoName, QStringLiteral("特殊工種"));
+        QTest::keyClick(d.MsyoName, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), d.MsyoKika) << "Enter moves on";
+        Commit(d.MsyoKika, QStringLiteral("Ｌ＝５ｍ"));
+        QTest::mouseClick(d.rdoAddPosOn, Qt::LeftButton);
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    });
+    Trigger("MISpecial");
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.front().text, QStringLiteral("名称は必ず入力してください。"));
+    QStringList expected = before;
+    expected.insert(expected.indexOf(anchorName), QStringLiteral("特殊工種"));
+    EXPECT_EQ(Siblings(parentNo), expected);
+    const TTrObj *added = form->Disp().Record(form->Tree()->GetFirstSelected());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->TrNam, QStringLiteral("特殊工種"));
+    EXPECT_EQ(Column(added->TrNo, trwMSYOKIKA), QStringLiteral("Ｌ＝５ｍ"));
+    EXPECT_EQ(Column(added->TrNo, trwMSYOCODE), added->TrCode);
+    EXPECT_TRUE(added->TrCode.startsWith(QStringLiteral("OP")) ||
+                added->TrCode.startsWith(QStringLiteral("Y")))
+        << added->TrCode.toStdString();
+    EXPECT_EQ(added->TrSpc, 1);
+    EXPECT_TRUE(db.Modified);
+}
+
+TEST_P(FrmTrEditTest, ChangeTakesClassesAndRatesTypedInTheDialog)
+{
+    const TVstDisp &disp = form->Disp();
+    TVstNode *item = Focus([&](TVstNode *n, const TTrObj &r) {
+        const TTrObj *p = disp.Record(n->GetParent());
+        return r.TrLvl == 4 && p && (p->TrGrp == 0 || p->TrGrp == 0x30000) && !r.TrLock;
+    });
+    ASSERT_TRUE(item) << "the sample has a level-4 item under a general category";
+    const qint32 no = disp.Record(item)->TrNo;
+    bool shown = false;
+    WhenEditorShown([&](TFrmTrEdit &d) {
+        shown = true;
+        EXPECT_TRUE(d.windowTitle().startsWith(QStringLiteral("細別の変更")));
+        EXPECT_FALSE(d.PnlAddKind->isVisible());
+        ASSERT_TRUE(d.SagyoKbn->isVisible());
+        // 掘削 by the keyboard; the soil class opens, the procurement class stays closed.
+        d.SagyoKbn->setFocus();
+        d.SagyoKbn->setCurrentIndex(0);
+        QTest::keyClick(d.SagyoKbn, Qt::Key_Down);
+        EXPECT_EQ(d.SagyoKbn->currentText(), QStringLiteral("掘削"));
+        EXPECT_TRUE(d.DoshituKbn->isEnabled());
+        EXPECT_FALSE(d.CyotatuKbn->isEnabled());
+        EXPECT_FALSE(d.SiyoRitu->isReadOnly());
+        EXPECT_EQ(d.SiyoRitu->text(), QStringLiteral("1.000"));
+        d.SiyoRitu->setFocus();
+        d.SiyoRitu->selectAll();
+        QTest::keyClicks(d.SiyoRitu, QStringLiteral("0.25"));
+        QTest::keyClick(d.SiyoRitu, Qt::Key_Return);
+        EXPECT_EQ(d.SiyoRitu->text(), QStringLiteral("0.250"));
+        d.Tekiyo->setFocus();
+        d.Tekiyo->end(false);
+        Commit(d.Tekiyo, QStringLiteral("備考"));
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    });
+    Trigger("MIEditor");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Column(no, trwTOTALFLAG).left(1), QStringLiteral("1"));
+    EXPECT_TRUE(Column(no, trwTEKIYO).endsWith(QStringLiteral("備考")));
+    TXMLTag doc;
+    doc.SetTagText(Column(no, trwTREESANSIKI));
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}),
+                             QStringLiteral("%userate")),
+              QStringLiteral("0.250"));
+}
+
+TEST_P(FrmTrEditTest, RestoreTakesTheMasterNameChosenInTheRestoreDialog)
+{
+    const TVstDisp &disp = form->Disp();
+    TVstNode *item = Focus([](TVstNode *, const TTrObj &r) {
+        return r.TrLvl == 4 && r.TrSpc != 1 && !r.TrCode.isEmpty() && !r.TrLock;
+    });
+    ASSERT_TRUE(item);
+    const qint32 no = disp.Record(item)->TrNo;
+    QString master;
+    bool restored = false;
+    WhenEditorShown([&](TFrmTrEdit &d) {
+        master = d.LblTRMMsyoName->text();
+        ASSERT_FALSE(master.isEmpty()) << "the sample item is in the master";
+        ASSERT_TRUE(d.BtnTRMRef->isEnabled());
+        EXPECT_EQ(d.BtnTRMRef->text(), QStringLiteral("初期値に戻す"));
+        d.MsyoName->setText(QStringLiteral("仮の名前"));
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &restored] {
+            auto *q = dynamic_cast<TFrmQuotINI *>(QApplication::activeModalWidget());
+            if (!q || !q->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            QTest::mouseClick(q->ChkQtName, Qt::LeftButton);
+            QTest::mouseClick(q->BtnOK, Qt::LeftButton);
+            restored = true;
+        });
+        poll->start(10);
+        QTest::mouseClick(d.BtnTRMRef, Qt::LeftButton);
+        EXPECT_EQ(d.MsyoName->text(), master);
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    });
+    Trigger("MIEditor");
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(Column(no, trwMSYONAME), master);
+}
+
+// The window on the embedded database; the stores themselves run on both back ends headless.
+INSTANTIATE_TEST_SUITE_P(Db, FrmTrEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+
+} // namespace
