@@ -42,8 +42,8 @@ public:
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
             info == FREEXL_BIFF_OBFUSCATED) {
             Close();
-            throw EImportFile(
-                BookError(fileName, QStringLiteral("パスワードで保護されたブックは読み込めません。")));
+            throw EImportFile(BookError(
+                fileName, QStringLiteral("パスワードで保護されたブックは読み込めません。")));
         }
     }
     ~TXlsHandle() { Close(); }

@@ -55,15 +55,16 @@ TParts ReadParts(const QString &fileName, const std::function<bool(const QString
         parts.insert(name, data);
     }
     if (rc != ARCHIVE_EOF)
-        throw EImportFile(BookError(fileName, QStringLiteral("ファイルの形式が正しくありません。")));
+        throw EImportFile(
+            BookError(fileName, QStringLiteral("ファイルの形式が正しくありません。")));
     return parts;
 }
 
 void CheckXml(const QXmlStreamReader &xml, const QString &fileName)
 {
     if (xml.hasError())
-        throw EImportFile(
-            BookError(fileName, QStringLiteral("XML が正しくありません。（%1）").arg(xml.errorString())));
+        throw EImportFile(BookError(
+            fileName, QStringLiteral("XML が正しくありません。（%1）").arg(xml.errorString())));
 }
 
 // "id" of the relationships namespace, whatever its prefix.
@@ -86,9 +87,11 @@ QHash<QString, QString> ReadRelations(const QByteArray &data, const QString &bas
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship") {
-            QString target = xml.attributes().value(QLatin1StringView("Target")).toString().replace(u'\\', u'/');
+            QString target =
+                xml.attributes().value(QLatin1StringView("Target")).toString().replace(u'\\', u'/');
             target = target.startsWith(u'/') ? target.mid(1) : baseFolder + target;
-            targets.insert(xml.attributes().value(QLatin1StringView("Id")).toString(), target.toLower());
+            targets.insert(xml.attributes().value(QLatin1StringView("Id")).toString(),
+                           target.toLower());
         }
     }
     CheckXml(xml, fileName);
@@ -133,16 +136,17 @@ TWorkbook ReadWorkbook(const TParts &parts, const QString &fileName)
         throw EImportFile(BookError(fileName, QStringLiteral("ブックの構成が見つかりません。")));
     TWorkbook book;
     book.Folder = part.left(part.lastIndexOf(u'/') + 1);
-    const QString relsName = book.Folder + QStringLiteral("_rels/") +
-                             part.mid(book.Folder.size()) + QStringLiteral(".rels");
+    const QString relsName = book.Folder + QStringLiteral("_rels/") + part.mid(book.Folder.size()) +
+                             QStringLiteral(".rels");
     const QHash<QString, QString> rels =
         ReadRelations(parts.value(relsName), book.Folder, fileName);
     QXmlStreamReader xml(*data);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"sheet")
-            book.Sheets.push_back(TBookSheet{xml.attributes().value(QLatin1StringView("name")).toString(),
-                                              rels.value(RelationId(xml.attributes()))});
+            book.Sheets.push_back(
+                TBookSheet{xml.attributes().value(QLatin1StringView("name")).toString(),
+                           rels.value(RelationId(xml.attributes()))});
     }
     CheckXml(xml, fileName);
     return book;
@@ -250,8 +254,9 @@ std::vector<int> ReadStyleDateKinds(const QByteArray &data, const QString &fileN
         if (xml.isStartElement()) {
             const auto attrs = xml.attributes();
             if (xml.name() == u"numFmt")
-                custom.insert(attrs.value(QLatin1StringView("numFmtId")).toInt(),
-                              DateKindOfFormat(attrs.value(QLatin1StringView("formatCode")).toString()));
+                custom.insert(
+                    attrs.value(QLatin1StringView("numFmtId")).toInt(),
+                    DateKindOfFormat(attrs.value(QLatin1StringView("formatCode")).toString()));
             else if (xml.name() == u"cellXfs")
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
@@ -336,11 +341,15 @@ TImportTable ReadWorksheet(const QByteArray &data, const TSheetContext &ctx,
             const auto attrs = xml.attributes();
             int c = col + 1;
             int r = std::max(row, 1);
-            if (attrs.hasAttribute(QLatin1StringView("r")) && !ParseCellRef(attrs.value(QLatin1StringView("r")), c, r))
-                throw EImportFile(BookError(fileName, QStringLiteral("セルの位置が正しくありません。")));
+            if (attrs.hasAttribute(QLatin1StringView("r")) &&
+                !ParseCellRef(attrs.value(QLatin1StringView("r")), c, r))
+                throw EImportFile(
+                    BookError(fileName, QStringLiteral("セルの位置が正しくありません。")));
             col = c;
             const QString type = attrs.value(QLatin1StringView("t")).toString();
-            const int style = attrs.hasAttribute(QLatin1StringView("s")) ? attrs.value(QLatin1StringView("s")).toInt() : -1;
+            const int style = attrs.hasAttribute(QLatin1StringView("s"))
+                                  ? attrs.value(QLatin1StringView("s")).toInt()
+                                  : -1;
             QString value;
             while (!xml.atEnd()) {
                 xml.readNext();

@@ -175,8 +175,8 @@ QString BookDateText(double serial, bool withTime)
     const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
     if (!withTime)
         return day;
-    const QString time = QTime(0, 0).addSecs(std::min(seconds, 86399)).toString(
-        QStringLiteral("hh:mm:ss"));
+    const QString time =
+        QTime(0, 0).addSecs(std::min(seconds, 86399)).toString(QStringLiteral("hh:mm:ss"));
     return whole == 0 ? time : day + u' ' + time;
 }
 

@@ -120,8 +120,9 @@ void TWizOutModel::WriteCsv(const QString &fileName) const
         text += line + QStringLiteral("\r\n");
     const QString missing = Cp932MissingChars(text);
     if (!missing.isEmpty())
-        throw EZQError(QStringLiteral("次の文字は Shift_JIS で書き出せないため、「%1」に出力できません。\n%2")
-                           .arg(QFileInfo(fileName).fileName(), missing));
+        throw EZQError(
+            QStringLiteral("次の文字は Shift_JIS で書き出せないため、「%1」に出力できません。\n%2")
+                .arg(QFileInfo(fileName).fileName(), missing));
     const QByteArray bytes = Cp932Encode(text);
     SaveFileAtomic(fileName, [&bytes](QIODevice *out) {
         if (out->write(bytes) != bytes.size())

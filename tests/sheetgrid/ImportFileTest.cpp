@@ -1,9 +1,9 @@
 // Reading the files the import takes: CSV text in its encodings and records, and the sheets of
 // .xls and .xlsx books made by LibreOffice (tests/sheetgrid/data, made from
 // wizard-import.csv and wizard-book.fods with soffice --convert-to).
+#include "sheetgrid/ImportFile.h"
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
-#include "sheetgrid/ImportFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,10 +66,13 @@ TEST(ImportFile, CsvRecordsEndAtLineBreaksOutsideQuotes)
     } cases[] = {
         {QString(), {QString()}},
         {QStringLiteral("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {QStringLiteral("a\nb\rc"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {QStringLiteral("a\nb\rc"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
         {QStringLiteral("a\r\n\r\n"), {QStringLiteral("a"), QString()}},
-        {QStringLiteral("\"x\r\ny\",z\r\nw"), {QStringLiteral("\"x\r\ny\",z"), QStringLiteral("w")}},
-        {QStringLiteral("\"a\"\"\r\nb\"\nc"), {QStringLiteral("\"a\"\"\r\nb\""), QStringLiteral("c")}},
+        {QStringLiteral("\"x\r\ny\",z\r\nw"),
+         {QStringLiteral("\"x\r\ny\",z"), QStringLiteral("w")}},
+        {QStringLiteral("\"a\"\"\r\nb\"\nc"),
+         {QStringLiteral("\"a\"\"\r\nb\""), QStringLiteral("c")}},
         // A quote inside an unquoted field opens nothing.
         {QStringLiteral("ab\"c\r\nd"), {QStringLiteral("ab\"c"), QStringLiteral("d")}},
         {QStringLiteral("x, \"q\r\nr\""), {QStringLiteral("x, \"q\r\nr\"")}},
@@ -87,8 +90,8 @@ TEST(ImportFile, CsvTableIsAtLeastTwoColumnsWide)
     const TImportTable table = CsvTableOfText(QStringLiteral("a\r\nb,\"c,d\",e\r\n\"x\r\ny\"\r\n"));
     EXPECT_EQ(table.Cols, 3);
     EXPECT_EQ(table.Rows, Rows({{QStringLiteral("a")},
-                               {QStringLiteral("b"), QStringLiteral("c,d"), QStringLiteral("e")},
-                               {QStringLiteral("x\r\ny")}}));
+                                {QStringLiteral("b"), QStringLiteral("c,d"), QStringLiteral("e")},
+                                {QStringLiteral("x\r\ny")}}));
 }
 
 TEST(ImportFile, CsvReadingCanBeAborted)
@@ -97,11 +100,12 @@ TEST(ImportFile, CsvReadingCanBeAborted)
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("%1,x\r\n").arg(i);
     qint64 calls = 0;
-    EXPECT_THROW(CsvTableOfText(text, [&](qint64 done, qint64 total) {
-                     EXPECT_EQ(total, 5000);
-                     EXPECT_LE(done, total);
-                     return ++calls < 3;
-                 }),
+    EXPECT_THROW(CsvTableOfText(text,
+                                [&](qint64 done, qint64 total) {
+                                    EXPECT_EQ(total, 5000);
+                                    EXPECT_LE(done, total);
+                                    return ++calls < 3;
+                                }),
                  EImportAborted);
     EXPECT_EQ(calls, 3);
 }
@@ -160,13 +164,15 @@ TEST(ImportFile, UnreadableBooksAreToldByName)
     const QString fakeXlsx = Write(dir, "壊れた.xlsx", "not a zip");
     const QString fakeXls = Write(dir, "壊れた.xls", QByteArray(2048, 'x'));
     const QString noWorkbook = Write(dir, "空.xlsx", QByteArray());
-    for (const QString &file : {fakeXlsx, fakeXls, noWorkbook, dir.filePath(QStringLiteral("無い.xls")),
-                                dir.filePath(QStringLiteral("無い.xlsx"))}) {
+    for (const QString &file :
+         {fakeXlsx, fakeXls, noWorkbook, dir.filePath(QStringLiteral("無い.xls")),
+          dir.filePath(QStringLiteral("無い.xlsx"))}) {
         try {
             ReadBookSheetNames(file);
             ADD_FAILURE() << file.toStdString();
         } catch (const EImportFile &e) {
-            EXPECT_TRUE(e.Message().contains(QFileInfo(file).fileName())) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QFileInfo(file).fileName()))
+                << e.Message().toStdString();
         }
     }
     EXPECT_THROW(ReadCsvTable(dir.filePath(QStringLiteral("無い.csv"))), EImportFile);
@@ -178,8 +184,9 @@ TEST(ImportFile, NumberAndDateTexts)
     {
         double value;
         const char *text;
-    } numbers[] = {{0, "0"}, {-3, "-3"}, {0.1 + 0.2, "0.3"}, {1234567.25, "1234567.25"},
-                   {1e20, "1E+20"}, {1.5e-7, "1.5E-07"}};
+    } numbers[] = {{0, "0"},           {-3, "-3"},
+                   {0.1 + 0.2, "0.3"}, {1234567.25, "1234567.25"},
+                   {1e20, "1E+20"},    {1.5e-7, "1.5E-07"}};
     for (const auto &n : numbers)
         EXPECT_EQ(BookNumberText(n.value), QString::fromUtf8(n.text)) << n.value;
     EXPECT_EQ(BookDateText(45383, false), QStringLiteral("2024/04/01"));
@@ -195,8 +202,8 @@ TEST(ImportFile, FileTypesAndDialogFilter)
     {
         const char *file;
         int kind;
-    } cases[] = {{"a.CSV", 2}, {"a.xlsx", 0}, {"a.xlsm", 1}, {"b.XLS", 0}, {"c.xml", 3},
-                 {"d.txt", 4}, {"noext", 4}};
+    } cases[] = {{"a.CSV", 2}, {"a.xlsx", 0}, {"a.xlsm", 1}, {"b.XLS", 0},
+                 {"c.xml", 3}, {"d.txt", 4},  {"noext", 4}};
     for (const auto &c : cases)
         EXPECT_EQ(ExcelFilterOfFile(QString::fromUtf8(c.file)).Kind, c.kind) << c.file;
     EXPECT_TRUE(IsBookFile(QStringLiteral("x.xlsm")));

@@ -97,15 +97,13 @@ TEST(WizInpModel, MappingRefusesASecondTextColumnButJoinsStations)
         int col, choice;
         bool taken;
     } steps[] = {
-        {3, 4, true},  // 摘要 stays where it is
-        {2, 4, false}, // 摘要 a second time
-        {2, 2, false}, // 単距離 is column 1's
-        {2, 0, true},  // none may repeat
-        {1, 0, true},
-        {2, 1, true}, // 測点 twice: a station takes several columns
-        {1, 1, true},
-        {9, 1, false}, // no such file column
-        {0, 7, false}, // no such choice
+        {3, 4, true},                 // 摘要 stays where it is
+        {2, 4, false},                // 摘要 a second time
+        {2, 2, false},                // 単距離 is column 1's
+        {2, 0, true},                 // none may repeat
+        {1, 0, true},  {2, 1, true},  // 測点 twice: a station takes several columns
+        {1, 1, true},  {9, 1, false}, // no such file column
+        {0, 7, false},                // no such choice
     };
     for (const auto &s : steps)
         EXPECT_EQ(model.SetMapping(s.col, s.choice), s.taken) << s.col << " -> " << s.choice;
@@ -118,16 +116,16 @@ TEST(WizInpModel, LastEmptyFieldGetsAnExtraComma)
 {
     TargetSheet target = SurveySheet();
     TWizInpModel model;
-    model.SetTable(Table(2, {{QStringLiteral("a"), QStringLiteral("b")}, {}, {QStringLiteral("x,y")}}));
+    model.SetTable(
+        Table(2, {{QStringLiteral("a"), QStringLiteral("b")}, {}, {QStringLiteral("x,y")}}));
     model.BuildChoices(target.sheet);
-    EXPECT_EQ(model.ImportLines(),
-              (QStringList{QStringLiteral("a,b,,,"), QStringLiteral(",,,,"),
-                           QStringLiteral("\"x,y\",,,,")}));
+    EXPECT_EQ(model.ImportLines(), (QStringList{QStringLiteral("a,b,,,"), QStringLiteral(",,,,"),
+                                                QStringLiteral("\"x,y\",,,,")}));
     // One target column: an empty field alone is quoted, then the comma follows.
     TargetSheet single{{"測点", DtStation, 255, HaLeft}};
     model.BuildChoices(single.sheet);
-    EXPECT_EQ(model.ImportLines(),
-              (QStringList{QStringLiteral("a"), QStringLiteral("\"\","), QStringLiteral("\"x,y\"")}));
+    EXPECT_EQ(model.ImportLines(), (QStringList{QStringLiteral("a"), QStringLiteral("\"\","),
+                                                QStringLiteral("\"x,y\"")}));
 }
 
 TEST(WizInpModel, DeletedRowsAreNotImported)
@@ -157,8 +155,8 @@ TEST(WizInpModel, MemoCellsFollowLayoutTypeAndRowParity)
         int col;
         bool row2, row3;
     } cases[] = {
-        {0, 1, false, false}, {0, 2, false, false},
-        {1, 0, false, false}, {1, 3, false, false}, {1, 4, false, false}, // station, text, none
+        {0, 1, false, false}, {0, 2, false, false}, {1, 0, false, false},
+        {1, 3, false, false}, {1, 4, false, false}, // station, text, none
         {1, 1, true, false},  {1, 2, false, true},  // distance: even rows; number: odd rows
         {2, 1, true, false},  {2, 2, true, false},  {2, 0, false, false},
     };

@@ -4,6 +4,7 @@
 #include "controls/ui/FrmProgress.h"
 #include "controls/ui/VistaDialog.h"
 #include "foundation/Colors.h"
+#include "foundation/Cp932.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
@@ -86,10 +87,10 @@ void TFrmWizInp::BuildForm()
     LblType = new QLabel(QStringLiteral("取り込みデータ形式"));
     CmbList = new QComboBox;
     CmbList->setObjectName(QStringLiteral("CmbList"));
-    CmbList->addItems({QStringLiteral("１段"), QStringLiteral("２段（上段）"),
-                       QStringLiteral("２段（下段）")});
-    const int labelWidth = std::max({LblFileName->sizeHint().width(),
-                                     LblSheet->sizeHint().width(), LblType->sizeHint().width()});
+    CmbList->addItems(
+        {QStringLiteral("１段"), QStringLiteral("２段（上段）"), QStringLiteral("２段（下段）")});
+    const int labelWidth = std::max({LblFileName->sizeHint().width(), LblSheet->sizeHint().width(),
+                                     LblType->sizeHint().width()});
     auto row = [labelWidth](QWidget *panel, QLabel *label, QWidget *field, int stretch) {
         auto *h = new QHBoxLayout(panel);
         h->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +139,8 @@ void TFrmWizInp::BuildForm()
     BtnDelete->setObjectName(QStringLiteral("BtnDelete"));
     BtnOK = new QPushButton(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("OK"));
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     buttons->addWidget(BtnDelete);
     buttons->addStretch(1);
@@ -299,9 +301,8 @@ bool TFrmWizInp::ListBookSheets(const QString &fileName)
 
 void TFrmWizInp::LoadBookSheet(const QString &fileName, int index)
 {
-    const int sheet = index >= 0 && size_t(index) < m_sheetIndexes.size()
-                          ? m_sheetIndexes[size_t(index)]
-                          : index;
+    const int sheet =
+        index >= 0 && size_t(index) < m_sheetIndexes.size() ? m_sheetIndexes[size_t(index)] : index;
     RunLoad(fileName, [&](const TImportProgress &progress) {
         return ReadBookSheet(fileName, sheet, progress);
     });
@@ -366,9 +367,16 @@ void TFrmWizInp::BuildColumnChoices()
     g->FreeRowObjects();
     const int cols = std::max(m_model.ColCount(), 1);
     g->SetColCount(cols);
-    g->SetRowCount(1);
+    // The row count first: a sheet keeps a scrollable row below its fixed ones.
+    g->SetRowCount(1 + std::min(m_model.RowCount(), kPreviewChunk));
     g->SetFixedRows(1);
+    // Wide enough for the longest choice beside the list's arrow.
+    qsizetype longest = 0;
+    for (const TWizColChoice &choice : m_model.Choices())
+        longest = std::max(longest, Cp932Length(choice.Name));
+    const Extended width = std::max<Extended>(s->DefColWidth, Extended(longest) + 3);
     for (int c = 1; c <= cols; ++c) {
+        s->GetColMethod(c)->SetListSize(0, width);
         TCellObj *def = s->GetColRecord(c, 1)->DefCell.get();
         def->DataType = CellCode::DtText;
         def->Protect = CellCode::PrAll;
@@ -388,16 +396,17 @@ void TFrmWizInp::BuildColumnChoices()
     ShowCounts();
 }
 
+// File rows First..Last-1 go to grid rows First+2 and on.
 void TFrmWizInp::FillPreview(int firstRow, int lastRow)
 {
     TSheet *s = DesignGrid->Sheet();
-    const int base = s->GetRowCount();
-    DesignGrid->SetRowCount(base + (lastRow - firstRow));
+    if (s->GetRowCount() < lastRow + 1)
+        DesignGrid->SetRowCount(lastRow + 1);
     for (int r = firstRow; r < lastRow; ++r)
         for (int c = 0; c < m_model.ColCount(); ++c) {
             const QString text = m_model.Text(c, r);
             if (!text.isEmpty())
-                s->SetEntryText(c + 1, base + 1 + (r - firstRow), text, true);
+                s->SetEntryText(c + 1, r + 2, text, true);
         }
 }
 
@@ -425,7 +434,8 @@ void TFrmWizInp::ShowCounts()
     const int shown = DesignGrid->GetRowCount() - 1;
     QString text = QStringLiteral("%1 行 × %2 列").arg(m_model.RowCount()).arg(m_model.ColCount());
     if (shown < m_model.RowCount())
-        text += QStringLiteral("（先頭の %1 行を表示中。下へスクロールすると続きを表示します）").arg(shown);
+        text += QStringLiteral("（先頭の %1 行を表示中。下へスクロールすると続きを表示します）")
+                    .arg(shown);
     StatusBar1->showMessage(text);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The import wizard "外部ファイルの取り込み　ウィザード": reads a CSV file or a sheet of a book into
-// a read-only preview, lets the user map file columns to the sheet's columns, pick the two-tier
-// layout and delete rows, and hands the sheet editor CSV lines in the sheet's column order.
+// The import wizard "外部ファイルの取り込み　ウィザード": reads a CSV file or a sheet of a book
+// into a read-only preview, lets the user map file columns to the sheet's columns, pick the
+// two-tier layout and delete rows, and hands the sheet editor CSV lines in the sheet's column
+// order.
 #include "foundation/TreeRecords.h"
 #include "foundation/ui/FormEx.h"
 #include "sheetgrid/WizInpModel.h"
@@ -85,7 +86,8 @@ private:
     void CmbSheetChange(int index);
     // Runs a load with the hourglass and, for a large file, the progress window; a failure
     // leaves the preview empty and tells the user.
-    void RunLoad(const QString &fileName, const std::function<TImportTable(const TImportProgress &)> &read);
+    void RunLoad(const QString &fileName,
+                 const std::function<TImportTable(const TImportProgress &)> &read);
     void FormClose();
 
     TWizInpModel m_model;

@@ -93,7 +93,8 @@ void TFrmWizOut::BuildForm()
     auto *buttons = new QHBoxLayout;
     BtnOK = new QPushButton(ControlsIcon(QStringLiteral("file-save")), QStringLiteral("OK"));
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     buttons->addStretch(1);
     for (QPushButton *b : {BtnOK, BtnCancel}) {
@@ -108,9 +109,9 @@ void TFrmWizOut::BuildForm()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     layout->addWidget(StatusBar1);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{ChkTitle, ChkData, ChkMemo, LstSysFields,
-                                                       LstOutFields, BtnInp, BtnInpAll, BtnOut,
-                                                       BtnOutAll, BtnOK, BtnCancel})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ChkTitle, ChkData, ChkMemo, LstSysFields, LstOutFields,
+                                          BtnInp, BtnInpAll, BtnOut, BtnOutAll, BtnOK, BtnCancel})
         w->installEventFilter(this);
     connect(BtnInp, &QPushButton::clicked, this, &TFrmWizOut::BtnInpClick);
     connect(BtnInpAll, &QPushButton::clicked, this, &TFrmWizOut::BtnInpAllClick);
@@ -169,8 +170,9 @@ void TFrmWizOut::ShowOutFields()
         return;
     LstOutFields->addItems(m_model->OutFields());
     LstOutFields->setCurrentRow(std::min(row, LstOutFields->count() - 1));
-    StatusBar1->showMessage(
-        QStringLiteral("出力する項目: %1 / %2").arg(LstOutFields->count()).arg(LstSysFields->count()));
+    StatusBar1->showMessage(QStringLiteral("出力する項目: %1 / %2")
+                                .arg(LstOutFields->count())
+                                .arg(LstSysFields->count()));
 }
 
 void TFrmWizOut::BtnInpClick()
@@ -217,8 +219,7 @@ void TFrmWizOut::BtnOKClick()
     m_saveDialog->InitialDir = FolderOrMyDocuments(m_folder);
     m_saveDialog->Title = QStringLiteral("外部ファイルへの出力");
     // A sheet name may hold characters a file name cannot.
-    m_saveDialog->FileName =
-        ToFullWidthChars(m_grid->Sheet()->Name, QStringLiteral("\\/:*?\"<>|"));
+    m_saveDialog->FileName = ToFullWidthChars(m_grid->Sheet()->Name, QStringLiteral("\\/:*?\"<>|"));
     const bool chosen = m_saveDialog->Execute();
     const QString fileName = m_saveDialog->FileName;
     m_saveDialog.reset();

@@ -1,6 +1,6 @@
 #pragma once
-// The export wizard "外部ファイルに書き出し　ウィザード": the user picks and orders the sheet's named
-// columns and the title, data and memo switches; OK asks for the file and writes the sheet's
+// The export wizard "外部ファイルに書き出し　ウィザード": the user picks and orders the sheet's
+// named columns and the title, data and memo switches; OK asks for the file and writes the sheet's
 // modified rows as CSV.
 #include "foundation/ui/FormEx.h"
 #include "sheetgrid/WizOutModel.h"

@@ -11,8 +11,10 @@
 #include "sheetgrid/ui/FrmWizInp.h"
 #include "sheetgrid/ui/FrmWizOut.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +34,26 @@ namespace {
 
 const QString kData = QStringLiteral(ZQ_SOURCE_DIR "/tests/sheetgrid/data/");
 
-// Runs Fn once Ready holds, polling without blocking whatever loop runs meanwhile.
+// Runs Fn once Ready holds, polling without blocking whatever loop runs meanwhile; after five
+// seconds the test fails and the modal window on top is closed, so nothing waits for ever.
 void When(const std::function<bool()> &ready, const std::function<void()> &fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, ready, fn] {
-        if (!ready())
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, fn, deadline] {
+        const bool expired = deadline.hasExpired();
+        if (!expired && !ready())
             return;
         timer->stop();
         timer->deleteLater();
-        fn();
+        if (!expired) {
+            fn();
+        } else {
+            ADD_FAILURE() << "waited in vain";
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
     });
     timer->start();
 }
@@ -87,31 +98,25 @@ protected:
         QTest::mouseClick(w.DesignGrid->viewport(), Qt::LeftButton, mods,
                           w.DesignGrid->CellRect(col, row).center());
     }
-    // Answers the open or save dialog once it shows, with File or by cancelling; Then runs
-    // after the dialog has closed.
+    // Answers the open or save dialog once it shows, with File ("*": the name it offers) or by
+    // cancelling; Then runs after the dialog has closed.
     static void Answer(const std::function<TVistaStyleDialog *()> &dialog, const QString &file,
                        const std::function<void()> &then = {})
     {
-        // The file dialog may set its own file name again once its folder has loaded: the name
-        // is chosen until the dialog holds it.
         When(
-            [dialog, file] {
+            [dialog] {
                 QFileDialog *d = dialog() ? dialog()->Dialog() : nullptr;
-                if (!d || !d->isVisible())
-                    return false;
-                if (file.isEmpty())
-                    return true;
-                if (d->selectedFiles().value(0) == file)
-                    return true;
-                d->selectFile(file);
-                return false;
+                return d && d->isVisible();
             },
             [dialog, file, then] {
                 QFileDialog *d = dialog()->Dialog();
-                if (file.isEmpty())
+                if (file.isEmpty()) {
                     d->reject();
-                else
+                } else {
+                    if (file != u"*")
+                        d->selectFile(file);
                     static_cast<QDialog *>(d)->accept();
+                }
                 if (then)
                     then();
             });
@@ -131,22 +136,26 @@ TEST_F(WizardFixture, ImportOfACsvFileGivesTheMappedLinesAndRemembersTheFolder)
     EXPECT_EQ(w.GetLayout(), 1);
     EXPECT_FALSE(w.BtnDelete->isEnabled());
 
-    Answer([&w] { return w.OpenDialog(); }, kData + QStringLiteral("wizard-import.csv"), [&] {
-        When([&] { return w.isVisible(); }, [&] {
-        EXPECT_TRUE(w.PnlSheet->isHidden());
-        EXPECT_TRUE(w.EdtFileName->text().endsWith(QStringLiteral("wizard-import.csv")));
-        TDesignGrid *g = w.DesignGrid;
-        EXPECT_EQ(g->GetColCount(), 5);
-        EXPECT_EQ(g->GetRowCount(), 6); // the mapping row and five file rows
-        EXPECT_EQ(g->Row(), 1);
-        const char *mapped[] = {"測点", "単距離", "幅員", "摘要", "[取込なし]"};
-        for (int c = 1; c <= 5; ++c)
-            EXPECT_EQ(Entry(g, c, 1), QString::fromUtf8(mapped[c - 1])) << c;
-        EXPECT_EQ(Entry(g, 4, 3), QStringLiteral("起点, 舗装"));
-        EXPECT_TRUE(g->GetCellMethod(2, 3)->GetCellBool(0)); // file cells are protected
-        w.BtnOK->click();
-        });
-    });
+    Answer([&w] { return w.OpenDialog(); }, kData + QStringLiteral("wizard-import.csv"),
+           [&] {
+               When([&] { return w.isVisible(); },
+                    [&] {
+                        EXPECT_TRUE(w.PnlSheet->isHidden());
+                        EXPECT_TRUE(
+                            w.EdtFileName->text().endsWith(QStringLiteral("wizard-import.csv")));
+                        TDesignGrid *g = w.DesignGrid;
+                        EXPECT_EQ(g->GetColCount(), 5);
+                        EXPECT_EQ(g->GetRowCount(), 6); // the mapping row and five file rows
+                        EXPECT_EQ(g->Row(), 1);
+                        const char *mapped[] = {"測点", "単距離", "幅員", "摘要", "[取込なし]"};
+                        for (int c = 1; c <= 5; ++c)
+                            EXPECT_EQ(Entry(g, c, 1), QString::fromUtf8(mapped[c - 1])) << c;
+                        EXPECT_EQ(Entry(g, 4, 3), QStringLiteral("起点, 舗装"));
+                        EXPECT_TRUE(
+                            g->GetCellMethod(2, 3)->GetCellBool(0)); // file cells are protected
+                        w.BtnOK->click();
+                    });
+           });
     EXPECT_EQ(w.Execute(&target), 1);
     EXPECT_EQ(w.GetImportLines(), (QStringList{
                                       QStringLiteral("測点,単距離,幅員,摘要"),
@@ -240,10 +249,9 @@ TEST_F(WizardFixture, SelectedRowsAreDeletedAndTheLayoutMarksMemoRows)
     EXPECT_EQ(Entry(g, 1, 2), QStringLiteral("No.0"));
     EXPECT_EQ(Entry(g, 1, 3), QStringLiteral("No.1+5.5"));
     EXPECT_FALSE(g->HasSelectedRows());
-    EXPECT_EQ(w.GetImportLines(),
-              (QStringList{QStringLiteral("No.0,0,5.5,\"起点, 舗装\""),
-                           QStringLiteral("No.1+5.5,5.5,6,\"\"\"旧\"\"道路\""),
-                           QStringLiteral("No.2,14.5,6.25,終点")}));
+    EXPECT_EQ(w.GetImportLines(), (QStringList{QStringLiteral("No.0,0,5.5,\"起点, 舗装\""),
+                                               QStringLiteral("No.1+5.5,5.5,6,\"\"\"旧\"\"道路\""),
+                                               QStringLiteral("No.2,14.5,6.25,終点")}));
     // Parity follows the rows now shown; the lower tier marks every even row.
     EXPECT_EQ(g->Sheet()->GetCell(3, 3, 0)->FontColor, 43);
     w.CmbList->setFocus();
@@ -327,6 +335,7 @@ TEST_F(WizardFixture, ExportListsMoveByTheButtonsAndOkWritesTheFile)
     s->SetEntryText(1, 2, QStringLiteral("No.0"), true);
     s->SetEntryText(2, 2, QStringLiteral("20"), true);
     s->SetEntryText(4, 2, QStringLiteral("終点"), true);
+    s->Name = QStringLiteral("出力"); // the file name the save dialog offers
     TFrmWizOut w;
     w.Setup(&target);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("外部ファイルに書き出し　ウィザード"));
@@ -350,7 +359,8 @@ TEST_F(WizardFixture, ExportListsMoveByTheButtonsAndOkWritesTheFile)
     ASSERT_EQ(w.LstOutFields->count(), 3);
     w.LstOutFields->setCurrentRow(2);
     w.BtnOut->click();
-    EXPECT_EQ(w.Model()->OutFields(), (QStringList{QStringLiteral("摘要"), QStringLiteral("測点")}));
+    EXPECT_EQ(w.Model()->OutFields(),
+              (QStringList{QStringLiteral("摘要"), QStringLiteral("測点")}));
     QTest::mouseClick(w.ChkMemo, Qt::LeftButton, {}, QPoint(4, w.ChkMemo->height() / 2));
     w.ChkTitle->setChecked(true);
 
@@ -363,16 +373,19 @@ TEST_F(WizardFixture, ExportListsMoveByTheButtonsAndOkWritesTheFile)
         reg.CloseKey();
     }
     // A cancelled save dialog leaves the wizard open; then the file is written.
-    When([&] { return w.isVisible(); }, [&] {
-        Answer([&w] { return w.SaveDialog(); }, QString(), [&] {
-            When([&] { return !w.SaveDialog(); }, [&] {
-                EXPECT_TRUE(w.isVisible());
-                Answer([&w] { return w.SaveDialog(); }, file);
-                w.BtnOK->click();
-            });
-        });
-        w.BtnOK->click();
-    });
+    When([&] { return w.isVisible(); },
+         [&] {
+             Answer([&w] { return w.SaveDialog(); }, QString(),
+                    [&] {
+                        When([&] { return !w.SaveDialog(); },
+                             [&] {
+                                 EXPECT_TRUE(w.isVisible());
+                                 Answer([&w] { return w.SaveDialog(); }, QStringLiteral("*"));
+                                 w.BtnOK->click();
+                             });
+                    });
+             w.BtnOK->click();
+         });
     EXPECT_EQ(w.Execute(&target), 1);
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
