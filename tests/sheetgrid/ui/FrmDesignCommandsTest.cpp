@@ -15,7 +15,9 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -85,8 +87,9 @@ void IdleCycle()
 // Installs services for one test and takes them away again.
 struct ServicesScope
 {
+    TDesignCommandServices saved = DesignCommandServices();
     ServicesScope() { DesignCommandServices() = {}; }
-    ~ServicesScope() { DesignCommandServices() = {}; }
+    ~ServicesScope() { DesignCommandServices() = saved; }
 };
 
 struct ScriptedImport : IImportWizard
@@ -173,6 +176,27 @@ TEST(FrmDesignCommands, StationItemsShowForTheSheetsColumnsInRunModeOnly)
     plain.SetMenus();
     EXPECT_FALSE(plain.MISktnCopy->isVisible());
     EXPECT_FALSE(plain.MIKyorReCalc->isVisible());
+}
+
+TEST(FrmDesignCommands, RightClickOnTheBookPopsTheEditItemsExceptInLinkMode)
+{
+    TFrmCmdSheet editor;
+    editor.show();
+    ASSERT_TRUE(WaitUntil([&] { return editor.isVisible(); }));
+    QWidget *cells = editor.WorkGrid()->viewport();
+    const QPoint at(cells->width() / 2, 20);
+    const auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
+        QApplication::sendEvent(cells, &event);
+    };
+    rightClick();
+    EXPECT_TRUE(editor.PopupMenu->isVisible());
+    EXPECT_TRUE(editor.PMCut->isVisible());
+    editor.PopupMenu->hide();
+    editor.DesignBook->SetLnksMode(true);
+    rightClick();
+    EXPECT_FALSE(editor.PopupMenu->isVisible());
+    editor.DesignBook->SetLnksMode(false);
 }
 
 TEST(FrmDesignCommands, CtrlSTwiceBeforeTheProgramIsIdleStoresOnce)
