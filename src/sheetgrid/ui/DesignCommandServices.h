@@ -128,7 +128,8 @@ struct TDesignCommandServices
 // surrounding blanks are removed.
 QString MakeSheetName(const QString &text, const QString &suffix = QString());
 
-// The program's services; what is not installed makes its command say it is not available.
+// The program's services; the wizards are the sheet grid's own from the start. What is not
+// installed makes its command say it is not available.
 TDesignCommandServices &DesignCommandServices();
 
 } // namespace zq

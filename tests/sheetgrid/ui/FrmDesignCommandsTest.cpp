@@ -392,6 +392,15 @@ TEST(FrmDesignCommands, ClipboardInsertAndDeleteActOnTheWorkGrid)
     }
 }
 
+TEST(FrmDesignCommands, TheWizardsAreTheSheetGridsOwnUnlessReplaced)
+{
+    const auto &services = DesignCommandServices();
+    ASSERT_TRUE(services.ImportWizard);
+    ASSERT_TRUE(services.ExportWizard);
+    EXPECT_NE(services.ImportWizard(), nullptr);
+    EXPECT_NE(services.ExportWizard(), nullptr);
+}
+
 TEST(FrmDesignCommands, HeaderInputAndDesignModeSwitchBackToNormalInput)
 {
     TFrmCmdSheet editor;
