@@ -210,7 +210,7 @@ void TFrmWizInp::Setup(const TLsObj &head, TDesignGrid *target)
     DesignGrid->setFocus();
 }
 
-int TFrmWizInp::GetLayout() const
+int TFrmWizInp::GetLayout()
 {
     return CmbList->currentIndex();
 }

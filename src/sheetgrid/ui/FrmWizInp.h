@@ -6,6 +6,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/ui/FormEx.h"
 #include "sheetgrid/WizInpModel.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <memory>
 
@@ -19,7 +20,7 @@ namespace zq {
 class TDesignGrid;
 class TVistaOpenDialog;
 
-class TFrmWizInp : public TFormEx
+class TFrmWizInp : public TFormEx, public IImportWizard
 {
     Q_OBJECT
 public:
@@ -29,14 +30,14 @@ public:
     explicit TFrmWizInp(QWidget *owner = nullptr);
     ~TFrmWizInp() override;
 
-    void Setup(const TLsObj &head, TDesignGrid *target);
+    void Setup(const TLsObj &head, TDesignGrid *target) override;
     // Asks for the file, loads it and shows the wizard: 1 OK, 2 cancel (also for a cancelled
     // file dialog, which leaves the wizard unshown).
-    int Execute(QWidget *editor);
+    int Execute(QWidget *editor) override;
     // The CSV lines in the target's column order (owned by the wizard).
-    QStringList GetImportLines();
+    QStringList GetImportLines() override;
     // 0 "１段", 1 "２段（上段）", 2 "２段（下段）".
-    int GetLayout() const;
+    int GetLayout() override;
 
     // Steps of Execute and the handlers, open to the tests.
     void LoadFile(const QString &fileName);

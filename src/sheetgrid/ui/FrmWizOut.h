@@ -4,6 +4,7 @@
 // modified rows as CSV.
 #include "foundation/ui/FormEx.h"
 #include "sheetgrid/WizOutModel.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <memory>
 
@@ -17,16 +18,16 @@ namespace zq {
 class TDesignGrid;
 class TVistaSaveDialog;
 
-class TFrmWizOut : public TFormEx
+class TFrmWizOut : public TFormEx, public IExportWizard
 {
     Q_OBJECT
 public:
     explicit TFrmWizOut(QWidget *owner = nullptr);
     ~TFrmWizOut() override;
 
-    void Setup(TDesignGrid *grid);
+    void Setup(TDesignGrid *grid) override;
     // Shows the wizard over the editor; 1 when a file was written, 2 otherwise.
-    int Execute(QWidget *editor);
+    int Execute(QWidget *editor) override;
 
     // Handlers, open to the tests.
     void BtnInpClick();

@@ -2,6 +2,7 @@
 // mapping chosen in the preview's choice list, rows deleted, the list buttons and the switches.
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "controls/ui/FrmProgress.h"
 #include "controls/ui/VistaDialog.h"
 #include "foundation/Cp932.h"
 #include "foundation/Registry.h"
@@ -325,6 +326,55 @@ TEST_F(WizardFixture, LongFilesArePreviewedInStepsAndImportedWhole)
     const QStringList lines = w.GetImportLines();
     ASSERT_EQ(lines.size(), rows);
     EXPECT_EQ(lines.back(), QStringLiteral("No.%1,%2,,,").arg(rows - 1).arg((rows - 1) * 20));
+}
+
+// A file over a megabyte is read under the progress window; its abort button stops the reading
+// and leaves nothing to import.
+TEST_F(WizardFixture, LargeFilesLoadUnderTheProgressWindowWhichAborts)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.csv"));
+    QString text;
+    const int rows = 60000;
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("No.%1,%2,掘削\r\n").arg(i).arg(i % 97);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Cp932Encode(text));
+    f.close();
+    ASSERT_GT(QFileInfo(file).size(), 1 << 20);
+
+    TFrmWizInp w;
+    w.Setup(TLsObj(), &target);
+    bool abort = false;
+    int seen = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<TFrmProgress *>(top);
+                progress && progress->isVisible()) {
+                ++seen;
+                if (abort && !progress->Aborted())
+                    progress->BtnAbortClick();
+            }
+    });
+    watch.start(0);
+    w.LoadFile(file);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(w.Model().RowCount(), rows);
+    EXPECT_TRUE(messages->shown.empty());
+
+    abort = true;
+    seen = 0;
+    messages->answers = {MsgAnswer::Yes};
+    w.LoadFile(file);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(w.Model().RowCount(), 0);
+    EXPECT_TRUE(w.GetImportLines().isEmpty());
+    ASSERT_EQ(messages->shown.size(), 1u); // the abort question, and no error after it
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("処理を中断しますか？"));
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFrmProgress *>(top) && top->isVisible());
 }
 
 // ---------------------------------------------------------------- export
