@@ -74,6 +74,24 @@ QString Text(TTblATW &t, const QString &name)
 {
     return t.GetString(Field(t, name));
 }
+// A field by its type: the typed buffers hold what an import read, where the variant buffer
+// stays empty.
+QVariant Value(TTblATW &t, const QString &name)
+{
+    const int i = Field(t, name);
+    switch (t.Fields()[size_t(i)].DataType) {
+    case ftString:
+    case ftMemo:
+        return t.GetString(i);
+    case ftSmallint:
+    case ftInteger:
+        return t.GetInteger(i);
+    case ftFloat:
+        return double(t.GetFloat(i));
+    default:
+        return t.GetVariant(i);
+    }
+}
 
 // Contract, work, volume, period with its dates, attribute and summary.
 void PutCoverFields(TTblATW &t, const TKEntryFields &f)
@@ -342,7 +360,7 @@ void TKEntry::Load(TTblATW &r)
     Fields.KojiTekiyo = Text(r, QStringLiteral("KOJITEKIYO"));
     Copies.clear();
     for (const QString &name : CopyFields())
-        Copies.insert(name, r.GetVariant(Field(r, name)));
+        Copies.insert(name, Value(r, name));
     Settings.NewDocument();
     if (TXMLTag *doc = r.GetXML(atwKojiSansiki))
         Settings.CopyFrom(*doc);

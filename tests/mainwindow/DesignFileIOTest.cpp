@@ -10,9 +10,11 @@
 #include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
 #include "foundation/TextFile.h"
+#include "mainwindow/KEntry.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace zq;
@@ -423,6 +425,128 @@ TEST_P(DesignFileIOTest, OldLhaFileIsReadThroughTheConversions)
         << tree.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(TempLeft().isEmpty());
 }
+
+// Design files of older forms, built by hand and kept under fixtures/: packed as the system
+// packs them, read whole into a new work through the registration form's import action (no
+// form shown) and checked by SQL.
+class OldDesignFileTest : public DesignFileIOTest
+{
+protected:
+    void SetUp() override
+    {
+        DesignFileIOTest::SetUp();
+        CreateMasterSchema(Db());
+    }
+    // Packs a fixture folder into a design file of the given name in the test's folder.
+    QString Pack(const char *fixture, const char *name)
+    {
+        const QString folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+                               QStringLiteral("/fixtures/") + QString::fromLatin1(fixture);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        TArchiver archiver;
+        archiver.Password = DesignFilePassword();
+        EXPECT_EQ(archiver.Pack(folder, path), kArcOk) << fixture;
+        return path;
+    }
+    template <class T> QString Table(const QString &workNo)
+    {
+        T t(&Db());
+        t.DeclareWork(workNo);
+        return t.TableName();
+    }
+    QStringList Sql(const QString &sql)
+    {
+        QStringList out;
+        for (const std::vector<QVariant> &row : Db().Run(sql).Rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_P(OldDesignFileTest, CsvFormsWithSideFilesReadWholeIntoANewWork)
+{
+    const struct
+    {
+        const char *fixture, *name;
+        // KOJICODE|KOJINAME|KOJIJIGOCODE|KOJIKUBNNAME: the manifest's code wins
+        QString attributes;
+        // Live nodes by number, level|name|HONFUTAIKUBN; the oldest files' nodes go under the
+        // construction class of the attribute record.
+        QStringList tree;
+        QString treeSideText; // what the first node's side file brought
+        QString figure;       // the figure whose object came from its side file
+        QString attachment;   // name and text of the attachment
+    } cases[] = {
+        {"design503",
+         "護岸.zqd",
+         QStringLiteral("K503|護岸改修|R02|一般"),
+         {QStringLiteral("0|河川改修|11"), QStringLiteral("1|護岸工|0")},
+         QStringLiteral("%utc=式"),
+         QStringLiteral("3"),
+         QStringLiteral("別紙一|一行目\r\n二行目\r\n")},
+        {"design202",
+         "OLD202.zqd",
+         QStringLiteral("K202|旧道路||道路改良"),
+         {QStringLiteral("2|土工|0"), QStringLiteral("3|掘削工|0"), QStringLiteral("1|道路改良|0")},
+         QStringLiteral("単位"),
+         QStringLiteral("7"),
+         QStringLiteral("別紙1|一")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString path = Pack(c.fixture, c.name);
+        TKEntryImportRegistrar registrar(db, host.tree, false);
+        TDesignFileIO reader(db, host);
+        ASSERT_EQ(reader.Read(path, TDesignReadKind::NewWork, &registrar), TDesignFileResult::Done)
+            << Shown();
+        LockZQD().Release(path);
+        const QString w = reader.ReadWorkNo();
+        EXPECT_EQ(
+            Sql(QStringLiteral("SELECT KOJICODE, KOJINAME, KOJIJIGOCODE, KOJIKUBNNAME FROM ") +
+                Table<TTblATW>(w)),
+            QStringList{c.attributes});
+        const QStringList tree =
+            Sql(QStringLiteral("SELECT TREELEVEL, MSYONAME, HONFUTAIKUBN FROM ") +
+                Table<TTblTRW>(w) + QStringLiteral(" WHERE DELCOUNT = 0 ORDER BY TREENO"));
+        EXPECT_EQ(tree, c.tree);
+        const QStringList docs = Sql(QStringLiteral("SELECT TREESANSIKI FROM ") +
+                                     Table<TTblTRW>(w) + QStringLiteral(" WHERE TREENO = 1"));
+        ASSERT_EQ(docs.size(), 1);
+        EXPECT_TRUE(docs[0].contains(c.treeSideText)) << docs[0].toStdString();
+        EXPECT_EQ(Sql(QStringLiteral("SELECT FIGRCODE FROM ") + Table<TTblFGW>(w) +
+                      QStringLiteral(" WHERE DELCOUNT = 0 AND length(FIGRINFO) > 0")),
+                  QStringList{c.figure});
+        EXPECT_EQ(Sql(QStringLiteral("SELECT ATTANAME, ATTACONT FROM ") + Table<TTblAHW>(w) +
+                      QStringLiteral(" WHERE DELCOUNT = 0")),
+                  QStringList{c.attachment});
+        EXPECT_TRUE(TempLeft().isEmpty());
+    }
+}
+
+// The oldest files find their table files by the design file's own name: renamed, the
+// attribute table's importer fails and no work is left.
+TEST_P(OldDesignFileTest, RenamedOldestFileNoLongerFindsItsTables)
+{
+    const QString path = Pack("design202", "RENAMED.zqd");
+    const QString before = db.WorkId();
+    TKEntryImportRegistrar registrar(db, host.tree, false);
+    TDesignFileIO reader(db, host);
+    try {
+        reader.Read(path, TDesignReadKind::NewWork, &registrar);
+        ADD_FAILURE() << "read";
+    } catch (const EZQError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("条件テーブルのインポートエラー")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(db.WorkId(), before);
+    EXPECT_TRUE(TempLeft().isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(OldDesignFileTest);
 
 ZQ_DB_TEST_SUITE(DesignFileIOTest);
 
