@@ -5,8 +5,10 @@
 #include "ControllerFixture.h"
 
 #include "controls/VstNodes.h"
+#include "database/RowBuffers.h"
 #include "database/TreeMaster.h"
 #include "foundation/Labels.h"
+#include "mainwindow/MarumeMs.h"
 #include "mainwindow/TrEdit.h"
 #include "mainwindow/VstDisp.h"
 
@@ -618,6 +620,62 @@ TEST_P(TrEditTest, MasterQuotesAndRestoresTakeTheChosenFields)
     EXPECT_EQ(r->V.MsyoName, QStringLiteral("土砂掘削"));
     EXPECT_EQ(r->V.MsyoKika, QString());
     EXPECT_FALSE(r->RoundingQuoted());
+}
+
+TEST_P(TrEditTest, RoundingMasterValuesComeFromTheItemsMasterRow)
+{
+    FakeMasterDialogs dialogs;
+    dialogs.code = QStringLiteral("A1B1C1D1E1");
+    const struct
+    {
+        const char *code;
+        int special;
+        MsgAnswer answer;
+        bool shown;
+        const char *message;
+    } cases[] = {
+        {"A1B1C1D1E1", 0, MsgAnswer::Yes, true, "初期値に戻してもよろしいですか？"},
+        {"A1B1C1D1E1", 0, MsgAnswer::No, false, "初期値に戻してもよろしいですか？"},
+        {"ZZ", 0, MsgAnswer::Yes, false, "丸め設定の更新に利用可能なマスタがありません。"},
+        {"OPM00001", 1, MsgAnswer::Yes, true, ""},
+    };
+    for (const auto &c : cases) {
+        auto obj = NewTrObj(4);
+        TMemTRW row;
+        row.AddRow();
+        row.SetSmallint(trwTREELEVEL, 4);
+        row.SetString(trwMSYOCODE, QString::fromLatin1(c.code));
+        row.SetString(trwMSYOTANI, QStringLiteral("m3"));
+        row.SetString(trwFLAG, QString(32, u'0'));
+        row.SetFlag(trfSpecial, c.special);
+        TMarume marume;
+        ClearMarume(marume);
+        TTrCnvMarume cnv;
+        script->answers = {c.answer};
+        script->shown.clear();
+        dialogs.calls.clear();
+        TMarumeMsRun run(TLsObj{}, {{obj.get(), &row, &marume, &cnv}});
+        run.Run([&](TMarumeMs &f) {
+            EXPECT_EQ(f.UpdButtonCaption(),
+                      c.special ? QStringLiteral("丸め情報参照") : QStringLiteral("初期値に戻す"));
+            EXPECT_EQ(f.MasterValues(dialogs, design, db), c.shown) << c.code;
+            if (c.shown) {
+                EXPECT_EQ(f.V.Rules[mcArd].Kind, 3);
+                EXPECT_EQ(f.V.Rules[mcArd].Digits, 1);
+                EXPECT_EQ(f.V.Rules[mcSrd].Digits, 2);
+                EXPECT_EQ(f.V.Rules[mcOrd].Kind, 3) << "その他 from the summary rounding";
+                EXPECT_EQ(f.V.Unit, QStringLiteral("m2"));
+                EXPECT_EQ(f.V.Base, QStringLiteral("10"));
+            }
+            return false;
+        });
+        EXPECT_EQ(dialogs.calls.size(), c.special ? 1 : 0);
+        if (*c.message) {
+            ASSERT_FALSE(script->shown.empty()) << c.code;
+            EXPECT_EQ(script->shown.back().text, QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(marume.A.Kind, 1) << "nothing reaches the item without OK";
+    }
 }
 
 ZQ_DB_TEST_SUITE(TrEditTest);

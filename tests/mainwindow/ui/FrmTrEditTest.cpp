@@ -3,6 +3,7 @@
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "GuiWait.h"
 #include "SampleWorkFixture.h"
+#include "WhenModal.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -25,19 +26,9 @@ using namespace zq;
 
 namespace {
 
-// Runs Act on the tree item editor once it is shown modally.
 void WhenEditorShown(const std::function<void(TFrmTrEdit &)> &act)
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto *w = dynamic_cast<TFrmTrEdit *>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(*w);
-        }
-    });
-    poll->start(10);
+    zqtest::WhenModalShown<TFrmTrEdit>(act);
 }
 
 // Japanese text as an input method commits it.
@@ -222,18 +213,11 @@ TEST_P(FrmTrEditTest, RestoreTakesTheMasterNameChosenInTheRestoreDialog)
         ASSERT_TRUE(d.BtnTRMRef->isEnabled());
         EXPECT_EQ(d.BtnTRMRef->text(), QStringLiteral("初期値に戻す"));
         d.MsyoName->setText(QStringLiteral("仮の名前"));
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, &restored] {
-            auto *q = dynamic_cast<TFrmQuotINI *>(QApplication::activeModalWidget());
-            if (!q || !q->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            QTest::mouseClick(q->ChkQtName, Qt::LeftButton);
-            QTest::mouseClick(q->BtnOK, Qt::LeftButton);
+        zqtest::WhenModalShown<TFrmQuotINI>([&restored](TFrmQuotINI &q) {
+            QTest::mouseClick(q.ChkQtName, Qt::LeftButton);
+            QTest::mouseClick(q.BtnOK, Qt::LeftButton);
             restored = true;
         });
-        poll->start(10);
         QTest::mouseClick(d.BtnTRMRef, Qt::LeftButton);
         EXPECT_EQ(d.MsyoName->text(), master);
         QTest::mouseClick(d.BtnOK, Qt::LeftButton);
