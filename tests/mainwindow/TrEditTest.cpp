@@ -622,6 +622,32 @@ TEST_P(TrEditTest, MasterQuotesAndRestoresTakeTheChosenFields)
     EXPECT_FALSE(r->RoundingQuoted());
 }
 
+TEST_P(TrEditTest, ACostLinkedAdditionTakesTheAggregationOfItsNewParent)
+{
+    design.CostLinked = true;
+    disp.Record(disp.FindNodeByTreeNo(2))->TrSyukei = {1, 0, QStringLiteral("P")};
+    disp.Record(disp.FindNodeByTreeNo(8))->TrSyukei = {3, 0, QStringLiteral("A")};
+    auto e = Editor(8, 1);
+    ASSERT_TRUE(e->Levels().SameOffered);
+    ASSERT_TRUE(e->Levels().ChildOffered);
+    EXPECT_EQ(e->CodeView(), QStringLiteral("直接工事費 スペシャル")) << "the parent's";
+    e->ChooseLevel(true);
+    EXPECT_EQ(e->CodeView(), QStringLiteral("工場製作工 スペシャル")) << "the anchor's";
+    e->ChooseLevel(false);
+    EXPECT_EQ(e->CodeView(), QStringLiteral("直接工事費 スペシャル"));
+    e->ChooseLevel(true);
+    e->V.MsyoName = QStringLiteral("集計付き");
+    e->Commit();
+    const TTrObj &added = *disp.Record(e->AddedNode());
+    EXPECT_EQ(added.TrSyukei.Kind, 3);
+    EXPECT_EQ(Field(added.TrNo, trwSYUKEITAIKUBN), QStringLiteral("03"));
+    // An anchor of the common temporary works offers only the child level.
+    disp.Record(disp.FindNodeByTreeNo(9))->TrSyukei = {2, 0, QString()};
+    auto t = Editor(9, 1);
+    EXPECT_FALSE(t->Levels().SameOffered);
+    EXPECT_EQ(t->AddLevel(), 4);
+}
+
 TEST_P(TrEditTest, RoundingMasterValuesComeFromTheItemsMasterRow)
 {
     FakeMasterDialogs dialogs;

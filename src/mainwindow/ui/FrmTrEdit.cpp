@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -480,6 +481,12 @@ void TFrmTrEdit::RefClicked()
 
 bool TFrmTrEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // The number and summary fields are selected whole on entry, ready to be typed over.
+    if (event->type() == QEvent::FocusIn) {
+        for (QLineEdit *e : {DoryoHenkaRitu, SiyoRitu, Tekiyo, ZougenNum, KonkNum, ZenkNum})
+            if (watched == e)
+                QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    }
     // Ctrl+Insert reaches the form before an edit takes it as copy.
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         m_model) {

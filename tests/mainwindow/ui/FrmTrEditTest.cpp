@@ -177,7 +177,8 @@ TEST_P(FrmTrEditTest, ChangeTakesClassesAndRatesTypedInTheDialog)
         EXPECT_FALSE(d.SiyoRitu->isReadOnly());
         EXPECT_EQ(d.SiyoRitu->text(), QStringLiteral("1.000"));
         d.SiyoRitu->setFocus();
-        d.SiyoRitu->selectAll();
+        zqtest::WaitUntil([&] { return d.SiyoRitu->hasSelectedText(); }, 1000);
+        EXPECT_EQ(d.SiyoRitu->selectedText(), QStringLiteral("1.000")) << "selected on entry";
         QTest::keyClicks(d.SiyoRitu, QStringLiteral("0.25"));
         QTest::keyClick(d.SiyoRitu, Qt::Key_Return);
         EXPECT_EQ(d.SiyoRitu->text(), QStringLiteral("0.250"));
