@@ -689,6 +689,23 @@ TEST(FrmDesignCommands, OutputWithoutBackEndSaysItIsNotAvailable)
     EXPECT_TRUE(editor.isEnabled());
 }
 
+TEST(FrmDesignCommands, ApplyToTheSameFormAsksFirstAndNeedsTheDatabase)
+{
+    ServicesScope services;
+    MessageScript messages;
+    TFrmCmdSheet editor;
+    editor.MIEditStyleClick(); // no answer: the default No
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text,
+              QStringLiteral("同じ様式の全ての計算表にヘッダ設定を適用しますか？"));
+    EXPECT_EQ(messages->shown[0].buttons, MsgButtons::YesNo);
+    messages->answers = {MsgAnswer::Yes};
+    editor.MIEditStyleClick();
+    ASSERT_EQ(messages->shown.size(), 3u);
+    EXPECT_EQ(messages->shown[2].text, QStringLiteral("同じ様式への適用は、まだ利用できません。"));
+    EXPECT_FALSE(editor.IsModified());
+}
+
 // ---- apply to the same form
 
 class ApplyStyleTest : public testing::Test
