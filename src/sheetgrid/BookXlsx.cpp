@@ -3,6 +3,7 @@
 // worksheet).
 #include "BookReaders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -76,26 +77,32 @@ QString RelationId(const QXmlStreamAttributes &attrs)
     return QString();
 }
 
-// Target of each relation of a .rels part, as a part name (lower case, no leading "/").
-QHash<QString, QString> ReadRelations(const QByteArray &data, const QString &baseFolder,
-                                      const QString &fileName)
+struct TRelation
 {
-    QHash<QString, QString> targets;
+    QString Type;
+    QString Target; // a part name: lower case, no leading "/"
+};
+
+// The relations of a .rels part by their ids; targets are resolved against BaseFolder.
+QHash<QString, TRelation> ReadRelations(const QByteArray &data, const QString &baseFolder,
+                                        const QString &fileName)
+{
+    QHash<QString, TRelation> relations;
     if (data.isEmpty())
-        return targets;
+        return relations;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"Relationship") {
-            QString target =
-                xml.attributes().value(QLatin1StringView("Target")).toString().replace(u'\\', u'/');
-            target = target.startsWith(u'/') ? target.mid(1) : baseFolder + target;
-            targets.insert(xml.attributes().value(QLatin1StringView("Id")).toString(),
-                           target.toLower());
-        }
+        if (!xml.isStartElement() || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes attrs = xml.attributes();
+        QString target = attrs.value(QLatin1StringView("Target")).toString().replace(u'\\', u'/');
+        target = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : baseFolder + target);
+        relations.insert(attrs.value(QLatin1StringView("Id")).toString(),
+                         {attrs.value(QLatin1StringView("Type")).toString(), target.toLower()});
     }
     CheckXml(xml, fileName);
-    return targets;
+    return relations;
 }
 
 struct TBookSheet
@@ -106,55 +113,53 @@ struct TBookSheet
 
 struct TWorkbook
 {
-    QString Folder; // of the workbook part, with a trailing "/"
     std::vector<TBookSheet> Sheets;
+    QString SharedStrings; // part names, empty when the book has none
+    QString Styles;
 };
 
-QString WorkbookPart(const TParts &parts, const QString &fileName)
+// The workbook part the package relations name; the usual one when they name none.
+QString WorkbookPart(const QString &fileName)
 {
-    const auto rels = parts.find(QStringLiteral("_rels/.rels"));
-    if (rels != parts.end()) {
-        QXmlStreamReader xml(*rels);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"Relationship" &&
-                xml.attributes().value(QLatin1StringView("Type")).endsWith(u"/officeDocument")) {
-                QString target = xml.attributes().value(QLatin1StringView("Target")).toString();
-                return (target.startsWith(u'/') ? target.mid(1) : target).toLower();
-            }
-        }
-        CheckXml(xml, fileName);
-    }
+    const QString rels = QStringLiteral("_rels/.rels");
+    const TParts parts = ReadParts(fileName, [&](const QString &name) { return name == rels; });
+    for (const TRelation &r : ReadRelations(parts.value(rels), QString(), fileName))
+        if (r.Type.endsWith(u"/officeDocument"))
+            return r.Target;
     return QStringLiteral("xl/workbook.xml");
 }
 
-TWorkbook ReadWorkbook(const TParts &parts, const QString &fileName)
+TWorkbook ReadWorkbook(const QString &fileName)
 {
-    const QString part = WorkbookPart(parts, fileName);
+    const QString part = WorkbookPart(fileName);
+    const QString folder = part.left(part.lastIndexOf(u'/') + 1);
+    const QString relsName =
+        folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
+    const TParts parts =
+        ReadParts(fileName, [&](const QString &name) { return name == part || name == relsName; });
     const auto data = parts.find(part);
     if (data == parts.end())
         throw EImportFile(BookError(fileName, QStringLiteral("ブックの構成が見つかりません。")));
-    TWorkbook book;
-    book.Folder = part.left(part.lastIndexOf(u'/') + 1);
-    const QString relsName = book.Folder + QStringLiteral("_rels/") + part.mid(book.Folder.size()) +
-                             QStringLiteral(".rels");
-    const QHash<QString, QString> rels =
-        ReadRelations(parts.value(relsName), book.Folder, fileName);
+    const QHash<QString, TRelation> rels = ReadRelations(parts.value(relsName), folder, fileName);
+    // Where a writer left the relations out, the parts stand in their usual places.
+    TWorkbook book{
+        {}, folder + QStringLiteral("sharedstrings.xml"), folder + QStringLiteral("styles.xml")};
+    for (const TRelation &r : rels) {
+        if (r.Type.endsWith(u"/sharedStrings"))
+            book.SharedStrings = r.Target;
+        else if (r.Type.endsWith(u"/styles"))
+            book.Styles = r.Target;
+    }
     QXmlStreamReader xml(*data);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"sheet")
             book.Sheets.push_back(
                 TBookSheet{xml.attributes().value(QLatin1StringView("name")).toString(),
-                           rels.value(RelationId(xml.attributes()))});
+                           rels.value(RelationId(xml.attributes())).Target});
     }
     CheckXml(xml, fileName);
     return book;
-}
-
-bool WorkbookPartName(const QString &name)
-{
-    return name.endsWith(u".rels") || name.endsWith(u"workbook.xml");
 }
 
 // The text of an <si> or <is>: its <t> and the <t> of its runs, without phonetic readings.
@@ -382,34 +387,29 @@ TImportTable ReadWorksheet(const QByteArray &data, const TSheetContext &ctx,
 
 QStringList XlsxSheetNames(const QString &fileName)
 {
-    const TWorkbook book = ReadWorkbook(ReadParts(fileName, WorkbookPartName), fileName);
     QStringList names;
-    for (const TBookSheet &sheet : book.Sheets)
+    for (const TBookSheet &sheet : ReadWorkbook(fileName).Sheets)
         names << sheet.Name;
     return names;
 }
 
 TImportTable XlsxSheet(const QString &fileName, int index, const TImportProgress &progress)
 {
-    // The zip is read once: the worksheet part is known only from the workbook's relations, so
-    // every worksheet is kept until then.
-    const TParts parts = ReadParts(fileName, [](const QString &name) {
-        return WorkbookPartName(name) || name.endsWith(u"sharedstrings.xml") ||
-               name.endsWith(u"styles.xml") || name.contains(u"worksheets/");
-    });
-    const TWorkbook book = ReadWorkbook(parts, fileName);
+    const TWorkbook book = ReadWorkbook(fileName);
     if (index < 0 || size_t(index) >= book.Sheets.size())
         throw EImportFile(BookError(fileName, QStringLiteral("シートが見つかりません。")));
-    const auto sheet = parts.find(book.Sheets[size_t(index)].Part);
-    if (sheet == parts.end())
+    const QString part = book.Sheets[size_t(index)].Part;
+    const TParts parts = ReadParts(fileName, [&](const QString &name) {
+        return name == part || name == book.SharedStrings || name == book.Styles;
+    });
+    const auto sheet = parts.find(part);
+    if (part.isEmpty() || sheet == parts.end())
         throw EImportFile(BookError(fileName, QStringLiteral("シートの内容が見つかりません。")));
     TSheetContext ctx;
-    for (auto it = parts.begin(); it != parts.end(); ++it) {
-        if (it.key().endsWith(u"sharedstrings.xml"))
-            ctx.Strings = ReadSharedStrings(it.value(), fileName);
-        else if (it.key().endsWith(u"styles.xml"))
-            ctx.DateKinds = ReadStyleDateKinds(it.value(), fileName);
-    }
+    if (!book.SharedStrings.isEmpty() && parts.contains(book.SharedStrings))
+        ctx.Strings = ReadSharedStrings(parts.value(book.SharedStrings), fileName);
+    if (!book.Styles.isEmpty() && parts.contains(book.Styles))
+        ctx.DateKinds = ReadStyleDateKinds(parts.value(book.Styles), fileName);
     return ReadWorksheet(*sheet, ctx, fileName, progress);
 }
 

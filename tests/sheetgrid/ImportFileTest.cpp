@@ -3,10 +3,12 @@
 // wizard-import.csv and wizard-book.fods with soffice --convert-to).
 #include "sheetgrid/ImportFile.h"
 #include "ZqTest.h"
+#include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,56 @@ TEST(ImportFile, BookSheetsGiveDatesNumbersAndGaps)
         EXPECT_EQ(ReadBookSheet(Data(book), 0).Rows, Rows({{QStringLiteral("表紙")}})) << book;
         EXPECT_THROW(ReadBookSheet(Data(book), 2), EImportFile) << book;
     }
+}
+
+// A book as other programs write it: inline strings, formula results, booleans, phonetic
+// readings in the shared strings, cells and rows without positions, a workbook under another
+// folder named by the package relations, shared strings in their usual place but not related.
+TEST(ImportFile, XlsxPartsOtherWritersUse)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("parts"));
+    const auto put = [&](const char *name, const QByteArray &xml) {
+        const QString path = folder + u'/' + QString::fromUtf8(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+    };
+    const char *ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    put("_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"book/main.xml\"/></Relationships>");
+    put("book/_rels/main.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"s9\" Type=\"ws\" Target=\"/book/sheets/data.xml\"/>"
+        "</Relationships>");
+    put("book/main.xml",
+        (QByteArray("<workbook ") + ns +
+         " xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"集計\" sheetId=\"1\" rel:id=\"s9\"/></sheets></workbook>"));
+    put("book/sharedStrings.xml",
+        (QByteArray("<sst ") + ns +
+         "><si><t>掘削</t><rPh sb=\"0\" eb=\"2\"><t>クッサク</t></rPh></si>"
+         "<si><r><t>盛</t></r><r><t xml:space=\"preserve\">土 </t></r></si></sst>"));
+    put("book/sheets/data.xml",
+        (QByteArray("<worksheet ") + ns +
+         "><sheetData><row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>法面</t></is></c>"
+         "<c t=\"b\"><v>1</v></c></row>"
+         "<row r=\"3\"><c r=\"B3\" t=\"str\"><f>A1&amp;\"工\"</f><v>掘削工</v></c>"
+         "<c t=\"s\"><v>1</v></c><c t=\"e\"><v>#DIV/0!</v></c></row></sheetData></worksheet>"));
+    const QString book = dir.filePath(QStringLiteral("他社.xlsx"));
+    TArchiver zip;
+    ASSERT_EQ(zip.Pack(folder, book), kArcOk);
+    EXPECT_EQ(ReadBookSheetNames(book), QStringList{QStringLiteral("集計")});
+    const TImportTable table = ReadBookSheet(book, 0);
+    EXPECT_EQ(table.Cols, 4);
+    EXPECT_EQ(table.Rows,
+              Rows({{QStringLiteral("掘削"), QStringLiteral("法面"), QStringLiteral("TRUE")},
+                    {},
+                    {QString(), QStringLiteral("掘削工"), QStringLiteral("盛土 "),
+                     QStringLiteral("#DIV/0!")}}));
 }
 
 TEST(ImportFile, UnreadableBooksAreToldByName)

@@ -388,8 +388,10 @@ void TFrmWizInp::BuildColumnChoices()
         s->SetEntryText(c, 1, CmbColLst->itemText(m_model.Mapping(c - 1)), true);
         g->Ctrls().Add(c, 1, CmbColLst, QString());
     }
+    // The caption over the row numbers selects every file row, never the mapping row.
     g->SetViewModeRowsNo(noIsFixedSub);
-    g->SetASelectAll(false);
+    g->SetASelectAll(true);
+    s->GetRowRecord(1, 1)->Selectable = 0;
     FillPreview(0, std::min(m_model.RowCount(), kPreviewChunk));
     PaintLayout(GetLayout());
     RefreshLayout();
@@ -486,12 +488,17 @@ void TFrmWizInp::BtnDeleteClick()
         if (selected->GetItem(i) > 1)
             rows.push_back(selected->GetItem(i));
     std::sort(rows.begin(), rows.end());
+    const int shown = DesignGrid->GetRowCount() - 1;
     DesignGrid->HideControl();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         DesignGrid->DeleteRow(*it, true);
     std::vector<int> fileRows;
     for (int r : rows)
         fileRows.push_back(r - 2);
+    // Every row shown was chosen: the rows not shown yet go with them.
+    if (!rows.empty() && int(rows.size()) == shown)
+        for (int r = int(rows.size()); r < m_model.RowCount(); ++r)
+            fileRows.push_back(r);
     m_model.DeleteRows(fileRows);
     DesignGrid->GetSelectedRows()->Clear();
     DesignGrid->GetSelectedCols()->Clear();

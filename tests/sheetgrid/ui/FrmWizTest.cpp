@@ -326,6 +326,18 @@ TEST_F(WizardFixture, LongFilesArePreviewedInStepsAndImportedWhole)
     const QStringList lines = w.GetImportLines();
     ASSERT_EQ(lines.size(), rows);
     EXPECT_EQ(lines.back(), QStringLiteral("No.%1,%2,,,").arg(rows - 1).arg((rows - 1) * 20));
+
+    // The caption over the row numbers chooses every file row: all go, the rows not shown too.
+    w.LoadFile(file);
+    g->SetTopRow(1);
+    Click(w, 0, 1);
+    EXPECT_EQ(g->GetSelectedRows()->GetCount(), TFrmWizInp::kPreviewChunk);
+    EXPECT_FALSE(g->GetSelectedRows()->Contains(1));
+    ASSERT_TRUE(w.BtnDelete->isEnabled());
+    w.BtnDelete->click();
+    EXPECT_EQ(w.Model().RowCount(), 0);
+    EXPECT_TRUE(w.GetImportLines().isEmpty());
+    EXPECT_EQ(Entry(g, 1, 1), QStringLiteral("測点")); // the mapping row stays
 }
 
 // A file over a megabyte is read under the progress window; its abort button stops the reading
