@@ -243,6 +243,14 @@ int TTrEdit::AddLevel() const
     return m_level;
 }
 
+bool TTrEdit::AddsBelow() const
+{
+    // A level fixed by the caller below the anchor's own puts the item under the anchor, never
+    // beside a node of another level.
+    const TTrObj *obj = NodeRecord();
+    return m_levels.ChildChosen || (obj && obj->TrLvl < m_level);
+}
+
 void TTrEdit::ChooseLevel(bool child)
 {
     if (m_mode != 1)
@@ -259,7 +267,7 @@ void TTrEdit::ChooseLevel(bool child)
 
 QString TTrEdit::PositionCaption(bool second) const
 {
-    if (!m_levels.ChildChosen)
+    if (!AddsBelow())
         return second ? QStringLiteral("直ぐ下") : QStringLiteral("直ぐ上");
     return second ? QStringLiteral("末尾") : QStringLiteral("先頭");
 }
@@ -775,7 +783,7 @@ void TTrEdit::AddItem()
     obj->TrSpc = 1;
     if (m_design.CostLinked)
         obj->TrSyukei = m_syukei;
-    const int mode = m_levels.ChildChosen ? (PositionSecond ? 4 : 3) : (PositionSecond ? 2 : 1);
+    const int mode = AddsBelow() ? (PositionSecond ? 4 : 3) : (PositionSecond ? 2 : 1);
 
     TTreeEditState state(m_view);
     TVstNode *node = nullptr;

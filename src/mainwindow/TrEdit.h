@@ -165,6 +165,8 @@ public:
     // ---- levels and position (add mode)
     const TTrAddLevels &Levels() const { return m_levels; }
     int AddLevel() const;
+    // Whether the new item goes under the anchor (first or last child) rather than beside it.
+    bool AddsBelow() const;
     // The level radio switched (rdoAddKindClick): Child picks the child level.
     void ChooseLevel(bool child);
     // Second position: "直ぐ下" / "末尾"; else "直ぐ上" / "先頭".

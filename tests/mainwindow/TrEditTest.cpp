@@ -300,6 +300,16 @@ TEST_P(TrEditTest, SpecialItemsAreAddedAtTheChosenLevelAndPositionWithCodesAndSh
     }
     // Siblings after an insertion keep their stored order.
     EXPECT_EQ(Field(11, trwTREEORDER).toInt(), 3);
+
+    // An editor that fixes the level at 4 on a 種別 adds under it, never beside it.
+    auto fixed = Editor(12, 1, 4);
+    EXPECT_FALSE(fixed->Levels().ChildOffered);
+    EXPECT_TRUE(fixed->AddsBelow());
+    EXPECT_EQ(fixed->PositionCaption(true), QStringLiteral("末尾"));
+    fixed->V.MsyoName = QStringLiteral("固定細別");
+    fixed->Commit();
+    EXPECT_EQ(Children(12), (QStringList{QStringLiteral("掘削"), QStringLiteral("固定細別")}));
+    EXPECT_EQ(Field(disp.Record(fixed->AddedNode())->TrNo, trwPARENTNO).toInt(), 12);
 }
 
 TEST_P(TrEditTest, AFailedAdditionLeavesTablesTreeAndCodesAsTheyWere)
