@@ -230,6 +230,13 @@ TEST_P(FrmMSlctTest, FindStepsThroughChildrenNotLoadedYet)
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, QStringLiteral("\"護岸\" が見つかりません。"));
     EXPECT_EQ(dialog.TrvView->GetFirstSelected()->Text(), QStringLiteral("掘削(土砂)"));
+    // After the user picks another node the search starts there.
+    TVstNode *fill = Find(dialog.Trv(), "盛土工");
+    Click(*dialog.TrvView, fill, TVstHitPosition::Label);
+    find.TextEdit()->clear();
+    Type(find.TextEdit(), QStringLiteral("土"));
+    QTest::mouseClick(find.FindButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.TrvView->GetFirstSelected() == fill);
 }
 
 TEST_P(FrmMSlctTest, RestoreChoiceOffersTheFieldsOfTheLevel)
@@ -256,6 +263,55 @@ TEST_P(FrmMSlctTest, RestoreChoiceOffersTheFieldsOfTheLevel)
     cancelled.show();
     QTest::mouseClick(cancelled.BtnCancel, Qt::LeftButton);
     EXPECT_EQ(untouched, (TQuoteChoice{true, false, true, false, true}));
+}
+
+TEST_P(FrmMSlctTest, CostLinkedDesignsListWholeSubtreeBranchesApart)
+{
+    {
+        auto atw = WorkTable<TTblATW>(db);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 201);
+        atw->SetString(atwJichitaiCode, QStringLiteral("12345"));
+        atw->Post();
+    }
+    AddTreeMasterRows(Db(), {{201, "12345", 1, "B1", "道路改良"},
+                             {201, "12345", 2, "C1", "道路土工"},
+                             {201, "12345", 1, "111930A", "共通仮設費"},
+                             {201, "12345", 2, "C9", "運搬費"},
+                             {201, "12345", 3, "D9", "運搬"},
+                             {201, "12345", 1, "211930B", "二つ目の共通仮設費"}});
+    TreeMasterCache().Clear();
+    TFrmMSlct dialog(db, options);
+    dialog.Setup(&disp, Design(1), -1, nullptr, nullptr);
+    EXPECT_EQ(dialog.AddLevel(), 1);
+    EXPECT_FALSE(dialog.PnlGyomukubn->isHidden());
+    ASSERT_NO_FATAL_FAILURE(Open(dialog));
+    // The branches with the prefixes stay out, but for the first, appended last without
+    // children to expand.
+    TVstTree &tree = dialog.Trv().Tree();
+    ASSERT_EQ(tree.TopCount(), 2);
+    EXPECT_EQ(tree.TopNode(0)->Text(), QStringLiteral("道路改良"));
+    TVstNode *common = tree.TopNode(1);
+    EXPECT_EQ(common->Text(), QStringLiteral("共通仮設費"));
+    EXPECT_FALSE(common->HasChildrenHint());
+    Click(*dialog.TrvView, common, TVstHitPosition::StateImage);
+    ASSERT_TRUE(dialog.Trv().IsTicked(common));
+    const int rows = int(Dump().size());
+    QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // Its whole subtree goes in with it.
+    TVstNode *added = Design(1)->GetLastChild();
+    EXPECT_EQ(added->Text(), QStringLiteral("共通仮設費"));
+    ASSERT_EQ(added->ChildCount(), 1);
+    EXPECT_EQ(added->GetFirstChild()->ChildCount(), 1);
+    EXPECT_GT(int(Dump().size()), rows + 3);
+    // The edition without business categories offers no choice of them.
+    options.OptQZQMode = true;
+    TFrmMSlct plain(db, options);
+    plain.Setup(&disp, Design(1), -1, nullptr, nullptr);
+    EXPECT_TRUE(plain.PnlGyomukubn->isHidden());
 }
 
 TEST_P(FrmMSlctTest, EstimateDialogOffersLevelsAndAddsTickedItems)
