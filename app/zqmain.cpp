@@ -7,6 +7,7 @@
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmNews.h"
+#include "revisions/ui/FrmEdtComment.h"
 
 #include <QApplication>
 
@@ -27,6 +28,11 @@ int main(int argc, char **argv)
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };
+    form.CommentDialog = [](TVstDisp &tree, TVstNode *node, QWidget *owner) {
+        TFrmEdtComment dialog(owner);
+        dialog.Setup(tree, node);
+        dialog.Execute(owner);
+    };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -23,6 +23,9 @@ enum TVTNodeAttachMode {
     amAddChildLast = 4,
 };
 
+// Where a dragged object would drop relative to the drop target.
+enum TDropMode { dmNowhere = 0, dmAbove = 1, dmOnNode = 2, dmBelow = 3 };
+
 // The application object a node carries (not owned): any object pointer, read back only as its
 // own type (a different type reads as nullptr).
 class TVstData

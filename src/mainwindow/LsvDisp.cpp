@@ -322,6 +322,8 @@ QVariant TLsvDisp::data(const QModelIndex &index, int role) const
         return index.column() == 0 ? StateIndex(row) : -1;
     case CutRole:
         return m_items[size_t(row)].Cut;
+    case DoneRole:
+        return Sheet(row)->LsDone != 0;
     default:
         return {};
     }

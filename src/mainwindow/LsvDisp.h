@@ -35,8 +35,9 @@ class TLsvDisp : public QAbstractTableModel
     Q_OBJECT
 public:
     // Roles beyond the toolkit's: the item's sheet image and mark (state) image indexes, and
-    // whether it is held as cut (drawn ghosted).
-    enum Role { ImageIndexRole = Qt::UserRole + 1, StateIndexRole, CutRole };
+    // whether it is held as cut (drawn ghosted), whether its sheet is done (one that is not is
+    // drawn grey and italic).
+    enum Role { ImageIndexRole = Qt::UserRole + 1, StateIndexRole, CutRole, DoneRole };
 
     explicit TLsvDisp(QObject *parent = nullptr);
     ~TLsvDisp() override;

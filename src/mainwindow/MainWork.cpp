@@ -2,6 +2,7 @@
 
 #include "database/DbZQ.h"
 #include "database/LockZQD.h"
+#include "database/NodeComment.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 
@@ -73,14 +74,9 @@ QString CurrentDesignFileName(TDbZQ &db, bool checkExists)
 
 QString TreeCommentHint(const TTrObj *record, bool optionOn)
 {
-    if (!record || !optionOn || !(record->TrMrk & (1 | 2)) || !record->TrXml)
+    if (!record || !optionOn || !(record->TrMrk & (1 | 2)))
         return {};
-    const TXMLTag &doc = *record->TrXml;
-    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
-    if (!calc)
-        return {};
-    QString comment = doc.ReadString(calc, QStringLiteral("Comment"));
-    return comment.replace(QStringLiteral("[$D$A]"), QStringLiteral("\r\n"));
+    return ReadNodeComment(*record);
 }
 
 TCommandLineDesign ChooseCommandLineDesign(TDbZQ &db, const QStringList &arguments)

@@ -35,6 +35,17 @@ template <class T> void AddOnce(std::vector<T> &list, T value)
 
 } // namespace
 
+bool IsGeneralItem(const TTrObj &obj, const TTrObj *parent)
+{
+    return obj.TrLvl == 4 && obj.TrGrp == 0 && parent && parent->TrGrp == kQuantityClass;
+}
+
+void ShowPasteRefusal(const QString &name, const QString &target, bool cut)
+{
+    ShowWarning(QStringLiteral("\"%1\" は \"%2\" に%3する事は出来ません。")
+                    .arg(name, target, cut ? QStringLiteral("移動") : QStringLiteral("コピー")));
+}
+
 MsgAnswer AskRecalcQuestion(const QString &verb, const QString &verbTe, bool inEditor)
 {
     const QString text =
@@ -47,6 +58,17 @@ MsgAnswer AskRecalcQuestion(const QString &verb, const QString &verbTe, bool inE
                   .arg(verb);
     return Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text, MsgButtons::YesNo,
                            MsgAnswer::No);
+}
+
+std::optional<int> AskRecalcMode(bool needed, const QString &verb, const QString &verbTe,
+                                 bool inEditor)
+{
+    if (!needed)
+        return 10;
+    const MsgAnswer answer = AskRecalcQuestion(verb, verbTe, inEditor);
+    if (inEditor)
+        return answer == MsgAnswer::Yes ? std::optional<int>(10) : std::nullopt;
+    return answer == MsgAnswer::Yes ? 1 : 3;
 }
 
 // ---------------------------------------------------------------- the clipboard list
@@ -84,23 +106,27 @@ bool TVstDisp::CanPasteHere()
            (CanPaste() || (m_list && m_list->Clipboard().HasItems()));
 }
 
+QString TVstDisp::EditRefusal(const TTrObj &obj, const QString &action, bool allowUpdated)
+{
+    QString refusal;
+    if (obj.TrLock && !allowUpdated)
+        refusal = QStringLiteral("\"%1\"は更新済みのため%2することは出来ません。");
+    else if (obj.TrStd == 1)
+        refusal = QStringLiteral("\"%1\"は標準体系のため%2することは出来ません。");
+    return refusal.isEmpty() ? refusal : refusal.arg(obj.TrNam, action);
+}
+
 bool TVstDisp::CollectMovable(const QString &action, bool allowUpdated, bool cut)
 {
     if (CollectSelection() == 0)
         return false;
-    for (const TVstClipItem &item : m_clip.Items()) {
-        const TTrObj &r = *item.Obj;
-        QString refusal;
-        if (r.TrLock && !allowUpdated)
-            refusal = QStringLiteral("\"%1\"は更新済みのため%2することは出来ません。");
-        else if (r.TrStd == 1)
-            refusal = QStringLiteral("\"%1\"は標準体系のため%2することは出来ません。");
-        if (!refusal.isEmpty()) {
-            ShowWarning(refusal.arg(r.TrNam, action));
+    for (const TVstClipItem &item : m_clip.Items())
+        if (const QString refusal = EditRefusal(*item.Obj, action, allowUpdated);
+            !refusal.isEmpty()) {
+            ShowWarning(refusal);
             ClearMainClipboard(true);
             return false;
         }
-    }
     MarkEntries(cut);
     return true;
 }
@@ -235,7 +261,66 @@ TVstNode *TVstDisp::CopyNodeFromWork(TVstNode *target, const TTrObj &obj, const 
     return n;
 }
 
+// ---------------------------------------------------------------- dragging
+
+bool TVstDisp::CanDragSelection()
+{
+    const std::vector<TVstNode *> &selected = m_tree.GetSelectedItems();
+    return Focused() && !selected.empty() &&
+           std::all_of(selected.begin(), selected.end(), [&](TVstNode *n) {
+               const TTrObj *r = Record(n);
+               return r && r->TrLvl > 0;
+           });
+}
+
+bool TVstDisp::CanDropAt(TVstNode *target, TDropMode mode) const
+{
+    const TTrObj *d = Record(m_tree.GetFirstSelected());
+    const TTrObj *t = Record(target);
+    if (!d || !t)
+        return false;
+    switch (mode) {
+    case dmAbove:
+    case dmBelow:
+        return d->TrLvl == t->TrLvl;
+    case dmOnNode:
+        return IsPasteLevelAllowed(*t, *d);
+    default:
+        return false;
+    }
+}
+
+bool TVstDisp::DropSelection(TVstNode *target, TDropMode mode, bool copy)
+{
+    if (!target || mode == dmNowhere)
+        return false;
+    if (!(copy ? CopySelection() : CutSelection()))
+        return false;
+    // A drag is one step: a refused paste leaves nothing held as cut or copied.
+    const auto release = qScopeGuard([this] { ClearMainClipboard(true); });
+    PasteClipboard(target, mode == dmBelow, false);
+    return true;
+}
+
 // ---------------------------------------------------------------- paste
+
+TVstNode *TVstDisp::PasteEntry(const TVstClipItem &item, TVstNode *anchor, bool after, bool convert,
+                               TDbTblTool &tool, TTreeEditState &state)
+{
+    if (!item.Cut) {
+        TVstNode *n = CopyNodeTo(anchor, item.Node, tool, convert, true, after);
+        state.Added(n);
+        return n;
+    }
+    TVstNode *oldParent = item.Node->GetParent();
+    state.Moving(item.Node);
+    TVstNode *n = MoveNodeTo(anchor, item.Node, after);
+    // A moved item takes its rows of the general sheet along to the new parent's.
+    if (item.Obj->TrLvl == 4 && n->GetParent() != oldParent && Record(oldParent) &&
+        Record(n->GetParent()))
+        m_db.RelinkMovedItem(*Record(oldParent), *item.Obj, *Record(n->GetParent()), &tool);
+    return n;
+}
 
 void TVstDisp::PasteClipboard(TVstNode *target, bool after, bool inEditor)
 {
@@ -265,9 +350,7 @@ void TVstDisp::PasteClipboard(TVstNode *target, bool after, bool inEditor)
     const TTrObj &first = *entries.front().Obj;
     const bool cut = entries.front().Cut;
     const auto refuse = [&] {
-        ShowWarning(QStringLiteral("\"%1\" は \"%2\" に%3する事は出来ません。")
-                        .arg(EntriesName(first, int(entries.size())), t->TrNam,
-                             cut ? QStringLiteral("移動") : QStringLiteral("コピー")));
+        ShowPasteRefusal(EntriesName(first, int(entries.size())), t->TrNam, cut);
     };
     std::vector<TVstNode *> touched;
     std::vector<bool> convert;
@@ -299,8 +382,7 @@ void TVstDisp::PasteClipboard(TVstNode *target, bool after, bool inEditor)
         }
         if (item.Node)
             AddOnce(touched, item.Node->GetParent());
-        if (item.Cut && obj.TrLvl == 4 && obj.TrGrp == 0 && sourceParent &&
-            sourceParent->TrGrp == kQuantityClass)
+        if (item.Cut && IsGeneralItem(obj, sourceParent))
             needRecalc = true;
         convert.push_back(conv);
     }
@@ -339,17 +421,8 @@ void TVstDisp::PasteClipboard(TVstNode *target, bool after, bool inEditor)
                 recalc = true;
                 mode = 5;
                 state.Added(n);
-            } else if (item.Cut) {
-                TVstNode *oldParent = item.Node->GetParent();
-                state.Moving(item.Node);
-                n = MoveNodeTo(anchor, item.Node, anchorAfter);
-                if (item.Obj->TrLvl == 4 && n->GetParent() != oldParent && Record(oldParent) &&
-                    Record(n->GetParent()))
-                    m_db.RelinkMovedItem(*Record(oldParent), *item.Obj, *Record(n->GetParent()),
-                                         &tool);
             } else {
-                n = CopyNodeTo(anchor, item.Node, tool, convert[i], true, anchorAfter);
-                state.Added(n);
+                n = PasteEntry(item, anchor, anchorAfter, convert[i], tool, state);
             }
             if (Record(n)->TrISlt == 1)
                 SetPickUp(n->GetParent(), 1, &tool);

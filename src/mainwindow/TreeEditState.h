@@ -7,6 +7,7 @@
 #include "mainwindow/VstDisp.h"
 
 #include "foundation/MessageService.h"
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -65,8 +66,20 @@ template <class... T> void ReviveDeletedRows(TDbTblTool &tool, qint32 deleteNo)
     (ReviveRows(tool, TableNameOf<T>(tool), deleteNo), ...);
 }
 
+// A 細別 without group under a general 種別: its content lives in the parent's general sheet, so
+// moving or deleting it needs a recalculation.
+bool IsGeneralItem(const TTrObj &obj, const TTrObj *parent);
+
+// The refusal of a paste: Name cannot go to Target (moved when Cut, else copied).
+void ShowPasteRefusal(const QString &name, const QString &target, bool cut);
+
 // The recalculation question of a level-4 edit (Verb "移動する", VerbTe "移動して" ...): in an
 // editor whether to go on, else whether to recalculate now.
 MsgAnswer AskRecalcQuestion(const QString &verb, const QString &verbTe, bool inEditor);
+// The recalculation mode of an edit: 10 (re-total only) unless Needed, then by the question: in
+// an editor Yes keeps 10 and No stops the edit (none); elsewhere Yes recalculates now (1), No
+// later (3).
+std::optional<int> AskRecalcMode(bool needed, const QString &verb, const QString &verbTe,
+                                 bool inEditor);
 
 } // namespace zq

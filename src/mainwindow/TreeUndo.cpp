@@ -17,13 +17,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kQuantityClass = 0x30000;
-
-bool IsGeneralItem(const TTrObj &obj, const TTrObj *parent)
-{
-    return obj.TrLvl == 4 && obj.TrGrp == 0 && parent && parent->TrGrp == kQuantityClass;
-}
-
 void PostOrder(TVstNode *node, std::vector<TVstNode *> &out)
 {
     for (int i = 0; i < node->ChildCount(); ++i)
@@ -32,6 +25,15 @@ void PostOrder(TVstNode *node, std::vector<TVstNode *> &out)
 }
 
 } // namespace
+
+void TVstDisp::MarkSubtreeDeleted(TVstNode *node, qint32 deleteNo, TDbTblTool &tool)
+{
+    std::vector<TVstNode *> subtree;
+    PostOrder(node, subtree);
+    for (TVstNode *n : subtree)
+        if (const TTrObj *obj = Record(n))
+            m_db.MarkNodeDeleted(*obj, n->Expanded(), n->Visible(), deleteNo, false, &tool);
+}
 
 bool TVstDisp::CanUndo()
 {
@@ -84,15 +86,10 @@ void TVstDisp::DeleteSelection(bool inEditor)
             parents.push_back(parent);
         needRecalc = needRecalc || IsGeneralItem(*item.Obj, Record(parent));
     }
-    int mode = 10;
-    if (needRecalc) {
-        const MsgAnswer answer =
-            AskRecalcQuestion(QStringLiteral("削除する"), QStringLiteral("削除して"), inEditor);
-        if (inEditor && answer != MsgAnswer::Yes)
-            return;
-        if (!inEditor)
-            mode = answer == MsgAnswer::Yes ? 1 : 3;
-    }
+    const std::optional<int> mode =
+        AskRecalcMode(needRecalc, QStringLiteral("削除する"), QStringLiteral("削除して"), inEditor);
+    if (!mode)
+        return;
     TVstNode *select = NodeAfterDelete(entries.front().Node);
     m_undo.clear();
     if (m_list)
@@ -112,11 +109,7 @@ void TVstDisp::DeleteSelection(bool inEditor)
             const TTrObj &r = *item.Obj;
             const qint32 no = NextATWDelCount(*attributes, true);
             records.push_back({0, no, r.TrNo, r.TrLvl, r.TrPNo, r.TrOrder});
-            std::vector<TVstNode *> subtree;
-            PostOrder(item.Node, subtree);
-            for (TVstNode *n : subtree)
-                if (const TTrObj *obj = Record(n))
-                    m_db.MarkNodeDeleted(*obj, n->Expanded(), n->Visible(), no, false, &tool);
+            MarkSubtreeDeleted(item.Node, no, tool);
         }
         tx.Commit();
     }
@@ -128,9 +121,61 @@ void TVstDisp::DeleteSelection(bool inEditor)
     m_db.Modified = true;
     for (TVstNode *parent : parents) {
         UpdateParentFlagsWithTool(parent, tool);
-        RecalcAfterEdit(parent, mode, nullptr);
+        RecalcAfterEdit(parent, *mode, nullptr);
     }
     m_clip.Clear();
+    if (select)
+        SelectNode(select);
+}
+
+void TVstDisp::DeleteNode(TVstNode *node, bool allowUpdated, bool inEditor)
+{
+    const TTrObj *r = Record(node);
+    if (!r)
+        return;
+    if (const QString refusal = EditRefusal(*r, QStringLiteral("削除"), allowUpdated);
+        !refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    if (AskYesNo(QStringLiteral("%1を削除してもよろしいですか？").arg(r->TrNam), MsgAnswer::No) !=
+        MsgAnswer::Yes)
+        return;
+    TVstNode *parent = node->GetParent();
+    const std::optional<int> mode =
+        AskRecalcMode(IsGeneralItem(*r, Record(parent)), QStringLiteral("削除する"),
+                      QStringLiteral("削除して"), inEditor);
+    if (!mode)
+        return;
+    TVstNode *select = node->GetNextSibling();
+    if (!Record(select))
+        select = Record(parent) ? parent : FirstNode();
+    if (select == node)
+        select = nullptr;
+
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
+    tool.Formula = m_db.FormulaServices.get();
+    TTrUndoItem record;
+    {
+        // The node leaves the view only once all its rows carry the number.
+        TMyTransaction tx(m_db);
+        TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+        attributes->SelectIndex(0);
+        const qint32 no = NextATWDelCount(*attributes, true);
+        record = {0, no, r->TrNo, r->TrLvl, r->TrPNo, r->TrOrder};
+        MarkSubtreeDeleted(node, no, tool);
+        tx.Commit();
+    }
+    m_deleteRecords.push_back(record);
+    ClearClipboard();
+    m_tree.BeginUpdate();
+    node->Delete();
+    m_tree.EndUpdate();
+    if (select)
+        UpdateParentFlagsWithTool(select, tool);
+    m_db.Modified = true;
+    RecalcAfterEdit(parent, *mode, nullptr);
     if (select)
         SelectNode(select);
 }

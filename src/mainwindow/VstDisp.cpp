@@ -174,9 +174,10 @@ void TVstDisp::NodeFreeing(TVstNode *node)
     m_cut.erase(node);
     m_canHaveChildren.erase(node);
     std::erase(m_selection, node);
-    for (int i = m_clip.Count() - 1; i >= 0; --i)
-        if (m_clip.GetItem(i).Node == node)
-            m_clip.RemoveAt(i);
+    for (TVstClip *clip : {&m_clip, &m_editClip})
+        for (int i = clip->Count() - 1; i >= 0; --i)
+            if (clip->GetItem(i).Node == node)
+                clip->RemoveAt(i);
     if (m_list)
         m_list->ForgetNode(node);
 }
@@ -549,7 +550,8 @@ void TVstDisp::ResetEditState(bool clearUndo)
         m_undo.clear();
     ClearMainClipboard(true);
     m_selection.clear();
-    if (TVstNode *first = m_tree.GetFirstSelected())
+    // Only a selection of several changes: a needless change event would refill the list.
+    if (TVstNode *first = m_tree.GetFirstSelected(); first && m_tree.GetSelectedCount() > 1)
         m_tree.SelectNodes({first}, m_tree.GetFocused() == first, false);
 }
 

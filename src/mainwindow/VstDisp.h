@@ -18,6 +18,7 @@ namespace zq {
 
 class TDbTblTool;
 class TLsvDisp;
+class TTreeEditState;
 
 // The recalculation run that a tree edit asks for; the recalculation window implements it.
 class IRecalcRunner
@@ -167,6 +168,38 @@ public:
     // The record of Node or of its nearest ancestor of level 3; nullptr when none.
     TTrObj *FindLevel3Ancestor(TVstNode *node) const;
 
+    // ---- dragging nodes inside the view
+    // The view has the focus and the selection holds nodes of level 1 or deeper only.
+    bool CanDragSelection();
+    // The dragged nodes (the selection) may drop beside Target at its own level, or on it at
+    // its level or one deeper.
+    bool CanDropAt(TVstNode *target, TDropMode mode) const;
+    // Cuts (Copy: copies) the selection and pastes it at Target: below it goes after Target or
+    // first under it, above or on it before Target or last under it. False when nothing came
+    // to the paste.
+    bool DropSelection(TVstNode *target, TDropMode mode, bool copy);
+
+    // ---- the editor channel: one node at a time, for the sheet editors beside the tree; no
+    // desktop clipboard and no undo
+    TVstClip &EditorClipboard() { return m_editClip; }
+    // Refuses an updated or standard node with its message, else holds Node as cut.
+    void CutNode(TVstNode *node);
+    void CopyNode(TVstNode *node);
+    // Moves or copies the held node beside or under Target by the editors' level rules; a
+    // refusal shows its message and changes nothing.
+    void PasteNode(TVstNode *target, bool after, bool inEditor);
+    // Empties the editor list, taking the cut marks off its node.
+    void ClearClipboard();
+    // Asks, then marks the rows of Node's subtree deleted (one transaction) and takes it out of
+    // the view, recording the deletion number.
+    void DeleteNode(TVstNode *node, bool allowUpdated, bool inEditor);
+    const std::vector<TTrUndoItem> &DeleteRecords() const { return m_deleteRecords; }
+    void ClearDeleteRecords() { m_deleteRecords.clear(); }
+    qint32 LastDeleteRecordNo() const
+    {
+        return m_deleteRecords.empty() ? -1 : m_deleteRecords.back().DeleteNo;
+    }
+
     // ---- deletion and undo
     // Collects and checks the selection; whether there is something to delete.
     bool PrepareDelete(bool allowUpdated);
@@ -259,6 +292,14 @@ private:
     bool CollectMovable(const QString &action, bool allowUpdated, bool cut);
     void MarkEntries(bool cut);
     void RestoreCutMarks();
+    // The message refusing Action (切り取り, 削除) for an updated or standard node; empty when
+    // allowed.
+    static QString EditRefusal(const TTrObj &obj, const QString &action, bool allowUpdated);
+    // Moves a cut entry or copies a copied one beside or under Anchor.
+    TVstNode *PasteEntry(const TVstClipItem &item, TVstNode *anchor, bool after, bool convert,
+                         TDbTblTool &tool, TTreeEditState &state);
+    // Marks the rows of Node's subtree (children first) with the deletion number.
+    void MarkSubtreeDeleted(TVstNode *node, qint32 deleteNo, TDbTblTool &tool);
     TVstNode *PlaceNode(TVstNode *target, int level, bool after, std::unique_ptr<TTrObj> obj);
     int PlaceMode(TVstNode *target, int level, bool after) const;
     TVstNode *RestoreNode(const TTrUndoItem &item, TVstNode *parent, TDbTblTool &tool);
@@ -273,7 +314,9 @@ private:
     std::unordered_map<const TVstNode *, bool> m_canHaveChildren;
     std::vector<TVstNode *> m_selection;
     TVstClip m_clip;
+    TVstClip m_editClip;
     std::vector<TTrUndoItem> m_undo;
+    std::vector<TTrUndoItem> m_deleteRecords;
 };
 
 } // namespace zq

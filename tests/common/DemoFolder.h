@@ -2,7 +2,9 @@
 // The folder a picture-making demo program writes into: its first argument, created.
 #include "GuiWait.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -26,6 +28,14 @@ inline bool SaveGrab(QWidget &widget, const QString &dir, const QString &name)
 {
     RunEvents(300);
     return widget.grab().save(QDir(dir).filePath(name));
+}
+
+// A second argument, when given, is the point size of the application's font.
+inline void ApplyDemoFontSize(int argc, char **argv)
+{
+    if (argc > 2)
+        QApplication::setFont(
+            QFont(QApplication::font().family(), QString::fromLocal8Bit(argv[2]).toInt()));
 }
 
 } // namespace zqtest

@@ -1,6 +1,6 @@
 // Cut, copy, paste, deletion and undo of tree nodes on a work's tables, and the clipboard
 // payloads that carry copies between works.
-#include "ControllerFixture.h"
+#include "TreeWorkFixture.h"
 
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
@@ -81,179 +81,20 @@ TEST(TreeClipboard, PayloadsRoundTripAndBadOnesAreRefused)
                  EClipPayloadError);
 }
 
-// What the recalculation window would run.
-struct Recalcs : IRecalcRunner
-{
-    QStringList runs;
-    TVstDisp *disp = nullptr;
-    void RunRecalc(TVstNode *node, int mode, bool) override
-    {
-        runs << QStringLiteral("%1:%2").arg(disp->Record(node)->TrNo).arg(mode);
-    }
-};
-
-class TreeEditTest : public WorkTest
+class TreeEditTest : public TreeWorkTest
 {
 protected:
+    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        WorkTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
-        work = db.WorkId();
-        AddAttributeRow(work, QStringLiteral("T"));
+        TreeWorkTest::SetUp();
         disp.LinkListView(&list);
         list.LinkTree(&disp);
-        recalcs.disp = &disp;
-        disp.SetRecalcRunner(&recalcs);
-        GlobalSettings.BasicSysCopyName = false;
-        SystemClipboard().Clear();
-    }
-    void TearDown() override
-    {
-        SystemClipboard().Clear();
-        WorkTest::TearDown();
-    }
-    // A tree row with a full flag text: picked up, expanded and shown.
-    void Row(const QString &work, qint32 no, qint16 level, qint32 parent, qint32 order,
-             const char *name, int group = 0, const char *flag = "000001100")
-    {
-        auto t = WorkTable<TTblTRW>(work);
-        t->Append();
-        t->SetInteger(trwTREENO, no);
-        t->SetSmallint(trwTREELEVEL, level);
-        t->SetInteger(trwPARENTNO, parent);
-        t->SetInteger(trwTREEORDER, order);
-        t->SetInteger(trwRENKEICODE, 0);
-        t->SetInteger(trwDELCOUNT, 0);
-        t->SetSmallint(trwSENTAKUSIGN, 1);
-        t->SetString(trwMSYONAME, QString::fromUtf8(name));
-        t->SetString(trwFLAG, QString::fromLatin1(flag).leftJustified(32, u'0'));
-        t->SetString(trwLISTKUBN, SheetGroupCode(group));
-        t->Post();
-    }
-    void Sheet(const QString &work, qint32 no, qint32 treeNo, int kind, const char *name,
-               qint32 order)
-    {
-        auto t = WorkTable<TTblSLW>(work);
-        t->Append();
-        t->SetInteger(slwSUMLISTNO, no);
-        t->SetSmallint(slwCONNECTFLAG, 0);
-        t->SetInteger(slwTREENO, treeNo);
-        t->SetInteger(slwSUMLISTORDER, order);
-        t->SetInteger(slwRENKEICODE, 0);
-        t->SetInteger(slwDELCOUNT, 0);
-        t->SetSmallint(slwSENTAKUSIGN, 1);
-        t->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
-        t->SetString(slwLISTNAME, QString::fromUtf8(name));
-        t->SetString(slwFLAG, QString().leftJustified(32, u'0'));
-        t->Post();
-    }
-    void Calc(const QString &work, qint32 no, qint32 sheet, qint32 order)
-    {
-        auto t = WorkTable<TTblCLW>(work);
-        t->Append();
-        t->SetInteger(clwCALCLISTNO, no);
-        t->SetInteger(clwSUMLISTNO, sheet);
-        t->SetInteger(clwCALCLISTORDER, order);
-        t->SetInteger(clwRENKEICODE, 0);
-        t->SetInteger(clwDELCOUNT, 0);
-        t->SetSmallint(clwSENTAKUSIGN, 1);
-        t->SetString(clwFLAG, QString().leftJustified(32, u'0'));
-        t->Post();
-    }
-    // 河川 > 護岸工事 > 護岸工 > ブロック積 (general, items 基礎 and 天端), 石積 (general), 土工
-    // (volume, item 掘削 with its volume sheet); 河川 > 築堤工事 > 盛土工 > 盛土 (volume), and
-    // a standard 工種 with a locked 種別.
-    void BuildWork(const QString &d)
-    {
-        Row(d, 1, 0, 0, 0, "河川");
-        Row(d, 2, 1, 1, 0, "護岸工事");
-        Row(d, 3, 1, 1, 1, "築堤工事");
-        Row(d, 8, 2, 2, 0, "護岸工");
-        Row(d, 9, 3, 8, 0, "ブロック積", 0x30000);
-        Row(d, 10, 4, 9, 0, "基礎");
-        Row(d, 11, 4, 9, 1, "天端");
-        Row(d, 14, 3, 8, 1, "石積", 0x30000);
-        Row(d, 12, 3, 8, 2, "土工", 0x40000);
-        Row(d, 13, 4, 12, 0, "掘削", 0x40000);
-        Row(d, 4, 2, 3, 0, "盛土工");
-        Row(d, 7, 3, 4, 0, "盛土", 0x40000);
-        Row(d, 5, 2, 3, 1, "標準工", 0, "00000110000000100");
-        Row(d, 6, 3, 5, 0, "更新済", 0x40000, "010001100");
-        Sheet(d, 90, 9, 0x431000, "計算A", 0);
-        Sheet(d, 93, 9, 0x330000, "集計", 1);
-        Sheet(d, 140, 14, 0x431000, "計算B", 0);
-        Sheet(d, 130, 13, 0x441000, "体積", 0);
-        Calc(d, 1, 90, 11);
-        Calc(d, 2, 90, 10);
-        Calc(d, 5, 130, 0);
-    }
-    void Load()
-    {
-        ASSERT_TRUE(db.OpenDesignTree(disp, false)) << Shown();
-        script->shown.clear();
-    }
-    template <class T> QStringList Rows(const QString &work)
-    {
-        QStringList out;
-        auto t = WorkTable<T>(work);
-        for (t->First(); !t->Eof(); t->Next()) {
-            t->ReadRecord();
-            QStringList values;
-            for (size_t i = 0; i < t->Fields().size(); ++i)
-                values << t->GetVariant(int(i)).toString();
-            out << values.join(u'|');
-        }
-        out.sort();
-        return out;
-    }
-    // Every row of the tables a deletion marks.
-    QStringList Dump(const QString &d)
-    {
-        return Rows<TTblTRW>(d) + Rows<TTblSLW>(d) + Rows<TTblCLW>(d) + Rows<TTblTLW>(d) +
-               Rows<TTblFGW>(d);
-    }
-    // The rows that differ from Before: "-" gone, "+" new.
-    QStringList Changed(const QStringList &before)
-    {
-        const QStringList now = Dump(work);
-        QStringList out;
-        for (const QString &row : before)
-            if (!now.contains(row))
-                out << QStringLiteral("-") + row;
-        for (const QString &row : now)
-            if (!before.contains(row))
-                out << QStringLiteral("+") + row;
-        return out;
-    }
-    TVstNode *Node(qint32 no) { return disp.FindNodeByTreeNo(no); }
-    void Select(std::initializer_list<qint32> nos)
-    {
-        std::vector<TVstNode *> list;
-        for (qint32 no : nos)
-            list.push_back(Node(no));
-        nodes.SelectNodes(std::span<TVstNode *const>(list), true, false);
-    }
-    QStringList Children(qint32 no)
-    {
-        QStringList out;
-        TVstNode *n = Node(no);
-        for (int i = 0; i < n->ChildCount(); ++i)
-            out << n->Child(i)->Text();
-        return out;
-    }
-    QString LastShown() { return script->shown.empty() ? QString() : script->shown.back().text; }
-    qint32 Field(qint32 treeNo, int field)
-    {
-        return (ColumnOf<TTblTRW>(db, trwTREENO, field))[treeNo];
     }
 
-    TDbZQ db;
-    QString work;
     TVstNodes nodes;
     TVstDisp disp{nodes, db};
     TLsvDisp list;
-    Recalcs recalcs;
 };
 
 TEST_P(TreeEditTest, CutAndCopyRefuseOnlyTheSelectedNodesThemselves)
@@ -485,6 +326,128 @@ TEST_P(TreeEditTest, RowPointingBackToTheDesignNodeIsReportedAndTheRestLoads)
 
 // Sheets of 土工 (A to D), price sheets of 掘削 and of a second item 埋戻 (locked), and a
 // unit-quantity sheet of 掘削.
+TEST_P(TreeEditTest, EditorChannelMovesAndCopiesOneNodeByItsOwnLevelRules)
+{
+    BuildWork(work);
+    Row(work, 15, 4, 9, 2, "型枠", 0x40000); // an item with a group beside 基礎 and 天端
+    Row(work, 16, 3, 8, 3, "雑工");          // a 種別 without group
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const struct
+    {
+        qint32 node;
+        bool cut;
+        qint32 target;
+        const char *refusal; // empty: done
+        qint32 parentAfter;  // the parent of the moved node or of the copy
+    } cases[] = {
+        // An item without group moves before a sibling with one, within its 種別.
+        {10, true, 15, "", 9},
+        // Under another 種別 without group it may not move, but a converted copy goes.
+        {11, true, 16, "\"天端\" は \"雑工\" に移動する事は出来ません。", 9},
+        {11, false, 16, "", 16},
+        // An item with its group under a 種別 with one: no move, a converted copy.
+        {13, true, 14, "\"掘削\" は \"石積\" に移動する事は出来ません。", 12},
+        {13, false, 14, "", 14},
+        // A 種別 onto a 工種 becomes its last child; two levels apart is refused.
+        {9, true, 4, "", 4},
+        {14, true, 2, "\"石積\" は \"護岸工事\" に移動する事は出来ません。", 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.node << (c.cut ? " cut to " : " copied to ") << c.target);
+        script->shown.clear();
+        const QStringList before = Dump(work);
+        const int children = Node(c.parentAfter)->ChildCount();
+        c.cut ? disp.CutNode(Node(c.node)) : disp.CopyNode(Node(c.node));
+        EXPECT_EQ(disp.IsCut(Node(c.node)), c.cut);
+        script->answers = {MsgAnswer::Yes}; // a moved general item: recalculate now
+        disp.PasteNode(Node(c.target), false, false);
+        if (*c.refusal) {
+            EXPECT_EQ(LastShown(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(Changed(before), QStringList());
+            EXPECT_EQ(Field(c.node, trwPARENTNO), c.parentAfter);
+            disp.ClearClipboard();
+            EXPECT_FALSE(disp.IsCut(Node(c.node)));
+            continue;
+        }
+        EXPECT_FALSE(LastShown().contains(QStringLiteral("出来ません")))
+            << LastShown().toStdString();
+        EXPECT_FALSE(disp.EditorClipboard().HasItems());
+        if (c.cut) {
+            EXPECT_EQ(Field(c.node, trwPARENTNO), c.parentAfter);
+            EXPECT_FALSE(disp.IsCut(Node(c.node)));
+            EXPECT_EQ(nodes.GetFirstSelected(), Node(c.node));
+            continue;
+        }
+        // The copy: a new row under the target with its group dropped, the source kept.
+        ASSERT_EQ(Node(c.parentAfter)->ChildCount(), children + 1);
+        const TTrObj &copy = *disp.Record(nodes.GetFirstSelected());
+        EXPECT_NE(copy.TrNo, c.node);
+        EXPECT_EQ(Field(copy.TrNo, trwPARENTNO), c.parentAfter);
+        EXPECT_EQ(
+            WorkTable<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
+                                                   {copy.TrNo, SheetGroupCode(0)}),
+            1);
+        EXPECT_NE(Node(c.node), nullptr);
+    }
+    EXPECT_EQ(Children(9), (QStringList{QStringLiteral("天端"), QStringLiteral("基礎"),
+                                        QStringLiteral("型枠")}));
+    // No undo record: the editors' paste cannot be undone here.
+    EXPECT_TRUE(disp.UndoList().empty());
+    // A locked node cannot be cut; nothing is held.
+    disp.CutNode(Node(6));
+    EXPECT_EQ(LastShown(),
+              QStringLiteral("\"更新済\"は更新済みのため切り取りすることは出来ません。"));
+    EXPECT_FALSE(disp.EditorClipboard().HasItems());
+}
+
+TEST_P(TreeEditTest, EditorChannelDeletesOneNodeAndRecordsItsNumber)
+{
+    BuildWork(work);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    // A standard node never goes; an updated one only when the editor allows it.
+    disp.DeleteNode(Node(5), true, true);
+    EXPECT_EQ(LastShown(), QStringLiteral("\"標準工\"は標準体系のため削除することは出来ません。"));
+    disp.DeleteNode(Node(6), false, true);
+    EXPECT_EQ(LastShown(), QStringLiteral("\"更新済\"は更新済みのため削除することは出来ません。"));
+    EXPECT_EQ(disp.LastDeleteRecordNo(), -1);
+    // No to the question changes nothing.
+    const QStringList before = Dump(work);
+    script->answers = {MsgAnswer::No};
+    disp.DeleteNode(Node(6), true, true);
+    EXPECT_EQ(Changed(before), QStringList());
+    // A general item outside an editor: both questions, Yes recalculates its 種別 now.
+    disp.CopyNode(Node(10));
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+    disp.DeleteNode(Node(10), false, false);
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("基礎を削除してもよろしいですか？"));
+    EXPECT_TRUE(
+        script->shown[1].text.startsWith(QStringLiteral("この細別を削除する場合には再計算")));
+    EXPECT_EQ(Node(10), nullptr);
+    ASSERT_EQ(disp.DeleteRecords().size(), 1u);
+    const TTrUndoItem r = disp.DeleteRecords().front();
+    EXPECT_EQ(r.TreeNo, 10);
+    EXPECT_EQ(r.ParentNo, 9);
+    EXPECT_EQ(disp.LastDeleteRecordNo(), r.DeleteNo);
+    EXPECT_EQ(Field(10, trwDELCOUNT), r.DeleteNo);
+    EXPECT_FALSE(disp.EditorClipboard().HasItems()); // the held node went with the deletion
+    EXPECT_EQ(nodes.GetFirstSelected(), Node(11));   // the next sibling
+    EXPECT_EQ(recalcs.runs, QStringList{QStringLiteral("9:1")});
+    // A subtree: every row carries the next number, in an editor without recalculating now.
+    script->answers = {MsgAnswer::Yes};
+    disp.DeleteNode(Node(12), false, true);
+    ASSERT_EQ(disp.DeleteRecords().size(), 2u);
+    EXPECT_EQ(disp.LastDeleteRecordNo(), r.DeleteNo + 1);
+    EXPECT_EQ(Field(13, trwDELCOUNT), r.DeleteNo + 1);
+    EXPECT_EQ((ColumnOf<TTblSLW>(db, slwSUMLISTNO, slwDELCOUNT))[130], r.DeleteNo + 1);
+    EXPECT_EQ(nodes.GetFirstSelected(), Node(8)); // no sibling after it: the parent
+    EXPECT_TRUE(disp.UndoList().empty());
+    disp.ClearDeleteRecords();
+    EXPECT_EQ(disp.LastDeleteRecordNo(), -1);
+}
+
 class SheetListEditTest : public TreeEditTest
 {
 protected:

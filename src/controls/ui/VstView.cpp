@@ -1,10 +1,13 @@
 #include "controls/ui/VstView.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QHash>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QUuid>
 
 namespace zq {
 
@@ -79,6 +82,9 @@ private:
 };
 
 namespace {
+// A drag of a view's own nodes; its data is the view's token.
+const QString kNodeDragMime = QStringLiteral("application/x-zq-vst-nodes");
+
 // Scopes the tree's own changes being applied to the toolkit's view.
 struct TSyncing
 {
@@ -96,6 +102,8 @@ TVstView::TVstView(QWidget *parent)
     : QTreeView(parent)
     , m_model(new TVstModel(*this, this))
     , m_delegate(new TVstItemDelegate(*this))
+    , m_dropMarkColor(palette().color(QPalette::Highlight))
+    , m_dragToken(QUuid::createUuid().toRfc4122())
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -112,6 +120,8 @@ TVstView::TVstView(QWidget *parent)
             [this](const QModelIndex &index) { ExpandedByUser(index, false); });
     m_changeTimer.setSingleShot(true);
     connect(&m_changeTimer, &QTimer::timeout, this, &TVstView::FireChange);
+    m_expandTimer.setSingleShot(true);
+    connect(&m_expandTimer, &QTimer::timeout, this, &TVstView::AutoExpandDropTarget);
 }
 
 TVstView::~TVstView()
@@ -250,22 +260,179 @@ TVstNode *TVstView::GetDropTarget(TDropMode mode) const
     return mode == dmBelow ? m_dropTarget->GetNext() : m_dropTarget;
 }
 
+QMimeData *TVstView::NodeDragData() const
+{
+    auto *data = new QMimeData;
+    data->setData(kNodeDragMime, m_dragToken);
+    return data;
+}
+
+bool TVstView::IsOwnDrag(const QDropEvent *event) const
+{
+    const QMimeData *data = event->mimeData();
+    if (!data || data->data(kNodeDragMime) != m_dragToken)
+        return false;
+    // A drag running in this program must come from this view.
+    return !event->source() || event->source() == this || event->source() == viewport();
+}
+
+TDropMode TVstView::DropModeAt(const QPoint &point, TVstNode *node) const
+{
+    const QRect row = visualRect(TreeNodeOf(node));
+    if (!node || !row.isValid())
+        return dmNowhere;
+    // The outer quarters of the row put the drop beside the node, the middle on it.
+    const int quarter = std::max(1, row.height() / 4);
+    if (point.y() < row.top() + quarter)
+        return dmAbove;
+    if (point.y() > row.bottom() - quarter)
+        return dmBelow;
+    return dmOnNode;
+}
+
+void TVstView::SetDropMarkColor(const QColor &color)
+{
+    if (color == m_dropMarkColor)
+        return;
+    m_dropMarkColor = color;
+    viewport()->update();
+}
+
+bool TVstView::DropMarkShown() const
+{
+    return m_dropTarget && (m_dropMode == dmAbove || m_dropMode == dmBelow ||
+                            (m_dropMode == dmOnNode && m_dropAccepted));
+}
+
+void TVstView::startDrag(Qt::DropActions)
+{
+    if ((DragAllowed && !DragAllowed()) || GetSelectedCount() == 0)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(NodeDragData());
+    if (const TVstNode *node = GetFocused(); node && !Image(node->ImageIndex()).isNull())
+        drag->setPixmap(Image(node->ImageIndex()).pixmap(ImageSize()));
+    // The drop itself ran in dropEvent; nothing is removed here whatever the result.
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    EndDragOver();
+}
+
+void TVstView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!IsOwnDrag(event)) {
+        QTreeView::dragEnterEvent(event);
+        return;
+    }
+    setState(DraggingState);
+    event->accept(); // each move decides for its place
+}
+
 void TVstView::dragMoveEvent(QDragMoveEvent *event)
 {
-    m_dropTarget = NodeOf(indexAt(event->position().toPoint()));
-    QTreeView::dragMoveEvent(event);
+    const QPoint point = event->position().toPoint();
+    TVstNode *node = NodeOf(indexAt(point));
+    if (!IsOwnDrag(event)) {
+        m_dropTarget = node;
+        QTreeView::dragMoveEvent(event);
+        return;
+    }
+    if (node != m_dropTarget) {
+        m_dropTarget = node;
+        if (node && autoExpandDelay() >= 0)
+            m_expandTimer.start(autoExpandDelay());
+        else
+            m_expandTimer.stop();
+    }
+    m_dropMode = node ? DropModeAt(point, node) : dmNowhere;
+    m_dropAccepted = m_dropMode != dmNowhere && DragOver && DragOver(node, m_dropMode);
+    if (m_dropAccepted) {
+        event->setDropAction(event->modifiers() & Qt::ControlModifier ? Qt::CopyAction
+                                                                      : Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    viewport()->update();
+    const QRect area = viewport()->rect();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && (point.y() < area.top() + margin || point.y() > area.bottom() - margin ||
+                            point.x() < area.left() + margin || point.x() > area.right() - margin))
+        startAutoScroll();
+}
+
+void TVstView::AutoExpandDropTarget()
+{
+    if (m_dropTarget && m_dropTarget->ChildCount() > 0 && !m_dropTarget->Expanded())
+        SetExpanded(m_dropTarget, true);
+}
+
+void TVstView::EndDragOver()
+{
+    m_dropTarget = nullptr;
+    m_dropMode = dmNowhere;
+    m_dropAccepted = false;
+    m_expandTimer.stop();
+    stopAutoScroll();
+    if (state() == DraggingState)
+        setState(NoState);
+    viewport()->update();
 }
 
 void TVstView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    m_dropTarget = nullptr;
+    EndDragOver();
     QTreeView::dragLeaveEvent(event);
 }
 
 void TVstView::dropEvent(QDropEvent *event)
 {
-    QTreeView::dropEvent(event);
-    m_dropTarget = nullptr;
+    if (!IsOwnDrag(event)) {
+        QTreeView::dropEvent(event);
+        m_dropTarget = nullptr;
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    TVstNode *node = NodeOf(indexAt(point));
+    const TDropMode mode = node ? DropModeAt(point, node) : dmNowhere;
+    const bool accepted = mode != dmNowhere && DragOver && DragOver(node, mode);
+    const bool copy = event->modifiers() & Qt::ControlModifier;
+    EndDragOver();
+    if (!accepted || !DragDrop) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+    // The drop may ask questions: it runs once the drag has let go of the mouse.
+    m_pendingDrop = node;
+    QMetaObject::invokeMethod(
+        this,
+        [this, mode, copy] {
+            TVstNode *target = std::exchange(m_pendingDrop, nullptr);
+            if (target && DragDrop)
+                DragDrop(target, mode, copy);
+        },
+        Qt::QueuedConnection);
+}
+
+void TVstView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (!DropMarkShown())
+        return;
+    const QRect row = visualRect(TreeNodeOf(m_dropTarget));
+    if (!row.isValid())
+        return;
+    QPainter p(viewport());
+    p.setPen(QPen(m_dropMarkColor, 2));
+    p.setBrush(Qt::NoBrush);
+    const int right = viewport()->width() - 1;
+    if (m_dropMode == dmAbove)
+        p.drawLine(row.left(), row.top() + 1, right, row.top() + 1);
+    else if (m_dropMode == dmBelow)
+        p.drawLine(row.left(), row.bottom(), right, row.bottom());
+    else
+        p.drawRect(row.adjusted(1, 1, -1, -1));
 }
 
 // ---------------------------------------------------------------- mouse
@@ -383,6 +550,8 @@ void TVstView::DoFreeNode(TVstNode *node)
         m_changedNode = nullptr;
     if (m_dropTarget == node)
         m_dropTarget = nullptr;
+    if (m_pendingDrop == node)
+        m_pendingDrop = nullptr;
     if (m_deferredHit.Node == node) {
         m_deferredHit = {};
         m_clickDeferred = false;

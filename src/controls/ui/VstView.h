@@ -8,13 +8,16 @@
 #include "controls/VstModel.h"
 #include "controls/VstTree.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QMouseEvent;
 
 namespace zq {
@@ -37,9 +40,6 @@ struct TVstHitInfo
     TVstNode *Node = nullptr;
     TVstHitPosition Position = TVstHitPosition::Nowhere;
 };
-
-// Where a dragged object would drop relative to the drop target.
-enum TDropMode { dmNowhere = 0, dmAbove = 1, dmOnNode = 2, dmBelow = 3 };
 
 class TVstView : public QTreeView, public TVstTree, private IVstTreeObserver
 {
@@ -85,6 +85,26 @@ public:
     // The node a drag would drop on; with dmBelow the node after it in pre-order.
     TVstNode *GetDropTarget(TDropMode mode) const;
 
+    // ---- dragging the selected nodes inside the view
+    // A drag starts only when DragAllowed (if set) agrees. Its data name this view, so drops
+    // from other views or programs are ignored. While a drag of the view's own passes over a
+    // node, DragOver (if set) accepts or refuses; an accepted drop runs DragDrop once the drag
+    // has ended (Copy: Ctrl was held), so the drop may ask questions.
+    std::function<bool()> DragAllowed;
+    std::function<bool(TVstNode *target, TDropMode mode)> DragOver;
+    std::function<void(TVstNode *target, TDropMode mode, bool copy)> DragDrop;
+    // The data of a drag of this view's selection.
+    QMimeData *NodeDragData() const;
+    // Where the pointer of the drag now is: the node under it and the mode (above, on or below).
+    TDropMode DropMode() const { return m_dropMode; }
+    TVstNode *DropTargetNode() const { return m_dropTarget; }
+    // The drop mark's colour: a line above or below the target, a frame round it for a drop on it.
+    QColor DropMarkColor() const { return m_dropMarkColor; }
+    void SetDropMarkColor(const QColor &color);
+    // Whether a drop mark is drawn now (a line is drawn even when refused, a frame only when
+    // accepted).
+    bool DropMarkShown() const;
+
     // ---- the change event
     // Change is sent ChangeDelay milliseconds after the last selection change (at once for 0).
     int ChangeDelay() const { return m_changeDelay; }
@@ -109,6 +129,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void paintEvent(QPaintEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -158,7 +181,18 @@ private:
     QPoint m_downPoint;
     TVstHitInfo m_deferredHit;
 
+    bool IsOwnDrag(const QDropEvent *event) const;
+    TDropMode DropModeAt(const QPoint &point, TVstNode *node) const;
+    void EndDragOver();
+    void AutoExpandDropTarget();
+
     TVstNode *m_dropTarget = nullptr;
+    TVstNode *m_pendingDrop = nullptr;
+    TDropMode m_dropMode = dmNowhere;
+    bool m_dropAccepted = false;
+    QColor m_dropMarkColor;
+    QByteArray m_dragToken;
+    QTimer m_expandTimer;
 
     struct TSavedChange
     {

@@ -259,6 +259,9 @@ void TFrmMain::BuildLayout()
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({410, 390});
+    // The splitter stops where the list would get narrower than 16 "X" of the window's font.
+    m_lsvPanel->setMinimumWidth(fontMetrics().horizontalAdvance(QString(16, QLatin1Char('X'))));
+    m_splitter->setCollapsible(m_splitter->indexOf(m_lsvPanel), false);
     layout->addWidget(m_splitter, 1);
 
     m_statusBar = new QStatusBar(this);
@@ -752,8 +755,10 @@ void TFrmMain::ConfigClick()
 
 void TFrmMain::TreeChanged(TVstNode *node)
 {
-    // The pane has filled the list for the selection already.
+    // The pane has filled the list for the selection already; without a node it has nothing to
+    // offer.
     m_shown = m_tree->GetFirstSelected();
+    m_list->setEnabled(node || m_shown);
     if (!m_shown)
         ShowNodeSheets(node ? node : m_tree->GetFocused());
     FitListColumns();

@@ -91,6 +91,9 @@ public:
     std::function<void(TTrObj *node, int mode, TLsObj *sheet)> RecalcAfterEdit;
     // Makes the news window of the start-up check (nothing: no check).
     std::function<std::unique_ptr<INewsNotice>(QWidget *owner)> NewsNotice;
+    // Shows the comment dialog of a node, which stores the comment itself (nothing installed:
+    // the command says it is not available).
+    std::function<void(TVstDisp &tree, TVstNode *node, QWidget *owner)> CommentDialog;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // The program's arguments: a design file among them is opened at start.
@@ -155,6 +158,7 @@ private:
     void AfterAddition();
     // The tree item editor on Node (mode 1 add, 3 change); true when it stored the item.
     bool EditTreeItem(TVstNode *node, int mode);
+    void EditNodeComment(TVstNode *node);
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

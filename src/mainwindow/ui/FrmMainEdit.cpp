@@ -1,6 +1,7 @@
 // The Edit commands of the main window over the tree and the sheet list: undo, cut, copy,
 // paste, copy below, delete, find and the marks. The views do the editing; the commands choose
 // the view by the focus and refresh the list and the menus.
+#include "foundation/FailureText.h"
 #include "foundation/MessageService.h"
 #include "mainwindow/LsvDisp.h"
 #include "mainwindow/TreeFind.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <memory>
 
@@ -31,9 +33,31 @@ auto Hourglass()
 
 void ReportFailure(const std::exception &e)
 {
-    const auto *z = dynamic_cast<const EZQError *>(&e);
-    ShowError(z ? z->Message() : QString::fromLocal8Bit(e.what()));
+    ShowError(FailureText(e));
 }
+
+// Runs Handler for every event of Type that reaches Watched, which still sees the event.
+class TEventHook : public QObject
+{
+public:
+    TEventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
+        : QObject(watched)
+        , m_type(type)
+        , m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_handler(event);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QEvent *)> m_handler;
+};
 
 } // namespace
 
@@ -127,6 +151,44 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         refreshList();
     });
 
+    // The selection sign exists only in designs linked to an estimating system, where a
+    // double-click on a node's caption or image toggles it.
+    const auto toggleSign = [=, this] {
+        if (CurRenkeiKubn == 0)
+            return;
+        const auto busy = Hourglass();
+        if (tree() && Disp().PrepareSelectToggle()) {
+            Disp().ToggleSelectSign();
+            m_db.Modified = true;
+        }
+        refreshList();
+    };
+    guarded("MITreeSelect", toggleSign);
+    new TEventHook(m_tree->viewport(), QEvent::MouseButtonDblClick, [=, this](QEvent *event) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const TVstHitInfo hit = m_tree->GetHitTestInfoAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && hit.Node &&
+            (hit.Position == TVstHitPosition::Label || hit.Position == TVstHitPosition::Image))
+            RunCommand(toggleSign);
+    });
+
+    // Nodes dragged inside the tree move, or copy with Ctrl; a drop that came to the paste
+    // leaves the design modified.
+    m_tree->SetNodeDragDrop(true);
+    connect(m_tree, &TVstDispView::NodesDropped, this, [this](bool pasted) {
+        if (pasted)
+            m_db.Modified = true;
+        RefreshMenuState(m_db.Modified);
+    });
+    // Leaving the tree for another control of the window empties its clipboard (cut nodes stay
+    // where they were); its undo list stays. Dialogs and menus taking the focus do not count.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old != m_tree || !now || now->window() != this)
+            return;
+        Disp().ResetEditState(false);
+        RefreshMenuState(m_db.Modified);
+    });
+
     auto *find = new TFrmFind(this);
     auto finder = std::make_shared<TTreeFind>();
     connect(find, &TFrmFind::Find, this,
@@ -144,13 +206,16 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     });
     own << QStringLiteral("MIFind");
 
-    // The marks toggle bit 1 (役所修正) or 2 (業者修正) of the node or of the first selected sheet.
+    // The marks toggle bit 1 (役所修正) or 2 (業者修正) of the node or of the first selected sheet;
+    // a node's mark just set asks for its comment.
     const auto mark = [=, this](quint8 bit) {
         if (tree()) {
             if (TTrObj *r = Disp().Record(selected())) {
                 r->TrMrk = quint8(r->TrMrk ^ bit);
                 Disp().StoreNodeMarks();
                 Disp().RefreshNode(selected());
+                if (r->TrMrk & bit)
+                    EditNodeComment(selected());
             }
         } else if (list()) {
             for (int i = 0; i < List().Count(); ++i)
@@ -180,6 +245,10 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
             NotReady(QStringLiteral("MIEditor"));
         }
     });
+    unguarded("MIEdtComment", [=, this] {
+        if (tree() && selected())
+            EditNodeComment(selected());
+    });
 }
 
 bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
@@ -194,6 +263,15 @@ bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
         if (TVstNode *recalc = form.RecalcNode())
             Disp().RecalcAfterEdit(recalc, 1, nullptr);
     return true;
+}
+
+void TFrmMain::EditNodeComment(TVstNode *node)
+{
+    if (!CommentDialog) {
+        NotReady(QStringLiteral("MIEdtComment"));
+        return;
+    }
+    CommentDialog(Disp(), node, this);
 }
 
 } // namespace zq

@@ -1,7 +1,11 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include "controls/ui/ImageLists.h"
+#include "database/DbTblTool.h"
 #include "foundation/Colors.h"
+#include "foundation/FailureText.h"
+#include "foundation/MessageService.h"
+#include "sheetgrid/ui/FrmCopyWizG.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -21,12 +25,22 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(TLsvDisp::CutRole).toBool())
             option->state &= ~QStyle::State_Enabled; // a cut sheet is drawn ghosted
+        // A sheet not done yet: grey italic text, selected or not, on a grey icon ground.
+        const bool done = index.data(TLsvDisp::DoneRole).toBool();
+        if (!done) {
+            option->font.setItalic(true);
+            const QColor grey = option->palette.color(QPalette::Disabled, QPalette::WindowText);
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+                option->palette.setColor(g, QPalette::Text, grey);
+                option->palette.setColor(g, QPalette::HighlightedText, grey);
+            }
+        }
         if (index.column() != 0)
             return;
         const int image = index.data(TLsvDisp::ImageIndexRole).toInt();
         const int state = index.data(TLsvDisp::StateIndexRole).toInt();
         QPixmap both(32, 16);
-        both.fill(Qt::transparent);
+        both.fill(done ? QColor(Qt::transparent) : QColor(0xD4, 0xD0, 0xC8));
         QPainter g(&both);
         g.drawPixmap(0, 0, MarkStateImages().value(state).pixmap(16, 16));
         g.drawPixmap(16, 0, SheetImages().value(image).pixmap(16, 16));
@@ -96,6 +110,39 @@ TVstDispView::~TVstDispView()
     Model().ExtraData = nullptr;
 }
 
+void TVstDispView::SetNodeDragDrop(bool on)
+{
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDropIndicatorShown(false); // the view draws its own mark
+    setAutoExpandDelay(on ? 1000 : -1);
+    if (!on) {
+        DragAllowed = nullptr;
+        DragOver = nullptr;
+        DragDrop = nullptr;
+        return;
+    }
+    DragAllowed = [this] { return m_disp.CanDragSelection(); };
+    DragOver = [this](TVstNode *target, TDropMode mode) {
+        const bool accept = m_disp.CanDropAt(target, mode);
+        if (mode != dmOnNode)
+            SetDropMarkColor(accept ? palette().color(QPalette::Highlight)
+                                    : QColor(0xC0, 0xC0, 0xC0));
+        return accept;
+    };
+    DragDrop = [this](TVstNode *target, TDropMode mode, bool copy) {
+        bool pasted = false;
+        try {
+            pasted = m_disp.DropSelection(target, mode, copy);
+        } catch (const std::exception &e) {
+            pasted = true; // the paste began; its rollback put tree and tables back
+            ShowError(FailureText(e));
+        }
+        Q_EMIT NodesDropped(pasted);
+    };
+}
+
 TLsvDispView::TLsvDispView(TLsvDisp &list, QWidget *parent)
     : QTreeView(parent)
     , m_list(list)
@@ -152,6 +199,12 @@ TTreeSheetPane::TTreeSheetPane(TDbZQ &db, QWidget *parent)
     addWidget(m_listView);
     m_list->LinkTree(&m_tree->Disp());
     m_tree->Disp().LinkListView(m_list);
+    // A general sheet pasted onto a node whose items differ: the user pairs the items.
+    m_list->CopyWizard = [this](TCopyMdl &model, const TLsObj &sheet) {
+        TFrmCopyWizG wizard(window());
+        wizard.Setup(&sheet, model.A, &model.C, model.B, nullptr);
+        return wizard.Execute(window()) == QDialog::Accepted;
+    };
     connect(m_tree, &TVstView::Change, this, [this](TVstNode *) {
         if (TVstNode *node = m_tree->GetFirstSelected())
             m_list->ShowNodeSheets(node);

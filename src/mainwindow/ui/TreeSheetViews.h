@@ -35,6 +35,14 @@ public:
     explicit TVstDispView(TDbZQ &db, QWidget *parent = nullptr);
     ~TVstDispView() override;
     TVstDisp &Disp() { return m_disp; }
+    // Lets the selected nodes be dragged inside the tree: a drop moves them, or copies them
+    // with Ctrl, through the tree's cut, copy and paste; the drop mark is silver beside a node
+    // where they may not go.
+    void SetNodeDragDrop(bool on);
+
+Q_SIGNALS:
+    // A drop ran; Pasted: it came to the paste (the paste may still have refused).
+    void NodesDropped(bool pasted);
 
 private:
     TVstDisp m_disp; // after the view it lives on, so it goes first

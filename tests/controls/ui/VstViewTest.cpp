@@ -6,6 +6,7 @@
 #include "GuiEvents.h"
 #include "ZqTest.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -272,6 +273,63 @@ TEST(VstView, TheDropTargetFollowsTheDraggedPointer)
     QDragLeaveEvent leave;
     QApplication::sendEvent(f.port(), &leave);
     EXPECT_EQ(f.view.GetDropTarget(dmOnNode), nullptr);
+}
+
+TEST(VstView, OwnDragsDropAboveOnOrBelowAndTheDropRunsAfterTheDrag)
+{
+    ViewFixture f;
+    f.port()->setAcceptDrops(true);
+    std::vector<std::pair<TVstNode *, TDropMode>> asked;
+    f.view.DragOver = [&](TVstNode *target, TDropMode mode) {
+        asked.emplace_back(target, mode);
+        return mode != dmAbove;
+    };
+    QStringList dropped;
+    f.view.DragDrop = [&](TVstNode *target, TDropMode mode, bool copy) {
+        dropped << QStringLiteral("%1 %2 %3").arg(target->Text()).arg(mode).arg(copy);
+    };
+    std::unique_ptr<QMimeData> data(f.view.NodeDragData());
+    const QRect row = f.view.visualRect(f.view.TreeNodeOf(f.n[S("B")]));
+    const struct
+    {
+        int y;
+        TDropMode mode;
+    } cases[] = {{row.top(), dmAbove},
+                 {row.center().y(), dmOnNode},
+                 {row.bottom(), dmBelow},
+                 {f.port()->height() - 1, dmNowhere}};
+    QDragEnterEvent enter(row.center(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(f.port(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (const auto &c : cases) {
+        asked.clear();
+        const QPoint at(row.left() + 4, c.y);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(f.port(), &move);
+        EXPECT_EQ(f.view.DropMode(), c.mode) << c.y;
+        EXPECT_EQ(move.isAccepted(), c.mode == dmOnNode || c.mode == dmBelow) << c.y;
+        // Nowhere is refused without asking.
+        EXPECT_EQ(asked.size(), c.mode == dmNowhere ? 0u : 1u) << c.y;
+    }
+    // With Ctrl the drop copies; it runs once control is back in the event loop.
+    const QPoint below(row.left() + 4, row.bottom());
+    QDropEvent drop(below, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                    Qt::ControlModifier);
+    QApplication::sendEvent(f.port(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(dropped.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("B 3 1")});
+    // Data of another view are not this view's drag.
+    DragView other;
+    std::unique_ptr<QMimeData> foreign(other.NodeDragData());
+    QDropEvent alien(below, Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.port(), &alien);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped.size(), 1);
 }
 
 TEST(VstView, ChangeEventCanBeSwitchedOffAndBack)

@@ -18,8 +18,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,93 @@ TEST_P(FrmMainEditTest, FindDialogStaysOpenAndSelectsTheHit)
     zqtest::RunEvents(20);
     EXPECT_EQ(form->Tree()->GetFirstSelected(), node);
     EXPECT_TRUE(find->isVisible());
+}
+
+TEST_P(FrmMainEditTest, SettingANodeMarkAsksForItsComment)
+{
+    std::vector<TVstNode *> asked;
+    form->CommentDialog = [&](TVstDisp &tree, TVstNode *node, QWidget *owner) {
+        EXPECT_EQ(&tree, &form->Disp());
+        EXPECT_EQ(owner, form.get());
+        asked.push_back(node);
+    };
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    form->Disp().Record(node)->TrMrk = 0;
+    for (const char *item : {"MIMrkYaku", "MIMrkYaku", "MIMrkGyos", "MIEdtComment"}) {
+        form->Action(QString::fromLatin1(item))->trigger();
+        CommandGuard().Clear();
+    }
+    // Set, cleared (no dialog), the other set, then the command itself.
+    EXPECT_EQ(asked, (std::vector<TVstNode *>{node, node, node}));
+    EXPECT_EQ(form->Disp().Record(node)->TrMrk & 3, 2);
+    // Without a dialog installed the command says so.
+    form->CommentDialog = nullptr;
+    form->Action(QStringLiteral("MIEdtComment"))->trigger();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("「コメント編集」は、まだ用意されていません。"));
+}
+
+TEST_P(FrmMainEditTest, LeavingTheTreeForTheListCancelsItsCut)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    ASSERT_TRUE(form->Disp().IsCut(node));
+    ASSERT_TRUE(form->Action(QStringLiteral("MIPaste"))->isEnabled());
+    QTest::mouseClick(form->SheetList()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    zqtest::RunEvents(20);
+    EXPECT_TRUE(form->SheetList()->hasFocus());
+    EXPECT_FALSE(form->Disp().IsCut(node));
+    EXPECT_FALSE(form->Disp().CanPaste());
+    // Back in the tree nothing is left to paste.
+    form->Tree()->setFocus();
+    zqtest::RunEvents(20);
+    EXPECT_FALSE(form->Action(QStringLiteral("MIPaste"))->isEnabled());
+}
+
+TEST_P(FrmMainEditTest, DroppingANodeOnItsParentMovesItLastAndModifiesTheDesign)
+{
+    TVstNode *node = FocusLevel(3);
+    ASSERT_NE(node, nullptr);
+    TVstNode *parent = node->GetParent();
+    ASSERT_GT(parent->ChildCount(), 1);
+    ASSERT_NE(parent->Child(parent->ChildCount() - 1), node);
+    m_db.Modified = false;
+    QWidget *port = form->Tree()->viewport();
+    const QPoint at = form->Tree()->visualRect(form->Tree()->TreeNodeOf(parent)).center();
+    std::unique_ptr<QMimeData> data(form->Tree()->NodeDragData());
+    ASSERT_TRUE(form->Tree()->DragAllowed());
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &drop);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return m_db.Modified; }));
+    EXPECT_EQ(parent->Child(parent->ChildCount() - 1), node);
+    EXPECT_EQ(form->Tree()->GetFirstSelected(), node);
+}
+
+TEST_P(FrmMainEditTest, SplitterStopsBeforeTheListGetsNarrowerThanSixteenLetters)
+{
+    auto *splitter = form->findChild<QSplitter *>(QStringLiteral("Splitter"));
+    ASSERT_NE(splitter, nullptr);
+    QWidget *panel = form->findChild<QWidget *>(QStringLiteral("LsvPanel"));
+    ASSERT_NE(panel, nullptr);
+    const int least = form->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('X')));
+    const int before = panel->width();
+    ASSERT_GT(before, least);
+    QSplitterHandle *handle = splitter->handle(splitter->indexOf(panel));
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(splitter->width(), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(splitter->width(), 0));
+    zqtest::RunEvents(20);
+    EXPECT_LT(panel->width(), before);
+    EXPECT_GE(panel->width(), least);
 }
 
 // The window on the embedded database; the edits themselves run on both back ends headless.

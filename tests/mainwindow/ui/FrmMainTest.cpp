@@ -810,7 +810,7 @@ TEST_P(FrmMainTest, MarkedNodesShowTheirCommentUnderTheMouse)
     record.TrXml = std::make_unique<TXMLTag>();
     TXMLTag &doc = *record.TrXml;
     doc.WriteString(doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")}),
-                    QStringLiteral("発注者指示[$D$A]数量変更"), QStringLiteral("Comment"));
+                    QStringLiteral("発注者指示<CR><LF>数量変更"), QStringLiteral("%comment"));
     const QPoint over = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node)).center();
     struct Case
     {
