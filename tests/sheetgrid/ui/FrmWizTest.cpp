@@ -183,6 +183,22 @@ TEST_F(WizardFixture, CancelledFileDialogEndsBeforeTheWizardShows)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(WizardFixture, EmptyCsvFileGivesTwoColumnsAndOneEmptyRow)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("空.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TFrmWizInp w;
+    w.Setup(TLsObj(), &target);
+    w.LoadFile(file);
+    EXPECT_EQ(w.DesignGrid->GetColCount(), 2);
+    EXPECT_EQ(w.DesignGrid->GetRowCount(), 2);
+    EXPECT_EQ(Entry(w.DesignGrid, 2, 1), QStringLiteral("単距離"));
+    EXPECT_EQ(w.GetImportLines(), QStringList{QStringLiteral(",,,,")});
+}
+
 TEST_F(WizardFixture, MappingIsChosenInTheCellListAndRepeatsAreRefused)
 {
     TFrmWizInp w;
