@@ -106,34 +106,12 @@ QString MakeSheetName(const QString &text, const QString &suffix)
 
 namespace {
 
-// The sheet grid's own wizards behind the editor's interfaces.
-class TImportWizard : public IImportWizard
-{
-public:
-    void Setup(const TLsObj &head, TDesignGrid *target) override { m_form.Setup(head, target); }
-    int Execute(QWidget *editor) override { return m_form.Execute(editor); }
-    QStringList GetImportLines() override { return m_form.GetImportLines(); }
-    int GetLayout() override { return m_form.GetLayout(); }
-
-private:
-    TFrmWizInp m_form;
-};
-
-class TExportWizard : public IExportWizard
-{
-public:
-    void Setup(TDesignGrid *grid) override { m_form.Setup(grid); }
-    int Execute(QWidget *editor) override { return m_form.Execute(editor); }
-
-private:
-    TFrmWizOut m_form;
-};
-
 TDesignCommandServices DefaultServices()
 {
     TDesignCommandServices services;
-    services.ImportWizard = [] { return std::make_unique<TImportWizard>(); };
-    services.ExportWizard = [] { return std::make_unique<TExportWizard>(); };
+    // The sheet grid's own wizards.
+    services.ImportWizard = [] { return std::make_unique<TFrmWizInp>(); };
+    services.ExportWizard = [] { return std::make_unique<TFrmWizOut>(); };
     return services;
 }
 

@@ -14,6 +14,8 @@
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
+#include "sheetgrid/ui/FrmWizInp.h"
+#include "sheetgrid/ui/FrmWizOut.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -397,8 +399,8 @@ TEST(FrmDesignCommands, TheWizardsAreTheSheetGridsOwnUnlessReplaced)
     const auto &services = DesignCommandServices();
     ASSERT_TRUE(services.ImportWizard);
     ASSERT_TRUE(services.ExportWizard);
-    EXPECT_NE(services.ImportWizard(), nullptr);
-    EXPECT_NE(services.ExportWizard(), nullptr);
+    EXPECT_NE(dynamic_cast<TFrmWizInp *>(services.ImportWizard().get()), nullptr);
+    EXPECT_NE(dynamic_cast<TFrmWizOut *>(services.ExportWizard().get()), nullptr);
 }
 
 TEST(FrmDesignCommands, HeaderInputAndDesignModeSwitchBackToNormalInput)
