@@ -1307,12 +1307,6 @@ void TRPCore::CopyItem(const TRPItem &source, TRPItem &target)
     target.Func = source.Func;
 }
 
-void TRPCore::NoteAnswer(const TRPItem *variable)
-{
-    if (variable && variable->State == RPState::External)
-        m_external = true;
-}
-
 TRPVal TRPCore::NewTemp(TRPItem *token)
 {
     TRPVal v;

@@ -530,7 +530,11 @@ public:
     Extended ValueOf(const TRPItem *item, bool strict);
     // Copies what a variable carries: names, position, rounding, value, state, kinds, entry.
     static void CopyItem(const TRPItem &source, TRPItem &target);
-    void NoteAnswer(const TRPItem *variable);
+    void NoteAnswer(const TRPItem *variable)
+    {
+        if (variable && variable->State == RPState::External)
+            m_external = true;
+    }
 
     TRPFuncs &Funcs() { return m_funcs; }
     const TRPFuncs &Funcs() const { return m_funcs; }

@@ -105,6 +105,65 @@ inline Extended ReadBack(TRPFastSlot &v)
     return v.back;
 }
 
+// The whole part of a count of digits; false beyond 32 bits.
+inline bool DigitCount(Extended x, int32_t &out)
+{
+    constexpr Extended kLimit = Extended(std::numeric_limits<int32_t>::max());
+    // A count a double holds exactly is cut through the double, whose conversion needs no
+    // switch of the x87 rounding mode.
+    const double d = double(x);
+    if (Extended(d) == x && std::fabs(d) <= double(kLimit)) {
+        out = int32_t(d);
+        return true;
+    }
+    const Extended n = std::trunc(x);
+    if (std::fabs(n) > kLimit)
+        return false;
+    out = int32_t(n);
+    return true;
+}
+
+// Rounding at 1 to 8 decimals, decided on the whole 10^-8 units of the eight-decimal texts the
+// shared routine reads, with one division instead of a count of the decimals; false where the
+// texts are out of the units' reach and the shared routine must decide.
+bool RoundAtDecimals(uint8_t kind, int32_t digits, Extended x, Extended &out)
+{
+    static constexpr int64_t kStep[9] = {100000000, 10000000, 1000000, 100000, 10000,
+                                         1000,      100,      10,      1}; // 10^(8 - digits)
+    if (digits < 1 || digits > 8 || kind < kRoundHalfUp || kind > kRoundUp || x == 0)
+        return false;
+    int64_t units = 0;
+    if (!PlainUnits(x, units))
+        return false;
+    const int64_t step = kStep[digits];
+    // The text cut after the digits; a cut leaving only zeros keeps the minus sign.
+    auto cut = [step, digits](int64_t u) {
+        const int64_t kept = u / step;
+        if (kept == 0)
+            return u < 0 ? -0.0L : 0.0L;
+        return Extended(kept) / ExactPow10(digits);
+    };
+    if (kind == kRoundDown) {
+        out = units % kStep[0] == 0 ? x : cut(units);
+        return true;
+    }
+    if (units % step == 0) { // no more decimals than kept
+        out = x;
+        return true;
+    }
+    if (kind == kRoundUp) {
+        const Extended c = cut(units);
+        out = x < 0 ? c - 1 / ExactPow10(digits) : c + 1 / ExactPow10(digits);
+        return true;
+    }
+    const Extended half = 5 / ExactPow10(digits + 1);
+    int64_t raised = 0;
+    if (!PlainUnits(x > 0 ? x + half : x - half, raised))
+        return false;
+    out = cut(raised);
+    return true;
+}
+
 // A result: exact, without rounding of its own.
 inline void Put(TRPFastSlot &d, Extended x, TRPValue::Type type)
 {
@@ -347,15 +406,18 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     case TRPOp::Round:
     case TRPOp::RoundUp:
     case TRPOp::RoundDown: {
-        const Extended n = std::trunc(s[st.b].x);
-        if (std::fabs(n) > Extended(std::numeric_limits<int32_t>::max()))
+        int32_t digits = 0;
+        if (!DigitCount(s[st.b].x, digits))
             return false;
         const uint8_t kind = op == TRPOp::Round     ? kRoundHalfUp
                              : op == TRPOp::RoundUp ? kRoundUp
                                                     : kRoundDown;
-        const int32_t digits = int32_t(n);
+        const Extended x = s[st.a].x;
+        Extended r = 0;
+        if (!RoundAtDecimals(kind, digits, x, r))
+            r = RoundValue(kind, digits, x);
         Extended v = 0;
-        if (!Finite(RoundValue(kind, digits, s[st.a].x), v))
+        if (!Finite(r, v))
             return false;
         Put(d, v, TRPValue::Type::Real);
         d.roundKind = kind;
@@ -451,6 +513,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
     const uint32_t run = ++program.run;
     const bool reuse = program.complete;
     program.complete = false;
+    bool anyChanged = false; // while nothing changed, no step needs the check
     auto changed = [s, run](const TRPFastStep &st) {
         return s[st.a].changedAt == run || s[st.b].changedAt == run || s[st.c].changedAt == run;
     };
@@ -472,10 +535,11 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                     v.roundKind = roundKind;
                     v.digits = digits;
                     v.changedAt = run;
+                    anyChanged = true;
                 }
                 continue;
             }
-            const bool renew = !reuse || changed(st);
+            const bool renew = !reuse || (anyChanged && changed(st));
             switch (st.op) {
             case TRPOp::Assign: {
                 const TRPFastSlot &value = s[st.a];
@@ -490,12 +554,16 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 tt->Exact = value.exact;
                 tt->State = RPState::Own;
                 TRPFastSlot &d = s[st.dst];
-                d.x = value.x;
-                d.type = value.type;
-                d.exact = value.exact;
+                // An unchanged value leaves the slot as the last evaluation left it.
+                if (renew) {
+                    d.x = value.x;
+                    d.type = value.type;
+                    d.exact = value.exact;
+                    d.changedAt = run;
+                    anyChanged = true;
+                }
                 d.roundKind = tt->RoundKind;
                 d.digits = tt->Digits;
-                d.changedAt = run;
                 KeepAssigned(tt, st.sym);
                 break;
             }
@@ -510,6 +578,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 if (renew) {
                     Put(s[st.dst], chosen.x, chosen.type);
                     s[st.dst].changedAt = run;
+                    anyChanged = true;
                 }
                 break;
             }
@@ -523,6 +592,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                     Put(d, chosen.x, chosen.type);
                     d.exact = chosen.exact;
                     d.changedAt = run;
+                    anyChanged = true;
                 }
                 break;
             }
@@ -531,6 +601,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                     if (!FastPure(st, s))
                         return false;
                     s[st.dst].changedAt = run;
+                    anyChanged = true;
                 }
                 break;
             }

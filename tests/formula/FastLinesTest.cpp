@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace zq;
@@ -253,4 +254,76 @@ TEST(FastLines, CompiledRowsEvaluatedAgainGiveWhatTheFullEvaluationGives)
         }
     }
     EXPECT_GT(evaluated, 3000);
+}
+
+TEST(FastLines, RoundingOfReadValuesGivesWhatTheFullEvaluationGives)
+{
+    // Ties in decimal, values at the reach of the eight-decimal units and beyond it, results that
+    // cut to a negative zero, values that are no numbers, and counts of digits that are not
+    // whole, not held by a double or beyond 32 bits.
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const TRPValue values[] = {TRPValue(2.675L),
+                               TRPValue(-2.675L),
+                               TRPValue(1.005L),
+                               TRPValue(0.125L),
+                               TRPValue(-0.125L),
+                               TRPValue(0.5L),
+                               TRPValue(1.23456785L),
+                               TRPValue(-1.23456785L),
+                               TRPValue(0.000000005L),
+                               TRPValue(-0.004L),
+                               TRPValue(-0.00000001L),
+                               TRPValue(99999999.995L),
+                               TRPValue(9999999999.5L),
+                               TRPValue(-9999999999.95L),
+                               TRPValue(1e15L + 0.5L),
+                               TRPValue(1e15L - 0.05L),
+                               TRPValue(1.0L / 3),
+                               TRPValue(2.0L / 3),
+                               TRPValue(-0.0L),
+                               TRPValue(nan),
+                               TRPValue(inf),
+                               TRPValue(-inf),
+                               TRPValue::FromInteger(-12),
+                               TRPValue(0.0999999999999999999L)};
+    const TRPValue digits[] = {
+        TRPValue(1.0L),          TRPValue(2.0L),          TRPValue(3.0L),
+        TRPValue(7.0L),          TRPValue(8.0L),          TRPValue(9.0L),
+        TRPValue(0.0L),          TRPValue(-1.0L),         TRPValue(-0.0L),
+        TRPValue(2.5L),          TRPValue(-2.5L),         TRPValue(2.9999999999999999L),
+        TRPValue(2147483647.0L), TRPValue(2147483648.0L), TRPValue(-2147483647.9L),
+        TRPValue(1e19L),         TRPValue(nan),           TRPValue::FromInteger(2)};
+    const QStringList rows[] = {{QStringLiteral("round(b, d) = x")},
+                                {QStringLiteral("roundup(b, d) = x")},
+                                {QStringLiteral("rounddown(b, d) = x")},
+                                {QStringLiteral("round(b * 1, d) + if(b > 1, 1, 0) = x")}};
+    Engine fast(true), full(false);
+    int evaluated = 0;
+    for (const QStringList &row : rows) {
+        zqtest::FormulaRun a, b;
+        for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            e->engine.Tokenize(row, run->tokens);
+            ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0);
+        }
+        for (const TRPValue &value : values)
+            for (const TRPValue &count : digits) {
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
+                    v->Value = value;
+                    v->RoundKind = 0;
+                    v->Digits = 0;
+                    TRPItem *d = e->engine.FindVariable(QStringLiteral("d"));
+                    d->Value = count;
+                    d->RoundKind = 0;
+                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                }
+                ASSERT_EQ(Seen(fast, a), Seen(full, b))
+                    << row.join(u'|').toStdString() << " b=" << Bits(value.Number())
+                    << " d=" << Bits(count.Number());
+                evaluated += a.code == 0;
+            }
+    }
+    EXPECT_GT(evaluated, 800);
 }
