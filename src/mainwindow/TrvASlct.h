@@ -19,6 +19,8 @@ public:
     // Where the materials are read.
     void SetTool(TDbTblTool *tool) { m_tool = tool; }
     int DepthLimit() const override { return 5; }
+    // The top level: every 工事区分 of the master, the design's own one opened.
+    void Fill() { LoadAllTopLevel(); }
     int LoadChildren(TVstNode *node) override;
     void NodeAdded(TDesignNode *node) override;
 

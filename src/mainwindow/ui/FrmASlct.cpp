@@ -44,7 +44,7 @@ void TFrmASlct::Setup(TVstDisp *tree, TVstNode *node, int level)
 void TFrmASlct::FillTree()
 {
     ASlct().SetMasters(&m_masters);
-    ASlct().LoadAllTopLevel();
+    ASlct().Fill();
 }
 
 void TFrmASlct::BtnOKClick()
