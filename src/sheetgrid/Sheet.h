@@ -210,6 +210,11 @@ public:
     // of their source sheet. Without Cells only the columns are made (a foot sheet keeping in
     // step with its work sheet). Returns the number of lines pasted.
     int PasteCopiedRows(int row);
+    // After copies of Count rows went in at First before their originals: the copies' relative
+    // references to the moved rows point at the same distance again (so the copies read each
+    // other and the rows below as the originals did), and the copies take the originals' merged
+    // areas and row bands.
+    void AlignRowCopies(int first, int count);
     int PasteCopiedCols(int col, bool cells = true);
     void ShiftFormulaRefs(int kind, int pos, int delta);
     void ShiftBlockRefs(int col, int row, int rowDelta, int colDelta, int row2, int col2);

@@ -326,6 +326,42 @@ int TSheet::PasteCopiedRows(int row)
     return pasted;
 }
 
+void TSheet::AlignRowCopies(int first, int count)
+{
+    if (count <= 0 || first < 1)
+        return;
+    const int originals = first + count;
+    const int end = std::min(originals + count - 1, m_rowCount);
+    // The pasted formulas still name the cells their originals named, which moved down with the
+    // insertion; rows above the copies did not move and are left alone.
+    const TRefMove back = [originals, count](int &, int &r, uint8_t abs) {
+        if (!(abs & 2) && r >= originals)
+            r -= count;
+    };
+    for (int r = first; r < originals && r <= m_rowCount; ++r)
+        for (int c = 1; c <= m_colCount; ++c)
+            if (TCellObj *cell = StoredCell(c, r))
+                for (int i = 0; i < 2; ++i)
+                    if (cell->HasFormula(i))
+                        ReenterMoved(cell, i, back);
+    for (int r = originals; r <= end; ++r) {
+        TGridRect band{-1, r, -1, r};
+        GetMergeRect(-1, r, band);
+        if (band.Top == r && band.Bottom > r && band.Bottom <= end)
+            MergeCells(-1, r - count, band.Bottom - r, 0);
+        for (int c = 1; c <= m_colCount; ++c) {
+            const TCellObj *cell = StoredCell(c, r);
+            // Top-left cells of merged areas that lie within the originals.
+            if (!cell || !cell->Modified || cell->MergeStart || !cell->MergeEnd)
+                continue;
+            TGridRect area;
+            GetMergeRect(c, r, area);
+            if (area.Bottom <= end)
+                MergeCells(c, r - count, area.Bottom - area.Top, area.Right - area.Left);
+        }
+    }
+}
+
 int TSheet::PasteCopiedCols(int col, bool cells)
 {
     TSheet *copy = GetCopySheet();

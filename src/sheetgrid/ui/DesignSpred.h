@@ -151,7 +151,7 @@ private:
     int VisibleCols() const;
     int VisibleRows() const;
     void ClearAllSelections();
-    void InsertCopiedRows(TSheet *work);
+    int InsertCopiedRows(TSheet *work);
     void RepaintGrids();
 
     std::vector<std::unique_ptr<TListAttachment>> m_deletedCols;

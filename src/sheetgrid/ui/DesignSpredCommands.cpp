@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTextEdit>
+#include <optional>
 
 namespace zq {
 
@@ -215,12 +216,21 @@ bool TDesignSpred::InsertSelected()
     TSheet *foot = m_footGrid->Sheet();
     if (!work || !foot)
         return true;
-    TCalcPause calcOff(*work);
+    std::optional<TCalcPause> calcOff(std::in_place, *work);
     TGridRect affected{1, 1, work->GetColCount(), work->GetRowCount()};
     if (m_workGrid->HasSelectedRows() && !m_workGrid->HasSelectedCols()) {
         TBusyCursor busy;
         if (work->ReportForm == 2) {
-            InsertCopiedRows(work);
+            const int first = m_workGrid->GetSelectedRows()->First();
+            const int pasted = InsertCopiedRows(work);
+            // The copies show the values of their own references only once the sheet makes
+            // its displays again.
+            calcOff.reset();
+            if (pasted > 0) {
+                work->RecalcAll();
+                work->RecalcRange({1, first, work->GetColCount(), first + pasted - 1});
+                work->UpdateFootTotals();
+            }
             ClearAllSelections();
             UpdateGrids(4);
             return true;
@@ -283,8 +293,8 @@ bool TDesignSpred::InsertSelected()
     return true;
 }
 
-// Copies of the selected rows go in before them.
-void TDesignSpred::InsertCopiedRows(TSheet *work)
+// Copies of the selected rows go in before them; returns how many.
+int TDesignSpred::InsertCopiedRows(TSheet *work)
 {
     TBook *book = m_workGrid->Book();
     const int first = m_workGrid->GetSelectedRows()->First();
@@ -293,12 +303,9 @@ void TDesignSpred::InsertCopiedRows(TSheet *work)
     work->CopyRowsToClipboard();
     book->CutFlag = 0;
     const int pasted = work->PasteCopiedRows(first);
+    work->AlignRowCopies(first, pasted);
     m_workGrid->UpdateLayout(1);
-    if (pasted > 0) {
-        work->RecalcAll();
-        work->RecalcRange({1, first, work->GetColCount(), first + pasted - 1});
-        work->UpdateFootTotals();
-    }
+    return pasted;
 }
 
 void TDesignSpred::CopyToClipboard()

@@ -351,6 +351,54 @@ TEST_F(SpredFixture, SecondReportFormInsertsCopiesOfTheSelectedRows)
     EXPECT_EQ(panel.WorkGrid()->RowCount(), 15);
 }
 
+TEST_F(SpredFixture, SecondReportFormCopiesReadTheirOwnRowsAndKeepTheirMerges)
+{
+    work->ReportForm = 2;
+    for (int r = 1; r <= 12; ++r)
+        work->SetEntryText(1, r, QString::number(r), true);
+    // Rows 3 and 4 form one band; D3:E3 is merged across.
+    work->SetCellValue(2, 3, false, true, S("=A2+A3"), 0);
+    work->SetCellValue(2, 4, false, true, S("=B3+A5"), 0);
+    work->SetCellValue(3, 3, false, true, S("=$A$3"), 0);
+    work->SetCellValue(3, 4, false, true, S("=A10"), 0);
+    work->MergeCells(-1, 3, 1, 0);
+    work->MergeCells(4, 3, 0, 1);
+    work->GetSelectedRows()->Add(3);
+    work->GetSelectedRows()->Add(4);
+    EXPECT_TRUE(panel.InsertSelected());
+
+    // The copies (rows 3, 4) read the row above as it was, each other and the rows below at the
+    // same distance as their originals did; an absolute row stays with the cell it named. The
+    // originals (rows 5, 6) follow the cells they read.
+    const struct
+    {
+        int col, row;
+        const char *formula;
+    } cases[] = {
+        {2, 3, "A2+A3"}, {2, 4, "B3+A5"}, {3, 3, "$A$5"}, {3, 4, "A10"},
+        {2, 5, "A2+A5"}, {2, 6, "B5+A7"}, {3, 5, "$A$5"}, {3, 6, "A12"},
+    };
+    for (const auto &c : cases) {
+        const TCellObj *cell = work->StoredCell(c.col, c.row);
+        ASSERT_TRUE(cell) << c.col << "," << c.row;
+        EXPECT_EQ(work->FormulaText(cell, 0), S(c.formula)) << c.col << "," << c.row;
+    }
+    EXPECT_EQ(work->StoredCell(2, 4)->DisplayText(0).trimmed(), S("8"))
+        << "5 from its own copy row plus the 3 now in row 5";
+    // The copies form a band of their own and keep the merged cells.
+    for (const int row : {3, 5}) {
+        TGridRect band;
+        work->GetMergeRect(-1, row, band);
+        EXPECT_EQ(band.Top, row);
+        EXPECT_EQ(band.Bottom, row + 1);
+        TGridRect area;
+        work->GetMergeRect(4, row, area);
+        EXPECT_EQ(area.Left, 4);
+        EXPECT_EQ(area.Right, 5);
+        EXPECT_EQ(area.Bottom, row);
+    }
+}
+
 TEST_F(SpredFixture, PastedColumnsGoIntoWorkAndFoot)
 {
     work->SetEntryText(2, 2, S("二列目"), true);
