@@ -1,5 +1,6 @@
 // Drags a 種別 over the design tree and saves pictures of the drop marks: on a 工種 (allowed),
-// beside a 工種 (refused, silver) and beside another 種別 (allowed); a second argument sets the
+// beside a 工種 (refused, silver) and beside another 種別 (allowed); then the sheet list of an
+// item whose general sheet it has no rows in (drawn grey and italic); a second argument sets the
 // font size (not a test).
 #include "DemoFolder.h"
 #include "database/DbZQ.h"
@@ -20,8 +21,9 @@ int main(int argc, char **argv)
         return 2;
     zqtest::ApplyDemoFontSize(argc, argv);
     TDbZQ db;
-    TVstDispView view(db);
-    TVstDisp &disp = view.Disp();
+    TTreeSheetPane pane(db);
+    TVstDispView &view = pane.TreeView();
+    TVstDisp &disp = pane.Disp();
     const auto add = [&](TVstNode *parent, int level, const char *name) {
         auto r = NewTrObj(qint16(level));
         r->TrNam = QString::fromUtf8(name);
@@ -32,7 +34,11 @@ int main(int argc, char **argv)
     TVstNode *bank = add(river, 1, "護岸工事");
     TVstNode *revet = add(bank, 2, "護岸工");
     TVstNode *block = add(revet, 3, "ブロック積");
-    add(block, 4, "基礎コンクリート");
+    for (const auto &[kind, name] :
+         {std::pair{0x431000, "ブロック積計算書"}, std::pair{0x330000, "ブロック積集計表"}})
+        if (TLsObj *sheet = AddLsObj(*disp.Record(block), kind))
+            sheet->LsNam = QString::fromUtf8(name);
+    TVstNode *base = add(block, 4, "基礎コンクリート");
     add(block, 4, "天端コンクリート");
     TVstNode *stone = add(revet, 3, "石積");
     add(revet, 3, "土工");
@@ -41,8 +47,8 @@ int main(int argc, char **argv)
     add(fill, 3, "盛土");
     view.Expand(nullptr, true);
     view.SetNodeDragDrop(true);
-    view.resize(520, 420);
-    view.show();
+    pane.resize(900, 420);
+    pane.show();
     view.activateWindow();
     view.setFocus();
     view.SelectNodes({stone}, true, false);
@@ -64,5 +70,9 @@ int main(int argc, char **argv)
     dragTo(fill, 0, "drag-on-node.png");
     dragTo(fill, -1, "drag-refused.png");
     dragTo(block, -1, "drag-above.png");
+    view.SelectNodes({base}, true, false);
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    pane.grab().save(folder + QStringLiteral("/list-not-done.png"));
     return 0;
 }
