@@ -133,6 +133,42 @@ TEST_P(FrmMainEditTest, FindDialogStaysOpenAndSelectsTheHit)
     EXPECT_TRUE(find->isVisible());
 }
 
+TEST_P(FrmMainEditTest, DoubleClickOnACaptionTogglesTheSignOnlyInLinkedDesigns)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    const TTrObj &record = *form->Disp().Record(node);
+    ASSERT_EQ(record.TrISlt, 1);
+    // The caption's last point, found from the right.
+    const QRect row = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node));
+    QPoint caption(form->Tree()->viewport()->width() - 1, row.center().y());
+    while (caption.x() > 0 &&
+           form->Tree()->GetHitTestInfoAt(caption).Position != TVstHitPosition::Label)
+        caption.rx() -= 2;
+    caption.rx() -= 4;
+    ASSERT_EQ(form->Tree()->GetHitTestInfoAt(caption).Position, TVstHitPosition::Label);
+    for (const int linked : {0, 1}) {
+        SCOPED_TRACE(linked);
+        TTblATW atw(&Db());
+        atw.DeclareWork(m_db.WorkId());
+        atw.Open();
+        atw.SelectIndex(0);
+        atw.First();
+        atw.ReadRecord();
+        atw.Edit();
+        atw.SetSmallint(atw.IndexOfField(QStringLiteral("RENKEIKUBN")), qint16(linked));
+        atw.Post();
+        atw.Close();
+        form->RefreshMenuState(false);
+        ASSERT_EQ(form->CurRenkeiKubn, linked);
+        script->answers = {MsgAnswer::Yes};
+        QTest::mouseDClick(form->Tree()->viewport(), Qt::LeftButton, {}, caption);
+        zqtest::RunEvents(20);
+        CommandGuard().Clear();
+        EXPECT_EQ(record.TrISlt == 0, linked == 1);
+    }
+}
+
 TEST_P(FrmMainEditTest, SettingANodeMarkAsksForItsComment)
 {
     std::vector<TVstNode *> asked;
