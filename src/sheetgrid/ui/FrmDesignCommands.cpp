@@ -808,6 +808,8 @@ void TFrmDesign::MIDesignModeClick(QAction *sender)
     SelectInputMode(MIEditData);
     DesignBook->ResetDesignRows();
     DesignBook->UpdateGrids(7);
+    // The cell grid is filled only in design mode: show the current cell at once.
+    DesignBookSelectionChange(ActiveGrid());
 }
 
 void TFrmDesign::MIEditResetClick()

@@ -3,6 +3,7 @@
 // commands and print output through scripted services.
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "controls/ui/PropGrid.h"
 #include "database/DbAlias.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
@@ -416,6 +417,11 @@ TEST(FrmDesignCommands, HeaderInputAndDesignModeSwitchBackToNormalInput)
     EXPECT_TRUE(editor.MIDesignMode->isChecked());
     EXPECT_FALSE(editor.MIRunMode->isChecked());
     EXPECT_TRUE(editor.DesignBook->DesignMode());
+    // The cell grid shows the current cell without waiting for the selection to move.
+    bool cellShown = false;
+    for (int i = 0; i < editor.CellProperty->Count(); ++i)
+        cellShown |= !editor.CellProperty->GetValue(i).isEmpty();
+    EXPECT_TRUE(cellShown);
     EXPECT_FALSE(editor.TBInsert->isEnabled());
     EXPECT_TRUE(editor.MIEditData->isChecked());
     CommandGuard().Clear();
