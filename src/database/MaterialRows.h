@@ -23,7 +23,7 @@ bool SeekValidMaterial(TTblZAM &materials, qint16 system, const QString &city, c
 void WriteSoilRates(TXMLTag &doc, int workKind, int soil);
 
 // The material rows (level 6) of a unit-quantity code valid on Date, as unticked level-5
-// records: number and order from the unit-quantity row, code, name, specification and unit
+// records: number and order from the unit-quantity row, code, name, size and grade (規格) and unit
 // from the valid material (the row's own name and unit first; without a material the row's
 // name and unit stay), the row's settings as the document.
 std::vector<std::unique_ptr<TTrObj>> ReadUnitMaterials(TDbTblTool &tool, qint16 system,

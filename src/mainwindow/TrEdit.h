@@ -1,7 +1,7 @@
 #pragma once
 // The tree item editor without its window: adds a special item at a chosen level and position,
-// or changes an item's name, specification, unit, summary text, classes and rates. It holds the
-// level and panel rules, the work-class dependants, the quote from the master and the stores
+// or changes an item's name, size and grade (規格), unit, summary text, classes and rates. It holds
+// the level and panel rules, the work-class dependants, the quote from the master and the stores
 // into the tree row; the dialog shows and edits its values.
 #include "database/MasterLookups.h"
 #include "formula/Marume.h"
@@ -79,7 +79,7 @@ struct TTrEditStates
 {
     bool RefShown = true;
     QString RefCaption;
-    bool NameReadOnly = false; // name and specification; the master's name label hidden
+    bool NameReadOnly = false; // name and size and grade; the master's name label hidden
     bool TekiyoReadOnly = false;
     bool FlagsReadOnly = false; // 総括表に集計 and シミュレーションで削除
     bool UnitEnabled = true;

@@ -34,32 +34,32 @@ std::unique_ptr<QMessageBox> TMessageBoxService::CreateBox(MsgKind kind, const Q
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     auto box =
         std::make_unique<QMessageBox>(IconOf(kind), caption, shown, QMessageBox::NoButton, parent);
-    struct Spec
+    struct ButtonDef
     {
         MsgAnswer answer;
         const char16_t *text;
         QMessageBox::ButtonRole role;
     };
-    std::vector<Spec> specs;
+    std::vector<ButtonDef> defs;
     switch (buttons) {
     case MsgButtons::Ok:
-        specs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole}};
+        defs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole}};
         break;
     case MsgButtons::OkCancel:
-        specs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole},
-                 {MsgAnswer::Cancel, u"キャンセル", QMessageBox::RejectRole}};
+        defs = {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole},
+                {MsgAnswer::Cancel, u"キャンセル", QMessageBox::RejectRole}};
         break;
     case MsgButtons::YesNo:
-        specs = {{MsgAnswer::Yes, u"はい", QMessageBox::YesRole},
-                 {MsgAnswer::No, u"いいえ", QMessageBox::NoRole}};
+        defs = {{MsgAnswer::Yes, u"はい", QMessageBox::YesRole},
+                {MsgAnswer::No, u"いいえ", QMessageBox::NoRole}};
         break;
     case MsgButtons::YesNoCancel:
-        specs = {{MsgAnswer::Yes, u"はい", QMessageBox::YesRole},
-                 {MsgAnswer::No, u"いいえ", QMessageBox::NoRole},
-                 {MsgAnswer::Cancel, u"キャンセル", QMessageBox::RejectRole}};
+        defs = {{MsgAnswer::Yes, u"はい", QMessageBox::YesRole},
+                {MsgAnswer::No, u"いいえ", QMessageBox::NoRole},
+                {MsgAnswer::Cancel, u"キャンセル", QMessageBox::RejectRole}};
         break;
     }
-    for (const Spec &s : specs) {
+    for (const ButtonDef &s : defs) {
         QString label = QString::fromUtf16(s.text);
         if (s.answer == MsgAnswer::Yes && !texts.yes.isEmpty())
             label = texts.yes;

@@ -98,7 +98,7 @@ TFrmMSlct::TFrmMSlct(TDbZQ &db, const TInstallOptions &options, QWidget *owner)
 
 TFrmMSlct::~TFrmMSlct() = default;
 
-void TFrmMSlct::Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice *choice,
+void TFrmMSlct::Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoices *choice,
                       TTrObj *quoted)
 {
     m_choice = choice;
@@ -283,7 +283,7 @@ TFrmQuotINI::TFrmQuotINI(QWidget *owner)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmQuotINI::Setup(TQuoteChoice *choice, TVstDisp *tree, int level, TVstNode *node)
+void TFrmQuotINI::Setup(TQuoteChoices *choice, TVstDisp *tree, int level, TVstNode *node)
 {
     m_choice = choice;
     m_tree = tree;

@@ -4,6 +4,7 @@
 // ("工種体系マスタ参照") lets the user pick one master item of the quoted item's level, whose
 // names code, settings and business category the quoted item then takes.
 #include "mainwindow/InstallOptions.h"
+#include "mainwindow/TrEdit.h"
 #include "mainwindow/TrvMSlct.h"
 #include "mainwindow/ui/FrmMstAdd.h"
 
@@ -14,9 +15,6 @@ class QComboBox;
 
 namespace zq {
 
-// The fields a quote takes over: 名称, 規格, 単位, 設定区分, 丸め設定.
-using TQuoteChoice = std::array<bool, 5>;
-
 class TFrmMSlct : public TFrmMstAdd
 {
     Q_OBJECT
@@ -26,7 +24,7 @@ public:
 
     // Add mode when Quoted is nullptr: Level -1 means the target's level. Quote mode callers
     // pass no tree and no target; Choice (may be nullptr) receives the ticked fields.
-    void Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoice *choice, TTrObj *quoted);
+    void Setup(TVstDisp *tree, TVstNode *target, int level, TQuoteChoices *choice, TTrObj *quoted);
     TTrvMSlct &MSlct() const { return static_cast<TTrvMSlct &>(Trv()); }
     bool QuoteMode() const { return m_quoted != nullptr; }
 
@@ -59,7 +57,7 @@ private:
     bool BusinessChoice() const;
 
     const TInstallOptions &m_options;
-    TQuoteChoice *m_choice = nullptr;
+    TQuoteChoices *m_choice = nullptr;
     TTrObj *m_quoted = nullptr;
     TFTrDruvoItem m_aggregation;
     TVstNode *m_wholeSubtree = nullptr;
@@ -73,7 +71,7 @@ public:
     explicit TFrmQuotINI(QWidget *owner = nullptr);
     // Level below 4 offers 名称 and 規格 only; the icon is Node's tree image. Every box starts
     // unticked.
-    void Setup(TQuoteChoice *choice, TVstDisp *tree, int level, TVstNode *node);
+    void Setup(TQuoteChoices *choice, TVstDisp *tree, int level, TVstNode *node);
     // Centres over Owner and shows modally; OK ("変　更") stores the boxes into the choice.
     int ShowModal(QWidget *owner);
 
@@ -86,7 +84,7 @@ public:
     QPushButton *BtnCancel = nullptr;
 
 private:
-    TQuoteChoice *m_choice = nullptr;
+    TQuoteChoices *m_choice = nullptr;
     TVstDisp *m_tree = nullptr;
 };
 

@@ -23,7 +23,7 @@ namespace {
 
 struct Item
 {
-    const char *kind, *sub, *detail, *spec, *unit, *qty, *note;
+    const char *kind, *sub, *detail, *grade, *unit, *qty, *note;
 };
 
 const Item kItems[] = {
@@ -65,7 +65,7 @@ void FillQuantities(TStringGridEx &g)
     for (int r = 1; r <= rows; ++r) {
         g.SetCells(0, r, QString::number(r));
         const Item &it = kItems[(r - 1) % std::size(kItems)];
-        g.SetRows(r, Texts({"", it.kind, it.sub, it.detail, it.spec, it.unit, it.qty, it.note,
+        g.SetRows(r, Texts({"", it.kind, it.sub, it.detail, it.grade, it.unit, it.qty, it.note,
                             r % 3 ? "済" : "未"}));
         g.SetCells(0, r, QString::number(r));
     }
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         // The control grid shows its drop-down on the current cell, unfocused.
         settings->SetCol(3);
         settings->SetRow(2);
-        // A range over 工種..細別 of rows 2-4, then the editor opened on the spec of row 4.
+        // A range over 工種..細別 of rows 2-4, then the editor opened on the 規格 of row 4.
         quantities->setFocus();
         quantities->SetSelection({1, 2, 3, 4});
         quantities->SetCol(4);

@@ -145,7 +145,7 @@ TEST_P(FrmMSlctTest, QuoteModeReturnsTheChosenItemsFields)
     TTrObj quoted;
     quoted.TrLvl = 3;
     quoted.TrCode = QStringLiteral("OPK00001");
-    TQuoteChoice choice{};
+    TQuoteChoices choice{};
     TFrmMSlct dialog(db, options);
     dialog.Setup(nullptr, nullptr, 3, &choice, &quoted);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("工種体系マスタ参照"));
@@ -153,7 +153,7 @@ TEST_P(FrmMSlctTest, QuoteModeReturnsTheChosenItemsFields)
     EXPECT_TRUE(dialog.PnlAddKind->isHidden());
     EXPECT_TRUE(dialog.PnlTopLabel->isHidden());
     EXPECT_FALSE(dialog.PnlQuotPos->isHidden());
-    // A 種別 quotes name and specification only.
+    // A 種別 quotes name and size and grade (規格) only.
     EXPECT_TRUE(dialog.ChkQtName->isChecked() && dialog.ChkQtKika->isChecked());
     EXPECT_TRUE(dialog.ChkQtTani->isHidden() && dialog.ChkQtMarume->isHidden());
     ASSERT_NO_FATAL_FAILURE(Open(dialog));
@@ -181,7 +181,7 @@ TEST_P(FrmMSlctTest, QuoteModeReturnsTheChosenItemsFields)
                   quoted.TrXml->FindNode(quoted.TrXml->FindRoot(), {QStringLiteral("%blcalc")}),
                   QStringLiteral("%trdna")),
               QStringLiteral("B1,C1,D1"));
-    EXPECT_EQ(choice, (TQuoteChoice{true, false, false, false, false}));
+    EXPECT_EQ(choice, (TQuoteChoices{true, false, false, false, false}));
 }
 
 TEST_P(FrmMSlctTest, QuoteWithoutChoiceAsksBeforeTakingTheRounding)
@@ -242,7 +242,7 @@ TEST_P(FrmMSlctTest, FindStepsThroughChildrenNotLoadedYet)
 TEST_P(FrmMSlctTest, RestoreChoiceOffersTheFieldsOfTheLevel)
 {
     for (const int level : {3, 4}) {
-        TQuoteChoice choice{true, true, true, true, true};
+        TQuoteChoices choice{true, true, true, true, true};
         TFrmQuotINI dialog;
         dialog.Setup(&choice, &disp, level, Design(4));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("初期値に戻す"));
@@ -254,15 +254,15 @@ TEST_P(FrmMSlctTest, RestoreChoiceOffersTheFieldsOfTheLevel)
         QTest::mouseClick(level < 4 ? dialog.ChkQtKika : dialog.ChkQtTani, Qt::LeftButton);
         QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(choice, (level < 4 ? TQuoteChoice{false, true, false, false, false}
-                                     : TQuoteChoice{false, false, true, false, false}));
+        EXPECT_EQ(choice, (level < 4 ? TQuoteChoices{false, true, false, false, false}
+                                     : TQuoteChoices{false, false, true, false, false}));
     }
-    TQuoteChoice untouched{true, false, true, false, true};
+    TQuoteChoices untouched{true, false, true, false, true};
     TFrmQuotINI cancelled;
     cancelled.Setup(&untouched, &disp, 4, Design(4));
     cancelled.show();
     QTest::mouseClick(cancelled.BtnCancel, Qt::LeftButton);
-    EXPECT_EQ(untouched, (TQuoteChoice{true, false, true, false, true}));
+    EXPECT_EQ(untouched, (TQuoteChoices{true, false, true, false, true}));
 }
 
 TEST_P(FrmMSlctTest, CostLinkedDesignsListWholeSubtreeBranchesApart)

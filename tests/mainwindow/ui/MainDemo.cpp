@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         // Quote mode for an item, as the item editor opens it.
         TTrObj quoted;
         quoted.TrLvl = 4;
-        TQuoteChoice choice{};
+        TQuoteChoices choice{};
         TFrmMSlct quote(db, form.Options(), &form);
         quote.Setup(nullptr, nullptr, 4, &choice, &quoted);
         quote.show();
