@@ -2,7 +2,7 @@
 // adds the ticked items under the selected node, and a design whose rows carry estimate-link data
 // gets the estimate-data dialog instead.
 #include "GuiWait.h"
-#include "SampleWorkFixture.h"
+#include "MainFormFixture.h"
 #include "mainwindow/LsvDisp.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmASlct.h"
@@ -22,26 +22,9 @@ using namespace zq;
 
 namespace {
 
-class FrmMainAddTest : public SampleWorkTest
+class FrmMainAddTest : public MainFormTest
 {
 protected:
-    void SetUp() override
-    {
-        SampleWorkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_db.FormulaServices = std::make_unique<TFormulaServices>();
-        form = std::make_unique<TFrmMain>(m_db, editors);
-        ASSERT_TRUE(form->Create());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        CommandGuard().Clear();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SampleWorkTest::TearDown();
-    }
     TVstNode *Select(const QString &caption)
     {
         for (TVstNode *n : form->Tree()->GetAllItems())
@@ -86,9 +69,6 @@ protected:
     }
 
     zqtest::MessageScript script;
-    TSheetEditorFactory editors;
-    TDbZQ m_db;
-    std::unique_ptr<TFrmMain> form;
 };
 
 TEST_P(FrmMainAddTest, MasterReferenceAddsTheTickedItemsUnderTheSelectedNode)

@@ -1,7 +1,7 @@
 // The Edit commands of the main window on the sample design: keys and menu items reach the
 // tree and the sheet list, and what they did is in the work's tables.
 #include "GuiWait.h"
-#include "SampleWorkFixture.h"
+#include "MainFormFixture.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
 #include "database/SampleDesign.h"
@@ -30,27 +30,9 @@ using namespace zq;
 
 namespace {
 
-class FrmMainEditTest : public SampleWorkTest
+class FrmMainEditTest : public MainFormTest
 {
 protected:
-    void SetUp() override
-    {
-        SampleWorkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_db.FormulaServices = std::make_unique<TFormulaServices>();
-        form = std::make_unique<TFrmMain>(m_db, editors);
-        ASSERT_TRUE(form->Create());
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        CommandGuard().Clear();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SampleWorkTest::TearDown();
-    }
     // Focuses the tree on the first node of Level; its parent.
     TVstNode *FocusLevel(int level)
     {
@@ -77,9 +59,6 @@ protected:
     }
 
     zqtest::MessageScript script;
-    TSheetEditorFactory editors;
-    TDbZQ m_db;
-    std::unique_ptr<TFrmMain> form;
 };
 
 TEST_P(FrmMainEditTest, CopyPasteDeleteAndUndoThroughKeysAndItems)

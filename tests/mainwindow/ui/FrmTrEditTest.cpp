@@ -2,7 +2,7 @@
 // sample design, driven by keys and clicks; what it stored is read back from the work's tables.
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "GuiWait.h"
-#include "SampleWorkFixture.h"
+#include "MainFormFixture.h"
 #include "WhenModal.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmMSlct.h"
@@ -39,26 +39,9 @@ void Commit(QWidget *w, const QString &text)
     QApplication::sendEvent(w, &e);
 }
 
-class FrmTrEditTest : public SampleWorkTest
+class FrmTrEditTest : public MainFormTest
 {
 protected:
-    void SetUp() override
-    {
-        SampleWorkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        form = std::make_unique<TFrmMain>(db, editors);
-        ASSERT_TRUE(form->Create());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        CommandGuard().Clear();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SampleWorkTest::TearDown();
-    }
     // The first node the predicate takes, focused in the tree.
     TVstNode *Focus(const std::function<bool(TVstNode *, const TTrObj &)> &take)
     {
@@ -75,7 +58,7 @@ protected:
     QStringList Siblings(qint32 parent)
     {
         TTblTRW t(&Db());
-        t.DeclareWork(db.WorkId());
+        t.DeclareWork(m_db.WorkId());
         t.Open();
         QMap<int, QString> rows;
         for (t.First(); !t.Eof(); t.Next()) {
@@ -88,7 +71,7 @@ protected:
     QString Column(qint32 treeNo, int field)
     {
         TTblTRW t(&Db());
-        t.DeclareWork(db.WorkId());
+        t.DeclareWork(m_db.WorkId());
         t.Open();
         t.SelectIndex(0);
         if (!t.FindKey({treeNo}))
@@ -104,9 +87,6 @@ protected:
     }
 
     zqtest::MessageScript script;
-    TSheetEditorFactory editors;
-    TDbZQ db;
-    std::unique_ptr<TFrmMain> form;
 };
 
 TEST_P(FrmTrEditTest, SpecialAddsANamedItemAboveTheSelectedWorkType)
@@ -149,7 +129,7 @@ TEST_P(FrmTrEditTest, SpecialAddsANamedItemAboveTheSelectedWorkType)
                 added->TrCode.startsWith(QStringLiteral("Y")))
         << added->TrCode.toStdString();
     EXPECT_EQ(added->TrSpc, 1);
-    EXPECT_TRUE(db.Modified);
+    EXPECT_TRUE(m_db.Modified);
 }
 
 TEST_P(FrmTrEditTest, ChangeTakesClassesAndRatesTypedInTheDialog)

@@ -1,0 +1,35 @@
+#pragma once
+// The main window over the sample work, shown and active, for tests that drive its commands.
+#include "SampleWorkFixture.h"
+#include "mainwindow/SheetDispatch.h"
+#include "mainwindow/ui/FrmMain.h"
+
+#include <QTest>
+#include <memory>
+
+class MainFormTest : public SampleWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_db.FormulaServices = std::make_unique<zq::TFormulaServices>();
+        form = std::make_unique<zq::TFrmMain>(m_db, editors);
+        ASSERT_TRUE(form->Create());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        zq::CommandGuard().Clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SampleWorkTest::TearDown();
+    }
+
+    zq::TSheetEditorFactory editors;
+    zq::TDbZQ m_db;
+    std::unique_ptr<zq::TFrmMain> form;
+};
