@@ -161,19 +161,7 @@ protected:
     }
     void Row(qint32 no, qint16 level, qint32 parent, qint32 order, const char *name, int group = 0)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        t->Append();
-        t->SetInteger(trwTREENO, no);
-        t->SetSmallint(trwTREELEVEL, level);
-        t->SetInteger(trwPARENTNO, parent);
-        t->SetInteger(trwTREEORDER, order);
-        t->SetInteger(trwRENKEICODE, 0);
-        t->SetInteger(trwDELCOUNT, 0);
-        t->SetSmallint(trwSENTAKUSIGN, 1);
-        t->SetString(trwMSYONAME, QString::fromUtf8(name));
-        t->SetString(trwFLAG, QStringLiteral("000001100").leftJustified(32, u'0'));
-        t->SetString(trwLISTKUBN, SheetGroupCode(group));
-        t->Post();
+        AddNamedTreeRow(work, no, level, parent, order, name, group);
     }
     // A field of one tree row as text.
     QString Field(qint32 treeNo, int field)

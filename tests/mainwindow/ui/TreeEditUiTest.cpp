@@ -62,19 +62,7 @@ protected:
     void Row(const QString &work, qint32 no, qint16 level, qint32 parent, const char *name,
              int group = 0)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        t->Append();
-        t->SetInteger(trwTREENO, no);
-        t->SetSmallint(trwTREELEVEL, level);
-        t->SetInteger(trwPARENTNO, parent);
-        t->SetInteger(trwTREEORDER, 0);
-        t->SetInteger(trwRENKEICODE, 0);
-        t->SetInteger(trwDELCOUNT, 0);
-        t->SetSmallint(trwSENTAKUSIGN, 1);
-        t->SetString(trwMSYONAME, QString::fromUtf8(name));
-        t->SetString(trwFLAG, QStringLiteral("000001100").leftJustified(32, u'0'));
-        t->SetString(trwLISTKUBN, SheetGroupCode(group));
-        t->Post();
+        AddNamedTreeRow(work, no, level, parent, 0, name, group);
     }
     TDbZQ db;
     QString other = QStringLiteral("0900");
