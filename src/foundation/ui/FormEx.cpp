@@ -334,6 +334,22 @@ void TFormEx::CenterOnControl(const QWidget *control)
     ApplyNormalPlacement(false);
 }
 
+void TFormEx::CenterOnOwner(const QWidget *owner)
+{
+    if (owner)
+        CenterOnControl(owner);
+    else
+        CenterOnWorkArea();
+}
+
+bool TFormEx::FocusNextOnEnter(const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    focusNextChild();
+    return true;
+}
+
 QString TFormEx::PlacementName() const
 {
     QString form = objectName();

@@ -49,6 +49,8 @@ public:
 
     void CenterOnWorkArea();
     void CenterOnControl(const QWidget *control);
+    // Centred on Owner, or inside the work area without one.
+    void CenterOnOwner(const QWidget *owner);
 
     // The placement value "state,top,left,width,height" under Key + "\Forms", named by the
     // screen size and PlacementName (state 1 minimised, 2 maximised, else 0).
@@ -95,6 +97,9 @@ public:
 protected:
     // Signals cannot be copied: a form that clones controls connects the copy here.
     virtual void ConnectClone(QWidget *copy, const QWidget *source);
+    // Enter moves the focus on to the next control, as in the program's entry forms; true when
+    // Event was that key.
+    bool FocusNextOnEnter(const QKeyEvent *event);
 
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -28,10 +28,8 @@ QHBoxLayout *TEntryDialog::ButtonRow(const QIcon &okIcon, const QString &okText)
 
 void TEntryDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+    if (FocusNextOnEnter(event))
         return;
-    }
     TFormEx::keyPressEvent(event);
 }
 

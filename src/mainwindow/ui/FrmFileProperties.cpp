@@ -126,10 +126,7 @@ void TFrmFileProperties::Setup(const QString &path)
 
 int TFrmFileProperties::ShowModalOver(QWidget *owner)
 {
-    if (owner)
-        CenterOnControl(owner);
-    else
-        CenterOnWorkArea();
+    CenterOnOwner(owner);
     return exec();
 }
 

@@ -217,10 +217,7 @@ int TFrmIO::Execute(const QString &file, IDesignImportRegistrar *registrar)
     m_file = file;
     m_registrar = registrar;
     m_started = false;
-    if (parentWidget())
-        CenterOnControl(parentWidget());
-    else
-        CenterOnWorkArea();
+    CenterOnOwner(parentWidget());
     return exec();
 }
 

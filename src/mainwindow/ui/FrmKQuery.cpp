@@ -187,10 +187,7 @@ int TFrmKQuery::Execute()
 {
     const qint16 category = m_db.GyomuKubn;
     const auto restore = qScopeGuard([&] { m_db.GyomuKubn = category; });
-    if (parentWidget())
-        CenterOnControl(parentWidget());
-    else
-        CenterOnWorkArea();
+    CenterOnOwner(parentWidget());
     KojiCode->setFocus();
     return exec();
 }

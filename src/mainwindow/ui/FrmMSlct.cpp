@@ -299,10 +299,7 @@ void TFrmQuotINI::Setup(TQuoteChoices *choice, TVstDisp *tree, int level, TVstNo
 
 int TFrmQuotINI::ShowModal(QWidget *owner)
 {
-    if (owner)
-        CenterOnControl(owner);
-    else
-        CenterOnWorkArea();
+    CenterOnOwner(owner);
     return exec();
 }
 

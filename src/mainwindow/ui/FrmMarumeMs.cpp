@@ -405,10 +405,8 @@ void TFrmMarumeMs::UpdClicked()
 
 void TFrmMarumeMs::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+    if (FocusNextOnEnter(event))
         return;
-    }
     TFormEx::keyPressEvent(event);
 }
 

@@ -162,12 +162,8 @@ void TFrmMstAdd::rdoAddKindClick()
 
 int TFrmMstAdd::ShowModalOver(QWidget *owner)
 {
-    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true)) {
-        if (owner)
-            CenterOnControl(owner);
-        else
-            CenterOnWorkArea();
-    }
+    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+        CenterOnOwner(owner);
     return exec();
 }
 

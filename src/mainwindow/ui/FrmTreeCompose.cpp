@@ -27,10 +27,7 @@ void TFrmTreeCompose::SetupTree(TVstDisp *tree, bool readOnly)
 int TFrmTreeCompose::ShowModal(QWidget *owner)
 {
     setModal(true);
-    if (owner)
-        CenterOnControl(owner);
-    else
-        CenterOnWorkArea();
+    CenterOnOwner(owner);
     return exec();
 }
 

@@ -195,10 +195,8 @@ void TFrmCopyWizG::showEvent(QShowEvent *event)
 void TFrmCopyWizG::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves on to the next control instead of pressing a button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+    if (FocusNextOnEnter(event))
         return;
-    }
     TFormEx::keyPressEvent(event);
 }
 

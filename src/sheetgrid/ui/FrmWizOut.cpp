@@ -247,13 +247,8 @@ bool TFrmWizOut::WriteCsv(const QString &fileName)
 
 bool TFrmWizOut::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && FocusNextOnEnter(static_cast<QKeyEvent *>(event)))
+        return true;
     return TFormEx::eventFilter(watched, event);
 }
 

@@ -268,13 +268,8 @@ void TFrmMain::RunAlias()
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter moves on to the next control.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && FocusNextOnEnter(static_cast<QKeyEvent *>(event)))
+        return true;
     return TFormEx::eventFilter(watched, event);
 }
 
