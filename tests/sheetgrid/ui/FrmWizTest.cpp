@@ -35,13 +35,14 @@ namespace {
 
 const QString kData = QStringLiteral(ZQ_SOURCE_DIR "/tests/sheetgrid/data/");
 
-// Runs Fn once Ready holds, polling without blocking whatever loop runs meanwhile; after five
-// seconds the test fails and the modal window on top is closed, so nothing waits for ever.
+// Runs Fn once Ready holds, polling without blocking whatever loop runs meanwhile; after thirty
+// seconds the test fails and the modal window on top is closed, so nothing waits for ever (a
+// file dialog can take seconds to show on a loaded machine).
 void When(const std::function<bool()> &ready, const std::function<void()> &fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(30000);
     QObject::connect(timer, &QTimer::timeout, [timer, ready, fn, deadline] {
         const bool expired = deadline.hasExpired();
         if (!expired && !ready())
