@@ -117,7 +117,8 @@ inline bool DigitCount(Extended x, int32_t &out)
         return true;
     }
     const Extended n = std::trunc(x);
-    if (std::fabs(n) > kLimit)
+    // Not-a-number fails this test too, and goes to the full evaluation.
+    if (!(std::fabs(n) <= kLimit))
         return false;
     out = int32_t(n);
     return true;
