@@ -713,7 +713,10 @@ void TRPCore::RoundFunction(TRPItem *token, uint8_t kind)
     if (std::fabs(n) > Extended(std::numeric_limits<int32_t>::max()))
         RaiseError(RPError::Math, *y);
     const TPassed passed = PassedError(x, y);
-    const int32_t digits = passed.any ? 0 : int32_t(n);
+    // Not-a-number counts as the lowest count, as the processor's own conversion gives it.
+    const int32_t digits = passed.any      ? 0
+                           : std::isnan(n) ? std::numeric_limits<int32_t>::min()
+                                           : int32_t(n);
     const Extended v = passed.any ? 0 : RoundValue(kind, digits, a);
     m_vals.pop_back();
     MakeResult(*x, token, passed);
