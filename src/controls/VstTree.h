@@ -139,25 +139,40 @@ private:
     bool m_childrenHint = false;
 };
 
-// What a view of the tree is told. Parents are nullptr for the top level; structural changes
-// come in pairs around the change itself.
+// What a view of the tree is told; a view answers only what it shows. Parents are nullptr for
+// the top level; structural changes come in pairs around the change itself.
 class IVstTreeObserver
 {
 public:
     virtual ~IVstTreeObserver() = default;
     // Children First..Last of Parent are about to be inserted / removed.
-    virtual void NodesInserting(TVstNode *parent, int first, int last) = 0;
-    virtual void NodesInserted() = 0;
-    virtual void NodesRemoving(TVstNode *parent, int first, int last) = 0;
-    virtual void NodesRemoved() = 0;
+    virtual void NodesInserting(TVstNode *parent, int first, int last)
+    {
+        (void)parent;
+        (void)first;
+        (void)last;
+    }
+    virtual void NodesInserted() {}
+    virtual void NodesRemoving(TVstNode *parent, int first, int last)
+    {
+        (void)parent;
+        (void)first;
+        (void)last;
+    }
+    virtual void NodesRemoved() {}
     // Node is about to become child Row (counted before the move) of NewParent.
-    virtual void NodeMoving(TVstNode *node, TVstNode *newParent, int row) = 0;
-    virtual void NodeMoved() = 0;
+    virtual void NodeMoving(TVstNode *node, TVstNode *newParent, int row)
+    {
+        (void)node;
+        (void)newParent;
+        (void)row;
+    }
+    virtual void NodeMoved() {}
     // Every node is about to go, or the changes of an update bracket come all at once.
-    virtual void TreeResetting() = 0;
-    virtual void TreeReset() = 0;
+    virtual void TreeResetting() {}
+    virtual void TreeReset() {}
     // Caption, images or look of a node changed.
-    virtual void NodeChanged(TVstNode *node) = 0;
+    virtual void NodeChanged(TVstNode *node) { (void)node; }
     // State changes made through the tree (not those the view reported itself).
     virtual void SelectionChanged(TVstNode *node) { (void)node; }
     virtual void FocusChanged(TVstNode *node) { (void)node; }

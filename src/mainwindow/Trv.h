@@ -75,15 +75,6 @@ protected:
     virtual void NodeGone(const TVstNode *node) { (void)node; }
 
 private:
-    void NodesInserting(TVstNode *, int, int) override {}
-    void NodesInserted() override {}
-    void NodesRemoving(TVstNode *, int, int) override {}
-    void NodesRemoved() override {}
-    void NodeMoving(TVstNode *, TVstNode *, int) override {}
-    void NodeMoved() override {}
-    void TreeResetting() override {}
-    void TreeReset() override {}
-    void NodeChanged(TVstNode *) override {}
     void NodeFreeing(TVstNode *node) override;
 
     TVstTree &m_tree;

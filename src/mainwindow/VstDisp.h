@@ -273,15 +273,6 @@ public:
     }
 
 private:
-    void NodesInserting(TVstNode *, int, int) override {}
-    void NodesInserted() override {}
-    void NodesRemoving(TVstNode *, int, int) override {}
-    void NodesRemoved() override {}
-    void NodeMoving(TVstNode *, TVstNode *, int) override {}
-    void NodeMoved() override {}
-    void TreeResetting() override {}
-    void TreeReset() override {}
-    void NodeChanged(TVstNode *) override {}
     void NodeFreeing(TVstNode *node) override;
 
     bool Focused() const { return !HasFocus || HasFocus(); }

@@ -142,15 +142,9 @@ protected:
 
 private:
     // The tree's own changes reach the toolkit's view here.
-    void NodesInserting(TVstNode *, int, int) override {}
-    void NodesInserted() override {}
-    void NodesRemoving(TVstNode *, int, int) override {}
     void NodesRemoved() override;
-    void NodeMoving(TVstNode *, TVstNode *, int) override {}
     void NodeMoved() override;
-    void TreeResetting() override {}
     void TreeReset() override;
-    void NodeChanged(TVstNode *) override {}
     void SelectionChanged(TVstNode *node) override;
     void FocusChanged(TVstNode *node) override;
     void ExpansionChanged(TVstNode *node) override;
