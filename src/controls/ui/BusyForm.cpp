@@ -12,7 +12,6 @@
 
 namespace zq {
 
-namespace {
 QLabel *CentredLabel(QWidget *parent, const QString &name, const QString &text, int width)
 {
     auto *label = new QLabel(text, parent);
@@ -22,7 +21,6 @@ QLabel *CentredLabel(QWidget *parent, const QString &name, const QString &text, 
     label->setMinimumWidth(width);
     return label;
 }
-} // namespace
 
 TBusyForm::TBusyForm(QWidget *owner, const QString &caption, const QString &message,
                      const QString &comment, const QString &commentName)

@@ -11,6 +11,9 @@ namespace zq {
 
 class TAnimate;
 
+// A word-wrapped, centred label of at least Width pixels.
+QLabel *CentredLabel(QWidget *parent, const QString &name, const QString &text, int width);
+
 class TBusyForm : public TFormEx
 {
     Q_OBJECT
