@@ -134,9 +134,10 @@ void AddWorkTimeConditions(TRParam_List &list)
 
 void AddNightPremiums(TRParam_List &list)
 {
-    AddParams(
-        list,
-        {{u"", u""}, {u"0", u"適用しない"}, {u"1", u"夜間割増(交替制時適用"}, {u"2", u"深夜割増"}});
+    AddParams(list, {{u"", u""},
+                     {u"0", u"適用しない"},
+                     {u"1", u"夜間割増（交替制時適用）"},
+                     {u"2", u"深夜割増"}});
 }
 
 TRShift_FItem *TRShift_FList::Find(int32_t group, int32_t row)
@@ -335,6 +336,16 @@ void WriteKomkItem(TXMLTag &doc, TXMLNode *node, const TFKomkItem &item, const Q
     doc.WriteString(block, item.TankaHoseiKeisu, QStringLiteral("%st_tankahoseikeisu"));
     doc.WriteString(block, item.TankaMarume, QStringLiteral("%st_tankamarume"));
     doc.WriteStringOrDelete(block, item.Siki8Code, QStringLiteral("%st_siki8code"));
+}
+
+void WriteKomkCorrections(TXMLTag &doc, TXMLNode *node, const TFKomkItem &item, const QString &code,
+                          bool labour, bool material, bool productivity)
+{
+    TCorrectionParts parts = PartsFor(code, item.BugakariHoseiKbn);
+    parts.Labour = parts.Labour && labour;
+    parts.Material = parts.Material && material;
+    parts.Productivity = parts.Productivity && productivity;
+    WriteCorrections(doc, ForceBlock(doc, node), item, parts);
 }
 
 void ApplyKomkItem(const TFKomkItem &source, TFKomkItem &destination, TXMLTag &doc,

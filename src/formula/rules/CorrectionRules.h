@@ -191,6 +191,10 @@ void InitKomkItem(TFKomkItem &item);
 void ReadKomkItem(const TXMLTag &doc, TXMLNode *node, TFKomkItem &item);
 // Writes the corrections only where they apply to the item code.
 void WriteKomkItem(TXMLTag &doc, TXMLNode *node, const TFKomkItem &item, const QString &code);
+// Writes the corrections switched on that also apply to the code (labour, material and
+// productivity parts) into the "%blst_data" block below Node (the root by default), creating it.
+void WriteKomkCorrections(TXMLTag &doc, TXMLNode *node, const TFKomkItem &item, const QString &code,
+                          bool labour, bool material, bool productivity);
 // Copies the corrections that apply to the code from source to destination and writes those
 // parts of the destination into the document's "%blst_data".
 void ApplyKomkItem(const TFKomkItem &source, TFKomkItem &destination, TXMLTag &doc,
