@@ -1,5 +1,6 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
+#include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/ui/MessageBoxService.h"
@@ -32,6 +33,10 @@ int main(int argc, char **argv)
         TFrmEdtComment dialog(owner);
         dialog.Setup(tree, node);
         dialog.Execute(owner);
+    };
+    form.CalcConditionsDialog = [&form](TVstDisp &tree, TVstNode *node, QWidget *owner) {
+        return ExecuteSekPaJkn({form.Options().SekSupMode, form.Options().OptQZQMode}, tree, node,
+                               owner);
     };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });

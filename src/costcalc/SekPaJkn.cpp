@@ -8,6 +8,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
+#include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
 
 #include <algorithm>
@@ -77,6 +78,8 @@ void LoadShiftList(TRShift_DList &list, const QString &shiftCode, const QStringL
 TSekPaDesign ReadSekPaDesign(TDbZQ &db)
 {
     TSekPaDesign design;
+    if (!IsWorkOpen(db))
+        return design;
     TDbTblTool tool(&db);
     tool.SetWorkNo(db.WorkId());
     TPooledTable<TTblATW> attributes(tool, std::nullopt, true);

@@ -58,6 +58,7 @@ struct TSekPaDesign
     int RevisionCount = 0;
     std::optional<Extended> RoumuRate2;
 };
+// Nothing but the defaults without an open work.
 TSekPaDesign ReadSekPaDesign(TDbZQ &db);
 
 // What the fields show; nothing for a value the targets do not share.

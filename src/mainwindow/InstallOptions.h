@@ -31,6 +31,8 @@ struct TInstallOptions
     bool OptL4Module = true;
     bool OptNotify = true;
     bool OptMorlaWeb = true;
+    // 積算連携支援機能: the calculation conditions choose labour rules and item classes.
+    bool SekSupMode = true;
     // variants
     bool OptQZQMode = false;
     bool OptRenC33 = false;

@@ -2,9 +2,7 @@
 // items with values that differ, the checks of OK in their order, what each item code receives,
 // and the write over a tree branch in the work tables of both back ends.
 #include "costcalc/SekPaJkn.h"
-#include "../mainwindow/TreeWorkFixture.h"
-#include "controls/VstNodes.h"
-#include "foundation/XMLTag.h"
+#include "ConditionsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +10,6 @@ using namespace zq;
 using namespace zqtest;
 
 namespace {
-
-const QString kBlock = QStringLiteral("%blst_data");
 
 // A unit-price item in memory.
 struct PlainItem : ISekPaItem
@@ -42,35 +38,15 @@ struct PlainItem : ISekPaItem
     void SettingsChanged() override { ++refreshed; }
     QString Read(const char *key) const
     {
-        TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
+        TXMLNode *block = doc.FindNode(doc.FindRoot(), {kConditionsBlock});
         return block ? doc.ReadString(block, QString::fromLatin1(key)) : QString();
     }
     bool Has(const char *key) const
     {
-        TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
+        TXMLNode *block = doc.FindNode(doc.FindRoot(), {kConditionsBlock});
         return block && doc.FindNode(block, {QString::fromLatin1(key)});
     }
 };
-
-// A stored block with the given keys.
-QString Block(std::initializer_list<std::pair<const char *, const char *>> keys)
-{
-    TXMLTag doc;
-    TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlock});
-    for (const auto &[key, value] : keys)
-        doc.AddString(block, QString::fromUtf8(value), QString::fromLatin1(key));
-    return doc.GetTagText();
-}
-
-QStringList ScheduleOf(const TXMLTag &doc)
-{
-    QStringList out;
-    TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
-    for (TXMLNode *n = block ? doc.GetNode(block, {QStringLiteral("%st_roumusch")}) : nullptr; n;
-         n = doc.NextNode(n))
-        out << doc.ReadString(n, QString());
-    return out;
-}
 
 TEST(SekPaJknRule, StoredRuleTextsGiveTheirRuleOrRule02)
 {
@@ -92,9 +68,12 @@ TEST(SekPaJknRule, StoredRuleTextsGiveTheirRuleOrRule02)
 
 TEST(SekPaJknItems, ValuesThatDifferAreEmptyAndOnlyCheckedValuesReachEveryItemBelow)
 {
-    PlainItem a(QString(), Block({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.2"}}));
-    PlainItem b(QString(), Block({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.2"}}));
-    PlainItem c(QString(), Block({{"%st_roumuhoseirtu", "7"}, {"%st_zairyohoseikeisu", "1.2"}}));
+    PlainItem a(QString(),
+                ConditionsBlock({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.2"}}));
+    PlainItem b(QString(),
+                ConditionsBlock({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.2"}}));
+    PlainItem c(QString(),
+                ConditionsBlock({{"%st_roumuhoseirtu", "7"}, {"%st_zairyohoseikeisu", "1.2"}}));
     PlainItem *child = a.Add(QStringLiteral("M0001"));
     PlainItem *grandChild = child->Add(QStringLiteral("R0001"));
     TSekPaJkn model(TSekPaJknKind::Plain);
@@ -180,13 +159,13 @@ TEST(SekPaJknItems, RulesWriteEachCorrectionOnlyToTheCodesItConcerns)
 
 TEST(SekPaJknItems, AScheduleRuleRoundTripsWithItsRowsAndRateZero)
 {
-    PlainItem item(QString(), Block({{"%st_roumuhoseikbn", "01,2"},
-                                     {"%st_roumuhoseirtu", "4"},
-                                     {"%st_roumusch", "2,1,3,1,0800,1700"},
-                                     {"%st_roumusch", "1,1,2,2,2230,0500"},
-                                     {"%st_roumusch", ""},
-                                     {"%st_bugakarihoseikbn", "0010"},
-                                     {"%st_bugakarihoseirtu", "-10"}}));
+    PlainItem item(QString(), ConditionsBlock({{"%st_roumuhoseikbn", "01,2"},
+                                               {"%st_roumuhoseirtu", "4"},
+                                               {"%st_roumusch", "2,1,3,1,0800,1700"},
+                                               {"%st_roumusch", "1,1,2,2,2230,0500"},
+                                               {"%st_roumusch", ""},
+                                               {"%st_bugakarihoseikbn", "0010"},
+                                               {"%st_bugakarihoseirtu", "-10"}}));
     TSekPaJkn model(TSekPaJknKind::Rules);
     model.SetupItems({}, {&item});
     EXPECT_EQ(model.Shown().RuleCode.value_or(QString()), QStringLiteral("01"));
@@ -226,9 +205,9 @@ TEST(SekPaJknItems, AScheduleRuleRoundTripsWithItsRowsAndRateZero)
 
 TEST(SekPaJknItems, RulesThatDifferClearTheRuleAndUpdatedItemsOfARevisionAreReadOnly)
 {
-    PlainItem a(QString(), Block({{"%st_roumuhoseikbn", "99"}}));
-    PlainItem b(QString(), Block({{"%st_roumuhoseikbn", "02"}}));
-    PlainItem c(QString(), Block({{"%st_roumuhoseikbn", "10"}}));
+    PlainItem a(QString(), ConditionsBlock({{"%st_roumuhoseikbn", "99"}}));
+    PlainItem b(QString(), ConditionsBlock({{"%st_roumuhoseikbn", "02"}}));
+    PlainItem c(QString(), ConditionsBlock({{"%st_roumuhoseikbn", "10"}}));
     TSekPaJkn model(TSekPaJknKind::Rules);
     model.SetupItems({}, {&a, &b});
     EXPECT_EQ(model.Shown().RuleCode.value_or(QString()), QStringLiteral("02"));
@@ -243,7 +222,7 @@ TEST(SekPaJknItems, RulesThatDifferClearTheRuleAndUpdatedItemsOfARevisionAreRead
     } cases[] = {{0, false}, {1, true}, {2, true}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.revision);
-        a.doc.SetTagText(Block({{"%st_roumuhoseikbn", "99"}}));
+        a.doc.SetTagText(ConditionsBlock({{"%st_roumuhoseikbn", "99"}}));
         model.SetupItems({k.revision, 0}, {&a, &b, &c});
         EXPECT_EQ(model.ReadOnly(), k.readOnly);
         TSekPaJknInput in;
@@ -303,19 +282,19 @@ TEST(SekPaJknItems, OkChecksRunInTheirOrder)
 
 // ---------------------------------------------------------------- a branch in the work tables
 
-class SekPaJknTreeTest : public TreeWorkTest
+class SekPaJknTreeTest : public ConditionsWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        ConditionsWorkTest::SetUp();
         if (HasFatalFailure())
             return;
         BuildWork(work);
         // 護岸工 (8) holds the conditions; ブロック積 (9) has a 代価表 with a root line, a
         // material, a machine and a deleted line; 石積 (14) a deleted 代価表.
-        SetTreeText(8, Block({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.1"}}));
+        SetTreeText(8,
+                    ConditionsBlock({{"%st_roumuhoseirtu", "5"}, {"%st_zairyohoseikeisu", "1.1"}}));
         Sheet(work, 95, 9, skPriceBreakdown, "代価", 2);
         Sheet(work, 96, 14, skPriceBreakdown, "消えた代価", 1);
         {
@@ -326,72 +305,18 @@ protected:
             t->SetInteger(slwDELCOUNT, 2);
             t->Post();
         }
-        Line(501, 0, 0, 0, 95, "", 0);
-        Line(502, 1, 501, 0, 95, "Z1001", 0);
-        Line(503, 1, 501, 1, 95, "M2002", 0);
+        Line(501, 0, 0, 0, 95, "");
+        Line(502, 1, 501, 0, 95, "Z1001");
+        Line(503, 1, 501, 1, 95, "M2002");
         Line(504, 1, 501, 2, 95, "Z1003", 4);
-        Line(505, 1, 501, 3, 95, "R3001", 0);
-        Line(601, 1, 0, 1, 96, "Z1001", 0);
+        Line(505, 1, 501, 3, 95, "R3001");
+        Line(601, 1, 0, 1, 96, "Z1001");
         ASSERT_NO_FATAL_FAILURE(Load());
-    }
-    void SetTreeText(qint32 no, const QString &text)
-    {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetString(trwTREESANSIKI, text);
-        t->Post();
-    }
-    void Line(qint32 no, qint16 level, qint32 parent, qint32 order, qint32 sheet, const char *code,
-              qint32 del)
-    {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, parent);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, sheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, del);
-        t->SetString(tlwZAIRCODE, QString::fromLatin1(code));
-        t->Post();
-    }
-    void SetRevision(int count)
-    {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(t->IndexOfField(QStringLiteral("KOJIUPCOUNT")), qint16(count));
-        t->Post();
     }
     PlainItem Stored(int table, qint32 no)
     {
-        if (table == 0) {
-            auto t = WorkTable<TTblTRW>(work);
-            EXPECT_TRUE(t->FindKey({no}));
-            t->ReadRecord();
-            return PlainItem(QString(), t->GetString(trwTREESANSIKI));
-        }
-        auto t = WorkTable<TTblTLW>(work);
-        EXPECT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        return PlainItem(QString(), t->GetString(tlwTANSLISTSANSIKI));
+        return PlainItem(QString(), table == 0 ? TreeText(no) : LineText(no));
     }
-    QString DesignRate2()
-    {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        const TXMLTag *doc = t->GetXML(atwKojiSansiki);
-        TXMLNode *block = doc->FindNode(doc->FindRoot(), {kBlock});
-        return block ? doc->ReadString(block, QStringLiteral("%st_roumuhosei2")) : QString();
-    }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(SekPaJknTreeTest, ABranchLoadsFromItsNodeAndWritesNodesAndPriceLinesByCode)

@@ -94,6 +94,9 @@ public:
     // Shows the comment dialog of a node, which stores the comment itself (nothing installed:
     // the command says it is not available).
     std::function<void(TVstDisp &tree, TVstNode *node, QWidget *owner)> CommentDialog;
+    // Shows the calculation-condition dialog of the branch of Node and returns its result
+    // (nothing installed: the command says it is not available).
+    std::function<int(TVstDisp &tree, TVstNode *node, QWidget *owner)> CalcConditionsDialog;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // The program's arguments: a design file among them is opened at start.
@@ -159,6 +162,7 @@ private:
     // The tree item editor on Node (mode 1 add, 3 change); true when it stored the item.
     bool EditTreeItem(TVstNode *node, int mode);
     void EditNodeComment(TVstNode *node);
+    void MISekPaJknClick();
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

@@ -1,6 +1,7 @@
 // The Edit commands of the main window over the tree and the sheet list: undo, cut, copy,
 // paste, copy below, delete, find and the marks. The views do the editing; the commands choose
 // the view by the focus and refresh the list and the menus.
+#include "database/DesignClass.h"
 #include "foundation/FailureText.h"
 #include "foundation/MessageService.h"
 #include "mainwindow/LsvDisp.h"
@@ -249,6 +250,9 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         if (tree() && selected())
             EditNodeComment(selected());
     });
+    connect(m_actions.value(QStringLiteral("MISekPaJkn")), &QAction::triggered, this,
+            &TFrmMain::MISekPaJknClick);
+    own << QStringLiteral("MISekPaJkn");
 }
 
 bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
@@ -272,6 +276,28 @@ void TFrmMain::EditNodeComment(TVstNode *node)
         return;
     }
     CommentDialog(Disp(), node, this);
+}
+
+// Takes no guard; with no node selected nothing happens, not even a refresh.
+void TFrmMain::MISekPaJknClick()
+{
+    TVstNode *node = m_tree->GetFirstSelected();
+    if (!node)
+        return;
+    try {
+        if (!CalcConditionsDialog) {
+            NotReady(QStringLiteral("MISekPaJkn"));
+        } else if (CalcConditionsDialog(Disp(), node, this) == QDialog::Accepted) {
+            if (IsCostLinkedDesign(CurSystemKubn, CurJichitaiCode)) {
+                Disp().RecalcAfterEdit(node, 9, nullptr);
+                ShowNodeSheets(m_tree->GetFirstSelected());
+            }
+            m_db.Modified = true;
+        }
+    } catch (const std::exception &e) {
+        ReportFailure(e);
+    }
+    RefreshMenuState(m_db.Modified);
 }
 
 } // namespace zq

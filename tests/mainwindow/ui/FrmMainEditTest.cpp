@@ -33,18 +33,6 @@ namespace {
 class FrmMainEditTest : public MainFormTest
 {
 protected:
-    // Focuses the tree on the first node of Level; its parent.
-    TVstNode *FocusLevel(int level)
-    {
-        for (TVstNode *n : form->Tree()->GetAllItems())
-            if (const TTrObj *r = form->Disp().Record(n); r && r->TrLvl == level) {
-                form->Tree()->setFocus();
-                form->Tree()->SelectNodes({n}, true, false);
-                zqtest::RunEvents(20);
-                return n;
-            }
-        return nullptr;
-    }
     int LiveTreeRows()
     {
         TTblTRW t(&Db());
