@@ -945,7 +945,8 @@ void TRPCore::ResetEvaluation()
 {
     ++m_evalStamp;
     m_assignedUsed = 0;
-    m_refs.Clear();
+    if (!m_refs.IsEmpty())
+        m_refs.Clear();
 }
 
 int32_t TRPCore::SymbolOf(const QString &name)
@@ -957,23 +958,10 @@ int32_t TRPCore::SymbolOf(const QString &name)
     TSymbol symbol;
     symbol.name = name;
     symbol.percent = name.startsWith(u'%');
+    symbol.epoch = SymbolEpoch(symbol.percent);
     m_symbols.push_back(std::move(symbol));
     m_symbolIndex.insert(name, sym);
     return sym;
-}
-
-bool TRPProgram::StillFits() const
-{
-    for (size_t i = 0; i < code.size(); ++i) {
-        const Instr &in = code[i];
-        if (in.token->Kind != in.kind)
-            return false;
-        // A changed text is a new string: the same data is the same text.
-        if (in.kind == RPKind::Number && in.token->Name.constData() != in.name &&
-            in.token->Name != names[i])
-            return false;
-    }
-    return true;
 }
 
 // Numbers are read and names tied to their symbols once; the lines are evaluated from this.
@@ -1024,10 +1012,36 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
             in.arg = RPError::BracketOpen;
         }
         program->names.push_back(t->Kind == RPKind::Number ? t->Name : QString());
-        in.name = program->names.back().constData();
         program->code.push_back(in);
     }
+    program->textFits.reserve(program->numbers.size());
+    for (size_t i = 0; i < program->code.size(); ++i) {
+        const TRPProgram::Instr &in = program->code[i];
+        if (in.kind == RPKind::Number)
+            program->textFits.push_back(
+                {in.token, in.token->Name.data_ptr().data(), &program->names[i]});
+    }
     MakeFast(*program);
+    // The tokens the fast steps do not start come first.
+    program->checkAll = !program->fast;
+    bool assigned = false;
+    for (const TRPFastStep &st : program->steps) {
+        if (st.code == TRPFastStep::Assign)
+            assigned = true;
+        else if (assigned &&
+                 (st.code == TRPFastStep::StartNumber || st.code == TRPFastStep::StartName))
+            program->checkAll = true;
+    }
+    program->kindFits.reserve(program->code.size());
+    for (const bool started : {false, true}) {
+        for (const TRPProgram::Instr &in : program->code) {
+            const bool startedByStep = in.code == TRPProgram::Number || in.code == TRPProgram::Name;
+            if (startedByStep == started)
+                program->kindFits.push_back({in.token, int32_t(in.kind)});
+        }
+        if (!started)
+            program->fastKinds = program->kindFits.size();
+    }
     line.m_program = std::move(program);
     return *line.m_program;
 }
@@ -1059,14 +1073,31 @@ int TRPCore::EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &res
 
 int TRPCore::EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
 {
-    const int32_t code = RunLine(tokens, Program(line), line, result);
+    // A line made ready before goes straight to the fast evaluation.
+    const TRPProgram *ready = line.m_program.get();
+    int32_t code = 0;
+    if (ready && ready->fast && m_fastLines && ready->engine == m_serial && ready->FastFits()) {
+        m_vals.clear();
+        m_argCount = 0;
+        const TFastEnd end = RunFast(tokens, *ready, line, result);
+        if (end == TFastEnd::Done)
+            return 0;
+        // The steps checked only the tokens they came to. A stale line is made ready again;
+        // what the steps did before they stopped, the evaluation that follows does again.
+        if (end == TFastEnd::Full && ready->StillFits())
+            code = RunLine(tokens, *ready, line, result, false);
+        else
+            code = RunLine(tokens, Program(line), line, result, true);
+    } else {
+        code = RunLine(tokens, Program(line), line, result, true);
+    }
     if (code != 0)
         tokens.ErrorCode = code;
     return code;
 }
 
 int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                         Extended &result)
+                         Extended &result, bool tryFast)
 {
     m_vals.clear();
     m_argCount = 0;
@@ -1077,7 +1108,8 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         tokens.ErrorToken = line.GetItem(0);
         return RPError::Format;
     }
-    if (m_fastLines && program.fast && RunFast(tokens, program, line, result))
+    if (tryFast && m_fastLines && program.fast &&
+        RunFast(tokens, program, line, result) == TFastEnd::Done)
         return 0;
     m_vals.clear();
     m_argCount = 0;
@@ -1401,38 +1433,17 @@ void TRPCore::ResolveName(TRPVal &v)
     ApplyVariable(v, variable);
 }
 
-bool TRPCore::ReadNumber(TRPItem *t, TRPItem *variable, Extended &x, TRPValue::Type &type,
-                         uint8_t &roundKind, int32_t &digits)
+Extended TRPCore::RoundedValue(TRPItem &variable)
 {
-    const TRPValue &value = variable->Value;
-    if (value.IsText())
-        return false;
-    roundKind = variable->RoundKind;
-    digits = variable->Digits;
-    if (variable->RoundKind >= 1 && variable->RoundKind <= 6) {
-        const Extended v = value.Number();
-        // A variable is read many times between changes: its rounded value is kept.
-        if (variable->RoundedKind != variable->RoundKind ||
-            variable->RoundedDigits != variable->Digits ||
-            std::memcmp(&variable->RoundedFrom, &v, 10) != 0) {
-            variable->Rounded = RoundValue(variable->RoundKind, variable->Digits, v);
-            variable->RoundedFrom = v;
-            variable->RoundedKind = variable->RoundKind;
-            variable->RoundedDigits = variable->Digits;
-        }
-        x = variable->Rounded;
-        type = TRPValue::Type::Real;
-    } else {
-        x = value.Number();
-        type = value.GetType();
+    const Extended v = variable.Value.Number();
+    if (variable.RoundedKind != variable.RoundKind || variable.RoundedDigits != variable.Digits ||
+        std::memcmp(&variable.RoundedFrom, &v, 10) != 0) {
+        variable.Rounded = RoundValue(variable.RoundKind, variable.Digits, v);
+        variable.RoundedFrom = v;
+        variable.RoundedKind = variable.RoundKind;
+        variable.RoundedDigits = variable.Digits;
     }
-    // The name shows the value it read in the calculation text.
-    t->Value.SetNumber(type, x);
-    t->RoundKind = roundKind;
-    t->Digits = digits;
-    t->State = RPState::Copied;
-    NoteAnswer(variable);
-    return true;
+    return variable.Rounded;
 }
 
 void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)

@@ -413,25 +413,18 @@ struct TRPFastSlot
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
 // what constants alone give are filled when the line is made ready; names are read into their
 // slot by a Read step just before the operation that takes them, in the order the full
-// evaluation reads them.
+// evaluation reads them. Number and name tokens are started by their own steps, where the full
+// evaluation comes to them.
 struct TRPFastStep
 {
-    enum Code : uint8_t { Read, Operation };
+    enum Code : uint8_t { StartNumber, StartName, Read, Arithmetic, Assign, MaxMin, If, Operation };
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
     uint16_t a = 0, b = 0, c = 0; // operand slots, in the order the stack held them
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol
-    uint32_t touched = 0;         // the tokens started before this step (see touches)
     TRPItem *token = nullptr;     // the operation's token; Read and Assign: the name's
-};
-
-// A number or name token of a line, started afresh where the evaluation comes to it.
-struct TRPFastTouch
-{
-    TRPItem *token = nullptr;
-    bool name = false;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
@@ -446,7 +439,6 @@ struct TRPProgram
         uint8_t kind; // the token's kind when the line was made ready
         int32_t arg;  // Number: index into the numbers; Name: symbol; Fail: error code
         TRPItem *token;
-        const QChar *name = nullptr; // a number's text as it was read
     };
     uint64_t engine = 0; // the serial of the engine that made it
     bool tooShort = false;
@@ -454,11 +446,29 @@ struct TRPProgram
     std::vector<Instr> code;
     std::vector<TRPVal> numbers;
     std::vector<QString> names; // per instruction of a number, the text it was read from
-    // The fast evaluation (when fast): the steps left after constants are worked out, the
-    // number and name tokens in the order the line reaches them, and the slot of the answer.
+    // What the line was made ready from: per instruction its token and the token's kind, and
+    // per number its text. The tokens the fast steps start are checked by those steps and come
+    // after fastKinds, unless a token is started after an assignment (checkAll): a line must
+    // not be found stale once it has assigned.
+    struct KindFit
+    {
+        const TRPItem *token;
+        int32_t kind;
+    };
+    struct TextFit
+    {
+        const TRPItem *token;
+        const char16_t *data; // the text's data when it was read
+        const QString *text;
+    };
+    std::vector<KindFit> kindFits;
+    mutable std::vector<TextFit> textFits;
+    size_t fastKinds = 0;
+    bool checkAll = true;
+    // The fast evaluation (when fast): the steps left after constants are worked out and the
+    // slot of the answer.
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
-    std::vector<TRPFastTouch> touches;
     // Counts the fast evaluations; complete while the last one ran to its end, so that a step
     // whose operands are as they were then still holds its result.
     mutable uint32_t run = 0;
@@ -466,8 +476,41 @@ struct TRPProgram
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
+    // Before a fast evaluation: the tokens its steps do not start still have their kinds.
+    bool FastFits() const
+    {
+        if (checkAll)
+            return StillFits();
+        for (size_t i = 0; i < fastKinds; ++i) {
+            if (kindFits[i].token->Kind != kindFits[i].kind)
+                return false;
+        }
+        return true;
+    }
+    // A number token still has the text it was read from.
+    bool TextFits(const TextFit &f) const
+    {
+        if (f.token->Name.data_ptr().data() == f.data)
+            return true;
+        if (f.token->Name != *f.text)
+            return false;
+        // The same text in a new string: its data is taken as the text from now on.
+        const_cast<TextFit &>(f).data = f.token->Name.data_ptr().data();
+        return true;
+    }
     // Callers may mark tokens reserved or change a number's text after compiling.
-    bool StillFits() const;
+    bool StillFits() const
+    {
+        for (const KindFit &f : kindFits) {
+            if (f.token->Kind != f.kind)
+                return false;
+        }
+        for (const TextFit &f : textFits) {
+            if (!TextFits(f))
+                return false;
+        }
+        return true;
+    }
 };
 
 class TRPCore
@@ -558,9 +601,11 @@ protected:
     struct TSymbol
     {
         QString name;
-        bool percent = false;      // begins with "%"
-        TRPItem *bound = nullptr;  // the variable of that name, while stamp holds
-        uint64_t stamp = 0;        // when bound was found
+        bool percent = false;     // begins with "%"
+        TRPItem *bound = nullptr; // the variable of that name, while stamp holds
+        uint64_t stamp = 0;       // when bound was found
+        // The engine's count that stamp is compared with (see SymbolEpoch).
+        const uint64_t *epoch = nullptr;
         TRPItem *cached = nullptr; // the variable found through other lists, while cacheStamp holds
         uint64_t cacheStamp = 0;
     };
@@ -573,6 +618,8 @@ protected:
     TSymbol &Symbol(int32_t sym) { return m_symbols[size_t(sym)]; }
     // Whether names become symbols; a dialect that resolves names itself says no.
     virtual bool UsesSymbols() const { return true; }
+    // The count a symbol's binding is stamped with: while the two agree, bound holds.
+    virtual const uint64_t *SymbolEpoch(bool) const { return &m_evalStamp; }
 
     // Resolves a name on the stack (State 0): its value, rounding and State, or -5.
     virtual void ResolveName(TRPVal &v);
@@ -581,7 +628,31 @@ protected:
     // A name's number read from a variable (rounded by its rule) into the name's token; false
     // for a text, which is left alone.
     bool ReadNumber(TRPItem *t, TRPItem *variable, Extended &x, TRPValue::Type &type,
-                    uint8_t &roundKind, int32_t &digits);
+                    uint8_t &roundKind, int32_t &digits)
+    {
+        const TRPValue &value = variable->Value;
+        if (value.IsText())
+            return false;
+        roundKind = variable->RoundKind;
+        digits = variable->Digits;
+        if (roundKind >= 1 && roundKind <= 6) {
+            x = RoundedValue(*variable);
+            type = TRPValue::Type::Real;
+        } else {
+            x = value.Number();
+            type = value.GetType();
+        }
+        // The name shows the value it read in the calculation text.
+        t->Value.SetNumber(type, x);
+        t->RoundKind = roundKind;
+        t->Digits = digits;
+        t->State = RPState::Copied;
+        NoteAnswer(variable);
+        return true;
+    }
+    // A variable's value rounded by its own rule; kept, as a variable is read many times
+    // between changes.
+    static Extended RoundedValue(TRPItem &variable);
     // The fast evaluation's read of a name (see TRPFast); false when the full one must read it.
     virtual bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
                           uint8_t &roundKind, int32_t &digits);
@@ -667,11 +738,14 @@ private:
         t->ErrorCode = 0;
         t->ErrorSource = nullptr;
     }
-    bool RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                 Extended &result);
+    // How a fast evaluation ended: with the answer, at something the full evaluation must do,
+    // or at a token no longer as the line was made ready from.
+    enum class TFastEnd : uint8_t { Done, Full, Stale };
+    TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                     Extended &result);
     const TRPProgram &Program(const TRPLinks &line);
     int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                    Extended &result);
+                    Extended &result, bool tryFast);
     void Operation(TRPOp op, TRPItem *token);
     int32_t ConvertStatement(TRPLinks &statement, TRPLinks &line, TRPItems &tokens);
     void FormStatement(TRPLinks &statement);

@@ -165,6 +165,53 @@ bool RoundAtDecimals(uint8_t kind, int32_t digits, Extended x, Extended &out)
     return true;
 }
 
+// + - * / on the operands read back at eight decimals; false where the full evaluation
+// reports an error.
+inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
+{
+    const TRPOp op = st.op;
+    TRPFastSlot &x = s[st.a];
+    TRPFastSlot &y = s[st.b];
+    if (op == TRPOp::Divide && y.x == 0)
+        return false;
+    const Extended a = ReadBack(x);
+    const Extended b = ReadBack(y);
+    if (op == TRPOp::Divide && b == 0)
+        return false;
+    const Extended v = op == TRPOp::Add        ? a + b
+                       : op == TRPOp::Subtract ? a - b
+                       : op == TRPOp::Multiply ? a * b
+                                               : a / b;
+    TRPFastSlot &d = s[st.dst];
+    if (!Finite(v, d.x))
+        return false;
+    d.type = TRPValue::Type::Real;
+    d.exact = 0;
+    d.roundKind = 0;
+    d.digits = 0;
+    return true;
+}
+
+TRPFastStep::Code CodeOf(TRPOp op)
+{
+    switch (op) {
+    case TRPOp::Add:
+    case TRPOp::Subtract:
+    case TRPOp::Multiply:
+    case TRPOp::Divide:
+        return TRPFastStep::Arithmetic;
+    case TRPOp::Assign:
+        return TRPFastStep::Assign;
+    case TRPOp::Max:
+    case TRPOp::Min:
+        return TRPFastStep::MaxMin;
+    case TRPOp::If:
+        return TRPFastStep::If;
+    default:
+        return TRPFastStep::Operation;
+    }
+}
+
 // A result: exact, without rounding of its own.
 inline void Put(TRPFastSlot &d, Extended x, TRPValue::Type type)
 {
@@ -214,7 +261,6 @@ void TRPCore::MakeFast(TRPProgram &program)
     program.fast = false;
     program.steps.clear();
     program.slots.clear();
-    program.touches.clear();
     program.answerKnown = false;
     if (!Eligible(program))
         return;
@@ -243,9 +289,19 @@ void TRPCore::MakeFast(TRPProgram &program)
         st.dst = slot;
         st.sym = i.sym;
         st.token = i.token;
-        st.touched = uint32_t(program.touches.size());
         program.steps.push_back(st);
         i.name = false;
+    };
+    // Tokens are started where the full evaluation comes to them: a line that stops leaves
+    // those after the stop as the last evaluation left them, as the full one does.
+    uint16_t numberIndex = 0;
+    auto start = [&](TRPItem *token, bool name) {
+        TRPFastStep st;
+        st.code = name ? TRPFastStep::StartName : TRPFastStep::StartNumber;
+        st.token = token;
+        if (!name)
+            st.a = numberIndex++; // its text in textFits
+        program.steps.push_back(st);
     };
     uint8_t argCount = 0;
     for (const TRPProgram::Instr &in : program.code) {
@@ -256,13 +312,13 @@ void TRPCore::MakeFast(TRPProgram &program)
             v.x = n.x;
             v.digits = n.digits;
             v.roundKind = n.roundKind;
-            program.touches.push_back({in.token, false});
+            start(in.token, false);
             stack.push_back(slot);
             continue;
         }
         if (in.code == TRPProgram::Name) {
             stack.push_back(newSlot({false, true, in.arg, in.token}));
-            program.touches.push_back({in.token, true});
+            start(in.token, true);
             continue;
         }
         if (in.op == TRPOp::NextArgument) {
@@ -320,7 +376,7 @@ void TRPCore::MakeFast(TRPProgram &program)
                 continue;
             }
         }
-        st.touched = uint32_t(program.touches.size());
+        st.code = CodeOf(in.op);
         program.steps.push_back(st);
         stack.push_back(st.dst);
     }
@@ -342,27 +398,8 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     case TRPOp::Add:
     case TRPOp::Subtract:
     case TRPOp::Multiply:
-    case TRPOp::Divide: {
-        TRPFastSlot &x = s[st.a];
-        TRPFastSlot &y = s[st.b];
-        if (op == TRPOp::Divide && y.x == 0)
-            return false;
-        const Extended a = ReadBack(x);
-        const Extended b = ReadBack(y);
-        if (op == TRPOp::Divide && b == 0)
-            return false;
-        const Extended v = op == TRPOp::Add        ? a + b
-                           : op == TRPOp::Subtract ? a - b
-                           : op == TRPOp::Multiply ? a * b
-                                                   : a / b;
-        if (!Finite(v, d.x))
-            return false;
-        d.type = TRPValue::Type::Real;
-        d.exact = 0;
-        d.roundKind = 0;
-        d.digits = 0;
-        return true;
-    }
+    case TRPOp::Divide:
+        return FastArithmetic(st, s);
     case TRPOp::Power: {
         const Extended a = s[st.a].x, b = s[st.b].x;
         if ((a == 0 && b < 0) || (a < 0 && b != 0 && !IsIntegral(b)))
@@ -491,23 +528,9 @@ bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &typ
     return variable && ReadNumber(t, variable, x, type, roundKind, digits);
 }
 
-bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                      Extended &result)
+TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
+                                   const TRPLinks &line, Extended &result)
 {
-    // Tokens are started where the full evaluation would come to them: a line that stops
-    // leaves those after the stop as the last evaluation left them, as the full one does.
-    const TRPFastTouch *touch = program.touches.data();
-    auto startUpTo = [&touch, &program](uint32_t end) {
-        for (const TRPFastTouch *const last = program.touches.data() + end; touch < last; ++touch) {
-            TRPItem *t = touch->token;
-            if (touch->name) {
-                StartName(t);
-            } else {
-                t->ErrorCode = 0;
-                t->ErrorSource = nullptr;
-            }
-        }
-    };
     TRPFastSlot *const s = program.slots.data();
     // A step whose operands did not change since the last evaluation that ran to its end still
     // holds its result; the steps are functions of their operands alone.
@@ -515,19 +538,42 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
     const bool reuse = program.complete;
     program.complete = false;
     bool anyChanged = false; // while nothing changed, no step needs the check
-    auto changed = [s, run](const TRPFastStep &st) {
-        return s[st.a].changedAt == run || s[st.b].changedAt == run || s[st.c].changedAt == run;
+    auto renew = [s, run, reuse, &anyChanged](const TRPFastStep &st) {
+        return !reuse || (anyChanged && (s[st.a].changedAt == run || s[st.b].changedAt == run ||
+                                         s[st.c].changedAt == run));
     };
     try {
-        for (const TRPFastStep &st : program.steps) {
-            startUpTo(st.touched);
-            if (st.code == TRPFastStep::Read) {
+        const TRPFastStep *const end = program.steps.data() + program.steps.size();
+        for (const TRPFastStep *p = program.steps.data(); p != end; ++p) {
+            const TRPFastStep &st = *p;
+            switch (st.code) {
+            // The tokens the steps start are checked here, not before the evaluation.
+            case TRPFastStep::StartNumber:
+                if (st.token->Kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
+                    return TFastEnd::Stale;
+                st.token->ErrorCode = 0;
+                st.token->ErrorSource = nullptr;
+                continue;
+            case TRPFastStep::StartName:
+                if (st.token->Kind != RPKind::Name)
+                    return TFastEnd::Stale;
+                StartName(st.token);
+                continue;
+            case TRPFastStep::Read: {
                 Extended x = 0;
                 TRPValue::Type type = TRPValue::Type::Real;
                 uint8_t roundKind = 0;
                 int32_t digits = 0;
-                if (!FastName(st.token, st.sym, x, type, roundKind, digits))
-                    return false;
+                // A name still bound to its variable is read here; any other through the dialect.
+                TRPItem *variable = nullptr;
+                if (st.sym >= 0) {
+                    const TSymbol &sy = m_symbols[size_t(st.sym)];
+                    if (sy.bound && sy.stamp == *sy.epoch)
+                        variable = sy.bound;
+                }
+                if (variable ? !ReadNumber(st.token, variable, x, type, roundKind, digits)
+                             : !FastName(st.token, st.sym, x, type, roundKind, digits))
+                    return TFastEnd::Full;
                 TRPFastSlot &v = s[st.dst];
                 if (!reuse || std::memcmp(&v.x, &x, 10) != 0 || v.type != type ||
                     v.roundKind != roundKind || v.digits != digits) {
@@ -540,9 +586,15 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 }
                 continue;
             }
-            const bool renew = !reuse || (anyChanged && changed(st));
-            switch (st.op) {
-            case TRPOp::Assign: {
+            case TRPFastStep::Arithmetic:
+                if (renew(st)) {
+                    if (!FastArithmetic(st, s))
+                        return TFastEnd::Full;
+                    s[st.dst].changedAt = run;
+                    anyChanged = true;
+                }
+                continue;
+            case TRPFastStep::Assign: {
                 const TRPFastSlot &value = s[st.a];
                 TRPItem *tt = st.token;
                 tt->Value.SetNumber(value.type, value.x);
@@ -556,7 +608,7 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 tt->State = RPState::Own;
                 TRPFastSlot &d = s[st.dst];
                 // An unchanged value leaves the slot as the last evaluation left it.
-                if (renew) {
+                if (renew(st)) {
                     d.x = value.x;
                     d.type = value.type;
                     d.exact = value.exact;
@@ -566,55 +618,53 @@ bool TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLink
                 d.roundKind = tt->RoundKind;
                 d.digits = tt->Digits;
                 KeepAssigned(tt, st.sym);
-                break;
+                continue;
             }
-            case TRPOp::Max:
-            case TRPOp::Min: {
+            case TRPFastStep::MaxMin: {
                 const TRPFastSlot &a = s[st.a];
                 const TRPFastSlot &b = s[st.b];
                 const bool takeFirst =
                     FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
                 st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
                 const TRPFastSlot &chosen = takeFirst ? a : b;
-                if (renew) {
+                if (renew(st)) {
                     Put(s[st.dst], chosen.x, chosen.type);
                     s[st.dst].changedAt = run;
                     anyChanged = true;
                 }
-                break;
+                continue;
             }
-            case TRPOp::If: {
+            case TRPFastStep::If: {
                 const TRPFastSlot &c = s[st.a];
                 st.token->Value.SetNumber(c.type, c.x);
                 st.token->Exact = c.exact;
                 const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
                 TRPFastSlot &d = s[st.dst];
-                if (renew) {
+                if (renew(st)) {
                     Put(d, chosen.x, chosen.type);
                     d.exact = chosen.exact;
                     d.changedAt = run;
                     anyChanged = true;
                 }
-                break;
+                continue;
             }
-            default:
-                if (renew) {
+            case TRPFastStep::Operation:
+                if (renew(st)) {
                     if (!FastPure(st, s))
-                        return false;
+                        return TFastEnd::Full;
                     s[st.dst].changedAt = run;
                     anyChanged = true;
                 }
-                break;
+                continue;
             }
         }
     } catch (const std::exception &) {
-        return false;
+        return TFastEnd::Full;
     }
-    startUpTo(uint32_t(program.touches.size()));
     program.complete = true;
     result = program.answerKnown ? program.answerValue : ReadBack(s[program.answer]);
     tokens.CurrentToken = line.GetItem(line.Count() - 1);
-    return true;
+    return TFastEnd::Done;
 }
 
 } // namespace zq

@@ -196,7 +196,7 @@ bool TRPZQ::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
 void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
 {
     TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name));
-    TRPItem *record = OwnVariable(s);
+    TRPItem *record = s.stamp == *s.epoch ? s.bound : OwnVariable(s);
     if (record) {
         CopyItem(*target, *record);
         return;

@@ -60,6 +60,10 @@ public:
 
 protected:
     TRPItem *VariableOf(int32_t sym) final;
+    const uint64_t *SymbolEpoch(bool percent) const override
+    {
+        return percent ? &m_percentEpoch : &m_variablesEpoch;
+    }
     bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
                   int32_t &digits) override;
     void KeepAssigned(TRPItem *target, int32_t sym) override;

@@ -327,3 +327,77 @@ TEST(FastLines, RoundingOfReadValuesGivesWhatTheFullEvaluationGives)
     }
     EXPECT_GT(evaluated, 800);
 }
+
+TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
+{
+    // Callers may mark a token reserved or give a number a new text after compiling; the fast
+    // evaluation checks some tokens only when it comes to them, and must not be caught halfway,
+    // least of all after it assigned.
+    enum Pick { FirstNumber, FirstName, LastName, FirstOperation };
+    struct Change
+    {
+        const char *what;
+        Pick pick;
+        void (*apply)(TRPItem &);
+    };
+    const Change changes[] = {
+        {"same text, new string", FirstNumber,
+         [](TRPItem &t) { t.Name = QString(t.Name.constData(), t.Name.size()); }},
+        {"another number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("7"); }},
+        {"not a number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("4x"); }},
+        {"number reserved", FirstNumber, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
+        {"name reserved", FirstName, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
+        {"last name reserved", LastName, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
+        {"operation reserved", FirstOperation, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
+        {"name made a number", LastName, [](TRPItem &t) { t.Kind = RPKind::Number; }},
+    };
+    const char *const rows[] = {"a * 2 + b = x",          "b + 1.5 = b = y",
+                                "sin(b) * 3 + x = %p",    "max(a, 2.5) - c / 4 = w",
+                                "b / 0.1 = x\nx * 2 = y", "ext + 1 = x = memo"};
+    auto pick = [](TRPItems &tokens, Pick p) -> TRPItem * {
+        TRPItem *found = nullptr;
+        for (int i = 0; i < tokens.Count(); ++i) {
+            TRPItem *t = tokens.GetItem(i);
+            const bool fits = p == FirstNumber ? t->Kind == RPKind::Number
+                              : p == FirstOperation
+                                  ? (t->Kind == RPKind::Binary || t->Kind == RPKind::Function)
+                                  : t->Kind == RPKind::Name;
+            if (fits && (!found || p == LastName))
+                found = t;
+        }
+        return found;
+    };
+    // Every token as the calculation text reads it.
+    auto shown = [](const TRPItems &tokens) {
+        std::string s;
+        for (int i = 0; i < tokens.Count(); ++i) {
+            const TRPItem *t = tokens.GetItem(i);
+            s += Describe(*t) + "/" + std::to_string(t->Kind) + "/" + std::to_string(t->ErrorCode) +
+                 "/" + std::to_string(t->Exact) + " ";
+        }
+        return s;
+    };
+    for (const char *text : rows)
+        for (const Change &change : changes) {
+            Engine fast(true), full(false);
+            const QStringList row = QString::fromLatin1(text).split(u'\n');
+            zqtest::FormulaRun a, b;
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                e->engine.Tokenize(row, run->tokens);
+                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+            }
+            for (int k = 0; k < 4; ++k) {
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    if (k == 1) {
+                        TRPItem *t = pick(run->tokens, change.pick);
+                        ASSERT_NE(t, nullptr) << text << " " << change.what;
+                        change.apply(*t);
+                    }
+                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                }
+                ASSERT_EQ(Seen(fast, a) + shown(a.tokens), Seen(full, b) + shown(b.tokens))
+                    << text << " " << change.what << " #" << k;
+            }
+        }
+}
