@@ -114,7 +114,8 @@ enum TTreeFlag : int {
     trfStandard = 14,     // digit: 1 for a node of the standard hierarchy (標準体系)
     trfLockKept = 16,     // the lock as old designs carried it; cleared on copies
     trfPrintMark = 17,
-    trfSpecial = 19, // digit: 1 for a special node
+    trfSpecial = 19,         // digit: 1 for a special node
+    trfRoundingChanged = 20, // the user changed the rounding
     trfLinkMark = 21,
     trfUnitPriceLinked = 22, // the item has a unit-price sheet with a linked figure row
     trfPriceComposed = 23,   // level-4 node whose price sheet was composed with it

@@ -21,9 +21,8 @@ class TVstDisp;
 class TVstNode;
 class TMyFieldAccess;
 
-// Tree-row flags (FLAG positions 13 and 21, numbered from 0) that only the tree dialogs use.
-inline constexpr int trfSimDelete = 12;       // シミュレーションで削除
-inline constexpr int trfRoundingChanged = 20; // the user changed the rounding
+// A tree-row flag (FLAG position 13, numbered from 0) that only the tree dialogs use.
+inline constexpr int trfSimDelete = 12; // シミュレーションで削除
 
 // What the editors need of the open design.
 struct TTrEditDesign

@@ -14,6 +14,8 @@ struct TreeMasterRow
     int level;
     const char *code, *name;
     const char *settings = ""; // tag text of TREESANSIKI
+    QString convert = {};      // CONVERTTBL
+    QString rounding = {};     // TREEMARUME
 };
 
 inline void AddTreeMasterRows(zq::TMyDb &db, const std::vector<TreeMasterRow> &rows)
@@ -36,6 +38,8 @@ inline void AddTreeMasterRows(zq::TMyDb &db, const std::vector<TreeMasterRow> &r
         trm.SetVariant(trmLISTKUBN, QStringLiteral("00000"));
         trm.SetVariant(trmMSYONAME, QString::fromUtf8(r.name));
         trm.SetVariant(trmTREESANSIKI, QString::fromUtf8(r.settings));
+        trm.SetVariant(trmCONVERTTBL, r.convert);
+        trm.SetVariant(trmTREEMARUME, r.rounding);
         trm.Post();
     }
     trm.Close();
