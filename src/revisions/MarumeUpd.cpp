@@ -14,7 +14,7 @@
 
 #include <QScopeGuard>
 
-Q_LOGGING_CATEGORY(lcMarumeUpd, "zq.revisions.marume")
+Q_LOGGING_CATEGORY(lcMarumeUpd, "zq.revisions.marume", QtWarningMsg)
 
 namespace zq {
 
@@ -101,7 +101,8 @@ int TMarumeUpd::Confirm()
     }
     const MsgAnswer answer = Messages().Show(
         MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-        QStringLiteral("現在設定されている丸め設定を、%1マスタの丸め設定に更新します。\r\nよろしいですか？")
+        QStringLiteral(
+            "現在設定されている丸め設定を、%1マスタの丸め設定に更新します。\r\nよろしいですか？")
             .arg(QStringLiteral("最新の")),
         MsgButtons::YesNo, MsgAnswer::Yes);
     return answer == MsgAnswer::Yes ? 1 : 2;
@@ -130,15 +131,17 @@ void TMarumeUpd::Execute(IMarumeUpdProgress *progress)
         progress->Start(first ? CountBelow(first) + 1 : 1);
     TTblATW &attributes = *db.TblATW;
     m_category = attributes.GetSmallint(attributes.IndexOfField(QStringLiteral("GYOMUKUBN")));
-    LoadTreeMasterFor(db, nullptr, m_masters.get(), m_list.get(), attributes, false);
+    const int loaded =
+        LoadTreeMasterFor(db, nullptr, m_masters.get(), m_list.get(), attributes, false);
     m_list->Sort();
+    qCDebug(lcMarumeUpd) << "master rows:" << loaded;
 
     for (TVstNode *node = first; node; node = node->GetNext()) {
         if (progress)
             progress->Step(node->Text());
         UpdateNode(node, *db.TblTRW, lists);
     }
-    qCInfo(lcMarumeUpd) << "rows written:" << m_written;
+    qCDebug(lcMarumeUpd) << "rows written:" << m_written;
 }
 
 void TMarumeUpd::UpdateNode(TVstNode *node, TTblTRW &rows, TTblLIM &lists)
@@ -147,11 +150,10 @@ void TMarumeUpd::UpdateNode(TVstNode *node, TTblTRW &rows, TTblLIM &lists)
     if (!obj)
         return;
     const auto diagnose = [obj](const char *what) {
-        qCDebug(lcMarumeUpd).noquote()
-            << QStringLiteral("%1 [%2 / %3 %4]")
-                   .arg(QString::fromUtf8(what))
-                   .arg(obj->TrNo)
-                   .arg(obj->TrCode, obj->TrNam);
+        qCDebug(lcMarumeUpd).noquote() << QStringLiteral("%1 [%2 / %3 %4]")
+                                              .arg(QString::fromUtf8(what))
+                                              .arg(obj->TrNo)
+                                              .arg(obj->TrCode, obj->TrNam);
     };
     TMasterNode *master =
         FindTreeMasterNode(*m_masters, *m_list, obj->TrCode, m_category, obj->TrXml.get());
@@ -171,9 +173,8 @@ void TMarumeUpd::UpdateNode(TVstNode *node, TTblTRW &rows, TTblLIM &lists)
     }
     rows.ReadRecord();
     const TMarumeTexts own{rows.GetString(trwCONVERTTBL), rows.GetString(trwTREEMARUME)};
-    const TMarumeTexts merged =
-        MergeMarumeTexts(*obj, own, listMaster,
-                         {item->Str(trmCONVERTTBL), item->Str(trmTREEMARUME)});
+    const TMarumeTexts merged = MergeMarumeTexts(
+        *obj, own, listMaster, {item->Str(trmCONVERTTBL), item->Str(trmTREEMARUME)});
     if (merged == own)
         return;
     rows.Edit();

@@ -90,17 +90,17 @@ protected:
         BuildWork(work);
         Attributes(QStringLiteral("99999"));
         TTblTRM(&Db()).CreateTable();
-        AddTreeMasterRows(Db(), {
-                                    {1, "99999", 0, "A1", "河川"},
-                                    {1, "99999", 1, "B1", "護岸工事"},
-                                    {1, "99999", 2, "C1", "護岸工"},
-                                    {1, "99999", 3, "D1", "ブロック積"},
-                                    {1, "99999", 4, "E1", "基礎"},
-                                    {1, "99999", 3, "D2", "土工", "", Conversion("t", 2)},
-                                    {1, "99999", 4, "E2", "掘削", "", {}, Rounding(4, 5, 1)},
-                                    {1, "99999", 3, "D3", "盛土", "", Conversion("m3", 1),
-                                     Rounding(3, 6, 0)},
-                                });
+        AddTreeMasterRows(
+            Db(), {
+                      {1, "99999", 0, "A1", "河川"},
+                      {1, "99999", 1, "B1", "護岸工事"},
+                      {1, "99999", 2, "C1", "護岸工"},
+                      {1, "99999", 3, "D1", "ブロック積"},
+                      {1, "99999", 4, "E1", "基礎"},
+                      {1, "99999", 3, "D2", "土工", "", Conversion("t", 2)},
+                      {1, "99999", 4, "E2", "掘削", "", {}, Rounding(4, 5, 1)},
+                      {1, "99999", 3, "D3", "盛土", "", Conversion("m3", 1), Rounding(3, 6, 0)},
+                  });
         TTblLIM lists(&Db());
         lists.Open();
         const auto list = [&](int group, const QString &convert, const QString &rounding) {
@@ -229,8 +229,8 @@ TEST_P(MarumeUpdTest, NodesTakeTheListAndTreeMastersRoundingsAndOnlyChangedRowsA
 
 TEST_P(MarumeUpdTest, ConfirmAsksOnlyWhenTheMasterHasRowsForTheDesign)
 {
-    const QString question =
-        QStringLiteral("現在設定されている丸め設定を、最新のマスタの丸め設定に更新します。\r\nよろしいですか？");
+    const QString question = QStringLiteral(
+        "現在設定されている丸め設定を、最新のマスタの丸め設定に更新します。\r\nよろしいですか？");
     const struct
     {
         const char *city;
