@@ -9,6 +9,7 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "revisions/ui/FrmEdtComment.h"
+#include "summaries/ui/FrmReCalc.h"
 
 #include <QApplication>
 
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
         return ExecuteSekPaJkn({form.Options().SekSupMode, form.Options().OptQZQMode}, tree, node,
                                owner);
     };
+    TReCalcRunner recalc(db, editors, form.Disp(), &form);
+    form.Disp().SetRecalcRunner(&recalc);
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -71,6 +71,10 @@ public:
     QString UserName;
     QString Password;
     bool Modified = false;
+    // A recalculation run is in progress: editors opened by it skip their interactive work.
+    bool ReCalcRunning = false;
+    int ReCalcMode = 0;        // the mode of the run in progress, 0 outside runs
+    bool ReCalcSelect = false; // the run may clear and re-derive the picked-up signs
     TXMLTag ScratchXml1;
     TXMLTag ScratchXml2;
     TUnitNameCache MsyoTaniList;

@@ -19,6 +19,12 @@ TCommandGuard &CommandGuard()
     return guard;
 }
 
+TRunStateFlags &RunStateFlags()
+{
+    static TRunStateFlags flags;
+    return flags;
+}
+
 void InstallCommandGuardIdleHandler()
 {
     static QMetaObject::Connection idle;

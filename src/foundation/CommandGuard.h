@@ -24,4 +24,13 @@ TCommandGuard &CommandGuard();
 // Installing it again changes nothing.
 void InstallCommandGuardIdleHandler();
 
+// Run state that the cost modules read during a recalculation run: the two key flags that a
+// full recalculation takes from Shift (first) and Shift with Ctrl (second).
+struct TRunStateFlags
+{
+    bool ReCalcKey1 = false;
+    bool ReCalcKey2 = false;
+};
+TRunStateFlags &RunStateFlags();
+
 } // namespace zq

@@ -73,6 +73,7 @@ struct TTrObj
     bool TrSekMrk = false;
     TFTrDruvoItem TrSyukei;
     std::unique_ptr<TXMLTag> TrXml; // owned; may be absent
+    quint8 CalcMark = 0;            // 1: a recalculation run still owes the node its tree pass
 };
 
 // A node record of Level: tree number 0, order -1, incomplete mark, no texts, an empty sheet

@@ -1,6 +1,8 @@
 #pragma once
 // What the main window reads of the user's open work: its attribute record's classes, revision
 // and product, and where it came from.
+#include "formula/rules/ProjectCosts.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +24,8 @@ struct TWorkAttributes
     QString FileName; // the design file the work was last read from or written to
     QString KojiName;
     QString KojiJigo;
+    QString PlanYmd; // KOJIPLANYMD
+    TFSekoChikuItem SekoChiku;
 };
 
 // Whether the database is connected and the user's work is open.

@@ -7,10 +7,17 @@
 #include <memory>
 #include <vector>
 
+class QObject;
+
 namespace zq {
 
 struct TLsObj;
 struct TTrObj;
+struct TRecalcVars;
+struct TFSekoChikuItem;
+class TSimlAnsList;
+class TVstDisp;
+class TVstNode;
 
 // One entry of the Insert sub-menus.
 struct TInsertKind
@@ -57,15 +64,33 @@ struct TSheetEditorContext
     TTrObj *Node = nullptr;  // the node the editor works on
     TLsObj *Sheet = nullptr; // the sheet's header
     int EditorType = 0;
+    // A recalculation run sets the editor up hidden: it builds its rows in set-up and stores
+    // them in SaveData, with no window, dialog or question.
+    bool Hidden = false;
+    int RecalcMode = 0; // the run's mode (type 258 picks its editor by it)
+    TVstDisp *Tree = nullptr;
+    TVstNode *TreeNode = nullptr;
+    TRecalcVars *Vars = nullptr;  // the run's variables of other sheets
+    TSimlAnsList *Data = nullptr; // the simulation's answers, handed through unchanged
+    QObject *Owner = nullptr;     // the run's window
 };
 
-// A sheet editor as the main window drives it: shown modally, then asked for its flags.
+// A sheet editor as the main window drives it: shown modally, then asked for its flags; or,
+// set up hidden by a recalculation run, asked to store its sheet.
 class ISheetEditor
 {
 public:
     virtual ~ISheetEditor() = default;
     virtual int ShowModal() = 0;
     virtual TEditorResult Result() const = 0;
+    virtual void SaveData() = 0;
+    // Price sheets re-read their unit prices for the design's plan date and area before a
+    // hidden run stores them; other sheets hold no prices.
+    virtual void RefreshUnitPrices(const QString &planYmd, const TFSekoChikuItem &area)
+    {
+        (void)planYmd;
+        (void)area;
+    }
 };
 
 using TSheetEditorMaker = std::function<std::unique_ptr<ISheetEditor>(const TSheetEditorContext &)>;

@@ -920,6 +920,11 @@ bool TVstDisp::NeedsParentRecalc(TVstNode *node) const
     return !sibling;
 }
 
+bool TVstDisp::RunRecalc(TVstNode *start, int mode, bool autoSelect)
+{
+    return m_recalc && m_recalc->RunRecalc(start, mode, autoSelect);
+}
+
 void TVstDisp::RecalcAfterEdit(TVstNode *node, int mode, TLsObj *sheet)
 {
     switch (mode) {
@@ -929,8 +934,7 @@ void TVstDisp::RecalcAfterEdit(TVstNode *node, int mode, TLsObj *sheet)
     case 6:
     case 8:
     case 9:
-        if (m_recalc)
-            m_recalc->RunRecalc(node, mode, mode <= 5);
+        RunRecalc(node, mode, mode <= 5);
         return;
     case 3:
         m_db.MarkNodeForRecalc(*this, HandleOf(node), false);

@@ -25,8 +25,9 @@ class IRecalcRunner
 {
 public:
     virtual ~IRecalcRunner() = default;
-    // Runs the recalculation of Mode for Node, choosing the sheets itself with AutoSelect.
-    virtual void RunRecalc(TVstNode *node, int mode, bool autoSelect) = 0;
+    // Runs the recalculation of Mode for Node (nullptr: the whole tree), choosing the sheets
+    // itself with AutoSelect; false when the run failed (the user was told why).
+    virtual bool RunRecalc(TVstNode *node, int mode, bool autoSelect) = 0;
 };
 
 // One step of the tree's undo list: a deleted node with the deletion number of its rows.
@@ -79,6 +80,10 @@ public:
     void LinkListView(TLsvDisp *list) { m_list = list; }
     TLsvDisp *ListView() const { return m_list; }
     void SetRecalcRunner(IRecalcRunner *runner) { m_recalc = runner; }
+    bool HasRecalcRunner() const { return m_recalc != nullptr; }
+    // The installed run for Start (nullptr: the whole tree); false when none is installed or
+    // the run failed.
+    bool RunRecalc(TVstNode *start, int mode, bool autoSelect);
     // Level-0 captions show their cost class (a design linked to an estimating system).
     bool WithCostClass = false;
     // Maps an image with an overlay to the index the window draws (the window composes the

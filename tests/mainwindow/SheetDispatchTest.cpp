@@ -108,6 +108,7 @@ TEST(SheetDispatch, FactoryByEditorType)
     {
         int ShowModal() override { return 1; }
         TEditorResult Result() const override { return {}; }
+        void SaveData() override {}
     };
     TSheetEditorFactory factory;
     int made = 0;

@@ -18,9 +18,10 @@ struct RecalcRecorder : IRecalcRunner
 {
     QStringList runs;
     TVstDisp *disp = nullptr;
-    void RunRecalc(TVstNode *node, int mode, bool autoSelect) override
+    bool RunRecalc(TVstNode *node, int mode, bool autoSelect) override
     {
         runs << QStringLiteral("%1:%2:%3").arg(disp->Record(node)->TrNo).arg(mode).arg(autoSelect);
+        return true;
     }
 };
 

@@ -17,9 +17,10 @@ struct Recalcs : IRecalcRunner
 {
     QStringList runs;
     TVstDisp *disp = nullptr;
-    void RunRecalc(TVstNode *node, int mode, bool) override
+    bool RunRecalc(TVstNode *node, int mode, bool) override
     {
         runs << QStringLiteral("%1:%2").arg(disp->Record(node)->TrNo).arg(mode);
+        return true;
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace zq {
 
@@ -50,8 +51,13 @@ TFrmRunOnShow::TFrmRunOnShow(QWidget *owner, const QString &caption, const QStri
     m_animate->setFixedSize(ScaleDpi(48), ScaleDpi(48));
     if (ResourceExists(QStringLiteral("avFINDFILE"), QStringLiteral("AVI")))
         m_animate->LoadClip(QStringLiteral(":/AVI/avFINDFILE"));
-    // Keeps the dialog's height while no text is shown yet.
-    m_message->setMinimumHeight(m_message->fontMetrics().lineSpacing());
+    // The please-wait line stays whole in a larger font; two lines are kept for the message so
+    // that the dialog does not jump while names of different length pass.
+    const QFontMetrics metrics = m_pleaseWait->fontMetrics();
+    const int width = std::max(ScaleDpi(320), metrics.horizontalAdvance(pleaseWait) + ScaleDpi(8));
+    m_pleaseWait->setMinimumWidth(width);
+    m_message->setMinimumWidth(width);
+    m_message->setMinimumHeight(2 * metrics.lineSpacing());
     m_bar->setObjectName(QStringLiteral("ProgressBar"));
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(ScaleDpi(14));

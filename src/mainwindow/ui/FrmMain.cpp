@@ -889,14 +889,12 @@ void TFrmMain::OpenSheetEditor(int row)
     if (!m_db.Connected())
         return;
     TBusyCursor busy;
-    if (RecalcAfterEdit) {
-        if (plan.Recalc)
-            RecalcAfterEdit(work, plan.Mode, sheet);
-        if (plan.RootMode != 0)
-            RecalcAfterEdit(Disp().Record(Disp().FirstNode()), plan.RootMode, sheet);
-        if (plan.ExtraMode != 0)
-            RecalcAfterEdit(work, plan.ExtraMode, nullptr);
-    }
+    if (plan.Recalc)
+        Disp().RecalcAfterEdit(workNode, plan.Mode, sheet);
+    if (plan.RootMode != 0)
+        Disp().RecalcAfterEdit(Disp().FirstNode(), plan.RootMode, sheet);
+    if (plan.ExtraMode != 0)
+        Disp().RecalcAfterEdit(workNode, plan.ExtraMode, nullptr);
     m_db.Modified = true;
 }
 

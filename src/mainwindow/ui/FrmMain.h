@@ -84,11 +84,11 @@ public:
     void MIEditClick();
     // Opens the editor of the list's row (the current row for -1).
     void OpenSheetEditor(int row = -1);
+    // Edit > 再計算: the selected node's subtree, or the whole design from its top node.
+    void MIReCalcClick();
     void SetCurrentFileName(bool clear);
     void FitListColumns();
 
-    // The recalculation a closed editor asks for: Node, mode, sheet (nullptr for none).
-    std::function<void(TTrObj *node, int mode, TLsObj *sheet)> RecalcAfterEdit;
     // Makes the news window of the start-up check (nothing: no check).
     std::function<std::unique_ptr<INewsNotice>(QWidget *owner)> NewsNotice;
     // Shows the comment dialog of a node, which stores the comment itself (nothing installed:
@@ -163,6 +163,12 @@ private:
     bool EditTreeItem(TVstNode *node, int mode);
     void EditNodeComment(TVstNode *node);
     void MISekPaJknClick();
+    // The full recalculation (mode 1, automatic selection) from Start (nullptr: the whole tree)
+    // with the key flags taken from the keyboard; the design is then modified. False when no
+    // run is installed (the user was told) or the run failed.
+    bool RunFullRecalc(TVstNode *start);
+    // "完了しました。" and its kin: caption "確認", information icon.
+    static void ShowDone(const QString &text);
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);

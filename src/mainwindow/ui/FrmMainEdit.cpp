@@ -2,7 +2,9 @@
 // paste, copy below, delete, find and the marks. The views do the editing; the commands choose
 // the view by the focus and refresh the list and the menus.
 #include "database/DesignClass.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/FailureText.h"
+#include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "mainwindow/LsvDisp.h"
 #include "mainwindow/TreeFind.h"
@@ -246,6 +248,7 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
             NotReady(QStringLiteral("MIEditor"));
         }
     });
+    guarded("MIReCalc", [this] { MIReCalcClick(); });
     unguarded("MIEdtComment", [=, this] {
         if (tree() && selected())
             EditNodeComment(selected());
@@ -267,6 +270,62 @@ bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
         if (TVstNode *recalc = form.RecalcNode())
             Disp().RecalcAfterEdit(recalc, 1, nullptr);
     return true;
+}
+
+namespace {
+// The recalculation key flags from the keyboard for the time of a run, cleared on every path.
+class TRecalcKeys
+{
+public:
+    TRecalcKeys()
+    {
+        const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+        const bool shift = keys.testFlag(Qt::ShiftModifier);
+        RunStateFlags().ReCalcKey1 = shift;
+        RunStateFlags().ReCalcKey2 = shift && keys.testFlag(Qt::ControlModifier);
+    }
+    ~TRecalcKeys() { RunStateFlags() = {}; }
+};
+} // namespace
+
+bool TFrmMain::RunFullRecalc(TVstNode *start)
+{
+    if (!Disp().HasRecalcRunner()) {
+        NotReady(QStringLiteral("MIReCalc"));
+        return false;
+    }
+    TRecalcKeys keys;
+    const bool done = Disp().RunRecalc(start, 1, true);
+    // Sheets stored before a failure stay stored.
+    m_db.Modified = true;
+    return done;
+}
+
+void TFrmMain::ShowDone(const QString &text)
+{
+    Messages().Show(MsgKind::Information, QStringLiteral("確認"), text, MsgButtons::Ok,
+                    MsgAnswer::Ok);
+}
+
+void TFrmMain::MIReCalcClick()
+{
+    TVstNode *node = m_tree->GetFirstSelected();
+    if (!node)
+        return;
+    const TTrObj *record = Disp().Record(node);
+    const bool whole = record && record->TrLvl == -1;
+    const QString question =
+        whole ? ExpandDesignWord(QStringLiteral("$$データを再計算します。\r\nよろしいですか？"))
+              : QStringLiteral("%1以下のツリーを再計算します。\r\nよろしいですか？")
+                    .arg(node->Text());
+    if (AskYesNo(question, MsgAnswer::Yes) != MsgAnswer::Yes)
+        return;
+    const bool done = RunFullRecalc(whole ? nullptr : node);
+    ShowNodeSheets(m_tree->GetFirstSelected());
+    m_tree->setFocus();
+    RefreshMenuState(m_db.Modified);
+    if (done)
+        ShowDone(QStringLiteral("再計算が完了しました。"));
 }
 
 void TFrmMain::EditNodeComment(TVstNode *node)

@@ -157,13 +157,8 @@ void TFrmMain::OpenDesign(const QString &fileName)
     if (root && (root->TrMrk & 4) &&
         AskYesNo(ExpandDesignWord(QStringLiteral("$$データを再計算します。\r\nよろしいですか？")),
                  MsgAnswer::Yes) == MsgAnswer::Yes) {
-        if (!RecalcAfterEdit) {
-            ShowInfo(QStringLiteral("「再計算」は、まだ用意されていません。"));
-        } else {
-            RecalcAfterEdit(Disp().Record(Disp().FirstNode()), 1, nullptr);
-            m_db.Modified = true;
-            ShowInfo(QStringLiteral("完了しました。"));
-        }
+        if (RunFullRecalc(nullptr))
+            ShowDone(QStringLiteral("完了しました。"));
     }
     TakeWorkBusiness();
 }

@@ -204,6 +204,76 @@ TEST_P(FrmMainEditTest, DroppingANodeOnItsParentMovesItLastAndModifiesTheDesign)
     EXPECT_EQ(form->Tree()->GetFirstSelected(), node);
 }
 
+TEST_P(FrmMainEditTest, RecalculationAsksRunsFromTheSelectionAndReportsTheOutcome)
+{
+    struct Runner : IRecalcRunner
+    {
+        QStringList runs;
+        TVstDisp *disp = nullptr;
+        bool result = true;
+        bool RunRecalc(TVstNode *node, int mode, bool autoSelect) override
+        {
+            const TRunStateFlags keys = RunStateFlags();
+            runs << QStringLiteral("%1:%2:%3:%4%5")
+                        .arg(node ? disp->Record(node)->TrNam : QStringLiteral("-"))
+                        .arg(mode)
+                        .arg(autoSelect)
+                        .arg(keys.ReCalcKey1)
+                        .arg(keys.ReCalcKey2);
+            return result;
+        }
+    } runner;
+    runner.disp = &form->Disp();
+    form->Disp().SetRecalcRunner(&runner);
+    const auto recalc = [&](Qt::KeyboardModifiers keys) {
+        m_db.Modified = false;
+        script->shown.clear();
+        form->Tree()->setFocus();
+        if (keys != Qt::NoModifier)
+            QTest::keyPress(form->Tree(), Qt::Key_Shift, keys);
+        form->Action(QStringLiteral("MIReCalc"))->trigger();
+        if (keys != Qt::NoModifier)
+            QTest::keyRelease(form->Tree(), Qt::Key_Shift, keys);
+        CommandGuard().Clear();
+    };
+    TVstNode *top = FocusLevel(-1);
+    ASSERT_NE(top, nullptr);
+    recalc(Qt::NoModifier);
+    ASSERT_EQ(runner.runs, QStringList{QStringLiteral("-:1:1:00")}); // the whole tree
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("設計書データを再計算します。\r\nよろしいですか？"));
+    EXPECT_EQ(script->shown[1].caption, QStringLiteral("確認"));
+    EXPECT_EQ(script->shown[1].text, QStringLiteral("再計算が完了しました。"));
+    EXPECT_TRUE(m_db.Modified);
+
+    // A node's subtree, with the key flags of Shift and Shift+Ctrl for the run only.
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    const QString name = form->Disp().Record(node)->TrNam;
+    runner.runs.clear();
+    recalc(Qt::ShiftModifier);
+    recalc(Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(runner.runs,
+              (QStringList{name + QStringLiteral(":1:1:10"), name + QStringLiteral(":1:1:11")}));
+    EXPECT_EQ(
+        script->shown[0].text,
+        QStringLiteral("%1以下のツリーを再計算します。\r\nよろしいですか？").arg(node->Text()));
+    EXPECT_FALSE(RunStateFlags().ReCalcKey1 || RunStateFlags().ReCalcKey2);
+
+    // No: nothing runs. A failed run (its error shown by the run) is not reported as done.
+    runner.runs.clear();
+    script->answers = {MsgAnswer::No};
+    recalc(Qt::NoModifier);
+    EXPECT_TRUE(runner.runs.isEmpty());
+    EXPECT_FALSE(m_db.Modified);
+    runner.result = false;
+    recalc(Qt::NoModifier);
+    EXPECT_EQ(runner.runs.size(), 1);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(m_db.Modified);
+}
+
 TEST_P(FrmMainEditTest, SplitterStopsBeforeTheListGetsNarrowerThanSixteenLetters)
 {
     auto *splitter = form->findChild<QSplitter *>(QStringLiteral("Splitter"));

@@ -178,6 +178,7 @@ struct FakeEditor : ISheetEditor
         return 1;
     }
     TEditorResult Result() const override { return result; }
+    void SaveData() override {}
 };
 
 } // namespace
@@ -249,10 +250,19 @@ TEST_P(FrmMainTest, OpeningASheetGoesThroughTheFactoryAndTheRecalculation)
     });
     auto form = Start();
     ASSERT_TRUE(form);
-    std::vector<std::pair<QString, int>> recalcs;
-    form->RecalcAfterEdit = [&](TTrObj *node, int mode, TLsObj *) {
-        recalcs.emplace_back(node->TrNam, mode);
-    };
+    struct Runner : IRecalcRunner
+    {
+        TVstDisp *disp = nullptr;
+        std::vector<std::pair<QString, int>> runs;
+        bool RunRecalc(TVstNode *node, int mode, bool) override
+        {
+            runs.emplace_back(disp->Record(node)->TrNam, mode);
+            return true;
+        }
+    } runner;
+    runner.disp = &form->Disp();
+    form->Disp().SetRecalcRunner(&runner);
+    const auto &recalcs = runner.runs;
     Focus(*form, NodeNamed(*form, QStringLiteral("路体盛土")));
     const int row = SheetRow(*form, QStringLiteral("平均断面体積計算表"));
     ASSERT_GE(row, 0);
