@@ -140,8 +140,8 @@ TReCalcRun::~TReCalcRun()
     m_db.ReCalcSelect = false;
 }
 
-void TReCalcRun::Setup(TVstDisp *tree, TVstNode *node, int mode, TSimlAnsList *data,
-                       bool linkFlag, std::optional<std::vector<const TLsObj *>> sheetFilter)
+void TReCalcRun::Setup(TVstDisp *tree, TVstNode *node, int mode, TSimlAnsList *data, bool linkFlag,
+                       std::optional<std::vector<const TLsObj *>> sheetFilter)
 {
     m_tree = tree;
     m_start = node;

@@ -101,7 +101,7 @@ protected:
     {
         TreeWorkTest::SetUp();
         m_saved = GlobalSettings;
-        for (int type : {1,   2,   3,   257, 258, 259, 513, 514, 515, 517, 769,  770,
+        for (int type : {1,   2,   3,   257, 258, 259, 513, 514, 515, 517, 769, 770,
                          771, 785, 801, 802, 803, 833, 849, 865, 881, 897, 1009})
             editors.Register(type, [this](const TSheetEditorContext &c) {
                 return std::make_unique<Editor>(log, c, db);
@@ -256,9 +256,8 @@ TEST_P(ReCalcTest, EachModeOpensItsSheetsInCalculationOrder)
 TEST_P(ReCalcTest, UnpickedNodesAndSheetsWithoutEditorAreLeftOut)
 {
     editors = {};
-    editors.Register(865, [this](const TSheetEditorContext &c) {
-        return std::make_unique<Editor>(log, c, db);
-    });
+    editors.Register(
+        865, [this](const TSheetEditorContext &c) { return std::make_unique<Editor>(log, c, db); });
     ASSERT_NO_FATAL_FAILURE(Load());
     PickUp(14, 0);
     Run(nullptr, 1);
@@ -315,7 +314,7 @@ TEST_P(ReCalcTest, CollectionStoresNodeStates)
         item->LsList = std::make_unique<TLsObjOwnList>();
     nodes.Expand(Node(9), false);
     nodes.SetVisible(Node(11), false);
-    Run(Node(9), 11); // no tree pass: what collection stored stays
+    Run(Node(9), 11);                          // no tree pass: what collection stored stays
     EXPECT_EQ(TreeFlag(15, trfIncomplete), 0); // the level-4 rule
     EXPECT_EQ(item->TrMrk & 4, 0);
     EXPECT_EQ(TreeFlag(11, trfIncomplete), 1);
@@ -407,9 +406,9 @@ TEST(ReCalcEditorType, CoversAndOriginalSummaryOnlyInModeEleven)
         int mode;
         int type;
     } cases[] = {
-        {0x111000, 1, 0},     {0x111000, 11, 1},   {0x112000, 11, 2},  {0x221000, 1, 0},
-        {0x221000, 11, 257},  {0x222000, 1, 258},  {0x113000, 1, 3},   {0x4A1000, 9, 897},
-        {0x4F1000, 10, 1009}, {0x114000, 11, 0},   {0x431000, 1, 865}, {0x330000, 1, 517},
+        {0x111000, 1, 0},     {0x111000, 11, 1},  {0x112000, 11, 2},  {0x221000, 1, 0},
+        {0x221000, 11, 257},  {0x222000, 1, 258}, {0x113000, 1, 3},   {0x4A1000, 9, 897},
+        {0x4F1000, 10, 1009}, {0x114000, 11, 0},  {0x431000, 1, 865}, {0x330000, 1, 517},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReCalcEditorType(c.kind, c.mode), c.type)

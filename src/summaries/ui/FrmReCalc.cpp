@@ -13,8 +13,8 @@ TFrmReCalc::TFrmReCalc(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *o
     m_run.EditorOwner = this;
 }
 
-void TFrmReCalc::Setup(TVstDisp *tree, TVstNode *node, int mode, TSimlAnsList *data,
-                       bool linkFlag, std::optional<std::vector<const TLsObj *>> sheetFilter)
+void TFrmReCalc::Setup(TVstDisp *tree, TVstNode *node, int mode, TSimlAnsList *data, bool linkFlag,
+                       std::optional<std::vector<const TLsObj *>> sheetFilter)
 {
     m_run.Setup(tree, node, mode, data, linkFlag, std::move(sheetFilter));
 }

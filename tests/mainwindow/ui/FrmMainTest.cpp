@@ -9,6 +9,7 @@
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/ExeCall.h"
+#include "foundation/Labels.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
@@ -635,6 +636,62 @@ TEST_P(FrmMainTest, RecentFilesAreListedInTheFileMenu)
             shown << a->text() + u'=' + a->toolTip();
     EXPECT_EQ(shown, QStringList{QStringLiteral("最近の設計=") + file});
     EXPECT_TRUE(form->Action(QStringLiteral("SPZQDRecent"))->isVisible());
+}
+
+TEST_P(FrmMainTest, OpeningABlankDesignOffersTheWholeRecalculation)
+{
+    auto form = Start();
+    ASSERT_TRUE(form);
+    struct Runner : IRecalcRunner
+    {
+        QStringList runs;
+        bool result = true;
+        bool RunRecalc(TVstNode *node, int mode, bool autoSelect) override
+        {
+            runs << QStringLiteral("%1:%2:%3").arg(node ? 1 : 0).arg(mode).arg(autoSelect);
+            return result;
+        }
+    } runner;
+    form->Disp().SetRecalcRunner(&runner);
+    // Every top-level item blank: the design's top node carries the blank mark.
+    {
+        TTblTRW tree(&Db());
+        tree.DeclareWork(m_db->WorkId());
+        tree.Open();
+        for (tree.First(); !tree.Eof(); tree.Next()) {
+            tree.ReadRecord();
+            tree.Edit();
+            tree.SetFlag(trfIncomplete, 1);
+            tree.Post();
+        }
+        tree.Close();
+    }
+    const QString file = Folder() + QStringLiteral("/空欄.ZQD");
+    form->FileChooser = [&](QFileDialog &) { return file; };
+    ASSERT_TRUE(form->SaveDesign(false)) << Shown();
+    const struct
+    {
+        MsgAnswer answer;
+        bool result;
+        const char *runs;
+        const char *last; // the last message shown
+    } cases[] = {
+        {MsgAnswer::Yes, true, "0:1:1", "完了しました。"},
+        {MsgAnswer::No, true, "", "$$データを再計算します。\r\nよろしいですか？"},
+        {MsgAnswer::Yes, false, "0:1:1", "$$データを再計算します。\r\nよろしいですか？"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.runs);
+        runner.runs.clear();
+        runner.result = c.result;
+        script->shown.clear();
+        script->answers = {c.answer};
+        form->OpenDesign(file);
+        EXPECT_EQ(runner.runs.join(u','), QString::fromUtf8(c.runs));
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_EQ(script->shown.back().text, ExpandDesignWord(QString::fromUtf8(c.last)));
+        EXPECT_EQ(m_db->Modified, !runner.runs.isEmpty());
+    }
 }
 
 TEST_P(FrmMainTest, CommandLineDesignFileIsOpenedOnlyWhenNothingIsLost)

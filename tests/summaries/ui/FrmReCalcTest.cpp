@@ -71,7 +71,8 @@ TEST_P(FrmReCalcTest, RunsWhenShownAndClosesItself)
     owner.show();
     TFrmReCalc form(db, editors, &owner);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("再計算"));
-    EXPECT_EQ(form.LblPleaseWait()->text(), QStringLiteral("再計算しています、しばらくお待ち下さい。"));
+    EXPECT_EQ(form.LblPleaseWait()->text(),
+              QStringLiteral("再計算しています、しばらくお待ち下さい。"));
     form.Setup(&disp, nullptr, 1, nullptr, true);
     EXPECT_TRUE(db.ReCalcSelect);
     EXPECT_EQ(form.ShowModal(&owner), QDialog::Accepted);

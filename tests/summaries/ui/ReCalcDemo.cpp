@@ -24,13 +24,15 @@ int main(int argc, char **argv)
     zq::TSheetEditorFactory editors;
     zq::TFrmReCalc form(db, editors, &owner);
     zq::TFrmRunOnShow &shown = form;
-    shown.SetMessage(QStringLiteral("平均断面体積計算表（道路土工　掘削工　土砂　オープンカット）"));
+    shown.SetMessage(
+        QStringLiteral("平均断面体積計算表（道路土工　掘削工　土砂　オープンカット）"));
     shown.SetPosition(42);
     form.adjustSize();
     form.CenterOnOwner(&owner);
     form.show();
     zqtest::RunEvents(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/recalc-screen.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder +
+                                                         QStringLiteral("/recalc-screen.png"));
     form.grab().save(folder + QStringLiteral("/recalc-dialog.png"));
     return 0;
 }
