@@ -19,10 +19,11 @@ namespace {
 struct Runs : IRecalcRunner
 {
     std::vector<std::pair<TVstNode *, int>> runs;
-    void RunRecalc(TVstNode *node, int mode, bool autoSelect) override
+    bool RunRecalc(TVstNode *node, int mode, bool autoSelect) override
     {
         EXPECT_FALSE(autoSelect);
         runs.emplace_back(node, mode);
+        return true;
     }
 };
 
