@@ -235,6 +235,8 @@ TEST_P(DbIdTest, UnchangedTablesKeepTheFileAndAChangeRebuildsIt)
 
     // New content shows up in the rebuilt file.
     AddTreeRow(Db(), 2, QStringLiteral("99999"));
+    // The kernel stamps the write a tick late at times, behind the exact time Touch set before.
+    Touch();
     ASSERT_EQ(Run(), kExitOk);
     EXPECT_EQ(ReadIdFile(IdFile()).database,
               (QStringList{QStringLiteral("M,1,99999"), QStringLiteral("M,2,99999")}));
