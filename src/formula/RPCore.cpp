@@ -1011,26 +1011,19 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
             }
             in.arg = RPError::BracketOpen;
         }
-        program->names.push_back(t->Kind == RPKind::Number ? t->Name : QString());
+        if (t->Kind == RPKind::Number)
+            program->textFits.push_back({t, t->Name.data_ptr().data(), t->Name});
         program->code.push_back(in);
-    }
-    program->textFits.reserve(program->numbers.size());
-    for (size_t i = 0; i < program->code.size(); ++i) {
-        const TRPProgram::Instr &in = program->code[i];
-        if (in.kind == RPKind::Number)
-            program->textFits.push_back(
-                {in.token, in.token->Name.data_ptr().data(), &program->names[i]});
     }
     MakeFast(*program);
     // The tokens the fast steps do not start come first.
     program->checkAll = !program->fast;
     bool assigned = false;
     for (const TRPFastStep &st : program->steps) {
+        if (assigned)
+            program->checkAll = true;
         if (st.code == TRPFastStep::Assign)
             assigned = true;
-        else if (assigned &&
-                 (st.code == TRPFastStep::StartNumber || st.code == TRPFastStep::StartName))
-            program->checkAll = true;
     }
     program->kindFits.reserve(program->code.size());
     for (const bool started : {false, true}) {

@@ -413,11 +413,11 @@ struct TRPFastSlot
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
 // what constants alone give are filled when the line is made ready; names are read into their
 // slot by a Read step just before the operation that takes them, in the order the full
-// evaluation reads them. Number and name tokens are started by their own steps, where the full
-// evaluation comes to them.
+// evaluation reads them. Number tokens are started by their own steps, name tokens by the steps
+// that read or assign them.
 struct TRPFastStep
 {
-    enum Code : uint8_t { StartNumber, StartName, Read, Arithmetic, Assign, MaxMin, If, Operation };
+    enum Code : uint8_t { StartNumber, Read, Arithmetic, Assign, MaxMin, If, Operation };
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
@@ -445,11 +445,10 @@ struct TRPProgram
     bool fast = false; // the line can be evaluated on numbers alone (TRPCore::RunFast)
     std::vector<Instr> code;
     std::vector<TRPVal> numbers;
-    std::vector<QString> names; // per instruction of a number, the text it was read from
     // What the line was made ready from: per instruction its token and the token's kind, and
     // per number its text. The tokens the fast steps start are checked by those steps and come
-    // after fastKinds, unless a token is started after an assignment (checkAll): a line must
-    // not be found stale once it has assigned.
+    // after fastKinds, unless a step follows an assignment (checkAll): a line must not be found
+    // stale once it has assigned.
     struct KindFit
     {
         const TRPItem *token;
@@ -458,8 +457,8 @@ struct TRPProgram
     struct TextFit
     {
         const TRPItem *token;
-        const char16_t *data; // the text's data when it was read
-        const QString *text;
+        const char16_t *data; // the data of text, which keeps it from being reused
+        QString text;
     };
     std::vector<KindFit> kindFits;
     mutable std::vector<TextFit> textFits;
@@ -492,10 +491,12 @@ struct TRPProgram
     {
         if (f.token->Name.data_ptr().data() == f.data)
             return true;
-        if (f.token->Name != *f.text)
+        if (f.token->Name != f.text)
             return false;
-        // The same text in a new string: its data is taken as the text from now on.
-        const_cast<TextFit &>(f).data = f.token->Name.data_ptr().data();
+        // The same text in a new string: that string is kept and its data taken from now on.
+        TextFit &kept = const_cast<TextFit &>(f);
+        kept.text = f.token->Name;
+        kept.data = kept.text.data_ptr().data();
         return true;
     }
     // Callers may mark tokens reserved or change a number's text after compiling.

@@ -167,7 +167,7 @@ bool RoundAtDecimals(uint8_t kind, int32_t digits, Extended x, Extended &out)
 
 // + - * / on the operands read back at eight decimals; false where the full evaluation
 // reports an error.
-inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
+[[gnu::always_inline]] inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
 {
     const TRPOp op = st.op;
     TRPFastSlot &x = s[st.a];
@@ -292,17 +292,10 @@ void TRPCore::MakeFast(TRPProgram &program)
         program.steps.push_back(st);
         i.name = false;
     };
-    // Tokens are started where the full evaluation comes to them: a line that stops leaves
-    // those after the stop as the last evaluation left them, as the full one does.
+    // Number tokens are started where the full evaluation comes to them, name tokens where
+    // they are read or assigned: a line that stops leaves those after the stop as the last
+    // evaluation left them; the full evaluation that follows starts all it comes to.
     uint16_t numberIndex = 0;
-    auto start = [&](TRPItem *token, bool name) {
-        TRPFastStep st;
-        st.code = name ? TRPFastStep::StartName : TRPFastStep::StartNumber;
-        st.token = token;
-        if (!name)
-            st.a = numberIndex++; // its text in textFits
-        program.steps.push_back(st);
-    };
     uint8_t argCount = 0;
     for (const TRPProgram::Instr &in : program.code) {
         if (in.code == TRPProgram::Number) {
@@ -312,13 +305,16 @@ void TRPCore::MakeFast(TRPProgram &program)
             v.x = n.x;
             v.digits = n.digits;
             v.roundKind = n.roundKind;
-            start(in.token, false);
+            TRPFastStep st;
+            st.code = TRPFastStep::StartNumber;
+            st.token = in.token;
+            st.a = numberIndex++; // its text in textFits
+            program.steps.push_back(st);
             stack.push_back(slot);
             continue;
         }
         if (in.code == TRPProgram::Name) {
             stack.push_back(newSlot({false, true, in.arg, in.token}));
-            start(in.token, true);
             continue;
         }
         if (in.op == TRPOp::NextArgument) {
@@ -554,12 +550,10 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 st.token->ErrorCode = 0;
                 st.token->ErrorSource = nullptr;
                 continue;
-            case TRPFastStep::StartName:
+            case TRPFastStep::Read: {
                 if (st.token->Kind != RPKind::Name)
                     return TFastEnd::Stale;
                 StartName(st.token);
-                continue;
-            case TRPFastStep::Read: {
                 Extended x = 0;
                 TRPValue::Type type = TRPValue::Type::Real;
                 uint8_t roundKind = 0;
@@ -597,6 +591,9 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             case TRPFastStep::Assign: {
                 const TRPFastSlot &value = s[st.a];
                 TRPItem *tt = st.token;
+                if (tt->Kind != RPKind::Name)
+                    return TFastEnd::Stale;
+                StartName(tt);
                 tt->Value.SetNumber(value.type, value.x);
                 if (value.roundKind != 0) {
                     tt->RoundKind = value.roundKind;
@@ -656,6 +653,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                     anyChanged = true;
                 }
                 continue;
+            default:
+                __builtin_unreachable();
             }
         }
     } catch (const std::exception &) {

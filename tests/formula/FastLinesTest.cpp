@@ -339,10 +339,14 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         const char *what;
         Pick pick;
         void (*apply)(TRPItem &);
+        void (*after)(TRPItem &) = nullptr; // applied one evaluation later
     };
     const Change changes[] = {
         {"same text, new string", FirstNumber,
          [](TRPItem &t) { t.Name = QString(t.Name.constData(), t.Name.size()); }},
+        {"same text, then another number", FirstNumber,
+         [](TRPItem &t) { t.Name = QString(t.Name.constData(), t.Name.size()); },
+         [](TRPItem &t) { t.Name = QStringLiteral("0.25"); }},
         {"another number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("7"); }},
         {"not a number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("4x"); }},
         {"number reserved", FirstNumber, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
@@ -388,10 +392,10 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
             }
             for (int k = 0; k < 4; ++k) {
                 for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
-                    if (k == 1) {
+                    if (k == 1 || (k == 2 && change.after)) {
                         TRPItem *t = pick(run->tokens, change.pick);
                         ASSERT_NE(t, nullptr) << text << " " << change.what;
-                        change.apply(*t);
+                        (k == 1 ? change.apply : change.after)(*t);
                     }
                     run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                     run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
