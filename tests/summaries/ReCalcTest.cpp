@@ -369,6 +369,16 @@ TEST_P(ReCalcTest, LinkageSelectionPicksEveryNodeAndTurnsModeTwoIntoOne)
         EXPECT_EQ(disp.Record(Node(no))->TrISlt, 0) << no;
     EXPECT_FALSE(db.ReCalcSelect);
 
+    // Mode 4 becomes mode 3: every sheet of the subtree is re-checked, none opened; without the
+    // flag mode 4 does nothing.
+    for (const bool link : {true, false}) {
+        log = {};
+        progress = {};
+        Run(Node(12), 4, link);
+        EXPECT_TRUE(log.saved.isEmpty());
+        EXPECT_EQ(progress.messages.contains(U("体積")), link);
+    }
+
     // Without the flag, or with the only-selected option, nothing changes hands.
     for (const bool onlySelect : {false, true}) {
         log = {};
