@@ -9,6 +9,7 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "revisions/ui/FrmEdtComment.h"
+#include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     };
     TReCalcRunner recalc(db, editors, form.Disp(), &form);
     form.Disp().SetRecalcRunner(&recalc);
+    form.MarumeUpdate = RunMarumeUpd;
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -97,6 +98,10 @@ public:
     // Shows the calculation-condition dialog of the branch of Node and returns its result
     // (nothing installed: the command says it is not available).
     std::function<int(TVstDisp &tree, TVstNode *node, QWidget *owner)> CalcConditionsDialog;
+    // Confirms and runs the bulk rounding update over the tree: nothing when it did not run,
+    // else whether it ran without failure (nothing installed: the command says it is not
+    // available).
+    std::function<std::optional<bool>(TVstDisp &tree, QWidget *owner)> MarumeUpdate;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // The program's arguments: a design file among them is opened at start.

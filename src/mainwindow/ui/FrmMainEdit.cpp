@@ -256,6 +256,22 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     connect(m_actions.value(QStringLiteral("MISekPaJkn")), &QAction::triggered, this,
             &TFrmMain::MISekPaJknClick);
     own << QStringLiteral("MISekPaJkn");
+    // The rounding update changes the rows of every node: the whole tree is recalculated, also
+    // after a failed run, which keeps what it wrote; done is said only when both ran through.
+    guarded("MIMarumeUpd", [=, this] {
+        if (!MarumeUpdate) {
+            NotReady(QStringLiteral("MIMarumeUpd"));
+            return;
+        }
+        const std::optional<bool> ran = MarumeUpdate(Disp(), this);
+        if (!ran)
+            return;
+        const bool recalculated = Disp().RunRecalc(nullptr, 1, false);
+        refreshList();
+        m_db.Modified = true;
+        if (*ran && recalculated)
+            ShowDone(QStringLiteral("完了しました。"));
+    });
 }
 
 bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
