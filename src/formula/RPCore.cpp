@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace zq {
 
@@ -1025,10 +1026,19 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
         if (st.code == TRPFastStep::Assign)
             assigned = true;
     }
+    // Operations with a step of their own check their token there; the rest (worked out when
+    // made ready, argument separators, assignments) are checked before.
+    std::unordered_set<const TRPItem *> checkedByStep;
+    for (const TRPFastStep &st : program->steps) {
+        if (st.code != TRPFastStep::StartNumber && st.code != TRPFastStep::Read &&
+            st.code != TRPFastStep::Assign)
+            checkedByStep.insert(st.token);
+    }
     program->kindFits.reserve(program->code.size());
     for (const bool started : {false, true}) {
         for (const TRPProgram::Instr &in : program->code) {
-            const bool startedByStep = in.code == TRPProgram::Number || in.code == TRPProgram::Name;
+            const bool startedByStep = in.code == TRPProgram::Number ||
+                                       in.code == TRPProgram::Name || checkedByStep.count(in.token);
             if (startedByStep == started)
                 program->kindFits.push_back({in.token, int32_t(in.kind)});
         }

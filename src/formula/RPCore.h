@@ -421,6 +421,7 @@ struct TRPFastStep
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
+    uint8_t kind = 0;             // Arithmetic, MaxMin, If, Operation: its token's kind
     uint16_t a = 0, b = 0, c = 0; // operand slots, in the order the stack held them
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol
@@ -446,9 +447,9 @@ struct TRPProgram
     std::vector<Instr> code;
     std::vector<TRPVal> numbers;
     // What the line was made ready from: per instruction its token and the token's kind, and
-    // per number its text. The tokens the fast steps start are checked by those steps and come
-    // after fastKinds, unless a step follows an assignment (checkAll): a line must not be found
-    // stale once it has assigned.
+    // per number its text. The tokens the fast steps start or operate on are checked by those
+    // steps and come after fastKinds, unless a step follows an assignment (checkAll): a line must
+    // not be found stale once it has assigned.
     struct KindFit
     {
         const TRPItem *token;

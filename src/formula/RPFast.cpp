@@ -325,6 +325,7 @@ void TRPCore::MakeFast(TRPProgram &program)
         TRPFastStep st;
         st.op = in.op;
         st.token = in.token;
+        st.kind = in.kind;
         st.argCount = argCount;
         argCount = 0;
         const int arity = Arity(in.op, st.argCount);
@@ -581,6 +582,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 continue;
             }
             case TRPFastStep::Arithmetic:
+                if (st.token->Kind != st.kind)
+                    return TFastEnd::Stale;
                 if (renew(st)) {
                     if (!FastArithmetic(st, s))
                         return TFastEnd::Full;
@@ -618,6 +621,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 continue;
             }
             case TRPFastStep::MaxMin: {
+                if (st.token->Kind != st.kind)
+                    return TFastEnd::Stale;
                 const TRPFastSlot &a = s[st.a];
                 const TRPFastSlot &b = s[st.b];
                 const bool takeFirst =
@@ -632,6 +637,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 continue;
             }
             case TRPFastStep::If: {
+                if (st.token->Kind != st.kind)
+                    return TFastEnd::Stale;
                 const TRPFastSlot &c = s[st.a];
                 st.token->Value.SetNumber(c.type, c.x);
                 st.token->Exact = c.exact;
@@ -646,6 +653,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 continue;
             }
             case TRPFastStep::Operation:
+                if (st.token->Kind != st.kind)
+                    return TFastEnd::Stale;
                 if (renew(st)) {
                     if (!FastPure(st, s))
                         return TFastEnd::Full;
