@@ -2,9 +2,11 @@
 
 #include "controls/ui/ControlsResources.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace zq {
 
@@ -31,6 +33,39 @@ void TEntryDialog::keyPressEvent(QKeyEvent *event)
     if (FocusNextOnEnter(event))
         return;
     TFormEx::keyPressEvent(event);
+}
+
+namespace {
+QGroupBox *ChoiceBox(const QString &name, const QString &title, QRadioButton *&first,
+                     const QString &firstName, QRadioButton *&second, const QString &secondName,
+                     Qt::Orientation orientation)
+{
+    auto *box = new QGroupBox(title);
+    box->setObjectName(name);
+    first = new QRadioButton;
+    first->setObjectName(firstName);
+    second = new QRadioButton;
+    second->setObjectName(secondName);
+    auto *layout = new QBoxLayout(
+        orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, box);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    if (orientation == Qt::Horizontal)
+        layout->addStretch(1);
+    return box;
+}
+} // namespace
+
+TAddPlaceBoxes MakeAddPlaceBoxes(Qt::Orientation orientation)
+{
+    TAddPlaceBoxes b;
+    b.PnlAddKind = ChoiceBox(QStringLiteral("PnlAddKind"), QStringLiteral("追加する体系"),
+                             b.rdoAddKindPar, QStringLiteral("rdoAddKindPar"), b.rdoAddKindCld,
+                             QStringLiteral("rdoAddKindCld"), orientation);
+    b.PnlAddPos = ChoiceBox(QStringLiteral("PnlAddPos"), QStringLiteral("追加する位置"),
+                            b.rdoAddPosOn, QStringLiteral("rdoAddPosOn"), b.rdoAddPosUn,
+                            QStringLiteral("rdoAddPosUn"), orientation);
+    return b;
 }
 
 } // namespace zq

@@ -6,6 +6,7 @@
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/ui/DialogParts.h"
 #include "mainwindow/ui/FrmFind.h"
 
 #include <QApplication>
@@ -61,25 +62,14 @@ TFrmMstAdd::TFrmMstAdd(TDbZQ &db, const TTrvMstView::TMake &make, QWidget *owner
     TrvView->setObjectName(QStringLiteral("TrvMSlct"));
     TrvView->setMinimumHeight(fontMetrics().lineSpacing() * 12);
 
-    PnlAddKind = new QGroupBox(QStringLiteral("追加する体系"));
-    PnlAddKind->setObjectName(QStringLiteral("PnlAddKind"));
-    rdoAddKindPar = new QRadioButton;
-    rdoAddKindPar->setObjectName(QStringLiteral("rdoAddKindPar"));
-    rdoAddKindCld = new QRadioButton;
-    rdoAddKindCld->setObjectName(QStringLiteral("rdoAddKindCld"));
-    auto *kinds = new QVBoxLayout(PnlAddKind);
-    kinds->addWidget(rdoAddKindPar);
-    kinds->addWidget(rdoAddKindCld);
-    PnlAddPos = new QGroupBox(QStringLiteral("追加する位置"));
-    PnlAddPos->setObjectName(QStringLiteral("PnlAddPos"));
-    rdoAddPosOn = new QRadioButton;
-    rdoAddPosOn->setObjectName(QStringLiteral("rdoAddPosOn"));
-    rdoAddPosUn = new QRadioButton;
-    rdoAddPosUn->setObjectName(QStringLiteral("rdoAddPosUn"));
+    const TAddPlaceBoxes place = MakeAddPlaceBoxes(Qt::Vertical);
+    PnlAddKind = place.PnlAddKind;
+    rdoAddKindPar = place.rdoAddKindPar;
+    rdoAddKindCld = place.rdoAddKindCld;
+    PnlAddPos = place.PnlAddPos;
+    rdoAddPosOn = place.rdoAddPosOn;
+    rdoAddPosUn = place.rdoAddPosUn;
     rdoAddPosUn->setChecked(true);
-    auto *positions = new QVBoxLayout(PnlAddPos);
-    positions->addWidget(rdoAddPosOn);
-    positions->addWidget(rdoAddPosUn);
 
     PnlTopBtns2 = new QWidget;
     PnlTopBtns2->setObjectName(QStringLiteral("PnlTopBtns2"));
