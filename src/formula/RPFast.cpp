@@ -539,139 +539,156 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         return !reuse || (anyChanged && (s[st.a].changedAt == run || s[st.b].changedAt == run ||
                                          s[st.c].changedAt == run));
     };
+    // Threaded dispatch: each step jumps straight to the next one's code (the order of Code).
+    static const void *const kCode[] = {&&startNumber, &&read,  &&arithmetic, &&assign,
+                                        &&maxMin,      &&ifStep, &&operation};
+    const TRPFastStep *p = program.steps.data();
+    const TRPFastStep *const end = p + program.steps.size();
+#define ZQ_NEXT_STEP                                                                              \
+    if (++p == end)                                                                               \
+        goto done;                                                                                \
+    goto *kCode[p->code]
     try {
-        const TRPFastStep *const end = program.steps.data() + program.steps.size();
-        for (const TRPFastStep *p = program.steps.data(); p != end; ++p) {
-            const TRPFastStep &st = *p;
-            switch (st.code) {
-            // The tokens the steps start are checked here, not before the evaluation.
-            case TRPFastStep::StartNumber:
-                if (st.token->Kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
-                    return TFastEnd::Stale;
-                st.token->ErrorCode = 0;
-                st.token->ErrorSource = nullptr;
-                continue;
-            case TRPFastStep::Read: {
-                if (st.token->Kind != RPKind::Name)
-                    return TFastEnd::Stale;
-                StartName(st.token);
-                Extended x = 0;
-                TRPValue::Type type = TRPValue::Type::Real;
-                uint8_t roundKind = 0;
-                int32_t digits = 0;
-                // A name still bound to its variable is read here; any other through the dialect.
-                TRPItem *variable = nullptr;
-                if (st.sym >= 0) {
-                    const TSymbol &sy = m_symbols[size_t(st.sym)];
-                    if (sy.bound && sy.stamp == *sy.epoch)
-                        variable = sy.bound;
-                }
-                if (variable ? !ReadNumber(st.token, variable, x, type, roundKind, digits)
-                             : !FastName(st.token, st.sym, x, type, roundKind, digits))
-                    return TFastEnd::Full;
-                TRPFastSlot &v = s[st.dst];
-                if (!reuse || std::memcmp(&v.x, &x, 10) != 0 || v.type != type ||
-                    v.roundKind != roundKind || v.digits != digits) {
-                    v.x = x;
-                    v.type = type;
-                    v.roundKind = roundKind;
-                    v.digits = digits;
-                    v.changedAt = run;
-                    anyChanged = true;
-                }
-                continue;
-            }
-            case TRPFastStep::Arithmetic:
-                if (st.token->Kind != st.kind)
-                    return TFastEnd::Stale;
-                if (renew(st)) {
-                    if (!FastArithmetic(st, s))
-                        return TFastEnd::Full;
-                    s[st.dst].changedAt = run;
-                    anyChanged = true;
-                }
-                continue;
-            case TRPFastStep::Assign: {
-                const TRPFastSlot &value = s[st.a];
-                TRPItem *tt = st.token;
-                if (tt->Kind != RPKind::Name)
-                    return TFastEnd::Stale;
-                StartName(tt);
-                tt->Value.SetNumber(value.type, value.x);
-                if (value.roundKind != 0) {
-                    tt->RoundKind = value.roundKind;
-                    tt->Digits = value.digits;
-                } else {
-                    AssignDefaults(tt->RoundKind, tt->Digits);
-                }
-                tt->Exact = value.exact;
-                tt->State = RPState::Own;
-                TRPFastSlot &d = s[st.dst];
-                // An unchanged value leaves the slot as the last evaluation left it.
-                if (renew(st)) {
-                    d.x = value.x;
-                    d.type = value.type;
-                    d.exact = value.exact;
-                    d.changedAt = run;
-                    anyChanged = true;
-                }
-                d.roundKind = tt->RoundKind;
-                d.digits = tt->Digits;
-                KeepAssigned(tt, st.sym);
-                continue;
-            }
-            case TRPFastStep::MaxMin: {
-                if (st.token->Kind != st.kind)
-                    return TFastEnd::Stale;
-                const TRPFastSlot &a = s[st.a];
-                const TRPFastSlot &b = s[st.b];
-                const bool takeFirst =
-                    FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
-                st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
-                const TRPFastSlot &chosen = takeFirst ? a : b;
-                if (renew(st)) {
-                    Put(s[st.dst], chosen.x, chosen.type);
-                    s[st.dst].changedAt = run;
-                    anyChanged = true;
-                }
-                continue;
-            }
-            case TRPFastStep::If: {
-                if (st.token->Kind != st.kind)
-                    return TFastEnd::Stale;
-                const TRPFastSlot &c = s[st.a];
-                st.token->Value.SetNumber(c.type, c.x);
-                st.token->Exact = c.exact;
-                const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
-                TRPFastSlot &d = s[st.dst];
-                if (renew(st)) {
-                    Put(d, chosen.x, chosen.type);
-                    d.exact = chosen.exact;
-                    d.changedAt = run;
-                    anyChanged = true;
-                }
-                continue;
-            }
-            case TRPFastStep::Operation:
-                if (st.token->Kind != st.kind)
-                    return TFastEnd::Stale;
-                if (renew(st)) {
-                    if (!FastPure(st, s))
-                        return TFastEnd::Full;
-                    s[st.dst].changedAt = run;
-                    anyChanged = true;
-                }
-                continue;
-            default:
-                __builtin_unreachable();
-            }
+        if (p == end)
+            goto done;
+        goto *kCode[p->code];
+    // The tokens the steps start are checked here, not before the evaluation.
+    startNumber: {
+        const TRPFastStep &st = *p;
+        if (st.token->Kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
+            return TFastEnd::Stale;
+        st.token->ErrorCode = 0;
+        st.token->ErrorSource = nullptr;
+        ZQ_NEXT_STEP;
+    }
+    read: {
+        const TRPFastStep &st = *p;
+        TRPItem *const t = st.token;
+        if (t->Kind != RPKind::Name)
+            return TFastEnd::Stale;
+        StartName(t);
+        Extended x = 0;
+        TRPValue::Type type = TRPValue::Type::Real;
+        uint8_t roundKind = 0;
+        int32_t digits = 0;
+        // A name still bound to its variable is read here; any other through the dialect.
+        TRPItem *variable = nullptr;
+        if (st.sym >= 0) {
+            const TSymbol &sy = m_symbols[size_t(st.sym)];
+            if (sy.bound && sy.stamp == *sy.epoch)
+                variable = sy.bound;
         }
+        if (variable ? !ReadNumber(t, variable, x, type, roundKind, digits)
+                     : !FastName(t, st.sym, x, type, roundKind, digits))
+            return TFastEnd::Full;
+        TRPFastSlot &v = s[st.dst];
+        if (!reuse || std::memcmp(&v.x, &x, 10) != 0 || v.type != type ||
+            v.roundKind != roundKind || v.digits != digits) {
+            v.x = x;
+            v.type = type;
+            v.roundKind = roundKind;
+            v.digits = digits;
+            v.changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
+    arithmetic: {
+        const TRPFastStep &st = *p;
+        if (st.token->Kind != st.kind)
+            return TFastEnd::Stale;
+        if (renew(st)) {
+            if (!FastArithmetic(st, s))
+                return TFastEnd::Full;
+            s[st.dst].changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
+    assign: {
+        const TRPFastStep &st = *p;
+        const TRPFastSlot &value = s[st.a];
+        TRPItem *tt = st.token;
+        if (tt->Kind != RPKind::Name)
+            return TFastEnd::Stale;
+        StartName(tt);
+        tt->Value.SetNumber(value.type, value.x);
+        if (value.roundKind != 0) {
+            tt->RoundKind = value.roundKind;
+            tt->Digits = value.digits;
+        } else {
+            AssignDefaults(tt->RoundKind, tt->Digits);
+        }
+        tt->Exact = value.exact;
+        tt->State = RPState::Own;
+        TRPFastSlot &d = s[st.dst];
+        // An unchanged value leaves the slot as the last evaluation left it.
+        if (renew(st)) {
+            d.x = value.x;
+            d.type = value.type;
+            d.exact = value.exact;
+            d.changedAt = run;
+            anyChanged = true;
+        }
+        d.roundKind = tt->RoundKind;
+        d.digits = tt->Digits;
+        KeepAssigned(tt, st.sym);
+        ZQ_NEXT_STEP;
+    }
+    maxMin: {
+        const TRPFastStep &st = *p;
+        if (st.token->Kind != st.kind)
+            return TFastEnd::Stale;
+        const TRPFastSlot &a = s[st.a];
+        const TRPFastSlot &b = s[st.b];
+        const bool takeFirst =
+            FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
+        st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+        const TRPFastSlot &chosen = takeFirst ? a : b;
+        if (renew(st)) {
+            Put(s[st.dst], chosen.x, chosen.type);
+            s[st.dst].changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
+    ifStep: {
+        const TRPFastStep &st = *p;
+        if (st.token->Kind != st.kind)
+            return TFastEnd::Stale;
+        const TRPFastSlot &c = s[st.a];
+        st.token->Value.SetNumber(c.type, c.x);
+        st.token->Exact = c.exact;
+        const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
+        TRPFastSlot &d = s[st.dst];
+        if (renew(st)) {
+            Put(d, chosen.x, chosen.type);
+            d.exact = chosen.exact;
+            d.changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
+    operation: {
+        const TRPFastStep &st = *p;
+        if (st.token->Kind != st.kind)
+            return TFastEnd::Stale;
+        if (renew(st)) {
+            if (!FastPure(st, s))
+                return TFastEnd::Full;
+            s[st.dst].changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
     } catch (const std::exception &) {
         return TFastEnd::Full;
     }
+#undef ZQ_NEXT_STEP
+done:
     program.complete = true;
     result = program.answerKnown ? program.answerValue : ReadBack(s[program.answer]);
-    tokens.CurrentToken = line.GetItem(line.Count() - 1);
+    tokens.CurrentToken = line.m_items.back();
     return TFastEnd::Done;
 }
 
