@@ -469,6 +469,8 @@ struct TRPProgram
     // slot of the answer.
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
+    // The code address of each step, then of the end, filled by the first fast evaluation.
+    mutable std::vector<const void *> threaded;
     // Counts the fast evaluations; complete while the last one ran to its end, so that a step
     // whose operands are as they were then still holds its result.
     mutable uint32_t run = 0;

@@ -89,7 +89,7 @@ inline bool Finite(Extended v, Extended &out)
 {
     if (!(v - v == 0))
         return false;
-    out = v == 0 ? 0 : v; // no negative zero
+    out = v + 0.0L; // no negative zero
     return true;
 }
 
@@ -260,6 +260,7 @@ void TRPCore::MakeFast(TRPProgram &program)
 {
     program.fast = false;
     program.steps.clear();
+    program.threaded.clear();
     program.slots.clear();
     program.answerKnown = false;
     if (!Eligible(program))
@@ -539,19 +540,21 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         return !reuse || (anyChanged && (s[st.a].changedAt == run || s[st.b].changedAt == run ||
                                          s[st.c].changedAt == run));
     };
-    // Threaded dispatch: each step jumps straight to the next one's code (the order of Code).
+    // Threaded dispatch: each step jumps straight to the code of the next one.
     static const void *const kCode[] = {&&startNumber, &&read,  &&arithmetic, &&assign,
                                         &&maxMin,      &&ifStep, &&operation};
+    if (program.threaded.empty()) {
+        for (const TRPFastStep &st : program.steps)
+            program.threaded.push_back(kCode[st.code]);
+        program.threaded.push_back(&&finish);
+    }
     const TRPFastStep *p = program.steps.data();
-    const TRPFastStep *const end = p + program.steps.size();
+    const void *const *next = program.threaded.data();
 #define ZQ_NEXT_STEP                                                                              \
-    if (++p == end)                                                                               \
-        goto done;                                                                                \
-    goto *kCode[p->code]
+    ++p;                                                                                          \
+    goto **++next
     try {
-        if (p == end)
-            goto done;
-        goto *kCode[p->code];
+        goto **next;
     // The tokens the steps start are checked here, not before the evaluation.
     startNumber: {
         const TRPFastStep &st = *p;
@@ -681,6 +684,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
+    finish:
+        goto done;
     } catch (const std::exception &) {
         return TFastEnd::Full;
     }

@@ -4,6 +4,7 @@
 #include "foundation/ZQTypes.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 namespace zq {
@@ -58,21 +59,21 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
                                                5e-4L, 5e-3L, 5e-2L, 0};
     // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
     constexpr Extended kDropFraction = 0x1.8p63L;
-    const Extended a = Value < 0 ? -Value : Value;
+    const Extended a = std::fabs(Value);
     if (!(a < 1e10L) || Decimals < 0 || Decimals > 8)
         return false; // also NaN and infinities
     const Extended y = Value * kScale[Decimals];
     const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
     const Extended d = y - n;                               // exact
-    const Extended fromHalf = (d < 0 ? -d : d) - 0.5L;
+    const Extended fromHalf = std::fabs(d) - 0.5L;
     // 18 digits move a·10^k by less than 5·a·10^(k-18), the product by less than a·10^k·2^-64.
     // From 10^8 on the margin is the half step itself, with twice the product's error.
     const Extended margin = a < 1e8L   ? a * kMargin[Decimals]
                             : a < 1e9L ? kHalfStep9[Decimals] + a * kScale[Decimals] * 0x1p-63L
                                        : kHalfStep10[Decimals] + a * kScale[Decimals] * 0x1p-63L;
-    if ((fromHalf < 0 ? -fromHalf : fromHalf) <= margin)
+    if (std::fabs(fromHalf) <= margin)
         return false;
-    Whole = n == 0 ? 0 : n;
+    Whole = n; // never a negative zero: (y + c) - c is +0 when zero
     return true;
 }
 

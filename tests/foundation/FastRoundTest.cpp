@@ -300,6 +300,12 @@ TEST(FastRound, PowersOfTenAreExact)
 
 TEST(FastRound, PlainTextIsTheTextOfBefore)
 {
+    // Values that read back as zero, from either side.
+    for (const Extended x : {-0.0L, -1e-9L, -4.9e-9L, -1e-300L, 1e-10L, 4.9e-9L}) {
+        const QString want = RefPlainStr(x);
+        EXPECT_EQ(FloatToPlainStr(x), want) << Hex(x);
+        EXPECT_TRUE(Same(FloatToPlainValue(x), N(want))) << Hex(x);
+    }
     std::mt19937_64 rng(1103);
     for (int n = 0; n < 1000000; ++n) {
         const Extended x = Sample(rng);
