@@ -4,6 +4,7 @@
 #include "BenchRatios.h"
 
 #include "formula/RPZQ.h"
+#include "foundation/LibNumber.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -181,6 +182,26 @@ void MuParser_EvaluateVarying(benchmark::State &state)
     }
 }
 
+// The least that "a * b / 2 + c * 0.35 - 1.2" costs under the engine's number rules: 80-bit
+// arithmetic with every result of + - * / read back at eight decimals where it is taken, and
+// nothing else (no tokens, no variable list); c * 0.35 is kept, as the engine keeps it.
+// Beside muparser: what the rules alone cost; beside the engine: all that is not the rules.
+void Rules_EvaluateVarying(benchmark::State &state)
+{
+    using zq::Extended;
+    using zq::FloatToPlainValue;
+    const Extended b = 3.25L;
+    Extended c = 2.4L;
+    benchmark::DoNotOptimize(c);
+    const Extended c35 = FloatToPlainValue(c * 0.35L);
+    int64_t i = 0;
+    for (auto _ : state) {
+        const Extended a = Extended(Varying(++i));
+        const Extended half = FloatToPlainValue(FloatToPlainValue(a * b) / 2);
+        benchmark::DoNotOptimize(FloatToPlainValue(FloatToPlainValue(half + c35) - 1.2L));
+    }
+}
+
 void Arguments(benchmark::internal::Benchmark *b)
 {
     for (const int n : kVariableCounts)
@@ -194,6 +215,7 @@ BENCHMARK(Engine_Evaluate)->Apply(Arguments);
 BENCHMARK(MuParser_Evaluate)->Apply(Arguments);
 BENCHMARK(Engine_EvaluateVarying)->Apply(Arguments);
 BENCHMARK(MuParser_EvaluateVarying)->Apply(Arguments);
+BENCHMARK(Rules_EvaluateVarying);
 
 } // namespace
 
@@ -208,6 +230,8 @@ int main(int argc, char **argv)
                     ratios.push_back({std::string("Engine_") + mode + args,
                                       std::string("MuParser_") + mode + args});
                 }
+        ratios.push_back({"Rules_EvaluateVarying", "MuParser_EvaluateVarying/1/10"});
+        ratios.push_back({"Engine_EvaluateVarying/1/10", "Rules_EvaluateVarying"});
         // Growth with the number of variables: 1000 against 10.
         for (const char *mode : {"Engine_Evaluate", "Engine_EvaluateVarying"})
             for (int f = 0; f < kFormulaCount; ++f)

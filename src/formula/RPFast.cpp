@@ -541,7 +541,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                                          s[st.c].changedAt == run));
     };
     // Threaded dispatch: each step jumps straight to the code of the next one.
-    static const void *const kCode[] = {&&startNumber, &&read,  &&arithmetic, &&assign,
+    static const void *const kCode[] = {&&startNumber, &&read,   &&arithmetic, &&assign,
                                         &&maxMin,      &&ifStep, &&operation};
     if (program.threaded.empty()) {
         for (const TRPFastStep &st : program.steps)
@@ -550,13 +550,15 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
     const TRPFastStep *p = program.steps.data();
     const void *const *next = program.threaded.data();
-#define ZQ_NEXT_STEP                                                                              \
-    ++p;                                                                                          \
-    goto **++next
+#define ZQ_NEXT_STEP                                                                               \
+    ++p;                                                                                           \
+    to = *++next;                                                                                  \
+    goto *to
+    const void *to = *next;
     try {
-        goto **next;
+        goto *to;
     // The tokens the steps start are checked here, not before the evaluation.
-    startNumber: {
+    startNumber : {
         const TRPFastStep &st = *p;
         if (st.token->Kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
             return TFastEnd::Stale;
@@ -564,7 +566,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         st.token->ErrorSource = nullptr;
         ZQ_NEXT_STEP;
     }
-    read: {
+    read : {
         const TRPFastStep &st = *p;
         TRPItem *const t = st.token;
         if (t->Kind != RPKind::Name)
@@ -596,7 +598,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    arithmetic: {
+    arithmetic : {
         const TRPFastStep &st = *p;
         if (st.token->Kind != st.kind)
             return TFastEnd::Stale;
@@ -608,7 +610,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    assign: {
+    assign : {
         const TRPFastStep &st = *p;
         const TRPFastSlot &value = s[st.a];
         TRPItem *tt = st.token;
@@ -638,7 +640,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         KeepAssigned(tt, st.sym);
         ZQ_NEXT_STEP;
     }
-    maxMin: {
+    maxMin : {
         const TRPFastStep &st = *p;
         if (st.token->Kind != st.kind)
             return TFastEnd::Stale;
@@ -655,7 +657,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    ifStep: {
+    ifStep : {
         const TRPFastStep &st = *p;
         if (st.token->Kind != st.kind)
             return TFastEnd::Stale;
@@ -672,7 +674,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    operation: {
+    operation : {
         const TRPFastStep &st = *p;
         if (st.token->Kind != st.kind)
             return TFastEnd::Stale;
