@@ -154,13 +154,31 @@ void TRPFuncs::Sort()
     });
 }
 
-namespace {
-uint64_t g_listGeneration = 0;
+TRPItems::TRPItems(TRPItems &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+TRPItems &TRPItems::operator=(TRPItems &&other) noexcept
+{
+    if (this != &other) {
+        CurrentToken = other.CurrentToken;
+        ErrorToken = other.ErrorToken;
+        ErrorCode = other.ErrorCode;
+        m_items = std::move(other.m_items);
+        m_lastIndex = other.m_lastIndex;
+        m_lastCompare = other.m_lastCompare;
+        other.m_items.clear();
+        other.m_lastIndex = -1;
+        Changed();
+        other.Changed();
+    }
+    return *this;
 }
 
 void TRPItems::Changed()
 {
-    m_generation = ++g_listGeneration;
+    m_generation = ++s_latestGeneration;
 }
 
 TRPItem *TRPItems::NewItem(bool append)
@@ -942,14 +960,6 @@ int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
 // ---------------------------------------------------------------------------------------
 // Evaluation
 
-void TRPCore::ResetEvaluation()
-{
-    ++m_evalStamp;
-    m_assignedUsed = 0;
-    if (!m_refs.IsEmpty())
-        m_refs.Clear();
-}
-
 int32_t TRPCore::SymbolOf(const QString &name)
 {
     const auto it = m_symbolIndex.constFind(name);
@@ -1074,26 +1084,22 @@ int TRPCore::EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &res
     return EvaluateLine(tokens, line, result);
 }
 
-int TRPCore::EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+int TRPCore::AfterFast(TRPItems &tokens, const TRPProgram &ready, const TRPLinks &line,
+                       Extended &result, TFastEnd end)
 {
-    // A line made ready before goes straight to the fast evaluation.
-    const TRPProgram *ready = line.m_program.get();
-    int32_t code = 0;
-    if (ready && ready->fast && m_fastLines && ready->engine == m_serial && ready->FastFits()) {
-        m_vals.clear();
-        m_argCount = 0;
-        const TFastEnd end = RunFast(tokens, *ready, line, result);
-        if (end == TFastEnd::Done)
-            return 0;
-        // The steps checked only the tokens they came to. A stale line is made ready again;
-        // what the steps did before they stopped, the evaluation that follows does again.
-        if (end == TFastEnd::Full && ready->StillFits())
-            code = RunLine(tokens, *ready, line, result, false);
-        else
-            code = RunLine(tokens, Program(line), line, result, true);
-    } else {
-        code = RunLine(tokens, Program(line), line, result, true);
-    }
+    // The steps checked only the tokens they came to. A stale line is made ready again;
+    // what the steps did before they stopped, the evaluation that follows does again.
+    const int32_t code = end == TFastEnd::Full && ready.StillFits()
+                             ? RunLine(tokens, ready, line, result, false)
+                             : RunLine(tokens, Program(line), line, result, true);
+    if (code != 0)
+        tokens.ErrorCode = code;
+    return code;
+}
+
+int TRPCore::EvaluateInFull(TRPItems &tokens, const TRPLinks &line, Extended &result)
+{
+    const int32_t code = RunLine(tokens, Program(line), line, result, true);
     if (code != 0)
         tokens.ErrorCode = code;
     return code;
@@ -1310,36 +1316,6 @@ Extended TRPCore::ValueOf(const TRPVal &v, bool strict)
         return 0;
     }
     return v.exact ? v.x : FloatToPlainValue(v.x);
-}
-
-namespace {
-
-// Assigning a string that is already there would still touch its count twice.
-inline void Share(QString &to, const QString &from)
-{
-    if (!to.isSharedWith(from))
-        to = from;
-}
-
-} // namespace
-
-void TRPCore::CopyItem(const TRPItem &source, TRPItem &target)
-{
-    Share(target.Name, source.Name);
-    Share(target.Text, source.Text);
-    target.Step = source.Step;
-    target.Column = source.Column;
-    target.Line = source.Line;
-    target.RoundKind = source.RoundKind;
-    target.Digits = source.Digits;
-    if (source.Value.IsText())
-        target.Value = source.Value;
-    else
-        target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
-    target.State = source.State;
-    target.Kind = source.Kind;
-    target.DisplayKind = source.DisplayKind;
-    target.Func = source.Func;
 }
 
 TRPVal TRPCore::NewTemp(TRPItem *token)

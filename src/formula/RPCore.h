@@ -255,8 +255,9 @@ public:
     TRPItems() = default;
     TRPItems(const TRPItems &) = delete;
     TRPItems &operator=(const TRPItems &) = delete;
-    TRPItems(TRPItems &&) = default;
-    TRPItems &operator=(TRPItems &&) = default;
+    // A list moved in or out has changed for whoever searched it.
+    TRPItems(TRPItems &&other) noexcept;
+    TRPItems &operator=(TRPItems &&other) noexcept;
 
     int Count() const { return int(m_items.size()); }
     TRPItem *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
@@ -278,6 +279,8 @@ public:
     // Changes whenever records are added, removed or reordered (never to an earlier value of any
     // list), so that an engine knows when names it found may have moved.
     uint64_t Generation() const { return m_generation; }
+    // The newest generation of any list: while it stays, no list has changed.
+    static uint64_t LatestGeneration() { return s_latestGeneration; }
 
     // State of the last operation on the list.
     TRPItem *CurrentToken = nullptr;
@@ -291,6 +294,7 @@ private:
     int m_lastIndex = -1;
     int m_lastCompare = 0;
     uint64_t m_generation = 0;
+    static inline uint64_t s_latestGeneration = 0;
 };
 
 struct TRPProgram;
@@ -343,6 +347,8 @@ public:
     TRPLinks *GetItem(int index) const { return m_lines.at(size_t(index)).get(); }
     TRPLinks *AddNew();
     void Clear() { m_lines.clear(); }
+    auto begin() const { return m_lines.cbegin(); }
+    auto end() const { return m_lines.cend(); }
 
 private:
     std::vector<std::unique_ptr<TRPLinks>> m_lines;
@@ -565,7 +571,20 @@ public:
     int Evaluate(TRPItems &tokens, const TRPLines &lines, Extended &result);
     int EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &result);
     // Evaluates one line against the current reference list.
-    int EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result);
+    int EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+    {
+        // A line made ready before goes straight to the fast evaluation.
+        const TRPProgram *ready = line.m_program.get();
+        if (ready && ready->fast && m_fastLines && ready->engine == m_serial && ready->FastFits()) {
+            m_vals.clear();
+            m_argCount = 0;
+            const TFastEnd end = RunFast(tokens, *ready, line, result);
+            if (end == TFastEnd::Done)
+                return 0;
+            return AfterFast(tokens, *ready, line, result, end);
+        }
+        return EvaluateInFull(tokens, line, result);
+    }
 
     // Message of an error code; withLine appends the error token's line as "(%d行目)".
     static QString ErrorText(const TRPItems *tokens, int32_t code, bool withLine);
@@ -576,7 +595,24 @@ public:
     // (and with strict, the handler error -6).
     Extended ValueOf(const TRPItem *item, bool strict);
     // Copies what a variable carries: names, position, rounding, value, state, kinds, entry.
-    static void CopyItem(const TRPItem &source, TRPItem &target);
+    static void CopyItem(const TRPItem &source, TRPItem &target)
+    {
+        Share(target.Name, source.Name);
+        Share(target.Text, source.Text);
+        target.Step = source.Step;
+        target.Column = source.Column;
+        target.Line = source.Line;
+        target.RoundKind = source.RoundKind;
+        target.Digits = source.Digits;
+        if (source.Value.IsText())
+            target.Value = source.Value;
+        else
+            target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
+        target.State = source.State;
+        target.Kind = source.Kind;
+        target.DisplayKind = source.DisplayKind;
+        target.Func = source.Func;
+    }
     void NoteAnswer(const TRPItem *variable)
     {
         if (variable && variable->State == RPState::External)
@@ -616,7 +652,13 @@ protected:
 
     void RegisterOperators();
     // Starts an evaluation: clears the reference list (and what a dialect keeps).
-    virtual void ResetEvaluation();
+    virtual void ResetEvaluation()
+    {
+        ++m_evalStamp;
+        m_assignedUsed = 0;
+        if (!m_refs.IsEmpty())
+            m_refs.Clear();
+    }
     // The symbol of a name, made on first sight.
     int32_t SymbolOf(const QString &name);
     TSymbol &Symbol(int32_t sym) { return m_symbols[size_t(sym)]; }
@@ -665,10 +707,10 @@ protected:
     // Operations the dialect adds to the table.
     virtual void DialectOperation(TRPOp op, TRPItem *token);
     // The rounding an assignment gives a target whose value has none.
-    virtual void AssignDefaults(uint8_t &kind, int32_t &digits) const
+    void AssignDefaults(uint8_t &kind, int32_t &digits) const
     {
-        kind = 0;
-        digits = 0;
+        kind = m_assignKind;
+        digits = m_assignDigits;
     }
     void Assign(TRPItem *token);
 
@@ -713,8 +755,17 @@ protected:
     int32_t m_handlerError = 0;
     std::vector<TRPVal> m_vals; // the value stack
     uint64_t m_evalStamp = 0;   // counts evaluations
+    // What AssignDefaults gives; a dialect sets it (read at every assignment, so no call).
+    uint8_t m_assignKind = 0;
+    int32_t m_assignDigits = 0;
 
 private:
+    // Assigning a string that is already there would still touch its count twice.
+    static void Share(QString &to, const QString &from)
+    {
+        if (!to.isSharedWith(from))
+            to = from;
+    }
     // A function of one argument: refused(x) records -10 on the argument.
     struct TOneArgument
     {
@@ -753,6 +804,11 @@ private:
     void Operation(TRPOp op, TRPItem *token);
     int32_t ConvertStatement(TRPLinks &statement, TRPLinks &line, TRPItems &tokens);
     void FormStatement(TRPLinks &statement);
+    // A line whose fast evaluation did not end with the answer, evaluated in full.
+    int AfterFast(TRPItems &tokens, const TRPProgram &ready, const TRPLinks &line, Extended &result,
+                  TFastEnd end);
+    // A line not made ready, or no longer as it was made ready from.
+    int EvaluateInFull(TRPItems &tokens, const TRPLinks &line, Extended &result);
 
     // The operations.
     void Plus(TRPItem *token);

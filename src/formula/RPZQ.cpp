@@ -116,7 +116,7 @@ void TRPZQ::StoreVariables(const TRPItems &tokens)
     }
 }
 
-void TRPZQ::SyncLists()
+void TRPZQ::SyncChangedLists()
 {
     if (m_variables.Generation() != m_variablesSeen) {
         m_variablesSeen = m_variables.Generation();
@@ -131,6 +131,8 @@ void TRPZQ::SyncLists()
         m_cacheSeen = cache;
         ++m_cacheEpoch;
     }
+    m_syncedLatest = TRPItems::LatestGeneration();
+    m_syncedEdits = m_cache.Edits();
 }
 
 int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
@@ -142,13 +144,13 @@ int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
     result = 0;
     // The lines read the variables through their symbols and assign straight into the
     // lists, so what was assigned stays there also after a failing line.
-    int code = 0;
-    for (int i = 0; i < lines.Count() && code == 0; ++i) {
-        const TRPLinks *line = lines.GetItem(i);
-        if (!line->IsEmpty())
-            code = EvaluateLine(tokens, *line, result);
+    for (const auto &line : lines) {
+        if (!line->IsEmpty()) {
+            if (const int code = EvaluateLine(tokens, *line, result))
+                return code;
+        }
     }
-    return code;
+    return 0;
 }
 
 TRPItem *TRPZQ::OwnVariable(TSymbol &s)
@@ -195,6 +197,18 @@ bool TRPZQ::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
 
 void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
 {
+    if (sym >= 0) {
+        const TSymbol &s = Symbol(sym);
+        if (s.bound && s.stamp == *s.epoch) {
+            CopyItem(*target, *s.bound);
+            return;
+        }
+    }
+    KeepUnbound(target, sym);
+}
+
+void TRPZQ::KeepUnbound(TRPItem *target, int32_t sym)
+{
     TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name));
     TRPItem *record = s.stamp == *s.epoch ? s.bound : OwnVariable(s);
     if (record) {
@@ -209,12 +223,6 @@ void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
     if (inStep)
         seen = list.Generation();
     s.bound = record;
-}
-
-void TRPZQ::AssignDefaults(uint8_t &kind, int32_t &digits) const
-{
-    kind = m_defaultKind;
-    digits = m_defaultDigits;
 }
 
 TRPZQFigr::TRPZQFigr()

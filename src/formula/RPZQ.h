@@ -12,18 +12,33 @@ namespace zq {
 class TRPCache
 {
 public:
-    void Add(TRPItems *list) { m_lists.push_back(list); }
+    void Add(TRPItems *list)
+    {
+        m_lists.push_back(list);
+        ++m_edits;
+    }
     int Count() const { return int(m_lists.size()); }
     TRPItems *GetItem(int index) const { return m_lists.at(size_t(index)); }
-    void Delete(int index) { m_lists.erase(m_lists.begin() + index); }
-    void Clear() { m_lists.clear(); }
+    void Delete(int index)
+    {
+        m_lists.erase(m_lists.begin() + index);
+        ++m_edits;
+    }
+    void Clear()
+    {
+        m_lists.clear();
+        ++m_edits;
+    }
     // The variable of that (folded) name, or nullptr.
     TRPItem *Lookup(const QString &name);
     // Changes whenever a list is added or removed or one of the lists changes.
     uint64_t Generation() const;
+    // Counts the lists added and removed.
+    uint64_t Edits() const { return m_edits; }
 
 private:
     std::vector<TRPItems *> m_lists;
+    uint64_t m_edits = 0;
 };
 
 class TRPZQ : public TRPCore
@@ -52,13 +67,15 @@ public:
     // Rounding given to an assigned variable whose value has none.
     void SetDefaultRounding(uint8_t kind, int32_t digits)
     {
-        m_defaultKind = kind;
-        m_defaultDigits = digits;
+        m_assignKind = kind;
+        m_assignDigits = digits;
     }
-    uint8_t DefaultRoundKind() const { return m_defaultKind; }
-    int32_t DefaultDigits() const { return m_defaultDigits; }
+    uint8_t DefaultRoundKind() const { return m_assignKind; }
+    int32_t DefaultDigits() const { return m_assignDigits; }
 
 protected:
+    // Final, so that Calculate starts an evaluation without a call.
+    void ResetEvaluation() final { TRPCore::ResetEvaluation(); }
     TRPItem *VariableOf(int32_t sym) final;
     const uint64_t *SymbolEpoch(bool percent) const override
     {
@@ -67,22 +84,26 @@ protected:
     bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
                   int32_t &digits) override;
     void KeepAssigned(TRPItem *target, int32_t sym) override;
-    void AssignDefaults(uint8_t &kind, int32_t &digits) const override;
 
 private:
     TRPItems &ListFor(const QString &name);
     // Copies a variable into its list, taking the record of its Name or inserting one.
     TRPItem *StoreVariable(const TRPItem &source);
     // Notices what the owner changed in the lists since the last evaluation.
-    void SyncLists();
+    void SyncLists()
+    {
+        if (TRPItems::LatestGeneration() != m_syncedLatest || m_cache.Edits() != m_syncedEdits)
+            SyncChangedLists();
+    }
+    void SyncChangedLists();
     // The variable of a symbol in the sheet's own lists, or nullptr.
     TRPItem *OwnVariable(TSymbol &s);
+    // An assigned target whose variable was not found since the lists last changed.
+    void KeepUnbound(TRPItem *target, int32_t sym);
 
     TRPItems m_variables;
     TRPItems m_percent;
     TRPCache m_cache;
-    uint8_t m_defaultKind = 0;
-    int32_t m_defaultDigits = 0;
     // Names found in the lists stay found while the lists keep these generations; the epochs
     // count the changes the engine did not make itself.
     uint64_t m_variablesSeen = 0;
@@ -91,6 +112,9 @@ private:
     uint64_t m_variablesEpoch = 1;
     uint64_t m_percentEpoch = 1;
     uint64_t m_cacheEpoch = 1;
+    // What the lists were synced at: while no list anywhere changed, none of these did.
+    uint64_t m_syncedLatest = ~uint64_t(0);
+    uint64_t m_syncedEdits = ~uint64_t(0);
 };
 
 // The figure sheets' engine: the rounding functions are never shown, only their argument.

@@ -187,6 +187,76 @@ TEST(RPZQ, CompiledRowEvaluatesAgainstChangedVariables)
     EXPECT_EQ(result, 55);
 }
 
+// The owner replaces the lists a compiled row reads, with lists it made before the row was
+// first evaluated and without adding a record anywhere.
+TEST(RPZQ, CompiledRowReadsTheListsTheOwnerPutInPlace)
+{
+    struct Lists
+    {
+        TRPZQ engine;
+        TRPItems first, second, spare;
+    };
+    struct Case
+    {
+        const char *what;
+        const char *formula;
+        void (*setUp)(Lists &);
+        void (*change)(Lists &);
+    };
+    const Case cases[] = {
+        {"cache lists replaced", "k * 2 = y",
+         [](Lists &l) {
+             PutVariable(l.first, "k", 7);
+             PutVariable(l.spare, "k", 9);
+             l.engine.Cache().Add(&l.first);
+         },
+         [](Lists &l) {
+             l.engine.Cache().Clear();
+             l.engine.Cache().Add(&l.spare);
+         }},
+        {"first cache list removed", "k * 2 = y",
+         [](Lists &l) {
+             PutVariable(l.first, "k", 7);
+             PutVariable(l.second, "k", 9);
+             l.engine.Cache().Add(&l.first);
+             l.engine.Cache().Add(&l.second);
+         },
+         [](Lists &l) { l.engine.Cache().Delete(0); }},
+        {"own list moved in", "k * 2 = y",
+         [](Lists &l) {
+             PutVariable(l.engine.Variables(), "k", 7);
+             PutVariable(l.spare, "k", 9);
+         },
+         [](Lists &l) { l.engine.Variables() = std::move(l.spare); }},
+        {"row-local list moved in", "%k * 2 = y",
+         [](Lists &l) {
+             PutVariable(l.engine.PercentVariables(), "%k", 7);
+             PutVariable(l.spare, "%k", 9);
+         },
+         [](Lists &l) { l.engine.PercentVariables() = std::move(l.spare); }},
+    };
+    for (const Case &c : cases) {
+        Lists l;
+        c.setUp(l);
+        TRPItems tokens;
+        TRPLines lines;
+        l.engine.Tokenize(FormulaLines(c.formula), tokens);
+        ASSERT_EQ(l.engine.Compile(tokens, lines), 0) << c.what;
+        Extended result = 0;
+        // Twice: the first evaluation adds the target to the lists.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(l.engine.Calculate(tokens, lines, result), 0) << c.what;
+            EXPECT_EQ(result, 14) << c.what;
+        }
+        c.change(l);
+        ASSERT_EQ(l.engine.Calculate(tokens, lines, result), 0) << c.what;
+        EXPECT_EQ(result, 18) << c.what;
+        const TRPItem *y = l.engine.FindVariable(QStringLiteral("y"));
+        ASSERT_NE(y, nullptr) << c.what;
+        EXPECT_EQ(y->Value.Number(), 18) << c.what;
+    }
+}
+
 TEST(RPZQ, StoreVariablesAndFindVariableFoldNames)
 {
     TRPZQ engine;
