@@ -254,16 +254,14 @@ void TRPXls::RangeOp(TRPItem *token)
         return;
     if ((int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
         RaiseError(RPError::Format, nullptr);
-    for (int64_t col = a; col <= c; ++col) {
-        for (int64_t row = b; row <= e; ++row) {
-            TRangeEntry entry;
-            entry.value = NewTemp(token);
-            entry.col = int32_t(col);
-            entry.row = int32_t(row);
-            entry.cell = true;
-            m_ranges.push_back(entry);
-        }
-    }
+    // The cells are read when a function takes them, not listed one by one here.
+    TRangeEntry &entry = m_ranges.emplace_back();
+    entry.value = NewTemp(token);
+    entry.col = a;
+    entry.row = b;
+    entry.lastCol = c;
+    entry.lastRow = e;
+    entry.cell = true;
 }
 
 void TRPXls::GatherArguments(const TRPItem *token)
@@ -272,6 +270,26 @@ void TRPXls::GatherArguments(const TRPItem *token)
         TRangeEntry entry;
         entry.value = PopVal();
         m_ranges.push_back(entry);
+    }
+}
+
+template <class F> void TRPXls::ForEachEntry(F &&use)
+{
+    TRangeEntry one;
+    one.cell = true;
+    for (TRangeEntry &entry : m_ranges) {
+        if (!entry.cell) {
+            use(ResolveEntry(entry));
+            continue;
+        }
+        for (int64_t col = entry.col; col <= entry.lastCol; ++col) {
+            for (int64_t row = entry.row; row <= entry.lastRow; ++row) {
+                one.value = entry.value;
+                one.col = int32_t(col);
+                one.row = int32_t(row);
+                use(ResolveEntry(one));
+            }
+        }
     }
 }
 
@@ -314,12 +332,11 @@ void TRPXls::FnSum(TRPItem *token)
     GatherArguments(token);
     TRPVal r = NewTemp(token);
     Extended sum = 0;
-    for (TRangeEntry &entry : m_ranges) {
-        TRPVal &cell = ResolveEntry(entry);
+    ForEachEntry([&](const TRPVal &cell) {
         // A cell whose own formula failed makes the sum fail too.
         PropagateError(r, &cell);
         sum += Direct(cell);
-    }
+    });
     m_ranges.clear();
     if (!r.Has(TRPVal::HasSource))
         SetReal(r, sum);
@@ -331,10 +348,10 @@ void TRPXls::FnCountA(TRPItem *token)
     GatherArguments(token);
     TRPVal r = NewTemp(token);
     int64_t count = 0;
-    for (TRangeEntry &entry : m_ranges) {
-        if (!ResolveEntry(entry).Has(TRPVal::NameBlank))
+    ForEachEntry([&count](const TRPVal &cell) {
+        if (!cell.Has(TRPVal::NameBlank))
             ++count;
-    }
+    });
     m_ranges.clear();
     r.x = Extended(count);
     r.type = TRPValue::Type::Integer;

@@ -70,13 +70,16 @@ protected:
     void DialectOperation(TRPOp op, TRPItem *token) override;
 
 private:
-    // An entry of the range list: a value taken as an argument, or a cell of a range.
+    // An entry of the range list: a value taken as an argument, or the cells of a range, from
+    // (col, row) to (lastCol, lastRow), taken column by column when a function reads them.
     struct TRangeEntry
     {
-        TRPVal value;
+        TRPVal value;  // a range: what each of its cells starts from
         TRPValue held; // a text the resolver gave a range's cell
         int32_t col = 0;
         int32_t row = 0;
+        int32_t lastCol = 0;
+        int32_t lastRow = 0;
         bool cell = false;
     };
     void RangeOp(TRPItem *token);
@@ -86,7 +89,9 @@ private:
     void ConstPiUnit(TRPItem *token);
     // Pops the function's arguments into the range list.
     void GatherArguments(const TRPItem *token);
-    // The value of a range-list entry, resolved.
+    // Calls use with every value of the range list, in its order, resolved.
+    template <class F> void ForEachEntry(F &&use);
+    // The value of an argument or of one cell, resolved.
     TRPVal &ResolveEntry(TRangeEntry &entry);
     void Take(TRPVal &v, const TRPCellRead &read);
     bool RefPosition(const TRPVal &v, int32_t &col, int32_t &row);
