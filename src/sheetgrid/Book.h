@@ -128,6 +128,8 @@ private:
     };
     // What a reference reads from a cell (nil: a cell never written).
     void ReadCell(const TCellObj *cell, TRPCellRead &read);
+    // Reads the cell's text into its kept number again.
+    void RereadCell(const TCellObj *cell, const QString &text);
     // The cell at a position of the evaluating sheet, addressed as references are; false when
     // the position lies outside it.
     bool CellAt(int col, int row, const TCellObj *&cell) const;
@@ -140,9 +142,8 @@ private:
     std::unique_ptr<TRPZQ> m_sheetEngine; // cells of data type 9
     TRPItems m_tokens;
     TRPLines m_lines;
-    TSheet *m_evalSheet = nullptr; // the sheet whose cell is being evaluated
-    TCellObj *m_evalCell = nullptr;
-    int m_evalIndex = 0;
+    TSheet *m_evalSheet = nullptr;            // the sheet whose cell is being evaluated
+    const TCalcList *m_evalFormula = nullptr; // its formula's tokens, which bindings index
     TCellSource m_source{this};
     std::unordered_map<QString, std::unique_ptr<TFormulaShape>> m_shapes;
     TSheet *m_current = nullptr;

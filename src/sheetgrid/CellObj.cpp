@@ -5,12 +5,22 @@
 namespace zq {
 
 namespace {
-uint64_t g_calcListVersion = 0;
+uint64_t g_graphEpoch = 0;
+}
+
+uint64_t GraphEpoch()
+{
+    return g_graphEpoch;
+}
+
+void BumpGraphEpoch()
+{
+    ++g_graphEpoch;
 }
 
 void TCalcList::Touch()
 {
-    m_version = ++g_calcListVersion;
+    m_version = ++g_graphEpoch;
 }
 
 int TCalcList::AddPoint(int index)
@@ -46,6 +56,11 @@ void TCalcList::RemoveCell(const TCellObj *cell)
 TCellObj::TCellObj(TSheet *sheet)
     : Sheet(sheet)
 {
+}
+
+TCellObj::~TCellObj()
+{
+    BumpGraphEpoch(); // an order that holds the cell is stale
 }
 
 void TCellObj::Clear()
@@ -157,12 +172,6 @@ void TCellObj::AssignFormat(const TCellObj &source)
     CopyAttributes(source);
 }
 
-void TCellObj::GetColRow(int &col, int &row) const
-{
-    col = ColRec ? ColRec->Number : -1;
-    row = RowRec ? RowRec->Number : -1;
-}
-
 TGridRect TCellObj::ColRowPair(const TCellObj *second, bool outputNumbers) const
 {
     if (!second)
@@ -183,11 +192,6 @@ int TCellObj::CurrentIndex(int index) const
     return Sheet && Sheet->MemoMode && MemoInput != 255 ? 1 : 0;
 }
 
-bool TCellObj::IsDeleted() const
-{
-    return (ColRec && ColRec->Number == -1) || (RowRec && RowRec->Number == -1);
-}
-
 TListObj::TListObj(TSheet *sheet)
     : Sheet(sheet)
     , DefCell(std::make_unique<TCellObj>(sheet))
@@ -196,6 +200,7 @@ TListObj::TListObj(TSheet *sheet)
 
 void TListObj::Clear()
 {
+    BumpGraphEpoch(); // the cells of the record read as deleted
     Modified = 0;
     Number = -1;
     Size = -1.0L;

@@ -27,6 +27,11 @@ struct TBorderRec
     int32_t Style = -1; // line style, -1 none
 };
 
+// Changes whenever a formula or dependents list changes, a cell goes or a record is cleared, so
+// that what was derived from the formulas of a sheet knows when to be derived again.
+uint64_t GraphEpoch();
+void BumpGraphEpoch();
+
 // One token of a parsed formula, or one entry of a dependents list.
 struct TCalcPoint
 {
@@ -107,6 +112,7 @@ struct TCellRead
     bool Blank = true;     // the text is blank
     int32_t ErrorCode = 0; // an expression cell's own evaluation error
     Extended Value = 0;
+    uint8_t RoundKind = 0; // of MarumeKind
 };
 
 // Coded values of the cell fields.
@@ -152,6 +158,7 @@ class TCellObj
 {
 public:
     explicit TCellObj(TSheet *sheet);
+    ~TCellObj();
     TCellObj(const TCellObj &) = delete;
     TCellObj &operator=(const TCellObj &) = delete;
 
@@ -275,6 +282,17 @@ public:
     int32_t OutputNo = 0;
     uint8_t PasteResult = 0;
 };
+
+inline void TCellObj::GetColRow(int &col, int &row) const
+{
+    col = ColRec ? ColRec->Number : -1;
+    row = RowRec ? RowRec->Number : -1;
+}
+
+inline bool TCellObj::IsDeleted() const
+{
+    return (ColRec && ColRec->Number == -1) || (RowRec && RowRec->Number == -1);
+}
 
 // Owning list of column or row records.
 class TListObjList

@@ -240,9 +240,10 @@ void TSelectionMethod::SetListInt(int index, int32_t value)
     TListObj *rec = Record(true);
     if (IsDefaultRecord(m_sheet, rec))
         return;
-    if (index < 2)
+    if (index < 2) {
         rec->Number = value;
-    else
+        BumpGraphEpoch(); // a number of -1 reads as deleted
+    } else
         rec->OutputNo = value;
     NotifyTarget();
 }

@@ -617,6 +617,7 @@ void TSheet::AddFormulaCell(TCellObj *cell)
 {
     if (m_formulaIndex.count(cell))
         return;
+    BumpGraphEpoch();
     m_formulaCells.push_back(cell);
     m_formulaIndex.emplace(cell, std::prev(m_formulaCells.end()));
 }
@@ -626,6 +627,7 @@ void TSheet::RemoveFormulaCell(TCellObj *cell)
     auto it = m_formulaIndex.find(cell);
     if (it == m_formulaIndex.end())
         return;
+    BumpGraphEpoch();
     m_formulaCells.erase(it->second);
     m_formulaIndex.erase(it);
 }
@@ -703,6 +705,7 @@ void TSheet::RemoveStorageRow(int row)
     }
     if (TListObj *rec = m_rowRecs[size_t(row)])
         rec->Number = -1;
+    BumpGraphEpoch();
     for (int r = row; r < m_rowCount; ++r) {
         m_rowRecs[size_t(r)] = m_rowRecs[size_t(r + 1)];
         for (auto &col : m_grid)

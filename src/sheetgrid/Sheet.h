@@ -21,6 +21,13 @@ class TColorPalette;
 class TGridSelection;
 class TSelectionMethod;
 
+// One step of a full recalculation: a formula to evaluate, or a cell of a cycle to mark.
+struct TRecalcStep
+{
+    TCellObj *Cell = nullptr;
+    bool Cycle = false;
+};
+
 // Bits of the sheet's 16-bit option set.
 enum TSheetOption : uint16_t {
     tsColsVisible = 1u << 0,
@@ -172,7 +179,8 @@ public:
     // Cell formulas.
     int ParseFormula(TCellObj *cell, int index, const QString &text);
     QString FormulaText(const TCellObj *cell, int index) const;
-    bool EvaluateCell(TCellObj *cell, int index);
+    // True when the cell's display or error changed; Report false skips finding that out.
+    bool EvaluateCell(TCellObj *cell, int index, bool report = true);
     void RecalcDependents(TCellObj *cell, int index, TCellObj *origin);
     void RecalcRange(const TGridRect &rect);
     void RecalcAll();
@@ -346,6 +354,9 @@ private:
     // Hands every row and column record's attachment to the release events.
     void ReleaseRecords();
     int RowLimit() const;
+    // The formulas of the sheet made ready for a full recalculation, and the order to evaluate
+    // them in.
+    void FindRecalcSteps();
 
     TBook *m_book;
     ISheetEvents *m_events = nullptr;
@@ -375,6 +386,11 @@ private:
     TListObjList m_cols;
     TListObjList m_rows;
     std::vector<std::unique_ptr<TCellObj>> m_allCells;
+    // The steps of the last full recalculation, taken again while the graph epoch they were
+    // found at stands.
+    std::vector<TRecalcStep> m_recalcSteps;
+    uint64_t m_recalcEpoch = 0;
+    bool m_recalcKept = false;
     static std::unique_ptr<TSheet> s_copySheet;
 };
 

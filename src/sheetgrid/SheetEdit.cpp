@@ -59,6 +59,7 @@ void TSheet::RemoveStorageCol(int col)
                 UnlinkFormula(cell, i);
     if (TListObj *rec = m_colRecs[size_t(col)])
         rec->Number = -1;
+    BumpGraphEpoch();
     std::rotate(m_colRecs.begin() + col, m_colRecs.begin() + col + 1, m_colRecs.end());
     std::rotate(m_grid.begin() + col, m_grid.begin() + col + 1, m_grid.end());
     m_colRecs.back() = nullptr;

@@ -266,16 +266,12 @@ TFormulaShape *TBook::ShapeOf(TCellObj *cell, int index)
     return shape.get();
 }
 
-bool TSheet::EvaluateCell(TCellObj *cell, int index)
+bool TSheet::EvaluateCell(TCellObj *cell, int index, bool report)
 {
     index &= 1;
     // What readers of the cell see: its display, its value and its error.
-    const QString oldDisplay = cell->DisplayText(index);
+    const QString oldDisplay = report ? cell->DisplayText(index) : QString();
     const int32_t oldError = cell->ErrorCode;
-    int col = 0, row = 0;
-    cell->GetColRow(col, row);
-    if (m_isFoot && m_work)
-        row -= m_work->m_rowCount;
     if (!m_book) {
         cell->ErrorCode = RPError::Conversion;
     } else if (cell->FormulaError[index] != 0) {
@@ -284,31 +280,35 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index)
         cell->ErrorCode = cell->FormulaError[index];
     } else {
         TSheet *previousSheet = m_book->m_evalSheet;
-        TCellObj *previousCell = m_book->m_evalCell;
-        const int previousIndex = m_book->m_evalIndex;
+        const TCalcList *previousFormula = m_book->m_evalFormula;
         m_book->m_evalSheet = this;
-        m_book->m_evalCell = cell;
-        m_book->m_evalIndex = index;
+        m_book->m_evalFormula = &cell->Formula[index];
         Extended result = 0;
         TFormulaShape *shape = m_book->ShapeOf(cell, index);
         cell->ErrorCode = shape->Code != 0
                               ? shape->Code
                               : m_book->m_engine->Evaluate(shape->Tokens, shape->Lines, result);
         m_book->m_evalSheet = previousSheet;
-        m_book->m_evalCell = previousCell;
-        m_book->m_evalIndex = previousIndex;
+        m_book->m_evalFormula = previousFormula;
         if (cell->ErrorCode == 0)
             FormatCellNumber(cell, index, false, result);
     }
-    if (cell->ValueKind == CellCode::VkRowSubtotal || cell->ValueKind == CellCode::VkRowTotal) {
-        FormatCellNumber(cell, index, false, RowSum(row, index));
-    } else if (cell->ValueKind != 255 && (cell->ValueKind & 8) && m_events) {
+    const bool rowSum =
+        cell->ValueKind == CellCode::VkRowSubtotal || cell->ValueKind == CellCode::VkRowTotal;
+    if (rowSum || (cell->ValueKind != 255 && (cell->ValueKind & 8) && m_events)) {
+        int col = 0, row = 0;
+        cell->GetColRow(col, row);
+        if (m_isFoot && m_work)
+            row -= m_work->m_rowCount;
         QString text;
-        if (m_events->OnCalc(*this, col, row, index, text))
+        if (rowSum)
+            FormatCellNumber(cell, index, false, RowSum(row, index));
+        else if (m_events->OnCalc(*this, col, row, index, text))
             FormatCellValue(cell, index, false, text);
     }
-    return cell->ErrorCode != oldError || (!cell->DisplayText(index).isSharedWith(oldDisplay) &&
-                                           cell->DisplayText(index) != oldDisplay);
+    return report &&
+           (cell->ErrorCode != oldError || (!cell->DisplayText(index).isSharedWith(oldDisplay) &&
+                                            cell->DisplayText(index) != oldDisplay));
 }
 
 namespace {
@@ -321,10 +321,13 @@ class TRecalcWalk
 public:
     enum : uint8_t { OnStack = 1, Dirty = 2, Done = 4, SelfRead = 8 };
 
-    explicit TRecalcWalk(int index)
+    explicit TRecalcWalk(int index, size_t expected = 0)
         : m_index(index)
         , m_walk(++g_walk)
     {
+        m_stack.reserve(expected);
+        m_groups.reserve(expected);
+        m_groupEnds.reserve(expected);
     }
 
     // The cells reached from the roots, in strongly connected groups, readers before what they
@@ -336,12 +339,12 @@ public:
         Enter(root);
         while (!m_frames.empty()) {
             Frame &f = m_frames.back();
-            TCalcList &deps = f.cell->Depends[m_index];
+            const TCalcList &deps = std::as_const(f.cell->Depends[m_index]);
             if (f.next < deps.Count()) {
                 TCellObj *dep = deps.GetItem(f.next).Cell;
                 // A reader whose row or column was deleted leaves the list.
                 if (!dep || dep->IsDeleted()) {
-                    deps.Delete(f.next);
+                    f.cell->Depends[m_index].Delete(f.next);
                     continue;
                 }
                 ++f.next;
@@ -373,12 +376,27 @@ public:
         }
     }
 
-    // Evaluates the groups, the cells read first; origin changed by the entry itself, and
-    // without one every formula found.
+    // The groups as steps, the cells read first.
+    void Steps(std::vector<TRecalcStep> &steps) const
+    {
+        steps.clear();
+        steps.reserve(m_groups.size());
+        for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
+            TCellObj *first = m_groups[g->first];
+            if (g->second - g->first > 1 || (first->WalkMarks & SelfRead)) {
+                for (size_t i = g->first; i < g->second; ++i)
+                    steps.push_back({m_groups[i], true});
+            } else {
+                steps.push_back({first, false});
+            }
+        }
+    }
+
+    // Evaluates the groups, the cells read first: those that origin, changed by the entry
+    // itself, reaches and that read a cell whose value changed.
     void Evaluate(TCellObj *origin)
     {
-        if (origin)
-            origin->WalkMarks |= Dirty;
+        origin->WalkMarks |= Dirty;
         for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
             TCellObj *first = m_groups[g->first];
             const bool cycle = g->second - g->first > 1 || (first->WalkMarks & SelfRead);
@@ -391,7 +409,7 @@ public:
                 }
                 continue;
             }
-            if (origin && !(first->WalkMarks & Dirty))
+            if (!(first->WalkMarks & Dirty))
                 continue;
             if (first->HasFormula(m_index)) {
                 if (first->Sheet->EvaluateCell(first, m_index) || first == origin)
@@ -492,12 +510,34 @@ bool TSheet::FormulaIsBlank(const TCellObj *cell, int index) const
 
 void TSheet::RecalcAll()
 {
+    if (!m_recalcKept || m_recalcEpoch != GraphEpoch())
+        FindRecalcSteps();
+    const uint64_t epoch = GraphEpoch();
+    for (const TRecalcStep &step : m_recalcSteps) {
+        TCellObj *cell = step.Cell;
+        if (step.Cycle) {
+            cell->Texts[0].clear();
+            cell->ErrorCode = ErrCircular;
+        } else if (cell->HasFormula(0)) {
+            cell->Sheet->EvaluateCell(cell, 0, false);
+        } else {
+            cell->ErrorCode = 0;
+        }
+    }
+    // Events that changed formulas or cells on the way make the order stale.
+    m_recalcKept = m_recalcKept && GraphEpoch() == epoch;
+    UpdateFootTotals();
+}
+
+void TSheet::FindRecalcSteps()
+{
     // Formulas whose cells are gone or whose text is blank leave the list; every other formula
     // is evaluated once, after the cells it reads, and the cells of a cycle are marked.
     std::vector<TCellObj *> cells;
     cells.reserve(m_formulaCells.size());
     for (auto it = m_formulaCells.rbegin(); it != m_formulaCells.rend(); ++it)
         cells.push_back(*it);
+    bool loose = false;
     for (TCellObj *cell : cells) {
         if (cell->IsDeleted() || FormulaIsBlank(cell, 0)) {
             RemoveFormulaCell(cell);
@@ -509,15 +549,18 @@ void TSheet::RecalcAll()
             return (p.Cell && p.Cell->IsDeleted()) || (p.EndCell && p.EndCell->IsDeleted());
         };
         const TCalcList &formula = std::as_const(cell->Formula[0]);
+        loose = loose || (cell->LooseRefs & 1);
         if ((cell->LooseRefs & 1) || std::any_of(formula.begin(), formula.end(), gone))
             Reparse(cell, 0);
     }
-    TRecalcWalk walk(0);
+    TRecalcWalk walk(0, cells.size());
     for (TCellObj *cell : cells)
         if (!cell->IsDeleted() && cell->HasFormula(0))
             walk.Find(cell);
-    walk.Evaluate(nullptr);
-    UpdateFootTotals();
+    walk.Steps(m_recalcSteps);
+    // Names read by position are entered again each time, so their order is not kept.
+    m_recalcKept = !loose;
+    m_recalcEpoch = GraphEpoch();
 }
 
 void TSheet::RecalcChainFrom(int row)
@@ -675,59 +718,65 @@ bool TBook::CellAt(int col, int row, const TCellObj *&cell) const
 
 void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
 {
-    read = TRPCellRead();
-    if (!cell) {
-        read.blank = true; // a cell never written is blank
+    if (!cell || cell->IsBlocked()) {
+        read = TRPCellRead();
+        read.blank = !cell; // a cell never written is blank; a blocked one reads as 0
         return;
     }
-    if (cell->IsBlocked())
-        return; // read as 0
     const QString &text = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
-    TCellRead &kept = cell->Read;
+    const TCellRead &kept = cell->Read;
     // The text is read into a number once each time it, or how it is read, changes.
-    const bool sameWay = kept.Valid && kept.MarumeKind == cell->MarumeKind &&
-                         kept.MarumeDigits == cell->MarumeDigits && kept.DataType == cell->DataType;
-    if (sameWay && !kept.From.isSharedWith(text) && kept.From == text)
-        kept.From = text; // the same text made again
-    if (!sameWay || !kept.From.isSharedWith(text)) {
-        QString value = text;
-        kept.ErrorCode = 0;
-        if (cell->DataType == CellCode::DtExpression) {
-            const uint8_t kind = RoundKindFromIndex(cell->MarumeKind);
-            TRPItems tokens;
-            TRPLines lines;
-            Extended result = 0;
-            m_sheetEngine->Tokenize(QStringList{QStringLiteral("0+") + text}, tokens);
-            int32_t code = m_sheetEngine->Compile(tokens, lines);
-            if (code == 0)
-                code = m_sheetEngine->Evaluate(tokens, lines, result);
-            if (code != 0)
-                kept.ErrorCode = code;
-            else if (kind != 0)
-                value =
-                    FormatRoundValue(kind, cell->MarumeDigits, 0, result, QStringLiteral("#0"), 0);
-            else
-                value = FloatToPlainStr(result);
-        }
-        kept.From = text;
-        kept.MarumeKind = cell->MarumeKind;
-        kept.MarumeDigits = cell->MarumeDigits;
-        kept.DataType = cell->DataType;
-        kept.Value = StrToFloatSafe(value);
-        kept.Blank = IsBlankText(value);
-        kept.Valid = true;
-    }
+    if (!kept.Valid || !kept.From.isSharedWith(text) || kept.MarumeKind != cell->MarumeKind ||
+        kept.MarumeDigits != cell->MarumeDigits || kept.DataType != cell->DataType)
+        RereadCell(cell, text);
     read.value = kept.Value;
     read.blank = kept.Blank;
-    read.roundKind = RoundKindFromIndex(cell->MarumeKind);
+    read.roundKind = kept.RoundKind;
     read.digits = cell->MarumeDigits;
     // An error of the cell passes to what reads it.
     read.errorCode = kept.ErrorCode != 0 ? kept.ErrorCode : cell->ErrorCode;
 }
 
+void TBook::RereadCell(const TCellObj *cell, const QString &text)
+{
+    TCellRead &kept = cell->Read;
+    const bool sameWay = kept.Valid && kept.MarumeKind == cell->MarumeKind &&
+                         kept.MarumeDigits == cell->MarumeDigits && kept.DataType == cell->DataType;
+    if (sameWay && kept.From == text) {
+        kept.From = text; // the same text made again
+        return;
+    }
+    QString value = text;
+    kept.ErrorCode = 0;
+    const uint8_t kind = RoundKindFromIndex(cell->MarumeKind);
+    if (cell->DataType == CellCode::DtExpression) {
+        TRPItems tokens;
+        TRPLines lines;
+        Extended result = 0;
+        m_sheetEngine->Tokenize(QStringList{QStringLiteral("0+") + text}, tokens);
+        int32_t code = m_sheetEngine->Compile(tokens, lines);
+        if (code == 0)
+            code = m_sheetEngine->Evaluate(tokens, lines, result);
+        if (code != 0)
+            kept.ErrorCode = code;
+        else if (kind != 0)
+            value = FormatRoundValue(kind, cell->MarumeDigits, 0, result, QStringLiteral("#0"), 0);
+        else
+            value = FloatToPlainStr(result);
+    }
+    kept.From = text;
+    kept.MarumeKind = cell->MarumeKind;
+    kept.MarumeDigits = cell->MarumeDigits;
+    kept.DataType = cell->DataType;
+    kept.RoundKind = kind;
+    kept.Value = StrToFloatSafe(value);
+    kept.Blank = IsBlankText(value);
+    kept.Valid = true;
+}
+
 const TCellObj *TBook::TCellSource::Bound(int32_t binding) const
 {
-    const TCalcList &list = std::as_const(m_book->m_evalCell->Formula[m_book->m_evalIndex]);
+    const TCalcList &list = *m_book->m_evalFormula;
     const int k = binding >> 1;
     if (k >= list.Count())
         return nullptr;

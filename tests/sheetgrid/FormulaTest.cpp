@@ -214,6 +214,13 @@ TEST_F(FormulaFixture, ReferencedValuesFollowTheCell)
     Enter(1, 1, "3.456");
     Enter(2, 1, "=A1*10");
     EXPECT_EQ(Display(2, 1), QStringLiteral("34.6")); // A1 is shown, and read, as 3.46
+    // Read again when its rounding changes: cut down to 3.45.
+    Cell(1, 1)->MarumeKind = 1;
+    Enter(1, 1, "3.456");
+    EXPECT_EQ(Display(2, 1), QStringLiteral("34.5"));
+    Cell(1, 1)->MarumeKind = 0;
+    Enter(1, 1, "3.456");
+    EXPECT_EQ(Display(2, 1), QStringLiteral("34.6"));
     Cell(1, 1)->NumberFormat = QStringLiteral("0.0");
     sheet->RecalcAll();
     EXPECT_EQ(Display(2, 1), QStringLiteral("34.56"));

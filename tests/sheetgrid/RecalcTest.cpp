@@ -207,3 +207,92 @@ TEST_F(Recalc, AValueThatReadsLikeAFormulaComesBackAsAValue)
     }
     EXPECT_EQ(copy->GetCell(5, 3, 2)->DisplayText(0), QStringLiteral("8"));
 }
+
+TEST_F(Recalc, AFullRecalculationFollowsWhatChangedSinceTheLastOne)
+{
+    // The change is made with automatic calculation off: only the second full recalculation
+    // brings it in.
+    using TChange = void (*)(TSheet *);
+    const struct
+    {
+        const char *what;
+        TChange change;
+        const char *cell;
+        const char *display;
+        int32_t error;
+    } cases[] = {
+        {"a value", [](TSheet *s) { s->SetEntryText(1, 1, QStringLiteral("5"), false); }, "C1",
+         "12", 0},
+        {"a formula that reads a new formula",
+         [](TSheet *s) {
+             s->SetEntryText(2, 1, QStringLiteral("=D1+1"), false);
+             s->SetEntryText(4, 1, QStringLiteral("=A1*10"), false);
+         },
+         "C1", "42", 0},
+        {"the order turned round",
+         [](TSheet *s) {
+             s->SetEntryText(1, 1, QStringLiteral("=E1+1"), false);
+             s->SetEntryText(5, 1, QStringLiteral("=F1*2"), false);
+             s->SetEntryText(6, 1, QStringLiteral("3"), false);
+         },
+         "A2", "23", 0},
+        {"a formula made a value",
+         [](TSheet *s) { s->SetEntryText(2, 1, QStringLiteral("7"), false); }, "C1", "14", 0},
+        {"a row inserted above",
+         [](TSheet *s) {
+             s->InsertRow(1, false);
+             s->SetEntryText(1, 2, QStringLiteral("4"), false);
+         },
+         "C2", "10", 0},
+        {"the row read deleted", [](TSheet *s) { s->DeleteRow(1, false); }, "A1", "", ErrCellRef},
+        {"a column read deleted",
+         [](TSheet *s) {
+             s->DeleteCol(2, false);
+             s->SetEntryText(1, 1, QStringLiteral("3"), false);
+         },
+         "B1", "", ErrCellRef},
+    };
+    for (const auto &c : cases) {
+        TBook b;
+        b.DesignMode = 1;
+        TSheet *s = b.GetSheet(b.AddSheet(QStringLiteral("work")));
+        s->SetColCount(6);
+        s->SetRowCount(10);
+        s->ErrorMessages = 0;
+        s->AutoCalc = 1;
+        for (int col = 1; col <= 6; ++col) {
+            TCellObj *def = s->GetColRecord(col, 1)->DefCell.get();
+            def->DataType = CellCode::DtNumber;
+            def->MarumeDef = 99;
+        }
+        for (const auto &[col, text] : {std::pair{1, "2"}, {2, "=A1+1"}, {3, "=B1*2"}})
+            s->SetEntryText(col, 1, QString::fromLatin1(text), false);
+        s->SetEntryText(1, 2, QStringLiteral("=C1+A1"), false);
+        s->RecalcAll();
+        ASSERT_EQ(s->GetCell(1, 2, 2)->DisplayText(0).trimmed(), QStringLiteral("8")) << c.what;
+        s->AutoCalc = 0;
+        c.change(s);
+        s->AutoCalc = 1;
+        s->RecalcAll();
+        const TCellObj *cell = s->GetCell(XlsColOfRef(QString::fromLatin1(c.cell)),
+                                          XlsRowOfRef(QString::fromLatin1(c.cell)), 2);
+        EXPECT_EQ(cell->DisplayText(0).trimmed(), QString::fromLatin1(c.display)) << c.what;
+        EXPECT_EQ(cell->ErrorCode, c.error) << c.what;
+    }
+}
+
+TEST_F(Recalc, AFullRecalculationAfterTheSheetIsClearedReadsOnlyItsNewCells)
+{
+    Put("A1", "2");
+    Put("B1", "=A1*3");
+    sheet->RecalcAll();
+    sheet->Clear();
+    sheet->SetColCount(6);
+    sheet->SetRowCount(10);
+    NumberColumns();
+    Put("A1", "4");
+    Put("C1", "=A1+1");
+    sheet->RecalcAll();
+    EXPECT_EQ(sheet->FormulaCellCount(), 1);
+    EXPECT_EQ(Display("C1"), QStringLiteral("5"));
+}
