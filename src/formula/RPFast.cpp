@@ -124,47 +124,6 @@ inline bool DigitCount(Extended x, int32_t &out)
     return true;
 }
 
-// Rounding at 1 to 8 decimals, decided on the whole 10^-8 units of the eight-decimal texts the
-// shared routine reads, with one division instead of a count of the decimals; false where the
-// texts are out of the units' reach and the shared routine must decide.
-bool RoundAtDecimals(uint8_t kind, int32_t digits, Extended x, Extended &out)
-{
-    static constexpr int64_t kStep[9] = {100000000, 10000000, 1000000, 100000, 10000,
-                                         1000,      100,      10,      1}; // 10^(8 - digits)
-    if (digits < 1 || digits > 8 || kind < kRoundHalfUp || kind > kRoundUp || x == 0)
-        return false;
-    int64_t units = 0;
-    if (!PlainUnits(x, units))
-        return false;
-    const int64_t step = kStep[digits];
-    // The text cut after the digits; a cut leaving only zeros keeps the minus sign.
-    auto cut = [step, digits](int64_t u) {
-        const int64_t kept = u / step;
-        if (kept == 0)
-            return u < 0 ? -0.0L : 0.0L;
-        return Extended(kept) / ExactPow10(digits);
-    };
-    if (kind == kRoundDown) {
-        out = units % kStep[0] == 0 ? x : cut(units);
-        return true;
-    }
-    if (units % step == 0) { // no more decimals than kept
-        out = x;
-        return true;
-    }
-    if (kind == kRoundUp) {
-        const Extended c = cut(units);
-        out = x < 0 ? c - 1 / ExactPow10(digits) : c + 1 / ExactPow10(digits);
-        return true;
-    }
-    const Extended half = 5 / ExactPow10(digits + 1);
-    int64_t raised = 0;
-    if (!PlainUnits(x > 0 ? x + half : x - half, raised))
-        return false;
-    out = cut(raised);
-    return true;
-}
-
 // + - * / on the operands read back at eight decimals; false where the full evaluation
 // reports an error.
 [[gnu::always_inline]] inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)

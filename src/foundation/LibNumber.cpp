@@ -189,24 +189,6 @@ Extended ExactPow10(int n)
     return table[n];
 }
 
-int64_t WholeToInt64(Extended Whole)
-{
-    // Offset by 1.5 * 2^63, the whole number is the low part of the 64-bit mantissa.
-    const Extended offset = Whole + 0x1.8p63L;
-    uint64_t mantissa = 0;
-    std::memcpy(&mantissa, &offset, sizeof mantissa);
-    return int64_t(mantissa - 0xC000000000000000ULL);
-}
-
-bool PlainUnits(Extended Value, int64_t &Units)
-{
-    Extended whole = 0;
-    if (!PlainWhole(Value, whole))
-        return false;
-    Units = WholeToInt64(whole);
-    return true;
-}
-
 Extended FloatToPlainValueByText(Extended Value)
 {
     Extended back = Value;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zq {
 
@@ -84,7 +85,14 @@ inline bool PlainWhole(Extended Value, Extended &Whole)
 }
 
 // A whole number below 2^62 held in a real, as an integer.
-int64_t WholeToInt64(Extended Whole);
+inline int64_t WholeToInt64(Extended Whole)
+{
+    // Offset by 1.5 * 2^63, the whole number is the low part of the 64-bit mantissa.
+    const Extended offset = Whole + 0x1.8p63L;
+    uint64_t mantissa = 0;
+    std::memcpy(&mantissa, &offset, sizeof mantissa);
+    return int64_t(mantissa - 0xC000000000000000ULL);
+}
 
 // FloatToPlainStr(Value) read back through its text.
 Extended FloatToPlainValueByText(Extended Value);
@@ -99,7 +107,14 @@ inline Extended FloatToPlainValue(Extended Value)
 }
 
 // PlainWhole as a 64-bit integer.
-bool PlainUnits(Extended Value, int64_t &Units);
+inline bool PlainUnits(Extended Value, int64_t &Units)
+{
+    Extended whole = 0;
+    if (!PlainWhole(Value, whole))
+        return false;
+    Units = WholeToInt64(whole);
+    return true;
+}
 
 // Exact powers of ten 10^0 .. 10^27 (the ones an 80-bit real holds exactly).
 inline constexpr int kMaxExactPow10 = 27;

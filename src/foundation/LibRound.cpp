@@ -281,6 +281,45 @@ int SignificantDigitPos(int32_t Pos, Extended X)
     return SignificantPos(Pos, X);
 }
 
+bool RoundAtDecimals(uint8_t Kind, int32_t Digits, Extended X, Extended &Result)
+{
+    static constexpr int64_t kStep[9] = {100000000, 10000000, 1000000, 100000, 10000,
+                                         1000,      100,      10,      1}; // 10^(8 - Digits)
+    if (Digits < 1 || Digits > 8 || Kind < kRoundHalfUp || Kind > kRoundUp || X == 0)
+        return false;
+    int64_t units = 0;
+    if (!PlainUnits(X, units))
+        return false;
+    const int64_t step = kStep[Digits];
+    // The text cut after the digits; a cut leaving only zeros keeps the minus sign. One
+    // division by the step stands for counting the text's decimals.
+    auto cut = [step, Digits](int64_t u) {
+        const int64_t kept = u / step;
+        if (kept == 0)
+            return u < 0 ? -0.0L : 0.0L;
+        return Extended(kept) / ExactPow10(Digits);
+    };
+    if (Kind == kRoundDown) {
+        Result = units % kStep[0] == 0 ? X : cut(units);
+        return true;
+    }
+    if (units % step == 0) { // no more decimals than kept
+        Result = X;
+        return true;
+    }
+    if (Kind == kRoundUp) {
+        const Extended c = cut(units);
+        Result = X < 0 ? c - 1 / ExactPow10(Digits) : c + 1 / ExactPow10(Digits);
+        return true;
+    }
+    const Extended half = 5 / ExactPow10(Digits + 1);
+    int64_t raised = 0;
+    if (!PlainUnits(X > 0 ? X + half : X - half, raised))
+        return false;
+    Result = cut(raised);
+    return true;
+}
+
 namespace {
 
 // Rounds X at c decimal places (negative: integer places), c already resolved.
@@ -296,7 +335,7 @@ Extended RoundAtPlaces(uint8_t Kind, int c, Extended X)
         return r == fifth ? X : r * 5; // unchanged stays unchanged, not X / 5 * 5
     }
     Extended result = X;
-    if (RoundValueFast(Kind, c, X, result))
+    if (RoundAtDecimals(Kind, c, X, result) || RoundValueFast(Kind, c, X, result))
         return result;
     return RoundValueText(Kind, c, X);
 }
@@ -305,6 +344,11 @@ Extended RoundAtPlaces(uint8_t Kind, int c, Extended X)
 
 Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X)
 {
+    // The common rounding at decimal places needs neither the position resolved nor the kind
+    // dispatched.
+    Extended result = 0;
+    if (RoundAtDecimals(Kind, Pos, X, result))
+        return result;
     if (X == 0)
         return 0;
     if (!std::isfinite(X))

@@ -45,6 +45,11 @@ int SignificantDigitPos(int32_t Pos, Extended X);
 // Rounds X by Kind at position Pos.
 Extended RoundValue(uint8_t Kind, int32_t Pos, Extended X);
 
+// RoundValue for half-up, down and up at 1 to 8 decimals, decided on the whole 10^-8 units of
+// the eight-decimal texts; false for other kinds and places, for zero, and where the texts lie
+// beyond the units' reach (RoundValue then decides).
+bool RoundAtDecimals(uint8_t Kind, int32_t Digits, Extended X, Extended &Result);
+
 // Decimals that X has up to the position Pos.
 int DecimalsAtPos(int32_t Pos, Extended X);
 // Decimals X really has, at most 3.

@@ -6,6 +6,8 @@
 #include "foundation/LibText.h"
 #include "foundation/NumberFormat.h"
 
+#include <cstring>
+
 namespace zq {
 
 QString CellErrorText(int32_t code, bool longText)
@@ -58,13 +60,25 @@ static QString WithMask(const QString &mask, Extended value)
     return FormatFloatPattern(pattern, value);
 }
 
+// A display of Latin-1 characters written in place: the sign and the integer part (at most
+// 19 digits and 6 separators) backwards before kIntEnd, the point and the padding after it.
+struct TPlainDisplay
+{
+    static constexpr int kIntEnd = 28;
+    char buf[kIntEnd + 1 + 32];
+    const char *begin = nullptr;
+    int length = 0;
+};
+
 // The display of a value rounded at decimal or integer places (not significant digits) and
 // aligned, written straight from the number as the texts below would write it: the sign, the
 // integer part with separators, then the decimals and the padding cut to the reserved places
 // (or, with none reserved, the bare integer part). False where the texts must decide.
 static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int align,
-                                QString &display)
+                                TPlainDisplay &out)
 {
+    static constexpr uint64_t kScale[9] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
     if (digits < kSignificantDigitsBase || digits > 8 || align > 32)
         return false;
     const int decimals = std::max(digits, 0);
@@ -72,47 +86,60 @@ static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int al
     if (!DecimalWhole(RoundValue(kind, digits, x), decimals, whole))
         return false;
     const int64_t n = WholeToInt64(whole);
-    uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
-    uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const uint64_t intPart = u / scale;
-    char buf[96];
-    char *p = buf;
-    if (n < 0)
-        *p++ = '-';
-    char digitsBuf[24];
-    int count = 0;
-    uint64_t v = intPart;
-    do {
-        digitsBuf[count++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = count - 1; i >= 0; --i) {
-        *p++ = digitsBuf[i];
-        if (align > 0 && i > 0 && i % 3 == 0)
-            *p++ = ',';
-    }
-    if (align > 0) {
-        // The decimals, the padding to the column's three places, then the reserved blanks,
-        // cut to the reserved places.
-        char tail[64];
-        int length = 0;
-        if (digits > 0) {
-            uint64_t frac = u % scale;
-            for (int i = decimals - 1; i >= 0; --i) {
-                tail[i] = char('0' + frac % 10);
-                frac /= 10;
-            }
-            length = decimals;
-            for (int i = 0; i < std::max(0, 3 - digits); ++i)
-                tail[length++] = ' ';
+    const uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
+    uint64_t intPart = u / kScale[decimals];
+    char *q = out.buf + TPlainDisplay::kIntEnd;
+    const bool separated = align > 0;
+    for (int left = 3;;) {
+        *--q = char('0' + intPart % 10);
+        intPart /= 10;
+        if (intPart == 0)
+            break;
+        if (separated && --left == 0) {
+            *--q = ',';
+            left = 3;
         }
-        *p++ = digits > 0 ? '.' : ' ';
-        for (int i = 0; i < align; ++i)
-            *p++ = i < length ? tail[i] : ' ';
     }
-    display = QString::fromLatin1(buf, qsizetype(p - buf));
+    if (n < 0)
+        *--q = '-';
+    char *p = out.buf + TPlainDisplay::kIntEnd;
+    if (align > 0) {
+        // The decimals, then blanks (the padding to the column's three places and the reserved
+        // blanks), cut to the reserved places.
+        *p++ = digits > 0 ? '.' : ' ';
+        const int shown = std::min(decimals, align);
+        uint64_t frac = (u % kScale[decimals]) / kScale[decimals - shown];
+        for (int i = shown - 1; i >= 0; --i) {
+            p[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        std::memset(p + shown, ' ', size_t(align - shown));
+        p += align;
+    }
+    out.begin = q;
+    out.length = int(p - q);
+    return true;
+}
+
+// Whether text holds the Latin-1 characters chars[0, length).
+static bool SameText(const QString &text, const char *chars, int length)
+{
+    if (text.size() != length)
+        return false;
+    const QChar *d = text.constData();
+    for (int i = 0; i < length; ++i)
+        if (d[i].unicode() != uchar(chars[i]))
+            return false;
+    return true;
+}
+
+static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int align,
+                                QString &display)
+{
+    TPlainDisplay plain;
+    if (!PlainRoundedDisplay(x, kind, digits, align, plain))
+        return false;
+    display = QString::fromLatin1(plain.begin, plain.length);
     return true;
 }
 
@@ -196,14 +223,16 @@ void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extende
     // The common numeric cell is shown straight from the number its value text would give.
     uint8_t kind = 0;
     int32_t digits = 0;
-    QString display;
+    TPlainDisplay plain;
     if (AutoCalc && cell && !IsDefaultCell(cell) && IsNumericType(cell->DataType) &&
         !(cell->ValueKind == CellCode::VkDisplayEvent && m_events) &&
         cell->NumberFormat.isEmpty() && !(index == 1 && cell->MemoInput == 255) &&
         ShownRounding(cell, m_marume, index, kind, digits) &&
-        PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, display)) {
-        if (cell->Texts[3 + index] != display)
-            cell->Texts[3 + index] = display;
+        PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, plain)) {
+        // A recalculation mostly leaves the display as it was: compared in place, a string is
+        // built only for a new one.
+        if (!SameText(cell->Texts[3 + index], plain.begin, plain.length))
+            cell->Texts[3 + index] = QLatin1StringView(plain.begin, plain.length);
         cell->ValueFlags[index] |= CellCode::VfNumeric;
         if (updateRow && ReportForm == 0)
             UpdateRowStates(cell);

@@ -189,3 +189,49 @@ TEST(RegressionCells, NumbersAreShownAsTheTextsShowedThem)
         ASSERT_TRUE(cell->ValueFlags[0] & CellCode::VfNumeric);
     }
 }
+
+// A display is compared with the one shown before it is built: every change of value, sign,
+// rounding or alignment must still reach the cell, also where the length stays the same.
+TEST(RegressionCells, NewDisplaysReplaceTheShownOnesOfTheSameLength)
+{
+    struct Step
+    {
+        int32_t kindIndex, digits;
+        uint8_t align;
+        Extended value;
+        const char *shown;
+    };
+    const Step steps[] = {
+        {0, 3, 3, 1.2344L, "1.234"},
+        {0, 3, 3, 1.2346L, "1.235"}, // the last digit
+        {0, 3, 3, 12.345L, "12.345"},
+        {0, 3, 3, -2.345L, "-2.345"},  // the sign for a digit
+        {0, 2, 3, -2.345L, "-2.35 "},  // fewer decimals, padded
+        {1, 2, 3, -2.345L, "-2.34 "},  // cut instead of rounded
+        {1, 2, 4, -2.345L, "-2.34  "}, // more reserved places
+        {1, 2, 4, -2.345L, "-2.34  "}, // unchanged
+        {0, 3, 3, 1234567.8914L, "1,234,567.891"},
+        {0, 3, 3, 7234567.8914L, "7,234,567.891"},
+        {0, 0, 3, 7234567.8914L, "7,234,568    "},
+        {0, 0, 0, 7234567.8914L, "7234568"},
+        {0, 0, 0, -234567.8914L, "-234568"},
+    };
+    CellSheet s;
+    TCellObj *cell = s.Sheet()->CellForWrite(1, 1);
+    cell->DataType = CellCode::DtNumber;
+    cell->MarumeDef = -1;
+    for (const Step &step : steps) {
+        cell->MarumeKind = step.kindIndex;
+        cell->MarumeDigits = step.digits;
+        cell->DecimalAlign = step.align;
+        const QString before = cell->DisplayText(0);
+        s.Sheet()->FormatCellNumber(cell, 0, false, step.value);
+        const QString &after = cell->DisplayText(0);
+        EXPECT_EQ(after, QString::fromLatin1(step.shown)) << step.shown;
+        // An unchanged display keeps its string.
+        if (before == after) {
+            EXPECT_TRUE(after.isSharedWith(before)) << step.shown;
+        }
+        EXPECT_TRUE(cell->ValueFlags[0] & CellCode::VfNumeric);
+    }
+}
