@@ -1318,6 +1318,28 @@ Extended TRPCore::ValueOf(const TRPVal &v, bool strict)
     return v.exact ? v.x : FloatToPlainValue(v.x);
 }
 
+namespace {
+
+// Assigning a string that is already there would still touch its count twice.
+void Share(QString &to, const QString &from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
+} // namespace
+
+void TRPCore::CopyItemInFull(const TRPItem &source, TRPItem &target)
+{
+    Share(target.Name, source.Name);
+    Share(target.Text, source.Text);
+    CopyFields(source, target);
+    if (source.Value.IsText())
+        target.Value = source.Value;
+    else
+        target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
+}
+
 TRPVal TRPCore::NewTemp(TRPItem *token)
 {
     TRPVal v;

@@ -597,21 +597,15 @@ public:
     // Copies what a variable carries: names, position, rounding, value, state, kinds, entry.
     static void CopyItem(const TRPItem &source, TRPItem &target)
     {
-        Share(target.Name, source.Name);
-        Share(target.Text, source.Text);
-        target.Step = source.Step;
-        target.Column = source.Column;
-        target.Line = source.Line;
-        target.RoundKind = source.RoundKind;
-        target.Digits = source.Digits;
-        if (source.Value.IsText())
-            target.Value = source.Value;
-        else
-            target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
-        target.State = source.State;
-        target.Kind = source.Kind;
-        target.DisplayKind = source.DisplayKind;
-        target.Func = source.Func;
+        // Mostly a variable takes a real again from the token it took its names from: then
+        // nothing is released, shared or converted, and no call is made.
+        if (target.Name.isSharedWith(source.Name) && target.Text.isSharedWith(source.Text) &&
+            source.Value.GetType() == TRPValue::Type::Real && target.Value.Text().isNull()) {
+            CopyFields(source, target);
+            target.Value.SetNumber(TRPValue::Type::Real, source.Value.Number());
+            return;
+        }
+        CopyItemInFull(source, target);
     }
     void NoteAnswer(const TRPItem *variable)
     {
@@ -760,11 +754,19 @@ protected:
     int32_t m_assignDigits = 0;
 
 private:
-    // Assigning a string that is already there would still touch its count twice.
-    static void Share(QString &to, const QString &from)
+    static void CopyItemInFull(const TRPItem &source, TRPItem &target);
+    // What CopyItem copies besides the names and the value.
+    static void CopyFields(const TRPItem &source, TRPItem &target)
     {
-        if (!to.isSharedWith(from))
-            to = from;
+        target.Step = source.Step;
+        target.Column = source.Column;
+        target.Line = source.Line;
+        target.RoundKind = source.RoundKind;
+        target.Digits = source.Digits;
+        target.State = source.State;
+        target.Kind = source.Kind;
+        target.DisplayKind = source.DisplayKind;
+        target.Func = source.Func;
     }
     // A function of one argument: refused(x) records -10 on the argument.
     struct TOneArgument

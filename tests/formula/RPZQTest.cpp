@@ -5,6 +5,7 @@
 #include "formula/RPZQ.h"
 #include "foundation/ZQRegistry.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -254,6 +255,83 @@ TEST(RPZQ, CompiledRowReadsTheListsTheOwnerPutInPlace)
         const TRPItem *y = l.engine.FindVariable(QStringLiteral("y"));
         ASSERT_NE(y, nullptr) << c.what;
         EXPECT_EQ(y->Value.Number(), 18) << c.what;
+    }
+}
+
+// Other code (the sheet) writes the variable records too: whatever it wrote between two
+// evaluations, the next assignment leaves the record as the assigned token has it.
+TEST(RPZQ, AssignmentOverwritesWhatOthersWroteIntoTheVariable)
+{
+    using Write = void (*)(TRPItem &);
+    const std::pair<const char *, Write> writes[] = {
+        {"nothing", [](TRPItem &) {}},
+        {"the name in a new string", [](TRPItem &v) { v.Name = QString::fromUtf8("x"); }},
+        {"the text", [](TRPItem &v) { v.Text = QStringLiteral("other"); }},
+        {"the text emptied", [](TRPItem &v) { v.Text = QString(); }},
+        {"the position",
+         [](TRPItem &v) {
+             v.Step = 7;
+             v.Column = 8;
+             v.Line = 9;
+         }},
+        {"the rounding",
+         [](TRPItem &v) {
+             v.RoundKind = 2;
+             v.Digits = 3;
+         }},
+        {"a text value", [](TRPItem &v) { v.Value = TRPValue::FromText(QStringLiteral("12")); }},
+        {"an integer value", [](TRPItem &v) { v.Value = TRPValue::FromInteger(5); }},
+        {"a real value", [](TRPItem &v) { v.Value = TRPValue(99.5L); }},
+        {"the kinds and state",
+         [](TRPItem &v) {
+             v.State = RPState::External;
+             v.Kind = RPKind::Number;
+             v.DisplayKind = RPKind::Hash;
+             v.Func = nullptr;
+         }},
+    };
+    for (const char *formula : {"a * 2 = x", "int(a) = x", "!x = t", "round(a, 1) = x"}) {
+        for (const auto &[what, write] : writes) {
+            TRPZQ engine;
+            PutVariable(engine.Variables(), "a", 2.75L);
+            PutVariable(engine.Variables(), "t", 0)->Value =
+                TRPValue::FromText(QStringLiteral("s"));
+            TRPItems tokens;
+            TRPLines lines;
+            engine.Tokenize(FormulaLines(formula), tokens);
+            ASSERT_EQ(engine.Compile(tokens, lines), 0) << formula;
+            const TRPItem *token = tokens.Locate(QStringLiteral("x"));
+            ASSERT_NE(token, nullptr);
+            Extended result = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int code = engine.Calculate(tokens, lines, result);
+                TRPItem *x = engine.FindVariable(QStringLiteral("x"));
+                ASSERT_NE(x, nullptr) << formula << " code " << code;
+                const std::string at = std::string(formula) + ", " + what + ", " +
+                                       std::to_string(i) + ", code " + std::to_string(code);
+                EXPECT_EQ(code, 0) << at;
+                EXPECT_EQ(x->Name, token->Name) << at;
+                EXPECT_EQ(x->Text, token->Text) << at;
+                EXPECT_EQ(x->Text.isNull(), token->Text.isNull()) << at;
+                EXPECT_EQ(x->Step, token->Step) << at;
+                EXPECT_EQ(x->Column, token->Column) << at;
+                EXPECT_EQ(x->Line, token->Line) << at;
+                EXPECT_EQ(x->RoundKind, token->RoundKind) << at;
+                EXPECT_EQ(x->Digits, token->Digits) << at;
+                EXPECT_EQ(x->Value.GetType(), token->Value.GetType()) << at;
+                const Extended number = x->Value.Number();
+                const Extended expected = token->Value.Number();
+                EXPECT_EQ(std::memcmp(&number, &expected, 10), 0) << at;
+                EXPECT_EQ(x->Value.Integer(), token->Value.Integer()) << at;
+                EXPECT_EQ(x->Value.Text(), token->Value.Text()) << at;
+                EXPECT_EQ(x->Value.Text().isNull(), token->Value.Text().isNull()) << at;
+                EXPECT_EQ(x->State, token->State) << at;
+                EXPECT_EQ(x->Kind, token->Kind) << at;
+                EXPECT_EQ(x->DisplayKind, token->DisplayKind) << at;
+                EXPECT_EQ(x->Func, token->Func) << at;
+                write(*x);
+            }
+        }
     }
 }
 
