@@ -94,7 +94,13 @@ public:
     // The spreadsheet-cell formula engine of the book.
     TRPXls *Engine() const { return m_engine.get(); }
     // The shape of a cell's formula for a value index, made when first asked for.
-    TFormulaShape *ShapeOf(TCellObj *cell, int index);
+    TFormulaShape *ShapeOf(TCellObj *cell, int index)
+    {
+        index &= 1;
+        if (cell->Shape[index] && cell->ShapeVersion[index] == cell->Formula[index].Version())
+            return const_cast<TFormulaShape *>(cell->Shape[index]);
+        return MakeShape(cell, index);
+    }
     // The engine's resolver: puts the referenced cell's text, rounding and number into the
     // reference token (its Name holds the reference on the way in).
     void ResolveReference(TRPItem &token);
@@ -110,6 +116,7 @@ public:
 
 private:
     friend class TSheet;
+    TFormulaShape *MakeShape(TCellObj *cell, int index);
     // The cells the formula being evaluated reads.
     class TCellSource : public IRPCellSource
     {

@@ -210,12 +210,9 @@ QString TSheet::FormulaTextMoved(const TCellObj *cell, int index, const TRefMove
     return MapFormulaText(text);
 }
 
-TFormulaShape *TBook::ShapeOf(TCellObj *cell, int index)
+TFormulaShape *TBook::MakeShape(TCellObj *cell, int index)
 {
-    index &= 1;
     const TCalcList &list = cell->Formula[index];
-    if (cell->Shape[index] && cell->ShapeVersion[index] == list.Version())
-        return const_cast<TFormulaShape *>(cell->Shape[index]);
     // The formula's text as it is evaluated, and its shape: the same text with a mark in place
     // of every reference. Where each reference starts (in bytes, as tokens count) binds it.
     static const QString prefix = QStringLiteral("!ans=");
@@ -699,24 +696,27 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
     }
 }
 
-bool TBook::CellAt(int col, int row, const TCellObj *&cell) const
+inline bool TBook::CellAt(int col, int row, const TCellObj *&cell) const
 {
     cell = nullptr;
     const TSheet *sheet = m_evalSheet ? m_evalSheet : m_current;
     if (!sheet)
         return false;
+    const bool across = sheet->m_foot || (sheet->m_isFoot && sheet->m_work);
     int rows = sheet->m_rowCount;
-    if (sheet->m_foot)
-        rows += sheet->m_foot->m_rowCount;
-    if (sheet->m_isFoot && sheet->m_work)
-        rows += sheet->m_work->m_rowCount;
+    if (across) {
+        if (sheet->m_foot)
+            rows += sheet->m_foot->m_rowCount;
+        if (sheet->m_isFoot && sheet->m_work)
+            rows += sheet->m_work->m_rowCount;
+    }
     if (col < 1 || col > sheet->m_colCount || row < 1 || row > rows)
         return false;
-    cell = sheet->FindCellAcross(col, row);
+    cell = across ? sheet->FindCellAcross(col, row) : sheet->m_grid[size_t(col)][size_t(row)];
     return true;
 }
 
-void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
+inline void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
 {
     if (!cell || cell->IsBlocked()) {
         read = TRPCellRead();
@@ -774,7 +774,7 @@ void TBook::RereadCell(const TCellObj *cell, const QString &text)
     kept.Valid = true;
 }
 
-const TCellObj *TBook::TCellSource::Bound(int32_t binding) const
+inline const TCellObj *TBook::TCellSource::Bound(int32_t binding) const
 {
     const TCalcList &list = *m_book->m_evalFormula;
     const int k = binding >> 1;
