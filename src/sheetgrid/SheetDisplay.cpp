@@ -6,6 +6,7 @@
 #include "foundation/LibText.h"
 #include "foundation/NumberFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zq {
@@ -60,15 +61,38 @@ static QString WithMask(const QString &mask, Extended value)
     return FormatFloatPattern(pattern, value);
 }
 
-// A display of Latin-1 characters written in place: the sign and the integer part (at most
-// 19 digits and 6 separators) backwards before kIntEnd, the point and the padding after it.
+// A display written in place as UTF-16, so that it compares with a cell's text as memory: the
+// sign and the integer part (at most 19 digits and 6 separators) backwards before kIntEnd, the
+// point and the padding after it.
 struct TPlainDisplay
 {
     static constexpr int kIntEnd = 28;
-    char buf[kIntEnd + 1 + 32];
-    const char *begin = nullptr;
+    char16_t buf[kIntEnd + 1 + 32];
+    const char16_t *begin = nullptr;
     int length = 0;
+    bool Same(const QString &text) const
+    {
+        return text.size() == length &&
+               std::memcmp(text.constData(), begin, size_t(length) * sizeof(char16_t)) == 0;
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar *>(begin), length); }
 };
+
+// The three digits of 0 .. 999, for writing a number a group at a time.
+struct TDigitTriples
+{
+    char16_t d[1000][3];
+    constexpr TDigitTriples()
+        : d()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            d[i][0] = char16_t(u'0' + i / 100);
+            d[i][1] = char16_t(u'0' + i / 10 % 10);
+            d[i][2] = char16_t(u'0' + i % 10);
+        }
+    }
+};
+constexpr TDigitTriples kDigitTriples;
 
 // The display of a value rounded at decimal or integer places (not significant digits) and
 // aligned, written straight from the number as the texts below would write it: the sign, the
@@ -88,48 +112,37 @@ static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int al
     const int64_t n = WholeToInt64(whole);
     const uint64_t u = n < 0 ? uint64_t(-n) : uint64_t(n);
     uint64_t intPart = u / kScale[decimals];
-    char *q = out.buf + TPlainDisplay::kIntEnd;
-    const bool separated = align > 0;
-    for (int left = 3;;) {
-        *--q = char('0' + intPart % 10);
-        intPart /= 10;
-        if (intPart == 0)
-            break;
-        if (separated && --left == 0) {
-            *--q = ',';
-            left = 3;
-        }
+    char16_t *q = out.buf + TPlainDisplay::kIntEnd;
+    for (; intPart >= 1000; intPart /= 1000) {
+        q -= 3;
+        std::memcpy(q, kDigitTriples.d[intPart % 1000], sizeof kDigitTriples.d[0]);
+        if (align > 0)
+            *--q = u',';
     }
+    const char16_t *last = kDigitTriples.d[intPart];
+    *--q = last[2];
+    if (intPart >= 10)
+        *--q = last[1];
+    if (intPart >= 100)
+        *--q = last[0];
     if (n < 0)
-        *--q = '-';
-    char *p = out.buf + TPlainDisplay::kIntEnd;
+        *--q = u'-';
+    char16_t *p = out.buf + TPlainDisplay::kIntEnd;
     if (align > 0) {
         // The decimals, then blanks (the padding to the column's three places and the reserved
         // blanks), cut to the reserved places.
-        *p++ = digits > 0 ? '.' : ' ';
+        *p++ = digits > 0 ? u'.' : u' ';
         const int shown = std::min(decimals, align);
         uint64_t frac = (u % kScale[decimals]) / kScale[decimals - shown];
         for (int i = shown - 1; i >= 0; --i) {
-            p[i] = char('0' + frac % 10);
+            p[i] = char16_t(u'0' + frac % 10);
             frac /= 10;
         }
-        std::memset(p + shown, ' ', size_t(align - shown));
+        std::fill(p + shown, p + align, u' ');
         p += align;
     }
     out.begin = q;
     out.length = int(p - q);
-    return true;
-}
-
-// Whether text holds the Latin-1 characters chars[0, length).
-static bool SameText(const QString &text, const char *chars, int length)
-{
-    if (text.size() != length)
-        return false;
-    const QChar *d = text.constData();
-    for (int i = 0; i < length; ++i)
-        if (d[i].unicode() != uchar(chars[i]))
-            return false;
     return true;
 }
 
@@ -139,7 +152,7 @@ static bool PlainRoundedDisplay(Extended x, uint8_t kind, int32_t digits, int al
     TPlainDisplay plain;
     if (!PlainRoundedDisplay(x, kind, digits, align, plain))
         return false;
-    display = QString::fromLatin1(plain.begin, plain.length);
+    display = plain.Text();
     return true;
 }
 
@@ -231,8 +244,8 @@ void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extende
         PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, plain)) {
         // A recalculation mostly leaves the display as it was: compared in place, a string is
         // built only for a new one.
-        if (!SameText(cell->Texts[3 + index], plain.begin, plain.length))
-            cell->Texts[3 + index] = QLatin1StringView(plain.begin, plain.length);
+        if (!plain.Same(cell->Texts[3 + index]))
+            cell->Texts[3 + index] = plain.Text();
         cell->ValueFlags[index] |= CellCode::VfNumeric;
         if (updateRow && ReportForm == 0)
             UpdateRowStates(cell);
