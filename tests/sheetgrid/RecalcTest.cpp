@@ -287,6 +287,8 @@ TEST_F(Recalc, AFullRecalculationAfterTheSheetIsClearedReadsOnlyItsNewCells)
     Put("B1", "=A1*3");
     sheet->RecalcAll();
     sheet->Clear();
+    sheet->RecalcAll(); // nothing of the cells that went is read
+    EXPECT_EQ(sheet->FormulaCellCount(), 0);
     sheet->SetColCount(6);
     sheet->SetRowCount(10);
     NumberColumns();
