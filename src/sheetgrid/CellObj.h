@@ -115,6 +115,18 @@ struct TCellRead
     uint8_t RoundKind = 0; // of MarumeKind
 };
 
+// The last display a number was written to, with what it was written from: while the text
+// shown still shares its data with it, the same number shown the same way is that text.
+struct TShownNumber
+{
+    QString Text;
+    Extended Value = 0;
+    int32_t Digits = 0;
+    int32_t Align = 0;
+    uint8_t Kind = 0;
+    int8_t Index = -1; // the value it shows; -1 for none
+};
+
 // Coded values of the cell fields.
 namespace CellCode {
 constexpr uint8_t NotSet = 255;
@@ -241,6 +253,8 @@ public:
     uint64_t ShapeVersion[2] = {0, 0};
     // What references last read from the value.
     mutable TCellRead Read;
+    // The display last written from a number.
+    TShownNumber Shown;
     // The recalculation walk that last reached this cell, and the cell's place in it.
     uint32_t WalkId = 0;
     uint32_t WalkIndex = 0;

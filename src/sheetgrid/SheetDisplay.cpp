@@ -236,16 +236,36 @@ void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extende
     // The common numeric cell is shown straight from the number its value text would give.
     uint8_t kind = 0;
     int32_t digits = 0;
-    TPlainDisplay plain;
     if (AutoCalc && cell && !IsDefaultCell(cell) && IsNumericType(cell->DataType) &&
         !(cell->ValueKind == CellCode::VkDisplayEvent && m_events) &&
         cell->NumberFormat.isEmpty() && !(index == 1 && cell->MemoInput == 255) &&
-        ShownRounding(cell, m_marume, index, kind, digits) &&
-        PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, plain)) {
-        // A recalculation mostly leaves the display as it was: compared in place, a string is
-        // built only for a new one.
-        if (!plain.Same(cell->Texts[3 + index]))
-            cell->Texts[3 + index] = plain.Text();
+        ShownRounding(cell, m_marume, index, kind, digits)) {
+        QString &shown = cell->Texts[3 + index];
+        TShownNumber &kept = cell->Shown;
+        // A recalculation mostly gives a cell the number it had: the display written from it
+        // then still stands, unless another has been put in its place.
+        const bool same = kept.Index == index && kept.Kind == kind && kept.Digits == digits &&
+                          kept.Align == cell->DecimalAlign &&
+                          std::memcmp(&kept.Value, &value, 10) == 0 &&
+                          shown.isSharedWith(kept.Text);
+        if (!same) {
+            TPlainDisplay plain;
+            if (!PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign,
+                                     plain)) {
+                kept.Index = -1;
+                FormatCellValue(cell, index, updateRow, FloatToPlainStr(value));
+                return;
+            }
+            // Compared in place, a string is built only for a new display.
+            if (!plain.Same(shown))
+                shown = plain.Text();
+            kept.Text = shown;
+            kept.Value = value;
+            kept.Digits = digits;
+            kept.Align = cell->DecimalAlign;
+            kept.Kind = kind;
+            kept.Index = int8_t(index);
+        }
         cell->ValueFlags[index] |= CellCode::VfNumeric;
         if (updateRow && ReportForm == 0)
             UpdateRowStates(cell);

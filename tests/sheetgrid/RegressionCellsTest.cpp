@@ -234,4 +234,13 @@ TEST(RegressionCells, NewDisplaysReplaceTheShownOnesOfTheSameLength)
         }
         EXPECT_TRUE(cell->ValueFlags[0] & CellCode::VfNumeric);
     }
+    // Another text put in place of the display is replaced, though the number is the same.
+    cell->Texts[3] = QStringLiteral("x");
+    s.Sheet()->FormatCellNumber(cell, 0, false, -234567.8914L);
+    EXPECT_EQ(cell->DisplayText(0), QStringLiteral("-234568"));
+    // The memo value is shown from its own number.
+    cell->MemoInput = 0;
+    cell->Texts[4] = QStringLiteral("y");
+    s.Sheet()->FormatCellNumber(cell, 1, false, -234567.8914L);
+    EXPECT_EQ(cell->DisplayText(1), QStringLiteral("-234568"));
 }
