@@ -1438,7 +1438,7 @@ Extended TRPCore::RoundedValue(TRPItem &variable)
 {
     const Extended v = variable.Value.Number();
     if (variable.RoundedKind != variable.RoundKind || variable.RoundedDigits != variable.Digits ||
-        std::memcmp(&variable.RoundedFrom, &v, 10) != 0) {
+        !SameBits(variable.RoundedFrom, v)) {
         variable.Rounded = RoundValue(variable.RoundKind, variable.Digits, v);
         variable.RoundedFrom = v;
         variable.RoundedKind = variable.RoundKind;

@@ -98,7 +98,7 @@ inline Extended ReadBack(TRPFastSlot &v)
     if (v.exact)
         return v.x;
     // Compared by their bits: the number read back is a function of them alone.
-    if (std::memcmp(&v.x, &v.backFrom, 10) != 0) {
+    if (!SameBits(v.x, v.backFrom)) {
         v.back = FloatToPlainValue(v.x);
         v.backFrom = v.x;
     }
@@ -546,8 +546,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                      : !FastName(t, st.sym, x, type, roundKind, digits))
             return TFastEnd::Full;
         TRPFastSlot &v = s[st.dst];
-        if (!reuse || std::memcmp(&v.x, &x, 10) != 0 || v.type != type ||
-            v.roundKind != roundKind || v.digits != digits) {
+        if (!reuse || !SameBits(v.x, x) || v.type != type || v.roundKind != roundKind ||
+            v.digits != digits) {
             v.x = x;
             v.type = type;
             v.roundKind = roundKind;

@@ -78,6 +78,19 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
     return true;
 }
 
+// Whether two reals hold the same bits, sign of zero included: what is worked out from a real
+// is a function of them alone.
+inline bool SameBits(const Extended &A, const Extended &B)
+{
+    uint64_t a = 0, b = 0;
+    uint16_t ea = 0, eb = 0;
+    std::memcpy(&a, &A, 8);
+    std::memcpy(&b, &B, 8);
+    std::memcpy(&ea, reinterpret_cast<const char *>(&A) + 8, 2);
+    std::memcpy(&eb, reinterpret_cast<const char *>(&B) + 8, 2);
+    return a == b && ea == eb;
+}
+
 // The "0.########" text of Value as a whole number of 10^-8 units (see DecimalWhole).
 inline bool PlainWhole(Extended Value, Extended &Whole)
 {

@@ -245,8 +245,7 @@ void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extende
         // A recalculation mostly gives a cell the number it had: the display written from it
         // then still stands, unless another has been put in its place.
         const bool same = kept.Index == index && kept.Kind == kind && kept.Digits == digits &&
-                          kept.Align == cell->DecimalAlign &&
-                          std::memcmp(&kept.Value, &value, 10) == 0 &&
+                          kept.Align == cell->DecimalAlign && SameBits(kept.Value, value) &&
                           shown.isSharedWith(kept.Text);
         if (!same) {
             TPlainDisplay plain;
