@@ -416,6 +416,13 @@ struct TRPFastSlot
     uint8_t roundKind = 0;
 };
 
+// Where the fast evaluation's code for a step begins: an address inside TRPCore::RunFast, which
+// alone makes and follows it.
+struct TRPStepCode
+{
+    const void *at = nullptr;
+};
+
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
 // what constants alone give are filled when the line is made ready; names are read into their
 // slot by a Read step just before the operation that takes them, in the order the full
@@ -475,8 +482,9 @@ struct TRPProgram
     // slot of the answer.
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
-    // The code address of each step, then of the end, filled by the first fast evaluation.
-    mutable std::vector<const void *> threaded;
+    // Where the code of each step begins, then that of the end, filled by the first fast
+    // evaluation.
+    mutable std::vector<TRPStepCode> threaded;
     // Counts the fast evaluations; complete while the last one ran to its end, so that a step
     // whose operands are as they were then still holds its result.
     mutable uint32_t run = 0;

@@ -504,16 +504,16 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                                         &&maxMin,      &&ifStep, &&operation};
     if (program.threaded.empty()) {
         for (const TRPFastStep &st : program.steps)
-            program.threaded.push_back(kCode[st.code]);
-        program.threaded.push_back(&&finish);
+            program.threaded.push_back({kCode[st.code]});
+        program.threaded.push_back({&&finish});
     }
     const TRPFastStep *p = program.steps.data();
-    const void *const *next = program.threaded.data();
+    const TRPStepCode *next = program.threaded.data();
 #define ZQ_NEXT_STEP                                                                               \
     ++p;                                                                                           \
-    to = *++next;                                                                                  \
+    to = (++next)->at;                                                                             \
     goto *to
-    const void *to = *next;
+    const void *to = next->at;
     try {
         goto *to;
     // The tokens the steps start are checked here, not before the evaluation.

@@ -230,6 +230,33 @@ bool TSheet::DisplayEvent(const TCellObj *cell, int index, QString &display)
     return m_events->OnDisplay(*this, col, row, index, display);
 }
 
+// Shows value in the cell as the plain rounded display, unless the display it shows was written
+// from the same number the same way; false where only the texts can decide.
+static bool ShowPlainNumber(TCellObj *cell, int index, uint8_t kind, int32_t digits, Extended value)
+{
+    QString &shown = cell->Texts[3 + index];
+    TShownNumber &kept = cell->Shown;
+    // A recalculation mostly gives a cell the number it had: the display written from it then
+    // still stands, unless another has been put in its place.
+    if (kept.Index == index && kept.Kind == kind && kept.Digits == digits &&
+        kept.Align == cell->DecimalAlign && SameBits(kept.Value, value) &&
+        shown.isSharedWith(kept.Text))
+        return true;
+    TPlainDisplay plain;
+    if (!PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign, plain))
+        return false;
+    // Compared in place, a string is built only for a new display.
+    if (!plain.Same(shown))
+        shown = plain.Text();
+    kept.Text = shown;
+    kept.Value = value;
+    kept.Digits = digits;
+    kept.Align = cell->DecimalAlign;
+    kept.Kind = kind;
+    kept.Index = int8_t(index);
+    return true;
+}
+
 void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extended value)
 {
     index &= 1;
@@ -239,32 +266,8 @@ void TSheet::FormatCellNumber(TCellObj *cell, int index, bool updateRow, Extende
     if (AutoCalc && cell && !IsDefaultCell(cell) && IsNumericType(cell->DataType) &&
         !(cell->ValueKind == CellCode::VkDisplayEvent && m_events) &&
         cell->NumberFormat.isEmpty() && !(index == 1 && cell->MemoInput == 255) &&
-        ShownRounding(cell, m_marume, index, kind, digits)) {
-        QString &shown = cell->Texts[3 + index];
-        TShownNumber &kept = cell->Shown;
-        // A recalculation mostly gives a cell the number it had: the display written from it
-        // then still stands, unless another has been put in its place.
-        const bool same = kept.Index == index && kept.Kind == kind && kept.Digits == digits &&
-                          kept.Align == cell->DecimalAlign && SameBits(kept.Value, value) &&
-                          shown.isSharedWith(kept.Text);
-        if (!same) {
-            TPlainDisplay plain;
-            if (!PlainRoundedDisplay(FloatToPlainValue(value), kind, digits, cell->DecimalAlign,
-                                     plain)) {
-                kept.Index = -1;
-                FormatCellValue(cell, index, updateRow, FloatToPlainStr(value));
-                return;
-            }
-            // Compared in place, a string is built only for a new display.
-            if (!plain.Same(shown))
-                shown = plain.Text();
-            kept.Text = shown;
-            kept.Value = value;
-            kept.Digits = digits;
-            kept.Align = cell->DecimalAlign;
-            kept.Kind = kind;
-            kept.Index = int8_t(index);
-        }
+        ShownRounding(cell, m_marume, index, kind, digits) &&
+        ShowPlainNumber(cell, index, kind, digits, value)) {
         cell->ValueFlags[index] |= CellCode::VfNumeric;
         if (updateRow && ReportForm == 0)
             UpdateRowStates(cell);

@@ -310,6 +310,13 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index, bool report)
 
 namespace {
 
+// A cell of a cycle: no value, and the circular-reference error.
+void MarkCircular(TCellObj *cell, int index)
+{
+    cell->Texts[index].clear();
+    cell->ErrorCode = ErrCircular;
+}
+
 // One recalculation: the cells that depend on a changed cell, found once, evaluated once each
 // in an order where every cell comes after the cells it reads, and the cells of a cycle marked
 // instead. The walk keeps its own stacks, so chains of any length are safe.
@@ -399,10 +406,8 @@ public:
             const bool cycle = g->second - g->first > 1 || (first->WalkMarks & SelfRead);
             if (cycle) {
                 for (size_t i = g->first; i < g->second; ++i) {
-                    TCellObj *cell = m_groups[i];
-                    cell->Texts[m_index].clear();
-                    cell->ErrorCode = ErrCircular;
-                    MarkChanged(cell);
+                    MarkCircular(m_groups[i], m_index);
+                    MarkChanged(m_groups[i]);
                 }
                 continue;
             }
@@ -512,10 +517,9 @@ void TSheet::RecalcAll()
     const uint64_t epoch = GraphEpoch();
     for (const TRecalcStep &step : m_recalcSteps) {
         TCellObj *cell = step.Cell;
-        if (step.Cycle) {
-            cell->Texts[0].clear();
-            cell->ErrorCode = ErrCircular;
-        } else if (cell->HasFormula(0)) {
+        if (step.Cycle)
+            MarkCircular(cell, 0);
+        else if (cell->HasFormula(0)) {
             cell->Sheet->EvaluateCell(cell, 0, false);
         } else {
             cell->ErrorCode = 0;
