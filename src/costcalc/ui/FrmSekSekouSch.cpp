@@ -5,6 +5,7 @@
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
+#include "foundation/ScreenArea.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,8 +16,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq {
 
@@ -105,9 +109,24 @@ TFrmSekSekouSch::TFrmSekSekouSch(QWidget *owner)
         GrpRShift[size_t(g - 1)] = box;
         groups->addWidget(box);
     }
-    layout->addWidget(field, 1);
+    // With a large font the three groups can be taller than the screen: they scroll then, and
+    // the shift choice and the buttons stay in sight.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrField"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(field);
+    layout->addWidget(scroll, 1);
     layout->addLayout(
         ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("設　定")));
+    const QSize wanted = field->sizeHint();
+    scroll->setMinimumWidth(wanted.width() + scroll->verticalScrollBar()->sizeHint().width());
+    // The room the screen leaves below the title bar, the shift choice and the buttons.
+    constexpr int kTitleBar = 40;
+    const int rest = layout->sizeHint().height() - scroll->sizeHint().height();
+    const int room = Screens().WorkArea(QRect()).height() - kTitleBar - rest;
+    scroll->setMinimumHeight(std::max(std::min(wanted.height(), room), 120));
 
     m_rows.Sort();
     connect(CmbRShift, &QComboBox::currentIndexChanged, this, &TFrmSekSekouSch::CmbRShiftChange);
