@@ -228,6 +228,12 @@ struct TRPItem
     int32_t RoundedDigits = 0;
 };
 
+// Whether item stands at or after mark in the formula's text.
+inline bool RPAtOrAfter(const TRPItem *item, const TRPItem *mark)
+{
+    return item->Line > mark->Line || (item->Line == mark->Line && item->Column >= mark->Column);
+}
+
 // Name order of every sorted list: CP932 byte order, case-sensitive.
 int RPCompareNames(const QString &a, const QString &b);
 
@@ -427,10 +433,11 @@ struct TRPStepCode
 // what constants alone give are filled when the line is made ready; names are read into their
 // slot by a Read step just before the operation that takes them, in the order the full
 // evaluation reads them. Number tokens are started by their own steps, name tokens by the steps
-// that read or assign them.
+// that read or assign them. A sum over one range of two names is one step (RangeSum): a is the
+// instruction of the range's first name, the second follows it.
 struct TRPFastStep
 {
-    enum Code : uint8_t { StartNumber, Read, Arithmetic, Assign, MaxMin, If, Operation };
+    enum Code : uint8_t { StartNumber, Read, Arithmetic, Assign, MaxMin, If, Operation, RangeSum };
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
@@ -704,6 +711,9 @@ protected:
     // The fast evaluation's read of a name (see TRPFast); false when the full one must read it.
     virtual bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
                           uint8_t &roundKind, int32_t &digits);
+    // The fast evaluation's sum over the cells from the name first to the name last; false
+    // when the full evaluation must work it out.
+    virtual bool FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum);
     // The target of an assignment has taken its value: keeps it as a variable.
     virtual void KeepAssigned(TRPItem *target, int32_t sym);
     // Operations the dialect adds to the table.

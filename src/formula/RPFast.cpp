@@ -181,6 +181,28 @@ inline void Put(TRPFastSlot &d, Extended x, TRPValue::Type type)
     d.digits = 0;
 }
 
+// A sum of one range between two names, which no value before it on the stack can join: the
+// sum takes the values that stand at or after it in the text, and every value on the stack
+// stands for an instruction that came before.
+bool RangeSumAt(const TRPProgram &program, size_t i)
+{
+    const std::vector<TRPProgram::Instr> &code = program.code;
+    if (i < 2 || i + 1 >= code.size())
+        return false;
+    const TRPProgram::Instr &range = code[i];
+    const TRPProgram::Instr &sum = code[i + 1];
+    if (range.code != TRPProgram::Operation || range.op != TRPOp::Range ||
+        sum.code != TRPProgram::Operation || sum.op != TRPOp::Sum ||
+        code[i - 2].code != TRPProgram::Name || code[i - 1].code != TRPProgram::Name ||
+        !RPAtOrAfter(range.token, sum.token))
+        return false;
+    for (size_t k = 0; k + 2 < i; ++k) {
+        if (RPAtOrAfter(code[k].token, sum.token))
+            return false;
+    }
+    return true;
+}
+
 // Whether the assignments come only at the end, to names, so that nothing can stop after one,
 // and the last step takes the values (a name left on the stack is read differently).
 bool Eligible(const TRPProgram &program)
@@ -198,6 +220,12 @@ bool Eligible(const TRPProgram &program)
             if (assigning && !(in.code == TRPProgram::Name && i + 1 < program.code.size() &&
                                program.code[i + 1].op == TRPOp::Assign))
                 return false;
+            continue;
+        }
+        if (RangeSumAt(program, i)) {
+            if (assigning)
+                return false;
+            ++i; // the sum
             continue;
         }
         if (!FastOp(in.op))
@@ -257,7 +285,25 @@ void TRPCore::MakeFast(TRPProgram &program)
     // evaluation left them; the full evaluation that follows starts all it comes to.
     uint16_t numberIndex = 0;
     uint8_t argCount = 0;
-    for (const TRPProgram::Instr &in : program.code) {
+    for (size_t i = 0; i < program.code.size(); ++i) {
+        const TRPProgram::Instr &in = program.code[i];
+        if (RangeSumAt(program, i)) {
+            // The names are taken as the corners of the range; their values are never read.
+            stack.resize(stack.size() - 2);
+            TRPFastStep st;
+            st.code = TRPFastStep::RangeSum;
+            st.op = TRPOp::Sum;
+            st.token = program.code[i + 1].token;
+            st.kind = program.code[i + 1].kind;
+            st.a = uint16_t(i - 2);
+            st.dst = newSlot({});
+            st.b = st.c = st.dst;
+            program.steps.push_back(st);
+            stack.push_back(st.dst);
+            argCount = 0;
+            ++i;
+            continue;
+        }
         if (in.code == TRPProgram::Number) {
             const TRPVal &n = program.numbers[size_t(in.arg)];
             const uint16_t slot = newSlot({true, false, -1, nullptr});
@@ -478,6 +524,11 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     }
 }
 
+bool TRPCore::FastRangeSum(TRPItem *, TRPItem *, Extended &)
+{
+    return false;
+}
+
 bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
                        uint8_t &roundKind, int32_t &digits)
 {
@@ -501,7 +552,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     };
     // Threaded dispatch: each step jumps straight to the code of the next one.
     static const void *const kCode[] = {&&startNumber, &&read,   &&arithmetic, &&assign,
-                                        &&maxMin,      &&ifStep, &&operation};
+                                        &&maxMin,      &&ifStep, &&operation,  &&rangeSum};
     if (program.threaded.empty()) {
         for (const TRPFastStep &st : program.steps)
             program.threaded.push_back({kCode[st.code]});
@@ -641,6 +692,26 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             if (!FastPure(st, s))
                 return TFastEnd::Full;
             s[st.dst].changedAt = run;
+            anyChanged = true;
+        }
+        ZQ_NEXT_STEP;
+    }
+    rangeSum : {
+        const TRPFastStep &st = *p;
+        TRPItem *const first = program.code[st.a].token;
+        TRPItem *const last = program.code[st.a + 1u].token;
+        if (st.token->Kind != st.kind || first->Kind != RPKind::Name || last->Kind != RPKind::Name)
+            return TFastEnd::Stale;
+        StartName(first);
+        StartName(last);
+        Extended sum = 0;
+        if (!FastRangeSum(first, last, sum) || !Finite(sum, sum))
+            return TFastEnd::Full;
+        // Like a name's value, the cells may have changed whatever the operands did.
+        TRPFastSlot &d = s[st.dst];
+        if (!reuse || !SameBits(d.x, sum)) {
+            Put(d, sum, TRPValue::Type::Real);
+            d.changedAt = run;
             anyChanged = true;
         }
         ZQ_NEXT_STEP;

@@ -199,6 +199,29 @@ bool TRPXls::FastName(TRPItem *t, int32_t, Extended &x, TRPValue::Type &type, ui
     return true;
 }
 
+bool TRPXls::FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum)
+{
+    if (!m_source || first->Binding < 0 || last->Binding < 0)
+        return false;
+    int32_t a = 0, b = 0, c = 0, e = 0;
+    if (!m_source->PositionOf(first->Binding, a, b) || !m_source->PositionOf(last->Binding, c, e) ||
+        c < a || e < b || (int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
+        return false;
+    // Added in the order the full evaluation adds them: column by column.
+    Extended total = 0;
+    for (int64_t col = a; col <= c; ++col) {
+        for (int64_t row = b; row <= e; ++row) {
+            TRPCellRead read;
+            m_source->ReadAt(int32_t(col), int32_t(row), read);
+            if (read.errorCode != 0)
+                return false;
+            total += read.value;
+        }
+    }
+    sum = total;
+    return true;
+}
+
 void TRPXls::DialectOperation(TRPOp op, TRPItem *token)
 {
     switch (op) {
@@ -224,8 +247,7 @@ void TRPXls::DialectOperation(TRPOp op, TRPItem *token)
 
 bool TRPXls::HigherPrecedence(const TRPItem *function, const TRPItem *item)
 {
-    return item->Line > function->Line ||
-           (item->Line == function->Line && item->Column >= function->Column);
+    return RPAtOrAfter(item, function);
 }
 
 bool TRPXls::RefPosition(const TRPVal &v, int32_t &col, int32_t &row)

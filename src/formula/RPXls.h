@@ -65,6 +65,7 @@ protected:
     void ResolveName(TRPVal &v) override;
     bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
                   int32_t &digits) override;
+    bool FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum) override;
     // A cell formula's answer needs no variable: "ans" is kept nowhere.
     void KeepAssigned(TRPItem *, int32_t) override {}
     void DialectOperation(TRPOp op, TRPItem *token) override;

@@ -7,7 +7,12 @@
 #include "foundation/LibRound.h"
 
 #include <QHash>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <tuple>
+#include <vector>
 
 using namespace zq;
 using zqtest::FormulaRun;
@@ -237,4 +242,135 @@ TEST(RPXls, BoundFormulaEvaluatedAgainFollowsItsCells)
             EXPECT_EQ(result, FloatToPlainValue(left + right)) << "fast " << fast;
         }
     }
+}
+
+namespace {
+
+// Cells by position; bound references are kept by binding and may lose their cell.
+struct GridCells : IRPCellSource
+{
+    std::map<std::pair<int32_t, int32_t>, TRPCellRead> cells;
+    std::vector<std::pair<int32_t, int32_t>> bound; // (0, 0): the cell is gone
+    void ReadBound(int32_t binding, TRPCellRead &read) override
+    {
+        const auto [col, row] = bound.at(size_t(binding));
+        if (col == 0) {
+            read = TRPCellRead();
+            read.errorCode = -998;
+            return;
+        }
+        ReadAt(col, row, read);
+    }
+    void ReadAt(int32_t col, int32_t row, TRPCellRead &read) override
+    {
+        const auto found = cells.find({col, row});
+        read = found == cells.end() ? TRPCellRead() : found->second;
+        if (found == cells.end())
+            read.blank = true;
+    }
+    bool PositionOf(int32_t binding, int32_t &col, int32_t &row) override
+    {
+        std::tie(col, row) = bound.at(size_t(binding));
+        return col > 0;
+    }
+};
+
+std::string Seen(const FormulaRun &run)
+{
+    unsigned char bits[10];
+    std::memcpy(bits, &run.result, sizeof bits);
+    std::string s = std::to_string(run.code) + " " + run.errorText.toStdString() + " " +
+                    std::string(reinterpret_cast<const char *>(bits), sizeof bits) + "\n";
+    for (int i = 0; i < run.tokens.Count(); ++i) {
+        const TRPItem *t = run.tokens.GetItem(i);
+        s += t->Name.toStdString() + "/" + std::to_string(t->State) + "/" +
+             std::to_string(t->ErrorCode) + "/" + std::to_string(double(t->Value.Number())) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(RPXls, SumsOverRangesGiveWhatTheFullEvaluationGives)
+{
+    // Each formula is compiled once and evaluated while the cells change, with and without the
+    // evaluation on numbers alone; everything a caller sees must be the same.
+    const char *const formulas[] = {
+        "sum(A1:C3)",
+        "sum(A1:A3) / 3",
+        "2 * sum(A1:B2) - 1",
+        "sum(A1:A2) + sum(B1:B3)",
+        "A1 + sum(A2:B2) * A1",
+        "max(sum(A1:B1), sum(A2:B2))",
+        "if(sum(A1:A3) > 2, sum(B1:B3), 0)",
+        "round(sum(A1:C1), 1)",
+        "sum(B2:A1)",
+        "sum(A1:A3, 5)",
+        "sum(A1:IU100000)",
+        "sum(A1:D4)", // D4 is gone after the third state
+    };
+    // The states the cells go through, one after the other.
+    const struct
+    {
+        std::vector<std::pair<int32_t, Extended>> column1; // A1.. and B1..: (row, value)
+        int32_t errorRow;                                  // B<errorRow> holds -9
+        Extended big;                                      // C1
+    } states[] = {
+        {{{1, 1.25L}, {2, 2}, {3, 0.1L}}, 0, 7},
+        {{{1, 1.25L}, {2, 2}, {3, 0.1L}}, 0, 7}, // nothing changed
+        {{{1, 1.0L / 3}, {2, -2}, {3, 1e-9L}}, 0, 0.5L},
+        {{{1, 3}, {2, 4}}, 2, 1},
+        {{{1, -0.5L}, {2, 0.5L}, {3, 0}}, 0, -0.0L},
+        {{{1, 1}, {2, 1}}, 0, std::numeric_limits<Extended>::max()},
+        {{{1, 2.675L}, {2, 1.005L}, {3, 12}}, 0, 3},
+    };
+    int sums = 0;
+    for (const char *formula : formulas) {
+        GridCells grid[2];
+        TRPXls engines[2];
+        FormulaRun runs[2];
+        for (int k = 0; k < 2; ++k) {
+            engines[k].SetFastLines(k == 0);
+            engines[k].SetCellSource(&grid[k]);
+            engines[k].Tokenize({QStringLiteral("!ans=") + QString::fromUtf8(formula)},
+                                runs[k].tokens);
+            for (int i = 0; i < runs[k].tokens.Count(); ++i) {
+                TRPItem *t = runs[k].tokens.GetItem(i);
+                if (t->Kind != RPKind::Name || t->Name == u"ans")
+                    continue;
+                t->Binding = int32_t(grid[k].bound.size());
+                grid[k].bound.push_back({XlsColOfRef(t->Name), XlsRowOfRef(t->Name)});
+            }
+            ASSERT_EQ(engines[k].Compile(runs[k].tokens, runs[k].lines), 0) << formula;
+        }
+        for (size_t n = 0; n < std::size(states); ++n) {
+            const auto &state = states[n];
+            for (int k = 0; k < 2; ++k) {
+                GridCells &g = grid[k];
+                g.cells.clear();
+                for (const auto &[row, value] : state.column1) {
+                    g.cells[{1, row}].value = value;
+                    g.cells[{2, row}].value = value * 3;
+                    g.cells[{2, row}].roundKind = 1;
+                    g.cells[{2, row}].digits = 1;
+                }
+                if (state.errorRow != 0)
+                    g.cells[{2, state.errorRow}].errorCode = RPError::ZeroDivide;
+                g.cells[{3, 1}].value = state.big;
+                g.cells[{3, 3}].value = state.big;
+                if (n >= 3) {
+                    for (auto &position : g.bound) {
+                        if (position == std::pair<int32_t, int32_t>{4, 4})
+                            position = {0, 0};
+                    }
+                }
+                FormulaRun &run = runs[k];
+                run.code = engines[k].Evaluate(run.tokens, run.lines, run.result);
+                run.errorText = TRPCore::ErrorText(&run.tokens, run.code, true);
+            }
+            ASSERT_EQ(Seen(runs[0]), Seen(runs[1])) << formula << " state " << n;
+            sums += runs[0].code == 0;
+        }
+    }
+    EXPECT_GT(sums, 40); // mostly sums, not mostly errors
 }
