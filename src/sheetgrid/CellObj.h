@@ -201,6 +201,46 @@ public:
         return MemoMarumeKind == -1 ? MarumeDigits : MemoMarumeDigits;
     }
 
+    // What a recalculation reads and writes comes first and together: a pass over many cells
+    // then brings few cache lines of each into memory.
+    TSheet *Sheet = nullptr;
+    TListObj *ColRec = nullptr;
+    TListObj *RowRec = nullptr;
+    TCalcList Formula[2];
+    // Each value's formula made ready for evaluation (shared by formulas that differ only in
+    // the cells they name), valid while its token list keeps the version it was made from.
+    const TFormulaShape *Shape[2] = {nullptr, nullptr};
+    uint64_t ShapeVersion[2] = {0, 0};
+    int32_t ErrorCode = 0;
+    // The error each value's formula was entered with (a reference out of the sheet, or gone);
+    // it stands until the formula is entered again.
+    int32_t FormulaError[2] = {0, 0};
+    int32_t MarumeDef = -1;
+    int32_t MarumeKind = -1;
+    int32_t MarumeDigits = 3;
+    uint8_t DataType = 255;
+    uint8_t ValueKind = 255;
+    uint8_t ValueFlags[2] = {0, 0};
+    uint8_t DecimalAlign = 3;
+    uint8_t MemoInput = 255;
+    // Bit per value: its formula names cells by text that are not there (beyond the last row,
+    // or gone), read by position each time.
+    uint8_t LooseRefs = 0;
+    QString NumberFormat;
+    // What references last read from the value.
+    mutable TCellRead Read;
+    // The display last written from a number.
+    TShownNumber Shown;
+    // [0] value, [1] memo value, [2] further display text, [3] display of value, [4] display of
+    // memo
+    QString Texts[5];
+    TCalcList Depends[2];
+    // The recalculation walk that last reached this cell, and the cell's place in it.
+    uint32_t WalkId = 0;
+    uint32_t WalkIndex = 0;
+    uint32_t WalkLow = 0;
+    uint8_t WalkMarks = 0;
+
     uint8_t Modified = 0;
     uint8_t Protect = 0;
     QString FontName;
@@ -210,56 +250,19 @@ public:
     int32_t BackColor = -1;
     uint8_t VAlign = 255;
     uint8_t HAlign = 255;
-    QString NumberFormat;
-    uint8_t DecimalAlign = 3;
-    uint8_t DataType = 255;
     int32_t InputLength = 0;
-    // [0] value, [1] memo value, [2] further display text, [3] display of value, [4] display of
-    // memo
-    QString Texts[5];
-    uint8_t ValueFlags[2] = {0, 0};
     uint8_t WrapWidth = 0;
     TBorderRec Borders[6];
     int32_t OutputAttr = -1;
-    uint8_t MemoInput = 255;
-    int32_t MarumeDef = -1;
-    int32_t MarumeKind = -1;
-    int32_t MarumeDigits = 3;
     int32_t MemoMarumeKind = -1;
     int32_t MemoMarumeDigits = 3;
     uint8_t InputType = 0;
     uint8_t FirstRowMode = 255;
     uint8_t LastRowMode = 255;
-    uint8_t ValueKind = 255;
-    TSheet *Sheet = nullptr;
-    TListObj *ColRec = nullptr;
-    TListObj *RowRec = nullptr;
     TCellObj *MergeStart = nullptr;
     TCellObj *MergeEnd = nullptr;
-    TCalcList Formula[2];
-    TCalcList Depends[2];
     int16_t Visit = 0;
-    int32_t ErrorCode = 0;
     TCellObj *OverflowOwner = nullptr;
-    // The error each value's formula was entered with (a reference out of the sheet, or gone);
-    // it stands until the formula is entered again.
-    int32_t FormulaError[2] = {0, 0};
-    // Bit per value: its formula names cells by text that are not there (beyond the last row,
-    // or gone), read by position each time.
-    uint8_t LooseRefs = 0;
-    // Each value's formula made ready for evaluation (shared by formulas that differ only in
-    // the cells they name), valid while its token list keeps the version it was made from.
-    const TFormulaShape *Shape[2] = {nullptr, nullptr};
-    uint64_t ShapeVersion[2] = {0, 0};
-    // What references last read from the value.
-    mutable TCellRead Read;
-    // The display last written from a number.
-    TShownNumber Shown;
-    // The recalculation walk that last reached this cell, and the cell's place in it.
-    uint32_t WalkId = 0;
-    uint32_t WalkIndex = 0;
-    uint32_t WalkLow = 0;
-    uint8_t WalkMarks = 0;
 
 private:
     void CopyAttributes(const TCellObj &source);
