@@ -618,8 +618,8 @@ void TSheet::AddFormulaCell(TCellObj *cell)
     if (m_formulaIndex.count(cell))
         return;
     BumpGraphEpoch();
+    m_formulaIndex.emplace(cell, m_formulaCells.size());
     m_formulaCells.push_back(cell);
-    m_formulaIndex.emplace(cell, std::prev(m_formulaCells.end()));
 }
 
 void TSheet::RemoveFormulaCell(TCellObj *cell)
@@ -628,8 +628,22 @@ void TSheet::RemoveFormulaCell(TCellObj *cell)
     if (it == m_formulaIndex.end())
         return;
     BumpGraphEpoch();
-    m_formulaCells.erase(it->second);
+    m_formulaCells[it->second] = nullptr;
     m_formulaIndex.erase(it);
+}
+
+void TSheet::CloseFormulaHoles()
+{
+    if (m_formulaCells.size() == m_formulaIndex.size())
+        return;
+    size_t kept = 0;
+    for (TCellObj *cell : m_formulaCells) {
+        if (!cell)
+            continue;
+        m_formulaIndex[cell] = kept;
+        m_formulaCells[kept++] = cell;
+    }
+    m_formulaCells.resize(kept);
 }
 
 void TSheet::ReenterFormula(TCellObj *cell, int index, bool updateFoot)

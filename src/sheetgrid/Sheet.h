@@ -188,7 +188,7 @@ public:
     int GetRefDirection(int index, int fromRow);
     // Whether a value's formula text is blank.
     bool FormulaIsBlank(const TCellObj *cell, int index) const;
-    int FormulaCellCount() const { return int(m_formulaCells.size()); }
+    int FormulaCellCount() const { return int(m_formulaIndex.size()); }
 
     // Storage steps of row insertion and removal: cells move with their rows, records are
     // renumbered; a removed row's record is numbered -1 and its cells stay owned.
@@ -381,8 +381,11 @@ private:
     TSheet *m_foot = nullptr;
     std::unique_ptr<TSelectionMethod> m_method;
     uint8_t m_isFoot = 0;
-    std::list<TCellObj *> m_formulaCells;
-    std::unordered_map<const TCellObj *, std::list<TCellObj *>::iterator> m_formulaIndex;
+    // The formula cells in the order they came, side by side in memory: a removed one leaves a
+    // hole (nullptr) until the next search for the recalculation order closes the holes.
+    std::vector<TCellObj *> m_formulaCells;
+    std::unordered_map<const TCellObj *, size_t> m_formulaIndex;
+    void CloseFormulaHoles();
     TListObjList m_cols;
     TListObjList m_rows;
     std::vector<std::unique_ptr<TCellObj>> m_allCells;

@@ -119,6 +119,8 @@ void TSheet::RegisterRangesAcross(bool rows, int pos)
         if (!sheet)
             continue;
         for (TCellObj *cell : sheet->m_formulaCells) {
+            if (!cell)
+                continue; // a removed formula's place
             for (int i = 0; i < 2; ++i) {
                 for (const TCalcPoint &p : cell->Formula[i]) {
                     if (!p.Cell || !p.EndCell)

@@ -534,10 +534,8 @@ void TSheet::FindRecalcSteps()
 {
     // Formulas whose cells are gone or whose text is blank leave the list; every other formula
     // is evaluated once, after the cells it reads, and the cells of a cycle are marked.
-    std::vector<TCellObj *> cells;
-    cells.reserve(m_formulaCells.size());
-    for (auto it = m_formulaCells.rbegin(); it != m_formulaCells.rend(); ++it)
-        cells.push_back(*it);
+    CloseFormulaHoles();
+    std::vector<TCellObj *> cells(m_formulaCells.rbegin(), m_formulaCells.rend());
     bool loose = false;
     for (TCellObj *cell : cells) {
         if (cell->IsDeleted() || FormulaIsBlank(cell, 0)) {

@@ -218,7 +218,7 @@ TEST_F(Recalc, AFullRecalculationFollowsWhatChangedSinceTheLastOne)
         const char *what;
         TChange change;
         const char *cell;
-        const char *display;
+        const char *display; // nullptr: not looked at
         int32_t error;
     } cases[] = {
         {"a value", [](TSheet *s) { s->SetEntryText(1, 1, QStringLiteral("5"), false); }, "C1",
@@ -251,6 +251,11 @@ TEST_F(Recalc, AFullRecalculationFollowsWhatChangedSinceTheLastOne)
              s->SetEntryText(1, 1, QStringLiteral("3"), false);
          },
          "B1", "", ErrCellRef},
+        // Records that come to read as deleted without the sheet's own deletion.
+        {"a row record numbered as deleted",
+         [](TSheet *s) { s->GetRowMethod(1)->SetListInt(0, -1); }, "A2", nullptr, ErrCellRef},
+        {"a column record cleared", [](TSheet *s) { s->GetColRecord(3, 0)->Clear(); }, "A2",
+         nullptr, ErrCellRef},
     };
     for (const auto &c : cases) {
         TBook b;
@@ -276,9 +281,41 @@ TEST_F(Recalc, AFullRecalculationFollowsWhatChangedSinceTheLastOne)
         s->RecalcAll();
         const TCellObj *cell = s->GetCell(XlsColOfRef(QString::fromLatin1(c.cell)),
                                           XlsRowOfRef(QString::fromLatin1(c.cell)), 2);
-        EXPECT_EQ(cell->DisplayText(0).trimmed(), QString::fromLatin1(c.display)) << c.what;
+        if (c.display) {
+            EXPECT_EQ(cell->DisplayText(0).trimmed(), QString::fromLatin1(c.display)) << c.what;
+        }
         EXPECT_EQ(cell->ErrorCode, c.error) << c.what;
     }
+}
+
+TEST_F(Recalc, FormulasTakenAwayAndAddedBetweenFullRecalculationsAreAllEvaluated)
+{
+    // Formulas made values leave the list between two full recalculations, others join it; the
+    // last changes are made with automatic calculation off, so only the full recalculation
+    // brings them in.
+    Put("A1", "1");
+    for (const auto &[ref, text] : {std::pair{"A2", "=A1+1"},
+                                    {"A3", "=A2+1"},
+                                    {"A4", "=A3+1"},
+                                    {"A5", "=A4+1"},
+                                    {"A6", "=A5+A1"}})
+        Put(ref, text);
+    sheet->RecalcAll();
+    Put("A3", "10");
+    Put("A5", "20");
+    sheet->RecalcAll();
+    EXPECT_EQ(Display("A4"), QStringLiteral("11"));
+    EXPECT_EQ(sheet->FormulaCellCount(), 3);
+    Put("A4", "5");
+    Put("A3", "=A2*4");
+    EXPECT_EQ(sheet->FormulaCellCount(), 3);
+    sheet->AutoCalc = 0;
+    Put("A1", "2");
+    sheet->AutoCalc = 1;
+    sheet->RecalcAll();
+    EXPECT_EQ(Display("A2"), QStringLiteral("3"));
+    EXPECT_EQ(Display("A3"), QStringLiteral("12"));
+    EXPECT_EQ(Display("A6"), QStringLiteral("22"));
 }
 
 TEST_F(Recalc, AFullRecalculationAfterTheSheetIsClearedReadsOnlyItsNewCells)
