@@ -375,7 +375,9 @@ public:
                     member->WalkMarks &= ~OnStack;
                     m_groups.push_back(member);
                 } while (member != cell);
-                m_groupEnds.push_back({start, m_groups.size()});
+                const size_t end = m_groups.size();
+                m_groupEnds.push_back(
+                    {start, end, end - start > 1 || (cell->WalkMarks & SelfRead)});
             }
         }
     }
@@ -386,13 +388,8 @@ public:
         steps.clear();
         steps.reserve(m_groups.size());
         for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
-            TCellObj *first = m_groups[g->first];
-            if (g->second - g->first > 1 || (first->WalkMarks & SelfRead)) {
-                for (size_t i = g->first; i < g->second; ++i)
-                    steps.push_back({m_groups[i], true});
-            } else {
-                steps.push_back({first, false});
-            }
+            for (size_t i = g->begin; i < g->end; ++i)
+                steps.push_back({m_groups[i], g->cycle});
         }
     }
 
@@ -402,10 +399,9 @@ public:
     {
         origin->WalkMarks |= Dirty;
         for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
-            TCellObj *first = m_groups[g->first];
-            const bool cycle = g->second - g->first > 1 || (first->WalkMarks & SelfRead);
-            if (cycle) {
-                for (size_t i = g->first; i < g->second; ++i) {
+            TCellObj *first = m_groups[g->begin];
+            if (g->cycle) {
+                for (size_t i = g->begin; i < g->end; ++i) {
                     MarkCircular(m_groups[i], m_index);
                     MarkChanged(m_groups[i]);
                 }
@@ -455,7 +451,15 @@ private:
     std::vector<Frame> m_frames;
     std::vector<TCellObj *> m_stack;
     std::vector<TCellObj *> m_groups;
-    std::vector<std::pair<size_t, size_t>> m_groupEnds;
+    // A group's cells in m_groups, and whether they form a cycle (more than one cell, or one
+    // that reads itself), noted when the group is found so the steps need not look again.
+    struct TGroup
+    {
+        size_t begin;
+        size_t end;
+        bool cycle;
+    };
+    std::vector<TGroup> m_groupEnds;
 };
 
 } // namespace
