@@ -1,4 +1,5 @@
 // The open, save and folder dialogs answered by a timer, and the version dialog's texts.
+#include "FileDialogAnswer.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
 #include "controls/ui/FrmVersion.h"
@@ -31,7 +32,7 @@ void AnswerLater(TVistaStyleDialog &dialog, const QString &path, bool accept)
             if (QFileInfo(path).isDir())
                 d->setDirectory(path);
             else
-                d->selectFile(path);
+                zqtest::ChooseFile(d, path);
         }
         if (accept)
             static_cast<QDialog *>(d)->accept(); // runs the file dialog's own accept

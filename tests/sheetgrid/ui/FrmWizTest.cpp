@@ -1,5 +1,6 @@
 // The import and export wizards driven offscreen: the file dialogs answered by timers, the
 // mapping chosen in the preview's choice list, rows deleted, the list buttons and the switches.
+#include "FileDialogAnswer.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
 #include "controls/ui/FrmProgress.h"
@@ -116,7 +117,7 @@ protected:
                     d->reject();
                 } else {
                     if (file != u"*")
-                        d->selectFile(file);
+                        zqtest::ChooseFile(d, file);
                     static_cast<QDialog *>(d)->accept();
                 }
                 if (then)
