@@ -70,6 +70,8 @@ public:
         Touch();
         m_items = source.m_items;
     }
+    // Asks memory for the points ahead of their use.
+    void Prefetch() const { __builtin_prefetch(m_items.data()); }
     // Changes with every access that may change the list (never to an earlier value of any
     // list), so that what was made of a formula knows when to be made again.
     uint64_t Version() const { return m_version; }

@@ -310,6 +310,24 @@ bool TSheet::EvaluateCell(TCellObj *cell, int index, bool report)
 
 namespace {
 
+// Passes over many cells ask memory for the cells a few places ahead, so that they are there
+// when their turn comes: a large sheet does not fit in the caches.
+constexpr size_t kCellsAhead = 8;
+
+// Asks memory for the bytes of a cell from one field up to (not including) another.
+void PrefetchCell(const TCellObj *cell, size_t from, size_t to)
+{
+    const char *at = reinterpret_cast<const char *>(cell);
+    for (size_t offset = from; offset < to; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
+// What the evaluation of a cell reads and writes.
+void PrefetchForEvaluation(const TCellObj *cell)
+{
+    PrefetchCell(cell, 0, offsetof(TCellObj, Depends));
+}
+
 // A cell of a cycle: no value, and the circular-reference error.
 void MarkCircular(TCellObj *cell, int index)
 {
@@ -519,7 +537,13 @@ void TSheet::RecalcAll()
     if (!m_recalcKept || m_recalcEpoch != GraphEpoch())
         FindRecalcSteps();
     const uint64_t epoch = GraphEpoch();
-    for (const TRecalcStep &step : m_recalcSteps) {
+    const size_t count = m_recalcSteps.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kCellsAhead < count)
+            PrefetchForEvaluation(m_recalcSteps[i + kCellsAhead].Cell);
+        if (i + kCellsAhead / 2 < count)
+            m_recalcSteps[i + kCellsAhead / 2].Cell->Formula[0].Prefetch();
+        const TRecalcStep &step = m_recalcSteps[i];
         TCellObj *cell = step.Cell;
         if (step.Cycle)
             MarkCircular(cell, 0);
@@ -541,7 +565,12 @@ void TSheet::FindRecalcSteps()
     CloseFormulaHoles();
     std::vector<TCellObj *> cells(m_formulaCells.rbegin(), m_formulaCells.rend());
     bool loose = false;
-    for (TCellObj *cell : cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i + kCellsAhead < cells.size())
+            PrefetchCell(cells[i + kCellsAhead], 0, offsetof(TCellObj, NumberFormat));
+        if (i + kCellsAhead / 2 < cells.size())
+            cells[i + kCellsAhead / 2]->Formula[0].Prefetch();
+        TCellObj *cell = cells[i];
         if (cell->IsDeleted() || FormulaIsBlank(cell, 0)) {
             RemoveFormulaCell(cell);
             continue;
@@ -557,9 +586,16 @@ void TSheet::FindRecalcSteps()
             Reparse(cell, 0);
     }
     TRecalcWalk walk(0, cells.size());
-    for (TCellObj *cell : cells)
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i + kCellsAhead < cells.size())
+            PrefetchCell(cells[i + kCellsAhead], offsetof(TCellObj, WalkId),
+                         offsetof(TCellObj, Depends) + sizeof(TCalcList));
+        if (i + kCellsAhead / 2 < cells.size())
+            cells[i + kCellsAhead / 2]->Depends[0].Prefetch();
+        TCellObj *cell = cells[i];
         if (!cell->IsDeleted() && cell->HasFormula(0))
             walk.Find(cell);
+    }
     walk.Steps(m_recalcSteps);
     // Names read by position are entered again each time, so their order is not kept.
     m_recalcKept = !loose;
