@@ -356,7 +356,7 @@ public:
     // read (Tarjan's order).
     void Find(TCellObj *root)
     {
-        if (root->WalkId == m_walk)
+        if (root->WalkId == m_walk || FindAlone(root))
             return;
         Enter(root);
         while (!m_frames.empty()) {
@@ -439,6 +439,29 @@ public:
     }
 
 private:
+    // A root whose readers were all reached before is a group of its own (a cycle when it reads
+    // itself): no group is open between roots, so those readers lie in closed groups. Found
+    // without the stacks; false leaves the root to the full walk.
+    bool FindAlone(TCellObj *cell)
+    {
+        bool self = false;
+        for (const TCalcPoint &p : std::as_const(cell->Depends[m_index])) {
+            const TCellObj *dep = p.Cell;
+            if (!dep || dep->IsDeleted())
+                return false; // the full walk takes it off the list
+            if (dep == cell)
+                self = true;
+            else if (dep->WalkId != m_walk)
+                return false;
+        }
+        cell->WalkId = m_walk;
+        cell->WalkIndex = cell->WalkLow = m_counter++;
+        cell->WalkMarks = self ? SelfRead : 0;
+        m_groupEnds.push_back({m_groups.size(), m_groups.size() + 1, self});
+        m_groups.push_back(cell);
+        return true;
+    }
+
     struct Frame
     {
         TCellObj *cell;
