@@ -417,6 +417,13 @@ public:
     {
         origin->WalkMarks |= Dirty;
         for (auto g = m_groupEnds.rbegin(); g != m_groupEnds.rend(); ++g) {
+            // The groups come in turn from the end of the cell list: the cells that far before
+            // are asked for ahead, with what marks their readers.
+            if (g->begin >= kCellsAhead)
+                PrefetchCell(m_groups[g->begin - kCellsAhead], 0,
+                             offsetof(TCellObj, Depends) + sizeof(TCellObj::Depends));
+            if (g->begin >= kCellsAhead / 2)
+                m_groups[g->begin - kCellsAhead / 2]->Depends[m_index].Prefetch();
             TCellObj *first = m_groups[g->begin];
             if (g->cycle) {
                 for (size_t i = g->begin; i < g->end; ++i) {
