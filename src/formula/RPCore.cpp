@@ -1031,7 +1031,7 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
     program->checkAll = !program->fast;
     bool assigned = false;
     for (const TRPFastStep &st : program->steps) {
-        if (assigned)
+        if (assigned && st.code != TRPFastStep::End)
             program->checkAll = true;
         if (st.code == TRPFastStep::Assign)
             assigned = true;
@@ -1041,7 +1041,7 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
     std::unordered_set<const TRPItem *> checkedByStep;
     for (const TRPFastStep &st : program->steps) {
         if (st.code != TRPFastStep::StartNumber && st.code != TRPFastStep::Read &&
-            st.code != TRPFastStep::Assign)
+            st.code != TRPFastStep::Assign && st.code != TRPFastStep::End)
             checkedByStep.insert(st.token);
     }
     program->kindFits.reserve(program->code.size());
@@ -1084,22 +1084,11 @@ int TRPCore::EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &res
     return EvaluateLine(tokens, line, result);
 }
 
-int TRPCore::AfterFast(TRPItems &tokens, const TRPProgram &ready, const TRPLinks &line,
-                       Extended &result, TFastEnd end)
+int TRPCore::EvaluateInFull(TRPItems &tokens, const TRPProgram *ready, const TRPLinks &line,
+                            Extended &result)
 {
-    // The steps checked only the tokens they came to. A stale line is made ready again;
-    // what the steps did before they stopped, the evaluation that follows does again.
-    const int32_t code = end == TFastEnd::Full && ready.StillFits()
-                             ? RunLine(tokens, ready, line, result, false)
-                             : RunLine(tokens, Program(line), line, result, true);
-    if (code != 0)
-        tokens.ErrorCode = code;
-    return code;
-}
-
-int TRPCore::EvaluateInFull(TRPItems &tokens, const TRPLinks &line, Extended &result)
-{
-    const int32_t code = RunLine(tokens, Program(line), line, result, true);
+    const int32_t code = ready ? RunLine(tokens, *ready, line, result, false)
+                               : RunLine(tokens, Program(line), line, result, true);
     if (code != 0)
         tokens.ErrorCode = code;
     return code;

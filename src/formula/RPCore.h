@@ -422,22 +422,25 @@ struct TRPFastSlot
     uint8_t roundKind = 0;
 };
 
-// Where the fast evaluation's code for a step begins: an address inside TRPCore::RunFast, which
-// alone makes and follows it.
-struct TRPStepCode
-{
-    const void *at = nullptr;
-};
-
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
 // what constants alone give are filled when the line is made ready; names are read into their
 // slot by a Read step just before the operation that takes them, in the order the full
 // evaluation reads them. Number tokens are started by their own steps, name tokens by the steps
 // that read or assign them. A sum over one range of two names is one step (RangeSum): a is the
-// instruction of the range's first name, the second follows it.
+// instruction of the range's first name, the second follows it. The last step is End.
 struct TRPFastStep
 {
-    enum Code : uint8_t { StartNumber, Read, Arithmetic, Assign, MaxMin, If, Operation, RangeSum };
+    enum Code : uint8_t {
+        StartNumber,
+        Read,
+        Arithmetic,
+        Assign,
+        MaxMin,
+        If,
+        Operation,
+        RangeSum,
+        End
+    };
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
@@ -489,9 +492,6 @@ struct TRPProgram
     // slot of the answer.
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
-    // Where the code of each step begins, then that of the end, filled by the first fast
-    // evaluation.
-    mutable std::vector<TRPStepCode> threaded;
     // Counts the fast evaluations; complete while the last one ran to its end, so that a step
     // whose operands are as they were then still holds its result.
     mutable uint32_t run = 0;
@@ -596,9 +596,13 @@ public:
             const TFastEnd end = RunFast(tokens, *ready, line, result);
             if (end == TFastEnd::Done)
                 return 0;
-            return AfterFast(tokens, *ready, line, result, end);
+            // The steps checked only the tokens they came to. A stale line is made ready again;
+            // what the steps did before they stopped, the evaluation that follows does again.
+            return EvaluateInFull(tokens,
+                                  end == TFastEnd::Full && ready->StillFits() ? ready : nullptr,
+                                  line, result);
         }
-        return EvaluateInFull(tokens, line, result);
+        return EvaluateInFull(tokens, nullptr, line, result);
     }
 
     // Message of an error code; withLine appends the error token's line as "(%d行目)".
@@ -824,11 +828,10 @@ private:
     void Operation(TRPOp op, TRPItem *token);
     int32_t ConvertStatement(TRPLinks &statement, TRPLinks &line, TRPItems &tokens);
     void FormStatement(TRPLinks &statement);
-    // A line whose fast evaluation did not end with the answer, evaluated in full.
-    int AfterFast(TRPItems &tokens, const TRPProgram &ready, const TRPLinks &line, Extended &result,
-                  TFastEnd end);
-    // A line not made ready, or no longer as it was made ready from.
-    int EvaluateInFull(TRPItems &tokens, const TRPLinks &line, Extended &result);
+    // A line evaluated in full: as ready was made ready from it, or (nullptr) made ready first
+    // when it is not or no longer.
+    int EvaluateInFull(TRPItems &tokens, const TRPProgram *ready, const TRPLinks &line,
+                       Extended &result);
 
     // The operations.
     void Plus(TRPItem *token);

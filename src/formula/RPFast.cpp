@@ -9,7 +9,7 @@
 #include "foundation/LibRound.h"
 
 #include <cmath>
-#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace zq {
@@ -247,7 +247,6 @@ void TRPCore::MakeFast(TRPProgram &program)
 {
     program.fast = false;
     program.steps.clear();
-    program.threaded.clear();
     program.slots.clear();
     program.answerKnown = false;
     if (!Eligible(program))
@@ -385,6 +384,9 @@ void TRPCore::MakeFast(TRPProgram &program)
     }
     if (stack.size() != 1 || info[stack.back()].name || program.slots.size() >= kMaxSlots)
         return;
+    TRPFastStep end;
+    end.code = TRPFastStep::End;
+    program.steps.push_back(end);
     program.answer = stack.back();
     if (info[program.answer].known) {
         program.answerKnown = true;
@@ -550,23 +552,23 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         return !reuse || (anyChanged && (s[st.a].changedAt == run || s[st.b].changedAt == run ||
                                          s[st.c].changedAt == run));
     };
-    // Threaded dispatch: each step jumps straight to the code of the next one.
-    static const void *const kCode[] = {&&startNumber, &&read,   &&arithmetic, &&assign,
-                                        &&maxMin,      &&ifStep, &&operation,  &&rangeSum};
-    if (program.threaded.empty()) {
-        for (const TRPFastStep &st : program.steps)
-            program.threaded.push_back({kCode[st.code]});
-        program.threaded.push_back({&&finish});
-    }
+    // A step's result differs from the last evaluation's: the steps that take it work again.
+    auto changed = [run, &anyChanged](TRPFastSlot &slot) {
+        slot.changedAt = run;
+        anyChanged = true;
+    };
+    // Each step jumps straight to the code of the next one, found by its code in this table (in
+    // the order of TRPFastStep::Code); the steps end with End.
+    static const void *const kCode[] = {&&startNumber, &&read,     &&arithmetic,
+                                        &&assign,      &&maxMin,   &&ifStep,
+                                        &&operation,   &&rangeSum, &&finish};
+    static_assert(std::size(kCode) == TRPFastStep::End + 1);
     const TRPFastStep *p = program.steps.data();
-    const TRPStepCode *next = program.threaded.data();
 #define ZQ_NEXT_STEP                                                                               \
     ++p;                                                                                           \
-    to = (++next)->at;                                                                             \
-    goto *to
-    const void *to = next->at;
+    goto *kCode[p->code]
     try {
-        goto *to;
+        goto *kCode[p->code];
     // The tokens the steps start are checked here, not before the evaluation.
     startNumber : {
         const TRPFastStep &st = *p;
@@ -603,8 +605,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             v.type = type;
             v.roundKind = roundKind;
             v.digits = digits;
-            v.changedAt = run;
-            anyChanged = true;
+            changed(v);
         }
         ZQ_NEXT_STEP;
     }
@@ -615,8 +616,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(st)) {
             if (!FastArithmetic(st, s))
                 return TFastEnd::Full;
-            s[st.dst].changedAt = run;
-            anyChanged = true;
+            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -642,8 +642,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             d.x = value.x;
             d.type = value.type;
             d.exact = value.exact;
-            d.changedAt = run;
-            anyChanged = true;
+            changed(d);
         }
         d.roundKind = tt->RoundKind;
         d.digits = tt->Digits;
@@ -662,8 +661,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         const TRPFastSlot &chosen = takeFirst ? a : b;
         if (renew(st)) {
             Put(s[st.dst], chosen.x, chosen.type);
-            s[st.dst].changedAt = run;
-            anyChanged = true;
+            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -679,8 +677,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(st)) {
             Put(d, chosen.x, chosen.type);
             d.exact = chosen.exact;
-            d.changedAt = run;
-            anyChanged = true;
+            changed(d);
         }
         ZQ_NEXT_STEP;
     }
@@ -691,8 +688,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(st)) {
             if (!FastPure(st, s))
                 return TFastEnd::Full;
-            s[st.dst].changedAt = run;
-            anyChanged = true;
+            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -711,8 +707,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         TRPFastSlot &d = s[st.dst];
         if (!reuse || !SameBits(d.x, sum)) {
             Put(d, sum, TRPValue::Type::Real);
-            d.changedAt = run;
-            anyChanged = true;
+            changed(d);
         }
         ZQ_NEXT_STEP;
     }

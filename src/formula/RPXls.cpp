@@ -10,6 +10,26 @@ namespace zq {
 
 namespace {
 
+// Whether the range from (col, row) to (lastCol, lastRow) names more cells than one may.
+bool TooManyCells(int64_t col, int64_t row, int64_t lastCol, int64_t lastRow)
+{
+    return (lastCol - col + 1) * (lastRow - row + 1) > TRPXls::kMaxRangeCells;
+}
+
+// Calls visit(col, row) for the cells of a range column by column, the order a sum adds them
+// in, while it returns true; false when it stopped.
+template <class F>
+bool VisitRange(int64_t col, int64_t row, int64_t lastCol, int64_t lastRow, F &&visit)
+{
+    for (int64_t c = col; c <= lastCol; ++c) {
+        for (int64_t r = row; r <= lastRow; ++r) {
+            if (!visit(int32_t(c), int32_t(r)))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Characters a reference may carry besides its letters and digits.
 bool IsRefSymbol(char16_t c)
 {
@@ -205,21 +225,18 @@ bool TRPXls::FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum)
         return false;
     int32_t a = 0, b = 0, c = 0, e = 0;
     if (!m_source->PositionOf(first->Binding, a, b) || !m_source->PositionOf(last->Binding, c, e) ||
-        c < a || e < b || (int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
+        c < a || e < b || TooManyCells(a, b, c, e))
         return false;
-    // Added in the order the full evaluation adds them: column by column.
+    // Added in the order the full evaluation adds them.
     Extended total = 0;
-    for (int64_t col = a; col <= c; ++col) {
-        for (int64_t row = b; row <= e; ++row) {
-            TRPCellRead read;
-            m_source->ReadAt(int32_t(col), int32_t(row), read);
-            if (read.errorCode != 0)
-                return false;
-            total += read.value;
-        }
-    }
+    const bool read = VisitRange(a, b, c, e, [this, &total](int32_t col, int32_t row) {
+        TRPCellRead cell;
+        m_source->ReadAt(col, row, cell);
+        total += cell.value;
+        return cell.errorCode == 0;
+    });
     sum = total;
-    return true;
+    return read;
 }
 
 void TRPXls::DialectOperation(TRPOp op, TRPItem *token)
@@ -274,7 +291,7 @@ void TRPXls::RangeOp(TRPItem *token)
         return;
     if (c < a || e < b)
         return;
-    if ((int64_t(c) - a + 1) * (int64_t(e) - b + 1) > kMaxRangeCells)
+    if (TooManyCells(a, b, c, e))
         RaiseError(RPError::Format, nullptr);
     // The cells are read when a function takes them, not listed one by one here.
     TRangeEntry &entry = m_ranges.emplace_back();
@@ -304,14 +321,14 @@ template <class F> void TRPXls::ForEachEntry(F &&use)
             use(ResolveEntry(entry));
             continue;
         }
-        for (int64_t col = entry.col; col <= entry.lastCol; ++col) {
-            for (int64_t row = entry.row; row <= entry.lastRow; ++row) {
-                one.value = entry.value;
-                one.col = int32_t(col);
-                one.row = int32_t(row);
-                use(ResolveEntry(one));
-            }
-        }
+        VisitRange(entry.col, entry.row, entry.lastCol, entry.lastRow,
+                   [&](int32_t col, int32_t row) {
+                       one.value = entry.value;
+                       one.col = col;
+                       one.row = row;
+                       use(ResolveEntry(one));
+                       return true;
+                   });
     }
 }
 

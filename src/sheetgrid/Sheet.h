@@ -357,6 +357,8 @@ private:
     // The formulas of the sheet made ready for a full recalculation, and the order to evaluate
     // them in.
     void FindRecalcSteps();
+    // Closes the holes removed formula cells left in m_formulaCells.
+    void CloseFormulaHoles();
 
     TBook *m_book;
     ISheetEvents *m_events = nullptr;
@@ -385,7 +387,6 @@ private:
     // hole (nullptr) until the next search for the recalculation order closes the holes.
     std::vector<TCellObj *> m_formulaCells;
     std::unordered_map<const TCellObj *, size_t> m_formulaIndex;
-    void CloseFormulaHoles();
     TListObjList m_cols;
     TListObjList m_rows;
     std::vector<std::unique_ptr<TCellObj>> m_allCells;

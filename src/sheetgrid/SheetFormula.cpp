@@ -788,6 +788,14 @@ inline bool TBook::CellAt(int col, int row, const TCellObj *&cell) const
     return true;
 }
 
+// Whether the cell's kept number was read the way the cell is read now.
+static bool KeptTheSameWay(const TCellObj *cell)
+{
+    const TCellRead &kept = cell->Read;
+    return kept.Valid && kept.MarumeKind == cell->MarumeKind &&
+           kept.MarumeDigits == cell->MarumeDigits && kept.DataType == cell->DataType;
+}
+
 inline void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
 {
     if (!cell || cell->IsBlocked()) {
@@ -798,8 +806,7 @@ inline void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
     const QString &text = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
     const TCellRead &kept = cell->Read;
     // The text is read into a number once each time it, or how it is read, changes.
-    if (!kept.Valid || !kept.From.isSharedWith(text) || kept.MarumeKind != cell->MarumeKind ||
-        kept.MarumeDigits != cell->MarumeDigits || kept.DataType != cell->DataType)
+    if (!kept.From.isSharedWith(text) || !KeptTheSameWay(cell))
         RereadCell(cell, text);
     read.value = kept.Value;
     read.blank = kept.Blank;
@@ -812,9 +819,7 @@ inline void TBook::ReadCell(const TCellObj *cell, TRPCellRead &read)
 void TBook::RereadCell(const TCellObj *cell, const QString &text)
 {
     TCellRead &kept = cell->Read;
-    const bool sameWay = kept.Valid && kept.MarumeKind == cell->MarumeKind &&
-                         kept.MarumeDigits == cell->MarumeDigits && kept.DataType == cell->DataType;
-    if (sameWay && kept.From == text) {
+    if (KeptTheSameWay(cell) && kept.From == text) {
         kept.From = text; // the same text made again
         return;
     }
