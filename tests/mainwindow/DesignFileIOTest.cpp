@@ -440,8 +440,8 @@ protected:
     // Packs a fixture folder into a design file of the given name in the test's folder.
     QString Pack(const char *fixture, const char *name)
     {
-        const QString folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                               QStringLiteral("/fixtures/") + QString::fromLatin1(fixture);
+        const QString folder = QStringLiteral(ZQ_SOURCE_DIR "/tests/mainwindow/fixtures/") +
+                               QString::fromLatin1(fixture);
         const QString path = dir.filePath(QString::fromLatin1(name));
         TArchiver archiver;
         archiver.Password = DesignFilePassword();
