@@ -5,6 +5,7 @@
 #include "Sheet.h"
 #include "formula/RPXls.h"
 #include "foundation/LibCSV.h"
+#include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 
 namespace zq {
@@ -175,13 +176,36 @@ void UpdatePrintPages(const TPageCount &count, int lsLCf, bool runActive, int ru
 
 QString PrintBookName(const QString &sheetName)
 {
-    static const QString from = QStringLiteral("\\/:.;*?\"<>|");
-    static const QString to = QStringLiteral("＼／：．；＊？＂＜＞｜");
-    QString name = sheetName;
-    for (QChar &c : name)
-        if (const qsizetype k = from.indexOf(c); k >= 0)
-            c = to[k];
-    return name;
+    return ToFullWidthChars(sheetName, QStringLiteral("\\/:.;*?\"<>|"));
+}
+
+QString MakeSheetName(const QString &text, const QString &suffix)
+{
+    static const QString refused = QStringLiteral("￥／？＊［］：\\/?*[]:");
+    auto clean = [](QString s) {
+        for (QChar &c : s)
+            if (refused.contains(c))
+                c = u' ';
+        return s;
+    };
+    QString name = TrimChars(clean(text), kBlanks);
+    while (name.startsWith(u'\''))
+        name = TrimChars(name.mid(1), kBlanks);
+    const QString tail = clean(suffix);
+    const bool apostrophe =
+        !name.isEmpty() && LCMapStr(name.right(1), kMapHalfWidth) == QStringLiteral("'");
+    const QString separator = apostrophe && tail.isEmpty() ? QStringLiteral(" ") : QString();
+    QString result =
+        name.left(std::max<qsizetype>(0, 31 - separator.size() - tail.size())) + separator + tail;
+    result.truncate(31);
+    // A cut can leave an apostrophe at either end, which a spreadsheet refuses.
+    while (result.startsWith(u'\''))
+        result.remove(0, 1);
+    if (result.endsWith(u'\''))
+        result = result.left(30) + u' ';
+    if (TrimChars(result, kBlanks).isEmpty())
+        return QStringLiteral("計算書");
+    return result;
 }
 
 } // namespace zq

@@ -69,5 +69,11 @@ void UpdatePrintPages(const TPageCount &count, int lsLCf, bool runActive, int ru
 // A print book's name made from a sheet name: characters a book name cannot hold become their
 // full-width forms.
 QString PrintBookName(const QString &sheetName);
+// An Excel sheet name made from Text and Suffix: characters a sheet name cannot hold become
+// blanks, blanks around the text and apostrophes before it go, the text is cut so that the name
+// keeps to 31 characters with the suffix, and a text ending in an apostrophe without a suffix
+// keeps a blank after it. A name a spreadsheet would refuse never comes out: without any text
+// it is "計算書".
+QString MakeSheetName(const QString &text, const QString &suffix = QString());
 
 } // namespace zq

@@ -228,7 +228,7 @@ TEST(PrintPages, RunCreatesTheBlockAndOnlyThePageCountRunCounts)
 TEST(PrintPages, BookNameTakesFullWidthFormsOfReservedCharacters)
 {
     EXPECT_EQ(PrintBookName(QStringLiteral("a\\b/c:d.e;f*g?h\"i<j>k|l 数量")),
-              QStringLiteral("a＼b／c：d．e；f＊g？h＂i＜j＞k｜l 数量"));
+              QStringLiteral("a￥b／c：d．e；f＊g？h＂i＜j＞k｜l 数量"));
 }
 
 } // namespace

@@ -124,10 +124,6 @@ struct TDesignCommandServices
     // The design database whose open work the apply-to-same-form command rewrites.
     TDbZQ *Database = nullptr;
 };
-// An Excel sheet name from Text (and Suffix): characters a sheet name cannot hold become blanks,
-// surrounding blanks are removed.
-QString MakeSheetName(const QString &text, const QString &suffix = QString());
-
 // The program's services; the wizards are the sheet grid's own from the start. What is not
 // installed makes its command say it is not available.
 TDesignCommandServices &DesignCommandServices();

@@ -24,6 +24,7 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetClipboard.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmWizInp.h"
@@ -93,16 +94,6 @@ QAction *AddCheckItem(QWidget *menu, const char *name, const char *caption, bool
 }
 
 } // namespace
-
-QString MakeSheetName(const QString &text, const QString &suffix)
-{
-    static const QString refused = QStringLiteral("￥／？＊［］：\\/?*[]:");
-    QString name = text + suffix;
-    for (QChar &c : name)
-        if (refused.contains(c))
-            c = u' ';
-    return TrimChars(name, QStringLiteral(" 　"));
-}
 
 namespace {
 
@@ -630,7 +621,7 @@ TExportEntry TFrmDesign::OutputEntry(const QString &bookName) const
 
 QString TFrmDesign::OutputBookName() const
 {
-    return ToFullWidthChars(FLsData.LsNam, QStringLiteral("\\/:.;*?\"<>|"));
+    return PrintBookName(FLsData.LsNam);
 }
 
 void TFrmDesign::PreviewSheet()
