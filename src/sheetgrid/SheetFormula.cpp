@@ -534,10 +534,12 @@ void TSheet::RecalcRange(const TGridRect &rect)
                     FormatCellValue(cell, i, false, cell->Texts[i]);
             }
         }
+        // A formula's value text is empty: its display stays what the formula gave.
         if (ReportForm != 1)
             if (TCellObj *first = StoredCell(1, r))
                 for (int i = 0; i < 2; ++i)
-                    FormatCellValue(first, i, true, first->Texts[i]);
+                    if (!first->HasFormula(i))
+                        FormatCellValue(first, i, true, first->Texts[i]);
     }
     UpdateFootTotals();
 }
