@@ -26,7 +26,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format unzip
   libpq-dev libsqlite3-dev
-  python3-openpyxl
+  python3-openpyxl poppler-utils
 )
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice

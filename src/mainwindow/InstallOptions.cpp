@@ -25,7 +25,7 @@ constexpr std::pair<const char *, TField> kFields[] = {
     ZQ_OPTION(OptMorlaWeb),      ZQ_OPTION(OptQZQMode),    ZQ_OPTION(OptRenC33),
     ZQ_OPTION(OptRenC34),        ZQ_OPTION(OptWaterworks), ZQ_OPTION(OptRenMenus),
     ZQ_OPTION(OptDesignChange),  ZQ_OPTION(OptRenC18),     ZQ_OPTION(OptGyomuAtStart),
-    ZQ_OPTION(OptCodePrefixBUT), ZQ_OPTION(SekSupMode),
+    ZQ_OPTION(OptCodePrefixBUT), ZQ_OPTION(SekSupMode),    ZQ_OPTION(OPTBASNM),
 };
 #undef ZQ_OPTION
 

@@ -43,6 +43,8 @@ struct TInstallOptions
     bool OptRenC18 = false;
     bool OptGyomuAtStart = false;
     bool OptCodePrefixBUT = false;
+    // 自治体基準名を強制出力: page footers show the region's base name instead of the sheet name.
+    bool OPTBASNM = false;
 
     // The option of that name; nullptr for a name that is none.
     bool *Find(const QString &name);

@@ -1,0 +1,81 @@
+#include "output/PdfBook.h"
+
+#include "sheetgrid/Sheet.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <map>
+
+namespace zq {
+
+namespace {
+
+QPageLayout LayoutOf(const TCrPageForm &form)
+{
+    const QSizeF paper = form.PaperMm;
+    const QSizeF upright(std::min(paper.width(), paper.height()),
+                         std::max(paper.width(), paper.height()));
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
+                       paper.width() > paper.height() ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
+{
+    const std::vector<TPrnPage> pages = book.Pages();
+    if (pages.empty())
+        return kPrintNoPages;
+    // Every page's form first: a missing one writes nothing.
+    std::map<QString, TCrPageForm> forms;
+    std::vector<const TCrPageForm *> pageForms;
+    for (const TPrnPage &page : pages) {
+        const TSheet *sheet = book.SheetAt(page)->Sheet;
+        const QString key = PageFormKey(sheet->PaperSize, sheet->PaperOrient);
+        auto at = forms.find(key);
+        if (at == forms.end()) {
+            std::optional<TCrPageForm> form =
+                OpenPageForm(job.FormFolder, sheet->PaperSize, sheet->PaperOrient);
+            if (!form)
+                return kPrintNoForm;
+            at = forms.emplace(key, *form).first;
+        }
+        pageForms.push_back(&at->second);
+    }
+
+    QSaveFile file(job.FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(job.Title);
+        writer.setCreator(QStringLiteral("ZQ"));
+        writer.setPageLayout(LayoutOf(*pageForms.front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
+        TPageDrawing drawing(job.Options, TPageTarget{true, writer.resolution()});
+        TCrDraw draw;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(LayoutOf(*pageForms[i]));
+                writer.newPage();
+            }
+            draw.Clear();
+            draw.SetPrintScale(book.SheetAt(pages[i])->Sheet->Zoom);
+            const TPageInfo info = job.PageInfo ? job.PageInfo(int(i)) : TPageInfo();
+            drawing.RenderPages(draw, *pageForms[i], book, int(i) + 1, info, pages[i]);
+            draw.PrintOut(painter);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
+    return 0;
+}
+
+} // namespace zq
