@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Build, test and run the workstation.
-#   ./build.sh run     deps + build, then the sample database where missing, and start the program
+#   ./build.sh run     deps + build of the programs only, then the sample database where missing, and start the program
 #   ./build.sh deps    install the system packages the build and tests need (only when missing)
 #   ./build.sh build   configure and build (Ninja, ccache)
 #   ./build.sh test    deps + build + every test (starts a private PostgreSQL for the database tests)
@@ -40,25 +40,59 @@ FUZZ_SECONDS=${ZQ_FUZZ_SECONDS:-20}
 
 sudo_if_needed() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# A package counts as present once dpkg has it installed, also while its triggers are still pending
+# (another apt run is finishing); "hold" packages count too.
+installed() {
+  case "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" in
+    installed | triggers-pending | triggers-awaited) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# apt-get that waits while another package manager holds its locks: install waits on dpkg's lock
+# by itself, but update gives up at once on the package lists' lock, so it is tried again.
+apt_get() {
+  local err rc
+  err=$(mktemp /tmp/zq-apt-XXXXXX)
+  for _ in $(seq 1 120); do
+    rc=0
+    sudo_if_needed env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$err" || rc=$?
+    if [ $rc -ne 0 ] && grep -qE 'Could not get lock|Unable to lock' "$err"; then
+      echo "Another package manager is running; waiting for it to finish." >&2
+      sleep 5
+      continue
+    fi
+    cat "$err" >&2
+    rm -f "$err"
+    return $rc
+  done
+  rm -f "$err"
+  return 1
+}
+
 deps() {
   local missing=()
   for p in "${PACKAGES[@]}" "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$p")
-    fi
+    installed "$p" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    sudo_if_needed apt-get update -q
-    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
   fi
 }
 
+# Configures where needed, then builds everything, or the targets given.
 build() {
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$BUILD_DIR" -j "$JOBS"
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+  fi
 }
 
 # A private PostgreSQL instance on a free loopback port, stopped when this script ends.
@@ -249,7 +283,7 @@ case "$cmd" in
   test) deps; check_format; build; run_tests ;;
   format) deps; format_files | xargs -r clang-format -i ;;
   bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
-  run) deps; build; shift; run_program "$@" ;;
+  run) deps; build zq_programs; shift; run_program "$@" ;;
   asan) deps; asan_tests ;;
   sanitize) deps "${SANITIZE_PACKAGES[@]}"; shift; sanitize "$@" ;;
   *) echo "usage: $0 {run|deps|build|test|bench|format|asan|sanitize}" >&2; exit 2 ;;
