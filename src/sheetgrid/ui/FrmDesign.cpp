@@ -353,11 +353,72 @@ void TFrmDesign::CreateHead()
         (leftColumn ? leftLayout : rightLayout)->addWidget(panel);
         panel->hide();
     }
+    CreateExtraHeadRows(rightLayout, captionWidth);
     leftLayout->addStretch();
     rightLayout->addStretch();
     head->addWidget(PnlHeadLeft, 1);
     head->addWidget(PnlHeadRight);
     PnlHead->hide();
+}
+
+// The rows below the unit row that the calculation sheets show: the survey quantity per unit
+// (調書数量), the station (測　点) and the quantity. The base form keeps them hidden.
+void TFrmDesign::CreateExtraHeadRows(QVBoxLayout *rightLayout, int captionWidth)
+{
+    auto row = [&](const char *name, const char *caption) {
+        QWidget *panel = new QWidget(PnlHeadRight);
+        panel->setObjectName(QLatin1String(name));
+        auto *line = new QHBoxLayout(panel);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(1);
+        QLabel *label = CaptionPanel(QString::fromUtf8(caption), panel);
+        label->setFixedWidth(captionWidth);
+        line->addWidget(label);
+        panel->setFixedHeight(fontMetrics().height() + 8);
+        rightLayout->addWidget(panel);
+        panel->hide();
+        return std::pair{panel, line};
+    };
+    auto edit = [](QWidget *parent, const char *name, Qt::Alignment align) {
+        auto *box = new QLineEdit(parent);
+        box->setObjectName(QLatin1String(name));
+        box->setAlignment(align | Qt::AlignVCenter);
+        return box;
+    };
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0")) * 9 + 8;
+
+    auto [cyos, cyosLine] = row("PnlHeadCyos", "調書数量");
+    PnlHeadCyos = cyos;
+    EdtCyosSury = edit(cyos, "EdtCyosSury", Qt::AlignRight);
+    EdtCyosSury->setMinimumWidth(digits);
+    EdtCyosTaniSury = edit(cyos, "EdtCyosTaniSury", Qt::AlignRight);
+    EdtCyosTaniSury->setMinimumWidth(digits * 2 / 3);
+    CmbCyosTani = new QComboBox(cyos);
+    CmbCyosTani->setObjectName(QStringLiteral("CmbCyosTani"));
+    CmbCyosTani->setEditable(true);
+    CmbCyosTani->setMinimumContentsLength(4);
+    LblCyosTani = ValuePanel(cyos, "LblCyosTani");
+    LblCyosTani->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ｍ２")) + 12);
+    LblCyosTani->hide();
+    LblCyosTaniTani = CaptionPanel(QStringLiteral("当り"), cyos);
+    LblCyosTaniTani->setObjectName(QStringLiteral("LblCyosTaniTani"));
+    cyosLine->addWidget(EdtCyosSury, 3);
+    cyosLine->addWidget(EdtCyosTaniSury, 2);
+    cyosLine->addWidget(CmbCyosTani, 2);
+    cyosLine->addWidget(LblCyosTani, 2);
+    cyosLine->addWidget(LblCyosTaniTani);
+
+    auto [sktn, sktnLine] = row("PnlSktn", "測　点");
+    PnlSktn = sktn;
+    EdtSktn = edit(sktn, "EdtSktn", Qt::AlignLeft);
+    EdtSktn->setMinimumWidth(digits);
+    sktnLine->addWidget(EdtSktn, 1);
+
+    auto [sury, suryLine] = row("PnlHeadSury", "数　量");
+    PnlHeadSury = sury;
+    EdtSury = edit(sury, "EdtSury", Qt::AlignRight);
+    EdtSury->setMinimumWidth(digits);
+    suryLine->addWidget(EdtSury, 1);
 }
 
 void TFrmDesign::CreateCellBar()
@@ -414,7 +475,6 @@ void TFrmDesign::ArrangeHead()
                           LblTaniTani->isVisibleTo(HeadRows[hiTani]), heights);
     for (size_t item = hiKoji; item <= hiTani; ++item)
         HeadRows[item]->setVisible(layout.Shown[item]);
-    PnlHeadRight->setFixedWidth(layout.RightWidth);
     LblTani->setText(CmbTani->currentText());
     LblTani->setVisible(!layout.TaniCombo);
     CmbTani->setVisible(layout.TaniCombo);
@@ -433,9 +493,22 @@ void TFrmDesign::ArrangeHead()
             classRows += heights.Row;
     const int gap = std::max(0, offset - classRows);
     m_taniGap->setFixedHeight(layout.Shown[hiTani] ? gap : 0);
-    const int right = classRows + (layout.Shown[hiTani] ? gap + heights.Tani : 0);
-    PnlHead->setVisible(layout.Visible);
-    if (layout.Visible)
+    int right = classRows + (layout.Shown[hiTani] ? gap + heights.Tani : 0);
+    // The rows a descendant shows below the unit row widen and lengthen the right column; a
+    // larger font widens every row.
+    int width = layout.RightWidth;
+    for (QWidget *row : {HeadRows[hiJigo], HeadRows[hiKubn], HeadRows[hiTani], PnlHeadCyos, PnlSktn,
+                         PnlHeadSury}) {
+        if (!row->isVisibleTo(PnlHeadRight))
+            continue;
+        width = std::max(width, row->minimumSizeHint().width());
+        if (row == PnlHeadCyos || row == PnlSktn || row == PnlHeadSury)
+            right += row->height();
+    }
+    PnlHeadRight->setFixedWidth(width);
+    const bool visible = layout.Visible || right > 0;
+    PnlHead->setVisible(visible);
+    if (visible)
         PnlHead->setFixedHeight(std::max(layout.Height, right) + 4);
 }
 

@@ -232,6 +232,18 @@ public:
     QComboBox *CmbTani = nullptr;
     QLabel *LblTani = nullptr;
     QLabel *LblTaniTani = nullptr;
+    // The head rows below the unit row, hidden in the base form: descendants show them and
+    // arrange the head again (ArrangeHead makes room for the rows shown).
+    QWidget *PnlHeadCyos = nullptr; // 調書数量: quantity, per quantity of unit, 当り
+    QLineEdit *EdtCyosSury = nullptr;
+    QLineEdit *EdtCyosTaniSury = nullptr;
+    QComboBox *CmbCyosTani = nullptr;
+    QLabel *LblCyosTani = nullptr;
+    QLabel *LblCyosTaniTani = nullptr;
+    QWidget *PnlSktn = nullptr; // 測　点
+    QLineEdit *EdtSktn = nullptr;
+    QWidget *PnlHeadSury = nullptr; // the quantity
+    QLineEdit *EdtSury = nullptr;
     QStatusBar *StatusBar = nullptr;
     // The head rows by head item, and their value panels.
     std::array<QWidget *, 14> HeadRows{};
@@ -405,6 +417,7 @@ private:
     TExportEntry OutputEntry(const QString &bookName) const;
 
     void CreateHead();
+    void CreateExtraHeadRows(QVBoxLayout *rightLayout, int captionWidth);
     void CreateCellBar();
     void CreatePropertyWindow();
     TSheetLayoutBlocks LayoutBlocks() const;

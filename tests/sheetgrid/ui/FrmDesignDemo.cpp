@@ -48,16 +48,28 @@ public:
         work->GetColMethod(2)->SetListSize(0, 16);
         work->SetEntryText(2, 2, QStringLiteral("護岸工（ブロック積）"), true);
         work->SetEntryText(4, 2, QStringLiteral("125.5"), true);
+        // Every head row: the nine of the head record and the three below the unit row.
         static TSheetHead head;
-        for (THeadItem item : {hiKoji, hiKosy, hiSyub, hiMsyo, hiTani, hiKubn})
+        for (THeadItem item :
+             {hiKoji, hiJigo, hiKubn, hiKosy, hiSyub, hiSaib, hiKika, hiMsyo, hiTani})
             head.Items[item] = 1;
         work->HeadRecord = &head;
         HeadValues[hiKoji]->setText(QStringLiteral("令和6年度 ○○川護岸改修工事"));
+        HeadValues[hiJigo]->setText(QStringLiteral("河川改修事業"));
+        HeadValues[hiKubn]->setText(QStringLiteral("新設"));
         HeadValues[hiKosy]->setText(QStringLiteral("護岸工"));
         HeadValues[hiSyub]->setText(QStringLiteral("ブロック積工"));
+        HeadValues[hiSaib]->setText(QStringLiteral("間知ブロック積（練積）"));
+        HeadValues[hiKika]->setText(QStringLiteral("控長 350mm　胴込コンクリート 18-8-40"));
         HeadValues[hiMsyo]->setText(QStringLiteral("コンクリートブロック積"));
-        HeadValues[hiKubn]->setText(QStringLiteral("新設"));
         CmbTani->setEditText(QStringLiteral("m2"));
+        EdtCyosSury->setText(QStringLiteral("1,250.5"));
+        EdtCyosTaniSury->setText(QStringLiteral("100"));
+        CmbCyosTani->setEditText(QStringLiteral("m2"));
+        EdtSktn->setText(QStringLiteral("No.12+5.50～No.18"));
+        EdtSury->setText(QStringLiteral("325.8"));
+        for (QWidget *row : {PnlHeadCyos, PnlSktn, PnlHeadSury})
+            row->show();
         DesignBook->UpdateGrids(7);
         LoadData();
         setWindowTitle(QStringLiteral("数量計算書 - 護岸工"));
@@ -81,13 +93,13 @@ int main(int argc, char **argv)
     for (const char *suffix : {"", "-large"}) {
         if (*suffix) {
             QFont f = QApplication::font();
-            f.setPointSizeF(f.pointSizeF() * 1.4);
+            f.setPointSize(16);
             QApplication::setFont(f);
         }
         const QString s = QLatin1String(suffix);
         TFrmDemoSheet editor;
         editor.Build();
-        editor.resize(1366, 740);
+        editor.resize(1366, 738);
         editor.show();
         editor.SetDesignMode(true);
         editor.PanelProperty->show();

@@ -9,6 +9,7 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -259,6 +260,46 @@ TEST(FrmDesign, SecondShowKeepsTheModifiedStateAndPropertyItemsStartInOrder)
     editor.show();
     EXPECT_TRUE(editor.IsModified());
     messages->answers = {MsgAnswer::No};
+    editor.close();
+}
+
+TEST(FrmDesign, HeadMakesRoomForTheRowsBelowTheUnitRow)
+{
+    TXMLTag xml;
+    xml.ForceRoot();
+    TFrmTestSheet editor(nullptr, &xml);
+    editor.Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ShowActive(editor, {1000, 640});
+    for (const char *name :
+         {"PnlHeadCyos", "EdtCyosSury", "EdtCyosTaniSury", "CmbCyosTani", "LblCyosTani",
+          "LblCyosTaniTani", "PnlSktn", "EdtSktn", "PnlHeadSury", "EdtSury"})
+        EXPECT_NE(editor.findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+    TSheetHead head;
+    editor.WorkGrid()->SetSheetHead(&head);
+    editor.ArrangeHead();
+    EXPECT_FALSE(editor.PnlHead->isVisible()); // nothing shown
+    // A descendant shows the station row alone: the head holds it.
+    editor.PnlSktn->show();
+    editor.ArrangeHead();
+    ASSERT_TRUE(editor.PnlHead->isVisible());
+    const int row = editor.PnlSktn->height();
+    EXPECT_EQ(editor.PnlHead->height(), row + 4);
+    // The unit and all three rows below it.
+    head.Items[hiTani] = 1;
+    editor.PnlHeadCyos->show();
+    editor.PnlHeadSury->show();
+    editor.ArrangeHead();
+    EXPECT_EQ(editor.PnlHead->height(), 4 * row + 4);
+    QApplication::processEvents();
+    for (QWidget *w : {editor.PnlHeadCyos, editor.PnlSktn, editor.PnlHeadSury}) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_GE(editor.PnlHeadRight->width(), w->minimumSizeHint().width());
+        EXPECT_GE(w->geometry().bottom(), 0);
+        EXPECT_LE(w->geometry().bottom(), editor.PnlHeadRight->height());
+    }
+    EXPECT_LT(editor.PnlHeadCyos->y(), editor.PnlSktn->y());
+    EXPECT_LT(editor.PnlSktn->y(), editor.PnlHeadSury->y());
+    editor.WorkGrid()->SetSheetHead(nullptr);
     editor.close();
 }
 
