@@ -3,8 +3,11 @@
 #include "Book.h"
 #include "Sheet.h"
 
+#include <QRegularExpression>
+
 #include "formula/RPXls.h"
 #include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 
 namespace zq {
@@ -177,26 +180,82 @@ TPageProperty::TValues TPageProperty::Fill() const
     return v;
 }
 
-bool TPageProperty::Check(int item, QString &value) const
+namespace {
+
+// A print area typed as A1 text: empty, or one or two parts of column letters and row digits
+// ("B3:D5", "B:D", "3:5", "B3"); made upper-case and half-width.
+bool ReadPrintArea(QString &value)
+{
+    value = LCMapStr(value, kMapHalfWidth).trimmed().toUpper();
+    if (value.isEmpty())
+        return true;
+    static const QRegularExpression part(QStringLiteral("^[A-Z]{0,3}[0-9]{0,5}$"));
+    const QStringList parts = value.split(u':');
+    if (parts.size() > 2)
+        return false;
+    for (const QString &p : parts) {
+        if (p.isEmpty() || !part.match(p).hasMatch())
+            return false;
+        const bool letters = p.front().isLetter();
+        if ((letters && XlsColOfRef(p) < 1) || (p.back().isDigit() && XlsRowOfRef(p) < 1))
+            return false;
+    }
+    return true;
+}
+
+QString RangeMessage(const QString &caption, int low, int high)
+{
+    return QStringLiteral("%1には%2～%3の整数を入力してください。").arg(caption).arg(low).arg(high);
+}
+
+} // namespace
+
+bool TPageProperty::Check(int item, QString &value, QString &message) const
 {
     const int n = StrToIntSafe(value);
+    auto range = [&](const QString &caption, int low, int high) {
+        if (InRange(n, low, high))
+            return true;
+        message = RangeMessage(caption, low, high);
+        return false;
+    };
     switch (item) {
     case piCols:
+        return range(QStringLiteral("列"), 1, kMaxLines);
     case piRows:
-        return InRange(n, 1, 255);
+        return range(TableForm() ? QStringLiteral("１ページの行数") : QStringLiteral("行"), 1,
+                     kMaxLines);
     case piZoom:
-        return InRange(n, 10, 400);
+        return range(QStringLiteral("拡大縮小"), 10, 400);
     case piFixedCols:
         // A negative count would corrupt the sheet's fixed area.
-        return n >= 0 && n < m_work->GetColCount();
+        return range(QStringLiteral("固定列"), 0, m_work->GetColCount() - 1);
     case piFixedRows:
-        return n >= (TableForm() ? 1 : 0);
+        // The sheet grows to the fixed rows and one more: no more rows than a sheet holds.
+        return range(QStringLiteral("固定行"), TableForm() ? 1 : 0, kMaxLines - 1);
     case piSubtotalRows:
-        return InRange(n, 0, 10) && m_work->GetTotalRows() != 0;
+        if (m_work->GetTotalRows() == 0 && n != 0) {
+            message = QStringLiteral("合計行のないシートには小計行を設定できません。");
+            return false;
+        }
+        return range(QStringLiteral("小計行"), 0, 10);
     case piTotalRows:
-        return InRange(n, 0, 10) && !(n == 0 && m_work->GetSubtotalRows() > 0);
+        if (n == 0 && m_work->GetSubtotalRows() > 0) {
+            message = QStringLiteral("小計行のあるシートの合計行は0にできません。");
+            return false;
+        }
+        return range(QStringLiteral("合計行"), 0, 10);
+    case piTopMargin:
+        return range(QStringLiteral("余白上"), 0, kMaxMargin);
+    case piLeftMargin:
+        return range(QStringLiteral("余白左"), 0, kMaxMargin);
+    case piPrintArea:
+        if (ReadPrintArea(value))
+            return true;
+        message = QStringLiteral("印刷範囲はB3:H40のようなセル範囲で入力してください。");
+        return false;
     case piRepeatCount:
-        return InRange(n, 0, 255);
+        return range(QStringLiteral("繰返しページ列数"), 0, kMaxLines);
     default:
         return true;
     }

@@ -43,11 +43,16 @@ public:
     TPageProperty(TSheet *work, int sheetKind);
 
     TValues Fill() const;
-    // False refuses the value; an accepted one may come back normalised.
-    bool Check(int item, QString &value) const;
+    // False refuses the value, with Message telling the user what the item takes; an accepted
+    // one may come back normalised.
+    bool Check(int item, QString &value, QString &message) const;
     // Applies an accepted value (Tag: the code of the chosen pick-list entry). True when the
     // work sheet has no total rows left, so the grid's cursor must be placed again.
     bool Apply(int item, const QString &value, int tag);
+
+    // The most rows and columns a sheet has, and the widest page margin.
+    static constexpr int kMaxLines = 255;
+    static constexpr int kMaxMargin = 99;
 
     // The head byte of a 表示/印刷 choice and back.
     static QString HeadShowText(uint8_t bits);

@@ -4,6 +4,8 @@
 #include "Selection.h"
 #include "Sheet.h"
 
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 
 #include <algorithm>
@@ -55,6 +57,43 @@ bool IsBoth(int kind)
 }
 
 } // namespace
+
+QString PastedNumberText(const QString &field)
+{
+    QString t = LCMapStr(field, kMapHalfWidth).trimmed();
+    bool negative = false;
+    if (t.size() > 2 && t.startsWith(u'(') && t.endsWith(u')')) {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    Extended scale = 1;
+    if (t.endsWith(u'%')) {
+        scale = 100;
+        t.chop(1);
+    }
+    static const QString prefixes = QStringLiteral("¥￥\\$€£");
+    static const QString suffixes = QStringLiteral("円");
+    // A sign may stand before or after a currency sign: "-¥1,234", "¥-1,234".
+    for (int pass = 0; pass < 2; ++pass) {
+        t = t.trimmed();
+        if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
+            if (t.front() == u'-')
+                negative = !negative;
+            t.remove(0, 1);
+        } else if (!t.isEmpty() && prefixes.contains(t.front())) {
+            t.remove(0, 1);
+        }
+    }
+    t = t.trimmed();
+    if (!t.isEmpty() && suffixes.contains(t.back()))
+        t.chop(1);
+    t = t.trimmed();
+    Extended value = 0;
+    if (t.isEmpty() || !(t.front().isDigit() || t.front() == u'.') || !TryGroupedToFloat(t, value))
+        return {};
+    value /= scale;
+    return FloatToPlainStr(negative ? -value : value);
+}
 
 QString SheetCellsMimeType()
 {

@@ -29,6 +29,12 @@ QString JoinClipText(const std::vector<QStringList> &rows);
 // Text back into rows of fields. One line break ending the text ends the last row (it does not
 // start an empty one); a field quoted as JoinClipText writes it is unquoted.
 std::vector<QStringList> SplitClipText(const QString &text);
+// A field pasted into a numeric cell as the plain number it shows: currency signs ("¥", "$",
+// "円" ...), thousands separators and blanks removed, a per cent sign divided by 100, brackets
+// around it (accounting) made a minus; full-width forms read as half-width. Empty when the
+// field is no number.
+QString PastedNumberText(const QString &field);
+
 // The text cut to Length characters (a character beyond the basic plane counts once); Length 0
 // or less leaves it whole.
 QString CutToChars(const QString &text, int length);

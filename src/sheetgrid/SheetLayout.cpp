@@ -101,6 +101,15 @@ Extended PixelToPoint(bool UseZoom, int Pixels)
     return ConvertHeight(RowDpi(UseZoom), luPixel, luPoint, Pixels);
 }
 
+Extended GridExcelWidth(bool UseZoom, int Pixels)
+{
+    Extended w = PixelToExcelWidth(UseZoom, Pixels);
+    // Hundredths rounded half up, widths laid out rounded up: step down until it fits.
+    for (int i = 0; i < 100 && w > 0.01L && ExcelWidthToPixel(UseZoom, w) > Pixels; ++i)
+        w = RoundValue(kRoundHalfUp, 2, w - 0.01L);
+    return w;
+}
+
 Extended NormalizeExcelWidth(bool UseZoom, Extended Width)
 {
     return PixelToExcelWidth(UseZoom, ExcelWidthToPixel(UseZoom, Width));

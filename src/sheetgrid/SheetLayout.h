@@ -23,6 +23,9 @@ int ExcelWidthToPixel(bool UseZoom, Extended Width);
 Extended PixelToExcelWidth(bool UseZoom, int Pixels);
 int PointToPixel(bool UseZoom, Extended Points);
 Extended PixelToPoint(bool UseZoom, int Pixels);
+// The width to keep for a column the grid shows Pixels wide: the one that lays out as Pixels
+// again (PixelToExcelWidth may round up to a width one pixel wider).
+Extended GridExcelWidth(bool UseZoom, int Pixels);
 // A width (height) the grid can show exactly.
 Extended NormalizeExcelWidth(bool UseZoom, Extended Width);
 Extended NormalizeRowHeight(bool UseZoom, Extended Points);

@@ -30,25 +30,62 @@ TEST_F(PagePropertyFixture, ChecksRefuseValuesOutsideTheirRanges)
         bool accepted;
     };
     const Case cases[] = {
-        {0, 0, 0, P::piCols, "255", true},         {0, 0, 0, P::piCols, "256", false},
-        {0, 0, 0, P::piCols, "0", false},          {0, 0, 0, P::piCols, "abc", false},
-        {1, 0, 0, P::piRows, "255", true},         {0, 0, 0, P::piZoom, "401", false},
-        {0, 0, 0, P::piZoom, "400", true},         {0, 0, 0, P::piZoom, "9", false},
-        {0, 0, 0, P::piFixedCols, "6", false},     {0, 0, 0, P::piFixedCols, "5", true},
-        {0, 0, 0, P::piFixedCols, "-1", false},    {0, 0, 0, P::piFixedRows, "0", false},
-        {1, 0, 0, P::piFixedRows, "0", true},      {0, 0, 0, P::piSubtotalRows, "1", false},
-        {0, 0, 1, P::piSubtotalRows, "1", true},   {0, 0, 1, P::piSubtotalRows, "11", false},
-        {0, 1, 1, P::piTotalRows, "0", false},     {0, 0, 1, P::piTotalRows, "0", true},
-        {0, 0, 1, P::piTotalRows, "10", true},     {0, 0, 1, P::piTotalRows, "11", false},
+        {0, 0, 0, P::piCols, "255", true},
+        {0, 0, 0, P::piCols, "256", false},
+        {0, 0, 0, P::piCols, "0", false},
+        {0, 0, 0, P::piCols, "abc", false},
+        {1, 0, 0, P::piRows, "255", true},
+        {0, 0, 0, P::piZoom, "401", false},
+        {0, 0, 0, P::piZoom, "400", true},
+        {0, 0, 0, P::piZoom, "9", false},
+        {0, 0, 0, P::piFixedCols, "6", false},
+        {0, 0, 0, P::piFixedCols, "5", true},
+        {0, 0, 0, P::piFixedCols, "-1", false},
+        {0, 0, 0, P::piFixedRows, "0", false},
+        {1, 0, 0, P::piFixedRows, "0", true},
+        {0, 0, 0, P::piSubtotalRows, "1", false},
+        {0, 0, 1, P::piSubtotalRows, "1", true},
+        {0, 0, 1, P::piSubtotalRows, "11", false},
+        {0, 1, 1, P::piTotalRows, "0", false},
+        {0, 0, 1, P::piTotalRows, "0", true},
+        {0, 0, 1, P::piTotalRows, "10", true},
+        {0, 0, 1, P::piTotalRows, "11", false},
         {0, 0, 0, P::piRepeatCount, "256", false},
+        // The sheet grows to the fixed rows and one more: no more than a sheet's 255 rows.
+        {0, 0, 0, P::piFixedRows, "254", true},
+        {0, 0, 0, P::piFixedRows, "255", false},
+        {1, 0, 0, P::piFixedRows, "100000", false},
+        {1, 0, 0, P::piFixedRows, "2000000000", false},
+        {0, 0, 0, P::piTopMargin, "-5", false},
+        {0, 0, 0, P::piTopMargin, "20", true},
+        {0, 0, 0, P::piLeftMargin, "100", false},
+        {0, 0, 0, P::piLeftMargin, "0", true},
+        {0, 0, 0, P::piPrintArea, "hello", false},
+        {0, 0, 0, P::piPrintArea, "B3:D5", true},
+        {0, 0, 0, P::piPrintArea, "b:d", true},
+        {0, 0, 0, P::piPrintArea, "3:5", true},
+        {0, 0, 0, P::piPrintArea, "", true},
+        {0, 0, 0, P::piPrintArea, "B3:D5:E6", false},
+        {0, 0, 0, P::piPrintArea, "B0", false},
+        {0, 0, 0, P::piPrintArea, "Ｂ３", true},
     };
     for (const Case &c : cases) {
         work->ReportForm = uint8_t(c.form);
         work->SetTotalRows(c.total);
         work->SetSubtotalRows(c.subtotal);
         QString value = QString::fromUtf8(c.value);
-        EXPECT_EQ(P(work, 0).Check(c.item, value), c.accepted) << c.item << " " << c.value;
+        QString message;
+        EXPECT_EQ(P(work, 0).Check(c.item, value, message), c.accepted) << c.item << " " << c.value;
+        // Every refusal says what the item takes.
+        EXPECT_EQ(message.isEmpty(), c.accepted) << c.item << " " << c.value;
     }
+    work->ReportForm = 1;
+    QString value = QStringLiteral("100000"), message;
+    P(work, 0).Check(P::piFixedRows, value, message);
+    EXPECT_EQ(message, QStringLiteral("固定行には0～254の整数を入力してください。"));
+    value = QStringLiteral("Ｂ３：ｄ５");
+    EXPECT_TRUE(P(work, 0).Check(P::piPrintArea, value, message));
+    EXPECT_EQ(value, QStringLiteral("B3:D5"));
 }
 
 TEST_F(PagePropertyFixture, ItemsThatCannotBeSetShowSo)

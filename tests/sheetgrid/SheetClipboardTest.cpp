@@ -90,6 +90,30 @@ TEST(ClipText, CutCountsCharactersNotBytes)
     EXPECT_EQ(CutToChars(S("𠮷野家"), 2), S("𠮷野")); // a character beyond the basic plane
 }
 
+TEST(ClipText, PastedNumbersAreReadAsTheyAreShown)
+{
+    struct Case
+    {
+        const char *field;
+        const char *number; // "" when the field is no number
+    };
+    const Case cases[] = {
+        {"1234", "1234"},    {"¥1,234", "1234"},
+        {"￥1,234", "1234"}, {"\\1,234", "1234"},
+        {"1,234円", "1234"}, {"$1,234.5", "1234.5"},
+        {"12%", "0.12"},     {"12.5 %", "0.125"},
+        {"(100)", "-100"},   {"(¥1,234)", "-1234"},
+        {"-¥50", "-50"},     {"¥-50", "-50"},
+        {"１２３", "123"},   {" 7 ", "7"},
+        {"abc", ""},         {"¥", ""},
+        {"%", ""},           {"()", ""},
+        {"12abc", ""},       {"1.2.3", ""},
+        {"(-)", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PastedNumberText(S(c.field)), S(c.number)) << c.field;
+}
+
 TEST(ClipText, KindsThatTakeEachOthersRows)
 {
     struct Case

@@ -140,3 +140,15 @@ TEST(SheetLayout, CellRectanglesDeflate)
     EXPECT_EQ(UpperHalfRect(r, 2), (TRect{12, 21, 47, 38}));
     EXPECT_EQ(LowerHalfRect(r, 2), (TRect{12, 41, 47, 58}));
 }
+
+TEST(SheetLayout, AGridWidthLaysOutAsTheSamePixels)
+{
+    // 72 pixels read as 8.38, which lays out as 73: the grid keeps 8.37.
+    EXPECT_EQ(ExcelWidthToPixel(false, PixelToExcelWidth(false, 72)), 73);
+    EXPECT_TRUE(Near(GridExcelWidth(false, 72), 8.37));
+    EXPECT_TRUE(Near(GridExcelWidth(false, 77), 9.0));
+    EXPECT_TRUE(Near(GridExcelWidth(false, 12), 0.92)); // the narrow table
+    // Every width the grid lays out (without the screen zoom).
+    for (int px = 1; px <= 2000; ++px)
+        EXPECT_EQ(ExcelWidthToPixel(false, GridExcelWidth(false, px)), px) << px << " px";
+}

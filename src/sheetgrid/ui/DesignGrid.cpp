@@ -366,6 +366,25 @@ void TDesignGrid::CommitEdit()
     QCoreApplication::processEvents();
 }
 
+bool TDesignGrid::HasPendingEdit() const
+{
+    if (EditorMode() && InplaceEditor() && InplaceEditor()->isVisible())
+        return InplaceEditor()->text() != m_editText;
+    QWidget *ctrl = ControlAt(Col(), Row());
+    return ctrl == m_memo && m_memo->isVisible() && ControlText(m_memo) != Cells(Col(), Row());
+}
+
+bool TDesignGrid::CommitPendingEdit()
+{
+    if (!HasPendingEdit())
+        return false;
+    if (EditorMode())
+        HideEditor();
+    else
+        HideControl();
+    return true;
+}
+
 bool TDesignGrid::IsEditableCell(int col, int row)
 {
     using namespace CellCode;
@@ -398,9 +417,11 @@ bool TDesignGrid::SelectCell(int col, int row)
     m_selfNotify = false;
     const TCellObj *cell = s->GetCell(area.Left, area.Top, 2);
     const bool memo = MemoMode() && cell->MemoInput != 255;
-    m_editText = cell->ValueText(memo ? 1 : 0);
-    if (Cells(area.Left, area.Top) != m_editText)
-        SetCells(area.Left, area.Top, m_editText);
+    const QString valueText = cell->ValueText(memo ? 1 : 0);
+    if (Cells(area.Left, area.Top) != valueText)
+        SetCells(area.Left, area.Top, valueText);
+    // What Escape gives back is what editing starts from: a formula with its "=".
+    s->GetEditText(area.Left, area.Top, m_editText, !GetDesignMode());
     const bool editable = IsEditableCell(area.Left, area.Top);
     TGridOptions o = Options();
     if (editable != bool(o & goEditing))
@@ -424,6 +445,8 @@ QString TDesignGrid::GetEditText(int col, int row)
     const TGridRect area = MergeRect(col, row);
     QString text;
     s->GetEditText(area.Left, area.Top, text, !GetDesignMode());
+    // The editor opens with this text; Escape returns to it.
+    m_editText = text;
     return text;
 }
 

@@ -100,6 +100,11 @@ public:
     void PlaceCellControl();
     bool ReselectCell();
     void CommitEdit();
+    // The in-place editor (or the memo editor over the cell) holds a text the cell does not
+    // have yet: typed and not entered.
+    bool HasPendingEdit() const;
+    // Stores such a text as Enter would, without moving; true when there was one.
+    bool CommitPendingEdit();
 
     // The sheet's one selection method, aimed at a target; valid until the next call.
     TSelectionMethod *GetRangeMethod(int col, int row, int col2, int row2);
@@ -231,6 +236,8 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y) override;
     void FocusLookChanged() override;
+    TInplaceEdit *CreateEditor() override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // What the cell drawing works out for the merged area of a cell.
@@ -271,6 +278,15 @@ private:
     bool ShowsCursorFrame() const;
 
     // Clipboard steps.
+    // What a text paste left out, told in one message.
+    struct TPasteReport
+    {
+        QStringList Unreadable; // "B3「abc」"
+        int RowsBeyond = 0;
+        int ColsBeyond = 0;
+        void Show() const;
+    };
+    bool ReadPastedField(const TCellObj &cell, bool asValue, QString &field) const;
     enum class TFocusRoute { None, Other, Editor, Grid };
     TFocusRoute RouteFocus() const;
     bool CutOrCopy(bool cut);
@@ -287,6 +303,8 @@ private:
     bool MustStepOver(bool enter, int col, int row);
     bool EnterableCell(int col, int row);
     bool AutoAppendRow();
+    bool EditorShown() const;
+    void EnterTypedText(bool move);
     void SelectLinesByKey(int key, TShiftState shift);
     void ExtendByKey(int key);
     bool HeaderPress(int col, int row, TShiftState shift);

@@ -2,6 +2,8 @@
 // read and write, and whole rows and columns moved or copied through the copy sheet.
 #include "DesignGrid.h"
 
+#include "formula/RPXls.h"
+#include "foundation/MessageService.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/SheetClipboard.h"
 
@@ -104,17 +106,26 @@ bool TDesignGrid::PasteText(const TGridRect &rect, const QString &clipText)
     } else {
         rows = SplitClipText(text);
     }
+    // A merged area under the cursor takes the text at its top-left cell, as typing does.
+    const TGridRect start = MergeRect(rect.Left, rect.Top);
     const bool asValue = !GetDesignMode() || MemoMode();
+    TPasteReport report;
     bool changed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = rect.Top + int(i);
+        const int row = start.Top + int(i);
         const QStringList &fields = rows[i];
         // Trailing blank fields leave their cells alone.
         qsizetype last = fields.size() - 1;
         while (last >= 0 && fields[last].trimmed().isEmpty())
             --last;
+        if (last >= 0 && row > s->GetRowCount()) {
+            ++report.RowsBeyond;
+            continue;
+        }
         for (qsizetype j = 0; j <= last; ++j) {
-            const int col = rect.Left + int(j);
+            const int col = start.Left + int(j);
+            if (col > s->GetColCount() && !fields[j].trimmed().isEmpty())
+                report.ColsBeyond = std::max(report.ColsBeyond, col - s->GetColCount());
             if (col < 1 || row < 1 || col > s->GetColCount() || row > s->GetRowCount())
                 continue;
             const TGridRect area = MergeRect(col, row);
@@ -125,6 +136,11 @@ bool TDesignGrid::PasteText(const TGridRect &rect, const QString &clipText)
                 continue;
             QString field = fields[j];
             field.remove(u'\t');
+            if (!ReadPastedField(*cell, asValue, field)) {
+                report.Unreadable << QStringLiteral("%1%2「%3」")
+                                         .arg(XlsColName(col), XlsRowName(row), fields[j]);
+                continue;
+            }
             field = CutToChars(field, cell->InputLength);
             QString before;
             s->GetEditText(col, row, before, !GetDesignMode());
@@ -142,7 +158,43 @@ bool TDesignGrid::PasteText(const TGridRect &rect, const QString &clipText)
     }
     if (changed)
         InvalidateGrid();
+    report.Show();
     return changed;
+}
+
+// A numeric cell takes the plain number of what a spreadsheet shows ("¥1,234", "12%"); a
+// field that is no number is not taken, so that no cell turns empty unseen.
+bool TDesignGrid::ReadPastedField(const TCellObj &cell, bool asValue, QString &field) const
+{
+    if (!IsNumericType(cell.DataType) || field.trimmed().isEmpty() ||
+        (!asValue && IsFormulaEntry(field.trimmed())) || !NormalizeNumberEntry(field).isEmpty())
+        return true;
+    const QString number = PastedNumberText(field);
+    if (number.isEmpty())
+        return false;
+    field = number;
+    return true;
+}
+
+void TDesignGrid::TPasteReport::Show() const
+{
+    QStringList lines;
+    if (!Unreadable.isEmpty()) {
+        lines << QStringLiteral("数値として読めない値は貼り付けませんでした。");
+        constexpr int kListed = 10;
+        for (qsizetype i = 0; i < std::min<qsizetype>(Unreadable.size(), kListed); ++i)
+            lines << QStringLiteral("　") + Unreadable[i];
+        if (Unreadable.size() > kListed)
+            lines << QStringLiteral("　ほか %1 セル").arg(Unreadable.size() - kListed);
+    }
+    if (RowsBeyond > 0)
+        lines << QStringLiteral("シートの最終行を超える %1 行は貼り付けませんでした。")
+                     .arg(RowsBeyond);
+    if (ColsBeyond > 0)
+        lines << QStringLiteral("シートの最終列を超える %1 列は貼り付けませんでした。")
+                     .arg(ColsBeyond);
+    if (!lines.isEmpty())
+        ShowInfo(lines.join(u'\n'));
 }
 
 bool TDesignGrid::ClearSelection()

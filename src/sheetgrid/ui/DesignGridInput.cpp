@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
@@ -76,6 +77,57 @@ void TDesignGrid::InstallDropDelegate()
     m_dropList->setItemDelegate(new TDropItemDelegate(this));
 }
 
+// The in-place editor of the sheet: Tab goes to the grid (it enters the text) instead of
+// moving the focus out of the grid.
+class TDesignInplaceEdit : public TInplaceEdit
+{
+public:
+    using TInplaceEdit::TInplaceEdit;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+        return TInplaceEdit::event(event);
+    }
+};
+
+TInplaceEdit *TDesignGrid::CreateEditor()
+{
+    return new TDesignInplaceEdit(this);
+}
+
+bool TDesignGrid::EditorShown() const
+{
+    return InplaceEditor() && InplaceEditor()->isVisible();
+}
+
+// While a text is typed Tab belongs to the cell, not to the focus chain.
+bool TDesignGrid::focusNextPrevChild(bool next)
+{
+    if (EditorShown())
+        return false;
+    return TCtrlGrid::focusNextPrevChild(next);
+}
+
+// The typed text is stored as Enter stores it; the cursor then moves as Enter moves it.
+void TDesignGrid::EnterTypedText(bool move)
+{
+    HideEditor();
+    if (move && m_returnNext) {
+        int k = Qt::Key_Return;
+        KeyDown(k, {});
+    }
+    m_returnNext = true;
+}
+
 // ---- keys ----
 
 void TDesignGrid::KeyDown(int &key, TShiftState shift)
@@ -85,6 +137,12 @@ void TDesignGrid::KeyDown(int &key, TShiftState shift)
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
         key == Qt::Key_Meta) {
         TCtrlGrid::KeyDown(key, shift);
+        return;
+    }
+    if (key == Qt::Key_Tab && EditorShown() && !(shift & (ssCtrl | ssAlt))) {
+        // Shift+Tab stores what was typed and stays.
+        EnterTypedText(!(shift & ssShift));
+        key = 0;
         return;
     }
     if (QWidget *ctrl = ControlAt(Col(), Row())) {
@@ -410,23 +468,17 @@ void TDesignGrid::ExtendByKey(int key)
 void TDesignGrid::KeyPress(QChar &key)
 {
     if (key == u'\r') {
-        if (InplaceEditor() && InplaceEditor()->isVisible()) {
-            HideEditor();
-            if (m_returnNext) {
-                int k = Qt::Key_Return;
-                KeyDown(k, {});
-            }
-            m_returnNext = true;
-        }
+        if (EditorShown())
+            EnterTypedText(true);
         key = QChar();
         return;
     }
     if (key.unicode() == 0x1B) {
-        if (Options() & goEditing) {
-            if (InplaceEditor())
-                InplaceEditor()->setText(m_editText);
+        // Only an open editor has something to undo; closing it on its first text stores
+        // nothing.
+        if (EditorShown()) {
+            InplaceEditor()->setText(m_editText);
             HideEditor();
-            SetEditText(Col(), Row(), m_editText);
         }
         key = QChar();
         return;
@@ -715,7 +767,8 @@ void TDesignGrid::ApplyResize(bool cols, int index, int x)
     TSheet *s = Sheet();
     if (cols) {
         const int px = ColWidths(index);
-        const Extended width = PixelToExcelWidth(false, px);
+        // Kept so that laying the sheet out again gives the same pixels.
+        const Extended width = GridExcelWidth(false, px);
         GetColMethod(index)->SetListSize(0, width);
         if (s->HasSelectedCols())
             for (int i = 0; i < s->GetSelectedCols()->GetCount(); ++i) {

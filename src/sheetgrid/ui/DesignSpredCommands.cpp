@@ -387,6 +387,8 @@ bool TDesignSpred::DeleteSelected(const QString &word)
         TCalcPause calcOff(*work);
         if (m_workGrid->HasSelectedRows() && !m_workGrid->HasSelectedCols()) {
             if (ask(word)) {
+                // Not forced: formulas that read a deleted line follow the sheet's rule (the
+                // template rows of a table-form sheet in run mode re-point, elsewhere REF).
                 const TGridSelection *sel = m_workGrid->GetSelectedRows();
                 for (int i = sel->GetCount() - 1; i >= 0; --i) {
                     const int r = sel->GetItem(i);
@@ -395,7 +397,7 @@ bool TDesignSpred::DeleteSelected(const QString &word)
                     if (TListObj *rec = work->GetRowRecord(r, 0);
                         rec != work->DefRowRecord() && rec->Object)
                         m_deletedRows.push_back(std::move(rec->Object));
-                    work->DeleteRow(r, true);
+                    work->DeleteRow(r, false);
                 }
                 m_workGrid->UpdateLayout(1);
                 m_workGrid->GotoCell(work->GetFixedCols() + 1, m_workGrid->Row());
@@ -411,8 +413,8 @@ bool TDesignSpred::DeleteSelected(const QString &word)
                     if (TListObj *rec = work->GetColRecord(c, 0);
                         rec != work->DefColRecord() && rec->Object)
                         m_deletedCols.push_back(std::move(rec->Object));
-                    work->DeleteCol(c, true);
-                    foot->DeleteCol(c, true);
+                    work->DeleteCol(c, false);
+                    foot->DeleteCol(c, false);
                 }
                 m_workGrid->UpdateLayout(1);
                 m_footGrid->UpdateLayout(1);

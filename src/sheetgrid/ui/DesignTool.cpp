@@ -1,6 +1,9 @@
 #include "DesignTool.h"
 
 #include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/LibText.h"
+#include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
 #include "sheetgrid/SheetLayout.h"
 
@@ -43,6 +46,7 @@ TFrmDesignTool::TFrmDesignTool(QWidget *owner)
 
 void TFrmDesignTool::Setup(bool isRow, Extended size)
 {
+    m_isRow = isRow;
     setWindowTitle(isRow ? QStringLiteral("行高の変更") : QStringLiteral("列幅の変更"));
     SetSize(size);
 }
@@ -54,7 +58,26 @@ void TFrmDesignTool::SetSize(Extended size)
 
 Extended TFrmDesignTool::GetSize() const
 {
-    return PixelToPoint(false, PointToPixel(false, StrToFloatSafe(EdtSize->text())));
+    const Extended typed = StrToFloatSafe(EdtSize->text());
+    if (m_isRow)
+        return NormalizeRowHeight(false, typed);
+    // Every width lays out as the same pixels each time: it is kept as the sheet keeps it.
+    return RoundValue(kRoundHalfUp, 2, typed);
+}
+
+bool TFrmDesignTool::SizeAccepted()
+{
+    Extended typed = 0;
+    const Extended largest = m_isRow ? kMaxRowHeight : kMaxColWidth;
+    const QString text = LCMapStr(EdtSize->text(), kMapHalfWidth).trimmed();
+    if (TryTextToFloat(text, typed) && typed >= 0 && typed <= largest)
+        return true;
+    ShowInfo(QStringLiteral("%1には0～%2の数値を入力してください。")
+                 .arg(m_isRow ? QStringLiteral("行の高さ") : QStringLiteral("列の幅"),
+                      FloatToPlainStr(largest)));
+    EdtSize->setFocus();
+    EdtSize->selectAll();
+    return false;
 }
 
 int TFrmDesignTool::ShowModalOver(QWidget *editor)
@@ -86,6 +109,8 @@ bool TFrmDesignTool::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmDesignTool::done(int result)
 {
+    if (result == QDialog::Accepted && !SizeAccepted())
+        return;
     SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
     TFormEx::done(result);
 }

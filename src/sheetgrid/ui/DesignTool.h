@@ -17,9 +17,13 @@ public:
 
     void Setup(bool isRow, Extended size);
     void SetSize(Extended size);
-    // The typed size (0 for text without a number) as the grid can show it: whole pixels at
-    // 96 dpi, given back in points.
+    // The typed size (0 for text without a number) as the grid can show it: a row height in
+    // whole pixels at 96 dpi, given back in points; a column width to hundredths of its
+    // Excel width unit.
     Extended GetSize() const;
+    // The largest size the dialog takes: 409.5 points, 255 width units.
+    static constexpr Extended kMaxRowHeight = 409.5L;
+    static constexpr Extended kMaxColWidth = 255;
     // Restores the remembered placement, else centres over Editor; then modal.
     int ShowModalOver(QWidget *editor);
     void done(int result) override;
@@ -31,6 +35,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // OK takes a number from 0 to the largest size only; else it says so and stays.
+    bool SizeAccepted();
+    bool m_isRow = true;
 };
 
 } // namespace zq

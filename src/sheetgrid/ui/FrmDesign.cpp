@@ -213,6 +213,12 @@ TFrmDesign::TFrmDesign(QWidget *owner)
             [this](TDesignSpred *, int, bool &allow) { allow = allow && DesignBookTabChange(); });
     connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this,
             [this] { DesignBookTabChangeAfter(); });
+    // A text being typed already makes the sheet modified, so that saving takes it.
+    for (TDesignGrid *grid : {WorkGrid(), FootGrid()})
+        connect(grid, &TCustomDrawGridEx::OnSetEditText, this, [this, grid] {
+            if (grid->EditorMode() && grid->HasPendingEdit())
+                SetModified(true);
+        });
 
     FMemTRW = std::make_unique<TMemTRW>();
     FMemSLW = std::make_unique<TMemSLW>();
@@ -793,6 +799,7 @@ void TFrmDesign::RefreshControls(QWidget *control)
 
 bool TFrmDesign::SaveCommand()
 {
+    CommitPendingEdits();
     if (!CheckBeforeSave())
         return false;
     SetMouseCursor(this, Qt::WaitCursor);
@@ -899,6 +906,8 @@ void TFrmDesign::FormShow()
 void TFrmDesign::FormCloseQuery(bool &canClose)
 {
     canClose = !LinkListInUse();
+    // A text still being typed counts: the question is asked, and Yes stores it.
+    CommitPendingEdits();
     if (IsModified()) {
         const MsgAnswer answer =
             Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
@@ -1001,11 +1010,17 @@ void TFrmDesign::DesignBookSelectionChange(TDesignGrid *grid, bool fromMouseUp)
     EdtCaption->setReadOnly(grid->GetReadOnly());
     QPalette pal = EdtCaption->palette();
     pal.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    m_captionGrid = nullptr;
     if (sel.Left > 0 && sel.Top > 0) {
         EdtCaption->setProperty("fillingTag", 1);
+        // A merged area shows and takes the text of its top-left cell.
+        TGridRect area{grid->Col(), grid->Row(), grid->Col(), grid->Row()};
+        sheet->GetMergeRect(grid->Col(), grid->Row(), area);
+        m_captionGrid = grid;
+        m_captionCell = {area.Left, area.Top};
         QString text;
-        sheet->GetEditText(grid->Col(), grid->Row(), text, false);
-        const TCellObj *cell = sheet->StoredCell(grid->Col(), grid->Row());
+        sheet->GetEditText(area.Left, area.Top, text, false);
+        const TCellObj *cell = sheet->StoredCell(area.Left, area.Top);
         const uint8_t kind = cell ? cell->ValueKind : CellCode::NotSet;
         if (kind != CellCode::NotSet && (kind & 9) == 9) {
             EdtCaption->setReadOnly(true);
@@ -1025,7 +1040,10 @@ void TFrmDesign::DesignBookSelectionChange(TDesignGrid *grid, bool fromMouseUp)
 
 void TFrmDesign::DesignBookKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    FEscPressed = key == Qt::Key_Escape && modifiers == Qt::NoModifier;
+    // Only Escape in an open editor leads to a store (of the text before the edit) whose
+    // change event must not mark the sheet modified; that store takes the flag back.
+    const bool editing = WorkGrid()->EditorMode() || (FootGrid() && FootGrid()->EditorMode());
+    FEscPressed = key == Qt::Key_Escape && modifiers == Qt::NoModifier && editing;
 }
 
 void TFrmDesign::DesignBookMouseUp()
@@ -1075,14 +1093,33 @@ void TFrmDesign::EdtCaptionChange()
 
 void TFrmDesign::EdtCaptionExit()
 {
-    TDesignGrid *grid = ActiveGrid();
-    if (EdtCaption->isReadOnly())
+    TDesignGrid *grid = m_captionGrid;
+    if (EdtCaption->isReadOnly() || !grid || !grid->Sheet())
         return;
-    grid->GetCellMethod(grid->Col(), grid->Row())->SetCellStr(4, EdtCaption->text());
+    // The bar writes back to the cell it shows, and only a text that was changed.
+    const auto [col, row] = m_captionCell;
+    if (col > grid->GetColCount() || row > grid->GetRowCount())
+        return;
+    QString current;
+    grid->Sheet()->GetEditText(col, row, current, false);
+    if (EdtCaption->text() == current)
+        return;
+    grid->GetCellMethod(col, row)->SetCellStr(4, EdtCaption->text());
     WorkGrid()->viewport()->update();
     if (FootGrid())
         FootGrid()->viewport()->update();
-    ShowCellProperty(grid, grid->Col(), grid->Row());
+    ShowCellProperty(grid, col, row);
+}
+
+bool TFrmDesign::CommitPendingEdits()
+{
+    bool stored = false;
+    for (TDesignGrid *grid : {WorkGrid(), FootGrid()})
+        if (grid && grid->Sheet())
+            stored = grid->CommitPendingEdit() || stored;
+    if (PnlCBar->isVisible() && EdtCaption->hasFocus())
+        EdtCaptionExit();
+    return stored;
 }
 
 void TFrmDesign::CmbTaniChange()

@@ -151,8 +151,12 @@ public:
     void RefreshControls(QWidget *control);
     // The sheet is modified: the Save command is visible and enabled.
     bool IsModified() const;
-    // Runs the Save command: the pre-save check, then SaveData under the busy cursor.
+    // Runs the Save command: what is still being typed is entered, then the pre-save check,
+    // then SaveData under the busy cursor.
     bool SaveCommand();
+    // Enters what is typed into a cell or the cell bar and not entered yet, as leaving it
+    // would; true when a cell took a text.
+    bool CommitPendingEdits();
     // The cell-link list dialog is open: tabs stay and the editor cannot close.
     bool LinkListInUse() const;
     void SetLinkListDialog(QWidget *dialog) { FLnkLst = dialog; }
@@ -395,6 +399,8 @@ private:
     void WirePropertyGrids();
     // Applies a cell item's value to the active grid's selection and refills the cell grid.
     void ApplyCellValue(int item, const QString &value, int tag);
+    // Runs Apply; a value the memory cannot take is reported instead of ending the program.
+    bool GuardedApply(const std::function<void()> &apply);
     void RepaintGrids();
     // The palette index a colour button or its pop-up keeps.
     int ColorTag(QAction *button) const;
@@ -428,6 +434,9 @@ private:
     bool CallerRecordExists() const;
 
     QPointer<QWidget> FLnkLst;
+    // The cell the cell bar shows (the top-left cell of a merged area) and its grid.
+    QPointer<TDesignGrid> m_captionGrid;
+    std::pair<int, int> m_captionCell{0, 0};
     QWidget *m_taniGap = nullptr;
     bool m_closeAnswered = false;
     bool m_tabChanging = false;

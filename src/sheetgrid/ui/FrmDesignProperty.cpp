@@ -233,6 +233,18 @@ void TFrmDesign::RepaintGrids()
         FootGrid()->viewport()->update();
 }
 
+// A value the memory cannot take is reported; the editor and its unsaved work stay.
+bool TFrmDesign::GuardedApply(const std::function<void()> &apply)
+{
+    try {
+        apply();
+        return true;
+    } catch (const std::bad_alloc &) {
+        ShowError(QStringLiteral("メモリが不足しているため、設定を変更できませんでした。"));
+        return false;
+    }
+}
+
 // ---- page grid
 
 void TFrmDesign::ShowPageProperty()
@@ -247,8 +259,12 @@ void TFrmDesign::ShowPageProperty()
 void TFrmDesign::PagePropertyValueChanging(int index, bool &update, QString &value)
 {
     const int item = PageItemAt(index);
-    if (item >= 0 && WorkGrid()->Sheet())
-        update = TPageProperty(WorkGrid()->Sheet(), int(FLsData.LsTyp)).Check(item, value);
+    if (item < 0 || !WorkGrid()->Sheet())
+        return;
+    QString message;
+    update = TPageProperty(WorkGrid()->Sheet(), int(FLsData.LsTyp)).Check(item, value, message);
+    if (!update && !message.isEmpty())
+        ShowInfo(message);
 }
 
 void TFrmDesign::PagePropertyValueChange(int index, const QString &after, const QString &before)
@@ -258,8 +274,10 @@ void TFrmDesign::PagePropertyValueChange(int index, const QString &after, const 
     if (item < 0 || !WorkGrid()->Sheet())
         return;
     TPageProperty page(WorkGrid()->Sheet(), int(FLsData.LsTyp));
-    if (page.Apply(item, after, m_pageValues[size_t(item)].TagOf(after)))
-        WorkGrid()->GotoCell(WorkGrid()->Col(), WorkGrid()->Row());
+    GuardedApply([&] {
+        if (page.Apply(item, after, m_pageValues[size_t(item)].TagOf(after)))
+            WorkGrid()->GotoCell(WorkGrid()->Col(), WorkGrid()->Row());
+    });
     ShowPageProperty();
     ArrangeHead();
     DesignBook->UpdateGrids(7);
@@ -325,10 +343,12 @@ void TFrmDesign::ApplyCellValue(int item, const QString &value, int tag)
     if (!grid->Sheet())
         return;
     TCellProperty cell(grid->Sheet(), WorkGrid()->Sheet());
-    const TCellProperty::TApplied applied =
-        cell.Apply(item, value, tag, Normalised(grid->Selection()));
-    if (applied.PlaceCursor)
-        WorkGrid()->GotoCell(WorkGrid()->Col(), WorkGrid()->Row());
+    TCellProperty::TApplied applied{m_cellCol, grid->Row()};
+    GuardedApply([&] {
+        applied = cell.Apply(item, value, tag, Normalised(grid->Selection()));
+        if (applied.PlaceCursor)
+            WorkGrid()->GotoCell(WorkGrid()->Col(), WorkGrid()->Row());
+    });
     ShowCellProperty(grid, applied.Col, applied.Row);
     RepaintGrids();
     SetModified(true);

@@ -87,8 +87,12 @@ void TFrmDesign::FilterStationKey(QWidget *control, QChar &key)
 
 void TFrmDesign::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 {
-    if (FEscPressed || WorkGrid()->EditorMode())
+    if (grid->EditorMode())
         return;
+    if (FEscPressed) {
+        FEscPressed = false;
+        return;
+    }
     if (grid == WorkGrid() && WorkGrid()->Sheet()) {
         TStationColumns(WorkGrid()->Sheet(), FStationCol, FDistanceCol)
             .CellEdited(col, row, GlobalSettings.BasicSktnAuto, GlobalSettings.BasicSktnKyori);

@@ -263,3 +263,49 @@ TEST_F(ClipboardFixture, BlockPasteOverAMergedAreaIsRefused)
     EXPECT_EQ(messages->shown[0].caption, S("情報"));
     EXPECT_EQ(Value(5, 4), S(""));
 }
+
+TEST_F(ClipboardFixture, PasteOntoAMergedAreaStartsAtItsTopLeftCell)
+{
+    sheet->MergeCells(2, 4, 0, 2); // columns 2-4 of row 4
+    zqtest::ClickCell(grid, 4, 4); // the right part of the area
+    ASSERT_EQ(grid.Col(), 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("見出し"));
+    EXPECT_TRUE(grid.PasteFromClipboard());
+    EXPECT_EQ(Value(2, 4), QStringLiteral("見出し"));
+    // A block starts there too; the area's hidden cells take nothing.
+    zqtest::ClickCell(grid, 3, 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
+    EXPECT_TRUE(grid.PasteFromClipboard());
+    EXPECT_EQ(Value(2, 4), QStringLiteral("a"));
+    EXPECT_EQ(Value(3, 4), QString());
+    EXPECT_EQ(Value(2, 5), QStringLiteral("c"));
+    EXPECT_EQ(Value(3, 5), QStringLiteral("d"));
+}
+
+TEST_F(ClipboardFixture, PastedNumbersAreReadAsASpreadsheetShowsThem)
+{
+    zqtest::MessageScript messages;
+    grid.GetRangeMethod(2, 2, 5, 10)->SetCellByte(2, CellCode::DtNumber);
+    Enter(3, 10, "7");
+    zqtest::ClickCell(grid, 2, 9);
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("¥1,234\t1,234円\t12%\t(100)\r\n５００\tabc\t-¥50\t\r\n1\t2\r\n3\r\n"));
+    EXPECT_TRUE(grid.PasteFromClipboard());
+    const QStringList row9{Value(2, 9), Value(3, 9), Value(4, 9), Value(5, 9)};
+    EXPECT_EQ(row9, (QStringList{"1234", "1234", "0.12", "-100"}));
+    EXPECT_EQ(Value(2, 10), QStringLiteral("500"));
+    EXPECT_EQ(Value(3, 10), QStringLiteral("7")); // not a number: kept, and told
+    EXPECT_EQ(Value(4, 10), QStringLiteral("-50"));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].caption, QStringLiteral("情報"));
+    const QString text = messages->shown[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("C10「abc」"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("シートの最終行を超える 2 行"))) << text.toStdString();
+    // A text column takes any text as it is.
+    messages->shown.clear();
+    zqtest::ClickCell(grid, 6, 9);
+    QGuiApplication::clipboard()->setText(QStringLiteral("¥1,234"));
+    EXPECT_TRUE(grid.PasteFromClipboard());
+    EXPECT_EQ(Value(6, 9), QStringLiteral("¥1,234"));
+    EXPECT_TRUE(messages->shown.empty());
+}

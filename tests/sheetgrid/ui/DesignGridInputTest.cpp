@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <functional>
 
 using namespace zq;
 
@@ -356,4 +357,84 @@ TEST_F(DesignGridFixture, CheckBoxCellsCarryTheirStateAsText)
     EXPECT_EQ(grid.ControlAt(2, 3), static_cast<QWidget *>(grid.CheckBox()));
     grid.CheckBox()->Click();
     EXPECT_EQ(CellText(sheet, 2, 3), QStringLiteral("0"));
+}
+
+TEST_F(DesignGridFixture, EscapeKeepsAFormulaWhetherOrNotItWasEdited)
+{
+    Enter(2, 3, "4");
+    Enter(3, 3, "=B3*2", false);
+    ASSERT_EQ(sheet->GetCell(3, 3, 0)->DisplayText(0), QStringLiteral("8"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"no editor", [] {}},
+        {"F2", [] { zqtest::Key(Qt::Key_F2); }},
+        {"typed over", [] { zqtest::Type(QStringLiteral("5")); }},
+        {"F2 and typed",
+         [] {
+             zqtest::Key(Qt::Key_F2);
+             zqtest::Type(QStringLiteral("+1"));
+         }},
+    };
+    for (const Case &c : cases) {
+        grid.setFocus();
+        grid.GotoCell(3, 3);
+        c.before();
+        zqtest::Key(Qt::Key_Escape);
+        QString text;
+        sheet->GetEditText(3, 3, text, false);
+        EXPECT_EQ(text, QStringLiteral("=B3*2")) << c.name;
+        EXPECT_EQ(sheet->GetCell(3, 3, 0)->DisplayText(0), QStringLiteral("8")) << c.name;
+        EXPECT_FALSE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible()) << c.name;
+    }
+}
+
+TEST_F(DesignGridFixture, TabEntersTheTypedTextAndMovesAsEnterDoes)
+{
+    struct Case
+    {
+        TEnterCursor dir;
+        Qt::KeyboardModifiers mods;
+        TGridCoord to;
+    };
+    const Case cases[] = {
+        {CursorRight, Qt::NoModifier, {3, 4}},
+        {CursorDownOnly, Qt::NoModifier, {2, 5}},
+        {CursorNone, Qt::NoModifier, {2, 4}},
+        {CursorRight, Qt::ShiftModifier, {2, 4}}, // Shift+Tab enters and stays
+    };
+    for (const Case &c : cases) {
+        grid.SetAEnterCursor(c.dir);
+        grid.setFocus();
+        grid.GotoCell(2, 4);
+        zqtest::Type(QStringLiteral("12"));
+        zqtest::Key(Qt::Key_Tab, c.mods);
+        EXPECT_EQ(CellText(sheet, 2, 4), QStringLiteral("12")) << int(c.dir);
+        EXPECT_EQ(grid.Col(), c.to.X) << int(c.dir);
+        EXPECT_EQ(grid.Row(), c.to.Y) << int(c.dir);
+        EXPECT_FALSE(grid.InplaceEditor()->isVisible()) << int(c.dir);
+        EXPECT_TRUE(grid.hasFocus()) << int(c.dir);
+        Enter(2, 4, "");
+    }
+}
+
+TEST_F(DesignGridFixture, DraggedColumnWidthSurvivesLayingOutAgain)
+{
+    sheet->Options |= tsColsSizing;
+    for (int wanted : {64, 72, 80, 81, 97, 150}) {
+        const QRect c3 = Cell(3, 0);
+        const QPoint border(c3.right() + 1, c3.center().y());
+        zqtest::Hover(grid.viewport(), border);
+        ASSERT_TRUE(grid.Options() & goColSizing);
+        zqtest::Press(grid.viewport(), border);
+        const QPoint to(c3.left() + wanted, border.y());
+        zqtest::Move(grid.viewport(), to);
+        zqtest::Release(grid.viewport(), to);
+        ASSERT_EQ(grid.ColWidths(3), wanted);
+        grid.UpdateLayout(7);
+        EXPECT_EQ(grid.ColWidths(3), wanted);
+    }
 }

@@ -471,3 +471,53 @@ TEST_F(SpredFixture, DesignModeSetsTheNumberBarsOfBothGrids)
     panel.SetLnksMode(true);
     EXPECT_TRUE(work->LinkMode && work->ReadOnly && foot->LinkMode && foot->ReadOnly);
 }
+
+// A2..A6 hold 20..60 and B8 reads A5; row 5 is deleted through the row-number column and the
+// panel. Only the template rows of a table-form sheet in run mode re-point the reference; in
+// every other case it becomes REF and the cell shows the error.
+TEST(DesignSpred, DeletedRowThatAFormulaReadsFollowsTheModeAndTheForm)
+{
+    zqtest::MessageScript messages;
+    struct Case
+    {
+        bool design;
+        int form;
+        const char *formula;
+        int32_t error;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {false, 0, "=A4+1", 0, "41"},
+        {true, 0, "=REF+1", ErrCellRef, ""},
+        {false, 1, "=REF+1", ErrCellRef, ""},
+        {true, 1, "=REF+1", ErrCellRef, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.design ? "design" : "run") +
+                     (c.form == 0 ? " table" : " single"));
+        TDesignSpred panel;
+        panel.Clear();
+        panel.NewSheet(S("内訳"), c.form, 3, 20, 0, 1, 0, 0);
+        TSheet *work = panel.WorkGrid()->Sheet();
+        work->SetRowCount(9);
+        for (int r = 2; r <= 6; ++r)
+            work->SetEntryText(1, r, QString::number(r * 10), true);
+        work->SetEntryText(2, 8, S("=A5+1"), false);
+        ASSERT_EQ(work->GetCell(2, 8, 2)->DisplayText(0), S("51"));
+        panel.SetDesignMode(c.design);
+        panel.UpdateGrids(7);
+        zqtest::ShowActive(panel, {640, 400});
+        zqtest::ClickCell(*panel.WorkGrid(), 0, 5);
+        ASSERT_TRUE(work->GetSelectedRows()->Contains(5));
+        messages->answers = {MsgAnswer::Yes};
+        EXPECT_TRUE(panel.DeleteSelected(S("行")));
+        ASSERT_EQ(work->GetRowCount(), 8);
+        QString edit;
+        work->GetEditText(2, 7, edit, false);
+        EXPECT_EQ(edit, S(c.formula));
+        const TCellObj *cell = work->GetCell(2, 7, 2);
+        EXPECT_EQ(cell->ErrorCode, c.error);
+        if (*c.shown)
+            EXPECT_EQ(cell->DisplayText(0), S(c.shown));
+    }
+}

@@ -28,9 +28,66 @@ TEST(FrmDesignTool, CaptionAndTypedSizeInWholePixels)
         double size;
     };
     const Case cases[] = {{"13.6", 13.5}, {"13.5", 13.5}, {"15", 15.0}, {"abc", 0.0}, {"", 0.0}};
+    dialog.Setup(true, 13.5L); // row heights in whole pixels
     for (const Case &c : cases) {
         dialog.EdtSize->setText(QString::fromUtf8(c.typed));
         EXPECT_NEAR(double(dialog.GetSize()), c.size, 1e-9) << c.typed;
+    }
+}
+
+TEST(FrmDesignTool, ColumnWidthsKeepTheirUnit)
+{
+    TFrmDesignTool dialog;
+    dialog.Setup(false, 8.38L);
+    struct Case
+    {
+        const char *typed;
+        double width;
+    };
+    // Widths are kept to hundredths, as the sheet keeps them; no conversion through points.
+    const Case cases[] = {
+        {"10", 10.0}, {"8.38", 8.38}, {"9.375", 9.38}, {"0.5", 0.5}, {"abc", 0.0}};
+    for (const Case &c : cases) {
+        dialog.EdtSize->setText(QString::fromUtf8(c.typed));
+        EXPECT_NEAR(double(dialog.GetSize()), c.width, 1e-9) << c.typed;
+    }
+}
+
+TEST(FrmDesignTool, OkRefusesASizeOutsideItsRangeAndStaysOpen)
+{
+    zqtest::MessageScript messages;
+    QWidget editor;
+    editor.resize(600, 400);
+    editor.show();
+    struct Case
+    {
+        bool row;
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {true, "-4.5", "行の高さには0～409.5の数値を入力してください。"},
+        {true, "abc", "行の高さには0～409.5の数値を入力してください。"},
+        {true, "410", "行の高さには0～409.5の数値を入力してください。"},
+        {false, "256", "列の幅には0～255の数値を入力してください。"},
+    };
+    for (const Case &c : cases) {
+        messages->shown.clear();
+        TFrmDesignTool dialog(&editor);
+        dialog.Setup(c.row, 13.5L);
+        QTimer::singleShot(0, &dialog, [&dialog, &c, &messages] {
+            ASSERT_TRUE(zqtest::WaitUntil([&] { return dialog.isVisible(); }));
+            dialog.EdtSize->setText(QString::fromUtf8(c.typed));
+            dialog.BtnOK->click();
+            EXPECT_TRUE(dialog.isVisible()) << c.typed;
+            ASSERT_EQ(messages->shown.size(), 1u);
+            EXPECT_EQ(messages->shown[0].text, QString::fromUtf8(c.message));
+            // A size in range is then taken.
+            dialog.EdtSize->setText(QStringLiteral("15"));
+            dialog.BtnOK->click();
+        });
+        EXPECT_EQ(dialog.ShowModalOver(&editor), int(QDialog::Accepted));
+        EXPECT_NEAR(double(dialog.GetSize()), 15.0, 1e-9);
     }
 }
 

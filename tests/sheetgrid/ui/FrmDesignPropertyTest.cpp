@@ -167,6 +167,44 @@ TEST(FrmDesignProperty, PageGridEditsReachTheWorkAndFootSheets)
     EXPECT_EQ(f.Foot()->GetRowCount(), 2);
 }
 
+TEST(FrmDesignProperty, PageGridRefusesWhatTheSheetCannotTakeAndSaysSo)
+{
+    EditorFixture f;
+    TPropGrid *grid = f.editor.PageProperty;
+    const int rows = f.Work()->GetRowCount();
+    const TGridRect area = f.Work()->PrintArea;
+    struct Case
+    {
+        int item;
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {P::piFixedRows, "100000", "固定行には1～254の整数を入力してください。"},
+        {P::piFixedRows, "2000000000", "固定行には1～254の整数を入力してください。"},
+        {P::piPrintArea, "hello", "印刷範囲はB3:H40のようなセル範囲で入力してください。"},
+        {P::piTopMargin, "-5", "余白上には0～99の整数を入力してください。"},
+    };
+    for (const Case &c : cases) {
+        f.messages->shown.clear();
+        const QString before = grid->GetValue(f.PageRow(c.item));
+        f.Type(grid, f.PageRow(c.item), QString::fromUtf8(c.typed));
+        ASSERT_EQ(f.messages->shown.size(), 1u) << c.typed;
+        EXPECT_EQ(f.messages->shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(f.messages->shown[0].caption, QStringLiteral("情報"));
+        EXPECT_EQ(grid->CurrentIndex(), f.PageRow(c.item)); // the row keeps its place
+        QTest::keyClick(grid->Editor(), Qt::Key_Escape);
+        EXPECT_EQ(grid->GetValue(f.PageRow(c.item)), before) << c.typed;
+    }
+    EXPECT_EQ(f.Work()->GetFixedRows(), 1);
+    EXPECT_EQ(f.Work()->GetRowCount(), rows);
+    EXPECT_EQ(f.Work()->PrintArea, area);
+    EXPECT_EQ(double(f.Work()->TopMargin), 0.0);
+    // A print area typed as the user would is taken.
+    f.Type(grid, f.PageRow(P::piPrintArea), QStringLiteral("b2:d5"));
+    EXPECT_EQ(f.Work()->PrintArea, (TGridRect{2, 2, 4, 5}));
+}
+
 TEST(FrmDesignProperty, CellGridEditsReachTheSelectionAndRefusalsSaySo)
 {
     EditorFixture f;

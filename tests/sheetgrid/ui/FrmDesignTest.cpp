@@ -6,14 +6,18 @@
 #include "ZqTest.h"
 #include "controls/ui/PropGrid.h"
 #include "controls/ui/VstView.h"
+#include "foundation/CommandGuard.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -263,12 +267,139 @@ TEST(FrmDesign, SecondShowKeepsTheModifiedStateAndPropertyItemsStartInOrder)
     editor.close();
 }
 
-TEST(FrmDesign, HeadMakesRoomForTheRowsBelowTheUnitRow)
+// An editor set up without a caller's record, its layout difference kept in Xml.
+struct EditorWithoutCaller
 {
     TXMLTag xml;
-    xml.ForceRoot();
-    TFrmTestSheet editor(nullptr, &xml);
-    editor.Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    MessageScript messages;
+    TFrmTestSheet editor{nullptr, &xml};
+    EditorWithoutCaller()
+    {
+        xml.ForceRoot();
+        editor.Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~EditorWithoutCaller()
+    {
+        editor.SetModified(false);
+        editor.close();
+    }
+};
+
+QString CellValue(TFrmDesign &editor, int col, int row)
+{
+    return editor.WorkGrid()->Sheet()->GetCell(col, row, 2)->ValueText(0);
+}
+
+// Types into a cell and leaves the text in the cell's editor, not entered.
+void TypeWithoutEnter(TDesignGrid *grid, int col, int row, const QString &text)
+{
+    grid->setFocus();
+    grid->GotoCell(col, row);
+    Type(text);
+    ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+}
+
+TEST(FrmDesign, TextStillBeingTypedIsStoredByEverySaveAndAskedAboutOnClose)
+{
+    EditorRun run;
+    TFrmTestSheet editor(&run.main, &run.xml);
+    editor.Setup(nullptr, nullptr, &run.header, nullptr, nullptr, nullptr, nullptr);
+    run.Run(editor, [&] {
+        editor.activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return editor.isActiveWindow(); }));
+        TDesignGrid *grid = editor.WorkGrid();
+        // Typing makes the sheet modified, so that Ctrl+S saves it with the text.
+        TypeWithoutEnter(grid, 1, 2, QStringLiteral("34"));
+        EXPECT_TRUE(editor.IsModified());
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(editor.Saves, 1);
+        EXPECT_EQ(CellValue(editor, 1, 2), QStringLiteral("34"));
+        EXPECT_FALSE(editor.IsModified());
+        CommandGuard().Clear(); // the program went idle
+        // The Save button likewise.
+        TypeWithoutEnter(grid, 2, 2, QStringLiteral("56"));
+        QTest::mouseClick(editor.ToolBarMenu->widgetForAction(editor.TBSave), Qt::LeftButton);
+        EXPECT_EQ(editor.Saves, 2);
+        EXPECT_EQ(CellValue(editor, 2, 2), QStringLiteral("56"));
+        CommandGuard().Clear();
+        // Closing asks; Yes stores the text.
+        TypeWithoutEnter(grid, 3, 2, QStringLiteral("12"));
+        run.messages->answers = {MsgAnswer::Yes};
+        editor.close();
+    });
+    ASSERT_EQ(run.messages->shown.size(), 1u);
+    EXPECT_EQ(run.messages->shown[0].text,
+              QStringLiteral("データは更新されています。保存しますか？"));
+    EXPECT_EQ(editor.Saves, 3);
+    EXPECT_EQ(CellValue(editor, 3, 2), QStringLiteral("12"));
+}
+
+TEST(FrmDesign, EscapeInTheEditorLeavesTheSheetAsItWas)
+{
+    EditorWithoutCaller f;
+    TFrmTestSheet &editor = f.editor;
+    ShowActive(editor, {900, 600});
+    TDesignGrid *grid = editor.WorkGrid();
+    TypeWithoutEnter(grid, 1, 3, QStringLiteral("9"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(CellValue(editor, 1, 3), QString());
+    // Text entered afterwards without a key (an input method, then a click elsewhere) still
+    // marks the sheet modified.
+    editor.SetModified(false);
+    grid->GotoCell(2, 3);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("計算"));
+    QApplication::sendEvent(grid, &commit);
+    ClickCell(*grid, 3, 4);
+    EXPECT_EQ(CellValue(editor, 2, 3), QStringLiteral("計算"));
+    EXPECT_TRUE(editor.IsModified());
+}
+
+TEST(FrmDesign, CellBarShowsAndWritesTheTopLeftCellOfAMergedArea)
+{
+    EditorWithoutCaller f;
+    TFrmTestSheet &editor = f.editor;
+    TSheet *work = editor.WorkGrid()->Sheet();
+    work->SetEntryText(4, 1, QString(), true);
+    work->MergeCells(1, 1, 0, 1); // 名称 over 規格
+    work->MergeCells(3, 1, 0, 1); // 数量 over an empty cell
+    ShowActive(editor, {900, 600});
+    editor.SetDesignMode(true);
+    editor.DesignBook->UpdateGrids(7);
+    TDesignGrid *grid = editor.WorkGrid();
+    ASSERT_TRUE(editor.PnlCBar->isVisible());
+    struct Case
+    {
+        int col;     // the right part of the area
+        int topLeft; // its top-left cell
+        const char *shown;
+    };
+    const Case cases[] = {{2, 1, "名称"}, {4, 3, "数量"}};
+    for (const Case &c : cases) {
+        ClickCell(*grid, c.col, 1);
+        EXPECT_EQ(editor.EdtCaption->text(), QString::fromUtf8(c.shown));
+        QTest::mouseClick(editor.EdtCaption, Qt::LeftButton);
+        ASSERT_TRUE(editor.EdtCaption->hasFocus());
+        ClickCell(*grid, 2, 3);
+        EXPECT_EQ(CellValue(editor, c.topLeft, 1), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(CellValue(editor, 2, 1), QStringLiteral("規格"));
+    EXPECT_FALSE(editor.IsModified());
+    // A text typed into the bar goes to the top-left cell.
+    ClickCell(*grid, 2, 1);
+    QTest::mouseClick(editor.EdtCaption, Qt::LeftButton);
+    editor.EdtCaption->selectAll();
+    Type(QStringLiteral("品名"));
+    ClickCell(*grid, 2, 3);
+    EXPECT_EQ(CellValue(editor, 1, 1), QStringLiteral("品名"));
+    EXPECT_EQ(CellValue(editor, 2, 1), QStringLiteral("規格"));
+    EXPECT_TRUE(editor.IsModified());
+}
+
+TEST(FrmDesign, HeadMakesRoomForTheRowsBelowTheUnitRow)
+{
+    EditorWithoutCaller f;
+    TFrmTestSheet &editor = f.editor;
     ShowActive(editor, {1000, 640});
     for (const char *name :
          {"PnlHeadCyos", "EdtCyosSury", "EdtCyosTaniSury", "CmbCyosTani", "LblCyosTani",
@@ -300,7 +431,6 @@ TEST(FrmDesign, HeadMakesRoomForTheRowsBelowTheUnitRow)
     EXPECT_LT(editor.PnlHeadCyos->y(), editor.PnlSktn->y());
     EXPECT_LT(editor.PnlSktn->y(), editor.PnlHeadSury->y());
     editor.WorkGrid()->SetSheetHead(nullptr);
-    editor.close();
 }
 
 TEST(DesignHead, HeadRowsHeightAndUnitRow)
