@@ -218,6 +218,39 @@ TEST_F(PageDrawingTest, APictureKeptInAspectIsFittedAndCentredInItsBox)
     EXPECT_NEAR(Items(TItemKind::Image)[0]->Rect.left(), GridPixelsToUnits(64 - 100), 1);
 }
 
+TEST_F(PageDrawingTest, APreviewTakesPicturesAsBitmapsInColourOrBlackAndWhite)
+{
+    At("D12")->SetText(U("端"));
+    TObjectBytes figure;
+    figure.SetContent(zqtest::BitmapBytes(200, 100, Qt::blue), 2);
+    figure.GetInfo().HoldAspect = true;
+    method->PlaceObject(figure, QRect(0, 0, 200, 100));
+    for (int color : {1, 0}) {
+        options.FigColor = color;
+        const std::vector<TPrnPage> pages = book->Pages();
+        const std::optional<TCrPageForm> form =
+            OpenPageForm(QStringLiteral(ZQ_SOURCE_DIR "/data/forms"), 9, 2);
+        ASSERT_TRUE(form);
+        draw.Clear();
+        TPageDrawing preview(options, TPageTarget{false, 96});
+        preview.RenderPages(draw, *form, *book, 1, info, pages[0]);
+        const auto images = Items(TItemKind::Image);
+        ASSERT_EQ(images.size(), 1u);
+        // Drawn alone on a page of 0.1 mm pixels at its place.
+        QImage page(600, 600, QImage::Format_RGB32);
+        page.setDotsPerMeterX(10000);
+        page.setDotsPerMeterY(10000);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.scale(0.1, 0.1); // hundredths of a millimetre to 0.1 mm pixels
+            images[0]->Picture(painter, images[0]->Rect);
+        }
+        const QPoint middle = (images[0]->Rect.center() / 10).toPoint();
+        EXPECT_EQ(page.pixelColor(middle), color ? QColor(Qt::blue) : QColor(Qt::black));
+    }
+}
+
 TEST_F(PageDrawingTest, TheLayersStartAtTheSheetsMarginsOrTheForms)
 {
     At("A1")->SetText(U("x"));
