@@ -16,9 +16,10 @@ constexpr TMenuItemDef H(const char *name, const char16_t *caption, const char *
 {
     return {name, caption, parent, K::Item, true, "", ""};
 }
+// A separator is a plain line: a caption would show as a label on it.
 constexpr TMenuItemDef S(const char *name, const char *parent, bool hidden = false)
 {
-    return {name, u"-", parent, K::Separator, hidden, "", ""};
+    return {name, u"", parent, K::Separator, hidden, "", ""};
 }
 constexpr TMenuItemDef M(const char *name, const char16_t *caption, const char *parent,
                          bool hidden = false, const char *icon = "")

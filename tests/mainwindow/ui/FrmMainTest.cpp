@@ -214,6 +214,15 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
     EXPECT_FALSE(print->icon().isNull());
     EXPECT_FALSE(form->Action(QStringLiteral("MIKojiSave"))->isEnabled());
     EXPECT_TRUE(form->PopupMenu()->actions().contains(form->Action(QStringLiteral("MICut"))));
+    // Separators are plain lines: a text would show as a label on them.
+    int separators = 0;
+    for (QMenu *menu : form->findChildren<QMenu *>())
+        for (QAction *a : menu->actions())
+            if (a->isSeparator()) {
+                ++separators;
+                EXPECT_TRUE(a->text().isEmpty()) << a->objectName().toStdString();
+            }
+    EXPECT_GT(separators, 10);
     EXPECT_TRUE(script->shown.empty()) << Shown();
 }
 
