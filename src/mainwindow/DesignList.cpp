@@ -4,6 +4,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "foundation/Cp932.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/XMLTag.h"
@@ -108,12 +109,21 @@ void TDesignListSort::Click(int column, std::vector<TDesignListRow> &rows)
 {
     g_sortDescending = column == g_sortColumn ? !g_sortDescending : false;
     g_sortColumn = column;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const TDesignListRow &a, const TDesignListRow &b) {
-                         // Byte by byte, as the stored texts compare.
-                         const int c = a.Text(column).toUtf8().compare(b.Text(column).toUtf8());
-                         return g_sortDescending ? c > 0 : c < 0;
-                     });
+    // Byte by byte as the texts are stored, in CP932 (kanji in their reading order), whichever
+    // database they came from.
+    std::vector<std::pair<QByteArray, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(Cp932Encode(rows[i].Text(column)), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        const int c = a.first.compare(b.first);
+        return g_sortDescending ? c > 0 : c < 0;
+    });
+    std::vector<TDesignListRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(rows[key.second]));
+    rows = std::move(sorted);
 }
 
 void TDesignListSort::Reset()

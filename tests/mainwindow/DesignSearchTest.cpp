@@ -163,6 +163,9 @@ TEST_P(DesignListTest, RowsShowPeriodSavedTimeAndStateAndSortByRememberedClicks)
     rows = LoadDesignList(Db(), {});
     TDesignListSort::Click(3, rows); // remembered across lists: the same column reverses again
     EXPECT_EQ(codes(), QStringLiteral("B1 A1 A3 A4"));
+    // Names compare as their CP932 bytes, kanji in reading order: 河川 before 橋梁.
+    TDesignListSort::Click(1, rows);
+    EXPECT_EQ(codes(), QStringLiteral("A4 A1 B1 A3"));
     db.Close();
 }
 
