@@ -12,20 +12,25 @@
 
 namespace zq {
 
-void TNotificate::Fetch(const QString &url, TXMLTag *document)
+void TNotificate::Fetch(const QString &url, TDone done, TFailed failed, TXMLTag *document)
 {
     TXMLTag &doc = document ? *document : m_document;
     doc.NewDocument();
-    const QByteArray body = Get(url);
-    if (body.isEmpty())
-        return;
-    try {
-        doc.LoadFromBytes(body);
-    } catch (...) {
-        doc.NewDocument();
-        m_errorCode = -201;
-        throw;
-    }
+    Get(
+        url,
+        [this, &doc, done = std::move(done), failed](const QByteArray &body) {
+            if (!body.isEmpty()) {
+                try {
+                    doc.LoadFromBytes(body);
+                } catch (const EZQError &e) {
+                    doc.NewDocument();
+                    m_errorCode = -201;
+                    return failed(EHTTPError(e.Message()));
+                }
+            }
+            done();
+        },
+        failed);
 }
 
 bool TNotificate::FileNameIs(const QString &name, TXMLTag *document) const
@@ -146,37 +151,83 @@ void TNewsCheck::Found(const QString &text)
     m_title = TNewsTitle::Found;
 }
 
-bool TNewsCheck::Check(bool force)
+QString TNewsCheck::FileURL(const QString &name) const
 {
-    if (m_source.URL.isEmpty())
-        return false;
-    const bool due = Due();
-    if (!due && !force)
-        return false;
-    if (!force && VersionNoticeDue())
-        m_recheck = true;
-    bool listed = false;
-    try {
-        const QString base = m_source.URL + QStringLiteral("Info/");
-        const bool login = !m_source.UserID.isEmpty() && !m_source.Password.isEmpty();
-        m_http.Open(base + m_newsFile, login ? m_source.UserID : QString(),
-                    login ? m_source.Password : QString());
-        m_http.Fetch(base + m_newsFile);
-        if (m_http.FileNameIs(m_newsFile) && NewsTest(force))
-            listed = true;
-        m_http.Fetch(base + m_versionFile);
-        if (m_http.FileNameIs(m_versionFile) && VersionTest(force))
-            listed = true;
-    } catch (const std::exception &e) {
-        m_http.Close();
-        m_title = TNewsTitle::NoNetwork;
-        m_messages << QStringLiteral("お知らせまたはバージョン情報が取得できません。");
-        const auto *error = dynamic_cast<const EZQError *>(&e);
-        m_error = error ? error->Message() : QString::fromUtf8(e.what());
-        return listed;
-    }
+    QString folder = m_source.URL.trimmed();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("Info/") + name;
+}
+
+void TNewsCheck::Start(bool force, TFinished finished)
+{
     m_http.Close();
-    return listed;
+    m_force = force;
+    m_listed = false;
+    m_finished = std::move(finished);
+    m_running = true;
+    // No address of its own: a check is made only where the installation names one.
+    if (m_source.URL.trimmed().isEmpty())
+        return Finish();
+    Step([this] {
+        if (!Due() && !m_force)
+            return Finish();
+        if (!m_force && VersionNoticeDue())
+            m_recheck = true;
+        const bool login = !m_source.UserID.isEmpty() && !m_source.Password.isEmpty();
+        m_http.Open(
+            FileURL(m_newsFile), login ? m_source.UserID : QString(),
+            login ? m_source.Password : QString(),
+            [this] {
+                FetchFile(m_newsFile, &TNewsCheck::NewsTest, [this] {
+                    FetchFile(m_versionFile, &TNewsCheck::VersionTest, [this] { Finish(); });
+                });
+            },
+            [this](const EHTTPError &e) { Fail(e.Message()); });
+    });
+}
+
+void TNewsCheck::Step(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const EZQError &e) {
+        Fail(e.Message());
+    } catch (const std::exception &e) {
+        Fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void TNewsCheck::FetchFile(const QString &name, bool (TNewsCheck::*test)(bool),
+                           const std::function<void()> &next)
+{
+    m_http.Fetch(
+        FileURL(name),
+        [this, name, test, next] {
+            Step([&] {
+                if (m_http.FileNameIs(name) && (this->*test)(m_force))
+                    m_listed = true;
+                next();
+            });
+        },
+        [this](const EHTTPError &e) { Fail(e.Message()); });
+}
+
+void TNewsCheck::Fail(const QString &error)
+{
+    m_title = TNewsTitle::NoNetwork;
+    m_messages << QStringLiteral("お知らせまたはバージョン情報が取得できません。");
+    m_error = error;
+    Finish();
+}
+
+void TNewsCheck::Finish()
+{
+    m_http.Close();
+    m_running = false;
+    // Last: the receiver may end this check.
+    if (TFinished finished = std::exchange(m_finished, {}))
+        finished(m_listed);
 }
 
 bool TNewsCheck::NewsTest(bool force)

@@ -6,15 +6,16 @@
 #include "mainwindow/Http.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace zq {
 
 class TNotificate : public THTTP
 {
 public:
-    // GET of the URL into the document (nullptr: the own one), emptied first. An unreadable
-    // body sets the error code -201 and raises.
-    void Fetch(const QString &url, TXMLTag *document = nullptr);
+    // Starts a GET of the URL into the document (nullptr: the own one), emptied first; Done runs
+    // once it is loaded. An unreadable body sets the error code -201 and goes to Failed.
+    void Fetch(const QString &url, TDone done, TFailed failed, TXMLTag *document = nullptr);
     // True when ROOT/File/FileName of the document equals Name exactly.
     bool FileNameIs(const QString &name, TXMLTag *document = nullptr) const;
     TXMLTag &Document() { return m_document; }
@@ -34,7 +35,7 @@ inline constexpr char16_t kNotifySection[] = u"NOTIFY";
 // Where the news come from and what this program is.
 struct TNewsSource
 {
-    QString URL; // ends with "/"
+    QString URL; // the folder of the news files; none: no check is made
     QString UserID;
     QString Password;
     QString ProgramVersion;
@@ -49,8 +50,15 @@ class TNewsCheck
 public:
     TNewsCheck(QString iniFileName, TNewsSource source);
 
-    // Runs the daily check, or a forced one; true when news or a newer version were listed.
-    bool Check(bool force);
+    using TFinished = std::function<void(bool listed)>;
+    // Starts the daily check, or a forced one, and returns at once; Finished runs when it has
+    // ended, with true when news or a newer version were listed. Without an address, or when
+    // the day's check was made, it ends before Start returns, having asked nobody.
+    void Start(bool force, TFinished finished);
+    bool Running() const { return m_running; }
+    bool Listed() const { return m_listed; }
+    // The news folder's file Name: the address is a folder, "/" added where it lacks one.
+    QString FileURL(const QString &name) const;
     // Records what the user read: the time of the news shown, and when the version notice
     // comes back (RecheckDays 3, 7 or 30 for a month), when it was offered.
     void RecordRead(int recheckDays);
@@ -65,7 +73,9 @@ public:
     bool RecheckVisible() const { return m_recheck; }
     bool NewsShown() const { return m_newsShown; }
     int ErrorCode() const { return m_http.ErrorCode(); }
+    // Limits of each request: its whole time and the largest file.
     void SetTimeout(int ms) { m_http.SetTimeout(ms); }
+    void SetBodyLimit(qint64 bytes) { m_http.SetBodyLimit(bytes); }
 
 private:
     bool Due();
@@ -74,6 +84,14 @@ private:
     bool VersionTest(bool force);
     void Found(const QString &text);
     QString ReadIni(const char16_t *ident) const;
+    // The steps after each answer; a step that raises ends the check as a network failure.
+    void Step(const std::function<void()> &step);
+    // Fetches the news folder's file Name; when its name is right and Test lists it, the check
+    // has found something. Next follows.
+    void FetchFile(const QString &name, bool (TNewsCheck::*test)(bool),
+                   const std::function<void()> &next);
+    void Fail(const QString &error);
+    void Finish();
 
     QString m_iniFile;
     TNewsSource m_source;
@@ -85,6 +103,10 @@ private:
     QString m_error;
     bool m_recheck = false;
     bool m_newsShown = false;
+    bool m_force = false;
+    bool m_running = false;
+    bool m_listed = false;
+    TFinished m_finished;
 };
 
 } // namespace zq

@@ -1,4 +1,5 @@
 #include "mainwindow/News.h"
+#include "GuiWait.h"
 #include "LocalHttpServer.h"
 #include "ZqTest.h"
 #include "foundation/Clock.h"
@@ -72,12 +73,20 @@ protected:
     {
         return {m_server.Base() + U("news/"), QString(), QString(), version};
     }
-    std::unique_ptr<TNewsCheck> Run(bool force, TNewsSource source, bool *listed)
+    std::unique_ptr<TNewsCheck> Run(bool force, TNewsSource source, bool *listed,
+                                    int timeoutMs = 2000)
     {
         auto check = std::make_unique<TNewsCheck>(Ini(), std::move(source));
-        check->SetTimeout(2000);
-        *listed = check->Check(force);
+        check->SetTimeout(timeoutMs);
+        *listed = Finish(*check, force);
         return check;
+    }
+    static bool Finish(TNewsCheck &check, bool force)
+    {
+        const std::optional<bool> listed = zqtest::RunToEnd(check, force);
+        EXPECT_TRUE(listed.has_value()) << "the check did not end";
+        EXPECT_FALSE(check.Running());
+        return listed.value_or(false);
     }
 
     QTemporaryDir m_dir;
@@ -307,17 +316,76 @@ TEST_F(NewsCheckTest, NoServerOrNoAnswerIsReportedNotThrown)
     for (const TNewsSource &source : {closed, hanging}) {
         auto check = std::make_unique<TNewsCheck>(Ini(), source);
         check->SetTimeout(300);
-        EXPECT_FALSE(check->Check(true));
+        EXPECT_FALSE(Finish(*check, true));
         EXPECT_EQ(check->Title(), TNewsTitle::NoNetwork);
         EXPECT_FALSE(check->ErrorText().isEmpty());
     }
 
-    // Without an address nothing is fetched and the day is not used up.
+    // Without an address nothing is fetched and the day is not used up; the check ends at once.
     WriteIni("");
-    bool listed = true;
-    auto check = Run(false, {QString(), QString(), QString(), U("2024.01.00")}, &listed);
-    EXPECT_FALSE(listed);
+    for (const bool force : {false, true}) {
+        TNewsCheck check(Ini(), {QStringLiteral(" "), QString(), QString(), U("2024.01.00")});
+        bool ended = false;
+        check.Start(force, [&](bool listed) {
+            EXPECT_FALSE(listed);
+            ended = true;
+        });
+        EXPECT_TRUE(ended);
+    }
     EXPECT_EQ(Value("LAST"), U("(none)"));
+}
+
+TEST_F(NewsCheckTest, TheAddressIsTheFolderOfTheNewsFiles)
+{
+    TNewsSource source = Source();
+    source.URL.chop(1); // ".../news" without its "/"
+    bool listed = false;
+    auto check = Run(true, source, &listed);
+    EXPECT_TRUE(listed) << check->ErrorText().toStdString();
+    ASSERT_EQ(m_server.Requests().size(), 3);
+    EXPECT_EQ(m_server.Requests()[1].Target, QByteArray("/news/Info/NEWS.Info"));
+    EXPECT_EQ(check->FileURL(U("NEWS.Info")), m_server.Base() + U("news/Info/NEWS.Info"));
+}
+
+// A server that trickles its answer is cut off at the deadline of the whole request, one that
+// sends far more than a news file at the cap, announced or not; the check ends either way.
+TEST_F(NewsCheckTest, SlowOrHugeAnswersAreCutOff)
+{
+    LocalHttpServer::Answer trickle{200, QByteArray(200, 'x'), {}};
+    trickle.TrickleMs = 50; // ten seconds in all
+    LocalHttpServer::Answer announced{200, {}, {}};
+    announced.StreamBytes = 300LL * 1024 * 1024;
+    LocalHttpServer::Answer unannounced = announced;
+    unannounced.AnnounceLength = false;
+    struct Case
+    {
+        const char *title;
+        LocalHttpServer::Answer answer;
+        int deadlineMs;
+        const char *error;
+        qint64 sentBelow;
+    } cases[] = {
+        {"a byte now and then", trickle, 1500, "サーバーが時間内に応答しません。", 200},
+        {"300 MB announced", announced, 10000, "サーバーの応答が大きすぎます", 64LL * 1024 * 1024},
+        {"300 MB unannounced", unannounced, 10000, "サーバーの応答が大きすぎます",
+         64LL * 1024 * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        LocalHttpServer server;
+        server.Serve("/news/Info/NEWS.Info", c.answer);
+        TNewsSource source = Source();
+        source.URL = server.Base() + U("news/");
+        bool listed = true;
+        auto check = Run(true, source, &listed, c.deadlineMs);
+        EXPECT_FALSE(listed);
+        EXPECT_EQ(check->Title(), TNewsTitle::NoNetwork);
+        EXPECT_TRUE(check->ErrorText().startsWith(U(c.error))) << check->ErrorText().toStdString();
+        EXPECT_LT(server.Sent(), c.sentBelow);
+        // The connection was given up, not read to its end.
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return server.Sending() == 0; }));
+        EXPECT_LT(server.Sent(), c.sentBelow);
+    }
 }
 
 TEST_F(NewsCheckTest, ProxyOfTheInternetSettingsCarriesTheRequests)

@@ -418,11 +418,26 @@ void TFrmMain::RunNewsCheck()
     if (!NewsNotice || !m_options.OptNotify || !GlobalSettings.BasicSysNotify)
         return;
     try {
-        if (std::unique_ptr<INewsNotice> news = NewsNotice(this); news && news->Check(false))
-            news->ShowModalOver(this);
+        StartNewsCheck(false);
     } catch (const std::exception &e) {
         ShowFailure(e);
     }
+}
+
+void TFrmMain::StartNewsCheck(bool force)
+{
+    // A check still running goes with its window.
+    m_news = NewsNotice(this);
+    INewsNotice *news = m_news.get();
+    if (!news)
+        return;
+    // The window takes its turn when the answer has come: the main window meanwhile takes input.
+    news->Start(force, [this, news, force](bool listed) {
+        if (listed && !force && news == m_news.get())
+            news->ShowModalOver(this);
+    });
+    if (force)
+        news->ShowModalOver(this);
 }
 
 bool TFrmMain::StartUp()
@@ -708,13 +723,11 @@ void TFrmMain::HelpCommand(const char *name)
             version.LoadInfo();
             version.Execute(this);
         } else if (item == u"MIDispNotify") {
-            std::unique_ptr<INewsNotice> news = NewsNotice ? NewsNotice(this) : nullptr;
-            if (!news) {
+            if (!NewsNotice) {
                 ShowInfo(QStringLiteral("お知らせ情報は、この環境では確認できません。"));
                 return;
             }
-            news->Check(true);
-            news->ShowModalOver(this);
+            StartNewsCheck(true);
         }
     } catch (const std::exception &e) {
         ShowFailure(e);

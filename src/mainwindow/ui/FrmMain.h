@@ -37,8 +37,10 @@ class INewsNotice
 {
 public:
     virtual ~INewsNotice() = default;
-    // Runs the check (Force: whatever the daily rule says); true when something was listed.
-    virtual bool Check(bool force) = 0;
+    // Starts the check (Force: whatever the daily rule says) and returns at once; Finished runs
+    // when it has ended, with true when something was listed.
+    virtual void Start(bool force, std::function<void(bool listed)> finished) = 0;
+    // Shows the window modally over Owner and returns at once.
     virtual void ShowModalOver(QWidget *owner) = 0;
 };
 
@@ -202,6 +204,9 @@ private:
     void TakeWorkBusiness();
     void RunDesignSearch(int action);
     void RunNewsCheck();
+    // Starts a check with a news window of its own, which the window keeps; the start-up check
+    // shows it only when something was found, a forced one at once.
+    void StartNewsCheck(bool force);
     // The comment hint of marked nodes under the mouse.
     void TreeHintMove(const QPoint &pos);
     void HideTreeHint();
@@ -232,6 +237,7 @@ private:
     TColumnFitter m_fitter;
     std::unique_ptr<TExeCall> m_rzqdLauncher;
     std::unique_ptr<TExeCall> m_wlstLauncher;
+    std::unique_ptr<INewsNotice> m_news;
     QTimer m_diskChkTimer;
     QTimer m_zqdChkTimer;
     QString m_systemName;

@@ -64,9 +64,19 @@ TFrmNOTIFY::TFrmNOTIFY(QWidget *owner, TNewsSource source, QString iniFileName)
     connect(BtnGoHP, &QPushButton::clicked, this, &TFrmNOTIFY::BtnGoHPClick);
 }
 
-bool TFrmNOTIFY::Check(bool force)
+void TFrmNOTIFY::Start(bool force, std::function<void(bool listed)> finished)
 {
-    const bool listed = m_check.Check(force);
+    StatusBar->showMessage(QStringLiteral("お知らせ情報を確認しています..."));
+    m_check.Start(force, [this, finished = std::move(finished)](bool listed) {
+        Fill();
+        if (finished)
+            finished(listed);
+    });
+}
+
+void TFrmNOTIFY::Fill()
+{
+    StatusBar->clearMessage();
     QPalette title = palette();
     switch (m_check.Title()) {
     case TNewsTitle::Nothing:
@@ -83,7 +93,6 @@ bool TFrmNOTIFY::Check(bool force)
     LblTitle->setPalette(title);
     MsgList->setPlainText(m_check.Messages().join(QLatin1Char('\n')));
     CmbChkVer->setVisible(m_check.RecheckVisible());
-    return listed;
 }
 
 void TFrmNOTIFY::ShowModalOver(QWidget *owner)
@@ -91,7 +100,8 @@ void TFrmNOTIFY::ShowModalOver(QWidget *owner)
     if (owner)
         move(owner->frameGeometry().center() - rect().center());
     QApplication::beep();
-    exec();
+    // No loop of its own: the caller goes on, and the owner's other work with it.
+    open();
 }
 
 void TFrmNOTIFY::RecordRead()

@@ -20,9 +20,9 @@ public:
     explicit TFrmNOTIFY(QWidget *owner, TNewsSource source = TNewsSource::FromInstallation(),
                         QString iniFileName = QString());
 
-    // Runs the check and fills the window; true when news or a version notice were listed.
-    bool Check(bool force) override;
-    // Centres over the owner, beeps and shows the window modally.
+    // Starts the check; the window is filled when it has ended, then Finished runs.
+    void Start(bool force, std::function<void(bool listed)> finished) override;
+    // Centres over the owner, beeps and shows the window modally, returning at once.
     void ShowModalOver(QWidget *owner) override;
     TNewsCheck &NewsCheck() { return m_check; }
 
@@ -34,6 +34,7 @@ public:
     QStatusBar *StatusBar;
 
 private:
+    void Fill();
     void BtnCloseClick();
     void BtnGoHPClick();
     void RecordRead();

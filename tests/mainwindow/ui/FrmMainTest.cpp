@@ -1,5 +1,6 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "GuiWait.h"
+#include "LocalHttpServer.h"
 #include "SampleWorkFixture.h"
 #include "ZqTest.h"
 #include "controls/ui/FrmVersion.h"
@@ -9,6 +10,7 @@
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/ExeCall.h"
+#include "foundation/IniFile.h"
 #include "foundation/Labels.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
@@ -22,6 +24,7 @@
 #include "mainwindow/MainWork.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmKEntry.h"
+#include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAction>
@@ -109,10 +112,11 @@ struct FakeNews : INewsNotice
 {
     bool found = false;
     QStringList *log = nullptr;
-    bool Check(bool force) override
+    void Start(bool force, std::function<void(bool)> finished) override
     {
         *log << (force ? QStringLiteral("forced check") : QStringLiteral("check"));
-        return found;
+        if (finished)
+            finished(found);
     }
     void ShowModalOver(QWidget *) override { *log << QStringLiteral("shown"); }
 };
@@ -839,6 +843,114 @@ TEST_P(FrmMainTest, NewsAreCheckedOnceTheWindowIsUp)
         EXPECT_EQ(log, c.log) << c.name;
         form->close();
     }
+}
+
+// The check at start-up runs beside the window: a click during it is taken at once, and nothing
+// the user did not ask for runs afterwards.
+TEST_P(FrmMainTest, NewsCheckLeavesTheWindowTakingInput)
+{
+    TZQRegistry settings = GlobalSettings;
+    settings.BasicSysNotify = true;
+    SaveNotifyOption(settings);
+    zqtest::LocalHttpServer server;
+    zqtest::LocalHttpServer::Answer slow{200, QByteArray(60, 'x'), {}};
+    slow.TrickleMs = 100; // six seconds in all
+    server.Serve("/zq/Info/NEWS.Info", slow);
+    QTemporaryDir dir;
+    TFrmNOTIFY *news = nullptr;
+    m_news = [&](QWidget *owner) {
+        auto form = std::make_unique<TFrmNOTIFY>(owner,
+                                                 TNewsSource{server.Base() + QStringLiteral("zq/"),
+                                                             QString(), QString(),
+                                                             QStringLiteral("2024.01.00")},
+                                                 dir.filePath(QStringLiteral("zq.ini")));
+        form->NewsCheck().SetTimeout(2000);
+        news = form.get();
+        return form;
+    };
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    int unasked = 0;
+    for (const char *name : {"MIKojiSaveAs", "MIKojiSave", "MIKojiOpen", "MIKojiClose"})
+        QObject::connect(form->Action(QString::fromLatin1(name)), &QAction::triggered,
+                         [&] { ++unasked; });
+    form->FileChooser = [&](QFileDialog &) {
+        ++unasked;
+        return QString();
+    };
+
+    // The server has the request and trickles its answer.
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return server.Sending() > 0; }));
+    ASSERT_NE(news, nullptr);
+    ASSERT_TRUE(news->NewsCheck().Running());
+    TVstNode *node = NodeNamed(*form, QStringLiteral("道路土工"));
+    ASSERT_NE(node, nullptr);
+    form->Tree()->scrollTo(form->Tree()->TreeNodeOf(node));
+    const QRect r = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node));
+    QTest::mouseClick(form->Tree()->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() + 12, r.center().y()));
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return form->ShownNode() == node; }));
+    EXPECT_TRUE(news->NewsCheck().Running()) << "the click waited for the check";
+
+    // The check ends at its deadline; with nothing found it shows nothing.
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return !news->NewsCheck().Running(); }, 20000));
+    zqtest::RunEvents(50);
+    EXPECT_FALSE(news->isVisible());
+    EXPECT_EQ(news->NewsCheck().Title(), TNewsTitle::NoNetwork);
+    EXPECT_EQ(form->ShownNode(), node);
+    EXPECT_EQ(unasked, 0);
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+}
+
+// The shipped files name no news address: neither the start nor the command asks any server,
+// and the day of the check is not recorded.
+TEST_P(FrmMainTest, ShippedFilesContactNoAddress)
+{
+    TZQRegistry settings = GlobalSettings;
+    settings.BasicSysNotify = true;
+    SaveNotifyOption(settings);
+    // Any request would go through this proxy, which records it.
+    zqtest::LocalHttpServer recorder;
+    const auto proxy = [&](bool on) {
+        TRegistryEx reg(RegRoot::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(QString::fromUtf16(kInternetSettingsKey), true));
+        reg.WriteInteger(QStringLiteral("ProxyEnable"), on ? 1 : 0);
+        reg.WriteString(QStringLiteral("ProxyServer"),
+                        QStringLiteral("127.0.0.1:%1").arg(recorder.Port()));
+        reg.CloseKey();
+    };
+    proxy(true);
+    const auto off = qScopeGuard([&] { proxy(false); });
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("ZQMAIN.ini"));
+    TFrmNOTIFY *news = nullptr;
+    int made = 0;
+    m_news = [&](QWidget *owner) {
+        auto form = std::make_unique<TFrmNOTIFY>(owner, TNewsSource::FromInstallation(), ini);
+        news = form.get();
+        ++made;
+        return form;
+    };
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return made == 1; }));
+    EXPECT_FALSE(news->NewsCheck().Running());
+    EXPECT_FALSE(news->isVisible());
+    CommandGuard().Clear();
+    form->Action(QStringLiteral("MIDispNotify"))->trigger();
+    ASSERT_EQ(made, 2);
+    EXPECT_FALSE(news->NewsCheck().Running());
+    EXPECT_TRUE(news->isVisible());
+    EXPECT_EQ(news->LblTitle->text(), QStringLiteral("お知らせする情報はありません"));
+    news->close();
+    zqtest::RunEvents(50);
+    EXPECT_TRUE(recorder.Requests().isEmpty());
+    EXPECT_EQ(TIniFile(ini).ReadString(QStringLiteral("NOTIFY"), QStringLiteral("LAST"),
+                                       QStringLiteral("(none)")),
+              QStringLiteral("(none)"));
 }
 
 TEST_P(FrmMainTest, ClosingWaitsForTheCompanionPrograms)

@@ -1,4 +1,5 @@
 #include "mainwindow/ui/FrmNews.h"
+#include "GuiWait.h"
 #include "LocalHttpServer.h"
 #include "ZqTest.h"
 #include "foundation/Clock.h"
@@ -59,6 +60,12 @@ protected:
         return TIniFile(Ini()).ReadString(QStringLiteral("NOTIFY"), QString::fromLatin1(key),
                                           QStringLiteral("(none)"));
     }
+    static bool Check(TFrmNOTIFY &form, bool force)
+    {
+        const std::optional<bool> listed = zqtest::RunToEnd(form, force);
+        EXPECT_TRUE(listed.has_value()) << "the check did not end";
+        return listed.value_or(false);
+    }
     TNewsSource Source() const
     {
         return {m_server.Base() + QStringLiteral("zq/"), QString(), QString(),
@@ -77,7 +84,7 @@ protected:
 TEST_F(FrmNewsTest, ListsTheNewsAndRecordsWhatWasRead)
 {
     TFrmNOTIFY form(nullptr, Source(), Ini());
-    ASSERT_TRUE(form.Check(false));
+    ASSERT_TRUE(Check(form, false));
     EXPECT_EQ(form.LblTitle->text(), QStringLiteral("新着情報が見つかりました"));
     EXPECT_EQ(form.MsgList->toPlainText(), QStringLiteral("単価データを更新しました。"));
     EXPECT_TRUE(form.MsgList->isReadOnly());
@@ -107,7 +114,7 @@ TEST_F(FrmNewsTest, WebButtonOpensOnlyWebAddresses)
         m_opened.clear();
         script->shown.clear();
         TFrmNOTIFY form(nullptr, Source(), Ini());
-        form.Check(true);
+        Check(form, true);
         form.show();
         QTest::mouseClick(form.BtnGoHP, Qt::LeftButton);
         EXPECT_EQ(m_opened.size(), opens ? 1 : 0) << address;
@@ -122,7 +129,7 @@ TEST_F(FrmNewsTest, WithoutNetworkTheWindowSaysSo)
     TNewsSource source = Source();
     source.URL = QStringLiteral("http://127.0.0.1:1/zq/");
     TFrmNOTIFY form(nullptr, source, Ini());
-    EXPECT_FALSE(form.Check(true));
+    EXPECT_FALSE(Check(form, true));
     EXPECT_EQ(form.LblTitle->text(), QStringLiteral("ネットワーク接続を確認してください"));
     EXPECT_EQ(form.LblTitle->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(form.MsgList->toPlainText(),

@@ -7,6 +7,7 @@
 #include "mainwindow/ui/FrmNews.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 int main(int argc, char **argv)
@@ -41,15 +42,22 @@ int main(int argc, char **argv)
                   {}});
     const zq::TNewsSource source{server.Base() + QStringLiteral("zq/"), QString(), QString(),
                                  QStringLiteral("2024.01.00")};
+    // Each check ends before its picture is taken.
+    const auto check = [](zq::TFrmNOTIFY &form, bool force) {
+        QEventLoop loop;
+        form.Start(force, [&](bool) { loop.quit(); });
+        if (form.NewsCheck().Running())
+            loop.exec();
+    };
     zq::TFrmNOTIFY found(nullptr, source, ini);
-    found.Check(false);
+    check(found, false);
     found.show();
     QApplication::processEvents();
     found.grab().save(folder + QStringLiteral("/news-found.png"));
     zq::TNewsSource none = source;
     none.URL = QStringLiteral("http://127.0.0.1:1/zq/");
     zq::TFrmNOTIFY failed(nullptr, none, ini);
-    failed.Check(true);
+    check(failed, true);
     failed.show();
     QApplication::processEvents();
     failed.grab().save(folder + QStringLiteral("/news-failed.png"));
