@@ -99,6 +99,27 @@ void TConfigSession::ResetPageSetups(const TConfigStyleChanges &changes, IConfig
     }
 }
 
+namespace {
+
+// What a design's settings block holds besides its options: the sheets' own names.
+std::vector<std::pair<QString, bool>> SheetNames()
+{
+    std::vector<std::pair<QString, bool>> names;
+    for (const TSheetKind &kind : SheetKindTable())
+        names.emplace_back(kind.UserName, kind.UserNameFlag);
+    return names;
+}
+
+bool DesignSettingsDiffer(const TZQRegistry &a, const TZQRegistry &b)
+{
+    for (const TOptionDesc &d : OptionTable())
+        if (!d.DesignItemName().isEmpty() && d.Get(a) != d.Get(b))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TConfigSession::StoreSettings(const TConfigState &state, TZQRegistry &record, bool apply,
                                    bool asDefaults)
 {
@@ -106,12 +127,15 @@ void TConfigSession::StoreSettings(const TConfigState &state, TZQRegistry &recor
         ShowWarning(QStringLiteral("算式内の大文字小文字の区別が変更されました。\r\n"
                                    "計算した数値が変わる場合があります。\r\n"
                                    "計算書をご確認ください。"));
+    const TZQRegistry before = record;
+    const std::vector<std::pair<QString, bool>> namesBefore = SheetNames();
     state.Store(record);
     if (!apply)
         return;
     CreateSharedObjects(true);
     SaveDefaultOptions();
-    if (DesignOpen()) {
+    // Settings confirmed as they stand leave the design unmodified.
+    if (DesignOpen() && (DesignSettingsDiffer(before, record) || SheetNames() != namesBefore)) {
         m_db.OpenWorkTables();
         const auto close = qScopeGuard([this] { m_db.CloseWorkTables(); });
         m_db.SaveEnvBlock(record);

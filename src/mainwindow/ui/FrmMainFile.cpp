@@ -159,6 +159,8 @@ void TFrmMain::OpenDesign(const QString &fileName)
                  MsgAnswer::Yes) == MsgAnswer::Yes) {
         if (RunFullRecalc(nullptr))
             ShowDone(QStringLiteral("完了しました。"));
+        // The file's own design worked out anew: nothing the user changed.
+        m_db.Modified = false;
     }
     TakeWorkBusiness();
 }

@@ -23,6 +23,7 @@
 #include "mainwindow/DesignFileIO.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/SingleInstance.h"
+#include "mainwindow/ui/FrmConfig.h"
 #include "mainwindow/ui/FrmKEntry.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -703,7 +704,8 @@ TEST_P(FrmMainTest, OpeningABlankDesignOffersTheWholeRecalculation)
         EXPECT_EQ(runner.runs.join(u','), QString::fromUtf8(c.runs));
         ASSERT_FALSE(script->shown.empty());
         EXPECT_EQ(script->shown.back().text, ExpandDesignWord(QString::fromUtf8(c.last)));
-        EXPECT_EQ(m_db->Modified, !runner.runs.isEmpty());
+        // The file's design worked out anew is nothing to save: quitting asks nothing.
+        EXPECT_FALSE(m_db->Modified);
     }
 }
 
@@ -809,6 +811,35 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_EQ(form->List().Count(), 4);
     EXPECT_EQ(form->StatusText(), copy);
     EXPECT_FALSE(m_db->Modified);
+}
+
+// Opening the sample design and the settings confirmed as they stand change nothing: quitting
+// asks no question.
+TEST_P(FrmMainTest, OpenedDesignWithUnchangedSettingsQuitsWithoutAQuestion)
+{
+    const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
+    m_commandLine = {copy};
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_FALSE(m_db->Modified);
+    bool confirmed = false;
+    WhenModal<TFrmConfig>([&](TFrmConfig &dialog) {
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("BtnOK"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        confirmed = true;
+    });
+    CommandGuard().Clear();
+    form->Action(QStringLiteral("MIConfig"))->trigger();
+    ASSERT_TRUE(confirmed);
+    EXPECT_FALSE(m_db->Modified);
+    EXPECT_FALSE(form->Action(QStringLiteral("MIKojiSave"))->isEnabled());
+    script->shown.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(script->shown.empty()) << Shown();
 }
 
 TEST_P(FrmMainTest, NewsAreCheckedOnceTheWindowIsUp)
