@@ -140,7 +140,10 @@ first_registration() {
 # nothing the user has is replaced), then the program; a user without a design to go on with gets
 # a copy of the sample design file opened (an existing copy is kept as it is).
 run_program() {
-  if ! "$BUILD_DIR/app/zqsampledb" --registered 2>/dev/null; then
+  # 1: nothing registered yet; 3: a registration this user cannot log in with (said why).
+  local registered=0
+  "$BUILD_DIR/app/zqsampledb" --registered || registered=$?
+  if [ "$registered" = 1 ]; then
     first_registration
   fi
   [ -f "$BUILD_DIR/app/ZQMAIN.ini" ] || cp "$ROOT/data/ZQMAIN.ini" "$BUILD_DIR/app/ZQMAIN.ini"

@@ -2,6 +2,7 @@
 // front and ends.
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
+#include "database/PgPassword.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
@@ -13,8 +14,29 @@
 #include "summaries/ui/FrmReCalc.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 
 using namespace zq;
+
+namespace {
+
+// The server login's password, asked once per user: it is then kept in the user's own password
+// file.
+std::optional<QString> AskDatabasePassword(const QString &alias, const QString &user, bool again)
+{
+    QString text = QStringLiteral("データベース「%1」にユーザ「%2」でログインします。\n"
+                                  "パスワードを入力してください。")
+                       .arg(alias, user);
+    if (again)
+        text.prepend(QStringLiteral("パスワードが違います。\n"));
+    bool ok = false;
+    const QString password = QInputDialog::getText(nullptr, QStringLiteral("ログイン"), text,
+                                                   QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(password) : std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,6 +46,7 @@ int main(int argc, char **argv)
         return 0;
     QApplication::setApplicationDisplayName(QStringLiteral("ミルダ"));
     InstallMessageBoxService();
+    SetPasswordPrompt(AskDatabasePassword);
 
     TDbZQ db;
     db.FormulaServices = std::make_unique<TFormulaServices>();

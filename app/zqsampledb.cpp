@@ -2,16 +2,20 @@
 // database has none of the program's tables yet, the shipped masters and the sample design.
 // Nothing that exists is replaced.
 //   zqsampledb <masters folder> <design folder>
-//   zqsampledb --registered      exit status 0 when a registration exists
+//   zqsampledb --registered      exit status 0 when a registration exists and its database takes
+//                                the login, 1 when none exists, 3 when the login fails (the
+//                                reason on the console)
 //   zqsampledb --has-work        exit status 0 when the user has a work (a design to go on with)
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/PgPassword.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 using namespace zq;
@@ -62,6 +66,41 @@ int Run(const QString &masters, const QString &design)
     return 0;
 }
 
+int CheckRegistration()
+{
+    TDbZQ db;
+    db.FreeSpaceMB = nullptr;
+    if (!db.ReadRegistration())
+        return 1;
+    TDbAlias alias;
+    if (!ReadDbAlias(db.Alias, alias)) {
+        Say(QStringLiteral("データベースの別名「%1」が登録されていません。"
+                           "データベースの設定ツール (zqbdesetup) で設定してください。")
+                .arg(db.Alias));
+        return 3;
+    }
+    // A folder without its database yet is what the first run fills.
+    if (alias.IsSQLite() && !QFileInfo::exists(alias.SQLiteFile()))
+        return 0;
+    try {
+        db.Connect();
+    } catch (const EZQError &e) {
+        if (PgWantsPassword(alias, db.UserName))
+            Say(QStringLiteral("データベース「%1」はユーザ「%2」のパスワードを求めています。"
+                               "プログラムを起動して入力すると、このユーザのパスワードファイル"
+                               "に保存されます。")
+                    .arg(alias.Name, db.UserName));
+        else
+            Say(QStringLiteral("登録されたデータベース「%1」にログインできません。"
+                               "データベースの設定ツール (zqbdesetup) で設定を確かめてください。"
+                               "\n[%2]")
+                    .arg(alias.Name, e.Message()));
+        return 3;
+    }
+    db.Disconnect();
+    return 0;
+}
+
 int HasWork()
 {
     TDbZQ db;
@@ -89,7 +128,7 @@ int main(int argc, char **argv)
     if (!UseMainProgramIdentity())
         return 1;
     if (args.size() == 2 && args[1] == QLatin1String("--registered"))
-        return TDbZQ().ReadRegistration() ? 0 : 1;
+        return CheckRegistration();
     if (args.size() == 2 && args[1] == QLatin1String("--has-work")) {
         try {
             return HasWork();

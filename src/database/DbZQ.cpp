@@ -1,4 +1,5 @@
 #include "database/DbZQ.h"
+#include "database/PgPassword.h"
 
 #include "database/DbAlias.h"
 #include "database/DbTblTool.h"
@@ -299,9 +300,36 @@ void TDbZQ::Connect()
     // the default is the search path's, so that every user sees the same tables.
     QString owner = SchemaOwner;
     TDbAlias alias;
-    if (owner == QLatin1String("dbo") && ReadDbAlias(Alias, alias) && alias.IsPostgreSQL())
+    const bool server = ReadDbAlias(Alias, alias) && alias.IsPostgreSQL();
+    if (owner == QLatin1String("dbo") && server)
         owner.clear();
-    TMyDb::Connect(Alias, owner, UserName, Password, false);
+    try {
+        TMyDb::Connect(Alias, owner, UserName, Password, false);
+    } catch (const EZQError &) {
+        // A server that wants a password this user has not given yet asks for it once; it is
+        // then kept in the user's own password file.
+        if (!server || !PasswordPrompt() || !PgWantsPassword(alias, UserName))
+            throw;
+        for (bool again = false;; again = true) {
+            const std::optional<QString> password = PasswordPrompt()(alias.Name, UserName, again);
+            if (!password)
+                return;
+            try {
+                TMyDb::Connect(Alias, owner, UserName, *password, false);
+            } catch (const EZQError &) {
+                if (PgWantsPassword(alias, UserName))
+                    continue;
+                throw;
+            }
+            Password = *password;
+            try {
+                SavePgPassword(alias, UserName, *password);
+            } catch (const EZQError &e) {
+                ShowWarning(e.Message());
+            }
+            break;
+        }
+    }
     if (Connected())
         CheckDiskSpace();
 }
