@@ -30,6 +30,14 @@ int main(int argc, char **argv)
         return 0;
     }
     const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (!commandLine.MissingValue.isEmpty()) {
+        std::fputs(QStringLiteral("zqbdesetup: %1 の後に値がありません。\n\n%2")
+                       .arg(commandLine.MissingValue, UsageText())
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        return 2;
+    }
     TQtSqlEngine engine;
     if (commandLine.Silent()) {
         // No window: runs where no display is.

@@ -55,16 +55,23 @@ bool TCommandLine::Silent() const
 
 TCommandLine ParseCommandLine(const QStringList &arguments)
 {
+    const QStringList switches{QStringLiteral("-bde"), QStringLiteral("-alias"),
+                               QStringLiteral("-path")};
     TCommandLine c;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString sw = arguments.at(i).toLower();
-        const QString value = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
-        if (sw == QLatin1String("-bde"))
+        if (sw == switches[0]) {
             c.Install = true;
-        else if (sw == QLatin1String("-alias"))
-            c.Alias = value;
-        else if (sw == QLatin1String("-path"))
-            c.Path = value;
+            continue;
+        }
+        if (sw != switches[1] && sw != switches[2])
+            continue;
+        // A following switch is no value: "-alias -path /d" names no alias "-path".
+        if (i + 1 >= arguments.size() || switches.contains(arguments.at(i + 1).toLower())) {
+            c.MissingValue = arguments.at(i);
+            continue;
+        }
+        (sw == switches[1] ? c.Alias : c.Path) = arguments.at(++i);
     }
     return c;
 }
@@ -82,7 +89,7 @@ QString UsageText()
         "           postgresql://<ユーザ>@<サーバ>[:<ポート>]/<データベース>\n"
         "パスワードはコマンドラインでは受け付けません。設定画面で入力すると、本人だけが\n"
         "読めるファイルに保存します (PostgreSQL は ~/.pgpass も使えます)。\n"
-        "終了コード: 0 成功、1 失敗 (理由は標準エラー出力)\n");
+        "終了コード: 0 成功、1 失敗 (理由は標準エラー出力)、2 スイッチの値がない\n");
 }
 
 QString TrimBlanks(const QString &text)
@@ -235,13 +242,29 @@ void SetupAlias(const TAliasInput &input)
     WriteDatabaseKey(alias.Name, TrimBlanks(input.User), TrimBlanks(input.Password));
 }
 
+namespace {
+
+// A folder named on the command line that is not there is named in the message.
+const TAliasInput &CheckedFolder(const TAliasInput &input)
+{
+    const QFileInfo folder(input.Folder);
+    if (input.Folder.isEmpty() || folder.isDir())
+        return input;
+    throw ESetupInput(
+        TInputField::Folder,
+        folder.exists() ? QStringLiteral("BDE : 「%1」はフォルダではありません。").arg(input.Folder)
+                        : QStringLiteral("BDE : フォルダ「%1」がありません。").arg(input.Folder));
+}
+
+} // namespace
+
 int RunSilent(const TCommandLine &commandLine, IDbEngine &engine, QString &message)
 {
     try {
         if (commandLine.Install)
             InstallBDE(engine);
         if (!commandLine.Alias.isEmpty())
-            SetupAlias(InputFromCommandLine(commandLine.Alias, commandLine.Path));
+            SetupAlias(CheckedFolder(InputFromCommandLine(commandLine.Alias, commandLine.Path)));
         return 0;
     } catch (const EZQError &e) {
         message = e.Message();

@@ -18,6 +18,8 @@ struct TCommandLine
     bool Install = false;
     QString Alias;
     QString Path;
+    // A switch given without its value (at the end, or before another switch).
+    QString MissingValue;
     // Silent when installing, or when both alias and folder are given (blanks trimmed).
     bool Silent() const;
 };
@@ -110,8 +112,8 @@ void WriteDatabaseKey(const QString &alias, const QString &user, const QString &
 // The alias action: checks the input, sets the alias and writes the registration.
 void SetupAlias(const TAliasInput &input);
 
-// The silent run: installs when asked, then sets up the alias when one was named. 0 on success;
-// 1 with the reason in Message on failure.
+// The silent run: installs when asked, then sets up the alias when one was named (a folder that
+// does not exist is named in the message). 0 on success; 1 with the reason in Message on failure.
 int RunSilent(const TCommandLine &commandLine, IDbEngine &engine, QString &message);
 
 // The actions of the form and which of its controls are enabled.

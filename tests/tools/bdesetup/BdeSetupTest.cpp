@@ -2,6 +2,7 @@
 
 #include "SetupTestUtil.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace zq;
@@ -20,6 +21,7 @@ TEST(BdeSetupCommandLine, SwitchesAndSilence)
         bool install;
         QString alias, path;
         bool silent;
+        QString missing = {};
     } cases[] = {
         {{}, false, "", "", false},
         {{"-bde"}, true, "", "", true},
@@ -27,7 +29,9 @@ TEST(BdeSetupCommandLine, SwitchesAndSilence)
         {{"-alias", "A", "-bde"}, true, "A", "", true},
         {{"-ALIAS", "A", "-Path", "/d", "other"}, false, "A", "/d", true},
         {{"-alias", "　", "-path", "/d"}, false, "　", "/d", false},
-        {{"-path", "/d", "-alias"}, false, "", "/d", false},
+        {{"-path", "/d", "-alias"}, false, "", "/d", false, "-alias"},
+        {{"-alias", "-path", "/d"}, false, "", "/d", false, "-alias"},
+        {{"-alias", "A", "-PATH", "-bde"}, true, "A", "", true, "-PATH"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -36,6 +40,30 @@ TEST(BdeSetupCommandLine, SwitchesAndSilence)
         EXPECT_EQ(cl.Alias, c.alias);
         EXPECT_EQ(cl.Path, c.path);
         EXPECT_EQ(cl.Silent(), c.silent);
+        EXPECT_EQ(cl.MissingValue, c.missing);
+    }
+}
+
+// A switch without its value is answered with the usage, also where no display is.
+TEST(BdeSetupCommandLine, SwitchWithoutValueShowsTheUsage)
+{
+    for (const QStringList &arguments :
+         {QStringList{"-alias"}, QStringList{"-alias", "-path", "/tmp"}, QStringList{"-path"}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZQ_BDESETUP_PROGRAM), arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const QString error = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(error.contains(arguments.first() + QStringLiteral(" の後に値がありません")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("使い方: zqbdesetup"))) << error.toStdString();
     }
 }
 
@@ -272,13 +300,16 @@ TEST_P(BdeSetupSilent, InputErrorsEndTheRunAndWriteNothing)
 {
     FakeEngine engine;
     const QString missing = dir.path() + QStringLiteral("/none");
+    const QString file = dir.path() + QStringLiteral("/file.txt");
+    QFile(file).open(QIODevice::WriteOnly);
     struct Case
     {
         QStringList arguments;
         QString message;
     } cases[] = {
         {{"-bde", "-alias", kAlias}, "BDE : フォルダを設定してください。"},
-        {{"-alias", kAlias, "-path", missing}, "BDE : フォルダを設定してください。"},
+        {{"-alias", kAlias, "-path", missing}, "BDE : フォルダ「" + missing + "」がありません。"},
+        {{"-alias", kAlias, "-path", file}, "BDE : 「" + file + "」はフォルダではありません。"},
         {{"-alias", "bad name", "-path", dir.path()},
          "BDE : エリアスには半角英数字と _ . - だけが使えます。"},
         {{"-alias", kAlias, "-path", "postgresql:///db"}, "BDE : サーバを設定してください。"},
