@@ -1,6 +1,8 @@
 #include "tools/bdesetup/BdeSetup.h"
 
 #include "database/DbZQ.h"
+#include "database/PgPassword.h"
+#include "database/SqlDialect.h"
 #include "foundation/LibText.h"
 #include "foundation/SystemServices.h"
 
@@ -9,6 +11,8 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <unistd.h>
@@ -87,8 +91,10 @@ QString UsageText()
         "  -alias   データベースの別名。別名と登録情報をコンピュータ全体の設定に書き込みます\n"
         "  -path    SQLiteデータベース (ZQ.db) のフォルダ、またはサーバのデータベース\n"
         "           postgresql://<ユーザ>@<サーバ>[:<ポート>]/<データベース>\n"
+        "保存する前にデータベースへ接続できることを確かめます。\n"
         "パスワードはコマンドラインでは受け付けません。設定画面で入力すると、本人だけが\n"
-        "読めるファイルに保存します (PostgreSQL は ~/.pgpass も使えます)。\n"
+        "読めるファイルに保存します (PostgreSQL は ~/.pgpass も使えます)。ほかのユーザは\n"
+        "プログラムの初回のログインでパスワードを入力し、それぞれの ~/.pgpass に保存します。\n"
         "終了コード: 0 成功、1 失敗 (理由は標準エラー出力)、2 スイッチの値がない\n");
 }
 
@@ -235,11 +241,86 @@ void WriteDatabaseKey(const QString &alias, const QString &user, const QString &
     TDbZQ::WriteRegistration(alias, user, password);
 }
 
+namespace {
+
+// An existing SQLite file is opened read-only, so that a check creates no database.
+void CheckSQLiteFile(const TDbAlias &alias)
+{
+    const QString file = alias.SQLiteFile();
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            throw ESetupInput(
+                TInputField::Folder,
+                QStringLiteral("BDE : フォルダ「%1」に書き込めません。").arg(info.absolutePath()));
+        return;
+    }
+    const QString connection = QStringLiteral("zqbdesetup-check");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                error = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!error.isEmpty())
+        throw ESetupInput(
+            TInputField::Folder,
+            QStringLiteral("BDE : 「%1」はデータベースとして開けません。\n[%2]").arg(file, error));
+}
+
+void CheckServerLogin(const TDbAlias &alias, const QString &user, const QString &password)
+{
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::Create(alias);
+    const QString connection = QStringLiteral("zqbdesetup-check");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->QtDriver(), connection);
+        dialect->Configure(db, alias, user, password);
+        if (!db.open())
+            error = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (error.isEmpty())
+        return;
+    if (PgWantsPassword(alias, user))
+        throw ESetupInput(
+            TInputField::Password,
+            QStringLiteral("BDE : ユーザ「%1」でログインできません。パスワードを確かめてください。")
+                .arg(user));
+    throw ESetupInput(TInputField::Server,
+                      QStringLiteral("BDE : データベースに接続できません。サーバ、ポート、"
+                                     "データベース、ユーザを確かめてください。\n[%1]")
+                          .arg(error.trimmed()));
+}
+
+} // namespace
+
+void CheckConnection(const TDbAlias &alias, const QString &user, const QString &password)
+{
+    if (alias.IsSQLite())
+        CheckSQLiteFile(alias);
+    else
+        CheckServerLogin(alias, user, password);
+}
+
 void SetupAlias(const TAliasInput &input)
 {
     const TDbAlias alias = CheckAliasInput(input);
+    const QString user = TrimBlanks(input.User);
+    const QString password = TrimBlanks(input.Password);
+    CheckConnection(alias, user, password);
     SetBDEAlias(alias);
-    WriteDatabaseKey(alias.Name, TrimBlanks(input.User), TrimBlanks(input.Password));
+    WriteDatabaseKey(alias.Name, user, password);
 }
 
 namespace {

@@ -109,7 +109,13 @@ void SetBDEAlias(const TDbAlias &alias);
 // Writes the machine-wide registration (alias and user) and the user's owner-only password file.
 void WriteDatabaseKey(const QString &alias, const QString &user, const QString &password);
 
-// The alias action: checks the input, sets the alias and writes the registration.
+// Logs in to the alias's database as the main program will, without creating anything: an
+// SQLite file that is there must open as a database (a folder without one must be writable), a
+// server must accept the user. Raises ESetupInput with the reason.
+void CheckConnection(const TDbAlias &alias, const QString &user, const QString &password);
+
+// The alias action: checks the input and the connection, then sets the alias and writes the
+// registration; nothing is written when a check fails.
 void SetupAlias(const TAliasInput &input);
 
 // The silent run: installs when asked, then sets up the alias when one was named (a folder that

@@ -2,7 +2,10 @@
 
 #include "SetupTestUtil.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace zq;
@@ -323,6 +326,101 @@ TEST_P(BdeSetupSilent, InputErrorsEndTheRunAndWriteNothing)
     }
 }
 
+// The connection is tried before anything is saved: a folder whose file is no database, a
+// server that does not answer.
+TEST_P(BdeSetupSilent, ADatabaseThatDoesNotAnswerIsNotSaved)
+{
+    FakeEngine engine;
+    QString path = dir.path();
+    QString expected;
+    if (GetParam() == DbBackend::SQLite) {
+        QFile garbage(dir.filePath(QStringLiteral("ZQ.db")));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        garbage.close();
+        expected =
+            QStringLiteral("BDE : 「%1」はデータベースとして開けません。").arg(garbage.fileName());
+    } else {
+        path = QStringLiteral("postgresql://zq@127.0.0.1:1/master"); // nothing listens there
+        expected = QStringLiteral("BDE : データベースに接続できません。");
+    }
+    QString message;
+    EXPECT_EQ(RunSilent(ParseCommandLine({"-alias", kAlias, "-path", path}), engine, message), 1);
+    EXPECT_TRUE(message.startsWith(expected)) << message.toStdString();
+    EXPECT_EQ(Stored(kAlias), TRegistration{});
+    if (GetParam() == DbBackend::SQLite) {
+        QFile garbage(dir.filePath(QStringLiteral("ZQ.db")));
+        ASSERT_TRUE(garbage.open(QIODevice::ReadOnly));
+        EXPECT_EQ(garbage.readAll(), QByteArray(4096, 'x')); // left as it was
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, BdeSetupSilent, testing::ValuesIn(DbBackends()), DbBackendName);
+
+// A server login with a password: the tool saves it only when the server takes it, and a new user
+// of the computer, who has no password of it, is asked once and then logs in by himself.
+TEST(BdeSetupServerLogin, ASecondRoleLogsInAsANewUserWould)
+{
+    if (Env("ZQ_TEST_PG_HOST").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the tests";
+    StartClean(kAlias);
+    const auto clean = qScopeGuard([] { StartClean(kAlias); });
+    TServerRole role(QStringLiteral("zqpw_%1").arg(QCoreApplication::applicationPid()),
+                     QStringLiteral("秘密:pa\\ss"));
+    ASSERT_TRUE(role.RequirePassword()) << "the server does not ask the role for its password";
+
+    TAliasInput in;
+    in.Alias = kAlias;
+    in.Type = kDriverPostgreSQL;
+    in.Server = Env("ZQ_TEST_PG_HOST");
+    in.Port = Env("ZQ_TEST_PG_PORT");
+    in.Database = Env("ZQ_TEST_PG_DB");
+    in.User = role.Name();
+    in.Password = QStringLiteral("wrong");
+    try {
+        SetupAlias(in);
+        ADD_FAILURE() << "a wrong password was saved";
+    } catch (const ESetupInput &e) {
+        EXPECT_EQ(e.Field(), TInputField::Password);
+    }
+    EXPECT_EQ(Stored(kAlias), TRegistration{});
+    in.Password = role.Password();
+    SetupAlias(in);
+
+    // Another user of the computer: a home of his own, the machine-wide registration.
+    TNewUserHome home;
+    QStringList asked;
+    const auto login = [&](QStringList answers) {
+        const TPasswordPrompt previous = SetPasswordPrompt(
+            [&](const QString &alias, const QString &user, bool again) -> std::optional<QString> {
+                asked << QStringLiteral("%1 %2 %3").arg(alias, user).arg(again);
+                if (answers.isEmpty())
+                    return std::nullopt;
+                return answers.takeFirst();
+            });
+        const auto restore = qScopeGuard([&] { SetPasswordPrompt(previous); });
+        TDbZQ db;
+        db.FreeSpaceMB = nullptr;
+        EXPECT_TRUE(db.ReadRegistration());
+        db.Connect();
+        return db.Connected();
+    };
+    EXPECT_FALSE(login({})) << "cancelled";
+    EXPECT_EQ(asked,
+              QStringList{kAlias + QStringLiteral(" ") + role.Name() + QStringLiteral(" 0")});
+    asked.clear();
+    EXPECT_TRUE(login({QStringLiteral("typo"), role.Password()}));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.value(1).endsWith(QStringLiteral(" 1")));
+    const QFileInfo kept(home.Path() + QStringLiteral("/.pgpass"));
+    ASSERT_TRUE(kept.isFile());
+    EXPECT_EQ(kept.permissions() &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+              QFile::Permissions());
+    // The next start asks nothing.
+    asked.clear();
+    EXPECT_TRUE(login({}));
+    EXPECT_TRUE(asked.isEmpty());
+}
 
 } // namespace
