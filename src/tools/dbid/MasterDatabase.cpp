@@ -33,20 +33,6 @@ QString SessionAliasName()
     return QStringLiteral("ZQDBID_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// The stamps live in the schema of the tables they stamp; the trigger function finds it from
-// the table, so every user's session writes to the same place.
-const QString kStampFunctionSql = QStringLiteral(
-    "CREATE FUNCTION zq_change_stamp() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
-    "EXECUTE format('INSERT INTO %I.zqchangestamp AS s (tablename, stamp) VALUES ($1, $2) "
-    "ON CONFLICT (tablename) DO UPDATE SET stamp = GREATEST(s.stamp + 1, EXCLUDED.stamp)', "
-    "TG_TABLE_SCHEMA) USING TG_TABLE_NAME, "
-    "(extract(epoch FROM clock_timestamp()) * 1000)::bigint; RETURN NULL; END $body$");
-
-const QString kBumpSql = QStringLiteral(
-    "INSERT INTO zqchangestamp AS s (tablename, stamp) VALUES "
-    "(?, (extract(epoch FROM clock_timestamp()) * 1000)::bigint) ON CONFLICT (tablename) DO "
-    "UPDATE SET stamp = GREATEST(s.stamp + 1, EXCLUDED.stamp)");
-
 bool Exists(TMyDb &db, const QString &sql, const QVariantList &binds)
 {
     const TSqlResult r = db.Run(sql, binds);
@@ -67,51 +53,50 @@ qint64 DatabaseFileAge(const QString &file)
     return age;
 }
 
-std::vector<qint64> ReadChangeStamps(TMyDb &db, const QStringList &tables)
+std::vector<qint64> ReadContentAges(TMyDb &db, const QStringList &tables)
 {
     const TSqlDialect &dialect = db.Dialect();
-    {
-        TMyTransaction tx(db);
-        // One installer at a time.
-        db.Run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('zq_change_stamp'))"));
-        const bool fresh = !Exists(db, QStringLiteral("SELECT to_regclass('zqchangestamp')"), {});
-        if (fresh)
-            db.Run(QStringLiteral("CREATE TABLE zqchangestamp (tablename VARCHAR(64) PRIMARY KEY, "
-                                  "stamp BIGINT NOT NULL)"));
-        if (!Exists(db, QStringLiteral("SELECT to_regprocedure('zq_change_stamp()')"), {}))
-            db.Run(kStampFunctionSql);
-        for (const QString &table : tables) {
-            const QString name = dialect.StoredName(CheckedIdentifier(table));
-            if (!Exists(db, QStringLiteral("SELECT to_regclass(?)"), {name}))
-                continue;
-            const bool triggered = Exists(
-                db,
-                QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = to_regclass(?) "
-                               "AND tgname = 'zq_change_stamp'"),
-                {name});
-            if (!triggered)
-                db.Run(QStringLiteral("CREATE TRIGGER zq_change_stamp AFTER INSERT OR UPDATE OR "
-                                      "DELETE OR TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE "
-                                      "FUNCTION zq_change_stamp()")
-                           .arg(name));
-            // Changes made before the trigger existed went unstamped.
-            if (fresh || !triggered)
-                db.Run(kBumpSql, {name});
-        }
-        tx.Commit();
-    }
-    std::vector<qint64> stamps;
+    std::vector<qint64> ages;
     for (const QString &table : tables) {
-        const QString name = dialect.StoredName(table);
+        const QString name = dialect.StoredName(CheckedIdentifier(table));
         if (!Exists(db, QStringLiteral("SELECT to_regclass(?)"), {name})) {
-            stamps.push_back(-1);
+            ages.push_back(-1);
             continue;
         }
-        const TSqlResult r =
-            db.Run(QStringLiteral("SELECT stamp FROM zqchangestamp WHERE tablename = ?"), {name});
-        stamps.push_back(r.Rows.empty() ? 0 : r.Rows.front().front().toLongLong());
+        // Each row's text digested, the digests sorted: the same rows give the same age in any
+        // physical order.
+        const TSqlResult r = db.Run(
+            QStringLiteral("SELECT md5(count(*)::text || ':' || "
+                           "coalesce(string_agg(md5(t::text), '' ORDER BY md5(t::text)), '')) "
+                           "FROM %1 t")
+                .arg(name));
+        const QString digest = r.Rows.front().front().toString();
+        ages.push_back(digest.left(15).toLongLong(nullptr, 16));
     }
-    return stamps;
+    return ages;
+}
+
+void RemoveChangeStamps(TMyDb &db, const QStringList &tables)
+{
+    const TSqlDialect &dialect = db.Dialect();
+    const bool stamped =
+        Exists(db, QStringLiteral("SELECT to_regclass('zqchangestamp')"), {}) ||
+        Exists(db, QStringLiteral("SELECT to_regprocedure('zq_change_stamp()')"), {});
+    if (!stamped)
+        return;
+    try {
+        TMyTransaction tx(db);
+        for (const QString &table : tables) {
+            const QString name = dialect.StoredName(CheckedIdentifier(table));
+            if (Exists(db, QStringLiteral("SELECT to_regclass(?)"), {name}))
+                db.Run(QStringLiteral("DROP TRIGGER IF EXISTS zq_change_stamp ON %1").arg(name));
+        }
+        db.Run(QStringLiteral("DROP FUNCTION IF EXISTS zq_change_stamp()"));
+        db.Run(QStringLiteral("DROP TABLE IF EXISTS zqchangestamp"));
+        tx.Commit();
+    } catch (const EZQError &) {
+        // Only their owner may remove them; the ages do not depend on them.
+    }
 }
 
 TMasterDatabase::TMasterDatabase(const QString &folder)
@@ -170,7 +155,8 @@ std::vector<qint64> TMasterDatabase::Ages(const QStringList &tables)
 {
     if (m_alias.IsSQLite())
         return std::vector<qint64>(size_t(tables.size()), m_fileAge);
-    return ReadChangeStamps(Db(), tables);
+    RemoveChangeStamps(Db(), tables);
+    return ReadContentAges(Db(), tables);
 }
 
 } // namespace zq::dbid

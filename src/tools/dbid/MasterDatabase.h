@@ -5,8 +5,9 @@
 // A table's age is a number that changes whenever the table may have changed. The tables of
 // an SQLite database share one file, so there it is the file's modification time in
 // milliseconds since 1970 (its write-ahead log counted), the same for every table. A server
-// database has no files: there it is the change stamp that a statement trigger keeps per
-// master table in the table ZQCHANGESTAMP. A missing file or table has the age -1.
+// database has no files: there it is a digest of the table's rows, read with the rights to read
+// the masters only, so that the tool installs nothing other writers of the masters depend on. A
+// missing file or table has the age -1.
 #include "database/DbAlias.h"
 
 #include <QString>
@@ -33,9 +34,7 @@ public:
     TMasterDatabase &operator=(const TMasterDatabase &) = delete;
 
     const TDbAlias &Alias() const { return m_alias; }
-    // The ages of the named tables. On a server this connects and makes sure every existing
-    // one of them carries its change trigger (a table that gets the trigger now counts as
-    // changed).
+    // The ages of the named tables (on a server this connects first).
     std::vector<qint64> Ages(const QStringList &tables);
     // The connected database (connecting on first use).
     TMyDb &Db();
@@ -52,9 +51,13 @@ private:
 // write-ahead log in milliseconds since 1970; -1 when the file is missing.
 qint64 DatabaseFileAge(const QString &file);
 
-// Server change stamps: installs the stamp table, its trigger function and the trigger of each
-// named table that exists (bumping the stamp of a table that gets its trigger now), then reads
-// the stamps: 0 for a table without one yet, -1 for a missing table.
-std::vector<qint64> ReadChangeStamps(TMyDb &db, const QStringList &tables);
+// Server table ages: 60 bits of the MD5 digest of a table's row count and its rows' texts in a
+// fixed order (a positive number), -1 for a missing table.
+std::vector<qint64> ReadContentAges(TMyDb &db, const QStringList &tables);
+
+// Removes the change triggers, their function and stamp table that earlier versions of the tool
+// installed, as far as the login may; a trigger left in place keeps refusing the writes of roles
+// without rights on the stamp table.
+void RemoveChangeStamps(TMyDb &db, const QStringList &tables);
 
 } // namespace zq::dbid

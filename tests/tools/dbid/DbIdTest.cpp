@@ -9,11 +9,13 @@
 #include "foundation/Registry.h"
 #include "foundation/XMLTag.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
@@ -141,12 +143,12 @@ protected:
         return code;
     }
     int Run() { return Run({QStringLiteral("-p"), Folder()}); }
-    // A change to the master tables that alters no row: a touch of the file or an empty
-    // statement on the server.
+    // A change to the master tables that leaves their master sets as they are: a touch of the
+    // file, or new names on the server (whose ages follow the rows).
     void Touch()
     {
         if (OnServer())
-            Db().Run(QStringLiteral("UPDATE TREEMST SET MSYONAME = MSYONAME WHERE 1 = 0"));
+            Db().Run(QStringLiteral("UPDATE TREEMST SET MSYONAME = MSYONAME || '改'"));
         else
             std::filesystem::last_write_time(Db().Alias().SQLiteFile().toStdString(),
                                              std::filesystem::file_time_type::clock::now());
@@ -286,6 +288,54 @@ TEST_P(DbIdTest, UnreadableIdFileStaysAsItIs)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadAll(IdFile()), broken);
     EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + QStringLiteral("/zqdbid.NG")));
+}
+
+TEST_P(DbIdTest, OtherRolesStillWriteTheMastersAfterARun)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "roles are the server's";
+    // What an earlier version of the tool installed: a stamp table that a trigger on the masters
+    // writes, which a role without rights on it cannot.
+    Db().Run(QStringLiteral("CREATE TABLE zqchangestamp (tablename VARCHAR(64) PRIMARY KEY, "
+                            "stamp BIGINT NOT NULL)"));
+    Db().Run(QStringLiteral(
+        "CREATE FUNCTION zq_change_stamp() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+        "INSERT INTO zqchangestamp VALUES (TG_TABLE_NAME, 1) ON CONFLICT (tablename) DO UPDATE "
+        "SET stamp = zqchangestamp.stamp + 1; RETURN NULL; END $body$"));
+    Db().Run(QStringLiteral("CREATE TRIGGER zq_change_stamp AFTER INSERT OR UPDATE OR DELETE ON "
+                            "treemst FOR EACH STATEMENT EXECUTE FUNCTION zq_change_stamp()"));
+    AddTreeRow(Db(), 1, QStringLiteral("99999"));
+    ASSERT_EQ(Run(), kExitOk);
+    const QString before = ReadIdFile(IdFile()).ages.join(u',');
+
+    const QString role = QStringLiteral("zqdbid_writer_%1").arg(QCoreApplication::applicationPid());
+    Db().Run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    const auto drop = qScopeGuard([&] {
+        Db().Run(QStringLiteral("DROP OWNED BY %1").arg(role));
+        Db().Run(QStringLiteral("DROP ROLE %1").arg(role));
+    });
+    Db().Run(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(Owner, role));
+    Db().Run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON adminimst, treemst, "
+                            "tansurefermst TO %1")
+                 .arg(role));
+    Db().Run(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(Owner, role));
+    {
+        TMyDb writer;
+        writer.Connect(AliasName, Owner, role, QString(), false);
+        ASSERT_TRUE(writer.Connected());
+        EXPECT_NO_THROW(AddTreeRow(writer, 2, QStringLiteral("99999")));
+        EXPECT_NO_THROW(AddRefNo(writer, 31254));
+    }
+    EXPECT_TRUE(Db().Run(QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = "
+                                        "'zq_change_stamp'"))
+                    .Rows.empty());
+    // The other role's rows count as a change of the masters.
+    ASSERT_EQ(Run(), kExitOk);
+    const TIdFile after = ReadIdFile(IdFile());
+    EXPECT_NE(after.ages.join(u','), before);
+    EXPECT_EQ(after.database,
+              (QStringList{QStringLiteral("M,1,99999"), QStringLiteral("M,2,99999")}));
+    EXPECT_EQ(after.options, QStringList{QStringLiteral("東北マスタ")});
 }
 
 ZQ_DB_TEST_SUITE(DbIdTest);
