@@ -30,10 +30,15 @@ std::optional<QString> AskDatabasePassword(const QString &alias, const QString &
                        .arg(alias, user);
     if (again)
         text.prepend(QStringLiteral("パスワードが違います。\n"));
-    bool ok = false;
-    const QString password = QInputDialog::getText(nullptr, QStringLiteral("ログイン"), text,
-                                                   QLineEdit::Password, QString(), &ok);
-    return ok ? std::optional<QString>(password) : std::nullopt;
+    QInputDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("ログイン"));
+    dialog.setLabelText(text);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace
