@@ -187,6 +187,13 @@ void TNewsCheck::Start(bool force, TFinished finished)
     });
 }
 
+void TNewsCheck::Cancel()
+{
+    m_finished = {};
+    m_http.Close();
+    m_running = false;
+}
+
 void TNewsCheck::Step(const std::function<void()> &step)
 {
     try {

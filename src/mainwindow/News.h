@@ -55,6 +55,8 @@ public:
     // ended, with true when news or a newer version were listed. Without an address, or when
     // the day's check was made, it ends before Start returns, having asked nobody.
     void Start(bool force, TFinished finished);
+    // Gives up a running check: its requests are cut off and Finished does not run.
+    void Cancel();
     bool Running() const { return m_running; }
     bool Listed() const { return m_listed; }
     // The news folder's file Name: the address is a folder, "/" added where it lacks one.

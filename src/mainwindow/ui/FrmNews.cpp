@@ -62,6 +62,8 @@ TFrmNOTIFY::TFrmNOTIFY(QWidget *owner, TNewsSource source, QString iniFileName)
     resize(fm.horizontalAdvance(QString(40, QChar(u'あ'))), fm.lineSpacing() * 18);
     connect(BtnClose, &QPushButton::clicked, this, &TFrmNOTIFY::BtnCloseClick);
     connect(BtnGoHP, &QPushButton::clicked, this, &TFrmNOTIFY::BtnGoHPClick);
+    // A window closed before the answer came asks no further.
+    connect(this, &QDialog::finished, this, [this] { m_check.Cancel(); });
 }
 
 void TFrmNOTIFY::Start(bool force, std::function<void(bool listed)> finished)

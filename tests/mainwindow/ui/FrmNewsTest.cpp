@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,4 +139,23 @@ TEST_F(FrmNewsTest, WithoutNetworkTheWindowSaysSo)
     QTest::mouseClick(form.BtnClose, Qt::LeftButton);
     EXPECT_EQ(Value("NEWS"), QStringLiteral("(none)"));
     EXPECT_EQ(Value("VERS"), QStringLiteral("(none)"));
+}
+
+TEST_F(FrmNewsTest, ClosingTheWindowGivesUpTheCheck)
+{
+    zqtest::LocalHttpServer::Answer slow{200, QByteArray(100, 'x'), {}};
+    slow.TrickleMs = 100; // ten seconds in all
+    m_server.Serve("/zq/Info/NEWS.Info", slow);
+    TFrmNOTIFY form(nullptr, Source(), Ini());
+    bool ended = false;
+    form.Start(true, [&](bool) { ended = true; });
+    form.ShowModalOver(nullptr);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return m_server.Sending() > 0; }));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.StatusBar->currentMessage(), QStringLiteral("お知らせ情報を確認しています..."));
+    QTest::mouseClick(form.BtnClose, Qt::LeftButton);
+    EXPECT_FALSE(form.NewsCheck().Running());
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return m_server.Sending() == 0; }));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(Value("NEWS"), QStringLiteral("(none)"));
 }
