@@ -884,8 +884,8 @@ TEST_P(FrmMainTest, NewsCheckLeavesTheWindowTakingInput)
     settings.BasicSysNotify = true;
     SaveNotifyOption(settings);
     zqtest::LocalHttpServer server;
-    zqtest::LocalHttpServer::Answer slow{200, QByteArray(60, 'x'), {}};
-    slow.TrickleMs = 100; // six seconds in all
+    zqtest::LocalHttpServer::Answer slow{200, QByteArray(200, 'x'), {}};
+    slow.TrickleMs = 100; // twenty seconds in all
     server.Serve("/zq/Info/NEWS.Info", slow);
     QTemporaryDir dir;
     TFrmNOTIFY *news = nullptr;
@@ -895,7 +895,7 @@ TEST_P(FrmMainTest, NewsCheckLeavesTheWindowTakingInput)
                                                              QString(), QString(),
                                                              QStringLiteral("2024.01.00")},
                                                  dir.filePath(QStringLiteral("zq.ini")));
-        form->NewsCheck().SetTimeout(2000);
+        form->NewsCheck().SetTimeout(5000);
         news = form.get();
         return form;
     };
