@@ -2,17 +2,17 @@
 
 namespace zq {
 
-TVstNode *TVstNodes::FindFirst(bool depthFirst)
+TVstNode *TVstLevelWalk::First(bool depthFirst)
 {
     m_depthFirst = depthFirst;
     m_queue.clear();
-    TVstNode *first = GetFirst(false);
+    TVstNode *first = m_tree.GetFirst(false);
     if (first && !depthFirst)
         m_queue.push_back(first);
     return first;
 }
 
-TVstNode *TVstNodes::FindNext(TVstNode *node)
+TVstNode *TVstLevelWalk::Next(TVstNode *node)
 {
     if (!node)
         return nullptr;

@@ -8,17 +8,34 @@
 
 namespace zq {
 
+// A forward walk over every node of a tree, pre-order or level by level (all top-level nodes,
+// then all their children in order, and so on); one walk at a time.
+class TVstLevelWalk
+{
+public:
+    explicit TVstLevelWalk(const TVstTree &tree)
+        : m_tree(tree)
+    {
+    }
+    // The first node; DepthFirst chooses the walk of the Next calls that follow.
+    TVstNode *First(bool depthFirst);
+    // The node after Node; nullptr at the end.
+    TVstNode *Next(TVstNode *node);
+
+private:
+    const TVstTree &m_tree;
+    bool m_depthFirst = true;
+    std::deque<TVstNode *> m_queue;
+};
+
 class TVstNodes : public TVstTree
 {
 public:
-    // The first node; DepthFirst chooses the walk of the FindNext calls that follow: pre-order,
-    // or level by level (all top-level nodes, then all their children in order, and so on).
-    TVstNode *FindFirst(bool depthFirst = true);
-    TVstNode *FindNext(TVstNode *node);
+    TVstNode *FindFirst(bool depthFirst = true) { return m_walk.First(depthFirst); }
+    TVstNode *FindNext(TVstNode *node) { return m_walk.Next(node); }
 
 private:
-    bool m_depthFirst = true;
-    std::deque<TVstNode *> m_queue;
+    TVstLevelWalk m_walk{*this};
 };
 
 // The tree-master loader's node view on a tree of nodes: each node carries its master item.

@@ -885,21 +885,10 @@ void TDbZQ::AddListRecord(TTrObj &node, TLsObj &entry, TDbTblTool &tool)
 
 void TDbZQ::LoadLsObj(TTblSLW &sheets, TLsObj &entry) const
 {
-    entry.LsNo = sheets.GetInteger(slwSUMLISTNO);
-    entry.LsCon = sheets.GetSmallint(slwCONNECTFLAG);
-    entry.LsOrder = sheets.GetInteger(slwSUMLISTORDER);
-    entry.LsMrk = quint8((sheets.GetFlag(slfOfficeMark) == 1 ? 1 : 0) +
-                         (sheets.GetFlag(slfContractorMark) == 1 ? 2 : 0) +
-                         (sheets.GetFlag(slfIncomplete) == 1 ? 4 : 0));
+    ReadLsObjFields(sheets, entry);
     entry.LsISlt = 1;
     entry.LsWSlt = 1;
-    entry.LsDone = 1;
-    entry.LsKosn = sheets.GetFlag(slfRevised) == 1;
-    entry.LsLock = sheets.GetFlag(slfLock) == 1;
-    entry.LsNam = sheets.GetString(slwLISTNAME);
-    entry.LsSybt = sheets.GetString(slwLISTSYBT);
     Formula().ReadTpna(entry, *sheets.GetXML(slwSUMLISTSANSIKI));
-    entry.LsTnkMrk = sheets.GetFlag(slfUnitPriceLinked) == 1;
 }
 
 void TDbZQ::StoreWorkAsDesign(IDesignTreeView &tree, const QString &kojiCode)

@@ -4,6 +4,7 @@
 #include "database/MyQry.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
+#include "foundation/TreeRecords.h"
 
 #include <limits>
 #include <memory>
@@ -296,6 +297,22 @@ void TTblCTD::RemoveWork(const QString &userId)
         return;
     Delete();
     ClearBuffers();
+}
+
+void ReadLsObjFields(TMyFieldAccess &row, TLsObj &entry)
+{
+    entry.LsNo = row.GetInteger(slwSUMLISTNO);
+    entry.LsCon = row.GetSmallint(slwCONNECTFLAG);
+    entry.LsOrder = row.GetInteger(slwSUMLISTORDER);
+    entry.LsMrk = quint8((row.GetFlag(slfOfficeMark) == 1 ? 1 : 0) +
+                         (row.GetFlag(slfContractorMark) == 1 ? 2 : 0) +
+                         (row.GetFlag(slfIncomplete) == 1 ? 4 : 0));
+    entry.LsDone = 1;
+    entry.LsKosn = row.GetFlag(slfRevised) == 1;
+    entry.LsLock = row.GetFlag(slfLock) == 1;
+    entry.LsNam = row.GetString(slwLISTNAME);
+    entry.LsSybt = row.GetString(slwLISTSYBT);
+    entry.LsTnkMrk = row.GetFlag(slfUnitPriceLinked) == 1;
 }
 
 } // namespace zq

@@ -8,6 +8,8 @@
 
 namespace zq {
 
+struct TLsObj;
+
 // The work form of a design table.
 class TDesignWorkTbl : public TMyTbl
 {
@@ -138,6 +140,11 @@ enum TSheetFlag : int {
     slfEstimateAnswers = 22,
     slfUnitPriceLinked = 24, // unit-price sheet with a linked figure row
 };
+
+// A sheet entry from a SUMLISTDAT row (a table's or a buffer's): number, connect flag, order,
+// the three marks, the revised and lock flags, name, variant name and the unit-price link mark.
+// The kind, the selection marks and the page heading are the caller's.
+void ReadLsObjFields(TMyFieldAccess &row, TLsObj &entry);
 
 // Calculation rows (CALCLISTDAT) and unit-quantity rows (TANSLISTDAT).
 enum TRowFlag : int {

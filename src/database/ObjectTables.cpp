@@ -56,30 +56,57 @@ void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoFi
 
     TXMLTag doc;
     doc.SetTagText(row.GetString(formField));
-    TXMLNode *block = doc.FindNode(doc.FindRoot(), {kBlock});
-    TOLEInfo &info = container.GetInfo();
-    auto text = [&](const char *name) { return doc.GetNodeText(block, QString::fromLatin1(name)); };
-    auto flag = [&](const char *name, bool def) {
-        const std::optional<QString> t = text(name);
-        return t && !t->isEmpty() ? doc.ReadBool(block, QString::fromLatin1(name), def) : def;
+    ReadFigureInfo(doc, doc.FindNode(doc.FindRoot(), {kBlock}), container.GetInfo(),
+                   FigureBlockNames());
+}
+
+const TFigureInfoNames &FigureBlockNames()
+{
+    static const TFigureInfoNames names{
+        QStringLiteral("%figwidth"),    QStringLiteral("%figheight"),
+        QStringLiteral("%figangle"),    QStringLiteral("%holdaspect"),
+        QStringLiteral("%reforiginal"), QStringLiteral("%prnautosize"),
+        QStringLiteral("%cropleft"),    QStringLiteral("%croptop"),
+        QStringLiteral("%cropright"),   QStringLiteral("%cropbottom")};
+    return names;
+}
+
+void ReadFigureInfo(const TXMLTag &doc, TXMLNode *block, TOLEInfo &info,
+                    const TFigureInfoNames &names)
+{
+    auto flag = [&](const QString &name) {
+        const std::optional<QString> t = doc.GetNodeText(block, name);
+        return t && !t->isEmpty() ? doc.ReadBool(block, name, true) : true;
     };
-    const std::optional<QString> w = text("%figwidth"), h = text("%figheight");
+    const std::optional<QString> w = doc.GetNodeText(block, names.Width);
+    const std::optional<QString> h = doc.GetNodeText(block, names.Height);
     if (w && h && !w->isEmpty() && !h->isEmpty()) {
-        info.Size = {doc.ReadFloat(block, QStringLiteral("%figwidth")),
-                     doc.ReadFloat(block, QStringLiteral("%figheight"))};
+        info.Size = {doc.ReadFloat(block, names.Width), doc.ReadFloat(block, names.Height)};
         info.NaturalChanged = false;
     } else {
         info.NaturalChanged = true;
     }
-    info.Angle = doc.ReadInteger(block, QStringLiteral("%figangle"), 0);
-    info.HoldAspect = flag("%holdaspect", true);
-    info.RefOriginal = flag("%reforiginal", true);
-    info.PrnAutoSize = flag("%prnautosize", true);
-    info.Trim = {doc.ReadFloat(block, QStringLiteral("%cropleft")),
-                 doc.ReadFloat(block, QStringLiteral("%croptop")),
-                 doc.ReadFloat(block, QStringLiteral("%cropright")),
-                 doc.ReadFloat(block, QStringLiteral("%cropbottom"))};
+    info.Angle = doc.ReadInteger(block, names.Angle, 0);
+    info.HoldAspect = flag(names.HoldAspect);
+    info.RefOriginal = flag(names.RefOriginal);
+    info.PrnAutoSize = flag(names.PrnAutoSize);
+    info.Trim = {doc.ReadFloat(block, names.CropLeft), doc.ReadFloat(block, names.CropTop),
+                 doc.ReadFloat(block, names.CropRight), doc.ReadFloat(block, names.CropBottom)};
     info.NeedsReset = false;
+}
+
+void WriteFigureInfo(TXMLTag &doc, TXMLNode *block, TOLEInfo &info, const TFigureInfoNames &names)
+{
+    doc.WriteFloat(block, info.GetSize(0), names.Width);
+    doc.WriteFloat(block, info.GetSize(1), names.Height);
+    doc.WriteInteger(block, info.GetAngle(), names.Angle);
+    doc.WriteBool(block, info.HoldAspect, names.HoldAspect);
+    doc.WriteBool(block, info.RefOriginal, names.RefOriginal);
+    doc.WriteBool(block, info.PrnAutoSize, names.PrnAutoSize);
+    doc.WriteFloat(block, info.GetTrim(0), names.CropLeft);
+    doc.WriteFloat(block, info.GetTrim(2), names.CropRight);
+    doc.WriteFloat(block, info.GetTrim(1), names.CropTop);
+    doc.WriteFloat(block, info.GetTrim(3), names.CropBottom);
 }
 
 void LoadWorkFigure(TTblFGW &table, TObjectContainer &container)
@@ -99,19 +126,8 @@ void SaveWorkFigure(TTblFGW &table, TObjectContainer &container)
 
     TXMLTag doc;
     doc.SetTagText(table.GetString(fgwForm));
-    TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlock});
-    // Through the getters, so that content never shown yet is stored at its natural size.
-    TOLEInfo &info = container.GetInfo();
-    doc.WriteFloat(block, info.GetSize(0), QStringLiteral("%figwidth"));
-    doc.WriteFloat(block, info.GetSize(1), QStringLiteral("%figheight"));
-    doc.WriteInteger(block, info.GetAngle(), QStringLiteral("%figangle"));
-    doc.WriteBool(block, info.HoldAspect, QStringLiteral("%holdaspect"));
-    doc.WriteBool(block, info.RefOriginal, QStringLiteral("%reforiginal"));
-    doc.WriteBool(block, info.PrnAutoSize, QStringLiteral("%prnautosize"));
-    doc.WriteFloat(block, info.GetTrim(0), QStringLiteral("%cropleft"));
-    doc.WriteFloat(block, info.GetTrim(2), QStringLiteral("%cropright"));
-    doc.WriteFloat(block, info.GetTrim(1), QStringLiteral("%croptop"));
-    doc.WriteFloat(block, info.GetTrim(3), QStringLiteral("%cropbottom"));
+    WriteFigureInfo(doc, doc.ForceNode(doc.ForceRoot(), {kBlock}), container.GetInfo(),
+                    FigureBlockNames());
     table.SetString(fgwForm, doc.GetTagText());
 }
 

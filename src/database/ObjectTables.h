@@ -3,6 +3,7 @@
 // container's saved stream.
 #include "database/DesignTables.h"
 #include "foundation/ObjectBytes.h"
+#include "foundation/XMLTag.h"
 #include "foundation/ZQTypes.h"
 
 #include <QByteArray>
@@ -45,6 +46,21 @@ void SaveWorkExcel(TTblEXW &table, TObjectContainer &container);
 // the content kind's position, the style text and the saved stream are the given fields.
 void LoadFigureRow(TMyFieldAccess &row, int kubnField, int formField, int infoField,
                    TObjectContainer &container);
+// The element names of a figure's display settings in a block.
+struct TFigureInfoNames
+{
+    QString Width, Height, Angle, HoldAspect, RefOriginal, PrnAutoSize;
+    QString CropLeft, CropTop, CropRight, CropBottom;
+};
+// Those of the figure tables' "%blfigr" block.
+const TFigureInfoNames &FigureBlockNames();
+// Writes the settings under Block (through the getters, so that content never shown yet is
+// stored at its natural size): size, angle, options, then the trims left, right, top, bottom.
+void WriteFigureInfo(TXMLTag &doc, TXMLNode *block, TOLEInfo &info, const TFigureInfoNames &names);
+// Reads them back: the size when width and height are both there and not empty, else the size
+// follows the natural size at the next use; options absent or empty are on; nothing is reset.
+void ReadFigureInfo(const TXMLTag &doc, TXMLNode *block, TOLEInfo &info,
+                    const TFigureInfoNames &names);
 // The figure of the current figure row, with its display settings, into the container.
 void LoadWorkFigure(TTblFGW &table, TObjectContainer &container);
 // The container's content and settings into the current figure row (in edit or insert state).

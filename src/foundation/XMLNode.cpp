@@ -866,6 +866,16 @@ QByteArray PackContainer(const char *magic, const QByteArray &payload)
     return result;
 }
 
+std::optional<quint64> ContainerLength(const QByteArray &bytes, const char *magic)
+{
+    if (bytes.size() < 16 || std::memcmp(bytes.constData(), magic, 4) != 0)
+        return std::nullopt;
+    quint64 len = 0;
+    for (int i = 7; i >= 0; --i)
+        len = (len << 8) | quint8(bytes[8 + i]);
+    return len;
+}
+
 bool ReadContainerHeader(QIODevice *in, const char *magic, qint64 &length)
 {
     char header[16];

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -165,6 +166,9 @@ QByteArray PackContainer(const char *magic, const QByteArray &payload);
 // `cutLonger` their first `length` bytes (an XML container is read only that far, and the
 // parser then finds the document cut). Never allocates `length` up front.
 bool InflateExact(QIODevice *in, qint64 length, QByteArray &out, bool cutLonger = false);
+// The payload length that a container in Bytes claims, read before anything is inflated; none
+// when Bytes do not begin with a header of Magic.
+std::optional<quint64> ContainerLength(const QByteArray &bytes, const char *magic);
 // Reads the 16-byte header at the current position; true with the length when the magic
 // matches. The device is left after the header in that case. Fewer than 16 bytes raise
 // EFileError (the read error).

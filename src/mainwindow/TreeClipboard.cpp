@@ -64,12 +64,8 @@ qint32 Number(const QString &text)
 // The uncompressed length a container claims, read before anything is inflated.
 void CheckContainerLength(const QByteArray &bytes)
 {
-    if (bytes.size() < 16 || !bytes.startsWith("PXML"))
-        return;
-    quint64 length = 0;
-    for (int i = 7; i >= 0; --i)
-        length = (length << 8) | quint8(bytes[8 + i]);
-    if (length == 0 || length > quint64(kMaxClipXmlBytes))
+    const std::optional<quint64> length = ContainerLength(bytes, kMagicXml);
+    if (length && (*length == 0 || *length > quint64(kMaxClipXmlBytes)))
         throw BadPayload();
 }
 

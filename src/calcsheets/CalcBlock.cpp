@@ -1,0 +1,172 @@
+#include "calcsheets/CalcBlock.h"
+
+#include "database/DesignTables.h"
+#include "database/ObjectTables.h"
+#include "formula/CalcOrder.h"
+#include "formula/HeadTags.h"
+#include "foundation/LibCSV.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/ObjectBytes.h"
+#include "foundation/SheetKinds.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+
+namespace zq::calcsheets {
+
+namespace {
+
+const QString kUsedVar = QStringLiteral("%cllvar");
+const QString kExcelVar = QStringLiteral("%xlvar");
+
+// The link kind a "%blcln" element stands for; -1 for any other element.
+int LinkKindOf(const QString &element)
+{
+    for (int kind = 1; kind <= 5; ++kind)
+        if (TXMLTag::SameTagName(element, LinkElementName(kind)))
+            return kind;
+    return -1;
+}
+
+TCSVList Fields(const TXMLTag &xml, TXMLNode *node)
+{
+    TCSVList csv;
+    csv.SetCSVText(xml.GetNodeText(node).value_or(QString()));
+    return csv;
+}
+
+void AddFields(TXMLTag &xml, TXMLNode *node, const QStringList &values, const QString &name)
+{
+    TCSVList csv;
+    csv.SetAlwaysQuote(true);
+    csv << values;
+    xml.AddString(node, csv.GetCSVText(), name);
+}
+
+QString ValueField(const TRPValue &value)
+{
+    return value.IsText() ? value.Text() : FloatToPlainStr(value.Number());
+}
+
+} // namespace
+
+void ReadCalcLinks(TLnkCellList &links, const TXMLTag &xml, TXMLNode *node)
+{
+    if (!node)
+        return;
+    for (TXMLNode *e = node->FirstChild(); e; e = e->NextSibling()) {
+        if (!e->IsElement())
+            continue;
+        const int kind = LinkKindOf(e->Name());
+        if (kind < 0)
+            continue;
+        const TCSVList csv = Fields(xml, e);
+        links.AddLink(uint8_t(kind), csv.value(0), nullptr, csv.value(1), QString(), csv.value(2));
+    }
+}
+
+void ReadCalcBlock(TCalcItem &item, const TXMLTag &xml, TXMLNode *node, bool caseSensitive)
+{
+    item.VarsUsed.Clear();
+    item.Links.Clear();
+    for (TXMLNode *e = xml.GetNode(node, {kUsedVar}); e; e = xml.NextNode(e)) {
+        const TCSVList csv = Fields(xml, e);
+        TRPItem *v = item.VarsUsed.NewItem();
+        v->Text = csv.value(0);
+        v->Name = RPFoldName(v->Text, caseSensitive);
+        ParseVarValue(csv.value(1), v->Value);
+        v->RoundKind = RoundKindFromIndex(csv.ReadInteger(2, -1));
+        v->Digits = csv.ReadInteger(3, 0);
+        v->Kind = csv.ReadInteger(4, RPKind::Name);
+        v->State = RPState::External;
+    }
+    ReadCalcLinks(item.Links, xml, node);
+}
+
+void WriteCalcBlock(const TCalcItem &item, TXMLTag &xml, TXMLNode *node)
+{
+    for (int i = 0; i < item.VarsUsed.Count(); ++i) {
+        const TRPItem *v = item.VarsUsed.GetItem(i);
+        AddFields(xml, node,
+                  {v->Text.isEmpty() ? v->Name : v->Text, ValueField(v->Value),
+                   QString::number(RoundKindToIndex(v->RoundKind)), QString::number(v->Digits),
+                   QString::number(v->Kind)},
+                  kUsedVar);
+    }
+    for (const auto &link : item.Links)
+        AddFields(xml, node,
+                  {link->Name, TLnkCellList::GetLinkValue(link.get()), link->Position},
+                  LinkElementName(link->Kind));
+}
+
+void ReadFigureLinks(TFigrObj &figure, const TXMLTag &xml, TXMLNode *node)
+{
+    figure.Links.Clear();
+    for (TXMLNode *e = xml.GetNode(node, {kExcelVar}); e; e = xml.NextNode(e)) {
+        const TCSVList csv = Fields(xml, e);
+        figure.Links.AddLink(5, csv.value(0), nullptr, csv.value(1), csv.value(2), csv.value(3));
+    }
+}
+
+void WriteFigureLinks(const TFigrObj &figure, TXMLTag &xml, TXMLNode *node)
+{
+    for (const auto &link : figure.Links)
+        AddFields(xml, node,
+                  {link->Name, TLnkCellList::GetLinkValue(link.get()), link->SecondText,
+                   link->Position},
+                  kExcelVar);
+}
+
+void SetLsObjFromSheetRow(TCalcItem &item, TLsObj &sheet)
+{
+    TMemSLW &row = item.SheetRow;
+    ReadLsObjFields(row, sheet);
+    sheet.LsTyp = SheetKindFromCode(row.GetString(slwSUMLISTKUBN));
+    sheet.LsLCf = sheet.LsCon;
+    sheet.LsISlt = 0;
+    sheet.LsWSlt = 0;
+    TTpna tpna;
+    ReadTpna(tpna, *row.GetXML(slwSUMLISTSANSIKI));
+    sheet.LsUserLDef = tpna.Flag != 0;
+    sheet.LsUserLNam = tpna.Text;
+}
+
+// ------------------------------------------------------------------ figure record
+
+namespace {
+
+const TFigureInfoNames &FigureRecordNames()
+{
+    static const TFigureInfoNames names{
+        QStringLiteral("FigWidth"),    QStringLiteral("FigHeight"),
+        QStringLiteral("FigAngle"),    QStringLiteral("HoldAspect"),
+        QStringLiteral("RefOriginal"), QStringLiteral("PrnAutoSize"),
+        QStringLiteral("CropLeft"),    QStringLiteral("CropTop"),
+        QStringLiteral("CropRight"),   QStringLiteral("CropBottom")};
+    return names;
+}
+
+} // namespace
+
+void WriteOleFigure(TXMLTag &xml, TXMLNode *element, TObjectContainer &container)
+{
+    const int kind = container.GetContentKind();
+    xml.WriteInteger(element, IndexOfContentKind(kind), QStringLiteral("OLETYPE"));
+    if (kind != 0)
+        xml.WriteStream(element, container.SaveToStreamEx(true), QStringLiteral("OLEBIN"));
+    WriteFigureInfo(xml, xml.ForceNode(element, {QStringLiteral("OLEINFO")}), container.GetInfo(),
+                    FigureRecordNames());
+}
+
+void ReadOleFigure(const TXMLTag &xml, TXMLNode *element, TObjectContainer &container)
+{
+    if (const auto bytes = xml.ReadStream(element, QStringLiteral("OLEBIN")))
+        container.LoadFromStreamEx(
+            *bytes, ContentKindAt(xml.ReadInteger(element, QStringLiteral("OLETYPE"), 0)));
+    TXMLNode *rec = xml.GetNode(element, {QStringLiteral("OLEINFO")});
+    if (!rec)
+        return;
+    ReadFigureInfo(xml, rec, container.GetInfo(), FigureRecordNames());
+    container.GetInfo().Modified = true;
+}
+
+} // namespace zq::calcsheets
