@@ -21,7 +21,8 @@ std::vector<TXMLNode *> BlockLines(const TXMLTag &xml, TXMLNode *block);
 TXMLNode *AddFormulaLine(TXMLTag &xml, TXMLNode *block, const TRowItem &row);
 // An embedded sheet's line after its number: "%cln", "%typ".
 void WriteSheetLineTail(TXMLTag &xml, TXMLNode *line, qint32 sumListNo);
-// A drawing's line after its links: "%fig" (FigNo), "%ffr", "%fhd", "%fnm" (when not blank), "%typ".
+// A drawing's line after its links: "%fig" (FigNo), "%ffr", "%fhd", "%fnm" (when not blank),
+// "%typ".
 void WriteDrawingLineTail(TXMLTag &xml, TXMLNode *line, int kind, const TFigrObj &figure,
                           qint32 figNo);
 TXMLNode *AddPageBreakLine(TXMLTag &xml, TXMLNode *block);

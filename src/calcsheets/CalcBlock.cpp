@@ -93,8 +93,7 @@ void WriteCalcBlock(const TCalcItem &item, TXMLTag &xml, TXMLNode *node)
                   kUsedVar);
     }
     for (const auto &link : item.Links)
-        AddFields(xml, node,
-                  {link->Name, TLnkCellList::GetLinkValue(link.get()), link->Position},
+        AddFields(xml, node, {link->Name, TLnkCellList::GetLinkValue(link.get()), link->Position},
                   LinkElementName(link->Kind));
 }
 
@@ -110,10 +109,10 @@ void ReadFigureLinks(TFigrObj &figure, const TXMLTag &xml, TXMLNode *node)
 void WriteFigureLinks(const TFigrObj &figure, TXMLTag &xml, TXMLNode *node)
 {
     for (const auto &link : figure.Links)
-        AddFields(xml, node,
-                  {link->Name, TLnkCellList::GetLinkValue(link.get()), link->SecondText,
-                   link->Position},
-                  kExcelVar);
+        AddFields(
+            xml, node,
+            {link->Name, TLnkCellList::GetLinkValue(link.get()), link->SecondText, link->Position},
+            kExcelVar);
 }
 
 void SetLsObjFromSheetRow(TCalcItem &item, TLsObj &sheet)
@@ -137,11 +136,10 @@ namespace {
 const TFigureInfoNames &FigureRecordNames()
 {
     static const TFigureInfoNames names{
-        QStringLiteral("FigWidth"),    QStringLiteral("FigHeight"),
-        QStringLiteral("FigAngle"),    QStringLiteral("HoldAspect"),
-        QStringLiteral("RefOriginal"), QStringLiteral("PrnAutoSize"),
-        QStringLiteral("CropLeft"),    QStringLiteral("CropTop"),
-        QStringLiteral("CropRight"),   QStringLiteral("CropBottom")};
+        QStringLiteral("FigWidth"),   QStringLiteral("FigHeight"),   QStringLiteral("FigAngle"),
+        QStringLiteral("HoldAspect"), QStringLiteral("RefOriginal"), QStringLiteral("PrnAutoSize"),
+        QStringLiteral("CropLeft"),   QStringLiteral("CropTop"),     QStringLiteral("CropRight"),
+        QStringLiteral("CropBottom")};
     return names;
 }
 

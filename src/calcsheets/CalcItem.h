@@ -55,8 +55,8 @@ public:
     TFigrObj &operator=(const TFigrObj &) = delete;
 
     bool Written = false;
-    qint32 FigNo = 0; // FIGRCODE of the drawing's FIGUREDAT row; 0 none
-    QString FileName; // "%fnm"
+    qint32 FigNo = 0;       // FIGRCODE of the drawing's FIGUREDAT row; 0 none
+    QString FileName;       // "%fnm"
     bool PrintFrame = true; // "%ffr" 枠を出力する
     bool PrintHead = true;  // "%fhd" ヘッダを出力する
     TLnkCellList Links;     // "%xlvar"

@@ -91,9 +91,9 @@ TBodyTablesLease::TBodyTablesLease(TDbTblTool &tool)
 
 TBodyTablesLease::~TBodyTablesLease()
 {
-    for (TMyTbl *t : std::initializer_list<TMyTbl *>{&m_tables.Sheets, &m_tables.Tree,
-                                                     &m_tables.Calc, &m_tables.Figures,
-                                                     &m_tables.UserLists})
+    for (TMyTbl *t :
+         std::initializer_list<TMyTbl *>{&m_tables.Sheets, &m_tables.Tree, &m_tables.Calc,
+                                         &m_tables.Figures, &m_tables.UserLists})
         m_tool.ReleaseTable(t);
 }
 
@@ -120,8 +120,8 @@ TObjList &TFormulaSheet::ObjectsOf(TSbtItem &item)
 
 TObjItem *TFormulaSheet::NewObject(TSbtItem &item, int kind, bool old)
 {
-    TObjItem *obj = old ? SharedObjects.AddObject(kind, false)
-                        : ObjectsOf(item).AddObject(kind, true);
+    TObjItem *obj =
+        old ? SharedObjects.AddObject(kind, false) : ObjectsOf(item).AddObject(kind, true);
     if (!obj)
         return nullptr;
     if (kind == rkSheet)
@@ -206,8 +206,7 @@ void TFormulaSheet::ReadPastedObject(TSbtItem &item, TObjItem &object, TXMLNode 
     Shown(object);
 }
 
-void TFormulaSheet::ReadSheetLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line,
-                                  bool old)
+void TFormulaSheet::ReadSheetLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, bool old)
 {
     const TXMLTag &body = item.Body;
     if (!old && HasObjItem(body, line)) {
@@ -218,8 +217,8 @@ void TFormulaSheet::ReadSheetLine(TSbtItem &item, TBodyTables &tables, TXMLNode 
     }
     const qint32 no = body.ReadInteger(line, QStringLiteral("%cln"), 0);
     const bool found = FindByKey(tables.Sheets, no);
-    const bool live = found && tables.Sheets.GetInteger(slwDELCOUNT) == 0 &&
-                      FindByKey(tables.Tree, item.TreeNo);
+    const bool live =
+        found && tables.Sheets.GetInteger(slwDELCOUNT) == 0 && FindByKey(tables.Tree, item.TreeNo);
     if (!live && found && Answers && !old) {
         TXMLTag &doc = *tables.Sheets.GetXML(slwSUMLISTSANSIKI);
         TLnkCellList links;
@@ -305,8 +304,8 @@ bool TFormulaSheet::FindFreeFormText(TBodyTables &tables, const QString &name, Q
     return true;
 }
 
-void TFormulaSheet::ReadDrawingLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line,
-                                    int kind, bool old)
+void TFormulaSheet::ReadDrawingLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, int kind,
+                                    bool old)
 {
     const TXMLTag &body = item.Body;
     TObjItem *obj = NewObject(item, kind, old);
@@ -431,8 +430,7 @@ qint32 TFormulaSheet::StoreCalcItem(TCalcItem &c, TBodyTables &tables)
     return no;
 }
 
-void TFormulaSheet::StoreFigure(TObjItem &object, TBodyTables &tables, TXMLTag &xml,
-                                TXMLNode *line)
+void TFormulaSheet::StoreFigure(TObjItem &object, TBodyTables &tables, TXMLTag &xml, TXMLNode *line)
 {
     TFigrObj &f = *object.Figure;
     TObjectContainer &box = object.Container();

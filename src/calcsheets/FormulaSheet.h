@@ -66,8 +66,8 @@ public:
     TObjList SharedObjects; // objects of the old rows, without panels
     TSheetLst Sheets;
 
-    quint8 ListMode = 1;  // mode of the items' object lists
-    qint32 SheetNo = 0;   // LsNo of the sheet being edited: its embedded sheets hang under it
+    quint8 ListMode = 1; // mode of the items' object lists
+    qint32 SheetNo = 0;  // LsNo of the sheet being edited: its embedded sheets hang under it
     bool CaseSensitive = false;
     bool BatchRun = false; // a recalculation or batch output: figure objects are not saved
     TSimlAnsList *Answers = nullptr; // the station simulation's answer list, when given
@@ -107,8 +107,7 @@ private:
     TObjItem *NewObject(TSbtItem &item, int kind, bool old);
     void ReadLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, bool old);
     void ReadSheetLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, bool old);
-    void ReadDrawingLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, int kind,
-                         bool old);
+    void ReadDrawingLine(TSbtItem &item, TBodyTables &tables, TXMLNode *line, int kind, bool old);
     void ReadPastedObject(TSbtItem &item, TObjItem &object, TXMLNode *line);
     void LinkFreeForm(TCalcItem &calc, TBodyTables &tables);
     void EnterRowNames(TRowItem &row);

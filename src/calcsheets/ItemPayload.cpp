@@ -12,12 +12,12 @@ namespace {
 
 // The figures of a unit-price block, in their order.
 constexpr const char *kPriceValues[26] = {
-    "%dspsur",        "%dsptnk",        "%dsptnks",        "%dspkin",        "%dspkins",
-    "%cldsumkin",     "%cldsumkins",    "%headritsuk",     "%headritsug",    "%headritsui",
-    "%headtaisyokj",  "%headtaisyoks",  "%headtaisyogj",   "%headtaisyogs",  "%headtaisyoij",
-    "%headhitaisyokj", "%headhitaisyoks", "%headhitaisyogj", "%headhitaisyogs",
-    "%headhitaisyoij", "%headtaisyok",  "%headtaisyog",    "%headtaisyoi",   "%headkink",
-    "%headking",      "%headkini",
+    "%dspsur",         "%dsptnk",         "%dsptnks",        "%dspkin",         "%dspkins",
+    "%cldsumkin",      "%cldsumkins",     "%headritsuk",     "%headritsug",     "%headritsui",
+    "%headtaisyokj",   "%headtaisyoks",   "%headtaisyogj",   "%headtaisyogs",   "%headtaisyoij",
+    "%headhitaisyokj", "%headhitaisyoks", "%headhitaisyogj", "%headhitaisyogs", "%headhitaisyoij",
+    "%headtaisyok",    "%headtaisyog",    "%headtaisyoi",    "%headkink",       "%headking",
+    "%headkini",
 };
 // The management-cost classes: none (the element "%kanrihi_" itself) and eight codes.
 constexpr const char *kKanrihiCodes[9] = {"", "0", "1", "2", "5", "7", "9", "P", "T"};
@@ -75,7 +75,7 @@ void ReadPriceBlock(const TXMLTag &xml, TXMLNode *node, TDruvoItem &p, const QSt
 void WriteSub(TXMLTag &xml, TXMLNode *sub, const TMaterialData &m)
 {
     const std::pair<const char *, const QString *> first[] = {
-        {"Code", &m.Code}, {"Name", &m.Name}, {"Kika", &m.Kika},
+        {"Code", &m.Code}, {"Name", &m.Name},       {"Kika", &m.Kika},
         {"Tani", &m.Tani}, {"PerAnsr", &m.PerAnsr}, {"PerSury", &m.PerSury}};
     for (const auto &[n, v] : first)
         xml.WriteString(sub, *v, Name(n));
@@ -156,8 +156,7 @@ void WriteItemXML(TXMLTag &xml, TXMLNode *node, TSbtItem &item, const TLsObj *sh
 {
     const TLsObj none;
     const TLsObj &kind = sheet ? *sheet : none;
-    xml.WriteString(node, sheet ? SheetKindCode(sheet->LsTyp) : QString(),
-                    QStringLiteral("LsTyp"));
+    xml.WriteString(node, sheet ? SheetKindCode(sheet->LsTyp) : QString(), QStringLiteral("LsTyp"));
     xml.WriteBool(node, item.Entry, QStringLiteral("Entry"));
     const auto buffers = Buffers(item);
     for (int b = 0; b < 3; ++b) {

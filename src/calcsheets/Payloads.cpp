@@ -81,9 +81,9 @@ void WriteSheetObject(TCalcItem &c, TXMLTag &xml, TXMLNode *obj)
         WriteRecord(c.SheetRow, xml, xml.ForceNode(obj, {QStringLiteral("SLW")}),
                     {slwSUMLISTNO, slwTREENO});
     WritePayloadRecords(c.CalcRows, xml, xml.ForceNode(obj, {QStringLiteral("CLW")}),
-                 {clwCALCLISTNO, clwSUMLISTNO});
+                        {clwCALCLISTNO, clwSUMLISTNO});
     WritePayloadRecords(c.UnitRows, xml, xml.ForceNode(obj, {QStringLiteral("TLW")}),
-                 {tlwTANSLISTNO, tlwSUMLISTNO});
+                        {tlwTANSLISTNO, tlwSUMLISTNO});
     WriteCalcBlock(c, xml, obj);
 }
 
@@ -108,9 +108,9 @@ void ReadSheetObject(TCalcItem &c, const TXMLTag &xml, TXMLNode *obj, bool caseS
     ReadRecord(c.TreeRows, xml, xml.GetNode(obj, {QStringLiteral("TRW")}), {trwTREENO});
     ReadRecord(c.SheetRow, xml, xml.GetNode(obj, {QStringLiteral("SLW")}), {slwSUMLISTNO});
     ReadPayloadRecords(c.CalcRows, xml, xml.GetNode(obj, {QStringLiteral("CLW")}),
-                {clwCALCLISTNO, clwSUMLISTNO});
+                       {clwCALCLISTNO, clwSUMLISTNO});
     ReadPayloadRecords(c.UnitRows, xml, xml.GetNode(obj, {QStringLiteral("TLW")}),
-                {tlwTANSLISTNO, tlwSUMLISTNO});
+                       {tlwTANSLISTNO, tlwSUMLISTNO});
     ReadCalcBlock(c, xml, obj, caseSensitive);
 }
 
@@ -153,7 +153,8 @@ void ClearLineKeys(TXMLTag &body, TXMLNode *block, bool keepPasted)
 } // namespace
 
 EPayloadError::EPayloadError()
-    : EZQError(QStringLiteral("クリップボードのデータが正しくないため、貼り付けることは出来ません。"))
+    : EZQError(
+          QStringLiteral("クリップボードのデータが正しくないため、貼り付けることは出来ません。"))
 {
 }
 
@@ -188,8 +189,7 @@ void LoadPayloadBody(const QString &text, TXMLTag &doc)
         throw EPayloadError();
 }
 
-void WritePayloadRecords(TMyMem &mem, TXMLTag &xml, TXMLNode *node,
-                         std::initializer_list<int> keys)
+void WritePayloadRecords(TMyMem &mem, TXMLTag &xml, TXMLNode *node, std::initializer_list<int> keys)
 {
     const int current = mem.RowIndex();
     for (int i = 0; i < mem.Count(); ++i) {

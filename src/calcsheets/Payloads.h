@@ -24,8 +24,8 @@ public:
 };
 
 // What a payload may hold, checked before its document is built.
-inline constexpr qsizetype kMaxPayloadBytes = qsizetype(64) << 20;   // as on the clipboard
-inline constexpr qint64 kMaxPayloadXmlBytes = qint64(256) << 20;     // inflated
+inline constexpr qsizetype kMaxPayloadBytes = qsizetype(64) << 20; // as on the clipboard
+inline constexpr qint64 kMaxPayloadXmlBytes = qint64(256) << 20;   // inflated
 inline constexpr int kMaxPayloadElements = 1000000;
 
 // Clipboard bytes (compressed container or plain XML) into Doc; EPayloadError for a payload

@@ -1,6 +1,5 @@
 #include "calcsheets/RowList.h"
 
-
 namespace zq::calcsheets {
 
 TObjItem::TObjItem(quint8 kind, TSbtItem *sbtItem)

@@ -1,6 +1,5 @@
 #include "calcsheets/SbtItem.h"
 
-
 namespace zq::calcsheets {
 
 QString IncompleteSheetText()

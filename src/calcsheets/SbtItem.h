@@ -21,9 +21,9 @@ namespace zq::calcsheets {
 // The result of an item's last evaluation.
 struct TErrInfo
 {
-    qint32 RowError = 0;      // the first non-zero result of a row
+    qint32 RowError = 0; // the first non-zero result of a row
     qint32 QuantityError = 0;
-    qint32 CheckCode = 0;   // set by descendants (the unit-price sheet's condition checks)
+    qint32 CheckCode = 0; // set by descendants (the unit-price sheet's condition checks)
     qint32 FurtherCode = 0;
     quint8 Flag = 0;
     TRowItem *ErrorRow = nullptr;
@@ -83,7 +83,7 @@ public:
     qint32 ZenkVolExist = 0;
     quint8 KosnFlag = 0;
     QString Tekiyo;
-    TXMLTag Body; // holds "%blcalc" and "%blcalc_old"; its root always exists
+    TXMLTag Body;   // holds "%blcalc" and "%blcalc_old"; its root always exists
     QString Answer; // the quantity variable (変数または実数)
     QString Sryo;
     QString SryoCyos;
@@ -101,7 +101,7 @@ public:
     QString StartDate, DateText;
     std::array<TDruvoItem, 2> Tanka; // "%blktankakeiyaku", "%blztankakeiyaku"
     bool ZryLock = false;
-    TFKomkItem Komk; // "%blst_data"
+    TFKomkItem Komk;              // "%blst_data"
     QString WorkText1, WorkText2; // cleared on creation and on transfer
 };
 

@@ -29,8 +29,8 @@ protected:
         calc = Make<TTblCLW>();
         figures = Make<TTblFGW>();
         userLists = Make<TTblULW>();
-        tables = std::make_unique<TBodyTables>(
-            TBodyTables{*sheets, *tree, *calc, *figures, *userLists});
+        tables =
+            std::make_unique<TBodyTables>(TBodyTables{*sheets, *tree, *calc, *figures, *userLists});
         FreshModel();
     }
     void TearDown() override
@@ -82,8 +82,7 @@ protected:
         sheets->SetXML(slwSUMLISTSANSIKI, &doc);
         sheets->Post();
     }
-    void AddCalcRow(qint32 no, qint32 sheet, qint32 order, const QString &name,
-                    qint32 delCount = 0)
+    void AddCalcRow(qint32 no, qint32 sheet, qint32 order, const QString &name, qint32 delCount = 0)
     {
         calc->Append();
         calc->SetInteger(clwCALCLISTNO, no);
@@ -134,8 +133,9 @@ protected:
         table.SelectIndex(0);
         for (table.First(); !table.Eof(); table.Next()) {
             table.ReadRecord();
-            out << QStringLiteral("%1:%2").arg(table.GetInteger(keyField)).arg(
-                       table.GetVariant(field).toString());
+            out << QStringLiteral("%1:%2")
+                       .arg(table.GetInteger(keyField))
+                       .arg(table.GetVariant(field).toString());
         }
         return out;
     }
@@ -161,8 +161,8 @@ protected:
             for (TXMLNode *c = e->FirstChild(); c; c = c->NextSibling())
                 if (c->IsElement())
                     parts << c->Name() + QLatin1Char('=') +
-                                 doc.ReadText(c, QString()).replace(QStringLiteral("\r\n"),
-                                                                    QStringLiteral("|"));
+                                 doc.ReadText(c, QString())
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral("|"));
             if (parts.isEmpty())
                 elements << e->Name() + QLatin1Char('=') + doc.ReadString(e, QString());
             else

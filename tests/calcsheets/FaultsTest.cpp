@@ -16,7 +16,8 @@ QString Doc(const char *inner)
 } // namespace
 
 class Faults : public BodyTest
-{};
+{
+};
 
 TEST_P(Faults, AnUnboundSheetLineKeepsItsPlaceAndReportsTheSheetIncomplete)
 {
@@ -48,7 +49,8 @@ TEST_P(Faults, AnUnboundSheetLineKeepsItsPlaceAndReportsTheSheetIncomplete)
         EXPECT_TRUE(sheet.Detached);
         EXPECT_EQ(TFormulaSheet::EmbeddedSheetResult(sheet), kIncompleteSheetError);
         Store();
-        EXPECT_EQ(Lines(item), QStringLiteral("txt=a = 1 / cln=%1,typ=計算書 / txt=b = 2").arg(c.no));
+        EXPECT_EQ(Lines(item),
+                  QStringLiteral("txt=a = 1 / cln=%1,typ=計算書 / txt=b = 2").arg(c.no));
         // No table row was written, resurrected or deleted for it.
         EXPECT_EQ(Column(*sheets, slwSUMLISTNO, slwDELCOUNT),
                   (QStringList{QStringLiteral("31:2"), QStringLiteral("32:0")}));

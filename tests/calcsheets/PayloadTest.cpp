@@ -66,8 +66,8 @@ protected:
         TXMLTag loaded;
         LoadPayload(clip.SaveToBytes(), loaded);
         TSbtItem *copy = Model().Items.AddNew();
-        EXPECT_EQ(TSbtList::ReadItemXML(loaded, loaded.GetNode(loaded.FindRoot(),
-                                                               {QStringLiteral("item")}),
+        EXPECT_EQ(TSbtList::ReadItemXML(loaded,
+                                        loaded.GetNode(loaded.FindRoot(), {QStringLiteral("item")}),
                                         *copy, sheet),
                   sheet ? SheetKindCode(sheet->LsTyp) : QString());
         copy->TreeNo = kItemTree;
@@ -120,8 +120,7 @@ TEST_P(Payload, APastedItemBringsItsSheetsAndDrawingsAndSharesNone)
     Store();
     EXPECT_EQ(Column(*sheets, slwSUMLISTNO, slwLISTNAME), QStringList{QStringLiteral("12:土工")});
     EXPECT_EQ(Column(*calc, clwCALCLISTNO, clwSUMLISTNO), QStringList{QStringLiteral("100:12")});
-    EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME),
-              QStringList{QStringLiteral("20:断面")});
+    EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME), QStringList{QStringLiteral("20:断面")});
 }
 
 TEST_P(Payload, AnItemNeverReadTravelsWithItsContentsToo)
@@ -207,8 +206,8 @@ TEST_P(Payload, ItemFieldsTravelAndKeysStayBehind)
     TSbtList::WriteItemXML(doc, node, source, &price);
     EXPECT_EQ(doc.ReadString(node, QStringLiteral("TreeNo")), QStringLiteral("0"));
     EXPECT_EQ(doc.ReadString(node, QStringLiteral("ListNo")), QStringLiteral("0"));
-    TXMLNode *tally = doc.GetNode(node, {QStringLiteral("%blktankakeiyaku"),
-                                         QStringLiteral("%blkanrihisyukei")});
+    TXMLNode *tally =
+        doc.GetNode(node, {QStringLiteral("%blktankakeiyaku"), QStringLiteral("%blkanrihisyukei")});
     ASSERT_TRUE(tally);
     EXPECT_EQ(doc.CountNodes(tally), 1); // only the value that is not 0
     EXPECT_EQ(doc.ReadString(tally, QStringLiteral("%kanrihi_0")), QStringLiteral("300"));
@@ -302,7 +301,7 @@ TEST_P(Payload, AnotherProgramReadsThePayloadsOnItsOwn)
     TXMLNode *root = clip.ForceRoot();
     const TLsObj sheet = SheetOfKind(skGeneralCalc);
     Model().WriteItemPayload(clip, clip.AddNode(root, {QStringLiteral("item")}), source, &sheet,
-                           *tables);
+                             *tables);
     for (int i : {1, 3}) {
         TXMLNode *line = clip.AddNode(root, {QStringLiteral("LINE")});
         clip.WriteAttrInteger(line, source.Rows[i]->Kind, QStringLiteral("TYPE"));
@@ -358,7 +357,8 @@ TEST(PayloadBytes, DamagedOrOversizedPayloadsAreRefused)
     QByteArray huge("PXML\0\0\0\0", 8);
     huge.append(QByteArray::fromHex("0000000001000000")); // claims 4 GiB inflated
     huge.append("xxxx");
-    const QByteArray cases[] = {QByteArray(), huge, QByteArray("PXML\0\0\0\0\x10\0\0\0\0\0\0\0junk", 20),
+    const QByteArray cases[] = {QByteArray(), huge,
+                                QByteArray("PXML\0\0\0\0\x10\0\0\0\0\0\0\0junk", 20),
                                 QByteArray("<ROOT><a></ROOT>"), QByteArray("plain text")};
     for (const QByteArray &bytes : cases)
         EXPECT_THROW(LoadPayload(bytes, doc), EPayloadError) << bytes.toHex().toStdString();

@@ -1,9 +1,9 @@
+#include "calcsheets/RowKinds.h"
+#include "ZqTest.h"
 #include "calcsheets/CalcItem.h"
 #include "calcsheets/RowCaptions.h"
-#include "calcsheets/RowKinds.h"
 #include "database/DesignTables.h"
 #include "foundation/SheetKinds.h"
-#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // embedded sheets and drawings in the work tables.
 #include "BodyFixture.h"
 #include "calcsheets/CalcBlock.h"
+#include "database/DbTblTool.h"
+#include "formula/CalcOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,18 +61,14 @@ TEST_P(SheetBody, EveryRowKindRoundTripsThroughTheBlock)
          "<line><typ>謎</typ><txt>y = 3</txt></line><line><typ>謎</typ></line><line/>", "2",
          "txt=y = 3"},
         {"page break without figure, text or sheet",
-         "<line><typ>改　頁</typ><fig>20</fig><txt>x</txt><cln>12</cln></line>", "7",
-         "typ=改　頁"},
-        {"embedded sheet",
-         "<line><cln>12</cln><typ>計算書</typ></line>", "3", "cln=12,typ=計算書"},
+         "<line><typ>改　頁</typ><fig>20</fig><txt>x</txt><cln>12</cln></line>", "7", "typ=改　頁"},
+        {"embedded sheet", "<line><cln>12</cln><typ>計算書</typ></line>", "3", "cln=12,typ=計算書"},
         {"drawing with its record",
          "<line><xlvar>\"L\",\"4\",\"\",\"B-2\"</xlvar><fig>20</fig><ffr>0</ffr>"
          "<fnm>断面.emf</fnm><typ>参照図</typ></line>",
-         "6",
-         "xlvar=\"L\",\"4\",\"\",\"B-2\",fig=20,ffr=0,fhd=1,fnm=断面.emf,typ=参照図"},
+         "6", "xlvar=\"L\",\"4\",\"\",\"B-2\",fig=20,ffr=0,fhd=1,fnm=断面.emf,typ=参照図"},
         {"drawing whose record is gone: no content, %fig 0",
-         "<line><fig>77</fig><typ>全体図</typ></line>", "4",
-         "fig=0,ffr=1,fhd=1,typ=全体図"},
+         "<line><fig>77</fig><typ>全体図</typ></line>", "4", "fig=0,ffr=1,fhd=1,typ=全体図"},
         {"foreign children of the block stay where they stood",
          "<zcd>12</zcd><line><txt>q</txt></line><blvar><clval>\"v\",\"1\"</clval></blvar>", "2",
          "zcd=12 / blvar:clval=\"v\",\"1\" / txt=q"},
@@ -95,10 +93,12 @@ TEST_P(SheetBody, EveryRowKindRoundTripsThroughTheBlock)
     EXPECT_EQ(Block(*sheets->GetXML(slwSUMLISTSANSIKI), QStringLiteral("%blcln")),
               QStringLiteral("cllvar=\"h\",\"2.5\",\"0\",\"2\",\"10\" / claval=\"A\",\"12.5\","
                              "\"E-合計\" / clval=\"w\",\"3\",\"C-4\""));
-    EXPECT_EQ(sheets->GetXML(slwSUMLISTSANSIKI)->ReadString(
-                  sheets->GetXML(slwSUMLISTSANSIKI)->FindRoot(), QStringLiteral("%keep")),
-              QStringLiteral("1"));
-    EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME), QStringList{QStringLiteral("20:断面.emf")});
+    EXPECT_EQ(
+        sheets->GetXML(slwSUMLISTSANSIKI)
+            ->ReadString(sheets->GetXML(slwSUMLISTSANSIKI)->FindRoot(), QStringLiteral("%keep")),
+        QStringLiteral("1"));
+    EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME),
+              QStringList{QStringLiteral("20:断面.emf")});
 }
 
 TEST_P(SheetBody, EmbeddedSheetAndDrawingComeWithTheirRecords)
@@ -152,11 +152,12 @@ TEST_P(SheetBody, LinksOfEveryKindReadBackAndKindZeroBecomesFive)
     TXMLTag doc;
     TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcln")});
     WriteCalcBlock(written, doc, block);
-    EXPECT_EQ(Block(doc, QStringLiteral("%blcln")),
-              QStringLiteral("cllvar=\"Ｈ\",\"1.25\",\"2\",\"-1\",\"10\" / clval=\"v0\",\"0\",\"\" / "
-                             "claval=\"v1\",\"1\",\"\" / clbval=\"v2\",\"2\",\"\" / "
-                             "clcval=\"v3\",\"3\",\"\" / cldval=\"v4\",\"4\",\"\" / "
-                             "clval=\"v5\",\"5\",\"\""));
+    EXPECT_EQ(
+        Block(doc, QStringLiteral("%blcln")),
+        QStringLiteral("cllvar=\"Ｈ\",\"1.25\",\"2\",\"-1\",\"10\" / clval=\"v0\",\"0\",\"\" / "
+                       "claval=\"v1\",\"1\",\"\" / clbval=\"v2\",\"2\",\"\" / "
+                       "clcval=\"v3\",\"3\",\"\" / cldval=\"v4\",\"4\",\"\" / "
+                       "clval=\"v5\",\"5\",\"\""));
     TCalcItem read;
     ReadCalcBlock(read, doc, block, false);
     QString kinds;
@@ -289,6 +290,53 @@ TEST_P(SheetBody, AnObjectBroughtBackAfterItsRowsWereDeletedGetsNewRows)
               (QStringList{QStringLiteral("12:他人の表"), QStringLiteral("13:戻す表")}));
     EXPECT_EQ(Column(*calc, clwCALCLISTNO, clwCALCLISTNAME),
               (QStringList{QStringLiteral("100:他人の行"), QStringLiteral("101:a")}));
+}
+
+TEST_P(SheetBody, TheSimulationAnswerListLearnsTheNamesTheRowsUse)
+{
+    AddTreeRow(kItemTree);
+    AddSheet(12, skGeneralCalc, QStringLiteral("生きている"),
+             Doc("<blcln><claval>\"Live\",\"1\",\"E-合計\"</claval></blcln>"));
+    AddSheet(13, skGeneralCalc, QStringLiteral("削除済み"),
+             Doc("<blcln><clval>\"Gone\",\"1\",\"B-2\"</clval></blcln>"), 4);
+    AddFigure(20, QStringLiteral("図"));
+    TSimlAnsList answers;
+    answers.SetAnswer(QStringLiteral("gone"), false, 0);
+    Model().Answers = &answers;
+    TSbtItem &item = Item(Doc("<blcalc><line><txt>w = 2\r\nv = w * 3</txt></line>"
+                              "<line><cln>12</cln><typ>計算書</typ></line>"
+                              "<line><cln>13</cln><typ>計算書</typ></line>"
+                              "<line><xlvar>\"Fig\",\"4\",\"\",\"B-2\"</xlvar><fig>20</fig>"
+                              "<typ>参照図</typ></line></blcalc>"));
+    item.Answer = QStringLiteral(" gone ");
+    Model().ReadSheetBody(item, *tables);
+    for (const char *name : {"w", "v", "live", "fig"}) {
+        ASSERT_TRUE(answers.Find(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(answers.GetAnswer(QString::fromLatin1(name), false), 0) << name;
+    }
+    // The links of a sheet that is not taken count as answered; the quantity variable naming
+    // one is cleared.
+    EXPECT_EQ(answers.GetAnswer(QStringLiteral("gone"), false), 1);
+    EXPECT_EQ(item.Answer, QString());
+}
+
+TEST_P(SheetBody, TheJobsPoolLendsTheFiveTablesOfTheWork)
+{
+    AddTreeRow(kItemTree);
+    AddSheet(12, skGeneralCalc, QStringLiteral("表"), Doc("<blcln/>"));
+    TDbTblTool tool(&Db());
+    tool.SetWorkNo(QStringLiteral("0001"));
+    TSbtItem &item = Item(Doc("<blcalc><line><cln>12</cln><typ>計算書</typ></line></blcalc>"));
+    {
+        TBodyTablesLease lease(tool);
+        Model().ReadSheetBody(item, lease.Tables());
+        Model().BeginStore();
+        Model().StoreItem(item, lease.Tables());
+        Model().EndStore(lease.Tables());
+    }
+    ASSERT_EQ(item.Rows.Count(), 1);
+    EXPECT_FALSE(item.Rows[0]->Object->Calc->Detached);
+    EXPECT_EQ(Lines(item), QStringLiteral("cln=12,typ=計算書"));
 }
 
 ZQ_DB_TEST_SUITE(SheetBody);

@@ -49,9 +49,7 @@ TFigrStyle::TFigrStyle(QWidget *owner)
 
 void TFigrStyle::SetKind(int kind)
 {
-    QRadioButton *checked = kind == rkDrawingA3   ? rdoA3
-                            : kind == rkDrawingA4 ? rdoA4
-                                                  : rdoPart;
+    QRadioButton *checked = kind == rkDrawingA3 ? rdoA3 : kind == rkDrawingA4 ? rdoA4 : rdoPart;
     checked->setChecked(true);
     rdoSizeClick();
 }
