@@ -67,6 +67,41 @@ function(zq_add_ui_library name)
   target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
 endfunction()
 
+# The folders a test reads its fixtures from, defined only for the sources that name them (or
+# include a test header that does): a definition on the whole target would differ
+# between two checkouts and keep ccache from sharing the other objects and the precompiled header.
+# Editing a test source re-runs the configure step, so a source that starts naming them gets them.
+function(zq_test_paths target)
+  set(pattern "ZQ_SOURCE_DIR|ZQ_TEST_DATA_DIR")
+  file(GLOB_RECURSE headers ${CMAKE_SOURCE_DIR}/tests/*.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers})
+  # Headers that include such a header name them too: a few passes follow the chain.
+  foreach(pass RANGE 3)
+    foreach(h IN LISTS headers)
+      file(STRINGS ${h} uses REGEX "${pattern}" LIMIT_COUNT 1)
+      if(uses)
+        list(REMOVE_ITEM headers ${h})
+        get_filename_component(hname ${h} NAME)
+        string(REPLACE "." "\\." hname ${hname})
+        string(APPEND pattern "|[/\"]${hname}\"")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    if(NOT abs MATCHES "\\.cpp$")
+      continue()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+    file(STRINGS ${abs} uses REGEX "${pattern}" LIMIT_COUNT 1)
+    if(uses)
+      set_property(SOURCE ${abs} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                   ZQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                   ZQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    endif()
+  endforeach()
+endfunction()
+
 # zq_add_test(<name> SOURCES ... [DEPENDS ...] [GUI]): one GoogleTest executable per folder.
 function(zq_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
@@ -79,8 +114,7 @@ function(zq_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
-  target_compile_definitions(${name} PRIVATE ZQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                             ZQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  zq_test_paths(${name} ${ARG_SOURCES})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A hung test fails on its own, well inside CI's limit.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
