@@ -16,6 +16,13 @@ function(zq_common_settings target)
                              QT_NO_CAST_FROM_BYTEARRAY)
 endfunction()
 
+# One precompiled header for the whole tree: every target compiles with the same flags that
+# matter to it, and one copy instead of one per target saves minutes of build and gigabytes.
+add_library(zq_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/zq_pch.cpp)
+zq_common_settings(zq_pch)
+target_link_libraries(zq_pch PUBLIC Qt6::Core)
+target_precompile_headers(zq_pch PRIVATE ${ZQ_PCH_HEADER})
+
 # Links every header listed in the target's sources into its staging folder.
 function(zq_stage_headers target)
   get_target_property(sources ${target} SOURCES)
@@ -54,7 +61,7 @@ function(zq_add_library name)
     endif()
     target_link_libraries(${name} PUBLIC Qt6::${mod})
   endforeach()
-  target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
+  target_precompile_headers(${name} REUSE_FROM zq_pch)
 endfunction()
 
 # zq_add_ui_library(<name> SOURCES ... [DEPENDS ...]): widgets and dialogs of a subsystem.
@@ -64,7 +71,7 @@ function(zq_add_ui_library name)
   zq_common_settings(${name})
   zq_stage_headers(${name})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
-  target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
+  target_precompile_headers(${name} REUSE_FROM zq_pch)
 endfunction()
 
 # The folders a test reads its fixtures from, defined only for the sources that name them (or
@@ -113,7 +120,7 @@ function(zq_add_test name)
     target_link_libraries(${name} PRIVATE zq_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${ZQ_PCH_HEADER})
+  target_precompile_headers(${name} REUSE_FROM zq_pch)
   zq_test_paths(${name} ${ARG_SOURCES})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A hung test fails on its own, well inside CI's limit.

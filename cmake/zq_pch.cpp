@@ -1,0 +1,1 @@
+// The one precompiled header every target of the tree reuses.
