@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zq {
 
@@ -74,8 +75,17 @@ int GetDiskGeometry(const QString &path, TDiskGeometry &geometry)
     return 0;
 }
 
+static DiskFreeProbe g_diskFreeProbe = nullptr;
+
+DiskFreeProbe SetDiskFreeProbe(DiskFreeProbe probe)
+{
+    return std::exchange(g_diskFreeProbe, probe);
+}
+
 double DiskFreeMB(const QString &path)
 {
+    if (g_diskFreeProbe)
+        return g_diskFreeProbe(path);
     const QStorageInfo info = StorageOf(path);
     if (!info.isValid() || !info.isReady())
         return -1;

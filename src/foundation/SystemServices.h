@@ -39,6 +39,10 @@ int GetDiskGeometry(const QString &path, TDiskGeometry &geometry);
 // Free space available to the user on the file system of path, in MB with fractions;
 // negative when it cannot be found.
 double DiskFreeMB(const QString &path);
+// Replaces where DiskFreeMB gets its answer (nullptr: the file system itself); returns the one
+// it replaced. Tests answer for the disk so that a machine short of space does not decide them.
+using DiskFreeProbe = double (*)(const QString &path);
+DiskFreeProbe SetDiskFreeProbe(DiskFreeProbe probe);
 
 // ---- program and machine
 

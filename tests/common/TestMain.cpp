@@ -1,5 +1,7 @@
 #include "ZqTest.h"
 
+#include "foundation/SystemServices.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -77,6 +79,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #endif
     // A message nobody scripted is answered with its default button and never blocks.
+    // The machine's own free disk decides no test; tests of the checks answer for the disk.
+    zq::SetDiskFreeProbe([](const QString &path) { return path.isEmpty() ? -1.0 : 1.0e6; });
     static zqtest::ScriptedMessages fallback;
     zq::SetMessageService(&fallback);
     ::testing::InitGoogleTest(&argc, argv);

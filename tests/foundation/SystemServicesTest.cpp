@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +48,8 @@ TEST(SystemServices, WaitsPumpEvents)
 TEST(SystemServices, DiskFreeSpaceOfTheFileSystemHoldingAPath)
 {
     const QString root = zqtest::TempRoot();
+    const auto probe = SetDiskFreeProbe(nullptr);
+    const auto restore = qScopeGuard([&] { SetDiskFreeProbe(probe); });
     const double mb = DiskFreeMB(root);
     EXPECT_GE(mb, 0.0);
     // A path that does not exist yet counts for the folder it would be made in.

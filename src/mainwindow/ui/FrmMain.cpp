@@ -477,10 +477,7 @@ bool TFrmMain::OpenDatabase()
                                   const QString &cancelCaption, int32_t &code) {
         return TFrmGyomukubn::Execute(this, categories, preselected, cancelCaption, code);
     };
-    m_db.FreeSpaceMB = [](const QString &folder) {
-        const QStorageInfo info(folder);
-        return info.isValid() ? double(info.bytesAvailable()) / (1024.0 * 1024.0) : -1.0;
-    };
+    m_db.FreeSpaceMB = DiskFreeMB;
     const bool loggedIn = m_db.Login();
     m_db.WaitWindow = nullptr;
     if (!loggedIn)
