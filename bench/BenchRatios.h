@@ -1,6 +1,9 @@
 #pragma once
 // Runs the registered benchmarks and prints, after them, the time of each benchmark against
-// its peer in the same run: pairs are named by a rule that maps one name to the other.
+// its peer in the same run: pairs are named by a rule that maps one name to the other. A pair
+// is named by the benchmark's own name, without the run settings the library appends
+// ("/iterations:1", "/repeats:3" ...); of repeated runs the median counts. Where a benchmark
+// notes the result it computed, its ratio is printed only when its peer noted the same one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +13,22 @@
 #include <vector>
 
 namespace zqbench {
+
+// What each benchmark computed, by the name a ratio gives it.
+inline std::map<std::string, std::string> &Results()
+{
+    static std::map<std::string, std::string> results;
+    return results;
+}
+
+// Notes the result a benchmark computed, in a form equal results share (the digits both sides
+// show, say); a benchmark that notes two different results in one run has none.
+inline void NoteResult(const std::string &name, const std::string &result)
+{
+    auto [it, added] = Results().emplace(name, result);
+    if (!added && it->second != result)
+        it->second = "(differs between its own runs)";
+}
 
 // Keeps the time per iteration of every run while the console shows it.
 class RecordingReporter : public benchmark::ConsoleReporter
@@ -26,6 +45,31 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The time of the benchmark of that name: the run of exactly that name, else the median
+    // (or the one run) of those whose names only add run settings to it.
+    const double *Find(const std::string &name) const
+    {
+        if (const auto it = nanoseconds.find(name); it != nanoseconds.end())
+            return &it->second;
+        const double *found = nullptr;
+        for (auto it = nanoseconds.lower_bound(name + "/"); it != nanoseconds.end(); ++it) {
+            const std::string &key = it->first;
+            if (key.compare(0, name.size() + 1, name + "/") != 0)
+                break;
+            std::string settings = key.substr(name.size());
+            const bool median =
+                settings.size() > 7 && settings.compare(settings.size() - 7, 7, "_median") == 0;
+            if (median)
+                settings.resize(settings.size() - 7);
+            if (!OnlySettings(settings) || (!median && settings.find('_') != std::string::npos))
+                continue;
+            if (median)
+                return &it->second;
+            found = &it->second;
+        }
+        return found;
+    }
+
 private:
     static double TimeUnitToNs(benchmark::TimeUnit unit)
     {
@@ -40,6 +84,23 @@ private:
             return 1e9;
         }
         return 1;
+    }
+    // "/iterations:1/repeats:3" and the like.
+    static bool OnlySettings(const std::string &s)
+    {
+        size_t at = 0;
+        while (at < s.size()) {
+            if (s[at] != '/')
+                return false;
+            const size_t next = s.find('/', at + 1);
+            const std::string part =
+                s.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+            if (part.rfind("iterations:", 0) != 0 && part.rfind("repeats:", 0) != 0 &&
+                part.rfind("min_time:", 0) != 0 && part != "manual_time" && part != "real_time")
+                return false;
+            at = next == std::string::npos ? s.size() : next;
+        }
+        return true;
     }
 };
 
@@ -63,12 +124,24 @@ inline int RunWithRatios(
     if (!pairs.empty())
         std::printf("\n%-58s %-40s %12s %12s %8s\n", "benchmark", "peer", "ns", "peer ns", "ratio");
     for (const Ratio &r : pairs) {
-        const auto s = reporter.nanoseconds.find(r.subject);
-        const auto p = reporter.nanoseconds.find(r.peer);
-        if (s == reporter.nanoseconds.end() || p == reporter.nanoseconds.end())
+        const double *s = reporter.Find(r.subject);
+        const double *p = reporter.Find(r.peer);
+        if (!s || !p)
             continue;
-        std::printf("%-58s %-40s %12.1f %12.1f %8.2f\n", r.subject.c_str(), r.peer.c_str(),
-                    s->second, p->second, s->second / p->second);
+        const auto sr = Results().find(r.subject);
+        const auto pr = Results().find(r.peer);
+        if (sr != Results().end() || pr != Results().end()) {
+            const std::string none = "(none)";
+            const std::string &a = sr == Results().end() ? none : sr->second;
+            const std::string &b = pr == Results().end() ? none : pr->second;
+            if (a != b) {
+                std::printf("%-58s %-40s %12.1f %12.1f %8s\n   results differ: %s against %s\n",
+                            r.subject.c_str(), r.peer.c_str(), *s, *p, "-", a.c_str(), b.c_str());
+                continue;
+            }
+        }
+        std::printf("%-58s %-40s %12.1f %12.1f %8.2f\n", r.subject.c_str(), r.peer.c_str(), *s, *p,
+                    *s / *p);
     }
     benchmark::Shutdown();
     return 0;

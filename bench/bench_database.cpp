@@ -1,8 +1,12 @@
 // The table cursor beside its peers, in one run: 100 000 rows of 20 columns appended in one
 // transaction and read back in key order, on SQLite beside plain Qt SQL and the SQLite C API and
-// (when the ZQ_TEST_PG_* variables name a server) on PostgreSQL beside libpq's prepared inserts
-// and COPY; table files exported and imported (into SQLite, and into PostgreSQL when there is
-// one) beside writing and reading the same bytes, at two sizes, with the peak memory of each job.
+// (when the ZQ_TEST_PG_* variables name a server) on PostgreSQL beside libpq's prepared inserts,
+// COPY and single-row mode; table files exported and imported (into SQLite, and into PostgreSQL
+// when there is one) beside writing and reading the same bytes, at two sizes, with the peak
+// memory of each job. The peers work on a table of the cursor's own shape (the hidden row
+// identity, a unique index on the key) and read it in the cursor's order, so both sides do the
+// same work; each side notes what it stored or read, and a ratio stands only where they agree.
+// The cursor and peer runs are repeated three times and compared by their medians.
 #include "BenchRatios.h"
 
 #include "database/DbAlias.h"
@@ -84,6 +88,65 @@ QString Env(const char *name)
     return QString::fromLocal8Bit(std::getenv(name));
 }
 
+QString ColumnList()
+{
+    QStringList names{QStringLiteral("ROWNO")};
+    for (int i = 0; i < kSmall; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    for (int i = 0; i < kInt; ++i)
+        names << QStringLiteral("I%1").arg(i);
+    for (int i = 0; i < kText; ++i)
+        names << QStringLiteral("T%1").arg(i);
+    for (int i = 0; i < kReal; ++i)
+        names << QStringLiteral("R%1").arg(i);
+    return names.join(QStringLiteral(", "));
+}
+
+// The cursor's own shape: the row identity, then the columns; the key gets a unique index.
+QString PeerTableSql(const QString &name, const QString &identity, const QString &text,
+                     const QString &real)
+{
+    QStringList defs{identity, QStringLiteral("ROWNO INTEGER NOT NULL")};
+    for (int i = 0; i < kSmall; ++i)
+        defs << QStringLiteral("S%1 SMALLINT").arg(i);
+    for (int i = 0; i < kInt; ++i)
+        defs << QStringLiteral("I%1 INTEGER").arg(i);
+    for (int i = 0; i < kText; ++i)
+        defs << QStringLiteral("T%1 %2").arg(i).arg(text);
+    for (int i = 0; i < kReal; ++i)
+        defs << QStringLiteral("R%1 %2").arg(i).arg(real);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", ")));
+}
+
+const QString kLiteIdentity = QStringLiteral("ZQROWID INTEGER PRIMARY KEY AUTOINCREMENT");
+const QString kPgIdentity = QStringLiteral("ZQROWID BIGSERIAL PRIMARY KEY");
+
+// What a writer stored, as every side computes it in SQL: the rows, and the sums of their
+// numbers and of the lengths of their texts.
+QString SignatureSql(const QString &table)
+{
+    QStringList ints{QStringLiteral("ROWNO")}, texts, reals;
+    for (int i = 0; i < kSmall; ++i)
+        ints << QStringLiteral("S%1").arg(i);
+    for (int i = 0; i < kInt; ++i)
+        ints << QStringLiteral("I%1").arg(i);
+    for (int i = 0; i < kText; ++i)
+        texts << QStringLiteral("LENGTH(T%1)").arg(i);
+    for (int i = 0; i < kReal; ++i)
+        reals << QStringLiteral("R%1").arg(i);
+    return QStringLiteral("SELECT COUNT(*), SUM(%1), SUM(%2), SUM(%3) FROM %4")
+        .arg(ints.join(u'+'), texts.join(u'+'), reals.join(u'+'), table);
+}
+
+// The sums of what a reader read, formatted alike on every side (each is a whole number or a
+// quarter, so every side adds them exactly).
+std::string ReadSignature(int rows, double sum)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d rows, sum %.2f", rows, sum);
+    return text;
+}
+
 // ---------------------------------------------------------------- the cursor
 
 void Connect(TMyDb &db, const QString &alias, const QString &owner)
@@ -91,10 +154,30 @@ void Connect(TMyDb &db, const QString &alias, const QString &owner)
     db.Connect(alias, owner, Env("ZQ_TEST_PG_USER"), Env("ZQ_TEST_PG_PASSWORD"), false);
 }
 
+// The sums a reader adds: every number, and the length of every text.
+struct TReadSum
+{
+    double sum = 0;
+    int rows = 0;
+};
+
+// What a writer stored, read through the cursor's own connection.
+std::string StoredSignature(TMyDb &db, const QString &table)
+{
+    const TSqlResult r = db.Run(SignatureSql(table));
+    const auto &row = r.Rows.at(0);
+    return QStringLiteral("%1 rows, %2, %3, %4")
+        .arg(row.at(0).toLongLong())
+        .arg(row.at(1).toLongLong())
+        .arg(row.at(2).toLongLong())
+        .arg(row.at(3).toDouble(), 0, 'f', 2)
+        .toStdString();
+}
+
 // Gather: the rows may be stored many at a time (an import's way); else each Post stores its
 // row and reports a refused one itself.
-void CursorAppend(benchmark::State &state, const QString &alias, const QString &owner,
-                  bool gather = true)
+void CursorAppend(benchmark::State &state, const std::string &name, const QString &alias,
+                  const QString &owner, bool gather)
 {
     TMyDb db;
     Connect(db, alias, owner);
@@ -113,73 +196,74 @@ void CursorAppend(benchmark::State &state, const QString &alias, const QString &
         }
         tx.Commit();
         state.PauseTiming();
-        if (t.RecordCount() != kRows)
-            state.SkipWithError("rows lost");
+        zqbench::NoteResult(name, StoredSignature(db, t.TableName()));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void CursorRead(benchmark::State &state, const QString &alias, const QString &owner)
+void CursorRead(benchmark::State &state, const std::string &name, const QString &alias,
+                const QString &owner)
 {
     TMyDb db;
     Connect(db, alias, owner);
     TTblBench t(&db);
     t.Open();
     for (auto _ : state) {
-        Extended sum = 0;
-        int n = 0;
-        for (t.First(); !t.Eof(); t.Next(), ++n) {
+        TReadSum r;
+        for (t.First(); !t.Eof(); t.Next(), ++r.rows) {
             int f = 1;
-            sum += t.GetInteger(f++);
+            r.sum += t.GetInteger(f++);
             for (int i = 0; i < kSmall; ++i)
-                sum += t.GetSmallint(f++);
+                r.sum += t.GetSmallint(f++);
             for (int i = 0; i < kInt; ++i)
-                sum += t.GetInteger(f++);
+                r.sum += t.GetInteger(f++);
             for (int i = 0; i < kText; ++i)
-                sum += t.GetString(f++).size();
+                r.sum += t.GetString(f++).size();
             for (int i = 0; i < kReal; ++i)
-                sum += t.GetFloat(f++);
+                r.sum += double(t.GetFloat(f++));
         }
-        benchmark::DoNotOptimize(sum);
-        if (n != kRows)
-            state.SkipWithError("rows lost");
+        zqbench::NoteResult(name, ReadSignature(r.rows, r.sum));
     }
     t.Close();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-QString ColumnList()
-{
-    QStringList names{QStringLiteral("ROWNO")};
-    for (int i = 0; i < kSmall; ++i)
-        names << QStringLiteral("S%1").arg(i);
-    for (int i = 0; i < kInt; ++i)
-        names << QStringLiteral("I%1").arg(i);
-    for (int i = 0; i < kText; ++i)
-        names << QStringLiteral("T%1").arg(i);
-    for (int i = 0; i < kReal; ++i)
-        names << QStringLiteral("R%1").arg(i);
-    return names.join(QStringLiteral(", "));
-}
-
-QString PeerTableSql(const QString &name, const QString &text, const QString &real)
-{
-    QStringList defs{QStringLiteral("ROWNO INTEGER NOT NULL PRIMARY KEY")};
-    for (int i = 0; i < kSmall; ++i)
-        defs << QStringLiteral("S%1 SMALLINT").arg(i);
-    for (int i = 0; i < kInt; ++i)
-        defs << QStringLiteral("I%1 INTEGER").arg(i);
-    for (int i = 0; i < kText; ++i)
-        defs << QStringLiteral("T%1 %2").arg(i).arg(text);
-    for (int i = 0; i < kReal; ++i)
-        defs << QStringLiteral("R%1 %2").arg(i).arg(real);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", ")));
-}
-
 // ---------------------------------------------------------------- SQLite peers
 
-void QtSqlAppend(benchmark::State &state, const QString &file)
+// The SQLite peers' table, made anew as the cursor makes its own.
+QStringList LitePeerTable()
+{
+    return {QStringLiteral("DROP TABLE IF EXISTS PEERDAT"),
+            PeerTableSql(QStringLiteral("PEERDAT"), kLiteIdentity, QStringLiteral("VARCHAR(40)"),
+                         QStringLiteral("REAL")),
+            QStringLiteral("CREATE UNIQUE INDEX PEERDAT_IX0 ON PEERDAT (ROWNO)")};
+}
+
+const QString kLiteRead =
+    QStringLiteral("SELECT %1, ZQROWID FROM PEERDAT ORDER BY ROWNO, ZQROWID").arg(ColumnList());
+
+std::string LiteSignature(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, SignatureSql(QStringLiteral("PEERDAT")).toUtf8().constData(), -1, &st,
+                       nullptr);
+    std::string text;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        text = QStringLiteral("%1 rows, %2, %3, %4")
+                   .arg(sqlite3_column_int64(st, 0))
+                   .arg(sqlite3_column_int64(st, 1))
+                   .arg(sqlite3_column_int64(st, 2))
+                   .arg(sqlite3_column_double(st, 3), 0, 'f', 2)
+                   .toStdString();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return text;
+}
+
+void QtSqlAppend(benchmark::State &state, const std::string &name, const QString &file)
 {
     {
         QSqlDatabase db =
@@ -187,11 +271,11 @@ void QtSqlAppend(benchmark::State &state, const QString &file)
         db.setDatabaseName(file);
         db.open();
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         for (auto _ : state) {
             state.PauseTiming();
-            QSqlQuery(db).exec(QStringLiteral("DROP TABLE IF EXISTS PEERDAT"));
-            QSqlQuery(db).exec(PeerTableSql(QStringLiteral("PEERDAT"),
-                                            QStringLiteral("VARCHAR(80)"), QStringLiteral("REAL")));
+            for (const QString &sql : LitePeerTable())
+                QSqlQuery(db).exec(sql);
             state.ResumeTiming();
             db.transaction();
             QSqlQuery q(db);
@@ -212,13 +296,16 @@ void QtSqlAppend(benchmark::State &state, const QString &file)
                     state.SkipWithError("insert failed");
             }
             db.commit();
+            state.PauseTiming();
+            zqbench::NoteResult(name, LiteSignature(file));
+            state.ResumeTiming();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void QtSqlRead(benchmark::State &state, const QString &file)
+void QtSqlRead(benchmark::State &state, const std::string &name, const QString &file)
 {
     {
         QSqlDatabase db =
@@ -228,42 +315,36 @@ void QtSqlRead(benchmark::State &state, const QString &file)
         for (auto _ : state) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT %1 FROM PEERDAT ORDER BY ROWNO").arg(ColumnList()));
-            double sum = 0;
-            int n = 0;
-            for (; q.next(); ++n) {
+            q.exec(kLiteRead);
+            TReadSum r;
+            for (; q.next(); ++r.rows) {
                 for (int c = 0; c < 10; ++c)
-                    sum += q.value(c).toInt();
+                    r.sum += q.value(c).toInt();
                 for (int c = 10; c < 15; ++c)
-                    sum += q.value(c).toString().size();
+                    r.sum += q.value(c).toString().size();
                 for (int c = 15; c < 20; ++c)
-                    sum += q.value(c).toDouble();
+                    r.sum += q.value(c).toDouble();
+                benchmark::DoNotOptimize(q.value(20).toLongLong());
             }
-            benchmark::DoNotOptimize(sum);
-            if (n != kRows)
-                state.SkipWithError("rows lost");
+            zqbench::NoteResult(name, ReadSignature(r.rows, r.sum));
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peer"));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void CApiAppend(benchmark::State &state, const std::string &file)
+void CApiAppend(benchmark::State &state, const std::string &name, const QString &file)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(file.c_str(), &db);
+    sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     const std::string insert = "INSERT INTO PEERDAT (" + ColumnList().toStdString() + ") VALUES (" +
                                QStringList(20, QStringLiteral("?")).join(u',').toStdString() + ")";
     for (auto _ : state) {
         state.PauseTiming();
-        sqlite3_exec(db, "DROP TABLE IF EXISTS PEERDAT", nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     PeerTableSql(QStringLiteral("PEERDAT"), QStringLiteral("VARCHAR(80)"),
-                                  QStringLiteral("REAL"))
-                         .toStdString()
-                         .c_str(),
-                     nullptr, nullptr, nullptr);
+        for (const QString &sql : LitePeerTable())
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
@@ -287,37 +368,37 @@ void CApiAppend(benchmark::State &state, const std::string &file)
         }
         sqlite3_finalize(st);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        zqbench::NoteResult(name, LiteSignature(file));
+        state.ResumeTiming();
     }
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void CApiRead(benchmark::State &state, const std::string &file)
+void CApiRead(benchmark::State &state, const std::string &name, const QString &file)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    const std::string select =
-        "SELECT " + ColumnList().toStdString() + " FROM PEERDAT ORDER BY ROWNO";
+    sqlite3_open(file.toUtf8().constData(), &db);
+    const QByteArray select = kLiteRead.toUtf8();
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr);
-        double sum = 0;
-        int n = 0;
-        for (; sqlite3_step(st) == SQLITE_ROW; ++n) {
+        sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr);
+        TReadSum r;
+        for (; sqlite3_step(st) == SQLITE_ROW; ++r.rows) {
             for (int c = 0; c < 10; ++c)
-                sum += sqlite3_column_int(st, c);
+                r.sum += sqlite3_column_int(st, c);
             for (int c = 10; c < 15; ++c) {
                 // Text as the program holds it.
                 const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                sum += QString::fromUtf8(p, sqlite3_column_bytes(st, c)).size();
+                r.sum += QString::fromUtf8(p, sqlite3_column_bytes(st, c)).size();
             }
             for (int c = 15; c < 20; ++c)
-                sum += sqlite3_column_double(st, c);
+                r.sum += sqlite3_column_double(st, c);
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 20));
         }
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-        if (n != kRows)
-            state.SkipWithError("rows lost");
+        zqbench::NoteResult(name, ReadSignature(r.rows, r.sum));
     }
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -363,12 +444,29 @@ void PgCreatePeer(PGconn *c, const std::string &schema)
 {
     PgExec(c, "SET search_path TO " + schema);
     PgExec(c, "DROP TABLE IF EXISTS peerdat");
-    PgExec(c, PeerTableSql(QStringLiteral("peerdat"), QStringLiteral("VARCHAR(40)"),
+    PgExec(c, PeerTableSql(QStringLiteral("peerdat"), kPgIdentity,
+                           QStringLiteral("VARCHAR(40) COLLATE \"C\""),
                            QStringLiteral("DOUBLE PRECISION"))
                   .toStdString());
+    PgExec(c, "CREATE UNIQUE INDEX peerdat_ix0 ON peerdat (ROWNO NULLS FIRST)");
 }
 
-void PgPrepared(benchmark::State &state, const std::string &schema)
+std::string PgSignature(PGconn *c)
+{
+    PGresult *r = PQexec(c, SignatureSql(QStringLiteral("peerdat")).toUtf8().constData());
+    std::string text;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+        text = QStringLiteral("%1 rows, %2, %3, %4")
+                   .arg(std::atoll(PQgetvalue(r, 0, 0)))
+                   .arg(std::atoll(PQgetvalue(r, 0, 1)))
+                   .arg(std::atoll(PQgetvalue(r, 0, 2)))
+                   .arg(std::atof(PQgetvalue(r, 0, 3)), 0, 'f', 2)
+                   .toStdString();
+    PQclear(r);
+    return text;
+}
+
+void PgPrepared(benchmark::State &state, const std::string &name, const std::string &schema)
 {
     PGconn *c = PgConnect();
     for (auto _ : state) {
@@ -396,12 +494,15 @@ void PgPrepared(benchmark::State &state, const std::string &schema)
         }
         PgExec(c, "COMMIT");
         PgExec(c, "DEALLOCATE ins");
+        state.PauseTiming();
+        zqbench::NoteResult(name, PgSignature(c));
+        state.ResumeTiming();
     }
     PQfinish(c);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void PgCopy(benchmark::State &state, const std::string &schema)
+void PgCopy(benchmark::State &state, const std::string &name, const std::string &schema)
 {
     PGconn *c = PgConnect();
     for (auto _ : state) {
@@ -430,37 +531,39 @@ void PgCopy(benchmark::State &state, const std::string &schema)
             state.SkipWithError("copy failed");
         PQclear(res);
         PgExec(c, "COMMIT");
+        state.PauseTiming();
+        zqbench::NoteResult(name, PgSignature(c));
+        state.ResumeTiming();
     }
     PQfinish(c);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void PgRead(benchmark::State &state, const std::string &schema)
+void PgRead(benchmark::State &state, const std::string &name, const std::string &schema)
 {
     PGconn *c = PgConnect();
     PgExec(c, "SET search_path TO " + schema);
+    const std::string select = "SELECT " + ColumnList().toStdString() +
+                               ", ZQROWID FROM peerdat ORDER BY ROWNO NULLS FIRST, ZQROWID";
     for (auto _ : state) {
         // Rows one at a time, as a cursor over a large table has to take them.
-        PQsendQuery(
-            c, ("SELECT " + ColumnList().toStdString() + " FROM peerdat ORDER BY ROWNO").c_str());
+        PQsendQuery(c, select.c_str());
         PQsetSingleRowMode(c);
-        double sum = 0;
-        int n = 0;
+        TReadSum r;
         while (PGresult *res = PQgetResult(c)) {
             if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
                 for (int k = 0; k < 10; ++k)
-                    sum += std::atoi(PQgetvalue(res, 0, k));
+                    r.sum += std::atoi(PQgetvalue(res, 0, k));
                 for (int k = 10; k < 15; ++k)
-                    sum += QString::fromUtf8(PQgetvalue(res, 0, k)).size();
+                    r.sum += QString::fromUtf8(PQgetvalue(res, 0, k)).size();
                 for (int k = 15; k < 20; ++k)
-                    sum += std::atof(PQgetvalue(res, 0, k));
-                ++n;
+                    r.sum += std::atof(PQgetvalue(res, 0, k));
+                benchmark::DoNotOptimize(std::atoll(PQgetvalue(res, 0, 20)));
+                ++r.rows;
             }
             PQclear(res);
         }
-        benchmark::DoNotOptimize(sum);
-        if (n != kRows)
-            state.SkipWithError("rows lost");
+        zqbench::NoteResult(name, ReadSignature(r.rows, r.sum));
     }
     PQfinish(c);
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -655,19 +758,30 @@ int main(int argc, char **argv)
     const QString capiFile = home.filePath(QStringLiteral("db/capi.db"));
 
     auto reg = [](const std::string &name, auto fn) {
-        benchmark::RegisterBenchmark(name.c_str(), fn)
+        return benchmark::RegisterBenchmark(name.c_str(), fn)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     };
-    reg("Append100k/SQLite/Cursor", [&](benchmark::State &s) { CursorAppend(s, lite.Name, {}); });
-    reg("Append100k/SQLite/QtSql", [&](benchmark::State &s) { QtSqlAppend(s, peerFile); });
-    reg("Append100k/SQLite/CApi",
-        [&](benchmark::State &s) { CApiAppend(s, capiFile.toStdString()); });
-    reg("ReadKeyOrder100k/SQLite/Cursor",
-        [&](benchmark::State &s) { CursorRead(s, lite.Name, {}); });
-    reg("ReadKeyOrder100k/SQLite/QtSql", [&](benchmark::State &s) { QtSqlRead(s, peerFile); });
-    reg("ReadKeyOrder100k/SQLite/CApi",
-        [&](benchmark::State &s) { CApiRead(s, capiFile.toStdString()); });
+    // The cursor beside its peers: three rounds each, compared by their medians.
+    auto peers = [&](const std::string &name, auto fn) {
+        reg(name, [=](benchmark::State &s) { fn(s, name); })
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    };
+    // On the embedded database each Post stores its row, gathered or not.
+    peers("Append100k/SQLite/Cursor", [&](benchmark::State &s, const std::string &n) {
+        CursorAppend(s, n, lite.Name, {}, false);
+    });
+    peers("Append100k/SQLite/QtSql",
+          [&](benchmark::State &s, const std::string &n) { QtSqlAppend(s, n, peerFile); });
+    peers("Append100k/SQLite/CApi",
+          [&](benchmark::State &s, const std::string &n) { CApiAppend(s, n, capiFile); });
+    peers("ReadKeyOrder100k/SQLite/Cursor",
+          [&](benchmark::State &s, const std::string &n) { CursorRead(s, n, lite.Name, {}); });
+    peers("ReadKeyOrder100k/SQLite/QtSql",
+          [&](benchmark::State &s, const std::string &n) { QtSqlRead(s, n, peerFile); });
+    peers("ReadKeyOrder100k/SQLite/CApi",
+          [&](benchmark::State &s, const std::string &n) { CApiRead(s, n, capiFile); });
 
     const bool pg = !Env("ZQ_TEST_PG_HOST").isEmpty() && !Env("ZQ_TEST_PG_DB").isEmpty();
     const QString schema = QStringLiteral("zqbench_%1").arg(QCoreApplication::applicationPid());
@@ -682,17 +796,24 @@ int main(int argc, char **argv)
         PGconn *c = PgConnect();
         PgExec(c, "CREATE SCHEMA IF NOT EXISTS " + schema.toStdString());
         PQfinish(c);
-        const std::string s = schema.toStdString();
-        reg("Append100k/PostgreSQL/Cursor",
-            [=](benchmark::State &st) { CursorAppend(st, server.Name, schema); });
-        reg("Append100k/PostgreSQL/CursorEachRow",
-            [=](benchmark::State &st) { CursorAppend(st, server.Name, schema, false); });
-        reg("Append100k/PostgreSQL/LibpqPrepared",
-            [=](benchmark::State &st) { PgPrepared(st, s); });
-        reg("Append100k/PostgreSQL/LibpqCopy", [=](benchmark::State &st) { PgCopy(st, s); });
-        reg("ReadKeyOrder100k/PostgreSQL/Cursor",
-            [=](benchmark::State &st) { CursorRead(st, server.Name, schema); });
-        reg("ReadKeyOrder100k/PostgreSQL/Libpq", [=](benchmark::State &st) { PgRead(st, s); });
+        const std::string sc = schema.toStdString();
+        peers("Append100k/PostgreSQL/Cursor", [=](benchmark::State &st, const std::string &n) {
+            CursorAppend(st, n, server.Name, schema, true);
+        });
+        peers("Append100k/PostgreSQL/CursorEachRow",
+              [=](benchmark::State &st, const std::string &n) {
+                  CursorAppend(st, n, server.Name, schema, false);
+              });
+        peers("Append100k/PostgreSQL/LibpqPrepared",
+              [=](benchmark::State &st, const std::string &n) { PgPrepared(st, n, sc); });
+        peers("Append100k/PostgreSQL/LibpqCopy",
+              [=](benchmark::State &st, const std::string &n) { PgCopy(st, n, sc); });
+        peers("ReadKeyOrder100k/PostgreSQL/Cursor",
+              [=](benchmark::State &st, const std::string &n) {
+                  CursorRead(st, n, server.Name, schema);
+              });
+        peers("ReadKeyOrder100k/PostgreSQL/Libpq",
+              [=](benchmark::State &st, const std::string &n) { PgRead(st, n, sc); });
     }
 
     for (int mb : {5, 50}) {
@@ -710,15 +831,7 @@ int main(int argc, char **argv)
     }
 
     const int rc = zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
-        struct TRatios : std::vector<zqbench::Ratio>
-        {
-            // Every benchmark here runs once, which its name says.
-            void push_back(const zqbench::Ratio &x)
-            {
-                std::vector<zqbench::Ratio>::push_back(
-                    {x.subject + "/iterations:1", x.peer + "/iterations:1"});
-            }
-        } r;
+        std::vector<zqbench::Ratio> r;
         for (const char *db : {"SQLite", "PostgreSQL"}) {
             const std::string d = db;
             for (const char *subject : {"Cursor", "CursorEachRow"})

@@ -6,7 +6,7 @@
 
 namespace zq {
 
-bool IsSafeIdentifier(const QString &name)
+bool IsSafeIdentifier(QStringView name)
 {
     // No regular expression: "$" would let a trailing line feed through.
     if (name.isEmpty())
@@ -30,12 +30,15 @@ const QString &CheckedIdentifier(const QString &name)
 
 const QString &CheckedTableName(const QString &name)
 {
-    const QStringList parts = name.split(QLatin1Char('.'));
-    if (parts.size() > 2)
+    // A name, or a schema and a name joined by one point (checked without taking them apart:
+    // every statement of a cursor checks its table).
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const bool safe = dot < 0 ? IsSafeIdentifier(name)
+                              : IsSafeIdentifier(QStringView(name).left(dot)) &&
+                                    IsSafeIdentifier(QStringView(name).mid(dot + 1));
+    if (!safe)
         throw EDatabaseError(
             QStringLiteral("名前「%1」はデータベースの名前に使えません。").arg(name));
-    for (const QString &p : parts)
-        CheckedIdentifier(p);
     return name;
 }
 
@@ -43,6 +46,24 @@ QString BusyMessage(const QString &subject)
 {
     return QStringLiteral("%1は他のユーザーが使用中です。しばらくしてから再度実行してください。")
         .arg(subject);
+}
+
+void CheckStorableText(const QString &text, const QString &what)
+{
+    // Table files are XML, which has no form at all for these: the text could not be kept.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x20 && u < 0xFFFE) || u == u'\t' || u == u'\n' || u == u'\r')
+            continue;
+        if (text.contains(QChar(0)))
+            throw EDatabaseError(
+                QStringLiteral(
+                    "%1の文字列にNUL文字（文字コード0）が含まれています。保存できません。")
+                    .arg(what));
+        throw EDatabaseError(QStringLiteral("%1の文字列に制御文字（文字コード%2）が含まれて"
+                                            "います。保存できません。")
+                                 .arg(what, QString::number(uint(u))));
+    }
 }
 
 void CheckStorable(const QVariant &value, const QString &what)
@@ -54,23 +75,9 @@ void CheckStorable(const QVariant &value, const QString &what)
             throw EDatabaseError(
                 QStringLiteral("%1の値が数値ではありません（NaN）。保存できません。").arg(what));
         break;
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.contains(QChar(0)))
-            throw EDatabaseError(
-                QStringLiteral(
-                    "%1の文字列にNUL文字（文字コード0）が含まれています。保存できません。")
-                    .arg(what));
-        // Table files are XML, which has no form at all for these: the text could not be kept.
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
-                throw EDatabaseError(QStringLiteral("%1の文字列に制御文字（文字コード%2）が含まれて"
-                                                    "います。保存できません。")
-                                         .arg(what, QString::number(uint(u))));
-        }
+    case QMetaType::QString:
+        CheckStorableText(*static_cast<const QString *>(value.constData()), what);
         break;
-    }
     default:
         break;
     }
@@ -175,26 +182,15 @@ QString FlagStore(QString host, int hostSize, const TMyFlgItem &flag, int value)
 
 TMyFieldAccess::~TMyFieldAccess() = default;
 
-void TMyFieldAccess::EnsureDeclared()
+void TMyFieldAccess::Declare()
 {
-    if (m_declared)
-        return;
     m_declared = true;
     RunDeclare();
 }
 
-TMyFld &TMyFieldAccess::FieldItems()
+void TMyFieldAccess::ThrowNoField(int index)
 {
-    EnsureDeclared();
-    return m_fields;
-}
-
-TMyFldItem &TMyFieldAccess::FieldItem(int index)
-{
-    TMyFld &f = FieldItems();
-    if (index < 0 || index >= int(f.size()))
-        throw EZQError(QStringLiteral("フィールド番号 %1 は宣言されていません。").arg(index));
-    return f[size_t(index)];
+    throw EZQError(QStringLiteral("フィールド番号 %1 は宣言されていません。").arg(index));
 }
 
 TMyFldItem &TMyFieldAccess::XMLItem(int index)

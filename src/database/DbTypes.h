@@ -51,10 +51,11 @@ ZQ_DECLARE_ERROR(EDatabaseBusy, EDatabaseError)
 QString BusyMessage(const QString &subject);
 // Refuses, with a message naming What, a value no database keeps as given: a NaN number (stored
 // as nothing or refused) or a text holding U+0000 or another character XML cannot carry.
+void CheckStorableText(const QString &text, const QString &what);
 void CheckStorable(const QVariant &value, const QString &what);
 
 // Identifiers that reach SQL text must be plain names: [A-Za-z0-9_]+.
-bool IsSafeIdentifier(const QString &name);
+bool IsSafeIdentifier(QStringView name);
 // Returns name, or throws EDatabaseError when it is not a plain name.
 const QString &CheckedIdentifier(const QString &name);
 // The same for a table name that may carry one schema prefix ("owner.name").
@@ -180,15 +181,32 @@ public:
 
 protected:
     // Runs the declaration hook once, before the declarations are first used.
-    void EnsureDeclared();
+    void EnsureDeclared()
+    {
+        if (!m_declared)
+            Declare();
+    }
     virtual void RunDeclare() = 0;
     // Called after the field list changed (buffers of rows follow it).
     virtual void FieldsChanged() {}
-    TMyFld &FieldItems();
-    TMyFldItem &FieldItem(int index);
+    TMyFld &FieldItems()
+    {
+        EnsureDeclared();
+        return m_fields;
+    }
+    TMyFldItem &FieldItem(int index)
+    {
+        TMyFld &f = FieldItems();
+        if (index < 0 || index >= int(f.size()))
+            ThrowNoField(index);
+        return f[size_t(index)];
+    }
     TMyFldItem &XMLItem(int index);
 
 private:
+    void Declare();
+    [[noreturn]] static void ThrowNoField(int index);
+
     TMyFld m_fields;
     TMyFlg m_flags;
     bool m_declared = false;

@@ -1,7 +1,7 @@
 #include "database/MyDb.h"
 
 #include "database/MyTbl.h"
-#include "database/NativeAppend.h"
+#include "database/NativeSql.h"
 #include "database/SqlDialect.h"
 #include "foundation/ErrorLog.h"
 
@@ -16,6 +16,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace zq {
 
@@ -78,7 +79,7 @@ void TMyDb::OpenConnection()
     if (m_dialect->IsServer() && !Owner.isEmpty())
         CheckedIdentifier(Owner);
     m_statements.clear();
-    m_native.Clear();
+    m_native.Forget();
     if (m_sql.isOpen())
         m_sql.close();
     if (!m_sql.isValid() || m_sql.driverName() != m_dialect->QtDriver()) {
@@ -148,12 +149,13 @@ bool TMyDb::Reconnect()
         DropAppends();
         m_rowIds.clear();
         m_statements.clear();
-        m_native.Clear();
+        m_native.Forget();
         m_sql.close();
         if (IsServer()) {
             // The server ends the transaction, and with it the table lock, with the session.
             m_txDepth = 0;
             m_lockDepth = 0;
+            m_spoiledAt = 0;
         }
     } catch (...) {
         m_lastError = CurrentErrorText();
@@ -178,10 +180,11 @@ void TMyDb::Close()
         m_dialect->ReleaseSessionClaims();
     m_sessionKey.clear();
     m_statements.clear();
-    m_native.Clear();
+    m_native.Forget();
     if (m_sql.isValid() && m_sql.isOpen())
         m_sql.close();
     m_txDepth = 0;
+    m_spoiledAt = 0;
     ++m_generation;
 }
 
@@ -303,7 +306,7 @@ QSqlQuery &TMyDb::Prepared(const QString &sql)
         return *it->second;
     if (m_statements.size() > 256)
         m_statements.clear();
-    m_native.Clear();
+    m_native.ClearLite();
     auto q = std::make_unique<QSqlQuery>(m_sql);
     q->setForwardOnly(true); // rows are read once, in order
     if (!q->prepare(sql))
@@ -355,18 +358,41 @@ TSqlResult TMyDb::RunPlain(const QString &sql, const QVariantList &binds)
     return result;
 }
 
+namespace {
+// A row of a query Qt's driver runs.
+class TQtRow final : public TSqlRow
+{
+public:
+    explicit TQtRow(const QSqlQuery &q)
+        : m_q(q)
+    {
+    }
+    QVariant Value(int column) const override { return m_q.value(column); }
+
+private:
+    const QSqlQuery &m_q;
+};
+} // namespace
+
 void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
-                    const std::function<void(const QSqlQuery &)> &row)
+                    const std::function<void(const TSqlRow &)> &row)
 {
     FlushAppends();
     bool any = false;
-    const std::function<void(const QSqlQuery &)> counted = [&](const QSqlQuery &q) {
+    const std::function<void(const TSqlRow &)> counted = [&](const TSqlRow &r) {
         any = true;
-        row(q);
+        row(r);
+    };
+    const std::function<void(const QSqlQuery &)> viaQt = [&](const QSqlQuery &q) {
+        counted(TQtRow(q));
     };
     UntilNotBusy([&] {
         try {
-            RunOnce(sql, binds, true, &counted);
+            // A query changes nothing and waits for no lock, so it needs no fence of its own: a
+            // failure ends the transaction.
+            if (RunNative(sql, binds, &counted))
+                return;
+            RunOnce(sql, binds, false, &viaQt);
         } catch (const EDatabaseBusy &e) {
             if (any) // rows were handed on: the query cannot simply run again
                 throw EDatabaseError(e.Message());
@@ -388,7 +414,7 @@ static QString Marks(int n)
 static constexpr int kAppendRows = 2048;
 static constexpr int kAppendValues = 65536;
 // Row identities taken from the sequence at a time.
-static constexpr int kRowIdBlock = 1024;
+static constexpr int kRowIdBlock = 4096;
 
 qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVariantList &values,
                         bool gather)
@@ -405,25 +431,44 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
                                .arg(table, columns, Marks(int(values.size())));
         }
         FlushAppends();
+        CheckNotSpoiled();
         qint64 id = 0;
-        if (gather && m_txDepth > 0 && Connected()) {
-            // Bound in place, in their own types; a refused row is still reported at once.
+        // Bound in place, in their own types; a refused row is still reported at once.
+        UntilNotBusy([&] {
             QSqlError error;
-            if (m_native.LiteInsert(m_sql, m_insert.Sql, values, id, error))
-                return id;
+            if (Connected() && m_native.LiteInsert(m_sql, m_insert.Sql, values, id, error))
+                return;
             if (error.isValid())
                 ThrowError(error, m_insert.Sql);
-        }
-        UntilNotBusy([&] { RunOnce(m_insert.Sql, values, true, nullptr, &id); });
+            RunOnce(m_insert.Sql, values, true, nullptr, &id);
+        });
         return id;
     }
-    if (m_txDepth == 0 || !gather)
-        return Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ZQROWID")
-                       .arg(table, columns, Marks(int(values.size()))),
-                   values)
-            .Rows.at(0)
-            .at(0)
-            .toLongLong();
+    if (m_txDepth == 0 || !gather) {
+        // A row whose key is taken is left out rather than refused, so the statement needs no
+        // fence: the transaction goes on, and the row is reported here.
+        const QString sql =
+            QStringLiteral(
+                "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING RETURNING ZQROWID")
+                .arg(table, columns, Marks(int(values.size())));
+        FlushAppends();
+        std::optional<qint64> id;
+        const std::function<void(const TSqlRow &)> taken = [&](const TSqlRow &r) {
+            id = r.Value(0).toLongLong();
+        };
+        UntilNotBusy([&] {
+            if (RunNative(sql, values, &taken))
+                return;
+            const TSqlResult r = RunOnce(sql, values, false);
+            if (!r.Rows.empty())
+                id = r.Rows.front().at(0).toLongLong();
+        });
+        if (!id)
+            throw EKeyViolation(
+                QStringLiteral("キーが重複しています。\nテーブル %1 には同じキーの行があります。")
+                    .arg(table.section(QLatin1Char('.'), -1)));
+        return *id;
+    }
     if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
                                m_appends.Width != values.size() + 1))
         FlushAppends();
@@ -437,58 +482,106 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
     m_appends.Values.append(id);
     ++m_appends.Rows;
     if (m_appends.Rows >= std::min(kAppendRows, std::max(1, kAppendValues / m_appends.Width)))
-        FlushAppends();
+        SendAppends();
     return id;
 }
 
 qint64 TMyDb::NextRowId(const QString &table)
 {
-    std::vector<qint64> &ids = m_rowIds[table];
-    if (ids.empty()) {
-        // Taken from the sequence of the identity column, as the column's default would take
-        // them, so that rows other connections append never meet them.
-        const TSqlResult r =
-            RunOnce(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'zqrowid')) FROM "
-                                   "generate_series(1, %1)")
-                        .arg(kRowIdBlock),
-                    {table}, false);
-        for (auto it = r.Rows.rbegin(); it != r.Rows.rend(); ++it)
-            ids.push_back(it->at(0).toLongLong());
-        if (ids.empty())
-            throw EDatabaseError(
-                QStringLiteral("テーブル %1 の行番号を取得できません。").arg(table));
-    }
+    std::vector<qint64> &ids = TakeRowIds(table);
     const qint64 id = ids.back();
     ids.pop_back();
     return id;
 }
 
+std::vector<qint64> &TMyDb::TakeRowIds(const QString &table)
+{
+    std::vector<qint64> &ids = m_rowIds[table];
+    if (ids.size() >= size_t(kAppendRows))
+        return ids;
+    // Taken from the sequence of the identity column, as the column's default would take them,
+    // so that rows other connections append never meet them; enough for a whole gathering, so
+    // that none is taken while rows are on their way.
+    SettleCopy();
+    const QString sql = QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'zqrowid')) FROM "
+                                       "generate_series(1, %1)")
+                            .arg(kRowIdBlock);
+    std::vector<qint64> taken;
+    taken.reserve(kRowIdBlock + ids.size());
+    const std::function<void(const TSqlRow &)> take = [&](const TSqlRow &row) {
+        taken.push_back(row.Value(0).toLongLong());
+    };
+    if (!RunNative(sql, {table}, &take))
+        for (const auto &row : RunOnce(sql, {table}, false).Rows)
+            taken.push_back(row.at(0).toLongLong());
+    std::reverse(taken.begin(), taken.end());
+    if (taken.empty() && ids.empty())
+        throw EDatabaseError(QStringLiteral("テーブル %1 の行番号を取得できません。").arg(table));
+    // The ones held before go first.
+    taken.insert(taken.end(), ids.begin(), ids.end());
+    ids = std::move(taken);
+    return ids;
+}
+
 void TMyDb::FlushAppends()
+{
+    SendAppends();
+    SettleCopy();
+}
+
+void TMyDb::SendAppends()
 {
     if (m_appends.Rows == 0 || m_flushing)
         return;
-    TPendingAppends batch = std::move(m_appends);
-    m_appends = TPendingAppends();
     m_flushing = true;
     struct Done
     {
         bool &flag;
         ~Done() { flag = false; }
     } done{m_flushing};
+    // The rows sent before are settled first; the identities of the next rows are taken before
+    // these go out, so that nothing needs the connection while the server works them through.
+    SettleCopy();
+    TPendingAppends batch = std::move(m_appends);
+    m_appends = TPendingAppends();
+    TakeRowIds(batch.Table);
+    // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
+    Fence(QStringLiteral("SAVEPOINT zq_stmt"));
+    QSqlError error;
+    if (TNativeSql::PgCopySend(m_sql, batch.Table, batch.Columns + QStringLiteral(", ZQROWID"),
+                               batch.Values, batch.Width, error)) {
+        m_copy = std::move(batch);
+        return;
+    }
+    StoreRefusedAppends(batch, error);
+}
+
+void TMyDb::SettleCopy()
+{
+    if (m_copy.Rows == 0)
+        return;
+    TPendingAppends batch = std::move(m_copy);
+    m_copy = TPendingAppends();
+    QSqlError error;
+    if (TNativeSql::PgCopyResult(m_sql, error)) {
+        Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+        return;
+    }
+    StoreRefusedAppends(batch, error);
+}
+
+void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &error)
+{
     const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
     const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
     const QString single =
         QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
-    // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
-    Fence(QStringLiteral("SAVEPOINT zq_stmt"));
-    QSqlError error;
-    if (TNativeAppends::PgCopy(m_sql, batch.Table, columns, batch.Values, batch.Width, error)) {
-        Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
-        return;
-    }
-    if (!Connected() || error.type() == QSqlError::ConnectionError || m_dialect->IsBusy(error))
+    // No error: the stream could not be sent at all, and the rows go one by one.
+    if (error.isValid() &&
+        (!Connected() || error.type() == QSqlError::ConnectionError || m_dialect->IsBusy(error)))
         ThrowError(error, single);
-    Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
+    if (error.isValid())
+        Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
     Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
     // Row by row: every row that can be stored is, and the first failure is raised.
     std::exception_ptr first;
@@ -507,6 +600,37 @@ void TMyDb::FlushAppends()
 void TMyDb::DropAppends()
 {
     m_appends = TPendingAppends();
+    if (m_copy.Rows > 0) {
+        // The outcome no longer matters; the connection is ready again once it is read.
+        m_copy = TPendingAppends();
+        QSqlError ignored;
+        TNativeSql::PgCopyResult(m_sql, ignored);
+    }
+}
+
+bool TMyDb::RunNative(const QString &sql, const QVariantList &binds,
+                      const std::function<void(const TSqlRow &)> *rows)
+{
+    if (!Connected())
+        return false;
+    CheckNotSpoiled();
+    QSqlError error;
+    int affected = 0;
+    if (IsServer() ? m_native.PgRun(m_sql, sql, binds, rows, affected, error)
+                   : rows && m_native.LiteRows(m_sql, sql, binds, *rows, error))
+        return true;
+    if (!error.isValid())
+        return false;
+    SpoilTransaction();
+    ThrowError(error, sql);
+}
+
+void TMyDb::SpoilTransaction()
+{
+    // On the server the failure ends the transaction; the embedded database is held to the same
+    // rule, so that both keep the same rows.
+    if (m_txDepth > 0 && m_spoiledAt == 0)
+        m_spoiledAt = m_txDepth;
 }
 
 TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fenced,
@@ -514,7 +638,14 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fe
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
+    CheckNotSpoiled();
     const bool fence = fenced && m_txDepth > 0 && m_dialect->StatementSavepoints();
+    // A statement without a fence that fails inside a transaction has ended it: nothing more
+    // runs in it, and it is not committed.
+    const auto spoil = [&] {
+        if (!fence)
+            SpoilTransaction();
+    };
     if (fence)
         Fence(QStringLiteral("SAVEPOINT zq_stmt"));
     TSqlResult result;
@@ -548,6 +679,7 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fe
     if (!ok) {
         const QSqlError err = q->lastError();
         q->finish();
+        spoil();
         if (fence && Connected())
             Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
         ThrowError(err, sql);
@@ -571,6 +703,9 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fe
         if (q->lastError().isValid() && q->lastError().type() != QSqlError::NoError)
             ThrowError(q->lastError(), sql);
     } catch (...) {
+        // The rows may have been refused by their reader, not by the database.
+        if (q->lastError().type() != QSqlError::NoError)
+            spoil();
         q->finish();
         if (fence && Connected())
             Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
@@ -595,10 +730,18 @@ void TMyDb::SchemaChanged()
 
 // ---- transactions
 
+void TMyDb::CheckNotSpoiled() const
+{
+    if (m_spoiledAt > 0)
+        throw EDatabaseError(QStringLiteral("データベースの処理が途中で失敗したため、このトランザク"
+                                            "ションの処理は続けられません。"));
+}
+
 void TMyDb::BeginTransaction()
 {
     // Rows gathered before belong to the outer level, whatever becomes of this one.
     FlushAppends();
+    CheckNotSpoiled();
     if (m_txDepth == 0)
         Run(Dialect().BeginSql());
     else
@@ -610,7 +753,10 @@ void TMyDb::EndTransaction(bool commit)
 {
     if (m_txDepth <= 0)
         return;
-    if (commit) {
+    // A level a failed statement ended is given up whatever was asked; giving it up lets the
+    // levels around it go on.
+    const bool spoiled = m_spoiledAt > 0 && m_txDepth >= m_spoiledAt;
+    if (commit && !spoiled) {
         try {
             FlushAppends();
         } catch (...) {
@@ -621,17 +767,22 @@ void TMyDb::EndTransaction(bool commit)
         DropAppends(); // gathered at this level, which is given up
     }
     const int level = --m_txDepth;
-    if (!Connected())
-        return;
-    if (level == 0) {
-        EndOutermost(commit);
-    } else if (commit) {
-        // Not through Run: releasing its statement fence would take this savepoint with it.
-        Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
-    } else {
-        Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_tx%1").arg(level));
-        Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+    if (spoiled && m_spoiledAt > level)
+        m_spoiledAt = 0;
+    if (Connected()) {
+        if (level == 0) {
+            EndOutermost(commit && !spoiled);
+        } else if (commit && !spoiled) {
+            // Not through Run: releasing its statement fence would take this savepoint with it.
+            Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+        } else {
+            Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_tx%1").arg(level));
+            Fence(QStringLiteral("RELEASE SAVEPOINT zq_tx%1").arg(level));
+        }
     }
+    if (commit && spoiled)
+        throw EDatabaseError(QStringLiteral("データベースの処理が途中で失敗したため、変更は保存さ"
+                                            "れませんでした。"));
 }
 
 void TMyDb::EndOutermost(bool commit)

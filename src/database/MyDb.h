@@ -3,7 +3,7 @@
 // embedded default) or a PostgreSQL database (the shared server).
 #include "database/DbAlias.h"
 #include "database/DbTypes.h"
-#include "database/NativeAppend.h"
+#include "database/NativeSql.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -104,17 +104,19 @@ public:
     // Run for a statement that fails neither on data nor on locks (session settings, sequence
     // numbers): inside a transaction it takes no savepoint of its own.
     TSqlResult RunPlain(const QString &sql, const QVariantList &binds = {});
-    // Runs a query and hands each row to Row as it is read, nothing kept in between.
+    // Runs a query and hands each row to Row as it is read, nothing kept in between. The query
+    // takes no savepoint: inside a transaction on the server its failure ends the transaction.
     void RunRows(const QString &sql, const QVariantList &binds,
-                 const std::function<void(const QSqlQuery &)> &row);
+                 const std::function<void(const TSqlRow &)> &row);
     // Appends one row to Table (a checked name): Columns names the columns of Values, the row
-    // identity not among them; the new row's identity. With Gather, inside a transaction on the
+    // identity not among them; the new row's identity. A row whose key is taken is refused with
+    // EKeyViolation and the transaction goes on. With Gather, inside a transaction on the
     // server, the rows are gathered and sent many to a statement under one savepoint: before any
     // other statement runs and before the transaction ends, when a failure raises the error of
     // the first row that could not be stored (every other row is stored).
     qint64 AppendRow(const QString &table, const QString &columns, const QVariantList &values,
                      bool gather = false);
-    // Sends the rows AppendRow gathered.
+    // Sends the rows AppendRow gathered and waits for their outcome.
     void FlushAppends();
     // Up to three attempts, reconnecting after a transient error (not inside a transaction).
     template <class F> auto Retrying(F &&attempt) -> decltype(attempt())
@@ -130,7 +132,10 @@ public:
         }
     }
 
-    // Low-level transaction nesting; use TMyTransaction.
+    // Low-level transaction nesting; use TMyTransaction. A statement that ran without a
+    // savepoint of its own (a query, a settings statement) and failed inside a transaction ends
+    // the level it ran in, as the server does: nothing more runs until that level is ended, and
+    // committing it rolls it back and throws EDatabaseError. The levels around it go on.
     void BeginTransaction();
     void EndTransaction(bool commit);
     int TransactionDepth() const { return m_txDepth; }
@@ -151,12 +156,25 @@ public:
 private:
     void OpenConnection();
     void ApplyBusyTimeout();
+    void CheckNotSpoiled() const;
     TSqlResult RunOnce(const QString &sql, const QVariantList &binds, bool fenced = true,
                        const std::function<void(const QSqlQuery &)> *rows = nullptr,
                        qint64 *insertId = nullptr);
     QSqlQuery &Prepared(const QString &sql);
+    // Runs the statement through the engine's own client library, without a fence; false when
+    // the connection is not one it serves (the caller then goes through Qt).
+    bool RunNative(const QString &sql, const QVariantList &binds,
+                   const std::function<void(const TSqlRow &)> *rows);
+    // Notes that a statement without a fence failed inside a transaction.
+    void SpoilTransaction();
     template <class F> void UntilNotBusy(F &&attempt);
     qint64 NextRowId(const QString &table);
+    // The identities held for the table, enough for a whole gathering.
+    std::vector<qint64> &TakeRowIds(const QString &table);
+    // Sends the gathered rows and goes on while the server works them through.
+    void SendAppends();
+    // Waits for the outcome of the rows sent last.
+    void SettleCopy();
     void DropAppends();
     // Sql names the table of a busy statement.
     [[noreturn]] void ThrowError(const QSqlError &error, const QString &sql = QString()) const;
@@ -170,6 +188,7 @@ private:
     std::unique_ptr<TSqlDialect> m_dialect;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     int m_txDepth = 0;
+    int m_spoiledAt = 0; // the transaction level a failed statement ended, 0 for none
     int m_lockDepth = 0;
     int m_busyTimeoutMs = 20000;
     QString m_sessionKey;
@@ -185,6 +204,9 @@ private:
         int Rows = 0;
         QVariantList Values;
     } m_appends;
+    TPendingAppends m_copy; // sent, their outcome not yet read
+    // Stores row by row what the server refused as one stream, raising the first failure.
+    void StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &error);
     std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence
     bool m_flushing = false;
     // The insert of the last embedded append, made once for a run of rows.
@@ -195,7 +217,7 @@ private:
         int Width = -1;
         QString Sql;
     } m_insert;
-    TNativeAppends m_native;
+    TNativeSql m_native;
 };
 
 // A transaction (a savepoint when nested) that rolls back unless committed.

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zq {
@@ -166,30 +167,47 @@ const QString &TMyTbl::SelectList()
 
 static qint64 ToInt(const QVariant &v)
 {
+    // The drivers give whole numbers as qlonglong: read without a conversion.
+    if (v.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong *>(v.constData());
     return v.isNull() ? 0 : v.toLongLong();
+}
+
+static double ToDouble(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+static QString ToText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return v.isNull() ? QString() : v.toString();
 }
 
 // The value the getters read: from the bound source when one is, else from the row being
 // edited or the current row; nothing when the read source is not open.
-std::optional<QVariant> TMyTbl::ReadValue(int index)
+const QVariant *TMyTbl::ReadValue(int index)
 {
     if (m_source) {
         if (!m_source->Active())
-            return std::nullopt;
-        return m_source->FieldValue(FieldItem(index).Name);
+            return nullptr;
+        m_sourceValue = m_source->FieldValue(FieldItem(index).Name);
+        return &m_sourceValue;
     }
-    if (m_state == TTableState::Browse)
-        RequireRead(index);
     switch (m_state) {
     case TTableState::Inactive:
-        return std::nullopt;
+        return nullptr;
     case TTableState::Edit:
     case TTableState::Insert:
-        return m_edit.Values[size_t(index)];
+        return &m_edit.Values[size_t(index)];
     case TTableState::Browse:
-        return m_hasRow ? m_row.Values[size_t(index)] : QVariant();
+        RequireRead(index);
+        return m_hasRow ? &m_row.Values[size_t(index)] : &m_noValue;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 QString TMyTbl::TruncatedText(int index, const QString &text)
@@ -223,19 +241,25 @@ static void CheckFieldValue(const QVariant &v, const TMyFldItem &f)
     }
 }
 
+static void CheckFieldText(const QString &text, const TMyFldItem &f)
+{
+    try {
+        CheckStorableText(text, QString());
+    } catch (const EDatabaseError &) {
+        CheckStorableText(text, QStringLiteral("フィールド「%1」").arg(f.Name));
+        throw;
+    }
+}
+
 // The value a column receives, in its own type. Text is stored as text, an empty one too, so
 // that a key with an empty text part stays unique and a statement bound to "" finds the row;
 // a value no database keeps as given is refused here, before it reaches one.
 QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
 {
     const TMyFldItem &f = const_cast<TMyTbl *>(this)->FieldItem(index);
-    if (f.DataType == ftString || f.DataType == ftMemo) {
-        QString s = raw.isNull() ? QString() : raw.toString();
-        CheckFieldValue(s, f);
-        if (f.DataType == ftString)
-            s = const_cast<TMyTbl *>(this)->TruncatedText(index, s);
-        return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
-    }
+    if (f.DataType == ftString || f.DataType == ftMemo)
+        return const_cast<TMyTbl *>(this)->ColumnText(index,
+                                                      raw.isNull() ? QString() : ToText(raw));
     if (raw.isNull())
         return QVariant();
     switch (f.DataType) {
@@ -267,11 +291,25 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
     }
 }
 
-void TMyTbl::WriteValue(int index, QVariant value)
+QVariant TMyTbl::ColumnText(int index, const QString &text)
+{
+    const TMyFldItem &f = FieldItem(index);
+    CheckFieldText(text, f);
+    if (text.isEmpty())
+        return QVariant(QStringLiteral(""));
+    return f.DataType == ftString ? QVariant(TruncatedText(index, text)) : QVariant(text);
+}
+
+void TMyTbl::RequireEditing()
 {
     if (m_state != TTableState::Edit && m_state != TTableState::Insert)
         throw EDatabaseError(
             QStringLiteral("テーブル %1 は編集中ではありません。").arg(TableName()));
+}
+
+void TMyTbl::WriteValue(int index, QVariant value)
+{
+    RequireEditing();
     if (FieldItem(index).DataType == ftUnknown)
         return;
     m_edit.Values[size_t(index)] = ColumnValue(index, value);
@@ -282,7 +320,7 @@ qint32 TMyTbl::GetInteger(int index)
 {
     TMyFldItem &f = FieldItem(index);
     if (!BufferOnly)
-        if (const auto v = ReadValue(index))
+        if (const QVariant *v = ReadValue(index))
             f.IntegerValue = qint32(ToInt(*v));
     return f.IntegerValue;
 }
@@ -290,8 +328,16 @@ qint32 TMyTbl::GetInteger(int index)
 void TMyTbl::SetInteger(int index, qint32 value)
 {
     TMyFldItem &f = FieldItem(index);
-    if (!BufferOnly)
-        WriteValue(index, value);
+    if (!BufferOnly) {
+        // A whole-number field takes the value as it is when it fits.
+        if (f.DataType == ftInteger || (f.DataType == ftSmallint && value == qint16(value))) {
+            RequireEditing();
+            m_edit.Values[size_t(index)] = QVariant(qlonglong(value));
+            m_dirty[size_t(index)] = true;
+        } else {
+            WriteValue(index, value);
+        }
+    }
     f.IntegerValue = value;
 }
 
@@ -309,16 +355,24 @@ Extended TMyTbl::GetFloat(int index)
 {
     TMyFldItem &f = FieldItem(index);
     if (!BufferOnly)
-        if (const auto v = ReadValue(index))
-            f.FloatValue = v->isNull() ? 0 : v->toDouble();
+        if (const QVariant *v = ReadValue(index))
+            f.FloatValue = ToDouble(*v);
     return f.FloatValue;
 }
 
 void TMyTbl::SetFloat(int index, Extended value)
 {
     TMyFldItem &f = FieldItem(index);
-    if (!BufferOnly)
-        WriteValue(index, double(value));
+    if (!BufferOnly) {
+        const double d = double(value);
+        if (f.DataType == ftFloat && !std::isnan(d)) {
+            RequireEditing();
+            m_edit.Values[size_t(index)] = QVariant(d);
+            m_dirty[size_t(index)] = true;
+        } else {
+            WriteValue(index, d);
+        }
+    }
     f.FloatValue = value;
 }
 
@@ -326,16 +380,23 @@ QString TMyTbl::GetString(int index)
 {
     TMyFldItem &f = FieldItem(index);
     if (!BufferOnly)
-        if (const auto v = ReadValue(index))
-            f.StringValue = v->isNull() ? QString() : v->toString();
+        if (const QVariant *v = ReadValue(index))
+            f.StringValue = ToText(*v);
     return f.StringValue;
 }
 
 void TMyTbl::SetString(int index, const QString &value)
 {
     TMyFldItem &f = FieldItem(index);
-    if (!BufferOnly)
-        WriteValue(index, value);
+    if (!BufferOnly) {
+        if (f.DataType == ftString || f.DataType == ftMemo) {
+            RequireEditing();
+            m_edit.Values[size_t(index)] = ColumnText(index, value);
+            m_dirty[size_t(index)] = true;
+        } else {
+            WriteValue(index, value);
+        }
+    }
     f.StringValue = value;
 }
 
@@ -343,7 +404,7 @@ QVariant TMyTbl::GetVariant(int index)
 {
     TMyFldItem &f = FieldItem(index);
     if (!BufferOnly)
-        if (const auto v = ReadValue(index))
+        if (const QVariant *v = ReadValue(index))
             f.VariantValue = *v;
     return f.VariantValue;
 }
@@ -360,8 +421,8 @@ TXMLTag *TMyTbl::GetXML(int index)
 {
     TMyFldItem &f = XMLItem(index);
     if (!BufferOnly)
-        if (const auto v = ReadValue(index))
-            TagTextToDoc(v->isNull() ? QString() : v->toString(), *f.XMLValue);
+        if (const QVariant *v = ReadValue(index))
+            TagTextToDoc(ToText(*v), *f.XMLValue);
     return f.XMLValue.get();
 }
 
@@ -796,15 +857,15 @@ std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList 
     std::vector<Row> rows;
     rows.reserve(size_t(limit));
     // Each value goes straight from the query into its row.
-    Db().RunRows(sql, binds, [&](const QSqlQuery &q) {
+    Db().RunRows(sql, binds, [&](const TSqlRow &q) {
         Row &row = rows.emplace_back();
         row.Values.resize(n);
         for (size_t k = 0; k < cols.size(); ++k) {
-            QVariant v = q.value(int(k));
+            QVariant v = q.Value(int(k));
             if (!v.isNull())
                 row.Values[size_t(cols[k])] = std::move(v);
         }
-        row.Id = q.value(idColumn).toLongLong();
+        row.Id = q.Value(idColumn).toLongLong();
     });
     return rows;
 }
@@ -1051,7 +1112,7 @@ void TMyTbl::Post()
                     QStringLiteral("レコードは他のユーザーによって削除されています。"));
         }
     }
-    MoveTo(m_edit);
+    MoveTo(std::move(m_edit)); // an edit or append starts its row anew
     m_state = TTableState::Browse;
     m_page.clear();
     m_pagePos = 0;

@@ -143,7 +143,9 @@ private:
 
     TMyDb &Db() const;
     void RequireOpen();
-    void RequireEditing(int index);
+    void RequireEditing();
+    // The value a text field receives (checked, cut to its size).
+    QVariant ColumnText(int index, const QString &text);
     QString CheckedName();
     const std::vector<int> &Columns();
     const std::vector<int> &ReadColumns();
@@ -159,7 +161,7 @@ private:
     QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
     bool FetchPage(Dir dir, const Row *from);
     void MoveTo(Row row);
-    std::optional<QVariant> ReadValue(int index);
+    const QVariant *ReadValue(int index);
     void WriteValue(int index, QVariant value);
     QVariant ColumnValue(int index, const QVariant &raw) const;
     QString TruncatedText(int index, const QString &text);
@@ -179,6 +181,8 @@ private:
     int m_activeIndex = -1;
     TTableState m_state = TTableState::Inactive;
     TMyQry *m_source = nullptr;
+    QVariant m_sourceValue; // the last value read from the source
+    const QVariant m_noValue;
 
     bool m_hasRange = false;
     QVariantList m_rangeStart, m_rangeEnd;

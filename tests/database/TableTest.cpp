@@ -239,6 +239,33 @@ TEST_P(TableTest, RefusedWritesChangeNothing)
     EXPECT_THROW(t.SetString(TTblTest::fName, "x"), EDatabaseError); // not editing
 }
 
+// A statement that takes no savepoint of its own (a query) and fails ends the transaction level
+// it ran in on both databases: nothing more is stored in it, its commit is refused and rolls it
+// back, and the level around it goes on with what it wrote before.
+TEST_P(TableTest, AFailedQueryEndsItsTransactionLevelOnBothDatabases)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    {
+        TMyTransaction outer(Db());
+        Add(t, "A", 1, 0, 0, "before");
+        {
+            TMyTransaction inner(Db());
+            Add(t, "B", 1, 0, 0, "inner");
+            EXPECT_THROW(Db().RunPlain(QStringLiteral("SELECT NOSUCHCOLUMN FROM ZQTESTDAT")),
+                         EDatabaseError);
+            EXPECT_THROW(Add(t, "B", 2, 0, 0, "after the failure"), EDatabaseError);
+            t.Cancel();
+            EXPECT_THROW(inner.Commit(), EDatabaseError);
+        }
+        Add(t, "C", 1, 0, 0, "outer again");
+        outer.Commit();
+    }
+    t.First();
+    EXPECT_EQ(Walk(t), "A1 C1");
+}
+
 TEST_P(TableTest, ReplacingTableKeepsTheOldOneUntilTheNewOneStands)
 {
     TTblTest t(&Db());

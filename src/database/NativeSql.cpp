@@ -1,0 +1,591 @@
+#include "database/NativeSql.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace zq {
+
+namespace {
+
+// The engine's own handle behind a Qt connection, when it is of that type (the driver names
+// the type by its typedef or by its struct).
+template <class T> T *Handle(QSqlDatabase &db, std::initializer_list<const char *> typeNames)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid())
+        return nullptr;
+    for (const char *name : typeNames)
+        if (std::strcmp(h.typeName(), name) == 0)
+            return *static_cast<T *const *>(h.constData());
+    return nullptr;
+}
+
+QSqlError LiteError(sqlite3 *db)
+{
+    return QSqlError(QStringLiteral("Unable to execute statement"),
+                     QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(db)));
+}
+
+QSqlError PgError(PGconn *c, const PGresult *r, const QString &what)
+{
+    if (PQstatus(c) != CONNECTION_OK)
+        return QSqlError(what, QString::fromUtf8(PQerrorMessage(c)), QSqlError::ConnectionError);
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *text = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
+    return QSqlError(what, QString::fromUtf8(text), QSqlError::StatementError,
+                     state ? QString::fromLatin1(state) : QStringLiteral("XX000"));
+}
+
+bool IsInteger(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A real in the shortest text that reads back as the same real, as the server reads it.
+void AppendDouble(QByteArray &out, double d)
+{
+    if (std::isinf(d)) {
+        out += d > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    if (std::isnan(d)) {
+        out += "NaN";
+        return;
+    }
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, d).ptr;
+    out.append(text, end - text);
+}
+
+// One value in COPY's text form.
+void AppendCopyText(QByteArray &out, const QVariant &v)
+{
+    if (v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    if (IsInteger(v.typeId())) {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, v.toLongLong()).ptr - text);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out += v.toBool() ? 't' : 'f';
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        AppendDouble(out, v.toDouble());
+        return;
+    }
+    case QMetaType::QByteArray:
+        out += "\\\\x";
+        out += v.toByteArray().toHex();
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = v.typeId() == QMetaType::QString
+                                ? static_cast<const QString *>(v.constData())->toUtf8()
+                                : v.toString().toUtf8();
+    // Runs without a character COPY escapes go over whole.
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        switch (*p++) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += "\\r";
+            break;
+        }
+    }
+}
+
+} // namespace
+
+struct TNativeSql::Impl
+{
+    sqlite3 *db = nullptr;
+    QHash<QString, sqlite3_stmt *> statements;
+    PGconn *pg = nullptr;
+    QHash<QString, QByteArray> pgStatements; // the server's name of each statement
+    quint64 pgNamed = 0;                     // names are never used twice on a connection
+
+    // The connection's statement for Sql, prepared on first use; nullptr with Error set when
+    // the engine refuses it, or with no error when the connection is no SQLite one.
+    sqlite3_stmt *Statement(QSqlDatabase &connection, const QString &sql, QSqlError &error);
+};
+
+TNativeSql::TNativeSql()
+    : m(std::make_unique<Impl>())
+{
+}
+
+TNativeSql::~TNativeSql()
+{
+    Clear();
+}
+
+void TNativeSql::Clear()
+{
+    ClearLite();
+    // A statement the server still holds is given up where it can be; a name is never used
+    // again, so one it keeps does no harm.
+    const auto ready = [](PGconn *c) {
+        const PGTransactionStatusType t = PQtransactionStatus(c);
+        return PQstatus(c) == CONNECTION_OK && (t == PQTRANS_IDLE || t == PQTRANS_INTRANS);
+    };
+    if (m->pg && ready(m->pg))
+        for (const QByteArray &name : std::as_const(m->pgStatements))
+            PQclear(PQexec(m->pg, QByteArray("DEALLOCATE " + name).constData()));
+    m->pgStatements.clear();
+}
+
+void TNativeSql::Forget()
+{
+    ClearLite();
+    m->pgStatements.clear();
+    m->pg = nullptr;
+}
+
+void TNativeSql::ClearLite()
+{
+    for (sqlite3_stmt *st : std::as_const(m->statements))
+        sqlite3_finalize(st);
+    m->statements.clear();
+    m->db = nullptr;
+}
+
+sqlite3_stmt *TNativeSql::Impl::Statement(QSqlDatabase &connection, const QString &sql,
+                                          QSqlError &error)
+{
+    error = QSqlError();
+    sqlite3 *handle = Handle<sqlite3>(connection, {"sqlite3*"});
+    if (!handle)
+        return nullptr;
+    if (handle != db) {
+        for (sqlite3_stmt *st : std::as_const(statements))
+            sqlite3_finalize(st);
+        statements.clear();
+        db = handle;
+    }
+    sqlite3_stmt *&st = statements[sql];
+    if (!st) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            error = LiteError(handle);
+            statements.remove(sql);
+            return nullptr;
+        }
+    }
+    return st;
+}
+
+namespace {
+
+// Binds the values in their own types; texts and bytes in place, so the values must outlive
+// the statement's run.
+void LiteBind(sqlite3_stmt *st, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const int at = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(st, at);
+            continue;
+        }
+        if (IsInteger(v.typeId())) {
+            sqlite3_bind_int64(st, at, v.toLongLong());
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            const QString &s = *static_cast<const QString *>(v.constData());
+            sqlite3_bind_text16(st, at, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Bool:
+            sqlite3_bind_int64(st, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+            sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_STATIC);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(st, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+// Leaves the statement ready for its next run, whichever way the run ends: reset (a query
+// left mid-way would keep its read open) and without the values, which belong to the caller.
+struct TLiteRun
+{
+    sqlite3_stmt *st;
+    ~TLiteRun()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+// A row of an SQLite statement, in the types Qt's driver gives its values.
+class TLiteRow final : public TSqlRow
+{
+public:
+    explicit TLiteRow(sqlite3_stmt *st)
+        : m_st(st)
+    {
+    }
+    QVariant Value(int column) const override
+    {
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_st, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_st, column));
+        case SQLITE_TEXT: {
+            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(m_st, column));
+            return QVariant(QString(text, sqlite3_column_bytes16(m_st, column) / 2));
+        }
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_st, column));
+            return QVariant(QByteArray(bytes, sqlite3_column_bytes(m_st, column)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    sqlite3_stmt *m_st;
+};
+
+} // namespace
+
+bool TNativeSql::LiteInsert(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                            qint64 &id, QSqlError &error)
+{
+    sqlite3_stmt *st = m->Statement(db, sql, error);
+    if (!st)
+        return false;
+    const TLiteRun run{st};
+    LiteBind(st, values);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        error = LiteError(m->db);
+        return false;
+    }
+    id = sqlite3_last_insert_rowid(m->db);
+    return true;
+}
+
+bool TNativeSql::LiteRows(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                          const std::function<void(const TSqlRow &)> &row, QSqlError &error)
+{
+    sqlite3_stmt *st = m->Statement(db, sql, error);
+    if (!st)
+        return false;
+    const TLiteRun run{st};
+    LiteBind(st, values);
+    const TLiteRow current(st);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            error = LiteError(m->db);
+            return false;
+        }
+        row(current);
+    }
+}
+
+namespace {
+
+// The statement with PostgreSQL's numbered parameters in place of each "?" outside quotes.
+QByteArray PgStatementText(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A value in the text form the server reads for any column type; a null for none.
+bool PgParamText(const QVariant &v, QByteArray &out)
+{
+    if (v.isNull())
+        return false;
+    if (IsInteger(v.typeId())) {
+        out = QByteArray::number(v.toLongLong());
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = v.toBool() ? "t" : "f";
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        out.clear();
+        AppendDouble(out, v.toDouble());
+        return true;
+    }
+    case QMetaType::QByteArray:
+        out = "\\x" + v.toByteArray().toHex();
+        return true;
+    default:
+        out = v.toString().toUtf8();
+        return true;
+    }
+}
+
+// Type numbers of the server's built-in types.
+enum : Oid {
+    kBoolOid = 16,
+    kByteaOid = 17,
+    kInt8Oid = 20,
+    kInt2Oid = 21,
+    kInt4Oid = 23,
+    kFloat4Oid = 700,
+    kFloat8Oid = 701,
+    kNumericOid = 1700,
+};
+
+// A row of a PostgreSQL result, in the types Qt's driver gives its values.
+class TPgRow final : public TSqlRow
+{
+public:
+    const PGresult *Result = nullptr;
+    int Row = 0;
+    QVariant Value(int column) const override
+    {
+        if (PQgetisnull(Result, Row, column))
+            return QVariant();
+        const char *text = PQgetvalue(Result, Row, column);
+        const int length = PQgetlength(Result, Row, column);
+        switch (PQftype(Result, column)) {
+        case kInt8Oid:
+            return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+        case kInt2Oid:
+        case kInt4Oid:
+            return QVariant(int(std::strtol(text, nullptr, 10)));
+        case kFloat4Oid:
+        case kFloat8Oid:
+        case kNumericOid:
+            return QVariant(QByteArray::fromRawData(text, length).toDouble());
+        case kBoolOid:
+            return QVariant(text[0] == 't');
+        case kByteaOid: {
+            size_t size = 0;
+            unsigned char *bytes =
+                PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            QByteArray b(reinterpret_cast<const char *>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return QVariant(b);
+        }
+        default:
+            return QVariant(QString::fromUtf8(text, length));
+        }
+    }
+};
+
+// Reads every result of the statement sent last, so the connection is ready for the next one
+// whichever way the reading ended.
+struct TPgDrain
+{
+    PGconn *c;
+    ~TPgDrain()
+    {
+        while (PGresult *r = PQgetResult(c))
+            PQclear(r);
+    }
+};
+
+} // namespace
+
+bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                       const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
+                       QSqlError &error)
+{
+    error = QSqlError();
+    rowsAffected = 0;
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    // A query of Qt's that has not handed over all its rows yet keeps the connection; Qt then
+    // runs the statement, after taking in those rows.
+    if (!c || PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return false;
+    const QString what = QStringLiteral("Unable to execute statement");
+    if (c != m->pg) {
+        m->pgStatements.clear();
+        m->pg = c;
+    }
+    auto named = m->pgStatements.constFind(sql);
+    if (named == m->pgStatements.constEnd()) {
+        const QByteArray name = "zq_native_" + QByteArray::number(++m->pgNamed);
+        PGresult *r = PQprepare(c, name.constData(), PgStatementText(sql).constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            error = PgError(c, r, what);
+        PQclear(r);
+        if (!ok)
+            return false;
+        named = m->pgStatements.insert(sql, name);
+    }
+    std::vector<QByteArray> texts(size_t(values.size()));
+    std::vector<const char *> params(size_t(values.size()), nullptr);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (PgParamText(values.at(i), texts[size_t(i)]))
+            params[size_t(i)] = texts[size_t(i)].constData();
+    if (!PQsendQueryPrepared(c, named->constData(), int(values.size()), params.data(), nullptr,
+                             nullptr, 0)) {
+        error = PgError(c, nullptr, what);
+        return false;
+    }
+    const TPgDrain drain{c};
+    if (row)
+        PQsetSingleRowMode(c);
+    TPgRow current;
+    while (PGresult *r = PQgetResult(c)) {
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> owned(r, PQclear);
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            current.Result = r;
+            for (current.Row = 0; row && current.Row < PQntuples(r); ++current.Row)
+                (*row)(current);
+            break;
+        case PGRES_COMMAND_OK:
+            rowsAffected = std::atoi(PQcmdTuples(r));
+            break;
+        default:
+            if (!error.isValid())
+                error = PgError(c, r, what);
+            break;
+        }
+    }
+    return !error.isValid();
+}
+
+bool TNativeSql::PgCopySend(QSqlDatabase &db, const QString &table, const QString &columns,
+                            const QVariantList &values, int width, QSqlError &error)
+{
+    error = QSqlError();
+    const QString what = QStringLiteral("Unable to copy rows");
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    if (!c) {
+        error = QSqlError(what, QStringLiteral("PostgreSQLに接続されていません。"),
+                          QSqlError::ConnectionError);
+        return false;
+    }
+    if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return false; // a query of Qt's still holds the connection
+    const QByteArray sql = (QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns)).toUtf8();
+    PGresult *r = PQexec(c, sql.constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        error = PgError(c, r, what);
+        PQclear(r);
+        const TPgDrain drain{c};
+        return false;
+    }
+    PQclear(r);
+    constexpr qsizetype kChunk = 1 << 18;
+    QByteArray buffer;
+    buffer.reserve(kChunk + 4096);
+    bool sent = true;
+    for (qsizetype i = 0; i < values.size() && sent; ++i) {
+        AppendCopyText(buffer, values.at(i));
+        buffer += (i + 1) % width == 0 ? '\n' : '\t';
+        if (buffer.size() >= kChunk) {
+            sent = PQputCopyData(c, buffer.constData(), int(buffer.size())) == 1;
+            buffer.clear();
+        }
+    }
+    if (sent && !buffer.isEmpty())
+        sent = PQputCopyData(c, buffer.constData(), int(buffer.size())) == 1;
+    // The server works the rows through while the caller goes on; PgCopyResult tells how it went.
+    PQputCopyEnd(c, sent ? nullptr : "send failed");
+    PQflush(c);
+    return true;
+}
+
+bool TNativeSql::PgCopyResult(QSqlDatabase &db, QSqlError &error)
+{
+    error = QSqlError();
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    if (!c) {
+        error = QSqlError(QStringLiteral("Unable to copy rows"),
+                          QStringLiteral("PostgreSQLに接続されていません。"),
+                          QSqlError::ConnectionError);
+        return false;
+    }
+    bool ok = true;
+    while (PGresult *res = PQgetResult(c)) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && ok) {
+            error = PgError(c, res, QStringLiteral("Unable to copy rows"));
+            ok = false;
+        }
+        PQclear(res);
+    }
+    if (ok && PQstatus(c) != CONNECTION_OK) {
+        error = PgError(c, nullptr, QStringLiteral("Unable to copy rows"));
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace zq

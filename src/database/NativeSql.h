@@ -1,0 +1,75 @@
+#pragma once
+// Statements run through the engine's own client library on the connection Qt opened, where
+// Qt's driver would add work of its own: on SQLite each value is bound in its own type to a
+// statement prepared once and rows are read straight from the engine; on PostgreSQL appended
+// rows go to the server as one COPY stream. Failures come back as the QSqlError the Qt driver
+// would have given, so that one mapping turns them into errors.
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QSqlDatabase;
+
+namespace zq {
+
+// One row of a query as it is read: the value of a column by its number (a null QVariant for
+// none), valid until the next row is read.
+class TSqlRow
+{
+public:
+    virtual ~TSqlRow() = default;
+    virtual QVariant Value(int column) const = 0;
+};
+
+class TNativeSql
+{
+public:
+    TNativeSql();
+    ~TNativeSql();
+    TNativeSql(const TNativeSql &) = delete;
+    TNativeSql &operator=(const TNativeSql &) = delete;
+
+    // SQLite: runs the insert Sql (prepared once per text) with the values; false, with Error
+    // set, when the engine refused the row; Id receives the new row's identity. False with no
+    // error when the connection is not an SQLite one (the caller then goes through Qt).
+    bool LiteInsert(QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 &id,
+                    QSqlError &error);
+    // SQLite: runs the query Sql with the values and hands each row to Row; false, with Error
+    // set, when the engine failed (Row may have run for the rows before), and false with no
+    // error when the connection is not an SQLite one.
+    bool LiteRows(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                  const std::function<void(const TSqlRow &)> &row, QSqlError &error);
+    // PostgreSQL: runs the statement Sql (prepared once per text on the connection) with the
+    // values, handing each row it gives to Row (when given) as the server sends it; false, with
+    // Error set, when the server refused it (Row may have run for the rows before), and false
+    // with no error when the connection is not a PostgreSQL one or a query of Qt's still holds
+    // it.
+    bool PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+               const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
+               QSqlError &error);
+    // PostgreSQL: sends "COPY Table (Columns) FROM STDIN" with rows of Width values each and
+    // returns while the server works them through; false, with Error set, when the server
+    // refused the statement or the connection is not a PostgreSQL one, and false with no error
+    // while a query of Qt's still holds the connection. PgCopyResult must follow a true before
+    // anything else runs on the connection.
+    static bool PgCopySend(QSqlDatabase &db, const QString &table, const QString &columns,
+                           const QVariantList &values, int width, QSqlError &error);
+    // Waits for the outcome of the rows PgCopySend sent: false, with Error set, when the server
+    // refused them (the statement then left nothing behind inside its savepoint).
+    static bool PgCopyResult(QSqlDatabase &db, QSqlError &error);
+    // Gives up every prepared statement (a table changed).
+    void Clear();
+    // Forgets every prepared statement without a word to the server (the connection is being
+    // closed or was lost).
+    void Forget();
+    // Gives up the prepared statements of SQLite only.
+    void ClearLite();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace zq
