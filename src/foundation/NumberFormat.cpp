@@ -5,13 +5,94 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace zq {
+
+namespace {
+
+// The 18 significant digits of |Value| in [1, 2^63), worked out exactly on the 64-bit mantissa
+// and rounded half to even on the exact binary value, as the library's long-double conversion
+// rounds them: no formatted printing for the values of ten and more integer digits that the
+// eight-decimal units cannot hold.
+bool ExactDecimalDigits(Extended value, DecimalDigits &d)
+{
+    const Extended a = std::fabs(value);
+    if (!(a >= 1 && a < 0x1p63L))
+        return false;
+    uint64_t mantissa = 0;
+    uint16_t exponentBits = 0;
+    std::memcpy(&mantissa, &a, sizeof mantissa);
+    std::memcpy(&exponentBits, reinterpret_cast<const char *>(&a) + 8, sizeof exponentBits);
+    const int power = int(exponentBits & 0x7FFF) - 16383; // a = mantissa * 2^(power - 63)
+    const int shift = 63 - power;                         // bits after the point, 1 .. 63
+    using u128 = unsigned __int128;
+    const uint64_t whole = mantissa >> shift;
+    const uint64_t fraction = mantissa & ((uint64_t(1) << shift) - 1);
+    int wholeDigits = 1; // at most 19 below 2^63
+    for (uint64_t p = 10; wholeDigits < 19 && whole >= p; p *= 10)
+        ++wholeDigits;
+    static constexpr uint64_t kPow10[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+    uint64_t digits18 = 0;
+    bool up = false;
+    if (wholeDigits <= 18) {
+        // The fraction's leading decimals, and what is left of it against one half.
+        const int decimals = 18 - wholeDigits;
+        const u128 scaled = u128(fraction) * kPow10[decimals];
+        const uint64_t fractionDigits = uint64_t(scaled >> shift);
+        const u128 rest = scaled & ((u128(1) << shift) - 1);
+        const u128 half = u128(1) << (shift - 1);
+        digits18 = whole * kPow10[decimals] + fractionDigits;
+        up = rest > half || (rest == half && (digits18 & 1));
+    } else {
+        // Nineteen integer digits: the whole number itself is rounded.
+        const uint64_t unit = kPow10[wholeDigits - 18];
+        digits18 = whole / unit;
+        const u128 rest = (u128(whole % unit) << shift) + fraction;
+        const u128 half = u128(unit / 2) << shift;
+        up = rest > half || (rest == half && (digits18 & 1));
+    }
+    int exponent = wholeDigits;
+    if (up && ++digits18 == kPow10[18]) {
+        digits18 = kPow10[17];
+        ++exponent;
+    }
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, digits18).ptr;
+    d.Negative = value < 0;
+    d.Digits.assign(text, end);
+    d.Exponent = exponent;
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    return true;
+}
+
+} // namespace
 
 DecimalDigits ToDecimalDigits(Extended value)
 {
     DecimalDigits d;
     if (value == 0)
+        return d;
+    if (ExactDecimalDigits(value, d))
         return d;
     char buf[64];
     // 18 significant digits: one before the point and 17 after it.

@@ -19,11 +19,35 @@ namespace {
 
 // ---- the reference: decided on the texts
 
+// The 18 significant digits as the C library's long-double printing gives them.
+DecimalDigits RefDecimalDigits(Extended value)
+{
+    DecimalDigits d;
+    if (value == 0)
+        return d;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", value);
+    const char *p = buf;
+    if (*p == '-') {
+        d.Negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.Digits.push_back(*p);
+    d.Exponent = std::atoi(p + 1) + 1;
+    while (!d.Digits.empty() && d.Digits.back() == '0')
+        d.Digits.pop_back();
+    if (d.Digits.empty())
+        d.Negative = false;
+    return d;
+}
+
 QString RefPlainStr(Extended Value)
 {
     if (!std::isfinite(Value))
         return FormatFloatPattern(QStringLiteral("0.########"), Value);
-    DecimalDigits d = ToDecimalDigits(Value);
+    DecimalDigits d = RefDecimalDigits(Value);
     if (d.IntegerDigits() > 18)
         return FormatFloatPattern(QStringLiteral("0.########"), Value);
     RoundDecimalsAt(d, 8);
@@ -77,7 +101,7 @@ int RefSignificantDigitPos(int32_t Pos, Extended X)
     if (X == 0)
         return 0;
     const int d = std::abs(Pos % 900);
-    const int l = ToDecimalDigits(X).Exponent - 1;
+    const int l = RefDecimalDigits(X).Exponent - 1;
     return d - l - 1;
 }
 
@@ -296,6 +320,38 @@ TEST(FastRound, PowersOfTenAreExact)
 {
     for (int n = 0; n <= kMaxExactPow10; ++n)
         EXPECT_TRUE(Same(ExactPow10(n), Pow10(n))) << n;
+}
+
+// The digits are worked out on the mantissa for values from 1 to 2^63; they are those the
+// library's printing gives, ties to even included.
+TEST(FastRound, DecimalDigitsAreThoseOfTheLibraryPrinting)
+{
+    const auto same = [](Extended x) {
+        const DecimalDigits got = ToDecimalDigits(x), want = RefDecimalDigits(x);
+        return got.Digits == want.Digits && got.Exponent == want.Exponent &&
+               got.Negative == want.Negative;
+    };
+    std::mt19937_64 rng(5311);
+    for (int n = 0; n < 300000; ++n) {
+        const Extended x = Sample(rng);
+        ASSERT_TRUE(same(x)) << Hex(x);
+    }
+    // Exact ties at the 18th digit, for every count of integer digits: the whole numbers and
+    // halves of 18 and 19 digits, and k + 1/2^j below them.
+    for (int n = 0; n < 200000; ++n) {
+        const int digits = 1 + int(rng() % 19);
+        const uint64_t top = digits == 19 ? 9223372036854775807ULL : uint64_t(Pow10(digits));
+        const uint64_t low = uint64_t(Pow10(digits - 1));
+        const uint64_t whole = low + rng() % (top - low);
+        const int j = int(rng() % 8);
+        const Extended x = Extended(whole) + Extended(rng() % (1u << j)) / Extended(1u << j);
+        ASSERT_TRUE(same(x)) << Hex(x);
+        ASSERT_TRUE(same(-x)) << Hex(x);
+        ASSERT_TRUE(same(std::nextafter(x, 0.0L))) << Hex(x);
+    }
+    for (const Extended x : {1.0L, 0x1p63L - 1, 999999999999999999.5L, 99999999999999999.5L,
+                             1e18L - 0.5L, 1e17L + 0.5L, 9.2e10L, 123456789012.125L})
+        EXPECT_TRUE(same(x)) << Hex(x);
 }
 
 TEST(FastRound, PlainTextIsTheTextOfBefore)
