@@ -42,11 +42,18 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 
+// DecimalWhole for |Value| of 10^10 and more, worked out on the exact decimal expansion: false
+// from 10^18 on and where the whole number reaches 2^62.
+bool DecimalWholeLarge(Extended Value, int Decimals, Extended &Whole);
+// FloatToPlainValue for |Value| from 10^10 to 10^18 (where the eight-decimal text is the
+// 18-digit expansion itself), worked out on the exact decimal expansion; false outside that.
+bool PlainValueLarge(Extended Value, Extended &Plain);
+
 // Value rounded half away from zero at Decimals (0..8) places as a text of its 18-digit
-// expansion rounds it, as a whole number of 10^-Decimals units (an integral real), decided
-// without the text where that is safe: |Value| below 10^10 and not within reach of a tie, where
-// the rounding to 18 digits that the text makes first could tip it. False where only the text
-// can decide.
+// expansion rounds it, as a whole number of 10^-Decimals units (an integral real) below 2^62,
+// decided without the text where that is safe: |Value| below 10^10 and not within reach of a
+// tie, where the rounding to 18 digits that the text makes first could tip it, or of 10^10 and
+// more, where the expansion is worked out exactly. False where only the text can decide.
 inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
 {
     static constexpr Extended kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
@@ -61,8 +68,10 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
     // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
     constexpr Extended kDropFraction = 0x1.8p63L;
     const Extended a = std::fabs(Value);
-    if (!(a < 1e10L) || Decimals < 0 || Decimals > 8)
-        return false; // also NaN and infinities
+    if (Decimals < 0 || Decimals > 8)
+        return false;
+    if (!(a < 1e10L))
+        return DecimalWholeLarge(Value, Decimals, Whole); // refuses NaN and infinities
     const Extended y = Value * kScale[Decimals];
     const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
     const Extended d = y - n;                               // exact
@@ -116,6 +125,8 @@ inline Extended FloatToPlainValue(Extended Value)
     Extended whole = 0;
     if (PlainWhole(Value, whole))
         return whole / 1e8L;
+    if (PlainValueLarge(Value, whole))
+        return whole;
     return FloatToPlainValueByText(Value);
 }
 

@@ -11,11 +11,38 @@ namespace zq {
 
 namespace {
 
+constexpr uint64_t kPow10[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000};
+
+// The 18-digit decimal expansion of |Value|: Digits × 10^(Exponent - 18).
+struct TExpansion
+{
+    uint64_t Digits = 0; // 10^17 .. 10^18 - 1
+    int Exponent = 0;    // the count of integer digits
+};
+
 // The 18 significant digits of |Value| in [1, 2^63), worked out exactly on the 64-bit mantissa
 // and rounded half to even on the exact binary value, as the library's long-double conversion
 // rounds them: no formatted printing for the values of ten and more integer digits that the
 // eight-decimal units cannot hold.
-bool ExactDecimalDigits(Extended value, DecimalDigits &d)
+bool ExactExpansion(Extended value, TExpansion &e)
 {
     const Extended a = std::fabs(value);
     if (!(a >= 1 && a < 0x1p63L))
@@ -32,25 +59,6 @@ bool ExactDecimalDigits(Extended value, DecimalDigits &d)
     int wholeDigits = 1; // at most 19 below 2^63
     for (uint64_t p = 10; wholeDigits < 19 && whole >= p; p *= 10)
         ++wholeDigits;
-    static constexpr uint64_t kPow10[] = {1,
-                                          10,
-                                          100,
-                                          1000,
-                                          10000,
-                                          100000,
-                                          1000000,
-                                          10000000,
-                                          100000000,
-                                          1000000000,
-                                          10000000000,
-                                          100000000000,
-                                          1000000000000,
-                                          10000000000000,
-                                          100000000000000,
-                                          1000000000000000,
-                                          10000000000000000,
-                                          100000000000000000,
-                                          1000000000000000000};
     uint64_t digits18 = 0;
     bool up = false;
     if (wholeDigits <= 18) {
@@ -64,28 +72,73 @@ bool ExactDecimalDigits(Extended value, DecimalDigits &d)
         up = rest > half || (rest == half && (digits18 & 1));
     } else {
         // Nineteen integer digits: the whole number itself is rounded.
-        const uint64_t unit = kPow10[wholeDigits - 18];
-        digits18 = whole / unit;
-        const u128 rest = (u128(whole % unit) << shift) + fraction;
-        const u128 half = u128(unit / 2) << shift;
+        digits18 = whole / 10;
+        const u128 rest = (u128(whole % 10) << shift) + fraction;
+        const u128 half = u128(5) << shift;
         up = rest > half || (rest == half && (digits18 & 1));
     }
-    int exponent = wholeDigits;
+    e.Exponent = wholeDigits;
     if (up && ++digits18 == kPow10[18]) {
         digits18 = kPow10[17];
-        ++exponent;
+        ++e.Exponent;
     }
+    e.Digits = digits18;
+    return true;
+}
+
+bool ExactDecimalDigits(Extended value, DecimalDigits &d)
+{
+    TExpansion e;
+    if (!ExactExpansion(value, e))
+        return false;
     char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, digits18).ptr;
+    const auto end = std::to_chars(text, text + sizeof text, e.Digits).ptr;
     d.Negative = value < 0;
     d.Digits.assign(text, end);
-    d.Exponent = exponent;
+    d.Exponent = e.Exponent;
     while (!d.Digits.empty() && d.Digits.back() == '0')
         d.Digits.pop_back();
     return true;
 }
 
 } // namespace
+
+bool DecimalWholeLarge(Extended value, int decimals, Extended &whole)
+{
+    TExpansion e;
+    // With eleven integer digits and more the eight-decimal text is the expansion itself; from
+    // 10^18 on it is the exponent form.
+    if (decimals < 0 || decimals > 8 || !ExactExpansion(value, e) || e.Exponent < 11 ||
+        e.Exponent > 18)
+        return false;
+    const int present = 18 - e.Exponent; // decimals the expansion has
+    uint64_t units = 0;
+    if (decimals >= present) {
+        const uint64_t scale = kPow10[decimals - present];
+        if (e.Digits > (uint64_t(1) << 62) / scale)
+            return false;
+        units = e.Digits * scale;
+    } else {
+        // Half away from zero on the expansion's digits.
+        const uint64_t step = kPow10[present - decimals];
+        units = e.Digits / step + (e.Digits % step >= step / 2 ? 1 : 0);
+    }
+    if (units >= uint64_t(1) << 62)
+        return false;
+    whole = value < 0 ? -Extended(units) : Extended(units);
+    return true;
+}
+
+bool PlainValueLarge(Extended value, Extended &plain)
+{
+    TExpansion e;
+    if (!ExactExpansion(value, e) || e.Exponent < 11 || e.Exponent > 18)
+        return false;
+    // The text's digits over a power of ten, each exact: one rounding, as reading the text does.
+    const Extended a = Extended(e.Digits) / Extended(kPow10[18 - e.Exponent]);
+    plain = value < 0 ? -a : a;
+    return true;
+}
 
 DecimalDigits ToDecimalDigits(Extended value)
 {

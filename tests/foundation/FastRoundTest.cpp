@@ -278,6 +278,17 @@ Extended NearTieLarge(std::mt19937_64 &rng)
     return Nudged(rng, (k + 0.5L) / ExactPow10(d), 3);
 }
 
+// A value of 11 to 19 integer digits at or next to a tie of one of its last digits, where the
+// expansion is worked out on the mantissa: (k + 1/2) / 10^d.
+Extended NearTieHuge(std::mt19937_64 &rng)
+{
+    const int digits = 11 + int(rng() % 9);
+    const int d = int(rng() % 8);
+    const Extended k = std::trunc(Extended(rng() >> 1) / 9223372036854775808.0L *
+                                  ExactPow10(std::min(digits + d, 27)));
+    return Nudged(rng, (k + 0.5L) / ExactPow10(d), 3);
+}
+
 // Next to a power of ten, or to the limits of the fast path and of the plain text.
 Extended NearBoundary(std::mt19937_64 &rng)
 {
@@ -296,7 +307,9 @@ Extended RandomBits(std::mt19937_64 &rng)
 
 Extended Sample(std::mt19937_64 &rng)
 {
-    switch (rng() % 5) {
+    switch (rng() % 6) {
+    case 5:
+        return NearTieHuge(rng);
     case 0:
         return RandomDecimal(rng);
     case 1:
