@@ -57,11 +57,18 @@ public:
             if (key.compare(0, name.size() + 1, name + "/") != 0)
                 break;
             std::string settings = key.substr(name.size());
-            const bool median =
-                settings.size() > 7 && settings.compare(settings.size() - 7, 7, "_median") == 0;
-            if (median)
-                settings.resize(settings.size() - 7);
-            if (!OnlySettings(settings) || (!median && settings.find('_') != std::string::npos))
+            // A repeated run reports aggregates: only its median counts.
+            bool median = false, aggregate = false;
+            for (const char *suffix : {"_median", "_mean", "_stddev", "_cv"}) {
+                const size_t n = std::char_traits<char>::length(suffix);
+                if (settings.size() > n && settings.compare(settings.size() - n, n, suffix) == 0) {
+                    settings.resize(settings.size() - n);
+                    median = suffix == std::string("_median");
+                    aggregate = !median;
+                    break;
+                }
+            }
+            if (aggregate || !OnlySettings(settings))
                 continue;
             if (median)
                 return &it->second;
@@ -104,11 +111,13 @@ private:
     }
 };
 
-// A ratio to print: the benchmark named subject against the one named peer.
+// A ratio to print: the benchmark named subject against the one named peer; SameWork is false
+// for the growth of one side with the size of its input, where the results differ.
 struct Ratio
 {
     std::string subject;
     std::string peer;
+    bool sameWork = true;
 };
 
 inline int RunWithRatios(
@@ -130,7 +139,7 @@ inline int RunWithRatios(
             continue;
         const auto sr = Results().find(r.subject);
         const auto pr = Results().find(r.peer);
-        if (sr != Results().end() || pr != Results().end()) {
+        if (r.sameWork && (sr != Results().end() || pr != Results().end())) {
             const std::string none = "(none)";
             const std::string &a = sr == Results().end() ? none : sr->second;
             const std::string &b = pr == Results().end() ? none : pr->second;

@@ -2,6 +2,9 @@
 // 100 000 deep) beside LibreOffice's calculateAll() of the same book through Python-UNO, and
 // beside the same books at a tenth of the size; one entry into a double running total at
 // 1 000, 10 000 and 100 000 rows; entering formulas and the tag text. Ratios follow the runs.
+// Both sides do the same work: the sheet's cells keep their values rounded at three decimals,
+// so LibreOffice's cells round their formulas there too; the values of a few cells are read on
+// both sides, and the ratio is printed only when they agree.
 #include "BenchRatios.h"
 
 #include "sheetgrid/Book.h"
@@ -27,8 +30,35 @@ struct BookPlan
     int rows = 0;
     // The text of cell (col, row), both 1-based; empty for none.
     std::function<QString(int col, int row)> text;
-    QString checkCell; // a cell whose value LibreOffice reports
+    QStringList checkCells; // cells whose values both sides report ("K10000")
 };
+
+// The decimals every numeric cell of the books keeps, rounded half away from zero.
+constexpr int kDecimals = 3;
+
+QString CellName(int col, int row)
+{
+    return QString(QChar(u'A' + col - 1)) + QString::number(row);
+}
+
+// The last row of every column and one in the middle.
+QStringList CheckCells(int cols, int rows)
+{
+    QStringList cells;
+    for (int c = 1; c <= cols; ++c)
+        cells << CellName(c, rows) << CellName(c, rows / 2 + 1);
+    return cells;
+}
+
+// The values of the check cells as both sides write them.
+std::string CheckText(const QStringList &cells, const std::vector<double> &values)
+{
+    QStringList parts;
+    for (size_t i = 0; i < values.size() && i < size_t(cells.size()); ++i)
+        parts << cells.at(qsizetype(i)) + QLatin1Char('=') +
+                     QString::number(values[i], 'f', kDecimals);
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
 
 // Ten columns of formulas over a column of values: arithmetic, rounding, max and min, if,
 // a sum over the row, square roots and a running total.
@@ -37,7 +67,7 @@ BookPlan MixedBook(int rows = 10000)
     BookPlan plan;
     plan.cols = 11;
     plan.rows = rows;
-    plan.checkCell = QStringLiteral("K%1").arg(rows);
+    plan.checkCells = CheckCells(plan.cols, rows);
     plan.text = [](int col, int row) -> QString {
         const QString r = QString::number(row);
         switch (col) {
@@ -69,26 +99,30 @@ BookPlan MixedBook(int rows = 10000)
     return plan;
 }
 
-// One column: a value and 100 000 formulas, each reading the one above.
+// One column: a value and 100 000 formulas, each reading the one above. The values stay below
+// ten thousand, where LibreOffice's reals still hold every decimal the product has, so that
+// both sides round the same numbers.
 BookPlan ChainBook(int formulas = 100000)
 {
     BookPlan plan;
     plan.cols = 1;
     plan.rows = formulas + 1;
-    plan.checkCell = QStringLiteral("A%1").arg(plan.rows);
+    plan.checkCells = CheckCells(plan.cols, plan.rows);
     plan.text = [](int, int row) -> QString {
-        return row == 1 ? QStringLiteral("1") : QStringLiteral("=A%1*1.0001+1").arg(row - 1);
+        return row == 1 ? QStringLiteral("1") : QStringLiteral("=A%1*0.9999+1").arg(row - 1);
     };
     return plan;
 }
 
-// An earthwork table: distance, cumulative distance, area, volume and cumulative volume.
+// An earthwork table: distance, cumulative distance, area, volume and cumulative volume; the
+// areas are large enough that the cumulative volume passes ten integer digits, whose display
+// the eight-decimal units cannot hold.
 BookPlan RunningTotals(int rows)
 {
     BookPlan plan;
     plan.cols = 5;
     plan.rows = rows;
-    plan.checkCell = QStringLiteral("E%1").arg(rows);
+    plan.checkCells = CheckCells(plan.cols, rows);
     plan.text = [](int col, int row) -> QString {
         const QString r = QString::number(row), p = QString::number(row - 1);
         switch (col) {
@@ -97,7 +131,7 @@ BookPlan RunningTotals(int rows)
         case 2:
             return row == 1 ? QStringLiteral("=A1") : QStringLiteral("=B%1+A%2").arg(p, r);
         case 3:
-            return QString::number(10 + (row * 7) % 13);
+            return QString::number((10 + (row * 7) % 13) * 10000);
         case 4:
             return row == 1 ? QStringLiteral("0") : QStringLiteral("=(C%1+C%2)/2*A%2").arg(p, r);
         default:
@@ -120,8 +154,8 @@ struct PlannedSheet
         for (int c = 1; c <= plan.cols; ++c) {
             TCellObj *def = sheet->GetColRecord(c, 1)->DefCell.get();
             def->DataType = CellCode::DtNumber;
-            def->MarumeKind = 0;
-            def->MarumeDigits = 3;
+            def->MarumeKind = 0; // half away from zero
+            def->MarumeDigits = kDecimals;
         }
         for (int r = 1; r <= plan.rows; ++r)
             for (int c = 1; c <= plan.cols; ++c) {
@@ -136,11 +170,24 @@ struct PlannedSheet
 
 // ---- our side
 
-void RecalcAll(benchmark::State &state, const BookPlan &plan)
+// The values of the plan's check cells as the sheet shows them.
+std::vector<double> SheetValues(TSheet &sheet, const QStringList &cells)
+{
+    std::vector<double> values;
+    for (const QString &name : cells) {
+        const int col = name.at(0).unicode() - u'A' + 1;
+        const TCellObj *cell = sheet.GetCell(col, name.mid(1).toInt(), 2);
+        values.push_back(cell->DisplayText(0).trimmed().remove(QLatin1Char(',')).toDouble());
+    }
+    return values;
+}
+
+void RecalcAll(benchmark::State &state, const std::string &name, const BookPlan &plan)
 {
     PlannedSheet s(plan);
     for (auto _ : state)
         s.sheet->RecalcAll();
+    zqbench::NoteResult(name, CheckText(plan.checkCells, SheetValues(*s.sheet, plan.checkCells)));
     state.SetItemsProcessed(int64_t(state.iterations()) * s.sheet->FormulaCellCount());
 }
 
@@ -198,7 +245,8 @@ void SheetTagTextRead(benchmark::State &state)
 
 // ---- LibreOffice's side
 
-// The plan written as an .xlsx workbook that LibreOffice opens.
+// The plan written as an .xlsx workbook that LibreOffice opens; each formula rounds its value
+// as the sheet's cells do.
 QString WriteWorkbook(const BookPlan &plan, const QString &path)
 {
     lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
@@ -208,7 +256,12 @@ QString WriteWorkbook(const BookPlan &plan, const QString &path)
             const QString text = plan.text(c, r);
             if (text.startsWith(QLatin1Char('=')))
                 worksheet_write_formula(worksheet, lxw_row_t(r - 1), lxw_col_t(c - 1),
-                                        text.toLatin1().constData(), nullptr);
+                                        QStringLiteral("=ROUND(%1,%2)")
+                                            .arg(text.mid(1))
+                                            .arg(kDecimals)
+                                            .toLatin1()
+                                            .constData(),
+                                        nullptr);
             else if (!text.isEmpty())
                 worksheet_write_number(worksheet, lxw_row_t(r - 1), lxw_col_t(c - 1),
                                        text.toDouble(), nullptr);
@@ -218,7 +271,7 @@ QString WriteWorkbook(const BookPlan &plan, const QString &path)
 
 // Times calculateAll() of the plan's workbook in a headless LibreOffice: the best of three
 // runs, as one benchmark iteration of manual time.
-void LibreOfficeCalculateAll(benchmark::State &state, const BookPlan &plan)
+void LibreOfficeCalculateAll(benchmark::State &state, const std::string &name, const BookPlan &plan)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         return state.SkipWithError("LibreOffice is not installed (./build.sh bench installs it)");
@@ -230,15 +283,19 @@ void LibreOfficeCalculateAll(benchmark::State &state, const BookPlan &plan)
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(ZQ_BENCH_DIR "/lo_calculate_all.py"), book,
-                      QStringLiteral("3"), plan.checkCell});
+                      QStringLiteral("3"), plan.checkCells.join(QLatin1Char(','))});
         if (!python.waitForFinished(600000) || python.exitCode() != 0)
             return state.SkipWithError(
                 QByteArray("Python-UNO failed: " + python.readAllStandardError()).constData());
         const QStringList out =
             QString::fromLocal8Bit(python.readAllStandardOutput()).split(QLatin1Char('\n'));
         state.SetIterationTime(out.value(0).toDouble() / 1000.0);
-        state.SetLabel(QString(QStringLiteral("check ") + plan.checkCell + QStringLiteral(" = ") +
-                               out.value(1))
+        std::vector<double> values;
+        for (qsizetype i = 1; i <= plan.checkCells.size(); ++i)
+            values.push_back(out.value(i).toDouble());
+        zqbench::NoteResult(name, CheckText(plan.checkCells, values));
+        state.SetLabel(QString(QStringLiteral("check ") + plan.checkCells.value(0) +
+                               QStringLiteral(" = ") + out.value(1))
                            .toStdString());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
@@ -246,13 +303,17 @@ void LibreOfficeCalculateAll(benchmark::State &state, const BookPlan &plan)
 
 } // namespace
 
-BENCHMARK_CAPTURE(RecalcAll, Mixed, MixedBook())->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Mixed, MixedBook())
+BENCHMARK_CAPTURE(RecalcAll, Mixed, "RecalcAll/Mixed", MixedBook())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Mixed, "LibreOfficeCalculateAll/Mixed", MixedBook())
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(RecalcAll, Chain, ChainBook())->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Chain, ChainBook())
+BENCHMARK_CAPTURE(RecalcAll, Chain, "RecalcAll/Chain", ChainBook())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(LibreOfficeCalculateAll, Chain, "LibreOfficeCalculateAll/Chain", ChainBook())
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -263,10 +324,10 @@ BENCHMARK(RunningTotalEntry)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 // The same books at a tenth of the size: a full recalculation grows with the number of cells.
-BENCHMARK_CAPTURE(RecalcAll, MixedTenth, MixedBook(1000))
+BENCHMARK_CAPTURE(RecalcAll, MixedTenth, "RecalcAll/MixedTenth", MixedBook(1000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
-BENCHMARK_CAPTURE(RecalcAll, ChainTenth, ChainBook(10000))
+BENCHMARK_CAPTURE(RecalcAll, ChainTenth, "RecalcAll/ChainTenth", ChainBook(10000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 BENCHMARK(EnterFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -277,14 +338,12 @@ int main(int argc, char **argv)
 {
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
-            {"RecalcAll/Mixed/iterations:3",
-             "LibreOfficeCalculateAll/Mixed/iterations:1/manual_time"},
-            {"RecalcAll/Chain/iterations:3",
-             "LibreOfficeCalculateAll/Chain/iterations:1/manual_time"},
-            {"RecalcAll/Mixed/iterations:3", "RecalcAll/MixedTenth/iterations:30"},
-            {"RecalcAll/Chain/iterations:3", "RecalcAll/ChainTenth/iterations:30"},
-            {"RunningTotalEntry/10000/min_time:0.500", "RunningTotalEntry/1000/min_time:0.500"},
-            {"RunningTotalEntry/100000/min_time:0.500", "RunningTotalEntry/10000/min_time:0.500"},
+            {"RecalcAll/Mixed", "LibreOfficeCalculateAll/Mixed"},
+            {"RecalcAll/Chain", "LibreOfficeCalculateAll/Chain"},
+            {"RecalcAll/Mixed", "RecalcAll/MixedTenth", false},
+            {"RecalcAll/Chain", "RecalcAll/ChainTenth", false},
+            {"RunningTotalEntry/10000", "RunningTotalEntry/1000", false},
+            {"RunningTotalEntry/100000", "RunningTotalEntry/10000", false},
         };
     });
 }

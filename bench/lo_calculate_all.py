@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Opens a workbook in a headless LibreOffice and times a full recalculation (calculateAll)
-# through Python-UNO. Prints the best time of the runs in milliseconds, then the value of one
-# cell as a check: lo_calculate_all.py <book> <runs> <sheet cell, e.g. A100000>.
+# through Python-UNO. Prints the best time of the runs in milliseconds, then the values of the
+# cells named, one a line, as a check: lo_calculate_all.py <book> <runs> <cells, e.g. A100,B7>.
 import os
 import shutil
 import subprocess
@@ -24,7 +24,7 @@ def prop(name, value):
 def main():
     book = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    cell = sys.argv[3] if len(sys.argv) > 3 else "A1"
+    cells = (sys.argv[3] if len(sys.argv) > 3 else "A1").split(",")
     profile = tempfile.mkdtemp(prefix="zq-lo-profile-")
     pipe = "zqbench%d" % os.getpid()
     office = subprocess.Popen(
@@ -56,9 +56,10 @@ def main():
             doc.calculateAll()
             elapsed = time.perf_counter() - start
             best = elapsed if best is None else min(best, elapsed)
-        value = doc.Sheets.getByIndex(0).getCellRangeByName(cell).getValue()
+        sheet = doc.Sheets.getByIndex(0)
         print("%.3f" % (best * 1000.0))
-        print("%.10g" % value)
+        for cell in cells:
+            print("%.17g" % sheet.getCellRangeByName(cell).getValue())
         doc.close(True)
         try:
             desktop.terminate()
