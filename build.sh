@@ -285,7 +285,8 @@ case "$cmd" in
   build) deps; build ;;
   test) deps; check_format; build; run_tests ;;
   format) deps; format_files | xargs -r clang-format -i ;;
-  bench) deps "${BENCH_PACKAGES[@]}"; build; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
+  # The database benchmarks compare the cursor with libpq on a private server too.
+  bench) deps "${BENCH_PACKAGES[@]}"; build; pg_start; for b in "$BUILD_DIR"/bench/bench_*; do "$b"; done ;;
   run) deps; build zq_programs; shift; run_program "$@" ;;
   asan) deps; asan_tests ;;
   sanitize) deps "${SANITIZE_PACKAGES[@]}"; shift; sanitize "$@" ;;

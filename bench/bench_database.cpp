@@ -88,34 +88,44 @@ QString Env(const char *name)
     return QString::fromLocal8Bit(std::getenv(name));
 }
 
+// The twenty columns in their order, each written through the form of its kind ("%1" standing
+// for its name): the key and the small integers and integers, the texts, the reals.
+struct TBenchColumns
+{
+    QStringList Numbers, Texts, Reals;
+    QStringList All() const { return Numbers + Texts + Reals; }
+};
+TBenchColumns BenchColumns(const QString &key, const QString &small, const QString &integer,
+                           const QString &text, const QString &real)
+{
+    TBenchColumns c;
+    c.Numbers << key.arg(QStringLiteral("ROWNO"));
+    for (int i = 0; i < kSmall; ++i)
+        c.Numbers << small.arg(QStringLiteral("S%1").arg(i));
+    for (int i = 0; i < kInt; ++i)
+        c.Numbers << integer.arg(QStringLiteral("I%1").arg(i));
+    for (int i = 0; i < kText; ++i)
+        c.Texts << text.arg(QStringLiteral("T%1").arg(i));
+    for (int i = 0; i < kReal; ++i)
+        c.Reals << real.arg(QStringLiteral("R%1").arg(i));
+    return c;
+}
+
 QString ColumnList()
 {
-    QStringList names{QStringLiteral("ROWNO")};
-    for (int i = 0; i < kSmall; ++i)
-        names << QStringLiteral("S%1").arg(i);
-    for (int i = 0; i < kInt; ++i)
-        names << QStringLiteral("I%1").arg(i);
-    for (int i = 0; i < kText; ++i)
-        names << QStringLiteral("T%1").arg(i);
-    for (int i = 0; i < kReal; ++i)
-        names << QStringLiteral("R%1").arg(i);
-    return names.join(QStringLiteral(", "));
+    const QString name = QStringLiteral("%1");
+    return BenchColumns(name, name, name, name, name).All().join(QStringLiteral(", "));
 }
 
 // The cursor's own shape: the row identity, then the columns; the key gets a unique index.
 QString PeerTableSql(const QString &name, const QString &identity, const QString &text,
                      const QString &real)
 {
-    QStringList defs{identity, QStringLiteral("ROWNO INTEGER NOT NULL")};
-    for (int i = 0; i < kSmall; ++i)
-        defs << QStringLiteral("S%1 SMALLINT").arg(i);
-    for (int i = 0; i < kInt; ++i)
-        defs << QStringLiteral("I%1 INTEGER").arg(i);
-    for (int i = 0; i < kText; ++i)
-        defs << QStringLiteral("T%1 %2").arg(i).arg(text);
-    for (int i = 0; i < kReal; ++i)
-        defs << QStringLiteral("R%1 %2").arg(i).arg(real);
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", ")));
+    const TBenchColumns c = BenchColumns(
+        QStringLiteral("%1 INTEGER NOT NULL"), QStringLiteral("%1 SMALLINT"),
+        QStringLiteral("%1 INTEGER"), QStringLiteral("%1 ") + text, QStringLiteral("%1 ") + real);
+    return QStringLiteral("CREATE TABLE %1 (%2, %3)")
+        .arg(name, identity, c.All().join(QStringLiteral(", ")));
 }
 
 const QString kLiteIdentity = QStringLiteral("ZQROWID INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -125,17 +135,11 @@ const QString kPgIdentity = QStringLiteral("ZQROWID BIGSERIAL PRIMARY KEY");
 // numbers and of the lengths of their texts.
 QString SignatureSql(const QString &table)
 {
-    QStringList ints{QStringLiteral("ROWNO")}, texts, reals;
-    for (int i = 0; i < kSmall; ++i)
-        ints << QStringLiteral("S%1").arg(i);
-    for (int i = 0; i < kInt; ++i)
-        ints << QStringLiteral("I%1").arg(i);
-    for (int i = 0; i < kText; ++i)
-        texts << QStringLiteral("LENGTH(T%1)").arg(i);
-    for (int i = 0; i < kReal; ++i)
-        reals << QStringLiteral("R%1").arg(i);
+    const QString name = QStringLiteral("%1");
+    const TBenchColumns c =
+        BenchColumns(name, name, name, QStringLiteral("LENGTH(%1)"), QStringLiteral("%1"));
     return QStringLiteral("SELECT COUNT(*), SUM(%1), SUM(%2), SUM(%3) FROM %4")
-        .arg(ints.join(u'+'), texts.join(u'+'), reals.join(u'+'), table);
+        .arg(c.Numbers.join(u'+'), c.Texts.join(u'+'), c.Reals.join(u'+'), table);
 }
 
 // The sums of what a reader read, formatted alike on every side (each is a whole number or a
