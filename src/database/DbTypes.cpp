@@ -161,7 +161,23 @@ TMyFldItem TMyFldItem::Declared(const QString &name, quint8 dataType, qint32 siz
 // Digits of a flag, read tolerantly: blank or anything else reads 0.
 int FlagValue(const QString &host, const TMyFlgItem &flag)
 {
-    return StrToIntSafe(host.mid(flag.Start - 1, flag.Width));
+    // Flags are digits: read in place; anything else as leniently as ever.
+    const QStringView part = QStringView(host).mid(flag.Start - 1, flag.Width);
+    if (part.size() <= 9) {
+        int value = 0;
+        bool digits = true;
+        for (const QChar c : part) {
+            const char16_t u = c.unicode();
+            if (u < u'0' || u > u'9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (u - u'0');
+        }
+        if (digits)
+            return value;
+    }
+    return StrToIntSafe(part.toString());
 }
 
 QString FlagStore(QString host, int hostSize, const TMyFlgItem &flag, int value)

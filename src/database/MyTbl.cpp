@@ -842,8 +842,8 @@ QString TMyTbl::AfterWhere(const Row &row, Dir dir, QVariantList &binds)
     return Chain(c, 0, dir == Dir::Forward, false, binds);
 }
 
-std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList &binds,
-                                       bool descending, int limit)
+void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
+                   std::vector<Row> &rows)
 {
     QString sql =
         QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + CheckedName();
@@ -854,12 +854,14 @@ std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList 
     const std::vector<int> &cols = ReadColumns();
     const size_t n = Fields().size();
     const int idColumn = int(cols.size());
-    std::vector<Row> rows;
-    rows.reserve(size_t(limit));
-    // Each value goes straight from the query into its row.
+    // The rows of the last page lend their buffers to the new one.
+    size_t count = 0;
     Db().RunRows(sql, binds, [&](const TSqlRow &q) {
-        Row &row = rows.emplace_back();
-        row.Values.resize(n);
+        if (count == rows.size())
+            rows.emplace_back();
+        Row &row = rows[count++];
+        row.Values.assign(n, QVariant());
+        // Each value goes straight from the query into its row.
         for (size_t k = 0; k < cols.size(); ++k) {
             QVariant v = q.Value(int(k));
             if (!v.isNull())
@@ -867,7 +869,7 @@ std::vector<TMyTbl::Row> TMyTbl::Fetch(const QString &where, const QVariantList 
         }
         row.Id = q.Value(idColumn).toLongLong();
     });
-    return rows;
+    rows.resize(count);
 }
 
 bool TMyTbl::FetchPage(Dir dir, const Row *from)
@@ -883,15 +885,16 @@ bool TMyTbl::FetchPage(Dir dir, const Row *from)
         where << range;
     if (from)
         where << AfterWhere(*from, dir, binds);
-    m_page = Fetch(where.join(QStringLiteral(" AND ")), binds, dir == Dir::Backward, m_pageSize);
+    Fetch(where.join(QStringLiteral(" AND ")), binds, dir == Dir::Backward, m_pageSize, m_page);
     m_pagePos = 0;
     m_pageDir = dir;
     return !m_page.empty();
 }
 
-void TMyTbl::MoveTo(Row row)
+void TMyTbl::MoveTo(Row &row)
 {
-    m_row = std::move(row);
+    // The row read is not read again from where it came; the buffer it gets back is reused.
+    std::swap(m_row, row);
     m_hasRow = true;
 }
 
@@ -938,7 +941,7 @@ void TMyTbl::Next()
     }
     m_bof = false;
     if (m_pageDir == Dir::Forward && m_pagePos + 1 < m_page.size()) {
-        MoveTo(std::move(m_page[++m_pagePos])); // a page is read forward once
+        MoveTo(m_page[++m_pagePos]); // a page is read forward once
         m_eof = false;
         return;
     }
@@ -964,7 +967,7 @@ void TMyTbl::Prior()
     }
     m_eof = false;
     if (m_pageDir == Dir::Backward && m_pagePos + 1 < m_page.size()) {
-        MoveTo(std::move(m_page[++m_pagePos]));
+        MoveTo(m_page[++m_pagePos]);
         m_bof = false;
         return;
     }
@@ -1018,10 +1021,11 @@ bool TMyTbl::FindKey(const QVariantList &values)
         const int f = fields[size_t(k)];
         where << Cmp{Fields()[size_t(f)].Name, KeyValue(f, values.at(k)), true}.Eq(binds);
     }
-    std::vector<Row> rows = Fetch(where.join(QStringLiteral(" AND ")), binds, false, 1);
+    std::vector<Row> rows;
+    Fetch(where.join(QStringLiteral(" AND ")), binds, false, 1, rows);
     if (rows.empty())
         return false;
-    MoveTo(std::move(rows[0]));
+    MoveTo(rows[0]);
     m_page.clear();
     m_pagePos = 0;
     m_eof = m_bof = false;
@@ -1033,7 +1037,7 @@ bool TMyTbl::FindKey(const QVariantList &values)
 void TMyTbl::Append()
 {
     CheckBrowseMode();
-    m_edit = Row();
+    m_edit.Id = 0;
     m_edit.Values.assign(Fields().size(), QVariant());
     for (int i : Columns())
         if (Fields()[size_t(i)].DataType == ftString || Fields()[size_t(i)].DataType == ftMemo)
@@ -1112,7 +1116,7 @@ void TMyTbl::Post()
                     QStringLiteral("レコードは他のユーザーによって削除されています。"));
         }
     }
-    MoveTo(std::move(m_edit)); // an edit or append starts its row anew
+    MoveTo(m_edit); // an edit or append starts its row anew
     m_state = TTableState::Browse;
     m_page.clear();
     m_pagePos = 0;

@@ -156,11 +156,13 @@ private:
     QString OrderBy(bool descending);
     QString RangeWhere(QVariantList &binds);
     QVariant KeyValue(int field, const QVariant &v);
-    std::vector<Row> Fetch(const QString &where, const QVariantList &binds, bool descending,
-                           int limit);
+    // Reads up to Limit rows into Rows, whose buffers are reused.
+    void Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
+               std::vector<Row> &rows);
     QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
     bool FetchPage(Dir dir, const Row *from);
-    void MoveTo(Row row);
+    // Makes Row the current row; Row gets the buffer of the one before.
+    void MoveTo(Row &row);
     const QVariant *ReadValue(int index);
     void WriteValue(int index, QVariant value);
     QVariant ColumnValue(int index, const QVariant &raw) const;
