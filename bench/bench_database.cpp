@@ -16,8 +16,11 @@
 #include "database/WorkTableFiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -690,6 +693,80 @@ void TableFileImport(benchmark::State &state, const QString &alias, const QStrin
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// The files below a folder, names and bytes, as a digest.
+std::string FolderDigest(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const QString &name : files) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        hash.addData(QByteArray(name.toUtf8() + '\n' + f.readAll() + '\n'));
+    }
+    return QStringLiteral("%1 files, %2")
+        .arg(files.size())
+        .arg(QString::fromLatin1(hash.result().toHex().left(16)))
+        .toStdString();
+}
+
+QString CsvFolder(int megabytes, const char *side)
+{
+    return QDir::tempPath() + QStringLiteral("/zqbench_csv_%1_%2").arg(megabytes).arg(side);
+}
+
+// The CSV form of the unit-quantity table: the table file and one side file for each text of
+// its rows, written into a folder of their own.
+void TableFileExportCsv(benchmark::State &state, const std::string &name, const QString &alias,
+                        int megabytes)
+{
+    TMyDb db;
+    Connect(db, alias, QString());
+    const QString no = QStringLiteral("C%1").arg(megabytes, 3, 10, QLatin1Char('0'));
+    CreateWorkSchema(db, no);
+    TTblTLW tl(&db);
+    DeclareWorkTLW(tl, no);
+    tl.Open();
+    QTemporaryDir scratch;
+    FillUnitQuantities(db, tl, megabytes, scratch.path() + QLatin1Char('/'));
+    const TDBVerList v{0x50300, QString(), QString(), QString()};
+    const QString folder = CsvFolder(megabytes, "ours");
+    QString file;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        state.ResumeTiming();
+        ExportTLW(tl, nullptr, v, false, folder + QLatin1Char('/'), file);
+    }
+    zqbench::NoteResult(name, FolderDigest(folder));
+    state.counters["MB"] = double(QFile(folder + QLatin1Char('/') + file).size()) / (1024 * 1024);
+    state.counters["side_files"] = double(QDir(folder + QStringLiteral("/EXT")).count() - 2);
+}
+
+// Python's csv module writing the same rows and side files (bench/csv_write.py), timed by the
+// script itself.
+void PythonCsvWrite(benchmark::State &state, const std::string &name, int megabytes)
+{
+    const QString source = CsvFolder(megabytes, "ours");
+    const QString target = CsvFolder(megabytes, "python");
+    for (auto _ : state) {
+        QDir(target).removeRecursively();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(ZQ_BENCH_DIR "/csv_write.py"), source, target,
+                      QStringLiteral("TLW.CSV")});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0)
+            return state.SkipWithError(
+                QByteArray("Python failed: " + python.readAllStandardError()).constData());
+        state.SetIterationTime(python.readAllStandardOutput().trimmed().toDouble() / 1000.0);
+    }
+    zqbench::NoteResult(name, FolderDigest(target));
+}
+
 void WriteSameBytes(benchmark::State &state, int megabytes)
 {
     QFile source(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes));
@@ -833,6 +910,17 @@ int main(int argc, char **argv)
             });
         reg("ReadSameBytes" + size, [mb](benchmark::State &s) { ReadSameBytes(s, mb); });
     }
+    // The CSV form beside Python's csv module, at two sizes (the larger writes about 50 000 side
+    // files).
+    for (int mb : {3, 30}) {
+        const std::string ours = "TableFileExportCsv/" + std::to_string(mb) + "MB";
+        const std::string python = "PythonCsvWrite/" + std::to_string(mb) + "MB";
+        reg(ours,
+            [&, mb, ours](benchmark::State &s) { TableFileExportCsv(s, ours, lite.Name, mb); });
+        reg(python, [mb, python](benchmark::State &s) {
+            PythonCsvWrite(s, python, mb);
+        })->UseManualTime();
+    }
 
     const int rc = zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         std::vector<zqbench::Ratio> r;
@@ -854,14 +942,21 @@ int main(int argc, char **argv)
             r.push_back({std::string("TableFileImport/PostgreSQL") + size,
                          std::string("ReadSameBytes") + size});
         }
+        for (const char *size : {"/3MB", "/30MB"})
+            r.push_back(
+                {std::string("TableFileExportCsv") + size, std::string("PythonCsvWrite") + size});
+        r.push_back({"TableFileExportCsv/30MB", "TableFileExportCsv/3MB", false});
         // Growth with the size of the file: 50 MB against 5 MB.
-        r.push_back({"TableFileExport/50MB", "TableFileExport/5MB"});
-        r.push_back({"TableFileImport/50MB", "TableFileImport/5MB"});
-        r.push_back({"TableFileImport/PostgreSQL/50MB", "TableFileImport/PostgreSQL/5MB"});
+        r.push_back({"TableFileExport/50MB", "TableFileExport/5MB", false});
+        r.push_back({"TableFileImport/50MB", "TableFileImport/5MB", false});
+        r.push_back({"TableFileImport/PostgreSQL/50MB", "TableFileImport/PostgreSQL/5MB", false});
         return r;
     });
     for (int mb : {5, 50})
         QFile::remove(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(mb));
+    for (int mb : {3, 30})
+        for (const char *side : {"ours", "python"})
+            QDir(CsvFolder(mb, side)).removeRecursively();
     if (pg) {
         PGconn *c = PgConnect();
         PgExec(c, "DROP SCHEMA IF EXISTS " + schema.toStdString() + " CASCADE");

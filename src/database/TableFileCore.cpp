@@ -229,10 +229,37 @@ void TCsvRowReader::SetOldFlags(const char *host, const QString &old,
         m_t.SetFlag(f.Flag, StrToIntSafe(text.mid(f.Position - 1, 1)) == f.Value ? 1 : 0);
 }
 
+void WriteExportFile(const QString &fileName, const std::function<void(QIODevice *)> &write)
+{
+    QFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"を作成できません。%2").arg(fileName, out.errorString()));
+    try {
+        write(&out);
+        if (!out.flush())
+            throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。%2")
+                                 .arg(fileName, out.errorString()));
+    } catch (...) {
+        out.close();
+        out.remove(); // no half-written file is left to be packed
+        throw;
+    }
+}
+
+void WriteExportBytes(const QString &fileName, const QByteArray &bytes)
+{
+    WriteExportFile(fileName, [&](QIODevice *out) {
+        if (out->write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(fileName));
+    });
+}
+
 void WriteSideFile(const QString &folder, const QString &name, const QString &text)
 {
-    QDir().mkpath(folder);
-    SaveTextFile(SetTrailingDelimiter(folder, true) + name, text);
+    const QString path = SetTrailingDelimiter(folder, true) + name;
+    TCp932Report report;
+    WriteExportBytes(path, Cp932EncodeOutput(text, path));
 }
 
 void CheckCsvKeys(TMyTbl &table, const QString &tableName, int delCountField)
@@ -366,7 +393,7 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
         if (IsExportedField(table, i))
             fields.push_back(i);
     const QString dataName = QStringLiteral("DATA");
-    SaveFileAtomic(fileName, [&](QIODevice *out) {
+    WriteExportFile(fileName, [&](QIODevice *out) {
         // Each row is written as it is read, so the file never sits in memory whole.
         TXMLRowWriter writer(out);
         for (table.First(); !table.Eof(); table.Next()) {

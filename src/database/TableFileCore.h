@@ -53,7 +53,12 @@ QString ReadSideFile(const QString &folder, const QString &name);
 // loaded) for an empty name.
 bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container,
                   int kind);
-// Writes a side file, creating its folder when needed.
+// Writes a file of an export. An export fills a folder of its own that is packed into the
+// design file, which is saved atomically and synced once: no file of the folder is synced or
+// renamed into place on its own. A failure removes the file and throws EFileError.
+void WriteExportFile(const QString &fileName, const std::function<void(QIODevice *)> &write);
+void WriteExportBytes(const QString &fileName, const QByteArray &bytes);
+// Writes a side file (CP932) into its folder, which the export has made.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 
 // Refuses, before anything is written, a CSV export whose rows (those the cursor walks, the

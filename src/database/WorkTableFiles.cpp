@@ -506,12 +506,9 @@ private:
         if (!m_hooks->Load(m_table, *m_container))
             return QString();
         const QString name = NameOf(pattern, KeyNumber());
-        const QByteArray bytes = m_container->SaveToStreamEx(m_version > kCompressedObjectsAbove);
         QDir().mkpath(m_ext);
-        SaveFileAtomic(m_ext + name, [&bytes](QIODevice *out) {
-            if (out->write(bytes) != bytes.size())
-                throw EFileError(QStringLiteral("ファイルに書き込めません。"));
-        });
+        WriteExportBytes(m_ext + name,
+                         m_container->SaveToStreamEx(m_version > kCompressedObjectsAbove));
         return name;
     }
 

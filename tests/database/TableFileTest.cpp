@@ -452,6 +452,73 @@ void FillWork(Work &w)
                   {"DATAHOZON", kMemo}});
 }
 
+// Gives every field of every live row that FillWork left at nothing a value of its own, so that
+// a field a form drops shows: whole numbers and reals, texts within their size, CR LF ended
+// texts for the long ones (memos, and texts of 200 characters and more, which the CSV form keeps
+// in side files, and a side file gives its text back with a line end); keys, the deletion
+// number and the objects are left as they are.
+void FillEveryField(Work &w)
+{
+    for (TMyTbl *t : w.All()) {
+        std::set<QString> keys{QStringLiteral("DELCOUNT")};
+        for (const TMyIdxItem &ix : t->Indexes())
+            for (const QString &name : ix.FieldList())
+                keys.insert(name);
+        const int del = t->IndexOfField(QStringLiteral("DELCOUNT"));
+        for (t->First(); !t->Eof(); t->Next()) {
+            if (del >= 0 && t->GetInteger(del) != 0 && t != &w.at)
+                continue;
+            t->Edit();
+            for (int i = 0; i < t->FieldCount(); ++i) {
+                const TMyFldItem &f = t->Fields()[size_t(i)];
+                if (keys.count(f.Name) || f.DataType == ftUnknown || f.DataType == ftBlob)
+                    continue;
+                switch (f.DataType) {
+                case ftSmallint:
+                case ftInteger:
+                    if (t->GetInteger(i) == 0)
+                        t->SetInteger(i, 1); // 1 is also what a Boolean-coded column keeps
+                    break;
+                case ftFloat:
+                    if (t->GetFloat(i) == 0)
+                        t->SetFloat(i, 2.5L);
+                    break;
+                default:
+                    if (f.IsXML() ? DocToTagText(t->GetXML(i)).isEmpty()
+                                  : t->GetString(i).isEmpty()) {
+                        if (f.IsXML()) {
+                            TXMLTag doc;
+                            TagTextToDoc(kMemo, doc);
+                            t->SetXML(i, &doc);
+                        } else {
+                            t->SetString(i, f.Size == 0 || f.Size >= 200
+                                                ? QStringLiteral("長い%1\r\n").arg(i)
+                                            : f.Size < 4 ? QStringLiteral("Z")
+                                                         : QStringLiteral("値%1").arg(i % 10));
+                        }
+                    }
+                }
+            }
+            t->Post();
+        }
+    }
+}
+
+// The names of the fields whose values differ between the live rows of two tables of the
+// same kind, matched in primary-key order; "(rows)" when the rows themselves differ in number.
+std::set<QString> DifferingFields(TMyTbl &a, TMyTbl &b)
+{
+    const std::vector<QStringList> x = LiveRows(a), y = LiveRows(b);
+    if (x.size() != y.size())
+        return {QStringLiteral("(rows)")};
+    std::set<QString> differ;
+    for (size_t r = 0; r < x.size(); ++r)
+        for (qsizetype c = 0; c < x[r].size() && c < y[r].size(); ++c)
+            if (x[r].at(c) != y[r].at(c))
+                differ.insert(x[r].at(c).section(QLatin1Char('='), 0, 0));
+    return differ;
+}
+
 // Fields the CSV layouts of 0x50300 do not carry.
 std::set<QString> CsvOmits(const QString &table)
 {
@@ -497,10 +564,13 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// Every field of every table comes back from the XML form; from the CSV form every field but
+// exactly those its layouts do not carry, and the registered prices not at all.
 TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
 {
     Work source(&Db(), QStringLiteral("0001"));
     FillWork(source);
+    FillEveryField(source);
     for (const TDBVerList &v : {kXml, kCsv}) {
         SCOPED_TRACE(v.Number);
         QTemporaryDir dir;
@@ -523,11 +593,13 @@ TEST_P(TableFileTest, EveryTableRoundTripsInXmlAndCsv)
         for (size_t i = 0; i < a.size(); ++i) {
             const QString name =
                 a[i]->TableName().section(QLatin1Char('.'), -1); // without the schema
-            if (!xml && name.startsWith(QLatin1String("YTNKLISTDAT")))
-                continue;
             SCOPED_TRACE(name.toStdString());
-            const std::set<QString> omit = xml ? std::set<QString>{} : CsvOmits(name);
-            EXPECT_EQ(LiveRows(*b[i], omit), LiveRows(*a[i], omit));
+            if (!xml && name.startsWith(QLatin1String("YTNKLISTDAT"))) {
+                // Not carried at all: the import leaves the table as it was.
+                EXPECT_EQ(LiveRows(*b[i]).size(), 1u);
+                continue;
+            }
+            EXPECT_EQ(DifferingFields(*a[i], *b[i]), xml ? std::set<QString>{} : CsvOmits(name));
             // Nothing deleted comes over.
             const int del = b[i]->IndexOfField(QStringLiteral("DELCOUNT"));
             for (b[i]->First(); del >= 0 && !b[i]->Eof(); b[i]->Next())
