@@ -25,7 +25,7 @@ PACKAGES=(
   libgsf-1-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format unzip
-  libpq-dev libsqlite3-dev
+  libpq-dev libsqlite3-dev libcups2-dev
   python3-openpyxl poppler-utils
 )
 

@@ -90,4 +90,15 @@ std::optional<TCrPageForm> OpenPageForm(const QString &folder, int paperCode, in
     return form;
 }
 
+QPageLayout PageLayoutOf(const TCrPageForm &form)
+{
+    const QSizeF paper = form.PaperMm;
+    const QSizeF upright(std::min(paper.width(), paper.height()),
+                         std::max(paper.width(), paper.height()));
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
+                       paper.width() > paper.height() ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 } // namespace zq

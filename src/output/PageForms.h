@@ -2,6 +2,7 @@
 // The page forms of the printed pages: one descriptor per paper and orientation ("A4P.CRF" and
 // the like in the print-form folder) giving the paper's size and the printable area's margins.
 #include <QMarginsF>
+#include <QPageLayout>
 #include <QSizeF>
 #include <QString>
 #include <optional>
@@ -24,5 +25,9 @@ QString PageFormKey(int paperCode, int orientationCode);
 // The form of that paper and orientation read from its descriptor in Folder (Key + ".CRF");
 // none when the file is missing or is no page form.
 std::optional<TCrPageForm> OpenPageForm(const QString &folder, int paperCode, int orientationCode);
+
+// The paper of a form as a page layout without margins: the paper's size upright, turned when the
+// form lies sideways.
+QPageLayout PageLayoutOf(const TCrPageForm &form);
 
 } // namespace zq

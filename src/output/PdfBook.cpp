@@ -10,21 +10,6 @@
 
 namespace zq {
 
-namespace {
-
-QPageLayout LayoutOf(const TCrPageForm &form)
-{
-    const QSizeF paper = form.PaperMm;
-    const QSizeF upright(std::min(paper.width(), paper.height()),
-                         std::max(paper.width(), paper.height()));
-    return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
-                       paper.width() > paper.height() ? QPageLayout::Landscape
-                                                      : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
-}
-
-} // namespace
-
 int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
 {
     const std::vector<TPrnPage> pages = book.Pages();
@@ -54,7 +39,7 @@ int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
         QPdfWriter writer(&file);
         writer.setTitle(job.Title);
         writer.setCreator(QStringLiteral("ZQ"));
-        writer.setPageLayout(LayoutOf(*pageForms.front()));
+        writer.setPageLayout(PageLayoutOf(*pageForms.front()));
         QPainter painter;
         if (!painter.begin(&writer))
             throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
@@ -62,7 +47,7 @@ int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
         TCrDraw draw;
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(LayoutOf(*pageForms[i]));
+                writer.setPageLayout(PageLayoutOf(*pageForms[i]));
                 writer.newPage();
             }
             draw.Clear();

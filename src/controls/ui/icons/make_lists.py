@@ -607,8 +607,8 @@ def ref_figures():
 
 
 def collate_icons():
-    """Printing copies collated (each copy whole) and not collated (each page together),
-    112 x 54."""
+    """Printing copies not collated (each page together) and collated (each copy whole),
+    112 x 54: the print dialog shows picture 1 for collated copies."""
     def stack(x, pages):
         # The first page lies in front.
         s = ""
@@ -619,8 +619,8 @@ def collate_icons():
                   f'text-anchor="middle" fill="{INK}">{pages[k]}</text>\n')
         return s
     return [
-        ("collated", stack(4, "123") + stack(60, "123")),
         ("not-collated", stack(2, "11") + stack(39, "22") + stack(76, "33")),
+        ("collated", stack(4, "123") + stack(60, "123")),
     ]
 
 

@@ -1,0 +1,220 @@
+#include "output/PrnDevice.h"
+
+#include "foundation/TextFile.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <cups/cups.h>
+
+namespace zq {
+
+// ---- PDF file
+
+TPdfFileDevice::TPdfFileDevice(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+}
+
+TPdfFileDevice::~TPdfFileDevice()
+{
+    // An unfinished document leaves the file as it was.
+    if (m_file)
+        EndDoc(false);
+}
+
+int TPdfFileDevice::Fail(const QString &text)
+{
+    m_error = text;
+    return -1;
+}
+
+int TPdfFileDevice::BeginDoc(const QString &title)
+{
+    m_title = title;
+    m_pages = 0;
+    m_error.clear();
+    m_file = std::make_unique<QSaveFile>(m_fileName);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        return Fail(QStringLiteral("ファイル %1 に書き込めません。").arg(m_fileName));
+    }
+    return 0;
+}
+
+QPainter *TPdfFileDevice::BeginPage(const TCrPageForm &form)
+{
+    if (!m_file)
+        return nullptr;
+    if (!m_writer) {
+        m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        m_writer->setTitle(m_title);
+        m_writer->setCreator(QStringLiteral("ZQ"));
+        m_writer->setPageLayout(PageLayoutOf(form));
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_writer.get())) {
+            Fail(QStringLiteral("ファイル %1 に書き込めません。").arg(m_fileName));
+            return nullptr;
+        }
+    } else {
+        m_writer->setPageLayout(PageLayoutOf(form));
+        m_writer->newPage();
+    }
+    ++m_pages;
+    return m_painter.get();
+}
+
+int TPdfFileDevice::EndDoc(bool complete)
+{
+    if (!m_file)
+        return complete ? -1 : 0;
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    std::unique_ptr<QSaveFile> file = std::move(m_file);
+    if (!complete || m_pages == 0) {
+        file->cancelWriting();
+        return 0;
+    }
+    if (!file->commit())
+        return Fail(QStringLiteral("ファイル %1 に書き込めません。").arg(m_fileName));
+    return 0;
+}
+
+// ---- CUPS job
+
+namespace {
+
+QByteArray Queue(const QString &printer)
+{
+    return printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+QByteArray Instance(const QString &printer)
+{
+    return printer.section(QLatin1Char('/'), 1).toUtf8();
+}
+
+QString CupsError()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+} // namespace
+
+TCupsJobDevice::TCupsJobDevice(QString printer, TJobOptions options)
+    : m_printer(std::move(printer))
+    , m_options(std::move(options))
+{
+}
+
+TCupsJobDevice::~TCupsJobDevice()
+{
+    if (m_pdf)
+        EndDoc(false);
+}
+
+int TCupsJobDevice::Fail(const QString &text)
+{
+    m_error = text;
+    return -1;
+}
+
+int TCupsJobDevice::BeginDoc(const QString &title)
+{
+    m_title = title;
+    m_paper.clear();
+    m_mixed = false;
+    const QByteArray queue = Queue(m_printer), instance = Instance(m_printer);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                                         instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return Fail(
+            QStringLiteral("プリンタ %1 で印刷を開始できません。\n%2").arg(m_printer, CupsError()));
+    const bool accepting =
+        qstrcmp(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options),
+                "false") != 0;
+    cupsFreeDests(1, dest);
+    if (!accepting)
+        return Fail(QStringLiteral("プリンタ %1 で印刷を開始できません。\n"
+                                   "このプリンタは印刷を受け付けていません。")
+                        .arg(m_printer));
+    m_spool = MakeTempFileName(GetWorkFolder(), QStringLiteral("ZQPJ"), QStringLiteral(".pdf"));
+    if (m_spool.isEmpty())
+        return Fail(QStringLiteral("プリンタ %1 で印刷を開始できません。\n"
+                                   "作業フォルダに書き込めません。")
+                        .arg(m_printer));
+    m_pdf = std::make_unique<TPdfFileDevice>(m_spool);
+    if (m_pdf->BeginDoc(title) < 0) {
+        m_error = m_pdf->ErrorText();
+        m_pdf.reset();
+        QFile::remove(m_spool);
+        return -1;
+    }
+    return 0;
+}
+
+QPainter *TCupsJobDevice::BeginPage(const TCrPageForm &form)
+{
+    if (!m_pdf)
+        return nullptr;
+    const QString paper = PageLayoutOf(form).pageSize().key();
+    if (m_paper.isEmpty() && !m_mixed)
+        m_paper = paper;
+    else if (m_paper != paper) {
+        m_paper.clear();
+        m_mixed = true;
+    }
+    QPainter *painter = m_pdf->BeginPage(form);
+    if (!painter)
+        m_error = m_pdf->ErrorText();
+    return painter;
+}
+
+TJobOptions TCupsJobDevice::JobOptions() const
+{
+    TJobOptions options = m_options;
+    // Pages of several papers keep each its own; a printer given one paper for the job would fit
+    // them all to it.
+    if (!m_paper.isEmpty())
+        options.emplace_back(QByteArrayLiteral("media"), m_paper.toUtf8());
+    return options;
+}
+
+int TCupsJobDevice::EndDoc(bool complete)
+{
+    if (!m_pdf)
+        return complete ? -1 : 0;
+    std::unique_ptr<TPdfFileDevice> pdf = std::move(m_pdf);
+    const int pages = pdf->PageCount();
+    const bool send = complete && pages > 0;
+    const int written = pdf->EndDoc(send);
+    pdf.reset();
+    auto removeSpool = qScopeGuard([this] { QFile::remove(m_spool); });
+    if (!send)
+        return 0;
+    if (written < 0)
+        return Fail(
+            QStringLiteral("プリンタ %1 に印刷を送れません。\n作業フォルダに書き込めません。")
+                .arg(m_printer));
+    const TJobOptions options = JobOptions();
+    std::vector<cups_option_t> list;
+    list.reserve(options.size());
+    for (const auto &[name, value] : options)
+        list.push_back(
+            {const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    const QByteArray queue = Queue(m_printer);
+    const int job = cupsPrintFile2(
+        CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(m_spool).constData(),
+        m_title.toUtf8().constData(), int(list.size()), list.empty() ? nullptr : list.data());
+    if (job <= 0)
+        return Fail(
+            QStringLiteral("プリンタ %1 に印刷を送れません。\n%2").arg(m_printer, CupsError()));
+    return job;
+}
+
+} // namespace zq
