@@ -310,6 +310,9 @@ void TDbZQ::Connect()
         // then kept in the user's own password file.
         if (!server || !PasswordPrompt() || !PgWantsPassword(alias, UserName))
             throw;
+        // The question is not asked behind a window that says to wait.
+        if (WaitWindow)
+            WaitWindow(QString());
         for (bool again = false;; again = true) {
             const std::optional<QString> password = PasswordPrompt()(alias.Name, UserName, again);
             if (!password)

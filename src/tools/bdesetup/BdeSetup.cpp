@@ -295,7 +295,8 @@ void CheckServerLogin(const TDbAlias &alias, const QString &user, const QString 
     if (PgWantsPassword(alias, user))
         throw ESetupInput(
             TInputField::Password,
-            QStringLiteral("BDE : ユーザ「%1」でログインできません。パスワードを確かめてください。")
+            QStringLiteral(
+                "BDE : ユーザ「%1」でログインできません。\nパスワードを確かめてください。")
                 .arg(user));
     throw ESetupInput(TInputField::Server,
                       QStringLiteral("BDE : データベースに接続できません。サーバ、ポート、"

@@ -390,10 +390,12 @@ TEST(BdeSetupServerLogin, ASecondRoleLogsInAsANewUserWould)
     // Another user of the computer: a home of his own, the machine-wide registration.
     TNewUserHome home;
     QStringList asked;
+    bool waiting = false;
     const auto login = [&](QStringList answers) {
         const TPasswordPrompt previous = SetPasswordPrompt(
             [&](const QString &alias, const QString &user, bool again) -> std::optional<QString> {
                 asked << QStringLiteral("%1 %2 %3").arg(alias, user).arg(again);
+                EXPECT_FALSE(waiting) << "asked behind the wait window";
                 if (answers.isEmpty())
                     return std::nullopt;
                 return answers.takeFirst();
@@ -401,6 +403,8 @@ TEST(BdeSetupServerLogin, ASecondRoleLogsInAsANewUserWould)
         const auto restore = qScopeGuard([&] { SetPasswordPrompt(previous); });
         TDbZQ db;
         db.FreeSpaceMB = nullptr;
+        db.WaitWindow = [&](const QString &caption) { waiting = !caption.isEmpty(); };
+        db.WaitWindow(QStringLiteral("ログイン")); // as the login shows it
         EXPECT_TRUE(db.ReadRegistration());
         db.Connect();
         return db.Connected();
