@@ -17,6 +17,17 @@ class TCalcItem;
 class TFigrObj;
 class TObjItem;
 
+// What the formula editor last knew of an object's placeholder: its character position, its
+// extent in hundredths of a millimetre and the object it stands for.
+struct TReObject
+{
+    int Cp = -1;
+    int ExtentX = 0;
+    int ExtentY = 0;
+    TObjItem *UserValue = nullptr;
+    bool operator==(const TReObject &) const = default;
+};
+
 // What a view lays over a row object (the formula editor's frame and mirror panels); the
 // object owns it, so the panels go with the object.
 class IObjPanels
@@ -50,6 +61,7 @@ public:
     TCalcItem *Calc = nullptr;
     TFigrObj *Figure = nullptr;
     std::unique_ptr<IObjPanels> Panels;
+    TReObject ReObject; // the placeholder, as the editor last read it
 
     // The drawing's content: the frame's container, or the object's own without panels.
     TObjectContainer &Container();

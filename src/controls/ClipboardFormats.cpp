@@ -1,6 +1,7 @@
 #include "controls/ClipboardFormats.h"
 
 #include <QMimeData>
+#include <QUrl>
 #include <array>
 
 namespace zq {
@@ -45,6 +46,36 @@ std::optional<TClipFormat> ClipFormatOfMimeType(const QString &mimeType)
         if (mimeType == QLatin1String(kFormats[i].MimeType))
             return TClipFormat(i);
     return std::nullopt;
+}
+
+QString EmbeddedObjectMimeType()
+{
+    return QStringLiteral("application/x-zq-embedded-object");
+}
+
+QStringList MetafileMimeTypes()
+{
+    return {QStringLiteral("image/x-emf"), QStringLiteral("image/emf"),
+            QStringLiteral("image/x-wmf"), QStringLiteral("image/wmf")};
+}
+
+QStringList ClipboardFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                files.append(url.toLocalFile());
+    return files;
+}
+
+QByteArray ClipboardMetafile(const QMimeData *data)
+{
+    if (data)
+        for (const QString &type : MetafileMimeTypes())
+            if (data->hasFormat(type))
+                return data->data(type);
+    return {};
 }
 
 void SetClipPayload(QMimeData &data, TClipFormat format, const QByteArray &payload)

@@ -3,6 +3,7 @@
 // ("application/x-zq-..."); the payloads are the bytes the copying side writes, unchanged.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QMimeData;
@@ -27,6 +28,15 @@ QString ClipFormatName(TClipFormat format);
 QString ClipFormatMimeType(TClipFormat format);
 // The format a MIME type carries; none for any other type.
 std::optional<TClipFormat> ClipFormatOfMimeType(const QString &mimeType);
+
+// Embedded objects as the picture and object container copies them (the object stream).
+QString EmbeddedObjectMimeType();
+// Metafiles as other programs offer them: enhanced first, then Windows metafiles.
+QStringList MetafileMimeTypes();
+// The local files of a file list (text/uri-list), in order; empty for none or no data.
+QStringList ClipboardFiles(const QMimeData *data);
+// The first metafile the data holds, in the order above; empty for none.
+QByteArray ClipboardMetafile(const QMimeData *data);
 
 void SetClipPayload(QMimeData &data, TClipFormat format, const QByteArray &payload);
 bool HasClipPayload(const QMimeData &data, TClipFormat format);

@@ -1,5 +1,6 @@
 #include "controls/OleClassInfo.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace zq {
@@ -72,6 +73,62 @@ QString GetOleFileExt(const QString &ProgID)
 QString GetExcelProgID()
 {
     return QStringLiteral("Excel.Application");
+}
+
+bool IsProgramDocument(const QString &fileName, const QByteArray &data)
+{
+    static const QStringList kRunnable = {
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/vnd.microsoft.portable-executable"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-bat"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-java-jnlp-file"),
+        QStringLiteral("application/x-python-bytecode"),
+        QStringLiteral("text/x-python"),
+        QStringLiteral("text/x-python3"),
+        QStringLiteral("application/x-perl"),
+        QStringLiteral("application/x-ruby"),
+        QStringLiteral("application/x-php"),
+        QStringLiteral("application/javascript"),
+        QStringLiteral("text/javascript"),
+        QStringLiteral("application/x-msdos-program"),
+        QStringLiteral("application/x-appimage"),
+        QStringLiteral("application/vnd.flatpak.ref"),
+        QStringLiteral("application/x-deb"),
+        QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("application/x-rpm"),
+    };
+    // Types the MIME database may not know on this desktop but a program would still run.
+    static const QStringList kRunnableSuffixes = {
+        QStringLiteral("exe"),     QStringLiteral("com"),      QStringLiteral("bat"),
+        QStringLiteral("cmd"),     QStringLiteral("msi"),      QStringLiteral("scr"),
+        QStringLiteral("pif"),     QStringLiteral("lnk"),      QStringLiteral("vbs"),
+        QStringLiteral("vbe"),     QStringLiteral("js"),       QStringLiteral("jse"),
+        QStringLiteral("wsf"),     QStringLiteral("wsh"),      QStringLiteral("ps1"),
+        QStringLiteral("hta"),     QStringLiteral("sh"),       QStringLiteral("jar"),
+        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run")};
+    if (kRunnableSuffixes.contains(QFileInfo(fileName).suffix(), Qt::CaseInsensitive))
+        return true;
+    const QMimeDatabase db;
+    auto runnable = [](const QMimeType &type) {
+        for (const QString &name : kRunnable)
+            if (type.inherits(name))
+                return true;
+        return false;
+    };
+    if (runnable(db.mimeTypeForData(data)))
+        return true;
+    for (const QMimeType &type : db.mimeTypesForFileName(fileName))
+        if (runnable(type))
+            return true;
+    return false;
 }
 
 } // namespace zq

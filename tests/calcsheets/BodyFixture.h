@@ -2,6 +2,7 @@
 // A work's five tables of a formula sheet's body on the test database (SQLite, and PostgreSQL
 // when the run has a server), with helpers that write rows directly and read them back.
 #include "DbTestFixture.h"
+#include "PictureBytes.h"
 #include "ZqTest.h"
 #include "calcsheets/FormulaSheet.h"
 #include "database/DesignTables.h"
@@ -114,16 +115,7 @@ protected:
         userLists->SetString(5, content);
         userLists->Post();
     }
-    static QByteArray Bitmap(QColor color = Qt::red)
-    {
-        QImage image(8, 6, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return bytes;
-    }
+    static QByteArray Bitmap(QColor color = Qt::red) { return zqtest::BmpBytes(8, 6, color); }
 
     // One value per row of Table in key order: Field's text, or "<no>:<text>".
     QStringList Column(TMyTbl &table, int keyField, int field)

@@ -1,4 +1,5 @@
 #include "controls/OleContent.h"
+#include "OleTestStreams.h"
 #include "controls/MetafileRender.h"
 #include "controls/OleClassInfo.h"
 #include "foundation/Cp932.h"
@@ -84,21 +85,6 @@ QByteArray PresentationStream(int format, qint32 cx, qint32 cy, const QByteArray
         b.append(raw, 4);
     }
     return b + data;
-}
-
-QByteArray CompObjStream(const QString &userType, const QString &progId)
-{
-    QByteArray b(28, '\0');
-    const auto text = [&](const QString &s) {
-        const QByteArray t = Cp932Encode(s);
-        char raw[4];
-        qToLittleEndian(quint32(t.size() + 1), raw);
-        b.append(raw, 4).append(t).append('\0');
-    };
-    text(userType);
-    b.append(QByteArray(4, '\0'));
-    text(progId);
-    return b;
 }
 
 } // namespace
@@ -401,4 +387,32 @@ TEST(OleContent, TurnedMetafilesDrawTurned)
     EXPECT_EQ(qRed(p), qGreen(p));
     EXPECT_EQ(qGreen(p), qBlue(p));
     EXPECT_NEAR(qRed(p), 76, 3);
+}
+
+TEST(OleClassInfo, ProgramsAreToldFromDocuments)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        bool program;
+    } cases[] = {
+        {"setup.exe", QByteArray("MZ\x90\0", 4), true},
+        {"run.sh", QByteArray("#!/bin/sh\necho\n"), true},
+        {"notes.txt", QByteArray("#!/bin/sh\necho\n"), true}, // by its content
+        {"tool.py", QByteArray("print(1)\n"), true},
+        {"open.desktop", QByteArray("[Desktop Entry]\nExec=x\n"), true},
+        {"START.BAT", QByteArray("echo\r\n"), true},
+        {"a.out",
+         QByteArray("\x7f"
+                    "ELF\2\1\1",
+                    7),
+         true},
+        {"数量.csv", QByteArray("1,2\r\n"), false},
+        {"book.xls", QByteArray("\xD0\xCF\x11\xE0", 4), false},
+        {"plan.dxf", QByteArray("0\nSECTION\n"), false},
+        {"memo.txt", QByteArray("延長"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsProgramDocument(QString::fromUtf8(c.name), c.data), c.program) << c.name;
 }

@@ -1,5 +1,7 @@
 #include "controls/ui/OLEContainerEx.h"
 
+#include "controls/ClipboardFormats.h"
+#include "controls/OleClassInfo.h"
 #include "foundation/Graphics.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
@@ -29,17 +31,8 @@ namespace zq {
 
 namespace {
 
-const QString kObjectMime = QStringLiteral("application/x-zq-embedded-object");
-const QStringList kMetafileMimes = {QStringLiteral("image/x-emf"), QStringLiteral("image/emf"),
-                                    QStringLiteral("image/x-wmf"), QStringLiteral("image/wmf")};
-
-QByteArray MetafileBytes(const QMimeData *data)
-{
-    for (const QString &type : kMetafileMimes)
-        if (data && data->hasFormat(type))
-            return data->data(type);
-    return {};
-}
+const QString kObjectMime = EmbeddedObjectMimeType();
+const QStringList kMetafileMimes = MetafileMimeTypes();
 
 void WriteFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
@@ -179,16 +172,6 @@ void TOLEContainerEx::SetSizeMode(TSizeMode mode)
 
 // ------------------------------------------------------------------ clipboard
 
-QStringList TOLEContainerEx::LocalFiles(const QMimeData *data)
-{
-    QStringList files;
-    if (data && data->hasUrls())
-        for (const QUrl &url : data->urls())
-            if (url.isLocalFile())
-                files.append(url.toLocalFile());
-    return files;
-}
-
 bool TOLEContainerEx::CanPasteObject() const
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -197,41 +180,42 @@ bool TOLEContainerEx::CanPasteObject() const
 
 int TOLEContainerEx::DefaultPasteFormat() const
 {
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (!LocalFiles(data).isEmpty())
-        return 15;
-    if (CanPasteObject())
-        return 0;
-    if (!MetafileBytes(data).isEmpty())
-        return 3;
-    if (data && data->hasImage())
-        return 2;
-    return -1;
+    return PasteFormatOf(QApplication::clipboard()->mimeData(), -1);
 }
 
 int TOLEContainerEx::GetPasteFormat(int requested) const
 {
+    return PasteFormatOf(QApplication::clipboard()->mimeData(), requested);
+}
+
+int TOLEContainerEx::PasteFormatOf(const QMimeData *data, int requested)
+{
+    const bool files = !ClipboardFiles(data).isEmpty();
+    const bool object = data && data->hasFormat(kObjectMime);
+    const bool metafile = !ClipboardMetafile(data).isEmpty();
+    const bool bitmap = data && data->hasImage();
     if (requested < 0)
-        return DefaultPasteFormat();
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const bool available = (requested == 15 && !LocalFiles(data).isEmpty()) ||
-                           (requested == 0 && CanPasteObject()) ||
-                           (requested == 3 && !MetafileBytes(data).isEmpty()) ||
-                           (requested == 2 && data && data->hasImage());
+        return files ? 15 : object ? 0 : metafile ? 3 : bitmap ? 2 : -1;
+    const bool available = (requested == 15 && files) || (requested == 0 && object) ||
+                           (requested == 3 && metafile) || (requested == 2 && bitmap);
     return available ? requested : -1;
 }
 
 void TOLEContainerEx::PasteAs(int format)
 {
+    PasteFrom(QApplication::clipboard()->mimeData(), format);
+}
+
+void TOLEContainerEx::PasteFrom(const QMimeData *data, int format)
+{
     StopWatching();
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const QStringList files = LocalFiles(data);
+    const QStringList files = ClipboardFiles(data);
     if (format == 15 && !files.isEmpty()) {
         m_content.LoadFile(files.first().left(260));
-    } else if (format == 0 && CanPasteObject()) {
+    } else if (format == 0 && data && data->hasFormat(kObjectMime)) {
         m_content.LoadFromStreamEx(data->data(kObjectMime), 1);
-    } else if (format == 3 && !MetafileBytes(data).isEmpty()) {
-        m_content.SetContent(MetafileBytes(data), 3);
+    } else if (format == 3 && !ClipboardMetafile(data).isEmpty()) {
+        m_content.SetContent(ClipboardMetafile(data), 3);
     } else if (format == 2 && data && data->hasImage()) {
         QByteArray bmp;
         QBuffer buffer(&bmp);
@@ -406,12 +390,17 @@ void TOLEContainerEx::DoVerb(int verb)
     if (verb > 0 || verb < -2)
         throw EZQError(QStringLiteral("不正なオブジェクト バーブ"));
     StopWatching();
+    const TOleObjectInfo &object = m_content.ObjectInfo();
+    // An object made from a dropped or pasted file is opened, never run.
+    if (IsProgramDocument(SafeFileName(object.Label, m_content.GetObjectFileExt()),
+                          object.Document))
+        throw EZQError(QStringLiteral(
+            "このオブジェクトはプログラムまたはスクリプトのため、開くことはできません。"));
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                .filePath(QStringLiteral("zq-object-") +
                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkpath(folder))
         throw EZQError(QStringLiteral("一時フォルダを作成できません。"));
-    const TOleObjectInfo &object = m_content.ObjectInfo();
     m_documentFile =
         QDir(folder).filePath(SafeFileName(object.Label, m_content.GetObjectFileExt()));
     QFile file(m_documentFile);
@@ -487,13 +476,13 @@ void TOLEContainerEx::mouseDoubleClickEvent(QMouseEvent *)
 
 void TOLEContainerEx::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!LocalFiles(event->mimeData()).isEmpty())
+    if (!ClipboardFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TOLEContainerEx::dropEvent(QDropEvent *event)
 {
-    m_droppedFiles = LocalFiles(event->mimeData());
+    m_droppedFiles = ClipboardFiles(event->mimeData());
     event->acceptProposedAction();
     if (m_droppedFiles.isEmpty())
         return;

@@ -49,6 +49,9 @@ public:
     int GetPasteFormat(int requested) const;
     void PasteDefault() { PasteAs(DefaultPasteFormat()); }
     void PasteAs(int format);
+    // The same for data that came otherwise than by the clipboard (a drop).
+    static int PasteFormatOf(const QMimeData *data, int requested);
+    void PasteFrom(const QMimeData *data, int format);
     void CopyToClipboard() const;
     bool CanPasteObject() const;
 
@@ -97,7 +100,6 @@ private:
     void DocumentFileChanged();
     void DoneTimerTick();
     void StopWatching();
-    static QStringList LocalFiles(const QMimeData *data);
 
     TOLEContent m_content;
     TSizeMode m_sizeMode = TSizeMode::smClip;

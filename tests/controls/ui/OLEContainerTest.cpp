@@ -251,6 +251,29 @@ TEST(OLEContainer, OpeningTakesTheChangedDocumentBack)
     EXPECT_EQ(box.GetState(), osLoaded);
 }
 
+TEST(OLEContainer, ProgramsAreNeverOpened)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("install.sh"));
+    QFile out(script);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("#!/bin/sh\nrm -rf \"$HOME\"\n");
+    out.close();
+    TOLEContainerEx box;
+    box.LoadFile(script);
+    ASSERT_EQ(box.GetContentKind(), 1);
+    bool opened = false;
+    box.SetDocumentOpener([&](const QString &) { return opened = true; });
+    try {
+        box.DoVerb(0);
+        ADD_FAILURE() << "a script was opened";
+    } catch (const EZQError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("プログラム")));
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(box.GetState(), osLoaded);
+}
+
 TEST(OLEContainer, ClipboardAndDroppedFiles)
 {
     QTemporaryDir dir;
