@@ -43,8 +43,8 @@ QString OleEntryName(const QByteArray &objectStream)
         progId.clear();
     }
     const QString name = ShortClassName(progId);
-    return QStringLiteral("OLE (%1)").arg(name.isEmpty() ? QStringLiteral("パッケージオブジェクト")
-                                                         : name);
+    return QStringLiteral("OLE (%1)")
+        .arg(name.isEmpty() ? QStringLiteral("パッケージオブジェクト") : name);
 }
 
 void FillPasteFormats(TClipboardFormatList &list, const QMimeData *data)

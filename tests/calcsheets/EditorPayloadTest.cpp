@@ -1,7 +1,7 @@
+#include "calcsheets/EditorPayload.h"
 #include "PictureBytes.h"
 #include "ZqTest.h"
 #include "calcsheets/CalcBlock.h"
-#include "calcsheets/EditorPayload.h"
 #include "calcsheets/Payloads.h"
 #include "controls/OleContent.h"
 #include "foundation/XMLNode.h"
@@ -15,7 +15,6 @@ using namespace zq::calcsheets;
 using namespace Qt::StringLiterals;
 
 namespace {
-
 
 } // namespace
 

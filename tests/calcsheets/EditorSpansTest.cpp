@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "calcsheets/EditorSpans.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,19 @@ TEST(EditorSpans, SnapMovesOutOfSpans)
         bool moved;
         TCharRange out;
     } cases[] = {
-        {{4, 4}, 0, true, {5, 5}},   // right after the placeholder: past the span
-        {{4, 4}, 1, true, {6, 6}},   // with an offset
-        {{3, 4}, 0, false, {3, 4}},  // the placeholder selected: nothing moves
-        {{5, 5}, 0, false, {5, 5}},  // the start of the next line
-        {{3, 3}, 0, false, {3, 3}},  // the start of the object's line
-        {{4, 7}, 0, true, {3, 7}},   // a start inside takes the whole object
-        {{0, 9}, 0, false, {0, 9}},  // an end inside already covers the placeholder
-        {{1, 2}, 0, false, {1, 2}},  // plain text
+        {{4, 4}, 0, true, {5, 5}},  // right after the placeholder: past the span
+        {{4, 4}, 1, true, {6, 6}},  // with an offset
+        {{3, 4}, 0, false, {3, 4}}, // the placeholder selected: nothing moves
+        {{5, 5}, 0, false, {5, 5}}, // the start of the next line
+        {{3, 3}, 0, false, {3, 3}}, // the start of the object's line
+        {{4, 7}, 0, true, {3, 7}},  // a start inside takes the whole object
+        {{0, 9}, 0, false, {0, 9}}, // an end inside already covers the placeholder
+        {{1, 2}, 0, false, {1, 2}}, // plain text
     };
     for (const auto &c : cases) {
         TCharRange range = c.in;
-        EXPECT_EQ(SnapToObjects(kObjects, range, c.offset), c.moved) << c.in.Start << ',' << c.in.End;
+        EXPECT_EQ(SnapToObjects(kObjects, range, c.offset), c.moved)
+            << c.in.Start << ',' << c.in.End;
         EXPECT_EQ(range, c.out) << c.in.Start << ',' << c.in.End;
     }
 }
@@ -80,22 +81,22 @@ TEST(EditorSpans, EditsKeepEveryObjectAloneOnItsLine)
         QChar before, after;
         bool keeps;
     } cases[] = {
-        {4, 4, u"x", u'\uFFFC', br, false},   // typing right after the placeholder
-        {3, 3, u"x", br, u'\uFFFC', false},   // typing in front of it
-        {3, 3, u"x\n", br, u'\uFFFC', true},  // a whole line in front of it
-        {4, 4, u"\n", u'\uFFFC', br, true},   // Enter right after it
-        {3, 4, u"", br, br, false},           // the placeholder deleted
-        {4, 5, u"", u'\uFFFC', u'c', false},  // its line break joined to the next line
-        {4, 5, u"", u'\uFFFC', br, true},     // an empty line after it removed
-        {2, 3, u"", u'b', u'\uFFFC', false},  // the line break before it: joins the line above
-        {0, 3, u"", br, u'\uFFFC', true},     // the whole line above removed
-        {1, 2, u"zz", u'a', u'b', true},      // plain text
+        {4, 4, u"x", u'\uFFFC', br, false},  // typing right after the placeholder
+        {3, 3, u"x", br, u'\uFFFC', false},  // typing in front of it
+        {3, 3, u"x\n", br, u'\uFFFC', true}, // a whole line in front of it
+        {4, 4, u"\n", u'\uFFFC', br, true},  // Enter right after it
+        {3, 4, u"", br, br, false},          // the placeholder deleted
+        {4, 5, u"", u'\uFFFC', u'c', false}, // its line break joined to the next line
+        {4, 5, u"", u'\uFFFC', br, true},    // an empty line after it removed
+        {2, 3, u"", u'b', u'\uFFFC', false}, // the line break before it: joins the line above
+        {0, 3, u"", br, u'\uFFFC', true},    // the whole line above removed
+        {1, 2, u"zz", u'a', u'b', true},     // plain text
         {5, 6, u"q", br, u'd', true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EditKeepsObjects(kObjects, c.start, c.end, QStringView(c.inserted), c.before,
-                                   c.after),
-                  c.keeps)
+        EXPECT_EQ(
+            EditKeepsObjects(kObjects, c.start, c.end, QStringView(c.inserted), c.before, c.after),
+            c.keeps)
             << c.start << ',' << c.end;
 }
 

@@ -1,5 +1,5 @@
-#include "ZqTest.h"
 #include "calcsheets/EditorUndo.h"
+#include "ZqTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "calcsheets/PasteFormats.h"
 #include "OleTestStreams.h"
 #include "ZqTest.h"
 #include "calcsheets/FileInsertion.h"
-#include "calcsheets/PasteFormats.h"
 #include "controls/ClipboardFormats.h"
 #include "controls/OleStorage.h"
 #include "foundation/Cp932.h"
@@ -22,7 +22,8 @@ namespace {
 QByteArray ObjectOf(const QString &progId)
 {
     return MakeObjectStream(WriteOleStorage(
-        {{QStringLiteral("\u0001CompObj"), CompObjStream(QStringLiteral("Worksheet"), progId)}, {QStringLiteral("Book"), "x"}}));
+        {{QStringLiteral("\u0001CompObj"), CompObjStream(QStringLiteral("Worksheet"), progId)},
+         {QStringLiteral("Book"), "x"}}));
 }
 
 QStringList Names(const TClipboardFormatList &list)
@@ -46,22 +47,24 @@ TEST(PasteFormats, ListedInThePasteOrder)
     SetClipPayload(data, TClipFormat::Sansiki, QByteArray("payload"));
     TClipboardFormatList list;
     FillPasteFormats(list, &data);
-    EXPECT_EQ(Names(list), (QStringList{QStringLiteral("計算書データ (算式オブジェクト)"),
-                                        QStringLiteral("ファイル"), QStringLiteral("OLE (Excel)"),
-                                        QStringLiteral("メタファイル"), QStringLiteral("ビットマップ"),
-                                        QStringLiteral("テキスト")}));
+    EXPECT_EQ(
+        Names(list),
+        (QStringList{QStringLiteral("計算書データ (算式オブジェクト)"), QStringLiteral("ファイル"),
+                     QStringLiteral("OLE (Excel)"), QStringLiteral("メタファイル"),
+                     QStringLiteral("ビットマップ"), QStringLiteral("テキスト")}));
     std::vector<int> codes;
     for (const auto &item : list)
         codes.push_back(item->Code);
-    EXPECT_EQ(codes, (std::vector<int>{cfSansiki, cfFiles, cfOleObject, cfMetafile, cfBitmap,
-                                       cfText}));
+    EXPECT_EQ(codes,
+              (std::vector<int>{cfSansiki, cfFiles, cfOleObject, cfMetafile, cfBitmap, cfText}));
 
     // Only what is there; a refill starts empty.
     QMimeData metafileAndBitmap;
     metafileAndBitmap.setData(QStringLiteral("image/x-wmf"), QByteArray("wmf"));
     metafileAndBitmap.setData(QStringLiteral("image/png"), QByteArray("png"));
     FillPasteFormats(list, &metafileAndBitmap);
-    EXPECT_EQ(Names(list), (QStringList{QStringLiteral("メタファイル"), QStringLiteral("ビットマップ")}));
+    EXPECT_EQ(Names(list),
+              (QStringList{QStringLiteral("メタファイル"), QStringLiteral("ビットマップ")}));
     FillPasteFormats(list, nullptr);
     EXPECT_EQ(list.Count(), 0);
 }
@@ -81,7 +84,8 @@ TEST(PasteFormats, ObjectEntriesNameTheirClass)
     for (const auto &c : cases)
         EXPECT_EQ(OleEntryName(ObjectOf(QString::fromLatin1(c.progId))), QString::fromUtf16(c.name))
             << c.progId;
-    EXPECT_EQ(OleEntryName(QByteArray("not an object")), QStringLiteral("OLE (パッケージオブジェクト)"));
+    EXPECT_EQ(OleEntryName(QByteArray("not an object")),
+              QStringLiteral("OLE (パッケージオブジェクト)"));
     EXPECT_EQ(ShortClassName(QStringLiteral("AcroExch.Document.7")), QStringLiteral("AcroExch"));
 }
 
@@ -94,8 +98,10 @@ TEST(FileInsertion, TextFilesAndDrawingsAreToldApart)
         file.write(bytes);
         return file.fileName();
     };
-    const QString sjis = write(QStringLiteral("数量.txt"), Cp932Encode(QStringLiteral("延長 = 12.5\r\n幅 = 3")));
-    const QString utf8 = write(QStringLiteral("utf8.txt"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("高さ = 2\n").toUtf8());
+    const QString sjis =
+        write(QStringLiteral("数量.txt"), Cp932Encode(QStringLiteral("延長 = 12.5\r\n幅 = 3")));
+    const QString utf8 = write(QStringLiteral("utf8.txt"),
+                               QByteArray("\xEF\xBB\xBF") + QStringLiteral("高さ = 2\n").toUtf8());
     const QString dxf = write(QStringLiteral("PLAN.DXF"), QByteArray("0\nSECTION\n2\nHEADER\n"));
     const QString binary = write(QStringLiteral("x.bin"), QByteArray(64, '\x01'));
     EXPECT_TRUE(InsertsAsText(sjis));

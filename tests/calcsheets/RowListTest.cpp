@@ -1,6 +1,6 @@
+#include "calcsheets/RowList.h"
 #include "PictureBytes.h"
 #include "ZqTest.h"
-#include "calcsheets/RowList.h"
 #include "calcsheets/ViewList.h"
 #include "foundation/ObjectBytes.h"
 
@@ -33,7 +33,7 @@ TEST(ObjList, ModesAllowTheirKinds)
         int mode, kind;
         bool allowed;
     } cases[] = {
-        {0, 1, true}, {0, 2, true}, {0, 7, true},  {0, 3, false}, {0, 6, false}, {0, 0, false},
+        {0, 1, true},  {0, 2, true}, {0, 7, true}, {0, 3, false}, {0, 6, false}, {0, 0, false},
         {1, 1, false}, {1, 2, true}, {1, 3, true}, {1, 6, true},  {1, 7, true},  {1, 8, false},
     };
     for (const auto &c : cases) {

@@ -374,7 +374,8 @@ void TObjFrame::PaintToImage(QImage &image, int width, int height)
         if (old != QSize(width, height))
             resize(width, height);
         Arrange();
-        image = QImage(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+        image =
+            QImage(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         render(&image, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
     } catch (...) {

@@ -452,8 +452,8 @@ void TRichEditEx::ContentsChange(int position, int removed, int added)
     ShiftPositions(m_cps, position, removed, added);
     const int end = std::min(position + added, TextLength());
     std::vector<int> found;
-    for (QTextBlock block = document()->findBlock(position); block.isValid() && block.position() < end;
-         block = block.next()) {
+    for (QTextBlock block = document()->findBlock(position);
+         block.isValid() && block.position() < end; block = block.next()) {
         const QString text = block.text();
         for (qsizetype i = text.indexOf(QChar(kPlaceholderChar)); i >= 0;
              i = text.indexOf(QChar(kPlaceholderChar), i + 1)) {

@@ -1,8 +1,8 @@
 #include "calcsheets/ui/RichEditZQ.h"
 
-#include "calcsheets/FileInsertion.h"
 #include "calcsheets/CalcBlock.h"
 #include "calcsheets/EditorPayload.h"
+#include "calcsheets/FileInsertion.h"
 #include "calcsheets/PasteFormats.h"
 #include "calcsheets/Payloads.h"
 #include "calcsheets/SbtItem.h"
@@ -108,7 +108,8 @@ TRichEditZQ::~TRichEditZQ()
         const std::unique_ptr<IObjPanels> panels = std::move(item->Panels);
         TObjectContainer *shown = panels->Container();
         if (shown && shown->GetContentKind() != 0) {
-            item->Container().LoadFromStreamEx(shown->SaveToStreamEx(true), shown->GetContentKind());
+            item->Container().LoadFromStreamEx(shown->SaveToStreamEx(true),
+                                               shown->GetContentKind());
             item->Container().GetInfo().Assign(shown->GetInfo());
         }
     }
@@ -910,6 +911,39 @@ void TRichEditZQ::dropEvent(QDropEvent *event)
     Q_EMIT OnFilesDropped(this, files);
 }
 
+// ------------------------------------------------------------------ rows of an item
+
+void TRichEditZQ::BeginUpdate()
+{
+    m_itemBrackets.emplace_back();
+    BeginUpdate(m_itemBrackets.back());
+    UnprotectAll();
+}
+
+void TRichEditZQ::EndUpdate()
+{
+    if (m_itemBrackets.empty())
+        return;
+    const TUpdateState state = m_itemBrackets.back();
+    m_itemBrackets.pop_back();
+    EndUpdate(state, ufSelection | ufCaret);
+}
+
+void TRichEditZQ::InsertText(const QString &text)
+{
+    InsertTextAtSelection(text);
+}
+
+void TRichEditZQ::InsertObject(TObjItem &object)
+{
+    PlaceObjectAtCaret(object);
+}
+
+void TRichEditZQ::SplitRows(TRowList &rows)
+{
+    SplitRange(rows, {0, TextLength()});
+}
+
 // ------------------------------------------------------------------ undo
 
 void TRichEditZQ::TakeSnapshot()
@@ -979,7 +1013,8 @@ void TRichEditZQ::RestoreSnapshot(const TDoObj &snapshot)
         QTextCursor c(document());
         c.setPosition(record->Cp);
         c.setPosition(record->Cp + 1, QTextCursor::KeepAnchor);
-        c.insertText(QString(QChar(kPlaceholderChar)), PlaceholderFormat(GetObjectSize(*item), item));
+        c.insertText(QString(QChar(kPlaceholderChar)),
+                     PlaceholderFormat(GetObjectSize(*item), item));
     }
 }
 

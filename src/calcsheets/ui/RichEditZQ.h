@@ -5,6 +5,7 @@
 // (the figure record travels with a drawing), takes dropped files, and keeps an undo history
 // of whole-text snapshots; the text's own undo is off.
 #include "calcsheets/EditorUndo.h"
+#include "calcsheets/ItemEditor.h"
 #include "calcsheets/ui/ObjFrame.h"
 #include "calcsheets/ui/RichEditEx.h"
 #include "controls/ui/OLEContainerEx.h"
@@ -21,7 +22,7 @@ class TXMLTag;
 
 namespace zq::calcsheets {
 
-class TRichEditZQ : public TRichEditEx, public IUndoEditor
+class TRichEditZQ : public TRichEditEx, public IUndoEditor, public IItemEditor
 {
     Q_OBJECT
 public:
@@ -62,7 +63,7 @@ public:
     // Appends the parts of Range to Rows; returns the number of parts.
     int SplitRange(TRowList &rows, const TCharRange &range) const;
     // Objects are kept from typing; every object stands alone on its line again.
-    void ProtectObjects();
+    void ProtectObjects() override;
     void UnprotectAll() { m_protected = false; }
     bool Protected() const { return m_protected; }
     // An edit as the user makes it: refused (false) when it would touch an object, unless
@@ -90,7 +91,7 @@ public:
     void PlaceFrames();
 
     void TakeSnapshot();
-    void ResetUndo();
+    void ResetUndo() override;
     bool Undo();
     bool Redo();
     bool CanUndo() const { return m_undo.CanUndo(); }
@@ -100,6 +101,16 @@ public:
 
     void UpdateObjectSizes() override;
     void SetZoom(int percent) override;
+
+    // IItemEditor: how the sheet's model fills the editor with an item's rows and reads them
+    // back. The bracket closes restoring the selection and scrolling the caret into view.
+    using TRichEditEx::BeginUpdate;
+    using TRichEditEx::EndUpdate;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void InsertText(const QString &text) override;
+    void InsertObject(TObjItem &object) override;
+    void SplitRows(TRowList &rows) override;
 
     // IUndoEditor
     bool IsComposing() const override { return Composing(); }
@@ -157,6 +168,7 @@ private:
     QPointer<TOLEContainerEx> m_pasteContainer;
     bool m_protected = false;
     QPointF m_dblClickPoint;
+    std::vector<TUpdateState> m_itemBrackets;
 };
 
 } // namespace zq::calcsheets

@@ -1,8 +1,10 @@
 // A formula editor as a sheet shows it: formula lines, a drawing holding a metafile, an
 // embedded calculation sheet with its variable links and a page break, wired as the sheet
 // editor wires its frames. Pictures of it (scrolled, zoomed) and of the paste-special dialog go
-// into the folder given; a second argument sets the application's point size. Run it under a
-// real X server with FONTCONFIG_FILE pointing at data/fonts.conf for the sheet fonts.
+// into the folder given; a second argument sets the application's point size. With "drop" as a
+// third argument it waits a minute for files dragged in from a file manager instead, then saves
+// "drop.png" and prints what became of them. Run it under a real X server with FONTCONFIG_FILE
+// pointing at data/fonts.conf for the sheet fonts.
 #include "DemoFolder.h"
 #include "calcsheets/RowCaptions.h"
 #include "calcsheets/ui/PasteSpecial.h"
@@ -19,6 +21,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
 
 using namespace zq;
 using namespace zq::calcsheets;
@@ -39,15 +43,15 @@ void Wire(TRichEditZQ *editor)
                              return e->HandleFrameKey(f, key, m);
                          };
                      });
-    QObject::connect(editor, &TRichEditZQ::OnObjectShown, editor,
-                     [](TRichEditZQ *, TObjItem *item, int kind) {
-                         TObjFrame *frame = FrameOf(item);
-                         frame->SetKindColor(kind);
-                         frame->CaptionLabel->setText(QStringLiteral(" %1　").arg(RowFrameCaption(*item)));
-                         if (frame->ContentLabel)
-                             frame->ContentLabel->setText(QStringLiteral(
-                                 " [変数左]断面積Ａ     [変数右]延長Ｌ    "));
-                     });
+    QObject::connect(
+        editor, &TRichEditZQ::OnObjectShown, editor, [](TRichEditZQ *, TObjItem *item, int kind) {
+            TObjFrame *frame = FrameOf(item);
+            frame->SetKindColor(kind);
+            frame->CaptionLabel->setText(QStringLiteral(" %1　").arg(RowFrameCaption(*item)));
+            if (frame->ContentLabel)
+                frame->ContentLabel->setText(
+                    QStringLiteral(" [変数左]断面積Ａ     [変数右]延長Ｌ    "));
+        });
     // The sheet's snapshot after each pause in typing.
     auto *pause = new QTimer(editor);
     pause->setSingleShot(true);
@@ -113,6 +117,23 @@ int main(int argc, char **argv)
     editor->setFocus();
 
     const QDir out(dir);
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("drop")) {
+        window.move(0, 0);
+        QObject::connect(editor, &TRichEditZQ::OnFilesDropped, &window,
+                         [&](TRichEditZQ *, const QStringList &files) {
+                             std::printf("dropped %s: %d objects, text:\n%s\n",
+                                         qPrintable(files.join(QLatin1Char(' '))),
+                                         editor->ObjectCount(),
+                                         qPrintable(editor->toPlainText().left(200)));
+                             std::fflush(stdout);
+                             QTimer::singleShot(500, &app, [&] {
+                                 window.grab().save(out.filePath(QStringLiteral("drop.png")));
+                                 app.quit();
+                             });
+                         });
+        QTimer::singleShot(60000, &app, &QApplication::quit);
+        return app.exec();
+    }
     auto shot = [&](const QString &name) {
         zqtest::RunEvents(300);
         return window.grab().save(out.filePath(name));

@@ -61,10 +61,8 @@ TEST(ObjFrame, ContentFollowsTheKind)
         int kind;
         bool edit, container, content, lines;
     } cases[] = {
-        {rkDrawingPart, true, true, false, false},
-        {rkDrawingA3, true, true, false, false},
-        {rkSheet, false, false, true, false},
-        {rkPageBreak, false, false, false, true},
+        {rkDrawingPart, true, true, false, false}, {rkDrawingA3, true, true, false, false},
+        {rkSheet, false, false, true, false},      {rkPageBreak, false, false, false, true},
         {rkFormula, false, false, false, false},
     };
     for (const auto &c : cases) {
@@ -195,7 +193,8 @@ TEST(ObjFrame, KeysWalkFromTheObjectIntoTheText)
     // Copy and undo pressed on a frame act on the editor.
     frame->setFocus();
     QTest::keyClick(frame, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_FALSE(ClipPayload(*QApplication::clipboard()->mimeData(), TClipFormat::Sansiki).isEmpty());
+    EXPECT_FALSE(
+        ClipPayload(*QApplication::clipboard()->mimeData(), TClipFormat::Sansiki).isEmpty());
     EXPECT_EQ(FindObjFrame(frame->CaptionLabel), frame);
     EXPECT_EQ(FindObjFrame(f.editor), nullptr);
 }

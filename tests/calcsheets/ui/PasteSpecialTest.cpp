@@ -1,6 +1,6 @@
+#include "calcsheets/ui/PasteSpecial.h"
 #include "EditorFixture.h"
 #include "ZqTest.h"
-#include "calcsheets/ui/PasteSpecial.h"
 #include "controls/ClipboardFormats.h"
 #include "foundation/XMLTag.h"
 

@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
-#include <memory>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
@@ -19,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zq;
 using namespace zq::calcsheets;
@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 using zqtest::EditorFixture;
 
 namespace {
-
 
 // "a = 1", a reference drawing holding a picture, "b = a * 2".
 struct Sheet : EditorFixture
@@ -122,18 +121,18 @@ TEST(RichEditClipboard, CopyPutsTextObjectAndTextOnTheClipboard)
     QTemporaryDir dir;
     const QString file = WriteFile(dir, QStringLiteral("payload.bin"), payload);
     QProcess p;
-    p.start(python, {QStringLiteral(ZQ_SOURCE_DIR "/tests/calcsheets/data/decode_payload.py"), file});
+    p.start(python,
+            {QStringLiteral(ZQ_SOURCE_DIR "/tests/calcsheets/data/decode_payload.py"), file});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList decoded =
         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(decoded,
-              (QStringList{u"TYPE=2"_s, u"TEXT=a = 1|"_s, u"TYPE=6"_s, u"OLETYPE=1"_s,
-                           QStringLiteral("PICTURE=BM %1").arg(f.picture.size()),
-                           u"FigWidth=4.5"_s, u"FigHeight=2.25"_s, u"FigAngle=180"_s,
-                           u"HoldAspect=1"_s, u"RefOriginal=1"_s, u"PrnAutoSize=1"_s,
-                           u"CropLeft=0"_s, u"CropRight=0"_s, u"CropTop=0.5"_s,
-                           u"CropBottom=0"_s, u"TYPE=2"_s, u"TEXT=b = a * 2"_s}));
+    EXPECT_EQ(decoded, (QStringList{u"TYPE=2"_s, u"TEXT=a = 1|"_s, u"TYPE=6"_s, u"OLETYPE=1"_s,
+                                    QStringLiteral("PICTURE=BM %1").arg(f.picture.size()),
+                                    u"FigWidth=4.5"_s, u"FigHeight=2.25"_s, u"FigAngle=180"_s,
+                                    u"HoldAspect=1"_s, u"RefOriginal=1"_s, u"PrnAutoSize=1"_s,
+                                    u"CropLeft=0"_s, u"CropRight=0"_s, u"CropTop=0.5"_s,
+                                    u"CropBottom=0"_s, u"TYPE=2"_s, u"TEXT=b = a * 2"_s}));
 }
 
 TEST(RichEditClipboard, PlainTextCopiesExactly)
@@ -194,7 +193,8 @@ TEST(RichEditClipboard, PasteSkipsUnknownTypesAndRefusesDamagedPayloads)
     // A payload that does not parse is refused with a message; nothing is inserted.
     zqtest::MessageScript messages;
     auto *bad = new QMimeData;
-    SetClipPayload(*bad, TClipFormat::Sansiki, QByteArray("PXML\0\0\0\0\xff\xff\xff\xff\0\0\0\0zz", 20));
+    SetClipPayload(*bad, TClipFormat::Sansiki,
+                   QByteArray("PXML\0\0\0\0\xff\xff\xff\xff\0\0\0\0zz", 20));
     bad->setText(QStringLiteral("fallback"));
     SetClipboard(bad);
     f.editor->selectAll();
@@ -270,7 +270,8 @@ TEST(RichEditClipboard, DroppedFilesInsertTheFirstOnly)
     picture.setUrls({QUrl::fromLocalFile(png)});
     Drop(f.editor, picture);
     ASSERT_EQ(f.editor->ObjectCount(), 2);
-    EXPECT_EQ(f.editor->ObjectItemAt(f.editor->ObjectPositions()[1])->Container().GetContentKind(), 2);
+    EXPECT_EQ(f.editor->ObjectItemAt(f.editor->ObjectPositions()[1])->Container().GetContentKind(),
+              2);
 
     // A file that cannot be read is named in a message.
     zqtest::MessageScript messages;
@@ -287,4 +288,29 @@ TEST(RichEditClipboard, DroppedFilesInsertTheFirstOnly)
     const QString before = f.Text();
     Drop(f.editor, moved, Qt::MoveAction);
     EXPECT_EQ(f.Text(), before);
+}
+
+TEST(RichEditClipboard, TheSheetsRowDataTravelsWithTheObject)
+{
+    EditorFixture f;
+    TObjItem *sheet = f.AddObject(rkSheet);
+    QObject::connect(f.editor, &TRichEditZQ::OnObjectCopy, f.editor,
+                     [](TRichEditZQ *, TObjItem *item, TXMLNode *line, TXMLTag *doc) {
+                         doc->WriteInteger(line, item->Kind * 100, QStringLiteral("SHEETDATA"));
+                     });
+    int pastedData = 0;
+    TObjItem *pasted = nullptr;
+    QObject::connect(f.editor, &TRichEditZQ::OnObjectPaste, f.editor,
+                     [&](TRichEditZQ *, TObjItem *item, TXMLNode *line, TXMLTag *doc) {
+                         pasted = item;
+                         pastedData = doc->ReadInteger(line, QStringLiteral("SHEETDATA"), -1);
+                     });
+    f.editor->SetSel({0, ObjectSpan});
+    f.editor->CopyToClipboard();
+    f.Caret(f.editor->TextLength());
+    f.editor->PasteFromClipboard();
+    EXPECT_EQ(f.Text(), QStringLiteral("#\n#\n"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, sheet);
+    EXPECT_EQ(pastedData, 300);
 }

@@ -1,6 +1,6 @@
+#include "calcsheets/ui/RichEditEx.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
-#include "calcsheets/ui/RichEditEx.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

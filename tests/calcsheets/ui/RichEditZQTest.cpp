@@ -2,6 +2,9 @@
 #include "PictureBytes.h"
 #include "ZqTest.h"
 #include "calcsheets/EditorPayload.h"
+#include "calcsheets/ItemEditor.h"
+#include "calcsheets/SbtItem.h"
+#include "calcsheets/ui/RichViewZQ.h"
 #include "controls/ClipboardFormats.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "foundation/Cp932.h"
@@ -10,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -22,7 +26,6 @@ using namespace zq::calcsheets;
 using zqtest::EditorFixture;
 
 namespace {
-
 
 // "ab", a page break, "cd": the object at 3.
 struct TextAndObject : EditorFixture
@@ -124,11 +127,8 @@ TEST(RichEditZQ, PlaceholderSizesFollowKindAndZoom)
         int kind, zoom, height;
     } cases[] = {
         {rkPageBreak, 50, 14 + 2}, // 18 x 50 div 100 = 9 is raised to 14
-        {rkPageBreak, 100, 18 + 2},
-        {rkPageBreak, 200, 36 + 2},
-        {rkSheet, 200, 64 + 2},
-        {rkDrawingPart, 50, 112 + 2},
-        {rkDrawingA3, 100, 224 + 2},
+        {rkPageBreak, 100, 18 + 2},   {rkPageBreak, 200, 36 + 2},  {rkSheet, 200, 64 + 2},
+        {rkDrawingPart, 50, 112 + 2}, {rkDrawingA3, 100, 224 + 2},
     };
     for (const auto &c : cases) {
         f.editor->SetZoom(c.zoom);
@@ -242,4 +242,113 @@ TEST(RichEditZQ, SnapshotsKeepTheLastFifty)
     f.editor->TakeSnapshot();
     EXPECT_EQ(f.editor->UndoHistory().Current()->Text, QString(60, QLatin1Char('x')));
     Commit(f.editor, QString(), QString());
+}
+
+TEST(RichEditZQ, AnItemsRowsGoInAndComeBack)
+{
+    QWidget form;
+    form.resize(480, 360);
+    TSbtItem item;
+    auto *editor = new TRichEditZQ(&form, &item, 1);
+    editor->setGeometry(0, 0, 480, 360);
+    editor->SetOleEnabled(true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_NE(item.Objects, nullptr); // the editor's objects are the item's
+    TObjItem *pageBreak = item.Objects->AddObject(rkPageBreak, true);
+    ASSERT_NE(FrameOf(pageBreak), nullptr);
+    item.Rows.AddRow(rkFormula)->Lines = QStringList{QStringLiteral("a = 1")};
+    item.Rows.AddRow(rkPageBreak)->Object = pageBreak;
+    item.Rows.AddRow(rkFormula)->Lines =
+        QStringList{QStringLiteral("b = 2"), QStringLiteral("c = 3")};
+    FillItemEditor(item, *editor);
+    QString text = editor->toPlainText();
+    EXPECT_EQ(text.replace(QChar(kPlaceholderChar), QLatin1Char('#')),
+              QStringLiteral("a = 1\n#\nb = 2\nc = 3"));
+    EXPECT_EQ(editor->GetSel(), (TCharRange{0, 0}));
+    EXPECT_EQ(editor->UndoHistory().Count(), 1);
+    EXPECT_TRUE(editor->Protected());
+
+    ReadItemEditor(item, *editor);
+    ASSERT_EQ(item.Rows.Count(), 3);
+    EXPECT_EQ(item.Rows[0]->Lines, QStringList{QStringLiteral("a = 1")});
+    EXPECT_EQ(item.Rows[1]->Object, pageBreak);
+    EXPECT_EQ(item.Rows[1]->Kind, rkPageBreak);
+    EXPECT_EQ(item.Rows[2]->Lines, (QStringList{QStringLiteral("b = 2"), QStringLiteral("c = 3")}));
+
+    // The editor goes first: the item keeps its objects, and a drawing its figure.
+    TObjItem *figure = item.Objects->AddObject(rkDrawingA4, true);
+    figure->Container().LoadFromStreamEx(SavePoleStream(zqtest::BmpBytes(6, 4), true), 2);
+    delete editor;
+    EXPECT_EQ(item.Objects->Count(), 2);
+    EXPECT_EQ(figure->Panels, nullptr);
+    EXPECT_EQ(figure->Container().GetContentKind(), 2);
+}
+
+TEST(RichEditZQ, DoubleClickRightOfALineSelectsItsBlock)
+{
+    EditorFixture f;
+    f.Type(QStringLiteral("a = 1"));
+    f.Key(Qt::Key_Return);
+    f.Type(QStringLiteral("b = 2"));
+    f.Key(Qt::Key_Return);
+    f.AddObject(rkSheet);
+    f.Type(QStringLiteral("c = 3"));
+    // Far to the right of "b = 2": the text block up to the object.
+    const QPoint right(f.editor->viewport()->width() - 20, f.editor->PosFromChar(8).y() + 3);
+    QTest::mouseClick(f.editor->viewport(), Qt::LeftButton, {}, right);
+    QTest::mouseDClick(f.editor->viewport(), Qt::LeftButton, {}, right);
+    QTest::mouseRelease(f.editor->viewport(), Qt::LeftButton, {}, right);
+    EXPECT_EQ(f.editor->GetSel(), (TCharRange{0, 12}));
+    // On a word inside the text it selects the word only.
+    const QPoint word = f.editor->PosFromChar(14) + QPoint(2, 3);
+    QTest::mouseClick(f.editor->viewport(), Qt::LeftButton, {}, word);
+    QTest::mouseDClick(f.editor->viewport(), Qt::LeftButton, {}, word);
+    QTest::mouseRelease(f.editor->viewport(), Qt::LeftButton, {}, word);
+    EXPECT_EQ(f.editor->GetTextRange(f.editor->GetSel()), QStringLiteral("c"));
+}
+
+TEST(RichEditZQ, PlaceholdersFollowTheEditorsWidth)
+{
+    EditorFixture f;
+    TObjItem *item = f.AddObject(rkPageBreak);
+    const int before = f.editor->PlaceholderSize(0).width();
+    f.editor->resize(300, 360);
+    EXPECT_EQ(f.editor->PlaceholderSize(0), f.editor->GetObjectSize(*item));
+    EXPECT_LT(f.editor->PlaceholderSize(0).width(), before);
+    f.Paint();
+    EXPECT_EQ(FrameOf(item)->width(), f.editor->PlaceholderSize(0).width() - 4);
+}
+
+TEST(RichViewZQ, MirrorShowsTheFramesPictures)
+{
+    EditorFixture f;
+    auto *mirror = new TRichViewZQ(&f.form);
+    mirror->setGeometry(0, 0, 480, 360);
+    f.editor->SetViewParents(mirror->viewport(), nullptr);
+    TObjItem *sheet = f.AddObject(rkSheet);
+    FrameOf(sheet)->CaptionLabel->setText(QStringLiteral(" 計算書　"));
+    ASSERT_NE(View1Of(sheet), nullptr);
+    mirror->BindTo(f.editor);
+    mirror->GetFrame = [&](int index) { return FrameOf(f.editor->ObjList()[index]); };
+    mirror->GetView = [&](int index) { return View1Of(f.editor->ObjList()[index]); };
+    mirror->InsertObjectAtCaret(*sheet, mirror->GetObjectSize(*sheet));
+    mirror->show();
+    mirror->raise();
+    mirror->viewport()->repaint();
+    TObjView *view = View1Of(sheet);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->size(), QSize(mirror->PlaceholderSize(0).width() - 4, 64));
+    EXPECT_FALSE(view->SizeDiffers());
+    // The picture is the frame's: its border in the frame's colour, its caption drawn.
+    const QImage picture = view->Image->pixmap().toImage();
+    EXPECT_EQ(picture.pixel(0, 30), FrameOf(sheet)->FrameColor().rgb());
+    bool dark = false;
+    for (int x = 2; x < 80 && !dark; ++x)
+        for (int y = 2; y < 18 && !dark; ++y)
+            dark = qGray(picture.pixel(x, y)) < 100;
+    EXPECT_TRUE(dark);
+    // Unbound, the mirror places nothing of the editor's.
+    mirror->BindTo(nullptr);
+    EXPECT_FALSE(mirror->BoundEditor());
 }
