@@ -2,7 +2,8 @@
 // holding 20): one keystroke until the editor has repainted, and one undo snapshot of the item,
 // each beside a plain QTextEdit holding the same text (the objects' lines left empty there). The
 // editor checks every keystroke against the objects and places the frames in view; ten times
-// the lines cost about ten times a snapshot and about the same keystroke.
+// the lines cost about ten times a snapshot and about the same keystroke. Both sides must end
+// with the same text: the shared text and one "x" for each keystroke.
 #include "BenchRatios.h"
 
 #include "calcsheets/ui/RichEditZQ.h"
@@ -25,6 +26,31 @@ const QSize kScreen(1000, 700);
 QString Line(int i)
 {
     return QStringLiteral("断面積 A%1 = (0.50 + %2) × 2.80 / 2").arg(i).arg(i * 0.125);
+}
+
+// The editor's text as the plain control holds it: each object's line left empty.
+QString Flat(QString text)
+{
+    return text.remove(QChar::ObjectReplacementCharacter);
+}
+
+QString PlainTextOf(int lines)
+{
+    QString text;
+    const int every = lines / (lines / 25);
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0 && i % every == 0)
+            text += QLatin1Char('\n');
+        text += Line(i) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// True when Text is the shared text of Lines lines with Typed keystrokes in it.
+bool TookEveryKeystroke(QString text, int lines, benchmark::IterationCount typed)
+{
+    return text.count(QLatin1Char('x')) == typed &&
+           text.remove(QLatin1Char('x')) == PlainTextOf(lines);
 }
 
 struct Editor
@@ -69,14 +95,7 @@ struct Plain
         edit.resize(kScreen);
         edit.setAcceptRichText(false);
         edit.document()->setUndoRedoEnabled(false);
-        QString text;
-        const int every = lines / (lines / 25);
-        for (int i = 0; i < lines; ++i) {
-            if (i > 0 && i % every == 0)
-                text += QLatin1Char('\n');
-            text += Line(i) + QLatin1Char('\n');
-        }
-        edit.setPlainText(text);
+        edit.setPlainText(PlainTextOf(lines));
         QTextCursor c = edit.textCursor();
         c.setPosition(edit.document()->characterCount() / 2);
         edit.setTextCursor(c);
@@ -108,6 +127,8 @@ void EditorKeystroke(benchmark::State &state)
     Editor e(int(state.range(0)));
     for (auto _ : state)
         Keystroke(e.editor);
+    if (!TookEveryKeystroke(Flat(e.editor->toPlainText()), int(state.range(0)), state.iterations()))
+        state.SkipWithError("the editor lost a keystroke");
     state.SetLabel(QStringLiteral("%1 objects").arg(e.editor->ObjectCount()).toStdString());
 }
 
@@ -116,6 +137,8 @@ void PlainKeystroke(benchmark::State &state)
     Plain p(int(state.range(0)));
     for (auto _ : state)
         Keystroke(&p.edit);
+    if (!TookEveryKeystroke(p.edit.toPlainText(), int(state.range(0)), state.iterations()))
+        state.SkipWithError("the plain control lost a keystroke");
 }
 
 // One snapshot each round: the caret moves between two places, so none is a repeat.
@@ -129,8 +152,11 @@ void EditorSnapshot(benchmark::State &state)
         e.editor->SetSel({at, at});
         e.editor->TakeSnapshot();
     }
-    if (e.editor->UndoHistory().Count() < 2)
-        state.SkipWithError("no snapshot was taken");
+    const TDoObj *last = e.editor->UndoHistory().Current();
+    if (e.editor->UndoHistory().Count() < 2 || !last ||
+        Flat(last->Text) != PlainTextOf(int(state.range(0))) ||
+        int(last->Objects.Count()) != e.editor->ObjectCount())
+        state.SkipWithError("the snapshot does not hold the item");
     state.SetLabel(QStringLiteral("%1 chars").arg(e.editor->TextLength()).toStdString());
 }
 
@@ -138,10 +164,13 @@ void EditorSnapshot(benchmark::State &state)
 void PlainText(benchmark::State &state)
 {
     Plain p(int(state.range(0)));
+    QString text;
     for (auto _ : state) {
-        QString text = p.edit.document()->toPlainText();
+        text = p.edit.document()->toPlainText();
         benchmark::DoNotOptimize(text);
     }
+    if (text != PlainTextOf(int(state.range(0))))
+        state.SkipWithError("the plain control does not hold the item");
 }
 
 } // namespace
