@@ -1,0 +1,396 @@
+// A fixture sheet of a grid editor written by the sheet print-out into the print book: pages of
+// header rows, body rows and foot rows of page subtotals and totals, memo lines, repeated
+// column blocks, centre lines and formulas that the print book evaluates to the editor's values.
+#include "output/PrintOut.h"
+#include "ZqTest.h"
+#include "foundation/LibRound.h"
+#include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A progress window whose user presses abort once the walk has reached a position.
+class AbortingProgress : public TQuietProgress
+{
+public:
+    explicit AbortingProgress(int abortAt)
+        : m_abortAt(abortAt)
+    {
+    }
+    bool Aborted() const override { return GetPosition() >= m_abortAt; }
+
+private:
+    int m_abortAt;
+};
+
+// Columns of the fixture sheet.
+enum { cName = 1, cQty, cDouble, cRate, cNote, cCols = cNote };
+
+class PrintOutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = GlobalSettings;
+        ApplyBuiltInDefaults(GlobalSettings, {});
+        body = grid.GetSheet(grid.AddSheet(QStringLiteral("work")));
+        foot = grid.GetSheet(grid.AddSheet(QStringLiteral("foot")));
+        grid.SetCurrentSheet(body);
+        TSheet::LinkFoot(body, foot);
+        body->SetColCount(cCols);
+        foot->SetColCount(cCols);
+        body->SetRowCount(2);
+        body->SetFixedRows(1);
+        body->RowsPerPage = 3;
+        body->AutoCalc = 1;
+        foot->AutoCalc = 1;
+        for (int c = cQty; c <= cRate; ++c) {
+            TCellObj *def = body->GetColRecord(c, 1)->DefCell.get();
+            def->DataType = CellCode::DtNumber;
+            def->MarumeDef = -1;
+            def->MarumeKind = RoundKindToIndex(kRoundHalfUp);
+            def->MarumeDigits = 2;
+        }
+        body->GetColRecord(cName, 1)->DefCell->DataType = CellCode::DtText;
+        body->GetColRecord(cNote, 1)->DefCell->DataType = CellCode::DtText;
+        const char *heads[] = {"名称", "数量", "倍数量", "率", "備考"};
+        for (int c = 1; c <= cCols; ++c)
+            body->SetEntryText(c, 1, U(heads[c - 1]), true);
+        header.LsNo = 7;
+        header.LsTyp = 0x110000;
+        header.LsNam = U("土工数量計算書");
+    }
+    void TearDown() override { GlobalSettings = m_saved; }
+
+    // Body rows 2.. of quantities 1.5, 2.5, ..., their doubles by formula; a last empty row.
+    void FillRows(int rows)
+    {
+        body->SetRowCount(1 + rows + 1);
+        for (int i = 1; i <= rows; ++i) {
+            const int r = 1 + i;
+            body->SetEntryText(cName, r, U("掘削") + QString::number(i), true);
+            body->SetEntryText(cQty, r, QString::number(i + 0.5), false);
+            body->SetEntryText(cDouble, r, QStringLiteral("=B%1*2").arg(r), false);
+        }
+    }
+    // A foot of one subtotal row 小計 and one total row 合計 summing the quantity columns.
+    void SumFoot(int subtotals = 1, int totals = 1)
+    {
+        body->SetSubtotalRows(subtotals);
+        body->SetTotalRows(totals);
+        for (int f = 1; f <= subtotals + totals; ++f) {
+            foot->SetEntryText(cName, f, f <= subtotals ? U("小計") : U("合計"), true);
+            for (int c = cQty; c <= cDouble; ++c) {
+                TCellObj *cell = foot->CellForWrite(c, f);
+                cell->ValueKind = CellCode::VkColumnTotal;
+                cell->DataType = CellCode::DtNumber;
+                cell->MarumeDef = -1;
+                cell->MarumeKind = RoundKindToIndex(kRoundHalfUp);
+                cell->MarumeDigits = 2;
+            }
+        }
+    }
+
+    // Writes the sheet into the print book as the editors' preview does.
+    void Print(int abortAt = 0)
+    {
+        ctrl = std::make_unique<TZQXlsCtrl>(
+            nullptr, abortAt ? std::make_unique<AbortingProgress>(abortAt) : nullptr);
+        const QString name = PrintBookName(header.LsNam);
+        TXlsPrnBook &book = ctrl->PrnBook();
+        ASSERT_GE(book.CreateBook(name, 0, 0), 0);
+        book.CloseBook(name, false);
+        TAXType *entry = ctrl->Entries().GetItem(ctrl->Entries().AddItem());
+        entry->Kind = header.LsTyp;
+        entry->Number = header.LsNo;
+        entry->Header = &header;
+        entry->BookName = name;
+        entry->SheetName = MakeSheetName(header.LsNam);
+        entry->OwnName = header.LsNam;
+        out.Setup(header, ctrl.get(), body, body->GetSubtotalRows() ? foot : nullptr);
+        out.WriteBooks(xbPrint);
+        output = ctrl->PrnBook().BookAt(0)->GridBook->GetSheet(0);
+    }
+
+    QString Text(int col, int row) const { return output->GetCell(col, row, 2)->ValueText(0); }
+    QString Shown(int col, int row) const
+    {
+        return output->GetCell(col, row, 2)->DisplayText(0).trimmed();
+    }
+    // Output rows whose first column reads Text.
+    std::vector<int> RowsOf(const QString &text) const
+    {
+        std::vector<int> rows;
+        for (int r = 1; r <= output->GetRowCount(); ++r)
+            if (Text(1, r) == text)
+                rows.push_back(r);
+        return rows;
+    }
+    std::vector<int> BreakRows() const
+    {
+        std::vector<int> rows;
+        for (int r = 2; r <= output->GetRowCount(); ++r)
+            if (output->GetRowRecord(r, 0)->PageBreak)
+                rows.push_back(r);
+        return rows;
+    }
+    Extended Number(int col, int row) const
+    {
+        return QString(output->GetCell(col, row, 2)->DisplayText(0)).remove(u',').toDouble();
+    }
+
+    TBook grid;
+    TSheet *body = nullptr;
+    TSheet *foot = nullptr;
+    TLsObj header;
+    TPrintOut out;
+    std::unique_ptr<TZQXlsCtrl> ctrl;
+    TSheet *output = nullptr;
+
+private:
+    TZQRegistry m_saved;
+};
+
+} // namespace
+
+TEST_F(PrintOutTest, PagesRepeatTheHeadersAndCloseWithTheirSubtotals)
+{
+    FillRows(7);
+    SumFoot();
+    Print();
+
+    // Three pages of 3, 3 and 1 rows, the last filled with empty rows: the heading on top of
+    // each, 小計 under each; the 合計 row holds its text and sums on the last page only.
+    const std::vector<int> heads = RowsOf(U("名称"));
+    const std::vector<int> subtotals = RowsOf(U("小計"));
+    const std::vector<int> totals = RowsOf(U("合計"));
+    ASSERT_EQ(heads.size(), 3u);
+    ASSERT_EQ(subtotals.size(), 3u);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(heads, (std::vector<int>{1, 8, 15}));
+    EXPECT_EQ(subtotals, (std::vector<int>{5, 12, 19}));
+    EXPECT_EQ(totals[0], 20);
+    // A spacer row of 4 points after the foot, then the break to the next page.
+    EXPECT_EQ(BreakRows(), (std::vector<int>{8, 15, 22}));
+    for (int spacer : {7, 14, 21})
+        EXPECT_DOUBLE_EQ(double(output->GetRowRecord(spacer, 0)->Size), 4.0) << spacer;
+
+    // Page sums of 1.5+2.5+3.5, 4.5+5.5+6.5 and 7.5; their doubles through the formulas.
+    const double pageSums[] = {7.5, 16.5, 7.5};
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_DOUBLE_EQ(double(Number(cQty, subtotals[p])), pageSums[p]) << p;
+        EXPECT_DOUBLE_EQ(double(Number(cDouble, subtotals[p])), 2 * pageSums[p]) << p;
+    }
+    EXPECT_DOUBLE_EQ(double(Number(cQty, totals[0])), 31.5);
+    EXPECT_DOUBLE_EQ(double(Number(cDouble, totals[0])), 63.0);
+    EXPECT_TRUE(Text(cQty, subtotals[0] + 1).isEmpty());
+
+    // Every formula cell shows what the editor shows.
+    int rowsSeen = 0;
+    for (int r = 1; r <= output->GetRowCount(); ++r) {
+        const QString name = Text(cName, r);
+        if (!name.startsWith(U("掘削")))
+            continue;
+        const int source = 1 + name.mid(2).toInt();
+        EXPECT_EQ(Shown(cDouble, r), body->GetCell(cDouble, source, 2)->DisplayText(0).trimmed())
+            << name.toStdString();
+        EXPECT_TRUE(output->GetCell(cDouble, r, 2)->HasFormula(0)) << name.toStdString();
+        ++rowsSeen;
+    }
+    EXPECT_EQ(rowsSeen, 7);
+    // The page count a page-count run stores is the pages the book prints.
+    EXPECT_EQ(CountPrintPages({ctrl->PrnBook().BookAt(0)->GridBook.get()}).PageCount, 3);
+}
+
+TEST_F(PrintOutTest, AColumnTotalInsideTheBodySumsTheRowsSinceTheLastAcrossPages)
+{
+    FillRows(7);
+    SumFoot();
+    // Row 6 (the fifth body row) totals the quantities above it.
+    TCellObj *total = body->CellForWrite(cQty, 6);
+    total->ValueKind = CellCode::VkColumnTotal;
+    body->SetEntryText(cName, 6, U("計"), true);
+    body->SetEntryText(cQty, 6, QStringLiteral("0"), false);
+    Print();
+
+    const std::vector<int> sums = RowsOf(U("計"));
+    ASSERT_EQ(sums.size(), 1u);
+    // 1.5 + 2.5 + 3.5 on page 1 and 4.5 on page 2.
+    EXPECT_DOUBLE_EQ(double(Number(cQty, sums[0])), 12.0);
+    // The page subtotal leaves the column total out.
+    const std::vector<int> subtotals = RowsOf(U("小計"));
+    ASSERT_EQ(subtotals.size(), 3u);
+    EXPECT_DOUBLE_EQ(double(Number(cQty, subtotals[1])), 4.5 + 6.5);
+}
+
+TEST_F(PrintOutTest, ASheetWithoutPagingHasNoFootRowsFramesOrBreaks)
+{
+    FillRows(7);
+    SumFoot();
+    body->ReportForm = 1;
+    Print();
+    EXPECT_EQ(RowsOf(U("名称")).size(), 1u);
+    EXPECT_TRUE(RowsOf(U("小計")).empty());
+    EXPECT_TRUE(BreakRows().empty());
+    EXPECT_EQ(Text(cName, 8), U("掘削7"));
+}
+
+TEST_F(PrintOutTest, MemoCellsTakeALineOfTheirOwnAndSplitTheRowHeight)
+{
+    body->Options |= tsMemoProc;
+    TCellObj *def = body->GetColRecord(cQty, 1)->DefCell.get();
+    def->MemoInput = CellCode::MiAbove;
+    FillRows(2);
+    body->GetRowRecord(2, 1)->Size = 30;
+    body->SetCellValue(cQty, 2, false, false, QStringLiteral("12.5"), 1);
+    Print();
+
+    // Heading on row 1, then two output lines per body row: memo above, value below.
+    EXPECT_EQ(Text(cName, 1), U("名称"));
+    EXPECT_DOUBLE_EQ(double(Number(cQty, 2)), 12.5);
+    EXPECT_DOUBLE_EQ(double(Number(cQty, 3)), 1.5);
+    EXPECT_DOUBLE_EQ(double(Number(cQty, 5)), 2.5);
+    EXPECT_DOUBLE_EQ(double(output->GetRowRecord(2, 0)->Size), 15.0);
+    EXPECT_DOUBLE_EQ(double(output->GetRowRecord(3, 0)->Size), 15.0);
+}
+
+TEST_F(PrintOutTest, TextStaysTextAndGroupedNumbersBecomeNumbers)
+{
+    body->SetRowCount(3);
+    body->SetEntryText(cName, 2, QStringLiteral("12"), true);
+    body->SetEntryText(cQty, 2, QStringLiteral("1,234"), true);
+    Print();
+    EXPECT_EQ(output->GetCell(cName, 2, 2)->DataType, CellCode::DtText);
+    EXPECT_EQ(Text(cName, 2), QStringLiteral("12"));
+    EXPECT_EQ(output->GetCell(cQty, 2, 2)->DataType, CellCode::DtNumber);
+    EXPECT_EQ(Text(cQty, 2), QStringLiteral("1234"));
+}
+
+TEST_F(PrintOutTest, RepeatedColumnsPrintInBlocksSideBySideWithGapColumns)
+{
+    body->SetColCount(22);
+    foot->SetColCount(22);
+    for (int c = 5; c <= 20; ++c) {
+        body->GetColRecord(c, 1)->DefCell->DataType = CellCode::DtNumber;
+        body->CellForWrite(c, 1)->DataType = CellCode::DtText;
+        body->SetEntryText(c, 1, QStringLiteral("No.%1").arg(c), true);
+    }
+    body->RepeatStart = 5;
+    body->RepeatEnd = 20;
+    body->RepeatCount = 4;
+    FillRows(2);
+    for (int c = 5; c <= 20; ++c)
+        body->SetEntryText(c, 2, QString::number(c), false);
+    Print();
+
+    // Columns 1-4, one group of 4, 21 and 22: 10 columns a block, then a gap column.
+    for (int b = 0; b < 4; ++b) {
+        const int left = b * 11;
+        EXPECT_EQ(Text(left + cName, 1), U("名称")) << b;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(Text(left + 5 + k, 1), QStringLiteral("No.%1").arg(5 + 4 * b + k)) << b;
+        EXPECT_DOUBLE_EQ(double(Number(left + 5, 2)), 5.0 + 4 * b) << b;
+        EXPECT_DOUBLE_EQ(double(output->GetColRecord(left + 11, 0)->Size), 1.0) << b;
+    }
+}
+
+TEST_F(PrintOutTest, TheCarriedRowQuotesThePreviousPageOrShowsACentreLine)
+{
+    // Column D reads the quantity of the row before; B is 前頁の値を引用, D センターライン.
+    body->GetColRecord(cRate, 1)->DefCell->FirstRowMode = CellCode::RhCenterLine;
+    body->GetColRecord(cQty, 1)->DefCell->FirstRowMode = CellCode::RhCarryValue;
+    FillRows(5);
+    for (int r = 3; r <= 6; ++r)
+        body->SetEntryText(cRate, r, QStringLiteral("=B%1").arg(r - 1), false);
+    Print();
+
+    // Page 2 starts with row 4 (掘削3) repeated: its quantity quotes page 1's cell, its rate
+    // is a centre line.
+    const std::vector<int> heads = RowsOf(U("名称"));
+    ASSERT_EQ(heads.size(), 2u);
+    const int carried = heads[1] + 1;
+    EXPECT_EQ(Text(cName, carried), U("掘削3"));
+    EXPECT_EQ(Text(cRate, carried), U("－"));
+    EXPECT_DOUBLE_EQ(double(Number(cQty, carried)), 3.5);
+    EXPECT_TRUE(output->GetCell(cQty, carried, 2)->HasFormula(0));
+    EXPECT_DOUBLE_EQ(double(Number(cRate, carried + 1)), 3.5);
+}
+
+TEST_F(PrintOutTest, TheAbortButtonStopsTheWalkBetweenRows)
+{
+    FillRows(7);
+    SumFoot();
+    Print(3);
+    // The user pressed abort while the third row was written: the walk stops before the next.
+    EXPECT_EQ(RowsOf(U("掘削3")).size(), 1u);
+    EXPECT_TRUE(RowsOf(U("掘削4")).empty());
+    EXPECT_TRUE(RowsOf(U("小計")).empty());
+}
+
+TEST_F(PrintOutTest, PrintAreasAndMarginsFollowTheSheet)
+{
+    FillRows(1);
+    Print();
+    EXPECT_EQ(output->PrintArea.Left, 1);
+    EXPECT_EQ(output->PrintArea.Right, cCols);
+    // The free form prints without a print area.
+    header.LsTyp = 0x4F1000;
+    Print();
+    EXPECT_LT(output->PrintArea.Left, 1);
+
+    struct Case
+    {
+        int paper, orientation, width, top, left;
+        int wantTop, wantLeft;
+    } cases[] = {
+        {9, 0, 250, 15, 20, 20, 32}, // A4 landscape: the content ends the top margin from the right
+        {9, 0, 290, 15, 20, 20, 0},  // wider than the page: never left of the paper
+        {9, 2, 250, 15, 20, 15, 20},
+        {8, 0, 250, 15, 20, 15, 20},
+    };
+    for (const Case &c : cases) {
+        const TSheetMargins m = SheetMargins(c.paper, c.orientation, c.width, c.top, c.left);
+        EXPECT_EQ(m.Top, c.wantTop) << c.width;
+        EXPECT_EQ(m.Left, c.wantLeft) << c.width;
+    }
+}
+
+TEST_F(PrintOutTest, FormulaCellsOfEveryRoundingKindShowTheEditorsValues)
+{
+    FillRows(6);
+    struct Case
+    {
+        int kind, digits;
+    } cases[] = {{kRoundHalfUp, 1},     {kRoundDown, 1},     {kRoundUp, 1},
+                 {kRoundHalfUpFive, 0}, {kRoundDownFive, 0}, {kRoundUpFive, -1},
+                 {kRoundHalfUp, -902}};
+    for (const Case &c : cases) {
+        for (int r = 2; r <= 7; ++r) {
+            TCellObj *cell = body->CellForWrite(cRate, r);
+            cell->MarumeKind = RoundKindToIndex(uint8_t(c.kind));
+            cell->MarumeDigits = c.digits;
+            body->SetEntryText(cRate, r, QStringLiteral("=B%1*37/3").arg(r), false);
+        }
+        Print();
+        for (int r = 2; r <= 7; ++r) {
+            const int at = RowsOf(U("掘削") + QString::number(r - 1)).front();
+            const QString editor = body->GetCell(cRate, r, 2)->DisplayText(0).trimmed();
+            EXPECT_DOUBLE_EQ(double(Number(cRate, at)), QString(editor).remove(u',').toDouble())
+                << c.kind << " " << c.digits << " " << Text(cRate, at).toStdString();
+        }
+    }
+}
