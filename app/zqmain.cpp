@@ -14,6 +14,7 @@
 #include "summaries/ui/FrmReCalc.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -41,10 +42,25 @@ std::optional<QString> AskDatabasePassword(const QString &alias, const QString &
     return dialog.textValue();
 }
 
+// The sheets, forms and PDFs name the Windows Japanese fonts: the aliases beside the program
+// map them to the IPA fonts. Set before the application reads its fonts; a font configuration
+// the user chose stays.
+void UseSheetFonts()
+{
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        return;
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString aliases =
+        QFileInfo(program.canonicalFilePath()).absolutePath() + QStringLiteral("/fonts.conf");
+    if (QFileInfo::exists(aliases))
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    UseSheetFonts();
     QApplication app(argc, argv);
     TSingleInstance instance(QStringLiteral("ZQ SYSTEM"));
     if (instance.AnotherRuns())
