@@ -114,7 +114,7 @@ TCupsJobDevice::TCupsJobDevice(QString printer, TJobOptions options)
 
 TCupsJobDevice::~TCupsJobDevice()
 {
-    if (m_pdf)
+    if (m_started)
         EndDoc(false);
 }
 
@@ -124,97 +124,127 @@ int TCupsJobDevice::Fail(const QString &text)
     return -1;
 }
 
-int TCupsJobDevice::BeginDoc(const QString &title)
+QString TCupsJobDevice::Refusal()
 {
-    m_title = title;
-    m_paper.clear();
-    m_mixed = false;
     const QByteArray queue = Queue(m_printer), instance = Instance(m_printer);
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
                                          instance.isEmpty() ? nullptr : instance.constData());
     if (!dest)
-        return Fail(
-            QStringLiteral("プリンタ %1 で印刷を開始できません。\n%2").arg(m_printer, CupsError()));
+        return CupsError();
     const bool accepting =
         qstrcmp(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options),
                 "false") != 0;
     cupsFreeDests(1, dest);
-    if (!accepting)
-        return Fail(QStringLiteral("プリンタ %1 で印刷を開始できません。\n"
-                                   "このプリンタは印刷を受け付けていません。")
-                        .arg(m_printer));
-    m_spool = MakeTempFileName(GetWorkFolder(), QStringLiteral("ZQPJ"), QStringLiteral(".pdf"));
-    if (m_spool.isEmpty())
-        return Fail(QStringLiteral("プリンタ %1 で印刷を開始できません。\n"
-                                   "作業フォルダに書き込めません。")
-                        .arg(m_printer));
-    m_pdf = std::make_unique<TPdfFileDevice>(m_spool);
-    if (m_pdf->BeginDoc(title) < 0) {
-        m_error = m_pdf->ErrorText();
-        m_pdf.reset();
-        QFile::remove(m_spool);
-        return -1;
-    }
-    return 0;
+    return accepting ? QString() : QStringLiteral("このプリンタは印刷を受け付けていません。");
 }
 
-QPainter *TCupsJobDevice::BeginPage(const TCrPageForm &form)
+int TCupsJobDevice::SendJob(const QString &spool, const TJobOptions &options, QString &error)
 {
-    if (!m_pdf)
-        return nullptr;
-    const QString paper = PageLayoutOf(form).pageSize().key();
-    if (m_paper.isEmpty() && !m_mixed)
-        m_paper = paper;
-    else if (m_paper != paper) {
-        m_paper.clear();
-        m_mixed = true;
-    }
-    QPainter *painter = m_pdf->BeginPage(form);
-    if (!painter)
-        m_error = m_pdf->ErrorText();
-    return painter;
-}
-
-TJobOptions TCupsJobDevice::JobOptions() const
-{
-    TJobOptions options = m_options;
-    // Pages of several papers keep each its own; a printer given one paper for the job would fit
-    // them all to it.
-    if (!m_paper.isEmpty())
-        options.emplace_back(QByteArrayLiteral("media"), m_paper.toUtf8());
-    return options;
-}
-
-int TCupsJobDevice::EndDoc(bool complete)
-{
-    if (!m_pdf)
-        return complete ? -1 : 0;
-    std::unique_ptr<TPdfFileDevice> pdf = std::move(m_pdf);
-    const int pages = pdf->PageCount();
-    const bool send = complete && pages > 0;
-    const int written = pdf->EndDoc(send);
-    pdf.reset();
-    auto removeSpool = qScopeGuard([this] { QFile::remove(m_spool); });
-    if (!send)
-        return 0;
-    if (written < 0)
-        return Fail(
-            QStringLiteral("プリンタ %1 に印刷を送れません。\n作業フォルダに書き込めません。")
-                .arg(m_printer));
-    const TJobOptions options = JobOptions();
     std::vector<cups_option_t> list;
     list.reserve(options.size());
     for (const auto &[name, value] : options)
         list.push_back(
             {const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
-    const QByteArray queue = Queue(m_printer);
     const int job = cupsPrintFile2(
-        CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(m_spool).constData(),
+        CUPS_HTTP_DEFAULT, Queue(m_printer).constData(), QFile::encodeName(spool).constData(),
         m_title.toUtf8().constData(), int(list.size()), list.empty() ? nullptr : list.data());
     if (job <= 0)
-        return Fail(
-            QStringLiteral("プリンタ %1 に印刷を送れません。\n%2").arg(m_printer, CupsError()));
+        error = CupsError();
     return job;
+}
+
+int TCupsJobDevice::BeginDoc(const QString &title)
+{
+    m_title = title;
+    m_error.clear();
+    m_pages = 0;
+    const QString refusal = Refusal();
+    if (!refusal.isEmpty())
+        return Fail(
+            QStringLiteral("プリンタ %1 で印刷を開始できません。\n%2").arg(m_printer, refusal));
+    m_started = true;
+    return 0;
+}
+
+bool TCupsJobDevice::StartRun(const QString &paper)
+{
+    const QString spool =
+        MakeTempFileName(GetWorkFolder(), QStringLiteral("ZQPJ"), QStringLiteral(".pdf"));
+    if (spool.isEmpty()) {
+        Fail(QStringLiteral("プリンタ %1 で印刷を開始できません。\n作業フォルダに書き込めません。")
+                 .arg(m_printer));
+        return false;
+    }
+    m_runs.push_back({paper, spool});
+    m_pdf = std::make_unique<TPdfFileDevice>(spool);
+    if (m_pdf->BeginDoc(m_title) < 0) {
+        m_error = m_pdf->ErrorText();
+        m_pdf.reset();
+        return false;
+    }
+    return true;
+}
+
+bool TCupsJobDevice::EndRun(bool complete)
+{
+    if (!m_pdf)
+        return true;
+    const std::unique_ptr<TPdfFileDevice> pdf = std::move(m_pdf);
+    if (pdf->EndDoc(complete) < 0) {
+        Fail(QStringLiteral("プリンタ %1 に印刷を送れません。\n作業フォルダに書き込めません。")
+                 .arg(m_printer));
+        return false;
+    }
+    return true;
+}
+
+QPainter *TCupsJobDevice::BeginPage(const TCrPageForm &form)
+{
+    if (!m_started)
+        return nullptr;
+    const QString paper = PageLayoutOf(form).pageSize().key();
+    if (!m_pdf || m_runs.back().Paper != paper) {
+        if (!EndRun(true) || !StartRun(paper))
+            return nullptr;
+    }
+    QPainter *painter = m_pdf->BeginPage(form);
+    if (!painter)
+        m_error = m_pdf->ErrorText();
+    else
+        ++m_pages;
+    return painter;
+}
+
+void TCupsJobDevice::RemoveSpools()
+{
+    for (const TRun &run : m_runs)
+        QFile::remove(run.Spool);
+    m_runs.clear();
+}
+
+int TCupsJobDevice::EndDoc(bool complete)
+{
+    if (!m_started)
+        return complete ? -1 : 0;
+    m_started = false;
+    const auto removeSpools = qScopeGuard([this] { RemoveSpools(); });
+    if (!EndRun(complete))
+        return -1;
+    if (!complete)
+        return 0;
+    int first = 0;
+    for (const TRun &run : m_runs) {
+        TJobOptions options = m_options;
+        options.emplace_back(QByteArrayLiteral("media"), run.Paper.toUtf8());
+        QString error;
+        const int job = SendJob(run.Spool, options, error);
+        if (job <= 0)
+            return Fail(
+                QStringLiteral("プリンタ %1 に印刷を送れません。\n%2").arg(m_printer, error));
+        if (first == 0)
+            first = job;
+    }
+    return first;
 }
 
 } // namespace zq

@@ -65,8 +65,9 @@ private:
 // Job options: name and value pairs as CUPS takes them.
 using TJobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
-// The pages as one job on a CUPS printer: written as a PDF into the work folder and handed to
-// the printer when complete; pages of one paper all ask for that paper.
+// The pages as jobs on a CUPS printer: written as PDF files into the work folder and handed to
+// the printer when the document is complete. A printer takes one paper per job, so each run of
+// pages on one paper goes as a job of its own asking for that paper, the runs in page order.
 class TCupsJobDevice : public IPrnDevice
 {
 public:
@@ -76,24 +77,37 @@ public:
     int BeginDoc(const QString &title) override;
     QPainter *BeginPage(const TCrPageForm &form) override;
     void EndPage() override {}
+    // The first job's number once every run was handed over.
     int EndDoc(bool complete) override;
     QString ErrorText() const override { return m_error; }
-    int PageCount() const override { return m_pdf ? m_pdf->PageCount() : 0; }
+    int PageCount() const override { return m_pages; }
 
-    // The options the job goes with, the paper's among them once pages were drawn.
-    TJobOptions JobOptions() const;
+protected:
+    // Why the printer takes no job now; empty when it does.
+    virtual QString Refusal();
+    // Hands one run to the printer: its job number, or 0 or below with the reason in Error.
+    virtual int SendJob(const QString &spool, const TJobOptions &options, QString &error);
 
 private:
+    struct TRun
+    {
+        QString Paper; // the paper's name as CUPS takes it, such as "A3"
+        QString Spool;
+    };
+
     int Fail(const QString &text);
+    bool StartRun(const QString &paper);
+    bool EndRun(bool complete);
+    void RemoveSpools();
 
     QString m_printer;
     TJobOptions m_options;
     QString m_title;
     QString m_error;
-    QString m_spool;
-    std::unique_ptr<TPdfFileDevice> m_pdf;
-    QString m_paper; // the paper of every page so far; empty once they differ
-    bool m_mixed = false;
+    std::vector<TRun> m_runs;
+    std::unique_ptr<TPdfFileDevice> m_pdf; // the run being drawn, the last of m_runs
+    bool m_started = false;
+    int m_pages = 0;
 };
 
 } // namespace zq

@@ -1,10 +1,12 @@
 // The printers of a print run: the status text of a printer's state, the default printer and
 // the printer list with the built-in PDF printer, and a machine without a CUPS server.
 #include "output/Printers.h"
+#include "PrintRunFixture.h"
 #include "PrinterFixture.h"
 #include "ZqTest.h"
 #include "output/PrnDevice.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -161,4 +163,78 @@ TEST(CupsPrinters, AJobThatCannotStartNamesThePrinter)
     EXPECT_TRUE(device.ErrorText().startsWith(U("プリンタ office で印刷を開始できません。")))
         << device.ErrorText().toStdString();
     EXPECT_EQ(device.EndDoc(true), -1);
+}
+
+namespace {
+
+// A CUPS printer that takes every job and keeps what it was given.
+class RecordingJobDevice : public TCupsJobDevice
+{
+public:
+    RecordingJobDevice()
+        : TCupsJobDevice(QStringLiteral("office"), {{"sides", "one-sided"}})
+    {
+    }
+
+    struct TJob
+    {
+        QString Media;
+        int Pages = 0;
+        bool HasSides = false;
+    };
+    std::vector<TJob> Jobs;
+    QStringList Spools;
+
+protected:
+    QString Refusal() override { return {}; }
+    int SendJob(const QString &spool, const TJobOptions &options, QString &) override
+    {
+        TJob job;
+        for (const auto &[name, value] : options) {
+            if (name == "media")
+                job.Media = QString::fromUtf8(value);
+            job.HasSides = job.HasSides || name == "sides";
+        }
+        job.Pages = zqtest::ToolOutput(QStringLiteral("pdfinfo"), {spool})
+                        .section(QStringLiteral("Pages:"), 1)
+                        .section(QLatin1Char('\n'), 0, 0)
+                        .trimmed()
+                        .toInt();
+        Jobs.push_back(job);
+        Spools << spool;
+        return 100 + int(Jobs.size());
+    }
+};
+
+} // namespace
+
+TEST(CupsPrinters, EachRunOfPagesOnOnePaperGoesAsAJobAskingForThatPaper)
+{
+    const QString forms = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    const TCrPageForm a4 = *OpenPageForm(forms, 9, 1);
+    const TCrPageForm a3 = *OpenPageForm(forms, 8, 0);
+    RecordingJobDevice device;
+    ASSERT_EQ(device.BeginDoc(U("数量計算書")), 0);
+    for (const TCrPageForm *form : {&a4, &a4, &a3, &a4}) {
+        ASSERT_NE(device.BeginPage(*form), nullptr) << device.ErrorText().toStdString();
+        device.EndPage();
+    }
+    EXPECT_EQ(device.EndDoc(true), 101);
+    ASSERT_EQ(device.Jobs.size(), 3u);
+    const std::pair<const char *, int> expected[] = {{"A4", 2}, {"A3", 1}, {"A4", 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(device.Jobs[i].Media, QLatin1String(expected[i].first)) << i;
+        EXPECT_EQ(device.Jobs[i].Pages, expected[i].second) << i;
+        EXPECT_TRUE(device.Jobs[i].HasSides) << i;
+    }
+    // The spooled files are gone once handed over.
+    for (const QString &spool : device.Spools)
+        EXPECT_FALSE(QFile::exists(spool)) << spool.toStdString();
+
+    // A discarded document sends nothing.
+    RecordingJobDevice discarded;
+    ASSERT_EQ(discarded.BeginDoc(U("数量計算書")), 0);
+    ASSERT_NE(discarded.BeginPage(a3), nullptr);
+    EXPECT_EQ(discarded.EndDoc(false), 0);
+    EXPECT_TRUE(discarded.Jobs.empty());
 }

@@ -11,6 +11,7 @@
 #include "output/ui/PrnDialog.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -32,6 +33,13 @@ TPagePrintOptions DemoOptions()
     return options;
 }
 
+// The demo reads the shipped forms where they lie, not from a work folder of its own.
+void UseShippedForms(TFrmPrn &form)
+{
+    form.Output().Options = DemoOptions();
+    form.Output().FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+}
+
 int Print(TXlsPrnBook &book, const QString &printer)
 {
     SetCurrentPrinter(printer);
@@ -40,7 +48,7 @@ int Print(TXlsPrnBook &book, const QString &printer)
         return 1;
     }
     TFrmPrn form;
-    form.Output().Options = DemoOptions();
+    UseShippedForms(form);
     form.AddForm(kPrnPrinter, nullptr, QString::fromUtf8("サンプル"));
     TStartInfo start{1, 1};
     int result = form.StartDoc();
@@ -81,7 +89,7 @@ int main(int argc, char **argv)
         return Print(book, Arg(argc, argv, 3));
 
     TFrmPrn form;
-    form.Output().Options = DemoOptions();
+    UseShippedForms(form);
     form.AddForm(kPrnPreview, nullptr, QString::fromUtf8("サンプル"));
     form.StartDoc();
     form.SetBook(&book);
@@ -108,7 +116,23 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, [&] {
         zqtest::WaitUntil([&] { return dialog.isVisible(); });
         ok += zqtest::SaveGrab(dialog, dir, QStringLiteral("print-dialog.png")) ? 0 : 1;
-        dialog.reject();
+        if (!dialog.BtnProperty->isEnabled()) {
+            dialog.reject();
+            return;
+        }
+        // A system printer's settings dialog, over the print dialog.
+        auto *poll = new QTimer(&dialog);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            QWidget *settings = QApplication::activeModalWidget();
+            if (!settings || settings == &dialog || !settings->isVisible())
+                return;
+            poll->stop();
+            ok += zqtest::SaveGrab(*settings, dir, QStringLiteral("printer-settings.png")) ? 0 : 1;
+            settings->close();
+            dialog.reject();
+        });
+        poll->start(50);
+        dialog.BtnProperty->click();
     });
     dialog.Execute();
     return ok;
