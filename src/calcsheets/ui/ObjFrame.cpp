@@ -360,15 +360,12 @@ void TObjFrame::wheelEvent(QWheelEvent *event)
 
 void TObjFrame::PaintToImage(QImage &image, int width, int height)
 {
+    // A frame shown in the editor is resized and back before the next paint, so it need not be
+    // hidden; with its updates off it would render without its children.
     const QSize old = size();
-    const bool wasVisible = isVisible();
-    if (wasVisible)
-        setUpdatesEnabled(false);
     auto restore = [&] {
         if (size() != old)
             resize(old);
-        if (wasVisible)
-            setUpdatesEnabled(true);
     };
     try {
         if (old != QSize(width, height))

@@ -515,6 +515,23 @@ void TRichEditEx::SetComposing(bool on)
     }
 }
 
+void TRichEditEx::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    // Panels moved while the viewport paints leave stale pixels on a real screen, so they are
+    // placed as soon as the paint is over; a move then repaints what it uncovered.
+    if (m_placePending)
+        return;
+    m_placePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placePending = false;
+            PlacePanels();
+        },
+        Qt::QueuedConnection);
+}
+
 void TRichEditEx::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {

@@ -126,6 +126,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Lays the descendants' panels over the placeholders in view; runs after each paint.
+    virtual void PlacePanels() {}
     void SetComposing(bool on);
     // Accepts a drop (as a copy) when it is taken; false, the event ignored, when not.
     bool TakeDrop(QDropEvent *event);
@@ -148,6 +151,7 @@ private:
     int m_updateCount = 0;
     int m_baseFontSize = 0;
     int m_zoom = 100;
+    bool m_placePending = false;
     bool m_objectClickPending = false;
     int m_objectClickLine = 0;
     QMenu *m_popup = nullptr;

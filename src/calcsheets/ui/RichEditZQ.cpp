@@ -575,12 +575,6 @@ void TRichEditZQ::PlaceFrames()
     }
 }
 
-void TRichEditZQ::paintEvent(QPaintEvent *event)
-{
-    TRichEditEx::paintEvent(event);
-    PlaceFrames();
-}
-
 void TRichEditZQ::resizeEvent(QResizeEvent *event)
 {
     TRichEditEx::resizeEvent(event);

@@ -107,10 +107,4 @@ void TRichViewZQ::PlaceViews()
     }
 }
 
-void TRichViewZQ::paintEvent(QPaintEvent *event)
-{
-    TRichEditEx::paintEvent(event);
-    PlaceViews();
-}
-
 } // namespace zq::calcsheets

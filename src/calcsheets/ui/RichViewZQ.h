@@ -35,7 +35,7 @@ public:
     void PlaceViews();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void PlacePanels() override { PlaceViews(); }
 
 private:
     bool Bound(const TObjItem *item) const;

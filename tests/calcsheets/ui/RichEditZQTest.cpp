@@ -333,11 +333,14 @@ TEST(RichViewZQ, MirrorShowsTheFramesPictures)
     mirror->GetFrame = [&](int index) { return FrameOf(f.editor->ObjList()[index]); };
     mirror->GetView = [&](int index) { return View1Of(f.editor->ObjList()[index]); };
     mirror->InsertObjectAtCaret(*sheet, mirror->GetObjectSize(*sheet));
+    // The frame stands in the editor, as it does while a sheet shows both.
+    f.Paint();
+    ASSERT_TRUE(FrameOf(sheet)->isVisible());
     mirror->show();
     mirror->raise();
     mirror->viewport()->repaint();
     TObjView *view = View1Of(sheet);
-    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return view->isVisible(); }));
     EXPECT_EQ(view->size(), QSize(mirror->PlaceholderSize(0).width() - 4, 64));
     EXPECT_FALSE(view->SizeDiffers());
     // The picture is the frame's: its border in the frame's colour, its caption drawn.
