@@ -149,7 +149,7 @@ run_program() {
   [ -f "$BUILD_DIR/app/ZQMAIN.ini" ] || cp "$ROOT/data/ZQMAIN.ini" "$BUILD_DIR/app/ZQMAIN.ini"
   # With the program already open the database is in use: the program started below then only
   # brings the open window to the front.
-  if ! "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample"; then
+  if ! "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample" "$ROOT/data/STEELMST.CSV"; then
     echo "The sample data were left as they are; starting the program." >&2
   fi
   local design=()

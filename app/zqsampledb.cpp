@@ -1,7 +1,9 @@
 // zqsampledb: prepares the database that the registration names for a first run: where the
 // database has none of the program's tables yet, the shipped masters and the sample design.
 // Nothing that exists is replaced.
-//   zqsampledb <masters folder> <design folder>
+//   zqsampledb <masters folder> <design folder> [<steel master file>]
+//                                the steel master file is copied into the database folder of
+//                                the registration where that folder has none
 //   zqsampledb --registered      exit status 0 when a registration exists and its database takes
 //                                the login, 1 when none exists, 3 when the login fails (the
 //                                reason on the console)
@@ -15,6 +17,8 @@
 #include "foundation/ZQResource.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -49,7 +53,20 @@ bool UseMainProgramIdentity()
     return false;
 }
 
-int Run(const QString &masters, const QString &design)
+// The unit masses of the standard tables sit in the database folder; a user's own file stays.
+void CopySteelMaster(const QString &alias, const QString &file)
+{
+    TDbAlias entry;
+    if (file.isEmpty() || !ReadDbAlias(alias, entry) || entry.Path.isEmpty())
+        return;
+    const QString target = QDir(entry.Path).filePath(QFileInfo(file).fileName());
+    if (QFileInfo::exists(target))
+        return;
+    if (!QFile::copy(file, target))
+        Say(QStringLiteral("鋼材マスタを「%1」に置けませんでした。").arg(target));
+}
+
+int Run(const QString &masters, const QString &design, const QString &steel)
 {
     TDbZQ db;
     db.FormulaServices = std::make_unique<TFormulaServices>();
@@ -63,6 +80,7 @@ int Run(const QString &masters, const QString &design)
         Say(QStringLiteral("見本のマスタと設計書を登録しました（%1 行）。").arg(rows));
     }
     db.Disconnect();
+    CopySteelMaster(db.Alias, steel);
     return 0;
 }
 
@@ -137,12 +155,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (args.size() != 3) {
-        Say(QStringLiteral("使い方: zqsampledb <マスタのフォルダ> <設計書のフォルダ>"));
+    if (args.size() != 3 && args.size() != 4) {
+        Say(QStringLiteral(
+            "使い方: zqsampledb <マスタのフォルダ> <設計書のフォルダ> [<鋼材マスタ>]"));
         return 2;
     }
     try {
-        return Run(args[1], args[2]);
+        return Run(args[1], args[2], args.value(3));
     } catch (const EZQError &e) {
         Say(e.Message());
         return 1;

@@ -7,6 +7,7 @@
 #include "foundation/MessageService.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/SheetClipboard.h"
+#include "sheetgrid/SheetStart.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,46 +66,8 @@ void TDesignSpred::Clear()
 void TDesignSpred::NewSheet(const QString &name, int reportMode, int colCount, int rowCount,
                             int fixedCols, int fixedRows, int subtotalRows, int totalRows)
 {
-    TBook *workBook = m_workGrid->Book();
-    TBook *footBook = m_footGrid->Book();
-    TSheet *work = workBook->GetSheet(workBook->AddSheet(name));
-    TSheet *foot = footBook->GetSheet(footBook->AddSheet(name));
-    TSheet::LinkFoot(work, foot);
-    work->ReportForm = foot->ReportForm = uint8_t(reportMode);
-    const bool table = reportMode == 0;
-    work->SetColCount(std::max(colCount, 1));
-    if (table) {
-        work->RowsPerPage = uint8_t(rowCount);
-        work->SetRowCount(fixedRows + 1);
-        work->SetSubtotalRows(subtotalRows);
-        work->SetTotalRows(totalRows);
-    } else {
-        work->SetRowCount(std::max(rowCount, 1));
-        work->SetSubtotalRows(0);
-        work->SetTotalRows(0);
-    }
-    foot->SetColCount(work->GetColCount());
-    for (int c = 1; c <= foot->GetColCount(); ++c) {
-        TCellObj *def = foot->GetColRecord(c, 1)->DefCell.get();
-        def->Texts[0].clear();
-        def->Texts[1].clear();
-    }
-    const int cols = work->GetColCount(), rows = work->GetRowCount();
-    work->SetFixedCols(fixedCols < cols ? fixedCols : cols - 1);
-    work->SetFixedRows(fixedRows < rows ? fixedRows : rows - 1);
-    foot->SetFixedCols(work->GetFixedCols());
-    foot->SetFixedRows(0);
-    for (TBook *book : {workBook, footBook}) {
-        book->GetDefFont().Name = QStringLiteral("ＭＳ ゴシック");
-        book->GetDefFont().Size = 10;
-    }
-    if (table) {
-        work->SetAllRowHeights(27);
-        foot->SetAllRowHeights(25.5L);
-    }
-    work->Options = TSheetOptions((work->Options & ~tsColsVisible) | tsZeroDisp | tsMultiSelect);
-    foot->Options = TSheetOptions((foot->Options & ~(tsColsVisible | tsZeroDisp)) | tsMultiSelect);
-    work->AutoCalc = foot->AutoCalc = 1;
+    NewDesignSheet(*m_workGrid->Book(), *m_footGrid->Book(), name, reportMode, colCount, rowCount,
+                   fixedCols, fixedRows, subtotalRows, totalRows);
     RebuildTabs();
     UpdateGrids(7);
 }
