@@ -4,11 +4,13 @@
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
 #include "formula/rules/FormulaServices.h"
+#include "foundation/SystemServices.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmNews.h"
+#include "mainwindow/ui/QtTexts.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
@@ -66,6 +68,11 @@ int main(int argc, char **argv)
     if (instance.AnotherRuns())
         return 0;
     QApplication::setApplicationDisplayName(QStringLiteral("ミルダ"));
+    QApplication::setApplicationVersion(QStringLiteral(ZQ_PROGRAM_VERSION));
+    SetProgramVersionBlock(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("ミルダ"), QStringLiteral(ZQ_PROGRAM_VERSION),
+                            QStringLiteral("zqmain"), QStringLiteral(ZQ_PROGRAM_VERSION)});
+    const std::unique_ptr<QTranslator> toolkitTexts = InstallToolkitJapanese();
     InstallMessageBoxService();
     SetPasswordPrompt(AskDatabasePassword);
 

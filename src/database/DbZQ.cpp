@@ -6,6 +6,8 @@
 #include "database/LockZQD.h"
 #include "database/MasterCaches.h"
 #include "database/ObjectTables.h"
+#include "database/SampleDesign.h"
+#include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -27,10 +29,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace zq {
@@ -374,8 +379,111 @@ bool TDbZQ::CheckDiskSpace()
     return true;
 }
 
+namespace {
+
+// A registered database that cannot be reached, in words the user can act on.
+class EDatabaseUnreachable : public EZQError
+{
+public:
+    using EZQError::EZQError;
+};
+
+const QString kRunSetup = QStringLiteral("セットアップツール（zqbdesetup）で");
+
+QString ServerProblem(const TDbAlias &alias, const QString &driverText)
+{
+    const QString server = QStringLiteral("%1:%2").arg(
+        alias.Server.isEmpty() ? QStringLiteral("localhost") : alias.Server,
+        alias.Port ? QString::number(alias.Port) : QStringLiteral("5432"));
+    if (driverText.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive) ||
+        driverText.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+        driverText.contains(QLatin1String("role \""), Qt::CaseInsensitive))
+        return QStringLiteral("データベースサーバー（%1）にログインできません。\r\n"
+                              "ユーザー名とパスワードを%2登録し直してください。")
+            .arg(server, kRunSetup);
+    if (driverText.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))
+        return QStringLiteral("データベースサーバー（%1）にデータベース「%2」がありません。\r\n"
+                              "%3データベースを作成してください。")
+            .arg(server, alias.Database, kRunSetup);
+    return QStringLiteral("データベースサーバー（%1）に接続できません。\r\n"
+                          "サーバーが起動しているか、ネットワークと別名「%2」の設定を確かめて"
+                          "ください。")
+        .arg(server, alias.Name);
+}
+
+// Whether an SQLite file holds Table, looked at read-only so that nothing is written into a
+// file that is no database of this system; nothing when that cannot be told without opening it
+// for writing.
+std::optional<bool> SQLiteFileHoldsTable(const QString &file, const QString &table)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        return false;
+    f.close();
+    const QString connection = QStringLiteral("zq_login_check");
+    std::optional<bool> holds;
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        check.setDatabaseName(file);
+        check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (check.open()) {
+            QSqlQuery q(check);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
+                                     "WHERE type = 'table' AND upper(name) = ?"));
+            q.addBindValue(table.toUpper());
+            if (q.exec() && q.next())
+                holds = q.value(0).toInt() > 0;
+        }
+        check.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return holds;
+}
+
+// Opens the registered database for the login without creating anything on the way: a missing
+// database file, a database without this system's tables and a server that refuses are each
+// reported as what the user can do about them.
+void ConnectForLogin(TDbZQ &db)
+{
+    TDbAlias alias;
+    if (!ReadDbAlias(db.Alias, alias))
+        throw EDatabaseUnreachable(
+            QStringLiteral("データベースの別名「%1」が登録されていません。\r\n%2別名を登録して"
+                           "ください。")
+                .arg(db.Alias, kRunSetup));
+    const QString missing =
+        QStringLiteral("データベースの別名「%1」の場所にこのシステムのデータベースがありません。"
+                       "\r\n場所 (%2)\r\n%3データベースを作成してください。")
+            .arg(db.Alias, alias.IsSQLite() ? alias.SQLiteFile() : alias.Database, kRunSetup);
+    if (alias.IsSQLite() &&
+        (!QFileInfo(alias.SQLiteFile()).isFile() ||
+         !SQLiteFileHoldsTable(alias.SQLiteFile(), TTblADM(&db).TableName()).value_or(true)))
+        throw EDatabaseUnreachable(missing);
+    try {
+        db.Connect();
+    } catch (const EDatabaseError &e) {
+        LogCurrentError("TDbZQ::Login");
+        if (alias.IsPostgreSQL())
+            throw EDatabaseUnreachable(ServerProblem(alias, e.Message()));
+        throw EDatabaseUnreachable(
+            QStringLiteral("データベース（%1）を開けません。\r\n"
+                           "ファイルが壊れていないか確かめるか、%2データベースを作成し直して"
+                           "ください。")
+                .arg(alias.SQLiteFile(), kRunSetup));
+    }
+    if (db.Connected() && !HasProgramTables(db)) {
+        db.Disconnect();
+        throw EDatabaseUnreachable(missing);
+    }
+}
+
+} // namespace
+
 bool TDbZQ::Login()
 {
+    LoginUnreachable = false;
     try {
         {
             if (WaitWindow)
@@ -384,16 +492,23 @@ bool TDbZQ::Login()
                 if (WaitWindow)
                     WaitWindow(QString());
             });
-            if (ReadRegistration())
-                Connect();
-            else
+            if (ReadRegistration()) {
+                if (!ChosenAlias.isEmpty())
+                    Alias = ChosenAlias;
+                ConnectForLogin(*this);
+            } else {
                 ShowError(QStringLiteral("登録情報がありません。"));
+            }
         }
         if (!Connected())
             return false;
         if (!CheckDatabaseVersion())
             return false;
         return PrepareUser();
+    } catch (const EDatabaseUnreachable &e) {
+        LoginUnreachable = true;
+        ShowError(e.Message());
+        return false;
     } catch (const std::exception &e) {
         ShowFailure(e);
         return false;

@@ -205,7 +205,12 @@ public:
                                   const QString &password);
     void Connect();
     void Disconnect();
+    // Logs in to the registered database (or ChosenAlias when set). A database that cannot be
+    // reached is reported in the user's words, nothing is created on the way, and
+    // LoginUnreachable is set: another alias may be chosen then.
     bool Login();
+    QString ChosenAlias;
+    bool LoginUnreachable = false;
     bool CheckDatabaseVersion();
     // Completes Version from the version table (by number, version text or export header).
     static bool FindDBVersion(TDBVerList &version);
@@ -308,8 +313,9 @@ public:
     void MarkNodeDeleted(const TTrObj &node, bool checked, bool expanded, qint32 delCount,
                          bool purge, TDbTblTool *tool = nullptr);
     // Writes the record of a pasted node from its source record (in SourceWorkNo, or the
-    // current work) under Parent, with copies of its sheets unless AsNew; unless KeepRefs the
-    // parent's rows of the item follow the new number.
+    // current work) under Parent, with copies of its sheets; AsNew (a node that loses its group)
+    // leaves the sheets of that group behind. Unless KeepRefs the parent's rows of the item
+    // follow the new number.
     void CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs, bool asNew,
                             TDbTblTool *tool = nullptr, const QString &sourceWorkNo = QString());
     // Moves the general-calculation rows of an item from its old quantity node to its new one.

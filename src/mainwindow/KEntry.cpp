@@ -1,4 +1,5 @@
 #include "mainwindow/KEntry.h"
+#include "mainwindow/SSlctREJ.h"
 #include "mainwindow/SSlctREN.h"
 #include "mainwindow/TreeCompose.h"
 #include "mainwindow/VstDisp.h"
@@ -8,6 +9,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterLists.h"
+#include "database/MasterTables.h"
 #include "foundation/Clock.h"
 #include "foundation/DateUtil.h"
 #include "foundation/ErrorLog.h"
@@ -234,6 +236,37 @@ std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, in
             classes.push_back({m->Descriptor->Caption, m->SystemClass, m->CodeText});
     }
     return classes;
+}
+
+bool KEntryMastersHoldClasses(TDbZQ &db, int gyomuKubn, const TKEntrySystemClass &c,
+                              const QString &ymd)
+{
+    // A database without the tree master (not set up with masters) holds no class at all.
+    return c.SystemKubn >= 0 && TTblTRM(&db).IndexInDatabase() >= 0 &&
+           !LoadREJClasses(db, gyomuKubn, c.SystemKubn, c.JichitaiCode, ymd).empty();
+}
+
+int KEntryDefaultSystemClass(TDbZQ &db, int gyomuKubn,
+                             const std::vector<TKEntrySystemClass> &classes,
+                             const QString &lastUsed)
+{
+    if (classes.empty())
+        return -1;
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (!lastUsed.isEmpty() && classes[i].Caption == lastUsed)
+            return int(i);
+    const QString ymd = DateEditToYmd(KEntryFirstOfMonth());
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (KEntryMastersHoldClasses(db, gyomuKubn, classes[i], ymd))
+            return int(i);
+    return 0;
+}
+
+QString KEntryNoClassesMessage(const QString &className)
+{
+    return QStringLiteral("体系区分「%1」のマスタには、この適用年月日に選べる事業区分がありません。"
+                          "\r\n別の体系区分を選んでください。")
+        .arg(className);
 }
 
 // ---------------------------------------------------------------- the form's values

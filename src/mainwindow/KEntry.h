@@ -116,6 +116,17 @@ struct TKEntrySystemClass
 };
 std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, int loadedClass = -1,
                                                     const QString &loadedCode = QString());
+// Whether the tree master holds business classes of the master set for the business category at
+// the date ("YYYYMMDD").
+bool KEntryMastersHoldClasses(TDbZQ &db, int gyomuKubn, const TKEntrySystemClass &c,
+                              const QString &ymd);
+// The entry a design starts with: the one named LastUsed when offered, else the first whose
+// tree master holds business classes this month, else the first; -1 for an empty list.
+int KEntryDefaultSystemClass(TDbZQ &db, int gyomuKubn,
+                             const std::vector<TKEntrySystemClass> &classes,
+                             const QString &lastUsed);
+// What the class choice says when the chosen master set offers nothing.
+QString KEntryNoClassesMessage(const QString &className);
 
 // Shows the window a new design's tree is composed in ("処理中"); the window reports a failure
 // itself and closes.

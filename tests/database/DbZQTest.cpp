@@ -200,7 +200,9 @@ TEST_P(DbZQTest, LoginSucceedsOrFailsWithItsMessage)
          "データベースを2024.01に変更されるか、 2024.01に対応するプログラムに変更してください。"},
         {"current database", true, "2024.01", true, ""},
         {"unknown alias", true, "2024.01", false,
-         "データベースの別名「nosuch」が登録されていません。", "nosuch"},
+         "データベースの別名「nosuch」が登録されていません。\r\n"
+         "セットアップツール（zqbdesetup）で別名を登録してください。",
+         "nosuch"},
         {"no registration", false, "2024.01", false, "登録情報がありません。"},
     };
     for (const Case &c : cases) {

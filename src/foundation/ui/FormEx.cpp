@@ -279,11 +279,37 @@ int TFormEx::ShowOwnerModal(bool ownerEnabled)
     return result();
 }
 
+QSize TFormEx::FrameExtent() const
+{
+    // Before the first show the frame is not known yet: the owner's window has one like it.
+    const QWidget *framed = this;
+    if (!isVisible()) {
+        framed = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        if (!framed || !framed->isVisible() || framed->isMaximized() || framed->isFullScreen())
+            return {0, 0};
+    }
+    return framed->frameGeometry().size() - framed->size();
+}
+
+void TFormEx::TakeLaidOutSize()
+{
+    // A form not sized yet has the size its layout asks for, as it will have when shown.
+    if (!isVisible() && !testAttribute(Qt::WA_Resized))
+        FitToContent();
+}
+
+void TFormEx::FitToContent()
+{
+    const QWidget *over = parentWidget() ? parentWidget()->window() : this;
+    const QRect work = Screens().WorkArea(QRect(over->pos(), over->size()));
+    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(work.size() - FrameExtent()));
+}
+
 void TFormEx::ClampPlacement()
 {
     const QRect work = Screens().WorkArea(m_normal);
     // The window frame (title bar, borders) counts as part of the window.
-    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const QSize frame = FrameExtent();
     if (IsSizeable()) {
         m_normal.setWidth(std::min(m_normal.width(), work.width() - frame.width()));
         m_normal.setHeight(std::min(m_normal.height(), work.height() - frame.height()));
@@ -296,7 +322,8 @@ void TFormEx::ClampPlacement()
         left = work.left() + work.width() - outerW;
     if (top + outerH > work.top() + work.height())
         top = work.top() + work.height() - outerH;
-    m_normal.moveTo(left, top);
+    // A form larger than the work area keeps its title bar on the screen.
+    m_normal.moveTo(std::max(left, work.left()), std::max(top, work.top()));
 }
 
 void TFormEx::ApplyNormalPlacement(bool sizeToo)
@@ -308,6 +335,7 @@ void TFormEx::ApplyNormalPlacement(bool sizeToo)
 
 void TFormEx::CenterOnWorkArea()
 {
+    TakeLaidOutSize();
     TakeNormalPlacement();
     const QRect work = Screens().WorkArea(m_normal);
     if (IsSizeable()) {
@@ -322,16 +350,19 @@ void TFormEx::CenterOnWorkArea()
 
 void TFormEx::CenterOnControl(const QWidget *control)
 {
+    TakeLaidOutSize();
     TakeNormalPlacement();
     if (control) {
         const QRect over = control->isWindow()
-                               ? QRect(control->pos(), control->size())
+                               ? QRect(control->pos(), control->frameGeometry().size())
                                : QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
-        m_normal.moveTo(over.left() + (over.width() - m_normal.width()) / 2,
-                        over.top() + (over.height() - m_normal.height()) / 2);
+        const QSize frame = FrameExtent();
+        m_normal.moveTo(over.left() + (over.width() - m_normal.width() - frame.width()) / 2,
+                        over.top() + (over.height() - m_normal.height() - frame.height()) / 2);
     }
     ClampPlacement();
-    ApplyNormalPlacement(false);
+    // A sizeable form larger than the work area was made to fit it.
+    ApplyNormalPlacement(true);
 }
 
 void TFormEx::CenterOnOwner(const QWidget *owner)

@@ -47,6 +47,9 @@ public:
     // set (done/accept/reject) or the form closes; the owner is enabled again on every path.
     int ShowOwnerModal(bool ownerEnabled);
 
+    // The size the layout asks for, no larger than the work area of the owner's screen (a form
+    // whose content scrolls can be that small).
+    void FitToContent();
     void CenterOnWorkArea();
     void CenterOnControl(const QWidget *control);
     // Centred on Owner, or inside the work area without one.
@@ -111,6 +114,10 @@ protected:
 
 private:
     void TakeNormalPlacement();
+    void TakeLaidOutSize();
+    // Frame width and height around the client area: the form's own once shown, else its owner
+    // window's.
+    QSize FrameExtent() const;
     void ClampPlacement();
     void ApplyNormalPlacement(bool size);
     QString PlacementValueName() const;

@@ -1,5 +1,7 @@
 #include "mainwindow/ui/FrmFind.h"
 
+#include "foundation/ScreenArea.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq {
 
@@ -54,6 +57,24 @@ TFrmFind::TFrmFind(QWidget *owner)
     connect(m_find, &QPushButton::clicked, this,
             [this] { Q_EMIT Find(FindText(), Down(), MatchCase()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void TFrmFind::KeepClearOf(const QRect &area)
+{
+    QRect outer = frameGeometry();
+    if (!isVisible() || !outer.intersects(area))
+        return;
+    const QRect work = Screens().WorkArea(area);
+    const int gap = fontMetrics().height() / 2;
+    if (area.bottom() + gap + outer.height() <= work.bottom())
+        outer.moveTop(area.bottom() + gap);
+    else if (area.top() - gap - outer.height() >= work.top())
+        outer.moveBottom(area.top() - gap);
+    else if (area.right() + gap + outer.width() <= work.right())
+        outer.moveLeft(area.right() + gap);
+    else
+        outer.moveRight(std::max(work.left() + outer.width(), area.left() - gap));
+    move(outer.topLeft());
 }
 
 QString TFrmFind::FindText() const

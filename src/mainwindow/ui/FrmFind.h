@@ -23,6 +23,9 @@ public:
     QPushButton *FindButton() const { return m_find; }
     QRadioButton *UpButton() const { return m_up; }
     QCheckBox *MatchCaseBox() const { return m_case; }
+    // Moves the window off Area (screen coordinates), below it or else above it, staying on the
+    // screen: the node found must not hide behind the window that found it.
+    void KeepClearOf(const QRect &area);
 
 Q_SIGNALS:
     void Find(const QString &text, bool down, bool matchCase);

@@ -14,6 +14,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ui/CalendarPick.h"
+#include "foundation/ui/FittingScrollArea.h"
 #include "foundation/ui/InputState.h"
 #include "mainwindow/MainFormRules.h"
 #include "mainwindow/SSlctREJ.h"
@@ -173,15 +174,20 @@ QPushButton *TFrmKEntry::CalendarButton(const QString &name, QLineEdit *field)
 
 void TFrmKEntry::BuildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(BuildTop());
+    // The fields scroll on a screen too small for them; the buttons stay below.
+    auto *body = new QWidget;
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addWidget(BuildTop());
     m_cover = BuildCover();
-    layout->addWidget(m_cover);
+    fields->addWidget(m_cover);
     m_quotation = BuildQuotation();
-    layout->addWidget(m_quotation);
+    fields->addWidget(m_quotation);
     m_composition = BuildComposition();
-    layout->addWidget(m_composition, 1);
+    fields->addWidget(m_composition, 1);
 
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new TFittingScrollArea(body, this), 1);
     layout->addLayout(ButtonRow(QIcon(), QString()));
 }
 
@@ -464,8 +470,8 @@ void TFrmKEntry::Setup(IDesignTreeView &tree, TKEntryAction action, bool registe
                                                 : systemClasses);
         m_entry->Clear();
         m_showing = true;
-        const int preferred = SystemKubn->findText(GlobalSettings.DefSystemKubnName);
-        SystemKubn->setCurrentIndex(preferred >= 0 ? preferred : (SystemKubn->count() ? 0 : -1));
+        SystemKubn->setCurrentIndex(KEntryDefaultSystemClass(m_db, m_db.GyomuKubn, m_systemClasses,
+                                                             GlobalSettings.DefSystemKubnName));
         m_showing = false;
         SystemKubnChange();
     } else {
@@ -497,7 +503,7 @@ void TFrmKEntry::Setup(IDesignTreeView &tree, TKEntryAction action, bool registe
     ShowComposition();
     QWidget *first = isNew ? EdtKojiName : import ? KojiCode : KojiTisaki;
     first->setFocus();
-    adjustSize();
+    FitToContent();
 }
 
 void TFrmKEntry::FillSystemClasses(const std::vector<TKEntrySystemClass> &classes)
@@ -584,6 +590,9 @@ void TFrmKEntry::ArrangeRows()
         PgcSlct->setTabVisible(p, works ? p >= 2 : (p == 0 || (p == 1 && !mainOnly)));
     PgcSlct->setTabText(0, mainOnly ? QStringLiteral(" 工  事 ") : QStringLiteral(" 本工事 "));
     PgcSlct->setCurrentIndex(works ? 2 : 0);
+    // The form takes the height of its rows again (as far as the screen allows).
+    if (isVisible())
+        FitToContent();
 }
 
 void TFrmKEntry::FillPrefectures(const QString &kenCode, const QString &chikuCode,
@@ -716,6 +725,12 @@ void TFrmKEntry::BtnSlctClick()
     }
     if (ymd.isEmpty()) {
         ShowWarning(QStringLiteral("適用年月日は必ず選択してください。"));
+        return;
+    }
+    if (!KEntryMastersHoldClasses(m_db, m_db.GyomuKubn,
+                                  {e.SystemClassName, e.Fields.SystemKubn, e.Fields.JichitaiCode},
+                                  ymd)) {
+        ShowInfo(KEntryNoClassesMessage(e.SystemClassName));
         return;
     }
     if (GyomuKbnClass(e.Fields.SystemKubn) == 201) {

@@ -115,6 +115,11 @@ void TFrmKOpen::Fill()
 
 void TFrmKOpen::ShowRows()
 {
+    // An empty list says so, so that a search that found nothing is not taken for a fault.
+    QString label = ExpandDesignWord(QStringLiteral("　$$データ一覧"));
+    if (m_rows.empty() && m_action != 9)
+        label += QStringLiteral("　（条件に合う設計書はありません。）");
+    PnlLabel->setText(label);
     ListView->setUpdatesEnabled(false);
     ListView->clear();
     for (const TDesignListRow &row : m_rows) {
@@ -143,8 +148,12 @@ int TFrmKOpen::Execute()
         ListView->setColumnWidth(c, width);
         total += width;
     }
+    // The list shows ten rows at least, and is never wider than the screen leaves room for.
+    ListView->setMinimumHeight(fm.lineSpacing() * 10 + ListView->header()->sizeHint().height());
     if (stored.size() < kDesignListColumns) {
-        ListView->setMinimumWidth(std::min(total + 24, 1300));
+        const QWidget *over = parentWidget() ? parentWidget()->window() : this;
+        const int room = Screens().WorkArea(over->geometry()).width() - 64;
+        ListView->setMinimumWidth(std::min(total + 24, room));
         if (!m_placementRestored)
             CenterOnWorkArea();
     }

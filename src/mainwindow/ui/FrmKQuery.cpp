@@ -1,5 +1,7 @@
 #include "mainwindow/ui/FrmKQuery.h"
 #include "mainwindow/DesignList.h"
+#include "mainwindow/KEntry.h"
+#include "mainwindow/MainWork.h"
 
 #include "controls/ui/ControlsResources.h"
 #include "database/DbTblTool.h"
@@ -7,6 +9,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterLookups.h"
 #include "foundation/Labels.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ui/CalendarPick.h"
 
 #include <QComboBox>
@@ -194,13 +197,19 @@ int TFrmKQuery::Execute()
 
 void TFrmKQuery::SelectDesignSystemClass()
 {
-    int index = m_classes.empty() ? -1 : 0;
-    if (m_db.TblCTD && m_db.TblCTD->IsWorkOpen() && m_db.TblATW && m_db.TblATW->Active()) {
-        const int systemKubn = m_db.TblATW->GetSmallint(atwSystemKubn);
-        const QString city = m_db.TblATW->GetString(atwJichitaiCode);
+    // The open design's class, else the one last used, else one whose masters hold classes.
+    int index = -1;
+    if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db))
         for (size_t i = 0; i < m_classes.size(); ++i)
-            if (m_classes[i].SystemKubn == systemKubn && m_classes[i].CityCode == city)
+            if (m_classes[i].SystemKubn == work->SystemKubn &&
+                m_classes[i].CityCode == work->JichitaiCode)
                 index = int(i);
+    if (index < 0) {
+        std::vector<TKEntrySystemClass> classes;
+        for (const TSearchSystemClass &c : m_classes)
+            classes.push_back({c.Name, c.SystemKubn, c.CityCode});
+        index = KEntryDefaultSystemClass(m_db, m_db.GyomuKubn, classes,
+                                         GlobalSettings.DefSystemKubnName);
     }
     SystemKubn->setCurrentIndex(index);
     SystemKubnDisp->setText(index >= 0 ? m_classes[size_t(index)].Name : QString());

@@ -6,11 +6,13 @@
 #include "controls/ui/FrmWait.h"
 #include "controls/ui/VstView.h"
 #include "controls/ui/WaitWindowHost.h"
+#include "database/DbAlias.h"
 #include "database/DesignClass.h"
 #include "database/ui/FrmGyomukubn.h"
 #include "foundation/ExeCall.h"
 #include "foundation/IniFile.h"
 #include "foundation/Labels.h"
+#include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
@@ -19,6 +21,7 @@
 #include "foundation/ZQResource.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/ToolCommands.h"
+#include "mainwindow/ui/FrmAliasChoice.h"
 #include "mainwindow/ui/FrmConfig.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -457,6 +460,9 @@ bool TFrmMain::StartUp()
              .ReadString(QStringLiteral("XMLSetting(ZOVK)"), QStringLiteral("XMLPath"), QString())
              .isEmpty();
     LoadStartupSettings();
+    // The about box names the program's own version.
+    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
+        GlobalSettings.ProductVersion = GlobalSettings.FileVersion = version;
     m_systemName = SystemName().trimmed().isEmpty() ? GetProductName() : SystemName();
     setWindowTitle(m_systemName + kTreeCaptionSuffix);
     Disp().ClearTree();
@@ -478,7 +484,7 @@ bool TFrmMain::OpenDatabase()
         return TFrmGyomukubn::Execute(this, categories, preselected, cancelCaption, code);
     };
     m_db.FreeSpaceMB = DiskFreeMB;
-    const bool loggedIn = m_db.Login();
+    const bool loggedIn = LoginChoosingAlias();
     m_db.WaitWindow = nullptr;
     if (!loggedIn)
         return false;
@@ -509,6 +515,34 @@ bool TFrmMain::OpenDatabase()
             ShowWarning(check.Message);
             DesignEditable = false;
         }
+    }
+    return true;
+}
+
+bool TFrmMain::LoginChoosingAlias()
+{
+    QStringList tried;
+    while (!m_db.Login()) {
+        if (!m_db.LoginUnreachable)
+            return false;
+        tried << m_db.Alias;
+        QStringList others;
+        for (const QString &name : DbAliasNames())
+            if (!tried.contains(name, Qt::CaseInsensitive))
+                others << name;
+        if (others.isEmpty())
+            return false;
+        const QString chosen = AliasChooser ? AliasChooser(others, m_db.Alias)
+                                            : TFrmAliasChoice(others, m_db.Alias, this).Execute();
+        if (chosen.isEmpty())
+            return false;
+        m_db.ChosenAlias = chosen;
+    }
+    // The database chosen in place of the registered one is the user's from now on.
+    if (!m_db.ChosenAlias.isEmpty()) {
+        TRegistry reg(RegRoot::CurrentUser);
+        if (reg.OpenKey(TDbZQ::RegistrationKey(), true))
+            reg.WriteString(QStringLiteral("Alias"), m_db.ChosenAlias);
     }
     return true;
 }
@@ -731,12 +765,23 @@ void TFrmMain::HelpCommand(const char *name)
     }
 }
 
+bool TFrmMain::CompanionInstalled(const TZQCompanionExeCall &launcher, const char *item)
+{
+    // A companion program that is not installed is a command this installation does not have
+    // yet; one that is there but fails to start is reported by its launcher.
+    if (QFileInfo::exists(launcher.CompanionFileName(ProgramFilePath())))
+        return true;
+    NotReady(QString::fromLatin1(item));
+    return false;
+}
+
 void TFrmMain::MIKojRefInClick()
 {
     try {
-        m_rzqdLauncher->Execute(ProgramFilePath(),
-                                KojRefInArguments(m_options.OptSchedule, m_options.OptDruvo, 0),
-                                true);
+        if (CompanionInstalled(*m_rzqdLauncher, "MIKojRefIn"))
+            m_rzqdLauncher->Execute(ProgramFilePath(),
+                                    KojRefInArguments(m_options.OptSchedule, m_options.OptDruvo, 0),
+                                    true);
     } catch (const std::exception &e) {
         ShowFailure(e);
     }
@@ -745,6 +790,8 @@ void TFrmMain::MIKojRefInClick()
 void TFrmMain::MIZQWLstClick()
 {
     try {
+        if (!CompanionInstalled(*m_wlstLauncher, "MIZQWLst"))
+            return;
         if (const std::optional<QStringList> arguments = ZQWLstArguments(m_db))
             m_wlstLauncher->Execute(ProgramFilePath(), *arguments, true);
     } catch (const std::exception &e) {

@@ -29,7 +29,7 @@ class QWidget;
 
 namespace zq {
 
-class TExeCall;
+class TZQCompanionExeCall;
 class TVstNode;
 
 // The news check of the start (the news window): none installed, no check is made.
@@ -106,6 +106,9 @@ public:
     std::function<std::optional<bool>(TVstDisp &tree, QWidget *owner)> MarumeUpdate;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
+    // Asks for another alias when the registered database cannot be reached at start-up; empty
+    // ends the program. Without one, the alias choice window asks.
+    std::function<QString(const QStringList &aliases, const QString &failed)> AliasChooser;
     // The program's arguments: a design file among them is opened at start.
     QStringList CommandLine;
 
@@ -201,6 +204,10 @@ private:
     // True (the user told) while a companion program runs.
     bool CompanionRunning();
     void LoadOpenedTree(bool modified);
+    // The design node shows the work's name and revision count as the conditions now hold them.
+    void ShowDesignNameOnRoot();
+    // Logs in, offering the other aliases while the chosen database cannot be reached.
+    bool LoginChoosingAlias();
     void TakeWorkBusiness();
     void RunDesignSearch(int action);
     void RunNewsCheck();
@@ -211,6 +218,8 @@ private:
     void TreeHintMove(const QPoint &pos);
     void HideTreeHint();
     void HelpCommand(const char *name);
+    // False (and the command says it is not available) when the companion is not installed.
+    bool CompanionInstalled(const TZQCompanionExeCall &launcher, const char *item);
     void MIKojRefInClick();
     void MIZQWLstClick();
 
@@ -235,8 +244,8 @@ private:
     QStatusBar *m_statusBar;
     QLabel *m_statusText;
     TColumnFitter m_fitter;
-    std::unique_ptr<TExeCall> m_rzqdLauncher;
-    std::unique_ptr<TExeCall> m_wlstLauncher;
+    std::unique_ptr<TZQCompanionExeCall> m_rzqdLauncher;
+    std::unique_ptr<TZQCompanionExeCall> m_wlstLauncher;
     std::unique_ptr<INewsNotice> m_news;
     QTimer m_diskChkTimer;
     QTimer m_zqdChkTimer;

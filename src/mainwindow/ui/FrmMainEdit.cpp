@@ -175,6 +175,26 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
             RunCommand(toggleSign);
     });
 
+    // 体系全体を表示 (mode 0) shows every node below the selected ones, 体系の選択のみを表示
+    // (mode 1) only the picked-up ones; each selected node is opened all the way down.
+    const auto pickUpDisp = [=, this](int mode) {
+        if (tree()) {
+            const std::vector<TVstNode *> nodes = m_tree->GetSelectedItems();
+            m_tree->BeginUpdate();
+            const auto end = qScopeGuard([this] { m_tree->EndUpdate(); });
+            for (TVstNode *n : nodes) {
+                Disp().PickUpDisp(mode, n);
+                if (Disp().Record(n))
+                    Disp().ExpandNode(n, true);
+            }
+            if (!nodes.empty())
+                m_tree->MakeVisible(nodes.front());
+        }
+        m_db.Modified = true;
+    };
+    unguarded("MIPickUpDispOff", [pickUpDisp] { pickUpDisp(0); });
+    unguarded("MIPickUpDispOn", [pickUpDisp] { pickUpDisp(1); });
+
     // Nodes dragged inside the tree move, or copy with Ctrl; a drop that came to the paste
     // leaves the design modified.
     m_tree->SetNodeDragDrop(true);
@@ -195,9 +215,14 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     auto *find = new TFrmFind(this);
     auto finder = std::make_shared<TTreeFind>();
     connect(find, &TFrmFind::Find, this,
-            [this, finder](const QString &text, bool down, bool matchCase) {
+            [this, find, finder](const QString &text, bool down, bool matchCase) {
                 finder->FindNext(Disp(), text, down, matchCase);
                 m_tree->setFocus();
+                if (TVstNode *hit = m_tree->GetFirstSelected()) {
+                    const QRect row = m_tree->visualRect(m_tree->TreeNodeOf(hit));
+                    find->KeepClearOf(
+                        QRect(m_tree->viewport()->mapToGlobal(row.topLeft()), row.size()));
+                }
                 RefreshMenuState(m_db.Modified);
             });
     connect(m_actions.value(QStringLiteral("MIFind")), &QAction::triggered, this, [this, find] {

@@ -190,11 +190,21 @@ void TFrmMain::MIFileClick()
     LoadRecentFiles(entries);
     QAction *end = m_actions.value(QStringLiteral("SPZQDRecent"));
     end->setVisible(!entries.isEmpty());
+    QStringList names;
+    for (const QString &entry : entries) {
+        TCSVList csv;
+        csv.SetCSVText(entry);
+        names << csv.ReadString(0, QString());
+    }
     for (const QString &entry : entries) {
         TCSVList csv;
         csv.SetCSVText(entry);
         const QString path = csv.ReadString(1, QString());
-        auto *item = new QAction(csv.ReadString(0, QString()), menu);
+        QString caption = csv.ReadString(0, QString());
+        // Designs of one name are told apart by their folders.
+        if (names.count(caption) > 1)
+            caption += QStringLiteral("　［%1］").arg(QFileInfo(path).absolutePath());
+        auto *item = new QAction(caption, menu);
         item->setProperty(kRecentProperty, path);
         item->setToolTip(path);
         item->setStatusTip(path);
@@ -252,8 +262,11 @@ void TFrmMain::MIKojiSaveAsClick()
     form.SetInstallOptions(m_options);
     form.Setup(Disp(), TKEntryAction::SaveAs, false, false, EntrySystemClasses(m_db));
     form.exec();
-    if (form.Result())
-        SaveDesign(false);
+    if (!form.Result())
+        return;
+    // The conditions are the new design's already, whether or not its file is written.
+    ShowDesignNameOnRoot();
+    SaveDesign(false);
 }
 
 void TFrmMain::MIKojiDBSaveClick()
@@ -263,6 +276,8 @@ void TFrmMain::MIKojiDBSaveClick()
     form.SetInstallOptions(m_options);
     form.Setup(Disp(), TKEntryAction::SaveAs, true, false, EntrySystemClasses(m_db));
     form.exec();
+    if (form.Result())
+        ShowDesignNameOnRoot();
 }
 
 void TFrmMain::MIKojiPropertyClick()
@@ -273,6 +288,13 @@ void TFrmMain::MIKojiPropertyClick()
     form.exec();
     if (!form.Result())
         return;
+    ShowDesignNameOnRoot();
+    ShowNodeSheets(m_shown);
+    m_db.Modified = true;
+}
+
+void TFrmMain::ShowDesignNameOnRoot()
+{
     TVstNode *first = Disp().FirstNode();
     const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
     if (TTrObj *root = Disp().Record(first); root && work) {
@@ -281,8 +303,6 @@ void TFrmMain::MIKojiPropertyClick()
         root->TrKika.clear();
         Disp().RefreshNode(first);
     }
-    ShowNodeSheets(m_shown);
-    m_db.Modified = true;
 }
 
 void TFrmMain::RunDesignSearch(int action)

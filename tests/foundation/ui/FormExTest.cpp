@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -209,6 +211,43 @@ TEST(FormPlacement, CentringOverAControlStaysInsideTheWorkArea)
         f.setFixedSize(200, 100);
         f.CenterOnControl(&over);
         EXPECT_EQ(f.pos(), c.expected);
+    }
+}
+
+// A form centred before it is first shown is centred with the size its layout gives it, not
+// with the toolkit's first guess; one larger than the work area is made to fit it.
+TEST(FormPlacement, CentringUsesTheLaidOutSizeAndFitsTheWorkArea)
+{
+    FakeScreen screen({1366, 768}, {0, 0, 1366, 740});
+    QWidget owner;
+    owner.setGeometry(100, 50, 1000, 600);
+    owner.show();
+    // Before it shows, a form's frame is taken to be its owner's.
+    const QSize frame = owner.frameGeometry().size() - owner.size();
+    const QRect outer = owner.frameGeometry();
+    {
+        TFormEx f(&owner);
+        auto *layout = new QVBoxLayout(&f);
+        auto *body = new QFrame(&f);
+        body->setMinimumSize(420, 260);
+        layout->addWidget(body);
+        f.CenterOnControl(&owner);
+        const QSize laidOut = f.size();
+        EXPECT_EQ(laidOut, f.sizeHint());
+        EXPECT_EQ(f.pos(),
+                  QPoint(outer.left() + (outer.width() - laidOut.width() - frame.width()) / 2,
+                         outer.top() + (outer.height() - laidOut.height() - frame.height()) / 2));
+    }
+    {
+        TFormEx f(&owner);
+        auto *layout = new QVBoxLayout(&f);
+        layout->addWidget(new QFrame(&f));
+        f.resize(1770, 1050);
+        f.CenterOnControl(&owner);
+        const QRect fitted(QPoint(0, 0), QSize(1366, 740) - frame);
+        EXPECT_EQ(QRect(f.pos(), f.size()), fitted);
+        f.CenterOnWorkArea();
+        EXPECT_EQ(QRect(f.pos(), f.size()), fitted);
     }
 }
 

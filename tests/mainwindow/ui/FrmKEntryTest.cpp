@@ -6,6 +6,7 @@
 #include "TreeMasterRows.h"
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
+#include "foundation/ScreenArea.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainFormRules.h"
 #include "mainwindow/VstDisp.h"
@@ -286,6 +287,45 @@ TEST_P(FrmKEntryComposeTest, RankedClassesChosenInTheDialogComposeTheNewTree)
     EXPECT_EQ(road->Child(1)->ChildCount(), 1) << "the branch below the chosen class";
 }
 
+TEST_P(FrmKEntryComposeTest, ANewDesignStartsOnAClassTheMastersHold)
+{
+    // A master set without any class in the masters comes first in the list.
+    std::vector<TKEntrySystemClass> offered = sets;
+    offered.insert(offered.begin(),
+                   {QStringLiteral("国土交通省(積上型積算方式)"), 101, QStringLiteral("00020")});
+    const struct
+    {
+        const char *lastUsed;
+        const char *chosen;
+    } cases[] = {
+        {"", "国土交通省"},
+        {"市単独", "市単独"},
+        {"国土交通省(積上型積算方式)", "国土交通省(積上型積算方式)"}, // the user's own choice
+        {"もうない体系", "国土交通省"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lastUsed);
+        GlobalSettings.DefSystemKubnName = QString::fromUtf8(c.lastUsed);
+        TFrmKEntry form(db);
+        form.Setup(view, TKEntryAction::New, false, false, offered);
+        EXPECT_EQ(form.SystemKubn->currentText(), QString::fromUtf8(c.chosen));
+    }
+
+    // A set whose masters hold nothing says so instead of offering an empty choice.
+    TFrmKEntry form(db);
+    form.Setup(view, TKEntryAction::New, false, false, offered);
+    form.show();
+    form.SystemKubn->setCurrentIndex(0);
+    script->shown.clear();
+    CommandGuard().Clear();
+    form.BtnSlct->click();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("体系区分「国土交通省(積上型積算方式)」のマスタには、この適用年月日に"
+                             "選べる事業区分がありません。\r\n別の体系区分を選んでください。"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_P(FrmKEntryComposeTest, WorksOfACitysSetTakeTheirDistrictAndBusinessClasses)
 {
     GlobalSettings.DefSekoKenCode = QStringLiteral("13");
@@ -539,6 +579,14 @@ TEST_P(FrmKEntryComposeTest, FormsStayReadableWithALargerFont)
     QFont big = before;
     big.setPointSizeF(before.pointSizeF() * 1.4);
     QApplication::setFont(big);
+    // A screen of 1366x768 that leaves 708 pixels for the form below its title bar.
+    struct Screen1366 : IScreenArea
+    {
+        IScreenArea *previous = SetScreenArea(this);
+        ~Screen1366() override { SetScreenArea(previous); }
+        QSize ScreenSize() const override { return {1366, 768}; }
+        QRect WorkArea(const QRect &) const override { return {0, 0, 1366, 708}; }
+    } screen;
     for (const bool quotation : {false, true}) {
         TInstallOptions options;
         options.OptQZQMode = quotation;

@@ -94,10 +94,70 @@ TEST_P(FrmMainEditTest, FindDialogStaysOpenAndSelectsTheHit)
     ASSERT_TRUE(find->isVisible());
     EXPECT_FALSE(find->isModal());
     find->TextEdit()->setText(word);
+    // The window stands where the node will be found: it steps aside.
+    form->Tree()->MakeVisible(node);
+    const auto rowOf = [&] {
+        const QRect row = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node));
+        return QRect(form->Tree()->viewport()->mapToGlobal(row.topLeft()), row.size());
+    };
+    find->move(rowOf().topLeft() - QPoint(0, find->height() / 2));
+    ASSERT_TRUE(find->frameGeometry().intersects(rowOf()));
     QTest::mouseClick(find->FindButton(), Qt::LeftButton);
     zqtest::RunEvents(20);
     EXPECT_EQ(form->Tree()->GetFirstSelected(), node);
     EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->frameGeometry().intersects(rowOf()));
+}
+
+TEST_P(FrmMainEditTest, AClickOnTheExpanderOpensAndClosesTheNode)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_GT(node->ChildCount(), 0);
+    form->Tree()->Collapse(node, false);
+    zqtest::RunEvents(20);
+    ASSERT_FALSE(node->Expanded());
+    const QRect row = form->Tree()->visualRect(form->Tree()->TreeNodeOf(node));
+    QPoint button(row.left() - 1, row.center().y());
+    while (button.x() > 0 &&
+           form->Tree()->GetHitTestInfoAt(button).Position != TVstHitPosition::Button)
+        --button.rx();
+    ASSERT_EQ(form->Tree()->GetHitTestInfoAt(button).Position, TVstHitPosition::Button);
+    for (const bool expanded : {true, false}) {
+        QTest::mouseClick(form->Tree()->viewport(), Qt::LeftButton, {}, button);
+        zqtest::RunEvents(20);
+        CommandGuard().Clear();
+        EXPECT_EQ(node->Expanded(), expanded);
+    }
+}
+
+TEST_P(FrmMainEditTest, PickedUpDisplayHidesAndShowsTheUnpickedNodes)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_GT(node->ChildCount(), 0);
+    TVstNode *child = node->GetFirstChild();
+    form->Disp().Record(child)->TrISlt = 0;
+    const struct
+    {
+        const char *item;
+        bool childShown;
+        const char *buttonDown;
+    } cases[] = {{"MIPickUpDispOn", false, "MIPickUpDispOn"},
+                 {"MIPickUpDispOff", true, "MIPickUpDispOff"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        FocusLevel(2);
+        script->shown.clear();
+        m_db.Modified = false;
+        form->Action(QString::fromLatin1(c.item))->trigger();
+        zqtest::RunEvents(20);
+        EXPECT_TRUE(script->shown.empty()) << "the command runs, it is not refused";
+        EXPECT_EQ(child->Visible(), c.childShown);
+        EXPECT_TRUE(node->Expanded());
+        EXPECT_TRUE(m_db.Modified);
+        EXPECT_TRUE(form->Action(QString::fromLatin1(c.buttonDown))->isChecked());
+    }
 }
 
 TEST_P(FrmMainEditTest, DoubleClickOnACaptionTogglesTheSignOnlyInLinkedDesigns)

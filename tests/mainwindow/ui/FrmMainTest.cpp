@@ -5,10 +5,13 @@
 #include "ZqTest.h"
 #include "controls/ui/FrmVersion.h"
 #include "controls/ui/VstView.h"
+#include "database/DbAlias.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/SampleDesign.h"
 #include "formula/rules/FormulaServices.h"
+#include "foundation/Archiver.h"
+#include "foundation/Cp932.h"
 #include "foundation/ExeCall.h"
 #include "foundation/IniFile.h"
 #include "foundation/Labels.h"
@@ -26,10 +29,12 @@
 #include "mainwindow/ui/FrmConfig.h"
 #include "mainwindow/ui/FrmKEntry.h"
 #include "mainwindow/ui/FrmNews.h"
+#include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -37,6 +42,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,6 +68,7 @@ protected:
         auto form = std::make_unique<TFrmMain>(*m_db, editors);
         form->CommandLine = m_commandLine;
         form->NewsNotice = m_news;
+        form->AliasChooser = m_aliasChooser;
         if (!form->Create())
             return nullptr;
         CommandGuard().Clear(); // the first idle cycle after start-up
@@ -107,6 +114,7 @@ protected:
     std::unique_ptr<TDbZQ> m_db;
     QStringList m_commandLine;
     std::function<std::unique_ptr<INewsNotice>(QWidget *)> m_news;
+    std::function<QString(const QStringList &, const QString &)> m_aliasChooser;
 };
 
 struct FakeNews : INewsNotice
@@ -327,6 +335,10 @@ TEST_P(FrmMainTest, HelpCommandsOpenTheirTargets)
         news->log = &log;
         return news;
     };
+    const QString programVersion = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.4.1"));
+    const auto restoreVersion =
+        qScopeGuard([&] { QCoreApplication::setApplicationVersion(programVersion); });
     auto form = Start();
     ASSERT_TRUE(form);
     EXPECT_TRUE(zqtest::WaitUntil([&] { return !log.isEmpty(); }));
@@ -349,7 +361,7 @@ TEST_P(FrmMainTest, HelpCommandsOpenTheirTargets)
     });
     const size_t messages = script->shown.size();
     trigger("MIVersion");
-    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(version, QStringLiteral(" : 2.4.1"));
     EXPECT_EQ(script->shown.size(), messages) << "the version is shown, not refused";
     SetUrlOpener(previous);
     ASSERT_FALSE(script->shown.empty());
@@ -373,6 +385,17 @@ TEST_P(FrmMainTest, LaunchersStartTheCompanionsWithTheirArguments)
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
     SetProgramFilePath(dir.filePath(QStringLiteral("ZQMAIN")));
+    // A companion that is there but cannot start is named in the failure.
+    const QString wlsFile = dir.filePath(QStringLiteral("ZQMAIN_WLS"));
+    const QFileDevice::Permissions runnable = QFile::permissions(wlsFile);
+    QFile::setPermissions(wlsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    form->Action(QStringLiteral("MIZQWLst"))->trigger();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.back().text.startsWith(
+        QStringLiteral("図面用語一覧表作成プログラムの呼び出しに失敗しました。")))
+        << Shown();
+    QFile::setPermissions(wlsFile, runnable);
+    script->shown.clear();
     const auto argumentsOf = [&](const char *suffix) {
         QFile f(dir.filePath(QStringLiteral("ZQMAIN") + QLatin1String(suffix) +
                              QStringLiteral(".args")));
@@ -392,15 +415,21 @@ TEST_P(FrmMainTest, LaunchersStartTheCompanionsWithTheirArguments)
     ASSERT_FALSE(wls.isEmpty());
     EXPECT_EQ(wls.first(), QStringLiteral("-jkbn"));
     EXPECT_LE(wls.size(), 2);
-    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
     EXPECT_EQ(Shown(), "");
 
-    // A companion that is missing is named in the failure.
-    form->Action(QStringLiteral("MIZQWLst"))->trigger();
-    ASSERT_FALSE(script->shown.empty());
-    EXPECT_TRUE(script->shown.back().text.startsWith(
-        QStringLiteral("図面用語一覧表作成プログラムの呼び出しに失敗しました。")))
-        << Shown();
+    // One that this installation does not have is a command that is not available yet.
+    SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
+    const struct
+    {
+        const char *item;
+        const char *said;
+    } missing[] = {{"MIKojRefIn", "「他設計書の参照」は、まだ用意されていません。"},
+                   {"MIZQWLst", "「図面用語一覧表」は、まだ用意されていません。"}};
+    for (const auto &m : missing) {
+        script->shown.clear();
+        form->Action(QString::fromLatin1(m.item))->trigger();
+        EXPECT_EQ(Shown(), m.said);
+    }
 }
 
 TEST_P(FrmMainTest, InsertMenuOffersTheNodesKinds)
@@ -488,6 +517,67 @@ TEST_P(FrmMainTest, WithoutRegistrationTheProgramEnds)
     EXPECT_FALSE(Start());
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text, QStringLiteral("登録情報がありません。"));
+}
+
+// A registered database that cannot be reached is named in words the user can act on, nothing is
+// created in its place, and another alias may be chosen; the chosen one is kept for next time.
+TEST_P(FrmMainTest, AnUnreachableDatabaseIsNamedAndAnotherAliasMayBeChosen)
+{
+    const QString empty = Folder() + QStringLiteral("/空");
+    QDir().mkpath(empty);
+    QFile notADatabase(empty + QStringLiteral("/中身なし.db"));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.close();
+    const struct
+    {
+        TDbAlias alias;
+        const char *said; // the start of the message
+    } cases[] = {
+        {{QStringLiteral("空の場所"), kDriverSQLite, empty, QStringLiteral("ZQ.db"), {}, 0},
+         "データベースの別名「空の場所」の場所にこのシステムのデータベースがありません。"},
+        {{QStringLiteral("表なし"), kDriverSQLite, empty, QStringLiteral("中身なし.db"), {}, 0},
+         "データベースの別名「表なし」の場所にこのシステムのデータベースがありません。"},
+        {{QStringLiteral("止まったサーバー"),
+          kDriverPostgreSQL,
+          {},
+          QStringLiteral("zq"),
+          QStringLiteral("127.0.0.1"),
+          1},
+         "データベースサーバー（127.0.0.1:1）に接続できません。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alias.Name.toStdString());
+        WriteDbAlias(c.alias);
+        TRegistry reg(RegRoot::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(TDbZQ::RegistrationKey(), true));
+        reg.WriteString(QStringLiteral("Alias"), c.alias.Name);
+        reg.CloseKey();
+        // Ending at the choice ends the program.
+        QStringList offered;
+        m_aliasChooser = [&](const QStringList &aliases, const QString &failed) {
+            EXPECT_EQ(failed, c.alias.Name);
+            offered = aliases;
+            return QString();
+        };
+        script->shown.clear();
+        EXPECT_FALSE(Start());
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_TRUE(script->shown.front().text.startsWith(QString::fromUtf8(c.said))) << Shown();
+        EXPECT_TRUE(offered.contains(AliasName));
+        EXPECT_FALSE(offered.contains(c.alias.Name));
+        EXPECT_EQ(QDir(empty).entryList(QDir::Files), QStringList{QStringLiteral("中身なし.db")});
+        EXPECT_EQ(QFileInfo(notADatabase.fileName()).size(), 0);
+        // Choosing the test database starts the program on the user's work.
+        m_aliasChooser = [&](const QStringList &, const QString &) { return AliasName; };
+        auto form = Start();
+        ASSERT_TRUE(form) << Shown();
+        EXPECT_NE(form->Tree()->GetFirst(), nullptr);
+        form->close();
+        form.reset();
+        TDbZQ next;
+        ASSERT_TRUE(next.ReadRegistration());
+        EXPECT_EQ(next.Alias, AliasName);
+    }
 }
 
 TEST_P(FrmMainTest, NewSaveAndOpenGoThroughTheWindowAndTheDatabase)
@@ -611,6 +701,24 @@ TEST_P(FrmMainTest, RegisterStoresTheWorkUnderTheCodeTypedInTheForm)
     EXPECT_EQ(stored(QStringLiteral("R7")), 1) << Shown();
 }
 
+TEST_P(FrmMainTest, SaveAsShowsTheNewNameOnTheDesignNode)
+{
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    const QString file = Folder() + QStringLiteral("/二期.ZQD");
+    form->FileChooser = [&](QFileDialog &) { return file; };
+    WhenModal<TFrmKEntry>([](TFrmKEntry &entry) {
+        entry.EdtKojiName->setText(QStringLiteral("県道見本線道路改良工事二期"));
+        entry.KojiYMD->setText(QStringLiteral("2024/04/01"));
+        QTest::mouseClick(entry.BtnOK, Qt::LeftButton);
+    });
+    form->Action(QStringLiteral("MIKojiSaveAs"))->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file)) << Shown();
+    EXPECT_EQ(form->Tree()->GetFirst()->Text(),
+              QStringLiteral("県道見本線道路改良工事二期（第０回）"));
+}
+
 TEST_P(FrmMainTest, YesAtCloseSavesBeforeTheProgramEnds)
 {
     auto form = Start();
@@ -638,6 +746,16 @@ TEST_P(FrmMainTest, RecentFilesAreListedInTheFileMenu)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
+    // Two designs of one name in two folders.
+    QStringList twins;
+    for (const char *folder : {"/甲", "/乙"}) {
+        QDir().mkpath(Folder() + QString::fromUtf8(folder));
+        twins << Folder() + QString::fromUtf8(folder) + QStringLiteral("/同名.ZQD");
+        QFile twin(twins.last());
+        ASSERT_TRUE(twin.open(QIODevice::WriteOnly));
+    }
+    for (const QString &twin : twins)
+        AddRecentFile(QStringLiteral("同名の設計"), twin);
     AddRecentFile(QStringLiteral("最近の設計"), file);
     AddRecentFile(QStringLiteral("消えた設計"), Folder() + QStringLiteral("/消えた.ZQD"));
     auto form = Start();
@@ -648,7 +766,11 @@ TEST_P(FrmMainTest, RecentFilesAreListedInTheFileMenu)
     for (QAction *a : form->Menu(QStringLiteral("MIFile"))->actions())
         if (a->property("recentFile").isValid())
             shown << a->text() + u'=' + a->toolTip();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("最近の設計=") + file});
+    EXPECT_EQ(shown, (QStringList{
+                         QStringLiteral("最近の設計=") + file,
+                         QStringLiteral("同名の設計　［%1/乙］=%2").arg(Folder(), twins[1]),
+                         QStringLiteral("同名の設計　［%1/甲］=%2").arg(Folder(), twins[0]),
+                     }));
     EXPECT_TRUE(form->Action(QStringLiteral("SPZQDRecent"))->isVisible());
 }
 
@@ -774,6 +896,42 @@ TEST_P(FrmMainTest, CommandLineDesignFileIsOpenedOnlyWhenNothingIsLost)
     EXPECT_EQ(form->ShownNode(), form->Tree()->GetFirst());
 }
 
+// The attribute table of a design file as text, unpacked into Dir; empty when unreadable.
+const QRegularExpression kFolderItem(QStringLiteral("%impexpfilepath=([^\\r\\n<&]*)"));
+QString AttributeText(const QString &designFile, const QTemporaryDir &dir)
+{
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    QFile atw(dir.filePath(QStringLiteral("ATW.XML")));
+    if (archiver.Extract(designFile, dir.path()) != kArcOk || !atw.open(QIODevice::ReadOnly))
+        return {};
+    return Cp932Decode(atw.readAll());
+}
+
+// The folder a design file's attribute table names as the file's own ("%impexpfilepath").
+QString FolderNamedIn(const QString &designFile)
+{
+    QTemporaryDir dir;
+    return kFolderItem.match(AttributeText(designFile, dir)).captured(1);
+}
+
+// Rewrites a design file without the folder it was written to: a file that is handed on names
+// no folder of the machine it was made on (reading it ties the work to wherever it lies).
+void ForgetFolderIn(const QString &designFile)
+{
+    QTemporaryDir dir;
+    QString text = AttributeText(designFile, dir);
+    ASSERT_FALSE(text.isEmpty());
+    text.replace(kFolderItem, QStringLiteral("%impexpfilepath="));
+    QFile atw(dir.filePath(QStringLiteral("ATW.XML")));
+    ASSERT_TRUE(atw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    atw.write(Cp932Encode(text));
+    atw.close();
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    ASSERT_EQ(archiver.Pack(dir.path(), designFile), kArcOk);
+}
+
 // The shipped sample design file is the sample database's design as the design-file writer
 // writes it: read at start by a user with no design of a file, it shows the sample's tree and
 // holds its tree and sheet rows. With ZQ_WRITE_SAMPLE_DESIGN naming a file, the sample design is
@@ -787,6 +945,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
             QFile::remove(out);
             form->FileChooser = [&](QFileDialog &) { return out; };
             EXPECT_TRUE(form->SaveDesign(false)) << Shown();
+            ForgetFolderIn(out);
         }
         const QString work = m_db->WorkId();
         form->close();
@@ -799,6 +958,8 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
+    // It names no folder of the machine it was made on.
+    EXPECT_EQ(FolderNamedIn(copy), QString());
     script->shown.clear();
     m_commandLine = {copy};
     auto form = Start();
@@ -1060,6 +1221,16 @@ TEST_P(FrmMainTest, MarkedNodesShowTheirCommentUnderTheMouse)
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmMainTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
+
+TEST(ToolkitTexts, FileDialogsSpeakJapanese)
+{
+    const QString english = QCoreApplication::translate("QFileDialog", "File &name:");
+    const std::unique_ptr<QTranslator> japanese = InstallToolkitJapanese();
+    ASSERT_TRUE(japanese) << "the toolkit's Japanese translations are installed";
+    const QString shown = QCoreApplication::translate("QFileDialog", "File &name:");
+    EXPECT_NE(shown, english);
+    EXPECT_TRUE(shown.contains(QStringLiteral("ファイル名"))) << shown.toStdString();
+}
 
 TEST(SingleInstance, ASecondStartRaisesTheFirst)
 {

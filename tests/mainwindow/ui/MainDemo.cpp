@@ -2,6 +2,7 @@
 // it into a folder: the window at the screen's size, the menus opened one by one, and the window
 // with a larger font. Not a test: for looking at the window under a real X server.
 //   demo_mainwindow <folder> [font size] [design file]
+#include "PrintedMessages.h"
 #include "controls/ui/VstView.h"
 #include "database/DbZQ.h"
 #include "formula/rules/FormulaServices.h"
@@ -23,18 +24,6 @@ using namespace zq;
 
 namespace {
 
-// Messages are printed and answered with their default, so nothing waits for a click.
-class TPrintedMessages : public IMessageService
-{
-public:
-    MsgAnswer Show(MsgKind, const QString &caption, const QString &text, MsgButtons,
-                   MsgAnswer answer) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
-        return answer;
-    }
-};
-
 void Settle()
 {
     for (int i = 0; i < 20; ++i)
@@ -51,7 +40,7 @@ int main(int argc, char **argv)
         return 2;
     const QString folder = args[1];
     QDir().mkpath(folder);
-    TPrintedMessages messages;
+    zqtest::TPrintedMessages messages;
     SetMessageService(&messages);
     if (args.size() > 2)
         QApplication::setFont(QFont(QApplication::font().family(), args[2].toInt()));
