@@ -287,6 +287,7 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
     work->SetSourceWorkNo(sourceWorkNo.isEmpty() ? current : sourceWorkNo);
     work->SetTargetWorkNo(current, true, false);
     const qint32 oldNo = node.TrNo;
+    const qint32 oldGroup = node.TrGrp;
     const qint32 parentNo = parent ? parent->TrNo : 0;
 
     TMyTransaction tx(*this);
@@ -364,7 +365,7 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
         tree->Post();
     }
 
-    if (!asNew) {
+    {
         if (!node.LsList)
             node.LsList = std::make_unique<TLsObjOwnList>();
         std::vector<qint32> sheetNos;
@@ -374,8 +375,14 @@ void TDbZQ::CopyTreeNodeRecord(TTrObj &node, const TTrObj *parent, bool keepRefs
             sources->SetRange({0, oldNo}, {0, oldNo});
             for (sources->First(); !sources->Eof(); sources->Next()) {
                 sources->ReadRecord();
-                if (sources->GetInteger(slwDELCOUNT) == 0)
-                    sheetNos.push_back(sources->GetInteger(slwSUMLISTNO));
+                if (sources->GetInteger(slwDELCOUNT) != 0)
+                    continue;
+                // A node converted to no group leaves the sheets of its old group behind; the
+                // others (its price sheet, a unit-quantity sheet) come with it.
+                const int kind = SheetKindFromCode(sources->GetString(slwSUMLISTKUBN));
+                if (asNew && oldGroup != 0 && SheetKindGroup(kind) == oldGroup)
+                    continue;
+                sheetNos.push_back(sources->GetInteger(slwSUMLISTNO));
             }
         }
         TPooledTable<TTblSLW> sheets(*work, std::nullopt, true);

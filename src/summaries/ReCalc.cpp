@@ -21,6 +21,7 @@ namespace zq {
 namespace {
 
 constexpr int kQuantityClass = 0x30000;
+constexpr int kGeneralSheetType = 865;
 constexpr int kPriceSheetType = 897;
 
 TVstNode *NodeOf(TTreeNode node)
@@ -99,6 +100,11 @@ int ReCalcEditorType(int kind, int mode)
     default:
         return 0;
     }
+}
+
+bool ReCalcEditorSetsPickUp(int type)
+{
+    return type == kGeneralSheetType || type == kPriceSheetType;
 }
 
 // ---------------------------------------------------------------- tree adapter
@@ -185,11 +191,11 @@ void TReCalcRun::Run(IReCalcProgress &progress)
     if (start)
         Collect(start);
     if (start && LinkSelection()) {
-        ClearPickUp(start);
         if (m_db.ReCalcMode == 2)
             m_db.ReCalcMode = 1;
         else if (m_db.ReCalcMode == 4)
             m_db.ReCalcMode = 3;
+        ClearPickUp();
     }
     ProcessLists(progress);
 }
@@ -273,9 +279,33 @@ void TReCalcRun::StoreNodeState(TVstNode *node, TTblTRW &table)
     record->TrMrk = quint8(incomplete ? (record->TrMrk | 4) : (record->TrMrk & ~4));
 }
 
-void TReCalcRun::ClearPickUp(TVstNode *start)
+// Only the signs an editor of this run sets again are cleared: a node whose sheets have no such
+// editor in the program keeps the sign its user gave it.
+void TReCalcRun::ClearPickUp()
 {
-    m_tree->SetPickUp(start, 0, m_tool.get());
+    std::vector<TVstNode *> nodes;
+    const auto add = [&nodes](TVstNode *n) {
+        if (std::ranges::find(nodes, n) == nodes.end())
+            nodes.push_back(n);
+    };
+    for (int i = 0; i < m_sheets.Count(); ++i) {
+        const TOdrCalcItem &entry = *m_sheets.GetItem(i);
+        const TLsObj &sheet = *entry.LsObj;
+        if (m_filter && std::ranges::find(*m_filter, &sheet) == m_filter->end())
+            continue;
+        const int type = ReCalcEditorType(sheet.LsTyp, m_db.ReCalcMode);
+        if (!ReCalcEditorSetsPickUp(type) || !m_editors.Has(type) ||
+            !ModeSelects(m_db.ReCalcMode, sheet))
+            continue;
+        TVstNode *node = NodeOf(entry.Node);
+        add(node);
+        // A general calculation sheet decides the signs of its items too.
+        if (type == kGeneralSheetType)
+            for (TVstNode *c = node->GetFirstChild(); c; c = c->GetNextSibling())
+                add(c);
+    }
+    for (TVstNode *n : nodes)
+        m_tree->SetPickUpNode(n, 0, *m_tool);
 }
 
 // ---------------------------------------------------------------- the two passes

@@ -35,6 +35,9 @@ public:
 
 // The editor type that recalculates a sheet of Kind in Mode; 0 when the sheet gets no editor.
 int ReCalcEditorType(int kind, int mode);
+// Whether the editor of Type sets the picked-up signs again when a linked run stores its sheet:
+// the general calculation sheet those of its node and items, the price sheet its node's.
+bool ReCalcEditorSetsPickUp(int type);
 
 // The main window's tree as the calculation-order lists see it.
 class TVstCalcTree : public TCalcTree
@@ -84,7 +87,7 @@ private:
     void CollectSubtree(TVstNode *node);
     void CollectNode(TVstNode *node);
     void StoreNodeState(TVstNode *node, TTblTRW &table);
-    void ClearPickUp(TVstNode *start);
+    void ClearPickUp();
     void ProcessLists(IReCalcProgress &progress);
     void RecalcSheet(TPass &pass, const TOdrCalcItem &entry);
     bool ModeSelects(int mode, const TLsObj &sheet);

@@ -181,6 +181,7 @@ TEST_P(TreeEditTest, CutItemsMoveUnderAnotherGeneralNodeWithTheirRows)
 TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
 {
     BuildWork(work);
+    Sheet(work, 100, 10, 0x4A1000, "代価", 0); // 基礎's price sheet
     ASSERT_NO_FATAL_FAILURE(Load());
     GlobalSettings.BasicSysCopyName = true;
     const QStringList before =
@@ -220,6 +221,23 @@ TEST_P(TreeEditTest, CopiesGetNewRowsNamesAndConversion)
     EXPECT_EQ(WorkTable<TTblTRW>(work)->CountRecords(QStringLiteral("TREENO = ? AND LISTKUBN = ?"),
                                                      {converted.TrNo, SheetGroupCode(0)}),
               1);
+    // Its volume sheet belongs to the group it lost and stays behind.
+    EXPECT_EQ(converted.LsList->Count(), 0);
+    // An item with a price sheet copied under a 種別 of another kind brings a copy of the sheet.
+    Select({10});
+    ASSERT_TRUE(disp.CopySelection());
+    disp.PasteClipboard(Node(12), false, false);
+    ASSERT_EQ(Children(12), (QStringList{QStringLiteral("掘削"), QStringLiteral("基礎")}));
+    const TTrObj &priced = *disp.Record(Node(12)->GetLastChild());
+    ASSERT_EQ(priced.LsList->Count(), 1);
+    const TLsObj &price = *(*priced.LsList)[0];
+    EXPECT_EQ(price.LsTyp, 0x4A1000);
+    EXPECT_NE(price.LsNo, 100);
+    EXPECT_EQ(WorkTable<TTblSLW>(work)->CountRecords(
+                  QStringLiteral("SUMLISTNO = ? AND TREENO = ? AND DELCOUNT = 0"),
+                  {price.LsNo, priced.TrNo}),
+              1);
+    EXPECT_EQ(disp.Record(Node(10))->LsList->Count(), 1); // the source keeps its own
     // Copy below puts the copy right after its source.
     Select({7});
     ASSERT_TRUE(disp.CopySelection());

@@ -365,9 +365,30 @@ TEST_P(ReCalcTest, LinkageSelectionPicksEveryNodeAndTurnsModeTwoIntoOne)
     EXPECT_EQ(log.modeSeen, 1);
     EXPECT_TRUE(log.saved.contains(U("計算B")));
     EXPECT_TRUE(log.saved.contains(U("集計")));
-    for (qint32 no : {8, 9, 14})
+    // Only the signs that the stored sheets' editors set again were cleared: the nodes of the
+    // general calculation and price sheets and the general sheets' items. The 工種 with its
+    // summary and the 体積 items keep theirs, in the view and in the table.
+    for (qint32 no : {9, 10, 11, 14})
         EXPECT_EQ(disp.Record(Node(no))->TrISlt, 0) << no;
+    for (qint32 no : {9, 10, 11})
+        EXPECT_EQ(Field(no, trwSENTAKUSIGN), 0) << no;
+    for (qint32 no : {8, 12, 13}) {
+        EXPECT_EQ(disp.Record(Node(no))->TrISlt, 1) << no;
+        EXPECT_EQ(Field(no, trwSENTAKUSIGN), 1) << no;
+    }
     EXPECT_FALSE(db.ReCalcSelect);
+
+    // Without an editor that sets the signs again, a linked run clears none of them.
+    {
+        TSheetEditorFactory none;
+        for (qint32 no : {9, 10, 11})
+            PickUp(no, 1);
+        TReCalcRun run(db, none);
+        run.Setup(&disp, Node(8), 2, nullptr, true);
+        run.Run(progress);
+        for (qint32 no : {8, 9, 10, 11, 12, 13})
+            EXPECT_EQ(disp.Record(Node(no))->TrISlt, 1) << no;
+    }
 
     // Mode 4 becomes mode 3: every sheet of the subtree is re-checked, none opened; without the
     // flag mode 4 does nothing.
