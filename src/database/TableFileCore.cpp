@@ -124,21 +124,52 @@ void ReplaceRows(TMyTbl &table, const QString &tableName, const QString &fileNam
     });
 }
 
-void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row)
+namespace {
+
+void CheckRowFile(const QString &root)
 {
-    TXMLRowReader reader(fileName);
-    const QString root = reader.RootName();
     if (root != QLatin1String("ROOT"))
         throw EZQError(
             QStringLiteral(
                 "テーブルファイルではありません（ルート要素が「ROOT」ではなく「%1」です）。")
                 .arg(root));
+}
+
+void CheckRow(const TXMLNode *data)
+{
+    if (data->Name() != QLatin1String("DATA"))
+        throw EZQError(QStringLiteral("テーブルファイルではありません（「ROOT」の下に「DATA」以"
+                                      "外の要素「%1」があります）。")
+                           .arg(data->Name()));
+}
+
+} // namespace
+
+void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row)
+{
+    // Files in the exporters' form are read without a general parser. A file that leaves the
+    // form goes to the general parser from the start, which skips the rows already handed on:
+    // they are the rows it reads first.
+    qsizetype handed = 0;
+    try {
+        TXMLPlainRowReader fast(fileName);
+        CheckRowFile(fast.RootName());
+        while (TXMLNodePtr data = fast.Next()) {
+            CheckRow(data.get());
+            ++handed;
+            row(data.get());
+        }
+        return;
+    } catch (const TXMLPlainRowReader::EOutOfForm &) {
+    }
+    TXMLRowReader reader(fileName);
+    CheckRowFile(reader.RootName());
     while (TXMLNodePtr data = reader.Next()) {
-        if (data->Name() != QLatin1String("DATA"))
-            throw EZQError(QStringLiteral("テーブルファイルではありません（「ROOT」の下に「DATA」以"
-                                          "外の要素「%1」があります）。")
-                               .arg(data->Name()));
-        row(data.get());
+        CheckRow(data.get());
+        if (handed > 0)
+            --handed;
+        else
+            row(data.get());
     }
 }
 
@@ -393,27 +424,27 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
         if (IsExportedField(table, i))
             fields.push_back(i);
     const QString dataName = QStringLiteral("DATA");
+    QStringList names, texts;
+    for (int i : fields)
+        names << table.Fields()[size_t(i)].Name;
     WriteExportFile(fileName, [&](QIODevice *out) {
         // Each row is written as it is read, so the file never sits in memory whole.
         TXMLRowWriter writer(out);
         for (table.First(); !table.Eof(); table.Next()) {
             if (IsDeletedRow(table, delCount))
                 continue;
-            TXMLNodePtr row = TXMLNode::NewElement(dataName);
+            texts.clear();
             for (int i : fields) {
                 const TMyFldItem &f = table.Fields()[size_t(i)];
-                QString text;
                 if (f.DataType == ftBlob)
-                    text = blob ? blob(i) : QString();
+                    texts << (blob ? blob(i) : QString());
                 else if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
-                    text = table.GetInteger(i) != 0 ? QStringLiteral("1")
-                                                    : QStringLiteral("0"); // Boolean-coded
+                    texts << (table.GetInteger(i) != 0 ? QStringLiteral("1")
+                                                       : QStringLiteral("0")); // Boolean-coded
                 else
-                    text = FieldText(table, i);
-                row->AppendChild(TXMLNode::NewElement(f.Name))
-                    ->AppendChild(TXMLNode::NewText(text));
+                    texts << FieldText(table, i);
             }
-            writer.Write(row.get());
+            writer.WriteTextElements(dataName, names, texts);
         }
         writer.Finish();
     });

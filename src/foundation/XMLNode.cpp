@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <QHash>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -498,13 +499,6 @@ bool ReaderTakesName(const QString &name, bool attribute)
     return same && !r.hasError();
 }
 
-// Characters XML 1.0 cannot carry at all, not even as references.
-bool IsXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 class Writer
 {
 public:
@@ -518,8 +512,21 @@ public:
     {
         const QChar *p = s.constData();
         const qsizetype n = s.size();
+        qsizetype run = 0; // the first character not yet written
+        const auto flush = [&](qsizetype i) {
+            if (i > run)
+                out.append(p + run, i - run);
+        };
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = p[i].unicode();
+            // Characters written as they stand go out in runs.
+            if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' &&
+                !(attribute && c == '"'))
+                continue;
+            if (c >= 0x80 && !QChar::isSurrogate(c) && IsXmlChar(c) && m_target.Safe(c))
+                continue;
+            flush(i);
+            run = i + 1;
             switch (c) {
             case '&':
                 out += QLatin1String("&amp;");
@@ -531,11 +538,8 @@ public:
                 out += QLatin1String("&gt;");
                 continue;
             case '"':
-                if (attribute) {
-                    out += QLatin1String("&quot;");
-                    continue;
-                }
-                break;
+                out += QLatin1String("&quot;");
+                continue;
             case '\r':
                 out += QLatin1String("&#13;");
                 continue;
@@ -551,24 +555,34 @@ public:
             default:
                 break;
             }
-            if (c < 0x80 && c >= 0x20) {
-                out += QChar(c);
-                continue;
-            }
             char32_t ucs = c;
             if (QChar::isHighSurrogate(c) && i + 1 < n &&
                 QChar::isLowSurrogate(p[i + 1].unicode())) {
                 ucs = QChar::surrogateToUcs4(c, p[i + 1].unicode());
                 ++i;
+                run = i + 1;
             }
             if (!IsXmlChar(ucs))
                 continue; // XML has no form for it; a parser would refuse the whole document
-            if (m_target.Safe(ucs))
-                out += QString::fromUcs4(&ucs, 1);
-            else
+            if (m_target.Safe(ucs)) {
+                if (ucs < 0x10000)
+                    out += QChar(char16_t(ucs));
+                else
+                    out += QString::fromUcs4(&ucs, 1);
+            } else {
                 out += QLatin1String("&#") + QString::number(uint(ucs)) + QLatin1Char(';');
+            }
         }
+        flush(n);
     }
+
+    // The start of an element without attributes, empty or with children to follow.
+    void StartElement(const QString &name, bool empty)
+    {
+        CheckName(name, false);
+        out += QLatin1Char('<') + name + (empty ? QLatin1String("/>") : QLatin1String(">"));
+    }
+    void EndElement(const QString &name) { out += QLatin1String("</") + name + QLatin1Char('>'); }
 
     void Subtree(const TXMLNode *top)
     {
@@ -695,6 +709,23 @@ TXMLSubtreeWriter::TXMLSubtreeWriter(const QString &encoding)
 }
 
 TXMLSubtreeWriter::~TXMLSubtreeWriter() = default;
+
+void TXMLSubtreeWriter::WriteTextElements(const QString &name, const QStringList &names,
+                                          const QStringList &texts, QString &out)
+{
+    std::swap(m->writer.out, out);
+    const auto back = qScopeGuard([&] { std::swap(m->writer.out, out); });
+    Writer &w = m->writer;
+    w.StartElement(name, names.isEmpty());
+    if (names.isEmpty())
+        return;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        w.StartElement(names.at(i), false);
+        w.Escaped(texts.value(i), false);
+        w.EndElement(names.at(i));
+    }
+    w.EndElement(name);
+}
 
 void TXMLSubtreeWriter::Write(const TXMLNode *node, QString &out)
 {

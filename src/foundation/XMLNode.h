@@ -129,6 +129,10 @@ public:
     TXMLSubtreeWriter &operator=(const TXMLSubtreeWriter &) = delete;
     // Appends the subtree's text to Out.
     void Write(const TXMLNode *node, QString &out);
+    // Appends, as Write would write it, an element Name whose children are elements named by
+    // Names, each holding the text of the same position in Texts, without making the nodes.
+    void WriteTextElements(const QString &name, const QStringList &names, const QStringList &texts,
+                           QString &out);
     // Written text in the encoding (every character left in it is one the encoding holds).
     QByteArray Encode(const QString &text) const;
 
@@ -146,6 +150,13 @@ void DeclareUtf8(QByteArray &utf8);
 // Puts whitespace texts before elements and before closing tags so the document reads as an
 // indented tree; existing whitespace texts are reused, so indenting twice changes nothing.
 void IndentTree(TXMLNode *root, const QString &indentText);
+
+// Characters XML 1.0 can carry at all (as themselves or as references).
+inline bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 // XML 1.0 names and name-token lists (tokens separated by single blanks).
 bool IsXmlName(QStringView name);

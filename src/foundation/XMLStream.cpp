@@ -4,6 +4,8 @@
 #include "foundation/TextFile.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +19,20 @@ bool IsCp932Lead(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+bool IsNameStart(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char16_t c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+bool IsXmlSpace(char16_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- writing
@@ -30,14 +46,28 @@ TXMLRowWriter::TXMLRowWriter(QIODevice *out, const QString &rootName, const QStr
     m_text.reserve(kFlushChars + 4096);
 }
 
-void TXMLRowWriter::Write(const TXMLNode *row)
+void TXMLRowWriter::Start()
 {
     if (!m_started) {
         m_text += QLatin1String("<?xml version=\"1.0\" encoding=\"") + m_encoding +
                   QLatin1String("\"?>\r\n<") + m_root + QLatin1Char('>');
         m_started = true;
     }
+}
+
+void TXMLRowWriter::Write(const TXMLNode *row)
+{
+    Start();
     m_writer.Write(row, m_text);
+    if (m_text.size() >= kFlushChars)
+        Flush();
+}
+
+void TXMLRowWriter::WriteTextElements(const QString &name, const QStringList &names,
+                                      const QStringList &texts)
+{
+    Start();
+    m_writer.WriteTextElements(name, names, texts, m_text);
     if (m_text.size() >= kFlushChars)
         Flush();
 }
@@ -235,6 +265,347 @@ TXMLNodePtr TXMLRowReader::Next()
         }
     }
     return row;
+}
+
+// ---------------------------------------------------------------- reading the plain form
+
+class TXMLPlainRowReader::Impl
+{
+public:
+    using EOutOfForm = TXMLPlainRowReader::EOutOfForm;
+
+    explicit Impl(const QString &fileName)
+        : m_file(fileName)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw EOutOfForm{};
+        const QByteArray head = m_file.peek(256);
+        if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") ||
+            head.startsWith("\xFE\xFF") || head.startsWith(kMagicXml))
+            throw EOutOfForm{};
+        m_cp932 = DeclaresShiftJis(head);
+        if (!m_cp932)
+            m_utf8 = std::make_unique<QStringDecoder>(QStringDecoder::Utf8);
+        Prolog();
+    }
+
+    const QString &RootName() const { return m_root; }
+
+    // The next row element with its fields, or null after the root's end.
+    TXMLNodePtr Next()
+    {
+        if (m_done)
+            return nullptr;
+        SkipSpace();
+        if (!Has(2) || Char(0) != '<')
+            throw EOutOfForm{};
+        if (Char(1) == '/') {
+            m_pos += 2;
+            EndTag(m_root);
+            SkipSpace();
+            if (Has(1))
+                throw EOutOfForm{}; // anything after the root goes to the general parser
+            m_done = true;
+            return nullptr;
+        }
+        ++m_pos;
+        bool empty = false;
+        const QString rowName = StartTag(empty);
+        TXMLNodePtr row = TXMLNode::NewElement(rowName);
+        if (empty)
+            return row;
+        for (;;) {
+            SkipSpace();
+            if (!Has(2) || Char(0) != '<')
+                throw EOutOfForm{};
+            if (Char(1) == '/') {
+                m_pos += 2;
+                EndTag(rowName);
+                return row;
+            }
+            ++m_pos;
+            const QString field = StartTag(empty);
+            TXMLNode *e = row->AppendChild(TXMLNode::NewElement(field));
+            if (empty)
+                continue;
+            Text(m_text);
+            // Only the end of the field may follow its text.
+            if (!Has(2) || Char(1) != '/')
+                throw EOutOfForm{};
+            m_pos += 2;
+            EndTag(field);
+            if (!m_text.isEmpty())
+                e->AppendChild(TXMLNode::NewText(m_text));
+        }
+    }
+
+private:
+    // Appends the next piece of the file to the buffer; false at its end.
+    bool Fill()
+    {
+        if (m_pos > 0 && m_pos >= m_buf.size() / 2) {
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+        }
+        QByteArray bytes = m_file.read(1 << 18);
+        if (bytes.isEmpty()) {
+            if (!m_carry.isEmpty())
+                throw EOutOfForm{};
+            return false;
+        }
+        // The form ends in an ASCII character; the decoder would keep a cut sequence to itself.
+        if (m_file.atEnd() && uchar(bytes.back()) >= 0x80)
+            throw EOutOfForm{};
+        if (!m_cp932) {
+            m_buf += m_utf8->decode(bytes);
+            if (m_utf8->hasError())
+                throw EOutOfForm{};
+            return true;
+        }
+        bytes.prepend(m_carry);
+        m_carry.clear();
+        // The piece ends after a whole character: walk back over trail-byte candidates to a
+        // byte below 0x40, which is a character of its own.
+        qsizetype cut = bytes.size();
+        while (cut > 0 && uchar(bytes[cut - 1]) >= 0x40)
+            --cut;
+        for (qsizetype i = cut; i < bytes.size();) {
+            const uchar b = uchar(bytes[i]);
+            const qsizetype step = IsCp932Lead(b) ? 2 : 1;
+            if (i + step > bytes.size())
+                break;
+            i += step;
+            cut = i;
+        }
+        if (!m_file.atEnd()) {
+            m_carry = bytes.mid(cut);
+            bytes.truncate(cut);
+        }
+        m_buf += Cp932Decode(bytes);
+        return true;
+    }
+    bool Has(qsizetype n)
+    {
+        while (m_buf.size() - m_pos < n)
+            if (!Fill())
+                return false;
+        return true;
+    }
+    char16_t Char(qsizetype i) const { return m_buf.at(m_pos + i).unicode(); }
+
+    void SkipSpace()
+    {
+        while (Has(1) && IsXmlSpace(Char(0)))
+            ++m_pos;
+    }
+
+    QString Name()
+    {
+        if (!Has(1) || !IsNameStart(Char(0)))
+            throw EOutOfForm{};
+        qsizetype n = 1;
+        while (Has(n + 1) && IsNameChar(Char(n)))
+            ++n;
+        const QStringView name = QStringView(m_buf).mid(m_pos, n);
+        m_pos += n;
+        // The few names of a file share one string each; the fields come in the same order in
+        // every row, so the search starts at the name found last.
+        for (size_t k = 0; k < m_names.size(); ++k) {
+            const size_t i = (m_lastName + k) % m_names.size();
+            if (m_names[i] == name) {
+                m_lastName = i;
+                return m_names[i];
+            }
+        }
+        if (m_names.size() > 256)
+            throw EOutOfForm{};
+        m_names.push_back(name.toString());
+        return m_names.back();
+    }
+
+    // After "<": the name of an element without attributes; Empty for "<name/>".
+    QString StartTag(bool &empty)
+    {
+        const QString name = Name();
+        SkipSpace();
+        if (!Has(1))
+            throw EOutOfForm{};
+        empty = Char(0) == '/';
+        if (empty) {
+            ++m_pos;
+            if (!Has(1))
+                throw EOutOfForm{};
+        }
+        if (Char(0) != '>')
+            throw EOutOfForm{};
+        ++m_pos;
+        return name;
+    }
+
+    // After "</": the end of the element Name.
+    void EndTag(const QString &name)
+    {
+        if (Name() != name)
+            throw EOutOfForm{};
+        SkipSpace();
+        if (!Has(1) || Char(0) != '>')
+            throw EOutOfForm{};
+        ++m_pos;
+    }
+
+    // Character data up to the next "<", its line ends and references resolved as XML
+    // resolves them.
+    void Text(QString &text)
+    {
+        text.clear();
+        for (;;) {
+            if (!Has(1))
+                throw EOutOfForm{};
+            const QChar *p = m_buf.constData() + m_pos;
+            const QChar *end = m_buf.constData() + m_buf.size();
+            const QChar *run = p;
+            while (p < end) {
+                const char16_t c = p->unicode();
+                if ((c >= 0x20 && c < 0xD800 && c != '<' && c != '&' && c != ']') ||
+                    (c >= 0xE000 && c < 0xFFFE) || c == '\t' || c == '\n')
+                    ++p;
+                else
+                    break;
+            }
+            text.append(run, p - run);
+            m_pos += p - run;
+            if (p == end)
+                continue;
+            const char16_t c = p->unicode();
+            if (c == '<')
+                return;
+            if (c == '&') {
+                Reference(text);
+            } else if (c == '\r') {
+                // CR LF and a lone CR are one line feed.
+                ++m_pos;
+                if (Has(1) && Char(0) == '\n')
+                    ++m_pos;
+                text += QLatin1Char('\n');
+            } else if (c == ']') {
+                if (Has(3) && Char(1) == ']' && Char(2) == '>')
+                    throw EOutOfForm{}; // not allowed in text
+                text += QLatin1Char(']');
+                ++m_pos;
+            } else {
+                throw EOutOfForm{}; // characters XML does not allow, or surrogates
+            }
+        }
+    }
+
+    void Reference(QString &text)
+    {
+        qsizetype n = 1;
+        while (Has(n + 1) && Char(n) != ';' && n < 12)
+            ++n;
+        if (!Has(n + 1) || Char(n) != ';')
+            throw EOutOfForm{};
+        const QStringView ref = QStringView(m_buf).mid(m_pos + 1, n - 1);
+        m_pos += n + 1;
+        if (ref == u"lt")
+            text += QLatin1Char('<');
+        else if (ref == u"gt")
+            text += QLatin1Char('>');
+        else if (ref == u"amp")
+            text += QLatin1Char('&');
+        else if (ref == u"quot")
+            text += QLatin1Char('"');
+        else if (ref == u"apos")
+            text += QLatin1Char('\'');
+        else {
+            if (ref.size() < 2 || ref.at(0) != u'#')
+                throw EOutOfForm{};
+            const bool hex = ref.at(1) == u'x';
+            const QStringView digits = ref.mid(hex ? 2 : 1);
+            uint code = 0;
+            for (const QChar d : digits) {
+                const char16_t u = d.unicode();
+                const int v = u >= '0' && u <= '9'          ? u - '0'
+                              : hex && u >= 'a' && u <= 'f' ? u - 'a' + 10
+                              : hex && u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                                            : -1;
+                if (v < 0 || code > 0x10FFFF)
+                    throw EOutOfForm{};
+                code = code * (hex ? 16 : 10) + uint(v);
+            }
+            if (digits.isEmpty() || !IsXmlChar(code))
+                throw EOutOfForm{};
+            const char32_t ucs = code;
+            text += QString::fromUcs4(&ucs, 1);
+        }
+    }
+
+    // The declaration and the root's start.
+    void Prolog()
+    {
+        if (Has(5) && QStringView(m_buf).mid(m_pos, 5) == u"<?xml") {
+            qsizetype n = 5;
+            while (Has(n + 2) && !(Char(n) == '?' && Char(n + 1) == '>'))
+                ++n;
+            if (!Has(n + 2))
+                throw EOutOfForm{};
+            static const QRegularExpression declaration(QStringLiteral(
+                "^<\\?xml\\s+version\\s*=\\s*([\"'])1\\.0\\1(?:\\s+encoding\\s*=\\s*([\"'])"
+                "([A-Za-z][A-Za-z0-9._-]*)\\2)?(?:\\s+standalone\\s*=\\s*([\"'])(?:yes|no)\\4)?"
+                "\\s*\\?>$"));
+            const QRegularExpressionMatch m =
+                declaration.match(QStringView(m_buf).mid(m_pos, n + 2));
+            if (!m.hasMatch())
+                throw EOutOfForm{};
+            // Read as UTF-8, a file may declare nothing else.
+            const QStringView encoding = m.capturedView(3);
+            if (!m_cp932 && !encoding.isEmpty() &&
+                encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                throw EOutOfForm{};
+            m_pos += n + 2;
+        }
+        SkipSpace();
+        if (!Has(2) || Char(0) != '<')
+            throw EOutOfForm{};
+        ++m_pos;
+        bool empty = false;
+        m_root = StartTag(empty);
+        if (empty) {
+            SkipSpace();
+            if (Has(1))
+                throw EOutOfForm{};
+            m_done = true;
+        }
+    }
+
+    QFile m_file;
+    bool m_cp932 = false;
+    std::unique_ptr<QStringDecoder> m_utf8;
+    QByteArray m_carry;
+    QString m_buf;
+    qsizetype m_pos = 0;
+    QString m_root;
+    QString m_text;
+    std::vector<QString> m_names;
+    size_t m_lastName = 0;
+    bool m_done = false;
+};
+
+TXMLPlainRowReader::TXMLPlainRowReader(const QString &fileName)
+    : m(std::make_unique<Impl>(fileName))
+{
+}
+
+TXMLPlainRowReader::~TXMLPlainRowReader() = default;
+
+const QString &TXMLPlainRowReader::RootName() const
+{
+    return m->RootName();
+}
+
+TXMLNodePtr TXMLPlainRowReader::Next()
+{
+    return m->Next();
 }
 
 } // namespace zq

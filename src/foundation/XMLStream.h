@@ -20,10 +20,13 @@ public:
                   const QString &encoding = QStringLiteral("Shift_JIS"));
     // Appends one child element (with its subtree) to the root.
     void Write(const TXMLNode *row);
+    // Appends one child element Name holding one element of text per name, as Write would.
+    void WriteTextElements(const QString &name, const QStringList &names, const QStringList &texts);
     // Closes the root and writes what is left; raises EFileError when the device fails.
     void Finish();
 
 private:
+    void Start();
     void Flush();
 
     QIODevice *m_out;
@@ -67,6 +70,33 @@ private:
     QByteArray m_carry; // a CP932 lead byte whose trail byte has not been read yet
     QString m_root;
     bool m_done = false;
+};
+
+// Reads a row file in the plain form row files are written in, several times faster than
+// TXMLRowReader: a declaration of version 1.0 in Shift_JIS (read as CP932) or UTF-8, a root
+// holding row elements that hold elements of text, the predefined entities and character
+// references, white space between elements; no attributes, comments, sections, instructions,
+// surrogates or names beyond ASCII. The file is read a piece at a time. A file outside that
+// form, well-formed or not, raises EOutOfForm (also after rows were read) and is for
+// TXMLRowReader to read; the rows read before are the ones TXMLRowReader reads first.
+class TXMLPlainRowReader
+{
+public:
+    struct EOutOfForm
+    {
+    };
+    explicit TXMLPlainRowReader(const QString &fileName);
+    ~TXMLPlainRowReader();
+    TXMLPlainRowReader(const TXMLPlainRowReader &) = delete;
+    TXMLPlainRowReader &operator=(const TXMLPlainRowReader &) = delete;
+
+    const QString &RootName() const;
+    // The next row element with its fields (no white space between them); null after the root.
+    TXMLNodePtr Next();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m;
 };
 
 } // namespace zq

@@ -1597,6 +1597,14 @@ TEST_P(TableFileTest, FilesThatCannotBeTableFilesAreRefusedNamingTheFile)
     Write(QStringLiteral("LIW.CSV"), QByteArray());
     ImportByCode(w, "LI", kCsv, Folder());
     EXPECT_EQ(w.li.RecordCount(), 0);
+    // A file that leaves the writer's form after its first row still gives each row once.
+    Write(QStringLiteral("TLW.XML"), decl + "<ROOT><DATA><TANSLISTNO>7</TANSLISTNO></DATA><!-- -->"
+                                            "<DATA><TANSLISTNO>8</TANSLISTNO></DATA></ROOT>");
+    ImportByCode(w, "TL", kXml, Folder());
+    std::vector<int> numbers;
+    for (w.tl.First(); !w.tl.Eof(); w.tl.Next())
+        numbers.push_back(w.tl.GetInteger(w.tl.IndexOfField(QStringLiteral("TANSLISTNO"))));
+    EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
 }
 
 TEST_P(TableFileTest, TableFilesAndSideFilesReachedThroughLinksStayInTheFolder)

@@ -122,4 +122,128 @@ TEST(XMLRowStream, BrokenFilesSayWhatIsWrongInJapanese)
     }
 }
 
+// A row as text: elements with their attributes and children, texts quoted; white space
+// between elements is left out.
+QString Describe(const TXMLNode *node)
+{
+    if (node->IsText())
+        return QStringLiteral("\"%1\"").arg(node->Value());
+    if (!node->IsElement())
+        return QStringLiteral("<!--%1-->").arg(node->Value());
+    QString out = node->Name();
+    for (const auto &a : node->Attributes())
+        out += QStringLiteral(" %1=%2").arg(a->Name(), a->Value());
+    bool elements = false;
+    for (const TXMLNode *c = node->FirstChild(); c; c = c->NextSibling())
+        elements = elements || c->IsElement();
+    out += QLatin1Char('{');
+    for (const TXMLNode *c = node->FirstChild(); c; c = c->NextSibling())
+        if (!(elements && c->IsText() && c->Value().trimmed().isEmpty()))
+            out += Describe(c) + QLatin1Char(';');
+    return out + QLatin1Char('}');
+}
+
+struct TRows
+{
+    QStringList rows;
+    QString error; // what the general reader said, or "out of form"
+};
+
+template <class TReader> TRows ReadRows(const QString &path)
+{
+    TRows r;
+    try {
+        TReader reader(path);
+        r.rows << reader.RootName();
+        while (TXMLNodePtr row = reader.Next())
+            r.rows << Describe(row.get());
+    } catch (const EZQError &e) {
+        r.error = e.Message();
+    } catch (const TXMLPlainRowReader::EOutOfForm &) {
+        r.error = QStringLiteral("out of form");
+    }
+    return r;
+}
+
+TEST(XMLPlainRows, ReadTheirFormAsTheGeneralReaderAndLeaveTheRestToIt)
+{
+    const QByteArray sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+    const QByteArray utf8 = "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n";
+    const QByteArray rows = "<ROOT><DATA><A>1</A><B>x</B></DATA>";
+    // Enough rows of two-byte text to run over several pieces of the file, with lead bytes
+    // at every offset.
+    QByteArray many = sjis + "<ROOT>";
+    for (int i = 0; i < 4000; ++i)
+        many += "<DATA><NO>" + QByteArray::number(i) + "</NO><T>" + QByteArray(i % 3, 'a') +
+                Cp932Encode(QStringLiteral("表示％ｱｲｳ&lt;掘削&#x1F600;").repeated(7)) +
+                "</T></DATA>\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool plain;
+    } cases[] = {
+        {"CP932 texts and references",
+         sjis + "<ROOT><DATA><A>" + Cp932Encode(QStringLiteral("掘削工ｶﾅ")) +
+             "&lt;&gt;&amp;&quot;&apos;&#13;&#x41;&#12354;]&#10;</A></DATA></ROOT>\r\n",
+         true},
+        {"UTF-8 texts", utf8 + QStringLiteral("<ROOT><DATA><A>掘削 é</A></DATA></ROOT>").toUtf8(),
+         true},
+        {"no declaration", rows + "</ROOT>", true},
+        {"line ends", sjis + "<ROOT><DATA><A>a\r\nb\rc\nd\r</A></DATA></ROOT>", true},
+        {"white space and empty elements",
+         sjis + "<ROOT>\r\n  <DATA>\r\n    <A>  </A>\r\n    <B/>\t<C></C >\r\n  </DATA>\r\n "
+                "<DATA/><DATA ></DATA></ROOT >\r\n\r\n",
+         true},
+        {"empty root", sjis + "<ROOT/>\r\n", true},
+        {"other root and row names", sjis + "<OTHER><ROW><A>1</A></ROW></OTHER>", true},
+        {"many rows across pieces", many + "</ROOT>\r\n", true},
+        {"a comment after rows", rows + "<!-- c --><DATA><A>2</A></DATA></ROOT>", false},
+        {"a comment in a row", sjis + "<ROOT><DATA><A>1</A><!-- c --></DATA></ROOT>", false},
+        {"a comment after the root", rows + "</ROOT><!-- c -->", false},
+        {"a CDATA section", rows + "<DATA><A><![CDATA[<&>]]></A></DATA></ROOT>", false},
+        {"an attribute", rows + "<DATA><A k=\"v\">1</A></DATA></ROOT>", false},
+        {"a nested element", rows + "<DATA><A><B>1</B></A></DATA></ROOT>", false},
+        {"text beside fields", rows + "<DATA>t<A>1</A></DATA></ROOT>", false},
+        {"a name beyond ASCII",
+         sjis + "<ROOT><DATA>" + Cp932Encode(QStringLiteral("<項目>1</項目>")) + "</DATA></ROOT>",
+         false},
+        {"a surrogate pair", utf8 + QStringLiteral("<ROOT><DATA><A>😀</A></DATA></ROOT>").toUtf8(),
+         false},
+        {"another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ROOT><DATA><A>\xE9</A>"
+         "</DATA></ROOT>",
+         false},
+        {"a byte-order mark", "\xEF\xBB\xBF" + rows + "</ROOT>", false},
+        {"version 1.1", "<?xml version=\"1.1\"?>" + rows + "</ROOT>", false},
+        {"an instruction", "<?xml version=\"1.0\"?><?pi x?>" + rows + "</ROOT>", false},
+        {"a document type", "<!DOCTYPE ROOT>" + rows + "</ROOT>", false},
+        {"cut short", many.left(many.size() * 2 / 3), false},
+        {"cut in a UTF-8 character", rows + "</ROOT>\xE6\x8E", false},
+        {"a wrong end tag", rows + "<DATA><A>1</B></DATA></ROOT>", false},
+        {"an unknown entity", rows + "<DATA><A>&nbsp;</A></DATA></ROOT>", false},
+        {"a reference to no character", rows + "<DATA><A>&#0;</A></DATA></ROOT>", false},
+        {"]]> in text", rows + "<DATA><A>]]></A></DATA></ROOT>", false},
+        {"a control character", rows + "<DATA><A>\x01</A></DATA></ROOT>", false},
+        {"text after the root", rows + "</ROOT>x", false},
+        {"broken UTF-8", utf8 + "<ROOT><DATA><A>\xFF</A></DATA></ROOT>", false},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile(dir, c.bytes);
+        const TRows general = ReadRows<TXMLRowReader>(path);
+        const TRows plain = ReadRows<TXMLPlainRowReader>(path);
+        if (c.plain) {
+            EXPECT_EQ(plain.error, QString());
+            EXPECT_EQ(general.error, QString());
+            EXPECT_EQ(plain.rows, general.rows);
+        } else {
+            // Left to the general reader, with the rows read so far the first ones it reads.
+            EXPECT_EQ(plain.error, QStringLiteral("out of form"));
+            EXPECT_EQ(plain.rows, general.rows.mid(0, plain.rows.size()));
+        }
+    }
+}
+
 } // namespace
