@@ -42,14 +42,7 @@ protected:
             t->Close();
         DbTest::TearDown();
     }
-    template <class T> std::unique_ptr<T> Make()
-    {
-        auto t = std::make_unique<T>(&Db());
-        t->DeclareWork(QStringLiteral("0001"));
-        t->CreateWork();
-        t->Open();
-        return t;
-    }
+    template <class T> std::unique_ptr<T> Make() { return MakeWorkTable<T>(Db()); }
 
     static constexpr qint32 kEditedSheet = 50;
     static constexpr qint32 kItemTree = 7;

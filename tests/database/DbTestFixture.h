@@ -25,6 +25,16 @@ void UsePrivateSystemSettings();
 std::vector<DbBackend> DbBackends();
 std::string DbBackendName(const ::testing::TestParamInfo<DbBackend> &info);
 
+// A work table of class T of the work "0001", created and opened on Db.
+template <class T> std::unique_ptr<T> MakeWorkTable(zq::TMyDb &db)
+{
+    auto table = std::make_unique<T>(&db);
+    table->DeclareWork(QStringLiteral("0001"));
+    table->CreateWork();
+    table->Open();
+    return table;
+}
+
 class DbTest : public ::testing::TestWithParam<DbBackend>
 {
 protected:

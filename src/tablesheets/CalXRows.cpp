@@ -1,0 +1,266 @@
+// Loading the stored rows of a standard table into its work sheet and saving them back.
+#include "CalXRows.h"
+
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
+#include "foundation/LibNumber.h"
+#include "foundation/XMLTag.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+
+namespace zq {
+
+namespace {
+
+using namespace CellCode;
+
+const QString kBlock = QStringLiteral("%blcalc");
+
+bool IsStorageOnly(const TCalXTagColumns &cols, int col)
+{
+    return col == cols.Skn || col == cols.Ich || col == cols.Bik;
+}
+
+QString ColumnTag(TSheet &work, int col)
+{
+    return work.GetColRecord(col, 0)->Text2;
+}
+
+QString ColumnSuffix(TSheet &work, int col)
+{
+    return work.GetColRecord(col, 0)->Text3;
+}
+
+// "0.########": the number without trailing zeros.
+QString PlainNumber(Extended value)
+{
+    QString text = QString::number(double(value), 'f', 8);
+    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+        text.chop(1);
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+TXMLNode *RowBlock(TXMLTag &xml)
+{
+    return xml.ForceNode(xml.ForceRoot(), {kBlock});
+}
+
+void SetValue(TSheet &work, int col, int row, const QString &text, int index)
+{
+    if (col > 0)
+        work.SetCellValue(col, row, true, false, text, index);
+}
+
+} // namespace
+
+TCalXTagColumns FindTagColumns(TSheet &work)
+{
+    TCalXTagColumns cols;
+    for (int c = 1; c <= work.GetColCount(); ++c) {
+        const QString tag = ColumnTag(work, c);
+        if (tag == u"%skn")
+            cols.Skn = c;
+        else if (tag == u"%ich")
+            cols.Ich = c;
+        else if (tag == u"%val")
+            cols.Val = c;
+        else if (tag == u"%bik")
+            cols.Bik = c;
+    }
+    return cols;
+}
+
+bool RowInUse(TSheet &work, int row)
+{
+    return work.GetRowRecord(row, 0)->Modified != 0;
+}
+
+void SetRowInUse(TSheet &work, int row, bool value)
+{
+    work.GetRowRecord(row, 1)->Modified = value ? 1 : 0;
+}
+
+bool RowUnsplittable(TSheet &work, int row)
+{
+    return work.GetRowRecord(row, 0)->EditorFlag != 0;
+}
+
+void SetRowUnsplittable(TSheet &work, int row, bool value)
+{
+    work.GetRowRecord(row, 1)->EditorFlag = value ? 1 : 0;
+}
+
+TCalXRowObj *RowObject(TSheet &work, int row)
+{
+    if (row < 1 || row > work.GetRowCount())
+        return nullptr;
+    return dynamic_cast<TCalXRowObj *>(work.GetRowRecord(row, 1)->Object.get());
+}
+
+void TCalXRows::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
+{
+    slot = std::make_unique<TCalXRowObj>();
+}
+
+void TCalXRows::OnAutoRowInsert(TSheet &sheet, int row)
+{
+    ProcessNewRow(sheet, row);
+}
+
+void TCalXRows::ProcessNewRow(TSheet &work, int row)
+{
+    TCalXRowObj *obj = RowObject(work, row);
+    if (!obj || !obj->Dirty)
+        return;
+    if (SetupRow)
+        SetupRow(row, false);
+    obj->Dirty = 0;
+    SetRowInUse(work, row, false);
+}
+
+TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
+{
+    TCalXLoadFlags flags;
+    const TCalXTagColumns cols = FindTagColumns(work);
+    const uint8_t autoCalc = work.AutoCalc;
+    work.AutoCalc = 0;
+    TXMLTag xml;
+    int row = work.GetFixedRows();
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRow(i);
+        if (rows.GetInteger(clwDELCOUNT) != 0)
+            continue;
+        if (BeforeRow)
+            BeforeRow(i, rows.Count());
+        ++row;
+        work.InsertRow(row, false);
+        TListObj *rec = work.GetRowRecord(row, 1);
+        if (!dynamic_cast<TCalXRowObj *>(rec->Object.get()))
+            rec->Object = std::make_unique<TCalXRowObj>();
+        TCalXRowObj *obj = RowObject(work, row);
+        obj->Index = i;
+        obj->Dirty = 0;
+        if (rows.GetFlag(cxfUnsplittable) == 1)
+            SetRowUnsplittable(work, row, true);
+        if (rows.GetFlag(cxfSubtotal) == 1 && SetupRow)
+            SetupRow(row, true);
+        SetValue(work, cols.Skn, row, rows.GetString(clwCALCLISTSOKUTEN), 0);
+        SetValue(work, cols.Ich, row, rows.GetString(clwCALCLISTICHI), 0);
+        if (cols.Val > 0 && !work.GetCell(cols.Val, row, 2)->HasFormula(0))
+            SetValue(work, cols.Val, row, PlainNumber(rows.GetFloat(clwCALCLISTNUM1)), 0);
+        SetValue(work, cols.Bik, row, rows.GetString(clwCALCLISTTEKIYO), 0);
+
+        xml.ResetDocument();
+        xml.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
+        TXMLNode *block = xml.FindNode(xml.FindRoot(), {kBlock});
+        for (int c = 1; c <= work.GetColCount(); ++c) {
+            const QString tag = ColumnTag(work, c), suffix = ColumnSuffix(work, c);
+            if (tag.isEmpty())
+                continue;
+            const TCellObj *cell = work.GetCell(c, row, 2);
+            const QString memo = xml.ReadText(block, tag + u'm' + suffix);
+            if (!IsStorageOnly(cols, c)) {
+                if ((cell->Protect & PrInput) == PrInput || cell->HasFormula(0)) {
+                    if (IsInputKind(cell->ValueKind) && Kosn)
+                        SetValue(work, c, row, memo, 1);
+                } else {
+                    SetValue(work, c, row, xml.ReadText(block, tag + suffix), 0);
+                    if (Family == TCalXFamily::Suryo && tag == u"%val" &&
+                        work.GetCell(c, row, 2)->ValueText(0) == u"0" &&
+                        !xml.GetNodeText(block, tag))
+                        SetValue(work, c, row, QString(), 0);
+                }
+            }
+            if (work.GetCell(c, row, 2)->MemoInput != NotSet)
+                SetValue(work, c, row, memo, 1);
+        }
+        flags.HasUnsplittable = flags.HasUnsplittable || RowUnsplittable(work, row);
+        flags.NeedsRecalc = flags.NeedsRecalc || rows.GetFlag(cxfNeedsRecalc) == 1;
+    }
+    work.AutoCalc = autoCalc;
+    return flags;
+}
+
+void TCalXRows::WriteRowBlock(TSheet &work, int row, TXMLTag &xml)
+{
+    const TCalXTagColumns cols = FindTagColumns(work);
+    TXMLNode *block = RowBlock(xml);
+    for (int c = 1; c <= work.GetColCount(); ++c) {
+        const QString tag = ColumnTag(work, c), suffix = ColumnSuffix(work, c);
+        if (tag.isEmpty())
+            continue;
+        const TCellObj *cell = work.GetCell(c, row, 2);
+        const bool refused = cell->IsBlocked();
+        if (!IsStorageOnly(cols, c)) {
+            const QString value = refused               ? QString()
+                                  : cell->HasFormula(0) ? cell->DisplayText(0)
+                                                        : cell->ValueText(0);
+            xml.WriteString(block, value, tag + suffix);
+        }
+        if (cell->MemoInput != NotSet)
+            xml.WriteString(block, refused ? QString() : cell->ValueText(1), tag + u'm' + suffix);
+    }
+}
+
+void TCalXRows::Save(TSheet &work, TMemCLW &rows)
+{
+    const TCalXTagColumns cols = FindTagColumns(work);
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRow(i);
+        rows.SetInteger(clwDELCOUNT, 1);
+    }
+    auto display = [&](int col, int row) {
+        return col > 0 ? work.GetCell(col, row, 2)->DisplayText(0) : QString();
+    };
+    int station = 0, distance = 0;
+    FindStationColumns(&work, station, distance);
+    TXMLTag xml;
+    const int first = work.GetFixedRows() + 1;
+    for (int r = first; r <= work.GetRowCount(); ++r) {
+        TCalXRowObj *obj = RowObject(work, r);
+        if (!obj || !RowInUse(work, r))
+            continue;
+        if (obj->Index < 0) {
+            rows.AddRow();
+            obj->Index = rows.Count() - 1;
+            rows.SetRow(obj->Index);
+            rows.SetInteger(clwCALCLISTNO, 0);
+            rows.SetInteger(clwSUMLISTNO, SheetNo);
+            rows.SetSmallint(clwSENTAKUSIGN, 1);
+            rows.SetSmallint(clwCALCLISTEDAB, 0);
+            rows.SetFloat(clwZENKCALCLISTNUM1, 0);
+            rows.SetFloat(clwZENKCALCLISTNUM2, 0);
+            for (int f = 0; f <= 3; ++f)
+                rows.SetFlag(f, 0);
+        }
+        rows.SetRow(obj->Index);
+        if (DropUnsplittable)
+            SetRowUnsplittable(work, r, false);
+        xml.ResetDocument();
+        xml.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
+        WriteRowBlock(work, r, xml);
+        rows.SetInteger(clwCALCLISTORDER, r - first);
+        rows.SetInteger(clwRENKEICODE, 0);
+        rows.SetInteger(clwDELCOUNT, 0);
+        rows.SetString(clwCALCLISTKUBN, KindCode);
+        for (int f : {clwCALCLISTNAME, clwCALCLISTKIKA, clwCALCLISTMARUME, clwCALCLISTANSWER})
+            rows.SetString(f, QString());
+        rows.SetString(clwCALCLISTSOKUTEN, display(cols.Skn, r));
+        rows.SetString(clwCALCLISTICHI, display(cols.Ich, r));
+        rows.SetString(clwCALCLISTTEKIYO,
+                       cols.Bik > 0 ? work.GetCell(cols.Bik, r, 2)->ValueText(0) : QString());
+        rows.SetSmallint(clwCALCLISTKOJO, 0);
+        rows.SetFloat(clwCALCLISTNUM1, cols.Val > 0 ? StrToFloatSafe(display(cols.Val, r)) : 0);
+        rows.SetFloat(clwCALCLISTNUM2, 0);
+        rows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+        rows.SetFlag(4, 0);
+        rows.SetFlag(cxfUnsplittable, RowUnsplittable(work, r) ? 1 : 0);
+        rows.SetFlag(cxfNeedsRecalc, 0);
+        const bool subtotal =
+            (cols.Val > 0 && IsInputKind(work.GetCell(cols.Val, r, 2)->ValueKind)) ||
+            (distance > 0 && IsInputKind(work.GetCell(distance, r, 2)->ValueKind));
+        rows.SetFlag(cxfSubtotal, subtotal ? 1 : 0);
+    }
+}
+
+} // namespace zq

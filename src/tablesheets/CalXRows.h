@@ -1,0 +1,87 @@
+#pragma once
+// The rows of a standard table as they are stored: one CALCLISTDAT row per used grid row, its
+// cells kept in the row's "%blcalc" block; loading fills the work sheet from the buffered rows
+// and saving writes the rows that bear the in-use mark back into the buffer.
+#include "CalXLayout.h"
+
+#include "sheetgrid/SheetEvents.h"
+
+#include <QString>
+#include <functional>
+
+namespace zq {
+
+class TMemCLW;
+class TSheet;
+class TXMLTag;
+
+// The editor's record of a grid row.
+class TCalXRowObj : public TListAttachment
+{
+public:
+    int32_t Index = -1; // the row's record in the table-row buffer; -1 none yet
+    uint8_t Dirty = 1;  // the row still has to be set up
+};
+
+// The columns whose tags have a role in storage; the right-most of equal tags wins.
+struct TCalXTagColumns
+{
+    int Skn = 0; // "%skn" station
+    int Ich = 0; // "%ich" position
+    int Val = 0; // "%val" quantity
+    int Bik = 0; // "%bik" remarks
+};
+TCalXTagColumns FindTagColumns(TSheet &work);
+
+// What the loaded rows asked for.
+struct TCalXLoadFlags
+{
+    bool NeedsRecalc = false;     // a row is marked for recalculation
+    bool HasUnsplittable = false; // a row holds data the station simulation cannot split
+};
+
+// Flags of a table row (numbered from the first character of FLAG).
+enum TCalXRowFlag : int {
+    cxfUnsplittable = 10,
+    cxfNeedsRecalc = 11,
+    cxfSubtotal = 15,
+};
+// The grid's row flags: the in-use mark and the unsplittable mark.
+bool RowInUse(TSheet &work, int row);
+void SetRowInUse(TSheet &work, int row, bool value);
+bool RowUnsplittable(TSheet &work, int row);
+void SetRowUnsplittable(TSheet &work, int row, bool value);
+// The row's record (nil for rows without one).
+TCalXRowObj *RowObject(TSheet &work, int row);
+
+class TCalXRows : public ISheetEvents
+{
+public:
+    TCalXFamily Family = TCalXFamily::None;
+    bool Kosn = false;             // the sheet keeps the values of the previous issue
+    int SheetNo = 0;               // SUMLISTNO of new rows
+    QString KindCode;              // CALCLISTKUBN of every row
+    bool DropUnsplittable = false; // the user agreed to the simulation question
+    // Runs before each row is loaded (the progress window's step); may be empty.
+    std::function<void(int index, int count)> BeforeRow;
+    // Sets up a data row or a subtotal row (the editor's formats and formulas); may be empty.
+    std::function<void(int row, bool subtotal)> SetupRow;
+
+    // Row events of the work sheet.
+    void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
+    void OnAutoRowInsert(TSheet &sheet, int row) override;
+
+    // Inserts a grid row for every buffered row not marked deleted, in buffer order, and fills
+    // it from the row and its block.
+    TCalXLoadFlags Load(TSheet &work, TMemCLW &rows);
+    // A row set up for entry counts as empty until something is typed into it.
+    void ProcessNewRow(TSheet &work, int row);
+    // Marks every buffered row deleted, then writes each grid row in use into its record, a new
+    // record for a row that has none.
+    void Save(TSheet &work, TMemCLW &rows);
+
+    // The row block of a grid row, starting from Xml's "%blcalc" block.
+    static void WriteRowBlock(TSheet &work, int row, TXMLTag &xml);
+};
+
+} // namespace zq

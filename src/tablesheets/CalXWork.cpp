@@ -1,0 +1,87 @@
+// Reading and writing a standard table's rows in the work tables.
+#include "CalXWork.h"
+
+#include "database/DesignTables.h"
+#include "database/MyDb.h"
+#include "database/RowBuffers.h"
+
+namespace zq {
+
+namespace {
+
+// Positions Table's key index on Key and reads the row; false when absent.
+bool FindByKey(TMyTbl &table, qint32 key)
+{
+    table.CancelRange();
+    table.SelectIndex(0);
+    if (key <= 0 || !table.FindKey({key}))
+        return false;
+    table.ReadRecord();
+    return true;
+}
+
+void AppendCurrent(TMyTbl &table, TMyMem &target)
+{
+    target.AddRow();
+    table.CopyToMem(target);
+}
+
+} // namespace
+
+bool LoadFromWork(const TCalXWorkTables &tables, qint32 sheetNo, const TCalXBuffers &buffers)
+{
+    buffers.Tree->Clear();
+    buffers.Sheet->Clear();
+    buffers.Calc->Clear();
+    if (!FindByKey(tables.Sheets, sheetNo))
+        return false;
+    AppendCurrent(tables.Sheets, *buffers.Sheet);
+    if (FindByKey(tables.Tree, buffers.Sheet->GetInteger(slwTREENO)))
+        AppendCurrent(tables.Tree, *buffers.Tree);
+    TTblCLW &calc = tables.Calc;
+    calc.SelectIndex(1);
+    calc.SetRange({sheetNo}, {sheetNo});
+    for (calc.First(); !calc.Eof(); calc.Next()) {
+        calc.ReadRecord();
+        AppendCurrent(calc, *buffers.Calc);
+    }
+    calc.CancelRange();
+    return true;
+}
+
+void SaveToWork(TMyDb &db, const TCalXWorkTables &tables, const TCalXBuffers &buffers)
+{
+    TMyTransaction tx(db);
+    TMemSLW &sheet = *buffers.Sheet;
+    if (sheet.Count() > 0) {
+        sheet.SetRow(0);
+        if (FindByKey(tables.Sheets, sheet.GetInteger(slwSUMLISTNO))) {
+            tables.Sheets.CopyFromMem(sheet, 2);
+            if (buffers.Tree->Count() > 0) {
+                buffers.Tree->SetRow(0);
+                if (FindByKey(tables.Tree, buffers.Tree->GetInteger(trwTREENO)))
+                    tables.Tree.CopyFromMem(*buffers.Tree, 2);
+            }
+            TMemCLW &rows = *buffers.Calc;
+            TTblCLW &calc = tables.Calc;
+            for (int i = 0; i < rows.Count(); ++i) {
+                rows.SetRow(i);
+                const bool found = FindByKey(calc, rows.GetInteger(clwCALCLISTNO));
+                if (rows.GetInteger(clwDELCOUNT) != 0) {
+                    if (found)
+                        calc.Delete();
+                    continue;
+                }
+                if (found) {
+                    calc.CopyFromMem(rows, 2);
+                    continue;
+                }
+                rows.SetInteger(clwCALCLISTNO, calc.NewIntegerKey(clwCALCLISTNO));
+                calc.CopyFromMem(rows, 1);
+            }
+        }
+    }
+    tx.Commit();
+}
+
+} // namespace zq

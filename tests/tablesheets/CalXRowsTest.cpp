@@ -1,0 +1,210 @@
+// Rows of a standard table saved into the row buffer and loaded back into a fresh table.
+#include "ZqTest.h"
+
+#include "calcsheets/CalcItem.h"
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "sheetgrid/Book.h"
+#include "tablesheets/CalXEmbed.h"
+#include "tablesheets/CalXRows.h"
+#include "tablesheets/CalXSheet.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+// A table of one kind with its row events, as the editor holds it.
+struct TTable
+{
+    TBook work;
+    TBook foot;
+    TCalXSheet table;
+    TCalXRows rows;
+    TSheetPair pair;
+
+    explicit TTable(int kind)
+    {
+        TLsObj ls;
+        ls.LsTyp = kind;
+        ls.LsNo = 7;
+        ls.LsKosn = true;
+        table.RowEvents = &rows;
+        table.Options = {1, false};
+        pair = table.BuildSheet(work, foot, ls);
+        rows.Family = CalXFamily(kind);
+        rows.Kosn = true;
+        rows.SheetNo = ls.LsNo;
+        rows.KindCode = QStringLiteral("CVS00");
+    }
+    TSheet &W() { return *pair.Work; }
+
+    // A new row before the last one, set up for entry as the grid's row insertion does.
+    int NewRow()
+    {
+        const int row = W().GetRowCount();
+        W().InsertRow(row, false);
+        rows.ProcessNewRow(W(), row);
+        return row;
+    }
+    // Types Texts into the row's columns from the first (empty texts are skipped).
+    int TypeRow(const QStringList &texts)
+    {
+        const int row = NewRow();
+        for (int c = 1; c <= texts.size(); ++c)
+            if (!texts[c - 1].isEmpty())
+                W().SetEntryText(c, row, texts[c - 1], false);
+        return row;
+    }
+    // Every data row as "value/memo" cells, rows in use only.
+    QStringList Dump()
+    {
+        QStringList out;
+        for (int r = W().GetFixedRows() + 1; r <= W().GetRowCount(); ++r) {
+            if (!RowInUse(W(), r))
+                continue;
+            QStringList cells;
+            for (int c = 1; c <= W().GetColCount(); ++c) {
+                const TCellObj *cell = W().GetCell(c, r, 2);
+                cells << cell->ValueText(0) + u'/' + cell->ValueText(1);
+            }
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+};
+
+int LiveRows(TMemCLW &buffer)
+{
+    int n = 0;
+    for (int i = 0; i < buffer.Count(); ++i) {
+        buffer.SetRow(i);
+        n += buffer.GetInteger(clwDELCOUNT) == 0;
+    }
+    return n;
+}
+
+TEST(CalXRows, TypedRowsComeBackIdenticalAndEmptyRowsAreNotStored)
+{
+    TMemCLW buffer;
+    QStringList typed;
+    {
+        TTable t(0x441000);
+        t.TypeRow({QStringLiteral("No.0"), QString(), QStringLiteral("12.5")});
+        t.NewRow(); // set up, never edited
+        const int last =
+            t.TypeRow({QStringLiteral("No.1"), QStringLiteral("20"), QStringLiteral("14.25"),
+                       QString(), QString(), QStringLiteral("盛土")});
+        t.W().SetCellValue(2, last, true, false, QStringLiteral("19.5"), 1);
+        typed = t.Dump();
+        ASSERT_EQ(typed.size(), 2);
+        t.rows.Save(t.W(), buffer);
+    }
+    ASSERT_EQ(buffer.Count(), 2);
+    buffer.SetRow(1);
+    EXPECT_EQ(buffer.GetString(clwCALCLISTSOKUTEN), u"No.1");
+    EXPECT_EQ(buffer.GetString(clwCALCLISTTEKIYO), u"盛土");
+    EXPECT_EQ(buffer.GetInteger(clwCALCLISTORDER), 2);
+    EXPECT_EQ(buffer.GetInteger(clwSUMLISTNO), 7);
+    EXPECT_EQ(buffer.GetString(clwCALCLISTKUBN), u"CVS00");
+    EXPECT_EQ(buffer.GetSmallint(clwSENTAKUSIGN), 1);
+    EXPECT_TRUE(buffer.GetString(clwCALCLISTSANSIKI).contains(QStringLiteral("19.5")));
+
+    TTable again(0x441000);
+    const TCalXLoadFlags flags = again.rows.Load(again.W(), buffer);
+    EXPECT_FALSE(flags.NeedsRecalc);
+    EXPECT_EQ(again.Dump(), typed);
+    // Saving what was loaded keeps the same records.
+    again.rows.Save(again.W(), buffer);
+    EXPECT_EQ(buffer.Count(), 2);
+    EXPECT_EQ(LiveRows(buffer), 2);
+}
+
+TEST(CalXRows, DeletedRowGoesAtTheNextSaveAndMarksAreReported)
+{
+    TMemCLW buffer;
+    {
+        TTable t(0x461000);
+        t.TypeRow({QStringLiteral("A"), QStringLiteral("3")});
+        t.TypeRow({QStringLiteral("B"), QStringLiteral("4")});
+        t.rows.Save(t.W(), buffer);
+    }
+    buffer.SetRow(1);
+    buffer.SetFlag(cxfNeedsRecalc, 1);
+    buffer.SetFlag(cxfUnsplittable, 1);
+    TTable t(0x461000);
+    const TCalXLoadFlags flags = t.rows.Load(t.W(), buffer);
+    EXPECT_TRUE(flags.NeedsRecalc);
+    EXPECT_TRUE(flags.HasUnsplittable);
+    EXPECT_EQ(double(buffer.GetFloat(clwCALCLISTNUM1)), 4.0);
+    t.W().DeleteRow(t.W().GetFixedRows() + 1, true);
+    t.rows.Save(t.W(), buffer);
+    ASSERT_EQ(buffer.Count(), 2);
+    buffer.SetRow(0);
+    EXPECT_EQ(buffer.GetInteger(clwDELCOUNT), 1);
+    buffer.SetRow(1);
+    EXPECT_EQ(buffer.GetInteger(clwDELCOUNT), 0);
+    EXPECT_EQ(buffer.GetFlag(cxfNeedsRecalc), 0);
+    EXPECT_EQ(buffer.GetFlag(cxfUnsplittable), 1);
+    EXPECT_EQ(buffer.GetInteger(clwCALCLISTORDER), 0);
+    // Rows deleted earlier stay out of the table.
+    TTable after(0x461000);
+    after.rows.Load(after.W(), buffer);
+    EXPECT_EQ(after.Dump().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalXEmbedded, RowsAndLinkPositionsRoundTripThroughTheItem)
+{
+    calcsheets::TCalcItem item;
+    TMemTRW tree;
+    TMemSLW sheet;
+    TMemCLW calc;
+    const TCalXBuffers buffers{&tree, &sheet, &calc};
+    QStringList typed;
+    {
+        TTable t(0x441500);
+        t.TypeRow({QStringLiteral("No.0"), QString(), QStringLiteral("10")});
+        t.TypeRow({QStringLiteral("No.1"), QStringLiteral("20"), QStringLiteral("12")});
+        typed = t.Dump();
+        TLnkCellList *links = t.W().GetLnkCellList();
+        links->FindLink(1, QString())->Name = QStringLiteral("体積");
+        links->AddLink(5, QStringLiteral("断面"), t.W().CellForWrite(3, 4), QString());
+        links->AddLink(5, QStringLiteral("計"),
+                       t.pair.Foot->CellForWrite(8, t.table.Roles.RowTotCur), QString());
+        t.rows.Save(t.W(), calc);
+        SaveEmbedded(item, buffers, *links);
+    }
+    QStringList positions;
+    for (const auto &link : item.Links)
+        positions << QStringLiteral("%1 %2 %3").arg(link->Kind).arg(link->Name, link->Position);
+    EXPECT_EQ(positions,
+              QStringList({QStringLiteral("1 体積 E-合計"), QStringLiteral("2  H-合計"),
+                           QStringLiteral("5 断面 C-4"), QStringLiteral("5 計 H-合計")}));
+    EXPECT_EQ(item.CalcRows.Count(), 2);
+
+    TMemTRW tree2;
+    TMemSLW sheet2;
+    TMemCLW calc2;
+    LoadEmbedded(item, {&tree2, &sheet2, &calc2});
+    TTable again(0x441500);
+    again.rows.Load(again.W(), calc2);
+    EXPECT_EQ(again.Dump(), typed);
+    TLnkCellList *links = again.W().GetLnkCellList();
+    RestoreLinks(*links, item.Links, again.W(), *again.pair.Foot, again.table.Roles);
+    EXPECT_EQ(links->FindLink(1, QString())->Name, u"体積");
+    const TLnkCellObj *named = links->FindLink(5, QStringLiteral("断面"));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->Cell, again.W().GetCell(3, 4, 0));
+    EXPECT_EQ(LinkPosition(links->FindLink(5, QStringLiteral("計"))->Cell), u"H-合計");
+    EXPECT_EQ(ResolveLinkPosition(QString(), again.W(), *again.pair.Foot, again.table.Roles),
+              nullptr);
+}
+
+} // namespace
