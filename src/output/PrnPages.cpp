@@ -5,6 +5,7 @@
 #include "sheetgrid/Sheet.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zq {
 
@@ -110,7 +111,8 @@ int PrintPageLoop(const TPageNumbering &numbering, const TPrnChoice &choice, TSt
     auto run = [&]() -> int {
         if (choice.Collate) {
             if (progress)
-                progress->Reset(n * copies);
+                // Typed copies have no upper bound: the bar's end must not overflow.
+                progress->Reset(int(std::min<qint64>(qint64(n) * copies, INT_MAX)));
             for (int copy = 0; copy < copies; ++copy) {
                 for (int i = 0; i < n; ++i) {
                     if (progress)

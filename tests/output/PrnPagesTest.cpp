@@ -3,6 +3,7 @@
 #include "output/PrnPages.h"
 #include "ZqTest.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -173,4 +174,14 @@ TEST(PrnPages, TheSerialAndPageTextsReachTheRenderer)
                   });
     EXPECT_EQ(texts,
               (std::vector<QString>{U("00002 ２ ～ ３"), U("00003 ４"), U("00004 ５ ～ ６")}));
+}
+
+TEST(PrnPages, AHugeNumberOfCopiesKeepsTheBarsEndInRange)
+{
+    TStartInfo start{1, 1};
+    CountingProgress progress;
+    // The first page fails, so the run stops at once.
+    PrintPageLoop(FivePages(), {prAll, 1, 1, INT_MAX, true}, start, &progress,
+                  [](int, const TPageInfo &) { return -903; });
+    EXPECT_EQ(progress.Max, INT_MAX);
 }

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 
 using namespace zq;
@@ -124,7 +125,9 @@ TEST_F(PreviewTest, TheScalesCycleAreStoredAndAutoFitFollowsTheWindow)
         int width; // A4 at 96 dpi and the scale
     } cycle[] = {{50, 397}, {75, 595}, {100, 794}, {150, 1191}, {200, 1587}, {-1, -1}};
     for (const auto &step : cycle) {
-        form->ActScale->trigger();
+        // The toolbar button's face, not its menu arrow.
+        QWidget *button = form->ToolBar->widgetForAction(form->ActScale);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
         EXPECT_EQ(form->Scale(), step.scale);
         if (step.width > 0) {
             EXPECT_EQ(ImageWidth(), step.width);
