@@ -1,9 +1,16 @@
 // Printing into a PDF: pages of a ruled Japanese table written through the print book and
 // drawn page by page, beside the same pages drawn straight with QPdfWriter and QPainter, at 100
-// and at 1 000 pages. Both sides must give the same number of pages; ratios follow the runs.
+// and at 1 000 pages; and a grid editor's sheet printed end to end (the print-out lays out its
+// pages with headings, page subtotals and a total, the print book evaluates them, the pages are
+// drawn) beside the same table drawn straight. Both sides must give the same number of pages
+// and the same sums; ratios follow the runs.
 #include "BenchRatios.h"
 
+#include "foundation/LibRound.h"
+#include "foundation/ZQRegistry.h"
 #include "output/PdfBook.h"
+#include "output/PrintOut.h"
+#include "output/Printers.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayout.h"
 
@@ -97,56 +104,227 @@ void PrintBookPdf(benchmark::State &state)
         state.SkipWithError("wrong page count");
 }
 
-// The same pages drawn straight: cells of the same sizes, thin rules, a medium outline.
+// Pages drawn straight with QPdfWriter and QPainter: A4, in hundredths of a millimetre from the
+// margins, cells of the table's sizes with thin rules, a medium outline around a page's rows.
+class TRawPdf
+{
+public:
+    explicit TRawPdf(const QString &file)
+        : m_writer(file)
+    {
+        for (double w : kWidths) {
+            m_widths.push_back(GridPixelsToUnits(ExcelWidthToPixel(false, w)));
+            m_total += m_widths.back();
+        }
+        m_writer.setPageSize(QPageSize(QPageSize::A4));
+        m_writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        m_painter.begin(&m_writer);
+        m_painter.scale(m_writer.resolution() / 2540.0, m_writer.resolution() / 2540.0);
+        m_painter.translate(2000, 1500);
+        QFont font(QString::fromUtf8("ＭＳ 明朝"));
+        font.setPixelSize(PointsToUnits(11));
+        m_painter.setFont(font);
+    }
+
+    void NewPage() { m_writer.newPage(); }
+    // Row Index (from 0) of the page, its cells' texts by column.
+    void Row(int index, const std::function<QString(int)> &text)
+    {
+        const qreal y = index * m_height;
+        qreal x = 0;
+        m_painter.setPen(QPen(Qt::black, 30));
+        for (int c = 1; c <= kCols; ++c) {
+            const qreal w = m_widths[size_t(c - 1)];
+            m_painter.drawLine(QPointF(x, y + m_height), QPointF(x + w, y + m_height));
+            m_painter.drawLine(QPointF(x + w, y), QPointF(x + w, y + m_height));
+            m_painter.drawText(QRectF(x + 100, y + 50, w - 100, m_height - 50),
+                               Qt::AlignLeft | Qt::TextDontClip, text(c));
+            x += w;
+        }
+    }
+    void Outline(int rows)
+    {
+        m_painter.setPen(QPen(Qt::black, 50));
+        m_painter.drawRect(QRectF(0, 0, m_total, rows * m_height));
+    }
+
+private:
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    std::vector<qreal> m_widths;
+    qreal m_total = 0;
+    qreal m_height = GridPixelsToUnits(PointToPixel(false, 13.5));
+};
+
+// The same pages drawn straight.
 void RawPdf(benchmark::State &state)
 {
     const int pages = int(state.range(0));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("raw.pdf"));
-    std::vector<qreal> widths;
-    for (double w : kWidths)
-        widths.push_back(GridPixelsToUnits(ExcelWidthToPixel(false, w)));
-    const qreal height = GridPixelsToUnits(PointToPixel(false, 13.5));
     for (auto _ : state) {
-        QPdfWriter writer(file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        // Hundredths of a millimetre, from the margins.
-        painter.scale(writer.resolution() / 2540.0, writer.resolution() / 2540.0);
-        painter.translate(2000, 1500);
-        QFont font(QString::fromUtf8("ＭＳ 明朝"));
-        font.setPixelSize(PointsToUnits(11));
-        painter.setFont(font);
-        QPen thin(Qt::black, 30), medium(Qt::black, 50);
-        qreal total = 0;
-        for (qreal w : widths)
-            total += w;
+        TRawPdf pdf(file);
         for (int p = 0; p < pages; ++p) {
             if (p > 0)
-                writer.newPage();
+                pdf.NewPage();
             for (int i = 0; i < kRows; ++i) {
                 const int row = p * kRows + i + 1;
-                qreal x = 0;
-                const qreal y = i * height;
-                painter.setPen(thin);
-                for (int c = 1; c <= kCols; ++c) {
-                    const qreal w = widths[size_t(c - 1)];
-                    painter.drawLine(QPointF(x, y + height), QPointF(x + w, y + height));
-                    painter.drawLine(QPointF(x + w, y), QPointF(x + w, y + height));
-                    painter.drawText(QRectF(x + 100, y + 50, w - 100, height - 50),
-                                     Qt::AlignLeft | Qt::TextDontClip, CellText(c, row));
-                    x += w;
-                }
+                pdf.Row(i, [row](int c) -> QString { return CellText(c, row); });
             }
-            painter.setPen(medium);
-            painter.drawRect(QRectF(0, 0, total, kRows * height));
+            pdf.Outline(kRows);
         }
     }
     if (PdfPages(file) != pages)
         state.SkipWithError("wrong page count");
 }
 
+// The sheet of a grid editor: a heading row, 37 body rows a page of the table's texts with the
+// quantities of column 5 in numbers, and a foot of a page subtotal and a total of column 5.
+constexpr int kSheetRows = 37;
+
+struct TSourceSheet
+{
+    TBook Grid;
+    TSheet *Body = nullptr;
+    TSheet *Foot = nullptr;
+    TLsObj Header;
+
+    explicit TSourceSheet(int pages)
+    {
+        Body = Grid.GetSheet(Grid.AddSheet(QStringLiteral("work")));
+        Foot = Grid.GetSheet(Grid.AddSheet(QStringLiteral("foot")));
+        Grid.SetCurrentSheet(Body);
+        TSheet::LinkFoot(Body, Foot);
+        Body->SetColCount(kCols);
+        Foot->SetColCount(kCols);
+        Body->SetRowCount(pages * kSheetRows + 2);
+        Body->SetFixedRows(1);
+        Body->RowsPerPage = kSheetRows;
+        Body->AutoCalc = 1;
+        Foot->AutoCalc = 1;
+        for (int c = 1; c <= kCols; ++c) {
+            TListObj *col = Body->GetColRecord(c, 1);
+            col->Size = kWidths[c - 1];
+            col->DefCell->DataType = c == 5 ? CellCode::DtNumber : CellCode::DtText;
+            col->DefCell->MarumeDef = -1;
+            col->DefCell->MarumeKind = RoundKindToIndex(kRoundHalfUp);
+            col->DefCell->MarumeDigits = 3;
+            Foot->GetColRecord(c, 1)->Size = kWidths[c - 1];
+            Body->CellForWrite(c, 1)->DataType = CellCode::DtText;
+            Body->SetEntryText(c, 1, QString::fromUtf8("項目") + QString::number(c), true);
+        }
+        for (int r = 2; r < Body->GetRowCount(); ++r)
+            for (int c = 1; c <= kCols; ++c)
+                Body->SetEntryText(c, r, CellText(c, r - 1), c == 5 ? false : true);
+        Body->SetSubtotalRows(1);
+        Body->SetTotalRows(1);
+        for (int f = 1; f <= 2; ++f) {
+            Foot->SetEntryText(2, f, QString::fromUtf8(f == 1 ? "小計" : "合計"), true);
+            TCellObj *sum = Foot->CellForWrite(5, f);
+            sum->ValueKind = CellCode::VkColumnTotal;
+            sum->DataType = CellCode::DtNumber;
+            sum->MarumeDef = -1;
+            sum->MarumeKind = RoundKindToIndex(kRoundHalfUp);
+            sum->MarumeDigits = 3;
+        }
+        Header.LsNo = 1;
+        Header.LsTyp = 0x110000;
+        Header.LsNam = QString::fromUtf8("数量計算書");
+    }
+};
+
+void SheetPdf(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    TSourceSheet source(pages);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sheet.pdf"));
+    std::string sums;
+    for (auto _ : state) {
+        TZQXlsCtrl ctrl(nullptr);
+        TXlsPrnBook &book = ctrl.PrnBook();
+        const QString name = PrintBookName(source.Header.LsNam);
+        book.CreateBook(name, 0, 0);
+        book.CloseBook(name, false);
+        TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+        entry->Kind = source.Header.LsTyp;
+        entry->Number = source.Header.LsNo;
+        entry->Header = &source.Header;
+        entry->BookName = name;
+        entry->SheetName = MakeSheetName(source.Header.LsNam);
+        TPrintOut out;
+        out.Setup(source.Header, &ctrl, source.Body, source.Foot);
+        out.WriteBooks(xbPrint);
+        TPdfBookJob job;
+        job.FileName = file;
+        job.FormFolder = FormFolder();
+        if (WritePdfBook(book, job) != 0)
+            state.SkipWithError("no PDF");
+        state.PauseTiming();
+        // The subtotals the print book computed, on the rows that read 小計.
+        TSheet *printed = book.BookAt(0)->GridBook->GetSheet(0);
+        sums.clear();
+        for (int r = 1; r <= printed->GetRowCount(); ++r)
+            if (printed->GetCell(2, r, 2)->ValueText(0) == QString::fromUtf8("小計"))
+                sums +=
+                    QString::number(
+                        QString(printed->GetCell(5, r, 2)->DisplayText(0)).remove(u',').toDouble(),
+                        'f', 3)
+                        .toStdString() +
+                    ' ';
+        state.ResumeTiming();
+    }
+    if (PdfPages(file) != pages)
+        state.SkipWithError("wrong page count");
+    zqbench::NoteResult("SheetPdf/" + std::to_string(pages) + "/real_time", sums);
+}
+
+// The same pages drawn straight: heading, body rows and the two foot rows with their sums.
+void RawSheetPdf(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rawsheet.pdf"));
+    std::string sums;
+    for (auto _ : state) {
+        TRawPdf pdf(file);
+        Extended all = 0;
+        sums.clear();
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                pdf.NewPage();
+            pdf.Row(
+                0, [](int c) -> QString { return QString::fromUtf8("項目") + QString::number(c); });
+            Extended sum = 0;
+            for (int i = 1; i <= kSheetRows; ++i) {
+                const int row = p * kSheetRows + i;
+                sum += row * 12.5L;
+                pdf.Row(i, [row](int c) -> QString { return CellText(c, row); });
+            }
+            all += sum;
+            const QString subtotal = QString::number(double(sum), 'f', 3);
+            sums += subtotal.toStdString() + ' ';
+            pdf.Row(kSheetRows + 1, [&](int c) -> QString {
+                return c == 2 ? QString::fromUtf8("小計") : c == 5 ? subtotal : QString();
+            });
+            const bool last = p + 1 == pages;
+            pdf.Row(kSheetRows + 2, [&](int c) -> QString {
+                if (!last)
+                    return QString();
+                return c == 2   ? QString::fromUtf8("合計")
+                       : c == 5 ? QString::number(double(all), 'f', 3)
+                                : QString();
+            });
+            pdf.Outline(kSheetRows + 3);
+        }
+    }
+    if (PdfPages(file) != pages)
+        state.SkipWithError("wrong page count");
+    zqbench::NoteResult("RawSheetPdf/" + std::to_string(pages) + "/real_time", sums);
+}
+
+BENCHMARK(SheetPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawSheetPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PrintBookPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -155,6 +333,8 @@ BENCHMARK(RawPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTi
 int main(int argc, char **argv)
 {
     qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
+    // Printed as on a machine without printers: the built-in PDF printer is the default.
+    qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/zq-bench/cups.sock"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -164,6 +344,10 @@ int main(int argc, char **argv)
             {"PrintBookPdf/1000/real_time", "RawPdf/1000/real_time"},
             {"PrintBookPdf/1000/real_time", "PrintBookPdf/100/real_time"},
             {"RawPdf/1000/real_time", "RawPdf/100/real_time"},
+            {"SheetPdf/100/real_time", "RawSheetPdf/100/real_time"},
+            {"SheetPdf/1000/real_time", "RawSheetPdf/1000/real_time"},
+            {"SheetPdf/1000/real_time", "SheetPdf/100/real_time", false},
+            {"RawSheetPdf/1000/real_time", "RawSheetPdf/100/real_time", false},
         };
     });
 }

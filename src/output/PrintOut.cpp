@@ -570,7 +570,10 @@ void TPrintOut::WriteRow(TRowMode mode, TPrnSheetInfo &info, TPageState &state,
         state.Numeric.assign(size_t(lines), {});
         state.Subtotals.assign(size_t(lines), {});
         if (grid == m_body && call.Contents) {
-            m_rowOut[call.Row] = state.OutRow;
+            // The row repeated on top of a page shows centre lines where its page sums are:
+            // the rows below it read its values where the previous page wrote them.
+            if (!state.CarryRow)
+                m_rowOut[call.Row] = state.OutRow;
             if (RowHasValueKind(grid, call.Row) &&
                 !std::binary_search(m_carryRows.begin(), m_carryRows.end(), call.Row))
                 m_carryRows.insert(

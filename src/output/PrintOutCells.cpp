@@ -38,6 +38,12 @@ QString CountingForm(const QString &sum)
     return QStringLiteral("IF((%1)<>0,1,0)").arg(sum);
 }
 
+// A formula keeps its text in its items, not in the value text.
+bool FirstValueEmpty(const TCellObj &cell)
+{
+    return cell.ValueText(0).isEmpty() && !cell.HasFormula(0);
+}
+
 bool IsTextType(uint8_t type)
 {
     return type != CellCode::NotSet && !IsNumericType(type) && type != CellCode::DtExpression;
@@ -161,7 +167,7 @@ void TPrintOut::CarryPreviousPage(TPrnSheetInfo &info, TPageState &state, const 
     // The same column in the row written last on the previous page.
     auto it = std::find_if(state.BodyRows.rbegin(), state.BodyRows.rend(),
                            [&](const TBodyOut &b) { return b.Page < state.PageCount; });
-    if (it != state.BodyRows.rend() && !at.Cell->ValueText(0).isEmpty())
+    if (it != state.BodyRows.rend() && !FirstValueEmpty(*at.Cell))
         Cells(info, at.Left, row)
             ->SetFormula(
                 XlsCellRef(at.Left, it->OutRow + RowOffsetOf(state, at.Block) + c.ValueLine),
@@ -224,8 +230,7 @@ void TPrintOut::WriteCellContent(TPrnSheetInfo &info, TPageState &state, const T
                 break;
             const TCellObj *left = call.Grid->GetCell(col, call.Row, 2);
             const int out = OutputColumn(info, col);
-            if (out > 0 && left->FirstRowMode == CellCode::RhCarryValue &&
-                left->ValueText(0).isEmpty())
+            if (out > 0 && left->FirstRowMode == CellCode::RhCarryValue && FirstValueEmpty(*left))
                 Cells(info, at.Left - (at.Col - col), valueRow)->SetText(QString());
         }
         return;

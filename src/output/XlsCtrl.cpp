@@ -9,6 +9,7 @@
 #include "foundation/TextFile.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLNode.h"
+#include "output/Printers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ const QString kImportFilter = QStringLiteral("DefImportExcelFilter");
 TZQXlsCtrl::TPrinterSource &PrinterSource()
 {
     // The print layer's default printer: the built-in PDF printer when the system has none.
-    static TZQXlsCtrl::TPrinterSource source = [] { return QStringLiteral("PDF"); };
+    static TZQXlsCtrl::TPrinterSource source = GetDefaultPrinterName;
     return source;
 }
 
@@ -200,7 +201,7 @@ QStringList ExcelImportFilters()
 TZQXlsCtrl::TPrinterSource TZQXlsCtrl::SetDefaultPrinterSource(TPrinterSource source)
 {
     TPrinterSource previous = PrinterSource();
-    PrinterSource() = source ? std::move(source) : [] { return QStringLiteral("PDF"); };
+    PrinterSource() = source ? std::move(source) : TPrinterSource(GetDefaultPrinterName);
     return previous;
 }
 

@@ -2,6 +2,7 @@
 // header rows, body rows and foot rows of page subtotals and totals, memo lines, repeated
 // column blocks, centre lines and formulas that the print book evaluates to the editor's values.
 #include "output/PrintOut.h"
+#include "PrinterFixture.h"
 #include "ZqTest.h"
 #include "foundation/LibRound.h"
 #include "foundation/ZQRegistry.h"
@@ -11,12 +12,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zq;
 
 namespace {
+
+const bool kNoPrinters = (zqtest::NoCupsServer(), true);
 
 QString U(const char *s)
 {
@@ -68,8 +72,10 @@ protected:
         body->GetColRecord(cName, 1)->DefCell->DataType = CellCode::DtText;
         body->GetColRecord(cNote, 1)->DefCell->DataType = CellCode::DtText;
         const char *heads[] = {"名称", "数量", "倍数量", "率", "備考"};
-        for (int c = 1; c <= cCols; ++c)
+        for (int c = 1; c <= cCols; ++c) {
+            body->CellForWrite(c, 1)->DataType = CellCode::DtText;
             body->SetEntryText(c, 1, U(heads[c - 1]), true);
+        }
         header.LsNo = 7;
         header.LsTyp = 0x110000;
         header.LsNam = U("土工数量計算書");
@@ -88,13 +94,13 @@ protected:
         }
     }
     // A foot of one subtotal row 小計 and one total row 合計 summing the quantity columns.
-    void SumFoot(int subtotals = 1, int totals = 1)
+    void SumFoot(int subtotals = 1, int totals = 1, int lastSum = cDouble)
     {
         body->SetSubtotalRows(subtotals);
         body->SetTotalRows(totals);
         for (int f = 1; f <= subtotals + totals; ++f) {
             foot->SetEntryText(cName, f, f <= subtotals ? U("小計") : U("合計"), true);
-            for (int c = cQty; c <= cDouble; ++c) {
+            for (int c = cQty; c <= lastSum; ++c) {
                 TCellObj *cell = foot->CellForWrite(c, f);
                 cell->ValueKind = CellCode::VkColumnTotal;
                 cell->DataType = CellCode::DtNumber;
@@ -310,24 +316,34 @@ TEST_F(PrintOutTest, RepeatedColumnsPrintInBlocksSideBySideWithGapColumns)
 
 TEST_F(PrintOutTest, TheCarriedRowQuotesThePreviousPageOrShowsACentreLine)
 {
-    // Column D reads the quantity of the row before; B is 前頁の値を引用, D センターライン.
+    // D reads the quantity of the row before; C is 前頁の値を引用, D センターライン, and the
+    // quantities have page sums.
     body->GetColRecord(cRate, 1)->DefCell->FirstRowMode = CellCode::RhCenterLine;
-    body->GetColRecord(cQty, 1)->DefCell->FirstRowMode = CellCode::RhCarryValue;
+    body->GetColRecord(cDouble, 1)->DefCell->FirstRowMode = CellCode::RhCarryValue;
     FillRows(5);
     for (int r = 3; r <= 6; ++r)
         body->SetEntryText(cRate, r, QStringLiteral("=B%1").arg(r - 1), false);
+    SumFoot(1, 1, cQty);
     Print();
 
-    // Page 2 starts with row 4 (掘削3) repeated: its quantity quotes page 1's cell, its rate
-    // is a centre line.
+    // Page 2 starts with row 4 (掘削3) repeated: its doubled quantity quotes page 1's cell, the
+    // quantity with page sums and the rate are centre lines.
     const std::vector<int> heads = RowsOf(U("名称"));
     ASSERT_EQ(heads.size(), 2u);
     const int carried = heads[1] + 1;
     EXPECT_EQ(Text(cName, carried), U("掘削3"));
+    EXPECT_EQ(Text(cQty, carried), U("－"));
     EXPECT_EQ(Text(cRate, carried), U("－"));
-    EXPECT_DOUBLE_EQ(double(Number(cQty, carried)), 3.5);
-    EXPECT_TRUE(output->GetCell(cQty, carried, 2)->HasFormula(0));
+    EXPECT_DOUBLE_EQ(double(Number(cDouble, carried)), 7.0);
+    EXPECT_TRUE(output->GetCell(cDouble, carried, 2)->HasFormula(0));
+    // The next row reads the quantity where page 1 wrote it, not the centre line.
+    EXPECT_EQ(Text(cName, carried + 1), U("掘削4"));
     EXPECT_DOUBLE_EQ(double(Number(cRate, carried + 1)), 3.5);
+    // The carried row counts on neither page's sum.
+    const std::vector<int> subtotals = RowsOf(U("小計"));
+    ASSERT_EQ(subtotals.size(), 2u);
+    EXPECT_DOUBLE_EQ(double(Number(cQty, subtotals[0])), 7.5);
+    EXPECT_DOUBLE_EQ(double(Number(cQty, subtotals[1])), 10.0);
 }
 
 TEST_F(PrintOutTest, TheAbortButtonStopsTheWalkBetweenRows)
@@ -393,4 +409,37 @@ TEST_F(PrintOutTest, FormulaCellsOfEveryRoundingKindShowTheEditorsValues)
                 << c.kind << " " << c.digits << " " << Text(cRate, at).toStdString();
         }
     }
+}
+
+TEST_F(PrintOutTest, ThePrintedPdfCarriesThePagesAndTheirSums)
+{
+    FillRows(7);
+    SumFoot();
+    Print();
+    TPdfBookJob job;
+    job.FileName = zqtest::TempRoot() + QStringLiteral("/printout.pdf");
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    ASSERT_EQ(WritePdfBook(ctrl->PrnBook(), job), 0);
+
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), job.FileName, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QStringList pages =
+        QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(CountPrintPages({ctrl->PrnBook().BookAt(0)->GridBook.get()}).PageCount, 3);
+    // Each page: its heading, its rows, its subtotal; the total on the last.
+    const char *sums[] = {"7.50", "16.50", "7.50"};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(
+            pages[p].contains(QRegularExpression(U("名称\\s+数量\\s+倍数量\\s+率\\s+備考"))))
+            << pages[p].toStdString();
+        const QRegularExpression subtotal(
+            U("小計\\s+") + QString::fromLatin1(sums[p]) + U("\\s+") +
+            QString::number(2 * QString::fromLatin1(sums[p]).toDouble(), 'f', 2));
+        EXPECT_TRUE(pages[p].contains(subtotal)) << pages[p].toStdString();
+    }
+    EXPECT_TRUE(pages[2].contains(QRegularExpression(U("合計\\s+31.50\\s+63.00"))))
+        << pages[2].toStdString();
 }

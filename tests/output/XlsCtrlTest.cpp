@@ -1,6 +1,7 @@
 // The output controller's sheet names, link texts and printer check, and the formula texts the
 // print-out writes: rounding wrappers and sheet formulas rewritten for a spreadsheet.
 #include "output/XlsCtrl.h"
+#include "PrinterFixture.h"
 #include "ZqTest.h"
 #include "foundation/LibRound.h"
 #include "output/ExcelFormula.h"
@@ -11,6 +12,9 @@
 using namespace zq;
 
 namespace {
+
+// Jobs here run on a machine without printers: no CUPS server answers.
+const bool kNoPrinters = (zqtest::NoCupsServer(), true);
 
 QString U(const char *s)
 {
@@ -108,6 +112,9 @@ TEST_F(XlsCtrlTest, LinkNamesFollowTheSheetVariant)
 
 TEST(XlsCtrlPrinter, NoJobStartsWithoutADefaultPrinter)
 {
+    // A machine without printers prints through the built-in PDF printer.
+    EXPECT_NO_THROW(TZQXlsCtrl(nullptr));
+
     for (const char *name : {"", "  "}) {
         const auto previous =
             TZQXlsCtrl::SetDefaultPrinterSource([name] { return QString::fromUtf8(name); });
