@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
+#include <ranges>
 
 namespace zq {
 
@@ -361,8 +362,12 @@ void TPrintOut::WriteFootSum(TPrnSheetInfo &info, TPageState &state, const TRowC
     QString running = m_sums.GetSumText(key, subtotalRow);
     QString pageSum;
     int last = summed;
-    for (const TBodyOut &row : state.BodyRows) {
-        if (row.Page != state.PageCount || row.SourceRow <= summed)
+    // The page's rows stand last: walking only them keeps a long sheet linear.
+    auto first = state.BodyRows.end();
+    while (first != state.BodyRows.begin() && std::prev(first)->Page == state.PageCount)
+        --first;
+    for (const TBodyOut &row : std::ranges::subrange(first, state.BodyRows.end())) {
+        if (row.SourceRow <= summed)
             continue;
         const TCellObj *body = m_body->GetCell(at.Col, row.SourceRow, 2);
         const int lines = info.MultiLine ? info.LinesPerRow : 1;
