@@ -8,6 +8,9 @@ namespace zq {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Opens a block inside a block of the same name: a plain opener there only re-enters the open
+// block, so nesting would be lost on reading.
+const QString kNestedOpener = QStringLiteral("%%");
 
 // Membership in a set of ASCII names.
 bool In(const QString &s, std::initializer_list<const char *> set)
@@ -172,6 +175,10 @@ private:
             // A block that holds a text the reader takes from its opener gets "=", or the
             // text would be glued to its name.
             const bool equals = IsEqualsBlock(t) || (FirstText(e) && ReadsBlockValue(t));
+            if (!equals && ReadingParent(e)->Name() == n) {
+                m_lines << kNestedOpener + n;
+                return {t, false};
+            }
             m_lines << (equals ? t + QLatin1Char('=') : t);
             return {t, equals};
         }
@@ -189,10 +196,10 @@ private:
             m_lines << t;
             return {t, false};
         }
-        if (HasElementChild(e) && !FirstText(e) && ReadingParent(e)->Name() != n) {
+        if (HasElementChild(e) && !FirstText(e)) {
             // An unknown block: written as one, so that its children stay inside it when the
             // text is read again (an item line cannot hold them).
-            m_lines << t;
+            m_lines << (ReadingParent(e)->Name() == n ? kNestedOpener + n : t);
             return {t, false};
         }
         QString line = t;
@@ -398,7 +405,9 @@ void TXMLTag::TagTextToTree(const QStringList &Lines)
             const QString n = NormalizeName(L);
             if (n.isEmpty())
                 continue;
-            if (L.startsWith(QLatin1Char('%'))) {
+            if (L.startsWith(kNestedOpener)) {
+                open(newChild(C, n));
+            } else if (L.startsWith(QLatin1Char('%'))) {
                 if (C->Name() == n) {
                     pending.clear();
                     continue;

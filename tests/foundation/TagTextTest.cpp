@@ -136,6 +136,35 @@ TEST(TagText, WhatIsWrittenReadsBackToTheSameText)
     }
 }
 
+TEST(TagText, BlocksOfOneNameNestedInEachOtherKeepTheirDepth)
+{
+    // A plain opener inside a block of its own name only re-enters that block, so such nesting
+    // has an opener of its own; the tree read back is the tree written, at any depth.
+    const TextCase cases[] = {
+        {"three unknown blocks", Lines({"%a", "%%a", "%a=1", "/%a", "/%a"}),
+         "ROOT(a(a(a(\"1\"))))"},
+        {"unknown block with another item", Lines({"%a", "%%a", "%b=1", "/%a", "/%a"}),
+         "ROOT(a(a(b(\"1\"))))"},
+        {"known blocks", Lines({"%blx", "%%blx", "%%blx", "%nam=1", "/%blx", "/%blx", "/%blx"}),
+         "ROOT(blx(blx(blx(nam(\"1\")))))"},
+        {"two of the name side by side",
+         Lines({"%blx", "%%blx", "%a=1", "/%blx", "%%blx", "%a=2", "/%blx", "/%blx"}),
+         "ROOT(blx(blx(a(\"1\")),blx(a(\"2\"))))"},
+    };
+    CheckCases(std::begin(cases), std::end(cases));
+    for (const int depth : {3, 4, 12}) {
+        TXMLTag x;
+        TXMLNode *e = x.NewDocument();
+        for (int i = 0; i < depth; ++i)
+            e = e->AppendChild(TXMLNode::NewElement(U("a")));
+        x.WriteString(e, U("1"), U("b"));
+        TXMLTag back;
+        back.SetTagText(x.GetTagText());
+        EXPECT_EQ(Dump(back.FindRoot()), Dump(x.FindRoot())) << depth;
+        EXPECT_EQ(back.GetTagText(), x.GetTagText()) << depth;
+    }
+}
+
 TEST(TagText, WritesTreesBuiltInMemory)
 {
     TXMLTag x;
