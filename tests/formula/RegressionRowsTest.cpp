@@ -20,7 +20,9 @@ struct RowsCase
     int32_t digits;
     const char *rows; // the rows of one sheet, separated by "|"; "\n" separates lines of a row
     // Per row "<code> <result as shown>" or "<code> @<error token> <line>", separated by "|";
-    // then the variables after the last row, "<name>=<value in full precision>:<kind>:<digits>".
+    // then the variables after the last row, "<name>=<value in full precision>:<kind>:<digits>";
+    // "<name>~<value>" compares to the fifteen digits a stored value keeps, for results of the
+    // processor's transcendental instructions, whose last bits differ between makers.
     const char *expected;
 };
 
@@ -69,7 +71,7 @@ const RowsCase kRows[] = {
     {0, 0, "1e20 * 3 = a", "0 3E20|a=300000000000000000000:0:0"},
     // Power and its edges.
     {0, 0, "2 ^ 10 = a", "0 1024|a=1024:0:0"},
-    {0, 0, "2 ^ 0.5 = a", "0 1.41421356|a=1.41421356237309504876:0:0"},
+    {0, 0, "2 ^ 0.5 = a", "0 1.41421356|a~1.4142135623731:0:0"},
     {0, 0, "2 ^ -2 = a", "0 0.25|a=0.25:0:0"},
     {0, 0, "(0 - 8) ^ (1 / 3) = a", "-10 @^ 1|"},
     {0, 0, "0 ^ -1 = a", "-10 @0 1|"},
@@ -89,33 +91,33 @@ const RowsCase kRows[] = {
     {0, 0, "log(8, 2) = a", "0 3|a=3:0:0"},
     {0, 0, "log(0) = a", "-10 @0 1|"},
     {0, 0, "log(8, 1) = a", "-9 @log 1|"},
-    {0, 0, "log10(2) = a", "0 0.30103|a=0.301029995663981195226:0:0"},
-    {0, 0, "ln(10) = a", "0 2.30258509|a=2.30258509299404568404:0:0"},
-    {0, 0, "exp(1) = a", "0 2.71828183|a=2.71828182845904523543:0:0"},
+    {0, 0, "log10(2) = a", "0 0.30103|a~0.301029995663981:0:0"},
+    {0, 0, "ln(10) = a", "0 2.30258509|a~2.30258509299405:0:0"},
+    {0, 0, "exp(1) = a", "0 2.71828183|a~2.71828182845905:0:0"},
     {0, 0, "exp(20000) = a", "-10 @exp 1|"},
     {0, 0, "sin(30) = a", "0 0.5|a=0.5:0:0"},
-    {0, 0, "sin(1) = a", "0 0.01745241|a=0.0174524064372835128187:0:0"},
+    {0, 0, "sin(1) = a", "0 0.01745241|a~0.0174524064372835:0:0"},
     {0, 0, "cos(60) = a", "0 0.5|a=0.5:0:0"},
-    {0, 0, "cos(1) = a", "0 0.9998477|a=0.999847695156391239166:0:0"},
+    {0, 0, "cos(1) = a", "0 0.9998477|a~0.999847695156391:0:0"},
     {0, 0, "tan(45) = a", "0 1|a=1:0:0"},
-    {0, 0, "tan(1) = a", "0 0.01745506|a=0.0174550649282175857648:0:0"},
+    {0, 0, "tan(1) = a", "0 0.01745506|a~0.0174550649282176:0:0"},
     {0, 0, "tan(90) = a", "-10 @90 1|"},
     {0, 0, "tan(180) = a", "0 0|a=0:0:0"},
     {0, 0, "arcsin(1) = a", "0 90|a=90:0:0"},
-    {0, 0, "arcsin(0.3) = a", "0 17.45760312|a=17.457603123722092291:0:0"},
+    {0, 0, "arcsin(0.3) = a", "0 17.45760312|a~17.4576031237221:0:0"},
     {0, 0, "arcsin(1.0000001) = a", "-10 @1.0000001 1|"},
     {0, 0, "arccos(0.5) = a", "0 60|a=60:0:0"},
-    {0, 0, "arccos(0.3) = a", "0 72.54239688|a=72.5423968762779077107:0:0"},
+    {0, 0, "arccos(0.3) = a", "0 72.54239688|a~72.5423968762779:0:0"},
     {0, 0, "arctan(1) = a", "0 45|a=45:0:0"},
-    {0, 0, "arctan(2) = a", "0 63.43494882|a=63.4349488229220106437:0:0"},
-    {0, 0, "sinh(1) = a", "0 1.17520119|a=1.17520119364380145688:0:0"},
-    {0, 0, "cosh(1) = a", "0 1.54308063|a=1.54308063481524377855:0:0"},
-    {0, 0, "tanh(1) = a", "0 0.76159416|a=0.761594155955764888109:0:0"},
+    {0, 0, "arctan(2) = a", "0 63.43494882|a~63.434948822922:0:0"},
+    {0, 0, "sinh(1) = a", "0 1.17520119|a~1.1752011936438:0:0"},
+    {0, 0, "cosh(1) = a", "0 1.54308063|a~1.54308063481524:0:0"},
+    {0, 0, "tanh(1) = a", "0 0.76159416|a~0.761594155955765:0:0"},
     {0, 0, "sinh(230.2585093) = a", "-10 @230.2585093 1|"},
-    {0, 0, "arcsinh(1) = a", "0 0.88137359|a=0.881373587019543025241:0:0"},
-    {0, 0, "arccosh(2) = a", "0 1.3169579|a=1.31695789692481670871:0:0"},
+    {0, 0, "arcsinh(1) = a", "0 0.88137359|a~0.881373587019543:0:0"},
+    {0, 0, "arccosh(2) = a", "0 1.3169579|a~1.31695789692482:0:0"},
     {0, 0, "arccosh(0.5) = a", "-10 @0.5 1|"},
-    {0, 0, "arctanh(0.5) = a", "0 0.54930614|a=0.549306144334054845734:0:0"},
+    {0, 0, "arctanh(0.5) = a", "0 0.54930614|a~0.549306144334055:0:0"},
     {0, 0, "arctanh(1) = a", "-10 @1 1|"},
     {0, 0, "deg(pai) = a", "0 180|a=180:0:0"},
     {0, 0, "rad(180) = a", "0 3.14159265|a=3.14159265358979323851:0:0"},
@@ -236,20 +238,23 @@ TEST(RegressionRows, ResultsOfRowsAreUnchanged)
         TRPZQ engine;
         engine.SetDefaultRounding(c.kind, c.digits);
         QStringList got = zqtest::RunRows(engine, c.rows, Outcome);
+        const QString want = QString::fromUtf8(c.expected);
         QStringList vars;
         for (TRPItems *list : {&engine.Variables(), &engine.PercentVariables()}) {
             for (int i = 0; i < list->Count(); ++i) {
                 const TRPItem *v = list->GetItem(i);
+                const bool stored = want.contains(QLatin1Char(' ') + v->Name + QLatin1Char('~')) ||
+                                    want.contains(QLatin1Char('|') + v->Name + QLatin1Char('~'));
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%.21Lg", v->Value.Number());
-                vars.append(QStringLiteral("%1=%2:%3:%4")
-                                .arg(v->Name, QString::fromLatin1(buf))
-                                .arg(v->RoundKind)
-                                .arg(v->Digits));
+                std::snprintf(buf, sizeof buf, stored ? "%.15Lg" : "%.21Lg", v->Value.Number());
+                vars.append(
+                    QStringLiteral("%1%2%3:%4:%5")
+                        .arg(v->Name, QLatin1String(stored ? "~" : "="), QString::fromLatin1(buf))
+                        .arg(v->RoundKind)
+                        .arg(v->Digits));
             }
         }
         got.append(vars.join(u' '));
-        const QString want = QString::fromUtf8(c.expected);
         EXPECT_EQ(got.join(u'|'), want)
             << QString::fromUtf8(c.rows).replace(u'\n', QStringLiteral("\\n")).toStdString();
     }

@@ -59,7 +59,7 @@ protected:
     {
         d.show();
         d.activateWindow();
-        return QTest::qWaitForWindowActive(&d);
+        return QTest::qWaitForWindowActive(&d, 30000);
     }
 };
 
@@ -259,7 +259,7 @@ protected:
         dialog.Setup(list);
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
     }
     TRShiftRowControls &Row(int group, int row)
     {

@@ -40,22 +40,26 @@ protected:
             return ExecuteSekPaJkn({supportMode, false}, tree, node, owner);
         };
     }
-    // Runs the command; Act sees the dialog that opened (its class name) and closes it.
+    // Runs the command; Act sees the dialog that opened (its class name) and closes it. The
+    // watch for the dialog ends with the command, whether a dialog came or not, so nothing of
+    // this call runs after it has returned.
     QString Run(const std::function<void(TFrmSekPaJknBase &)> &act)
     {
         QString shown;
-        std::function<void()> poll = [&] {
-            if (auto *d = qobject_cast<TFrmSekPaJknBase *>(QApplication::activeModalWidget())) {
-                shown = QString::fromLatin1(d->metaObject()->className());
-                act(*d);
-                if (d->isVisible())
-                    d->reject();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            auto *d = qobject_cast<TFrmSekPaJknBase *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
                 return;
-            }
-            QTimer::singleShot(20, poll);
-        };
-        QTimer::singleShot(20, poll);
+            watch.stop();
+            shown = QString::fromLatin1(d->metaObject()->className());
+            act(*d);
+            if (d->isVisible())
+                d->reject();
+        });
+        watch.start(10);
         form->Action(QStringLiteral("MISekPaJkn"))->trigger();
+        watch.stop();
         CommandGuard().Clear();
         return shown;
     }
