@@ -6,9 +6,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QStringDecoder>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <climits>
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -42,6 +47,31 @@ QString ArchiverResultText(int code, const QString &text)
     }
     const QString head = text.trimmed().isEmpty() ? QStringLiteral("異常が発生しました。") : text;
     return head + QStringLiteral("($%1)").arg(QString::number(code, 16));
+}
+
+QString ArchiverCauseText(int code, const QString &name)
+{
+    // A crafted name may run to thousands of characters; its start tells enough.
+    const QString entry = name.size() > 80 ? name.left(79) + QChar(0x2026) : name;
+    switch (code) {
+    case kArcNotThisType:
+        return QStringLiteral("ZIP形式の書庫でもLHA形式の書庫でもありません。");
+    case kArcWrongPassword:
+        return QStringLiteral("パスワードが合わないため展開できません。"
+                              "このシステムの設定で書き込まれたファイルではありません。");
+    case kArcChecksum:
+        return QStringLiteral("格納ファイル「%1」が壊れています。").arg(entry);
+    case kArcUnsafeEntry:
+        return QStringLiteral("格納ファイル「%1」は、展開先の外を指す名前、リンク、または深すぎる"
+                              "か長すぎる名前のため展開できません。")
+            .arg(entry);
+    case kArcTooLarge:
+        return QStringLiteral("展開後の大きさまたは格納ファイルの数が上限を超えています。");
+    case kArcDamaged:
+        return QStringLiteral("書庫の構造が壊れています。");
+    default:
+        return {};
+    }
 }
 
 namespace {
@@ -107,12 +137,65 @@ QString SafeRelativeName(QString name)
     return parts.join(QLatin1Char('/'));
 }
 
+// Archivers write names in UTF-8, flagged or not, or in the code page of the machine, which
+// for the files this system reads is CP932. Real CP932 text is hardly ever valid UTF-8, while
+// UTF-8 text often passes as CP932, so UTF-8 is tried first. Empty when neither reads.
+QString DecodeEntryName(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = utf8(raw);
+    if (!utf8.hasError())
+        return name;
+    QStringDecoder cp932("windows-31j", QStringDecoder::Flag::Stateless);
+    name = cp932(raw);
+    return cp932.hasError() ? QString() : name;
+}
+
+// The name's bytes as the archive holds them. The reader is given no name code page and runs
+// under a UTF-8 character type, so flagged UTF-8 names pass unchanged and other names come as
+// stored, whatever locale the program runs in.
 QString EntryName(archive_entry *entry)
 {
-    if (const char *utf8 = archive_entry_pathname_utf8(entry))
-        return QString::fromUtf8(utf8);
     const char *raw = archive_entry_pathname(entry);
-    return raw ? QString::fromLocal8Bit(raw) : QString();
+    return raw ? DecodeEntryName(QByteArray(raw)) : QString();
+}
+
+// The thread's character type set to UTF-8 while an archive is read (see EntryName).
+class Utf8CharacterType
+{
+public:
+    Utf8CharacterType()
+        : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
+    {
+        if (m_locale)
+            m_previous = uselocale(m_locale);
+    }
+    ~Utf8CharacterType()
+    {
+        if (!m_locale)
+            return;
+        uselocale(m_previous);
+        freelocale(m_locale);
+    }
+    Utf8CharacterType(const Utf8CharacterType &) = delete;
+    Utf8CharacterType &operator=(const Utf8CharacterType &) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+// A name this file system can take below Root, no deeper than MaxDepth folders: checked
+// before any folder of it is made.
+bool FitsFileSystem(const QString &root, const QString &name, int maxDepth)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    if (parts.size() - 1 > maxDepth)
+        return false;
+    for (const QString &part : parts)
+        if (QFile::encodeName(part).size() > NAME_MAX)
+            return false;
+    return QFile::encodeName(root).size() + 1 + QFile::encodeName(name).size() < PATH_MAX;
 }
 
 bool IsInside(const QString &root, const QString &path)
@@ -162,12 +245,13 @@ bool MakePath(const QString &root, const QString &relDir, ExtractedFiles &made)
     return true;
 }
 
-// A failure reading an entry: a wrong password or a checksum, else a broken structure.
+// A failure reading an entry: a wrong password, a checksum, else a broken structure.
 int DataFailureCode(archive *a)
 {
     const QString text = ErrorText(a);
-    if (text.contains(QLatin1String("assphrase"), Qt::CaseInsensitive) ||
-        text.contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
+    if (text.contains(QLatin1String("assphrase"), Qt::CaseInsensitive))
+        return kArcWrongPassword;
+    if (text.contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("checksum"), Qt::CaseInsensitive))
         return kArcChecksum;
     return kArcDamaged;
@@ -178,9 +262,10 @@ int DataFailureCode(archive *a)
 int TArchiver::Pack(const QString &folder, const QString &target)
 {
     m_lastError.clear();
+    m_lastEntry.clear();
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() &&
-        (targetInfo.isDir() || !(targetInfo.permissions() & QFileDevice::WriteOwner)))
+    if (targetInfo.exists() && (targetInfo.isDir() || !targetInfo.isWritable() ||
+                                !(targetInfo.permissions() & QFileDevice::WriteOwner)))
         return kArcReadOnly;
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
@@ -254,20 +339,22 @@ int TArchiver::Pack(const QString &folder, const QString &target)
 int TArchiver::Extract(const QString &archivePath, const QString &folder)
 {
     m_lastError.clear();
+    m_lastEntry.clear();
     if (!QFileInfo(archivePath).isFile())
         return kArcCannotOpen;
     if (!QDir().mkpath(folder))
         return kArcWriteError;
     const QString root = QFileInfo(folder).canonicalFilePath();
 
+    const Utf8CharacterType utf8Names;
     ArchivePtr a(archive_read_new());
     if (ArchiveType == TArchiveType::Zip) {
         archive_read_support_format_zip(a.get());
-        // Names without the UTF-8 flag were written by Japanese Windows.
-        archive_read_set_options(a.get(), "zip:hdrcharset=CP932");
         if (!Password.isEmpty())
             archive_read_add_passphrase(a.get(), Password.toUtf8().constData());
     } else {
+        // LHA archives come from old Japanese DOS and Windows archivers only; the reader takes
+        // no other names.
         archive_read_support_format_lha(a.get());
         archive_read_set_options(a.get(), "lha:hdrcharset=CP932");
     }
@@ -294,11 +381,14 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
         }
         if (++entries > Limits.MaxEntries)
             return kArcTooLarge;
-        const QString name = SafeRelativeName(EntryName(entry));
+        const QString stored = EntryName(entry);
+        m_lastEntry = stored;
+        const QString name = SafeRelativeName(stored);
         const auto type = archive_entry_filetype(entry);
         if (name.isEmpty() || archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
-            (type != AE_IFREG && type != AE_IFDIR)) {
-            m_lastError = EntryName(entry);
+            (type != AE_IFREG && type != AE_IFDIR) ||
+            !FitsFileSystem(root, name, Limits.MaxDepth)) {
+            m_lastError = stored;
             return kArcUnsafeEntry;
         }
         if (type == AE_IFDIR) {
@@ -306,7 +396,10 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
                 return kArcUnsafeEntry;
             continue;
         }
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > Limits.MaxEntryBytes)
+        // A size the header declares is refused before anything of it is written.
+        if (archive_entry_size_is_set(entry) &&
+            (archive_entry_size(entry) > Limits.MaxEntryBytes ||
+             archive_entry_size(entry) > Limits.MaxTotalBytes - total))
             return kArcTooLarge;
         const QString relDir = name.section(QLatin1Char('/'), 0, -2);
         if (!MakePath(root, relDir, made) || !IsInside(root, root + QLatin1Char('/') + relDir))
@@ -344,6 +437,7 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
         }
     }
     made.Keep();
+    m_lastEntry.clear();
     return kArcOk;
 }
 

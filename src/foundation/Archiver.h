@@ -5,8 +5,10 @@
 // not an archive of the requested type.
 //
 // Extraction trusts nothing in the archive: only regular files and folders below the target
-// folder are written (no absolute names, "..", links or device entries), and the number and
-// sizes of the entries are capped so that a small file cannot fill the disk.
+// folder are written (no absolute names, "..", links or device entries, no names deeper or
+// longer than the caps allow), and the number and sizes of the entries are capped so that a
+// small file cannot fill the disk. Entry names are read as UTF-8 when they are valid UTF-8,
+// else as CP932 (what Japanese Windows archivers wrote), whatever the archive's flags say.
 #include <QString>
 #include <cstdint>
 
@@ -24,19 +26,25 @@ inline constexpr int kArcNotFound = 32783;
 inline constexpr int kArcWriteError = 32787;
 inline constexpr int kArcNotThisType = 32809;
 // Not in the message table: they read as the caller's text with the code.
-inline constexpr int kArcUnsafeEntry = 0x8100; // a name or entry kind that leaves the folder
-inline constexpr int kArcTooLarge = 0x8101;    // over the entry-count or size caps
-inline constexpr int kArcDamaged = 0x8102;     // a broken archive structure
+inline constexpr int kArcUnsafeEntry = 0x8100;   // a name or entry kind that leaves the folder
+inline constexpr int kArcTooLarge = 0x8101;      // over the entry-count or size caps
+inline constexpr int kArcDamaged = 0x8102;       // a broken archive structure
+inline constexpr int kArcWrongPassword = 0x8103; // the entries need another password
 
 // The message of an archiver result code; Text is the caller's text for codes outside the
 // table (blank: "異常が発生しました。").
 QString ArchiverResultText(int code, const QString &text);
+// What caused a failed extraction or packing, in words, for the line under that message;
+// Entry names the entry concerned (empty when none). Empty when the message says it all.
+QString ArchiverCauseText(int code, const QString &entry);
 
 struct TArchiveLimits
 {
     int MaxEntries = 100000;
     qint64 MaxEntryBytes = qint64(4) << 30;
     qint64 MaxTotalBytes = qint64(8) << 30;
+    // Folders above an entry; a deeper name is refused before any folder is made.
+    int MaxDepth = 16;
 };
 
 class TArchiver
@@ -56,9 +64,12 @@ public:
     int Extract(const QString &archive, const QString &folder);
     // libarchive's text for the last failure, for logs.
     QString LastError() const { return m_lastError; }
+    // The entry the last failure concerned (empty when none).
+    QString LastEntry() const { return m_lastEntry; }
 
 private:
     QString m_lastError;
+    QString m_lastEntry;
 };
 
 } // namespace zq

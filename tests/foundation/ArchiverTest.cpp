@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -138,7 +140,7 @@ TEST_F(ArchiverTest, EntriesAreEncryptedAndAWrongPasswordLeavesNothing)
     EXPECT_FALSE(Read(zip()).contains("ZQ System Export"));
     for (const QString &password : {QString(), QStringLiteral("wrong")}) {
         SCOPED_TRACE(password.toStdString());
-        EXPECT_EQ(Extract(password), kArcChecksum);
+        EXPECT_EQ(Extract(password), kArcWrongPassword);
         EXPECT_TRUE(Files(out()).isEmpty());
     }
 }
@@ -186,6 +188,69 @@ TEST_F(ArchiverTest, EntriesLeavingTheFolderAreRefused)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-zq-test.txt")));
 }
 
+TEST_F(ArchiverTest, NamesDeeperOrLongerThanTheCapsAreRefusedBeforeAnyFolderIsMade)
+{
+    const QByteArray deep = QByteArray("d/").repeated(2000) + "x.txt";
+    const QByteArray longPart = QByteArray(NAME_MAX + 1, 'n');
+    const struct
+    {
+        const char *what;
+        QByteArray name;
+    } cases[] = {
+        {"2000 folders deep", deep},
+        {"a name longer than the file system takes", "EXT/" + longPart},
+        {"a path longer than the file system takes",
+         QByteArray(QByteArray(250, 'p') + "/").repeated(16) + QByteArray(250, 'x')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(zip(), zqtest::StoredZip({{"ZQ.TXT", "x"}, {c.name, "y"}}));
+        TArchiver archiver;
+        EXPECT_EQ(archiver.Extract(zip(), out()), kArcUnsafeEntry);
+        EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_FALSE(archiver.LastEntry().isEmpty());
+    }
+    // A few levels are what the caps allow.
+    Write(zip(), zqtest::StoredZip({{"a/b/c/d.txt", "z"}}));
+    TArchiveLimits four;
+    four.MaxDepth = 3;
+    EXPECT_EQ(Extract(QString(), TArchiveType::Zip, four), kArcOk);
+    four.MaxDepth = 2;
+    QDir(out()).removeRecursively();
+    EXPECT_EQ(Extract(QString(), TArchiveType::Zip, four), kArcUnsafeEntry);
+}
+
+TEST_F(ArchiverTest, NamesReadAsUtf8FlaggedOrNotAndOldNamesAsCp932)
+{
+    const QString kanji = QStringLiteral("河川改修表ソ.txt"); // 表 and ソ end in "\\" in CP932
+    const QByteArray utf8 = kanji.toUtf8();
+    const QByteArray cp932 = QStringEncoder("windows-31j").encode(kanji);
+    ASSERT_TRUE(cp932.contains('\\'));
+    const struct
+    {
+        const char *what;
+        QByteArray archive;
+    } cases[] = {
+        {"UTF-8 with the flag", zqtest::StoredZip({{utf8, "1", true}})},
+        {"UTF-8 without the flag", zqtest::StoredZip({{utf8, "1", false}})},
+        {"CP932 without the flag", zqtest::StoredZip({{cp932, "1", false}})},
+        {"CP932 in LHA", zqtest::LhaArchive({{cp932, "1"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out()).removeRecursively();
+        Write(zip(), c.archive);
+        TArchiver archiver;
+        archiver.ArchiveType = c.archive.startsWith("PK") ? TArchiveType::Zip : TArchiveType::Lha;
+        ASSERT_EQ(archiver.Extract(zip(), out()), kArcOk)
+            << archiver.LastError().toStdString() << " " << archiver.LastEntry().toStdString();
+        EXPECT_EQ(Files(out()).keys(), QStringList{kanji});
+    }
+    // Bytes that are neither are refused, not guessed.
+    Write(zip(), zqtest::StoredZip({{"\xff\xfe\x80.txt", "1"}}));
+    EXPECT_EQ(Extract(QString()), kArcUnsafeEntry);
+}
+
 TEST_F(ArchiverTest, SizeAndCountCapsStopABomb)
 {
     WriteRawZip(zip(), {{"zeros.bin", QByteArray(4 << 20, '\0')}});
@@ -194,6 +259,10 @@ TEST_F(ArchiverTest, SizeAndCountCapsStopABomb)
     small.MaxTotalBytes = 1 << 20;
     EXPECT_EQ(Extract(QString(), TArchiveType::Zip, small), kArcTooLarge);
     EXPECT_TRUE(Files(out()).isEmpty());
+    // A size the header declares is refused before a byte of it is written.
+    Write(zip(), zqtest::StoredZip({{"big.bin", QByteArray(2 << 20, ' ')}}));
+    EXPECT_EQ(Extract(QString(), TArchiveType::Zip, small), kArcTooLarge);
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     std::vector<RawEntry> many;
     for (int i = 0; i < 20; ++i)
