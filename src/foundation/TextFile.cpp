@@ -11,6 +11,13 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zq {
 
@@ -442,13 +449,156 @@ QString CreateTempFolder(const QString &Folder, const QString &Prefix)
 
 QString GetWorkFolder()
 {
-    static QString work;
-    if (work.isEmpty()) {
-        const QString base = GetBaseTempFolder() + QStringLiteral("_ZQTEMP_/");
-        PrepareFolder(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        work = CreateTempFolder(base, QStringLiteral("ZQ$"));
+    static std::unique_ptr<TRunFolder> run;
+    if (!run)
+        run = std::make_unique<TRunFolder>(GetBaseTempFolder());
+    return run->Path();
+}
+
+namespace {
+
+QString ErrnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+[[noreturn]] void FolderFailure(const QString &folder, const QString &cause)
+{
+    throw EFileError(
+        QStringLiteral("作業用フォルダ\"%1\"を作成できません。\n%2").arg(folder, cause));
+}
+
+// Makes Folder the user's private folder: created 0700, or an existing folder of the user's
+// own made private again; anything else (a link, a file, another user's folder) is refused.
+void MakePrivateFolder(const QString &folder)
+{
+    // Without the trailing "/", which would make lstat follow a link.
+    const QByteArray path = QFile::encodeName(SetTrailingDelimiter(folder, false));
+    if (::mkdir(path.constData(), 0700) == 0)
+        return;
+    if (errno != EEXIST)
+        FolderFailure(folder, ErrnoText());
+    struct stat st
+    {
+    };
+    if (::lstat(path.constData(), &st) != 0)
+        FolderFailure(folder, ErrnoText());
+    if (!S_ISDIR(st.st_mode))
+        FolderFailure(folder, QStringLiteral("同じ名前のファイルまたはリンクがあります。"));
+    if (st.st_uid != ::geteuid())
+        FolderFailure(
+            folder, QStringLiteral("別のユーザー（ユーザーID %1）のフォルダです。").arg(st.st_uid));
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        FolderFailure(folder, ErrnoText());
+}
+
+// Takes the lock on the open file FD without waiting; true when it is ours and still the file
+// named Path (a run may have removed that file after it was opened here).
+bool LockedAsNamed(int fd, const QByteArray &path)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat held
+    {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+// The lock of an existing run's folder, taken without waiting; -1 while a live run holds it.
+int TakeRunLock(const QString &lockFile)
+{
+    const QByteArray path = QFile::encodeName(lockFile);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (!LockedAsNamed(fd, path)) {
+        ::close(fd);
+        return -1;
     }
-    return work;
+    return fd;
+}
+
+// Removes what runs of the user left behind: folders whose lock no live run holds, and lock
+// files without a folder.
+void RemoveLeftRuns(const QString &userFolder)
+{
+    const QDir dir(userFolder);
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QString &name : dir.entryList({QStringLiteral("ZQ$*")}, all)) {
+        if (name.endsWith(QLatin1String(".lck")))
+            continue;
+        const QString lockFile = dir.filePath(name + QStringLiteral(".lck"));
+        const bool hasLock = QFileInfo::exists(lockFile);
+        const int fd = hasLock ? TakeRunLock(lockFile) : -1;
+        if (hasLock && fd < 0)
+            continue; // a live run's
+        QDir(dir.filePath(name)).removeRecursively();
+        if (fd >= 0) {
+            QFile::remove(lockFile);
+            ::close(fd);
+        }
+    }
+    for (const QString &name : dir.entryList({QStringLiteral("ZQ$*.lck")}, all)) {
+        if (QFileInfo::exists(dir.filePath(name.chopped(4))))
+            continue;
+        const int fd = TakeRunLock(dir.filePath(name));
+        if (fd < 0)
+            continue;
+        QFile::remove(dir.filePath(name));
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString TRunFolder::UserFolder(const QString &base)
+{
+    return SetTrailingDelimiter(base, true) + QStringLiteral("_ZQTEMP_%1/").arg(::geteuid());
+}
+
+TRunFolder::TRunFolder(const QString &base)
+{
+    const QString user = UserFolder(base);
+    MakePrivateFolder(user);
+    RemoveLeftRuns(user);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = QStringLiteral("ZQ$%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                         16, QLatin1Char('0'));
+        const QString lockFile = user + name + QStringLiteral(".lck");
+        const QByteArray lockPath = QFile::encodeName(lockFile);
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            FolderFailure(user, ErrnoText());
+        }
+        if (!LockedAsNamed(fd, lockPath)) {
+            ::close(fd);
+            continue;
+        }
+        if (::mkdir(QFile::encodeName(user + name).constData(), 0700) != 0) {
+            const int err = errno;
+            QFile::remove(lockFile);
+            ::close(fd);
+            if (err == EEXIST)
+                continue;
+            errno = err;
+            FolderFailure(user + name, ErrnoText());
+        }
+        m_path = user + name + QLatin1Char('/');
+        m_lockFile = lockFile;
+        m_lock = fd;
+        return;
+    }
+    FolderFailure(user, QStringLiteral("空いている名前が見つかりません。"));
+}
+
+TRunFolder::~TRunFolder()
+{
+    QDir(m_path).removeRecursively();
+    QFile::remove(m_lockFile);
+    ::close(m_lock);
 }
 
 QString GetSpecialFolderPath(QStandardPaths::StandardLocation Folder)

@@ -102,8 +102,32 @@ QString MakeTempFileName(const QString &Folder, const QString &Prefix,
                          const QString &Extension = QString());
 // Creates a new folder Folder/Prefix<hex>; its path with a trailing "/", or empty.
 QString CreateTempFolder(const QString &Folder, const QString &Prefix);
-// The run's own folder below the base temporary folder's "_ZQTEMP_", created on first use.
+// The run's own folder (with a trailing "/") in the user's own folder below the base temporary
+// folder, created on first use; raises EFileError when none can be made.
 QString GetWorkFolder();
+
+// The folder of one run of the program, "ZQ$<hex>/" in the user's own temporary folder
+// "<base>_ZQTEMP_<user id>/", which only the user may enter (another user's folder of that name
+// is refused, never shared). The run holds a lock on "ZQ$<hex>.lck" beside it while it lives;
+// folders of the same user's runs that ended without removing theirs (killed, crashed) lose
+// that lock and are removed when the next run makes its folder. Raises EFileError with the
+// user's message when no folder can be made; removes the folder when destroyed.
+class TRunFolder
+{
+public:
+    explicit TRunFolder(const QString &base);
+    ~TRunFolder();
+    TRunFolder(const TRunFolder &) = delete;
+    TRunFolder &operator=(const TRunFolder &) = delete;
+    const QString &Path() const { return m_path; }
+    // The user's own folder below Base.
+    static QString UserFolder(const QString &base);
+
+private:
+    QString m_path;
+    QString m_lockFile;
+    int m_lock = -1;
+};
 QString GetSpecialFolderPath(QStandardPaths::StandardLocation Folder);
 QString FolderOrMyDocuments(const QString &Folder);
 

@@ -2,13 +2,20 @@
 #include "ZqTest.h"
 #include "foundation/Cp932.h"
 
+#include "foundation/Archiver.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zq;
 
@@ -242,7 +249,7 @@ TEST(TextFile, TemporaryNamesAreCreatedExclusively)
     EXPECT_EQ(CreateTempFileName(dir.filePath(U("missing")), U("ZQ$"), U(".$$$")), QString());
 
     const QString work = GetWorkFolder();
-    EXPECT_TRUE(work.startsWith(GetBaseTempFolder() + U("_ZQTEMP_/ZQ$")));
+    EXPECT_TRUE(work.startsWith(TRunFolder::UserFolder(GetBaseTempFolder()) + U("ZQ$")));
     EXPECT_TRUE(work.endsWith(QLatin1Char('/')));
     EXPECT_EQ(GetWorkFolder(), work); // one name for the whole run
     const QString a = CreateTempFolder(dir.path(), U("PK$"));
@@ -251,4 +258,96 @@ TEST(TextFile, TemporaryNamesAreCreatedExclusively)
     EXPECT_EQ(FolderOrMyDocuments(dir.path()), dir.path());
     EXPECT_EQ(FolderOrMyDocuments(dir.filePath(U("none"))),
               GetSpecialFolderPath(QStandardPaths::DocumentsLocation));
+}
+
+TEST(TextFile, EachUserHasAPrivateFolderAndFoldersOfEndedRunsAreRemoved)
+{
+    QTemporaryDir base;
+    const QString user = TRunFolder::UserFolder(base.path());
+    EXPECT_EQ(user, base.path() + QStringLiteral("/_ZQTEMP_%1/").arg(::geteuid()));
+    // What a killed run left: its folder with an unpacked table file, its lock no longer held;
+    // and the folder of a run that kept no lock file.
+    QDir().mkpath(user + U("ZQ$DEAD/PK$1.zqd"));
+    Write(user + U("ZQ$DEAD/PK$1.zqd/TRW.XML"), "<ROOT/>");
+    Write(user + U("ZQ$DEAD.lck"), "");
+    QDir().mkpath(user + U("ZQ$OLD"));
+    QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    {
+        TRunFolder live(base.path());
+        EXPECT_TRUE(live.Path().startsWith(user + U("ZQ$"))) << live.Path().toStdString();
+        EXPECT_TRUE(FolderExists(live.Path()));
+        EXPECT_FALSE(QFileInfo::exists(user + U("ZQ$DEAD")));
+        EXPECT_FALSE(QFileInfo::exists(user + U("ZQ$DEAD.lck")));
+        EXPECT_FALSE(QFileInfo::exists(user + U("ZQ$OLD")));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(user).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u); // only the user may enter
+        // A second run of the same user leaves the live one's folder alone.
+        Write(live.Path() + U("x"), "1");
+        TRunFolder second(base.path());
+        EXPECT_NE(second.Path(), live.Path());
+        EXPECT_EQ(Read(live.Path() + U("x")), QByteArray("1"));
+    }
+    EXPECT_TRUE(QDir(user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // Something else under the user's name is refused with a message, never an empty path.
+    ASSERT_TRUE(QDir(user).removeRecursively());
+    ASSERT_TRUE(QFile::link(base.path(), user.chopped(1)));
+    EXPECT_THROW(TRunFolder{base.path()}, EFileError);
+    if (::geteuid() == 0) {
+        QFile::remove(user.chopped(1));
+        QDir().mkpath(user);
+        ASSERT_EQ(::chown(QFile::encodeName(user).constData(), 65534, 65534), 0);
+        try {
+            TRunFolder refused(base.path());
+            ADD_FAILURE() << "another user's folder was used";
+        } catch (const EFileError &e) {
+            EXPECT_TRUE(e.Message().contains(U("別のユーザー"))) << e.Message().toStdString();
+        }
+    }
+}
+
+// Run by the next test as a second user of the machine: its own folder, and a design file's
+// archive written and read there.
+TEST(TextFile, SecondUserRun)
+{
+    if (!qEnvironmentVariableIsSet("ZQ_SECOND_USER_RUN"))
+        GTEST_SKIP() << "run by ASecondUserOfTheMachineWorksInAFolderOfTheirOwn";
+    const QString work = GetWorkFolder();
+    ASSERT_TRUE(work.startsWith(TRunFolder::UserFolder(GetBaseTempFolder()))) << work.toStdString();
+    const QString source = CreateTempFolder(work, U("SR$"));
+    ASSERT_FALSE(source.isEmpty());
+    Write(source + U("ZQ.TXT"), "ZQ System Export Version 2024.01\r\n");
+    const QString packed = CreateTempFileName(work, U("PK$"), U(".$$$"));
+    ASSERT_FALSE(packed.isEmpty());
+    TArchiver archiver;
+    archiver.Password = U("pass");
+    ASSERT_EQ(archiver.Pack(source, packed), kArcOk);
+    ASSERT_EQ(archiver.Extract(packed, work + U("out")), kArcOk);
+    EXPECT_EQ(Read(work + U("out/ZQ.TXT")), QByteArray("ZQ System Export Version 2024.01\r\n"));
+}
+
+TEST(TextFile, ASecondUserOfTheMachineWorksInAFolderOfTheirOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the second user's program";
+    GetWorkFolder(); // the first user's run, under the same temporary folder
+    QProcess second;
+    second.setProgram(QCoreApplication::applicationFilePath());
+    second.setArguments({U("--gtest_filter=TextFile.SecondUserRun")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(U("ZQ_SECOND_USER_RUN"), U("1"));
+    second.setProcessEnvironment(env);
+    second.setChildProcessModifier([] {
+        // nobody: no supplementary groups, then group and user, in that order.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(97);
+    });
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
 }
