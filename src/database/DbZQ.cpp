@@ -1079,6 +1079,27 @@ void TDbZQ::DropWorkSet(TDbTblTool &tool, const QString &workNo)
     });
 }
 
+void TDbZQ::CopyWorkRows(const QString &from, const QString &to)
+{
+    TMyTransaction tx(*this);
+    ForEachDesignTable([&]<class W, class D>() {
+        if constexpr (!std::is_same_v<W, TTblATW>) {
+            W source(this), target(this);
+            source.DeclareWork(from);
+            target.DeclareWork(to);
+            QStringList columns;
+            for (const TMyFldItem &f : target.Fields())
+                if (f.DataType != ftUnknown && !f.Name.isEmpty())
+                    columns << CheckedIdentifier(f.Name);
+            const QString list = columns.join(QStringLiteral(", "));
+            Run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY ZQROWID")
+                    .arg(CheckedTableName(target.TableName()), list,
+                         CheckedTableName(source.TableName())));
+        }
+    });
+    tx.Commit();
+}
+
 void TDbZQ::CloseDesign(IDesignTreeView &tree)
 {
     TblCTD->Open();

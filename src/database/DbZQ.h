@@ -248,6 +248,9 @@ public:
     void CreateWorkSet(const QString &workNo);
     // Drops the work tables of a work number that exist.
     void DropWorkSet(TDbTblTool &tool, const QString &workNo);
+    // Appends the rows of the work tables 2-13 of work From to those of work To, in the order
+    // they were stored, in one transaction (the attribute tables are left alone).
+    void CopyWorkRows(const QString &from, const QString &to);
     void LoadDesignIntoWork(const QString &kojiCode);
     void OpenWorkTables();
     void CloseWorkTables();

@@ -54,8 +54,8 @@ QString FileInFolder(const QString &folder, const QString &name)
 
 TTableFilePath::TTableFilePath(const QString &fileName)
 {
-    QString path = fileName;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Names are kept as they stand: on Linux a backslash belongs to the name.
+    const QString &path = fileName;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     Folder = path.left(slash + 1);
     Prefix = path.mid(slash + 1);

@@ -110,12 +110,13 @@ QString TDesignManifest::FirstLine(const QByteArray &bytes)
     return Parse(bytes, ProgramVersion()).ExportText;
 }
 
-QString FindDesignEntry(const QString &folder, const QString &name)
+QString FindDesignEntry(const QString &folder, const QString &name, bool plainName)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || (plainName && name.contains(QLatin1Char('/'))))
         return {};
     const QString wanted =
-        QDir::cleanPath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        plainName ? name
+                  : QDir::cleanPath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
     const QDir root(folder);
     const QString exact = root.filePath(wanted);
     if (!wanted.startsWith(QLatin1String("..")) && QFileInfo(exact).isFile() &&
@@ -167,24 +168,55 @@ QString DesignFileDamagedMessage()
     return QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。");
 }
 
+QString DesignFileMessage(const QString &message, const QString &designFile, const QString &cause)
+{
+    QString text = message + QStringLiteral("\r\n\r\nファイル：") + designFile;
+    if (!cause.isEmpty())
+        text += QStringLiteral("\r\n") + cause;
+    return text;
+}
+
+TArchiveLimits DesignFileLimits()
+{
+    TArchiveLimits limits;
+    limits.MaxEntries = 100000;
+    limits.MaxEntryBytes = qint64(256) << 20;
+    limits.MaxTotalBytes = qint64(1) << 30;
+    limits.MaxDepth = 4;
+    return limits;
+}
+
 TAcceptedDesign AcceptDesignFolder(const QString &folder, const QString &designFileName)
 {
-    QString manifestPath = FindDesignEntry(folder, QFileInfo(designFileName).fileName());
+    // The design file's own name is taken as it is: on Linux a backslash is part of the name.
+    QString manifestPath = FindDesignEntry(folder, QFileInfo(designFileName).fileName(), true);
     if (manifestPath.isEmpty())
         manifestPath = FindDesignEntry(folder, QString::fromLatin1(kDesignManifestName));
     QFile file(manifestPath);
     if (manifestPath.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw EDesignFileError(DesignFileDamagedMessage());
+        throw EDesignFileError(
+            DesignFileMessage(DesignFileDamagedMessage(), designFileName,
+                              QStringLiteral("設計書ファイルの目録（%1）がありません。")
+                                  .arg(QString::fromLatin1(kDesignManifestName))));
     const QByteArray bytes = file.readAll();
 
     TAcceptedDesign accepted;
     accepted.Version = {0, QString(), TDesignManifest::FirstLine(bytes), QString()};
     if (!TDbZQ::FindDBVersion(accepted.Version))
-        throw EDesignFileError(DesignFileKindMessage(TDesignManifest::FirstLine(bytes)));
+        throw EDesignFileError(DesignFileMessage(
+            DesignFileKindMessage(TDesignManifest::FirstLine(bytes)), designFileName,
+            QStringLiteral("目録の1行目が、このシステムの知っている版ではありません。")));
     accepted.Manifest = TDesignManifest::Parse(bytes, accepted.Version.Number);
     const int count = CountListedFiles(folder, accepted.Manifest.Files);
     if (!ListedCountFits(accepted.Version.Number, count))
-        throw EDesignFileError(DesignFileDamagedMessage());
+        throw EDesignFileError(DesignFileMessage(
+            DesignFileDamagedMessage(), designFileName,
+            accepted.Version.Number > ProgramVersion()
+                ? QStringLiteral("このシステムより新しい版（%1）で書き込まれています。")
+                      .arg(accepted.Version.Version)
+                : QStringLiteral("目録にあるテーブルファイルの数（%1）が、版%2の数に合いません。")
+                      .arg(count)
+                      .arg(accepted.Version.Version)));
     return accepted;
 }
 

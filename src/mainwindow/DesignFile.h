@@ -3,6 +3,7 @@
 // the manifest "ZQ.TXT" and one table file per work table. This header fixes the manifest, the
 // table files' names by data version and the rules by which a reader accepts a file; packing
 // and unpacking are the archiver's, the table files the per-table exporters' and importers'.
+#include "foundation/Archiver.h"
 #include "foundation/DBVersions.h"
 #include "foundation/ZQTypes.h"
 
@@ -70,8 +71,10 @@ struct TAcceptedDesign
 };
 
 // The entry of Folder whose relative name matches Name without regard to letter case (names in
-// archives written on Windows differ in case from what manifests say); empty when none.
-QString FindDesignEntry(const QString &folder, const QString &name);
+// archives written on Windows differ in case from what manifests say); empty when none. A backslash
+// in Name separates folders, as manifests written on Windows have it, unless PlainName says
+// Name is one file name as it stands.
+QString FindDesignEntry(const QString &folder, const QString &name, bool plainName = false);
 
 // The number of manifest file lines that name an existing entry (a name listed twice counts
 // twice), and whether that count fits the version's band.
@@ -80,11 +83,20 @@ bool ListedCountFits(quint32 version, int count);
 
 // Applies the acceptance rules to the extracted folder of the design file named
 // DesignFileName: the manifest (the entry with the design file's own name, else "ZQ.TXT"), its
-// version, and the count of its listed files. Throws EDesignFileError with the user's message.
+// version, and the count of its listed files. Throws EDesignFileError with the user's message,
+// which names the design file and the cause.
 TAcceptedDesign AcceptDesignFolder(const QString &folder, const QString &designFileName);
 
 // The messages of a refused file.
 QString DesignFileKindMessage(const QString &firstLine);
 QString DesignFileDamagedMessage();
+// Message, then the design file and, when known, the cause on lines of their own.
+QString DesignFileMessage(const QString &message, const QString &designFile,
+                          const QString &cause = QString());
+
+// What extracting a design file may cost: a few folder levels (the side files lie one level
+// down) and sizes well above what the tables of a design hold, so that a small crafted file
+// is refused within seconds instead of filling the disk and memory.
+TArchiveLimits DesignFileLimits();
 
 } // namespace zq

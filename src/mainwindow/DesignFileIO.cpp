@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <unistd.h>
+
 namespace zq {
 
 namespace {
@@ -31,7 +33,11 @@ class RunFolder
 public:
     RunFolder()
     {
-        m_file = CreateTempFileName(GetWorkFolder(), QStringLiteral("PK$"), QStringLiteral(".$$$"));
+        const QString work = GetWorkFolder();
+        m_file = CreateTempFileName(work, QStringLiteral("PK$"), QStringLiteral(".$$$"));
+        if (m_file.isEmpty())
+            throw EFileError(
+                QStringLiteral("作業用フォルダ\"%1\"に一時ファイルを作成できません。").arg(work));
         const QFileInfo info(m_file);
         m_folder =
             info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".zqd");
@@ -83,6 +89,28 @@ template <class T, class F> void WithTable(TDbTblTool &tool, F &&f)
     TPooledTable<T> table(tool, std::nullopt, true);
     table->SelectIndex(0);
     f(*table);
+}
+
+// Why a design file could not be opened: its owner when the user may not read it.
+QString UnreadableFileCause(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("ファイルがありません。");
+    if (!info.isReadable())
+        return QStringLiteral("このユーザーには読み取りの権限がありません（所有者：%1）。")
+            .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
+    return {};
+}
+
+// Why a design file may not be written over: another user's file, or one marked read-only.
+QString ReadOnlyFileCause(const QFileInfo &info)
+{
+    if (info.ownerId() != ::geteuid())
+        return QStringLiteral("ユーザー「%1」のファイルで、このユーザーには書き込みの権限があり"
+                              "ません。")
+            .arg(info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
+    return QStringLiteral("書き込みが禁止されています。");
 }
 
 // Characters a file name cannot hold.
@@ -173,8 +201,10 @@ void TDesignFileIO::Write(const QString &file)
     if (!TDbZQ::FindDBVersion(version))
         throw EZQError(QStringLiteral("データの種類を特定出来ませんでした。"));
     const QFileInfo target(file);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        throw EZQError(ArchiverResultText(kArcReadOnly, QString()));
+    if (target.exists() &&
+        (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+        throw EZQError(DesignFileMessage(ArchiverResultText(kArcReadOnly, QString()), file,
+                                         ReadOnlyFileCause(target)));
 
     const QString workNo = m_db.WorkId();
     TDbTblTool tool(&m_db);
@@ -239,8 +269,11 @@ void TDesignFileIO::Write(const QString &file)
     TArchiver archiver;
     archiver.Password = DesignFilePassword();
     if (const int code = archiver.Pack(run.Folder(), file); code != kArcOk)
-        throw EZQError(
-            ArchiverResultText(code, QStringLiteral("エクスポートファイルに異常が発生しました。")));
+        throw EZQError(DesignFileMessage(
+            ArchiverResultText(code, QStringLiteral("エクスポートファイルに異常が発生しました。")),
+            file,
+            code == kArcReadOnly ? ReadOnlyFileCause(QFileInfo(file))
+                                 : ArchiverCauseText(code, archiver.LastEntry())));
     m_host.ProgressStep();
 
     TTblCTD &control = *m_db.TblCTD;
@@ -259,6 +292,7 @@ void TDesignFileIO::ExtractInto(const QString &file, const QString &folder)
 {
     TArchiver archiver;
     archiver.Password = DesignFilePassword();
+    archiver.Limits = DesignFileLimits();
     int code = archiver.Extract(file, folder);
     if (code == kArcNotThisType) {
         // Old designs are LHA archives without a password.
@@ -266,8 +300,40 @@ void TDesignFileIO::ExtractInto(const QString &file, const QString &folder)
         archiver.Password.clear();
         code = archiver.Extract(file, folder);
     }
-    if (code != kArcOk)
-        throw EZQError(ArchiverResultText(code, DesignFileDamagedMessage()));
+    if (code == kArcOk)
+        return;
+    QString cause = ArchiverCauseText(code, archiver.LastEntry());
+    if (code == kArcCannotOpen)
+        cause = UnreadableFileCause(file);
+    throw EDesignFileError(
+        DesignFileMessage(ArchiverResultText(code, DesignFileDamagedMessage()), file, cause));
+}
+
+void TDesignFileIO::CheckAttributeTexts(const QString &folder, const QString &file,
+                                        const QString &designCode)
+{
+    // A table would cut a text longer than its column without a word: a code cut short is
+    // another design's code. Such a file was not written by this system and is refused.
+    TTblATW record(&m_db);
+    record.DeclareWork(m_db.WorkId());
+    record.BufferOnly = true;
+    record.ClearBuffers();
+    QString name;
+    ImportATW(record, nullptr, m_version, name, designCode, ImportPath(folder, file));
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const TMyFldItem &field = record.Fields()[size_t(i)];
+        if (field.DataType != ftString)
+            continue;
+        const qsizetype bytes = Cp932Length(record.GetString(i));
+        if (bytes > field.Size)
+            throw EDesignFileError(DesignFileMessage(
+                DesignFileDamagedMessage(), file,
+                QStringLiteral("条件テーブルの「%1」が長すぎます（%2バイトまでのところ、%3バイト"
+                               "あります）。")
+                    .arg(field.Name)
+                    .arg(field.Size)
+                    .arg(bytes)));
+    }
 }
 
 void TDesignFileIO::CreateSideWork(const QString &workNo)
@@ -277,23 +343,21 @@ void TDesignFileIO::CreateSideWork(const QString &workNo)
 }
 
 void TDesignFileIO::ImportTables(const QString &folder, const QString &file, TDesignReadKind kind,
-                                 const QString &designCode)
+                                 const QString &designCode, const QString &workNo)
 {
     TDbTblTool tool(&m_db);
-    tool.SetWorkNo(m_workNo);
+    tool.SetWorkNo(workNo);
     const QString path = ImportPath(folder, file);
     const TDBVerList &v = m_version;
     QString name;
     const auto step = [&] { m_host.ProgressStep(); };
-    if (kind != TDesignReadKind::NewWork) {
-        WithTable<TTblATW>(tool, [&](TTblATW &atw) {
-            atw.ClearBuffers();
-            ImportATW(atw, &tool, v, name, designCode, path);
-            atw.Append();
-            atw.WriteRecord();
-            atw.Post();
-        });
-    }
+    WithTable<TTblATW>(tool, [&](TTblATW &atw) {
+        atw.ClearBuffers();
+        ImportATW(atw, &tool, v, name, designCode, path);
+        atw.Append();
+        atw.WriteRecord();
+        atw.Post();
+    });
     step();
     WithTable<TTblTRW>(tool, [&](TTblTRW &t) { ImportTRW(t, &tool, v, path, name); });
     step();
@@ -333,16 +397,16 @@ void TDesignFileIO::ImportTables(const QString &folder, const QString &file, TDe
     }
 }
 
-void TDesignFileIO::Upgrade()
+void TDesignFileIO::Upgrade(const QString &workNo)
 {
     bool asPriceSheets = false;
-    if (m_version.Number < 0x201800 && m_db.HasUnitQuantitySheets(m_version, m_workNo)) {
+    if (m_version.Number < 0x201800 && m_db.HasUnitQuantitySheets(m_version, workNo)) {
         const std::optional<bool> answer = m_host.AskUnitSheetsAsPriceSheets();
         if (!answer)
             throw EZQError(kReadAborted);
         asPriceSheets = *answer;
     }
-    m_db.UpgradeWork(m_version, m_workNo, asPriceSheets);
+    m_db.UpgradeWork(m_version, workNo, asPriceSheets);
 }
 
 void TDesignFileIO::RenewNamesCodes()
@@ -378,47 +442,88 @@ TDesignFileResult TDesignFileIO::Read(const QString &file, TDesignReadKind kind,
     if (lock)
         locked = LockZQD().Acquire(file, false);
     RunFolder run;
+    TDesignFileResult result = TDesignFileResult::Quiet;
+    try {
+        result = ReadFrom(run.Folder(), file, kind, registrar);
+    } catch (const EZQError &e) {
+        // The user knows the design file, not the folder it was unpacked into.
+        const QString inside = run.Folder() + QLatin1Char('/');
+        if (!e.Message().contains(inside))
+            throw;
+        throw EZQError(
+            QString(e.Message())
+                .replace(inside, QStringLiteral("%1 の中の ").arg(QFileInfo(file).fileName())));
+    }
+    succeeded = true;
+    if (result == TDesignFileResult::Quiet && locked)
+        LockZQD().Release(file);
+    return result;
+}
+
+TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &file,
+                                          TDesignReadKind kind, IDesignImportRegistrar *registrar)
+{
     m_host.SetProgressMaximum(0);
-    ExtractInto(file, run.Folder());
-    const TAcceptedDesign accepted = AcceptDesignFolder(run.Folder(), file);
+    ExtractInto(file, folder);
+    const TAcceptedDesign accepted = AcceptDesignFolder(folder, file);
     m_version = accepted.Version;
     m_host.SetProgressMaximum(ProgressMaximumFor(m_version.Number));
+    const QString code = accepted.Manifest.DesignCode;
 
-    bool renewCodes = false;
-    if (kind == TDesignReadKind::NewWork) {
-        if (!registrar)
-            throw EZQError(DesignFileDamagedMessage());
-        TTblATW record(&m_db);
-        record.DeclareWork(m_db.WorkId());
-        record.BufferOnly = true;
-        record.ClearBuffers();
-        QString name;
-        ImportATW(record, nullptr, m_version, name, accepted.Manifest.DesignCode,
-                  ImportPath(run.Folder(), file));
-        const std::optional<IDesignImportRegistrar::TResult> registered =
-            registrar->RegisterImportedDesign(record, file);
-        if (!registered) {
-            succeeded = true;
-            if (locked)
-                LockZQD().Release(file);
-            return TDesignFileResult::Quiet;
-        }
-        m_workNo = registered->WorkNo;
-        renewCodes = registered->SystemClassChanged;
-    } else {
+    if (kind != TDesignReadKind::NewWork) {
         m_workNo = m_db.WorkId() +
                    (kind == TDesignReadKind::SectionWork ? kWorkImportSuffix : kWorkRefSuffix);
         CreateSideWork(m_workNo);
+        m_host.ProgressStep();
+        ImportTables(folder, file, kind, code, m_workNo);
+        Upgrade(m_workNo);
+        m_host.ProgressStep();
+        return TDesignFileResult::Done;
     }
+    if (!registrar)
+        throw EZQError(DesignFileDamagedMessage());
+    // The file is read whole, upgraded and questioned in a set of tables of the session's own
+    // before the registration closes the current work: a file refused on the way leaves the
+    // user with the work they had.
+    const QString staged = QStringLiteral("ZQD") + m_db.TransferSuffix().mid(2);
+    const auto dropStaged = qScopeGuard([&] {
+        try {
+            TDbTblTool tool(&m_db);
+            m_db.DropWorkSet(tool, staged);
+            m_db.SchemaChanged();
+        } catch (...) {
+            LogCurrentError("dropping the tables a design file was read into");
+        }
+    });
+    CheckAttributeTexts(folder, file, code);
+    CreateSideWork(staged);
+    ImportTables(folder, file, TDesignReadKind::ReferenceWork, code, staged);
+    Upgrade(staged);
+
+    // The registration gets the record in buffers of its own: no table of the session is open
+    // while it closes the current work.
+    TTblATW record(&m_db);
+    record.DeclareWork(staged);
+    record.BufferOnly = true;
+    record.ClearBuffers();
+    {
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(staged);
+        TPooledTable<TTblATW> read(tool, std::nullopt, true);
+        ReadWorkAttributes(*read);
+        read->CopyToTable(record);
+    }
+    const std::optional<IDesignImportRegistrar::TResult> registered =
+        registrar->RegisterImportedDesign(record, file);
+    if (!registered)
+        return TDesignFileResult::Quiet;
+    m_workNo = registered->WorkNo;
     m_host.ProgressStep();
-    ImportTables(run.Folder(), file, kind, accepted.Manifest.DesignCode);
-    Upgrade();
-    if (renewCodes)
+    m_db.CopyWorkRows(staged, m_workNo);
+    if (registered->SystemClassChanged)
         RenewNamesCodes();
-    if (kind == TDesignReadKind::NewWork)
-        m_db.Modified = true;
+    m_db.Modified = true;
     m_host.ProgressStep();
-    succeeded = true;
     return TDesignFileResult::Done;
 }
 

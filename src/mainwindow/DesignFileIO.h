@@ -96,11 +96,14 @@ public:
     static int ProgressMaximumFor(quint32 version);
 
 private:
+    TDesignFileResult ReadFrom(const QString &folder, const QString &file, TDesignReadKind kind,
+                               IDesignImportRegistrar *registrar);
     void ExtractInto(const QString &file, const QString &folder);
+    void CheckAttributeTexts(const QString &folder, const QString &file, const QString &designCode);
     void CreateSideWork(const QString &workNo);
     void ImportTables(const QString &folder, const QString &file, TDesignReadKind kind,
-                      const QString &designCode);
-    void Upgrade();
+                      const QString &designCode, const QString &workNo);
+    void Upgrade(const QString &workNo);
     void RenewNamesCodes();
     void UndoRead(TDesignReadKind kind, const QString &file, bool locked);
 

@@ -687,7 +687,7 @@ TEST(TableFileNames, OnlyPlainNamesJoinAFolder)
     } paths[] = {{"/w/abc.zqd", "/w/", "abc"},
                  {"/w/", "/w/", ""},
                  {"/w/a.b.zqd", "/w/", "a.b"},
-                 {"C:\\w\\d.zqd", "C:/w/", "d"}};
+                 {"/w/a\\b.zqd", "/w/", "a\\b"}};
     for (const auto &p : paths) {
         const TTableFilePath t(QString::fromLatin1(p.path));
         EXPECT_EQ(t.Folder, QString::fromLatin1(p.folder));

@@ -237,18 +237,24 @@ TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
         QString message;
     } cases[] = {
         {"other password", [&] { Repack([](const QString &) {}, QStringLiteral("other")); },
-         QStringLiteral("格納ファイルのチェックサムが合っていません。")},
+         damaged + QStringLiteral("($8103)\r\n\r\nファイル：") + file +
+             QStringLiteral("\r\nパスワードが合わないため展開できません。"
+                            "このシステムの設定で書き込まれたファイルではありません。")},
         {"unknown version",
          [&] {
              Repack([](const QString &folder) { EditManifest(folder, {{"2024.01", "2099.01"}}); });
          },
-         DesignFileKindMessage(QStringLiteral("ZQ System Export Version 2099.01"))},
+         DesignFileMessage(
+             DesignFileKindMessage(QStringLiteral("ZQ System Export Version 2099.01")), file,
+             QStringLiteral("目録の1行目が、このシステムの知っている版ではありません。"))},
         {"missing table file",
          [&] {
              Repack(
                  [](const QString &folder) { QFile::remove(folder + QStringLiteral("/CLW.XML")); });
          },
-         damaged},
+         DesignFileMessage(damaged, file,
+                           QStringLiteral("目録にあるテーブルファイルの数（12）が、"
+                                          "版2024.01の数に合いません。"))},
         {"entry outside the folder",
          [&] {
              Repack([](const QString &folder) {
@@ -264,14 +270,34 @@ TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
              f.seek(0);
              f.write(bytes);
          },
-         damaged + QStringLiteral("($8100)")},
+         DesignFileMessage(damaged + QStringLiteral("($8100)"), file,
+                           ArchiverCauseText(kArcUnsafeEntry, QStringLiteral("../yz")))},
+        {"entry deeper than a design holds",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(zqtest::StoredZip({{QByteArray("d/").repeated(2000) + "ZQ.TXT", "x"}}));
+         },
+         DesignFileMessage(
+             damaged + QStringLiteral("($8100)"), file,
+             ArchiverCauseText(kArcUnsafeEntry, QString(QStringLiteral("d/").repeated(2000) +
+                                                        QStringLiteral("ZQ.TXT"))))},
+        {"entry larger than a design holds",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(zqtest::StoredZip({{"TRW.XML", "<ROOT/>", false, qint64(1) << 30}}));
+         },
+         DesignFileMessage(damaged + QStringLiteral("($8101)"), file,
+                           ArchiverCauseText(kArcTooLarge, QString()))},
         {"not an archive",
          [&] {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("this is no design file");
          },
-         damaged + QStringLiteral("($8029)")},
+         DesignFileMessage(damaged + QStringLiteral("($8029)"), file,
+                           QStringLiteral("ZIP形式の書庫でもLHA形式の書庫でもありません。"))},
     };
     QByteArray good;
     {
@@ -319,16 +345,120 @@ TEST_P(DesignFileIOTest, CancelledUnitSheetQuestionRemovesTheHalfMadeWork)
     });
     FakeRegistrar registrar(db, host.tree);
     host.unitSheetAnswer = std::nullopt;
+    const QString work = db.WorkId();
+    const QStringList sheets = Rows<TTblSLW>(work);
+    db.Modified = false;
     EXPECT_EQ(ReadFailure(TDesignReadKind::NewWork, &registrar),
               QStringLiteral("インポート処理を中断しました。"));
     EXPECT_EQ(host.unitSheetQuestions, 1);
     EXPECT_EQ(host.maximum, 13);
+    // The question comes before the registration: the user keeps the work they had.
+    EXPECT_TRUE(registrar.fileCode.isEmpty());
     TTblCTD ctd(&Db());
     ctd.Open();
-    EXPECT_FALSE(ctd.FindUserWork(db.UserId));
+    ASSERT_TRUE(ctd.FindUserWork(db.UserId));
+    EXPECT_EQ(db.WorkId(), work);
+    EXPECT_EQ(Rows<TTblSLW>(work), sheets);
     EXPECT_FALSE(db.Modified);
     EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(file)));
     EXPECT_TRUE(TempLeft().isEmpty());
+}
+
+TEST_P(DesignFileIOTest, ABadTableFileLeavesTheCurrentWorkAndNamesTheUsersFile)
+{
+    TDesignFileIO(db, host).Write(file);
+    LockZQD().Release(file);
+    const QString work = db.WorkId();
+    const QStringList tree = Rows<TTblTRW>(work);
+    QByteArray good;
+    Repack([&](const QString &folder) {
+        QFile f(folder + QStringLiteral("/TRW.XML"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        good = f.readAll();
+        f.resize(0);
+        f.write("<?xml version=\"1.0\"?><ROOT><DATA><TREENO>1</TREENO></DATA>garbage<");
+    });
+    FakeRegistrar registrar(db, host.tree);
+    const QString message = ReadFailure(TDesignReadKind::NewWork, &registrar);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("ツリーテーブルのインポートエラー")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("河川改修.zqd の中の TRW.XML")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(GetWorkFolder())) << message.toStdString();
+    EXPECT_TRUE(registrar.fileCode.isEmpty());
+    EXPECT_EQ(db.WorkId(), work);
+    EXPECT_EQ(Rows<TTblTRW>(work), tree);
+    EXPECT_FALSE(Exists<TTblTRW>(QStringLiteral("ZQD") + db.TransferSuffix().mid(2)));
+    EXPECT_FALSE(QFileInfo::exists(TLockZQD::LockFileName(file)));
+    EXPECT_TRUE(TempLeft().isEmpty());
+
+    // Read whole, the same file replaces the work by its own.
+    Repack([&](const QString &folder) {
+        QFile f(folder + QStringLiteral("/TRW.XML"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+    });
+    TDesignFileIO reader(db, host);
+    ASSERT_EQ(reader.Read(file, TDesignReadKind::NewWork, &registrar), TDesignFileResult::Done);
+    EXPECT_EQ(registrar.fileCode, QStringLiteral("K1"));
+    EXPECT_EQ(Rows<TTblTRW>(reader.ReadWorkNo()), tree);
+    EXPECT_FALSE(Exists<TTblTRW>(QStringLiteral("ZQD") + db.TransferSuffix().mid(2)));
+}
+
+TEST_P(DesignFileIOTest, ACodeLongerThanADesignHoldsIsRefusedNotCut)
+{
+    TDesignFileIO(db, host).Write(file);
+    LockZQD().Release(file);
+    const QString work = db.WorkId();
+    Repack([](const QString &folder) {
+        EditManifest(folder, {{"\r\nK1\r\n", "\r\n" + QByteArray(40, 'K') + "\r\n"}});
+    });
+    FakeRegistrar registrar(db, host.tree);
+    EXPECT_EQ(
+        ReadFailure(TDesignReadKind::NewWork, &registrar),
+        DesignFileMessage(DesignFileDamagedMessage(), file,
+                          QStringLiteral("条件テーブルの「KOJICODE」が長すぎます（13バイトまで"
+                                         "のところ、40バイトあります）。")));
+    EXPECT_TRUE(registrar.fileCode.isEmpty());
+    EXPECT_EQ(db.WorkId(), work);
+}
+
+TEST_P(DesignFileIOTest, FileNamesWithBackslashesAndEntryNamesInUtf8ReadBack)
+{
+    // A backslash is part of a file name on Linux.
+    const QString backslash = dir.filePath(QStringLiteral("河川\\改修.zqd"));
+    TDesignFileIO(db, host).Write(backslash);
+    const QStringList tree = Rows<TTblTRW>(db.WorkId());
+    TDesignFileIO reader(db, host);
+    ASSERT_EQ(reader.Read(backslash, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
+    EXPECT_EQ(Rows<TTblTRW>(reader.ReadWorkNo()), tree);
+    LockZQD().Release(backslash);
+
+    // Repacked by a tool that writes UTF-8 names without their flag, the manifest under the
+    // design file's own name.
+    TDesignFileIO(db, host).Write(file);
+    QTemporaryDir unpacked;
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    ASSERT_EQ(archiver.Extract(file, unpacked.path()), kArcOk);
+    QFile::rename(unpacked.filePath(QStringLiteral("ZQ.TXT")),
+                  unpacked.filePath(QFileInfo(file).fileName()));
+    std::vector<zqtest::ZipMember> members;
+    QDirIterator it(unpacked.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        members.push_back(
+            {QDir(unpacked.path()).relativeFilePath(f.fileName()).toUtf8(), f.readAll(), false});
+    }
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(zqtest::StoredZip(members));
+    }
+    ASSERT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done)
+        << Shown();
+    EXPECT_EQ(Rows<TTblTRW>(reader.ReadWorkNo()), tree);
 }
 
 TEST_P(DesignFileIOTest, SaveDialogStartsAtTheLastFileOrTheDesignsName)

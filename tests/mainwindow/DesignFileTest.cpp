@@ -104,7 +104,19 @@ protected:
         return names;
     }
 
+    // The refusal with the file and cause lines under the message left off.
     QString Refusal()
+    {
+        const QString file = QStringLiteral("\r\n\r\nファイル：") + fileName;
+        try {
+            AcceptDesignFolder(dir.path(), fileName);
+        } catch (const EDesignFileError &e) {
+            EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+            return e.Message().left(e.Message().indexOf(file));
+        }
+        return {};
+    }
+    QString FullRefusal()
     {
         try {
             AcceptDesignFolder(dir.path(), fileName);
@@ -161,6 +173,11 @@ TEST_F(DesignFolder, CountsDecideAcceptance)
         EXPECT_EQ(Refusal().isEmpty(), c.accepted);
         if (!c.accepted) {
             EXPECT_EQ(Refusal(), DesignFileDamagedMessage());
+            EXPECT_TRUE(FullRefusal().endsWith(
+                QStringLiteral("目録にあるテーブルファイルの数（%1）が、版%2の数に合いません。")
+                    .arg(c.existing)
+                    .arg(QString::fromLatin1(c.version))))
+                << FullRefusal().toStdString();
         }
     }
 }

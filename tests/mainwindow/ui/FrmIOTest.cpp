@@ -57,13 +57,16 @@ TEST_P(FrmIOTest, FailedReadReportsAndWaitsForTheConfirmButton)
         // The run has ended: the window stays up with its result until confirmed.
         poll.stop();
         waited = form.isVisible() && !form.ExecIO->isVisible() && !form.ExitTimer.isActive();
+        if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
+            form.grab().save(folder + QStringLiteral("/frmio-failed.png"));
         QTest::mouseClick(form.BtnCheck, Qt::LeftButton);
     });
     poll.start(10);
     EXPECT_EQ(form.Execute(file), 3);
     EXPECT_TRUE(waited);
-    const QString damaged =
-        QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。($8029)");
+    const QString damaged = DesignFileMessage(
+        QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。($8029)"), file,
+        QStringLiteral("ZIP形式の書庫でもLHA形式の書庫でもありません。"));
     EXPECT_EQ(form.MsgInfo->text(),
               QStringLiteral("設計書データの取り込みは異常終了しました。\r\n\r\n") + damaged);
     ASSERT_EQ(script->shown.size(), 1u);
