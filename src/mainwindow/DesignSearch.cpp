@@ -7,9 +7,21 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <limits>
+
 namespace zq {
 
 namespace {
+
+// One escape character for both databases (PostgreSQL has the backslash by default, SQLite
+// none): a typed backslash is doubled and so stays a character of the text, while "%" and "_"
+// keep their meaning as patterns.
+const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
+
+QString LikePattern(const QString &typed)
+{
+    return QString(typed).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
 
 QString DateKey(const QString &text)
 {
@@ -60,13 +72,22 @@ QString NormalizeSearchVolume(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return {};
+    // Digits and signs typed full-width read as their single-byte forms; separators of
+    // thousands and blanks are dropped. Anything else makes no number (an exponent such as
+    // "1e30" would otherwise lose its letter and read as another number).
     QString kept;
-    for (const QChar c : text)
-        if (c.isDigit() && c.unicode() < 0x80)
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC))
+        if (c != QLatin1Char(',') && !c.isSpace())
             kept += c;
-        else if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.'))
-            kept += c;
-    return FloatToPlainStr(StrToFloatSafe(kept));
+    static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$"));
+    if (!plain.match(kept).hasMatch())
+        throw EZQError(QStringLiteral("仕事量「%1」は数値として読めません。\r\n"
+                                      "数字で入力してください（例：1500）。")
+                           .arg(text.trimmed()));
+    const Extended value = StrToFloatSafe(kept);
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        throw EZQError(QStringLiteral("仕事量「%1」は大きすぎます。").arg(text.trimmed()));
+    return FloatToPlainStr(value);
 }
 
 TDesignConditions BuildDesignConditions(const TDesignSearchFields &f)
@@ -78,8 +99,8 @@ TDesignConditions BuildDesignConditions(const TDesignSearchFields &f)
     };
     const auto beginsWith = [&](const char *column, const QString &text) {
         if (!text.isEmpty())
-            add(QString::fromLatin1(column) + QStringLiteral(" LIKE ?"),
-                {QString(text + QLatin1Char('%'))});
+            add(QString::fromLatin1(column) + kLike,
+                {QString(LikePattern(text) + QLatin1Char('%'))});
     };
     beginsWith("KOJICODE", f.KojiCode);
     if (f.SystemClass) {
@@ -99,8 +120,8 @@ TDesignConditions BuildDesignConditions(const TDesignSearchFields &f)
     beginsWith("KOJIKEIYAKU", f.KojiKeiyaku);
     beginsWith("KOJIATTR", f.KojiAttr);
     if (!f.KojiTekiyo.isEmpty())
-        add(QStringLiteral("KOJITEKIYO LIKE ?"),
-            {QString(QLatin1Char('%') + f.KojiTekiyo + QLatin1Char('%'))});
+        add(QStringLiteral("KOJITEKIYO") + kLike,
+            {QString(QLatin1Char('%') + LikePattern(f.KojiTekiyo) + QLatin1Char('%'))});
     return c;
 }
 

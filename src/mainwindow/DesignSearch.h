@@ -44,10 +44,14 @@ struct TDesignConditions
     QString WhereText() const;
 };
 
+// Begins-with and contains conditions are patterns: "%" and "_" typed keep their meaning, every
+// other character (the backslash too) stands for itself, on either database. Raises EZQError
+// for a volume that is no number.
 TDesignConditions BuildDesignConditions(const TDesignSearchFields &fields);
 
 // What leaving a field does to its text: dates become "YYYY/MM/DD" (not a date: empty), the
-// volume a plain number (only + - . and digits count).
+// volume a plain number (separators of thousands and blanks dropped, full-width digits read);
+// a volume that is no number, or none a design can hold, raises EZQError with the message.
 QString NormalizeSearchDate(const QString &text);
 QString NormalizeSearchVolume(const QString &text);
 

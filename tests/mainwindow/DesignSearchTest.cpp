@@ -133,6 +133,60 @@ TEST_P(DesignListTest, ConditionsAreBoundAndWildcardsKeepTheirMeaning)
     EXPECT_TRUE(Codes(f).isEmpty());
 }
 
+TEST_P(DesignListTest, TypedCharactersMatchAlikeOnBothDatabases)
+{
+    {
+        TTblATD atd(&Db());
+        atd.Open();
+        atd.Append();
+        const auto set = [&](const char *field, const QVariant &v) {
+            atd.SetVariant(atd.IndexOfField(QString::fromLatin1(field)), v);
+        };
+        set("KOJICODE", QStringLiteral("A5"));
+        set("KOJINAME", QStringLiteral("河川\\改修"));
+        set("KOJITEKIYO", QStringLiteral("a\\b_c"));
+        set("PRODUCT", 0);
+        set("GYOMUKUBN", 0);
+        atd.Post();
+    }
+    const auto name = [](const char *text) {
+        TDesignSearchFields f;
+        f.KojiName = QString::fromUtf8(text);
+        return f;
+    };
+    const auto summary = [](const char *text) {
+        TDesignSearchFields f;
+        f.KojiTekiyo = QString::fromUtf8(text);
+        return f;
+    };
+    const struct
+    {
+        const char *what;
+        TDesignSearchFields fields;
+        QStringList codes;
+    } cases[] = {
+        {"a backslash is a character", name("河川\\改"), {QStringLiteral("A5")}},
+        {"a backslash before a wildcard", name("河川\\%"), {QStringLiteral("A5")}},
+        {"contains with a backslash", summary("\\b"), {QStringLiteral("A5")}},
+        {"percent stays a pattern", name("100%"), {QStringLiteral("A4")}},
+        {"underscore stays a pattern",
+         name("河川_改"),
+         {QStringLiteral("A1"), QStringLiteral("A5")}},
+        {"underscore in a contains", summary("b_"), {QStringLiteral("A5")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Codes(c.fields), c.codes) << c.what;
+
+    // A volume is a number or refused, never another number.
+    TDesignSearchFields f;
+    f.KojiVolume = QStringLiteral("１，５００");
+    EXPECT_EQ(Codes(f), QStringList{QStringLiteral("A1")});
+    for (const char *bad : {"1e30", "1E18", "12a", "--1", "99999999999"}) {
+        f.KojiVolume = QString::fromLatin1(bad);
+        EXPECT_THROW(BuildDesignConditions(f), EZQError) << bad;
+    }
+}
+
 TEST_P(DesignListTest, RowsShowPeriodSavedTimeAndStateAndSortByRememberedClicks)
 {
     TDbZQ db;

@@ -9,6 +9,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterLookups.h"
 #include "foundation/Labels.h"
+#include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ui/CalendarPick.h"
 
@@ -253,7 +254,15 @@ TDesignSearchFields TFrmKQuery::Fields() const
 
 void TFrmKQuery::Search()
 {
-    m_conditions = BuildDesignConditions(Fields());
+    try {
+        m_conditions = BuildDesignConditions(Fields());
+    } catch (const EZQError &e) {
+        // Only the volume can be no number.
+        ShowWarning(e.Message());
+        KojiVolume->setFocus();
+        KojiVolume->selectAll();
+        return;
+    }
     done(1);
 }
 
@@ -281,7 +290,11 @@ bool TFrmKQuery::eventFilter(QObject *watched, QEvent *event)
             auto *edit = static_cast<QLineEdit *>(watched);
             edit->setText(NormalizeSearchDate(edit->text()));
         } else if (watched == KojiVolume) {
-            KojiVolume->setText(NormalizeSearchVolume(KojiVolume->text()));
+            try {
+                KojiVolume->setText(NormalizeSearchVolume(KojiVolume->text()));
+            } catch (const EZQError &) {
+                // Kept as typed: the search refuses it with the message and returns here.
+            }
         }
     } else if (event->type() == QEvent::FocusIn && watched == KojiVolume) {
         QMetaObject::invokeMethod(KojiVolume, &QLineEdit::selectAll, Qt::QueuedConnection);
