@@ -11,6 +11,7 @@
 #include "database/MasterLists.h"
 #include "database/MasterTables.h"
 #include "foundation/Clock.h"
+#include "foundation/Cp932.h"
 #include "foundation/DateUtil.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
@@ -127,26 +128,60 @@ struct TLimit
 {
     const char *Control;
     int Bytes;
+    const char *Label; // as a message names the field
 };
 constexpr TLimit kLimits[] = {
-    {"KojiCode", 13},          {"EdtKojiName", 120},      {"KojiTisaki", 120},
-    {"KojiKoki", 4},           {"KojiKokiSt", 10},        {"KojiKokiEnd1", 10},
-    {"KojiKokiEnd2", 10},      {"KojiYMD", 10},           {"KojiHachu", 20},
-    {"KojiKeiyaku", 40},       {"KojiKosy", 20},          {"KojiVolume", 7},
-    {"KojiAttr", 40},          {"KojiTekiyo", 120},       {"EdtQZKojiBangou", 20},
-    {"EdtQZHakkouBi", 10},     {"EdtQZAteSyaName", 40},   {"EdtQZAteDaiName", 40},
-    {"EdtQZKaisyaName", 20},   {"EdtQZKaisyaJyusyo", 40}, {"EdtQZDaiHyoYakuName", 20},
-    {"EdtQZDaiHyoShimei", 20}, {"EdtQZDairiName", 20},    {"EdtQZDairiShimei", 20},
+    {"KojiCode", 13, "コード"},
+    {"EdtKojiName", 120, "名称"},
+    {"KojiTisaki", 120, "地先名"},
+    {"KojiKoki", 4, "工期"},
+    {"KojiKokiSt", 10, "工期（開始）"},
+    {"KojiKokiEnd1", 10, "工期（終了）"},
+    {"KojiKokiEnd2", 10, "工期（変更後の終了）"},
+    {"KojiYMD", 10, "適用年月日"},
+    {"KojiHachu", 20, "事務所名"},
+    {"KojiKeiyaku", 40, "契約区分"},
+    {"KojiKosy", 20, "主工種"},
+    {"KojiVolume", 7, "仕事量"},
+    {"KojiAttr", 40, "現場条件"},
+    {"KojiTekiyo", 120, "摘要"},
+    {"EdtQZKojiBangou", 20, "工事等番号"},
+    {"EdtQZHakkouBi", 10, "見積書発行日"},
+    {"EdtQZAteSyaName", 40, "宛先（社名）"},
+    {"EdtQZAteDaiName", 40, "宛先（代表）"},
+    {"EdtQZKaisyaName", 20, "会社名"},
+    {"EdtQZKaisyaJyusyo", 40, "会社住所"},
+    {"EdtQZDaiHyoYakuName", 20, "代表役職名"},
+    {"EdtQZDaiHyoShimei", 20, "代表氏名"},
+    {"EdtQZDairiName", 20, "代理人役職名"},
+    {"EdtQZDairiShimei", 20, "代理人氏名"},
 };
+
+const TLimit *FindLimit(const QString &control)
+{
+    for (const TLimit &l : kLimits)
+        if (control == QLatin1String(l.Control))
+            return &l;
+    return nullptr;
+}
 
 } // namespace
 
 int KEntryByteLimit(const QString &control)
 {
-    for (const TLimit &l : kLimits)
-        if (control == QLatin1String(l.Control))
-            return l.Bytes;
-    return 0;
+    const TLimit *limit = FindLimit(control);
+    return limit ? limit->Bytes : 0;
+}
+
+QString KEntryTooLongMessage(const QString &control)
+{
+    const TLimit *limit = FindLimit(control);
+    if (!limit)
+        return {};
+    return QStringLiteral("「%1」が長すぎます。半角%2文字（全角%3文字）以内で入力してください。")
+        .arg(QString::fromUtf8(limit->Label))
+        .arg(limit->Bytes)
+        .arg(limit->Bytes / 2);
 }
 
 QString KEntryClip(const QString &control, const QString &text)
@@ -451,6 +486,7 @@ void TKEntry::CheckFields(bool composition) const
 {
     if (Fields.SystemKubn < 0)
         throw EKEntryCheck(kNoSystemClass, QStringLiteral("SystemKubn"));
+    CheckLengths();
     if (Fields.KojiName.trimmed().isEmpty())
         throw EKEntryCheck(ExpandDesignWord(QStringLiteral("$$名は必ず入力してください。")),
                            QStringLiteral("EdtKojiName"));
@@ -469,6 +505,29 @@ void TKEntry::CheckFields(bool composition) const
                             : !(MainClasses.empty() && SubClasses.empty());
     if (!chosen)
         throw EKEntryCheck(QStringLiteral("本工事を選択してください。"), QStringLiteral("BtnSlct"));
+}
+
+void TKEntry::CheckLengths() const
+{
+    // What the database cannot hold is refused here rather than cut when stored, so that the
+    // code stored is the code the user searches for.
+    const TKEntryQuote &q = Fields.Quote;
+    const std::pair<const char *, const QString *> texts[] = {
+        {"KojiCode", &Fields.KojiCode},         {"EdtKojiName", &Fields.KojiName},
+        {"KojiTisaki", &Fields.KojiTisaki},     {"KojiHachu", &Fields.KojiHachu},
+        {"KojiKeiyaku", &Fields.KojiKeiyaku},   {"KojiKosy", &Fields.KojiKosy},
+        {"KojiAttr", &Fields.KojiAttr},         {"KojiTekiyo", &Fields.KojiTekiyo},
+        {"EdtQZKojiBangou", &q.KojiBangou},     {"EdtQZAteSyaName", &q.AteSyaName},
+        {"EdtQZAteDaiName", &q.AteDaiName},     {"EdtQZKaisyaName", &q.KaisyaName},
+        {"EdtQZKaisyaJyusyo", &q.KaisyaJyusyo}, {"EdtQZDaiHyoYakuName", &q.DaiHyoYakuName},
+        {"EdtQZDaiHyoShimei", &q.DaiHyoShimei}, {"EdtQZDairiName", &q.DairiName},
+        {"EdtQZDairiShimei", &q.DairiShimei},
+    };
+    for (const auto &[control, text] : texts) {
+        const QString name = QString::fromLatin1(control);
+        if (Cp932Length(*text) > KEntryByteLimit(name))
+            throw EKEntryCheck(KEntryTooLongMessage(name), name);
+    }
 }
 
 void TKEntry::Check() const

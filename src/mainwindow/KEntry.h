@@ -43,6 +43,8 @@ private:
 int KEntryByteLimit(const QString &control);
 // Text cut to the field's limit at a whole character.
 QString KEntryClip(const QString &control, const QString &text);
+// The refusal of a text longer than the field holds, naming the field and its limit.
+QString KEntryTooLongMessage(const QString &control);
 
 // Days of the period from start to end ("YYYY/MM/DD"): both days counted, negative (end - start
 // - 1) when the start is later; empty when either is no date.
@@ -237,6 +239,7 @@ public:
 
 private:
     void CheckFields(bool composition) const;
+    void CheckLengths() const;
     // Register variant: a design stored under the code is replaced only when the user agrees.
     void AskOverwrite();
     void Compose(TTblATW &buffer, bool fromCopies);

@@ -214,6 +214,15 @@ TEST_P(KEntryTest, OkChecksFieldsInOrderAndNamesTheFocus)
              e.Fields.ChikuCode.clear();
          },
          "施工地区は必ず選択してください。", "CmbSekoKenName"},
+        {[](TKEntry &e) { e.Fields.KojiCode = QString(40, QLatin1Char('K')); },
+         "「コード」が長すぎます。半角13文字（全角6文字）以内で入力してください。", "KojiCode"},
+        {[](TKEntry &e) { e.Fields.KojiName = QString(61, QChar(0x6CB3)); },
+         "「名称」が長すぎます。半角120文字（全角60文字）以内で入力してください。", "EdtKojiName"},
+        {[](TKEntry &e) { e.Fields.KojiTekiyo = QString(121, QLatin1Char('x')); },
+         "「摘要」が長すぎます。半角120文字（全角60文字）以内で入力してください。", "KojiTekiyo"},
+        {[](TKEntry &e) { e.Fields.Quote.KaisyaName = QString(11, QChar(0x6771)); },
+         "「会社名」が長すぎます。半角20文字（全角10文字）以内で入力してください。",
+         "EdtQZKaisyaName"},
         {[](TKEntry &e) { e.MainClasses.clear(); }, "本工事を選択してください。", "BtnSlct"},
         {[](TKEntry &e) {
              e.Fields.SystemKubn = 205; // chosen classes of the other kind do not count

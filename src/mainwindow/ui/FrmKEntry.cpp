@@ -152,9 +152,17 @@ QLineEdit *TFrmKEntry::AddEdit(const QString &name, bool rightAligned)
             edit->setFixedWidth(digit * (limit + 2) + 16);
         else
             edit->setMinimumWidth(digit * std::min(limit, 60) + 16);
+        // Typing stops at the limit; a paste that would not fit is cut there with a word.
         connect(edit, &QLineEdit::textEdited, this, [edit, name](const QString &text) {
-            if (Cp932Length(text) > KEntryByteLimit(name))
-                edit->setText(KEntryClip(name, text));
+            if (Cp932Length(text) <= KEntryByteLimit(name))
+                return;
+            const QString kept = KEntryClip(name, text);
+            edit->setText(kept);
+            if (text.size() - kept.size() > 1)
+                ShowWarning(KEntryTooLongMessage(name) +
+                            QStringLiteral("\r\n入りきらない部分は入力されませんでした。"));
+            else
+                QApplication::beep();
         });
     }
     edit->installEventFilter(this);
@@ -862,12 +870,12 @@ void TFrmKEntry::ReadFields()
     f.KojiKokiEnd1 = KojiKokiEnd1->text();
     f.KojiKokiEnd2 = KojiKokiEnd2->text();
     f.KojiYMD = KojiYMD->text();
-    f.KojiHachu = KEntryClip(QStringLiteral("KojiHachu"), KojiHachu->currentText());
+    f.KojiHachu = KojiHachu->currentText();
     f.KojiKeiyaku = KojiKeiyaku->text();
     f.KojiKosy = KojiKosy->text();
     f.KojiVolume = KojiVolume->text();
     f.KojiAttr = KojiAttr->text();
-    f.KojiTekiyo = KEntryClip(QStringLiteral("KojiTekiyo"), KojiTekiyo->toPlainText());
+    f.KojiTekiyo = KojiTekiyo->toPlainText();
     // The district as chosen in the lists; a revised design whose lists stay closed keeps its own.
     if (CmbSekoKenName->isEnabled() || CmbSekoChikuName->isEnabled() ||
         m_action == TKEntryAction::New) {

@@ -16,11 +16,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -141,6 +143,42 @@ TEST_P(FrmKEntryTest, PropertiesShowTheWorkAndStoreTheChange)
     EXPECT_EQ(AttrText("KOJITISAKI"), QStringLiteral("上流部"));
     EXPECT_EQ(AttrText("KOJIKOKIEND2"), QStringLiteral("20240430"));
     EXPECT_EQ(AttrText("KOJIKOKI"), QStringLiteral("30"));
+}
+
+TEST_P(FrmKEntryTest, TextsLongerThanTheDatabaseHoldsAreNeverCutWithoutAWord)
+{
+    TFrmKEntry form(db);
+    form.Setup(tree, TKEntryAction::Properties, false, false, classes);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // A paste that does not fit is cut at the limit and the user is told.
+    QApplication::clipboard()->setText(QString(70, QChar(0x6CB3)));
+    form.KojiTisaki->setFocus();
+    form.KojiTisaki->selectAll();
+    script->shown.clear();
+    QTest::keyClick(form.KojiTisaki, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.KojiTisaki->text(), QString(60, QChar(0x6CB3)));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("「地先名」が長すぎます。半角120文字（全角60文字）以内で入力してく"
+                             "ださい。\r\n入りきらない部分は入力されませんでした。"));
+    // Typing stops at the limit as in any box that is full.
+    form.KojiAttr->clear();
+    form.KojiAttr->setFocus();
+    script->shown.clear();
+    TypeText(form.KojiAttr, QString(21, QChar(0x5DE5)));
+    EXPECT_EQ(form.KojiAttr->text(), QString(20, QChar(0x5DE5)));
+    EXPECT_TRUE(script->shown.empty());
+    // The summary is no line box: a text it cannot hold is refused at OK, focused.
+    form.KojiTekiyo->setPlainText(QString(121, QLatin1Char('x')));
+    form.BtnOK->click();
+    EXPECT_FALSE(form.Result());
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(
+        script->shown.back().text,
+        QStringLiteral("「摘要」が長すぎます。半角120文字（全角60文字）以内で入力してください。"));
+    EXPECT_EQ(QApplication::focusWidget(), form.KojiTekiyo);
 }
 
 // Clicks a row of a list as the mouse does.
