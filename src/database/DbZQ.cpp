@@ -1028,6 +1028,14 @@ void TDbZQ::StoreWork(IDesignTreeView &tree, const QString &kojiCode, bool repla
     RenumberMsyoCodeSeq();
     TDbTblTool tool(this);
     tool.SetWorkNo(WorkId());
+    // Another user working on the design would later store their copy over this one. The lock
+    // comes first, as where works are registered, and holds until the work is stored.
+    TTblADM adm(this);
+    TTableLock lock(*this, &adm);
+    if (!TblCTD->OtherHolder(UserId, kojiCode).isEmpty())
+        throw EZQError(
+            ExpandDesignWord(QStringLiteral("指定された$$は現在使用中です。\r\n$$コード　%1"))
+                .arg(kojiCode));
     TMyTransaction tx(*this);
     ForEachDesignTable([&]<class W, class D>() {
         if (replace || !std::is_same_v<W, TTblATW>) {
@@ -1048,6 +1056,7 @@ void TDbZQ::StoreWork(IDesignTreeView &tree, const QString &kojiCode, bool repla
         TblCTD->Post();
     }
     tx.Commit();
+    lock.Commit();
 }
 
 void TDbZQ::EndSession(IDesignTreeView &tree)

@@ -209,17 +209,40 @@ bool TTblCTD::IsWorkOpen()
     return !GetString(fWorkId).isEmpty();
 }
 
-void TTblCTD::TakeOverWork(const QString &userId, qint16 dataId, const QString &kojiCode)
+QString DesignInUseMessage()
 {
+    return ExpandDesignWord(QStringLiteral("指定された$$は現在使用中です。"));
+}
+
+void TTblCTD::TakeOverWork(const QString &userId, qint16 dataId, const QString &kojiCode,
+                           const QString &holder)
+{
+    TTblADM adm(Database());
+    TTableLock lock(*Database(), &adm);
     Open();
-    TCloseGuard close(*this);
-    SelectIndex(2);
-    if (!FindKey({1, dataId, kojiCode}))
-        return;
-    ReadRecord();
-    Edit();
-    SetString(fUserId, userId);
-    Post();
+    {
+        TCloseGuard close(*this);
+        SelectIndex(2);
+        if (!FindKey({1, dataId, kojiCode}))
+            return;
+        ReadRecord();
+        if (GetString(fUserId) != holder || GetSmallint(fContStut) == 1)
+            throw EZQError(DesignInUseMessage());
+        Edit();
+        SetString(fUserId, userId);
+        Post();
+    }
+    lock.Commit();
+}
+
+QString TTblCTD::OtherHolder(const QString &userId, const QString &kojiCode)
+{
+    const TSqlResult r = Database()->Run(
+        QStringLiteral("SELECT USERID FROM %1 WHERE FILEID = 1 AND DATAID = 0 AND KOJICODE = ? "
+                       "AND USERID <> ?")
+            .arg(CheckedTableName(TableName())),
+        {kojiCode, userId});
+    return r.Rows.empty() ? QString() : r.Rows.front().front().toString();
 }
 
 QString TTblCTD::NextWorkId(TTblCTD &table)
@@ -261,6 +284,8 @@ void TTblCTD::RegisterWork(const QString &userId, qint16 dataId, const QString &
 {
     TTblADM adm(Database());
     TTableLock lock(*Database(), &adm);
+    if (dataId == 0 && !kojiCode.isEmpty() && !OtherHolder(userId, kojiCode).isEmpty())
+        throw EZQError(DesignInUseMessage());
     QString workId;
     {
         TTblCTD numbers(Database());

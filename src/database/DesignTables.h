@@ -425,6 +425,9 @@ protected:
     void DeclareTable() override { DeclareStoredForm(*this, TableDefUSM()); }
 };
 
+// "指定された設計書は現在使用中です。"
+QString DesignInUseMessage();
+
 class TTblCTD : public TMyTbl
 {
 public:
@@ -435,11 +438,18 @@ public:
     bool FindUserWork(const QString &userId);
     // A work is open when the buffers name one and the table itself is closed.
     bool IsWorkOpen();
-    // Gives the work of design KojiCode to the user.
-    void TakeOverWork(const QString &userId, qint16 dataId, const QString &kojiCode);
+    // Gives the work of design KojiCode that Holder left interrupted to the user, under the
+    // administration lock; raises the in-use message when another user was quicker or Holder
+    // opened it again meanwhile.
+    void TakeOverWork(const QString &userId, qint16 dataId, const QString &kojiCode,
+                      const QString &holder);
     // Registers a new work for the user under the administration lock; the buffers then hold
-    // the record written, its work number in field 2.
+    // the record written, its work number in field 2. A work of a stored design (DataId 0) is
+    // refused with the in-use message when another user's work holds the design: the check
+    // and the record are made under one lock, so of users opening it at once exactly one gets it.
     void AddWork(const QString &userId, qint16 dataId, const QString &kojiCode);
+    // Another user than UserId whose work holds stored design KojiCode; empty when none.
+    QString OtherHolder(const QString &userId, const QString &kojiCode);
     // The next free work number ("%.4d") upward from the highest in use, wrapping after 9999.
     static QString NextWorkId(TTblCTD &table);
     // Deletes the user's work record and clears the buffers.

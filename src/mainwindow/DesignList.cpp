@@ -136,12 +136,13 @@ TOpenDesignResult OpenStoredDesign(TDbZQ &db, IDesignTreeView &tree, const QStri
                                    bool askOtherBusiness)
 {
     bool takeOver = false;
+    QString userId;
     {
         TTblCTD holder(&db);
         holder.Open();
         holder.SelectIndex(2);
         if (holder.FindKey({1, 0, code}) && holder.GetString(TTblCTD::fUserId) != db.UserId) {
-            const QString userId = holder.GetString(TTblCTD::fUserId);
+            userId = holder.GetString(TTblCTD::fUserId);
             QString name = userId;
             TTblUSM users(&db);
             users.Open();
@@ -161,7 +162,7 @@ TOpenDesignResult OpenStoredDesign(TDbZQ &db, IDesignTreeView &tree, const QStri
                     MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes)
                 takeOver = true;
             if (!takeOver)
-                throw EZQError(ExpandDesignWord(QStringLiteral("指定された$$は現在使用中です。")));
+                throw EZQError(DesignInUseMessage());
         }
     }
     {
@@ -178,8 +179,10 @@ TOpenDesignResult OpenStoredDesign(TDbZQ &db, IDesignTreeView &tree, const QStri
     }
     if (db.TblCTD->IsWorkOpen())
         db.CloseDesign(tree);
+    // The claim itself is made under the administration lock, which settles users opening the
+    // design at the same moment: one gets it, the others the in-use message.
     if (takeOver) {
-        db.TblCTD->TakeOverWork(db.UserId, 0, code);
+        db.TblCTD->TakeOverWork(db.UserId, 0, code, userId);
     } else {
         db.TblCTD->AddWork(db.UserId, 0, code);
         if (db.WaitWindow)

@@ -545,6 +545,31 @@ TEST_P(DbZQTest, FailedStoreLeavesNoHalfCopiedDesign)
                              "現在開いている作成中のデータに欠損がないか、ご確認ください。"));
 }
 
+// Another user working on a stored design would store their copy over this one later: storing
+// under that code is refused with the design in use and its code, and nothing is stored.
+TEST_P(DbZQTest, StoringUnderACodeAnotherUserWorksOnIsRefused)
+{
+    SetVersion(kDbVersionText);
+    StoreDesign(QStringLiteral("K1"));
+    StoreDesign(QStringLiteral("K2"));
+    Db().Run(QStringLiteral("INSERT INTO CONTROLDAT (USERID, FILEID, WORKID, DATAID, KOJICODE, "
+                            "CONTSTUT, HNKOFLAG) VALUES ('other', 1, '9001', 0, 'K2', 1, 0)"));
+    TDbZQ db;
+    ASSERT_NO_FATAL_FAILURE(StartStoredWork(db, QStringLiteral("K1")));
+    FakeTree tree;
+    try {
+        db.StoreWork(tree, QStringLiteral("K2"), true);
+        ADD_FAILURE() << "stored over another user's design";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("指定された設計書は現在使用中です。\r\n設計書コード　K2"));
+    }
+    EXPECT_FALSE(db.HoldsTableLock());
+    EXPECT_EQ(StoredRows(TTblTRD(&Db()), QStringLiteral("K2")), 2);
+    db.StoreWork(tree, QStringLiteral("K3"), true);
+    EXPECT_EQ(StoredRows(TTblATD(&Db()), QStringLiteral("K3")), 1);
+}
+
 TEST_P(DbZQTest, FailureHalfWayThroughALoadLeavesTheWorkEmpty)
 {
     SetVersion(kDbVersionText);

@@ -450,6 +450,32 @@ TEST_P(ControlTest, NoRowWhenEveryNumberIsHeldOrTheUserHasAWork)
     EXPECT_EQ(ctd.GetString(TTblCTD::fWorkId), "0100");
 }
 
+TEST_P(ControlTest, AStoredDesignIsTheWorkOfOneUserOnly)
+{
+    TTblCTD ctd(&Db());
+    ctd.AddWork(QStringLiteral("alice"), 0, QStringLiteral("K1"));
+    try {
+        ctd.AddWork(QStringLiteral("bob"), 0, QStringLiteral("K1"));
+        ADD_FAILURE() << "a second work of the stored design";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("指定された設計書は現在使用中です。"));
+    }
+    EXPECT_FALSE(Db().HoldsTableLock());
+    EXPECT_EQ(ctd.CountRecords(), 1);
+    // Works that are not the stored design's (a new design, a design file) take any code.
+    ctd.AddWork(QStringLiteral("bob"), 1, QStringLiteral("K1"));
+    EXPECT_EQ(ctd.OtherHolder(QStringLiteral("bob"), QStringLiteral("K1")),
+              QStringLiteral("alice"));
+    EXPECT_EQ(ctd.OtherHolder(QStringLiteral("alice"), QStringLiteral("K1")), QString());
+    // A work left interrupted is taken over only while its holder has it closed.
+    Db().Run(QStringLiteral("UPDATE %1 SET CONTSTUT = 1").arg(ctd.TableName()));
+    EXPECT_THROW(
+        ctd.TakeOverWork(QStringLiteral("carol"), 0, QStringLiteral("K1"), QStringLiteral("alice")),
+        EZQError);
+    EXPECT_EQ(ctd.OtherHolder(QStringLiteral("carol"), QStringLiteral("K1")),
+              QStringLiteral("alice"));
+}
+
 TEST_P(ControlTest, WorkRecordsAreFoundTakenOverAndRemoved)
 {
     TTblCTD ctd(&Db());
@@ -461,11 +487,17 @@ TEST_P(ControlTest, WorkRecordsAreFoundTakenOverAndRemoved)
     EXPECT_FALSE(ctd.FindUserWork(QStringLiteral("bob")));
     ctd.Close();
 
-    ctd.TakeOverWork(QStringLiteral("bob"), 0, QStringLiteral("K2")); // no such design
+    const QString alice = QStringLiteral("alice");
+    ctd.TakeOverWork(QStringLiteral("bob"), 0, QStringLiteral("K2"), alice); // no such design
     EXPECT_FALSE(ctd.Active());
-    ctd.TakeOverWork(QStringLiteral("bob"), 1, QStringLiteral("K1")); // other data kind
-    ctd.TakeOverWork(QStringLiteral("bob"), 0, QStringLiteral("K1"));
+    ctd.TakeOverWork(QStringLiteral("bob"), 1, QStringLiteral("K1"), alice); // other data kind
+    ctd.TakeOverWork(QStringLiteral("bob"), 0, QStringLiteral("K1"), alice);
     EXPECT_FALSE(ctd.Active());
+    EXPECT_FALSE(Db().HoldsTableLock());
+    // Someone quicker took it: a second taker is refused, and nothing changes.
+    EXPECT_THROW(ctd.TakeOverWork(QStringLiteral("carol"), 0, QStringLiteral("K1"), alice),
+                 EZQError);
+    EXPECT_FALSE(Db().HoldsTableLock());
     ctd.Open();
     EXPECT_FALSE(ctd.FindUserWork(QStringLiteral("alice")));
     ASSERT_TRUE(ctd.FindUserWork(QStringLiteral("bob")));

@@ -4,6 +4,12 @@
 #include "database/DesignTables.h"
 #include "mainwindow/DesignList.h"
 
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
+#include <latch>
+#include <mutex>
+
 using namespace zq;
 
 namespace {
@@ -261,6 +267,81 @@ TEST_P(DesignListTest, OpeningRefusesOrTakesOverOtherUsersWork)
               db.UserId);
     EXPECT_EQ(db.WorkId(), QStringLiteral("9003"));
     db.Close();
+}
+
+// Answers every question with its default from any thread, keeping what was shown.
+class LockedDefaults : public IMessageService
+{
+public:
+    MsgAnswer Show(MsgKind, const QString &, const QString &text, MsgButtons,
+                   MsgAnswer defaultAnswer) override
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_shown << text;
+        return defaultAnswer;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_shown;
+};
+
+// Users who open one stored design at the same moment, each with a connection of their own:
+// the claim and its check are one step, so exactly one of them opens it, in every round.
+TEST_P(DesignListTest, OfUsersOpeningOneDesignAtOnceExactlyOneGetsIt)
+{
+    LockedDefaults answers;
+    IMessageService *previous = SetMessageService(&answers);
+    const auto restore = qScopeGuard([&] { SetMessageService(previous); });
+    for (const int users : {2, 4}) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1 users, round %2").arg(users).arg(round).toStdString());
+            std::vector<QString> results(static_cast<size_t>(users));
+            std::latch ready(users), tried(users);
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int i = 0; i < users; ++i) {
+                threads.emplace_back(QThread::create([&, i] {
+                    TDbZQ db;
+                    QString &result = results[size_t(i)];
+                    try {
+                        if (!db.ReadRegistration())
+                            throw EZQError(QStringLiteral("no registration"));
+                        db.Connect();
+                        db.UserId = QStringLiteral("user%1").arg(i);
+                        zqtest::FakeTree tree;
+                        ready.arrive_and_wait();
+                        try {
+                            result = OpenStoredDesign(db, tree, QStringLiteral("A3"), false) ==
+                                             TOpenDesignResult::Opened
+                                         ? QStringLiteral("opened")
+                                         : QStringLiteral("cancelled");
+                        } catch (const EZQError &e) {
+                            result = e.Message();
+                        }
+                        tried.arrive_and_wait();
+                        if (result == QLatin1String("opened"))
+                            db.CloseDesign(tree);
+                    } catch (const std::exception &e) {
+                        result = QString::fromUtf8(e.what());
+                    }
+                    db.Disconnect();
+                }));
+                threads.back()->start();
+            }
+            for (auto &t : threads)
+                ASSERT_TRUE(t->wait(QDeadlineTimer(120000)));
+            EXPECT_EQ(std::count(results.begin(), results.end(), QStringLiteral("opened")), 1);
+            EXPECT_EQ(std::count(results.begin(), results.end(),
+                                 QStringLiteral("指定された設計書は現在使用中です。")),
+                      users - 1)
+                << QStringList(results.begin(), results.end()).join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(Db().Run(QStringLiteral("SELECT COUNT(*) FROM CONTROLDAT"))
+                          .Rows.at(0)
+                          .at(0)
+                          .toInt(),
+                      0);
+        }
+    }
 }
 
 TEST_P(DesignListTest, OpeningOwnDesignCopiesTheStoredRowsAndDeletingRemovesThem)
