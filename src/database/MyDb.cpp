@@ -95,7 +95,28 @@ void TMyDb::OpenConnection()
         ThrowError(m_sql.lastError());
     m_dialect->StartSession(m_sql, Owner);
     ApplyBusyTimeout();
-    m_dialect->RenewSessionClaims(*this);
+    if (!m_dialect->RenewSessionClaims(*this)) {
+        // Another session took up the claim while the connection was down: writing on would
+        // put this program's rows over that session's work.
+        m_claimLost = true;
+        m_sql.close();
+        throw EDatabaseError(ClaimLostMessage());
+    }
+}
+
+QString TMyDb::ClaimLostMessage() const
+{
+    return QStringLiteral(
+               "データベースとの接続が切れている間に、同じユーザー（%1）の別のプログラムがこの"
+               "データベースを使い始めたおそれがあります。\r\n作業中のデータを守るため、この"
+               "プログラムはデータベースへの書き込みを止めました。プログラムを終了してください。")
+        .arg(m_sessionKey);
+}
+
+void TMyDb::RequireClaims() const
+{
+    if (m_claimLost)
+        throw EDatabaseError(ClaimLostMessage());
 }
 
 // Where the engine itself waits only a short time, Run tries a busy statement again until the
@@ -145,6 +166,10 @@ void TMyDb::SetupSession()
 
 bool TMyDb::Reconnect()
 {
+    if (m_claimLost) {
+        m_lastError = ClaimLostMessage();
+        return false;
+    }
     try {
         DropAppends();
         m_rowIds.clear();
@@ -179,6 +204,7 @@ void TMyDb::Close()
     if (m_dialect)
         m_dialect->ReleaseSessionClaims();
     m_sessionKey.clear();
+    m_claimLost = false;
     m_statements.clear();
     m_native.Forget();
     if (m_sql.isValid() && m_sql.isOpen())
@@ -316,6 +342,7 @@ QSqlQuery &TMyDb::Prepared(const QString &sql)
 
 void TMyDb::Fence(const QString &step)
 {
+    RequireClaims();
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
     QSqlQuery q(m_sql);
@@ -344,6 +371,7 @@ template <class F> void TMyDb::UntilNotBusy(F &&attempt)
 
 TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
 {
+    RequireClaims();
     FlushAppends();
     TSqlResult result;
     UntilNotBusy([&] { result = RunOnce(sql, binds); });
@@ -352,6 +380,7 @@ TSqlResult TMyDb::Run(const QString &sql, const QVariantList &binds)
 
 TSqlResult TMyDb::RunPlain(const QString &sql, const QVariantList &binds)
 {
+    RequireClaims();
     FlushAppends();
     TSqlResult result;
     UntilNotBusy([&] { result = RunOnce(sql, binds, false); });
@@ -377,6 +406,7 @@ private:
 void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
                     const std::function<void(const TSqlRow &)> &row)
 {
+    RequireClaims();
     FlushAppends();
     bool any = false;
     const std::function<void(const TSqlRow &)> counted = [&](const TSqlRow &r) {
@@ -420,6 +450,7 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
                         bool gather)
 {
     Dialect();
+    RequireClaims();
     if (!IsServer()) {
         // The embedded engine numbers the row itself.
         if (m_insert.Table != table || m_insert.Columns != columns ||

@@ -53,8 +53,11 @@ public:
     bool Open();
     virtual void SetupSession();
     // Closes and reopens the connection; never throws. A failure is logged and kept in
-    // LastReconnectError.
+    // LastReconnectError. A connection that could not take its session claim back writes no
+    // more: every statement then fails with ClaimLostMessage, and so does every reconnection.
     bool Reconnect();
+    bool ClaimLost() const { return m_claimLost; }
+    QString ClaimLostMessage() const;
     const QString &LastReconnectError() const { return m_lastError; }
     void Close();
     bool Connected() const;
@@ -155,6 +158,7 @@ public:
 
 private:
     void OpenConnection();
+    void RequireClaims() const;
     void ApplyBusyTimeout();
     void CheckNotSpoiled() const;
     TSqlResult RunOnce(const QString &sql, const QVariantList &binds, bool fenced = true,
@@ -192,6 +196,7 @@ private:
     int m_lockDepth = 0;
     int m_busyTimeoutMs = 20000;
     QString m_sessionKey;
+    bool m_claimLost = false;
     quint64 m_generation = 0;
     QString m_lastError;
 

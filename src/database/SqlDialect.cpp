@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -227,7 +228,7 @@ public:
         return true;
     }
     // The files stay locked across reconnections.
-    void RenewSessionClaims(TMyDb &) override {}
+    bool RenewSessionClaims(TMyDb &) override { return true; }
     void ReleaseSessionClaims() override
     {
         for (const auto &[key, fd] : m_sessions)
@@ -391,42 +392,119 @@ public:
 
     void EndTableLock(TMyDb &db, bool commit) override { db.EndTransaction(commit); }
 
-    // A session-level advisory lock, which the server gives up with the connection.
+    ~TPostgresDialect() override { ReleaseSessionClaims(); }
+
+    // A session-level advisory lock, which the server gives up with the connection; and, as
+    // the server cannot tell a program whose connection is down from one that ended, a lock
+    // file of the machine's user that the program holds while it runs.
     bool ClaimSession(TMyDb &db, const QString &key) override
     {
         if (m_claims.count(key))
             return true;
-        if (!TryAdvisoryLock(db, key))
+        const int local = TryLockFile(LocalClaimFile(db, key));
+        if (local < 0)
             return false;
-        m_claims.insert(key);
+        if (!TryAdvisoryLock(db, key)) {
+            ::close(local);
+            return false;
+        }
+        m_claims.emplace(key, local);
         return true;
     }
-    void RenewSessionClaims(TMyDb &db) override
+    bool RenewSessionClaims(TMyDb &db) override
     {
-        for (const QString &key : m_claims)
-            TryAdvisoryLock(db, key);
+        // Sessions of this connection are known by a name of their own, so that a lock still
+        // held by the session that went down can be told from another program's.
+        db.RunPlain(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                    {SessionName(db)});
+        for (const auto &[key, fd] : m_claims)
+            if (!TryAdvisoryLock(db, key) && !TakeBackFromOwnSession(db, key))
+                return false;
+        return true;
     }
-    // The server gives them up with the connection.
-    void ReleaseSessionClaims() override { m_claims.clear(); }
+    // The server gives the advisory locks up with the connection.
+    void ReleaseSessionClaims() override
+    {
+        for (const auto &[key, fd] : m_claims)
+            ::close(fd);
+        m_claims.clear();
+    }
 
 private:
-    // The key of the mark: the schema and the session key, so that schemas of one server
-    // database stay apart.
+    static QString SessionName(TMyDb &db)
+    {
+        return QStringLiteral("zq/%1/%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(db.Session.SessionName)
+            .left(63);
+    }
+
+    // The lock file of the user's programs on one database, schema and session key.
+    static QString LocalClaimFile(TMyDb &db, const QString &key)
+    {
+        const TDbAlias &a = db.Alias();
+        const QByteArray digest = QCryptographicHash::hash(QStringLiteral("%1\n%2\n%3\n%4\n%5")
+                                                               .arg(a.Server)
+                                                               .arg(a.Port)
+                                                               .arg(a.Database, db.Owner, key)
+                                                               .toUtf8(),
+                                                           QCryptographicHash::Md5);
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        return folder + QStringLiteral("/zq-") + QString::fromLatin1(digest.toHex().left(16)) +
+               QStringLiteral(".ses");
+    }
+
     static bool TryAdvisoryLock(TMyDb &db, const QString &key)
     {
-        const QByteArray digest = QCryptographicHash::hash(
-            (db.Owner + QLatin1Char('\n') + key).toUtf8(), QCryptographicHash::Md5);
-        qint64 number = 0;
-        for (int i = 0; i < 8; ++i)
-            number = qint64((quint64(number) << 8) | quint8(digest.at(i)));
-        const TSqlResult r = db.Run(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {number});
+        const TSqlResult r = db.Run(QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                                    {SessionClaimNumber(db.Owner, key)});
         return !r.Rows.empty() && r.Rows.at(0).at(0).toBool();
     }
 
-    std::set<QString> m_claims;
+    // The lock is held by this connection's own session from before the connection went down,
+    // which the server has not noticed yet: that session is ended and the lock taken back.
+    static bool TakeBackFromOwnSession(TMyDb &db, const QString &key)
+    {
+        const quint64 number = quint64(SessionClaimNumber(db.Owner, key));
+        const TSqlResult held = db.Run(
+            QStringLiteral(
+                "SELECT l.pid FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                "AND l.classid::bigint = ? AND l.objid::bigint = ? AND a.application_name = ? "
+                "AND l.pid <> pg_backend_pid()"),
+            {qint64(number >> 32), qint64(number & 0xFFFFFFFFu), SessionName(db)});
+        if (held.Rows.empty())
+            return false;
+        db.Run(QStringLiteral("SELECT pg_terminate_backend(?)"), {held.Rows.front().front()});
+        // The ended session gives its locks up when its process has gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (TryAdvisoryLock(db, key))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    std::map<QString, int> m_claims; // key: the lock file's descriptor
 };
 
 } // namespace
+
+// The key of the mark: the schema and the session key, so that schemas of one server database
+// stay apart.
+qint64 SessionClaimNumber(const QString &owner, const QString &key)
+{
+    const QByteArray digest = QCryptographicHash::hash((owner + QLatin1Char('\n') + key).toUtf8(),
+                                                       QCryptographicHash::Md5);
+    qint64 number = 0;
+    for (int i = 0; i < 8; ++i)
+        number = qint64((quint64(number) << 8) | quint8(digest.at(i)));
+    return number;
+}
 
 std::unique_ptr<TSqlDialect> TSqlDialect::Create(const TDbAlias &alias)
 {

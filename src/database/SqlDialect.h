@@ -61,11 +61,17 @@ public:
     virtual int DefaultLockTimeoutMs() const = 0;
 
     // Marks the database as used by one session of Key, until the connection ends; false when
-    // another connection holds that mark. After a reconnection the marks are taken again.
+    // another connection holds that mark, or another program of the machine's user that may
+    // still be alive holds it (its connection may only be down for a while).
     virtual bool ClaimSession(TMyDb &db, const QString &key) = 0;
-    virtual void RenewSessionClaims(TMyDb &db) = 0;
+    // Takes the marks again after a reconnection; false when one of them is lost (another
+    // session took it while the connection was down), and the session must write no more.
+    virtual bool RenewSessionClaims(TMyDb &db) = 0;
     // Gives the marks up (the connection is being closed).
     virtual void ReleaseSessionClaims() = 0;
 };
+
+// The number of the server's mark for session Key in schema Owner.
+qint64 SessionClaimNumber(const QString &owner, const QString &key);
 
 } // namespace zq

@@ -2,12 +2,14 @@
 
 #include "ControllerFixture.h"
 #include "DbTestFixture.h"
+#include "GuiWait.h"
 #include "ZqTest.h"
 #include "database/DbAlias.h"
 #include "database/LockZQD.h"
 #include "database/MasterCaches.h"
 #include "database/ObjectTables.h"
 #include "database/SchemaTool.h"
+#include "database/SqlDialect.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
@@ -16,6 +18,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -24,6 +27,42 @@ using namespace zq;
 using namespace zqtest;
 
 namespace {
+
+// Ends the server session of a controller's connection, as a dropped link does, and waits
+// until the server has let it go.
+void CutConnection(TDbZQ &db)
+{
+    const qint64 pid =
+        db.Run(QStringLiteral("SELECT pg_backend_pid()")).Rows.at(0).at(0).toLongLong();
+    TMyDb admin;
+    ASSERT_TRUE(admin.Connect(db.DatabaseName, db.Owner, db.User, db.TablePassword, false));
+    admin.Run(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return admin
+                       .Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
+                            {pid})
+                       .Rows.at(0)
+                       .at(0)
+                       .toInt() == 0;
+        },
+        30000));
+}
+
+// Renames the design in the controller's work through its own connection (which reconnects
+// when its connection was cut).
+void RenameWorkDesign(TDbZQ &db, const QString &name)
+{
+    TTblATW atw(&db);
+    atw.DeclareWork(db.WorkId());
+    atw.Open();
+    atw.First();
+    atw.ReadRecord();
+    atw.Edit();
+    atw.SetString(atw.IndexOfField(QStringLiteral("KOJINAME")), name);
+    atw.Post();
+    atw.Close();
+}
 
 // Registration in both scopes, value by value.
 TEST(DbZQRegistration, UserScopeWinsValueByValue)
@@ -730,5 +769,105 @@ TEST_P(DbZQTest, SecondSessionOfTheSameUserIsRefusedUntilTheFirstEnds)
 }
 
 ZQ_DB_TEST_SUITE(DbZQTest);
+
+// A program with its work on the server, whose connection the tests cut.
+class ClaimTest : public DbZQTest
+{
+protected:
+    void SetUp() override
+    {
+        DbZQTest::SetUp();
+        if (!OnServer())
+            GTEST_SKIP() << "the embedded database keeps its claims in files across reconnections";
+        SetVersion(kDbVersionText);
+        StoreDesign(QStringLiteral("K1"));
+        ASSERT_NO_FATAL_FAILURE(StartStoredWork(first, QStringLiteral("K1")));
+    }
+    void TearDown() override
+    {
+        first.Close();
+        DbZQTest::TearDown();
+    }
+    TDbZQ first;
+};
+
+// The server cannot tell a program whose connection is down from one that ended. While the
+// first program's connection is cut, a second program of the same user is refused; the first
+// takes its claim back when it reconnects and stores its work whole.
+TEST_P(ClaimTest, ACutConnectionKeepsTheWorkOfItsProgramAndTheSecondProgramWaits)
+{
+    CutConnection(first);
+
+    script->shown.clear();
+    {
+        TDbZQ second;
+        EXPECT_FALSE(second.Login());
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("別のプログラムで使用中")))
+            << Shown();
+    }
+    RenameWorkDesign(first, QStringLiteral("河川改修（変更）"));
+    EXPECT_FALSE(first.ClaimLost());
+    FakeTree tree;
+    first.StoreWork(tree, QStringLiteral("K1"), true);
+    EXPECT_EQ(Db().Run(QStringLiteral("SELECT KOJINAME FROM ATTRIBUTEDAT WHERE KOJICODE = 'K1'"))
+                  .Rows.at(0)
+                  .at(0)
+                  .toString(),
+              QStringLiteral("河川改修（変更）"));
+    first.EndSession(tree);
+    first.Disconnect();
+    TDbZQ next;
+    next.FormulaServices = std::make_unique<TFormulaServices>();
+    EXPECT_TRUE(next.Login()) << Shown();
+}
+
+// When another session holds the claim after the reconnection, the program writes nothing more
+// and says why; a lock its own cut session still holds is taken back.
+TEST_P(ClaimTest, AProgramThatCannotTakeItsClaimBackStopsWriting)
+{
+    const qint64 claim = SessionClaimNumber(first.Owner, first.UserId);
+
+    // The cut session is not yet gone on the server: it is this program's own and is ended.
+    CutConnection(first);
+    auto stale = Connect();
+    stale->Run(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+               {QStringLiteral("zq/%1/%2")
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(first.Session.SessionName)});
+    ASSERT_TRUE(stale->Run(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {claim})
+                    .Rows.at(0)
+                    .at(0)
+                    .toBool());
+    RenameWorkDesign(first, QStringLiteral("一"));
+    EXPECT_FALSE(first.ClaimLost());
+
+    // Another session's: nothing is written from then on.
+    CutConnection(first);
+    auto other = Connect();
+    ASSERT_TRUE(other->Run(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {claim})
+                    .Rows.at(0)
+                    .at(0)
+                    .toBool());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            RenameWorkDesign(first, QStringLiteral("二"));
+            ADD_FAILURE() << "written without the claim";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), first.ClaimLostMessage());
+        }
+    }
+    EXPECT_TRUE(first.ClaimLost());
+    EXPECT_TRUE(first.ClaimLostMessage().contains(first.UserId));
+    TTblATW atw(&Db());
+    atw.DeclareWork(first.WorkId());
+    EXPECT_EQ(Db().Run(QStringLiteral("SELECT KOJINAME FROM ") + atw.TableName())
+                  .Rows.at(0)
+                  .at(0)
+                  .toString(),
+              QStringLiteral("一"));
+}
+
+ZQ_DB_TEST_SUITE(ClaimTest);
 
 } // namespace
