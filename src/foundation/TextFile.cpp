@@ -452,6 +452,8 @@ QString GetWorkFolder()
     static std::unique_ptr<TRunFolder> run;
     if (!run)
         run = std::make_unique<TRunFolder>(GetBaseTempFolder());
+    else
+        run->Restore();
     return run->Path();
 }
 
@@ -586,12 +588,23 @@ TRunFolder::TRunFolder(const QString &base)
             errno = err;
             FolderFailure(user + name, ErrnoText());
         }
+        m_user = user;
         m_path = user + name + QLatin1Char('/');
         m_lockFile = lockFile;
         m_lock = fd;
         return;
     }
     FolderFailure(user, QStringLiteral("空いている名前が見つかりません。"));
+}
+
+void TRunFolder::Restore()
+{
+    if (QFileInfo(m_path).isDir())
+        return;
+    MakePrivateFolder(m_user);
+    const QByteArray path = QFile::encodeName(SetTrailingDelimiter(m_path, false));
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        FolderFailure(m_path, ErrnoText());
 }
 
 TRunFolder::~TRunFolder()

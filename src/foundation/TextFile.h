@@ -120,10 +120,14 @@ public:
     TRunFolder(const TRunFolder &) = delete;
     TRunFolder &operator=(const TRunFolder &) = delete;
     const QString &Path() const { return m_path; }
+    // Makes the folder again when it was removed while the run goes on (freeing the shared
+    // objects at the end of a session empties and removes it); the run still holds its lock.
+    void Restore();
     // The user's own folder below Base.
     static QString UserFolder(const QString &base);
 
 private:
+    QString m_user;
     QString m_path;
     QString m_lockFile;
     int m_lock = -1;

@@ -290,6 +290,14 @@ TEST(TextFile, EachUserHasAPrivateFolderAndFoldersOfEndedRunsAreRemoved)
         TRunFolder second(base.path());
         EXPECT_NE(second.Path(), live.Path());
         EXPECT_EQ(Read(live.Path() + U("x")), QByteArray("1"));
+        // Removed while the run goes on (a session's end frees it): the same folder is made
+        // again, private, and the next run does not take it for a dead one.
+        ASSERT_TRUE(QDir(live.Path()).removeRecursively());
+        live.Restore();
+        ASSERT_EQ(::stat(QFile::encodeName(live.Path()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        TRunFolder third(base.path());
+        EXPECT_TRUE(FolderExists(live.Path()));
     }
     EXPECT_TRUE(QDir(user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 

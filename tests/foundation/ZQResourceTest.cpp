@@ -428,6 +428,9 @@ TEST(ZQResource, SharedObjectsOfARun)
     EXPECT_EQ(PDFManual(), nullptr);
     EXPECT_EQ(SpareXML(), nullptr);
     EXPECT_EQ(GlobalSettings.SpareXML, nullptr);
+    // What the run does next (another window, a design file written) has its folder again.
+    EXPECT_EQ(GetWorkFolder(), work);
+    EXPECT_TRUE(FolderExists(work));
 }
 
 TEST(ZQResource, ScheduleCalendarFromTheShippedFile)

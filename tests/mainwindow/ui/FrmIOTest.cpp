@@ -31,7 +31,14 @@ TEST_P(FrmIOTest, WriteClosesByItselfAndRemembersTheFolder)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("設計書を登録"));
     EXPECT_EQ(form.SaveDialog().selectedFiles().value(0).section(QLatin1Char('/'), -1),
               QStringLiteral("河川改修(K1).ZQD"));
-    EXPECT_EQ(form.Execute(file), 1);
+    // A failed write would wait for its confirm button: pressed here, so the failure is reported.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, &form, [&] {
+        if (form.EndIO->isVisible() && !form.ExitTimer.isActive())
+            form.BtnCheck->click();
+    });
+    confirm.start(10);
+    EXPECT_EQ(form.Execute(file), 1) << Shown();
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(form.MsgInfo->text(), QStringLiteral("設計書を登録は正常終了しました。"));
     EXPECT_EQ(form.ProgressBar->value(), 14);
