@@ -7,6 +7,7 @@
 #include "foundation/SystemServices.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
+#include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmNews.h"
@@ -14,6 +15,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
+#include "tablesheets/ui/FrmCalX.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -58,6 +60,38 @@ void UseSheetFonts()
         qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
 }
 
+// A standard table editor as the main window and the recalculation run drive it.
+class TCalXEditor : public ISheetEditor
+{
+public:
+    TCalXEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_form(std::make_unique<TFrmCalX>(&db))
+    {
+        m_form->SetupSheet(context.Sheet);
+    }
+    int ShowModal() override { return m_form->ShowModalOver(nullptr); }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        result.Saved = m_form->FSaved;
+        result.RoundingSaved = m_form->FMarumeSaved;
+        return result;
+    }
+    void SaveData() override { m_form->SaveData(); }
+
+private:
+    std::unique_ptr<TFrmCalX> m_form;
+};
+
+// The editor types of the twelve standard tables.
+void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
+{
+    for (const int type : {769, 770, 771, 785, 803, 833, 849})
+        editors.Register(type, [&db](const TSheetEditorContext &context) {
+            return std::unique_ptr<ISheetEditor>(std::make_unique<TCalXEditor>(db, context));
+        });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,6 +113,7 @@ int main(int argc, char **argv)
     TDbZQ db;
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
+    RegisterStandardTables(editors, db);
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };

@@ -164,14 +164,17 @@ TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
                     if (IsInputKind(cell->ValueKind) && Kosn)
                         SetValue(work, c, row, memo, 1);
                 } else {
-                    SetValue(work, c, row, xml.ReadText(block, tag + suffix), 0);
+                    // A cell whose element is missing keeps what the row's fields gave it.
+                    if (const auto text = xml.GetNodeText(block, tag + suffix))
+                        SetValue(work, c, row, *text, 0);
                     if (Family == TCalXFamily::Suryo && tag == u"%val" &&
                         work.GetCell(c, row, 2)->ValueText(0) == u"0" &&
                         !xml.GetNodeText(block, tag))
                         SetValue(work, c, row, QString(), 0);
                 }
             }
-            if (work.GetCell(c, row, 2)->MemoInput != NotSet)
+            if (work.GetCell(c, row, 2)->MemoInput != NotSet &&
+                xml.GetNodeText(block, tag + u'm' + suffix))
                 SetValue(work, c, row, memo, 1);
         }
         flags.HasUnsplittable = flags.HasUnsplittable || RowUnsplittable(work, row);

@@ -1,0 +1,307 @@
+// The standard table editor: set-up, loading and saving around the table's headless parts.
+#include "FrmCalX.h"
+
+#include "calcsheets/CalcItem.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "formula/Marume.h"
+#include "foundation/LibNumber.h"
+#include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "tablesheets/CalXWork.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScopeGuard>
+
+namespace zq {
+
+namespace {
+
+constexpr int kCaseSettingFlag = 21;
+
+// A table tool on the design being edited.
+struct TWorkTool
+{
+    explicit TWorkTool(TDbZQ &db)
+        : Tool(&db)
+    {
+        Tool.SetWorkNo(db.WorkId());
+    }
+    TDbTblTool Tool;
+};
+
+// The work tables of the design being edited, for as long as the object lives.
+class TWorkTables : private TWorkTool
+{
+public:
+    explicit TWorkTables(TDbZQ &db)
+        : TWorkTool(db)
+    {
+    }
+    TCalXWorkTables Tables() { return {*m_tree, *m_sheets, *m_calc}; }
+
+private:
+    TPooledTable<TTblTRW> m_tree{Tool, std::nullopt, true};
+    TPooledTable<TTblSLW> m_sheets{Tool, std::nullopt, true};
+    TPooledTable<TTblCLW> m_calc{Tool, std::nullopt, true};
+};
+
+// The property items the table shows, in their panel order; the others are hidden.
+const char16_t *const kPageItemOrder[] = {
+    u"規定名称種類", u"列",   u"行",   u"固定列", u"固定行", u"用紙向き",    u"用紙サイズ",
+    u"拡大縮小",     u"細別", u"規格", u"名称",   u"単位",   u"単位項目設定"};
+const char16_t *const kCellItemOrder[] = {
+    u"列名前",   u"出力区分", u"データタイプ", u"入力桁数",    u"入力保護",
+    u"書式",     u"丸め定義", u"丸め種類",     u"丸め桁",      u"小数点位置合わせ",
+    u"横位置",   u"縦位置",   u"折り返し桁数", u"フォント名",  u"サイズ",
+    u"色",       u"太字",     u"斜体",         u"下線",        u"打消線",
+    u"セルの色", u"メモ入力", u"先頭行の処理", u"最終行の処理"};
+
+template <size_t N> uint8_t PanelRow(const QString &caption, const char16_t *const (&order)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (caption == QStringView(order[i]))
+            return uint8_t(i);
+    return 255;
+}
+
+} // namespace
+
+TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
+    : TFrmDesign(owner)
+    , m_db(db)
+{
+    FMemTRW = std::make_unique<TMemTRW>();
+    FMemSLW = std::make_unique<TMemSLW>();
+    FMemCLW = std::make_unique<TMemCLW>();
+    FMemTLW = std::make_unique<TMemTLW>();
+    Table.RowEvents = &Rows;
+}
+
+TFrmCalX::~TFrmCalX()
+{
+    // The grids' rows hand their records to the row events while the book goes.
+    DesignBook->Clear();
+}
+
+TCalXBuffers TFrmCalX::Buffers()
+{
+    return {FMemTRW.get(), FMemSLW.get(), FMemCLW.get()};
+}
+
+TSheet *TFrmCalX::Work() const
+{
+    return WorkGrid()->Sheet();
+}
+
+TSheet *TFrmCalX::Foot() const
+{
+    return FootGrid()->Sheet();
+}
+
+void TFrmCalX::SetupSheet(TLsObj *sheet)
+{
+    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmCalX::SetupEmbedded(calcsheets::TCalcItem &item)
+{
+    m_item = &item;
+    Setup(nullptr, nullptr, &item.Sheet, nullptr, &item, nullptr, nullptr);
+}
+
+void TFrmCalX::SetDesignMode(bool value)
+{
+    TFrmDesign::SetDesignMode(value);
+    if (MIImport)
+        MIImport->setVisible(!value);
+    if (MIExport)
+        MIExport->setVisible(!value);
+}
+
+void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, PanelRow(FPageItems[size_t(i)].Caption, kPageItemOrder));
+        SetCellItem(i, PanelRow(FCellItems[size_t(i)].Caption, kCellItemOrder));
+    }
+    ApplyColors(DesignBook);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    DesignBook->Clear();
+    BuildSheet();
+    LoadData();
+    SetTitle();
+    ComputeAll();
+}
+
+void TFrmCalX::BuildSheet()
+{
+    Table.Options = {GlobalSettings.BasicNumPosition, GlobalSettings.BasicCalXAvrVal};
+    const TSheetPair pair = Table.BuildSheet(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData);
+    if (pair.Work) {
+        DesignBook->RebuildTabs();
+        DesignBook->SetSheetIndex(0);
+        WorkGrid()->SetLsTyp(FLsData.LsTyp);
+        FootGrid()->SetLsTyp(FLsData.LsTyp);
+        WorkGrid()->SetASelectAll(true);
+        WorkGrid()->SetAEnterCursor(CursorRight);
+        DesignBook->UpdateGrids(7);
+        LoadMasters();
+    }
+    StoreBaseLayout();
+}
+
+void TFrmCalX::LoadMasters()
+{
+    const TCalXFamily family = CalXFamily(FLsData.LsTyp);
+    if (!m_db || (family != TCalXFamily::Tekkin && family != TCalXFamily::Kozai))
+        return;
+    const QString folder = m_db->GetAliasPath(m_db->Alias);
+    if (folder.isEmpty())
+        return;
+    if (family == TCalXFamily::Tekkin)
+        RebarMasters.LoadFrom(folder);
+    else
+        SteelMasters.LoadFrom(folder);
+}
+
+void TFrmCalX::LoadData()
+{
+    TFrmDesign::LoadData();
+    NeedsRecalc = HasUnsplittable = CaseSettingDiffers = false;
+    Rows.Family = CalXFamily(FLsData.LsTyp);
+    Rows.Kosn = FLsData.LsKosn;
+    Rows.SheetNo = FLsData.LsNo;
+    Rows.KindCode = SheetKindCode(FLsData.LsTyp);
+    if (m_item) {
+        LoadEmbedded(*m_item, Buffers());
+    } else if (m_db) {
+        TWorkTables tables(*m_db);
+        LoadFromWork(tables.Tables(), FLsData.LsNo, Buffers());
+    }
+    if (!Work())
+        return;
+    if (FMemTRW->Count() > 0 && HeadValues[hiSyub]) {
+        FMemTRW->SetRow(0);
+        HeadValues[hiSyub]->setText(FMemTRW->GetString(trwMSYONAME));
+    }
+    if (FMemSLW->Count() > 0) {
+        FMemSLW->SetRow(0);
+        CaseSettingDiffers = FMemSLW->GetFlag(kCaseSettingFlag) == 1;
+        InitMarume(FLsData.LsTyp, FMarume);
+        if (FMemTRW->Count() > 0) {
+            FMemTRW->SetRow(0);
+            ReadLsMarumeS(FLsData, FMarume, FMemTRW->GetString(trwTREEMARUME));
+        }
+        ReadLsMarumeCE(FLsData, FMarume, FMemSLW->GetString(slwSUMLISTMARUME));
+        ApplyMarume(Work(), FMarume);
+    }
+    const TCalXLoadFlags flags = Rows.Load(*Work(), *FMemCLW);
+    NeedsRecalc = flags.NeedsRecalc;
+    HasUnsplittable = flags.HasUnsplittable;
+    if (m_item)
+        RestoreLinks(*Work()->GetLnkCellList(), m_item->Links, *Work(), *Foot(), Table.Roles);
+    for (int r = Work()->GetFixedRows() + 1; r <= Work()->GetRowCount(); ++r)
+        Rows.ProcessNewRow(*Work(), r);
+    DesignBook->Recalculate();
+    WorkGrid()->UpdateLayout(7);
+}
+
+void TFrmCalX::SetTitle()
+{
+    if (FMemSLW->Count() > 0) {
+        FMemSLW->SetRow(0);
+        if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+            ReadLayout(*xml);
+    }
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
+                   SheetCaption(FLsData.LsTyp, &FLsData));
+    if (HeadValues[hiMsyo])
+        HeadValues[hiMsyo]->setText(FLsData.LsNam);
+}
+
+void TFrmCalX::ComputeAll()
+{
+    if (Work())
+        DesignBook->Recalculate();
+}
+
+void TFrmCalX::PrepareFootForPrint(bool hideSubtotal)
+{
+    if (Foot())
+        Table.PrepareFootForPrint(*Foot(), FLsData.LsTyp, hideSubtotal);
+}
+
+void TFrmCalX::SaveData()
+{
+    if (!Work())
+        return;
+    if (FMemSLW->Count() > 0) {
+        FMemSLW->SetRow(0);
+        if (FCaseConfirmed)
+            FMemSLW->SetFlag(kCaseSettingFlag, 0);
+        if (FMemTRW->Count() > 0) {
+            FMemTRW->SetRow(0);
+            QString node = FMemTRW->GetString(trwTREEMARUME);
+            WriteLsMarumeS(FLsData, FMarume, node);
+            FMemTRW->SetString(trwTREEMARUME, node);
+        }
+        QString columns = FMemSLW->GetString(slwSUMLISTMARUME);
+        WriteLsMarumeCE(FLsData, FMarume, columns);
+        FMemSLW->SetString(slwSUMLISTMARUME, columns);
+        for (uint8_t kind = 1; kind <= 4; ++kind) {
+            const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(kind, QString());
+            const Extended value =
+                link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0;
+            FMemSLW->SetFloat(slwSUMLISTNUM1 + kind - 1, value);
+        }
+        TXMLTag doc;
+        if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+            doc.CopyFrom(*stored);
+        WriteLayoutDiff(doc);
+        FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
+    }
+    Rows.DropUnsplittable = FSplitConfirmed;
+    Rows.Save(*Work(), *FMemCLW);
+    if (m_item) {
+        SaveEmbedded(*m_item, Buffers(), *Work()->GetLnkCellList());
+    } else if (m_db) {
+        TWorkTables tables(*m_db);
+        SaveToWork(*m_db, tables.Tables(), Buffers());
+        m_db->Modified = true;
+    }
+    TFrmDesign::SaveData();
+}
+
+QString TFrmCalX::RecalcWarning()
+{
+    return QStringLiteral("この計算書は再計算を行う必要があります。\r\n"
+                          "保存をする事で結果が反映されます。");
+}
+
+void TFrmCalX::showEvent(QShowEvent *event)
+{
+    TFrmDesign::showEvent(event);
+    if (m_warned)
+        return;
+    m_warned = true;
+    if (NeedsRecalc)
+        Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), RecalcWarning(),
+                        MsgButtons::Ok, MsgAnswer::Ok);
+    if (HasUnsplittable || NeedsRecalc || CaseSettingDiffers)
+        SetModified(true);
+}
+
+} // namespace zq
