@@ -79,7 +79,7 @@ void TMyDb::OpenConnection()
     if (m_dialect->IsServer() && !Owner.isEmpty())
         CheckedIdentifier(Owner);
     m_statements.clear();
-    m_native.Forget();
+    m_native.Forget(&m_sql);
     if (m_sql.isOpen())
         m_sql.close();
     if (!m_sql.isValid() || m_sql.driverName() != m_dialect->QtDriver()) {
@@ -174,7 +174,7 @@ bool TMyDb::Reconnect()
         DropAppends();
         m_rowIds.clear();
         m_statements.clear();
-        m_native.Forget();
+        m_native.Forget(&m_sql);
         m_sql.close();
         if (IsServer()) {
             // The server ends the transaction, and with it the table lock, with the session.
@@ -206,7 +206,7 @@ void TMyDb::Close()
     m_sessionKey.clear();
     m_claimLost = false;
     m_statements.clear();
-    m_native.Forget();
+    m_native.Forget(&m_sql);
     if (m_sql.isValid() && m_sql.isOpen())
         m_sql.close();
     m_txDepth = 0;

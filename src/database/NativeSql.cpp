@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,18 +175,23 @@ void TNativeSql::Clear()
     m->pgStatements.clear();
 }
 
-void TNativeSql::Forget()
+void TNativeSql::Forget(const QSqlDatabase *connection)
 {
-    ClearLite();
+    ClearLite(connection);
     m->pgStatements.clear();
     m->pg = nullptr;
 }
 
-void TNativeSql::ClearLite()
+void TNativeSql::ClearLite(const QSqlDatabase *connection)
 {
     for (sqlite3_stmt *st : std::as_const(m->statements))
         sqlite3_finalize(st);
     m->statements.clear();
+    // The driver's close refuses while a statement of ours lives: it reports the engine's busy
+    // code and lets go of the handle, which would stay open for good.
+    if (m->db && connection && !connection->isOpen() &&
+        connection->lastError().nativeErrorCode() == QString::number(SQLITE_BUSY))
+        sqlite3_close(m->db);
     m->db = nullptr;
 }
 

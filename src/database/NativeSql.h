@@ -62,10 +62,11 @@ public:
     // Gives up every prepared statement (a table changed).
     void Clear();
     // Forgets every prepared statement without a word to the server (the connection is being
-    // closed or was lost).
-    void Forget();
-    // Gives up the prepared statements of SQLite only.
-    void ClearLite();
+    // closed or was lost). With the connection given, an SQLite connection its driver failed
+    // to close because of these statements is closed here.
+    void Forget(const QSqlDatabase *connection = nullptr);
+    // Gives up the prepared statements of SQLite only (the connection as for Forget).
+    void ClearLite(const QSqlDatabase *connection = nullptr);
 
 private:
     struct Impl;
