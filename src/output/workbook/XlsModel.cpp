@@ -1,0 +1,476 @@
+#include "output/workbook/XlsModel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QTemporaryFile>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace zq {
+
+namespace {
+
+// Palette position to colour index (shared by every back end).
+constexpr uint8_t kPaletteIndex[56] = {
+    1,  53, 52, 51, 49, 11, 55, 56, 9,  46, 12, 10, 14, 5,  47, 16, 3,  45, 43,
+    50, 42, 41, 13, 48, 7,  44, 6,  4,  8,  33, 54, 15, 38, 40, 36, 35, 34, 37,
+    39, 2,  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
+};
+
+// The spreadsheet's default colours of the indexes 1-56.
+constexpr uint32_t kDefaultColors[56] = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+};
+
+// libxlsxwriter takes 0 as "no colour"; black has its own code.
+lxw_color_t LxwColor(int32_t rgb)
+{
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
+}
+
+constexpr double kMmPerInch = 25.4;
+
+} // namespace
+
+int XlsPaletteIndex(int position)
+{
+    return position >= 0 && position < 56 ? kPaletteIndex[position] : 0;
+}
+
+int32_t XlsPaletteRgb(int position)
+{
+    const int index = XlsPaletteIndex(position);
+    return index > 0 ? int32_t(kDefaultColors[index - 1]) : -1;
+}
+
+QString XlsxBookErrorText(const QString &fileName, const QString &cause)
+{
+    return QStringLiteral("Excelブック「%1」を保存できません。\n%2")
+        .arg(QDir::toNativeSeparators(fileName), cause);
+}
+
+// ---- sheet
+
+TXlsModelCell &TXlsModelSheet::Cell(int row, int col)
+{
+    if (size_t(row) > Rows.size())
+        Rows.resize(size_t(row));
+    std::vector<TXlsModelCell> &cells = Rows[size_t(row - 1)];
+    if (size_t(col) > cells.size())
+        cells.resize(size_t(col));
+    return cells[size_t(col - 1)];
+}
+
+const TXlsModelCell *TXlsModelSheet::FindCell(int row, int col) const
+{
+    if (row < 1 || col < 1 || size_t(row) > Rows.size())
+        return nullptr;
+    const std::vector<TXlsModelCell> &cells = Rows[size_t(row - 1)];
+    return size_t(col) <= cells.size() ? &cells[size_t(col - 1)] : nullptr;
+}
+
+std::pair<int, int> TXlsModelSheet::UsedRange() const
+{
+    int lastCol = 0, lastRow = 0;
+    for (size_t r = 0; r < Rows.size(); ++r) {
+        const auto &cells = Rows[r];
+        for (size_t c = cells.size(); c > 0; --c)
+            if (cells[c - 1].Kind != TXlsModelCell::cEmpty || cells[c - 1].Format != 0) {
+                lastCol = std::max(lastCol, int(c));
+                lastRow = int(r + 1);
+                break;
+            }
+    }
+    return {lastCol, lastRow};
+}
+
+// ---- book
+
+TXlsModelBook::TXlsModelBook()
+{
+    AddFormat(TXlsCellFormat());
+}
+
+size_t TXlsModelBook::THash::operator()(const TXlsCellFormat &f) const
+{
+    size_t h = qHashMulti(0, f.NumFormat, f.FontName, f.FontSize, f.FontColor, f.FontStyle,
+                          f.Underline, f.Pattern, f.BackColor, f.HAlign, f.VAlign);
+    h = qHashMulti(h, f.Rotation, f.Wrap, f.Shrink, f.Indent, f.Locked, f.DiagType, f.DiagStyle,
+                   f.DiagColor);
+    for (int i = 0; i < 4; ++i)
+        h = qHashMulti(h, f.Border[size_t(i)], f.BorderColor[size_t(i)]);
+    return h;
+}
+
+int TXlsModelBook::AddFormat(const TXlsCellFormat &format)
+{
+    const auto it = m_index.find(format);
+    if (it != m_index.end())
+        return it->second;
+    const int index = int(m_formats.size());
+    m_formats.push_back(format);
+    m_index.emplace(format, index);
+    return index;
+}
+
+namespace {
+
+// One emission: the workbook handle and the formats made so far.
+class TXlsxEmitter
+{
+public:
+    TXlsxEmitter(const TXlsModelBook &book, const QString &fileName, const QString &target)
+        : m_book(book)
+        , m_fileName(fileName)
+    {
+        lxw_workbook_options options{};
+        m_wb = workbook_new_opt(QFile::encodeName(target).constData(), &options);
+        if (!m_wb)
+            Fail(QStringLiteral("ブックを作成できません。"));
+        m_formats.assign(size_t(book.FormatCount()), nullptr);
+    }
+    ~TXlsxEmitter()
+    {
+        // A book that failed half-way is still freed; its file is the caller's to remove.
+        if (m_wb)
+            workbook_close(m_wb);
+    }
+
+    void Emit()
+    {
+        QByteArray title = m_book.Title.toUtf8(), author = m_book.Author.toUtf8();
+        lxw_doc_properties props{};
+        props.title = title.isEmpty() ? nullptr : title.data();
+        props.author = author.isEmpty() ? nullptr : author.data();
+        Check(workbook_set_properties(m_wb, &props), QString());
+        for (const auto &sheet : m_book.Sheets)
+            EmitSheet(*sheet);
+        const lxw_error err = workbook_close(m_wb);
+        m_wb = nullptr;
+        Check(err, QString());
+    }
+
+private:
+    [[noreturn]] void Fail(const QString &cause) const
+    {
+        throw EXlsxBookError(XlsxBookErrorText(m_fileName, cause));
+    }
+    void Check(lxw_error err, const QString &where) const
+    {
+        if (err == LXW_NO_ERROR)
+            return;
+        QString cause = QString::fromUtf8(lxw_strerror(err));
+        if (err == LXW_ERROR_CREATING_XLSX_FILE || err == LXW_ERROR_CREATING_TMPFILE)
+            cause = QStringLiteral(
+                "ファイルを書き込めません（フォルダーへの書き込み権限か空き容量がありません）。");
+        Fail(where.isEmpty() ? cause : where + QStringLiteral(": ") + cause);
+    }
+
+    lxw_format *Format(int index)
+    {
+        if (index == 0 && m_book.DefaultFontName.isEmpty())
+            return nullptr;
+        lxw_format *&slot = m_formats[size_t(index)];
+        if (slot)
+            return slot;
+        const TXlsCellFormat &f = m_book.Format(index);
+        lxw_format *x = slot = workbook_add_format(m_wb);
+        const QString font = f.FontName.isEmpty() ? m_book.DefaultFontName : f.FontName;
+        if (!font.isEmpty())
+            format_set_font_name(x, font.toUtf8().constData());
+        format_set_font_size(x, f.FontSize > 0 ? f.FontSize : m_book.DefaultFontSize);
+        if (f.FontColor >= 0)
+            format_set_font_color(x, LxwColor(f.FontColor));
+        if (f.FontStyle & 1)
+            format_set_bold(x);
+        if (f.FontStyle & 2)
+            format_set_italic(x);
+        if (f.FontStyle & 4)
+            format_set_font_strikeout(x);
+        if (f.FontStyle & 8)
+            format_set_font_script(x, LXW_FONT_SUPERSCRIPT);
+        else if (f.FontStyle & 16)
+            format_set_font_script(x, LXW_FONT_SUBSCRIPT);
+        if (f.Underline)
+            format_set_underline(x, f.Underline == 2 ? LXW_UNDERLINE_DOUBLE : LXW_UNDERLINE_SINGLE);
+        if (!f.NumFormat.isEmpty())
+            format_set_num_format(x, f.NumFormat.toUtf8().constData());
+        if (f.Pattern)
+            format_set_pattern(x, f.Pattern);
+        if (f.BackColor >= 0) {
+            if (!f.Pattern)
+                format_set_pattern(x, LXW_PATTERN_SOLID);
+            // A solid fill shows the pattern's colour.
+            if (f.Pattern <= 1)
+                format_set_fg_color(x, LxwColor(f.BackColor));
+            else
+                format_set_bg_color(x, LxwColor(f.BackColor));
+        }
+        if (f.HAlign)
+            format_set_align(x, f.HAlign);
+        if (f.VAlign)
+            format_set_align(x, f.VAlign);
+        if (f.Rotation)
+            format_set_rotation(x, f.Rotation);
+        if (f.Wrap)
+            format_set_text_wrap(x);
+        if (f.Shrink)
+            format_set_shrink(x);
+        if (f.Indent)
+            format_set_indent(x, f.Indent);
+        if (!f.Locked)
+            format_set_unlocked(x);
+        using TSet = void (*)(lxw_format *, uint8_t);
+        using TSetColor = void (*)(lxw_format *, lxw_color_t);
+        const TSet sides[4] = {format_set_top, format_set_bottom, format_set_left,
+                               format_set_right};
+        const TSetColor colors[4] = {format_set_top_color, format_set_bottom_color,
+                                     format_set_left_color, format_set_right_color};
+        for (size_t i = 0; i < 4; ++i) {
+            if (!f.Border[i])
+                continue;
+            sides[i](x, f.Border[i]);
+            if (f.BorderColor[i] >= 0)
+                colors[i](x, LxwColor(f.BorderColor[i]));
+        }
+        if (f.DiagType) {
+            format_set_diag_type(x, f.DiagType);
+            format_set_diag_border(x, f.DiagStyle);
+            if (f.DiagColor >= 0)
+                format_set_diag_color(x, LxwColor(f.DiagColor));
+        }
+        return x;
+    }
+
+    void EmitSheet(const TXlsModelSheet &s)
+    {
+        const QByteArray name = s.Name.toUtf8();
+        const QString where = QStringLiteral("シート「%1」").arg(s.Name);
+        Check(workbook_validate_sheet_name(m_wb, name.constData()), where);
+        lxw_worksheet *ws = workbook_add_worksheet(m_wb, name.constData());
+        if (!ws)
+            Fail(where + QStringLiteral(": シート名が使えません。"));
+
+        for (const auto &[col, width] : s.ColWidths) {
+            lxw_row_col_options o{};
+            o.hidden = s.HiddenCols.count(col) ? 1 : 0;
+            Check(worksheet_set_column_opt(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width,
+                                           nullptr, &o),
+                  where);
+        }
+        for (int col : s.HiddenCols)
+            if (!s.ColWidths.count(col)) {
+                lxw_row_col_options o{};
+                o.hidden = 1;
+                Check(worksheet_set_column_opt(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),
+                                               LXW_DEF_COL_WIDTH, nullptr, &o),
+                      where);
+            }
+        for (const auto &[row, height] : s.RowHeights) {
+            lxw_row_col_options o{};
+            o.hidden = s.HiddenRows.count(row) ? 1 : 0;
+            Check(worksheet_set_row_opt(ws, lxw_row_t(row - 1), height, nullptr, &o), where);
+        }
+        for (int row : s.HiddenRows)
+            if (!s.RowHeights.count(row)) {
+                lxw_row_col_options o{};
+                o.hidden = 1;
+                Check(
+                    worksheet_set_row_opt(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, nullptr, &o),
+                    where);
+            }
+        // Merged first: the library blanks the merged cells, the cells written next keep
+        // their own formats.
+        for (const TGridRect &m : s.Merges)
+            Check(worksheet_merge_range(ws, lxw_row_t(m.Top - 1), lxw_col_t(m.Left - 1),
+                                        lxw_row_t(m.Bottom - 1), lxw_col_t(m.Right - 1), "",
+                                        Format(0)),
+                  where);
+        for (size_t r = 0; r < s.Rows.size(); ++r)
+            for (size_t c = 0; c < s.Rows[r].size(); ++c)
+                EmitCell(ws, lxw_row_t(r), lxw_col_t(c), s.Rows[r][c], where);
+
+        EmitPage(ws, s, where);
+        for (const TXlsPicture &p : s.Pictures) {
+            lxw_image_options o{};
+            o.x_offset = int32_t(p.X);
+            o.y_offset = int32_t(p.Y);
+            o.x_scale = o.y_scale = 1;
+            if (p.Width > 0 || p.Height > 0) {
+                const QSize size = PictureSize(p.Data);
+                if (size.width() > 0 && p.Width > 0)
+                    o.x_scale = p.Width / size.width();
+                if (size.height() > 0 && p.Height > 0)
+                    o.y_scale = p.Height / size.height();
+            }
+            Check(worksheet_insert_image_buffer_opt(
+                      ws, lxw_row_t(p.Row), lxw_col_t(p.Col),
+                      reinterpret_cast<const unsigned char *>(p.Data.constData()),
+                      size_t(p.Data.size()), &o),
+                  where);
+        }
+        if (s.FreezeRow > 0 || s.FreezeCol > 0)
+            worksheet_freeze_panes(ws, lxw_row_t(std::max(0, s.FreezeRow - 1)),
+                                   lxw_col_t(std::max(0, s.FreezeCol - 1)));
+        if (s.Protected) {
+            const QByteArray password = s.Password.toUtf8();
+            worksheet_protect(ws, password.isEmpty() ? nullptr : password.constData(), nullptr);
+        }
+    }
+
+    static QSize PictureSize(const QByteArray &data);
+
+    void EmitCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const TXlsModelCell &cell,
+                  const QString &where)
+    {
+        lxw_format *f = Format(cell.Format);
+        switch (cell.Kind) {
+        case TXlsModelCell::cEmpty:
+            if (cell.Format != 0)
+                Check(worksheet_write_blank(ws, r, c, f), where);
+            return;
+        case TXlsModelCell::cNumber:
+            Check(worksheet_write_number(ws, r, c, cell.Number, f), where);
+            return;
+        case TXlsModelCell::cText:
+            Check(worksheet_write_string(ws, r, c, cell.Text.toUtf8().constData(), f), where);
+            return;
+        case TXlsModelCell::cFormula: {
+            const QByteArray formula = cell.Text.toUtf8();
+            bool isNumber = false;
+            const double value = cell.Value.toDouble(&isNumber);
+            if (isNumber || cell.Value.isEmpty())
+                Check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, value), where);
+            else
+                Check(worksheet_write_formula_str(ws, r, c, formula.constData(), f,
+                                                  cell.Value.toUtf8().constData()),
+                      where);
+            return;
+        }
+        }
+    }
+
+    void EmitPage(lxw_worksheet *ws, const TXlsModelSheet &s, const QString &where)
+    {
+        auto headerText = [](const std::array<QString, 3> &parts) {
+            QString text;
+            const char *const codes[3] = {"&L", "&C", "&R"};
+            for (size_t i = 0; i < 3; ++i)
+                if (!parts[i].isEmpty())
+                    text += QLatin1String(codes[i]) + parts[i];
+            return text.toUtf8();
+        };
+        const QByteArray header = headerText(s.Header), footer = headerText(s.Footer);
+        lxw_header_footer_options ho{}, fo{};
+        ho.margin = s.Margins[4] >= 0 ? s.Margins[4] / kMmPerInch : 0.3;
+        fo.margin = s.Margins[5] >= 0 ? s.Margins[5] / kMmPerInch : 0.3;
+        if (!header.isEmpty() || s.Margins[4] >= 0)
+            Check(worksheet_set_header_opt(ws, header.constData(), &ho), where);
+        if (!footer.isEmpty() || s.Margins[5] >= 0)
+            Check(worksheet_set_footer_opt(ws, footer.constData(), &fo), where);
+        auto inches = [](double mm) { return mm >= 0 ? mm / kMmPerInch : -1.0; };
+        worksheet_set_margins(ws, inches(s.Margins[0]), inches(s.Margins[1]), inches(s.Margins[2]),
+                              inches(s.Margins[3]));
+        if (s.Paper > 0)
+            worksheet_set_paper(ws, uint8_t(s.Paper));
+        if (s.Orientation == 0)
+            worksheet_set_landscape(ws);
+        else if (s.Orientation == 2)
+            worksheet_set_portrait(ws);
+        if (s.Zoom >= 10 && s.Zoom <= 400)
+            worksheet_set_print_scale(ws, uint16_t(s.Zoom));
+        if (s.FitWide >= 0 && s.FitTall >= 0)
+            worksheet_fit_to_pages(ws, uint16_t(s.FitWide), uint16_t(s.FitTall));
+        if (s.PageOrder == 1)
+            worksheet_print_across(ws);
+        if (!s.Gridlines)
+            worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+        const TGridRect &a = s.PrintArea;
+        if (a.Left >= 1 && a.Top >= 1 && a.Right >= a.Left && a.Bottom >= a.Top)
+            Check(worksheet_print_area(ws, lxw_row_t(a.Top - 1), lxw_col_t(a.Left - 1),
+                                       lxw_row_t(a.Bottom - 1), lxw_col_t(a.Right - 1)),
+                  where);
+        if (s.TitleRows.Top >= 1)
+            Check(
+                worksheet_repeat_rows(ws, lxw_row_t(s.TitleRows.Top - 1),
+                                      lxw_row_t(std::max(s.TitleRows.Top, s.TitleRows.Bottom) - 1)),
+                where);
+        if (s.TitleCols.Left >= 1)
+            Check(worksheet_repeat_columns(
+                      ws, lxw_col_t(s.TitleCols.Left - 1),
+                      lxw_col_t(std::max(s.TitleCols.Left, s.TitleCols.Right) - 1)),
+                  where);
+        // The library wants each list whole and ended by 0; a break before the first row or
+        // column is none.
+        std::vector<lxw_row_t> rows;
+        for (int r : s.RowBreaks)
+            if (r > 1)
+                rows.push_back(lxw_row_t(r - 1));
+        std::vector<lxw_col_t> cols;
+        for (int c : s.ColBreaks)
+            if (c > 1)
+                cols.push_back(lxw_col_t(c - 1));
+        if (!rows.empty()) {
+            rows.push_back(0);
+            Check(worksheet_set_h_pagebreaks(ws, rows.data()), where);
+        }
+        if (!cols.empty()) {
+            cols.push_back(0);
+            Check(worksheet_set_v_pagebreaks(ws, cols.data()), where);
+        }
+    }
+
+    const TXlsModelBook &m_book;
+    QString m_fileName;
+    lxw_workbook *m_wb = nullptr;
+    std::vector<lxw_format *> m_formats;
+};
+
+} // namespace
+
+namespace {
+QSize TXlsxEmitter::PictureSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    return reader.size();
+}
+} // namespace
+
+void TXlsModelBook::Save(const QString &fileName) const
+{
+    const QFileInfo info(fileName);
+    // A temporary file beside the target, so that the rename at the end does not cross file
+    // systems and the old file stays until the new one is complete.
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw EXlsxBookError(
+            XlsxBookErrorText(fileName, QStringLiteral("フォルダー「%1」に書き込めません。")
+                                            .arg(QDir::toNativeSeparators(info.absolutePath()))));
+    temp.close();
+    {
+        TXlsxEmitter emitter(*this, fileName, temp.fileName());
+        emitter.Emit();
+    }
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw EXlsxBookError(
+            XlsxBookErrorText(fileName, QStringLiteral("ファイルを置き換えられません。")));
+    temp.setAutoRemove(false);
+}
+
+} // namespace zq

@@ -1,0 +1,142 @@
+#pragma once
+// A workbook kept in memory by the file back ends: libxlsxwriter writes a book once and wants
+// formats, merges and breaks whole, while writers set attributes on ranges in any order. The
+// back ends write into this model and emit it when the book is saved.
+#include "foundation/LibList.h"
+#include "foundation/ZQTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace zq {
+
+// A failure of a book file: the message names the book and the cause.
+ZQ_DECLARE_ERROR(EXlsxBookError, EZQError)
+
+inline constexpr int kXlsxMaxRows = 1048576;
+inline constexpr int kXlsxMaxCols = 16384;
+inline constexpr int kXlsxMaxText = 32767;
+
+// Palette position 0-55 to the spreadsheet's colour index 1-56; 0 for a position outside.
+int XlsPaletteIndex(int position);
+// The RGB (0xRRGGBB) of a palette position through the default 56-colour palette; -1 outside.
+int32_t XlsPaletteRgb(int position);
+
+// The format of one cell. Colours are RGB (-1 automatic); lines are border styles 0-13.
+struct TXlsCellFormat
+{
+    QString NumFormat;
+    QString FontName; // empty: the sheet's default font
+    double FontSize = 0;
+    int32_t FontColor = -1;
+    uint8_t FontStyle = 0; // bold 1, italic 2, strikeout 4, superscript 8, subscript 16
+    uint8_t Underline = 0;
+    uint8_t Pattern = 0;
+    int32_t BackColor = -1;
+    uint8_t HAlign = 0; // libxlsxwriter's horizontal alignment
+    uint8_t VAlign = 0; // libxlsxwriter's vertical alignment
+    int16_t Rotation = 0;
+    bool Wrap = false;
+    bool Shrink = false;
+    uint8_t Indent = 0;
+    bool Locked = true;
+    std::array<uint8_t, 4> Border{}; // top, bottom, left, right
+    std::array<int32_t, 4> BorderColor{-1, -1, -1, -1};
+    uint8_t DiagType = 0; // up 1, down 2, both 3
+    uint8_t DiagStyle = 0;
+    int32_t DiagColor = -1;
+    bool operator==(const TXlsCellFormat &) const = default;
+};
+
+struct TXlsModelCell
+{
+    enum TKind : uint8_t { cEmpty, cNumber, cText, cFormula };
+    TKind Kind = cEmpty;
+    int Format = 0; // into the book's format table; 0 is the default format
+    double Number = 0;
+    QString Text;  // the text, or the formula without "="
+    QString Value; // a formula's value text as the writer knows it
+};
+
+struct TXlsPicture
+{
+    QByteArray Data; // PNG or JPEG bytes
+    QString Name;
+    int Row = 0; // 0-based anchor cell
+    int Col = 0;
+    double X = 0; // offset in pixels from the anchor
+    double Y = 0;
+    double Width = 0; // pixels; 0 the picture's own size
+    double Height = 0;
+};
+
+struct TXlsModelSheet
+{
+    QString Name;
+    // Rows indexed from 0, each its cells indexed from 0, grown as cells are addressed.
+    std::vector<std::vector<TXlsModelCell>> Rows;
+    std::map<int, double> ColWidths;       // 1-based column: width in characters
+    std::map<int, double> RowHeights;      // 1-based row: height in points
+    std::set<int> HiddenRows, HiddenCols;  // 1-based
+    std::vector<TGridRect> Merges;         // 1-based corners
+    std::set<int> RowBreaks, ColBreaks;    // a break before this 1-based row or column
+    std::array<QString, 3> Header, Footer; // left, centre, right
+    int Paper = -1;                        // the spreadsheet's paper code
+    int Zoom = -1;                         // per cent
+    int Orientation = -1;                  // 0 landscape, 2 portrait (the book's codes)
+    std::array<double, 6> Margins{-1, -1, -1,
+                                  -1, -1, -1}; // mm: left right top bottom header footer
+    TGridRect PrintArea{-1, -1, -1, -1};
+    TGridRect TitleRows{-1, -1, -1, -1};
+    TGridRect TitleCols{-1, -1, -1, -1};
+    int PageOrder = -1; // 0 down then over, 1 over then down
+    int FitWide = -1, FitTall = -1;
+    bool Gridlines = true;
+    int FreezeRow = 0, FreezeCol = 0; // 1-based cell below and right of the frozen panes; 0 none
+    bool Protected = false;
+    QString Password;
+    std::vector<TXlsPicture> Pictures;
+
+    TXlsModelCell &Cell(int row, int col); // 1-based, grown as needed
+    const TXlsModelCell *FindCell(int row, int col) const;
+    // The last column and row holding a cell (1-based); 0, 0 for an empty sheet.
+    std::pair<int, int> UsedRange() const;
+};
+
+struct TXlsModelBook
+{
+    TXlsModelBook();
+    std::vector<std::unique_ptr<TXlsModelSheet>> Sheets;
+    QString DefaultFontName;
+    double DefaultFontSize = 11;
+    QString Title, Author;
+
+    int AddFormat(const TXlsCellFormat &format);
+    const TXlsCellFormat &Format(int index) const { return m_formats[size_t(index)]; }
+    int FormatCount() const { return int(m_formats.size()); }
+
+    // Writes the book through libxlsxwriter into a temporary file beside FileName, renamed to it
+    // when complete; on any failure the old file stays and EXlsxBookError names the book and the
+    // cause.
+    void Save(const QString &fileName) const;
+
+private:
+    struct THash
+    {
+        size_t operator()(const TXlsCellFormat &f) const;
+    };
+    std::vector<TXlsCellFormat> m_formats;
+    std::unordered_map<TXlsCellFormat, int, THash> m_index;
+};
+
+// The message of a book that cannot be written.
+QString XlsxBookErrorText(const QString &fileName, const QString &cause);
+
+} // namespace zq

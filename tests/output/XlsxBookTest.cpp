@@ -1,0 +1,278 @@
+// The .xlsx back end: books written through the interface as openpyxl reads them back, the
+// failures that must name the book and leave an old file alone, and books of other programs.
+#include "output/workbook/XlsxBook.h"
+#include "ZqTest.h"
+#include "foundation/ZQRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Runs a Python program with openpyxl on File and answers what it printed as JSON.
+QJsonObject Python(const QString &program, const QString &file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), program, file});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        return {{"error", QString::fromUtf8(python.readAllStandardError())}};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// Arrays compared as their JSON text, so that a failure shows them.
+std::string J(const QJsonValue &value)
+{
+    return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+const char *const kDump = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {'sheets': wb.sheetnames}
+ws = wb.worksheets[0]
+def rgb(c):
+    return c.rgb[-6:] if c is not None and isinstance(c.rgb, str) else None
+a1, b2, b3 = ws['A1'], ws['B2'], ws['B3']
+out.update({
+  'a1': a1.value, 'b2': b2.value, 'b3': b3.value, 'b2fmt': b2.number_format,
+  'font': [a1.font.name, a1.font.sz, bool(a1.font.b), rgb(a1.font.color)],
+  'fill': [a1.fill.fill_type, rgb(a1.fill.fgColor)],
+  'borders': [ws['A1'].border.top.style, ws['B2'].border.top.style, ws['C1'].border.right.style,
+              ws['B1'].border.right.style, ws['C1'].border.top.color.rgb[-6:]],
+  'halign': a1.alignment.horizontal, 'indent': b2.alignment.indent,
+  'width': ws.column_dimensions['A'].width, 'height': ws.row_dimensions[2].ht,
+  'merged': sorted(str(r) for r in ws.merged_cells.ranges),
+  'header': [ws.oddHeader.center.text, ws.oddHeader.center.size],
+  'footer': [ws.oddFooter.right.text, ws.oddFooter.right.size],
+  'paper': int(ws.page_setup.paperSize), 'orientation': ws.page_setup.orientation,
+  'margins': [round(x * 25.4, 3) for x in (ws.page_margins.left, ws.page_margins.right,
+              ws.page_margins.top, ws.page_margins.bottom, ws.page_margins.header,
+              ws.page_margins.footer)],
+  'area': ws.print_area, 'rowbreaks': [b.id for b in ws.row_breaks.brk],
+  'gridlines': ws.sheet_view.showGridLines,
+})
+print(json.dumps(out, ensure_ascii=False))
+)";
+
+class XlsxBookTest : public ::testing::Test
+{
+protected:
+    // Line weights and fonts as a new user has them.
+    void SetUp() override
+    {
+        m_saved = GlobalSettings;
+        ApplyBuiltInDefaults(GlobalSettings, {});
+    }
+    void TearDown() override { GlobalSettings = m_saved; }
+    TZQRegistry m_saved;
+    QTemporaryDir dir;
+    TXlsxCrtBook book{nullptr};
+    QString Path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    TXlsCell *Cells() { return book.GetSheets()->GetCells(); }
+    // A new book of one sheet, selected.
+    TXlsSheetMethod *NewSheet(const QString &file, const QString &sheet = U("数量計算書"))
+    {
+        EXPECT_GE(book.CreateBook(file, 2007, 0), 0);
+        book.SelectBook(file);
+        book.GetSheets()->AddSheet(sheet, 0);
+        return book.GetSheets()->SelectSheet(sheet);
+    }
+    static QByteArray Bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(XlsxBookTest, WrittenBookReadsBackInOpenpyxl)
+{
+    const QString file = Path("出力.xlsx");
+    TXlsSheetMethod *sheet = NewSheet(file);
+    book.GetSheets()->AddSheet(U("二"), 1);
+    sheet = book.GetSheets()->SelectSheet(U("数量計算書"));
+    sheet->PageSetup(book.PaperA3().toInt(), 100, book.OrientLandscape().toInt(), -1.0, -1.0);
+    sheet->SetMargins({20, 15, 25, 10, 8, 9});
+    sheet->SetGridlines(false);
+    sheet->SetHeader(QString(), U("&11見出し"), QString());
+    sheet->SetFooter(QString(), QString(), U("&6頁 &P"));
+    sheet->SetColumnWidth(1, 20.5);
+    sheet->SetRowHeight(2, 30);
+    sheet->SetPrintArea(QStringLiteral("A1:C9"));
+
+    TXlsCellMethod *a1 = Cells()->Cells(1, 1);
+    a1->SetText(U("名称\r\n"));
+    a1->SetFontName(QStringLiteral("IPAGothic"));
+    a1->SetFontSize(14);
+    a1->SetFontStyle(book.FontStyleBold().toInt());
+    a1->SetFontColor(book.ColorRed().toInt());
+    a1->SetBackColor(book.ColorLightYellow().toInt());
+    a1->SetHAlign(book.HAlignCenter().toInt());
+    // Every cell of the range gets a thin top; the box then draws the edge only.
+    Cells()->Range(1, 1, 3, 2)->SetBorderTop(book.LineThin().toInt(), -1);
+    Cells()->Range(1, 1, 3, 2)->SetBox(0, book.LineMedium().toInt(), book.ColorBlue().toInt());
+    TXlsCellMethod *b2 = Cells()->RangeByRef(QStringLiteral("B2"));
+    b2->SetDouble(1234.5);
+    b2->SetNumberFormat(QStringLiteral("#,##0.00"));
+    b2->SetIndent(2);
+    Cells()->Cells(2, 3)->SetFormula(QStringLiteral("B2*2"), QStringLiteral("2469"));
+    Cells()->Range(1, 5, 3, 5)->SetMerge(true);
+    Cells()->Cells(1, 7)->SetPageBreak(book.PageBreakManual().toInt());
+    ASSERT_EQ(book.CloseBook(file, true), 0);
+    EXPECT_EQ(book.Count(), 0);
+
+    const QJsonObject got = Python(QString::fromUtf8(kDump), file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(J(got["sheets"]), J(QJsonArray({U("数量計算書"), U("二")})));
+    EXPECT_EQ(got["a1"].toString(), U("名称\n"));
+    EXPECT_EQ(got["b2"].toDouble(), 1234.5);
+    EXPECT_EQ(got["b3"].toString(), QStringLiteral("=B2*2"));
+    EXPECT_EQ(got["b2fmt"].toString(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(J(got["font"]), J(QJsonArray({"IPAGothic", 14, true, "FF0000"})));
+    EXPECT_EQ(J(got["fill"]), J(QJsonArray({"solid", "FFFF99"})));
+    EXPECT_EQ(J(got["borders"]),
+              J(QJsonArray({"medium", "thin", "medium", QJsonValue(), "0000FF"})));
+    EXPECT_EQ(got["halign"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(got["indent"].toDouble(), 2);
+    // Stored with the cell padding: 20.5 characters of 7 pixels and 5 pixels more.
+    EXPECT_NEAR(got["width"].toDouble(), (144 + 5) / 7.0, 1.0 / 256);
+    EXPECT_EQ(got["height"].toDouble(), 30);
+    EXPECT_EQ(J(got["merged"]), J(QJsonArray({"A5:C5"})));
+    EXPECT_EQ(J(got["header"]), J(QJsonArray({U("見出し"), 11})));
+    EXPECT_EQ(J(got["footer"]), J(QJsonArray({U("頁 &P"), 6})));
+    EXPECT_EQ(got["paper"].toInt(), 8);
+    EXPECT_EQ(got["orientation"].toString(), QStringLiteral("landscape"));
+    EXPECT_EQ(J(got["margins"]), J(QJsonArray({20, 15, 25, 10, 8, 9})));
+    EXPECT_EQ(J(got["area"]), J(QJsonArray({"$A$1:$C$9"})));
+    EXPECT_EQ(J(got["rowbreaks"]), J(QJsonArray({6})));
+    EXPECT_FALSE(got["gridlines"].toBool());
+}
+
+TEST_F(XlsxBookTest, FailuresNameTheBookAndKeepTheOldFile)
+{
+    const QString file = Path("既存.xlsx");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old book");
+    }
+    struct Case
+    {
+        const char *what;
+        std::function<void(TXlsxCrtBook &, TXlsCell *)> write;
+        bool atSave; // the failure comes when the book is written
+    };
+    const Case cases[] = {
+        {"row beyond the sheet", [](auto &, TXlsCell *c) { c->Cells(1, kXlsxMaxRows + 1); }, false},
+        {"column beyond the sheet",
+         [](auto &, TXlsCell *c) { c->Range(1, 1, kXlsxMaxCols + 1, 2); }, false},
+        {"text too long",
+         [](auto &, TXlsCell *c) { c->Cells(1, 1)->SetText(QString(kXlsxMaxText + 1, u'字')); },
+         false},
+        {"header too long",
+         [](auto &b, TXlsCell *) { b.GetSheets()->Method()->SetCenterHeader(QString(300, u'x')); },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSheet(file);
+        Cells()->Cells(kXlsxMaxCols, kXlsxMaxRows)->SetDouble(1); // the last cell is allowed
+        QString message;
+        try {
+            c.write(book, Cells());
+            EXPECT_TRUE(c.atSave);
+            EXPECT_EQ(book.CloseBook(file, true), -1);
+            message = book.GetErrorMessage(true);
+        } catch (const EXlsxBookError &e) {
+            EXPECT_FALSE(c.atSave);
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file))) << message.toStdString();
+        EXPECT_EQ(Bytes(file), QByteArray("old book"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        book.CloseBook(file, false);
+    }
+
+    const QString missing = Path("無い/本.xlsx");
+    NewSheet(missing);
+    EXPECT_EQ(book.CloseAllBooks(true), -1);
+    EXPECT_TRUE(book.GetErrorMessage(true).contains(QDir::toNativeSeparators(missing)));
+    EXPECT_EQ(book.IndexOfBook(missing), 0); // kept, so that it can be saved elsewhere
+}
+
+TEST_F(XlsxBookTest, BooksOfOtherProgramsAreReadAndNotOverwritten)
+{
+    const QString file = Path("他.xlsx");
+    const QJsonObject made = Python(QStringLiteral(R"(
+import sys, json, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = '甲'
+ws['A1'] = '工種'
+ws['B2'] = 12.5
+ws['C3'] = '延長\n(m)'
+wb.create_sheet('乙')['B1'] = '単価'
+wb.save(sys.argv[1])
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps({'a1': wb['甲']['A1'].value, 'c3': wb['甲']['C3'].value,
+                  'b1': wb['乙']['B1'].value}, ensure_ascii=False))
+)"),
+                                    file);
+    ASSERT_FALSE(made.contains("error")) << made["error"].toString().toStdString();
+    const QByteArray before = Bytes(file);
+
+    const int index = book.ReadBook(file);
+    ASSERT_EQ(index, 0);
+    book.SelectBook(file);
+    TXlsSheet *sheets = book.GetSheets();
+    sheets->LoadSheetNames();
+    ASSERT_EQ(sheets->Count(), 2);
+    EXPECT_EQ(sheets->SheetNameAt(1), U("乙"));
+    sheets->SelectSheet(U("甲"));
+    EXPECT_EQ(sheets->GetCells()->Cells(1, 1)->GetText(), made["a1"].toString());
+    EXPECT_EQ(sheets->GetCells()->Cells(3, 3)->GetText(), made["c3"].toString());
+    EXPECT_EQ(sheets->GetCells()->Cells(2, 2)->GetDouble(), 12.5);
+    int col = 0, row = 0;
+    sheets->GetUsedRange(col, row, 1);
+    EXPECT_EQ(std::pair(col, row), std::pair(3, 3));
+    sheets->SelectSheet(U("乙"));
+    EXPECT_EQ(sheets->GetCells()->RangeByRef(QStringLiteral("B1"))->GetText(),
+              made["b1"].toString());
+
+    EXPECT_EQ(book.CloseBook(file, true), -1);
+    EXPECT_TRUE(book.GetErrorMessage(true).contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(book.CloseBook(file, false), 0);
+    EXPECT_EQ(book.ReadBook(Path("無い.xlsx")), -1);
+    EXPECT_FALSE(book.GetErrorMessage(true).isEmpty());
+}
+
+TEST(XlsxPalette, PositionsBecomeTheDefaultColours)
+{
+    struct Case
+    {
+        int position;
+        int index;
+        int32_t rgb;
+    };
+    for (const Case &c :
+         {Case{0, 1, 0x000000}, Case{39, 2, 0xFFFFFF}, Case{16, 3, 0xFF0000},
+          Case{55, 32, 0x0000FF}, Case{23, 48, 0x969696}, Case{-1, 0, -1}, Case{56, 0, -1}}) {
+        EXPECT_EQ(XlsPaletteIndex(c.position), c.index) << c.position;
+        EXPECT_EQ(XlsPaletteRgb(c.position), c.rgb) << c.position;
+    }
+}
+
+} // namespace
