@@ -10,6 +10,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLNode.h"
 #include "output/Printers.h"
+#include "output/workbook/XlsxBook.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,10 +209,10 @@ TZQXlsCtrl::TPrinterSource TZQXlsCtrl::SetDefaultPrinterSource(TPrinterSource so
 TZQXlsCtrl::TZQXlsCtrl(QObject *owner, std::unique_ptr<IXlsProgress> progress)
     : m_owner(owner)
     , m_progress(progress ? std::move(progress) : std::make_unique<TQuietProgress>())
-    // The file back ends and the spreadsheet program come with their own layers; until then
+    // The .xls writer and the spreadsheet program come with their own layers; until then
     // their books are the abstract back end, which writes nothing.
     , m_xls(std::make_unique<TXlsBook>(owner))
-    , m_xlsx(std::make_unique<TXlsBook>(owner))
+    , m_xlsx(std::make_unique<TXlsxCrtBook>(owner))
     , m_auto(std::make_unique<TXlsBook>(owner))
     , m_prn(std::make_unique<TXlsPrnBook>(owner))
     , m_dialogs(TExcelDialogSettings::Load())
