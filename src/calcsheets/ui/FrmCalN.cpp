@@ -4,10 +4,10 @@
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
-#include "foundation/SheetKinds.h"
-#include "foundation/TextFile.h"
 #include "foundation/ScreenArea.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TextFile.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -46,7 +46,11 @@ bool g_itemChanging = false;
 struct TGuard
 {
     bool &flag;
-    explicit TGuard(bool &f) : flag(f) { flag = true; }
+    explicit TGuard(bool &f)
+        : flag(f)
+    {
+        flag = true;
+    }
     ~TGuard() { flag = false; }
 };
 
@@ -60,7 +64,8 @@ const std::array<int, 6> &TFrmCalN::Scales()
     return scales;
 }
 
-TFrmCalN::TFrmCalN(QWidget *owner) : TFrmDesign(owner)
+TFrmCalN::TFrmCalN(QWidget *owner)
+    : TFrmDesign(owner)
 {
     setObjectName(QStringLiteral("FrmCalN"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -357,7 +362,10 @@ void TFrmCalN::FirstShow()
 QString TFrmCalN::LayoutKey() const
 {
     const QSize screen = Screens().ScreenSize();
-    return QStringLiteral("%1x%2%3.Param").arg(screen.width()).arg(screen.height()).arg(objectName());
+    return QStringLiteral("%1x%2%3.Param")
+        .arg(screen.width())
+        .arg(screen.height())
+        .arg(objectName());
 }
 
 void TFrmCalN::ReadLayout()
@@ -365,7 +373,8 @@ void TFrmCalN::ReadLayout()
     TRegistry reg(RegRoot::CurrentUser);
     if (!reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")))
         return;
-    const QStringList fields = (reg.ValueExists(LayoutKey()) ? reg.ReadString(LayoutKey()) : QString()).split(u',');
+    const QStringList fields =
+        (reg.ValueExists(LayoutKey()) ? reg.ReadString(LayoutKey()) : QString()).split(u',');
     QList<int> sizes = SbtSplitter->sizes();
     bool ok = false;
     const int sbt = fields.value(0).toInt(&ok);
@@ -383,7 +392,8 @@ void TFrmCalN::WriteLayout()
         TRegistry reg(RegRoot::CurrentUser);
         if (!reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
             return;
-        QStringList fields = (reg.ValueExists(LayoutKey()) ? reg.ReadString(LayoutKey()) : QString()).split(u',');
+        QStringList fields =
+            (reg.ValueExists(LayoutKey()) ? reg.ReadString(LayoutKey()) : QString()).split(u',');
         while (fields.size() < 2)
             fields << QString();
         fields[0] = QString::number(PnlSbtFrame->width());
@@ -459,7 +469,8 @@ bool TFrmCalN::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::MouseButtonRelease &&
-        (watched == LblEditLbl || (watched == StatusPanels[0] && !StatusPanels[0]->text().isEmpty())))
+        (watched == LblEditLbl ||
+         (watched == StatusPanels[0] && !StatusPanels[0]->text().isEmpty())))
         MIErrFocusClick();
     return TFrmDesign::eventFilter(watched, event);
 }
@@ -526,7 +537,8 @@ void TFrmCalN::RecalcGuarded(bool snapshot, bool fullFirst)
     if (!item)
         return;
     ++m_recalculations;
-    Cycle.DisplayWidth = std::max(20, PnlEdit->width() / std::max(1, fontMetrics().averageCharWidth()));
+    Cycle.DisplayWidth =
+        std::max(20, PnlEdit->width() / std::max(1, fontMetrics().averageCharWidth()));
     if (fullFirst)
         Cycle.RecalcFormula(0, item);
     CompileItems(true, item);
@@ -570,7 +582,7 @@ void TFrmCalN::ShowErrorStatus()
 void TFrmCalN::ShowInsertStatus()
 {
     TRichEditZQ *editor = EditorOf(CurrentItem());
-    StatusPanels[1]->setText(!editor               ? QString()
+    StatusPanels[1]->setText(!editor                   ? QString()
                              : editor->overwriteMode() ? QStringLiteral("上書き")
                                                        : QStringLiteral("挿入"));
 }
@@ -584,9 +596,10 @@ void TFrmCalN::ShowCaretStatus()
         return;
     }
     const QTextCursor c = editor->textCursor();
-    StatusPanels[2]->setText(QStringLiteral("  %1行 %2桁 ")
-                                 .arg(c.blockNumber() + 1)
-                                 .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1));
+    StatusPanels[2]->setText(
+        QStringLiteral("  %1行 %2桁 ")
+            .arg(c.blockNumber() + 1)
+            .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1));
 }
 
 void TFrmCalN::MarkErrorLine(TSbtItem &item)
@@ -748,12 +761,14 @@ void TFrmCalN::MILoadTextClick()
     {
         TRegistry reg(RegRoot::CurrentUser);
         if (reg.OpenKeyReadOnly(OptionsKeyPath()))
-            folder = (reg.ValueExists(kLoadTextFolder) ? reg.ReadString(kLoadTextFolder) : QString());
+            folder =
+                (reg.ValueExists(kLoadTextFolder) ? reg.ReadString(kLoadTextFolder) : QString());
     }
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("テキストファイルの読み込み"),
-                                                      folder, QStringLiteral("テキストファイル（*.txt）(*.txt)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("テキストファイルの読み込み"), folder,
+                                     QStringLiteral("テキストファイル（*.txt）(*.txt)"));
     if (!file.isEmpty())
         LoadTextFile(*editor, file);
 }
@@ -763,7 +778,8 @@ bool TFrmCalN::LoadTextFile(TRichEditZQ &editor, const QString &fileName)
     QString text;
     try {
         if (!QFileInfo(fileName).isReadable())
-            throw EFileError(QStringLiteral("%1 を読み込めません。").arg(QFileInfo(fileName).fileName()));
+            throw EFileError(
+                QStringLiteral("%1 を読み込めません。").arg(QFileInfo(fileName).fileName()));
         if (!InsertsAsText(fileName))
             throw EFileError(QStringLiteral("%1 はテキストファイルではありません。")
                                  .arg(QFileInfo(fileName).fileName()));

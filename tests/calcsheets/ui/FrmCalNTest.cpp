@@ -1,8 +1,8 @@
+#include "calcsheets/ui/FrmCalN.h"
 #include "GuiWait.h"
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
-#include "calcsheets/ui/FrmCalN.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -70,9 +70,9 @@ TEST_F(FrmCalN, PageTypeOfTheSheetKind)
     {
         qint32 kind;
         int mode, page;
-    } cases[] = {{kKindCommonSheet, 0, ptCommon},     {kKindCommonPage, 0, ptCommon},
+    } cases[] = {{kKindCommonSheet, 0, ptCommon},           {kKindCommonPage, 0, ptCommon},
                  {kKindGeneralSheet | 0x100, 0, ptGeneral}, {kKindUnitQuantity, 1, ptUnitQuantity},
-                 {kKindPriceTable, 0, ptUnitQuantity},  {kKindPriceTable, 1, ptPriceTable}};
+                 {kKindPriceTable, 0, ptUnitQuantity},      {kKindPriceTable, 1, ptPriceTable}};
     for (const auto &c : cases)
         EXPECT_EQ(TFrmCalN::FirstPageType(c.kind, c.mode), c.page) << std::hex << c.kind;
 }
@@ -127,14 +127,16 @@ TEST_F(FrmCalN, QuantityVariableIsNormalisedAndEvaluated)
     form.EdtVariable->setFocus();
     form.EdtVariable->selectAll();
     Type(form.EdtVariable, u"１２。５"_s);
-    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.EdtVariable->text() == u"12.5"_s; })) << form.EdtVariable->text().toStdString();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.EdtVariable->text() == u"12.5"_s; }))
+        << form.EdtVariable->text().toStdString();
     EXPECT_TRUE(form.IsModified());
     EXPECT_EQ(form.Item(0)->Answer, u"12.5"_s);
     EXPECT_EQ(form.Item(0)->Sryo.trimmed(), u"13"_s);
 
     form.EdtVariable->selectAll();
     Type(form.EdtVariable, u"ｘ"_s);
-    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.Item(0)->Answer == u"ｘ"_s; })) << form.Item(0)->Answer.toStdString();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.Item(0)->Answer == u"ｘ"_s; }))
+        << form.Item(0)->Answer.toStdString();
     EXPECT_EQ(form.ErrorPanel(), u"答え未設定"_s);
 }
 
