@@ -17,12 +17,13 @@ namespace zq {
 const std::vector<TExcelFilter> &ExcelFilterTable()
 {
     static const std::vector<TExcelFilter> table = {
-        {QStringLiteral("すべてのファイル"), QStringLiteral("*"), 0, 4},
-        {QStringLiteral("CSV（カンマ区切り）"), QStringLiteral("csv"), 0, 2},
-        {QStringLiteral("XML データ"), QStringLiteral("xml"), 0, 3},
-        {QStringLiteral("Excel ブック"), QStringLiteral("xlsx"), 2007, 0},
-        {QStringLiteral("Excel マクロ有効ブック"), QStringLiteral("xlsm"), 2007, 1},
-        {QStringLiteral("Excel 97-2003 ブック"), QStringLiteral("xls"), 2003, 0},
+        {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*"), 2003, 4},
+        {QStringLiteral("カンマ区切り(*.csv)"), QStringLiteral("csv"), 2003, 2},
+        {QStringLiteral("XMLデータ (*.xml) "), QStringLiteral("xml"), 2003, 3},
+        {QStringLiteral("Microsoft Excel ブック (*.xlsx)"), QStringLiteral("xlsx"), 2007, 0},
+        {QStringLiteral("Microsoft Excel マクロ有効ブック (*.xlsm)"), QStringLiteral("xlsm"), 2007,
+         1},
+        {QStringLiteral("Microsoft Excel 97-2003 ブック (*.xls)"), QStringLiteral("xls"), 2003, 0},
     };
     return table;
 }
@@ -42,8 +43,7 @@ QString ExcelDialogFilter(std::initializer_list<int> kinds)
     QStringList parts;
     for (const TExcelFilter &row : ExcelFilterTable())
         if (std::find(kinds.begin(), kinds.end(), row.Kind) != kinds.end())
-            parts << row.Caption % QStringLiteral("（*.") % row.Extension % u'）'
-                  << QStringLiteral("*.") + row.Extension;
+            parts << row.Caption << QStringLiteral("*.") + row.Extension;
     return parts.join(u'|');
 }
 

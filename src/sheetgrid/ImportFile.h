@@ -33,7 +33,7 @@ struct TExcelFilter
 {
     QString Caption;
     QString Extension; // lower case, without the dot; "*" for any file
-    int Version = 0;   // the spreadsheet version a book of the type has (0: none)
+    int Version = 0;   // the first spreadsheet version that writes the type
     int Kind = 4;
 };
 
