@@ -180,11 +180,11 @@ void PeerLoad(benchmark::State &state, const std::string &name, const QString &f
                       flag = treeRecord.indexOf(QStringLiteral("FLAG"));
             while (rows.next()) {
                 const int lvl = rows.value(level).toInt();
-                const QString spec = rows.value(kika).toString();
-                const QString caption = spec.trimmed().isEmpty()
+                const QString kikaku = rows.value(kika).toString();
+                const QString caption = kikaku.trimmed().isEmpty()
                                             ? rows.value(nameAt).toString()
                                             : rows.value(nameAt).toString() + QStringLiteral("（") +
-                                                  spec + QStringLiteral("）");
+                                                  kikaku + QStringLiteral("）");
                 auto *item = new QStandardItem(caption);
                 item->setData(lvl, Qt::UserRole);
                 item->setData(rows.value(flag), Qt::UserRole + 1);

@@ -293,8 +293,8 @@ TEST_P(Payload, RowObjectPayloadsRoundTrip)
 TEST_P(Payload, AnotherProgramReadsThePayloadsOnItsOwn)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 is not installed";
+    // python3 comes with the build's packages (the Excel checks use it too).
+    ASSERT_FALSE(python.isEmpty()) << "python3 is not installed";
     TSbtItem &source = Source();
     Model().ReadSheetBody(source, *tables);
     TXMLTag clip;
