@@ -588,13 +588,19 @@ void CaseRoundings(const TCnvMarume &r, const QString &unit, Extended first, Ext
 
 } // namespace
 
-Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
-                          const QString &unitText, Extended a, Extended b, Extended c)
+bool TrCnvValueUnchanged(const TTrCnvMarume &record, const TMarume &marume, const QString &unitText,
+                         Extended a, Extended b, Extended c)
 {
     uint8_t ka = 0, kb = 0;
     int32_t da = 0, db = 0;
     CaseRoundings(record, unitText, a, b, ka, da, kb, db);
-    return WithinTolerance(marume.A.Kind, marume.A.Digits, ka, da, kb, db, a, b, c) ? a : b;
+    return WithinTolerance(marume.A.Kind, marume.A.Digits, ka, da, kb, db, a, b, c);
+}
+
+Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b, Extended c)
+{
+    return TrCnvValueUnchanged(record, marume, unitText, a, b, c) ? a : b;
 }
 
 Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,

@@ -121,6 +121,9 @@ bool WithinTolerance(uint8_t mk, int32_t md, uint8_t kx, int32_t dx, uint8_t ky,
                      Extended x, Extended y, Extended z);
 Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
                           const QString &unitText, Extended a, Extended b, Extended c);
+// Whether ChooseTrCnvValue keeps A: B counts as unchanged from A.
+bool TrCnvValueUnchanged(const TTrCnvMarume &record, const TMarume &marume, const QString &unitText,
+                         Extended a, Extended b, Extended c);
 Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
                           const QString &unitText, Extended a, Extended b);
 
