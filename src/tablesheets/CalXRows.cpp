@@ -1,6 +1,8 @@
 // Loading the stored rows of a standard table into its work sheet and saving them back.
 #include "CalXRows.h"
 
+#include "CalXFormulas.h"
+
 #include "database/DesignTables.h"
 #include "database/RowBuffers.h"
 #include "foundation/LibNumber.h"
@@ -97,6 +99,16 @@ TCalXRowObj *RowObject(TSheet &work, int row)
     return dynamic_cast<TCalXRowObj *>(work.GetRowRecord(row, 1)->Object.get());
 }
 
+bool TCalXRows::OnCalc(TSheet &, int col, int row, int valueIndex, QString &text)
+{
+    if (!Formulas || valueIndex != 0)
+        return false;
+    const std::optional<QString> mass = Formulas->MassValue(col, row);
+    if (mass)
+        text = *mass;
+    return mass.has_value();
+}
+
 void TCalXRows::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
 {
     slot = std::make_unique<TCalXRowObj>();
@@ -112,8 +124,10 @@ void TCalXRows::ProcessNewRow(TSheet &work, int row)
     TCalXRowObj *obj = RowObject(work, row);
     if (!obj || !obj->Dirty)
         return;
-    if (SetupRow)
-        SetupRow(row, false);
+    if (Formulas) {
+        Formulas->SetupRow(row, false);
+        Formulas->ClearEmptyRow(row, true);
+    }
     obj->Dirty = 0;
     SetRowInUse(work, row, false);
 }
@@ -142,8 +156,8 @@ TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
         obj->Dirty = 0;
         if (rows.GetFlag(cxfUnsplittable) == 1)
             SetRowUnsplittable(work, row, true);
-        if (rows.GetFlag(cxfSubtotal) == 1 && SetupRow)
-            SetupRow(row, true);
+        if (rows.GetFlag(cxfSubtotal) == 1 && Formulas)
+            Formulas->SetupRow(row, true);
         SetValue(work, cols.Skn, row, rows.GetString(clwCALCLISTSOKUTEN), 0);
         SetValue(work, cols.Ich, row, rows.GetString(clwCALCLISTICHI), 0);
         if (cols.Val > 0 && !work.GetCell(cols.Val, row, 2)->HasFormula(0))

@@ -11,6 +11,7 @@
 
 namespace zq {
 
+class TCalXFormulas;
 class TMemCLW;
 class TSheet;
 class TXMLTag;
@@ -64,10 +65,11 @@ public:
     bool DropUnsplittable = false; // the user agreed to the simulation question
     // Runs before each row is loaded (the progress window's step); may be empty.
     std::function<void(int index, int count)> BeforeRow;
-    // Sets up a data row or a subtotal row (the editor's formats and formulas); may be empty.
-    std::function<void(int row, bool subtotal)> SetupRow;
+    // The table's formulas: they set rows up and answer the mass event (not owned; may be nil).
+    TCalXFormulas *Formulas = nullptr;
 
     // Row events of the work sheet.
+    bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;
     void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
     void OnAutoRowInsert(TSheet &sheet, int row) override;
 

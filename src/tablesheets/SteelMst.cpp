@@ -158,8 +158,9 @@ const TZZObj *TZZLst::FindSection(const QString &kind, const QString &section) c
     QStringList parts = section.split(separators);
     while (parts.size() < 3)
         parts.append(QString());
+    // More than three parts name no section: three empty dimensions are looked for.
     if (parts.size() > 3)
-        return nullptr;
+        parts = {QString(), QString(), QString()};
     return Find(kind, parts[0], parts[1], parts[2]);
 }
 

@@ -1,4 +1,5 @@
 // Rows of a standard table saved into the row buffer and loaded back into a fresh table.
+#include "CalXTable.h"
 #include "ZqTest.h"
 
 #include "calcsheets/CalcItem.h"
@@ -14,68 +15,9 @@
 #include <gtest/gtest.h>
 
 using namespace zq;
+using zqtest::TTable;
 
 namespace {
-
-// A table of one kind with its row events, as the editor holds it.
-struct TTable
-{
-    TBook work;
-    TBook foot;
-    TCalXSheet table;
-    TCalXRows rows;
-    TSheetPair pair;
-
-    explicit TTable(int kind)
-    {
-        TLsObj ls;
-        ls.LsTyp = kind;
-        ls.LsNo = 7;
-        ls.LsKosn = true;
-        table.RowEvents = &rows;
-        table.Options = {1, false};
-        pair = table.BuildSheet(work, foot, ls);
-        rows.Family = CalXFamily(kind);
-        rows.Kosn = true;
-        rows.SheetNo = ls.LsNo;
-        rows.KindCode = QStringLiteral("CVS00");
-    }
-    TSheet &W() { return *pair.Work; }
-
-    // A new row before the last one, set up for entry as the grid's row insertion does.
-    int NewRow()
-    {
-        const int row = W().GetRowCount();
-        W().InsertRow(row, false);
-        rows.ProcessNewRow(W(), row);
-        return row;
-    }
-    // Types Texts into the row's columns from the first (empty texts are skipped).
-    int TypeRow(const QStringList &texts)
-    {
-        const int row = NewRow();
-        for (int c = 1; c <= texts.size(); ++c)
-            if (!texts[c - 1].isEmpty())
-                W().SetEntryText(c, row, texts[c - 1], false);
-        return row;
-    }
-    // Every data row as "value/memo" cells, rows in use only.
-    QStringList Dump()
-    {
-        QStringList out;
-        for (int r = W().GetFixedRows() + 1; r <= W().GetRowCount(); ++r) {
-            if (!RowInUse(W(), r))
-                continue;
-            QStringList cells;
-            for (int c = 1; c <= W().GetColCount(); ++c) {
-                const TCellObj *cell = W().GetCell(c, r, 2);
-                cells << cell->ValueText(0) + u'/' + cell->ValueText(1);
-            }
-            out << cells.join(u'|');
-        }
-        return out;
-    }
-};
 
 int LiveRows(TMemCLW &buffer)
 {

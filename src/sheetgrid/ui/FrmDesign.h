@@ -353,7 +353,7 @@ public:
     void DesignBookMouseUp();
     bool DesignBookTabChange();
     void DesignBookTabChangeAfter();
-    void DesignBookSetEditText(TDesignGrid *grid, int col, int row);
+    virtual void DesignBookSetEditText(TDesignGrid *grid, int col, int row);
     // The foot grid shows, so the foot sheet belongs to the layout.
     bool FootShown() const;
     void EdtCaptionChange();
@@ -373,8 +373,8 @@ public:
     void DesignBookGridKeyPress(TDesignGrid *grid, QChar &key);
     void DesignBookSetColor(TDesignGrid *grid, int col, int row, QColor &color, TColorState state);
     void MISktnCopyClick();
-    void MISktnPasteClick();
-    void MISktnSaibanClick();
+    virtual void MISktnPasteClick();
+    virtual void MISktnSaibanClick();
     void MIKyorReCalcClick();
     void NumberStations(const TRecSktnEdit &rec);
     // Stations were copied, so station paste has something to paste.

@@ -2,11 +2,13 @@
 #include "FrmCalX.h"
 
 #include "calcsheets/CalcItem.h"
+#include "controls/ui/ImageLists.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "formula/Marume.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
@@ -18,8 +20,11 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "tablesheets/CalXWork.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 
 namespace zq {
@@ -85,12 +90,36 @@ TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
     FMemCLW = std::make_unique<TMemCLW>();
     FMemTLW = std::make_unique<TMemTLW>();
     Table.RowEvents = &Rows;
+    CreateSubtotalItems();
 }
 
 TFrmCalX::~TFrmCalX()
 {
     // The grids' rows hand their records to the row events while the book goes.
+    Rows.Formulas = nullptr;
     DesignBook->Clear();
+}
+
+void TFrmCalX::CreateSubtotalItems()
+{
+    const QIcon icon = ResImages(TResImageList::ImgMenu).value(104);
+    auto make = [&](QWidget *menu, QAction *after, const char *name) {
+        auto *item = new QAction(icon, QStringLiteral("小計の挿入"), this);
+        item->setObjectName(QLatin1String(name));
+        const QList<QAction *> items = menu->actions();
+        const qsizetype at = items.indexOf(after);
+        menu->insertAction(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, item);
+        connect(item, &QAction::triggered, this, [this, item] { MIInsertSyokeiClick(item); });
+        return item;
+    };
+    MIInsertSyokei = make(MIEdit, MIInsert, "MIInsertSyokei");
+    PMInsertSyokei = make(PopupMenu, PMInsert, "PMInsertSyokei");
+}
+
+void TFrmCalX::Repaint()
+{
+    WorkGrid()->viewport()->update();
+    FootGrid()->viewport()->update();
 }
 
 TCalXBuffers TFrmCalX::Buffers()
@@ -126,6 +155,9 @@ void TFrmCalX::SetDesignMode(bool value)
         MIImport->setVisible(!value);
     if (MIExport)
         MIExport->setVisible(!value);
+    for (QAction *item : {MIInsertSyokei, PMInsertSyokei})
+        if (item)
+            item->setVisible(!value);
 }
 
 void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
@@ -139,6 +171,8 @@ void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    Rows.Formulas = nullptr;
+    Formulas.reset();
     DesignBook->Clear();
     BuildSheet();
     LoadData();
@@ -159,6 +193,19 @@ void TFrmCalX::BuildSheet()
         WorkGrid()->SetAEnterCursor(CursorRight);
         DesignBook->UpdateGrids(7);
         LoadMasters();
+        Formulas = std::make_unique<TCalXFormulas>(*pair.Work, FLsData.LsTyp, Table.Roles);
+        Formulas->Options = {GlobalSettings.BasicCalXAvrVal, GlobalSettings.BasicSktnAuto,
+                             GlobalSettings.BasicSktnKyori, GlobalSettings.BasicNumPosition};
+        Formulas->RebarMasters = &RebarMasters;
+        Formulas->SteelMasters = &SteelMasters;
+        Formulas->MassMarume = &FMarume.S;
+        Formulas->Unit = [this] { return CmbTani ? CmbTani->currentText() : QString(); };
+        Formulas->CurrentRow = [this] { return WorkGrid()->Row(); };
+        Formulas->AskReplaceLength = [] {
+            return AskYesNo(QStringLiteral("距離を自動修正します。\r\nよろしいですか？"),
+                            MsgAnswer::Yes) == MsgAnswer::Yes;
+        };
+        Rows.Formulas = Formulas.get();
     }
     StoreBaseLayout();
 }
@@ -215,6 +262,8 @@ void TFrmCalX::LoadData()
         RestoreLinks(*Work()->GetLnkCellList(), m_item->Links, *Work(), *Foot(), Table.Roles);
     for (int r = Work()->GetFixedRows() + 1; r <= Work()->GetRowCount(); ++r)
         Rows.ProcessNewRow(*Work(), r);
+    RecalcRows();
+    SetRowFormulas();
     DesignBook->Recalculate();
     WorkGrid()->UpdateLayout(7);
 }
@@ -234,8 +283,220 @@ void TFrmCalX::SetTitle()
 
 void TFrmCalX::ComputeAll()
 {
-    if (Work())
+    if (!Work() || !Formulas)
+        return;
+    if (Formulas->Family() != TCalXFamily::Suryo)
+        Formulas->SetAllCellFormulas();
+    DesignBook->Recalculate();
+}
+
+void TFrmCalX::SetupRow(int row, bool subtotal)
+{
+    if (Formulas)
+        Formulas->SetupRow(row, subtotal);
+}
+
+void TFrmCalX::RecalcRows()
+{
+    if (Formulas)
+        Formulas->ClearEmptyRows();
+}
+
+void TFrmCalX::RecalcCells()
+{
+    if (Formulas)
+        Formulas->SetAllCellFormulas();
+}
+
+void TFrmCalX::SetRowFormulas()
+{
+    if (Formulas)
+        Formulas->SetRowFormulas();
+}
+
+void TFrmCalX::ClearRowFormulas()
+{
+    if (Formulas)
+        Formulas->ClearRowFormulas();
+}
+
+void TFrmCalX::UpdateChangedRows(int flag)
+{
+    if (!Formulas)
+        return;
+    Formulas->UpdateChangedRows(flag != 0);
+    DesignBook->Recalculate();
+    Repaint();
+    WorkGrid()->ReselectCell();
+}
+
+// ---- commands
+
+void TFrmCalX::SetMenus()
+{
+    TFrmDesign::SetMenus();
+    TDesignGrid *work = WorkGrid();
+    const bool rows = work->Sheet() && work->HasSelectedRows();
+    const bool run = !DesignBook->DesignMode();
+    MIImport->setEnabled(work->Sheet() && (rows || work->HasSelectedCols()));
+    MIInsertSyokei->setEnabled(rows);
+    if (run)
+        MIEditMemo->setVisible(!FLsData.LsKosn && SheetKindVariant(FLsData.LsTyp) != 0);
+    if (run && MIEditHead->isVisible() && MIEditHead->isChecked())
+        for (QAction *item : {MIInsertSyokei, MISktnCopy, MISktnPaste, MISktnSaiban})
+            item->setEnabled(false);
+    const std::pair<QAction *, QAction *> mirrored[] = {{PMEditMemo, MIEditMemo},
+                                                        {PMInsertSyokei, MIInsertSyokei},
+                                                        {PMSktnCopy, MISktnCopy},
+                                                        {PMSktnPaste, MISktnPaste},
+                                                        {PMSktnSaiban, MISktnSaiban}};
+    for (const auto &[popup, item] : mirrored) {
+        popup->setVisible(item->isVisible());
+        popup->setEnabled(item->isEnabled());
+    }
+}
+
+void TFrmCalX::MIPasteClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    TFrmDesign::MIPasteClick();
+    if (!Formulas || WorkGrid()->EditorMode())
+        return;
+    Formulas->SetupPastedRows();
+    UpdateChangedRows(0);
+}
+
+void TFrmCalX::MIDeleteClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (!Formulas || !Work() || WorkGrid()->EditorMode()) {
+        TFrmDesign::MIDeleteClick();
+        return;
+    }
+    TSheet &work = *Work();
+    const int before = work.GetRowCount();
+    if (WorkGrid()->HasSelectedRows())
+        ClearRowFormulas();
+    TFrmDesign::MIDeleteClick();
+    if (work.GetRowCount() < before)
         DesignBook->Recalculate();
+    if (work.GetRowCount() == work.FirstDataRow()) {
+        // The one row left is set up for entry afresh.
+        TListObj *record = work.GetRowRecord(work.FirstDataRow(), 1);
+        if (!RowObject(work, work.FirstDataRow()))
+            record->Object = std::make_unique<TCalXRowObj>();
+        Rows.ProcessNewRow(work, work.FirstDataRow());
+    }
+    UpdateChangedRows(0);
+}
+
+void TFrmCalX::MIInsertClick(QAction *sender)
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (Formulas)
+        ClearRowFormulas();
+    TFrmDesign::MIInsertClick(sender);
+    UpdateChangedRows(0);
+}
+
+void TFrmCalX::MIInsertSyokeiClick(QAction *sender)
+{
+    if (CommandGuard().IsSet() || !Formulas)
+        return;
+    TFrmDesign::MIInsertClick(sender);
+    UpdateChangedRows(1);
+}
+
+void TFrmCalX::MISktnPasteClick()
+{
+    TFrmDesign::MISktnPasteClick();
+    if (!Formulas)
+        return;
+    Formulas->SetupPastedRows();
+    UpdateChangedRows(0);
+}
+
+void TFrmCalX::MISktnSaibanClick()
+{
+    TFrmDesign::MISktnSaibanClick();
+    UpdateChangedRows(0);
+}
+
+void TFrmCalX::SetEntryProtection(int col, bool value)
+{
+    using namespace CellCode;
+    TSheet &work = *Work();
+    auto apply = [value](TCellObj *cell) {
+        cell->Protect = value ? uint8_t(cell->Protect | PrMemo | PrSkipEnter)
+                              : uint8_t(cell->Protect & ~(PrMemo | PrSkipEnter));
+    };
+    apply(work.GetColRecord(col, 1)->DefCell.get());
+    for (int r = 1; r <= work.GetRowCount(); ++r)
+        apply(work.CellForWrite(col, r));
+}
+
+void TFrmCalX::MIEditDataClick(QAction *sender)
+{
+    if (CommandGuard().IsSet())
+        return;
+    TFrmDesign::MIEditDataClick(sender);
+    if (!Work() || !Formulas || SheetKindVariant(FLsData.LsTyp) == 0)
+        return;
+    TSheet &work = *Work();
+    const bool data = sender == MIEditData || sender == PMEditData;
+    const bool memo = sender == MIEditMemo || sender == PMEditMemo;
+    for (int c = work.GetFixedCols() + 1; c <= work.GetColCount(); ++c) {
+        if (data && (work.GetCell(c, work.FirstDataRow(), 2)->Protect & CellCode::PrValue))
+            SetEntryProtection(c, true);
+        else if (memo && work.GetColRecord(c, 0)->DefCell->MemoInput != CellCode::NotSet)
+            SetEntryProtection(c, false);
+    }
+    if (data) {
+        const TCalXRoles &r = Table.Roles;
+        for (int row = work.FirstDataRow(); row <= work.GetRowCount(); ++row) {
+            const bool subtotal =
+                (r.ColAns > 0 && IsInputKind(work.GetCell(r.ColAns, row, 2)->ValueKind)) ||
+                (r.ColKyor > 0 && IsInputKind(work.GetCell(r.ColKyor, row, 2)->ValueKind));
+            Formulas->SetupRow(row, subtotal);
+        }
+    }
+    Repaint();
+}
+
+void TFrmCalX::MILsEditClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (Work()) {
+        for (const auto &link : *Work()->GetLnkCellList())
+            link->Value = TLnkCellList::GetLinkValue(link.get()).trimmed();
+        if (FMemSLW->Count() > 0) {
+            FMemSLW->SetRow(0);
+            TXMLTag doc;
+            if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+                doc.CopyFrom(*stored);
+            WriteLayoutDiff(doc);
+            FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
+        }
+    }
+    TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+void TFrmCalX::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
+{
+    if (!Formulas || grid != WorkGrid() || grid->EditorMode() || FEscPressed) {
+        TFrmDesign::DesignBookSetEditText(grid, col, row);
+        return;
+    }
+    Formulas->ClearEmptyRow(row, false);
+    TFrmDesign::DesignBookSetEditText(grid, col, row);
+    if (Formulas->CellEdited(col, row))
+        DesignBook->Recalculate();
+    Repaint();
 }
 
 void TFrmCalX::PrepareFootForPrint(bool hideSubtotal)

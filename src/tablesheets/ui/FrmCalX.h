@@ -4,6 +4,7 @@
 // that embeds it, and saved back.
 #include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
+#include "tablesheets/CalXFormulas.h"
 #include "tablesheets/CalXRows.h"
 #include "tablesheets/CalXSheet.h"
 #include "tablesheets/SteelMst.h"
@@ -28,6 +29,9 @@ public:
 
     TCalXSheet Table; // layout, roles and head records
     TCalXRows Rows;
+    std::unique_ptr<TCalXFormulas> Formulas; // nil until a table is built
+    QAction *MIInsertSyokei = nullptr;
+    QAction *PMInsertSyokei = nullptr;
     TKKLst RebarMasters;
     TZZLst SteelMasters;
     bool NeedsRecalc = false;
@@ -41,6 +45,12 @@ public:
 
     void SetDesignMode(bool value) override;
     void SetTitle() override;
+    void SetupRow(int row, bool subtotal) override;
+    void RecalcRows() override;
+    void RecalcCells() override;
+    void SetRowFormulas() override;
+    void ClearRowFormulas() override;
+    void UpdateChangedRows(int flag) override;
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void LoadData() override;
@@ -51,6 +61,18 @@ public:
     // The message shown at the first show of a sheet that needs recalculation.
     static QString RecalcWarning();
 
+    // Commands that keep formulas and subtotals consistent.
+    void SetMenus() override;
+    void MIPasteClick() override;
+    void MIDeleteClick() override;
+    void MIInsertClick(QAction *sender) override;
+    void MIInsertSyokeiClick(QAction *sender);
+    void MISktnPasteClick() override;
+    void MISktnSaibanClick() override;
+    void MIEditDataClick(QAction *sender) override;
+    void MILsEditClick() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -59,6 +81,10 @@ private:
     void LoadMasters();
     TSheet *Work() const;
     TSheet *Foot() const;
+    void CreateSubtotalItems();
+    void Repaint();
+    // Protection bits 1 and 2 of every cell of column Col.
+    void SetEntryProtection(int col, bool value);
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;
     bool m_warned = false;

@@ -5,15 +5,18 @@
 
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalX.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zq;
 using namespace zqtest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,7 +28,7 @@ void TypeIntoCell(TDesignGrid *grid, int col, int row, const QString &text)
     QTest::keyClick(grid, Qt::Key_Return);
 }
 
-// The rows in use as "value/memo" cells.
+// The rows in use as "entry/memo/shown" cells.
 QStringList Dump(TFrmCalX &form)
 {
     TSheet &work = *form.WorkGrid()->Sheet();
@@ -34,9 +37,12 @@ QStringList Dump(TFrmCalX &form)
         if (!RowInUse(work, r))
             continue;
         QStringList cells;
-        for (int c = 1; c <= work.GetColCount(); ++c)
-            cells << work.GetCell(c, r, 2)->ValueText(0) + u'/' +
-                         work.GetCell(c, r, 2)->ValueText(1);
+        for (int c = 1; c <= work.GetColCount(); ++c) {
+            QString entry;
+            work.GetEditText(c, r, entry, false);
+            const TCellObj *cell = work.GetCell(c, r, 2);
+            cells << entry + u'/' + cell->ValueText(1) + u'/' + cell->DisplayText(0);
+        }
         out << cells.join(u'|');
     }
     return out;
@@ -79,6 +85,9 @@ TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
         EXPECT_TRUE(form.IsModified());
         typed = Dump(form);
         ASSERT_EQ(typed.size(), 2) << typed.join(u'\n').toStdString();
+        // The average and the volume follow from the typed values.
+        EXPECT_TRUE(typed[1].contains(QStringLiteral("=(C3+C4)/2//11.000|=B4*D4//220.000")))
+            << typed[1].toStdString();
         ASSERT_TRUE(form.SaveCommand());
         EXPECT_FALSE(form.IsModified());
     }
@@ -90,6 +99,55 @@ TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
     again.SetupEmbedded(e.item);
     EXPECT_EQ(Dump(again), typed);
     EXPECT_TRUE(e.messages->shown.empty());
+}
+
+TEST(FrmCalX, InsertedSubtotalAndDeletedRowKeepTheSums)
+{
+    TEmbedded e(0x461000);
+    TFrmCalX form(nullptr);
+    form.SetupEmbedded(e.item);
+    form.show();
+    form.activateWindow();
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    for (int r = 2; r <= 4; ++r) {
+        TypeIntoCell(grid, 1, r, QStringLiteral("No.%1").arg(r));
+        TypeIntoCell(grid, 2, r, QString::number(r + 1));
+        TypeIntoCell(grid, 3, r, QStringLiteral("fill"));
+        ASSERT_TRUE(WaitUntil([&] { return work.GetRowCount() == r + 1; }))
+            << r << " " << work.GetRowCount();
+    }
+    auto entries = [&] {
+        QStringList out;
+        for (int r = 2; r < work.GetRowCount(); ++r) {
+            QString text;
+            work.GetEditText(2, r, text, false);
+            out << text;
+        }
+        return out;
+    };
+    auto total = [&] {
+        return form.FootGrid()->Sheet()->GetCell(2, form.Table.Roles.RowTotCur, 2)->DisplayText(0);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(4, 0);
+    form.SetMenus();
+    ASSERT_TRUE(form.MIInsertSyokei->isEnabled());
+    CommandGuard().Clear();
+    form.MIInsertSyokei->trigger();
+    EXPECT_EQ(entries(), QStringList({u"3"_s, u"4"_s, u"=B2+B3"_s, u"5"_s}));
+    EXPECT_EQ(work.GetCell(1, 4, 2)->ValueText(0), u"小    計");
+    EXPECT_EQ(total().toDouble(), 12.0);
+
+    work.GetSelectedRows()->Clear();
+    work.GetSelectedRows()->Select(3, 0);
+    CommandGuard().Clear();
+    e.messages->answers = {MsgAnswer::Yes};
+    form.MIDelete->trigger();
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    EXPECT_EQ(entries(), QStringList({u"3"_s, u"=B2"_s, u"5"_s}));
+    EXPECT_EQ(work.GetCell(2, 3, 2)->DisplayText(0).toDouble(), 3.0);
+    EXPECT_EQ(total().toDouble(), 8.0);
 }
 
 TEST(FrmCalX, TableThatNeedsRecalculationWarnsAndIsModified)
