@@ -26,12 +26,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format unzip
   libpq-dev libsqlite3-dev libcups2-dev
-  python3-openpyxl poppler-utils
+  python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
 )
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice
-# through Python-UNO.
-BENCH_PACKAGES=(libreoffice-calc-nogui python3-uno zip)
+# through Python-UNO (LibreOffice itself is in the list above: the book tests read with it).
+BENCH_PACKAGES=(python3-uno zip)
 
 # The sanitizer build: clang with its runtimes (libFuzzer among them) and the symboliser.
 SANITIZE_PACKAGES=(clang libclang-rt-dev llvm)

@@ -10,6 +10,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLNode.h"
 #include "output/Printers.h"
+#include "output/workbook/XlsCrtBook.h"
 #include "output/workbook/XlsxBook.h"
 
 #include <QDir>
@@ -209,15 +210,16 @@ TZQXlsCtrl::TPrinterSource TZQXlsCtrl::SetDefaultPrinterSource(TPrinterSource so
 TZQXlsCtrl::TZQXlsCtrl(QObject *owner, std::unique_ptr<IXlsProgress> progress)
     : m_owner(owner)
     , m_progress(progress ? std::move(progress) : std::make_unique<TQuietProgress>())
-    // The .xls writer and the spreadsheet program come with their own layers; until then
-    // their books are the abstract back end, which writes nothing.
-    , m_xls(std::make_unique<TXlsBook>(owner))
+    , m_xls(std::make_unique<TXlsCrtBook>(owner))
     , m_xlsx(std::make_unique<TXlsxCrtBook>(owner))
+    // The spreadsheet program comes with its own layer; until then its book is the abstract
+    // back end, which writes nothing.
     , m_auto(std::make_unique<TXlsBook>(owner))
     , m_prn(std::make_unique<TXlsPrnBook>(owner))
     , m_dialogs(TExcelDialogSettings::Load())
 {
-    for (TXlsBook *book : {m_xls.get(), m_xlsx.get(), m_auto.get()})
+    m_xls->SetValueCellObserver(this);
+    for (TXlsBook *book : {static_cast<TXlsBook *>(m_xls.get()), m_xlsx.get(), m_auto.get()})
         book->SetWriteSuppressed(true);
     QString printer;
     try {

@@ -4,6 +4,7 @@
 // book and output sheet), the output sheet names given out, the link document through which
 // books written in one job refer to each other's cells, and the folders and filters of the
 // Excel save and open dialogs.
+#include "output/workbook/XlsFileBook.h"
 #include "output/workbook/XlsPrnBook.h"
 
 #include "foundation/LibList.h"
@@ -164,12 +165,12 @@ struct TExcelDialogSettings
 QStringList ExcelExportFilters();
 QStringList ExcelImportFilters();
 
-class TZQXlsCtrl
+class TZQXlsCtrl : private IXlsValueCellObserver
 {
 public:
     // Owner: the form the job runs over. Raises EPrinter without a default printer.
     explicit TZQXlsCtrl(QObject *owner, std::unique_ptr<IXlsProgress> progress = nullptr);
-    ~TZQXlsCtrl();
+    ~TZQXlsCtrl() override;
     TZQXlsCtrl(const TZQXlsCtrl &) = delete;
     TZQXlsCtrl &operator=(const TZQXlsCtrl &) = delete;
 
@@ -210,7 +211,12 @@ public:
 private:
     QObject *m_owner;
     std::unique_ptr<IXlsProgress> m_progress;
-    std::unique_ptr<TXlsBook> m_xls;
+    void ValueCellWritten(const QString &sheetName, const QString &reference) override
+    {
+        AddValueCell({sheetName, reference});
+    }
+
+    std::unique_ptr<TXlsFileBook> m_xls;
     std::unique_ptr<TXlsBook> m_xlsx;
     std::unique_ptr<TXlsBook> m_auto;
     std::unique_ptr<TXlsPrnBook> m_prn;

@@ -195,7 +195,7 @@ TEST_F(XlsxBookTest, FailuresNameTheBookAndKeepTheOldFile)
             EXPECT_TRUE(c.atSave);
             EXPECT_EQ(book.CloseBook(file, true), -1);
             message = book.GetErrorMessage(true);
-        } catch (const EXlsxBookError &e) {
+        } catch (const EXlsFileError &e) {
             EXPECT_FALSE(c.atSave);
             message = e.Message();
         }

@@ -1,5 +1,7 @@
 #include "output/workbook/XlsModel.h"
 
+#include "foundation/ZQRegistry.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -34,8 +36,9 @@ constexpr uint32_t kDefaultColors[56] = {
 };
 
 // libxlsxwriter takes 0 as "no colour"; black has its own code.
-lxw_color_t LxwColor(int32_t rgb)
+lxw_color_t LxwColor(uint8_t code)
 {
+    const int32_t rgb = XlsColorCodeRgb(code);
     return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
 }
 
@@ -54,7 +57,42 @@ int32_t XlsPaletteRgb(int position)
     return index > 0 ? int32_t(kDefaultColors[index - 1]) : -1;
 }
 
-QString XlsxBookErrorText(const QString &fileName, const QString &cause)
+int XlsColorCode(int position)
+{
+    const int index = XlsPaletteIndex(position);
+    return index > 0 ? index + 7 : 0;
+}
+
+int32_t XlsColorCodeRgb(int code)
+{
+    return code >= 8 && code <= 63 ? int32_t(kDefaultColors[code - 8]) : -1;
+}
+
+uint32_t XlsLineValue(int line, int position)
+{
+    // Hair, thin, medium, thick, moved along by the option's weight; other lines stay.
+    static const uint32_t weights[4] = {7, 1, 2, 5};
+    uint32_t code = uint32_t(line) >> 24;
+    const int shift = 1 - GlobalSettings.ExcelLineStyle;
+    for (int i = 0; i < 4; ++i)
+        if (weights[i] == code) {
+            code = weights[std::clamp(i + shift, 0, 3)];
+            break;
+        }
+    return (code <= 13 ? code << 24 : 0) | uint32_t(XlsColorCode(position));
+}
+
+QString XlsHeaderFooterText(const std::array<QString, 3> &parts)
+{
+    QString text;
+    const char *const codes[3] = {"&L", "&C", "&R"};
+    for (size_t i = 0; i < 3; ++i)
+        if (!parts[i].isEmpty())
+            text += QLatin1String(codes[i]) + parts[i];
+    return text;
+}
+
+QString XlsFileErrorText(const QString &fileName, const QString &cause)
 {
     return QStringLiteral("Excelブック「%1」を保存できません。\n%2")
         .arg(QDir::toNativeSeparators(fileName), cause);
@@ -164,7 +202,7 @@ public:
 private:
     [[noreturn]] void Fail(const QString &cause) const
     {
-        throw EXlsxBookError(XlsxBookErrorText(m_fileName, cause));
+        throw EXlsFileError(XlsFileErrorText(m_fileName, cause));
     }
     void Check(lxw_error err, const QString &where) const
     {
@@ -190,7 +228,7 @@ private:
         if (!font.isEmpty())
             format_set_font_name(x, font.toUtf8().constData());
         format_set_font_size(x, f.FontSize > 0 ? f.FontSize : m_book.DefaultFontSize);
-        if (f.FontColor >= 0)
+        if (f.FontColor)
             format_set_font_color(x, LxwColor(f.FontColor));
         if (f.FontStyle & 1)
             format_set_bold(x);
@@ -208,7 +246,7 @@ private:
             format_set_num_format(x, f.NumFormat.toUtf8().constData());
         if (f.Pattern)
             format_set_pattern(x, f.Pattern);
-        if (f.BackColor >= 0) {
+        if (f.BackColor) {
             if (!f.Pattern)
                 format_set_pattern(x, LXW_PATTERN_SOLID);
             // A solid fill shows the pattern's colour.
@@ -241,13 +279,13 @@ private:
             if (!f.Border[i])
                 continue;
             sides[i](x, f.Border[i]);
-            if (f.BorderColor[i] >= 0)
+            if (f.BorderColor[i])
                 colors[i](x, LxwColor(f.BorderColor[i]));
         }
         if (f.DiagType) {
             format_set_diag_type(x, f.DiagType);
             format_set_diag_border(x, f.DiagStyle);
-            if (f.DiagColor >= 0)
+            if (f.DiagColor)
                 format_set_diag_color(x, LxwColor(f.DiagColor));
         }
         return x;
@@ -363,15 +401,8 @@ private:
 
     void EmitPage(lxw_worksheet *ws, const TXlsModelSheet &s, const QString &where)
     {
-        auto headerText = [](const std::array<QString, 3> &parts) {
-            QString text;
-            const char *const codes[3] = {"&L", "&C", "&R"};
-            for (size_t i = 0; i < 3; ++i)
-                if (!parts[i].isEmpty())
-                    text += QLatin1String(codes[i]) + parts[i];
-            return text.toUtf8();
-        };
-        const QByteArray header = headerText(s.Header), footer = headerText(s.Footer);
+        const QByteArray header = XlsHeaderFooterText(s.Header).toUtf8(),
+                         footer = XlsHeaderFooterText(s.Footer).toUtf8();
         lxw_header_footer_options ho{}, fo{};
         ho.margin = s.Margins[4] >= 0 ? s.Margins[4] / kMmPerInch : 0.3;
         fo.margin = s.Margins[5] >= 0 ? s.Margins[5] / kMmPerInch : 0.3;
@@ -449,7 +480,7 @@ QSize TXlsxEmitter::PictureSize(const QByteArray &data)
 }
 } // namespace
 
-void TXlsModelBook::Save(const QString &fileName) const
+void SaveFileBeside(const QString &fileName, const std::function<void(const QString &)> &write)
 {
     const QFileInfo info(fileName);
     // A temporary file beside the target, so that the rename at the end does not cross file
@@ -457,20 +488,40 @@ void TXlsModelBook::Save(const QString &fileName) const
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        throw EXlsxBookError(
-            XlsxBookErrorText(fileName, QStringLiteral("フォルダー「%1」に書き込めません。")
-                                            .arg(QDir::toNativeSeparators(info.absolutePath()))));
+        throw EXlsFileError(
+            XlsFileErrorText(fileName, QStringLiteral("フォルダー「%1」に書き込めません。")
+                                           .arg(QDir::toNativeSeparators(info.absolutePath()))));
     temp.close();
-    {
-        TXlsxEmitter emitter(*this, fileName, temp.fileName());
-        emitter.Emit();
-    }
+    write(temp.fileName());
     temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-        throw EXlsxBookError(
-            XlsxBookErrorText(fileName, QStringLiteral("ファイルを置き換えられません。")));
+        throw EXlsFileError(
+            XlsFileErrorText(fileName, QStringLiteral("ファイルを置き換えられません。")));
     temp.setAutoRemove(false);
+}
+
+void TXlsModelBook::Save(const QString &fileName) const
+{
+    SaveFileBeside(fileName, [&](const QString &temp) {
+        TXlsxEmitter emitter(*this, fileName, temp);
+        emitter.Emit();
+    });
+}
+
+std::vector<int> TXlsModelBook::UsedFormats() const
+{
+    std::vector<int> used{0};
+    std::vector<bool> seen(m_formats.size());
+    seen[0] = true;
+    for (const auto &sheet : Sheets)
+        for (const auto &row : sheet->Rows)
+            for (const TXlsModelCell &cell : row)
+                if (!seen[size_t(cell.Format)]) {
+                    seen[size_t(cell.Format)] = true;
+                    used.push_back(cell.Format);
+                }
+    return used;
 }
 
 } // namespace zq

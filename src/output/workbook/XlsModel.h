@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,28 +19,33 @@
 namespace zq {
 
 // A failure of a book file: the message names the book and the cause.
-ZQ_DECLARE_ERROR(EXlsxBookError, EZQError)
-
-inline constexpr int kXlsxMaxRows = 1048576;
-inline constexpr int kXlsxMaxCols = 16384;
-inline constexpr int kXlsxMaxText = 32767;
+ZQ_DECLARE_ERROR(EXlsFileError, EZQError)
 
 // Palette position 0-55 to the spreadsheet's colour index 1-56; 0 for a position outside.
 int XlsPaletteIndex(int position);
 // The RGB (0xRRGGBB) of a palette position through the default 56-colour palette; -1 outside.
 int32_t XlsPaletteRgb(int position);
+// The colour code of a palette position: its colour index + 7 (8 to 63), 0 (automatic) for a
+// position outside the palette.
+int XlsColorCode(int position);
+// The RGB of a colour code through the default palette; -1 for automatic.
+int32_t XlsColorCodeRgb(int code);
+// A border line constant (line code in the top byte) moved along the weights hair, thin,
+// medium, thick by the option ExcelLineStyle, combined with the colour code of a palette
+// position in the low byte.
+uint32_t XlsLineValue(int line, int position);
 
-// The format of one cell. Colours are RGB (-1 automatic); lines are border styles 0-13.
+// The format of one cell. Colours are colour codes (0 automatic); lines are border styles 0-13.
 struct TXlsCellFormat
 {
     QString NumFormat;
     QString FontName; // empty: the sheet's default font
     double FontSize = 0;
-    int32_t FontColor = -1;
+    uint8_t FontColor = 0;
     uint8_t FontStyle = 0; // bold 1, italic 2, strikeout 4, superscript 8, subscript 16
     uint8_t Underline = 0;
     uint8_t Pattern = 0;
-    int32_t BackColor = -1;
+    uint8_t BackColor = 0;
     uint8_t HAlign = 0; // libxlsxwriter's horizontal alignment
     uint8_t VAlign = 0; // libxlsxwriter's vertical alignment
     int16_t Rotation = 0;
@@ -48,10 +54,10 @@ struct TXlsCellFormat
     uint8_t Indent = 0;
     bool Locked = true;
     std::array<uint8_t, 4> Border{}; // top, bottom, left, right
-    std::array<int32_t, 4> BorderColor{-1, -1, -1, -1};
+    std::array<uint8_t, 4> BorderColor{};
     uint8_t DiagType = 0; // up 1, down 2, both 3
     uint8_t DiagStyle = 0;
-    int32_t DiagColor = -1;
+    uint8_t DiagColor = 0;
     bool operator==(const TXlsCellFormat &) const = default;
 };
 
@@ -123,9 +129,11 @@ struct TXlsModelBook
     int FormatCount() const { return int(m_formats.size()); }
 
     // Writes the book through libxlsxwriter into a temporary file beside FileName, renamed to it
-    // when complete; on any failure the old file stays and EXlsxBookError names the book and the
+    // when complete; on any failure the old file stays and EXlsFileError names the book and the
     // cause.
     void Save(const QString &fileName) const;
+    // The formats cells use, in order of first use; format 0 is always first.
+    std::vector<int> UsedFormats() const;
 
 private:
     struct THash
@@ -136,7 +144,12 @@ private:
     std::unordered_map<TXlsCellFormat, int, THash> m_index;
 };
 
+// A header or footer of left, centre and right parts as one text with the part codes.
+QString XlsHeaderFooterText(const std::array<QString, 3> &parts);
 // The message of a book that cannot be written.
-QString XlsxBookErrorText(const QString &fileName, const QString &cause);
+QString XlsFileErrorText(const QString &fileName, const QString &cause);
+// Writes a file through Write (given the temporary file's name) into a temporary file beside
+// FileName, renamed to it when Write returns; on any failure the old file stays.
+void SaveFileBeside(const QString &fileName, const std::function<void(const QString &)> &write);
 
 } // namespace zq
