@@ -2,10 +2,10 @@
 // A fixture sheet of a grid editor for the sheet print-out: header, body and foot rows of page
 // subtotals and totals, written into the print book as the preview does or exported as a book
 // file as the Excel export does.
-#include "output/PrintOut.h"
 #include "ZqTest.h"
 #include "foundation/LibRound.h"
 #include "foundation/ZQRegistry.h"
+#include "output/PrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 

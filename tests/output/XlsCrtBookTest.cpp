@@ -1,8 +1,8 @@
 // The .xls back end: the fixture sheet of the print-out exported as .xls reads in xlrd as its
 // .xlsx export reads in openpyxl and in LibreOffice as the editor shows it; the addressing and
 // limit messages; formulas as tokens with their results; books LibreOffice wrote read back.
-#include "PrintOutFixture.h"
 #include "output/workbook/XlsCrtBook.h"
+#include "PrintOutFixture.h"
 #include "output/workbook/XlsFormula.h"
 #include "output/workbook/XlsxBook.h"
 
@@ -20,12 +20,29 @@ using namespace zq::test;
 
 namespace {
 
+// What every program below may use: office(target, outdir, *files) converts files with a
+// headless LibreOffice of a profile of its own.
+const char *const kPrelude = R"(
+import sys, os, json, csv, shutil, subprocess, tempfile, xlrd, openpyxl
+def office(target, outdir, *files):
+    profile = tempfile.mkdtemp(prefix='zq-lo-')
+    try:
+        subprocess.run(['soffice', '--headless', '--norestore',
+                        '-env:UserInstallation=file://' + profile,
+                        '--convert-to', target, '--outdir', outdir] + list(files),
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+)";
+
 // Runs a Python program on the arguments and answers what it printed as JSON.
 QJsonObject Python(const char *program, const QStringList &args)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral("-c"), QString::fromUtf8(program)} + args);
+                 QStringList{QStringLiteral("-c"),
+                             QString::fromUtf8(kPrelude) + QString::fromUtf8(program)} +
+                     args);
     if (!python.waitForFinished(300000) || python.exitCode() != 0)
         return {{"error", QString::fromUtf8(python.readAllStandardError())}};
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -43,7 +60,6 @@ std::string J(const QJsonValue &value)
 // .xlsx; every cell written with its value (formulas of the .xlsx as "="), number format, font,
 // border styles and alignment.
 const char *const kCompare = R"(
-import sys, json, xlrd, openpyxl
 from openpyxl.utils import get_column_letter
 lines = [None, 'thin', 'medium', 'dashed', 'dotted', 'thick', 'double', 'hair', 'mediumDashed',
          'dashDot', 'mediumDashDot', 'dashDotDot', 'mediumDashDotDot', 'slantDashDot']
@@ -112,21 +128,12 @@ print(json.dumps({'xls': xls(sys.argv[1]), 'xlsx': xlsx(sys.argv[2])}, ensure_as
 // LibreOffice's readings of our books: the .xls as CSV (texts as shown) and both books
 // converted to .xlsx and read by openpyxl (page set-up, formulas, breaks); our .xlsx directly.
 const char *const kOffice = R"(
-import sys, os, json, csv, shutil, subprocess, tempfile, openpyxl
 xls, xlsx, work = sys.argv[1:4]
-profile = tempfile.mkdtemp(prefix='zq-lo-')
-def office(target, outdir, *files):
-    subprocess.run(['soffice', '--headless', '--norestore', '-env:UserInstallation=file://' + profile,
-                    '--convert-to', target, '--outdir', outdir] + list(files),
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-try:
-    office('csv:Text - txt - csv (StarCalc):44,34,76', work, xls)
-    copy = os.path.join(work, 'copy.xlsx')
-    shutil.copy(xlsx, copy)
-    converted = os.path.join(work, 'lo')
-    office('xlsx', converted, xls, copy)
-finally:
-    shutil.rmtree(profile, ignore_errors=True)
+office('csv:Text - txt - csv (StarCalc):44,34,76', work, xls)
+copy = os.path.join(work, 'copy.xlsx')
+shutil.copy(xlsx, copy)
+converted = os.path.join(work, 'lo')
+office('xlsx', converted, xls, copy)
 base = os.path.splitext(os.path.basename(xls))[0]
 with open(os.path.join(work, base + '.csv'), encoding='utf-8') as f:
     rows = [[v.strip() for v in row] for row in csv.reader(f)]
@@ -204,7 +211,6 @@ namespace {
 
 // Texts of the cells and print areas of .xls books as xlrd reads them.
 const char *const kRead = R"(
-import sys, json, xlrd
 out = {}
 for path in sys.argv[1:]:
     b = xlrd.open_workbook(path, formatting_info=True)
@@ -281,11 +287,13 @@ TEST_F(XlsCrtBookTest, AddressingSheetsAndBooksAreCheckedWithTheirMessages)
     } cases[] = {
         {"cell column 0", [&] { Cells()->Cells(0, 5); }, "セル参照エラー"},
         {"range top 0", [&] { Cells()->Range(2, 0, 3, 3); }, "セル参照エラー"},
-        {"column width 0", [&] { book.GetSheets()->Method()->SetColumnWidth(0, 9); }, "列参照エラー"},
+        {"column width 0", [&] { book.GetSheets()->Method()->SetColumnWidth(0, 9); },
+         "列参照エラー"},
         {"row height 0", [&] { book.GetSheets()->Method()->SetRowHeight(0, 9); }, "行参照エラー"},
         {"sheet not in the book", [&] { book.GetSheets()->SelectSheet(U("無い")); },
          "シートを選択できません。"},
-        {"book not registered", [&] { book.SelectBook(Path("b.xls")); }, "ブックを作成できません。"},
+        {"book not registered", [&] { book.SelectBook(Path("b.xls")); },
+         "ブックを作成できません。"},
         {"column 257", [&] { Cells()->Cells(257, 1); }, "65536 行、256 列"},
         {"row 65537", [&] { Cells()->Range(1, 1, 2, 65537); }, "65536 行、256 列"},
         {"text of 32768", [&] { Cells()->Cells(1, 1)->SetText(QString(32768, u'字')); }, "32767"},
@@ -376,6 +384,203 @@ TEST_F(XlsCrtBookTest, ABookPastTheCellFormatsIsRefusedAndTheOldFileStays)
             old.write("old book");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Our cached results beside LibreOffice's: xlrd reads the .xls, LibreOffice converts it to
+// .xlsx, recalculating, and openpyxl reads that book's formulas and values.
+const char *const kFormulas = R"(
+xls, work = sys.argv[1:3]
+office('xlsx', work, xls)
+def value(v):
+    # LibreOffice keeps truth values as numbers.
+    return float(v) if isinstance(v, bool) else round(v, 9) if isinstance(v, float) else v
+s = xlrd.open_workbook(xls).sheet_by_index(0)
+ours = {}
+for r in range(s.nrows):
+    c = s.cell(r, 1)
+    ours[str(r + 1)] = value(xlrd.error_text_from_code[c.value] if c.ctype == xlrd.XL_CELL_ERROR
+                             else bool(c.value) if c.ctype == xlrd.XL_CELL_BOOLEAN else c.value)
+lo = os.path.join(work, os.path.splitext(os.path.basename(xls))[0] + '.xlsx')
+values = openpyxl.load_workbook(lo, data_only=True).worksheets[0]
+formulas = openpyxl.load_workbook(lo).worksheets[0]
+office, text = {}, {}
+for r in range(1, s.nrows + 1):
+    v = values.cell(r, 2).value
+    office[str(r)] = value(float(v) if isinstance(v, int) and not isinstance(v, bool) else v)
+    f = formulas.cell(r, 2).value
+    text[str(r)] = f if isinstance(f, str) and f.startswith('=') else None
+print(json.dumps({'ours': ours, 'office': office, 'formulas': text}, ensure_ascii=False))
+)";
+
+class ValueCells : public IXlsValueCellObserver
+{
+public:
+    void ValueCellWritten(const QString &sheet, const QString &ref) override
+    {
+        Cells << sheet + u'!' + ref;
+    }
+    QStringList Cells;
+};
+
+TEST_F(XlsCrtBookTest, FormulasGoInAsTokensWithTheResultsLibreOfficeComputes)
+{
+    const QString file = Path("式.xls");
+    NewSheet(file);
+    ValueCells valueCells;
+    book.SetValueCellObserver(&valueCells);
+    Cells()->Cells(1, 1)->SetDouble(2.5);
+    Cells()->Cells(1, 2)->SetDouble(-3);
+    Cells()->Cells(1, 3)->SetText(QStringLiteral("abc"));
+    Cells()->Cells(1, 5)->SetDouble(0);
+    const char *encodable[] = {"A1*2+1",
+                               "-A2^2",
+                               "2^-1",
+                               "A1/A5",
+                               "ROUND(A1*1.005,2)",
+                               "ROUNDUP(A1/3,1)",
+                               "ROUNDDOWN(-A1/3,1)",
+                               "ROUND(1234.5,-2)",
+                               "INT(-A1)",
+                               "TRUNC(-2.7)",
+                               "LOG(100)",
+                               "LOG(8,2)",
+                               "ABS(A2)",
+                               "IF(A1>2,\"大\",\"小\")",
+                               "IF(A2>0,1)",
+                               "SQRT(A1*10)",
+                               "SUM(A1:A5)",
+                               "SUM(A1,A2,10)",
+                               "PI()*2",
+                               "POWER(A1,3)",
+                               "A3&\"x\"&A1",
+                               "A1=2.5",
+                               "A3<>\"ABC\"",
+                               "(A1+1)*2",
+                               "50%*A1",
+                               "MAX(A1:A2)",
+                               "MIN(A1:A5)",
+                               "COUNTA(A1:A5)",
+                               "ISBLANK(A4)",
+                               "DEGREES(ATAN(1))",
+                               "SIN(RADIANS(30))",
+                               "MOD(-7,3)",
+                               "A4+1",
+                               "$A$1+A$2",
+                               "$B1*10",
+                               "B45+1",
+                               "EXP(1)-LN(10)",
+                               "SIGN(A2)*TAN(0.5)",
+                               "A3"};
+    int row = 0;
+    for (const char *f : encodable)
+        Cells()->Cells(2, ++row)->SetFormula(QString::fromUtf8(f), QString());
+    // Further below: a cell an earlier formula reads.
+    Cells()->Cells(2, 45)->SetFormula(QStringLiteral("A1*4"), QString());
+    // What the format cannot hold goes in as the value the writer knows.
+    const int firstValue = row + 1;
+    Cells()
+        ->Cells(2, firstValue)
+        ->SetFormula(QStringLiteral("COUNTIF(A1:A5,1)"), QStringLiteral("0"));
+    Cells()->Cells(2, firstValue + 1)->SetFormula(QStringLiteral("他!A1*2"), U("外"));
+    ASSERT_EQ(book.CloseBook(file, true), 0);
+    EXPECT_EQ(valueCells.Cells,
+              QStringList({U("内訳!B%1").arg(firstValue), U("内訳!B%1").arg(firstValue + 1)}));
+
+    const QJsonObject got = Python(kFormulas, {file, dir.path()});
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    const QJsonObject ours = got["ours"].toObject(), office = got["office"].toObject(),
+                      formulas = got["formulas"].toObject();
+    for (int r = 1; r <= row; ++r) {
+        const QString key = QString::number(r);
+        SCOPED_TRACE(encodable[r - 1]);
+        EXPECT_EQ(formulas[key].toString(), U("=") + QString::fromUtf8(encodable[r - 1]));
+        EXPECT_EQ(J(QJsonArray({ours[key]})), J(QJsonArray({office[key]})));
+    }
+    EXPECT_EQ(ours[QString::number(1)].toDouble(), 6);
+    EXPECT_EQ(ours[QString::number(firstValue)].toDouble(), 0);
+    EXPECT_EQ(ours[QString::number(firstValue + 1)].toString(), U("外"));
+    EXPECT_TRUE(formulas[QString::number(firstValue)].isNull());
+}
+
+TEST_F(XlsCrtBookTest, BooksOfLibreOfficeAndOurOwnReadBackThroughFreeXL)
+{
+    const QString made = Path("他.xlsx"), ours = Path("自.xls");
+    NewSheet(ours);
+    Cells()->Cells(1, 1)->SetText(U("工種\r\n(m)"));
+    Cells()->Cells(2, 3)->SetDouble(12.25);
+    book.GetSheets()->AddSheet(U("二"), 1);
+    ASSERT_EQ(book.CloseBook(ours, true), 0);
+
+    const QJsonObject got = Python(R"(
+made, ours, work = sys.argv[1:4]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = '甲'
+ws['A1'] = '工種'
+ws['B2'] = 12.5
+ws['C3'] = '延長\n(m)'
+ws['D4'] = -7
+wb.create_sheet('乙')['B1'] = '単価'
+wb.save(made)
+office('xls', work, made)
+def read(path):
+    b = xlrd.open_workbook(path)
+    return {'sheets': b.sheet_names(),
+            'cells': [[[s.cell_value(r, c) for c in range(s.ncols)] for r in range(s.nrows)]
+                      for s in b.sheets()]}
+print(json.dumps({'office': read(os.path.splitext(made)[0] + '.xls'), 'ours': read(ours)},
+                 ensure_ascii=False))
+)",
+                                   {made, ours, dir.path()});
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+
+    for (const auto &[key, file] :
+         {std::pair{"office", dir.filePath(U("他.xls"))}, std::pair{"ours", ours}}) {
+        SCOPED_TRACE(key);
+        const QJsonObject want = got[key].toObject();
+        ASSERT_EQ(book.ReadBook(file), 0) << book.GetErrorMessage(true).toStdString();
+        book.SelectBook(file);
+        TXlsSheet *sheets = book.GetSheets();
+        sheets->LoadSheetNames();
+        QJsonArray names;
+        for (int i = 0; i < sheets->Count(); ++i)
+            names << sheets->SheetNameAt(i);
+        EXPECT_EQ(J(names), J(want["sheets"]));
+        for (int i = 0; i < sheets->Count(); ++i) {
+            sheets->SelectSheet(sheets->SheetNameAt(i));
+            const QJsonArray rows = want["cells"].toArray()[i].toArray();
+            int col = 0, row = 0;
+            sheets->GetUsedRange(col, row, 1);
+            EXPECT_EQ(row, rows.size());
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < rows[r].toArray().size(); ++c) {
+                    const QJsonValue v = rows[r].toArray()[c];
+                    TXlsCellMethod *m = sheets->GetCells()->Cells(c + 1, r + 1);
+                    if (v.isDouble())
+                        EXPECT_EQ(double(m->GetDouble()), v.toDouble()) << r << " " << c;
+                    else
+                        EXPECT_EQ(m->GetText(), v.toString()) << r << " " << c;
+                }
+        }
+        // A book read is not written back over.
+        EXPECT_EQ(book.CloseBook(file, true), -1);
+        EXPECT_EQ(book.CloseBook(file, false), 0);
+    }
+
+    const QString damaged = Path("壊れ.xls");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+    }
+    EXPECT_EQ(book.ReadBook(damaged), -1);
+    EXPECT_TRUE(book.GetErrorMessage(true).contains(U("「壊れ.xls」")))
+        << book.GetErrorMessage(true).toStdString();
+    EXPECT_EQ(book.Count(), 0);
 }
 
 } // namespace

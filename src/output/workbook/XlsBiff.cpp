@@ -226,8 +226,8 @@ uint16_t ColumnWidthUnits(double width)
 {
     if (width <= 0)
         return 0;
-    const double pixels = width < 1 ? double(uint16_t(width * 12 + 0.5))
-                                    : double(uint16_t(width * 7 + 0.5) + 5);
+    const double pixels =
+        width < 1 ? double(uint16_t(width * 12 + 0.5)) : double(uint16_t(width * 7 + 0.5) + 5);
     return uint16_t(std::min(65535.0, pixels / 7 * 256));
 }
 
@@ -279,8 +279,7 @@ public:
         f.Busy = true;
         ++m_depth;
         f.Formula = TXlsFormula::Parse(cell.Text);
-        const TXlsValue value =
-            f.Formula ? f.Formula->Evaluate(Reader()) : WriterValue(cell.Value);
+        const TXlsValue value = f.Formula ? f.Formula->Evaluate(Reader()) : WriterValue(cell.Value);
         --m_depth;
         // A formula reading an empty cell shows 0.
         f.Value = value.Kind == TXlsValue::vBlank && f.Formula ? TXlsValue::Num(0) : value;
@@ -383,12 +382,14 @@ private:
                 Fail(where + QStringLiteral(": シート名が使えません。"));
             for (const auto &parts : {sheet->Header, sheet->Footer})
                 if (XlsHeaderFooterText(parts).size() > 255)
-                    Fail(where + QStringLiteral(": ヘッダーまたはフッターが 255 文字を超えています。"));
+                    Fail(where +
+                         QStringLiteral(": ヘッダーまたはフッターが 255 文字を超えています。"));
             const auto [cols, rows] = sheet->UsedRange();
             if (rows > kXlsMaxRows || cols > kXlsMaxCols)
-                Fail(where + QStringLiteral(": セルがシートの大きさ（%1 行、%2 列）を超えています。")
-                                 .arg(kXlsMaxRows)
-                                 .arg(kXlsMaxCols));
+                Fail(where +
+                     QStringLiteral(": セルがシートの大きさ（%1 行、%2 列）を超えています。")
+                         .arg(kXlsMaxRows)
+                         .arg(kXlsMaxCols));
         }
     }
 
@@ -398,7 +399,8 @@ private:
     {
         const std::vector<int> used = m_book.UsedFormats();
         if (int(used.size()) - 1 > kXlsMaxFormats)
-            Fail(QStringLiteral("セルの書式が %1 種類あり、Excel 97-2003 ブックの上限 %2 種類を超えています。")
+            Fail(QStringLiteral(
+                     "セルの書式が %1 種類あり、Excel 97-2003 ブックの上限 %2 種類を超えています。")
                      .arg(used.size() - 1)
                      .arg(kXlsMaxFormats));
         m_xfOf.assign(size_t(m_book.FormatCount()), kDefaultXf);
@@ -449,10 +451,14 @@ private:
             .U16((k.Style & 2 ? 0x02 : 0) | (k.Style & 4 ? 0x08 : 0))
             .U16(k.Color ? k.Color : kAutoFont)
             .U16(k.Style & 1 ? 700 : 400)
-            .U16(k.Style & 8 ? 1 : k.Style & 16 ? 2 : 0)
-            .U8(k.Underline == 2 ? 2 : k.Underline ? 1 : 0)
-            .U8(0)                                         // family
-            .U8(TBytes::IsWide(k.Name) ? 0x80 : 0x01)      // character set
+            .U16(k.Style & 8    ? 1
+                 : k.Style & 16 ? 2
+                                : 0)
+            .U8(k.Underline == 2 ? 2
+                : k.Underline    ? 1
+                                 : 0)
+            .U8(0)                                    // family
+            .U8(TBytes::IsWide(k.Name) ? 0x80 : 0x01) // character set
             .U8(0)
             .Text(k.Name, true);
         return b;
@@ -498,8 +504,7 @@ private:
         const uint32_t diagonal = ((f.DiagType & 2) ? 1u : 0u) | ((f.DiagType & 1) ? 2u : 0u);
         const uint32_t border1 = line(2) | line(3) << 4 | line(0) << 8 | line(1) << 12 |
                                  lineColor(2) << 16 | lineColor(3) << 23 | diagonal << 30;
-        const uint32_t diagColor =
-            diagonal ? uint32_t(f.DiagColor ? f.DiagColor : kAutoLine) : 0u;
+        const uint32_t diagColor = diagonal ? uint32_t(f.DiagColor ? f.DiagColor : kAutoLine) : 0u;
         uint32_t pattern = f.Pattern, fore = kAutoLine, back = kAutoBack;
         if (f.BackColor) {
             // A solid fill shows the pattern's colour, as in the .xlsx books.

@@ -24,18 +24,17 @@ void TXlsCrtBook::WriteFile(const TXlsModelBook &model, const QString &fileName)
     std::vector<TXlsValueCell> valueCells;
     QByteArray bytes;
     try {
-        bytes = WriteOleStorage({{QStringLiteral("Workbook"),
-                                  XlsBookStream(model, fileName, valueCells)}});
+        bytes = WriteOleStorage(
+            {{QStringLiteral("Workbook"), XlsBookStream(model, fileName, valueCells)}});
     } catch (const EOleError &e) {
         throw EXlsFileError(XlsFileErrorText(fileName, e.Message()));
     }
     SaveFileBeside(fileName, [&](const QString &temp) {
         QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.flush())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
             throw EXlsFileError(XlsFileErrorText(
-                fileName,
-                QStringLiteral("ファイルを書き込めません（フォルダーへの書き込み権限か空き容量がありません）。")));
+                fileName, QStringLiteral("ファイルを書き込めません（フォルダーへの書き込み権限か空"
+                                         "き容量がありません）。")));
     });
     if (IXlsValueCellObserver *observer = ValueCellObserver())
         for (const TXlsValueCell &cell : valueCells)

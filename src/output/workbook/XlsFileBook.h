@@ -17,7 +17,7 @@ struct TXlsFileLimits
 {
     int Rows = 0;
     int Cols = 0;
-    int Text = 0;    // characters in a cell
+    int Text = 0; // characters in a cell
 };
 
 // Told of every cell whose formula the file format cannot hold: it went in as its value.

@@ -42,9 +42,41 @@ enum : uint8_t {
 };
 
 enum TFn : uint8_t {
-    fIf, fSum, fMin, fMax, fSin, fCos, fTan, fAtan, fPi, fSqrt, fExp, fLn, fLog10, fAbs, fInt,
-    fSign, fRound, fMod, fAsin, fAcos, fLog, fIsBlank, fCountA, fTrunc, fRoundUp, fRoundDown,
-    fSinh, fCosh, fTanh, fAsinh, fAcosh, fAtanh, fPower, fRadians, fDegrees
+    fIf,
+    fSum,
+    fMin,
+    fMax,
+    fSin,
+    fCos,
+    fTan,
+    fAtan,
+    fPi,
+    fSqrt,
+    fExp,
+    fLn,
+    fLog10,
+    fAbs,
+    fInt,
+    fSign,
+    fRound,
+    fMod,
+    fAsin,
+    fAcos,
+    fLog,
+    fIsBlank,
+    fCountA,
+    fTrunc,
+    fRoundUp,
+    fRoundDown,
+    fSinh,
+    fCosh,
+    fTanh,
+    fAsinh,
+    fAcosh,
+    fAtanh,
+    fPower,
+    fRadians,
+    fDegrees
 };
 
 // A function of the book: its number, its argument counts, whether its token carries the count,
@@ -60,23 +92,23 @@ struct TFunction
 
 // In the order of TFn.
 constexpr TFunction kFunctions[] = {
-    {u"IF", 1, 2, 3, true, "VRR"},     {u"SUM", 4, 1, 30, true, "R"},
-    {u"MIN", 6, 1, 30, true, "R"},     {u"MAX", 7, 1, 30, true, "R"},
-    {u"SIN", 15, 1, 1, false, "V"},    {u"COS", 16, 1, 1, false, "V"},
-    {u"TAN", 17, 1, 1, false, "V"},    {u"ATAN", 18, 1, 1, false, "V"},
-    {u"PI", 19, 0, 0, false, ""},      {u"SQRT", 20, 1, 1, false, "V"},
-    {u"EXP", 21, 1, 1, false, "V"},    {u"LN", 22, 1, 1, false, "V"},
-    {u"LOG10", 23, 1, 1, false, "V"},  {u"ABS", 24, 1, 1, false, "V"},
-    {u"INT", 25, 1, 1, false, "V"},    {u"SIGN", 26, 1, 1, false, "V"},
-    {u"ROUND", 27, 2, 2, false, "V"},  {u"MOD", 39, 2, 2, false, "V"},
-    {u"ASIN", 98, 1, 1, false, "V"},   {u"ACOS", 99, 1, 1, false, "V"},
-    {u"LOG", 109, 1, 2, true, "V"},    {u"ISBLANK", 129, 1, 1, false, "V"},
-    {u"COUNTA", 169, 1, 30, true, "R"}, {u"TRUNC", 197, 1, 2, true, "V"},
+    {u"IF", 1, 2, 3, true, "VRR"},       {u"SUM", 4, 1, 30, true, "R"},
+    {u"MIN", 6, 1, 30, true, "R"},       {u"MAX", 7, 1, 30, true, "R"},
+    {u"SIN", 15, 1, 1, false, "V"},      {u"COS", 16, 1, 1, false, "V"},
+    {u"TAN", 17, 1, 1, false, "V"},      {u"ATAN", 18, 1, 1, false, "V"},
+    {u"PI", 19, 0, 0, false, ""},        {u"SQRT", 20, 1, 1, false, "V"},
+    {u"EXP", 21, 1, 1, false, "V"},      {u"LN", 22, 1, 1, false, "V"},
+    {u"LOG10", 23, 1, 1, false, "V"},    {u"ABS", 24, 1, 1, false, "V"},
+    {u"INT", 25, 1, 1, false, "V"},      {u"SIGN", 26, 1, 1, false, "V"},
+    {u"ROUND", 27, 2, 2, false, "V"},    {u"MOD", 39, 2, 2, false, "V"},
+    {u"ASIN", 98, 1, 1, false, "V"},     {u"ACOS", 99, 1, 1, false, "V"},
+    {u"LOG", 109, 1, 2, true, "V"},      {u"ISBLANK", 129, 1, 1, false, "V"},
+    {u"COUNTA", 169, 1, 30, true, "R"},  {u"TRUNC", 197, 1, 2, true, "V"},
     {u"ROUNDUP", 212, 2, 2, false, "V"}, {u"ROUNDDOWN", 213, 2, 2, false, "V"},
-    {u"SINH", 229, 1, 1, false, "V"},  {u"COSH", 230, 1, 1, false, "V"},
-    {u"TANH", 231, 1, 1, false, "V"},  {u"ASINH", 232, 1, 1, false, "V"},
-    {u"ACOSH", 233, 1, 1, false, "V"}, {u"ATANH", 234, 1, 1, false, "V"},
-    {u"POWER", 337, 2, 2, false, "V"}, {u"RADIANS", 342, 1, 1, false, "V"},
+    {u"SINH", 229, 1, 1, false, "V"},    {u"COSH", 230, 1, 1, false, "V"},
+    {u"TANH", 231, 1, 1, false, "V"},    {u"ASINH", 232, 1, 1, false, "V"},
+    {u"ACOSH", 233, 1, 1, false, "V"},   {u"ATANH", 234, 1, 1, false, "V"},
+    {u"POWER", 337, 2, 2, false, "V"},   {u"RADIANS", 342, 1, 1, false, "V"},
     {u"DEGREES", 343, 1, 1, false, "V"},
 };
 
@@ -329,9 +361,9 @@ private:
         const qsizetype digits = p;
         while (p < m_text.size() && m_text[p].isDigit() && p - digits < 8)
             r = r * 10 + m_text[p++].digitValue();
-        if (p == digits || r < 1 || (p < m_text.size() && (m_text[p].isLetterOrNumber() ||
-                                                          m_text[p] == u'_' || m_text[p] == u'(' ||
-                                                          m_text[p] == u'!')))
+        if (p == digits || r < 1 ||
+            (p < m_text.size() && (m_text[p].isLetterOrNumber() || m_text[p] == u'_' ||
+                                   m_text[p] == u'(' || m_text[p] == u'!')))
             return false;
         row = int(r - 1);
         col = int(c - 1);
@@ -422,8 +454,8 @@ bool TXlsFormula::EncodeNode(int index, bool reference, QByteArray &out) const
 {
     const TNode &n = m_nodes[size_t(index)];
     const auto column = [&](int col, uint8_t abs) {
-        // The relative marks: bit 14 the row's, bit 15 the column's.
-        PutU16(out, uint16_t(col | (abs & 1 ? 0 : 0x4000) | (abs & 2 ? 0 : 0x8000)));
+        // The relative marks: bit 14 the column's, bit 15 the row's.
+        PutU16(out, uint16_t(col | (abs & 2 ? 0 : 0x4000) | (abs & 1 ? 0 : 0x8000)));
     };
     switch (n.Kind) {
     case TNode::nNumber:
@@ -438,8 +470,8 @@ bool TXlsFormula::EncodeNode(int index, bool reference, QByteArray &out) const
     case TNode::nText: {
         if (n.Text.size() > 255)
             return false;
-        const bool wide = std::any_of(n.Text.begin(), n.Text.end(),
-                                      [](QChar c) { return c.unicode() > 0xFF; });
+        const bool wide =
+            std::any_of(n.Text.begin(), n.Text.end(), [](QChar c) { return c.unicode() > 0xFF; });
         out += char(tStr);
         out += char(n.Text.size());
         out += char(wide ? 1 : 0);

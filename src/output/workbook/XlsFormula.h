@@ -52,14 +52,24 @@ public:
 
     struct TNode
     {
-        enum TKind : uint8_t { nNumber, nText, nBool, nRef, nArea, nUnary, nBinary, nPercent,
-                               nParen, nFunc };
+        enum TKind : uint8_t {
+            nNumber,
+            nText,
+            nBool,
+            nRef,
+            nArea,
+            nUnary,
+            nBinary,
+            nPercent,
+            nParen,
+            nFunc
+        };
         TKind Kind = nNumber;
-        uint8_t Op = 0;     // the operator's token, or the function's row in the function table
+        uint8_t Op = 0; // the operator's token, or the function's row in the function table
         double Number = 0;
         QString Text;
         int Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0; // 0-based
-        uint8_t Abs = 0;    // "$" of the first row, first column, second row, second column
+        uint8_t Abs = 0; // "$" of the first row, first column, second row, second column
         std::vector<int> Args;
     };
 
