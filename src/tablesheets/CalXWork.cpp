@@ -49,6 +49,16 @@ bool LoadFromWork(const TCalXWorkTables &tables, qint32 sheetNo, const TCalXBuff
     return true;
 }
 
+QString KindLabelName(TTblTRW &tree, TMemTRW &rows)
+{
+    if (rows.Count() == 0)
+        return QString();
+    rows.SetRow(0);
+    if (rows.GetSmallint(trwTREELEVEL) == 4 && FindByKey(tree, rows.GetInteger(trwPARENTNO)))
+        return tree.GetString(trwMSYONAME);
+    return rows.GetString(trwMSYONAME);
+}
+
 void SaveToWork(TMyDb &db, const TCalXWorkTables &tables, const TCalXBuffers &buffers)
 {
     TMyTransaction tx(db);

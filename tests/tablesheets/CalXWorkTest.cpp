@@ -88,6 +88,26 @@ protected:
     }
 };
 
+TEST_P(CalXWork, KindLabelShowsTheParentOfALevelFourNode)
+{
+    tree->Append();
+    tree->SetInteger(trwTREENO, 1);
+    tree->SetSmallint(trwTREELEVEL, 3);
+    tree->SetInteger(trwPARENTNO, 0);
+    tree->SetInteger(trwTREEORDER, 0);
+    tree->SetInteger(trwRENKEICODE, 0);
+    tree->SetInteger(trwDELCOUNT, 0);
+    tree->SetString(trwMSYONAME, QStringLiteral("土工"));
+    tree->Post();
+    ASSERT_TRUE(LoadFromWork(Tables(), 5, Buffers()));
+    EXPECT_EQ(KindLabelName(*tree, treeRows), u"土工");
+    treeRows.SetRow(0);
+    treeRows.SetSmallint(trwTREELEVEL, 3);
+    EXPECT_EQ(KindLabelName(*tree, treeRows), u"盛土工");
+    TMemTRW none;
+    EXPECT_TRUE(KindLabelName(*tree, none).isEmpty());
+}
+
 TEST_P(CalXWork, RowsAreUpdatedInsertedAndDeletedInOneSave)
 {
     ASSERT_TRUE(LoadFromWork(Tables(), 5, Buffers()));

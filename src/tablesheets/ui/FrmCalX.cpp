@@ -2,10 +2,12 @@
 #include "FrmCalX.h"
 
 #include "calcsheets/CalcItem.h"
+#include "controls/ui/FrmProgress.h"
 #include "controls/ui/ImageLists.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "formula/Marume.h"
 #include "foundation/CommandGuard.h"
@@ -14,6 +16,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/MainWork.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -21,6 +24,7 @@
 #include "tablesheets/CalXWork.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +36,16 @@ namespace zq {
 namespace {
 
 constexpr int kCaseSettingFlag = 21;
+const QString kUnitBlock = QStringLiteral("%blcalc");
+const QString kUnitTag = QStringLiteral("%unt");
+
+bool IsQuantityRecord(int kind)
+{
+    return SheetKindBase(kind) == skQuantityRecord;
+}
+
+// From this many rows on the rows load under the progress window.
+constexpr int kProgressRows = 500;
 
 // A table tool on the design being edited.
 struct TWorkTool
@@ -164,6 +178,9 @@ void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
                      void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    const int image = SheetKindImage(FLsData.LsTyp);
+    if (image >= 0 && image < SheetImages().size())
+        setWindowIcon(SheetImages().at(image));
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, PanelRow(FPageItems[size_t(i)].Caption, kPageItemOrder));
         SetCellItem(i, PanelRow(FCellItems[size_t(i)].Caption, kCellItemOrder));
@@ -232,18 +249,24 @@ void TFrmCalX::LoadData()
     Rows.Kosn = FLsData.LsKosn;
     Rows.SheetNo = FLsData.LsNo;
     Rows.KindCode = SheetKindCode(FLsData.LsTyp);
-    if (m_item) {
+    if (IsQuantityRecord(FLsData.LsTyp) && CmbTani)
+        FillUnits();
+    QString kindName;
+    if (m_item)
         LoadEmbedded(*m_item, Buffers());
-    } else if (m_db) {
+    if (m_db) {
         TWorkTables tables(*m_db);
-        LoadFromWork(tables.Tables(), FLsData.LsNo, Buffers());
+        if (!m_item)
+            LoadFromWork(tables.Tables(), FLsData.LsNo, Buffers());
+        kindName = KindLabelName(tables.Tables().Tree, *FMemTRW);
+    } else if (FMemTRW->Count() > 0) {
+        FMemTRW->SetRow(0);
+        kindName = FMemTRW->GetString(trwMSYONAME);
     }
     if (!Work())
         return;
-    if (FMemTRW->Count() > 0 && HeadValues[hiSyub]) {
-        FMemTRW->SetRow(0);
-        HeadValues[hiSyub]->setText(FMemTRW->GetString(trwMSYONAME));
-    }
+    if (HeadValues[hiSyub])
+        HeadValues[hiSyub]->setText(kindName);
     if (FMemSLW->Count() > 0) {
         FMemSLW->SetRow(0);
         CaseSettingDiffers = FMemSLW->GetFlag(kCaseSettingFlag) == 1;
@@ -254,7 +277,27 @@ void TFrmCalX::LoadData()
         }
         ReadLsMarumeCE(FLsData, FMarume, FMemSLW->GetString(slwSUMLISTMARUME));
         ApplyMarume(Work(), FMarume);
+        if (IsQuantityRecord(FLsData.LsTyp) && CmbTani)
+            CmbTani->setEditText(FLsData.LsLCf != 0 ? StoredUnit() : NodeUnit());
     }
+    // A large table loads under the progress window; the rows load without letting other
+    // events in, so the window is only repainted.
+    std::unique_ptr<TFrmProgress> progress;
+    QWidget *over = isVisible() ? this : QApplication::activeWindow();
+    if (FMemCLW->Count() >= kProgressRows && over) {
+        progress = std::make_unique<TFrmProgress>(over);
+        progress->LblComment()->setText(QStringLiteral("計算表を読み込んでいます。"));
+        progress->SetMax(FMemCLW->Count());
+        progress->ShowProgress(over);
+    }
+    Rows.BeforeRow = [&progress](int index, int) {
+        if (!progress)
+            return;
+        progress->SetPosition(index);
+        if (index % 64 == 0)
+            progress->repaint();
+    };
+    const auto noProgress = qScopeGuard([this] { Rows.BeforeRow = nullptr; });
     const TCalXLoadFlags flags = Rows.Load(*Work(), *FMemCLW);
     NeedsRecalc = flags.NeedsRecalc;
     HasUnsplittable = flags.HasUnsplittable;
@@ -279,6 +322,39 @@ void TFrmCalX::SetTitle()
                    SheetCaption(FLsData.LsTyp, &FLsData));
     if (HeadValues[hiMsyo])
         HeadValues[hiMsyo]->setText(FLsData.LsNam);
+    if (CmbTani && CmbTani->currentText().trimmed().isEmpty())
+        CmbTani->setEditText(NodeUnit());
+}
+
+void TFrmCalX::FillUnits()
+{
+    if (!m_db)
+        return;
+    const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db);
+    if (!work)
+        return;
+    QStringList units;
+    FillTaniList(*m_db, m_db->MsyoTaniList, units, qint16(work->SystemKubn), work->JichitaiCode);
+    const QSignalBlocker quiet(CmbTani);
+    CmbTani->clear();
+    CmbTani->addItems(units);
+}
+
+QString TFrmCalX::NodeUnit()
+{
+    if (FMemTRW->Count() == 0)
+        return QString();
+    FMemTRW->SetRow(0);
+    return FMemTRW->GetString(trwMSYOTANI);
+}
+
+QString TFrmCalX::StoredUnit()
+{
+    if (FMemSLW->Count() == 0)
+        return QString();
+    FMemSLW->SetRow(0);
+    TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI);
+    return xml ? xml->ReadText(xml->FindNode(xml->FindRoot(), {kUnitBlock}), kUnitTag) : QString();
 }
 
 void TFrmCalX::ComputeAll()
@@ -531,6 +607,9 @@ void TFrmCalX::SaveData()
         TXMLTag doc;
         if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
             doc.CopyFrom(*stored);
+        if (IsQuantityRecord(FLsData.LsTyp) && FLsData.LsLCf != 0 && CmbTani)
+            doc.WriteString(doc.ForceNode(doc.ForceRoot(), {kUnitBlock}), CmbTani->currentText(),
+                            kUnitTag);
         WriteLayoutDiff(doc);
         FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
     }

@@ -82,6 +82,11 @@ private:
     TSheet *Work() const;
     TSheet *Foot() const;
     void CreateSubtotalItems();
+    // The units of the names master in the unit combo of a 数量調書.
+    void FillUnits();
+    // The node's unit, and the unit a 数量調書 keeps in its sheet document.
+    QString NodeUnit();
+    QString StoredUnit();
     void Repaint();
     // Protection bits 1 and 2 of every cell of column Col.
     void SetEntryProtection(int col, bool value);

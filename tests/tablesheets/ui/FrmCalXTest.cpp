@@ -6,11 +6,15 @@
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalX.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -148,6 +152,41 @@ TEST(FrmCalX, InsertedSubtotalAndDeletedRowKeepTheSums)
     EXPECT_EQ(entries(), QStringList({u"3"_s, u"=B2"_s, u"5"_s}));
     EXPECT_EQ(work.GetCell(2, 3, 2)->DisplayText(0).toDouble(), 3.0);
     EXPECT_EQ(total().toDouble(), 8.0);
+}
+
+TEST(FrmCalX, QuantityStatementKeepsItsUnitAndTakesTheLengthOfAStationRange)
+{
+    TEmbedded e(0x461000);
+    e.item.Sheet.LsLCf = 1;
+    TXMLTag stored;
+    stored.WriteString(stored.ForceNode(stored.ForceRoot(), {u"%blcalc"_s}), u"m"_s, u"%unt"_s);
+    e.item.SheetRow.SetXML(slwSUMLISTSANSIKI, &stored);
+    const bool automatic = std::exchange(GlobalSettings.BasicSktnAuto, true);
+    const int interval = std::exchange(GlobalSettings.BasicSktnKyori, 20);
+    const auto restore = qScopeGuard([&] {
+        GlobalSettings.BasicSktnAuto = automatic;
+        GlobalSettings.BasicSktnKyori = interval;
+    });
+    {
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item);
+        EXPECT_EQ(form.CmbTani->currentText(), u"m");
+        form.show();
+        TDesignGrid *grid = form.WorkGrid();
+        // The range mark brings the symbol of the first station with it.
+        TypeIntoCell(grid, 1, 2, u"No.1+5.0^3+10.0"_s);
+        QString quantity;
+        grid->Sheet()->GetEditText(2, 2, quantity, false);
+        QString station;
+        grid->Sheet()->GetEditText(1, 2, station, false);
+        EXPECT_EQ(quantity, u"45") << station.toStdString();
+        form.CmbTani->setEditText(u"m2"_s);
+        ASSERT_TRUE(form.SaveCommand());
+    }
+    e.item.SheetRow.SetRow(0);
+    TXMLTag *xml = e.item.SheetRow.GetXML(slwSUMLISTSANSIKI);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->ReadText(xml->FindNode(xml->FindRoot(), {u"%blcalc"_s}), u"%unt"_s), u"m2");
 }
 
 TEST(FrmCalX, TableThatNeedsRecalculationWarnsAndIsModified)
