@@ -159,9 +159,15 @@ TRPItems::TRPItems(TRPItems &&other) noexcept
     *this = std::move(other);
 }
 
+TRPItems::~TRPItems()
+{
+    DeleteAll();
+}
+
 TRPItems &TRPItems::operator=(TRPItems &&other) noexcept
 {
     if (this != &other) {
+        DeleteAll();
         CurrentToken = other.CurrentToken;
         ErrorToken = other.ErrorToken;
         ErrorCode = other.ErrorCode;
@@ -176,6 +182,13 @@ TRPItems &TRPItems::operator=(TRPItems &&other) noexcept
     return *this;
 }
 
+void TRPItems::DeleteAll()
+{
+    for (TRPItem *item : m_items)
+        delete item;
+    m_items.clear();
+}
+
 void TRPItems::Changed()
 {
     m_generation = ++s_latestGeneration;
@@ -185,20 +198,19 @@ TRPItem *TRPItems::NewItem(bool append)
 {
     Changed();
     auto item = std::make_unique<TRPItem>();
-    TRPItem *raw = item.get();
     if (append || m_lastIndex < 0 || m_lastIndex >= Count())
-        m_items.push_back(std::move(item));
+        m_items.push_back(item.get());
     else
-        m_items.insert(m_items.begin() + m_lastIndex, std::move(item));
-    return raw;
+        m_items.insert(m_items.begin() + m_lastIndex, item.get());
+    return item.release();
 }
 
 void TRPItems::AddFrom(const TRPItems &other)
 {
     Changed();
     m_items.reserve(m_items.size() + other.m_items.size());
-    for (const auto &item : other.m_items)
-        m_items.push_back(std::make_unique<TRPItem>(*item));
+    for (const TRPItem *item : other.m_items)
+        m_items.push_back(std::make_unique<TRPItem>(*item).release());
 }
 
 int TRPItems::IndexOf(const QString &key)
@@ -212,9 +224,9 @@ int TRPItems::IndexOf(const QString &key)
 
 TRPItem *TRPItems::Locate(const QString &key) const
 {
-    for (const auto &item : m_items) {
+    for (TRPItem *item : m_items) {
         if (item->Name == key)
-            return item.get();
+            return item;
     }
     return nullptr;
 }
@@ -222,7 +234,7 @@ TRPItem *TRPItems::Locate(const QString &key) const
 void TRPItems::Sort()
 {
     Changed();
-    std::stable_sort(m_items.begin(), m_items.end(), [](const auto &a, const auto &b) {
+    std::stable_sort(m_items.begin(), m_items.end(), [](const TRPItem *a, const TRPItem *b) {
         return RPCompareNames(a->Name, b->Name) < 0;
     });
 }
@@ -238,10 +250,10 @@ TRPItem *TRPItems::FindName(const QString &name, bool keepCase)
 
 void TRPItems::Delete(int index)
 {
-    TRPItem *item = m_items.at(size_t(index)).get();
-    if (CurrentToken == item)
+    std::unique_ptr<TRPItem> item(m_items.at(size_t(index)));
+    if (CurrentToken == item.get())
         CurrentToken = nullptr;
-    if (ErrorToken == item)
+    if (ErrorToken == item.get())
         ErrorToken = nullptr;
     Changed();
     m_items.erase(m_items.begin() + index);
@@ -250,7 +262,7 @@ void TRPItems::Delete(int index)
 void TRPItems::Clear()
 {
     Changed();
-    m_items.clear();
+    DeleteAll();
     CurrentToken = nullptr;
     ErrorToken = nullptr;
     ErrorCode = 0;
@@ -262,8 +274,7 @@ bool TRPItems::Contains(const TRPItem *item) const
 {
     if (!item)
         return false;
-    return std::any_of(m_items.begin(), m_items.end(),
-                       [item](const auto &p) { return p.get() == item; });
+    return std::find(m_items.begin(), m_items.end(), item) != m_items.end();
 }
 
 TRPLinks::TRPLinks() = default;

@@ -264,9 +264,10 @@ public:
     // A list moved in or out has changed for whoever searched it.
     TRPItems(TRPItems &&other) noexcept;
     TRPItems &operator=(TRPItems &&other) noexcept;
+    ~TRPItems();
 
     int Count() const { return int(m_items.size()); }
-    TRPItem *GetItem(int index) const { return m_items.at(size_t(index)).get(); }
+    TRPItem *GetItem(int index) const { return m_items.at(size_t(index)); }
     // A new record (empty texts, value 0, State 0, Exact 1, Kind 9): appended, or with
     // append false inserted where the last IndexOf left off.
     TRPItem *NewItem(bool append = true);
@@ -295,8 +296,10 @@ public:
 
 private:
     void Changed();
+    void DeleteAll();
 
-    std::vector<std::unique_ptr<TRPItem>> m_items;
+    // Owned; plain pointers, so that inserting into a long sorted list moves them as one block.
+    std::vector<TRPItem *> m_items;
     int m_lastIndex = -1;
     int m_lastCompare = 0;
     uint64_t m_generation = 0;
