@@ -88,8 +88,29 @@ QStringList LinkLines(const TLnkCellList &links)
 
 TRecalcCycle::TRecalcCycle() = default;
 
+bool TRecalcCycle::SheetFlagsAskRecalc(TCalcItem &calc)
+{
+    const auto set = [](TMyFieldAccess &row, int flag) {
+        return row.GetFlagCode2(flag) == TFlagCode2::Second;
+    };
+    if (calc.SheetRow.Count() > 0) {
+        calc.SheetRow.SetRowIndex(0);
+        if (set(calc.SheetRow, 4))
+            return true;
+    }
+    for (int i = 0; i < calc.CalcRows.Count(); ++i) {
+        calc.CalcRows.SetRowIndex(i);
+        for (int flag : {4, 11, 10})
+            if (set(calc.CalcRows, flag))
+                return true;
+    }
+    return false;
+}
+
 bool TRecalcCycle::SheetIsStale(TCalcItem &calc) const
 {
+    if (Recalculating && SheetFlagsAskRecalc(calc))
+        return true;
     for (int i = 0; i < calc.VarsUsed.Count(); ++i) {
         const TRPItem *used = calc.VarsUsed.GetItem(i);
         const TRPItem *seen =
@@ -162,9 +183,18 @@ void TRecalcCycle::RecalcNode(TSbtItem &item, bool isTarget)
     CalcRowValue(item);
     if (Hooks)
         Hooks->CalcNode(item);
-    const bool top = std::find(TopItems.begin(), TopItems.end(), &item) != TopItems.end();
-    if (Hooks && top && (isTarget || BatchRun))
+    if (Hooks && LoadsNodeRows(item, isTarget))
         Hooks->LoadNodeRows(item);
+}
+
+bool TRecalcCycle::LoadsNodeRows(const TSbtItem &item, bool isTarget) const
+{
+    // A price table looks its unit prices up in batch runs only.
+    if (BaseKind() == kKindPriceTable && BatchRun && (isTarget || HandoverImportRun))
+        return true;
+    // The walk over the top items runs once per recalculation, not once per item.
+    return (isTarget || BatchRun) &&
+           std::find(TopItems.begin(), TopItems.end(), &item) != TopItems.end();
 }
 
 void TRecalcCycle::EvaluateFormulaRow(TRowItem &row)

@@ -60,6 +60,7 @@ public:
     bool ThousandsSeparators = false;
     bool VolExist = false;
     bool BatchRun = false;
+    bool HandoverImportRun = false; // the options record's hand-over import run
     bool Recalculating = false;
     int DisplayWidth = 60; // CP932 bytes of the calculation-process text
     IRecalcHooks *Hooks = nullptr;
@@ -98,6 +99,12 @@ public:
     // The editor line (from 0) of the erroneous token, and its CP932 column and length; false
     // when the item's error lies in no formula row's token.
     bool ErrorTokenPlace(const TSbtItem &item, int &line, int &column, int &length) const;
+
+    // LoadNodeRows runs for the item: top-level items when they are the target or in batch
+    // runs; for a price table in batch runs also the target or every item of a hand-over import.
+    bool LoadsNodeRows(const TSbtItem &item, bool isTarget) const;
+    // A full recalculation stores an embedded sheet again when its rows ask for it.
+    static bool SheetFlagsAskRecalc(TCalcItem &calc);
 
 private:
     void EvaluateFormulaRow(TRowItem &row);

@@ -177,3 +177,34 @@ TEST(Recalc, QuantitiesEqualExactDecimalRounding)
                                    << int(item.Marume.S.Kind) << " digits " << item.Marume.S.Digits;
     }
 }
+
+TEST(Recalc, NodeRowsAreLoadedForTheItemsTheKindNames)
+{
+    // Kind, batch run, hand-over import run, the item is the target, the item is top-level.
+    const struct
+    {
+        qint32 kind;
+        bool batch, handover, target, top, loads;
+    } cases[] = {
+        {kKindGeneralSheet, false, false, true, true, true},
+        {kKindGeneralSheet, false, false, false, true, false},
+        {kKindGeneralSheet, true, false, false, true, true},
+        {kKindGeneralSheet, true, true, true, false, false},
+        {kKindPriceTable, true, false, true, false, true},
+        {kKindPriceTable, true, true, false, false, true},
+        {kKindPriceTable, false, true, false, false, false},
+        {kKindPriceTable, false, false, true, true, true},
+    };
+    for (const auto &c : cases) {
+        Sheet s;
+        TSbtItem &item = s.Add({u"1 = a"_s}, u"a"_s);
+        s.cycle.SheetKind = c.kind;
+        s.cycle.BatchRun = c.batch;
+        s.cycle.HandoverImportRun = c.handover;
+        if (c.top)
+            s.cycle.TopItems.push_back(&item);
+        EXPECT_EQ(s.cycle.LoadsNodeRows(item, c.target), c.loads)
+            << std::hex << c.kind << " batch " << c.batch << " handover " << c.handover
+            << " target " << c.target << " top " << c.top;
+    }
+}

@@ -1,6 +1,8 @@
 #include "calcsheets/ui/FrmCalN.h"
 
 #include "calcsheets/FileInsertion.h"
+#include "calcsheets/ui/RichViewZQ.h"
+#include "controls/ui/VCLPanel.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
@@ -32,6 +34,8 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolBar>
+#include <numeric>
 
 namespace zq::calcsheets {
 
@@ -83,7 +87,10 @@ TFrmCalN::TFrmCalN(QWidget *owner)
     Cycle.VolExist = GlobalSettings.BasicVolExist;
     Sheet.CaseSensitive = Cycle.CaseSensitive;
     CreateRowPage();
+    CreateCommands();
     connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] { TabChangedAfter(); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *old, QWidget *now) { FocusChanged(old, now); });
 }
 
 TFrmCalN::~TFrmCalN()
@@ -140,13 +147,33 @@ void TFrmCalN::CreateRowPage()
     LblEditLbl = new QLabel(QStringLiteral("算　　　　　　　式"), PnlEditFrame);
     LblEditLbl->setObjectName(QStringLiteral("LblEditLbl"));
     LblEditLbl->installEventFilter(this);
+    PnlRulerInner = new QWidget(PnlEditFrame);
+    PnlRulerInner->setObjectName(QStringLiteral("PnlRulerInner"));
+    auto *ruler = new QHBoxLayout(PnlRulerInner);
+    ruler->setContentsMargins(0, 0, 0, 0);
+    PnlRuler = new TPanelRuler(PnlRulerInner);
+    PnlRuler->setObjectName(QStringLiteral("PnlRuler"));
+    ruler->addWidget(PnlRuler);
+    PnlRulerInner->hide();
     PnlEdit = new QWidget(PnlEditFrame);
     PnlEdit->setObjectName(QStringLiteral("PnlEdit"));
     auto *editors = new QVBoxLayout(PnlEdit);
     editors->setContentsMargins(0, 0, 0, 0);
     edit->addWidget(PnlValue);
     edit->addWidget(LblEditLbl);
+    edit->addWidget(PnlRulerInner);
     edit->addWidget(PnlEdit, 1);
+    // The value view: the calculation-process text of the item in place of its formulas.
+    ValueView = new TRichViewZQ(PnlEdit);
+    ValueView->setObjectName(QStringLiteral("ValueView"));
+    ValueView->setReadOnly(true);
+    ValueView->setFrameShape(QFrame::NoFrame);
+    ValueView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette shown = ValueView->palette();
+    shown.setColor(QPalette::Base, palette().color(QPalette::Button));
+    ValueView->setPalette(shown);
+    editors->addWidget(ValueView);
+    ValueView->hide();
 
     PnlHint = new QWidget(SbtSplitter);
     PnlHint->setObjectName(QStringLiteral("PnlHint"));
@@ -202,7 +229,13 @@ TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
     editor->hide();
     editor->SetZoom(m_scale);
     m_editors[item] = editor;
-    connect(editor, &TRichEditEx::OnChange, this, [this] { ArmRecalcTimer(true); });
+    connect(editor, &TRichEditEx::OnChange, this, [this] {
+        if (!m_undoing)
+            ArmRecalcTimer(true);
+    });
+    connect(editor, &TRichEditEx::InsertModeChanged, this, [this] { ShowInsertStatus(); });
+    editor->SetPopupMenu(PopupMenu);
+    editor->installEventFilter(this);
     connect(editor, &TRichEditZQ::OnFilesDropped, this, [this] { ArmRecalcTimer(true); });
     connect(editor, &TRichEditEx::OnSelectionChange, this, [this] { ArmStatusTimer(); });
     if (!parent)
@@ -292,6 +325,10 @@ void TFrmCalN::TabChangedAfter()
     const bool rowPage = type == ptCommon || type >= ptGeneral;
     DesignBook->Splitter()->setVisible(!rowPage);
     PnlCalcFrame->setVisible(rowPage);
+    // Row pages have their own tool bar.
+    ToolBarMenu->setVisible(!rowPage);
+    ToolBarMenuCalG->setVisible(rowPage);
+    TBInsert->setVisible(type == ptTable);
     ShowPage(type);
     if (rowPage) {
         TVstNode *node = CurrentNode();
@@ -322,6 +359,13 @@ void TFrmCalN::showEvent(QShowEvent *event)
     TFrmDesign::showEvent(event);
     if (m_firstShow)
         FirstShow();
+    if (event->spontaneous())
+        return;
+    if (NeedsRecalc)
+        Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), RecalcWarning(),
+                        MsgButtons::Ok, MsgAnswer::Ok);
+    if (NeedsRecalc || HasUnsplittable || CaseSettingDiffers)
+        SetModified(true);
 }
 
 void TFrmCalN::FirstShow()
@@ -370,12 +414,21 @@ QString TFrmCalN::LayoutKey() const
 
 void TFrmCalN::ReadLayout()
 {
+    // A pane the splitter has not sized yet would stay collapsed: every pane starts at a width
+    // its rule accepts.
+    QList<int> sizes = SbtSplitter->sizes();
+    const int total =
+        std::max(int(std::accumulate(sizes.begin(), sizes.end(), 0)), PnlCalcFrame->width());
+    const int least = QFontMetrics(font()).horizontalAdvance(QString(16, u'X'));
+    sizes[0] = std::max(sizes[0], least);
+    sizes[2] = std::max(sizes[2], kMinHintWidth);
+    sizes[1] = std::max(total - sizes[0] - sizes[2], 1);
+    SbtSplitter->setSizes(sizes);
     TRegistry reg(RegRoot::CurrentUser);
     if (!reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")))
         return;
     const QStringList fields =
         (reg.ValueExists(LayoutKey()) ? reg.ReadString(LayoutKey()) : QString()).split(u',');
-    QList<int> sizes = SbtSplitter->sizes();
     bool ok = false;
     const int sbt = fields.value(0).toInt(&ok);
     if (ok && SbtSplitterCanResize(sbt))
@@ -459,6 +512,9 @@ void TFrmCalN::ArrangeStatusPanels()
 bool TFrmCalN::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
+        if (auto *editor = qobject_cast<TRichEditZQ *>(watched))
+            return EditorKey(*editor, static_cast<QKeyEvent *>(event)) ||
+                   TFrmDesign::eventFilter(watched, event);
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType() &&
             static_cast<QWidget *>(watched)->hasFocus()) {
@@ -547,6 +603,8 @@ void TFrmCalN::RecalcGuarded(bool snapshot, bool fullFirst)
     MarkErrorLine(*item);
     if (TRichEditZQ *editor = EditorOf(item); editor && snapshot)
         editor->TakeSnapshot();
+    if (ValueView->isVisible())
+        RebuildValueView(item);
     ShowValue(*item);
 }
 
@@ -593,6 +651,7 @@ void TFrmCalN::ShowCaretStatus()
     TRichEditZQ *editor = EditorOf(CurrentItem());
     if (!editor) {
         StatusPanels[2]->clear();
+        ShowRuler();
         return;
     }
     const QTextCursor c = editor->textCursor();
@@ -600,6 +659,7 @@ void TFrmCalN::ShowCaretStatus()
         QStringLiteral("  %1行 %2桁 ")
             .arg(c.blockNumber() + 1)
             .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1));
+    ShowRuler();
 }
 
 void TFrmCalN::MarkErrorLine(TSbtItem &item)
@@ -681,9 +741,34 @@ void TFrmCalN::NormalizeQuantityVariable()
 void TFrmCalN::ShowItemView(TSbtItem *item)
 {
     SetEditorScale(GlobalSettings.DefRPEditScale);
-    for (const auto &[owner, editor] : m_editors)
-        editor->setVisible(owner == item);
+    TRichEditZQ *shown = EditorOf(item);
+    if (ValueViewShown()) {
+        const bool wasHidden = ValueView->isHidden();
+        RebuildValueView(item);
+        if (wasHidden && shown) {
+            ValueView->SetSel(shown->GetSel());
+            ValueView->ScrollToV(shown->GetScrollPosV());
+        }
+        for (const auto &[owner, editor] : m_editors)
+            editor->setVisible(false);
+        ValueView->show();
+    } else {
+        if (shown && ValueView->isVisible()) {
+            shown->SetSel(ValueView->GetSel());
+            shown->ScrollToV(ValueView->GetScrollPosV());
+        }
+        ValueView->hide();
+        ValueView->BindTo(nullptr);
+        for (const auto &[owner, editor] : m_editors)
+            editor->setVisible(owner == item);
+        PnlEdit->setAutoFillBackground(true);
+        QPalette colours = PnlEdit->palette();
+        colours.setColor(QPalette::Window,
+                         palette().color(shown ? QPalette::Base : QPalette::Button));
+        PnlEdit->setPalette(colours);
+    }
     ShowInsertStatus();
+    ShowRuler();
 }
 
 void TFrmCalN::LvlItemChange(TVstNode *node)
@@ -727,6 +812,8 @@ void TFrmCalN::SetEditorScale(int scale)
     m_scale = scale;
     for (const auto &[owner, editor] : m_editors)
         editor->SetZoom(scale);
+    ValueView->SetZoom(scale);
+    ShowRuler();
     GlobalSettings.DefRPEditScale = scale;
 }
 
@@ -744,6 +831,7 @@ void TFrmCalN::TBScaleClick()
 void TFrmCalN::MIEditRulerClick()
 {
     GlobalSettings.DefRPEditRuler = MIEditRuler->isChecked();
+    ShowRuler();
 }
 
 void TFrmCalN::MIEditHintClick()

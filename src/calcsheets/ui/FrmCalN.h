@@ -11,13 +11,34 @@
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <QTimer>
+#include <functional>
 #include <map>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QSplitter;
+class QToolBar;
+class QToolButton;
+
+namespace zq {
+class TPanelRuler;
+}
 
 namespace zq::calcsheets {
+
+class TRichViewZQ;
+
+// A group of sheet kinds the formula editor can add: its tool button, drop-down and kinds.
+struct TCalcAddGroup
+{
+    const char *Name; // the button's caption and the sub-menu's
+    int Tag;
+    std::vector<int> Kinds;
+};
+const std::vector<TCalcAddGroup> &CalcAddGroups();
+// The caption of a kind in the add-sheet menus.
+QString CalcAddCaption(int kind);
 
 // Page types of the book's pages.
 enum TCalcPageType : int {
@@ -63,6 +84,69 @@ public:
     QAction *MIEditRuler = nullptr;
     QAction *MIEditHint = nullptr;
     QTimer RPCalcTimer, RPValueTimer, StatusInfoTimer;
+    QWidget *PnlRulerInner = nullptr;
+    TPanelRuler *PnlRuler = nullptr;
+    TRichViewZQ *ValueView = nullptr;
+
+    // ---- commands of the row pages: menu items, their pop-up twins and tool buttons
+    QAction *MIUndo = nullptr, *MIRedo = nullptr, *PMUndo = nullptr, *PMRedo = nullptr;
+    QAction *MIPasteFormat = nullptr, *PMPasteFormat = nullptr;
+    QAction *MIPgBrkAdd = nullptr, *MILineAdd = nullptr, *MIFigrAdd = nullptr,
+            *MIFigrEdit = nullptr, *MIFigrStyle = nullptr, *MIFigrRef = nullptr,
+            *MIXlsLnk = nullptr, *MICalcOpen = nullptr, *MICalcStyle = nullptr,
+            *MIRowFreeLnk = nullptr, *MIDiffList = nullptr;
+    QAction *PMPgBrkAdd = nullptr, *PMLineAdd = nullptr, *PMFigrAdd = nullptr,
+            *PMFigrEdit = nullptr, *PMFigrStyle = nullptr, *PMFigrRef = nullptr,
+            *PMXlsLnk = nullptr, *PMCalcOpen = nullptr, *PMCalcStyle = nullptr,
+            *PMRowFreeLnk = nullptr;
+    QMenu *MICalcAdd = nullptr, *PMCalcAdd = nullptr, *MIScale = nullptr, *PMScale = nullptr;
+    QAction *MIViewRef = nullptr, *MIViewVari = nullptr, *MIViewVal = nullptr;
+    // The row pages' tool bar, shown there instead of the base tool bar.
+    QToolBar *ToolBarMenuCalG = nullptr;
+    QAction *TGSave = nullptr, *TGPrint = nullptr, *TGView = nullptr, *TGExcel = nullptr,
+            *TGUndo = nullptr, *TGCut = nullptr, *TGCopy = nullptr, *TGPaste = nullptr,
+            *TGInsert = nullptr, *TGDelete = nullptr, *TGSbtCond = nullptr, *TGFigrEdit = nullptr,
+            *TBScale = nullptr, *TBViewOle = nullptr, *TBViewRef = nullptr, *TBViewVari = nullptr,
+            *TBViewVal = nullptr, *TGTreeAll = nullptr, *TGTreeSelected = nullptr,
+            *TGTreeClose = nullptr, *TGHelp = nullptr;
+    // The add-sheet bar: one button per group of CalcAddGroups, each with its drop-down.
+    QToolBar *TbrCalcMenu = nullptr;
+    std::vector<QToolButton *> CalcAddButtons;
+
+    // Item's state goes to its twin (visibility, enabled state, caption, check, default mark,
+    // shortcut) and its enabled state to the button; an invisible item is disabled and a
+    // disabled one is no default.
+    static void MirrorMenuItem(QAction *item, QAction *twin, QAction *button);
+    // A new item under Parent with the kind as its tag and the kind's picture.
+    QAction *AddCalcMenuItem(QMenu *parent, const QString &caption, bool enabled,
+                             const std::function<void(QAction *)> &handler, int kind);
+    static void EnableDropdownItems(QToolButton *button, bool enabled);
+
+    // ---- command handlers
+    void MIUndoClick();
+    void MIRedoClick();
+    void MICutClick() override;
+    void MICopyClick() override;
+    void MIPasteClick() override;
+    void MIPasteFormatClick();
+    void MISelectAllClick() override;
+    void MIDeleteClick() override;
+    void MIEditDataClick(QAction *sender) override;
+    void MIEditResetClick() override;
+    void MILsEditClick() override;
+    void MILnkCellClick() override;
+    void MICalcAddClick(QAction *sender);
+    void MIOLEViewClick();
+    void MIRPViewClick();
+    void MIViewVariClick(QAction *sender);
+    void MIDiffListClick();
+    void SetMenus() override;
+    void SetModified(bool value) override;
+    // The object of the frame that holds the focus, when a formula editor owns the frame.
+    TObjItem *ActiveRowObject() const;
+    bool ValueViewShown() const;
+    // The reply to a command whose operation the program does not have yet.
+    void NotAvailable(const QString &command);
 
     // ---- the items and pages
     // Adds an item with its node under Parent (nullptr: top level) and its formula editor.
@@ -80,6 +164,20 @@ public:
     // 7 in cost-calculation mode 1 and 6 otherwise.
     static int FirstPageType(qint32 sheetKind, int costMode);
     int CostCalcMode = 0;
+
+    // ---- set-up
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    // "%cdefna" and the block line count of the sheet's "%bltpna".
+    void ReadBlockSettings();
+    int NameStyle = 0;
+    int BlockLines = 4;
+    // Set by the descendant's load: rows that need recalculation, rows the simulation cannot
+    // split, a differing case setting. Shown once the window is.
+    bool NeedsRecalc = false;
+    bool HasUnsplittable = false;
+    bool CaseSettingDiffers = false;
+    static QString RecalcWarning();
 
     // ---- the recalculation cycle
     void ArmRecalcTimer(bool markModified);
@@ -135,6 +233,17 @@ protected:
 
 private:
     void CreateRowPage();
+    void CreateCommands();
+    void CreateRowToolBars();
+    void BuildCalcAddMenus();
+    void FocusChanged(QWidget *old, QWidget *now);
+    bool EditorKey(TRichEditZQ &editor, QKeyEvent *event);
+    // The editor's undo or redo and, when a step was taken, the item evaluated again.
+    bool UndoStep(TRichEditZQ &editor, bool redo);
+    // A base input-mode command, then the current page shown again.
+    void ShowPageAfter(const std::function<void()> &inherited);
+    void RebuildValueView(TSbtItem *item);
+    void ShowRuler();
     void FirstShow();
     void RPCalcTimerTimer();
     void RPValueTimerTimer();
@@ -154,6 +263,10 @@ private:
     int m_recalculations = 0;
     bool m_firstShow = true;
     bool m_destroying = false;
+    bool m_undoing = false; // an undo or redo of the editor: its change is no edit
+    QWidget *m_lastFocus = nullptr;
+    QWidget *m_prevFocus = nullptr;
+    bool m_warned = false;
 };
 
 } // namespace zq::calcsheets

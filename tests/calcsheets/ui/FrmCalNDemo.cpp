@@ -2,12 +2,15 @@
 // test): demo_frm_caln <png> [point size]
 #include "TestCalForm.h"
 
+#include "foundation/ZQRegistry.h"
+
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    zq::ApplyBuiltInDefaults(zq::GlobalSettings, {});
     if (argc > 2) {
         QFont f = QApplication::font();
         f.setPointSize(QString::fromLocal8Bit(argv[2]).toInt());

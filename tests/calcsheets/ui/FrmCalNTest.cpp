@@ -3,8 +3,14 @@
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
+#include "calcsheets/ui/RichViewZQ.h"
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
+#include "foundation/MessageService.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
@@ -12,10 +18,13 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -24,8 +33,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The settings as a start-up without stored ones leaves them, for the life of a test.
+struct BuiltInSettings
+{
+    TZQRegistry kept = GlobalSettings;
+    BuiltInSettings() { ApplyBuiltInDefaults(GlobalSettings, {}); }
+    ~BuiltInSettings() { GlobalSettings = kept; }
+};
+
 struct FrmCalN : ::testing::Test
 {
+    BuiltInSettings settings;
     zqtest::MessageScript messages;
     zqtest::TFrmTestCal form;
     void SetUp() override
@@ -142,6 +160,10 @@ TEST_F(FrmCalN, QuantityVariableIsNormalisedAndEvaluated)
 
 TEST_F(FrmCalN, SplitterAndAssistPanelLimits)
 {
+    // The assist panel shows at its least width or more.
+    EXPECT_EQ(form.MIEditHint->isChecked(), GlobalSettings.DefRPEditHint);
+    EXPECT_TRUE(form.PnlHint->isVisible()) << form.PnlHint->isHidden();
+    EXPECT_GE(form.PnlHint->width(), TFrmCalN::kMinHintWidth);
     const int least = QFontMetrics(form.font()).horizontalAdvance(QString(16, u'X'));
     const int half = form.PnlCalcFrame->width() / 2;
     EXPECT_FALSE(form.SbtSplitterCanResize(least - 1));
@@ -214,4 +236,213 @@ TEST_F(FrmCalN, TextFileGoesToTheSelectionAndItsFolderIsRemembered)
     TRegistry reg(RegRoot::CurrentUser);
     ASSERT_TRUE(reg.OpenKeyReadOnly(OptionsKeyPath()));
     EXPECT_EQ(reg.ReadString(u"DefLoadTextFolder"_s), QFileInfo(text).absolutePath());
+}
+
+TEST_F(FrmCalN, UndoKeyRestoresAndEvaluatesAtOnceWithoutMarkingTheSheet)
+{
+    TRichEditZQ *editor = form.EditorOf(form.Item(0));
+    editor->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return editor->hasFocus(); }));
+    QTextCursor c = editor->textCursor();
+    c.setPosition(0);
+    editor->setTextCursor(c);
+    QTest::keyClicks(editor, u"4"_s); // 42 = a
+    ASSERT_TRUE(zqtest::WaitUntil([&] {
+        return form.Item(2)->Sryo.trimmed() == u"126"_s && !form.RPCalcTimer.isActive() &&
+               editor->CanUndo();
+    }));
+    form.SetModified(false);
+    const int before = form.Recalculations();
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form.Recalculations(), before + 1);
+    EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"6"_s);
+    EXPECT_FALSE(form.RPCalcTimer.isActive());
+    EXPECT_FALSE(form.IsModified());
+
+    // The menu's redo marks the sheet itself.
+    form.MIRedoClick();
+    EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"126"_s);
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_TRUE(editor->hasFocus());
+}
+
+TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct)
+{
+    // Commands on the editor answer from an editor only; commands on an object need one.
+    const struct
+    {
+        QAction *item;
+        bool inEditor;
+    } cases[] = {{form.MILineAdd, true},   {form.MIPgBrkAdd, true},  {form.MIFigrAdd, true},
+                 {form.MIFigrRef, true},   {form.MIFigrEdit, false}, {form.MIXlsLnk, false},
+                 {form.MICalcOpen, false}, {form.MIDiffList, true}};
+    TRichEditZQ *editor = form.EditorOf(form.Item(0));
+    for (QWidget *focus :
+         {static_cast<QWidget *>(form.EdtVariable), static_cast<QWidget *>(editor)}) {
+        focus->setFocus();
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return focus->hasFocus(); }));
+        for (const auto &c : cases) {
+            messages->shown.clear();
+            c.item->trigger();
+            const bool answers = c.item == form.MIDiffList || (c.inEditor && focus == editor);
+            ASSERT_EQ(messages->shown.size(), answers ? 1u : 0u) << c.item->text().toStdString();
+            if (answers)
+                EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s));
+        }
+    }
+    // Paste special outside a formula editor does nothing.
+    form.EdtVariable->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.EdtVariable->hasFocus(); }));
+    const QString text = form.EdtVariable->text();
+    form.MIPasteFormat->trigger();
+    EXPECT_EQ(form.EdtVariable->text(), text);
+}
+
+TEST_F(FrmCalN, AddSheetMenusListTheKindsOfEachGroup)
+{
+    const std::pair<QString, QStringList> groups[] = {
+        {u"体　積"_s,
+         {u"平均断面体積計算表"_s, u"平均距離体積計算表"_s, u"図形体積計算書"_s,
+          u"体積数量調書"_s}},
+        {u"面　積"_s,
+         {u"平均幅員面積計算表"_s, u"平均法長面積計算表"_s, u"平均距離面積計算表"_s,
+          u"ヘロン面積計算表"_s, u"図形面積計算書"_s, u"面積数量調書"_s, u"プラニ面積数量調書"_s}},
+        {u"計算表"_s, {u"数量調書"_s, u"汎用計算表"_s, u"単位数量計算表"_s}},
+        {u"鋼　材"_s, {u"鋼材数量計算表"_s}},
+        {u"鉄　筋"_s, {u"鉄筋数量計算表"_s}},
+        {u"フリー"_s, {u"段落計算書"_s, u"フォルダ接続"_s}},
+    };
+    const auto captions = [](const QMenu *menu) {
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            texts << a->text();
+        return texts;
+    };
+    ASSERT_EQ(form.MICalcAdd->actions().size(), std::size(groups));
+    ASSERT_EQ(form.CalcAddButtons.size(), std::size(groups));
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        const auto &[name, kinds] = groups[g];
+        for (QMenu *menu :
+             {form.MICalcAdd->actions()[qsizetype(g)]->menu(),
+              form.PMCalcAdd->actions()[qsizetype(g)]->menu(), form.CalcAddButtons[g]->menu()}) {
+            EXPECT_EQ(captions(menu), kinds) << name.toStdString();
+            std::vector<int> tags;
+            for (const QAction *a : menu->actions())
+                tags.push_back(a->data().toInt());
+            EXPECT_EQ(tags, CalcAddGroups()[g].Kinds);
+        }
+        EXPECT_EQ(form.CalcAddButtons[g]->text().trimmed(), name);
+    }
+    TFrmCalN::EnableDropdownItems(form.CalcAddButtons[0], false);
+    for (const QAction *a : form.CalcAddButtons[0]->menu()->actions())
+        EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(FrmCalN, MirroredItemsCarryTheirStateToTwinAndButton)
+{
+    QMenu menu, popup;
+    QAction *item = menu.addAction(u"項目"_s);
+    QAction *twin = popup.addAction(u"古い"_s);
+    QAction button(u"ボタン"_s);
+    item->setCheckable(true);
+    item->setChecked(true);
+    item->setShortcut(Qt::CTRL | Qt::Key_K);
+    menu.setDefaultAction(item);
+    TFrmCalN::MirrorMenuItem(item, twin, &button);
+    EXPECT_EQ(twin->text(), item->text());
+    EXPECT_TRUE(twin->isChecked());
+    EXPECT_EQ(twin->shortcut(), item->shortcut());
+    EXPECT_EQ(popup.defaultAction(), twin);
+    EXPECT_TRUE(button.isEnabled());
+
+    item->setVisible(false);
+    TFrmCalN::MirrorMenuItem(item, twin, &button);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(twin->isVisible());
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(menu.defaultAction(), nullptr);
+    EXPECT_EQ(popup.defaultAction(), nullptr);
+}
+
+TEST_F(FrmCalN, BlockLinesComeFromTheSheetOrTheOptionOfItsKind)
+{
+    const struct
+    {
+        int stored, option, lines;
+    } cases[] = {{3, 4, 3}, {4, 3, 4}, {5, 3, 3}, {0, 4, 4}, {5, 7, 4}};
+    const int kept = GlobalSettings.BasicCalCGBlckLine;
+    for (const auto &c : cases) {
+        GlobalSettings.BasicCalCGBlckLine = c.option;
+        form.FMemSLW = std::make_unique<TMemSLW>();
+        form.FMemSLW->AddRow();
+        TXMLTag xml;
+        TXMLNode *block = xml.ForceNode(xml.ForceRoot(), {u"%bltpna"_s});
+        xml.WriteInteger(block, c.stored, u"%blckline"_s);
+        xml.WriteInteger(block, 2, u"%cdefna"_s);
+        form.FMemSLW->SetXML(slwSUMLISTSANSIKI, &xml);
+        form.ReadBlockSettings();
+        EXPECT_EQ(form.BlockLines, c.lines) << c.stored << " " << c.option;
+        EXPECT_EQ(form.NameStyle, 2);
+    }
+    GlobalSettings.BasicCalCGBlckLine = kept;
+}
+
+TEST_F(FrmCalN, ValueViewShowsTheCalculationInPlaceOfTheFormulas)
+{
+    form.Select(2);
+    TRichEditZQ *editor = form.EditorOf(form.Item(2));
+    form.MIViewVal->trigger();
+    EXPECT_TRUE(form.ValueView->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(form.TBViewVal->isChecked());
+    EXPECT_EQ(form.ValueView->toPlainText().trimmed(),
+              form.Item(2)->Rows.GetItem(0)->DspLines.join(u'\n').trimmed());
+    EXPECT_TRUE(form.ValueView->toPlainText().contains(u"2"_s)); // a's value in "a * 3"
+
+    form.TBViewVari->trigger();
+    EXPECT_FALSE(form.ValueView->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(form.MIViewVari->isChecked());
+}
+
+TEST_F(FrmCalN, RowPagesShowTheirOwnToolBarAndItsSaveFollowsTheSheet)
+{
+    EXPECT_TRUE(form.ToolBarMenuCalG->isVisible());
+    EXPECT_FALSE(form.ToolBarMenu->isVisible());
+    form.SetModified(true);
+    EXPECT_TRUE(form.TGSave->isEnabled());
+    form.SetModified(false);
+    EXPECT_FALSE(form.TGSave->isEnabled());
+    ASSERT_TRUE(form.SelectPageOfType(ptFront));
+    EXPECT_FALSE(form.ToolBarMenuCalG->isVisible());
+    EXPECT_TRUE(form.ToolBarMenu->isVisible());
+    EXPECT_FALSE(form.PnlCalcFrame->isVisible());
+}
+
+TEST_F(FrmCalN, FocusGoingBackToThePreviousControlRefreshesNoStatus)
+{
+    TRichEditZQ *editor = form.EditorOf(form.Item(0));
+    const auto focus = [&](QWidget *w) {
+        w->setFocus();
+        return zqtest::WaitUntil([&] { return w->hasFocus(); });
+    };
+    ASSERT_TRUE(focus(form.EdtVariable));
+    ASSERT_TRUE(focus(editor));
+    int before = form.StatusRefreshes;
+    ASSERT_TRUE(focus(form.LvlItem));
+    EXPECT_EQ(form.StatusRefreshes, before + 1);
+    before = form.StatusRefreshes;
+    ASSERT_TRUE(focus(editor)); // back to the control before
+    EXPECT_EQ(form.StatusRefreshes, before);
+}
+
+TEST(FrmCalNLoad, SheetNeedingRecalculationWarnsAndOffersToSave)
+{
+    zqtest::MessageScript messages;
+    zqtest::TFrmTestCal form(true);
+    form.show();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return !messages->shown.empty(); }));
+    EXPECT_EQ(messages->shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages->shown[0].text, TFrmCalN::RecalcWarning());
+    EXPECT_TRUE(form.IsModified());
 }

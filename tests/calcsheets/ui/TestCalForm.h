@@ -16,14 +16,19 @@ using namespace Qt::StringLiterals;
 class TFrmTestCal : public TFrmCalN
 {
 public:
-    TFrmTestCal()
+    explicit TFrmTestCal(bool needsRecalc = false)
     {
-        TFrmDesign::Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        DesignBook->Clear();
+        NeedsRecalc = needsRecalc;
+        Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        resize(1000, 640);
+    }
+    void LoadData() override
+    {
+        TFrmCalN::LoadData();
+        FLsData.LsTyp = kKindGeneralSheet;
         DesignBook->NewSheet(u"中表紙"_s, 0, 4, 10, 0, 1, 0, 0);
         DesignBook->NewSheet(u"一般計算書"_s, 0, 5, 10, 0, 1, 0, 0);
         PageTypes = {ptFront, ptGeneral};
-        FLsData.LsTyp = kKindGeneralSheet;
         Cycle.SheetKind = kKindGeneralSheet;
         const std::pair<QString, QStringList> items[] = {
             {u"a"_s, {u"2 = a"_s}},
@@ -37,8 +42,9 @@ public:
             item->Rows.AddRow(rkFormula)->Lines = lines;
             FillItemEditor(*item, *EditorOf(item));
         }
-        resize(1000, 640);
     }
+    void UpdateStatus() override { ++StatusRefreshes; }
+    int StatusRefreshes = 0;
     TSbtItem *Item(int i) const { return Sheet.Items.GetItem(i); }
     void Select(int i)
     {
