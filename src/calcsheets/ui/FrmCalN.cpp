@@ -325,10 +325,7 @@ void TFrmCalN::TabChangedAfter()
     const bool rowPage = type == ptCommon || type >= ptGeneral;
     DesignBook->Splitter()->setVisible(!rowPage);
     PnlCalcFrame->setVisible(rowPage);
-    // Row pages have their own tool bar.
-    ToolBarMenu->setVisible(!rowPage);
-    ToolBarMenuCalG->setVisible(rowPage);
-    TBInsert->setVisible(type == ptTable);
+    ArrangeHead();
     ShowPage(type);
     if (rowPage) {
         TVstNode *node = CurrentNode();
@@ -342,6 +339,26 @@ void TFrmCalN::TabChangedAfter()
     ArrangeStatusPanels();
     ArmStatusTimer();
     UpdateStatus();
+}
+
+void TFrmCalN::ArrangeHead()
+{
+    // The head rows of the page: the 調書 head on the statement page, the station on the
+    // 一般計算書 page, the quantity on the unit-quantity and price-table pages.
+    const int type = CurrentPageType();
+    if (PnlHeadCyos) {
+        PnlHeadCyos->setVisible(type == ptStatement);
+        PnlSktn->setVisible(type == ptGeneral);
+        PnlHeadSury->setVisible(type == ptUnitQuantity || type == ptPriceTable);
+    }
+    TFrmDesign::ArrangeHead();
+    if (!ToolBarMenuCalG)
+        return;
+    // Row pages have their own tool bar; of the grid pages only the table page inserts rows.
+    const bool rowPage = type == ptCommon || type >= ptGeneral;
+    ToolBarMenu->setVisible(!rowPage);
+    ToolBarMenuCalG->setVisible(rowPage);
+    TBInsert->setVisible(type == ptTable);
 }
 
 void TFrmCalN::SetTitle()

@@ -215,6 +215,7 @@ public:
     virtual void BeforeRowsBuilt(TSbtItem *item) { (void)item; }
     virtual void RowFocused(TSbtItem *item) { (void)item; }
     void SetTitle() override;
+    void ArrangeHead() override;
     void LvlItemChange(TVstNode *node);
 
     // Reads the pane widths kept by the last close, each applied only when its rule accepts it.

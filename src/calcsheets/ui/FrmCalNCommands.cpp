@@ -27,9 +27,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QTextBlock>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -216,8 +216,8 @@ void TFrmCalN::CreateCommands()
     connect(MIPasteFormat, &QAction::triggered, this, [this] { MIPasteFormatClick(); });
     const auto notYet = [this](QAction *item, bool needsObject) {
         connect(item, &QAction::triggered, this, [this, item, needsObject] {
-            const bool ready = needsObject ? ActiveRowObject() != nullptr
-                                           : ActiveFormulaEditor() != nullptr;
+            const bool ready =
+                needsObject ? ActiveRowObject() != nullptr : ActiveFormulaEditor() != nullptr;
             if (ready)
                 NotAvailable(item->text().remove(QStringLiteral("...")));
         });
@@ -270,7 +270,8 @@ void TFrmCalN::CreateRowToolBars()
         scale->setPopupMode(QToolButton::MenuButtonPopup);
     }
     connect(TBScale, &QAction::triggered, this, [this] { TBScaleClick(); });
-    TBViewOle = button("TBViewOle", QStringLiteral("参考表示(オブジェクト)"), MenuImage(36), nullptr);
+    TBViewOle =
+        button("TBViewOle", QStringLiteral("参考表示(オブジェクト)"), MenuImage(36), nullptr);
     connect(TBViewOle, &QAction::triggered, this, [this] { MIOLEViewClick(); });
     TBViewRef = button("TBViewRef", QStringLiteral("参考表示"), MIViewRef->icon(), nullptr);
     TBViewRef->setCheckable(true);
@@ -411,12 +412,20 @@ void TFrmCalN::EnableDropdownItems(QToolButton *button, bool enabled)
 void TFrmCalN::SetMenus()
 {
     TFrmDesign::SetMenus();
-    const std::pair<QAction *, QAction *> twins[] = {
-        {MIUndo, PMUndo},         {MIRedo, PMRedo},           {MIPasteFormat, PMPasteFormat},
-        {MILineAdd, PMLineAdd},   {MIPgBrkAdd, PMPgBrkAdd},   {MIFigrAdd, PMFigrAdd},
-        {MIFigrEdit, PMFigrEdit}, {MIFigrStyle, PMFigrStyle}, {MIFigrRef, PMFigrRef},
-        {MIXlsLnk, PMXlsLnk},     {MICalcOpen, PMCalcOpen},   {MICalcStyle, PMCalcStyle},
-        {MILnkCell, PMLnkCell},   {MIRowFreeLnk, PMRowFreeLnk}};
+    const std::pair<QAction *, QAction *> twins[] = {{MIUndo, PMUndo},
+                                                     {MIRedo, PMRedo},
+                                                     {MIPasteFormat, PMPasteFormat},
+                                                     {MILineAdd, PMLineAdd},
+                                                     {MIPgBrkAdd, PMPgBrkAdd},
+                                                     {MIFigrAdd, PMFigrAdd},
+                                                     {MIFigrEdit, PMFigrEdit},
+                                                     {MIFigrStyle, PMFigrStyle},
+                                                     {MIFigrRef, PMFigrRef},
+                                                     {MIXlsLnk, PMXlsLnk},
+                                                     {MICalcOpen, PMCalcOpen},
+                                                     {MICalcStyle, PMCalcStyle},
+                                                     {MILnkCell, PMLnkCell},
+                                                     {MIRowFreeLnk, PMRowFreeLnk}};
     for (const auto &[item, twin] : twins)
         MirrorMenuItem(item, twin, nullptr);
 }
@@ -640,8 +649,8 @@ void TFrmCalN::MICalcAddClick(QAction *sender)
 void TFrmCalN::MIOLEViewClick()
 {
     TObjItem *object = ActiveRowObject();
-    if (object && (object->Kind == rkSketch || (object->Kind >= rkDrawingA3 &&
-                                                object->Kind <= rkDrawingPart)))
+    if (object && (object->Kind == rkSketch ||
+                   (object->Kind >= rkDrawingA3 && object->Kind <= rkDrawingPart)))
         NotAvailable(QStringLiteral("参考表示(オブジェクト)"));
     raise();
     activateWindow();
@@ -721,16 +730,16 @@ void TFrmCalN::ShowRuler()
 
 // ------------------------------------------------------------------ set-up
 
-void TFrmCalN::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
-                     void *hostRow, void *callerData, void *xlsCtrl)
+void TFrmCalN::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     // The page and cell properties the formula sheet offers, by grid row.
-    static const std::pair<int, int> pageRows[] = {{2, 0},  {3, 1},  {4, 2},  {5, 3},
-                                                   {9, 4},  {10, 5}, {11, 6}, {15, 7}};
+    static const std::pair<int, int> pageRows[] = {{2, 0}, {3, 1},  {4, 2},  {5, 3},
+                                                   {9, 4}, {10, 5}, {11, 6}, {15, 7}};
     static const std::pair<int, int> cellRows[] = {
-        {12, 0}, {13, 1}, {14, 2}, {17, 3}, {18, 4},  {19, 5},  {0, 6},   {1, 7},  {2, 8},
-        {4, 9},  {5, 10}, {6, 11}, {7, 12}, {8, 13},  {9, 14},  {10, 15}, {11, 16}};
+        {12, 0}, {13, 1}, {14, 2}, {17, 3}, {18, 4}, {19, 5}, {0, 6},   {1, 7},  {2, 8},
+        {4, 9},  {5, 10}, {6, 11}, {7, 12}, {8, 13}, {9, 14}, {10, 15}, {11, 16}};
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, 255);
         SetCellItem(i, 255);

@@ -405,18 +405,30 @@ TEST_F(FrmCalN, ValueViewShowsTheCalculationInPlaceOfTheFormulas)
     EXPECT_TRUE(form.MIViewVari->isChecked());
 }
 
-TEST_F(FrmCalN, RowPagesShowTheirOwnToolBarAndItsSaveFollowsTheSheet)
+TEST_F(FrmCalN, EachPageShowsItsToolBarAndHeadRows)
 {
-    EXPECT_TRUE(form.ToolBarMenuCalG->isVisible());
-    EXPECT_FALSE(form.ToolBarMenu->isVisible());
     form.SetModified(true);
     EXPECT_TRUE(form.TGSave->isEnabled());
     form.SetModified(false);
     EXPECT_FALSE(form.TGSave->isEnabled());
-    ASSERT_TRUE(form.SelectPageOfType(ptFront));
-    EXPECT_FALSE(form.ToolBarMenuCalG->isVisible());
-    EXPECT_TRUE(form.ToolBarMenu->isVisible());
-    EXPECT_FALSE(form.PnlCalcFrame->isVisible());
+    const struct
+    {
+        int page;
+        bool rowBar, insert, cyos, station;
+    } cases[] = {{ptFront, false, false, false, false},
+                 {ptStatement, false, false, true, false},
+                 {ptTable, false, true, false, false},
+                 {ptGeneral, true, false, false, true}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(form.SelectPageOfType(c.page));
+        EXPECT_EQ(form.ToolBarMenuCalG->isVisible(), c.rowBar) << c.page;
+        EXPECT_EQ(form.ToolBarMenu->isVisible(), !c.rowBar) << c.page;
+        EXPECT_EQ(form.PnlCalcFrame->isVisible(), c.rowBar) << c.page;
+        EXPECT_EQ(form.TBInsert->isVisible(), c.insert) << c.page;
+        EXPECT_EQ(form.PnlHeadCyos->isVisibleTo(form.PnlHeadRight), c.cyos) << c.page;
+        EXPECT_EQ(form.PnlSktn->isVisibleTo(form.PnlHeadRight), c.station) << c.page;
+        EXPECT_FALSE(form.PnlHeadSury->isVisibleTo(form.PnlHeadRight)) << c.page;
+    }
 }
 
 TEST_F(FrmCalN, FocusGoingBackToThePreviousControlRefreshesNoStatus)

@@ -1,6 +1,6 @@
 #pragma once
-// A small sheet editor on the formula-sheet form: a front grid page and a row page with three
-// items (the second divides by zero in its third line).
+// A small sheet editor on the formula-sheet form: a front grid page, a row page with three
+// items (the second divides by zero in its third line) and the two statement grid pages.
 #include "calcsheets/ItemEditor.h"
 #include "calcsheets/ui/FrmCalN.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -28,7 +28,9 @@ public:
         FLsData.LsTyp = kKindGeneralSheet;
         DesignBook->NewSheet(u"中表紙"_s, 0, 4, 10, 0, 1, 0, 0);
         DesignBook->NewSheet(u"一般計算書"_s, 0, 5, 10, 0, 1, 0, 0);
-        PageTypes = {ptFront, ptGeneral};
+        DesignBook->NewSheet(u"計算調書"_s, 0, 5, 10, 0, 1, 0, 0);
+        DesignBook->NewSheet(u"数量調書"_s, 0, 5, 10, 0, 1, 0, 0);
+        PageTypes = {ptFront, ptGeneral, ptStatement, ptTable};
         Cycle.SheetKind = kKindGeneralSheet;
         const std::pair<QString, QStringList> items[] = {
             {u"a"_s, {u"2 = a"_s}},
