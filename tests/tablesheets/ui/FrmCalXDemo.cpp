@@ -31,9 +31,15 @@ void Fill(TFrmCalX &form, const TSample &sample)
         work.InsertRow(row, false);
         form.Rows.ProcessNewRow(work, row);
         for (int c = 1; c <= texts.size(); ++c)
-            if (!texts[c - 1].isEmpty())
+            if (!texts[c - 1].isEmpty()) {
+                // Entered as the grid enters a typed value, so the formulas follow.
                 work.SetEntryText(c, row, texts[c - 1], false);
+                form.DesignBookSetEditText(form.WorkGrid(), c, row);
+            }
     }
+    // A subtotal under the rows, as 小計の挿入 puts it in.
+    work.InsertRow(work.GetRowCount(), false);
+    form.UpdateChangedRows(1);
     form.DesignBook->Recalculate();
     form.WorkGrid()->UpdateLayout(7);
 }
@@ -59,6 +65,9 @@ int main(int argc, char **argv)
          {{"桁", "H", "SS400", "300×150×6.5", "12.0", "4", "36.7", "", ""},
           {"支柱", "L", "SS400", "75×75×6", "2.5", "8", "6.85", "", ""},
           {"横桁", "C", "SS400", "150×75×6.5", "3.2", "6", "18.6", "", ""}}},
+        {0x45B000,
+         "heron",
+         {{"図1", "12.35", "8.40", "15.02", "", "法面"}, {"図2", "5.20", "7.10", "9.30", "", ""}}},
     };
     const QFont normal = QApplication::font();
     for (const int size : {0, 16}) {
