@@ -150,7 +150,7 @@ private:
 class TStream
 {
 public:
-    explicit TStream(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit TStream(qsizetype reserve) { m_out.reserve(size_t(reserve)); }
 
     // A record; data beyond the record size goes on in continuation records.
     void Record(uint16_t type, const QByteArray &data)
@@ -159,7 +159,7 @@ public:
         do {
             const qsizetype n = std::min<qsizetype>(kMaxRecord, data.size() - at);
             Header(at == 0 ? type : uint16_t(rContinue), n);
-            m_out.append(data.constData() + at, n);
+            Append(data.constData() + at, n);
             at += n;
         } while (at < data.size());
     }
@@ -168,21 +168,23 @@ public:
     template <size_t N> void Small(uint16_t type, const char (&data)[N])
     {
         Header(type, N);
-        m_out.append(data, N);
+        Append(data, N);
     }
     void Header(uint16_t type, qsizetype size)
     {
         char b[4];
         qToLittleEndian(type, b);
         qToLittleEndian(uint16_t(size), b + 2);
-        m_out.append(b, 4);
+        Append(b, 4);
     }
+    void Append(const char *data, qsizetype size) { m_out.insert(m_out.end(), data, data + size); }
     void PatchU32(qsizetype at, uint32_t v) { qToLittleEndian(v, m_out.data() + at); }
-    qsizetype Size() const { return m_out.size(); }
-    QByteArray &Out() { return m_out; }
+    qsizetype Size() const { return qsizetype(m_out.size()); }
+    QByteArray Bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
 
 private:
-    QByteArray m_out;
+    // A plain vector: appending a few bytes a million times is a copy, not a call into Qt.
+    std::vector<char> m_out;
 };
 
 // Cell bytes put straight into the stream: the cell records of a million cells are the bulk.
@@ -194,7 +196,7 @@ struct TCellRecords
     void Emit(uint16_t type, int size)
     {
         S.Header(type, size);
-        S.Out().append(Buf, size);
+        S.Append(Buf, size);
     }
     void Start(int row, int col, uint16_t xf)
     {
@@ -257,7 +259,7 @@ public:
 
     struct TFormulaCell
     {
-        std::optional<TXlsFormula> Formula;
+        std::optional<TXlsFormula> Formula; // until the cell is written
         TXlsValue Value;
         bool Done = false;
         bool Busy = false;
@@ -352,7 +354,7 @@ public:
             m_out.PatchU32(sheetOffsets[i], uint32_t(m_out.Size()));
             WriteSheet(*m_book.Sheets[i], int(i));
         }
-        return std::move(m_out.Out());
+        return m_out.Bytes();
     }
 
 private:
@@ -935,9 +937,12 @@ private:
         case TXlsModelCell::cFormula:
             break;
         }
-        const TSheetValues::TFormulaCell &f = values.Formula(row, col, cell);
+        TSheetValues::TFormulaCell &f = values.Formula(row, col, cell);
+        // The tree is needed no more once the cell is written; its value stays for others.
+        const std::optional<TXlsFormula> formula = std::move(f.Formula);
+        f.Formula.reset();
         QByteArray tokens;
-        if (!f.Formula || !f.Formula->Encode(tokens) || tokens.size() > 1800) {
+        if (!formula || !formula->Encode(tokens) || tokens.size() > 1800) {
             // What the format cannot hold goes in as its value, and the export says where.
             m_valueCells.push_back({s.Name, XlsCellRef(col, row)});
             WriteValue(c, f.Value);

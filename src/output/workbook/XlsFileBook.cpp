@@ -428,7 +428,10 @@ QVariant TXlsFileCellMethod::GetValue()
 void TXlsFileCellMethod::SetText(const QString &text)
 {
     // A leading apostrophe only marks the text as text, as it does when typed into a cell.
-    const QString value = NormalizeToLF(text.startsWith(u'\'') ? text.mid(1) : text);
+    QString value = text.startsWith(u'\'') ? text.mid(1) : text;
+    // Most texts have no line break: they are kept as they are, without a copy.
+    if (value.contains(u'\r'))
+        value = NormalizeToLF(value);
     const int limit = Owner()->FileBook()->Limits().Text;
     if (value.size() > limit)
         throw EXlsFileError(XlsFileErrorText(

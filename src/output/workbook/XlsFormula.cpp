@@ -145,6 +145,8 @@ public:
     explicit TXlsFormulaParser(const QString &text)
         : m_text(text)
     {
+        // Room for the usual formula at once.
+        m_formula.m_nodes.reserve(size_t(std::min<qsizetype>(text.size(), 16)));
     }
 
     std::optional<TXlsFormula> Run()

@@ -105,6 +105,9 @@ TXlsModelCell &TXlsModelSheet::Cell(int row, int col)
     if (size_t(row) > Rows.size())
         Rows.resize(size_t(row));
     std::vector<TXlsModelCell> &cells = Rows[size_t(row - 1)];
+    // A new row is usually as wide as the one above: one allocation instead of one per doubling.
+    if (cells.empty() && row > 1)
+        cells.reserve(std::max(size_t(col), Rows[size_t(row - 2)].size()));
     if (size_t(col) > cells.size())
         cells.resize(size_t(col));
     return cells[size_t(col - 1)];
