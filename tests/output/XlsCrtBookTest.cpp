@@ -571,15 +571,30 @@ print(json.dumps({'office': read(os.path.splitext(made)[0] + '.xls'), 'ours': re
         EXPECT_EQ(book.CloseBook(file, false), 0);
     }
 
-    const QString damaged = Path("壊れ.xls");
+    // A damaged file, and our book marked as protected: its window record of 18 bytes becomes
+    // the password record, which comes in the same place.
+    QByteArray bytes = Bytes(ours);
+    const qsizetype window = bytes.indexOf(QByteArray::fromHex("3d001200"));
+    ASSERT_GT(window, 0);
+    bytes.replace(window, 2, QByteArray::fromHex("2f00"));
+    const struct
     {
-        QFile f(damaged);
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+    } refused[] = {{"壊れ.xls", QByteArray(2048, 'x'), "Excel 97-2003 ブックではありません。"},
+                   {"保護.xls", bytes, "パスワードで保護されたブックは読み込めません。"}};
+    for (const auto &c : refused) {
+        QFile f(Path(c.name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2048, 'x'));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(book.ReadBook(Path(c.name)), -1);
+        const QString message = book.GetErrorMessage(true);
+        EXPECT_TRUE(message.contains(U("「") + U(c.name) + U("」")) &&
+                    message.contains(U(c.message)))
+            << message.toStdString();
     }
-    EXPECT_EQ(book.ReadBook(damaged), -1);
-    EXPECT_TRUE(book.GetErrorMessage(true).contains(U("「壊れ.xls」")))
-        << book.GetErrorMessage(true).toStdString();
     EXPECT_EQ(book.Count(), 0);
 }
 
