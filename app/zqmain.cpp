@@ -15,6 +15,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
+#include "summaries/ui/FrmTenki.h"
 #include "tablesheets/ui/FrmCalX.h"
 
 #include <QApplication>
@@ -129,6 +130,9 @@ int main(int argc, char **argv)
     TReCalcRunner recalc(db, editors, form.Disp(), &form);
     form.Disp().SetRecalcRunner(&recalc);
     form.MarumeUpdate = RunMarumeUpd;
+    form.QuantityTransfer = [&db](TVstDisp &tree, QWidget *owner) {
+        RunQuantityTransfer(db, tree, owner);
+    };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

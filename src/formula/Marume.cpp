@@ -603,13 +603,19 @@ Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
     return TrCnvValueUnchanged(record, marume, unitText, a, b, c) ? a : b;
 }
 
-Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
+bool LsCnvWithinTolerance(const TLsCnvMarume &record, const TMarume &marume,
                           const QString &unitText, Extended a, Extended b)
 {
     uint8_t ka = 0, kb = 0;
     int32_t da = 0, db = 0;
     CaseRoundings(record, unitText, b, a, kb, db, ka, da);
-    return WithinTolerance(marume.G.Kind, marume.G.Digits, kb, db, ka, da, b, a, b) ? b : a;
+    return WithinTolerance(marume.G.Kind, marume.G.Digits, kb, db, ka, da, b, a, b);
+}
+
+Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b)
+{
+    return LsCnvWithinTolerance(record, marume, unitText, a, b) ? b : a;
 }
 
 void MergeLsCnvMarume(const TLsCnvMarume &lsRecord, const TTrCnvMarume &trRecord, uint8_t force,

@@ -124,6 +124,9 @@ Extended ChooseTrCnvValue(const TTrCnvMarume &record, const TMarume &marume,
 // Whether ChooseTrCnvValue keeps A: B counts as unchanged from A.
 bool TrCnvValueUnchanged(const TTrCnvMarume &record, const TMarume &marume, const QString &unitText,
                          Extended a, Extended b, Extended c);
+// Whether ChooseLsCnvValue gives B: the values differ by less than one shown unit.
+bool LsCnvWithinTolerance(const TLsCnvMarume &record, const TMarume &marume,
+                          const QString &unitText, Extended a, Extended b);
 Extended ChooseLsCnvValue(const TLsCnvMarume &record, const TMarume &marume,
                           const QString &unitText, Extended a, Extended b);
 

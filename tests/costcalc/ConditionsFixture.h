@@ -74,15 +74,7 @@ protected:
         t->SetString(tlwZAIRCODE, QString::fromLatin1(code));
         t->Post();
     }
-    void SetRevision(int count)
-    {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(t->IndexOfField(QStringLiteral("KOJIUPCOUNT")), qint16(count));
-        t->Post();
-    }
+    void SetRevision(int count) { SetRevisionCount(work, count); }
     QString TreeText(qint32 no)
     {
         auto t = WorkTable<TTblTRW>(work);

@@ -234,6 +234,16 @@ protected:
         return t;
     }
     template <class T> std::unique_ptr<T> WorkTable(TDbZQ &db) { return WorkTable<T>(db.WorkId()); }
+    // The revision count (KOJIUPCOUNT) of the work's attribute row.
+    void SetRevisionCount(const QString &work, int count)
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(QStringLiteral("KOJIUPCOUNT")), qint16(count));
+        t->Post();
+    }
     // The work's attribute row under Code, with an empty formula document.
     void AddAttributeRow(const QString &work, const QString &code)
     {

@@ -934,6 +934,8 @@ void TFrmMain::OpenSheetEditor(int row)
         ShowInfo(EditorMissingMessage(sheet->LsTyp));
         return;
     }
+    if ((type == 257 || type == 259) && QuantityTransfer)
+        QuantityTransfer(Disp(), this);
     std::unique_ptr<ISheetEditor> editor = m_editors.Create({work, sheet, type});
     editor->ShowModal();
     const TEditorResult result = editor->Result();
