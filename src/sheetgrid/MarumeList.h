@@ -7,6 +7,8 @@
 
 namespace zq {
 
+struct TMarume;
+
 struct TMarumeObj
 {
     uint8_t Code = 0;
@@ -27,5 +29,9 @@ public:
 private:
     std::vector<std::unique_ptr<TMarumeObj>> m_items;
 };
+
+// Items 0-6 of List from the targets of Marume: the input columns, the computed column, the
+// result column and the quantity.
+void ApplyMarumeItems(TMarumeList &list, const TMarume &marume);
 
 } // namespace zq

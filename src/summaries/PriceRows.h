@@ -48,9 +48,9 @@ struct TPriceRow
     QString Unit; // "%unt" of the row's calculation block
     // The design quantity is fixed by hand or by linkage ("%inp_plannum" or "%ren_plannum").
     bool Fixed = false;
-    Extended Calculated = 0;   // TANSLISTNUM1
-    Extended PreviousCalc = 0; // ZENKTANSLISTNUM1
-    Extended PreviousPlan = 0; // ZENKTANSPLANNUM
+    Extended Calculated = 0;    // TANSLISTNUM1
+    Extended PreviousCalc = 0;  // ZENKTANSLISTNUM1
+    Extended PreviousPlan = 0;  // ZENKTANSPLANNUM
     TLsCnvMarume RowConversion; // the row's own, with its catch-all rule set when asked
     TLsCnvMarume Conversion;    // merged with the item's
     TMarume Rounding;           // the row's total rounding merged with the item's
@@ -71,7 +71,8 @@ struct TPriceRowOptions
 // read raises EUnreadableBlock.
 void ForEachPriceRow(TTblSLW &sheets, TTblTLW &rows, qint32 treeNo,
                      const TTrCnvMarume &nodeConversion, const TMarume &nodeRounding,
-                     const TPriceRowOptions &options, const std::function<void(TPriceRow &)> &visit);
+                     const TPriceRowOptions &options,
+                     const std::function<void(TPriceRow &)> &visit);
 
 // Whether a unit is the lump sum "式".
 bool IsLumpSum(const QString &unit);

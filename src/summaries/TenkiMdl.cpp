@@ -107,7 +107,7 @@ private:
         // Within the tolerance the design keeps the previous revision's design quantity.
         const Extended previousPlan = row.GetFloat(trwZENKPLANNUM);
         return TrCnvValueUnchanged(conversion, rounding, unit, row.GetFloat(trwZENKCALCNUM),
-                                    quantity, previousPlan)
+                                   quantity, previousPlan)
                    ? previousPlan
                    : quantity;
     }
@@ -164,8 +164,8 @@ TNodeSheetCount CountNodeSheetsOfType(const TTrObj &node, int sheetType)
     return result;
 }
 
-Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume,
-                              const QString &unit, Extended current, Extended previous)
+Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume, const QString &unit,
+                              Extended current, Extended previous)
 {
     const Extended chosen =
         LsCnvWithinTolerance(lsCnv, marume, unit, previous, current) ? previous : current;

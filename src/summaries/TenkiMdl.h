@@ -47,8 +47,8 @@ TNodeSheetCount CountNodeSheetsOfType(const TTrObj &node, int sheetType);
 
 // Current rounded by the conversion rounding of LsCnv when it is active, else by the z rounding
 // of Marume; Previous instead when the change from it stays within the rounding tolerance.
-Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume,
-                              const QString &unit, Extended current, Extended previous);
+Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume, const QString &unit,
+                              Extended current, Extended previous);
 
 // The transfer over Tree in one transaction: a failing table or an unreadable block (named by
 // its node in the message) raises and leaves every work table as it was. Sets the design's

@@ -117,8 +117,7 @@ protected:
         GlobalSettings = m_saved;
         TreeWorkTest::TearDown();
     }
-    template <class T>
-    void Set(qint32 key, std::initializer_list<std::pair<int, QVariant>> values)
+    template <class T> void Set(qint32 key, std::initializer_list<std::pair<int, QVariant>> values)
     {
         auto t = WorkTable<T>(work);
         t->SelectIndex(0);
@@ -325,8 +324,11 @@ TEST_P(TransferTest, MaterialRowsOfTheOnlyPriceSheetTakeTheirDesignQuantity)
         {m3, 2.7L, {{tlwTANSLISTMARUME, TotalRoundingText(2, 0)}}, 2.7L, RoundValue(2, 0, 2.7L)},
         {m3, 2.7L, {}, 2.7L, 2.7L},
         // Within the tolerance of the previous design quantity it stays.
-        {m3, 4.0004L, {{tlwZENKTANSPLANNUM, 4.0}, {tlwTANSLISTMARUME, TotalRoundingText(1, 2)}},
-         4.0004L, 4.0L},
+        {m3,
+         4.0004L,
+         {{tlwZENKTANSPLANNUM, 4.0}, {tlwTANSLISTMARUME, TotalRoundingText(1, 2)}},
+         4.0004L,
+         4.0L},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         Material(1001 + qint32(i), 200, qint32(i), rows[i].block, rows[i].num1, rows[i].more);

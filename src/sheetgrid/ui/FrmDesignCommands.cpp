@@ -929,21 +929,8 @@ void TFrmDesign::MIMarumeClick()
 
 void TFrmDesign::ApplyMarume(TSheet *sheet, const TMarume &marume)
 {
-    if (!sheet)
-        return;
-    TMarumeList *list = sheet->GetMarumeList();
-    // Items 0-3 the input columns, then the computed column, the result column and the quantity.
-    const TMarumeItem *const targets[7] = {&marume.E[0], &marume.E[1], &marume.E[2], &marume.E[3],
-                                           &marume.C,    &marume.S,    &marume.A};
-    while (list->Count() < 7)
-        list->AddMarume();
-    for (int i = 0; i < 7; ++i) {
-        TMarumeObj *item = list->GetItem(i);
-        item->Code = targets[i]->Used;
-        item->Name = targets[i]->Caption;
-        item->Kind = targets[i]->Kind;
-        item->Digits = targets[i]->Digits;
-    }
+    if (sheet)
+        ApplyMarumeItems(*sheet->GetMarumeList(), marume);
 }
 
 // ---- cell links

@@ -1,0 +1,110 @@
+#pragma once
+// The calculation-table summaries (体積, 面積, 数量調書, 鋼材 and 鉄筋数量集計表): one row per live
+// calculation sheet of the summary's node with its quantity, the deducted sheets counting
+// negatively in the page subtotals and the total, which is stored as the summary's quantity.
+// The model reads and stores the work tables and lays the sheet out on any pair of books, so a
+// hidden recalculation stores a summary without a window.
+#include "formula/Marume.h"
+#include "sheetgrid/SheetEvents.h"
+#include "sheetgrid/SheetStart.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+class TBook;
+class TDbTblTool;
+class TDbZQ;
+class TSheet;
+class TXMLTag;
+struct TLsObj;
+struct TSheetHead;
+struct TTrObj;
+
+enum class TSumXLayout {
+    None,
+    Plain,        // 鋼材, 鉄筋: name, quantity, remark
+    Apportioning, // 数量調書集計表: and 按分分割
+    Deduction,    // 体積, 面積: and 控除
+};
+TSumXLayout SumXLayoutOf(int kind);
+// Whether a listed sheet of Kind may be apportioned (体積数量調書, 面積数量調書, 数量調書).
+bool SumXCanApportion(int kind);
+
+// One listed calculation sheet.
+struct TSumXRow
+{
+    qint32 SheetNo = 0;
+    int Kind = 0;
+    QString Name;
+    Extended Quantity = 0;
+    bool Deducted = false;
+    bool Apportioned = false;
+    QString Remark;
+};
+
+// What the summary reads from and stores into the work tables.
+class TSumXData
+{
+public:
+    bool Found = false; // the summary's own sheet row exists
+    qint32 SheetNo = 0;
+    qint32 TreeNo = 0;
+    bool NodeFound = false;
+    qint16 NodeLevel = 0;
+    QString NodeName; // 細別
+    QString NodeKika; // 規格
+    QString NodeUnit;
+    TMarume Marume;
+    TTrCnvMarume Conversion;
+    QString Block; // the summary's block document (SUMLISTSANSIKI) as tag text
+    std::vector<TSumXRow> Rows;
+
+    // The summary LsNo of Kind, its node and the node's live calculation sheets outside the
+    // unit-price group, in sheet order.
+    void Load(TDbTblTool &tool, qint32 lsNo, int kind);
+    // Stores the rows of Changed (indexes into Rows), the node's unit and roundings and, into
+    // the summary's row, the total and the block document that UpdateBlock edits.
+    void Store(TDbTblTool &tool, const std::vector<int> &changed, Extended total,
+               const std::function<void(TXMLTag &)> &updateBlock);
+
+private:
+    void StoreNode(TDbTblTool &tool);
+};
+
+// The sheet of a summary on a pair of books, with its row events.
+class TSumXSheet : public ISheetEvents
+{
+public:
+    TSumXSheet() = default;
+    TSumXSheet(const TSumXSheet &) = delete;
+    TSumXSheet &operator=(const TSumXSheet &) = delete;
+
+    // The head records of the sheets built; the sheets point at them.
+    std::vector<std::unique_ptr<TSheetHead>> Heads;
+
+    // Builds the layout of Ls's kind as a new sheet of both books; an empty pair for a kind
+    // without one.
+    TSheetPair Build(TBook &workBook, TBook &footBook, const TLsObj &ls);
+    // One row per listed sheet in front of the template row, which then goes; totals follow.
+    void Fill(TSheet &work, const std::vector<TSumXRow> &rows);
+    // The grand total as the foot shows it (0 without the total's link).
+    Extended GrandTotal(TSheet &work) const;
+    // The ticks and remarks of the rows changed since Fill, into Rows; their indexes.
+    std::vector<int> ReadBack(TSheet &work, std::vector<TSumXRow> &rows) const;
+
+    // The foot adds the quantity of a ticked 控除 row negated.
+    bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;
+    void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
+};
+
+// The summary's roundings as the sheet's rounding items (the quantity uses item 5).
+void ApplySumXMarume(TSheet &work, TSheet &foot, const TMarume &marume);
+
+// A hidden run's store of the summary LsNo: built, loaded and totalled without a window.
+void StoreSumXHidden(TDbZQ &db, const TLsObj &ls, int runKind);
+
+} // namespace zq
