@@ -284,12 +284,27 @@ TMarumeItem TRecalcCycle::QuantityRounding(const TSbtItem &item) const
     return item.Marume.S;
 }
 
+namespace {
+
+QString FormatQuantity(Extended x, uint8_t kind, int32_t digits)
+{
+    return FormatRoundValue(kind, digits, kFmtAlign, x, kQuantityFormat, 3);
+}
+
+} // namespace
+
+QString FormatQuantityText(const QString &text, uint8_t kind, int32_t digits)
+{
+    Extended x = 0;
+    const QString half = LCMapStr(text, kMapHalfWidth).trimmed();
+    return !half.isEmpty() && TryGroupedToFloat(half, x) ? FormatQuantity(x, kind, digits)
+                                                         : QString();
+}
+
 void TRecalcCycle::CalcRowValue(TSbtItem &item)
 {
     const TMarumeItem rule = QuantityRounding(item);
-    auto format = [&](Extended x) {
-        return FormatRoundValue(rule.Kind, rule.Digits, kFmtAlign, x, kQuantityFormat, 3);
-    };
+    auto format = [&](Extended x) { return FormatQuantity(x, rule.Kind, rule.Digits); };
     TErrInfo &err = item.Err;
     Extended x = 0;
     const QString answer = item.Answer.trimmed();

@@ -114,6 +114,10 @@ private:
     bool FormulaErrorRow(const TSbtItem &item) const;
 };
 
+// A quantity typed into a head field: made half-width and read as a number (commas allowed),
+// rounded by Kind and Digits and formatted as the quantities are; empty when it is no number.
+QString FormatQuantityText(const QString &text, uint8_t kind, int32_t digits);
+
 // The quantity variable as typed normalised: "。" becomes ".", and the text half-width when it
 // then reads as a number (commas allowed); other text keeps its full-width letters.
 QString NormalizeQuantityText(const QString &text);

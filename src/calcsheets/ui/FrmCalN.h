@@ -23,7 +23,8 @@ class QToolButton;
 
 namespace zq {
 class TPanelRuler;
-}
+class TSheet;
+} // namespace zq
 
 namespace zq::calcsheets {
 
@@ -164,6 +165,15 @@ public:
     // 7 in cost-calculation mode 1 and 6 otherwise.
     static int FirstPageType(qint32 sheetKind, int costMode);
     int CostCalcMode = 0;
+
+    // ---- the statement pages' head
+    // The work sheet of the first page of the type; nullptr when none.
+    TSheet *PageSheet(int pageType) const;
+    // Rounding item 5 of the table page's sheet (四捨五入 at 3 without that page).
+    TMarumeItem CyosRounding() const;
+    QString FormatCyosUnitQuantity(const QString &text) const;
+    // A quantity per unit by the sheet's E1 rounding.
+    QString FormatPerQuantity(const QString &text) const;
 
     // ---- set-up
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,

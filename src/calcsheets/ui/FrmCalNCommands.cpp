@@ -14,6 +14,9 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/MarumeList.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -726,6 +729,38 @@ void TFrmCalN::ShowRuler()
     PnlRulerInner->setFixedHeight(PnlRuler->sizeHint().height());
     const QTextCursor c = editor->textCursor();
     PnlRuler->SetCursorX(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1);
+}
+
+// ------------------------------------------------------------------ statement head
+
+TSheet *TFrmCalN::PageSheet(int pageType) const
+{
+    const int tab = FindPageOfType(pageType);
+    return tab < 0 ? nullptr : WorkGrid()->Book()->GetSheet(tab);
+}
+
+TMarumeItem TFrmCalN::CyosRounding() const
+{
+    TMarumeItem rule;
+    rule.Kind = 1;
+    rule.Digits = 3;
+    if (TSheet *table = PageSheet(ptTable); table && table->GetMarumeList()->Count() > 5) {
+        const TMarumeObj *item = table->GetMarumeList()->GetItem(5);
+        rule.Kind = item->Kind;
+        rule.Digits = item->Digits;
+    }
+    return rule;
+}
+
+QString TFrmCalN::FormatCyosUnitQuantity(const QString &text) const
+{
+    const TMarumeItem rule = CyosRounding();
+    return FormatQuantityText(text, rule.Kind, rule.Digits);
+}
+
+QString TFrmCalN::FormatPerQuantity(const QString &text) const
+{
+    return FormatQuantityText(text, FMarume.E[0].Kind, FMarume.E[0].Digits);
 }
 
 // ------------------------------------------------------------------ set-up

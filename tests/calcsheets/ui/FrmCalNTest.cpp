@@ -11,6 +11,8 @@
 #include "foundation/SettingsStorage.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "sheetgrid/MarumeList.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
@@ -457,4 +459,26 @@ TEST(FrmCalNLoad, SheetNeedingRecalculationWarnsAndOffersToSave)
     EXPECT_EQ(messages->shown[0].kind, MsgKind::Warning);
     EXPECT_EQ(messages->shown[0].text, TFrmCalN::RecalcWarning());
     EXPECT_TRUE(form.IsModified());
+}
+
+TEST_F(FrmCalN, StatementQuantitiesAreRoundedByTheTablePageOrTheSheet)
+{
+    TSheet *table = form.PageSheet(ptTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(form.FormatCyosUnitQuantity(u"１，２３４．５６"_s).trimmed(), u"1,234.560"_s);
+    while (table->GetMarumeList()->Count() < 6)
+        table->GetMarumeList()->AddMarume();
+    table->GetMarumeList()->GetItem(5)->Digits = 1;
+    form.FMarume.E[0] = {1, QString(), 2, 0}; // 切り捨て, whole numbers
+    const struct
+    {
+        QString typed, cyos, per;
+    } cases[] = {{u"１，２３４．５６"_s, u"1,234.6"_s, u"1,234"_s},
+                 {u"  7.25 "_s, u"7.3"_s, u"7"_s},
+                 {u"ｘ"_s, QString(), QString()},
+                 {QString(), QString(), QString()}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(form.FormatCyosUnitQuantity(c.typed).trimmed(), c.cyos) << c.typed.toStdString();
+        EXPECT_EQ(form.FormatPerQuantity(c.typed).trimmed(), c.per) << c.typed.toStdString();
+    }
 }
