@@ -413,10 +413,17 @@ void TFrmCalN::FirstShow()
             !PnlLeft->isAncestorOf(w) && w != LvlItem)
             w->installEventFilter(this);
     }
-    if (TRichEditZQ *editor = EditorOf(CurrentItem()))
+    TRichEditZQ *editor = EditorOf(CurrentItem());
+    const bool priceGrid = Cycle.BaseKind() == kKindPriceTable && CostCalcMode == 1;
+    if (editor && !priceGrid) {
         editor->setFocus();
-    else
+    } else {
+        // A price table opened for the cost calculation starts on its grid.
         LvlItem->setFocus();
+        ShowNodeRows(nullptr);
+        if (editor)
+            WorkGrid()->setFocus();
+    }
     SetModified(false);
 }
 
