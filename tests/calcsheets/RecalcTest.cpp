@@ -1,5 +1,6 @@
 #include "calcsheets/Recalc.h"
 #include "ZqTest.h"
+#include "calcsheets/CalcItem.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -206,5 +207,32 @@ TEST(Recalc, NodeRowsAreLoadedForTheItemsTheKindNames)
         EXPECT_EQ(s.cycle.LoadsNodeRows(item, c.target), c.loads)
             << std::hex << c.kind << " batch " << c.batch << " handover " << c.handover
             << " target " << c.target << " top " << c.top;
+    }
+}
+
+TEST(Recalc, EmbeddedSheetRowsAskForRecalculationByTheirFlags)
+{
+    // The sheet row's flag 4, or a calc row's flag 4, 11 or 10; -1: no row flagged.
+    const struct
+    {
+        int sheetFlag, calcFlag;
+        bool asks;
+    } cases[] = {{-1, -1, false}, {4, -1, true}, {-1, 4, true},  {-1, 11, true},
+                 {-1, 10, true},  {5, 5, false}, {-1, 12, false}};
+    for (const auto &c : cases) {
+        TCalcItem calc;
+        calc.SheetRow.AddRow();
+        for (int i = 0; i < 2; ++i)
+            calc.CalcRows.AddRow();
+        if (c.sheetFlag >= 0) {
+            calc.SheetRow.SetRowIndex(0);
+            calc.SheetRow.SetFlagCode2(c.sheetFlag, TFlagCode2::Second);
+        }
+        if (c.calcFlag >= 0) {
+            calc.CalcRows.SetRowIndex(1);
+            calc.CalcRows.SetFlagCode2(c.calcFlag, TFlagCode2::Second);
+        }
+        EXPECT_EQ(TRecalcCycle::SheetFlagsAskRecalc(calc), c.asks)
+            << c.sheetFlag << " " << c.calcFlag;
     }
 }
