@@ -131,15 +131,29 @@ void TPrintOut::WriteBooks(int flags)
             continue;
         TXlsBook *book = m_ctrl->BookOfFlag(flag);
         bool written = false;
-        const auto close = qScopeGuard([&] { book->CloseBook(name, written); });
+        const auto close = qScopeGuard([&] {
+            if (!written)
+                book->CloseBook(name, false);
+        });
         book->OpenBook(name, name);
-        book->SelectBook(name)->RestoreCurrent();
-        // The book is written for real while it is this job's: afterwards the controller's
-        // suppression holds again.
-        const bool suppressed = book->SetWriteSuppressed(false);
-        const auto restore = qScopeGuard([&] { book->SetWriteSuppressed(suppressed); });
-        OutputBook(*book, *entry);
+        TXlsBookMethod *method = book->SelectBook(name);
+        if (!method)
+            throw EXlsBookError(QString::fromUtf16(kBookSelectError));
+        method->RestoreCurrent();
+        {
+            // The book is written for real while it is this job's: afterwards the controller's
+            // suppression holds again.
+            const bool suppressed = book->SetWriteSuppressed(false);
+            const auto restore = qScopeGuard([&] { book->SetWriteSuppressed(suppressed); });
+            OutputBook(*book, *entry);
+        }
+        // A book that cannot be saved stays open: it is closed unsaved and the cause goes on.
         written = true;
+        if (book->CloseBook(name, true) < 0 && book->IndexOfBook(name) >= 0) {
+            const QString message = book->GetErrorMessage(true);
+            book->CloseBook(name, false);
+            throw EXlsBookError(message);
+        }
     }
 }
 
@@ -208,8 +222,13 @@ void TPrintOut::OutputBook(TXlsBook &book, TAXType &entry)
     info.LastCol = m_body->GetColCount();
     info.FirstBodyRow = m_body->GetFixedRows() + 1;
     info.LastBodyRow = m_body->GetRowCount();
-    info.FirstFootRow = m_foot ? m_foot->GetFixedRows() + 1 : 1;
     info.LastFootRow = m_foot ? m_foot->GetRowCount() : 0;
+    // The foot's last rows are its page subtotals and totals, whatever the editor's run mode
+    // shows: it hides the subtotal rows by making them fixed rows of the foot.
+    info.FirstFootRow =
+        m_foot
+            ? std::max(1, info.LastFootRow - m_foot->GetSubtotalRows() - m_foot->GetTotalRows() + 1)
+            : 1;
     info.Memo = m_body->HasMemoRows();
     info.RefDirection = m_body->GetRefDirection(0, info.FirstBodyRow);
     const int width = m_body->RepeatEnd - m_body->RepeatStart + 1;

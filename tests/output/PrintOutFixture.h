@@ -2,6 +2,7 @@
 // A fixture sheet of a grid editor for the sheet print-out: header, body and foot rows of page
 // subtotals and totals, written into the print book as the preview does or exported as a book
 // file as the Excel export does.
+#include "SheetFixture.h"
 #include "ZqTest.h"
 #include "foundation/LibRound.h"
 #include "foundation/ZQRegistry.h"
@@ -53,13 +54,8 @@ protected:
         body->RowsPerPage = 3;
         body->AutoCalc = 1;
         foot->AutoCalc = 1;
-        for (int c = cQty; c <= cRate; ++c) {
-            TCellObj *def = body->GetColRecord(c, 1)->DefCell.get();
-            def->DataType = CellCode::DtNumber;
-            def->MarumeDef = -1;
-            def->MarumeKind = RoundKindToIndex(kRoundHalfUp);
-            def->MarumeDigits = 2;
-        }
+        for (int c = cQty; c <= cRate; ++c)
+            zqtest::RoundToHundredths(body->GetColRecord(c, 1)->DefCell.get());
         body->GetColRecord(cName, 1)->DefCell->DataType = CellCode::DtText;
         body->GetColRecord(cNote, 1)->DefCell->DataType = CellCode::DtText;
         const char *heads[] = {"名称", "数量", "倍数量", "率", "備考"};
@@ -89,17 +85,9 @@ protected:
     {
         body->SetSubtotalRows(subtotals);
         body->SetTotalRows(totals);
-        for (int f = 1; f <= subtotals + totals; ++f) {
+        for (int f = 1; f <= subtotals + totals; ++f)
             foot->SetEntryText(cName, f, f <= subtotals ? U("小計") : U("合計"), true);
-            for (int c = cQty; c <= lastSum; ++c) {
-                TCellObj *cell = foot->CellForWrite(c, f);
-                cell->ValueKind = CellCode::VkColumnTotal;
-                cell->DataType = CellCode::DtNumber;
-                cell->MarumeDef = -1;
-                cell->MarumeKind = RoundKindToIndex(kRoundHalfUp);
-                cell->MarumeDigits = 2;
-            }
-        }
+        zqtest::ColumnTotals(foot, subtotals + totals, cQty, lastSum);
     }
 
     // Writes the sheet into the print book as the editors' preview does.

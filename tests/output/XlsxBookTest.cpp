@@ -113,7 +113,8 @@ TEST_F(XlsxBookTest, WrittenBookReadsBackInOpenpyxl)
     sheet->SetPrintArea(QStringLiteral("A1:C9"));
 
     TXlsCellMethod *a1 = Cells()->Cells(1, 1);
-    a1->SetText(U("名称\r\n"));
+    // The writers mark texts with a leading apostrophe, as typed into a spreadsheet.
+    a1->SetText(U("'名称\r\n"));
     a1->SetFontName(QStringLiteral("IPAGothic"));
     a1->SetFontSize(14);
     a1->SetFontStyle(book.FontStyleBold().toInt());

@@ -1,14 +1,11 @@
 #pragma once
-// What the sheet editors' commands need from dialogs and output that other parts of the program
-// provide: the import and export wizards, the sheet settings and rounding dialogs, the Excel
-// output controller of print, preview and Excel output, and the design database. The program
-// installs them at start-up; tests install scripted ones.
+// What the sheet editors' commands need from dialogs that other parts of the program provide:
+// the import and export wizards, the sheet settings and rounding dialogs, and the design
+// database. The program installs them at start-up; tests install scripted ones.
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QWidget;
 
@@ -65,62 +62,12 @@ public:
     virtual bool RuleChanged() const = 0;
 };
 
-// The first serial number and page number chosen in the print dialog.
-struct TPrnStartInfo
-{
-    int FirstSerial = 1;
-    int FirstPage = 1;
-};
-
-// One entry of the controller's export list.
-struct TExportEntry
-{
-    TTrObj *Node = nullptr;
-    int32_t LsTyp = 0;
-    int32_t LsNo = 0;
-    const TLsObj *Sheet = nullptr;
-    QString BookName;
-    QString ExcelSheetName;
-    QString SheetName;
-};
-
-// Output back ends of WriteBooks.
-enum TBookBackEnd : int { bbXls = 1, bbXlsx = 2, bbExcel = 4, bbPrint = 8 };
-
-// The Excel book the user picked in the export dialog and the back end that writes it.
-struct TExcelTarget
-{
-    QString FileName;
-    int BackEnd = bbXlsx;
-};
-
-// The Excel output controller of one print, preview or Excel command; freed by the command.
-class IXlsCtrl
-{
-public:
-    virtual ~IXlsCtrl() = default;
-    virtual void SetProgressSteps(int first, int last) = 0;
-    virtual void ShowProgress(QWidget *over) = 0;
-    virtual void CloseProgress() = 0;
-    // The book of a back end named Name; negative when it cannot be created.
-    virtual int CreateBook(int backEnd, const QString &name) = 0;
-    virtual void CloseBook(int backEnd, const QString &name, bool save) = 0;
-    virtual int AddEntry(const TExportEntry &entry) = 0;
-    // The print dialog of the preview window with Options; false when cancelled.
-    virtual bool ExecutePrintDialog(int options, TPrnStartInfo &start) = 0;
-    // "Ｅｘｃｅｌブックの出力": the book to write; none when cancelled.
-    virtual std::optional<TExcelTarget> ExecuteExportDialog(const QString &bookName) = 0;
-    // The report form the preview window used last.
-    virtual int LastForm() const = 0;
-};
-
 struct TDesignCommandServices
 {
     std::function<std::unique_ptr<IImportWizard>()> ImportWizard;
     std::function<std::unique_ptr<IExportWizard>()> ExportWizard;
     std::function<std::unique_ptr<ISheetSettingsDialog>()> SheetSettings;
     std::function<std::unique_ptr<IMarumeDialog>()> MarumeDialog;
-    std::function<std::unique_ptr<IXlsCtrl>(QWidget *owner)> XlsCtrl;
     // The design database whose open work the apply-to-same-form command rewrites.
     TDbZQ *Database = nullptr;
 };

@@ -629,7 +629,7 @@ void TFrmDesign::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *host
     FHostItems = hostItems;
     FHostRow = hostRow;
     FCallerData = callerData;
-    FXlsCtrl = xlsCtrl;
+    FXlsCtrl = static_cast<TZQXlsCtrl *>(xlsCtrl);
     FEmbedded = hostRow != nullptr;
     InitMarume(FLsData.LsTyp, FMarume);
     WorkGrid()->SetDesignMode(false);
@@ -681,11 +681,11 @@ void TFrmDesign::SaveData()
         *FLsObj = FLsData;
 }
 
-void TFrmDesign::OutputSheet(TBook &book, int entry)
+void TFrmDesign::OutputSheet(TXlsBook &book, TAXType &entry)
 {
     if (!FPrintOut)
         return;
-    FPrintOut->Setup(FLsData, WorkGrid(), FootShown() ? FootGrid() : nullptr);
+    FPrintOut->Setup(FLsData, FXlsCtrl, WorkGrid(), FootShown() ? FootGrid() : nullptr);
     ArrangeHead();
     FPrintOut->OutputBook(book, entry);
 }
@@ -853,12 +853,22 @@ void TFrmDesign::OutputBatchExcel(bool runActive, int runKind)
 {
     FPageCount = 0;
     FSheetCount = 0;
-    if (!IsPageCountRun(FLsData.LsLCf, runActive, runKind))
+    if (!FPrintOut || !IsPageCountRun(FLsData.LsLCf, runActive, runKind))
         return;
-    TBook book;
-    book.AddSheet(PrintBookName(WorkGrid()->Sheet()->Name));
-    OutputSheet(book, 0);
-    const TPageCount count = CountPrintPages({&book});
+    std::unique_ptr<IXlsCtrl> ctrl = FPrintOut->CreateXlsCtrl(this);
+    const auto release = qScopeGuard([this, previous = FXlsCtrl] { FXlsCtrl = previous; });
+    FXlsCtrl = ctrl->Ctrl();
+    const QString name = OutputBookName();
+    if (ctrl->CreateBook(bbPrint, name) < 0)
+        return;
+    ctrl->CloseBook(bbPrint, name, true);
+    ctrl->AddEntry(OutputEntry(name));
+    TAXType *entry = ctrl->FindEntry(FLsData.LsTyp, FLsData.LsNo);
+    if (!entry)
+        return;
+    OutputSheet(ctrl->OpenEntryBook(bbPrint, *entry), *entry);
+    ctrl->CloseBook(bbPrint, name, true);
+    const TPageCount count = ctrl->PrintPageCount();
     FPageCount = count.PageCount;
     FSheetCount = count.SheetCount;
 }

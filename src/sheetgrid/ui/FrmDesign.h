@@ -12,6 +12,7 @@
 #include "sheetgrid/PageProperty.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
+#include "sheetgrid/ui/DesignOutput.h"
 
 #include <QImage>
 #include <QPointer>
@@ -36,7 +37,6 @@ class QVBoxLayout;
 
 namespace zq {
 
-class TBook;
 class TDbTblTool;
 class TSheet;
 class TDesignGrid;
@@ -56,21 +56,6 @@ struct TPropObj
     uint8_t Row = 0;
     QString Caption;
     QString Category;
-};
-
-// What the editors need of a print-out object (the print output makes them).
-class IPrintOut
-{
-public:
-    virtual ~IPrintOut() = default;
-    virtual void Setup(const TLsObj &sheet, TDesignGrid *work, TDesignGrid *foot) = 0;
-    // Writes the sheet into Book for the export entry Entry.
-    virtual void OutputBook(TBook &book, int entry) = 0;
-    // Writes the sheet into the book of each back end of Flags (TBookBackEnd bits) through
-    // Ctrl's export entry; a failure closes the book first and propagates.
-    virtual void WriteBooks(IXlsCtrl &ctrl, int flags) = 0;
-    // Mode 1 prints, 3 previews the print book's pages with the report form Form.
-    virtual void ShowPages(int mode, int form, const TPrnStartInfo &start) = 0;
 };
 
 // Where a dragged property window lands at X of a form Width wide: 0 left, 1 right, -1 floating.
@@ -108,7 +93,8 @@ public:
                        void *hostRow, void *callerData, void *xlsCtrl);
     virtual void LoadData();
     virtual void SaveData();
-    virtual void OutputSheet(TBook &book, int entry);
+    // Writes the sheet into Book for the export entry Entry through the print-out.
+    virtual void OutputSheet(TXlsBook &book, TAXType &entry);
 
     // ---- the property grids and the edit tool bar
     virtual void ShowPageProperty();
@@ -266,7 +252,8 @@ public:
     bool FLinkModeAtShow = false;
     uint16_t FLinkRangeSelect = 0;
     IPrintOut *FPrintOut = nullptr; // made by the editors
-    void *FXlsCtrl = nullptr;
+    TZQXlsCtrl *FXlsCtrl = nullptr; // the running output job's
+
     QPointer<QWidget> FOwnerForm;
     int FPageCount = 0;
     int FSheetCount = 0;
@@ -415,9 +402,10 @@ private:
     void CreateCommandToolBar();
     // Pop-up item, menu item: the pop-up mirrors the menu's states.
     std::vector<std::pair<QAction *, QAction *>> m_popupMirror;
-    // Runs the print, preview or Excel output with the editor disabled and the busy cursor.
-    void RunOutput(const std::function<void(IXlsCtrl &)> &job);
-    std::unique_ptr<IXlsCtrl> MakeXlsCtrl();
+    // Runs the print, preview or Excel output: Ask shows the command's dialog (false cancels),
+    // then Job runs with the editor disabled and the busy cursor.
+    void RunOutput(const std::function<bool(IXlsCtrl &)> &ask,
+                   const std::function<void(IXlsCtrl &)> &job);
     // The sheet's book name and export entry for print and Excel output.
     QString OutputBookName() const;
     TExportEntry OutputEntry(const QString &bookName) const;

@@ -554,34 +554,34 @@ void TFrmDesign::MIExportClick()
     wizard->Execute(this);
 }
 
-std::unique_ptr<IXlsCtrl> TFrmDesign::MakeXlsCtrl()
+void TFrmDesign::RunOutput(const std::function<bool(IXlsCtrl &)> &ask,
+                           const std::function<void(IXlsCtrl &)> &job)
 {
-    const auto &make = DesignCommandServices().XlsCtrl;
-    std::unique_ptr<IXlsCtrl> ctrl = make && FPrintOut ? make(this) : nullptr;
-    if (!ctrl)
-        ShowInfo(kNotAvailable.arg(QStringLiteral("印刷・Excel出力")));
-    return ctrl;
-}
-
-void TFrmDesign::RunOutput(const std::function<void(IXlsCtrl &)> &job)
-{
-    std::unique_ptr<IXlsCtrl> ctrl = MakeXlsCtrl();
-    if (!ctrl)
+    if (!FPrintOut)
         return;
-    FXlsCtrl = ctrl.get();
+    std::unique_ptr<IXlsCtrl> ctrl;
     const auto release = qScopeGuard([this, &ctrl] {
-        ctrl->CloseProgress();
+        if (ctrl)
+            ctrl->CloseProgress();
         setEnabled(true);
         FXlsCtrl = nullptr;
         ctrl.reset();
         if (isVisible())
             DesignBook->RefocusGrid();
     });
-    FPrintOut->Setup(FLsData, WorkGrid(), FootShown() ? FootGrid() : nullptr);
-    TBusyScope busy(this);
-    setEnabled(false);
     try {
+        ctrl = FPrintOut->CreateXlsCtrl(this);
+        FXlsCtrl = ctrl->Ctrl();
+        FPrintOut->Setup(FLsData, FXlsCtrl, WorkGrid(), FootShown() ? FootGrid() : nullptr);
+        // The dialogs come first: a disabled editor would disable the windows it owns.
+        if (ask && !ask(*ctrl))
+            return;
+        TBusyScope busy(this);
+        setEnabled(false);
         job(*ctrl);
+        const QString valueCells = ctrl->ValueCellsMessage();
+        if (!valueCells.isEmpty())
+            ShowWarning(valueCells);
     } catch (const EZQError &e) {
         // What the program's error handler would show; the editor is usable again.
         ShowError(e.Message());
@@ -590,8 +590,8 @@ void TFrmDesign::RunOutput(const std::function<void(IXlsCtrl &)> &job)
 
 namespace {
 
-// Creates the book, registers the editor's sheet for it, writes it through the print-out and
-// closes it; a failure after the book exists closes it first.
+// Creates the book, registers the editor's sheet for it and writes it through the print-out;
+// a failure after the book exists closes it unsaved first.
 bool WriteOutputBook(IXlsCtrl &ctrl, IPrintOut &printOut, int backEnd, const QString &bookName,
                      const TExportEntry &entry, bool closeAfterCreate)
 {
@@ -602,7 +602,7 @@ bool WriteOutputBook(IXlsCtrl &ctrl, IPrintOut &printOut, int backEnd, const QSt
         if (closeAfterCreate)
             ctrl.CloseBook(backEnd, bookName, true);
         ctrl.AddEntry(entry);
-        printOut.WriteBooks(ctrl, backEnd);
+        printOut.WriteBooks(backEnd);
     } catch (...) {
         ctrl.CloseBook(backEnd, bookName, false);
         throw;
@@ -628,11 +628,11 @@ void TFrmDesign::PreviewSheet()
 {
     if (!CommandGuard().Enter())
         return;
-    RunOutput([this](IXlsCtrl &ctrl) {
+    RunOutput(nullptr, [this](IXlsCtrl &ctrl) {
         const QString book = OutputBookName();
         ctrl.SetProgressSteps(0, 2);
         if (WriteOutputBook(ctrl, *FPrintOut, bbPrint, book, OutputEntry(book), true))
-            FPrintOut->ShowPages(3, ctrl.LastForm(), TPrnStartInfo());
+            FPrintOut->ShowOutput(3, TPrnStartInfo());
     });
 }
 
@@ -640,30 +640,37 @@ void TFrmDesign::PrintSheet()
 {
     if (!CommandGuard().Enter())
         return;
-    RunOutput([this](IXlsCtrl &ctrl) {
-        TPrnStartInfo start;
-        if (!ctrl.ExecutePrintDialog(2, start))
-            return;
-        const QString book = OutputBookName();
-        ctrl.ShowProgress(this);
-        ctrl.SetProgressSteps(0, 2);
-        if (WriteOutputBook(ctrl, *FPrintOut, bbPrint, book, OutputEntry(book), true))
-            FPrintOut->ShowPages(1, ctrl.LastForm(), start);
-    });
+    TPrnStartInfo start;
+    RunOutput([this, &start](IXlsCtrl &) { return FPrintOut->ExecutePrintDialog(2, start); },
+              [this, &start](IXlsCtrl &ctrl) {
+                  const QString book = OutputBookName();
+                  ctrl.ShowProgress(this);
+                  ctrl.SetProgressSteps(0, 2);
+                  if (WriteOutputBook(ctrl, *FPrintOut, bbPrint, book, OutputEntry(book), true))
+                      FPrintOut->ShowOutput(1, start);
+              });
 }
 
 void TFrmDesign::ExportSheet()
 {
     if (!CommandGuard().Enter())
         return;
-    RunOutput([this](IXlsCtrl &ctrl) {
-        const std::optional<TExcelTarget> target = ctrl.ExecuteExportDialog(OutputBookName());
-        if (!target)
-            return;
-        WriteOutputBook(ctrl, *FPrintOut, target->BackEnd, target->FileName,
-                        OutputEntry(target->FileName), false);
-        ctrl.CloseBook(target->BackEnd, target->FileName, true);
-    });
+    std::optional<TExcelTarget> target;
+    RunOutput(
+        [this, &target](IXlsCtrl &ctrl) {
+            target = ctrl.ExecuteExportDialog(OutputBookName());
+            return target.has_value();
+        },
+        [this, &target](IXlsCtrl &ctrl) {
+            ctrl.ShowProgress(this);
+            ctrl.SetProgressSteps(0, 1);
+            // The print-out saves the book as it closes it; a book that cannot be created
+            // is told.
+            if (!WriteOutputBook(ctrl, *FPrintOut, target->BackEnd, target->FileName,
+                                 OutputEntry(target->FileName), false))
+                throw EZQError(
+                    QStringLiteral("ブック %1 を作成できません。").arg(target->FileName));
+        });
 }
 
 void TFrmDesign::MICloseClick()

@@ -17,6 +17,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -105,6 +106,8 @@ TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
     FMemTLW = std::make_unique<TMemTLW>();
     Table.RowEvents = &Rows;
     CreateSubtotalItems();
+    m_printOut = std::make_unique<TDesignPrintOut>(this);
+    FPrintOut = m_printOut.get();
 }
 
 TFrmCalX::~TFrmCalX()

@@ -14,6 +14,7 @@
 namespace zq {
 
 class TDbZQ;
+class TDesignPrintOut;
 
 namespace calcsheets {
 class TCalcItem;
@@ -93,6 +94,7 @@ private:
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;
     bool m_warned = false;
+    std::unique_ptr<TDesignPrintOut> m_printOut;
 };
 
 } // namespace zq

@@ -564,12 +564,13 @@ struct OutputLog
 struct ScriptedXlsCtrl : IXlsCtrl
 {
     OutputLog &log;
-    bool printOk = true;
+    QString valueCells;
     explicit ScriptedXlsCtrl(OutputLog &l)
         : log(l)
     {
     }
     ~ScriptedXlsCtrl() override { log.calls << QStringLiteral("freed"); }
+    TZQXlsCtrl *Ctrl() override { return nullptr; }
     void SetProgressSteps(int, int) override {}
     void ShowProgress(QWidget *) override { log.calls << QStringLiteral("progress"); }
     void CloseProgress() override {}
@@ -582,10 +583,46 @@ struct ScriptedXlsCtrl : IXlsCtrl
     {
         log.calls << QStringLiteral("close %1 %2 %3").arg(backEnd).arg(name).arg(save);
     }
-    int AddEntry(const TExportEntry &entry) override
+    void AddEntry(const TExportEntry &entry) override
     {
         log.calls << QStringLiteral("entry %1 %2").arg(entry.ExcelSheetName, entry.SheetName);
-        return 0;
+    }
+    TAXType *FindEntry(int32_t, int32_t) override { return nullptr; }
+    TXlsBook &OpenEntryBook(int, TAXType &) override { throw EZQError(QStringLiteral("no book")); }
+    TPageCount PrintPageCount() override { return {}; }
+    std::optional<TExcelTarget> ExecuteExportDialog(const QString &bookName) override
+    {
+        return TExcelTarget{bookName + QStringLiteral(".xlsx"), bbXlsx};
+    }
+    QString ValueCellsMessage() const override { return valueCells; }
+};
+
+struct ScriptedPrintOut : IPrintOut
+{
+    OutputLog &log;
+    bool fail = false;
+    bool printOk = true;
+    bool noPrinter = false;
+    QString valueCells;
+    explicit ScriptedPrintOut(OutputLog &l)
+        : log(l)
+    {
+    }
+    std::unique_ptr<IXlsCtrl> CreateXlsCtrl(QWidget *) override
+    {
+        if (noPrinter)
+            throw EZQError(QStringLiteral("デフォルト プリンタが存在しません"));
+        auto ctrl = std::make_unique<ScriptedXlsCtrl>(log);
+        ctrl->valueCells = valueCells;
+        return ctrl;
+    }
+    void Setup(const TLsObj &, TZQXlsCtrl *, TDesignGrid *, TDesignGrid *) override {}
+    void OutputBook(TXlsBook &, TAXType &) override {}
+    void WriteBooks(int flags) override
+    {
+        if (fail)
+            throw EZQError(QStringLiteral("書き込めません。"));
+        log.calls << QStringLiteral("write %1").arg(flags);
     }
     bool ExecutePrintDialog(int options, TPrnStartInfo &start) override
     {
@@ -593,32 +630,9 @@ struct ScriptedXlsCtrl : IXlsCtrl
         start.FirstPage = 5;
         return printOk;
     }
-    std::optional<TExcelTarget> ExecuteExportDialog(const QString &bookName) override
+    void ShowOutput(int kind, const TPrnStartInfo &start) override
     {
-        return TExcelTarget{bookName + QStringLiteral(".xlsx"), bbXlsx};
-    }
-    int LastForm() const override { return 7; }
-};
-
-struct ScriptedPrintOut : IPrintOut
-{
-    OutputLog &log;
-    bool fail = false;
-    explicit ScriptedPrintOut(OutputLog &l)
-        : log(l)
-    {
-    }
-    void Setup(const TLsObj &, TDesignGrid *, TDesignGrid *) override {}
-    void OutputBook(TBook &, int) override {}
-    void WriteBooks(IXlsCtrl &, int flags) override
-    {
-        if (fail)
-            throw EZQError(QStringLiteral("書き込めません。"));
-        log.calls << QStringLiteral("write %1").arg(flags);
-    }
-    void ShowPages(int mode, int form, const TPrnStartInfo &start) override
-    {
-        log.calls << QStringLiteral("pages %1 %2 %3").arg(mode).arg(form).arg(start.FirstPage);
+        log.calls << QStringLiteral("pages %1 %2").arg(kind).arg(start.FirstPage);
     }
 };
 
@@ -628,73 +642,86 @@ TEST(FrmDesignCommands, OutputCommandsReachTheirBackEndsAndAlwaysGiveTheEditorBa
     {
         const char *name;
         void (TFrmDesign::*command)();
-        bool printOk, fail;
+        bool printOk, fail, noPrinter;
+        QString valueCells;
         QStringList calls;
+        QString message;
     };
     const QString book = QStringLiteral("A／B：C");
+    const QString cells = QStringLiteral("値で出力しました。");
     const Case cases[] = {
         {"preview",
          &TFrmDesign::PreviewSheet,
          true,
          false,
-         {"create 8 " + book, "close 8 " + book + " 1", "entry A B C A/B:C", "write 8",
-          "pages 3 7 1", "freed"}},
+         false,
+         {},
+         {"create 8 " + book, "close 8 " + book + " 1", "entry A B C A/B:C", "write 8", "pages 3 1",
+          "freed"},
+         {}},
         {"print",
          &TFrmDesign::PrintSheet,
          true,
          false,
+         false,
+         {},
          {"dialog 2", "progress", "create 8 " + book, "close 8 " + book + " 1", "entry A B C A/B:C",
-          "write 8", "pages 1 7 5", "freed"}},
-        {"print cancelled", &TFrmDesign::PrintSheet, false, false, {"dialog 2", "freed"}},
-        {"excel",
+          "write 8", "pages 1 5", "freed"},
+         {}},
+        {"print cancelled",
+         &TFrmDesign::PrintSheet,
+         false,
+         false,
+         false,
+         {},
+         {"dialog 2", "freed"},
+         {}},
+        {"excel with cells written as values",
          &TFrmDesign::ExportSheet,
          true,
          false,
-         {"create 2 " + book + ".xlsx", "entry A B C A/B:C", "write 2",
-          "close 2 " + book + ".xlsx 1", "freed"}},
+         false,
+         cells,
+         {"progress", "create 2 " + book + ".xlsx", "entry A B C A/B:C", "write 2", "freed"},
+         cells},
         {"preview failing",
          &TFrmDesign::PreviewSheet,
          true,
          true,
+         false,
+         {},
          {"create 8 " + book, "close 8 " + book + " 1", "entry A B C A/B:C",
-          "close 8 " + book + " 0", "freed"}},
+          "close 8 " + book + " 0", "freed"},
+         QStringLiteral("書き込めません。")},
+        {"no printer",
+         &TFrmDesign::PrintSheet,
+         true,
+         false,
+         true,
+         {},
+         {},
+         QStringLiteral("デフォルト プリンタが存在しません")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ServicesScope services;
         MessageScript messages;
         OutputLog log;
-        DesignCommandServices().XlsCtrl = [&log, &c](QWidget *) {
-            auto ctrl = std::make_unique<ScriptedXlsCtrl>(log);
-            ctrl->printOk = c.printOk;
-            return std::unique_ptr<IXlsCtrl>(std::move(ctrl));
-        };
         ScriptedPrintOut printOut(log);
         printOut.fail = c.fail;
+        printOut.printOk = c.printOk;
+        printOut.noPrinter = c.noPrinter;
+        printOut.valueCells = c.valueCells;
         TFrmCmdSheet editor;
         editor.FPrintOut = &printOut;
+        CommandGuard().Clear();
         (editor.*c.command)();
         EXPECT_EQ(log.calls, c.calls);
         EXPECT_EQ(editor.FXlsCtrl, nullptr);
         EXPECT_TRUE(editor.isEnabled());
-        EXPECT_EQ(messages->shown.size(), c.fail ? 1u : 0u);
+        ASSERT_EQ(messages->shown.size(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(messages->shown[0].text, c.message);
     }
-}
-
-TEST(FrmDesignCommands, OutputWithoutBackEndSaysItIsNotAvailable)
-{
-    ServicesScope services;
-    MessageScript messages;
-    TFrmCmdSheet editor;
-    for (auto command :
-         {&TFrmDesign::PrintSheet, &TFrmDesign::PreviewSheet, &TFrmDesign::ExportSheet}) {
-        CommandGuard().Clear();
-        (editor.*command)();
-    }
-    ASSERT_EQ(messages->shown.size(), 3u);
-    for (const auto &shown : messages->shown)
-        EXPECT_EQ(shown.text, QStringLiteral("印刷・Excel出力は、まだ利用できません。"));
-    EXPECT_TRUE(editor.isEnabled());
 }
 
 TEST(FrmDesignCommands, ApplyToTheSameFormAsksFirstAndNeedsTheDatabase)
