@@ -11,7 +11,7 @@
 #include "foundation/XMLNode.h"
 #include "output/Printers.h"
 #include "output/workbook/XlsCrtBook.h"
-#include "output/workbook/XlsxBook.h"
+#include "output/workbook/XlsOleBook.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -212,9 +212,7 @@ TZQXlsCtrl::TZQXlsCtrl(QObject *owner, std::unique_ptr<IXlsProgress> progress)
     , m_progress(progress ? std::move(progress) : std::make_unique<TQuietProgress>())
     , m_xls(std::make_unique<TXlsCrtBook>(owner))
     , m_xlsx(std::make_unique<TXlsxCrtBook>(owner))
-    // The spreadsheet program comes with its own layer; until then its book is the abstract
-    // back end, which writes nothing.
-    , m_auto(std::make_unique<TXlsBook>(owner))
+    , m_auto(std::make_unique<TXlsOleBook>(owner))
     , m_prn(std::make_unique<TXlsPrnBook>(owner))
     , m_dialogs(TExcelDialogSettings::Load())
 {

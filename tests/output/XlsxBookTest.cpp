@@ -1,6 +1,7 @@
 // The .xlsx back end: books written through the interface as openpyxl reads them back, the
 // failures that must name the book and leave an old file alone, and books of other programs.
 #include "output/workbook/XlsxBook.h"
+#include "Openpyxl.h"
 #include "ZqTest.h"
 #include "foundation/ZQRegistry.h"
 
@@ -14,28 +15,14 @@
 #include <gtest/gtest.h>
 
 using namespace zq;
+using zqtest::J;
+using zqtest::Python;
 
 namespace {
 
 QString U(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-// Runs a Python program with openpyxl on File and answers what it printed as JSON.
-QJsonObject Python(const QString &program, const QString &file)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), program, file});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0)
-        return {{"error", QString::fromUtf8(python.readAllStandardError())}};
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-// Arrays compared as their JSON text, so that a failure shows them.
-std::string J(const QJsonValue &value)
-{
-    return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
 }
 
 const char *const kDump = R"(

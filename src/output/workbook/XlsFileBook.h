@@ -229,6 +229,11 @@ protected:
 
     // Registers a book read from FileName under Key; -1 with the error kept on failure.
     int LoadBook(const QString &fileName, const QString &key, bool readOnly);
+    void SetError(int number, const QString &message)
+    {
+        m_errorNo = number;
+        m_errorMessage = message;
+    }
 
 private:
     TXlsKind m_kind;

@@ -1,0 +1,178 @@
+// The automation back end as written books: pictures, hidden rows and columns, print titles,
+// frozen panes, protection and inserted rows as openpyxl reads them from the saved book, what
+// it reads back itself, no file without a save, and workbooks kept in object containers.
+#include "output/workbook/XlsOleBook.h"
+#include "Openpyxl.h"
+#include "ZqTest.h"
+#include "controls/OleContent.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/ImportFile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zq;
+using zqtest::J;
+using zqtest::Python;
+
+namespace {
+
+const char *const kDump = R"(
+import sys, json, re, zipfile, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+# Pictures from the package itself: openpyxl keeps them only with an imaging library.
+z = zipfile.ZipFile(sys.argv[1])
+media = [n for n in z.namelist() if n.startswith('xl/media/')]
+drawings = [n for n in z.namelist() if re.match(r'xl/drawings/drawing\d+\.xml$', n)]
+anchor = None
+if drawings:
+  m = re.search(r'<xdr:from><xdr:col>(\d+)</xdr:col>.*?<xdr:row>(\d+)</xdr:row>',
+                z.read(drawings[0]).decode())
+  anchor = [int(m.group(1)), int(m.group(2))] if m else None
+print(json.dumps({
+  'sheets': wb.sheetnames,
+  'a1': ws['A1'].value, 'a3': ws['A3'].value, 'a5': ws['A5'].value,
+  'hiddenrows': sorted(r for r, d in ws.row_dimensions.items() if d.hidden),
+  'hiddencols': [ws.column_dimensions[c].hidden for c in 'BC'],
+  'freeze': ws.freeze_panes, 'titles': ws.print_title_rows, 'protected': ws.protection.sheet,
+  'merged': sorted(str(r) for r in ws.merged_cells.ranges),
+  'pictures': len(media), 'picture': anchor,
+}, ensure_ascii=False))
+)";
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class XlsOleBookTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = GlobalSettings;
+        ApplyBuiltInDefaults(GlobalSettings, {});
+    }
+    void TearDown() override { GlobalSettings = m_saved; }
+    TXlsSheetMethod *NewSheet(const QString &file)
+    {
+        EXPECT_GE(book.CreateBook(file, 2016, 0), 0);
+        book.SelectBook(file);
+        book.GetSheets()->AddSheet(U("表"), 0);
+        return book.GetSheets()->SelectSheet(U("表"));
+    }
+    TXlsCell *Cells() { return book.GetSheets()->GetCells(); }
+    QString Picture()
+    {
+        const QString file = dir.filePath(QStringLiteral("p.bmp"));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.save(file);
+        return file;
+    }
+
+    QTemporaryDir dir;
+    TXlsOleBook book{nullptr};
+
+private:
+    TZQRegistry m_saved;
+};
+
+} // namespace
+
+TEST_F(XlsOleBookTest, WhatOnlyTheProgramDidIsInTheSavedBook)
+{
+    const QString file = dir.filePath(U("自動.xlsx"));
+    TXlsSheetMethod *sheet = NewSheet(file);
+    EXPECT_EQ(book.GetKind(), xkAuto);
+    for (int r = 1; r <= 4; ++r)
+        Cells()->Cells(1, r)->SetText(QStringLiteral("r%1").arg(r));
+    Cells()->Range(1, 3, 2, 3)->SetMerge(true);
+    Cells()->Cells(1, 1)->SetBorderTop(book.LineMedium().toInt(), -1);
+    sheet->SetColumnWidth(2, 20);
+    // Two rows go in before row 3: what stood there moves down with its merge.
+    Cells()->Range(1, 3, 1, 4)->InsertRows();
+    Cells()->Range(1, 2, 1, 2)->SetRowsHidden(true);
+    Cells()->Range(3, 1, 4, 1)->SetColumnsHidden(true);
+    Cells()->Cells(2, 3)->FreezePanes();
+    sheet->SetPrintTitleRows(QStringLiteral("$1:$2"));
+    sheet->AddPicture(Picture());
+    sheet->SetObjectLeft(0);
+    sheet->SetObjectTop(0);
+    sheet->Protect(QString(), 0);
+
+    // Read back as the program answered.
+    EXPECT_EQ(sheet->GetColumnWidth(2), 20);
+    EXPECT_NEAR(double(sheet->GetColumnWidth(1)), 8.43, 1e-9);
+    EXPECT_EQ(Cells()->Cells(1, 1)->GetBorderTopStyle(), 1); // a medium line reads as continuous
+    EXPECT_EQ(Cells()->Cells(1, 2)->GetBorderTopStyle(), 0);
+    EXPECT_TRUE(Cells()->Cells(1, 2)->GetRowsHidden());
+    EXPECT_FALSE(Cells()->Cells(1, 3)->GetRowsHidden());
+    EXPECT_TRUE(Cells()->Cells(4, 1)->GetColumnsHidden());
+    // No print area: the used range from A1.
+    const TGridRect area = book.GetSheets()->GetPrintArea();
+    EXPECT_EQ(area.Left, 1);
+    EXPECT_EQ(area.Top, 1);
+    EXPECT_EQ(area.Bottom, 6);
+
+    ASSERT_EQ(book.CloseBook(file, true), 0);
+    const QJsonObject got = Python(QString::fromUtf8(kDump), file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(J(got["sheets"]), J(QJsonArray({U("表")})));
+    EXPECT_EQ(got["a1"].toString(), QStringLiteral("r1"));
+    EXPECT_TRUE(got["a3"].isNull());
+    EXPECT_EQ(got["a5"].toString(), QStringLiteral("r3"));
+    EXPECT_EQ(J(got["merged"]), J(QJsonArray({"A5:B5"})));
+    EXPECT_EQ(J(got["hiddenrows"]), J(QJsonArray({2})));
+    EXPECT_EQ(J(got["hiddencols"]), J(QJsonArray({false, true})));
+    EXPECT_EQ(got["freeze"].toString(), QStringLiteral("B3"));
+    EXPECT_EQ(got["titles"].toString(), QStringLiteral("$1:$2"));
+    EXPECT_TRUE(got["protected"].toBool());
+    EXPECT_EQ(got["pictures"].toInt(), 1);
+    EXPECT_EQ(J(got["picture"]), J(QJsonArray({0, 0})));
+}
+
+TEST_F(XlsOleBookTest, ABookNotSavedLeavesNoFile)
+{
+    const QString file = dir.filePath(QStringLiteral("none.xlsx"));
+    NewSheet(file);
+    Cells()->Cells(1, 1)->SetText(QStringLiteral("x"));
+    EXPECT_EQ(book.CloseBook(file, false), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(book.Count(), 0);
+    EXPECT_EQ(book.CloseBook(file, false), -1);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(XlsOleBookTest, AContainersWorkbookIsReadAndLeftAsItWas)
+{
+    // A book of our own, embedded as a packaged file.
+    const QString inner = dir.filePath(QStringLiteral("inner.xlsx"));
+    NewSheet(inner);
+    Cells()->Cells(2, 1)->SetText(U("数量"));
+    ASSERT_EQ(book.CloseBook(inner, true), 0);
+    TOLEContent container;
+    container.CreateObjectFromFile(inner);
+    const QByteArray before = container.SaveToStreamEx(false);
+
+    const int index = book.OpenContainerBook(container);
+    ASSERT_GE(index, 0) << book.GetErrorMessage(true).toStdString();
+    const QString name = book.GetBookInfo(index)->FileName;
+    book.SelectBook(name);
+    book.GetSheets()->LoadSheetNames();
+    book.GetSheets()->SelectSheet(U("表"));
+    EXPECT_EQ(Cells()->Cells(2, 1)->GetText(), U("数量"));
+    EXPECT_EQ(book.CloseContainerBook(container), index);
+    EXPECT_EQ(book.Count(), 0);
+    EXPECT_EQ(container.SaveToStreamEx(false), before);
+
+    // A container with a picture holds no workbook.
+    TOLEContent picture;
+    picture.LoadFile(Picture());
+    EXPECT_EQ(book.OpenContainerBook(picture), -1);
+    EXPECT_FALSE(book.GetErrorMessage(true).isEmpty());
+    EXPECT_EQ(book.Count(), 0);
+}
