@@ -1,6 +1,7 @@
 // A fixture sheet of a grid editor written by the sheet print-out into the print book: pages of
 // header rows, body rows and foot rows of page subtotals and totals, memo lines, repeated
 // column blocks, centre lines and formulas that the print book evaluates to the editor's values.
+#include "Openpyxl.h"
 #include "PrintOutFixture.h"
 #include "PrinterFixture.h"
 #include "output/PdfBook.h"
@@ -291,3 +292,38 @@ TEST_F(PrintOutTest, ThePrintedPdfCarriesThePagesAndTheirSums)
 }
 
 } // namespace
+
+TEST_F(PrintOutTest, LinkedCellsReadEachOtherByFormulaInTheAutomationBook)
+{
+    FillRows(3);
+    ctrl = std::make_unique<TZQXlsCtrl>(nullptr);
+    TXlsLink &link = ctrl->Link();
+    link.Active = true;
+    // The rate of the third row reads the quantity of the first, rounded down to one decimal.
+    body->CellForWrite(cQty, 2)->Texts[2] = FormatLinkSet(link, U("CalCG"), 0, 1);
+    body->CellForWrite(cRate, 4)->Texts[2] =
+        FormatLinkGet(link, U("CalCG"), 0, 1, kRoundDown, 1, 1);
+    body->SetEntryText(cRate, 4, QStringLiteral("1"), false);
+    const QString file = zqtest::TempRoot() + QStringLiteral("/linked.xlsx");
+    QFile::remove(file);
+    ASSERT_GE(ctrl->AutoBook().CreateBook(file, 2016, 0), 0);
+    TAXType *entry = ctrl->Entries().GetItem(ctrl->Entries().AddItem());
+    entry->Kind = header.LsTyp;
+    entry->Number = header.LsNo;
+    entry->BookName = file;
+    entry->SheetName = U("土工's");
+    out.Setup(header, ctrl.get(), body, nullptr);
+    out.WriteBooks(xbAuto);
+
+    const QJsonObject got = zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = {ws.cell(r, 1).value: r for r in range(1, ws.max_row + 1)}
+print(json.dumps({'first': rows.get("掘削1"), 'rate': ws.cell(rows.get("掘削3"), 4).value},
+                 ensure_ascii=False))
+)"),
+                                           file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(got["rate"].toString(),
+              QStringLiteral("=ROUNDDOWN('土工''s'!B%1,1)").arg(got["first"].toInt()));
+}

@@ -41,8 +41,17 @@ bool TVistaStyleDialog::Run(QFileDialog::AcceptMode mode, QFileDialog::FileMode 
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::max(0, FilterIndex - 1), filters.first()));
     }
-    if (!DefaultExt.isEmpty())
+    if (!DefaultExt.isEmpty()) {
         dialog.setDefaultSuffix(DefaultExt);
+        // The extension a bare name gets follows the file type the person picks.
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+                static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+                const QRegularExpressionMatch m = pattern.match(filter);
+                if (m.hasMatch())
+                    dialog.setDefaultSuffix(m.captured(1));
+            });
+    }
     const QFileInfo current(FileName);
     QString dir = InitialDir;
     if (dir.isEmpty() && !FileName.isEmpty() && current.isAbsolute())

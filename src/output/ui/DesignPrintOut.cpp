@@ -201,8 +201,7 @@ std::optional<TExcelTarget> TXlsCtrlJob::ExecuteExportDialog(const QString &book
 {
     TExcelDialogSettings &settings = m_ctrl->DialogSettings();
     TVistaSaveDialog dialog(m_owner);
-    // Books are written as .xlsx; the .xls writer is not there yet.
-    SetupExcelDialog(&dialog, ExcelCodes({0}), QStringLiteral("xlsx"), settings.ExportFilter);
+    SetupExcelDialog(&dialog, ExcelCodes({0}), QString(), settings.ExportFilter);
     dialog.Title = QStringLiteral("Ｅｘｃｅｌブックの出力");
     dialog.InitialDir = TExcelDialogSettings::StartFolder(settings.ExportFolder);
     dialog.FileName = bookName;
@@ -215,7 +214,7 @@ std::optional<TExcelTarget> TXlsCtrlJob::ExecuteExportDialog(const QString &book
         file += QLatin1Char('.') + filter.Extension;
     settings.ExportFile = file;
     settings.ExportFilter = dialog.FilterIndex - 1;
-    return TExcelTarget{file, bbXlsx};
+    return TExcelTarget{file, filter.Extension == QLatin1String("xls") ? bbXls : bbXlsx};
 }
 
 QString TXlsCtrlJob::ValueCellsMessage() const

@@ -105,15 +105,15 @@ Extended TXlsOleSheetMethod::GetRowHeight(int row)
 void TXlsOleSheetMethod::SetPrintTitleRows(const QString &rows)
 {
     const auto span = TitleSpan(rows, true);
-    Current().TitleRows = span ? TGridRect{-1, span->first, -1, span->second}
-                               : TGridRect{-1, -1, -1, -1};
+    Current().TitleRows =
+        span ? TGridRect{-1, span->first, -1, span->second} : TGridRect{-1, -1, -1, -1};
 }
 
 void TXlsOleSheetMethod::SetPrintTitleColumns(const QString &cols)
 {
     const auto span = TitleSpan(cols, false);
-    Current().TitleCols = span ? TGridRect{span->first, -1, span->second, -1}
-                               : TGridRect{-1, -1, -1, -1};
+    Current().TitleCols =
+        span ? TGridRect{span->first, -1, span->second, -1} : TGridRect{-1, -1, -1, -1};
 }
 
 QString TXlsOleSheetMethod::AddPictureData(const QByteArray &data, const QSize &size)
@@ -426,7 +426,8 @@ int TXlsOleBook::OpenContainerBook(TObjectContainer &container)
     QFile out(file);
     if (document.isEmpty() || !folder.isValid() || !out.open(QIODevice::WriteOnly) ||
         out.write(document) != document.size()) {
-        SetError(1, XlsFileErrorText(name, QStringLiteral("ブックを持つオブジェクトではありません。")));
+        SetError(
+            1, XlsFileErrorText(name, QStringLiteral("ブックを持つオブジェクトではありません。")));
         return -1;
     }
     out.close();

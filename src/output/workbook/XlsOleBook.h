@@ -4,6 +4,7 @@
 // closed with Save. It does what only a driven program did: pictures, hidden rows and columns,
 // print titles, frozen panes, protection, inserted rows and columns, and reading back widths,
 // heights, border styles and the print area. No program is started and nothing is printed.
+#include "output/workbook/XlsFileBook.h"
 #include "output/workbook/XlsxBook.h"
 
 namespace zq {
@@ -91,8 +92,9 @@ public:
     // The workbook an object container keeps (an .xlsx package) read into a book named after
     // the container's object; -1 with the error kept when it holds none.
     int OpenContainerBook(TObjectContainer &container);
-    // Writes the book back into the container and removes it; -1 when it is not open or
-    // cannot be written.    int CloseContainerBook(TObjectContainer &container);
+    // Removes the container's book; the container keeps its workbook as it was (the model
+    // does not hold all of another program's book). -1 when it is not open.
+    int CloseContainerBook(TObjectContainer &container);
 
 protected:
     void WriteFile(const TXlsModelBook &model, const QString &fileName) override;

@@ -16,6 +16,7 @@
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 
@@ -140,14 +141,28 @@ TEST_F(DesignPrintOutTest, ExcelOutputWritesTheChosenBookAndTellsWhenItCannotBeS
     Trigger(editor.MIExcel);
     ASSERT_TRUE(messages->shown.empty()) << messages->shown.front().text.toStdString();
     EXPECT_TRUE(editor.isEnabled());
-    const QString written = book + QStringLiteral(".xlsx");
-    ASSERT_TRUE(QFile::exists(written));
-    const TImportTable table = ReadBookSheet(written, 0);
-    QStringList names;
-    for (const QStringList &row : table.Rows)
-        names << row.value(cName - 1);
-    EXPECT_TRUE(names.contains(U("掘削4")));
-    EXPECT_TRUE(names.contains(U("合計")));
+    // The second time the person picks the .xls type.
+    AnswerModal<QFileDialog>([&](QFileDialog &dialog) {
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(1);
+        Q_EMIT types->activated(1);
+        Q_EMIT types->textActivated(types->currentText());
+        ChooseFile(&dialog, book);
+        static_cast<QDialog &>(dialog).accept();
+    });
+    Trigger(editor.MIExcel);
+    ASSERT_TRUE(messages->shown.empty()) << messages->shown.front().text.toStdString();
+    for (const char *type : {".xlsx", ".xls"}) {
+        const QString written = book + QLatin1String(type);
+        ASSERT_TRUE(QFile::exists(written)) << type;
+        const TImportTable table = ReadBookSheet(written, 0);
+        QStringList names;
+        for (const QStringList &row : table.Rows)
+            names << row.value(cName - 1);
+        EXPECT_TRUE(names.contains(U("掘削4"))) << type;
+        EXPECT_TRUE(names.contains(U("合計"))) << type;
+    }
 
     // A folder that went away between the choice and the save: the book is not written and
     // the user reads why.
