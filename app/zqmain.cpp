@@ -1,5 +1,6 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
+#include "calcsheets/ui/FrmLsEdit.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
@@ -115,6 +116,10 @@ int main(int argc, char **argv)
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
     RegisterStandardTables(editors, db);
+    DesignCommandServices().SheetSettings = [&db] {
+        return std::unique_ptr<ISheetSettingsDialog>(
+            std::make_unique<calcsheets::TLsEditDialog>(db, nullptr));
+    };
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };

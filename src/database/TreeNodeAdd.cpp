@@ -4,6 +4,7 @@
 #include "database/DbZQ.h"
 #include "database/MasterLists.h"
 #include "database/MaterialRows.h"
+#include "database/UnitRowsFromMaster.h"
 #include "database/WorkTree.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
@@ -20,12 +21,6 @@ constexpr int kQuantityClass = 0x30000;
 const QString kCalc = QStringLiteral("%blcalc");
 const QString kEstima = QStringLiteral("%blwebestima");
 const QString kBunrui = QStringLiteral("%seki_kou_bunrui");
-
-// The formula of a row: a multi-line element (a formula holding "=" is stored so).
-QString FormulaText(const TXMLTag &doc, TXMLNode *calc)
-{
-    return doc.ReadText(calc, QStringLiteral("%txt"));
-}
 
 bool IsBlank(const QString &text)
 {
@@ -229,141 +224,41 @@ void TDbZQ::AddTreeNodeRecord(IWorkTree &tree, TDesignNode *handle, const QStrin
 void TDbZQ::AddUnitPriceSheet(TTrObj &node, const QString &unitCode, TDbTblTool &tool,
                               const QString &date, qint16 system, const QString &city, bool linked)
 {
-    const IFormulaServices &formula = Formula();
     TLsObj *sheet = AddLsObj(node, skPriceBreakdown);
     if (!sheet)
         return;
     AddListRecord(node, *sheet, tool);
     const QString nodeCode =
         node.TrXml->ReadString(node.TrXml->FindNode(node.TrXml->FindRoot(), {kEstima}), kBunrui);
-    bool sheetIncomplete = false;
-    QString sheetRounding;
-    TPooledTable<TTblTSM> masters(tool, std::nullopt, true);
-    masters->SelectIndex(1);
-    masters->SetRange({system, city, unitCode}, {system, city, unitCode});
-    TPooledTable<TTblTLW> rows(tool, std::nullopt, true);
-    rows->SelectIndex(0);
-    for (masters->First(); !masters->Eof(); masters->Next()) {
-        masters->ReadRecord();
-        if (masters->GetString(tsmSTARTYMD) > date || masters->GetString(tsmQUITYMD) < date)
-            continue;
-        TXMLTag doc;
-        doc.SetTagText(masters->GetString(tsmTANISANSIKI));
-        TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {kCalc});
-        const qint32 level = masters->GetSmallint(tsmTANILEVEL);
-        const qint32 order = masters->GetInteger(tsmTANIORDER);
-        const qint32 no = rows->NewIntegerKey(tlwTANSLISTNO);
-        rows->Append();
-        rows->SetInteger(tlwTANSLISTNO, no);
-        rows->SetSmallint(tlwTANSLISTLEVEL, qint16(level));
-        rows->SetInteger(tlwPARENTNO, 0);
-        rows->SetInteger(tlwTANSLISTORDER, order);
-        rows->SetInteger(tlwSUMLISTNO, sheet->LsNo);
-        rows->SetInteger(tlwRENKEICODE, 0);
-        rows->SetInteger(tlwDELCOUNT, 0);
-        rows->SetSmallint(tlwSENTAKUSIGN, 1);
-        rows->SetString(tlwTANSLISTKUBN, SheetKindCode(sheet->LsTyp));
-        rows->SetString(tlwZAIRCODE, masters->GetString(tsmZAIRCODE));
-        rows->SetString(tlwTANICODE, masters->GetString(tsmTANICODE));
-        for (int f = tlwTANSLISTNAME; f <= tlwTANSLISTTEKIYO; ++f)
-            rows->SetString(f, QString());
-        rows->SetSmallint(tlwTANSLISTKOJO, 0);
-        for (int f = tlwTANSLISTNUM1; f <= tlwZENKTANSPLANNUM; ++f)
-            rows->SetFloat(f, 0);
-        rows->SetSmallint(tlwZENKVOLEXIST, 0);
-        rows->SetSmallint(tlwKONKVOLEXIST, 0);
-        rows->SetString(tlwTANSLISTANSWER, QString());
-        rows->SetFlag(22, masters->GetFlag(22));
-        rows->SetFlag(23, masters->GetFlag(23));
-        if (level != 0 || order != 0) {
-            rows->SetSmallint(tlwSENTAKUSIGN, node.TrStd == 1 || linked ? 0 : 1);
-            QString zairCode = masters->GetString(tsmZAIRCODE);
-            bool materialFound = false;
-            {
-                TPooledTable<TTblZAM> materials(tool, std::nullopt, true);
-                if (SeekValidMaterial(*materials, system, city, zairCode, date)) {
-                    materialFound = true;
-                    if (doc.ReadString(calc, QStringLiteral("%alt")).isEmpty())
-                        doc.WriteString(calc, materials->GetString(zamZAIRNAME),
-                                        QStringLiteral("%alt"));
-                    rows->SetString(tlwTANSLISTKIKA, materials->GetString(zamZAIRKIKA));
-                    if (doc.ReadString(calc, QStringLiteral("%unt")).isEmpty())
-                        doc.WriteString(calc, materials->GetString(zamZAIRTANI),
-                                        QStringLiteral("%unt"));
-                    zairCode = materials->GetString(zamZAIRCODE);
-                    for (int i = 0; i < 4; ++i)
-                        rows->SetFlag(26 + i, materials->GetFlag(i));
-                    WriteSoilRates(doc, materials->GetFlag(0), materials->GetFlag(1));
-                    rows->SetFlag(rfMaterialKind, materials->GetSmallint(zamZAIRDIST));
-                }
-            }
-            if (!materialFound)
-                NewZairCode(WorkId(), zairCode, true);
-            rows->SetString(tlwTANSLISTNAME, doc.ReadString(calc, QStringLiteral("%alt")));
-            rows->SetString(tlwZAIRCODE, zairCode);
-            doc.WriteString(calc, zairCode, QStringLiteral("%zcd"));
-            rows->SetString(tlwCONVERTTBL,
-                            formula.UnitRowConversion(masters->GetString(tsmCONVERTTBL)));
-            TLsObj rowSheet = *sheet;
-            QString rowRounding;
-            formula.MergeSheetRounding(rowSheet, TSheetRounding::Totals,
-                                       {masters->GetString(tsmTANIMARUME)}, rowRounding);
-            rows->SetString(tlwTANSLISTMARUME, rowRounding);
-            const QString answer = masters->GetString(tsmANSWERVAR);
-            const std::optional<Extended> quantity =
-                formula.UnitRowQuantity(FormulaText(doc, calc), answer, rowRounding,
-                                        GlobalSettings.BasicSysAnsCaseSensitive);
-            rows->SetFloat(tlwTANSLISTNUM1, quantity.value_or(0));
-            rows->SetString(tlwTANSLISTANSWER, answer);
-            rows->SetFlag(rfIncomplete, quantity ? 0 : 1);
-            sheetIncomplete = sheetIncomplete || !quantity;
-            if (node.TrStd != 1) {
-                TXMLNode *estima = doc.ForceNode(doc.ForceRoot(), {kEstima});
-                doc.WriteString(estima, QStringLiteral("9"), QStringLiteral("%seki_taikeck"));
-                doc.WriteString(estima,
-                                order > 0 ? NextRowClassification(tool, nodeCode, sheet->LsNo)
-                                          : QString(),
-                                kBunrui);
-            }
-        } else {
-            rows->SetSmallint(tlwSENTAKUSIGN, 1);
-            formula.MergeSheetRounding(*sheet, TSheetRounding::Columns,
-                                       {masters->GetString(tsmTANIMARUME)}, sheetRounding);
-            const qint32 fig = doc.ReadInteger(calc, QStringLiteral("%fig"), 0);
-            TPooledTable<TTblFGM> figures(tool, std::nullopt, true);
-            figures->SelectIndex(0);
-            if (fig != 0 && figures->FindKey({fig})) {
-                figures->ReadRecord();
-                TPooledTable<TTblFGW> target(tool, std::nullopt, true);
-                target->SelectIndex(0);
-                const qint32 figNo = target->NewIntegerKey(fgwFIGRCODE);
-                target->Append();
-                target->SetInteger(fgwFIGRCODE, figNo);
-                target->SetInteger(fgwDELCOUNT, 0);
-                target->SetSmallint(fgwSENTAKUSIGN, 1);
-                target->SetString(fgwFIGRNAME, figures->GetString(fgmFIGRNAME));
-                target->SetSmallint(fgwFIGRKUBN, figures->GetSmallint(fgmFIGRKUBN));
-                target->SetString(fgwFIGRFORM, figures->GetString(fgmFIGRFORM));
-                target->SetVariant(fgwFIGRINFO, figures->GetVariant(fgmFIGRINFO));
-                target->Post();
-                doc.WriteInteger(calc, figNo, QStringLiteral("%fig"));
-            }
-        }
-        rows->SetString(tlwTANSLISTSANSIKI, doc.GetTagText());
-        rows->Post();
-    }
+    TUnitRowsOptions options;
+    options.Date = date;
+    options.MaterialSystem = system;
+    options.MaterialCity = city;
+    const qint32 sumListNo = sheet->LsNo;
+    options.Material = [&](TTblTLW &row, TXMLTag &doc, qint32 order) {
+        row.SetSmallint(tlwSENTAKUSIGN, node.TrStd == 1 || linked ? 0 : 1);
+        if (node.TrStd == 1)
+            return;
+        TXMLNode *estima = doc.ForceNode(doc.ForceRoot(), {kEstima});
+        doc.WriteString(estima, QStringLiteral("9"), QStringLiteral("%seki_taikeck"));
+        doc.WriteString(estima,
+                        order > 0 ? NextRowClassification(tool, nodeCode, sumListNo) : QString(),
+                        kBunrui);
+    };
+    const TUnitRowsResult result =
+        AppendUnitRowsFromMaster(*this, tool, *sheet, {system, city, unitCode}, options);
     TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
     sheets->SelectIndex(0);
     if (sheets->FindKey({sheet->LsNo})) {
         sheets->ReadRecord();
         sheets->Edit();
-        if (!sheetRounding.isEmpty())
-            sheets->SetString(slwSUMLISTMARUME, sheetRounding);
-        if (sheetIncomplete)
+        if (!result.SheetRounding.isEmpty())
+            sheets->SetString(slwSUMLISTMARUME, result.SheetRounding);
+        if (result.Incomplete)
             sheets->SetFlag(slfIncomplete, 1);
         sheets->Post();
     }
-    if (sheetIncomplete)
+    if (result.Incomplete)
         sheet->LsMrk |= 4;
 }
 

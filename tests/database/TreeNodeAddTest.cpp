@@ -4,12 +4,14 @@
 #include "TestTree.h"
 
 #include "database/DbTblTool.h"
+#include "database/UnitRowsFromMaster.h"
 #include "foundation/ZQRegistry.h"
 
 #include <QScopeGuard>
 
 using namespace zq;
 using namespace zqtest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -175,6 +177,104 @@ TEST_P(TreeNodeAddTest, PriceSheetRowsComeFromTheUnitQuantityMaster)
     rows->Last();
     rows->ReadRecord();
     EXPECT_FALSE(rows->GetString(tlwZAIRCODE).isEmpty());
+}
+
+TEST_P(TreeNodeAddTest, AStandardDrawingReplacesTheSheetsUnitRows)
+{
+    // Master rows of drawing U1: the root with a figure and its roundings, then materials.
+    const auto master = [&](int no, int level, int order, const char *zair, const char *answer,
+                            const char *calc, const char *quit = "99999999") {
+        TTblTSM t(&Db());
+        t.Open();
+        t.Append();
+        t.SetInteger(tsmSYSTEMKUBN, 1);
+        t.SetString(tsmJICHITAICODE, QStringLiteral("99999"));
+        t.SetInteger(tsmTANINO, no);
+        t.SetString(tsmSTARTYMD, QStringLiteral("00000000"));
+        t.SetString(tsmQUITYMD, QString::fromLatin1(quit));
+        t.SetInteger(tsmTANILEVEL, level);
+        t.SetString(tsmTANICODE, QStringLiteral("U1"));
+        t.SetInteger(tsmTANIORDER, order);
+        t.SetString(tsmZAIRCODE, QString::fromLatin1(zair));
+        t.SetString(tsmANSWERVAR, QString::fromUtf8(answer));
+        t.SetString(tsmTANIMARUME, level == 0 ? QStringLiteral("%smcal=1\n%sketa=1") : QString());
+        t.SetString(tsmTANISANSIKI,
+                    QStringLiteral("%blcalc\n") + QString::fromUtf8(calc) + u"\n/%blcalc"_s);
+        t.Post();
+        t.Close();
+    };
+    master(1, 0, 0, "", "", "%fig=5");
+    master(2, 1, 1, "Z1", "1,234", "%txt=5 = B"); // the number beats the formula
+    master(3, 1, 2, "Z9", "B", "%txt=2.5 = B");   // the formula's variable
+    master(4, 1, 3, "", "C", "%txt=1 = B");       // neither: unresolved
+    master(5, 1, 4, "Z1", "7", "", "00000001");   // out of its dates
+    {
+        TTblFGM figures(&Db());
+        figures.Open();
+        figures.Append();
+        figures.SetInteger(fgmFIGRCODE, 5);
+        figures.SetString(fgmFIGRNAME, QStringLiteral("断面図"));
+        figures.Post();
+        TTblZAM materials(&Db());
+        materials.Open();
+        materials.Append();
+        materials.SetInteger(zamSYSTEMKUBN, 1);
+        materials.SetString(zamJICHITAICODE, QStringLiteral("00000"));
+        materials.SetString(zamZAIRCODE, QStringLiteral("Z1"));
+        materials.SetString(zamSTARTYMD, QStringLiteral("00000000"));
+        materials.SetString(zamQUITYMD, QStringLiteral("99999999"));
+        materials.SetString(zamZAIRNAME, QStringLiteral("砕石"));
+        materials.SetString(zamZAIRKIKA, QStringLiteral("RC-40"));
+        materials.Post();
+    }
+    std::unique_ptr<TTrObj> item = NewTrObj(4);
+    TTrObj &node = *item;
+    node.LsList = std::make_unique<TLsObjOwnList>();
+    TLsObj &sheet = *AddLsObj(node, SetSheetKindVariant(skUnitQuantityCalc, 0x100));
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    db.AddListRecord(node, sheet, tool);
+    const auto rows = [&] {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(1);
+        t->SetRange({sheet.LsNo}, {sheet.LsNo});
+        QStringList got;
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            TXMLTag doc;
+            doc.SetTagText(t->GetString(tlwTANSLISTSANSIKI));
+            got << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                       .arg(t->GetInteger(tlwTANSLISTORDER))
+                       .arg(t->GetString(tlwTANSLISTNAME))
+                       .arg(double(t->GetFloat(tlwTANSLISTNUM1)))
+                       .arg(t->GetFlag(rfIncomplete))
+                       .arg(t->GetString(tlwZAIRCODE).isEmpty() ? u"-"_s : u"code"_s)
+                       .arg(
+                           doc.ReadString(doc.FindNode(doc.FindRoot(), {u"%blcalc"_s}), u"%fig"_s));
+        }
+        return got;
+    };
+    const TUnitMasterKey drawing{1, QStringLiteral("99999"), QStringLiteral("U1")};
+    const TUnitRowsResult first = ApplyStandardDrawing(db, sheet, drawing);
+    EXPECT_EQ(sheet.LsTyp, skUnitQuantityCalc) << "the base kind";
+    EXPECT_TRUE(first.Incomplete);
+    EXPECT_FALSE(first.SheetRounding.isEmpty());
+    const QStringList once = rows();
+    ASSERT_EQ(once.size(), 4);
+    const QString figure = once.at(0).section(u':', 5);
+    EXPECT_NE(figure, QString()) << "the figure is the work's copy";
+    EXPECT_EQ(once.mid(1),
+              (QStringList{u"1:砕石:1234:0:code:"_s, u"2::2.5:0:code:"_s, u"3::0:1:code:"_s}));
+    // Applied again the old rows go; a drawing with no row valid at the date is refused first.
+    ApplyStandardDrawing(db, sheet, drawing);
+    EXPECT_EQ(rows().size(), 4);
+    try {
+        ApplyStandardDrawing(db, sheet, {1, QStringLiteral("99999"), QStringLiteral("NONE")});
+        ADD_FAILURE() << "refused";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), kNoValidDrawingRows);
+    }
+    EXPECT_EQ(rows().size(), 4);
 }
 
 ZQ_DB_TEST_SUITE(TreeNodeAddTest);

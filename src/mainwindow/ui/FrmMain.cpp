@@ -7,6 +7,7 @@
 #include "controls/ui/VstView.h"
 #include "controls/ui/WaitWindowHost.h"
 #include "database/DbAlias.h"
+#include "database/DbTblTool.h"
 #include "database/DesignClass.h"
 #include "database/ui/FrmGyomukubn.h"
 #include "foundation/ExeCall.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/ui/FrmConfig.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -905,8 +907,83 @@ void TFrmMain::CalcAdd(int kind)
     TReentryGuard guard(m_addGuard);
     if (!guard.Entered())
         return;
-    ShowInfo(QStringLiteral("「%1」を追加する計算書の設定は、まだ用意されていません。")
-                 .arg(SheetKindName(kind, 0xFFF000)));
+    const auto &make = DesignCommandServices().SheetSettings;
+    if (!make) {
+        ShowInfo(QStringLiteral("「%1」を追加する計算書の設定は、まだ用意されていません。")
+                     .arg(SheetKindName(kind, 0xFFF000)));
+        return;
+    }
+    TVstNode *focused = m_tree->GetFocused();
+    TTrObj *record = Disp().Record(focused);
+    if (!record)
+        return;
+    TVstNode *target = focused;
+    if (SheetKindEditor(kind) == 865 && record->TrLvl == 4 && focused->GetParent())
+        target = focused->GetParent();
+    TTrObj &node = *Disp().Record(target);
+    TLsObj *sheet = AddLsObj(node, kind);
+    if (!sheet)
+        return;
+    {
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        m_db.AddListRecord(node, *sheet, tool);
+    }
+    std::unique_ptr<ISheetSettingsDialog> dialog = make();
+    dialog->Setup(m_tree, focused, &node, nullptr, *sheet, nullptr, 1);
+    if (dialog->ShowModal(this) != 1) {
+        // The sheet existed for the dialog only.
+        m_db.DeleteList(*sheet);
+        for (int i = node.LsList->Count() - 1; i >= 0; --i)
+            if ((*node.LsList)[i] == sheet) {
+                node.LsList->Delete(i);
+                break;
+            }
+        RefreshMenuState(m_db.Modified);
+        return;
+    }
+    TBusyCursor busy;
+    List().SaveSheetOrder(target, false);
+    m_db.RefreshIncompleteMarks(Disp(), TVstDisp::HandleOf(target), Disp().GetSyukeiLs(target),
+                                nullptr, false);
+    if (SheetKindGroup(sheet->LsTyp) == 0xA0000)
+        Disp().RecalcAfterEdit(focused, 10, sheet);
+    else if (SheetKindGroup(sheet->LsTyp) == 0x90000 && dialog->StandardDrawingChosen())
+        Disp().RecalcAfterEdit(focused, 2, sheet);
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    ShowNodeSheets(m_tree->GetFocused());
+    m_db.Modified = true;
+    RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::EditSheetSettings()
+{
+    TVstNode *node = m_shown;
+    const int row = CurrentListRow();
+    TLsObj *sheet = row >= 0 && row < List().Count() ? List().Sheet(row) : nullptr;
+    if (!node || !sheet)
+        return;
+    const int base = SheetKindBase(sheet->LsTyp);
+    if (base == skCover || base == skSubCover || base == skContents || base == skOriginalSummary ||
+        base == skDesignSummary)
+        return;
+    const auto &make = DesignCommandServices().SheetSettings;
+    if (!make) {
+        NotReady(QStringLiteral("MIEditor"));
+        return;
+    }
+    std::unique_ptr<ISheetSettingsDialog> dialog = make();
+    dialog->Setup(m_tree, node, Disp().Record(node), nullptr, *sheet, nullptr, 4);
+    if (dialog->ShowModal(this) != 1)
+        return;
+    TBusyCursor busy;
+    if (SheetKindGroup(sheet->LsTyp) == 0xA0000)
+        Disp().RecalcAfterEdit(node, 10, sheet);
+    else if (SheetKindGroup(sheet->LsTyp) == 0x90000 && dialog->StandardDrawingChosen())
+        Disp().RecalcAfterEdit(node, 2, sheet);
+    ShowNodeSheets(node);
+    m_db.Modified = true;
 }
 
 void TFrmMain::OpenSheetEditor(int row)

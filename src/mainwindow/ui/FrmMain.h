@@ -193,6 +193,8 @@ private:
     void AddInsertItems(QMenu *menu, const QString &after, bool separator,
                         const std::vector<TInsertKind> &kinds);
     void CalcAdd(int kind);
+    // "変更" on the sheet list: the selected sheet's settings.
+    void EditSheetSettings();
     void SetListStyle(int style);
     int ListStyle() const;
     QString ListLayoutValueName() const;

@@ -270,7 +270,7 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
             if (r && r->TrLvl > 0 && EditTreeItem(node, 3))
                 refreshList();
         } else if (list()) {
-            NotReady(QStringLiteral("MIEditor"));
+            EditSheetSettings();
         }
     });
     guarded("MIReCalc", [this] { MIReCalcClick(); });

@@ -11,6 +11,9 @@ class QWidget;
 
 namespace zq {
 
+namespace calcsheets {
+class TCalcItem;
+}
 struct TLsObj;
 struct TMarume;
 struct TTrObj;
@@ -39,15 +42,19 @@ public:
     virtual int Execute(QWidget *editor) = 0;
 };
 
-// "計算書の設定": edits Sheet in place.
+// "計算書の設定" (mode 4) and "計算書の追加" (mode 1): edits Sheet in place. TrObj is the node's
+// record, EditorSheet the sheet of the editor that opens it, CalcRec an embedding formula
+// sheet's record whose buffers take the settings instead of the work tables (each may be null).
 class ISheetSettingsDialog
 {
 public:
     virtual ~ISheetSettingsDialog() = default;
-    virtual void Setup(TVstView *tree, TVstNode *node, int mode, TLsObj &sheet,
-                       const TLsObj &reference, TTrObj *item) = 0;
+    virtual void Setup(TVstView *tree, TVstNode *node, TTrObj *trObj, const TLsObj *editorSheet,
+                       TLsObj &sheet, calcsheets::TCalcItem *calcRec, int mode) = 0;
     // 1 OK.
     virtual int ShowModal(QWidget *owner) = 0;
+    // A standard drawing was taken from the unit-quantity master (the sheet's rows were rebuilt).
+    virtual bool StandardDrawingChosen() const = 0;
 };
 
 // "丸め設定": edits Marume in place.

@@ -904,7 +904,8 @@ void TFrmDesign::MILsEditClick()
     std::unique_ptr<ISheetSettingsDialog> dialog = make();
     // The dialog edits a copy, so that a cancelled one changes nothing.
     TLsObj edited = FLsData;
-    dialog->Setup(FTree, FNode, 4, edited, FLsData, GetNodeData());
+    dialog->Setup(FTree, FNode, GetNodeData(), &FLsData, edited,
+                  FEmbedded ? static_cast<calcsheets::TCalcItem *>(FHostRow) : nullptr, 4);
     if (dialog->ShowModal(this) != 1)
         return;
     FLsData = edited;

@@ -480,12 +480,17 @@ struct ScriptedMarume : IMarumeDialog
 struct ScriptedSettings : ISheetSettingsDialog
 {
     int result = 1;
-    void Setup(TVstView *, TVstNode *, int mode, TLsObj &sheet, const TLsObj &, TTrObj *) override
+    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *editorSheet, TLsObj &sheet,
+               calcsheets::TCalcItem *calcRec, int mode) override
     {
         EXPECT_EQ(mode, 4);
+        EXPECT_EQ(calcRec, nullptr) << "a sheet of the work tables";
+        ASSERT_NE(editorSheet, nullptr);
+        EXPECT_EQ(editorSheet->LsNo, sheet.LsNo) << "the editor's own sheet";
         sheet.LsNam = QStringLiteral("新しい名前");
     }
     int ShowModal(QWidget *) override { return result; }
+    bool StandardDrawingChosen() const override { return false; }
 };
 
 TEST(FrmDesignCommands, SettingsAndRoundingDialogsApplyOnlyOnOk)

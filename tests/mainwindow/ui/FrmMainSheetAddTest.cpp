@@ -1,0 +1,157 @@
+// Edit > 追加 > a sheet kind and Edit > 変更 on the sheet list of the main window on the sample
+// design, with the real sheet settings dialog: OK keeps the sheet, Cancel leaves no row.
+#include "GuiWait.h"
+#include "MainFormFixture.h"
+#include "calcsheets/ui/FrmLsEdit.h"
+#include "database/DesignTables.h"
+#include "mainwindow/LsvDisp.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+using namespace zq;
+using calcsheets::TFrmLsEdit;
+
+namespace {
+
+class FrmMainSheetAddTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        DesignCommandServices().SheetSettings = [this] {
+            return std::unique_ptr<ISheetSettingsDialog>(
+                std::make_unique<calcsheets::TLsEditDialog>(m_db, nullptr));
+        };
+    }
+    void TearDown() override
+    {
+        DesignCommandServices().SheetSettings = nullptr;
+        MainFormTest::TearDown();
+    }
+    TVstNode *Select(const QString &caption)
+    {
+        for (TVstNode *n : form->Tree()->GetAllItems())
+            if (n->Text().startsWith(caption)) {
+                form->Tree()->setFocus();
+                form->Tree()->SelectNodes({n}, true, false);
+                EXPECT_TRUE(zqtest::WaitUntil([&] { return form->ShownNode() == n; }));
+                return n;
+            }
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    }
+    // Runs Command; Act gets the settings dialog it opens (closed by Act or cancelled after).
+    bool WithDialog(const std::function<void()> &command,
+                    const std::function<void(TFrmLsEdit &)> &act)
+    {
+        bool seen = false;
+        std::function<void()> poll = [&] {
+            if (auto *d = qobject_cast<TFrmLsEdit *>(QApplication::activeModalWidget())) {
+                seen = true;
+                act(*d);
+                if (d->isVisible())
+                    d->reject();
+                return;
+            }
+            QTimer::singleShot(20, poll);
+        };
+        QTimer::singleShot(20, poll);
+        command();
+        CommandGuard().Clear();
+        return seen;
+    }
+    QAction *InsertItem(const QString &name)
+    {
+        form->MIEditClick();
+        for (QAction *a : form->Menu(QStringLiteral("MIInsert"))->actions())
+            if (a->data().isValid() && a->text() == name)
+                return a;
+        return nullptr;
+    }
+    // The node's live sheet rows named Name.
+    int SheetRows(qint32 treeNo, const QString &name)
+    {
+        TTblSLW t(&Db());
+        t.DeclareWork(m_db.WorkId());
+        t.Open();
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.ReadRecord();
+            n += t.GetInteger(slwTREENO) == treeNo && t.GetInteger(slwDELCOUNT) == 0 &&
+                 t.GetString(slwLISTNAME) == name;
+        }
+        t.Close();
+        return n;
+    }
+
+    zqtest::MessageScript script;
+};
+
+TEST_P(FrmMainSheetAddTest, AddingASheetKeepsItOnOkOnly)
+{
+    TVstNode *item = Select(QStringLiteral("掘削(軟岩)"));
+    ASSERT_TRUE(item);
+    TVstNode *node = item->GetParent(); // a general sheet of a 細別 belongs to its 種別
+    const qint32 treeNo = form->Disp().Record(node)->TrNo;
+    const int sheets = form->Disp().Record(node)->LsList->Count();
+    const QString name = QStringLiteral("追加した計算書");
+    struct Case
+    {
+        bool ok;
+        int rows;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.ok ? "OK" : "cancel");
+        QAction *item = InsertItem(QStringLiteral("一般計算書"));
+        ASSERT_TRUE(item);
+        const bool opened =
+            WithDialog([item] { item->trigger(); },
+                       [&](TFrmLsEdit &d) {
+                           EXPECT_EQ(d.windowTitle(), QStringLiteral("計算書の追加"));
+                           EXPECT_EQ(d.BtnOK->text(), QStringLiteral("追　加"));
+                           d.EdtListName->setText(name);
+                           if (c.ok)
+                               d.BtnOK->click();
+                       });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(script->shown.empty()) << script->shown.front().text.toStdString();
+        EXPECT_EQ(SheetRows(treeNo, name), c.rows);
+        EXPECT_EQ(form->Disp().Record(node)->LsList->Count(), sheets + c.rows);
+    }
+}
+
+TEST_P(FrmMainSheetAddTest, ChangeOnTheSheetListOpensTheSettings)
+{
+    TVstNode *node = Select(QStringLiteral("掘削(土砂)"));
+    ASSERT_TRUE(node);
+    QTest::mouseClick(form->SheetList()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    zqtest::RunEvents(20);
+    ASSERT_TRUE(form->SheetList()->hasFocus());
+    const TLsObj *sheet = (*form->Disp().Record(node)->LsList)[0];
+    const QString renamed = sheet->LsNam + QStringLiteral("（改）");
+    const bool opened = WithDialog([this] { form->Action(QStringLiteral("MIEditor"))->trigger(); },
+                                   [&](TFrmLsEdit &d) {
+                                       EXPECT_EQ(d.windowTitle(), QStringLiteral("計算書の設定"));
+                                       EXPECT_EQ(d.BtnOK->text(), QStringLiteral("設　定"));
+                                       d.EdtListName->setText(renamed);
+                                       d.BtnOK->click();
+                                   });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(sheet->LsNam, renamed);
+    EXPECT_EQ(SheetRows(form->Disp().Record(node)->TrNo, renamed), 1);
+    EXPECT_TRUE(m_db.Modified);
+}
+
+// The window on the embedded database; the settings store runs on both back ends in its own tests.
+INSTANTIATE_TEST_SUITE_P(Db, FrmMainSheetAddTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+
+} // namespace
