@@ -1,5 +1,6 @@
 // Saving a design of about 50 MB of table files as a design file and opening it again, beside
-// zip and unzip of the very same files with the same password, in one run.
+// zip and unzip of the very same files with the same password, in one run; the same at about
+// 5 MB shows how each side grows with ten times the data.
 #include "database/DbAlias.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
@@ -56,34 +57,49 @@ public:
 
 zqbench::SilentMessages g_messages;
 TDbZQ *g_db = nullptr;
-QString g_folder;
-QString g_design;
-QString g_zip;
-QString g_files; // the design file's contents, unpacked
 const QString kZipPassword = QStringLiteral("bench-pass");
 
-// Calculation rows with long formula texts until the table files hold about Megabytes.
-void FillWork(int megabytes)
+// Calculation rows with long formula texts: this many make about 50 MB of table files.
+constexpr int kRowsOf50MB = 68 * 1024 * 1024 / 1200;
+
+// One size of design: its file, the zip of the same files and those files unpacked.
+struct TDesignCase
+{
+    int rows = 0; // calculation rows added to the sample design
+    QString design;
+    QString zip;
+    QString files;
+};
+std::map<int, TDesignCase> g_cases; // by megabytes
+int g_rowsInWork = 0;
+
+// Gives the work exactly Rows added calculation rows, appending or deleting the difference.
+void SetAddedRows(int count)
 {
     TDbTblTool tool(g_db);
     tool.SetWorkNo(g_db->WorkId());
     TTblCLW *rows = tool.GetWorkTable<TTblCLW>(true);
-    const QString text = QStringLiteral("掘削土量＝延長×断面積（測点No.%1）").repeated(12);
-    const int count = megabytes * 1024 * 1024 / 1200;
-    TMyTransaction tx(*g_db);
-    for (int i = 0; i < count; ++i) {
-        rows->Append();
-        rows->SetInteger(clwCALCLISTNO, 100000 + i);
-        rows->SetInteger(clwSUMLISTNO, 1);
-        rows->SetInteger(clwCALCLISTORDER, i);
-        rows->SetInteger(clwRENKEICODE, 0);
-        rows->SetInteger(clwDELCOUNT, 0);
-        rows->SetString(rows->IndexOfField(QStringLiteral("CALCLISTNAME")), text.arg(i));
-        rows->SetString(rows->IndexOfField(QStringLiteral("CALCLISTTEKIYO")), text.arg(i));
-        rows->Post();
+    if (count < g_rowsInWork) {
+        g_db->Run(QStringLiteral("DELETE FROM %1 WHERE CALCLISTNO >= ?").arg(rows->TableName()),
+                  {100000 + count});
+    } else {
+        const QString text = QStringLiteral("掘削土量＝延長×断面積（測点No.%1）").repeated(12);
+        TMyTransaction tx(*g_db);
+        for (int i = g_rowsInWork; i < count; ++i) {
+            rows->Append();
+            rows->SetInteger(clwCALCLISTNO, 100000 + i);
+            rows->SetInteger(clwSUMLISTNO, 1);
+            rows->SetInteger(clwCALCLISTORDER, i);
+            rows->SetInteger(clwRENKEICODE, 0);
+            rows->SetInteger(clwDELCOUNT, 0);
+            rows->SetString(rows->IndexOfField(QStringLiteral("CALCLISTNAME")), text.arg(i));
+            rows->SetString(rows->IndexOfField(QStringLiteral("CALCLISTTEKIYO")), text.arg(i));
+            rows->Post();
+        }
+        tx.Commit();
     }
-    tx.Commit();
     tool.ReleaseTable(rows);
+    g_rowsInWork = count;
 }
 
 qint64 FolderBytes(const QString &folder)
@@ -107,43 +123,45 @@ bool Run(const QString &program, const QStringList &args, const QString &dir)
 
 void BM_SaveDesign(benchmark::State &state)
 {
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
+    SetAddedRows(c.rows);
     TQuietHost host;
     for (auto _ : state)
-        TDesignFileIO(*g_db, host).Write(g_design);
-    state.counters["MB"] = double(FolderBytes(g_files)) / (1024 * 1024);
+        TDesignFileIO(*g_db, host).Write(c.design);
+    state.counters["MB"] = double(FolderBytes(c.files)) / (1024 * 1024);
 }
-BENCHMARK(BM_SaveDesign)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ZipSameFiles(benchmark::State &state)
 {
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (zip.isEmpty()) {
         state.SkipWithError("zip is not installed");
         return;
     }
     for (auto _ : state) {
-        QFile::remove(g_zip);
+        QFile::remove(c.zip);
         if (!Run(zip,
                  {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"), kZipPassword,
-                  g_zip, QStringLiteral(".")},
-                 g_files))
+                  c.zip, QStringLiteral(".")},
+                 c.files))
             state.SkipWithError("zip failed");
     }
 }
-BENCHMARK(BM_ZipSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenDesign(benchmark::State &state)
 {
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
     TQuietHost host;
     for (auto _ : state)
-        TDesignFileIO(*g_db, host).Read(g_design, TDesignReadKind::ReferenceWork);
+        TDesignFileIO(*g_db, host).Read(c.design, TDesignReadKind::ReferenceWork);
 }
-BENCHMARK(BM_OpenDesign)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UnzipSameFiles(benchmark::State &state)
 {
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty() || !QFileInfo::exists(g_zip)) {
+    if (unzip.isEmpty() || !QFileInfo::exists(c.zip)) {
         state.SkipWithError("unzip or the zip file is missing");
         return;
     }
@@ -151,11 +169,19 @@ void BM_UnzipSameFiles(benchmark::State &state)
     for (auto _ : state)
         if (!Run(unzip,
                  {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"), kZipPassword,
-                  g_zip, QStringLiteral("-d"), out.path()},
+                  c.zip, QStringLiteral("-d"), out.path()},
                  out.path()))
             state.SkipWithError("unzip failed");
 }
-BENCHMARK(BM_UnzipSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The small case takes more rounds for a steady time; megabytes are the argument.
+#define DESIGN_BENCH(name)                                                                         \
+    BENCHMARK(name)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(10);                        \
+    BENCHMARK(name)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)
+DESIGN_BENCH(BM_SaveDesign);
+DESIGN_BENCH(BM_ZipSameFiles);
+DESIGN_BENCH(BM_OpenDesign);
+DESIGN_BENCH(BM_UnzipSameFiles);
 
 } // namespace
 
@@ -170,24 +196,34 @@ int main(int argc, char **argv)
     TDbZQ db;
     g_db = &db;
     zqbench::PrepareSampleDatabase(db, home.path());
-    FillWork(68); // about 50 MB of table files
-    g_folder = home.path();
-    g_design = g_folder + QStringLiteral("/bench.zqd");
-    g_zip = g_folder + QStringLiteral("/same-files.zip");
-    g_files = g_folder + QStringLiteral("/unpacked");
-    // The files zip and unzip work on: the design file's own contents.
-    TQuietHost host;
-    TDesignFileIO(*g_db, host).Write(g_design);
-    TArchiver archiver;
-    archiver.Password = DesignFilePassword();
-    if (archiver.Extract(g_design, g_files) != kArcOk)
-        return 1;
+    // The files zip and unzip work on: each design file's own contents.
+    for (const int megabytes : {5, 50}) {
+        TDesignCase &c = g_cases[megabytes];
+        c.rows = kRowsOf50MB * megabytes / 50;
+        const QString stem = home.path() + QStringLiteral("/%1mb").arg(megabytes);
+        c.design = stem + QStringLiteral(".zqd");
+        c.zip = stem + QStringLiteral("-same-files.zip");
+        c.files = stem + QStringLiteral("-unpacked");
+        SetAddedRows(c.rows);
+        TQuietHost host;
+        TDesignFileIO(*g_db, host).Write(c.design);
+        TArchiver archiver;
+        archiver.Password = DesignFilePassword();
+        if (archiver.Extract(c.design, c.files) != kArcOk)
+            return 1;
+    }
     const int result =
         zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
-            return std::vector<zqbench::Ratio>{
-                {"BM_SaveDesign/iterations:3", "BM_ZipSameFiles/iterations:3"},
-                {"BM_OpenDesign/iterations:3", "BM_UnzipSameFiles/iterations:3"},
-            };
+            std::vector<zqbench::Ratio> ratios;
+            for (const char *size : {"/5", "/50"})
+                for (const auto &[ours, peer] : {std::pair{"BM_SaveDesign", "BM_ZipSameFiles"},
+                                                 std::pair{"BM_OpenDesign", "BM_UnzipSameFiles"}})
+                    ratios.push_back({std::string(ours) + size, std::string(peer) + size});
+            // Ten times the data should cost about ten times, on each side.
+            for (const char *name :
+                 {"BM_SaveDesign", "BM_ZipSameFiles", "BM_OpenDesign", "BM_UnzipSameFiles"})
+                ratios.push_back({std::string(name) + "/50", std::string(name) + "/5", false});
+            return ratios;
         });
     db.Close();
     return result;
