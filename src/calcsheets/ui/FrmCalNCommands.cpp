@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
@@ -65,6 +66,13 @@ QAction *NewItem(QWidget *menu, const char *name, const QString &caption,
         action->setShortcut(keys);
     menu->addAction(action);
     return action;
+}
+
+// A menu caption without its mnemonic and dots, as a message names the command.
+QString CommandName(QString caption)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)"));
+    return caption.remove(mnemonic).remove(QStringLiteral("...")).trimmed();
 }
 
 QIcon MenuImage(int index)
@@ -222,7 +230,7 @@ void TFrmCalN::CreateCommands()
             const bool ready =
                 needsObject ? ActiveRowObject() != nullptr : ActiveFormulaEditor() != nullptr;
             if (ready)
-                NotAvailable(item->text().remove(QStringLiteral("...")));
+                NotAvailable(CommandName(item->text()));
         });
     };
     for (QAction *item : {MIPgBrkAdd, MILineAdd, MIFigrAdd, MIFigrRef})

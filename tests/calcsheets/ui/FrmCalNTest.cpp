@@ -288,8 +288,12 @@ TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct
             c.item->trigger();
             const bool answers = c.item == form.MIDiffList || (c.inEditor && focus == editor);
             ASSERT_EQ(messages->shown.size(), answers ? 1u : 0u) << c.item->text().toStdString();
+            // The message names the command without its mnemonic or dots.
             if (answers)
-                EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s));
+                EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s) &&
+                            !messages->shown[0].text.contains(u'&') &&
+                            !messages->shown[0].text.contains(u"..."_s))
+                    << messages->shown[0].text.toStdString();
         }
     }
     // Paste special outside a formula editor does nothing.
