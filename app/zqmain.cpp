@@ -8,6 +8,7 @@
 #include "foundation/SystemServices.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
+#include "handover/ui/FrmInpSupLst.h"
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     form.QuantityTransfer = [&db](TVstDisp &tree, QWidget *owner) {
         RunQuantityTransfer(db, tree, owner);
     };
+    form.InputSupportList = ShowInputSupportList;
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

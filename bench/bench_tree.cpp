@@ -3,7 +3,9 @@
 // QStandardItemModel with the same nodes from the columns the tree shows (and from every
 // column); both sides note the captions, levels and sheet kinds they built, and a ratio stands
 // only where they agree. The growth ratio shows the cost growing with the size.
+#include "BenchDigest.h"
 #include "BenchRatios.h"
+#include "BenchWorkRows.h"
 #include "controls/VstNodes.h"
 #include "database/DbAlias.h"
 #include "database/DbTblTool.h"
@@ -13,7 +15,6 @@
 #include "mainwindow/VstDisp.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -61,16 +62,8 @@ int FillWork(TDbZQ &db, const std::array<int, 5> &fan)
                 made.push_back(next);
                 if (level < 3)
                     continue;
-                sheets.Append();
-                sheets.SetInteger(slwSUMLISTNO, ++sheetNo);
-                sheets.SetSmallint(slwCONNECTFLAG, 0);
-                sheets.SetInteger(slwTREENO, next);
-                sheets.SetInteger(slwSUMLISTORDER, 0);
-                sheets.SetInteger(slwRENKEICODE, 0);
-                sheets.SetInteger(slwDELCOUNT, 0);
-                sheets.SetString(slwSUMLISTKUBN, SheetKindCode(level == 3 ? 0x431000 : 0x441000));
-                sheets.SetString(slwLISTNAME, QStringLiteral("計算書"));
-                sheets.Post();
+                zqbench::AppendSheetRow(sheets, ++sheetNo, next, level == 3 ? 0x431000 : 0x441000,
+                                        QStringLiteral("計算書"));
             }
         parents = std::move(made);
     }
@@ -87,21 +80,12 @@ class TTreeSignature
 public:
     void Node(int level, const QString &caption, const QStringList &sheetKinds)
     {
-        ++m_nodes;
-        m_hash.addData(
-            QStringLiteral("%1|%2|%3\n").arg(level).arg(caption, sheetKinds.join(u',')).toUtf8());
+        m_digest.Add(QStringLiteral("%1|%2|%3\n").arg(level).arg(caption, sheetKinds.join(u',')));
     }
-    std::string Text() const
-    {
-        return QStringLiteral("%1 nodes, %2")
-            .arg(m_nodes)
-            .arg(QString::fromLatin1(m_hash.result().toHex().left(16)))
-            .toStdString();
-    }
+    std::string Text() const { return m_digest.Text("nodes"); }
 
 private:
-    int m_nodes = 0;
-    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    zqbench::LineDigest m_digest;
 };
 
 // The view's nodes below the design node, in tree order.

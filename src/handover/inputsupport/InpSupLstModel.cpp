@@ -116,6 +116,11 @@ void TInpSupLstModel::SaveRemarks()
 
 void TInpSupLstModel::SaveTreePlans()
 {
+    // What the list shows is stored; elements it does not list are computed the same way.
+    QHash<qint32, const TSupObj *> listed;
+    for (const auto &row : Rows)
+        if (row->IsElement())
+            listed.insert(row->TreeNo, row.get());
     TTblTRW &tree = *m_tree.Db().TblTRW;
     tree.SelectIndex(0);
     for (const auto &row : Rows) {
@@ -130,17 +135,13 @@ void TInpSupLstModel::SaveTreePlans()
             tree.Post();
         }
         if (row->Level == 4 && row->SheetNo != 0)
-            SaveElementPlans(*row);
+            SaveElementPlans(*row, listed);
     }
 }
 
-void TInpSupLstModel::SaveElementPlans(const TSupObj &item)
+void TInpSupLstModel::SaveElementPlans(const TSupObj &item,
+                                       const QHash<qint32, const TSupObj *> &listed)
 {
-    // What the list shows is stored; elements it does not list are computed the same way.
-    QHash<qint32, const TSupObj *> listed;
-    for (const auto &row : Rows)
-        if (row->IsElement())
-            listed.insert(row->TreeNo, row.get());
     TLsObj sheet;
     sheet.LsTyp = SheetKindFromCode(item.SheetKind);
     TTblTLW &lines = *m_tree.Db().TblTLW;

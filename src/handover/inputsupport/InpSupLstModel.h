@@ -5,6 +5,8 @@
 #include "handover/inputsupport/SupRows.h"
 #include "handover/inputsupport/UISLConfig.h"
 
+#include <QHash>
+
 namespace zq {
 
 class TVstDisp;
@@ -33,7 +35,7 @@ public:
 private:
     void SaveRemarks();
     void SaveTreePlans();
-    void SaveElementPlans(const TSupObj &item);
+    void SaveElementPlans(const TSupObj &item, const QHash<qint32, const TSupObj *> &listed);
     void SaveContents();
 
     TVstDisp &m_tree;

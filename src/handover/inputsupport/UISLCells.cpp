@@ -3,6 +3,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "handover/inputsupport/SupRows.h"
+#include "sheetgrid/Sheet.h"
 
 namespace zq {
 
@@ -155,6 +156,46 @@ void TUISLCellMaker::RefreshPlan(const TSupObj &row, bool previous, TUISLRowCell
         cells.First[size_t(r.Plan[0])] = plan;
         cells.First[size_t(r.Recv[0])] = Received(row.SSPrev, plan);
     }
+}
+
+void WriteUISLCells(TSheet &work, const TUISLLayout &layout, int row, const TUISLRowCells &cells)
+{
+    for (int c = 1; c <= kUISLCols; ++c) {
+        TCellObj *cell = work.CellForWrite(c, row);
+        cell->MemoInput = cells.TwoValue[size_t(c)];
+        work.SetCellValue(c, row, false, false, cells.First[size_t(c)], 0);
+        if (cell->MemoInput != kSingleValue || !cell->ValueText(1).isEmpty())
+            work.SetCellValue(c, row, false, false, cells.Second[size_t(c)], 1);
+    }
+    work.CellForWrite(layout.Roles.Remarks, row)->Protect =
+        cells.RemarksEditable ? 0 : CellCode::PrAll;
+}
+
+bool FillUISLRows(TSheet &work, const TUISLLayout &layout,
+                  const std::vector<std::unique_ptr<TSupObj>> &rows, TUISLCellMaker &maker,
+                  bool rebuild, IUISLProgress *progress)
+{
+    const int first = layout.FirstDataRow();
+    const int count = int(rows.size());
+    if (rebuild) {
+        work.SetRowCount(first + std::max(1, count) - 1);
+        for (int r = first + 1; r < first + count; ++r) {
+            work.GetRowRecord(r, 1)->Size = work.GetRowRecord(first, 1)->Size;
+            for (int c = 1; c <= kUISLCols; ++c)
+                work.CellForWrite(c, r)->AssignFormat(*work.CellForWrite(c, first));
+        }
+    }
+    if (progress)
+        progress->Start(count);
+    bool editable = false;
+    for (int i = 0; i < count; ++i) {
+        const TUISLRowCells cells = maker.Make(*rows[size_t(i)]);
+        editable = editable || cells.RemarksEditable;
+        WriteUISLCells(work, layout, first + i, cells);
+        if (progress)
+            progress->Step();
+    }
+    return editable;
 }
 
 } // namespace zq

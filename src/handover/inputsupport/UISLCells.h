@@ -7,9 +7,13 @@
 
 #include <QSet>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace zq {
 
+class TSheet;
+class IUISLProgress;
 struct TSupObj;
 
 inline constexpr uint8_t kSingleValue = 255;
@@ -53,5 +57,14 @@ private:
     QSet<QString> m_paths;
     TSekiTXMLTag m_contents;
 };
+
+// Writes a row's cells into the work sheet's row Row.
+void WriteUISLCells(TSheet &work, const TUISLLayout &layout, int row, const TUISLRowCells &cells);
+
+// Fills the work sheet built from Layout with one row per record (with Rebuild the rows are
+// made first, each with the first data row's attributes); true when remarks are editable.
+bool FillUISLRows(TSheet &work, const TUISLLayout &layout,
+                  const std::vector<std::unique_ptr<TSupObj>> &rows, TUISLCellMaker &maker,
+                  bool rebuild, IUISLProgress *progress);
 
 } // namespace zq

@@ -107,6 +107,9 @@ public:
     // Sets the design quantities of the tree from the calculated ones before the summaries that
     // show them open (nothing installed: they open on the quantities as they stand).
     std::function<void(TVstDisp &tree, QWidget *owner)> QuantityTransfer;
+    // Shows the input-support list of the open design; true when it stored something (nothing
+    // installed: the command says it is not available).
+    std::function<bool(TVstDisp &tree, QWidget *owner)> InputSupportList;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty

@@ -115,6 +115,14 @@ QLabel *CaptionPanel(const QString &text, QWidget *parent)
     return label;
 }
 
+// The address of a cell as the cell bar shows it.
+QString CellAddress(int col, int row)
+{
+    return (col > 0 ? XlsColName(col) : QString()) + (row > 0 ? XlsRowName(row) : QString());
+}
+
+} // namespace
+
 QLabel *ValuePanel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
@@ -125,14 +133,6 @@ QLabel *ValuePanel(QWidget *parent, const char *name)
     label->setIndent(4);
     return label;
 }
-
-// The address of a cell as the cell bar shows it.
-QString CellAddress(int col, int row)
-{
-    return (col > 0 ? XlsColName(col) : QString()) + (row > 0 ? XlsRowName(row) : QString());
-}
-
-} // namespace
 
 int PropertyDockSide(int x, int formWidth)
 {

@@ -58,6 +58,9 @@ struct TPropObj
     QString Category;
 };
 
+// A sunken panel showing a value, as the head rows of the sheet forms have them.
+QLabel *ValuePanel(QWidget *parent, const char *name);
+
 // Where a dragged property window lands at X of a form Width wide: 0 left, 1 right, -1 floating.
 int PropertyDockSide(int x, int formWidth);
 
