@@ -17,6 +17,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
+#include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/ui/FrmCalX.h"
 
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, nullptr));
     };
+    RegisterSumXEditors(editors, db);
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };

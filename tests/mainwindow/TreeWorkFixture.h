@@ -69,6 +69,20 @@ protected:
         t->SetString(slwFLAG, QString().leftJustified(32, u'0'));
         t->Post();
     }
+    // A sheet row's quantity, deduction and deletion.
+    void SheetQuantity(const QString &work, qint32 no, double quantity, int deducted = 0,
+                       int del = 0)
+    {
+        auto t = WorkTable<TTblSLW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFloat(slwSUMLISTNUM1, quantity);
+        t->SetSmallint(slwSUMLISTKOJO, qint16(deducted));
+        t->SetInteger(slwDELCOUNT, del);
+        t->Post();
+    }
     void Calc(const QString &work, qint32 no, qint32 sheet, qint32 order)
     {
         auto t = WorkTable<TTblCLW>(work);

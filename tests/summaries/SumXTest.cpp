@@ -59,15 +59,7 @@ protected:
         Sheet(work, 300, 7, skVolumeTally, "体積数量集計表", 0);
         for (const auto &s : kSheets) {
             Sheet(work, s.no, 7, s.kind, s.name, s.no);
-            auto t = WorkTable<TTblSLW>(work);
-            t->SelectIndex(0);
-            ASSERT_TRUE(t->FindKey({s.no}));
-            t->ReadRecord();
-            t->Edit();
-            t->SetFloat(slwSUMLISTNUM1, s.quantity);
-            t->SetSmallint(slwSUMLISTKOJO, qint16(s.deducted));
-            t->SetInteger(slwDELCOUNT, s.del);
-            t->Post();
+            ASSERT_NO_FATAL_FAILURE(SheetQuantity(work, s.no, s.quantity, s.deducted, s.del));
         }
         tool = std::make_unique<TDbTblTool>(&db);
         tool->SetWorkNo(work);

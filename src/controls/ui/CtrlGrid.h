@@ -103,6 +103,9 @@ Q_SIGNALS:
     void OnControlHide(int col, int row, QWidget *ctrl, QString &text);
 
 protected:
+    // A derived grid letting go of its controls in its own destructor: nothing is shown again
+    // or edited on the way.
+    void BeginDestroy() { m_destroying = true; }
     bool SelectCell(int col, int row) override;
     bool CanEditShow() const override;
     void TopLeftChanged() override;

@@ -64,6 +64,7 @@ TDesignGrid::~TDesignGrid()
 {
     m_constructing = true;
     m_book->RemoveObserver(this);
+    BeginDestroy();
     Ctrls().Clear();
 }
 

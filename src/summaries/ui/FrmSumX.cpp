@@ -1,0 +1,289 @@
+#include "summaries/ui/FrmSumX.h"
+
+#include "database/DbTblTool.h"
+#include "database/DbTypes.h"
+#include "database/DbZQ.h"
+#include "foundation/LibText.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/XMLTag.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScopeGuard>
+
+namespace zq {
+
+namespace {
+
+// The property items the summaries show, in their panel order; the others are hidden.
+constexpr uint8_t kHidden = 255;
+
+uint8_t PageRow(int item)
+{
+    switch (item) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 6:
+        return 2;
+    case 9:
+        return 3;
+    case 10:
+        return 4;
+    case 11:
+        return 5;
+    case 21:
+        return 6;
+    case 22:
+        return 7;
+    case 24:
+        return 8;
+    case 25:
+        return 9;
+    default:
+        return kHidden;
+    }
+}
+
+uint8_t CellRow(int item)
+{
+    if (item <= 10)
+        return uint8_t(item + 8);
+    switch (item) {
+    case 22:
+        return 0;
+    case 12:
+        return 1;
+    case 13:
+        return 2;
+    case 16:
+        return 3;
+    case 15:
+        return 4;
+    case 17:
+        return 5;
+    case 18:
+        return 6;
+    case 19:
+        return 7;
+    default:
+        return kHidden;
+    }
+}
+
+struct TSheetTool
+{
+    explicit TSheetTool(TDbZQ &db)
+        : Tool(&db)
+    {
+        Tool.SetWorkNo(db.WorkId());
+    }
+    TDbTblTool Tool;
+};
+
+// A summary editor as the main window and the recalculation run drive it.
+class TSumXEditor : public ISheetEditor
+{
+public:
+    TSumXEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_db(db)
+        , m_sheet(context.Sheet)
+        , m_runKind(context.RecalcMode)
+    {
+        if (context.Hidden)
+            return;
+        m_form = std::make_unique<TFrmSumX>(db);
+        m_form->SetupSheet(context.Sheet);
+    }
+    int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        if (m_form) {
+            result.Saved = m_form->FSaved;
+            result.RoundingSaved = m_form->FMarumeSaved;
+        }
+        return result;
+    }
+    void SaveData() override
+    {
+        if (m_form)
+            m_form->SaveData();
+        else if (m_sheet)
+            StoreSumXHidden(m_db, *m_sheet, m_runKind);
+    }
+
+private:
+    TDbZQ &m_db;
+    TLsObj *m_sheet;
+    int m_runKind;
+    std::unique_ptr<TFrmSumX> m_form;
+};
+
+} // namespace
+
+QString WrapKika(const QString &text)
+{
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty() && lines.size() < 3) {
+        const QString line = LeftBytesMB(rest, 30);
+        if (line.isEmpty())
+            break;
+        lines << line;
+        rest = rest.mid(line.size());
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+TFrmSumX::TFrmSumX(TDbZQ &db, QWidget *owner)
+    : TFrmDesign(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmSumX"));
+}
+
+TFrmSumX::~TFrmSumX()
+{
+    // The rows hand their records to the model while the book goes.
+    DesignBook->Clear();
+}
+
+TSheet *TFrmSumX::Work() const
+{
+    return WorkGrid()->Sheet();
+}
+
+TSheet *TFrmSumX::Foot() const
+{
+    return FootGrid()->Sheet();
+}
+
+void TFrmSumX::SetupSheet(TLsObj *sheet)
+{
+    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, PageRow(i));
+        SetCellItem(i, CellRow(i));
+    }
+    ApplyColors(DesignBook);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    DesignBook->Clear();
+    const TSheetPair pair = Model.Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData);
+    if (pair.Work) {
+        DesignBook->RebuildTabs();
+        DesignBook->SetSheetIndex(0);
+        WorkGrid()->SetLsTyp(FLsData.LsTyp);
+        FootGrid()->SetLsTyp(FLsData.LsTyp);
+        WorkGrid()->SetASelectAll(false);
+        WorkGrid()->SetAEnterCursor(CursorRight);
+        DesignBook->UpdateGrids(7);
+    }
+    StoreBaseLayout();
+    LoadData();
+    SetTitle();
+}
+
+void TFrmSumX::SetDesignMode(bool value)
+{
+    TFrmDesign::SetDesignMode(value);
+    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
+        if (item)
+            item->setVisible(false);
+}
+
+void TFrmSumX::LoadData()
+{
+    TFrmDesign::LoadData();
+    {
+        TSheetTool tool(m_db);
+        Data.Load(tool.Tool, FLsData.LsNo, FLsData.LsTyp);
+    }
+    if (!Work())
+        return;
+    FMarume = Data.Marume;
+    ApplySumXMarume(*Work(), *Foot(), Data.Marume);
+    if (!m_db.ReCalcRunning && !Data.Block.isEmpty()) {
+        TXMLTag xml;
+        TagTextToDoc(Data.Block, xml);
+        ReadLayout(xml);
+    }
+    Model.Fill(*Work(), Data.Rows);
+    DesignBook->Recalculate();
+    WorkGrid()->UpdateLayout(7);
+    FootGrid()->UpdateLayout(7);
+    WorkGrid()->UpdateCheckBoxes();
+}
+
+void TFrmSumX::SetTitle()
+{
+    TFrmDesign::SetTitle();
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
+                   SheetCaption(FLsData.LsTyp, &FLsData));
+    if (HeadValues[hiSaib])
+        HeadValues[hiSaib]->setText(Data.NodeName);
+    if (HeadValues[hiKika])
+        HeadValues[hiKika]->setText(WrapKika(Data.NodeKika));
+    if (LblTani)
+        LblTani->setText(Data.NodeUnit);
+}
+
+void TFrmSumX::SaveData()
+{
+    OutputBatchExcel(m_db.ReCalcRunning, m_db.ReCalcMode);
+    if (Work()) {
+        const std::vector<int> changed = Model.ReadBack(*Work(), Data.Rows);
+        Data.Marume = FMarume;
+        const Extended total = Model.GrandTotal(*Work());
+        TSheetTool tool(m_db);
+        TMyTransaction transaction(m_db);
+        Data.Store(tool.Tool, changed, total, [this](TXMLTag &xml) {
+            if (!m_db.ReCalcRunning)
+                WriteLayoutDiff(xml);
+            UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml);
+        });
+        transaction.Commit();
+        for (int row = Work()->GetFixedRows() + 1; row <= Work()->GetRowCount(); ++row)
+            Work()->GetRowRecord(row, 1)->Modified = 0;
+        m_db.Modified = true;
+    }
+    TFrmDesign::SaveData();
+}
+
+void TFrmSumX::SetMenus()
+{
+    TFrmDesign::SetMenus();
+    TDesignGrid *work = WorkGrid();
+    const bool whole = work->HasSelectedCols() || work->HasSelectedRows();
+    for (QAction *item : {MICut, MICopy, MIPaste, MIDelete})
+        item->setEnabled(!whole);
+}
+
+void TFrmSumX::MILsEditClick()
+{
+    TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+void RegisterSumXEditors(TSheetEditorFactory &editors, TDbZQ &db)
+{
+    for (const int type : {513, 514, 515})
+        editors.Register(type, [&db](const TSheetEditorContext &context) {
+            return std::unique_ptr<ISheetEditor>(std::make_unique<TSumXEditor>(db, context));
+        });
+}
+
+} // namespace zq

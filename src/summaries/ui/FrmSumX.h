@@ -1,0 +1,46 @@
+#pragma once
+// The editor of the calculation-table summaries: the summary's model laid out on the base sheet
+// form's book, with the 控除 and 按分分割 ticks and remarks the user edits; and the editor as the
+// main window and the recalculation run drive it, a hidden run storing through the model alone.
+#include "mainwindow/SheetDispatch.h"
+#include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/SumX.h"
+
+namespace zq {
+
+class TDbZQ;
+
+class TFrmSumX : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    explicit TFrmSumX(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmSumX() override;
+
+    TSumXData Data;
+    TSumXSheet Model;
+
+    // Sets the editor up on Sheet of the open work.
+    void SetupSheet(TLsObj *sheet);
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void LoadData() override;
+    void SaveData() override;
+    void SetMenus() override;
+    void MILsEditClick() override;
+
+private:
+    TSheet *Work() const;
+    TSheet *Foot() const;
+    TDbZQ &m_db;
+};
+
+// The 規格 as the head shows it: at most three lines of 30 bytes.
+QString WrapKika(const QString &text);
+
+// The editors of sheet types 513 to 515 in the program's editor factory.
+void RegisterSumXEditors(TSheetEditorFactory &editors, TDbZQ &db);
+
+} // namespace zq

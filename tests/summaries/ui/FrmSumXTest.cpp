@@ -1,0 +1,112 @@
+// The calculation-table summary editor driven as a user would: the node's sheets listed, a
+// deduction ticked with the space key lowering the total, the apportioning box only on the
+// records, and the ticks and remarks kept by a save and a fresh editor.
+#include "../../mainwindow/TreeWorkFixture.h"
+#include "GuiWait.h"
+
+#include "controls/VstNodes.h"
+#include "controls/ui/CheckBoxCell.h"
+#include "database/DesignTables.h"
+#include "foundation/LibNumber.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/FrmSumX.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class FrmSumXTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        BuildWork(work);
+        Sheet(work, 300, 7, skVolumeTally, "体積数量集計表", 0);
+        const struct
+        {
+            qint32 no;
+            int kind;
+            const char *name;
+            double quantity;
+        } sheets[] = {{301, skVolumeRecord, "体積調書", 12.5},
+                      {302, skAvgSectionVolume, "平均断面", 30.25},
+                      {305, skPriceBreakdown, "代価", 99}};
+        for (const auto &s : sheets) {
+            Sheet(work, s.no, 7, s.kind, s.name, s.no);
+            ASSERT_NO_FATAL_FAILURE(SheetQuantity(work, s.no, s.quantity));
+        }
+        ls.LsNo = 300;
+        ls.LsTyp = skVolumeTally;
+        ls.LsNam = U("体積数量集計表");
+    }
+    std::unique_ptr<TFrmSumX> Open()
+    {
+        auto form = std::make_unique<TFrmSumX>(db);
+        form->SetupSheet(&ls);
+        form->show();
+        return form;
+    }
+    static QString Cell(TFrmSumX &form, int col, int row)
+    {
+        return form.WorkGrid()->Sheet()->GetCell(col, row, 2)->DisplayText(0);
+    }
+    static void Tick(TFrmSumX &form, int col, int row)
+    {
+        TDesignGrid *grid = form.WorkGrid();
+        grid->setFocus();
+        grid->GotoCell(col, row);
+        QTest::keyClick(grid, Qt::Key_Space);
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj ls;
+};
+
+TEST_P(FrmSumXTest, TicksLowerTheTotalAndAreKeptWithTheRemarks)
+{
+    std::unique_ptr<TFrmSumX> form = Open();
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    ASSERT_EQ(sheet.GetRowCount(), 3); // heading and the two calculation sheets
+    EXPECT_EQ(Cell(*form, 1, 2), U("体積調書"));
+    EXPECT_EQ(Cell(*form, 1, 3), U("平均断面"));
+    const Extended before = form->Model.GrandTotal(sheet);
+    EXPECT_DOUBLE_EQ(double(before), 42.75);
+    Tick(*form, 3, 3); // 平均断面 deducted
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Model.GrandTotal(sheet) != before; }));
+    EXPECT_DOUBLE_EQ(double(form->Model.GrandTotal(sheet)), double(before - 2 * 30.25));
+    Tick(*form, 4, 3); // not a record: the box stays empty
+    EXPECT_NE(Cell(*form, 4, 3), U("1"));
+    Tick(*form, 4, 2);
+    EXPECT_EQ(Cell(*form, 4, 2), U("1"));
+    sheet.SetEntryText(5, 2, U("盛土部"), true);
+    form->SaveData();
+    form.reset();
+
+    std::unique_ptr<TFrmSumX> again = Open();
+    EXPECT_EQ(Cell(*again, 3, 3), U("1"));
+    EXPECT_EQ(Cell(*again, 4, 2), U("1"));
+    EXPECT_EQ(Cell(*again, 5, 2), U("盛土部"));
+    auto t = WorkTable<TTblSLW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({300}));
+    t->ReadRecord();
+    EXPECT_DOUBLE_EQ(double(t->GetFloat(slwSUMLISTNUM1)), 12.5 - 30.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, FrmSumXTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+
+} // namespace
