@@ -1,7 +1,10 @@
 // Incomplete marks of sheets and tree nodes re-derived from the stored rows, the quantities of
 // the sheets rolled up into the tree items, and the search for sheets needing recalculation.
+#include "database/IncompleteMarks.h"
+
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
+#include "database/RowBuffers.h"
 #include "database/WorkTree.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
@@ -30,7 +33,7 @@ struct TWork
     TDbTblTool tool;
 };
 
-bool RowFlagged(TMyTbl &row)
+bool RowFlagged(TMyFieldAccess &row)
 {
     return row.GetFlag(rfIncomplete) == 1 || row.GetFlag(rfError) == 1 ||
            row.GetFlag(rfNeedsRecalc) == 1;
@@ -605,6 +608,28 @@ void TDbZQ::SearchRecalcSheets(IWorkTree &tree, TDesignNode *node)
             MarkNodeForRecalc(tree, n, true);
     };
     visit(node);
+}
+
+bool TableRowsIncomplete(int kind, TMemCLW &rows)
+{
+    int items = 0, run = 0, runs = INT_MAX;
+    bool breakMet = false;
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRow(i);
+        if (rows.GetInteger(clwDELCOUNT) != 0)
+            continue;
+        if (RowFlagged(rows))
+            return true;
+        if (rows.GetFlag(rfPageBreak) == 1) {
+            breakMet = true;
+            runs = std::min(runs, run);
+            run = 0;
+        } else {
+            ++items;
+            ++run;
+        }
+    }
+    return CountRuleBreaks(SheetKindBase(kind), breakMet ? runs : items, items, 0);
 }
 
 } // namespace zq

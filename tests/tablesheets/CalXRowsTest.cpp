@@ -4,6 +4,7 @@
 
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
+#include "database/IncompleteMarks.h"
 #include "database/RowBuffers.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
@@ -16,6 +17,7 @@
 
 using namespace zq;
 using zqtest::TTable;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -147,6 +149,34 @@ TEST(CalXEmbedded, RowsAndLinkPositionsRoundTripThroughTheItem)
     EXPECT_EQ(LinkPosition(links->FindLink(5, QStringLiteral("計"))->Cell), u"H-合計");
     EXPECT_EQ(ResolveLinkPosition(QString(), again.W(), *again.pair.Foot, again.table.Roles),
               nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalXRows, BlankMarkFollowsTheLiveRowsTheKindNeeds)
+{
+    // Rows: D deleted, F flagged for recalculation, L live.
+    const struct
+    {
+        int Kind;
+        QString Rows;
+        bool Blank;
+    } cases[] = {
+        {0x441000, u"L"_s, true},  {0x441000, u"LL"_s, false}, {0x441000, u"LDL"_s, false},
+        {0x441000, u"LD"_s, true}, {0x461000, u"L"_s, false},  {0x481000, QString(), true},
+        {0x461000, u"LF"_s, true},
+    };
+    for (const auto &c : cases) {
+        TMemCLW rows;
+        for (QChar r : c.Rows) {
+            rows.AddRow();
+            rows.SetInteger(clwDELCOUNT, r == u'D' ? 1 : 0);
+            rows.SetFlag(cxfNeedsRecalc, r == u'F' ? 1 : 0);
+        }
+        EXPECT_EQ(TableRowsIncomplete(c.Kind, rows), c.Blank) << c.Rows.toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/IncompleteMarks.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "formula/Marume.h"
@@ -626,6 +627,19 @@ void TFrmCalX::SaveData()
         m_db->Modified = true;
     }
     TFrmDesign::SaveData();
+    if (m_item)
+        UpdateBlankMark();
+}
+
+void TFrmCalX::UpdateBlankMark()
+{
+    const bool blank = TableRowsIncomplete(FLsData.LsTyp, m_item->CalcRows);
+    if (m_item->SheetRow.Count() > 0) {
+        m_item->SheetRow.SetRow(0);
+        m_item->SheetRow.SetFlag(slfIncomplete, blank ? 1 : 0);
+    }
+    for (TLsObj *sheet : {&m_item->Sheet, &FLsData})
+        sheet->LsMrk = quint8(blank ? (sheet->LsMrk | 4) : (sheet->LsMrk & ~4));
 }
 
 QString TFrmCalX::RecalcWarning()

@@ -83,6 +83,8 @@ private:
     TSheet *Work() const;
     TSheet *Foot() const;
     void CreateSubtotalItems();
+    // The blank mark of the embedding item's sheet from the rows just saved.
+    void UpdateBlankMark();
     // The units of the names master in the unit combo of a 数量調書.
     void FillUnits();
     // The node's unit, and the unit a 数量調書 keeps in its sheet document.

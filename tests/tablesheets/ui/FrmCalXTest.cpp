@@ -62,6 +62,7 @@ struct TEmbedded
         item.Sheet.LsTyp = kind;
         item.Sheet.LsNo = 3;
         item.Sheet.LsNam = QStringLiteral("土工");
+        item.Sheet.LsMrk = 4;
         item.SheetRow.AddRow();
         item.SheetRow.SetInteger(slwSUMLISTNO, 3);
     }
@@ -96,6 +97,8 @@ TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
         EXPECT_FALSE(form.IsModified());
     }
     EXPECT_EQ(e.item.CalcRows.Count(), 2);
+    // Two stations are all an average table needs: the sheet is not blank.
+    EXPECT_EQ(e.item.Sheet.LsMrk & 4, 0);
     ASSERT_FALSE(e.item.Links.Count() == 0);
     EXPECT_EQ(e.item.Links[0]->Position, u"E-合計");
 
