@@ -2,6 +2,7 @@
 // .xlsx export reads in openpyxl and in LibreOffice as the editor shows it; the addressing and
 // limit messages; formulas as tokens with their results; books LibreOffice wrote read back.
 #include "output/workbook/XlsCrtBook.h"
+#include "FormulaTable.h"
 #include "PrintOutFixture.h"
 #include "output/workbook/XlsFormula.h"
 #include "output/workbook/XlsxBook.h"
@@ -432,54 +433,8 @@ TEST_F(XlsCrtBookTest, FormulasGoInAsTokensWithTheResultsLibreOfficeComputes)
     NewSheet(file);
     ValueCells valueCells;
     book.SetValueCellObserver(&valueCells);
-    Cells()->Cells(1, 1)->SetDouble(2.5);
-    Cells()->Cells(1, 2)->SetDouble(-3);
-    Cells()->Cells(1, 3)->SetText(QStringLiteral("abc"));
-    Cells()->Cells(1, 5)->SetDouble(0);
-    const char *encodable[] = {"A1*2+1",
-                               "-A2^2",
-                               "2^-1",
-                               "A1/A5",
-                               "ROUND(A1*1.005,2)",
-                               "ROUNDUP(A1/3,1)",
-                               "ROUNDDOWN(-A1/3,1)",
-                               "ROUND(1234.5,-2)",
-                               "INT(-A1)",
-                               "TRUNC(-2.7)",
-                               "LOG(100)",
-                               "LOG(8,2)",
-                               "ABS(A2)",
-                               "IF(A1>2,\"大\",\"小\")",
-                               "IF(A2>0,1)",
-                               "SQRT(A1*10)",
-                               "SUM(A1:A5)",
-                               "SUM(A1,A2,10)",
-                               "PI()*2",
-                               "POWER(A1,3)",
-                               "A3&\"x\"&A1",
-                               "A1=2.5",
-                               "A3<>\"ABC\"",
-                               "(A1+1)*2",
-                               "50%*A1",
-                               "MAX(A1:A2)",
-                               "MIN(A1:A5)",
-                               "COUNTA(A1:A5)",
-                               "ISBLANK(A4)",
-                               "DEGREES(ATAN(1))",
-                               "SIN(RADIANS(30))",
-                               "MOD(-7,3)",
-                               "A4+1",
-                               "$A$1+A$2",
-                               "$B1*10",
-                               "B45+1",
-                               "EXP(1)-LN(10)",
-                               "SIGN(A2)*TAN(0.5)",
-                               "A3"};
-    int row = 0;
-    for (const char *f : encodable)
-        Cells()->Cells(2, ++row)->SetFormula(QString::fromUtf8(f), QString());
-    // Further below: a cell an earlier formula reads.
-    Cells()->Cells(2, 45)->SetFormula(QStringLiteral("A1*4"), QString());
+    zqtest::FillFormulaInputs(Cells());
+    const int row = zqtest::kFormulaCaseCount;
     // What the format cannot hold goes in as the value the writer knows.
     const int firstValue = row + 1;
     Cells()
@@ -496,8 +451,9 @@ TEST_F(XlsCrtBookTest, FormulasGoInAsTokensWithTheResultsLibreOfficeComputes)
                       formulas = got["formulas"].toObject();
     for (int r = 1; r <= row; ++r) {
         const QString key = QString::number(r);
-        SCOPED_TRACE(encodable[r - 1]);
-        EXPECT_EQ(formulas[key].toString(), U("=") + QString::fromUtf8(encodable[r - 1]));
+        const zqtest::TFormulaCase &c = zqtest::kFormulaCases[r - 1];
+        SCOPED_TRACE(c.Formula);
+        EXPECT_EQ(formulas[key].toString(), U("=") + QString::fromUtf8(c.Formula));
         EXPECT_EQ(J(QJsonArray({ours[key]})), J(QJsonArray({office[key]})));
     }
     EXPECT_EQ(ours[QString::number(1)].toDouble(), 6);

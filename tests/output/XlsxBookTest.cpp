@@ -1,6 +1,7 @@
 // The .xlsx back end: books written through the interface as openpyxl reads them back, the
 // failures that must name the book and leave an old file alone, and books of other programs.
 #include "output/workbook/XlsxBook.h"
+#include "FormulaTable.h"
 #include "Openpyxl.h"
 #include "ZqTest.h"
 #include "foundation/ZQRegistry.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,36 @@ out.update({
   'area': ws.print_area, 'rowbreaks': [b.id for b in ws.row_breaks.brk],
   'gridlines': ws.sheet_view.showGridLines,
 })
+print(json.dumps(out, ensure_ascii=False))
+)";
+
+// The results a reader that does not recalculate shows in column B, as the general format
+// shows them: openpyxl's cached values, and where LibreOffice is installed its CSV
+// conversion with the settings it comes with.
+const char *const kResults = R"(
+import sys, os, csv, json, shutil, subprocess, tempfile, openpyxl
+path = sys.argv[1]
+def shown(v):
+    if isinstance(v, bool):
+        return 'TRUE' if v else 'FALSE'
+    if isinstance(v, (int, float)):
+        return format(v, '.15g').replace('e', 'E')
+    return v
+ws = openpyxl.load_workbook(path, data_only=True).worksheets[0]
+out = {'openpyxl': [shown(ws.cell(r, 2).value) for r in range(1, ws.max_row + 1)]}
+if shutil.which('soffice'):
+    work = tempfile.mkdtemp(prefix='zq-csv-')
+    try:
+        subprocess.run(['soffice', '--headless', '--norestore',
+                        '-env:UserInstallation=file://' + os.path.join(work, 'profile'),
+                        '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76',
+                        '--outdir', work, path],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        name = os.path.splitext(os.path.basename(path))[0] + '.csv'
+        with open(os.path.join(work, name), encoding='utf-8', newline='') as f:
+            out['office'] = [row[1] if len(row) > 1 else '' for row in csv.reader(f)]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 print(json.dumps(out, ensure_ascii=False))
 )";
 
@@ -146,6 +178,41 @@ TEST_F(XlsxBookTest, WrittenBookReadsBackInOpenpyxl)
     EXPECT_EQ(J(got["area"]), J(QJsonArray({"$A$1:$C$9"})));
     EXPECT_EQ(J(got["rowbreaks"]), J(QJsonArray({6})));
     EXPECT_FALSE(got["gridlines"].toBool());
+}
+
+TEST_F(XlsxBookTest, FormulasCarryTheResultsTheEditorShows)
+{
+    const QString file = Path("式.xlsx");
+    NewSheet(file);
+    zqtest::FillFormulaInputs(Cells());
+    // What is not computed keeps the value the writer knows.
+    const int firstKnown = zqtest::kFormulaCaseCount + 1;
+    Cells()
+        ->Cells(2, firstKnown)
+        ->SetFormula(QStringLiteral("COUNTIF(A1:A5,1)"), QStringLiteral("0"));
+    Cells()->Cells(2, firstKnown + 1)->SetFormula(QStringLiteral("他!A1*2"), U("外"));
+    ASSERT_EQ(book.CloseBook(file, true), 0);
+
+    const QJsonObject got = Python(QString::fromUtf8(kResults), file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    QStringList want;
+    for (const zqtest::TFormulaCase &c : zqtest::kFormulaCases)
+        want << QString::fromUtf8(c.Shown);
+    want << QStringLiteral("0") << U("外");
+    for (const char *reader : {"openpyxl", "office"}) {
+        if (!got.contains(reader))
+            continue; // LibreOffice is not installed
+        SCOPED_TRACE(reader);
+        const QJsonArray shown = got[reader].toArray();
+        ASSERT_GE(shown.size(), 45);
+        for (int r = 1; r <= int(want.size()); ++r) {
+            SCOPED_TRACE(r <= zqtest::kFormulaCaseCount ? zqtest::kFormulaCases[r - 1].Formula
+                                                        : "known");
+            EXPECT_EQ(shown[r - 1].toString(), want[r - 1]);
+        }
+        EXPECT_EQ(shown[44].toString(), QStringLiteral("10"));
+    }
+    EXPECT_TRUE(got.contains("office") || QStandardPaths::findExecutable("soffice").isEmpty());
 }
 
 TEST_F(XlsxBookTest, FailuresNameTheBookAndKeepTheOldFile)

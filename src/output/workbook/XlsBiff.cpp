@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 namespace zq {
 
@@ -247,88 +246,6 @@ size_t qHash(const TFontKey &k, size_t seed = 0)
 {
     return qHashMulti(seed, k.Name, k.Height, k.Style, k.Underline, k.Color);
 }
-
-// The values of one sheet's cells as formulas read them, formulas evaluated once each.
-class TSheetValues
-{
-public:
-    explicit TSheetValues(const TXlsModelSheet &sheet)
-        : m_sheet(sheet)
-    {
-    }
-
-    struct TFormulaCell
-    {
-        std::optional<TXlsFormula> Formula; // until the cell is written
-        TXlsValue Value;
-        bool Done = false;
-        bool Busy = false;
-    };
-
-    // The parsed formula and value of a formula cell (1-based).
-    TFormulaCell &Formula(int row, int col, const TXlsModelCell &cell)
-    {
-        // Entries stay where they are while others are added.
-        TFormulaCell &f = m_formulas[(int64_t(row) << 16) | col];
-        if (f.Done)
-            return f;
-        if (f.Busy || m_depth > kMaxDepth) {
-            // A formula that reads itself, or a chain too deep to follow: the spreadsheet
-            // recalculates it.
-            f.Value = TXlsValue::Num(0);
-            return f;
-        }
-        f.Busy = true;
-        ++m_depth;
-        f.Formula = TXlsFormula::Parse(cell.Text);
-        const TXlsValue value = f.Formula ? f.Formula->Evaluate(Reader()) : WriterValue(cell.Value);
-        --m_depth;
-        // A formula reading an empty cell shows 0.
-        f.Value = value.Kind == TXlsValue::vBlank && f.Formula ? TXlsValue::Num(0) : value;
-        f.Busy = false;
-        f.Done = true;
-        return f;
-    }
-
-    TXlsCellReader Reader()
-    {
-        return [this](int row, int col) { return Value(row + 1, col + 1); };
-    }
-
-    static TXlsValue WriterValue(const QString &text)
-    {
-        if (text.isEmpty())
-            return {};
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok ? TXlsValue::Num(v) : TXlsValue::Str(text);
-    }
-
-private:
-    static constexpr int kMaxDepth = 1000;
-
-    TXlsValue Value(int row, int col)
-    {
-        const TXlsModelCell *cell = m_sheet.FindCell(row, col);
-        if (!cell)
-            return {};
-        switch (cell->Kind) {
-        case TXlsModelCell::cNumber:
-            return TXlsValue::Num(cell->Number);
-        case TXlsModelCell::cText:
-            return TXlsValue::Str(cell->Text);
-        case TXlsModelCell::cFormula:
-            return Formula(row, col, *cell).Value;
-        case TXlsModelCell::cEmpty:
-            break;
-        }
-        return {};
-    }
-
-    const TXlsModelSheet &m_sheet;
-    std::unordered_map<int64_t, TFormulaCell> m_formulas;
-    int m_depth = 0;
-};
 
 class TBookWriter
 {
@@ -859,7 +776,7 @@ private:
         if (!s.HiddenRows.empty())
             endRow = std::max(endRow, *s.HiddenRows.rbegin());
         endRow = std::min(endRow, kXlsMaxRows);
-        TSheetValues values(s);
+        TXlsSheetValues values(s);
         for (int block = 1; block <= endRow; block += 32) {
             const int blockEnd = std::min(endRow, block + 31);
             for (int r = block; r <= blockEnd; ++r)
@@ -916,7 +833,7 @@ private:
         c.Emit(rRow, 16);
     }
 
-    void WriteCell(const TXlsModelSheet &s, TSheetValues &values, int row, int col,
+    void WriteCell(const TXlsModelSheet &s, TXlsSheetValues &values, int row, int col,
                    const TXlsModelCell &cell)
     {
         const uint16_t xf = m_xfOf[size_t(cell.Format)];
@@ -937,7 +854,7 @@ private:
         case TXlsModelCell::cFormula:
             break;
         }
-        TSheetValues::TFormulaCell &f = values.Formula(row, col, cell);
+        TXlsSheetValues::TFormulaCell &f = values.Formula(row, col, cell);
         // The tree is needed no more once the cell is written; its value stays for others.
         const std::optional<TXlsFormula> formula = std::move(f.Formula);
         f.Formula.reset();

@@ -1,6 +1,7 @@
 #include "output/workbook/XlsFormula.h"
 
 #include "foundation/LibRound.h"
+#include "output/workbook/XlsModel.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -870,6 +871,57 @@ TXlsValue TXlsFormula::Eval(int index, const TXlsCellReader &cells) const
     default:
         return TXlsValue::Err(kXlsErrValue);
     }
+}
+
+TXlsSheetValues::TFormulaCell &TXlsSheetValues::Formula(int row, int col, const TXlsModelCell &cell)
+{
+    // Entries stay where they are while others are added.
+    TFormulaCell &f = m_formulas[(int64_t(row) << 16) | col];
+    if (f.Done)
+        return f;
+    if (f.Busy || m_depth > kMaxDepth) {
+        // A formula that reads itself, or a chain too deep to follow: the spreadsheet
+        // recalculates it.
+        f.Value = TXlsValue::Num(0);
+        return f;
+    }
+    f.Busy = true;
+    ++m_depth;
+    f.Formula = TXlsFormula::Parse(cell.Text);
+    const TXlsValue value = f.Formula ? f.Formula->Evaluate(Reader()) : WriterValue(cell.Value);
+    --m_depth;
+    // A formula reading an empty cell shows 0.
+    f.Value = value.Kind == TXlsValue::vBlank && f.Formula ? TXlsValue::Num(0) : value;
+    f.Busy = false;
+    f.Done = true;
+    return f;
+}
+
+TXlsValue TXlsSheetValues::WriterValue(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? TXlsValue::Num(v) : TXlsValue::Str(text);
+}
+
+TXlsValue TXlsSheetValues::Value(int row, int col)
+{
+    const TXlsModelCell *cell = m_sheet.FindCell(row, col);
+    if (!cell)
+        return {};
+    switch (cell->Kind) {
+    case TXlsModelCell::cNumber:
+        return TXlsValue::Num(cell->Number);
+    case TXlsModelCell::cText:
+        return TXlsValue::Str(cell->Text);
+    case TXlsModelCell::cFormula:
+        return Formula(row, col, *cell).Value;
+    case TXlsModelCell::cEmpty:
+        break;
+    }
+    return {};
 }
 
 } // namespace zq

@@ -1,15 +1,16 @@
 #pragma once
 // Spreadsheet formulas as an Excel 97-2003 book holds them: the formula text parsed once into a
 // tree, encoded as the book's tokens, and evaluated against the cells of its sheet for the
-// result the book keeps beside the tokens. What is understood: numbers, texts, TRUE and FALSE,
-// cell references and ranges of the sheet, arithmetic, "&", comparisons and the functions the
-// sheet print-out writes (ROUND, ROUNDUP, ROUNDDOWN, INT, TRUNC, LOG, ABS, IF, SQRT, SUM, PI,
-// POWER, the angle functions and a few more).
+// result the book keeps beside the tokens (the .xlsx book keeps the same result). What is
+// understood: numbers, texts, TRUE and FALSE, cell references and ranges of the sheet, arithmetic,
+// "&", comparisons and the functions the sheet print-out writes (ROUND, ROUNDUP, ROUNDDOWN, INT,
+// TRUNC, LOG, ABS, IF, SQRT, SUM, PI, POWER, the angle functions and a few more).
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zq {
@@ -84,6 +85,49 @@ private:
     friend class TXlsFormulaParser;
     std::vector<TNode> m_nodes;
     int m_root = -1;
+};
+
+struct TXlsModelCell;
+struct TXlsModelSheet;
+
+// The values of one sheet's cells as formulas read them, formulas evaluated once each: the
+// results both back ends write beside their formulas.
+class TXlsSheetValues
+{
+public:
+    explicit TXlsSheetValues(const TXlsModelSheet &sheet)
+        : m_sheet(sheet)
+    {
+    }
+
+    struct TFormulaCell
+    {
+        std::optional<TXlsFormula> Formula; // until the cell is written
+        TXlsValue Value;
+        bool Done = false;
+        bool Busy = false;
+    };
+
+    // The parsed formula and value of a formula cell (1-based); a formula that is not
+    // understood has the value the writer knows.
+    TFormulaCell &Formula(int row, int col, const TXlsModelCell &cell);
+
+    TXlsCellReader Reader()
+    {
+        return [this](int row, int col) { return Value(row + 1, col + 1); };
+    }
+
+    // The value the writer gave a formula cell: a number, a text, or blank.
+    static TXlsValue WriterValue(const QString &text);
+
+private:
+    static constexpr int kMaxDepth = 1000;
+
+    TXlsValue Value(int row, int col);
+
+    const TXlsModelSheet &m_sheet;
+    std::unordered_map<int64_t, TFormulaCell> m_formulas;
+    int m_depth = 0;
 };
 
 // A value as its text: numbers with up to 15 significant digits as a spreadsheet's general

@@ -1,6 +1,7 @@
 #include "output/workbook/XlsModel.h"
 
 #include "foundation/ZQRegistry.h"
+#include "output/workbook/XlsFormula.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -338,9 +339,10 @@ private:
                                         lxw_row_t(m.Bottom - 1), lxw_col_t(m.Right - 1), "",
                                         Format(0)),
                   where);
+        TXlsSheetValues values(s);
         for (size_t r = 0; r < s.Rows.size(); ++r)
             for (size_t c = 0; c < s.Rows[r].size(); ++c)
-                EmitCell(ws, lxw_row_t(r), lxw_col_t(c), s.Rows[r][c], where);
+                EmitCell(ws, values, lxw_row_t(r), lxw_col_t(c), s.Rows[r][c], where);
 
         EmitPage(ws, s, where);
         for (const TXlsPicture &p : s.Pictures) {
@@ -372,8 +374,8 @@ private:
 
     static QSize PictureSize(const QByteArray &data);
 
-    void EmitCell(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const TXlsModelCell &cell,
-                  const QString &where)
+    void EmitCell(lxw_worksheet *ws, TXlsSheetValues &values, lxw_row_t r, lxw_col_t c,
+                  const TXlsModelCell &cell, const QString &where)
     {
         lxw_format *f = Format(cell.Format);
         switch (cell.Kind) {
@@ -387,19 +389,35 @@ private:
         case TXlsModelCell::cText:
             Check(worksheet_write_string(ws, r, c, cell.Text.toUtf8().constData(), f), where);
             return;
-        case TXlsModelCell::cFormula: {
-            const QByteArray formula = cell.Text.toUtf8();
-            bool isNumber = false;
-            const double value = cell.Value.toDouble(&isNumber);
-            if (isNumber || cell.Value.isEmpty())
-                Check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, value), where);
+        case TXlsModelCell::cFormula:
+            break;
+        }
+        const QByteArray formula = cell.Text.toUtf8();
+        TXlsSheetValues::TFormulaCell &computed = values.Formula(int(r) + 1, int(c) + 1, cell);
+        // The tree is needed no more once the cell is written; its value stays for others.
+        const bool understood = computed.Formula.has_value();
+        computed.Formula.reset();
+        if (understood) {
+            // The result as a reader that does not recalculate shows it; a truth value or an
+            // error goes in as its text, the library having no result of those kinds.
+            const TXlsValue &v = computed.Value;
+            if (v.Kind == TXlsValue::vNumber || v.Kind == TXlsValue::vBlank)
+                Check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, v.Number),
+                      where);
             else
                 Check(worksheet_write_formula_str(ws, r, c, formula.constData(), f,
-                                                  cell.Value.toUtf8().constData()),
+                                                  XlsValueText(v).toUtf8().constData()),
                       where);
             return;
         }
-        }
+        bool isNumber = false;
+        const double value = cell.Value.toDouble(&isNumber);
+        if (isNumber || cell.Value.isEmpty())
+            Check(worksheet_write_formula_num(ws, r, c, formula.constData(), f, value), where);
+        else
+            Check(worksheet_write_formula_str(ws, r, c, formula.constData(), f,
+                                              cell.Value.toUtf8().constData()),
+                  where);
     }
 
     void EmitPage(lxw_worksheet *ws, const TXlsModelSheet &s, const QString &where)

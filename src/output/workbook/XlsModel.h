@@ -129,8 +129,9 @@ struct TXlsModelBook
     int FormatCount() const { return int(m_formats.size()); }
 
     // Writes the book through libxlsxwriter into a temporary file beside FileName, renamed to it
-    // when complete; on any failure the old file stays and EXlsFileError names the book and the
-    // cause.
+    // when complete, each formula with the result TXlsSheetValues computes for it (else the
+    // value the writer gave it); on any failure the old file stays and EXlsFileError names the book
+    // and the cause.
     void Save(const QString &fileName) const;
     // The formats cells use, in order of first use; format 0 is always first.
     std::vector<int> UsedFormats() const;
