@@ -20,6 +20,7 @@
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/ui/FrmCalX.h"
+#include "tablesheets/ui/FrmZryRefR.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
             std::make_unique<calcsheets::TLsEditDialog>(db, nullptr));
     };
     RegisterSumXEditors(editors, db);
+    InstallZryRefR();
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };

@@ -4,10 +4,10 @@
 // column); both sides note the captions, levels and sheet kinds they built, and a ratio stands
 // only where they agree. The growth ratio shows the cost growing with the size.
 #include "BenchDigest.h"
+#include "BenchHome.h"
 #include "BenchRatios.h"
 #include "BenchWorkRows.h"
 #include "controls/VstNodes.h"
-#include "database/DbAlias.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "formula/rules/FormulaServices.h"
@@ -19,8 +19,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <unordered_map>
 
 using namespace zq;
@@ -218,22 +216,11 @@ void PeerLoad(benchmark::State &state, const std::string &name, const QString &f
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    const zqbench::BenchHome home;
     QCoreApplication app(argc, argv);
-    const auto alias = [&](const QString &file) {
-        TDbAlias lite;
-        lite.Name = QStringLiteral("ZQBENCH_") + file;
-        lite.Type = kDriverSQLite;
-        lite.Path = home.filePath(QStringLiteral("db"));
-        lite.Database = file + QStringLiteral(".db");
-        WriteDbAlias(lite);
-        return lite.Name;
-    };
-    const QString small = alias(QStringLiteral("T2K"));
-    const QString large = alias(QStringLiteral("T20K"));
-    const QString largeFile = home.filePath(QStringLiteral("db/T20K.db"));
+    const QString small = home.SqliteAlias(QStringLiteral("T2K"));
+    const QString large = home.SqliteAlias(QStringLiteral("T20K"));
+    const QString largeFile = home.SqliteFile(QStringLiteral("T20K"));
     // 2 × 4 × 10 × 10 × 24 = 19 200 items under 890 upper nodes; a tenth of that for the small.
     benchmark::RegisterBenchmark("LoadTree/2k", [&](benchmark::State &s) {
         LoadTree(s, "LoadTree/2k", small, {1, 2, 5, 10, 18});

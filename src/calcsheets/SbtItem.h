@@ -46,6 +46,8 @@ struct TMaterialData
     Extended msttnk = 0;
     QString mstken, mstcik, mstymd;
 };
+// The name the material searches give the record they fill.
+using TZryObj = TMaterialData;
 
 // A unit-price block of an item ("%blktankakeiyaku", "%blztankakeiyaku"): the typed price and
 // the price sheet's figures, with two management-cost tallies of nine classes.

@@ -607,6 +607,21 @@ const TTableDef &TableDefMBB()
     return d;
 }
 
+const TTableDef &TableDefMBR()
+{
+    static const TTableDef d =
+        Master("M_BUNRUI", "MBR",
+               WithUpdate({N16("SYSTEMKUBN", true), S("JICHITAICODE", 5, true),
+                           N32("BUNRUINO", true), S("STARTYMD", 8, true), S("QUITYMD", 8, true),
+                           S("YOGOKBN", 1, true), N32("BUNRUILEVEL", true), N32("PARENTNO", true),
+                           N32("BUNRUIORDER", true), S("BUNRUIKBN", 1, true), S("BUNRUICODE", 16),
+                           S("BUNRUINAME", 96), S("BUNRUIKIKAKU", 96), S("BUNRUITANI", 16)}),
+               {{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;BUNRUINO;STARTYMD", kPrimary, false},
+                {"BUNRUIKEY", "SYSTEMKUBN;JICHITAICODE;YOGOKBN;BUNRUILEVEL;PARENTNO;BUNRUIORDER", 0,
+                 false}});
+    return d;
+}
+
 // ------------------------------------------------------------------ lists
 
 const std::vector<const TTableDef *> &MasterTableDefs()
@@ -619,6 +634,7 @@ const std::vector<const TTableDef *> &MasterTableDefs()
         &TableDefMRS(), &TableDefMDH(), &TableDefTNK(), &TableDefGYM(), &TableDefTKM(),
         &TableDefMKN(), &TableDefMCH(), &TableDefPAM(), &TableDefMAS(), &TableDefSKM(),
         &TableDefUKM(), &TableDefATM(), &TableDefARM(), &TableDefMME(), &TableDefMBB(),
+        &TableDefMBR(),
     };
     return defs;
 }

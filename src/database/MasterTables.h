@@ -83,6 +83,7 @@ const TTableDef &TableDefATM(); // ATTACHMST
 const TTableDef &TableDefARM(); // ATTREFERMST
 const TTableDef &TableDefMME(); // M_MEISYO
 const TTableDef &TableDefMBB(); // M_BUGAKIKABNG
+const TTableDef &TableDefMBR(); // M_BUNRUI, the classification of the names master
 
 // Every master field table; the suffix tables appear with their bare names.
 const std::vector<const TTableDef *> &MasterTableDefs();
@@ -130,6 +131,7 @@ ZQ_MASTER_TABLE(UKM, TMasterTbl)
 ZQ_MASTER_TABLE(ATM, TMasterTbl)
 ZQ_MASTER_TABLE(MME, TMasterTbl)
 ZQ_MASTER_TABLE(MBB, TMasterTbl)
+ZQ_MASTER_TABLE(MBR, TMasterTbl)
 
 class TObjectContainer;
 
@@ -227,6 +229,26 @@ public:
 private:
     TDbTblTool &m_tool;
     T *m_table;
+};
+
+// A query of the tool's pool, given back on every way out.
+class TPooledQuery
+{
+public:
+    explicit TPooledQuery(TDbTblTool &tool)
+        : m_tool(tool)
+        , m_query(tool.GetQuery())
+    {
+    }
+    ~TPooledQuery() { m_tool.ReleaseQuery(m_query); }
+    TPooledQuery(const TPooledQuery &) = delete;
+    TPooledQuery &operator=(const TPooledQuery &) = delete;
+    TMyQry &operator*() const { return *m_query; }
+    TMyQry *operator->() const { return m_query; }
+
+private:
+    TDbTblTool &m_tool;
+    TMyQry *m_query;
 };
 
 // Field numbers of ZAIRYMST.

@@ -362,25 +362,6 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
 
 namespace {
 
-// A query of the tool's pool, given back on every way out.
-class TPooledQuery
-{
-public:
-    explicit TPooledQuery(TDbTblTool &tool)
-        : m_tool(tool)
-        , m_query(tool.GetQuery())
-    {
-    }
-    ~TPooledQuery() { m_tool.ReleaseQuery(m_query); }
-    TPooledQuery(const TPooledQuery &) = delete;
-    TPooledQuery &operator=(const TPooledQuery &) = delete;
-    TMyQry &operator*() const { return *m_query; }
-
-private:
-    TDbTblTool &m_tool;
-    TMyQry *m_query;
-};
-
 void BindStandardKey(TMyQry &query, qint16 systemKubn, const QString &jichitaiCode,
                      const QString &bugakariCode)
 {

@@ -103,15 +103,18 @@ void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
 bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                   const QString &bugakariCode, const QString &ymd);
 
-// The small search records of the unit-price search dialogs.
+// The small search records of the unit-price search dialogs. The unit-price search keeps its
+// last search here: used, page, mode (0 words, 1 code, 2 classification), the texts price date
+// "YYYYMMDD", words and code, and the entry chosen in each classification box.
 struct TFTankaSearch
 {
     bool Flag1 = false;
     int32_t Number = 0;
-    bool Flag2 = false;
+    quint8 Flag2 = 0; // a byte: the search mode takes three values
     std::array<QString, 3> Texts;
     std::array<int32_t, 4> Selectors{-1, -1, -1, -1};
 };
+using TankaSearchCond = TFTankaSearch;
 struct TFTankaSelect
 {
     bool Flag = false;
