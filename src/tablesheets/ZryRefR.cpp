@@ -363,7 +363,9 @@ void TZryRefR::TextSearch()
     TTblMME names(&m_db);
     TPooledQuery q(*m_tool);
     q->GetSQL() = QStringList{
-        QStringLiteral("Select * From ") + CheckedTableName(names.TableName()),
+        // The columns a result takes, not the master's fifty.
+        QStringLiteral("Select CCD, VNAME, VKIKAKU, VTANI, CYOBI2, CHOSEIFLG From ") +
+            CheckedTableName(names.TableName()),
         QStringLiteral("Where SystemKubn   = :ASystemKubn"),
         QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
         QStringLiteral(" and  cKbn         = '3'"),
