@@ -52,7 +52,7 @@ public:
     bool PrintTotals = true;
     int PrnGuide = -1; // -1 as the environment says, 1 print, 0 do not
     TTpna Tpna;
-    int HeaderStyle = 0; // 0 standard name, 1 node name and specification
+    int HeaderStyle = 0; // 0 standard name, 1 node name and 規格
     // Label texts by item (0-23) and line (0-2), and the merged areas (item and line ranges).
     std::array<std::array<QString, HeadLinesMax>, KomkMax> Labels;
     std::vector<TGridRect> Merges;

@@ -54,8 +54,8 @@ struct TLsEditLayout
     bool HeaderStyle = true;
     QStringList HeaderStyles;   // captions of the header styles 0, 1 (and 2)
     bool HeaderStyle1 = true;   // style 1 is offered (there is a node)
-    bool KikaForStyle1 = false; // style 1 also shows the specification lines
-    bool HeadEditable = false;  // name and specification of style 1 may be typed
+    bool KikaForStyle1 = false; // style 1 also shows the 規格 lines
+    bool HeadEditable = false;  // name and 規格 of style 1 may be typed
     QString SaibLabel;          // the node's level name
     bool ListName = true;
     QString ListNameLabel;
@@ -118,7 +118,7 @@ public:
     TAnswerRows AnswerRows() const;
     // A click on a layout style: for the quantity tally its five layout blocks go at once.
     void StyleClicked();
-    // The header name and specification lines a header style starts with.
+    // The header name and 規格 lines a header style starts with.
     int Kind() const;
     // The kind the chosen style gives.
     int ChosenKind() const;

@@ -49,7 +49,7 @@ std::string Describe(const Combo &c, const char *layout)
            " nor=" + std::to_string(c.nor) + " seki=" + std::to_string(c.seki);
 }
 
-// Names (levels 1-4 and 6) and specification: width, wrap, input.
+// Names (levels 1-4 and 6) and 規格: width, wrap, input.
 struct Sizes
 {
     int nameW, nameWrap, nameIn, specW, specWrap, specIn;

@@ -11,12 +11,12 @@ namespace {
 
 using namespace CellCode;
 
-// Widths of mark, L, code, the names, specification, unit, quantities, unit quantity, remarks.
+// Widths of mark, L, code, the names, 規格, unit, quantities, unit quantity, remarks.
 struct TWidths
 {
     Extended Mark, Level, Code, Names, Spec, Unit, Quantity, PerUnit, Remarks;
 };
-// Input length and wrap width of the names, specification, unit and remarks.
+// Input length and wrap width of the names, 規格, unit and remarks.
 struct TInputs
 {
     int NameIn, NameWrap, SpecIn, SpecWrap, UnitIn, UnitWrap, RemIn, RemWrap;
