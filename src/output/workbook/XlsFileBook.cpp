@@ -31,31 +31,14 @@ TXlsFileBookInfo::~TXlsFileBookInfo()
 
 // ---- book method
 
-TXlsFileBookMethod::TXlsFileBookMethod(TXlsFileBook *book)
-    : TXlsBookMethod(book)
-{
-}
-
-bool TXlsFileBookMethod::SelectBook(int index)
-{
-    auto *book = static_cast<TXlsFileBook *>(Book());
-    book->SetCurrent(index);
-    return book->BookAt(index) != nullptr;
-}
-
-void TXlsFileBookMethod::RestoreCurrent()
-{
-    static_cast<TXlsFileBook *>(Book())->RestoreCurrent();
-}
-
 int TXlsFileBookMethod::GetErrorNo()
 {
-    return static_cast<TXlsFileBook *>(Book())->ErrorNo();
+    return Owner()->ErrorNo();
 }
 
 QString TXlsFileBookMethod::GetErrorMessage(bool wanted)
 {
-    return wanted ? static_cast<TXlsFileBook *>(Book())->ErrorMessage() : QString();
+    return wanted ? Owner()->ErrorMessage() : QString();
 }
 
 // ---- sheet method
@@ -543,7 +526,7 @@ TXlsCellMethod *TXlsFileCell::Range(int left, int top, int right, int bottom)
 // ---- sheet list
 
 TXlsFileSheet::TXlsFileSheet(TXlsFileBook *book, TXlsFileBookInfo *info)
-    : TXlsSheet(book)
+    : TXlsSheetList(book)
     , m_info(info)
 {
     SetMethod(std::make_unique<TXlsFileSheetMethod>(this));
@@ -551,33 +534,6 @@ TXlsFileSheet::TXlsFileSheet(TXlsFileBook *book, TXlsFileBookInfo *info)
 }
 
 TXlsFileSheet::~TXlsFileSheet() = default;
-
-TXlsFileSheetInfo *TXlsFileSheet::SheetAt(int index) const
-{
-    return index >= 0 && index < Count() ? static_cast<TXlsFileSheetInfo *>(GetItem(index))
-                                         : nullptr;
-}
-
-TXlsSheetInfo *TXlsFileSheet::GetSheetInfo(int index)
-{
-    return SheetAt(index);
-}
-
-int TXlsFileSheet::AddSheetInfo()
-{
-    return Add(std::make_unique<TXlsFileSheetInfo>());
-}
-
-TXlsSheetMethod *TXlsFileSheet::SelectSheet(const QString &name)
-{
-    const int index = IndexOfSheet(name);
-    // A writer that went on after a wrong name would write into no sheet at all.
-    if (index < 0)
-        throw EXlsBookError(QString::fromUtf16(kSheetSelectError));
-    m_lastSelected = index;
-    Method()->ActivateSheet(index);
-    return Method();
-}
 
 TXlsFileBook *TXlsFileSheet::FileBook() const
 {
@@ -607,13 +563,12 @@ int TXlsFileSheet::GetSheetCount()
 
 void TXlsFileSheet::LoadSheetNames()
 {
-    Clear();
+    ForgetSheets();
     for (const auto &sheet : m_info->Model->Sheets) {
         TXlsFileSheetInfo *info = SheetAt(AddSheetInfo());
         info->Name = sheet->Name;
         info->Sheet = sheet.get();
     }
-    m_current = m_lastSelected = -1;
 }
 
 int TXlsFileSheet::DeleteSheet(const QString &name)
@@ -627,23 +582,9 @@ int TXlsFileSheet::DeleteSheet(const QString &name)
     sheets.erase(std::remove_if(sheets.begin(), sheets.end(),
                                 [&](const auto &s) { return s.get() == sheet; }),
                  sheets.end());
-    if (m_current >= Count())
-        m_current = -1;
+    if (CurrentIndex() >= Count())
+        SetCurrent(-1);
     return index;
-}
-
-int TXlsFileSheet::IndexOfSheet(const QString &name)
-{
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == name)
-            return i;
-    return -1;
-}
-
-QString TXlsFileSheet::SheetNameAt(int index)
-{
-    const TXlsFileSheetInfo *info = SheetAt(index);
-    return info ? info->Name : QString();
 }
 
 int TXlsFileSheet::GetUsedRange(int &col, int &row, int)
@@ -664,7 +605,7 @@ TGridRect TXlsFileSheet::GetPrintArea()
 // ---- book
 
 TXlsFileBook::TXlsFileBook(QObject *owner, TXlsKind kind)
-    : TXlsBook(owner)
+    : TXlsBookList(owner)
     , m_kind(kind)
 {
     SetMethod(std::make_unique<TXlsFileBookMethod>(this));
@@ -673,7 +614,7 @@ TXlsFileBook::TXlsFileBook(QObject *owner, TXlsKind kind)
 
 QString TXlsFileBook::OutsideSheetText(int col, int row) const
 {
-    const TXlsFileBookInfo *info = BookAt(m_current);
+    const TXlsFileBookInfo *info = BookAt(CurrentIndex());
     return XlsFileErrorText(
         info ? info->FileName : QString(),
         QStringLiteral("セル %1 はシートの大きさ（%2 行、%3 列）を超えています。")
@@ -687,46 +628,12 @@ TXlsFileBook::~TXlsFileBook()
     Clear();
 }
 
-TXlsFileBookInfo *TXlsFileBook::BookAt(int index) const
-{
-    return index >= 0 && index < Count() ? static_cast<TXlsFileBookInfo *>(GetItem(index))
-                                         : nullptr;
-}
-
-TXlsBookInfo *TXlsFileBook::GetBookInfo(int index)
-{
-    return BookAt(index);
-}
-
 int TXlsFileBook::AddBookInfo()
 {
     auto info = std::make_unique<TXlsFileBookInfo>();
     info->Model = std::make_unique<TXlsModelBook>();
     info->Sheets = std::make_unique<TXlsFileSheet>(this, info.get());
     return Add(std::move(info));
-}
-
-TXlsBookMethod *TXlsFileBook::SelectBook(const QString &fileName)
-{
-    const int index = IndexOfBook(fileName);
-    m_lastSelected = index;
-    if (index < 0 || !Method()->SelectBook(index))
-        throw EXlsBookError(QString::fromUtf16(kBookSelectError));
-    return Method();
-}
-
-TXlsSheet *TXlsFileBook::GetSheets()
-{
-    TXlsFileBookInfo *info = BookAt(m_current);
-    return info ? info->Sheets.get() : nullptr;
-}
-
-int TXlsFileBook::IndexOfBook(const QString &fileName)
-{
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->FileName == fileName)
-            return i;
-    return -1;
 }
 
 bool TXlsFileBook::SetWriteSuppressed(bool value)
@@ -831,8 +738,8 @@ int TXlsFileBook::CloseBook(const QString &fileName, bool save)
         }
     }
     Delete(index);
-    if (m_current >= Count())
-        m_current = -1;
+    if (CurrentIndex() >= Count())
+        SetCurrent(-1);
     return index;
 }
 

@@ -3,7 +3,7 @@
 // in the workbook model and written out when they are closed with Save, books of other programs
 // are read through the import reader. A back end gives its kind, the limits of its sheets and
 // the writer of its file format.
-#include "output/workbook/XlsBook.h"
+#include "output/workbook/XlsBookList.h"
 #include "output/workbook/XlsModel.h"
 
 namespace zq {
@@ -42,12 +42,10 @@ struct TXlsFileSheetInfo : TXlsSheetInfo
     TXlsModelSheet *Sheet = nullptr; // owned by the book's model
 };
 
-class TXlsFileBookMethod : public TXlsBookMethod
+class TXlsFileBookMethod : public TXlsListBookMethod<TXlsFileBook>
 {
 public:
-    explicit TXlsFileBookMethod(TXlsFileBook *book);
-    bool SelectBook(int index) override;
-    void RestoreCurrent() override;
+    using TXlsListBookMethod::TXlsListBookMethod;
     int GetErrorNo() override;
     QString GetErrorMessage(bool wanted) override;
 };
@@ -155,49 +153,34 @@ public:
     TXlsCellMethod *Range(int left, int top, int right, int bottom) override;
 };
 
-class TXlsFileSheet : public TXlsSheet
+class TXlsFileSheet : public TXlsSheetList<TXlsFileSheetInfo>
 {
 public:
     TXlsFileSheet(TXlsFileBook *book, TXlsFileBookInfo *info);
     ~TXlsFileSheet() override;
 
-    TXlsSheetInfo *GetSheetInfo(int index) override;
-    int AddSheetInfo() override;
-    TXlsSheetMethod *SelectSheet(const QString &name) override;
     bool AddSheet(const QString &name, int position) override;
     int GetSheetCount() override;
     void LoadSheetNames() override;
     int DeleteSheet(const QString &name) override;
-    int IndexOfSheet(const QString &name) override;
-    QString SheetNameAt(int index) override;
     int GetUsedRange(int &col, int &row, int flag) override;
     TGridRect GetPrintArea() override;
 
     TXlsFileBookInfo *Info() const { return m_info; }
     TXlsFileBook *FileBook() const;
-    TXlsFileSheetInfo *SheetAt(int index) const;
-    TXlsFileSheetInfo *CurrentSheet() const { return SheetAt(m_current); }
-    void SetCurrent(int index) { m_current = index; }
-    void RestoreCurrent() { m_current = m_lastSelected; }
     // Remembered by PageSetup for SetMargins.
     int Paper = -1, Zoom = -1, Orientation = -1;
 
 private:
     TXlsFileBookInfo *m_info;
-    int m_current = -1;
-    int m_lastSelected = -1;
 };
 
-class TXlsFileBook : public TXlsBook
+class TXlsFileBook : public TXlsBookList<TXlsFileBookInfo>
 {
 public:
     ~TXlsFileBook() override;
 
-    TXlsBookInfo *GetBookInfo(int index) override;
     int AddBookInfo() override;
-    TXlsBookMethod *SelectBook(const QString &fileName) override;
-    TXlsSheet *GetSheets() override;
-    int IndexOfBook(const QString &fileName) override;
     int GetKind() const override { return m_kind; }
     bool SetWriteSuppressed(bool value) override;
     int CreateBook(const QString &fileName, int version, int option) override;
@@ -207,9 +190,6 @@ public:
     int CloseAllBooks(bool save) override;
     int SaveBook(const QString &fileName) override;
 
-    TXlsFileBookInfo *BookAt(int index) const;
-    void SetCurrent(int index) { m_current = index; }
-    void RestoreCurrent() { m_current = m_lastSelected; }
     bool Suppressed() const { return WriteSuppressed(GetKind()); }
     int ErrorNo() const { return m_errorNo; }
     const QString &ErrorMessage() const { return m_errorMessage; }
@@ -237,8 +217,6 @@ protected:
 
 private:
     TXlsKind m_kind;
-    int m_current = -1;
-    int m_lastSelected = -1;
     int m_errorNo = 0;
     QString m_errorMessage;
     IXlsValueCellObserver *m_observer = nullptr;

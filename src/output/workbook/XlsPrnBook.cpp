@@ -153,22 +153,6 @@ TXlsPrnBookInfo::~TXlsPrnBookInfo()
 
 // ---- book method
 
-TXlsPrnBookMethod::TXlsPrnBookMethod(TXlsPrnBook *book)
-    : TXlsBookMethod(book)
-{
-}
-
-bool TXlsPrnBookMethod::SelectBook(int index)
-{
-    static_cast<TXlsPrnBook *>(Book())->SetCurrent(index);
-    return true;
-}
-
-void TXlsPrnBookMethod::RestoreCurrent()
-{
-    static_cast<TXlsPrnBook *>(Book())->RestoreCurrent();
-}
-
 // ---- sheet method
 
 TXlsPrnSheetMethod::TXlsPrnSheetMethod(TXlsPrnSheet *sheets)
@@ -683,7 +667,7 @@ TXlsCellMethod *TXlsPrnCell::Range(int left, int top, int right, int bottom)
 // ---- sheet list
 
 TXlsPrnSheet::TXlsPrnSheet(TXlsPrnBook *book, TXlsPrnBookInfo *info)
-    : TXlsSheet(book)
+    : TXlsSheetList(book)
     , m_info(info)
 {
     SetMethod(std::make_unique<TXlsPrnSheetMethod>(this));
@@ -691,32 +675,6 @@ TXlsPrnSheet::TXlsPrnSheet(TXlsPrnBook *book, TXlsPrnBookInfo *info)
 }
 
 TXlsPrnSheet::~TXlsPrnSheet() = default;
-
-TXlsPrnSheetInfo *TXlsPrnSheet::SheetAt(int index) const
-{
-    return index >= 0 && index < Count() ? static_cast<TXlsPrnSheetInfo *>(GetItem(index))
-                                         : nullptr;
-}
-
-TXlsSheetInfo *TXlsPrnSheet::GetSheetInfo(int index)
-{
-    return SheetAt(index);
-}
-
-int TXlsPrnSheet::AddSheetInfo()
-{
-    return Add(std::make_unique<TXlsPrnSheetInfo>());
-}
-
-TXlsSheetMethod *TXlsPrnSheet::SelectSheet(const QString &name)
-{
-    const int index = IndexOfSheet(name);
-    if (index < 0)
-        throw EXlsBookError(QString::fromUtf16(kSheetSelectError));
-    m_lastSelected = index;
-    Method()->ActivateSheet(index);
-    return Method();
-}
 
 bool TXlsPrnSheet::AddSheet(const QString &name, int)
 {
@@ -736,8 +694,7 @@ bool TXlsPrnSheet::AddSheet(const QString &name, int)
 
 void TXlsPrnSheet::LoadSheetNames()
 {
-    Clear();
-    m_current = m_lastSelected = -1;
+    ForgetSheets();
 }
 
 int TXlsPrnSheet::DeleteSheet(const QString &name)
@@ -745,24 +702,10 @@ int TXlsPrnSheet::DeleteSheet(const QString &name)
     return IndexOfSheet(name);
 }
 
-int TXlsPrnSheet::IndexOfSheet(const QString &name)
-{
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == name)
-            return i;
-    return -1;
-}
-
-QString TXlsPrnSheet::SheetNameAt(int index)
-{
-    const TXlsPrnSheetInfo *info = SheetAt(index);
-    return info ? info->Name : QString();
-}
-
 // ---- book
 
 TXlsPrnBook::TXlsPrnBook(QObject *owner)
-    : TXlsBook(owner)
+    : TXlsBookList(owner)
 {
     SetMethod(std::make_unique<TXlsPrnBookMethod>(this));
 }
@@ -772,45 +715,11 @@ TXlsPrnBook::~TXlsPrnBook()
     Clear();
 }
 
-TXlsPrnBookInfo *TXlsPrnBook::BookAt(int index) const
-{
-    return index >= 0 && index < Count() ? static_cast<TXlsPrnBookInfo *>(GetItem(index)) : nullptr;
-}
-
-TXlsBookInfo *TXlsPrnBook::GetBookInfo(int index)
-{
-    return BookAt(index);
-}
-
 int TXlsPrnBook::AddBookInfo()
 {
     auto info = std::make_unique<TXlsPrnBookInfo>();
     info->Sheets = std::make_unique<TXlsPrnSheet>(this, info.get());
     return Add(std::move(info));
-}
-
-TXlsBookMethod *TXlsPrnBook::SelectBook(const QString &fileName)
-{
-    const int index = IndexOfBook(fileName);
-    if (index < 0)
-        throw EXlsBookError(QString::fromUtf16(kBookSelectError));
-    m_lastSelected = index;
-    Method()->SelectBook(index);
-    return Method();
-}
-
-TXlsSheet *TXlsPrnBook::GetSheets()
-{
-    TXlsPrnBookInfo *info = BookAt(m_current);
-    return info ? info->Sheets.get() : nullptr;
-}
-
-int TXlsPrnBook::IndexOfBook(const QString &fileName)
-{
-    for (int i = 0; i < Count(); ++i)
-        if (GetItem(i)->FileName == fileName)
-            return i;
-    return -1;
 }
 
 int TXlsPrnBook::CreateBook(const QString &fileName, int version, int)
@@ -845,7 +754,7 @@ int TXlsPrnBook::CloseBook(const QString &fileName, bool)
 {
     const int index = IndexOfBook(fileName);
     if (index >= 0)
-        m_current = index;
+        SetCurrent(index);
     return index;
 }
 

@@ -4,7 +4,7 @@
 // formats become attributes of the grid cells, so the grid's own formula engine evaluates the
 // formulas written into it; the Excel vocabulary that means nothing on paper is accepted and
 // does nothing.
-#include "output/workbook/XlsBook.h"
+#include "output/workbook/XlsBookList.h"
 
 #include "foundation/TreeRecords.h"
 
@@ -40,12 +40,10 @@ struct TXlsPrnBookInfo : TXlsBookInfo
     std::unique_ptr<TBook> GridBook;
 };
 
-class TXlsPrnBookMethod : public TXlsBookMethod
+class TXlsPrnBookMethod : public TXlsListBookMethod<TXlsPrnBook>
 {
 public:
-    explicit TXlsPrnBookMethod(TXlsPrnBook *book);
-    bool SelectBook(int index) override;
-    void RestoreCurrent() override;
+    using TXlsListBookMethod::TXlsListBookMethod;
 };
 
 class TXlsPrnSheetMethod : public TXlsSheetMethod
@@ -143,30 +141,18 @@ public:
 };
 
 // The sheets of one book of the print book.
-class TXlsPrnSheet : public TXlsSheet
+class TXlsPrnSheet : public TXlsSheetList<TXlsPrnSheetInfo>
 {
 public:
     TXlsPrnSheet(TXlsPrnBook *book, TXlsPrnBookInfo *info);
     ~TXlsPrnSheet() override;
 
-    TXlsSheetInfo *GetSheetInfo(int index) override;
-    int AddSheetInfo() override;
-    TXlsSheetMethod *SelectSheet(const QString &name) override;
     bool AddSheet(const QString &name, int position) override;
     void LoadSheetNames() override;
     int DeleteSheet(const QString &name) override;
-    int IndexOfSheet(const QString &name) override;
-    QString SheetNameAt(int index) override;
-
-    TXlsPrnSheetInfo *SheetAt(int index) const;
-    TXlsPrnSheetInfo *CurrentSheet() const { return SheetAt(m_current); }
-    void SetCurrent(int index) { m_current = index; }
-    void RestoreCurrent() { m_current = m_lastSelected; }
 
 private:
     TXlsPrnBookInfo *m_info;
-    int m_current = -1;
-    int m_lastSelected = -1;
 };
 
 // One page of a print book: where it lies in the book and which cells it holds.
@@ -177,17 +163,13 @@ struct TPrnPage
     TGridRect Rect{-1, -1, -1, -1};
 };
 
-class TXlsPrnBook : public TXlsBook
+class TXlsPrnBook : public TXlsBookList<TXlsPrnBookInfo>
 {
 public:
     explicit TXlsPrnBook(QObject *owner);
     ~TXlsPrnBook() override;
 
-    TXlsBookInfo *GetBookInfo(int index) override;
     int AddBookInfo() override;
-    TXlsBookMethod *SelectBook(const QString &fileName) override;
-    TXlsSheet *GetSheets() override;
-    int IndexOfBook(const QString &fileName) override;
     int GetKind() const override { return xkPrint; }
     int CreateBook(const QString &fileName, int version, int option) override;
     int ReadBook(const QString &fileName) override;
@@ -195,18 +177,11 @@ public:
     int CloseBook(const QString &fileName, bool save) override;
     int SaveBook(const QString &fileName) override;
 
-    TXlsPrnBookInfo *BookAt(int index) const;
     TXlsPrnSheetInfo *SheetAt(const TPrnPage &page) const;
-    void SetCurrent(int index) { m_current = index; }
-    void RestoreCurrent() { m_current = m_lastSelected; }
 
     // Every page of the book: book after book, sheet after sheet, each sheet's pages in its page
     // order; a rectangle without a written cell is no page.
     std::vector<TPrnPage> Pages() const;
-
-private:
-    int m_current = -1;
-    int m_lastSelected = -1;
 };
 
 } // namespace zq
