@@ -4,16 +4,12 @@
 // editor checks every keystroke against the objects and places the frames in view; ten times
 // the lines cost about ten times a snapshot and about the same keystroke. Both sides must end
 // with the same text: the shared text and one "x" for each keystroke.
-#include "BenchRatios.h"
+#include "BenchGui.h"
 
 #include "calcsheets/ui/RichEditZQ.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
 
 using namespace zq;
@@ -106,20 +102,13 @@ struct Plain
     }
 };
 
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 void Keystroke(QWidget *target)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(target, &release);
-    Settle();
+    zqbench::Settle();
 }
 
 void EditorKeystroke(benchmark::State &state)
@@ -182,15 +171,12 @@ BENCHMARK(PlainText)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->MinTim
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
-        return std::vector<zqbench::Ratio>{
+    return zqbench::RunOffscreenWithRatios(
+        argc, argv,
+        {
             {"EditorKeystroke/5000/min_time:0.500", "PlainKeystroke/5000/min_time:0.500"},
             {"EditorSnapshot/5000/min_time:0.500", "PlainText/5000/min_time:0.500"},
             {"EditorKeystroke/5000/min_time:0.500", "EditorKeystroke/500/min_time:0.500"},
             {"EditorSnapshot/5000/min_time:0.500", "EditorSnapshot/500/min_time:0.500"},
-        };
-    });
+        });
 }

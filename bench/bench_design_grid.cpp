@@ -3,15 +3,10 @@
 // a full repaint of the same sheet. Only the dependents are recalculated and only the changed
 // cells on screen are repainted, so an entry costs a small part of the full round and grows
 // with the number of dependents.
-#include "BenchRatios.h"
+#include "BenchGui.h"
 
 #include "sheetgrid/ui/DesignGrid.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
-#include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
 
 using namespace zq;
@@ -71,21 +66,6 @@ std::unique_ptr<TDesignGrid> MakeGrid(int dependents)
     return g;
 }
 
-void Key(QWidget *target, int key, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
-}
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // One entry: a digit typed into A1, Enter, and the repaint that follows.
 void TypeIntoCell(benchmark::State &state)
 {
@@ -93,12 +73,8 @@ void TypeIntoCell(benchmark::State &state)
     PaintCounter counter;
     g->viewport()->installEventFilter(&counter);
     int round = 0;
-    for (auto _ : state) {
-        const QString digit = QString::number(1 + (++round % 9));
-        Key(QApplication::focusWidget(), Qt::Key_1, digit);
-        Key(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
-        Settle();
-    }
+    for (auto _ : state)
+        zqbench::EnterDigit(round);
     const QString last = g->Sheet()->GetCell(2, 2, 0)->DisplayText(0);
     state.SetLabel(QStringLiteral("B2=%1, %2 px per entry")
                        .arg(last)
@@ -114,7 +90,7 @@ void FullRecalcRepaint(benchmark::State &state)
     for (auto _ : state) {
         g->Sheet()->RecalcAll();
         g->viewport()->repaint();
-        Settle();
+        zqbench::Settle();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }
@@ -126,13 +102,10 @@ BENCHMARK(FullRecalcRepaint)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
-        return std::vector<zqbench::Ratio>{
+    return zqbench::RunOffscreenWithRatios(
+        argc, argv,
+        {
             {"TypeIntoCell/10000/min_time:0.500", "FullRecalcRepaint/10000/iterations:5"},
             {"TypeIntoCell/10000/min_time:0.500", "TypeIntoCell/1000/min_time:0.500"},
-        };
-    });
+        });
 }

@@ -3,12 +3,10 @@
 // first item recompiles it and evaluates it and every later item, quantities rounded and
 // formatted. Beside it LibreOffice recalculates the same formulas as one chained column through
 // Python-UNO (bench/lo_calculate_all.py).
+#include "BenchLibreOffice.h"
 #include "BenchRatios.h"
 #include "calcsheets/Recalc.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <xlsxwriter.h>
 
 using namespace zq;
@@ -93,7 +91,7 @@ void Keystroke(benchmark::State &state)
 }
 
 // The same chain as one column: a row per formula line.
-QString WriteWorkbook(int items, const QString &path)
+bool WriteWorkbook(int items, const QString &path)
 {
     lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
@@ -111,34 +109,20 @@ QString WriteWorkbook(int items, const QString &path)
                                         nullptr);
         }
     }
-    return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
+    return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
 void LibreOffice(benchmark::State &state)
 {
     const int items = int(state.range(0));
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return state.SkipWithError("LibreOffice is not installed (./build.sh bench installs it)");
-    QTemporaryDir dir;
-    const QString book = WriteWorkbook(items, dir.filePath(QStringLiteral("chain.xlsx")));
-    if (book.isEmpty())
-        return state.SkipWithError("the workbook could not be written");
-    const QString cell = QStringLiteral("A%1").arg(items * kLines);
-    for (auto _ : state) {
-        QProcess python;
-        python.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(ZQ_BENCH_DIR "/lo_calculate_all.py"), book, QStringLiteral("3"), cell});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0)
-            return state.SkipWithError(
-                QByteArray("Python-UNO failed: " + python.readAllStandardError()).constData());
-        const QStringList out =
-            QString::fromLocal8Bit(python.readAllStandardOutput()).split(QLatin1Char('\n'));
-        state.SetIterationTime(out.value(0).toDouble() / 1000.0);
-        const QString last = QString::number(out.value(1).toDouble(), 'f', 3);
-        zqbench::NoteResult("LibreOffice/" + std::to_string(items), last.toStdString());
-        state.SetLabel("last " + last.toStdString());
-    }
+    const auto values = zqbench::LibreOfficeCalculateAll(
+        state, [items](const QString &path) { return WriteWorkbook(items, path); },
+        {QStringLiteral("A%1").arg(items * kLines)});
+    if (!values)
+        return;
+    const QString last = QString::number(values->front(), 'f', 3);
+    zqbench::NoteResult("LibreOffice/" + std::to_string(items), last.toStdString());
+    state.SetLabel("last " + last.toStdString());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // Both sides do the same work: the sheet's cells keep their values rounded at three decimals,
 // so LibreOffice's cells round their formulas there too; the values of a few cells are read on
 // both sides, and the ratio is printed only when they agree.
+#include "BenchLibreOffice.h"
 #include "BenchRatios.h"
 
 #include "sheetgrid/Book.h"
@@ -13,9 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -247,7 +245,7 @@ void SheetTagTextRead(benchmark::State &state)
 
 // The plan written as an .xlsx workbook that LibreOffice opens; each formula rounds its value
 // as the sheet's cells do.
-QString WriteWorkbook(const BookPlan &plan, const QString &path)
+bool WriteWorkbook(const BookPlan &plan, const QString &path)
 {
     lxw_workbook *workbook = workbook_new(path.toLocal8Bit().constData());
     lxw_worksheet *worksheet = workbook_add_worksheet(workbook, nullptr);
@@ -266,38 +264,19 @@ QString WriteWorkbook(const BookPlan &plan, const QString &path)
                 worksheet_write_number(worksheet, lxw_row_t(r - 1), lxw_col_t(c - 1),
                                        text.toDouble(), nullptr);
         }
-    return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
+    return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-// Times calculateAll() of the plan's workbook in a headless LibreOffice: the best of three
-// runs, as one benchmark iteration of manual time.
 void LibreOfficeCalculateAll(benchmark::State &state, const std::string &name, const BookPlan &plan)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return state.SkipWithError("LibreOffice is not installed (./build.sh bench installs it)");
-    QTemporaryDir dir;
-    const QString book = WriteWorkbook(plan, dir.filePath(QStringLiteral("book.xlsx")));
-    if (book.isEmpty())
-        return state.SkipWithError("the workbook could not be written");
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ZQ_BENCH_DIR "/lo_calculate_all.py"), book,
-                      QStringLiteral("3"), plan.checkCells.join(QLatin1Char(','))});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0)
-            return state.SkipWithError(
-                QByteArray("Python-UNO failed: " + python.readAllStandardError()).constData());
-        const QStringList out =
-            QString::fromLocal8Bit(python.readAllStandardOutput()).split(QLatin1Char('\n'));
-        state.SetIterationTime(out.value(0).toDouble() / 1000.0);
-        std::vector<double> values;
-        for (qsizetype i = 1; i <= plan.checkCells.size(); ++i)
-            values.push_back(out.value(i).toDouble());
-        zqbench::NoteResult(name, CheckText(plan.checkCells, values));
-        state.SetLabel(QString(QStringLiteral("check ") + plan.checkCells.value(0) +
-                               QStringLiteral(" = ") + out.value(1))
-                           .toStdString());
-    }
+    const auto values = zqbench::LibreOfficeCalculateAll(
+        state, [&plan](const QString &path) { return WriteWorkbook(plan, path); }, plan.checkCells);
+    if (!values)
+        return;
+    zqbench::NoteResult(name, CheckText(plan.checkCells, *values));
+    state.SetLabel(QString(QStringLiteral("check ") + plan.checkCells.value(0) +
+                           QStringLiteral(" = ") + QString::number(values->front(), 'g', 17))
+                       .toStdString());
     state.SetItemsProcessed(int64_t(state.iterations()) * 100000);
 }
 

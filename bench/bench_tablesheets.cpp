@@ -3,7 +3,8 @@
 // the shown table until the screen is repainted. Beside them LibreOffice recalculates the same
 // formulas of the same rows in an .xlsx through Python-UNO (bench/lo_calculate_all.py). Both
 // sides note the table's total volume, so a ratio is shown only when they agree.
-#include "BenchRatios.h"
+#include "BenchGui.h"
+#include "BenchLibreOffice.h"
 
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
@@ -16,12 +17,6 @@
 #include "tablesheets/CalXSheet.h"
 #include "tablesheets/ui/FrmCalX.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <xlsxwriter.h>
 
 using namespace zq;
@@ -113,21 +108,6 @@ void ComputeAll(benchmark::State &state)
     state.SetLabel("total " + total.toStdString());
 }
 
-void Key(QWidget *target, int key, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
-}
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // One section typed into the middle row of the shown table, Enter, and the repaint.
 void EnterSection(benchmark::State &state)
 {
@@ -146,16 +126,12 @@ void EnterSection(benchmark::State &state)
     grid->setFocus();
     const int row = kFixedRows + n / 2;
     grid->GotoCell(3, row);
-    Settle();
+    zqbench::Settle();
     const QString original = Section(n / 2 - 1);
     int round = 0;
-    for (auto _ : state) {
-        // Each entry changes the section, so that its formulas and their readers follow.
-        const QString digit = QString::number(1 + (++round % 9));
-        Key(QApplication::focusWidget(), Qt::Key_1, digit);
-        Key(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
-        Settle();
-    }
+    // Each entry changes the section, so that its formulas and their readers follow.
+    for (auto _ : state)
+        zqbench::EnterDigit(round);
     // The last entry put back as typed first, for the total both sides compute.
     grid->Sheet()->SetEntryText(3, row, original, false);
     form.DesignBookSetEditText(grid, 3, row);
@@ -166,11 +142,11 @@ void EnterSection(benchmark::State &state)
 }
 
 // The same rows and formulas as an .xlsx book, with the total volume in G1.
-QString WriteWorkbook(int n, const QString &path)
+bool WriteWorkbook(int n, const QString &path)
 {
     lxw_workbook *workbook = workbook_new(path.toUtf8().constData());
     if (!workbook)
-        return QString();
+        return false;
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
     auto formula = [&](int row, int col, const QString &text) {
         worksheet_write_formula(sheet, lxw_row_t(row - 1), lxw_col_t(col - 1),
@@ -190,33 +166,19 @@ QString WriteWorkbook(int n, const QString &path)
         formula(r, 5, QStringLiteral("=B%1*D%1").arg(r));
     }
     formula(1, 7, QStringLiteral("=SUM(E%1:E%2)").arg(first).arg(first + n - 1));
-    return workbook_close(workbook) == LXW_NO_ERROR ? path : QString();
+    return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
 void LibreOffice(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        return state.SkipWithError("LibreOffice is not installed (./build.sh bench installs it)");
-    QTemporaryDir dir;
-    const QString book = WriteWorkbook(n, dir.filePath(QStringLiteral("table.xlsx")));
-    if (book.isEmpty())
-        return state.SkipWithError("the workbook could not be written");
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ZQ_BENCH_DIR "/lo_calculate_all.py"), book,
-                      QStringLiteral("3"), QStringLiteral("G1")});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0)
-            return state.SkipWithError(
-                QByteArray("Python-UNO failed: " + python.readAllStandardError()).constData());
-        const QStringList out =
-            QString::fromLocal8Bit(python.readAllStandardOutput()).split(QLatin1Char('\n'));
-        state.SetIterationTime(out.value(0).toDouble() / 1000.0);
-        const QString total = Total(out.value(1).toDouble());
-        zqbench::NoteResult("LibreOffice/" + std::to_string(n), total.toStdString());
-        state.SetLabel("total " + total.toStdString());
-    }
+    const auto values = zqbench::LibreOfficeCalculateAll(
+        state, [n](const QString &path) { return WriteWorkbook(n, path); }, {QStringLiteral("G1")});
+    if (!values)
+        return;
+    const QString total = Total(values->front());
+    zqbench::NoteResult("LibreOffice/" + std::to_string(n), total.toStdString());
+    state.SetLabel("total " + total.toStdString());
 }
 
 } // namespace
@@ -232,17 +194,13 @@ BENCHMARK(LibreOffice)
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
-        return std::vector<zqbench::Ratio>{
-            {"ComputeAll/1000", "LibreOffice/1000"},
-            {"EnterSection/1000", "LibreOffice/1000"},
-            {"ComputeAll/100", "LibreOffice/100"},
-            {"ComputeAll/1000", "ComputeAll/100", false},
-            {"EnterSection/1000", "EnterSection/100", false},
-            {"LibreOffice/1000", "LibreOffice/100", false},
-        };
-    });
+    return zqbench::RunOffscreenWithRatios(argc, argv,
+                                           {
+                                               {"ComputeAll/1000", "LibreOffice/1000"},
+                                               {"EnterSection/1000", "LibreOffice/1000"},
+                                               {"ComputeAll/100", "LibreOffice/100"},
+                                               {"ComputeAll/1000", "ComputeAll/100", false},
+                                               {"EnterSection/1000", "EnterSection/100", false},
+                                               {"LibreOffice/1000", "LibreOffice/100", false},
+                                           });
 }
