@@ -77,6 +77,20 @@ bool RowInUse(TSheet &work, int row)
     return work.GetRowRecord(row, 0)->Modified != 0;
 }
 
+bool IsSubtotalRow(TSheet &work, const TCalXRoles &roles, int row)
+{
+    return (roles.ColAns > 0 && IsInputKind(work.GetCell(roles.ColAns, row, 2)->ValueKind)) ||
+           (roles.ColKyor > 0 && IsInputKind(work.GetCell(roles.ColKyor, row, 2)->ValueKind));
+}
+
+bool HasSubtotalRows(TSheet &work, const TCalXRoles &roles)
+{
+    for (int r = work.GetFixedRows() + 1; r <= work.GetRowCount(); ++r)
+        if (RowObject(work, r) && RowInUse(work, r) && IsSubtotalRow(work, roles, r))
+            return true;
+    return false;
+}
+
 void SetRowInUse(TSheet &work, int row, bool value)
 {
     work.GetRowRecord(row, 1)->Modified = value ? 1 : 0;

@@ -54,6 +54,10 @@ bool RowUnsplittable(TSheet &work, int row);
 void SetRowUnsplittable(TSheet &work, int row, bool value);
 // The row's record (nil for rows without one).
 TCalXRowObj *RowObject(TSheet &work, int row);
+// A subtotal row holds an entered value kind in its result or distance column.
+bool IsSubtotalRow(TSheet &work, const TCalXRoles &roles, int row);
+// The table has its own subtotal rows: a stored row in use that is a subtotal row.
+bool HasSubtotalRows(TSheet &work, const TCalXRoles &roles);
 
 class TCalXRows : public ISheetEvents
 {

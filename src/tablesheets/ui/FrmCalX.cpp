@@ -10,26 +10,31 @@
 #include "database/IncompleteMarks.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
+#include "formula/HeadTags.h"
 #include "formula/Marume.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
-#include "output/ui/DesignPrintOut.h"
+#include "output/ui/FrmPrn.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "tablesheets/CalXWork.h"
+#include "tablesheets/ui/CalXPrintOut.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -107,7 +112,7 @@ TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
     FMemTLW = std::make_unique<TMemTLW>();
     Table.RowEvents = &Rows;
     CreateSubtotalItems();
-    m_printOut = std::make_unique<TDesignPrintOut>(this);
+    m_printOut = std::make_unique<TCalXPrintOut>(*this);
     FPrintOut = m_printOut.get();
 }
 
@@ -183,8 +188,10 @@ void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     const int image = SheetKindImage(FLsData.LsTyp);
-    if (image >= 0 && image < SheetImages().size())
+    if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
         setWindowIcon(SheetImages().at(image));
+        m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
+    }
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, PanelRow(FPageItems[size_t(i)].Caption, kPageItemOrder));
         SetCellItem(i, PanelRow(FCellItems[size_t(i)].Caption, kCellItemOrder));
@@ -253,7 +260,7 @@ void TFrmCalX::LoadData()
     Rows.Kosn = FLsData.LsKosn;
     Rows.SheetNo = FLsData.LsNo;
     Rows.KindCode = SheetKindCode(FLsData.LsTyp);
-    if (IsQuantityRecord(FLsData.LsTyp) && CmbTani)
+    if (IsQuantityRecord(FLsData.LsTyp) && CmbTani && !BatchRun())
         FillUnits();
     QString kindName;
     if (m_item)
@@ -271,8 +278,14 @@ void TFrmCalX::LoadData()
         return;
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
+    m_sheetName.clear();
+    m_sheetType.clear();
+    m_connectFlag = 0;
     if (FMemSLW->Count() > 0) {
         FMemSLW->SetRow(0);
+        m_sheetName = FMemSLW->GetString(slwLISTNAME);
+        m_sheetType = FMemSLW->GetString(slwLISTSYBT);
+        m_connectFlag = FMemSLW->GetSmallint(slwCONNECTFLAG);
         CaseSettingDiffers = FMemSLW->GetFlag(kCaseSettingFlag) == 1;
         InitMarume(FLsData.LsTyp, FMarume);
         if (FMemTRW->Count() > 0) {
@@ -317,11 +330,26 @@ void TFrmCalX::LoadData()
 
 void TFrmCalX::SetTitle()
 {
+    m_nameKind = 0;
+    const TTrObj node = NodeRecord();
+    QString saib = node.TrNam;
+    QStringList kika;
+    if (!TrimChars(node.TrKika, kBlanks).isEmpty())
+        kika << node.TrKika;
     if (FMemSLW->Count() > 0) {
         FMemSLW->SetRow(0);
-        if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+        if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI)) {
             ReadLayout(*xml);
+            TXMLNode *names = xml->FindNode(xml->FindRoot(), {QStringLiteral("%bltpna")});
+            m_nameKind = names ? xml->ReadInteger(names, QStringLiteral("%cdefna"), 0) : 0;
+            GetHeadSabt(&node, *xml, names, saib);
+            kika = GetHeadKika(&node, *xml, names);
+        }
     }
+    if (HeadValues[hiSaib])
+        HeadValues[hiSaib]->setText(saib);
+    if (HeadValues[hiKika])
+        HeadValues[hiKika]->setText(kika.join(u'\n'));
     setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
                    SheetCaption(FLsData.LsTyp, &FLsData));
     if (HeadValues[hiMsyo])
@@ -535,13 +563,8 @@ void TFrmCalX::MIEditDataClick(QAction *sender)
             SetEntryProtection(c, false);
     }
     if (data) {
-        const TCalXRoles &r = Table.Roles;
-        for (int row = work.FirstDataRow(); row <= work.GetRowCount(); ++row) {
-            const bool subtotal =
-                (r.ColAns > 0 && IsInputKind(work.GetCell(r.ColAns, row, 2)->ValueKind)) ||
-                (r.ColKyor > 0 && IsInputKind(work.GetCell(r.ColKyor, row, 2)->ValueKind));
-            Formulas->SetupRow(row, subtotal);
-        }
+        for (int row = work.FirstDataRow(); row <= work.GetRowCount(); ++row)
+            Formulas->SetupRow(row, IsSubtotalRow(work, Table.Roles, row));
     }
     Repaint();
 }
@@ -589,6 +612,8 @@ void TFrmCalX::SaveData()
 {
     if (!Work())
         return;
+    const bool batch = BatchRun();
+    OutputBatchExcel(batch, m_db ? m_db->ReCalcMode : 0);
     if (FMemSLW->Count() > 0) {
         FMemSLW->SetRow(0);
         if (FCaseConfirmed)
@@ -614,7 +639,9 @@ void TFrmCalX::SaveData()
         if (IsQuantityRecord(FLsData.LsTyp) && FLsData.LsLCf != 0 && CmbTani)
             doc.WriteString(doc.ForceNode(doc.ForceRoot(), {kUnitBlock}), CmbTani->currentText(),
                             kUnitTag);
-        WriteLayoutDiff(doc);
+        if (!batch)
+            WriteLayoutDiff(doc);
+        UpdatePrintPages(batch, m_db ? m_db->ReCalcMode : 0, doc);
         FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
     }
     Rows.DropUnsplittable = FSplitConfirmed;
@@ -640,6 +667,68 @@ void TFrmCalX::UpdateBlankMark()
     }
     for (TLsObj *sheet : {&m_item->Sheet, &FLsData})
         sheet->LsMrk = quint8(blank ? (sheet->LsMrk | 4) : (sheet->LsMrk & ~4));
+}
+
+bool TFrmCalX::BatchRun() const
+{
+    return m_db && m_db->ReCalcRunning;
+}
+
+TTrObj TFrmCalX::NodeRecord() const
+{
+    if (const TTrObj *node = GetNodeData()) {
+        TTrObj copy;
+        copy.TrLvl = node->TrLvl;
+        copy.TrNam = node->TrNam;
+        copy.TrKika = node->TrKika;
+        return copy;
+    }
+    TTrObj record;
+    if (FMemTRW->Count() > 0) {
+        FMemTRW->SetRow(0);
+        record.TrLvl = FMemTRW->GetSmallint(trwTREELEVEL);
+        record.TrNam = FMemTRW->GetString(trwMSYONAME);
+        record.TrKika = FMemTRW->GetString(trwMSYOKIKA);
+    }
+    return record;
+}
+
+QString TFrmCalX::HeadCaption(THeadItem item) const
+{
+    QWidget *row = HeadRows[item];
+    QLayoutItem *first = row && row->layout() ? row->layout()->itemAt(0) : nullptr;
+    const auto *caption = first ? qobject_cast<QLabel *>(first->widget()) : nullptr;
+    return caption ? caption->text() : QString();
+}
+
+TCalXHead TFrmCalX::PrintHead() const
+{
+    TCalXHead head;
+    if (const TSheet *work = Work(); work && work->HeadRecord)
+        std::copy(std::begin(work->HeadRecord->Items), std::end(work->HeadRecord->Items),
+                  head.Items.begin());
+    head.NameKind = m_nameKind;
+    head.Level = NodeRecord().TrLvl;
+    const QStringList levels = GetLevelNames();
+    head.LevelName = head.Level >= 0 && head.Level < levels.size() ? levels[head.Level] : QString();
+    auto text = [this](THeadItem item) {
+        return HeadValues[item] ? HeadValues[item]->text() : QString();
+    };
+    head.NameCaption = HeadCaption(hiMsyo);
+    head.Name = text(hiMsyo);
+    head.Kind = text(hiSyub);
+    head.Saib = text(hiSaib);
+    const QString kika = text(hiKika);
+    if (!kika.isEmpty())
+        head.Kika = kika.split(u'\n');
+    head.SheetName = m_sheetName;
+    head.SheetType = m_sheetType;
+    head.ConnectFlag = m_connectFlag;
+    head.UnitCaption = HeadCaption(hiTani);
+    head.Unit = CalXUnitText(
+        LblTani ? LblTani->text() : QString(), LblTaniTani && !LblTaniTani->isHidden(),
+        PnlHeadSury && !PnlHeadSury->isHidden(), EdtSury ? EdtSury->text() : QString());
+    return head;
 }
 
 QString TFrmCalX::RecalcWarning()

@@ -5,6 +5,7 @@
 #include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
 #include "tablesheets/CalXFormulas.h"
+#include "tablesheets/CalXHead.h"
 #include "tablesheets/CalXRows.h"
 #include "tablesheets/CalXSheet.h"
 #include "tablesheets/SteelMst.h"
@@ -14,7 +15,7 @@
 namespace zq {
 
 class TDbZQ;
-class TDesignPrintOut;
+class TCalXPrintOut;
 
 namespace calcsheets {
 class TCalcItem;
@@ -61,6 +62,10 @@ public:
     void PrepareFootForPrint(bool hideSubtotal);
     // The message shown at the first show of a sheet that needs recalculation.
     static QString RecalcWarning();
+    // What the page head of the printed table shows, read from the head as it stands.
+    TCalXHead PrintHead() const;
+    // A recalculation run drives the editor: no icons, unit lists or layout differences.
+    bool BatchRun() const;
 
     // Commands that keep formulas and subtotals consistent.
     void SetMenus() override;
@@ -96,7 +101,16 @@ private:
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;
     bool m_warned = false;
-    std::unique_ptr<TDesignPrintOut> m_printOut;
+    // The caption of a head row's panel.
+    QString HeadCaption(THeadItem item) const;
+    // The tree record of the sheet's node: the tree's, else one read from the tree row.
+    TTrObj NodeRecord() const;
+    std::unique_ptr<TCalXPrintOut> m_printOut;
+    // The sheet row's heading values of this table's own print head.
+    QString m_sheetName;
+    QString m_sheetType;
+    int m_connectFlag = 0;
+    int m_nameKind = 0;
 };
 
 } // namespace zq

@@ -6,9 +6,14 @@
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalX.h"
 
@@ -68,6 +73,62 @@ struct TEmbedded
     }
 };
 
+// Shows the quantity statement and types Rows rows of a station, a quantity 3, 4, ... and a
+// remark, each appending the next row for entry.
+bool TypeStatementRows(TFrmCalX &form, int rows)
+{
+    form.show();
+    form.activateWindow();
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    for (int r = 2; r < 2 + rows; ++r) {
+        TypeIntoCell(grid, 1, r, QStringLiteral("No.%1").arg(r));
+        TypeIntoCell(grid, 2, r, QString::number(r + 1));
+        TypeIntoCell(grid, 3, r, QStringLiteral("fill"));
+        if (!WaitUntil([&] { return work.GetRowCount() == r + 1; }))
+            return false;
+    }
+    return true;
+}
+
+// Writes the editor's table into the print book as its preview does; gives the printed sheet.
+TSheet *PrintSheet(TFrmCalX &form, TZQXlsCtrl &ctrl)
+{
+    form.FXlsCtrl = &ctrl;
+    const QString name = form.FLsData.LsNam;
+    TXlsPrnBook &book = ctrl.PrnBook();
+    EXPECT_GE(book.CreateBook(name, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Number = form.FLsData.LsNo;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(form.FLsData.LsNam);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    return book.BookAt(0)->GridBook->GetSheet(0);
+}
+
+// Output rows whose first column begins with Text.
+int RowOf(TSheet &out, const QString &text)
+{
+    for (int r = 1; r <= out.GetRowCount(); ++r)
+        if (out.GetCell(1, r, 2)->ValueText(0).startsWith(text))
+            return r;
+    return 0;
+}
+
+int HiddenCells(TSheet &out)
+{
+    int count = 0;
+    for (int r = 1; r <= out.GetRowCount(); ++r)
+        for (int c = 1; c <= out.GetColCount(); ++c)
+            count += out.GetCell(c, r, 2)->FontColor == 55;
+    return count;
+}
+
 TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
 {
     TEmbedded e(0x441000);
@@ -113,17 +174,9 @@ TEST(FrmCalX, InsertedSubtotalAndDeletedRowKeepTheSums)
     TEmbedded e(0x461000);
     TFrmCalX form(nullptr);
     form.SetupEmbedded(e.item);
-    form.show();
-    form.activateWindow();
     TDesignGrid *grid = form.WorkGrid();
     TSheet &work = *grid->Sheet();
-    for (int r = 2; r <= 4; ++r) {
-        TypeIntoCell(grid, 1, r, QStringLiteral("No.%1").arg(r));
-        TypeIntoCell(grid, 2, r, QString::number(r + 1));
-        TypeIntoCell(grid, 3, r, QStringLiteral("fill"));
-        ASSERT_TRUE(WaitUntil([&] { return work.GetRowCount() == r + 1; }))
-            << r << " " << work.GetRowCount();
-    }
+    ASSERT_TRUE(TypeStatementRows(form, 3));
     auto entries = [&] {
         QStringList out;
         for (int r = 2; r < work.GetRowCount(); ++r) {
@@ -208,6 +261,62 @@ TEST(FrmCalX, TableThatNeedsRecalculationWarnsAndIsModified)
     EXPECT_EQ(e.messages->shown[0].text, TFrmCalX::RecalcWarning());
     EXPECT_TRUE(form.IsModified());
     EXPECT_EQ(form.WorkGrid()->Sheet()->GetCell(2, 2, 2)->ValueText(0), u"5");
+}
+
+// Each table prints its own block and division, whichever table was set up last.
+TEST(FrmCalX, PrintedHeadShowsTheTablesOwnSheetRowAndClassLines)
+{
+    auto classified = [](TEmbedded &e, const QString &block) {
+        e.item.SheetRow.SetRow(0);
+        e.item.SheetRow.SetString(slwLISTNAME, block);
+        e.item.SheetRow.SetString(slwLISTSYBT, u"本体"_s);
+        e.item.SheetRow.SetSmallint(slwCONNECTFLAG, 1);
+        TXMLTag doc;
+        doc.WriteInteger(doc.ForceNode(doc.ForceRoot(), {u"%bltpna"_s}), 1, u"%cdefna"_s);
+        e.item.SheetRow.SetXML(slwSUMLISTSANSIKI, &doc);
+        e.item.TreeRows.AddRow();
+        e.item.TreeRows.SetSmallint(trwTREELEVEL, 4);
+        e.item.TreeRows.SetString(trwMSYONAME, u"床掘り"_s);
+    };
+    TEmbedded first(0x441000), second(0x441000);
+    classified(first, u"A工区"_s);
+    classified(second, u"B工区"_s);
+    TFrmCalX a(nullptr), b(nullptr);
+    a.SetupEmbedded(first.item);
+    b.SetupEmbedded(second.item);
+    for (THeadItem item : {hiSyub, hiSaib})
+        a.WorkGrid()->Sheet()->HeadRecord->Items[item] |= 2;
+    TZQXlsCtrl ctrl(nullptr);
+    TSheet &out = *PrintSheet(a, ctrl);
+    EXPECT_EQ(out.GetCell(1, 1, 2)->ValueText(0), SheetCaption(a.FLsData.LsTyp, &a.FLsData));
+    const int block = RowOf(out, u"ブロック："_s);
+    ASSERT_GT(block, 1);
+    EXPECT_EQ(out.GetCell(1, block, 2)->ValueText(0), u"ブロック：A工区");
+    EXPECT_EQ(out.GetCell(1, block + 1, 2)->ValueText(0), u"区　　分：本体");
+    EXPECT_EQ(out.GetCell(1, block - 1, 2)->ValueText(0), u"種　　別：床掘り");
+    EXPECT_EQ(out.GetCell(1, block + 2, 2)->ValueText(0), u"細　　別：床掘り");
+}
+
+TEST(FrmCalX, FootSubtotalsAreHiddenInPrintOnlyBesideTheTablesOwnSubtotalRows)
+{
+    TEmbedded e(0x461000);
+    TFrmCalX form(nullptr);
+    form.SetupEmbedded(e.item);
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    ASSERT_TRUE(TypeStatementRows(form, 2));
+    {
+        TZQXlsCtrl ctrl(nullptr);
+        EXPECT_EQ(HiddenCells(*PrintSheet(form, ctrl)), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(3, 0);
+    form.SetMenus();
+    CommandGuard().Clear();
+    form.MIInsertSyokei->trigger();
+    ASSERT_TRUE(HasSubtotalRows(work, form.Table.Roles));
+    TZQXlsCtrl ctrl(nullptr);
+    EXPECT_GT(HiddenCells(*PrintSheet(form, ctrl)), 0);
 }
 
 } // namespace
