@@ -1,8 +1,9 @@
 // Opening the input-support list on designs of 2 000 and 20 000 tree items, each level-4 item
 // with a 代価表 of five elements, on SQLite: the rows gathered from the work tables and laid out
-// on the list's sheet (BuildRows), beside filling a QStandardItemModel under a QTableView with
-// the same texts. Both sides note a digest of the texts they hold, and a ratio stands only where
-// they agree; the growth ratio shows the cost growing with the size of the design.
+// on the list's sheet (BuildRows), beside filling a QStandardItemModel with the same texts and
+// setting it under a QTableView (a view attached while the items go in repaints for each of
+// them). Both sides note a digest of the texts they hold, and a ratio stands only where they
+// agree; the growth ratio shows the cost growing with the size of the design.
 #include "BenchDigest.h"
 #include "BenchRatios.h"
 #include "BenchSampleDatabase.h"
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 using namespace zq;
 
@@ -110,6 +113,13 @@ int FillDesign(TDbZQ &db, const std::array<int, 4> &fan)
     return items;
 }
 
+// Gives the heap's free memory back to the system, so that each run touches fresh memory as a
+// newly opened list does, rather than the pages that building the other design left behind.
+void ColdHeap()
+{
+    malloc_trim(0);
+}
+
 // The texts the list holds, row by row, as a count and a digest.
 class TTextSignature
 {
@@ -156,6 +166,7 @@ void OpenList(benchmark::State &state, const std::string &name, TDesign &d)
     const TUISLConfigObj config = TUISLConfigObj::FromOptions(GlobalSettings);
     const TUISLOptions options = TUISLOptions::FromOptions(GlobalSettings);
     size_t rows = 0;
+    ColdHeap();
     for (auto _ : state) {
         TInpSupLstModel model(*d.disp, config, options);
         model.Load();
@@ -178,6 +189,7 @@ void OpenList(benchmark::State &state, const std::string &name, TDesign &d)
             sig.Row(d.texts.back());
         }
         zqbench::NoteResult(name, sig.Text());
+        ColdHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(rows));
@@ -186,13 +198,14 @@ void OpenList(benchmark::State &state, const std::string &name, TDesign &d)
 // The peer: the same texts into a QStandardItemModel shown by a QTableView.
 void PeerModel(benchmark::State &state, const std::string &name, const TDesign &d)
 {
+    ColdHeap();
     for (auto _ : state) {
         QStandardItemModel model(int(d.texts.size()), kUISLCols * 2);
-        QTableView view;
-        view.setModel(&model);
         for (int r = 0; r < int(d.texts.size()); ++r)
             for (int c = 0; c < d.texts[size_t(r)].size(); ++c)
                 model.setItem(r, c, new QStandardItem(d.texts[size_t(r)][c]));
+        QTableView view;
+        view.setModel(&model);
         state.PauseTiming();
         TTextSignature sig;
         for (int r = 0; r < model.rowCount(); ++r) {
@@ -202,6 +215,7 @@ void PeerModel(benchmark::State &state, const std::string &name, const TDesign &
             sig.Row(texts);
         }
         zqbench::NoteResult(name, sig.Text());
+        ColdHeap();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(d.texts.size()));

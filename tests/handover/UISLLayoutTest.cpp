@@ -302,4 +302,15 @@ TEST(UISLLayoutTest, SheetCarriesTheLayout)
     EXPECT_EQ(s.GetCell(15, 1, 0)->ValueText(0), QStringLiteral("今回数量"));
     EXPECT_EQ(s.GetCell(10, 3, 0)->HAlign, CellCode::HaCenter);
     EXPECT_EQ(s.GetCell(15, 3, 0)->HAlign, CellCode::HaRight);
+    // Rows below the first read its format from their columns, cell or no cell.
+    s.SetRowCount(6);
+    for (int c = 1; c <= kUISLCols; ++c) {
+        const TCellObj *first = s.GetCell(c, 3, 0);
+        const TCellObj *below = s.GetCell(c, 6, 2);
+        EXPECT_EQ(below->InputLength, first->InputLength) << c;
+        EXPECT_EQ(below->WrapWidth, first->WrapWidth) << c;
+        EXPECT_EQ(below->HAlign, first->HAlign) << c;
+        EXPECT_EQ(below->Protect, CellCode::PrAll) << c;
+        EXPECT_EQ(s.GetCell(c, 6, 1)->FontSize, first->FontSize) << c;
+    }
 }

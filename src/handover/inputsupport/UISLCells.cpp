@@ -160,15 +160,22 @@ void TUISLCellMaker::RefreshPlan(const TSupObj &row, bool previous, TUISLRowCell
 
 void WriteUISLCells(TSheet &work, const TUISLLayout &layout, int row, const TUISLRowCells &cells)
 {
+    const int remarks = layout.Roles.Remarks;
     for (int c = 1; c <= kUISLCols; ++c) {
+        const size_t i = size_t(c);
+        const bool editable = c == remarks && cells.RemarksEditable;
+        // A cell left empty keeps to its column's format without being made.
+        if (!work.StoredCell(c, row) && !editable && cells.TwoValue[i] == kSingleValue &&
+            cells.First[i].isEmpty() && cells.Second[i].isEmpty())
+            continue;
         TCellObj *cell = work.CellForWrite(c, row);
-        cell->MemoInput = cells.TwoValue[size_t(c)];
-        work.SetCellValue(c, row, false, false, cells.First[size_t(c)], 0);
+        cell->MemoInput = cells.TwoValue[i];
+        work.SetCellValue(c, row, false, false, cells.First[i], 0);
         if (cell->MemoInput != kSingleValue || !cell->ValueText(1).isEmpty())
-            work.SetCellValue(c, row, false, false, cells.Second[size_t(c)], 1);
+            work.SetCellValue(c, row, false, false, cells.Second[i], 1);
     }
-    work.CellForWrite(layout.Roles.Remarks, row)->Protect =
-        cells.RemarksEditable ? 0 : CellCode::PrAll;
+    if (TCellObj *cell = work.StoredCell(remarks, row))
+        cell->Protect = cells.RemarksEditable ? 0 : CellCode::PrAll;
 }
 
 bool FillUISLRows(TSheet &work, const TUISLLayout &layout,
@@ -179,11 +186,8 @@ bool FillUISLRows(TSheet &work, const TUISLLayout &layout,
     const int count = int(rows.size());
     if (rebuild) {
         work.SetRowCount(first + std::max(1, count) - 1);
-        for (int r = first + 1; r < first + count; ++r) {
+        for (int r = first + 1; r < first + count; ++r)
             work.GetRowRecord(r, 1)->Size = work.GetRowRecord(first, 1)->Size;
-            for (int c = 1; c <= kUISLCols; ++c)
-                work.CellForWrite(c, r)->AssignFormat(*work.CellForWrite(c, first));
-        }
     }
     if (progress)
         progress->Start(count);

@@ -389,6 +389,13 @@ TSheetPair BuildUISLSheet(TBook &workBook, TBook &footBook, const TUISLLayout &l
             work.GetRangeMethod(s.Col, 1, 1, s.Col2)->SetCellByte(1, HaCenterAcross);
         work.SetCellValue(s.Col, 1, false, false, s.Text, 0);
     }
+    // The data rows take their format from the column, so that a cell is made only where a row
+    // shows something: a large list would otherwise hold a cell for every empty column.
+    for (int c = 1; c <= kUISLCols; ++c) {
+        TCellObj *def = work.GetColRecord(c, 1)->DefCell.get();
+        def->AssignFormat(*work.CellForWrite(c, data));
+        def->Modified = 0;
+    }
     TSheet &foot = *pair.Foot;
     for (int c = 1; c <= kUISLCols; ++c)
         foot.GetColRecord(c, 1)->Size = l.Cols[size_t(c)].Width;

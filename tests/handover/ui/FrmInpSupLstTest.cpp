@@ -210,8 +210,9 @@ TEST_P(FrmInpSupLstTest, RemarkTypedThroughTheInputMethodIsSaved)
     SaveByShortcut(KeyTarget(grid));
     ASSERT_TRUE(WaitUntil([&] { return Remarks(101) == QStringLiteral("摘要あり"); })) << Shown();
     EXPECT_FALSE(form->IsModified());
-    // A protected item row keeps its text.
-    EXPECT_EQ(grid->Sheet()->GetCell(remarks, RowOf(*form, "基礎"), 0)->Protect, CellCode::PrAll);
+    // A protected item row keeps its text: the grid reads its protection from the column when
+    // the row's remark cell holds nothing.
+    EXPECT_EQ(grid->Sheet()->GetCell(remarks, RowOf(*form, "基礎"), 2)->Protect, CellCode::PrAll);
 }
 
 TEST_P(FrmInpSupLstTest, EnterStaysWithoutEditableRemarks)
