@@ -19,6 +19,7 @@
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "tablesheets/references/ui/FrmTanRef.h"
 #include "tablesheets/ui/FrmCalX.h"
 #include "tablesheets/ui/FrmZryRefR.h"
 
@@ -88,6 +89,19 @@ private:
     std::unique_ptr<TFrmCalX> m_form;
 };
 
+// マスタ参照 of the sheet settings: the standard drawing search.
+calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
+{
+    return [&db](TVstView *, TVstNode *node,
+                 QWidget *owner) -> std::optional<calcsheets::TTanRefChoice> {
+        const std::optional<TTanRefObj> chosen = SearchStandardDrawing(db, node, 0, owner);
+        if (!chosen)
+            return std::nullopt;
+        return calcsheets::TTanRefChoice{chosen->SystemKubn, chosen->JichitaiCode,
+                                         chosen->TaniCode};
+    };
+}
+
 // The editor types of the twelve standard tables.
 void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
 {
@@ -121,7 +135,7 @@ int main(int argc, char **argv)
     RegisterStandardTables(editors, db);
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
-            std::make_unique<calcsheets::TLsEditDialog>(db, nullptr));
+            std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));
     };
     RegisterSumXEditors(editors, db);
     InstallZryRefR();

@@ -27,7 +27,7 @@ namespace calcsheets {
 class TCalcItem;
 
 // A drawing of the unit-quantity master: the class and municipality its rows are kept under and
-// its unit code (the result of the standard drawing reference).
+// its unit code (what the standard drawing search answers).
 struct TTanRefChoice
 {
     int SystemKubn = 0;

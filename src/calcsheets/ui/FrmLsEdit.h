@@ -92,6 +92,7 @@ private:
 class TLsEditDialog : public ISheetSettingsDialog
 {
 public:
+    // Search is what マスタ参照 opens; without one the button is not offered.
     TLsEditDialog(TDbZQ &db, TDrawingSearch search);
     void Setup(TVstView *tree, TVstNode *node, TTrObj *trObj, const TLsObj *editorSheet,
                TLsObj &sheet, TCalcItem *calcRec, int mode) override;

@@ -6,6 +6,7 @@
 #include "database/DesignTables.h"
 #include "mainwindow/LsvDisp.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
+#include "tablesheets/references/ui/FrmTanRef.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +27,18 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        DesignCommandServices().SheetSettings = [this] {
+        // As the program installs it: マスタ参照 opens the standard drawing search.
+        const auto search = [this](TVstView *, TVstNode *node,
+                                   QWidget *owner) -> std::optional<calcsheets::TTanRefChoice> {
+            const std::optional<TTanRefObj> chosen = SearchStandardDrawing(m_db, node, 0, owner);
+            if (!chosen)
+                return std::nullopt;
+            return calcsheets::TTanRefChoice{chosen->SystemKubn, chosen->JichitaiCode,
+                                             chosen->TaniCode};
+        };
+        DesignCommandServices().SheetSettings = [this, search] {
             return std::unique_ptr<ISheetSettingsDialog>(
-                std::make_unique<calcsheets::TLsEditDialog>(m_db, nullptr));
+                std::make_unique<calcsheets::TLsEditDialog>(m_db, search));
         };
     }
     void TearDown() override

@@ -1,0 +1,251 @@
+// The standard drawing search.
+#include "FrmTanRef.h"
+
+#include "FrmFIGView.h"
+#include "ListBoxScr.h"
+#include "controls/TrNodeRules.h"
+#include "controls/VstTree.h"
+#include "controls/ui/ImageLists.h"
+#include "controls/ui/OLEContainerEx.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/MasterLists.h"
+#include "database/MasterTables.h"
+#include "foundation/Registry.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/ZQResource.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zq {
+
+namespace {
+
+// The names codes of Node and its ancestors above level 0, from the top.
+QString CodePath(TVstNode *node)
+{
+    QStringList codes;
+    for (TVstNode *n = node; n; n = n->GetParent())
+        if (const TTrObj *r = GetTrObj(n); r && r->TrLvl > 0)
+            codes.prepend(r->TrCode);
+    return codes.join(u',');
+}
+
+QWidget *Captioned(QWidget *parent, const QString &caption, QWidget *control)
+{
+    auto *panel = new QWidget(parent);
+    auto *l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new QLabel(caption, panel));
+    control->setParent(panel);
+    l->addWidget(control, 1);
+    return panel;
+}
+
+} // namespace
+
+TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
+    : TFormEx(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmTanRef"));
+    setWindowTitle(QStringLiteral("標準図集検索"));
+    setMinimumSize(600, 400);
+    auto *top = new QVBoxLayout(this);
+    auto *combos = new QGridLayout;
+    CBGrp = new QComboBox(this);
+    CBKbn = new QComboBox(this);
+    combos->addWidget(new QLabel(QStringLiteral("大　　　系"), this), 0, 0);
+    combos->addWidget(CBGrp, 0, 1);
+    combos->addWidget(new QLabel(QStringLiteral("工事区分"), this), 1, 0);
+    combos->addWidget(CBKbn, 1, 1);
+    combos->setColumnStretch(1, 1);
+    top->addLayout(combos);
+    auto *lists = new QHBoxLayout;
+    LBDai = new TListBoxScr;
+    LBChu = new TListBoxScr;
+    LBSyo = new TListBoxScr;
+    LBVal = new TListBoxScr;
+    m_middle = {Captioned(this, QStringLiteral("工　　種"), LBDai),
+                Captioned(this, QStringLiteral("種　　別"), LBChu),
+                Captioned(this, QStringLiteral("細　　別"), LBSyo)};
+    for (QWidget *w : m_middle)
+        lists->addWidget(w);
+    lists->addWidget(Captioned(this, QStringLiteral("単位数量計算書"), LBVal), 1);
+    top->addLayout(lists, 1);
+    auto *buttons = new QHBoxLayout;
+    BtnTanFig = new QPushButton(QStringLiteral("図形参照"), this);
+    BtnOK = new QPushButton(QStringLiteral("追　加"), this);
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    buttons->addWidget(BtnTanFig);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    top->addLayout(buttons);
+    m_viewer = std::make_unique<TFrmFIGView>(this);
+    m_figure = new TOLEContainerEx(this);
+    m_figure->hide();
+    m_figure->SetSizeMode(TSizeMode::smScale);
+
+    connect(CBGrp, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(0, i); });
+    connect(CBKbn, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(1, i); });
+    int level = 2;
+    for (TListBoxScr *box : {LBDai, LBChu, LBSyo, LBVal}) {
+        connect(box, &QListWidget::currentRowChanged, this,
+                [this, level](int row) { LevelChosen(level, row); });
+        ++level;
+    }
+    connect(LBVal, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmTanRef::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnTanFig, &QPushButton::clicked, this, [this] { m_viewer->ShowViewer(); });
+    resize(760, 480);
+}
+
+TFrmTanRef::~TFrmTanRef() = default;
+
+QWidget *TFrmTanRef::LevelControl(int level) const
+{
+    const std::array<QWidget *, 6> controls{CBGrp, CBKbn, LBDai, LBChu, LBSyo, LBVal};
+    return controls.at(size_t(level));
+}
+
+void TFrmTanRef::Setup(TVstNode *node, int mode, TTanRefObj *result)
+{
+    m_mode = mode;
+    m_result = result;
+    if (mode == 1 || mode == 2)
+        setWindowTitle(QStringLiteral("標準図集検索"));
+    if (SheetImages().size() > 50)
+        setWindowIcon(SheetImages().at(50));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TTanRefPreselection pick =
+        ReadTanRefPreselection(m_db, node ? GetTrObj(node) : nullptr, CodePath(node), mode);
+    int projectClass = 0;
+    {
+        m_db.OpenWorkTables();
+        const auto close = qScopeGuard([this] { m_db.CloseWorkTables(); });
+        projectClass = m_db.TblATW->GetSmallint(atwSystemKubn);
+        m_city = m_db.TblATW->GetString(atwJichitaiCode);
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        m_date = GetBugakYmd(tool, m_db.TblATW.get()).Ymd;
+    }
+    m_levels = std::make_unique<TTanRefLevels>(m_db, mode, projectClass, pick);
+    m_levels->Fill();
+    ShowLevels(0);
+}
+
+void TFrmTanRef::ShowLevels(int from)
+{
+    m_filling = true;
+    const auto done = qScopeGuard([this] { m_filling = false; });
+    for (int level = from; level < TTanRefLevels::kLevels; ++level) {
+        const QList<TTanRefItem> &items = m_levels->Items(level);
+        const int chosen = m_levels->Chosen(level);
+        if (auto *combo = qobject_cast<QComboBox *>(LevelControl(level))) {
+            combo->clear();
+            for (const TTanRefItem &item : items)
+                combo->addItem(item.Text);
+            combo->setCurrentIndex(chosen);
+        } else {
+            auto *box = static_cast<TListBoxScr *>(LevelControl(level));
+            box->ClearItems();
+            for (const TTanRefItem &item : items)
+                box->AddItem(item.Text);
+            box->setCurrentRow(chosen);
+        }
+    }
+    UpdateAddButton();
+    if (const TTanRefItem *sheet = m_levels->Sheet())
+        ShowItemFigure(*sheet);
+}
+
+void TFrmTanRef::LevelChosen(int level, int index)
+{
+    if (m_filling || !m_levels)
+        return;
+    m_levels->Choose(level, index);
+    ShowLevels(level + 1);
+}
+
+void TFrmTanRef::UpdateAddButton()
+{
+    const bool chosen = m_levels && m_levels->Sheet();
+    BtnOK->setEnabled(chosen);
+    if (!chosen)
+        m_viewer->ClearFigure();
+}
+
+void TFrmTanRef::ShowItemFigure(const TTanRefItem &item)
+{
+    TDbTblTool tool(&m_db);
+    const std::optional<qint32> fig = TanRefFigure(tool, ResolveTanRef(item.Ref, m_city), m_date);
+    if (!fig)
+        return;
+    TPooledTable<TTblFGM> figures(tool, std::nullopt, true);
+    figures->SelectIndex(0);
+    if (!figures->FindKey({*fig}))
+        return;
+    figures->ReadRecord();
+    figures->LoadFigure(*m_figure);
+    m_viewer->ShowFigure(*m_figure);
+}
+
+void TFrmTanRef::BtnOKClick()
+{
+    const TTanRefItem *sheet = m_levels ? m_levels->Sheet() : nullptr;
+    if (!sheet)
+        return;
+    BtnOK->setEnabled(false);
+    BtnCancel->setEnabled(false);
+    EnableCloseCommand(false);
+    if (m_result)
+        *m_result = ResolveTanRef(sheet->Ref, m_city);
+    done(1);
+}
+
+int TFrmTanRef::ShowModalOver(QWidget *owner)
+{
+    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+        CenterOnControl(owner);
+    return exec();
+}
+
+void TFrmTanRef::closeEvent(QCloseEvent *event)
+{
+    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    TFormEx::closeEvent(event);
+}
+
+void TFrmTanRef::resizeEvent(QResizeEvent *event)
+{
+    TFormEx::resizeEvent(event);
+    const int area = std::min(width() - 24, 740);
+    const int each = int(std::nearbyint(area * 10.0 / 42.0));
+    for (QWidget *w : m_middle)
+        w->setFixedWidth(each);
+}
+
+std::optional<TTanRefObj> SearchStandardDrawing(TDbZQ &db, TVstNode *node, int mode, QWidget *owner)
+{
+    TTanRefObj chosen;
+    TFrmTanRef search(db, owner);
+    search.Setup(node, mode, &chosen);
+    if (search.ShowModalOver(owner) != 1)
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace zq

@@ -1,0 +1,69 @@
+#pragma once
+// The standard drawing search "標準図集検索": the six levels of the collection as two drop-down
+// lists and four list boxes that refill in cascade, the chosen sheet's figure in the viewer.
+#include "foundation/ui/FormEx.h"
+#include "tablesheets/references/TanRef.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QPushButton;
+
+namespace zq {
+
+class TDbZQ;
+class TFrmFIGView;
+class TListBoxScr;
+class TOLEContainerEx;
+class TVstNode;
+
+class TFrmTanRef : public TFormEx
+{
+    Q_OBJECT
+public:
+    TFrmTanRef(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmTanRef() override;
+
+    // Mode 0 the sheet settings, 1 the unit-quantity master commands, 2 the figure references;
+    // Result receives the chosen sheet on 追　加.
+    void Setup(TVstNode *node, int mode, TTanRefObj *result);
+    int ShowModalOver(QWidget *owner);
+
+    QComboBox *CBGrp = nullptr, *CBKbn = nullptr;
+    TListBoxScr *LBDai = nullptr, *LBChu = nullptr, *LBSyo = nullptr, *LBVal = nullptr;
+    QPushButton *BtnOK = nullptr, *BtnCancel = nullptr, *BtnTanFig = nullptr;
+    TFrmFIGView *Viewer() const { return m_viewer.get(); }
+    const TTanRefLevels *Levels() const { return m_levels.get(); }
+
+    void BtnOKClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ShowLevels(int from);
+    void LevelChosen(int level, int index);
+    void UpdateAddButton();
+    void ShowItemFigure(const TTanRefItem &item);
+    QWidget *LevelControl(int level) const;
+
+    TDbZQ &m_db;
+    int m_mode = 0;
+    TTanRefObj *m_result = nullptr;
+    QString m_city;
+    QString m_date;
+    std::unique_ptr<TTanRefLevels> m_levels;
+    std::unique_ptr<TFrmFIGView> m_viewer;
+    TOLEContainerEx *m_figure = nullptr; // hidden: figures are loaded here
+    std::array<QWidget *, 3> m_middle{};
+    bool m_filling = false;
+};
+
+// Runs the search over Owner: the chosen sheet, none when cancelled.
+std::optional<TTanRefObj> SearchStandardDrawing(TDbZQ &db, TVstNode *node, int mode,
+                                                QWidget *owner);
+
+} // namespace zq
