@@ -394,8 +394,12 @@ void TFrmLsEdit::BtnTSMRefClick()
 {
     if (!DrawingSearch)
         return;
-    if (const std::optional<TTanRefChoice> choice = DrawingSearch(m_tree, m_node, this))
-        m_model.ChooseStandardDrawing(*choice);
+    try {
+        if (const std::optional<TTanRefChoice> choice = DrawingSearch(m_tree, m_node, this))
+            m_model.ChooseStandardDrawing(*choice);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+    }
 }
 
 void TFrmLsEdit::BtnOKClick()

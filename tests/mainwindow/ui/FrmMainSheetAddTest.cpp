@@ -3,10 +3,13 @@
 #include "GuiWait.h"
 #include "MainFormFixture.h"
 #include "calcsheets/ui/FrmLsEdit.h"
+#include "controls/ui/OLEContainerEx.h"
 #include "database/DesignTables.h"
 #include "mainwindow/LsvDisp.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
+#include "tablesheets/references/ui/FrmFIGView.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
+#include "tablesheets/references/ui/ListBoxScr.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +89,25 @@ protected:
                 return a;
         return nullptr;
     }
+    // The sheet's live unit-quantity rows as "order:material code".
+    QStringList UnitRows(qint32 sheetNo)
+    {
+        TTblTLW t(&Db());
+        t.DeclareWork(m_db.WorkId());
+        t.Open();
+        t.SelectIndex(1);
+        t.SetRange({sheetNo}, {sheetNo});
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.ReadRecord();
+            if (t.GetInteger(tlwDELCOUNT) == 0)
+                out << QStringLiteral("%1:%2")
+                           .arg(t.GetInteger(tlwTANSLISTORDER))
+                           .arg(t.GetString(tlwZAIRCODE));
+        }
+        t.Close();
+        return out;
+    }
     // The node's live sheet rows named Name.
     int SheetRows(qint32 treeNo, const QString &name)
     {
@@ -158,6 +180,53 @@ TEST_P(FrmMainSheetAddTest, ChangeOnTheSheetListOpensTheSettings)
     EXPECT_EQ(sheet->LsNam, renamed);
     EXPECT_EQ(SheetRows(form->Disp().Record(node)->TrNo, renamed), 1);
     EXPECT_TRUE(m_db.Modified);
+}
+
+TEST_P(FrmMainSheetAddTest, MasterReferenceRebuildsTheUnitQuantityRows)
+{
+    TVstNode *node = Select(QStringLiteral("掘削(軟岩)"));
+    ASSERT_TRUE(node);
+    const TLsObjOwnList &sheets = *form->Disp().Record(node)->LsList;
+    int row = -1;
+    for (int i = 0; i < sheets.Count(); ++i)
+        if (SheetKindBase(sheets[i]->LsTyp) == skUnitQuantityCalc)
+            row = i;
+    ASSERT_GE(row, 0);
+    const qint32 sheetNo = sheets[row]->LsNo;
+    form->SheetList()->setFocus();
+    QTest::mouseClick(
+        form->SheetList()->viewport(), Qt::LeftButton, {},
+        form->SheetList()->visualRect(form->SheetList()->model()->index(row, 0)).center());
+    zqtest::RunEvents(20);
+    bool figureShown = false;
+    const bool opened =
+        WithDialog([this] { form->Action(QStringLiteral("MIEditor"))->trigger(); },
+                   [&](TFrmLsEdit &d) {
+                       ASSERT_TRUE(d.BtnTSMRef->isVisible());
+                       std::function<void()> pick = [&] {
+                           auto *search =
+                               qobject_cast<TFrmTanRef *>(QApplication::activeModalWidget());
+                           if (!search) {
+                               QTimer::singleShot(20, pick);
+                               return;
+                           }
+                           // The node's path is preselected down to its 細別; the user picks the
+                           // sheet.
+                           search->LBVal->setCurrentRow(0);
+                           figureShown = search->Viewer()->Container()->GetContentKind() != 0;
+                           search->BtnOK->click();
+                       };
+                       QTimer::singleShot(20, pick);
+                       d.BtnTSMRef->click();
+                       d.BtnOK->click();
+                   });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(script->shown.empty()) << script->shown.front().text.toStdString();
+    EXPECT_TRUE(figureShown);
+    const QStringList rows = UnitRows(sheetNo);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), QStringLiteral("0:"));
+    EXPECT_EQ(rows.at(1).left(2), QStringLiteral("1:"));
 }
 
 // The window on the embedded database; the settings store runs on both back ends in its own tests.

@@ -14,6 +14,7 @@
 #include "foundation/Registry.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQResource.h"
+#include "foundation/ZQTypes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,7 +200,13 @@ void TFrmTanRef::ShowItemFigure(const TTanRefItem &item)
     if (!figures->FindKey({*fig}))
         return;
     figures->ReadRecord();
-    figures->LoadFigure(*m_figure);
+    try {
+        figures->LoadFigure(*m_figure);
+    } catch (const EZQError &) {
+        // A figure whose bytes cannot be read is not shown; the choice stays possible.
+        m_viewer->ClearFigure();
+        return;
+    }
     m_viewer->ShowFigure(*m_figure);
 }
 
