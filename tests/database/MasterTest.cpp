@@ -653,8 +653,8 @@ TEST_P(MasterTest, SampleFigureLoadsWithItsStyle)
     table.LoadFigure(figure);
     // Position 1 of the kinds table: a bitmap, measured from the picture itself.
     EXPECT_EQ(figure.GetContentKind(), 2);
-    EXPECT_EQ(figure.PixelWidth(), 16);
-    EXPECT_EQ(figure.PixelHeight(), 8);
+    EXPECT_EQ(figure.PixelWidth(), 240);
+    EXPECT_EQ(figure.PixelHeight(), 120);
     const TOLEInfo &info = figure.GetInfo();
     EXPECT_FALSE(info.NaturalChanged);
     EXPECT_EQ(double(info.Size[0]), 4.0);
