@@ -443,6 +443,9 @@ void TSheet::UpdateFootTotals()
                 if (ReadNumber(text.trimmed(), value))
                     sum += value;
             }
+            // The total is the cell's value: the grid draws the contents of marked cells only,
+            // and a layout may give a cell its value kind without entering anything.
+            footCell->Modified = 1;
             foot->FormatCellValue(footCell, 0, false, FloatToPlainStr(sum));
         }
     }

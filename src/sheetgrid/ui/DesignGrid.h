@@ -185,6 +185,9 @@ public:
 
     // Drawing services other windows use on the grid.
     QColor GetCellBackColor(int col, int row);
+    // The text the grid draws in a cell for its value (Index 0) or memo (1) line: the sum
+    // caption in design mode, nothing where the cell shows no contents.
+    QString PaintedText(int col, int row, int index = 0);
     void DrawCellText(QPainter &painter, int col, int row, int col2, int row2, bool fill,
                       int align);
     void DrawCellGraphic(QPainter &painter, int col, int row, const QImage &graphic);
@@ -268,6 +271,7 @@ private:
     void DrawOverflow(QPainter &painter, int col, int row, const QRect &rect);
     void DrawValueText(QPainter &painter, const TCellLook &look, const QRect &area, int index);
     QString ShownText(const TCellLook &look, int index) const;
+    QString SumCaption(const TCellObj *cell) const;
     void DrawMemoScrollMark(QPainter &painter, const TCellLook &look, const QRect &rect);
     void CollectCursorFrame(QPainter &painter, const TCellLook &look, int col, int row,
                             const QRect &rect);

@@ -459,6 +459,35 @@ QString TDesignGrid::ShownText(const TCellLook &look, int index) const
     return text;
 }
 
+QString TDesignGrid::SumCaption(const TCellObj *cell) const
+{
+    using namespace CellCode;
+    if (!GetDesignMode())
+        return {};
+    switch (cell->ValueKind) {
+    case VkColumnTotal:
+        return QStringLiteral("[列の合計]");
+    case VkRowSubtotal:
+        return QStringLiteral("[行の小計]");
+    case VkRowTotal:
+        return QStringLiteral("[行の合計]");
+    default:
+        return {};
+    }
+}
+
+QString TDesignGrid::PaintedText(int col, int row, int index)
+{
+    TCellLook look;
+    look.Area = MergeRect(col, row);
+    look.Cell = Sheet()->GetCell(look.Area.Left, look.Area.Top, 2);
+    if (!look.Cell->Modified || look.Cell->IsBlocked())
+        return {};
+    if (const QString caption = SumCaption(look.Cell); !caption.isEmpty())
+        return index == 0 ? caption : QString();
+    return ShownText(look, index);
+}
+
 void TDesignGrid::DrawContent(QPainter &painter, const TCellLook &look, const QRect &rect)
 {
     using namespace CellCode;
@@ -469,11 +498,7 @@ void TDesignGrid::DrawContent(QPainter &painter, const TCellLook &look, const QR
         return;
     }
     painter.setFont(look.TextFont);
-    if (GetDesignMode() && (c->ValueKind == VkColumnTotal || c->ValueKind == VkRowSubtotal ||
-                            c->ValueKind == VkRowTotal)) {
-        const QString caption = c->ValueKind == VkColumnTotal   ? QStringLiteral("[列の合計]")
-                                : c->ValueKind == VkRowSubtotal ? QStringLiteral("[行の小計]")
-                                                                : QStringLiteral("[行の合計]");
+    if (const QString caption = SumCaption(c); !caption.isEmpty()) {
         painter.setPen(GridColors::Navy);
         painter.drawText(Inset(rect), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
                          caption);

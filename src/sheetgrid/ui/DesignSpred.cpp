@@ -239,12 +239,14 @@ void TDesignSpred::UpdateGrids(int flags)
     m_workGrid->UpdateLayout(flags);
     m_footGrid->UpdateLayout(flags);
     if (!DesignMode() && foot->GetRowCount() > 0) {
-        // Run mode shows the totals only.
+        // Run mode shows the totals only. The hidden rows become the grid's fixed rows; the
+        // foot sheet's own fixed rows stay as they are, or design mode and the stored layout
+        // would take the view's setting for the sheet's.
         const int subtotals = std::min(foot->GetSubtotalRows(), foot->GetRowCount());
         for (int r = 0; r <= subtotals; ++r)
             m_footGrid->SetRowHeights(r, 0);
         if (subtotals + 1 < m_footGrid->RowCount()) {
-            m_footGrid->SetFixedRows(subtotals + 1);
+            m_footGrid->TCustomGridEx::SetFixedRows(subtotals + 1);
             m_footGrid->SetEditRows(subtotals + 1);
         }
     }

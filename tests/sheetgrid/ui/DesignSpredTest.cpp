@@ -6,9 +6,13 @@
 
 #include "foundation/SheetKinds.h"
 #include "sheetgrid/Selection.h"
+#include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/SheetTabSet.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -520,4 +524,65 @@ TEST(DesignSpred, DeletedRowThatAFormulaReadsFollowsTheModeAndTheForm)
         if (*c.shown)
             EXPECT_EQ(cell->DisplayText(0), S(c.shown));
     }
+}
+
+// A table's foot of four 14-point rows (subtotal and total, each with its memo row) whose total
+// cells are only given their value kind, as the standard tables lay them out: run mode shows
+// the two total rows at their own height with the total drawn, design mode all four rows with
+// the sum caption, and the foot sheet keeps its own fixed rows throughout.
+TEST(DesignSpred, FootTotalsAreDrawnOnTheirOwnRowsInRunAndDesignMode)
+{
+    TDesignSpred panel;
+    panel.Clear();
+    panel.NewSheet(S("表"), 0, 3, 25, 0, 1, 2, 2);
+    TSheet *work = panel.WorkGrid()->Sheet();
+    TSheet *foot = panel.FootGrid()->Sheet();
+    ASSERT_EQ(foot->GetRowCount(), 4);
+    work->GetColRecord(2, 1)->DefCell->DataType = CellCode::DtNumber;
+    foot->GetColRecord(2, 1)->DefCell->DataType = CellCode::DtNumber;
+    for (int r = 1; r <= 4; ++r)
+        foot->GetRowRecord(r, 1)->Size = 14;
+    for (int r : {2, 4})
+        foot->CellForWrite(2, r)->ValueKind = CellCode::VkColumnTotal;
+    foot->SetCellValue(1, 4, false, false, S("合　　計"), 0);
+    work->SetEntryText(2, 2, QStringLiteral("12.5"), true);
+    work->SetRowCount(3);
+    work->SetEntryText(2, 3, QStringLiteral("30"), true);
+    work->UpdateFootTotals();
+    panel.SetDesignMode(false);
+    panel.UpdateGrids(7);
+    zqtest::ShowActive(panel, {640, 400});
+    TDesignGrid *grid = panel.FootGrid();
+    const int rowPixels = PointToPixel(false, 14);
+    const std::vector<int> runHeights{0, 0, 0, rowPixels, rowPixels};
+    std::vector<int> heights;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        heights.push_back(grid->RowHeights(r));
+    EXPECT_EQ(heights, runHeights);
+    EXPECT_EQ(foot->GetFixedRows(), 0);
+    EXPECT_EQ(grid->PaintedText(2, 4).trimmed(), QStringLiteral("42.500"));
+    EXPECT_EQ(grid->PaintedText(1, 4), S("合　　計"));
+    QImage img(grid->viewport()->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        grid->PaintCells(p, img.rect());
+    }
+    const QRect total = grid->CellRect(2, 4).adjusted(2, 2, -3, -3);
+    int ink = 0;
+    for (int y = total.top(); y <= total.bottom(); ++y)
+        for (int x = total.left(); x <= total.right(); ++x)
+            ink += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0) << "the total is drawn";
+
+    panel.SetDesignMode(true);
+    panel.UpdateGrids(7);
+    heights.clear();
+    for (int r = 1; r < grid->RowCount(); ++r)
+        heights.push_back(grid->RowHeights(r));
+    EXPECT_EQ(heights, std::vector<int>(4, rowPixels));
+    EXPECT_EQ(foot->GetFixedRows(), 0);
+    EXPECT_EQ(grid->PaintedText(2, 2), S("[列の合計]"));
+    EXPECT_EQ(grid->PaintedText(2, 4), S("[列の合計]"));
+    EXPECT_EQ(grid->PaintedText(2, 3), QString());
 }

@@ -90,9 +90,10 @@ int main(int argc, char **argv)
             const QString tail = size > 0 ? QStringLiteral("-16pt") : QString();
             zqtest::SaveGrab(form, dir,
                              QStringLiteral("%1-run%2.png").arg(QLatin1String(sample.File), tail));
-            form.SetDesignMode(true);
+            form.MIDesignMode->trigger();
             zqtest::SaveGrab(
                 form, dir, QStringLiteral("%1-design%2.png").arg(QLatin1String(sample.File), tail));
+            form.MIRunMode->trigger();
             form.SetModified(false);
             form.hide();
         }
