@@ -366,7 +366,6 @@ void TSumXSheet::Fill(TSheet &work, const std::vector<TSumXRow> &rows)
             SetText(work, apportion, row, open && s.Apportioned ? QStringLiteral("1") : QString());
         }
         SetText(work, remark, row, s.Remark);
-        rec->Modified = 0;
     }
     work.AutoCalc = 1;
     work.DeleteRow(work.GetRowCount(), true);
@@ -391,11 +390,18 @@ std::vector<int> TSumXSheet::ReadBack(TSheet &work, std::vector<TSumXRow> &rows)
         const int i = RowIndex(work, row);
         if (i < 0 || i >= int(rows.size()) || !work.GetRowRecord(row, 0)->Modified)
             continue;
+        // A row shown is marked as in use from the start, so what was edited is told by its
+        // ticks and remark differing from the stored ones.
         TSumXRow &s = rows[size_t(i)];
-        s.Deducted = Ticked(work, deduct, row);
-        s.Apportioned = Ticked(work, apportion, row);
+        TSumXRow now = s;
+        now.Deducted = Ticked(work, deduct, row);
+        now.Apportioned = Ticked(work, apportion, row);
         if (remark > 0)
-            s.Remark = work.GetCell(remark, row, 2)->ValueText(0);
+            now.Remark = work.GetCell(remark, row, 2)->ValueText(0);
+        if (now.Deducted == s.Deducted && now.Apportioned == s.Apportioned &&
+            now.Remark == s.Remark)
+            continue;
+        s = now;
         changed.push_back(i);
     }
     return changed;

@@ -93,7 +93,7 @@ public:
     void Fill(TSheet &work, const std::vector<TSumXRow> &rows);
     // The grand total as the foot shows it (0 without the total's link).
     Extended GrandTotal(TSheet &work) const;
-    // The ticks and remarks of the rows changed since Fill, into Rows; their indexes.
+    // The ticks and remarks of the rows that differ from Rows, into Rows; their indexes.
     std::vector<int> ReadBack(TSheet &work, std::vector<TSumXRow> &rows) const;
 
     // The foot adds the quantity of a ticked 控除 row negated.

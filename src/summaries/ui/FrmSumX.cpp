@@ -223,8 +223,7 @@ void TFrmSumX::LoadData()
     }
     Model.Fill(*Work(), Data.Rows);
     DesignBook->Recalculate();
-    WorkGrid()->UpdateLayout(7);
-    FootGrid()->UpdateLayout(7);
+    DesignBook->UpdateGrids(7);
     WorkGrid()->UpdateCheckBoxes();
 }
 
@@ -256,8 +255,6 @@ void TFrmSumX::SaveData()
             UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml);
         });
         transaction.Commit();
-        for (int row = Work()->GetFixedRows() + 1; row <= Work()->GetRowCount(); ++row)
-            Work()->GetRowRecord(row, 1)->Modified = 0;
         m_db.Modified = true;
     }
     TFrmDesign::SaveData();

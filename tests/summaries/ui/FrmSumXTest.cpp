@@ -82,6 +82,16 @@ TEST_P(FrmSumXTest, TicksLowerTheTotalAndAreKeptWithTheRemarks)
     ASSERT_EQ(sheet.GetRowCount(), 3); // heading and the two calculation sheets
     EXPECT_EQ(Cell(*form, 1, 2), U("体積調書"));
     EXPECT_EQ(Cell(*form, 1, 3), U("平均断面"));
+    // What the window draws once loaded, before any edit: the rows and the grand total.
+    auto painted = [&] {
+        TDesignGrid *grid = form->WorkGrid();
+        return QStringList{grid->PaintedText(1, 2), grid->PaintedText(2, 2).trimmed(),
+                           grid->PaintedText(1, 3), grid->PaintedText(2, 3).trimmed(),
+                           form->FootGrid()->PaintedText(2, 2).trimmed()};
+    };
+    EXPECT_EQ(painted(),
+              (QStringList{U("体積調書"), U("12.500"), U("平均断面"), U("30.250"), U("42.750")}));
+    EXPECT_EQ(form->FootGrid()->RowHeights(1), 0) << "run mode shows the grand total only";
     const Extended before = form->Model.GrandTotal(sheet);
     EXPECT_DOUBLE_EQ(double(before), 42.75);
     Tick(*form, 3, 3); // 平均断面 deducted
@@ -93,6 +103,9 @@ TEST_P(FrmSumXTest, TicksLowerTheTotalAndAreKeptWithTheRemarks)
     EXPECT_EQ(Cell(*form, 4, 2), U("1"));
     sheet.SetEntryText(5, 2, U("盛土部"), true);
     form->SaveData();
+    EXPECT_EQ(painted().mid(0, 4),
+              (QStringList{U("体積調書"), U("12.500"), U("平均断面"), U("30.250")}))
+        << "a save leaves the rows shown";
     form.reset();
 
     std::unique_ptr<TFrmSumX> again = Open();
