@@ -5,6 +5,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "database/RowBuffers.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
@@ -229,6 +230,9 @@ void TSumXData::Load(TDbTblTool &tool, qint32 lsNo, int kind)
             node.TrLvl = NodeLevel;
             ReadTrMarume(&node, Marume, tree->GetString(trwTREEMARUME));
             ReadTrCnvMarume(Conversion, tree->GetString(trwCONVERTTBL));
+            NodeRow = std::make_shared<TMemTRW>();
+            NodeRow->AddRow();
+            tree->CopyToMem(*NodeRow);
             if (!Conversion.HasAll) {
                 Conversion.AllKind = Marume.A.Kind;
                 Conversion.AllDigits = Marume.A.Digits;
@@ -302,6 +306,8 @@ void TSumXData::StoreNode(TDbTblTool &tool)
     tree->SetString(trwMSYOTANI, NodeUnit);
     tree->SetString(trwTREEMARUME, rounding);
     tree->SetString(trwCONVERTTBL, conversion);
+    if (NodeRow && NodeRow->GetFlag(trfRoundingChanged) != 0)
+        tree->SetFlag(trfRoundingChanged, 1);
     tree->Post();
 }
 

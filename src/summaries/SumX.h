@@ -18,6 +18,7 @@ namespace zq {
 class TBook;
 class TDbTblTool;
 class TDbZQ;
+class TMemTRW;
 class TSheet;
 class TXMLTag;
 struct TLsObj;
@@ -60,6 +61,8 @@ public:
     QString NodeUnit;
     TMarume Marume;
     TTrCnvMarume Conversion;
+    // The node's tree row as loaded, which the rounding dialog edits (its unit and flags).
+    std::shared_ptr<TMemTRW> NodeRow;
     QString Block; // the summary's block document (SUMLISTSANSIKI) as tag text
     std::vector<TSumXRow> Rows;
 

@@ -3,9 +3,15 @@
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
+#include "mainwindow/TrEdit.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -99,7 +105,7 @@ public:
         if (context.Hidden)
             return;
         m_form = std::make_unique<TFrmSumX>(db);
-        m_form->SetupSheet(context.Sheet);
+        m_form->SetupSheet(context.Sheet, context.Node);
     }
     int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
     TEditorResult Result() const override
@@ -165,8 +171,9 @@ TSheet *TFrmSumX::Foot() const
     return FootGrid()->Sheet();
 }
 
-void TFrmSumX::SetupSheet(TLsObj *sheet)
+void TFrmSumX::SetupSheet(TLsObj *sheet, TTrObj *node)
 {
+    m_node = node;
     Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -255,6 +262,8 @@ void TFrmSumX::SaveData()
             UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml);
         });
         transaction.Commit();
+        if (m_node && Data.NodeFound)
+            m_node->TrTani = Data.NodeUnit;
         m_db.Modified = true;
     }
     TFrmDesign::SaveData();
@@ -272,6 +281,30 @@ void TFrmSumX::SetMenus()
 void TFrmSumX::MILsEditClick()
 {
     TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+void TFrmSumX::MIMarumeClick()
+{
+    if (!CommandGuard().Enter() || !Work() || !Data.NodeRow)
+        return;
+    const auto repaint = qScopeGuard([this] {
+        WorkGrid()->InvalidateGrid();
+        FootGrid()->InvalidateGrid();
+    });
+    TTrObj local;
+    local.TrLvl = Data.NodeLevel;
+    TMarumeTarget node{m_node ? m_node : &local, Data.NodeRow.get(), &FMarume, &Data.Conversion};
+    const std::optional<std::vector<int>> changed =
+        EditLevelRounding(this, m_db, ReadTrEditDesign(m_db, false), FLsData, {node}, nullptr);
+    if (!changed)
+        return;
+    if (!changed->empty())
+        FMarumeChanged = true;
+    Data.NodeUnit = Data.NodeRow->GetString(trwMSYOTANI);
+    ApplySumXMarume(*Work(), *Foot(), FMarume);
+    DesignBook->Recalculate();
+    SetModified(true);
     SetTitle();
 }
 

@@ -20,8 +20,9 @@ public:
     TSumXData Data;
     TSumXSheet Model;
 
-    // Sets the editor up on Sheet of the open work.
-    void SetupSheet(TLsObj *sheet);
+    // Sets the editor up on Sheet of the open work; Node, when given, is the tree's record of
+    // the summary's node, which a save gives the node's unit.
+    void SetupSheet(TLsObj *sheet, TTrObj *node = nullptr);
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void SetDesignMode(bool value) override;
@@ -30,11 +31,13 @@ public:
     void SaveData() override;
     void SetMenus() override;
     void MILsEditClick() override;
+    void MIMarumeClick() override;
 
 private:
     TSheet *Work() const;
     TSheet *Foot() const;
     TDbZQ &m_db;
+    TTrObj *m_node = nullptr;
 };
 
 // The 規格 as the head shows it: at most three lines of 30 bytes.

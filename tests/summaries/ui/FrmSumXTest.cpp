@@ -2,16 +2,22 @@
 // deduction ticked with the space key lowering the total, the apportioning box only on the
 // records, and the ticks and remarks kept by a save and a fresh editor.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "GuiWait.h"
 
 #include "controls/VstNodes.h"
 #include "controls/ui/CheckBoxCell.h"
 #include "database/DesignTables.h"
+#include "database/SampleMasters.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumX.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,6 +123,50 @@ TEST_P(FrmSumXTest, TicksLowerTheTotalAndAreKeptWithTheRemarks)
     ASSERT_TRUE(t->FindKey({300}));
     t->ReadRecord();
     EXPECT_DOUBLE_EQ(double(t->GetFloat(slwSUMLISTNUM1)), 12.5 - 30.25);
+}
+
+// 丸め設定 on the summary: the summary rounding chosen in the dialog rounds the listed quantities
+// and the total at once, a save keeps it in the node's rounding, and a cancelled dialog changes
+// nothing.
+TEST_P(FrmSumXTest, RoundingChosenInTheDialogRoundsTheQuantitiesAndIsStoredWithTheNode)
+{
+    CreateMasterSchema(db); // the dialog's unit list reads the masters
+    {
+        // A summary's node is a 細別, whose rounding keeps the summary's own target.
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({7}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(trwTREELEVEL, 4);
+        t->Post();
+    }
+    std::unique_ptr<TFrmSumX> form = Open();
+    auto quantities = [](TFrmSumX &f) {
+        TDesignGrid *grid = f.WorkGrid();
+        return QStringList{grid->PaintedText(2, 2).trimmed(), grid->PaintedText(2, 3).trimmed(),
+                           f.FootGrid()->PaintedText(2, 2).trimmed()};
+    };
+    auto choose = [&](const QString &digits, bool ok) {
+        zqtest::WhenModalShown<TFrmMarumeMs>([digits, ok](TFrmMarumeMs &d) {
+            d.Clm[mcSrd]->setCurrentIndex(d.Clm[mcSrd]->findText(digits));
+            QTest::mouseClick(ok ? d.BtnOK : d.BtnCancel, Qt::LeftButton);
+        });
+        CommandGuard().Clear();
+        form->MIMarume->trigger();
+    };
+    choose(U("整数位１桁"), false);
+    EXPECT_EQ(quantities(*form), (QStringList{U("12.500"), U("30.250"), U("42.750")}));
+    EXPECT_FALSE(form->IsModified());
+    choose(U("整数位１桁"), true);
+    EXPECT_EQ(quantities(*form), (QStringList{U("13"), U("30"), U("43")}));
+    EXPECT_TRUE(form->IsModified());
+    form->SaveData();
+    form.reset();
+
+    std::unique_ptr<TFrmSumX> again = Open();
+    EXPECT_EQ(again->Data.Marume.S.Digits, 0);
+    EXPECT_EQ(quantities(*again), (QStringList{U("13"), U("30"), U("43")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmSumXTest, ::testing::Values(zqtest::DbBackend::SQLite),
