@@ -34,25 +34,30 @@ inline void NoteResult(const std::string &name, const std::string &result)
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> nanoseconds; // by benchmark name
+    std::map<std::string, double> nanoseconds;    // by benchmark name
+    std::map<std::string, double> cpuNanoseconds; // the process's own time, by name
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
+            if (!run.error_occurred && run.iterations > 0) {
                 nanoseconds[run.benchmark_name()] =
                     run.GetAdjustedRealTime() * TimeUnitToNs(run.time_unit);
+                cpuNanoseconds[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() * TimeUnitToNs(run.time_unit);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // The time of the benchmark of that name: the run of exactly that name, else the median
     // (or the one run) of those whose names only add run settings to it.
-    const double *Find(const std::string &name) const
+    const double *Find(const std::string &name, bool cpu = false) const
     {
-        if (const auto it = nanoseconds.find(name); it != nanoseconds.end())
+        const std::map<std::string, double> &times = cpu ? cpuNanoseconds : nanoseconds;
+        if (const auto it = times.find(name); it != times.end())
             return &it->second;
         const double *found = nullptr;
-        for (auto it = nanoseconds.lower_bound(name + "/"); it != nanoseconds.end(); ++it) {
+        for (auto it = times.lower_bound(name + "/"); it != times.end(); ++it) {
             const std::string &key = it->first;
             if (key.compare(0, name.size() + 1, name + "/") != 0)
                 break;
@@ -112,12 +117,15 @@ private:
 };
 
 // A ratio to print: the benchmark named subject against the one named peer; SameWork is false
-// for the growth of one side with the size of its input, where the results differ.
+// for the growth of one side with the size of its input, where the results differ. Cpu takes
+// the process's own time in place of the wall clock, for work done in the process alone: it
+// holds steady while other programs load the machine.
 struct Ratio
 {
     std::string subject;
     std::string peer;
     bool sameWork = true;
+    bool cpu = false;
 };
 
 inline int RunWithRatios(
@@ -133,8 +141,8 @@ inline int RunWithRatios(
     if (!pairs.empty())
         std::printf("\n%-58s %-40s %12s %12s %8s\n", "benchmark", "peer", "ns", "peer ns", "ratio");
     for (const Ratio &r : pairs) {
-        const double *s = reporter.Find(r.subject);
-        const double *p = reporter.Find(r.peer);
+        const double *s = reporter.Find(r.subject, r.cpu);
+        const double *p = reporter.Find(r.peer, r.cpu);
         if (!s || !p)
             continue;
         const auto sr = Results().find(r.subject);
@@ -149,7 +157,8 @@ inline int RunWithRatios(
                 continue;
             }
         }
-        std::printf("%-58s %-40s %12.1f %12.1f %8.2f\n", r.subject.c_str(), r.peer.c_str(), *s, *p,
+        const std::string subject = r.cpu ? r.subject + " (CPU)" : r.subject;
+        std::printf("%-58s %-40s %12.1f %12.1f %8.2f\n", subject.c_str(), r.peer.c_str(), *s, *p,
                     *s / *p);
     }
     benchmark::Shutdown();

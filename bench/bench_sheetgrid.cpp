@@ -183,6 +183,10 @@ std::vector<double> SheetValues(TSheet &sheet, const QStringList &cells)
 void RecalcAll(benchmark::State &state, const std::string &name, const BookPlan &plan)
 {
     PlannedSheet s(plan);
+    // The first recalculation also finds the order of the cells; it is left out, as
+    // LibreOffice's side takes the best of its runs, so that each book's rounds cost the same
+    // whatever their count.
+    s.sheet->RecalcAll();
     for (auto _ : state)
         s.sheet->RecalcAll();
     zqbench::NoteResult(name, CheckText(plan.checkCells, SheetValues(*s.sheet, plan.checkCells)));
@@ -319,10 +323,10 @@ int main(int argc, char **argv)
         return std::vector<zqbench::Ratio>{
             {"RecalcAll/Mixed", "LibreOfficeCalculateAll/Mixed"},
             {"RecalcAll/Chain", "LibreOfficeCalculateAll/Chain"},
-            {"RecalcAll/Mixed", "RecalcAll/MixedTenth", false},
-            {"RecalcAll/Chain", "RecalcAll/ChainTenth", false},
-            {"RunningTotalEntry/10000", "RunningTotalEntry/1000", false},
-            {"RunningTotalEntry/100000", "RunningTotalEntry/10000", false},
+            {"RecalcAll/Mixed", "RecalcAll/MixedTenth", false, true},
+            {"RecalcAll/Chain", "RecalcAll/ChainTenth", false, true},
+            {"RunningTotalEntry/10000", "RunningTotalEntry/1000", false, true},
+            {"RunningTotalEntry/100000", "RunningTotalEntry/10000", false, true},
         };
     });
 }

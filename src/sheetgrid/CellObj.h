@@ -71,7 +71,15 @@ public:
         m_items = source.m_items;
     }
     // Asks memory for the points ahead of their use.
-    void Prefetch() const { __builtin_prefetch(m_items.data()); }
+    void Prefetch() const
+    {
+        // Every line of them: a formula's points span several, and a recalculation that waits
+        // on each in turn is bound by memory on a sheet larger than the caches.
+        const char *at = reinterpret_cast<const char *>(m_items.data());
+        const char *end = reinterpret_cast<const char *>(m_items.data() + m_items.size());
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+    }
     // Changes with every access that may change the list (never to an earlier value of any
     // list), so that what was made of a formula knows when to be made again.
     uint64_t Version() const { return m_version; }
