@@ -235,7 +235,7 @@ namespace {
 constexpr TImageListInfo kLists[kResImageListCount] = {
     {"ImgCheck", 4, {16, 16}},       {"ImgMask", 89, {16, 16}},
     {"ImgLsvSmall", 66, {16, 16}},   {"ImgLsvLarge", 66, {32, 32}},
-    {"ImgRefFigList", 24, {48, 48}}, {"ImgCollateList", 2, {112, 54}},
+    {"ImgRefFigList", 24, {64, 64}}, {"ImgCollateList", 2, {112, 54}},
     {"ImgMan", 1, {16, 16}},         {"ImgMenu", 108, {16, 16}},
     {"ImgRen", 6, {16, 16}},         {"ImgModule", 13, {16, 16}},
     {"ImgTree34", 78, {34, 16}},     {"ImgTree16", 78, {16, 16}},

@@ -35,21 +35,22 @@ TEST(ImageLists, EveryListHasItsCountAndSize)
         const char *name;
         int count;
         QSize size;
-        bool distinct; // every place its own picture
+        int distinct; // how many different pictures the places hold; 0: not checked
     };
     const Case cases[] = {
-        {TResImageList::ImgCheck, "ImgCheck", 4, {16, 16}, true},
-        {TResImageList::ImgMask, "ImgMask", 89, {16, 16}, true},
-        {TResImageList::ImgLsvSmall, "ImgLsvSmall", 66, {16, 16}, false},
-        {TResImageList::ImgLsvLarge, "ImgLsvLarge", 66, {32, 32}, false},
-        {TResImageList::ImgRefFigList, "ImgRefFigList", 24, {48, 48}, true},
-        {TResImageList::ImgCollateList, "ImgCollateList", 2, {112, 54}, true},
-        {TResImageList::ImgMan, "ImgMan", 1, {16, 16}, true},
-        {TResImageList::ImgMenu, "ImgMenu", 108, {16, 16}, true},
-        {TResImageList::ImgRen, "ImgRen", 6, {16, 16}, true},
-        {TResImageList::ImgModule, "ImgModule", 13, {16, 16}, true},
-        {TResImageList::ImgTree34, "ImgTree34", 78, {34, 16}, false},
-        {TResImageList::ImgTree16, "ImgTree16", 78, {16, 16}, false},
+        {TResImageList::ImgCheck, "ImgCheck", 4, {16, 16}, 4},
+        {TResImageList::ImgMask, "ImgMask", 89, {16, 16}, 89},
+        {TResImageList::ImgLsvSmall, "ImgLsvSmall", 66, {16, 16}, 0},
+        {TResImageList::ImgLsvLarge, "ImgLsvLarge", 66, {32, 32}, 0},
+        // Six figures in four states; the three without a C repeat their plain state.
+        {TResImageList::ImgRefFigList, "ImgRefFigList", 24, {64, 64}, 21},
+        {TResImageList::ImgCollateList, "ImgCollateList", 2, {112, 54}, 2},
+        {TResImageList::ImgMan, "ImgMan", 1, {16, 16}, 1},
+        {TResImageList::ImgMenu, "ImgMenu", 108, {16, 16}, 108},
+        {TResImageList::ImgRen, "ImgRen", 6, {16, 16}, 6},
+        {TResImageList::ImgModule, "ImgModule", 13, {16, 16}, 13},
+        {TResImageList::ImgTree34, "ImgTree34", 78, {34, 16}, 0},
+        {TResImageList::ImgTree16, "ImgTree16", 78, {16, 16}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,9 +69,9 @@ TEST(ImageLists, EveryListHasItsCountAndSize)
             seen.insert(QCryptographicHash::hash(
                 QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Md5));
         }
-        if (c.distinct) {
+        if (c.distinct > 0) {
             EXPECT_EQ(drawn, c.count);
-            EXPECT_EQ(seen.size(), c.count);
+            EXPECT_EQ(seen.size(), c.distinct);
         }
     }
 }

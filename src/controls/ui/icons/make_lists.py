@@ -575,35 +575,63 @@ def checks(size):
 
 
 def ref_figures():
-    """Reference figures of the figure area and volume sheets, 48 x 48."""
-    st = f'fill="{PALE}" stroke="{INK}" stroke-width="1.5"'
-    dim = f'stroke="{RED}" stroke-width="1" fill="none"'
-    return [
-        ("triangle", f'<path d="M6 40h36L24 8z" {st}/>\n'),
-        ("right-triangle", f'<path d="M8 40h32V8z" {st}/>\n'),
-        ("rectangle", f'<path d="M6 12h36v26H6z" {st}/>\n'),
-        ("square", f'<path d="M9 9h30v30H9z" {st}/>\n'),
-        ("trapezoid", f'<path d="M4 40h40L34 10H14z" {st}/>\n'),
-        ("right-trapezoid", f'<path d="M6 40h36L30 10H6z" {st}/>\n'),
-        ("parallelogram", f'<path d="M4 38h30l10-26H14z" {st}/>\n'),
-        ("rhombus", f'<path d="M24 4l18 20-18 20L6 24z" {st}/>\n'),
-        ("circle", f'<circle cx="24" cy="24" r="18" {st}/>\n<path d="M24 24h18" {dim}/>\n'),
-        ("semicircle", f'<path d="M6 34a18 18 0 0 1 36 0z" {st}/>\n'),
-        ("sector", f'<path d="M24 40L8 12a32 32 0 0 1 32 0z" {st}/>\n'),
-        ("segment", f'<path d="M6 30a20 20 0 0 1 36 0z" {st}/>\n<path d="M6 30h36" {dim}/>\n'),
-        ("ellipse", f'<ellipse cx="24" cy="24" rx="20" ry="12" {st}/>\n'),
-        ("annulus", f'<path d="M24 6a18 18 0 1 1 0 36a18 18 0 1 1 0-36zM24 16a8 8 0 1 0 0 16a8 8 0 1 0 0-16z" fill-rule="evenodd" {st}/>\n'),
-        ("quadrant", f'<path d="M8 40V8a32 32 0 0 1 32 32z" {st}/>\n'),
-        ("regular-hexagon", f'<path d="M14 7h20l10 17-10 17H14L4 24z" {st}/>\n'),
-        ("regular-octagon", f'<path d="M17 4h14l13 13v14L31 44H17L4 31V17z" {st}/>\n'),
-        ("l-shape", f'<path d="M8 6h12v22h20v14H8z" {st}/>\n'),
-        ("cylinder", f'<ellipse cx="24" cy="10" rx="14" ry="5" {st}/>\n<path d="M10 10v28c0 2.8 6.3 5 14 5s14-2.2 14-5V10" {st}/>\n'),
-        ("cone", f'<path d="M24 4L8 38c0 3 7 5 16 5s16-2 16-5z" {st}/>\n<path d="M8 38c0-3 7-5 16-5s16 2 16 5" fill="none" stroke="{INK}" stroke-width="1.5"/>\n'),
-        ("truncated-cone", f'<path d="M14 8L6 38c0 3 8 5 18 5s18-2 18-5L34 8z" {st}/>\n<ellipse cx="24" cy="8" rx="10" ry="3.5" {st}/>\n'),
-        ("prism", f'<path d="M6 40h26l10-10V8L32 18H6z" {st}/>\n<path d="M6 18L16 8h26M32 18v22" fill="none" stroke="{INK}" stroke-width="1.5"/>\n'),
-        ("pyramid", f'<path d="M24 4L4 36l16 8 24-10z" {st}/>\n<path d="M24 4l-4 40" fill="none" stroke="{INK}" stroke-width="1.5"/>\n'),
-        ("sphere", f'<circle cx="24" cy="24" r="18" {st}/>\n<ellipse cx="24" cy="24" rx="18" ry="6" fill="none" stroke="{INK}" stroke-width="1"/>\n'),
-    ]
+    """The six figures of the figure input dialog, 64 x 64, each in four states: the plain
+    figure, then dimension A, B and C drawn in red (the dialog shows the state of the dimension
+    row the cursor is on). A figure without C repeats its plain state."""
+    def line(x1, y1, x2, y2, hi=False, dash=False):
+        d = ' stroke-dasharray="3 2"' if dash else ""
+        return (f'<path d="M{x1} {y1}L{x2} {y2}" stroke="{RED if hi else INK}" '
+                f'stroke-width="{3 if hi else 1.5}"{d} fill="none"/>\n')
+
+    def label(x, y, t, hi=False):
+        return (f'<text x="{x}" y="{y}" font-family="sans-serif" font-size="10" '
+                f'font-weight="{"bold" if hi else "normal"}" fill="{RED if hi else GREY}" '
+                f'text-anchor="middle">{t}</text>\n')
+
+    def face(points):
+        return f'<path d="M{points}z" fill="{PALE}" stroke="{INK}" stroke-width="1.5"/>\n'
+
+    def heron(v):
+        return (face("8 52L56 52L40 12") + line(8, 52, 56, 52, v == 1) +
+                line(56, 52, 40, 12, v == 2) + line(40, 12, 8, 52, v == 3) +
+                label(32, 62, "A", v == 1) + label(55, 30, "B", v == 2) + label(17, 30, "C", v == 3))
+
+    def triangle(v):
+        return (face("8 52L56 52L24 10") + line(8, 52, 56, 52, v == 1) +
+                line(24, 10, 24, 52, v == 2, True) +
+                label(32, 62, "A", v == 1) + label(17, 34, "B", v == 2))
+
+    def rectangle(v):
+        return (face("10 16L54 16L54 50L10 50") + line(10, 50, 54, 50, v == 1) +
+                line(54, 16, 54, 50, v == 2) + label(32, 61, "A", v == 1) + label(60, 36, "B", v == 2))
+
+    def trapezoid(v):
+        return (face("20 14L44 14L56 50L8 50") + line(20, 14, 44, 14, v == 1) +
+                line(8, 50, 56, 50, v == 2) + line(32, 14, 32, 50, v == 3, True) +
+                label(32, 10, "A", v == 1) + label(32, 61, "B", v == 2) + label(26, 36, "C", v == 3))
+
+    def sector(v):
+        arc = RED if v == 2 else INK
+        return (f'<circle cx="32" cy="34" r="22" fill="none" stroke="{LINE}" stroke-width="1" '
+                f'stroke-dasharray="3 2"/>\n'
+                f'<path d="M32 34L13 23A22 22 0 0 1 51 23z" fill="{PALE}" stroke="{INK}" '
+                f'stroke-width="1.5"/>\n' + line(10, 34, 54, 34, v == 1) +
+                f'<path d="M25 30A8 8 0 0 1 39 30" fill="none" stroke="{arc}" '
+                f'stroke-width="{3 if v == 2 else 1.5}"/>\n' +
+                label(32, 48, "A", v == 1) + label(32, 24, "B", v == 2))
+
+    def obelisk(v):
+        # Bottom A by D, top B by U, height C, drawn obliquely.
+        return (face("6 54L44 54L58 42L20 42") + face("18 18L38 18L46 12L26 12") +
+                f'<path d="M6 54L18 18M44 54L38 18M58 42L46 12" stroke="{INK}" '
+                f'stroke-width="1.5" fill="none"/>\n' + line(6, 54, 44, 54, v == 1) +
+                line(18, 18, 38, 18, v == 2) + line(52, 18, 52, 46, v == 3, True) +
+                label(25, 63, "A", v == 1) + label(28, 10, "B", v == 2) + label(59, 30, "C", v == 3))
+
+    figures = [("heron", heron), ("triangle", triangle), ("rectangle", rectangle),
+               ("trapezoid", trapezoid), ("sector", sector), ("obelisk", obelisk)]
+    return [(f"{name}-{state}", draw(v)) for name, draw in figures
+            for v, state in enumerate(["plain", "a", "b", "c"])]
 
 
 def collate_icons():
@@ -680,7 +708,7 @@ def edit_bar_icons():
 LISTS = [
     ("ImgCheck", 16, 16, check_icons),
     ("ImgMask", 16, 16, mask_icons),
-    ("ImgRefFigList", 48, 48, ref_figures),
+    ("ImgRefFigList", 64, 64, ref_figures),
     ("ImgCollateList", 112, 54, collate_icons),
     ("ImgMan", 16, 16, lambda: [("person", person())]),
     ("ImgMenu", 16, 16, menu_icons),
