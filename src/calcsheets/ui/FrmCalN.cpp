@@ -1,8 +1,11 @@
 #include "calcsheets/ui/FrmCalN.h"
 
 #include "calcsheets/FileInsertion.h"
+#include "calcsheets/HeadGrid.h"
+#include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/RichViewZQ.h"
 #include "controls/ui/VCLPanel.h"
+#include "foundation/Colors.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
@@ -12,6 +15,7 @@
 #include "foundation/TextFile.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/SheetTabSet.h"
 
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,6 +92,7 @@ TFrmCalN::TFrmCalN(QWidget *owner)
     Cycle.VolExist = GlobalSettings.BasicVolExist;
     Sheet.CaseSensitive = Cycle.CaseSensitive;
     CreateRowPage();
+    CreateHeadPanels();
     CreateCommands();
     connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] { TabChangedAfter(); });
     connect(qApp, &QApplication::focusChanged, this,
@@ -346,11 +352,19 @@ void TFrmCalN::ArrangeHead()
     // The head rows of the page: the 調書 head on the statement page, the station on the
     // 一般計算書 page, the quantity on the unit-quantity and price-table pages.
     const int type = CurrentPageType();
-    if (PnlHeadCyos) {
-        PnlHeadCyos->setVisible(type == ptStatement);
-        PnlSktn->setVisible(type == ptGeneral);
-        PnlHeadSury->setVisible(type == ptUnitQuantity || type == ptPriceTable);
-    }
+    const int kind = Cycle.BaseKind();
+    const bool unitQuantity = kind == kKindUnitQuantity;
+    CmbPerTani->setVisible(unitQuantity);
+    EdtPerTani->setVisible(!unitQuantity);
+    const bool quantityPage = type == ptUnitQuantity || type == ptPriceTable;
+    PnlBlok->setVisible(type >= ptFront && type <= ptGeneral);
+    PnlSybt->setVisible(type >= ptFront && type <= ptGeneral);
+    PnlHeadCyos->setVisible(type == ptStatement);
+    PnlSktn->setVisible(type == ptGeneral);
+    PnlHeadSury->setVisible(quantityPage);
+    PnlZenk->setVisible(quantityPage && kind == kKindPriceTable && UnitPriceCount > 0 &&
+                        FigureMaterialLock);
+    PnlTanka->setVisible(type == ptPriceTable && kind == kKindPriceTable && CostCalcMode == 1);
     TFrmDesign::ArrangeHead();
     if (!ToolBarMenuCalG)
         return;
@@ -359,6 +373,120 @@ void TFrmCalN::ArrangeHead()
     ToolBarMenu->setVisible(!rowPage);
     ToolBarMenuCalG->setVisible(rowPage);
     TBInsert->setVisible(type == ptTable);
+}
+
+void TFrmCalN::CreateHeadPanels()
+{
+    // ブロック and ﾌﾞﾛｯｸ区分 stand to the right of the 種別 and 細別 rows.
+    auto block = [this](THeadItem row, const char *caption, const char *name, QLabel *&value) {
+        QWidget *panel = new QWidget(HeadRows[row]);
+        auto *line = new QHBoxLayout(panel);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(1);
+        line->addWidget(CaptionPanel(QString::fromUtf8(caption), panel));
+        value = ValuePanel(panel, name);
+        value->setMinimumWidth(fontMetrics().horizontalAdvance(u'0') * 12);
+        line->addWidget(value, 1);
+        static_cast<QBoxLayout *>(HeadRows[row]->layout())->addWidget(panel, 1);
+        panel->hide();
+        return panel;
+    };
+    PnlBlok = block(hiSyub, "ブロック", "LblBlokPnl", LblBlokPnl);
+    PnlSybt = block(hiSaib, "ﾌﾞﾛｯｸ区分", "LblSybtPnl", LblSybtPnl);
+
+    // The quantity row: the entry, the quantity per unit with its unit (a choice on the
+    // unit-quantity sheet), the previous values and the unit price.
+    EdtPerAnsr = EdtSury;
+    auto *line = static_cast<QBoxLayout *>(PnlHeadSury->layout());
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12 + 8;
+    EdtPerSury = ValuePanel(PnlHeadSury, "EdtPerSury");
+    EdtPerSury->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdtPerSury->setMinimumWidth(digits);
+    EdtPerTani = ValuePanel(PnlHeadSury, "EdtPerTani");
+    EdtPerTani->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ｍ２")) + 12);
+    CmbPerTani = new QComboBox(PnlHeadSury);
+    CmbPerTani->setObjectName(QStringLiteral("CmbPerTani"));
+    CmbPerTani->setEditable(true);
+    CmbPerTani->setMinimumContentsLength(4);
+    CmbPerTani->hide();
+    line->addWidget(EdtPerSury, 2);
+    line->addWidget(EdtPerTani);
+    line->addWidget(CmbPerTani);
+    auto group = [&](const char *caption, const char *name,
+                     std::initializer_list<QLabel **> values) {
+        QWidget *panel = new QWidget(PnlHeadSury);
+        panel->setObjectName(QLatin1String(name));
+        auto *row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(1);
+        row->addWidget(CaptionPanel(QString::fromUtf8(caption), panel));
+        int i = 0;
+        for (QLabel **value : values) {
+            *value = ValuePanel(panel, i++ == 0 && values.size() > 1 ? "EdtZenkPerSury" : name);
+            (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            (*value)->setMinimumWidth(digits);
+            row->addWidget(*value, 1);
+        }
+        line->addWidget(panel, 2);
+        panel->hide();
+        return panel;
+    };
+    PnlZenk = group("前　回", "PnlZenkDspTanka", {&EdtZenkPerSury, &PnlZenkDspTanka});
+    PnlTanka = group("単　価", "PnlDspTanka", {&PnlDspTanka});
+}
+
+void TFrmCalN::ColorHeadPanels()
+{
+    TFrmDesign::ColorHeadPanels();
+    auto paint = [](QWidget *w, const QColor &color) {
+        QPalette pal = w->palette();
+        pal.setColor(w->backgroundRole(), color);
+        pal.setColor(QPalette::Base, color);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    };
+    const QColor back = PaletteColor(int32_t(GetColorBackOnlyDisplay(false)));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{EdtPerSury, EdtValue, LblBlokPnl, LblSybtPnl, EdtCyosSury,
+                                          PnlDspTanka, EdtZenkPerSury, PnlZenkDspTanka})
+        paint(w, back);
+    paint(EdtCyosTaniSury, palette().color(QPalette::Base));
+}
+
+bool TFrmCalN::IsHeadInput() const
+{
+    return MIEditHead->isChecked();
+}
+
+TSheet *TFrmCalN::HeadGridSheet() const
+{
+    switch (Cycle.BaseKind()) {
+    case kKindCommonSheet:
+    case kKindCommonPage:
+        return PageSheet(ptCommon);
+    case kKindGeneralSheet:
+        return PageSheet(ptGeneral);
+    default:
+        return PageSheet(ptUnitQuantity);
+    }
+}
+
+void TFrmCalN::FillHeadGrid()
+{
+    TSheet *sheet = HeadGridSheet();
+    if (!sheet)
+        return;
+    TSbtItem *item = CurrentItem();
+    if (!item) {
+        sheet->SetRowCount(sheet->GetFixedRows());
+    } else {
+        THeadGridQuantity quantity;
+        quantity.Rounding = Cycle.QuantityRounding(*item);
+        quantity.Quantity = Cycle.QuantityText(*item, 0);
+        quantity.Unit = Cycle.QuantityUnitText(*item);
+        calcsheets::FillHeadGrid(*sheet, *item, quantity);
+    }
+    DesignBook->UpdateGrids(7);
 }
 
 void TFrmCalN::SetTitle()
@@ -627,8 +755,7 @@ void TFrmCalN::RecalcGuarded(bool snapshot, bool fullFirst)
     MarkErrorLine(*item);
     if (TRichEditZQ *editor = EditorOf(item); editor && snapshot)
         editor->TakeSnapshot();
-    if (ValueView->isVisible())
-        RebuildValueView(item);
+    RefreshReferenceView(item);
     ShowValue(*item);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,7 @@ class TSheet;
 
 namespace zq::calcsheets {
 
+class TFrmRPView;
 class TRichViewZQ;
 
 // A group of sheet kinds the formula editor can add: its tool button, drop-down and kinds.
@@ -139,6 +141,15 @@ public:
     void MICalcAddClick(QAction *sender);
     void MIOLEViewClick();
     void MIRPViewClick();
+    void RPViewClose();
+    // The value view when shown, and the reference view when shown with the item's rows (and
+    // its old rows when the option of the sheet kind asks for them).
+    void RefreshReferenceView(TSbtItem *item);
+    bool ShowsOldRows() const;
+    // The reference view and its mirror; none in a batch run.
+    TFrmRPView *RPView = nullptr;
+    bool RPViewShown = false;
+    TRichViewZQ *RefValueView = nullptr;
     void MIViewVariClick(QAction *sender);
     void MIDiffListClick();
     void SetMenus() override;
@@ -165,6 +176,30 @@ public:
     // 7 in cost-calculation mode 1 and 6 otherwise.
     static int FirstPageType(qint32 sheetKind, int costMode);
     int CostCalcMode = 0;
+
+    // ---- the head panels of the formula sheets
+    QWidget *PnlBlok = nullptr; // in the 種別 row
+    QLabel *LblBlokPnl = nullptr;
+    QWidget *PnlSybt = nullptr; // in the 細別 row
+    QLabel *LblSybtPnl = nullptr;
+    QLineEdit *EdtPerAnsr = nullptr; // the quantity row's entry (the base form's EdtSury)
+    QLabel *EdtPerSury = nullptr;
+    QLabel *EdtPerTani = nullptr;
+    QComboBox *CmbPerTani = nullptr;
+    QWidget *PnlZenk = nullptr; // 前　回: the previous quantity and unit price
+    QLabel *EdtZenkPerSury = nullptr;
+    QLabel *PnlZenkDspTanka = nullptr;
+    QWidget *PnlTanka = nullptr; // 単　価
+    QLabel *PnlDspTanka = nullptr;
+    // Set by the unit-price sheet: its unit prices, and the material lock of its sketch item.
+    int UnitPriceCount = 0;
+    bool FigureMaterialLock = false;
+    void ColorHeadPanels() override;
+    // Header input: the row page shows its grid with the current item's rows.
+    bool IsHeadInput() const;
+    // The work sheet the header input of the sheet kind fills: of page type 2, 5 or 6.
+    TSheet *HeadGridSheet() const;
+    void FillHeadGrid();
 
     // ---- the statement pages' head
     // The work sheet of the first page of the type; nullptr when none.
@@ -244,6 +279,7 @@ protected:
 
 private:
     void CreateRowPage();
+    void CreateHeadPanels();
     void CreateCommands();
     void CreateRowToolBars();
     void BuildCalcAddMenus();

@@ -4,6 +4,8 @@
 // them they fall back on the base form's grid commands.
 #include "calcsheets/ui/FrmCalN.h"
 
+#include "calcsheets/ui/FrmRPView.h"
+
 #include "calcsheets/ui/RichViewZQ.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
@@ -670,15 +672,63 @@ void TFrmCalN::MIOLEViewClick()
 void TFrmCalN::MIRPViewClick()
 {
     TBViewRef->setChecked(MIViewRef->isChecked());
-    if (MIViewRef->isChecked()) {
-        NotAvailable(QStringLiteral("参考表示"));
-        MIViewRef->setChecked(false);
-        TBViewRef->setChecked(false);
+    if (!RPView && !Sheet.BatchRun) {
+        // Made once, on first need; a batch run shows no views.
+        RPView = new TFrmRPView(this);
+        RefValueView = new TRichViewZQ(RPView->PanelViewFrame);
+        RefValueView->setObjectName(QStringLiteral("RefValueView"));
+        RefValueView->setReadOnly(true);
+        RefValueView->setFrameShape(QFrame::NoFrame);
+        RefValueView->setLineWrapMode(QTextEdit::NoWrap);
+        RefValueView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        RefValueView->setFont(ValueView->font());
+        RPView->PanelViewFrame->layout()->addWidget(RefValueView);
+        RPView->BindView(RefValueView);
+        connect(RPView, &TFrmRPView::Closed, this, [this] { RPViewClose(); });
     }
-    if (ValueViewShown())
-        RebuildValueView(CurrentItem());
+    if (RPView) {
+        if (MIViewRef->isChecked()) {
+            RPView->ShowView();
+            RPViewShown = true;
+        } else {
+            RPView->hide();
+        }
+    }
+    RefreshReferenceView(CurrentItem());
     raise();
     activateWindow();
+}
+
+void TFrmCalN::RPViewClose()
+{
+    MIViewRef->setChecked(false);
+    TBViewRef->setChecked(false);
+}
+
+bool TFrmCalN::ShowsOldRows() const
+{
+    switch (Cycle.BaseKind()) {
+    case kKindUnitQuantity:
+        return GlobalSettings.BasicCalCUPrnDiff;
+    case kKindPriceTable:
+        return GlobalSettings.BasicCalCPPrnDiff;
+    default:
+        return GlobalSettings.BasicCalCGPrnDiff;
+    }
+}
+
+void TFrmCalN::RefreshReferenceView(TSbtItem *item)
+{
+    if (ValueView->isVisible())
+        RebuildValueView(item);
+    if (!RPView || !RPView->isVisible())
+        return;
+    TRichEditZQ *editor = EditorOf(item);
+    RefValueView->BindTo(editor);
+    if (editor)
+        RPView->BuildView(*editor, item->Rows, ShowsOldRows() ? &item->OldRows : nullptr);
+    else
+        RefValueView->Clear();
 }
 
 void TFrmCalN::MIViewVariClick(QAction *sender)

@@ -105,16 +105,6 @@ const char *const kCellItems[TFrmDesign::kPropItems][2] = {
     {"値の設定", "特殊処理"},
 };
 
-QLabel *CaptionPanel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Raised);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 16);
-    return label;
-}
-
 // The address of a cell as the cell bar shows it.
 QString CellAddress(int col, int row)
 {
@@ -131,6 +121,16 @@ QLabel *ValuePanel(QWidget *parent, const char *name)
     label->setFrameShadow(QFrame::Sunken);
     label->setAutoFillBackground(true);
     label->setIndent(4);
+    return label;
+}
+
+QLabel *CaptionPanel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Raised);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 16);
     return label;
 }
 

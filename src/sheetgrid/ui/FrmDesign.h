@@ -60,6 +60,8 @@ struct TPropObj
 
 // A sunken panel showing a value, as the head rows of the sheet forms have them.
 QLabel *ValuePanel(QWidget *parent, const char *name);
+// A raised panel captioning a head row or a value.
+QLabel *CaptionPanel(const QString &text, QWidget *parent);
 
 // Where a dragged property window lands at X of a form Width wide: 0 left, 1 right, -1 floating.
 int PropertyDockSide(int x, int formWidth);

@@ -3,7 +3,9 @@
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
+#include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/RichViewZQ.h"
+#include "calcsheets/ui/ViewScale.h"
 #include "database/DesignTables.h"
 #include "database/RowBuffers.h"
 #include "foundation/MessageService.h"
@@ -434,7 +436,27 @@ TEST_F(FrmCalN, EachPageShowsItsToolBarAndHeadRows)
         EXPECT_EQ(form.PnlHeadCyos->isVisibleTo(form.PnlHeadRight), c.cyos) << c.page;
         EXPECT_EQ(form.PnlSktn->isVisibleTo(form.PnlHeadRight), c.station) << c.page;
         EXPECT_FALSE(form.PnlHeadSury->isVisibleTo(form.PnlHeadRight)) << c.page;
+        EXPECT_FALSE(form.PnlBlok->isHidden()) << c.page;
+        EXPECT_FALSE(form.PnlSybt->isHidden()) << c.page;
     }
+}
+
+// Header input fills the row page's grid from the current item: its formula text and, on the
+// last formula row, its rounded quantity.
+TEST_F(FrmCalN, HeaderInputFillsTheGridFromTheCurrentItem)
+{
+    form.Select(2);
+    form.MIEditHead->setChecked(true);
+    ASSERT_TRUE(form.IsHeadInput());
+    form.FillHeadGrid();
+    TSheet *sheet = form.HeadGridSheet();
+    ASSERT_EQ(sheet, form.PageSheet(ptGeneral));
+    const int row = sheet->FirstDataRow();
+    EXPECT_EQ(sheet->GetRowCount(), row);
+    EXPECT_EQ(sheet->StoredCell(1, row)->ValueText(0), u"算　式"_s);
+    EXPECT_EQ(sheet->StoredCell(3, row)->ValueText(0), u"a * 3 = b"_s);
+    EXPECT_EQ(sheet->StoredCell(4, row)->ValueText(0), form.Cycle.QuantityText(*form.Item(2), 0));
+    EXPECT_FALSE(sheet->StoredCell(4, row)->ValueText(0).isEmpty());
 }
 
 TEST_F(FrmCalN, FocusGoingBackToThePreviousControlRefreshesNoStatus)
@@ -485,4 +507,42 @@ TEST_F(FrmCalN, StatementQuantitiesAreRoundedByTheTablePageOrTheSheet)
         EXPECT_EQ(form.FormatCyosUnitQuantity(c.typed).trimmed(), c.cyos) << c.typed.toStdString();
         EXPECT_EQ(form.FormatPerQuantity(c.typed).trimmed(), c.per) << c.typed.toStdString();
     }
+}
+
+// 参考表示 shows the current item's formula text with its old lines that differ in red; closing
+// the view unchecks the command; the scale steps as its buttons say and is kept as the option.
+TEST_F(FrmCalN, TheReferenceViewShowsTheItemWithItsChangedOldLines)
+{
+    GlobalSettings.BasicCalCGPrnDiff = true;
+    GlobalSettings.BasicNumPosition = 0;
+    form.Item(1)->OldRows.AddRow(rkFormula)->Lines = QStringList{u"1 = x"_s, u"2 = y"_s};
+    form.Select(1);
+    form.MIViewRef->trigger();
+    ASSERT_NE(form.RPView, nullptr);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.RPView->isVisible(); }));
+    EXPECT_TRUE(form.TBViewRef->isChecked());
+    const QTextDocument *doc = form.RefValueView->document();
+    QStringList lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    EXPECT_EQ(lines, (QStringList{u"1 = x"_s, u"2 = y"_s, u"0 = y"_s, u"x / y = c"_s, u""_s}));
+    const QTextBlock old = doc->findBlockByNumber(1);
+    EXPECT_EQ(old.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_NE(doc->findBlockByNumber(2).begin().fragment().charFormat().foreground().color(),
+              QColor(255, 0, 0));
+
+    TViewScaleControls &scale = *form.RPView->ScaleControls;
+    form.RPView->SetScale(200);
+    scale.BtnScaleClick();
+    EXPECT_EQ(scale.Checked(), 50);
+    scale.BtnScaleClick();
+    EXPECT_EQ(scale.Checked(), 75);
+    form.RPView->SetScale(200);
+    scale.TBScaleClick();
+    EXPECT_EQ(scale.Checked(), 50);
+    EXPECT_EQ(GlobalSettings.DefRPViewScale, 50);
+
+    form.RPView->close();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return !form.MIViewRef->isChecked(); }));
+    EXPECT_FALSE(form.TBViewRef->isChecked());
 }
