@@ -1,0 +1,80 @@
+#include "calcsheets/GeneralStatements.h"
+#include "ZqTest.h"
+#include "calcsheets/CalGChoice.h"
+#include "calcsheets/Recalc.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zq::calcsheets;
+using namespace Qt::StringLiterals;
+
+TEST(GeneralStatements, StationRangesGiveTheirLength)
+{
+    const struct
+    {
+        const char16_t *entry;
+        int interval;
+        const char16_t *length;
+    } cases[] = {
+        {u"No.1+5.0～No.3+2.0", 20, u"37"},
+        {u"No.1+5.0～3+2.0", 20, u"37"},
+        {u"No.10～No.12+0.5", 20, u"40.5"},
+        {u"No.1+5.0", 20, u""},   // no range
+        {u"No.1～A.3", 20, u""},  // symbols differ
+        {u"No.3～No.1", 20, u""}, // backwards
+        {u"No.1～", 20, u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StationRangeDistance(QString::fromUtf16(c.entry), c.interval),
+                  QString::fromUtf16(c.length))
+            << QString::fromUtf16(c.entry).toStdString();
+}
+
+TEST(GeneralStatements, SubtotalsSumTheRowsSinceThePreviousSubtotal)
+{
+    // Rows 2 to 7 of the sheet: two rows, a subtotal, a subtotal right after it, a row, a
+    // subtotal.
+    const std::vector<TStatementRow> rows = {{false}, {false}, {true}, {true}, {false}, {true}};
+    const std::vector<QString> formulas = SubtotalFormulas(rows, 2);
+    EXPECT_EQ(formulas,
+              (std::vector<QString>{u""_s, u""_s, u"=B2+B3"_s, u"=0"_s, u""_s, u"=B6"_s}));
+}
+
+TEST(GeneralStatements, CalculatedQuantitiesAndTheirExcelFormula)
+{
+    const TMarumeItem halfUp{1, QString(), 1, 2};
+    EXPECT_EQ(CalculatedQuantity(u"2.5"_s, u"1,234"_s, u"100"_s, halfUp), u"30.85"_s);
+    EXPECT_EQ(CalculatedQuantity(u"２．５"_s, u"1234"_s, u"100"_s, {1, QString(), 2, 0}), u"30"_s);
+    EXPECT_EQ(CalculatedQuantity(u""_s, u"1234"_s, u"100"_s, halfUp), u"0"_s);
+    EXPECT_EQ(CalculatedQuantity(u"2.5"_s, u"1234"_s, u"0"_s, halfUp), u"0"_s);
+
+    EXPECT_EQ(CalculatedQuantityFormula(8, false, 20, halfUp), u"ROUND(C8*E$16/C$19,2)"_s);
+    EXPECT_EQ(CalculatedQuantityFormula(8, true, 20, {1, QString(), 3, 1}),
+              u"ROUNDUP(C7*E$16/C$19,1)"_s);
+    // On units of five the function still stands: the fifth rounded, times five.
+    EXPECT_EQ(CalculatedQuantityFormula(8, false, 20, {1, QString(), 4, 0}),
+              u"ROUND((C8*E$16/C$19)/5,0)*5"_s);
+}
+
+TEST(GeneralStatements, TheChooserListsOnlyGeneralSheetsNumberedRightAligned)
+{
+    std::vector<TLsObj> sheets(12);
+    std::vector<const TLsObj *> list;
+    for (int i = 0; i < 12; ++i) {
+        sheets[size_t(i)].LsTyp = i == 1 ? 0x441000 : kKindGeneralSheet;
+        sheets[size_t(i)].LsNam = u"B%1"_s.arg(i);
+        sheets[size_t(i)].LsBlk = u"K%1"_s.arg(i);
+        list.push_back(&sheets[size_t(i)]);
+    }
+    const std::vector<TCalGChoiceRow> rows = CalGChoiceRows(list);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[0].Number, u"   1"_s);
+    EXPECT_EQ(rows[1].SheetIndex, 2);
+    EXPECT_EQ(rows[1].Number, u"   2"_s);
+    EXPECT_EQ(rows[9].Number, u"  10"_s);
+    EXPECT_EQ(rows[9].Name, u"B10"_s);
+    EXPECT_EQ(rows[9].Block, u"K10"_s);
+}
