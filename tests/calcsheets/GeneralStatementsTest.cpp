@@ -1,9 +1,14 @@
 #include "calcsheets/GeneralStatements.h"
 #include "ZqTest.h"
 #include "calcsheets/CalGChoice.h"
+#include "calcsheets/CoverTitle.h"
 #include "calcsheets/Recalc.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +82,56 @@ TEST(GeneralStatements, TheChooserListsOnlyGeneralSheetsNumberedRightAligned)
     EXPECT_EQ(rows[9].Number, u"  10"_s);
     EXPECT_EQ(rows[9].Name, u"B10"_s);
     EXPECT_EQ(rows[9].Block, u"K10"_s);
+}
+
+// The divider page's automatic title: the number and the name in their own cells, or the name
+// after the number in one cell when linked; cells outside the sheet are not written.
+TEST(GeneralStatements, TheCoverTitleGoesIntoTheCellsTheOptionsName)
+{
+    const auto cell = [](TSheet &sheet, int col, int row) {
+        TCellObj *c = sheet.StoredCell(col, row);
+        return c ? c->ValueText(0) : QString();
+    };
+    TZQRegistry options;
+    ApplyBuiltInDefaults(options, {});
+    options.Cov_NDiFontType_Bold = true;
+    options.Cov_NDiPositionYoko = 2;
+    const struct
+    {
+        bool linked;
+        int spaces;
+        int nameCol;
+        const char16_t *number;
+        const char16_t *numberCell, *nameCell;
+    } cases[] = {
+        {false, 0, 7, u"第1章", u"第1章", u"擁壁工"},
+        {true, 2, 7, u"第1章", u"第1章　　擁壁工", u""},
+        {true, 2, 7, u"", u"擁壁工", u""},
+        {false, 0, 17, u"第1章", u"第1章", u""}, // the name's column is outside the sheet
+    };
+    for (const auto &c : cases) {
+        TBook book;
+        TSheet &sheet = *book.GetSheet(book.AddSheet(u"中表紙"_s));
+        sheet.SetColCount(16);
+        sheet.SetRowCount(64);
+        options.Cov_NMdLinkND = c.linked;
+        options.Cov_NMdLinkSpc = qint16(c.spaces);
+        options.Cov_NMdYoko = qint16(c.nameCol);
+        SetCoverTitle(sheet, options, u"擁壁工"_s, QString::fromUtf16(c.number));
+        EXPECT_EQ(cell(sheet, 4, 20), QString::fromUtf16(c.numberCell)) << c.linked;
+        EXPECT_EQ(cell(sheet, 7, 20), QString::fromUtf16(c.nameCell)) << c.linked;
+        const TCellObj *number = sheet.StoredCell(4, 20);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->FontSize, 20);
+        EXPECT_EQ(number->FontStyle, CellCode::FsBold);
+        EXPECT_EQ(number->HAlign, 1);
+        EXPECT_GE(sheet.GetRowRecord(20, 0)->Size, 20);
+    }
+    TBook book;
+    TSheet &sheet = *book.GetSheet(book.AddSheet(u"中表紙"_s));
+    sheet.SetColCount(16);
+    sheet.SetRowCount(64);
+    options.Cov_NDiAutoSet = false;
+    SetCoverTitle(sheet, options, u"擁壁工"_s, u"第1章"_s);
+    EXPECT_EQ(sheet.StoredCell(4, 20), nullptr);
 }
