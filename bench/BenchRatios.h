@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace zqbench {
@@ -30,6 +31,26 @@ inline void NoteResult(const std::string &name, const std::string &result)
         it->second = "(differs between its own runs)";
 }
 
+// The counter in which a benchmark that runs another program notes that program's processor time
+// per iteration (ChildrenCpu), so that its time in the process's own counts it.
+inline constexpr const char *kChildrenCpuNs = "children_cpu_ns";
+
+// The processor time of the finished child processes so far, in nanoseconds.
+inline double ChildrenCpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ns = [](const timeval &t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// Notes the children's processor time since Before, per iteration of the run.
+inline void NoteChildrenCpu(benchmark::State &state, double before)
+{
+    state.counters[kChildrenCpuNs] =
+        benchmark::Counter(ChildrenCpuNs() - before, benchmark::Counter::kAvgIterations);
+}
+
 // Keeps the time per iteration of every run while the console shows it.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
@@ -43,8 +64,10 @@ public:
             if (!run.error_occurred && run.iterations > 0) {
                 nanoseconds[run.benchmark_name()] =
                     run.GetAdjustedRealTime() * TimeUnitToNs(run.time_unit);
+                const auto children = run.counters.find(kChildrenCpuNs);
                 cpuNanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() * TimeUnitToNs(run.time_unit);
+                    run.GetAdjustedCPUTime() * TimeUnitToNs(run.time_unit) +
+                    (children == run.counters.end() ? 0.0 : children->second.value);
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -118,7 +141,7 @@ private:
 
 // A ratio to print: the benchmark named subject against the one named peer; SameWork is false
 // for the growth of one side with the size of its input, where the results differ. Cpu takes
-// the process's own time in place of the wall clock, for work done in the process alone: it
+// the processor time of the process and of the programs it ran in place of the wall clock: it
 // holds steady while other programs load the machine.
 struct Ratio
 {

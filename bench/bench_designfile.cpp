@@ -139,6 +139,7 @@ void BM_ZipSameFiles(benchmark::State &state)
         state.SkipWithError("zip is not installed");
         return;
     }
+    const double before = zqbench::ChildrenCpuNs();
     for (auto _ : state) {
         QFile::remove(c.zip);
         if (!Run(zip,
@@ -147,6 +148,7 @@ void BM_ZipSameFiles(benchmark::State &state)
                  c.files))
             state.SkipWithError("zip failed");
     }
+    zqbench::NoteChildrenCpu(state, before);
 }
 
 void BM_OpenDesign(benchmark::State &state)
@@ -166,12 +168,14 @@ void BM_UnzipSameFiles(benchmark::State &state)
         return;
     }
     QTemporaryDir out;
+    const double before = zqbench::ChildrenCpuNs();
     for (auto _ : state)
         if (!Run(unzip,
                  {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"), kZipPassword,
                   c.zip, QStringLiteral("-d"), out.path()},
                  out.path()))
             state.SkipWithError("unzip failed");
+    zqbench::NoteChildrenCpu(state, before);
 }
 
 // The small case takes more rounds for a steady time; megabytes are the argument.
@@ -218,11 +222,15 @@ int main(int argc, char **argv)
             for (const char *size : {"/5", "/50"})
                 for (const auto &[ours, peer] : {std::pair{"BM_SaveDesign", "BM_ZipSameFiles"},
                                                  std::pair{"BM_OpenDesign", "BM_UnzipSameFiles"}})
-                    ratios.push_back({std::string(ours) + size, std::string(peer) + size});
+                    for (const bool cpu : {false, true})
+                        ratios.push_back(
+                            {std::string(ours) + size, std::string(peer) + size, true, cpu});
             // Ten times the data should cost about ten times, on each side.
             for (const char *name :
                  {"BM_SaveDesign", "BM_ZipSameFiles", "BM_OpenDesign", "BM_UnzipSameFiles"})
-                ratios.push_back({std::string(name) + "/50", std::string(name) + "/5", false});
+                for (const bool cpu : {false, true})
+                    ratios.push_back(
+                        {std::string(name) + "/50", std::string(name) + "/5", false, cpu});
             return ratios;
         });
     db.Close();
