@@ -576,11 +576,19 @@ public:
         flush(n);
     }
 
-    // The start of an element without attributes, empty or with children to follow.
-    void StartElement(const QString &name, bool empty)
+    // The start of an element without attributes, empty or with children to follow; Checked
+    // when its name was checked before.
+    void StartElement(const QString &name, bool empty, bool checked = false)
     {
-        CheckName(name, false);
+        if (!checked)
+            CheckName(name, false);
         out += QLatin1Char('<') + name + (empty ? QLatin1String("/>") : QLatin1String(">"));
+    }
+    // Checks each name of the list.
+    void CheckNames(const QStringList &names)
+    {
+        for (const QString &name : names)
+            CheckName(name, false);
     }
     void EndElement(const QString &name) { out += QLatin1String("</") + name + QLatin1Char('>'); }
 
@@ -696,6 +704,9 @@ struct TXMLSubtreeWriter::Impl
 {
     Target target;
     Writer writer;
+    // The list of names checked last: the rows of a table share one, and holding it keeps its
+    // data from being changed or reused while it is known.
+    QStringList checkedNames;
     explicit Impl(const Target &t)
         : target(t)
         , writer(t)
@@ -719,8 +730,13 @@ void TXMLSubtreeWriter::WriteTextElements(const QString &name, const QStringList
     w.StartElement(name, names.isEmpty());
     if (names.isEmpty())
         return;
+    if (names.constData() != m->checkedNames.constData() ||
+        names.size() != m->checkedNames.size()) {
+        w.CheckNames(names);
+        m->checkedNames = names;
+    }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        w.StartElement(names.at(i), false);
+        w.StartElement(names.at(i), false, true);
         w.Escaped(texts.value(i), false);
         w.EndElement(names.at(i));
     }

@@ -77,6 +77,29 @@ TEST(XMLRowStream, WritesTheBytesOfTheWholeDocumentAndReadsItsRowsBack)
     }
 }
 
+// A table's rows share one list of field names, checked once; a list changed after that is
+// checked again, and a name no reader takes is refused on every row.
+TEST(XMLRowStream, RowsOfTextElementsCheckTheirNamesWheneverTheListChanges)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    TXMLRowWriter writer(&out);
+    const QString data = QStringLiteral("DATA");
+    QStringList names{QStringLiteral("NO"), QStringLiteral("NAME")};
+    writer.WriteTextElements(data, names, {QStringLiteral("1"), QStringLiteral("掘削<工>")});
+    writer.WriteTextElements(data, names, {QStringLiteral("2"), QString()});
+    names[1] = QStringLiteral("1NAME");
+    for (int row = 0; row < 2; ++row)
+        EXPECT_THROW(writer.WriteTextElements(data, names, {QStringLiteral("3"), QString()}),
+                     EZQError)
+            << row;
+    writer.Finish();
+    EXPECT_TRUE(bytes.contains(Cp932Encode(QStringLiteral(
+        "<DATA><NO>1</NO><NAME>掘削&lt;工&gt;</NAME></DATA><DATA><NO>2</NO><NAME></NAME></DATA>"))))
+        << bytes.constData();
+}
+
 TEST(XMLRowStream, ReadsTwoByteCharactersSplitAcrossChunks)
 {
     // A row of two-byte characters placed so that a lead byte ends each 64 KiB piece once.
