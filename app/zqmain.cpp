@@ -1,6 +1,7 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
 #include "calcsheets/ui/FrmLsEdit.h"
+#include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
@@ -136,6 +137,10 @@ int main(int argc, char **argv)
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));
+    };
+    DesignCommandServices().MarumeDialog = [&db] {
+        return std::unique_ptr<IMarumeDialog>(
+            std::make_unique<calcsheets::TFrmMarumeLsDialog>(&db));
     };
     RegisterSumXEditors(editors, db);
     InstallZryRefR();

@@ -325,6 +325,29 @@ Extended RevertCnvValue(const TCnvMarume &r, const QString &unitText, uint8_t ki
 // ---------------------------------------------------------------------------------------
 // Rounding records
 
+QString MarumeKindName(int kind)
+{
+    static const QString names[] = {
+        QStringLiteral("四捨五入"),         QStringLiteral("切り捨て"),
+        QStringLiteral("切り上げ"),         QStringLiteral("四捨五入(５単位)"),
+        QStringLiteral("切り捨て(５単位)"), QStringLiteral("切り上げ(５単位)")};
+    return kind >= 1 && kind <= 6 ? names[kind - 1] : QString();
+}
+
+QString MarumeDigitName(int32_t digits)
+{
+    static const QString whole[] = {QStringLiteral("整数位４桁"), QStringLiteral("整数位３桁"),
+                                    QStringLiteral("整数位２桁"), QStringLiteral("整数位１桁")};
+    static const QString fullDigits = QStringLiteral("０１２３４５６");
+    if (digits >= -3 && digits <= 0)
+        return whole[digits + 3];
+    if (digits >= 1 && digits <= 6)
+        return QStringLiteral("小数以下") + fullDigits.at(digits) + QStringLiteral("桁");
+    if (digits == -901)
+        return QStringLiteral("有効数位１桁");
+    return QString();
+}
+
 void InitMarume(int sheetKind, TMarume &marume)
 {
     marume = TMarume();

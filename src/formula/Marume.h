@@ -61,6 +61,11 @@ struct TLsCnvMarume : TCnvMarume
 // Digit position code meaning "unchanged" in editors of several records at once.
 inline constexpr int32_t kDigitsUnchanged = -900;
 
+// The names the rounding boxes show: kinds 1-6, digit codes -3 to 6 and -901 (one significant
+// digit); empty for any other code.
+QString MarumeKindName(int kind);
+QString MarumeDigitName(int32_t digits);
+
 // ---- rounding records and their blocks
 
 void InitMarume(int sheetKind, TMarume &marume);

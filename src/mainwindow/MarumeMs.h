@@ -62,9 +62,6 @@ struct TMarumeMsValues
     std::array<TMarumeRule, mcCount> Rules;
 };
 
-// Kind names 1-6 and the digit codes with their names.
-QString MarumeKindName(int kind);
-QString MarumeDigitName(int32_t digits);
 // The kinds a combo offers (1-3, or 1-6 for the ranges and その他).
 QList<int> MarumeKinds(TMarumeCombo combo);
 // The digit codes a combo offers for Kind: "有効数位１桁" (-901) is left out for the kinds on
