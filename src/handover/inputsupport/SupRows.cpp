@@ -1,8 +1,10 @@
 #include "handover/inputsupport/SupRows.h"
 
 #include "controls/TrNodeRules.h"
+#include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/MasterLists.h"
 #include "database/MasterSubtree.h"
 #include "foundation/Cp932.h"
 #include "foundation/Labels.h"
@@ -228,6 +230,10 @@ void TSupRowGatherer::ReadDesign(TTables &t)
     m_design.KojiNameLines = WrapBytesLines(m_design.KojiName, 40, 3);
     m_design.KojiJigo = a.GetString(field("KOJIJIGO"));
     m_design.KojiKubnName = a.GetString(field("KOJIKUBNNAME"));
+    m_design.JichitaiCode = a.GetString(field("JICHITAICODE"));
+    TDbTblTool tool(&t.Db);
+    m_design.Nendo = NendoOfYmd(tool, qint16(m_design.SystemKubn), m_design.JichitaiCode,
+                                GetBugakYmd(tool, &a).Ymd);
 }
 
 TSupRowList TSupRowGatherer::Gather(IUISLProgress *progress)

@@ -115,6 +115,8 @@ struct TUISLDesign
     QStringList KojiNameLines; // three lines of at most 40 bytes
     QString KojiJigo;
     QString KojiKubnName;
+    QString JichitaiCode;
+    QString Nendo; // the year edition of the masters at the design's master date
     bool Changed() const { return RevisionCount >= 1; }
 };
 

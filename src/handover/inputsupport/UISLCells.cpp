@@ -7,20 +7,16 @@
 
 namespace zq {
 
-namespace {
+QString UISLFigure(Extended value, uint8_t kind, int32_t digits)
+{
+    return FormatRoundValue(kind, digits, kFmtAlign, value, QStringLiteral("#,##0"), 3);
+}
 
-Extended FigureValue(const QString &text)
+Extended UISLFigureValue(const QString &text)
 {
     QString plain = text;
     plain.remove(u',');
     return StrToFloatSafe(plain.trimmed());
-}
-
-} // namespace
-
-QString UISLFigure(Extended value, uint8_t kind, int32_t digits)
-{
-    return FormatRoundValue(kind, digits, kFmtAlign, value, QStringLiteral("#,##0"), 3);
 }
 
 TUISLCellMaker::TUISLCellMaker(const TUISLConfigObj &config, const TUISLLayout &layout,
@@ -43,7 +39,7 @@ QString TUISLCellMaker::Received(const QString &received, const QString &designT
     if (received.isEmpty())
         return {};
     const Extended value = StrToFloatSafe(received);
-    if (m_config.DiffSeki && FloatEquals(value, FigureValue(designText)))
+    if (m_config.DiffSeki && FloatEquals(value, UISLFigureValue(designText)))
         return {};
     return FormatRoundValue(1, 6, kFmtOptionalDecimals, value, QStringLiteral("#,##0"), 0);
 }

@@ -27,8 +27,9 @@ struct TUISLRowCells
     TUISLRowCells() { TwoValue.fill(kSingleValue); }
 };
 
-// A quantity as the list shows it.
+// A quantity as the list shows it, and the value such a text reads as.
 QString UISLFigure(Extended value, uint8_t kind, int32_t digits);
+Extended UISLFigureValue(const QString &text);
 
 class TUISLCellMaker
 {

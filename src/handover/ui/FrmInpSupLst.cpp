@@ -9,6 +9,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "handover/ui/FrmInpSeki.h"
+#include "handover/ui/PrintOutEx.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Selection.h"
@@ -76,6 +77,8 @@ TFrmInpSupLst::TFrmInpSupLst(TVstDisp &tree, QWidget *owner)
     m_header.LsTyp = kListKind;
     m_header.LsNam = kCaption;
     CreateOwnMenus();
+    m_printOut = std::make_unique<TPrintOutEx>(*this);
+    FPrintOut = m_printOut.get();
     connect(DesignBook, &TDesignSpred::OnKeyDown, this,
             [this](TDesignGrid *, int &key, TShiftState) { BookKeyDown(key); });
     connect(DesignBook, &TDesignSpred::OnSetEditText, this,

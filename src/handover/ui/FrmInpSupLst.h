@@ -16,6 +16,7 @@
 namespace zq {
 
 class TFrmInpSeki;
+class TPrintOutEx;
 class TVstDisp;
 
 class TFrmInpSupLst : public TFrmDesign
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<TInpSupLstModel> m_model;
     TUISLLayout m_layout;
     std::unique_ptr<TUISLCellMaker> m_cells;
+    std::unique_ptr<TPrintOutEx> m_printOut;
     bool m_editableRemarks = false;
 };
 

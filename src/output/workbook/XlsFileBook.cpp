@@ -119,6 +119,11 @@ void TXlsFileSheetMethod::SetPrintArea(const QString &ref)
     if (Owner()->FileBook()->Suppressed())
         return;
     TGridRect r = ParseRangeRef(ref);
+    // Whole columns ("B:M") cover every row of the sheet.
+    if (r.Left >= 1 && r.Top < 1) {
+        r.Top = 1;
+        r.Bottom = Owner()->FileBook()->Limits().Rows;
+    }
     if (r.Right < 0)
         r.Right = r.Left;
     if (r.Bottom < 0)
