@@ -1,12 +1,14 @@
 // The workbooks of the list's two special forms, written from a fixture list and read back by
 // openpyxl: page set-up, widths, the hidden code column, print areas and titles, frozen panes,
 // merges, fills, number formats from the roundings; and the printed hierarchy code.
+#include "handover/inputsupport/UISLBooks.h"
 #include "../output/Openpyxl.h"
 #include "ZqTest.h"
+#include "foundation/Cp932.h"
 #include "handover/inputsupport/SekiContents.h"
-#include "handover/inputsupport/UISLBooks.h"
 #include "handover/inputsupport/UISLCells.h"
 #include "handover/inputsupport/UISLConfig.h"
+#include "output/PageHead.h"
 #include "output/workbook/XlsOleBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
@@ -17,6 +19,15 @@
 using namespace zq;
 
 namespace {
+
+// Book writes File from scratch.
+void OpenBook(TXlsOleBook &book, const QString &file)
+{
+    QFile::remove(file);
+    book.SetWriteSuppressed(false);
+    EXPECT_GE(book.CreateBook(file, 2016, 0), 0);
+    book.SelectBook(file);
+}
 
 std::unique_ptr<TSupObj> Item(int level, const QString &code, const QString &name,
                               const QString &unit, Extended calc, Extended plan)
@@ -51,13 +62,12 @@ protected:
         design.RevisionCount = revisions;
         design.KojiName = QStringLiteral("県道改良工事");
         design.Nendo = QStringLiteral("R06");
-        rows.push_back(Item(1, QStringLiteral("A1B2C3D4E5F"), QStringLiteral("道路改良"),
-                            QString(), 0, 0));
+        rows.push_back(
+            Item(1, QStringLiteral("A1B2C3D4E5F"), QStringLiteral("道路改良"), QString(), 0, 0));
         rows.push_back(Item(4, QStringLiteral("A1B2C3D4E5F-2"), QStringLiteral("掘削"),
                             QStringLiteral("m3"), 12.345L, 12.3L));
-        rows.push_back(
-            Item(4, QStringLiteral("a1B2C3D4E5F"), QStringLiteral("仮設"), QStringLiteral("式"),
-                 0.3L, 0.3L));
+        rows.push_back(Item(4, QStringLiteral("a1B2C3D4E5F"), QStringLiteral("仮設"),
+                            QStringLiteral("式"), 0.3L, 0.3L));
         rows.push_back(Item(5, QStringLiteral("Z1"), QStringLiteral("普通作業員"),
                             QStringLiteral("人"), 2.5L, 2.5L));
         rows.back()->ElementFlag = 9;
@@ -69,8 +79,8 @@ protected:
                                 QStringLiteral("基準%1").arg(i), 0});
         rows.back()->Contents = SekiContentsXML(contents);
         layout = UISLLayout(config, revisions);
-        const TSheetPair pair = BuildUISLSheet(work, foot, layout, QStringLiteral("入力支援リスト"),
-                                               &head);
+        const TSheetPair pair =
+            BuildUISLSheet(work, foot, layout, QStringLiteral("入力支援リスト"), &head);
         TUISLCellMaker maker(config, layout, revisions, 0, options);
         FillUISLRows(*pair.Work, layout, rows, maker, true, nullptr);
         sheet = pair.Work;
@@ -79,11 +89,8 @@ protected:
     QJsonObject Write(bool qob, const QString &program)
     {
         const QString file = zqtest::TempRoot() + QStringLiteral("/uisl.xlsx");
-        QFile::remove(file);
         TXlsOleBook book(nullptr);
-        book.SetWriteSuppressed(false);
-        EXPECT_GE(book.CreateBook(file, 2016, 0), 0);
-        book.SelectBook(file);
+        OpenBook(book, file);
         const TUISLBookSource source{*sheet, layout, rows, design, QStringLiteral("一覧"), nullptr};
         if (qob)
             WriteQOBBook(book, source);
@@ -159,7 +166,8 @@ out['fill'] = [ws['B2'].fill.fgColor.rgb, ws['A2'].fill.fill_type]
     EXPECT_EQ(got["top"].toInt(), 25);
     EXPECT_FALSE(got["grid"].toBool());
     EXPECT_TRUE(got["hiddenA"].toBool());
-    EXPECT_TRUE(got["area"].toString().contains(QStringLiteral("$B:$M"))) << got["area"].toString().toStdString();
+    EXPECT_TRUE(got["area"].toString().contains(QStringLiteral("$B:$M")))
+        << got["area"].toString().toStdString();
     EXPECT_EQ(got["freeze"].toString(), QStringLiteral("B4"));
     const QJsonArray widths = got["widths"].toArray();
     const double expected[] = {24.25, 8.38, 8.38, 10.38, 22.13, 27.13, 33.63,
@@ -255,4 +263,81 @@ out['fmt'] = ws['F6'].number_format
     EXPECT_FALSE(merged.contains(QStringLiteral("H9:H13")));
     for (const QJsonValue h : got["heights"].toArray())
         EXPECT_DOUBLE_EQ(h.toDouble(), 30.0);
+}
+
+namespace {
+
+// The head written on one page of eight columns from row 1: the rows it took and its texts.
+QJsonObject WriteHead(const TUISLHead &head, int &rows)
+{
+    const QString file = zqtest::TempRoot() + QStringLiteral("/head.xlsx");
+    TXlsOleBook book(nullptr);
+    OpenBook(book, file);
+    book.GetSheets()->AddSheet(QStringLiteral("一覧"), -1);
+    book.GetSheets()->SelectSheet(QStringLiteral("一覧"));
+    TPrnSheetInfo info;
+    info.Book = &book;
+    info.OutCols = 8;
+    TPageState state;
+    TPageHead page(info, state);
+    WriteUISLHead(page, head);
+    rows = state.OutRow - 1;
+    EXPECT_EQ(book.CloseBook(file, true), 0);
+    return zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps({'cells': [[ws.cell(r, c).value for c in (1, 8)] for r in range(1, 6)],
+                  'size': ws['A1'].font.sz}, ensure_ascii=False))
+)"),
+                          file);
+}
+
+} // namespace
+
+TEST(UISLHeadTest, TitleNamesTheRevisionAndHeadItemsAreCutByBytes)
+{
+    TUISLConfigObj config;
+    config.NKaiTitle = true;
+    EXPECT_EQ(UISLTitle(config, 2), QStringLiteral("第２回 入力支援リスト"));
+    config.CalcName = true;
+    config.CalcNameBuf = QStringLiteral("数量総括");
+    config.NKaiTitle = false;
+    EXPECT_EQ(UISLTitle(config, 2), QStringLiteral("数量総括"));
+
+    // 40 double-byte characters: 30 bytes a line, the third line empty.
+    const QString name = QString(20, QChar(u'県')) + QString(20, QChar(u'道'));
+    TUISLHead head{QStringLiteral("第２回 入力支援リスト"),
+                   true,
+                   true,
+                   true,
+                   QStringLiteral("設計書名"),
+                   QStringLiteral("事業区分"),
+                   QStringLiteral("工事区分"),
+                   name,
+                   QString(20, QChar(u'事')),
+                   QStringLiteral("改良")};
+    int rows = 0;
+    QJsonObject got = WriteHead(head, rows);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(got["size"].toDouble(), 16.0);
+    const QJsonArray cells = got["cells"].toArray();
+    const auto cell = [&](int row, int col) {
+        return cells.at(row - 1).toArray().at(col).toString();
+    };
+    EXPECT_EQ(cell(1, 0), QStringLiteral("第２回 入力支援リスト"));
+    EXPECT_EQ(cell(2, 0), QStringLiteral("設計書名：") + name.left(15));
+    EXPECT_EQ(cell(3, 0), QStringLiteral("　　　　") + name.mid(15, 15));
+    EXPECT_EQ(cell(4, 0), QStringLiteral("　　　　") + name.mid(30));
+    // 事業区分 cut to 30 bytes; 工事区分 padded with blanks to 30 bytes.
+    EXPECT_EQ(cell(2, 1), QStringLiteral("事業区分：") + QString(15, QChar(u'事')));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("工事区分：改良") + QString(26, QChar(u' ')));
+    EXPECT_EQ(Cp932Length(cell(3, 1).mid(5)), 30);
+
+    // Nothing printed: the title and a blank row.
+    head.KojiName = head.JigoKbn = head.KojiKbn = false;
+    got = WriteHead(head, rows);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(got["cells"].toArray().at(1).toArray().at(0), QJsonValue());
 }

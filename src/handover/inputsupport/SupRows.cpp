@@ -231,9 +231,11 @@ void TSupRowGatherer::ReadDesign(TTables &t)
     m_design.KojiJigo = a.GetString(field("KOJIJIGO"));
     m_design.KojiKubnName = a.GetString(field("KOJIKUBNNAME"));
     m_design.JichitaiCode = a.GetString(field("JICHITAICODE"));
+    // Only the シノベ県 form's book shows the year edition of the masters.
     TDbTblTool tool(&t.Db);
-    m_design.Nendo = NendoOfYmd(tool, qint16(m_design.SystemKubn), m_design.JichitaiCode,
-                                GetBugakYmd(tool, &a).Ymd);
+    if (m_config.FormQOB && tool.TableExists<TTblMAS>(std::nullopt))
+        m_design.Nendo = NendoOfYmd(tool, qint16(m_design.SystemKubn), m_design.JichitaiCode,
+                                    GetBugakYmd(tool, &a).Ymd);
 }
 
 TSupRowList TSupRowGatherer::Gather(IUISLProgress *progress)

@@ -3,12 +3,16 @@
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "foundation/LibText.h"
 #include "handover/inputsupport/SekiContents.h"
 #include "handover/inputsupport/UISLCells.h"
+#include "handover/inputsupport/UISLConfig.h"
+#include "output/PageHead.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
 
 #include <QRegularExpression>
 
@@ -18,6 +22,7 @@ namespace {
 
 constexpr char16_t kLumpSum[] = u"式";
 const QString kBookFont = QStringLiteral("ＭＳ ゴシック");
+constexpr double kHeadLineHeight = 13.5; // the sheet's default row height
 
 QString RoundMask(int32_t digits)
 {
@@ -110,7 +115,7 @@ void EndSheet(const TUISLBookSource &source)
 void QOBHeadings(const TBookWriter &w)
 {
     static const char16_t *const spanned[] = {
-        u"体系コード",         u"レベル１\r\n工事区分", u"レベル２\r\n工種",     u"レベル３\r\n種別",
+        u"体系コード",       u"レベル１\r\n工事区分", u"レベル２\r\n工種",     u"レベル３\r\n種別",
         u"レベル４\r\n細別", u"レベル５\r\n規格",     u"レベル６\r\n積算要素", u"単位"};
     for (int c = 1; c <= 8; ++c) {
         w.Span(c, 2, c, 3)->SetMerge(true);
@@ -175,11 +180,13 @@ void QOBRow(const TBookWriter &w, const TUISLBookSource &source, const TSupObj &
             figures = {{r.CalcNow, r.CalcMethod, r.CalcDigits},
                        {r.PlanNow, r.PlanMethod, r.PlanDigits}};
         for (size_t i = 0; i < figures.size(); ++i)
-            w.At(9 + int(i), row)->SetDouble(
-                RoundForUnit(r.Unit, figures[i].Kind, figures[i].Digits, figures[i].Value));
+            w.At(9 + int(i), row)
+                ->SetDouble(
+                    RoundForUnit(r.Unit, figures[i].Kind, figures[i].Digits, figures[i].Value));
     }
     const bool lumpSum = r.Unit == kLumpSum;
-    const int32_t masks[] = {r.CalcDigits, source.Design.Changed() ? r.PlanPrevDigits : r.PlanDigits,
+    const int32_t masks[] = {r.CalcDigits,
+                             source.Design.Changed() ? r.PlanPrevDigits : r.PlanDigits,
                              r.CalcDigits, r.PlanDigits};
     for (int i = 0; i < 4; ++i)
         w.At(9 + i, row)->SetNumberFormat(RoundMask(lumpSum ? 0 : masks[i]));
@@ -213,10 +220,16 @@ void GYOHeader(const TBookWriter &w, const TUISLBookSource &source)
     w.Sheet().SetRowHeight(2, 18);
     w.Span(1, 1, 11, 2)->SetVAlign(TBookWriter::Code(w.Book().VAlignCenter()));
 
-    static const char16_t *const headings[] = {
-        u"工事区分・工種・種別・細別", u"規格",     u"単位",     u"設計数量",
-        u"計算数量",                   u"単位数量", u"積算内容", u"積算内容",
-        u"基準書及び参考書等",         u"施工歩掛ｺｰﾄﾞ"};
+    static const char16_t *const headings[] = {u"工事区分・工種・種別・細別",
+                                               u"規格",
+                                               u"単位",
+                                               u"設計数量",
+                                               u"計算数量",
+                                               u"単位数量",
+                                               u"積算内容",
+                                               u"積算内容",
+                                               u"基準書及び参考書等",
+                                               u"施工歩掛ｺｰﾄﾞ"};
     w.At(1, 4)->SetText(QStringLiteral(" "));
     for (int c = 2; c <= 11; ++c)
         w.At(c, 4)->SetText(QString::fromUtf16(headings[c - 2]));
@@ -317,6 +330,49 @@ Extended RoundForUnit(const QString &unit, uint8_t kind, int32_t digits, Extende
     if (unit == kLumpSum)
         return value != 0 ? 1 : 0;
     return RoundValue(kind, digits, value);
+}
+
+QString UISLTitle(const TUISLConfigObj &config, int revisionCount)
+{
+    QString title = config.CalcName ? config.CalcNameBuf : QStringLiteral("入力支援リスト");
+    if (config.NKaiTitle)
+        title = LCMapStr(QStringLiteral("第%1回").arg(revisionCount), kMapFullWidth) +
+                QStringLiteral(" ") + title;
+    return title;
+}
+
+void WriteUISLHead(TPageHead &page, const TUISLHead &head)
+{
+    // The design name takes up to three lines; the two class lines stand right beside its
+    // first two, and the row after them stays blank before the sheet.
+    const QString pad = RepeatStr(QStringLiteral(" "), 30);
+    const auto classText = [&](const QString &caption, const QString &text) -> QString {
+        return caption + QStringLiteral("：") + LeftBytesMB(text + pad, 30);
+    };
+    for (const TPageHead::TCopy &copy : page.Copies()) {
+        page.Begin(copy);
+        page.Caption(head.Title, 18.0, 16.0);
+        if (!head.KojiName && !head.JigoKbn && !head.KojiKbn) {
+            page.Skip();
+            continue;
+        }
+        const int top = page.Row();
+        if (head.KojiName) {
+            const QStringList lines = WrapTextLines(head.Koji, 30, 3, true, QStringLiteral("\r\n"))
+                                          .split(QStringLiteral("\r\n"));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                page.Line((i == 0 ? head.KojiCaption + QStringLiteral("：")
+                                  : QStringLiteral("　　　　")) +
+                              lines[i],
+                          kHeadLineHeight, 9.0);
+        }
+        if (head.JigoKbn)
+            page.RightText(top, classText(head.JigoCaption, head.Jigo), 8.0);
+        if (head.KojiKbn)
+            page.RightText(top + 1, classText(head.KubnCaption, head.Kubn), 8.0);
+        page.Skip(std::max(0, top + 3 - page.Row()));
+    }
+    page.Finish();
 }
 
 void WriteQOBBook(TXlsBook &book, const TUISLBookSource &source)

@@ -12,7 +12,9 @@ namespace zq {
 
 class IXlsProgress;
 class TSheet;
+class TPageHead;
 class TXlsBook;
+struct TUISLConfigObj;
 
 // The printed hierarchy code: the first character and five two-character groups read in base
 // 32, each as three decimal digits, then the part from the first "-" as it stands. Only codes of
@@ -33,6 +35,22 @@ struct TUISLBookSource
     QString SheetName;
     IXlsProgress *Progress = nullptr; // moved by one per data row
 };
+
+// The page head of the standard layouts: the title, then the design name, 事業区分 and
+// 工事区分 where the settings print them, then a blank row.
+struct TUISLHead
+{
+    QString Title;
+    bool KojiName = true;
+    bool JigoKbn = true;
+    bool KojiKbn = true;
+    QString KojiCaption, JigoCaption, KubnCaption;
+    QString Koji, Jigo, Kubn;
+};
+// The title: the settings' own or "入力支援リスト", with "第n回" of the revision in front when
+// the settings ask for it.
+QString UISLTitle(const TUISLConfigObj &config, int revisionCount);
+void WriteUISLHead(TPageHead &page, const TUISLHead &head);
 
 // Each adds a sheet named SheetName at the end of the current book and writes the form into it.
 void WriteQOBBook(TXlsBook &book, const TUISLBookSource &source);

@@ -180,8 +180,11 @@ void TFrmInpSupLst::BuildLayout()
 {
     m_layout = UISLLayout(m_model->Config, m_model->Design.RevisionCount);
     m_head = TSheetHead();
-    for (THeadItem item : {hiKoji, hiJigo, hiKubn})
-        m_head.Items[item] = 3;
+    // Shown always; printed as the settings say.
+    const TUISLConfigObj &c = m_model->Config;
+    m_head.Items[hiKoji] = c.KojiName ? 3 : 1;
+    m_head.Items[hiJigo] = c.JigoKbn ? 3 : 1;
+    m_head.Items[hiKubn] = c.KojiKbn ? 3 : 1;
     const TSheetPair pair =
         BuildUISLSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_layout, m_header.LsNam, &m_head);
     (void)pair;
