@@ -284,14 +284,10 @@ TMarumeItem TRecalcCycle::QuantityRounding(const TSbtItem &item) const
     return item.Marume.S;
 }
 
-namespace {
-
 QString FormatQuantity(Extended x, uint8_t kind, int32_t digits)
 {
     return FormatRoundValue(kind, digits, kFmtAlign, x, kQuantityFormat, 3);
 }
-
-} // namespace
 
 QString FormatQuantityText(const QString &text, uint8_t kind, int32_t digits)
 {

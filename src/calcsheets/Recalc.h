@@ -114,6 +114,8 @@ private:
     bool FormulaErrorRow(const TSbtItem &item) const;
 };
 
+// A quantity rounded by Kind and Digits and formatted as the items show it.
+QString FormatQuantity(Extended x, uint8_t kind, int32_t digits);
 // A quantity typed into a head field: made half-width and read as a number (commas allowed),
 // rounded by Kind and Digits and formatted as the quantities are; empty when it is no number.
 QString FormatQuantityText(const QString &text, uint8_t kind, int32_t digits);

@@ -1,8 +1,10 @@
 #include "calcsheets/GeneralStatements.h"
 #include "ZqTest.h"
 #include "calcsheets/CalGChoice.h"
+#include "calcsheets/CalGQuantities.h"
 #include "calcsheets/CoverTitle.h"
 #include "calcsheets/Recalc.h"
+#include "calcsheets/SbtItem.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
@@ -134,4 +136,37 @@ TEST(GeneralStatements, TheCoverTitleGoesIntoTheCellsTheOptionsName)
     options.Cov_NDiAutoSet = false;
     SetCoverTitle(sheet, options, u"擁壁工"_s, u"第1章"_s);
     EXPECT_EQ(sheet.StoredCell(4, 20), nullptr);
+}
+
+// An item's quantities as its row keeps them: the statement quantity by the s target, the
+// quantity by the z target on a variant sheet; both by s and stored alike without variant.
+TEST(GeneralStatements, ItemQuantitiesReadAndStoredByTheirTargets)
+{
+    TSbtItem item;
+    item.Marume.S = {1, QString(), 1, 2};
+    item.Marume.G = {1, QString(), 2, 0};
+    item.Answer = u"v"_s;
+    const TCalGNumbers numbers{12.345L, 7.9L, 1.125L, 2.5L};
+    ReadCalGQuantities(item, numbers, true);
+    EXPECT_EQ(item.SryoCyos.trimmed(), u"12.35"_s);
+    EXPECT_EQ(item.Sryo.trimmed(), u"7"_s);
+    EXPECT_EQ(item.ZenkSryo1.trimmed(), u"1.13"_s);
+    EXPECT_EQ(item.ZenkSryo2.trimmed(), u"2"_s);
+    TCalGNumbers stored = CalGQuantitiesToStore(item, true);
+    EXPECT_EQ(stored.Num1, 12.35L);
+    EXPECT_EQ(stored.Num2, 7);
+
+    ReadCalGQuantities(item, numbers, false);
+    EXPECT_EQ(item.Sryo.trimmed(), u"12.35"_s);
+    EXPECT_EQ(item.SryoCyos.trimmed(), u"12.35"_s);
+    EXPECT_EQ(item.ZenkSryo2.trimmed(), u"2.50"_s);
+    stored = CalGQuantitiesToStore(item, false);
+    EXPECT_EQ(stored.Num1, stored.Num2);
+    EXPECT_EQ(stored.Num2, 12.35L);
+
+    item.Answer = u"  "_s;
+    ReadCalGQuantities(item, numbers, true);
+    EXPECT_TRUE(item.Sryo.isEmpty());
+    EXPECT_TRUE(item.SryoCyos.isEmpty());
+    EXPECT_EQ(CalGQuantitiesToStore(item, true).Num1, 0);
 }
