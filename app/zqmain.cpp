@@ -18,6 +18,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ui/FrmReCalc.h"
+#include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
@@ -143,6 +144,7 @@ int main(int argc, char **argv)
             std::make_unique<calcsheets::TFrmMarumeLsDialog>(&db));
     };
     RegisterSumXEditors(editors, db);
+    RegisterSumAEditors(editors, db);
     InstallZryRefR();
     TFrmMain form(db, editors);
     form.CommandLine = QCoreApplication::arguments().mid(1);

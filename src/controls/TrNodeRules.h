@@ -53,5 +53,9 @@ bool AllItemsChecked(TVstNode *node);
 // The first node after Node in display order whose tree level is not deeper than Node's;
 // nullptr when none or for nullptr. Skips the branch of Node.
 TVstNode *NextNodeSameOrHigherLevel(TVstNode *node);
+// Fills Target with the root of Tree and, below it, the picked-up nodes and Node; nodes at
+// Node's level or deeper only on Node's own branch, and with Below also the picked-up nodes under
+// Node. The copies carry the same records; expanded states are kept.
+void CopyPickedUpTree(const TVstTree &tree, TVstTree &target, TVstNode *node, bool below = false);
 
 } // namespace zq

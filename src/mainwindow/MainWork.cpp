@@ -51,6 +51,7 @@ std::optional<TWorkAttributes> ReadOpenWork(TDbZQ &db)
     work.FileName = TLockZQD::ImpExpFileName(atw);
     work.KojiName = atw.GetString(field("KOJINAME"));
     work.KojiJigo = atw.GetString(field("KOJIJIGO"));
+    work.KojiKubnName = atw.GetString(field("KOJIKUBNNAME"));
     work.PlanYmd = atw.GetString(field("KOJIPLANYMD"));
     GetSekoChiku(&atw, work.SekoChiku);
     return work;

@@ -24,6 +24,7 @@ struct TWorkAttributes
     QString FileName; // the design file the work was last read from or written to
     QString KojiName;
     QString KojiJigo;
+    QString KojiKubnName;
     QString PlanYmd; // KOJIPLANYMD
     TFSekoChikuItem SekoChiku;
 };

@@ -107,6 +107,18 @@ TRecalcPlan PlanFreeFormRecalc(const TEditorResult &result)
 void TSheetEditorFactory::Register(int editorType, TSheetEditorMaker maker)
 {
     m_makers[editorType] = std::move(maker);
+    m_hidden.erase(editorType);
+}
+
+void TSheetEditorFactory::RegisterHidden(int editorType, TSheetEditorMaker maker)
+{
+    m_makers[editorType] = std::move(maker);
+    m_hidden.insert(editorType);
+}
+
+bool TSheetEditorFactory::HasWindow(int editorType) const
+{
+    return Has(editorType) && !m_hidden.contains(editorType);
 }
 
 bool TSheetEditorFactory::Has(int editorType) const

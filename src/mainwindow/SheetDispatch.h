@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QObject;
@@ -100,12 +101,17 @@ class TSheetEditorFactory
 {
 public:
     void Register(int editorType, TSheetEditorMaker maker);
+    // An editor that only hidden runs create: the sheet list treats its type as not built.
+    void RegisterHidden(int editorType, TSheetEditorMaker maker);
     bool Has(int editorType) const;
+    // Whether the type's editor opens a window.
+    bool HasWindow(int editorType) const;
     // The editor of the type; nullptr when none is registered.
     std::unique_ptr<ISheetEditor> Create(const TSheetEditorContext &context) const;
 
 private:
     std::map<int, TSheetEditorMaker> m_makers;
+    std::set<int> m_hidden;
 };
 
 // The editor types of the sheet kinds that have an editor (every type but 0 and the contents

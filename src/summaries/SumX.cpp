@@ -329,13 +329,7 @@ TSheetPair TSumXSheet::Build(TBook &workBook, TBook &footBook, const TLsObj &ls)
     head->Items[13] = 3;                                    // the unit on the 細別 line
     work.HeadRecord = head.get();
     Heads.push_back(std::move(head));
-    TMarumeList *marume = work.GetMarumeList();
-    for (int i = 0; i < kMarumeItems; ++i) {
-        TMarumeObj *item = marume->GetItem(marume->AddMarume());
-        item->Code = 1;
-        item->Kind = 1;
-        item->Digits = 3;
-    }
+    AddSummaryRoundingItems(work);
     work.Options = TSheetOptions(work.Options &
                                  ~(tsColsSelect | tsRowsSelect | tsMultiSelect | tsAutoRowsInsert));
     work.SetEvents(this);
@@ -432,6 +426,17 @@ bool TSumXSheet::OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString
 void TSumXSheet::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
 {
     slot = std::make_unique<TSumXRowObj>();
+}
+
+void AddSummaryRoundingItems(TSheet &work)
+{
+    TMarumeList *marume = work.GetMarumeList();
+    for (int i = 0; i < kMarumeItems; ++i) {
+        TMarumeObj *item = marume->GetItem(marume->AddMarume());
+        item->Code = 1;
+        item->Kind = 1;
+        item->Digits = 3;
+    }
 }
 
 void ApplySumXMarume(TSheet &work, TSheet &foot, const TMarume &marume)

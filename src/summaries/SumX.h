@@ -104,6 +104,9 @@ public:
     void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
 };
 
+// The seven rounding items of a summary sheet (half-up, three decimals).
+void AddSummaryRoundingItems(TSheet &work);
+
 // The summary's roundings as the sheet's rounding items (the quantity uses item 5).
 void ApplySumXMarume(TSheet &work, TSheet &foot, const TMarume &marume);
 

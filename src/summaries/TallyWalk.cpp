@@ -8,12 +8,19 @@ namespace zq {
 
 namespace {
 
+// The node's record: the tree's own, or for a copy in a summary's pane the one it carries.
+TTrObj *RecordOf(const TVstDisp &tree, TVstNode *node)
+{
+    TTrObj *record = tree.Record(node);
+    return record ? record : GetTrObj(node);
+}
+
 bool BranchUntallied(const TVstDisp &tree, TVstNode *node)
 {
     return AllItemsCheckedIn(
         node, [](TVstNode *n) { return n->GetFirstChild(); },
         [](TVstNode *n) { return n->GetNextSibling(); },
-        [&tree](TVstNode *n) { return tree.Record(n); });
+        [&tree](TVstNode *n) { return RecordOf(tree, n); });
 }
 
 } // namespace
@@ -29,7 +36,7 @@ void WalkTallied(TVstDisp &tree, TTblTRW &rows, const TTallyWalkOptions &options
         TVstNode *next = node->GetNext();
         TVstNode *branchEnd = node->GetNextBranch();
         visitor.Reached(node);
-        TTrObj *record = tree.Record(node);
+        TTrObj *record = RecordOf(tree, node);
         // The rule that passes the node over, if any.
         TTallyPass pass = TTallyPass::Visit;
         if (!record || !rows.FindKey({record->TrNo})) {

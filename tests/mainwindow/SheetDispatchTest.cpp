@@ -121,6 +121,16 @@ TEST(SheetDispatch, FactoryByEditorType)
     EXPECT_NE(factory.Create({nullptr, nullptr, 865}), nullptr);
     EXPECT_EQ(made, 865);
     EXPECT_EQ(factory.Create({nullptr, nullptr, 881}), nullptr);
+    // An editor only hidden runs use: made, but the sheet list has no window for it.
+    factory.RegisterHidden(
+        258, [](const TSheetEditorContext &) { return std::make_unique<FakeEditor>(); });
+    EXPECT_TRUE(factory.Has(258));
+    EXPECT_NE(factory.Create({nullptr, nullptr, 258}), nullptr);
+    EXPECT_FALSE(factory.HasWindow(258));
+    EXPECT_TRUE(factory.HasWindow(865));
+    factory.Register(258,
+                     [](const TSheetEditorContext &) { return std::make_unique<FakeEditor>(); });
+    EXPECT_TRUE(factory.HasWindow(258));
 }
 
 TEST(SheetDispatch, KindsWithoutEditorAndTheirMessage)

@@ -1007,13 +1007,16 @@ void TFrmMain::OpenSheetEditor(int row)
     const int type = SheetKindEditor(sheet->LsTyp);
     if (!DesignEditable)
         return;
-    if (!m_editors.Has(type)) {
+    if (!m_editors.HasWindow(type)) {
         ShowInfo(EditorMissingMessage(sheet->LsTyp));
         return;
     }
     if ((type == 257 || type == 259) && QuantityTransfer)
         QuantityTransfer(Disp(), this);
-    std::unique_ptr<ISheetEditor> editor = m_editors.Create({work, sheet, type});
+    TSheetEditorContext context{work, sheet, type};
+    context.Tree = &Disp();
+    context.TreeNode = workNode;
+    std::unique_ptr<ISheetEditor> editor = m_editors.Create(context);
     editor->ShowModal();
     const TEditorResult result = editor->Result();
     editor.reset();

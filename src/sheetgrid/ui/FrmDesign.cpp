@@ -752,37 +752,7 @@ bool TFrmDesign::DeleteInEditor()
 
 void TFrmDesign::CopyTreeTo(TVstTree *tree, TVstTree *target, TVstNode *node)
 {
-    target->BeginUpdate();
-    const auto done = qScopeGuard([target] { target->EndUpdate(); });
-    target->Clear();
-    TVstNode *root = tree->TopNode(0);
-    if (!root)
-        return;
-    const int nodeLevel = node ? node->GetLevel() : 0;
-    // Whether Candidate lies on Node's chain of ancestors (or is Node).
-    auto onBranch = [node](const TVstNode *candidate) {
-        const TTrObj *record = GetTrObj(candidate);
-        for (const TVstNode *up = node; up; up = up->GetParent())
-            if (up == candidate || (record && GetTrObj(up) && GetTrObj(up)->TrNo == record->TrNo))
-                return true;
-        return false;
-    };
-    std::function<void(TVstNode *, TVstNode *)> copyChildren = [&](TVstNode *from, TVstNode *to) {
-        for (int i = 0; i < from->ChildCount(); ++i) {
-            TVstNode *child = from->Child(i);
-            const TTrObj *record = GetTrObj(child);
-            if (!(child == node || (record && record->TrISlt == 1)))
-                continue;
-            if (node && child->GetLevel() >= nodeLevel && !onBranch(child))
-                continue;
-            TVstNode *copy = target->AddChild(to, child->Text(), child->Data());
-            copyChildren(child, copy);
-            target->SetExpanded(copy, child->Expanded());
-        }
-    };
-    TVstNode *top = target->AddChild(nullptr, root->Text(), root->Data());
-    copyChildren(root, top);
-    target->SetExpanded(top, root->Expanded());
+    CopyPickedUpTree(*tree, *target, node);
 }
 
 void TFrmDesign::SetCellBarVisible(bool value)

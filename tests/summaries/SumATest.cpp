@@ -1,0 +1,416 @@
+// The quantity summary sheets: the layout code of the options, the cells of a row (rounded
+// previous and current values, differences on the shown values, 式 rows), and over a small work
+// on both back ends the rows and pane taken from the tree, the material rows of a 代価表, what a
+// save stores and what a page-count run leaves alone.
+#include "SummaryWorkFixture.h"
+
+#include "controls/TrNodeRules.h"
+#include "foundation/LibRound.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+#include "summaries/SumA.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+using R = TSumARole;
+
+TSumAOptions Opt(int style, int quantities, bool twoLine = false, bool code = false,
+                 bool level6 = false)
+{
+    TSumAOptions o;
+    o.Style = style;
+    o.Quantities = quantities;
+    o.TwoLine = twoLine;
+    o.Code = code;
+    o.Level6 = level6;
+    return o;
+}
+
+TEST(SumALayouts, TheLayoutCodeFollowsTheFiveOptions)
+{
+    const struct
+    {
+        int kind;
+        TSumAOptions options;
+        const char *code;
+        int columns;
+    } cases[] = {
+        {skDesignSummary, Opt(0, 2), "AS021", 8},
+        {skDesignSummary, Opt(0, 0, true, true, true), "AS020", 7},
+        {skWorkTypeSummary, Opt(1, 0), "AK000", 9},
+        {skWorkTypeSummary, Opt(1, 0, false, false, true), "AK001", 10},
+        {skWorkTypeSummary, Opt(1, 1, false, false, true), "AK000", 9}, // level 6 only with M 0
+        {skWorkTypeSummary, Opt(1, 0, false, true), "AK002", 10},
+        {skWorkTypeSummary, Opt(1, 0, false, true, true), "AK003", 11},
+        {skWorkTypeSummary, Opt(1, 2), "AK004", 12},
+        {skWorkTypeSummary, Opt(1, 2, false, true), "AK005", 13},
+        {skWorkTypeSummary, Opt(1, 1, true), "AK010", 8},
+        {skWorkTypeSummary, Opt(1, 0, true, false, true), "AK011", 9},
+        {skWorkTypeSummary, Opt(1, 0, true, true), "AK012", 9},
+        {skWorkTypeSummary, Opt(1, 0, true, true, true), "AK013", 10},
+        {skWorkTypeSummary, Opt(1, 2, true), "AK014", 10},
+        {skWorkTypeSummary, Opt(1, 2, true, true), "AK015", 11},
+        // A damaged settings file: no layout, no columns.
+        {skWorkTypeSummary, Opt(2, 0), "", 0},
+        {skDesignSummary, Opt(-1, 2), "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(SumALayoutCode(c.kind, c.options), U(c.code));
+        EXPECT_EQ(int(SumALayout(SumALayoutDigits(c.options)).Columns.size()), c.columns);
+    }
+    const TSumALayout l13 = SumALayout(QStringLiteral("13"));
+    EXPECT_EQ(l13.Col(R::Code), 1);
+    EXPECT_EQ(l13.Col(R::Level6Name), 6);
+    EXPECT_EQ(l13.Col(R::Prev), 0);
+    EXPECT_TRUE(l13.SharedColumn());
+    const TSumALayout l05 = SumALayout(QStringLiteral("05"));
+    EXPECT_EQ(l05.HeaderRows, 2);
+    EXPECT_EQ(l05.Columns[size_t(l05.Col(R::Diff2) - 1)].Group, U("設計数量"));
+    EXPECT_EQ(l05.Columns.back().Heading, U("摘　要"));
+    EXPECT_EQ(SumALayout(QStringLiteral("21")).DataHeight, 42);
+}
+
+TEST(SumALayouts, EachLayoutLaysItsColumnsAndHeadingsOnASheet)
+{
+    for (const char *digits : {"00", "04", "13", "21"}) {
+        SCOPED_TRACE(digits);
+        const TSumALayout layout = SumALayout(U(digits));
+        TBook work, foot;
+        TSheetHead head;
+        const TSheetPair pair = LaySumASheet(work, foot, U("総括"), layout, head);
+        ASSERT_TRUE(pair.Work);
+        EXPECT_EQ(pair.Work->GetColCount(), int(layout.Columns.size()));
+        EXPECT_EQ(pair.Work->GetFixedRows(), layout.HeaderRows);
+        EXPECT_EQ(pair.Work->PaperOrient, 0);
+        for (int c = 1; c <= pair.Work->GetColCount(); ++c) {
+            EXPECT_EQ(pair.Work->GetColRecord(c, 0)->Size, layout.Columns[size_t(c - 1)].Width);
+            EXPECT_EQ(pair.Work->GetCell(c, layout.HeaderRows, 2)->ValueText(0),
+                      layout.Columns[size_t(c - 1)].Heading);
+        }
+        EXPECT_EQ(head.Items[hiKoji], 3);
+        EXPECT_EQ(head.Items[hiSaib], 0);
+    }
+    TBook work, foot;
+    TSheetHead head;
+    EXPECT_FALSE(LaySumASheet(work, foot, U("総括"), SumALayout(QString()), head).Work);
+}
+
+// The value texts of a role's cell: "-" for a value not set.
+QString Values(const TSumACells &cells, R role)
+{
+    const TSumACell &c = cells[size_t(role)];
+    QStringList out;
+    for (const TSumAValue &v : c.V)
+        out << (v.Set ? v.Text : QStringLiteral("-"));
+    return out.join(u'|');
+}
+
+TSumARow Item(const char *unit, Extended prev, Extended cur)
+{
+    TSumARow row;
+    row.Level = 4;
+    row.Name = U("細別");
+    row.Unit = U(unit);
+    row.Remarks = U("摘要");
+    InitMarume(skWorkTypeSummary, row.Marume);
+    row.Marume.A.Kind = 1;
+    row.Marume.A.Digits = 1;
+    row.Conversion.AllKind = 2;
+    row.Conversion.AllDigits = 2;
+    row.PrevCalc = prev;
+    row.CurCalc = cur;
+    row.PrevPlan = prev;
+    row.CurPlan = cur;
+    return row;
+}
+
+TEST(SumACells, QuantitiesAreRoundedAndDifferencesTakenOnTheShownValues)
+{
+    const TSumALayout l00 = SumALayout(QStringLiteral("00"));
+    const TSumALayout l10 = SumALayout(QStringLiteral("10"));
+    const TSumALayout l04 = SumALayout(QStringLiteral("04"));
+    TSumAOptions absolute = Opt(1, 0);
+    absolute.AbsoluteVal = true;
+    const struct
+    {
+        const char *name;
+        TSumARow row;
+        TSumALayout layout;
+        TSumAOptions options;
+        int revision;
+        const char *prev, *cur, *diff, *cur2, *diff2;
+    } cases[] = {
+        // Half-up at one decimal: 10.04 and 12.35 show 10.0 and 12.4, so the difference is 2.4.
+        {"calculated", Item("m3", 10.04L, 12.35L), l00, Opt(1, 0), 1, "10|-", "12.4|-", "2.4|-",
+         "-|-", "-|-"},
+        {"initial", Item("m3", 10.04L, 12.35L), l00, Opt(1, 0), 0, "-|-", "12.4|-", "-|-", "-|-",
+         "-|-"},
+        // A 式 row: 0 and 2.5 show 0 and 1, the difference 1; with the absolute option a
+        // decrease shows no sign.
+        {"lump sum", Item("式", 0, 2.5L), l00, Opt(1, 0), 1, "0|-", "1|-", "1|-", "-|-", "-|-"},
+        {"lump decrease", Item("式", 2.5L, 0), l00, Opt(1, 0), 1, "1|-", "0|-", "-1|-", "-|-",
+         "-|-"},
+        {"absolute", Item("式", 2.5L, 0), l00, absolute, 1, "1|-", "0|-", "1|-", "-|-", "-|-"},
+        // One column: the current value first, the previous as its second value.
+        {"shared", Item("m3", 10.04L, 12.35L), l10, Opt(1, 0, true), 1, "-|-", "12.4|10", "2.4|-",
+         "-|-", "-|-"},
+        // Design quantities by the catch-all rule (down, two decimals), unrounded difference.
+        {"design", Item("m3", 1.239L, 3.456L), l00, Opt(1, 1), 1, "1.23|-", "3.45|-", "2.22|-",
+         "-|-", "-|-"},
+        {"both", Item("m3", 1.239L, 3.456L), l04, Opt(1, 2), 1, "1.2|-", "3.5|-", "2.3|-", "3.45|-",
+         "2.22|-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSumACells cells = SumARowCells(c.row, c.layout, c.options, c.revision);
+        EXPECT_EQ(Values(cells, R::Prev), U(c.prev));
+        EXPECT_EQ(Values(cells, R::Cur), U(c.cur));
+        EXPECT_EQ(Values(cells, R::Diff), U(c.diff));
+        EXPECT_EQ(Values(cells, R::Cur2), U(c.cur2));
+        EXPECT_EQ(Values(cells, R::Diff2), U(c.diff2));
+        EXPECT_EQ(Values(cells, R::Saib), U("細別|-"));
+    }
+}
+
+TEST(SumACells, UnitsFollowTheConversionAndTheOptions)
+{
+    const TSumALayout l04 = SumALayout(QStringLiteral("04"));
+    TSumARow row = Item("m3", 1, 2);
+    row.Conversion.Active = 1;
+    row.Conversion.Unit = U("t");
+    EXPECT_EQ(Values(SumARowCells(row, l04, Opt(1, 0), 1), R::Unit), U("m3|-"));
+    EXPECT_EQ(Values(SumARowCells(row, l04, Opt(1, 1), 1), R::Unit), U("t|-"));
+    EXPECT_EQ(Values(SumARowCells(row, l04, Opt(1, 2), 1), R::Unit), U("t\nm3|-"));
+    // Existence instead of quantities: 式, the stored marks.
+    row.VolExist = true;
+    row.PrevVol = 0;
+    row.CurVol = 1;
+    const TSumACells exists = SumARowCells(row, l04, Opt(1, 2), 1);
+    EXPECT_EQ(Values(exists, R::Unit), U("式|-"));
+    EXPECT_EQ(Values(exists, R::Cur), U("1|-"));
+    EXPECT_EQ(Values(exists, R::Cur2), U("1|-"));
+    EXPECT_EQ(Values(exists, R::Diff), U("1|-"));
+    // 工種 and 種別 rows without unit and quantities keep their remarks.
+    TSumAOptions bare = Opt(1, 0);
+    bare.UnitOutput = true;
+    row = Item("m3", 1, 2);
+    row.Level = 2;
+    const TSumACells kosy = SumARowCells(row, l04, bare, 1);
+    EXPECT_EQ(Values(kosy, R::Kosy), U("細別|-"));
+    EXPECT_EQ(Values(kosy, R::Unit), U("-|-"));
+    EXPECT_EQ(Values(kosy, R::Cur), U("-|-"));
+    EXPECT_TRUE(kosy[size_t(R::Cur)].Written);
+    EXPECT_EQ(Values(kosy, R::Remarks), U("摘要|-"));
+}
+
+class SumATest : public SummaryWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        SummaryWorkTest::SetUp();
+        // 河川 > 工事 > 工種A > 種別A with four items: 細別m3 and 細別式 taken up, one not tallied
+        // and one not picked up; 工種B whose only item is not tallied.
+        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
+        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
+        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
+        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        Row(work, 100, 4, 4, 0, "細別m3", 0, kTallied);
+        Row(work, 101, 4, 4, 1, "細別式", 0, kTallied);
+        Row(work, 102, 4, 4, 2, "集計しない", 0, "000001100");
+        Row(work, 103, 4, 4, 3, "拾わない", 0, kTallied);
+        Set<TTblTRW>(103, {{trwSENTAKUSIGN, 0}});
+        Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
+        Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
+        Row(work, 30, 4, 6, 0, "集計外", 0, "000001100");
+        Set<TTblTRW>(100, {{trwMSYOTANI, U("m3")},
+                           {trwTREEMARUME, RoundingText(1, 1)},
+                           {trwZENKCALCNUM, 10.04},
+                           {trwKONKCALCNUM, 12.35},
+                           {trwTEKIYO, U("元の摘要")}});
+        Set<TTblTRW>(101, {{trwMSYOTANI, U("式")}, {trwZENKCALCNUM, 0.0}, {trwKONKCALCNUM, 2.5}});
+        Sheet(work, 500, 3, skWorkTypeSummary, "工種数量総括表", 0);
+        Sheet(work, 501, 1, skDesignSummary, "設計数量総括表", 0);
+        // The 代価表 of 細別m3: two material rows, the first with its own total rounding.
+        Sheet(work, 200, 100, skPriceBreakdown, "代価", 1);
+        Material(1000, 200, 0, Block({{"%unt", "m"}}), 0,
+                 {{tlwTANSLISTLEVEL, 0}, {tlwPARENTNO, 0}});
+        Material(1001, 200, 0, Block({{"%unt", "m3"}, {"%zcd", "Z1"}}), 2.7,
+                 {{tlwTANSLISTNAME, U("材料1")},
+                  {tlwTANSLISTKIKA, U("規格1")},
+                  {tlwTANSLISTMARUME, TotalRoundingText(2, 0)}});
+        Material(1002, 200, 1, Block({{"%unt", "kg"}}), 2.75, {{tlwTANSLISTNAME, U("材料2")}});
+        tool = std::make_unique<TDbTblTool>(&db);
+        tool->SetWorkNo(work);
+    }
+    TLsObj SheetOf(int kind)
+    {
+        TLsObj ls;
+        ls.LsNo = kind == skDesignSummary ? 501 : 500;
+        ls.LsTyp = kind;
+        ls.LsNam = U("総括表");
+        return ls;
+    }
+    // Builds, loads and fills Model's sheet; the work sheet.
+    TSheet *Open(TSumAModel &model, int kind, const TSumAOptions &options)
+    {
+        const TLsObj ls = SheetOf(kind);
+        model.Choose(ls, options);
+        const TSheetPair pair = model.Build(workBook, footBook, ls.LsNam);
+        model.Load(*tool, disp, disp.FindNodeByTreeNo(3), SheetKindEditor(kind));
+        if (pair.Work) {
+            TSheetLayoutBlocks blocks(pair.Work, pair.Foot);
+            blocks.StoreBaseLayout();
+            TXMLTag xml;
+            TagTextToDoc(model.StoredLayout(*tool), xml);
+            blocks.ReadLayout(xml);
+            model.Fill(*pair.Work);
+        }
+        return pair.Work;
+    }
+    QString Shown(TSheet &work, const TSumAModel &model, int row, R role, int index = 0)
+    {
+        const int col = model.Layout.Col(role);
+        return col ? work.GetCell(col, row, 2)->DisplayText(index).trimmed() : QString();
+    }
+    QStringList PaneNames(TSumAModel &model)
+    {
+        QStringList out;
+        // After the design's own node.
+        for (TVstNode *n = model.Pane.GetFirst()->GetNext(); n; n = n->GetNext())
+            out << GetTrObj(n)->TrNam;
+        return out;
+    }
+    QStringList ListRows() { return Rows<TTblLIW>(work); }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    std::unique_ptr<TDbTblTool> tool;
+    TBook workBook, footBook;
+    TVstNodes pane;
+};
+
+TEST_P(SumATest, RowsAndPaneHoldTheTalliedItemsWithTheirShownQuantities)
+{
+    SetRevisionCount(work, 1);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSumAModel model(db, pane);
+    TSheet *sheet = Open(model, skDesignSummary, Opt(1, 0));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(model.LayoutCode, U("AS000"));
+    EXPECT_EQ(model.Head.RevisionCount, 1);
+    QStringList names;
+    for (const TSumARow &r : model.Rows)
+        names << r.Name;
+    EXPECT_EQ(names, QStringList({U("工種A"), U("種別A"), U("細別m3"), U("細別式")}));
+    EXPECT_EQ(PaneNames(model), QStringList({U("河川"), U("工事"), U("工種A"), U("種別A"),
+                                             U("細別m3"), U("細別式")}));
+    const int first = sheet->GetFixedRows() + 1;
+    ASSERT_EQ(sheet->GetRowCount(), first + 3);
+    EXPECT_EQ(Shown(*sheet, model, first, R::Kosy), U("工種A"));
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Saib), U("細別m3"));
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Prev), U("10.0"));
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Cur), U("12.4"));
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Diff), U("2.4"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Prev), U("0"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Cur), U("1"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Diff), U("1"));
+    EXPECT_EQ(model.FindRowOfNode(*sheet, model.Rows[2].Node), first + 2);
+}
+
+TEST_P(SumATest, AWorkTypesSummaryListsTheMaterialRowsOfItsItemsPriceSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSumAModel model(db, pane);
+    TSheet *sheet = Open(model, skWorkTypeSummary, Opt(1, 0, false, true, true));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(model.LayoutCode, U("AK003"));
+    ASSERT_EQ(model.Rows.size(), 6u);
+    const int first = sheet->GetFixedRows() + 1;
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Level6Name), U("材料1"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Code), U("Z1"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Remarks), U("規格1"));
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Unit), U("m3"));
+    // The first row's own rounding (down to units); the second has none and shows its value as
+    // it is rather than the rounding of the row before it.
+    EXPECT_EQ(Shown(*sheet, model, first + 3, R::Cur), U("2"));
+    EXPECT_EQ(Shown(*sheet, model, first + 4, R::Cur), U("2.75"));
+    EXPECT_EQ(Shown(*sheet, model, first + 5, R::Saib), U("細別式"));
+    // An initial design: no previous values.
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Prev), QString());
+    EXPECT_EQ(Shown(*sheet, model, first + 2, R::Diff), QString());
+    TVstNode *item = model.Rows[2].Node;
+    ASSERT_EQ(item->ChildCount(), 2);
+    EXPECT_EQ(GetTrObj(item->Child(0))->TrLvl, 5);
+    EXPECT_TRUE(item->Expanded());
+}
+
+TEST_P(SumATest, ASaveStoresUnitsRoundingsRemarksAndTheLayoutOfItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    {
+        TSumAModel model(db, pane);
+        TSheet *sheet = Open(model, skWorkTypeSummary, Opt(1, 0));
+        ASSERT_TRUE(sheet);
+        const int first = sheet->GetFixedRows() + 1;
+        sheet->SetCellValue(model.Layout.Col(R::Remarks), first + 2, false, false, U("新しい摘要"),
+                            0);
+        sheet->GetColRecord(model.Layout.Col(R::Kika), 1)->Size = 50;
+        model.Rows[2].Marume.A.Digits = 2;
+        TSheetLayoutBlocks blocks(sheet, sheet->FootSheet());
+        TMyTransaction transaction(db);
+        model.Store(
+            *tool, sheet, 500, false, [&](TXMLTag &xml) { blocks.WriteLayoutDiff(xml); },
+            [](TXMLTag &) {});
+        transaction.Commit();
+    }
+    EXPECT_EQ(GetText<TTblTRW>(100, trwTEKIYO), U("新しい摘要"));
+    TMarume stored;
+    InitMarume(skWorkTypeSummary, stored);
+    TTrObj item;
+    item.TrLvl = 4;
+    ReadTrMarume(&item, stored, GetText<TTblTRW>(100, trwTREEMARUME));
+    EXPECT_EQ(stored.A.Digits, 2);
+    EXPECT_EQ(ListRows().size(), 1);
+    // Another sheet of the same layout code takes the width.
+    TVstNodes pane2;
+    TSumAModel again(db, pane2);
+    TSheet *sheet = Open(again, skWorkTypeSummary, Opt(1, 0));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->GetColRecord(again.Layout.Col(R::Kika), 0)->Size, 50);
+}
+
+TEST_P(SumATest, APageCountRunStoresThePagesAndNoLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    StoreSumAHidden(db, SheetOf(skDesignSummary), disp, nullptr, kPageCountRunKind);
+    EXPECT_TRUE(ListRows().isEmpty());
+    TXMLTag xml;
+    TagTextToDoc(GetText<TTblSLW>(501, slwSUMLISTSANSIKI), xml);
+    TXMLNode *block = xml.FindNode(xml.FindRoot(), {QStringLiteral("%bltpna")});
+    ASSERT_TRUE(block);
+    EXPECT_EQ(xml.ReadString(block, QStringLiteral("%prnpgcnt")), U("1,1"));
+    EXPECT_TRUE(db.Modified);
+}
+
+TEST_P(SumATest, OptionsThatChooseNoLayoutGiveAnEmptySheetAndStoreNoLayoutRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSumAModel model(db, pane);
+    EXPECT_FALSE(Open(model, skWorkTypeSummary, Opt(3, 0)));
+    EXPECT_TRUE(model.Rows.empty());
+    model.Store(
+        *tool, nullptr, 500, false, [](TXMLTag &) {}, [](TXMLTag &) {});
+    EXPECT_TRUE(ListRows().isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(SumATest);
+
+} // namespace
