@@ -1,0 +1,178 @@
+#pragma once
+// The print book of a formula sheet: its items written line group by line group into Excel
+// sheets of a book of the workbook interface (the print book the preview renders, or an Excel
+// book), as A4 text pages with a page header, a column heading, the item's name lines beside its
+// formula lines and its quantity below them, A3 pages for overall drawings, and embedded sheets
+// on sheets of their own.
+#include "foundation/LibNumber.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace zq {
+class TXlsBook;
+class TZQXlsCtrl;
+class TXlsCellMethod;
+struct TAXType;
+} // namespace zq
+
+namespace zq::calcsheets {
+
+// Row heights of a job in points.
+struct TCalNGeometry
+{
+    double Line = 13.5;      // body, blank and closing lines
+    double Title = 18.0;     // the caption row of a page header
+    double HeadLine = 12.25; // name, 種別, ブロック, 区分 and 規格 rows of a page header
+    int LinesPerPage = 55;
+    // Only its fraction is used: it keeps the running height on whole points after each page.
+    double PageHeight() const;
+};
+
+// Cuts a formula text line into display lines of at most Width CP932 bytes, each beginning with
+// "'"; a double-byte character is never split. An empty line gives one line "'".
+QStringList FormulaTextLines(const QString &line, int width);
+
+// The kind of a printed line group, as the row kinds of an item.
+enum class TPrnLineKind : uint8_t { Formula, Sheet, Overall, Detail, Reference, PageBreak };
+
+// One line group of an item (a view item).
+struct TPrnLine
+{
+    TPrnLineKind Kind = TPrnLineKind::Formula;
+    QString Text; // formula: the display text, lines joined by "\n"; drawings: the file name
+    int Lines = 1;
+    int FontColor = 45;
+    int BackColor = -1;
+    bool Total = false; // the item's blank lines, quantities and separator follow this group
+    bool FullWidth = false;
+    bool Framed = false; // a drawing framed with medium lines
+    int FigureLines = 0; // a reference drawing's lines
+    int Index = 0;       // the row's place for the embedding and drawing callbacks
+};
+
+// One 細別 item as printed.
+struct TPrnItem
+{
+    QString Name;
+    QString Kika;
+    std::vector<TPrnLine> Lines;
+    QString Quantity;     // current quantity text (commas allowed)
+    QString OldQuantity;  // printed only when ShowOld
+    bool Revised = false; // a revised design: the old quantity has its own coloured row
+    bool ShowOld = false; // the item changed in the revision
+    QString Unit;
+    uint8_t RoundKind = 0;
+    int32_t RoundDigits = 0;
+    bool Last = false; // the last item of the sheet (the last-line option)
+    // The page head of unit-quantity sheets and price tables.
+    QString HeadName;   // "名　　称：" line text after the caption
+    QString PerUnit;    // per-unit text with "当り"
+    QString OldPerUnit; // revised designs
+    QString HeadKika;
+    bool NewParent = false; // a top item under another parent: a new page
+};
+
+// What a job prints besides its items.
+struct TCalNPrintSetup
+{
+    int Kind = 0x431000; // base sheet kind
+    int NameStyle = 0;
+    int BlockLines = 4;
+    TCalNGeometry Geometry;
+    std::array<double, 4> Widths{10, 50, 12, 6}; // template columns 2 to 5, Excel width units
+    std::array<QString, 3> Headings;             // template row 1 of columns 2 to 4
+    QString Caption;
+    QString KindName; // footer
+    // Page header texts.
+    QString SheetName;
+    QString LevelName;
+    QString NameText;
+    int Level = 0;
+    QStringList Kika;
+    QString Syub, Block, Kubun;
+    bool ShowBlock = false;
+    // Options of the job.
+    bool SeparatorOff = false;  // the kind's option that suppresses item lines
+    bool LastLineOff = false;   // the kind's last-line option
+    int NumPosition = 0;        // BasicNumPosition
+    bool EveryPageName = false; // BasicCalComPutEverName
+    bool PrintBook = true;      // figures are placed; Excel books get none
+    // Page set-up values of the book's kind.
+    QString Font = QStringLiteral("ＭＳ 明朝");
+    int MarginLeft = 20, MarginTop = 15, HeaderPos = 5, FooterPos = 10;
+    QString LeftFooter, RightFooter;
+    std::vector<int32_t> Palette;
+};
+
+class TCalNPrintBook
+{
+public:
+    TCalNPrintBook(TXlsBook &book, TZQXlsCtrl &ctrl, TAXType &entry, const TCalNPrintSetup &setup);
+
+    // An embedded sheet writes itself into the book under the name it is given.
+    std::function<void(const TPrnLine &, const QString &sheetName)> EmbedSheet;
+    // Places the drawing of a line in the given box (pixels); the print book only.
+    std::function<void(const TPrnLine &, int left, int top, int width, int height)> PlaceFigure;
+
+    void WriteItem(const TPrnItem &item);
+    // Finishes the last page, recalculates the sheets and marks an empty job's entry inactive.
+    void Finish();
+
+    const QStringList &SheetNames() const { return m_sheets; }
+    bool Aborted() const;
+
+private:
+    enum TPaper { paNone, paA4, paA3 };
+    TXlsCellMethod *Cell(int col, int row) const;
+    TXlsCellMethod *Range(int left, int top, int right, int bottom) const;
+    int ColumnPixels(int first, int last) const;
+    void SetText(int col, int row, const QString &text);
+    int NextRow(double height);
+    void BeginSheet(TPaper paper);
+    void HeadCaption(const QString &text);
+    int HeadLine(const QString &text, double height, double fontSize = 0);
+    void PageHeader(const TPrnItem &item);
+    void ColumnHeading();
+    void BodyFormat(int row, bool fullWidth, int lines);
+    int BodyRow(int lines, bool fullWidth);
+    void BlankLines(int count);
+    void Separator(int row);
+    void FinishPage();
+    void ClosePage();
+    void NewPage();
+    void RestartPage(const TPrnItem &item);
+    void WriteFormula(const TPrnItem &item, const TPrnLine &line);
+    void WriteReference(const TPrnItem &item, const TPrnLine &line);
+    void WriteDrawing(const TPrnLine &line);
+    void WriteSheet(const TPrnLine &line);
+    void EndBlock(const TPrnItem &item);
+    int LastCol() const { return m_paper == paA3 ? 8 : 4; }
+
+    TXlsBook &m_book;
+    TZQXlsCtrl &m_ctrl;
+    TAXType &m_entry;
+    TCalNPrintSetup m_setup;
+    QStringList m_sheets;
+    TPaper m_paper = paNone;
+    int m_row = 0;
+    double m_height = 0;
+    int m_left = 0;
+    int m_part = 0;
+    bool m_pageOpen = false;
+    bool m_headerDue = false;
+    int m_prevClass = 0;
+    bool m_prevFull = false;
+    bool m_printed = false;
+    // The item block being written.
+    QStringList m_nameLines;
+    int m_nameLine = 0;
+    int m_blockLines = 0;
+    int m_used = 0;
+    int m_pendingSeparator = 0;
+};
+
+} // namespace zq::calcsheets

@@ -1,0 +1,264 @@
+// The print book of a formula sheet written headless: the page header and column heading of
+// each page, item blocks of at least the block lines with their quantity at the foot, page
+// breaks, A3 sheets for overall drawings, embedded sheets on sheets of their own, formula text
+// cut on whole characters, and the .xlsx book as a spreadsheet program reads it.
+#include "Openpyxl.h"
+#include "ZqTest.h"
+
+#include "calcsheets/CalNPrint.h"
+#include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/Book.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zq::calcsheets;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TPrnLine Formula(const QString &text, int lines = 1, bool total = false)
+{
+    TPrnLine line;
+    line.Text = text;
+    line.Lines = lines;
+    line.Total = total;
+    return line;
+}
+
+TPrnLine Row(TPrnLineKind kind, const QString &text = QString())
+{
+    TPrnLine line;
+    line.Kind = kind;
+    line.Text = text;
+    return line;
+}
+
+TPrnItem Item(const QString &name, std::vector<TPrnLine> lines, const QString &quantity)
+{
+    TPrnItem item;
+    item.Name = name;
+    item.Lines = std::move(lines);
+    item.Quantity = quantity;
+    item.Unit = u"m3"_s;
+    item.RoundDigits = 1;
+    item.RoundKind = 1;
+    return item;
+}
+
+class CalNPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = GlobalSettings;
+        ApplyBuiltInDefaults(GlobalSettings, {});
+        header.LsTyp = 0x431000;
+        header.LsNo = 5;
+        header.LsNam = u"土工計算書"_s;
+        setup.Caption = u"一般計算書"_s;
+        setup.Syub = u"掘削工"_s;
+        setup.Headings = {u"名　称"_s, u"計算式"_s, u"数　量"_s};
+        setup.Widths = {14, 50, 12, 6};
+    }
+
+    void TearDown() override { GlobalSettings = m_saved; }
+
+    // Writes Items into a book of Flag (xbPrint, xbXlsx) named Name.
+    void Write(const std::vector<TPrnItem> &items, int flag = xbPrint,
+               const QString &name = u"book"_s)
+    {
+        ctrl = std::make_unique<TZQXlsCtrl>(nullptr);
+        TXlsBook &book = *ctrl->BookOfFlag(flag);
+        ASSERT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
+        entry = ctrl->Entries().GetItem(ctrl->Entries().AddItem());
+        entry->Kind = header.LsTyp;
+        entry->Number = header.LsNo;
+        entry->Header = &header;
+        entry->BookName = name;
+        entry->SheetName = u"土工計算書"_s;
+        book.OpenBook(name, name);
+        book.SelectBook(name);
+        book.SetWriteSuppressed(false);
+        setup.PrintBook = flag == xbPrint;
+        TCalNPrintBook writer(book, *ctrl, *entry, setup);
+        writer.EmbedSheet = [this](const TPrnLine &line, const QString &sheet) {
+            embedded << line.Text + u'@' + sheet;
+        };
+        writer.PlaceFigure = [this](const TPrnLine &line, int, int, int, int) {
+            figures << line.Text;
+        };
+        for (const TPrnItem &item : items)
+            writer.WriteItem(item);
+        writer.Finish();
+        sheets = writer.SheetNames();
+        if (flag == xbXlsx)
+            book.CloseBook(name, true);
+    }
+    TSheet *Out(int index = 0) const
+    {
+        return ctrl->PrnBook().BookAt(0)->GridBook->GetSheet(index);
+    }
+    QString Text(int col, int row, int sheet = 0) const
+    {
+        return Out(sheet)->GetCell(col, row, 2)->ValueText(0);
+    }
+    // Rows of sheet Sheet whose column Col reads Text.
+    std::vector<int> RowsOf(const QString &text, int col = 1, int sheet = 0) const
+    {
+        std::vector<int> rows;
+        for (int r = 1; r <= Out(sheet)->GetRowCount(); ++r)
+            if (Text(col, r, sheet) == text)
+                rows.push_back(r);
+        return rows;
+    }
+    double Height(int row, int sheet = 0) const
+    {
+        return double(Out(sheet)->GetRowRecord(row, 0)->Size);
+    }
+
+    TLsObj header;
+    TCalNPrintSetup setup;
+    std::unique_ptr<TZQXlsCtrl> ctrl;
+    TAXType *entry = nullptr;
+    QStringList sheets, embedded, figures;
+
+private:
+    TZQRegistry m_saved;
+};
+
+TEST(CalNPrint, FormulaTextIsCutOnWholeCharactersBehindAQuote)
+{
+    EXPECT_EQ(FormulaTextLines(u"12345678"_s, 4), QStringList({u"'1234"_s, u"'5678"_s}));
+    // A double-byte character at the cut moves whole to the next piece.
+    EXPECT_EQ(FormulaTextLines(u"123掘削"_s, 4), QStringList({u"'123"_s, u"'掘削"_s}));
+    EXPECT_EQ(FormulaTextLines(QString(), 4), QStringList({u"'"_s}));
+}
+
+TEST_F(CalNPrintTest, AnItemBlockTakesItsBlockLinesUnderTheHeaderAndHeading)
+{
+    Write({Item(u"床掘り"_s, {Formula(u"10.0×2.0＝20.0"_s, 1, true)}, u"20.0"_s),
+           Item(u"埋戻し"_s, {Formula(u"a"_s), Formula(u"b"_s, 2, true)}, u"1,234.5"_s)});
+    ASSERT_EQ(sheets, QStringList({u"土工計算書"_s}));
+    EXPECT_EQ(Text(1, 1), u"一般計算書");
+    EXPECT_EQ(Out()->GetCell(1, 1, 2)->FontSize, 16);
+    EXPECT_EQ(Text(1, 2), u"種　　別：掘削工");
+    const double heads[] = {18, 12.25, 12.25, 12.25, 13.5, 13.5};
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(Height(r), heads[r - 1]) << r;
+    EXPECT_EQ(Text(1, 6), u"名　称");
+    EXPECT_EQ(Text(2, 6), u"計算式");
+    // The first block: one formula line and three blank lines, the quantity on its last.
+    EXPECT_EQ(Text(1, 7), u"床掘り");
+    EXPECT_EQ(Text(2, 7), u"10.0×2.0＝20.0");
+    EXPECT_EQ(Out()->GetCell(3, 10, 2)->DisplayText(0).trimmed(), u"20.0");
+    EXPECT_EQ(Text(4, 10), u"m3");
+    EXPECT_EQ(Out()->GetCell(3, 10, 2)->FontColor, 45);
+    // The second block: a two-line row counts twice.
+    EXPECT_EQ(Text(1, 11), u"埋戻し");
+    EXPECT_DOUBLE_EQ(Height(12), 27.0);
+    EXPECT_EQ(Out()->GetCell(3, 13, 2)->DisplayText(0).trimmed(), u"1,234.5");
+    // The page is filled to its 55 lines (the heading is one of them) and closed.
+    // (rows 7 to 59 hold 54 lines: one row is two lines high)
+    const int medium = Out()->GetCell(2, 6, 2)->Borders[bsTop].Style;
+    EXPECT_GT(medium, 0);
+    EXPECT_EQ(Out()->GetCell(2, 59, 2)->Borders[bsBottom].Style, medium);
+    EXPECT_LE(Out()->GetCell(2, 58, 2)->Borders[bsBottom].Style, 0);
+    EXPECT_TRUE(entry->Active);
+}
+
+TEST_F(CalNPrintTest, APageBreakRowStartsTheNextLinesOnANewPageWithItsHeader)
+{
+    Write(
+        {Item(u"床掘り"_s,
+              {Formula(u"a"_s), Row(TPrnLineKind::PageBreak), Formula(u"b"_s, 1, true)}, u"1"_s)});
+    const std::vector<int> heads = RowsOf(u"種　　別：掘削工"_s);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[1], 2 + 61);
+    EXPECT_TRUE(Out()->GetRowRecord(heads[1] - 1, 0)->PageBreak);
+    EXPECT_EQ(RowsOf(u"b"_s, 2), std::vector<int>{heads[1] + 5});
+}
+
+TEST_F(CalNPrintTest, DrawingsAndEmbeddedSheetsGetSheetsOfTheirOwn)
+{
+    Write({Item(u"全体"_s, {Row(TPrnLineKind::Overall, u"全体図.dwg"_s), Formula(u"a"_s, 1, true)},
+                u"1"_s),
+           Item(u"表"_s, {Row(TPrnLineKind::Sheet, u"平均断面"_s), Formula(u"b"_s, 1, true)},
+                u"2"_s)});
+    ASSERT_EQ(sheets, QStringList({u"土工計算書"_s, u"土工計算書^1"_s, u"土工計算書^3"_s}));
+    EXPECT_EQ(embedded, QStringList({u"平均断面@土工計算書^2"_s}));
+    EXPECT_EQ(figures, QStringList({u"全体図.dwg"_s}));
+    EXPECT_EQ(Out(0)->PaperSize, 8);
+    EXPECT_EQ(Out(1)->PaperSize, 9);
+    Extended a3 = 0;
+    for (int c = 1; c <= 8; ++c)
+        a3 += Out(0)->GetColRecord(c, 0)->Size;
+    EXPECT_NEAR(double(a3), 187.0, 1e-9);
+    EXPECT_EQ(Text(1, 6, 0), u"全体図.dwg");
+}
+
+TEST_F(CalNPrintTest, ASheetWithoutRowsPrintsNothingAndItsEntryIsInactive)
+{
+    Write({Item(u"空"_s, {}, u"0"_s)});
+    EXPECT_TRUE(sheets.isEmpty());
+    EXPECT_FALSE(entry->Active);
+}
+
+TEST_F(CalNPrintTest, ExcelBookHasThePagesPaperAndColoursOfTheOldQuantity)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"土工.xlsx"_s);
+    TPrnItem revised = Item(u"床掘り"_s, {Formula(u"a"_s), Formula(u"'b"_s, 1, true)}, u"20"_s);
+    revised.Revised = revised.ShowOld = true;
+    revised.OldQuantity = u"18"_s;
+    Write({revised, Item(u"全体"_s, {Row(TPrnLineKind::Overall, u"全体図"_s)}, u"0"_s),
+           Item(u"埋戻し"_s, {Formula(u"c"_s, 1, true)}, u"5"_s)},
+          xbXlsx, file);
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "pages": []}
+for ws in wb.worksheets:
+    area = ws.print_area
+    area = ",".join(area) if isinstance(area, list) else area
+    cols = [ws.column_dimensions[c].width for c in "ABCDEFGH" if c in ws.column_dimensions]
+    out["pages"].append({
+        "paper": int(ws.page_setup.paperSize), "orientation": ws.page_setup.orientation,
+        "area": area, "widths": sum(cols),
+        "heights": sorted({ws.row_dimensions[r].height for r in range(1, 7)}),
+        "breaks": [b.id for b in ws.row_breaks.brk],
+        "pictures": len(ws._images)})
+ws = wb.worksheets[0]
+out["old"] = [ws.cell(row=r, column=3).value for r in range(7, 12)]
+out["oldFill"] = ws.cell(row=8, column=3).fill.fgColor.rgb
+out["hair"] = [ws.cell(row=r, column=2).border.bottom.style for r in range(8, 12)]
+print(json.dumps(out, default=str))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_EQ(zqtest::J(read[u"sheets"_s]), R"(["土工計算書","土工計算書^1","土工計算書^2"])");
+    const QJsonArray pages = read[u"pages"_s].toArray();
+    ASSERT_EQ(pages.size(), 3);
+    const int papers[] = {9, 8, 9};
+    for (int p = 0; p < 3; ++p) {
+        const QJsonObject page = pages[p].toObject();
+        EXPECT_EQ(page[u"paper"_s].toInt(), papers[p]) << p;
+        EXPECT_EQ(page[u"orientation"_s].toString(), p == 1 ? u"landscape" : u"portrait") << p;
+        EXPECT_TRUE(page[u"area"_s].toString().endsWith(p == 1 ? u"$A:$H" : u"$A:$D"))
+            << page[u"area"_s].toString().toStdString();
+        EXPECT_EQ(page[u"pictures"_s].toInt(), 0);
+    }
+    // The .xlsx back end stores each width with the font's padding of 0.7109375.
+    EXPECT_NEAR(pages[1].toObject()[u"widths"_s].toDouble(), 187.0 + 8 * 0.7109375, 1e-6);
+    EXPECT_EQ(zqtest::J(pages[0].toObject()[u"heights"_s]), "[12.25,13.5,18]");
+    // The old quantity two rows above the current one, in the old line's colours.
+    EXPECT_EQ(zqtest::J(read[u"old"_s]), "[null,18,null,20,null]");
+    // The separator under the first block.
+    EXPECT_EQ(zqtest::J(read[u"hair"_s]), R"([null,null,"hair",null])");
+}
+
+} // namespace
