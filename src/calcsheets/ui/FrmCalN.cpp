@@ -1,4 +1,5 @@
 #include "calcsheets/ui/FrmCalN.h"
+#include "calcsheets/ui/CalNPrintOut.h"
 
 #include "calcsheets/FileInsertion.h"
 #include "calcsheets/HeadGrid.h"
@@ -94,6 +95,7 @@ TFrmCalN::TFrmCalN(QWidget *owner)
     CreateRowPage();
     CreateHeadPanels();
     CreateCommands();
+    CreatePrintCommands();
     connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] { TabChangedAfter(); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *old, QWidget *now) { FocusChanged(old, now); });

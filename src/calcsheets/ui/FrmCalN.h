@@ -4,6 +4,7 @@
 // quantity panel. Edits are evaluated once the user pauses; errors colour the line and fill the
 // status bar. Never opened by itself: the sheet editors descend from it, build the book's pages
 // and load the items.
+#include "calcsheets/CalNPrint.h"
 #include "calcsheets/FormulaSheet.h"
 #include "calcsheets/Recalc.h"
 #include "calcsheets/ui/RichEditZQ.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -31,6 +33,7 @@ namespace zq::calcsheets {
 
 class TFrmRPView;
 class TRichViewZQ;
+class TCalNPrintOut;
 
 // A group of sheet kinds the formula editor can add: its tool button, drop-down and kinds.
 struct TCalcAddGroup
@@ -236,6 +239,21 @@ public:
     void ShowItemView(TSbtItem *item);
     int Recalculations() const { return m_recalculations; }
 
+    // ---- printing
+    // Formula rows print as typed (the "(算式出力)" commands), without old lines.
+    bool FormulaTextMode = false;
+    // Formula rows print from column 1 over the name and formula columns.
+    bool WidePrint = false;
+    QAction *MIOrgView = nullptr, *MIOrgPrint = nullptr, *MIOrgExcel = nullptr;
+    // Writes the sheet as its print book into Book for the export entry.
+    void WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl);
+    TCalNPrintSetup PrintSetup(const TXlsBook &book) const;
+    // The printed items of the top-level 細別 items; Rows receives the row of each line.
+    std::vector<TPrnItem> PrintItems(const TCalNPrintSetup &setup,
+                                     std::vector<const TRowItem *> &rows) const;
+    // Embedded sheets the last job could not print (named to the user at its end).
+    QStringList UnprintedSheets;
+
     // ---- layout rules
     bool SbtSplitterCanResize(int width) const;
     bool HintSplitterCanResize(int width) const;
@@ -314,6 +332,8 @@ private:
     QWidget *m_lastFocus = nullptr;
     QWidget *m_prevFocus = nullptr;
     bool m_warned = false;
+    std::unique_ptr<TCalNPrintOut> m_printOut;
+    void CreatePrintCommands();
 };
 
 } // namespace zq::calcsheets

@@ -11,8 +11,12 @@
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/Book.h"
 #include "sheetgrid/MarumeList.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -545,4 +549,67 @@ TEST_F(FrmCalN, TheReferenceViewShowsTheItemWithItsChangedOldLines)
     form.RPView->close();
     ASSERT_TRUE(zqtest::WaitUntil([&] { return !form.MIViewRef->isChecked(); }));
     EXPECT_FALSE(form.TBViewRef->isChecked());
+}
+
+namespace {
+
+// The sheet written into the print book as its preview does; the rows' first two columns.
+QStringList PrintedRows(TFrmCalN &form, TZQXlsCtrl &ctrl)
+{
+    form.FXlsCtrl = &ctrl;
+    const QString name = u"book"_s;
+    TXlsPrnBook &book = ctrl.PrnBook();
+    EXPECT_GE(book.CreateBook(name, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = u"計算書"_s;
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    TSheet &out = *book.BookAt(0)->GridBook->GetSheet(0);
+    QStringList rows;
+    for (int r = 1; r <= out.GetRowCount(); ++r)
+        rows << out.GetCell(1, r, 2)->ValueText(0) + u'|' + out.GetCell(2, r, 2)->ValueText(0) +
+                    u'|' + out.GetCell(3, r, 2)->DisplayText(0).trimmed();
+    return rows;
+}
+
+} // namespace
+
+TEST_F(FrmCalN, PrintBookHoldsEachItemWithItsCalculationOrItsTypedText)
+{
+    form.FLsData.LsNam = u"土工"_s;
+    form.BlockLines = 4;
+    // The template page's formula column, as wide as a sheet's.
+    form.PageSheet(ptGeneral)->GetColRecord(3, 1)->Size = 50;
+    TZQXlsCtrl ctrl(nullptr);
+    const QStringList rows = PrintedRows(form, ctrl);
+    ASSERT_GT(rows.size(), 20);
+    EXPECT_EQ(rows[0].section(u'|', 0, 0), SheetCaption(kKindGeneralSheet, &form.FLsData));
+    // Each item's block: its name beside its first line, the quantity on its fourth line.
+    const qsizetype a = rows.indexOf(u"a|2 = a|"_s);
+    ASSERT_GE(a, 0) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows[a + 3].section(u'|', 2), u"2");
+    const qsizetype b = rows.indexOf(u"b|2 * 3 = 6.000|"_s);
+    EXPECT_GE(b, 0) << rows.join(u'\n').toStdString();
+
+    form.FormulaTextMode = true;
+    TZQXlsCtrl again(nullptr);
+    const QStringList typed = PrintedRows(form, again);
+    EXPECT_GE(typed.indexOf(u"b|a * 3 = b|"_s), 0) << typed.join(u'\n').toStdString();
+}
+
+TEST_F(FrmCalN, TheFormulaTextFormsOfTheOutputCommandsStandBesideThem)
+{
+    const QList<QAction *> items = form.MIFile->actions();
+    for (const auto &[command, text] :
+         {std::pair{form.MIView, form.MIOrgView}, std::pair{form.MIPrint, form.MIOrgPrint},
+          std::pair{form.MIExcel, form.MIOrgExcel}}) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(items.indexOf(text), items.indexOf(command) + 1) << text->text().toStdString();
+    }
+    EXPECT_EQ(form.MIOrgView->text(), u"印刷プレビュー(算式出力)");
 }

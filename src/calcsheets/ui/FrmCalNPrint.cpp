@@ -1,0 +1,276 @@
+// The formula sheet's output: its print book written for the preview, print and Excel
+// commands, their "(算式出力)" forms, and the items as they are printed.
+#include "calcsheets/ui/CalNPrintOut.h"
+#include "calcsheets/ui/FrmCalN.h"
+
+#include "calcsheets/CalcItem.h"
+#include "database/DesignTables.h"
+#include "foundation/Labels.h"
+#include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsBook.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/ui/DesignGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QRect>
+#include <QScopeGuard>
+
+namespace zq::calcsheets {
+
+namespace {
+
+// The page of the sheet kind whose columns the print takes.
+int TemplatePageType(int kind)
+{
+    switch (kind) {
+    case kKindCommonSheet:
+    case kKindCommonPage:
+        return ptCommon;
+    case kKindGeneralSheet:
+        return ptGeneral;
+    default:
+        return ptUnitQuantity;
+    }
+}
+
+TPrnLineKind LineKindOf(int rowKind)
+{
+    switch (rowKind) {
+    case rkSheet:
+        return TPrnLineKind::Sheet;
+    case rkDrawingA3:
+        return TPrnLineKind::Overall;
+    case rkDrawingA4:
+        return TPrnLineKind::Detail;
+    case rkDrawingPart:
+        return TPrnLineKind::Reference;
+    case rkPageBreak:
+        return TPrnLineKind::PageBreak;
+    default:
+        return TPrnLineKind::Formula;
+    }
+}
+
+bool IsPrintedKind(int rowKind)
+{
+    return rowKind >= rkFormula && rowKind <= rkPageBreak;
+}
+
+} // namespace
+
+void TFrmCalN::CreatePrintCommands()
+{
+    m_printOut = std::make_unique<TCalNPrintOut>(*this);
+    FPrintOut = m_printOut.get();
+    // The "(算式出力)" forms run the command with the formula text printed as typed.
+    auto textForm = [this](QAction *command, const char *name, const QString &caption) {
+        auto *item = new QAction(command->icon(), caption, this);
+        item->setObjectName(QLatin1String(name));
+        MIFile->insertAction(command, item);
+        MIFile->removeAction(command);
+        MIFile->insertAction(item, command);
+        connect(item, &QAction::triggered, this, [this, command] {
+            FormulaTextMode = true;
+            const auto reset = qScopeGuard([this] { FormulaTextMode = false; });
+            command->trigger();
+        });
+        return item;
+    };
+    MIOrgExcel = textForm(MIExcel, "MIOrgExcel", QStringLiteral("Excel出力(算式出力)..."));
+    MIOrgView = textForm(MIView, "MIOrgView", QStringLiteral("印刷プレビュー(算式出力)"));
+    MIOrgPrint = textForm(MIPrint, "MIOrgPrint", QStringLiteral("印刷(算式出力)..."));
+}
+
+TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
+{
+    const TZQRegistry &o = GlobalSettings;
+    TCalNPrintSetup s;
+    s.Kind = Cycle.BaseKind();
+    s.NameStyle = NameStyle;
+    s.BlockLines = BlockLines;
+    if (s.Kind == kKindCommonSheet && NameStyle == 2)
+        s.Geometry.LinesPerPage = 60;
+    if (const TSheet *page = PageSheet(TemplatePageType(s.Kind))) {
+        for (int c = 2; c <= 5 && c <= page->GetColCount(); ++c) {
+            const TListObj *rec = const_cast<TSheet *>(page)->GetColRecord(c, 0);
+            s.Widths[size_t(c - 2)] =
+                double(rec->Size >= 0 ? rec->Size : const_cast<TSheet *>(page)->DefColWidth);
+        }
+        for (int c = 2; c <= 4 && c <= page->GetColCount(); ++c)
+            s.Headings[size_t(c - 2)] = const_cast<TSheet *>(page)->GetCell(c, 1, 2)->ValueText(0);
+    }
+    const bool unitStyle = s.Kind == kKindPriceTable && o.BasicCalCPPrnUStyle;
+    const int captionKind = unitStyle ? kKindUnitQuantity : FLsData.LsTyp;
+    s.Caption = SheetCaption(captionKind, &FLsData);
+    s.KindName = SheetKindName(captionKind, 0xFFFF00);
+    if (unitStyle)
+        s.Headings[0] = QStringLiteral("材料／規格");
+    s.SheetName = FLsData.LsNam;
+    s.NameText = FLsData.LsNam;
+    if (const TTrObj *node = GetNodeData()) {
+        s.Level = node->TrLvl;
+        s.LevelName = GetLevelName(node->TrLvl, 2);
+        s.NameText = node->TrNam;
+        if (!node->TrKika.trimmed().isEmpty())
+            s.Kika = node->TrKika.split(u'\n');
+    }
+    s.Syub = HeadValues[hiSyub] ? HeadValues[hiSyub]->text() : QString();
+    if (FMemSLW && FMemSLW->Count() > 0) {
+        FMemSLW->SetRowIndex(0);
+        s.Block = FMemSLW->GetString(slwLISTNAME);
+        s.Kubun = FMemSLW->GetString(slwLISTSYBT);
+    }
+    s.ShowBlock =
+        (!s.Block.trimmed().isEmpty() && s.Block != s.KindName) || !s.Kubun.trimmed().isEmpty();
+    switch (s.Kind) {
+    case kKindGeneralSheet:
+        s.SeparatorOff = o.BasicCalCGSabtLine;
+        s.LastLineOff = o.BasicCalCGLastLine;
+        break;
+    case kKindUnitQuantity:
+        s.SeparatorOff = o.BasicCalCUZairLine;
+        s.LastLineOff = o.BasicCalCULastLine;
+        break;
+    case kKindPriceTable:
+        s.SeparatorOff = o.BasicCalCPZairLine;
+        s.LastLineOff = o.BasicCalCPLastLine;
+        break;
+    default:
+        s.SeparatorOff = o.BasicCalHFLastLine;
+        break;
+    }
+    s.NumPosition = o.BasicNumPosition;
+    s.EveryPageName = o.BasicCalComPutEverName;
+    const bool print = const_cast<TXlsBook &>(book).GetKind() == xkPrint;
+    s.PrintBook = print;
+    s.Font = print ? o.PrintDefaultFont : o.ExcelDefaultFont;
+    s.MarginLeft = print ? o.PrintMarginLeft : o.ExcelMarginLeft;
+    s.MarginTop = print ? o.PrintMarginTop : o.ExcelMarginTop;
+    s.HeaderPos = print ? o.PrintHeaderPos : o.ExcelHeaderPos;
+    s.FooterPos = print ? o.PrintFooterPos : o.ExcelFooterPos;
+    if (o.PrintDefaultName)
+        s.LeftFooter = QStringLiteral("&6") + EscapeHeaderText(s.KindName);
+    if (o.PrintCompanyName)
+        s.RightFooter = QStringLiteral("&11") + EscapeHeaderText(o.PrintCompanyNameBuf);
+    if (const TColorPalette *palette =
+            WorkGrid()->Sheet() ? WorkGrid()->Sheet()->GetPalette() : nullptr)
+        for (int i = 0; i < TColorPalette::Count; ++i)
+            s.Palette.push_back(palette->GetColor(i));
+    return s;
+}
+
+std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
+                                           std::vector<const TRowItem *> &rows) const
+{
+    const bool unitPrice = Cycle.IsUnitPriceSheet();
+    std::vector<TPrnItem> out;
+    const auto &w = setup.Widths;
+    for (TSbtItem *item : Cycle.TopItems) {
+        if (unitPrice && item->Sub.ZairDist == 9)
+            continue;
+        TPrnItem p;
+        p.Name = item->Node ? item->Node->Text() : QString();
+        if (item->TreeRows.Count() > 0) {
+            item->TreeRows.SetRow(0);
+            p.Kika = item->TreeRows.GetString(trwMSYOKIKA);
+        }
+        for (int r = 0; r < item->Rows.Count(); ++r) {
+            const TRowItem *row = item->Rows.GetItem(r);
+            if (!IsPrintedKind(row->Kind))
+                continue;
+            TPrnLine line;
+            line.Kind = LineKindOf(row->Kind);
+            line.FullWidth = WidePrint;
+            line.Index = int(rows.size());
+            rows.push_back(row);
+            if (row->Kind != rkFormula) {
+                line.Text = row->Lines.join(QString());
+                p.Lines.push_back(line);
+                continue;
+            }
+            const int width = int(WidePrint ? w[0] + w[1] + w[2] + w[3] : w[1]);
+            QStringList lines;
+            if (FormulaTextMode) {
+                for (const QString &source : row->Lines)
+                    lines << FormulaTextLines(source, width);
+            } else {
+                Cycle.Engine.ItemsToLines(lines, row->Tokens, width, true, false, true,
+                                          Cycle.ThousandsSeparators);
+            }
+            if (lines.isEmpty())
+                lines << QString();
+            for (const QString &text : lines) {
+                line.Text = text;
+                p.Lines.push_back(line);
+            }
+        }
+        // The quantity follows the last formula or reference drawing line.
+        for (auto it = p.Lines.rbegin(); it != p.Lines.rend(); ++it)
+            if (it->Kind == TPrnLineKind::Formula || it->Kind == TPrnLineKind::Reference) {
+                it->Total = true;
+                break;
+            }
+        p.Quantity = Cycle.QuantityText(*item, 0);
+        p.Unit = Cycle.QuantityUnitText(*item);
+        const TMarumeItem rounding = Cycle.QuantityRounding(*item);
+        p.RoundKind = rounding.Kind;
+        p.RoundDigits = rounding.Digits;
+        out.push_back(std::move(p));
+    }
+    // The last item that ends on a formula or reference line takes the last-line option.
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        if (!it->Lines.empty()) {
+            it->Last = it->Lines.back().Total;
+            break;
+        }
+    return out;
+}
+
+void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
+{
+    if (!ctrl)
+        return;
+    CompileItems(false, nullptr);
+    Cycle.RecalcFormula(0, nullptr);
+    const TCalNPrintSetup setup = PrintSetup(book);
+    std::vector<const TRowItem *> rows;
+    const std::vector<TPrnItem> items = PrintItems(setup, rows);
+    TCalNPrintBook writer(book, *ctrl, entry, setup);
+    UnprintedSheets.clear();
+    writer.EmbedSheet = [this, &rows](const TPrnLine &line, const QString &) {
+        const TRowItem *row = rows[size_t(line.Index)];
+        const TCalcItem *calc = row->Object ? row->Object->Calc : nullptr;
+        UnprintedSheets << (calc ? calc->Sheet.LsNam : line.Text);
+    };
+    writer.PlaceFigure = [&book, &rows](const TPrnLine &line, int left, int top, int width,
+                                        int height) {
+        const TRowItem *row = rows[size_t(line.Index)];
+        if (!row->Object || row->Object->Container().GetContentKind() == 0)
+            return;
+        book.GetSheets()->Method()->PlaceObject(row->Object->Container(),
+                                                QRect(left, top, width, height));
+    };
+    IXlsProgress &progress = ctrl->Progress();
+    progress.SetMin(0);
+    progress.SetMax(int(items.size()));
+    int done = 0;
+    for (const TPrnItem &item : items) {
+        progress.SetPosition(++done);
+        writer.WriteItem(item);
+        if (writer.Aborted())
+            break;
+    }
+    writer.Finish();
+    progress.SetStepPosition(progress.GetStepPosition() + 1);
+    if (!UnprintedSheets.isEmpty() && isVisible())
+        ShowWarning(QStringLiteral("次の計算書は、この版では印刷・出力されません。\n%1")
+                        .arg(UnprintedSheets.join(u'\n')));
+}
+
+} // namespace zq::calcsheets
