@@ -264,20 +264,6 @@ bool IsXmlNmtokens(QStringView text)
 
 // ---------------------------------------------------------------- parsing
 
-namespace {
-
-bool IsShiftJisName(const QByteArray &name)
-{
-    static const char *const names[] = {"shift_jis",   "shift-jis",   "sjis",  "x-sjis",
-                                        "windows-31j", "cp932",       "ms932", "ms_kanji",
-                                        "csshiftjis",  "csWindows31J"};
-    for (const char *n : names)
-        if (name.compare(n, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// Where the declaration's encoding value stands (start, length); false without one.
 bool DeclaredEncodingAt(const QByteArray &bytes, qsizetype &start, qsizetype &length)
 {
     if (!bytes.startsWith("<?xml"))
@@ -300,6 +286,19 @@ bool DeclaredEncodingAt(const QByteArray &bytes, qsizetype &start, qsizetype &le
     start = p + 1;
     length = q - start;
     return true;
+}
+
+namespace {
+
+bool IsShiftJisName(const QByteArray &name)
+{
+    static const char *const names[] = {"shift_jis",   "shift-jis",   "sjis",  "x-sjis",
+                                        "windows-31j", "cp932",       "ms932", "ms_kanji",
+                                        "csshiftjis",  "csWindows31J"};
+    for (const char *n : names)
+        if (name.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QByteArray DeclaredEncoding(const QByteArray &bytes)

@@ -110,6 +110,8 @@ private:
 // declaration; "Shift_JIS" and its aliases are read as CP932. `systemId` names the source in
 // error messages (its part after the last "/").
 TXMLNodePtr ParseXml(const QByteArray &bytes, const QString &systemId);
+// Where the declaration's encoding value stands in XML bytes (start, length); false without one.
+bool DeclaredEncodingAt(const QByteArray &bytes, qsizetype &start, qsizetype &length);
 // Parses text that is already decoded; the declaration's encoding is not used.
 TXMLNodePtr ParseXml(const QString &text, const QString &systemId);
 
