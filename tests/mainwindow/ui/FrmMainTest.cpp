@@ -954,7 +954,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList tree = TreeRows(Db(), sampleWork);
     const QStringList sheets = SheetRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 11);
+    ASSERT_EQ(sheets.size(), 13);
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
