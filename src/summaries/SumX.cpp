@@ -11,8 +11,12 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
+#include "output/PageHead.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
+
+#include <optional>
 
 namespace zq {
 
@@ -466,6 +470,74 @@ void StoreSumXHidden(TDbZQ &db, const TLsObj &ls, int runKind)
     });
     transaction.Commit();
     db.Modified = true;
+}
+
+QString WrapKika(const QString &text)
+{
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty() && lines.size() < 3) {
+        const QString line = LeftBytesMB(rest, 30);
+        if (line.isEmpty())
+            break;
+        lines << line;
+        rest = rest.mid(line.size());
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+constexpr double kHeadCaptionHeight = 18;
+constexpr double kHeadLineHeight = 13.5;
+
+bool HeadPrinted(const TSumXHead &head, int item)
+{
+    return head.Items[size_t(item)] & 2;
+}
+
+QString HeadLine(const QString &caption, const QString &text)
+{
+    return caption + QStringLiteral("：") + text;
+}
+
+} // namespace
+
+void WriteSumXHead(TPageHead &page, const TSumXHead &head)
+{
+    const bool saib = HeadPrinted(head, hiSaib), msyo = HeadPrinted(head, hiMsyo);
+    const int unitCode = head.Items[hiTaniMode];
+    // The unit label padded and cut to 14 bytes, as the head panel sizes it.
+    const QString unit = LeftBytesMB(head.Unit + QString(14, u' '), 14).trimmed();
+    for (const TPageHead::TCopy &copy : page.Copies()) {
+        page.Begin(copy);
+        page.Caption(page.Info().Caption, kHeadCaptionHeight);
+        std::optional<int> saibRow, msyoRow;
+        if (saib) {
+            saibRow = page.Row();
+            page.Line(HeadLine(head.SaibCaption, head.Saib), kHeadLineHeight);
+        }
+        if (HeadPrinted(head, hiKika)) {
+            const QStringList lines = WrapKika(head.Kika).split(QStringLiteral("\r\n"));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                page.Line(i == 0 ? HeadLine(head.KikaCaption, lines[i])
+                                 : QStringLiteral("　　　　") + lines[i],
+                          kHeadLineHeight);
+        }
+        if (msyo) {
+            msyoRow = page.Row();
+            page.Line(HeadLine(head.MsyoCaption, head.Msyo), kHeadLineHeight);
+        }
+        std::optional<int> unitRow;
+        if (unitCode == 3 || unitCode == 5)
+            unitRow = saibRow;
+        else if (unitCode == 0 || unitCode == 4)
+            unitRow = msyo ? msyoRow : saibRow;
+        if (unitRow && HeadPrinted(head, hiTani))
+            page.RightText(*unitRow,
+                           head.UnitCaption.isEmpty() ? unit : HeadLine(head.UnitCaption, unit));
+    }
+    page.Finish();
 }
 
 } // namespace zq

@@ -9,6 +9,7 @@
 #include "sheetgrid/SheetStart.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ class TBook;
 class TDbTblTool;
 class TDbZQ;
 class TMemTRW;
+class TPageHead;
 class TSheet;
 class TXMLTag;
 struct TLsObj;
@@ -106,6 +108,22 @@ public:
 
 // The seven rounding items of a summary sheet (half-up, three decimals).
 void AddSummaryRoundingItems(TSheet &work);
+
+// The 規格 as the head shows it: at most three lines of 30 bytes, joined by CR LF.
+QString WrapKika(const QString &text);
+
+// What the printed page head of a summary shows, taken from the editor's head.
+struct TSumXHead
+{
+    std::array<uint8_t, 14> Items{}; // the sheet's head record; bit 1 of an item = printed
+    QString SaibCaption, Saib;       // 細別
+    QString KikaCaption, Kika;       // 規格, as the node holds it
+    QString MsyoCaption, Msyo;       // 名称
+    QString UnitCaption, Unit;
+};
+// Writes the head on every copy of the page: the caption, then 細別, 規格 (wrapped as the head
+// shows it) and 名称 where printed, and the unit on the line the head record chooses.
+void WriteSumXHead(TPageHead &page, const TSumXHead &head);
 
 // The summary's roundings as the sheet's rounding items (the quantity uses item 5).
 void ApplySumXMarume(TSheet &work, TSheet &foot, const TMarume &marume);

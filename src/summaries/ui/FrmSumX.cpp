@@ -12,15 +12,20 @@
 #include "foundation/XMLTag.h"
 #include "mainwindow/TrEdit.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
+#include "output/PageHead.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/HeadCaption.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 
 namespace zq {
 
@@ -93,6 +98,27 @@ struct TSheetTool
     TDbTblTool Tool;
 };
 
+// The summary's print-out: the sheet's pages under the summary's page head.
+class TSumXPrintOut : public TDesignPrintOut
+{
+public:
+    explicit TSumXPrintOut(TFrmSumX &form)
+        : TDesignPrintOut(&form)
+        , m_form(form)
+    {
+    }
+
+protected:
+    void MakeHeader(TPrnSheetInfo &info, TPageState &state) override
+    {
+        TPageHead page(info, state);
+        WriteSumXHead(page, m_form.PrintHead());
+    }
+
+private:
+    TFrmSumX &m_form;
+};
+
 // A summary editor as the main window and the recalculation run drive it.
 class TSumXEditor : public ISheetEditor
 {
@@ -134,25 +160,13 @@ private:
 
 } // namespace
 
-QString WrapKika(const QString &text)
-{
-    QStringList lines;
-    QString rest = text;
-    while (!rest.isEmpty() && lines.size() < 3) {
-        const QString line = LeftBytesMB(rest, 30);
-        if (line.isEmpty())
-            break;
-        lines << line;
-        rest = rest.mid(line.size());
-    }
-    return lines.join(QStringLiteral("\r\n"));
-}
-
 TFrmSumX::TFrmSumX(TDbZQ &db, QWidget *owner)
     : TFrmDesign(owner)
     , m_db(db)
 {
     setObjectName(QStringLiteral("FrmSumX"));
+    m_printOut = std::make_unique<TSumXPrintOut>(*this);
+    FPrintOut = m_printOut.get();
 }
 
 TFrmSumX::~TFrmSumX()
@@ -243,6 +257,13 @@ void TFrmSumX::SetTitle()
         HeadValues[hiSaib]->setText(Data.NodeName);
     if (HeadValues[hiKika])
         HeadValues[hiKika]->setText(WrapKika(Data.NodeKika));
+    // The head's unit label shows the unit list's choice whenever the head is laid out again:
+    // the node's unit is that list's only entry.
+    if (CmbTani) {
+        const QSignalBlocker quiet(CmbTani);
+        CmbTani->clear();
+        CmbTani->addItem(Data.NodeUnit);
+    }
     if (LblTani)
         LblTani->setText(Data.NodeUnit);
 }
@@ -282,6 +303,23 @@ void TFrmSumX::MILsEditClick()
 {
     TFrmDesign::MILsEditClick();
     SetTitle();
+}
+
+TSumXHead TFrmSumX::PrintHead() const
+{
+    TSumXHead head;
+    if (const TSheet *work = Work(); work && work->HeadRecord)
+        std::copy(std::begin(work->HeadRecord->Items), std::end(work->HeadRecord->Items),
+                  head.Items.begin());
+    head.SaibCaption = HeadRowCaption(HeadRows[hiSaib]);
+    head.Saib = Data.NodeName;
+    head.KikaCaption = HeadRowCaption(HeadRows[hiKika]);
+    head.Kika = Data.NodeKika;
+    head.MsyoCaption = HeadRowCaption(HeadRows[hiMsyo]);
+    head.Msyo = HeadValues[hiMsyo] ? HeadValues[hiMsyo]->text() : QString();
+    head.UnitCaption = HeadRowCaption(HeadRows[hiTani]);
+    head.Unit = Data.NodeUnit;
+    return head;
 }
 
 void TFrmSumX::MIMarumeClick()

@@ -9,6 +9,7 @@
 namespace zq {
 
 class TDbZQ;
+class TDesignPrintOut;
 
 class TFrmSumX : public TFrmDesign
 {
@@ -32,16 +33,16 @@ public:
     void SetMenus() override;
     void MILsEditClick() override;
     void MIMarumeClick() override;
+    // What the printed page head shows: the head panels' captions and texts.
+    TSumXHead PrintHead() const;
 
 private:
     TSheet *Work() const;
     TSheet *Foot() const;
     TDbZQ &m_db;
     TTrObj *m_node = nullptr;
+    std::unique_ptr<TDesignPrintOut> m_printOut;
 };
-
-// The 規格 as the head shows it: at most three lines of 30 bytes.
-QString WrapKika(const QString &text);
 
 // The editors of sheet types 513 to 515 in the program's editor factory.
 void RegisterSumXEditors(TSheetEditorFactory &editors, TDbZQ &db);

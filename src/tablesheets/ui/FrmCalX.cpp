@@ -26,6 +26,7 @@
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/HeadCaption.h"
 #include "tablesheets/CalXWork.h"
 #include "tablesheets/ui/CalXPrintOut.h"
 
@@ -693,14 +694,6 @@ TTrObj TFrmCalX::NodeRecord() const
     return record;
 }
 
-QString TFrmCalX::HeadCaption(THeadItem item) const
-{
-    QWidget *row = HeadRows[item];
-    QLayoutItem *first = row && row->layout() ? row->layout()->itemAt(0) : nullptr;
-    const auto *caption = first ? qobject_cast<QLabel *>(first->widget()) : nullptr;
-    return caption ? caption->text() : QString();
-}
-
 TCalXHead TFrmCalX::PrintHead() const
 {
     TCalXHead head;
@@ -714,7 +707,7 @@ TCalXHead TFrmCalX::PrintHead() const
     auto text = [this](THeadItem item) {
         return HeadValues[item] ? HeadValues[item]->text() : QString();
     };
-    head.NameCaption = HeadCaption(hiMsyo);
+    head.NameCaption = HeadRowCaption(HeadRows[hiMsyo]);
     head.Name = text(hiMsyo);
     head.Kind = text(hiSyub);
     head.Saib = text(hiSaib);
@@ -724,7 +717,7 @@ TCalXHead TFrmCalX::PrintHead() const
     head.SheetName = m_sheetName;
     head.SheetType = m_sheetType;
     head.ConnectFlag = m_connectFlag;
-    head.UnitCaption = HeadCaption(hiTani);
+    head.UnitCaption = HeadRowCaption(HeadRows[hiTani]);
     head.Unit = CalXUnitText(
         LblTani ? LblTani->text() : QString(), LblTaniTani && !LblTaniTani->isHidden(),
         PnlHeadSury && !PnlHeadSury->isHidden(), EdtSury ? EdtSury->text() : QString());

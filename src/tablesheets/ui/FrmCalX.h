@@ -101,8 +101,6 @@ private:
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;
     bool m_warned = false;
-    // The caption of a head row's panel.
-    QString HeadCaption(THeadItem item) const;
     // The tree record of the sheet's node: the tree's, else one read from the tree row.
     TTrObj NodeRecord() const;
     std::unique_ptr<TCalXPrintOut> m_printOut;

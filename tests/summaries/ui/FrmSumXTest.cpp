@@ -17,6 +17,7 @@
 #include "summaries/ui/FrmSumX.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,9 +140,12 @@ TEST_P(FrmSumXTest, RoundingChosenInTheDialogRoundsTheQuantitiesAndIsStoredWithT
         t->ReadRecord();
         t->Edit();
         t->SetSmallint(trwTREELEVEL, 4);
+        t->SetString(trwMSYOTANI, U("m3"));
         t->Post();
     }
     std::unique_ptr<TFrmSumX> form = Open();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->LblTani->text(), U("m3")) << "the head shows the node's unit";
     auto quantities = [](TFrmSumX &f) {
         TDesignGrid *grid = f.WorkGrid();
         return QStringList{grid->PaintedText(2, 2).trimmed(), grid->PaintedText(2, 3).trimmed(),
