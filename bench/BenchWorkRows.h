@@ -3,7 +3,47 @@
 #include "database/DesignTables.h"
 #include "foundation/SheetKinds.h"
 
+#include <array>
+#include <vector>
+
 namespace zqbench {
+
+// The tree of a generated design: levels 0-4 with Fan[level] children under each node of the
+// level above, numbered from 1 in level order; Node(no, level, parent, order) writes each.
+// Returns the number of nodes.
+template <class WriteNode> int GenerateTree(const std::array<int, 5> &fan, WriteNode node)
+{
+    int next = 0;
+    std::vector<qint32> parents{0};
+    for (int level = 0; level <= 4; ++level) {
+        std::vector<qint32> made;
+        for (qint32 parent : parents)
+            for (int i = 0; i < fan[size_t(level)]; ++i) {
+                node(++next, level, parent, i);
+                made.push_back(next);
+            }
+        parents = std::move(made);
+    }
+    return next;
+}
+
+// A live, picked-up tree row named after its number, appended and left for the caller to fill
+// further and post.
+inline void BeginTreeRow(zq::TTblTRW &tree, qint32 no, int level, qint32 parent, int order,
+                         const QString &flag)
+{
+    using namespace zq;
+    tree.Append();
+    tree.SetInteger(trwTREENO, no);
+    tree.SetSmallint(trwTREELEVEL, qint16(level));
+    tree.SetInteger(trwPARENTNO, parent);
+    tree.SetInteger(trwTREEORDER, order);
+    tree.SetInteger(trwRENKEICODE, 0);
+    tree.SetInteger(trwDELCOUNT, 0);
+    tree.SetSmallint(trwSENTAKUSIGN, 1);
+    tree.SetString(trwMSYONAME, QStringLiteral("掘削工 %1").arg(no));
+    tree.SetString(trwFLAG, flag);
+}
 
 // A live sheet of Kind, the first of its tree node.
 inline void AppendSheetRow(zq::TTblSLW &sheets, qint32 no, qint32 treeNo, int kind,

@@ -39,32 +39,15 @@ int FillWork(TDbZQ &db, const std::array<int, 5> &fan)
     tree.Open();
     sheets.Open();
     TMyTransaction tx(db);
-    qint32 next = 0;
     qint32 sheetNo = 0;
-    std::vector<qint32> parents{0};
-    for (int level = 0; level <= 4; ++level) {
-        std::vector<qint32> made;
-        for (qint32 parent : parents)
-            for (int i = 0; i < fan[size_t(level)]; ++i) {
-                tree.Append();
-                tree.SetInteger(trwTREENO, ++next);
-                tree.SetSmallint(trwTREELEVEL, qint16(level));
-                tree.SetInteger(trwPARENTNO, parent);
-                tree.SetInteger(trwTREEORDER, i);
-                tree.SetInteger(trwRENKEICODE, 0);
-                tree.SetInteger(trwDELCOUNT, 0);
-                tree.SetSmallint(trwSENTAKUSIGN, 1);
-                tree.SetString(trwMSYONAME, QStringLiteral("掘削工 %1").arg(next));
-                tree.SetString(trwFLAG, QStringLiteral("000001110"));
-                tree.Post();
-                made.push_back(next);
-                if (level < 3)
-                    continue;
-                zqbench::AppendSheetRow(sheets, ++sheetNo, next, level == 3 ? 0x431000 : 0x441000,
+    const int next =
+        zqbench::GenerateTree(fan, [&](qint32 no, int level, qint32 parent, int order) {
+            zqbench::BeginTreeRow(tree, no, level, parent, order, QStringLiteral("000001110"));
+            tree.Post();
+            if (level >= 3)
+                zqbench::AppendSheetRow(sheets, ++sheetNo, no, level == 3 ? 0x431000 : 0x441000,
                                         QStringLiteral("計算書"));
-            }
-        parents = std::move(made);
-    }
+        });
     tx.Commit();
     tree.Close();
     sheets.Close();
