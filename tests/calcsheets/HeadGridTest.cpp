@@ -23,7 +23,7 @@ QString Cell(TSheet &sheet, int col, int row)
 
 } // namespace
 
-// One grid row per formula text, embedded sheet or drawing; the name and specification stand
+// One grid row per formula text, embedded sheet or drawing; the name and 規格 stand
 // beside the first formula, the quantity with its rounding and unit on the last formula or
 // reference drawing, and rows of an earlier fill are cut off.
 TEST(HeadGrid, TheItemsRowsFillTheGrid)

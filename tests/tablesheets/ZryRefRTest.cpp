@@ -277,7 +277,7 @@ TEST_P(ZryRefR, ThePreviousSearchIsRestoredWithItsDateAndRun)
     EXPECT_EQ(Codes(*third), (QStringList{"M3003", "M3003"}));
 }
 
-TEST_P(ZryRefR, ChosenConstructionCodeTakesItsSpecificationIntoTheName)
+TEST_P(ZryRefR, ChosenConstructionCodeTakesItsKikaIntoTheName)
 {
     struct Case
     {
