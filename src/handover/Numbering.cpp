@@ -21,12 +21,23 @@ const QString kSekisan = QStringLiteral("%blsekisan");
 const QString kQuantityNo = QStringLiteral("%uniq_suryo");
 const QString kVariantNo = QStringLiteral("%uniq_ytnkeda");
 
-qint64 ReadBlockNumber(const QString &text, const QString &name)
+// What the numbering reads of a row's block text, parsed once.
+struct TRowNumbers
 {
-    TXMLTag doc;
-    doc.SetTagText(text);
-    return doc.ReadInteger(doc.FindNode(doc.FindRoot(), {kSekisan}), name, 0);
-}
+    explicit TRowNumbers(const QString &text)
+    {
+        TXMLTag doc;
+        doc.SetTagText(text);
+        TXMLNode *sekisan = doc.FindNode(doc.FindRoot(), {kSekisan});
+        QuantityNo = doc.ReadInteger(sekisan, kQuantityNo, 0);
+        VariantNo = doc.ReadInteger(sekisan, kVariantNo, 0);
+        Unit = doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}),
+                              QStringLiteral("%unt"));
+    }
+    qint64 QuantityNo = 0;
+    qint64 VariantNo = 0;
+    QString Unit;
+};
 
 QString WriteBlockNumber(const QString &text, const QString &name, qint64 value)
 {
@@ -35,14 +46,6 @@ QString WriteBlockNumber(const QString &text, const QString &name, qint64 value)
     TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kSekisan});
     doc.WriteInteger(block, value, name);
     return doc.GetTagText();
-}
-
-QString RowUnit(const QString &text)
-{
-    TXMLTag doc;
-    doc.SetTagText(text);
-    return doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}),
-                          QStringLiteral("%unt"));
 }
 
 // Gives Value to the number item of the row found by Key; a row gone meanwhile keeps none.
@@ -61,9 +64,9 @@ bool StoreNumber(TMyTbl &table, qint32 key, int blockField, const QString &name,
 // texts themselves break ties, so two texts that encode alike stay two variants.
 struct TVariantKey
 {
-    TVariantKey(const QString &code, const QString &name, const QString &spec, const QString &unit)
-        : Texts{code, name, spec, unit}
-        , Bytes{Cp932Encode(code), Cp932Encode(name), Cp932Encode(spec), Cp932Encode(unit)}
+    TVariantKey(const QString &code, const QString &name, const QString &kika, const QString &unit)
+        : Texts{code, name, kika, unit}
+        , Bytes{Cp932Encode(code), Cp932Encode(name), Cp932Encode(kika), Cp932Encode(unit)}
     {
     }
     bool operator<(const TVariantKey &o) const
@@ -93,24 +96,44 @@ bool NumberHandoverRows(TDbTblTool &tool, bool variants)
     bool unique = true;
     std::vector<qint64> taken; // sorted
     std::vector<qint32> treeToNumber, rowsToNumber;
+    // Variant numbers are gathered in the same walk over the rows.
+    std::map<QString, qint64> counters;
+    std::map<TVariantKey, qint64> found;
+    std::vector<TPriceRowRef> priced;
     const auto collect = [&](TMyTbl &table, int keyField, int delField, int blockField,
-                             std::vector<qint32> &toNumber) {
+                             std::vector<qint32> &toNumber, bool priceRows) {
         for (table.First(); !table.Eof(); table.Next()) {
             if (table.GetInteger(delField) != 0)
                 continue;
-            const qint64 n = ReadBlockNumber(table.GetString(blockField), kQuantityNo);
+            const TRowNumbers numbers(table.GetString(blockField));
+            const qint64 n = numbers.QuantityNo;
             const auto at = std::lower_bound(taken.begin(), taken.end(), n);
             if (n > 0 && (at == taken.end() || *at != n)) {
                 taken.insert(at, n);
-                continue;
+            } else {
+                if (n > 0)
+                    unique = false;
+                toNumber.push_back(table.GetInteger(keyField));
             }
-            if (n > 0)
-                unique = false;
-            toNumber.push_back(table.GetInteger(keyField));
+            if (!priceRows || IsTLWRootRow(*rows))
+                continue;
+            const QString code = rows->GetString(tlwZAIRCODE);
+            if (!IsTorokuCode(code))
+                continue;
+            qint64 &counter = counters[code];
+            counter = std::max(counter, numbers.VariantNo);
+            const auto variant =
+                found
+                    .try_emplace(TVariantKey(code, rows->GetString(tlwTANSLISTNAME),
+                                             rows->GetString(tlwTANSLISTKIKA), numbers.Unit),
+                                 0)
+                    .first;
+            variant->second = std::max(variant->second, numbers.VariantNo);
+            priced.push_back({rows->GetInteger(tlwTANSLISTNO), variant});
         }
     };
-    collect(*tree, trwTREENO, trwDELCOUNT, trwTREESANSIKI, treeToNumber);
-    collect(*rows, tlwTANSLISTNO, tlwDELCOUNT, tlwTANSLISTSANSIKI, rowsToNumber);
+    collect(*tree, trwTREENO, trwDELCOUNT, trwTREESANSIKI, treeToNumber, false);
+    collect(*rows, tlwTANSLISTNO, tlwDELCOUNT, tlwTANSLISTSANSIKI, rowsToNumber, variants);
 
     qint64 next = taken.empty() ? 0 : taken.back();
     for (qint32 no : treeToNumber)
@@ -120,35 +143,11 @@ bool NumberHandoverRows(TDbTblTool &tool, bool variants)
         if (StoreNumber(*rows, no, tlwTANSLISTSANSIKI, kQuantityNo, next + 1))
             ++next;
 
-    if (variants) {
-        std::map<QString, qint64> counters;
-        std::map<TVariantKey, qint64> found;
-        std::vector<TPriceRowRef> priced;
-        for (rows->First(); !rows->Eof(); rows->Next()) {
-            if (rows->GetInteger(tlwDELCOUNT) != 0 || IsTLWRootRow(*rows))
-                continue;
-            const QString code = rows->GetString(tlwZAIRCODE);
-            if (!IsTorokuCode(code))
-                continue;
-            const QString block = rows->GetString(tlwTANSLISTSANSIKI);
-            const qint64 n = ReadBlockNumber(block, kVariantNo);
-            qint64 &counter = counters[code];
-            counter = std::max(counter, n);
-            const auto variant =
-                found
-                    .try_emplace(TVariantKey(code, rows->GetString(tlwTANSLISTNAME),
-                                             rows->GetString(tlwTANSLISTKIKA), RowUnit(block)),
-                                 0)
-                    .first;
-            variant->second = std::max(variant->second, n);
-            priced.push_back({rows->GetInteger(tlwTANSLISTNO), variant});
-        }
-        for (auto &[key, number] : found)
-            if (number <= 0)
-                number = ++counters[key.Texts[0]];
-        for (const TPriceRowRef &row : priced)
-            StoreNumber(*rows, row.RowNo, tlwTANSLISTSANSIKI, kVariantNo, row.Variant->second);
-    }
+    for (auto &[key, number] : found)
+        if (number <= 0)
+            number = ++counters[key.Texts[0]];
+    for (const TPriceRowRef &row : priced)
+        StoreNumber(*rows, row.RowNo, tlwTANSLISTSANSIKI, kVariantNo, row.Variant->second);
     transaction.Commit();
     return unique;
 }

@@ -38,4 +38,10 @@ inline void ApplyDemoFontSize(int argc, char **argv)
             QFont(QApplication::font().family(), QString::fromLocal8Bit(argv[2]).toInt()));
 }
 
+// What picture names carry of that font size: "-<size>", or nothing at the default font.
+inline QString DemoFontSuffix(int argc, char **argv)
+{
+    return argc > 2 ? QStringLiteral("-") + QString::fromLocal8Bit(argv[2]) : QString();
+}
+
 } // namespace zqtest

@@ -63,7 +63,7 @@ protected:
         t->Post();
     }
     // A row of sheet 90; level 0 with order 0 is the sheet's root row.
-    void Row(qint32 no, qint16 level, const char *code, const char *name, const char *spec,
+    void Row(qint32 no, qint16 level, const char *code, const char *name, const char *kika,
              const QString &block, qint32 deleted = 0)
     {
         auto t = WorkTable<TTblTLW>(work);
@@ -78,7 +78,7 @@ protected:
         t->SetSmallint(tlwSENTAKUSIGN, 1);
         t->SetString(tlwZAIRCODE, U(code));
         t->SetString(tlwTANSLISTNAME, U(name));
-        t->SetString(tlwTANSLISTKIKA, U(spec));
+        t->SetString(tlwTANSLISTKIKA, U(kika));
         t->SetString(tlwTANSLISTSANSIKI, block);
         t->Post();
     }

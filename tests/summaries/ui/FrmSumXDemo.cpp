@@ -30,8 +30,7 @@ int main(int argc, char **argv)
     TDbZQ db;
     zqbench::PrepareSampleDatabase(db, folder.path());
     zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix =
-        argc > 2 ? QStringLiteral("-") + QString::fromLocal8Bit(argv[2]) : QString();
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
 
     TLsObj sheet;
     sheet.LsNo = 13; // the sample's 体積数量集計表 of 路体盛土

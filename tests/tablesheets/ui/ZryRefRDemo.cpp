@@ -107,7 +107,6 @@ int main(int argc, char **argv)
     closer.stop();
 
     zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix =
-        argc > 2 ? QStringLiteral("-") + QString::fromLocal8Bit(argv[2]) : QString();
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
     return Pictures(db, dir, suffix) ? 0 : 1;
 }

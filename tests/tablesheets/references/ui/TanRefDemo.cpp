@@ -26,8 +26,7 @@ int main(int argc, char **argv)
     TDbZQ db;
     zqbench::PrepareSampleDatabase(db, folder.path());
     zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix =
-        argc > 2 ? QStringLiteral("-") + QString::fromLocal8Bit(argv[2]) : QString();
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
 
     TTanRefObj chosen;
     TFrmTanRef form(db);
