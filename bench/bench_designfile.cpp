@@ -113,6 +113,35 @@ qint64 FolderBytes(const QString &folder)
     return bytes;
 }
 
+// Every file below Folder with its size, in name order: what the two sides of a pair note.
+std::string Listing(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        lines << QDir(folder).relativeFilePath(it.filePath()) + u':' +
+                     QString::number(it.fileInfo().size());
+    }
+    lines.sort();
+    return lines.join(u' ').toStdString();
+}
+
+// The files a design file holds.
+std::string DesignListing(const QString &design)
+{
+    QTemporaryDir dir;
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    return archiver.Extract(design, dir.path()) == kArcOk ? Listing(dir.path())
+                                                          : std::string("(unreadable)");
+}
+
+std::string CaseName(const char *benchmark, const benchmark::State &state)
+{
+    return std::string(benchmark) + "/" + std::to_string(state.range(0));
+}
+
 bool Run(const QString &program, const QStringList &args, const QString &dir)
 {
     QProcess p;
@@ -129,6 +158,7 @@ void BM_SaveDesign(benchmark::State &state)
     for (auto _ : state)
         TDesignFileIO(*g_db, host).Write(c.design);
     state.counters["MB"] = double(FolderBytes(c.files)) / (1024 * 1024);
+    zqbench::NoteResult(CaseName("BM_SaveDesign", state), DesignListing(c.design));
 }
 
 void BM_ZipSameFiles(benchmark::State &state)
@@ -149,6 +179,7 @@ void BM_ZipSameFiles(benchmark::State &state)
             state.SkipWithError("zip failed");
     }
     zqbench::NoteChildrenCpu(state, before);
+    zqbench::NoteResult(CaseName("BM_ZipSameFiles", state), Listing(c.files));
 }
 
 void BM_OpenDesign(benchmark::State &state)
@@ -157,6 +188,7 @@ void BM_OpenDesign(benchmark::State &state)
     TQuietHost host;
     for (auto _ : state)
         TDesignFileIO(*g_db, host).Read(c.design, TDesignReadKind::ReferenceWork);
+    zqbench::NoteResult(CaseName("BM_OpenDesign", state), DesignListing(c.design));
 }
 
 void BM_UnzipSameFiles(benchmark::State &state)
@@ -176,6 +208,7 @@ void BM_UnzipSameFiles(benchmark::State &state)
                  out.path()))
             state.SkipWithError("unzip failed");
     zqbench::NoteChildrenCpu(state, before);
+    zqbench::NoteResult(CaseName("BM_UnzipSameFiles", state), Listing(out.path()));
 }
 
 // The small case takes more rounds for a steady time; megabytes are the argument.
