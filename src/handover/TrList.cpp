@@ -26,8 +26,9 @@ void TTrList::AddRef(TTrItem *item, bool append)
 
 template <class Key> TTrItem *TTrList::Find(const Key &key, Key TTrItem::*field)
 {
-    const auto at = std::lower_bound(m_items.begin(), m_items.end(), key,
-                                     [field](const TTrItem *i, const Key &k) { return i->*field < k; });
+    const auto at =
+        std::lower_bound(m_items.begin(), m_items.end(), key,
+                         [field](const TTrItem *i, const Key &k) { return i->*field < k; });
     m_insertAt = size_t(at - m_items.begin());
     if (at != m_items.end() && !(key < (*at)->*field))
         return *at;

@@ -1,8 +1,8 @@
 // The C34 document's number forms, its correction shift, the premium rates of the installation,
 // the flat copy of the nested rows and the sorted item lists of the hand-over jobs.
+#include "handover/xml/C34Document.h"
 #include "foundation/XMLNode.h"
 #include "handover/TrList.h"
-#include "handover/xml/C34Document.h"
 #include "handover/xml/HandoverFile.h"
 
 #include <QStringList>
@@ -25,8 +25,12 @@ TEST(C34DocumentTest, QuantitiesHaveSixDecimalsRoundedHalfAwayFromZero)
         Extended value;
         const char *text;
     } cases[] = {
-        {12.3L, "12.300000"},          {2, "2.000000"},          {0, "0.000000"},
-        {0.0000005L, "0.000001"},      {-0.0000005L, "-0.000001"}, {-3, "-3.000000"},
+        {12.3L, "12.300000"},
+        {2, "2.000000"},
+        {0, "0.000000"},
+        {0.0000005L, "0.000001"},
+        {-0.0000005L, "-0.000001"},
+        {-3, "-3.000000"},
         {1234567.1234565L, "1234567.123457"},
     };
     for (const auto &c : cases)
@@ -43,8 +47,8 @@ TEST(C34DocumentTest, MachineCorrectionsTwoThreeAndFiveShiftAndStayAtZeroOrAbove
         int delta;
         const char *shifted;
     } cases[] = {
-        {2, "0", 1, "1"}, {3, "-3", 1, "0"}, {5, "4", 1, "5"}, {2, "x", 1, "1"},
-        {1, "-3", 1, "-3"}, {4, "7", 1, "7"}, {3, "2", -1, "1"}, {5, "0", -1, "0"},
+        {2, "0", 1, "1"},   {3, "-3", 1, "0"}, {5, "4", 1, "5"},  {2, "x", 1, "1"},
+        {1, "-3", 1, "-3"}, {4, "7", 1, "7"},  {3, "2", -1, "1"}, {5, "0", -1, "0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShiftCorrectionValue(c.number, U(c.text), c.delta), U(c.shifted)) << c.number;
@@ -61,7 +65,7 @@ TEST(C34DocumentTest, PremiumRatesTakeTheirDefaultsWherePositionsAreEmpty)
         std::optional<QString> text;
         Extended rate1, rate2;
     } cases[] = {
-        {U("8"), 8, 50}, {U(",40"), 6, 40}, {std::nullopt, 6, 50},
+        {U("8"), 8, 50}, {U(",40"), 6, 40},       {std::nullopt, 6, 50},
         {U(""), 6, 50},  {U("7.5,12"), 7.5L, 12}, {U("a,40"), 0, 40},
     };
     for (const auto &c : cases) {
@@ -90,9 +94,9 @@ TEST(C34DocumentTest, FlatRowsLeaveOutUnpickedDeepRowsWithTheirSubtreesWithoutGa
 {
     TXMLNodePtr scratch = TXMLNode::NewElement(kHandoverRoot);
     TXMLNodePtr dest = TXMLNode::NewElement(kHandoverRoot);
-    TXMLNode *a = Row(scratch.get(), "a", 0, 0);       // a node not picked up stays
+    TXMLNode *a = Row(scratch.get(), "a", 0, 0); // a node not picked up stays
     TXMLNode *b = Row(a, "b", 4, 1);
-    TXMLNode *off = Row(b, "off", 5, 0);                // gone with its child
+    TXMLNode *off = Row(b, "off", 5, 0); // gone with its child
     Row(off, "under-off", 6, 1);
     TXMLNode *c = Row(b, "c", 5, 1);
     Row(c, "d", 6, 1);

@@ -12,8 +12,8 @@
 #include "handover/xml/C34Export.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,9 +108,10 @@ protected:
         set("KOJITISAKI", "川辺町～山手町");
         set("KOJIBUGAKYMD", "20240215");
         t->SetSmallint(t->IndexOfField(U("KOJIUPCOUNT")), 2);
-        t->SetString(atwKojiSansiki,
-                     Blocks({{"%blsekisan",
-                              {{"%sekisan_koji_name", "堤防改修"}, {"%sekisan_koji_tisaki", "川辺町"}}}}));
+        t->SetString(
+            atwKojiSansiki,
+            Blocks({{"%blsekisan",
+                     {{"%sekisan_koji_name", "堤防改修"}, {"%sekisan_koji_tisaki", "川辺町"}}}}));
         t->Post();
     }
     void Node(qint32 no, qint16 level, qint32 parent, qint32 order, const char *name,
@@ -186,7 +187,9 @@ protected:
         Node(6, 3, 4, 0, "ブロック積", "D01020101", "m2", 40.125L, QString());
         Node(7, 4, 6, 0, "基礎", "E010201011", "m3", 8.2545L,
              Blocks({{"%blsekisan",
-                      {{"%buga_hflg", "1"}, {"%buga_ritul", "2"}, {"%uniq_sekisan", "S7"},
+                      {{"%buga_hflg", "1"},
+                       {"%buga_ritul", "2"},
+                       {"%uniq_sekisan", "S7"},
                        {"%tanka_konk", "12000"}}},
                      {"%blst_data", {{"%st_symd", "20240301"}}}}),
              QString(), "幅1.0m");

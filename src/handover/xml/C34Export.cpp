@@ -21,8 +21,8 @@
 #include "handover/xml/HandoverFile.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <array>
 
@@ -86,7 +86,8 @@ QString FirstField(const QString &csv)
 // "DEK_NUM" and "DEKKONR_NUM" from the first fields of the progress values.
 void AddProgressQuantities(TXMLNode *row, const TRowBlocks &b)
 {
-    for (const auto &[item, tag] : {std::pair{"%deki_val", "DEK_NUM"}, {"%deki_rval", "DEKKONR_NUM"}})
+    for (const auto &[item, tag] :
+         {std::pair{"%deki_val", "DEK_NUM"}, {"%deki_rval", "DEKKONR_NUM"}})
         if (const QString first = FirstField(b.S(item)); !first.isEmpty())
             AddElement(row, QString::fromLatin1(tag), FormatQuantity6(StrToFloatSafe(first)));
 }
@@ -254,9 +255,8 @@ void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, 
     AddElement(row, LevelNameTag(level), common ? kCommonCost : t.GetString(trwMSYONAME));
     if (!common) {
         AddElementIfAny(row, QStringLiteral("MSYO_KIKA"), t.GetString(trwMSYOKIKA));
-        AddElementIfAny(row, QStringLiteral("MSYO_TANI"), item.Conversion.Active
-                                                              ? item.Conversion.Unit
-                                                              : t.GetString(trwMSYOTANI));
+        AddElementIfAny(row, QStringLiteral("MSYO_TANI"),
+                        item.Conversion.Active ? item.Conversion.Unit : t.GetString(trwMSYOTANI));
     }
     AddElement(row, QStringLiteral("ZENK_NUM"), b.S("%val_zenk"));
     TXMLNode *current = AddElement(row, QStringLiteral("KONK_NUM"), QString());
@@ -345,42 +345,45 @@ void TSekRenC34::TPasses::DayNight(TXMLNode *row, const TRowBlocks &b, int def, 
     AddElementIfAny(row, QStringLiteral("ROUMUIKKATUHRITUCALC"), labourRate);
 }
 
+// Every live row of a unit-price sheet (or the sheet itself) in the order of index Index.
+template <class F> void ForUnitPriceRows(TMyTbl &t, int index, int delField, int kindField, F f)
+{
+    t.SelectIndex(index);
+    for (t.First(); !t.Eof(); t.Next()) {
+        t.ReadRecord();
+        if (t.GetInteger(delField) == 0 &&
+            SheetKindBase(SheetKindFromCode(t.GetString(kindField))) == kUnitPriceSheet)
+            f();
+    }
+}
+
 void TSekRenC34::TPasses::Sheets()
 {
     TTblSLW &t = *m_sheets;
-    t.SelectIndex(0);
-    for (t.First(); !t.Eof(); t.Next()) {
-        t.ReadRecord();
-        if (t.GetInteger(slwDELCOUNT) != 0 ||
-            SheetKindBase(SheetKindFromCode(t.GetString(slwSUMLISTKUBN))) != kUnitPriceSheet)
-            continue;
+    ForUnitPriceRows(t, 0, slwDELCOUNT, slwSUMLISTKUBN, [&] {
         const qint32 no = t.GetInteger(slwSUMLISTNO);
         if (m_sheetItems.FindById(no))
-            continue;
+            return;
         TTrItem *item = m_sheetItems.AddItem(false);
         item->Id = no;
         item->Parent = m_nodes.FindById(t.GetInteger(slwTREENO));
-    }
+    });
 }
 
 void TSekRenC34::TPasses::Rows()
 {
     TTblTLW &t = *m_rows;
-    t.SelectIndex(1);
-    for (t.First(); !t.Eof(); t.Next()) {
-        t.ReadRecord();
-        if (t.GetInteger(tlwDELCOUNT) != 0 ||
-            SheetKindBase(SheetKindFromCode(t.GetString(tlwTANSLISTKUBN))) != kUnitPriceSheet)
-            continue;
+    ForUnitPriceRows(t, 1, tlwDELCOUNT, tlwTANSLISTKUBN, [&] {
         // Rows of a sheet that is gone are not handed over.
-        if (TTrItem *sheet = m_sheetItems.FindById(t.GetInteger(tlwSUMLISTNO))) {
-            t.Edit();
-            if (t.GetSmallint(tlwTANSLISTLEVEL) == 0)
-                SheetHeader(sheet->Parent);
-            else
-                Row(sheet);
-        }
-    }
+        TTrItem *sheet = m_sheetItems.FindById(t.GetInteger(tlwSUMLISTNO));
+        if (!sheet)
+            return;
+        t.Edit();
+        if (t.GetSmallint(tlwTANSLISTLEVEL) == 0)
+            SheetHeader(sheet->Parent);
+        else
+            Row(sheet);
+    });
 }
 
 void TSekRenC34::TPasses::SheetHeader(TTrItem *nodeItem)
@@ -437,7 +440,8 @@ void TSekRenC34::TPasses::Row(TTrItem *sheet)
     FormatLsCnvValue(conversion, shownUnit, kind, plan, 1, digits, t.GetFloat(tlwTANSLISTNUM1));
     const Extended planned = StrToFloatSafe(plan);
     t.SetFloat(tlwTANSPLANNUM, planned);
-    SetElement(current->ParentNode(), QStringLiteral("KONK_NUM"), FormatQuantity6(planned * b.Rate()));
+    SetElement(current->ParentNode(), QStringLiteral("KONK_NUM"),
+               FormatQuantity6(planned * b.Rate()));
     const QString previous = FormatQuantity6(t.GetFloat(tlwZENKTANSPLANNUM));
     b.StoreOut(previous, plan);
     AddElement(row, QStringLiteral("ZENMSTSURYO"), previous);
@@ -510,9 +514,8 @@ void TSekRenC34::TPasses::UnitPriceRow(TXMLNode *row, const TRowBlocks &b, const
         machine && UsesShiftedCorrections(ParentTankaCode(row), FirstMachineClass(row));
     for (int n = 1; n <= 15; ++n) {
         const QString name = QStringLiteral("%kikaih%1").arg(n);
-        const Extended value =
-            shifted ? StrToFloatSafe(ShiftCorrectionValue(n, b.St(name), 1))
-                    : b.Doc.ReadFloat(b.StData, name, 0);
+        const Extended value = shifted ? StrToFloatSafe(ShiftCorrectionValue(n, b.St(name), 1))
+                                       : b.Doc.ReadFloat(b.StData, name, 0);
         AddElement(row, QStringLiteral("KIKAIH%1").arg(n), FormatQuantity6(value));
     }
 }
@@ -534,7 +537,9 @@ void TSekRenC34::TPasses::Conditions(TXMLNode *row, const TRowBlocks &b, const Q
     int order = 0;
     for (TXMLNode *c = first; c; c = doc.NextNode(c)) {
         TXMLNode *e = AddElement(row, QStringLiteral("JYOKEN_DATA"), QString());
-        const auto item = [&](const char *name) { return doc.ReadString(c, QString::fromLatin1(name)); };
+        const auto item = [&](const char *name) {
+            return doc.ReadString(c, QString::fromLatin1(name));
+        };
         AddElement(e, QStringLiteral("TANKA_CODE"), code);
         AddElement(e, QStringLiteral("DATA_ORDER"), QString::number(++order));
         AddElement(e, QStringLiteral("BUGAKARI_CODE"), rawCode);
@@ -639,7 +644,8 @@ bool TSekRenC34::FindStoredSheet(const TTrObj &node, TLsObj &sheet, int kind)
     q->ParamByName(QStringLiteral("ATreeNo")).SetAsInteger(node.TrNo);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {
-        const int found = SheetKindFromCode(q->FieldByName(QStringLiteral("SUMLISTKUBN")).AsString());
+        const int found =
+            SheetKindFromCode(q->FieldByName(QStringLiteral("SUMLISTKUBN")).AsString());
         if (SheetKindBase(found) == SheetKindBase(kind)) {
             sheet.LsNo = q->FieldByName(QStringLiteral("SUMLISTNO")).AsInteger();
             sheet.LsTyp = found;
