@@ -97,6 +97,18 @@ QString IntText(const TXMLTag &doc, TXMLNode *block, const char *name)
     return QString::number(doc.ReadInteger(block, QString::fromLatin1(name), 0));
 }
 
+// The productivity rate, the two row keys and the two unit prices of a node or row.
+void AddRateKeysAndPrices(TXMLNode *row, const TRowBlocks &b)
+{
+    AddElementIfAny(row, QStringLiteral("BUGAKARIFLG"), b.S("%buga_hflg"));
+    AddElement(row, QStringLiteral("BUGAKARIH"),
+               FormatQuantity6(b.Doc.ReadFloat(b.Sekisan, QStringLiteral("%buga_ritul"), 0)));
+    AddElementIfAny(row, QStringLiteral("UNIQUESEKISAN"), b.S("%uniq_sekisan"));
+    AddElement(row, QStringLiteral("UNIQUESURYOKEISAN"), IntText(b.Doc, b.Sekisan, "%uniq_suryo"));
+    AddElementIfAny(row, QStringLiteral("ZENTANKA"), b.S("%tanka_zenk"));
+    AddElementIfAny(row, QStringLiteral("TANKA"), b.S("%tanka_konk"));
+}
+
 } // namespace
 
 // The node, sheet and row passes of one export over the open work's tables.
@@ -314,13 +326,7 @@ void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, 
         AddElementIfAny(row, QString::fromLatin1(tag), b.S(item));
     AddElement(row, QStringLiteral("OPTKBN"), IntText(b.Doc, b.Sekisan, "%kbn_optkbn"));
     DayNight(row, b, level >= 4 ? 1 : 0, false);
-    AddElementIfAny(row, QStringLiteral("BUGAKARIFLG"), b.S("%buga_hflg"));
-    AddElement(row, QStringLiteral("BUGAKARIH"),
-               FormatQuantity6(b.Doc.ReadFloat(b.Sekisan, QStringLiteral("%buga_ritul"), 0)));
-    AddElementIfAny(row, QStringLiteral("UNIQUESEKISAN"), b.S("%uniq_sekisan"));
-    AddElement(row, QStringLiteral("UNIQUESURYOKEISAN"), IntText(b.Doc, b.Sekisan, "%uniq_suryo"));
-    AddElementIfAny(row, QStringLiteral("ZENTANKA"), b.S("%tanka_zenk"));
-    AddElementIfAny(row, QStringLiteral("TANKA"), b.S("%tanka_konk"));
+    AddRateKeysAndPrices(row, b);
     const QString date = b.St("%st_symd");
     AddElementIfAny(row, QStringLiteral("BUGAYM"), date.isEmpty() ? m_rowDate : date);
 }
@@ -466,13 +472,7 @@ void TSekRenC34::TPasses::Row(TTrItem *sheet)
     DayNight(row, b, 1, IsRoumuCode(code));
     AddElementIfAny(row, QStringLiteral("TANKAHOSEI"), b.St("%st_tankahoseikeisu"));
     AddElementIfAny(row, QStringLiteral("TANKAMARUME"), b.St("%st_tankamarume"));
-    AddElementIfAny(row, QStringLiteral("BUGAKARIFLG"), b.S("%buga_hflg"));
-    AddElement(row, QStringLiteral("BUGAKARIH"),
-               FormatQuantity6(b.Doc.ReadFloat(b.Sekisan, QStringLiteral("%buga_ritul"), 0)));
-    AddElementIfAny(row, QStringLiteral("UNIQUESEKISAN"), b.S("%uniq_sekisan"));
-    AddElement(row, QStringLiteral("UNIQUESURYOKEISAN"), IntText(b.Doc, b.Sekisan, "%uniq_suryo"));
-    AddElementIfAny(row, QStringLiteral("ZENTANKA"), b.S("%tanka_zenk"));
-    AddElementIfAny(row, QStringLiteral("TANKA"), b.S("%tanka_konk"));
+    AddRateKeysAndPrices(row, b);
     UnitPriceRow(row, b, code);
     Conditions(row, b, code);
     t.SetString(tlwTANSLISTSANSIKI, b.Doc.GetTagText());
