@@ -13,6 +13,7 @@
 #include "foundation/ui/InputState.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/TrEdit.h"
+#include "tablesheets/references/ui/FrmZryRef.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,11 +96,24 @@ public:
     }
     std::optional<QString> PickCode(TMarumeLsSearch search) override
     {
-        if (search != TMarumeLsSearch::UnitPrice) {
-            ShowInfo(QStringLiteral("材料検索はまだ利用できません。"));
-            return std::nullopt;
-        }
         TZryObj chosen;
+        if (search == TMarumeLsSearch::Material || search == TMarumeLsSearch::ByName) {
+            if (!m_db)
+                return std::nullopt;
+            int result = 0;
+            if (search == TMarumeLsSearch::Material) {
+                TFrmZryRef dialog(*m_db, m_owner);
+                dialog.Setup(m_tree, &chosen, nullptr);
+                result = dialog.ShowModalOver(m_owner);
+            } else {
+                TFrmZryRefN dialog(*m_db, m_owner);
+                dialog.Setup(m_tree, &chosen);
+                result = dialog.ShowModalOver(m_owner);
+            }
+            if (result != 1)
+                return std::nullopt;
+            return chosen.Code;
+        }
         TZryRefRequest request;
         request.Db = m_db;
         request.ZryObj = &chosen;

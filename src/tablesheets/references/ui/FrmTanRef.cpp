@@ -15,6 +15,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQResource.h"
 #include "foundation/ZQTypes.h"
+#include "tablesheets/references/ZryRef.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,38 +30,12 @@
 
 namespace zq {
 
-namespace {
-
-// The names codes of Node and its ancestors above level 0, from the top.
-QString CodePath(TVstNode *node)
-{
-    QStringList codes;
-    for (TVstNode *n = node; n; n = n->GetParent())
-        if (const TTrObj *r = GetTrObj(n); r && r->TrLvl > 0)
-            codes.prepend(r->TrCode);
-    return codes.join(u',');
-}
-
-QWidget *Captioned(QWidget *parent, const QString &caption, QWidget *control)
-{
-    auto *panel = new QWidget(parent);
-    auto *l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(caption, panel));
-    control->setParent(panel);
-    l->addWidget(control, 1);
-    return panel;
-}
-
-} // namespace
-
 TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
-    : TFormEx(owner)
+    : TRefForm(owner)
     , m_db(db)
 {
     setObjectName(QStringLiteral("FrmTanRef"));
     setWindowTitle(QStringLiteral("標準図集検索"));
-    setMinimumSize(600, 400);
     auto *top = new QVBoxLayout(this);
     auto *combos = new QGridLayout;
     CBGrp = new QComboBox(this);
@@ -76,12 +51,12 @@ TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
     LBChu = new TListBoxScr;
     LBSyo = new TListBoxScr;
     LBVal = new TListBoxScr;
-    m_middle = {Captioned(this, QStringLiteral("工　　種"), LBDai),
-                Captioned(this, QStringLiteral("種　　別"), LBChu),
-                Captioned(this, QStringLiteral("細　　別"), LBSyo)};
+    m_middle = {CaptionedPanel(this, QStringLiteral("工　　種"), LBDai),
+                CaptionedPanel(this, QStringLiteral("種　　別"), LBChu),
+                CaptionedPanel(this, QStringLiteral("細　　別"), LBSyo)};
     for (QWidget *w : m_middle)
         lists->addWidget(w);
-    lists->addWidget(Captioned(this, QStringLiteral("単位数量計算書"), LBVal), 1);
+    lists->addWidget(CaptionedPanel(this, QStringLiteral("単位数量計算書"), LBVal), 1);
     top->addLayout(lists, 1);
     auto *buttons = new QHBoxLayout;
     BtnTanFig = new QPushButton(QStringLiteral("図形参照"), this);
@@ -132,7 +107,7 @@ void TFrmTanRef::Setup(TVstNode *node, int mode, TTanRefObj *result)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const TTanRefPreselection pick =
-        ReadTanRefPreselection(m_db, node ? GetTrObj(node) : nullptr, CodePath(node), mode);
+        ReadTanRefPreselection(m_db, node ? GetTrObj(node) : nullptr, NodeCodePath(node), mode);
     int projectClass = 0;
     {
         m_db.OpenWorkTables();
@@ -223,22 +198,9 @@ void TFrmTanRef::BtnOKClick()
     done(1);
 }
 
-int TFrmTanRef::ShowModalOver(QWidget *owner)
-{
-    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
-        CenterOnControl(owner);
-    return exec();
-}
-
-void TFrmTanRef::closeEvent(QCloseEvent *event)
-{
-    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-    TFormEx::closeEvent(event);
-}
-
 void TFrmTanRef::resizeEvent(QResizeEvent *event)
 {
-    TFormEx::resizeEvent(event);
+    TRefForm::resizeEvent(event);
     const int area = std::min(width() - 24, 740);
     const int each = int(std::nearbyint(area * 10.0 / 42.0));
     for (QWidget *w : m_middle)

@@ -1,7 +1,7 @@
 #pragma once
 // The standard drawing search "標準図集検索": the six levels of the collection as two drop-down
 // lists and four list boxes that refill in cascade, the chosen sheet's figure in the viewer.
-#include "foundation/ui/FormEx.h"
+#include "RefForm.h"
 #include "tablesheets/references/TanRef.h"
 
 #include <array>
@@ -19,7 +19,7 @@ class TListBoxScr;
 class TOLEContainerEx;
 class TVstNode;
 
-class TFrmTanRef : public TFormEx
+class TFrmTanRef : public TRefForm
 {
     Q_OBJECT
 public:
@@ -29,7 +29,6 @@ public:
     // Mode 0 the sheet settings, 1 the unit-quantity master commands, 2 the figure references;
     // Result receives the chosen sheet on 追　加.
     void Setup(TVstNode *node, int mode, TTanRefObj *result);
-    int ShowModalOver(QWidget *owner);
 
     QComboBox *CBGrp = nullptr, *CBKbn = nullptr;
     TListBoxScr *LBDai = nullptr, *LBChu = nullptr, *LBSyo = nullptr, *LBVal = nullptr;
@@ -41,7 +40,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void ShowLevels(int from);

@@ -1,16 +1,19 @@
 // Pictures of the standard drawing search on the sample masters, with the chosen sheet's figure
-// in the figure viewer, saved into the folder given for a person to look at; a second argument
-// gives the font's point size.
+// in the figure viewer, and of the three material searches, saved into the folder given for a
+// person to look at; a second argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
 
 #include "tablesheets/references/ui/FrmFIGView.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
+#include "tablesheets/references/ui/FrmZryRef.h"
 #include "tablesheets/references/ui/ListBoxScr.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace zq;
 
@@ -39,6 +42,35 @@ int main(int argc, char **argv)
     if (!zqtest::SaveGrab(form, dir, QStringLiteral("tanref%1.png").arg(suffix)))
         return 1;
     form.Viewer()->ShowViewer();
-    return zqtest::SaveGrab(*form.Viewer(), dir, QStringLiteral("figview%1.png").arg(suffix)) ? 0
-                                                                                              : 1;
+    if (!zqtest::SaveGrab(*form.Viewer(), dir, QStringLiteral("figview%1.png").arg(suffix)))
+        return 1;
+    form.Viewer()->hide();
+    form.hide();
+
+    TZryObj material;
+    TFrmZryRef levels(db);
+    levels.Setup(nullptr, &material, nullptr);
+    levels.show();
+    levels.CBGrp->setCurrentIndex(0);
+    levels.CBKbn->setCurrentIndex(0);
+    for (TListBoxScr *box : {levels.LBDai, levels.LBChu, levels.LBSyo, levels.LBVal})
+        if (box->count() > 0)
+            box->setCurrentRow(box->count() - 1);
+    levels.EdtZryName->setText(QStringLiteral("ｸﾗｯｼｬﾗﾝ"));
+    if (!zqtest::SaveGrab(levels, dir, QStringLiteral("zryref%1.png").arg(suffix)))
+        return 1;
+    TZryRefKeys keys{-1, -1, -1, -1, -1, -1};
+    TZryObj text;
+    text.Name = QStringLiteral("ン");
+    TFrmZryRefZ candidates(db, &levels);
+    candidates.Setup(nullptr, &keys, text);
+    candidates.show();
+    candidates.LstFind->setCurrentItem(candidates.LstFind->topLevelItem(1));
+    if (!zqtest::SaveGrab(candidates, dir, QStringLiteral("zryrefz%1.png").arg(suffix)))
+        return 1;
+    TFrmZryRefN flat(db);
+    flat.EdtZryName->setText(QStringLiteral("ｺﾝｸﾘｰﾄ"));
+    flat.Setup(nullptr, &material);
+    flat.show();
+    return zqtest::SaveGrab(flat, dir, QStringLiteral("zryrefn%1.png").arg(suffix)) ? 0 : 1;
 }

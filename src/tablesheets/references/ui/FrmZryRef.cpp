@@ -1,0 +1,456 @@
+// The material searches.
+#include "FrmZryRef.h"
+
+#include "ListBoxScr.h"
+#include "database/DbZQ.h"
+#include "foundation/MessageService.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zq {
+
+namespace {
+
+const QString kNoCondition = QStringLiteral("材料を検索する条件を指定してください。");
+const QString kNotFound = QStringLiteral("条件に一致する材料は見つかりませんでした。");
+constexpr int kMaterialIcon = 49;
+
+// The busy cursor until the scope ends.
+[[nodiscard]] auto BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+}
+
+// A list view whose column 0 is hidden at width 0, as the lists of these dialogs have.
+QTreeWidget *NewList(QWidget *parent, const QStringList &captions)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHeaderLabels(QStringList{QString()} + captions);
+    list->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    list->header()->setMinimumSectionSize(0);
+    list->setColumnWidth(0, 0);
+    return list;
+}
+
+// Columns 1 to Count fit their texts with a little room; the dialog widens to show them all
+// where the screen allows.
+void FitColumns(QTreeWidget *list, int count)
+{
+    int total = 0;
+    for (int c = 1; c <= count; ++c) {
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, list->columnWidth(c) + list->fontMetrics().horizontalAdvance(u'　'));
+        total += list->columnWidth(c);
+    }
+    list->setColumnWidth(0, 0);
+    QWidget *form = list->window();
+    const int wanted = form->width() - list->viewport()->width() + total + 4;
+    const QScreen *screen = form->screen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : wanted;
+    if (wanted > form->width())
+        form->resize(std::min(wanted, room), form->height());
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ 材料検索 by levels
+
+TFrmZryRef::TFrmZryRef(TDbZQ &db, QWidget *owner)
+    : TRefForm(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmZryRef"));
+    setWindowTitle(QStringLiteral("材料検索"));
+    auto *layout = new QVBoxLayout(this);
+    m_top = new QWidget(this);
+    auto *combos = new QGridLayout(m_top);
+    combos->setContentsMargins(0, 0, 0, 0);
+    CBGrp = new QComboBox(m_top);
+    CBKbn = new QComboBox(m_top);
+    combos->addWidget(new QLabel(QStringLiteral("大　　　系"), m_top), 0, 0);
+    combos->addWidget(CBGrp, 0, 1);
+    combos->addWidget(new QLabel(QStringLiteral("工事区分"), m_top), 1, 0);
+    combos->addWidget(CBKbn, 1, 1);
+    combos->setColumnStretch(1, 1);
+    layout->addWidget(m_top);
+    auto *lists = new QHBoxLayout;
+    LBDai = new TListBoxScr;
+    LBChu = new TListBoxScr;
+    LBSyo = new TListBoxScr;
+    LBVal = new TListBoxScr;
+    m_middle = {CaptionedPanel(this, QStringLiteral("工　　種"), LBDai),
+                CaptionedPanel(this, QStringLiteral("種　　別"), LBChu),
+                CaptionedPanel(this, QStringLiteral("単位数量計算書"), LBSyo)};
+    for (QWidget *w : m_middle)
+        lists->addWidget(w);
+    lists->addWidget(CaptionedPanel(this, QStringLiteral("材　　料"), LBVal), 1);
+    layout->addLayout(lists, 1);
+    auto *buttons = new QHBoxLayout;
+    EdtZryName = new QLineEdit(this);
+    EdtZryName->setMaxLength(96);
+    BtnZryFind = new QPushButton(QStringLiteral("検 索"), this);
+    BtnOK = new QPushButton(QStringLiteral("追　加"), this);
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    buttons->addWidget(new QLabel(QStringLiteral("材料名"), this));
+    buttons->addWidget(EdtZryName, 1);
+    buttons->addWidget(BtnZryFind);
+    buttons->addSpacing(24);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+
+    connect(CBGrp, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(0, i); });
+    connect(CBKbn, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(1, i); });
+    int level = 2;
+    for (TListBoxScr *box : {LBDai, LBChu, LBSyo, LBVal}) {
+        connect(box, &QListWidget::currentRowChanged, this,
+                [this, level](int row) { LevelChosen(level, row); });
+        ++level;
+    }
+    connect(LBVal, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmZryRef::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnZryFind, &QPushButton::clicked, this, &TFrmZryRef::BtnZryFindClick);
+    // Enter in the name field searches instead of adding.
+    connect(EdtZryName, &QLineEdit::returnPressed, this, &TFrmZryRef::BtnZryFindClick);
+    resize(780, 480);
+}
+
+TFrmZryRef::~TFrmZryRef() = default;
+
+QWidget *TFrmZryRef::LevelControl(int level) const
+{
+    const std::array<QWidget *, kZryRefLevels> controls{CBGrp, CBKbn, LBDai, LBChu, LBSyo, LBVal};
+    return controls.at(size_t(level));
+}
+
+void TFrmZryRef::Setup(const TVstTree *tree, TZryObj *material, TZryRefFindItem *lastSearch)
+{
+    m_material = material;
+    m_lastSearch = lastSearch;
+    UseTreeIcon(kMaterialIcon);
+    const auto busy = BusyCursor();
+    const TZryRefDesign design = ReadZryRefDesign(m_db);
+    m_levels = std::make_unique<TZryRefLevels>(m_db, design.Date, ReadZryRefNodeKeys(m_db, tree));
+    if (lastSearch && lastSearch->Used) {
+        EdtZryName->setText(lastSearch->Name);
+        m_levels->SetSelKeys(lastSearch->Keys);
+    }
+    m_levels->Fill();
+    ShowLevels(0);
+}
+
+void TFrmZryRef::ShowLevels(int from)
+{
+    m_filling = true;
+    const auto done = qScopeGuard([this] { m_filling = false; });
+    for (int level = from; level < kZryRefLevels; ++level) {
+        const QList<TZryRefObj> &items = m_levels->Items(level);
+        const int chosen = m_levels->Chosen(level);
+        if (auto *combo = qobject_cast<QComboBox *>(LevelControl(level))) {
+            combo->clear();
+            for (const TZryRefObj &item : items)
+                combo->addItem(item.Text);
+            combo->setCurrentIndex(chosen);
+        } else {
+            auto *box = static_cast<TListBoxScr *>(LevelControl(level));
+            box->ClearItems();
+            for (const TZryRefObj &item : items)
+                box->AddItem(item.Text);
+            box->setCurrentRow(chosen);
+            if (chosen >= 0)
+                box->scrollToItem(box->item(chosen));
+        }
+    }
+    UpdateAddButton();
+}
+
+void TFrmZryRef::LevelChosen(int level, int index)
+{
+    if (m_filling || !m_levels)
+        return;
+    const auto busy = BusyCursor();
+    m_levels->Choose(level, index);
+    ShowLevels(level + 1);
+}
+
+void TFrmZryRef::UpdateAddButton()
+{
+    BtnOK->setEnabled(m_levels && m_levels->Material());
+}
+
+void TFrmZryRef::BtnOKClick()
+{
+    const TZryRefObj *material = m_levels ? m_levels->Material() : nullptr;
+    if (!material)
+        return;
+    m_top->setEnabled(false);
+    for (int level = 0; level < kZryRefLevels; ++level)
+        LevelControl(level)->setEnabled(false);
+    EnableCloseCommand(false);
+    if (m_material)
+        *m_material = ZryObjFromRef(*material);
+    if (m_lastSearch) {
+        InitTankaSelect(*m_lastSearch);
+        m_lastSearch->Used = 1;
+        m_lastSearch->Name = EdtZryName->text();
+        for (int level = 0; level < kZryRefLevels; ++level)
+            m_lastSearch->Keys[size_t(level)] = m_levels->ChosenNo(level);
+    }
+    done(1);
+}
+
+void TFrmZryRef::BtnZryFindClick()
+{
+    if (EdtZryName->text().trimmed().isEmpty()) {
+        ShowWarning(kNoCondition);
+        return;
+    }
+    TZryRefKeys keys{m_levels->ChosenNo(0), m_levels->ChosenNo(1), -1, -1, -1, -1};
+    TZryObj name;
+    name.Name = EdtZryName->text();
+    TFrmZryRefZ candidates(m_db, this);
+    SetBusy(true, m_top);
+    const auto enable = qScopeGuard([this] {
+        SetBusy(false, m_top);
+        UpdateAddButton();
+    });
+    candidates.Setup(nullptr, &keys, name);
+    if (!candidates.HasCandidates() || candidates.ShowModalOver(this) != 1)
+        return;
+    const auto busy = BusyCursor();
+    m_levels->SetSelKeys(keys);
+    m_levels->Fill();
+    ShowLevels(0);
+}
+
+void TFrmZryRef::resizeEvent(QResizeEvent *event)
+{
+    TRefForm::resizeEvent(event);
+    const int area = std::min(width() - 24, 740);
+    const std::array<int, 3> parts{10, 10, 13};
+    for (size_t i = 0; i < m_middle.size(); ++i)
+        m_middle[i]->setFixedWidth(int(std::lround(area * parts[i] / 48.0)));
+}
+
+// ------------------------------------------------------------------ 材料候補一覧
+
+TFrmZryRefZ::TFrmZryRefZ(TDbZQ &db, QWidget *owner)
+    : TRefForm(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmZryRefZ"));
+    setWindowTitle(QStringLiteral("材料候補一覧"));
+    auto *layout = new QVBoxLayout(this);
+    LstFind = NewList(this, {QStringLiteral("大  系"), QStringLiteral("工事区分"),
+                             QStringLiteral("工  種"), QStringLiteral("種  別"),
+                             QStringLiteral("代価表"), QStringLiteral("材  料")});
+    layout->addWidget(LstFind, 1);
+    auto *buttons = new QHBoxLayout;
+    BtnSelect = new QPushButton(QStringLiteral("選  択"), this);
+    BtnSelect->setDefault(true);
+    BtnSelect->setEnabled(false);
+    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnSelect);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+    connect(LstFind, &QTreeWidget::itemSelectionChanged, this,
+            [this] { BtnSelect->setEnabled(!LstFind->selectedItems().isEmpty()); });
+    connect(LstFind, &QTreeWidget::itemDoubleClicked, this, [this] { BtnSelectClick(); });
+    connect(LstFind->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { RefreshTexts(); });
+    connect(BtnSelect, &QPushButton::clicked, this, &TFrmZryRefZ::BtnSelectClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(860, 440);
+}
+
+TFrmZryRefZ::~TFrmZryRefZ() = default;
+
+void TFrmZryRefZ::Setup(const TVstTree *, TZryRefKeys *keys, const TZryObj &material)
+{
+    m_keys = keys;
+    UseTreeIcon(kMaterialIcon);
+    {
+        const auto busy = BusyCursor();
+        m_found = FindZryCandidates(m_db, material.Name, keys ? keys->at(0) : -1,
+                                    keys ? keys->at(1) : -1);
+        LstFind->clear();
+        for (size_t i = 0; i < m_found.size(); ++i)
+            new QTreeWidgetItem(LstFind);
+        m_top = -1;
+        RefreshTexts();
+        FitColumns(LstFind, kZryRefLevels);
+    }
+    if (m_found.empty())
+        ShowWarning(kNotFound);
+}
+
+void TFrmZryRefZ::RefreshTexts()
+{
+    QTreeWidgetItem *first = LstFind->itemAt(QPoint(1, 1));
+    const int top = first ? LstFind->indexOfTopLevelItem(first) : 0;
+    if (top == m_top)
+        return;
+    m_top = top;
+    for (int row = 0; row < int(m_found.size()); ++row) {
+        const QStringList texts = CandidateTexts(m_found, row, top);
+        QTreeWidgetItem *item = LstFind->topLevelItem(row);
+        for (int c = 0; c < texts.size(); ++c)
+            item->setText(c + 1, texts.at(c));
+    }
+    LstFind->setColumnWidth(0, 0);
+}
+
+void TFrmZryRefZ::BtnSelectClick()
+{
+    const QList<QTreeWidgetItem *> selected = LstFind->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = LstFind->indexOfTopLevelItem(selected.first());
+    if (m_keys)
+        *m_keys = m_found.at(size_t(row)).No;
+    done(1);
+}
+
+// ------------------------------------------------------------------ 材料検索 by name or code
+
+TFrmZryRefN::TFrmZryRefN(TDbZQ &db, QWidget *owner)
+    : TRefForm(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmZryRefN"));
+    setWindowTitle(QStringLiteral("材料検索"));
+    auto *layout = new QVBoxLayout(this);
+    m_top = new QWidget(this);
+    auto *fields = new QGridLayout(m_top);
+    fields->setContentsMargins(0, 0, 0, 0);
+    rdoZryName = new QRadioButton(QStringLiteral("名称で検索"), m_top);
+    rdoZryCode = new QRadioButton(QStringLiteral("コードで検索"), m_top);
+    rdoZryName->setChecked(true);
+    EdtZryName = new QLineEdit(m_top);
+    EdtZryName->setMaxLength(96);
+    EdtZryCode = new QLineEdit(m_top);
+    EdtZryCode->setMaxLength(16);
+    BtnZryFind = new QPushButton(QStringLiteral("検 索"), m_top);
+    fields->addWidget(rdoZryName, 0, 0);
+    fields->addWidget(EdtZryName, 0, 1);
+    fields->addWidget(rdoZryCode, 1, 0);
+    fields->addWidget(EdtZryCode, 1, 1);
+    fields->addWidget(BtnZryFind, 0, 2, 2, 1);
+    fields->setColumnStretch(1, 1);
+    layout->addWidget(m_top);
+    LstZryList = NewList(this, {QStringLiteral("コード"), QStringLiteral("名　称"),
+                                QStringLiteral("規　格"), QStringLiteral("単　位")});
+    layout->addWidget(LstZryList, 1);
+    auto *buttons = new QHBoxLayout;
+    BtnSelect = new QPushButton(QStringLiteral("追　加"), this);
+    BtnSelect->setEnabled(false);
+    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnSelect);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+    rdoZryIDClick();
+    connect(rdoZryName, &QRadioButton::toggled, this, [this] { rdoZryIDClick(); });
+    connect(BtnZryFind, &QPushButton::clicked, this, &TFrmZryRefN::BtnZryFindClick);
+    // Enter in a search field searches.
+    connect(EdtZryName, &QLineEdit::returnPressed, this, &TFrmZryRefN::BtnZryFindClick);
+    connect(EdtZryCode, &QLineEdit::returnPressed, this, &TFrmZryRefN::BtnZryFindClick);
+    connect(LstZryList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { BtnSelect->setEnabled(!LstZryList->selectedItems().isEmpty()); });
+    connect(LstZryList, &QTreeWidget::itemDoubleClicked, this, [this] { BtnSelectClick(); });
+    connect(BtnSelect, &QPushButton::clicked, this, &TFrmZryRefN::BtnSelectClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(760, 460);
+}
+
+TFrmZryRefN::~TFrmZryRefN() = default;
+
+void TFrmZryRefN::Setup(const TVstTree *, TZryObj *material)
+{
+    m_material = material;
+    UseTreeIcon(kMaterialIcon);
+    m_design = ReadZryRefDesign(m_db);
+    m_results.Clear();
+    LstZryList->clear();
+    const QLineEdit *field = rdoZryName->isChecked() ? EdtZryName : EdtZryCode;
+    if (!field->text().trimmed().isEmpty()) {
+        BtnZryFindClick();
+        rdoZryIDClick();
+    }
+}
+
+void TFrmZryRefN::rdoZryIDClick()
+{
+    EdtZryName->setEnabled(rdoZryName->isChecked());
+    EdtZryCode->setEnabled(!rdoZryName->isChecked());
+}
+
+void TFrmZryRefN::BtnZryFindClick()
+{
+    m_results.Clear();
+    LstZryList->clear();
+    BtnSelect->setEnabled(false);
+    const bool byName = rdoZryName->isChecked();
+    const QString text = (byName ? EdtZryName : EdtZryCode)->text();
+    if (text.trimmed().isEmpty()) {
+        ShowWarning(kNoCondition);
+        return;
+    }
+    {
+        SetBusy(true, m_top);
+        const auto enable = qScopeGuard([this] {
+            SetBusy(false, m_top);
+            rdoZryIDClick();
+            BtnSelect->setEnabled(!LstZryList->selectedItems().isEmpty());
+        });
+        const auto busy = BusyCursor();
+        SearchZryByNameOrCode(m_db, m_design, byName ? TZryRefNMode::Name : TZryRefNMode::Code,
+                              text, m_results);
+        for (const auto &row : m_results)
+            new QTreeWidgetItem(LstZryList,
+                                {QString(), row->Code, row->Name, row->Kika, row->Tani});
+        FitColumns(LstZryList, 4);
+    }
+    if (m_results.Count() == 0)
+        ShowWarning(kNotFound);
+}
+
+void TFrmZryRefN::BtnSelectClick()
+{
+    const QList<QTreeWidgetItem *> selected = LstZryList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (m_material)
+        *m_material = *m_results[LstZryList->indexOfTopLevelItem(selected.first())];
+    done(1);
+}
+
+void TFrmZryRefN::showEvent(QShowEvent *event)
+{
+    TRefForm::showEvent(event);
+    EdtZryName->setFocus();
+}
+
+} // namespace zq
