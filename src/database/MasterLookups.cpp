@@ -1,4 +1,5 @@
 #include "database/MasterLookups.h"
+#include "database/QueryRows.h"
 
 #include "database/DbTblTool.h"
 #include "database/MyDb.h"
@@ -76,31 +77,6 @@ void Add(QStringList *target, const QString &text)
 QString CodeAndName(const QString &code, const QString &name)
 {
     return code + QStringLiteral("：") + name;
-}
-
-// Runs a statement with bound values and hands each row to Row.
-template <class F>
-void ForEachRow(TMyDb &db, const QStringList &sql, const std::map<QString, QVariant> &params,
-                F &&row)
-{
-    TDbTblTool tool(&db);
-    TMyQry *q = tool.GetQuery();
-    struct Release
-    {
-        TDbTblTool &Tool;
-        TMyQry *Query;
-        ~Release()
-        {
-            Query->Close();
-            Tool.ReleaseQuery(Query);
-        }
-    } release{tool, q};
-    q->GetSQL() = sql;
-    for (const auto &[name, value] : params)
-        q->ParamByName(name).SetAsVariant(value);
-    q->Open();
-    for (q->First(); !q->Eof(); q->Next())
-        row(*q);
 }
 
 void FillUnits(TMyDb &db, TUnitNameCache &cache, QStringList &box, qint16 systemClass,

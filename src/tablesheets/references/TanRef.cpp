@@ -6,6 +6,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
+#include "database/QueryRows.h"
 #include "foundation/LibCSV.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
@@ -20,27 +21,17 @@ const QString kCalc = QStringLiteral("%blcalc");
 
 // Runs the lines with the bound values; one item per row.
 QList<TTanRefItem> ReadItems(TMyDb &db, const QStringList &sql,
-                             const QList<std::pair<QString, QVariant>> &params)
+                             const std::map<QString, QVariant> &params)
 {
-    TDbTblTool tool(&db);
-    TMyQry *q = tool.GetQuery();
-    const auto release = qScopeGuard([&] {
-        q->Close();
-        tool.ReleaseQuery(q);
-    });
-    q->GetSQL() = sql;
-    for (const auto &[name, value] : params)
-        q->ParamByName(name).SetAsVariant(value);
-    q->Open();
     QList<TTanRefItem> items;
-    for (q->First(); !q->Eof(); q->Next()) {
+    ForEachRow(db, sql, params, [&items](const TMyQry &q) {
         TTanRefItem item;
-        item.Ref.SystemKubn = q->FieldByName(QStringLiteral("SYSTEMKUBN")).AsInteger();
-        item.Ref.TanRefNo = q->FieldByName(QStringLiteral("TANREFNO")).AsInteger();
-        item.Text = q->FieldByName(QStringLiteral("TANINAME")).AsString();
-        item.Code = q->FieldByName(QStringLiteral("TANICODE")).AsString();
+        item.Ref.SystemKubn = q.FieldByName(QStringLiteral("SYSTEMKUBN")).AsInteger();
+        item.Ref.TanRefNo = q.FieldByName(QStringLiteral("TANREFNO")).AsInteger();
+        item.Text = q.FieldByName(QStringLiteral("TANINAME")).AsString();
+        item.Code = q.FieldByName(QStringLiteral("TANICODE")).AsString();
         items << item;
-    }
+    });
     return items;
 }
 

@@ -9,6 +9,7 @@
 #include "database/MasterLists.h"
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
+#include "database/QueryRows.h"
 #include "foundation/LibText.h"
 #include "foundation/TreeRecords.h"
 
@@ -20,26 +21,6 @@
 namespace zq {
 
 namespace {
-
-// Runs Sql with the bound values and hands every row to Row; the query is released on every
-// path.
-template <class F>
-void EachRow(TMyDb &db, const QStringList &sql, const QList<std::pair<QString, QVariant>> &params,
-             F &&row)
-{
-    TDbTblTool tool(&db);
-    TMyQry *q = tool.GetQuery();
-    const auto release = qScopeGuard([&] {
-        q->Close();
-        tool.ReleaseQuery(q);
-    });
-    q->GetSQL() = sql;
-    for (const auto &[name, value] : params)
-        q->ParamByName(name).SetAsVariant(value);
-    q->Open();
-    for (q->First(); !q->Eof(); q->Next())
-        row(*q);
-}
 
 QString RefTable()
 {
@@ -178,14 +159,14 @@ QList<TZryRefObj> TZryRefLevels::ReadLevel(int level, qint32 parent) const
 {
     QStringList sql{QStringLiteral("Select * From ") + RefTable(),
                     QStringLiteral("Where ZairLevel = :RefLevel")};
-    QList<std::pair<QString, QVariant>> params{{QStringLiteral("RefLevel"), level}};
+    std::map<QString, QVariant> params{{QStringLiteral("RefLevel"), level}};
     if (level > 0) {
         sql << QStringLiteral("  And ParentNo = :RefParentNo");
-        params.append({QStringLiteral("RefParentNo"), parent});
+        params.emplace(QStringLiteral("RefParentNo"), parent);
     }
     sql << QStringLiteral("Order By ZairOrder, ZairNo");
     QList<TZryRefObj> items;
-    EachRow(m_db, sql, params, [&](const TMyQry &q) {
+    ForEachRow(m_db, sql, params, [&](const TMyQry &q) {
         TZryRefObj item;
         item.ZairNo = Int(q, "ZAIRNO");
         item.ZairOrder = Int(q, "ZAIRORDER");
@@ -200,39 +181,39 @@ QList<TZryRefObj> TZryRefLevels::ReadMaterials(qint32 parent) const
 {
     QList<TZryRefObj> items;
     std::vector<TZryRefListKey> listed; // sorted
-    EachRow(m_db,
-            {QStringLiteral("Select R.ZairNo As RefZairNo, R.ZairLevel As RefZairLevel,"),
-             QStringLiteral("  R.ParentNo As RefParentNo, R.ZairOrder As RefZairOrder,"),
-             QStringLiteral("  R.ZairCode As RefZairCode, M.*"),
-             QStringLiteral("From ") + RefTable() + QStringLiteral(" R, ") + MaterialTable() +
-                 QStringLiteral(" M"),
-             QStringLiteral("Where M.ZairCode = R.ZairCode And R.ZairLevel = 5"),
-             QStringLiteral("  And R.ParentNo = :RefParentNo"),
-             QStringLiteral("Order By R.ZairOrder, R.ZairNo, M.StartYmd Desc, M.SystemKubn,"),
-             QStringLiteral("  M.JichitaiCode")},
-            {{QStringLiteral("RefParentNo"), parent}}, [&](const TMyQry &q) {
-                if (!ValidAt(Text(q, "STARTYMD"), Text(q, "QUITYMD"), m_date))
-                    return;
-                TZryRefObj item;
-                item.ZairNo = Int(q, "REFZAIRNO");
-                item.ZairOrder = Int(q, "REFZAIRORDER");
-                item.Code = Text(q, "ZAIRCODE");
-                item.SystemKubn = qint16(Int(q, "SYSTEMKUBN"));
-                item.JichitaiCode = Text(q, "JICHITAICODE");
-                item.ZairName = Text(q, "ZAIRNAME");
-                item.ZairKika = Text(q, "ZAIRKIKA");
-                item.ZairTani = Text(q, "ZAIRTANI");
-                item.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
-                item.ZairDist = qint16(Int(q, "ZAIRDIST"));
-                const TZryRefListKey key{item.Code, item.ZairName, item.ZairKika, item.ZairTani,
-                                         item.ZairDist};
-                const auto at = std::lower_bound(listed.begin(), listed.end(), key);
-                if (at != listed.end() && *at == key)
-                    return;
-                listed.insert(at, key);
-                item.Text = AppendSlashNote(item.ZairName, item.ZairKika);
-                items << item;
-            });
+    ForEachRow(m_db,
+               {QStringLiteral("Select R.ZairNo As RefZairNo, R.ZairLevel As RefZairLevel,"),
+                QStringLiteral("  R.ParentNo As RefParentNo, R.ZairOrder As RefZairOrder,"),
+                QStringLiteral("  R.ZairCode As RefZairCode, M.*"),
+                QStringLiteral("From ") + RefTable() + QStringLiteral(" R, ") + MaterialTable() +
+                    QStringLiteral(" M"),
+                QStringLiteral("Where M.ZairCode = R.ZairCode And R.ZairLevel = 5"),
+                QStringLiteral("  And R.ParentNo = :RefParentNo"),
+                QStringLiteral("Order By R.ZairOrder, R.ZairNo, M.StartYmd Desc, M.SystemKubn,"),
+                QStringLiteral("  M.JichitaiCode")},
+               {{QStringLiteral("RefParentNo"), parent}}, [&](const TMyQry &q) {
+                   if (!ValidAt(Text(q, "STARTYMD"), Text(q, "QUITYMD"), m_date))
+                       return;
+                   TZryRefObj item;
+                   item.ZairNo = Int(q, "REFZAIRNO");
+                   item.ZairOrder = Int(q, "REFZAIRORDER");
+                   item.Code = Text(q, "ZAIRCODE");
+                   item.SystemKubn = qint16(Int(q, "SYSTEMKUBN"));
+                   item.JichitaiCode = Text(q, "JICHITAICODE");
+                   item.ZairName = Text(q, "ZAIRNAME");
+                   item.ZairKika = Text(q, "ZAIRKIKA");
+                   item.ZairTani = Text(q, "ZAIRTANI");
+                   item.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
+                   item.ZairDist = qint16(Int(q, "ZAIRDIST"));
+                   const TZryRefListKey key{item.Code, item.ZairName, item.ZairKika, item.ZairTani,
+                                            item.ZairDist};
+                   const auto at = std::lower_bound(listed.begin(), listed.end(), key);
+                   if (at != listed.end() && *at == key)
+                       return;
+                   listed.insert(at, key);
+                   item.Text = AppendSlashNote(item.ZairName, item.ZairKika);
+                   items << item;
+               });
     return items;
 }
 
@@ -285,25 +266,26 @@ std::vector<TFindZryItem> FindZryCandidates(TMyDb &db, const QString &text, qint
     const QString needle = ZryRefFold(text);
     QHash<qint32, Entry> entries;
     QList<qint32> found;
-    EachRow(db, {QStringLiteral("Select * From ") + RefTable(), QStringLiteral("Order By ZairNo")},
-            {}, [&](const TMyQry &q) {
-                Entry e{Int(q, "ZAIRLEVEL"), Int(q, "PARENTNO"), Int(q, "ZAIRORDER"),
-                        Text(q, "ZAIRCODE"), Text(q, "ZAIRNAME")};
-                const qint32 no = Int(q, "ZAIRNO");
-                if (e.Level == 5 && ZryRefFold(e.Name).contains(needle))
-                    found << no;
-                entries.insert(no, std::move(e));
-            });
+    ForEachRow(db,
+               {QStringLiteral("Select * From ") + RefTable(), QStringLiteral("Order By ZairNo")},
+               {}, [&](const TMyQry &q) {
+                   Entry e{Int(q, "ZAIRLEVEL"), Int(q, "PARENTNO"), Int(q, "ZAIRORDER"),
+                           Text(q, "ZAIRCODE"), Text(q, "ZAIRNAME")};
+                   const qint32 no = Int(q, "ZAIRNO");
+                   if (e.Level == 5 && ZryRefFold(e.Name).contains(needle))
+                       found << no;
+                   entries.insert(no, std::move(e));
+               });
     // The last record in key order of each code of the common materials names it.
     QHash<QString, QString> shown;
-    EachRow(db,
-            {QStringLiteral("Select ZairCode, ZairName, ZairKika From ") + MaterialTable(),
-             QStringLiteral("Where SystemKubn = 1 And JichitaiCode = :City"),
-             QStringLiteral("Order By ZairCode, StartYmd")},
-            {{QStringLiteral("City"), QStringLiteral("99999")}}, [&](const TMyQry &q) {
-                shown.insert(Text(q, "ZAIRCODE"),
-                             AppendSlashNote(Text(q, "ZAIRNAME"), Text(q, "ZAIRKIKA")));
-            });
+    ForEachRow(db,
+               {QStringLiteral("Select ZairCode, ZairName, ZairKika From ") + MaterialTable(),
+                QStringLiteral("Where SystemKubn = 1 And JichitaiCode = :City"),
+                QStringLiteral("Order By ZairCode, StartYmd")},
+               {{QStringLiteral("City"), QStringLiteral("99999")}}, [&](const TMyQry &q) {
+                   shown.insert(Text(q, "ZAIRCODE"),
+                                AppendSlashNote(Text(q, "ZAIRNAME"), Text(q, "ZAIRKIKA")));
+               });
     std::vector<TFindZryItem> out;
     for (const qint32 no : found) {
         TFindZryItem item;
@@ -357,30 +339,30 @@ void SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design, TZryRefNMode 
         TZryObj Obj;
     };
     std::vector<Row> rows;
-    EachRow(db,
-            {QStringLiteral("Select * From ") + MaterialTable(),
-             QStringLiteral("Where SystemKubn = :SystemKubn And JichitaiCode = :JichitaiCode"),
-             QStringLiteral("Order By ZairCode, StartYmd Desc")},
-            {{QStringLiteral("SystemKubn"), design.SystemKubn},
-             {QStringLiteral("JichitaiCode"), design.JichitaiCode}},
-            [&](const TMyQry &q) {
-                const QString start = Text(q, "STARTYMD");
-                if (!ValidAt(start, Text(q, "QUITYMD"), design.Date))
-                    return;
-                const QString code = Text(q, "ZAIRCODE"), name = Text(q, "ZAIRNAME");
-                if (!ZryRefFold(mode == TZryRefNMode::Name ? name : code).contains(needle))
-                    return;
-                TZryRefObj m;
-                m.Code = code;
-                m.ZairName = name;
-                m.ZairKika = Text(q, "ZAIRKIKA");
-                m.ZairTani = Text(q, "ZAIRTANI");
-                m.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
-                m.ZairDist = qint16(Int(q, "ZAIRDIST"));
-                Row r{start, ZryObjFromRef(m)};
-                r.Obj.SekRenkeiFlag = 1;
-                rows.push_back(std::move(r));
-            });
+    ForEachRow(db,
+               {QStringLiteral("Select * From ") + MaterialTable(),
+                QStringLiteral("Where SystemKubn = :SystemKubn And JichitaiCode = :JichitaiCode"),
+                QStringLiteral("Order By ZairCode, StartYmd Desc")},
+               {{QStringLiteral("SystemKubn"), design.SystemKubn},
+                {QStringLiteral("JichitaiCode"), design.JichitaiCode}},
+               [&](const TMyQry &q) {
+                   const QString start = Text(q, "STARTYMD");
+                   if (!ValidAt(start, Text(q, "QUITYMD"), design.Date))
+                       return;
+                   const QString code = Text(q, "ZAIRCODE"), name = Text(q, "ZAIRNAME");
+                   if (!ZryRefFold(mode == TZryRefNMode::Name ? name : code).contains(needle))
+                       return;
+                   TZryRefObj m;
+                   m.Code = code;
+                   m.ZairName = name;
+                   m.ZairKika = Text(q, "ZAIRKIKA");
+                   m.ZairTani = Text(q, "ZAIRTANI");
+                   m.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
+                   m.ZairDist = qint16(Int(q, "ZAIRDIST"));
+                   Row r{start, ZryObjFromRef(m)};
+                   r.Obj.SekRenkeiFlag = 1;
+                   rows.push_back(std::move(r));
+               });
     // In ordinal code order whatever the server's collation, the newest start first.
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         const int c = QString::compare(a.Obj.Code, b.Obj.Code, Qt::CaseSensitive);

@@ -22,7 +22,8 @@ protected:
         DbTest::SetUp();
         refs = std::make_unique<TTblZRM>(&Db());
         materials = std::make_unique<TTblZAM>(&Db());
-        for (TMyTbl *t : {static_cast<TMyTbl *>(refs.get()), static_cast<TMyTbl *>(materials.get())}) {
+        for (TMyTbl *t :
+             {static_cast<TMyTbl *>(refs.get()), static_cast<TMyTbl *>(materials.get())}) {
             t->CreateTable();
             t->Open();
         }
@@ -51,10 +52,8 @@ protected:
         Material(1, "99999", "Z2", "19000101", "99991231", "異形棒鋼", "", "0001", 2);
         // Valid until the day before the master date.
         Material(1, "99999", "Z3", "19000101", "20240531", "廃止材料", "", "0000", 1);
-        Material(1, "99999", "Z4", "19000101", "99991231", "コンクリートブロック", "旧", "0000",
-                 1);
-        Material(1, "99999", "Z4", "20240101", "99991231", "コンクリートブロック", "新", "0000",
-                 1);
+        Material(1, "99999", "Z4", "19000101", "99991231", "コンクリートブロック", "旧", "0000", 1);
+        Material(1, "99999", "Z4", "20240101", "99991231", "コンクリートブロック", "新", "0000", 1);
     }
     void TearDown() override
     {
@@ -74,9 +73,8 @@ protected:
         t.SetString(t.IndexOfField(QStringLiteral("ZAIRNAME")), QString::fromUtf8(name));
         t.Post();
     }
-    void Material(int cls, const char *city, const char *code, const char *start,
-                  const char *quit, const char *name, const char *kika, const char *flags,
-                  int dist)
+    void Material(int cls, const char *city, const char *code, const char *start, const char *quit,
+                  const char *name, const char *kika, const char *flags, int dist)
     {
         TTblZAM &t = *materials;
         t.Append();
@@ -125,8 +123,8 @@ protected:
 
 TEST_P(ZryRefTest, LevelsFollowTheNodeOrThePreviousSearch)
 {
-    const QStringList toU2{QStringLiteral("一般土木"), QStringLiteral("道路改良"),
-                           QStringLiteral("道路土工"), QStringLiteral("掘削工"),
+    const QStringList toU2{QStringLiteral("一般土木"),      QStringLiteral("道路改良"),
+                           QStringLiteral("道路土工"),      QStringLiteral("掘削工"),
                            QStringLiteral("床掘 単位数量"), QStringLiteral("-")};
     const struct
     {
@@ -180,16 +178,15 @@ TEST_P(ZryRefTest, MaterialsValidAtTheDateAreListedOnce)
     EXPECT_EQ(chosen.Name, QStringLiteral("異形棒鋼"));
     EXPECT_EQ(chosen.Tani, QStringLiteral("m3"));
     EXPECT_EQ((std::array<qint32, 4>{chosen.SagyoFlag, chosen.DoshituFlag, chosen.CyotatuFlag,
-                                      chosen.VolExistFlag}),
+                                     chosen.VolExistFlag}),
               (std::array<qint32, 4>{0, 0, 0, 1}));
     EXPECT_EQ(chosen.ZairDist, 2);
     EXPECT_EQ(chosen.SekRenkeiFlag, 0);
     EXPECT_EQ(chosen.SansikiChkFlag, 0);
     // Another 単位数量計算書 refills the materials, the newer of two valid records first.
     levels.Choose(4, 1);
-    EXPECT_EQ(Texts(levels, 5),
-              (QStringList{QStringLiteral("コンクリートブロック／新"),
-                           QStringLiteral("コンクリートブロック／旧")}));
+    EXPECT_EQ(Texts(levels, 5), (QStringList{QStringLiteral("コンクリートブロック／新"),
+                                             QStringLiteral("コンクリートブロック／旧")}));
     // Another 種別 with no entries below empties every level under it.
     levels.Choose(3, 1);
     EXPECT_TRUE(levels.Items(4).isEmpty());
@@ -211,7 +208,10 @@ TEST_P(ZryRefTest, CandidatesFoldWidthAndCaseAndKeepTheirPaths)
         qint32 group, division;
         QStringList codes;
     } cases[] = {
-        {"half-width katakana finds full-width", "ﾌﾞﾛｯｸ", -1, -1,
+        {"half-width katakana finds full-width",
+         "ﾌﾞﾛｯｸ",
+         -1,
+         -1,
          {QStringLiteral("Z7"), QStringLiteral("Z4"), QStringLiteral("Z5")}},
         {"lower-case Latin finds upper-case", "pc", -1, -1, {QStringLiteral("Z6")}},
         {"full-width Latin too", "ＰＣ", -1, -1, {QStringLiteral("Z6")}},
@@ -221,8 +221,7 @@ TEST_P(ZryRefTest, CandidatesFoldWidthAndCaseAndKeepTheirPaths)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(material(FindZryCandidates(Db(), QString::fromUtf8(c.text), c.group,
-                                             c.division)),
+        EXPECT_EQ(material(FindZryCandidates(Db(), QString::fromUtf8(c.text), c.group, c.division)),
                   c.codes);
     }
     const std::vector<TFindZryItem> found = FindZryCandidates(Db(), QStringLiteral("ﾌﾞﾛｯｸ"), 1, 11);
@@ -237,9 +236,8 @@ TEST_P(ZryRefTest, CandidatesFoldWidthAndCaseAndKeepTheirPaths)
                            QStringLiteral("道路土工"), QStringLiteral("掘削工"),
                            QStringLiteral("床掘 単位数量")};
     EXPECT_EQ(CandidateTexts(found, 0, 0), path + QStringList{found[0].Disp[5]});
-    EXPECT_EQ(CandidateTexts(found, 1, 0),
-              (QStringList{QString(), QString(), QString(), QString(), QString(),
-                           QStringLiteral("ブロック積")}));
+    EXPECT_EQ(CandidateTexts(found, 1, 0), (QStringList{QString(), QString(), QString(), QString(),
+                                                        QString(), QStringLiteral("ブロック積")}));
     EXPECT_EQ(CandidateTexts(found, 1, 1), path + QStringList{QStringLiteral("ブロック積")});
 }
 
@@ -253,9 +251,13 @@ TEST_P(ZryRefTest, ByNameOrCodeTakesTheNewestValidRecordOfACode)
         const char *text;
         QStringList rows; // code and 規格
     } cases[] = {
-        {"one row per code, the later start", TZryRefNMode::Name, "コンクリート",
+        {"one row per code, the later start",
+         TZryRefNMode::Name,
+         "コンクリート",
          {QStringLiteral("AB-12:"), QStringLiteral("Z1:18-8-40"), QStringLiteral("Z4:新")}},
-        {"half-width input, full-width names", TZryRefNMode::Name, "ﾌﾞﾛｯｸ",
+        {"half-width input, full-width names",
+         TZryRefNMode::Name,
+         "ﾌﾞﾛｯｸ",
          {QStringLiteral("Z4:新")}},
         {"a part of the code anywhere", TZryRefNMode::Code, "b-1", {QStringLiteral("AB-12:")}},
         {"ended the day before", TZryRefNMode::Name, "廃止", {}},

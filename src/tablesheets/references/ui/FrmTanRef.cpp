@@ -31,33 +31,14 @@
 namespace zq {
 
 TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
-    : TRefForm(owner)
+    : TLevelRefForm(owner,
+                    {QStringLiteral("工　　種"), QStringLiteral("種　　別"),
+                     QStringLiteral("細　　別"), QStringLiteral("単位数量計算書")},
+                    {10, 10, 10}, 42)
     , m_db(db)
 {
     setObjectName(QStringLiteral("FrmTanRef"));
     setWindowTitle(QStringLiteral("標準図集検索"));
-    auto *top = new QVBoxLayout(this);
-    auto *combos = new QGridLayout;
-    CBGrp = new QComboBox(this);
-    CBKbn = new QComboBox(this);
-    combos->addWidget(new QLabel(QStringLiteral("大　　　系"), this), 0, 0);
-    combos->addWidget(CBGrp, 0, 1);
-    combos->addWidget(new QLabel(QStringLiteral("工事区分"), this), 1, 0);
-    combos->addWidget(CBKbn, 1, 1);
-    combos->setColumnStretch(1, 1);
-    top->addLayout(combos);
-    auto *lists = new QHBoxLayout;
-    LBDai = new TListBoxScr;
-    LBChu = new TListBoxScr;
-    LBSyo = new TListBoxScr;
-    LBVal = new TListBoxScr;
-    m_middle = {CaptionedPanel(this, QStringLiteral("工　　種"), LBDai),
-                CaptionedPanel(this, QStringLiteral("種　　別"), LBChu),
-                CaptionedPanel(this, QStringLiteral("細　　別"), LBSyo)};
-    for (QWidget *w : m_middle)
-        lists->addWidget(w);
-    lists->addWidget(CaptionedPanel(this, QStringLiteral("単位数量計算書"), LBVal), 1);
-    top->addLayout(lists, 1);
     auto *buttons = new QHBoxLayout;
     BtnTanFig = new QPushButton(QStringLiteral("図形参照"), this);
     BtnOK = new QPushButton(QStringLiteral("追　加"), this);
@@ -67,20 +48,12 @@ TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
     buttons->addStretch(1);
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
-    top->addLayout(buttons);
+    MainLayout()->addLayout(buttons);
     m_viewer = std::make_unique<TFrmFIGView>(this);
     m_figure = new TOLEContainerEx(this);
     m_figure->hide();
     m_figure->SetSizeMode(TSizeMode::smScale);
 
-    connect(CBGrp, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(0, i); });
-    connect(CBKbn, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(1, i); });
-    int level = 2;
-    for (TListBoxScr *box : {LBDai, LBChu, LBSyo, LBVal}) {
-        connect(box, &QListWidget::currentRowChanged, this,
-                [this, level](int row) { LevelChosen(level, row); });
-        ++level;
-    }
     connect(LBVal, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
     connect(BtnOK, &QPushButton::clicked, this, &TFrmTanRef::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -89,12 +62,6 @@ TFrmTanRef::TFrmTanRef(TDbZQ &db, QWidget *owner)
 }
 
 TFrmTanRef::~TFrmTanRef() = default;
-
-QWidget *TFrmTanRef::LevelControl(int level) const
-{
-    const std::array<QWidget *, 6> controls{CBGrp, CBKbn, LBDai, LBChu, LBSyo, LBVal};
-    return controls.at(size_t(level));
-}
 
 void TFrmTanRef::Setup(TVstNode *node, int mode, TTanRefObj *result)
 {
@@ -125,23 +92,11 @@ void TFrmTanRef::Setup(TVstNode *node, int mode, TTanRefObj *result)
 
 void TFrmTanRef::ShowLevels(int from)
 {
-    m_filling = true;
-    const auto done = qScopeGuard([this] { m_filling = false; });
     for (int level = from; level < TTanRefLevels::kLevels; ++level) {
-        const QList<TTanRefItem> &items = m_levels->Items(level);
-        const int chosen = m_levels->Chosen(level);
-        if (auto *combo = qobject_cast<QComboBox *>(LevelControl(level))) {
-            combo->clear();
-            for (const TTanRefItem &item : items)
-                combo->addItem(item.Text);
-            combo->setCurrentIndex(chosen);
-        } else {
-            auto *box = static_cast<TListBoxScr *>(LevelControl(level));
-            box->ClearItems();
-            for (const TTanRefItem &item : items)
-                box->AddItem(item.Text);
-            box->setCurrentRow(chosen);
-        }
+        QStringList texts;
+        for (const TTanRefItem &item : m_levels->Items(level))
+            texts << item.Text;
+        ShowLevel(level, texts, m_levels->Chosen(level));
     }
     UpdateAddButton();
     if (const TTanRefItem *sheet = m_levels->Sheet())
@@ -150,7 +105,7 @@ void TFrmTanRef::ShowLevels(int from)
 
 void TFrmTanRef::LevelChosen(int level, int index)
 {
-    if (m_filling || !m_levels)
+    if (!m_levels)
         return;
     m_levels->Choose(level, index);
     ShowLevels(level + 1);
@@ -196,15 +151,6 @@ void TFrmTanRef::BtnOKClick()
     if (m_result)
         *m_result = ResolveTanRef(sheet->Ref, m_city);
     done(1);
-}
-
-void TFrmTanRef::resizeEvent(QResizeEvent *event)
-{
-    TRefForm::resizeEvent(event);
-    const int area = std::min(width() - 24, 740);
-    const int each = int(std::nearbyint(area * 10.0 / 42.0));
-    for (QWidget *w : m_middle)
-        w->setFixedWidth(each);
 }
 
 std::optional<TTanRefObj> SearchStandardDrawing(TDbZQ &db, TVstNode *node, int mode, QWidget *owner)

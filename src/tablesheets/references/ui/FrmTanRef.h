@@ -1,7 +1,7 @@
 #pragma once
 // The standard drawing search "標準図集検索": the six levels of the collection as two drop-down
 // lists and four list boxes that refill in cascade, the chosen sheet's figure in the viewer.
-#include "RefForm.h"
+#include "LevelRefForm.h"
 #include "tablesheets/references/TanRef.h"
 
 #include <array>
@@ -19,7 +19,7 @@ class TListBoxScr;
 class TOLEContainerEx;
 class TVstNode;
 
-class TFrmTanRef : public TRefForm
+class TFrmTanRef : public TLevelRefForm
 {
     Q_OBJECT
 public:
@@ -30,8 +30,6 @@ public:
     // Result receives the chosen sheet on 追　加.
     void Setup(TVstNode *node, int mode, TTanRefObj *result);
 
-    QComboBox *CBGrp = nullptr, *CBKbn = nullptr;
-    TListBoxScr *LBDai = nullptr, *LBChu = nullptr, *LBSyo = nullptr, *LBVal = nullptr;
     QPushButton *BtnOK = nullptr, *BtnCancel = nullptr, *BtnTanFig = nullptr;
     TFrmFIGView *Viewer() const { return m_viewer.get(); }
     const TTanRefLevels *Levels() const { return m_levels.get(); }
@@ -39,14 +37,12 @@ public:
     void BtnOKClick();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void LevelChosen(int level, int index) override;
 
 private:
     void ShowLevels(int from);
-    void LevelChosen(int level, int index);
     void UpdateAddButton();
     void ShowItemFigure(const TTanRefItem &item);
-    QWidget *LevelControl(int level) const;
 
     TDbZQ &m_db;
     int m_mode = 0;
@@ -56,8 +52,6 @@ private:
     std::unique_ptr<TTanRefLevels> m_levels;
     std::unique_ptr<TFrmFIGView> m_viewer;
     TOLEContainerEx *m_figure = nullptr; // hidden: figures are loaded here
-    std::array<QWidget *, 3> m_middle{};
-    bool m_filling = false;
 };
 
 // Runs the search over Owner: the chosen sheet, none when cancelled.

@@ -58,7 +58,8 @@ void FitColumns(QTreeWidget *list, int count)
     int total = 0;
     for (int c = 1; c <= count; ++c) {
         list->resizeColumnToContents(c);
-        list->setColumnWidth(c, list->columnWidth(c) + list->fontMetrics().horizontalAdvance(u'　'));
+        list->setColumnWidth(c,
+                             list->columnWidth(c) + list->fontMetrics().horizontalAdvance(u'　'));
         total += list->columnWidth(c);
     }
     list->setColumnWidth(0, 0);
@@ -75,35 +76,14 @@ void FitColumns(QTreeWidget *list, int count)
 // ------------------------------------------------------------------ 材料検索 by levels
 
 TFrmZryRef::TFrmZryRef(TDbZQ &db, QWidget *owner)
-    : TRefForm(owner)
+    : TLevelRefForm(owner,
+                    {QStringLiteral("工　　種"), QStringLiteral("種　　別"),
+                     QStringLiteral("単位数量計算書"), QStringLiteral("材　　料")},
+                    {10, 10, 13}, 48)
     , m_db(db)
 {
     setObjectName(QStringLiteral("FrmZryRef"));
     setWindowTitle(QStringLiteral("材料検索"));
-    auto *layout = new QVBoxLayout(this);
-    m_top = new QWidget(this);
-    auto *combos = new QGridLayout(m_top);
-    combos->setContentsMargins(0, 0, 0, 0);
-    CBGrp = new QComboBox(m_top);
-    CBKbn = new QComboBox(m_top);
-    combos->addWidget(new QLabel(QStringLiteral("大　　　系"), m_top), 0, 0);
-    combos->addWidget(CBGrp, 0, 1);
-    combos->addWidget(new QLabel(QStringLiteral("工事区分"), m_top), 1, 0);
-    combos->addWidget(CBKbn, 1, 1);
-    combos->setColumnStretch(1, 1);
-    layout->addWidget(m_top);
-    auto *lists = new QHBoxLayout;
-    LBDai = new TListBoxScr;
-    LBChu = new TListBoxScr;
-    LBSyo = new TListBoxScr;
-    LBVal = new TListBoxScr;
-    m_middle = {CaptionedPanel(this, QStringLiteral("工　　種"), LBDai),
-                CaptionedPanel(this, QStringLiteral("種　　別"), LBChu),
-                CaptionedPanel(this, QStringLiteral("単位数量計算書"), LBSyo)};
-    for (QWidget *w : m_middle)
-        lists->addWidget(w);
-    lists->addWidget(CaptionedPanel(this, QStringLiteral("材　　料"), LBVal), 1);
-    layout->addLayout(lists, 1);
     auto *buttons = new QHBoxLayout;
     EdtZryName = new QLineEdit(this);
     EdtZryName->setMaxLength(96);
@@ -117,16 +97,8 @@ TFrmZryRef::TFrmZryRef(TDbZQ &db, QWidget *owner)
     buttons->addSpacing(24);
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
-    layout->addLayout(buttons);
+    MainLayout()->addLayout(buttons);
 
-    connect(CBGrp, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(0, i); });
-    connect(CBKbn, &QComboBox::currentIndexChanged, this, [this](int i) { LevelChosen(1, i); });
-    int level = 2;
-    for (TListBoxScr *box : {LBDai, LBChu, LBSyo, LBVal}) {
-        connect(box, &QListWidget::currentRowChanged, this,
-                [this, level](int row) { LevelChosen(level, row); });
-        ++level;
-    }
     connect(LBVal, &QListWidget::itemDoubleClicked, this, [this] { BtnOKClick(); });
     connect(BtnOK, &QPushButton::clicked, this, &TFrmZryRef::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -137,12 +109,6 @@ TFrmZryRef::TFrmZryRef(TDbZQ &db, QWidget *owner)
 }
 
 TFrmZryRef::~TFrmZryRef() = default;
-
-QWidget *TFrmZryRef::LevelControl(int level) const
-{
-    const std::array<QWidget *, kZryRefLevels> controls{CBGrp, CBKbn, LBDai, LBChu, LBSyo, LBVal};
-    return controls.at(size_t(level));
-}
 
 void TFrmZryRef::Setup(const TVstTree *tree, TZryObj *material, TZryRefFindItem *lastSearch)
 {
@@ -162,32 +128,18 @@ void TFrmZryRef::Setup(const TVstTree *tree, TZryObj *material, TZryRefFindItem 
 
 void TFrmZryRef::ShowLevels(int from)
 {
-    m_filling = true;
-    const auto done = qScopeGuard([this] { m_filling = false; });
     for (int level = from; level < kZryRefLevels; ++level) {
-        const QList<TZryRefObj> &items = m_levels->Items(level);
-        const int chosen = m_levels->Chosen(level);
-        if (auto *combo = qobject_cast<QComboBox *>(LevelControl(level))) {
-            combo->clear();
-            for (const TZryRefObj &item : items)
-                combo->addItem(item.Text);
-            combo->setCurrentIndex(chosen);
-        } else {
-            auto *box = static_cast<TListBoxScr *>(LevelControl(level));
-            box->ClearItems();
-            for (const TZryRefObj &item : items)
-                box->AddItem(item.Text);
-            box->setCurrentRow(chosen);
-            if (chosen >= 0)
-                box->scrollToItem(box->item(chosen));
-        }
+        QStringList texts;
+        for (const TZryRefObj &item : m_levels->Items(level))
+            texts << item.Text;
+        ShowLevel(level, texts, m_levels->Chosen(level));
     }
     UpdateAddButton();
 }
 
 void TFrmZryRef::LevelChosen(int level, int index)
 {
-    if (m_filling || !m_levels)
+    if (!m_levels)
         return;
     const auto busy = BusyCursor();
     m_levels->Choose(level, index);
@@ -204,7 +156,7 @@ void TFrmZryRef::BtnOKClick()
     const TZryRefObj *material = m_levels ? m_levels->Material() : nullptr;
     if (!material)
         return;
-    m_top->setEnabled(false);
+    TopPanel()->setEnabled(false);
     for (int level = 0; level < kZryRefLevels; ++level)
         LevelControl(level)->setEnabled(false);
     EnableCloseCommand(false);
@@ -230,9 +182,9 @@ void TFrmZryRef::BtnZryFindClick()
     TZryObj name;
     name.Name = EdtZryName->text();
     TFrmZryRefZ candidates(m_db, this);
-    SetBusy(true, m_top);
+    SetBusy(true, TopPanel());
     const auto enable = qScopeGuard([this] {
-        SetBusy(false, m_top);
+        SetBusy(false, TopPanel());
         UpdateAddButton();
     });
     candidates.Setup(nullptr, &keys, name);
@@ -242,15 +194,6 @@ void TFrmZryRef::BtnZryFindClick()
     m_levels->SetSelKeys(keys);
     m_levels->Fill();
     ShowLevels(0);
-}
-
-void TFrmZryRef::resizeEvent(QResizeEvent *event)
-{
-    TRefForm::resizeEvent(event);
-    const int area = std::min(width() - 24, 740);
-    const std::array<int, 3> parts{10, 10, 13};
-    for (size_t i = 0; i < m_middle.size(); ++i)
-        m_middle[i]->setFixedWidth(int(std::lround(area * parts[i] / 48.0)));
 }
 
 // ------------------------------------------------------------------ 材料候補一覧

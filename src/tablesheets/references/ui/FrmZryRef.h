@@ -3,7 +3,7 @@
 // drop-down lists and four list boxes that refill in cascade, opening on the entries that fit
 // the design's node or on those of the previous search; "検 索" finds materials by a part of
 // their name in the candidate list "材料候補一覧" and opens the levels along the one chosen.
-#include "RefForm.h"
+#include "LevelRefForm.h"
 #include "tablesheets/references/ZryRef.h"
 
 #include <array>
@@ -20,7 +20,7 @@ namespace zq {
 class TDbZQ;
 class TListBoxScr;
 
-class TFrmZryRef : public TRefForm
+class TFrmZryRef : public TLevelRefForm
 {
     Q_OBJECT
 public:
@@ -31,8 +31,6 @@ public:
     // levels on its entries when it was used and receives the new choice.
     void Setup(const TVstTree *tree, TZryObj *material, TZryRefFindItem *lastSearch);
 
-    QComboBox *CBGrp = nullptr, *CBKbn = nullptr;
-    TListBoxScr *LBDai = nullptr, *LBChu = nullptr, *LBSyo = nullptr, *LBVal = nullptr;
     QLineEdit *EdtZryName = nullptr;
     QPushButton *BtnZryFind = nullptr, *BtnOK = nullptr, *BtnCancel = nullptr;
     const TZryRefLevels *Levels() const { return m_levels.get(); }
@@ -41,21 +39,16 @@ public:
     void BtnZryFindClick();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void LevelChosen(int level, int index) override;
 
 private:
     void ShowLevels(int from);
-    void LevelChosen(int level, int index);
     void UpdateAddButton();
-    QWidget *LevelControl(int level) const;
 
     TDbZQ &m_db;
     TZryObj *m_material = nullptr;
     TZryRefFindItem *m_lastSearch = nullptr;
     std::unique_ptr<TZryRefLevels> m_levels;
-    QWidget *m_top = nullptr;
-    std::array<QWidget *, 3> m_middle{};
-    bool m_filling = false;
 };
 
 // The candidate list "材料候補一覧": the materials whose name holds a text, with the path of

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
 namespace zq {
 
 TRefForm::TRefForm(QWidget *owner)
