@@ -3,7 +3,6 @@
 // stored body and rows, and the sheet's list of items (TSbtList), which also writes an item
 // into the clipboard's item payload and reads one back.
 #include "calcsheets/RowList.h"
-#include "database/MaterialData.h"
 #include "database/RowBuffers.h"
 #include "formula/Marume.h"
 #include "formula/rules/CorrectionRules.h"
@@ -37,8 +36,18 @@ constexpr qint32 kIncompleteSheetError = -1000;
 QString IncompleteSheetText(); // "計算書未完成"
 
 // The material data of an item (the unit-price sheets'): the "Sub" group of the item payload.
-using zq::TMaterialData;
-using zq::TZryObj;
+struct TMaterialData
+{
+    QString Code, Name, Kika, Tani, PerAnsr, PerSury;
+    qint32 SagyoFlag = 0, DoshituFlag = 0, CyotatuFlag = 0, VolExistFlag = 0;
+    QString DoryoHenkaRitu, SiyoRitu;
+    qint32 SansikiChkFlag = 1, SekRenkeiFlag = 1, ZairDist = 1;
+    QString kanrihikbn, hoseitaiflg, ZenkPerSury, KikaiHosei01;
+    Extended msttnk = 0;
+    QString mstken, mstcik, mstymd;
+};
+// The name the material searches give the record they fill.
+using TZryObj = TMaterialData;
 
 // A unit-price block of an item ("%blktankakeiyaku", "%blztankakeiyaku"): the typed price and
 // the price sheet's figures, with two management-cost tallies of nine classes.

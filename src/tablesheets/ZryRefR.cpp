@@ -15,7 +15,7 @@
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 
-namespace zq {
+namespace zq::calcsheets {
 
 // What a machine's day-of-use companion reads and writes of a result.
 static QString KyoyoRowCode(const TZryObj &row)
@@ -32,7 +32,7 @@ static void SetKyoyoRowUnit(TZryObj &row, const QString &unit, const QString &da
     row.KikaiHosei01 = daysKind;
 }
 
-} // namespace zq
+} // namespace zq::calcsheets
 
 namespace zq {
 

@@ -22,6 +22,12 @@ class TMyQry;
 class TVstNode;
 class TVstTree;
 
+using calcsheets::TZryObj;
+
+class TZryList : public TListObject<TZryObj>
+{
+};
+
 inline constexpr int kZryRefPageCount = 8;
 inline constexpr int kZryRefBoxCount = 4;
 inline constexpr int kZryRefMaterialPage = 2;

@@ -10,6 +10,7 @@
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
 #include "database/QueryRows.h"
+#include "foundation/LibList.h"
 #include "foundation/LibText.h"
 #include "foundation/TreeRecords.h"
 
@@ -238,23 +239,6 @@ int TZryRefLevels::Preselect(int level, const QList<TZryRefObj> &items) const
     return chosen;
 }
 
-TZryObj ZryObjFromRef(const TZryRefObj &material)
-{
-    TZryObj out;
-    out.Code = material.Code;
-    out.Name = material.ZairName;
-    out.Kika = material.ZairKika;
-    out.Tani = material.ZairTani;
-    out.SagyoFlag = material.TotalFlags[0];
-    out.DoshituFlag = material.TotalFlags[1];
-    out.CyotatuFlag = material.TotalFlags[2];
-    out.VolExistFlag = material.TotalFlags[3];
-    out.SansikiChkFlag = 0;
-    out.SekRenkeiFlag = 0;
-    out.ZairDist = material.ZairDist;
-    return out;
-}
-
 std::vector<TFindZryItem> FindZryCandidates(TMyDb &db, const QString &text, qint32 group,
                                             qint32 division)
 {
@@ -328,39 +312,40 @@ QStringList CandidateTexts(const std::vector<TFindZryItem> &list, int row, int t
     return texts;
 }
 
-void SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design, TZryRefNMode mode,
-                           const QString &text, TZryList &result)
+std::vector<TZryRefObj> SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design,
+                                              TZryRefNMode mode, const QString &text)
 {
-    result.Clear();
     const QString needle = ZryRefFold(text);
     struct Row
     {
         QString Start;
-        TZryObj Obj;
+        TZryRefObj Obj;
     };
     std::vector<Row> rows;
     ForEachRow(db,
                {QStringLiteral("Select * From ") + MaterialTable(),
                 QStringLiteral("Where SystemKubn = :SystemKubn And JichitaiCode = :JichitaiCode"),
+                QStringLiteral("  And StartYmd <= :MasterYmd And QuitYmd >= :MasterYmd"),
                 QStringLiteral("Order By ZairCode, StartYmd Desc")},
                {{QStringLiteral("SystemKubn"), design.SystemKubn},
-                {QStringLiteral("JichitaiCode"), design.JichitaiCode}},
+                {QStringLiteral("JichitaiCode"), design.JichitaiCode},
+                {QStringLiteral("MasterYmd"), design.Date}},
                [&](const TMyQry &q) {
                    const QString start = Text(q, "STARTYMD");
-                   if (!ValidAt(start, Text(q, "QUITYMD"), design.Date))
-                       return;
                    const QString code = Text(q, "ZAIRCODE"), name = Text(q, "ZAIRNAME");
                    if (!ZryRefFold(mode == TZryRefNMode::Name ? name : code).contains(needle))
                        return;
-                   TZryRefObj m;
-                   m.Code = code;
-                   m.ZairName = name;
-                   m.ZairKika = Text(q, "ZAIRKIKA");
-                   m.ZairTani = Text(q, "ZAIRTANI");
-                   m.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
-                   m.ZairDist = qint16(Int(q, "ZAIRDIST"));
-                   Row r{start, ZryObjFromRef(m)};
-                   r.Obj.SekRenkeiFlag = 1;
+                   Row r;
+                   r.Start = start;
+                   r.Obj.Code = code;
+                   r.Obj.SystemKubn = qint16(design.SystemKubn);
+                   r.Obj.JichitaiCode = design.JichitaiCode;
+                   r.Obj.ZairName = name;
+                   r.Obj.ZairKika = Text(q, "ZAIRKIKA");
+                   r.Obj.ZairTani = Text(q, "ZAIRTANI");
+                   r.Obj.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
+                   r.Obj.ZairDist = qint16(Int(q, "ZAIRDIST"));
+                   r.Obj.Text = r.Obj.ZairName;
                    rows.push_back(std::move(r));
                });
     // In ordinal code order whatever the server's collation, the newest start first.
@@ -368,9 +353,19 @@ void SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design, TZryRefNMode 
         const int c = QString::compare(a.Obj.Code, b.Obj.Code, Qt::CaseSensitive);
         return c != 0 ? c < 0 : a.Start > b.Start;
     });
+    std::vector<TZryRefObj> result;
     for (Row &r : rows)
-        if (result.FindCode(r.Obj.Code) < 0)
-            result.Add(std::make_unique<TZryObj>(std::move(r.Obj)));
+        if (FindZryCode(result, r.Obj.Code) < 0)
+            result.push_back(std::move(r.Obj));
+    return result;
+}
+
+int FindZryCode(const std::vector<TZryRefObj> &list, const QString &code)
+{
+    return BinarySearch(list, int(list.size()), code,
+                        [](const std::vector<TZryRefObj> &l, int i, const QString &key) {
+                            return QString::compare(l[size_t(i)].Code, key, Qt::CaseSensitive);
+                        });
 }
 
 } // namespace zq

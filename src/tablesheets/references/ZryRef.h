@@ -3,7 +3,6 @@
 // materials, whose records come from the material master valid at the design's master date),
 // the candidates whose name holds a text, and the flat search of the material master by a part
 // of the name or the code. Texts are compared in half-width upper case.
-#include "database/MaterialData.h"
 #include "tablesheets/references/TanRef.h"
 
 #include <QList>
@@ -92,10 +91,6 @@ private:
     std::array<int, kZryRefLevels> m_chosen{-1, -1, -1, -1, -1, -1};
 };
 
-// The record a caller receives for a material of the levels: code, name, 規格, unit, the four
-// TOTALFLAG flags and ZAIRDIST; every other field empty or 0.
-TZryObj ZryObjFromRef(const TZryRefObj &material);
-
 // One candidate of a name search and the path of entries above it.
 struct TFindZryItem
 {
@@ -116,8 +111,10 @@ QStringList CandidateTexts(const std::vector<TFindZryItem> &list, int row, int t
 enum class TZryRefNMode { Name, Code };
 
 // The material master of the class and municipality at Date: one record per code (the newest
-// valid), whose folded name or code holds the folded Text, in code order.
-void SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design, TZryRefNMode mode,
-                           const QString &text, TZryList &result);
+// valid), whose folded name or code holds the folded Text, in ordinal code order.
+std::vector<TZryRefObj> SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &design,
+                                              TZryRefNMode mode, const QString &text);
+// The row of Code in such a list, by bisection; -1 when absent.
+int FindZryCode(const std::vector<TZryRefObj> &list, const QString &code);
 
 } // namespace zq

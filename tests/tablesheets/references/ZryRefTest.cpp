@@ -173,16 +173,12 @@ TEST_P(ZryRefTest, MaterialsValidAtTheDateAreListedOnce)
     EXPECT_EQ(levels.Material(), nullptr) << "two materials: none chosen";
     levels.Choose(5, 1);
     ASSERT_NE(levels.Material(), nullptr);
-    const TZryObj chosen = ZryObjFromRef(*levels.Material());
+    const TZryRefObj &chosen = *levels.Material();
     EXPECT_EQ(chosen.Code, QStringLiteral("Z2"));
-    EXPECT_EQ(chosen.Name, QStringLiteral("異形棒鋼"));
-    EXPECT_EQ(chosen.Tani, QStringLiteral("m3"));
-    EXPECT_EQ((std::array<qint32, 4>{chosen.SagyoFlag, chosen.DoshituFlag, chosen.CyotatuFlag,
-                                     chosen.VolExistFlag}),
-              (std::array<qint32, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(chosen.ZairName, QStringLiteral("異形棒鋼"));
+    EXPECT_EQ(chosen.ZairTani, QStringLiteral("m3"));
+    EXPECT_EQ(chosen.TotalFlags, (std::array<qint32, 4>{0, 0, 0, 1}));
     EXPECT_EQ(chosen.ZairDist, 2);
-    EXPECT_EQ(chosen.SekRenkeiFlag, 0);
-    EXPECT_EQ(chosen.SansikiChkFlag, 0);
     // Another 単位数量計算書 refills the materials, the newer of two valid records first.
     levels.Choose(4, 1);
     EXPECT_EQ(Texts(levels, 5), (QStringList{QStringLiteral("コンクリートブロック／新"),
@@ -266,27 +262,25 @@ TEST_P(ZryRefTest, ByNameOrCodeTakesTheNewestValidRecordOfACode)
     TZryRefDesign design{1, QStringLiteral("99999"), kDate};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TZryList result;
-        SearchZryByNameOrCode(Db(), design, c.mode, QString::fromUtf8(c.text), result);
         QStringList rows;
-        for (const auto &row : result)
-            rows << row->Code + u':' + row->Kika;
+        for (const TZryRefObj &row :
+             SearchZryByNameOrCode(Db(), design, c.mode, QString::fromUtf8(c.text)))
+            rows << row.Code + u':' + row.ZairKika;
         EXPECT_EQ(rows, c.rows);
-        for (const auto &row : result)
-            EXPECT_EQ(row->SekRenkeiFlag, 1) << "the mark of this search";
     }
-    TZryList result;
-    SearchZryByNameOrCode(Db(), design, TZryRefNMode::Code, QStringLiteral("AB"), result);
-    ASSERT_EQ(result.Count(), 1);
-    EXPECT_EQ(result[0]->SagyoFlag + result[0]->DoshituFlag, 2);
-    EXPECT_EQ(result[0]->ZairDist, 3);
-    EXPECT_EQ(result.FindCode(QStringLiteral("AB-12")), 0);
-    EXPECT_EQ(result.FindCode(QStringLiteral("Z1")), -1);
+    const std::vector<TZryRefObj> result =
+        SearchZryByNameOrCode(Db(), design, TZryRefNMode::Code, QStringLiteral("AB"));
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].TotalFlags, (std::array<qint32, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(result[0].ZairDist, 3);
+    EXPECT_EQ(FindZryCode(result, QStringLiteral("AB-12")), 0);
+    EXPECT_EQ(FindZryCode(result, QStringLiteral("Z1")), -1);
     // Another municipality's records stay out.
-    SearchZryByNameOrCode(Db(), {5, QStringLiteral("13000"), kDate}, TZryRefNMode::Name,
-                          QStringLiteral("コンクリート"), result);
-    ASSERT_EQ(result.Count(), 1);
-    EXPECT_EQ(result[0]->Code, QStringLiteral("Z1"));
+    const std::vector<TZryRefObj> other =
+        SearchZryByNameOrCode(Db(), {5, QStringLiteral("13000"), kDate}, TZryRefNMode::Name,
+                              QStringLiteral("コンクリート"));
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].Code, QStringLiteral("Z1"));
 }
 
 ZQ_DB_TEST_SUITE(ZryRefTest);

@@ -73,6 +73,23 @@ void FitColumns(QTreeWidget *list, int count)
 
 } // namespace
 
+TZryObj ZryObjFromRef(const TZryRefObj &material)
+{
+    TZryObj out;
+    out.Code = material.Code;
+    out.Name = material.ZairName;
+    out.Kika = material.ZairKika;
+    out.Tani = material.ZairTani;
+    out.SagyoFlag = material.TotalFlags[0];
+    out.DoshituFlag = material.TotalFlags[1];
+    out.CyotatuFlag = material.TotalFlags[2];
+    out.VolExistFlag = material.TotalFlags[3];
+    out.SansikiChkFlag = 0;
+    out.SekRenkeiFlag = 0;
+    out.ZairDist = material.ZairDist;
+    return out;
+}
+
 // ------------------------------------------------------------------ 材料検索 by levels
 
 TFrmZryRef::TFrmZryRef(TDbZQ &db, QWidget *owner)
@@ -335,7 +352,7 @@ void TFrmZryRefN::Setup(const TVstTree *, TZryObj *material)
     m_material = material;
     UseTreeIcon(kMaterialIcon);
     m_design = ReadZryRefDesign(m_db);
-    m_results.Clear();
+    m_results.clear();
     LstZryList->clear();
     const QLineEdit *field = rdoZryName->isChecked() ? EdtZryName : EdtZryCode;
     if (!field->text().trimmed().isEmpty()) {
@@ -352,7 +369,7 @@ void TFrmZryRefN::rdoZryIDClick()
 
 void TFrmZryRefN::BtnZryFindClick()
 {
-    m_results.Clear();
+    m_results.clear();
     LstZryList->clear();
     BtnSelect->setEnabled(false);
     const bool byName = rdoZryName->isChecked();
@@ -369,14 +386,14 @@ void TFrmZryRefN::BtnZryFindClick()
             BtnSelect->setEnabled(!LstZryList->selectedItems().isEmpty());
         });
         const auto busy = BusyCursor();
-        SearchZryByNameOrCode(m_db, m_design, byName ? TZryRefNMode::Name : TZryRefNMode::Code,
-                              text, m_results);
-        for (const auto &row : m_results)
+        m_results = SearchZryByNameOrCode(m_db, m_design,
+                                          byName ? TZryRefNMode::Name : TZryRefNMode::Code, text);
+        for (const TZryRefObj &row : m_results)
             new QTreeWidgetItem(LstZryList,
-                                {QString(), row->Code, row->Name, row->Kika, row->Tani});
+                                {QString(), row.Code, row.ZairName, row.ZairKika, row.ZairTani});
         FitColumns(LstZryList, 4);
     }
-    if (m_results.Count() == 0)
+    if (m_results.empty())
         ShowWarning(kNotFound);
 }
 
@@ -385,8 +402,11 @@ void TFrmZryRefN::BtnSelectClick()
     const QList<QTreeWidgetItem *> selected = LstZryList->selectedItems();
     if (selected.isEmpty())
         return;
-    if (m_material)
-        *m_material = *m_results[LstZryList->indexOfTopLevelItem(selected.first())];
+    if (m_material) {
+        *m_material =
+            ZryObjFromRef(m_results.at(size_t(LstZryList->indexOfTopLevelItem(selected.first()))));
+        m_material->SekRenkeiFlag = 1; // the mark of this search
+    }
     done(1);
 }
 

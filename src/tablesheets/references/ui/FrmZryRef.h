@@ -4,6 +4,7 @@
 // the design's node or on those of the previous search; "検 索" finds materials by a part of
 // their name in the candidate list "材料候補一覧" and opens the levels along the one chosen.
 #include "LevelRefForm.h"
+#include "calcsheets/SbtItem.h"
 #include "tablesheets/references/ZryRef.h"
 
 #include <array>
@@ -19,6 +20,12 @@ namespace zq {
 
 class TDbZQ;
 class TListBoxScr;
+
+using calcsheets::TZryObj;
+
+// The record a caller receives for a material: code, name, 規格, unit, the four TOTALFLAG flags
+// and ZAIRDIST; every other field empty or 0.
+TZryObj ZryObjFromRef(const TZryRefObj &material);
 
 class TFrmZryRef : public TLevelRefForm
 {
@@ -97,7 +104,7 @@ public:
     QLineEdit *EdtZryName = nullptr, *EdtZryCode = nullptr;
     QPushButton *BtnZryFind = nullptr, *BtnSelect = nullptr, *BtnCancel = nullptr;
     QTreeWidget *LstZryList = nullptr;
-    const TZryList &Results() const { return m_results; }
+    const std::vector<TZryRefObj> &Results() const { return m_results; }
 
     void BtnZryFindClick();
     void BtnSelectClick();
@@ -110,7 +117,7 @@ private:
     TDbZQ &m_db;
     TZryObj *m_material = nullptr;
     TZryRefDesign m_design;
-    TZryList m_results;
+    std::vector<TZryRefObj> m_results;
     QWidget *m_top = nullptr;
 };
 

@@ -114,6 +114,7 @@ TEST_F(ZryRefUi, LevelsOpenOnTheNodeAndAddHandsBackTheMaterialAndTheSearch)
     EXPECT_EQ(chosen.Kika, QStringLiteral("SD345 D13"));
     EXPECT_EQ(chosen.Tani, QStringLiteral("t"));
     EXPECT_EQ(chosen.ZairDist, 2);
+    EXPECT_EQ(chosen.SekRenkeiFlag, 0);
     EXPECT_EQ(last.Used, 1);
     EXPECT_EQ(last.Name, QStringLiteral("異形"));
     EXPECT_EQ(last.Keys, (TZryRefKeys{1, 2, 3, 4, 7, 9}));
