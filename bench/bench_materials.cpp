@@ -2,6 +2,7 @@
 // records (and of 10 000, for the growth), one row per code of the newest record valid at the
 // master date, beside SQLite selecting the same rows with its own LIKE query through plain Qt
 // SQL; both sides note the codes and 規格 they found, and a ratio stands only where they agree.
+#include "BenchDigest.h"
 #include "BenchHome.h"
 #include "BenchRatios.h"
 #include "database/MasterTables.h"
@@ -9,7 +10,6 @@
 #include "tablesheets/references/ZryRef.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -41,9 +41,12 @@ void FillMaster(const QString &alias, const QString &file, int rows)
             "INSERT INTO ZAIRYMST (SYSTEMKUBN, JICHITAICODE, ZAIRCODE, STARTYMD, QUITYMD, "
             "ZAIRNAME, ZAIRKIKA, ZAIRTANI, ZAIRDIST, TOTALFLAG) VALUES (1, ?, ?, ?, ?, ?, ?, "
             "'m3', 1, '0000')"));
-        const QStringList names{QStringLiteral("生コンクリート"), QStringLiteral("再生砕石"),
-                                QStringLiteral("異形棒鋼"), QStringLiteral("コンクリートブロック"),
-                                QStringLiteral("鋼矢板"), QStringLiteral("型枠用合板"),
+        const QStringList names{QStringLiteral("生コンクリート"),
+                                QStringLiteral("再生砕石"),
+                                QStringLiteral("異形棒鋼"),
+                                QStringLiteral("コンクリートブロック"),
+                                QStringLiteral("鋼矢板"),
+                                QStringLiteral("型枠用合板"),
                                 QStringLiteral("プレキャストコンクリート製品")};
         const auto add = [&](int i, const QString &start, const QString &kika) {
             insert.addBindValue(i % 17 == 0 ? QStringLiteral("11111") : kCity);
@@ -66,17 +69,6 @@ void FillMaster(const QString &alias, const QString &file, int rows)
     QSqlDatabase::removeDatabase(connection);
 }
 
-std::string Signature(const QStringList &rows)
-{
-    return QStringLiteral("%1 rows, %2")
-        .arg(rows.size())
-        .arg(QString::fromLatin1(
-            QCryptographicHash::hash(rows.join(u',').toUtf8(), QCryptographicHash::Md5)
-                .toHex()
-                .left(16)))
-        .toStdString();
-}
-
 void Search(benchmark::State &state, const std::string &name, const QString &alias)
 {
     TMyDb db;
@@ -86,12 +78,12 @@ void Search(benchmark::State &state, const std::string &name, const QString &ali
         const std::vector<TZryRefObj> result =
             SearchZryByNameOrCode(db, design, TZryRefNMode::Name, kText);
         state.PauseTiming();
-        QStringList rows;
+        zqbench::LineDigest rows;
         for (const TZryRefObj &row : result)
-            rows << row.Code + u':' + row.ZairKika;
-        if (rows.isEmpty())
+            rows.Add(row.Code + u':' + row.ZairKika);
+        if (result.empty())
             state.SkipWithError("nothing found");
-        zqbench::NoteResult(name, Signature(rows));
+        zqbench::NoteResult(name, rows.Text("rows"));
         state.ResumeTiming();
     }
 }
@@ -119,14 +111,14 @@ void PeerSearch(benchmark::State &state, const std::string &name, const QString 
             q.addBindValue(kDate);
             q.addBindValue(QString(u'%' + kText + u'%'));
             q.exec();
-            QStringList rows;
+            zqbench::LineDigest rows;
             while (q.next()) {
-                rows << q.value(0).toString() + u':' + q.value(3).toString();
+                rows.Add(q.value(0).toString() + u':' + q.value(3).toString());
                 benchmark::DoNotOptimize(q.value(2).toString());
                 benchmark::DoNotOptimize(q.value(4).toString());
             }
             state.PauseTiming();
-            zqbench::NoteResult(name, Signature(rows));
+            zqbench::NoteResult(name, rows.Text("rows"));
             state.ResumeTiming();
         }
     }
