@@ -33,11 +33,11 @@ TRefViewLines ReferenceLines(const TRowList &rows, const TRowList *oldRows, bool
     for (int i = 0; i < rows.Count(); ++i) {
         const TRowItem &row = *rows.GetItem(i);
         if (row.Kind == rkFormula) {
-            current.AddLines(i, row.Lines, lineNo);
+            current.AddLines(&row, row.Lines, lineNo, i);
             for (const QString &line : row.Lines)
                 entries.push_back({{}, {line, false, nullptr, i}, false});
         } else if (IsObjectRow(row.Kind)) {
-            current.AddLines(i, {QStringLiteral("ObjType(%1)").arg(row.Kind)}, lineNo);
+            current.AddLines(&row, {QStringLiteral("ObjType(%1)").arg(row.Kind)}, lineNo, i);
             entries.push_back({{}, {QString(), false, row.Object, i}, false});
         }
     }
@@ -52,31 +52,32 @@ TRefViewLines ReferenceLines(const TRowList &rows, const TRowList *oldRows, bool
         for (int i = 0; i < oldRows->Count(); ++i) {
             const TRowItem &row = *oldRows->GetItem(i);
             if (row.Kind == rkFormula)
-                old.AddLines(i, row.Lines, oldLine);
+                old.AddLines(&row, row.Lines, oldLine, i);
             else if (IsObjectRow(row.Kind))
                 ++oldLine;
         }
-        std::vector<TDiffLine> alignedOld, alignedCurrent;
-        TDiffNList::Compare(current, old, alignedOld, alignedCurrent);
-        const int count = int(current.Lines.size());
+        TDiffNList alignedNew, alignedOld;
+        current.Compare(current, old, alignedNew, alignedOld);
+        const int count = int(entries.size());
         auto rowAt = [&](int position) {
-            return count == 0 ? 0 : current.Lines[size_t(std::min(position, count - 1))].RowIndex;
+            return count == 0 ? 0 : entries[size_t(std::min(position, count - 1))].Item.RowIndex;
         };
         int p = -1, r = -1;
-        for (const TDiffLine &line : alignedOld) {
-            if (line.Placeholder)
+        for (int k = 0; k < alignedOld.Count(); ++k) {
+            const TDiffNItem &line = *alignedOld.GetItem(k);
+            if (line.IsFiller())
                 continue;
             ++p;
-            if (line.Counterpart >= 0) {
-                p = std::max(p, line.Counterpart);
-                r = std::max(r, rowAt(line.Counterpart));
+            if (line.PartnerPosition >= 0) {
+                p = std::max(p, line.PartnerPosition);
+                r = std::max(r, rowAt(line.PartnerPosition));
             } else {
-                p = std::max(p, line.LineNo);
+                p = std::max(p, line.Position);
                 if (r < 0)
                     r = rowAt(p);
             }
             entries.push_back(
-                {{r, p, 1 - order}, {line.Text, true, nullptr, line.RowIndex}, false});
+                {{r, p, 1 - order}, {line.Text, true, nullptr, line.Paragraph}, false});
         }
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -1,6 +1,5 @@
 #include "calcsheets/ReferenceLines.h"
 #include "ZqTest.h"
-#include "calcsheets/DiffNList.h"
 #include "calcsheets/RowList.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +19,6 @@ QStringList Shown(const TRefViewLines &view)
 }
 
 } // namespace
-
-TEST(DiffNList, ChangedLinesPairAndTheRestStandAgainstPlaceholders)
-{
-    TDiffNList current, other;
-    int a = 0, b = 0;
-    current.AddLines(0, {u"x"_s, u"y2"_s, u"z"_s, u"new"_s}, a);
-    other.AddLines(0, {u"x"_s, u"y"_s, u"z"_s}, b);
-    std::vector<TDiffLine> alignedOther, alignedCurrent;
-    TDiffNList::Compare(current, other, alignedOther, alignedCurrent);
-    ASSERT_EQ(alignedOther.size(), 2u);
-    ASSERT_EQ(alignedCurrent.size(), 2u);
-    EXPECT_EQ(alignedOther[0].Text, u"y"_s);
-    EXPECT_EQ(alignedOther[0].LineNo, 1);
-    EXPECT_EQ(alignedOther[0].Counterpart, 1);
-    EXPECT_EQ(alignedCurrent[0].Text, u"y2"_s);
-    EXPECT_TRUE(alignedOther[1].Placeholder);
-    EXPECT_EQ(alignedCurrent[1].Text, u"new"_s);
-    EXPECT_EQ(alignedCurrent[1].Counterpart, -1);
-}
 
 // Without old rows the view is exactly the item's lines and objects; a changed old line stands
 // in red beside its counterpart (before it or after it by the number position), an unchanged

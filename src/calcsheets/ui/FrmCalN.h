@@ -155,6 +155,11 @@ public:
     TRichViewZQ *RefValueView = nullptr;
     void MIViewVariClick(QAction *sender);
     void MIDiffListClick();
+    // The update difference listing of every item (Lines cleared first), under the progress
+    // window.
+    void BuildDiffList(QStringList &lines);
+    // The items of the common page, in level order; the sheets that have one give them.
+    virtual std::vector<TSbtItem *> CommonItems() const { return {}; }
     void SetMenus() override;
     void SetModified(bool value) override;
     // The object of the frame that holds the focus, when a formula editor owns the frame.
@@ -334,6 +339,8 @@ private:
     bool m_warned = false;
     std::unique_ptr<TCalNPrintOut> m_printOut;
     void CreatePrintCommands();
+    // The compared items: the common page's, then the 細別 tree level by level.
+    std::vector<TSbtItem *> DiffItems(std::vector<bool> &common) const;
 };
 
 } // namespace zq::calcsheets

@@ -741,11 +741,6 @@ void TFrmCalN::MIViewVariClick(QAction *sender)
     ShowItemView(CurrentItem());
 }
 
-void TFrmCalN::MIDiffListClick()
-{
-    NotAvailable(QStringLiteral("更新差分の出力"));
-}
-
 // ------------------------------------------------------------------ value view and ruler
 
 bool TFrmCalN::ValueViewShown() const

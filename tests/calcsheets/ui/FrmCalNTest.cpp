@@ -3,6 +3,8 @@
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
+#include "calcsheets/UpdateDiff.h"
+#include "calcsheets/ui/FrmDiff.h"
 #include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/RichViewZQ.h"
 #include "calcsheets/ui/ViewScale.h"
@@ -23,11 +25,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -281,9 +286,9 @@ TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct
     {
         QAction *item;
         bool inEditor;
-    } cases[] = {{form.MILineAdd, true},   {form.MIPgBrkAdd, true},  {form.MIFigrAdd, true},
-                 {form.MIFigrRef, true},   {form.MIFigrEdit, false}, {form.MIXlsLnk, false},
-                 {form.MICalcOpen, false}, {form.MIDiffList, true}};
+    } cases[] = {{form.MILineAdd, true},  {form.MIPgBrkAdd, true},  {form.MIFigrAdd, true},
+                 {form.MIFigrRef, true},  {form.MIFigrEdit, false}, {form.MIXlsLnk, false},
+                 {form.MICalcOpen, false}};
     TRichEditZQ *editor = form.EditorOf(form.Item(0));
     for (QWidget *focus :
          {static_cast<QWidget *>(form.EdtVariable), static_cast<QWidget *>(editor)}) {
@@ -292,7 +297,7 @@ TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct
         for (const auto &c : cases) {
             messages->shown.clear();
             c.item->trigger();
-            const bool answers = c.item == form.MIDiffList || (c.inEditor && focus == editor);
+            const bool answers = c.inEditor && focus == editor;
             ASSERT_EQ(messages->shown.size(), answers ? 1u : 0u) << c.item->text().toStdString();
             // The message names the command without its mnemonic or dots.
             if (answers)
@@ -612,4 +617,46 @@ TEST_F(FrmCalN, TheFormulaTextFormsOfTheOutputCommandsStandBesideThem)
         EXPECT_EQ(items.indexOf(text), items.indexOf(command) + 1) << text->text().toStdString();
     }
     EXPECT_EQ(form.MIOrgView->text(), u"印刷プレビュー(算式出力)");
+}
+
+// Each item's rows against its old rows: only the item whose old text differs is listed; the
+// window writes the lines into the user's data folder, and without lines it only says so.
+TEST_F(FrmCalN, DifferenceListingNamesTheChangedItemOnly)
+{
+    for (int i = 0; i < 3; ++i) {
+        TSbtItem &item = *form.Item(i);
+        ASSERT_FALSE(item.Rows.GetItem(0)->DspLines.isEmpty());
+        item.OldRows.Clear();
+        item.OldRows.AddRow(rkFormula)->DspLines = item.Rows.GetItem(0)->DspLines;
+    }
+    const QStringList now = form.Item(1)->Rows.GetItem(0)->DspLines;
+    form.Item(1)->OldRows.GetItem(0)->DspLines[0] = u"5 = x"_s;
+    QStringList lines;
+    form.BuildDiffList(lines);
+    // Without tree nodes the heading is the sheet's line alone.
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], u"       ("_s + SheetCaption(kKindGeneralSheet, nullptr) + u" : )"_s);
+    EXPECT_EQ(lines[1], u"         [細    別] : "_s);
+    EXPECT_EQ(lines[2], TUpdateDiffList::ColumnHeading());
+    EXPECT_TRUE(lines[3].startsWith(u"   1/  1 : "_s + now[0])) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(u" ｜    1/  1 : 5 = x"_s)) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], u""_s);
+
+    TFrmDiff dialog(&form);
+    EXPECT_TRUE(dialog.LogPath.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    dialog.Setup(lines);
+    QFile file(dialog.LogPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("\r\n\r\n"));
+    EXPECT_EQ(dialog.ResultLog->toPlainText().split(u'\n').size(), lines.size());
+
+    form.Item(1)->OldRows.GetItem(0)->DspLines = now;
+    messages->shown.clear();
+    form.MIDiffList->trigger();
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, u"更新後と更新前で違いは見つかりませんでした。"_s);
+    EXPECT_EQ(messages->shown[0].caption, u"情報"_s);
+    // The file is rewritten, empty, also when nothing differs.
+    EXPECT_EQ(QFileInfo(dialog.LogPath).size(), 0);
 }
