@@ -22,6 +22,7 @@
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
+#include "tablesheets/ui/FrmCalF.h"
 #include "tablesheets/ui/FrmCalX.h"
 #include "tablesheets/ui/FrmZryRefR.h"
 
@@ -68,12 +69,13 @@ void UseSheetFonts()
         qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
 }
 
-// A standard table editor as the main window and the recalculation run drive it.
-class TCalXEditor : public ISheetEditor
+// A standard table or figure sheet editor as the main window and the recalculation run drive
+// it.
+template <class TForm> class TTableEditor : public ISheetEditor
 {
 public:
-    TCalXEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_form(std::make_unique<TFrmCalX>(&db))
+    TTableEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_form(std::make_unique<TForm>(&db))
     {
         m_form->SetupSheet(context.Sheet);
     }
@@ -88,7 +90,7 @@ public:
     void SaveData() override { m_form->SaveData(); }
 
 private:
-    std::unique_ptr<TFrmCalX> m_form;
+    std::unique_ptr<TForm> m_form;
 };
 
 // マスタ参照 of the sheet settings: the standard drawing search.
@@ -104,12 +106,18 @@ calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
     };
 }
 
-// The editor types of the twelve standard tables.
+// The editor types of the twelve standard tables and of the two figure sheets.
 void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (const int type : {769, 770, 771, 785, 803, 833, 849})
         editors.Register(type, [&db](const TSheetEditorContext &context) {
-            return std::unique_ptr<ISheetEditor>(std::make_unique<TCalXEditor>(db, context));
+            return std::unique_ptr<ISheetEditor>(
+                std::make_unique<TTableEditor<TFrmCalX>>(db, context));
+        });
+    for (const int type : {801, 802})
+        editors.Register(type, [&db](const TSheetEditorContext &context) {
+            return std::unique_ptr<ISheetEditor>(
+                std::make_unique<TTableEditor<TFrmCalF>>(db, context));
         });
 }
 

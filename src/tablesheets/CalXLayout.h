@@ -54,6 +54,7 @@ enum class TInputRule : uint8_t {
     Plain40,   // min(40, N), wrap N
     Plain,     // N
     PlainPlus, // N + 1
+    Quintuple, // 5N, wrap N
 };
 
 struct TCalXColumn
@@ -70,6 +71,8 @@ struct TCalXColumn
     int32_t Marume = -1;     // rounding item of the column; -1 none
     bool TwoValue = false;   // two-value line order set from "数値の位置"
     bool Protected = false;  // template cell protected
+    uint8_t Protect = 0;     // else these protection bits of the template cell
+    bool Unprinted = false;  // the column is not printed
     uint8_t FirstRow = 255;  // template first-row handling
     uint8_t LastRow = 255;   // template last-row handling
     uint8_t ValueKind = 255; // template value kind
@@ -114,8 +117,11 @@ struct TCalXLayout
     int FootMergeTo = 0; // the foot rows' cells from column 1 to this are merged
     int FootFontSize = -1;
     Extended FootHeight = 0;
-    bool FootFirstStation = true;       // the foot's first column is a station column
+    bool FootFirstStation = true; // the foot's first column is a station column
+    QString FootSubtotal = QStringLiteral("小　　計");
+    QString FootTotal = QStringLiteral("合　　計");
     std::array<uint8_t, 7> HeadBytes{}; // head record bytes 7 to 13
+    int32_t HeadMode = 0;               // the head record's page type
     std::array<int, 4> Links{};         // columns of value links A-D in the total row
     TCalXRoles Roles;
     bool CalcEvent = false; // the mass comes from the editor's calc event

@@ -113,6 +113,60 @@ TCalXRowObj *RowObject(TSheet &work, int row)
     return dynamic_cast<TCalXRowObj *>(work.GetRowRecord(row, 1)->Object.get());
 }
 
+void MarkRowsDeleted(TMemCLW &rows)
+{
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRow(i);
+        rows.SetInteger(clwDELCOUNT, 1);
+    }
+}
+
+int AppendTableRow(TMemCLW &rows, int sheetNo)
+{
+    rows.AddRow();
+    const int index = rows.Count() - 1;
+    rows.SetRow(index);
+    rows.SetInteger(clwCALCLISTNO, 0);
+    rows.SetInteger(clwSUMLISTNO, sheetNo);
+    rows.SetSmallint(clwSENTAKUSIGN, 1);
+    rows.SetSmallint(clwCALCLISTEDAB, 0);
+    rows.SetFloat(clwZENKCALCLISTNUM1, 0);
+    rows.SetFloat(clwZENKCALCLISTNUM2, 0);
+    for (int f = 0; f <= 3; ++f)
+        rows.SetFlag(f, 0);
+    return index;
+}
+
+void WriteRowFields(TSheet &work, const TCalXTagColumns &cols, int row, int order,
+                    const QString &kindCode, TMemCLW &rows)
+{
+    auto display = [&](int col) {
+        return col > 0 ? work.GetCell(col, row, 2)->DisplayText(0) : QString();
+    };
+    rows.SetInteger(clwCALCLISTORDER, order);
+    rows.SetInteger(clwRENKEICODE, 0);
+    rows.SetInteger(clwDELCOUNT, 0);
+    rows.SetString(clwCALCLISTKUBN, kindCode);
+    for (int f : {clwCALCLISTNAME, clwCALCLISTKIKA, clwCALCLISTMARUME, clwCALCLISTANSWER})
+        rows.SetString(f, QString());
+    rows.SetString(clwCALCLISTSOKUTEN, display(cols.Skn));
+    rows.SetString(clwCALCLISTICHI, display(cols.Ich));
+    rows.SetString(clwCALCLISTTEKIYO,
+                   cols.Bik > 0 ? work.GetCell(cols.Bik, row, 2)->ValueText(0) : QString());
+    rows.SetSmallint(clwCALCLISTKOJO, 0);
+    rows.SetFloat(clwCALCLISTNUM1, cols.Val > 0 ? StrToFloatSafe(display(cols.Val)) : 0);
+    rows.SetFloat(clwCALCLISTNUM2, 0);
+}
+
+void ReadRowFields(TSheet &work, const TCalXTagColumns &cols, int row, TMemCLW &rows)
+{
+    SetValue(work, cols.Skn, row, rows.GetString(clwCALCLISTSOKUTEN), 0);
+    SetValue(work, cols.Ich, row, rows.GetString(clwCALCLISTICHI), 0);
+    if (cols.Val > 0 && !work.GetCell(cols.Val, row, 2)->HasFormula(0))
+        SetValue(work, cols.Val, row, PlainNumber(rows.GetFloat(clwCALCLISTNUM1)), 0);
+    SetValue(work, cols.Bik, row, rows.GetString(clwCALCLISTTEKIYO), 0);
+}
+
 bool TCalXRows::OnCalc(TSheet &, int col, int row, int valueIndex, QString &text)
 {
     if (!Formulas || valueIndex != 0)
@@ -172,11 +226,7 @@ TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
             SetRowUnsplittable(work, row, true);
         if (rows.GetFlag(cxfSubtotal) == 1 && Formulas)
             Formulas->SetupRow(row, true);
-        SetValue(work, cols.Skn, row, rows.GetString(clwCALCLISTSOKUTEN), 0);
-        SetValue(work, cols.Ich, row, rows.GetString(clwCALCLISTICHI), 0);
-        if (cols.Val > 0 && !work.GetCell(cols.Val, row, 2)->HasFormula(0))
-            SetValue(work, cols.Val, row, PlainNumber(rows.GetFloat(clwCALCLISTNUM1)), 0);
-        SetValue(work, cols.Bik, row, rows.GetString(clwCALCLISTTEKIYO), 0);
+        ReadRowFields(work, cols, row, rows);
 
         xml.ResetDocument();
         xml.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
@@ -236,13 +286,7 @@ void TCalXRows::WriteRowBlock(TSheet &work, int row, TXMLTag &xml)
 void TCalXRows::Save(TSheet &work, TMemCLW &rows)
 {
     const TCalXTagColumns cols = FindTagColumns(work);
-    for (int i = 0; i < rows.Count(); ++i) {
-        rows.SetRow(i);
-        rows.SetInteger(clwDELCOUNT, 1);
-    }
-    auto display = [&](int col, int row) {
-        return col > 0 ? work.GetCell(col, row, 2)->DisplayText(0) : QString();
-    };
+    MarkRowsDeleted(rows);
     int station = 0, distance = 0;
     FindStationColumns(&work, station, distance);
     TXMLTag xml;
@@ -251,38 +295,15 @@ void TCalXRows::Save(TSheet &work, TMemCLW &rows)
         TCalXRowObj *obj = RowObject(work, r);
         if (!obj || !RowInUse(work, r))
             continue;
-        if (obj->Index < 0) {
-            rows.AddRow();
-            obj->Index = rows.Count() - 1;
-            rows.SetRow(obj->Index);
-            rows.SetInteger(clwCALCLISTNO, 0);
-            rows.SetInteger(clwSUMLISTNO, SheetNo);
-            rows.SetSmallint(clwSENTAKUSIGN, 1);
-            rows.SetSmallint(clwCALCLISTEDAB, 0);
-            rows.SetFloat(clwZENKCALCLISTNUM1, 0);
-            rows.SetFloat(clwZENKCALCLISTNUM2, 0);
-            for (int f = 0; f <= 3; ++f)
-                rows.SetFlag(f, 0);
-        }
+        if (obj->Index < 0)
+            obj->Index = AppendTableRow(rows, SheetNo);
         rows.SetRow(obj->Index);
         if (DropUnsplittable)
             SetRowUnsplittable(work, r, false);
         xml.ResetDocument();
         xml.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
         WriteRowBlock(work, r, xml);
-        rows.SetInteger(clwCALCLISTORDER, r - first);
-        rows.SetInteger(clwRENKEICODE, 0);
-        rows.SetInteger(clwDELCOUNT, 0);
-        rows.SetString(clwCALCLISTKUBN, KindCode);
-        for (int f : {clwCALCLISTNAME, clwCALCLISTKIKA, clwCALCLISTMARUME, clwCALCLISTANSWER})
-            rows.SetString(f, QString());
-        rows.SetString(clwCALCLISTSOKUTEN, display(cols.Skn, r));
-        rows.SetString(clwCALCLISTICHI, display(cols.Ich, r));
-        rows.SetString(clwCALCLISTTEKIYO,
-                       cols.Bik > 0 ? work.GetCell(cols.Bik, r, 2)->ValueText(0) : QString());
-        rows.SetSmallint(clwCALCLISTKOJO, 0);
-        rows.SetFloat(clwCALCLISTNUM1, cols.Val > 0 ? StrToFloatSafe(display(cols.Val, r)) : 0);
-        rows.SetFloat(clwCALCLISTNUM2, 0);
+        WriteRowFields(work, cols, r, r - first, KindCode, rows);
         rows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
         rows.SetFlag(4, 0);
         rows.SetFlag(cxfUnsplittable, RowUnsplittable(work, r) ? 1 : 0);

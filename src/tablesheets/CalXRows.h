@@ -59,6 +59,18 @@ bool IsSubtotalRow(TSheet &work, const TCalXRoles &roles, int row);
 // The table has its own subtotal rows: a stored row in use that is a subtotal row.
 bool HasSubtotalRows(TSheet &work, const TCalXRoles &roles);
 
+// The shared steps of a table's rows in storage. Every buffered row marked deleted:
+void MarkRowsDeleted(TMemCLW &rows);
+// A new row of sheet SheetNo appended for a grid row and made current; its index.
+int AppendTableRow(TMemCLW &rows, int sheetNo);
+// The current row takes the station, position, quantity and remarks of grid row Row, its
+// place Order and kind code.
+void WriteRowFields(TSheet &work, const TCalXTagColumns &cols, int row, int order,
+                    const QString &kindCode, TMemCLW &rows);
+// Grid row Row takes the station, position, quantity (unless computed) and remarks of the
+// current row.
+void ReadRowFields(TSheet &work, const TCalXTagColumns &cols, int row, TMemCLW &rows);
+
 class TCalXRows : public ISheetEvents
 {
 public:

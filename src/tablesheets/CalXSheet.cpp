@@ -41,6 +41,10 @@ void ApplyInputRule(TCellObj *cell, TInputRule rule, int n)
     case TInputRule::PlainPlus:
         cell->InputLength = n + 1;
         return;
+    case TInputRule::Quintuple:
+        cell->InputLength = 5 * n;
+        cell->WrapWidth = uint8_t(n);
+        return;
     }
 }
 
@@ -92,9 +96,17 @@ TSheetPair TCalXSheet::StartTableSheet(TBook &workBook, TBook &footBook, const Q
 TSheetPair TCalXSheet::BuildSheet(TBook &workBook, TBook &footBook, const TLsObj &ls)
 {
     const TCalXLayout layout = CalXLayout(ls.LsTyp, ls, Options);
-    Roles = layout.Roles;
-    if (layout.Family == TCalXFamily::None)
+    if (layout.Family == TCalXFamily::None) {
+        Roles = layout.Roles;
         return {};
+    }
+    return BuildLayout(workBook, footBook, ls, layout);
+}
+
+TSheetPair TCalXSheet::BuildLayout(TBook &workBook, TBook &footBook, const TLsObj &ls,
+                                   const TCalXLayout &layout)
+{
+    Roles = layout.Roles;
     TSheetPair pair = StartTableSheet(workBook, footBook, ls.LsNam, 0, layout.ColCount,
                                       layout.RowsPerPage, 0, layout.FixedRows, layout.Portrait);
     pair.Work->AutoCalc = pair.Foot->AutoCalc = 0;
@@ -110,6 +122,7 @@ void TCalXSheet::ApplyLayout(const TCalXLayout &layout, TSheet &work, TSheet &fo
     (void)foot;
     (void)ls;
     std::copy(layout.HeadBytes.begin(), layout.HeadBytes.end(), work.HeadRecord->Items + 7);
+    work.HeadRecord->PageType = layout.HeadMode;
     const uint8_t lineOrder = Options.NumPosition != 0 ? 1 : 0;
     for (int c = 1; c <= layout.ColCount; ++c) {
         const TCalXColumn &d = layout.Cols[size_t(c)];
@@ -118,6 +131,7 @@ void TCalXSheet::ApplyLayout(const TCalXLayout &layout, TSheet &work, TSheet &fo
         rec->Text2 = d.Tag;
         rec->Text3 = d.Group;
         rec->Size = d.Width;
+        rec->Output = d.Unprinted ? 0 : 1;
         TCellObj *def = rec->DefCell.get();
         def->VAlign = VaBottom;
         def->HAlign = d.HAlign;
@@ -161,6 +175,8 @@ void TCalXSheet::ApplyLayout(const TCalXLayout &layout, TSheet &work, TSheet &fo
             cell->FontSize = layout.TemplateFontSize;
         if (d.Protected)
             cell->Protect = PrAll;
+        else if (d.Protect != 0)
+            cell->Protect = d.Protect;
         cell->FirstRowMode = d.FirstRow;
         cell->LastRowMode = d.LastRow;
         cell->ValueKind = d.ValueKind;
@@ -215,8 +231,8 @@ void TCalXSheet::ApplyFoot(const TCalXLayout &layout, TSheet &work, TSheet &foot
     }
     for (int row = 1; row <= 4; ++row)
         foot.SetCellValue(1, row, false, false,
-                          row == 2   ? QStringLiteral("小　　計")
-                          : row == 4 ? QStringLiteral("合　　計")
+                          row == 2   ? layout.FootSubtotal
+                          : row == 4 ? layout.FootTotal
                                      : QString(),
                           0);
     if (layout.FootMergeTo > 1)

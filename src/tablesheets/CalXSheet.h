@@ -29,6 +29,9 @@ public:
     // the pair; for a kind that is no standard table only the foot-row roles are set and the
     // pair is empty.
     TSheetPair BuildSheet(TBook &workBook, TBook &footBook, const TLsObj &ls);
+    // Builds Layout as a new sheet of the two books, as BuildSheet does for a standard table.
+    TSheetPair BuildLayout(TBook &workBook, TBook &footBook, const TLsObj &ls,
+                           const TCalXLayout &layout);
     TSheetPair StartTableSheet(TBook &workBook, TBook &footBook, const QString &name,
                                int reportForm, int colCount, int rowsPerPage, int fixedCols,
                                int fixedRows, bool portrait);

@@ -94,4 +94,50 @@ void SaveToWork(TMyDb &db, const TCalXWorkTables &tables, const TCalXBuffers &bu
     tx.Commit();
 }
 
+namespace {
+constexpr int kCaseSettingFlag = 21;
+} // namespace
+
+std::optional<TCalXSheetRow> ReadSheetRow(const TLsObj &ls, TMemSLW &sheets, TMemTRW &tree,
+                                          TMarume &marume)
+{
+    if (sheets.Count() == 0)
+        return std::nullopt;
+    sheets.SetRow(0);
+    TCalXSheetRow row;
+    row.Name = sheets.GetString(slwLISTNAME);
+    row.Type = sheets.GetString(slwLISTSYBT);
+    row.ConnectFlag = sheets.GetSmallint(slwCONNECTFLAG);
+    row.CaseSettingDiffers = sheets.GetFlag(kCaseSettingFlag) == 1;
+    InitMarume(ls.LsTyp, marume);
+    if (tree.Count() > 0) {
+        tree.SetRow(0);
+        ReadLsMarumeS(ls, marume, tree.GetString(trwTREEMARUME));
+    }
+    ReadLsMarumeCE(ls, marume, sheets.GetString(slwSUMLISTMARUME));
+    return row;
+}
+
+bool WriteSheetRow(const TLsObj &ls, const TMarume &marume, bool caseConfirmed,
+                   std::span<const Extended> quantities, TMemSLW &sheets, TMemTRW &tree)
+{
+    if (sheets.Count() == 0)
+        return false;
+    sheets.SetRow(0);
+    if (caseConfirmed)
+        sheets.SetFlag(kCaseSettingFlag, 0);
+    if (tree.Count() > 0) {
+        tree.SetRow(0);
+        QString node = tree.GetString(trwTREEMARUME);
+        WriteLsMarumeS(ls, marume, node);
+        tree.SetString(trwTREEMARUME, node);
+    }
+    QString columns = sheets.GetString(slwSUMLISTMARUME);
+    WriteLsMarumeCE(ls, marume, columns);
+    sheets.SetString(slwSUMLISTMARUME, columns);
+    for (size_t k = 0; k < quantities.size() && k < 4; ++k)
+        sheets.SetFloat(slwSUMLISTNUM1 + int(k), quantities[k]);
+    return true;
+}
+
 } // namespace zq

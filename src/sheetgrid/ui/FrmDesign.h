@@ -322,6 +322,8 @@ public:
     int ApplyStyleToSameForm(TDbTblTool &tool);
     virtual void MILsEditClick();
     virtual void MIMarumeClick();
+    // After the rounding dialog's OK, once the rounding is applied to the sheet.
+    virtual void MarumeApplied() {}
     // Rounding items 0-6 of Sheet from the targets of Marume.
     static void ApplyMarume(TSheet *sheet, const TMarume &marume);
     virtual void MILnkCellClick();

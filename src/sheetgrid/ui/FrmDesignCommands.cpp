@@ -931,6 +931,7 @@ void TFrmDesign::MIMarumeClick()
     if (dialog->RuleChanged())
         FMarumeChanged = true;
     ApplyMarume(WorkGrid()->Sheet(), FMarume);
+    MarumeApplied();
     DesignBook->Recalculate();
     SetModified(true);
 }

@@ -29,6 +29,7 @@
 #include "sheetgrid/ui/HeadCaption.h"
 #include "tablesheets/CalXWork.h"
 #include "tablesheets/ui/CalXPrintOut.h"
+#include "tablesheets/ui/TablePanelItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kCaseSettingFlag = 21;
 const QString kUnitBlock = QStringLiteral("%blcalc");
 const QString kUnitTag = QStringLiteral("%unt");
 
@@ -55,57 +55,10 @@ bool IsQuantityRecord(int kind)
 // From this many rows on the rows load under the progress window.
 constexpr int kProgressRows = 500;
 
-// A table tool on the design being edited.
-struct TWorkTool
-{
-    explicit TWorkTool(TDbZQ &db)
-        : Tool(&db)
-    {
-        Tool.SetWorkNo(db.WorkId());
-    }
-    TDbTblTool Tool;
-};
-
-// The work tables of the design being edited, for as long as the object lives.
-class TWorkTables : private TWorkTool
-{
-public:
-    explicit TWorkTables(TDbZQ &db)
-        : TWorkTool(db)
-    {
-    }
-    TCalXWorkTables Tables() { return {*m_tree, *m_sheets, *m_calc}; }
-
-private:
-    TPooledTable<TTblTRW> m_tree{Tool, std::nullopt, true};
-    TPooledTable<TTblSLW> m_sheets{Tool, std::nullopt, true};
-    TPooledTable<TTblCLW> m_calc{Tool, std::nullopt, true};
-};
-
-// The property items the table shows, in their panel order; the others are hidden.
-const char16_t *const kPageItemOrder[] = {
-    u"規定名称種類", u"列",   u"行",   u"固定列", u"固定行", u"用紙向き",    u"用紙サイズ",
-    u"拡大縮小",     u"細別", u"規格", u"名称",   u"単位",   u"単位項目設定"};
-const char16_t *const kCellItemOrder[] = {
-    u"列名前",   u"出力区分", u"データタイプ", u"入力桁数",    u"入力保護",
-    u"書式",     u"丸め定義", u"丸め種類",     u"丸め桁",      u"小数点位置合わせ",
-    u"横位置",   u"縦位置",   u"折り返し桁数", u"フォント名",  u"サイズ",
-    u"色",       u"太字",     u"斜体",         u"下線",        u"打消線",
-    u"セルの色", u"メモ入力", u"先頭行の処理", u"最終行の処理"};
-
-template <size_t N> uint8_t PanelRow(const QString &caption, const char16_t *const (&order)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-        if (caption == QStringView(order[i]))
-            return uint8_t(i);
-    return 255;
-}
-
 } // namespace
 
 TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
-    : TFrmDesign(owner)
-    , m_db(db)
+    : TFrmTableForm(db, owner)
 {
     FMemTRW = std::make_unique<TMemTRW>();
     FMemSLW = std::make_unique<TMemSLW>();
@@ -140,38 +93,6 @@ void TFrmCalX::CreateSubtotalItems()
     PMInsertSyokei = make(PopupMenu, PMInsert, "PMInsertSyokei");
 }
 
-void TFrmCalX::Repaint()
-{
-    WorkGrid()->viewport()->update();
-    FootGrid()->viewport()->update();
-}
-
-TCalXBuffers TFrmCalX::Buffers()
-{
-    return {FMemTRW.get(), FMemSLW.get(), FMemCLW.get()};
-}
-
-TSheet *TFrmCalX::Work() const
-{
-    return WorkGrid()->Sheet();
-}
-
-TSheet *TFrmCalX::Foot() const
-{
-    return FootGrid()->Sheet();
-}
-
-void TFrmCalX::SetupSheet(TLsObj *sheet)
-{
-    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
-}
-
-void TFrmCalX::SetupEmbedded(calcsheets::TCalcItem &item)
-{
-    m_item = &item;
-    Setup(nullptr, nullptr, &item.Sheet, nullptr, &item, nullptr, nullptr);
-}
-
 void TFrmCalX::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
@@ -193,10 +114,7 @@ void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
         setWindowIcon(SheetImages().at(image));
         m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
     }
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PanelRow(FPageItems[size_t(i)].Caption, kPageItemOrder));
-        SetCellItem(i, PanelRow(FCellItems[size_t(i)].Caption, kCellItemOrder));
-    }
+    ShowTableItems(*this, kTablePageItems);
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -263,18 +181,7 @@ void TFrmCalX::LoadData()
     Rows.KindCode = SheetKindCode(FLsData.LsTyp);
     if (IsQuantityRecord(FLsData.LsTyp) && CmbTani && !BatchRun())
         FillUnits();
-    QString kindName;
-    if (m_item)
-        LoadEmbedded(*m_item, Buffers());
-    if (m_db) {
-        TWorkTables tables(*m_db);
-        if (!m_item)
-            LoadFromWork(tables.Tables(), FLsData.LsNo, Buffers());
-        kindName = KindLabelName(tables.Tables().Tree, *FMemTRW);
-    } else if (FMemTRW->Count() > 0) {
-        FMemTRW->SetRow(0);
-        kindName = FMemTRW->GetString(trwMSYONAME);
-    }
+    const QString kindName = LoadRows();
     if (!Work())
         return;
     if (HeadValues[hiSyub])
@@ -282,18 +189,11 @@ void TFrmCalX::LoadData()
     m_sheetName.clear();
     m_sheetType.clear();
     m_connectFlag = 0;
-    if (FMemSLW->Count() > 0) {
-        FMemSLW->SetRow(0);
-        m_sheetName = FMemSLW->GetString(slwLISTNAME);
-        m_sheetType = FMemSLW->GetString(slwLISTSYBT);
-        m_connectFlag = FMemSLW->GetSmallint(slwCONNECTFLAG);
-        CaseSettingDiffers = FMemSLW->GetFlag(kCaseSettingFlag) == 1;
-        InitMarume(FLsData.LsTyp, FMarume);
-        if (FMemTRW->Count() > 0) {
-            FMemTRW->SetRow(0);
-            ReadLsMarumeS(FLsData, FMarume, FMemTRW->GetString(trwTREEMARUME));
-        }
-        ReadLsMarumeCE(FLsData, FMarume, FMemSLW->GetString(slwSUMLISTMARUME));
+    if (const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume)) {
+        m_sheetName = sheetRow->Name;
+        m_sheetType = sheetRow->Type;
+        m_connectFlag = sheetRow->ConnectFlag;
+        CaseSettingDiffers = sheetRow->CaseSettingDiffers;
         ApplyMarume(Work(), FMarume);
         if (IsQuantityRecord(FLsData.LsTyp) && CmbTani)
             CmbTani->setEditText(FLsData.LsLCf != 0 ? StoredUnit() : NodeUnit());
@@ -570,26 +470,6 @@ void TFrmCalX::MIEditDataClick(QAction *sender)
     Repaint();
 }
 
-void TFrmCalX::MILsEditClick()
-{
-    if (CommandGuard().IsSet())
-        return;
-    if (Work()) {
-        for (const auto &link : *Work()->GetLnkCellList())
-            link->Value = TLnkCellList::GetLinkValue(link.get()).trimmed();
-        if (FMemSLW->Count() > 0) {
-            FMemSLW->SetRow(0);
-            TXMLTag doc;
-            if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
-                doc.CopyFrom(*stored);
-            WriteLayoutDiff(doc);
-            FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
-        }
-    }
-    TFrmDesign::MILsEditClick();
-    SetTitle();
-}
-
 void TFrmCalX::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 {
     if (!Formulas || grid != WorkGrid() || grid->EditorMode() || FEscPressed) {
@@ -615,83 +495,20 @@ void TFrmCalX::SaveData()
         return;
     const bool batch = BatchRun();
     OutputBatchExcel(batch, m_db ? m_db->ReCalcMode : 0);
-    if (FMemSLW->Count() > 0) {
-        FMemSLW->SetRow(0);
-        if (FCaseConfirmed)
-            FMemSLW->SetFlag(kCaseSettingFlag, 0);
-        if (FMemTRW->Count() > 0) {
-            FMemTRW->SetRow(0);
-            QString node = FMemTRW->GetString(trwTREEMARUME);
-            WriteLsMarumeS(FLsData, FMarume, node);
-            FMemTRW->SetString(trwTREEMARUME, node);
-        }
-        QString columns = FMemSLW->GetString(slwSUMLISTMARUME);
-        WriteLsMarumeCE(FLsData, FMarume, columns);
-        FMemSLW->SetString(slwSUMLISTMARUME, columns);
-        for (uint8_t kind = 1; kind <= 4; ++kind) {
-            const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(kind, QString());
-            const Extended value =
-                link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0;
-            FMemSLW->SetFloat(slwSUMLISTNUM1 + kind - 1, value);
-        }
-        TXMLTag doc;
-        if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
-            doc.CopyFrom(*stored);
-        if (IsQuantityRecord(FLsData.LsTyp) && FLsData.LsLCf != 0 && CmbTani)
-            doc.WriteString(doc.ForceNode(doc.ForceRoot(), {kUnitBlock}), CmbTani->currentText(),
-                            kUnitTag);
-        if (!batch)
-            WriteLayoutDiff(doc);
-        UpdatePrintPages(batch, m_db ? m_db->ReCalcMode : 0, doc);
-        FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
+    std::array<Extended, 4> totals{};
+    for (uint8_t kind = 1; kind <= 4; ++kind) {
+        const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(kind, QString());
+        totals[kind - 1u] = link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0;
     }
+    if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, totals, *FMemSLW, *FMemTRW))
+        StoreSheetDocument([this](TXMLTag &doc) {
+            if (IsQuantityRecord(FLsData.LsTyp) && FLsData.LsLCf != 0 && CmbTani)
+                doc.WriteString(doc.ForceNode(doc.ForceRoot(), {kUnitBlock}),
+                                CmbTani->currentText(), kUnitTag);
+        });
     Rows.DropUnsplittable = FSplitConfirmed;
     Rows.Save(*Work(), *FMemCLW);
-    if (m_item) {
-        SaveEmbedded(*m_item, Buffers(), *Work()->GetLnkCellList());
-    } else if (m_db) {
-        TWorkTables tables(*m_db);
-        SaveToWork(*m_db, tables.Tables(), Buffers());
-        m_db->Modified = true;
-    }
-    TFrmDesign::SaveData();
-    if (m_item)
-        UpdateBlankMark();
-}
-
-void TFrmCalX::UpdateBlankMark()
-{
-    const bool blank = TableRowsIncomplete(FLsData.LsTyp, m_item->CalcRows);
-    if (m_item->SheetRow.Count() > 0) {
-        m_item->SheetRow.SetRow(0);
-        m_item->SheetRow.SetFlag(slfIncomplete, blank ? 1 : 0);
-    }
-    for (TLsObj *sheet : {&m_item->Sheet, &FLsData})
-        sheet->LsMrk = quint8(blank ? (sheet->LsMrk | 4) : (sheet->LsMrk & ~4));
-}
-
-bool TFrmCalX::BatchRun() const
-{
-    return m_db && m_db->ReCalcRunning;
-}
-
-TTrObj TFrmCalX::NodeRecord() const
-{
-    if (const TTrObj *node = GetNodeData()) {
-        TTrObj copy;
-        copy.TrLvl = node->TrLvl;
-        copy.TrNam = node->TrNam;
-        copy.TrKika = node->TrKika;
-        return copy;
-    }
-    TTrObj record;
-    if (FMemTRW->Count() > 0) {
-        FMemTRW->SetRow(0);
-        record.TrLvl = FMemTRW->GetSmallint(trwTREELEVEL);
-        record.TrNam = FMemTRW->GetString(trwMSYONAME);
-        record.TrKika = FMemTRW->GetString(trwMSYOKIKA);
-    }
-    return record;
+    StoreRows();
 }
 
 TCalXHead TFrmCalX::PrintHead() const
@@ -722,25 +539,6 @@ TCalXHead TFrmCalX::PrintHead() const
         LblTani ? LblTani->text() : QString(), LblTaniTani && !LblTaniTani->isHidden(),
         PnlHeadSury && !PnlHeadSury->isHidden(), EdtSury ? EdtSury->text() : QString());
     return head;
-}
-
-QString TFrmCalX::RecalcWarning()
-{
-    return QStringLiteral("この計算書は再計算を行う必要があります。\r\n"
-                          "保存をする事で結果が反映されます。");
-}
-
-void TFrmCalX::showEvent(QShowEvent *event)
-{
-    TFrmDesign::showEvent(event);
-    if (m_warned)
-        return;
-    m_warned = true;
-    if (NeedsRecalc)
-        Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), RecalcWarning(),
-                        MsgButtons::Ok, MsgAnswer::Ok);
-    if (HasUnsplittable || NeedsRecalc || CaseSettingDiffers)
-        SetModified(true);
 }
 
 } // namespace zq

@@ -2,13 +2,13 @@
 // The editor of the twelve built-in standard tables: the table of the sheet's kind built on the
 // base sheet form's book, its rows loaded from the work tables or from the formula sheet's item
 // that embeds it, and saved back.
-#include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
 #include "tablesheets/CalXFormulas.h"
 #include "tablesheets/CalXHead.h"
 #include "tablesheets/CalXRows.h"
 #include "tablesheets/CalXSheet.h"
 #include "tablesheets/SteelMst.h"
+#include "tablesheets/ui/FrmTableForm.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ namespace calcsheets {
 class TCalcItem;
 }
 
-class TFrmCalX : public TFrmDesign
+class TFrmCalX : public TFrmTableForm
 {
     Q_OBJECT
 public:
@@ -36,14 +36,6 @@ public:
     QAction *PMInsertSyokei = nullptr;
     TKKLst RebarMasters;
     TZZLst SteelMasters;
-    bool NeedsRecalc = false;
-    bool HasUnsplittable = false;
-    bool CaseSettingDiffers = false;
-
-    // Sets the editor up on Sheet in the work tables.
-    void SetupSheet(TLsObj *sheet);
-    // Sets the editor up on the calculation-sheet item of a formula sheet.
-    void SetupEmbedded(calcsheets::TCalcItem &item);
 
     void SetDesignMode(bool value) override;
     void SetTitle() override;
@@ -60,12 +52,8 @@ public:
     void BuildSheet();
     void ComputeAll();
     void PrepareFootForPrint(bool hideSubtotal);
-    // The message shown at the first show of a sheet that needs recalculation.
-    static QString RecalcWarning();
     // What the page head of the printed table shows, read from the head as it stands.
     TCalXHead PrintHead() const;
-    // A recalculation run drives the editor: no icons, unit lists or layout differences.
-    bool BatchRun() const;
 
     // Commands that keep formulas and subtotals consistent.
     void SetMenus() override;
@@ -76,33 +64,18 @@ public:
     void MISktnPasteClick() override;
     void MISktnSaibanClick() override;
     void MIEditDataClick(QAction *sender) override;
-    void MILsEditClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    TCalXBuffers Buffers();
     void LoadMasters();
-    TSheet *Work() const;
-    TSheet *Foot() const;
     void CreateSubtotalItems();
-    // The blank mark of the embedding item's sheet from the rows just saved.
-    void UpdateBlankMark();
     // The units of the names master in the unit combo of a 数量調書.
     void FillUnits();
     // The node's unit, and the unit a 数量調書 keeps in its sheet document.
     QString NodeUnit();
     QString StoredUnit();
-    void Repaint();
     // Protection bits 1 and 2 of every cell of column Col.
     void SetEntryProtection(int col, bool value);
-    TDbZQ *m_db;
-    calcsheets::TCalcItem *m_item = nullptr;
-    bool m_warned = false;
-    // The tree record of the sheet's node: the tree's, else one read from the tree row.
-    TTrObj NodeRecord() const;
     std::unique_ptr<TCalXPrintOut> m_printOut;
     // The sheet row's heading values of this table's own print head.
     QString m_sheetName;

@@ -1,0 +1,177 @@
+// The shared part of the table editors.
+#include "FrmTableForm.h"
+
+#include "calcsheets/CalcItem.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/IncompleteMarks.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/MessageService.h"
+#include "foundation/XMLTag.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "tablesheets/CalXWork.h"
+
+namespace zq {
+
+TFrmTableForm::TFrmTableForm(TDbZQ *db, QWidget *owner)
+    : TFrmDesign(owner)
+    , m_db(db)
+{
+}
+
+void TFrmTableForm::SetupSheet(TLsObj *sheet)
+{
+    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmTableForm::SetupEmbedded(calcsheets::TCalcItem &item)
+{
+    m_item = &item;
+    Setup(nullptr, nullptr, &item.Sheet, nullptr, &item, nullptr, nullptr);
+}
+
+TSheet *TFrmTableForm::Work() const
+{
+    return WorkGrid()->Sheet();
+}
+
+TSheet *TFrmTableForm::Foot() const
+{
+    return FootGrid()->Sheet();
+}
+
+TCalXBuffers TFrmTableForm::Buffers()
+{
+    return {FMemTRW.get(), FMemSLW.get(), FMemCLW.get()};
+}
+
+void TFrmTableForm::Repaint()
+{
+    WorkGrid()->viewport()->update();
+    FootGrid()->viewport()->update();
+}
+
+bool TFrmTableForm::BatchRun() const
+{
+    return m_db && m_db->ReCalcRunning;
+}
+
+QString TFrmTableForm::LoadRows()
+{
+    if (m_item)
+        LoadEmbedded(*m_item, Buffers());
+    if (m_db) {
+        TWorkTables tables(*m_db);
+        if (!m_item)
+            LoadFromWork(tables.Tables(), FLsData.LsNo, Buffers());
+        return KindLabelName(tables.Tables().Tree, *FMemTRW);
+    }
+    if (FMemTRW->Count() > 0) {
+        FMemTRW->SetRow(0);
+        return FMemTRW->GetString(trwMSYONAME);
+    }
+    return QString();
+}
+
+void TFrmTableForm::StoreSheetDocument(const std::function<void(TXMLTag &)> &extra)
+{
+    if (FMemSLW->Count() == 0)
+        return;
+    FMemSLW->SetRow(0);
+    const bool batch = BatchRun();
+    TXMLTag doc;
+    if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+        doc.CopyFrom(*stored);
+    if (extra)
+        extra(doc);
+    if (!batch)
+        WriteLayoutDiff(doc);
+    UpdatePrintPages(batch, m_db ? m_db->ReCalcMode : 0, doc);
+    FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
+}
+
+void TFrmTableForm::StoreRows()
+{
+    if (m_item) {
+        SaveEmbedded(*m_item, Buffers(), *Work()->GetLnkCellList());
+    } else if (m_db) {
+        TWorkTables tables(*m_db);
+        SaveToWork(*m_db, tables.Tables(), Buffers());
+        m_db->Modified = true;
+    }
+    TFrmDesign::SaveData();
+    if (m_item)
+        UpdateBlankMark();
+}
+
+void TFrmTableForm::UpdateBlankMark()
+{
+    const bool blank = TableRowsIncomplete(FLsData.LsTyp, m_item->CalcRows);
+    if (m_item->SheetRow.Count() > 0) {
+        m_item->SheetRow.SetRow(0);
+        m_item->SheetRow.SetFlag(slfIncomplete, blank ? 1 : 0);
+    }
+    for (TLsObj *sheet : {&m_item->Sheet, &FLsData})
+        sheet->LsMrk = quint8(blank ? (sheet->LsMrk | 4) : (sheet->LsMrk & ~4));
+}
+
+void TFrmTableForm::MILsEditClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (Work()) {
+        for (const auto &link : *Work()->GetLnkCellList())
+            link->Value = TLnkCellList::GetLinkValue(link.get()).trimmed();
+        if (FMemSLW->Count() > 0) {
+            FMemSLW->SetRow(0);
+            TXMLTag doc;
+            if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
+                doc.CopyFrom(*stored);
+            WriteLayoutDiff(doc);
+            FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
+        }
+    }
+    TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+TTrObj TFrmTableForm::NodeRecord() const
+{
+    if (const TTrObj *node = GetNodeData()) {
+        TTrObj copy;
+        copy.TrLvl = node->TrLvl;
+        copy.TrNam = node->TrNam;
+        copy.TrKika = node->TrKika;
+        return copy;
+    }
+    TTrObj record;
+    if (FMemTRW->Count() > 0) {
+        FMemTRW->SetRow(0);
+        record.TrLvl = FMemTRW->GetSmallint(trwTREELEVEL);
+        record.TrNam = FMemTRW->GetString(trwMSYONAME);
+        record.TrKika = FMemTRW->GetString(trwMSYOKIKA);
+    }
+    return record;
+}
+
+QString TFrmTableForm::RecalcWarning()
+{
+    return QStringLiteral("この計算書は再計算を行う必要があります。\r\n"
+                          "保存をする事で結果が反映されます。");
+}
+
+void TFrmTableForm::showEvent(QShowEvent *event)
+{
+    TFrmDesign::showEvent(event);
+    if (m_warned)
+        return;
+    m_warned = true;
+    if (NeedsRecalc)
+        Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), RecalcWarning(),
+                        MsgButtons::Ok, MsgAnswer::Ok);
+    if (HasUnsplittable || NeedsRecalc || CaseSettingDiffers)
+        SetModified(true);
+}
+
+} // namespace zq

@@ -1,0 +1,62 @@
+#pragma once
+// What the standard table and figure sheet editors share: set-up on a sheet of the work tables
+// or on the formula sheet's item that embeds it, the rows read and stored either way, the sheet
+// row's document, the first-show warnings and the sheet settings command.
+#include "sheetgrid/ui/FrmDesign.h"
+#include "tablesheets/CalXEmbed.h"
+
+namespace zq {
+
+class TDbZQ;
+
+namespace calcsheets {
+class TCalcItem;
+}
+
+class TFrmTableForm : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    // Db gives the work tables; nil for an embedded sheet only.
+    explicit TFrmTableForm(TDbZQ *db, QWidget *owner = nullptr);
+
+    bool NeedsRecalc = false;
+    bool HasUnsplittable = false;
+    bool CaseSettingDiffers = false;
+
+    // Sets the editor up on Sheet in the work tables.
+    void SetupSheet(TLsObj *sheet);
+    // Sets the editor up on the calculation-sheet item of a formula sheet.
+    void SetupEmbedded(calcsheets::TCalcItem &item);
+    void MILsEditClick() override;
+    // The message shown at the first show of a sheet that needs recalculation.
+    static QString RecalcWarning();
+    // A recalculation run drives the editor: no icons, unit lists or layout differences.
+    bool BatchRun() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    TSheet *Work() const;
+    TSheet *Foot() const;
+    TCalXBuffers Buffers();
+    void Repaint();
+    // Fills the buffers from the item or the work tables; the name the label 種別 shows.
+    QString LoadRows();
+    // The sheet row's document with Extra's additions, the layout difference (not in a batch
+    // run) and the page counts.
+    void StoreSheetDocument(const std::function<void(TXMLTag &)> &extra = {});
+    // Stores the buffers into the item or the work tables, then the base form's save.
+    void StoreRows();
+    // The tree record of the sheet's node: the tree's, else one read from the tree row.
+    TTrObj NodeRecord() const;
+
+    TDbZQ *m_db;
+    calcsheets::TCalcItem *m_item = nullptr;
+
+private:
+    // The blank mark of the embedding item's sheet from the rows just saved.
+    void UpdateBlankMark();
+    bool m_warned = false;
+};
+
+} // namespace zq
