@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -223,9 +225,38 @@ sqlite3_stmt *TNativeSql::Impl::Statement(QSqlDatabase &connection, const QStrin
 
 namespace {
 
-// Binds the values in their own types; texts and bytes in place, so the values must outlive
+// Texts go to the engine in UTF-8, the form it stores: bound as UTF-16 it translates each one
+// again in a buffer of its own.
+class TLiteTexts
+{
+public:
+    explicit TLiteTexts(const QVariantList &values)
+    {
+        qsizetype units = 0;
+        for (const QVariant &v : values)
+            if (v.typeId() == QMetaType::QString)
+                units += static_cast<const QString *>(v.constData())->size();
+        // Three bytes at most for each UTF-16 unit: the buffer never moves while it fills.
+        m_bytes.resize(units * 3);
+        m_end = m_bytes.data();
+    }
+    // The text's bytes in the buffer, which lives as long as this.
+    std::pair<const char *, int> Add(const QString &s)
+    {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const char *start = m_end;
+        m_end = encoder.appendToBuffer(m_end, s);
+        return {start, int(m_end - start)};
+    }
+
+private:
+    QVarLengthArray<char, 2048> m_bytes;
+    char *m_end = nullptr;
+};
+
+// Binds the values in their own types; bytes in place and texts in Texts, so both must outlive
 // the statement's run.
-void LiteBind(sqlite3_stmt *st, const QVariantList &values)
+void LiteBind(sqlite3_stmt *st, const QVariantList &values, TLiteTexts &texts)
 {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
@@ -240,8 +271,8 @@ void LiteBind(sqlite3_stmt *st, const QVariantList &values)
         }
         switch (v.typeId()) {
         case QMetaType::QString: {
-            const QString &s = *static_cast<const QString *>(v.constData());
-            sqlite3_bind_text16(st, at, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+            const auto [bytes, size] = texts.Add(*static_cast<const QString *>(v.constData()));
+            sqlite3_bind_text(st, at, bytes, size, SQLITE_STATIC);
             break;
         }
         case QMetaType::Bool:
@@ -293,8 +324,9 @@ public:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(m_st, column));
         case SQLITE_TEXT: {
-            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(m_st, column));
-            return QVariant(QString(text, sqlite3_column_bytes16(m_st, column) / 2));
+            // Stored in UTF-8: read so, Qt's decoding is cheaper than the engine's.
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_st, column)));
         }
         case SQLITE_BLOB: {
             const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_st, column));
@@ -317,8 +349,9 @@ bool TNativeSql::LiteInsert(QSqlDatabase &db, const QString &sql, const QVariant
     sqlite3_stmt *st = m->Statement(db, sql, error);
     if (!st)
         return false;
+    TLiteTexts texts(values);
     const TLiteRun run{st};
-    LiteBind(st, values);
+    LiteBind(st, values, texts);
     if (sqlite3_step(st) != SQLITE_DONE) {
         error = LiteError(m->db);
         return false;
@@ -333,8 +366,9 @@ bool TNativeSql::LiteRows(QSqlDatabase &db, const QString &sql, const QVariantLi
     sqlite3_stmt *st = m->Statement(db, sql, error);
     if (!st)
         return false;
+    TLiteTexts texts(values);
     const TLiteRun run{st};
-    LiteBind(st, values);
+    LiteBind(st, values, texts);
     const TLiteRow current(st);
     for (;;) {
         const int rc = sqlite3_step(st);
