@@ -773,9 +773,22 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
     TMyTbl &t = *DataSet;
     t.Append();
     Prepare();
+    // The writers put the fields in the table's order: each is looked for first where the one
+    // before it ended. Every element before that place was taken by a field of another name,
+    // so the element found there is also the first of its name.
+    TXMLNode *expected = node->FirstChildElement();
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString &name = m_names.at(i);
+        TXMLNode *element = nullptr;
+        if (expected && expected->Name() == name) {
+            element = expected;
+            do
+                expected = expected->NextSibling();
+            while (expected && !expected->IsElement());
+        } else {
+            element = node->FirstChildElement(name);
+        }
         // Table files carry live rows only: a deletion count in a file is not taken, or the row
         // would come in hidden and vanish at the next export.
         if (name == kDelCount) {
@@ -788,7 +801,8 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
         case ftSmallint:
         case ftInteger:
         case ftFloat:
-            SetFieldText(t, i, GetNodeText(node, name).value_or(QString()));
+            SetFieldText(t, i,
+                         element ? GetNodeText(element, QString()).value_or(QString()) : QString());
             break;
         case ftBlob:
             if (const auto bytes = ReadStream(node, name))
@@ -796,7 +810,8 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
             break;
         default:
             // The writer keeps CRs; only line feeds without one get it.
-            t.SetString(i, GetNodeLines(node, name).value_or(QString()));
+            t.SetString(i,
+                        element ? GetNodeLines(element, QString()).value_or(QString()) : QString());
             break;
         }
     }

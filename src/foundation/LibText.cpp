@@ -633,8 +633,11 @@ double TextSimilarity(const QString &A, const QString &B)
 
 QString LfToCrLf(const QString &Text)
 {
+    const qsizetype feeds = Text.count(QLatin1Char('\n'));
+    if (feeds == 0)
+        return Text; // shared, not copied
     QString out;
-    out.reserve(Text.size() + Text.count(QLatin1Char('\n')));
+    out.reserve(Text.size() + feeds);
     for (qsizetype i = 0; i < Text.size(); ++i) {
         if (Text[i] == QLatin1Char('\n') && (i == 0 || Text[i - 1] != QLatin1Char('\r')))
             out += QLatin1Char('\r');

@@ -401,6 +401,20 @@ private:
 
     QString Name()
     {
+        // The fields come in the same order in every row: the name is mostly the one found
+        // last (an end tag) or the one after it (the next field), and is compared in place.
+        for (size_t k = 0; k < 2 && k < m_names.size(); ++k) {
+            const size_t i = (m_lastName + k) % m_names.size();
+            const QString &known = m_names[i];
+            const qsizetype n = known.size();
+            if (Has(n + 1) && !IsNameChar(Char(n)) &&
+                std::memcmp(m_buf.constData() + m_pos, known.constData(),
+                            size_t(n) * sizeof(QChar)) == 0) {
+                m_pos += n;
+                m_lastName = i;
+                return known;
+            }
+        }
         if (!Has(1) || !IsNameStart(Char(0)))
             throw EOutOfForm{};
         qsizetype n = 1;

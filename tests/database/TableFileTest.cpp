@@ -1742,6 +1742,59 @@ TEST_P(TableFileTest, NumbersReadBackAsWrittenAndValuesOutOfRangeAreRefused)
     EXPECT_THROW(ImportATW(w.at, nullptr, kXml, f, QString(), Folder()), ETableImportError);
 }
 
+// Fields are taken by name wherever they stand in a row: in the table's order, in another
+// order, twice (the first counts) or not at all (left empty).
+TEST_P(TableFileTest, XmlFieldsAreFoundByNameInAnyOrder)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    const int key = w.tl.IndexOfField(QStringLiteral("TANSLISTNO"));
+    const int level = w.tl.IndexOfField(QStringLiteral("TANSLISTLEVEL"));
+    const int name = w.tl.IndexOfField(QStringLiteral("TANSLISTNAME"));
+    const int remark = w.tl.IndexOfField(QStringLiteral("TANSLISTTEKIYO"));
+    const struct
+    {
+        const char *fields;
+        int level;
+        const char *name, *remark;
+    } rows[] = {
+        {"<TANSLISTNO>1</TANSLISTNO><TANSLISTLEVEL>2</TANSLISTLEVEL><TANSLISTNAME>a</TANSLISTNAME>"
+         "<TANSLISTTEKIYO>b</TANSLISTTEKIYO>",
+         2, "a", "b"},
+        {"<TANSLISTTEKIYO>d</TANSLISTTEKIYO><TANSLISTNAME>c</TANSLISTNAME><TANSLISTLEVEL>3"
+         "</TANSLISTLEVEL><TANSLISTNO>2</TANSLISTNO>",
+         3, "c", "d"},
+        {"<TANSLISTNO>3</TANSLISTNO><TANSLISTNAME>e</TANSLISTNAME><TANSLISTNAME>f</TANSLISTNAME>"
+         "<TANSLISTLEVEL>4</TANSLISTLEVEL>",
+         4, "e", ""},
+        {"<TANSLISTNO>4</TANSLISTNO><TANSLISTLEVEL>5</TANSLISTLEVEL><TANSLISTLEVEL>6"
+         "</TANSLISTLEVEL><TANSLISTTEKIYO>g\nh</TANSLISTTEKIYO>",
+         5, "", "g\r\nh"},
+        {"<TANSLISTNAME>i</TANSLISTNAME><TANSLISTNO>5</TANSLISTNO><TANSLISTTEKIYO>j"
+         "</TANSLISTTEKIYO><TANSLISTLEVEL>7</TANSLISTLEVEL>",
+         7, "i", "j"},
+    };
+    // Between the fields: nothing, white space (both for the fast reader), a comment (for the
+    // general reader).
+    for (const QByteArray between : {"", "\r\n  ", "<!-- c -->"}) {
+        SCOPED_TRACE(between.toStdString());
+        QByteArray file = "<?xml version=\"1.0\"?><ROOT>";
+        for (const auto &r : rows)
+            file += "<DATA>" + QByteArray(r.fields).replace("><", QByteArray(">" + between + "<")) +
+                    "</DATA>";
+        Write(QStringLiteral("TLW.XML"), file + "</ROOT>");
+        QString f;
+        ImportTLW(w.tl, nullptr, kXml, Folder(), f);
+        EXPECT_EQ(w.tl.RecordCount(), int(std::size(rows)));
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            ASSERT_TRUE(w.tl.FindKey({int(i + 1)})) << i;
+            EXPECT_EQ(w.tl.GetInteger(key), int(i + 1));
+            EXPECT_EQ(w.tl.GetSmallint(level), rows[i].level) << i;
+            EXPECT_EQ(w.tl.GetString(name), QString::fromLatin1(rows[i].name)) << i;
+            EXPECT_EQ(w.tl.GetString(remark), QString::fromLatin1(rows[i].remark)) << i;
+        }
+    }
+}
+
 // A key holding a character CP932 lacks: the CSV form, which could only write another key,
 // refuses the table before writing anything and names table, field and character; the XML form
 // keeps the key exactly. A deleted row's key is not exported and so does not count.

@@ -219,6 +219,11 @@ TEST(XMLPlainRows, ReadTheirFormAsTheGeneralReaderAndLeaveTheRestToIt)
                 "<DATA/><DATA ></DATA></ROOT >\r\n\r\n",
          true},
         {"empty root", sjis + "<ROOT/>\r\n", true},
+        {"names that begin other names",
+         sjis + "<ROOT><DATA><A>1</A><AB>2</AB><A.B>3</A.B><B>4</B></DATA><DATA><AB>5</AB>"
+                "<A-B>6</A-B><A>7</A><B>8</B><A/></DATA></ROOT>",
+         true},
+
         {"other root and row names", sjis + "<OTHER><ROW><A>1</A></ROW></OTHER>", true},
         {"many rows across pieces", many + "</ROOT>\r\n", true},
         {"a comment after rows", rows + "<!-- c --><DATA><A>2</A></DATA></ROOT>", false},
@@ -244,6 +249,8 @@ TEST(XMLPlainRows, ReadTheirFormAsTheGeneralReaderAndLeaveTheRestToIt)
         {"cut short", many.left(many.size() * 2 / 3), false},
         {"cut in a UTF-8 character", rows + "</ROOT>\xE6\x8E", false},
         {"a wrong end tag", rows + "<DATA><A>1</B></DATA></ROOT>", false},
+        {"an end tag that a longer name begins", rows + "<DATA><A>1</AB></DATA></ROOT>", false},
+        {"an end tag that begins a longer name", rows + "<DATA><AB>1</A></DATA></ROOT>", false},
         {"an unknown entity", rows + "<DATA><A>&nbsp;</A></DATA></ROOT>", false},
         {"a reference to no character", rows + "<DATA><A>&#0;</A></DATA></ROOT>", false},
         {"]]> in text", rows + "<DATA><A>]]></A></DATA></ROOT>", false},
