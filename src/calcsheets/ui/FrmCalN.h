@@ -32,6 +32,7 @@ class TSheet;
 namespace zq::calcsheets {
 
 class TFrmRPView;
+class TFrmOLEView;
 class TRichViewZQ;
 class TCalNPrintOut;
 
@@ -153,6 +154,10 @@ public:
     TFrmRPView *RPView = nullptr;
     bool RPViewShown = false;
     TRichViewZQ *RefValueView = nullptr;
+    // The object view, made on first need; none in a batch run.
+    TFrmOLEView *OLEView = nullptr;
+    bool OLEViewShown = false;
+    TFrmOLEView *EnsureOLEView();
     void MIViewVariClick(QAction *sender);
     void MIDiffListClick();
     // The update difference listing of every item (Lines cleared first), under the progress

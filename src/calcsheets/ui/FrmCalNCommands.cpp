@@ -4,6 +4,7 @@
 // them they fall back on the base form's grid commands.
 #include "calcsheets/ui/FrmCalN.h"
 
+#include "calcsheets/ui/FrmOLEView.h"
 #include "calcsheets/ui/FrmRPView.h"
 
 #include "calcsheets/ui/RichViewZQ.h"
@@ -662,11 +663,23 @@ void TFrmCalN::MICalcAddClick(QAction *sender)
 void TFrmCalN::MIOLEViewClick()
 {
     TObjItem *object = ActiveRowObject();
-    if (object && (object->Kind == rkSketch ||
-                   (object->Kind >= rkDrawingA3 && object->Kind <= rkDrawingPart)))
-        NotAvailable(QStringLiteral("参考表示(オブジェクト)"));
+    if (object && IsFigureKind(object->Kind) && EnsureOLEView()) {
+        if (!OLEViewShown) {
+            OLEView->ShowView();
+            OLEViewShown = true;
+        }
+        OLEView->show();
+        OLEView->ShowObject(object, false);
+    }
     raise();
     activateWindow();
+}
+
+TFrmOLEView *TFrmCalN::EnsureOLEView()
+{
+    if (!OLEView && !Sheet.BatchRun)
+        OLEView = new TFrmOLEView(this);
+    return OLEView;
 }
 
 void TFrmCalN::MIRPViewClick()

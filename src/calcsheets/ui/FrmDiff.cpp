@@ -6,11 +6,13 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@ TFrmDiff::TFrmDiff(QWidget *owner)
     // The two sides line up by bytes: a font whose full-width characters are two columns.
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(QApplication::font().pointSizeF());
     ResultLog->setFont(font);
     top->addWidget(ResultLog, 1);
     auto *buttons = new QHBoxLayout;
@@ -44,7 +47,13 @@ TFrmDiff::TFrmDiff(QWidget *owner)
     top->addLayout(buttons);
     connect(BtnLog, &QPushButton::clicked, this, &TFrmDiff::BtnLogClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
-    resize(900, 560);
+    // Both sides of a row in view where the screen allows.
+    const int rowWidth = QFontMetrics(font).horizontalAdvance(QString(148, u'0'));
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    resize(std::clamp(rowWidth + 40, kMinWidth, std::max(kMinWidth, screen.width() - 40)),
+           std::clamp(screen.height() * 2 / 3, kMinHeight, std::max(kMinHeight, screen.height())));
 }
 
 void TFrmDiff::Setup(const QStringList &lines)

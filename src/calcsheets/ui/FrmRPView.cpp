@@ -20,27 +20,12 @@
 namespace zq::calcsheets {
 
 TFrmRPView::TFrmRPView(QWidget *ownerForm)
-    : TFormEx(ownerForm, Qt::Window)
-    , OwnerForm(ownerForm)
+    : TCompanionView(ownerForm)
 {
     setObjectName(QStringLiteral("FrmRPView"));
-    setWindowTitle(QStringLiteral("参考表示"));
-    setModal(false);
-    setMinimumSize(kMinWidth, kMinHeight);
-    auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    auto *bar = new QMenuBar(this);
-    top->setMenuBar(bar);
-    QMenu *file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    file->addAction(QStringLiteral("閉じる(&C)"), this, &QWidget::close);
-    auto *tools = new QToolBar(this);
-    ScaleControls = new TViewScaleControls(this, bar, tools, {200, 175, 150, 125, 100, 75, 50},
-                                           {50, 75, 100, 125, 150, 175, 200},
-                                           [this](int percent) { SetScale(percent); });
-    AddViewHelp(this, bar, tools, QStringLiteral("RPVIEW"));
-    top->addWidget(tools);
-    top->addWidget(ScaleControls->RadioRow);
+    QBoxLayout *top = BuildFrame(QStringLiteral("参考表示"), {kMinWidth, kMinHeight},
+                                 {200, 175, 150, 125, 100, 75, 50},
+                                 {50, 75, 100, 125, 150, 175, 200}, QStringLiteral("RPVIEW"));
     PanelRuler = new TPanelRuler(this);
     PanelRuler->hide();
     top->addWidget(PanelRuler);
@@ -49,40 +34,10 @@ TFrmRPView::TFrmRPView(QWidget *ownerForm)
     auto *frame = new QVBoxLayout(PanelViewFrame);
     frame->setContentsMargins(0, 0, 0, 0);
     top->addWidget(PanelViewFrame, 1);
-    // The scale row stays whole with a larger font.
-    setMinimumWidth(std::max(kMinWidth, ScaleControls->RadioRow->sizeHint().width()));
-    resize(std::max(640, minimumWidth()), 480);
+    FitScaleRow({640, 480});
 }
 
-TFrmRPView::~TFrmRPView()
-{
-    if (WasShown)
-        SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-}
-
-void TFrmRPView::ShowView()
-{
-    if (isVisible())
-        return;
-    WasShown = true;
-    ShowForm();
-}
-
-void TFrmRPView::showEvent(QShowEvent *event)
-{
-    TFormEx::showEvent(event);
-    if (!event->spontaneous() && !LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
-        CenterOnControl(OwnerForm);
-}
-
-void TFrmRPView::hideEvent(QHideEvent *event)
-{
-    TFormEx::hideEvent(event);
-    if (event->spontaneous())
-        return;
-    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-    Q_EMIT Closed();
-}
+TFrmRPView::~TFrmRPView() = default;
 
 void TFrmRPView::BindView(TRichViewZQ *mirror)
 {

@@ -2,7 +2,7 @@
 // The reference view "参考表示": the formula text of the current 細別 item in a read-only mirror,
 // with the lines of the item's old rows that differ from it in red beside their counterparts.
 // Modeless beside its sheet editor, which fills it whenever the item changes.
-#include "foundation/ui/FormEx.h"
+#include "calcsheets/ui/ViewScale.h"
 
 namespace zq {
 class TPanelRuler;
@@ -13,9 +13,8 @@ namespace zq::calcsheets {
 class TRichEditZQ;
 class TRichViewZQ;
 class TRowList;
-class TViewScaleControls;
 
-class TFrmRPView : public TFormEx
+class TFrmRPView : public TCompanionView
 {
     Q_OBJECT
 public:
@@ -25,27 +24,16 @@ public:
     explicit TFrmRPView(QWidget *ownerForm);
     ~TFrmRPView() override;
 
-    QWidget *OwnerForm;
     TRichViewZQ *Mirror = nullptr;
-    bool WasShown = false;
     QWidget *PanelViewFrame = nullptr;
     TPanelRuler *PanelRuler = nullptr; // hidden
-    TViewScaleControls *ScaleControls = nullptr;
 
-    void ShowView();
     // Keeps the mirror (placed in PanelViewFrame by the editor) and applies DefRPViewScale.
     void BindView(TRichViewZQ *mirror);
     // Fills the mirror from the item's rows and, when given, its old rows; the caret's line of
     // the editor stands in the middle.
     void BuildView(TRichEditZQ &editor, const TRowList &rows, const TRowList *oldRows);
-    void SetScale(int percent);
-
-Q_SIGNALS:
-    void Closed();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void SetScale(int percent) override;
 };
 
 } // namespace zq::calcsheets

@@ -5,6 +5,7 @@
 #include "controls/ui/ImageLists.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/IniFile.h"
+#include "foundation/ZQResource.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -12,9 +13,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zq::calcsheets {
 
@@ -152,6 +155,71 @@ void AddViewHelp(QWidget *form, QMenuBar *bar, QToolBar *tools, const QString &t
     });
     QAction *button = tools->addAction(icon, QStringLiteral("ヘルプ"), form, manual);
     button->setObjectName(QStringLiteral("TBHelp"));
+}
+
+TCompanionView::TCompanionView(QWidget *ownerForm)
+    : TFormEx(ownerForm, Qt::Window)
+    , OwnerForm(ownerForm)
+{
+    setModal(false);
+}
+
+QBoxLayout *TCompanionView::BuildFrame(const QString &caption, QSize minimum,
+                                       const QList<int> &menuOrder, const QList<int> &radioOrder,
+                                       const QString &topic)
+{
+    setWindowTitle(caption);
+    setMinimumSize(minimum);
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    auto *bar = new QMenuBar(this);
+    top->setMenuBar(bar);
+    QMenu *file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("閉じる(&C)"), this, &QWidget::close);
+    auto *tools = new QToolBar(this);
+    ScaleControls = new TViewScaleControls(this, bar, tools, menuOrder, radioOrder,
+                                           [this](int percent) { SetScale(percent); });
+    AddViewHelp(this, bar, tools, topic);
+    top->addWidget(tools);
+    top->addWidget(ScaleControls->RadioRow);
+    return top;
+}
+
+void TCompanionView::FitScaleRow(QSize size)
+{
+    setMinimumWidth(std::max(minimumWidth(), ScaleControls->RadioRow->sizeHint().width()));
+    resize(std::max(size.width(), minimumWidth()), size.height());
+}
+
+TCompanionView::~TCompanionView()
+{
+    if (WasShown)
+        SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+}
+
+void TCompanionView::ShowView()
+{
+    if (isVisible())
+        return;
+    WasShown = true;
+    ShowForm();
+}
+
+void TCompanionView::showEvent(QShowEvent *event)
+{
+    TFormEx::showEvent(event);
+    if (!event->spontaneous() && !LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+        CenterOnControl(OwnerForm);
+}
+
+void TCompanionView::hideEvent(QHideEvent *event)
+{
+    TFormEx::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    Q_EMIT Closed();
 }
 
 } // namespace zq::calcsheets

@@ -2,12 +2,15 @@
 // The scale controls of the companion views of a sheet editor: the 表示倍率 menu, a hidden tool
 // button with the same scales, and a speed button followed by a row of radio items. Checking a
 // scale checks it everywhere without firing a click; each control hands its choice on.
+#include "foundation/ui/FormEx.h"
+
 #include <QList>
 #include <QObject>
 #include <functional>
 
 class QAction;
 class QActionGroup;
+class QBoxLayout;
 class QButtonGroup;
 class QMenu;
 class QMenuBar;
@@ -60,5 +63,35 @@ namespace zq::calcsheets {
 // The companion views' ヘルプ menu and tool button: the manual at Topic, the help web page and
 // the version dialog, each ignored while another command runs.
 void AddViewHelp(QWidget *form, QMenuBar *bar, QToolBar *tools, const QString &topic);
+
+// A modeless view beside its sheet editor: centred over the editor when no placement is kept,
+// its placement saved when hidden and, once shown, when destroyed; closing only hides it.
+class TCompanionView : public TFormEx
+{
+    Q_OBJECT
+public:
+    explicit TCompanionView(QWidget *ownerForm);
+    ~TCompanionView() override;
+
+    QWidget *OwnerForm;
+    bool WasShown = false;
+    TViewScaleControls *ScaleControls = nullptr;
+    // Shows the window modeless when it is not visible.
+    void ShowView();
+    virtual void SetScale(int percent) = 0;
+
+Q_SIGNALS:
+    void Closed();
+
+protected:
+    // The window's menus (ファイル, 表示倍率, ヘルプ at Topic), tool bar and scale row; the
+    // view's own panels follow in the layout returned.
+    QBoxLayout *BuildFrame(const QString &caption, QSize minimum, const QList<int> &menuOrder,
+                           const QList<int> &radioOrder, const QString &topic);
+    // After the panels: the scale row stays whole with a larger font.
+    void FitScaleRow(QSize size);
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+};
 
 } // namespace zq::calcsheets

@@ -129,7 +129,7 @@ void TOLEContainerEx::SaveToFileEx(const QString &fileName, bool compressed) con
     WriteFileAtomically(fileName, SaveToStreamEx(compressed));
 }
 
-void TOLEContainerEx::AssignFrom(TOLEContainerEx &source)
+void TOLEContainerEx::AssignFrom(TObjectContainer &source)
 {
     const int kind = source.GetContentKind();
     if (kind == 0)

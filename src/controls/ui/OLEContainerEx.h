@@ -36,7 +36,7 @@ public:
     // Written to a temporary file beside it and renamed over the old one when complete.
     void SaveToFileEx(const QString &fileName, bool compressed) const;
     // Copies Source's content through a compressed stream, then its display settings.
-    void AssignFrom(TOLEContainerEx &source);
+    void AssignFrom(TObjectContainer &source);
     // A picture when the extension is a picture format, else an embedded object from the file.
     void LoadFile(const QString &fileName);
     void CreateObjectFromFile(const QString &fileName, bool iconic = false);

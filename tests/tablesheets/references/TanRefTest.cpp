@@ -86,6 +86,7 @@ TEST(FigureScale, LongerSideIs1024AtFullScale)
                  // 1.5 and 2.5: halves go to even, truncation drops them
                  {1024, 3, 50, TScaleRounding::HalfEven, 512, 2},
                  {1024, 3, 50, TScaleRounding::Truncate, 512, 1},
+                 {3, 1000, 50, TScaleRounding::Truncate, 1, 512},
                  {1024, 5, 50, TScaleRounding::HalfEven, 512, 2},
                  {2048, 1, 150, TScaleRounding::HalfEven, 1536, 1},
                  {2048, 1, 150, TScaleRounding::Truncate, 1536, 0}};

@@ -113,16 +113,8 @@ TFrmFIGView::TFrmFIGView(QWidget *owner)
     connect(m_radioScales, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton *b) { SetScale(b->property("scale").toInt()); });
     top->addWidget(radios);
-    m_view = new QScrollArea(this);
-    m_view->setBackgroundRole(QPalette::Base);
-    m_container = new TOLEContainerEx;
-    m_container->SetSizeMode(TSizeMode::smScale);
-    m_container->setFocusPolicy(Qt::NoFocus);
-    m_container->setAutoFillBackground(true);
-    m_container->setPalette(QPalette(Qt::white));
-    m_view->setWidget(m_container);
-    m_container->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    m_view = new TOLEView(this);
+    m_container = m_view->Container();
     top->addWidget(m_view, 1);
     m_scale = GlobalSettings.DefFIGViewScale;
     if (!Scales().contains(m_scale))
@@ -156,9 +148,7 @@ void TFrmFIGView::hideEvent(QHideEvent *event)
 
 void TFrmFIGView::ShowFigure(TOLEContainerEx &container)
 {
-    m_view->horizontalScrollBar()->setValue(0);
-    m_view->verticalScrollBar()->setValue(0);
-    m_container->AssignFrom(container);
+    m_view->ShowCopy(container);
     SetScale(GlobalSettings.DefFIGViewScale);
 }
 
@@ -192,56 +182,7 @@ void TFrmFIGView::StepScale()
 
 void TFrmFIGView::ApplyScale()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_scale == kFitScale) {
-        m_view->setWidgetResizable(true);
-        return;
-    }
-    m_view->setWidgetResizable(false);
-    TOLEInfo &info = m_container->GetInfo();
-    const QSize natural(info.NaturalWidth, info.NaturalHeight);
-    const QSize size = ScaledFigureSize(natural, m_scale, TScaleRounding::HalfEven);
-    m_container->resize(size.isValid() ? size : QSize(0, 0));
-}
-
-bool TFrmFIGView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_container && watched != m_view->viewport())
-        return TFormEx::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && watched == m_container) {
-            m_dragging = true;
-            m_press = e->position().toPoint();
-        }
-        return false;
-    }
-    case QEvent::MouseMove: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (m_dragging && (e->buttons() & Qt::LeftButton) && watched == m_container) {
-            const QPoint at = e->position().toPoint();
-            QScrollBar *h = m_view->horizontalScrollBar(), *v = m_view->verticalScrollBar();
-            if (at.x() != m_press.x())
-                h->setValue(h->value() + m_press.x() - at.x());
-            if (at.y() != m_press.y())
-                v->setValue(v->value() + m_press.y() - at.y());
-        }
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return false;
-    case QEvent::Wheel: {
-        auto *e = static_cast<QWheelEvent *>(event);
-        QScrollBar *v = m_view->verticalScrollBar();
-        v->setValue(v->value() - e->angleDelta().y() / 10);
-        return true;
-    }
-    default:
-        return false;
-    }
+    m_view->ApplyScale(m_scale, TScaleRounding::HalfEven);
 }
 
 } // namespace zq

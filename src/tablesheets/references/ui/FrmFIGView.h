@@ -3,6 +3,7 @@
 // with the mouse and scrolled with the wheel; the scale is kept for every viewer of the run.
 #include "foundation/ui/FormEx.h"
 #include "tablesheets/references/FigureScale.h"
+#include "tablesheets/references/ui/OLEView.h"
 
 #include <QPoint>
 
@@ -36,20 +37,17 @@ public:
     static const QList<int> &Scales(); // 250, 200, 150, 100, 50, -1
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void ApplyScale();
     TOLEContainerEx *m_container = nullptr;
-    QScrollArea *m_view = nullptr;
+    TOLEView *m_view = nullptr;
     QActionGroup *m_menuScales = nullptr;
     QActionGroup *m_popupScales = nullptr;
     QButtonGroup *m_radioScales = nullptr;
     int m_scale = kFitScale;
     bool m_shown = false;
-    bool m_dragging = false;
-    QPoint m_press;
 };
 
 } // namespace zq
