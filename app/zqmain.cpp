@@ -10,6 +10,7 @@
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
 #include "handover/ui/FrmInpSupLst.h"
+#include "handover/ui/FrmSekRenC34.h"
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -173,6 +174,9 @@ int main(int argc, char **argv)
         RunQuantityTransfer(db, tree, owner);
     };
     form.InputSupportList = ShowInputSupportList;
+    form.HandoverExportC34 = [&db, &form](QWidget *owner) {
+        RunSekRenC34Export(db, owner, form.FileChooser);
+    };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

@@ -104,6 +104,16 @@ void DeleteStoredDesign(TMyTbl &stored, const QString &kojiCode)
 
 // ------------------------------------------------------------------ attribute table
 
+bool ReadAttributeRecord(TTblATW &table)
+{
+    table.SelectIndex(0);
+    table.First();
+    if (table.Eof())
+        return false;
+    table.ReadRecord();
+    return true;
+}
+
 qint32 NextATWNumber(TTblATW &table, int fieldIndex, bool store)
 {
     if (table.Eof()) {

@@ -180,6 +180,8 @@ enum TATWField {
     atwKojiSansiki = 54,
 };
 
+// Reads the work's attribute record (the first and only one); false when the work has none.
+bool ReadAttributeRecord(TTblATW &table);
 // The next number of counter field FieldIndex (44-47) of the work's attribute record; 0 and
 // nothing stored when the table holds no record.
 qint32 NextATWNumber(TTblATW &table, int fieldIndex, bool store);

@@ -70,6 +70,15 @@ TInstallOptions ReadInstallOptions(const TXMLTag &resource)
     return options;
 }
 
+THandoverVariant HandoverVariant(const TInstallOptions &options)
+{
+    if (options.OptQZQMode || options.OptRenC33)
+        return options.OptRenC18 ? THandoverVariant::C18 : THandoverVariant::C33;
+    if (options.OptWaterworks || options.OptRenC34)
+        return THandoverVariant::C34;
+    return THandoverVariant::None;
+}
+
 QString SpecialCodePrefix(const TInstallOptions &options)
 {
     return options.OptWaterworks || options.OptCodePrefixBUT ? QStringLiteral("BUT")

@@ -55,6 +55,11 @@ struct TInstallOptions
 // no option are left out.
 TInstallOptions ReadInstallOptions(const TXMLTag &resource);
 
+// The hand-over the installation offers: C33 (in its CSV form C18 with OptRenC18) for the
+// railway and C33 variants, else C34 for the waterworks and C34 variants, else none.
+enum class THandoverVariant { None, C18, C33, C34 };
+THandoverVariant HandoverVariant(const TInstallOptions &options);
+
 // The three-letter prefix of special item codes the installation uses.
 QString SpecialCodePrefix(const TInstallOptions &options);
 

@@ -144,3 +144,30 @@ TEST(InstallOptions, ReadFromTheResourceList)
     TXMLTag empty;
     EXPECT_TRUE(ReadInstallOptions(empty).OptSchedule);
 }
+
+TEST(InstallOptions, TheHandOverVariantFollowsTheVariantOptions)
+{
+    const struct
+    {
+        bool qzq, c33, c18, waterworks, c34;
+        THandoverVariant variant;
+    } cases[] = {
+        {false, false, false, false, false, THandoverVariant::None},
+        {false, false, true, false, false, THandoverVariant::None}, // C18 only within C33
+        {false, false, false, true, false, THandoverVariant::C34},
+        {false, false, false, false, true, THandoverVariant::C34},
+        {false, true, false, false, false, THandoverVariant::C33},
+        {true, false, false, false, false, THandoverVariant::C33},
+        {false, true, true, false, false, THandoverVariant::C18},
+        {true, false, false, false, true, THandoverVariant::C33}, // the railway variant first
+    };
+    for (const auto &c : cases) {
+        TInstallOptions o;
+        o.OptQZQMode = c.qzq;
+        o.OptRenC33 = c.c33;
+        o.OptRenC18 = c.c18;
+        o.OptWaterworks = c.waterworks;
+        o.OptRenC34 = c.c34;
+        EXPECT_EQ(HandoverVariant(o), c.variant) << &c - cases;
+    }
+}

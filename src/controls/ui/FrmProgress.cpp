@@ -16,42 +16,50 @@ namespace zq {
 
 // A toolkit bar as the bar a progress window drives; positions are held inside its range as the
 // platform's bars do.
-class TFrmProgress::TBar : public IProgressBar
+TProgressBarLink::TProgressBarLink(QProgressBar *bar)
+    : m_bar(bar)
 {
-public:
-    explicit TBar(QProgressBar *bar)
-        : m_bar(bar)
-    {
-    }
-    int Minimum() const override { return m_bar ? m_bar->minimum() : 0; }
-    int Maximum() const override { return m_bar ? m_bar->maximum() : 0; }
-    int Position() const override { return m_bar ? m_bar->value() : 0; }
-    void SetMinimum(int value) override
-    {
-        if (m_bar)
-            m_bar->setMinimum(value);
-    }
-    void SetMaximum(int value) override
-    {
-        if (m_bar)
-            m_bar->setMaximum(value);
-    }
-    void SetPosition(int value) override
-    {
-        if (m_bar)
-            m_bar->setValue(std::clamp(value, m_bar->minimum(), m_bar->maximum()));
-    }
+}
 
-private:
-    QPointer<QProgressBar> m_bar;
-};
+int TProgressBarLink::Minimum() const
+{
+    return m_bar ? m_bar->minimum() : 0;
+}
+
+int TProgressBarLink::Maximum() const
+{
+    return m_bar ? m_bar->maximum() : 0;
+}
+
+int TProgressBarLink::Position() const
+{
+    return m_bar ? m_bar->value() : 0;
+}
+
+void TProgressBarLink::SetMinimum(int value)
+{
+    if (m_bar)
+        m_bar->setMinimum(value);
+}
+
+void TProgressBarLink::SetMaximum(int value)
+{
+    if (m_bar)
+        m_bar->setMaximum(value);
+}
+
+void TProgressBarLink::SetPosition(int value)
+{
+    if (m_bar)
+        m_bar->setValue(std::clamp(value, m_bar->minimum(), m_bar->maximum()));
+}
 
 TFrmProgress::TFrmProgress(QWidget *owner)
     : TBusyForm(owner, QStringLiteral("処理中"), QStringLiteral("処理中です。"),
                 QStringLiteral("しばらくお待ち下さい。"), QStringLiteral("LblComment"))
     , m_bar(new QProgressBar(this))
     , m_abort(new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("中止"), this))
-    , m_ownBar(std::make_unique<TBar>(m_bar))
+    , m_ownBar(std::make_unique<TProgressBarLink>(m_bar))
     , m_state(*m_ownBar)
 {
     setObjectName(QStringLiteral("FrmProgress"));
@@ -85,7 +93,7 @@ void TFrmProgress::SetProgressBar(QProgressBar *bar)
 {
     if (!bar)
         return;
-    m_lentBar = std::make_unique<TBar>(bar);
+    m_lentBar = std::make_unique<TProgressBarLink>(bar);
     m_state.SetProgressBar(m_lentBar.get());
 }
 

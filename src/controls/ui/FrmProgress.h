@@ -13,6 +13,23 @@ class QPushButton;
 
 namespace zq {
 
+// A progress bar of the toolkit as the bar that a progress state or a job drives; a bar that is
+// gone takes nothing.
+class TProgressBarLink : public IProgressBar
+{
+public:
+    explicit TProgressBarLink(QProgressBar *bar);
+    int Minimum() const override;
+    int Maximum() const override;
+    int Position() const override;
+    void SetMinimum(int value) override;
+    void SetMaximum(int value) override;
+    void SetPosition(int value) override;
+
+private:
+    QPointer<QProgressBar> m_bar;
+};
+
 class TFrmProgress : public TBusyForm
 {
     Q_OBJECT
@@ -55,11 +72,10 @@ public:
     void BtnAbortClick();
 
 private:
-    class TBar;
     QProgressBar *m_bar;
     QPushButton *m_abort;
-    std::unique_ptr<TBar> m_ownBar;
-    std::unique_ptr<TBar> m_lentBar;
+    std::unique_ptr<TProgressBarLink> m_ownBar;
+    std::unique_ptr<TProgressBarLink> m_lentBar;
     TProgressState m_state;
 };
 

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <array>
+#include <optional>
 
 namespace zq {
 
@@ -129,6 +130,8 @@ public:
     void Nodes();
     void Sheets();
     void Rows();
+    // Posts what the node and row passes stored back.
+    void StoreEdits();
 
 private:
     void Node();
@@ -149,17 +152,25 @@ private:
     QString m_division;
     QString m_rowDate;
     TTrList m_nodes, m_common, m_sheetItems, m_rowItems;
+    // What the passes store back, posted after each walk: a table walked in index order reads
+    // its rows a page at a time, and a row posted on the walking cursor would make it read the
+    // page again for every row.
+    struct TRowEdit
+    {
+        qint32 No;
+        QString Block;
+        std::optional<Extended> Plan;
+    };
+    std::vector<TRowEdit> m_nodeEdits, m_rowEdits;
+    template <class T> void StoreEdits(std::vector<TRowEdit> &edits, int blockField, int planField);
 };
 
 void TSekRenC34::TPasses::Header(TXMLNode *root, const QString &fileName)
 {
     TPooledTable<TTblATW> attributes(*m_job.m_tool, std::nullopt, true);
     TTblATW &a = *attributes;
-    a.SelectIndex(0);
-    a.First();
-    if (a.Eof())
+    if (!ReadAttributeRecord(a))
         throw EZQError(QStringLiteral("設計書の属性がありません。"));
-    a.ReadRecord();
     const auto field = [&a](const char *name) {
         return a.GetString(a.IndexOfField(QString::fromLatin1(name)));
     };
@@ -221,8 +232,8 @@ TTrItem *TSekRenC34::TPasses::CommonCostRow(TTrItem *parent)
 void TSekRenC34::TPasses::Node()
 {
     TTblTRW &t = *m_tree;
-    t.Edit();
     const qint32 no = t.GetInteger(trwTREENO);
+    m_nodeEdits.push_back({no, {}, std::nullopt});
     const int level = t.GetSmallint(trwTREELEVEL);
     TTrItem *parent = m_nodes.FindById(t.GetInteger(trwPARENTNO));
     TTrItem *item = m_nodes.FindById(no);
@@ -256,8 +267,7 @@ void TSekRenC34::TPasses::Node()
     if (common)
         FillNode(common, *item, b, true);
     FillNode(item->Node, *item, b, false);
-    t.SetString(trwTREESANSIKI, b.Doc.GetTagText());
-    t.Post();
+    m_nodeEdits.back().Block = b.Doc.GetTagText();
 }
 
 void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, bool common)
@@ -308,7 +318,7 @@ void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, 
         FormatTrCnvValue(item.Conversion, unit, kind, plan, 1, digits, t.GetFloat(trwKONKCALCNUM));
         const Extended planned = StrToFloatSafe(plan);
         if (!common)
-            t.SetFloat(trwKONKPLANNUM, planned);
+            m_nodeEdits.back().Plan = planned;
         SetElement(row, QStringLiteral("KONK_NUM"), FormatQuantity6(planned * b.Rate()));
     }
     const QString previous = FormatQuantity6(t.GetFloat(trwZENKPLANNUM));
@@ -329,6 +339,30 @@ void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, 
     AddRateKeysAndPrices(row, b);
     const QString date = b.St("%st_symd");
     AddElementIfAny(row, QStringLiteral("BUGAYM"), date.isEmpty() ? m_rowDate : date);
+}
+
+template <class T>
+void TSekRenC34::TPasses::StoreEdits(std::vector<TRowEdit> &edits, int blockField, int planField)
+{
+    TPooledTable<T> table(*m_job.m_tool, std::nullopt, true);
+    table->SelectIndex(0);
+    for (const TRowEdit &e : edits) {
+        if (!table->FindKey({e.No}))
+            continue; // gone meanwhile: nothing to store
+        table->ReadRecord();
+        table->Edit();
+        table->SetString(blockField, e.Block);
+        if (e.Plan)
+            table->SetFloat(planField, *e.Plan);
+        table->Post();
+    }
+    edits.clear();
+}
+
+void TSekRenC34::TPasses::StoreEdits()
+{
+    StoreEdits<TTblTRW>(m_nodeEdits, trwTREESANSIKI, trwKONKPLANNUM);
+    StoreEdits<TTblTLW>(m_rowEdits, tlwTANSLISTSANSIKI, tlwTANSPLANNUM);
 }
 
 void TSekRenC34::TPasses::DayNight(TXMLNode *row, const TRowBlocks &b, int def, bool labour)
@@ -384,7 +418,6 @@ void TSekRenC34::TPasses::Rows()
         TTrItem *sheet = m_sheetItems.FindById(t.GetInteger(tlwSUMLISTNO));
         if (!sheet)
             return;
-        t.Edit();
         if (t.GetSmallint(tlwTANSLISTLEVEL) == 0)
             SheetHeader(sheet->Parent);
         else
@@ -445,7 +478,7 @@ void TSekRenC34::TPasses::Row(TTrItem *sheet)
     int32_t digits = 0;
     FormatLsCnvValue(conversion, shownUnit, kind, plan, 1, digits, t.GetFloat(tlwTANSLISTNUM1));
     const Extended planned = StrToFloatSafe(plan);
-    t.SetFloat(tlwTANSPLANNUM, planned);
+    m_rowEdits.push_back({no, {}, planned});
     SetElement(current->ParentNode(), QStringLiteral("KONK_NUM"),
                FormatQuantity6(planned * b.Rate()));
     const QString previous = FormatQuantity6(t.GetFloat(tlwZENKTANSPLANNUM));
@@ -475,8 +508,7 @@ void TSekRenC34::TPasses::Row(TTrItem *sheet)
     AddRateKeysAndPrices(row, b);
     UnitPriceRow(row, b, code);
     Conditions(row, b, code);
-    t.SetString(tlwTANSLISTSANSIKI, b.Doc.GetTagText());
-    t.Post();
+    m_rowEdits.back().Block = b.Doc.GetTagText();
 }
 
 void TSekRenC34::TPasses::UnitPriceRow(TXMLNode *row, const TRowBlocks &b, const QString &code)
@@ -621,6 +653,7 @@ void TSekRenC34::WriteHandoverFile(TXMLDoc &doc, const QString &fileName)
         passes.Sheets();
         Progress(10);
         passes.Rows();
+        passes.StoreEdits();
         Progress(50);
         transaction.Commit();
     }

@@ -4,6 +4,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
@@ -19,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -192,13 +192,9 @@ void TFrmIO::ProposeSaveFile()
 {
     TDbTblTool tool(&m_db);
     tool.SetWorkNo(m_db.WorkId());
-    TTblATW *atw = tool.GetWorkTable<TTblATW>(true);
-    const auto release = qScopeGuard([&] { tool.ReleaseTable(atw); });
-    atw->SelectIndex(0);
-    atw->First();
-    if (atw->Eof())
+    TPooledTable<TTblATW> atw(tool, std::nullopt, true);
+    if (!ReadAttributeRecord(*atw))
         return; // nothing to propose from; the write itself reports the damaged work
-    atw->ReadRecord();
     const TProposedDesignFile proposed =
         ProposeDesignFile(*atw, FolderOrMyDocuments(GlobalSettings.DefZQExpFolder));
     m_saveDialog->setDirectory(proposed.Folder);

@@ -326,7 +326,8 @@ void TFrmMain::ConnectCommands()
         {"MIKojiDBSave", &TFrmMain::MIKojiDBSaveClick},
         {"MIKojiDBOpen", &TFrmMain::MIKojiDBOpenClick},
         {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
-        {"MIKojiDel", &TFrmMain::MIKojiDBDelClick}};
+        {"MIKojiDel", &TFrmMain::MIKojiDBDelClick},
+        {"MISekRenExport", &TFrmMain::MISekRenExportClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

@@ -110,6 +110,9 @@ public:
     // Shows the input-support list of the open design; true when it stored something (nothing
     // installed: the command says it is not available).
     std::function<bool(TVstDisp &tree, QWidget *owner)> InputSupportList;
+    // File > 積算連携エクスポート of the C34 variant: the save dialog and the hand-over window
+    // (nothing installed: the command says it is not available).
+    std::function<void(QWidget *owner)> HandoverExportC34;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty
@@ -140,6 +143,8 @@ public:
     void MIKojiDBSaveClick();
     void MIKojiDBOpenClick();
     void MIKojiDBDelClick();
+    // The quantity transfer, then the hand-over export of the installation's variant.
+    void MISekRenExportClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

@@ -336,6 +336,19 @@ void TFrmMain::MIKojiDBDelClick()
     RunDesignSearch(8);
 }
 
+void TFrmMain::MISekRenExportClick()
+{
+    if (QuantityTransfer)
+        QuantityTransfer(Disp(), this);
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    if (HandoverVariant(m_options) == THandoverVariant::C34 && HandoverExportC34)
+        HandoverExportC34(this);
+    else
+        NotReady(QStringLiteral("MISekRenExport"));
+    m_tree->setFocus();
+}
+
 void TFrmMain::RecentZQDOpen(const QString &path)
 {
     // The current work goes only after the question was answered and a wanted save succeeded.

@@ -1,0 +1,128 @@
+// A newcomer's hand-over export from the main window on the registered database, with the C34
+// variant switched on: File > 積算連携エクスポート, the save dialog, the hand-over window at its
+// end, the next export proposing the remembered folder and name, and an export into a folder that
+// cannot be written. A picture of the whole screen each time a window opens, its place written
+// beside it. Not a test: for looking at the windows under a real X server.
+//   demo_sekren_export <folder> [font size]
+#include "DemoFolder.h"
+#include "DemoWalker.h"
+#include "FileDialogAnswer.h"
+#include "PrintedMessages.h"
+#include "database/DbZQ.h"
+#include "formula/rules/FormulaServices.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/MessageService.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQResource.h"
+#include "handover/ui/FrmSekRenC34.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/QtTexts.h"
+#include "summaries/ui/FrmTenki.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace zq;
+
+namespace {
+
+// The program's folder with its INI and a resource that switches the C34 hand-over on.
+QString InstallC34(const QTemporaryDir &dir)
+{
+    TXMLTag res;
+    res.LoadXMLFile(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.res"));
+    res.SetRootName(res.Document()->DocumentElement()->Name());
+    TXMLNode *list =
+        res.ForceNode(res.FindRoot(), {QStringLiteral("ParamInfo"), QStringLiteral("Option")});
+    for (const char *option : {"OptRenC34,1", "OptRenMenus,1"})
+        res.AddString(list, QString::fromLatin1(option), QStringLiteral("Data"));
+    res.SetIndent(true);
+    res.SetEncoding(QStringLiteral("UTF-8"));
+    res.SaveXMLFile(dir.filePath(QStringLiteral("ZQMAIN.res")));
+    QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.ini"),
+                dir.filePath(QStringLiteral("ZQMAIN.ini")));
+    return dir.filePath(QStringLiteral("ZQMAIN"));
+}
+
+void Export(TFrmMain &form)
+{
+    form.Action(QStringLiteral("MISekRenExport"))->trigger();
+    zqtest::RunEvents(300);
+    CommandGuard().Clear();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = zqtest::DemoPictureFolder(argc, argv);
+    if (folder.isEmpty())
+        return 2;
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const std::unique_ptr<QTranslator> toolkitTexts = InstallToolkitJapanese();
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir program, target, files;
+    SetProgramFilePath(InstallC34(program));
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    TSheetEditorFactory editors;
+    TFrmMain form(db, editors);
+    // A copy of the sample design, as a new user starts on it.
+    const QString design = target.filePath(QStringLiteral("SAMPLE.ZQD"));
+    QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), design);
+    form.CommandLine = {design};
+    form.QuantityTransfer = [&db](TVstDisp &tree, QWidget *owner) {
+        RunQuantityTransfer(db, tree, owner);
+    };
+    form.HandoverExportC34 = [&db](QWidget *owner) { RunSekRenC34Export(db, owner); };
+    zqtest::TWalker walker(folder);
+    if (!form.Create())
+        return 1;
+    zqtest::RunEvents(500);
+    CommandGuard().Clear();
+    walker.Picture(QStringLiteral("main"));
+
+    // The save dialog: a name typed into the proposed folder, or what it proposes.
+    QString typed = files.filePath(QStringLiteral("護岸工事.xml"));
+    walker.Steps[QStringLiteral("QFileDialog")] = [&typed](QWidget &w) {
+        auto &d = static_cast<QFileDialog &>(w);
+        std::fprintf(stderr, "save dialog in %s proposing %s\n", qPrintable(d.directory().path()),
+                     qPrintable(d.selectedFiles().value(0)));
+        if (!typed.isEmpty())
+            zqtest::ChooseFile(&d, typed);
+        if (auto *box = d.findChild<QDialogButtonBox *>())
+            if (QPushButton *save = box->button(QDialogButtonBox::Save))
+                save->click();
+    };
+    // Replacing the file handed over before: yes.
+    walker.Steps[QStringLiteral("QMessageBox")] = [](QWidget &w) {
+        if (QAbstractButton *yes = static_cast<QMessageBox &>(w).button(QMessageBox::Yes))
+            yes->click();
+    };
+    walker.Steps[QStringLiteral("FrmSEKREN_C34")] = [&walker](QWidget &w) {
+        auto &d = static_cast<TFrmSEKREN_C34 &>(w);
+        zqtest::WaitUntil([&] { return d.BtnCheck->isVisible(); }, 60000);
+        walker.Picture(QStringLiteral("end"));
+        std::fprintf(stderr, "shown: %s\n", qPrintable(d.LblProgress->text()));
+        d.BtnCheck->click();
+    };
+    Export(form);
+    // Again: the dialog proposes the remembered folder and name.
+    typed.clear();
+    Export(form);
+    // Into a folder that cannot be written.
+    typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
+    Export(form);
+    walker.Picture(QStringLiteral("after"));
+    return 0;
+}
