@@ -1,5 +1,6 @@
 #pragma once
 // Rows of a design's work tables as the benchmarks that need a large design write them.
+#include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "foundation/SheetKinds.h"
 
@@ -60,6 +61,34 @@ inline void AppendSheetRow(zq::TTblSLW &sheets, qint32 no, qint32 treeNo, int ki
     sheets.SetString(slwSUMLISTKUBN, SheetKindCode(kind));
     sheets.SetString(slwLISTNAME, name);
     sheets.Post();
+}
+
+// Opens the work's tables emptied.
+inline void OpenEmptied(zq::TDbZQ &db, std::initializer_list<zq::TDesignWorkTbl *> tables)
+{
+    for (zq::TDesignWorkTbl *t : tables) {
+        t->DeclareWork(db.WorkId());
+        t->Open();
+        db.Run(QStringLiteral("DELETE FROM %1").arg(t->TableName()));
+    }
+}
+
+// A live, picked-up row of a 代価表 (level 0 for its head row, else 6), appended and left for
+// the caller to fill further and post.
+inline void BeginUnitRow(zq::TTblTLW &lines, qint32 no, qint32 sheetNo, int order,
+                         const QString &name)
+{
+    using namespace zq;
+    lines.Append();
+    lines.SetInteger(tlwTANSLISTNO, no);
+    lines.SetSmallint(tlwTANSLISTLEVEL, qint16(order == 0 ? 0 : 6));
+    lines.SetInteger(tlwPARENTNO, 0);
+    lines.SetInteger(tlwTANSLISTORDER, order);
+    lines.SetInteger(tlwSUMLISTNO, sheetNo);
+    lines.SetInteger(tlwRENKEICODE, 0);
+    lines.SetInteger(tlwDELCOUNT, 0);
+    lines.SetSmallint(tlwSENTAKUSIGN, 1);
+    lines.SetString(tlwTANSLISTNAME, name);
 }
 
 } // namespace zqbench

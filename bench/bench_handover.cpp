@@ -51,11 +51,7 @@ int FillDesign(TDbZQ &db, const std::array<int, 4> &fan)
     TTblTRW tree(&db);
     TTblSLW sheets(&db);
     TTblTLW lines(&db);
-    for (TDesignWorkTbl *t : std::initializer_list<TDesignWorkTbl *>{&tree, &sheets, &lines}) {
-        t->DeclareWork(db.WorkId());
-        t->Open();
-        db.Run(QStringLiteral("DELETE FROM %1").arg(t->TableName()));
-    }
+    zqbench::OpenEmptied(db, {&tree, &sheets, &lines});
     TMyTransaction tx(db);
     qint32 next = 1, sheetNo = 0, lineNo = 0;
     const QString itemFlag = QStringLiteral("000001101").leftJustified(32, u'0');
@@ -90,16 +86,8 @@ int FillDesign(TDbZQ &db, const std::array<int, 4> &fan)
                 zqbench::AppendSheetRow(sheets, ++sheetNo, next, 0x4A1000,
                                         QStringLiteral("代価表"));
                 for (int e = 0; e <= kElements; ++e) {
-                    lines.Append();
-                    lines.SetInteger(tlwTANSLISTNO, ++lineNo);
-                    lines.SetSmallint(tlwTANSLISTLEVEL, qint16(e == 0 ? 0 : 6));
-                    lines.SetInteger(tlwPARENTNO, 0);
-                    lines.SetInteger(tlwTANSLISTORDER, e);
-                    lines.SetInteger(tlwSUMLISTNO, sheetNo);
-                    lines.SetInteger(tlwRENKEICODE, 0);
-                    lines.SetInteger(tlwDELCOUNT, 0);
-                    lines.SetSmallint(tlwSENTAKUSIGN, 1);
-                    lines.SetString(tlwTANSLISTNAME, QStringLiteral("普通作業員 %1").arg(e));
+                    zqbench::BeginUnitRow(lines, ++lineNo, sheetNo, e,
+                                          QStringLiteral("普通作業員 %1").arg(e));
                     lines.SetString(tlwTANSLISTSANSIKI,
                                     TagText("人", QStringLiteral("Z%1").arg(e)));
                     lines.SetFloat(tlwTANSLISTNUM1, 0.25L * e);
