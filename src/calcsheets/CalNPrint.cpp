@@ -4,6 +4,7 @@
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "output/PrintOut.h"
+#include "output/TextSheet.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/SheetLayout.h"
@@ -91,21 +92,17 @@ bool TCalNPrintBook::Aborted() const
 
 TXlsCellMethod *TCalNPrintBook::Cell(int col, int row) const
 {
-    return m_book.GetSheets()->GetCells()->Cells(col, row);
+    return SheetCell(m_book, col, row);
 }
 
 TXlsCellMethod *TCalNPrintBook::Range(int left, int top, int right, int bottom) const
 {
-    if (left == right && top == bottom)
-        return Cell(left, top);
-    return m_book.GetSheets()->GetCells()->Range(left, top, right, bottom);
+    return SheetRange(m_book, left, top, right, bottom);
 }
 
-// Text cells are written as text whatever they hold.
 void TCalNPrintBook::SetText(int col, int row, const QString &text)
 {
-    if (!text.isEmpty())
-        Cell(col, row)->SetText(text.startsWith(u'\'') ? text : QStringLiteral("'") + text);
+    SetSheetText(m_book, col, row, text);
 }
 
 int TCalNPrintBook::NextRow(double height)
@@ -120,37 +117,27 @@ void TCalNPrintBook::BeginSheet(TPaper paper)
 {
     const QString name = m_ctrl.UniqueSheetName(m_entry, m_part++);
     m_sheets << name;
-    TXlsSheet *sheets = m_book.GetSheets();
-    sheets->AddSheet(name, -1);
-    TXlsSheetMethod *sheet = sheets->SelectSheet(name);
     m_paper = paper;
     m_row = 0;
     m_height = 0;
     m_pageOpen = false;
     const bool a3 = paper == paA3;
-    sheet->PageSetup(a3 ? kPaperA3 : kPaperA4, 100,
-                     (a3 ? m_book.OrientLandscape() : m_book.OrientPortrait()).toInt(), -1.0, -1.0);
-    sheet->SetMargins(
-        {m_setup.MarginLeft, 0, m_setup.MarginTop, 0, m_setup.HeaderPos, m_setup.FooterPos});
-    sheet->SetName(name);
-    sheet->SetSheetRecord(m_entry.Header);
-    sheet->SetGridlines(false);
-    sheet->SetPrecisionAsDisplayed(true);
-    sheet->SetDefaultFontSize(11.0);
-    sheet->SetDefaultFontName(m_setup.Font);
-    sheet->SetHeader(QString(), QString(), QString());
-    sheet->SetFooter(m_setup.LeftFooter, QString(), m_setup.RightFooter);
-    sheet->SetPageOrder(m_book.PageOrderDownThenOver().toInt());
-    for (size_t i = 0; i < m_setup.Palette.size(); ++i)
-        sheet->SetPalette(int(i), m_setup.Palette[i]);
+    TTextSheetSetup setup;
+    setup.Paper = a3 ? kPaperA3 : kPaperA4;
+    setup.Landscape = a3;
+    setup.Margins = {m_setup.MarginLeft, 0, m_setup.MarginTop, 0, m_setup.HeaderPos,
+                     m_setup.FooterPos};
+    setup.Font = m_setup.Font;
+    setup.LeftFooter = m_setup.LeftFooter;
+    setup.RightFooter = m_setup.RightFooter;
+    setup.Palette = m_setup.Palette;
     const auto &w = m_setup.Widths;
-    std::vector<double> widths{w[0], w[1], w[2], w[3]};
+    setup.Widths = {w[0], w[1], w[2], w[3]};
     if (a3)
-        widths.insert(widths.end(),
-                      {w[0], w[1], kA3Units - (2 * w[0] + 2 * w[1] + w[2] + 2 * w[3]), w[3]});
-    for (size_t c = 0; c < widths.size(); ++c)
-        sheet->SetColumnWidth(int(c) + 1, widths[c]);
-    sheet->SetPrintArea(a3 ? QStringLiteral("A:H") : QStringLiteral("A:D"));
+        setup.Widths.insert(setup.Widths.end(),
+                            {w[0], w[1], kA3Units - (2 * w[0] + 2 * w[1] + w[2] + 2 * w[3]), w[3]});
+    setup.PrintArea = a3 ? QStringLiteral("A:H") : QStringLiteral("A:D");
+    StartTextSheet(m_book, name, m_entry.Header, setup);
 }
 
 int TCalNPrintBook::ColumnPixels(int first, int last) const

@@ -59,8 +59,8 @@ print(json.dumps(out, ensure_ascii=False))
 // The results a reader that does not recalculate shows in column B, as the general format
 // shows them: openpyxl's cached values, and where LibreOffice is installed its CSV
 // conversion with the settings it comes with.
-const char *const kResults = R"(
-import sys, os, csv, json, shutil, subprocess, tempfile, openpyxl
+const QString kResults = QString::fromUtf8(zqtest::kOfficeRows) + QStringLiteral(R"(
+import sys, json, openpyxl
 path = sys.argv[1]
 def shown(v):
     if isinstance(v, bool):
@@ -70,21 +70,11 @@ def shown(v):
     return v
 ws = openpyxl.load_workbook(path, data_only=True).worksheets[0]
 out = {'openpyxl': [shown(ws.cell(r, 2).value) for r in range(1, ws.max_row + 1)]}
-if shutil.which('soffice'):
-    work = tempfile.mkdtemp(prefix='zq-csv-')
-    try:
-        subprocess.run(['soffice', '--headless', '--norestore',
-                        '-env:UserInstallation=file://' + os.path.join(work, 'profile'),
-                        '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76',
-                        '--outdir', work, path],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        name = os.path.splitext(os.path.basename(path))[0] + '.csv'
-        with open(os.path.join(work, name), encoding='utf-8', newline='') as f:
-            out['office'] = [row[1] if len(row) > 1 else '' for row in csv.reader(f)]
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+rows = office_rows(path)
+if rows is not None:
+    out['office'] = [row[1] if len(row) > 1 else '' for row in rows]
 print(json.dumps(out, ensure_ascii=False))
-)";
+)");
 
 class XlsxBookTest : public ::testing::Test
 {
@@ -193,7 +183,7 @@ TEST_F(XlsxBookTest, FormulasCarryTheResultsTheEditorShows)
     Cells()->Cells(2, firstKnown + 1)->SetFormula(QStringLiteral("他!A1*2"), U("外"));
     ASSERT_EQ(book.CloseBook(file, true), 0);
 
-    const QJsonObject got = Python(QString::fromUtf8(kResults), file);
+    const QJsonObject got = Python(kResults, file);
     ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
     QStringList want;
     for (const zqtest::TFormulaCase &c : zqtest::kFormulaCases)

@@ -10,6 +10,7 @@
 #include "foundation/XMLTag.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/MarumeList.h"
+#include "tablesheets/CalFPrint.h"
 #include "tablesheets/CalFSheet.h"
 #include "tablesheets/CalXSheet.h"
 
@@ -265,4 +266,29 @@ TEST(CalFSheet, CollapsedCountLeavesTheCountLineOut)
     const QString collapsed = s.Shown(3, 2);
     EXPECT_EQ(collapsed.count(u"\r\n"_s) + 1, full.count(u"\r\n"_s));
     EXPECT_EQ(s.Shown(4, 2), u"6.00");
+}
+
+TEST(CalFSheet, PageMarginsOfTheSheetsPapers)
+{
+    struct Case
+    {
+        int paper;
+        bool landscape;
+        double width;
+        std::pair<int, int> leftTop;
+    };
+    // Options: left 20, top 15.
+    const Case cases[] = {
+        {9, false, 160, {20, 15}},
+        {9, true, 200, {82, 20}}, // 297 - 200 - 15, the top is the left option
+        {9, true, 290, {0, 20}},  // wider than the paper leaves: never below 0
+        {8, true, 290, {20, 15}}, // A3 keeps the options
+    };
+    for (const Case &c : cases) {
+        TCalFPrintSetup s;
+        s.Paper = c.paper;
+        s.Landscape = c.landscape;
+        s.PrintedWidth = c.width;
+        EXPECT_EQ(CalFMargins(s), c.leftTop) << c.paper << " " << c.width;
+    }
 }

@@ -13,7 +13,6 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
-#include "output/ui/DesignPrintOut.h"
 #include "output/ui/FrmPrn.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
@@ -21,6 +20,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "tablesheets/CalXEmbed.h"
 #include "tablesheets/CalXWork.h"
+#include "tablesheets/ui/CalFPrintOut.h"
 #include "tablesheets/ui/FrmFigr.h"
 #include "tablesheets/ui/TablePanelItems.h"
 
@@ -37,7 +37,7 @@ TFrmCalF::TFrmCalF(TDbZQ *db, QWidget *owner)
     : TFrmTableForm(db, owner)
 {
     Table.RowEvents = &Rows;
-    m_printOut = std::make_unique<TDesignPrintOut>(this);
+    m_printOut = std::make_unique<TCalFPrintOut>(*this);
     FPrintOut = m_printOut.get();
     connect(DesignBook, &TDesignSpred::OnSelectionChange, this,
             [this](TDesignGrid *grid) { GridSelectionChange(grid); });
@@ -197,6 +197,9 @@ bool TFrmCalF::EditRowFigure(int row, bool interactive)
     Rows.Volume = Volume();
     TRecFigr figure = obj->Figure;
     if (interactive) {
+        // One dialog at a time: a request that comes while it is open is dropped.
+        if (m_figure && m_figure->isVisible())
+            return false;
         TFrmFigr &dialog = FigureDialog();
         dialog.Setup(Rows.Volume, &figure, FMarume, TCalFRows::FormulaLines(*work, row));
         m_lastCol = kCalFFormulaCol;

@@ -3,6 +3,7 @@
 // row, given in the figure input dialog, its calculation text and quantity on the row and the
 // total at the foot; rows loaded from the work tables or from the formula sheet's item that
 // embeds the sheet, and saved back.
+#include "tablesheets/CalFPrint.h"
 #include "tablesheets/CalFSheet.h"
 #include "tablesheets/CalXSheet.h"
 #include "tablesheets/ui/FrmTableForm.h"
@@ -14,7 +15,7 @@ namespace zq {
 
 class TDbZQ;
 class TFrmFigr;
-class TDesignPrintOut;
+class TCalFPrintOut;
 class TXlsBook;
 class TZQXlsCtrl;
 struct TAXType;
@@ -59,6 +60,13 @@ public:
 
     bool Volume() const;
 
+    // The sheet's print book into Book for Entry (the print-out calls it).
+    void WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl);
+    // The page layout and the rows as printed.
+    TCalFPrintSetup PrintSetup(bool printBook) const;
+    std::vector<TCalFPrintEntry> PrintEntries();
+    std::vector<std::pair<QString, double>> PrintHeadLines() const;
+
 private:
     void RecomputeChangedRows();
     void GridSelectionChange(TDesignGrid *grid);
@@ -67,7 +75,7 @@ private:
     // Opens the dialog on the cursor's row once the grid's event is over.
     void OpenFigureLater();
 
-    std::unique_ptr<TDesignPrintOut> m_printOut;
+    std::unique_ptr<TCalFPrintOut> m_printOut;
     QPointer<TFrmFigr> m_figure;
     int m_lastCol = -1;
     bool m_opening = false;
@@ -76,7 +84,7 @@ private:
     QString m_sheetType;
     int m_connectFlag = 0;
     int m_nameKind = 0;
-    friend class TDesignPrintOut;
+    friend class TCalFPrintOut;
 };
 
 } // namespace zq

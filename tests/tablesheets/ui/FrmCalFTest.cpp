@@ -6,11 +6,16 @@
 #include "GuiWait.h"
 #include "ZqTest.h"
 
+#include "Openpyxl.h"
+
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalF.h"
@@ -19,10 +24,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,6 +41,25 @@ using namespace zqtest;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The sheet fonts reach fontconfig through the aliases the program ships; set before the
+// application reads its fonts.
+const bool kFontAliases = [] {
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
+    return true;
+}();
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList PdfPageTexts(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {pdf, u"-"_s});
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
 
 struct TEmbedded
 {
@@ -223,5 +252,157 @@ TEST_F(FrmCalFTest, FootLinksComeBackOnTheTotalValueRow)
         ASSERT_NE(outer, nullptr);
         EXPECT_EQ(outer->Cell, own->Cell);
         EXPECT_EQ(form.Table.Roles.RowTotCur, numPosition == 0 ? 4 : 3);
+    }
+}
+
+namespace {
+
+// Stored rows of rectangles 1 x N on the item: N = 1, 2, ...
+void AddRectangles(calcsheets::TCalcItem &item, int count)
+{
+    for (int n = 1; n <= count; ++n) {
+        item.CalcRows.AddRow();
+        item.CalcRows.SetRow(item.CalcRows.Count() - 1);
+        item.CalcRows.SetInteger(clwCALCLISTNO, n);
+        item.CalcRows.SetInteger(clwCALCLISTORDER, n - 1);
+        item.CalcRows.SetString(clwCALCLISTSOKUTEN, QStringLiteral("No.%1").arg(n));
+        item.CalcRows.SetString(clwCALCLISTICHI, QStringLiteral("左%1").arg(n));
+        TXMLTag xml;
+        TXMLNode *block = xml.ForceNode(xml.ForceRoot(), {u"%blcalc"_s});
+        xml.WriteString(block, u"矩　形"_s, u"%typ"_s);
+        xml.WriteString(block, u"1"_s, u"%a"_s);
+        xml.WriteString(block, QString::number(n), u"%b"_s);
+        xml.WriteString(block, u"1"_s, u"%d"_s);
+        xml.WriteString(block, u"1"_s, u"%num"_s);
+        item.CalcRows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+    }
+}
+
+// A node of level 4 and the sheet's name kind ("%cdefna").
+void SetNameKind(calcsheets::TCalcItem &item, int nameKind)
+{
+    item.TreeRows.AddRow();
+    item.TreeRows.SetRow(0);
+    item.TreeRows.SetSmallint(trwTREELEVEL, 4);
+    item.TreeRows.SetString(trwMSYONAME, u"路体盛土"_s);
+    item.SheetRow.SetRow(0);
+    TXMLTag xml;
+    xml.WriteString(xml.ForceNode(xml.ForceRoot(), {u"%bltpna"_s}), QString::number(nameKind),
+                    u"%cdefna"_s);
+    item.SheetRow.SetXML(slwSUMLISTSANSIKI, &xml);
+}
+
+// Writes the editor's sheet into the book of Flag as its output commands do.
+TXlsBook &WriteBook(TFrmCalF &form, TZQXlsCtrl &ctrl, int flag, const QString &name)
+{
+    TXlsBook &book = *ctrl.BookOfFlag(flag);
+    EXPECT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Number = form.FLsData.LsNo;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(form.FLsData.LsNam);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    if (flag == xbXlsx)
+        book.CloseBook(name, true);
+    return book;
+}
+
+} // namespace
+
+// The preview's pages as the PDF printer draws them: ten entries a page (nine under a level-4
+// head with the item's names), a subtotal on every page and the total on the last only.
+TEST_F(FrmCalFTest, PrintedPagesHoldTheirEntriesWithSubtotalsAndTheTotalOnTheLast)
+{
+    struct Case
+    {
+        int rows;
+        int nameKind;
+        int pages;
+        int lastOnLastPage; // the last row's station on the last page
+    };
+    const Case cases[] = {{3, 0, 1, 3}, {21, 0, 3, 21}, {10, 1, 2, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        TEmbedded e(0x443100); // 横様式: the station column prints
+        SetNameKind(e.item, c.nameKind);
+        AddRectangles(e.item, c.rows);
+        TFrmCalF form(nullptr);
+        form.SetupEmbedded(e.item);
+        TZQXlsCtrl ctrl(nullptr);
+        TXlsBook &book = WriteBook(form, ctrl, xbPrint, u"図形"_s);
+        QTemporaryDir dir;
+        TPdfBookJob job;
+        job.FileName = QDir(dir.path()).filePath(u"図形.pdf"_s);
+        job.Title = u"図形"_s;
+        job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+        job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+        ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
+        const QStringList pages = PdfPageTexts(job.FileName);
+        ASSERT_EQ(pages.size(), c.pages);
+        static const QRegularExpression subtotal(u"小[\\s\u3000]*計"_s);
+        static const QRegularExpression total(u"合[\\s\u3000]*計"_s);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            EXPECT_TRUE(pages[p].contains(subtotal)) << p;
+            EXPECT_EQ(pages[p].contains(total), p + 1 == pages.size()) << p;
+            EXPECT_TRUE(pages[p].contains(u"図形体積計算書"_s)) << p;
+        }
+        EXPECT_TRUE(pages.back().contains(QStringLiteral("No.%1").arg(c.lastOnLastPage)));
+        // The head: the sheet's name, or the item's 種別 and 細別 lines.
+        EXPECT_TRUE(pages.front().contains(c.nameKind == 1 ? u"別：路体盛土"_s : u"称：盛土図形"_s))
+            << pages.front().left(300).toStdString();
+    }
+}
+
+// The Excel book's subtotals add the page's quantity cells and the total adds the subtotals;
+// a spreadsheet program computes them to the sheet's total.
+TEST_F(FrmCalFTest, ExcelBookSubtotalFormulasComputeToTheSheetsTotal)
+{
+    TEmbedded e(0x443000); // 縦様式: the quantity is column C
+    AddRectangles(e.item, 12);
+    TFrmCalF form(nullptr);
+    form.SetupEmbedded(e.item);
+    const QString total = FootTotal(form);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"図形.xlsx"_s);
+    TZQXlsCtrl ctrl(nullptr);
+    WriteBook(form, ctrl, xbXlsx, file);
+    const QJsonObject read = zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + uR"(
+import json, sys, openpyxl
+path = sys.argv[1]
+ws = openpyxl.load_workbook(path).worksheets[0]
+formulas = [(c.coordinate, c.value) for row in ws.iter_rows() for c in row
+            if isinstance(c.value, str) and c.value.startswith('=')]
+out = {"formulas": formulas, "print_area": str(ws.print_area)}
+rows = office_rows(path)
+if rows is not None:
+    out["office"] = {c: rows[int(c[1:]) - 1][2] for c, _ in formulas}
+print(json.dumps(out, ensure_ascii=False))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    const QJsonArray formulas = read[u"formulas"_s].toArray();
+    // Two page subtotals and the total of the second page.
+    ASSERT_EQ(formulas.size(), 3) << zqtest::J(read[u"formulas"_s]);
+    const QString first = formulas[0].toArray()[1].toString();
+    EXPECT_EQ(first.count(u'+'), 9) << first.toStdString();
+    EXPECT_TRUE(first.startsWith(u"=C"_s)) << first.toStdString();
+    const QString last = formulas[2].toArray()[1].toString();
+    EXPECT_EQ(last, u"="_s + formulas[0].toArray()[0].toString() + u'+' +
+                        formulas[1].toArray()[0].toString());
+    EXPECT_TRUE(read[u"print_area"_s].toString().contains(u"$A:$D"_s))
+        << read[u"print_area"_s].toString().toStdString();
+    if (read.contains(u"office"_s)) {
+        const QJsonObject office = read[u"office"_s].toObject();
+        const QString cell = formulas[2].toArray()[0].toString();
+        EXPECT_EQ(office[cell].toString().remove(u','), QString(total).remove(u','));
+    } else {
+        EXPECT_TRUE(QStandardPaths::findExecutable(u"soffice"_s).isEmpty());
     }
 }
