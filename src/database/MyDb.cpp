@@ -445,6 +445,7 @@ static constexpr int kAppendRows = 2048;
 static constexpr int kAppendValues = 65536;
 // Row identities taken from the sequence at a time.
 static constexpr int kRowIdBlock = 4096;
+static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
 
 qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVariantList &values,
                         bool gather)
@@ -519,16 +520,18 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
 
 qint64 TMyDb::NextRowId(const QString &table)
 {
-    std::vector<qint64> &ids = TakeRowIds(table);
+    // Each gathering finds its identities taken when the one before it went out, so no row
+    // waits here for the rows on their way.
+    std::vector<qint64> &ids = TakeRowIds(table, 1);
     const qint64 id = ids.back();
     ids.pop_back();
     return id;
 }
 
-std::vector<qint64> &TMyDb::TakeRowIds(const QString &table)
+std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
 {
     std::vector<qint64> &ids = m_rowIds[table];
-    if (ids.size() >= size_t(kAppendRows))
+    if (ids.size() >= size_t(needed))
         return ids;
     // Taken from the sequence of the identity column, as the column's default would take them,
     // so that rows other connections append never meet them; enough for a whole gathering, so
@@ -575,7 +578,7 @@ void TMyDb::SendAppends()
     SettleCopy();
     TPendingAppends batch = std::move(m_appends);
     m_appends = TPendingAppends();
-    TakeRowIds(batch.Table);
+    TakeRowIds(batch.Table, kAppendRows);
     // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
     Fence(QStringLiteral("SAVEPOINT zq_stmt"));
     QSqlError error;

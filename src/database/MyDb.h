@@ -173,8 +173,8 @@ private:
     void SpoilTransaction();
     template <class F> void UntilNotBusy(F &&attempt);
     qint64 NextRowId(const QString &table);
-    // The identities held for the table, enough for a whole gathering.
-    std::vector<qint64> &TakeRowIds(const QString &table);
+    // The identities held for the table, at least Needed of them (taken a block at a time).
+    std::vector<qint64> &TakeRowIds(const QString &table, int needed);
     // Sends the gathered rows and goes on while the server works them through.
     void SendAppends();
     // Waits for the outcome of the rows sent last.
