@@ -16,6 +16,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace zq {
@@ -536,18 +537,30 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
     // Taken from the sequence of the identity column, as the column's default would take them,
     // so that rows other connections append never meet them; enough for a whole gathering, so
     // that none is taken while rows are on their way.
+    // They come as one text in ascending order: a row each would cost more than taking them.
     SettleCopy();
-    const QString sql = QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'zqrowid')) FROM "
-                                       "generate_series(1, %1)")
+    const QString sql = QStringLiteral("SELECT string_agg(v::text, ',' ORDER BY v) FROM (SELECT "
+                                       "nextval(pg_get_serial_sequence(?, 'zqrowid')) AS v FROM "
+                                       "generate_series(1, %1)) AS taken")
                             .arg(kRowIdBlock);
-    std::vector<qint64> taken;
-    taken.reserve(kRowIdBlock + ids.size());
+    QByteArray list;
     const std::function<void(const TSqlRow &)> take = [&](const TSqlRow &row) {
-        taken.push_back(row.Value(0).toLongLong());
+        list = row.Value(0).toString().toLatin1();
     };
     if (!RunNative(sql, {table}, &take))
         for (const auto &row : RunOnce(sql, {table}, false).Rows)
-            taken.push_back(row.at(0).toLongLong());
+            list = row.at(0).toString().toLatin1();
+    std::vector<qint64> taken;
+    taken.reserve(kRowIdBlock + ids.size());
+    for (const char *p = list.constData(), *end = p + list.size(); p < end; ++p) {
+        qint64 id = 0;
+        const auto read = std::from_chars(p, end, id);
+        if (read.ec != std::errc() || (read.ptr != end && *read.ptr != ','))
+            throw EDatabaseError(
+                QStringLiteral("テーブル %1 の行番号を取得できません。").arg(table));
+        taken.push_back(id);
+        p = read.ptr;
+    }
     std::reverse(taken.begin(), taken.end());
     if (taken.empty() && ids.empty())
         throw EDatabaseError(QStringLiteral("テーブル %1 の行番号を取得できません。").arg(table));
