@@ -53,18 +53,7 @@ bool ByPosition(const TTextDiffItem *a, const TTextDiffItem *b)
 // The leading whole characters of Text that fit into Bytes CP932 bytes.
 QString LeftBytes(const QString &text, qsizetype bytes)
 {
-    qsizetype used = 0, i = 0;
-    while (i < text.size()) {
-        const char32_t ucs = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                 : text.at(i).unicode();
-        const int width = Cp932CharBytes(ucs);
-        if (used + width > bytes)
-            break;
-        used += width;
-        i += ucs > 0xFFFF ? 2 : 1;
-    }
-    return text.left(i);
+    return text.left(Cp932IndexOfByte(text, bytes));
 }
 
 // Text cut to Bytes on a character boundary and padded with blanks to exactly Bytes.

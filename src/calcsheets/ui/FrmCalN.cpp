@@ -188,8 +188,7 @@ void TFrmCalN::CreateRowPage()
     PnlHint->setMinimumWidth(kMinHintWidth);
     auto *hint = new QVBoxLayout(PnlHint);
     hint->setContentsMargins(0, 0, 0, 0);
-    hint->addWidget(new QLabel(QStringLiteral("変数"), PnlHint));
-    hint->addStretch(1);
+    CreateHintPages();
     SbtSplitter->setStretchFactor(1, 1);
     connect(SbtSplitter, &QSplitter::splitterMoved, this, [this] { SbtSplitterMoved(); });
 
@@ -759,6 +758,8 @@ void TFrmCalN::RecalcGuarded(bool snapshot, bool fullFirst)
         editor->TakeSnapshot();
     RefreshReferenceView(item);
     ShowValue(*item);
+    FillVariableList(true);
+    FillFigureList();
 }
 
 void TFrmCalN::CalcNode(TSbtItem &item)

@@ -6,6 +6,7 @@
 // and load the items.
 #include "calcsheets/CalNPrint.h"
 #include "calcsheets/FormulaSheet.h"
+#include "calcsheets/HintLists.h"
 #include "calcsheets/Recalc.h"
 #include "calcsheets/ui/RichEditZQ.h"
 #include "calcsheets/ui/VstItem.h"
@@ -21,6 +22,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
 class QToolBar;
 class QToolButton;
 
@@ -172,6 +176,38 @@ public:
     bool ValueViewShown() const;
     // The reply to a command whose operation the program does not have yet.
     void NotAvailable(const QString &command);
+
+    // ---- the assist panel: variables, drawings, operators and functions
+    QTabWidget *pgeHint = nullptr;
+    QTableView *LstVariables = nullptr;
+    TTrvItem *LstFigObj = nullptr;
+    QTreeWidget *LstOpers = nullptr;
+    QTreeWidget *LstFuncs = nullptr;
+    TVariableListModel VariableModel;
+    QAction *MIPickUpDispOff = nullptr, *MIPickUpDispOn = nullptr, *MITreeCollapse = nullptr;
+    QAction *PMPickUpDispOff = nullptr, *PMPickUpDispOn = nullptr, *PMTreeCollapse = nullptr;
+    // Rebuild: the variables are copied anew from the engine.
+    void FillVariableList(bool rebuild);
+    void FillFigureList();
+    void FillOperatorList();
+    void FillFunctionList();
+    void LstVariablesDblClick();
+    void LstOpersDblClick();
+    void LstFuncsDblClick();
+    void LstFigObjDblClick();
+    void SelectFigureNode(TObjItem *object);
+    void MIPickUpDispOffClick();
+    void MIPickUpDispOnClick();
+    void MITreeCollapseClick();
+    // Each node the tree commands touch; the unit-price sheet expands or collapses its top
+    // nodes here.
+    virtual void NodeChecked(TVstNode *node, bool shown)
+    {
+        (void)node;
+        (void)shown;
+    }
+    // The edit control that had the focus last, the assist lists not counted.
+    QWidget *LastEdit() const { return m_lastEdit; }
 
     // ---- the items and pages
     // Adds an item with its node under Parent (nullptr: top level) and its formula editor.
@@ -344,6 +380,12 @@ private:
     bool m_warned = false;
     std::unique_ptr<TCalNPrintOut> m_printOut;
     void CreatePrintCommands();
+    void CreateHintPages();
+    void CreateTreeCommands();
+    // The text replaces the current item's editor selection when that editor had the focus.
+    bool InsertHint(const QString &text);
+    void VisitItemNodes(const std::function<void(TVstNode &, TSbtItem &)> &visit);
+    QWidget *m_lastEdit = nullptr;
     // The compared items: the common page's, then the 細別 tree level by level.
     std::vector<TSbtItem *> DiffItems(std::vector<bool> &common) const;
 };

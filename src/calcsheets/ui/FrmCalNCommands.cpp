@@ -245,6 +245,7 @@ void TFrmCalN::CreateCommands()
         connect(item, &QAction::triggered, this, [this, item] { MIViewVariClick(item); });
     connect(MIDiffList, &QAction::triggered, this, [this] { MIDiffListClick(); });
     CreateRowToolBars();
+    CreateTreeCommands();
 }
 
 void TFrmCalN::CreateRowToolBars()
@@ -310,8 +311,7 @@ void TFrmCalN::CreateRowToolBars()
                             ControlsIcon(QStringLiteral("tree-show-selected")), nullptr);
     TGTreeClose = button("TGTreeClose", QStringLiteral("体系を閉じる"),
                          ControlsIcon(QStringLiteral("tree-collapse")), nullptr);
-    for (QAction *b : {TGSbtCond, TGTreeAll, TGTreeSelected, TGTreeClose})
-        b->setVisible(false);
+    TGSbtCond->setVisible(false);
     ToolBarMenuCalG->addSeparator();
     TGHelp = button("TGHelp", QStringLiteral("ヘルプ"), TBHelp->icon(), TBHelp);
     ToolBarMenuCalG->hide();
@@ -472,6 +472,8 @@ void TFrmCalN::FocusChanged(QWidget *old, QWidget *now)
     const bool back = now == m_prevFocus;
     m_prevFocus = m_lastFocus;
     m_lastFocus = now;
+    if (!PnlHint->isAncestorOf(now))
+        m_lastEdit = now;
     if (!back)
         UpdateStatus();
 }
