@@ -5,7 +5,9 @@
 #include "handover/TrList.h"
 #include "handover/xml/HandoverFile.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,33 @@ TEST(C34DocumentTest, PremiumRatesTakeTheirDefaultsWherePositionsAreEmpty)
     EXPECT_EQ(LevelNameTag(4), U("L4_NAME"));
     EXPECT_EQ(LevelNameTag(5), U("L6_NAME"));
     EXPECT_EQ(LevelNameTag(9), U("L6_NAME"));
+}
+
+TEST(C34DocumentTest, PremiumRatesAreReadFromTheInstallationsSettingsSection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *lines;
+        Extended rate1, rate2;
+    } cases[] = {
+        {"[設定]\r\n一括割増率=8\r\n", 8, 50},
+        {"[設定]\r\n一括割増率=,40\r\n", 6, 40},
+        {"[設定]\r\nOTHER=1\r\n", 6, 50},
+        {"", 6, 50},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = dir.filePath(QStringLiteral("ZQMAIN%1.ini").arg(++n));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.lines);
+        f.close();
+        const TPremiumRates r = LoadPremiumRates(name);
+        EXPECT_EQ(r.Rate1, c.rate1) << c.lines;
+        EXPECT_EQ(r.Rate2, c.rate2) << c.lines;
+    }
 }
 
 // A nested row: its name, level, picked-up sign and order, then its child rows.

@@ -329,6 +329,34 @@ TEST_P(C34ExportTest, AFileThatCannotBeWrittenGivesTheWriteMessageAndKeepsTheDes
     EXPECT_EQ(double(tree->GetFloat(trwKONKPLANNUM)), 8.255);
 }
 
+TEST_P(C34ExportTest, RowsOfADeletedSheetAreNotHandedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildDesign());
+    {
+        auto t = WorkTable<TTblSLW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({90}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetInteger(slwDELCOUNT, 1);
+        t->Post();
+    }
+    TXMLTag doc;
+    doc.LoadXMLFile(Export(QStringLiteral("deleted.xml")));
+    doc.SetRootName(QStringLiteral("RENKEI_KANRI"));
+    QStringList names;
+    for (TXMLNode *row = doc.FindNode(doc.FindRoot(), {U("RENKEI_DATA")}); row;
+         row = doc.NextNode(row)) {
+        const int level = doc.ReadInteger(row, U("TREE_LEVEL"));
+        names << doc.ReadString(row, QStringLiteral("L%1_NAME").arg(level >= 5 ? 6 : level));
+        if (doc.ReadString(row, U("L4_NAME")) == U("基礎"))
+            EXPECT_EQ(doc.FindNode(row, {U("UKOUSEI")}), nullptr);
+    }
+    EXPECT_EQ(names, (QStringList{U("河川①"), U("護岸工事～その1"), U("護岸工"), U("ブロック積"),
+                                  U("基礎"), U("天端"), U("換算"), U("共通仮設費"),
+                                  U("共通仮設費（運搬費）"), U("運搬費")}));
+}
+
 TEST_P(C34ExportTest, TheProductivityDateWritesJanuaryToMarchWithABlank)
 {
     const struct
