@@ -1,5 +1,6 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
+#include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
@@ -94,6 +95,39 @@ private:
     std::unique_ptr<TForm> m_form;
 };
 
+// A standard table embedded in a formula sheet: it works on the sheet's calculation-sheet item.
+class TCalXEmbedded : public calcsheets::IEmbeddedSheetEditor
+{
+public:
+    explicit TCalXEmbedded(const calcsheets::TEmbeddedSheetContext &context)
+        : m_form(std::make_unique<TFrmCalX>(nullptr))
+    {
+        m_form->SetupEmbedded(*context.Item);
+    }
+    int ShowModal(QWidget *owner) override { return m_form->ShowModalOver(owner); }
+    bool Modified() const override { return m_form->FSaved; }
+    void SaveData() override { m_form->SaveData(); }
+
+private:
+    std::unique_ptr<TFrmCalX> m_form;
+};
+
+// What the formula sheets open of the editors above them: the standard tables embedded in them
+// and the standard figure search. The other embedded kinds' editors are not in this program yet.
+void RegisterCalcSheetServices(TDbZQ &db)
+{
+    calcsheets::TCalcSheetServices &services = calcsheets::CalcSheetServices();
+    for (const int kind : {0x441000, 0x442000, 0x444000, 0x451000, 0x452000, 0x453000, 0x455000,
+                           0x456000, 0x45B000, 0x461000, 0x471000, 0x481000})
+        services.EmbeddedEditors.Register(kind, [](const calcsheets::TEmbeddedSheetContext &c) {
+            return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
+                std::make_unique<TCalXEmbedded>(c));
+        });
+    services.StandardFigure = [&db](TVstNode *node, QWidget *owner, TObjectContainer &into) {
+        return LoadStandardFigure(db, node, owner, into);
+    };
+}
+
 // マスタ参照 of the sheet settings: the standard drawing search.
 calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
 {
@@ -144,6 +178,7 @@ int main(int argc, char **argv)
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
     RegisterStandardTables(editors, db);
+    RegisterCalcSheetServices(db);
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));

@@ -4,6 +4,7 @@
 #include "database/ObjectTables.h"
 #include "formula/CalcOrder.h"
 #include "formula/HeadTags.h"
+#include "formula/Marume.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -127,6 +128,49 @@ void SetLsObjFromSheetRow(TCalcItem &item, TLsObj &sheet)
     ReadTpna(tpna, *row.GetXML(slwSUMLISTSANSIKI));
     sheet.LsUserLDef = tpna.Flag != 0;
     sheet.LsUserLNam = tpna.Text;
+}
+
+void InitEmbeddedSheetRow(int kind, TCalcItem &calc, qint32 treeNo)
+{
+    TMemSLW &row = calc.SheetRow;
+    row.Clear();
+    row.AddRow();
+    row.SetInteger(slwSUMLISTNO, 0);
+    row.SetSmallint(slwCONNECTFLAG, 1);
+    row.SetInteger(slwTREENO, treeNo);
+    row.SetInteger(slwSUMLISTORDER, 0);
+    row.SetInteger(slwRENKEICODE, 0);
+    row.SetInteger(slwDELCOUNT, 0);
+    row.SetSmallint(slwSENTAKUSIGN, 1);
+    row.SetString(slwSUMLISTKUBN, SheetKindCode(kind));
+    const QString name = SheetKindName(kind, 0xFFF000);
+    row.SetString(slwLISTNAME, name);
+    row.SetString(slwLISTSYBT, QString());
+    row.SetString(slwSUMLISTTEKIYO, QString());
+    row.SetSmallint(slwSUMLISTKOJO, 0);
+    for (int quantity = slwSUMLISTNUM1; quantity <= slwSUMLISTNUM4; ++quantity)
+        row.SetFloat(quantity, 0);
+    for (int code : {0, 1})
+        row.SetFlagCode1(code, TFlagCode1::First);
+    for (int code : {2, 3, 24})
+        row.SetFlagCode3(code, TFlagCode3::First);
+    row.SetFlagCode2(4, TFlagCode2::Second);
+    row.SetFlagBoolean(slfProportional, false);
+    row.SetFlagBoolean(slfFreeFormPrint, true);
+    row.SetFlagBoolean(slfPrintMark, true);
+    row.SetFlagSmallint(slfLinkMark, 1);
+    TXMLTag doc;
+    doc.ForceRoot();
+    WriteTpna(TTpna{name, 0}, doc);
+    row.SetXML(slwSUMLISTSANSIKI, &doc);
+    TLsObj sheet;
+    sheet.LsTyp = kind;
+    TMarume marume;
+    InitMarume(kind, marume);
+    QString rounding;
+    WriteLsMarumeCE(sheet, marume, rounding);
+    row.SetString(slwSUMLISTMARUME, rounding);
+    SetLsObjFromSheetRow(calc, calc.Sheet);
 }
 
 // ------------------------------------------------------------------ figure record

@@ -28,6 +28,9 @@ void WriteFigureLinks(const TFigrObj &figure, TXMLTag &xml, TXMLNode *node);
 
 // The header of an embedded sheet from the item's sheet row.
 void SetLsObjFromSheetRow(TCalcItem &item, TLsObj &sheet);
+// A new embedded sheet of Kind in the sheet numbered TreeNo: its sheet row with the defaults of a
+// new sheet (no number yet, the kind's name and default rounding), and its header from it.
+void InitEmbeddedSheetRow(int kind, TCalcItem &calc, qint32 treeNo);
 
 // The figure record of a drawing: "OLETYPE", "OLEBIN" and "OLEINFO" under Element. Writing
 // leaves an empty container without "OLEBIN"; reading loads the content and applies the record

@@ -253,6 +253,38 @@ TEST_P(SheetBody, StoreGivesNewRowsTheirKeysAndDeletesWhatNoRowWrote)
     EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME).size(), 2);
 }
 
+// A sheet added in the editor starts from the defaults of a new sheet row and is stored with
+// its kind, name, connection and flags.
+TEST_P(SheetBody, AnAddedEmbeddedSheetIsStoredWithTheDefaultsOfANewSheet)
+{
+    AddTreeRow(kItemTree);
+    TSbtItem &item = Item(Doc("<blcalc/>"));
+    Model().ReadSheetBody(item, *tables);
+    TObjItem *sheet = Model().AddRowObject(item, rkSheet);
+    TCalcItem &c = *sheet->Calc;
+    const int kind = 0x441000;
+    InitEmbeddedSheetRow(kind, c, 50);
+    EXPECT_EQ(c.Sheet.LsTyp, kind);
+    EXPECT_EQ(c.Sheet.LsNam, SheetKindName(kind, 0xFFF000));
+    EXPECT_FALSE(c.SheetRow.GetString(slwSUMLISTMARUME).isEmpty());
+    item.Rows.AddRow(rkSheet)->Object = sheet;
+    Store();
+    const QStringList kinds = Column(*sheets, slwSUMLISTNO, slwSUMLISTKUBN);
+    ASSERT_EQ(kinds.size(), 1);
+    EXPECT_EQ(kinds[0].section(u':', 1), SheetKindCode(kind));
+    EXPECT_EQ(Column(*sheets, slwSUMLISTNO, slwLISTNAME)[0].section(u':', 1),
+              SheetKindName(kind, 0xFFF000));
+    EXPECT_EQ(Column(*sheets, slwSUMLISTNO, slwTREENO)[0].section(u':', 1), QStringLiteral("50"));
+    EXPECT_EQ(Column(*sheets, slwSUMLISTNO, slwCONNECTFLAG)[0].section(u':', 1),
+              QStringLiteral("1"));
+    sheets->SelectIndex(0);
+    sheets->First();
+    sheets->ReadRecord();
+    EXPECT_EQ(sheets->GetFlagSmallint(slfLinkMark), 1);
+    EXPECT_TRUE(sheets->GetFlagBoolean(slfFreeFormPrint));
+    EXPECT_EQ(sheets->GetFlagCode2(4), TFlagCode2::Second);
+}
+
 TEST_P(SheetBody, AStoreIsUndoneWithTheCallersTransaction)
 {
     AddTreeRow(kItemTree);

@@ -245,6 +245,12 @@ TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
     editor->installEventFilter(this);
     connect(editor, &TRichEditZQ::OnFilesDropped, this, [this] { ArmRecalcTimer(true); });
     connect(editor, &TRichEditEx::OnSelectionChange, this, [this] { ArmStatusTimer(); });
+    // Objects stand in the editor; dropped files become objects or text.
+    editor->SetOleEnabled(true);
+    editor->SetAcceptFiles(true);
+    editor->SetViewParents(ValueView, nullptr);
+    connect(editor, &TRichEditZQ::OnObjectCreated, this, &TFrmCalN::WireObjectFrame);
+    connect(editor, &TRichEditZQ::OnObjectShown, this, &TFrmCalN::UpdateObjectCaption);
     if (!parent)
         Cycle.TopItems.push_back(item);
     return item;

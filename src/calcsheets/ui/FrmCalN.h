@@ -36,6 +36,7 @@ class TSheet;
 namespace zq::calcsheets {
 
 class TFrmRPView;
+class TObjFrame;
 class TFrmOLEView;
 class TRichViewZQ;
 class TCalNPrintOut;
@@ -209,6 +210,37 @@ public:
     // The edit control that had the focus last, the assist lists not counted.
     QWidget *LastEdit() const { return m_lastEdit; }
 
+    // ---- row objects
+    // 5 (詳細図 A4) when the option BasicSysDefObjType is set, else 6 (参照図).
+    int DefaultFigureKind() const;
+    // A new object of the editor: its record from the sheet's lists, its frame's events.
+    void WireObjectFrame(TRichEditZQ *editor, TObjItem *item, int kind);
+    // The frame's colour, caption, file name and, for an embedded sheet, its variable links.
+    void UpdateObjectCaption(TRichEditZQ *editor, TObjItem *item, int kind);
+    void ObjFrameDblClick(TObjFrame &frame);
+    // Enter opens an embedded sheet or edits a drawing; false for any other key.
+    bool ObjFrameKeyDown(TObjFrame &frame, int key);
+    void ObjFrameUpdate(TObjFrame &frame);
+    // The commands act on the current item's editor, at its caret.
+    void AddPageBreak();
+    void InsertEmptyLine();
+    void AddFigure();
+    // An empty drawing takes a file through the object dialog (true when it did); a drawing
+    // holding an object opens it in the desktop's program; pictures are never opened.
+    bool EditFigure(TObjItem *object);
+    void AddStandardFigure();
+    virtual void EditFigureStyle(TObjItem *object);
+    void AddCalcSheet(int kind);
+    bool ReconnectFreeForm(TObjItem *object);
+    // Modal: the embedded sheet's editor shown, the answer whether it changed; otherwise the
+    // sheet only stored again. False when no editor exists for its kind.
+    bool OpenCalcSheet(TObjItem *object, bool modal, bool linkMode);
+    void CalcSheetSettings(TObjItem *object);
+    void LinkCalcVariables(TObjItem *object);
+    void DeleteObject(TObjItem *object);
+    // The object dialog; tests put a chooser here.
+    std::function<QString(QWidget *owner)> ChooseObjectFile;
+
     // ---- the items and pages
     // Adds an item with its node under Parent (nullptr: top level) and its formula editor.
     TSbtItem *AddItem(TVstNode *parent, const QString &caption);
@@ -337,6 +369,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void CalcNode(TSbtItem &item) override;
+    void StoreEmbeddedSheet(TCalcItem &calc) override;
 
     // The page types of the book's pages, in tab order; the descendant fills it.
     std::vector<int> PageTypes;
@@ -381,6 +414,14 @@ private:
     std::unique_ptr<TCalNPrintOut> m_printOut;
     void CreatePrintCommands();
     void CreateHintPages();
+    void CreateObjectCommands();
+    void WireFrameEvents(TRichEditZQ *editor, TObjItem *item);
+    void ObjectContentChanged(TObjItem *item);
+    void ObjectFilesDropped(TObjItem *item);
+    // The object placed at the editor's caret, then the rows evaluated; false when it could not
+    // be placed.
+    bool PlaceNewObject(TRichEditZQ &editor, TObjItem &object);
+    void RowsChanged(TRichEditZQ &editor, bool snapshot);
     void CreateTreeCommands();
     // The text replaces the current item's editor selection when that editor had the focus.
     bool InsertHint(const QString &text);

@@ -236,10 +236,9 @@ void TFrmCalN::CreateCommands()
                 NotAvailable(CommandName(item->text()));
         });
     };
-    for (QAction *item : {MIPgBrkAdd, MILineAdd, MIFigrAdd, MIFigrRef})
-        notYet(item, false);
-    for (QAction *item : {MIFigrEdit, MIFigrStyle, MIXlsLnk, MICalcOpen, MICalcStyle, MIRowFreeLnk})
-        notYet(item, true);
+    // Re-reading a drawing's Excel links needs the Excel cell links of the output.
+    notYet(MIXlsLnk, true);
+    CreateObjectCommands();
     connect(MIViewRef, &QAction::triggered, this, [this] { MIRPViewClick(); });
     for (QAction *item : {MIViewVari, MIViewVal})
         connect(item, &QAction::triggered, this, [this, item] { MIViewVariClick(item); });
@@ -608,7 +607,7 @@ void TFrmCalN::MIDeleteClick()
         if (QLineEdit *caption = FocusedCaptionEdit())
             caption->del();
         else
-            NotAvailable(QStringLiteral("オブジェクトの削除"));
+            DeleteObject(ActiveRowObject());
         return;
     }
     TRichEditZQ *editor = EditorOf(CurrentItem());
@@ -652,14 +651,14 @@ void TFrmCalN::MILsEditClick()
 
 void TFrmCalN::MILnkCellClick()
 {
-    if (ActiveRowObject())
-        NotAvailable(QStringLiteral("計算書の変数設定"));
+    if (TObjItem *object = ActiveRowObject())
+        LinkCalcVariables(object);
 }
 
 void TFrmCalN::MICalcAddClick(QAction *sender)
 {
     if (sender && ActiveFormulaEditor())
-        NotAvailable(QStringLiteral("計算書の追加（%1）").arg(sender->text()));
+        AddCalcSheet(sender->data().toInt());
 }
 
 void TFrmCalN::MIOLEViewClick()

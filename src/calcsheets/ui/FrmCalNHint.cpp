@@ -96,6 +96,7 @@ void TFrmCalN::CreateHintPages()
     LstVariables->setShowGrid(false);
     LstVariables->verticalHeader()->hide();
     LstVariables->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LstVariables->verticalHeader()->setDefaultSectionSize(LstVariables->fontMetrics().height() + 4);
     LstVariables->horizontalHeader()->setStretchLastSection(true);
     LstVariables->setColumnWidth(0, 96);
     LstVariables->setWordWrap(false);

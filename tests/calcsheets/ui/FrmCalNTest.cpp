@@ -6,6 +6,7 @@
 #include "calcsheets/UpdateDiff.h"
 #include "calcsheets/ui/FrmDiff.h"
 #include "calcsheets/ui/FrmRPView.h"
+#include "calcsheets/ui/ObjFrame.h"
 #include "calcsheets/ui/RichViewZQ.h"
 #include "calcsheets/ui/ViewScale.h"
 #include "database/DesignTables.h"
@@ -281,38 +282,40 @@ TEST_F(FrmCalN, UndoKeyRestoresAndEvaluatesAtOnceWithoutMarkingTheSheet)
 
 TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct)
 {
-    // Commands on the editor answer from an editor only; commands on an object need one.
-    const struct
-    {
-        QAction *item;
-        bool inEditor;
-    } cases[] = {{form.MILineAdd, true},  {form.MIPgBrkAdd, true},  {form.MIFigrAdd, true},
-                 {form.MIFigrRef, true},  {form.MIFigrEdit, false}, {form.MIXlsLnk, false},
-                 {form.MICalcOpen, false}};
+    // Commands on the editor act from an editor only; commands on an object need one.
     TRichEditZQ *editor = form.EditorOf(form.Item(0));
+    const QString text = editor->toPlainText();
     for (QWidget *focus :
          {static_cast<QWidget *>(form.EdtVariable), static_cast<QWidget *>(editor)}) {
         focus->setFocus();
         ASSERT_TRUE(zqtest::WaitUntil([&] { return focus->hasFocus(); }));
-        for (const auto &c : cases) {
-            messages->shown.clear();
-            c.item->trigger();
-            const bool answers = c.inEditor && focus == editor;
-            ASSERT_EQ(messages->shown.size(), answers ? 1u : 0u) << c.item->text().toStdString();
-            // The message names the command without its mnemonic or dots.
-            if (answers)
-                EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s) &&
-                            !messages->shown[0].text.contains(u'&') &&
-                            !messages->shown[0].text.contains(u"..."_s))
-                    << messages->shown[0].text.toStdString();
-        }
+        messages->shown.clear();
+        for (QAction *item : {form.MIPgBrkAdd, form.MIXlsLnk, form.MICalcOpen, form.MIFigrEdit})
+            item->trigger();
+        EXPECT_TRUE(messages->shown.empty());
+        EXPECT_EQ(editor->toPlainText() == text, focus != editor);
     }
+    // The page break's frame holds an object: the Excel links say they are not there yet,
+    // naming the command without its mnemonic or dots.
+    TObjItem *pageBreak = nullptr;
+    for (const auto &row : form.Item(0)->Rows)
+        if (row->Kind == rkPageBreak)
+            pageBreak = row->Object;
+    ASSERT_NE(pageBreak, nullptr);
+    FrameOf(pageBreak)->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form.ActiveRowObject() == pageBreak; }));
+    form.MIXlsLnk->trigger();
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s) &&
+                !messages->shown[0].text.contains(u'&') &&
+                !messages->shown[0].text.contains(u"..."_s))
+        << messages->shown[0].text.toStdString();
     // Paste special outside a formula editor does nothing.
     form.EdtVariable->setFocus();
     ASSERT_TRUE(zqtest::WaitUntil([&] { return form.EdtVariable->hasFocus(); }));
-    const QString text = form.EdtVariable->text();
+    const QString typed = form.EdtVariable->text();
     form.MIPasteFormat->trigger();
-    EXPECT_EQ(form.EdtVariable->text(), text);
+    EXPECT_EQ(form.EdtVariable->text(), typed);
 }
 
 TEST_F(FrmCalN, AddSheetMenusListTheKindsOfEachGroup)

@@ -119,6 +119,23 @@ void TFrmTanRef::UpdateAddButton()
         m_viewer->ClearFigure();
 }
 
+bool TFrmTanRef::LoadChosenFigure(TObjectContainer &into)
+{
+    if (!m_result)
+        return false;
+    TDbTblTool tool(&m_db);
+    const std::optional<qint32> fig = TanRefFigure(tool, ResolveTanRef(*m_result, m_city), m_date);
+    if (!fig)
+        return false;
+    TPooledTable<TTblFGM> figures(tool, std::nullopt, true);
+    figures->SelectIndex(0);
+    if (!figures->FindKey({*fig}))
+        return false;
+    figures->ReadRecord();
+    figures->LoadFigure(into);
+    return true;
+}
+
 void TFrmTanRef::ShowItemFigure(const TTanRefItem &item)
 {
     TDbTblTool tool(&m_db);
@@ -161,6 +178,14 @@ std::optional<TTanRefObj> SearchStandardDrawing(TDbZQ &db, TVstNode *node, int m
     if (search.ShowModalOver(owner) != 1)
         return std::nullopt;
     return chosen;
+}
+
+bool LoadStandardFigure(TDbZQ &db, TVstNode *node, QWidget *owner, TObjectContainer &into)
+{
+    TTanRefObj chosen;
+    TFrmTanRef search(db, owner);
+    search.Setup(node, 2, &chosen);
+    return search.ShowModalOver(owner) == 1 && search.LoadChosenFigure(into);
 }
 
 } // namespace zq

@@ -17,6 +17,7 @@ class TDbZQ;
 class TFrmFIGView;
 class TListBoxScr;
 class TOLEContainerEx;
+class TObjectContainer;
 class TVstNode;
 
 class TFrmTanRef : public TLevelRefForm
@@ -35,6 +36,8 @@ public:
     const TTanRefLevels *Levels() const { return m_levels.get(); }
 
     void BtnOKClick();
+    // The figure of the chosen sheet's valid record, loaded into Into; false without one.
+    bool LoadChosenFigure(TObjectContainer &into);
 
 protected:
     void LevelChosen(int level, int index) override;
@@ -57,5 +60,8 @@ private:
 // Runs the search over Owner: the chosen sheet, none when cancelled.
 std::optional<TTanRefObj> SearchStandardDrawing(TDbZQ &db, TVstNode *node, int mode,
                                                 QWidget *owner);
+// The figure references of the formula sheets: the search in mode 2, then the figure of the
+// chosen sheet loaded into Into; false when cancelled or when the valid record has none.
+bool LoadStandardFigure(TDbZQ &db, TVstNode *node, QWidget *owner, TObjectContainer &into);
 
 } // namespace zq

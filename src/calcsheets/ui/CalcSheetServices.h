@@ -1,0 +1,76 @@
+#pragma once
+// What the formula sheets use of the editors and searches above them, filled by the program:
+// the editors of embedded sheets by base kind (so that this library never includes a table
+// editor) and the standard figure search.
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+
+namespace zq {
+class TObjectContainer;
+class TVstNode;
+class TVstView;
+} // namespace zq
+
+namespace zq::calcsheets {
+
+class TCalcItem;
+
+// An embedded sheet's editor: shown modally over the sheet editor, or only storing the sheet
+// into its calculation-sheet item without a window (the recalculation run's path).
+class IEmbeddedSheetEditor
+{
+public:
+    virtual ~IEmbeddedSheetEditor() = default;
+    // 1 when the sheet was changed and stored.
+    virtual int ShowModal(QWidget *owner) = 0;
+    virtual bool Modified() const = 0;
+    virtual void SaveData() = 0;
+};
+
+struct TEmbeddedSheetContext
+{
+    TVstView *Tree = nullptr;
+    TVstNode *Node = nullptr; // the 細別 item's tree node
+    TCalcItem *Item = nullptr;
+    bool Hidden = false;
+    bool LinkMode = false;
+};
+
+using TEmbeddedEditorMaker =
+    std::function<std::unique_ptr<IEmbeddedSheetEditor>(const TEmbeddedSheetContext &)>;
+
+class TEmbeddedSheetEditors
+{
+public:
+    void Register(int baseKind, TEmbeddedEditorMaker maker) { m_makers[baseKind] = maker; }
+    bool Has(int baseKind) const { return m_makers.count(baseKind) > 0; }
+    // Nullptr when no editor is registered for the item's base kind.
+    std::unique_ptr<IEmbeddedSheetEditor> Create(int baseKind,
+                                                 const TEmbeddedSheetContext &context) const
+    {
+        const auto it = m_makers.find(baseKind);
+        return it == m_makers.end() ? nullptr : it->second(context);
+    }
+
+private:
+    std::map<int, TEmbeddedEditorMaker> m_makers;
+};
+
+// The editor class of an embedded sheet's base kind ("TFrmCalX" ...); empty when the kind has
+// none.
+QString EmbeddedEditorClass(int baseKind);
+
+struct TCalcSheetServices
+{
+    TEmbeddedSheetEditors EmbeddedEditors;
+    // The standard figure search: the chosen drawing's figure loaded into Into; false when
+    // cancelled or when the valid record has no figure.
+    std::function<bool(TVstNode *node, QWidget *owner, TObjectContainer &into)> StandardFigure;
+};
+TCalcSheetServices &CalcSheetServices();
+
+} // namespace zq::calcsheets

@@ -1,0 +1,274 @@
+// The row objects of the formula sheet as a user adds them: page breaks, empty lines, drawings
+// from files and from the standard figures, embedded sheets through their settings and their
+// editors, and deleting a drawing with its undo.
+#include "GuiWait.h"
+#include "TestCalForm.h"
+#include "ZqTest.h"
+#include "calcsheets/CalcItem.h"
+#include "calcsheets/ui/CalcSheetServices.h"
+#include "calcsheets/ui/FrmCalN.h"
+#include "calcsheets/ui/FrmInsertObject.h"
+#include "calcsheets/ui/ObjFrame.h"
+#include "controls/ui/OLEContainerEx.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zq::calcsheets;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The settings dialog as a user answers it.
+class TScriptedSettings : public ISheetSettingsDialog
+{
+public:
+    explicit TScriptedSettings(int answer)
+        : m_answer(answer)
+    {
+    }
+    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &sheet, TCalcItem *,
+               int mode) override
+    {
+        m_sheet = &sheet;
+        Modes.push_back(mode);
+    }
+    int ShowModal(QWidget *) override
+    {
+        if (m_answer == 1)
+            m_sheet->LsNam = u"平均断面1"_s;
+        return m_answer;
+    }
+    bool StandardDrawingChosen() const override { return false; }
+    static inline std::vector<int> Modes;
+
+private:
+    int m_answer;
+    TLsObj *m_sheet = nullptr;
+};
+
+// An embedded sheet's editor that gives its sheet a link when shown.
+class TFakeTable : public IEmbeddedSheetEditor
+{
+public:
+    explicit TFakeTable(TCalcItem &item)
+        : m_item(item)
+    {
+    }
+    int ShowModal(QWidget *) override
+    {
+        m_item.Links.AddLink(1, u"A1"_s, nullptr, u"12.5"_s);
+        ++Shown;
+        return 1;
+    }
+    bool Modified() const override { return true; }
+    void SaveData() override { ++Stored; }
+    static inline int Shown = 0, Stored = 0;
+
+private:
+    TCalcItem &m_item;
+};
+
+constexpr int kSectionTable = 0x441000; // 平均断面体積計算表
+
+struct FrmCalNObjects : ::testing::Test
+{
+    TZQRegistry kept = GlobalSettings;
+    zqtest::MessageScript messages;
+    QTemporaryDir dir;
+    QString picture;
+    std::unique_ptr<zqtest::TFrmTestCal> form;
+    void SetUp() override
+    {
+        ApplyBuiltInDefaults(GlobalSettings, {});
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        picture = dir.filePath(u"横断図.bmp"_s);
+        ASSERT_TRUE(image.save(picture));
+        form = std::make_unique<zqtest::TFrmTestCal>();
+        form->ChooseObjectFile = [this](QWidget *) { return Chosen; };
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return form->CurrentItem() != nullptr; }));
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return !form->RPCalcTimer.isActive(); }));
+        form->Select(0);
+        Focus(Editor());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        GlobalSettings = kept;
+        DesignCommandServices().SheetSettings = nullptr;
+        CalcSheetServices() = TCalcSheetServices();
+    }
+    TRichEditZQ *Editor() { return form->EditorOf(form->CurrentItem()); }
+    void Focus(QWidget *w)
+    {
+        w->setFocus();
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return w->hasFocus(); }));
+    }
+    // The kinds of the current item's rows, as the last evaluation read them.
+    std::vector<int> Kinds()
+    {
+        std::vector<int> kinds;
+        for (const auto &row : form->CurrentItem()->Rows)
+            kinds.push_back(row->Kind);
+        return kinds;
+    }
+    TObjItem *LastObject(int kind)
+    {
+        TObjItem *found = nullptr;
+        for (const auto &row : form->CurrentItem()->Rows)
+            if (row->Kind == kind)
+                found = row->Object;
+        return found;
+    }
+    int FigureTreeItems()
+    {
+        int n = 0;
+        form->LstFigObj->IterateSubtree(
+            nullptr, false, [&](TVstNode &node, bool &) { n += node.GetLevel() == 0 ? 1 : 0; });
+        return n;
+    }
+    QString Chosen;
+};
+
+} // namespace
+
+TEST_F(FrmCalNObjects, PageBreakEmptyLineAndAPictureFromAFile)
+{
+    QTextCursor end = Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    Editor()->setTextCursor(end);
+    form->MIPgBrkAdd->trigger();
+    EXPECT_EQ(Kinds(), (std::vector<int>{rkFormula, rkPageBreak}));
+    EXPECT_TRUE(form->IsModified());
+    // The empty line goes above the caret's line; the caret stays at its start.
+    QTextCursor c = Editor()->textCursor();
+    c.setPosition(0);
+    Editor()->setTextCursor(c);
+    const QString before = Editor()->toPlainText();
+    form->MILineAdd->trigger();
+    EXPECT_EQ(Editor()->toPlainText(), u"\n"_s + before);
+    EXPECT_EQ(Editor()->textCursor().blockNumber(), 1);
+
+    // A cancelled object dialog leaves the text as it was.
+    const QString text = Editor()->toPlainText();
+    Chosen.clear();
+    form->MIFigrAdd->trigger();
+    EXPECT_EQ(Editor()->toPlainText(), text);
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr) << "the default figure kind is 参照図";
+    ASSERT_NE(drawing->Figure, nullptr);
+    EXPECT_EQ(FrameOf(drawing)->Container->GetContentKind(), 2);
+    EXPECT_EQ(FrameOf(drawing)->CaptionLabel->text(), u" 参照図(部分)　"_s);
+    // The figure tree lists the item with its drawing.
+    EXPECT_EQ(FigureTreeItems(), 1);
+}
+
+TEST_F(FrmCalNObjects, ADeletedDrawingComesBackWithUndo)
+{
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    form->DeleteObject(drawing);
+    EXPECT_EQ(LastObject(rkDrawingPart), nullptr);
+    EXPECT_EQ(FigureTreeItems(), 0);
+    Focus(Editor());
+    form->MIUndo->trigger();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return LastObject(rkDrawingPart) != nullptr; }));
+    TObjItem *back = LastObject(rkDrawingPart);
+    EXPECT_EQ(FrameOf(back)->Container->GetContentKind(), 2) << "with its content";
+}
+
+TEST_F(FrmCalNObjects, ProgramsAndScriptsAreNoObjects)
+{
+    const QString script = dir.filePath(u"run.sh"_s);
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho hi\n");
+    f.close();
+    EXPECT_FALSE(ObjectFileProblem(script).isEmpty());
+    EXPECT_FALSE(ObjectFileProblem(dir.filePath(u"none.png"_s)).isEmpty());
+    EXPECT_TRUE(ObjectFileProblem(picture).isEmpty());
+}
+
+TEST_F(FrmCalNObjects, AStandardFigureIsAddedOnlyWhenTheSearchLoadsOne)
+{
+    bool found = false;
+    CalcSheetServices().StandardFigure = [&](TVstNode *, QWidget *, TObjectContainer &into) {
+        if (found)
+            static_cast<TOLEContainerEx &>(into).LoadFile(picture);
+        return found;
+    };
+    form->MIFigrRef->trigger();
+    EXPECT_EQ(LastObject(rkDrawingPart), nullptr);
+    found = true;
+    form->MIFigrRef->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(FrameOf(drawing)->Container->GetContentKind(), 2);
+}
+
+TEST_F(FrmCalNObjects, AnEmbeddedSheetComesThroughItsSettingsAndOpensThroughItsEditor)
+{
+    GlobalSettings.BasicSysAutoLsItem = false;
+    TScriptedSettings::Modes.clear();
+    int answer = 2;
+    DesignCommandServices().SheetSettings = [&] {
+        return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<TScriptedSettings>(answer));
+    };
+    const QString text = Editor()->toPlainText();
+    const int sheets = form->Sheet.CalcList.Count();
+    form->AddCalcSheet(kSectionTable);
+    EXPECT_EQ(Editor()->toPlainText(), text) << "cancelled settings leave the text";
+    EXPECT_EQ(form->Sheet.CalcList.Count(), sheets);
+    answer = 1;
+    form->AddCalcSheet(kSectionTable);
+    EXPECT_EQ(TScriptedSettings::Modes, (std::vector<int>{1, 1}));
+    TObjItem *sheet = LastObject(rkSheet);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->Calc, nullptr);
+    EXPECT_EQ(SheetKindBase(sheet->Calc->Sheet.LsTyp), kSectionTable);
+    EXPECT_TRUE(FrameOf(sheet)->CaptionLabel->text().endsWith(u" － 平均断面1　"_s))
+        << FrameOf(sheet)->CaptionLabel->text().toStdString();
+
+    // Not registered yet: said so, nothing opened.
+    messages->shown.clear();
+    EXPECT_FALSE(form->OpenCalcSheet(sheet, true, false));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s));
+    // Through the factory: the sheet's link comes back as a variable of the item.
+    TFakeTable::Shown = TFakeTable::Stored = 0;
+    CalcSheetServices().EmbeddedEditors.Register(kSectionTable, [](const TEmbeddedSheetContext &c) {
+        return std::unique_ptr<IEmbeddedSheetEditor>(std::make_unique<TFakeTable>(*c.Item));
+    });
+    EXPECT_TRUE(form->OpenCalcSheet(sheet, true, false));
+    EXPECT_EQ(TFakeTable::Shown, 1);
+    EXPECT_EQ(FrameOf(sheet)->ContentLabel->text(), u" [変数名]A1"_s + QString(8, u' '));
+    EXPECT_NE(form->Cycle.Engine.Variables().Locate(u"a1"_s), nullptr);
+    // In the variable list as a linked variable, once the linked ones are shown.
+    form->VariableModel.ColumnClick(0);
+    ASSERT_GE(form->VariableModel.rowCount(), 1);
+    EXPECT_TRUE(form->VariableModel.IsLinked(0));
+    EXPECT_EQ(form->VariableModel.data(form->VariableModel.index(0, 0), Qt::DisplayRole), u"A1"_s);
+    EXPECT_FALSE(form->OpenCalcSheet(sheet, false, false)) << "stored without a window";
+    EXPECT_EQ(TFakeTable::Stored, 1);
+    // A kind without an editor in the table does nothing.
+    sheet->Calc->Sheet.LsTyp = 0x999000;
+    messages->shown.clear();
+    EXPECT_FALSE(form->OpenCalcSheet(sheet, true, false));
+    EXPECT_TRUE(messages->shown.empty());
+}
