@@ -179,8 +179,9 @@ void TFrmCalN::ObjectFilesDropped(TObjItem *item)
 {
     // The links of a drawing belong to the book it showed: a new object that is no book
     // has none. Re-reading a book's variables needs the Excel cell links.
-    if (item->Figure && item->Figure->Links.Count() > 0 &&
-        !FrameOf(item)->Container->GetOleClassName().toUpper().contains(QStringLiteral("EXCEL")))
+    TObjFrame *frame = FrameOf(item);
+    if (item->Figure && item->Figure->Links.Count() > 0 && frame && frame->Container &&
+        !frame->Container->GetOleClassName().toUpper().contains(QStringLiteral("EXCEL")))
         item->Figure->Links.Clear();
     SetModified(true);
     RecalcGuarded(false, false);

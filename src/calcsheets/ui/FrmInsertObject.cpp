@@ -24,7 +24,7 @@ TFrmInsertObject::TFrmInsertObject(QWidget *owner)
     auto *label = new QLabel(QStringLiteral("ファイル(&F):"), this);
     EdtFileName = new QLineEdit(this);
     EdtFileName->setObjectName(QStringLiteral("EdtFileName"));
-    EdtFileName->setMinimumWidth(360);
+    EdtFileName->setMinimumWidth(std::max(360, fontMetrics().horizontalAdvance(QString(44, u'0'))));
     label->setBuddy(EdtFileName);
     BtnBrowse = new QPushButton(ControlsIcon(QStringLiteral("file-open")),
                                 QStringLiteral("参照(&B)..."), this);

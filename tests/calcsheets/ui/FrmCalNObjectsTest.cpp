@@ -8,6 +8,7 @@
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmCalN.h"
 #include "calcsheets/ui/FrmInsertObject.h"
+#include "calcsheets/ui/FrmOLEView.h"
 #include "calcsheets/ui/ObjFrame.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "foundation/SheetKinds.h"
@@ -191,6 +192,31 @@ TEST_F(FrmCalNObjects, ADeletedDrawingComesBackWithUndo)
     ASSERT_TRUE(zqtest::WaitUntil([&] { return LastObject(rkDrawingPart) != nullptr; }));
     TObjItem *back = LastObject(rkDrawingPart);
     EXPECT_EQ(FrameOf(back)->Container->GetContentKind(), 2) << "with its content";
+}
+
+// The object view shows the drawing whose frame has the focus, and the one double-clicked in
+// the figure tree.
+TEST_F(FrmCalNObjects, TheObjectViewShowsTheChosenDrawing)
+{
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    Focus(Editor());
+    form->MIFigrAdd->trigger();
+    std::vector<TObjItem *> drawings;
+    for (const auto &row : form->CurrentItem()->Rows)
+        if (row->Kind == rkDrawingPart)
+            drawings.push_back(row->Object);
+    ASSERT_EQ(drawings.size(), 2u);
+    FrameOf(drawings[0])->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form->ActiveRowObject() == drawings[0]; }));
+    form->TBViewOle->trigger();
+    ASSERT_NE(form->OLEView, nullptr);
+    EXPECT_TRUE(form->OLEView->isVisible());
+    EXPECT_EQ(form->OLEView->ShownObject, drawings[0]);
+    form->SelectFigureNode(drawings[1]);
+    form->LstFigObjDblClick();
+    EXPECT_EQ(form->OLEView->ShownObject, drawings[1]);
+    form->OLEView->hide();
 }
 
 TEST_F(FrmCalNObjects, ProgramsAndScriptsAreNoObjects)

@@ -3,12 +3,14 @@
 #include "calcsheets/RowList.h"
 #include "calcsheets/UpdateDiff.h"
 #include "calcsheets/ui/FrmDiff.h"
+#include "calcsheets/ui/FrmInsertObject.h"
 #include "calcsheets/ui/FrmOLEView.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "foundation/ZQRegistry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,9 +71,13 @@ int main(int argc, char **argv)
     diff.LogPath = dir.filePath(QStringLiteral("DifLog.txt"));
     diff.Setup(listing.Lines);
     diff.show();
+    TFrmInsertObject insert(&owner);
+    insert.EdtFileName->setText(file);
+    insert.show();
     QTimer::singleShot(600, &app, [&] {
         view.grab().save(out.filePath(QStringLiteral("oleview.png")));
         diff.grab().save(out.filePath(QStringLiteral("diff.png")));
+        insert.grab().save(out.filePath(QStringLiteral("insert.png")));
         app.quit();
     });
     return app.exec();
