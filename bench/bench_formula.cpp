@@ -90,6 +90,25 @@ double Varying(int64_t i)
     return 1 + double(i % 100003) * 0.0137;
 }
 
+// The name a run notes its check value under: the benchmark with its arguments.
+std::string CaseName(const char *benchmark, const benchmark::State &state)
+{
+    return std::string(benchmark) + "/" + std::to_string(state.range(0)) + "/" +
+           std::to_string(state.range(1));
+}
+
+// A check value as both sides note it: to the four decimals that the engine's eight-decimal
+// reading back cannot move.
+void NoteValue(const char *benchmark, const benchmark::State &state, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    zqbench::NoteResult(CaseName(benchmark, state), text);
+}
+
+// The input the varying runs note their result at, whatever their number of rounds.
+constexpr int64_t kCheckRound = 12345;
+
 void Engine_ParseAndEvaluate(benchmark::State &state)
 {
     const Formula &f = kFormulas[state.range(0)];
@@ -98,13 +117,14 @@ void Engine_ParseAndEvaluate(benchmark::State &state)
     const QStringList text = {QString::fromUtf8(f.sheet)};
     zq::TRPItems tokens;
     zq::TRPLines lines;
+    zq::Extended result = 0;
     for (auto _ : state) {
         engine.Tokenize(text, tokens);
         engine.Compile(tokens, lines);
-        zq::Extended result = 0;
         benchmark::DoNotOptimize(engine.Calculate(tokens, lines, result));
         benchmark::DoNotOptimize(result);
     }
+    NoteValue("Engine_ParseAndEvaluate", state, double(result));
 }
 
 // A sheet formula tokenised and compiled once.
@@ -122,9 +142,9 @@ struct Compiled
         ok = engine.Compile(tokens, lines) == 0;
         a = engine.FindVariable(QStringLiteral("a"));
     }
+    zq::Extended result = 0;
     void Calculate()
     {
-        zq::Extended result = 0;
         benchmark::DoNotOptimize(engine.Calculate(tokens, lines, result));
         benchmark::DoNotOptimize(result);
     }
@@ -137,6 +157,7 @@ void Engine_Evaluate(benchmark::State &state)
         return state.SkipWithError("formula does not compile");
     for (auto _ : state)
         c.Calculate();
+    NoteValue("Engine_Evaluate", state, double(c.result));
 }
 
 void Engine_EvaluateVarying(benchmark::State &state)
@@ -149,25 +170,31 @@ void Engine_EvaluateVarying(benchmark::State &state)
         c.a->Value = zq::TRPValue(zq::Extended(Varying(++i)));
         c.Calculate();
     }
+    c.a->Value = zq::TRPValue(zq::Extended(Varying(kCheckRound)));
+    c.Calculate();
+    NoteValue("Engine_EvaluateVarying", state, double(c.result));
 }
 
 void MuParser_ParseAndEvaluate(benchmark::State &state)
 {
     const Formula &f = kFormulas[state.range(0)];
     MuParser mp(int(state.range(1)));
+    double result = 0;
     for (auto _ : state) {
         mp.parser.SetExpr(f.muparser);
-        benchmark::DoNotOptimize(mp.parser.Eval());
+        benchmark::DoNotOptimize(result = mp.parser.Eval());
     }
+    NoteValue("MuParser_ParseAndEvaluate", state, result);
 }
 
 void MuParser_Evaluate(benchmark::State &state)
 {
     MuParser mp(int(state.range(1)));
     mp.parser.SetExpr(kFormulas[state.range(0)].muparser);
-    mp.parser.Eval();
+    double result = mp.parser.Eval();
     for (auto _ : state)
-        benchmark::DoNotOptimize(mp.parser.Eval());
+        benchmark::DoNotOptimize(result = mp.parser.Eval());
+    NoteValue("MuParser_Evaluate", state, result);
 }
 
 void MuParser_EvaluateVarying(benchmark::State &state)
@@ -180,6 +207,8 @@ void MuParser_EvaluateVarying(benchmark::State &state)
         mp.A() = Varying(++i);
         benchmark::DoNotOptimize(mp.parser.Eval());
     }
+    mp.A() = Varying(kCheckRound);
+    NoteValue("MuParser_EvaluateVarying", state, mp.parser.Eval());
 }
 
 // The least that "a * b / 2 + c * 0.35 - 1.2" costs under the engine's number rules: 80-bit
@@ -230,8 +259,9 @@ int main(int argc, char **argv)
                     ratios.push_back({std::string("Engine_") + mode + args,
                                       std::string("MuParser_") + mode + args});
                 }
-        ratios.push_back({"Rules_EvaluateVarying", "MuParser_EvaluateVarying/1/10"});
-        ratios.push_back({"Engine_EvaluateVarying/1/10", "Rules_EvaluateVarying"});
+        // The floor computes one formula's rules alone, not the same work as either side.
+        ratios.push_back({"Rules_EvaluateVarying", "MuParser_EvaluateVarying/1/10", false});
+        ratios.push_back({"Engine_EvaluateVarying/1/10", "Rules_EvaluateVarying", false});
         // Growth with the number of variables: 1000 against 10.
         for (const char *mode : {"Engine_Evaluate", "Engine_EvaluateVarying"})
             for (int f = 0; f < kFormulaCount; ++f)
