@@ -119,8 +119,7 @@ int TLsEditModel::Kind() const
 
 TXMLTag &TLsEditModel::SheetXml()
 {
-    m_sheet.SetRow(0);
-    return *m_sheet.GetXML(slwSUMLISTSANSIKI);
+    return m_rows.Xml();
 }
 
 TLnkCellList *TLsEditModel::Links()
@@ -150,30 +149,30 @@ void TLsEditModel::Setup(const TLsEditInputs &inputs)
     LoadValues();
 }
 
-void TLsEditModel::LoadRows()
+void TSettingsRows::Load(TDbZQ &db, const TLsObj &header, TCalcItem *calcRec)
 {
-    m_sheet.Clear();
-    m_calc.Clear();
-    m_units.Clear();
-    if (m_in.CalcRec) {
-        TMemSLW &source = m_in.CalcRec->SheetRow;
+    Sheet.Clear();
+    Calc.Clear();
+    Units.Clear();
+    if (calcRec) {
+        TMemSLW &source = calcRec->SheetRow;
         if (source.Count() > 0) {
             source.SetRow(0);
-            m_sheet.AddRow();
-            source.CopyToMem(m_sheet);
+            Sheet.AddRow();
+            source.CopyToMem(Sheet);
         }
     } else {
-        m_db.OpenWorkTables();
-        const auto close = qScopeGuard([this] { m_db.CloseWorkTables(); });
-        TTblSLW &sheets = *m_db.TblSLW;
+        db.OpenWorkTables();
+        const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
+        TTblSLW &sheets = *db.TblSLW;
         sheets.SelectIndex(0);
-        if (sheets.FindKey({m_in.LsObj->LsNo})) {
+        if (sheets.FindKey({header.LsNo})) {
             sheets.ReadRecord();
-            m_sheet.AddRow();
-            sheets.CopyToMem(m_sheet);
+            Sheet.AddRow();
+            sheets.CopyToMem(Sheet);
             const auto copyRows = [&](TMyTbl &table, TMyMem &target) {
                 table.SelectIndex(1);
-                table.SetRange({m_in.LsObj->LsNo}, {m_in.LsObj->LsNo});
+                table.SetRange({header.LsNo}, {header.LsNo});
                 for (table.First(); !table.Eof(); table.Next()) {
                     table.ReadRecord();
                     target.AddRow();
@@ -181,21 +180,108 @@ void TLsEditModel::LoadRows()
                 }
                 table.CancelRange();
             };
-            copyRows(*m_db.TblCLW, m_calc);
-            copyRows(*m_db.TblTLW, m_units);
+            copyRows(*db.TblCLW, Calc);
+            copyRows(*db.TblTLW, Units);
         }
     }
-    if (m_sheet.Count() == 0) {
-        m_sheet.AddRow();
-        m_sheet.SetInteger(slwSUMLISTNO, m_in.LsObj->LsNo);
-        m_sheet.SetString(slwSUMLISTKUBN, SheetKindCode(Kind()));
+    if (Sheet.Count() == 0) {
+        Sheet.AddRow();
+        Sheet.SetInteger(slwSUMLISTNO, header.LsNo);
+        Sheet.SetString(slwSUMLISTKUBN, SheetKindCode(header.LsTyp));
     }
-    m_sheet.SetRow(0);
-    if (!m_sheet.GetXML(slwSUMLISTSANSIKI)) {
+    Sheet.SetRow(0);
+    if (!Sheet.GetXML(slwSUMLISTSANSIKI)) {
         TXMLTag empty;
-        m_sheet.SetXML(slwSUMLISTSANSIKI, &empty);
+        Sheet.SetXML(slwSUMLISTSANSIKI, &empty);
     }
-    SheetXml().ForceRoot();
+    Xml().ForceRoot();
+}
+
+TXMLTag &TSettingsRows::Xml()
+{
+    Sheet.SetRow(0);
+    return *Sheet.GetXML(slwSUMLISTSANSIKI);
+}
+
+void TSettingsRows::Store(TDbZQ &db, const TLsObj &header, TCalcItem *calcRec)
+{
+    Sheet.SetRow(0);
+    if (calcRec) {
+        TMemSLW &target = calcRec->SheetRow;
+        if (target.Count() == 0)
+            target.AddRow();
+        target.SetRow(0);
+        Sheet.CopyToMem(target);
+        return;
+    }
+    const auto update = [](TMyTbl &table, TDesignMem &rows, int key) {
+        table.SelectIndex(0);
+        for (int i = 0; i < rows.Count(); ++i) {
+            rows.SetRow(i);
+            if (!table.FindKey({rows.GetInteger(key)}))
+                continue;
+            table.ReadRecord();
+            table.CopyFromMem(rows, 2);
+        }
+    };
+    TTblSLW &sheets = *db.TblSLW;
+    sheets.SelectIndex(0);
+    if (!sheets.FindKey({header.LsNo}))
+        return;
+    sheets.ReadRecord();
+    sheets.CopyFromMem(Sheet, 2);
+    update(*db.TblCLW, Calc, clwCALCLISTNO);
+    update(*db.TblTLW, Units, tlwTANSLISTNO);
+}
+
+void ArrangeHeadStyles(TLsEditLayout &l, const TTrObj *node)
+{
+    l.HeaderStyles = {QStringLiteral("規定帳票名称"), QStringLiteral("＄＄＄＄＄")};
+    l.HeaderStyle1 = node != nullptr;
+    if (node && node->TrLvl >= 0 && node->TrLvl < GetLevelNames().size()) {
+        l.SaibLabel = GetLevelNames().at(node->TrLvl);
+        l.HeaderStyles[1] = Unblanked(l.SaibLabel) + QStringLiteral("名");
+    }
+    l.HeadEditable = node && (node->TrLvl >= 2 || node->TrSpc == 1);
+}
+
+void LoadHeadValues(TLsEditValues &v, int kind, TXMLTag &doc, const TTrObj *node, int mode)
+{
+    TTpna tpna;
+    ReadTpna(tpna, doc);
+    v.UserNameChecked = tpna.Flag == 1;
+    v.UserName = v.UserNameChecked ? tpna.Text : SheetCaption(kind & ~0xFFF, nullptr);
+    TXMLNode *block = doc.GetNode(doc.FindRoot(), {kBlTpna});
+    if (!node) {
+        v.HeaderStyle = 0;
+        v.SaibName.clear();
+        v.KikaLines.clear();
+    } else if (mode != 1) {
+        v.HeaderStyle = doc.ReadInteger(block, QStringLiteral("%cdefna"), 0);
+        GetHeadSabt(node, doc, block, v.SaibName);
+        v.KikaLines = GetHeadKika(node, doc, block);
+    } else {
+        v.HeaderStyle = GlobalSettings.CalcNameDefName;
+        v.SaibName = node->TrNam;
+        v.KikaLines =
+            TrimChars(node->TrKika, kBlanks).isEmpty() ? QStringList() : QStringList{node->TrKika};
+    }
+}
+
+void StoreHeadValues(const TLsEditValues &v, TXMLTag &doc, TTrObj *node, bool withStyle)
+{
+    WriteTpna(TTpna{v.UserName, quint8(v.UserNameChecked ? 1 : 0)}, doc);
+    if (!withStyle)
+        return;
+    TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlTpna});
+    doc.WriteInteger(block, v.HeaderStyle, QStringLiteral("%cdefna"));
+    SetHeadSabt(node, doc, block, v.SaibName);
+    SetHeadKika(node, doc, block, v.KikaLines);
+}
+
+void TLsEditModel::LoadRows()
+{
+    m_rows.Load(m_db, *m_in.LsObj, m_in.CalcRec);
 }
 
 bool TLsEditModel::StyleOffered() const
@@ -233,17 +319,11 @@ void TLsEditModel::Arrange()
         l.HeaderStyle = false;
         l.ListName = unitGroups;
     }
-    l.HeaderStyles = {QStringLiteral("規定帳票名称"), QStringLiteral("＄＄＄＄＄")};
+    const TTrObj *node = m_in.TrObj;
+    ArrangeHeadStyles(l, node);
     if (type == 3)
         l.HeaderStyles << QStringLiteral("無し");
-    const TTrObj *node = m_in.TrObj;
-    l.HeaderStyle1 = node != nullptr;
-    if (node && node->TrLvl >= 0 && node->TrLvl < GetLevelNames().size()) {
-        l.SaibLabel = GetLevelNames().at(node->TrLvl);
-        l.HeaderStyles[1] = Unblanked(l.SaibLabel) + QStringLiteral("名");
-    }
     l.KikaForStyle1 = node && node->TrLvl > 1;
-    l.HeadEditable = node && (node->TrLvl >= 2 || node->TrSpc == 1);
     l.Style = !IsSummarySheetKind(kind) && !(IsTallySheetKind(kind) && type != 517) &&
               !In(type, {3, 771, 785, 803, 833, 849, 866, 1009});
     l.StyleAsList = StyleOffered();
@@ -322,10 +402,6 @@ void TLsEditModel::LoadValues()
     m_sheet.SetRow(0);
     TXMLTag &doc = SheetXml();
     v.TypeName = SheetKindName(kind, 0xFFF000);
-    TTpna tpna;
-    ReadTpna(tpna, doc);
-    v.UserNameChecked = tpna.Flag == 1;
-    v.UserName = v.UserNameChecked ? tpna.Text : SheetCaption(kind & ~0xFFF, nullptr);
     const TTrObj *node = m_in.TrObj;
     if (m_in.Mode == 1 && GlobalSettings.CalcNameDefName == 1 && node && group == 0x30000)
         v.ListName = node->TrNam;
@@ -333,23 +409,14 @@ void TLsEditModel::LoadValues()
         v.ListName = m_sheet.GetString(slwLISTNAME);
     if (Type(kind) == 1009 && SheetKindVariant(kind) == 0)
         v.ListName = m_in.LsObj->LsNam;
-    if (m_layout.HeaderStyle) {
-        TXMLNode *block = doc.GetNode(doc.FindRoot(), {kBlTpna});
-        if (!node) {
-            v.HeaderStyle = 0;
-        } else if (m_in.Mode != 1) {
-            v.HeaderStyle = doc.ReadInteger(block, QStringLiteral("%cdefna"), 0);
-            GetHeadSabt(node, doc, block, v.SaibName);
-            v.KikaLines = GetHeadKika(node, doc, block);
-        } else {
-            v.HeaderStyle = GlobalSettings.CalcNameDefName;
-            v.SaibName = node->TrNam;
-            v.KikaLines = TrimChars(node->TrKika, kBlanks).isEmpty() ? QStringList()
-                                                                     : QStringList{node->TrKika};
-        }
-        if (v.HeaderStyle < 0 || v.HeaderStyle >= m_layout.HeaderStyles.size())
-            v.HeaderStyle = 0;
+    LoadHeadValues(v, kind, doc, node, m_in.Mode);
+    if (!m_layout.HeaderStyle) {
+        v.HeaderStyle = 0;
+        v.SaibName.clear();
+        v.KikaLines.clear();
     }
+    if (v.HeaderStyle < 0 || v.HeaderStyle >= m_layout.HeaderStyles.size())
+        v.HeaderStyle = 0;
     v.CalcSybt = m_sheet.GetString(slwLISTSYBT);
     v.StyleName = SheetKindName(kind, 0xF00);
     v.Division = m_sheet.GetFlag(slfProportional) == 1;
@@ -476,14 +543,9 @@ void TLsEditModel::StoreValues()
             m_in.LsObj->LsTyp = SheetKindFromCode(m_sheet.GetString(slwSUMLISTKUBN));
         }
         m_sheet.SetRow(0);
-        WriteTpna(TTpna{v.UserName, quint8(v.UserNameChecked ? 1 : 0)}, doc);
+        StoreHeadValues(v, doc, m_in.TrObj, m_layout.HeaderStyle);
         TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlTpna});
         doc.DeleteNode(block, {QStringLiteral("%prnpgset")});
-        if (m_layout.HeaderStyle) {
-            doc.WriteInteger(block, v.HeaderStyle, QStringLiteral("%cdefna"));
-            SetHeadSabt(m_in.TrObj, doc, block, v.SaibName);
-            SetHeadKika(m_in.TrObj, doc, block, v.KikaLines);
-        }
         if (m_layout.BlockLines)
             doc.WriteInteger(block, v.BlockLines, QStringLiteral("%blckline"));
         m_sheet.SetString(slwLISTNAME, v.ListName);
@@ -516,33 +578,7 @@ void TLsEditModel::StoreValues()
 
 void TLsEditModel::StoreRows()
 {
-    m_sheet.SetRow(0);
-    if (m_in.CalcRec) {
-        TMemSLW &target = m_in.CalcRec->SheetRow;
-        if (target.Count() == 0)
-            target.AddRow();
-        target.SetRow(0);
-        m_sheet.CopyToMem(target);
-        return;
-    }
-    const auto update = [](TMyTbl &table, TDesignMem &rows, int key) {
-        table.SelectIndex(0);
-        for (int i = 0; i < rows.Count(); ++i) {
-            rows.SetRow(i);
-            if (!table.FindKey({rows.GetInteger(key)}))
-                continue;
-            table.ReadRecord();
-            table.CopyFromMem(rows, 2);
-        }
-    };
-    TTblSLW &sheets = *m_db.TblSLW;
-    sheets.SelectIndex(0);
-    if (!sheets.FindKey({m_in.LsObj->LsNo}))
-        return;
-    sheets.ReadRecord();
-    sheets.CopyFromMem(m_sheet, 2);
-    update(*m_db.TblCLW, m_calc, clwCALCLISTNO);
-    update(*m_db.TblTLW, m_units, tlwTANSLISTNO);
+    m_rows.Store(m_db, *m_in.LsObj, m_in.CalcRec);
 }
 
 void TLsEditModel::Store()

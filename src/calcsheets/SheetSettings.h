@@ -101,6 +101,34 @@ struct TLsEditValues
 // Messages of the checks of OK.
 inline const QString kNameRequired = QStringLiteral("名称は必ず入力してください。");
 
+// The rows the settings dialogs edit: the sheet's SUMLISTDAT row with the CALCLISTDAT and
+// TANSLISTDAT rows of its number, from the work tables or from an embedding formula sheet's
+// record (whose SUMLISTDAT row alone stands in for them).
+struct TSettingsRows
+{
+    TMemSLW Sheet;
+    TMemCLW Calc;
+    TMemTLW Units;
+
+    // Reads the rows (a missing SUMLISTDAT record gives a new row of the sheet's number and
+    // kind); the work tables are opened and closed here.
+    void Load(TDbZQ &db, const TLsObj &sheet, TCalcItem *calcRec);
+    // Writes the rows back into the record, or over the records of the same keys; the work
+    // tables must be open. A missing SUMLISTDAT record stores nothing.
+    void Store(TDbZQ &db, const TLsObj &sheet, TCalcItem *calcRec);
+    TXMLTag &Xml();
+};
+
+// The header styles a node offers: the captions of styles 0 and 1 (1 named after the node's
+// level), whether style 1 is offered and its fields may be typed.
+void ArrangeHeadStyles(TLsEditLayout &layout, const TTrObj *node);
+// The user label and the header style with its name and 規格 lines, as a sheet stores them or,
+// when a sheet is added (Mode 1), as the node and the option give them.
+void LoadHeadValues(TLsEditValues &values, int kind, TXMLTag &document, const TTrObj *node,
+                    int mode);
+// The user label, and the header style with its name and 規格 lines when WithStyle.
+void StoreHeadValues(const TLsEditValues &values, TXMLTag &document, TTrObj *node, bool withStyle);
+
 class TLsEditModel
 {
 public:
@@ -163,9 +191,10 @@ private:
     TLsEditInputs m_in;
     TLsEditLayout m_layout;
     TLsEditValues m_values;
-    TMemSLW m_sheet;
-    TMemCLW m_calc;
-    TMemTLW m_units;
+    TSettingsRows m_rows;
+    TMemSLW &m_sheet = m_rows.Sheet;
+    TMemCLW &m_calc = m_rows.Calc;
+    TMemTLW &m_units = m_rows.Units;
     TMarume m_marume;
     std::optional<TTanRefChoice> m_drawing;
     TLnkCellList m_links; // the embedding record's links while they are edited

@@ -4,6 +4,7 @@
 #include "CalXRows.h"
 #include "SteelMst.h"
 
+#include "calcsheets/GeneralStatements.h"
 #include "formula/RPXls.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -115,13 +116,9 @@ bool RebarInRange(const QString &range, const QString &row)
 
 std::optional<QString> StationRangeLength(const QString &station, int interval)
 {
-    qsizetype mark = station.indexOf(u'～');
-    if (mark < 0)
-        mark = station.indexOf(u'〜');
-    if (mark < 0)
-        return std::nullopt;
-    const QString length = StationDistanceText(ParseStationParts(station.left(mark)),
-                                               ParseStationParts(station.mid(mark + 1)), interval);
+    QString range = station;
+    range.replace(u'〜', u'～');
+    const QString length = calcsheets::StationRangeDistance(range, interval);
     if (length.isEmpty())
         return std::nullopt;
     return length;

@@ -1,7 +1,7 @@
 // The sheet settings model on a work: what OK stores, and that a store that fails half way
 // leaves the rows and the header as they were; the checks of OK.
 #include "calcsheets/SheetSettings.h"
-#include "ControllerFixture.h"
+#include "SheetWorkFixture.h"
 #include "calcsheets/CalcItem.h"
 #include "formula/HeadTags.h"
 
@@ -11,30 +11,9 @@ using namespace zqtest;
 
 namespace {
 
-class SheetSettingsTest : public WorkTest
+class SheetSettingsTest : public SheetWorkTest
 {
 protected:
-    void SetUp() override
-    {
-        WorkTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("A")));
-        AddAttributeRow(db.WorkId(), QStringLiteral("A"));
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        node = NewTrObj(4);
-        node->TrNo = 1;
-        node->TrNam = QStringLiteral("掘削");
-        node->TrGrp = 0x40000;
-    }
-    TLsObj &AddSheet(int kind)
-    {
-        TLsObj &sheet = *AddLsObj(*node, kind);
-        TDbTblTool tool(&db);
-        tool.SetWorkNo(db.WorkId());
-        db.OpenWorkTables();
-        db.AddListRecord(*node, sheet, tool);
-        db.CloseWorkTables();
-        return sheet;
-    }
     // The stored sheet row: name, kind code and settings text.
     QString Stored(const TLsObj &sheet)
     {
@@ -45,8 +24,6 @@ protected:
         return t->GetString(slwLISTNAME) + u'|' + t->GetString(slwSUMLISTKUBN) + u'|' +
                t->GetXML(slwSUMLISTSANSIKI)->GetTagText();
     }
-    TDbZQ db;
-    std::unique_ptr<TTrObj> node;
 };
 
 TEST_P(SheetSettingsTest, OkStoresEverythingOrNothing)

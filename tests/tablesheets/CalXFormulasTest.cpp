@@ -235,12 +235,11 @@ TEST(CalXFormulas, StationRangeGivesTheLengthOfAQuantityStatement)
         QString Station;
         std::optional<QString> Length;
     } cases[] = {
-        {u"No.1+5.0～No.3+10.0"_s, u"45"_s},
-        {u"No.1～No.3"_s, u"40"_s},
-        {u"ＮＯ.２～ＮＯ.２+３.５"_s, u"3.5"_s},
+        {u"No.1+5.0～No.3+10.0"_s, u"45"_s}, {u"No.1～No.3"_s, u"40"_s},
+        {u"No.1+5.0～3+10.0"_s, u"45"_s}, // a bare to-part takes the from-part's symbol
+        {u"No.1+5.0〜No.3+10.0"_s, u"45"_s}, {u"ＮＯ.２～ＮＯ.２+３.５"_s, u"3.5"_s},
         {u"No.1～K.3"_s, std::nullopt}, // parts of other symbols
-        {u"No.3～No.1"_s, std::nullopt},
-        {u"No.3"_s, std::nullopt},
+        {u"No.3～No.1"_s, std::nullopt},     {u"No.3"_s, std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StationRangeLength(c.Station, 20), c.Length) << c.Station.toStdString();

@@ -1,6 +1,8 @@
 // The sheet settings dialog.
 #include "FrmLsEdit.h"
 
+#include "SettingsRows.h"
+
 #include "controls/ui/ImageLists.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
@@ -31,37 +33,6 @@ namespace {
 constexpr int kLabelWidth = 7; // in full-width characters
 
 // A row of the dialog: a caption and its field.
-QWidget *Row(QWidget *parent, const QString &caption, QWidget *field, QLabel **label = nullptr)
-{
-    auto *panel = new QWidget(parent);
-    auto *layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *text = new QLabel(caption, panel);
-    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QString(kLabelWidth, u'　')));
-    layout->addWidget(text);
-    field->setParent(panel);
-    layout->addWidget(field, 1);
-    if (label)
-        *label = text;
-    return panel;
-}
-
-// Radio buttons of Captions with their values as ids, in a row.
-QWidget *Radios(QWidget *parent, QButtonGroup *group, const QStringList &captions,
-                const QList<int> &values)
-{
-    auto *panel = new QWidget(parent);
-    auto *layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *button = new QRadioButton(captions.at(i), panel);
-        group->addButton(button, values.at(i));
-        layout->addWidget(button);
-    }
-    layout->addStretch(1);
-    return panel;
-}
-
 QLineEdit *Edit(int maxLength, bool readOnly = false)
 {
     auto *edit = new QLineEdit;
@@ -69,12 +40,6 @@ QLineEdit *Edit(int maxLength, bool readOnly = false)
         edit->setMaxLength(maxLength);
     edit->setReadOnly(readOnly);
     return edit;
-}
-
-void Check(QButtonGroup *group, int id)
-{
-    if (QAbstractButton *b = group->button(id))
-        b->setChecked(true);
 }
 
 } // namespace
@@ -101,8 +66,10 @@ void TFrmLsEdit::BuildControls()
         PnlUserName = new QWidget(m_header);
         auto *l = new QVBoxLayout(PnlUserName);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(Row(PnlUserName, QStringLiteral("帳票種類"), EdtTypeName));
-        l->addWidget(Row(PnlUserName, QStringLiteral("帳票名称"), EdtUserName));
+        l->addWidget(
+            SettingsRow(PnlUserName, QStringLiteral("帳票種類"), EdtTypeName, kLabelWidth));
+        l->addWidget(
+            SettingsRow(PnlUserName, QStringLiteral("帳票名称"), EdtUserName, kLabelWidth));
         auto *check = new QWidget(PnlUserName);
         auto *c = new QHBoxLayout(check);
         c->setContentsMargins(0, 0, 0, 0);
@@ -114,25 +81,28 @@ void TFrmLsEdit::BuildControls()
         head->addWidget(PnlUserName);
     }
     HStyles = new QButtonGroup(this);
-    PnlHStyle = Row(m_header, QStringLiteral("ヘッダー形式"),
-                    Radios(nullptr, HStyles,
-                           {QStringLiteral("規定帳票名称"), QStringLiteral("＄＄＄＄＄"),
-                            QStringLiteral("無し")},
-                           {0, 1, 2}));
+    PnlHStyle = SettingsRow(m_header, QStringLiteral("ヘッダー形式"),
+                            SettingsRadios(nullptr, HStyles,
+                                           {QStringLiteral("規定帳票名称"),
+                                            QStringLiteral("＄＄＄＄＄"), QStringLiteral("無し")},
+                                           {0, 1, 2}),
+                            kLabelWidth);
     head->addWidget(PnlHStyle);
     EdtListName = Edit(40);
-    PnlListName = Row(m_header, QStringLiteral("名　　称"), EdtListName, &m_listNameLabel);
+    PnlListName = SettingsRow(m_header, QStringLiteral("名　　称"), EdtListName, kLabelWidth,
+                              &m_listNameLabel);
     head->addWidget(PnlListName);
     EdtSaibName = Edit(40);
-    PnlSaibName = Row(m_header, QStringLiteral("細　　別"), EdtSaibName, &m_saibLabel);
+    PnlSaibName =
+        SettingsRow(m_header, QStringLiteral("細　　別"), EdtSaibName, kLabelWidth, &m_saibLabel);
     head->addWidget(PnlSaibName);
     EdtKikaName = new QPlainTextEdit;
     EdtKikaName->setTabChangesFocus(true);
     EdtKikaName->setFixedHeight(EdtKikaName->fontMetrics().lineSpacing() * 3 + 12);
-    PnlKikaName = Row(m_header, QStringLiteral("規　　格"), EdtKikaName);
+    PnlKikaName = SettingsRow(m_header, QStringLiteral("規　　格"), EdtKikaName, kLabelWidth);
     head->addWidget(PnlKikaName);
     EdtCalcSybt = Edit(40);
-    PnlCalcSybt = Row(m_header, QStringLiteral("ブロック区分"), EdtCalcSybt);
+    PnlCalcSybt = SettingsRow(m_header, QStringLiteral("ブロック区分"), EdtCalcSybt, kLabelWidth);
     head->addWidget(PnlCalcSybt);
     top->addWidget(m_header);
 
@@ -150,7 +120,7 @@ void TFrmLsEdit::BuildControls()
         l->addWidget(m_styleButtons);
         EdtCalcStyle->setParent(styles);
         l->addWidget(EdtCalcStyle);
-        PnlCalcStyle = Row(m_sheetBox, QStringLiteral("様　　式"), styles);
+        PnlCalcStyle = SettingsRow(m_sheetBox, QStringLiteral("様　　式"), styles, kLabelWidth);
     }
     sheet->addWidget(PnlCalcStyle);
     PnlListAnswer = new QWidget(m_sheetBox);
@@ -177,19 +147,22 @@ void TFrmLsEdit::BuildControls()
     }
     sheet->addWidget(PnlListAnswer);
     ChkCalcAnbn = new QCheckBox(QStringLiteral("按分分割"));
-    PnlCalcAnbn = Row(m_sheetBox, QString(), ChkCalcAnbn);
+    PnlCalcAnbn = SettingsRow(m_sheetBox, QString(), ChkCalcAnbn, kLabelWidth);
     sheet->addWidget(PnlCalcAnbn);
     PrintStyles = new QButtonGroup(this);
-    PnlCalcPrnt = Row(m_sheetBox, QStringLiteral("印刷設定"),
-                      Radios(nullptr, PrintStyles,
-                             {QStringLiteral("印刷あり"), QStringLiteral("印刷なし")}, {1, 0}));
+    PnlCalcPrnt = SettingsRow(
+        m_sheetBox, QStringLiteral("印刷設定"),
+        SettingsRadios(nullptr, PrintStyles,
+                       {QStringLiteral("印刷あり"), QStringLiteral("印刷なし")}, {1, 0}),
+        kLabelWidth);
     sheet->addWidget(PnlCalcPrnt);
     BlockLines = new QButtonGroup(this);
-    PnlBlckLine = Row(
-        m_sheetBox, QStringLiteral("最小行数"),
-        Radios(nullptr, BlockLines,
-               {QStringLiteral("環境設定に従う"), QStringLiteral("３行"), QStringLiteral("４行")},
-               {0, 3, 4})); // 0 stands for -1, which a button group cannot take
+    PnlBlckLine = SettingsRow(m_sheetBox, QStringLiteral("最小行数"),
+                              SettingsRadios(nullptr, BlockLines,
+                                             {QStringLiteral("環境設定に従う"),
+                                              QStringLiteral("３行"), QStringLiteral("４行")},
+                                             {0, 3, 4}),
+                              kLabelWidth); // 0 stands for -1, which a button group cannot take
     sheet->addWidget(PnlBlckLine);
     top->addWidget(m_sheetBox);
     top->addStretch(1);
@@ -288,16 +261,16 @@ void TFrmLsEdit::LoadControls()
     EdtKikaName->setPlainText(v.KikaLines.join(u'\n'));
     EdtCalcSybt->setText(v.CalcSybt);
     EdtCalcStyle->setText(v.StyleName);
-    Check(CalcStyles, v.StyleIndex);
-    Check(HStyles, v.HeaderStyle);
+    CheckButton(CalcStyles, v.StyleIndex);
+    CheckButton(HStyles, v.HeaderStyle);
     for (size_t i = 0; i < 4; ++i) {
         EdtSumListName[i]->setText(v.Headings[i]);
         EdtSumListAnswer[i]->setText(v.Answers[i]);
         EdtSumListNum[i]->setText(v.Quantities[i]);
     }
     ChkCalcAnbn->setChecked(v.Division);
-    Check(PrintStyles, v.PrintOn ? 1 : 0);
-    Check(BlockLines, v.BlockLines < 0 ? 0 : v.BlockLines);
+    CheckButton(PrintStyles, v.PrintOn ? 1 : 0);
+    CheckButton(BlockLines, v.BlockLines < 0 ? 0 : v.BlockLines);
     ShowAnswerItems();
     HStyleChange();
 }
@@ -425,16 +398,8 @@ void TFrmLsEdit::BtnOKClick()
         ShowError(*duplicate);
         return;
     }
-    try {
-        m_model.Store();
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
+    if (!StoreSettings([this] { m_model.Store(); }))
         return;
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("計算書の設定を保存できませんでした。\n%1")
-                      .arg(QString::fromLocal8Bit(e.what())));
-        return;
-    }
     m_stored = true;
     done(1);
 }
