@@ -1,5 +1,6 @@
 #include "calcsheets/GeneralStatements.h"
 
+#include "formula/RPXls.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
@@ -28,8 +29,10 @@ QString StationRangeDistance(const QString &entry, int interval)
     return StationDistanceText(from, to, interval);
 }
 
-std::vector<QString> SubtotalFormulas(const std::vector<TStatementRow> &rows, int firstRow)
+std::vector<QString> SubtotalFormulas(const std::vector<TStatementRow> &rows, int firstRow,
+                                      int column)
 {
+    const QString letters = XlsColName(column);
     std::vector<QString> out(rows.size());
     for (int i = int(rows.size()) - 1; i >= 0; --i) {
         if (!rows[size_t(i)].Subtotal)
@@ -39,7 +42,7 @@ std::vector<QString> SubtotalFormulas(const std::vector<TStatementRow> &rows, in
             --above;
         QStringList refs;
         for (int r = above + 1; r < i; ++r)
-            refs << QStringLiteral("B%1").arg(firstRow + r);
+            refs << letters + QString::number(firstRow + r);
         out[size_t(i)] = u'=' + (refs.isEmpty() ? QStringLiteral("0") : refs.join(u'+'));
     }
     return out;

@@ -19,10 +19,11 @@ struct TStatementRow
 {
     bool Subtotal = false; // its quantity cell holds an entered kind
 };
-// The quantity entries of the subtotal rows, by index into Rows (empty for other rows): "="
-// and the column-B references of the rows above down to the previous subtotal row, joined by
-// "+"; "=0" with none. FirstRow is the sheet row of Rows[0].
-std::vector<QString> SubtotalFormulas(const std::vector<TStatementRow> &rows, int firstRow);
+// The entries of the subtotal rows, by index into Rows (empty for other rows): "=" and the
+// references in Column (B by default) of the rows above down to the previous subtotal row,
+// joined by "+"; "=0" with none. FirstRow is the sheet row of Rows[0].
+std::vector<QString> SubtotalFormulas(const std::vector<TStatementRow> &rows, int firstRow,
+                                      int column = 2);
 
 // The calculated quantity of a 計算調書 row: unit quantity × the statement's quantity ÷ the
 // quantity basis, rounded and formatted "#,##0" by Rounding; "0" when any of them is no number

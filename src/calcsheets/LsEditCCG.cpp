@@ -129,6 +129,22 @@ bool TLsEditCCG::FormulaValid(int item, const QString &formula)
     return error == 0 || error == RPError::ZeroDivide || error == RPError::Math;
 }
 
+TKomk TLsEditCCG::ReadKomk(const QString &text)
+{
+    const TCSVList csv = Csv(text);
+    TKomk k;
+    k.Name = csv.ReadString(0, QString());
+    k.Type = uint8_t(std::clamp(csv.ReadInteger(1, ktValue), int(ktText), int(ktFormula)));
+    const int kind = csv.ReadInteger(2, -1);
+    k.RoundKind = kind >= 0 && kind <= 5 ? uint8_t(kind + 1) : 0;
+    k.Digits = csv.ReadInteger(3, KomkNoDigits);
+    k.Formula = csv.ReadString(4, QString());
+    k.Subtotal = csv.ReadString(5, QString()) == u"1";
+    k.Variable = csv.ReadString(6, QString());
+    k.Average = csv.ReadString(7, QString()) == u"1";
+    return k;
+}
+
 void TLsEditCCG::Load(const TXMLTag &document, bool editing)
 {
     TXMLNode *root = document.FindRoot();
@@ -165,18 +181,10 @@ void TLsEditCCG::Load(const TXMLTag &document, bool editing)
             k.Type = n == 0 ? ktText : ktValue;
             continue;
         }
-        const TCSVList csv = Csv(*text);
-        k.Name = csv.ReadString(0, QString());
-        k.Type = uint8_t(std::clamp(csv.ReadInteger(1, ktValue), int(ktText), int(ktFormula)));
-        const int kind = csv.ReadInteger(2, -1);
-        k.RoundKind = kind >= 0 && kind <= 5 ? uint8_t(kind + 1) : 0;
-        k.Digits = csv.ReadInteger(3, KomkNoDigits);
+        k = ReadKomk(*text);
+        // The digits box offers -3 to 3 only.
         if (k.Digits < -3 || k.Digits > 3)
             k.Digits = KomkNoDigits;
-        k.Formula = csv.ReadString(4, QString());
-        k.Subtotal = csv.ReadString(5, QString()) == u"1";
-        k.Variable = csv.ReadString(6, QString());
-        k.Average = csv.ReadString(7, QString()) == u"1";
     }
 
     Merges.clear();

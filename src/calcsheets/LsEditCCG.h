@@ -68,6 +68,9 @@ public:
     // value (1 for a, 2 for b ...) without an error other than a division by zero or an
     // arithmetic fault.
     static bool FormulaValid(int item, const QString &formula);
+    // An item from its stored CSV line (name, type, rounding kind less one, digits, formula,
+    // totals, variable, average); the digits as stored.
+    static TKomk ReadKomk(const QString &csv);
 
     // Reads the settings of Document; Editing reads the header style too.
     void Load(const TXMLTag &document, bool editing);
