@@ -2,6 +2,7 @@
 #include "CalXFormulas.h"
 
 #include "CalXRows.h"
+#include "SheetCells.h"
 #include "SteelMst.h"
 
 #include "calcsheets/GeneralStatements.h"
@@ -34,20 +35,6 @@ int DigitCount(const QString &text)
     return int(std::count_if(text.begin(), text.end(), IsDigit));
 }
 
-QString Joined(std::vector<QString> refs)
-{
-    if (refs.empty())
-        return QStringLiteral("=0");
-    std::reverse(refs.begin(), refs.end());
-    QString text = QStringLiteral("=");
-    for (size_t i = 0; i < refs.size(); ++i) {
-        if (i > 0)
-            text += u'+';
-        text += refs[i];
-    }
-    return text;
-}
-
 bool IsAverage(TCalXFamily family)
 {
     return family == TCalXFamily::AvrSec || family == TCalXFamily::AvrKyor;
@@ -57,31 +44,6 @@ bool IsMass(TCalXFamily family)
 {
     return family == TCalXFamily::Tekkin || family == TCalXFamily::Kozai;
 }
-
-// Memo and header input off for as long as the object lives.
-class TInputModePause
-{
-public:
-    explicit TInputModePause(TSheet &sheet)
-        : m_sheet(sheet)
-        , m_memo(sheet.MemoMode)
-        , m_header(sheet.HeaderInput)
-    {
-        sheet.MemoMode = sheet.HeaderInput = 0;
-    }
-    ~TInputModePause()
-    {
-        m_sheet.MemoMode = m_memo;
-        m_sheet.HeaderInput = m_header;
-    }
-    TInputModePause(const TInputModePause &) = delete;
-    TInputModePause &operator=(const TInputModePause &) = delete;
-
-private:
-    TSheet &m_sheet;
-    uint8_t m_memo;
-    uint8_t m_header;
-};
 
 } // namespace
 
@@ -125,7 +87,7 @@ std::optional<QString> StationRangeLength(const QString &station, int interval)
 }
 
 TCalXFormulas::TCalXFormulas(TSheet &work, int kind, const TCalXRoles &roles)
-    : m_work(work)
+    : TSheetCells(work)
     , m_kind(kind)
     , m_family(CalXFamily(kind))
     , m_roles(roles)
@@ -133,94 +95,6 @@ TCalXFormulas::TCalXFormulas(TSheet &work, int kind, const TCalXRoles &roles)
 }
 
 // ---- cells
-
-static QString Ref(int col, int row)
-{
-    return XlsColName(col) + XlsRowName(row);
-}
-
-QString TCalXFormulas::Entry(int col, int row) const
-{
-    if (col < 1)
-        return QString();
-    const TCellObj *cell = m_work.GetCell(col, row, 2);
-    return cell->HasFormula(0) ? QStringLiteral("=") + m_work.FormulaText(cell, 0)
-                               : cell->ValueText(0);
-}
-
-bool TCalXFormulas::Blank(int col, int row) const
-{
-    return Entry(col, row).trimmed().isEmpty();
-}
-
-bool TCalXFormulas::InputKind(int col, int row) const
-{
-    return col > 0 && row >= 1 && row <= m_work.GetRowCount() &&
-           IsInputKind(m_work.GetCell(col, row, 2)->ValueKind);
-}
-
-void TCalXFormulas::Write(int col, int row, const QString &text)
-{
-    if (col < 1)
-        return;
-    const TCellObj *cell = m_work.GetCell(col, row, 2);
-    // A formula written again as it stands keeps its value and its readers.
-    if (cell->HasFormula(0) && Entry(col, row) == text)
-        return;
-    m_work.SetCellValue(col, row, true, true, text, 0);
-}
-
-void TCalXFormulas::Empty(int col, int row)
-{
-    if (col < 1)
-        return;
-    const TCellObj *cell = m_work.GetCell(col, row, 2);
-    // An empty cell stays as it is, so the row is not marked as entered.
-    if (!cell->HasFormula(0) && cell->ValueText(0).isEmpty())
-        return;
-    m_work.SetCellValue(col, row, true, false, QString(), 0);
-}
-
-void TCalXFormulas::SetCellField(int col, int row, uint8_t TCellObj::*field, uint8_t value)
-{
-    if (col < 1)
-        return;
-    TCellObj *cell = m_work.CellForWrite(col, row);
-    if (cell->*field == value)
-        return;
-    cell->*field = value;
-    cell->Modified = 1;
-    m_work.NotifyCell(cell);
-}
-
-void TCalXFormulas::SetValueKind(int col, int row, uint8_t kind)
-{
-    SetCellField(col, row, &TCellObj::ValueKind, kind);
-}
-
-void TCalXFormulas::SetProtected(int col, int row, bool value)
-{
-    if (col < 1)
-        return;
-    const uint8_t protect = m_work.GetCell(col, row, 2)->Protect;
-    SetCellField(col, row, &TCellObj::Protect,
-                 value ? uint8_t(protect | PrAll) : uint8_t(protect & ~PrAll));
-}
-
-void TCalXFormulas::SetAlign(int col, int row, uint8_t align)
-{
-    SetCellField(col, row, &TCellObj::HAlign, align);
-}
-
-bool TCalXFormulas::MemoOn() const
-{
-    return m_work.MemoMode != 0;
-}
-
-bool TCalXFormulas::IsDataRow(int row) const
-{
-    return row >= m_work.FirstDataRow() && row <= m_work.GetRowCount();
-}
 
 int TCalXFormulas::Groups() const
 {
@@ -497,20 +371,6 @@ void TCalXFormulas::LookUpMass(int col, int row)
 
 // ---- subtotals
 
-QString TCalXFormulas::SubtotalFormula(int col, int row, int &stop) const
-{
-    std::vector<QString> refs;
-    stop = 0;
-    for (int r = row - 1; r >= m_work.FirstDataRow(); --r) {
-        if (InputKind(col, r)) {
-            stop = r;
-            break;
-        }
-        refs.push_back(Ref(col, r));
-    }
-    return Joined(std::move(refs));
-}
-
 bool TCalXFormulas::MatchRow(int row, int subtotalRow) const
 {
     const TCalXRoles &r = m_roles;
@@ -548,7 +408,7 @@ QString TCalXFormulas::MatchFormula(int col, int row, int &next) const
         for (int w = row - 1; w >= m_work.FirstDataRow(); --w)
             if (!IsSubtotalRow(w) && MatchRow(w, row))
                 refs.push_back(Ref(col, w));
-    return Joined(std::move(refs));
+    return JoinedSum(std::move(refs));
 }
 
 int TCalXFormulas::SetSubtotalFormulas(int row, bool clear)
@@ -562,7 +422,7 @@ int TCalXFormulas::SetSubtotalFormulas(int row, bool clear)
     auto sum = [&](int col) {
         int stop = 0;
         const QString formula =
-            IsMass(m_family) ? MatchFormula(col, row, stop) : SubtotalFormula(col, row, stop);
+            IsMass(m_family) ? MatchFormula(col, row, stop) : SumSince(col, row, stop);
         if (stop > 0)
             next = stop;
         if (clear)

@@ -4,6 +4,7 @@
 // length of a station range and the two mass calculation events. The table computes nothing
 // itself but the mass events; the sheet's cell engine evaluates what is written here.
 #include "CalXLayout.h"
+#include "SheetCells.h"
 
 #include "formula/Marume.h"
 
@@ -40,7 +41,7 @@ bool RebarInRange(const QString &range, const QString &row);
 // negative.
 std::optional<QString> StationRangeLength(const QString &station, int interval);
 
-class TCalXFormulas
+class TCalXFormulas : private TSheetCells
 {
 public:
     TCalXFormulas(TSheet &work, int kind, const TCalXRoles &roles);
@@ -92,31 +93,17 @@ public:
     std::optional<QString> MassFormulaText(int col, int outRow);
 
 private:
-    QString Entry(int col, int row) const;
-    bool Blank(int col, int row) const;
-    bool InputKind(int col, int row) const;
-    void Write(int col, int row, const QString &text);
-    void Empty(int col, int row);
-    void SetCellField(int col, int row, uint8_t TCellObj::*field, uint8_t value);
-    void SetValueKind(int col, int row, uint8_t kind);
-    void SetProtected(int col, int row, bool value);
-    void SetAlign(int col, int row, uint8_t align);
-    bool MemoOn() const;
-    bool IsDataRow(int row) const;
     int Groups() const;
     void AverageFormulas(int col, int row);
     void DistanceFormulas(int col, int row);
     void StationLength(int row, bool ask);
     void MassFormulas(int row);
     void LookUpMass(int col, int row);
-    // The sum of Col at subtotal row Row, and the row the walk stopped at (0 for none).
-    QString SubtotalFormula(int col, int row, int &stop) const;
     QString MatchFormula(int col, int row, int &next) const;
     bool MatchRow(int row, int subtotalRow) const;
     void WalkRowFormulas(bool clear);
     void SetupDirtyRows(bool subtotal, bool fromKind);
 
-    TSheet &m_work;
     int m_kind;
     TCalXFamily m_family;
     TCalXRoles m_roles;
