@@ -137,6 +137,29 @@ int AppendTableRow(TMemCLW &rows, int sheetNo)
     return index;
 }
 
+TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index)
+{
+    work.InsertRow(row, false);
+    TListObj *rec = work.GetRowRecord(row, 1);
+    if (!dynamic_cast<TCalXRowObj *>(rec->Object.get()))
+        rec->Object = std::make_unique<TCalXRowObj>();
+    TCalXRowObj *obj = RowObject(work, row);
+    obj->Index = index;
+    obj->Dirty = 0;
+    return obj;
+}
+
+int CurrentStoredRow(TSheet &work, int row, TMemCLW &rows, int sheetNo)
+{
+    TCalXRowObj *obj = RowObject(work, row);
+    if (!obj || !RowInUse(work, row))
+        return -1;
+    if (obj->Index < 0)
+        obj->Index = AppendTableRow(rows, sheetNo);
+    rows.SetRow(obj->Index);
+    return obj->Index;
+}
+
 void WriteRowFields(TSheet &work, const TCalXTagColumns &cols, int row, int order,
                     const QString &kindCode, TMemCLW &rows)
 {
@@ -214,14 +237,7 @@ TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
             continue;
         if (BeforeRow)
             BeforeRow(i, rows.Count());
-        ++row;
-        work.InsertRow(row, false);
-        TListObj *rec = work.GetRowRecord(row, 1);
-        if (!dynamic_cast<TCalXRowObj *>(rec->Object.get()))
-            rec->Object = std::make_unique<TCalXRowObj>();
-        TCalXRowObj *obj = RowObject(work, row);
-        obj->Index = i;
-        obj->Dirty = 0;
+        InsertStoredRow(work, ++row, i);
         if (rows.GetFlag(cxfUnsplittable) == 1)
             SetRowUnsplittable(work, row, true);
         if (rows.GetFlag(cxfSubtotal) == 1 && Formulas)
@@ -292,12 +308,8 @@ void TCalXRows::Save(TSheet &work, TMemCLW &rows)
     TXMLTag xml;
     const int first = work.GetFixedRows() + 1;
     for (int r = first; r <= work.GetRowCount(); ++r) {
-        TCalXRowObj *obj = RowObject(work, r);
-        if (!obj || !RowInUse(work, r))
+        if (CurrentStoredRow(work, r, rows, SheetNo) < 0)
             continue;
-        if (obj->Index < 0)
-            obj->Index = AppendTableRow(rows, SheetNo);
-        rows.SetRow(obj->Index);
         if (DropUnsplittable)
             SetRowUnsplittable(work, r, false);
         xml.ResetDocument();

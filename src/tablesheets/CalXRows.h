@@ -63,6 +63,11 @@ bool HasSubtotalRows(TSheet &work, const TCalXRoles &roles);
 void MarkRowsDeleted(TMemCLW &rows);
 // A new row of sheet SheetNo appended for a grid row and made current; its index.
 int AppendTableRow(TMemCLW &rows, int sheetNo);
+// A grid row inserted at Row for the stored row Index, with its record.
+TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index);
+// The stored row of grid row Row made current (appended for a row without one); -1 for a row
+// without a record or not in use, which is not stored.
+int CurrentStoredRow(TSheet &work, int row, TMemCLW &rows, int sheetNo);
 // The current row takes the station, position, quantity and remarks of grid row Row, its
 // place Order and kind code.
 void WriteRowFields(TSheet &work, const TCalXTagColumns &cols, int row, int order,

@@ -1,75 +1,19 @@
 // The general table's rows on a work sheet: computed columns written as cell formulas that the
 // sheet evaluates, runs that start without a distance, subtotal rows summing their column since
 // the previous one, and the subtotal-row test.
-#include "tablesheets/CalCCGRows.h"
+#include "CalCCGTable.h"
 #include "ZqTest.h"
-#include "foundation/LibNumber.h"
-#include "foundation/XMLTag.h"
-#include "sheetgrid/Book.h"
-#include "sheetgrid/CellObj.h"
-#include "sheetgrid/Sheet.h"
 
 #include <gtest/gtest.h>
 
 using namespace zq;
+using zqtest::TCCGTable;
 
 namespace {
 
-// 測点, 距離, 断面積 (averaged), 平均断面積 = c averaged, 体積 = b*d summed.
-struct TTable
-{
-    TBook book;
-    TSheet *sheet = book.GetSheet(book.AddSheet(QStringLiteral("S")));
-    TColObjList columns;
-    std::unique_ptr<TCalCCGRows> rows;
-
-    TTable()
-    {
-        TXMLTag doc;
-        TXMLNode *form = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%sheetform")});
-        doc.WriteString(form, QStringLiteral(",,5,,,1,,1,,1,9,100,25"), QStringLiteral("%sheet"));
-        const QStringList items = {
-            QStringLiteral("測点,3,0,0,,0,,0"), QStringLiteral("距離,4,0,2,,0,,0"),
-            QStringLiteral("断面積,2,0,2,,0,,1"), QStringLiteral("平均,2,0,3,c,0,,1"),
-            QStringLiteral("体積,2,0,3,b*d,1,V,0")};
-        for (int i = 0; i < items.size(); ++i)
-            doc.WriteString(form, items.at(i), TXMLTag::MakeTagName(QStringLiteral("%cols"), i));
-        columns.LoadColumnDefs(doc, ReadCalCCGLayout(doc), false, nullptr);
-        TSheet &s = W();
-        s.SetColCount(5);
-        s.SetRowCount(9);
-        s.SetFixedRows(1);
-        // The cell types the table's columns get when it is built.
-        const uint8_t types[] = {CellCode::DtStation, CellCode::DtDistance, CellCode::DtNumber,
-                                 CellCode::DtNumber, CellCode::DtNumber};
-        for (int c = 1; c <= 5; ++c)
-            s.GetColRecord(c, 1)->DefCell->DataType = types[c - 1];
-        s.AutoCalc = 1;
-        rows = std::make_unique<TCalCCGRows>(s, columns);
-    }
-    TSheet &W() { return *sheet; }
-    void Type(int row, const QStringList &texts)
-    {
-        rows->SetupRow(row, false);
-        for (int c = 1; c <= texts.size(); ++c)
-            if (!texts[c - 1].isEmpty())
-                W().SetEntryText(c, row, texts[c - 1], false);
-    }
-    QString Entry(int col, int row)
-    {
-        QString text;
-        W().GetEditText(col, row, text, false);
-        return text;
-    }
-    double Shown(int col, int row)
-    {
-        return double(StrToFloatSafe(W().GetCell(col, row, 2)->DisplayText(0)));
-    }
-};
-
 TEST(CalCCGRows, ComputedColumnsAndSubtotalsBecomeCellFormulas)
 {
-    TTable t;
+    TCCGTable t;
     t.Type(2, {QStringLiteral("No.0"), QString(), QStringLiteral("10")});
     t.Type(3, {QStringLiteral("No.1"), QStringLiteral("20"), QStringLiteral("12")});
     t.Type(4, {QStringLiteral("No.2"), QStringLiteral("20"), QStringLiteral("14")});
@@ -121,7 +65,7 @@ TEST(CalCCGRows, ComputedColumnsAndSubtotalsBecomeCellFormulas)
 
 TEST(CalCCGRows, SubtotalRowIsKnownByItsSumsOrItsCaption)
 {
-    TTable t;
+    TCCGTable t;
     t.rows->SetupRow(3, true);
     EXPECT_TRUE(t.rows->IsSubtotalRow(3));
     EXPECT_TRUE(t.W().GetCell(5, 3, 2)->Protect != 0);
