@@ -98,3 +98,42 @@ TEST(UpdateDiff, CompareLinesOfTheRowKinds)
     EXPECT_EQ(lines, (QStringList{u"a = 1"_s, u"b = 2"_s, u"詳細図(A3版) a.bmp"_s,
                                   u"詳細図(A4版) b.bmp"_s, u"参照図       c.bmp"_s}));
 }
+
+// The heading and item line by the sheet's kind: four levels and 材料 for the unit-price sheets,
+// a common item by its name alone, no heading for other kinds; the heading comes once.
+TEST(UpdateDiff, HeadingAndItemLineByKind)
+{
+    TRows now, old;
+    now.Formula({u"a = 2"_s});
+    old.Formula({u"a = 1"_s});
+    const std::vector<TDiffNodeText> path = {
+        {u"区分"_s, {}}, {u"工種"_s, {}}, {u"種別"_s, u"仕様"_s}, {u"細別"_s, {}}};
+    struct Case
+    {
+        qint32 kind;
+        bool common;
+        QStringList head;
+    };
+    const Case cases[] = {
+        {kKindUnitQuantity,
+         false,
+         {u"[工事区分] : 区分"_s, u"   [工    種] : 工種"_s, u"      [種    別] : 種別（仕様）"_s,
+          u"         [細    別] : 細別"_s, u"          (単位 : 表1)"_s,
+          u"            [材    料] : 砂／再生"_s}},
+        {kKindGeneralSheet,
+         true,
+         {u"[工事区分] : 工種"_s, u"   [工    種] : 種別（仕様）"_s, u"      [種    別] : 細別"_s,
+          u"       (単位 : 表1)"_s, u"         [砂／再生]"_s}},
+        {0x113000, false, {u"         [細    別] : 砂／再生"_s}},
+    };
+    for (const Case &c : cases) {
+        TUpdateDiffList listing(c.kind, path, u"単位"_s, u"表1"_s);
+        listing.AddItem(u"砂"_s, u"再生"_s, c.common, now.Rows, old.Rows);
+        listing.AddItem(u"砂"_s, u"再生"_s, c.common, now.Rows, old.Rows);
+        const qsizetype head = c.head.size();
+        ASSERT_EQ(listing.Lines.size(), head + 7) << c.kind; // 4 lines an item
+        EXPECT_EQ(listing.Lines.mid(0, head), c.head) << c.kind;
+        EXPECT_EQ(listing.Lines[head], TUpdateDiffList::ColumnHeading());
+        EXPECT_EQ(listing.Lines[head + 3], c.head.last()) << "the second item: no heading again";
+    }
+}
