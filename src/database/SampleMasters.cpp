@@ -72,6 +72,13 @@ int LoadTableFile(TMyTbl &table, const QFileInfo &info)
             line.chop(1);
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // A quoted field may hold line breaks: the record goes on while a quote is open.
+        while (TCSVList::IsOpenRecord(line) && n + 1 < lines.size()) {
+            QString next = lines.at(++n);
+            if (next.endsWith(QLatin1Char('\r')))
+                next.chop(1);
+            line += QStringLiteral("\r\n") + next;
+        }
         TCSVList csv;
         csv.SetCSVText(line);
         if (columns.empty()) {

@@ -182,6 +182,13 @@ QStringList SheetRows(TMyDb &db, const QString &workNo)
                              QStringLiteral("SUMLISTNO"));
 }
 
+QStringList CalcRows(TMyDb &db, const QString &workNo)
+{
+    return WorkRows<TTblCLW>(db, workNo,
+                             QStringLiteral("CALCLISTNO, SUMLISTNO, CALCLISTNUM1, CALCLISTSANSIKI"),
+                             QStringLiteral("CALCLISTNO"));
+}
+
 struct FakeEditor : ISheetEditor
 {
     TEditorResult result;
@@ -953,8 +960,10 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     }();
     const QStringList tree = TreeRows(Db(), sampleWork);
     const QStringList sheets = SheetRows(Db(), sampleWork);
+    const QStringList calc = CalcRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 13);
+    ASSERT_EQ(sheets.size(), 15);
+    ASSERT_EQ(calc.size(), 11); // the rows of the two figure sheets
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
@@ -967,6 +976,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_TRUE(script->shown.empty()) << Shown();
     EXPECT_EQ(TreeRows(Db(), m_db->WorkId()), tree);
     EXPECT_EQ(SheetRows(Db(), m_db->WorkId()), sheets);
+    EXPECT_EQ(CalcRows(Db(), m_db->WorkId()), calc);
     EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
     EXPECT_EQ(form->Tree()->GetFirst()->Text(), QStringLiteral("県道見本線道路改良工事（第０回）"));
     EXPECT_EQ(form->List().Count(), 4);
