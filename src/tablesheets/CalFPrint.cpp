@@ -20,7 +20,6 @@ constexpr int kValueColor = 45;
 constexpr int kMemoColor = 43;
 constexpr double kTitleHeight = 18;
 constexpr double kHeadHeight = 13.5;
-constexpr double kA4Long = 297;
 
 QStringList WrappedLines(const QString &text, int chars)
 {
@@ -34,10 +33,9 @@ QStringList WrappedLines(const QString &text, int chars)
 
 std::pair<int, int> CalFMargins(const TCalFPrintSetup &s)
 {
-    if (s.Landscape && s.Paper != 8)
-        return {std::max(0, int(std::lround(kA4Long - s.PrintedWidth)) - s.MarginTop),
-                s.MarginLeft};
-    return {s.MarginLeft, s.MarginTop};
+    const TSheetMargins margins =
+        SheetMargins(s.Paper, s.Landscape ? 0 : 2, int(s.PrintedWidth), s.MarginTop, s.MarginLeft);
+    return {margins.Left, margins.Top};
 }
 
 TCalFPrintBook::TCalFPrintBook(TXlsBook &book, TZQXlsCtrl &ctrl, TAXType &entry,

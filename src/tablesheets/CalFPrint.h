@@ -59,8 +59,8 @@ struct TCalFPrintSetup
     std::vector<int32_t> Palette;
 };
 
-// Left and top page margins (mm): on A4 landscape the sheet stands at the right, its left margin
-// 297 − W − the top option (never below 0) and its top margin the left option.
+// Left and top page margins (mm) of the sheet's paper, as every sheet's print-out has them: on A4
+// landscape 297 − W − the top option (never below 0) and the left option as the top.
 std::pair<int, int> CalFMargins(const TCalFPrintSetup &setup);
 
 class TCalFPrintBook

@@ -10,6 +10,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
 #include "output/PrintOut.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
@@ -102,7 +103,7 @@ TCalFPrintSetup TFrmCalF::PrintSetup(bool printBook) const
     s.Paper = work.PaperSize == 8 ? 8 : 9;
     s.Zoom = work.Zoom > 0 ? work.Zoom : 100;
     s.Landscape = work.PaperOrient == 0;
-    double width = 0;
+    int pixels = 0;
     for (int c = s.StationPrinted ? 1 : 2; c <= work.GetColCount(); ++c) {
         const Extended size = work.GetColRecord(c, 0)->Size;
         const Extended excel = size >= 0 ? size : work.DefColWidth;
@@ -110,9 +111,9 @@ TCalFPrintSetup TFrmCalF::PrintSetup(bool printBook) const
         s.Headings << work.GetCell(c, 1, 2)->ValueText(0);
         s.WrapChars.push_back(CharsInColWidth(9, excel));
         if (work.GetColRecord(c, 0)->Output != 0)
-            width += double(ConvertWidth96(8, 6, ExcelWidthToPixel(false, excel)));
+            pixels += ExcelWidthToPixel(false, excel);
     }
-    s.PrintedWidth = std::round(width * s.Zoom / 100.0);
+    s.PrintedWidth = std::round(double(ConvertWidth96(8, 6, pixels)) * s.Zoom / 100.0);
     const Extended header = work.GetRowRecord(1, 0)->Size;
     s.HeaderHeight = header > 0 ? double(header) : 18;
     s.Caption = SheetCaption(FLsData.LsTyp, &FLsData);
@@ -131,7 +132,9 @@ TCalFPrintSetup TFrmCalF::PrintSetup(bool printBook) const
     s.MarginTop = printBook ? o.PrintMarginTop : o.ExcelMarginTop;
     s.HeaderPos = printBook ? o.PrintHeaderPos : o.ExcelHeaderPos;
     s.FooterPos = printBook ? o.PrintFooterPos : o.ExcelFooterPos;
-    if (o.PrintDefaultName)
+    if (m_printOut->ForceBaseName)
+        s.LeftFooter = QStringLiteral("&11") + EscapeHeaderText(GetChikuBase());
+    else if (o.PrintDefaultName)
         s.LeftFooter =
             QStringLiteral("&6") + EscapeHeaderText(SheetKindName(FLsData.LsTyp, 0xFFFF00));
     if (o.PrintCompanyName)

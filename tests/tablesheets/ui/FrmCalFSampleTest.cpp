@@ -115,7 +115,9 @@ TEST_P(FrmCalFSampleTest, SampleSheetsLoadAndASaveKeepsTheirRows)
     }
 }
 
-ZQ_DB_TEST_SUITE(FrmCalFSampleTest);
+// The program logs in to the registered database as the sample's embedded one does.
+INSTANTIATE_TEST_SUITE_P(Db, FrmCalFSampleTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
 
 // As a new user would: a click on the 算式 cell of the sample sheet's empty row, a trapezoid
 // typed into the dialog, 変　更, save; the work tables hold the new row and the new total.

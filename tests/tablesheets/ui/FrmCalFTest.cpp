@@ -17,6 +17,8 @@
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalF.h"
 #include "tablesheets/ui/FrmFigr.h"
@@ -405,4 +407,78 @@ print(json.dumps(out, ensure_ascii=False))
     } else {
         EXPECT_TRUE(QStandardPaths::findExecutable(u"soffice"_s).isEmpty());
     }
+}
+
+namespace {
+
+// A rounding dialog that sets the quantity's and the unit quantity's digits.
+struct TRoundingAnswer : IMarumeDialog
+{
+    int digits = 1;
+    void Setup(TVstView *, const TLsObj &, TMarume &marume, bool) override
+    {
+        marume.S.Digits = marume.C.Digits = digits;
+    }
+    int ShowModal(QWidget *) override { return 1; }
+    bool RuleChanged() const override { return true; }
+};
+
+} // namespace
+
+// After 丸め設定 every row's formula is built again: its digits and its quantity follow.
+TEST_F(FrmCalFTest, RoundingChangeRebuildsEveryRowsCalculation)
+{
+    TEmbedded e(0x443000);
+    AddRectangles(e.item, 1);
+    e.item.CalcRows.SetRow(0);
+    TXMLTag xml;
+    xml.SetTagText(e.item.CalcRows.GetString(clwCALCLISTSANSIKI));
+    TXMLNode *block = xml.FindNode(xml.FindRoot(), {u"%blcalc"_s});
+    xml.WriteString(block, u"1.25"_s, u"%a"_s);
+    xml.WriteString(block, u"1.25"_s, u"%b"_s); // 1.5625 a metre
+    e.item.CalcRows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+    auto &service = DesignCommandServices().MarumeDialog;
+    const auto saved = service;
+    const auto restore = qScopeGuard([&] { service = saved; });
+    service = [] { return std::unique_ptr<IMarumeDialog>(std::make_unique<TRoundingAnswer>()); };
+
+    TFrmCalF form(nullptr);
+    form.SetupEmbedded(e.item);
+    EXPECT_TRUE(Entry(form, 3, 2).contains(u"1.563"_s)) << Entry(form, 3, 2).toStdString();
+    EXPECT_EQ(FootTotal(form), u"1.563");
+    form.MIMarumeClick();
+    EXPECT_TRUE(Entry(form, 3, 2).contains(u"1.6"_s)) << Entry(form, 3, 2).toStdString();
+    EXPECT_FALSE(Entry(form, 3, 2).contains(u"1.563"_s));
+    EXPECT_EQ(FootTotal(form), u"1.6");
+    EXPECT_TRUE(form.IsModified());
+}
+
+// Deleting every row leaves one empty row with its record, and the stored rows go.
+TEST_F(FrmCalFTest, DeletingEveryRowLeavesOneEmptyRowForEntry)
+{
+    TEmbedded e(0x443000);
+    AddRectangles(e.item, 3);
+    TFrmCalF form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    grid->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(2, 0);
+    work.GetSelectedRows()->Select(work.GetRowCount(), TGridSelection::ssShift);
+    e.messages->answers = {MsgAnswer::Yes};
+    form.MIDelete->trigger();
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    ASSERT_EQ(work.GetRowCount(), work.FirstDataRow());
+    EXPECT_NE(FigureRowObject(work, 2), nullptr);
+    EXPECT_FALSE(RowInUse(work, 2));
+    EXPECT_EQ(FootTotal(form).toDouble(), 0.0);
+    form.SaveData();
+    int live = 0;
+    for (int i = 0; i < e.item.CalcRows.Count(); ++i) {
+        e.item.CalcRows.SetRow(i);
+        live += e.item.CalcRows.GetInteger(clwDELCOUNT) == 0;
+    }
+    EXPECT_EQ(live, 0);
 }
