@@ -517,7 +517,10 @@ void TDbZQ::RefreshIncompleteMarks(IWorkTree &tree, TDesignNode *node, TLsObj *t
         PropagateIncomplete(work.tool, tree, node);
     tx.Commit();
     Modified = true;
-    tree.RepaintNode(nullptr);
+    // A recalculation calls this for every sheet and node: repainting the whole tree each time
+    // made the run grow with the square of the design, so the run repaints once at its end.
+    if (!ReCalcRunning)
+        tree.RepaintNode(nullptr);
 }
 
 void TDbZQ::MarkNodeForRecalc(IWorkTree &tree, TDesignNode *node, bool onlyFlagged)

@@ -182,9 +182,11 @@ void TReCalcRun::Run(IReCalcProgress &progress)
         return;
     m_db.ReCalcRunning = true;
     m_db.ReCalcMode = m_mode;
+    // The marks stored during the run are shown once at its end, also when an editor fails.
     const auto reset = qScopeGuard([this] {
         m_db.ReCalcRunning = false;
         m_db.ReCalcMode = 0;
+        m_tree->RepaintNode(nullptr);
     });
     progress.SetPosition(0);
     TVstNode *start = m_start ? m_start : m_tree->FirstNode();

@@ -324,6 +324,24 @@ TEST_P(ReCalcTest, CollectionStoresNodeStates)
     EXPECT_EQ(TreeFlag(15, trfStateVisible), 1);
 }
 
+TEST_P(ReCalcTest, TheTreeShowsTheMarksTheRunStored)
+{
+    // 天端2 loads incomplete; the run clears its mark (the level-4 rule).
+    Row(work, 15, 4, 9, 2, "天端2");
+    ASSERT_NO_FATAL_FAILURE(TreeIncomplete(15));
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TTrObj *item = disp.Record(Node(15));
+    if (!item->LsList)
+        item->LsList = std::make_unique<TLsObjOwnList>();
+    const int before = Node(15)->StateIndex();
+    ASSERT_EQ(before, disp.NodeImages(Node(15)).State);
+    Run(Node(9), 1);
+    EXPECT_EQ(item->TrMrk & 4, 0);
+    EXPECT_NE(Node(15)->StateIndex(), before);
+    for (qint32 no : {9, 11, 15})
+        EXPECT_EQ(Node(no)->StateIndex(), disp.NodeImages(Node(no)).State) << no;
+}
+
 TEST_P(ReCalcTest, TheTreePassRunsOnTheDeepestCollectedNodes)
 {
     ASSERT_NO_FATAL_FAILURE(Load());
