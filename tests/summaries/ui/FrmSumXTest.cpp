@@ -3,6 +3,7 @@
 // records, and the ticks and remarks kept by a save and a fresh editor.
 #include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../../output/PrintRunFixture.h"
 #include "GuiWait.h"
 
 #include "controls/VstNodes.h"
@@ -12,11 +13,16 @@
 #include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumX.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -26,11 +32,6 @@ namespace {
 
 using namespace zq;
 using namespace zqtest;
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 class FrmSumXTest : public TreeWorkTest
 {
@@ -171,6 +172,71 @@ TEST_P(FrmSumXTest, RoundingChosenInTheDialogRoundsTheQuantitiesAndIsStoredWithT
     std::unique_ptr<TFrmSumX> again = Open();
     EXPECT_EQ(again->Data.Marume.S.Digits, 0);
     EXPECT_EQ(quantities(*again), (QStringList{U("13"), U("30"), U("43")}));
+}
+
+// The printed summary as the PDF printer draws it: the node's 細別, 規格 and unit in the head of
+// every page, a subtotal on every page, the total (deductions negated) on the last only, and
+// neither tick column.
+TEST_P(FrmSumXTest, PrintedPagesHeadTheNodeAndTotalWithoutTheTickColumns)
+{
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({7}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetString(trwMSYOKIKA, U("敷均し・締固め"));
+        t->SetString(trwMSYOTANI, U("m3"));
+        t->Post();
+    }
+    double total = 12.5 + 30.25;
+    for (int i = 0; i < 70; ++i) {
+        const double quantity = 1.25 + i;
+        const bool deducted = i % 10 == 3;
+        Sheet(work, 400 + i, 7, skVolumeRecord, "調書", 400 + i);
+        ASSERT_NO_FATAL_FAILURE(SheetQuantity(work, 400 + i, quantity, deducted ? 1 : 0));
+        total += deducted ? -quantity : quantity;
+    }
+    std::unique_ptr<TFrmSumX> form = Open();
+    TZQXlsCtrl ctrl(nullptr);
+    const QString name = U("集計");
+    TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
+    ASSERT_GE(book.CreateBook(name, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = ls.LsTyp;
+    entry->Number = ls.LsNo;
+    entry->Header = &ls;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(ls.LsNam);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form->FXlsCtrl = &ctrl;
+    form->OutputSheet(book, *entry);
+    form->FXlsCtrl = nullptr;
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = QDir(dir.path()).filePath(U("集計.pdf"));
+    job.Title = name;
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+    ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
+    const QStringList pages = PdfPageTexts(job.FileName);
+    ASSERT_GE(pages.size(), 2);
+    static const QRegularExpression subtotal(U("小[\\s\u3000]*計"));
+    static const QRegularExpression grand(U("合[\\s\u3000]*計"));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(pages[p].toStdString());
+        for (const char *text : {"盛土", "敷均し・締固め", "m3", "体積数量集計表"})
+            EXPECT_TRUE(pages[p].contains(U(text))) << text;
+        EXPECT_TRUE(pages[p].contains(subtotal));
+        EXPECT_EQ(pages[p].contains(grand), p + 1 == pages.size());
+        EXPECT_FALSE(pages[p].contains(U("控除")));
+        EXPECT_FALSE(pages[p].contains(U("按分")));
+    }
+    // The foot shows thousands separators.
+    EXPECT_TRUE(pages.back().contains(QLocale(QLocale::English).toString(total, 'f', 3)))
+        << pages.back().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmSumXTest, ::testing::Values(zqtest::DbBackend::SQLite),
