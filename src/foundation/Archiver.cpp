@@ -245,11 +245,16 @@ bool MakePath(const QString &root, const QString &relDir, ExtractedFiles &made)
     return true;
 }
 
-// A failure reading an entry: a wrong password, a checksum, else a broken structure.
-int DataFailureCode(archive *a)
+// A failure reading an entry: a wrong password, a checksum, else a broken structure. The data of
+// an encrypted entry that fails to read are taken for a wrong password: traditional encryption
+// checks the password against one byte only, so one wrong password in 256 gets past that check and
+// fails only on the garbage it decrypts.
+int DataFailureCode(archive *a, archive_entry *entry = nullptr)
 {
     const QString text = ErrorText(a);
     if (text.contains(QLatin1String("assphrase"), Qt::CaseInsensitive))
+        return kArcWrongPassword;
+    if (entry && archive_entry_is_data_encrypted(entry))
         return kArcWrongPassword;
     if (text.contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("checksum"), Qt::CaseInsensitive))
@@ -420,7 +425,7 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
                 break;
             if (n < 0) {
                 m_lastError = ErrorText(a.get());
-                return DataFailureCode(a.get());
+                return DataFailureCode(a.get(), entry);
             }
             entryBytes += n;
             total += n;

@@ -292,6 +292,22 @@ TEST_F(ArchiverTest, OtherFormatsAreReportedAsNotThisTypeAndLhaIsRead)
     EXPECT_EQ(Extract(QString(), TArchiveType::Lha), kArcNotThisType);
 }
 
+// Traditional encryption checks a password against one byte, so one wrong password in 256 gets
+// past it and then inflates garbage: that too is a password that does not match, not a broken file.
+// The fixture was packed with "right"; "w298" passes its check byte.
+TEST_F(ArchiverTest, AWrongPasswordPastTheCheckByteIsStillAWrongPassword)
+{
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(ZQ_TEST_DATA_DIR "/password_check_byte_passes.zip"), zip()));
+    for (const char *password : {"w298", "w1"}) {
+        SCOPED_TRACE(password);
+        EXPECT_EQ(Extract(QString::fromLatin1(password)), kArcWrongPassword);
+        EXPECT_TRUE(Files(out()).isEmpty());
+    }
+    EXPECT_EQ(Extract(QStringLiteral("right")), kArcOk);
+    EXPECT_EQ(Files(out()).size(), 1);
+}
+
 TEST_F(ArchiverTest, TruncatedArchiveFailsAndLeavesNothing)
 {
     MakeSource();
