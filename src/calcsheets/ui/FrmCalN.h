@@ -5,6 +5,7 @@
 // status bar. Never opened by itself: the sheet editors descend from it, build the book's pages
 // and load the items.
 #include "calcsheets/CalNPrint.h"
+#include "calcsheets/DrawingCopy.h"
 #include "calcsheets/FormulaSheet.h"
 #include "calcsheets/HintLists.h"
 #include "calcsheets/Recalc.h"
@@ -348,6 +349,18 @@ public:
     // The lines of the file at the editor's selection; false (with a message naming the file)
     // when it is not text or cannot be read.
     bool LoadTextFile(TRichEditZQ &editor, const QString &fileName);
+
+    // ---- copying items from the standard drawing collection
+    // The unit-price sheet's sketch item (kind-1 row), set by that sheet; none elsewhere.
+    TSbtItem *FigureItem = nullptr;
+    // The chosen materials of Drawing (its rows valid at MasterDate) onto the chosen items,
+    // their editors filled again and the current item shown; true when items were copied (the
+    // caller then marks the sheet, compiles and recalculates).
+    bool CopyStandardDrawingItems(TDbTblTool &tool, const QString &masterDate,
+                                  const TTanRefChoice &drawing, ICopyItemChooser &chooser);
+    void ReadKomkTree(TVstNode *node);
+    void ApplyKomkTree(TVstNode *node);
+    void FillPerQuantityTree(TVstNode *node);
 
     // ---- virtual operations of the descendants
     virtual void UpdateStatus() {}

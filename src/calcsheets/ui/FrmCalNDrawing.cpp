@@ -1,0 +1,77 @@
+// Copying items from the standard drawing collection into the formula sheet's editors, and the
+// walks over the item tree that the unit-price sheet uses.
+#include "calcsheets/ItemEditor.h"
+#include "calcsheets/ui/FrmCalN.h"
+
+#include <QScopeGuard>
+
+namespace zq::calcsheets {
+
+namespace {
+
+// An item whose rows the copy replaces: its editor emptied first (objects included), filled
+// from the new rows after; the sketch item shows its rows and head again.
+class TEditorRefill : public IDrawingCopyView
+{
+public:
+    explicit TEditorRefill(TFrmCalN &form)
+        : m_form(form)
+    {
+    }
+    void ItemReplacing(TSbtItem &item) override
+    {
+        if (TRichEditZQ *editor = m_form.EditorOf(&item))
+            editor->Clear();
+    }
+    void ItemReplaced(TSbtItem &item) override
+    {
+        if (&item == m_form.FigureItem)
+            m_form.ShowNodeRows(&item);
+        else if (TRichEditZQ *editor = m_form.EditorOf(&item))
+            FillItemEditor(item, *editor);
+    }
+
+private:
+    TFrmCalN &m_form;
+};
+
+} // namespace
+
+bool TFrmCalN::CopyStandardDrawingItems(TDbTblTool &tool, const QString &masterDate,
+                                        const TTanRefChoice &drawing, ICopyItemChooser &chooser)
+{
+    TEditorRefill refill(*this);
+    TDrawingCopyTarget target{Sheet, FLsData, *LvlItem, FigureItem,
+                              [this](const QString &text) { return FormatPerQuantity(text); },
+                              &refill};
+    bool copied = false;
+    {
+        LvlItem->BeginUpdate();
+        const auto end = qScopeGuard([this] { LvlItem->EndUpdate(); });
+        copied = calcsheets::CopyStandardDrawingItems(tool, target, drawing, masterDate, chooser);
+    }
+    if (copied)
+        LvlItemChange(CurrentNode());
+    return copied;
+}
+
+void TFrmCalN::ReadKomkTree(TVstNode *node)
+{
+    if (node)
+        calcsheets::ReadKomkTree(*node);
+}
+
+void TFrmCalN::ApplyKomkTree(TVstNode *node)
+{
+    if (node)
+        calcsheets::ApplyKomkTree(*node);
+}
+
+void TFrmCalN::FillPerQuantityTree(TVstNode *node)
+{
+    if (node)
+        calcsheets::FillPerQuantityTree(*node,
+                                        [this](const QString &text) { return FormatPerQuantity(text); });
+}
+
+} // namespace zq::calcsheets
