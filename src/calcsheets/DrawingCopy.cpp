@@ -10,6 +10,8 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
+#include <algorithm>
+
 namespace zq::calcsheets {
 
 namespace {
@@ -136,6 +138,19 @@ template <class F> void EachBelow(TVstNode &node, F &&visit)
 
 } // namespace
 
+TCopyItemChoice ChoiceFromCopyWiz(const TCopyWizUResult &result,
+                                  const std::vector<const TTrObj *> &sources)
+{
+    TCopyItemChoice choice;
+    for (const TTrObj *item : result.Items) {
+        const auto at = std::find(sources.begin(), sources.end(), item);
+        choice.Sources.push_back(item && at != sources.end() ? int(at - sources.begin()) : -1);
+    }
+    choice.CopySketch = (result.SketchFlags & 1) != 0;
+    choice.CopyPerQuantity = (result.SketchFlags & 2) != 0;
+    return choice;
+}
+
 TDrawingSources ReadDrawingSources(TDbTblTool &tool, const TTanRefChoice &drawing,
                                    const QString &date)
 {
@@ -248,7 +263,8 @@ bool CopyStandardDrawingItems(TDbTblTool &tool, TDrawingCopyTarget &target,
         const TTrObj &source = *sources.Entries[size_t(s)];
         // The row the user saw: the one valid at the master date, not the first version of its
         // number.
-        if (!rows->FindKey({system, drawing.JichitaiCode, source.TrNo, sources.StartYmd[size_t(s)]}))
+        if (!rows->FindKey(
+                {system, drawing.JichitaiCode, source.TrNo, sources.StartYmd[size_t(s)]}))
             continue;
         rows->ReadRecord();
         TXMLNode *calc = CalcBlock(doc, rows->GetString(tsmTANISANSIKI));

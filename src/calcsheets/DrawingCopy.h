@@ -6,6 +6,7 @@
 // along. Also three walks over the item tree that the unit-price sheet uses.
 #include "calcsheets/SbtItem.h"
 #include "calcsheets/SheetSettings.h"
+#include "controls/CopyWizItems.h"
 #include "foundation/TreeRecords.h"
 
 #include <functional>
@@ -54,6 +55,12 @@ public:
            const std::vector<const TTrObj *> &destinations) = 0;
 };
 
+// The choice the copy-item dialog collected, as source indexes: a destination whose item is
+// not among the sources gets none; the sketch flags (bit 0 the sketch, bit 1 the quantity per
+// unit) come with the sketch's entry.
+TCopyItemChoice ChoiceFromCopyWiz(const TCopyWizUResult &result,
+                                  const std::vector<const TTrObj *> &sources);
+
 // What a window does around an item whose rows the copy replaces: empties its editor before,
 // fills it again after.
 class IDrawingCopyView
@@ -69,8 +76,8 @@ struct TDrawingCopyTarget
 {
     TFormulaSheet &Sheet;
     const TLsObj &Head;
-    const TVstTree &ItemTree;          // the 細別 tree; its nodes carry their TSbtItem
-    TSbtItem *FigureItem = nullptr;    // the unit-price sheet's sketch item, if any
+    const TVstTree &ItemTree;       // the 細別 tree; its nodes carry their TSbtItem
+    TSbtItem *FigureItem = nullptr; // the unit-price sheet's sketch item, if any
     std::function<QString(const QString &)> FormatPerQuantity;
     IDrawingCopyView *View = nullptr;
 };

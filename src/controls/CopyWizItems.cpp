@@ -1,6 +1,7 @@
 #include "CopyWizItems.h"
 
 #include "foundation/Labels.h"
+#include "foundation/SheetKinds.h"
 
 #include <algorithm>
 
@@ -88,6 +89,110 @@ std::vector<const TTrObj *> TCopyWizList::Result(const std::vector<TCopyWizRow> 
         else if (auto is = std::find(m_sources.begin(), m_sources.end(), row.Item);
                  is != m_sources.end())
             result[d + size_t(is - m_sources.begin())] = chosen;
+    }
+    return result;
+}
+
+bool IsCopyWizSketch(const TTrObj &item)
+{
+    return item.TrLvl == 0 && item.TrPNo == 0 && item.TrOrder == 0;
+}
+
+namespace {
+
+bool MaterialSheet(int kind)
+{
+    const int base = SheetKindBase(kind);
+    return base == skUnitQuantityCalc || base == skPriceBreakdown;
+}
+
+int CopyableCount(const std::vector<const TTrObj *> &items)
+{
+    return int(std::count_if(items.begin(), items.end(),
+                             [](const TTrObj *i) { return i && !IsCopyWizSketch(*i); }));
+}
+
+} // namespace
+
+TCopyWizUList::TCopyWizUList(std::vector<const TTrObj *> sources,
+                             std::vector<const TTrObj *> destinations, int sourceKind,
+                             int destinationKind)
+    : m_sources(std::move(sources))
+    , m_destinations(std::move(destinations))
+    , m_sourceKind(sourceKind)
+    , m_destinationKind(destinationKind)
+{
+    m_entries.push_back({QString::fromUtf16(kNoCopy), nullptr});
+    const int count = CopyableCount(m_sources);
+    int number = 0;
+    for (const TTrObj *item : m_sources) {
+        if (!item)
+            continue;
+        if (IsCopyWizSketch(*item)) {
+            m_sourceSketch = true;
+            continue;
+        }
+        ++number; // an item not picked up leaves a gap in the numbering
+        if (PickedUp(item))
+            m_entries.push_back({NumberedItemText(number, count, CopyWizItemText(*item)), item});
+    }
+}
+
+bool TCopyWizUList::OffersSketch() const
+{
+    return m_sourceSketch && SheetKindVariant(m_sourceKind) == 0;
+}
+
+bool TCopyWizUList::OffersPerQuantity() const
+{
+    return m_sourceSketch && MaterialSheet(m_destinationKind);
+}
+
+QString TCopyWizUList::TargetCaption() const
+{
+    return MaterialSheet(m_destinationKind) ? QStringLiteral("複写先材料名[規格]")
+                                            : QStringLiteral("複写先細別名[規格]");
+}
+
+std::vector<TCopyWizRow> TCopyWizUList::BuildRows(bool selectedOnly) const
+{
+    std::vector<TCopyWizRow> rows;
+    const int count = CopyableCount(m_destinations);
+    for (const TTrObj *item : m_destinations) {
+        if (!item || IsCopyWizSketch(*item) || (selectedOnly && !PickedUp(item)))
+            continue;
+        const size_t entry = rows.size() + 1;
+        rows.push_back(
+            {item, entry < m_entries.size() ? m_entries[entry].Text : QString::fromUtf16(kNoCopy),
+             QString(), NumberedItemText(int(rows.size()) + 1, count, CopyWizItemText(*item))});
+    }
+    return rows;
+}
+
+TCopyWizUResult TCopyWizUList::Result(const std::vector<TCopyWizRow> &rows, bool copySketch,
+                                      bool copyPerQuantity) const
+{
+    TCopyWizUResult result;
+    result.Items.assign(m_destinations.size(), nullptr);
+    if (OffersSketch() || OffersPerQuantity()) {
+        result.SketchFlags = quint8((copySketch && OffersSketch() ? 1 : 0) |
+                                    (copyPerQuantity && OffersPerQuantity() ? 2 : 0));
+        const auto sketch = std::find_if(m_sources.begin(), m_sources.end(),
+                                         [](const TTrObj *i) { return i && IsCopyWizSketch(*i); });
+        const auto place = std::find_if(m_destinations.begin(), m_destinations.end(),
+                                        [](const TTrObj *i) { return i && IsCopyWizSketch(*i); });
+        if (place != m_destinations.end())
+            result.Items[size_t(place - m_destinations.begin())] = *sketch;
+    }
+    for (const TCopyWizRow &row : rows) {
+        const auto at = std::find(m_destinations.begin(), m_destinations.end(), row.Item);
+        if (at == m_destinations.end())
+            continue;
+        for (size_t e = 1; e < m_entries.size(); ++e)
+            if (m_entries[e].Text == row.Source) {
+                result.Items[size_t(at - m_destinations.begin())] = m_entries[e].Item;
+                break;
+            }
     }
     return result;
 }

@@ -2,11 +2,11 @@
 // date offered to the copy-item choice, the chosen materials replacing the rows of the chosen
 // items only, the sketch becoming a 詳細図 of the next material or going into the sheet's
 // sketch item, the warnings and the cancelled choice; and the quantity per unit of the tree.
+#include "calcsheets/DrawingCopy.h"
 #include "DbTestFixture.h"
 #include "DrawingMasters.h"
 #include "PictureBytes.h"
 #include "ZqTest.h"
-#include "calcsheets/DrawingCopy.h"
 #include "calcsheets/FormulaSheet.h"
 #include "controls/VstTree.h"
 #include "database/DbTblTool.h"
@@ -49,8 +49,9 @@ protected:
     bool Copy(ICopyItemChooser &chooser, TSbtItem *figureItem = nullptr)
     {
         TDbTblTool tool(&Db());
-        TDrawingCopyTarget target{sheet, head, tree, figureItem,
-                                  [](const QString &t) -> QString { return QStringLiteral("≈") + t; }};
+        TDrawingCopyTarget target{sheet, head, tree, figureItem, [](const QString &t) -> QString {
+                                      return QStringLiteral("≈") + t;
+                                  }};
         return CopyStandardDrawingItems(tool, target, zqtest::kDrawing, kDate, chooser);
     }
     // Each row of the item: its kind and its lines.
@@ -77,9 +78,9 @@ TEST_P(DrawingCopyTest, TheValidRowsAreOfferedAndCopiedOntoTheChosenItemsOnly)
     ScriptedChooser chooser;
     chooser.answer = TCopyItemChoice{{0, -1, 1, 2}, true, true};
     ASSERT_TRUE(Copy(chooser));
-    EXPECT_EQ(chooser.sources, (QStringList{QStringLiteral("101/0/略図"),
-                                            QStringLiteral("102/1/コンクリート"),
-                                            QStringLiteral("103/2/鉄筋")}));
+    EXPECT_EQ(chooser.sources,
+              (QStringList{QStringLiteral("101/0/略図"), QStringLiteral("102/1/コンクリート"),
+                           QStringLiteral("103/2/鉄筋")}));
     EXPECT_EQ(chooser.destinations,
               (QStringList{QStringLiteral("0/0/略図"), QStringLiteral("4/0/掘削"),
                            QStringLiteral("4/1/盛土"), QStringLiteral("4/2/法面")}));
@@ -129,7 +130,8 @@ TEST_P(DrawingCopyTest, NothingToCopyWarnsAndACancelledChoiceChangesNothing)
         bool items;
         const char *warning;
     } cases[] = {
-        {"every row out of its dates", "18991231", skGeneralCalc, true, "複写元に材料が存在しません。"},
+        {"every row out of its dates", "18991231", skGeneralCalc, true,
+         "複写元に材料が存在しません。"},
         {"a sheet without 細別", "20240601", skGeneralCalc, false, "複写先に細別が存在しません。"},
         {"a 代価表 without materials", "20240601", skPriceBreakdown, false,
          "複写先に材料が存在しません。"},
@@ -143,8 +145,8 @@ TEST_P(DrawingCopyTest, NothingToCopyWarnsAndACancelledChoiceChangesNothing)
         ScriptedChooser chooser;
         TDbTblTool tool(&Db());
         TDrawingCopyTarget target{sheet, head, c.items ? tree : empty, nullptr, {}};
-        EXPECT_FALSE(CopyStandardDrawingItems(tool, target, zqtest::kDrawing, QString::fromLatin1(c.date),
-                                              chooser));
+        EXPECT_FALSE(CopyStandardDrawingItems(tool, target, zqtest::kDrawing,
+                                              QString::fromLatin1(c.date), chooser));
         EXPECT_EQ(chooser.calls, c.warning ? 0 : 1);
         ASSERT_EQ(messages->shown.size(), c.warning ? 1u : 0u);
         if (c.warning) {
@@ -169,3 +171,27 @@ TEST_P(DrawingCopyTest, QuantitiesPerUnitFillTheTree)
 }
 
 ZQ_DB_TEST_SUITE(DrawingCopyTest);
+
+TEST(DrawingCopyChoice, TheDialogsItemsBecomeSourceIndexes)
+{
+    TTrObj sketch, sand, stranger;
+    const std::vector<const TTrObj *> sources{&sketch, &sand};
+    const struct
+    {
+        const char *what;
+        TCopyWizUResult result;
+        std::vector<int> indexes;
+        bool sketch, perQuantity;
+    } cases[] = {
+        {"both flags", {{&sketch, nullptr, &sand}, 3}, {0, -1, 1}, true, true},
+        {"the quantity per unit only", {{&sketch, &sand}, 2}, {0, 1}, false, true},
+        {"an item not among the sources", {{&stranger}, 0}, {-1}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TCopyItemChoice choice = ChoiceFromCopyWiz(c.result, sources);
+        EXPECT_EQ(choice.Sources, c.indexes);
+        EXPECT_EQ(choice.CopySketch, c.sketch);
+        EXPECT_EQ(choice.CopyPerQuantity, c.perQuantity);
+    }
+}

@@ -26,7 +26,8 @@ struct DrawingMasters
         : units(std::make_unique<TTblTSM>(&db))
         , figures(std::make_unique<TTblFGM>(&db))
     {
-        for (TMyTbl *t : {static_cast<TMyTbl *>(units.get()), static_cast<TMyTbl *>(figures.get())}) {
+        for (TMyTbl *t :
+             {static_cast<TMyTbl *>(units.get()), static_cast<TMyTbl *>(figures.get())}) {
             t->CreateTable();
             t->Open();
         }

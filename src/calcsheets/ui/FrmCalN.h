@@ -64,6 +64,22 @@ enum TCalcPageType : int {
     ptPriceTable = 7,
 };
 
+// The copy-item choice "複写する項目の選択" over Owner, as the standard drawing copy asks for it.
+class TCopyWizUChooser : public ICopyItemChooser
+{
+public:
+    explicit TCopyWizUChooser(QWidget *owner)
+        : m_owner(owner)
+    {
+    }
+    std::optional<TCopyItemChoice> Choose(const TLsObj &sheet,
+                                          const std::vector<const TTrObj *> &sources,
+                                          const std::vector<const TTrObj *> &destinations) override;
+
+private:
+    QWidget *m_owner;
+};
+
 class TFrmCalN : public TFrmDesign, protected IRecalcHooks
 {
     Q_OBJECT

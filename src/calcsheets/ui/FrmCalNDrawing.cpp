@@ -2,6 +2,7 @@
 // walks over the item tree that the unit-price sheet uses.
 #include "calcsheets/ItemEditor.h"
 #include "calcsheets/ui/FrmCalN.h"
+#include "sheetgrid/ui/FrmCopyWizU.h"
 
 #include <QScopeGuard>
 
@@ -37,11 +38,27 @@ private:
 
 } // namespace
 
+std::optional<TCopyItemChoice>
+TCopyWizUChooser::Choose(const TLsObj &sheet, const std::vector<const TTrObj *> &sources,
+                         const std::vector<const TTrObj *> &destinations)
+{
+    const TLsObj drawing; // the drawing has no sheet header of its own
+    TCopyWizUResult result;
+    TFrmCopyWizU wizard(m_owner);
+    wizard.Setup(drawing, sources, sheet, destinations, &result);
+    if (wizard.ShowOver(m_owner) != 1)
+        return std::nullopt;
+    return ChoiceFromCopyWiz(result, sources);
+}
+
 bool TFrmCalN::CopyStandardDrawingItems(TDbTblTool &tool, const QString &masterDate,
                                         const TTanRefChoice &drawing, ICopyItemChooser &chooser)
 {
     TEditorRefill refill(*this);
-    TDrawingCopyTarget target{Sheet, FLsData, *LvlItem, FigureItem,
+    TDrawingCopyTarget target{Sheet,
+                              FLsData,
+                              *LvlItem,
+                              FigureItem,
                               [this](const QString &text) { return FormatPerQuantity(text); },
                               &refill};
     bool copied = false;
@@ -70,8 +87,8 @@ void TFrmCalN::ApplyKomkTree(TVstNode *node)
 void TFrmCalN::FillPerQuantityTree(TVstNode *node)
 {
     if (node)
-        calcsheets::FillPerQuantityTree(*node,
-                                        [this](const QString &text) { return FormatPerQuantity(text); });
+        calcsheets::FillPerQuantityTree(
+            *node, [this](const QString &text) { return FormatPerQuantity(text); });
 }
 
 } // namespace zq::calcsheets

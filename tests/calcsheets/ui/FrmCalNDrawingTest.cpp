@@ -7,8 +7,12 @@
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "database/DbTblTool.h"
+#include "sheetgrid/ui/FrmCopyWizU.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -63,9 +67,33 @@ TEST_P(FrmCalNDrawing, TheChosenItemsEditorShowsTheMaterialUnderTheSketch)
     EXPECT_EQ(form->Item(1)->Rows[1]->Lines, QStringList{QStringLiteral("2 * 3 = b")});
     // A cancelled choice leaves the editors alone.
     chooser.answer.reset();
-    EXPECT_FALSE(form->CopyStandardDrawingItems(tool, QStringLiteral("20240601"),
-                                                zqtest::kDrawing, chooser));
+    EXPECT_FALSE(form->CopyStandardDrawingItems(tool, QStringLiteral("20240601"), zqtest::kDrawing,
+                                                chooser));
     EXPECT_TRUE(Text(1).endsWith(QStringLiteral("2 * 3 = b")));
+}
+
+TEST_P(FrmCalNDrawing, TheCopyItemChoiceOffersTheSourcesInTurn)
+{
+    // 実　行 as the dialog opens: the items take the drawing's materials in turn, the sketch
+    // goes with the first.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *wizard = qobject_cast<TFrmCopyWizU *>(w); wizard && wizard->isVisible()) {
+                poll.stop();
+                wizard->BtnOK->click();
+            }
+    });
+    poll.start();
+    TCopyWizUChooser chooser(form.get());
+    TDbTblTool tool(&Db());
+    ASSERT_TRUE(form->CopyStandardDrawingItems(tool, QStringLiteral("20240601"), zqtest::kDrawing,
+                                               chooser));
+    EXPECT_EQ(form->EditorOf(form->Item(0))->ObjList().Count(), 1);
+    EXPECT_TRUE(Text(0).endsWith(QStringLiteral("2 * 3 = b")));
+    EXPECT_EQ(Text(1), QStringLiteral("5 = c"));
+    EXPECT_EQ(Text(2), QStringLiteral("a * 3 = b")) << "more items than materials";
 }
 
 ZQ_DB_TEST_SUITE(FrmCalNDrawing);

@@ -13,6 +13,7 @@
 #include "sheetgrid/ui/DesignTool.h"
 #include "sheetgrid/ui/FrmColorPalette.h"
 #include "sheetgrid/ui/FrmCopyWizG.h"
+#include "sheetgrid/ui/FrmCopyWizU.h"
 #include "sheetgrid/ui/FrmDesign.h"
 #include "sheetgrid/ui/FrmLinePalette.h"
 
@@ -193,6 +194,34 @@ int main(int argc, char **argv)
         copy.Setup(nullptr, sources, &result, destinations, nullptr);
         copy.show();
         if (!zqtest::SaveGrab(copy, dir, QStringLiteral("copy-wiz%1.png").arg(s)))
+            return 1;
+        copy.hide();
+        // The copy-item choice of a standard drawing onto a unit-quantity sheet.
+        std::vector<std::unique_ptr<TTrObj>> parts;
+        std::vector<const TTrObj *> drawing, sheetItems;
+        int order = 0;
+        for (const char *name : {"略図", "生コンクリート", "異形棒鋼", "型枠", "略図",
+                                 "基礎コンクリート", "鉄筋工", "型枠工", "足場工"}) {
+            parts.push_back(NewTrObj(5));
+            TTrObj &part = *parts.back();
+            part.TrNam = QString::fromUtf8(name);
+            part.TrKika = part.TrNam == QStringLiteral("生コンクリート")
+                              ? QStringLiteral("18-8-40 BB")
+                              : QString();
+            part.TrISlt = 1;
+            order = part.TrNam == QStringLiteral("略図") ? 0 : order + 1;
+            part.TrLvl = qint16(order == 0 ? 0 : 1);
+            part.TrPNo = 0;
+            part.TrOrder = order;
+            (parts.size() <= 4 ? drawing : sheetItems).push_back(&part);
+        }
+        TLsObj drawingHead, unitSheet;
+        unitSheet.LsTyp = 0x491000;
+        TCopyWizUResult chosen;
+        TFrmCopyWizU wizard;
+        wizard.Setup(drawingHead, drawing, unitSheet, sheetItems, &chosen);
+        wizard.show();
+        if (!zqtest::SaveGrab(wizard, dir, QStringLiteral("copy-wiz-u%1.png").arg(s)))
             return 1;
         editor.SetModified(false);
         editor.hide();
