@@ -26,7 +26,7 @@ public:
     int ShowOver(QWidget *caller) { return Execute(caller); }
 
     QWidget *PnlHead = nullptr;
-    QCheckBox *ChkFigure = nullptr;     // 略図を複写
+    QCheckBox *ChkFigure = nullptr;      // 略図を複写
     QCheckBox *ChkPerQuantity = nullptr; // 単位当り数量を複写
 
 protected:
