@@ -235,8 +235,6 @@ TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
     PnlEdit->layout()->addWidget(editor);
     editor->hide();
     editor->SetZoom(m_scale);
-    // Row objects (drawings, embedded sheets, page breaks) stand in the text as placeholders.
-    editor->SetOleEnabled(true);
     m_editors[item] = editor;
     connect(editor, &TRichEditEx::OnChange, this, [this] {
         if (!m_undoing)
