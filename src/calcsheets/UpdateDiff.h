@@ -15,7 +15,7 @@ QStringList DiffRowLines(const TRowItem &row);
 // The lines of every row of Rows, each row one block.
 void AddDiffRows(TDiffNList &list, const TRowList &rows, int &counter);
 
-// A tree node above the sheet: its name and specification.
+// A tree node above the sheet: its name and 規格.
 struct TDiffNodeText
 {
     QString Name, Kika;

@@ -14,7 +14,7 @@ namespace zq::calcsheets {
 
 namespace {
 
-// The item's name and specification: its tree row's, or the material's without one.
+// The item's name and 規格: its tree row's, or the material's without one.
 std::pair<QString, QString> ItemTexts(const TSbtItem &item)
 {
     auto &rows = const_cast<TMemTRW &>(item.TreeRows);
