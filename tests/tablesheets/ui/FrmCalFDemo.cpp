@@ -1,12 +1,16 @@
 // Pictures of the figure sheet editor (not a test): a 図形体積計算書 with a row of each figure,
 // the figure dialog opened on its empty row with a trapezoid typed in, and the sheet after
-// 変　更, at the normal and a 16 pt font, saved into the folder given.
+// 変　更, at the normal and a 16 pt font, and its printed pages as a PDF, saved into the folder
+// given.
 #include "DemoFolder.h"
 
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/ui/FrmCalF.h"
@@ -36,6 +40,32 @@ void AddRow(calcsheets::TCalcItem &item, const char *station, const char *kind,
     for (int i = 0; i < 6; ++i)
         xml.WriteString(block, dims.value(i), QString::fromLatin1(tags[i]));
     item.CalcRows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+}
+
+// The sheet as its preview prints it, into Dir/calf-print.pdf.
+void PrintPdf(TFrmCalF &form, const QString &dir)
+{
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsPrnBook &book = ctrl.PrnBook();
+    const QString name = form.FLsData.LsNam;
+    book.CreateBook(name, 0, 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Number = form.FLsData.LsNo;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(name);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    TPdfBookJob job;
+    job.FileName = QDir(dir).filePath(QStringLiteral("calf-print.pdf"));
+    job.Title = name;
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+    WritePdfBook(book, job);
 }
 
 } // namespace
@@ -90,6 +120,8 @@ int main(int argc, char **argv)
         form.WorkGrid()->GotoCell(3, row);
         form.EditRowFigure(row, true);
         zqtest::SaveGrab(form, dir, QStringLiteral("calf-after%1.png").arg(tail));
+        if (size == 0)
+            PrintPdf(form, dir);
         form.MIDesignMode->trigger();
         zqtest::SaveGrab(form, dir, QStringLiteral("calf-design%1.png").arg(tail));
         form.MIRunMode->trigger();
