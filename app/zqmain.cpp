@@ -1,6 +1,7 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
 #include "calcsheets/ui/CalcSheetServices.h"
+#include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/ui/QtTexts.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
+#include "summaries/ReCalc.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumX.h"
@@ -71,28 +73,55 @@ void UseSheetFonts()
         qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
 }
 
-// A standard table or figure sheet editor as the main window and the recalculation run drive
-// it.
-template <class TForm> class TTableEditor : public ISheetEditor
+// A sheet editor form as the main window and the recalculation run drive it. Its result flags:
+// saved, rounding saved, and the common sheets' two variable flags.
+template <class Form> class TFormEditor : public ISheetEditor
 {
 public:
-    TTableEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_form(std::make_unique<TForm>(&db))
-    {
-        m_form->SetupSheet(context.Sheet);
-    }
     int ShowModal() override { return m_form->ShowModalOver(nullptr); }
     TEditorResult Result() const override
     {
         TEditorResult result;
         result.Saved = m_form->FSaved;
         result.RoundingSaved = m_form->FMarumeSaved;
+        result.CommonRecalc = m_form->FRecalcA;
+        result.CommonTotal = m_form->FRecalcB;
         return result;
     }
     void SaveData() override { m_form->SaveData(); }
 
+protected:
+    std::unique_ptr<Form> m_form;
+};
+
+// A standard table or figure sheet editor.
+template <class TForm> class TTableEditor : public TFormEditor<TForm>
+{
+public:
+    TTableEditor(TDbZQ &db, const TSheetEditorContext &context)
+    {
+        this->m_form = std::make_unique<TForm>(&db);
+        this->m_form->SetupSheet(context.Sheet);
+    }
+};
+
+// The common calculation sheet: it gathers the node variables through the design tree.
+class THObjEditor : public TFormEditor<calcsheets::TFrmHObj>
+{
+public:
+    THObjEditor(TDbZQ &db, const TSheetEditorContext &context)
+    {
+        if (context.Tree)
+            m_tree = std::make_unique<TVstCalcTree>(*context.Tree);
+        m_form = std::make_unique<calcsheets::TFrmHObj>(&db);
+        m_form->SetVariableSources(m_tree.get(), context.TreeNode,
+                                   context.Vars ? context.Vars->ExcelVars.get() : nullptr);
+        m_form->SetupSheet(context.Sheet);
+    }
+    ~THObjEditor() override { m_form.reset(); }
+
 private:
-    std::unique_ptr<TForm> m_form;
+    std::unique_ptr<TVstCalcTree> m_tree;
 };
 
 // A standard table embedded in a formula sheet: it works on the sheet's calculation-sheet item.
@@ -179,6 +208,9 @@ int main(int argc, char **argv)
     TSheetEditorFactory editors;
     RegisterStandardTables(editors, db);
     RegisterCalcSheetServices(db);
+    editors.Register(SheetKindEditor(skCommonCalc), [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<THObjEditor>(db, context));
+    });
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));

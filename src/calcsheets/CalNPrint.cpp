@@ -245,8 +245,13 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
     }
 }
 
-void TCalNPrintBook::ColumnHeading()
+void TCalNPrintBook::ColumnHeading(bool fullWidth)
 {
+    // Full-width text has no columns to head: its first row only gets the heading's top line.
+    if (fullWidth) {
+        m_topLineDue = true;
+        return;
+    }
     const int medium = m_book.LineMedium().toInt();
     const int row = NextRow(m_setup.Geometry.Line);
     for (int c = 1; c <= 3; ++c)
@@ -288,6 +293,10 @@ int TCalNPrintBook::BodyRow(int lines, bool fullWidth)
 {
     const int row = NextRow(lines * m_setup.Geometry.Line);
     BodyFormat(row, fullWidth, lines);
+    if (m_topLineDue) {
+        Range(1, row, 4, row)->SetBorderTop(m_book.LineMedium().toInt(), -1);
+        m_topLineDue = false;
+    }
     if (!fullWidth && m_nameLine < m_nameLines.size()) {
         const QStringList names = m_nameLines.mid(m_nameLine, lines);
         SetText(1, row, names.join(u'\n'));
@@ -390,7 +399,7 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
             if (m_headerDue) {
                 PageHeader(item);
                 if (cls == 2)
-                    ColumnHeading();
+                    ColumnHeading(line.FullWidth);
                 m_headerDue = false;
                 if (m_setup.EveryPageName)
                     m_nameLine = 0;
@@ -409,11 +418,11 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
     }
 }
 
-void TCalNPrintBook::RestartPage(const TPrnItem &item)
+void TCalNPrintBook::RestartPage(const TPrnItem &item, bool fullWidth)
 {
     NewPage();
     PageHeader(item);
-    ColumnHeading();
+    ColumnHeading(fullWidth);
     m_headerDue = false;
     if (m_setup.EveryPageName)
         m_nameLine = 0;
@@ -425,7 +434,7 @@ void TCalNPrintBook::WriteFormula(const TPrnItem &item, const TPrnLine &line)
     if (m_nameLine < m_nameLines.size())
         needed = std::max(needed, m_blockLines - m_used);
     if (needed > m_left && m_pageOpen && m_used > 0)
-        RestartPage(item);
+        RestartPage(item, line.FullWidth);
     const int row = BodyRow(line.Lines, line.FullWidth);
     SetText(line.FullWidth ? 1 : 2, row, line.Text);
     TXlsCellMethod *cell = Cell(line.FullWidth ? 1 : 2, row);
@@ -447,7 +456,7 @@ void TCalNPrintBook::WriteReference(const TPrnItem &item, const TPrnLine &line)
     if (m_nameLine < m_nameLines.size())
         needed = std::max(needed, m_blockLines - m_used);
     if (needed > m_left && m_pageOpen && m_used > 0)
-        RestartPage(item);
+        RestartPage(item, line.FullWidth);
     int titleRow = 0;
     double top = 0;
     for (int k = 0; k < needed; ++k) {

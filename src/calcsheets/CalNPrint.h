@@ -136,7 +136,7 @@ private:
     void HeadCaption(const QString &text);
     int HeadLine(const QString &text, double height, double fontSize = 0);
     void PageHeader(const TPrnItem &item);
-    void ColumnHeading();
+    void ColumnHeading(bool fullWidth);
     void BodyFormat(int row, bool fullWidth, int lines);
     int BodyRow(int lines, bool fullWidth);
     void BlankLines(int count);
@@ -144,7 +144,7 @@ private:
     void FinishPage();
     void ClosePage();
     void NewPage();
-    void RestartPage(const TPrnItem &item);
+    void RestartPage(const TPrnItem &item, bool fullWidth);
     void WriteFormula(const TPrnItem &item, const TPrnLine &line);
     void WriteReference(const TPrnItem &item, const TPrnLine &line);
     void WriteDrawing(const TPrnLine &line);
@@ -164,6 +164,7 @@ private:
     int m_part = 0;
     bool m_pageOpen = false;
     bool m_headerDue = false;
+    bool m_topLineDue = false; // full-width text under the page header
     int m_prevClass = 0;
     bool m_prevFull = false;
     bool m_printed = false;

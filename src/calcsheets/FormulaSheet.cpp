@@ -23,17 +23,6 @@ TXMLNode *ClnBlock(TXMLTag &doc)
     return doc.GetNode(doc.FindRoot(), {kClnBlock});
 }
 
-// Positions Table's key index on Key; false (the range cancelled either way) when absent.
-bool FindByKey(TMyTbl &table, const QVariant &key)
-{
-    table.CancelRange();
-    table.SelectIndex(0);
-    if (!table.FindKey({key}))
-        return false;
-    table.ReadRecord();
-    return true;
-}
-
 // The next free key of the table's first field (its key index).
 qint32 NewKey(TMyTbl &table, int field)
 {
@@ -80,6 +69,16 @@ template <class F> void ForEachSheetRow(TTblCLW &table, qint32 no, F &&visit)
 } // namespace
 
 // ------------------------------------------------------------------ tables
+
+bool FindByKey(TMyTbl &table, const QVariant &key)
+{
+    table.CancelRange();
+    table.SelectIndex(0);
+    if (!table.FindKey({key}))
+        return false;
+    table.ReadRecord();
+    return true;
+}
 
 TBodyTablesLease::TBodyTablesLease(TDbTblTool &tool)
     : m_tool(tool)

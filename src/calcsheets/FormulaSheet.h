@@ -26,6 +26,10 @@ struct TBodyTables
     TTblULW &UserLists;
 };
 
+// Positions Table's key index on Key and reads the row; false (the range cancelled either way)
+// when absent.
+bool FindByKey(TMyTbl &table, const QVariant &key);
+
 // The five tables of the tool's work, taken from its pool opened and given back at the end.
 class TBodyTablesLease
 {
