@@ -3,6 +3,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
+#include "foundation/ObjectBytes.h"
 #include "output/PrintOut.h"
 #include "output/TextSheet.h"
 #include "output/XlsCtrl.h"
@@ -74,6 +75,61 @@ QStringList FormulaTextLines(const QString &line, int width)
     if (out.isEmpty())
         out << QStringLiteral("'");
     return out;
+}
+
+void PlaceOldLines(std::vector<TPrnLine> &lines, const TDiffNList &alignedOld, bool oldFirst,
+                   bool fullWidth)
+{
+    struct TPlaced
+    {
+        int Position;
+        int Flag;
+        TPrnLine Line;
+    };
+    const int currentFlag = oldFirst ? 1 : 0;
+    std::vector<TPlaced> placed;
+    int position = 0;
+    for (const TPrnLine &line : lines) {
+        placed.push_back({position, currentFlag, line});
+        position += line.Kind == TPrnLineKind::Formula ? std::max(1, line.Lines) : 1;
+    }
+    int at = -1;
+    for (int k = 0; k < alignedOld.Count(); ++k) {
+        const TDiffNItem &old = *alignedOld.GetItem(k);
+        if (old.IsFiller())
+            continue;
+        at = std::max(at + 1, old.PartnerPosition >= 0 ? old.PartnerPosition : old.Position);
+        TPrnLine line;
+        line.Text = old.Text;
+        line.Lines = int(old.Text.count(u'\n')) + 1;
+        line.FontColor = kOldColor;
+        line.BackColor = kOldBack;
+        line.FullWidth = fullWidth;
+        line.Index = -1;
+        placed.push_back({at, 1 - currentFlag, line});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const TPlaced &a, const TPlaced &b) {
+        return std::pair(a.Position, a.Flag) < std::pair(b.Position, b.Flag);
+    });
+    lines.clear();
+    for (TPlaced &p : placed)
+        lines.push_back(std::move(p.Line));
+}
+
+int ReferenceFigureLines(TOLEInfo &info, int columnPixels, const TCalNGeometry &geometry)
+{
+    double width = CmToPixelsX(info.GetSize(0) - info.GetTrim(0) - info.GetTrim(2));
+    double height = CmToPixelsY(info.GetSize(1) - info.GetTrim(1) - info.GetTrim(3));
+    if ((info.GetAngle() / 90) % 2 != 0)
+        std::swap(width, height);
+    if (width <= 0 || height <= 0)
+        return 0;
+    const double line = Pixels(geometry.Line);
+    if (info.PrnAutoSize) {
+        const double page = geometry.LinesPerPage * line;
+        height *= std::min(columnPixels / width, page / height);
+    }
+    return int(std::ceil(height / line - 1e-9));
 }
 
 TCalNPrintBook::TCalNPrintBook(TXlsBook &book, TZQXlsCtrl &ctrl, TAXType &entry,

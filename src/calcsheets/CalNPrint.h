@@ -4,6 +4,7 @@
 // book), as A4 text pages with a page header, a column heading, the item's name lines beside its
 // formula lines and its quantity below them, A3 pages for overall drawings, and embedded sheets
 // on sheets of their own.
+#include "calcsheets/DiffNList.h"
 #include "foundation/LibNumber.h"
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include <vector>
 
 namespace zq {
+class TOLEInfo;
 class TXlsBook;
 class TZQXlsCtrl;
 class TXlsCellMethod;
@@ -75,6 +77,18 @@ struct TPrnItem
     QString HeadKika;
     bool NewParent = false; // a top item under another parent: a new page
 };
+
+// The old lines of a revised item placed among its current line groups: AlignedOld is the old
+// side of the comparison of the item's source lines. An old line stands at the place of its
+// counterpart (or its own line number), before the current line there when OldFirst, else after
+// it; it is printed in the old lines' colours.
+void PlaceOldLines(std::vector<TPrnLine> &lines, const TDiffNList &alignedOld, bool oldFirst,
+                   bool fullWidth);
+
+// The lines a reference drawing takes below its title: its printed size (size less the trims;
+// width and height swapped when it stands turned by an odd multiple of 90 degrees), scaled to
+// the text column and the page unless it prints at its own size, rounded up to whole lines.
+int ReferenceFigureLines(TOLEInfo &info, int columnPixels, const TCalNGeometry &geometry);
 
 // What a job prints besides its items.
 struct TCalNPrintSetup

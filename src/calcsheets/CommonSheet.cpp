@@ -57,8 +57,7 @@ bool Own(const TRPItem &item, const TLinkedName &linked)
 
 } // namespace
 
-TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet,
-                           TSheetHead &head)
+TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet, TSheetHead &head)
 {
     const int cols = int(std::size(kColumns));
     TSheetPair pair = NewDesignSheet(workBook, footBook, sheet.LsNam, 0, cols, 10, 0, 1, 0, 0);
@@ -80,8 +79,8 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
         item->Kind = 1;
         item->Digits = 3;
     }
-    work.Options = TSheetOptions((work.Options & ~(tsColsSelect | tsRangeSelect | tsAutoRowsInsert)) |
-                                 tsRowsSizing);
+    work.Options = TSheetOptions(
+        (work.Options & ~(tsColsSelect | tsRangeSelect | tsAutoRowsInsert)) | tsRowsSizing);
     work.XlsDivMode = pair.Foot->XlsDivMode = 1;
     for (int c = 1; c <= cols; ++c) {
         const TColumn &d = kColumns[c - 1];

@@ -6,6 +6,7 @@
 #include "ZqTest.h"
 
 #include "calcsheets/CalNPrint.h"
+#include "foundation/ObjectBytes.h"
 #include "foundation/ZQRegistry.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
@@ -262,3 +263,65 @@ print(json.dumps(out, default=str))
 }
 
 } // namespace
+
+TEST(CalNPrint, OldLinesStandAtTheirCounterpartsBeforeOrAfterTheCurrentLine)
+{
+    const QStringList now{u"1 = a"_s, u"a * 2 = b"_s, u"b + 1 = c"_s};
+    const QStringList before{u"1 = a"_s, u"a * 3 = b"_s, u"b + 1 = c"_s, u"c / 2 = d"_s};
+    const struct
+    {
+        bool oldFirst;
+        QStringList order;
+    } cases[] = {
+        {true, {now[0], before[1], now[1], now[2], before[3]}},
+        {false, {now[0], now[1], before[1], now[2], before[3]}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oldFirst);
+        TDiffNList current, old, alignedCurrent, alignedOld;
+        int n = 0, o = 0;
+        current.AddLines(nullptr, now, n, 0);
+        old.AddLines(nullptr, before, o, 0);
+        current.Compare(current, old, alignedCurrent, alignedOld);
+        std::vector<TPrnLine> lines;
+        for (const QString &text : now)
+            lines.push_back(Formula(text));
+        PlaceOldLines(lines, alignedOld, c.oldFirst, true);
+        QStringList order;
+        for (const TPrnLine &line : lines) {
+            order << line.Text;
+            const bool isOld = !now.contains(line.Text);
+            EXPECT_EQ(line.FontColor, isOld ? 46 : 45) << line.Text.toStdString();
+            EXPECT_EQ(line.BackColor, isOld ? 47 : -1);
+            EXPECT_EQ(line.FullWidth, isOld);
+        }
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST(CalNPrint, AReferenceDrawingTakesTheLinesOfItsPrintedHeight)
+{
+    const TCalNGeometry g;
+    const double line = 18; // 13.5 points at 96 dpi
+    const auto lines = [&](Extended w, Extended h, Extended trimTop, int angle, bool fit,
+                           int column) {
+        TOLEInfo info;
+        info.NeedsReset = false;
+        info.Size = {w, h};
+        info.Trim = {0, trimTop, 0, 0};
+        info.Angle = angle;
+        info.PrnAutoSize = fit;
+        return ReferenceFigureLines(info, column, g);
+    };
+    const int tall = CmToPixelsY(9);
+    const int wide = CmToPixelsX(12);
+    EXPECT_EQ(lines(12, 9, 0, 0, false, 100), int(std::ceil(tall / line)));
+    // Trims come off, a quarter turn swaps the sides.
+    EXPECT_EQ(lines(12, 9, 3, 0, false, 100), int(std::ceil(CmToPixelsY(6) / line)));
+    EXPECT_EQ(lines(12, 9, 0, 90, false, 100), int(std::ceil(wide / line)));
+    EXPECT_EQ(lines(12, 9, 0, 180, false, 100), int(std::ceil(tall / line)));
+    // Fitted to a column half the drawing's width: half the height.
+    EXPECT_EQ(lines(12, 9, 0, 0, true, wide / 2), int(std::ceil(tall / 2.0 / line)));
+    // Nothing to print takes no lines.
+    EXPECT_EQ(lines(0, 9, 0, 0, false, 100), 0);
+}

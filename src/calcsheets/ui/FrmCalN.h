@@ -53,6 +53,13 @@ const std::vector<TCalcAddGroup> &CalcAddGroups();
 // The caption of a kind in the add-sheet menus.
 QString CalcAddCaption(int kind);
 
+// A row of an item as it prints; no Row: the empty formula row the print adds.
+struct TPrintRow
+{
+    const TRowItem *Row = nullptr;
+    QStringList Lines; // a formula row's display lines
+};
+
 // Page types of the book's pages.
 enum TCalcPageType : int {
     ptFront = 1,
@@ -346,6 +353,13 @@ public:
     // The printed items of the top-level 細別 items; Rows receives the row of each line.
     std::vector<TPrnItem> PrintItems(const TCalNPrintSetup &setup,
                                      std::vector<const TRowItem *> &rows) const;
+    // An item's rows as they print: the rows kept and an empty formula row the sheet kind adds,
+    // each formula row with its display lines at the formula column's Width.
+    std::vector<TPrintRow> PreparePrintRows(const TSbtItem &item, int width) const;
+    QStringList PrintLines(const TRowItem &row, int width) const;
+    // The item's old lines that differ, placed among Lines.
+    void AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &printed,
+                     std::vector<TPrnLine> &lines) const;
     // Embedded sheets the last job could not print (named to the user at its end).
     QStringList UnprintedSheets;
 

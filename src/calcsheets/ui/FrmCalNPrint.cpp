@@ -6,6 +6,7 @@
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/Labels.h"
+#include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
@@ -13,6 +14,7 @@
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
+#include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
 #include <QAction>
@@ -109,9 +111,13 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     const int captionKind = unitStyle ? kKindUnitQuantity : FLsData.LsTyp;
     s.Caption = SheetCaption(captionKind, &FLsData);
     s.KindName = SheetKindName(captionKind, 0xFFFF00);
-    if (unitStyle)
-        s.Headings[0] = QStringLiteral("材料／規格");
     s.SheetName = FLsData.LsNam;
+    if (unitStyle) {
+        s.Headings[0] = QStringLiteral("材料／規格");
+        // The 代価表 prints as a 単位数量計算書 wherever its kind is named.
+        s.SheetName = ReplaceAllText(s.SheetName, SheetKindName(kKindPriceTable, 0xFFF000),
+                                     SheetKindName(kKindUnitQuantity, 0xFFF000));
+    }
     s.NameText = FLsData.LsNam;
     if (const TTrObj *node = GetNodeData()) {
         s.Level = node->TrLvl;
@@ -165,12 +171,102 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     return s;
 }
 
+QStringList TFrmCalN::PrintLines(const TRowItem &row, int width) const
+{
+    QStringList lines;
+    if (FormulaTextMode) {
+        for (const QString &source : row.Lines)
+            lines << FormulaTextLines(source, width);
+    } else {
+        Cycle.Engine.ItemsToLines(lines, row.Tokens, width, true, false, true,
+                                  Cycle.ThousandsSeparators);
+    }
+    return lines;
+}
+
+std::vector<TPrintRow> TFrmCalN::PreparePrintRows(const TSbtItem &item, int width) const
+{
+    std::vector<TPrintRow> out;
+    // An item shown as 有/無 prints its first formula row only.
+    const bool volExist = Cycle.VolExist && item.Sub.VolExistFlag == 1;
+    bool formula = false;
+    bool onlyCounted = true;
+    for (const auto &r : item.Rows) {
+        const TRowItem *row = r.get();
+        if (!IsPrintedKind(row->Kind))
+            continue;
+        if (row->Kind == rkFormula) {
+            QStringList lines = PrintLines(*row, width);
+            if (lines.isEmpty() || (volExist && formula))
+                continue;
+            formula = true;
+            onlyCounted = false;
+            out.push_back({row, std::move(lines)});
+            continue;
+        }
+        if (row->Kind != rkSheet && row->Kind != rkDrawingA3 && row->Kind != rkDrawingA4)
+            onlyCounted = false;
+        out.push_back({row, {}});
+    }
+    const auto addEmpty = [&out] { out.push_back({nullptr, {QString()}}); };
+    switch (Cycle.BaseKind()) {
+    case kKindGeneralSheet:
+        if (item.ISlt == 0)
+            out.clear();
+        else if (volExist && !formula)
+            addEmpty();
+        break;
+    case kKindUnitQuantity:
+    case kKindPriceTable:
+        if (item.ISlt == 0)
+            out.clear();
+        else if (item.Sub.SansikiChkFlag == 1 && onlyCounted)
+            addEmpty();
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+void TFrmCalN::AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &printed,
+                           std::vector<TPrnLine> &lines) const
+{
+    TDiffNList current;
+    int lineNo = 0;
+    for (size_t i = 0; i < printed.size(); ++i) {
+        const TRowItem *row = printed[i].Row;
+        if (!row)
+            continue;
+        current.AddLines(row,
+                         row->Kind == rkFormula
+                             ? row->Lines
+                             : QStringList{QStringLiteral("ObjType(%1)").arg(row->Kind)},
+                         lineNo, int(i));
+    }
+    TDiffNList old;
+    int oldLine = 0;
+    for (int i = 0; i < item.OldRows.Count(); ++i) {
+        const TRowItem &row = *item.OldRows.GetItem(i);
+        if (row.Kind == rkFormula)
+            old.AddLines(&row, row.Lines, oldLine, i);
+        else if (IsPrintedKind(row.Kind))
+            ++oldLine;
+    }
+    TDiffNList alignedCurrent, alignedOld;
+    current.Compare(current, old, alignedCurrent, alignedOld);
+    PlaceOldLines(lines, alignedOld, GlobalSettings.BasicNumPosition == 0, WidePrint);
+}
+
 std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
                                            std::vector<const TRowItem *> &rows) const
 {
     const bool unitPrice = Cycle.IsUnitPriceSheet();
     std::vector<TPrnItem> out;
     const auto &w = setup.Widths;
+    const int width = int(WidePrint ? w[0] + w[1] + w[2] + w[3] : w[1]);
+    const int figureWidth = ExcelWidthToPixel(false, double(width));
+    const TTrObj *node = GetNodeData();
     for (TSbtItem *item : Cycle.TopItems) {
         if (unitPrice && item->Sub.ZairDist == 9)
             continue;
@@ -180,36 +276,37 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
             item->TreeRows.SetRow(0);
             p.Kika = item->TreeRows.GetString(trwMSYOKIKA);
         }
-        for (int r = 0; r < item->Rows.Count(); ++r) {
-            const TRowItem *row = item->Rows.GetItem(r);
-            if (!IsPrintedKind(row->Kind))
-                continue;
+        const std::vector<TPrintRow> printed = PreparePrintRows(*item, width);
+        for (const TPrintRow &prepared : printed) {
+            const TRowItem *row = prepared.Row;
             TPrnLine line;
-            line.Kind = LineKindOf(row->Kind);
             line.FullWidth = WidePrint;
-            line.Index = int(rows.size());
-            rows.push_back(row);
-            if (row->Kind != rkFormula) {
+            line.Index = -1;
+            if (row) {
+                line.Kind = LineKindOf(row->Kind);
+                line.Index = int(rows.size());
+                rows.push_back(row);
+            }
+            if (row && row->Kind != rkFormula) {
                 line.Text = row->Lines.join(QString());
+                if (row->Kind == rkDrawingPart && row->Object &&
+                    row->Object->Container().GetContentKind() != 0)
+                    line.FigureLines = ReferenceFigureLines(row->Object->Container().GetInfo(),
+                                                            figureWidth, setup.Geometry);
+                if (row->Object && row->Object->Figure)
+                    line.Framed = row->Object->Figure->PrintFrame;
                 p.Lines.push_back(line);
                 continue;
             }
-            const int width = int(WidePrint ? w[0] + w[1] + w[2] + w[3] : w[1]);
-            QStringList lines;
-            if (FormulaTextMode) {
-                for (const QString &source : row->Lines)
-                    lines << FormulaTextLines(source, width);
-            } else {
-                Cycle.Engine.ItemsToLines(lines, row->Tokens, width, true, false, true,
-                                          Cycle.ThousandsSeparators);
-            }
-            if (lines.isEmpty())
-                lines << QString();
-            for (const QString &text : lines) {
+            for (const QString &text : prepared.Lines) {
                 line.Text = text;
                 p.Lines.push_back(line);
             }
         }
+        p.Revised = FLsData.LsKosn;
+        p.ShowOld = item->KosnFlag == 1;
+        if (!FormulaTextMode && p.Revised && p.ShowOld && ShowsOldRows())
+            AddOldLines(*item, printed, p.Lines);
         // The quantity follows the last formula or reference drawing line.
         for (auto it = p.Lines.rbegin(); it != p.Lines.rend(); ++it)
             if (it->Kind == TPrnLineKind::Formula || it->Kind == TPrnLineKind::Reference) {
@@ -217,10 +314,23 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
                 break;
             }
         p.Quantity = Cycle.QuantityText(*item, 0);
+        p.OldQuantity = Cycle.QuantityText(*item, Cycle.HasVariant() ? 2 : 1);
         p.Unit = Cycle.QuantityUnitText(*item);
         const TMarumeItem rounding = Cycle.QuantityRounding(*item);
         p.RoundKind = rounding.Kind;
         p.RoundDigits = rounding.Digits;
+        if (unitPrice) {
+            // The page head of a material: the sheet's node, the quantity per unit, the 規格.
+            if (node)
+                p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
+            if (!item->Sub.PerSury.trimmed().isEmpty())
+                p.PerUnit =
+                    FormatPerQuantity(item->Sub.PerSury) + item->Sub.Tani + QStringLiteral("当り");
+            if (p.Revised && !item->Sub.ZenkPerSury.trimmed().isEmpty())
+                p.OldPerUnit = FormatPerQuantity(item->Sub.ZenkPerSury) + item->Sub.Tani +
+                               QStringLiteral("当り");
+            p.HeadKika = item->Sub.Kika;
+        }
         out.push_back(std::move(p));
     }
     // The last item that ends on a formula or reference line takes the last-line option.

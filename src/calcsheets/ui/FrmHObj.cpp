@@ -270,8 +270,8 @@ void TFrmHObj::ArrangeHead()
         FMemTRW->SetRow(0);
         const int level = FMemTRW->GetSmallint(trwTREELEVEL);
         if (auto *label = qobject_cast<QLabel *>(caption->widget()))
-            label->setText(GetLevelNames().value(level).replace(QStringLiteral("　　"),
-                                                                QStringLiteral("　")));
+            label->setText(
+                GetLevelNames().value(level).replace(QStringLiteral("　　"), QStringLiteral("　")));
     }
     PnlBlok->hide();
     PnlSbtFrame->hide();
@@ -373,12 +373,20 @@ void TFrmHObj::UpdateStatus()
     const bool revised = FLsData.LsKosn;
     MIDiffList->setVisible(revised);
     MITool->menuAction()->setVisible(revised);
-    const std::pair<QAction *, QAction *> twins[] = {
-        {MIUndo, PMUndo},         {MIRedo, PMRedo},           {MIPasteFormat, PMPasteFormat},
-        {MIPgBrkAdd, PMPgBrkAdd}, {MILineAdd, PMLineAdd},     {MIFigrAdd, PMFigrAdd},
-        {MIFigrEdit, PMFigrEdit}, {MIFigrStyle, PMFigrStyle}, {MIFigrRef, PMFigrRef},
-        {MIXlsLnk, PMXlsLnk},     {MICalcOpen, PMCalcOpen},   {MICalcStyle, PMCalcStyle},
-        {MILnkCell, PMLnkCell},   {MIRowFreeLnk, PMRowFreeLnk}};
+    const std::pair<QAction *, QAction *> twins[] = {{MIUndo, PMUndo},
+                                                     {MIRedo, PMRedo},
+                                                     {MIPasteFormat, PMPasteFormat},
+                                                     {MIPgBrkAdd, PMPgBrkAdd},
+                                                     {MILineAdd, PMLineAdd},
+                                                     {MIFigrAdd, PMFigrAdd},
+                                                     {MIFigrEdit, PMFigrEdit},
+                                                     {MIFigrStyle, PMFigrStyle},
+                                                     {MIFigrRef, PMFigrRef},
+                                                     {MIXlsLnk, PMXlsLnk},
+                                                     {MICalcOpen, PMCalcOpen},
+                                                     {MICalcStyle, PMCalcStyle},
+                                                     {MILnkCell, PMLnkCell},
+                                                     {MIRowFreeLnk, PMRowFreeLnk}};
     for (const auto &[item, twin] : twins)
         MirrorMenuItem(item, twin, nullptr);
     PMCalcAdd->menuAction()->setVisible(MICalcAdd->menuAction()->isVisible());

@@ -561,8 +561,8 @@ TEST_F(FrmCalN, TheReferenceViewShowsTheItemWithItsChangedOldLines)
 
 namespace {
 
-// The sheet written into the print book as its preview does; the rows' first two columns.
-QStringList PrintedRows(TFrmCalN &form, TZQXlsCtrl &ctrl)
+// The sheet written into the print book as its preview does.
+TSheet &PrintedSheet(TFrmCalN &form, TZQXlsCtrl &ctrl)
 {
     form.FXlsCtrl = &ctrl;
     const QString name = u"book"_s;
@@ -577,7 +577,13 @@ QStringList PrintedRows(TFrmCalN &form, TZQXlsCtrl &ctrl)
     book.SelectBook(name);
     form.OutputSheet(book, *entry);
     form.FXlsCtrl = nullptr;
-    TSheet &out = *book.BookAt(0)->GridBook->GetSheet(0);
+    return *book.BookAt(0)->GridBook->GetSheet(0);
+}
+
+// The printed rows' first three columns.
+QStringList PrintedRows(TFrmCalN &form, TZQXlsCtrl &ctrl)
+{
+    TSheet &out = PrintedSheet(form, ctrl);
     QStringList rows;
     for (int r = 1; r <= out.GetRowCount(); ++r)
         rows << out.GetCell(1, r, 2)->ValueText(0) + u'|' + out.GetCell(2, r, 2)->ValueText(0) +
@@ -662,4 +668,88 @@ TEST_F(FrmCalN, DifferenceListingNamesTheChangedItemOnly)
     EXPECT_EQ(messages->shown[0].caption, u"情報"_s);
     // The file is rewritten, empty, also when nothing differs.
     EXPECT_EQ(QFileInfo(dialog.LogPath).size(), 0);
+}
+
+TEST_F(FrmCalN, ARevisedItemPrintsItsChangedOldLinesInTheOldColoursButNotAsTypedText)
+{
+    GlobalSettings.BasicNumPosition = 0;
+    form.FLsData.LsKosn = true;
+    form.Item(1)->KosnFlag = 1;
+    form.Item(1)->OldRows.AddRow(rkFormula)->Lines = {u"1 = x"_s, u"2 = y"_s};
+    form.PageSheet(ptGeneral)->GetColRecord(3, 1)->Size = 50;
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed text" : "calculation");
+        form.FormulaTextMode = typed;
+        TZQXlsCtrl ctrl(nullptr);
+        TSheet &out = PrintedSheet(form, ctrl);
+        std::vector<int> old;
+        for (int r = 1; r <= out.GetRowCount(); ++r)
+            if (out.GetCell(2, r, 2)->FontColor == 46)
+                old.push_back(r);
+        if (typed) {
+            EXPECT_TRUE(old.empty());
+            continue;
+        }
+        // Only the changed line, on the old lines' background, before the line it was.
+        ASSERT_EQ(old.size(), 1u);
+        const int r = old[0];
+        EXPECT_EQ(out.GetCell(2, r, 2)->ValueText(0), u"2 = y"_s);
+        EXPECT_EQ(out.GetCell(2, r, 2)->BackColor, 47);
+        EXPECT_EQ(out.GetCell(2, r + 1, 2)->FontColor, 45);
+        EXPECT_TRUE(out.GetCell(2, r + 1, 2)->ValueText(0).contains(u"y"_s));
+        EXPECT_EQ(out.GetCell(2, r - 1, 2)->FontColor, 45);
+    }
+}
+
+namespace {
+
+// A 代価表 with one material on its unit-quantity page.
+class TPriceTestCal : public TFrmCalN
+{
+public:
+    TPriceTestCal() { Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    void LoadData() override
+    {
+        TFrmCalN::LoadData();
+        FLsData.LsTyp = kKindPriceTable;
+        FLsData.LsNam = SheetKindName(kKindPriceTable, 0xFFF000) + u"（舗装）"_s;
+        DesignBook->NewSheet(u"単位数量"_s, 0, 5, 10, 0, 1, 0, 0);
+        PageTypes = {ptUnitQuantity};
+        Cycle.SheetKind = kKindPriceTable;
+        TSbtItem *item = AddItem(nullptr, u"砕石"_s);
+        item->Answer = u"q"_s;
+        item->Rows.AddRow(rkFormula)->Lines = {u"3 = q"_s};
+        FillItemEditor(*item, *EditorOf(item));
+    }
+};
+
+} // namespace
+
+TEST(FrmCalNPrice, APriceTableInTheUnitQuantityStyleIsCaptionedAndHeadedAsOne)
+{
+    BuiltInSettings settings;
+    zqtest::MessageScript messages;
+    for (const bool unitStyle : {false, true}) {
+        SCOPED_TRACE(unitStyle);
+        GlobalSettings.BasicCalCPPrnUStyle = unitStyle;
+        TPriceTestCal form;
+        TZQXlsCtrl ctrl(nullptr);
+        TSheet &out = PrintedSheet(form, ctrl);
+        const int kind = unitStyle ? kKindUnitQuantity : kKindPriceTable;
+        EXPECT_EQ(out.GetCell(1, 1, 2)->ValueText(0), SheetCaption(kind, &form.FLsData));
+        int heading = 0;
+        // The column heading: the first row with the heading's top line.
+        for (int r = 1; r <= out.GetRowCount() && !heading; ++r)
+            if (out.GetCell(1, r, 2)->Borders[bsTop].Style > 0)
+                heading = r;
+        ASSERT_GT(heading, 0);
+        const QString material = out.GetCell(1, heading, 2)->ValueText(0);
+        EXPECT_EQ(material == u"材料／規格"_s, unitStyle) << material.toStdString();
+        // The sheet's own name line names the kind it prints as.
+        bool named = false;
+        for (int r = 1; r < heading; ++r)
+            named = named || out.GetCell(1, r, 2)->ValueText(0).contains(
+                                 SheetKindName(kind, 0xFFF000) + u"（舗装）"_s);
+        EXPECT_TRUE(named);
+    }
 }

@@ -113,7 +113,8 @@ TEST_P(FrmHObjTest, StoreKeepsTheBlockAndTellsWhetherVariablesWereAddedOrChanged
         std::pair<bool, bool> flags;
     } cases[] = {
         {"a variable renamed: one is gone and one is new",
-         [](QString t) { return t.replace(u"\"b\""_s, u"\"c\""_s); }, {true, true}},
+         [](QString t) { return t.replace(u"\"b\""_s, u"\"c\""_s); },
+         {true, true}},
         {"a stored value differs",
          [](QString t) { return t.replace(u"\"a\",\"2\""_s, u"\"a\",\"5\""_s); },
          {false, true}},
