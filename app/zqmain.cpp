@@ -124,25 +124,33 @@ private:
     std::unique_ptr<TVstCalcTree> m_tree;
 };
 
-// A standard table embedded in a formula sheet: it works on the sheet's calculation-sheet item.
-class TCalXEmbedded : public calcsheets::IEmbeddedSheetEditor
+// A standard table or figure sheet embedded in a formula sheet: it works on the sheet's
+// calculation-sheet item, and writes it into the formula sheet's print book.
+template <class TForm> class TTableEmbedded : public calcsheets::IEmbeddedSheetEditor
 {
 public:
-    explicit TCalXEmbedded(const calcsheets::TEmbeddedSheetContext &context)
-        : m_form(std::make_unique<TFrmCalX>(nullptr))
+    explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context)
+        : m_form(std::make_unique<TForm>(nullptr))
     {
         m_form->SetupEmbedded(*context.Item);
+        m_form->FXlsCtrl = context.XlsCtrl;
     }
     int ShowModal(QWidget *owner) override { return m_form->ShowModalOver(owner); }
     bool Modified() const override { return m_form->FSaved; }
     void SaveData() override { m_form->SaveData(); }
+    bool OutputSheet(TXlsBook &book, TAXType &entry) override
+    {
+        m_form->OutputSheet(book, entry);
+        return true;
+    }
 
 private:
-    std::unique_ptr<TFrmCalX> m_form;
+    std::unique_ptr<TForm> m_form;
 };
 
 // What the formula sheets open of the editors above them: the standard tables embedded in them
-// and the standard figure search. The other embedded kinds' editors are not in this program yet.
+// and figure sheets embedded in them and the standard figure search. The other embedded kinds'
+// editors are not in this program yet.
 void RegisterCalcSheetServices(TDbZQ &db)
 {
     calcsheets::TCalcSheetServices &services = calcsheets::CalcSheetServices();
@@ -150,7 +158,12 @@ void RegisterCalcSheetServices(TDbZQ &db)
                            0x456000, 0x45B000, 0x461000, 0x471000, 0x481000})
         services.EmbeddedEditors.Register(kind, [](const calcsheets::TEmbeddedSheetContext &c) {
             return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
-                std::make_unique<TCalXEmbedded>(c));
+                std::make_unique<TTableEmbedded<TFrmCalX>>(c));
+        });
+    for (const int kind : {0x443000, 0x454000})
+        services.EmbeddedEditors.Register(kind, [](const calcsheets::TEmbeddedSheetContext &c) {
+            return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
+                std::make_unique<TTableEmbedded<TFrmCalF>>(c));
         });
     services.StandardFigure = [&db](TVstNode *node, QWidget *owner, TObjectContainer &into) {
         return LoadStandardFigure(db, node, owner, into);

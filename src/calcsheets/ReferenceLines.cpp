@@ -17,6 +17,18 @@ bool IsObjectRow(int kind)
 
 } // namespace
 
+void AddOldRowLines(TDiffNList &list, const TRowList &oldRows)
+{
+    int lineNo = 0;
+    for (int i = 0; i < oldRows.Count(); ++i) {
+        const TRowItem &row = *oldRows.GetItem(i);
+        if (row.Kind == rkFormula)
+            list.AddLines(&row, row.Lines, lineNo, i);
+        else if (IsObjectRow(row.Kind))
+            ++lineNo;
+    }
+}
+
 TRefViewLines ReferenceLines(const TRowList &rows, const TRowList *oldRows, bool oldFirst,
                              int caretLine)
 {
@@ -48,14 +60,7 @@ TRefViewLines ReferenceLines(const TRowList &rows, const TRowList *oldRows, bool
 
     if (oldRows) {
         TDiffNList old;
-        int oldLine = 0;
-        for (int i = 0; i < oldRows->Count(); ++i) {
-            const TRowItem &row = *oldRows->GetItem(i);
-            if (row.Kind == rkFormula)
-                old.AddLines(&row, row.Lines, oldLine, i);
-            else if (IsObjectRow(row.Kind))
-                ++oldLine;
-        }
+        AddOldRowLines(old, *oldRows);
         TDiffNList alignedNew, alignedOld;
         current.Compare(current, old, alignedNew, alignedOld);
         const int count = int(entries.size());

@@ -23,6 +23,12 @@ struct TRefViewLines
     int CaretItem = -1; // the item of the editor's caret line; -1 when there are no items
 };
 
+class TDiffNList;
+
+// The formula lines of old rows for a comparison with the current ones; another row object only
+// takes a line number.
+void AddOldRowLines(TDiffNList &list, const TRowList &oldRows);
+
 // OldFirst: an old line stands before the current line at its place (the option of the number
 // position is 0), else after it. CaretLine: the editor's caret line, from 0.
 TRefViewLines ReferenceLines(const TRowList &rows, const TRowList *oldRows, bool oldFirst,

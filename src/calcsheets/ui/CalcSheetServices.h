@@ -11,6 +11,9 @@ class QWidget;
 
 namespace zq {
 class TObjectContainer;
+class TXlsBook;
+class TZQXlsCtrl;
+struct TAXType;
 class TVstNode;
 class TVstView;
 } // namespace zq
@@ -29,6 +32,14 @@ public:
     virtual int ShowModal(QWidget *owner) = 0;
     virtual bool Modified() const = 0;
     virtual void SaveData() = 0;
+    // Writes the sheet into the formula sheet's print book for Entry, whose sheet name its first
+    // sheet takes; false when the editor prints nothing (the print job then names the sheet).
+    virtual bool OutputSheet(TXlsBook &book, TAXType &entry)
+    {
+        (void)book;
+        (void)entry;
+        return false;
+    }
 };
 
 struct TEmbeddedSheetContext
@@ -38,6 +49,7 @@ struct TEmbeddedSheetContext
     TCalcItem *Item = nullptr;
     bool Hidden = false;
     bool LinkMode = false;
+    TZQXlsCtrl *XlsCtrl = nullptr; // the output job writing the sheet, when it prints
 };
 
 using TEmbeddedEditorMaker =
@@ -47,6 +59,7 @@ class TEmbeddedSheetEditors
 {
 public:
     void Register(int baseKind, TEmbeddedEditorMaker maker) { m_makers[baseKind] = maker; }
+    void Unregister(int baseKind) { m_makers.erase(baseKind); }
     bool Has(int baseKind) const { return m_makers.count(baseKind) > 0; }
     // Nullptr when no editor is registered for the item's base kind.
     std::unique_ptr<IEmbeddedSheetEditor> Create(int baseKind,

@@ -153,6 +153,8 @@ public:
     // shortcut) and its enabled state to the button; an invisible item is disabled and a
     // disabled one is no default.
     static void MirrorMenuItem(QAction *item, QAction *twin, QAction *button);
+    // Every row command's state to its pop-up twin.
+    void MirrorRowCommands();
     // A new item under Parent with the kind as its tag and the kind's picture.
     QAction *AddCalcMenuItem(QMenu *parent, const QString &caption, bool enabled,
                              const std::function<void(QAction *)> &handler, int kind);
@@ -360,6 +362,9 @@ public:
     // The item's old lines that differ, placed among Lines.
     void AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &printed,
                      std::vector<TPrnLine> &lines) const;
+    // An embedded sheet written into Book by its own editor, its first sheet named SheetName.
+    void PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType &entry, TZQXlsCtrl &ctrl,
+                            const QString &sheetName);
     // Embedded sheets the last job could not print (named to the user at its end).
     QStringList UnprintedSheets;
 

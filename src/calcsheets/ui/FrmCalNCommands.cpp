@@ -425,6 +425,11 @@ void TFrmCalN::EnableDropdownItems(QToolButton *button, bool enabled)
 void TFrmCalN::SetMenus()
 {
     TFrmDesign::SetMenus();
+    MirrorRowCommands();
+}
+
+void TFrmCalN::MirrorRowCommands()
+{
     const std::pair<QAction *, QAction *> twins[] = {{MIUndo, PMUndo},
                                                      {MIRedo, PMRedo},
                                                      {MIPasteFormat, PMPasteFormat},

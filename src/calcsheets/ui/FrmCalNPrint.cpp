@@ -1,9 +1,11 @@
 // The formula sheet's output: its print book written for the preview, print and Excel
 // commands, their "(算式出力)" forms, and the items as they are printed.
 #include "calcsheets/ui/CalNPrintOut.h"
+#include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmCalN.h"
 
 #include "calcsheets/CalcItem.h"
+#include "calcsheets/ReferenceLines.h"
 #include "database/DesignTables.h"
 #include "foundation/Labels.h"
 #include "foundation/LibText.h"
@@ -245,14 +247,7 @@ void TFrmCalN::AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &p
                          lineNo, int(i));
     }
     TDiffNList old;
-    int oldLine = 0;
-    for (int i = 0; i < item.OldRows.Count(); ++i) {
-        const TRowItem &row = *item.OldRows.GetItem(i);
-        if (row.Kind == rkFormula)
-            old.AddLines(&row, row.Lines, oldLine, i);
-        else if (IsPrintedKind(row.Kind))
-            ++oldLine;
-    }
+    AddOldRowLines(old, item.OldRows);
     TDiffNList alignedCurrent, alignedOld;
     current.Compare(current, old, alignedCurrent, alignedOld);
     PlaceOldLines(lines, alignedOld, GlobalSettings.BasicNumPosition == 0, WidePrint);
@@ -342,6 +337,36 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
     return out;
 }
 
+void TFrmCalN::PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType &entry,
+                                  TZQXlsCtrl &ctrl, const QString &sheetName)
+{
+    // The sheet's own editor writes it, asked for by the sheet's base kind.
+    TEmbeddedSheetContext context;
+    context.Item = &calc;
+    context.Hidden = true;
+    context.XlsCtrl = &ctrl;
+    std::unique_ptr<IEmbeddedSheetEditor> editor =
+        CalcSheetServices().EmbeddedEditors.Create(SheetKindBase(calc.Sheet.LsTyp), context);
+    if (!editor) {
+        UnprintedSheets << calc.Sheet.LsNam;
+        return;
+    }
+    TAXType &copy = *ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    copy.Node = entry.Node;
+    copy.Kind = calc.Sheet.LsTyp;
+    copy.Number = calc.Sheet.LsNo;
+    copy.Header = &calc.Sheet;
+    copy.BookName = entry.BookName;
+    copy.SheetName = sheetName;
+    copy.OwnName = calc.Sheet.LsNam;
+    // Its progress does not move the sheet's bar.
+    IXlsProgress &progress = ctrl.Progress();
+    const int position = progress.GetPosition();
+    if (!editor->OutputSheet(book, copy))
+        UnprintedSheets << calc.Sheet.LsNam;
+    progress.SetPosition(position);
+}
+
 void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
 {
     if (!ctrl)
@@ -353,10 +378,14 @@ void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
     const std::vector<TPrnItem> items = PrintItems(setup, rows);
     TCalNPrintBook writer(book, *ctrl, entry, setup);
     UnprintedSheets.clear();
-    writer.EmbedSheet = [this, &rows](const TPrnLine &line, const QString &) {
+    writer.EmbedSheet = [this, &rows, &book, &entry, ctrl](const TPrnLine &line,
+                                                           const QString &sheetName) {
         const TRowItem *row = rows[size_t(line.Index)];
-        const TCalcItem *calc = row->Object ? row->Object->Calc : nullptr;
-        UnprintedSheets << (calc ? calc->Sheet.LsNam : line.Text);
+        TCalcItem *calc = row->Object ? row->Object->Calc : nullptr;
+        if (calc)
+            PrintEmbeddedSheet(*calc, book, entry, *ctrl, sheetName);
+        else
+            UnprintedSheets << line.Text;
     };
     writer.PlaceFigure = [&book, &rows](const TPrnLine &line, int left, int top, int width,
                                         int height) {

@@ -9,6 +9,7 @@
 #include "formula/rules/CalcVars.h"
 #include "foundation/Colors.h"
 #include "foundation/Labels.h"
+#include "foundation/ZQTypes.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -245,6 +246,9 @@ void TFrmHObj::SaveData()
             const bool invalid = !Cycle.ItemIsValid(item);
             FMemSLW->SetXML(slwSUMLISTSANSIKI, &doc);
             FMemSLW->SetFlag(kFlagInvalid, invalid ? 1 : 0);
+            // The item's store moved the table onto its embedded sheets' rows.
+            if (!FindByKey(t.Sheets, FLsData.LsNo))
+                throw EZQError(QStringLiteral("共通計算書の行が見つかりません。"));
             t.Sheets.CopyFromMem(*FMemSLW, 2);
             if (!invalid) {
                 FRecalcA = change.Added;
@@ -373,22 +377,7 @@ void TFrmHObj::UpdateStatus()
     const bool revised = FLsData.LsKosn;
     MIDiffList->setVisible(revised);
     MITool->menuAction()->setVisible(revised);
-    const std::pair<QAction *, QAction *> twins[] = {{MIUndo, PMUndo},
-                                                     {MIRedo, PMRedo},
-                                                     {MIPasteFormat, PMPasteFormat},
-                                                     {MIPgBrkAdd, PMPgBrkAdd},
-                                                     {MILineAdd, PMLineAdd},
-                                                     {MIFigrAdd, PMFigrAdd},
-                                                     {MIFigrEdit, PMFigrEdit},
-                                                     {MIFigrStyle, PMFigrStyle},
-                                                     {MIFigrRef, PMFigrRef},
-                                                     {MIXlsLnk, PMXlsLnk},
-                                                     {MICalcOpen, PMCalcOpen},
-                                                     {MICalcStyle, PMCalcStyle},
-                                                     {MILnkCell, PMLnkCell},
-                                                     {MIRowFreeLnk, PMRowFreeLnk}};
-    for (const auto &[item, twin] : twins)
-        MirrorMenuItem(item, twin, nullptr);
+    MirrorRowCommands();
     PMCalcAdd->menuAction()->setVisible(MICalcAdd->menuAction()->isVisible());
     PMCalcAdd->setEnabled(MICalcAdd->isEnabled());
     for (QToolButton *button : CalcAddButtons)

@@ -4,6 +4,7 @@
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
 #include "calcsheets/UpdateDiff.h"
+#include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmDiff.h"
 #include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/ObjFrame.h"
@@ -752,4 +753,62 @@ TEST(FrmCalNPrice, APriceTableInTheUnitQuantityStyleIsCaptionedAndHeadedAsOne)
                                  SheetKindName(kind, 0xFFF000) + u"（舗装）"_s);
         EXPECT_TRUE(named);
     }
+}
+
+TEST_F(FrmCalN, AnEmbeddedSheetIsWrittenByTheEditorOfItsTypeOrNamedAsNotPrinted)
+{
+    constexpr int kKind = 0x441000;
+    TSbtItem *item = form.Item(0);
+    TObjItem *object = form.Sheet.AddRowObject(*item, rkSheet);
+    ASSERT_NE(object, nullptr);
+    object->Calc->Sheet.LsTyp = kKind;
+    object->Calc->Sheet.LsNam = u"横断"_s;
+    item->Rows.AddRow(rkSheet)->Object = object;
+    FillItemEditor(*item, *form.EditorOf(item));
+    // The editor the print asks for: it notes its entry and writes one cell on its sheet.
+    struct TFake : IEmbeddedSheetEditor
+    {
+        QStringList &calls;
+        explicit TFake(QStringList &c)
+            : calls(c)
+        {
+        }
+        int ShowModal(QWidget *) override { return 0; }
+        bool Modified() const override { return false; }
+        void SaveData() override {}
+        bool OutputSheet(TXlsBook &book, TAXType &entry) override
+        {
+            calls << entry.SheetName + u'|' + entry.Header->LsNam;
+            book.GetSheets()->AddSheet(entry.SheetName, -1);
+            book.GetSheets()->SelectSheet(entry.SheetName);
+            book.GetSheets()->GetCells()->Cells(1, 1)->SetText(u"'表"_s);
+            return true;
+        }
+    };
+    QStringList calls;
+    TEmbeddedSheetEditors &editors = CalcSheetServices().EmbeddedEditors;
+    editors.Register(kKind, [&calls](const TEmbeddedSheetContext &context) {
+        EXPECT_NE(context.XlsCtrl, nullptr);
+        return std::unique_ptr<IEmbeddedSheetEditor>(std::make_unique<TFake>(calls));
+    });
+    const auto unregister = qScopeGuard([&editors] { editors.Unregister(kKind); });
+    TZQXlsCtrl ctrl(nullptr);
+    PrintedSheet(form, ctrl);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(u"|横断"_s)) << calls[0].toStdString();
+    EXPECT_TRUE(form.UnprintedSheets.isEmpty());
+    // The table's sheet stands between the formula sheets before and after it.
+    TBook &out = *ctrl.PrnBook().BookAt(0)->GridBook;
+    QStringList names;
+    for (int i = 0; i < out.SheetCount(); ++i)
+        names << out.GetSheet(i)->Name;
+    const qsizetype at = names.indexOf(calls[0].section(u'|', 0, 0));
+    ASSERT_GT(at, 0) << names.join(u',').toStdString();
+    EXPECT_LT(at, names.size() - 1);
+    EXPECT_EQ(out.GetSheet(int(at))->GetCell(1, 1, 2)->ValueText(0), u"表");
+
+    editors.Unregister(kKind);
+    TZQXlsCtrl again(nullptr);
+    PrintedSheet(form, again);
+    EXPECT_EQ(form.UnprintedSheets, QStringList{u"横断"_s});
 }

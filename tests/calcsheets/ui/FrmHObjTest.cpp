@@ -177,6 +177,25 @@ TEST_P(FrmHObjTest, PrintsItsFormulaTextFromTheFirstColumnWithoutAColumnHeading)
     EXPECT_TRUE(out.GetCell(2, formula, 2)->ValueText(0).isEmpty());
 }
 
+TEST_P(FrmHObjTest, AnEmbeddedTableKeepsItsRowsThroughOpeningAndStoring)
+{
+    AddSheet(db, 11, kSheetNo, skAvgSectionVolume);
+    AddCalcRow(db, 100, 11, 1);
+    AddCalcRow(db, 101, 11, 2);
+    StoreRow(Block("<line><txt>2 = a</txt></line><line><cln>11</cln><typ>計算書</typ></line>"));
+    auto form = Open();
+    form->CompileItems(false, nullptr);
+    int tables = 0;
+    for (const auto &row : form->CommonItem->Rows)
+        tables += row->Kind == rkSheet && row->Object && row->Object->Calc;
+    EXPECT_EQ(tables, 1);
+    form->SaveData();
+    const QMap<qint32, qint32> rows = ColumnOf<TTblCLW>(db, clwCALCLISTNO, clwSUMLISTNO);
+    EXPECT_EQ(rows.value(100), 11);
+    EXPECT_EQ(rows.value(101), 11);
+    EXPECT_TRUE(StoredDoc().contains(u"<cln>11</cln>"_s));
+}
+
 ZQ_DB_TEST_SUITE(FrmHObjTest);
 
 } // namespace
