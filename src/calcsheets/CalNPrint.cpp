@@ -366,10 +366,11 @@ int TCalNPrintBook::BodyRow(int lines, bool fullWidth)
     return row;
 }
 
+// Blank lines take the width of the text above them: a full-width block has no name column.
 void TCalNPrintBook::BlankLines(int count)
 {
     for (int i = 0; i < count; ++i)
-        BodyRow(1, false);
+        BodyRow(1, m_prevFull);
 }
 
 // ---- pages

@@ -152,6 +152,7 @@ TEST_P(FrmHObjTest, PrintsItsFormulaTextFromTheFirstColumnWithoutAColumnHeading)
 {
     StoreRow(Block("<line><txt>12.5 = L</txt></line>"));
     auto form = Open();
+    form->BlockLines = 4;
     TZQXlsCtrl ctrl(nullptr);
     form->FXlsCtrl = &ctrl;
     TXlsPrnBook &book = ctrl.PrnBook();
@@ -170,6 +171,9 @@ TEST_P(FrmHObjTest, PrintsItsFormulaTextFromTheFirstColumnWithoutAColumnHeading)
     for (int r = 1; r <= out.GetRowCount(); ++r) {
         for (int c = 1; c <= 4; ++c)
             EXPECT_NE(out.GetCell(c, r, 2)->ValueText(0), u"種　別"_s) << r;
+        // No name column: neither the item's name nor the line after it on any row.
+        EXPECT_NE(out.GetCell(1, r, 2)->ValueText(0), u"図"_s) << r;
+        EXPECT_LE(out.GetCell(1, r, 2)->Borders[bsRight].Style, 0) << r;
         if (out.GetCell(1, r, 2)->ValueText(0).startsWith(u"12.5 = L"_s))
             formula = r;
     }
