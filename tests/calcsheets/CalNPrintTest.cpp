@@ -213,7 +213,11 @@ TEST_F(CalNPrintTest, ExcelBookHasThePagesPaperAndColoursOfTheOldQuantity)
 {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(u"土工.xlsx"_s);
-    TPrnItem revised = Item(u"床掘り"_s, {Formula(u"a"_s), Formula(u"'b"_s, 1, true)}, u"20"_s);
+    TPrnLine old = Formula(u"a0"_s);
+    old.FontColor = 46;
+    old.BackColor = 47;
+    TPrnItem revised =
+        Item(u"床掘り"_s, {Formula(u"a"_s), old, Formula(u"'b"_s, 1, true)}, u"20"_s);
     revised.Revised = revised.ShowOld = true;
     revised.OldQuantity = u"18"_s;
     Write({revised, Item(u"全体"_s, {Row(TPrnLineKind::Overall, u"全体図"_s)}, u"0"_s),
@@ -235,7 +239,10 @@ for ws in wb.worksheets:
         "pictures": len(ws._images)})
 ws = wb.worksheets[0]
 out["old"] = [ws.cell(row=r, column=3).value for r in range(7, 12)]
-out["oldFill"] = ws.cell(row=8, column=3).fill.fgColor.rgb
+def look(r, c):
+    cell = ws.cell(row=r, column=c)
+    return [cell.value, cell.font.color.rgb if cell.font.color else None, cell.fill.fgColor.rgb]
+out["lines"] = [look(7, 2), look(8, 2), look(8, 3)]
 out["hair"] = [ws.cell(row=r, column=2).border.bottom.style for r in range(8, 12)]
 print(json.dumps(out, default=str))
 )"_s,
@@ -258,6 +265,17 @@ print(json.dumps(out, default=str))
     EXPECT_EQ(zqtest::J(pages[0].toObject()[u"heights"_s]), "[12.25,13.5,18]");
     // The old quantity two rows above the current one, in the old line's colours.
     EXPECT_EQ(zqtest::J(read[u"old"_s]), "[null,18,null,20,null]");
+    // The old line stands in the old quantity's colours, the current one in its own.
+    const QJsonArray lines = read[u"lines"_s].toArray();
+    ASSERT_EQ(lines.size(), 3);
+    const auto look = [&](int line, int part) { return lines[line].toArray()[part].toString(); };
+    EXPECT_EQ(look(1, 0), u"a0");
+    for (int part : {1, 2}) {
+        SCOPED_TRACE(part == 1 ? "font" : "fill");
+        EXPECT_FALSE(look(1, part).isEmpty());
+        EXPECT_EQ(look(1, part), look(2, part));
+        EXPECT_NE(look(0, part), look(1, part));
+    }
     // The separator under the first block.
     EXPECT_EQ(zqtest::J(read[u"hair"_s]), R"([null,null,"hair",null])");
 }
