@@ -1,5 +1,6 @@
 #include "calcsheets/ui/FrmCalN.h"
 #include "GuiWait.h"
+#include "PrintRunFixture.h"
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/ItemEditor.h"
@@ -18,6 +19,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
@@ -811,4 +813,47 @@ TEST_F(FrmCalN, AnEmbeddedSheetIsWrittenByTheEditorOfItsTypeOrNamedAsNotPrinted)
     TZQXlsCtrl again(nullptr);
     PrintedSheet(form, again);
     EXPECT_EQ(form.UnprintedSheets, QStringList{u"横断"_s});
+}
+
+TEST_F(FrmCalN, ThePdfHasOneHeaderBlockOnEveryPageAndTheOverallDrawingOnA3)
+{
+    // The first item runs over two pages and the second follows it; the last starts on a page
+    // of its own after a page break, then an overall drawing.
+    const auto refill = [&](TSbtItem *item) {
+        form.EditorOf(item)->clear();
+        FillItemEditor(*item, *form.EditorOf(item));
+    };
+    QStringList many;
+    for (int i = 1; i <= 70; ++i)
+        many << u"%1 * 2 = x%1"_s.arg(i);
+    form.Item(0)->Rows.Clear();
+    form.Item(0)->Rows.AddRow(rkFormula)->Lines = many;
+    refill(form.Item(0));
+    TSbtItem *last = form.Item(2);
+    last->Rows.Clear();
+    last->Rows.AddRow(rkPageBreak)->Object = form.Sheet.AddRowObject(*last, rkPageBreak);
+    last->Rows.AddRow(rkFormula)->Lines = {u"a * 3 = b"_s};
+    last->Rows.AddRow(rkDrawingA3)->Object = form.Sheet.AddRowObject(*last, rkDrawingA3);
+    refill(last);
+    TZQXlsCtrl ctrl(nullptr);
+    PrintedSheet(form, ctrl);
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = dir.filePath(u"book.pdf"_s);
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    ASSERT_EQ(WritePdfBook(ctrl.PrnBook(), job), 0);
+    const QStringList pages = zqtest::PdfPageTexts(job.FileName);
+    EXPECT_EQ(zqtest::PdfPapers(job.FileName),
+              QStringList({u"A4 portrait"_s, u"A4 portrait"_s, u"A4 portrait"_s, u"A4 portrait"_s,
+                           u"A3 landscape"_s}));
+    ASSERT_EQ(pages.size(), 5);
+    // pdftotext reads the spaced-out "種　　別：" as two runs of text.
+    for (const QString &page : pages) {
+        EXPECT_EQ(page.count(u"別："_s), 1) << page.toStdString();
+        EXPECT_EQ(page.count(u"一般計算書"_s), 1) << page.toStdString();
+    }
+    EXPECT_FALSE(pages[0].contains(u"70 * 2"_s));
+    EXPECT_TRUE(pages[1].contains(u"70 * 2"_s) || pages[2].contains(u"70 * 2"_s));
+    EXPECT_TRUE(pages[3].contains(u"* 3 ="_s)) << pages[3].toStdString();
+    EXPECT_FALSE(pages[2].contains(u"* 3 ="_s)) << pages[2].toStdString();
 }
