@@ -4,6 +4,7 @@
 // through the workbook interface, beside libxlsxwriter writing the same cells with the same
 // borders, heights and page breaks. The PDFs must have the same number of pages and the books
 // the same texts; ratios follow the runs.
+#include "BenchPrint.h"
 #include "BenchRatios.h"
 
 #include "calcsheets/CalNPrint.h"
@@ -104,15 +105,6 @@ void WriteSheet(TZQXlsCtrl &ctrl, int flag, const QString &name)
     writer.Finish();
     if (flag == xbXlsx)
         book.CloseBook(name, true);
-}
-
-int PdfPages(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type /Page[^s]"));
-    return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
 // ---- what the print book holds, taken once, for the sides that write it straight
@@ -217,8 +209,9 @@ void PrintBookPdf(benchmark::State &state)
         if (WritePdfBook(ctrl.PrnBook(), job) != 0)
             state.SkipWithError("no PDF");
     }
-    state.counters["pages"] = PdfPages(file);
-    zqbench::NoteResult("PrintBookPdf/real_time", std::to_string(PdfPages(file)) + " pages");
+    state.counters["pages"] = zqbench::PdfPages(file);
+    zqbench::NoteResult("PrintBookPdf/real_time",
+                        std::to_string(zqbench::PdfPages(file)) + " pages");
 }
 
 // The rows drawn page by page from the top margin: texts, then each cell's lines.
@@ -275,8 +268,8 @@ void RawPdf(benchmark::State &state)
             y += h;
         }
     }
-    state.counters["pages"] = PdfPages(file);
-    zqbench::NoteResult("RawPdf/real_time", std::to_string(PdfPages(file)) + " pages");
+    state.counters["pages"] = zqbench::PdfPages(file);
+    zqbench::NoteResult("RawPdf/real_time", std::to_string(zqbench::PdfPages(file)) + " pages");
 }
 
 // ---- .xlsx
@@ -368,11 +361,7 @@ BENCHMARK(RawXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
-    // Printed as on a machine without printers: the built-in PDF printer is the default.
-    qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/zq-bench/cups.sock"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zqbench::UsePrintEnvironment(QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
     QGuiApplication app(argc, argv);
     ApplyBuiltInDefaults(GlobalSettings, {});
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {

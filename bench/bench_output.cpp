@@ -4,6 +4,7 @@
 // pages with headings, page subtotals and a total, the print book evaluates them, the pages are
 // drawn) beside the same table drawn straight. Both sides must give the same number of pages
 // and the same sums; ratios follow the runs.
+#include "BenchPrint.h"
 #include "BenchRatios.h"
 
 #include "foundation/LibRound.h"
@@ -45,15 +46,6 @@ QString CellText(int col, int row)
 QString FormFolder()
 {
     return QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-}
-
-int PdfPages(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type /Page[^s]"));
-    return int(QString::fromLatin1(f.readAll()).count(page));
 }
 
 // The table written through the workbook interface, a row break before every page.
@@ -100,7 +92,7 @@ void PrintBookPdf(benchmark::State &state)
         if (WritePdfBook(book, job) != 0)
             state.SkipWithError("no PDF");
     }
-    if (PdfPages(file) != pages)
+    if (zqbench::PdfPages(file) != pages)
         state.SkipWithError("wrong page count");
 }
 
@@ -174,7 +166,7 @@ void RawPdf(benchmark::State &state)
             pdf.Outline(kRows);
         }
     }
-    if (PdfPages(file) != pages)
+    if (zqbench::PdfPages(file) != pages)
         state.SkipWithError("wrong page count");
 }
 
@@ -274,7 +266,7 @@ void SheetPdf(benchmark::State &state)
                     ' ';
         state.ResumeTiming();
     }
-    if (PdfPages(file) != pages)
+    if (zqbench::PdfPages(file) != pages)
         state.SkipWithError("wrong page count");
     zqbench::NoteResult("SheetPdf/" + std::to_string(pages) + "/real_time", sums);
 }
@@ -318,7 +310,7 @@ void RawSheetPdf(benchmark::State &state)
             pdf.Outline(kSheetRows + 3);
         }
     }
-    if (PdfPages(file) != pages)
+    if (zqbench::PdfPages(file) != pages)
         state.SkipWithError("wrong page count");
     zqbench::NoteResult("RawSheetPdf/" + std::to_string(pages) + "/real_time", sums);
 }
@@ -332,11 +324,7 @@ BENCHMARK(RawPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
-    // Printed as on a machine without printers: the built-in PDF printer is the default.
-    qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/zq-bench/cups.sock"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zqbench::UsePrintEnvironment(QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
     QGuiApplication app(argc, argv);
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
