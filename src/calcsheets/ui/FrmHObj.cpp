@@ -344,6 +344,11 @@ void TFrmHObj::UpdateStatus()
     const bool sheetRow = kind == rkSheet;
     for (QAction *hidden : {MIImport, MIExport, MIInsert, MIMarume, MICopyUnder})
         hidden->setVisible(false);
+    // The sheet has no item tree to show, select in or close.
+    for (QAction *tree : {MIPickUpDispOff, MIPickUpDispOn, MITreeCollapse, PMPickUpDispOff,
+                          PMPickUpDispOn, PMTreeCollapse, TGTreeAll, TGTreeSelected, TGTreeClose})
+        if (tree)
+            tree->setVisible(false);
     MILoadText->setVisible(editor != nullptr);
     for (QAction *undo : {MIUndo, MIRedo})
         undo->setVisible(editor != nullptr);
