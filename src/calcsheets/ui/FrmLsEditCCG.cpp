@@ -145,6 +145,9 @@ QWidget *TFrmLsEditCCG::BuildInfoPage()
             SettingsRadios(nullptr, HStyles,
                            {QStringLiteral("規定帳票名称"), QStringLiteral("＄＄＄＄＄")}, {0, 1}),
             kLabelWidth));
+        EdtHStyle = new QLineEdit(PnlHeader);
+        EdtHStyle->setReadOnly(true);
+        EdtHStyle->hide();
         EdtListName = new QLineEdit;
         EdtListName->setMaxLength(40);
         PnlListName = SettingsRow(PnlHeader, QStringLiteral("名　　称"), EdtListName, kLabelWidth);
@@ -795,11 +798,14 @@ void TFrmLsEditCCG::HStyleChange()
     PnlKikaName->setVisible(style == 1 && m_model.KikaForStyle1());
     SetEditInputState(EdtSaibName, editable);
     SetMemoInputState(EdtKikaName, editable);
+    QAbstractButton *chosen = HStyles->checkedButton();
+    EdtHStyle->setText(chosen ? chosen->text() : QString());
 }
 
 void TFrmLsEditCCG::UpdateInputStates()
 {
     SetEditInputState(TypeName, false);
+    SetEditInputState(EdtHStyle, false);
     SetEditInputState(CalcName, CalcNameFlag->isChecked());
     const bool page = m_model.PageEditable();
     for (QAbstractButton *b : Papers->buttons() + Orientations->buttons() + HdLines->buttons())

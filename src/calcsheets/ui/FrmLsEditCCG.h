@@ -69,6 +69,7 @@ public:
     QWidget *TabSheetLayout = nullptr, *TabSheetInfo = nullptr;
     QLineEdit *TypeName = nullptr, *CalcName = nullptr, *EdtListName = nullptr,
               *EdtSaibName = nullptr;
+    QLineEdit *EdtHStyle = nullptr; // caption of the chosen header style, kept hidden
     QCheckBox *CalcNameFlag = nullptr, *ChkPrnGouk = nullptr;
     QPlainTextEdit *EdtKikaName = nullptr;
     QButtonGroup *HStyles = nullptr, *Papers = nullptr, *Orientations = nullptr, *HdLines = nullptr;

@@ -1,13 +1,14 @@
 // The general-table settings dialog driven by keys and clicks on an embedded table's record: the
 // item count kept within its range, a column formula shown red and stored as typed, merged header
-// labels, the rows per page of a paper, an empty name kept open with its message, and the
-// rounding form that shows only the items' rounding.
+// labels, the rows per page of a paper, the header style with its caption and rows, an empty name
+// kept open with its message, and the rounding form that shows only the items' rounding.
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "ZqTest.h"
 #include "calcsheets/CalcItem.h"
 #include "controls/ui/EditUpDown.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
@@ -259,6 +260,38 @@ TEST_F(FrmLsEditCCGTest, EmptyNameKeepsTheDialogOpenAndStoresNothing)
     Ok();
     EXPECT_EQ(form->result(), 1);
     EXPECT_EQ(sheet.LsNam, QStringLiteral("集水桝"));
+}
+
+TEST_F(FrmLsEditCCGTest, HeaderStyleShowsItsCaptionAndItsRows)
+{
+    Open();
+    form->Tabs->setCurrentWidget(form->TabSheetInfo);
+    QString level = GetLevelNames().at(node->TrLvl);
+    level.remove(u' ').remove(u'　');
+    const struct
+    {
+        int style;
+        QString caption;
+        bool nameRow, saibRow;
+    } cases[] = {{1, level + QStringLiteral("名"), false, true},
+                 {0, QStringLiteral("規定帳票名称"), true, false}};
+    EXPECT_EQ(form->EdtHStyle->text(), QStringLiteral("規定帳票名称"));
+    EXPECT_TRUE(form->EdtHStyle->isReadOnly());
+    for (const auto &c : cases) {
+        QTest::mouseClick(form->HStyles->button(c.style), Qt::LeftButton);
+        EXPECT_EQ(form->EdtHStyle->text(), c.caption) << c.style;
+        EXPECT_EQ(form->PnlListName->isVisibleTo(form.get()), c.nameRow) << c.style;
+        EXPECT_EQ(form->PnlSaibName->isVisibleTo(form.get()), c.saibRow) << c.style;
+    }
+    QTest::mouseClick(form->HStyles->button(1), Qt::LeftButton);
+    Type(form->EdtSaibName, QStringLiteral("側溝工"));
+    Ok();
+    record.SheetRow.SetRow(0);
+    const TXMLTag *doc = record.SheetRow.GetXML(slwSUMLISTSANSIKI);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->ReadInteger(doc->FindNode(doc->FindRoot(), {QStringLiteral("%bltpna")}),
+                               QStringLiteral("%cdefna")),
+              1);
 }
 
 TEST_F(FrmLsEditCCGTest, RoundingFormShowsOnlyNumberNameAndRounding)
