@@ -321,7 +321,7 @@ void TDesignIO::WriteSheet(TSheet *Sheet, TSheet *Foot, QString &Text, bool With
         m_lines << QStringLiteral("%celldata");
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= cols; ++c) {
-                const QString text = CellText(Sheet, c, r);
+                const QString text = ProtectTagLines(CellText(Sheet, c, r));
                 if (text.isEmpty())
                     continue;
                 m_csv.clear();
@@ -538,7 +538,7 @@ void TDesignIO::ReadSheet(TSheet *Sheet, TSheet *Foot, bool SkipCellAttributes, 
         if (!within(target, n.A, n.B))
             return;
         m_csv.SetCSVText(ElementText(Tree, e));
-        const QString text = m_csv.ReadString(0, QString());
+        const QString text = RestoreTagLines(m_csv.ReadString(0, QString()));
         if (text.isEmpty())
             return;
         if (m_csv.ReadString(1, QString()) == QLatin1String("1")) {
@@ -667,6 +667,45 @@ void TDesignIO::RemoveLayoutBlocks(TXMLTag &Tree)
         return;
     for (const char *name : kLayoutBlocks)
         Tree.DeleteNode(root, {QLatin1String(name)});
+}
+
+namespace {
+
+const QString kBreakMark = QStringLiteral("[$D$A]");
+
+// A later line beginning with "%" or "/%" would end the entry when the lines are read back.
+bool BreaksTagLines(const QString &entry)
+{
+    const QStringList lines = entry.split(kCrLf);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].startsWith(u'%') || lines[i].startsWith(QLatin1String("/%")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString EscapeLineBreaks(QString text)
+{
+    return text.replace(kCrLf, kBreakMark).replace(u'\r', kBreakMark).replace(u'\n', kBreakMark);
+}
+
+QString UnescapeLineBreaks(QString text)
+{
+    return text.replace(kBreakMark, kCrLf);
+}
+
+QString ProtectTagLines(const QString &entry)
+{
+    return BreaksTagLines(entry) ? EscapeLineBreaks(entry) : entry;
+}
+
+QString RestoreTagLines(const QString &entry)
+{
+    if (!entry.contains(kBreakMark))
+        return entry;
+    const QString restored = UnescapeLineBreaks(entry);
+    return BreaksTagLines(restored) ? restored : entry;
 }
 
 } // namespace zq

@@ -14,6 +14,14 @@ class TSheet;
 class TCellObj;
 class TSelectionMethod;
 
+// Line breaks as "[$D$A]", and back, for texts kept on one tag-text line.
+QString EscapeLineBreaks(QString text);
+QString UnescapeLineBreaks(QString text);
+// An entry whose later line begins with "%" or "/%" keeps its breaks as "[$D$A]", which alone
+// would end it on reading; other entries stay as they are. Restore undoes exactly that.
+QString ProtectTagLines(const QString &entry);
+QString RestoreTagLines(const QString &entry);
+
 class TDesignIO
 {
 public:

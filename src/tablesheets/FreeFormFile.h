@@ -1,0 +1,46 @@
+#pragma once
+// Free-form files: a free form's sheet, cell links and name in the tag-text line form, CP932
+// with CR LF. A ".zqf" file holds the cell data, a ".zqp" file the layout and attributes only.
+#include "foundation/XMLTag.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zq {
+
+class TSheet;
+
+// The text of a form file for Sheet's layout and links under FormName; "%celldata" only
+// WithData. Line breaks inside link fields, and inside a cell entry whose later line would read
+// as a tag line, are written as "[$D$A]".
+QString FreeFormText(TSheet &sheet, const QString &formName, bool withData);
+// Writes FreeFormText to the file, replacing it only once complete; raises EFileError.
+void SaveFreeFormFile(const QString &fileName, TSheet &sheet, const QString &formName,
+                      bool withData);
+
+// Parses the text of a form file (lines ended by CR LF, CR or LF) into Tree.
+void ParseFreeFormText(const QString &text, TXMLTag &tree);
+// Reads and parses a form file; raises EFileError naming the file, leaving Tree as it was.
+void LoadFreeFormFile(const QString &fileName, TXMLTag &tree);
+
+// "%frnam" and "%frmem" of the "%blfrfl" section; empty without them.
+QString FreeFormName(const TXMLTag &tree);
+QString FreeFormMemo(const TXMLTag &tree);
+
+struct TFreeFormRead
+{
+    QString FormName;
+    // Positions of the links that lie outside the sheet: kept without a cell.
+    QStringList OutsideLinks;
+};
+
+// Applies a parsed form to Sheet: the layout sections present (a form without "%celldata"
+// keeps the entries), then the sheet's links replaced by the form's. The sheet never grows.
+TFreeFormRead ReadFreeForm(const TXMLTag &tree, TSheet &sheet);
+
+// The filter of the form-file dialogs, and the extension a name typed without one takes from
+// the chosen filter (1: ".zqf", else ".zqp").
+QString FreeFormFileFilter();
+QString FreeFormFileName(const QString &name, int filterIndex);
+
+} // namespace zq
