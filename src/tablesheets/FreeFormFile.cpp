@@ -18,8 +18,7 @@ namespace {
 const QString kLinks = QStringLiteral("%blcln");
 const QString kIdentity = QStringLiteral("%blfrfl");
 
-template<typename F>
-void ForEachChild(TXMLNode *node, F f)
+template <typename F> void ForEachChild(TXMLNode *node, F f)
 {
     for (TXMLNode *c = node ? node->FirstChild() : nullptr; c; c = c->NextSibling())
         if (c->IsElement())
@@ -30,8 +29,7 @@ void ForEachChild(TXMLNode *node, F f)
 void EscapeLinks(TXMLTag &xml)
 {
     ForEachChild(xml.FindNode(xml.FindRoot(), {kLinks}), [&xml](TXMLNode *link) {
-        xml.WriteText(link, EscapeLineBreaks(xml.GetNodeText(link).value_or(QString())),
-                      QString());
+        xml.WriteText(link, EscapeLineBreaks(xml.GetNodeText(link).value_or(QString())), QString());
     });
 }
 

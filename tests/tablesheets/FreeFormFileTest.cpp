@@ -122,8 +122,7 @@ TEST_F(FreeFormFileTest, WrittenFormReadsBackIntoAnEmptySheetUnchanged)
         EXPECT_EQ(LinksOf(empty), LinksOf(form));
         if (withData) {
             EXPECT_EQ(Layout(empty), Layout(form));
-            EXPECT_EQ(Entry(empty, 3, 3),
-                      Entry(form, 3, 3));
+            EXPECT_EQ(Entry(empty, 3, 3), Entry(form, 3, 3));
         } else {
             // Attributes only: the entries stay those of the sheet read into.
             EXPECT_NE(Layout(empty), Layout(form));
@@ -152,7 +151,7 @@ TEST_F(FreeFormFileTest, FileIsCp932WithCrLfAndTheSectionsInOrder)
             if (l.startsWith(QLatin1String("%bl")) || l.endsWith(QLatin1String("attr")) ||
                 l == QLatin1String("%celldata"))
                 if (!l.contains(u'=') && l.startsWith(u'%'))
-                openers << l;
+                    openers << l;
         QStringList expected{"%sheetattr", "%colsattr", "%rowsattr", "%cellattr"};
         if (withData)
             expected << QStringLiteral("%celldata");
@@ -190,12 +189,27 @@ TEST_F(FreeFormFileTest, HandWrittenFileReadsAsWritten)
 {
     TXMLTag tree;
     // Lone LF line ends, an unknown section, a repeated name and a two-line entry.
-    QString text = Lines({"%sheetattr", "/%sheetattr", "%celldata", "%cell[1,2]=\"一行目",
-                          "二行目\"", "%cell[3,4]==1+2", "/%celldata", "%blcln",
-                          "%claval=\"A値\",\"3\",\"C-4\"", "%clval=\"数\"\"量\",\"上[$D$A]下\",\"A-2\"",
-                          "%clval_x=\"外\",\"\",\"Z-99\"", "%other=\"無視\",\"\",\"A-1\"",
-                          "/%blcln", "%blother", "%frnam=違う", "/%blother", "%blfrfl",
-                          "%frnam=最初", "%frnam=様式２", "%frmem=", "/%blfrfl"});
+    QString text = Lines({"%sheetattr",
+                          "/%sheetattr",
+                          "%celldata",
+                          "%cell[1,2]=\"一行目",
+                          "二行目\"",
+                          "%cell[3,4]==1+2",
+                          "/%celldata",
+                          "%blcln",
+                          "%claval=\"A値\",\"3\",\"C-4\"",
+                          "%clval=\"数\"\"量\",\"上[$D$A]下\",\"A-2\"",
+                          "%clval_x=\"外\",\"\",\"Z-99\"",
+                          "%other=\"無視\",\"\",\"A-1\"",
+                          "/%blcln",
+                          "%blother",
+                          "%frnam=違う",
+                          "/%blother",
+                          "%blfrfl",
+                          "%frnam=最初",
+                          "%frnam=様式２",
+                          "%frmem=",
+                          "/%blfrfl"});
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ParseFreeFormText(text, tree);
     TSheet *s = NewSheet(6, 10);
@@ -203,9 +217,9 @@ TEST_F(FreeFormFileTest, HandWrittenFileReadsAsWritten)
     EXPECT_EQ(read.FormName, QStringLiteral("様式２"));
     EXPECT_EQ(Entry(s, 1, 2), QStringLiteral("一行目\r\n二行目"));
     EXPECT_EQ(Entry(s, 3, 4), QStringLiteral("=1+2"));
-    const std::vector<LinkView> expected{
-        {1, "A値", "3", "C-4", true}, {5, "数\"量", "上\r\n下", "A-2", true},
-        {5, "外", "", "Z-99", false}};
+    const std::vector<LinkView> expected{{1, "A値", "3", "C-4", true},
+                                         {5, "数\"量", "上\r\n下", "A-2", true},
+                                         {5, "外", "", "Z-99", false}};
     EXPECT_EQ(LinksOf(s), expected);
     // The link outside the sheet is reported and the sheet does not grow for it.
     EXPECT_EQ(read.OutsideLinks, QStringList{QStringLiteral("Z-99")});
@@ -234,7 +248,8 @@ TEST_F(FreeFormFileTest, FormWithoutDataOrLinksKeepsEntriesAndClearsLinks)
 TEST_F(FreeFormFileTest, AnyTextReadsAndAMissingFileLeavesTheTreeAsItWas)
 {
     TXMLTag tree;
-    for (const char *text : {"", "これは様式ではない\r\n", "%frnam=\r\n/%x\r\n", "%blfrfl\r\n%frnam=  \r\n"}) {
+    for (const char *text :
+         {"", "これは様式ではない\r\n", "%frnam=\r\n/%x\r\n", "%blfrfl\r\n%frnam=  \r\n"}) {
         SCOPED_TRACE(text);
         ParseFreeFormText(QString::fromUtf8(text), tree);
         TSheet *s = NewSheet();
