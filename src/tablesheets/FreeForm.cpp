@@ -17,8 +17,8 @@ void BuildFreeSheet(TSheet &work, const QString &name, bool editable)
     work.SetFixedCols(0);
     work.SetFixedRows(0);
     work.Options = TSheetOptions((work.Options & ~tsAutoRowsInsert) | tsColsVisible);
-    work.Options = editable ? TSheetOptions(work.Options | sizing)
-                            : TSheetOptions(work.Options & ~sizing);
+    work.Options =
+        editable ? TSheetOptions(work.Options | sizing) : TSheetOptions(work.Options & ~sizing);
     work.ReadOnly = editable ? 0 : 1;
 }
 

@@ -50,8 +50,8 @@ TEST(FreeForm, PrintAreaFollowsWholeColumnsThenWholeRowsThenTheRectangle)
                  {{}, {}, rect}};
     for (const auto &c : cases) {
         const TGridRect area = FreeFormPrintArea(c.cols, c.rows, rect);
-        EXPECT_EQ(area, c.expected) << area.Left << ',' << area.Top << ',' << area.Right << ','
-                                    << area.Bottom;
+        EXPECT_EQ(area, c.expected)
+            << area.Left << ',' << area.Top << ',' << area.Right << ',' << area.Bottom;
     }
 }
 
@@ -64,7 +64,8 @@ TEST(FreeForm, ExportNameHasNoCharacterAFileNameCannotHold)
     for (const auto &c : cases)
         EXPECT_EQ(FreeFormExportName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
     for (const QChar bad : QStringLiteral("\\/:.;*?\"<>|"))
-        EXPECT_FALSE(FreeFormExportName(QStringLiteral("a") + bad).contains(bad)) << int(bad.unicode());
+        EXPECT_FALSE(FreeFormExportName(QStringLiteral("a") + bad).contains(bad))
+            << int(bad.unicode());
 }
 
 TEST(FreeForm, ImportOfAnUnreadableFileLeavesTheSheetAndLinks)
