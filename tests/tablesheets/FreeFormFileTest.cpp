@@ -87,7 +87,8 @@ protected:
     {
         TSheet *s = NewSheet();
         s->SetEntryText(1, 1, QStringLiteral("工事名　～区間"), false);
-        s->MergeCells(1, 1, 1, 3);
+        s->CellForWrite(1, 1)->HAlign = CellCode::HaCenterAcross;
+        s->MergeCells(1, 1, 0, 2);
         s->SetEntryText(2, 3, QStringLiteral("12.5"), false);
         s->SetEntryText(3, 3, QStringLiteral("=B3*2"), false);
         s->SetEntryText(1, 5, QStringLiteral("一行目\r\n%二行目\r\n/%三行目"), false);
@@ -122,6 +123,9 @@ TEST_F(FreeFormFileTest, WrittenFormReadsBackIntoAnEmptySheetUnchanged)
         EXPECT_EQ(LinksOf(empty), LinksOf(form));
         if (withData) {
             EXPECT_EQ(Layout(empty), Layout(form));
+            TGridRect merged{1, 1, 1, 1};
+            empty->GetMergeRect(1, 1, merged);
+            EXPECT_EQ(merged, (TGridRect{1, 1, 3, 1}));
             EXPECT_EQ(Entry(empty, 3, 3), Entry(form, 3, 3));
         } else {
             // Attributes only: the entries stay those of the sheet read into.
