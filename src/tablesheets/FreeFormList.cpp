@@ -78,8 +78,8 @@ void TFreeFormList::Sort()
     const TSortState state = SortState();
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [&state](const TFreeFormEntry &a, const TFreeFormEntry &b) {
-                         const int c = Cp932Compare(EntryText(a, state.Column),
-                                                    EntryText(b, state.Column));
+                         const int c =
+                             Cp932Compare(EntryText(a, state.Column), EntryText(b, state.Column));
                          return state.Descending ? c > 0 : c < 0;
                      });
 }

@@ -10,8 +10,8 @@ namespace zq {
 
 struct TFreeFormEntry
 {
-    QString Name;   // LISTNAME
-    QString Tekiyo; // LISTTEKIYO
+    QString Name;         // LISTNAME
+    QString Tekiyo;       // LISTTEKIYO
     bool HasForm = false; // LISTCONT not empty
 };
 

@@ -44,8 +44,9 @@ TEST_F(FreeFormListTest, EmptyFolderShowsOneRowThatCannotBeChosen)
 TEST_F(FreeFormListTest, FormWithoutTextIsMarkedAndCanBeChosen)
 {
     EXPECT_TRUE(list.CanChoose());
-    EXPECT_EQ(Column(list, 2),
-              (QStringList{QString(), QStringLiteral("※フォームが作成されていません。"), QString()}));
+    EXPECT_EQ(
+        Column(list, 2),
+        (QStringList{QString(), QStringLiteral("※フォームが作成されていません。"), QString()}));
     EXPECT_EQ(list.ChosenName(1), QStringLiteral("あ様式"));
 }
 
