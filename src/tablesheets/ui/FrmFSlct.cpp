@@ -6,11 +6,11 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -88,8 +88,8 @@ void TFrmFSlct::Fill()
 
 void TFrmFSlct::SelectKojiClick()
 {
-    const int row = ListView->currentItem() ? ListView->indexOfTopLevelItem(ListView->currentItem())
-                                            : -1;
+    const int row =
+        ListView->currentItem() ? ListView->indexOfTopLevelItem(ListView->currentItem()) : -1;
     if (!m_list.CanChoose() || row < 0) {
         ShowError(QStringLiteral("フォームを選択してください。"));
         return;
