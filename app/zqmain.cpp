@@ -2,6 +2,7 @@
 // front and ends.
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmHObj.h"
+#include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
@@ -224,6 +225,7 @@ int main(int argc, char **argv)
     editors.Register(SheetKindEditor(skCommonCalc), [&db](const TSheetEditorContext &context) {
         return std::unique_ptr<ISheetEditor>(std::make_unique<THObjEditor>(db, context));
     });
+    calcsheets::RegisterCalGEditors(editors, db);
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));

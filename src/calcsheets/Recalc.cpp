@@ -1,4 +1,5 @@
 #include "calcsheets/Recalc.h"
+#include "foundation/ZQRegistry.h"
 
 #include "calcsheets/CalcItem.h"
 #include "calcsheets/FormulaSheet.h"
@@ -121,6 +122,13 @@ bool TRecalcCycle::SheetIsStale(TCalcItem &calc) const
             return true;
     }
     return false;
+}
+
+void TRecalcCycle::ReadOptions(const TZQRegistry &options)
+{
+    CaseSensitive = options.BasicSysAnsCaseSensitive;
+    ThousandsSeparators = options.BasicCalComPutSepComma;
+    VolExist = options.BasicVolExist;
 }
 
 void TRecalcCycle::CompileItem(TSbtItem &item)

@@ -9,6 +9,10 @@
 #include <array>
 #include <vector>
 
+namespace zq {
+struct TZQRegistry;
+}
+
 namespace zq::calcsheets {
 
 class TCalcItem;
@@ -70,6 +74,9 @@ public:
     std::vector<TSbtItem *> Items;
     // Top-level items of the tree (for LoadNodeRows).
     std::vector<TSbtItem *> TopItems;
+
+    // Case sensitivity, thousands separators and 有無 quantities from the options.
+    void ReadOptions(const TZQRegistry &options);
 
     qint32 BaseKind() const { return SheetKind & 0xFFF000; }
     bool HasVariant() const { return (SheetKind & 0xFFF) != 0; }

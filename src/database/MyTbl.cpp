@@ -1214,4 +1214,14 @@ qint16 TMyTbl::NewSmallintKey(int fieldIndex)
     return qint16(NewKey(fieldIndex, 32767));
 }
 
+bool FindRowByKey(TMyTbl &table, qint32 key)
+{
+    table.CancelRange();
+    table.SelectIndex(0);
+    if (key <= 0 || !table.FindKey({key}))
+        return false;
+    table.ReadRecord();
+    return true;
+}
+
 } // namespace zq

@@ -201,4 +201,8 @@ private:
     bool m_bof = true;
 };
 
+// Positions the table's key index (index 0) on Key and reads the row; false, with the range
+// cancelled either way, when Key is not positive or not there.
+bool FindRowByKey(TMyTbl &table, qint32 key);
+
 } // namespace zq

@@ -2,6 +2,8 @@
 #include "SheetStart.h"
 
 #include "Book.h"
+#include "CellObj.h"
+#include "Sheet.h"
 
 #include <algorithm>
 
@@ -65,6 +67,23 @@ void StartFootRows(TSheet &work, const TFootRowRoles &roles)
     work.SetTotalRows(roles.TotalRows);
     if (TSheet *foot = work.FootSheet())
         foot->SetRowCount(4);
+}
+
+void CaptionFootRows(TSheet &foot, int cols, const QString &subtotal, const QString &total)
+{
+    using namespace CellCode;
+    for (int c = 1; c <= cols; ++c)
+        for (int row = 1; row <= 4; ++row) {
+            TCellObj *cell = foot.CellForWrite(c, row);
+            cell->Protect = PrAll;
+            cell->Borders[bsBottom].Style = 0;
+        }
+    for (int row = 1; row <= 4; ++row)
+        foot.SetCellValue(1, row, false, false,
+                          row == 2   ? subtotal
+                          : row == 4 ? total
+                                     : QString(),
+                          0);
 }
 
 } // namespace zq

@@ -39,5 +39,9 @@ struct TFootRowRoles
 TFootRowRoles FootRowRoles(int numPosition);
 // Gives a started sheet the foot rows of Roles: its counts, then four rows.
 void StartFootRows(TSheet &work, const TFootRowRoles &roles);
+// The four foot rows protected and without bottom borders in columns 1 to Cols, with the
+// subtotal and total captions in column 1 of rows 2 and 4 (rows 1 and 3 empty), whatever the
+// value rows.
+void CaptionFootRows(TSheet &foot, int cols, const QString &subtotal, const QString &total);
 
 } // namespace zq

@@ -213,13 +213,9 @@ void TCalXSheet::ApplyFoot(const TCalXLayout &layout, TSheet &work, TSheet &foot
         if (d.FootHAlign >= 0)
             def->HAlign = uint8_t(d.FootHAlign);
         def->MarumeDef = d.FootMarume;
-        for (int row = 1; row <= 4; ++row) {
-            TCellObj *cell = foot.CellForWrite(c, row);
-            cell->Protect = PrAll;
-            cell->Borders[bsBottom].Style = 0;
-            if (layout.FootFontSize > 0)
-                cell->FontSize = layout.FootFontSize;
-        }
+        if (layout.FootFontSize > 0)
+            for (int row = 1; row <= 4; ++row)
+                foot.CellForWrite(c, row)->FontSize = layout.FootFontSize;
         if (d.FootValue) {
             for (int row : {r.RowSubCur, r.RowTotCur})
                 foot.CellForWrite(c, row)->ValueKind = VkColumnTotal;
@@ -229,12 +225,7 @@ void TCalXSheet::ApplyFoot(const TCalXLayout &layout, TSheet &work, TSheet &foot
         }
         ApplyFootColors(layout, foot, c);
     }
-    for (int row = 1; row <= 4; ++row)
-        foot.SetCellValue(1, row, false, false,
-                          row == 2   ? layout.FootSubtotal
-                          : row == 4 ? layout.FootTotal
-                                     : QString(),
-                          0);
+    CaptionFootRows(foot, layout.ColCount, layout.FootSubtotal, layout.FootTotal);
     if (layout.FootMergeTo > 1)
         for (int row = 1; row <= 4; ++row)
             MergeAcross(foot, row, 1, layout.FootMergeTo);

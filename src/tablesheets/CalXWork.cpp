@@ -9,17 +9,6 @@ namespace zq {
 
 namespace {
 
-// Positions Table's key index on Key and reads the row; false when absent.
-bool FindByKey(TMyTbl &table, qint32 key)
-{
-    table.CancelRange();
-    table.SelectIndex(0);
-    if (key <= 0 || !table.FindKey({key}))
-        return false;
-    table.ReadRecord();
-    return true;
-}
-
 void AppendCurrent(TMyTbl &table, TMyMem &target)
 {
     target.AddRow();
@@ -33,10 +22,10 @@ bool LoadFromWork(const TCalXWorkTables &tables, qint32 sheetNo, const TCalXBuff
     buffers.Tree->Clear();
     buffers.Sheet->Clear();
     buffers.Calc->Clear();
-    if (!FindByKey(tables.Sheets, sheetNo))
+    if (!FindRowByKey(tables.Sheets, sheetNo))
         return false;
     AppendCurrent(tables.Sheets, *buffers.Sheet);
-    if (FindByKey(tables.Tree, buffers.Sheet->GetInteger(slwTREENO)))
+    if (FindRowByKey(tables.Tree, buffers.Sheet->GetInteger(slwTREENO)))
         AppendCurrent(tables.Tree, *buffers.Tree);
     TTblCLW &calc = tables.Calc;
     calc.SelectIndex(1);
@@ -54,7 +43,7 @@ QString KindLabelName(TTblTRW &tree, TMemTRW &rows)
     if (rows.Count() == 0)
         return QString();
     rows.SetRow(0);
-    if (rows.GetSmallint(trwTREELEVEL) == 4 && FindByKey(tree, rows.GetInteger(trwPARENTNO)))
+    if (rows.GetSmallint(trwTREELEVEL) == 4 && FindRowByKey(tree, rows.GetInteger(trwPARENTNO)))
         return tree.GetString(trwMSYONAME);
     return rows.GetString(trwMSYONAME);
 }
@@ -65,18 +54,18 @@ void SaveToWork(TMyDb &db, const TCalXWorkTables &tables, const TCalXBuffers &bu
     TMemSLW &sheet = *buffers.Sheet;
     if (sheet.Count() > 0) {
         sheet.SetRow(0);
-        if (FindByKey(tables.Sheets, sheet.GetInteger(slwSUMLISTNO))) {
+        if (FindRowByKey(tables.Sheets, sheet.GetInteger(slwSUMLISTNO))) {
             tables.Sheets.CopyFromMem(sheet, 2);
             if (buffers.Tree->Count() > 0) {
                 buffers.Tree->SetRow(0);
-                if (FindByKey(tables.Tree, buffers.Tree->GetInteger(trwTREENO)))
+                if (FindRowByKey(tables.Tree, buffers.Tree->GetInteger(trwTREENO)))
                     tables.Tree.CopyFromMem(*buffers.Tree, 2);
             }
             TMemCLW &rows = *buffers.Calc;
             TTblCLW &calc = tables.Calc;
             for (int i = 0; i < rows.Count(); ++i) {
                 rows.SetRow(i);
-                const bool found = FindByKey(calc, rows.GetInteger(clwCALCLISTNO));
+                const bool found = FindRowByKey(calc, rows.GetInteger(clwCALCLISTNO));
                 if (rows.GetInteger(clwDELCOUNT) != 0) {
                     if (found)
                         calc.Delete();

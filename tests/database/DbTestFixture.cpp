@@ -1,5 +1,7 @@
 #include "DbTestFixture.h"
 
+#include "database/MyQry.h"
+
 #include "ZqTest.h"
 #include "database/DbAlias.h"
 #include "database/DbZQ.h"
@@ -114,6 +116,22 @@ void DbTest::TearDown()
     }
     zq::RemoveDbAlias(AliasName);
     QDir(m_folder).removeRecursively();
+}
+
+QStringList TableRows(zq::TMyDb &db, const QString &table)
+{
+    zq::TMyQry q(&db);
+    q.GetSQL() << QStringLiteral("SELECT * FROM ") + zq::CheckedTableName(table)
+               << QStringLiteral("ORDER BY 1");
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << q.FieldValue(q.FieldName(i)).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace zqtest

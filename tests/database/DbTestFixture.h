@@ -7,6 +7,8 @@
 //   ZQ_DB_TEST_SUITE(MyTest);
 #include "database/MyDb.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -24,6 +26,10 @@ void UsePrivateSystemSettings();
 // SQLite always; PostgreSQL when the server variables are set.
 std::vector<DbBackend> DbBackends();
 std::string DbBackendName(const ::testing::TestParamInfo<DbBackend> &info);
+
+// Every row of Table, its fields joined by "|", ordered by its first column: a dump for
+// comparing a table before and after a change.
+QStringList TableRows(zq::TMyDb &db, const QString &table);
 
 // A work table of class T of the work "0001", created and opened on Db.
 template <class T> std::unique_ptr<T> MakeWorkTable(zq::TMyDb &db)

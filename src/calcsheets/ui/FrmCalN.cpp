@@ -88,9 +88,7 @@ TFrmCalN::TFrmCalN(QWidget *owner)
     connect(&RPValueTimer, &QTimer::timeout, this, [this] { RPValueTimerTimer(); });
     connect(&StatusInfoTimer, &QTimer::timeout, this, [this] { ShowCaretStatus(); });
     Cycle.Hooks = this;
-    Cycle.CaseSensitive = GlobalSettings.BasicSysAnsCaseSensitive;
-    Cycle.ThousandsSeparators = GlobalSettings.BasicCalComPutSepComma;
-    Cycle.VolExist = GlobalSettings.BasicVolExist;
+    Cycle.ReadOptions(GlobalSettings);
     Sheet.CaseSensitive = Cycle.CaseSensitive;
     CreateRowPage();
     CreateHeadPanels();
@@ -128,6 +126,9 @@ void TFrmCalN::CreateRowPage()
     LblSbtLbl->setAlignment(Qt::AlignCenter);
     LvlItem = new TVstItem(PnlSbtFrame);
     LvlItem->setObjectName(QStringLiteral("LvlItem"));
+    LvlCommon = new TVstItem(PnlSbtFrame);
+    LvlCommon->setObjectName(QStringLiteral("LvlCommon"));
+    LvlCommon->hide();
     sbt->addWidget(LblSbtLbl);
     sbt->addWidget(LvlItem, 1);
     connect(LvlItem, &TVstView::Change, this, [this](TVstNode *node) {
@@ -229,7 +230,13 @@ void TFrmCalN::CreateRowPage()
 TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
 {
     TSbtItem *item = Sheet.Items.AddNew();
-    item->Node = LvlItem->AddChild(parent, caption, TVstData(item));
+    AttachItem(item, parent, caption, false);
+    return item;
+}
+
+void TFrmCalN::AttachItem(TSbtItem *item, TVstNode *parent, const QString &caption, bool common)
+{
+    item->Node = (common ? LvlCommon : LvlItem)->AddChild(parent, caption, TVstData(item));
     auto *editor = new TRichEditZQ(this, item, Sheet.ListMode);
     editor->setParent(PnlEdit);
     PnlEdit->layout()->addWidget(editor);
@@ -251,9 +258,10 @@ TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
     editor->SetViewParents(ValueView, nullptr);
     connect(editor, &TRichEditZQ::OnObjectCreated, this, &TFrmCalN::WireObjectFrame);
     connect(editor, &TRichEditZQ::OnObjectShown, this, &TFrmCalN::UpdateObjectCaption);
-    if (!parent)
+    if (common)
+        Cycle.CommonItems.push_back(item);
+    else if (!parent)
         Cycle.TopItems.push_back(item);
-    return item;
 }
 
 TRichEditZQ *TFrmCalN::EditorOf(const TSbtItem *item) const
@@ -264,7 +272,7 @@ TRichEditZQ *TFrmCalN::EditorOf(const TSbtItem *item) const
 
 TVstNode *TFrmCalN::CurrentNode() const
 {
-    return LvlItem->GetFocused();
+    return (CurrentPageType() == ptCommon ? LvlCommon : LvlItem)->GetFocused();
 }
 
 TSbtItem *TFrmCalN::CurrentItem() const
@@ -532,6 +540,7 @@ void TFrmCalN::FirstShow()
     Cycle.Recalculating = true;
     CompileItems(false, nullptr);
     Cycle.RecalcFormula(0, nullptr);
+    RefreshCyosHead();
     Cycle.Recalculating = false;
     TVstNode *node = LvlItem->GetFirst();
     if (node) {

@@ -270,6 +270,11 @@ public:
     // ---- the items and pages
     // Adds an item with its node under Parent (nullptr: top level) and its formula editor.
     TSbtItem *AddItem(TVstNode *parent, const QString &caption);
+    // Gives an item of the sheet's list its node and formula editor: in the 細別 tree, or in
+    // the common-item view when Common.
+    void AttachItem(TSbtItem *item, TVstNode *parent, const QString &caption, bool common);
+    // The common page's items (the page shows the focused one); hidden.
+    TVstItem *LvlCommon = nullptr;
     TRichEditZQ *EditorOf(const TSbtItem *item) const;
     TVstNode *CurrentNode() const;
     TSbtItem *CurrentItem() const;
@@ -401,6 +406,8 @@ public:
     virtual void UpdateStatus() {}
     virtual void ShowPage(int pageType) { (void)pageType; }
     virtual void ShowNodeRows(TSbtItem *item) { (void)item; }
+    // The 調書 pages of a sheet with statements, after every recalculation of all items.
+    virtual void RefreshCyosHead() {}
     virtual void BeforeRowsBuilt(TSbtItem *item) { (void)item; }
     virtual void RowFocused(TSbtItem *item) { (void)item; }
     void SetTitle() override;

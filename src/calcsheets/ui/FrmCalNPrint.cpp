@@ -373,6 +373,7 @@ void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
         return;
     CompileItems(false, nullptr);
     Cycle.RecalcFormula(0, nullptr);
+    RefreshCyosHead();
     const TCalNPrintSetup setup = PrintSetup(book);
     std::vector<const TRowItem *> rows;
     const std::vector<TPrnItem> items = PrintItems(setup, rows);

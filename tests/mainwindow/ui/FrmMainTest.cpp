@@ -962,8 +962,8 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList sheets = SheetRows(Db(), sampleWork);
     const QStringList calc = CalcRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 15);
-    ASSERT_EQ(calc.size(), 11); // the rows of the two figure sheets
+    ASSERT_EQ(sheets.size(), 20);
+    ASSERT_EQ(calc.size(), 19); // the rows of the two figure sheets and of the general sheets
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));

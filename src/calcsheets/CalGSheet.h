@@ -1,0 +1,91 @@
+#pragma once
+// The headless model of a general calculation sheet (一般計算書): the 細別 items of its node's
+// children with their rows, the common page item, the four sub-sheets (中表紙, 共通計算頁, and
+// for a kind with variant 計算調書 and 数量調書) and the sheet's station text, read from the
+// work tables and stored back in one transaction. A recalculation run stores the sheet through
+// it without a window; the editor form shows and edits the same model.
+#include "calcsheets/FormulaSheet.h"
+#include "calcsheets/Recalc.h"
+#include "database/RowBuffers.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace zq {
+class TMyDb;
+}
+
+namespace zq::calcsheets {
+
+// The sub-sheets, in the order of their "%blcalc" items.
+enum TCalGSubKind : int { cgsDivider = 0, cgsCommon = 1, cgsStatement = 2, cgsQuantity = 3 };
+// "%cgn0", "%cgf0", "%cge0", "%cgc0".
+QString CalGSubTag(int sub);
+// 0x115000, 0x116000, 0x433000, 0x434000.
+qint32 CalGSubKind(int sub);
+
+struct TCalGSub
+{
+    TMemSLW Row;  // one row; made in memory when the sheet has none yet
+    TXMLTag Doc;  // its SUMLISTSANSIKI
+    TMemCLW Rows; // the statements' rows
+};
+
+class TCalGSheet
+{
+public:
+    TCalGSheet(TFormulaSheet &sheet, TRecalcCycle &cycle);
+    TCalGSheet(const TCalGSheet &) = delete;
+    TCalGSheet &operator=(const TCalGSheet &) = delete;
+
+    TFormulaSheet &Sheet;
+    TRecalcCycle &Cycle;
+
+    qint32 SheetNo = 0;
+    qint32 Kind = kKindGeneralSheet;
+    TMemSLW SheetRow;
+    TXMLTag Doc; // the sheet's SUMLISTSANSIKI
+    TMemTRW NodeRow;
+    std::array<TCalGSub, 4> Subs;
+    std::vector<TSbtItem *> Items; // the 細別 items in tree order (owned by Sheet.Items)
+    TSbtItem *Common = nullptr;    // the common page's item (owned by Sheet.Items)
+    QString Station;               // written into every item row
+    QString CommonName = QStringLiteral("共通計算頁");
+    // Called before each item and sub-sheet is stored (tests make a store fail half-way).
+    std::function<void()> BeforeItemStored;
+
+    bool Variant() const { return (Kind & 0x000F00) != 0; }
+    // The calculation statement's "%per" (quantity basis) and "%unt" (unit) texts.
+    QString StatementText(const QString &tag) const;
+    void SetStatementText(const QString &tag, const QString &text);
+    // The quantity statement's quantity (its total) as "0.########".
+    QString StatementQuantity();
+    // An item's statement quantity: its quantity times the statement's quantity over the
+    // basis, by its s target.
+    QString StatementQuantityOf(const TSbtItem &item);
+    bool HasSub(int sub) const { return sub <= cgsCommon || Variant(); }
+
+    // Reads the sheet SheetNo, its node and the node's live children; false (and nothing read)
+    // when the sheet row is not there.
+    bool Load(TBodyTables &tables, qint32 sheetNo);
+    // Compiles every item's rows and evaluates the common item, then the items in order.
+    void Recalculate();
+    // The item whose TREENO is TreeNo takes Text as its quantity variable; false when none.
+    bool SetItemQuantity(qint32 treeNo, const QString &text);
+    // Stores the sub-sheets, the sheet row, the items' tree rows and their calculation rows
+    // (and the statement rows) in one transaction: a failure leaves the tables as they were.
+    void Store(TMyDb &db, TBodyTables &tables);
+
+private:
+    void ReadSub(TBodyTables &tables, int sub);
+    void ReadItem(TBodyTables &tables, TTblTRW &tree);
+    void ReadItemRow(TBodyTables &tables, TSbtItem &item);
+    qint32 StoreSub(TBodyTables &tables, int sub);
+    void StoreItem(TBodyTables &tables, TSbtItem &item);
+    void StoreQuantityRows(TBodyTables &tables, qint32 subNo);
+    void MarkRowsDeleted(TMyDb &db, TTblCLW &calc, qint32 sheetNo);
+    void DeleteMarkedRows(TTblCLW &calc, qint32 sheetNo);
+};
+
+} // namespace zq::calcsheets

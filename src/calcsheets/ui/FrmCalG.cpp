@@ -1,0 +1,776 @@
+#include "calcsheets/ui/FrmCalG.h"
+
+#include "calcsheets/BodyLines.h"
+#include "calcsheets/CoverTitle.h"
+#include "calcsheets/GeneralStatements.h"
+#include "calcsheets/ItemEditor.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "foundation/Labels.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
+#include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/StationText.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/DesignFormEditor.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+#include "sheetgrid/SheetStart.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSplitter>
+
+namespace zq::calcsheets {
+
+using namespace CellCode;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Column widths in Excel units and headings of the row pages, the statement and the quantity
+// statement.
+struct TColumn
+{
+    const char16_t *Heading;
+    Extended Width;
+    uint8_t DataType;
+    uint8_t HAlign;
+};
+const TColumn kRowPageCols[] = {{u"区　分", 12, DtText, HaLeft},
+                                {u"細別／規格", 16.5, DtText, HaLeft},
+                                {u"算　　　式　／　　図　　　", 60.5, DtText, HaLeft},
+                                {u"数 　量", 10, DtNumber, HaRight},
+                                {u"", 4, DtText, HaLeft}};
+const TColumn kStatementCols[] = {{u"細別／規格", 30, DtText, HaLeft},
+                                  {u"単位", 8, DtText, HaCenter},
+                                  {u"単位数量", 15, DtNumber, HaRight},
+                                  {u"計算数量", 15, DtNumber, HaRight},
+                                  {u"摘　　要", 21, DtText, HaLeft}};
+const TColumn kQuantityCols[] = {{u"測　　点", 40, DtStation, HaLeft},
+                                 {u"数 量", 17, DtNumber, HaRight},
+                                 {u"摘　　要", 32.13, DtText, HaLeft}};
+constexpr int kStation = 1, kQuantity = 2, kRemark = 3;
+const QString kQuantityTag = QStringLiteral("%val");
+const QString kBasisTag = QStringLiteral("%per");
+const QString kStatementUnitTag = QStringLiteral("%unt");
+
+template <size_t N> void ApplyColumns(TSheet &work, TSheet &foot, const TColumn (&cols)[N])
+{
+    for (int c = 1; c <= int(N); ++c) {
+        const TColumn &d = cols[size_t(c - 1)];
+        for (TSheet *s : {&work, &foot}) {
+            TListObj *rec = s->GetColRecord(c, 1);
+            rec->Size = d.Width;
+            rec->DefCell->DataType = d.DataType;
+            rec->DefCell->HAlign = d.HAlign;
+            rec->DefCell->VAlign = VaBottom;
+        }
+        TCellObj *head = work.CellForWrite(c, work.GetFixedRows());
+        head->HAlign = HaCenter;
+        head->VAlign = VaCenter;
+        head->DataType = DtText;
+        head->Protect = PrAll;
+        work.SetCellValue(c, work.GetFixedRows(), false, false, QString::fromUtf16(d.Heading), 0);
+    }
+    work.GetRowRecord(work.GetFixedRows(), 1)->Size = 18;
+}
+
+QString ItemCaption(const TSbtItem &item)
+{
+    return AppendSlashNote(item.Sub.Name, item.Sub.Kika);
+}
+
+QString FirstText(TSheet &sheet, int col, int row)
+{
+    const TCellObj *cell = sheet.StoredCell(col, row);
+    return cell ? cell->Texts[0] : QString();
+}
+
+QString Display(TSheet &sheet, int col, int row)
+{
+    const TCellObj *cell = sheet.StoredCell(col, row);
+    return cell ? cell->DisplayText(0) : QString();
+}
+
+} // namespace
+
+TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
+    : TFrmCalN(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmCalG"));
+    FMemSLW = std::make_unique<TMemSLW>();
+    connect(CmbCyosTani, &QComboBox::editTextChanged, this, [this] { CmbCyosTaniChange(); });
+    EdtSktnUpdate.setSingleShot(true);
+    EdtSktnUpdate.setInterval(150);
+    connect(&EdtSktnUpdate, &QTimer::timeout, this, [this] { EdtSktnUpdateTimer(); });
+    connect(EdtSktn, &QLineEdit::textEdited, this, [this] { EdtSktnChange(); });
+    EdtSktn->installEventFilter(this);
+    connect(EdtCyosTaniSury, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+    connect(EdtCyosTaniSury, &QLineEdit::editingFinished, this, [this] { EdtCyosTaniSuryExit(); });
+}
+
+TFrmCalG::~TFrmCalG() = default;
+
+bool TFrmCalG::BatchRun() const
+{
+    return m_db && m_db->ReCalcRunning;
+}
+
+void TFrmCalG::SetupSheet(TLsObj *sheet, TVstView *tree, TVstNode *node)
+{
+    Sheet.BatchRun = Cycle.BatchRun = BatchRun();
+    Setup(tree, node, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmCalG::LoadData()
+{
+    TFrmCalN::LoadData();
+    Model.CommonName = GlobalSettings.BasicCalCGCommon;
+    if (m_db) {
+        TDbTblTool tool(m_db);
+        tool.SetWorkNo(m_db->WorkId());
+        TBodyTablesLease lease(tool);
+        Model.Load(lease.Tables(), FLsData.LsNo);
+    }
+    if (Model.SheetRow.Count() > 0) {
+        FMemSLW->Clear();
+        FMemSLW->AddRow();
+        Model.SheetRow.SetRowIndex(0);
+        Model.SheetRow.CopyToMem(*FMemSLW);
+    }
+    Cycle.SheetKind = Model.Kind;
+    FLsData.LsTyp = Model.Kind ? Model.Kind : FLsData.LsTyp;
+
+    m_heads.clear();
+    PageTypes.clear();
+    BuildCoverPage();
+    BuildRowPage(ptCommon, QStringLiteral("共通計算頁"));
+    if (Model.Variant()) {
+        BuildStatementPage();
+        BuildQuantityPage();
+    }
+    BuildRowPage(ptGeneral, QStringLiteral("細別計算頁"));
+    DesignBook->RebuildTabs();
+
+    Cycle.CommonItems.clear();
+    Cycle.TopItems.clear();
+    if (Model.Common) {
+        AttachItem(Model.Common, nullptr, ItemCaption(*Model.Common), true);
+        FillItemEditor(*Model.Common, *EditorOf(Model.Common));
+        LvlCommon->SetFocused(Model.Common->Node);
+    }
+    LvlItem->BeginUpdate();
+    for (TSbtItem *item : Model.Items) {
+        AttachItem(item, nullptr, ItemCaption(*item), false);
+        FillItemEditor(*item, *EditorOf(item));
+    }
+    LvlItem->EndUpdate();
+    Cycle.Items = Model.Items;
+
+    LoadCoverPage();
+    if (Model.Variant()) {
+        LoadStatementPage();
+        LoadQuantityPage();
+    }
+    {
+        const QSignalBlocker quiet(EdtSktn);
+        EdtSktn->setText(Model.Station);
+    }
+    if (HeadValues[hiSyub] && Model.NodeRow.Count() > 0)
+        HeadValues[hiSyub]->setText(Model.NodeRow.GetString(trwMSYONAME));
+    LblBlokPnl->setText(FLsData.LsNam);
+    LblSybtPnl->setText(FLsData.LsSybt);
+}
+
+void TFrmCalG::AddPage(int pageType, const QString &name, int reportMode, int cols, int rows,
+                       int fixedRows, int subtotalRows, int totalRows)
+{
+    DesignBook->NewSheet(name, reportMode, cols, rows, 0, fixedRows, subtotalRows, totalRows);
+    PageTypes.push_back(pageType);
+    TSheet *work = WorkGrid()->Book()->GetSheet(WorkGrid()->Book()->SheetCount() - 1);
+    work->PaperOrient = 2;
+    auto head = std::make_unique<zq::TSheetHead>();
+    head->PageType = pageType;
+    head->CursorCol = 1;
+    head->CursorRow = fixedRows + 1;
+    head->Items[hiSyub] = pageType == ptStatement || pageType == ptGeneral ? 3 : 1;
+    head->Items[hiSaib] = 1;
+    if (pageType == ptTable)
+        head->Items[hiTani] = 3;
+    work->HeadRecord = head.get();
+    m_heads.push_back(std::move(head));
+    TMarumeList *marume = work->GetMarumeList();
+    for (int i = 0; i < 7; ++i) {
+        TMarumeObj *item = marume->GetItem(marume->AddMarume());
+        item->Code = 1;
+        item->Kind = 1;
+        item->Digits = 3;
+    }
+}
+
+void TFrmCalG::BuildCoverPage()
+{
+    AddPage(ptFront, QStringLiteral("中表紙"), 1, 16, 64, 0, 0, 0);
+}
+
+void TFrmCalG::BuildRowPage(int pageType, const QString &name)
+{
+    AddPage(pageType, name, 0, 5, 10, 1, 0, 0);
+    TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
+    ApplyColumns(*work, *work->FootSheet(), kRowPageCols);
+    TListObj *hidden = work->GetColRecord(1, 1);
+    hidden->Visible = 0;
+    hidden->Output = 0;
+}
+
+void TFrmCalG::BuildStatementPage()
+{
+    AddPage(ptStatement, QStringLiteral("計算調書"), 0, 5, 10, 1, 0, 0);
+    TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
+    ApplyColumns(*work, *work->FootSheet(), kStatementCols);
+}
+
+void TFrmCalG::BuildQuantityPage()
+{
+    const TFootRowRoles roles = FootRowRoles(GlobalSettings.BasicNumPosition);
+    AddPage(ptTable, SheetKindName(CalGSubKind(cgsQuantity), 0xFFFF00), 0, 3, 25, 1,
+            roles.SubtotalRows, roles.TotalRows);
+    TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
+    StartFootRows(*work, roles);
+    TSheet &foot = *work->FootSheet();
+    ApplyColumns(*work, foot, kQuantityCols);
+    work->GetColRecord(kQuantity, 1)->DefCell->MarumeDef = 5;
+    work->Options = TSheetOptions((work->Options & ~tsColsSelect) | tsAutoRowsInsert);
+    CaptionFootRows(foot, 3, QStringLiteral("小　　計"), QStringLiteral("合　　計"));
+    for (int row : {roles.SubCur, roles.TotCur})
+        foot.CellForWrite(kQuantity, row)->ValueKind = VkColumnTotal;
+    work->GetLnkCellList()->Clear();
+    work->GetLnkCellList()->AddLink(1, QString(), foot.CellForWrite(kQuantity, roles.TotCur),
+                                    QString());
+}
+
+// ------------------------------------------------------------------ loading the pages
+
+QString TFrmCalG::StatementText(const QString &tag, const QString &fallback) const
+{
+    const QString text = Model.StatementText(tag);
+    return text.trimmed().isEmpty() ? fallback : text;
+}
+
+QString TFrmCalG::NodeUnit() const
+{
+    return Model.NodeRow.Count() > 0 ? const_cast<TMemTRW &>(Model.NodeRow).GetString(trwMSYOTANI)
+                                     : QString();
+}
+
+void TFrmCalG::LoadCoverPage()
+{
+    TSheet *sheet = DividerSheet();
+    if (!sheet)
+        return;
+    const TXMLTag &doc = Model.Subs[cgsDivider].Doc;
+    if (doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")}))
+        TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
+    else
+        SetCoverTitle(QString());
+}
+
+void TFrmCalG::SetCoverTitle(const QString &number)
+{
+    if (TSheet *sheet = DividerSheet())
+        calcsheets::SetCoverTitle(*sheet, GlobalSettings, FLsData.LsNam, number);
+}
+
+void TFrmCalG::LoadStatementPage()
+{
+    TSheet *sheet = StatementSheet();
+    if (!sheet)
+        return;
+    const TXMLTag &doc = Model.Subs[cgsStatement].Doc;
+    if (doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")}))
+        TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
+    // One row per selected item, in tree order.
+    m_statementItems.clear();
+    for (TSbtItem *item : Model.Items)
+        if (item->ISlt == 1)
+            m_statementItems.push_back(item);
+    const int first = sheet->FirstDataRow();
+    sheet->SetRowCount(first - 1 + std::max<int>(1, int(m_statementItems.size())));
+    for (int i = 0; i < int(m_statementItems.size()); ++i)
+        sheet->SetCellValue(5, first + i, false, false, m_statementItems[size_t(i)]->Tekiyo, 0);
+    FillCyosGrid();
+}
+
+void TFrmCalG::ReadCyosQuantity()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    const TLnkCellObj *link = sheet->GetLnkCellList()->FindLink(1, QString());
+    TMemSLW &row = Model.Subs[cgsQuantity].Row;
+    row.SetRowIndex(0);
+    row.SetFloat(slwSUMLISTNUM1,
+                 link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0);
+}
+
+void TFrmCalG::FillCyosGrid()
+{
+    TSheet *sheet = StatementSheet();
+    if (!sheet)
+        return;
+    const int first = sheet->FirstDataRow();
+    for (int i = 0; i < int(m_statementItems.size()); ++i) {
+        TSbtItem &item = *m_statementItems[size_t(i)];
+        const int row = first + i;
+        item.SryoCyos = Model.StatementQuantityOf(item);
+        // Name and 規格 stand on their own lines of a row three lines high.
+        sheet->GetRowRecord(row, 1)->Size = 69.75;
+        sheet->SetCellValue(1, row, false, false,
+                            item.Sub.Name + QStringLiteral("\r\n\r\n") + item.Sub.Kika, 0);
+        sheet->SetCellValue(2, row, false, false, Cycle.QuantityUnitText(item), 0);
+        sheet->SetCellValue(3, row, false, false, Cycle.QuantityText(item, 0).trimmed(), 0);
+        sheet->SetCellValue(4, row, false, false, item.SryoCyos, 0);
+    }
+}
+
+void TFrmCalG::RefreshCyosHead()
+{
+    if (!Model.Variant())
+        return;
+    ReadCyosQuantity();
+    FillCyosGrid();
+    const QSignalBlocker quietUnit(CmbCyosTani);
+    const QSignalBlocker quietBasis(EdtCyosTaniSury);
+    const QString unit = StatementText(kStatementUnitTag, NodeUnit());
+    CmbCyosTani->setEditText(unit);
+    EdtCyosTaniSury->setText(FormatCyosUnitQuantity(StatementText(kBasisTag, u"1"_s)));
+    EdtCyosSury->setReadOnly(true);
+    EdtCyosSury->setText(FormatCyosUnitQuantity(Model.StatementQuantity()));
+    const QSignalBlocker quietHead(CmbTani);
+    CmbTani->setEditText(unit);
+    LblTani->setText(unit);
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmCalG::CmbCyosTaniChange()
+{
+    if (!Model.Variant())
+        return;
+    Model.SetStatementText(kStatementUnitTag, CmbCyosTani->currentText());
+    LblTani->setText(CmbCyosTani->currentText());
+    DesignBook->Recalculate();
+    DesignBook->UpdateGrids(7);
+    SetModified(true);
+}
+
+void TFrmCalG::EdtCyosTaniSuryExit()
+{
+    const QString basis = FormatCyosUnitQuantity(EdtCyosTaniSury->text());
+    Model.SetStatementText(kBasisTag, basis.trimmed());
+    RefreshCyosHead();
+}
+
+void TFrmCalG::LoadQuantityPage()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    TMemCLW &rows = Model.Subs[cgsQuantity].Rows;
+    const int first = sheet->FirstDataRow();
+    sheet->AutoCalc = 0;
+    sheet->SetRowCount(first - 1 + std::max(1, rows.Count()));
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRowIndex(i);
+        const int row = first + i;
+        SetupRow(row, rows.GetFlag(rfPageBreak) == 1);
+        sheet->SetCellValue(kStation, row, false, false, rows.GetString(clwCALCLISTSOKUTEN), 0);
+        // A quantity never entered stays empty.
+        TXMLTag line;
+        line.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
+        TXMLNode *block = line.FindNode(line.FindRoot(), {kCalcBlock});
+        if (rows.GetFlag(rfPageBreak) != 1 && block &&
+            !line.ReadString(block, kQuantityTag).trimmed().isEmpty())
+            sheet->SetCellValue(kQuantity, row, false, false,
+                                FloatToPlainStr(rows.GetFloat(clwCALCLISTNUM1)), 0);
+        sheet->SetCellValue(kRemark, row, false, false, rows.GetString(clwCALCLISTTEKIYO), 0);
+    }
+    sheet->AutoCalc = 1;
+    // Entered quantities show in the column's rounding, as computed ones do.
+    for (int i = 0; i < rows.Count(); ++i)
+        ShowQuantity(first + i);
+    SetRowFormulas();
+    DesignBook->Recalculate();
+    sheet->UpdateFootTotals();
+}
+
+// ------------------------------------------------------------------ the quantity statement
+
+void TFrmCalG::ShowQuantity(int row)
+{
+    TSheet *sheet = QuantitySheet();
+    TCellObj *cell = sheet->StoredCell(kQuantity, row);
+    if (cell && !IsSubtotalRow(row) && !cell->Texts[0].trimmed().isEmpty())
+        sheet->FormatCellNumber(cell, 0, false, StrToFloatSafe(cell->Texts[0]));
+}
+
+bool TFrmCalG::IsSubtotalRow(int row) const
+{
+    const TCellObj *cell = QuantitySheet()->StoredCell(kQuantity, row);
+    return cell && cell->ValueKind == 0;
+}
+
+void TFrmCalG::SetupRow(int row, bool subtotal)
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    TCellObj *quantity = sheet->CellForWrite(kQuantity, row);
+    TCellObj *station = sheet->CellForWrite(kStation, row);
+    quantity->ValueKind = subtotal ? 0 : 255;
+    quantity->Protect = subtotal ? PrAll : 0;
+    station->HAlign = subtotal ? HaCenter : HaLeft;
+    if (subtotal)
+        sheet->SetCellValue(kStation, row, false, false, QStringLiteral("小    計"), 0);
+}
+
+void TFrmCalG::SetRowFormulas()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    std::vector<TStatementRow> rows;
+    const int first = sheet->FirstDataRow();
+    for (int r = first; r <= sheet->GetRowCount(); ++r)
+        rows.push_back({IsSubtotalRow(r)});
+    const std::vector<QString> formulas = SubtotalFormulas(rows, first);
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].Subtotal)
+            sheet->SetCellValue(kQuantity, first + i, false, true, formulas[size_t(i)], 0);
+}
+
+void TFrmCalG::ClearRowFormulas()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    for (int r = sheet->FirstDataRow(); r <= sheet->GetRowCount(); ++r)
+        if (IsSubtotalRow(r))
+            sheet->SetCellValue(kQuantity, r, false, false, QString(), 0);
+}
+
+void TFrmCalG::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
+{
+    TFrmCalN::DesignBookSetEditText(grid, col, row);
+    TSheet *sheet = grid ? grid->Sheet() : nullptr;
+    if (sheet && sheet == QuantitySheet() && col == kStation && GlobalSettings.BasicSktnAuto &&
+        LCMapStr(StatementText(kStatementUnitTag, NodeUnit()), kMapHalfWidth | kMapLowerCase) ==
+            u"m") {
+        const QString distance =
+            StationRangeDistance(FirstText(*sheet, kStation, row), GlobalSettings.BasicSktnKyori);
+        const QString now = FirstText(*sheet, kQuantity, row).trimmed();
+        if (!distance.isEmpty() && now != distance &&
+            (now.isEmpty() || AskYesNo(QStringLiteral("距離を自動修正します。\r\nよろしいですか？"),
+                                       MsgAnswer::Yes) == MsgAnswer::Yes)) {
+            sheet->SetCellValue(kQuantity, row, true, false, distance, 0);
+            ShowQuantity(row);
+        }
+    }
+    if (sheet && sheet == QuantitySheet()) {
+        DesignBook->Recalculate();
+        sheet->UpdateFootTotals();
+        RefreshCyosHead();
+    }
+    DesignBook->UpdateGrids(7);
+}
+
+// ------------------------------------------------------------------ pages and items shown
+
+void TFrmCalG::ShowPage(int pageType)
+{
+    PnlSbtFrame->setVisible(pageType != ptCommon);
+    PnlValue->setVisible(pageType != ptCommon);
+    // The grid pages show no item; the statements show their quantity, basis and unit.
+    if (pageType != ptCommon && pageType != ptGeneral && HeadValues[hiSaib])
+        HeadValues[hiSaib]->clear();
+    if (pageType == ptStatement || pageType == ptTable)
+        RefreshCyosHead();
+    if (pageType == ptGeneral) {
+        LblSbtLbl->setText(QStringLiteral("細　　　　　　別"));
+        LblEditLbl->setText(QStringLiteral("算　　　　　　　式"));
+    }
+}
+
+void TFrmCalG::ShowNodeRows(TSbtItem *item)
+{
+    if (HeadValues[hiSaib])
+        HeadValues[hiSaib]->setText(item ? item->Sub.Name : QString());
+    const bool input = item && item->SaibFlag == 1;
+    EdtVariable->setEnabled(item != nullptr);
+    EdtVariable->setReadOnly(!input);
+    EdtSktn->setEnabled(item != nullptr);
+    if (!item) {
+        EdtValue->clear();
+        EdtTani->clear();
+    }
+}
+
+void TFrmCalG::EdtSktnChange()
+{
+    Model.Station = EdtSktn->text();
+    SetModified(true);
+    EdtSktnUpdate.start();
+}
+
+void TFrmCalG::EdtSktnUpdateTimer()
+{
+    EdtSktnUpdate.stop();
+    const QString typed = EdtSktn->text();
+    QString text = NormalizeStationText(typed);
+    int caret = EdtSktn->cursorPosition();
+    if (!text.isEmpty() && !text.startsWith(u'～')) {
+        const QString completed = CompleteStationSymbols(text, caret);
+        if (!completed.isEmpty())
+            text = completed;
+    }
+    if (text != typed) {
+        const QSignalBlocker quiet(EdtSktn);
+        EdtSktn->setText(text);
+        EdtSktn->setCursorPosition(std::min<int>(caret, int(text.size())));
+    }
+    Model.Station = text;
+}
+
+void TFrmCalG::showEvent(QShowEvent *event)
+{
+    TFrmCalN::showEvent(event);
+    if (m_widened)
+        return;
+    m_widened = true;
+    // The 細別 pane starts wide enough for its longest caption, up to half the page.
+    int needed = 0;
+    for (TSbtItem *item : Model.Items)
+        needed = std::max(needed, LvlItem->fontMetrics().horizontalAdvance(ItemCaption(*item)));
+    needed += 4 * LvlItem->fontMetrics().averageCharWidth();
+    QList<int> sizes = SbtSplitter->sizes();
+    const int wanted = std::min(needed, PnlCalcFrame->width() / 2);
+    if (sizes.size() == 3 && wanted > sizes[0]) {
+        sizes[1] -= wanted - sizes[0];
+        sizes[0] = wanted;
+        SbtSplitter->setSizes(sizes);
+    }
+}
+
+bool TFrmCalG::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EdtSktn && event->type() == QEvent::KeyPress && !EdtSktn->isReadOnly()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            QChar typed = text.at(0);
+            FilterStationKey(EdtSktn, typed);
+            if (typed.isNull()) {
+                EdtSktnChange();
+                return true;
+            }
+        }
+    }
+    return TFrmCalN::eventFilter(watched, event);
+}
+
+bool TFrmCalG::SetItemQuantity(qint32 treeNo, const QString &text)
+{
+    SelectPageOfType(ptGeneral);
+    for (TSbtItem *item : Model.Items) {
+        if (item->TreeNo != treeNo)
+            continue;
+        LvlItem->SetFocused(item->Node);
+        LvlItem->SetSelected(item->Node, true);
+        LvlItemChange(item->Node);
+        if (!EdtVariable->isEnabled())
+            return false;
+        EdtVariable->setText(text);
+        NormalizeQuantityVariable();
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ storing
+
+void TFrmCalG::SaveCoverPage()
+{
+    TSheet *sheet = DividerSheet();
+    if (!sheet)
+        return;
+    TCalGSub &sub = Model.Subs[cgsDivider];
+    TSheetLayoutBlocks(sheet, nullptr).WriteSheetData(sub.Doc, true);
+    sub.Row.SetRowIndex(0);
+    sub.Row.SetFlag(slfIncomplete, 0);
+}
+
+void TFrmCalG::SaveStatementPage()
+{
+    TSheet *sheet = StatementSheet();
+    if (!sheet)
+        return;
+    TSheetLayoutBlocks(sheet, nullptr).WriteSheetData(Model.Subs[cgsStatement].Doc, true);
+    const int first = sheet->FirstDataRow();
+    for (int i = 0; i < int(m_statementItems.size()); ++i)
+        m_statementItems[size_t(i)]->Tekiyo = FirstText(*sheet, 5, first + i);
+}
+
+void TFrmCalG::SaveQuantityPage()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet)
+        return;
+    TCalGSub &sub = Model.Subs[cgsQuantity];
+    const TLnkCellObj *link = sheet->GetLnkCellList()->FindLink(1, QString());
+    sub.Row.SetRowIndex(0);
+    sub.Row.SetFloat(slwSUMLISTNUM1,
+                     link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0);
+    TMemCLW kept;
+    TMemCLW &rows = sub.Rows;
+    for (int r = sheet->FirstDataRow(); r <= sheet->GetRowCount(); ++r) {
+        const bool subtotal = IsSubtotalRow(r);
+        const QString station = Display(*sheet, kStation, r);
+        const QString quantity = Display(*sheet, kQuantity, r);
+        const QString remark = FirstText(*sheet, kRemark, r);
+        if (!subtotal && station.trimmed().isEmpty() && quantity.trimmed().isEmpty() &&
+            remark.trimmed().isEmpty())
+            continue;
+        // Rows keep their stored keys in order; further rows are new.
+        const int index = kept.Count();
+        kept.AddRow();
+        if (index < rows.Count()) {
+            rows.SetRowIndex(index);
+            rows.CopyToMem(kept);
+        } else {
+            kept.SetInteger(clwCALCLISTNO, 0);
+            kept.SetSmallint(clwSENTAKUSIGN, 1);
+            kept.SetInteger(clwCALCLISTEDAB, 0);
+            kept.SetInteger(clwRENKEICODE, 0);
+        }
+        kept.SetString(clwCALCLISTKUBN, SheetKindCode(CalGSubKind(cgsQuantity)));
+        kept.SetString(clwCALCLISTSOKUTEN, station);
+        kept.SetString(clwCALCLISTTEKIYO, remark);
+        kept.SetFloat(clwCALCLISTNUM1, StrToFloatSafe(quantity));
+        kept.SetFloat(clwCALCLISTNUM2, 0);
+        kept.SetFlag(rfPageBreak, subtotal ? 1 : 0);
+        TXMLTag line;
+        line.WriteString(line.ForceNode(line.ForceRoot(), {kCalcBlock}),
+                         FirstText(*sheet, kQuantity, r), kQuantityTag);
+        kept.SetString(clwCALCLISTSANSIKI, line.GetTagText());
+    }
+    rows.Clear();
+    for (int i = 0; i < kept.Count(); ++i) {
+        kept.SetRowIndex(i);
+        rows.AddRow();
+        kept.CopyToMem(rows);
+    }
+}
+
+void TFrmCalG::SaveData()
+{
+    // Edits still waiting for their pause count as made.
+    if (RPCalcTimer.isActive() && RPCalcTimer.property("Tag").toInt() == 1)
+        SetModified(true);
+    if (RPValueTimer.isActive()) {
+        RPValueTimer.stop();
+        SetModified(true);
+        NormalizeQuantityVariable();
+    }
+    for (TSbtItem *item : Cycle.CommonItems)
+        if (TRichEditZQ *editor = EditorOf(item))
+            ReadItemEditor(*item, *editor);
+    for (TSbtItem *item : Model.Items)
+        if (TRichEditZQ *editor = EditorOf(item))
+            ReadItemEditor(*item, *editor);
+    Model.Station = EdtSktn->text();
+    SaveCoverPage();
+    SaveQuantityPage();
+    SaveStatementPage();
+    Model.Recalculate();
+    if (m_db) {
+        TDbTblTool tool(m_db);
+        tool.SetWorkNo(m_db->WorkId());
+        TBodyTablesLease lease(tool);
+        Model.Store(*m_db, lease.Tables());
+        m_db->Modified = true;
+    }
+    TFrmCalN::SaveData();
+    if (TSbtItem *item = CurrentItem())
+        CalcNode(*item);
+}
+
+// ------------------------------------------------------------------ the editors of type 865
+
+namespace {
+
+// A recalculation run's store: the sheet read, its items evaluated and stored as the window
+// stores them, without a window.
+class TCalGHiddenEditor : public ISheetEditor
+{
+public:
+    TCalGHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_db(db)
+    {
+        m_cycle.ReadOptions(GlobalSettings);
+        m_cycle.BatchRun = m_sheet.BatchRun = true;
+        m_sheet.CaseSensitive = m_cycle.CaseSensitive;
+        m_model.CommonName = GlobalSettings.BasicCalCGCommon;
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        TBodyTablesLease lease(tool);
+        m_loaded = context.Sheet && m_model.Load(lease.Tables(), context.Sheet->LsNo);
+    }
+    int ShowModal() override { return 0; }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        result.Saved = m_saved;
+        return result;
+    }
+    void SaveData() override
+    {
+        if (!m_loaded)
+            return;
+        m_model.Recalculate();
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        TBodyTablesLease lease(tool);
+        m_model.Store(m_db, lease.Tables());
+        m_saved = true;
+    }
+
+private:
+    TDbZQ &m_db;
+    TFormulaSheet m_sheet;
+    TRecalcCycle m_cycle;
+    TCalGSheet m_model{m_sheet, m_cycle};
+    bool m_loaded = false;
+    bool m_saved = false;
+};
+
+} // namespace
+
+void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
+{
+    editors.Register(865,
+                     [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+                         if (context.Hidden)
+                             return std::make_unique<TCalGHiddenEditor>(db, context);
+                         return std::make_unique<TDesignFormEditor<TFrmCalG>>(
+                             std::make_unique<TFrmCalG>(&db), context);
+                     });
+}
+
+} // namespace zq::calcsheets

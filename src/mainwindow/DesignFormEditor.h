@@ -1,0 +1,34 @@
+#pragma once
+// A sheet editor form as the main window and the recalculation run drive it: set up on the
+// sheet, shown modally, asked for its saved and rounding-saved flags, or told to store.
+#include "mainwindow/SheetDispatch.h"
+
+#include <memory>
+
+namespace zq {
+
+template <class TForm> class TDesignFormEditor : public ISheetEditor
+{
+public:
+    // The form set up on the context's sheet by its SetupSheet.
+    explicit TDesignFormEditor(std::unique_ptr<TForm> form, const TSheetEditorContext &context)
+        : m_form(std::move(form))
+    {
+        m_form->SetupSheet(context.Sheet);
+    }
+    int ShowModal() override { return m_form->ShowModalOver(nullptr); }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        result.Saved = m_form->FSaved;
+        result.RoundingSaved = m_form->FMarumeSaved;
+        return result;
+    }
+    void SaveData() override { m_form->SaveData(); }
+    TForm &Form() { return *m_form; }
+
+private:
+    std::unique_ptr<TForm> m_form;
+};
+
+} // namespace zq

@@ -1,0 +1,240 @@
+// The general calculation sheet's model on both databases: its items from the node's live
+// children, the quantities stored by the rounding, sub-sheets made and numbered, a second store
+// that changes nothing, and a store that fails half-way leaving every table as it was.
+#include "calcsheets/CalGSheet.h"
+#include "BodyFixture.h"
+#include "database/MyQry.h"
+
+namespace zqtest {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint32 kNode = 3;
+constexpr qint32 kSheet = 50;
+
+class CalGSheetTest : public BodyTest
+{
+protected:
+    void SetUp() override
+    {
+        BodyTest::SetUp();
+        AddNode(kNode, 3, 1, 0, u"掘削工"_s, u"式"_s, false, 0);
+        AddNode(4, 4, kNode, 0, u"掘削(土砂)"_s, u"m3"_s, true, 0);
+        AddNode(5, 4, kNode, 1, u"削除済み"_s, u"m3"_s, true, 1);
+        AddNode(6, 4, kNode, 2, u"残土処理"_s, u"m3"_s, true, 0);
+        AddNode(7, 4, kNode, 3, u"集計なし"_s, u"式"_s, false, 0);
+    }
+    void AddNode(qint32 no, qint16 level, qint32 parent, qint32 order, const QString &name,
+                 const QString &unit, bool quantityInput, qint32 delCount)
+    {
+        tree->Append();
+        tree->SetInteger(trwTREENO, no);
+        tree->SetSmallint(trwTREELEVEL, level);
+        tree->SetInteger(trwPARENTNO, parent);
+        tree->SetInteger(trwTREEORDER, order);
+        tree->SetInteger(trwRENKEICODE, 0);
+        tree->SetInteger(trwDELCOUNT, delCount);
+        tree->SetSmallint(trwSENTAKUSIGN, 1);
+        tree->SetString(trwMSYONAME, name);
+        tree->SetString(trwMSYOTANI, unit);
+        tree->SetFlag(trfQuantityInput, quantityInput ? 1 : 0);
+        tree->Post();
+    }
+    void AddGeneralSheet(qint32 kind)
+    {
+        sheets->Append();
+        sheets->SetInteger(slwSUMLISTNO, kSheet);
+        sheets->SetSmallint(slwCONNECTFLAG, 0);
+        sheets->SetInteger(slwTREENO, kNode);
+        sheets->SetInteger(slwSUMLISTORDER, 0);
+        sheets->SetInteger(slwRENKEICODE, 0);
+        sheets->SetInteger(slwDELCOUNT, 0);
+        sheets->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
+        sheets->SetString(slwLISTNAME, u"一般計算書"_s);
+        sheets->Post();
+    }
+    // A fresh model of the sheet, loaded.
+    std::unique_ptr<TCalGSheet> Load()
+    {
+        FreshModel();
+        cycle = std::make_unique<TRecalcCycle>();
+        auto model = std::make_unique<TCalGSheet>(Model(), *cycle);
+        EXPECT_TRUE(model->Load(*tables, kSheet));
+        return model;
+    }
+    static void SetFormulas(TSbtItem &item, const QStringList &lines)
+    {
+        item.Rows.Clear();
+        item.Rows.AddRow(rkFormula)->Lines = lines;
+    }
+    QStringList Dump(TMyTbl &table) { return TableRows(Db(), table.TableName()); }
+    QStringList DumpAll() { return Dump(*sheets) + Dump(*tree) + Dump(*calc); }
+    std::unique_ptr<TRecalcCycle> cycle;
+};
+
+} // namespace
+
+// Live children become the items in tree order; the common item stands on the node itself.
+TEST_P(CalGSheetTest, ItemsAreTheLiveChildrenInTreeOrder)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    auto model = Load();
+    QStringList names;
+    for (TSbtItem *item : model->Items)
+        names << u"%1:%2:%3"_s.arg(item->TreeNo).arg(item->Sub.Name).arg(item->SaibFlag);
+    EXPECT_EQ(names, (QStringList{u"4:掘削(土砂):1"_s, u"6:残土処理:1"_s, u"7:集計なし:0"_s}));
+    ASSERT_NE(model->Common, nullptr);
+    EXPECT_EQ(model->Common->TreeNo, kNode);
+    EXPECT_EQ(model->Common->Sub.Name, u"共通計算頁"_s);
+    EXPECT_FALSE(model->Variant());
+    EXPECT_FALSE(model->HasSub(cgsStatement));
+}
+
+// Formulas evaluate in order with the common page's variables; the stored quantities are the
+// rounded ones, a sheet without variant writes the quantity into both numbers, and an item
+// without quantity input stores no quantity variable. Save then reopen gives the same items.
+TEST_P(CalGSheetTest, StoreThenReopenGivesTheSameQuantities)
+{
+    // With statements, the statement quantity is the quantity times the stations' total (40)
+    // over the basis (100): 25.309 * 0.4 = 10.1236 and 8.436 * 0.4 = 3.3744, rounded to 3 places.
+    struct Case
+    {
+        qint32 Kind;
+        int SubSheets;
+        QStringList Numbers;
+    };
+    for (const Case &c :
+         {Case{kKindGeneralSheet, 2, {u"4:25.309:25.309"_s, u"6:8.436:8.436"_s, u"7:0:0"_s}},
+          Case{kKindGeneralSheet | 0x100,
+               4,
+               {u"4:10.124:25.309"_s, u"6:3.374:8.436"_s, u"7:0:0"_s}}}) {
+        SCOPED_TRACE(c.Kind);
+        for (TMyTbl *t : std::initializer_list<TMyTbl *>{sheets.get(), calc.get()}) {
+            TMyQry q(&Db());
+            q.GetSQL() << u"DELETE FROM "_s + t->TableName();
+            q.ExecSQL();
+        }
+        AddGeneralSheet(c.Kind);
+        {
+            auto model = Load();
+            SetFormulas(*model->Common, {u"2.5 = w"_s});
+            SetFormulas(*model->Items[0], {u"w * 10.1236 = a"_s});
+            SetFormulas(*model->Items[1], {u"a / 3 = b"_s});
+            model->Items[0]->Answer = u"a"_s;
+            model->Items[1]->Answer = u"b"_s;
+            model->Items[2]->Answer = u"x"_s;
+            model->Station = u"No.1～No.3"_s;
+            if (model->Variant()) {
+                model->Subs[cgsQuantity].Row.SetFloat(slwSUMLISTNUM1, 40);
+                model->SetStatementText(u"%per"_s, u"100"_s);
+            }
+            model->Recalculate();
+            EXPECT_EQ(model->Items[0]->Sryo.trimmed(), u"25.309"_s)
+                << model->Items[0]->Err.Message.toStdString();
+            EXPECT_EQ(model->Items[1]->Sryo.trimmed(), u"8.436"_s);
+            model->Store(Db(), *tables);
+        }
+        auto again = Load();
+        ASSERT_EQ(again->Items.size(), 3u);
+        EXPECT_EQ(again->Items[0]->Sryo.trimmed(), u"25.309"_s);
+        EXPECT_EQ(again->Items[1]->Sryo.trimmed(), u"8.436"_s);
+        EXPECT_EQ(again->Items[1]->Answer, u"b"_s);
+        EXPECT_EQ(again->Items[2]->Answer, QString());
+        EXPECT_EQ(again->Items[1]->Rows.Count(), 1);
+        EXPECT_EQ(again->Items[1]->Rows.GetItem(0)->Lines, QStringList{u"a / 3 = b"_s});
+        EXPECT_EQ(again->Common->Rows.GetItem(0)->Lines, QStringList{u"2.5 = w"_s});
+        EXPECT_EQ(again->Station, u"No.1～No.3"_s);
+        calc->SelectIndex(1);
+        calc->SetRange({kSheet}, {kSheet});
+        QStringList numbers;
+        for (calc->First(); !calc->Eof(); calc->Next()) {
+            calc->ReadRecord();
+            numbers << u"%1:%2:%3"_s.arg(calc->GetInteger(clwCALCLISTORDER))
+                           .arg(double(calc->GetFloat(clwCALCLISTNUM1)))
+                           .arg(double(calc->GetFloat(clwCALCLISTNUM2)));
+        }
+        calc->CancelRange();
+        EXPECT_EQ(numbers, c.Numbers);
+        int subs = 0;
+        for (int sub = cgsDivider; sub <= cgsQuantity; ++sub)
+            subs +=
+                again->Doc.ReadInteger(again->Doc.FindNode(again->Doc.FindRoot(), {u"%blcalc"_s}),
+                                       CalGSubTag(sub), 0) > 0;
+        EXPECT_EQ(subs, c.SubSheets);
+        // Sub-sheets hang under the sheet (connected), not under a tree node.
+        QStringList hung;
+        sheets->SelectIndex(0);
+        for (int sub = cgsDivider; sub <= cgsQuantity; ++sub) {
+            TMemSLW &row = again->Subs[size_t(sub)].Row;
+            const qint32 no = row.Count() > 0 ? row.GetInteger(slwSUMLISTNO) : 0;
+            if (no > 0 && sheets->FindKey({no})) {
+                sheets->ReadRecord();
+                hung << u"%1:%2"_s.arg(sheets->GetSmallint(slwCONNECTFLAG))
+                            .arg(sheets->GetInteger(slwTREENO));
+            }
+        }
+        EXPECT_EQ(hung, QStringList(c.SubSheets, u"1:50"_s));
+    }
+}
+
+// A second store without edits leaves every table as it was.
+TEST_P(CalGSheetTest, SecondStoreChangesNothing)
+{
+    AddGeneralSheet(kKindGeneralSheet | 0x100);
+    {
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"1.5 * 2 = a"_s});
+        model->Items[0]->Answer = u"a"_s;
+        model->Recalculate();
+        model->Store(Db(), *tables);
+    }
+    const QStringList first = DumpAll();
+    {
+        auto model = Load();
+        model->Recalculate();
+        model->Store(Db(), *tables);
+    }
+    EXPECT_EQ(DumpAll(), first);
+}
+
+// A store that fails before any of its steps leaves the sheet, tree and calculation rows as
+// they were, and the same model stores completely afterwards.
+TEST_P(CalGSheetTest, FailedStoreLeavesTheTablesAsTheyWere)
+{
+    AddGeneralSheet(kKindGeneralSheet | 0x100);
+    {
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"7 = a"_s});
+        model->Items[0]->Answer = u"a"_s;
+        model->Recalculate();
+        model->Store(Db(), *tables);
+    }
+    const QStringList before = DumpAll();
+    // Four sub-sheets and three items: a failure before each of the seven steps.
+    for (int failAt = 1; failAt <= 7; ++failAt) {
+        SCOPED_TRACE(failAt);
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"8 = a"_s});
+        model->Items[1]->Answer = u"9"_s;
+        model->Recalculate();
+        int step = 0;
+        model->BeforeItemStored = [&] {
+            if (++step == failAt)
+                throw EZQError(u"書き込めません。"_s);
+        };
+        EXPECT_THROW(model->Store(Db(), *tables), EZQError);
+        EXPECT_EQ(DumpAll(), before);
+        model->BeforeItemStored = nullptr;
+        if (failAt == 7) {
+            model->Store(Db(), *tables);
+            EXPECT_NE(DumpAll(), before);
+            EXPECT_EQ(Load()->Items[0]->Sryo.trimmed(), u"8.000"_s);
+        }
+    }
+}
+
+ZQ_DB_TEST_SUITE(CalGSheetTest);
+
+} // namespace zqtest

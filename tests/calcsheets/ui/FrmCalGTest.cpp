@@ -1,0 +1,247 @@
+// The general calculation sheet editor driven as a user would, on both databases: its pages by
+// kind, a formula typed into an item showing its rounded quantity, the save kept by a fresh
+// editor and matched by a recalculation run's store, a failing save that keeps the edit, and
+// the quantity statement's automatic distance and subtotal rows.
+#include "../../mainwindow/TreeWorkFixture.h"
+
+#include "calcsheets/ui/FrmCalG.h"
+#include "calcsheets/ui/RichEditZQ.h"
+#include "database/DesignTables.h"
+#include "foundation/LibNumber.h"
+#include "mainwindow/SheetDispatch.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zq::calcsheets;
+using namespace zqtest;
+using namespace Qt::StringLiterals;
+
+class FrmCalGTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        Row(work, 1, 0, 0, 0, "河川");
+        Row(work, 2, 1, 1, 0, "護岸工事");
+        Row(work, 3, 2, 2, 0, "護岸工");
+        Row(work, 9, 3, 3, 0, "ブロック積", 0x30000);
+        Row(work, 10, 4, 9, 0, "基礎", 0, "000001101");
+        Row(work, 11, 4, 9, 1, "天端", 0, "000001101");
+        Row(work, 14, 3, 3, 1, "石積", 0x30000);
+        Row(work, 15, 4, 14, 0, "間知", 0, "000001101");
+        Sheet(work, 90, 9, kKindGeneralSheet, "計算A", 0);
+        Sheet(work, 140, 14, kKindGeneralSheet | 0x100, "計算B", 0);
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        ASSERT_TRUE(tree->FindKey({14}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetString(trwMSYOTANI, u"m"_s);
+        tree->Post();
+    }
+    std::unique_ptr<TFrmCalG> Open(qint32 sheetNo, qint32 kind)
+    {
+        ls.LsNo = sheetNo;
+        ls.LsTyp = kind;
+        ls.LsNam = sheetNo == 90 ? u"計算A"_s : u"計算B"_s;
+        auto form = std::make_unique<TFrmCalG>(&db);
+        form->SetupSheet(&ls);
+        form->resize(1100, 700);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    static void TypeFormula(TFrmCalG &form, int item, const QString &text)
+    {
+        TSbtItem *it = form.Model.Items[size_t(item)];
+        form.LvlItem->SetFocused(it->Node);
+        form.LvlItem->SetSelected(it->Node, true);
+        form.LvlItemChange(it->Node);
+        TRichEditZQ *editor = form.EditorOf(it);
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+    }
+    QStringList Rows(const QString &table) { return TableRows(db, table); }
+    template <class T> QString Name() { return WorkTable<T>(work)->TableName(); }
+    QStringList Tables()
+    {
+        return Rows(Name<TTblSLW>()) + Rows(Name<TTblTRW>()) + Rows(Name<TTblCLW>());
+    }
+    QStringList CalcAndTree() { return Rows(Name<TTblTRW>()) + Rows(Name<TTblCLW>()); }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj ls;
+};
+
+// A sheet without variant has 中表紙, 共通計算頁 and 細別計算頁; one with variant also 計算調書
+// and the quantity statement, and starts on 細別計算頁 either way.
+TEST_P(FrmCalGTest, PagesFollowTheKind)
+{
+    struct Case
+    {
+        qint32 Sheet, Kind;
+        std::vector<int> Present, Absent;
+        int Items;
+    };
+    for (const Case &c : {Case{90, kKindGeneralSheet, {1, 2, 5}, {3, 4}, 2},
+                          Case{140, kKindGeneralSheet | 0x100, {1, 2, 3, 4, 5}, {}, 1}}) {
+        SCOPED_TRACE(c.Sheet);
+        auto form = Open(c.Sheet, c.Kind);
+        for (int type : c.Present)
+            EXPECT_GE(form->FindPageOfType(type), 0) << type;
+        for (int type : c.Absent)
+            EXPECT_LT(form->FindPageOfType(type), 0) << type;
+        EXPECT_EQ(form->CurrentPageType(), int(ptGeneral));
+        EXPECT_EQ(int(form->Model.Items.size()), c.Items);
+        EXPECT_TRUE(form->PnlCalcFrame->isVisible());
+        EXPECT_FALSE(form->IsModified());
+    }
+}
+
+// A formula typed into an item and its answer variable show the rounded quantity; the save is
+// what a fresh editor opens, and a recalculation run's hidden store writes the same rows.
+TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
+{
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        TypeFormula(*form, 0, u"2 * 3.25 = a"_s);
+        QTest::keyClicks(form->EdtVariable, u"a"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"6.500"_s; }))
+            << form->EdtValue->text().toStdString();
+        EXPECT_TRUE(form->IsModified());
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+        EXPECT_FALSE(form->IsModified());
+    }
+    const QStringList stored = CalcAndTree();
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        TSbtItem *item = form->Model.Items[0];
+        EXPECT_EQ(item->Answer, u"a"_s);
+        EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"2 * 3.25 = a"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"6.500"_s; }));
+        EXPECT_FALSE(form->IsModified());
+    }
+    TSheetEditorFactory editors;
+    RegisterCalGEditors(editors, db);
+    TSheetEditorContext context{nullptr, &ls, 865};
+    context.Hidden = true;
+    std::unique_ptr<ISheetEditor> run = editors.Create(context);
+    ASSERT_TRUE(run);
+    run->SaveData();
+    EXPECT_TRUE(run->Result().Saved);
+    EXPECT_EQ(CalcAndTree(), stored);
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    ASSERT_TRUE(calc->FindKey({90, 10}));
+    calc->ReadRecord();
+    EXPECT_DOUBLE_EQ(double(calc->GetFloat(clwCALCLISTNUM1)), 6.5);
+}
+
+// The station typed as a range gets the station symbol on both parts, and the save writes it
+// into every item row.
+TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
+{
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        form->EdtSktn->setFocus();
+        QTest::keyClicks(form->EdtSktn, u"1+5~3"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->EdtSktnUpdate.isActive(); }));
+        EXPECT_EQ(form->EdtSktn->text(), u"No.1+5～No.3"_s);
+        EXPECT_TRUE(form->IsModified());
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    calc->SetRange({90}, {90});
+    QStringList stations;
+    for (calc->First(); !calc->Eof(); calc->Next()) {
+        calc->ReadRecord();
+        stations << calc->GetString(clwCALCLISTSOKUTEN);
+    }
+    EXPECT_EQ(stations, QStringList(2, u"No.1+5～No.3"_s));
+    EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), u"No.1+5～No.3"_s);
+}
+
+// A save that fails half-way is shown, changes no table and leaves the editor modified.
+TEST_P(FrmCalGTest, FailedSaveKeepsTheEditAndTheTables)
+{
+    auto form = Open(90, kKindGeneralSheet);
+    const QStringList before = Tables();
+    TypeFormula(*form, 1, u"4 = b"_s);
+    int steps = 0;
+    form->Model.BeforeItemStored = [&] {
+        if (++steps == 3)
+            throw EZQError(u"書き込めません。"_s);
+    };
+    script->shown.clear();
+    EXPECT_FALSE(form->SaveCommand());
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"書き込めません。"_s);
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(Tables(), before);
+    form->Model.BeforeItemStored = nullptr;
+    EXPECT_TRUE(form->SaveCommand()) << Shown();
+    EXPECT_NE(Tables(), before);
+}
+
+// On the quantity statement of a sheet in m, a station range gives its length at interval 20,
+// the second of two subtotal rows in a row adds nothing, and the rows are stored.
+TEST_P(FrmCalGTest, QuantityStatementMeasuresRangesAndSubtotals)
+{
+    GlobalSettings.BasicSktnAuto = true;
+    GlobalSettings.BasicSktnKyori = 20;
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        ASSERT_TRUE(form->SelectPageOfType(ptTable));
+        TSheet &sheet = *form->QuantitySheet();
+        ASSERT_EQ(form->WorkGrid()->Sheet(), &sheet);
+        const struct
+        {
+            int Row;
+            QString Station;
+            QString Length;
+        } ranges[] = {{2, u"No.1+5.0～No.3+2.0"_s, u"37"_s},
+                      {3, u"No.1+5.0～3+2.0"_s, u"37"_s},
+                      {4, u"No.3～No.4+10"_s, u"30"_s},
+                      {5, u"No.3"_s, QString()}};
+        sheet.SetRowCount(7);
+        for (const auto &r : ranges) {
+            sheet.SetEntryText(1, r.Row, r.Station, true);
+            form->DesignBookSetEditText(form->WorkGrid(), 1, r.Row);
+            EXPECT_EQ(sheet.GetCell(2, r.Row, 2)->Texts[0], r.Length) << r.Station.toStdString();
+        }
+        form->SetupRow(6, true);
+        form->SetupRow(7, true);
+        form->SetRowFormulas();
+        EXPECT_EQ(sheet.FormulaText(sheet.StoredCell(2, 6), 0), u"B2+B3+B4+B5"_s);
+        EXPECT_EQ(sheet.FormulaText(sheet.StoredCell(2, 7), 0), u"0"_s);
+        form->SetModified(true);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    TSheet &sheet = *form->QuantitySheet();
+    QStringList rows;
+    for (int r = sheet.FirstDataRow(); r <= sheet.GetRowCount(); ++r) {
+        const QString shown = sheet.GetCell(2, r, 2)->DisplayText(0).trimmed();
+        rows << sheet.GetCell(1, r, 2)->DisplayText(0) + u'=' +
+                    (shown.isEmpty() ? shown : FloatToPlainStr(StrToFloatSafe(shown)));
+    }
+    EXPECT_EQ(rows,
+              (QStringList{u"No.1+5.0～No.3+2.0=37"_s, u"No.1+5.0～No.3+2.0=37"_s,
+                           u"No.3～No.4+10=30"_s, u"No.3="_s, u"小    計=104"_s, u"小    計=0"_s}));
+}
+
+ZQ_DB_TEST_SUITE(FrmCalGTest);
+
+} // namespace
