@@ -1,8 +1,8 @@
 // zqmain: the workstation. One instance per user; a second start brings the first window to the
 // front and ends.
 #include "calcsheets/ui/CalcSheetServices.h"
-#include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmCalG.h"
+#include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"

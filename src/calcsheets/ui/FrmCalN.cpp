@@ -272,7 +272,10 @@ TRichEditZQ *TFrmCalN::EditorOf(const TSbtItem *item) const
 
 TVstNode *TFrmCalN::CurrentNode() const
 {
-    return (CurrentPageType() == ptCommon ? LvlCommon : LvlItem)->GetFocused();
+    // A sheet with a common-item view shows its items on the common page; the others keep
+    // theirs in the item tree there too.
+    const bool common = CurrentPageType() == ptCommon && LvlCommon->GetFirst();
+    return (common ? LvlCommon : LvlItem)->GetFocused();
 }
 
 TSbtItem *TFrmCalN::CurrentItem() const
