@@ -1,6 +1,7 @@
 #include "mainwindow/ConfigFile.h"
 
 #include "database/DbZQ.h"
+#include "database/ExportInfo.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
@@ -14,9 +15,6 @@ namespace zq {
 
 namespace {
 
-const QString kInfo = QStringLiteral("INFO");
-const QString kFileDBVer = QStringLiteral("FileDBVer");
-const QString kFileExt = QStringLiteral("FileExt");
 const QString kExtension = QStringLiteral("zqe");
 const QString kFolderValue = QStringLiteral("DefExportConfig");
 
@@ -24,20 +22,14 @@ const QString kFolderValue = QStringLiteral("DefExportConfig");
 
 std::optional<TDBVerList> SettingsFileVersion()
 {
-    TDBVerList version{kConfigFileVersion, QString(), QString(), QString()};
-    if (TDbZQ::FindDBVersion(version))
-        return version;
-    ShowError(QStringLiteral("データの種類を特定出来ませんでした。"));
-    return std::nullopt;
+    return ExportFileVersion(kConfigFileVersion);
 }
 
 void WriteSettingsFile(TDbZQ &db, const QString &fileName, const TZQRegistry &record,
                        const TDBVerList &version)
 {
     TXMLTag doc;
-    TXMLNode *info = doc.ForceNode(doc.ForceRoot(), {kInfo});
-    doc.WriteString(info, version.ExportHeader, kFileDBVer);
-    doc.WriteString(info, kExtension, kFileExt);
+    WriteExportInfo(doc, version, kExtension);
     TZQRegistry copy = record;
     db.SaveEnvBlock(copy, &doc);
     doc.SaveToFile(fileName);
@@ -59,16 +51,12 @@ TZQRegistry ReadSettingsFile(TDbZQ &db, const QString &fileName)
 {
     TXMLTag doc;
     doc.LoadFromFile(fileName);
-    TXMLNode *root = doc.FindRoot();
-    TXMLNode *info = root ? doc.FindNode(root, {kInfo}) : nullptr;
-    const QString dbVer = doc.ReadString(info, kFileDBVer);
-    if (doc.ReadString(info, kFileExt) != kExtension)
-        throw EConfigData(QStringLiteral("帳票データではないため、読み込めません。"));
-    TDBVerList version{0, QString(), dbVer, QString()};
-    if (dbVer.trimmed().isEmpty() || !TDbZQ::FindDBVersion(version))
-        throw EConfigData(
-            QStringLiteral("インポートファイルの種類を確認してください。\r\n\"%1\"").arg(dbVer));
-    UpgradeSettingsBlock(doc, version.Number);
+    if (ExportInfoExtension(doc) != kExtension)
+        throw EConfigData(ForeignExportFileText());
+    const std::optional<TDBVerList> version = ExportInfoVersion(doc);
+    if (!version)
+        throw EConfigData(UnknownExportVersionText(doc));
+    UpgradeSettingsBlock(doc, version->Number);
     TZQRegistry record;
     db.LoadEnvBlock(record, &doc);
     return record;
