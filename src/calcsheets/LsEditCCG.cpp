@@ -145,6 +145,20 @@ TKomk TLsEditCCG::ReadKomk(const QString &text)
     return k;
 }
 
+QString TLsEditCCG::WriteKomk(const TKomk &k)
+{
+    TCSVList csv;
+    csv.WriteString(0, k.Name);
+    csv.WriteInteger(1, k.Type >= ktText && k.Type <= ktFormula ? k.Type : int(ktValue));
+    csv.WriteInteger(2, k.RoundKind >= 1 && k.RoundKind <= 6 ? k.RoundKind - 1 : -1);
+    csv.WriteInteger(3, k.Digits);
+    csv.WriteString(4, TrimBlanks(k.Formula));
+    csv.WriteString(5, k.Subtotal ? QStringLiteral("1") : QStringLiteral("0"));
+    csv.WriteString(6, TrimBlanks(k.Variable));
+    csv.WriteString(7, k.Average ? QStringLiteral("1") : QStringLiteral("0"));
+    return csv.GetCSVText();
+}
+
 void TLsEditCCG::Load(const TXMLTag &document, bool editing)
 {
     TXMLNode *root = document.FindRoot();
@@ -241,16 +255,7 @@ void TLsEditCCG::Store(TXMLTag &document, TLnkCellList *links) const
     const int count = ClampCount(Count);
     for (int n = 0; n < count; ++n) {
         const TKomk &k = Items[size_t(n)];
-        TCSVList csv;
-        csv.WriteString(0, k.Name);
-        csv.WriteInteger(1, k.Type);
-        csv.WriteInteger(2, k.RoundKind == 0 ? -1 : k.RoundKind - 1);
-        csv.WriteInteger(3, k.Digits);
-        csv.WriteString(4, TrimBlanks(k.Formula));
-        csv.WriteString(5, k.Subtotal ? QStringLiteral("1") : QStringLiteral("0"));
-        csv.WriteString(6, TrimBlanks(k.Variable));
-        csv.WriteString(7, k.Average ? QStringLiteral("1") : QStringLiteral("0"));
-        document.WriteString(form, csv.GetCSVText(), TXMLTag::MakeTagName(kCols, n));
+        document.WriteString(form, WriteKomk(k), TXMLTag::MakeTagName(kCols, n));
     }
     for (int c = 0; c < count; ++c)
         for (int l = 0; l < HeadLines; ++l) {

@@ -71,6 +71,8 @@ public:
     // An item from its stored CSV line (name, type, rounding kind less one, digits, formula,
     // totals, variable, average); the digits as stored.
     static TKomk ReadKomk(const QString &csv);
+    // The column element's CSV line of an item; a type outside 1..5 is written as 数値.
+    static QString WriteKomk(const TKomk &k);
 
     // Reads the settings of Document; Editing reads the header style too.
     void Load(const TXMLTag &document, bool editing);

@@ -63,7 +63,8 @@ QString ForeignExportFileText()
 
 QString UnknownExportVersionText(const TXMLTag &doc)
 {
-    return QStringLiteral("インポートファイルの種類を確認してください。\r\n\"%1\"").arg(ExportText(doc));
+    return QStringLiteral("インポートファイルの種類を確認してください。\r\n\"%1\"")
+        .arg(ExportText(doc));
 }
 
 } // namespace zq

@@ -118,6 +118,26 @@ void TColObjList::LoadColumnDefs(const TXMLTag &document, const TCalCCGLayout &l
         Compile(*item, variables);
 }
 
+void TColObjList::WriteColumnDefs(TXMLTag &document) const
+{
+    TXMLNode *form = Form(document);
+    for (const auto &item : m_items) {
+        const QString name = TXMLTag::MakeTagName(QStringLiteral("%cols"), item->Index);
+        if (!document.GetNodeText(form, name))
+            continue;
+        calcsheets::TKomk k;
+        k.Name = item->Name;
+        k.Type = uint8_t(std::clamp(item->ItemType, 0, 255));
+        k.RoundKind = item->RoundKind;
+        k.Digits = item->RoundDigits;
+        k.Formula = item->Formula;
+        k.Subtotal = item->SumTotal;
+        k.Variable = item->VarName;
+        k.Average = item->Average;
+        document.WriteString(form, TLsEditCCG::WriteKomk(k), name);
+    }
+}
+
 void TColObjList::KeepVariable(const TRPItem &token)
 {
     const int at = m_variables.IndexOf(token.Name);

@@ -73,6 +73,9 @@ public:
 
     // Makes the layout's columns from their elements of "%sheetform" (defaults where an element
     // is missing) and compiles their formulas; UpdateOnly re-reads the existing columns only.
+    // Writes each column into its existing column element of "%sheetform" (a column without
+    // one is left out: the settings dialog makes the elements).
+    void WriteColumnDefs(TXMLTag &document) const;
     void LoadColumnDefs(const TXMLTag &document, const TCalCCGLayout &layout, bool updateOnly,
                         const TVariableLookup &variables);
     int Count() const { return int(m_items.size()); }

@@ -20,10 +20,10 @@ inline constexpr quint32 kCalCCGFileVersion = 0x202000;
 
 struct TCalCCGFile
 {
-    QString LsNam;   // the sheet's name
-    QString LsTyp;   // the 5-character sheet-kind code
-    TMemSLW Sheets;  // the sheet record
-    TMemCLW Rows;    // the stored rows in grid order
+    QString LsNam;  // the sheet's name
+    QString LsTyp;  // the 5-character sheet-kind code
+    TMemSLW Sheets; // the sheet record
+    TMemCLW Rows;   // the stored rows in grid order
     quint32 Version = 0;
 };
 
@@ -35,8 +35,8 @@ void WriteCalCCGFile(const QString &fileName, const TDBVerList &version, const Q
 
 // Reads FileName for a table of KindCode into File. A file that cannot be opened, inflated or
 // parsed (the reader's message), a foreign file, one of another kind, without a sheet record or
-// of an unknown version raise ECalcData, its message followed by the file's name. The "%sheet" line of a file older than 2013.01 gets A4, 100 %
-// and its orientation in field 9.
+// of an unknown version raise ECalcData, its message followed by the file's name. The "%sheet" line
+// of a file older than 2013.01 gets A4, 100 % and its orientation in field 9.
 void ReadCalCCGFile(const QString &fileName, const QString &kindCode, TCalCCGFile &file);
 
 // Replaces the table's records by those read: every existing record is marked deleted, then

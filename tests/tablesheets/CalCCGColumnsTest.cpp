@@ -1,5 +1,5 @@
 // The general table's columns: the page kept within its ranges, column widths sharing the page,
-// and column formulas written as the cell formulas of a row.
+// column formulas written as the cell formulas of a row, and the columns written back.
 #include "tablesheets/CalCCGColumns.h"
 #include "ZqTest.h"
 #include "calcsheets/GeneralStatements.h"
@@ -54,6 +54,33 @@ TEST(CalCCGColumns, PageValuesAreKeptWithinTheirRanges)
     EXPECT_EQ(ReadCalCCGLayout(full).PageWidth, 92);
     EXPECT_EQ(ReadCalCCGLayout(half).PageWidth,
               int(PixelToExcelWidth(false, ExcelWidthToPixel(false, 92) * 2)));
+}
+
+TEST(CalCCGColumns, ColumnsAreWrittenBackIntoTheirOwnElementsOnly)
+{
+    const struct
+    {
+        QString stored, written;
+    } cases[] = {
+        {QStringLiteral("測点,3,0,0,,0,,0"), QStringLiteral("測点,3,0,0,,0,,0")},
+        {QStringLiteral("体積,4,7,3,\u3000b*c ,1, V ,1"), QStringLiteral("体積,4,-1,3,b*c,1,V,1")},
+        {QStringLiteral("摘要,1,5,-2,,0,,0"), QStringLiteral("摘要,1,5,-2,,0,,0")},
+    };
+    QStringList stored;
+    for (const auto &c : cases)
+        stored << c.stored;
+    TXMLTag doc;
+    Settings(doc, QStringLiteral(",,4,,,1,,1,,1,9,100,25"), stored);
+    TColObjList columns;
+    columns.LoadColumnDefs(doc, ReadCalCCGLayout(doc), false, nullptr);
+    columns.WriteColumnDefs(doc);
+    TXMLNode *form = doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetform")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(doc.ReadString(form, TXMLTag::MakeTagName(QStringLiteral("%cols"), i)),
+                  cases[i].written)
+            << i;
+    EXPECT_FALSE(doc.GetNodeText(form, TXMLTag::MakeTagName(QStringLiteral("%cols"), 3)))
+        << "the fourth column has no element";
 }
 
 TEST(CalCCGColumns, ColumnsShareThePageByTheirTypes)

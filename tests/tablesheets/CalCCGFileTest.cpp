@@ -83,7 +83,8 @@ protected:
 
         TXMLTag settings;
         TXMLNode *form = settings.ForceNode(settings.ForceRoot(), {QStringLiteral("%sheetform")});
-        settings.WriteString(form, QStringLiteral(",1,6,,,1,,1,,1,8,80,25"), QStringLiteral("%sheet"));
+        settings.WriteString(form, QStringLiteral(",1,6,,,1,,1,,1,8,80,25"),
+                             QStringLiteral("%sheet"));
         settings.WriteString(form, QStringLiteral("測点,3,0,0,,0,,0"), QStringLiteral("%cols_0"));
         sheets.AddRow();
         sheets.SetInteger(slwSUMLISTNO, 12);
@@ -192,7 +193,6 @@ TEST_F(CalCCGFileTest, FileOfAnOldVersionGetsA4AndFullSize)
     EXPECT_EQ(line.value(10), QStringLiteral("9"));
     EXPECT_EQ(line.value(11), QStringLiteral("100"));
     EXPECT_EQ(line.value(2), QStringLiteral("6"));
-
 }
 
 TEST_F(CalCCGFileTest, ForeignAndDamagedFilesAreRefusedNamingTheFile)
@@ -204,7 +204,8 @@ TEST_F(CalCCGFileTest, ForeignAndDamagedFilesAreRefusedNamingTheFile)
         std::function<void(QString &)> change;
         QString message;
     } cases[] = {
-        {"extension", [](QString &x) { x.replace(QStringLiteral(">zqa<"), QStringLiteral(">zqe<")); },
+        {"extension",
+         [](QString &x) { x.replace(QStringLiteral(">zqa<"), QStringLiteral(">zqe<")); },
          kNotTable},
         {"no sheet record",
          [](QString &x) {
@@ -213,7 +214,9 @@ TEST_F(CalCCGFileTest, ForeignAndDamagedFilesAreRefusedNamingTheFile)
          },
          kNotTable},
         {"version",
-         [&](QString &x) { x.replace(QStringLiteral("ZQ System Export Version 2020.00"), unknown); },
+         [&](QString &x) {
+             x.replace(QStringLiteral("ZQ System Export Version 2020.00"), unknown);
+         },
          QStringLiteral("インポートファイルの種類を確認してください。\r\n\"%1\"").arg(unknown)},
     };
     for (const auto &c : cases) {
@@ -231,8 +234,7 @@ TEST_F(CalCCGFileTest, ForeignAndDamagedFilesAreRefusedNamingTheFile)
     for (const QByteArray &damaged : {bytes.left(bytes.size() / 2), forged}) {
         const QString file = dir.filePath(QStringLiteral("damaged.zqa"));
         WriteAll(file, damaged);
-        EXPECT_EQ(Refusal(file),
-                  QStringLiteral("XMLファイルの形式に誤りがあります。\r\n") + file);
+        EXPECT_EQ(Refusal(file), QStringLiteral("XMLファイルの形式に誤りがあります。\r\n") + file);
     }
     const QString missing = dir.filePath(QStringLiteral("none.zqa"));
     EXPECT_TRUE(Refusal(missing).contains(missing));
