@@ -14,6 +14,7 @@
 #include "foundation/ui/WindowUtil.h"
 #include "handover/ui/FrmInpSupLst.h"
 #include "handover/ui/FrmSekRenC34.h"
+#include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -74,55 +75,42 @@ void UseSheetFonts()
         qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
 }
 
-// A sheet editor form as the main window and the recalculation run drive it. Its result flags:
-// saved, rounding saved, and the common sheets' two variable flags.
-template <class Form> class TFormEditor : public ISheetEditor
-{
-public:
-    int ShowModal() override { return m_form->ShowModalOver(nullptr); }
-    TEditorResult Result() const override
-    {
-        TEditorResult result;
-        result.Saved = m_form->FSaved;
-        result.RoundingSaved = m_form->FMarumeSaved;
-        result.CommonRecalc = m_form->FRecalcA;
-        result.CommonTotal = m_form->FRecalcB;
-        return result;
-    }
-    void SaveData() override { m_form->SaveData(); }
-
-protected:
-    std::unique_ptr<Form> m_form;
-};
-
 // A standard table or figure sheet editor.
-template <class TForm> class TTableEditor : public TFormEditor<TForm>
+template <class TForm> class TTableEditor : public TDesignFormEditor<TForm>
 {
 public:
     TTableEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : TDesignFormEditor<TForm>(std::make_unique<TForm>(&db), context)
     {
-        this->m_form = std::make_unique<TForm>(&db);
-        this->m_form->SetupSheet(context.Sheet);
     }
 };
 
+// The design tree the common calculation sheet gathers its node variables through; a base of
+// its editor so that it is made before the form and outlives it.
+struct THObjTree
+{
+    std::unique_ptr<TVstCalcTree> Tree;
+};
+
 // The common calculation sheet: it gathers the node variables through the design tree.
-class THObjEditor : public TFormEditor<calcsheets::TFrmHObj>
+class THObjEditor : private THObjTree, public TDesignFormEditor<calcsheets::TFrmHObj>
 {
 public:
     THObjEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : THObjTree{context.Tree ? std::make_unique<TVstCalcTree>(*context.Tree) : nullptr}
+        , TDesignFormEditor(MakeForm(db, context, Tree.get()), context)
     {
-        if (context.Tree)
-            m_tree = std::make_unique<TVstCalcTree>(*context.Tree);
-        m_form = std::make_unique<calcsheets::TFrmHObj>(&db);
-        m_form->SetVariableSources(m_tree.get(), context.TreeNode,
-                                   context.Vars ? context.Vars->ExcelVars.get() : nullptr);
-        m_form->SetupSheet(context.Sheet);
     }
-    ~THObjEditor() override { m_form.reset(); }
 
 private:
-    std::unique_ptr<TVstCalcTree> m_tree;
+    static std::unique_ptr<calcsheets::TFrmHObj>
+    MakeForm(TDbZQ &db, const TSheetEditorContext &context, TVstCalcTree *tree)
+    {
+        auto form = std::make_unique<calcsheets::TFrmHObj>(&db);
+        form->SetVariableSources(tree, context.TreeNode,
+                                 context.Vars ? context.Vars->ExcelVars.get() : nullptr);
+        return form;
+    }
 };
 
 // A standard table or figure sheet embedded in a formula sheet: it works on the sheet's

@@ -1,6 +1,7 @@
 #pragma once
 // A sheet editor form as the main window and the recalculation run drive it: set up on the
-// sheet, shown modally, asked for its saved and rounding-saved flags, or told to store.
+// sheet, shown modally, asked for its saved and rounding-saved flags and the common sheets' two
+// variable flags, or told to store.
 #include "mainwindow/SheetDispatch.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
         TEditorResult result;
         result.Saved = m_form->FSaved;
         result.RoundingSaved = m_form->FMarumeSaved;
+        result.CommonRecalc = m_form->FRecalcA;
+        result.CommonTotal = m_form->FRecalcB;
         return result;
     }
     void SaveData() override { m_form->SaveData(); }
