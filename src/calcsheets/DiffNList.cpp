@@ -522,7 +522,8 @@ void TDiffNList::InitItem(TTextDiffItem &item)
     n.LineNo = -1;
 }
 
-void TDiffNList::AddLines(const void *data, const QStringList &lines, int &counter, int paragraph)
+void TDiffNList::AddLines(const TRowItem *data, const QStringList &lines, int &counter,
+                          int paragraph)
 {
     for (int i = 0; i < lines.size(); ++i) {
         auto item = std::make_unique<TDiffNItem>();

@@ -13,6 +13,8 @@
 
 namespace zq::calcsheets {
 
+class TRowItem;
+
 class TTextDiffItem
 {
 public:
@@ -47,9 +49,9 @@ class TDiffNItem : public TTextDiffItem
 public:
     void Assign(const TTextDiffItem &other) override;
 
-    const void *Data = nullptr; // the caller's row, not owned
-    int Paragraph = 0;          // the block the line came from, from 0
-    int LineNo = 0;             // the line within its block, from 0
+    const TRowItem *Data = nullptr; // the calculation row the line came from, not owned
+    int Paragraph = 0;              // the block the line came from, from 0
+    int LineNo = 0;                 // the line within its block, from 0
 };
 
 class TTextDiffList
@@ -112,7 +114,7 @@ public:
     void InitItem(TTextDiffItem &item) override;
 
     // One item per line of a block; Counter numbers the lines over every call.
-    void AddLines(const void *data, const QStringList &lines, int &counter, int paragraph);
+    void AddLines(const TRowItem *data, const QStringList &lines, int &counter, int paragraph);
     // The rows of the comparison side by side (SideBySide).
     void CompareToText(TDiffNList &newLines, TDiffNList &oldLines, QStringList &strings);
     // Each row "%-71.71s ｜ %s" of the new and old sides " %3d/%3d : %s" (block and line from
