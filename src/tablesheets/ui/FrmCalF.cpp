@@ -299,12 +299,8 @@ void TFrmCalF::SetMenus()
     if (!DesignBook->DesignMode() && MIEditHead->isVisible() && MIEditHead->isChecked())
         for (QAction *item : {MISktnCopy, MISktnPaste, MISktnSaiban})
             item->setEnabled(false);
-    const std::pair<QAction *, QAction *> mirrored[] = {
-        {PMSktnCopy, MISktnCopy}, {PMSktnPaste, MISktnPaste}, {PMSktnSaiban, MISktnSaiban}};
-    for (const auto &[popup, item] : mirrored) {
-        popup->setVisible(item->isVisible());
-        popup->setEnabled(item->isEnabled());
-    }
+    MirrorPopups(
+        {{PMSktnCopy, MISktnCopy}, {PMSktnPaste, MISktnPaste}, {PMSktnSaiban, MISktnSaiban}});
 }
 
 void TFrmCalF::MIPasteClick()

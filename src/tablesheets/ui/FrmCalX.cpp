@@ -354,15 +354,11 @@ void TFrmCalX::SetMenus()
     if (run && MIEditHead->isVisible() && MIEditHead->isChecked())
         for (QAction *item : {MIInsertSyokei, MISktnCopy, MISktnPaste, MISktnSaiban})
             item->setEnabled(false);
-    const std::pair<QAction *, QAction *> mirrored[] = {{PMEditMemo, MIEditMemo},
-                                                        {PMInsertSyokei, MIInsertSyokei},
-                                                        {PMSktnCopy, MISktnCopy},
-                                                        {PMSktnPaste, MISktnPaste},
-                                                        {PMSktnSaiban, MISktnSaiban}};
-    for (const auto &[popup, item] : mirrored) {
-        popup->setVisible(item->isVisible());
-        popup->setEnabled(item->isEnabled());
-    }
+    MirrorPopups({{PMEditMemo, MIEditMemo},
+                  {PMInsertSyokei, MIInsertSyokei},
+                  {PMSktnCopy, MISktnCopy},
+                  {PMSktnPaste, MISktnPaste},
+                  {PMSktnSaiban, MISktnSaiban}});
 }
 
 void TFrmCalX::MIPasteClick()

@@ -46,6 +46,14 @@ TCalXBuffers TFrmTableForm::Buffers()
     return {FMemTRW.get(), FMemSLW.get(), FMemCLW.get()};
 }
 
+void TFrmTableForm::MirrorPopups(std::initializer_list<std::pair<QAction *, QAction *>> twins)
+{
+    for (const auto &[popup, item] : twins) {
+        popup->setVisible(item->isVisible());
+        popup->setEnabled(item->isEnabled());
+    }
+}
+
 void TFrmTableForm::Repaint()
 {
     WorkGrid()->viewport()->update();

@@ -5,6 +5,9 @@
 #include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace zq {
 
 class TDbZQ;
@@ -40,6 +43,8 @@ protected:
     TSheet *Foot() const;
     TCalXBuffers Buffers();
     void Repaint();
+    // Each pop-up item shows and enables as its menu twin does: pairs of (pop-up, menu item).
+    static void MirrorPopups(std::initializer_list<std::pair<QAction *, QAction *>> twins);
     // Fills the buffers from the item or the work tables; the name the label 種別 shows.
     QString LoadRows();
     // The sheet row's document with Extra's additions, the layout difference (not in a batch
