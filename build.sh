@@ -251,6 +251,10 @@ run_fuzz() {
     if ! (cd "$scratch" && "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
           -print_final_stats=1 "$scratch" "$ROOT/fuzz/corpus/$name" 2>"$scratch/log"); then
       tail -n 60 "$scratch/log" >&2
+      # The input that failed, so that a run on another machine can be replayed from its log.
+      for f in "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$scratch"/oom-*; do
+        [ -f "$f" ] && echo "$(basename "$f") (base64): $(head -c 65536 "$f" | base64 -w0)" >&2
+      done
       echo "$name failed; its inputs are in $scratch" >&2
       return 1
     fi

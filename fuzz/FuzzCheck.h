@@ -17,9 +17,18 @@ namespace zqfuzz {
                                 const QString &b = {})
 {
     std::fprintf(stderr, "%s:%d: does not hold: %s\n", file, line, what);
-    if (!a.isEmpty() || !b.isEmpty())
+    if (!a.isEmpty() || !b.isEmpty()) {
         std::fprintf(stderr, "--- first\n%s\n--- second\n%s\n", a.toUtf8().constData(),
                      b.toUtf8().constData());
+        // Last, so that the tail of a long log still shows where the two part.
+        const QStringList la = a.split(QLatin1Char('\n')), lb = b.split(QLatin1Char('\n'));
+        qsizetype i = 0;
+        while (i < la.size() && i < lb.size() && la[i] == lb[i])
+            ++i;
+        std::fprintf(stderr, "--- they part at line %lld\nfirst:  %s\nsecond: %s\n",
+                     static_cast<long long>(i + 1), la.value(i).toUtf8().constData(),
+                     lb.value(i).toUtf8().constData());
+    }
     std::abort();
 }
 

@@ -401,9 +401,13 @@ void TDesignIO::ReadListRecord(TSelectionMethod *method, const QString &text)
     if (const QString *name = Present(f, 0))
         method->SetListStr(0, *name);
     if (const QString *size = Present(f, 1)) {
-        const Extended value = StrToFloatSafe(*size);
+        // Beyond what a spreadsheet allows (409 points high, 255 characters wide) a size is read
+        // as the largest: a huge one would be written in exponent form, which reads back as
+        // another number.
+        const bool row = method->IsRowTarget();
+        const Extended value = std::min(StrToFloatSafe(*size), row ? 409.0L : 255.0L);
         if (value > 0)
-            method->SetListSize(method->IsRowTarget() ? 1 : 0, value);
+            method->SetListSize(row ? 1 : 0, value);
     }
     const int flags[4] = {2, 4, 6, 10};
     for (int i = 0; i < 4; ++i)

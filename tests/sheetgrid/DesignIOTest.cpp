@@ -627,6 +627,26 @@ TEST_F(DesignIOFixture, ListRecordsReadBack)
               sheet->DefRowRecord()); // rows outside the sheet are skipped
 }
 
+TEST_F(DesignIOFixture, HugeSizesReadAsTheLargestAndSurviveAWrite)
+{
+    const QString huge = QString(60, u'3');
+    ReadText(sheet, nullptr,
+             QStringLiteral("%colsattr\r\n%list[1]=,%1\r\n%list[2]=,300\r\n/%colsattr\r\n"
+                            "%rowsattr\r\n%list[1]=,%1\r\n%list[2]=,1e3\r\n/%rowsattr")
+                 .arg(huge));
+    EXPECT_EQ(double(sheet->GetColMethod(1)->GetListSize(0)), 255.0);
+    EXPECT_EQ(double(sheet->GetColMethod(2)->GetListSize(0)), 255.0);
+    EXPECT_EQ(double(sheet->GetRowMethod(1)->GetListSize(1)), 409.0);
+    EXPECT_EQ(double(sheet->GetRowMethod(2)->GetListSize(1)), 13.0); // "E" is no digit
+
+    const QString first = Write(sheet, nullptr, false);
+    TBook b;
+    TSheet *copy = b.GetSheet(b.AddSheet(QStringLiteral("copy")));
+    copy->SetRowCount(sheet->GetRowCount());
+    ReadText(copy, nullptr, first);
+    EXPECT_EQ(Write(copy, nullptr, false), first);
+}
+
 TEST_F(DesignIOFixture, SheetRecordReadsOnlyWhatIsPresent)
 {
     sheet->SetFixedRows(2);
