@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ReadAndWrite(input, withFoot, first))
         return 0;
     FUZZ_CHECK(ReadAndWrite(first, withFoot, second));
-    FUZZ_CHECK_SAME(second, first);
+    FUZZ_CHECK_SAME(first, second);
 
     QString diff;
     TDesignIO().MakeLayoutDiff(input, first, diff);

@@ -142,6 +142,14 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
                 continue;
             }
             TCellObj *target = GetCell(col, row, 3);
+            int targetCol = 0, targetRow = 0;
+            target->GetColRow(targetCol, targetRow);
+            if (targetCol <= 0 || targetRow <= 0) {
+                // A row of the foot (or work) sheet beyond its own columns: no cell is there.
+                tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral("#REF!");
+                result = ErrCellOver;
+                continue;
+            }
             if (rangeEnd) {
                 TCalcPoint &last = tokens.GetItem(tokens.Count() - 1);
                 last.EndCell = target;

@@ -268,6 +268,16 @@ TEST_F(FormulaFixture, FootRowsAreReachableFromTheWorkSheet)
     EXPECT_EQ(Display(2, 1), QStringLiteral("14"));
     EXPECT_TRUE(Lists(foot->StoredCell(1, 1), Cell(2, 1)));
 
+    // The foot has fewer columns than the work sheet: beyond them is no cell to refer to, and
+    // the formula keeps a mark that reads back as the same.
+    sheet->SetColCount(10);
+    TCellObj *wide = sheet->CellForWrite(3, 1);
+    EXPECT_EQ(sheet->ParseFormula(wide, 0, QStringLiteral("=SUM(H11:A11)+1")), ErrCellOver);
+    const QString written = sheet->FormulaText(wide, 0);
+    EXPECT_EQ(written, QStringLiteral("SUM(#REF!:A11)+1"));
+    sheet->ParseFormula(wide, 0, QLatin1Char('=') + written);
+    EXPECT_EQ(sheet->FormulaText(wide, 0), written);
+
     // A change on the foot recalculates the work cell on the work sheet, with its rounding.
     sheet->GetMarumeList()->AddMarume();
     sheet->GetMarume(0)->Digits = 0;
