@@ -135,17 +135,18 @@ void CheckRowFile(const QString &root)
                 .arg(root));
 }
 
-void CheckRow(const TXMLNode *data)
+void CheckRowName(const QString &name)
 {
-    if (data->Name() != QLatin1String("DATA"))
+    if (name != QLatin1String("DATA"))
         throw EZQError(QStringLiteral("テーブルファイルではありません（「ROOT」の下に「DATA」以"
                                       "外の要素「%1」があります）。")
-                           .arg(data->Name()));
+                           .arg(name));
 }
 
 } // namespace
 
-void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row)
+void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row,
+                   const std::function<void(const TXMLFlatRow &row)> &flat)
 {
     // Files in the exporters' form are read without a general parser. A file that leaves the
     // form goes to the general parser from the start, which skips the rows already handed on:
@@ -154,10 +155,19 @@ void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *r
     try {
         TXMLPlainRowReader fast(fileName);
         CheckRowFile(fast.RootName());
-        while (TXMLNodePtr data = fast.Next()) {
-            CheckRow(data.get());
-            ++handed;
-            row(data.get());
+        if (flat) {
+            TXMLFlatRow data;
+            while (fast.Next(data)) {
+                CheckRowName(data.Name);
+                ++handed;
+                flat(data);
+            }
+        } else {
+            while (TXMLNodePtr data = fast.Next()) {
+                CheckRowName(data->Name());
+                ++handed;
+                row(data.get());
+            }
         }
         return;
     } catch (const TXMLPlainRowReader::EOutOfForm &) {
@@ -165,7 +175,7 @@ void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *r
     TXMLRowReader reader(fileName);
     CheckRowFile(reader.RootName());
     while (TXMLNodePtr data = reader.Next()) {
-        CheckRow(data.get());
+        CheckRowName(data->Name());
         if (handed > 0)
             --handed;
         else

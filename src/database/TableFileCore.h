@@ -12,6 +12,8 @@
 #include <functional>
 
 namespace zq {
+
+struct TXMLFlatRow;
 struct TTableFilePath;
 class TTXTFile;
 } // namespace zq
@@ -31,8 +33,11 @@ void AsImportError(const QString &tableName, const QString &fileName,
 [[noreturn]] void RethrowAsImportError(const QString &tableName, const QString &fileName);
 
 // Reads an XML table file row by row: refuses a file whose root is not "ROOT" or that holds
-// anything but "DATA" elements under it (Row may have run for the rows before).
-void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row);
+// anything but "DATA" elements under it (Row may have run for the rows before). With Flat
+// given, the rows of a file in the exporters' form go to Flat without elements being built,
+// and only those of another form to Row.
+void ForEachXmlRow(const QString &fileName, const std::function<void(TXMLNode *row)> &row,
+                   const std::function<void(const TXMLFlatRow &row)> &flat = {});
 // Refuses a CSV table file that was cut short: a file with rows whose last line has no CR LF.
 void CheckCsvComplete(const QString &fileName);
 

@@ -4,6 +4,7 @@
 #include "database/TableFileCore.h"
 #include "foundation/LibNumber.h"
 #include "foundation/TextFile.h"
+#include "foundation/XMLStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -733,7 +734,9 @@ bool TXMLTblImport::ImportFile(TMyTbl &table, const QString &fileName)
 {
     DataSet = &table;
     // Row by row as the file is read; a file that is no table file is refused.
-    ForEachXmlRow(fileName, [this](TXMLNode *row) { ImportRow(row); });
+    ForEachXmlRow(
+        fileName, [this](TXMLNode *row) { ImportRow(row); },
+        [this](const TXMLFlatRow &row) { ImportRow(row); });
     return true;
 }
 
@@ -754,6 +757,8 @@ void TXMLTblImport::Prepare()
     m_names.clear();
     for (const TMyFldItem &f : t.Fields())
         m_names << f.Name.toUpper();
+    m_hasBlob = std::any_of(t.Fields().begin(), t.Fields().end(),
+                            [](const TMyFldItem &f) { return f.DataType == ftBlob; });
     m_requiredKeys.clear();
     for (const TMyIdxItem &ix : t.Indexes())
         for (const QString &fieldName : ix.FieldList()) {
@@ -768,27 +773,108 @@ void TXMLTblImport::Prepare()
     m_preparedFor = DataSet;
 }
 
+namespace {
+
+// The fields of a row element as the importer looks them up: the writers put them in the
+// table's order, so each is looked for first where the one before it ended. Every element
+// before that place was taken by a field of another name, so the element found there is also
+// the first of its name.
+class TNodeFields
+{
+public:
+    TNodeFields(TXMLNode *row, const TXMLDoc &doc)
+        : m_row(row)
+        , m_expected(row->FirstChildElement())
+        , m_doc(doc)
+    {
+    }
+    // Moves to the field Name; false when the row has none.
+    bool Seek(const QString &name)
+    {
+        if (m_expected && m_expected->Name() == name) {
+            m_at = m_expected;
+            do
+                m_expected = m_expected->NextSibling();
+            while (m_expected && !m_expected->IsElement());
+        } else {
+            m_at = m_row->FirstChildElement(name);
+        }
+        return m_at;
+    }
+    QString Text() const { return m_doc.GetNodeText(m_at, QString()).value_or(QString()); }
+    // The writer keeps CRs; only line feeds without one get it.
+    QString Lines() const { return m_doc.GetNodeLines(m_at, QString()).value_or(QString()); }
+    std::optional<QByteArray> Stream(const QString &name) const
+    {
+        return m_doc.ReadStream(m_row, name);
+    }
+
+private:
+    TXMLNode *m_row;
+    TXMLNode *m_expected;
+    const TXMLDoc &m_doc;
+    TXMLNode *m_at = nullptr;
+};
+
+// The same over a row the plain reader read, with the texts as the elements would give them.
+class TFlatFields
+{
+public:
+    explicit TFlatFields(const TXMLFlatRow &row)
+        : m_row(row)
+    {
+    }
+    bool Seek(const QString &name)
+    {
+        if (m_expected < m_row.Count && m_row.Fields[m_expected].Name == name)
+            m_at = m_expected++;
+        else
+            m_at = m_row.Find(name);
+        return m_at >= 0;
+    }
+    QString Text() const
+    {
+        const QString &text = m_row.Fields[size_t(m_at)].Text;
+        return IsIndentText(text) ? QString() : text;
+    }
+    QString Lines() const { return LfToCrLf(m_row.Fields[size_t(m_at)].Text); }
+
+private:
+    const TXMLFlatRow &m_row;
+    size_t m_expected = 0;
+    qsizetype m_at = -1;
+};
+
+} // namespace
+
 void TXMLTblImport::ImportRow(TXMLNode *node)
+{
+    TNodeFields fields(node, *this);
+    ImportFields(fields);
+}
+
+void TXMLTblImport::ImportRow(const TXMLFlatRow &row)
+{
+    Prepare();
+    if (m_hasBlob) {
+        // Blob fields are rare: their bytes are read as the elements give them.
+        const TXMLNodePtr node = row.ToNode();
+        ImportRow(node.get());
+        return;
+    }
+    TFlatFields fields(row);
+    ImportFields(fields);
+}
+
+template <class Fields> void TXMLTblImport::ImportFields(Fields &fields)
 {
     TMyTbl &t = *DataSet;
     t.Append();
     Prepare();
-    // The writers put the fields in the table's order: each is looked for first where the one
-    // before it ended. Every element before that place was taken by a field of another name,
-    // so the element found there is also the first of its name.
-    TXMLNode *expected = node->FirstChildElement();
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString &name = m_names.at(i);
-        TXMLNode *element = nullptr;
-        if (expected && expected->Name() == name) {
-            element = expected;
-            do
-                expected = expected->NextSibling();
-            while (expected && !expected->IsElement());
-        } else {
-            element = node->FirstChildElement(name);
-        }
+        const bool found = fields.Seek(name);
         // Table files carry live rows only: a deletion count in a file is not taken, or the row
         // would come in hidden and vanish at the next export.
         if (name == kDelCount) {
@@ -801,17 +887,15 @@ void TXMLTblImport::ImportRow(TXMLNode *node)
         case ftSmallint:
         case ftInteger:
         case ftFloat:
-            SetFieldText(t, i,
-                         element ? GetNodeText(element, QString()).value_or(QString()) : QString());
+            SetFieldText(t, i, found ? fields.Text() : QString());
             break;
         case ftBlob:
-            if (const auto bytes = ReadStream(node, name))
-                t.SetVariant(i, *bytes);
+            if constexpr (std::is_same_v<Fields, TNodeFields>)
+                if (const auto bytes = fields.Stream(name))
+                    t.SetVariant(i, *bytes);
             break;
         default:
-            // The writer keeps CRs; only line feeds without one get it.
-            t.SetString(i,
-                        element ? GetNodeLines(element, QString()).value_or(QString()) : QString());
+            t.SetString(i, found ? fields.Lines() : QString());
             break;
         }
     }

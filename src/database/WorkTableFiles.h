@@ -17,6 +17,8 @@
 
 namespace zq {
 
+struct TXMLFlatRow;
+
 class TDbTblTool;
 
 // The failure of one table's import: "<table name>テーブルのインポートエラー", then the file and
@@ -84,13 +86,16 @@ public:
     void ImportRows();
     // Appends and posts one row.
     void ImportRow(TXMLNode *node);
+    void ImportRow(const TXMLFlatRow &row);
 
 private:
+    template <class Fields> void ImportFields(Fields &fields);
     // Made once per table: the element name of each field (its name in upper case) and the
     // required text fields of its indexes.
     void Prepare();
     const TMyTbl *m_preparedFor = nullptr;
     QStringList m_names;
+    bool m_hasBlob = false;
     std::vector<int> m_requiredKeys;
 };
 

@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <array>
 #include <cstring>
+#include <emmintrin.h>
 #include <exception>
 #include <vector>
 
@@ -164,6 +165,41 @@ quint16 CodeOf(const Tables &t, char32_t ucs)
 
 } // namespace
 
+namespace {
+
+// Most of what the tables carry is ASCII (tags, digits): such runs are copied 16 characters at
+// a time. Both give the length of the run copied, a multiple of 16 (0 when none).
+qsizetype AsciiRunToChars(const uchar *p, qsizetype size, char16_t *o)
+{
+    const __m128i zero = _mm_setzero_si128();
+    qsizetype i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    return i;
+}
+
+qsizetype AsciiRunToBytes(const QChar *p, qsizetype size, char *o)
+{
+    const __m128i high = _mm_set1_epi16(qint16(0xFF80));
+    qsizetype i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 8));
+        const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(a, b));
+    }
+    return i;
+}
+
+} // namespace
+
 QByteArray Cp932Encode(const QString &text, QList<qsizetype> *unmappable)
 {
     const Tables &t = Cp932();
@@ -174,6 +210,12 @@ QByteArray Cp932Encode(const QString &text, QList<qsizetype> *unmappable)
     for (qsizetype i = 0; i < size;) {
         const char16_t c = p[i].unicode();
         if (c < 0x80) {
+            const qsizetype run = AsciiRunToBytes(p + i, size - i, o);
+            if (run > 0) {
+                i += run;
+                o += run;
+                continue;
+            }
             *o++ = char(c);
             ++i;
             continue;
@@ -205,6 +247,12 @@ QString Cp932Decode(const QByteArray &bytes)
     for (qsizetype i = 0; i < size;) {
         const uchar b = p[i];
         if (b < 0x80) {
+            const qsizetype run = AsciiRunToChars(p + i, size - i, o);
+            if (run > 0) {
+                i += run;
+                o += run;
+                continue;
+            }
             *o++ = b;
             ++i;
         } else if (!IsLead(b)) {

@@ -291,11 +291,12 @@ public:
 
     const QString &RootName() const { return m_root; }
 
-    // The next row element with its fields, or null after the root's end.
-    TXMLNodePtr Next()
+    // The next row element with its fields, or false after the root's end.
+    bool Next(TXMLFlatRow &row)
     {
+        row.Count = 0;
         if (m_done)
-            return nullptr;
+            return false;
         SkipSpace();
         if (!Has(2) || Char(0) != '<')
             throw EOutOfForm{};
@@ -306,36 +307,37 @@ public:
             if (Has(1))
                 throw EOutOfForm{}; // anything after the root goes to the general parser
             m_done = true;
-            return nullptr;
+            return false;
         }
         ++m_pos;
         bool empty = false;
-        const QString rowName = StartTag(empty);
-        TXMLNodePtr row = TXMLNode::NewElement(rowName);
+        row.Name = StartTag(empty);
         if (empty)
-            return row;
+            return true;
         for (;;) {
             SkipSpace();
             if (!Has(2) || Char(0) != '<')
                 throw EOutOfForm{};
             if (Char(1) == '/') {
                 m_pos += 2;
-                EndTag(rowName);
-                return row;
+                EndTag(row.Name);
+                return true;
             }
             ++m_pos;
-            const QString field = StartTag(empty);
-            TXMLNode *e = row->AppendChild(TXMLNode::NewElement(field));
-            if (empty)
+            if (row.Count == row.Fields.size())
+                row.Fields.emplace_back();
+            TXMLFlatRow::TField &field = row.Fields[row.Count++];
+            field.Name = StartTag(empty);
+            if (empty) {
+                field.Text = QString();
                 continue;
-            Text(m_text);
+            }
+            Text(field.Text);
             // Only the end of the field may follow its text.
             if (!Has(2) || Char(1) != '/')
                 throw EOutOfForm{};
             m_pos += 2;
-            EndTag(field);
-            if (!m_text.isEmpty())
-                e->AppendChild(TXMLNode::NewText(m_text));
+            EndTag(field.Name);
         }
     }
 
@@ -471,7 +473,7 @@ private:
     // resolves them.
     void Text(QString &text)
     {
-        text.clear();
+        text.resize(0); // keeps its buffer when no row holds it
         for (;;) {
             if (!Has(1))
                 throw EOutOfForm{};
@@ -599,7 +601,6 @@ private:
     QString m_buf;
     qsizetype m_pos = 0;
     QString m_root;
-    QString m_text;
     std::vector<QString> m_names;
     size_t m_lastName = 0;
     bool m_done = false;
@@ -619,7 +620,33 @@ const QString &TXMLPlainRowReader::RootName() const
 
 TXMLNodePtr TXMLPlainRowReader::Next()
 {
-    return m->Next();
+    if (!m->Next(m_row))
+        return nullptr;
+    return m_row.ToNode();
+}
+
+bool TXMLPlainRowReader::Next(TXMLFlatRow &row)
+{
+    return m->Next(row);
+}
+
+qsizetype TXMLFlatRow::Find(const QString &name) const
+{
+    for (size_t k = 0; k < Count; ++k)
+        if (Fields[k].Name == name)
+            return qsizetype(k);
+    return -1;
+}
+
+TXMLNodePtr TXMLFlatRow::ToNode() const
+{
+    TXMLNodePtr row = TXMLNode::NewElement(Name);
+    for (size_t k = 0; k < Count; ++k) {
+        TXMLNode *e = row->AppendChild(TXMLNode::NewElement(Fields[k].Name));
+        if (!Fields[k].Text.isEmpty())
+            e->AppendChild(TXMLNode::NewText(Fields[k].Text));
+    }
+    return row;
 }
 
 } // namespace zq

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 #include <memory>
+#include <vector>
 
 namespace zq {
 
@@ -72,6 +73,25 @@ private:
     bool m_done = false;
 };
 
+// One row element as the plain reader reads it: its name and its fields in the file's order,
+// each with its text (empty for an empty element). The buffers are reused from row to row.
+struct TXMLFlatRow
+{
+    struct TField
+    {
+        QString Name;
+        QString Text;
+    };
+    QString Name;
+    std::vector<TField> Fields; // the first Count hold this row
+    size_t Count = 0;
+
+    // The first field named Name; -1 when there is none.
+    qsizetype Find(const QString &name) const;
+    // The row as an element holding one element per field, its text as a text child.
+    TXMLNodePtr ToNode() const;
+};
+
 // Reads a row file in the plain form row files are written in, several times faster than
 // TXMLRowReader: a declaration of version 1.0 in Shift_JIS (read as CP932) or UTF-8, a root
 // holding row elements that hold elements of text, the predefined entities and character
@@ -93,10 +113,13 @@ public:
     const QString &RootName() const;
     // The next row element with its fields (no white space between them); null after the root.
     TXMLNodePtr Next();
+    // The same without building elements: false after the root.
+    bool Next(TXMLFlatRow &row);
 
 private:
     class Impl;
     std::unique_ptr<Impl> m;
+    TXMLFlatRow m_row;
 };
 
 } // namespace zq

@@ -1774,12 +1774,18 @@ TEST_P(TableFileTest, XmlFieldsAreFoundByNameInAnyOrder)
          7, "i", "j"},
     };
     // Between the fields: nothing, white space (both for the fast reader), a comment (for the
-    // general reader).
-    for (const QByteArray between : {"", "\r\n  ", "<!-- c -->"}) {
-        SCOPED_TRACE(between.toStdString());
+    // general reader), a comment in the last row only (the general reader takes over there).
+    for (const auto &[between, lastOnly] : {std::pair<QByteArray, bool>{"", false},
+                                            {"\r\n  ", false},
+                                            {"<!-- c -->", false},
+                                            {"<!-- c -->", true}}) {
+        SCOPED_TRACE(between.toStdString() + (lastOnly ? " last" : ""));
         QByteArray file = "<?xml version=\"1.0\"?><ROOT>";
         for (const auto &r : rows)
-            file += "<DATA>" + QByteArray(r.fields).replace("><", QByteArray(">" + between + "<")) +
+            file += "<DATA>" +
+                    (lastOnly && &r != &rows[std::size(rows) - 1]
+                         ? QByteArray(r.fields)
+                         : QByteArray(r.fields).replace("><", QByteArray(">" + between + "<"))) +
                     "</DATA>";
         Write(QStringLiteral("TLW.XML"), file + "</ROOT>");
         QString f;

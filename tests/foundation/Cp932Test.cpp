@@ -424,3 +424,27 @@ TEST(Cp932Report, OneWarningNamesTheCharactersAndFilesOfAJob)
     ASSERT_EQ(messages->shown.size(), 1u); // without a job, at once
     EXPECT_TRUE(messages->shown[0].text.contains(U("¥（U+00A5）")));
 }
+
+TEST(Cp932, AsciiRunsOfAnyLengthAroundOtherCharacters)
+{
+    // Runs shorter and longer than the pieces copied at once, broken at every place by a
+    // character of two bytes, one of a single byte above ASCII, and ones just above ASCII
+    // (one without a code); the text written character by character is the reference.
+    const QString others[] = {U("漢"), U("ｱ"), Ucs(0x80), Ucs(0x100), Ucs(0x7F80)};
+    for (int length = 0; length <= 40; ++length)
+        for (int at = 0; at <= length; ++at)
+            for (const QString &other : others) {
+                QString text;
+                for (int i = 0; i < length; ++i)
+                    text += QChar(char16_t(i == 5 ? 0 : 0x20 + (i * 7) % 0x60));
+                text.insert(at, other);
+                QByteArray expected;
+                QString back;
+                for (const QChar c : text) {
+                    expected += Cp932Encode(QString(c));
+                    back += Cp932Decode(Cp932Encode(QString(c)));
+                }
+                ASSERT_EQ(Cp932Encode(text), expected) << length << " " << at;
+                ASSERT_EQ(Cp932Decode(expected), back) << length << " " << at;
+            }
+}
