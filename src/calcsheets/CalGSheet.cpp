@@ -11,6 +11,8 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 
+#include <algorithm>
+
 namespace zq::calcsheets {
 
 namespace {
@@ -140,27 +142,10 @@ bool TCalGSheet::Load(TBodyTables &tables, qint32 sheetNo)
 
     // The node's live children in tree order; read first, as reading a body may use the tree.
     TMemTRW children;
-    if (NodeRow.Count() > 0) {
-        TTblTRW &tree = tables.Tree;
-        const QVariantList key{qint32(NodeRow.GetSmallint(trwTREELEVEL) + 1),
-                               NodeRow.GetInteger(trwTREENO)};
-        tree.SelectIndex(1);
-        tree.SetRange(key, key);
-        for (tree.First(); !tree.Eof(); tree.Next()) {
-            tree.ReadRecord();
-            if (tree.GetInteger(trwDELCOUNT) != 0)
-                continue;
-            children.AddRow();
-            tree.CopyToMem(children);
-        }
-        tree.CancelRange();
-    }
+    ReadChildren(tables, children);
     for (int i = 0; i < children.Count(); ++i) {
         children.SetRowIndex(i);
-        TSbtItem *item = Sheet.Items.AddNew();
-        item->TreeRows.AddRow();
-        children.CopyToMem(item->TreeRows);
-        Items.push_back(item);
+        Items.push_back(NewItem(children));
     }
     for (TSbtItem *item : Items) {
         item->TreeRows.SetRowIndex(0);
@@ -170,6 +155,91 @@ bool TCalGSheet::Load(TBodyTables &tables, qint32 sheetNo)
     Cycle.Items = Items;
     Cycle.TopItems = Items;
     return true;
+}
+
+void TCalGSheet::ReadChildren(TBodyTables &tables, TMemTRW &children)
+{
+    children.Clear();
+    if (NodeRow.Count() == 0)
+        return;
+    NodeRow.SetRowIndex(0);
+    TTblTRW &tree = tables.Tree;
+    const QVariantList key{qint32(NodeRow.GetSmallint(trwTREELEVEL) + 1),
+                           NodeRow.GetInteger(trwTREENO)};
+    tree.SelectIndex(1);
+    tree.SetRange(key, key);
+    for (tree.First(); !tree.Eof(); tree.Next()) {
+        tree.ReadRecord();
+        if (tree.GetInteger(trwDELCOUNT) != 0)
+            continue;
+        children.AddRow();
+        tree.CopyToMem(children);
+    }
+    tree.CancelRange();
+}
+
+TSbtItem *TCalGSheet::NewItem(const TMemTRW &children)
+{
+    TSbtItem *item = Sheet.Items.AddNew();
+    item->TreeRows.AddRow();
+    const_cast<TMemTRW &>(children).CopyToMem(item->TreeRows);
+    return item;
+}
+
+TCalGRebuild TCalGSheet::RebuildItems(TBodyTables &tables, std::optional<quint8> newSign)
+{
+    TCalGRebuild result;
+    TMemTRW children;
+    ReadChildren(tables, children);
+    Order.Build(Items);
+    std::vector<bool> kept(Items.size(), false);
+    std::vector<TSbtItem *> ordered;
+    for (int i = 0; i < children.Count(); ++i) {
+        children.SetRowIndex(i);
+        const int at = Order.Find(children.GetInteger(trwTREENO));
+        if (at >= 0) {
+            TSbtItem *item = Order.Item(at);
+            kept[size_t(std::find(Items.begin(), Items.end(), item) - Items.begin())] = true;
+            ordered.push_back(item);
+            continue;
+        }
+        TSbtItem *item = NewItem(children);
+        item->TreeRows.SetRowIndex(0);
+        ReadItemRow(tables, *item, false);
+        if (newSign)
+            item->ISlt = *newSign;
+        ordered.push_back(item);
+        result.Added.push_back(item);
+    }
+    for (size_t i = 0; i < Items.size(); ++i)
+        if (!kept[i])
+            result.Removed.push_back(Items[i]);
+    Items = std::move(ordered);
+    Order.Build(Items);
+    Cycle.Items = Items;
+    Cycle.TopItems = Items;
+    return result;
+}
+
+bool TCalGSheet::TreeChangeStands(const std::vector<TSbtItem *> &shown) const
+{
+    if (SelectionChanged || shown != Items)
+        return true;
+    return std::any_of(Items.begin(), Items.end(), [](const TSbtItem *i) { return !i->Entry; });
+}
+
+void TSbtOrder::Build(const std::vector<TSbtItem *> &items)
+{
+    m_items = items;
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const TSbtItem *a, const TSbtItem *b) { return a->TreeNo < b->TreeNo; });
+}
+
+int TSbtOrder::Find(qint32 treeNo) const
+{
+    const auto at = std::lower_bound(m_items.begin(), m_items.end(), treeNo,
+                                     [](const TSbtItem *i, qint32 no) { return i->TreeNo < no; });
+    return at != m_items.end() && (*at)->TreeNo == treeNo ? int(at - m_items.begin()) : -1;
 }
 
 void TCalGSheet::ReadSub(TBodyTables &tables, int sub)
@@ -209,7 +279,7 @@ void TCalGSheet::ReadSub(TBodyTables &tables, int sub)
     calc.CancelRange();
 }
 
-void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item)
+void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item, bool withCalcRow)
 {
     TMemTRW &tr = item.TreeRows;
     item.TreeNo = tr.GetInteger(trwTREENO);
@@ -243,7 +313,7 @@ void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item)
     calc.SelectIndex(1);
     item.CalcRows.Clear();
     item.Body.ResetDocument();
-    if (calc.FindKey({SheetNo, item.TreeNo})) {
+    if (withCalcRow && calc.FindKey({SheetNo, item.TreeNo})) {
         calc.ReadRecord();
         item.CalcRows.AddRow();
         calc.CopyToMem(item.CalcRows);
@@ -405,6 +475,8 @@ void TCalGSheet::StoreItem(TBodyTables &tables, TSbtItem &item)
         tr.SetRowIndex(0);
         tables.Tree.CopyToMem(tr);
         tr.SetSmallint(trwSENTAKUSIGN, item.ISlt);
+        if (item.ISlt != item.ISltOrg)
+            SelectionChanged = true;
         tr.SetString(trwMSYOTANI, item.Sub.Tani);
         QString marume = tr.GetString(trwTREEMARUME);
         WriteTrMarume(&ItemLevel(), item.Marume, marume);

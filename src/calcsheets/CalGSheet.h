@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zq {
@@ -30,6 +31,28 @@ struct TCalGSub
     TMemSLW Row;  // one row; made in memory when the sheet has none yet
     TXMLTag Doc;  // its SUMLISTSANSIKI
     TMemCLW Rows; // the statements' rows
+};
+
+// The 細別 items sorted by their node's TREENO, for finding the item of a node by bisection; it
+// owns none of them.
+class TSbtOrder
+{
+public:
+    void Build(const std::vector<TSbtItem *> &items);
+    // The position of TreeNo's item in the sorted order; -1 when none.
+    int Find(qint32 treeNo) const;
+    TSbtItem *Item(int index) const { return m_items[size_t(index)]; }
+    int Count() const { return int(m_items.size()); }
+
+private:
+    std::vector<TSbtItem *> m_items;
+};
+
+// What a rebuild of the items after a tree edit found.
+struct TCalGRebuild
+{
+    std::vector<TSbtItem *> Added;   // in tree order
+    std::vector<TSbtItem *> Removed; // still owned by the sheet's item list
 };
 
 class TCalGSheet
@@ -54,6 +77,9 @@ public:
     QString CommonName = QStringLiteral("共通計算頁");
     // Called before each item and sub-sheet is stored (tests make a store fail half-way).
     std::function<void()> BeforeItemStored;
+    // Set by a store that found an item whose selection sign differs from the one loaded.
+    bool SelectionChanged = false;
+    TSbtOrder Order;
 
     bool Variant() const { return (Kind & 0x000F00) != 0; }
     // The calculation statement's "%per" (quantity basis) and "%unt" (unit) texts.
@@ -69,6 +95,13 @@ public:
     // Reads the sheet SheetNo, its node and the node's live children; false (and nothing read)
     // when the sheet row is not there.
     bool Load(TBodyTables &tables, qint32 sheetNo);
+    // Re-reads the node's live children after the tree changed: items of children that are
+    // gone leave the list, children without an item get a new one (without calculation row, its
+    // sign NewSign when given, else its SENTAKUSIGN), and the list takes the children's order.
+    TCalGRebuild RebuildItems(TBodyTables &tables, std::optional<quint8> newSign);
+    // Whether a tree change the editor noted stands at close: an item was never stored, the
+    // items stand in another order than Shown, or a store changed a selection sign.
+    bool TreeChangeStands(const std::vector<TSbtItem *> &shown) const;
     // Compiles every item's rows and evaluates the common item, then the items in order.
     void Recalculate();
     // The item whose TREENO is TreeNo takes Text as its quantity variable; false when none.
@@ -80,7 +113,10 @@ public:
 private:
     void ReadSub(TBodyTables &tables, int sub);
     void ReadItem(TBodyTables &tables, TTblTRW &tree);
-    void ReadItemRow(TBodyTables &tables, TSbtItem &item);
+    void ReadItemRow(TBodyTables &tables, TSbtItem &item, bool withCalcRow = true);
+    // The live children of the sheet's node, in tree order.
+    void ReadChildren(TBodyTables &tables, TMemTRW &children);
+    TSbtItem *NewItem(const TMemTRW &children);
     qint32 StoreSub(TBodyTables &tables, int sub);
     void StoreItem(TBodyTables &tables, TSbtItem &item);
     void StoreQuantityRows(TBodyTables &tables, qint32 subNo);

@@ -1,7 +1,7 @@
 #pragma once
 // A sheet editor form as the main window and the recalculation run drive it: set up on the
-// sheet, shown modally, asked for its saved and rounding-saved flags and the common sheets' two
-// variable flags, or told to store.
+// sheet, shown modally, asked for its saved, rounding-saved and tree-changed flags and the common
+// sheets' two variable flags, or told to store.
 #include "mainwindow/SheetDispatch.h"
 
 #include <memory>
@@ -25,6 +25,7 @@ public:
         result.RoundingSaved = m_form->FMarumeSaved;
         result.CommonRecalc = m_form->FRecalcA;
         result.CommonTotal = m_form->FRecalcB;
+        result.TreeChanged = m_form->FTreeChanged;
         return result;
     }
     void SaveData() override { m_form->SaveData(); }

@@ -77,7 +77,7 @@ TRecalcPlan PlanRecalc(int kind, const TEditorResult &r, bool costLinked)
             plan.Mode = 6;
         }
     }
-    if (group == 0x030000 && r.MaterialChanged) {
+    if (group == 0x030000 && (r.MaterialChanged || r.TreeChanged)) {
         plan.Recalc = true;
         plan.Mode = 6;
     }

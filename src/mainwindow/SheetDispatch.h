@@ -43,6 +43,9 @@ struct TEditorResult
     bool MaterialChanged = false;
     bool MaterialRecalc = false;
     bool RootRecalc = false;
+    // The editor changed the work-breakdown tree (items pasted, deleted or their selection
+    // toggled).
+    bool TreeChanged = false;
 };
 
 // What runs after the editor closed: with Recalc, mode Mode on the node; ExtraMode (not 0) on

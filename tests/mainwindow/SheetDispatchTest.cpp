@@ -82,6 +82,12 @@ TEST(SheetDispatch, RecalculationFromTheEditorsFlags)
     materialRecalc.RootRecalc = true;
     TEditorResult unsavedMaterial;
     unsavedMaterial.MaterialChanged = true;
+    TEditorResult tree = saved();
+    tree.TreeChanged = true;
+    TEditorResult treeRounding = rounding;
+    treeRounding.TreeChanged = true;
+    TEditorResult unsavedTree;
+    unsavedTree.TreeChanged = true;
     const Row rows[] = {
         {"closed without saving", skAvgSectionVolume, {}, false, {}},
         {"saved", skAvgSectionVolume, saved(), false, {true, 10, 0, 0}},
@@ -95,6 +101,10 @@ TEST(SheetDispatch, RecalculationFromTheEditorsFlags)
         {"price linked", skPriceBreakdown, materialRecalc, true, {true, 6, 0, 9}},
         {"tally material unsaved", skQuantityTally, unsavedMaterial, false, {true, 6, 0, 0}},
         {"price material unsaved", skPriceBreakdown, unsavedMaterial, false, {}},
+        {"general tree changed", skGeneralCalc, tree, false, {true, 6, 0, 0}},
+        {"general tree and rounding", skGeneralCalc, treeRounding, false, {true, 1, 0, 0}},
+        {"general tree unsaved", skGeneralCalc, unsavedTree, false, {true, 6, 0, 0}},
+        {"tree flag elsewhere", skAvgSectionVolume, unsavedTree, false, {}},
     };
     for (const Row &r : rows)
         EXPECT_EQ(PlanRecalc(r.kind, r.result, r.costLinked), r.plan) << r.name;

@@ -15,6 +15,10 @@
 #include "foundation/StationText.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/DesignFormEditor.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/VstDisp.h"
+#include "controls/ui/ImageLists.h"
+#include "tablesheets/references/ui/FrmTanRef.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -22,6 +26,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -115,6 +120,23 @@ TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
     EdtSktn->installEventFilter(this);
     connect(EdtCyosTaniSury, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     connect(EdtCyosTaniSury, &QLineEdit::editingFinished, this, [this] { EdtCyosTaniSuryExit(); });
+    m_images = TreeImages();
+    CreateItemCommands();
+    DrawingSearch = [this](QWidget *owner) -> std::optional<TTanRefChoice> {
+        if (!m_db)
+            return std::nullopt;
+        const std::optional<TTanRefObj> chosen =
+            SearchStandardDrawing(*m_db, m_treeNode, 0, owner);
+        if (!chosen)
+            return std::nullopt;
+        return TTanRefChoice{chosen->SystemKubn, chosen->JichitaiCode, chosen->TaniCode};
+    };
+}
+
+void TFrmCalG::SetTree(TVstDisp *tree, TVstNode *node)
+{
+    TreeDisp = tree;
+    m_treeNode = node;
 }
 
 TFrmCalG::~TFrmCalG() = default;
@@ -127,6 +149,10 @@ bool TFrmCalG::BatchRun() const
 void TFrmCalG::SetupSheet(TLsObj *sheet, TVstView *tree, TVstNode *node)
 {
     Sheet.BatchRun = Cycle.BatchRun = BatchRun();
+    if (!tree && TreeDisp)
+        tree = dynamic_cast<TVstView *>(&TreeDisp->Tree());
+    if (!node)
+        node = m_treeNode;
     Setup(tree, node, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -140,6 +166,14 @@ void TFrmCalG::LoadData()
         TBodyTablesLease lease(tool);
         Model.Load(lease.Tables(), FLsData.LsNo);
     }
+    if (m_db && !BatchRun())
+        if (const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db)) {
+            m_linked = work->RenkeiKubn != 0;
+            // Up to 100 a system class stands for itself; above, its band's first class.
+            m_systemKubn = work->SystemKubn <= 100 ? work->SystemKubn
+                           : work->SystemKubn <= 200 ? 101
+                                                     : 201;
+        }
     if (Model.SheetRow.Count() > 0) {
         FMemSLW->Clear();
         FMemSLW->AddRow();
@@ -171,6 +205,7 @@ void TFrmCalG::LoadData()
     for (TSbtItem *item : Model.Items) {
         AttachItem(item, nullptr, ItemCaption(*item), false);
         FillItemEditor(*item, *EditorOf(item));
+        RefreshItemImage(*item);
     }
     LvlItem->EndUpdate();
     Cycle.Items = Model.Items;
@@ -297,6 +332,14 @@ void TFrmCalG::LoadStatementPage()
     const TXMLTag &doc = Model.Subs[cgsStatement].Doc;
     if (doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")}))
         TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
+    ReloadStatementRows();
+}
+
+void TFrmCalG::ReloadStatementRows()
+{
+    TSheet *sheet = StatementSheet();
+    if (!sheet)
+        return;
     // One row per selected item, in tree order.
     m_statementItems.clear();
     for (TSbtItem *item : Model.Items)
@@ -570,6 +613,16 @@ void TFrmCalG::showEvent(QShowEvent *event)
 
 bool TFrmCalG::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double click on an item's caption or pictures toggles its selection.
+    if (watched == LvlItem->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            TVstView::IsHitOnItem(LvlItem->GetHitTestInfoAt(mouse->position().toPoint())) &&
+            m_linked) {
+            MITreeSelectClick();
+            return true;
+        }
+    }
     if (watched == EdtSktn && event->type() == QEvent::KeyPress && !EdtSktn->isReadOnly()) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
@@ -622,6 +675,14 @@ void TFrmCalG::SaveStatementPage()
     if (!sheet)
         return;
     TSheetLayoutBlocks(sheet, nullptr).WriteSheetData(Model.Subs[cgsStatement].Doc, true);
+    TakeStatementRemarks();
+}
+
+void TFrmCalG::TakeStatementRemarks()
+{
+    TSheet *sheet = StatementSheet();
+    if (!sheet)
+        return;
     const int first = sheet->FirstDataRow();
     for (int i = 0; i < int(m_statementItems.size()); ++i)
         m_statementItems[size_t(i)]->Tekiyo = FirstText(*sheet, 5, first + i);
@@ -768,8 +829,10 @@ void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
                      [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
                          if (context.Hidden)
                              return std::make_unique<TCalGHiddenEditor>(db, context);
-                         return std::make_unique<TDesignFormEditor<TFrmCalG>>(
-                             std::make_unique<TFrmCalG>(&db), context);
+                         auto form = std::make_unique<TFrmCalG>(&db);
+                         form->SetTree(context.Tree, context.TreeNode);
+                         return std::make_unique<TDesignFormEditor<TFrmCalG>>(std::move(form),
+                                                                             context);
                      });
 }
 

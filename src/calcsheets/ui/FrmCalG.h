@@ -5,9 +5,17 @@
 #include "calcsheets/CalGSheet.h"
 #include "calcsheets/ui/FrmCalN.h"
 
+#include <QIcon>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QMenu;
+
 namespace zq {
 class TDbZQ;
 class TSheetEditorFactory;
+class TVstDisp;
 } // namespace zq
 
 namespace zq::calcsheets {
@@ -24,6 +32,11 @@ public:
 
     // Sets the editor up on Sheet (loading it); Tree and Node are the main tree's, when shown.
     void SetupSheet(TLsObj *sheet, TVstView *tree = nullptr, TVstNode *node = nullptr);
+    // The main window's tree and the sheet's node there, when the sheet was opened from it: the
+    // item commands cut, copy, paste and delete the node's children there. Set before the
+    // set-up.
+    void SetTree(TVstDisp *tree, TVstNode *node);
+    TVstDisp *TreeDisp = nullptr;
     void LoadData() override;
     void SaveData() override;
 
@@ -41,6 +54,49 @@ public:
     void ShowNodeRows(TSbtItem *item) override;
     void RefreshCyosHead() override;
 
+    // ---- the commands of the general sheet (its own items and the inherited ones it replaces)
+    QAction *MICopyUnder = nullptr, *MIInsertSyokei = nullptr, *MISbtEdit = nullptr,
+            *MIVolExistOn = nullptr, *MIVolExistOff = nullptr, *MITreeSelect = nullptr,
+            *MIMstRef = nullptr, *MISpecial = nullptr, *MILsCPOpen = nullptr,
+            *MILsCPStyle = nullptr, *MITSMRef = nullptr, *MISelL4MODULE = nullptr;
+    QAction *PMCopyUnder = nullptr, *PMInsertSyokei = nullptr, *PMSbtEdit = nullptr,
+            *PMVolExistOn = nullptr, *PMVolExistOff = nullptr, *PMTreeSelect = nullptr,
+            *PMMstRef = nullptr, *PMSpecial = nullptr, *PMLsCPOpen = nullptr,
+            *PMLsCPStyle = nullptr, *PMTSMRef = nullptr, *PMSelL4MODULE = nullptr;
+    QMenu *MIAdd = nullptr, *PMAdd = nullptr, *MIVolExist = nullptr, *PMVolExist = nullptr;
+    void UpdateStatus() override;
+    void MICutClick() override;
+    void MICopyClick() override;
+    void MIPasteClick() override;
+    void MIDeleteClick() override;
+    void MICopyUnderClick();
+    void MIInsertSyokeiClick();
+    void MISbtEditClick();
+    // 1 有, 0 無.
+    void MIVolExistClick(int value);
+    void MITreeSelectClick();
+    void MIMstRefClick();
+    void MISpecialClick();
+    void MITypCPAddClick(QAction *sender);
+    void MILsCPStyleClick();
+    void MILsCPOpenClick();
+    void MISelL4MODULEClick();
+    void MITSMRefClick();
+    void MITopicClick() override;
+    void UpdateChangedRows(int flag) override;
+    // The items again from the sheet node's children after the tree changed.
+    void RebuildItems();
+    // The standard drawing search of 標準図集参照 and the copy-item choice; the program's own
+    // unless tests put theirs here.
+    std::function<std::optional<TTanRefChoice>(QWidget *owner)> DrawingSearch;
+    std::function<std::unique_ptr<ICopyItemChooser>(QWidget *owner)> CopyChooser;
+    // Whether the item tree holds the focus (the item commands act there).
+    bool ItemTreeFocused() const;
+    // The selected items, in tree order.
+    std::vector<TSbtItem *> SelectedItems() const;
+    // The design is linked to an estimating system (its RENKEIKUBN is not 0).
+    bool Linked() const { return m_linked; }
+
     TSheet *DividerSheet() const { return PageSheet(ptFront); }
     TSheet *StatementSheet() const { return PageSheet(ptStatement); }
     TSheet *QuantitySheet() const { return PageSheet(ptTable); }
@@ -55,6 +111,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void CalcNode(TSbtItem &item) override;
 
 private:
     void AddPage(int pageType, const QString &name, int reportMode, int cols, int rows,
@@ -83,7 +141,27 @@ private:
     bool IsSubtotalRow(int row) const;
     // A quantity entered in a row shown by the column's rounding.
     void ShowQuantity(int row);
+    void CreateItemCommands();
+    // The item's look in the item tree: image, state image and overlay.
+    void RefreshItemImage(TSbtItem &item);
+    QVariant ItemForeground(const TVstNode *node) const;
+    // The node of the main tree that an item stands for.
+    TVstNode *TreeNodeOf(const TSbtItem *item) const;
+    // Ghosted look on the items whose node carries the cut mark.
+    void RefreshGhosts();
+    // The items the rounding and 有無 commands act on: page 3 the rows' items, else the
+    // selected items.
+    std::vector<TSbtItem *> TargetItems() const;
+    // Page 3's rows from the items; the remarks typed there back into their items.
+    void ReloadStatementRows();
+    void TakeStatementRemarks();
     TDbZQ *m_db;
+    TVstNode *m_treeNode = nullptr; // the sheet's node in the main tree
+    std::vector<int> m_changedRows; // quantity-statement rows a command just made
+    QList<QIcon> m_images;          // the item tree's pictures, overlaid pairs added
+    std::map<std::pair<int, int>, int> m_composed;
+    bool m_linked = false;
+    int m_systemKubn = 0;
     std::vector<std::unique_ptr<zq::TSheetHead>> m_heads;
     std::vector<TSbtItem *> m_statementItems; // the items of the statement's rows
     bool m_widened = false;

@@ -155,6 +155,8 @@ public:
     static void MirrorMenuItem(QAction *item, QAction *twin, QAction *button);
     // Every row command's state to its pop-up twin.
     void MirrorRowCommands();
+    // A pop-up twin of Item appended to Menu: it runs Item, and MirrorMenuItem copies its state.
+    static QAction *PopupTwin(QMenu *menu, QAction *item);
     // A new item under Parent with the kind as its tag and the kind's picture.
     QAction *AddCalcMenuItem(QMenu *parent, const QString &caption, bool enabled,
                              const std::function<void(QAction *)> &handler, int kind);

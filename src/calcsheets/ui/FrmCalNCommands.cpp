@@ -98,6 +98,11 @@ QAction *TwinOf(QMenu *menu, QAction *item)
 
 } // namespace
 
+QAction *TFrmCalN::PopupTwin(QMenu *menu, QAction *item)
+{
+    return TwinOf(menu, item);
+}
+
 const std::vector<TCalcAddGroup> &CalcAddGroups()
 {
     static const std::vector<TCalcAddGroup> groups{

@@ -1,0 +1,319 @@
+// The general calculation sheet's commands on both databases: the item commands edit the sheet
+// node's children in the main tree and the items follow, the selection toggle with its refusal
+// and question, 有無, subtotal rows inserted on the quantity statement, and the menu state.
+#include "../../mainwindow/TreeWorkFixture.h"
+
+#include "calcsheets/ui/FrmCalG.h"
+#include "calcsheets/ui/RichEditZQ.h"
+#include "database/DesignTables.h"
+#include "mainwindow/SheetDispatch.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zq::calcsheets;
+using namespace zqtest;
+using namespace Qt::StringLiterals;
+
+class FrmCalGCommandsTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        Row(work, 1, 0, 0, 0, "河川");
+        Row(work, 2, 1, 1, 0, "護岸工事");
+        Row(work, 3, 2, 2, 0, "護岸工");
+        Row(work, 9, 3, 3, 0, "ブロック積", 0x30000);
+        Row(work, 10, 4, 9, 0, "基礎", 0, "000001101");
+        Row(work, 11, 4, 9, 1, "天端", 0, "000001101");
+        Row(work, 14, 3, 3, 1, "石積", 0x30000);
+        Row(work, 15, 4, 14, 0, "間知", 0, "000001101");
+        Sheet(work, 90, 9, kKindGeneralSheet, "計算A", 0);
+        Sheet(work, 140, 14, kKindGeneralSheet | 0x100, "計算B", 0);
+    }
+    void Link()
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atw->IndexOfField(u"RENKEIKUBN"_s), 1);
+        atw->Post();
+    }
+    std::unique_ptr<TFrmCalG> Open(qint32 sheetNo, qint32 kind, qint32 treeNo)
+    {
+        Load();
+        ls.LsNo = sheetNo;
+        ls.LsTyp = kind;
+        ls.LsNam = u"計算"_s;
+        auto form = std::make_unique<TFrmCalG>(&db);
+        form->SetTree(&disp, disp.FindNodeByTreeNo(treeNo));
+        form->SetupSheet(&ls);
+        form->resize(1100, 700);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    static void FocusItems(TFrmCalG &form, std::initializer_list<int> items)
+    {
+        std::vector<TVstNode *> nodes;
+        for (int i : items)
+            nodes.push_back(form.Model.Items[size_t(i)]->Node);
+        form.LvlItem->SelectNodes(std::span<TVstNode *const>(nodes.data(), nodes.size()), true,
+                                  false);
+        form.LvlItem->setFocus();
+        form.LvlItemChange(nodes.size() == 1 ? nodes.front() : nullptr);
+    }
+    static QStringList Names(const TFrmCalG &form)
+    {
+        QStringList names;
+        for (const TSbtItem *item : form.Model.Items)
+            names << item->Sub.Name;
+        return names;
+    }
+    // The live children of a node by name, in order.
+    QStringList Children(qint32 parent)
+    {
+        QStringList names;
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(1);
+        tree->SetRange({qint32(4), parent}, {qint32(4), parent});
+        for (tree->First(); !tree->Eof(); tree->Next()) {
+            tree->ReadRecord();
+            if (tree->GetInteger(trwDELCOUNT) == 0)
+                names << tree->GetString(trwMSYONAME);
+        }
+        return names;
+    }
+    int TreeInt(qint32 treeNo, int field)
+    {
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        if (!tree->FindKey({treeNo}))
+            return -1;
+        tree->ReadRecord();
+        return int(tree->GetSmallint(field));
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj ls;
+};
+
+// Copy-below puts a copy of the item after it in the tree and among the items; deleting it
+// (confirmed) takes it out of both and notes the tree change, which stands at close.
+TEST_P(FrmCalGCommandsTest, CopyBelowAndDeleteEditTheTreeAndTheItems)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    ASSERT_EQ(Names(*form), (QStringList{u"基礎"_s, u"天端"_s}));
+    FocusItems(*form, {0});
+    ASSERT_TRUE(form->ItemTreeFocused());
+    form->MICopyUnderClick();
+    EXPECT_EQ(Names(*form), (QStringList{u"基礎"_s, u"基礎"_s, u"天端"_s})) << Shown();
+    EXPECT_EQ(Children(9), Names(*form));
+    EXPECT_EQ(form->LvlItem->GetFocused(), form->Model.Items[1]->Node) << "the copy is focused";
+    EXPECT_FALSE(disp.EditorClipboard().HasItems());
+
+    // Two items selected: delete does nothing.
+    FocusItems(*form, {0, 1});
+    script->shown.clear();
+    form->MIDeleteClick();
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_EQ(Names(*form).size(), 3);
+
+    FocusItems(*form, {1});
+    script->answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+    form->MIDeleteClick();
+    EXPECT_EQ(Names(*form), (QStringList{u"基礎"_s, u"天端"_s})) << Shown();
+    EXPECT_EQ(Children(9), Names(*form));
+    EXPECT_TRUE(form->FTreeChanged);
+    ASSERT_NE(form->LvlItem->GetFocused(), nullptr);
+    EXPECT_EQ(form->LvlItem->GetFocused()->DataAs<TSbtItem>()->Sub.Name, u"天端"_s);
+    // Never stored: the change stands at close.
+    form->SetModified(false);
+    form->close();
+    EXPECT_TRUE(form->FTreeChanged);
+}
+
+// A cut item pasted after another moves there in the tree and among the items; a store makes
+// the new order the stored one, so the change no longer stands once stored.
+TEST_P(FrmCalGCommandsTest, CutAndPasteMoveTheItem)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    form->MICutClick();
+    EXPECT_TRUE(form->Model.Items[0]->Node->Ghosted());
+    EXPECT_FALSE(form->Model.Items[1]->Node->Ghosted());
+    FocusItems(*form, {1});
+    script->answers = {MsgAnswer::Yes};
+    form->MIPasteClick();
+    EXPECT_EQ(Names(*form), (QStringList{u"天端"_s, u"基礎"_s})) << Shown();
+    EXPECT_EQ(Children(9), Names(*form));
+    EXPECT_FALSE(form->Model.Items[1]->Node->Ghosted());
+    EXPECT_TRUE(form->FTreeChanged);
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    form->close();
+    EXPECT_FALSE(form->FTreeChanged) << "stored, same order, same signs";
+}
+
+// With a formula editor active, cut and delete act on its text, not on the tree.
+TEST_P(FrmCalGCommandsTest, EditorCommandsStayInTheEditor)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"1 + 2"_s);
+    editor->selectAll();
+    form->MICutClick();
+    EXPECT_EQ(editor->toPlainText(), QString());
+    EXPECT_FALSE(disp.EditorClipboard().HasItems());
+    EXPECT_EQ(Children(9), (QStringList{u"基礎"_s, u"天端"_s}));
+}
+
+// The toggle refuses an updated standard item, changes nothing when declined, and otherwise
+// flips the signs, which the store writes into the tree rows.
+TEST_P(FrmCalGCommandsTest, SelectionToggleRefusesAsksAndFlips)
+{
+    Link();
+    {
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        ASSERT_TRUE(tree->FindKey({11}));
+        tree->ReadRecord();
+        tree->Edit();
+        QString flag = tree->GetString(trwFLAG).leftJustified(32, u'0');
+        flag[trfLockKept] = u'1';
+        tree->SetString(trwFLAG, flag);
+        tree->Post();
+    }
+    auto form = Open(90, kKindGeneralSheet, 9);
+    ASSERT_TRUE(form->Linked());
+    FocusItems(*form, {0, 1});
+    script->shown.clear();
+    form->MITreeSelectClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"\"天端\"は更新された標準体系のため非選択にすることは出来ません。"_s);
+    EXPECT_EQ(form->Model.Items[0]->ISlt, 1);
+
+    FocusItems(*form, {0});
+    script->shown.clear();
+    script->answers = {MsgAnswer::No};
+    form->MITreeSelectClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, u"警告"_s);
+    EXPECT_EQ(form->Model.Items[0]->ISlt, 1);
+    EXPECT_FALSE(form->FTreeChanged);
+
+    script->answers = {MsgAnswer::Yes};
+    form->MITreeSelectClick();
+    EXPECT_EQ(form->Model.Items[0]->ISlt, 0);
+    EXPECT_TRUE(form->FTreeChanged);
+    EXPECT_TRUE(form->IsModified());
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    EXPECT_EQ(TreeInt(10, trwSENTAKUSIGN), 0);
+    form->close();
+    EXPECT_TRUE(form->FTreeChanged) << "a sign changed";
+}
+
+// Without an estimating link the toggle is never offered and does nothing.
+TEST_P(FrmCalGCommandsTest, UnlinkedDesignHasNoSelectionToggle)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    form->UpdateStatus();
+    EXPECT_FALSE(form->MITreeSelect->isVisible());
+    form->MITreeSelectClick();
+    EXPECT_EQ(form->Model.Items[0]->ISlt, 1);
+    EXPECT_FALSE(form->FTreeChanged);
+}
+
+// 有無 goes to the selected items and is stored; its marks show the common value.
+TEST_P(FrmCalGCommandsTest, VolumeExistsGoesToTheSelectedItems)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0, 1});
+    form->UpdateStatus();
+    ASSERT_TRUE(form->MIVolExist->menuAction()->isVisible());
+    form->MIVolExistClick(0);
+    form->UpdateStatus();
+    EXPECT_TRUE(form->MIVolExistOff->isChecked());
+    EXPECT_FALSE(form->MIVolExistOn->isChecked());
+    FocusItems(*form, {1});
+    form->MIVolExistClick(1);
+    FocusItems(*form, {0, 1});
+    form->UpdateStatus();
+    EXPECT_FALSE(form->MIVolExistOff->isChecked()) << "differing values check neither";
+    EXPECT_FALSE(form->MIVolExistOn->isChecked());
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    for (const auto &[treeNo, value] : {std::pair{10, 0}, std::pair{11, 1}}) {
+        ASSERT_TRUE(calc->FindKey({90, treeNo}));
+        calc->ReadRecord();
+        EXPECT_EQ(calc->GetSmallint(clwKONKVOLEXIST), value) << treeNo;
+    }
+}
+
+// The menus follow page and focus: the 代価表 entry of 追加 is made once per pop-up and is
+// disabled where the node has a 代価表; 小計の挿入 needs whole rows on the quantity statement.
+TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
+{
+    Sheet(work, 95, 11, 0x4A1000, "代価", 0);
+    auto form = Open(140, kKindGeneralSheet | 0x100, 14);
+    FocusItems(*form, {0});
+    for (int pass = 0; pass < 2; ++pass)
+        form->UpdateStatus();
+    int entries = 0;
+    for (QAction *a : form->MIAdd->actions())
+        if (!a->isSeparator() && a != form->MIMstRef && a != form->MISpecial)
+            ++entries;
+    EXPECT_EQ(entries, 1) << "rebuilt, never duplicated";
+    EXPECT_TRUE(form->MIAdd->actions().last()->isEnabled());
+    EXPECT_TRUE(form->MICopyUnder->isVisible());
+    EXPECT_FALSE(form->MIInsertSyokei->isVisible());
+
+    ASSERT_TRUE(form->SelectPageOfType(ptTable));
+    form->UpdateStatus();
+    EXPECT_TRUE(form->MIInsertSyokei->isVisible());
+    EXPECT_FALSE(form->MIInsertSyokei->isEnabled());
+    EXPECT_FALSE(form->MIAdd->menuAction()->isVisible());
+    EXPECT_FALSE(form->MICopyUnder->isVisible());
+
+    // 小計の挿入 at the selected rows makes subtotal rows there.
+    TSheet &sheet = *form->QuantitySheet();
+    sheet.SetRowCount(4);
+    sheet.SetEntryText(2, 2, u"5"_s, true);
+    form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+    sheet.SetEntryText(2, 3, u"7"_s, true);
+    form->DesignBookSetEditText(form->WorkGrid(), 2, 3);
+    form->WorkGrid()->setFocus();
+    sheet.GetSelectedRows()->Add(4);
+    form->UpdateStatus();
+    EXPECT_TRUE(form->MIInsertSyokei->isEnabled());
+    form->MIInsertSyokeiClick();
+    EXPECT_EQ(sheet.GetCell(1, 4, 2)->DisplayText(0), u"小    計"_s);
+    EXPECT_EQ(sheet.FormulaText(sheet.StoredCell(2, 4), 0), u"B2+B3"_s);
+    EXPECT_TRUE(form->IsModified());
+
+    // On the 細別 page of a node whose item has a 代価表 the entry is disabled.
+    form->SetModified(false);
+    form.reset();
+    auto other = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*other, {1});
+    other->UpdateStatus();
+    EXPECT_FALSE(other->MIAdd->actions().last()->isEnabled());
+    EXPECT_TRUE(other->MILsCPStyle->isEnabled());
+}
+
+ZQ_DB_TEST_SUITE(FrmCalGCommandsTest);
+
+} // namespace
