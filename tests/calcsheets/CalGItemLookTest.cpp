@@ -57,27 +57,34 @@ TEST(CalGItemLook, ImagesStatesAndOverlays)
         {"quantity input", Facts([](TCalGItemFacts &f) { f.QuantityInput = true; }), {15, 1, -1}},
         {"updated", Facts([](TCalGItemFacts &f) { f.Updated = true; }), {20, 1, -1}},
         {"not selected", Facts([](TCalGItemFacts &f) { f.Selected = false; }), {19, 1, -1}},
-        {"not selected, updated", Facts([](TCalGItemFacts &f) {
+        {"not selected, updated",
+         Facts([](TCalGItemFacts &f) {
              f.Updated = true;
              f.Selected = false;
          }),
          {19, 1, -1}},
         {"errors", Facts([](TCalGItemFacts &f) { f.HasErrors = true; }), {18, 5, -1}},
-        {"errors, not selected", Facts([](TCalGItemFacts &f) { f.HasErrors = !(f.Selected = false); }),
+        {"errors, not selected",
+         Facts([](TCalGItemFacts &f) { f.HasErrors = !(f.Selected = false); }),
          {19, 1, -1}},
         {"price sheet", Facts([](TCalGItemFacts &f) { f.HasPriceSheet = true; }), {18, 1, 39}},
         {"price composed",
-         Facts([](TCalGItemFacts &f) { f.HasPriceSheet = f.PriceUpdated = true; }), {18, 1, 40}},
-        {"drawing sheet only", Facts([](TCalGItemFacts &f) { f.HasClass9Sheet = true; }),
+         Facts([](TCalGItemFacts &f) { f.HasPriceSheet = f.PriceUpdated = true; }),
+         {18, 1, 40}},
+        {"drawing sheet only",
+         Facts([](TCalGItemFacts &f) { f.HasClass9Sheet = true; }),
          {18, 1, 41}},
         {"price and drawing",
-         Facts([](TCalGItemFacts &f) { f.HasPriceSheet = f.HasClass9Sheet = true; }), {18, 1, 42}},
-        {"price, not picked up", Facts([](TCalGItemFacts &f) {
+         Facts([](TCalGItemFacts &f) { f.HasPriceSheet = f.HasClass9Sheet = true; }),
+         {18, 1, 42}},
+        {"price, not picked up",
+         Facts([](TCalGItemFacts &f) {
              f.HasPriceSheet = true;
              f.PickedUp = false;
          }),
          {18, 1, 44}},
-        {"nothing drawn, not picked up", Facts([](TCalGItemFacts &f) { f.PickedUp = false; }),
+        {"nothing drawn, not picked up",
+         Facts([](TCalGItemFacts &f) { f.PickedUp = false; }),
          {18, 1, -1}},
     };
     for (const auto &r : rows)

@@ -4,6 +4,7 @@
 #include "calcsheets/CoverTitle.h"
 #include "calcsheets/GeneralStatements.h"
 #include "calcsheets/ItemEditor.h"
+#include "controls/ui/ImageLists.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -17,18 +18,17 @@
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
-#include "controls/ui/ImageLists.h"
-#include "tablesheets/references/ui/FrmTanRef.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "tablesheets/references/ui/FrmTanRef.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 
@@ -125,8 +125,7 @@ TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
     DrawingSearch = [this](QWidget *owner) -> std::optional<TTanRefChoice> {
         if (!m_db)
             return std::nullopt;
-        const std::optional<TTanRefObj> chosen =
-            SearchStandardDrawing(*m_db, m_treeNode, 0, owner);
+        const std::optional<TTanRefObj> chosen = SearchStandardDrawing(*m_db, m_treeNode, 0, owner);
         if (!chosen)
             return std::nullopt;
         return TTanRefChoice{chosen->SystemKubn, chosen->JichitaiCode, chosen->TaniCode};
@@ -170,7 +169,7 @@ void TFrmCalG::LoadData()
         if (const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db)) {
             m_linked = work->RenkeiKubn != 0;
             // Up to 100 a system class stands for itself; above, its band's first class.
-            m_systemKubn = work->SystemKubn <= 100 ? work->SystemKubn
+            m_systemKubn = work->SystemKubn <= 100   ? work->SystemKubn
                            : work->SystemKubn <= 200 ? 101
                                                      : 201;
         }
@@ -825,15 +824,14 @@ private:
 
 void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    editors.Register(865,
-                     [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
-                         if (context.Hidden)
-                             return std::make_unique<TCalGHiddenEditor>(db, context);
-                         auto form = std::make_unique<TFrmCalG>(&db);
-                         form->SetTree(context.Tree, context.TreeNode);
-                         return std::make_unique<TDesignFormEditor<TFrmCalG>>(std::move(form),
-                                                                             context);
-                     });
+    editors.Register(
+        865, [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+            if (context.Hidden)
+                return std::make_unique<TCalGHiddenEditor>(db, context);
+            auto form = std::make_unique<TFrmCalG>(&db);
+            form->SetTree(context.Tree, context.TreeNode);
+            return std::make_unique<TDesignFormEditor<TFrmCalG>>(std::move(form), context);
+        });
 }
 
 } // namespace zq::calcsheets

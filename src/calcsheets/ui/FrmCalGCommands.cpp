@@ -39,15 +39,6 @@ constexpr int kPriceSheetKind = 0x4A1000;
 constexpr int kPriceGroup = 0x0A0000;
 constexpr int kDrawingGroup = 0x090000;
 
-class TBusy
-{
-public:
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-};
-
 QAction *NewCommand(QMenu *menu, const char *name, const QString &caption, const QString &icon)
 {
     auto *item = new QAction(ControlsIcon(icon), caption, menu);
@@ -76,13 +67,13 @@ void TFrmCalG::CreateItemCommands()
 {
     const int deleteAt = int(MIEdit->actions().indexOf(MIDelete));
     QAction *afterDelete = MIEdit->actions().value(deleteAt + 1);
-    MICopyUnder = new QAction(ControlsIcon(QStringLiteral("copy")), QStringLiteral("直下に複写"),
-                              MIEdit);
+    MICopyUnder =
+        new QAction(ControlsIcon(QStringLiteral("copy")), QStringLiteral("直下に複写"), MIEdit);
     MICopyUnder->setObjectName(QStringLiteral("MICopyUnder"));
     MIEdit->insertAction(afterDelete, MICopyUnder);
     const int insertAt = int(MIEdit->actions().indexOf(MIInsert));
-    MIInsertSyokei = new QAction(ControlsIcon(QStringLiteral("insert")),
-                                 QStringLiteral("小計の挿入"), MIEdit);
+    MIInsertSyokei =
+        new QAction(ControlsIcon(QStringLiteral("insert")), QStringLiteral("小計の挿入"), MIEdit);
     MIInsertSyokei->setObjectName(QStringLiteral("MIInsertSyokei"));
     MIEdit->insertAction(MIEdit->actions().value(insertAt + 1), MIInsertSyokei);
 
@@ -98,10 +89,10 @@ void TFrmCalG::CreateItemCommands()
     MIVolExist =
         MIEdit->addMenu(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("有無の入力"));
     MIVolExist->setObjectName(QStringLiteral("MIVolExist"));
-    MIVolExistOn = NewCommand(MIVolExist, "MIVolExistOn", QStringLiteral("有"),
-                              QStringLiteral("mark-done"));
-    MIVolExistOff = NewCommand(MIVolExist, "MIVolExistOff", QStringLiteral("無"),
-                               QStringLiteral("mark-blank"));
+    MIVolExistOn =
+        NewCommand(MIVolExist, "MIVolExistOn", QStringLiteral("有"), QStringLiteral("mark-done"));
+    MIVolExistOff =
+        NewCommand(MIVolExist, "MIVolExistOff", QStringLiteral("無"), QStringLiteral("mark-blank"));
     for (QAction *a : {MIVolExistOn, MIVolExistOff})
         a->setCheckable(true);
     MITreeSelect = NewCommand(MIEdit, "MITreeSelect", QStringLiteral("細別の選択/非選択"),
@@ -119,14 +110,13 @@ void TFrmCalG::CreateItemCommands()
     // Pop-up twins, in the same order below the row commands.
     PMCopyUnder = PopupTwin(PopupMenu, MICopyUnder);
     PopupMenu->removeAction(PMCopyUnder);
-    PopupMenu->insertAction(PopupMenu->actions().value(
-                                int(PopupMenu->actions().indexOf(PMDelete)) + 1),
-                            PMCopyUnder);
+    PopupMenu->insertAction(
+        PopupMenu->actions().value(int(PopupMenu->actions().indexOf(PMDelete)) + 1), PMCopyUnder);
     PMInsertSyokei = PopupTwin(PopupMenu, MIInsertSyokei);
     PopupMenu->removeAction(PMInsertSyokei);
-    PopupMenu->insertAction(PopupMenu->actions().value(
-                                int(PopupMenu->actions().indexOf(PMInsert)) + 1),
-                            PMInsertSyokei);
+    PopupMenu->insertAction(
+        PopupMenu->actions().value(int(PopupMenu->actions().indexOf(PMInsert)) + 1),
+        PMInsertSyokei);
     PopupMenu->addSeparator();
     PMAdd = PopupMenu->addMenu(MIAdd->icon(), MIAdd->title());
     PMAdd->setObjectName(QStringLiteral("PMAdd"));
@@ -226,8 +216,8 @@ void TFrmCalG::UpdateStatus()
     TSbtItem *focused = LvlItem->GetFocused() ? LvlItem->GetFocused()->DataAs<TSbtItem>() : nullptr;
     const bool headInput = IsHeadInput();
     const bool gridRows = WorkGrid()->HasSelectedRows();
-    const bool oneRow = tree ? selected.size() == 1
-                             : gridRows && WorkGrid()->GetSelectedRows()->GetCount() == 1;
+    const bool oneRow =
+        tree ? selected.size() == 1 : gridRows && WorkGrid()->GetSelectedRows()->GetCount() == 1;
     const bool mayEdit = !headInput || tree;
     const bool rowPage = page == ptCommon || page == ptGeneral;
     const TTrObj *focusedNode = TreeDisp ? TreeDisp->Record(TreeNodeOf(focused)) : nullptr;
@@ -244,12 +234,11 @@ void TFrmCalG::UpdateStatus()
         menu->menuAction()->setEnabled(visible && enabled);
     };
     const std::initializer_list<QAction *> editorItems{
-        MILoadText, MIUndo,    MIRedo,      MIPasteFormat, MISelectAll, MIPgBrkAdd, MILineAdd,
-        MIFigrAdd,  MIFigrRef, MIFigrEdit,  MIFigrStyle,   MIXlsLnk,    MICalcOpen, MICalcStyle,
-        MILnkCell,  MIRowFreeLnk};
+        MILoadText, MIUndo,      MIRedo,    MIPasteFormat, MISelectAll, MIPgBrkAdd,
+        MILineAdd,  MIFigrAdd,   MIFigrRef, MIFigrEdit,    MIFigrStyle, MIXlsLnk,
+        MICalcOpen, MICalcStyle, MILnkCell, MIRowFreeLnk};
     const std::initializer_list<QAction *> itemCommands{
-        MICopyUnder, MISbtEdit,  MITreeSelect, MITSMRef,
-        MILsCPOpen,  MILsCPStyle, MISelL4MODULE};
+        MICopyUnder, MISbtEdit, MITreeSelect, MITSMRef, MILsCPOpen, MILsCPStyle, MISelL4MODULE};
     const std::initializer_list<QAction *> treeDisplay{
         MIPickUpDispOff, MIPickUpDispOn, MITreeCollapse, TGTreeAll, TGTreeSelected, TGTreeClose};
 
@@ -287,8 +276,7 @@ void TFrmCalG::UpdateStatus()
             const bool sheetRow = objectKind == rkSheet;
             for (QAction *a : {MICalcOpen, MICalcStyle, MILnkCell})
                 a->setEnabled(sheetRow);
-            MIRowFreeLnk->setVisible(sheetRow && object->Calc &&
-                                     object->Calc->IsFolderFreeForm());
+            MIRowFreeLnk->setVisible(sheetRow && object->Calc && object->Calc->IsFolderFreeForm());
             MIRowFreeLnk->setEnabled(MIRowFreeLnk->isVisible());
         }
         showMenu(MICalcAdd, active, active);
@@ -359,18 +347,18 @@ void TFrmCalG::UpdateStatus()
 
     MirrorRowCommands();
     const std::pair<QAction *, QAction *> twins[] = {
-        {MICopyUnder, PMCopyUnder}, {MIInsertSyokei, PMInsertSyokei},
-        {MISbtEdit, PMSbtEdit},     {MIVolExistOn, PMVolExistOn},
+        {MICopyUnder, PMCopyUnder},     {MIInsertSyokei, PMInsertSyokei},
+        {MISbtEdit, PMSbtEdit},         {MIVolExistOn, PMVolExistOn},
         {MIVolExistOff, PMVolExistOff}, {MITreeSelect, PMTreeSelect},
-        {MIMstRef, PMMstRef},       {MISpecial, PMSpecial},
-        {MITSMRef, PMTSMRef},       {MILsCPOpen, PMLsCPOpen},
-        {MILsCPStyle, PMLsCPStyle}, {MISelL4MODULE, PMSelL4MODULE}};
+        {MIMstRef, PMMstRef},           {MISpecial, PMSpecial},
+        {MITSMRef, PMTSMRef},           {MILsCPOpen, PMLsCPOpen},
+        {MILsCPStyle, PMLsCPStyle},     {MISelL4MODULE, PMSelL4MODULE}};
     for (const auto &[item, twin] : twins)
         MirrorMenuItem(item, twin, nullptr);
     MirrorMenuItem(MISelL4MODULE, nullptr, TGSbtCond);
     TGSbtCond->setVisible(MISelL4MODULE->isVisible());
-    for (const auto &[menu, twin] :
-         {std::pair{MIAdd, PMAdd}, std::pair{MIVolExist, PMVolExist}, std::pair{MICalcAdd, PMCalcAdd}}) {
+    for (const auto &[menu, twin] : {std::pair{MIAdd, PMAdd}, std::pair{MIVolExist, PMVolExist},
+                                     std::pair{MICalcAdd, PMCalcAdd}}) {
         twin->menuAction()->setVisible(menu->menuAction()->isVisible());
         twin->setEnabled(menu->isEnabled());
         twin->menuAction()->setEnabled(menu->menuAction()->isEnabled());
@@ -508,8 +496,7 @@ void TFrmCalG::RebuildItems()
         if (!item->Node)
             continue;
         item->Node->SetGhosted(false);
-        if (previous ? previous->GetNextSibling() != item->Node
-                     : LvlItem->GetFirst() != item->Node)
+        if (previous ? previous->GetNextSibling() != item->Node : LvlItem->GetFirst() != item->Node)
             item->Node->MoveTo(previous, previous ? amInsertAfter : amAddChildFirst);
         previous = item->Node;
         RefreshItemImage(*item);
@@ -560,7 +547,7 @@ void TFrmCalG::MIPasteClick()
     TVstNode *node = TreeNodeOf(CurrentItem());
     if (!node || !TreeDisp->EditorClipboard().HasItems())
         return;
-    TBusy busy;
+    TBusyCursor busy;
     setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { setUpdatesEnabled(true); });
     RunTreeEdit([&] {
@@ -580,7 +567,7 @@ void TFrmCalG::MICopyUnderClick()
     TVstNode *node = TreeNodeOf(CurrentItem());
     if (!node)
         return;
-    TBusy busy;
+    TBusyCursor busy;
     setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { setUpdatesEnabled(true); });
     RunTreeEdit([&] {
@@ -683,17 +670,19 @@ void TFrmCalG::MITreeSelectClick()
             continue;
         item->TreeRows.SetRowIndex(0);
         if (item->TreeRows.GetFlag(trfLockKept) == 1) {
-            ShowWarning(QStringLiteral("\"%1\"は更新された標準体系のため非選択にすることは出来ません。")
-                            .arg(item->Node ? item->Node->Text() : item->Sub.Name));
+            ShowWarning(
+                QStringLiteral("\"%1\"は更新された標準体系のため非選択にすることは出来ません。")
+                    .arg(item->Node ? item->Node->Text() : item->Sub.Name));
             return;
         }
     }
     const QString question =
-        QStringLiteral("この細別を%1場合には、この計算書の編集終了後に再計算が必要となる事があります。"
-                       "\r\n%2よろしいですか？")
+        QStringLiteral(
+            "この細別を%1場合には、この計算書の編集終了後に再計算が必要となる事があります。"
+            "\r\n%2よろしいですか？")
             .arg(QStringLiteral("選択または非選択にする"), QStringLiteral("選択状態を変更して"));
-    if (Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), question,
-                        MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::No)
+    if (Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), question, MsgButtons::YesNo,
+                        MsgAnswer::No) == MsgAnswer::No)
         return;
     FTreeChanged = true;
     // Each item stands at the top of the item tree: its sign flips, its subtree follows.
@@ -854,7 +843,7 @@ void TFrmCalG::MITypCPAddClick(QAction *sender)
         return;
     }
     {
-        TBusy busy;
+        TBusyCursor busy;
         m_db->RefreshIncompleteMarks(*TreeDisp, TVstDisp::HandleOf(node), nullptr, sheet, false);
         RefreshItemImage(*item);
     }

@@ -42,6 +42,16 @@ class TFrmOLEView;
 class TRichViewZQ;
 class TCalNPrintOut;
 
+// The hourglass for the length of a command.
+class TBusyCursor
+{
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
 // A group of sheet kinds the formula editor can add: its tool button, drop-down and kinds.
 struct TCalcAddGroup
 {

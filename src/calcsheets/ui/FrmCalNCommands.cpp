@@ -48,16 +48,6 @@ constexpr int kFreeForm = 0x4F1000;
 constexpr int kParagraphVariant = 0x100;
 constexpr int kFolderFreeFormImage = 74;
 
-// The hourglass for the length of a command.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
-
 QAction *NewItem(QWidget *menu, const char *name, const QString &caption,
                  const QString &icon = QString(), const QKeySequence &keys = {})
 {
@@ -97,6 +87,16 @@ QAction *TwinOf(QMenu *menu, QAction *item)
 }
 
 } // namespace
+
+TBusyCursor::TBusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 QAction *TFrmCalN::PopupTwin(QMenu *menu, QAction *item)
 {

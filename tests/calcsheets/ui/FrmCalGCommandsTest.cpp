@@ -1,7 +1,7 @@
 // The general calculation sheet's commands on both databases: the item commands edit the sheet
 // node's children in the main tree and the items follow, the selection toggle with its refusal
 // and question, 有無, subtotal rows inserted on the quantity statement, and the menu state.
-#include "../../mainwindow/TreeWorkFixture.h"
+#include "CalGWorkFixture.h"
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/RichEditZQ.h"
@@ -21,24 +21,9 @@ using namespace zq::calcsheets;
 using namespace zqtest;
 using namespace Qt::StringLiterals;
 
-class FrmCalGCommandsTest : public TreeWorkTest
+class FrmCalGCommandsTest : public CalGWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
-    void SetUp() override
-    {
-        TreeWorkTest::SetUp();
-        Row(work, 1, 0, 0, 0, "河川");
-        Row(work, 2, 1, 1, 0, "護岸工事");
-        Row(work, 3, 2, 2, 0, "護岸工");
-        Row(work, 9, 3, 3, 0, "ブロック積", 0x30000);
-        Row(work, 10, 4, 9, 0, "基礎", 0, "000001101");
-        Row(work, 11, 4, 9, 1, "天端", 0, "000001101");
-        Row(work, 14, 3, 3, 1, "石積", 0x30000);
-        Row(work, 15, 4, 14, 0, "間知", 0, "000001101");
-        Sheet(work, 90, 9, kKindGeneralSheet, "計算A", 0);
-        Sheet(work, 140, 14, kKindGeneralSheet | 0x100, "計算B", 0);
-    }
     void Link()
     {
         auto atw = WorkTable<TTblATW>(work);
@@ -102,10 +87,6 @@ protected:
         tree->ReadRecord();
         return int(tree->GetSmallint(field));
     }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
-    TLsObj ls;
 };
 
 // Copy-below puts a copy of the item after it in the tree and among the items; deleting it
@@ -201,7 +182,8 @@ TEST_P(FrmCalGCommandsTest, SelectionToggleRefusesAsksAndFlips)
     script->shown.clear();
     form->MITreeSelectClick();
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"\"天端\"は更新された標準体系のため非選択にすることは出来ません。"_s);
+    EXPECT_EQ(script->shown[0].text,
+              u"\"天端\"は更新された標準体系のため非選択にすることは出来ません。"_s);
     EXPECT_EQ(form->Model.Items[0]->ISlt, 1);
 
     FocusItems(*form, {0});

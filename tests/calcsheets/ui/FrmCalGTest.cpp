@@ -2,7 +2,7 @@
 // kind, a formula typed into an item showing its rounded quantity, the save kept by a fresh
 // editor and matched by a recalculation run's store, a failing save that keeps the edit, and
 // the quantity statement's automatic distance and subtotal rows.
-#include "../../mainwindow/TreeWorkFixture.h"
+#include "CalGWorkFixture.h"
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/RichEditZQ.h"
@@ -24,23 +24,12 @@ using namespace zq::calcsheets;
 using namespace zqtest;
 using namespace Qt::StringLiterals;
 
-class FrmCalGTest : public TreeWorkTest
+class FrmCalGTest : public CalGWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
-        Row(work, 1, 0, 0, 0, "河川");
-        Row(work, 2, 1, 1, 0, "護岸工事");
-        Row(work, 3, 2, 2, 0, "護岸工");
-        Row(work, 9, 3, 3, 0, "ブロック積", 0x30000);
-        Row(work, 10, 4, 9, 0, "基礎", 0, "000001101");
-        Row(work, 11, 4, 9, 1, "天端", 0, "000001101");
-        Row(work, 14, 3, 3, 1, "石積", 0x30000);
-        Row(work, 15, 4, 14, 0, "間知", 0, "000001101");
-        Sheet(work, 90, 9, kKindGeneralSheet, "計算A", 0);
-        Sheet(work, 140, 14, kKindGeneralSheet | 0x100, "計算B", 0);
+        CalGWorkTest::SetUp();
         auto tree = WorkTable<TTblTRW>(work);
         tree->SelectIndex(0);
         ASSERT_TRUE(tree->FindKey({14}));
@@ -78,10 +67,6 @@ protected:
         return Rows(Name<TTblSLW>()) + Rows(Name<TTblTRW>()) + Rows(Name<TTblCLW>());
     }
     QStringList CalcAndTree() { return Rows(Name<TTblTRW>()) + Rows(Name<TTblCLW>()); }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
-    TLsObj ls;
 };
 
 // A sheet without variant has 中表紙, 共通計算頁 and 細別計算頁; one with variant also 計算調書
