@@ -15,11 +15,17 @@
 #include "handover/ui/FrmInpSupLst.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "mainwindow/DesignFormEditor.h"
+#include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
+#include "mainwindow/ui/FrmASlct.h"
+#include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
 #include "mainwindow/ui/FrmNews.h"
+#include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/QtTexts.h"
+#include "mainwindow/ui/TreeMasterDialogs.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ReCalc.h"
@@ -159,6 +165,42 @@ void RegisterCalcSheetServices(TDbZQ &db)
     };
 }
 
+// The tree dialogs that the general calculation sheet's item commands open.
+void RegisterCalGTreeDialogs(TDbZQ &db, const TFrmMain &form)
+{
+    calcsheets::TCalcSheetServices &services = calcsheets::CalcSheetServices();
+    services.MasterReference = [&db, &form](TVstDisp &tree, TVstNode *node, bool storedEstimates,
+                                            QWidget *owner) {
+        if (storedEstimates) {
+            TFrmASlct dialog(db, owner);
+            dialog.Setup(&tree, node, 4);
+            return dialog.ShowModalOver(owner) == QDialog::Accepted;
+        }
+        TFrmMSlct dialog(db, form.Options(), owner);
+        dialog.Setup(&tree, node, 4, nullptr, nullptr);
+        return dialog.ShowModalOver(owner) == QDialog::Accepted;
+    };
+    services.EditTreeItem = [&db, &form](TVstDisp &tree, TVstNode *node, int mode, QWidget *owner) {
+        TFrmTrEdit dialog(owner);
+        TTreeMasterDialogs dialogs(db, form.Options(), &tree, owner);
+        dialog.MasterDialogs = &dialogs;
+        dialog.Setup(tree, ReadTrEditDesign(db, form.Options().OptQZQMode), node, mode,
+                     mode == 1 ? 4 : -1);
+        if (dialog.ShowModal(owner) != QDialog::Accepted)
+            return false;
+        if (mode == 3)
+            if (TVstNode *recalc = dialog.RecalcNode())
+                tree.RecalcAfterEdit(recalc, 1, nullptr);
+        return true;
+    };
+    services.LevelRounding = [&db, &form](TMarumeMs &model, QWidget *owner) {
+        TFrmMarumeMs dialog(model, owner);
+        TTreeMasterDialogs dialogs(db, form.Options(), nullptr, owner);
+        dialog.Setup({}, ReadTrEditDesign(db, form.Options().OptQZQMode), &db, &dialogs);
+        return dialog.ShowModal(owner) == QDialog::Accepted;
+    };
+}
+
 // マスタ参照 of the sheet settings: the standard drawing search.
 calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
 {
@@ -226,6 +268,7 @@ int main(int argc, char **argv)
     RegisterSumAEditors(editors, db);
     InstallZryRefR();
     TFrmMain form(db, editors);
+    RegisterCalGTreeDialogs(db, form);
     form.CommandLine = QCoreApplication::arguments().mid(1);
     form.NewsNotice = [](QWidget *owner) { return std::make_unique<TFrmNOTIFY>(owner); };
     form.CommentDialog = [](TVstDisp &tree, TVstNode *node, QWidget *owner) {

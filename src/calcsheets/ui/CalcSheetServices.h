@@ -14,8 +14,10 @@ class TObjectContainer;
 class TXlsBook;
 class TZQXlsCtrl;
 struct TAXType;
+class TVstDisp;
 class TVstNode;
 class TVstView;
+class TMarumeMs;
 } // namespace zq
 
 namespace zq::calcsheets {
@@ -83,6 +85,16 @@ struct TCalcSheetServices
     // The standard figure search: the chosen drawing's figure loaded into Into; false when
     // cancelled or when the valid record has no figure.
     std::function<bool(TVstNode *node, QWidget *owner, TObjectContainer &into)> StandardFigure;
+    // The tree dialogs of the general sheet's item commands, over Owner; true on OK (the tree is
+    // then changed and, where the dialog asks for it, recalculated). MasterReference adds level-4
+    // items at Node from the masters (StoredEstimates: from the stored estimates instead);
+    // EditTreeItem opens the tree item editor on Node, in mode 1
+    // adding a level-4 item, in mode 3 changing it.
+    std::function<bool(TVstDisp &tree, TVstNode *node, bool storedEstimates, QWidget *owner)>
+        MasterReference;
+    std::function<bool(TVstDisp &tree, TVstNode *node, int mode, QWidget *owner)> EditTreeItem;
+    // The level rounding dialog on the model as set up; true on OK.
+    std::function<bool(TMarumeMs &model, QWidget *owner)> LevelRounding;
 };
 TCalcSheetServices &CalcSheetServices();
 

@@ -83,6 +83,7 @@ public:
     void MISelL4MODULEClick();
     void MITSMRefClick();
     void MITopicClick() override;
+    void MIMarumeClick() override;
     void UpdateChangedRows(int flag) override;
     // The items again from the sheet node's children after the tree changed.
     void RebuildItems();

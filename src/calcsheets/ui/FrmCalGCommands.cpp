@@ -5,6 +5,7 @@
 #include "calcsheets/ui/FrmCalG.h"
 
 #include "calcsheets/ItemEditor.h"
+#include "calcsheets/ui/CalcSheetServices.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "database/DbTblTool.h"
@@ -19,6 +20,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/MarumeMs.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
@@ -766,22 +768,151 @@ void TFrmCalG::MITopicClick()
         ShowInfo(QStringLiteral("マニュアルが見つかりません。"));
 }
 
-// The commands whose dialogs or editors this program does not have yet say so.
 void TFrmCalG::MISbtEditClick()
 {
-    NotAvailable(QStringLiteral("細別変更"));
+    TSbtItem *item = nullptr;
+    if (CurrentPageType() == ptStatement) {
+        const std::vector<TSbtItem *> rows = TargetItems();
+        item = rows.empty() ? nullptr : rows.front();
+    } else if (CurrentPageType() == ptGeneral) {
+        item = CurrentItem();
+    }
+    TVstNode *node = TreeNodeOf(item);
+    if (!item || !node)
+        return;
+    const auto &edit = CalcSheetServices().EditTreeItem;
+    if (!edit) {
+        NotAvailable(QStringLiteral("細別変更"));
+        return;
+    }
+    if (edit(*TreeDisp, node, 3, this) && m_db) {
+        // The item takes the node's row again: codes, texts and flags, no per-unit quantity.
+        TDbTblTool tool(m_db);
+        tool.SetWorkNo(m_db->WorkId());
+        TBodyTablesLease lease(tool);
+        if (FindRowByKey(lease.Tables().Tree, item->TreeNo)) {
+            item->TreeRows.Clear();
+            item->TreeRows.AddRow();
+            lease.Tables().Tree.CopyToMem(item->TreeRows);
+            TMemTRW &tr = item->TreeRows;
+            item->Sub.Code = tr.GetString(trwMSYOCODE);
+            item->Sub.Name = tr.GetString(trwMSYONAME);
+            item->Sub.Kika = tr.GetString(trwMSYOKIKA);
+            item->Sub.Tani = tr.GetString(trwMSYOTANI);
+            item->Sub.PerAnsr.clear();
+            item->Sub.PerSury.clear();
+            item->Sub.VolExistFlag = tr.GetFlag(trfMaterialFlags + 3);
+            item->SaibFlag = quint8(tr.GetFlag(trfQuantityInput) == 1 ? 1 : 0);
+        }
+        if (item->Node)
+            item->Node->SetText(AppendSlashNote(item->Sub.Name, item->Sub.Kika));
+        RefreshItemImage(*item);
+        RecalcGuarded(false, true);
+    }
+    ShowNodeRows(item);
+    if (CurrentPageType() == ptStatement)
+        RefreshCyosHead();
 }
 
 void TFrmCalG::MIMstRefClick()
 {
-    if (CommandGuard().Enter())
+    if (!CommandGuard().Enter() || !TreeDisp)
+        return;
+    const std::vector<TSbtItem *> selected = SelectedItems();
+    TVstNode *target = CurrentItem()
+                           ? TreeNodeOf(selected.empty() ? CurrentItem() : selected.front())
+                           : m_treeNode;
+    const auto &reference = CalcSheetServices().MasterReference;
+    if (!target)
+        return;
+    if (!reference) {
         NotAvailable(QStringLiteral("マスタ参照"));
+        return;
+    }
+    if (!reference(*TreeDisp, target, m_systemKubn == 201 && !m_linked, this))
+        return;
+    if (m_db)
+        m_db->RefreshIncompleteMarks(*TreeDisp, TVstDisp::HandleOf(target), nullptr, nullptr,
+                                     false);
+    TBusyCursor busy;
+    TreeDisp->ClearClipboard();
+    RebuildItems();
 }
 
 void TFrmCalG::MISpecialClick()
 {
-    if (CommandGuard().Enter())
+    if (!CommandGuard().Enter() || !TreeDisp)
+        return;
+    const std::vector<TSbtItem *> selected = SelectedItems();
+    TVstNode *target = CurrentItem()
+                           ? TreeNodeOf(selected.empty() ? CurrentItem() : selected.front())
+                           : m_treeNode;
+    const auto &edit = CalcSheetServices().EditTreeItem;
+    if (!target)
+        return;
+    if (!edit) {
         NotAvailable(QStringLiteral("スペシャル"));
+        return;
+    }
+    if (!edit(*TreeDisp, target, 1, this))
+        return;
+    TreeDisp->ClearClipboard();
+    RebuildItems();
+}
+
+void TFrmCalG::MIMarumeClick()
+{
+    const int page = CurrentPageType();
+    const auto refresh = qScopeGuard([this, page] {
+        RefreshCyosHead();
+        if (page == ptStatement || page == ptTable)
+            DesignBook->UpdateGrids(7);
+    });
+    if (page == ptTable)
+        return TFrmDesign::MIMarumeClick();
+    if (page != ptStatement && page != ptGeneral)
+        return;
+    if (page == ptGeneral && !CurrentItem())
+        return;
+    const std::vector<TSbtItem *> items = TargetItems();
+    if (items.empty() || !CommandGuard().Enter())
+        return;
+    const auto &dialog = CalcSheetServices().LevelRounding;
+    if (!dialog) {
+        NotAvailable(QStringLiteral("丸め設定"));
+        return;
+    }
+    // Items without a node in the tree stand on a record of their own level.
+    std::vector<std::unique_ptr<TTrObj>> own;
+    std::vector<TMarumeTarget> targets;
+    for (TSbtItem *item : items) {
+        if (item->TreeRows.Count() == 0)
+            continue;
+        item->TreeRows.SetRowIndex(0);
+        TTrObj *obj = TreeDisp ? TreeDisp->Record(TreeNodeOf(item)) : nullptr;
+        if (!obj) {
+            own.push_back(NewTrObj(4));
+            obj = own.back().get();
+        }
+        targets.push_back({obj, &item->TreeRows, &item->Marume, &item->TrCnvMarume});
+    }
+    TMarumeMsRun run(FLsData, targets);
+    const std::optional<std::vector<int>> recalc =
+        run.Run([&](TMarumeMs &model) { return dialog(model, this); });
+    if (!recalc)
+        return;
+    if (!recalc->empty())
+        FMarumeChanged = true;
+    for (TSbtItem *item : items) {
+        if (item->TreeRows.Count() == 0)
+            continue;
+        item->TreeRows.SetRowIndex(0);
+        item->Sub.Tani = item->TreeRows.GetString(trwMSYOTANI);
+    }
+    SetModified(true);
+    RecalcGuarded(false, true);
+    if (TSbtItem *item = CurrentItem())
+        CalcNode(*item);
 }
 
 void TFrmCalG::MILsCPOpenClick()

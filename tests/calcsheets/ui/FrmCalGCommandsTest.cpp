@@ -3,14 +3,20 @@
 // and question, 有無, subtotal rows inserted on the quantity statement, and the menu state.
 #include "CalGWorkFixture.h"
 
+#include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
+#include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -281,8 +287,10 @@ TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
     sheet.GetSelectedRows()->Add(4);
     form->UpdateStatus();
     EXPECT_TRUE(form->MIInsertSyokei->isEnabled());
+    CommandGuard().Clear();
     form->MIInsertSyokeiClick();
     EXPECT_EQ(sheet.GetCell(1, 4, 2)->DisplayText(0), u"小    計"_s);
+    ASSERT_TRUE(sheet.StoredCell(2, 4));
     EXPECT_EQ(sheet.FormulaText(sheet.StoredCell(2, 4), 0), u"B2+B3"_s);
     EXPECT_TRUE(form->IsModified());
 
@@ -294,6 +302,75 @@ TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
     other->UpdateStatus();
     EXPECT_FALSE(other->MIAdd->actions().last()->isEnabled());
     EXPECT_TRUE(other->MILsCPStyle->isEnabled());
+}
+
+// 丸め設定 on the 細別 page rounds the selected items by the dialog's rule; asking for the
+// recalculation makes the store report the rounding saved.
+TEST_P(FrmCalGCommandsTest, RoundingOfTheItemsChangesTheShownQuantity)
+{
+    CalcSheetServices().LevelRounding = [](TMarumeMs &model, QWidget *) {
+        model.V.Rules[mcSrd] = {2, 1}; // 切り捨て to one place
+        return model.Ok();
+    };
+    const auto reset = qScopeGuard([] { CalcSheetServices().LevelRounding = nullptr; });
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"2.46 = a"_s);
+    QTest::keyClicks(form->EdtVariable, u"a"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"2.460"_s; }))
+        << form->EdtValue->text().toStdString();
+    FocusItems(*form, {0});
+    CommandGuard().Clear();
+    form->MIMarumeClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"2.4"_s; }))
+        << form->EdtValue->text().toStdString();
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    EXPECT_TRUE(form->FMarumeSaved);
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    ASSERT_TRUE(calc->FindKey({90, 10}));
+    calc->ReadRecord();
+    EXPECT_DOUBLE_EQ(double(calc->GetFloat(clwCALCLISTNUM1)), 2.4);
+}
+
+// 細別変更 takes the changed tree row into the item and its caption; スペシャル's new child
+// becomes a new item, focused, after the rebuild.
+TEST_P(FrmCalGCommandsTest, ItemEditAndAddFollowTheTree)
+{
+    CalcSheetServices().EditTreeItem = [this](TVstDisp &, TVstNode *node, int mode, QWidget *) {
+        if (mode == 3) {
+            auto tree = WorkTable<TTblTRW>(work);
+            tree->SelectIndex(0);
+            EXPECT_TRUE(tree->FindKey({disp.Record(node)->TrNo}));
+            tree->ReadRecord();
+            tree->Edit();
+            tree->SetString(trwMSYONAME, u"基礎ブロック"_s);
+            tree->SetString(trwMSYOKIKA, u"H=500"_s);
+            tree->Post();
+        } else {
+            Row(work, 12, 4, 9, 2, "笠石", 0, "000001101");
+        }
+        return true;
+    };
+    const auto reset = qScopeGuard([] { CalcSheetServices().EditTreeItem = nullptr; });
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    form->MISbtEditClick();
+    EXPECT_EQ(form->Model.Items[0]->Sub.Name, u"基礎ブロック"_s);
+    EXPECT_EQ(form->Model.Items[0]->Node->Text(), u"基礎ブロック／H=500"_s);
+    FocusItems(*form, {1});
+    CommandGuard().Clear();
+    form->MISpecialClick();
+    ASSERT_EQ(Names(*form), (QStringList{u"基礎ブロック"_s, u"天端"_s, u"笠石"_s}));
+    EXPECT_EQ(form->LvlItem->GetFocused(), form->Model.Items[2]->Node);
+    // The new item is stored with the others.
+    form->SetModified(true);
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    EXPECT_TRUE(calc->FindKey({90, 12}));
 }
 
 ZQ_DB_TEST_SUITE(FrmCalGCommandsTest);
