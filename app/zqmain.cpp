@@ -4,6 +4,7 @@
 #include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmLsEdit.h"
+#include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
@@ -34,6 +35,7 @@
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
+#include "tablesheets/ui/FrmCalCCG.h"
 #include "tablesheets/ui/FrmCalF.h"
 #include "tablesheets/ui/FrmCalX.h"
 #include "tablesheets/ui/FrmZryRefR.h"
@@ -143,8 +145,8 @@ private:
     std::unique_ptr<TForm> m_form;
 };
 
-// What the formula sheets open of the editors above them: the standard tables embedded in them
-// and figure sheets embedded in them and the standard figure search. The other embedded kinds'
+// What the formula sheets open of the editors above them: the standard tables, figure sheets and
+// general tables embedded in them and the standard figure search. The other embedded kinds'
 // editors are not in this program yet.
 void RegisterCalcSheetServices(TDbZQ &db)
 {
@@ -160,6 +162,10 @@ void RegisterCalcSheetServices(TDbZQ &db)
             return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
                 std::make_unique<TTableEmbedded<TFrmCalF>>(c));
         });
+    services.EmbeddedEditors.Register(0x462000, [](const calcsheets::TEmbeddedSheetContext &c) {
+        return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
+            std::make_unique<TTableEmbedded<TFrmCalCCG>>(c));
+    });
     services.StandardFigure = [&db](TVstNode *node, QWidget *owner, TObjectContainer &into) {
         return LoadStandardFigure(db, node, owner, into);
     };
@@ -214,7 +220,8 @@ calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
     };
 }
 
-// The editor types of the twelve standard tables and of the two figure sheets.
+// The editor types of the twelve standard tables, of the two figure sheets and of the general
+// table.
 void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (const int type : {769, 770, 771, 785, 803, 833, 849})
@@ -227,6 +234,10 @@ void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
             return std::unique_ptr<ISheetEditor>(
                 std::make_unique<TTableEditor<TFrmCalF>>(db, context));
         });
+    editors.Register(SheetKindEditor(0x462000), [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(
+            std::make_unique<TTableEditor<TFrmCalCCG>>(db, context));
+    });
 }
 
 } // namespace
@@ -259,6 +270,10 @@ int main(int argc, char **argv)
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));
+    };
+    DesignCommandServices().TableSettings = [&db] {
+        return std::unique_ptr<ITableSettingsDialog>(
+            std::make_unique<calcsheets::TLsEditCCGDialog>(db));
     };
     DesignCommandServices().MarumeDialog = [&db] {
         return std::unique_ptr<IMarumeDialog>(

@@ -69,6 +69,11 @@ void TPageHead::Skip(int lines)
     m_lines = std::max(m_lines, m_line);
 }
 
+void TPageHead::TextAt(int col, int line, const QString &text)
+{
+    Cell(col, m_copy.Top + line)->SetText(text);
+}
+
 void TPageHead::RightText(int row, const QString &text, double fontSize)
 {
     TXlsCellMethod *cell = Cell(m_copy.Right, row);

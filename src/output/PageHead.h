@@ -38,6 +38,10 @@ public:
     void Line(const QString &text, double height, double fontSize = 0.0);
     // Lines left empty, with the sheet's default height.
     void Skip(int lines = 1);
+    // Text at output column Col of the line Line of the current copy (0 the first).
+    void TextAt(int col, int line, const QString &text);
+    // The lines written into the current copy so far.
+    int Lines() const { return m_line; }
     // Text right-aligned in the right column of output row Row.
     void RightText(int row, const QString &text, double fontSize = 0.0);
 

@@ -189,6 +189,19 @@ void TColObjList::LayOutWidths(const TCalCCGLayout &layout)
     m_items.front()->Width = int(PixelToExcelWidth(false, page - taken));
 }
 
+QString TColObjList::ValueText(const TRPItem &token)
+{
+    if (token.Kind != RPKind::Number)
+        return token.Text;
+    // A host variable by its value, a number as typed.
+    const bool literal =
+        !token.Name.isEmpty() && (token.Name[0].isDigit() || token.Name[0] == u'.');
+    QString value = token.Text;
+    if (!literal)
+        TRPCore::ValueText(&token, value);
+    return value;
+}
+
 QString TColObjList::RowFormula(const TColObjItem &item, int row, bool startRow,
                                 bool subtotal) const
 {
@@ -206,15 +219,9 @@ QString TColObjList::RowFormula(const TColObjItem &item, int row, bool startRow,
         case RPKind::Constant:
             text += TRPLib::OutputText(t);
             break;
-        case RPKind::Number: {
-            // A host variable by its value, a number as typed.
-            const bool literal = !t.Name.isEmpty() && (t.Name[0].isDigit() || t.Name[0] == u'.');
-            QString value = t.Text;
-            if (!literal)
-                TRPCore::ValueText(&t, value);
-            text += value;
+        case RPKind::Number:
+            text += ValueText(t);
             break;
-        }
         case kUnresolvedKind:
             text += QStringLiteral("#REF");
             break;

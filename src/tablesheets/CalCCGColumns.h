@@ -92,6 +92,8 @@ public:
     // The width of every column: the page width shared by type weights, the first column taking
     // what the others leave.
     void LayOutWidths(const TCalCCGLayout &layout);
+    // A token's text in a written formula: a host variable by its value, anything else as typed.
+    static QString ValueText(const TRPItem &token);
     // The cell formula of Item in data row Row ("=b3*c3"), empty when the column has none, the
     // row is a subtotal row, or a start row has nothing to average with.
     QString RowFormula(const TColObjItem &item, int row, bool startRow, bool subtotal) const;

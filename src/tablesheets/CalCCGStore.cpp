@@ -55,6 +55,30 @@ TCalXTagColumns CalCCGFieldColumns(const TColObjList &columns)
     return cols;
 }
 
+void TCalCCGRowEvents::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
+{
+    slot = std::make_unique<TCalXRowObj>();
+}
+
+void TCalCCGRowEvents::OnAutoRowInsert(TSheet &sheet, int row)
+{
+    TCalXRowObj *obj = RowObject(sheet, row);
+    if (!obj || !obj->Dirty || !Rows)
+        return;
+    SetupPendingRow(sheet, row, false);
+    SetRowInUse(sheet, row, false);
+}
+
+void TCalCCGRowEvents::SetupPendingRow(TSheet &work, int row, bool subtotal)
+{
+    TCalXRowObj *obj = RowObject(work, row);
+    if (!obj || !obj->Dirty || !Rows)
+        return;
+    Rows->SetupRow(row, subtotal || Rows->IsSubtotalRow(row));
+    Rows->ClearComputed(row);
+    obj->Dirty = 0;
+}
+
 TCalCCGStore::TCalCCGStore(TSheet &work, const TColObjList &columns, TCalCCGRows &rows)
     : m_work(work)
     , m_columns(columns)

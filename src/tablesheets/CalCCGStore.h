@@ -17,6 +17,20 @@ QString FromBlockText(const QString &text);
 // last summed column that is not text) and the remarks (the last column, when it is text).
 TCalXTagColumns CalCCGFieldColumns(const TColObjList &columns);
 
+// The work sheet's row events: every row gets its record, and a row added at the end is set
+// up for entry and counts as empty until something is typed into it.
+class TCalCCGRowEvents : public ISheetEvents
+{
+public:
+    TCalCCGRows *Rows = nullptr; // nil until the table is built
+
+    void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
+    void OnAutoRowInsert(TSheet &sheet, int row) override;
+    // Sets a row that still waits for it up (Subtotal: as a subtotal row); its computed cells
+    // emptied when it has no values.
+    void SetupPendingRow(TSheet &work, int row, bool subtotal);
+};
+
 class TCalCCGStore
 {
 public:

@@ -11,8 +11,9 @@ namespace {
 
 const QString kTotal = QStringLiteral("合計");
 
-// Target becomes a copy of every row of Source.
-void CopyRows(TMyMem &source, TMyMem &target)
+} // namespace
+
+void CopyMemRows(TMyMem &source, TMyMem &target)
 {
     target.Clear();
     for (int i = 0; i < source.Count(); ++i) {
@@ -21,8 +22,6 @@ void CopyRows(TMyMem &source, TMyMem &target)
         source.CopyToMem(target);
     }
 }
-
-} // namespace
 
 QString LinkPosition(const TCellObj *cell)
 {
@@ -76,17 +75,17 @@ void StoreLinks(const TLnkCellList &sheetLinks, TLnkCellList &target)
 void LoadEmbedded(const calcsheets::TCalcItem &item, const TCalXBuffers &buffers)
 {
     auto &source = const_cast<calcsheets::TCalcItem &>(item);
-    CopyRows(source.TreeRows, *buffers.Tree);
-    CopyRows(source.SheetRow, *buffers.Sheet);
-    CopyRows(source.CalcRows, *buffers.Calc);
+    CopyMemRows(source.TreeRows, *buffers.Tree);
+    CopyMemRows(source.SheetRow, *buffers.Sheet);
+    CopyMemRows(source.CalcRows, *buffers.Calc);
 }
 
 void SaveEmbedded(calcsheets::TCalcItem &item, const TCalXBuffers &buffers,
                   const TLnkCellList &sheetLinks)
 {
-    CopyRows(*buffers.Tree, item.TreeRows);
-    CopyRows(*buffers.Sheet, item.SheetRow);
-    CopyRows(*buffers.Calc, item.CalcRows);
+    CopyMemRows(*buffers.Tree, item.TreeRows);
+    CopyMemRows(*buffers.Sheet, item.SheetRow);
+    CopyMemRows(*buffers.Calc, item.CalcRows);
     item.UnitRows.Clear();
     StoreLinks(sheetLinks, item.Links);
     item.CalcRows.SortByOrder();

@@ -11,6 +11,7 @@ namespace zq {
 class TCellObj;
 class TLnkCellList;
 class TMemCLW;
+class TMyMem;
 class TMemSLW;
 class TMemTRW;
 class TSheet;
@@ -32,6 +33,9 @@ void RestoreLinks(TLnkCellList &sheetLinks, const TLnkCellList &stored, TSheet &
                   const TCalXRoles &roles);
 // Target becomes the sheet's links with their current values and positions.
 void StoreLinks(const TLnkCellList &sheetLinks, TLnkCellList &target);
+
+// Target becomes a copy of every row of Source.
+void CopyMemRows(TMyMem &source, TMyMem &target);
 
 // The table's working copies of its rows.
 struct TCalXBuffers

@@ -75,25 +75,30 @@ void WriteCalXHead(TPageHead &page, const TCalXHead &head)
 {
     for (const TPageHead::TCopy &copy : page.Copies()) {
         page.Begin(copy);
-        page.Caption(page.Info().Caption, kCaptionHeight);
-        std::optional<int> unit;
-        if (head.NameKind == 0) {
-            page.Skip(3);
-            if (Printed(head, hiMsyo)) {
-                if (UnitAt(head, {0, 4, 5}))
-                    unit = page.Row();
-                page.Line(head.NameCaption + QStringLiteral("：") + head.Name, kLineHeight);
-            }
-            page.Skip();
-        } else if (head.NameKind == 1) {
-            unit = KindOneLines(page, head);
-        }
-        if (Printed(head, hiTani) && unit)
-            page.RightText(*unit, head.UnitCaption.isEmpty()
-                                      ? head.Unit
-                                      : head.UnitCaption + QStringLiteral("：") + head.Unit);
+        WriteCalXHeadLines(page, head);
     }
     page.Finish();
+}
+
+void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head)
+{
+    page.Caption(page.Info().Caption, kCaptionHeight);
+    std::optional<int> unit;
+    if (head.NameKind == 0) {
+        page.Skip(3);
+        if (Printed(head, hiMsyo)) {
+            if (UnitAt(head, {0, 4, 5}))
+                unit = page.Row();
+            page.Line(head.NameCaption + QStringLiteral("：") + head.Name, kLineHeight);
+        }
+        page.Skip();
+    } else if (head.NameKind == 1) {
+        unit = KindOneLines(page, head);
+    }
+    if (Printed(head, hiTani) && unit)
+        page.RightText(*unit, head.UnitCaption.isEmpty()
+                                  ? head.Unit
+                                  : head.UnitCaption + QStringLiteral("：") + head.Unit);
 }
 
 } // namespace zq

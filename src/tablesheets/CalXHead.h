@@ -37,5 +37,7 @@ QString CalXUnitText(const QString &unit, bool perShown, bool quantityShown,
 
 // Writes the head on every copy of the page.
 void WriteCalXHead(TPageHead &page, const TCalXHead &head);
+// Writes the head into the copy begun last, without finishing the page.
+void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head);
 
 } // namespace zq

@@ -883,4 +883,25 @@ void TFrmLsEditCCG::BtnOKClick()
     done(1);
 }
 
+TLsEditCCGDialog::TLsEditCCGDialog(TDbZQ &db)
+    : m_db(db)
+{
+}
+
+void TLsEditCCGDialog::Setup(TVstView *tree, TVstNode *node, TTrObj *trObj,
+                             const TLsObj *editorSheet, TLsObj &sheet, TCalcItem &bundle,
+                             uint8_t purpose, int mode)
+{
+    if (purpose == cpRounding)
+        m_form = std::make_unique<TFrmMarumeLsCCG>(m_db);
+    else
+        m_form = std::make_unique<TFrmLsEditCCG>(m_db);
+    m_form->Setup(tree, node, trObj, editorSheet, &sheet, &bundle, purpose, mode);
+}
+
+int TLsEditCCGDialog::ShowModal(QWidget *owner)
+{
+    return m_form ? m_form->ShowModal(owner) : 0;
+}
+
 } // namespace zq::calcsheets

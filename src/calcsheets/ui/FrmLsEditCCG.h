@@ -4,6 +4,9 @@
 // code, and the header labels on the spreadsheet grid with merged cells.
 #include "calcsheets/LsEditCCGModel.h"
 #include "foundation/ui/FormEx.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
+
+#include <memory>
 
 #include <array>
 
@@ -131,6 +134,21 @@ class TFrmMarumeLsCCG : public TFrmLsEditCCG
     Q_OBJECT
 public:
     using TFrmLsEditCCG::TFrmLsEditCCG;
+};
+
+// The dialogs above as the general table's editor opens them.
+class TLsEditCCGDialog : public ITableSettingsDialog
+{
+public:
+    explicit TLsEditCCGDialog(TDbZQ &db);
+    void Setup(TVstView *tree, TVstNode *node, TTrObj *trObj, const TLsObj *editorSheet,
+               TLsObj &sheet, TCalcItem &bundle, uint8_t purpose, int mode) override;
+    int ShowModal(QWidget *owner) override;
+    TFrmLsEditCCG &Form() { return *m_form; }
+
+private:
+    TDbZQ &m_db;
+    std::unique_ptr<TFrmLsEditCCG> m_form;
 };
 
 } // namespace calcsheets

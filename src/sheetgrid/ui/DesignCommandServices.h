@@ -57,6 +57,18 @@ public:
     virtual bool StandardDrawingChosen() const = 0;
 };
 
+// "計算書の設定" of a general table (Purpose 1: of a table read from its file) and its "丸め設定"
+// (Purpose 2): edits the sheet row of Bundle, the table's rows laid out as a formula sheet's item.
+class ITableSettingsDialog
+{
+public:
+    virtual ~ITableSettingsDialog() = default;
+    virtual void Setup(TVstView *tree, TVstNode *node, TTrObj *trObj, const TLsObj *editorSheet,
+                       TLsObj &sheet, calcsheets::TCalcItem &bundle, uint8_t purpose, int mode) = 0;
+    // 1 OK.
+    virtual int ShowModal(QWidget *owner) = 0;
+};
+
 // "丸め設定": edits Marume in place.
 class IMarumeDialog
 {
@@ -75,6 +87,7 @@ struct TDesignCommandServices
     std::function<std::unique_ptr<IExportWizard>()> ExportWizard;
     std::function<std::unique_ptr<ISheetSettingsDialog>()> SheetSettings;
     std::function<std::unique_ptr<IMarumeDialog>()> MarumeDialog;
+    std::function<std::unique_ptr<ITableSettingsDialog>()> TableSettings;
     // The design database whose open work the apply-to-same-form command rewrites.
     TDbZQ *Database = nullptr;
 };

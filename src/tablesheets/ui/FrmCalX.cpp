@@ -60,10 +60,7 @@ constexpr int kProgressRows = 500;
 TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
     : TFrmTableForm(db, owner)
 {
-    FMemTRW = std::make_unique<TMemTRW>();
-    FMemSLW = std::make_unique<TMemSLW>();
-    FMemCLW = std::make_unique<TMemCLW>();
-    FMemTLW = std::make_unique<TMemTLW>();
+    CreateBuffers();
     Table.RowEvents = &Rows;
     CreateSubtotalItems();
     m_printOut = std::make_unique<TCalXPrintOut>(*this);
@@ -79,15 +76,12 @@ TFrmCalX::~TFrmCalX()
 
 void TFrmCalX::CreateSubtotalItems()
 {
-    const QIcon icon = ResImages(TResImageList::ImgMenu).value(104);
-    auto make = [&](QWidget *menu, QAction *after, const char *name) {
-        auto *item = new QAction(icon, QStringLiteral("小計の挿入"), this);
-        item->setObjectName(QLatin1String(name));
+    // Each below the insert command of its menu.
+    auto make = [&](QMenu *menu, QAction *after, const char *name) {
         const QList<QAction *> items = menu->actions();
         const qsizetype at = items.indexOf(after);
-        menu->insertAction(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, item);
-        connect(item, &QAction::triggered, this, [this, item] { MIInsertSyokeiClick(item); });
-        return item;
+        return AddSubtotalItem(menu, at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr,
+                               name, [this](QAction *item) { MIInsertSyokeiClick(item); });
     };
     MIInsertSyokei = make(MIEdit, MIInsert, "MIInsertSyokei");
     PMInsertSyokei = make(PopupMenu, PMInsert, "PMInsertSyokei");
@@ -344,21 +338,7 @@ void TFrmCalX::UpdateChangedRows(int flag)
 void TFrmCalX::SetMenus()
 {
     TFrmDesign::SetMenus();
-    TDesignGrid *work = WorkGrid();
-    const bool rows = work->Sheet() && work->HasSelectedRows();
-    const bool run = !DesignBook->DesignMode();
-    MIImport->setEnabled(work->Sheet() && (rows || work->HasSelectedCols()));
-    MIInsertSyokei->setEnabled(rows);
-    if (run)
-        MIEditMemo->setVisible(!FLsData.LsKosn && SheetKindVariant(FLsData.LsTyp) != 0);
-    if (run && MIEditHead->isVisible() && MIEditHead->isChecked())
-        for (QAction *item : {MIInsertSyokei, MISktnCopy, MISktnPaste, MISktnSaiban})
-            item->setEnabled(false);
-    MirrorPopups({{PMEditMemo, MIEditMemo},
-                  {PMInsertSyokei, MIInsertSyokei},
-                  {PMSktnCopy, MISktnCopy},
-                  {PMSktnPaste, MISktnPaste},
-                  {PMSktnSaiban, MISktnSaiban}});
+    SetRowMenus(MIInsertSyokei, PMInsertSyokei);
 }
 
 void TFrmCalX::MIPasteClick()
@@ -430,19 +410,6 @@ void TFrmCalX::MISktnSaibanClick()
     UpdateChangedRows(0);
 }
 
-void TFrmCalX::SetEntryProtection(int col, bool value)
-{
-    using namespace CellCode;
-    TSheet &work = *Work();
-    auto apply = [value](TCellObj *cell) {
-        cell->Protect = value ? uint8_t(cell->Protect | PrMemo | PrSkipEnter)
-                              : uint8_t(cell->Protect & ~(PrMemo | PrSkipEnter));
-    };
-    apply(work.GetColRecord(col, 1)->DefCell.get());
-    for (int r = 1; r <= work.GetRowCount(); ++r)
-        apply(work.CellForWrite(col, r));
-}
-
 void TFrmCalX::MIEditDataClick(QAction *sender)
 {
     if (CommandGuard().IsSet())
@@ -451,14 +418,7 @@ void TFrmCalX::MIEditDataClick(QAction *sender)
     if (!Work() || !Formulas || SheetKindVariant(FLsData.LsTyp) == 0)
         return;
     TSheet &work = *Work();
-    const bool data = sender == MIEditData || sender == PMEditData;
-    const bool memo = sender == MIEditMemo || sender == PMEditMemo;
-    for (int c = work.GetFixedCols() + 1; c <= work.GetColCount(); ++c) {
-        if (data && (work.GetCell(c, work.FirstDataRow(), 2)->Protect & CellCode::PrValue))
-            SetEntryProtection(c, true);
-        else if (memo && work.GetColRecord(c, 0)->DefCell->MemoInput != CellCode::NotSet)
-            SetEntryProtection(c, false);
-    }
+    const bool data = ProtectForInputMode(sender);
     if (data) {
         for (int row = work.FirstDataRow(); row <= work.GetRowCount(); ++row)
             Formulas->SetupRow(row, IsSubtotalRow(work, Table.Roles, row));
@@ -509,32 +469,7 @@ void TFrmCalX::SaveData()
 
 TCalXHead TFrmCalX::PrintHead() const
 {
-    TCalXHead head;
-    if (const TSheet *work = Work(); work && work->HeadRecord)
-        std::copy(std::begin(work->HeadRecord->Items), std::end(work->HeadRecord->Items),
-                  head.Items.begin());
-    head.NameKind = m_nameKind;
-    head.Level = NodeRecord().TrLvl;
-    const QStringList levels = GetLevelNames();
-    head.LevelName = head.Level >= 0 && head.Level < levels.size() ? levels[head.Level] : QString();
-    auto text = [this](THeadItem item) {
-        return HeadValues[item] ? HeadValues[item]->text() : QString();
-    };
-    head.NameCaption = HeadRowCaption(HeadRows[hiMsyo]);
-    head.Name = text(hiMsyo);
-    head.Kind = text(hiSyub);
-    head.Saib = text(hiSaib);
-    const QString kika = text(hiKika);
-    if (!kika.isEmpty())
-        head.Kika = kika.split(u'\n');
-    head.SheetName = m_sheetName;
-    head.SheetType = m_sheetType;
-    head.ConnectFlag = m_connectFlag;
-    head.UnitCaption = HeadRowCaption(HeadRows[hiTani]);
-    head.Unit = CalXUnitText(
-        LblTani ? LblTani->text() : QString(), LblTaniTani && !LblTaniTani->isHidden(),
-        PnlHeadSury && !PnlHeadSury->isHidden(), EdtSury ? EdtSury->text() : QString());
-    return head;
+    return HeadForPrint(m_nameKind, m_sheetName, m_sheetType, m_connectFlag);
 }
 
 } // namespace zq

@@ -74,8 +74,6 @@ private:
     // The node's unit, and the unit a 数量調書 keeps in its sheet document.
     QString NodeUnit();
     QString StoredUnit();
-    // Protection bits 1 and 2 of every cell of column Col.
-    void SetEntryProtection(int col, bool value);
     std::unique_ptr<TCalXPrintOut> m_printOut;
     // The sheet row's heading values of this table's own print head.
     QString m_sheetName;

@@ -2,15 +2,25 @@
 #include "FrmTableForm.h"
 
 #include "calcsheets/CalcItem.h"
+#include "controls/ui/ImageLists.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/IncompleteMarks.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Labels.h"
 #include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/HeadCaption.h"
 #include "tablesheets/CalXWork.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 
 namespace zq {
 
@@ -161,6 +171,101 @@ TTrObj TFrmTableForm::NodeRecord() const
         record.TrKika = FMemTRW->GetString(trwMSYOKIKA);
     }
     return record;
+}
+
+void TFrmTableForm::CreateBuffers()
+{
+    FMemTRW = std::make_unique<TMemTRW>();
+    FMemSLW = std::make_unique<TMemSLW>();
+    FMemCLW = std::make_unique<TMemCLW>();
+    FMemTLW = std::make_unique<TMemTLW>();
+}
+
+QAction *TFrmTableForm::AddSubtotalItem(QMenu *menu, QAction *before, const char *name,
+                                        std::function<void(QAction *)> click)
+{
+    auto *item = new QAction(ResImages(TResImageList::ImgMenu).value(104),
+                             QStringLiteral("小計の挿入"), this);
+    item->setObjectName(QLatin1String(name));
+    menu->insertAction(before, item);
+    connect(item, &QAction::triggered, this, [item, click] { click(item); });
+    return item;
+}
+
+TCalXHead TFrmTableForm::HeadForPrint(int nameKind, const QString &sheetName,
+                                      const QString &sheetType, int connectFlag) const
+{
+    TCalXHead head;
+    if (const TSheet *work = Work(); work && work->HeadRecord)
+        std::copy(std::begin(work->HeadRecord->Items), std::end(work->HeadRecord->Items),
+                  head.Items.begin());
+    head.NameKind = nameKind;
+    head.Level = NodeRecord().TrLvl;
+    const QStringList levels = GetLevelNames();
+    head.LevelName = head.Level >= 0 && head.Level < levels.size() ? levels[head.Level] : QString();
+    auto text = [this](THeadItem item) {
+        return HeadValues[item] ? HeadValues[item]->text() : QString();
+    };
+    head.NameCaption = HeadRowCaption(HeadRows[hiMsyo]);
+    head.Name = text(hiMsyo);
+    head.Kind = text(hiSyub);
+    head.Saib = text(hiSaib);
+    if (const QString kika = text(hiKika); !kika.isEmpty())
+        head.Kika = kika.split(u'\n');
+    head.SheetName = sheetName;
+    head.SheetType = sheetType;
+    head.ConnectFlag = connectFlag;
+    head.UnitCaption = HeadRowCaption(HeadRows[hiTani]);
+    head.Unit = CalXUnitText(
+        LblTani ? LblTani->text() : QString(), LblTaniTani && !LblTaniTani->isHidden(),
+        PnlHeadSury && !PnlHeadSury->isHidden(), EdtSury ? EdtSury->text() : QString());
+    return head;
+}
+
+void TFrmTableForm::SetRowMenus(QAction *insertSyokei, QAction *popupSyokei)
+{
+    TDesignGrid *work = WorkGrid();
+    const bool rows = work->Sheet() && work->HasSelectedRows();
+    const bool run = !DesignBook->DesignMode();
+    MIImport->setEnabled(work->Sheet() && (rows || work->HasSelectedCols()));
+    insertSyokei->setEnabled(rows);
+    if (run)
+        MIEditMemo->setVisible(!FLsData.LsKosn && SheetKindVariant(FLsData.LsTyp) != 0);
+    if (run && MIEditHead->isVisible() && MIEditHead->isChecked())
+        for (QAction *item : {insertSyokei, MISktnCopy, MISktnPaste, MISktnSaiban})
+            item->setEnabled(false);
+    MirrorPopups({{PMEditMemo, MIEditMemo},
+                  {popupSyokei, insertSyokei},
+                  {PMSktnCopy, MISktnCopy},
+                  {PMSktnPaste, MISktnPaste},
+                  {PMSktnSaiban, MISktnSaiban}});
+}
+
+void TFrmTableForm::SetEntryProtection(int col, bool value)
+{
+    using namespace CellCode;
+    TSheet &work = *Work();
+    auto apply = [value](TCellObj *cell) {
+        cell->Protect = value ? uint8_t(cell->Protect | PrMemo | PrSkipEnter)
+                              : uint8_t(cell->Protect & ~(PrMemo | PrSkipEnter));
+    };
+    apply(work.GetColRecord(col, 1)->DefCell.get());
+    for (int r = 1; r <= work.GetRowCount(); ++r)
+        apply(work.CellForWrite(col, r));
+}
+
+bool TFrmTableForm::ProtectForInputMode(QAction *sender)
+{
+    TSheet &work = *Work();
+    const bool data = sender == MIEditData || sender == PMEditData;
+    const bool memo = sender == MIEditMemo || sender == PMEditMemo;
+    for (int c = work.GetFixedCols() + 1; c <= work.GetColCount(); ++c) {
+        if (data && (work.GetCell(c, work.FirstDataRow(), 2)->Protect & CellCode::PrValue))
+            SetEntryProtection(c, true);
+        else if (memo && work.GetColRecord(c, 0)->DefCell->MemoInput != CellCode::NotSet)
+            SetEntryProtection(c, false);
+    }
+    return data;
 }
 
 QString TFrmTableForm::RecalcWarning()

@@ -4,9 +4,12 @@
 // row's document, the first-show warnings and the sheet settings command.
 #include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
+#include "tablesheets/CalXHead.h"
 
 #include <initializer_list>
 #include <utility>
+
+class QMenu;
 
 namespace zq {
 
@@ -54,6 +57,22 @@ protected:
     void StoreRows();
     // The tree record of the sheet's node: the tree's, else one read from the tree row.
     TTrObj NodeRecord() const;
+    // The four row buffers of a table that keeps its own.
+    void CreateBuffers();
+    // A "小計の挿入" item put into Menu before Before (nil: at the end), calling Click.
+    QAction *AddSubtotalItem(QMenu *menu, QAction *before, const char *name,
+                             std::function<void(QAction *)> click);
+    // The page head as the head panels show it, with the sheet row's texts.
+    TCalXHead HeadForPrint(int nameKind, const QString &sheetName, const QString &sheetType,
+                           int connectFlag) const;
+    // After the base form's menu state: 小計の挿入 wants whole rows, メモ入力 a sheet kind with
+    // variants, header input none of the row commands; the pop-up items follow.
+    void SetRowMenus(QAction *insertSyokei, QAction *popupSyokei);
+    // After a switch of the input mode by Sender: normal input keeps the columns protected
+    // whose first data cell is, memo input frees the columns with memo input; true for normal.
+    bool ProtectForInputMode(QAction *sender);
+    // Protection bits 1 and 2 of every cell of column Col.
+    void SetEntryProtection(int col, bool value);
 
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;

@@ -1,0 +1,383 @@
+// The general table editor over a formula sheet's item: the sheet built from its settings (the
+// page clamped, the column widths), the row formulas and the subtotal rows, what a save hands
+// back to the item, the commands that keep rows and subtotals consistent, the printed page head
+// with its guidance, the Excel book, and the table file written, read back and refused.
+#include "../../controls/ui/GridTestUtil.h"
+#include "GuiWait.h"
+#include "Openpyxl.h"
+#include "ZqTest.h"
+
+#include "calcsheets/CalcItem.h"
+#include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/LibCSV.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "tablesheets/CalCCGFile.h"
+#include "tablesheets/CalXRows.h"
+#include "tablesheets/ui/FrmCalCCG.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zqtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool kFontAliases = [] {
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
+    return true;
+}();
+
+constexpr int kKind = 0x462000;
+
+// 測点, 長さ, 幅, 面積 = b*c summed as V, 平均 = b*c averaged, 不明 = zz*b, 摘要.
+const QStringList kItems = {u"測点,3,0,0,,0,,0"_s,   u"長さ,2,0,2,,0,,0"_s,
+                            u"幅,2,0,2,,0,,0"_s,     u"面積,2,0,3,b×c,1,V,0"_s,
+                            u"平均,2,0,3,b*c,0,,1"_s, u"不明,2,0,3,zz*b,0,,0"_s,
+                            u"摘要,1,-1,0,,0,,0"_s};
+
+// The sheet line: columns, header rows, orientation, paper, zoom, rows per page.
+QString SheetLine(int cols, int headerRows, bool portrait, bool a3, int zoom, int rows)
+{
+    return u",,%1,,,1,,%2,,%3,%4,%5,%6"_s.arg(cols)
+        .arg(headerRows)
+        .arg(portrait ? 1 : 0)
+        .arg(a3 ? 8 : 9)
+        .arg(zoom)
+        .arg(rows);
+}
+
+// A stored row: its cells by column letter, its flags.
+struct TRow
+{
+    QStringList Cells;
+    std::vector<int> Flags;
+};
+
+struct TEmbedded
+{
+    calcsheets::TCalcItem item;
+    MessageScript messages;
+
+    explicit TEmbedded(const QString &sheetLine, const QStringList &items = kItems,
+                       int cdefna = 0)
+    {
+        item.Sheet.LsTyp = kKind;
+        item.Sheet.LsNo = 7;
+        item.Sheet.LsNam = u"側溝工"_s;
+        item.SheetRow.AddRow();
+        item.SheetRow.SetInteger(slwSUMLISTNO, 7);
+        item.SheetRow.SetString(slwLISTNAME, u"側溝数量"_s);
+        TXMLTag doc;
+        TXMLNode *root = doc.ForceRoot();
+        doc.WriteInteger(doc.ForceNode(root, {u"%bltpna"_s}), cdefna, u"%cdefna"_s);
+        TXMLNode *form = doc.ForceNode(root, {u"%sheetform"_s});
+        doc.WriteString(form, sheetLine, u"%sheet"_s);
+        for (int i = 0; i < items.size(); ++i)
+            doc.WriteString(form, items[i], TXMLTag::MakeTagName(u"%cols"_s, i));
+        doc.WriteString(form, u"寸法,1,0"_s, TXMLTag::MakeTagName(u"%cell"_s, 2, 1));
+        item.SheetRow.SetXML(slwSUMLISTSANSIKI, &doc);
+    }
+    void Add(const TRow &row)
+    {
+        TXMLTag xml;
+        TXMLNode *block = xml.ForceNode(xml.ForceRoot(), {u"%blcalc"_s});
+        for (int c = 0; c < row.Cells.size(); ++c)
+            if (!row.Cells[c].isEmpty())
+                xml.WriteString(block, row.Cells[c], u"%fcol_"_s + QChar(u'a' + c));
+        TMemCLW &rows = item.CalcRows;
+        rows.AddRow();
+        rows.SetInteger(clwCALCLISTNO, 100 + rows.Count());
+        rows.SetInteger(clwSUMLISTNO, 7);
+        rows.SetInteger(clwCALCLISTORDER, rows.Count() - 1);
+        rows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+        for (int f : row.Flags)
+            rows.SetFlag(f, 1);
+    }
+    // Three rows, the last with a line break in its remark, a flag 10 on the second and two
+    // subtotal rows below them.
+    void AddSample()
+    {
+        Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+        Add({{u"No.2"_s, u"4"_s, u"5"_s}, {10}});
+        Add({{u"No.3"_s, u"6"_s, u"7"_s, {}, {}, {}, u"側溝[$D$A]L=3m"_s}, {}});
+        Add({{}, {15}});
+        Add({{}, {15}});
+    }
+};
+
+QString Entry(TFrmCalCCG &form, int col, int row)
+{
+    QString text;
+    form.WorkGrid()->Sheet()->GetEditText(col, row, text, false);
+    return text;
+}
+
+QString Shown(TFrmCalCCG &form, int col, int row)
+{
+    return form.WorkGrid()->Sheet()->GetCell(col, row, 2)->DisplayText(0).trimmed();
+}
+
+// A settings dialog that answers OK (or cancels) and may change the sheet line on the way.
+struct TSettingsAnswer : ITableSettingsDialog
+{
+    int answer = 1;
+    int purpose = -1;
+    QString sheetLine;
+    calcsheets::TCalcItem *bundle = nullptr;
+    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &,
+               calcsheets::TCalcItem &b, uint8_t p, int) override
+    {
+        purpose = p;
+        bundle = &b;
+    }
+    int ShowModal(QWidget *) override
+    {
+        if (answer == 1 && !sheetLine.isEmpty()) {
+            bundle->SheetRow.SetRow(0);
+            TXMLTag doc;
+            doc.CopyFrom(*bundle->SheetRow.GetXML(slwSUMLISTSANSIKI));
+            doc.WriteString(doc.FindNode(doc.FindRoot(), {u"%sheetform"_s}), sheetLine,
+                            u"%sheet"_s);
+            bundle->SheetRow.SetXML(slwSUMLISTSANSIKI, &doc);
+        }
+        return answer;
+    }
+};
+
+class FrmCalCCGTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CommandGuard().Clear();
+        DesignCommandServices().TableSettings = [this] {
+            auto dialog = std::make_unique<TSettingsAnswer>();
+            dialog->answer = settingsAnswer;
+            dialog->sheetLine = settingsLine;
+            last = dialog.get();
+            ++settingsShown;
+            return std::unique_ptr<ITableSettingsDialog>(std::move(dialog));
+        };
+    }
+    void TearDown() override
+    {
+        DesignCommandServices().TableSettings = nullptr;
+        CommandGuard().Clear();
+    }
+    int settingsAnswer = 1;
+    QString settingsLine;
+    int settingsShown = 0;
+    TSettingsAnswer *last = nullptr;
+};
+
+} // namespace
+
+// The page follows the settings within their ranges, and the columns share the page width by
+// their types.
+TEST_F(FrmCalCCGTest, SheetFollowsItsSettingsWithinTheirRanges)
+{
+    struct Case
+    {
+        QString line;
+        int cols, rowsPerPage, zoom, paper, orient;
+    };
+    const Case cases[] = {
+        {SheetLine(2, 1, true, false, 100, 25), 3, 25, 100, 9, 2},
+        {SheetLine(25, 1, true, false, 100, 25), 24, 25, 100, 9, 2},
+        {SheetLine(7, 1, false, true, 100, 0), 7, 25, 100, 8, 0},
+        {SheetLine(7, 1, false, true, 30, 200), 7, 90, 50, 8, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TEmbedded e(c.line);
+        TFrmCalCCG form(nullptr);
+        form.SetupEmbedded(e.item);
+        TSheet &work = *form.WorkGrid()->Sheet();
+        EXPECT_EQ(work.GetColCount(), c.cols);
+        EXPECT_EQ(work.RowsPerPage, c.rowsPerPage);
+        EXPECT_EQ(work.Zoom, c.zoom);
+        EXPECT_EQ(work.PaperSize, c.paper);
+        EXPECT_EQ(work.PaperOrient, c.orient);
+        EXPECT_EQ(form.FootGrid()->Sheet()->GetRowCount(), 4);
+    }
+    // A4 portrait at 100 %: 92 width units shared 20 : 13 : 13 : 13 : 13 : 13 : 15.
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    TSheet &work = *form.WorkGrid()->Sheet();
+    int pixels = 0;
+    for (int c = 1; c <= 7; ++c)
+        pixels += ExcelWidthToPixel(false, work.GetColRecord(c, 0)->Size);
+    EXPECT_NEAR(pixels, ExcelWidthToPixel(false, 92), 7);
+    EXPECT_GT(work.GetColRecord(1, 0)->Size, work.GetColRecord(2, 0)->Size);
+    EXPECT_EQ(work.GetColRecord(2, 0)->Name, u"長さ"_s);
+    // The header caption of 長さ spans 幅 too.
+    EXPECT_EQ(Entry(form, 2, 1), u"寸法"_s);
+    TGridRect merged{2, 1, 2, 1};
+    work.GetMergeRect(2, 1, merged);
+    EXPECT_EQ(merged.Right, 3);
+}
+
+// Each row's computed cells are formulas of its own row (averages of the previous and the
+// current row, "#REF" for a name the host does not know), and each subtotal row sums the rows
+// since the previous one.
+TEST_F(FrmCalCCGTest, RowsGetTheirFormulasAndSubtotalRowsTheirSums)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    EXPECT_EQ(Entry(form, 4, 3), u"=B3*C3"_s);
+    EXPECT_EQ(Shown(form, 4, 3), u"6.000"_s);
+    EXPECT_EQ(Entry(form, 5, 3), QString()); // nothing to average with
+    EXPECT_EQ(Entry(form, 5, 5), u"=((B4+B5)/2)*((C4+C5)/2)"_s);
+    EXPECT_EQ(Entry(form, 6, 4), u"=#REF!*B4"_s);
+    EXPECT_EQ(Entry(form, 1, 6).remove(u' '), u"小計"_s);
+    EXPECT_EQ(Entry(form, 4, 6), u"=D3+D4+D5"_s);
+    EXPECT_EQ(Shown(form, 4, 6), u"68.000"_s);
+    EXPECT_EQ(Entry(form, 4, 7), u"=0"_s);
+    EXPECT_EQ(Entry(form, 7, 5), u"側溝\r\nL=3m"_s);
+    // The total of 面積 is offered to the host as V.
+    const TLnkCellObj *link = form.WorkGrid()->Sheet()->GetLnkCellList()->FindLink(1, QString());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Name, u"V"_s);
+    EXPECT_EQ(link->Cell->DisplayText(0).trimmed(), u"68.000"_s);
+}
+
+// A save hands the rows back in grid order with their blocks and flags, the links by position
+// and the names the formulas used; a fresh editor shows the same table again.
+TEST_F(FrmCalCCGTest, SaveHandsTheTableBackToTheItem)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    e.item.Links.AddLink(5, u"外部"_s, nullptr, u"1"_s, QString(), u"D-合計"_s);
+    e.item.CalcRows.SetRow(1);
+    e.item.CalcRows.SetFlag(11, 1);
+    {
+        TFrmCalCCG form(nullptr);
+        form.SetupEmbedded(e.item);
+        EXPECT_TRUE(form.NeedsRecalc);
+        // The named link on the foot follows the total value row.
+        const TLnkCellObj *named = form.WorkGrid()->Sheet()->GetLnkCellList()->FindLink(5, u"外部"_s);
+        ASSERT_TRUE(named && named->Cell);
+        EXPECT_EQ(named->Cell->DisplayText(0).trimmed(), u"68.000"_s);
+        form.SaveData();
+    }
+    TMemCLW &rows = e.item.CalcRows;
+    ASSERT_EQ(rows.Count(), 5);
+    for (int i = 0; i < rows.Count(); ++i) {
+        rows.SetRow(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.GetInteger(clwCALCLISTORDER), i);
+        EXPECT_EQ(rows.GetInteger(clwDELCOUNT), 0);
+        EXPECT_EQ(rows.GetFlag(15), i >= 3 ? 1 : 0);
+        EXPECT_EQ(rows.GetFlag(10), i == 1 ? 1 : 0);
+        EXPECT_EQ(rows.GetFlag(11), 0);
+        // The unknown name leaves an error in every row with values.
+        EXPECT_EQ(rows.GetFlag(4), i < 3 ? 1 : 0);
+    }
+    rows.SetRow(2);
+    EXPECT_TRUE(rows.GetString(clwCALCLISTSANSIKI).contains(u"側溝[$D$A]L=3m"_s));
+    EXPECT_EQ(rows.GetString(clwCALCLISTSOKUTEN), u"No.3"_s);
+    EXPECT_DOUBLE_EQ(double(rows.GetFloat(clwCALCLISTNUM1)), 42.0);
+    const TLnkCellObj *total = e.item.Links.FindLink(1, QString());
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->Name, u"V"_s);
+    EXPECT_EQ(total->Position, u"D-合計"_s);
+    EXPECT_EQ(total->Value, u"68.000"_s);
+    ASSERT_NE(e.item.Links.FindLink(5, u"外部"_s), nullptr);
+    EXPECT_EQ(e.item.VarsUsed.Count(), 1);
+    EXPECT_EQ(e.item.VarsUsed.GetItem(0)->Name, u"zz"_s);
+
+    TFrmCalCCG again(nullptr);
+    again.SetupEmbedded(e.item);
+    EXPECT_EQ(Entry(again, 7, 5), u"側溝\r\nL=3m"_s);
+    EXPECT_EQ(Entry(again, 4, 6), u"=D3+D4+D5"_s);
+    EXPECT_EQ(Shown(again, 4, 6), u"68.000"_s);
+}
+
+// A host variable stands in the formula by its value.
+TEST_F(FrmCalCCGTest, HostVariablesStandByTheirValues)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    TRPItem *zz = e.item.VarsSeen.NewItem();
+    zz->Name = u"zz"_s;
+    zz->Value = 1.5;
+    zz->RoundKind = 1;
+    zz->Digits = 2;
+    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    EXPECT_EQ(Entry(form, 6, 3), u"=1.50*B3"_s);
+    EXPECT_EQ(Shown(form, 6, 3), u"3.000"_s);
+}
+
+// 小計の挿入 on a selected row puts a subtotal row there, summing the rows above it.
+TEST_F(FrmCalCCGTest, SubtotalInsertionSumsTheRowsAbove)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+    e.Add({{u"No.2"_s, u"4"_s, u"5"_s}, {}});
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    grid->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(5, 0);
+    form.SetMenus();
+    ASSERT_TRUE(form.MIInsertSyokei->isEnabled());
+    CommandGuard().Clear();
+    form.MIInsertSyokei->trigger();
+    EXPECT_EQ(Entry(form, 1, 5).remove(u' '), u"小計"_s);
+    EXPECT_EQ(Entry(form, 4, 5), u"=D3+D4"_s);
+    EXPECT_EQ(Shown(form, 4, 5), u"26.000"_s);
+    form.SaveData();
+    e.item.CalcRows.SetRow(2);
+    EXPECT_EQ(e.item.CalcRows.GetFlag(15), 1);
+}
+
+// Paste into an open cell editor pastes into the editor and changes no row.
+TEST_F(FrmCalCCGTest, PasteIntoAnOpenEditorTouchesNothingElse)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(7, 3);
+    Type(u"abc"_s);
+    ASSERT_TRUE(grid->EditorMode());
+    Key(Qt::Key_Home);
+    QApplication::clipboard()->setText(u"XY"_s);
+    form.MIPaste->trigger();
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(Entry(form, 4, 3), u"=B3*C3"_s);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Entry(form, 7, 3), u"XYabc"_s);
+    EXPECT_EQ(Entry(form, 4, 3), u"=B3*C3"_s);
+}
