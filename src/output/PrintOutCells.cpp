@@ -320,7 +320,9 @@ void TPrintOut::WriteDisplayText(TPrnSheetInfo &info, const TRowCall &call, cons
                    lines.join(isPrint ? QStringLiteral("\r\n") : QStringLiteral("\n")));
         return;
     }
-    const bool firstLine = !isPrint && c.Lines > 1 && cell.DataType != CellCode::NotSet;
+    // A cell with memo input keeps its value on its value line, where references look for it.
+    const bool firstLine = !isPrint && c.Lines > 1 && cell.DataType != CellCode::NotSet &&
+                           cell.MemoInput == CellCode::NotSet;
     WriteCellValue(info, cell, text, at.Left, false, firstLine ? c.V : c.V + c.ValueLine);
 }
 

@@ -68,9 +68,9 @@ TSheetPair TCalCCGSheet::BuildSheet(TBook &workBook, TBook &footBook, const TLsO
     TCalXSheet start;
     start.Options.NumPosition = NumPosition;
     start.RowEvents = RowEvents;
-    TSheetPair pair = start.StartTableSheet(workBook, footBook, ls.LsNam, 0, Layout.ColumnCount,
-                                            Layout.RowsPerPage, 0, Layout.HeaderRows,
-                                            Layout.Portrait);
+    TSheetPair pair =
+        start.StartTableSheet(workBook, footBook, ls.LsNam, 0, Layout.ColumnCount,
+                              Layout.RowsPerPage, 0, Layout.HeaderRows, Layout.Portrait);
     const TFootRowRoles foot = FootRowRoles(NumPosition);
     Roles = TCalXRoles();
     Roles.RowSubCur = foot.SubCur;

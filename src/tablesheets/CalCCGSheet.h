@@ -26,9 +26,9 @@ public:
     explicit TCalCCGSheet(TColObjList &columns);
     ~TCalCCGSheet();
 
-    int NumPosition = 0;              // the option 数値の位置
-    TCalXRoles Roles;                 // the foot rows: Sub/Tot Cur are the value rows
-    TCalCCGLayout Layout;             // as last read
+    int NumPosition = 0;               // the option 数値の位置
+    TCalXRoles Roles;                  // the foot rows: Sub/Tot Cur are the value rows
+    TCalCCGLayout Layout;              // as last read
     ISheetEvents *RowEvents = nullptr; // installed on the work sheet (not owned)
 
     // Reads the layout and the columns of Document and builds the table as a new sheet of the

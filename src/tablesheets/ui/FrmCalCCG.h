@@ -3,12 +3,12 @@
 // settings, whose computed columns are written as cell formulas of each row and whose subtotal
 // rows sum the rows above them; loaded from and stored into the formula sheet's item that embeds
 // it (or the work tables), written to and read from a general-table file.
+#include "sheetgrid/LnkCellList.h"
 #include "tablesheets/CalCCGColumns.h"
 #include "tablesheets/CalCCGRows.h"
 #include "tablesheets/CalCCGSheet.h"
 #include "tablesheets/CalCCGStore.h"
 #include "tablesheets/CalXHead.h"
-#include "sheetgrid/LnkCellList.h"
 #include "tablesheets/ui/FrmTableForm.h"
 
 #include <functional>

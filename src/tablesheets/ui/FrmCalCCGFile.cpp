@@ -114,8 +114,7 @@ void TFrmCalCCG::FillBundle(calcsheets::TCalcItem &bundle)
 
 bool TFrmCalCCG::ExportTable(const QString &fileName, int mode)
 {
-    const std::optional<TDBVerList> version =
-        ExportFileVersion(mode == 1 ? kCalCCGFileVersion : 0);
+    const std::optional<TDBVerList> version = ExportFileVersion(mode == 1 ? kCalCCGFileVersion : 0);
     if (!version) {
         ShowError(QStringLiteral("データの種類を特定出来ませんでした。"));
         return false;

@@ -11,6 +11,8 @@
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/LibCSV.h"
+#include "foundation/MessageService.h"
+#include "foundation/TextFile.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "output/PdfBook.h"
@@ -29,9 +31,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,8 +55,8 @@ const bool kFontAliases = [] {
 constexpr int kKind = 0x462000;
 
 // 測点, 長さ, 幅, 面積 = b*c summed as V, 平均 = b*c averaged, 不明 = zz*b, 摘要.
-const QStringList kItems = {u"測点,3,0,0,,0,,0"_s,   u"長さ,2,0,2,,0,,0"_s,
-                            u"幅,2,0,2,,0,,0"_s,     u"面積,2,0,3,b×c,1,V,0"_s,
+const QStringList kItems = {u"測点,3,0,0,,0,,0"_s,    u"長さ,2,0,2,,0,,0"_s,
+                            u"幅,2,0,2,,0,,0"_s,      u"面積,2,0,3,b×c,1,V,0"_s,
                             u"平均,2,0,3,b*c,0,,1"_s, u"不明,2,0,3,zz*b,0,,0"_s,
                             u"摘要,1,-1,0,,0,,0"_s};
 
@@ -79,8 +83,7 @@ struct TEmbedded
     calcsheets::TCalcItem item;
     MessageScript messages;
 
-    explicit TEmbedded(const QString &sheetLine, const QStringList &items = kItems,
-                       int cdefna = 0)
+    explicit TEmbedded(const QString &sheetLine, const QStringList &items = kItems, int cdefna = 0)
     {
         item.Sheet.LsTyp = kKind;
         item.Sheet.LsNo = 7;
@@ -142,13 +145,13 @@ QString Shown(TFrmCalCCG &form, int col, int row)
 struct TSettingsAnswer : ITableSettingsDialog
 {
     int answer = 1;
-    int purpose = -1;
+    int *purpose = nullptr;
     QString sheetLine;
     calcsheets::TCalcItem *bundle = nullptr;
-    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &,
-               calcsheets::TCalcItem &b, uint8_t p, int) override
+    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &, calcsheets::TCalcItem &b,
+               uint8_t p, int) override
     {
-        purpose = p;
+        *purpose = p;
         bundle = &b;
     }
     int ShowModal(QWidget *) override
@@ -159,6 +162,10 @@ struct TSettingsAnswer : ITableSettingsDialog
             doc.CopyFrom(*bundle->SheetRow.GetXML(slwSUMLISTSANSIKI));
             doc.WriteString(doc.FindNode(doc.FindRoot(), {u"%sheetform"_s}), sheetLine,
                             u"%sheet"_s);
+            // A changed page drops the stored layout, as the dialog does.
+            for (const QString &block :
+                 {u"%sheetattr"_s, u"%colsattr"_s, u"%rowsattr"_s, u"%cellattr"_s, u"%celldata"_s})
+                doc.DeleteNode(doc.FindRoot(), {block});
             bundle->SheetRow.SetXML(slwSUMLISTSANSIKI, &doc);
         }
         return answer;
@@ -175,7 +182,7 @@ protected:
             auto dialog = std::make_unique<TSettingsAnswer>();
             dialog->answer = settingsAnswer;
             dialog->sheetLine = settingsLine;
-            last = dialog.get();
+            dialog->purpose = &purpose;
             ++settingsShown;
             return std::unique_ptr<ITableSettingsDialog>(std::move(dialog));
         };
@@ -188,7 +195,7 @@ protected:
     int settingsAnswer = 1;
     QString settingsLine;
     int settingsShown = 0;
-    TSettingsAnswer *last = nullptr;
+    int purpose = -1;
 };
 
 } // namespace
@@ -279,7 +286,8 @@ TEST_F(FrmCalCCGTest, SaveHandsTheTableBackToTheItem)
         form.SetupEmbedded(e.item);
         EXPECT_TRUE(form.NeedsRecalc);
         // The named link on the foot follows the total value row.
-        const TLnkCellObj *named = form.WorkGrid()->Sheet()->GetLnkCellList()->FindLink(5, u"外部"_s);
+        const TLnkCellObj *named =
+            form.WorkGrid()->Sheet()->GetLnkCellList()->FindLink(5, u"外部"_s);
         ASSERT_TRUE(named && named->Cell);
         EXPECT_EQ(named->Cell->DisplayText(0).trimmed(), u"68.000"_s);
         form.SaveData();
@@ -380,4 +388,291 @@ TEST_F(FrmCalCCGTest, PasteIntoAnOpenEditorTouchesNothingElse)
     Key(Qt::Key_Return);
     EXPECT_EQ(Entry(form, 7, 3), u"XYabc"_s);
     EXPECT_EQ(Entry(form, 4, 3), u"=B3*C3"_s);
+}
+
+namespace {
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList PdfPageTexts(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Writes the editor's sheet into the book of Flag as its output commands do.
+TXlsBook &WriteBook(TFrmCalCCG &form, TZQXlsCtrl &ctrl, int flag, const QString &name)
+{
+    TXlsBook &book = *ctrl.BookOfFlag(flag);
+    EXPECT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Number = form.FLsData.LsNo;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(form.FLsData.LsNam);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    if (flag == xbXlsx)
+        book.CloseBook(name, true);
+    return book;
+}
+
+QString PrintedPage(TFrmCalCCG &form)
+{
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsBook &book = WriteBook(form, ctrl, xbPrint, u"汎用"_s);
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = QDir(dir.path()).filePath(u"汎用.pdf"_s);
+    job.Title = u"汎用"_s;
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+    EXPECT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
+    const QStringList pages = PdfPageTexts(job.FileName);
+    return pages.value(0);
+}
+
+} // namespace
+
+// The printed page: the head by the header style, the guidance lines of the computed columns,
+// and the page subtotals hidden where the table has subtotal rows of its own.
+TEST_F(FrmCalCCGTest, PrintedPageShowsItsHeadAndGuidance)
+{
+    static const QRegularExpression subtotal(u"小[\\s\u3000]*計"_s);
+    const bool saved = GlobalSettings.BasicCalCCGPrnGuide;
+    GlobalSettings.BasicCalCCGPrnGuide = true;
+    const auto restore = qScopeGuard([saved] { GlobalSettings.BasicCalCCGPrnGuide = saved; });
+    for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        TEmbedded e(SheetLine(7, 2, true, false, 100, 25), kItems, style);
+        e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+        TFrmCalCCG form(nullptr);
+        form.SetupEmbedded(e.item);
+        const QString page = PrintedPage(form);
+        EXPECT_EQ(page.contains(u"側溝数量"_s), style == 0) << page.left(600).toStdString();
+        EXPECT_TRUE(page.contains(u"面積=長さ×幅"_s)) << page.left(600).toStdString();
+        EXPECT_TRUE(page.contains(u"平均=長さ*幅 [平均]"_s));
+        EXPECT_TRUE(page.contains(u"不明=zz*長さ"_s));
+        EXPECT_EQ(page.count(subtotal), 1); // the page's, with no subtotal row of its own
+        EXPECT_EQ(form.FootGrid()->Sheet()->GetCell(4, 2, 2)->FontColor, 45);
+    }
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    const QString page = PrintedPage(form);
+    // The page subtotal prints in the hidden colour: the table has subtotal rows of its own.
+    EXPECT_EQ(form.FootGrid()->Sheet()->GetCell(1, 2, 2)->FontColor, 55);
+    EXPECT_EQ(form.FootGrid()->Sheet()->GetCell(4, 2, 2)->FontColor, 55);
+    EXPECT_EQ(form.FootGrid()->Sheet()->GetCell(4, 4, 2)->FontColor, 45);
+    EXPECT_TRUE(page.contains(u"68.000"_s));
+    // Without guidance the lines stay out.
+    GlobalSettings.BasicCalCCGPrnGuide = false;
+    TFrmCalCCG plain(nullptr);
+    plain.SetupEmbedded(e.item);
+    EXPECT_FALSE(PrintedPage(plain).contains(u"面積="_s));
+}
+
+// The Excel book's cell formulas give, recalculated by a spreadsheet program, what the table
+// shows.
+TEST_F(FrmCalCCGTest, ExcelBookComputesWhatTheTableShows)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"汎用.xlsx"_s);
+    TZQXlsCtrl ctrl(nullptr);
+    WriteBook(form, ctrl, xbXlsx, file);
+    const QJsonObject read = zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + uR"(
+import json, sys, openpyxl
+path = sys.argv[1]
+ws = openpyxl.load_workbook(path).worksheets[0]
+formulas = [c.value for row in ws.iter_rows() for c in row
+            if isinstance(c.value, str) and c.value.startswith('=')]
+out = {"formulas": formulas}
+rows = office_rows(path)
+if rows is not None:
+    out["office"] = [r for r in rows if any(x.strip() for x in r)]
+print(json.dumps(out, ensure_ascii=False))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    const QJsonArray formulas = read[u"formulas"_s].toArray();
+    EXPECT_FALSE(formulas.isEmpty());
+    if (!read.contains(u"office"_s)) {
+        EXPECT_TRUE(QStandardPaths::findExecutable(u"soffice"_s).isEmpty());
+        return;
+    }
+    // Each row of the table on two lines, the numbers on the lower: the 面積 and 平均 the table
+    // shows.
+    QStringList computed;
+    const QJsonArray office = read[u"office"_s].toArray();
+    for (qsizetype i = 0; i + 1 < office.size(); ++i) {
+        const QJsonArray cells = office[i + 1].toArray();
+        if (office[i].toArray()[0].toString().startsWith(u"No."_s) && cells.size() >= 5)
+            computed << cells[3].toString() + u'|' + cells[4].toString();
+    }
+    QStringList shown;
+    for (int r = 3; r <= 5; ++r)
+        shown << Shown(form, 4, r) + u'|' + Shown(form, 5, r);
+    EXPECT_EQ(computed, shown) << zqtest::J(read[u"office"_s]);
+}
+
+namespace {
+
+// Every row of the table as "a|b|...".
+QStringList Dump(TFrmCalCCG &form)
+{
+    TSheet &work = *form.WorkGrid()->Sheet();
+    QStringList out;
+    for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r) {
+        if (!RowInUse(work, r))
+            continue;
+        QStringList cells;
+        for (int c = 1; c <= work.GetColCount(); ++c)
+            cells << Entry(form, c, r);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+} // namespace
+
+// 帳票エクスポート writes a compressed file with the sheet record and the rows; 帳票インポート
+// reads it, and a plain XML copy of it, back into an equal table after the settings dialog's OK.
+TEST_F(FrmCalCCGTest, ExportedTableImportsBackEqual)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"側溝.zqa"_s);
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    const QStringList table = Dump(form);
+    form.FileChooser = [&](QFileDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u"帳票エクスポート"_s);
+        return file;
+    };
+    form.MICalcExportClick();
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+xml = zlib.decompress(data[16:]).decode('cp932')
+print(json.dumps({"magic": data[:4].decode(), "length": int.from_bytes(data[8:16], 'little'),
+                  "xml": xml}, ensure_ascii=False))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_EQ(read[u"magic"_s].toString(), u"PXML"_s);
+    const QString xml = read[u"xml"_s].toString();
+    for (const QString &tag : {u"<INFO>"_s, u"<TblSLW>"_s, u"<TblCLW>"_s, u"<FileExt>zqa"_s,
+                               u"ZQ System Export Version 2020.00"_s})
+        EXPECT_TRUE(xml.contains(tag)) << tag.toStdString();
+    EXPECT_EQ(xml.count(u"<CALCLISTSANSIKI>"_s), 5);
+    // Back into a fresh table, compressed and as plain XML.
+    const QString plain = QDir(dir.path()).filePath(u"plain.zqa"_s);
+    {
+        QFile out(plain);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(read[u"xml"_s].toString().toUtf8().replace(
+            QByteArrayLiteral("encoding=\"Shift_JIS\""), QByteArrayLiteral("encoding=\"UTF-8\"")));
+    }
+    for (const QString &source : {file, plain}) {
+        SCOPED_TRACE(source.toStdString());
+        TEmbedded fresh(SheetLine(3, 1, true, false, 100, 25), {});
+        TFrmCalCCG other(nullptr);
+        other.SetupEmbedded(fresh.item);
+        settingsShown = 0;
+        other.FileChooser = [&](QFileDialog &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), u"帳票インポート"_s);
+            return source;
+        };
+        other.MICalcImportClick();
+        EXPECT_EQ(settingsShown, 1);
+        EXPECT_EQ(purpose, 1);
+        EXPECT_EQ(Dump(other), table);
+        EXPECT_EQ(other.WorkGrid()->Sheet()->GetColCount(), 7);
+        EXPECT_TRUE(other.IsModified());
+        EXPECT_TRUE(fresh.messages->shown.empty()); // no rows of its own: no question
+    }
+}
+
+// A refused file, a cancelled dialog or a No to the overwrite question leave the table as it
+// was; the settings command edits a copy through a file of its own that it removes.
+TEST_F(FrmCalCCGTest, RefusedOrCancelledImportsLeaveTheTable)
+{
+    QTemporaryDir dir;
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    const QStringList table = Dump(form);
+    const QString good = QDir(dir.path()).filePath(u"good.zqa"_s);
+    ASSERT_TRUE(form.ExportTable(good, 1));
+    const QString damaged = QDir(dir.path()).filePath(u"damaged.zqa"_s);
+    {
+        QByteArray bytes = ReadAll(good);
+        bytes.truncate(40);
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    const QString foreign = QDir(dir.path()).filePath(u"foreign.zqa"_s);
+    {
+        QFile out(foreign);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\"?><ROOT><INFO><FileExt>zqe</FileExt></INFO></ROOT>");
+    }
+    for (const QString &bad : {damaged, foreign}) {
+        SCOPED_TRACE(bad.toStdString());
+        e.messages->shown.clear();
+        form.FileChooser = [&](QFileDialog &) { return bad; };
+        form.MICalcImportClick();
+        ASSERT_EQ(e.messages->shown.size(), 1u);
+        EXPECT_TRUE(e.messages->shown[0].text.contains(QFileInfo(bad).fileName()));
+        EXPECT_EQ(Dump(form), table);
+    }
+    EXPECT_TRUE(e.messages->shown[0].text.contains(u"帳票データではないため、読み込めません。"_s));
+
+    settingsAnswer = 0;
+    form.FileChooser = [&](QFileDialog &) { return good; };
+    form.MICalcImportClick();
+    EXPECT_EQ(Dump(form), table);
+    settingsAnswer = 1;
+    settingsLine = SheetLine(4, 1, true, false, 100, 25);
+    e.messages->shown.clear();
+    e.messages->answers = {MsgAnswer::No};
+    form.MICalcImportClick();
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    EXPECT_TRUE(e.messages->shown[0].text.contains(u"既存の計算書の内容を破棄して"_s));
+    EXPECT_EQ(Dump(form), table);
+    EXPECT_EQ(form.WorkGrid()->Sheet()->GetColCount(), 7);
+
+    // 計算書の設定: the dialog's OK rebuilds the table with four columns, no question asked.
+    e.messages->shown.clear();
+    settingsShown = 0;
+    form.MILsEditClick();
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_TRUE(e.messages->shown.empty());
+    EXPECT_EQ(form.WorkGrid()->Sheet()->GetColCount(), 4);
+    EXPECT_EQ(Entry(form, 4, 2), u"=B2*C2"_s);
+    EXPECT_TRUE(QDir(GetWorkFolder()).entryList({u"CCG*"_s}, QDir::Files).isEmpty());
 }
