@@ -348,6 +348,15 @@ void TFormEx::CenterOnWorkArea()
     ApplyNormalPlacement(true);
 }
 
+void TFormEx::MaximizeOnWorkArea()
+{
+    TakeNormalPlacement();
+    m_normal = Screens().WorkArea(m_normal);
+    ClampPlacement();
+    ApplyNormalPlacement(true);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TFormEx::CenterOnControl(const QWidget *control)
 {
     TakeLaidOutSize();

@@ -51,6 +51,9 @@ public:
     // whose content scrolls can be that small).
     void FitToContent();
     void CenterOnWorkArea();
+    // Maximised over the whole work area: its normal placement is that area too, so that it
+    // fills the screen also where no window manager maximises windows.
+    void MaximizeOnWorkArea();
     void CenterOnControl(const QWidget *control);
     // Centred on Owner, or inside the work area without one.
     void CenterOnOwner(const QWidget *owner);

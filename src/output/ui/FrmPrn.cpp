@@ -287,13 +287,24 @@ void TFrmPrn::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
-        if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true)) {
-            CenterOnWorkArea();
-            setWindowState(windowState() | Qt::WindowMaximized);
-        }
+        if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+            MaximizeOnWorkArea();
     }
     TFormEx::showEvent(event);
     ShowPage(true);
+}
+
+void TFrmPrn::resizeEvent(QResizeEvent *event)
+{
+    TFormEx::resizeEvent(event);
+    FitToolBar();
+}
+
+void TFrmPrn::FitToolBar()
+{
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (ToolBar->sizeHint().width() > width())
+        ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TFrmPrn::done(int result)

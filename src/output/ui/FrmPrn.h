@@ -88,11 +88,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class TOutput;
     void UpdateNavigation();
+    // Captions beside the icons while they all fit across the form, else icons alone: no
+    // command folds away behind the tool bar's extension button.
+    void FitToolBar();
     bool DragEvent(QEvent *event);
 
     std::unique_ptr<TPrnDialog> m_dialog;

@@ -5,6 +5,7 @@
 #include "OutputUiFixture.h"
 #include "controls/ui/EditUpDown.h"
 #include "foundation/Registry.h"
+#include "foundation/ScreenArea.h"
 #include "foundation/SettingsStorage.h"
 #include "output/ui/PrnDialog.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -249,4 +251,47 @@ TEST_F(PreviewTest, PrintingFromThePreviewWritesTheChosenPagesToThePdfPrinter)
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_TRUE(messages->shown.empty());
     EXPECT_TRUE(form->isEnabled());
+}
+
+// Where no window manager maximises it, the preview still takes the whole work area; at 16 pt
+// and on a narrow form every command stays on the tool bar, as icons when captions do not fit.
+TEST_F(PreviewTest, ThePreviewFillsTheWorkAreaAndKeepsEveryCommandOnItsToolBar)
+{
+    struct Screen1366 : IScreenArea
+    {
+        IScreenArea *previous = SetScreenArea(this);
+        ~Screen1366() override { SetScreenArea(previous); }
+        QSize ScreenSize() const override { return {1366, 768}; }
+        QRect WorkArea(const QRect &) const override { return {0, 0, 1366, 728}; }
+    } screen;
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont big = before;
+    big.setPointSize(16);
+    QApplication::setFont(big);
+    TXlsPrnBook book(nullptr);
+    WritePaperBook(book, {A4P});
+    form = std::make_unique<TFrmPrn>();
+    form->AddForm(kPrnPreview, nullptr, QString());
+    form->SetBook(&book);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto allShown = [this] {
+        for (QAction *a : form->ToolBar->actions())
+            if (!a->isSeparator() && !form->ToolBar->widgetForAction(a)->isVisible())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(WaitUntil(allShown));
+    // Its normal placement, frame included, is the work area: so it fills it also where nothing
+    // maximises it.
+    form->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(WaitUntil([this] { return form->frameGeometry() == QRect(0, 0, 1366, 728); }))
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    EXPECT_TRUE(WaitUntil(allShown));
+    EXPECT_EQ(form->ToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    form->resize(520, 500);
+    EXPECT_TRUE(WaitUntil(allShown));
+    EXPECT_EQ(form->ToolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
