@@ -229,13 +229,13 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
     if (m_row > 0)
         Cell(1, m_row + 1)->SetPageBreak(m_book.PageBreakManual().toInt());
     const TCalNGeometry &g = m_setup.Geometry;
-    switch (m_setup.Kind) {
+    switch (item.CommonPage ? kCommonSheet : m_setup.Kind) {
     case kCommonSheet:
         if (m_setup.NameStyle == 2) {
             HeadLine(QString(), g.Line);
             break;
         }
-        HeadCaption(m_setup.Caption);
+        HeadCaption(item.CommonPage ? m_setup.CommonCaption : m_setup.Caption);
         if (m_setup.NameStyle == 0) {
             HeadLine(QStringLiteral("名　称：") + m_setup.SheetName, g.Title);
             HeadLine(QString(), g.Line);
@@ -559,6 +559,16 @@ void TCalNPrintBook::WriteSheet(const TPrnLine &line)
     if (EmbedSheet)
         EmbedSheet(line, m_ctrl.UniqueSheetName(m_entry, m_part++));
     // Whatever follows begins a new sheet and page.
+    m_paper = paNone;
+    m_pageOpen = false;
+    m_left = 0;
+}
+
+void TCalNPrintBook::WritePage(const std::function<bool(const QString &)> &write)
+{
+    NewPage();
+    if (write(m_ctrl.UniqueSheetName(m_entry, m_part++)))
+        m_printed = true;
     m_paper = paNone;
     m_pageOpen = false;
     m_left = 0;

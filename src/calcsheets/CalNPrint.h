@@ -75,7 +75,8 @@ struct TPrnItem
     QString PerUnit;    // per-unit text with "当り"
     QString OldPerUnit; // revised designs
     QString HeadKika;
-    bool NewParent = false; // a top item under another parent: a new page
+    bool NewParent = false;  // a top item under another parent: a new page
+    bool CommonPage = false; // the common page of a general sheet: the common sheet's head
 };
 
 // The old lines of a revised item placed among its current line groups: AlignedOld is the old
@@ -100,7 +101,8 @@ struct TCalNPrintSetup
     std::array<double, 4> Widths{10, 50, 12, 6}; // template columns 2 to 5, Excel width units
     std::array<QString, 3> Headings;             // template row 1 of columns 2 to 4
     QString Caption;
-    QString KindName; // footer
+    QString CommonCaption; // the head of a general sheet's common page
+    QString KindName;      // footer
     // Page header texts.
     QString SheetName;
     QString LevelName;
@@ -133,6 +135,10 @@ public:
     std::function<void(const TPrnLine &, int left, int top, int width, int height)> PlaceFigure;
 
     void WriteItem(const TPrnItem &item);
+    // A page that another print-out writes (a grid page of the sheet): the current page is
+    // finished, Write gets the page's sheet name (true when it wrote the page) and whatever
+    // follows begins a new sheet.
+    void WritePage(const std::function<bool(const QString &sheetName)> &write);
     // Finishes the last page, recalculates the sheets and marks an empty job's entry inactive.
     void Finish();
 

@@ -103,6 +103,12 @@ public:
     TSheet *QuantitySheet() const { return PageSheet(ptTable); }
     bool BatchRun() const;
 
+    // The divider when the option prints it, the common page, the statements of a kind with
+    // variant, then the 細別 items.
+    std::vector<TPrintObject> PrintObjects() override;
+    bool WriteGridPage(const TPrintObject &object, TXlsBook &book, TAXType &entry,
+                       TZQXlsCtrl &ctrl) override;
+
     // The station edit: each change keeps the text as the sheet's station; a pause completes
     // the station symbols of its parts.
     QTimer EdtSktnUpdate;
@@ -166,6 +172,7 @@ private:
     std::vector<std::unique_ptr<zq::TSheetHead>> m_heads;
     std::vector<TSbtItem *> m_statementItems; // the items of the statement's rows
     bool m_widened = false;
+    std::array<TLsObj, 4> m_subHeaders; // the sub-sheets as printed
 };
 
 // The editor of type 865: the window when opened from the sheet list, the model alone (its

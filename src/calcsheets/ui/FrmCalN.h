@@ -70,6 +70,15 @@ struct TPrintRow
     QStringList Lines; // a formula row's display lines
 };
 
+// One thing the sheet prints: a formula page's item under the sheet kind's head, or a grid page
+// of the sheet (no item), with the sheet header it prints under.
+struct TPrintObject
+{
+    int Kind = 0;
+    const TLsObj *Header = nullptr;
+    TSbtItem *Item = nullptr;
+};
+
 // Page types of the book's pages.
 enum TCalcPageType : int {
     ptFront = 1,
@@ -268,6 +277,9 @@ public:
     bool EditFigure(TObjItem *object);
     void AddStandardFigure();
     virtual void EditFigureStyle(TObjItem *object);
+    // The figure style dialog on a drawing; the common sheet hides the heading choice and
+    // changes the kind only with a current item.
+    void EditFigureStyleOf(TObjItem *object, bool commonSheet);
     void AddCalcSheet(int kind);
     bool ReconnectFreeForm(TObjItem *object);
     // Modal: the embedded sheet's editor shown, the answer whether it changed; otherwise the
@@ -369,9 +381,28 @@ public:
     // Writes the sheet as its print book into Book for the export entry.
     void WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl);
     TCalNPrintSetup PrintSetup(const TXlsBook &book) const;
-    // The printed items of the top-level 細別 items; Rows receives the row of each line.
+    // What the sheet prints, in order: the top-level 細別 items; a descendant puts its grid
+    // pages and its common page before them.
+    virtual std::vector<TPrintObject> PrintObjects();
+    // A grid page of the sheet written into Book for Entry; false when nothing was written.
+    virtual bool WriteGridPage(const TPrintObject &object, TXlsBook &book, TAXType &entry,
+                               TZQXlsCtrl &ctrl)
+    {
+        (void)object;
+        (void)book;
+        (void)entry;
+        (void)ctrl;
+        return false;
+    }
+    TPrnItem PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
+                       std::vector<const TRowItem *> &rows) const;
+    // The printed items of the objects that print an item; Rows receives the row of each line.
     std::vector<TPrnItem> PrintItems(const TCalNPrintSetup &setup,
+                                     const std::vector<TPrintObject> &objects,
                                      std::vector<const TRowItem *> &rows) const;
+    // An entry of the job for a page of the sheet printed under Header on a sheet of its own.
+    static TAXType &AddEntryCopy(TZQXlsCtrl &ctrl, const TAXType &entry, const TLsObj &header,
+                                 const QString &sheetName);
     // An item's rows as they print: the rows kept and an empty formula row the sheet kind adds,
     // each formula row with its display lines at the formula column's Width.
     std::vector<TPrintRow> PreparePrintRows(const TSbtItem &item, int width) const;
@@ -384,6 +415,9 @@ public:
                             const QString &sheetName);
     // Embedded sheets the last job could not print (named to the user at its end).
     QStringList UnprintedSheets;
+    // A 代価表 printed in the 単位数量計算書 style names that kind wherever its name shows.
+    bool PrintsUnitStyle() const;
+    QString PrintedName(const QString &name) const;
 
     // ---- layout rules
     bool SbtSplitterCanResize(int width) const;
@@ -431,6 +465,8 @@ public:
     void WriteLayout();
 
 protected:
+    QString OutputBookName() const override;
+    TExportEntry OutputEntry(const QString &bookName) const override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

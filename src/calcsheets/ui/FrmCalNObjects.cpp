@@ -312,6 +312,11 @@ void TFrmCalN::AddStandardFigure()
 
 void TFrmCalN::EditFigureStyle(TObjItem *object)
 {
+    EditFigureStyleOf(object, false);
+}
+
+void TFrmCalN::EditFigureStyleOf(TObjItem *object, bool commonSheet)
+{
     TObjFrame *frame = FrameOf(object);
     if (!object || !IsFigureKind(object->Kind) || !object->Figure || !frame || !frame->Container)
         return;
@@ -322,12 +327,14 @@ void TFrmCalN::EditFigureStyle(TObjItem *object)
     dialog.SetKind(object->Kind);
     dialog.ChkFigFrame->setChecked(object->Figure->PrintFrame);
     dialog.ChkFigHead->setChecked(object->Figure->PrintHead);
+    dialog.ChkFigHead->setHidden(commonSheet);
     if (dialog.ShowModal(this) != 1)
         return;
-    if (dialog.GetKind() != object->Kind) {
+    TSbtItem *item = CurrentItem();
+    if (dialog.GetKind() != object->Kind && (item || !commonSheet)) {
         object->Kind = quint8(dialog.GetKind());
         info.Modified = true;
-        if (TSbtItem *item = CurrentItem()) {
+        if (item) {
             UpdateObjectCaption(EditorOf(item), object, object->Kind);
             RecalcGuarded(false, false);
         }

@@ -17,6 +17,7 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
 #include <QAction>
@@ -91,6 +92,32 @@ void TFrmCalN::CreatePrintCommands()
     MIOrgPrint = textForm(MIPrint, "MIOrgPrint", QStringLiteral("印刷(算式出力)..."));
 }
 
+bool TFrmCalN::PrintsUnitStyle() const
+{
+    return Cycle.BaseKind() == kKindPriceTable && GlobalSettings.BasicCalCPPrnUStyle;
+}
+
+QString TFrmCalN::PrintedName(const QString &name) const
+{
+    if (!PrintsUnitStyle())
+        return name;
+    return ReplaceAllText(name, SheetKindName(kKindPriceTable, 0xFFF000),
+                          SheetKindName(kKindUnitQuantity, 0xFFF000));
+}
+
+QString TFrmCalN::OutputBookName() const
+{
+    return PrintBookName(PrintedName(FLsData.LsNam));
+}
+
+TExportEntry TFrmCalN::OutputEntry(const QString &bookName) const
+{
+    TExportEntry entry = TFrmDesign::OutputEntry(bookName);
+    entry.ExcelSheetName = MakeSheetName(PrintedName(GetSheetName(FLsData)));
+    entry.SheetName = PrintedName(FLsData.LsNam);
+    return entry;
+}
+
 TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
 {
     const TZQRegistry &o = GlobalSettings;
@@ -109,17 +136,14 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
         for (int c = 2; c <= 4 && c <= page->GetColCount(); ++c)
             s.Headings[size_t(c - 2)] = const_cast<TSheet *>(page)->GetCell(c, 1, 2)->ValueText(0);
     }
-    const bool unitStyle = s.Kind == kKindPriceTable && o.BasicCalCPPrnUStyle;
+    const bool unitStyle = PrintsUnitStyle();
     const int captionKind = unitStyle ? kKindUnitQuantity : FLsData.LsTyp;
     s.Caption = SheetCaption(captionKind, &FLsData);
     s.KindName = SheetKindName(captionKind, 0xFFFF00);
-    s.SheetName = FLsData.LsNam;
-    if (unitStyle) {
+    s.CommonCaption = SheetCaption(kKindCommonPage, nullptr);
+    s.SheetName = PrintedName(FLsData.LsNam);
+    if (unitStyle)
         s.Headings[0] = QStringLiteral("材料／規格");
-        // The 代価表 prints as a 単位数量計算書 wherever its kind is named.
-        s.SheetName = ReplaceAllText(s.SheetName, SheetKindName(kKindPriceTable, 0xFFF000),
-                                     SheetKindName(kKindUnitQuantity, 0xFFF000));
-    }
     s.NameText = FLsData.LsNam;
     if (const TTrObj *node = GetNodeData()) {
         s.Level = node->TrLvl;
@@ -253,79 +277,102 @@ void TFrmCalN::AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &p
     PlaceOldLines(lines, alignedOld, GlobalSettings.BasicNumPosition == 0, WidePrint);
 }
 
-std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
-                                           std::vector<const TRowItem *> &rows) const
+std::vector<TPrintObject> TFrmCalN::PrintObjects()
+{
+    std::vector<TPrintObject> out;
+    const bool unitPrice = Cycle.IsUnitPriceSheet();
+    for (TSbtItem *item : Cycle.TopItems)
+        if (!unitPrice || item->Sub.ZairDist != 9)
+            out.push_back({Cycle.BaseKind(), &FLsData, item});
+    return out;
+}
+
+TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
+                             std::vector<const TRowItem *> &rows) const
 {
     const bool unitPrice = Cycle.IsUnitPriceSheet();
-    std::vector<TPrnItem> out;
     const auto &w = setup.Widths;
     const int width = int(WidePrint ? w[0] + w[1] + w[2] + w[3] : w[1]);
     const int figureWidth = ExcelWidthToPixel(false, double(width));
     const TTrObj *node = GetNodeData();
-    for (TSbtItem *item : Cycle.TopItems) {
-        if (unitPrice && item->Sub.ZairDist == 9)
+    TPrnItem p;
+    p.Name = item.Node ? item.Node->Text() : QString();
+    if (item.TreeRows.Count() > 0) {
+        item.TreeRows.SetRow(0);
+        p.Kika = item.TreeRows.GetString(trwMSYOKIKA);
+    }
+    const std::vector<TPrintRow> printed = PreparePrintRows(item, width);
+    for (const TPrintRow &prepared : printed) {
+        const TRowItem *row = prepared.Row;
+        TPrnLine line;
+        line.FullWidth = WidePrint;
+        line.Index = -1;
+        if (row) {
+            line.Kind = LineKindOf(row->Kind);
+            line.Index = int(rows.size());
+            rows.push_back(row);
+        }
+        if (row && row->Kind != rkFormula) {
+            line.Text = row->Lines.join(QString());
+            if (row->Kind == rkDrawingPart && row->Object &&
+                row->Object->Container().GetContentKind() != 0)
+                line.FigureLines = ReferenceFigureLines(row->Object->Container().GetInfo(),
+                                                        figureWidth, setup.Geometry);
+            if (row->Object && row->Object->Figure)
+                line.Framed = row->Object->Figure->PrintFrame;
+            p.Lines.push_back(line);
             continue;
-        TPrnItem p;
-        p.Name = item->Node ? item->Node->Text() : QString();
-        if (item->TreeRows.Count() > 0) {
-            item->TreeRows.SetRow(0);
-            p.Kika = item->TreeRows.GetString(trwMSYOKIKA);
         }
-        const std::vector<TPrintRow> printed = PreparePrintRows(*item, width);
-        for (const TPrintRow &prepared : printed) {
-            const TRowItem *row = prepared.Row;
-            TPrnLine line;
-            line.FullWidth = WidePrint;
-            line.Index = -1;
-            if (row) {
-                line.Kind = LineKindOf(row->Kind);
-                line.Index = int(rows.size());
-                rows.push_back(row);
-            }
-            if (row && row->Kind != rkFormula) {
-                line.Text = row->Lines.join(QString());
-                if (row->Kind == rkDrawingPart && row->Object &&
-                    row->Object->Container().GetContentKind() != 0)
-                    line.FigureLines = ReferenceFigureLines(row->Object->Container().GetInfo(),
-                                                            figureWidth, setup.Geometry);
-                if (row->Object && row->Object->Figure)
-                    line.Framed = row->Object->Figure->PrintFrame;
-                p.Lines.push_back(line);
-                continue;
-            }
-            for (const QString &text : prepared.Lines) {
-                line.Text = text;
-                p.Lines.push_back(line);
-            }
+        for (const QString &text : prepared.Lines) {
+            line.Text = text;
+            p.Lines.push_back(line);
         }
-        p.Revised = FLsData.LsKosn;
-        p.ShowOld = item->KosnFlag == 1;
-        if (!FormulaTextMode && p.Revised && p.ShowOld && ShowsOldRows())
-            AddOldLines(*item, printed, p.Lines);
-        // The quantity follows the last formula or reference drawing line.
-        for (auto it = p.Lines.rbegin(); it != p.Lines.rend(); ++it)
-            if (it->Kind == TPrnLineKind::Formula || it->Kind == TPrnLineKind::Reference) {
-                it->Total = true;
-                break;
-            }
-        p.Quantity = Cycle.QuantityText(*item, 0);
-        p.OldQuantity = Cycle.QuantityText(*item, Cycle.HasVariant() ? 2 : 1);
-        p.Unit = Cycle.QuantityUnitText(*item);
-        const TMarumeItem rounding = Cycle.QuantityRounding(*item);
-        p.RoundKind = rounding.Kind;
-        p.RoundDigits = rounding.Digits;
-        if (unitPrice) {
-            // The page head of a material: the sheet's node, the quantity per unit, the 規格.
-            if (node)
-                p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
-            if (!item->Sub.PerSury.trimmed().isEmpty())
-                p.PerUnit =
-                    FormatPerQuantity(item->Sub.PerSury) + item->Sub.Tani + QStringLiteral("当り");
-            if (p.Revised && !item->Sub.ZenkPerSury.trimmed().isEmpty())
-                p.OldPerUnit = FormatPerQuantity(item->Sub.ZenkPerSury) + item->Sub.Tani +
-                               QStringLiteral("当り");
-            p.HeadKika = item->Sub.Kika;
+    }
+    p.Revised = FLsData.LsKosn;
+    p.ShowOld = item.KosnFlag == 1;
+    if (!FormulaTextMode && p.Revised && p.ShowOld && ShowsOldRows())
+        AddOldLines(item, printed, p.Lines);
+    // The quantity follows the last formula or reference drawing line.
+    for (auto it = p.Lines.rbegin(); it != p.Lines.rend(); ++it)
+        if (it->Kind == TPrnLineKind::Formula || it->Kind == TPrnLineKind::Reference) {
+            it->Total = true;
+            break;
         }
+    p.Quantity = Cycle.QuantityText(item, 0);
+    p.OldQuantity = Cycle.QuantityText(item, Cycle.HasVariant() ? 2 : 1);
+    p.Unit = Cycle.QuantityUnitText(item);
+    const TMarumeItem rounding = Cycle.QuantityRounding(item);
+    p.RoundKind = rounding.Kind;
+    p.RoundDigits = rounding.Digits;
+    if (unitPrice) {
+        // The page head of a material: the sheet's node, the quantity per unit, the 規格.
+        if (node)
+            p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
+        if (!item.Sub.PerSury.trimmed().isEmpty())
+            p.PerUnit =
+                FormatPerQuantity(item.Sub.PerSury) + item.Sub.Tani + QStringLiteral("当り");
+        if (p.Revised && !item.Sub.ZenkPerSury.trimmed().isEmpty())
+            p.OldPerUnit =
+                FormatPerQuantity(item.Sub.ZenkPerSury) + item.Sub.Tani + QStringLiteral("当り");
+        p.HeadKika = item.Sub.Kika;
+    }
+    return p;
+}
+
+std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
+                                           const std::vector<TPrintObject> &objects,
+                                           std::vector<const TRowItem *> &rows) const
+{
+    std::vector<TPrnItem> out;
+    int previousKind = 0;
+    for (const TPrintObject &object : objects) {
+        if (!object.Item)
+            continue;
+        TPrnItem p = PrintItem(setup, *object.Item, rows);
+        p.CommonPage = object.Kind == kKindCommonPage;
+        // The 細別 items after the common page stand under another parent.
+        p.NewParent = previousKind != 0 && object.Kind != previousKind;
+        previousKind = object.Kind;
         out.push_back(std::move(p));
     }
     // The last item that ends on a formula or reference line takes the last-line option.
@@ -335,6 +382,20 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
             break;
         }
     return out;
+}
+
+TAXType &TFrmCalN::AddEntryCopy(TZQXlsCtrl &ctrl, const TAXType &entry, const TLsObj &header,
+                                const QString &sheetName)
+{
+    TAXType &copy = *ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    copy.Node = entry.Node;
+    copy.Kind = header.LsTyp;
+    copy.Number = header.LsNo;
+    copy.Header = &header;
+    copy.BookName = entry.BookName;
+    copy.SheetName = sheetName;
+    copy.OwnName = header.LsNam;
+    return copy;
 }
 
 void TFrmCalN::PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType &entry,
@@ -351,14 +412,7 @@ void TFrmCalN::PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType
         UnprintedSheets << calc.Sheet.LsNam;
         return;
     }
-    TAXType &copy = *ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    copy.Node = entry.Node;
-    copy.Kind = calc.Sheet.LsTyp;
-    copy.Number = calc.Sheet.LsNo;
-    copy.Header = &calc.Sheet;
-    copy.BookName = entry.BookName;
-    copy.SheetName = sheetName;
-    copy.OwnName = calc.Sheet.LsNam;
+    TAXType &copy = AddEntryCopy(ctrl, entry, calc.Sheet, sheetName);
     // Its progress does not move the sheet's bar.
     IXlsProgress &progress = ctrl.Progress();
     const int position = progress.GetPosition();
@@ -375,8 +429,9 @@ void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
     Cycle.RecalcFormula(0, nullptr);
     RefreshCyosHead();
     const TCalNPrintSetup setup = PrintSetup(book);
+    const std::vector<TPrintObject> objects = PrintObjects();
     std::vector<const TRowItem *> rows;
-    const std::vector<TPrnItem> items = PrintItems(setup, rows);
+    const std::vector<TPrnItem> items = PrintItems(setup, objects, rows);
     TCalNPrintBook writer(book, *ctrl, entry, setup);
     UnprintedSheets.clear();
     writer.EmbedSheet = [this, &rows, &book, &entry, ctrl](const TPrnLine &line,
@@ -398,11 +453,18 @@ void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
     };
     IXlsProgress &progress = ctrl->Progress();
     progress.SetMin(0);
-    progress.SetMax(int(items.size()));
+    progress.SetMax(int(objects.size()));
     int done = 0;
-    for (const TPrnItem &item : items) {
+    auto item = items.begin();
+    for (const TPrintObject &object : objects) {
         progress.SetPosition(++done);
-        writer.WriteItem(item);
+        if (object.Item)
+            writer.WriteItem(*item++);
+        else
+            writer.WritePage([&](const QString &sheetName) {
+                return WriteGridPage(object, book,
+                                     AddEntryCopy(*ctrl, entry, *object.Header, sheetName), *ctrl);
+            });
         if (writer.Aborted())
             break;
     }

@@ -334,6 +334,11 @@ void TFrmHObj::CalcNode(TSbtItem &item)
     item.Node->SetStateIndex(1);
 }
 
+void TFrmHObj::EditFigureStyle(TObjItem *object)
+{
+    EditFigureStyleOf(object, true);
+}
+
 void TFrmHObj::UpdateStatus()
 {
     TFrmDesign::SetMenus();

@@ -35,6 +35,7 @@ public:
     void ShowPage(int pageType) override;
     void ShowNodeRows(TSbtItem *item) override;
     void SetColumnLayout(int pageType);
+    void EditFigureStyle(TObjItem *object) override;
     void MICopyUnderClick() {}
 
     TSbtItem *CommonItem = nullptr;

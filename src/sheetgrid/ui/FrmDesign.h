@@ -378,6 +378,10 @@ public:
     TFrmLnkCell *FLnkCell = nullptr;
 
 protected:
+    // The sheet's book name and export entry for print and Excel output.
+    virtual QString OutputBookName() const;
+    virtual TExportEntry OutputEntry(const QString &bookName) const;
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -413,10 +417,6 @@ private:
     // then Job runs with the editor disabled and the busy cursor.
     void RunOutput(const std::function<bool(IXlsCtrl &)> &ask,
                    const std::function<void(IXlsCtrl &)> &job);
-    // The sheet's book name and export entry for print and Excel output.
-    QString OutputBookName() const;
-    TExportEntry OutputEntry(const QString &bookName) const;
-
     void CreateHead();
     void CreateExtraHeadRows(QVBoxLayout *rightLayout, int captionWidth);
     void CreateCellBar();

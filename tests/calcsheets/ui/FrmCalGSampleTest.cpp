@@ -2,17 +2,25 @@
 // their items and of the 調書タイプ's statement are the ones worked out by hand, and a
 // recalculation run stores exactly those numbers.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "PrintRunFixture.h"
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
 #include "mainwindow/SheetDispatch.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -108,6 +116,65 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
         run->SaveData();
         EXPECT_EQ(Numbers(c.Sheet), c.Stored);
     }
+}
+
+// The 調書タイプ of 盛土工 printed as its preview prints it, into a PDF: the divider (the option
+// on), the common page, the calculation statement and the quantity statement each on pages of
+// their own under their heads, then the 細別 items under the sheet's head.
+TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
+{
+    const bool cover = GlobalSettings.MTC_PrintHCvr_CGG;
+    const auto restore = qScopeGuard([cover] { GlobalSettings.MTC_PrintHCvr_CGG = cover; });
+    GlobalSettings.MTC_PrintHCvr_CGG = true;
+    TLsObj ls;
+    ls.LsNo = 17;
+    ls.LsTyp = kKindGeneralSheet | 0x100;
+    ls.LsNam = u"一般計算書"_s;
+    TFrmCalG form(&db);
+    form.SetupSheet(&ls);
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsPrnBook &book = ctrl.PrnBook();
+    ASSERT_GE(book.CreateBook(u"book"_s, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Header = &form.FLsData;
+    entry->BookName = u"book"_s;
+    entry->SheetName = u"盛土工"_s;
+    book.OpenBook(u"book"_s, u"book"_s);
+    book.SelectBook(u"book"_s);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    EXPECT_EQ(entry->Active, 1);
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = dir.filePath(u"book.pdf"_s);
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    ASSERT_EQ(WritePdfBook(book, job), 0);
+    const QStringList pages = zqtest::PdfPageTexts(job.FileName);
+    ASSERT_GE(pages.size(), 5);
+    auto squeezed = [](QString text) { return text.remove(u' ').remove(u'　'); };
+    // The divider: its title, no page head.
+    EXPECT_FALSE(pages[0].contains(u"区"_s)) << pages[0].toStdString();
+    // The common page under the common head, with its formulas.
+    EXPECT_TRUE(pages[1].contains(SheetCaption(kKindCommonPage, nullptr)))
+        << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(u"120.5"_s) || pages[1].contains(u"115"_s))
+        << pages[1].toStdString();
+    // The calculation statement: its caption, 区分, the basis and the statement quantity.
+    const QString statement = squeezed(pages[2]);
+    EXPECT_TRUE(statement.contains(u"分："_s)) << pages[2].toStdString();
+    EXPECT_TRUE(statement.contains(u"100.000m当り"_s)) << pages[2].toStdString();
+    EXPECT_TRUE(statement.contains(u"115.000m"_s)) << pages[2].toStdString();
+    EXPECT_TRUE(statement.contains(u"1,124.125"_s)) << pages[2].toStdString();
+    // The quantity statement: its caption and its stations' total.
+    const QString quantities = squeezed(pages[3]);
+    EXPECT_TRUE(quantities.startsWith(u"数量調書"_s)) << pages[3].toStdString();
+    EXPECT_TRUE(quantities.contains(u"115.000"_s)) << pages[3].toStdString();
+    // Every item page has the sheet's head once.
+    for (qsizetype p = 4; p < pages.size(); ++p)
+        EXPECT_EQ(pages[p].count(u"別："_s), 1) << pages[p].toStdString();
+    EXPECT_TRUE(squeezed(pages.join(QString())).contains(u"977.500"_s));
 }
 
 // The sample database is the embedded one a first start makes.

@@ -711,6 +711,8 @@ class TPriceTestCal : public TFrmCalN
 {
 public:
     TPriceTestCal() { Setup(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    using TFrmCalN::OutputBookName;
+    using TFrmCalN::OutputEntry;
     void LoadData() override
     {
         TFrmCalN::LoadData();
@@ -754,6 +756,13 @@ TEST(FrmCalNPrice, APriceTableInTheUnitQuantityStyleIsCaptionedAndHeadedAsOne)
             named = named || out.GetCell(1, r, 2)->ValueText(0).contains(
                                  SheetKindName(kind, 0xFFF000) + u"（舗装）"_s);
         EXPECT_TRUE(named);
+        // The book and its entry are named so too.
+        const QString name = SheetKindName(kind, 0xFFF000) + u"（舗装）"_s;
+        EXPECT_EQ(form.OutputBookName(), name);
+        const TExportEntry entry = form.OutputEntry(form.OutputBookName());
+        EXPECT_EQ(entry.SheetName, name);
+        EXPECT_TRUE(entry.ExcelSheetName.startsWith(SheetKindName(kind, 0xFFF000)))
+            << entry.ExcelSheetName.toStdString();
     }
 }
 

@@ -1,0 +1,86 @@
+#include "calcsheets/CalNGridPrintOut.h"
+
+#include "foundation/LibNumber.h"
+#include "output/PageHead.h"
+#include "output/workbook/XlsBook.h"
+#include "sheetgrid/SheetLayout.h"
+
+namespace zq::calcsheets {
+
+namespace {
+
+constexpr double kTitle = 18.0;
+constexpr double kHeadLine = 12.25;
+constexpr double kSaibLine = 13.5;
+constexpr double kKikaLines = 39.0;
+constexpr int kStatementPage = 3;
+constexpr int kQuantityPage = 4;
+
+QString Labelled(const QString &caption, const QString &text)
+{
+    return caption + QStringLiteral("：") + text;
+}
+
+} // namespace
+
+void TCalNGridPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
+{
+    TPageHead page(info, state);
+    TXlsBook &book = *info.Book;
+    const TCalNGridHead &h = m_head;
+    // The divider and the common page carry no caption and no block lines.
+    const bool titled = h.PageType != 1 && h.PageType != 2;
+    for (const TPageHead::TCopy &copy : page.Copies()) {
+        page.Begin(copy);
+        if (titled)
+            page.Caption(info.Caption, kTitle);
+        if (h.Syub)
+            page.Line(QStringLiteral("種　　別：") + h.SyubText, kHeadLine);
+        if (h.Saib)
+            page.Line(Labelled(h.SaibCaption, h.SaibText), kSaibLine);
+        if (h.Kika) {
+            const QString lines =
+                WrapTextLines(h.KikaText, 30, 3, true, QStringLiteral("\n　　　"));
+            const int row = page.Row();
+            page.Line(Labelled(h.KikaCaption, lines), kKikaLines);
+            TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Left(), row);
+            cell->SetWrapText(true);
+            cell->SetVAlign(book.VAlignTop().toInt());
+        }
+        if (!titled)
+            continue;
+        const int level = page.Row();
+        page.Line(Labelled(h.LevelCaption, h.LevelText), kHeadLine);
+        const int kubun = page.Row();
+        page.Line(QStringLiteral("区　　分：") + h.KubunText, kHeadLine);
+        page.Line(QString(), kHeadLine);
+        if (h.PageType == kStatementPage) {
+            page.RightText(kubun, h.UnitCaption.isEmpty() ? h.PerUnitText
+                                                          : Labelled(h.UnitCaption, h.PerUnitText));
+            // The statement's quantity one row above, as a number with its unit.
+            book.GetSheets()->GetCells()->Cells(page.Right() - 1, level)->SetText(h.CyosCaption +
+                                                                                  u':');
+            TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Right(), level);
+            Extended value = 0;
+            const QString shown = h.CyosQuantity.trimmed();
+            if (TryGroupedToFloat(shown, value)) {
+                const qsizetype point = shown.indexOf(u'.');
+                const int decimals = point < 0 ? 0 : int(shown.size() - point - 1);
+                // A whole mask: the print book shows it as the cell's display, the Excel books
+                // as the number format.
+                cell->SetFormatString(MakeNumberFormat(QString(), decimals, 0) + u'"' +
+                                      h.CyosUnit + QStringLiteral(" \""));
+                cell->SetValue(QVariant(double(value)));
+                cell->SetDataType(0);
+            } else {
+                cell->SetText(h.CyosQuantity);
+            }
+            cell->SetHAlign(book.HAlignRight().toInt());
+        } else if (h.PageType == kQuantityPage && h.Tani) {
+            page.RightText(kubun, Labelled(h.UnitCaption, h.UnitText));
+        }
+    }
+    page.Finish();
+}
+
+} // namespace zq::calcsheets
