@@ -1,6 +1,7 @@
 #include "calcsheets/CalNGridPrintOut.h"
 
-#include "foundation/LibNumber.h"
+#include "calcsheets/CalNPrint.h"
+
 #include "output/PageHead.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/SheetLayout.h"
@@ -58,23 +59,12 @@ void TCalNGridPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
             page.RightText(kubun, h.UnitCaption.isEmpty() ? h.PerUnitText
                                                           : Labelled(h.UnitCaption, h.PerUnitText));
             // The statement's quantity one row above, as a number with its unit.
-            book.GetSheets()->GetCells()->Cells(page.Right() - 1, level)->SetText(h.CyosCaption +
-                                                                                  u':');
+            book.GetSheets()
+                ->GetCells()
+                ->Cells(page.Right() - 1, level)
+                ->SetText(h.CyosCaption + u':');
             TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Right(), level);
-            Extended value = 0;
-            const QString shown = h.CyosQuantity.trimmed();
-            if (TryGroupedToFloat(shown, value)) {
-                const qsizetype point = shown.indexOf(u'.');
-                const int decimals = point < 0 ? 0 : int(shown.size() - point - 1);
-                // A whole mask: the print book shows it as the cell's display, the Excel books
-                // as the number format.
-                cell->SetFormatString(MakeNumberFormat(QString(), decimals, 0) + u'"' +
-                                      h.CyosUnit + QStringLiteral(" \""));
-                cell->SetValue(QVariant(double(value)));
-                cell->SetDataType(0);
-            } else {
-                cell->SetText(h.CyosQuantity);
-            }
+            WriteMaskedQuantity(*cell, h.CyosQuantity, h.CyosUnit + u' ');
             cell->SetHAlign(book.HAlignRight().toInt());
         } else if (h.PageType == kQuantityPage && h.Tani) {
             page.RightText(kubun, Labelled(h.UnitCaption, h.UnitText));

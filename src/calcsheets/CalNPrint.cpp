@@ -56,6 +56,21 @@ QStringList SplitLines(const QString &text)
 
 } // namespace
 
+void WriteMaskedQuantity(TXlsCellMethod &cell, const QString &shown, const QString &suffix)
+{
+    const QString text = shown.trimmed();
+    Extended value = 0;
+    if (!TryGroupedToFloat(text, value)) {
+        cell.SetText(text);
+        return;
+    }
+    const qsizetype point = text.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    cell.SetFormatString(MakeNumberFormat(QString(), decimals, 0) + u'"' + suffix + u'"');
+    cell.SetValue(QVariant(double(value)));
+    cell.SetDataType(0);
+}
+
 double TCalNGeometry::PageHeight() const
 {
     return Title + HeadLine + 2 * HeadLine + Line + (LinesPerPage > 55 ? 62 : 55) * Line;
@@ -253,15 +268,26 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
             }
         }
         break;
-    case kGeneralSheet:
+    case kGeneralSheet: {
         HeadCaption(m_setup.Caption);
         HeadLine(QStringLiteral("種　　別：") + m_setup.Syub, g.HeadLine);
         HeadLine(m_setup.ShowBlock ? QStringLiteral("ブロック：") + m_setup.Block : QString(),
                  g.HeadLine);
-        HeadLine(m_setup.ShowBlock ? QStringLiteral("区　　分：") + m_setup.Kubun : QString(),
-                 g.HeadLine);
+        const int kubun =
+            HeadLine(m_setup.ShowBlock ? QStringLiteral("区　　分：") + m_setup.Kubun : QString(),
+                     g.HeadLine);
+        if (!m_setup.PerUnitQuantity.trimmed().isEmpty()) {
+            // The quantity per unit in the last two columns of the 区分 line.
+            TXlsCellMethod *last = Range(LastCol() - 1, kubun, LastCol(), kubun);
+            last->SetMerge(true);
+            last->SetHAlign(m_book.HAlignRight().toInt());
+            last->SetFontSize(10);
+            WriteMaskedQuantity(*Cell(LastCol() - 1, kubun), m_setup.PerUnitQuantity,
+                                m_setup.PerUnitUnit + QStringLiteral("当り"));
+        }
         HeadLine(QString(), g.Line);
         break;
+    }
     case kUnitQuantity:
     case kPriceTable: {
         HeadCaption(m_setup.Caption);
@@ -416,6 +442,10 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
     if (item.Lines.empty())
         return;
     m_printed = true;
+    // The page of the previous parent is finished before this item's name lines are due, so
+    // that none of them lands on that page's blank lines.
+    if (item.NewParent && m_pageOpen)
+        NewPage();
     QString name = item.Name;
     if (!item.Kika.trimmed().isEmpty())
         name += QStringLiteral("\r\n\r\n") + item.Kika + QStringLiteral("\r\n");
@@ -426,8 +456,6 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
     m_nameLine = 0;
     m_blockLines = std::max(int(m_nameLines.size()), m_setup.BlockLines);
     m_used = 0;
-    if (item.NewParent && m_pageOpen)
-        NewPage();
     for (size_t i = 0; i < item.Lines.size(); ++i) {
         if (Aborted())
             return;

@@ -38,6 +38,11 @@ struct TCalNGeometry
 // "'"; a double-byte character is never split. An empty line gives one line "'".
 QStringList FormulaTextLines(const QString &line, int width);
 
+// A quantity as a head shows it, into Cell: a number whose mask keeps the shown decimals and
+// ends in Suffix (the print book shows the mask, the Excel books take it as the number format);
+// any other text as it stands.
+void WriteMaskedQuantity(TXlsCellMethod &cell, const QString &shown, const QString &suffix);
+
 // The kind of a printed line group, as the row kinds of an item.
 enum class TPrnLineKind : uint8_t { Formula, Sheet, Overall, Detail, Reference, PageBreak };
 
@@ -111,6 +116,9 @@ struct TCalNPrintSetup
     QStringList Kika;
     QString Syub, Block, Kubun;
     bool ShowBlock = false;
+    // A general sheet of variant 0x100: its quantity per unit and unit, closing the 区分 line.
+    QString PerUnitQuantity;
+    QString PerUnitUnit;
     // Options of the job.
     bool SeparatorOff = false;  // the kind's option that suppresses item lines
     bool LastLineOff = false;   // the kind's last-line option

@@ -21,7 +21,9 @@
 #include "sheetgrid/ui/DesignGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRect>
 #include <QScopeGuard>
@@ -153,13 +155,20 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
             s.Kika = node->TrKika.split(u'\n');
     }
     s.Syub = HeadValues[hiSyub] ? HeadValues[hiSyub]->text() : QString();
+    // The statements' basis closes the 区分 line of a 調書タイプ.
+    if (s.Kind == kKindGeneralSheet && SheetKindVariant(FLsData.LsTyp) == 0x100) {
+        s.PerUnitQuantity = EdtCyosTaniSury->text();
+        s.PerUnitUnit = CmbCyosTani->currentText();
+    }
     if (FMemSLW && FMemSLW->Count() > 0) {
         FMemSLW->SetRowIndex(0);
         s.Block = FMemSLW->GetString(slwLISTNAME);
         s.Kubun = FMemSLW->GetString(slwLISTSYBT);
     }
-    s.ShowBlock =
-        (!s.Block.trimmed().isEmpty() && s.Block != s.KindName) || !s.Kubun.trimmed().isEmpty();
+    // A block named as the kind is not printed, with or without its variant.
+    s.ShowBlock = (!s.Block.trimmed().isEmpty() && s.Block != s.KindName &&
+                   s.Block != SheetKindName(captionKind, 0xFFF000)) ||
+                  !s.Kubun.trimmed().isEmpty();
     switch (s.Kind) {
     case kKindGeneralSheet:
         s.SeparatorOff = o.BasicCalCGSabtLine;
@@ -296,7 +305,8 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
     const int figureWidth = ExcelWidthToPixel(false, double(width));
     const TTrObj *node = GetNodeData();
     TPrnItem p;
-    p.Name = item.Node ? item.Node->Text() : QString();
+    // The name alone: the tree's caption carries the 規格 too, which prints below it.
+    p.Name = !item.Sub.Name.isEmpty() ? item.Sub.Name : item.Node ? item.Node->Text() : QString();
     if (item.TreeRows.Count() > 0) {
         item.TreeRows.SetRow(0);
         p.Kika = item.TreeRows.GetString(trwMSYOKIKA);

@@ -1,5 +1,6 @@
 // Pictures of the general calculation sheet editor on the sample design: every page of the
-// 一般計算書 of 掘削工 and of the 調書タイプ of 盛土工, saved into the folder given; a second
+// 一般計算書 of 掘削工 and of the 調書タイプ of 盛土工 and their print previews, saved into the
+// folder given with the sheets printed to PDF and written as .xlsx and .xls books; a second
 // argument gives the font's point size. The quantities shown are printed.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
@@ -7,16 +8,79 @@
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 using namespace zq;
 using namespace zq::calcsheets;
 
 namespace {
+
+// The sheet written as the output commands write it: its print book as a PDF, and its .xlsx
+// and .xls books.
+bool Books(TFrmCalG &form, const QString &dir, const QString &name)
+{
+    for (const int flag : {xbPrint, xbXlsx, xbXls}) {
+        TZQXlsCtrl ctrl(nullptr);
+        TXlsBook &book = *ctrl.BookOfFlag(flag);
+        const QString file =
+            flag == xbPrint ? name
+                            : QDir(dir).filePath(name + (flag == xbXlsx ? QStringLiteral(".xlsx")
+                                                                        : QStringLiteral(".xls")));
+        if (book.CreateBook(file, flag == xbPrint ? 0 : 2007, 0) < 0)
+            return false;
+        TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+        entry->Kind = form.FLsData.LsTyp;
+        entry->Number = form.FLsData.LsNo;
+        entry->Header = &form.FLsData;
+        entry->BookName = file;
+        entry->SheetName = name;
+        book.OpenBook(file, file);
+        book.SelectBook(file);
+        // As the print-out writes a book of its job.
+        book.SetWriteSuppressed(false);
+        form.FXlsCtrl = &ctrl;
+        form.OutputSheet(book, *entry);
+        form.FXlsCtrl = nullptr;
+        if (flag != xbPrint) {
+            book.CloseBook(file, true);
+            continue;
+        }
+        TPdfBookJob job;
+        job.FileName = QDir(dir).filePath(name + QStringLiteral(".pdf"));
+        job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+        if (WritePdfBook(ctrl.PrnBook(), job) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The picture of the sheet's print preview, taken from inside its modal loop.
+bool PreviewPicture(TFrmCalG &form, const QString &dir, const QString &name)
+{
+    bool saved = false;
+    QTimer::singleShot(1500, &form, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &form && w->isVisible() && w->isWindow() &&
+                w->objectName() == QStringLiteral("FrmPrn")) {
+                saved = w->grab().save(QDir(dir).filePath(name));
+                w->close();
+            }
+    });
+    form.MIView->trigger();
+    return saved;
+}
 
 bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const QString &suffix)
 {
@@ -50,6 +114,9 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
                              form, dir,
                              QStringLiteral("calg-%1-%2%3.png").arg(sheetNo).arg(type).arg(suffix));
     }
+    const QString name = QStringLiteral("calg-%1%2").arg(sheetNo).arg(suffix);
+    saved = saved && Books(form, dir, name) &&
+            PreviewPicture(form, dir, name + QStringLiteral("-preview.png"));
     form.SetModified(false);
     return saved;
 }
@@ -60,6 +127,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     ApplyBuiltInDefaults(GlobalSettings, {});
+    ExtractPrintForms(); // as the program does at its start
+    GlobalSettings.MTC_PrintHCvr_CGG = true;
     const QString dir = zqtest::DemoPictureFolder(argc, argv);
     if (dir.isEmpty())
         return 2;

@@ -159,8 +159,8 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     // The common page under the common head, with its formulas.
     EXPECT_TRUE(pages[1].contains(SheetCaption(kKindCommonPage, nullptr)))
         << pages[1].toStdString();
-    EXPECT_TRUE(pages[1].contains(u"120.5"_s) || pages[1].contains(u"115"_s))
-        << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(u"115 = 延長"_s)) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains(u"路体盛土"_s)) << "no name line of the first item";
     // The calculation statement: its caption, 区分, the basis and the statement quantity.
     const QString statement = squeezed(pages[2]);
     EXPECT_TRUE(statement.contains(u"分："_s)) << pages[2].toStdString();
@@ -171,9 +171,13 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     const QString quantities = squeezed(pages[3]);
     EXPECT_TRUE(quantities.startsWith(u"数量調書"_s)) << pages[3].toStdString();
     EXPECT_TRUE(quantities.contains(u"115.000"_s)) << pages[3].toStdString();
-    // Every item page has the sheet's head once.
-    for (qsizetype p = 4; p < pages.size(); ++p)
+    // Every item page has the sheet's head once, closed by the statements' basis; the items'
+    // names stand above their 規格.
+    for (qsizetype p = 4; p < pages.size(); ++p) {
         EXPECT_EQ(pages[p].count(u"別："_s), 1) << pages[p].toStdString();
+        EXPECT_TRUE(squeezed(pages[p]).contains(u"100.000m当り"_s)) << pages[p].toStdString();
+        EXPECT_FALSE(pages[p].contains(u"／敷均し"_s)) << pages[p].toStdString();
+    }
     EXPECT_TRUE(squeezed(pages.join(QString())).contains(u"977.500"_s));
 }
 

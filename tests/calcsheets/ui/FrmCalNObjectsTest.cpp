@@ -6,6 +6,7 @@
 #include "ZqTest.h"
 #include "calcsheets/CalcItem.h"
 #include "calcsheets/ui/CalcSheetServices.h"
+#include "calcsheets/ui/FigrStyle.h"
 #include "calcsheets/ui/FrmCalN.h"
 #include "calcsheets/ui/FrmInsertObject.h"
 #include "calcsheets/ui/FrmOLEView.h"
@@ -15,11 +16,15 @@
 #include "foundation/ZQRegistry.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -297,4 +302,32 @@ TEST_F(FrmCalNObjects, AnEmbeddedSheetComesThroughItsSettingsAndOpensThroughItsE
     messages->shown.clear();
     EXPECT_FALSE(form->OpenCalcSheet(sheet, true, false));
     EXPECT_TRUE(messages->shown.empty());
+}
+
+// The figure style of a drawing: the kind, the frame and, except on the common calculation
+// sheet, the heading choice.
+TEST_F(FrmCalNObjects, TheFigureStyleSetsTheKindAndFrameAndHidesTheHeadingOnTheCommonSheet)
+{
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    for (const bool common : {false, true}) {
+        SCOPED_TRACE(common);
+        form->SetModified(false);
+        bool headShown = !common;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto *dialog = qobject_cast<TFigrStyle *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            headShown = !dialog->ChkFigHead->isHidden();
+            (common ? dialog->rdoA3 : dialog->rdoA4)->click();
+            dialog->ChkFigFrame->setChecked(common);
+            dialog->done(1);
+        });
+        form->EditFigureStyleOf(drawing, common);
+        EXPECT_EQ(headShown, !common);
+        EXPECT_EQ(drawing->Kind, common ? rkDrawingA3 : rkDrawingA4);
+        EXPECT_EQ(drawing->Figure->PrintFrame, common);
+        EXPECT_TRUE(form->IsModified());
+    }
 }
