@@ -15,4 +15,9 @@ void TCalNPrintOut::OutputBook(TXlsBook &book, TAXType &entry)
     m_form.WritePrintBook(book, entry, Ctrl());
 }
 
+QString TCalNPrintOut::DocumentName() const
+{
+    return m_form.PrintedName(TDesignPrintOut::DocumentName());
+}
+
 } // namespace zq::calcsheets

@@ -13,6 +13,9 @@ public:
     explicit TCalNPrintOut(TFrmCalN &form);
     void OutputBook(TXlsBook &book, TAXType &entry) override;
 
+protected:
+    QString DocumentName() const override;
+
 private:
     TFrmCalN &m_form;
 };

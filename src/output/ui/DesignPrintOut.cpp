@@ -275,7 +275,7 @@ bool TDesignPrintOut::ExecutePrintDialog(int options, TPrnStartInfo &start)
 void TDesignPrintOut::ShowOutput(int kind, const TPrnStartInfo &start)
 {
     TFrmPrn &form = PreviewForm();
-    form.AddForm(kind == kPrnPrinter ? kPrnPrinter : kPrnPreview, form.LastForm(), Header().LsNam);
+    form.AddForm(kind == kPrnPrinter ? kPrnPrinter : kPrnPreview, form.LastForm(), DocumentName());
     const auto remove = qScopeGuard([&form] { form.DeleteLastForm(); });
     if (form.StartDoc() < 0)
         return;

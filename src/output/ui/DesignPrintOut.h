@@ -101,6 +101,10 @@ public:
     // The preview form, made when first needed.
     TFrmPrn &PreviewForm();
 
+protected:
+    // The name of the printed document (the PDF printer proposes it as the file name).
+    virtual QString DocumentName() const { return Header().LsNam; }
+
 private:
     QPointer<QWidget> m_designForm;
     std::unique_ptr<TFrmPrn> m_preview;
