@@ -2,6 +2,7 @@
 // their items and of the 調書タイプ's statement are the ones worked out by hand, and a
 // recalculation run stores exactly those numbers.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "Openpyxl.h"
 #include "PrintRunFixture.h"
 
 #include "calcsheets/ui/FrmCalG.h"
@@ -118,9 +119,36 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
     }
 }
 
+namespace {
+
+// The sheet written into a book of Flag (xbPrint, xbXlsx) under the book name Name, as the
+// output commands write it; the export entry.
+TAXType &WriteSheet(TFrmCalG &form, TZQXlsCtrl &ctrl, int flag, const QString &name)
+{
+    TXlsBook &book = *ctrl.BookOfFlag(flag);
+    EXPECT_GE(book.CreateBook(name, flag == xbPrint ? 0 : 2007, 0), 0);
+    TAXType &entry = *ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry.Kind = form.FLsData.LsTyp;
+    entry.Header = &form.FLsData;
+    entry.BookName = name;
+    entry.SheetName = u"盛土工"_s;
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, entry);
+    form.FXlsCtrl = nullptr;
+    if (flag != xbPrint)
+        book.CloseBook(name, true);
+    return entry;
+}
+
+} // namespace
+
 // The 調書タイプ of 盛土工 printed as its preview prints it, into a PDF: the divider (the option
 // on), the common page, the calculation statement and the quantity statement each on pages of
-// their own under their heads, then the 細別 items under the sheet's head.
+// their own under their heads, then the 細別 items under the sheet's head. Its .xlsx book holds
+// the same sheets with the quantities of the heads as numbers formatted with their units.
 TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
 {
     const bool cover = GlobalSettings.MTC_PrintHCvr_CGG;
@@ -133,24 +161,12 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     TFrmCalG form(&db);
     form.SetupSheet(&ls);
     TZQXlsCtrl ctrl(nullptr);
-    TXlsPrnBook &book = ctrl.PrnBook();
-    ASSERT_GE(book.CreateBook(u"book"_s, 0, 0), 0);
-    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    entry->Kind = form.FLsData.LsTyp;
-    entry->Header = &form.FLsData;
-    entry->BookName = u"book"_s;
-    entry->SheetName = u"盛土工"_s;
-    book.OpenBook(u"book"_s, u"book"_s);
-    book.SelectBook(u"book"_s);
-    form.FXlsCtrl = &ctrl;
-    form.OutputSheet(book, *entry);
-    form.FXlsCtrl = nullptr;
-    EXPECT_EQ(entry->Active, 1);
+    EXPECT_EQ(WriteSheet(form, ctrl, xbPrint, u"book"_s).Active, 1);
     QTemporaryDir dir;
     TPdfBookJob job;
     job.FileName = dir.filePath(u"book.pdf"_s);
     job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-    ASSERT_EQ(WritePdfBook(book, job), 0);
+    ASSERT_EQ(WritePdfBook(ctrl.PrnBook(), job), 0);
     const QStringList pages = zqtest::PdfPageTexts(job.FileName);
     ASSERT_GE(pages.size(), 5);
     auto squeezed = [](QString text) { return text.remove(u' ').remove(u'　'); };
@@ -179,6 +195,30 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
         EXPECT_FALSE(pages[p].contains(u"／敷均し"_s)) << pages[p].toStdString();
     }
     EXPECT_TRUE(squeezed(pages.join(QString())).contains(u"977.500"_s));
+
+    TZQXlsCtrl excel(nullptr);
+    const QString file = dir.filePath(u"盛土工.xlsx"_s);
+    WriteSheet(form, excel, xbXlsx, file);
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+cells = []
+for ws in wb.worksheets:
+    for row in ws.iter_rows(max_row=6):
+        for c in row:
+            if isinstance(c.value, (int, float)):
+                cells.append("%s!%s=%s %s" % (ws.title, c.coordinate, c.value, c.number_format))
+print(json.dumps({"sheets": wb.sheetnames, "cells": cells}))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_EQ(read[u"sheets"_s].toArray().size(), 5);
+    EXPECT_EQ(read[u"sheets"_s].toArray()[2].toString(), u"盛土工^2"_s);
+    const QStringList cells = read[u"cells"_s].toVariant().toStringList();
+    EXPECT_TRUE(cells.contains(u"盛土工^2!E3=115 #,##0.000\"m \""_s))
+        << cells.join(u' ').toStdString();
+    EXPECT_TRUE(cells.contains(u"盛土工^4!C4=100 #,##0.000\"m当り\""_s))
+        << cells.join(u' ').toStdString();
 }
 
 // The sample database is the embedded one a first start makes.
