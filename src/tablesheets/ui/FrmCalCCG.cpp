@@ -125,11 +125,7 @@ void TFrmCalCCG::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *host
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     ShowTableItems(*this, kTablePageItems);
-    const int image = SheetKindImage(FLsData.LsTyp);
-    if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
-        setWindowIcon(SheetImages().at(image));
-        m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
-    }
+    ShowKindIcon(m_printOut->PreviewForm());
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -205,16 +201,8 @@ void TFrmCalCCG::LoadData()
         return;
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
-    m_sheetName.clear();
-    m_sheetType.clear();
-    m_connectFlag = 0;
     InitMarume(FLsData.LsTyp, FMarume);
-    if (const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume)) {
-        m_sheetName = sheetRow->Name;
-        m_sheetType = sheetRow->Type;
-        m_connectFlag = sheetRow->ConnectFlag;
-        CaseSettingDiffers = sheetRow->CaseSettingDiffers;
-    }
+    ReadSheetHead();
     ApplyMarume(Work(), FMarume);
     TCalCCGSheet::ShareRounding(*Work(), *Foot());
     const TCalXLoadFlags flags = Store().Load(*FMemCLW);

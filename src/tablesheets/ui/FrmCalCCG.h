@@ -111,9 +111,6 @@ private:
     TLnkCellList m_importLinks; // the links of a table being imported
     bool m_subtotalRows = false;
     int m_nameKind = 0;
-    QString m_sheetName;
-    QString m_sheetType;
-    int m_connectFlag = 0;
 };
 
 } // namespace zq

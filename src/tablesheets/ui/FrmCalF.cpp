@@ -66,11 +66,7 @@ void TFrmCalF::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     ShowTableItems(*this, kFigurePageItems);
-    const int image = SheetKindImage(FLsData.LsTyp);
-    if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
-        setWindowIcon(SheetImages().at(image));
-        m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
-    }
+    ShowKindIcon(m_printOut->PreviewForm());
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -110,16 +106,8 @@ void TFrmCalF::LoadData()
         return;
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
-    m_sheetName.clear();
-    m_sheetType.clear();
-    m_connectFlag = 0;
     InitMarume(FLsData.LsTyp, FMarume);
-    if (const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume)) {
-        m_sheetName = sheetRow->Name;
-        m_sheetType = sheetRow->Type;
-        m_connectFlag = sheetRow->ConnectFlag;
-        CaseSettingDiffers = sheetRow->CaseSettingDiffers;
-    }
+    ReadSheetHead();
     ApplyMarume(Work(), FMarume);
     // The foot's total shows by the quantity's rounding too.
     ApplyMarume(Foot(), FMarume);

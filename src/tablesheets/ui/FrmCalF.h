@@ -79,10 +79,6 @@ private:
     QPointer<TFrmFigr> m_figure;
     int m_lastCol = -1;
     bool m_opening = false;
-    // The sheet row's texts of the print head.
-    QString m_sheetName;
-    QString m_sheetType;
-    int m_connectFlag = 0;
     int m_nameKind = 0;
     friend class TCalFPrintOut;
 };

@@ -103,11 +103,7 @@ void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
                      void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    const int image = SheetKindImage(FLsData.LsTyp);
-    if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
-        setWindowIcon(SheetImages().at(image));
-        m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
-    }
+    ShowKindIcon(m_printOut->PreviewForm());
     ShowTableItems(*this, kTablePageItems);
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -180,14 +176,7 @@ void TFrmCalX::LoadData()
         return;
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
-    m_sheetName.clear();
-    m_sheetType.clear();
-    m_connectFlag = 0;
-    if (const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume)) {
-        m_sheetName = sheetRow->Name;
-        m_sheetType = sheetRow->Type;
-        m_connectFlag = sheetRow->ConnectFlag;
-        CaseSettingDiffers = sheetRow->CaseSettingDiffers;
+    if (ReadSheetHead()) {
         ApplyMarume(Work(), FMarume);
         if (IsQuantityRecord(FLsData.LsTyp) && CmbTani)
             CmbTani->setEditText(FLsData.LsLCf != 0 ? StoredUnit() : NodeUnit());

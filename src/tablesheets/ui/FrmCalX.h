@@ -75,10 +75,6 @@ private:
     QString NodeUnit();
     QString StoredUnit();
     std::unique_ptr<TCalXPrintOut> m_printOut;
-    // The sheet row's heading values of this table's own print head.
-    QString m_sheetName;
-    QString m_sheetType;
-    int m_connectFlag = 0;
     int m_nameKind = 0;
 };
 

@@ -173,6 +173,30 @@ TTrObj TFrmTableForm::NodeRecord() const
     return record;
 }
 
+bool TFrmTableForm::ReadSheetHead()
+{
+    m_sheetName.clear();
+    m_sheetType.clear();
+    m_connectFlag = 0;
+    const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume);
+    if (!sheetRow)
+        return false;
+    m_sheetName = sheetRow->Name;
+    m_sheetType = sheetRow->Type;
+    m_connectFlag = sheetRow->ConnectFlag;
+    CaseSettingDiffers = sheetRow->CaseSettingDiffers;
+    return true;
+}
+
+void TFrmTableForm::ShowKindIcon(QWidget &preview)
+{
+    const int image = SheetKindImage(FLsData.LsTyp);
+    if (BatchRun() || image < 0 || image >= SheetImages().size())
+        return;
+    setWindowIcon(SheetImages().at(image));
+    preview.setWindowIcon(SheetImages().at(image));
+}
+
 void TFrmTableForm::CreateBuffers()
 {
     FMemTRW = std::make_unique<TMemTRW>();

@@ -57,6 +57,8 @@ protected:
     void StoreRows();
     // The tree record of the sheet's node: the tree's, else one read from the tree row.
     TTrObj NodeRecord() const;
+    // The sheet kind's icon on the window and on its preview (not in a recalculation run).
+    void ShowKindIcon(QWidget &preview);
     // The four row buffers of a table that keeps its own.
     void CreateBuffers();
     // A "小計の挿入" item put into Menu before Before (nil: at the end), calling Click.
@@ -74,8 +76,16 @@ protected:
     // Protection bits 1 and 2 of every cell of column Col.
     void SetEntryProtection(int col, bool value);
 
+    // Reads the sheet row's texts of the print head, its case mark and the rounding; false
+    // without a sheet row.
+    bool ReadSheetHead();
+
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;
+    // The sheet row's name, type text and connection flag, for the print head.
+    QString m_sheetName;
+    QString m_sheetType;
+    int m_connectFlag = 0;
 
 private:
     // The blank mark of the embedding item's sheet from the rows just saved.

@@ -5,6 +5,7 @@
 #include "../../controls/ui/GridTestUtil.h"
 #include "GuiWait.h"
 #include "Openpyxl.h"
+#include "SheetBookOutput.h"
 #include "ZqTest.h"
 
 #include "calcsheets/CalcItem.h"
@@ -147,6 +148,7 @@ struct TSettingsAnswer : ITableSettingsDialog
     int answer = 1;
     int *purpose = nullptr;
     QString sheetLine;
+    QString item3; // the column element of 面積, as the rounding dialog stores it
     calcsheets::TCalcItem *bundle = nullptr;
     void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &, calcsheets::TCalcItem &b,
                uint8_t p, int) override
@@ -156,6 +158,14 @@ struct TSettingsAnswer : ITableSettingsDialog
     }
     int ShowModal(QWidget *) override
     {
+        if (answer == 1 && !item3.isEmpty()) {
+            bundle->SheetRow.SetRow(0);
+            TXMLTag doc;
+            doc.CopyFrom(*bundle->SheetRow.GetXML(slwSUMLISTSANSIKI));
+            doc.WriteString(doc.FindNode(doc.FindRoot(), {u"%sheetform"_s}), item3,
+                            TXMLTag::MakeTagName(u"%cols"_s, 3));
+            bundle->SheetRow.SetXML(slwSUMLISTSANSIKI, &doc);
+        }
         if (answer == 1 && !sheetLine.isEmpty()) {
             bundle->SheetRow.SetRow(0);
             TXMLTag doc;
@@ -182,6 +192,7 @@ protected:
             auto dialog = std::make_unique<TSettingsAnswer>();
             dialog->answer = settingsAnswer;
             dialog->sheetLine = settingsLine;
+            dialog->item3 = settingsItem3;
             dialog->purpose = &purpose;
             ++settingsShown;
             return std::unique_ptr<ITableSettingsDialog>(std::move(dialog));
@@ -194,6 +205,7 @@ protected:
     }
     int settingsAnswer = 1;
     QString settingsLine;
+    QString settingsItem3;
     int settingsShown = 0;
     int purpose = -1;
 };
@@ -392,53 +404,10 @@ TEST_F(FrmCalCCGTest, PasteIntoAnOpenEditorTouchesNothingElse)
 
 namespace {
 
-// The text of each page of a PDF, as pdftotext reads it.
-QStringList PdfPageTexts(const QString &pdf)
-{
-    QProcess tool;
-    tool.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    EXPECT_TRUE(tool.waitForFinished(120000));
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// Writes the editor's sheet into the book of Flag as its output commands do.
-TXlsBook &WriteBook(TFrmCalCCG &form, TZQXlsCtrl &ctrl, int flag, const QString &name)
-{
-    TXlsBook &book = *ctrl.BookOfFlag(flag);
-    EXPECT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
-    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    entry->Kind = form.FLsData.LsTyp;
-    entry->Number = form.FLsData.LsNo;
-    entry->Header = &form.FLsData;
-    entry->BookName = name;
-    entry->SheetName = MakeSheetName(form.FLsData.LsNam);
-    book.OpenBook(name, name);
-    book.SelectBook(name);
-    book.SetWriteSuppressed(false);
-    form.FXlsCtrl = &ctrl;
-    form.OutputSheet(book, *entry);
-    form.FXlsCtrl = nullptr;
-    if (flag == xbXlsx)
-        book.CloseBook(name, true);
-    return book;
-}
-
 QString PrintedPage(TFrmCalCCG &form)
 {
     TZQXlsCtrl ctrl(nullptr);
-    TXlsBook &book = WriteBook(form, ctrl, xbPrint, u"汎用"_s);
-    QTemporaryDir dir;
-    TPdfBookJob job;
-    job.FileName = QDir(dir.path()).filePath(u"汎用.pdf"_s);
-    job.Title = u"汎用"_s;
-    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
-    EXPECT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
-    const QStringList pages = PdfPageTexts(job.FileName);
-    return pages.value(0);
+    return PrintedPdfPages(WriteSheetBook(form, ctrl, xbPrint, u"汎用"_s), true).value(0);
 }
 
 } // namespace
@@ -493,7 +462,7 @@ TEST_F(FrmCalCCGTest, ExcelBookComputesWhatTheTableShows)
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(u"汎用.xlsx"_s);
     TZQXlsCtrl ctrl(nullptr);
-    WriteBook(form, ctrl, xbXlsx, file);
+    WriteSheetBook(form, ctrl, xbXlsx, file);
     const QJsonObject read = zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + uR"(
 import json, sys, openpyxl
 path = sys.argv[1]
@@ -675,4 +644,26 @@ TEST_F(FrmCalCCGTest, RefusedOrCancelledImportsLeaveTheTable)
     EXPECT_EQ(form.WorkGrid()->Sheet()->GetColCount(), 4);
     EXPECT_EQ(Entry(form, 4, 2), u"=B2*C2"_s);
     EXPECT_TRUE(QDir(GetWorkFolder()).entryList({u"CCG*"_s}, QDir::Files).isEmpty());
+}
+
+// 丸め設定 gives the items' rounding to the rows and the foot at once.
+TEST_F(FrmCalCCGTest, RoundingDialogRoundsRowsAndFoot)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    settingsItem3 = u"面積,2,0,1,b×c,1,V,0"_s;
+    settingsAnswer = 0;
+    form.MIMarumeClick();
+    EXPECT_EQ(purpose, 2);
+    EXPECT_EQ(Shown(form, 4, 3), u"6.000"_s);
+    settingsAnswer = 1;
+    form.MIMarumeClick();
+    EXPECT_EQ(Shown(form, 4, 3), u"6.0"_s);
+    EXPECT_EQ(Shown(form, 4, 6), u"68.0"_s);
+    const TLnkCellObj *link = form.WorkGrid()->Sheet()->GetLnkCellList()->FindLink(1, QString());
+    ASSERT_TRUE(link && link->Cell);
+    EXPECT_EQ(link->Cell->DisplayText(0).trimmed(), u"68.0"_s);
+    EXPECT_TRUE(form.IsModified());
 }

@@ -4,6 +4,7 @@
 #include "../../controls/ui/GridTestUtil.h"
 #include "../../mainwindow/ui/WhenModal.h"
 #include "GuiWait.h"
+#include "SheetBookOutput.h"
 #include "ZqTest.h"
 
 #include "Openpyxl.h"
@@ -50,18 +51,6 @@ const bool kFontAliases = [] {
     qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
     return true;
 }();
-
-// The text of each page of a PDF, as pdftotext reads it.
-QStringList PdfPageTexts(const QString &pdf)
-{
-    QProcess tool;
-    tool.start(u"pdftotext"_s, {pdf, u"-"_s});
-    EXPECT_TRUE(tool.waitForFinished(120000));
-    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 struct TEmbedded
 {
@@ -294,28 +283,6 @@ void SetNameKind(calcsheets::TCalcItem &item, int nameKind)
     item.SheetRow.SetXML(slwSUMLISTSANSIKI, &xml);
 }
 
-// Writes the editor's sheet into the book of Flag as its output commands do.
-TXlsBook &WriteBook(TFrmCalF &form, TZQXlsCtrl &ctrl, int flag, const QString &name)
-{
-    TXlsBook &book = *ctrl.BookOfFlag(flag);
-    EXPECT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
-    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    entry->Kind = form.FLsData.LsTyp;
-    entry->Number = form.FLsData.LsNo;
-    entry->Header = &form.FLsData;
-    entry->BookName = name;
-    entry->SheetName = MakeSheetName(form.FLsData.LsNam);
-    book.OpenBook(name, name);
-    book.SelectBook(name);
-    book.SetWriteSuppressed(false);
-    form.FXlsCtrl = &ctrl;
-    form.OutputSheet(book, *entry);
-    form.FXlsCtrl = nullptr;
-    if (flag == xbXlsx)
-        book.CloseBook(name, true);
-    return book;
-}
-
 } // namespace
 
 // The preview's pages as the PDF printer draws them: ten entries a page (nine under a level-4
@@ -338,15 +305,7 @@ TEST_F(FrmCalFTest, PrintedPagesHoldTheirEntriesWithSubtotalsAndTheTotalOnTheLas
         TFrmCalF form(nullptr);
         form.SetupEmbedded(e.item);
         TZQXlsCtrl ctrl(nullptr);
-        TXlsBook &book = WriteBook(form, ctrl, xbPrint, u"図形"_s);
-        QTemporaryDir dir;
-        TPdfBookJob job;
-        job.FileName = QDir(dir.path()).filePath(u"図形.pdf"_s);
-        job.Title = u"図形"_s;
-        job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-        job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
-        ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
-        const QStringList pages = PdfPageTexts(job.FileName);
+        const QStringList pages = PrintedPdfPages(WriteSheetBook(form, ctrl, xbPrint, u"図形"_s));
         ASSERT_EQ(pages.size(), c.pages);
         static const QRegularExpression subtotal(u"小[\\s\u3000]*計"_s);
         static const QRegularExpression total(u"合[\\s\u3000]*計"_s);
@@ -374,7 +333,7 @@ TEST_F(FrmCalFTest, ExcelBookSubtotalFormulasComputeToTheSheetsTotal)
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(u"図形.xlsx"_s);
     TZQXlsCtrl ctrl(nullptr);
-    WriteBook(form, ctrl, xbXlsx, file);
+    WriteSheetBook(form, ctrl, xbXlsx, file);
     const QJsonObject read = zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + uR"(
 import json, sys, openpyxl
 path = sys.argv[1]
