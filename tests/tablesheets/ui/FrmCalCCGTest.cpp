@@ -327,6 +327,14 @@ TEST_F(FrmCalCCGTest, SaveHandsTheTableBackToTheItem)
     EXPECT_EQ(total->Position, u"D-合計"_s);
     EXPECT_EQ(total->Value, u"68.000"_s);
     ASSERT_NE(e.item.Links.FindLink(5, u"外部"_s), nullptr);
+    // The columns and the header cells went back into the settings.
+    e.item.SheetRow.SetRow(0);
+    const TXMLTag *doc = e.item.SheetRow.GetXML(slwSUMLISTSANSIKI);
+    ASSERT_NE(doc, nullptr);
+    TXMLNode *form = doc->FindNode(doc->FindRoot(), {u"%sheetform"_s});
+    EXPECT_EQ(doc->ReadString(form, TXMLTag::MakeTagName(u"%cell"_s, 2, 1)), u"寸法,1,0"_s);
+    EXPECT_EQ(doc->ReadString(form, TXMLTag::MakeTagName(u"%cols"_s, 3)),
+              u"面積,2,0,3,b×c,1,V,0"_s);
     EXPECT_EQ(e.item.VarsUsed.Count(), 1);
     EXPECT_EQ(e.item.VarsUsed.GetItem(0)->Name, u"zz"_s);
 
@@ -666,4 +674,44 @@ TEST_F(FrmCalCCGTest, RoundingDialogRoundsRowsAndFoot)
     ASSERT_TRUE(link && link->Cell);
     EXPECT_EQ(link->Cell->DisplayText(0).trimmed(), u"68.0"_s);
     EXPECT_TRUE(form.IsModified());
+}
+
+// Typed into the empty last row, the row's computed cells follow what it holds; deleting every
+// row leaves one empty row and marks every stored row deleted.
+TEST_F(FrmCalCCGTest, TypedRowsComputeAndDeletingAllLeavesOne)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    const int row = work.GetRowCount();
+    grid->setFocus();
+    grid->GotoCell(1, row);
+    for (const QString &text : {u"No.2"_s, u"4"_s, u"5"_s}) {
+        Type(text);
+        Key(Qt::Key_Return);
+    }
+    EXPECT_EQ(Entry(form, 4, row), u"=B4*C4"_s);
+    EXPECT_EQ(Shown(form, 4, row), u"20.000"_s);
+    EXPECT_EQ(Entry(form, 5, row), u"=((B3+B4)/2)*((C3+C4)/2)"_s);
+    EXPECT_EQ(Shown(form, 5, row), u"12.000"_s);
+    form.SaveData();
+    ASSERT_EQ(e.item.CalcRows.Count(), 2);
+
+    e.messages->answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+    work.GetSelectedRows()->Select(work.FirstDataRow(), 0);
+    work.GetSelectedRows()->Select(work.GetRowCount(), TGridSelection::ssShift);
+    CommandGuard().Clear();
+    form.MIDelete->trigger();
+    EXPECT_EQ(work.GetRowCount(), work.FirstDataRow());
+    EXPECT_EQ(Entry(form, 4, work.FirstDataRow()), QString());
+    form.SaveData();
+    e.item.CalcRows.SetRow(0);
+    for (int i = 0; i < e.item.CalcRows.Count(); ++i) {
+        e.item.CalcRows.SetRow(i);
+        EXPECT_NE(e.item.CalcRows.GetInteger(clwDELCOUNT), 0);
+    }
 }
