@@ -192,8 +192,13 @@ void TFrmCalCCG::MILsEditClick()
     const QString file =
         MakeTempFileName(GetWorkFolder(), QStringLiteral("CCG"), QStringLiteral(".FRM"));
     const auto remove = qScopeGuard([file] { QFile::remove(file); });
-    if (ExportTable(file, 1))
-        ImportTable(file, false);
+    // A failure is told and leaves the table as it was; the file goes either way.
+    try {
+        if (ExportTable(file, 1))
+            ImportTable(file, false);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+    }
 }
 
 void TFrmCalCCG::MIMarumeClick()
@@ -258,7 +263,11 @@ void TFrmCalCCG::MICalcExportClick()
     if (file.isEmpty())
         return;
     RememberFolder(file);
-    ExportTable(file, 1);
+    try {
+        ExportTable(file, 1);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+    }
 }
 
 void TFrmCalCCG::MICalcImportClick()

@@ -715,3 +715,19 @@ TEST_F(FrmCalCCGTest, TypedRowsComputeAndDeletingAllLeavesOne)
         EXPECT_NE(e.item.CalcRows.GetInteger(clwDELCOUNT), 0);
     }
 }
+
+// An export into a folder that cannot take the file is told, and nothing else changes.
+TEST_F(FrmCalCCGTest, ExportThatCannotWriteIsTold)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddSample();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    const QStringList table = Dump(form);
+    form.FileChooser = [](QFileDialog &) { return u"/nonexistent-folder/側溝.zqa"_s; };
+    form.MICalcExportClick();
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    EXPECT_EQ(e.messages->shown[0].caption, u"エラー"_s);
+    EXPECT_EQ(Dump(form), table);
+    EXPECT_FALSE(form.IsModified());
+}
