@@ -110,6 +110,11 @@ void TCalCCGRows::RenderRowFormulas(int row)
         const TColObjItem &item = m_columns.Item(i);
         if (!item.Computed())
             continue;
+        // Nothing to average with: the cell shows the centre line.
+        TCellObj *cell = m_work.CellForWrite(Col(item), row);
+        const bool blocked = start && (item.Average || item.UsesAverage);
+        cell->ValueFlags[0] = blocked ? uint8_t(cell->ValueFlags[0] | VfBlocked)
+                                      : uint8_t(cell->ValueFlags[0] & ~VfBlocked);
         const QString formula = m_columns.RowFormula(item, row, start, subtotal);
         if (formula.isEmpty())
             Empty(Col(item), row);

@@ -270,6 +270,8 @@ TEST_F(FrmCalCCGTest, RowsGetTheirFormulasAndSubtotalRowsTheirSums)
     EXPECT_EQ(Entry(form, 4, 3), u"=B3*C3"_s);
     EXPECT_EQ(Shown(form, 4, 3), u"6.000"_s);
     EXPECT_EQ(Entry(form, 5, 3), QString()); // nothing to average with
+    EXPECT_TRUE(form.WorkGrid()->Sheet()->GetCell(5, 3, 2)->IsBlocked());
+    EXPECT_FALSE(form.WorkGrid()->Sheet()->GetCell(5, 4, 2)->IsBlocked());
     EXPECT_EQ(Entry(form, 5, 5), u"=((B4+B5)/2)*((C4+C5)/2)"_s);
     EXPECT_EQ(Entry(form, 6, 4), u"=#REF!*B4"_s);
     EXPECT_EQ(Entry(form, 1, 6).remove(u' '), u"小計"_s);
@@ -500,9 +502,14 @@ print(json.dumps(out, ensure_ascii=False))
         if (office[i].toArray()[0].toString().startsWith(u"No."_s) && cells.size() >= 5)
             computed << cells[3].toString() + u'|' + cells[4].toString();
     }
+    // A cell with nothing to average with shows its centre line in the book as "－".
+    auto cell = [&](int col, int row) {
+        return form.WorkGrid()->Sheet()->GetCell(col, row, 2)->IsBlocked() ? u"－"_s
+                                                                           : Shown(form, col, row);
+    };
     QStringList shown;
     for (int r = 3; r <= 5; ++r)
-        shown << Shown(form, 4, r) + u'|' + Shown(form, 5, r);
+        shown << cell(4, r) + u'|' + cell(5, r);
     EXPECT_EQ(computed, shown) << zqtest::J(read[u"office"_s]);
 }
 
