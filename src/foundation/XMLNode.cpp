@@ -439,6 +439,17 @@ public:
             m_bits[c] = !d.hasError() && back.size() == 1 && back[0] == ch;
         }
     }
+    // The characters of the program's own CP932, looked up once instead of per character.
+    struct OwnCp932
+    {
+    };
+    explicit SafeChars(OwnCp932)
+        : m_bits(0x10000, false)
+        , m_valid(true)
+    {
+        for (char32_t c = 0; c < 0x10000; ++c)
+            m_bits[c] = !(c >= 0xD800 && c <= 0xDFFF) && Cp932HasCode(c);
+    }
     bool Valid() const { return m_valid; }
     bool Safe(char16_t c) const { return m_bits[c]; }
 
@@ -450,12 +461,12 @@ private:
 struct Target
 {
     QByteArray codec;      // empty: a Unicode encoding, everything is safe
-    const SafeChars *safe; // the table of another codec; null for Unicode and CP932
+    const SafeChars *safe; // the table of the codec; null for Unicode
     bool cp932 = false;    // Shift_JIS and its aliases: the program's own CP932
     bool Safe(char32_t c) const
     {
         if (cp932)
-            return Cp932HasCode(c);
+            return c < 0x10000 ? safe->Safe(static_cast<char16_t>(c)) : Cp932HasCode(c);
         return !safe || (c < 0x10000 && safe->Safe(static_cast<char16_t>(c)));
     }
 };
@@ -466,8 +477,10 @@ Target TargetFor(const QString &encoding)
     if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
         name.compare("UTF-16", Qt::CaseInsensitive) == 0)
         return {{}, nullptr};
-    if (IsShiftJisName(name))
-        return {QByteArray("windows-31j"), nullptr, true};
+    if (IsShiftJisName(name)) {
+        static const SafeChars own{SafeChars::OwnCp932{}};
+        return {QByteArray("windows-31j"), &own, true};
+    }
     static std::mutex lock;
     // Kept for the run and freed at its end (a leak check sees every table freed).
     static std::map<QByteArray, std::unique_ptr<const SafeChars>> tables;
@@ -704,8 +717,9 @@ struct TXMLSubtreeWriter::Impl
     Target target;
     Writer writer;
     // The list of names checked last: the rows of a table share one, and holding it keeps its
-    // data from being changed or reused while it is known.
+    // data from being changed or reused while it is known. Its start and end tags are made once.
     QStringList checkedNames;
+    std::vector<QString> startTags, endTags;
     explicit Impl(const Target &t)
         : target(t)
         , writer(t)
@@ -733,11 +747,17 @@ void TXMLSubtreeWriter::WriteTextElements(const QString &name, const QStringList
         names.size() != m->checkedNames.size()) {
         w.CheckNames(names);
         m->checkedNames = names;
+        m->startTags.clear();
+        m->endTags.clear();
+        for (const QString &n : names) {
+            m->startTags.push_back(QLatin1Char('<') + n + QLatin1Char('>'));
+            m->endTags.push_back(QLatin1String("</") + n + QLatin1Char('>'));
+        }
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        w.StartElement(names.at(i), false, true);
+        w.out += m->startTags[size_t(i)];
         w.Escaped(texts.value(i), false);
-        w.EndElement(names.at(i));
+        w.out += m->endTags[size_t(i)];
     }
     w.EndElement(name);
 }

@@ -302,7 +302,7 @@ public:
             throw EOutOfForm{};
         if (Char(1) == '/') {
             m_pos += 2;
-            EndTag(m_root);
+            EndTag(m_rootName);
             SkipSpace();
             if (Has(1))
                 throw EOutOfForm{}; // anything after the root goes to the general parser
@@ -311,7 +311,8 @@ public:
         }
         ++m_pos;
         bool empty = false;
-        row.Name = StartTag(empty);
+        const size_t rowName = StartTag(empty);
+        Share(row.Name, rowName);
         if (empty)
             return true;
         for (;;) {
@@ -320,14 +321,15 @@ public:
                 throw EOutOfForm{};
             if (Char(1) == '/') {
                 m_pos += 2;
-                EndTag(row.Name);
+                EndTag(rowName);
                 return true;
             }
             ++m_pos;
             if (row.Count == row.Fields.size())
                 row.Fields.emplace_back();
             TXMLFlatRow::TField &field = row.Fields[row.Count++];
-            field.Name = StartTag(empty);
+            const size_t name = StartTag(empty);
+            Share(field.Name, name);
             if (empty) {
                 field.Text = QString();
                 continue;
@@ -337,7 +339,7 @@ public:
             if (!Has(2) || Char(1) != '/')
                 throw EOutOfForm{};
             m_pos += 2;
-            EndTag(field.Name);
+            EndTag(name);
         }
     }
 
@@ -401,20 +403,31 @@ private:
             ++m_pos;
     }
 
-    QString Name()
+    // Text takes the name (shared with the reader's list) unless it holds it already.
+    void Share(QString &text, size_t name) const
+    {
+        if (!text.isSharedWith(m_names[name]))
+            text = m_names[name];
+    }
+
+    // The name at the read position, as its place in the list of the file's names.
+    size_t Name()
     {
         // The fields come in the same order in every row: the name is mostly the one found
         // last (an end tag) or the one after it (the next field), and is compared in place.
-        for (size_t k = 0; k < 2 && k < m_names.size(); ++k) {
-            const size_t i = (m_lastName + k) % m_names.size();
+        const size_t count = m_names.size();
+        for (size_t k = 0; k < 2 && k < count; ++k) {
+            size_t i = m_lastName + k;
+            if (i >= count)
+                i -= count;
             const QString &known = m_names[i];
             const qsizetype n = known.size();
-            if (Has(n + 1) && !IsNameChar(Char(n)) &&
+            if ((m_buf.size() - m_pos > n || Has(n + 1)) && !IsNameChar(Char(n)) &&
                 std::memcmp(m_buf.constData() + m_pos, known.constData(),
                             size_t(n) * sizeof(QChar)) == 0) {
                 m_pos += n;
                 m_lastName = i;
-                return known;
+                return i;
             }
         }
         if (!Has(1) || !IsNameStart(Char(0)))
@@ -426,23 +439,24 @@ private:
         m_pos += n;
         // The few names of a file share one string each; the fields come in the same order in
         // every row, so the search starts at the name found last.
-        for (size_t k = 0; k < m_names.size(); ++k) {
-            const size_t i = (m_lastName + k) % m_names.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (m_lastName + k) % count;
             if (m_names[i] == name) {
                 m_lastName = i;
-                return m_names[i];
+                return i;
             }
         }
-        if (m_names.size() > 256)
+        if (count > 256)
             throw EOutOfForm{};
         m_names.push_back(name.toString());
-        return m_names.back();
+        m_lastName = count;
+        return count;
     }
 
     // After "<": the name of an element without attributes; Empty for "<name/>".
-    QString StartTag(bool &empty)
+    size_t StartTag(bool &empty)
     {
-        const QString name = Name();
+        const size_t name = Name();
         SkipSpace();
         if (!Has(1))
             throw EOutOfForm{};
@@ -459,7 +473,7 @@ private:
     }
 
     // After "</": the end of the element Name.
-    void EndTag(const QString &name)
+    void EndTag(size_t name)
     {
         if (Name() != name)
             throw EOutOfForm{};
@@ -585,7 +599,8 @@ private:
             throw EOutOfForm{};
         ++m_pos;
         bool empty = false;
-        m_root = StartTag(empty);
+        m_rootName = StartTag(empty);
+        m_root = m_names[m_rootName];
         if (empty) {
             SkipSpace();
             if (Has(1))
@@ -601,6 +616,7 @@ private:
     QString m_buf;
     qsizetype m_pos = 0;
     QString m_root;
+    size_t m_rootName = 0;
     std::vector<QString> m_names;
     size_t m_lastName = 0;
     bool m_done = false;
