@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace zq {
@@ -454,6 +455,8 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
     Dialect();
     RequireClaims();
     if (!IsServer()) {
+        if (gather && m_txDepth > 0)
+            return GatherLiteRow(table, columns, values);
         // The embedded engine numbers the row itself.
         if (m_insert.Table != table || m_insert.Columns != columns ||
             m_insert.Width != values.size()) {
@@ -519,6 +522,106 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
     return id;
 }
 
+// Rows of one embedded statement: the engine's work per statement (the table's highest identity
+// read and written back among it) is shared by this many rows.
+static constexpr int kLiteAppendRows = 32;
+static constexpr int kLiteAppendValues = 4096;
+
+qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns,
+                            const QVariantList &values)
+{
+    if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
+                               m_appends.Width != values.size() + 1))
+        FlushAppends();
+    CheckNotSpoiled();
+    qint64 id = m_appends.LastId + 1;
+    if (m_appends.Rows == 0 && m_liteNextId > 0) {
+        // The gathering before went out on its own, nothing ran since.
+        id = m_liteNextId;
+        m_appends.Table = table;
+        m_appends.Columns = columns;
+        m_appends.Width = int(values.size()) + 1;
+    } else if (m_appends.Rows == 0) {
+        // Numbered as the engine numbers them: after the highest identity the table ever had,
+        // so that no identity of a deleted row comes back. The transaction holds the write
+        // lock, and every other statement stores the gathered rows first, so none takes these.
+        const QString bare = table.section(QLatin1Char('.'), -1);
+        const TSqlResult r = Run(
+            QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), "
+                           "0), coalesce((SELECT max(ZQROWID) FROM %1), 0))")
+                .arg(table),
+            {bare});
+        const qint64 highest = r.Rows.empty() ? 0 : r.Rows.front().at(0).toLongLong();
+        if (highest >= std::numeric_limits<qint64>::max())
+            throw EDatabaseError(
+                QStringLiteral("テーブル %1 の行番号を取得できません。").arg(bare));
+        id = highest + 1;
+        m_appends.Table = table;
+        m_appends.Columns = columns;
+        m_appends.Width = int(values.size()) + 1;
+    }
+    m_appends.LastId = id;
+    m_appends.Values.append(values);
+    m_appends.Values.append(id);
+    ++m_appends.Rows;
+    if (m_appends.Rows >=
+        std::min(kLiteAppendRows, std::max(1, kLiteAppendValues / m_appends.Width))) {
+        SendAppends();
+        m_liteNextId = id + 1;
+    }
+    return id;
+}
+
+void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
+{
+    const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
+    const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
+    const auto insert = [&](const QString &sql, const QVariantList &values) {
+        UntilNotBusy([&] {
+            QSqlError error;
+            qint64 id = 0;
+            if (Connected() && m_native.LiteInsert(m_sql, sql, values, id, error))
+                return;
+            if (error.isValid())
+                ThrowError(error, sql);
+            RunOnce(sql, values, true, nullptr, &id);
+        });
+    };
+    // A whole gathering goes as one statement (always of the same text); the rest, and the
+    // rows of a gathering the engine refused, one by one, every row that can be stored is,
+    // and the first failure is raised.
+    const int full = std::min(kLiteAppendRows, std::max(1, kLiteAppendValues / batch.Width));
+    if (batch.Rows == full && full > 1) {
+        QStringList rows;
+        for (int r = 0; r < batch.Rows; ++r)
+            rows << row;
+        try {
+            insert(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                       .arg(batch.Table, columns, rows.join(QStringLiteral(", "))),
+                   batch.Values);
+            return;
+        } catch (const EDatabaseBusy &) {
+            throw;
+        } catch (const EDatabaseError &e) {
+            if (e.Transient())
+                throw;
+        }
+    }
+    const QString single =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
+    std::exception_ptr first;
+    for (int r = 0; r < batch.Rows; ++r) {
+        try {
+            insert(single, batch.Values.mid(qsizetype(r) * batch.Width, batch.Width));
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 qint64 TMyDb::NextRowId(const QString &table)
 {
     // Each gathering finds its identities taken when the one before it went out, so no row
@@ -572,6 +675,7 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
 
 void TMyDb::FlushAppends()
 {
+    m_liteNextId = 0; // another statement runs: the next gathering numbers its rows anew
     SendAppends();
     SettleCopy();
 }
@@ -586,6 +690,12 @@ void TMyDb::SendAppends()
         bool &flag;
         ~Done() { flag = false; }
     } done{m_flushing};
+    if (!IsServer()) {
+        TPendingAppends batch = std::move(m_appends);
+        m_appends = TPendingAppends();
+        StoreLiteAppends(batch);
+        return;
+    }
     // The rows sent before are settled first; the identities of the next rows are taken before
     // these go out, so that nothing needs the connection while the server works them through.
     SettleCopy();
@@ -646,6 +756,7 @@ void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &e
 
 void TMyDb::DropAppends()
 {
+    m_liteNextId = 0;
     m_appends = TPendingAppends();
     if (m_copy.Rows > 0) {
         // The outcome no longer matters; the connection is ready again once it is read.

@@ -208,10 +208,15 @@ private:
         int Width = 0; // values of one row, its identity included
         int Rows = 0;
         QVariantList Values;
+        qint64 LastId = 0; // embedded: the identity of the last row
     } m_appends;
     TPendingAppends m_copy; // sent, their outcome not yet read
     // Stores row by row what the server refused as one stream, raising the first failure.
     void StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &error);
+    // Embedded: gathers a row of an append inside a transaction, numbering it; stores the rows.
+    qint64 GatherLiteRow(const QString &table, const QString &columns, const QVariantList &values);
+    void StoreLiteAppends(const TPendingAppends &batch);
+    qint64 m_liteNextId = 0; // embedded: the identity of the next gathered row, 0 to be read
     std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence
     bool m_flushing = false;
     // The insert of the last embedded append, made once for a run of rows.

@@ -437,6 +437,61 @@ TEST_P(TableTest, GatheredAppendsAreStoredInOrderOrTheFailureIsRaised)
     EXPECT_TRUE(other.FindKey({"E", 1}));
 }
 
+// Gathered rows are numbered after every identity the table ever gave, also when its rows were
+// deleted, and beside rows another cursor appends one by one in the same transaction; each is
+// found by key before and after the commit.
+TEST_P(TableTest, GatheredAppendsTakeIdentitiesNeverGivenBefore)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    t.GatherAppends = true;
+    TTblTest other(&Db());
+    other.Open();
+    const auto highest = [&] {
+        return Db()
+            .Run(QStringLiteral("SELECT max(ZQROWID) FROM ") + t.TableName())
+            .Rows.front()
+            .at(0)
+            .toLongLong();
+    };
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 40; ++i)
+            Add(t, "A", i, 0, 0, "a");
+        tx.Commit();
+    }
+    const qint64 before = highest();
+    Db().Run(QStringLiteral("DELETE FROM ") + t.TableName());
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 70; ++i) {
+            Add(t, "B", i, 0, 0, "b");
+            if (i == 35 || i == 64)
+                Add(other, "C", i, 0, 0, "c"); // one at a time, amid a gathering
+            if (i == 50)
+                EXPECT_TRUE(other.FindKey({"B", 49}));
+        }
+        EXPECT_TRUE(other.FindKey({"B", 70}));
+        tx.Commit();
+    }
+    const TSqlResult r = Db().Run(QStringLiteral("SELECT min(ZQROWID), count(*), count(DISTINCT "
+                                                 "ZQROWID) FROM ") +
+                                  t.TableName());
+    EXPECT_GT(r.Rows.front().at(0).toLongLong(), before);
+    EXPECT_EQ(r.Rows.front().at(1).toInt(), 72);
+    EXPECT_EQ(r.Rows.front().at(2).toInt(), 72);
+    t.SetRange({"C"}, {"C"});
+    EXPECT_EQ(Walk(t), "C35 C64");
+    t.CancelRange();
+    ASSERT_TRUE(t.FindKey({"B", 33}));
+    t.Edit(); // the identity the row was given is the one it is stored under
+    t.SetString(TTblTest::fName, QStringLiteral("x"));
+    t.Post();
+    ASSERT_TRUE(other.FindKey({"B", 33}));
+    EXPECT_EQ(other.GetString(TTblTest::fName), QStringLiteral("x"));
+}
+
 // Rows stored many at a time read back exactly as rows stored one by one: texts with the
 // characters a bulk stream escapes, empty text apart from no value, extreme numbers, any bytes.
 TEST_P(TableTest, GatheredAppendsKeepEveryValueExactly)
