@@ -522,6 +522,23 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
     return id;
 }
 
+// Row by row: every row that can be stored is, and the first failure is raised.
+template <class F>
+static void StoreEachRow(int rows, int width, const QVariantList &values, F &&store)
+{
+    std::exception_ptr first;
+    for (int r = 0; r < rows; ++r) {
+        try {
+            store(values.mid(qsizetype(r) * width, width));
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 // Rows of one embedded statement: the engine's work per statement (the table's highest identity
 // read and written back among it) is shared by this many rows.
 static constexpr int kLiteAppendRows = 32;
@@ -609,17 +626,8 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
     }
     const QString single =
         QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
-    std::exception_ptr first;
-    for (int r = 0; r < batch.Rows; ++r) {
-        try {
-            insert(single, batch.Values.mid(qsizetype(r) * batch.Width, batch.Width));
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-    }
-    if (first)
-        std::rethrow_exception(first);
+    StoreEachRow(batch.Rows, batch.Width, batch.Values,
+                 [&](const QVariantList &values) { insert(single, values); });
 }
 
 qint64 TMyDb::NextRowId(const QString &table)
@@ -740,18 +748,8 @@ void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &e
     if (error.isValid())
         Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
     Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
-    // Row by row: every row that can be stored is, and the first failure is raised.
-    std::exception_ptr first;
-    for (int r = 0; r < batch.Rows; ++r) {
-        try {
-            RunOnce(single, batch.Values.mid(qsizetype(r) * batch.Width, batch.Width));
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
-    }
-    if (first)
-        std::rethrow_exception(first);
+    StoreEachRow(batch.Rows, batch.Width, batch.Values,
+                 [&](const QVariantList &values) { RunOnce(single, values); });
 }
 
 void TMyDb::DropAppends()
