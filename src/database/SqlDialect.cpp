@@ -113,6 +113,9 @@ public:
     {
         ExecOrThrow(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         ExecOrThrow(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Pages an import changes stay in memory until its commit (up to 64 MB) instead of
+        // going to the log again each time a full cache spills them.
+        ExecOrThrow(db, QStringLiteral("PRAGMA cache_size=-65536"));
         // LIKE compares letter case as the server does.
         ExecOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like=ON"));
     }

@@ -378,6 +378,22 @@ Extended TableFileNumber(const QString &text, const TMyFldItem &field)
     Extended v = 0;
     if (text.isEmpty())
         return 0;
+    // Most numbers of a table file are whole numbers of a few digits: read at once, exactly.
+    if (text.size() <= 18 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint64 whole = 0;
+        for (const QChar c : text)
+            whole = whole * 10 + (c.unicode() - u'0');
+        v = Extended(whole);
+        if (field.DataType == ftSmallint || field.DataType == ftInteger) {
+            const qint64 hi =
+                field.DataType == ftSmallint ? 32767 : std::numeric_limits<qint32>::max();
+            if (whole <= hi)
+                return v;
+        } else {
+            return v;
+        }
+    }
     // The writer's own forms ("1E18" among them) read exactly; anything else as leniently as
     // ever (only the digits, signs and points of it).
     if (!TryTextToFloat(text, v))

@@ -757,6 +757,7 @@ void TXMLTblImport::Prepare()
     m_names.clear();
     for (const TMyFldItem &f : t.Fields())
         m_names << f.Name.toUpper();
+    m_delCount = int(m_names.indexOf(kDelCount));
     m_hasBlob = std::any_of(t.Fields().begin(), t.Fields().end(),
                             [](const TMyFldItem &f) { return f.DataType == ftBlob; });
     m_requiredKeys.clear();
@@ -877,7 +878,7 @@ template <class Fields> void TXMLTblImport::ImportFields(Fields &fields)
         const bool found = fields.Seek(name);
         // Table files carry live rows only: a deletion count in a file is not taken, or the row
         // would come in hidden and vanish at the next export.
-        if (name == kDelCount) {
+        if (i == m_delCount) {
             t.SetInteger(i, 0);
             continue;
         }

@@ -96,6 +96,7 @@ private:
     const TMyTbl *m_preparedFor = nullptr;
     QStringList m_names;
     bool m_hasBlob = false;
+    int m_delCount = -1; // the field DELCOUNT
     std::vector<int> m_requiredKeys;
 };
 
