@@ -612,8 +612,11 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
         QStringList rows;
         for (int r = 0; r < batch.Rows; ++r)
             rows << row;
+        // A statement of many rows that may stop half-way keeps a journal of its own to undo
+        // itself, a copy of every page it changes; stopping keeps the rows before instead, and
+        // those few are taken out here when it does.
         try {
-            insert(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            insert(QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
                        .arg(batch.Table, columns, rows.join(QStringLiteral(", "))),
                    batch.Values);
             return;
@@ -623,6 +626,8 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
             if (e.Transient())
                 throw;
         }
+        RunOnce(QStringLiteral("DELETE FROM %1 WHERE ZQROWID BETWEEN ? AND ?").arg(batch.Table),
+                {batch.Values.at(batch.Width - 1), batch.Values.last()});
     }
     const QString single =
         QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);

@@ -243,13 +243,13 @@ public:
     // The text's bytes in the buffer, which lives as long as this.
     std::pair<const char *, int> Add(const QString &s)
     {
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         const char *start = m_end;
-        m_end = encoder.appendToBuffer(m_end, s);
+        m_end = m_encoder.appendToBuffer(m_end, s);
         return {start, int(m_end - start)};
     }
 
 private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QVarLengthArray<char, 2048> m_bytes;
     char *m_end = nullptr;
 };

@@ -490,6 +490,30 @@ TEST_P(TableTest, GatheredAppendsTakeIdentitiesNeverGivenBefore)
     t.Post();
     ASSERT_TRUE(other.FindKey({"B", 33}));
     EXPECT_EQ(other.GetString(TTblTest::fName), QStringLiteral("x"));
+
+    // A gathering with a key that is taken: every other row is stored, once, and the failure
+    // is raised when the rows go in.
+    {
+        TMyTransaction tx(Db());
+        bool raised = false;
+        try {
+            for (int i = 1; i <= 32; ++i)
+                Add(t, i == 10 ? "B" : "D", i == 10 ? 5 : i, 0, 0, "d");
+            Db().Run(QStringLiteral("SELECT 1"));
+        } catch (const EKeyViolation &) {
+            raised = true;
+        }
+        t.Cancel();
+        EXPECT_TRUE(raised);
+        const TSqlResult d =
+            Db().Run(QStringLiteral("SELECT count(*), count(DISTINCT SEQNO) FROM %1 WHERE CODE = ?")
+                         .arg(t.TableName()),
+                     {QStringLiteral("D")});
+        EXPECT_EQ(d.Rows.front().at(0).toInt(), 31);
+        EXPECT_EQ(d.Rows.front().at(1).toInt(), 31);
+        ASSERT_TRUE(other.FindKey({"B", 5}));
+        EXPECT_EQ(other.GetString(TTblTest::fName), QStringLiteral("b"));
+    }
 }
 
 // Rows stored many at a time read back exactly as rows stored one by one: texts with the
