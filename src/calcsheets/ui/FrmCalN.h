@@ -394,7 +394,8 @@ public:
         (void)ctrl;
         return false;
     }
-    TPrnItem PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
+    // FullWidth: the formula rows print from column 1 over the name column.
+    TPrnItem PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool fullWidth,
                        std::vector<const TRowItem *> &rows) const;
     // The printed items of the objects that print an item; Rows receives the row of each line.
     std::vector<TPrnItem> PrintItems(const TCalNPrintSetup &setup,
@@ -409,7 +410,7 @@ public:
     QStringList PrintLines(const TRowItem &row, int width) const;
     // The item's old lines that differ, placed among Lines.
     void AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &printed,
-                     std::vector<TPrnLine> &lines) const;
+                     std::vector<TPrnLine> &lines, bool fullWidth) const;
     // An embedded sheet written into Book by its own editor, its first sheet named SheetName.
     void PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType &entry, TZQXlsCtrl &ctrl,
                             const QString &sheetName);

@@ -265,7 +265,7 @@ std::vector<TPrintRow> TFrmCalN::PreparePrintRows(const TSbtItem &item, int widt
 }
 
 void TFrmCalN::AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &printed,
-                           std::vector<TPrnLine> &lines) const
+                           std::vector<TPrnLine> &lines, bool fullWidth) const
 {
     TDiffNList current;
     int lineNo = 0;
@@ -283,7 +283,7 @@ void TFrmCalN::AddOldLines(const TSbtItem &item, const std::vector<TPrintRow> &p
     AddOldRowLines(old, item.OldRows);
     TDiffNList alignedCurrent, alignedOld;
     current.Compare(current, old, alignedCurrent, alignedOld);
-    PlaceOldLines(lines, alignedOld, GlobalSettings.BasicNumPosition == 0, WidePrint);
+    PlaceOldLines(lines, alignedOld, GlobalSettings.BasicNumPosition == 0, fullWidth);
 }
 
 std::vector<TPrintObject> TFrmCalN::PrintObjects()
@@ -296,12 +296,12 @@ std::vector<TPrintObject> TFrmCalN::PrintObjects()
     return out;
 }
 
-TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
+TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool fullWidth,
                              std::vector<const TRowItem *> &rows) const
 {
     const bool unitPrice = Cycle.IsUnitPriceSheet();
     const auto &w = setup.Widths;
-    const int width = int(WidePrint ? w[0] + w[1] + w[2] + w[3] : w[1]);
+    const int width = int(fullWidth ? w[0] + w[1] + w[2] + w[3] : w[1]);
     const int figureWidth = ExcelWidthToPixel(false, double(width));
     const TTrObj *node = GetNodeData();
     TPrnItem p;
@@ -315,7 +315,7 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
     for (const TPrintRow &prepared : printed) {
         const TRowItem *row = prepared.Row;
         TPrnLine line;
-        line.FullWidth = WidePrint;
+        line.FullWidth = fullWidth;
         line.Index = -1;
         if (row) {
             line.Kind = LineKindOf(row->Kind);
@@ -341,7 +341,7 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item,
     p.Revised = FLsData.LsKosn;
     p.ShowOld = item.KosnFlag == 1;
     if (!FormulaTextMode && p.Revised && p.ShowOld && ShowsOldRows())
-        AddOldLines(item, printed, p.Lines);
+        AddOldLines(item, printed, p.Lines, fullWidth);
     // The quantity follows the last formula or reference drawing line.
     for (auto it = p.Lines.rbegin(); it != p.Lines.rend(); ++it)
         if (it->Kind == TPrnLineKind::Formula || it->Kind == TPrnLineKind::Reference) {
@@ -378,8 +378,11 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
     for (const TPrintObject &object : objects) {
         if (!object.Item)
             continue;
-        TPrnItem p = PrintItem(setup, *object.Item, rows);
-        p.CommonPage = object.Kind == kKindCommonPage;
+        const bool common = object.Kind == kKindCommonPage;
+        // The option prints a general sheet's common page in the common sheet's wide form.
+        const bool wide = WidePrint || (common && GlobalSettings.BasicCalCGCommonA4Style);
+        TPrnItem p = PrintItem(setup, *object.Item, wide, rows);
+        p.CommonPage = common;
         // The 細別 items after the common page stand under another parent.
         p.NewParent = previousKind != 0 && object.Kind != previousKind;
         previousKind = object.Kind;

@@ -16,6 +16,7 @@
 #include "output/PdfBook.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
 
 #include <QLabel>
@@ -219,6 +220,38 @@ print(json.dumps({"sheets": wb.sheetnames, "cells": cells}))
         << cells.join(u' ').toStdString();
     EXPECT_TRUE(cells.contains(u"盛土工^4!C4=100 #,##0.000\"m当り\""_s))
         << cells.join(u' ').toStdString();
+}
+
+// "共通計算頁をＡ４様式で出力する" prints the common page wide, as the common sheet prints: its
+// formulas from the first column, no column heading; the items keep their columns.
+TEST_P(FrmCalGSampleTest, TheCommonPageOptionPrintsTheCommonPageWide)
+{
+    const TZQRegistry kept = GlobalSettings;
+    const auto restore = qScopeGuard([kept] { GlobalSettings = kept; });
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        GlobalSettings.BasicCalCGCommonA4Style = wide;
+        TLsObj ls;
+        ls.LsNo = 5;
+        ls.LsTyp = kKindGeneralSheet;
+        ls.LsNam = u"一般計算書"_s;
+        TFrmCalG form(&db);
+        form.SetupSheet(&ls);
+        TZQXlsCtrl ctrl(nullptr);
+        WriteSheet(form, ctrl, xbPrint, u"book"_s);
+        // The common page and the items' page stand on one sheet.
+        TSheet &out = *ctrl.PrnBook().BookAt(0)->GridBook->GetSheet(0);
+        auto column = [&](int col) {
+            QStringList texts;
+            for (int r = 1; r <= out.GetRowCount(); ++r)
+                texts << out.GetCell(col, r, 2)->ValueText(0);
+            return texts;
+        };
+        EXPECT_EQ(column(1).contains(u"120.5 = 延長"_s), wide);
+        EXPECT_EQ(column(2).contains(u"120.5 = 延長"_s), !wide);
+        EXPECT_TRUE(column(2).contains(u"120.5 * 7.200 = 867.600"_s));
+        EXPECT_EQ(column(1).count(u"細別／規格"_s), wide ? 1 : 2);
+    }
 }
 
 // The sample database is the embedded one a first start makes.
