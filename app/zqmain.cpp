@@ -27,6 +27,8 @@
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeMasterDialogs.h"
+#include "output/ExcelPresence.h"
+#include "output/ui/FrmXlsFdr.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ReCalc.h"
@@ -304,6 +306,22 @@ int main(int argc, char **argv)
     form.InputSupportList = ShowInputSupportList;
     form.HandoverExportC34 = [&db, &form](QWidget *owner) {
         RunSekRenC34Export(db, owner, form.FileChooser);
+    };
+    form.ExcelFolder = [&db, &form](QWidget *owner) -> std::optional<TFrmMain::TFolderResult> {
+        QString missing;
+        if (CheckExcel(&missing) != 2) {
+            ShowError(QStringLiteral("Excelフォルダ機能を使用するには、表計算プログラムが必要です。"
+                                     "\n") +
+                      missing);
+            return std::nullopt;
+        }
+        TFrmXlsFdr folder(owner);
+        if (form.FileChooser)
+            folder.FileChooser = form.FileChooser;
+        folder.DesignModified = [&db] { db.Modified = true; };
+        folder.Setup(db, db.WorkId(), form.Options().SEKATR);
+        folder.Execute(owner);
+        return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};
     };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });

@@ -389,6 +389,13 @@ QByteArray MakePackageStorage(const QString &fileName, const QByteArray &data)
                            kPackageClass);
 }
 
+QByteArray MakeDocumentStorage(const QString &progId, const QString &userType,
+                               const QString &streamName, const QByteArray &data,
+                               const QByteArray &classId)
+{
+    return WriteOleStorage({{kCompObj, CompObj(userType, progId)}, {streamName, data}}, classId);
+}
+
 QByteArray ReplaceOleDocument(const QByteArray &storage, const QByteArray &document)
 {
     const TOleObjectInfo info = ReadOleObjectInfo(storage);

@@ -60,6 +60,11 @@ TOleObjectInfo ReadOleObjectInfo(const QByteArray &storage);
 
 // A compound file that packages a file of any kind, as embedded files are kept.
 QByteArray MakePackageStorage(const QString &fileName, const QByteArray &data);
+// A compound file of an embedded document kept in one stream (as "Package" holds an .xlsx book),
+// with its class record and class id.
+QByteArray MakeDocumentStorage(const QString &progId, const QString &userType,
+                               const QString &streamName, const QByteArray &data,
+                               const QByteArray &classId);
 // The storage with its document (see TOleObjectInfo) replaced by Document.
 QByteArray ReplaceOleDocument(const QByteArray &storage, const QByteArray &document);
 

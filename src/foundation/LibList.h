@@ -21,13 +21,20 @@ public:
 
 // Compare(List, Index, Key): 0 when item Index matches, < 0 when it sorts before the key,
 // > 0 after. Returns a matching index or -1.
-template <class L, class K, class F> int BinarySearch(L &List, int Count, const K &Key, F &&Compare)
+// LastIndex and LastResult receive the index compared last and how it compared (-1 and 0 for
+// an empty list): a caller inserts at LastIndex, or one after it when LastResult < 0.
+template <class L, class K, class F>
+int BinarySearch(L &List, int Count, const K &Key, F &&Compare, int &LastIndex, int &LastResult)
 {
+    LastIndex = -1;
+    LastResult = 0;
     int lo = 0;
     int hi = Count - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
         const int r = Compare(List, mid, Key);
+        LastIndex = mid;
+        LastResult = r;
         if (r == 0)
             return mid;
         if (r < 0)
@@ -36,6 +43,11 @@ template <class L, class K, class F> int BinarySearch(L &List, int Count, const 
             hi = mid - 1;
     }
     return -1;
+}
+template <class L, class K, class F> int BinarySearch(L &List, int Count, const K &Key, F &&Compare)
+{
+    int lastIndex = -1, lastResult = 0;
+    return BinarySearch(List, Count, Key, std::forward<F>(Compare), lastIndex, lastResult);
 }
 
 // The first index for which Compare(List, Index, Key) gives 0, or -1.

@@ -26,6 +26,7 @@ constexpr std::pair<const char *, TField> kFields[] = {
     ZQ_OPTION(OptRenC34),        ZQ_OPTION(OptWaterworks), ZQ_OPTION(OptRenMenus),
     ZQ_OPTION(OptDesignChange),  ZQ_OPTION(OptRenC18),     ZQ_OPTION(OptGyomuAtStart),
     ZQ_OPTION(OptCodePrefixBUT), ZQ_OPTION(SekSupMode),    ZQ_OPTION(OPTBASNM),
+    ZQ_OPTION(SEKATR),
 };
 #undef ZQ_OPTION
 

@@ -45,6 +45,8 @@ struct TInstallOptions
     bool OptCodePrefixBUT = false;
     // 自治体基準名を強制出力: page footers show the region's base name instead of the sheet name.
     bool OPTBASNM = false;
+    // 積算連携体系自動選択: Excel link values are read as texts, not numbers.
+    bool SEKATR = false;
 
     // The option of that name; nullptr for a name that is none.
     bool *Find(const QString &name);

@@ -24,12 +24,17 @@ const QString &ForbiddenFirstChars()
 }
 } // namespace
 
+bool IsForbiddenNameStart(QChar c)
+{
+    return ForbiddenFirstChars().contains(c);
+}
+
 QString CheckLinkName(const QString &text, const TLnkCellList &list, const TLnkCellObj *editing)
 {
     const QString name = TrimControls(text);
     if (name.isEmpty())
         return QStringLiteral("変数名を指定してください。");
-    if (ForbiddenFirstChars().contains(text.front()))
+    if (IsForbiddenNameStart(text.front()))
         return QStringLiteral("数字または記号から始まる変数名は使えません。");
     for (const auto &link : list)
         if (link.get() != editing && link->Name == name)

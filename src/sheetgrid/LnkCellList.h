@@ -23,6 +23,10 @@ struct TLnkCellObj
 
 class TLnkCellList;
 
+// A character a variable name cannot begin with: a blank, digit or sign that formulas read as
+// an operator, in either width.
+bool IsForbiddenNameStart(QChar c);
+
 // Why Text cannot name a link of List (Editing, the link being named, excepted): empty name
 // (once trimmed of the characters at or below the blank),
 // a first character that is a digit, blank or symbol, or a name another link has (compared

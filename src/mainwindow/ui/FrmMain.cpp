@@ -327,7 +327,8 @@ void TFrmMain::ConnectCommands()
         {"MIKojiDBOpen", &TFrmMain::MIKojiDBOpenClick},
         {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
         {"MIKojiDel", &TFrmMain::MIKojiDBDelClick},
-        {"MISekRenExport", &TFrmMain::MISekRenExportClick}};
+        {"MISekRenExport", &TFrmMain::MISekRenExportClick},
+        {"MIExcelFolder", &TFrmMain::MIExcelFolderClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

@@ -113,6 +113,14 @@ public:
     // File > 積算連携エクスポート of the C34 variant: the save dialog and the hand-over window
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC34;
+    // Tool > Excelフォルダ: the folder window of the open design; what it answers after closing
+    // (nothing when it did not open).
+    struct TFolderResult
+    {
+        bool RecalcNeeded = false;
+        bool Saved = false;
+    };
+    std::function<std::optional<TFolderResult>(QWidget *owner)> ExcelFolder;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty
@@ -145,6 +153,7 @@ public:
     void MIKojiDBDelClick();
     // The quantity transfer, then the hand-over export of the installation's variant.
     void MISekRenExportClick();
+    void MIExcelFolderClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

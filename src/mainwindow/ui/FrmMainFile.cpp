@@ -349,6 +349,32 @@ void TFrmMain::MISekRenExportClick()
     m_tree->setFocus();
 }
 
+void TFrmMain::MIExcelFolderClick()
+{
+    if (!ExcelFolder) {
+        NotReady(QStringLiteral("MIExcelFolder"));
+        return;
+    }
+    const std::optional<TFolderResult> result = ExcelFolder(this);
+    if (result && result->RecalcNeeded) {
+        const MsgAnswer answer =
+            Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),
+                            QStringLiteral("Excelフォルダの設定を変更した場合には再計算が必要"
+                                           "となります。\n今すぐ再計算を行いますか？"),
+                            MsgButtons::YesNo, MsgAnswer::No);
+        if (answer == MsgAnswer::Yes) {
+            Disp().RecalcAfterEdit(Disp().FirstNode(), 2, nullptr);
+            Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+                            QStringLiteral("再計算が完了しました。"), MsgButtons::Ok,
+                            MsgAnswer::Ok);
+        } else {
+            Disp().RecalcAfterEdit(Disp().FirstNode(), 4, nullptr);
+        }
+        ShowNodeSheets(m_tree->GetFocused());
+    }
+    RefreshMenuState(m_db.Modified);
+}
+
 void TFrmMain::RecentZQDOpen(const QString &path)
 {
     // The current work goes only after the question was answered and a wanted save succeeded.

@@ -1,0 +1,111 @@
+#pragma once
+// "Excel フォルダ": the workbooks kept in the open design, each with a memo and the variables
+// linked to its cells. Books are created, imported, exported and edited in the desktop's
+// spreadsheet program; every save there is taken back and the links re-read.
+#include "foundation/ui/FormEx.h"
+#include "output/XlsFolder.h"
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace zq {
+
+class TMyDb;
+class TOLEContainerEx;
+class TFrmLnkXlsLst;
+class TFrmPrn;
+class TXlsFolderModel;
+
+class TFrmXlsFdr : public TFormEx
+{
+    Q_OBJECT
+public:
+    explicit TFrmXlsFdr(QWidget *owner = nullptr);
+    ~TFrmXlsFdr() override;
+
+    // Loads the folder of work WorkNo; TextValues: link values are texts, not numbers.
+    void Setup(TMyDb &db, const QString &workNo, bool textValues);
+    int Execute(QWidget *owner);
+
+    // Read by the caller after closing.
+    bool RecalcNeeded() const;
+    bool Saved() const;
+    // Set when a save wrote the design's tables.
+    std::function<void()> DesignModified;
+    // How file dialogs are answered; tests put a chooser here. Empty: cancelled.
+    std::function<QString(QFileDialog &dialog)> FileChooser;
+    // How a book is handed to the desktop's program (tests record it).
+    std::function<bool(const QString &fileName)> DocumentOpener;
+    // Runs the link list on the entry's links; tests script it.
+    std::function<bool(TFrmLnkXlsLst &dialog)> LinkListRunner;
+
+    TXlsFolder &Folder() { return m_folder; }
+    TXlsFolderModel *Model() const { return m_model; }
+    TOLEContainerEx *ContainerOf(int row) const;
+    QTableView *DesignBook = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QToolBar *ToolBar = nullptr;
+    QTimer ExcelVarUpdateTimer;
+
+    QAction *MISave = nullptr, *MIValLsView = nullptr, *MIValLsPrint = nullptr, *MIClose = nullptr;
+    QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr,
+            *MIInsert = nullptr;
+    QAction *MIBookCrt = nullptr, *MIBookEdt = nullptr, *MIBookImp = nullptr, *MIBookExp = nullptr,
+            *MIExcelLnk = nullptr;
+
+    void MISaveClick();
+    void MIValLsViewClick();
+    void MIValLsPrintClick();
+    void MICutClick();
+    void MICopyClick();
+    void MIPasteClick();
+    void MIDeleteClick();
+    void MIInsertClick();
+    void MIBookCrtClick();
+    void MIBookEdtClick();
+    void MIBookImpClick();
+    void MIBookExpClick();
+    void MIExcelLnkClick();
+    void ExcelVarUpdateTimerTimer();
+    void SetMenus();
+    // The first selected row, or the cursor row; -1 without an entry there.
+    int CurrentRow() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void BuildMenus();
+    void RunVariableList(bool printer);
+    std::unique_ptr<TObjectContainer> NewContainer();
+    void BookTakenBack(TOLEContainerEx *container);
+    bool RunBook(int row);
+    bool AskReplaceBook(int row);
+    void EnableSave();
+    // The rows shown again, the cursor kept.
+    void ResetRows();
+    void SelectionChanged();
+    std::vector<int> SelectedRows() const;
+    QString ChooseFile(QFileDialog &dialog);
+
+    TMyDb *m_db = nullptr;
+    QString m_workNo;
+    bool m_textValues = false;
+    TXlsFolder m_folder;
+    TXlsFolderModel *m_model = nullptr;
+    std::vector<std::unique_ptr<TXlsFolderEntry>> m_clipboard;
+    bool m_clipboardCut = false;
+    TXlsFolderEntry *m_updateEntry = nullptr;
+    std::unique_ptr<TFrmPrn> m_preview;
+};
+
+} // namespace zq

@@ -1,0 +1,244 @@
+// The Excel folder window and its link dialogs, driven offscreen: a new book handed to the
+// desktop's program and taken back when saved there, a link picked in the cell picker whose
+// value follows the book, a refused import, the variable-table import, and the folder stored.
+#include "../Openpyxl.h"
+#include "DbTestFixture.h"
+#include "GuiWait.h"
+#include "ZqTest.h"
+
+#include "controls/ui/OLEContainerEx.h"
+#include "database/DesignTables.h"
+#include "output/XlsFolderModel.h"
+#include "output/XlsObject.h"
+#include "output/ui/FrmLnkXlsCell.h"
+#include "output/ui/FrmLnkXlsLst.h"
+#include "output/ui/FrmXlsFdr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+// Sets cells of the book at Path with openpyxl, as the spreadsheet program saves it.
+void EditBook(const QString &path, const char *statements)
+{
+    const QString program =
+        QStringLiteral("import sys, json, openpyxl\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                       "ws = wb.worksheets[0]\n") +
+        QString::fromUtf8(statements) +
+        QStringLiteral("\nwb.save(sys.argv[1])\nprint(json.dumps({'ok': 1}))\n");
+    const QJsonObject answer = zqtest::Python(program, path);
+    ASSERT_EQ(answer.value(QStringLiteral("ok")).toInt(), 1)
+        << answer.value(QStringLiteral("error")).toString().toStdString();
+}
+
+// Key presses carrying Japanese text, as an input method commits them.
+void Type(QWidget *target, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+class FrmXlsFdrTest : public zqtest::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        zqtest::MakeWorkTable<TTblEXW>(Db());
+        ASSERT_TRUE(dir.isValid());
+        form = std::make_unique<TFrmXlsFdr>();
+        form->DocumentOpener = [this](const QString &file) {
+            opened << file;
+            return true;
+        };
+        form->Setup(Db(), work, false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DbTest::TearDown();
+    }
+    // Types Text into the cell as a person does and leaves it without Enter.
+    void TypeInto(int row, int col, const QString &text)
+    {
+        QTableView *view = form->DesignBook;
+        view->setFocus();
+        view->setCurrentIndex(form->Model()->index(row, col));
+        Type(view, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, view);
+        Type(editor, text.mid(1));
+    }
+
+    const QString work = QStringLiteral("0001");
+    QTemporaryDir dir;
+    std::unique_ptr<TFrmXlsFdr> form;
+    QStringList opened;
+    zqtest::MessageScript messages;
+};
+
+TEST_P(FrmXlsFdrTest, NewBookIsOpenedTakenBackWhenSavedAndItsLinkFollowsTheCell)
+{
+    form->MIInsertClick();
+    TypeInto(0, 0, QStringLiteral("数量表"));
+    // Saved by its shortcut while the cell editor is still open.
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
+    EXPECT_FALSE(form->MISave->isEnabled());
+    EXPECT_EQ(form->Folder().Rows.at(0)->Name, QStringLiteral("数量表"));
+
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->MIBookCrtClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".xlsx")));
+    TOLEContainerEx *container = form->ContainerOf(0);
+    const QByteArray fresh = container->Content().ObjectInfo().Document;
+
+    EditBook(opened[0], "ws['B3'] = 120.5\nws.title = '集計'");
+    ASSERT_TRUE(zqtest::WaitUntil(
+        [&] { return container->Content().ObjectInfo().Document != fresh; }, 20000));
+    EXPECT_TRUE(form->MISave->isEnabled());
+
+    // The link list picks B3 in the cell picker.
+    form->SetMenus();
+    ASSERT_TRUE(form->MIExcelLnk->isEnabled());
+    QString shown;
+    form->LinkListRunner = [&](TFrmLnkXlsLst &list) {
+        list.CellDialogRunner = [&](TFrmLnkXlsCell &cell) {
+            cell.show();
+            cell.Cells->setCurrentCell(2, 1); // B3, as a click selects it
+            shown =
+                cell.XlsCells->text() + u' ' + cell.XlsValue->text() + u' ' + cell.XlsSheet->text();
+            cell.XlsVariable->setText(QStringLiteral("1幅"));
+            cell.BtnXlsSetClick(); // refused: a digit first
+            EXPECT_FALSE(cell.result() == QDialog::Accepted);
+            cell.XlsVariable->setText(QStringLiteral("幅"));
+            cell.BtnXlsSetClick();
+            return cell.result() == QDialog::Accepted;
+        };
+        list.BtnVarAddClick(false);
+        list.BtnCloseClick();
+        return true;
+    };
+    form->MIExcelLnkClick();
+    EXPECT_EQ(shown, QStringLiteral("$B$3 120.5 集計"));
+    ASSERT_FALSE(messages->shown.empty());
+    EXPECT_EQ(messages->shown.back().text,
+              QStringLiteral("数字または記号から始まる変数名は使えません。"));
+    TXlsFolderEntry &entry = *form->Folder().Rows.at(0);
+    ASSERT_EQ(entry.Links.Count(), 1);
+    EXPECT_EQ(entry.Links[0]->Value, QStringLiteral("120.5"));
+    EXPECT_EQ(entry.Links[0]->Position, QStringLiteral("$B$3"));
+
+    // Editing the book again: the link's value follows the taken-back file.
+    form->MIBookEdtClick();
+    ASSERT_EQ(opened.size(), 2);
+    EditBook(opened[1], "ws['B3'] = 99");
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return entry.Links[0]->Value == u"99"; }, 20000));
+
+    form->MISaveClick();
+    TXlsFolder stored;
+    stored.Load(Db(), work);
+    ASSERT_EQ(stored.Rows.size(), 1u);
+    EXPECT_EQ(stored.Rows[0]->Links[0]->Value, QStringLiteral("99"));
+    EXPECT_EQ(stored.Rows[0]->Container->SaveToStreamEx(false), container->SaveToStreamEx(false));
+    EXPECT_TRUE(form->RecalcNeeded());
+}
+
+TEST_P(FrmXlsFdrTest, ImportRefusesWhatIsNoBookAndTheEntryKeepsItsBook)
+{
+    form->MIInsertClick();
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    const QString bad = dir.filePath(QStringLiteral("壊れた.xlsx"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 broken");
+    f.close();
+    form->FileChooser = [&](QFileDialog &) { return bad; };
+    form->MIBookImpClick();
+    ASSERT_FALSE(messages->shown.empty());
+    EXPECT_TRUE(messages->shown.back().text.contains(QStringLiteral("壊れた.xlsx")));
+    EXPECT_EQ(form->ContainerOf(0)->GetContentKind(), 0);
+
+    // A good book comes in with its name and file name.
+    const QString good = dir.filePath(QStringLiteral("工事数量.xlsx"));
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    const QByteArray bytes = NewExcelBook();
+    g.write(bytes);
+    g.close();
+    form->FileChooser = [&](QFileDialog &) { return good; };
+    form->MIBookImpClick();
+    TXlsFolderEntry &entry = *form->Folder().Rows.at(0);
+    EXPECT_EQ(entry.Name, QStringLiteral("工事数量"));
+    EXPECT_EQ(entry.FileName, QStringLiteral("工事数量.xlsx"));
+    EXPECT_EQ(form->ContainerOf(0)->Content().ObjectInfo().Document, bytes);
+
+    // Refused again: the imported book stays.
+    messages->answers = {MsgAnswer::Yes};
+    form->FileChooser = [&](QFileDialog &) { return bad; };
+    form->MIBookImpClick();
+    EXPECT_EQ(form->ContainerOf(0)->Content().ObjectInfo().Document, bytes);
+}
+
+TEST_P(FrmXlsFdrTest, LinkListImportsAVariableTableAndOnlyItsCloseButtonWritesBack)
+{
+    const QString file = dir.filePath(QStringLiteral("vars.xlsx"));
+    const QJsonObject made = zqtest::Python(
+        QStringLiteral("import sys, json, openpyxl\nwb = openpyxl.Workbook()\n"
+                       "t = wb.create_sheet('EXCEL変数')\n"
+                       "t['A1'] = '変数名'; t['B1'] = 'シート名'; t['C1'] = 'セル位置'\n"
+                       "t['A2'] = 'b'; t['B2'] = 'Sheet'; t['C2'] = '$A$1'\n"
+                       "t['A3'] = 'a'; t['B3'] = 'Sheet'; t['C3'] = '$A$2'\n"
+                       "t['A4'] = 'Ａ'; t['B4'] = 'Sheet'; t['C4'] = '$A$3'\n"
+                       "wb.save(sys.argv[1])\nprint(json.dumps({'ok': 1}))\n"),
+        file);
+    ASSERT_EQ(made.value(QStringLiteral("ok")).toInt(), 1);
+    TLnkCellList caller;
+    caller.AddLink(5, QStringLiteral("old"), nullptr, QStringLiteral("1"), QStringLiteral("Sheet"),
+                   QStringLiteral("$A$9"));
+    const QByteArray book = NewExcelBook();
+    {
+        TFrmLnkXlsLst list;
+        list.FileChooser = [&](QFileDialog &) { return file; };
+        list.Execute([&] { return TLinkBook::FromDocument(book, QStringLiteral("b.xlsx")); },
+                     &caller, true);
+        list.BtnVarAddClick(true);
+        ASSERT_EQ(list.Working().Count(), 2);
+        ASSERT_FALSE(messages->shown.empty());
+        EXPECT_TRUE(messages->shown.back().text.endsWith(QStringLiteral("[Ａ]")));
+        list.close(); // the close box
+        EXPECT_EQ(caller.Count(), 1);
+    }
+    TFrmLnkXlsLst list;
+    list.FileChooser = [&](QFileDialog &) { return file; };
+    list.Execute([&] { return TLinkBook::FromDocument(book, QStringLiteral("b.xlsx")); }, &caller,
+                 true);
+    list.BtnVarAddClick(true);
+    list.BtnCloseClick();
+    ASSERT_EQ(caller.Count(), 2);
+    EXPECT_EQ(caller[0]->Name, QStringLiteral("a"));
+    EXPECT_EQ(caller[1]->Name, QStringLiteral("b"));
+}
+
+ZQ_DB_TEST_SUITE(FrmXlsFdrTest);
+
+} // namespace
