@@ -20,6 +20,8 @@
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmASlct.h"
+#include "mainwindow/ui/FrmKOpen.h"
+#include "mainwindow/ui/FrmKQuery.h"
 #include "mainwindow/ui/FrmMSlct.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
@@ -28,6 +30,7 @@
 #include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeMasterDialogs.h"
 #include "output/ExcelPresence.h"
+#include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
@@ -319,6 +322,32 @@ int main(int argc, char **argv)
         if (form.FileChooser)
             folder.FileChooser = form.FileChooser;
         folder.DesignModified = [&db] { db.Modified = true; };
+        folder.StoredBookChooser =
+            [&db, &form](QWidget *over) -> std::optional<TFrmXlsFdr::TStoredChoice> {
+            for (;;) {
+                TFrmKQuery query(db, over);
+                query.Setup(13, false);
+                if (query.Execute() != 1)
+                    return std::nullopt;
+                for (;;) {
+                    TFrmKOpen list(db, over);
+                    list.Setup(&form.Disp(), 13, query.Conditions(), false);
+                    const int listed = list.Execute();
+                    if (listed == TFrmKOpen::kBack)
+                        break;
+                    if (listed != 1)
+                        return std::nullopt;
+                    TFrmXSlct books(over);
+                    books.Setup(ReadStoredBooks(db, list.ChosenCode()));
+                    const int chosen = books.Execute(over);
+                    if (chosen == TFrmXSlct::mrBack)
+                        continue;
+                    if (chosen != TFrmXSlct::mrChosen)
+                        return std::nullopt;
+                    return TFrmXlsFdr::TStoredChoice{list.ChosenCode(), books.ChosenKey()};
+                }
+            }
+        };
         folder.Setup(db, db.WorkId(), form.Options().SEKATR);
         folder.Execute(owner);
         return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};

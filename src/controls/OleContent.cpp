@@ -226,7 +226,17 @@ QString TOLEContent::GetObjectFileExt() const
         if (!suffix.isEmpty())
             return QLatin1Char('.') + suffix;
     }
-    return GetOleFileExt(m_object.ProgID);
+    const QString ext = GetOleFileExt(m_object.ProgID);
+    if (!ext.isEmpty() || !m_object.DocumentStream.isEmpty())
+        return ext;
+    // A storage without a class record that holds a BIFF book is that book.
+    try {
+        for (const TOleStream &s : ReadOleStorage(m_storage))
+            if (s.Name == u"Workbook" || s.Name == u"Book")
+                return QStringLiteral(".xls");
+    } catch (const EOleError &) {
+    }
+    return ext;
 }
 
 bool TOLEContent::TakeBackDocument(const QByteArray &document)

@@ -149,7 +149,7 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     QMenu *edit = menuBar->addMenu(QStringLiteral("編集(&E)"));
     edit->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});
     QMenu *book = menuBar->addMenu(QStringLiteral("ブック(&B)"));
-    book->addActions({MIBookCrt, MIBookEdt, MIBookImp, MIBookExp});
+    book->addActions({MIBookCrt, MIBookEdt, MIBookImp, MIBookExp, MIBookRef});
     book->addSeparator();
     book->addAction(MIExcelLnk);
     QMenu *view = menuBar->addMenu(QStringLiteral("表示(&V)"));
@@ -173,7 +173,8 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     DesignBook->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});
     auto *sep = new QAction(DesignBook);
     sep->setSeparator(true);
-    DesignBook->addActions({sep, MIBookCrt, MIBookEdt, MIBookImp, MIBookExp, MIExcelLnk});
+    DesignBook->addActions(
+        {sep, MIBookCrt, MIBookEdt, MIBookImp, MIBookExp, MIBookRef, MIExcelLnk});
 
     ExcelVarUpdateTimer.setInterval(200);
     ExcelVarUpdateTimer.setSingleShot(true);
@@ -234,6 +235,8 @@ void TFrmXlsFdr::BuildMenus()
         action(QStringLiteral("ブックのインポート..."), "import", &TFrmXlsFdr::MIBookImpClick);
     MIBookExp =
         action(QStringLiteral("ブックのエクスポート..."), "export", &TFrmXlsFdr::MIBookExpClick);
+    MIBookRef = action(QStringLiteral("Excelブックの参照..."), "master-reference",
+                       &TFrmXlsFdr::MIBookRefClick);
     MIExcelLnk =
         action(QStringLiteral("Excel リンク(&E)..."), "link", &TFrmXlsFdr::MIExcelLnkClick);
     MISave->setEnabled(false);
@@ -345,6 +348,7 @@ void TFrmXlsFdr::SetMenus()
     MIInsert->setEnabled(true);
     for (QAction *a : {MIBookCrt, MIBookImp})
         a->setEnabled(entry != nullptr);
+    MIBookRef->setEnabled(entry != nullptr && StoredBookChooser != nullptr);
     const bool book = entry && EntryHasBook(*entry);
     MIBookEdt->setEnabled(book);
     MIBookExp->setEnabled(book);
@@ -706,6 +710,31 @@ void TFrmXlsFdr::MIBookExpClick()
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(book) != book.size() || !out.commit())
         ShowError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(file));
+}
+
+void TFrmXlsFdr::MIBookRefClick()
+{
+    const int row = CurrentRow();
+    TXlsFolderEntry *entry = m_model->Entry(row);
+    if (!entry || !m_db || !StoredBookChooser || !AskReplaceBook(row))
+        return;
+    const std::optional<TStoredChoice> choice = StoredBookChooser(this);
+    if (!choice)
+        return;
+    try {
+        entry->Container->ClearContent();
+        entry->Links.Clear();
+        // The row keeps its own key: the book becomes this design's.
+        if (!ReadStoredBook(*m_db, choice->KojiCode, choice->Key, *entry))
+            return;
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+        return;
+    }
+    entry->Changed = true;
+    EnableSave();
+    ResetRows();
+    SelectionChanged();
 }
 
 void TFrmXlsFdr::MIExcelLnkClick()

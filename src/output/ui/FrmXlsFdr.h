@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -44,6 +45,14 @@ public:
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // How a book is handed to the desktop's program (tests record it).
     std::function<bool(const QString &fileName)> DocumentOpener;
+    // A book of another design's stored folder: its design code and EXCELNO, nothing when the
+    // user cancelled (the design search, the design list and the book list).
+    struct TStoredChoice
+    {
+        QString KojiCode;
+        int Key = 0;
+    };
+    std::function<std::optional<TStoredChoice>(QWidget *owner)> StoredBookChooser;
     // Runs the link list on the entry's links; tests script it.
     std::function<bool(TFrmLnkXlsLst &dialog)> LinkListRunner;
 
@@ -59,7 +68,7 @@ public:
     QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr,
             *MIInsert = nullptr;
     QAction *MIBookCrt = nullptr, *MIBookEdt = nullptr, *MIBookImp = nullptr, *MIBookExp = nullptr,
-            *MIExcelLnk = nullptr;
+            *MIBookRef = nullptr, *MIExcelLnk = nullptr;
 
     void MISaveClick();
     void MIValLsViewClick();
@@ -73,6 +82,7 @@ public:
     void MIBookEdtClick();
     void MIBookImpClick();
     void MIBookExpClick();
+    void MIBookRefClick();
     void MIExcelLnkClick();
     void ExcelVarUpdateTimerTimer();
     void SetMenus();

@@ -6,12 +6,15 @@
 #include "GuiWait.h"
 #include "ZqTest.h"
 
+#include "controls/OleStorage.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "database/DesignTables.h"
+#include "database/ObjectTables.h"
 #include "output/XlsFolderModel.h"
 #include "output/XlsObject.h"
 #include "output/ui/FrmLnkXlsCell.h"
 #include "output/ui/FrmLnkXlsLst.h"
+#include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 
 #include <QAction>
@@ -20,10 +23,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -239,6 +244,110 @@ TEST_P(FrmXlsFdrTest, LinkListImportsAVariableTableAndOnlyItsCloseButtonWritesBa
     EXPECT_EQ(caller[1]->Name, QStringLiteral("b"));
 }
 
+TEST_P(FrmXlsFdrTest, BookStoredByAnotherInstallationOpensByteForByte)
+{
+    // A compound file as other installations keep a workbook: a class record and the book in
+    // its "Package" stream; and an older one whose storage is the .xls book itself.
+    const QByteArray book = NewExcelBook();
+    const QByteArray package = MakeDocumentStorage(QStringLiteral("Excel.Sheet.12"),
+                                                   QStringLiteral("Microsoft Excel Worksheet"),
+                                                   QStringLiteral("Package"), book, {});
+    const QByteArray biff = WriteOleStorage({{QStringLiteral("Workbook"), QByteArray(600, 'w')}});
+    {
+        TXlsFolder folder;
+        for (const QByteArray &storage : {package, biff}) {
+            TXlsFolderEntry &e = folder.AddRow();
+            e.Name = QStringLiteral("other");
+            e.Container->LoadFromStreamEx(MakeObjectStream(storage), 1);
+        }
+        folder.Save(Db(), work);
+    }
+    form->Setup(Db(), work, false);
+    ASSERT_EQ(form->Folder().Rows.size(), 2u);
+    for (int row = 0; row < 2; ++row) {
+        form->DesignBook->setCurrentIndex(form->Model()->index(row, 0));
+        form->SetMenus();
+        EXPECT_TRUE(form->MIExcelLnk->isEnabled()) << row;
+        form->MIBookEdtClick();
+        ASSERT_EQ(opened.size(), row + 1);
+        QFile file(opened.back());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), row == 0 ? book : biff);
+        EXPECT_TRUE(
+            opened.back().endsWith(row == 0 ? QStringLiteral(".xlsx") : QStringLiteral(".xls")));
+    }
+    EXPECT_EQ(form->ContainerOf(1)->Content().Storage(), biff);
+}
+
+TEST_P(FrmXlsFdrTest, BookTakenFromAnotherDesignKeepsTheRowsOwnKey)
+{
+    // Another design's folder in the stored table.
+    {
+        TTblEXW made(&Db());
+        made.DeclareWork(QStringLiteral("0002"));
+        made.CreateWork();
+        TXlsFolder other;
+        TXlsFolderEntry &e = other.AddRow();
+        e.Name = QStringLiteral("他工事の数量");
+        e.Memo = QStringLiteral("参照元");
+        e.FileName = QStringLiteral("other.xlsx");
+        e.Container->LoadFromStreamEx(ExcelObjectStream(NewExcelBook(), e.FileName), 1);
+        e.Links.AddLink(5, QStringLiteral("延長"), nullptr, QStringLiteral("12"),
+                        QStringLiteral("Sheet1"), QStringLiteral("$A$1"));
+        other.Save(Db(), QStringLiteral("0002"));
+        TTblEXW work2(&Db());
+        work2.DeclareWork(QStringLiteral("0002"));
+        work2.Open();
+        TTblEXF stored(&Db());
+        stored.CreateTable();
+        stored.Open();
+        stored.CopyFromWork(work2, QStringLiteral("K-0001"), false);
+        stored.Close();
+        work2.Close();
+        const std::vector<TStoredBook> books = ReadStoredBooks(Db(), QStringLiteral("K-0001"));
+        ASSERT_EQ(books.size(), 1u);
+        EXPECT_EQ(books[0].Name, QStringLiteral("他工事の数量"));
+        EXPECT_TRUE(books[0].State.isEmpty());
+    }
+    form->MIInsertClick();
+    form->MISaveClick();
+    const int key = form->Folder().Rows.at(0)->Key;
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->StoredBookChooser = [](QWidget *) {
+        return std::optional(TFrmXlsFdr::TStoredChoice{QStringLiteral("K-0001"), 1});
+    };
+    form->MIBookRefClick();
+    const TXlsFolderEntry &entry = *form->Folder().Rows.at(0);
+    EXPECT_EQ(entry.Key, key);
+    EXPECT_EQ(entry.Name, QStringLiteral("他工事の数量"));
+    EXPECT_EQ(entry.FileName, QStringLiteral("other.xlsx"));
+    ASSERT_EQ(entry.Links.Count(), 1);
+    EXPECT_EQ(entry.Links[0]->Name, QStringLiteral("延長"));
+    EXPECT_TRUE(form->ContainerOf(0)->Content().HasObject());
+    EXPECT_TRUE(form->MISave->isEnabled());
+}
+
 ZQ_DB_TEST_SUITE(FrmXlsFdrTest);
+
+TEST(FrmXSlct, ChosenBookAnswersItsKeyAndAnEmptyListOffersNothing)
+{
+    zqtest::MessageScript messages;
+    TFrmXSlct form;
+    form.Setup({});
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(0),
+              QStringLiteral("※一覧可能なブックはありません。"));
+    EXPECT_FALSE(form.BtnOK->isEnabled());
+    form.Setup({{7, QStringLiteral("乙"), QString(), QString()},
+                {3, QStringLiteral("甲"), QStringLiteral("摘要"),
+                 QStringLiteral("※Excelが組み込まれていません。")}});
+    form.ListView->sortByColumn(0, Qt::AscendingOrder);
+    form.ListView->setCurrentItem(form.ListView->topLevelItem(0));
+    EXPECT_EQ(form.ListView->currentItem()->text(0), QStringLiteral("乙"));
+    form.BtnOK->click();
+    EXPECT_EQ(form.result(), TFrmXSlct::mrChosen);
+    EXPECT_EQ(form.ChosenKey(), 7);
+    form.BtnBack->click();
+    EXPECT_EQ(form.result(), TFrmXSlct::mrBack);
+}
 
 } // namespace

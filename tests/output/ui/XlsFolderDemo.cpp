@@ -12,6 +12,7 @@
 #include "output/XlsObject.h"
 #include "output/ui/FrmLnkXlsCell.h"
 #include "output/ui/FrmLnkXlsLst.h"
+#include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 
 #include <QLineEdit>
@@ -107,6 +108,13 @@ int main(int argc, char **argv)
     failures += !zqtest::SaveGrab(cell, dir, QStringLiteral("xls-picker%1.png").arg(suffix));
     cell.Cells->setCurrentCell(1, 0);
     failures += !zqtest::SaveGrab(cell, dir, QStringLiteral("xls-picker-text%1.png").arg(suffix));
+
+    TFrmXSlct books(&form);
+    books.Setup({{1, QStringLiteral("土工数量集計表"), QStringLiteral("第１工区の数量"), QString()},
+                 {2, QStringLiteral("単価表"), QString(),
+                  QStringLiteral("※Excelが組み込まれていません。")}});
+    books.show();
+    failures += !zqtest::SaveGrab(books, dir, QStringLiteral("xls-books%1.png").arg(suffix));
     RemoveDbAlias(alias.Name);
     return failures;
 }
