@@ -389,6 +389,18 @@ void TFrmXlsFdr::MISaveClick()
 void TFrmXlsFdr::closeEvent(QCloseEvent *event)
 {
     static_cast<TFolderView *>(DesignBook)->CommitEdit();
+    // A book still open in the other program is taken back only while the folder is open.
+    bool open = false;
+    for (const auto &entry : m_folder.Rows)
+        open = open || static_cast<TOLEContainerEx *>(entry->Container.get())->GetState() == osOpen;
+    if (open && Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+                                QStringLiteral("表計算プログラムで開いているブックがあります。\n"
+                                               "これから保存する内容は取り込まれません。"
+                                               "閉じてもよろしいですか？"),
+                                MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        event->ignore();
+        return;
+    }
     if (MISave->isEnabled()) {
         const MsgAnswer answer =
             Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),

@@ -168,6 +168,28 @@ TEST_P(FrmXlsFdrTest, NewBookIsOpenedTakenBackWhenSavedAndItsLinkFollowsTheCell)
     EXPECT_TRUE(form->RecalcNeeded());
 }
 
+TEST_P(FrmXlsFdrTest, ClosingAsksWhileABookIsOpenAndBeforeUnsavedChangesAreLost)
+{
+    form->MIInsertClick();
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->MIBookCrtClick();
+    ASSERT_EQ(opened.size(), 1);
+    messages->answers = {MsgAnswer::No};
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_TRUE(messages->shown[0].text.startsWith(QStringLiteral("表計算プログラムで開いている")));
+    // Yes to closing, then No to saving: the folder closes without writing.
+    messages->answers = {MsgAnswer::Yes, MsgAnswer::No};
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages->shown.back().text,
+              QStringLiteral("データは更新されています。保存しますか？"));
+    TXlsFolder stored;
+    stored.Load(Db(), work);
+    EXPECT_TRUE(stored.Rows.empty());
+}
+
 TEST_P(FrmXlsFdrTest, ImportRefusesWhatIsNoBookAndTheEntryKeepsItsBook)
 {
     form->MIInsertClick();
