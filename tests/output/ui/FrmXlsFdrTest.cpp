@@ -6,6 +6,7 @@
 #include "GuiWait.h"
 #include "ZqTest.h"
 
+#include "controls/OleContent.h"
 #include "controls/OleStorage.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "database/DesignTables.h"
@@ -20,9 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -166,6 +169,53 @@ TEST_P(FrmXlsFdrTest, NewBookIsOpenedTakenBackWhenSavedAndItsLinkFollowsTheCell)
     EXPECT_EQ(stored.Rows[0]->Links[0]->Value, QStringLiteral("99"));
     EXPECT_EQ(stored.Rows[0]->Container->SaveToStreamEx(false), container->SaveToStreamEx(false));
     EXPECT_TRUE(form->RecalcNeeded());
+}
+
+TEST_P(FrmXlsFdrTest, BookSavedByLibreOfficeCalcIsTakenBackWhole)
+{
+    form->MIInsertClick();
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->MIBookCrtClick();
+    ASSERT_EQ(opened.size(), 1);
+    TOLEContainerEx *container = form->ContainerOf(0);
+    const QByteArray fresh = container->Content().ObjectInfo().Document;
+    // Calc saves the book over itself, as its 上書き保存 does.
+    QTemporaryDir out;
+    QProcess soffice;
+    soffice.start(
+        QStringLiteral("soffice"),
+        {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("p")),
+         QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+         QStringLiteral("--outdir"), out.path(), opened[0]});
+    ASSERT_TRUE(soffice.waitForFinished(180000));
+    const QString saved = out.filePath(QFileInfo(opened[0]).fileName());
+    ASSERT_TRUE(QFile::exists(saved));
+    QFile::remove(opened[0]);
+    ASSERT_TRUE(QFile::copy(saved, opened[0]));
+    ASSERT_TRUE(zqtest::WaitUntil(
+        [&] { return container->Content().ObjectInfo().Document != fresh; }, 20000));
+    QFile mine(saved);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(container->Content().ObjectInfo().Document, mine.readAll());
+    form->MISaveClick();
+
+    TXlsFolder stored;
+    stored.Load(Db(), work);
+    ASSERT_EQ(stored.Rows.size(), 1u);
+    TOLEContent content;
+    content.SetContent(stored.Rows[0]->Container->SaveToStreamEx(false), 1);
+    const QString file = out.filePath(QStringLiteral("stored.xlsx"));
+    QFile back(file);
+    ASSERT_TRUE(back.open(QIODevice::WriteOnly));
+    back.write(content.ObjectInfo().Document);
+    back.close();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), file});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(QStringLiteral("xl/workbook.xml"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
 }
 
 TEST_P(FrmXlsFdrTest, ClosingAsksWhileABookIsOpenAndBeforeUnsavedChangesAreLost)
