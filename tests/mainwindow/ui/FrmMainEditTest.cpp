@@ -358,3 +358,33 @@ INSTANTIATE_TEST_SUITE_P(Db, FrmMainEditTest, ::testing::Values(zqtest::DbBacken
                          zqtest::DbBackendName);
 
 } // namespace
+
+TEST_P(FrmMainEditTest, ExcelFolderChangesOfferTheRecalculation)
+{
+    const QString ask =
+        QStringLiteral("Excelフォルダの設定を変更した場合には再計算が必要となります。\n"
+                       "今すぐ再計算を行いますか？");
+    const auto run = [&](std::optional<TFrmMain::TFolderResult> result,
+                         std::vector<MsgAnswer> answers) {
+        form->ExcelFolder = [result](QWidget *) { return result; };
+        script->shown.clear();
+        script->answers = std::move(answers);
+        form->Action(QStringLiteral("MIExcelFolder"))->trigger();
+        CommandGuard().Clear();
+        QStringList texts;
+        for (const auto &s : script->shown)
+            texts << s.text;
+        return texts;
+    };
+    // Not opened, or nothing to recalculate: no question.
+    EXPECT_TRUE(run(std::nullopt, {}).isEmpty());
+    EXPECT_TRUE(run(TFrmMain::TFolderResult{false, true}, {}).isEmpty());
+    EXPECT_EQ(run(TFrmMain::TFolderResult{true, true}, {MsgAnswer::No}), QStringList{ask});
+    EXPECT_EQ(run(TFrmMain::TFolderResult{true, true}, {MsgAnswer::Yes}),
+              (QStringList{ask, QStringLiteral("再計算が完了しました。")}));
+    form->ExcelFolder = nullptr;
+    script->shown.clear();
+    form->Action(QStringLiteral("MIExcelFolder"))->trigger();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.back().text.contains(QStringLiteral("まだ用意されていません")));
+}
