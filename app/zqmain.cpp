@@ -134,7 +134,7 @@ public:
     explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context)
         : m_form(std::make_unique<TForm>(nullptr))
     {
-        m_form->SetupEmbedded(*context.Item);
+        m_form->SetupEmbedded(*context.Item, context.LinkMode);
         m_form->FXlsCtrl = context.XlsCtrl;
     }
     int ShowModal(QWidget *owner) override { return m_form->ShowModalOver(owner); }

@@ -35,9 +35,10 @@ void TFrmTableForm::SetupSheet(TLsObj *sheet)
     Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
-void TFrmTableForm::SetupEmbedded(calcsheets::TCalcItem &item)
+void TFrmTableForm::SetupEmbedded(calcsheets::TCalcItem &item, bool linkMode)
 {
     m_item = &item;
+    FLinkModeAtShow = linkMode;
     Setup(nullptr, nullptr, &item.Sheet, nullptr, &item, nullptr, nullptr);
 }
 

@@ -32,8 +32,9 @@ public:
 
     // Sets the editor up on Sheet in the work tables.
     void SetupSheet(TLsObj *sheet);
-    // Sets the editor up on the calculation-sheet item of a formula sheet.
-    void SetupEmbedded(calcsheets::TCalcItem &item);
+    // Sets the editor up on the calculation-sheet item of a formula sheet; in link mode it
+    // opens with its cell links listed for the formula sheet's variables.
+    void SetupEmbedded(calcsheets::TCalcItem &item, bool linkMode = false);
     void MILsEditClick() override;
     // The message shown at the first show of a sheet that needs recalculation.
     static QString RecalcWarning();

@@ -169,6 +169,23 @@ TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
     EXPECT_TRUE(e.messages->shown.empty());
 }
 
+// Opened for the variables of its formula sheet, the table starts with its cell links listed;
+// opened to be edited, it does not.
+TEST(FrmCalX, OpenedInLinkModeListsItsCellLinks)
+{
+    TEmbedded e(0x441000);
+    for (const bool linkMode : {false, true}) {
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item, linkMode);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+        if (linkMode)
+            EXPECT_TRUE(WaitUntil([&] { return form.LinkListInUse(); }));
+        else
+            EXPECT_FALSE(form.LinkListInUse());
+    }
+}
+
 TEST(FrmCalX, InsertedSubtotalAndDeletedRowKeepTheSums)
 {
     TEmbedded e(0x461000);
