@@ -1,6 +1,8 @@
 #include "calcsheets/CalcBlock.h"
 
+#include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "database/ObjectTables.h"
 #include "formula/CalcOrder.h"
 #include "formula/HeadTags.h"
@@ -171,6 +173,29 @@ void InitEmbeddedSheetRow(int kind, TCalcItem &calc, qint32 treeNo)
     WriteLsMarumeCE(sheet, marume, rounding);
     row.SetString(slwSUMLISTMARUME, rounding);
     SetLsObjFromSheetRow(calc, calc.Sheet);
+}
+
+std::optional<QString> StoredListRounding(TDbTblTool &tool, int kind)
+{
+    TPooledTable<TTblLIW> lists(tool, std::nullopt, true);
+    lists->SelectIndex(0);
+    if (!lists->FindKey({SheetKindCode(kind)}))
+        return std::nullopt;
+    lists->ReadRecord();
+    if (lists->GetInteger(liwDELCOUNT) != 0)
+        return std::nullopt;
+    return lists->GetString(liwMARUME);
+}
+
+void ApplyListRounding(TCalcItem &calc, const QString &text)
+{
+    TMarume marume;
+    InitMarume(calc.Sheet.LsTyp, marume);
+    ReadLsMarumeCE(calc.Sheet, marume, text);
+    QString rounding;
+    WriteLsMarumeCE(calc.Sheet, marume, rounding);
+    calc.SheetRow.SetRowIndex(0);
+    calc.SheetRow.SetString(slwSUMLISTMARUME, rounding);
 }
 
 // ------------------------------------------------------------------ figure record

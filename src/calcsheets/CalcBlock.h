@@ -6,9 +6,12 @@
 #include "calcsheets/CalcItem.h"
 #include "foundation/XMLTag.h"
 
+#include <optional>
+
 namespace zq {
+class TDbTblTool;
 class TObjectContainer;
-}
+} // namespace zq
 
 namespace zq::calcsheets {
 
@@ -31,6 +34,12 @@ void SetLsObjFromSheetRow(TCalcItem &item, TLsObj &sheet);
 // A new embedded sheet of Kind in the sheet numbered TreeNo: its sheet row with the defaults of a
 // new sheet (no number yet, the kind's name and default rounding), and its header from it.
 void InitEmbeddedSheetRow(int kind, TCalcItem &calc, qint32 treeNo);
+// The rounding the design's list table keeps for the kind's code (a live LISTDAT entry's
+// MARUME), none when it keeps no entry.
+std::optional<QString> StoredListRounding(TDbTblTool &tool, int kind);
+// That rounding text read into the rounding record of the item's sheet and written back as its
+// sheet row's SUMLISTMARUME in place of the default.
+void ApplyListRounding(TCalcItem &calc, const QString &text);
 
 // The figure record of a drawing: "OLETYPE", "OLEBIN" and "OLEINFO" under Element. Writing
 // leaves an empty container without "OLEBIN"; reading loads the content and applies the record

@@ -359,6 +359,7 @@ enum TTLWField {
     tlwTANSLISTSANSIKI,
     tlwTANSSEKISANSIKI,
 };
+enum TLIWField { liwLISTKUBN = 1, liwDELCOUNT, liwCONVERTTBL, liwMARUME, liwLISTATTR };
 enum TFGWField {
     fgwFIGRCODE = 1,
     fgwDELCOUNT,

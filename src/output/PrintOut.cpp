@@ -159,11 +159,12 @@ void TPrintOut::WriteBooks(int flags)
 
 void TPrintOut::MakeHeader(TPrnSheetInfo &, TPageState &) {}
 
-bool TPrintOut::CalcEventText(const TPrnSheetInfo &, TSheet *grid, int col, int row, int,
-                              QString &text)
+bool TPrintOut::CalcEventText(const TPrnSheetInfo &, TSheet *grid, int col, int row, int outRow,
+                              int firstBodyRow, QString &text)
 {
     ISheetEvents *events = grid->Events();
-    return events && events->OnCalc(*grid, col, row, 0, text);
+    return events && (events->OnCalcFormula(*grid, col, row, outRow, firstBodyRow, text) ||
+                      events->OnCalc(*grid, col, row, 0, text));
 }
 
 bool TPrintOut::DisplayEventText(const TPrnSheetInfo &, TSheet *grid, int col, int row, int,

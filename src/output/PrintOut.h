@@ -173,9 +173,11 @@ protected:
     virtual void MakeHeader(TPrnSheetInfo &info, TPageState &state);
     virtual void WritePages(TPrnSheetInfo &info, TPageState &state);
     // The text of a calculation-event cell for one output row; a text with formula
-    // references is written as a formula. The base asks the sheet's events for the value.
+    // references is written as a formula. The base asks the sheet's events for the formula of
+    // the output cell, FirstBodyRow being the output row of the page's first body row, and
+    // else for the value.
     virtual bool CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
-                               int outRow, QString &text);
+                               int outRow, int firstBodyRow, QString &text);
     // The text of a display-event cell.
     virtual bool DisplayEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
                                   int outRow, QString &text);

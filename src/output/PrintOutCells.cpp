@@ -261,7 +261,8 @@ void TPrintOut::WriteCellContent(TPrnSheetInfo &info, TPageState &state, const T
     if (calcEvent || kind == 9) {
         QString text;
         const bool given =
-            calcEvent ? CalcEventText(info, call.Grid, at.Col, call.Row, valueRow, text)
+            calcEvent ? CalcEventText(info, call.Grid, at.Col, call.Row, valueRow,
+                                      state.PageFirstRow, text)
                       : DisplayEventText(info, call.Grid, at.Col, call.Row, valueRow, text);
         if (given && calcEvent && cell.HasFormula(0)) {
             if (!text.isEmpty()) {

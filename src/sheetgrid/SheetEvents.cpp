@@ -7,6 +7,11 @@ bool ISheetEvents::OnCalc(TSheet &, int, int, int, QString &)
     return false;
 }
 
+bool ISheetEvents::OnCalcFormula(TSheet &, int, int, int, int, QString &)
+{
+    return false;
+}
+
 bool ISheetEvents::OnDisplay(TSheet &, int, int, int, QString &)
 {
     return false;

@@ -69,6 +69,11 @@ public:
     // 計算イベント: the value of a cell whose value kind has the calculation bit, and the
     // values the foot totals add up.
     virtual bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text);
+    // The same event asked by the sheet writer for the spreadsheet formula of the cell written
+    // at output row OutRow, the page's first body row being output row FirstBodyRow. Without
+    // an answer the writer takes the cell's value.
+    virtual bool OnCalcFormula(TSheet &sheet, int col, int row, int outRow, int firstBodyRow,
+                               QString &text);
     // 表示イベント: the display text of a cell of the display value kind.
     virtual bool OnDisplay(TSheet &sheet, int col, int row, int valueIndex, QString &text);
     // A row or column record was created: the editor may attach its record to the slot.

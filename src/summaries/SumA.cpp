@@ -24,9 +24,6 @@ namespace {
 
 using R = TSumARole;
 
-// Fields of the work form of LISTDAT (field 0 is the placeholder).
-enum TLiwField { liwLISTKUBN = 1, liwDELCOUNT, liwCONVERTTBL, liwMARUME, liwLISTATTR };
-
 constexpr int kVolExistTreeFlag = 27;
 constexpr int kVolExistRowFlag = 29;
 constexpr int kMaterialGroup = 0x30000;

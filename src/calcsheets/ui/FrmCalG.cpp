@@ -138,7 +138,12 @@ void TFrmCalG::SetTree(TVstDisp *tree, TVstNode *node)
     m_treeNode = node;
 }
 
-TFrmCalG::~TFrmCalG() = default;
+TFrmCalG::~TFrmCalG()
+{
+    // The statement's rows go before the book that asks them.
+    if (TSheet *sheet = StatementSheet())
+        sheet->SetEvents(nullptr);
+}
 
 bool TFrmCalG::BatchRun() const
 {
@@ -270,6 +275,7 @@ void TFrmCalG::BuildStatementPage()
     AddPage(ptStatement, QStringLiteral("計算調書"), 0, 5, 10, 1, 0, 0);
     TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
     ApplyColumns(*work, *work->FootSheet(), kStatementCols);
+    work->SetEvents(&m_statement);
 }
 
 void TFrmCalG::BuildQuantityPage()
@@ -340,14 +346,14 @@ void TFrmCalG::ReloadStatementRows()
     if (!sheet)
         return;
     // One row per selected item, in tree order.
-    m_statementItems.clear();
+    m_statement.Items.clear();
     for (TSbtItem *item : Model.Items)
         if (item->ISlt == 1)
-            m_statementItems.push_back(item);
+            m_statement.Items.push_back(item);
     const int first = sheet->FirstDataRow();
-    sheet->SetRowCount(first - 1 + std::max<int>(1, int(m_statementItems.size())));
-    for (int i = 0; i < int(m_statementItems.size()); ++i)
-        sheet->SetCellValue(5, first + i, false, false, m_statementItems[size_t(i)]->Tekiyo, 0);
+    sheet->SetRowCount(first - 1 + std::max<int>(1, int(m_statement.Items.size())));
+    for (int i = 0; i < int(m_statement.Items.size()); ++i)
+        sheet->SetCellValue(5, first + i, false, false, m_statement.Items[size_t(i)]->Tekiyo, 0);
     FillCyosGrid();
 }
 
@@ -365,22 +371,15 @@ void TFrmCalG::ReadCyosQuantity()
 
 void TFrmCalG::FillCyosGrid()
 {
-    TSheet *sheet = StatementSheet();
-    if (!sheet)
-        return;
-    const int first = sheet->FirstDataRow();
-    for (int i = 0; i < int(m_statementItems.size()); ++i) {
-        TSbtItem &item = *m_statementItems[size_t(i)];
-        const int row = first + i;
-        item.SryoCyos = Model.StatementQuantityOf(item);
-        // Name and 規格 stand on their own lines of a row three lines high.
-        sheet->GetRowRecord(row, 1)->Size = 69.75;
-        sheet->SetCellValue(1, row, false, false,
-                            item.Sub.Name + QStringLiteral("\r\n\r\n") + item.Sub.Kika, 0);
-        sheet->SetCellValue(2, row, false, false, Cycle.QuantityUnitText(item), 0);
-        sheet->SetCellValue(3, row, false, false, Cycle.QuantityText(item, 0).trimmed(), 0);
-        sheet->SetCellValue(4, row, false, false, item.SryoCyos, 0);
-    }
+    if (TSheet *sheet = StatementSheet())
+        m_statement.Fill(*sheet, FLsData.LsKosn != 0);
+}
+
+std::vector<TSbtItem *> TFrmCalG::CommonItems() const
+{
+    if (Model.Common)
+        return {Model.Common};
+    return {};
 }
 
 void TFrmCalG::RefreshCyosHead()
@@ -683,8 +682,8 @@ void TFrmCalG::TakeStatementRemarks()
     if (!sheet)
         return;
     const int first = sheet->FirstDataRow();
-    for (int i = 0; i < int(m_statementItems.size()); ++i)
-        m_statementItems[size_t(i)]->Tekiyo = FirstText(*sheet, 5, first + i);
+    for (int i = 0; i < int(m_statement.Items.size()); ++i)
+        m_statement.Items[size_t(i)]->Tekiyo = FirstText(*sheet, 5, first + i);
 }
 
 void TFrmCalG::SaveQuantityPage()

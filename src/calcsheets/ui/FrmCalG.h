@@ -3,6 +3,7 @@
 // with its pages 中表紙 (divider), 共通計算頁 (the common item's formulas), for a kind with variant
 // 計算調書 and the quantity statement, and 細別計算頁 (the formulas of the node's children).
 #include "calcsheets/CalGSheet.h"
+#include "calcsheets/CalGStatement.h"
 #include "calcsheets/ui/FrmCalN.h"
 
 #include <QIcon>
@@ -53,6 +54,7 @@ public:
     void ShowPage(int pageType) override;
     void ShowNodeRows(TSbtItem *item) override;
     void RefreshCyosHead() override;
+    std::vector<TSbtItem *> CommonItems() const override;
 
     // ---- the commands of the general sheet (its own items and the inherited ones it replaces)
     QAction *MICopyUnder = nullptr, *MIInsertSyokei = nullptr, *MISbtEdit = nullptr,
@@ -136,8 +138,8 @@ private:
     void SaveQuantityPage();
     // The quantity statement's total into its sheet row (the 調書 quantity).
     void ReadCyosQuantity();
-    // The statement's rows from their items: name and 規格, unit, quantity and the statement
-    // quantity (which the item takes).
+    // The statement's rows from their items: name and 規格, unit, quantity and the calculated
+    // quantity (which the item takes as its statement quantity).
     void FillCyosGrid();
     void CmbCyosTaniChange();
     void EdtCyosTaniSuryExit();
@@ -170,7 +172,7 @@ private:
     bool m_linked = false;
     int m_systemKubn = 0;
     std::vector<std::unique_ptr<zq::TSheetHead>> m_heads;
-    std::vector<TSbtItem *> m_statementItems; // the items of the statement's rows
+    TCalGStatementRows m_statement{Model}; // the statement's rows and their calc event
     bool m_widened = false;
     std::array<TLsObj, 4> m_subHeaders; // the sub-sheets as printed
 };

@@ -185,10 +185,8 @@ std::vector<TSbtItem *> TFrmCalG::TargetItems() const
         return SelectedItems();
     std::vector<TSbtItem *> items;
     TSheet *sheet = StatementSheet();
-    const int first = sheet ? sheet->FirstDataRow() : 0;
-    const auto rowItem = [&](int row) -> TSbtItem * {
-        const int i = row - first;
-        return i >= 0 && i < int(m_statementItems.size()) ? m_statementItems[size_t(i)] : nullptr;
+    const auto rowItem = [&](int row) {
+        return sheet ? m_statement.ItemOfRow(*sheet, row) : nullptr;
     };
     TGridSelection *rows = sheet ? sheet->GetSelectedRows() : nullptr;
     if (rows && rows->GetCount() > 0) {

@@ -205,6 +205,7 @@ void TFrmCalN::CreateRowPage()
     StatusPanels[0]->setObjectName(QStringLiteral("ErrorPanel"));
     StatusPanels[0]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); padding: 6px 0 0 2px;"));
     StatusPanels[0]->installEventFilter(this);
+    EdtCyosTaniSury->installEventFilter(this);
 
     auto *scaleMenu = new QMenu(QStringLiteral("表示倍率"), this);
     for (int scale : Scales()) {
@@ -682,6 +683,8 @@ void TFrmCalN::ArrangeStatusPanels()
 
 bool TFrmCalN::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == EdtCyosTaniSury && event->type() == QEvent::FocusIn)
+        EdtCyosTaniSuryEnter();
     if (event->type() == QEvent::KeyPress) {
         if (auto *editor = qobject_cast<TRichEditZQ *>(watched))
             return EditorKey(*editor, static_cast<QKeyEvent *>(event)) ||
@@ -700,6 +703,12 @@ bool TFrmCalN::eventFilter(QObject *watched, QEvent *event)
          (watched == StatusPanels[0] && !StatusPanels[0]->text().isEmpty())))
         MIErrFocusClick();
     return TFrmDesign::eventFilter(watched, event);
+}
+
+void TFrmCalN::EdtCyosTaniSuryEnter()
+{
+    // After the click that gave the focus has placed the caret.
+    QTimer::singleShot(0, EdtCyosTaniSury, &QLineEdit::selectAll);
 }
 
 // ------------------------------------------------------------------ recalculation

@@ -455,6 +455,8 @@ public:
     virtual void ShowNodeRows(TSbtItem *item) { (void)item; }
     // The 調書 pages of a sheet with statements, after every recalculation of all items.
     virtual void RefreshCyosHead() {}
+    // The 調書 basis edit selects its whole text when it gets the focus.
+    void EdtCyosTaniSuryEnter();
     virtual void BeforeRowsBuilt(TSbtItem *item) { (void)item; }
     virtual void RowFocused(TSbtItem *item) { (void)item; }
     void SetTitle() override;

@@ -14,6 +14,8 @@
 #include "controls/OleClassInfo.h"
 #include "controls/ui/EditUpDown.h"
 #include "controls/ui/OLEContainerEx.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
@@ -365,6 +367,13 @@ void TFrmCalN::AddCalcSheet(int kind)
         calc.TreeRows.CurrentRow() = item->TreeRows.CurrentRow();
     }
     InitEmbeddedSheetRow(kind, calc, FLsData.LsNo);
+    // The design's list table may keep a rounding of its own for the kind.
+    if (TDbZQ *db = DesignCommandServices().Database) {
+        TDbTblTool tool(db);
+        tool.SetWorkNo(db->WorkId());
+        if (const std::optional<QString> rounding = StoredListRounding(tool, kind))
+            ApplyListRounding(calc, *rounding);
+    }
     // Cancelled: the object stays in the list without a place in the text, and no sheet is
     // stored for it.
     const auto cancel = [&] {

@@ -4,16 +4,21 @@
 // the quantity statement's automatic distance and subtotal rows.
 #include "CalGWorkFixture.h"
 
+#include "calcsheets/CalcBlock.h"
 #include "calcsheets/ui/FrmCalG.h"
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
+#include "formula/Marume.h"
 #include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
 #include "mainwindow/SheetDispatch.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -225,6 +230,136 @@ TEST_P(FrmCalGTest, QuantityStatementMeasuresRangesAndSubtotals)
     EXPECT_EQ(rows,
               (QStringList{u"No.1+5.0～No.3+2.0=37"_s, u"No.1+5.0～No.3+2.0=37"_s,
                            u"No.3～No.4+10=30"_s, u"No.3="_s, u"小    計=104"_s, u"小    計=0"_s}));
+}
+
+// The calculation statement's 計算数量 is a calc-event cell on its 単位数量: it shows the
+// quantity times the quantity statement's total over the basis typed into the head, gives the
+// item its statement quantity, and answers the sheet writer with the spreadsheet formula; the
+// basis edit selects its text when clicked; a revised sheet shows the previous quantities.
+TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
+{
+    ls.LsKosn = true;
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    TSbtItem *item = form->Model.Items[0];
+    TypeFormula(*form, 0, u"12.5 = a"_s);
+    QTest::keyClicks(form->EdtVariable, u"a"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->Sryo.trimmed() == u"12.500"_s; }))
+        << item->Sryo.toStdString();
+    ASSERT_TRUE(form->SelectPageOfType(ptTable));
+    TSheet &quantities = *form->QuantitySheet();
+    quantities.SetEntryText(2, 2, u"200"_s, true);
+    form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+    ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+    QTest::mouseClick(form->EdtCyosTaniSury, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return form->EdtCyosTaniSury->hasSelectedText() &&
+               form->EdtCyosTaniSury->selectedText() == form->EdtCyosTaniSury->text();
+    }));
+    QTest::keyClicks(form->EdtCyosTaniSury, u"8"_s);
+    QTest::keyClick(form->EdtCyosTaniSury, Qt::Key_Tab);
+    EXPECT_EQ(form->EdtCyosTaniSury->text(), u"8.000"_s);
+
+    TSheet &sheet = *form->StatementSheet();
+    const int row = sheet.FirstDataRow();
+    const TCellObj *cell = sheet.StoredCell(4, row);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->ValueKind, CellCode::VkCalcEvent);
+    EXPECT_EQ(sheet.FormulaText(cell, 0), u"C%1"_s.arg(row));
+    // 12.5 × 200 ÷ 8, by the item's s rounding.
+    EXPECT_EQ(cell->DisplayText(0).trimmed(), u"312.500"_s);
+    EXPECT_EQ(item->SryoCyos.trimmed(), u"312.500"_s);
+    QString formula;
+    ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row, 12, 9, formula));
+    EXPECT_EQ(formula, u"ROUND(C12*E$5/C$8,3)"_s);
+    ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row + 1, 13, 9, formula) == false);
+
+    item->ZenkSryo1 = u"300.000"_s;
+    item->ZenkSryo2 = u"11.000"_s;
+    form->RefreshCyosHead();
+    EXPECT_EQ(sheet.StoredCell(3, row)->Texts[1], u"11"_s);
+    EXPECT_EQ(sheet.StoredCell(4, row)->Texts[1], u"300"_s);
+    EXPECT_EQ(sheet.StoredCell(4, row)->DisplayText(0).trimmed(), u"312.500"_s);
+}
+
+// The update difference listing compares the common page's item as well as the 細別 items.
+TEST_P(FrmCalGTest, TheDifferenceListingTakesTheCommonItem)
+{
+    GlobalSettings.BasicCalCGCommon = u"共通計算頁"_s;
+    auto form = Open(90, kKindGeneralSheet);
+    ASSERT_TRUE(form->Model.Common);
+    ASSERT_TRUE(form->SelectPageOfType(ptCommon));
+    TRichEditZQ *editor = form->EditorOf(form->Model.Common);
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"5 = k"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Model.Common->Rows.Count() > 0; }));
+    QStringList lines;
+    form->BuildDiffList(lines);
+    const QString listing = lines.join(u'\n');
+    EXPECT_TRUE(listing.contains(u"[共通計算頁]"_s)) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(u"5 = k"_s)) << listing.toStdString();
+}
+
+// The settings of an added sheet, answered with OK.
+struct TAcceptedSettings : ISheetSettingsDialog
+{
+    void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &, TCalcItem *,
+               int) override
+    {
+    }
+    int ShowModal(QWidget *) override { return 1; }
+    bool StandardDrawingChosen() const override { return false; }
+};
+
+// A sheet added to an item takes the rounding the design's list table keeps for its kind, and
+// the kind's default rounding when the table keeps none; the store writes it.
+TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
+{
+    constexpr int kListed = 0x441000, kUnlisted = 0x451000;
+    TLsObj listed;
+    listed.LsTyp = kListed;
+    listed.LsLCf = 1;
+    TMarume marume;
+    InitMarume(kListed, marume);
+    marume.S = {1, QString(), 2, 1};
+    marume.C = {1, QString(), 3, 0};
+    QString text;
+    WriteLsMarumeCE(listed, marume, text);
+    auto lists = WorkTable<TTblLIW>(work);
+    lists->Append();
+    lists->SetString(liwLISTKUBN, SheetKindCode(kListed));
+    lists->SetInteger(liwDELCOUNT, 0);
+    lists->SetString(liwMARUME, text);
+    lists->Post();
+    TCalcItem fresh;
+    InitEmbeddedSheetRow(kUnlisted, fresh, 90);
+    const QString byDefault = fresh.SheetRow.GetString(slwSUMLISTMARUME);
+    ASSERT_NE(byDefault, text);
+
+    GlobalSettings.BasicSysAutoLsItem = false;
+    DesignCommandServices().Database = &db;
+    DesignCommandServices().SheetSettings = [] {
+        return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<TAcceptedSettings>());
+    };
+    const auto restore = qScopeGuard([] {
+        DesignCommandServices().Database = nullptr;
+        DesignCommandServices().SheetSettings = nullptr;
+    });
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        TypeFormula(*form, 0, u"1 = a"_s);
+        form->AddCalcSheet(kListed);
+        form->AddCalcSheet(kUnlisted);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto sheets = WorkTable<TTblSLW>(work);
+    QMap<QString, QString> stored;
+    for (sheets->First(); !sheets->Eof(); sheets->Next()) {
+        sheets->ReadRecord();
+        stored[sheets->GetString(slwSUMLISTKUBN)] = sheets->GetString(slwSUMLISTMARUME);
+    }
+    EXPECT_EQ(stored.value(SheetKindCode(kListed)), text);
+    EXPECT_EQ(stored.value(SheetKindCode(kUnlisted)), byDefault);
 }
 
 ZQ_DB_TEST_SUITE(FrmCalGTest);

@@ -1,0 +1,135 @@
+#include "calcsheets/CalGStatement.h"
+
+#include "calcsheets/CalGSheet.h"
+#include "calcsheets/GeneralStatements.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
+#include "foundation/LibText.h"
+#include "sheetgrid/Sheet.h"
+
+namespace zq::calcsheets {
+
+namespace {
+
+constexpr int kName = 1, kUnit = 2, kQuantity = 3, kCalculated = 4;
+constexpr qsizetype kNameBytes = 30, kKikaBytes = 90;
+
+QString PaddedBytes(const QString &text, int bytes)
+{
+    const QString cut = LeftBytesMB(text, bytes);
+    return cut + Spaces(bytes - LengthMB(cut));
+}
+
+// A quantity as a plain number, empty when it is none.
+QString PlainQuantity(const QString &text)
+{
+    Extended x = 0;
+    const QString half = LCMapStr(text, kMapHalfWidth).trimmed();
+    return !half.isEmpty() && TryGroupedToFloat(half, x) ? FloatToPlainStr(x) : QString();
+}
+
+void SetRounding(TCellObj &cell, const TMarumeItem &rounding)
+{
+    cell.MarumeKind = RoundKindToIndex(rounding.Kind);
+    cell.MarumeDigits = rounding.Digits;
+}
+
+} // namespace
+
+TCalGStatementRows::TCalGStatementRows(TCalGSheet &model)
+    : m_model(model)
+{
+}
+
+TSbtItem *TCalGStatementRows::ItemOfRow(const TSheet &sheet, int row) const
+{
+    const int index = row - sheet.FirstDataRow();
+    return index >= 0 && index < int(Items.size()) ? Items[size_t(index)] : nullptr;
+}
+
+bool TCalGStatementRows::ShowsPresence(const TSbtItem &item) const
+{
+    return item.SaibFlag == 1 && m_model.Cycle.VolExist && item.Sub.VolExistFlag == 1;
+}
+
+void TCalGStatementRows::Fill(TSheet &sheet, bool updated)
+{
+    const TRecalcCycle &cycle = m_model.Cycle;
+    const int first = sheet.FirstDataRow();
+    for (int i = 0; i < int(Items.size()); ++i) {
+        TSbtItem &item = *Items[size_t(i)];
+        const int row = first + i;
+        // Name and 規格 stand on their own lines of a row three lines high.
+        sheet.GetRowRecord(row, 1)->Size = 69.75;
+        sheet.SetCellValue(kName, row, false, false,
+                           PaddedBytes(item.Sub.Name, kNameBytes) + QStringLiteral("\r\n\r\n") +
+                               LeftBytesMB(item.Sub.Kika, kKikaBytes),
+                           0);
+        sheet.SetCellValue(kUnit, row, false, false, cycle.QuantityUnitText(item), 0);
+        TCellObj *quantity = sheet.CellForWrite(kQuantity, row);
+        TCellObj *calculated = sheet.CellForWrite(kCalculated, row);
+        SetRounding(*quantity, item.Marume.G);
+        SetRounding(*calculated, item.Marume.S);
+        calculated->ValueKind = CellCode::VkCalcEvent;
+        if (ShowsPresence(item)) {
+            const QString shown = cycle.QuantityText(item, 0);
+            sheet.SetCellValue(kQuantity, row, false, false, shown, 0);
+            sheet.SetCellValue(kCalculated, row, false, false, shown, 0);
+        } else {
+            sheet.SetCellValue(kQuantity, row, false, false, PlainQuantity(item.Sryo), 0);
+            sheet.SetCellValue(kCalculated, row, false, true, QStringLiteral("=C%1").arg(row), 0);
+        }
+        if (updated) {
+            sheet.SetCellValue(kQuantity, row, false, false, cycle.QuantityText(item, 2), 1);
+            sheet.SetCellValue(kCalculated, row, false, false, cycle.QuantityText(item, 1), 1);
+        }
+    }
+    // The formulas are evaluated through the calc event; the items take what it shows.
+    sheet.RecalcAll();
+    for (int i = 0; i < int(Items.size()); ++i)
+        if (const TCellObj *cell = sheet.StoredCell(kCalculated, first + i))
+            Items[size_t(i)]->SryoCyos = cell->DisplayText(0);
+}
+
+bool TCalGStatementRows::OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text)
+{
+    const TSbtItem *item = col == kCalculated && valueIndex == 0 ? ItemOfRow(sheet, row) : nullptr;
+    if (!item)
+        return false;
+    if (ShowsPresence(*item)) {
+        text = m_model.Cycle.QuantityText(*item, 0);
+        return true;
+    }
+    const TCellObj *unit = sheet.StoredCell(kQuantity, row);
+    const QString shown = unit ? unit->DisplayText(0) : QString();
+    if (shown.trimmed().isEmpty()) {
+        text.clear();
+        return true;
+    }
+    QString basis = m_model.StatementText(QStringLiteral("%per"));
+    if (basis.trimmed().isEmpty())
+        basis = QStringLiteral("1");
+    text = CalculatedQuantity(shown, m_model.StatementQuantity(), basis, item->Marume.S);
+    return true;
+}
+
+bool TCalGStatementRows::OnCalcFormula(TSheet &sheet, int col, int row, int outRow,
+                                       int firstBodyRow, QString &text)
+{
+    const TSbtItem *item = col == kCalculated ? ItemOfRow(sheet, row) : nullptr;
+    if (!item)
+        return false;
+    text.clear();
+    if (ShowsPresence(*item)) {
+        text = QStringLiteral("C%1").arg(outRow);
+        return true;
+    }
+    const TCellObj *unit = sheet.StoredCell(kQuantity, row);
+    if (unit && !unit->DisplayText(0).trimmed().isEmpty())
+        // Columns 3 and 4 take the same memo input, so the value of column 3 stands on the
+        // output row of column 4's value.
+        text = CalculatedQuantityFormula(outRow, false, firstBodyRow, item->Marume.S);
+    return true;
+}
+
+} // namespace zq::calcsheets

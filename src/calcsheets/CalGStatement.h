@@ -1,0 +1,45 @@
+#pragma once
+// The calculation statement (計算調書) of a general calculation sheet with variant: one row per
+// selected 細別 item with its name and 規格, unit, quantity and calculated quantity. The
+// calculated quantity is a calc-event cell: on screen the item's quantity times the quantity
+// statement's quantity over the basis, in a book the spreadsheet formula of it.
+#include "sheetgrid/SheetEvents.h"
+
+#include <vector>
+
+namespace zq {
+class TSheet;
+}
+
+namespace zq::calcsheets {
+
+class TCalGSheet;
+struct TSbtItem;
+
+class TCalGStatementRows : public ISheetEvents
+{
+public:
+    explicit TCalGStatementRows(TCalGSheet &model);
+
+    // The items of the data rows from the sheet's first data row on.
+    std::vector<TSbtItem *> Items;
+    TSbtItem *ItemOfRow(const TSheet &sheet, int row) const;
+
+    // The rows from their items: column 1 the name (30 bytes) and the 規格 (90) on lines of
+    // their own, 2 the unit, 3 the quantity by the item's z rounding, 4 the calculated
+    // quantity by its s rounding, which the item takes as its statement quantity. Updated
+    // (the sheet header's update flag) gives columns 3 and 4 the previous two quantities as
+    // second values.
+    void Fill(TSheet &sheet, bool updated);
+
+    bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;
+    bool OnCalcFormula(TSheet &sheet, int col, int row, int outRow, int firstBodyRow,
+                       QString &text) override;
+
+private:
+    // The item shows 有/無 instead of a quantity.
+    bool ShowsPresence(const TSbtItem &item) const;
+    TCalGSheet &m_model;
+};
+
+} // namespace zq::calcsheets
