@@ -398,7 +398,7 @@ void TFrmDesign::CreateExtraHeadRows(QVBoxLayout *rightLayout, int captionWidth)
     EdtCyosSury = edit(cyos, "EdtCyosSury", Qt::AlignRight);
     EdtCyosSury->setMinimumWidth(digits);
     EdtCyosTaniSury = edit(cyos, "EdtCyosTaniSury", Qt::AlignRight);
-    EdtCyosTaniSury->setMinimumWidth(digits * 2 / 3);
+    EdtCyosTaniSury->setMinimumWidth(digits);
     CmbCyosTani = new QComboBox(cyos);
     CmbCyosTani->setObjectName(QStringLiteral("CmbCyosTani"));
     CmbCyosTani->setEditable(true);
