@@ -205,7 +205,7 @@ bool TRecalcCycle::LoadsNodeRows(const TSbtItem &item, bool isTarget) const
            std::find(TopItems.begin(), TopItems.end(), &item) != TopItems.end();
 }
 
-void TRecalcCycle::EvaluateFormulaRow(TRowItem &row)
+void TRecalcCycle::EvaluateFormulaRow(TRowItem &row, bool blankIsError)
 {
     Extended result = 0;
     int code = 0;
@@ -217,7 +217,7 @@ void TRecalcCycle::EvaluateFormulaRow(TRowItem &row)
         if (code == 0)
             code = skipped;
     }
-    if (!tokens && code == 0)
+    if (!tokens && code == 0 && blankIsError)
         code = RPError::NoFormula;
     if (code != 0 && row.CompileResult == 0)
         row.CompileResult = code;
@@ -254,10 +254,15 @@ void TRecalcCycle::EvaluateItem(TSbtItem &item)
     item.Err.ErrorRow = nullptr;
     const TMarumeItem &c = item.Marume.C;
     Engine.SetDefaultRounding(c.Kind, c.Digits);
+    // Empty lines beside a row object are spacing, not a missing formula: blank formula rows
+    // count as one only when the item has no formula at all.
+    const bool formulas = std::any_of(item.Rows.begin(), item.Rows.end(), [](const auto &row) {
+        return row->Kind == rkFormula && HasTokens(row->Tokens);
+    });
     for (const auto &row : item.Rows) {
         row->EvalResult = -1;
         if (row->Kind == rkFormula)
-            EvaluateFormulaRow(*row);
+            EvaluateFormulaRow(*row, !formulas);
         else
             EvaluateLinks(*row);
         if (row->EvalResult != 0 && item.Err.RowError == 0) {

@@ -114,7 +114,8 @@ public:
     static bool SheetFlagsAskRecalc(TCalcItem &calc);
 
 private:
-    void EvaluateFormulaRow(TRowItem &row);
+    // BlankIsError: a row without tokens is a missing formula (-14).
+    void EvaluateFormulaRow(TRowItem &row, bool blankIsError);
     void EvaluateLinks(TRowItem &row);
     bool SheetIsStale(TCalcItem &calc) const;
     QString MessageOf(const TSbtItem &item) const;

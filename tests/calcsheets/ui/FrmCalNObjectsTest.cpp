@@ -183,6 +183,22 @@ TEST_F(FrmCalNObjects, PageBreakEmptyLineAndAPictureFromAFile)
     EXPECT_EQ(FigureTreeItems(), 1);
 }
 
+// An empty line added right after a page break at the end of the formulas keeps the item's
+// quantity: the formulas above are still there.
+TEST_F(FrmCalNObjects, AnEmptyLineAfterAPageBreakKeepsTheQuantity)
+{
+    QTextCursor end = Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    Editor()->setTextCursor(end);
+    const QString value = form->EdtValue->text();
+    form->MIPgBrkAdd->trigger();
+    form->MILineAdd->trigger();
+    EXPECT_EQ(Kinds(), (std::vector<int>{rkFormula, rkPageBreak, rkFormula}));
+    EXPECT_EQ(form->CurrentItem()->Err.ShownCode, 0)
+        << form->CurrentItem()->Err.Message.toStdString();
+    EXPECT_EQ(form->EdtValue->text(), value);
+}
+
 TEST_F(FrmCalNObjects, ADeletedDrawingComesBackWithUndo)
 {
     Chosen = picture;
