@@ -4,8 +4,10 @@
 #include "controls/OleClassInfo.h"
 #include "foundation/Metafile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 namespace zq {
@@ -39,7 +41,8 @@ TFileFormatsList::TFileFormatsList()
     m_items = {{TGraphicClass::Bitmap, QStringLiteral("bmp"), 2},
                {TGraphicClass::Metafile, QStringLiteral("wmf"), 3},
                {TGraphicClass::Metafile, QStringLiteral("emf"), 3},
-               {TGraphicClass::Jpeg, QStringLiteral("jpg"), 4}};
+               {TGraphicClass::Jpeg, QStringLiteral("jpg"), 4},
+               {TGraphicClass::Jpeg, QStringLiteral("jpeg"), 4}};
 }
 
 const TFileFormat *TFileFormatsList::FindExt(const QString &ext) const
@@ -202,8 +205,23 @@ void TOLEContent::LoadPicture(const QByteArray &raw, int kind)
 
 void TOLEContent::LoadFile(const QString &fileName)
 {
-    const TFileFormat *format = m_formats.FindExt(QFileInfo(fileName).suffix());
+    const QString suffix = QFileInfo(fileName).suffix();
+    const TFileFormat *format = m_formats.FindExt(suffix);
     if (!format) {
+        // A picture of a kind no stored format names (PNG, GIF ...) is kept as a bitmap: it
+        // is a picture to the user, not an object to be opened.
+        QImageReader reader(fileName);
+        if (QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1()) &&
+            reader.canRead()) {
+            const QImage image = reader.read();
+            QByteArray bmp;
+            QBuffer buffer(&bmp);
+            if (!image.isNull() && buffer.open(QIODevice::WriteOnly) &&
+                image.save(&buffer, "BMP")) {
+                LoadPicture(bmp, 2);
+                return;
+            }
+        }
         CreateObjectFromFile(fileName);
         return;
     }

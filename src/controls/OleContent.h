@@ -75,7 +75,8 @@ public:
 
     const TFileFormatsList &Formats() const { return m_formats; }
 
-    // A picture when the extension is a picture format, else an object packaging the file.
+    // A picture when the extension is a picture format (one no stored format names becomes a
+    // bitmap), else an object packaging the file.
     void LoadFile(const QString &fileName);
     // An embedded object made from a file: a compound file is the object's storage itself.
     void CreateObjectFromFile(const QString &fileName);

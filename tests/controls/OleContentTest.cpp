@@ -192,6 +192,35 @@ TEST(OleStorage, PackagedFilesOpenAsThemselvesAndComeBack)
     EXPECT_EQ(content.ObjectInfo().Document, QByteArray("replaced"));
 }
 
+// A PNG picture becomes a bitmap picture and a ".jpeg" one a JPEG picture kept byte for byte;
+// neither is packaged as an object.
+TEST(OleStorage, PicturesOfOtherFormatsArePictures)
+{
+    QTemporaryDir dir;
+    const QImage image = TwoColours(4, 2);
+    struct Case
+    {
+        const char *Name, *Format;
+        int Kind;
+    };
+    for (const Case &c : {Case{"断面.png", "PNG", 2}, Case{"断面.jpeg", "JPEG", 4}}) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.filePath(QString::fromUtf8(c.Name));
+        const QByteArray bytes = Encoded(image, c.Format);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        TOLEContent content;
+        content.LoadFile(file);
+        EXPECT_EQ(content.GetContentKind(), c.Kind);
+        EXPECT_EQ(content.GetInfo().NaturalWidth, 4);
+        EXPECT_EQ(content.GetInfo().NaturalHeight, 2);
+        if (c.Kind == 4)
+            EXPECT_EQ(content.Raw(), bytes);
+    }
+}
+
 TEST(OleStorage, PreviewsComeFromThePresentationStream)
 {
     // A bitmap preview of 3 x 2 pixels, 2 x 1 cm.
