@@ -7,7 +7,9 @@
 #include "ZqTest.h"
 
 #include "controls/VstTree.h"
+#include "database/DbTblTool.h"
 #include "foundation/TreeRecords.h"
+#include "tablesheets/references/TanRef.h"
 #include "tablesheets/references/ui/FrmZryRef.h"
 #include "tablesheets/references/ui/ListBoxScr.h"
 
@@ -199,4 +201,22 @@ TEST_F(ZryRefUi, SearchByNameOrCodeListsEachCodeOnce)
     EXPECT_EQ(chosen.Code, QStringLiteral("Z3001"));
     EXPECT_EQ(chosen.Name, QStringLiteral("異形棒鋼"));
     EXPECT_EQ(chosen.SekRenkeiFlag, 1);
+}
+
+// The figure reference of a formula sheet finds the sample collection's drawing: its tree leads
+// to the unit-quantity sheet whose figure the figure master holds.
+TEST_F(ZryRefUi, TheSampleCollectionGivesTheFigureReferenceADrawing)
+{
+    TTanRefPreselection pick;
+    pick.Class = 10;
+    TTanRefLevels levels(db, 2, 1, pick);
+    levels.Fill();
+    for (int level = 0; level < TTanRefLevels::kLevels; ++level)
+        if (levels.Chosen(level) < 0)
+            levels.Choose(level, 0);
+    ASSERT_NE(levels.Sheet(), nullptr);
+    TDbTblTool tool(&db);
+    EXPECT_EQ(TanRefFigure(tool, ResolveTanRef(levels.Sheet()->Ref, QStringLiteral("13000")),
+                           QStringLiteral("20240401")),
+              std::optional<qint32>(1));
 }
