@@ -492,7 +492,7 @@ void TFrmCalN::DeleteObject(TObjItem *object)
     editor->TakeSnapshot();
     const int start = editor->document()->findBlock(cp).position();
     editor->AllowProtectedChange = true;
-    editor->ApplyUserEdit({start, std::min(start + 3, editor->TextLength())}, QString());
+    editor->ApplyUserEdit({start, std::min(start + ObjectSpan, editor->TextLength())}, QString());
     editor->AllowProtectedChange = false;
     RowsChanged(*editor, true);
     FillFigureList();

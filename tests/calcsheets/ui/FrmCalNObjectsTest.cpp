@@ -205,8 +205,12 @@ TEST_F(FrmCalNObjects, ADeletedDrawingComesBackWithUndo)
     form->MIFigrAdd->trigger();
     TObjItem *drawing = LastObject(rkDrawingPart);
     ASSERT_NE(drawing, nullptr);
+    // The object right below it stays.
+    form->MIPgBrkAdd->trigger();
+    ASSERT_NE(LastObject(rkPageBreak), nullptr);
     form->DeleteObject(drawing);
     EXPECT_EQ(LastObject(rkDrawingPart), nullptr);
+    EXPECT_NE(LastObject(rkPageBreak), nullptr);
     EXPECT_EQ(FigureTreeItems(), 0);
     Focus(Editor());
     form->MIUndo->trigger();
