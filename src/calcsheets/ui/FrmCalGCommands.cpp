@@ -264,8 +264,8 @@ void TFrmCalG::UpdateStatus()
         show(editorItems, active);
         show({MISelectAll}, active);
         if (active) {
-            MIUndo->setEnabled(editor->document()->isUndoAvailable());
-            MIRedo->setEnabled(editor->document()->isRedoAvailable());
+            MIUndo->setEnabled(editor->CanUndo());
+            MIRedo->setEnabled(editor->CanRedo());
             for (QAction *a : {MILoadText, MIPasteFormat, MISelectAll, MIPgBrkAdd, MILineAdd,
                                MIFigrAdd, MIFigrRef})
                 a->setEnabled(true);

@@ -358,8 +358,8 @@ void TFrmHObj::UpdateStatus()
     for (QAction *undo : {MIUndo, MIRedo})
         undo->setVisible(editor != nullptr);
     if (editor) {
-        MIUndo->setEnabled(editor->document()->isUndoAvailable());
-        MIRedo->setEnabled(editor->document()->isRedoAvailable());
+        MIUndo->setEnabled(editor->CanUndo());
+        MIRedo->setEnabled(editor->CanRedo());
     }
     MIPasteFormat->setVisible(editor != nullptr);
     MIPasteFormat->setEnabled(editor != nullptr);

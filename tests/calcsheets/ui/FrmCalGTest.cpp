@@ -281,6 +281,21 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
     EXPECT_EQ(sheet.StoredCell(4, row)->DisplayText(0).trimmed(), u"312.500"_s);
 }
 
+// After an edit the menu offers 元に戻す, and after undoing it やり直し.
+TEST_P(FrmCalGTest, UndoAndRedoAreOfferedWhenTheyCanRun)
+{
+    auto form = Open(90, kKindGeneralSheet);
+    TypeFormula(*form, 0, u"2 = a"_s);
+    TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->CanUndo(); }));
+    form->SetMenus();
+    EXPECT_TRUE(form->MIUndo->isEnabled());
+    EXPECT_FALSE(form->MIRedo->isEnabled());
+    form->MIUndo->trigger();
+    form->SetMenus();
+    EXPECT_TRUE(form->MIRedo->isEnabled());
+}
+
 // The update difference listing compares the common page's item as well as the 細別 items.
 TEST_P(FrmCalGTest, TheDifferenceListingTakesTheCommonItem)
 {
