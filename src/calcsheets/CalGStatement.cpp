@@ -47,6 +47,12 @@ TSbtItem *TCalGStatementRows::ItemOfRow(const TSheet &sheet, int row) const
     return index >= 0 && index < int(Items.size()) ? Items[size_t(index)] : nullptr;
 }
 
+QString TCalGStatementRows::Basis() const
+{
+    const QString basis = m_model.StatementText(QStringLiteral("%per"));
+    return basis.trimmed().isEmpty() ? QStringLiteral("1") : basis;
+}
+
 bool TCalGStatementRows::ShowsPresence(const TSbtItem &item) const
 {
     return item.SaibFlag == 1 && m_model.Cycle.VolExist && item.Sub.VolExistFlag == 1;
@@ -106,10 +112,7 @@ bool TCalGStatementRows::OnCalc(TSheet &sheet, int col, int row, int valueIndex,
         text.clear();
         return true;
     }
-    QString basis = m_model.StatementText(QStringLiteral("%per"));
-    if (basis.trimmed().isEmpty())
-        basis = QStringLiteral("1");
-    text = CalculatedQuantity(shown, m_model.StatementQuantity(), basis, item->Marume.S);
+    text = CalculatedQuantity(shown, m_model.StatementQuantity(), Basis(), item->Marume.S);
     return true;
 }
 
@@ -125,10 +128,19 @@ bool TCalGStatementRows::OnCalcFormula(TSheet &sheet, int col, int row, int outR
         return true;
     }
     const TCellObj *unit = sheet.StoredCell(kQuantity, row);
-    if (unit && !unit->DisplayText(0).trimmed().isEmpty())
-        // Columns 3 and 4 take the same memo input, so the value of column 3 stands on the
-        // output row of column 4's value.
-        text = CalculatedQuantityFormula(outRow, false, firstBodyRow, item->Marume.S);
+    if (!unit || unit->DisplayText(0).trimmed().isEmpty())
+        return true;
+    // The printed head holds the statement's quantity; the basis stands in the formula as the
+    // number the head shows beside it.
+    const Extended basis = StrToFloatSafe(Basis());
+    if (basis == 0) {
+        text = QStringLiteral("0");
+        return true;
+    }
+    // Columns 3 and 4 take the same memo input, so the value of column 3 stands on the output
+    // row of column 4's value.
+    text = CalculatedQuantityFormula(outRow, false, firstBodyRow, item->Marume.S,
+                                     FloatToPlainStr(basis));
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
 private:
     // The item shows 有/無 instead of a quantity.
     bool ShowsPresence(const TSbtItem &item) const;
+    // The calculation statement's quantity basis ("%per"), 1 when blank.
+    QString Basis() const;
     TCalGSheet &m_model;
 };
 

@@ -64,12 +64,12 @@ QString CalculatedQuantity(const QString &unitQuantity, const QString &statement
 }
 
 QString CalculatedQuantityFormula(int row, bool memoAbove, int reference,
-                                  const TMarumeItem &rounding)
+                                  const TMarumeItem &rounding, const QString &basis)
 {
-    const QString x = QStringLiteral("C%1*E$%2/C$%3")
+    const QString x = QStringLiteral("C%1*E$%2/%3")
                           .arg(memoAbove ? row - 1 : row)
                           .arg(reference - 4)
-                          .arg(reference - 1);
+                          .arg(basis.isEmpty() ? QStringLiteral("C$%1").arg(reference - 1) : basis);
     return RoundFormulaText(rounding.Kind, rounding.Digits, x);
 }
 

@@ -34,8 +34,8 @@ QString CalculatedQuantity(const QString &unitQuantity, const QString &statement
 // The Excel formula of that quantity at output row Row, the print book's reference row being
 // Reference: column C (one row higher when the unit quantity's memo stands above) times E of
 // row Reference - 4 over C of row Reference - 1, in the rounding of Rounding (kinds 4 to 6 on
-// units of five).
+// units of five). A Basis given stands in place of the basis cell.
 QString CalculatedQuantityFormula(int row, bool memoAbove, int reference,
-                                  const TMarumeItem &rounding);
+                                  const TMarumeItem &rounding, const QString &basis = {});
 
 } // namespace zq::calcsheets

@@ -64,6 +64,8 @@ TEST(GeneralStatements, CalculatedQuantitiesAndTheirExcelFormula)
     // On units of five the function still stands: the fifth rounded, times five.
     EXPECT_EQ(CalculatedQuantityFormula(8, false, 20, {1, QString(), 4, 0}),
               u"ROUND((C8*E$16/C$19)/5,0)*5"_s);
+    // A basis given as a number stands in place of its cell.
+    EXPECT_EQ(CalculatedQuantityFormula(8, false, 20, halfUp, u"100"_s), u"ROUND(C8*E$16/100,2)"_s);
 }
 
 TEST(GeneralStatements, TheChooserListsOnlyGeneralSheetsNumberedRightAligned)

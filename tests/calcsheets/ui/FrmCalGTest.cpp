@@ -270,7 +270,7 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
     EXPECT_EQ(item->SryoCyos.trimmed(), u"312.500"_s);
     QString formula;
     ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row, 12, 9, formula));
-    EXPECT_EQ(formula, u"ROUND(C12*E$5/C$8,3)"_s);
+    EXPECT_EQ(formula, u"ROUND(C12*E$5/8,3)"_s);
     ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row + 1, 13, 9, formula) == false);
 
     item->ZenkSryo1 = u"300.000"_s;
