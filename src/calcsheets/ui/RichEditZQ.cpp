@@ -930,7 +930,21 @@ void TRichEditZQ::InsertText(const QString &text)
 
 void TRichEditZQ::InsertObject(TObjItem &object)
 {
-    PlaceObjectAtCaret(object);
+    // An object read with its item before the editor existed gets its panels now, with the
+    // content it was read with.
+    const bool newPanels = !object.Panels && m_objects->PanelFactory;
+    if (newPanels) {
+        TObjectContainer &stored = object.Container();
+        object.Panels = m_objects->PanelFactory->NewPanels(object);
+        TObjectContainer &shown = object.Container();
+        if (&shown != &stored && stored.GetContentKind() != 0) {
+            shown.LoadFromStreamEx(stored.SaveToStreamEx(true), stored.GetContentKind());
+            shown.GetInfo().Assign(stored.GetInfo());
+        }
+        Q_EMIT OnObjectCreated(this, &object, object.Kind);
+    }
+    if (PlaceObjectAtCaret(object) && newPanels)
+        Q_EMIT OnObjectShown(this, &object, object.Kind);
 }
 
 void TRichEditZQ::SplitRows(TRowList &rows)

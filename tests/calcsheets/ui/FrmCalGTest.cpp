@@ -6,6 +6,7 @@
 
 #include "calcsheets/CalcBlock.h"
 #include "calcsheets/ui/FrmCalG.h"
+#include "calcsheets/ui/ObjFrame.h"
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
 #include "formula/Marume.h"
@@ -279,6 +280,29 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
     EXPECT_EQ(sheet.StoredCell(3, row)->Texts[1], u"11"_s);
     EXPECT_EQ(sheet.StoredCell(4, row)->Texts[1], u"300"_s);
     EXPECT_EQ(sheet.StoredCell(4, row)->DisplayText(0).trimmed(), u"312.500"_s);
+}
+
+// A page break stored with an item is shown again when the sheet is opened again.
+TEST_P(FrmCalGTest, AStoredRowObjectIsShownWhenTheSheetOpensAgain)
+{
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        TypeFormula(*form, 0, u"2 = a"_s);
+        form->MIPgBrkAdd->trigger();
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto form = Open(90, kKindGeneralSheet);
+    TSbtItem *item = form->Model.Items[0];
+    form->LvlItem->SetFocused(item->Node);
+    form->LvlItemChange(item->Node);
+    TObjItem *object = nullptr;
+    for (const auto &row : item->Rows)
+        if (row->Kind == rkPageBreak)
+            object = row->Object;
+    ASSERT_NE(object, nullptr);
+    TObjFrame *frame = FrameOf(object);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->isVisible(); }));
 }
 
 // After an edit the menu offers 元に戻す, and after undoing it やり直し.
