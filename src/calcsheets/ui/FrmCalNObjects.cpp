@@ -144,8 +144,15 @@ void TFrmCalN::ObjFrameDblClick(TObjFrame &frame)
 
 bool TFrmCalN::ObjFrameKeyDown(TObjFrame &frame, int key)
 {
-    if (frame.CaptionEditFocused(QApplication::focusWidget()) || !frame.Item ||
-        (key != Qt::Key_Return && key != Qt::Key_Enter))
+    if (frame.CaptionEditFocused(QApplication::focusWidget()) || !frame.Item)
+        return false;
+    // Delete on a frame runs 削除 on its object, as the menu's shortcut offers.
+    if (key == Qt::Key_Delete) {
+        if (MIDelete->isEnabled())
+            MIDeleteClick();
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (frame.Item->Kind == rkSheet)
         OpenCalcSheet(frame.Item, true, false);

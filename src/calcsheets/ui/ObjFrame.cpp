@@ -69,6 +69,7 @@ bool IsRoutedKey(int key)
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:
+    case Qt::Key_Delete:
         return true;
     default:
         return false;
@@ -322,6 +323,14 @@ bool TObjFrame::RouteKey(QKeyEvent *event)
 bool TObjFrame::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Delete on the frame is the frame's: the formula editor behind it would take it.
+        if (watched == this && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete &&
+            OnKeyDown) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::LayoutRequest:
         if (watched == HeadPanel)
             Arrange();

@@ -219,6 +219,18 @@ TEST_F(FrmCalNObjects, ADeletedDrawingComesBackWithUndo)
     EXPECT_EQ(FrameOf(back)->Container->GetContentKind(), 2) << "with its content";
 }
 
+// The Delete key on a drawing's frame deletes the drawing, as the menu's 削除 offers it.
+TEST_F(FrmCalNObjects, TheDeleteKeyOnAFrameDeletesItsObject)
+{
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    Focus(FrameOf(drawing));
+    QTest::keyClick(FrameOf(drawing), Qt::Key_Delete);
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return LastObject(rkDrawingPart) == nullptr; }));
+}
+
 // The object view shows the drawing whose frame has the focus, and the one double-clicked in
 // the figure tree.
 TEST_F(FrmCalNObjects, TheObjectViewShowsTheChosenDrawing)
