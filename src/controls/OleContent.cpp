@@ -41,8 +41,7 @@ TFileFormatsList::TFileFormatsList()
     m_items = {{TGraphicClass::Bitmap, QStringLiteral("bmp"), 2},
                {TGraphicClass::Metafile, QStringLiteral("wmf"), 3},
                {TGraphicClass::Metafile, QStringLiteral("emf"), 3},
-               {TGraphicClass::Jpeg, QStringLiteral("jpg"), 4},
-               {TGraphicClass::Jpeg, QStringLiteral("jpeg"), 4}};
+               {TGraphicClass::Jpeg, QStringLiteral("jpg"), 4}};
 }
 
 const TFileFormat *TFileFormatsList::FindExt(const QString &ext) const
@@ -206,7 +205,10 @@ void TOLEContent::LoadPicture(const QByteArray &raw, int kind)
 void TOLEContent::LoadFile(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix();
-    const TFileFormat *format = m_formats.FindExt(suffix);
+    // ".jpeg" and ".jpe" are JPEG files as ".jpg" is.
+    const bool jpeg = suffix.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0 ||
+                      suffix.compare(QLatin1String("jpe"), Qt::CaseInsensitive) == 0;
+    const TFileFormat *format = m_formats.FindExt(jpeg ? QStringLiteral("jpg") : suffix);
     if (!format) {
         // A picture of a kind no stored format names (PNG, GIF ...) is kept as a bitmap: it
         // is a picture to the user, not an object to be opened.
