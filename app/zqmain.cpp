@@ -41,6 +41,7 @@
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
 #include "tablesheets/ui/FrmCalCCG.h"
+#include "tablesheets/ui/FrmCalE.h"
 #include "tablesheets/ui/FrmCalF.h"
 #include "tablesheets/ui/FrmCalX.h"
 #include "tablesheets/ui/FrmZryRefR.h"
@@ -171,6 +172,10 @@ void RegisterCalcSheetServices(TDbZQ &db)
         return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
             std::make_unique<TTableEmbedded<TFrmCalCCG>>(c));
     });
+    services.EmbeddedEditors.Register(0x432000, [](const calcsheets::TEmbeddedSheetContext &c) {
+        return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
+            std::make_unique<TTableEmbedded<TFrmCalE>>(c));
+    });
     services.StandardFigure = [&db](TVstNode *node, QWidget *owner, TObjectContainer &into) {
         return LoadStandardFigure(db, node, owner, into);
     };
@@ -225,8 +230,8 @@ calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
     };
 }
 
-// The editor types of the twelve standard tables, of the two figure sheets and of the general
-// table.
+// The editor types of the twelve standard tables, of the two figure sheets, of the general
+// table and of the unit-quantity table.
 void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (const int type : {769, 770, 771, 785, 803, 833, 849})
@@ -242,6 +247,9 @@ void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
     editors.Register(SheetKindEditor(0x462000), [&db](const TSheetEditorContext &context) {
         return std::unique_ptr<ISheetEditor>(
             std::make_unique<TTableEditor<TFrmCalCCG>>(db, context));
+    });
+    editors.Register(866, [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TTableEditor<TFrmCalE>>(db, context));
     });
 }
 

@@ -12,8 +12,8 @@ constexpr int kGeneralCalcEditor = 865;
 constexpr int kContentsEditor = 4;
 
 // Editor types that open a window (or, for the contents page, a choice).
-constexpr int kEditorTypes[] = {1,   2,   3,   4,   257, 258, 259, 513, 514, 515, 517, 769,
-                                770, 771, 785, 803, 833, 849, 801, 802, 865, 881, 897, 1009};
+constexpr int kEditorTypes[] = {1,   2,   3,   4,   257, 258, 259, 513, 514, 515, 517, 769, 770,
+                                771, 785, 803, 833, 849, 801, 802, 865, 866, 881, 897, 1009};
 
 std::vector<TInsertKind> Enabled(std::initializer_list<int> kinds)
 {

@@ -47,10 +47,10 @@ public:
 
     // Advances the page state past the longest copy written.
     void Finish();
-
-private:
+    // The output cell (Col, Row), for what a head writes beyond texts.
     TXlsCellMethod *Cell(int col, int row) const;
 
+private:
     const TPrnSheetInfo &m_info;
     TPageState &m_state;
     std::vector<TCopy> m_copies;

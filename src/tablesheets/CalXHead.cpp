@@ -11,7 +11,6 @@ namespace zq {
 namespace {
 
 constexpr double kCaptionHeight = 19.5;
-constexpr double kLineHeight = 14.25;
 
 bool Printed(const TCalXHead &head, THeadItem item)
 {
@@ -34,7 +33,7 @@ std::optional<int> KindOneLines(TPageHead &page, const TCalXHead &head)
     auto line = [&](const QString &text, bool unitHere) {
         if (unitHere)
             unit = page.Row();
-        page.Line(text, kLineHeight);
+        page.Line(text, head.LineHeight);
     };
     if (Printed(head, hiSyub))
         line(level4 ? QStringLiteral("種　　別：") + head.Kind : QString(),
@@ -71,17 +70,20 @@ QString CalXUnitText(const QString &unit, bool perShown, bool quantityShown,
     return (quantityShown ? quantity : QString()) + unit + per;
 }
 
-void WriteCalXHead(TPageHead &page, const TCalXHead &head)
+void WriteCalXHead(TPageHead &page, const TCalXHead &head,
+                   const std::function<void(int row)> &atUnitLine)
 {
     for (const TPageHead::TCopy &copy : page.Copies()) {
         page.Begin(copy);
-        WriteCalXHeadLines(page, head);
+        WriteCalXHeadLines(page, head, atUnitLine);
     }
     page.Finish();
 }
 
-void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head)
+void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head,
+                        const std::function<void(int row)> &atUnitLine)
 {
+    const int top = page.Row();
     page.Caption(page.Info().Caption, kCaptionHeight);
     std::optional<int> unit;
     if (head.NameKind == 0) {
@@ -89,16 +91,20 @@ void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head)
         if (Printed(head, hiMsyo)) {
             if (UnitAt(head, {0, 4, 5}))
                 unit = page.Row();
-            page.Line(head.NameCaption + QStringLiteral("：") + head.Name, kLineHeight);
+            page.Line(head.NameCaption + QStringLiteral("：") + head.Name, head.LineHeight);
         }
         page.Skip();
     } else if (head.NameKind == 1) {
         unit = KindOneLines(page, head);
     }
+    if (!unit && head.UnitOnLastLine && page.Row() > top)
+        unit = page.Row() - 1;
     if (Printed(head, hiTani) && unit)
         page.RightText(*unit, head.UnitCaption.isEmpty()
                                   ? head.Unit
                                   : head.UnitCaption + QStringLiteral("：") + head.Unit);
+    if (atUnitLine && unit)
+        atUnitLine(*unit);
 }
 
 } // namespace zq

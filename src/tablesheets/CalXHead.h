@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace zq {
 
@@ -29,15 +30,21 @@ struct TCalXHead
     int ConnectFlag = 0;
     QString UnitCaption;
     QString Unit; // as CalXUnitText builds it
+    double LineHeight = 14.25;
+    // When no line is the unit's, the unit goes on the last line of the head.
+    bool UnitOnLastLine = false;
 };
 
 // The unit text of the head: quantity + unit + "当り" as the head panels show them.
 QString CalXUnitText(const QString &unit, bool perShown, bool quantityShown,
                      const QString &quantity);
 
-// Writes the head on every copy of the page.
-void WriteCalXHead(TPageHead &page, const TCalXHead &head);
+// Writes the head on every copy of the page; AtUnitLine, when given, writes more on the unit's
+// output row of each copy.
+void WriteCalXHead(TPageHead &page, const TCalXHead &head,
+                   const std::function<void(int row)> &atUnitLine = {});
 // Writes the head into the copy begun last, without finishing the page.
-void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head);
+void WriteCalXHeadLines(TPageHead &page, const TCalXHead &head,
+                        const std::function<void(int row)> &atUnitLine = {});
 
 } // namespace zq

@@ -215,12 +215,22 @@ void TCalXRows::ProcessNewRow(TSheet &work, int row)
     TCalXRowObj *obj = RowObject(work, row);
     if (!obj || !obj->Dirty)
         return;
-    if (Formulas) {
-        Formulas->SetupRow(row, false);
-        Formulas->ClearEmptyRow(row, true);
-    }
+    SetupRow(work, row, false);
+    ClearNewRow(work, row);
     obj->Dirty = 0;
     SetRowInUse(work, row, false);
+}
+
+void TCalXRows::SetupRow(TSheet &, int row, bool subtotal)
+{
+    if (Formulas)
+        Formulas->SetupRow(row, subtotal);
+}
+
+void TCalXRows::ClearNewRow(TSheet &, int row)
+{
+    if (Formulas)
+        Formulas->ClearEmptyRow(row, true);
 }
 
 TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
@@ -240,8 +250,8 @@ TCalXLoadFlags TCalXRows::Load(TSheet &work, TMemCLW &rows)
         InsertStoredRow(work, ++row, i);
         if (rows.GetFlag(cxfUnsplittable) == 1)
             SetRowUnsplittable(work, row, true);
-        if (rows.GetFlag(cxfSubtotal) == 1 && Formulas)
-            Formulas->SetupRow(row, true);
+        if (rows.GetFlag(cxfSubtotal) == 1)
+            SetupRow(work, row, true);
         ReadRowFields(work, cols, row, rows);
 
         xml.ResetDocument();

@@ -105,6 +105,12 @@ public:
 
     // The row block of a grid row, starting from Xml's "%blcalc" block.
     static void WriteRowBlock(TSheet &work, int row, TXMLTag &xml);
+
+protected:
+    // Formats Row as a subtotal or an ordinary row; the table's formulas do it.
+    virtual void SetupRow(TSheet &work, int row, bool subtotal);
+    // Empties the derived cells of a row set up for entry.
+    virtual void ClearNewRow(TSheet &work, int row);
 };
 
 } // namespace zq

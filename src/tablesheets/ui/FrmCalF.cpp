@@ -322,13 +322,8 @@ void TFrmCalF::MIDeleteClick()
     const bool rows = WorkGrid()->HasSelectedRows();
     const int before = work.GetRowCount();
     TFrmDesign::MIDeleteClick();
-    if (rows && work.GetRowCount() < before && work.GetRowCount() <= work.FirstDataRow()) {
+    if (rows && KeepOneEntryRow(before, [] { return std::make_unique<TCalFRowObj>(); })) {
         // The one row left is set up for entry afresh.
-        if (work.GetRowCount() < work.FirstDataRow())
-            work.InsertRow(work.FirstDataRow(), false);
-        TListObj *record = work.GetRowRecord(work.FirstDataRow(), 1);
-        if (!FigureRowObject(work, work.FirstDataRow()))
-            record->Object = std::make_unique<TCalFRowObj>();
         Rows.ProcessNewRow(work, work.FirstDataRow());
         Repaint();
     }

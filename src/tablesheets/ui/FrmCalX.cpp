@@ -77,14 +77,9 @@ TFrmCalX::~TFrmCalX()
 void TFrmCalX::CreateSubtotalItems()
 {
     // Each below the insert command of its menu.
-    auto make = [&](QMenu *menu, QAction *after, const char *name) {
-        const QList<QAction *> items = menu->actions();
-        const qsizetype at = items.indexOf(after);
-        return AddSubtotalItem(menu, at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr,
-                               name, [this](QAction *item) { MIInsertSyokeiClick(item); });
-    };
-    MIInsertSyokei = make(MIEdit, MIInsert, "MIInsertSyokei");
-    PMInsertSyokei = make(PopupMenu, PMInsert, "PMInsertSyokei");
+    auto click = [this](QAction *item) { MIInsertSyokeiClick(item); };
+    MIInsertSyokei = AddSubtotalItemBelow(MIEdit, MIInsert, "MIInsertSyokei", click);
+    PMInsertSyokei = AddSubtotalItemBelow(PopupMenu, PMInsert, "PMInsertSyokei", click);
 }
 
 void TFrmCalX::SetDesignMode(bool value)
@@ -214,46 +209,16 @@ void TFrmCalX::LoadData()
 
 void TFrmCalX::SetTitle()
 {
-    m_nameKind = 0;
-    const TTrObj node = NodeRecord();
-    QString saib = node.TrNam;
-    QStringList kika;
-    if (!TrimChars(node.TrKika, kBlanks).isEmpty())
-        kika << node.TrKika;
-    if (FMemSLW->Count() > 0) {
-        FMemSLW->SetRow(0);
-        if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI)) {
-            ReadLayout(*xml);
-            TXMLNode *names = xml->FindNode(xml->FindRoot(), {QStringLiteral("%bltpna")});
-            m_nameKind = names ? xml->ReadInteger(names, QStringLiteral("%cdefna"), 0) : 0;
-            GetHeadSabt(&node, *xml, names, saib);
-            kika = GetHeadKika(&node, *xml, names);
-        }
-    }
-    if (HeadValues[hiSaib])
-        HeadValues[hiSaib]->setText(saib);
-    if (HeadValues[hiKika])
-        HeadValues[hiKika]->setText(kika.join(u'\n'));
-    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
-                   SheetCaption(FLsData.LsTyp, &FLsData));
-    if (HeadValues[hiMsyo])
-        HeadValues[hiMsyo]->setText(FLsData.LsNam);
+    m_nameKind = SetTableTitle();
     if (CmbTani && CmbTani->currentText().trimmed().isEmpty())
         CmbTani->setEditText(NodeUnit());
 }
 
 void TFrmCalX::FillUnits()
 {
-    if (!m_db)
-        return;
-    const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db);
-    if (!work)
-        return;
-    QStringList units;
-    FillTaniList(*m_db, m_db->MsyoTaniList, units, qint16(work->SystemKubn), work->JichitaiCode);
     const QSignalBlocker quiet(CmbTani);
     CmbTani->clear();
-    CmbTani->addItems(units);
+    CmbTani->addItems(NameUnits());
 }
 
 QString TFrmCalX::NodeUnit()

@@ -6,11 +6,15 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/IncompleteMarks.h"
+#include "database/MasterLookups.h"
+#include "formula/HeadTags.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Labels.h"
+#include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
+#include "mainwindow/MainWork.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -215,6 +219,70 @@ QAction *TFrmTableForm::AddSubtotalItem(QMenu *menu, QAction *before, const char
     menu->insertAction(before, item);
     connect(item, &QAction::triggered, this, [item, click] { click(item); });
     return item;
+}
+
+QAction *TFrmTableForm::AddSubtotalItemBelow(QMenu *menu, QAction *after, const char *name,
+                                             std::function<void(QAction *)> click)
+{
+    const QList<QAction *> items = menu->actions();
+    const qsizetype at = items.indexOf(after);
+    return AddSubtotalItem(menu, at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, name,
+                           std::move(click));
+}
+
+int TFrmTableForm::SetTableTitle()
+{
+    int nameKind = 0;
+    const TTrObj node = NodeRecord();
+    QString saib = node.TrNam;
+    QStringList kika;
+    if (!TrimChars(node.TrKika, kBlanks).isEmpty())
+        kika << node.TrKika;
+    if (FMemSLW->Count() > 0) {
+        FMemSLW->SetRow(0);
+        if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI)) {
+            ReadLayout(*xml);
+            TXMLNode *names = xml->FindNode(xml->FindRoot(), {QStringLiteral("%bltpna")});
+            nameKind = names ? xml->ReadInteger(names, QStringLiteral("%cdefna"), 0) : 0;
+            GetHeadSabt(&node, *xml, names, saib);
+            kika = GetHeadKika(&node, *xml, names);
+        }
+    }
+    if (HeadValues[hiSaib])
+        HeadValues[hiSaib]->setText(saib);
+    if (HeadValues[hiKika])
+        HeadValues[hiKika]->setText(kika.join(u'\n'));
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
+                   SheetCaption(FLsData.LsTyp, &FLsData));
+    if (HeadValues[hiMsyo])
+        HeadValues[hiMsyo]->setText(FLsData.LsNam);
+    return nameKind;
+}
+
+QStringList TFrmTableForm::NameUnits() const
+{
+    QStringList units;
+    if (!m_db)
+        return units;
+    if (const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db))
+        FillTaniList(*m_db, m_db->MsyoTaniList, units, qint16(work->SystemKubn),
+                     work->JichitaiCode);
+    return units;
+}
+
+bool TFrmTableForm::KeepOneEntryRow(int before,
+                                    const std::function<std::unique_ptr<TListAttachment>()> &make)
+{
+    TSheet &work = *Work();
+    const int first = work.FirstDataRow();
+    if (work.GetRowCount() >= before || work.GetRowCount() > first)
+        return false;
+    if (work.GetRowCount() < first)
+        work.InsertRow(first, false);
+    TListObj *record = work.GetRowRecord(first, 1);
+    if (!record->Object)
+        record->Object = make();
+    return true;
 }
 
 TCalXHead TFrmTableForm::HeadForPrint(int nameKind, const QString &sheetName,

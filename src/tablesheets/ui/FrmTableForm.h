@@ -2,6 +2,7 @@
 // What the standard table and figure sheet editors share: set-up on a sheet of the work tables
 // or on the formula sheet's item that embeds it, the rows read and stored either way, the sheet
 // row's document, the first-show warnings and the sheet settings command.
+#include "sheetgrid/SheetEvents.h"
 #include "sheetgrid/ui/FrmDesign.h"
 #include "tablesheets/CalXEmbed.h"
 #include "tablesheets/CalXHead.h"
@@ -65,6 +66,16 @@ protected:
     // A "小計の挿入" item put into Menu before Before (nil: at the end), calling Click.
     QAction *AddSubtotalItem(QMenu *menu, QAction *before, const char *name,
                              std::function<void(QAction *)> click);
+    // AddSubtotalItem placed right below After in Menu.
+    QAction *AddSubtotalItemBelow(QMenu *menu, QAction *after, const char *name,
+                                  std::function<void(QAction *)> click);
+    // The caption and the head's 細別, 規格 and 名称 from the sheet row; its header variant.
+    int SetTableTitle();
+    // The distinct units of the names master for the open design; none without it.
+    QStringList NameUnits() const;
+    // After a deletion of whole rows left at most one data row (of Before rows): that row, made
+    // when none is left, with a record from Make when it has none; false when rows are left.
+    bool KeepOneEntryRow(int before, const std::function<std::unique_ptr<TListAttachment>()> &make);
     // The page head as the head panels show it, with the sheet row's texts.
     TCalXHead HeadForPrint(int nameKind, const QString &sheetName, const QString &sheetType,
                            int connectFlag) const;

@@ -1,0 +1,80 @@
+#pragma once
+// The editor of the unit-quantity table (単位数量計算表): items with a unit quantity each per
+// the survey basis of the head, their quantities from the head's survey quantity, subtotal
+// rows and the total at the foot; rows loaded from the work tables or from the formula sheet's
+// item that embeds the table, and saved back.
+#include "tablesheets/CalESheet.h"
+#include "tablesheets/CalXSheet.h"
+#include "tablesheets/ui/FrmTableForm.h"
+
+#include <memory>
+
+namespace zq {
+
+class TDbZQ;
+class TCalEPrintOut;
+
+class TFrmCalE : public TFrmTableForm
+{
+    Q_OBJECT
+public:
+    // Db gives the work tables; nil for an embedded table only.
+    explicit TFrmCalE(TDbZQ *db, QWidget *owner = nullptr);
+    ~TFrmCalE() override;
+
+    TCalXSheet Table; // sheet start, head records and foot roles
+    TCalERows Rows;
+    QAction *MIInsertSyokei = nullptr;
+    QAction *PMInsertSyokei = nullptr;
+
+    void ArrangeHead() override;
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void SetupRow(int row, bool subtotal) override;
+    void RecalcCells() override;
+    void SetRowFormulas() override;
+    void ClearRowFormulas() override;
+    void UpdateChangedRows(int flag) override;
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void LoadData() override;
+    void SaveData() override;
+    void BuildSheet();
+
+    void SetMenus() override;
+    void MIPasteClick() override;
+    void MIDeleteClick() override;
+    void MIInsertClick(QAction *sender) override;
+    void MIInsertSyokeiClick(QAction *sender);
+    void MarumeApplied() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+
+    // The head's survey boxes.
+    void EdtCyosSuryExit();
+    void EdtCyosTaniSuryExit();
+    void SurveyChanged();
+    void CmbCyosTaniChange();
+
+    // The survey rounding (the c target).
+    const TMarumeItem &SurveyRounding() const { return FMarume.C; }
+    // The survey quantity shows in the head, so the printed page head writes it.
+    bool SurveyShown() const;
+    int HeaderVariant() const { return m_nameKind; }
+    // What the page head of the printed table shows, read from the head as it stands.
+    TCalXHead PrintHead() const;
+
+private:
+    // A survey box's text in the survey rounding.
+    QString SurveyFormat(const QString &text) const;
+    void FillUnits();
+    void Recompute();
+
+    std::unique_ptr<TCalEPrintOut> m_printOut;
+    // The sheet row's heading values of the print head, and the header variant.
+    QString m_sheetName;
+    QString m_sheetType;
+    int m_connectFlag = 0;
+    int m_nameKind = 0;
+};
+
+} // namespace zq
