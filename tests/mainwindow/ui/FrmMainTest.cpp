@@ -963,7 +963,8 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList calc = CalcRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
     ASSERT_EQ(sheets.size(), 20);
-    ASSERT_EQ(calc.size(), 19); // the rows of the two figure sheets and of the general sheets
+    // The rows of the two figure sheets, of the general sheets and of 路体盛土's two tables.
+    ASSERT_EQ(calc.size(), 25);
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));

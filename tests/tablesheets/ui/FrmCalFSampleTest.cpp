@@ -1,17 +1,19 @@
-// The sample design's figure sheets opened on the user's work as the sheet list opens them: their
-// rows load with the quantities the sample stores, a save writes the same rows back and a second
-// editor shows them again.
+// The sample design's figure sheets and standard tables opened on the user's work as the sheet
+// list opens them: their rows load with the quantities the sample stores, a save writes the same
+// rows and totals back and a second editor shows them again.
 #include "../../controls/ui/GridTestUtil.h"
 #include "GuiWait.h"
 #include "SampleWorkFixture.h"
 #include "WhenModal.h"
 
 #include "database/DesignTables.h"
+#include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "tablesheets/CalXWork.h"
 #include "tablesheets/ui/FrmCalF.h"
+#include "tablesheets/ui/FrmCalX.h"
 #include "tablesheets/ui/FrmFigr.h"
 
 #include <QComboBox>
@@ -112,6 +114,57 @@ TEST_P(FrmCalFSampleTest, SampleSheetsLoadAndASaveKeepsTheirRows)
         TFrmCalF again(&db);
         again.SetupSheet(&sheet);
         EXPECT_EQ(RowsShown(again), shown);
+    }
+}
+
+// The tables of 路体盛土 that its 体積数量集計表 adds up: the sections' volumes and the record's
+// quantities give the totals the sample stores, and a save (as a recalculation does) keeps them.
+TEST_P(FrmCalFSampleTest, SampleStandardTablesGiveTheirStoredTotals)
+{
+    struct Case
+    {
+        int kind;
+        qint32 sheetNo;
+        QStringList quantities;
+        double total;
+    };
+    const Case cases[] = {{0x441000, 9, {u"0"_s, u"220"_s, u"260"_s, u"360"_s}, 840},
+                          {0x444000, 12, {u"80.5"_s, u"40"_s}, 120.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sheetNo);
+        TLsObj sheet;
+        sheet.LsTyp = c.kind;
+        sheet.LsNo = c.sheetNo;
+        sheet.LsNam = SheetKindName(c.kind, 0xFFF000);
+        QStringList shown;
+        {
+            TFrmCalX form(&db);
+            form.SetupSheet(&sheet);
+            TSheet &work = *form.WorkGrid()->Sheet();
+            const int quantityCol =
+                form.Table.Roles.ColAns > 0 ? form.Table.Roles.ColAns : form.Table.Roles.ColVal1;
+            for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r)
+                if (RowInUse(work, r))
+                    shown << QString::number(
+                        double(StrToFloatSafe(work.GetCell(quantityCol, r, 2)->DisplayText(0))));
+            EXPECT_EQ(shown, c.quantities);
+            const TLnkCellObj *link = work.GetLnkCellList()->FindLink(1, QString());
+            ASSERT_TRUE(link && link->Cell);
+            EXPECT_EQ(double(StrToFloatSafe(link->Cell->DisplayText(0))), c.total);
+            form.SaveData();
+        }
+        TMemTRW tree;
+        TMemSLW sheetRow;
+        TMemCLW calc;
+        TWorkTables tables(db);
+        ASSERT_TRUE(LoadFromWork(tables.Tables(), c.sheetNo, {&tree, &sheetRow, &calc}));
+        sheetRow.SetRow(0);
+        EXPECT_EQ(double(sheetRow.GetFloat(slwSUMLISTNUM1)), c.total);
+        ASSERT_EQ(calc.Count(), c.quantities.size());
+        for (int i = 0; i < calc.Count(); ++i) {
+            calc.SetRow(i);
+            EXPECT_EQ(QString::number(double(calc.GetFloat(clwCALCLISTNUM1))), c.quantities[i]);
+        }
     }
 }
 
