@@ -15,10 +15,16 @@ public:
 
 protected:
     void MakeHeader(TPrnSheetInfo &info, TPageState &state) override;
+    // The quantity cells' formulas; the sheet writer asks with or without the page's first body
+    // row, which this table finds in its own page head.
     bool CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,
-                       QString &text) override;
+                       QString &text);
+    bool CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,
+                       int firstBodyRow, QString &text);
 
 private:
+    bool QuantityText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,
+                      QString &text);
     TFrmCalE &m_form;
     // Where the page being written holds the survey quantity and the survey basis.
     QString m_surveyCell;

@@ -504,12 +504,26 @@ void TCalEPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
 bool TCalEPrintOut::CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
                                   int outRow, QString &text)
 {
+    return QuantityText(info, grid, col, row, outRow, text);
+}
+
+bool TCalEPrintOut::CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
+                                  int outRow, int, QString &text)
+{
+    return QuantityText(info, grid, col, row, outRow, text);
+}
+
+bool TCalEPrintOut::QuantityText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
+                                 int outRow, QString &text)
+{
     const bool quantity = grid == Body() && col == kCalEQuantityCol && row > grid->GetFixedRows();
     const int variant = m_form.HeaderVariant();
     // A print book shows the quantities as the table does.
     if (!quantity || m_surveyCell.isEmpty() || (variant != 0 && variant != 1) ||
-        info.Book->GetKind() == xkPrint)
-        return TDesignPrintOut::CalcEventText(info, grid, col, row, outRow, text);
+        info.Book->GetKind() == xkPrint) {
+        ISheetEvents *events = grid->Events();
+        return events && events->OnCalc(*grid, col, row, 0, text);
+    }
     // The unit quantity is read on its own value line of the row.
     const int lines = info.MultiLine ? info.LinesPerRow : 1;
     auto valueLine = [lines](const TCellObj *cell) {
