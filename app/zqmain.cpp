@@ -360,6 +360,9 @@ int main(int argc, char **argv)
         folder.Execute(owner);
         return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};
     };
+    form.HandoverImportC34 = [&db, &form](QWidget *owner) {
+        return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
+    };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });
     if (!form.Create())

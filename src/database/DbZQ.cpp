@@ -1190,4 +1190,25 @@ void TDbZQ::SetPrintStartPage(qint16 page)
     });
 }
 
+TNewWork::TNewWork(TDbZQ &db, qint16 dataId, const QString &kojiCode)
+    : m_db(db)
+{
+    m_db.TblCTD->AddWork(m_db.UserId, dataId, kojiCode);
+    m_workNo = m_db.WorkId();
+    m_created = m_db.CreateWorkTables();
+}
+
+TNewWork::~TNewWork()
+{
+    if (m_kept)
+        return;
+    try {
+        TDbTblTool tool(&m_db);
+        m_db.DropWorkSet(tool, m_workNo);
+        m_db.TblCTD->RemoveWork(m_db.UserId);
+    } catch (...) {
+        LogCurrentError("taking a new work back");
+    }
+}
+
 } // namespace zq

@@ -385,4 +385,26 @@ inline const QString kWorkImportSuffix = QStringLiteral("TMP");
 
 inline const QString kDbVersionText = QStringLiteral("2024.01");
 
+// A new work of the user for design KojiCode with its empty tables. Unless kept, it is taken
+// back whole (its tables and the user's control record) when it goes: a design that could not
+// be built leaves no work behind.
+class TNewWork
+{
+public:
+    TNewWork(TDbZQ &db, qint16 dataId, const QString &kojiCode);
+    ~TNewWork();
+    TNewWork(const TNewWork &) = delete;
+    TNewWork &operator=(const TNewWork &) = delete;
+    // False when the tables could not be made (the database layer said why).
+    bool Created() const { return m_created; }
+    const QString &WorkNo() const { return m_workNo; }
+    void Keep() { m_kept = true; }
+
+private:
+    TDbZQ &m_db;
+    QString m_workNo;
+    bool m_created = false;
+    bool m_kept = false;
+};
+
 } // namespace zq

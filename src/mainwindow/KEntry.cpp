@@ -13,7 +13,6 @@
 #include "foundation/Clock.h"
 #include "foundation/Cp932.h"
 #include "foundation/DateUtil.h"
-#include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
@@ -664,23 +663,11 @@ QString TKEntry::RegisterWork(IDesignTreeView &tree, TTblATW &buffer)
     m_db.Modified = true;
     if (m_db.TblCTD->IsWorkOpen())
         m_db.CloseDesign(tree);
-    m_db.TblCTD->AddWork(m_db.UserId, 1, Fields.KojiCode);
-    const QString workNo = m_db.WorkId();
-    bool done = false;
     // A work whose tables or attribute record could not be written is taken back whole.
-    const auto undo = qScopeGuard([&] {
-        if (done)
-            return;
-        try {
-            TDbTblTool tool(&m_db);
-            m_db.DropWorkSet(tool, workNo);
-            m_db.TblCTD->RemoveWork(m_db.UserId);
-        } catch (...) {
-            LogCurrentError("registering a design: taking the work back");
-        }
-    });
-    if (!m_db.CreateWorkTables())
+    TNewWork work(m_db, 1, Fields.KojiCode);
+    if (!work.Created())
         return {};
+    const QString workNo = work.WorkNo();
     TTblATW atw(&m_db);
     atw.DeclareWork(workNo);
     atw.Open();
@@ -696,7 +683,7 @@ QString TKEntry::RegisterWork(IDesignTreeView &tree, TTblATW &buffer)
     }
     atw.Post();
     tx.Commit();
-    done = true;
+    work.Keep();
     return workNo;
 }
 

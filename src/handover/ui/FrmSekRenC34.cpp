@@ -165,11 +165,14 @@ void TFrmSEKREN_C34::Run()
     ShowText(RunningText(m_caption));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        if (m_caption != kSekRenExportCaption)
-            throw EZQError(QStringLiteral("「%1」は、まだ用意されていません。").arg(m_caption));
         TProgressBarLink bar(ProgressBar);
         TSekRenC34 job(m_db, m_rates, &bar);
-        job.ExportFile(m_file);
+        if (m_caption == kSekRenExportCaption) {
+            job.ExportFile(m_file);
+        } else {
+            job.SetWaterworks(m_waterworks);
+            job.ImportFile(m_file);
+        }
         ShowText(QStringLiteral("%1は正常終了しました。").arg(m_caption));
         BtnCheck->setText(QStringLiteral("OK"));
         BtnCheck->setIcon(ControlsIcon(QStringLiteral("mark-done")));
@@ -217,22 +220,37 @@ void TFrmSEKREN_C34::reject()
         done(kResultCancel);
 }
 
-int RunSekRenC34Export(TDbZQ &db, QWidget *owner,
-                       const std::function<QString(QFileDialog &)> &chooser)
+// The file dialog of the mode, then the window.
+static int RunSekRenC34(TFrmSEKREN_C34 &form, QFileDialog &dialog, QWidget *owner,
+                        const std::function<QString(QFileDialog &)> &chooser)
 {
-    TFrmSEKREN_C34 form(db, owner);
-    form.Setup(kSekRenExportCaption);
     QString file;
     if (chooser) {
-        file = chooser(form.SaveDialog());
-    } else if (form.SaveDialog().exec() == QDialog::Accepted &&
-               !form.SaveDialog().selectedFiles().isEmpty()) {
-        file = form.SaveDialog().selectedFiles().constFirst();
+        file = chooser(dialog);
+    } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        file = dialog.selectedFiles().constFirst();
     }
     if (file.isEmpty())
         return TFrmSEKREN_C34::kResultCancel;
     form.SetFileName(file);
     return form.ShowModal(owner);
+}
+
+int RunSekRenC34Export(TDbZQ &db, QWidget *owner,
+                       const std::function<QString(QFileDialog &)> &chooser)
+{
+    TFrmSEKREN_C34 form(db, owner);
+    form.Setup(kSekRenExportCaption);
+    return RunSekRenC34(form, form.SaveDialog(), owner, chooser);
+}
+
+int RunSekRenC34Import(TDbZQ &db, QWidget *owner, bool waterworks,
+                       const std::function<QString(QFileDialog &)> &chooser)
+{
+    TFrmSEKREN_C34 form(db, owner);
+    form.Setup(kSekRenImportCaption);
+    form.SetWaterworks(waterworks);
+    return RunSekRenC34(form, form.OpenDialog(), owner, chooser);
 }
 
 } // namespace zq

@@ -41,6 +41,9 @@ public:
     const QString &FileName() const { return m_file; }
     int ShowModal(QWidget *owner);
 
+    // An import into a new design makes it one of the water-supply installation.
+    void SetWaterworks(bool on) { m_waterworks = on; }
+
     void LoadPremiumRates();
     const TPremiumRates &PremiumRates() const { return m_rates; }
 
@@ -66,6 +69,7 @@ private:
     QString m_file;
     bool m_firstActivation = true;
     int m_checkResult = kResultAbort;
+    bool m_waterworks = false;
     TPremiumRates m_rates;
     std::unique_ptr<QFileDialog> m_openDialog;
     std::unique_ptr<QFileDialog> m_saveDialog;
@@ -74,6 +78,9 @@ private:
 // File > 積算連携エクスポート of variant C34: the save dialog (run through Chooser when given),
 // then the hand-over window; its result, or kResultCancel when no file was chosen.
 int RunSekRenC34Export(TDbZQ &db, QWidget *owner,
+                       const std::function<QString(QFileDialog &)> &chooser = {});
+// File > 積算連携インポート of variant C34: the open dialog, then the hand-over window.
+int RunSekRenC34Import(TDbZQ &db, QWidget *owner, bool waterworks,
                        const std::function<QString(QFileDialog &)> &chooser = {});
 
 } // namespace zq

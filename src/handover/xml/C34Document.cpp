@@ -53,6 +53,22 @@ QString ShiftCorrectionValue(int number, const QString &text, int delta)
     return QString::number(std::max(0, StrToIntSafe(text) + delta));
 }
 
+QString HandoverNodeCode(int level, const QString &division, const QString &originalCode,
+                         const QString &code, const QString &sequence)
+{
+    if (!division.isEmpty() && !originalCode.isEmpty())
+        return originalCode;
+    return MakeCodeWithTail(level, code, sequence);
+}
+
+QString HandoverUnitCode(const QString &zairCode, const QString &taniCode)
+{
+    const QString code = zairCode.trimmed();
+    if (!code.isEmpty() && taniCode.contains(code))
+        return taniCode.trimmed();
+    return code;
+}
+
 QString ElementText(const TXMLNode *row, const QString &name)
 {
     const TXMLNode *e = row ? row->FirstChildElement(name) : nullptr;

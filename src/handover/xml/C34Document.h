@@ -15,6 +15,12 @@ class TXMLDoc;
 QString FormatQuantity6(Extended value);
 // "0.########".
 QString FormatNumber8(Extended value);
+// The names code a node is handed over by: its original code when the design has a division
+// and the node one, else its code composed with its sequence.
+QString HandoverNodeCode(int level, const QString &division, const QString &originalCode,
+                         const QString &code, const QString &sequence);
+// The unit-price code a row is handed over by: its unit code when that holds the material code.
+QString HandoverUnitCode(const QString &zairCode, const QString &taniCode);
 // "L<level>_NAME"; levels of 5 and deeper all name "L6_NAME".
 QString LevelNameTag(int level);
 // False under a machine-operation parent or for a machine of first class "G".

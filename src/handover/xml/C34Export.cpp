@@ -285,10 +285,11 @@ void TSekRenC34::TPasses::FillNode(TXMLNode *row, TTrItem &item, TRowBlocks &b, 
     AddProgressQuantities(row, b);
     const auto codeAndOrder = [&] {
         AddElement(row, QStringLiteral("TREE_LEVEL"), QString::number(level));
-        QString code = common ? kCommonCostCode : b.S("%org_msyocode");
-        if (!common && (m_division.isEmpty() || code.isEmpty()))
-            code = MakeCodeWithTail(level, t.GetString(trwMSYOCODE), t.GetString(trwMSYOCODESEQ));
-        AddElement(row, QStringLiteral("MSYO_CODE"), code);
+        AddElement(row, QStringLiteral("MSYO_CODE"),
+                   common
+                       ? kCommonCostCode
+                       : HandoverNodeCode(level, m_division, b.S("%org_msyocode"),
+                                          t.GetString(trwMSYOCODE), t.GetString(trwMSYOCODESEQ)));
         AddElement(row, QStringLiteral("SYS_KBN"), IntText(b.Doc, b.Sekisan, "%sys_kbn"));
         AddElement(row, QStringLiteral("DATA_ORDER"),
                    QString::number(common ? 0 : t.GetInteger(trwTREEORDER)));
@@ -496,9 +497,7 @@ void TSekRenC34::TPasses::Row(TTrItem *sheet)
     AddElement(row, QStringLiteral("DATA_ORDER"), QString::number(t.GetInteger(tlwTANSLISTORDER)));
     AddElement(row, QStringLiteral("KEIJYO_FLG"), QString());
 
-    QString code = t.GetString(tlwZAIRCODE).trimmed();
-    if (!code.isEmpty() && t.GetString(tlwTANICODE).contains(code))
-        code = t.GetString(tlwTANICODE).trimmed();
+    const QString code = HandoverUnitCode(t.GetString(tlwZAIRCODE), t.GetString(tlwTANICODE));
     AddElement(row, QStringLiteral("TANKA_CODE"), code);
     AddElement(row, QStringLiteral("TANSU_ZPER"), FormatQuantity6(previousPer));
     AddElement(row, QStringLiteral("TANSU_KPER"), FormatQuantity6(currentPer));

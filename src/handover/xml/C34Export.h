@@ -12,6 +12,7 @@ class IProgressBar;
 class TDbTblTool;
 class TDbZQ;
 class TXMLDoc;
+class TXMLTag;
 struct TLsObj;
 struct TTrObj;
 
@@ -38,14 +39,32 @@ public:
     // number and kind.
     bool FindStoredSheet(const TTrObj &node, TLsObj &sheet, int kind);
 
+    // Reads a hand-over file: into the open work, or into a new work of the user when none is
+    // open. The file is read through a copy and changes only when the user has its numbers
+    // repaired. Raises the file's, the revision's, the division's or the connection message;
+    // then no table has changed (nor, for a new design, is a work left registered).
+    void ImportFile(const QString &fileName);
+    // The two paths of ImportFile over the parsed document; true when the copy TempFileName was
+    // repaired and is to replace the chosen file.
+    bool ImportAsNewDesign(TXMLTag &doc, const QString &fileName, const QString &tempFileName);
+    bool ImportIntoOpenDesign(TXMLTag &doc, const QString &fileName, const QString &tempFileName);
+    // A new design of the water-supply installation belongs to its business and system codes.
+    void SetWaterworks(bool on) { m_waterworks = on; }
+
 private:
     class TPasses;
+    class TImport;
     void Progress(int step);
 
     TDbZQ &m_db;
     TPremiumRates m_rates;
     IProgressBar *m_progress;
     std::unique_ptr<TDbTblTool> m_tool;
+    bool m_waterworks = false;
 };
+
+// The deepest row level a hand-over file may carry (the rows of a unit-price sheet nest below
+// its item): the lists an import keeps per level never grow from a number read in the file.
+constexpr int kDeepestHandoverLevel = 40;
 
 } // namespace zq

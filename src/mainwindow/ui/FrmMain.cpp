@@ -328,7 +328,8 @@ void TFrmMain::ConnectCommands()
         {"MIKojiDBDel", &TFrmMain::MIKojiDBDelClick},
         {"MIKojiDel", &TFrmMain::MIKojiDBDelClick},
         {"MISekRenExport", &TFrmMain::MISekRenExportClick},
-        {"MIExcelFolder", &TFrmMain::MIExcelFolderClick}};
+        {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
+        {"MISekRenImport", &TFrmMain::MISekRenImportClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

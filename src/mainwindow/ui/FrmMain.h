@@ -121,6 +121,9 @@ public:
         bool Saved = false;
     };
     std::function<std::optional<TFolderResult>(QWidget *owner)> ExcelFolder;
+    // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
+    // the window's result (nothing installed: the command says it is not available).
+    std::function<int(QWidget *owner)> HandoverImportC34;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty
@@ -154,6 +157,7 @@ public:
     // The quantity transfer, then the hand-over export of the installation's variant.
     void MISekRenExportClick();
     void MIExcelFolderClick();
+    void MISekRenImportClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

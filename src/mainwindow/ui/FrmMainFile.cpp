@@ -375,6 +375,44 @@ void TFrmMain::MIExcelFolderClick()
     RefreshMenuState(m_db.Modified);
 }
 
+void TFrmMain::MISekRenImportClick()
+{
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    const auto refresh = qScopeGuard([this] {
+        m_tree->setFocus();
+        RefreshMenuState(m_db.Modified);
+    });
+    if (HandoverVariant(m_options) != THandoverVariant::C34 || !HandoverImportC34) {
+        NotReady(QStringLiteral("MISekRenImport"));
+        return;
+    }
+    if (HandoverImportC34(this) != 1)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = qScopeGuard([this] {
+        DesignOpen = DesignEditable = true;
+        QApplication::restoreOverrideCursor();
+    });
+    // The design as the file left it: the tree again, opened on its first node with only the
+    // picked-up items shown, then recalculated whole.
+    LoadOpenedTree(true);
+    if (TVstNode *first = Disp().FirstNode()) {
+        m_tree->BeginUpdate();
+        Disp().ExpandNode(first, false);
+        Disp().PickUpDisp(1, first);
+        m_tree->SelectNodes({first}, true, false);
+        m_tree->EndUpdate();
+    }
+    RunFullRecalc(nullptr);
+    ShowNodeSheets(m_tree->GetFocused());
+    m_db.Modified = true;
+    QApplication::restoreOverrideCursor();
+    Messages().Show(MsgKind::Information, QStringLiteral("確認"), QStringLiteral("完了しました。"),
+                    MsgButtons::Ok, MsgAnswer::Ok);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
 void TFrmMain::RecentZQDOpen(const QString &path)
 {
     // The current work goes only after the question was answered and a wanted save succeeded.

@@ -1,4 +1,4 @@
-// The C34 hand-over window in export mode on both back ends: the job runs once when the window
+// The C34 hand-over window in both modes on both back ends: the job runs once when the window
 // is first shown and the window shows how it ended, with the button's result; the folder of the
 // chosen file is remembered, also after a failed export, and the next export proposes the
 // design's file again.
@@ -40,10 +40,11 @@ protected:
         WorkTest::TearDown();
     }
     // Runs the export window on File until its button shows; the form stays open.
-    std::unique_ptr<TFrmSEKREN_C34> Run(const QString &file)
+    std::unique_ptr<TFrmSEKREN_C34> Run(const QString &file,
+                                        const QString &caption = kSekRenExportCaption)
     {
         auto form = std::make_unique<TFrmSEKREN_C34>(db);
-        form->Setup(kSekRenExportCaption);
+        form->Setup(caption);
         form->SetFileName(file);
         form->show();
         EXPECT_TRUE(WaitUntil([&] { return form->BtnCheck->isVisible(); }));
@@ -106,6 +107,24 @@ TEST_P(FrmSekRenC34Test, AnExportThatCannotWriteEndsAbnormallyAndStillRemembersT
     auto again = Run(file);
     QTest::mouseClick(again->BtnCheck, Qt::LeftButton);
     EXPECT_EQ(again->result(), TFrmSEKREN_C34::kResultAbort);
+}
+
+TEST_P(FrmSekRenC34Test, AnImportReadsTheDesignsFileBackAndRefusesAnotherRevision)
+{
+    const QString file = folder.filePath(QStringLiteral("戻り.xml"));
+    Run(file);
+    auto form = Run(file, kSekRenImportCaption);
+    EXPECT_EQ(form->LblProgress->text(), QStringLiteral("積算連携インポートは正常終了しました。"));
+    EXPECT_TRUE(script->shown.empty());
+    QTest::mouseClick(form->BtnCheck, Qt::LeftButton);
+    EXPECT_EQ(form->result(), TFrmSEKREN_C34::kResultOk);
+
+    SetRevisionCount(db.WorkId(), 5);
+    auto refused = Run(file, kSekRenImportCaption);
+    EXPECT_TRUE(refused->LblProgress->text().startsWith(QStringLiteral(
+        "積算連携インポートは異常終了しました。\r\n\r\nこの連携XMLデータは、異なる変更回数")));
+    QTest::mouseClick(refused->BtnCheck, Qt::LeftButton);
+    EXPECT_EQ(refused->result(), TFrmSEKREN_C34::kResultAbort);
 }
 
 ZQ_DB_TEST_SUITE(FrmSekRenC34Test);
