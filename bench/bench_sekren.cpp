@@ -1,26 +1,37 @@
 // The C34 hand-over export on SQLite designs of 2 000 and 20 000 tree nodes with as many
 // unit-price rows (conditions on a tenth of them), beside QXmlStreamWriter writing the same rows
-// and elements and encoding them to CP932; and the hand-over numbering alone on the same
-// designs. Both writers note a digest of the elements their file holds, read back through the
-// same parser, and a ratio stands only where the two agree; the growth ratios show the cost
-// growing with the size of the design.
+// and elements and encoding them to CP932; the hand-over numbering alone on the same designs;
+// and the import of the exported file with a tenth of its items new, into a new design and into
+// the design it came from, beside QXmlStreamReader reading the same file and its rows inserted
+// into the same tables through SQLite's C API in one transaction. The writers note a digest of
+// the elements their file holds, read back through the same parser, the importers one of the
+// rows their tables hold, and a ratio stands only where the two agree; the growth ratios show
+// the cost growing with the size of the design.
 #include "BenchDigest.h"
 #include "BenchRatios.h"
 #include "BenchSampleDatabase.h"
+#include "BenchSqlitePeer.h"
 #include "BenchWorkRows.h"
 
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "database/MyQry.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/Cp932.h"
+#include "foundation/XMLDoc.h"
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
 #include "handover/Numbering.h"
+#include "handover/xml/C34Document.h"
 #include "handover/xml/C34Export.h"
+#include "handover/xml/HandoverFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 using namespace zq;
@@ -211,6 +222,231 @@ void Numbering(benchmark::State &state, TDesign &d)
     state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
 }
 
+// ---------------------------------------------------------------- the import
+
+// The export of the design with every tenth item of level 4 new to it (another code and number).
+QString ImportFile(TDesign &d)
+{
+    const QString file = d.folder + QStringLiteral("/import.xml");
+    {
+        TSekRenC34 job(d.db, TPremiumRates{});
+        job.ExportFile(file);
+    }
+    THandoverReadFrame frame(file);
+    int level4 = 0;
+    for (TXMLNode *r = frame.Root()->FirstChild(); r; r = r->NextSibling())
+        if (r->IsElement() && ElementText(r, QStringLiteral("TREE_LEVEL")) == QLatin1String("4") &&
+            ++level4 % 10 == 0) {
+            SetElement(r, QStringLiteral("MSYO_CODE"), QStringLiteral("N%1").arg(level4));
+            SetElement(r, QStringLiteral("UNIQUESURYOKEISAN"), QString::number(900000 + level4));
+        }
+    TXMLDoc doc;
+    PrepareHandoverDocument(doc);
+    doc.Document()->RemoveChildren();
+    for (TXMLNode *n = frame.Doc().Document()->FirstChild(); n; n = n->NextSibling())
+        doc.Document()->AppendChild(n->CloneDeep());
+    SaveHandoverDocument(doc, file);
+    return file;
+}
+
+// The picked-up node and unit-price rows a work's tables hold, without their keys, through
+// Texts (a query and its columns → a digest of the rows, every column as its text).
+template <class F> std::string ImportedRows(const QString &tree, const QString &rows, F texts)
+{
+    return texts(QStringLiteral("Select TREELEVEL, MSYOCODE, MSYOCODESEQ, MSYONAME, MSYOTANI "
+                                "From %1 Where DELCOUNT = 0 And (SENTAKUSIGN = 1 Or TREELEVEL = "
+                                "0) Order by MSYOCODE, MSYOCODESEQ, MSYONAME, TREELEVEL")
+                     .arg(tree),
+                 QStringList{QStringLiteral("TREELEVEL"), QStringLiteral("MSYOCODE"),
+                             QStringLiteral("MSYOCODESEQ"), QStringLiteral("MSYONAME"),
+                             QStringLiteral("MSYOTANI")}) +
+           " " +
+           texts(QStringLiteral("Select TANSLISTLEVEL, TANICODE, TANSLISTNAME From %1 Where "
+                                "DELCOUNT = 0 And SENTAKUSIGN = 1 And TANSLISTLEVEL > 0 Order by "
+                                "TANICODE, TANSLISTNAME, TANSLISTLEVEL, TANSLISTORDER")
+                     .arg(rows),
+                 QStringList{QStringLiteral("TANSLISTLEVEL"), QStringLiteral("TANICODE"),
+                             QStringLiteral("TANSLISTNAME")});
+}
+
+// The same digest on the program's own connection, which sees what it has not committed yet.
+std::string OwnTexts(TDbZQ &db, const QString &sql, const QStringList &columns)
+{
+    TDbTblTool tool(&db);
+    TPooledQuery q(tool);
+    q->GetSQL() = QStringList{sql};
+    q->Open();
+    zqbench::LineDigest digest;
+    for (q->First(); !q->Eof(); q->Next()) {
+        QString line;
+        for (const QString &c : columns)
+            line += q->FieldByName(c).AsString() + QLatin1Char('|');
+        digest.Add(line + QLatin1Char('\n'));
+    }
+    q->Close();
+    return digest.Text("rows");
+}
+
+QString TableOf(TDbZQ &db, const QString &workNo, bool tree)
+{
+    if (tree) {
+        TTblTRW t(&db);
+        t.DeclareWork(workNo);
+        return t.TableName();
+    }
+    TTblTLW t(&db);
+    t.DeclareWork(workNo);
+    return t.TableName();
+}
+
+// Into a new design of the user: the work made is taken back after each run.
+void ImportNew(benchmark::State &state, const std::string &name, TDesign &d, const QString &file)
+{
+    d.db.TblCTD->RemoveWork(d.db.UserId);
+    for (auto _ : state) {
+        TSekRenC34 job(d.db, TPremiumRates{});
+        job.ImportFile(file);
+        state.PauseTiming();
+        const QString work = d.db.WorkId();
+        zqbench::TSqlitePeer peer(d.folder + QStringLiteral("/zq.db"));
+        zqbench::NoteResult(name,
+                            ImportedRows(TableOf(d.db, work, true), TableOf(d.db, work, false),
+                                         [&peer](const QString &sql, const QStringList &) {
+                                             return peer.Texts(sql);
+                                         }));
+        TDbTblTool tool(&d.db);
+        d.db.DropWorkSet(tool, work);
+        d.db.TblCTD->RemoveWork(d.db.UserId);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
+}
+
+// Into the design the file came from, given back after each run.
+void ImportOpen(benchmark::State &state, const std::string &name, TDesign &d, const QString &file)
+{
+    for (auto _ : state) {
+        TMyTransaction outer(d.db);
+        TSekRenC34 job(d.db, TPremiumRates{});
+        job.ImportFile(file);
+        state.PauseTiming();
+        const QString work = d.db.WorkId();
+        zqbench::NoteResult(name,
+                            ImportedRows(TableOf(d.db, work, true), TableOf(d.db, work, false),
+                                         [&d](const QString &sql, const QStringList &c) {
+                                             return OwnTexts(d.db, sql, c);
+                                         }));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
+}
+
+// The peer: the file read by QXmlStreamReader and its rows inserted into the work tables of a
+// spare work number through SQLite's C API in one transaction.
+void PeerReader(benchmark::State &state, const std::string &name, TDesign &d, const QString &file)
+{
+    const QString work = QStringLiteral("9990");
+    d.db.CreateWorkSet(work);
+    const QString tree = TableOf(d.db, work, true), rows = TableOf(d.db, work, false);
+    zqbench::TSqlitePeer peer(d.folder + QStringLiteral("/zq.db"));
+    for (auto _ : state) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("file not read");
+            break;
+        }
+        QXmlStreamReader xml(Cp932Decode(f.readAll()));
+        peer.Exec(QStringLiteral("Begin"));
+        peer.Exec(QStringLiteral("Delete From %1").arg(tree));
+        peer.Exec(QStringLiteral("Delete From %1").arg(rows));
+        sqlite3_stmt *node = nullptr, *row = nullptr;
+        sqlite3_prepare_v2(peer.Handle(),
+                           QStringLiteral("Insert Into %1 (TREENO, TREELEVEL, PARENTNO, TREEORDER, "
+                                          "RENKEICODE, DELCOUNT, SENTAKUSIGN, MSYOCODE, "
+                                          "MSYOCODESEQ, MSYONAME, MSYOKIKA, MSYOTANI) Values "
+                                          "(?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?)")
+                               .arg(tree)
+                               .toUtf8()
+                               .constData(),
+                           -1, &node, nullptr);
+        sqlite3_prepare_v2(peer.Handle(),
+                           QStringLiteral("Insert Into %1 (TANSLISTNO, TANSLISTLEVEL, PARENTNO, "
+                                          "TANSLISTORDER, SUMLISTNO, RENKEICODE, DELCOUNT, "
+                                          "SENTAKUSIGN, ZAIRCODE, TANICODE, TANSLISTNAME) Values "
+                                          "(?, ?, ?, ?, 0, 0, 0, 1, ?, ?, ?)")
+                               .arg(rows)
+                               .toUtf8()
+                               .constData(),
+                           -1, &row, nullptr);
+        const auto text = [](sqlite3_stmt *s, int i, const QString &v) {
+            const QByteArray u = v.toUtf8();
+            sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        };
+        std::vector<qint32> ids(64, 0), counts(64, 0), unitIds(64, 0);
+        qint32 nodeNo = 0, rowNo = 0;
+        QMap<QString, QString> e;
+        int depth = 0;
+        QString current;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                ++depth;
+                if (depth == 2 && xml.name() == QLatin1String("RENKEI_DATA"))
+                    e.clear();
+                // The row's own elements; those of its conditions are not read.
+                current = depth == 3 ? xml.name().toString() : QString();
+            } else if (xml.isCharacters() && depth == 3 && !current.isEmpty()) {
+                e[current] += xml.text();
+            } else if (xml.isEndElement()) {
+                if (depth == 2 && xml.name() == QLatin1String("RENKEI_DATA")) {
+                    const int level = e.value(QStringLiteral("TREE_LEVEL")).toInt();
+                    const QString code = e.value(QStringLiteral("MSYO_CODE"));
+                    if (level >= 0 && level <= 4) {
+                        ids[size_t(level)] = ++nodeNo;
+                        for (int l = level + 1; l < 64; ++l)
+                            counts[size_t(l)] = 0;
+                        sqlite3_bind_int(node, 1, nodeNo);
+                        sqlite3_bind_int(node, 2, level);
+                        sqlite3_bind_int(node, 3, level > 0 ? ids[size_t(level - 1)] : 0);
+                        sqlite3_bind_int(node, 4, counts[size_t(level)]++);
+                        sqlite3_bind_int(node, 5, e.value(QStringLiteral("SENTAKUSIGN")).toInt());
+                        text(node, 6, GetCodeHead(level, code));
+                        text(node, 7, GetCodeTail(level, code));
+                        text(node, 8, e.value(LevelNameTag(level)));
+                        text(node, 9, e.value(QStringLiteral("MSYO_KIKA")));
+                        text(node, 10, e.value(QStringLiteral("MSYO_TANI")));
+                        sqlite3_step(node);
+                        sqlite3_reset(node);
+                    } else if (level > 4 && level < 62) {
+                        const QString unit = e.value(QStringLiteral("TANKA_CODE"));
+                        unitIds[size_t(level + 1)] = ++rowNo;
+                        sqlite3_bind_int(row, 1, rowNo);
+                        sqlite3_bind_int(row, 2, level + 1);
+                        sqlite3_bind_int(row, 3, unitIds[size_t(level)]);
+                        sqlite3_bind_int(row, 4, e.value(QStringLiteral("DATA_ORDER")).toInt());
+                        text(row, 5, GetCodeHead(5, unit));
+                        text(row, 6, unit);
+                        text(row, 7, e.value(LevelNameTag(6)));
+                        sqlite3_step(row);
+                        sqlite3_reset(row);
+                    }
+                }
+                --depth;
+            }
+        }
+        sqlite3_finalize(node);
+        sqlite3_finalize(row);
+        peer.Exec(QStringLiteral("Commit"));
+        state.PauseTiming();
+        zqbench::NoteResult(
+            name, ImportedRows(tree, rows, [&peer](const QString &sql, const QStringList &) {
+                return peer.Texts(sql);
+            }));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,12 +476,38 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
     }
+    // The imports last: the new-design runs take the designs' own works away.
+    std::vector<QString> files;
+    for (TDesign *d : {small.get(), large.get()})
+        files.push_back(ImportFile(*d));
+    for (size_t i = 0; i < 2; ++i) {
+        TDesign *d = i == 0 ? small.get() : large.get();
+        const QString file = files[i];
+        const std::string size = i == 0 ? "2k" : "20k";
+        const std::string open = "ImportOpen/" + size, fresh = "ImportNew/" + size,
+                          peer = "ImportNew/" + size + "/QXmlStreamReader";
+        benchmark::RegisterBenchmark(open.c_str(), [open, d, file](benchmark::State &s) {
+            ImportOpen(s, open, *d, file);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(peer.c_str(), [peer, d, file](benchmark::State &s) {
+            PeerReader(s, peer, *d, file);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(fresh.c_str(), [fresh, d, file](benchmark::State &s) {
+            ImportNew(s, fresh, *d, file);
+        })->Unit(benchmark::kMillisecond);
+    }
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"Export/2k", "Export/2k/QXmlStreamWriter"},
             {"Export/20k", "Export/20k/QXmlStreamWriter"},
             {"Export/20k", "Export/2k", false},
             {"Numbering/20k", "Numbering/2k", false},
+            {"ImportNew/2k", "ImportNew/2k/QXmlStreamReader"},
+            {"ImportNew/20k", "ImportNew/20k/QXmlStreamReader"},
+            {"ImportOpen/2k", "ImportNew/2k/QXmlStreamReader"},
+            {"ImportOpen/20k", "ImportNew/20k/QXmlStreamReader"},
+            {"ImportNew/20k", "ImportNew/2k", false},
+            {"ImportOpen/20k", "ImportOpen/2k", false},
         };
     });
 }

@@ -11,6 +11,7 @@
 #include "BenchHome.h"
 #include "BenchRatios.h"
 #include "BenchSampleDatabase.h"
+#include "BenchSqlitePeer.h"
 #include "BenchWorkRows.h"
 
 #include "controls/VstNodes.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 using namespace zq;
 
@@ -128,48 +128,6 @@ struct TDesign
     }
 };
 
-// SQLite's own connection to the design's file.
-class TSqlitePeer
-{
-public:
-    explicit TSqlitePeer(const QString &file)
-    {
-        if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
-            m_error = sqlite3_errmsg(m_db);
-    }
-    ~TSqlitePeer() { sqlite3_close(m_db); }
-    bool Exec(const QString &sql)
-    {
-        char *message = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
-            return true;
-        m_error = message ? message : "error";
-        sqlite3_free(message);
-        return false;
-    }
-    // The rows of a two-column query, the second with three decimals.
-    std::string Rows(const QString &sql)
-    {
-        zqbench::LineDigest digest;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            m_error = sqlite3_errmsg(m_db);
-            return {};
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            digest.Add(QStringLiteral("%1|%2\n")
-                           .arg(sqlite3_column_int64(stmt, 0))
-                           .arg(sqlite3_column_double(stmt, 1), 0, 'f', 3));
-        sqlite3_finalize(stmt);
-        return digest.Text("rows");
-    }
-    const std::string &Error() const { return m_error; }
-
-private:
-    sqlite3 *m_db = nullptr;
-    std::string m_error;
-};
-
 void Transfer(benchmark::State &state, const std::string &name, TDesign &d)
 {
     TNoTransferProgress progress;
@@ -189,7 +147,7 @@ void Transfer(benchmark::State &state, const std::string &name, TDesign &d)
 // item of levels 1 to 4 becomes its design quantity (no item of the design converts its unit).
 void TransferPeer(benchmark::State &state, const std::string &name, TDesign &d)
 {
-    TSqlitePeer peer(d.file);
+    zqbench::TSqlitePeer peer(d.file);
     const QString update = QStringLiteral("UPDATE %1 SET KONKPLANNUM = KONKCALCNUM WHERE "
                                           "DELCOUNT = 0 AND SENTAKUSIGN = 1 AND "
                                           "substr(FLAG, 9, 1) = '1' AND TREELEVEL BETWEEN 1 AND 4")
@@ -240,7 +198,7 @@ void Recalc(benchmark::State &state, const std::string &name, TDesign &d)
 // one counting negatively.
 void RecalcPeer(benchmark::State &state, const std::string &name, TDesign &d)
 {
-    TSqlitePeer peer(d.file);
+    zqbench::TSqlitePeer peer(d.file);
     const QString query =
         QStringLiteral("SELECT TREENO, SUM(CASE WHEN SUMLISTKOJO = 1 THEN -SUMLISTNUM1 ELSE "
                        "SUMLISTNUM1 END) FROM %1 WHERE CONNECTFLAG = 0 AND DELCOUNT = 0 AND "
