@@ -1,8 +1,9 @@
 // A newcomer's hand-over export from the main window on the registered database, with the C34
 // variant switched on: File > 積算連携エクスポート, the save dialog, the hand-over window at its
 // end, the next export proposing the remembered folder and name, and an export into a folder that
-// cannot be written. A picture of the whole screen each time a window opens, its place written
-// beside it. Not a test: for looking at the windows under a real X server.
+// cannot be written, and the first file read back through File > 積算連携インポート. A picture of
+// the whole screen each time a window opens, its place written beside it. Not a test: for
+// looking at the windows under a real X server.
 //   demo_sekren_export <folder> [font size]
 #include "DemoFolder.h"
 #include "DemoWalker.h"
@@ -52,9 +53,11 @@ QString InstallC34(const QTemporaryDir &dir)
     return dir.filePath(QStringLiteral("ZQMAIN"));
 }
 
-void Export(TFrmMain &form)
+void Run(TFrmMain &form, const char *command)
 {
-    form.Action(QStringLiteral("MISekRenExport"))->trigger();
+    QAction *action = form.Action(QString::fromLatin1(command));
+    std::fprintf(stderr, "%s: %s\n", command, action->isEnabled() ? "enabled" : "disabled");
+    action->trigger();
     zqtest::RunEvents(300);
     CommandGuard().Clear();
 }
@@ -85,6 +88,7 @@ int main(int argc, char **argv)
         RunQuantityTransfer(db, tree, owner);
     };
     form.HandoverExportC34 = [&db](QWidget *owner) { RunSekRenC34Export(db, owner); };
+    form.HandoverImportC34 = [&db](QWidget *owner) { return RunSekRenC34Import(db, owner, false); };
     zqtest::TWalker walker(folder);
     if (!form.Create())
         return 1;
@@ -101,8 +105,9 @@ int main(int argc, char **argv)
         if (!typed.isEmpty())
             zqtest::ChooseFile(&d, typed);
         if (auto *box = d.findChild<QDialogButtonBox *>())
-            if (QPushButton *save = box->button(QDialogButtonBox::Save))
-                save->click();
+            for (const auto button : {QDialogButtonBox::Save, QDialogButtonBox::Open})
+                if (QPushButton *b = box->button(button))
+                    b->click();
     };
     // Replacing the file handed over before: yes.
     walker.Steps[QStringLiteral("QMessageBox")] = [](QWidget &w) {
@@ -116,13 +121,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "shown: %s\n", qPrintable(d.LblProgress->text()));
         d.BtnCheck->click();
     };
-    Export(form);
+    Run(form, "MISekRenExport");
     // Again: the dialog proposes the remembered folder and name.
     typed.clear();
-    Export(form);
+    Run(form, "MISekRenExport");
     // Into a folder that cannot be written.
     typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
-    Export(form);
+    Run(form, "MISekRenExport");
     walker.Picture(QStringLiteral("after"));
+    // The file handed over read back into the design: reloaded and recalculated.
+    typed = files.filePath(QStringLiteral("護岸工事.xml"));
+    Run(form, "MISekRenImport");
+    walker.Picture(QStringLiteral("imported"));
     return 0;
 }
