@@ -235,6 +235,51 @@ TEST_P(C34ImportTest, RowsAreMatchedByNumberThenPathNewOnesInsertedAndAbsentOnes
     EXPECT_EQ(t->GetString(tlwTANSLISTNAME), U("バックホウ"));
 }
 
+TEST_P(C34ImportTest, RepeatedNumbersAskWhetherTheFileIsRepaired)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildDesign());
+    // The file holds one number twice, and so does the design meanwhile.
+    const QString file =
+        Edited(Export(U("numbers.xml")), "twice.xml", [](TXMLDoc &, TXMLNode *root) {
+            SetElement(RowOf(root, "L4_NAME", "天端"), U("UNIQUESURYOKEISAN"),
+                       ElementText(RowOf(root, "L4_NAME", "基礎"), U("UNIQUESURYOKEISAN")));
+        });
+    const QByteArray exported = ReadAll(file);
+    const auto repeat = [this] {
+        auto t = WorkTable<TTblTRW>(work);
+        ASSERT_TRUE(t->FindKey({7}));
+        t->ReadRecord();
+        TXMLTag b;
+        b.SetTagText(t->GetString(trwTREESANSIKI));
+        const QString number =
+            b.ReadString(b.FindNode(b.FindRoot(), {U("%blsekisan")}), U("%uniq_suryo"));
+        ASSERT_TRUE(t->FindKey({8}));
+        t->ReadRecord();
+        b.SetTagText(t->GetString(trwTREESANSIKI));
+        b.WriteString(b.ForceNode(b.ForceRoot(), {U("%blsekisan")}), number, U("%uniq_suryo"));
+        t->Edit();
+        t->SetString(trwTREESANSIKI, b.GetTagText());
+        t->Post();
+    };
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        ASSERT_NO_FATAL_FAILURE(repeat());
+        script->shown.clear();
+        script->answers = {answer};
+        Import(file);
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown.front().caption, U("警告"));
+        EXPECT_EQ(script->shown.front().text,
+                  U("連携XMLデータの連番に誤りがあります、修正してよろしいですか？"));
+        const QByteArray now = ReadAll(file);
+        if (answer == MsgAnswer::No) {
+            EXPECT_EQ(now, exported);
+        } else {
+            EXPECT_TRUE(now.startsWith("<?xml version=\"1.0\" encoding=\"MS932\"?>"));
+            EXPECT_NE(now, exported);
+        }
+    }
+}
+
 TEST_P(C34ImportTest, WithoutAnOpenDesignTheFileBecomesANewOne)
 {
     ASSERT_NO_FATAL_FAILURE(BuildDesign());
