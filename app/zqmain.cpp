@@ -14,6 +14,7 @@
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
 #include "handover/ui/FrmInpSupLst.h"
+#include "handover/ui/FrmSekRenC18.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MarumeMs.h"
@@ -359,6 +360,9 @@ int main(int argc, char **argv)
         folder.Setup(db, db.WorkId(), form.Options().SEKATR);
         folder.Execute(owner);
         return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};
+    };
+    form.HandoverExportC18 = [&db, &form](QWidget *owner) {
+        RunSekRenC18Export(db, owner, form.FileChooser);
     };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);

@@ -124,6 +124,9 @@ public:
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
     // the window's result (nothing installed: the command says it is not available).
     std::function<int(QWidget *owner)> HandoverImportC34;
+    // File > 積算連携エクスポート of the CSV variant: the hand-over window with its numbers
+    // (nothing installed: the command says it is not available).
+    std::function<void(QWidget *owner)> HandoverExportC18;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty

@@ -342,8 +342,11 @@ void TFrmMain::MISekRenExportClick()
         QuantityTransfer(Disp(), this);
     Disp().ResetEditState(true);
     List().ResetEditState(true);
-    if (HandoverVariant(m_options) == THandoverVariant::C34 && HandoverExportC34)
+    const THandoverVariant variant = HandoverVariant(m_options);
+    if (variant == THandoverVariant::C34 && HandoverExportC34)
         HandoverExportC34(this);
+    else if (variant == THandoverVariant::C18 && HandoverExportC18)
+        HandoverExportC18(this);
     else
         NotReady(QStringLiteral("MISekRenExport"));
     m_tree->setFocus();
