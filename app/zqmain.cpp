@@ -13,6 +13,7 @@
 #include "foundation/SystemServices.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "foundation/ui/WindowUtil.h"
+#include "handover/ui/FrmChkRD.h"
 #include "handover/ui/FrmInpSupLst.h"
 #include "handover/ui/FrmSekRenC18.h"
 #include "handover/ui/FrmSekRenC34.h"
@@ -364,6 +365,7 @@ int main(int argc, char **argv)
     form.HandoverExportC18 = [&db, &form](QWidget *owner) {
         RunSekRenC18Export(db, owner, form.FileChooser);
     };
+    form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
     };

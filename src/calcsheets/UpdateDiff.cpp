@@ -46,10 +46,7 @@ void AddDiffRows(TDiffNList &list, const TRowList &rows, int &counter)
 
 QString DiffLogPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/VorelSystem/ZQMAIN");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/DifLog.txt");
+    return UserDataFilePath(QStringLiteral("DifLog.txt"));
 }
 
 void WriteDiffLog(const QString &path, const QStringList &lines)

@@ -624,4 +624,12 @@ QString FolderOrMyDocuments(const QString &Folder)
     return FolderExists(Folder) ? Folder : GetSpecialFolderPath(QStandardPaths::DocumentsLocation);
 }
 
+QString UserDataFilePath(const QString &Name)
+{
+    const QString folder = GetSpecialFolderPath(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/VorelSystem/ZQMAIN");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + Name;
+}
+
 } // namespace zq

@@ -134,5 +134,8 @@ private:
 };
 QString GetSpecialFolderPath(QStandardPaths::StandardLocation Folder);
 QString FolderOrMyDocuments(const QString &Folder);
+// A file of the program's folder in the user's data folder (made when missing): where the logs
+// the user opens are written, never the program's own folder.
+QString UserDataFilePath(const QString &Name);
 
 } // namespace zq

@@ -37,11 +37,10 @@ TEST(C18Codes, ItemCodesQuantitiesAndEras)
         int level;
         const char *code, *written;
     };
-    for (const Code &c : {Code{0, "J001", "J001"}, Code{1, "J001", "YJ001"},
-                          Code{0, "j9", "j9"}, Code{3, "OP12", "Y39OP12"},
-                          Code{4, "Y2912", "Y49Y2912"}, Code{3, "Z100", "Z100"},
-                          Code{3, "z100", "z100"}, Code{4, "Z100", "YZ100"},
-                          Code{2, "C0101", "YC0101"}})
+    for (const Code &c :
+         {Code{0, "J001", "J001"}, Code{1, "J001", "YJ001"}, Code{0, "j9", "j9"},
+          Code{3, "OP12", "Y39OP12"}, Code{4, "Y2912", "Y49Y2912"}, Code{3, "Z100", "Z100"},
+          Code{3, "z100", "z100"}, Code{4, "Z100", "YZ100"}, Code{2, "C0101", "YC0101"}})
         EXPECT_EQ(HandoverItemCode(c.level, U(c.code)), U(c.written)) << c.code;
 
     TTrCnvMarume rule;

@@ -30,7 +30,6 @@ namespace zq {
 
 namespace {
 
-
 bool StartsWithLetter(const QString &code, QChar letter)
 {
     return !code.isEmpty() && code.front().toUpper() == letter;
@@ -94,8 +93,8 @@ static QDate ReadYmd(const QString &ymd)
 
 static int EraYear(const QDate &date)
 {
-    const TJpnYear_Item *era = ZQResource() ? ZQResource()->JpnYearList().FindByYear(date.year())
-                                            : nullptr;
+    const TJpnYear_Item *era =
+        ZQResource() ? ZQResource()->JpnYearList().FindByYear(date.year()) : nullptr;
     return era ? date.year() - era->BaseYear : 0;
 }
 
@@ -143,10 +142,9 @@ QStringList TSekRenC18::BuildCSVLines(const QString &office, const QString &user
         if (!ReadAttributeRecord(a))
             throw EZQError(QStringLiteral("設計書の属性がありません。"));
         const QString date = GetBugakYmd(tool, &a).Ymd;
-        lines << RecordText(
-            Fields(9, {{1, QStringLiteral("S")},
-                       {2, TrimChars(office, kBlanks)},
-                       {3, TrimChars(user, kBlanks)}}));
+        lines << RecordText(Fields(9, {{1, QStringLiteral("S")},
+                                       {2, TrimChars(office, kBlanks)},
+                                       {3, TrimChars(user, kBlanks)}}));
         lines << RecordText(Fields(13, {{1, QStringLiteral("A")},
                                         {2, EraYearText(date)},
                                         {3, a.GetString(atwKojiCode)},
@@ -212,11 +210,11 @@ QStringList TSekRenC18::BuildCSVLines(const QString &office, const QString &user
     for (const TItem *item : ordered) {
         const int costClass = item->Class % 10;
         if (item->Level == 0 && costClass >= 1 && costClass <= 3)
-            lines << RecordText(
-                Fields(12, {{1, QStringLiteral("C")},
-                            {2, QStringLiteral("X") + QString::number(costClass) + QStringLiteral("000")},
-                            {3, item->Picked == 1 ? QStringLiteral("1") : QString()},
-                            {12, QString::fromUtf8(kClasses[costClass - 1])}}));
+            lines << RecordText(Fields(
+                12, {{1, QStringLiteral("C")},
+                     {2, QStringLiteral("X") + QString::number(costClass) + QStringLiteral("000")},
+                     {3, item->Picked == 1 ? QStringLiteral("1") : QString()},
+                     {12, QString::fromUtf8(kClasses[costClass - 1])}}));
         lines << RecordText(item->Record);
     }
     if (m_progress)

@@ -89,7 +89,8 @@ TFrmSEKREN_C18::TFrmSEKREN_C18(TDbZQ &db, QWidget *owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     QWidget *dialogOwner = owner ? owner : this;
-    m_saveDialog = std::make_unique<QFileDialog>(dialogOwner, QStringLiteral("積算連携エクスポート"));
+    m_saveDialog =
+        std::make_unique<QFileDialog>(dialogOwner, QStringLiteral("積算連携エクスポート"));
     m_saveDialog->setNameFilter(QStringLiteral("数量計算連携ファイル形式 (*.csv *.CSV)"));
     m_saveDialog->setDefaultSuffix(QStringLiteral("CSV"));
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -174,7 +175,8 @@ void TFrmSEKREN_C18::BtnCSVExpClick()
         QApplication::restoreOverrideCursor();
         ShowError(message);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        LblProgress->setText(QStringLiteral("%1は異常終了しました。\r\n\r\n%2").arg(m_caption, message));
+        LblProgress->setText(
+            QStringLiteral("%1は異常終了しました。\r\n\r\n%2").arg(m_caption, message));
     }
     raise();
     activateWindow();

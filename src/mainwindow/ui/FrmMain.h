@@ -127,6 +127,9 @@ public:
     // File > 積算連携エクスポート of the CSV variant: the hand-over window with its numbers
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC18;
+    // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
+    // says it is not available).
+    std::function<bool(QWidget *owner)> HandoverChecks;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty

@@ -283,6 +283,14 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
     own << QStringLiteral("MISekPaJkn");
     // The rounding update changes the rows of every node: the whole tree is recalculated, also
     // after a failed run, which keeps what it wrote; done is said only when both ran through.
+    guarded("MIChkRD", [=, this] {
+        if (!HandoverChecks) {
+            NotReady(QStringLiteral("MIChkRD"));
+            return;
+        }
+        HandoverChecks(this);
+        RefreshMenuState(m_db.Modified);
+    });
     guarded("MIInpSupLst", [=, this] {
         if (!InputSupportList) {
             NotReady(QStringLiteral("MIInpSupLst"));

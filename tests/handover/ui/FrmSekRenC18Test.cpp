@@ -102,8 +102,9 @@ TEST_P(FrmSekRenC18Test, AFileThatCannotBeWrittenEndsAbnormally)
     };
     form.BtnCSVExp->click();
     const QString message = QStringLiteral("\"x.csv\"の書き込みに失敗しました。");
-    EXPECT_EQ(form.LblProgress->text(),
-              QString(QStringLiteral("積算連携エクスポートは異常終了しました。\r\n\r\n") + message));
+    EXPECT_EQ(
+        form.LblProgress->text(),
+        QString(QStringLiteral("積算連携エクスポートは異常終了しました。\r\n\r\n") + message));
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.front().text, message);
 }
