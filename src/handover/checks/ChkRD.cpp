@@ -465,6 +465,13 @@ TChkRD::TChkRD(TDbZQ &db)
 
 TChkRD::~TChkRD() = default;
 
+TChkRD::TData &TChkRD::Data()
+{
+    if (!m_data)
+        m_data = std::make_unique<TData>(m_db);
+    return *m_data;
+}
+
 void TChkRD::RunChecks()
 {
     m_log.clear();
@@ -482,6 +489,7 @@ void TChkRD::RunChecks()
 
 void TChkRD::CheckDuplicateCodes()
 {
+    Data();
     struct TKind
     {
         QString Name;
@@ -526,6 +534,7 @@ void TChkRD::CheckDuplicateCodes()
 
 void TChkRD::CheckTreeNameChars()
 {
+    Data();
     m_log << QStringLiteral("*** ツリーの名称／規格の正当性チェック ***");
     const std::vector<TFinding> found = m_data->ScanNodes(
         Progress, 2, [this](qint32 no, const TNode &n) -> std::optional<TFinding> {
@@ -541,6 +550,7 @@ void TChkRD::CheckTreeNameChars()
 
 void TChkRD::CheckRowNameChars()
 {
+    Data();
     m_log << QStringLiteral("*** 代価表の名称／規格の正当性チェック ***");
     const std::vector<TFinding> found =
         m_data->ScanRows(Progress, 3, [this](const TRow &r) -> std::optional<TFinding> {
@@ -557,6 +567,7 @@ void TChkRD::CheckRowNameChars()
 
 void TChkRD::CheckTreeMaster()
 {
+    Data();
     m_log << QStringLiteral("*** ツリーの名称／単位のマスタチェック ***");
     if (m_date.isEmpty())
         return;
@@ -587,6 +598,7 @@ void TChkRD::CheckTreeMaster()
 
 void TChkRD::CheckRowMaster()
 {
+    Data();
     m_log << QStringLiteral("*** 代価表の名称／単位のマスタチェック ***");
     if (m_date.isEmpty())
         return;
@@ -617,6 +629,7 @@ void TChkRD::CheckRowMaster()
 
 void TChkRD::CheckPriceSheetInput()
 {
+    Data();
     m_log << QStringLiteral("*** 代価表の入力チェック ***");
     // The rows with input, by sheet.
     QHash<qint32, bool> input;
@@ -641,6 +654,7 @@ void TChkRD::CheckPriceSheetInput()
 
 void TChkRD::CheckTreeYear()
 {
+    Data();
     if (m_date.isEmpty() || m_data->System <= 200)
         return;
     m_log << QStringLiteral("*** ツリーの年度変換チェック ***");
@@ -663,6 +677,7 @@ void TChkRD::CheckTreeYear()
 
 void TChkRD::CheckRowYear()
 {
+    Data();
     if (m_date.isEmpty() || m_data->System <= 200)
         return;
     m_log << QStringLiteral("*** 代価表の年度変換チェック ***");

@@ -35,8 +35,7 @@ public:
     void RunChecks();
     const QStringList &Log() const { return m_log; }
 
-private:
-    class TData;
+    // One check each, appending to the log; the work's tables are read on the first.
     void CheckDuplicateCodes();
     void CheckTreeNameChars();
     void CheckRowNameChars();
@@ -45,6 +44,10 @@ private:
     void CheckPriceSheetInput();
     void CheckTreeYear();
     void CheckRowYear();
+
+private:
+    class TData;
+    TData &Data();
 
     TDbZQ &m_db;
     QString m_date;
