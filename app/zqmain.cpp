@@ -41,11 +41,15 @@
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "tablesheets/FreeFolderStore.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
 #include "tablesheets/ui/FrmCalCCG.h"
 #include "tablesheets/ui/FrmCalE.h"
 #include "tablesheets/ui/FrmCalF.h"
 #include "tablesheets/ui/FrmCalX.h"
+#include "tablesheets/ui/FrmFSlct.h"
+#include "tablesheets/ui/FrmFree.h"
+#include "tablesheets/ui/FrmFreeFdr.h"
 #include "tablesheets/ui/FrmZryRefR.h"
 
 #include <QApplication>
@@ -134,8 +138,9 @@ private:
 template <class TForm> class TTableEmbedded : public calcsheets::IEmbeddedSheetEditor
 {
 public:
-    explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context)
-        : m_form(std::make_unique<TForm>(nullptr))
+    // Db: the work tables the sheet reads beside its item (a connected free form's folder).
+    explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context, TDbZQ *db = nullptr)
+        : m_form(std::make_unique<TForm>(db))
     {
         m_form->SetupEmbedded(*context.Item, context.LinkMode);
         m_form->FXlsCtrl = context.XlsCtrl;
@@ -180,6 +185,19 @@ void RegisterCalcSheetServices(TDbZQ &db)
     });
     services.StandardFigure = [&db](TVstNode *node, QWidget *owner, TObjectContainer &into) {
         return LoadStandardFigure(db, node, owner, into);
+    };
+    services.EmbeddedEditors.Register(skFreeForm,
+                                      [&db](const calcsheets::TEmbeddedSheetContext &c) {
+                                          return std::unique_ptr<calcsheets::IEmbeddedSheetEditor>(
+                                              std::make_unique<TTableEmbedded<TFrmFree>>(c, &db));
+                                      });
+    services.ChooseFreeForm = [&db](QWidget *owner) -> std::optional<calcsheets::TFreeFormChoice> {
+        TFrmFSlct list(owner);
+        list.Setup(FreeFormEntries(db, db.WorkId()));
+        if (list.Execute(owner) != TFrmFSlct::mrChosen)
+            return std::nullopt;
+        return calcsheets::TFreeFormChoice{list.ChosenName(),
+                                           ReadUserFormText(db, db.WorkId(), list.ChosenName())};
     };
 }
 
@@ -233,7 +251,7 @@ calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
 }
 
 // The editor types of the twelve standard tables, of the two figure sheets, of the general
-// table and of the unit-quantity table.
+// table, of the unit-quantity table and of the free form.
 void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (const int type : {769, 770, 771, 785, 803, 833, 849})
@@ -252,6 +270,9 @@ void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
     });
     editors.Register(866, [&db](const TSheetEditorContext &context) {
         return std::unique_ptr<ISheetEditor>(std::make_unique<TTableEditor<TFrmCalE>>(db, context));
+    });
+    editors.Register(SheetKindEditor(skFreeForm), [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TTableEditor<TFrmFree>>(db, context));
     });
 }
 
@@ -317,6 +338,12 @@ int main(int argc, char **argv)
         RunQuantityTransfer(db, tree, owner);
     };
     form.InputSupportList = ShowInputSupportList;
+    form.FreeFormFolder = [&db](QWidget *owner) {
+        TFrmFreeFdr folder(db, owner);
+        folder.Setup();
+        folder.Execute(owner);
+        return folder.ChangeSaved();
+    };
     form.HandoverExportC34 = [&db, &form](QWidget *owner) {
         RunSekRenC34Export(db, owner, form.FileChooser);
     };

@@ -295,6 +295,22 @@ void TFormulaSheet::LinkFreeForm(TCalcItem &calc, TBodyTables &tables)
     }
 }
 
+void TFormulaSheet::ReconnectFreeForm(TCalcItem &calc, const QString &name, const QString &content)
+{
+    calc.Sheet.LsUserLDef = true;
+    calc.Sheet.LsUserLNam = name;
+    calc.Sheet.LsNam = name;
+    TXMLTag entry;
+    if (!LoadDocumentText(content, entry))
+        entry.NewDocument();
+    TXMLTag &doc = SheetDocument(calc);
+    TXMLNode *root = doc.ForceRoot();
+    doc.DeleteNode(root, {kClnBlock});
+    if (TXMLNode *block = ClnBlock(entry))
+        doc.CopyNode(root, block);
+    ReadCalcBlock(calc, doc, ClnBlock(doc), CaseSensitive);
+}
+
 bool TFormulaSheet::FindFreeFormText(TBodyTables &tables, const QString &name, QString &text)
 {
     if (!FindByKey(tables.UserLists, name))

@@ -90,6 +90,9 @@ public:
     void WriteSheetBody(TSbtItem &item, TBodyTables &tables);
     // The LISTCONT of the free-form folder entry Name; false when there is none.
     static bool FindFreeFormText(TBodyTables &tables, const QString &name, QString &text);
+    // Ties a free form to the folder form Name whose stored text is Content: the header takes
+    // the name, the form's "%blcln" block replaces the sheet's and the links are read from it.
+    void ReconnectFreeForm(TCalcItem &calc, const QString &name, const QString &content);
 
     // A store, inside the caller's transaction: BeginStore clears the written marks, StoreItem
     // replaces an item's "line" elements by its rows (reading the rows first when they never

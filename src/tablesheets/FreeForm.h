@@ -20,6 +20,14 @@ constexpr bool IsStandardFreeForm(int lsTyp)
     return SheetKindVariant(lsTyp) == kFreeFormStandard;
 }
 
+// A form of the design's free-form folder as its editor works on it: the folder row's name and
+// its document, which the row owns.
+struct TFreeObj
+{
+    QString Name;
+    TXMLTag *XML = nullptr;
+};
+
 // The blank single-sheet page a form is drawn on: 16 columns, 64 rows, nothing fixed. An
 // editable form (standard type, folder form) can size and select rows and columns; a connected
 // form is read-only.

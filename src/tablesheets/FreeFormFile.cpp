@@ -41,8 +41,28 @@ int LinkKindOf(const QString &element)
     return -1;
 }
 
-// The cell a position such as "C-12" names inside the sheet; nil outside it or unreadable.
-TCellObj *CellInSheet(TSheet &sheet, const QString &position)
+void ReadLinks(const TXMLTag &tree, TSheet &sheet, QStringList &outside)
+{
+    TLnkCellList *links = sheet.GetLnkCellList();
+    links->Clear();
+    ForEachChild(tree.FindNode(tree.FindRoot(), {kLinks}), [&](TXMLNode *e) {
+        const int kind = LinkKindOf(e->Name());
+        if (kind < 0)
+            return;
+        TCSVList csv;
+        csv.SetCSVText(tree.GetNodeText(e).value_or(QString()) + QStringLiteral(",,,"));
+        const QString position = UnescapeLineBreaks(csv.value(2));
+        TCellObj *cell = FreeFormCell(sheet, position);
+        if (!cell && !position.isEmpty())
+            outside << position;
+        links->AddLink(uint8_t(kind), UnescapeLineBreaks(csv.value(0)), cell,
+                       UnescapeLineBreaks(csv.value(1)), QString(), position);
+    });
+}
+
+} // namespace
+
+TCellObj *FreeFormCell(TSheet &sheet, const QString &position)
 {
     const qsizetype dash = position.indexOf(u'-');
     if (dash <= 0)
@@ -55,33 +75,41 @@ TCellObj *CellInSheet(TSheet &sheet, const QString &position)
     return sheet.CellForWrite(col, row);
 }
 
-void ReadLinks(const TXMLTag &tree, TSheet &sheet, QStringList &outside)
+QStringList AttachFreeFormLinks(const TLnkCellList &stored, TSheet &sheet)
 {
+    QStringList outside;
     TLnkCellList *links = sheet.GetLnkCellList();
     links->Clear();
-    ForEachChild(tree.FindNode(tree.FindRoot(), {kLinks}), [&](TXMLNode *e) {
-        const int kind = LinkKindOf(e->Name());
-        if (kind < 0)
-            return;
-        TCSVList csv;
-        csv.SetCSVText(tree.GetNodeText(e).value_or(QString()) + QStringLiteral(",,,"));
-        const QString position = UnescapeLineBreaks(csv.value(2));
-        TCellObj *cell = CellInSheet(sheet, position);
-        if (!cell && !position.isEmpty())
-            outside << position;
-        links->AddLink(uint8_t(kind), UnescapeLineBreaks(csv.value(0)), cell,
-                       UnescapeLineBreaks(csv.value(1)), QString(), position);
-    });
+    for (const auto &link : stored) {
+        TCellObj *cell = FreeFormCell(sheet, link->Position);
+        if (!cell && !link->Position.isEmpty())
+            outside << link->Position;
+        links->AddLink(link->Kind, link->Name, cell, link->Value, link->SecondText, link->Position);
+    }
+    return outside;
 }
 
-} // namespace
+void StoreFreeFormLinks(TSheet &sheet, TLnkCellList &target)
+{
+    target.Clear();
+    for (const auto &link : *sheet.GetLnkCellList()) {
+        QString value = link->Value;
+        QString position = link->Position;
+        if (link->Cell) {
+            int col = 0, row = 0;
+            link->Cell->GetColRow(col, row);
+            value = TLnkCellList::GetLinkValue(link.get()).trimmed();
+            position = LinkPositionText(col, row);
+        }
+        target.AddLink(link->Kind, link->Name, nullptr, value, QString(), position);
+    }
+}
 
 QString FreeFormText(TSheet &sheet, const QString &formName, bool withData)
 {
     TXMLTag xml;
     xml.ForceRoot();
-    TSheetLayoutBlocks(&sheet, nullptr).WriteSheetData(xml, withData);
-    EscapeLinks(xml);
+    WriteFreeFormSheet(sheet, xml, withData);
     TXMLNode *identity = xml.ForceNode(xml.FindRoot(), {kIdentity});
     xml.WriteString(identity, formName, QStringLiteral("%frnam"));
     xml.WriteString(identity, QString(), QStringLiteral("%frmem"));
@@ -128,17 +156,35 @@ QString FreeFormMemo(const TXMLTag &tree)
     return tree.ReadString(tree.FindNode(tree.FindRoot(), {kIdentity}), QStringLiteral("%frmem"));
 }
 
-TFreeFormRead ReadFreeForm(const TXMLTag &tree, TSheet &sheet)
+void WriteFreeFormSheet(TSheet &sheet, TXMLTag &xml, bool withData)
 {
-    TFreeFormRead read;
-    read.FormName = FreeFormName(tree);
+    TSheetLayoutBlocks(&sheet, nullptr).WriteSheetData(xml, withData);
+    EscapeLinks(xml);
+}
+
+void ReadFreeFormLayout(const TXMLTag &tree, TSheet &sheet)
+{
     const uint8_t autoCalc = sheet.AutoCalc;
     sheet.AutoCalc = 0;
     TDesignIO().ReadSheet(&sheet, nullptr, false, tree);
     sheet.AutoCalc = autoCalc;
     if (autoCalc)
         sheet.RecalcAll();
-    ReadLinks(tree, sheet, read.OutsideLinks);
+}
+
+QStringList ReadFreeFormLinks(const TXMLTag &tree, TSheet &sheet)
+{
+    QStringList outside;
+    ReadLinks(tree, sheet, outside);
+    return outside;
+}
+
+TFreeFormRead ReadFreeForm(const TXMLTag &tree, TSheet &sheet)
+{
+    TFreeFormRead read;
+    read.FormName = FreeFormName(tree);
+    ReadFreeFormLayout(tree, sheet);
+    read.OutsideLinks = ReadFreeFormLinks(tree, sheet);
     return read;
 }
 

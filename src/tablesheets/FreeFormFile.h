@@ -8,6 +8,8 @@
 
 namespace zq {
 
+class TCellObj;
+class TLnkCellList;
 class TSheet;
 
 // The text of a form file for Sheet's layout and links under FormName; "%celldata" only
@@ -34,9 +36,28 @@ struct TFreeFormRead
     QStringList OutsideLinks;
 };
 
+// Writes Sheet's layout blocks and links into Xml in place of those it held, link fields with
+// line breaks escaped as in the files.
+void WriteFreeFormSheet(TSheet &sheet, TXMLTag &xml, bool withData);
+// The layout sections of a parsed form that are present (automatic recalculation off while
+// reading), and the links of its "%blcln" section in place of Sheet's; the positions of the
+// links kept without a cell are answered.
+void ReadFreeFormLayout(const TXMLTag &tree, TSheet &sheet);
+QStringList ReadFreeFormLinks(const TXMLTag &tree, TSheet &sheet);
+
 // Applies a parsed form to Sheet: the layout sections present (a form without "%celldata"
 // keeps the entries), then the sheet's links replaced by the form's. The sheet never grows.
 TFreeFormRead ReadFreeForm(const TXMLTag &tree, TSheet &sheet);
+
+// The cell a link position such as "C-12" names inside Sheet; nil outside it or unreadable.
+TCellObj *FreeFormCell(TSheet &sheet, const QString &position);
+// Sheet's links become copies of Stored, each on the cell its position names; a link whose
+// position lies outside the sheet is kept without a cell (the sheet never grows). Answers the
+// positions of those.
+QStringList AttachFreeFormLinks(const TLnkCellList &stored, TSheet &sheet);
+// Target becomes Sheet's links without cells: a link on a cell takes the cell's trimmed text
+// and position, one without a cell keeps what it held.
+void StoreFreeFormLinks(TSheet &sheet, TLnkCellList &target);
 
 // The filter of the form-file dialogs, and the extension a name typed without one takes from
 // the chosen filter (1: ".zqf", else ".zqp").

@@ -98,4 +98,31 @@ TEST_P(Faults, AFolderFreeFormWithoutItsEntryKeepsItsDocument)
     EXPECT_EQ(stored(41), QStringLiteral("フォルダの内容|frnam=図面B"));
 }
 
+TEST_P(Faults, AReconnectedFreeFormTakesTheChosenFormsLinksAndStoresItsName)
+{
+    AddTreeRow(kItemTree);
+    AddSheet(42, skFreeForm, QString(), Doc("<blcln><frnam>\"旧様式\"</frnam></blcln>"));
+    const QString form = QStringLiteral("%blcln\r\n%clval=\"幅\",\"3\",\"B-2\"\r\n"
+                                        "%claval=\"\",\"\",\"C-4\"\r\n/%blcln\r\n");
+    AddUserList(QStringLiteral("新様式"), form);
+    TSbtItem &item = Item(Doc("<blcalc><line><cln>42</cln><typ>計算書</typ></line></blcalc>"));
+    Model().ReadSheetBody(item, *tables);
+    TCalcItem &calc = *item.Rows[0]->Object->Calc;
+    Model().ReconnectFreeForm(calc, QStringLiteral("新様式"), form);
+    EXPECT_TRUE(calc.Sheet.LsUserLDef);
+    EXPECT_EQ(calc.Sheet.LsUserLNam, QStringLiteral("新様式"));
+    EXPECT_EQ(calc.Sheet.LsNam, QStringLiteral("新様式"));
+    QStringList links;
+    for (const auto &l : calc.Links)
+        links << QStringLiteral("%1:%2:%3").arg(l->Kind).arg(l->Name, l->Position);
+    EXPECT_EQ(links, (QStringList{QStringLiteral("5:幅:B-2"), QStringLiteral("1::C-4")}));
+    EXPECT_EQ(TFormulaSheet::EmbeddedSheetResult(calc), 0);
+    Store();
+    sheets->SelectIndex(0);
+    ASSERT_TRUE(sheets->FindKey({42}));
+    sheets->ReadRecord();
+    EXPECT_EQ(Block(*sheets->GetXML(slwSUMLISTSANSIKI), QStringLiteral("%blcln")),
+              QStringLiteral("frnam=新様式"));
+}
+
 ZQ_DB_TEST_SUITE(Faults);

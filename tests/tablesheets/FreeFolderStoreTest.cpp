@@ -51,6 +51,44 @@ TEST_P(FreeFolderStoreTest, SaveThatFailsPartWayLeavesThePreviousFolder)
     EXPECT_EQ(LoadFreeFolder(Db(), work), before);
 }
 
+TEST_P(FreeFolderStoreTest, ListsTheWorksFormsAndTheStoredFormsOfAnotherDesign)
+{
+    SaveFreeFolder(Db(), work,
+                   {{QStringLiteral("乙"), QStringLiteral("摘要"), QStringLiteral("%blcln\r\n")},
+                    {QStringLiteral("甲"), QString(), QString()}});
+    const auto texts = [](const std::vector<TFreeFormEntry> &entries) {
+        QStringList out;
+        for (const TFreeFormEntry &e : entries)
+            out << e.Name + u'|' + e.Tekiyo + u'|' + (e.HasForm ? u'1' : u'0');
+        return out;
+    };
+    EXPECT_EQ(texts(FreeFormEntries(Db(), work)), (QStringList{"乙|摘要|1", "甲||0"}));
+
+    TTblULD stored(&Db());
+    stored.CreateTable();
+    stored.Open();
+    const auto add = [&](const char *code, const char *name, int order, const char *content) {
+        stored.Append();
+        stored.SetString(stored.IndexOfField(QStringLiteral("KOJICODE")), QString::fromUtf8(code));
+        stored.SetString(stored.IndexOfField(QStringLiteral("LISTNAME")), QString::fromUtf8(name));
+        stored.SetInteger(stored.IndexOfField(QStringLiteral("LISTORDER")), order);
+        stored.SetString(stored.IndexOfField(QStringLiteral("LISTCONT")),
+                         QString::fromUtf8(content));
+        stored.Post();
+    };
+    add("K2", "後", 2, "%blfrfl\r\n");
+    add("K2", "先", 1, "");
+    add("K3", "他", 1, "x");
+    stored.Close();
+    EXPECT_EQ(texts(StoredFreeFormEntries(Db(), QStringLiteral("K2"))),
+              (QStringList{"先||0", "後||1"}));
+    const std::optional<TFreeFolderRecord> form =
+        ReadStoredFreeForm(Db(), QStringLiteral("K2"), QStringLiteral("後"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Content, QStringLiteral("%blfrfl\r\n"));
+    EXPECT_FALSE(ReadStoredFreeForm(Db(), QStringLiteral("K2"), QStringLiteral("他")));
+}
+
 ZQ_DB_TEST_SUITE(FreeFolderStoreTest);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -79,6 +80,13 @@ private:
 // none.
 QString EmbeddedEditorClass(int baseKind);
 
+// A form chosen from the design's free-form folder: its name and stored text.
+struct TFreeFormChoice
+{
+    QString Name;
+    QString Content;
+};
+
 struct TCalcSheetServices
 {
     TEmbeddedSheetEditors EmbeddedEditors;
@@ -95,6 +103,8 @@ struct TCalcSheetServices
     std::function<bool(TVstDisp &tree, TVstNode *node, int mode, QWidget *owner)> EditTreeItem;
     // The level rounding dialog on the model as set up; true on OK.
     std::function<bool(TMarumeMs &model, QWidget *owner)> LevelRounding;
+    // The free-form list of the open design: the form chosen, nothing when cancelled.
+    std::function<std::optional<TFreeFormChoice>(QWidget *owner)> ChooseFreeForm;
 };
 TCalcSheetServices &CalcSheetServices();
 

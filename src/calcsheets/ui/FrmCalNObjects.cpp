@@ -414,9 +414,21 @@ void TFrmCalN::AddCalcSheet(int kind)
 
 bool TFrmCalN::ReconnectFreeForm(TObjItem *object)
 {
-    (void)object;
-    NotAvailable(QStringLiteral("フリーフォームの再接続"));
-    return false;
+    if (!object || !object->Calc)
+        return false;
+    const auto &choose = CalcSheetServices().ChooseFreeForm;
+    if (!choose) {
+        NotAvailable(QStringLiteral("フリーフォームの再接続"));
+        return false;
+    }
+    const std::optional<TFreeFormChoice> chosen = choose(this);
+    if (!chosen)
+        return false;
+    Sheet.ReconnectFreeForm(*object->Calc, chosen->Name, chosen->Content);
+    UpdateObjectCaption(EditorOf(CurrentItem()), object, rkSheet);
+    SetModified(true);
+    RecalcGuarded(true, false);
+    return true;
 }
 
 bool TFrmCalN::OpenCalcSheet(TObjItem *object, bool modal, bool linkMode)

@@ -110,6 +110,9 @@ public:
     // Shows the input-support list of the open design; true when it stored something (nothing
     // installed: the command says it is not available).
     std::function<bool(TVstDisp &tree, QWidget *owner)> InputSupportList;
+    // ツール > フリーフォームフォルダ: the design's free-form folder; true when a save changed it
+    // (nothing installed: the command says it is not available).
+    std::function<bool(QWidget *owner)> FreeFormFolder;
     // File > 積算連携エクスポート of the C34 variant: the save dialog and the hand-over window
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC34;

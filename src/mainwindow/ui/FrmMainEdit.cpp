@@ -299,6 +299,24 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         if (InputSupportList(Disp(), this))
             m_db.Modified = true;
     });
+    // A changed folder changes what the connected free forms show: recalculated now, or only
+    // the sheets that need it marked.
+    guarded("MIFreeForm", [=, this] {
+        if (!FreeFormFolder) {
+            NotReady(QStringLiteral("MIFreeForm"));
+            return;
+        }
+        if (!FreeFormFolder(this))
+            return;
+        const bool now =
+            Messages().Show(
+                MsgKind::Warning, MsgCaption(MsgKind::Warning),
+                QStringLiteral("フリーフォームフォルダの設定を変更した場合には"
+                               "再計算が必要となります。\r\n今すぐ再計算を行いますか？"),
+                MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+        Disp().RecalcAfterEdit(Disp().FirstNode(), now ? 2 : 4, nullptr);
+        refreshList();
+    });
     guarded("MIMarumeUpd", [=, this] {
         if (!MarumeUpdate) {
             NotReady(QStringLiteral("MIMarumeUpd"));

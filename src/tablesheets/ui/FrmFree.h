@@ -1,0 +1,90 @@
+#pragma once
+// The free-form editor: a blank single-sheet page whose whole layout the user draws, with cells
+// linked to the values of the formula sheet that carries it. A standard-type form owns its
+// layout; a connected form shows a form of the design's free-form folder read-only and owns only
+// its links; the folder's own forms are edited here too. Forms go to and come from form files.
+#include "tablesheets/FreeForm.h"
+#include "tablesheets/ui/FrmTableForm.h"
+
+#include <functional>
+#include <memory>
+
+namespace zq {
+
+class TDesignPrintOut;
+class TVistaStyleDialog;
+struct TSheetHead;
+
+// Runs a file dialog of the free forms; true when the user confirmed. Tests put their answer
+// in its place.
+using TFreeFormDialogRunner = std::function<bool(TVistaStyleDialog &dialog)>;
+TFreeFormDialogRunner &FreeFormDialogRunner();
+// The folder the form-file dialogs start in, and the folder remembered from a chosen file.
+QString FreeFormFolder();
+void RememberFreeFormFolder(const QString &fileName);
+// The filter of the form-file dialogs, as the dialogs take it.
+QString FreeFormDialogFilter();
+
+class TFrmFree : public TFrmTableForm
+{
+    Q_OBJECT
+public:
+    // Db gives the work tables (and the folder of a connected form); nil for a folder form.
+    explicit TFrmFree(TDbZQ *db, QWidget *owner = nullptr);
+    ~TFrmFree() override;
+
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    // Opens a form of the free-form folder: Entry's document is read and written in place.
+    void SetupFolderForm(TLsObj *lsObj, TFreeObj *entry);
+    void LoadData() override;
+    void SaveData() override;
+    void BuildSheet();
+
+    // Reads a form file into the sheet (the form's name becomes the sheet's name); a file that
+    // cannot be read changes nothing and raises EFileError.
+    void ImportFormFile(const QString &fileName);
+    // Writes the sheet as a form file: WithData ".zqf", else the attributes only (".zqp").
+    void ExportFormFile(const QString &fileName, bool withData);
+
+    void SetMenus() override;
+    void MIFrmImportClick();
+    void MIFrmExportClick();
+    void MIPrintAreaSetClick();
+    void MIPrintAreaClearClick();
+    void MIEditSizeClick();
+
+    // Positions of the links the last load kept without a cell: they lie outside the sheet.
+    const QStringList &OutsideLinks() const { return m_outside; }
+    bool Standard() const { return IsStandardFreeForm(FLsData.LsTyp); }
+    bool FolderForm() const { return m_folder != nullptr; }
+
+    QAction *MIFrmImport = nullptr;
+    QAction *MIFrmExport = nullptr;
+    QMenu *MIPrintArea = nullptr;
+    QAction *MIPrintAreaSet = nullptr;
+    QAction *MIPrintAreaClear = nullptr;
+    QAction *MIEditSize = nullptr;
+    QAction *PMEditSize = nullptr;
+
+private:
+    void CreateFreeMenus();
+    void HideSheetCommands();
+    // The layout of the sheet row, or the folder's form for a connected sheet; the links of
+    // the host, else of the document the layout came from.
+    void LoadSheet();
+    // Says which links lie outside the sheet (not in a recalculation run).
+    void ReportOutsideLinks();
+    void StoreStandardDocument();
+    bool Editable() const { return FolderForm() || Standard(); }
+    void Relayout();
+
+    std::unique_ptr<TDesignPrintOut> m_printOut;
+    std::vector<std::unique_ptr<TSheetHead>> m_heads;
+    TFreeObj *m_folder = nullptr;
+    QStringList m_outside;
+};
+
+} // namespace zq
