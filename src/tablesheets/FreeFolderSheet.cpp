@@ -136,7 +136,8 @@ std::vector<TFreeFolderRecord> FolderRecordsToSave(TSheet &work)
         if (!obj || obj->State == 0 || name.trimmed().isEmpty())
             continue;
         const bool empty = !obj->Doc.FindRoot() || !obj->Doc.FindRoot()->FirstChild();
-        records.push_back({name, FolderRowMemo(work, r), empty ? QString() : obj->Doc.GetTagText()});
+        records.push_back(
+            {name, FolderRowMemo(work, r), empty ? QString() : obj->Doc.GetTagText()});
     }
     return records;
 }

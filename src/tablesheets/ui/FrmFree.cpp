@@ -16,6 +16,7 @@
 #include "foundation/TextFile.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/WindowUtil.h"
 #include "output/ui/DesignPrintOut.h"
 #include "output/ui/FrmPrn.h"
 #include "sheetgrid/Book.h"
@@ -44,21 +45,29 @@ const QString kFolderValue = QStringLiteral("DefExportFreeFolder");
 const QString kUsedVar = QStringLiteral("%cllvar");
 
 // Page items shown, by their grid row; every other one is hidden.
-constexpr const char16_t *kFreePageItems[] = {u"列",       u"行",         u"固定列",
-                                              u"固定行",   u"用紙向き",   u"用紙サイズ",
+constexpr const char16_t *kFreePageItems[] = {u"列",       u"行",           u"固定列",
+                                              u"固定行",   u"用紙向き",     u"用紙サイズ",
                                               u"拡大縮小", u"ページの方向", u"印刷範囲"};
 // Cell items shown, by their grid row: caption and category (改ページ is there twice).
-constexpr const char16_t *kFreeCellItems[][2] = {
-    {u"改ページ", u"基本（列）"}, {u"改ページ", u"基本（行）"},
-    {u"データタイプ", nullptr},   {u"入力桁数", nullptr},
-    {u"入力保護", nullptr},       {u"丸め種類", nullptr},
-    {u"丸め桁", nullptr},         {u"小数点位置合わせ", nullptr},
-    {u"横位置", nullptr},         {u"縦位置", nullptr},
-    {u"折り返し桁数", nullptr},   {u"サイズ", nullptr},
-    {u"色", nullptr},             {u"太字", nullptr},
-    {u"斜体", nullptr},           {u"下線", nullptr},
-    {u"打消線", nullptr},         {u"セルの色", nullptr},
-    {u"罫線設定", nullptr}};
+constexpr const char16_t *kFreeCellItems[][2] = {{u"改ページ", u"基本（列）"},
+                                                 {u"改ページ", u"基本（行）"},
+                                                 {u"データタイプ", nullptr},
+                                                 {u"入力桁数", nullptr},
+                                                 {u"入力保護", nullptr},
+                                                 {u"丸め種類", nullptr},
+                                                 {u"丸め桁", nullptr},
+                                                 {u"小数点位置合わせ", nullptr},
+                                                 {u"横位置", nullptr},
+                                                 {u"縦位置", nullptr},
+                                                 {u"折り返し桁数", nullptr},
+                                                 {u"サイズ", nullptr},
+                                                 {u"色", nullptr},
+                                                 {u"太字", nullptr},
+                                                 {u"斜体", nullptr},
+                                                 {u"下線", nullptr},
+                                                 {u"打消線", nullptr},
+                                                 {u"セルの色", nullptr},
+                                                 {u"罫線設定", nullptr}};
 
 const char16_t *const kMarumeNames[] = {u"入力値１", u"入力値２", u"入力値３", u"入力値４",
                                         u"算出数量", u"集計数量", u"数量"};
@@ -106,14 +115,6 @@ QStringList UsedVariables(const TXMLTag &doc)
     return used;
 }
 
-struct TBusyCursor
-{
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
-
 } // namespace
 
 TFreeFormDialogRunner &FreeFormDialogRunner()
@@ -141,10 +142,13 @@ void RememberFreeFormFolder(const QString &fileName)
     reg.CloseKey();
 }
 
-QString FreeFormDialogFilter()
+void SetupFreeFormDialog(TVistaStyleDialog &dialog, const QString &title)
 {
-    return QStringLiteral(
-        "フォームデータ（*.zqf）|*.zqf|フォームデータ－属性のみ（*.zqp）|*.zqp");
+    dialog.Filter =
+        QStringLiteral("フォームデータ（*.zqf）|*.zqf|フォームデータ－属性のみ（*.zqp）|*.zqp");
+    dialog.FilterIndex = 1;
+    dialog.InitialDir = FreeFormFolder();
+    dialog.Title = title;
 }
 
 TFrmFree::TFrmFree(TDbZQ *db, QWidget *owner)
@@ -164,10 +168,10 @@ TFrmFree::~TFrmFree()
 
 void TFrmFree::CreateFreeMenus()
 {
-    MIFrmImport = NewAction(this, "MIFrmImport", QStringLiteral("フォームのインポート(&I)"),
-                            "import");
-    MIFrmExport = NewAction(this, "MIFrmExport", QStringLiteral("フォームのエクスポート(&E)"),
-                            "export");
+    MIFrmImport =
+        NewAction(this, "MIFrmImport", QStringLiteral("フォームのインポート(&I)"), "import");
+    MIFrmExport =
+        NewAction(this, "MIFrmExport", QStringLiteral("フォームのエクスポート(&E)"), "export");
     MIPrintArea = new QMenu(QStringLiteral("印刷範囲(&T)"), this);
     MIPrintArea->setObjectName(QStringLiteral("MIPrintArea"));
     MIPrintArea->setIcon(ControlsIcon(QStringLiteral("print")));
@@ -202,9 +206,9 @@ void TFrmFree::CreateFreeMenus()
 
 void TFrmFree::HideSheetCommands()
 {
-    for (QAction *item : {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MISktnSaiban,
-                          MILsEdit, MIMarume, PMSktnCopy, PMSktnPaste, PMSktnSaiban, PMLsEdit,
-                          PMMarume})
+    for (QAction *item :
+         {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MISktnSaiban, MILsEdit, MIMarume,
+          PMSktnCopy, PMSktnPaste, PMSktnSaiban, PMLsEdit, PMMarume})
         item->setVisible(false);
     // The edit bar's font panel and the divider before it.
     for (QAction *item : ToolBarEdit->actions()) {
@@ -225,8 +229,8 @@ void TFrmFree::SetDesignMode(bool value)
     HideSheetCommands();
 }
 
-void TFrmFree::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
-                     void *hostRow, void *callerData, void *xlsCtrl)
+void TFrmFree::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     for (int i = 0; i < kPropItems; ++i) {
@@ -240,7 +244,7 @@ void TFrmFree::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     }
     ApplyColors(DesignBook);
     {
-        TBusyCursor busy;
+        TWaitCursor busy;
         DesignBook->Clear();
         BuildSheet();
         MIProperty->setVisible(Editable());
@@ -270,7 +274,7 @@ void TFrmFree::SetupFolderForm(TLsObj *lsObj, TFreeObj *entry)
     }
     ApplyColors(DesignBook);
     {
-        TBusyCursor busy;
+        TWaitCursor busy;
         DesignBook->Clear();
         BuildSheet();
         LoadData();
@@ -336,8 +340,8 @@ void TFrmFree::LoadSheet()
     }
     ReadFreeFormLayout(form, *Work());
     // Embedded, the formula sheet holds the links; standalone, the document they were stored in.
-    m_outside = m_item ? AttachFreeFormLinks(m_item->Links, *Work())
-                       : ReadFreeFormLinks(form, *Work());
+    m_outside =
+        m_item ? AttachFreeFormLinks(m_item->Links, *Work()) : ReadFreeFormLinks(form, *Work());
 }
 
 void TFrmFree::ReportOutsideLinks()
@@ -392,8 +396,7 @@ void TFrmFree::StoreStandardDocument()
 
 void TFrmFree::SetTitle()
 {
-    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
-                   FLsData.LsNam);
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") + FLsData.LsNam);
     if (m_folder || FMemTRW->Count() == 0)
         return;
     FMemTRW->SetRow(0);
@@ -428,14 +431,11 @@ void TFrmFree::MIFrmImportClick()
 {
     const auto relayout = qScopeGuard([this] { Relayout(); });
     TVistaOpenDialog dialog(this);
-    dialog.Filter = FreeFormDialogFilter();
-    dialog.FilterIndex = 1;
-    dialog.InitialDir = FreeFormFolder();
-    dialog.Title = QStringLiteral("フォームファイルの取り込み");
+    SetupFreeFormDialog(dialog, QStringLiteral("フォームファイルの取り込み"));
     if (!FreeFormDialogRunner()(dialog))
         return;
     try {
-        TBusyCursor busy;
+        TWaitCursor busy;
         WorkGrid()->HideEditor();
         ImportFormFile(FreeFormFileName(dialog.FileName, dialog.FilterIndex));
     } catch (const EZQError &e) {
@@ -451,17 +451,14 @@ void TFrmFree::MIFrmImportClick()
 void TFrmFree::MIFrmExportClick()
 {
     TVistaSaveDialog dialog(this);
-    dialog.Filter = FreeFormDialogFilter();
-    dialog.FilterIndex = 1;
+    SetupFreeFormDialog(dialog, QStringLiteral("フォームファイルのエクスポート"));
     dialog.DefaultExt = QStringLiteral("zqf");
-    dialog.InitialDir = FreeFormFolder();
-    dialog.Title = QStringLiteral("フォームファイルのエクスポート");
     dialog.FileName = FreeFormExportName(FLsData.LsNam);
     if (!FreeFormDialogRunner()(dialog))
         return;
     const QString fileName = FreeFormFileName(dialog.FileName, dialog.FilterIndex);
     try {
-        TBusyCursor busy;
+        TWaitCursor busy;
         CommitPendingEdits();
         ExportFormFile(fileName, dialog.FilterIndex == 1);
     } catch (const EZQError &e) {

@@ -22,8 +22,8 @@ TFreeFormDialogRunner &FreeFormDialogRunner();
 // The folder the form-file dialogs start in, and the folder remembered from a chosen file.
 QString FreeFormFolder();
 void RememberFreeFormFolder(const QString &fileName);
-// The filter of the form-file dialogs, as the dialogs take it.
-QString FreeFormDialogFilter();
+// A form-file dialog: its filter with the first file type chosen, the remembered folder, Title.
+void SetupFreeFormDialog(TVistaStyleDialog &dialog, const QString &title);
 
 class TFrmFree : public TFrmTableForm
 {

@@ -14,6 +14,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "foundation/ui/WindowUtil.h"
 #include "mainwindow/ui/FrmKOpen.h"
 #include "mainwindow/ui/FrmKQuery.h"
 #include "sheetgrid/Book.h"
@@ -52,8 +53,8 @@ const QString kNoForm = QStringLiteral("※フォームが作成されていま�
 
 bool AskWarning(const QString &text)
 {
-    return Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text,
-                           MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+    return Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), text, MsgButtons::YesNo,
+                           MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 bool DocEmpty(const TXMLTag &doc)
@@ -64,14 +65,6 @@ bool DocEmpty(const TXMLTag &doc)
             return false;
     return true;
 }
-
-struct TBusyCursor
-{
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 // An edit command: nothing while another command runs; pending events are processed after it.
 template <class F> void Guarded(F &&act)
@@ -103,8 +96,8 @@ TFrmFreeNam::TFrmFreeNam(QWidget *owner)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     BtnOK = new QPushButton(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("OK"), this);
-    BtnCancel = new QPushButton(ControlsIcon(QStringLiteral("abort")),
-                                QStringLiteral("キャンセル"), this);
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"), this);
     BtnOK->setAutoDefault(false);
     BtnOK->setDefault(true);
     buttons->addWidget(BtnOK);
@@ -215,8 +208,8 @@ void TFrmFreeFdr::CreateMenus()
     PopupMenu = new QMenu(this);
     const auto item = [this](QMenu *menu, const char *name, const char *caption, const char *icon,
                              auto handler, const QKeySequence &keys = {}) {
-        auto *action = new QAction(ControlsIcon(QLatin1String(icon)), QString::fromUtf8(caption),
-                                   this);
+        auto *action =
+            new QAction(ControlsIcon(QLatin1String(icon)), QString::fromUtf8(caption), this);
         action->setObjectName(QLatin1String(name));
         if (!keys.isEmpty())
             action->setShortcut(keys);
@@ -225,21 +218,27 @@ void TFrmFreeFdr::CreateMenus()
         return action;
     };
     QMenu *file = MainMenu->addMenu(QStringLiteral("ファイル(&F)"));
-    MISave = item(file, "MISave", "上書き保存", "file-save", [this] { MISaveClick(); },
-                  QKeySequence(Qt::CTRL | Qt::Key_S));
+    MISave = item(
+        file, "MISave", "上書き保存", "file-save", [this] { MISaveClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
     MIClose = item(file, "MIClose", "閉じる(&C)", "exit", [this] { close(); });
     QMenu *edit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
-    MICut = item(edit, "MICut", "切り取り(&T)", "cut", [this] { MICutClick(); },
-                 QKeySequence(Qt::CTRL | Qt::Key_X));
-    MICopy = item(edit, "MICopy", "コピー(&C)", "copy", [this] { MICopyClick(); },
-                  QKeySequence(Qt::CTRL | Qt::Key_C));
-    MIPaste = item(edit, "MIPaste", "貼り付け(&P)", "paste", [this] { MIPasteClick(); },
-                   QKeySequence(Qt::CTRL | Qt::Key_V));
-    MIDelete = item(edit, "MIDelete", "削除(&D)", "delete", [this] { MIDeleteClick(); },
-                    QKeySequence(Qt::Key_Delete));
-    MIInsert = item(edit, "MIInsert", "挿入(&I)", "insert", [this] { MIInsertClick(); },
-                    QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    MICut = item(
+        edit, "MICut", "切り取り(&T)", "cut", [this] { MICutClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_X));
+    MICopy = item(
+        edit, "MICopy", "コピー(&C)", "copy", [this] { MICopyClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_C));
+    MIPaste = item(
+        edit, "MIPaste", "貼り付け(&P)", "paste", [this] { MIPasteClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_V));
+    MIDelete = item(
+        edit, "MIDelete", "削除(&D)", "delete", [this] { MIDeleteClick(); },
+        QKeySequence(Qt::Key_Delete));
+    MIInsert = item(
+        edit, "MIInsert", "挿入(&I)", "insert", [this] { MIInsertClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Insert));
     edit->addSeparator();
     MIBookCrt = item(edit, "MIBookCrt", "フォームの新規作成(&N)...", "file-new",
                      [this] { MIBookCrtClick(); });
@@ -315,7 +314,7 @@ void TFrmFreeFdr::Setup()
                                 QStringLiteral("システム色：メモ"));
     DesignBook->SetPaletteColor(44, int32_t(GetColorBackOnlyDisplay(false)),
                                 QStringLiteral("システム色：入力不可"));
-    TBusyCursor busy;
+    TWaitCursor busy;
     DesignBook->Clear();
     BuildSheet();
     LoadFolder();
@@ -330,7 +329,8 @@ void TFrmFreeFdr::BuildSheet()
     DesignBook->NewSheet(QStringLiteral("フリーフォーム"), 0, 2, 25, 0, 1, 0, 0);
     TSheet &work = *Work();
     work.SetEvents(&m_rows);
-    work.Options = TSheetOptions(work.Options & ~(tsRangeSelect | tsMultiSelect | tsAutoRowsInsert));
+    work.Options =
+        TSheetOptions(work.Options & ~(tsRangeSelect | tsMultiSelect | tsAutoRowsInsert));
     work.PaperOrient = 2;
     Grid()->SetLsTyp(-1);
     Grid()->SetASelectAll(false);
@@ -407,7 +407,7 @@ bool TFrmFreeFdr::SaveFolder()
         Grid()->GotoCell(1, Work()->FirstDataRow() + problem->Row);
         return false;
     }
-    TBusyCursor busy;
+    TWaitCursor busy;
     if (m_changed)
         m_changeSaved = true;
     SaveFreeFolder(m_db, m_db.WorkId(), FolderRecordsToSave(*Work()));
@@ -487,8 +487,8 @@ void TFrmFreeFdr::MIPasteClick()
     Guarded([this] {
         TSheet &work = *Work();
         const auto renewed = qScopeGuard([this] { RowsRenewed(); });
-        const bool copiedRows = Grid()->HasSelectedRows() && Grid()->HasCopiedRows() &&
-                                Grid()->Book()->CutFlag == 0;
+        const bool copiedRows =
+            Grid()->HasSelectedRows() && Grid()->HasCopiedRows() && Grid()->Book()->CutFlag == 0;
         if (copiedRows) {
             std::vector<QString> names;
             for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r)
@@ -599,8 +599,8 @@ void TFrmFreeFdr::GridSetEditText(TDesignGrid *grid, int col, int row, const QSt
     if (grid != Grid() || !RowObject(row))
         return;
     if (col == 1) {
-        const QString refused = CheckRenamedForm(FolderRowNames(*Work()),
-                                                 row - Work()->FirstDataRow(), value);
+        const QString refused =
+            CheckRenamedForm(FolderRowNames(*Work()), row - Work()->FirstDataRow(), value);
         const auto restore = [&] {
             Work()->SetEntryText(1, row, m_nameBefore, false);
             Grid()->viewport()->update();
@@ -664,7 +664,7 @@ void TFrmFreeFdr::OpenEditor(int row, bool fresh)
     TFreeObj entry{name, &obj->Doc};
     TFrmFree editor(nullptr, this);
     {
-        TBusyCursor busy;
+        TWaitCursor busy;
         editor.SetupFolderForm(&ls, &entry);
     }
     if (ShowEditor)
@@ -719,16 +719,13 @@ void TFrmFreeFdr::MIBookImpClick()
     if (!obj || obj->State != 1 || !ConfirmReplace(*obj))
         return;
     TVistaOpenDialog dialog(this);
-    dialog.Filter = FreeFormDialogFilter();
-    dialog.FilterIndex = 1;
-    dialog.InitialDir = FreeFormFolder();
-    dialog.Title = QStringLiteral("フォームファイルの取り込み");
+    SetupFreeFormDialog(dialog, QStringLiteral("フォームファイルの取り込み"));
     if (!FreeFormDialogRunner()(dialog))
         return;
     const auto forget = qScopeGuard([this] { ForgetSelections(); });
     TXMLTag form;
     try {
-        TBusyCursor busy;
+        TWaitCursor busy;
         LoadFreeFormFile(FreeFormFileName(dialog.FileName, dialog.FilterIndex), form);
     } catch (const EZQError &e) {
         ShowError(e.Message());
@@ -750,17 +747,14 @@ void TFrmFreeFdr::MIBookExpClick()
         return;
     const QString name = FolderRowName(*Work(), row);
     TVistaSaveDialog dialog(this);
-    dialog.Filter = FreeFormDialogFilter();
-    dialog.FilterIndex = 1;
+    SetupFreeFormDialog(dialog, QStringLiteral("フォームファイルのエクスポート"));
     dialog.DefaultExt = QStringLiteral("zqf");
-    dialog.InitialDir = FreeFormFolder();
-    dialog.Title = QStringLiteral("フォームファイルのエクスポート");
     dialog.FileName = FreeFormExportName(name);
     if (!FreeFormDialogRunner()(dialog))
         return;
     const QString fileName = FreeFormFileName(dialog.FileName, dialog.FilterIndex);
     try {
-        TBusyCursor busy;
+        TWaitCursor busy;
         TBook book;
         TSheet &sheet = *book.GetSheet(book.AddSheet(name));
         BuildFreeSheet(sheet, name, true);

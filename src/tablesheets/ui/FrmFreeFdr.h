@@ -95,9 +95,8 @@ public:
     QStatusBar *StatusBar = nullptr;
     QAction *MISave = nullptr, *MIClose = nullptr, *MICut = nullptr, *MICopy = nullptr,
             *MIPaste = nullptr, *MIDelete = nullptr, *MIInsert = nullptr, *MIBookCrt = nullptr,
-            *MIBookEdt = nullptr, *MIBookImp = nullptr, *MIBookExp = nullptr,
-            *MIBookRef = nullptr, *MIToolBar = nullptr, *MIStatusBar = nullptr,
-            *MITopic = nullptr, *MIVersion = nullptr;
+            *MIBookEdt = nullptr, *MIBookImp = nullptr, *MIBookExp = nullptr, *MIBookRef = nullptr,
+            *MIToolBar = nullptr, *MIStatusBar = nullptr, *MITopic = nullptr, *MIVersion = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -21,9 +21,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,8 +59,9 @@ protected:
         TSheet &work = *form.Work();
         for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r) {
             const TFreeFolderRowObj *obj = form.RowObject(r);
-            out << QStringLiteral("%1:%2:%3").arg(obj ? obj->State : -1).arg(
-                       FolderRowName(work, r), FolderRowMemo(work, r));
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(obj ? obj->State : -1)
+                       .arg(FolderRowName(work, r), FolderRowMemo(work, r));
         }
         return out;
     }
@@ -76,7 +77,8 @@ protected:
     {
         QStringList out;
         for (const TFreeFolderRecord &r : LoadFreeFolder(db, db.WorkId()))
-            out << r.Name + u'|' + r.Tekiyo + u'|' + (r.Content.isEmpty() ? QStringLiteral("-") : QStringLiteral("form"));
+            out << r.Name + u'|' + r.Tekiyo + u'|' +
+                       (r.Content.isEmpty() ? QStringLiteral("-") : QStringLiteral("form"));
         return out;
     }
     zqtest::MessageScript script;
@@ -100,7 +102,8 @@ TEST_P(FrmFreeFdrTest, RenamesInsertsAndSavesUnderTheNameRules)
     script->answers = {MsgAnswer::Yes};
     Rename(form, 3, QStringLiteral("様式C"));
     ASSERT_EQ(script->shown.size(), 2u);
-    EXPECT_TRUE(script->shown[1].text.startsWith(QStringLiteral("一般計算書との接続が切断されます。")));
+    EXPECT_TRUE(
+        script->shown[1].text.startsWith(QStringLiteral("一般計算書との接続が切断されます。")));
     EXPECT_TRUE(form.SaveEnabled());
 
     // A row inserted on the empty row is a folder row that must get a name before saving.
@@ -225,7 +228,8 @@ TEST_P(FrmFreeFdrTest, ConnectedSheetShowsTheFolderFormReadOnlyAndStoresOnlyItsL
     TXMLTag held;
     held.SetTagText(QStringLiteral("%blcln\r\n%frnam=\"様式A\"\r\n/%blcln\r\n"));
     item.SheetRow.SetXML(slwSUMLISTSANSIKI, &held);
-    item.Links.AddLink(5, QStringLiteral("甲"), nullptr, QString(), QString(), QStringLiteral("B-3"));
+    item.Links.AddLink(5, QStringLiteral("甲"), nullptr, QString(), QString(),
+                       QStringLiteral("B-3"));
     {
         TFrmFree form(&db);
         form.SetupEmbedded(item);
