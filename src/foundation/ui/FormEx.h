@@ -66,6 +66,10 @@ public:
     bool LoadPlacement(RegRoot root, const QString &key, bool applyNow);
     // ".<program>_<form name>", a trailing "_<integer>" of the form name dropped.
     QString PlacementName() const;
+    // The form's further layout values (column widths, say) as one text: the value named by the
+    // placement's name and ".Param" under Key + "\Forms"; empty when there is none.
+    QString ReadLayoutValue(RegRoot root, const QString &key) const;
+    void WriteLayoutValue(RegRoot root, const QString &key, const QString &text) const;
     QRect NormalPlacement() const { return m_normal; }
     // A form whose minimum and maximum sizes differ can be sized by the user.
     bool IsSizeable() const;

@@ -80,13 +80,6 @@ TFrmKOpen::TFrmKOpen(TDbZQ &db, QWidget *owner)
 
 TFrmKOpen::~TFrmKOpen() = default;
 
-QString TFrmKOpen::ColumnWidthsName() const
-{
-    const QSize screen = Screens().ScreenSize();
-    return QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()) + PlacementName() +
-           QStringLiteral(".Param");
-}
-
 void TFrmKOpen::Setup(IDesignTreeView *tree, int action, const TDesignConditions &conditions,
                       bool askOtherBusiness)
 {
@@ -135,11 +128,9 @@ int TFrmKOpen::Execute()
 {
     const QFontMetrics fm(ListView->font());
     QStringList stored;
-    if (m_placementRestored) {
-        TRegistry reg(RegRoot::CurrentUser);
-        if (reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), false))
-            stored = reg.ReadString(ColumnWidthsName()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    }
+    if (m_placementRestored)
+        stored = ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey())
+                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
     int total = 0;
     for (int c = 0; c < kDesignListColumns; ++c) {
         const int width = stored.size() >= kDesignListColumns
@@ -221,13 +212,7 @@ void TFrmKOpen::done(int result)
     QStringList widths;
     for (int c = 0; c < kDesignListColumns; ++c)
         widths << QString::number(ListView->columnWidth(c));
-    try {
-        TRegistry reg(RegRoot::CurrentUser);
-        if (reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
-            reg.WriteString(ColumnWidthsName(), widths.join(QLatin1Char(',')));
-    } catch (...) {
-        LogCurrentError("storing the design list's column widths");
-    }
+    WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), widths.join(QLatin1Char(',')));
     TFormEx::done(result);
 }
 

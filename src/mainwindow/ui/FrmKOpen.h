@@ -44,7 +44,6 @@ private:
     void ShowRows();
     void Act();
     QString SelectedCode() const;
-    QString ColumnWidthsName() const;
 
     TDbZQ &m_db;
     IDesignTreeView *m_tree = nullptr;

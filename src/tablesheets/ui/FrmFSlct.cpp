@@ -1,6 +1,7 @@
 #include "FrmFSlct.h"
 
 #include "foundation/MessageService.h"
+#include "foundation/ZQResource.h"
 
 #include <algorithm>
 
@@ -62,6 +63,33 @@ void TFrmFSlct::ListViewColumnClick(int col)
         return;
     m_list.ColumnClick(col);
     Fill();
+}
+
+int TFrmFSlct::Execute(QWidget *owner)
+{
+    if (LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true)) {
+        // The stored widths count only when there is one for every column.
+        std::vector<int> widths;
+        for (int c = 0; c < TFreeFormList::ColumnCount; ++c)
+            widths.push_back(ListView->columnWidth(c));
+        widths =
+            FreeFormListWidths(ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey()), widths);
+        for (int c = 0; c < TFreeFormList::ColumnCount; ++c)
+            ListView->setColumnWidth(c, widths[size_t(c)]);
+    } else {
+        CenterOnOwner(owner);
+    }
+    return exec();
+}
+
+void TFrmFSlct::done(int result)
+{
+    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    std::vector<int> widths;
+    for (int c = 0; c < TFreeFormList::ColumnCount; ++c)
+        widths.push_back(ListView->columnWidth(c));
+    WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), FreeFormListWidthText(widths));
+    TFormEx::done(result);
 }
 
 } // namespace zq

@@ -15,6 +15,11 @@ public:
     // Fills the list with the forms given, in their stored order.
     void Setup(std::vector<TFreeFormEntry> entries);
     const QString &ChosenName() const { return m_chosen; }
+    // Modal over Owner, where the last list stood (else centred), with its column widths:
+    // mrChosen, mrCancel or mrBack.
+    int Execute(QWidget *owner);
+    // Keeps the placement and the column widths for the next list.
+    void done(int result) override;
 
 protected:
     void SelectClick() override { SelectKojiClick(); }

@@ -2,6 +2,7 @@
 // the name a double click or 選　択 answers.
 #include "ZqTest.h"
 
+#include "foundation/ZQResource.h"
 #include "tablesheets/ui/FrmFSlct.h"
 
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -60,6 +62,34 @@ TEST_F(FrmFSlctTest, HeaderClicksSortAndTheChosenRowAnswersItsName)
     QTimer::singleShot(0, form.BtnOK, &QPushButton::click);
     EXPECT_EQ(form.Execute(nullptr), TFrmFSlct::mrChosen);
     EXPECT_EQ(form.ChosenName(), QStringLiteral("あ"));
+}
+
+TEST_F(FrmFSlctTest, ColumnWidthsComeBackAndAShortStoredListIsIgnored)
+{
+    const std::vector<TFreeFormEntry> entries{{QStringLiteral("あ"), QString(), true}};
+    const auto closeWith = [](TFrmFSlct &form, const std::function<void()> &check) {
+        QTimer::singleShot(0, &form, [&form, check] {
+            check();
+            form.BtnCancel->click();
+        });
+        EXPECT_EQ(form.Execute(nullptr), TFrmFSlct::mrCancel);
+    };
+    int defaultWidth = 0;
+    {
+        TFrmFSlct form;
+        form.Setup(entries);
+        defaultWidth = form.ListView->columnWidth(1);
+        closeWith(form, [&form] { form.ListView->setColumnWidth(1, 222); });
+    }
+    {
+        TFrmFSlct form;
+        form.Setup(entries);
+        closeWith(form, [&form] { EXPECT_EQ(form.ListView->columnWidth(1), 222); });
+        form.WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), QStringLiteral("10,20"));
+    }
+    TFrmFSlct form;
+    form.Setup(entries);
+    closeWith(form, [&] { EXPECT_EQ(form.ListView->columnWidth(1), defaultWidth); });
 }
 
 } // namespace
