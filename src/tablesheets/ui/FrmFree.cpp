@@ -206,9 +206,11 @@ void TFrmFree::CreateFreeMenus()
 
 void TFrmFree::HideSheetCommands()
 {
+    // Every free form is a form of its own: applying one to the others of the kind would
+    // overwrite their layouts and entries.
     for (QAction *item :
          {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MISktnSaiban, MILsEdit, MIMarume,
-          PMSktnCopy, PMSktnPaste, PMSktnSaiban, PMLsEdit, PMMarume})
+          MIEditStyle, PMSktnCopy, PMSktnPaste, PMSktnSaiban, PMLsEdit, PMMarume})
         item->setVisible(false);
     // The edit bar's font panel and the divider before it.
     for (QAction *item : ToolBarEdit->actions()) {
@@ -305,6 +307,8 @@ void TFrmFree::BuildSheet()
     DesignBook->RebuildTabs();
     DesignBook->SetSheetIndex(0);
     DesignBook->UpdateGrids(7);
+    // 初期設定に戻す goes back to the blank page.
+    StoreBaseLayout();
 }
 
 void TFrmFree::LoadData()
@@ -503,7 +507,7 @@ void TFrmFree::SetMenus()
     const bool readOnly = !work->Sheet() || work->GetReadOnly();
     MIPrintArea->menuAction()->setVisible(!readOnly);
     if (readOnly)
-        for (QAction *item : {MICut, MIPaste, MIDelete, MIInsert})
+        for (QAction *item : {MICut, MIPaste, MIDelete, MIInsert, MIEditReset, PMEditReset})
             item->setEnabled(false);
     MIEditSize->setEnabled(false);
     MIEditSize->setText(QStringLiteral("行の高さ(&R)..."));

@@ -10,8 +10,13 @@
 #include "database/DesignTables.h"
 #include "foundation/Cp932.h"
 #include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Selection.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/DesignTool.h"
@@ -22,10 +27,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -142,10 +149,20 @@ TEST(FrmFree, DrawnFormShowsInDesignModeWithTheFormCommands)
     EXPECT_TRUE(form.MIFrmImport->isVisible());
     EXPECT_FALSE(form.MIImport->isVisible());
     EXPECT_FALSE(form.MILsEdit->isVisible());
+    form.SetMenus();
+    EXPECT_FALSE(form.MIEditStyle->isVisible());
     for (QAction *a : {form.MIFrmImport, form.MIFrmExport, form.MIEditSize})
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty()) {
         form.grab().save(QDir(folder).filePath(QStringLiteral("free-editor.png")));
+        for (QMenu *menu : {form.MIFile, form.MIEdit}) {
+            form.SetMenus();
+            menu->popup(form.mapToGlobal(QPoint(20, 20)));
+            QTest::qWait(200);
+            menu->grab().save(QDir(folder).filePath(menu->objectName() + QStringLiteral(".png")));
+            menu->hide();
+        }
+    }
 }
 
 TEST(FrmFree, FolderFormIsWrittenIntoItsEntryAndOffersLinks)
@@ -172,6 +189,66 @@ TEST(FrmFree, FolderFormIsWrittenIntoItsEntryAndOffersLinks)
     BuildFreeSheet(*sheet, QString(), true);
     ReadFreeForm(xml, *sheet);
     EXPECT_EQ(Entry(*sheet, 4, 2), QStringLiteral("入力"));
+}
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList PdfPageTexts(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The printed page holds the user's cells alone, the whole form whatever print area it shows.
+TEST(FrmFree, PrintedPageHoldsOnlyTheFormsCellsAndIgnoresThePrintArea)
+{
+    MessageScript messages;
+    TStandardItem host;
+    host.item.Sheet.LsNam = QStringLiteral("擁壁数量");
+    TFrmFree form(nullptr);
+    form.SetupEmbedded(host.item);
+    TSheet &work = *form.WorkGrid()->Sheet();
+    work.SetEntryText(1, 1, QStringLiteral("擁壁工数量表"), false);
+    work.SetEntryText(2, 3, QStringLiteral("12.5"), false);
+    work.SetEntryText(3, 3, QStringLiteral("=B3*2"), false);
+    work.SetEntryText(6, 20, QStringLiteral("範囲の外"), false);
+    form.WorkGrid()->SetPrintArea({1, 1, 3, 3});
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
+    const QString name = QStringLiteral("擁壁数量");
+    ASSERT_GE(book.CreateBook(name, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = form.FLsData.LsTyp;
+    entry->Header = &form.FLsData;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(name);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form.FXlsCtrl = &ctrl;
+    form.OutputSheet(book, *entry);
+    form.FXlsCtrl = nullptr;
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = dir.filePath(QStringLiteral("free.pdf"));
+    job.Title = name;
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+    ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
+    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
+        QFile::copy(job.FileName, QDir(folder).filePath(QStringLiteral("free-print.pdf")));
+    const QStringList pages = PdfPageTexts(job.FileName);
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0];
+    for (const char *text : {"擁壁工数量表", "12.5", "25", "範囲の外"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+    // No page head: no sheet name, no item names.
+    for (const char *text : {"擁壁数量", "細別", "名称"})
+        EXPECT_FALSE(page.contains(QString::fromUtf8(text))) << text;
 }
 
 class FrmFreeCommands : public ::testing::Test
