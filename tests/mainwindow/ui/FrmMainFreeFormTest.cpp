@@ -16,7 +16,9 @@ struct RecordedRecalcs : IRecalcRunner
     QStringList runs;
     bool RunRecalc(TVstNode *node, int mode, bool) override
     {
-        runs << QStringLiteral("%1 mode %2").arg(node ? QStringLiteral("node") : QStringLiteral("all")).arg(mode);
+        runs << QStringLiteral("%1 mode %2")
+                    .arg(node ? QStringLiteral("node") : QStringLiteral("all"))
+                    .arg(mode);
         return true;
     }
 };
@@ -50,9 +52,10 @@ TEST_P(FrmMainFreeFormTest, AChangedFolderAsksForTheRecalculation)
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
-    EXPECT_EQ(script->shown[0].text,
-              QStringLiteral("フリーフォームフォルダの設定を変更した場合には再計算が必要となります。"
-                             "\r\n今すぐ再計算を行いますか？"));
+    EXPECT_EQ(
+        script->shown[0].text,
+        QStringLiteral("フリーフォームフォルダの設定を変更した場合には再計算が必要となります。"
+                       "\r\n今すぐ再計算を行いますか？"));
     EXPECT_EQ(recalcs.runs, QStringList{QStringLiteral("node mode 2")});
 
     Run(true, MsgAnswer::No);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -273,8 +274,15 @@ TEST_P(FrmFreeFdrTest, WindowShowsEveryRowWithItsHintAndFitsTheScreen)
     EXPECT_TRUE(form.Grid()->isVisible());
     for (QAction *a : {form.MISave, form.MIInsert, form.MIBookCrt, form.MIBookRef})
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
+    TFrmFreeNam name(&form);
+    name.Setup(QStringLiteral("道路土工数量表（標準断面）"), {});
+    name.show();
+    EXPECT_GE(name.EdtName->width(),
+              name.EdtName->fontMetrics().horizontalAdvance(name.GetListName()));
+    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty()) {
         form.grab().save(QDir(folder).filePath(QStringLiteral("free-folder.png")));
+        name.grab().save(QDir(folder).filePath(QStringLiteral("free-name.png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmFreeFdrTest, ::testing::Values(zqtest::DbBackend::SQLite),
