@@ -18,6 +18,7 @@
 
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
+#include "tablesheets/CalXWork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,6 +250,59 @@ TEST_P(FrmFreeFdrTest, ConnectedSheetShowsTheFolderFormReadOnlyAndStoresOnlyItsL
     ASSERT_EQ(item.Links.Count(), 1);
     EXPECT_EQ(item.Links.GetItem(0)->Value, QStringLiteral("甲"));
     EXPECT_EQ(item.Links.GetItem(0)->Position, QStringLiteral("B-3"));
+}
+
+// Opened from the sheet list, without a formula sheet around it, a standard form reads and
+// writes its own sheet row: layout, links and the variables the formula sheet noted stay there.
+TEST_P(FrmFreeFdrTest, StandaloneFormStoresItsOwnSheetRow)
+{
+    const qint32 no = 9001;
+    {
+        TWorkTables tables(db);
+        TTblSLW &sheets = tables.Tables().Sheets;
+        TXMLTag doc;
+        doc.SetTagText(QStringLiteral("%celldata\r\n%cell[2,3]=旧\r\n/%celldata\r\n%blcln\r\n"
+                                      "%cllvar=\"幅\",\"3\"\r\n%clval=\"高\",\"\",\"C-4\"\r\n"
+                                      "/%blcln\r\n"));
+        sheets.Append();
+        sheets.SetInteger(slwSUMLISTNO, no);
+        for (const int field : {slwCONNECTFLAG, slwTREENO, slwSUMLISTORDER, slwRENKEICODE})
+            sheets.SetInteger(field, 0);
+        sheets.SetString(slwLISTNAME, QStringLiteral("単独様式"));
+        sheets.SetXML(slwSUMLISTSANSIKI, &doc);
+        sheets.Post();
+    }
+    TLsObj ls;
+    ls.LsTyp = SetSheetKindVariant(skFreeForm, kFreeFormStandard);
+    ls.LsNo = no;
+    ls.LsNam = QStringLiteral("単独様式");
+    {
+        TFrmFree form(&db);
+        form.SetupSheet(&ls);
+        TSheet &work = *form.WorkGrid()->Sheet();
+        EXPECT_EQ(work.CellForWrite(2, 3)->Texts[0], QStringLiteral("旧"));
+        ASSERT_EQ(work.GetLnkCellList()->Count(), 1);
+        EXPECT_TRUE(work.GetLnkCellList()->GetItem(0)->Cell);
+        work.SetEntryText(2, 3, QStringLiteral("新"), false);
+        work.SetEntryText(3, 4, QStringLiteral("7.5"), false);
+        form.SaveData();
+        EXPECT_TRUE(db.Modified);
+    }
+    TMemTRW tree;
+    TMemSLW sheet;
+    TMemCLW calc;
+    {
+        TWorkTables tables(db);
+        ASSERT_TRUE(LoadFromWork(tables.Tables(), no, {&tree, &sheet, &calc}));
+    }
+    sheet.SetRow(0);
+    const QString text = sheet.GetXML(slwSUMLISTSANSIKI)->GetTagText();
+    EXPECT_TRUE(text.contains(QStringLiteral("%cllvar=\"幅\",\"3\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%clval=\"高\",\"7.5\",\"C-4\"")))
+        << text.toStdString();
+    TFrmFree again(&db);
+    again.SetupSheet(&ls);
+    EXPECT_EQ(again.WorkGrid()->Sheet()->CellForWrite(2, 3)->Texts[0], QStringLiteral("新"));
 }
 
 // The window as a person sees it: ZQ_PICTURES names a folder for its picture, ZQ_PICTURE_FONT a
