@@ -188,11 +188,6 @@ TFreeFormRead ReadFreeForm(const TXMLTag &tree, TSheet &sheet)
     return read;
 }
 
-QString FreeFormFileFilter()
-{
-    return QStringLiteral("フォームデータ（*.zqf）;;フォームデータ－属性のみ（*.zqp）");
-}
-
 QString FreeFormFileName(const QString &name, int filterIndex)
 {
     const qsizetype slash = name.lastIndexOf(u'/');

@@ -59,9 +59,8 @@ QStringList AttachFreeFormLinks(const TLnkCellList &stored, TSheet &sheet);
 // and position, one without a cell keeps what it held.
 void StoreFreeFormLinks(TSheet &sheet, TLnkCellList &target);
 
-// The filter of the form-file dialogs, and the extension a name typed without one takes from
-// the chosen filter (1: ".zqf", else ".zqp").
-QString FreeFormFileFilter();
+// The extension a name typed without one takes from the file type chosen in the dialog (1:
+// ".zqf", else ".zqp").
 QString FreeFormFileName(const QString &name, int filterIndex);
 
 } // namespace zq
