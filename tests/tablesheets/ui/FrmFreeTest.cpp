@@ -8,6 +8,7 @@
 #include "calcsheets/CalcItem.h"
 #include "controls/ui/VistaDialog.h"
 #include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/Cp932.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
@@ -23,6 +24,7 @@
 #include "tablesheets/ui/FrmFree.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -153,6 +155,15 @@ TEST(FrmFree, DrawnFormShowsInDesignModeWithTheFormCommands)
     EXPECT_FALSE(form.MIEditStyle->isVisible());
     for (QAction *a : {form.MIFrmImport, form.MIFrmExport, form.MIEditSize})
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    // The pop-up's 切り取り cuts.
+    form.WorkGrid()->setFocus();
+    form.WorkGrid()->GotoCell(1, 4);
+    form.SetMenus();
+    ASSERT_TRUE(form.PMCut->isEnabled());
+    form.PMCut->trigger();
+    CommandGuard().Clear();
+    EXPECT_EQ(Entry(work, 1, 4), QString());
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("高さ"));
     if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty()) {
         form.grab().save(QDir(folder).filePath(QStringLiteral("free-editor.png")));
         for (QMenu *menu : {form.MIFile, form.MIEdit}) {
