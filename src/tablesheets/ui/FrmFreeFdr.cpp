@@ -352,6 +352,7 @@ void TFrmFreeFdr::LoadFolder()
 
 int TFrmFreeFdr::Execute(QWidget *mainForm)
 {
+    m_closing = false;
     if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
         CenterOnOwner(mainForm);
     if (m_firstShow) {
@@ -453,17 +454,19 @@ void TFrmFreeFdr::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The dialog's own close runs reject: the question is not asked twice.
+    m_closing = true;
     SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-    event->accept();
     TFormEx::closeEvent(event);
 }
 
 void TFrmFreeFdr::reject()
 {
-    if (!CloseQuery())
+    if (!m_closing && !CloseQuery())
         return;
+    if (!m_closing)
+        SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
     m_closing = true;
-    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
     TFormEx::reject();
 }
 

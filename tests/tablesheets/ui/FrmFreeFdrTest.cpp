@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -216,6 +217,31 @@ TEST_P(FrmFreeFdrTest, NewFormEmptiesTheRowAndAFormTakenFromAnotherDesignFillsIt
     EXPECT_EQ(Rows(form).value(1), QStringLiteral("1:他の様式:他設計"));
     ASSERT_TRUE(form.SaveFolder());
     EXPECT_EQ(Stored(), (QStringList{"様式A|甲の表|-", "他の様式|他設計|form"}));
+}
+
+// Closing with changes asks once: キャンセル keeps the window, いいえ closes it without saving.
+TEST_P(FrmFreeFdrTest, ClosingWithChangesAsksOnceEachTime)
+{
+    TFrmFreeFdr form(db);
+    form.Setup();
+    form.Grid()->GetSelectedRows()->Add(4);
+    form.MIInsertClick();
+    ASSERT_TRUE(form.SaveEnabled());
+    bool keptOpen = false;
+    QTimer::singleShot(0, &form, [&] {
+        script->answers = {MsgAnswer::Cancel};
+        form.close();
+        keptOpen = form.isVisible();
+        script->answers = {MsgAnswer::No};
+        form.close();
+    });
+    form.Execute(nullptr);
+    EXPECT_TRUE(keptOpen);
+    int asked = 0;
+    for (const auto &m : script->shown)
+        asked += m.text == QStringLiteral("データは更新されています。保存しますか？");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Stored(), (QStringList{"様式A|甲の表|form", "様式B||-"}));
 }
 
 // A connected sheet embedded in a formula sheet shows the folder's form read-only; its save keeps
