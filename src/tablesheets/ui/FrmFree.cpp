@@ -9,6 +9,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "foundation/Labels.h"
+#include "foundation/LibCSV.h"
 #include "foundation/MessageService.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
@@ -340,12 +341,24 @@ void TFrmFree::LoadSheet()
         if (stored)
             form.CopyFrom(*stored);
     } else if (m_db) {
-        ParseFreeFormText(ReadUserFormText(*m_db, m_db->WorkId(), FLsData.LsUserLNam), form);
+        ParseFreeFormText(ReadUserFormText(*m_db, m_db->WorkId(), ConnectedFormName(stored)), form);
     }
     ReadFreeFormLayout(form, *Work());
     // Embedded, the formula sheet holds the links; standalone, the document they were stored in.
     m_outside =
         m_item ? AttachFreeFormLinks(m_item->Links, *Work()) : ReadFreeFormLinks(form, *Work());
+}
+
+QString TFrmFree::ConnectedFormName(const TXMLTag *stored) const
+{
+    if (!FLsData.LsUserLNam.isEmpty() || !stored)
+        return FLsData.LsUserLNam;
+    // Opened from the sheet list: the name the formula sheet stored in the sheet's document.
+    const QString frnam = stored->ReadString(
+        stored->FindNode(stored->FindRoot(), {QStringLiteral("%blcln")}), QStringLiteral("%frnam"));
+    TCSVList fields;
+    fields.SetCSVText(frnam);
+    return fields.value(0);
 }
 
 void TFrmFree::ReportOutsideLinks()

@@ -77,6 +77,8 @@ private:
     void LoadSheet();
     // Says which links lie outside the sheet (not in a recalculation run).
     void ReportOutsideLinks();
+    // The folder form a connected sheet shows.
+    QString ConnectedFormName(const TXMLTag *stored) const;
     void StoreStandardDocument();
     bool Editable() const { return FolderForm() || Standard(); }
     void Relayout();

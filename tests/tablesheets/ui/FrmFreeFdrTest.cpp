@@ -329,6 +329,33 @@ TEST_P(FrmFreeFdrTest, StandaloneFormStoresItsOwnSheetRow)
     TFrmFree again(&db);
     again.SetupSheet(&ls);
     EXPECT_EQ(again.WorkGrid()->Sheet()->CellForWrite(2, 3)->Texts[0], QStringLiteral("新"));
+
+    // A connected sheet shows the folder form its document names and keeps that name.
+    {
+        TWorkTables tables(db);
+        TTblSLW &sheets = tables.Tables().Sheets;
+        ASSERT_TRUE(FindRowByKey(sheets, no));
+        TXMLTag doc;
+        doc.SetTagText(QStringLiteral("%blcln\r\n%frnam=\"様式A\"\r\n/%blcln\r\n"));
+        sheets.Edit();
+        sheets.SetXML(slwSUMLISTSANSIKI, &doc);
+        sheets.Post();
+    }
+    TLsObj connected = ls;
+    connected.LsTyp = skFreeForm;
+    {
+        TFrmFree form(&db);
+        form.SetupSheet(&connected);
+        EXPECT_TRUE(form.WorkGrid()->GetReadOnly());
+        EXPECT_EQ(form.WorkGrid()->Sheet()->CellForWrite(2, 3)->Texts[0], QStringLiteral("甲"));
+        form.SaveData();
+    }
+    {
+        TWorkTables tables(db);
+        ASSERT_TRUE(LoadFromWork(tables.Tables(), no, {&tree, &sheet, &calc}));
+    }
+    sheet.SetRow(0);
+    EXPECT_TRUE(sheet.GetXML(slwSUMLISTSANSIKI)->GetTagText().contains(QStringLiteral("様式A")));
 }
 
 // The window as a person sees it: ZQ_PICTURES names a folder for its picture, ZQ_PICTURE_FONT a
