@@ -361,29 +361,16 @@ int main(int argc, char **argv)
         folder.DesignModified = [&db] { db.Modified = true; };
         folder.StoredBookChooser =
             [&db, &form](QWidget *over) -> std::optional<TFrmXlsFdr::TStoredChoice> {
-            for (;;) {
-                TFrmKQuery query(db, over);
-                query.Setup(13, false);
-                if (query.Execute() != 1)
-                    return std::nullopt;
-                for (;;) {
-                    TFrmKOpen list(db, over);
-                    list.Setup(&form.Disp(), 13, query.Conditions(), false);
-                    const int listed = list.Execute();
-                    if (listed == TFrmKOpen::kBack)
-                        break;
-                    if (listed != 1)
-                        return std::nullopt;
-                    TFrmXSlct books(over);
-                    books.Setup(ReadStoredBooks(db, list.ChosenCode()));
-                    const int chosen = books.Execute(over);
-                    if (chosen == TFrmXSlct::mrBack)
-                        continue;
-                    if (chosen != TFrmXSlct::mrChosen)
-                        return std::nullopt;
-                    return TFrmXlsFdr::TStoredChoice{list.ChosenCode(), books.ChosenKey()};
-                }
-            }
+            std::optional<TFrmXlsFdr::TStoredChoice> choice;
+            ChooseStoredDesignEntry(db, over, 13, &form.Disp(), [&](const QString &code) {
+                TFrmXSlct books(over);
+                books.Setup(ReadStoredBooks(db, code));
+                const int chosen = books.Execute(over);
+                if (chosen == TFrmXSlct::mrChosen)
+                    choice = TFrmXlsFdr::TStoredChoice{code, books.ChosenKey()};
+                return chosen;
+            });
+            return choice;
         };
         folder.Setup(db, db.WorkId(), form.Options().SEKATR);
         folder.Execute(owner);

@@ -8,6 +8,7 @@
 #include "foundation/Registry.h"
 #include "foundation/ScreenArea.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/ui/FrmKQuery.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -214,6 +215,30 @@ void TFrmKOpen::done(int result)
         widths << QString::number(ListView->columnWidth(c));
     WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), widths.join(QLatin1Char(',')));
     TFormEx::done(result);
+}
+
+bool ChooseStoredDesignEntry(TDbZQ &db, QWidget *over, int action, IDesignTreeView *tree,
+                             const std::function<int(const QString &code)> &pick)
+{
+    for (;;) {
+        TFrmKQuery query(db, over);
+        query.Setup(action, false);
+        if (query.Execute() != 1)
+            return false;
+        for (;;) {
+            TFrmKOpen list(db, over);
+            list.Setup(tree, action, query.Conditions(), false);
+            const int listed = list.Execute();
+            if (listed == TFrmKOpen::kBack)
+                break;
+            if (listed != 1)
+                return false;
+            const int picked = pick(list.ChosenCode());
+            if (picked == TFrmKOpen::kBack)
+                continue;
+            return picked == 1;
+        }
+    }
 }
 
 } // namespace zq

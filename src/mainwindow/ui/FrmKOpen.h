@@ -4,6 +4,8 @@
 #include "foundation/ui/FormEx.h"
 #include "mainwindow/DesignList.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -12,6 +14,12 @@ namespace zq {
 
 class TDbZQ;
 class IDesignTreeView;
+
+// Takes an entry of another stored design: the design search (action 13 or 14), the list of the
+// designs it finds, then Pick on the chosen design's code. 戻る of the list goes back to the
+// search; Pick answering TFrmKOpen::kBack goes back to the list. True when Pick answered 1.
+bool ChooseStoredDesignEntry(TDbZQ &db, QWidget *over, int action, IDesignTreeView *tree,
+                             const std::function<int(const QString &code)> &pick);
 
 class TFrmKOpen : public TFormEx
 {

@@ -16,7 +16,6 @@
 #include "foundation/ZQResource.h"
 #include "foundation/ui/WindowUtil.h"
 #include "mainwindow/ui/FrmKOpen.h"
-#include "mainwindow/ui/FrmKQuery.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -781,34 +780,14 @@ void TFrmFreeFdr::MIBookRefClick()
         if (ChooseStoredForm) {
             chosen = ChooseStoredForm(this);
         } else {
-            // Each dialog's 戻る goes back to the one before it.
-            for (int step = 0; step >= 0 && !chosen;) {
-                TFrmKQuery query(m_db, this);
-                query.Setup(14, false);
-                if (query.Execute() != 1)
-                    break;
-                for (;;) {
-                    TFrmKOpen list(m_db, this);
-                    list.Setup(nullptr, 14, query.Conditions());
-                    const int listed = list.Execute();
-                    if (listed == TFrmKOpen::kBack)
-                        break;
-                    if (listed != 1) {
-                        step = -1;
-                        break;
-                    }
-                    const QString code = list.ChosenCode();
-                    TFrmFSlct forms(this);
-                    forms.Setup(StoredFreeFormEntries(m_db, code));
-                    const int picked = forms.Execute(this);
-                    if (picked == TFrmFSlct::mrBack)
-                        continue;
-                    if (picked == TFrmFSlct::mrChosen)
-                        chosen = ReadStoredFreeForm(m_db, code, forms.ChosenName());
-                    step = -1;
-                    break;
-                }
-            }
+            ChooseStoredDesignEntry(m_db, this, 14, nullptr, [&](const QString &code) {
+                TFrmFSlct forms(this);
+                forms.Setup(StoredFreeFormEntries(m_db, code));
+                const int picked = forms.Execute(this);
+                if (picked == TFrmFSlct::mrChosen)
+                    chosen = ReadStoredFreeForm(m_db, code, forms.ChosenName());
+                return picked;
+            });
         }
     } catch (const EZQError &e) {
         ShowError(e.Message());
