@@ -154,6 +154,8 @@ private:
     // The item's look in the item tree: image, state image and overlay.
     void RefreshItemImage(TSbtItem &item);
     QVariant ItemForeground(const TVstNode *node) const;
+    // Where マスタ参照 and スペシャル add items.
+    TVstNode *AddTarget() const;
     // The node of the main tree that an item stands for.
     TVstNode *TreeNodeOf(const TSbtItem *item) const;
     // Ghosted look on the items whose node carries the cut mark.

@@ -812,14 +812,20 @@ void TFrmCalG::MISbtEditClick()
         RefreshCyosHead();
 }
 
+TVstNode *TFrmCalG::AddTarget() const
+{
+    // The sheet's node without a focused item, else the (first) selected item's node.
+    if (!CurrentItem())
+        return m_treeNode;
+    const std::vector<TSbtItem *> selected = SelectedItems();
+    return TreeNodeOf(selected.empty() ? CurrentItem() : selected.front());
+}
+
 void TFrmCalG::MIMstRefClick()
 {
     if (!CommandGuard().Enter() || !TreeDisp)
         return;
-    const std::vector<TSbtItem *> selected = SelectedItems();
-    TVstNode *target = CurrentItem()
-                           ? TreeNodeOf(selected.empty() ? CurrentItem() : selected.front())
-                           : m_treeNode;
+    TVstNode *target = AddTarget();
     const auto &reference = CalcSheetServices().MasterReference;
     if (!target)
         return;
@@ -841,10 +847,7 @@ void TFrmCalG::MISpecialClick()
 {
     if (!CommandGuard().Enter() || !TreeDisp)
         return;
-    const std::vector<TSbtItem *> selected = SelectedItems();
-    TVstNode *target = CurrentItem()
-                           ? TreeNodeOf(selected.empty() ? CurrentItem() : selected.front())
-                           : m_treeNode;
+    TVstNode *target = AddTarget();
     const auto &edit = CalcSheetServices().EditTreeItem;
     if (!target)
         return;
