@@ -2,6 +2,7 @@
 
 #include "calcsheets/BodyLines.h"
 #include "calcsheets/CalGQuantities.h"
+#include "calcsheets/CommonSheet.h"
 #include "calcsheets/GeneralStatements.h"
 #include "database/DesignTables.h"
 #include "database/MyDb.h"
@@ -21,6 +22,9 @@ const QString kCodeTag = QStringLiteral("%zcd");
 const QString kUnitTag = QStringLiteral("%unt");
 const QString kChangeRateTag = QStringLiteral("%changerate");
 const QString kUseRateTag = QStringLiteral("%userate");
+// Sheet flags: the variables' case setting differs; the formulas used an outside value.
+constexpr int kCaseFlag = 21;
+constexpr int kExternalFlag = 22;
 
 // Edits the row of Buffer's key (field 1) when Table has it, else appends it with a new key,
 // written back into Buffer.
@@ -109,6 +113,8 @@ bool TCalGSheet::Load(TBodyTables &tables, qint32 sheetNo)
     SheetRow.AddRow();
     tables.Sheets.CopyToMem(SheetRow);
     Kind = SheetKindFromCode(SheetRow.GetString(slwSUMLISTKUBN));
+    CaseDiffers = SheetRow.GetFlag(kCaseFlag) == 1;
+    Unsplittable = NeedsRecalc = false;
     Cycle.SheetKind = Kind;
     Doc.ResetDocument();
     if (const TXMLTag *doc = SheetRow.GetXML(slwSUMLISTSANSIKI))
@@ -329,6 +335,8 @@ void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item, bool withCalcR
                             row.GetFloat(clwZENKCALCLISTNUM1), row.GetFloat(clwZENKCALCLISTNUM2)},
                            Variant());
         Station = row.GetString(clwCALCLISTSOKUTEN);
+        Unsplittable = Unsplittable || row.GetFlag(rfError) == 1;
+        NeedsRecalc = NeedsRecalc || row.GetFlag(rfNeedsRecalc) == 1;
         ReadDocumentText(row.GetString(clwCALCLISTSANSIKI), item.Body);
     }
     calc.CancelRange();
@@ -341,6 +349,7 @@ void TCalGSheet::Recalculate()
     Cycle.CommonItems = {Common};
     Cycle.Items = Items;
     Cycle.TopItems = Items;
+    Cycle.Engine.SetExternalValue(false);
     for (TSbtItem *item : Cycle.CommonItems)
         Cycle.CompileItem(*item);
     for (TSbtItem *item : Items)
@@ -417,6 +426,14 @@ void TCalGSheet::Store(TMyDb &db, TBodyTables &tables)
         Doc.WriteInteger(block, StoreSub(tables, sub), CalGSubTag(sub));
     }
     if (SheetRow.Count() > 0) {
+        SheetRow.SetRowIndex(0);
+        if (ClearCaseFlag)
+            SheetRow.SetFlag(kCaseFlag, 0);
+        SheetRow.SetFlag(kExternalFlag, Cycle.Engine.ExternalValue() ? 1 : 0);
+        // The sheet's own variables, for the other sheets of the design.
+        WriteSheetVariables(Doc, Cycle.Engine.Variables(), [this](const QString &name) {
+            return Cycle.ReferenceLists[1].Locate(name) || Cycle.ReferenceLists[2].Locate(name);
+        });
         SheetRow.SetXML(slwSUMLISTSANSIKI, &Doc);
         if (FindRowByKey(tables.Sheets, SheetNo))
             tables.Sheets.CopyFromMem(SheetRow, 2);
@@ -515,6 +532,8 @@ void TCalGSheet::StoreItem(TBodyTables &tables, TSbtItem &item)
     row.SetFlag(rfIncomplete, Cycle.ItemIsValid(item) ? 0 : 1);
     row.SetFlag(rfSelected, item.WrittenRows > 0 || !IsBlankText(item.Answer) ? 1 : 0);
     row.SetFlag(rfNeedsRecalc, 0);
+    if (ClearSplitMarks)
+        row.SetFlag(rfError, 0);
     row.SetFlag(rfMaterialFlags, item.Sub.SagyoFlag);
     row.SetFlag(rfMaterialFlags + 1, item.Sub.DoshituFlag);
     row.SetFlag(rfMaterialFlags + 2, item.Sub.CyotatuFlag);

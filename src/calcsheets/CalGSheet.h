@@ -79,6 +79,14 @@ public:
     std::function<void()> BeforeItemStored;
     // Set by a store that found an item whose selection sign differs from the one loaded.
     bool SelectionChanged = false;
+    // Noted at load: the sheet's case-sensitivity setting differs (sheet FLAG 21), rows that
+    // the station simulation cannot split (row FLAG 10), rows that need recalculation (11).
+    bool CaseDiffers = false;
+    bool Unsplittable = false;
+    bool NeedsRecalc = false;
+    // The store clears what the user confirmed: the case flag and the rows' split marks.
+    bool ClearCaseFlag = false;
+    bool ClearSplitMarks = false;
     TSbtOrder Order;
 
     bool Variant() const { return (Kind & 0x000F00) != 0; }

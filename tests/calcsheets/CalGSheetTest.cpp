@@ -4,6 +4,8 @@
 #include "calcsheets/CalGSheet.h"
 #include "BodyFixture.h"
 #include "database/MyQry.h"
+#include "formula/CalcOrder.h"
+#include "formula/RPCore.h"
 
 namespace zqtest {
 
@@ -233,6 +235,85 @@ TEST_P(CalGSheetTest, FailedStoreLeavesTheTablesAsTheyWere)
             EXPECT_EQ(Load()->Items[0]->Sryo.trimmed(), u"8.000"_s);
         }
     }
+}
+
+// The store hands the sheet's own variables on in "%blvar" and notes no outside value; the
+// rows' marks are noted at load, and the store clears the confirmed split mark and the case flag.
+TEST_P(CalGSheetTest, StoreHandsOnTheVariablesAndClearsConfirmedMarks)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    {
+        auto model = Load();
+        SetFormulas(*model->Common, {u"2 = w"_s});
+        SetFormulas(*model->Items[0], {u"w * 1.5 = a"_s});
+        model->Recalculate();
+        model->Store(Db(), *tables);
+    }
+    auto model = Load();
+    TRPItems stored;
+    GatherSheetVarsFromBlock(stored, model->Doc);
+    QStringList names;
+    for (int i = 0; i < stored.Count(); ++i)
+        names << stored.GetItem(i)->Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"a"_s, u"w"_s}));
+    EXPECT_EQ(model->SheetRow.GetFlag(22), 0);
+    EXPECT_FALSE(model->NeedsRecalc || model->Unsplittable || model->CaseDiffers);
+
+    // Marks as a revision leaves them.
+    calc->SelectIndex(1);
+    ASSERT_TRUE(calc->FindKey({kSheet, 4}));
+    calc->ReadRecord();
+    calc->Edit();
+    calc->SetFlag(rfError, 1);
+    calc->SetFlag(rfNeedsRecalc, 1);
+    calc->Post();
+    sheets->SelectIndex(0);
+    ASSERT_TRUE(sheets->FindKey({kSheet}));
+    sheets->ReadRecord();
+    sheets->Edit();
+    sheets->SetFlag(21, 1);
+    sheets->Post();
+    auto marked = Load();
+    EXPECT_TRUE(marked->NeedsRecalc);
+    EXPECT_TRUE(marked->Unsplittable);
+    EXPECT_TRUE(marked->CaseDiffers);
+    marked->ClearSplitMarks = marked->ClearCaseFlag = true;
+    marked->Recalculate();
+    marked->Store(Db(), *tables);
+    auto cleared = Load();
+    EXPECT_FALSE(cleared->NeedsRecalc || cleared->Unsplittable || cleared->CaseDiffers);
+}
+
+// A rebuild after the tree changed keeps the items of the children still there (their rows and
+// answers), drops the gone ones and adds the new children in tree order with the sign given.
+TEST_P(CalGSheetTest, RebuildFollowsTheChildren)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    auto model = Load();
+    ASSERT_EQ(model->Items.size(), 3u);
+    TSbtItem *kept = model->Items[0];
+    kept->Answer = u"a"_s;
+    TSbtItem *gone = model->Items[1];
+    tree->SelectIndex(0);
+    ASSERT_TRUE(tree->FindKey({6}));
+    tree->ReadRecord();
+    tree->Edit();
+    tree->SetInteger(trwDELCOUNT, 3);
+    tree->Post();
+    AddNode(8, 4, kNode, 1, u"床掘り"_s, u"m3"_s, true, 0);
+    const TCalGRebuild changes = model->RebuildItems(*tables, quint8(0));
+    ASSERT_EQ(changes.Removed, std::vector<TSbtItem *>{gone});
+    ASSERT_EQ(changes.Added.size(), 1u);
+    EXPECT_EQ(changes.Added[0]->Sub.Name, u"床掘り"_s);
+    EXPECT_EQ(changes.Added[0]->ISlt, 0);
+    ASSERT_EQ(model->Items.size(), 3u);
+    EXPECT_EQ(model->Items[0], kept);
+    EXPECT_EQ(model->Items[0]->Answer, u"a"_s);
+    EXPECT_EQ(model->Items[1], changes.Added[0]) << "tree order: order 1 before order 3";
+    EXPECT_EQ(model->Items[2]->Sub.Name, u"集計なし"_s);
+    EXPECT_EQ(model->Order.Find(8), 2);
+    EXPECT_EQ(model->Order.Find(6), -1);
 }
 
 ZQ_DB_TEST_SUITE(CalGSheetTest);

@@ -185,6 +185,9 @@ void TFrmCalG::LoadData()
         Model.SheetRow.CopyToMem(*FMemSLW);
     }
     Cycle.SheetKind = Model.Kind;
+    NeedsRecalc = Model.NeedsRecalc;
+    FSplitWarning = HasUnsplittable = Model.Unsplittable;
+    FCaseWarning = CaseSettingDiffers = Model.CaseDiffers;
     FLsData.LsTyp = Model.Kind ? Model.Kind : FLsData.LsTyp;
 
     m_heads.clear();
@@ -599,7 +602,9 @@ void TFrmCalG::showEvent(QShowEvent *event)
     int needed = 0;
     for (TSbtItem *item : Model.Items)
         needed = std::max(needed, LvlItem->fontMetrics().horizontalAdvance(ItemCaption(*item)));
-    needed += 4 * LvlItem->fontMetrics().averageCharWidth();
+    // Room for the pictures, the indentation and the frame beside the caption.
+    needed += 4 * LvlItem->fontMetrics().averageCharWidth() + 2 * LvlItem->ImageSize().width() +
+              LvlItem->indentation();
     QList<int> sizes = SbtSplitter->sizes();
     const int wanted = std::min(needed, PnlCalcFrame->width() / 2);
     if (sizes.size() == 3 && wanted > sizes[0]) {
@@ -754,6 +759,8 @@ void TFrmCalG::SaveData()
         if (TRichEditZQ *editor = EditorOf(item))
             ReadItemEditor(*item, *editor);
     Model.Station = EdtSktn->text();
+    Model.ClearCaseFlag = FCaseConfirmed;
+    Model.ClearSplitMarks = FSplitConfirmed;
     SaveCoverPage();
     SaveQuantityPage();
     SaveStatementPage();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,8 +96,7 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
     QTest::qWaitForWindowExposed(&form);
     bool saved = true;
     for (TSbtItem *item : form.Model.Items) {
-        form.LvlItem->SetFocused(item->Node);
-        form.LvlItem->SetSelected(item->Node, true);
+        form.LvlItem->SelectNodes({item->Node}, true, false);
         form.LvlItemChange(item->Node);
         std::printf("%d %s: %s %s\n", sheetNo, qPrintable(item->Sub.Name),
                     qPrintable(form.EdtValue->text()), qPrintable(form.EdtTani->text()));
@@ -117,6 +117,26 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
     const QString name = QStringLiteral("calg-%1%2").arg(sheetNo).arg(suffix);
     saved = saved && Books(form, dir, name) &&
             PreviewPicture(form, dir, name + QStringLiteral("-preview.png"));
+    // The edit menu on each page, the 細別 page's with the item tree holding the focus.
+    for (int type = ptCommon; type <= ptGeneral; ++type) {
+        if (!form.SelectPageOfType(type))
+            continue;
+        if (type == ptGeneral && !form.Model.Items.empty()) {
+            form.LvlItem->SelectNodes({form.Model.Items.front()->Node}, true, false);
+            form.activateWindow();
+            QTest::qWaitForWindowActive(&form);
+            form.LvlItem->setFocus();
+        }
+        QTest::qWait(50);
+        form.UpdateStatus();
+        form.MIEdit->popup(form.mapToGlobal(QPoint(40, 30)));
+        QTest::qWait(100);
+        saved = saved &&
+                zqtest::SaveGrab(
+                    *form.MIEdit, dir,
+                    QStringLiteral("calg-%1-%2-menu%3.png").arg(sheetNo).arg(type).arg(suffix));
+        form.MIEdit->hide();
+    }
     form.SetModified(false);
     return saved;
 }
