@@ -8,6 +8,8 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/MasterLookups.h"
+#include "database/MasterTables.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
@@ -173,10 +175,17 @@ void TFrmCalG::LoadData()
     if (m_db && !BatchRun())
         if (const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db)) {
             m_linked = work->RenkeiKubn != 0;
-            // Up to 100 a system class stands for itself; above, its band's first class.
-            m_systemKubn = work->SystemKubn <= 100   ? work->SystemKubn
-                           : work->SystemKubn <= 200 ? 101
-                                                     : 201;
+            m_systemKubn = GyomuKbnClass(work->SystemKubn);
+            // The statement's units: those of the names master for the design, when it has
+            // its masters.
+            QStringList units;
+            TDbTblTool tool(m_db);
+            if (tool.TableExists<TTblTRM>(std::nullopt))
+                FillTaniList(*m_db, m_db->MsyoTaniList, units, qint16(work->SystemKubn),
+                             work->JichitaiCode);
+            const QSignalBlocker quiet(CmbCyosTani);
+            CmbCyosTani->clear();
+            CmbCyosTani->addItems(units);
         }
     if (Model.SheetRow.Count() > 0) {
         FMemSLW->Clear();

@@ -67,6 +67,8 @@ public:
             *PMLsCPStyle = nullptr, *PMTSMRef = nullptr, *PMSelL4MODULE = nullptr;
     QMenu *MIAdd = nullptr, *PMAdd = nullptr, *MIVolExist = nullptr, *PMVolExist = nullptr;
     void UpdateStatus() override;
+    // The page settings stay hidden: the pages' layouts are the sheet's own.
+    void SetDesignMode(bool value) override;
     void MICutClick() override;
     void MICopyClick() override;
     void MIPasteClick() override;

@@ -161,6 +161,12 @@ void TFrmCalG::CreateItemCommands()
     LvlItem->viewport()->installEventFilter(this);
 }
 
+void TFrmCalG::SetDesignMode(bool value)
+{
+    TFrmCalN::SetDesignMode(value);
+    PageControl->setTabVisible(0, false); // ページ設定
+}
+
 bool TFrmCalG::ItemTreeFocused() const
 {
     QWidget *focus = QApplication::focusWidget();

@@ -302,6 +302,11 @@ TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
     other->UpdateStatus();
     EXPECT_FALSE(other->MIAdd->actions().last()->isEnabled());
     EXPECT_TRUE(other->MILsCPStyle->isEnabled());
+    // Design mode keeps the page settings hidden, the cell format shown.
+    other->SetDesignMode(true);
+    EXPECT_FALSE(other->PageControl->isTabVisible(0));
+    EXPECT_TRUE(other->PageControl->isTabVisible(1));
+    other->SetDesignMode(false);
 }
 
 // 丸め設定 on the 細別 page rounds the selected items by the dialog's rule; asking for the

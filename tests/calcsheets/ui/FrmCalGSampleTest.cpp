@@ -19,6 +19,7 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -103,6 +104,8 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
             EXPECT_EQ(shown, c.Shown);
             if (TSheet *statement = form.StatementSheet()) {
                 EXPECT_EQ(form.EdtCyosSury->text(), u"115.000"_s);
+                // The statement's units come from the names master.
+                EXPECT_GE(form.CmbCyosTani->findText(u"m3"_s), 0);
                 QStringList column;
                 for (int r = statement->FirstDataRow(); r <= statement->GetRowCount(); ++r)
                     column << statement->GetCell(4, r, 2)->DisplayText(0).trimmed();
