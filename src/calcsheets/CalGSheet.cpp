@@ -4,14 +4,18 @@
 #include "calcsheets/CalGQuantities.h"
 #include "calcsheets/CommonSheet.h"
 #include "calcsheets/GeneralStatements.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MyDb.h"
 #include "database/MyQry.h"
+#include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace zq::calcsheets {
@@ -79,6 +83,18 @@ bool IsBlankText(const QString &text)
 }
 
 } // namespace
+
+void LoadCalGTreeMasters(TDbZQ &db, TMstLstTRM &list)
+{
+    list.Clear();
+    TDbTblTool tool(&db);
+    if (!tool.TableExists<TTblTRM>(std::nullopt))
+        return;
+    db.OpenWorkTables();
+    const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
+    LoadTreeMasterFor(db, nullptr, nullptr, &list, *db.TblATW, false);
+    list.Sort();
+}
 
 QString CalGSubTag(int sub)
 {
@@ -294,6 +310,9 @@ void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item, bool withCalcR
     item.Sub.Kika = tr.GetString(trwMSYOKIKA);
     item.Sub.Tani = tr.GetString(trwMSYOTANI);
     InitMarume(Kind, item.Marume);
+    if (TreeMasters)
+        if (const int at = TreeMasters->FindFirst(item.Sub.Code); at >= 0)
+            ReadTrMarume(&ItemLevel(), item.Marume, TreeMasters->GetItem(at)->Str(trmTREEMARUME));
     ReadTrMarume(&ItemLevel(), item.Marume, tr.GetString(trwTREEMARUME));
     ReadTrCnvMarume(item.TrCnvMarume, tr.GetString(trwCONVERTTBL));
     if (!item.TrCnvMarume.Active) {

@@ -14,10 +14,16 @@
 #include <vector>
 
 namespace zq {
+class TDbZQ;
 class TMyDb;
-}
+class TMstLstTRM;
+} // namespace zq
 
 namespace zq::calcsheets {
+
+// The open design's tree master at its master date, sorted by code, for the items' default
+// roundings; empty when the database has no tree master.
+void LoadCalGTreeMasters(TDbZQ &db, TMstLstTRM &list);
 
 // The sub-sheets, in the order of their "%blcalc" items.
 enum TCalGSubKind : int { cgsDivider = 0, cgsCommon = 1, cgsStatement = 2, cgsQuantity = 3 };
@@ -88,6 +94,9 @@ public:
     bool ClearCaseFlag = false;
     bool ClearSplitMarks = false;
     TSbtOrder Order;
+    // The design's tree master sorted by code, when given: an item's rounding starts from its
+    // code's master rounding before its own.
+    const TMstLstTRM *TreeMasters = nullptr;
 
     bool Variant() const { return (Kind & 0x000F00) != 0; }
     // The calculation statement's "%per" (quantity basis) and "%unt" (unit) texts.

@@ -4,6 +4,7 @@
 #include "calcsheets/CalGSheet.h"
 #include "BodyFixture.h"
 #include "database/MyQry.h"
+#include "database/TreeMaster.h"
 #include "formula/CalcOrder.h"
 #include "formula/RPCore.h"
 
@@ -314,6 +315,50 @@ TEST_P(CalGSheetTest, RebuildFollowsTheChildren)
     EXPECT_EQ(model->Items[2]->Sub.Name, u"集計なし"_s);
     EXPECT_EQ(model->Order.Find(8), 2);
     EXPECT_EQ(model->Order.Find(6), -1);
+}
+
+// An item without rounding of its own takes its code's rounding from the tree master; one
+// with its own keeps that.
+TEST_P(CalGSheetTest, ItemsStartFromTheTreeMastersRounding)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    TTrObj level4;
+    level4.TrLvl = 4;
+    TMarume master;
+    InitMarume(kKindGeneralSheet, master);
+    master.S.Kind = 2;
+    master.S.Digits = 1;
+    QString masterText;
+    WriteTrMarume(&level4, master, masterText);
+    TMarume own = master;
+    own.S.Kind = 3;
+    own.S.Digits = 2;
+    QString ownText;
+    WriteTrMarume(&level4, own, ownText);
+    tree->SelectIndex(0);
+    for (const auto &[no, rounding] : {std::pair{4, QString()}, std::pair{6, ownText}}) {
+        ASSERT_TRUE(tree->FindKey({no}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetString(trwMSYOCODE, u"A100"_s);
+        tree->SetString(trwTREEMARUME, rounding);
+        tree->Post();
+    }
+    TMstLstTRM masters;
+    TMstItmTRM *item = masters.NewItem(true);
+    item->SetStr(trmMSYOCODE, u"A100"_s);
+    item->SetStr(trmTREEMARUME, masterText);
+    masters.Sort();
+    FreshModel();
+    cycle = std::make_unique<TRecalcCycle>();
+    TCalGSheet model(Model(), *cycle);
+    model.TreeMasters = &masters;
+    ASSERT_TRUE(model.Load(*tables, kSheet));
+    EXPECT_EQ(model.Items[0]->Marume.S.Kind, 2);
+    EXPECT_EQ(model.Items[0]->Marume.S.Digits, 1);
+    EXPECT_EQ(model.Items[1]->Marume.S.Kind, 3);
+    EXPECT_EQ(model.Items[1]->Marume.S.Digits, 2);
+    EXPECT_EQ(Load()->Items[0]->Marume.S.Digits, 3) << "without the master, the kind's own";
 }
 
 ZQ_DB_TEST_SUITE(CalGSheetTest);

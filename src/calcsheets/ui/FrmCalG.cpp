@@ -10,6 +10,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
+#include "database/TreeMaster.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
@@ -167,6 +168,10 @@ void TFrmCalG::LoadData()
     TFrmCalN::LoadData();
     Model.CommonName = GlobalSettings.BasicCalCGCommon;
     if (m_db) {
+        if (!m_masters)
+            m_masters = std::make_unique<TMstLstTRM>();
+        LoadCalGTreeMasters(*m_db, *m_masters);
+        Model.TreeMasters = m_masters.get();
         TDbTblTool tool(m_db);
         tool.SetWorkNo(m_db->WorkId());
         TBodyTablesLease lease(tool);
@@ -802,6 +807,8 @@ public:
         m_cycle.BatchRun = m_sheet.BatchRun = true;
         m_sheet.CaseSensitive = m_cycle.CaseSensitive;
         m_model.CommonName = GlobalSettings.BasicCalCGCommon;
+        LoadCalGTreeMasters(m_db, m_masters);
+        m_model.TreeMasters = &m_masters;
         TDbTblTool tool(&m_db);
         tool.SetWorkNo(m_db.WorkId());
         TBodyTablesLease lease(tool);
@@ -830,6 +837,7 @@ private:
     TDbZQ &m_db;
     TFormulaSheet m_sheet;
     TRecalcCycle m_cycle;
+    TMstLstTRM m_masters;
     TCalGSheet m_model{m_sheet, m_cycle};
     bool m_loaded = false;
     bool m_saved = false;

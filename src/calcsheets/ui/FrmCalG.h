@@ -16,6 +16,7 @@ class QMenu;
 namespace zq {
 class TDbZQ;
 class TSheetEditorFactory;
+class TMstLstTRM;
 class TVstDisp;
 } // namespace zq
 
@@ -169,9 +170,10 @@ private:
     void ReloadStatementRows();
     void TakeStatementRemarks();
     TDbZQ *m_db;
-    TVstNode *m_treeNode = nullptr; // the sheet's node in the main tree
-    std::vector<int> m_changedRows; // quantity-statement rows a command just made
-    QList<QIcon> m_images;          // the item tree's pictures, overlaid pairs added
+    std::unique_ptr<TMstLstTRM> m_masters; // the tree master for the items' roundings
+    TVstNode *m_treeNode = nullptr;        // the sheet's node in the main tree
+    std::vector<int> m_changedRows;        // quantity-statement rows a command just made
+    QList<QIcon> m_images;                 // the item tree's pictures, overlaid pairs added
     std::map<std::pair<int, int>, int> m_composed;
     bool m_linked = false;
     int m_systemKubn = 0;
