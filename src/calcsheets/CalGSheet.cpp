@@ -458,6 +458,8 @@ void TCalGSheet::Store(TMyDb &db, TBodyTables &tables)
             tables.Sheets.CopyFromMem(SheetRow, 2);
     }
     MarkRowsDeleted(db, tables.Calc, SheetNo);
+    if (AutoSelect)
+        SelectForHandover();
     for (TSbtItem *item : Items) {
         if (BeforeItemStored)
             BeforeItemStored();
@@ -466,6 +468,24 @@ void TCalGSheet::Store(TMyDb &db, TBodyTables &tables)
     DeleteMarkedRows(tables.Calc, SheetNo);
     Sheet.EndStore(tables);
     tx.Commit();
+}
+
+void TCalGSheet::SelectForHandover()
+{
+    // The items are the node's children, each at the top of the item tree.
+    for (TSbtItem *item : Items) {
+        if (StrToFloatSafe(item->Sryo) == 0)
+            continue;
+        Extended typed = 0;
+        QString answer = item->Answer.trimmed();
+        answer.remove(u',');
+        if (OnlyVariables && !answer.isEmpty() && TryGroupedToFloat(answer, typed))
+            continue;
+        if (Cycle.ItemIsValid(*item) && item->ISlt != 1) {
+            item->ISlt = 1;
+            TreeChanged = true;
+        }
+    }
 }
 
 qint32 TCalGSheet::StoreSub(TBodyTables &tables, int sub)

@@ -97,6 +97,12 @@ public:
     // The design's tree master sorted by code, when given: an item's rounding starts from its
     // code's master rounding before its own.
     const TMstLstTRM *TreeMasters = nullptr;
+    // A recalculation run that sets the hand-over selection: a store selects every item with a
+    // quantity and no errors (with OnlyVariables, only those whose quantity is not a plain
+    // number typed in) and notes the tree change.
+    bool AutoSelect = false;
+    bool OnlyVariables = true;
+    bool TreeChanged = false;
 
     bool Variant() const { return (Kind & 0x000F00) != 0; }
     // The calculation statement's "%per" (quantity basis) and "%unt" (unit) texts.
@@ -136,6 +142,7 @@ private:
     TSbtItem *NewItem(const TMemTRW &children);
     qint32 StoreSub(TBodyTables &tables, int sub);
     void StoreItem(TBodyTables &tables, TSbtItem &item);
+    void SelectForHandover();
     void StoreQuantityRows(TBodyTables &tables, qint32 subNo);
     void MarkRowsDeleted(TMyDb &db, TTblCLW &calc, qint32 sheetNo);
     void DeleteMarkedRows(TTblCLW &calc, qint32 sheetNo);

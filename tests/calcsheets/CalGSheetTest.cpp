@@ -361,6 +361,40 @@ TEST_P(CalGSheetTest, ItemsStartFromTheTreeMastersRounding)
     EXPECT_EQ(Load()->Items[0]->Marume.S.Digits, 3) << "without the master, the kind's own";
 }
 
+// A run that sets the hand-over selection selects the items whose quantity comes from their
+// formulas; one typed as a plain number stays as it was while only variables count.
+TEST_P(CalGSheetTest, HandoverSelectionTakesItemsWithQuantities)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    tree->SelectIndex(0);
+    for (qint32 no : {4, 6, 7}) {
+        ASSERT_TRUE(tree->FindKey({no}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetSmallint(trwSENTAKUSIGN, 0);
+        tree->Post();
+    }
+    for (bool onlyVariables : {true, false}) {
+        SCOPED_TRACE(onlyVariables);
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"3 * 4 = a"_s});
+        model->Items[0]->Answer = u"a"_s;
+        model->Items[1]->Answer = u"1,250"_s;
+        model->AutoSelect = true;
+        model->OnlyVariables = onlyVariables;
+        model->Recalculate();
+        model->Store(Db(), *tables);
+        EXPECT_TRUE(model->TreeChanged);
+        std::vector<int> signs;
+        for (qint32 no : {4, 6, 7}) {
+            ASSERT_TRUE(tree->FindKey({no}));
+            tree->ReadRecord();
+            signs.push_back(tree->GetSmallint(trwSENTAKUSIGN));
+        }
+        EXPECT_EQ(signs, (std::vector<int>{1, onlyVariables ? 0 : 1, 0}));
+    }
+}
+
 ZQ_DB_TEST_SUITE(CalGSheetTest);
 
 } // namespace zqtest

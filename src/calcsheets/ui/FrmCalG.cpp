@@ -90,6 +90,23 @@ template <size_t N> void ApplyColumns(TSheet &work, TSheet &foot, const TColumn 
     work.GetRowRecord(work.GetFixedRows(), 1)->Size = 18;
 }
 
+// The main tree shows the signs a store wrote: a selected item's node is made visible.
+void ShowStoredSigns(TVstDisp *tree, const TCalGSheet &model)
+{
+    if (!tree)
+        return;
+    for (const TSbtItem *item : model.Items) {
+        TVstNode *node = tree->FindNodeByTreeNo(item->TreeNo);
+        TTrObj *record = tree->Record(node);
+        if (!record || record->TrISlt == item->ISlt)
+            continue;
+        record->TrISlt = item->ISlt;
+        tree->RefreshNode(node);
+        if (item->ISlt == 1)
+            tree->ExpandToNode(node);
+    }
+}
+
 QString ItemCaption(const TSbtItem &item)
 {
     return AppendSlashNote(item.Sub.Name, item.Sub.Kika);
@@ -783,8 +800,13 @@ void TFrmCalG::SaveData()
         TDbTblTool tool(m_db);
         tool.SetWorkNo(m_db->WorkId());
         TBodyTablesLease lease(tool);
+        Model.AutoSelect = BatchRun() && GlobalSettings.RenkeiTrSelect && m_db->ReCalcSelect;
+        Model.OnlyVariables = GlobalSettings.RenkeiSlctTypCG;
         Model.Store(*m_db, lease.Tables());
         m_db->Modified = true;
+        ShowStoredSigns(TreeDisp, Model);
+        if (Model.TreeChanged || Model.SelectionChanged)
+            FTreeChanged = true;
     }
     TFrmCalN::SaveData();
     if (TSbtItem *item = CurrentItem())
@@ -802,6 +824,7 @@ class TCalGHiddenEditor : public ISheetEditor
 public:
     TCalGHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
         : m_db(db)
+        , m_tree(context.Tree)
     {
         m_cycle.ReadOptions(GlobalSettings);
         m_cycle.BatchRun = m_sheet.BatchRun = true;
@@ -813,12 +836,15 @@ public:
         tool.SetWorkNo(m_db.WorkId());
         TBodyTablesLease lease(tool);
         m_loaded = context.Sheet && m_model.Load(lease.Tables(), context.Sheet->LsNo);
+        m_model.AutoSelect = GlobalSettings.RenkeiTrSelect && m_db.ReCalcSelect;
+        m_model.OnlyVariables = GlobalSettings.RenkeiSlctTypCG;
     }
     int ShowModal() override { return 0; }
     TEditorResult Result() const override
     {
         TEditorResult result;
         result.Saved = m_saved;
+        result.TreeChanged = m_model.TreeChanged || m_model.SelectionChanged;
         return result;
     }
     void SaveData() override
@@ -831,10 +857,12 @@ public:
         TBodyTablesLease lease(tool);
         m_model.Store(m_db, lease.Tables());
         m_saved = true;
+        ShowStoredSigns(m_tree, m_model);
     }
 
 private:
     TDbZQ &m_db;
+    TVstDisp *m_tree;
     TFormulaSheet m_sheet;
     TRecalcCycle m_cycle;
     TMstLstTRM m_masters;
