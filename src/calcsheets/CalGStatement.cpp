@@ -144,4 +144,13 @@ bool TCalGStatementRows::OnCalcFormula(TSheet &sheet, int col, int row, int outR
     return true;
 }
 
+bool TCalGStatementRows::OnDisplay(TSheet &sheet, int col, int row, int valueIndex, QString &text)
+{
+    if (!UnitHeading || col != 3 || row != sheet.GetFixedRows() || valueIndex != 0)
+        return false;
+    const TCellObj *cell = sheet.StoredCell(col, row);
+    text = UnitHeading(cell ? cell->Texts[0] : QString());
+    return true;
+}
+
 } // namespace zq::calcsheets

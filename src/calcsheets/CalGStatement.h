@@ -5,6 +5,7 @@
 // statement's quantity over the basis, in a book the spreadsheet formula of it.
 #include "sheetgrid/SheetEvents.h"
 
+#include <functional>
 #include <vector>
 
 namespace zq {
@@ -32,7 +33,11 @@ public:
     // second values.
     void Fill(TSheet &sheet, bool updated);
 
+    // The unit heading (cell (3, heading row), a display-event cell) as shown for its entry.
+    std::function<QString(const QString &heading)> UnitHeading;
+
     bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;
+    bool OnDisplay(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;
     bool OnCalcFormula(TSheet &sheet, int col, int row, int outRow, int firstBodyRow,
                        QString &text) override;
 

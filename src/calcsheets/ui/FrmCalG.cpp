@@ -21,6 +21,7 @@
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
+#include "sheetgrid/SheetEvents.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -124,6 +125,24 @@ QString Display(TSheet &sheet, int col, int row)
     return cell ? cell->DisplayText(0) : QString();
 }
 
+// The quantity statement's events: the rows the grid appends.
+class TCalGSheetEvents : public ISheetEvents
+{
+public:
+    explicit TCalGSheetEvents(TFrmCalG &form)
+        : m_form(form)
+    {
+    }
+    void OnAutoRowInsert(TSheet &sheet, int row) override
+    {
+        if (&sheet == m_form.QuantitySheet())
+            m_form.AutoRowInserted(row);
+    }
+
+private:
+    TFrmCalG &m_form;
+};
+
 } // namespace
 
 TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
@@ -141,6 +160,7 @@ TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
     connect(EdtCyosTaniSury, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     connect(EdtCyosTaniSury, &QLineEdit::editingFinished, this, [this] { EdtCyosTaniSuryExit(); });
     m_images = TreeImages();
+    m_sheetEvents = std::make_unique<TCalGSheetEvents>(*this);
     CreateItemCommands();
     DrawingSearch = [this](QWidget *owner) -> std::optional<TTanRefChoice> {
         if (!m_db)
@@ -160,9 +180,10 @@ void TFrmCalG::SetTree(TVstDisp *tree, TVstNode *node)
 
 TFrmCalG::~TFrmCalG()
 {
-    // The statement's rows go before the book that asks them.
-    if (TSheet *sheet = StatementSheet())
-        sheet->SetEvents(nullptr);
+    // The pages outlive this part of the form: they let go of its events first.
+    for (TSheet *sheet : {StatementSheet(), QuantitySheet()})
+        if (sheet)
+            sheet->SetEvents(nullptr);
 }
 
 bool TFrmCalG::BatchRun() const
@@ -310,6 +331,7 @@ void TFrmCalG::BuildStatementPage()
     TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
     ApplyColumns(*work, *work->FootSheet(), kStatementCols);
     work->SetEvents(&m_statement);
+    m_statement.UnitHeading = [this](const QString &heading) { return UnitHeaderEvent(heading); };
 }
 
 void TFrmCalG::BuildQuantityPage()
@@ -371,7 +393,24 @@ void TFrmCalG::LoadStatementPage()
     const TXMLTag &doc = Model.Subs[cgsStatement].Doc;
     if (doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")}))
         TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
+    sheet->CellForWrite(3, sheet->GetFixedRows())->ValueKind = VkDisplayEvent;
     ReloadStatementRows();
+}
+
+QString TFrmCalG::UnitHeaderEvent(const QString &heading) const
+{
+    const QString unit = StatementText(kStatementUnitTag, NodeUnit());
+    return unit.trimmed().isEmpty() ? heading : heading + QStringLiteral("(%1)").arg(unit);
+}
+
+void TFrmCalG::AutoRowInserted(int row)
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet || row < sheet->FirstDataRow() || row > sheet->GetRowCount())
+        return;
+    SetupRow(row, false);
+    sheet->SetCellValue(kQuantity, row, false, false, QString(), 0);
+    sheet->SetCellValue(kStation, row, false, false, QString(), 0);
 }
 
 void TFrmCalG::ReloadStatementRows()
@@ -432,7 +471,16 @@ void TFrmCalG::RefreshCyosHead()
     const QSignalBlocker quietHead(CmbTani);
     CmbTani->setEditText(unit);
     LblTani->setText(unit);
+    ShowUnitHeading();
     DesignBook->UpdateGrids(7);
+}
+
+void TFrmCalG::ShowUnitHeading()
+{
+    if (TSheet *sheet = StatementSheet()) {
+        const int row = sheet->GetFixedRows();
+        sheet->SetCellValue(3, row, false, false, FirstText(*sheet, 3, row), 0);
+    }
 }
 
 void TFrmCalG::CmbCyosTaniChange()
@@ -441,6 +489,7 @@ void TFrmCalG::CmbCyosTaniChange()
         return;
     Model.SetStatementText(kStatementUnitTag, CmbCyosTani->currentText());
     LblTani->setText(CmbCyosTani->currentText());
+    ShowUnitHeading();
     DesignBook->Recalculate();
     DesignBook->UpdateGrids(7);
     SetModified(true);
@@ -458,6 +507,7 @@ void TFrmCalG::LoadQuantityPage()
     TSheet *sheet = QuantitySheet();
     if (!sheet)
         return;
+    sheet->SetEvents(m_sheetEvents.get());
     TMemCLW &rows = Model.Subs[cgsQuantity].Rows;
     const int first = sheet->FirstDataRow();
     sheet->AutoCalc = 0;

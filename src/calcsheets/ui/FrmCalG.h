@@ -16,6 +16,7 @@ class QMenu;
 namespace zq {
 class TDbZQ;
 class TSheetEditorFactory;
+class ISheetEvents;
 class TMstLstTRM;
 class TVstDisp;
 } // namespace zq
@@ -103,6 +104,12 @@ public:
     // The design is linked to an estimating system (its RENKEIKUBN is not 0).
     bool Linked() const { return m_linked; }
 
+    // The statement's unit heading as shown: the heading with the unit in brackets when there
+    // is one.
+    QString UnitHeaderEvent(const QString &heading) const;
+    // A row the grid appended on the quantity statement is a data row with no quantity.
+    void AutoRowInserted(int row);
+
     TSheet *DividerSheet() const { return PageSheet(ptFront); }
     TSheet *StatementSheet() const { return PageSheet(ptStatement); }
     TSheet *QuantitySheet() const { return PageSheet(ptTable); }
@@ -145,6 +152,8 @@ private:
     // quantity (which the item takes as its statement quantity).
     void FillCyosGrid();
     void CmbCyosTaniChange();
+    // The unit heading shown again after the unit changed.
+    void ShowUnitHeading();
     void EdtCyosTaniSuryExit();
     // A text of the calculation statement's "%blcalc" ("%per", "%unt"); Fallback when blank.
     QString StatementText(const QString &tag, const QString &fallback) const;
@@ -170,10 +179,11 @@ private:
     void ReloadStatementRows();
     void TakeStatementRemarks();
     TDbZQ *m_db;
-    std::unique_ptr<TMstLstTRM> m_masters; // the tree master for the items' roundings
-    TVstNode *m_treeNode = nullptr;        // the sheet's node in the main tree
-    std::vector<int> m_changedRows;        // quantity-statement rows a command just made
-    QList<QIcon> m_images;                 // the item tree's pictures, overlaid pairs added
+    std::unique_ptr<ISheetEvents> m_sheetEvents; // of the statement pages
+    std::unique_ptr<TMstLstTRM> m_masters;       // the tree master for the items' roundings
+    TVstNode *m_treeNode = nullptr;              // the sheet's node in the main tree
+    std::vector<int> m_changedRows;              // quantity-statement rows a command just made
+    QList<QIcon> m_images;                       // the item tree's pictures, overlaid pairs added
     std::map<std::pair<int, int>, int> m_composed;
     bool m_linked = false;
     int m_systemKubn = 0;

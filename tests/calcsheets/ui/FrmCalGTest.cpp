@@ -17,6 +17,7 @@
 #include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -399,6 +400,31 @@ TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
     }
     EXPECT_EQ(stored.value(SheetKindCode(kListed)), text);
     EXPECT_EQ(stored.value(SheetKindCode(kUnlisted)), byDefault);
+}
+
+// The statement's unit heading names the unit, following the unit chosen; a row the grid
+// appends under a subtotal row is a data row with no quantity.
+TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
+{
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    TSheet &statement = *form->StatementSheet();
+    const int heading = statement.GetFixedRows();
+    EXPECT_EQ(statement.GetCell(3, heading, 2)->DisplayText(0), u"単位数量(m)"_s);
+    ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+    form->CmbCyosTani->setEditText(u"m3"_s);
+    EXPECT_EQ(statement.GetCell(3, heading, 2)->DisplayText(0), u"単位数量(m3)"_s);
+    EXPECT_EQ(statement.GetCell(3, heading, 2)->Texts[0], u"単位数量"_s) << "the entry stays";
+
+    TSheet &quantities = *form->QuantitySheet();
+    quantities.SetRowCount(3);
+    form->SetupRow(3, true);
+    quantities.SetRowCount(4);
+    form->SetupRow(4, true);
+    form->AutoRowInserted(4);
+    EXPECT_NE(quantities.GetCell(2, 4, 2)->ValueKind, 0) << "a data row";
+    EXPECT_EQ(quantities.GetCell(2, 4, 2)->Texts[0], QString());
+    EXPECT_EQ(quantities.GetCell(1, 4, 2)->Texts[0], QString());
+    form->SetModified(false);
 }
 
 ZQ_DB_TEST_SUITE(FrmCalGTest);
