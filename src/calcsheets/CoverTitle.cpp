@@ -3,6 +3,9 @@
 #include "foundation/ZQRegistry.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
+
+#include <algorithm>
 
 namespace zq::calcsheets {
 
@@ -73,6 +76,51 @@ void SetCoverTitle(TSheet &sheet, const TZQRegistry &o, const QString &sheetName
                    o.Cov_NMdFontSize, o.Cov_NMdFontType_Bold, o.Cov_NMdFontType_Italic,
                    o.Cov_NMdFontType_Line},
                   sheetName);
+}
+
+void ArrangeCoverPrintArea(TSheet &sheet, const TZQRegistry &options)
+{
+    const bool a3 = sheet.PaperSize == 8;
+    const bool landscape = sheet.PaperOrient == 0;
+    const Extended shortSide = a3 ? 297 : 210, longSide = a3 ? 420 : 297;
+    const Extended width = landscape ? longSide : shortSide;
+    const Extended height = landscape ? shortSide : longSide;
+    Extended left = options.ExcelMarginLeft, top = options.ExcelMarginTop;
+    // A4 landscape turns the margins with the paper.
+    if (!a3 && landscape)
+        std::swap(left, top);
+    const Extended zoom = (sheet.Zoom > 0 ? sheet.Zoom : 100) / 100.0L;
+    // Millimetres of a length in pixels at 96 DPI, as the print scales it.
+    const auto mm = [zoom](int pixels) { return pixels * 0.92L * 25.4L / 96.0L * zoom; };
+    const auto colPixels = [&sheet](int col) {
+        const TListObj *rec = sheet.GetColRecord(col, 0);
+        const bool isDefault = rec == sheet.DefColRecord();
+        if (!isDefault && !rec->Visible)
+            return 0;
+        return ExcelWidthToPixel(false, isDefault || rec->Size < 0 ? sheet.DefColWidth : rec->Size);
+    };
+    const auto rowPixels = [&sheet](int row) {
+        const TListObj *rec = sheet.GetRowRecord(row, 0);
+        const bool isDefault = rec == sheet.DefRowRecord();
+        if (!isDefault && !rec->Visible)
+            return 0;
+        return PointToPixel(false, isDefault || rec->Size < 0 ? sheet.DefRowHeight : rec->Size);
+    };
+    int lastCol = sheet.GetFixedCols();
+    for (Extended x = left + 10; lastCol < sheet.GetColCount();) {
+        x += mm(colPixels(lastCol + 1));
+        if (x > width)
+            break;
+        ++lastCol;
+    }
+    int lastRow = sheet.GetFixedRows();
+    for (Extended y = top + 10; lastRow < sheet.GetRowCount();) {
+        y += mm(rowPixels(lastRow + 1));
+        if (y > height)
+            break;
+        ++lastRow;
+    }
+    sheet.PrintArea = {1, 1, std::max(1, lastCol), std::max(1, lastRow)};
 }
 
 } // namespace zq::calcsheets

@@ -15,4 +15,9 @@ namespace zq::calcsheets {
 void SetCoverTitle(TSheet &sheet, const TZQRegistry &options, const QString &sheetName,
                    const QString &number);
 
+// The divider page's print area: from cell (1,1) as many columns and rows as fit the sheet's
+// paper (A4 or A3, its orientation and zoom) inside the options' Excel margins. Hidden columns
+// and rows take no room.
+void ArrangeCoverPrintArea(TSheet &sheet, const TZQRegistry &options);
+
 } // namespace zq::calcsheets

@@ -11,7 +11,9 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -138,6 +140,60 @@ TEST(GeneralStatements, TheCoverTitleGoesIntoTheCellsTheOptionsName)
     options.Cov_NDiAutoSet = false;
     SetCoverTitle(sheet, options, u"擁壁工"_s, u"第1章"_s);
     EXPECT_EQ(sheet.StoredCell(4, 20), nullptr);
+}
+
+// The divider's print area takes the most columns and rows that fit the paper inside the
+// margins (20 mm left, 15 mm top, turned for A4 landscape, 10 mm kept free beyond them), the
+// lengths in print 0.92 of their 96 DPI size and scaled by the zoom; hidden columns take no room.
+TEST(GeneralStatements, DividerPrintAreaFitsThePaper)
+{
+    TZQRegistry options;
+    options.ExcelMarginLeft = 20;
+    options.ExcelMarginTop = 15;
+    const Extended colMm = ExcelWidthToPixel(false, 8.38L) * 0.92L * 25.4L / 96;
+    const Extended rowMm = PointToPixel(false, 13.5L) * 0.92L * 25.4L / 96;
+    // The count of Size-long parts that fit Room, at most Max.
+    const auto fit = [](Extended room, Extended size, int max) {
+        return std::min(max, int(std::floor(room / size)));
+    };
+    const struct
+    {
+        const char *Paper;
+        uint8_t Size, Orient;
+        int16_t Zoom;
+        Extended Width, Height, Left, Top;
+    } cases[] = {
+        {"A4 portrait", 9, 2, 100, 210, 297, 20, 15},
+        {"A4 landscape", 9, 0, 100, 297, 210, 15, 20},
+        {"A3 portrait", 8, 2, 100, 297, 420, 20, 15},
+        {"A3 landscape", 8, 0, 100, 420, 297, 20, 15},
+        {"A4 portrait at 50 %", 9, 2, 50, 210, 297, 20, 15},
+    };
+    for (const auto &c : cases) {
+        TBook book;
+        TSheet &sheet = *book.GetSheet(book.AddSheet(u"中表紙"_s));
+        sheet.SetColCount(40);
+        sheet.SetRowCount(120);
+        sheet.PaperSize = c.Size;
+        sheet.PaperOrient = c.Orient;
+        sheet.Zoom = c.Zoom;
+        ArrangeCoverPrintArea(sheet, options);
+        const Extended zoom = c.Zoom / 100.0L;
+        const TGridRect expected{1, 1, fit(c.Width - c.Left - 10, colMm * zoom, 40),
+                                 fit(c.Height - c.Top - 10, rowMm * zoom, 120)};
+        EXPECT_EQ(sheet.PrintArea, expected) << c.Paper;
+        EXPECT_GT(sheet.PrintArea.Right, 5) << c.Paper;
+        EXPECT_LT(sheet.PrintArea.Right, 40) << c.Paper;
+    }
+    TBook book;
+    TSheet &sheet = *book.GetSheet(book.AddSheet(u"中表紙"_s));
+    sheet.SetColCount(40);
+    sheet.SetRowCount(120);
+    ArrangeCoverPrintArea(sheet, options);
+    const int shown = sheet.PrintArea.Right;
+    sheet.GetColRecord(2, 1)->Visible = 0;
+    ArrangeCoverPrintArea(sheet, options);
+    EXPECT_EQ(sheet.PrintArea.Right, shown + 1);
 }
 
 // An item's quantities as its row keeps them: the statement quantity by the s target, the

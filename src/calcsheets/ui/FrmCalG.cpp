@@ -156,6 +156,9 @@ TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
     EdtSktnUpdate.setInterval(150);
     connect(&EdtSktnUpdate, &QTimer::timeout, this, [this] { EdtSktnUpdateTimer(); });
     connect(EdtSktn, &QLineEdit::textEdited, this, [this] { EdtSktnChange(); });
+    GridChangeTimer.setSingleShot(true);
+    GridChangeTimer.setInterval(150);
+    connect(&GridChangeTimer, &QTimer::timeout, this, [this] { ArrangeRowFrames(); });
     EdtSktn->installEventFilter(this);
     connect(EdtCyosTaniSury, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     connect(EdtCyosTaniSury, &QLineEdit::editingFinished, this, [this] { EdtCyosTaniSuryExit(); });
@@ -377,6 +380,17 @@ void TFrmCalG::LoadCoverPage()
         TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
     else
         SetCoverTitle(QString());
+    ArrangeCoverPrintArea(*sheet, GlobalSettings);
+}
+
+void TFrmCalG::ArrangeRowFrames()
+{
+    GridChangeTimer.stop();
+    if (TSheet *sheet = DividerSheet()) {
+        ArrangeCoverPrintArea(*sheet, GlobalSettings);
+        if (CurrentPageType() == ptFront)
+            DesignBook->UpdateGrids(7);
+    }
 }
 
 void TFrmCalG::SetCoverTitle(const QString &number)
@@ -595,6 +609,8 @@ void TFrmCalG::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 {
     TFrmCalN::DesignBookSetEditText(grid, col, row);
     TSheet *sheet = grid ? grid->Sheet() : nullptr;
+    if (sheet && sheet == DividerSheet())
+        GridChangeTimer.start();
     if (sheet && sheet == QuantitySheet() && col == kStation && GlobalSettings.BasicSktnAuto &&
         LCMapStr(StatementText(kStatementUnitTag, NodeUnit()), kMapHalfWidth | kMapLowerCase) ==
             u"m") {
@@ -620,6 +636,8 @@ void TFrmCalG::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 
 void TFrmCalG::ShowPage(int pageType)
 {
+    if (pageType == ptFront)
+        GridChangeTimer.start();
     PnlSbtFrame->setVisible(pageType != ptCommon);
     PnlValue->setVisible(pageType != ptCommon);
     // The grid pages show no item; the statements show their quantity, basis and unit.
@@ -748,6 +766,7 @@ void TFrmCalG::SaveCoverPage()
     if (!sheet)
         return;
     TCalGSub &sub = Model.Subs[cgsDivider];
+    ArrangeCoverPrintArea(*sheet, GlobalSettings);
     TSheetLayoutBlocks(sheet, nullptr).WriteSheetData(sub.Doc, true);
     sub.Row.SetRowIndex(0);
     sub.Row.SetFlag(slfIncomplete, 0);

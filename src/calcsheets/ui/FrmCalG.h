@@ -124,6 +124,9 @@ public:
     // The station edit: each change keeps the text as the sheet's station; a pause completes
     // the station symbols of its parts.
     QTimer EdtSktnUpdate;
+    // A change of the divider page arms this; its end fits the print area to the paper.
+    QTimer GridChangeTimer;
+    void ArrangeRowFrames();
     void EdtSktnChange();
     void EdtSktnUpdateTimer();
 
