@@ -3,7 +3,6 @@
 #include "foundation/ZQRegistry.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
-#include "sheetgrid/SheetLayout.h"
 
 #include <algorithm>
 
@@ -92,30 +91,16 @@ void ArrangeCoverPrintArea(TSheet &sheet, const TZQRegistry &options)
     const Extended zoom = (sheet.Zoom > 0 ? sheet.Zoom : 100) / 100.0L;
     // Millimetres of a length in pixels at 96 DPI, as the print scales it.
     const auto mm = [zoom](int pixels) { return pixels * 0.92L * 25.4L / 96.0L * zoom; };
-    const auto colPixels = [&sheet](int col) {
-        const TListObj *rec = sheet.GetColRecord(col, 0);
-        const bool isDefault = rec == sheet.DefColRecord();
-        if (!isDefault && !rec->Visible)
-            return 0;
-        return ExcelWidthToPixel(false, isDefault || rec->Size < 0 ? sheet.DefColWidth : rec->Size);
-    };
-    const auto rowPixels = [&sheet](int row) {
-        const TListObj *rec = sheet.GetRowRecord(row, 0);
-        const bool isDefault = rec == sheet.DefRowRecord();
-        if (!isDefault && !rec->Visible)
-            return 0;
-        return PointToPixel(false, isDefault || rec->Size < 0 ? sheet.DefRowHeight : rec->Size);
-    };
     int lastCol = sheet.GetFixedCols();
     for (Extended x = left + 10; lastCol < sheet.GetColCount();) {
-        x += mm(colPixels(lastCol + 1));
+        x += mm(sheet.ColPixels(lastCol + 1, false));
         if (x > width)
             break;
         ++lastCol;
     }
     int lastRow = sheet.GetFixedRows();
     for (Extended y = top + 10; lastRow < sheet.GetRowCount();) {
-        y += mm(rowPixels(lastRow + 1));
+        y += mm(sheet.RowPixels(lastRow + 1, false));
         if (y > height)
             break;
         ++lastRow;

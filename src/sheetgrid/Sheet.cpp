@@ -2,6 +2,7 @@
 
 #include "Book.h"
 #include "Selection.h"
+#include "SheetLayout.h"
 #include "foundation/MessageService.h"
 
 #include <algorithm>
@@ -881,6 +882,24 @@ bool TSheet::HasMemoRows()
             return true;
     }
     return false;
+}
+
+int TSheet::ColPixels(int col, bool showHidden)
+{
+    const TListObj *rec = GetColRecord(col, 0);
+    const bool isDefault = rec == DefColRecord();
+    if (!showHidden && !rec->Visible && !isDefault)
+        return 0;
+    return ExcelWidthToPixel(false, isDefault || rec->Size < 0 ? DefColWidth : rec->Size);
+}
+
+int TSheet::RowPixels(int row, bool showHidden)
+{
+    const TListObj *rec = GetRowRecord(row, 0);
+    const bool isDefault = rec == DefRowRecord();
+    if (!showHidden && !isDefault && !rec->Visible)
+        return 0;
+    return PointToPixel(false, isDefault || rec->Size < 0 ? DefRowHeight : rec->Size);
 }
 
 } // namespace zq

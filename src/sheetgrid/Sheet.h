@@ -120,6 +120,10 @@ public:
     bool IsDefaultCell(const TCellObj *cell) const;
     TListObj *DefColRecord() const { return m_defCol.get(); }
     TListObj *DefRowRecord() const { return m_defRow.get(); }
+    // A column's width and a row's height in pixels at 96 DPI without zoom; 0 for a hidden one
+    // unless ShowHidden.
+    int ColPixels(int col, bool showHidden);
+    int RowPixels(int row, bool showHidden);
     TCellObj *DefCell() const { return m_defCell.get(); }
     // The copy sheet shared by all grids: the rows or columns of the last whole-row or
     // whole-column cut or copy; replaced by every such copy.

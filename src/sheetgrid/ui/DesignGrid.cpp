@@ -195,22 +195,12 @@ void TDesignGrid::SetActiveGrid(bool value)
 
 int TDesignGrid::ColPixels(int col, bool showHidden) const
 {
-    TSheet *s = Sheet();
-    const TListObj *rec = s->GetColRecord(col, 0);
-    const bool isDefault = rec == s->DefColRecord();
-    if (!showHidden && !rec->Visible && !isDefault)
-        return 0;
-    return ExcelWidthToPixel(false, isDefault || rec->Size < 0 ? s->DefColWidth : rec->Size);
+    return Sheet()->ColPixels(col, showHidden);
 }
 
 int TDesignGrid::RowPixels(int row, bool showHidden) const
 {
-    TSheet *s = Sheet();
-    const TListObj *rec = s->GetRowRecord(row, 0);
-    const bool isDefault = rec == s->DefRowRecord();
-    if (!showHidden && !isDefault && !rec->Visible)
-        return 0;
-    return PointToPixel(false, isDefault || rec->Size < 0 ? s->DefRowHeight : rec->Size);
+    return Sheet()->RowPixels(row, showHidden);
 }
 
 void TDesignGrid::UpdateLayout(int flags)
