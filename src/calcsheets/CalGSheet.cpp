@@ -10,6 +10,7 @@
 #include "database/MyDb.h"
 #include "database/MyQry.h"
 #include "database/TreeMaster.h"
+#include "formula/rules/CalcVars.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
@@ -206,6 +207,27 @@ TSbtItem *TCalGSheet::NewItem(const TMemTRW &children)
     item->TreeRows.AddRow();
     const_cast<TMemTRW &>(children).CopyToMem(item->TreeRows);
     return item;
+}
+
+void TCalGSheet::GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                                 const TRPItems *excelVars)
+{
+    TRPItems &nodeVars = Cycle.ReferenceLists[1];
+    TRPItems &links = Cycle.ReferenceLists[2];
+    nodeVars.Clear();
+    links.Clear();
+    if (excelVars)
+        links.AddFrom(*excelVars);
+    else
+        GatherExcelVariables(links, tool);
+    if (tree && node) {
+        TLsObj current;
+        current.LsNo = SheetNo;
+        current.LsTyp = Kind;
+        GatherNodeVariables(nodeVars, tool, *tree, node, &current);
+    }
+    nodeVars.Sort();
+    links.Sort();
 }
 
 TCalGRebuild TCalGSheet::RebuildItems(TBodyTables &tables, std::optional<quint8> newSign)

@@ -7,6 +7,7 @@
 #include "calcsheets/FormulaSheet.h"
 #include "calcsheets/Recalc.h"
 #include "database/RowBuffers.h"
+#include "formula/CalcOrder.h"
 
 #include <array>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace zq {
+class TDbTblTool;
 class TDbZQ;
 class TMyDb;
 class TMstLstTRM;
@@ -118,6 +120,11 @@ public:
     // Reads the sheet SheetNo, its node and the node's live children; false (and nothing read)
     // when the sheet row is not there.
     bool Load(TBodyTables &tables, qint32 sheetNo);
+    // The variables other sheets give this one: the common and unit-quantity sheets from the
+    // root down to Node (through Tree, when given) and the design's Excel links (ExcelVars, as a
+    // recalculation run hands them, else read from the work).
+    void GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                         const TRPItems *excelVars);
     // Re-reads the node's live children after the tree changed: items of children that are
     // gone leave the list, children without an item get a new one (without calculation row, its
     // sign NewSign when given, else its SENTAKUSIGN), and the list takes the children's order.

@@ -87,7 +87,13 @@ QStringList LinkLines(const TLnkCellList &links)
 
 } // namespace
 
-TRecalcCycle::TRecalcCycle() = default;
+TRecalcCycle::TRecalcCycle()
+{
+    // The engine looks up the names its own lines do not assign in these lists, the first
+    // keeping what it found.
+    for (TRPItems &list : ReferenceLists)
+        Engine.Cache().Add(&list);
+}
 
 bool TRecalcCycle::SheetFlagsAskRecalc(TCalcItem &calc)
 {

@@ -49,6 +49,8 @@ class TRecalcCycle
 {
 public:
     TRecalcCycle();
+    TRecalcCycle(const TRecalcCycle &) = delete;
+    TRecalcCycle &operator=(const TRecalcCycle &) = delete;
 
     TRPZQ Engine;
     // The main variable list just before the target item of the last full recalculation.

@@ -4,6 +4,7 @@
 // content flags of the collected nodes and of the nodes above them.
 #include "formula/CalcOrder.h"
 #include "formula/rules/ProjectCosts.h"
+#include "mainwindow/VstCalcTree.h"
 
 #include <QString>
 #include <optional>
@@ -38,23 +39,6 @@ int ReCalcEditorType(int kind, int mode);
 // Whether the editor of Type sets the picked-up signs again when a linked run stores its sheet:
 // the general calculation sheet those of its node and items, the price sheet its node's.
 bool ReCalcEditorSetsPickUp(int type);
-
-// The main window's tree as the calculation-order lists see it.
-class TVstCalcTree : public TCalcTree
-{
-public:
-    explicit TVstCalcTree(const TVstDisp &tree)
-        : m_tree(tree)
-    {
-    }
-    TTrObj *GetTrObj(TTreeNode node) const override;
-    TTreeNode GetParent(TTreeNode node) const override;
-    TTreeNode GetFirstChild(TTreeNode node) const override;
-    TTreeNode GetNextSibling(TTreeNode node) const override;
-
-private:
-    const TVstDisp &m_tree;
-};
 
 class TReCalcRun
 {

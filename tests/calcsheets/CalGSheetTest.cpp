@@ -395,6 +395,23 @@ TEST_P(CalGSheetTest, HandoverSelectionTakesItemsWithQuantities)
     }
 }
 
+// A name the items' own lines do not assign is taken from the other sheets' variables.
+TEST_P(CalGSheetTest, OtherSheetsVariablesResolve)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    auto model = Load();
+    TRPItem *len = model->Cycle.ReferenceLists[1].NewItem(true);
+    len->Name = u"len"_s;
+    len->Kind = RPKind::Name;
+    len->Value.SetNumber(TRPValue::Type::Real, 12.5L);
+    model->Cycle.ReferenceLists[1].Sort();
+    SetFormulas(*model->Items[0], {u"len * 2 = a"_s});
+    model->Items[0]->Answer = u"a"_s;
+    model->Recalculate();
+    EXPECT_EQ(model->Items[0]->Sryo.trimmed(), u"25.000"_s)
+        << model->Items[0]->Err.Message.toStdString();
+}
+
 ZQ_DB_TEST_SUITE(CalGSheetTest);
 
 } // namespace zqtest

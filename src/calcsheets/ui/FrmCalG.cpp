@@ -20,6 +20,7 @@
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MainWork.h"
+#include "mainwindow/VstCalcTree.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/SheetEvents.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
@@ -217,6 +218,10 @@ void TFrmCalG::LoadData()
         tool.SetWorkNo(m_db->WorkId());
         TBodyTablesLease lease(tool);
         Model.Load(lease.Tables(), FLsData.LsNo);
+        std::optional<TVstCalcTree> tree;
+        if (TreeDisp)
+            tree.emplace(*TreeDisp);
+        Model.GatherVariables(tool, tree ? &*tree : nullptr, m_treeNode, nullptr);
     }
     if (m_db && !BatchRun())
         if (const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db)) {
@@ -905,6 +910,12 @@ public:
         tool.SetWorkNo(m_db.WorkId());
         TBodyTablesLease lease(tool);
         m_loaded = context.Sheet && m_model.Load(lease.Tables(), context.Sheet->LsNo);
+        std::optional<TVstCalcTree> tree;
+        if (context.Tree)
+            tree.emplace(*context.Tree);
+        if (m_loaded)
+            m_model.GatherVariables(tool, tree ? &*tree : nullptr, context.TreeNode,
+                                    context.Vars ? context.Vars->ExcelVars.get() : nullptr);
         m_model.AutoSelect = GlobalSettings.RenkeiTrSelect && m_db.ReCalcSelect;
         m_model.OnlyVariables = GlobalSettings.RenkeiSlctTypCG;
     }

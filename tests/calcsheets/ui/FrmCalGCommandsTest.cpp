@@ -8,6 +8,7 @@
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/XMLTag.h"
 #include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
 #include "sheetgrid/Sheet.h"
@@ -307,6 +308,33 @@ TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
     EXPECT_FALSE(other->PageControl->isTabVisible(0));
     EXPECT_TRUE(other->PageControl->isTabVisible(1));
     other->SetDesignMode(false);
+}
+
+// A variable of the common calculation sheet above the node reaches the items' formulas.
+TEST_P(FrmCalGCommandsTest, CommonSheetVariablesReachTheItems)
+{
+    Sheet(work, 80, 3, 0x113000, "共通", 0);
+    {
+        TXMLTag doc;
+        TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {u"%blcalc"_s, u"%blvar"_s});
+        doc.AddString(block, u"\"len\",\"12.5\",\"0\",\"3\""_s, u"%clval"_s);
+        auto sheets = WorkTable<TTblSLW>(work);
+        sheets->SelectIndex(0);
+        ASSERT_TRUE(sheets->FindKey({80}));
+        sheets->ReadRecord();
+        sheets->Edit();
+        sheets->SetXML(slwSUMLISTSANSIKI, &doc);
+        sheets->Post();
+    }
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"len * 2 = a"_s);
+    QTest::keyClicks(form->EdtVariable, u"a"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"25.000"_s; }))
+        << form->EdtValue->text().toStdString();
+    form->SetModified(false);
 }
 
 // 丸め設定 on the 細別 page rounds the selected items by the dialog's rule; asking for the
