@@ -10,7 +10,6 @@
 #include "database/MyDb.h"
 #include "database/MyQry.h"
 #include "database/TreeMaster.h"
-#include "formula/rules/CalcVars.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
@@ -212,22 +211,10 @@ TSbtItem *TCalGSheet::NewItem(const TMemTRW &children)
 void TCalGSheet::GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
                                  const TRPItems *excelVars)
 {
-    TRPItems &nodeVars = Cycle.ReferenceLists[1];
-    TRPItems &links = Cycle.ReferenceLists[2];
-    nodeVars.Clear();
-    links.Clear();
-    if (excelVars)
-        links.AddFrom(*excelVars);
-    else
-        GatherExcelVariables(links, tool);
-    if (tree && node) {
-        TLsObj current;
-        current.LsNo = SheetNo;
-        current.LsTyp = Kind;
-        GatherNodeVariables(nodeVars, tool, *tree, node, &current);
-    }
-    nodeVars.Sort();
-    links.Sort();
+    TLsObj current;
+    current.LsNo = SheetNo;
+    current.LsTyp = Kind;
+    Cycle.GatherReferenceLists(tool, tree, node, &current, excelVars);
 }
 
 TCalGRebuild TCalGSheet::RebuildItems(TBodyTables &tables, std::optional<quint8> newSign)
@@ -472,9 +459,8 @@ void TCalGSheet::Store(TMyDb &db, TBodyTables &tables)
             SheetRow.SetFlag(kCaseFlag, 0);
         SheetRow.SetFlag(kExternalFlag, Cycle.Engine.ExternalValue() ? 1 : 0);
         // The sheet's own variables, for the other sheets of the design.
-        WriteSheetVariables(Doc, Cycle.Engine.Variables(), [this](const QString &name) {
-            return Cycle.ReferenceLists[1].Locate(name) || Cycle.ReferenceLists[2].Locate(name);
-        });
+        WriteSheetVariables(Doc, Cycle.Engine.Variables(),
+                            [this](const QString &name) { return Cycle.IsLinkedName(name); });
         SheetRow.SetXML(slwSUMLISTSANSIKI, &Doc);
         if (FindRowByKey(tables.Sheets, SheetNo))
             tables.Sheets.CopyFromMem(SheetRow, 2);

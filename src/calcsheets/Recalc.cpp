@@ -1,4 +1,5 @@
 #include "calcsheets/Recalc.h"
+#include "formula/rules/CalcVars.h"
 #include "foundation/ZQRegistry.h"
 
 #include "calcsheets/CalcItem.h"
@@ -93,6 +94,28 @@ TRecalcCycle::TRecalcCycle()
     // keeping what it found.
     for (TRPItems &list : ReferenceLists)
         Engine.Cache().Add(&list);
+}
+
+void TRecalcCycle::GatherReferenceLists(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                                        const TLsObj *sheet, const TRPItems *excelVars)
+{
+    TRPItems &nodeVars = ReferenceLists[1];
+    TRPItems &links = ReferenceLists[2];
+    nodeVars.Clear();
+    links.Clear();
+    if (excelVars)
+        links.AddFrom(*excelVars);
+    else
+        GatherExcelVariables(links, tool);
+    if (tree && node)
+        GatherNodeVariables(nodeVars, tool, *tree, node, sheet);
+    nodeVars.Sort();
+    links.Sort();
+}
+
+bool TRecalcCycle::IsLinkedName(const QString &name) const
+{
+    return ReferenceLists[1].Locate(name) || ReferenceLists[2].Locate(name);
 }
 
 bool TRecalcCycle::SheetFlagsAskRecalc(TCalcItem &calc)

@@ -4,6 +4,7 @@
 // item's quantity rounded by its rounding rule, and its error code and message. Free of widgets:
 // the editor form gives the order of the items and shows the results.
 #include "calcsheets/SbtItem.h"
+#include "formula/CalcOrder.h"
 #include "formula/RPZQ.h"
 
 #include <array>
@@ -11,6 +12,10 @@
 
 namespace zq {
 struct TZQRegistry;
+}
+
+namespace zq {
+class TDbTblTool;
 }
 
 namespace zq::calcsheets {
@@ -58,6 +63,13 @@ public:
     // Given to the engine as its reference list before each item: the first stays empty, the
     // descendants fill the second with the node variables and the third with the Excel links.
     std::array<TRPItems, 3> ReferenceLists;
+    // Fills the second with the variables of the common and unit-quantity sheets from the root
+    // down to Node before Sheet (through Tree, when given) and the third with the design's
+    // Excel links (ExcelVars, as a recalculation run hands them, else read from the work).
+    void GatherReferenceLists(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                              const TLsObj *sheet, const TRPItems *excelVars);
+    // Whether a name comes from those lists (it is then not the sheet's own).
+    bool IsLinkedName(const QString &name) const;
 
     qint32 SheetKind = kKindGeneralSheet; // kind code with its variant in the low bits
     TMarume NodeRounding;                 // merged into the z target of unit-price items

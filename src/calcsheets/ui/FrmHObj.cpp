@@ -110,23 +110,12 @@ bool TFrmHObj::BatchRun() const
 
 bool TFrmHObj::IsLinked(const QString &name) const
 {
-    return Cycle.ReferenceLists[1].Locate(name) || Cycle.ReferenceLists[2].Locate(name);
+    return Cycle.IsLinkedName(name);
 }
 
 void TFrmHObj::GatherVariables(TDbTblTool &tool)
 {
-    TRPItems &nodeVars = Cycle.ReferenceLists[1];
-    TRPItems &links = Cycle.ReferenceLists[2];
-    nodeVars.Clear();
-    links.Clear();
-    if (m_excelVars)
-        links.AddFrom(*m_excelVars);
-    else
-        GatherExcelVariables(links, tool);
-    if (m_tree && m_node)
-        GatherNodeVariables(nodeVars, tool, *m_tree, m_node, &FLsData);
-    nodeVars.Sort();
-    links.Sort();
+    Cycle.GatherReferenceLists(tool, m_tree, m_node, &FLsData, m_excelVars);
 }
 
 // ------------------------------------------------------------------ the page
