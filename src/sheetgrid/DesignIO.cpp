@@ -541,15 +541,11 @@ void TDesignIO::ReadSheet(TSheet *Sheet, TSheet *Foot, bool SkipCellAttributes, 
                                                                : nullptr;
         if (!within(target, n.A, n.B))
             return;
-        const QString raw = ElementText(Tree, e);
-        // An entry of several lines written by hand without quotes is the lines joined, as the
-        // continuation lines give it (a written one is always quoted).
-        const bool bareLines = !raw.startsWith(u'"') && raw.contains(u'\n');
-        m_csv.SetCSVText(bareLines ? QString() : raw);
-        const QString text = RestoreTagLines(bareLines ? raw : m_csv.ReadString(0, QString()));
+        m_csv.SetCSVText(ElementText(Tree, e));
+        const QString text = RestoreTagLines(m_csv.ReadString(0, QString()));
         if (text.isEmpty())
             return;
-        if (!bareLines && m_csv.ReadString(1, QString()) == QLatin1String("1")) {
+        if (m_csv.ReadString(1, QString()) == QLatin1String("1")) {
             // A value entered as it stands, although it reads like a formula.
             const TCellObj *cell = target->GetCell(n.A, n.B, 2);
             target->SetEntryText(n.A, n.B, cell->IsBlocked() ? QString() : text, true);

@@ -199,8 +199,6 @@ TEST_F(FreeFormFileTest, HandWrittenFileReadsAsWritten)
                           "%cell[1,2]=\"一行目",
                           "二行目\"",
                           "%cell[3,4]==1+2",
-                          "%cell[2,5]=上の行",
-                          "下の行",
                           "/%celldata",
                           "%blcln",
                           "%claval=\"A値\",\"3\",\"C-4\"",
@@ -223,8 +221,6 @@ TEST_F(FreeFormFileTest, HandWrittenFileReadsAsWritten)
     EXPECT_EQ(read.FormName, QStringLiteral("様式２"));
     EXPECT_EQ(Entry(s, 1, 2), QStringLiteral("一行目\r\n二行目"));
     EXPECT_EQ(Entry(s, 3, 4), QStringLiteral("=1+2"));
-    // Without quotes too, the continuation line belongs to the entry.
-    EXPECT_EQ(Entry(s, 2, 5), QStringLiteral("上の行\r\n下の行"));
     const std::vector<LinkView> expected{{1, "A値", "3", "C-4", true},
                                          {5, "数\"量", "上\r\n下", "A-2", true},
                                          {5, "外", "", "Z-99", false}};
