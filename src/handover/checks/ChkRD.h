@@ -1,6 +1,6 @@
 #pragma once
 // The checks before a hand-over (連携データ検査): duplicated special and V codes, separators in
-// names and specifications, names and units that differ from the masters, 細別 without input on
+// names and 規格, names and units that differ from the masters, 細別 without input on
 // their 代価表 and, for year-converted systems, items and materials the masters of the inspection
 // date do not hold. Each check writes its findings into the log, grouped by their place in the
 // tree. The checks change no design data.

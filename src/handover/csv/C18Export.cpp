@@ -180,8 +180,8 @@ QStringList TSekRenC18::BuildCSVLines(const QString &office, const QString &user
             item.Orders = parent->second.Orders;
         item.Orders.push_back(t.GetInteger(trwTREEORDER));
         const QString name = t.GetString(trwMSYONAME), unit = t.GetString(trwMSYOTANI),
-                      spec = t.GetString(trwMSYOKIKA);
-        for (const QString &text : {name, unit, spec})
+                      kika = t.GetString(trwMSYOKIKA);
+        for (const QString &text : {name, unit, kika})
             if (!Cp932CanEncode(text))
                 throw EZQError(
                     QStringLiteral("「%1」に連携ファイルに書き込めない文字があります。").arg(text));
@@ -195,7 +195,7 @@ QStringList TSekRenC18::BuildCSVLines(const QString &office, const QString &user
                                   {6, quantity.ReadString(0, QString())},
                                   {11, unit},
                                   {12, name},
-                                  {13, spec},
+                                  {13, kika},
                                   {15, QString::number(item.Level)}});
     }
 
