@@ -15,12 +15,10 @@ public:
 
 protected:
     void MakeHeader(TPrnSheetInfo &info, TPageState &state) override;
-    // The quantity cells' formulas; the sheet writer asks with or without the page's first body
-    // row, which this table finds in its own page head.
+    // The quantity cells' formulas; this table finds the page's first body row in its own page
+    // head.
     bool CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,
-                       QString &text);
-    bool CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,
-                       int firstBodyRow, QString &text);
+                       int firstBodyRow, QString &text) override;
 
 private:
     bool QuantityText(const TPrnSheetInfo &info, TSheet *grid, int col, int row, int outRow,

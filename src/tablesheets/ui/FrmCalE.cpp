@@ -502,12 +502,6 @@ void TCalEPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
 }
 
 bool TCalEPrintOut::CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
-                                  int outRow, QString &text)
-{
-    return QuantityText(info, grid, col, row, outRow, text);
-}
-
-bool TCalEPrintOut::CalcEventText(const TPrnSheetInfo &info, TSheet *grid, int col, int row,
                                   int outRow, int, QString &text)
 {
     return QuantityText(info, grid, col, row, outRow, text);
