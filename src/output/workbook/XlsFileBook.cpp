@@ -226,9 +226,11 @@ template <typename F> void TXlsFileCellMethod::Format(F change)
     for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
         for (int col = m_rect.Left; col <= m_rect.Right; ++col) {
             TXlsModelCell &cell = s.Cell(row, col);
-            TXlsCellFormat f = book.Format(cell.Format);
+            const TXlsCellFormat &was = book.Format(cell.Format);
+            TXlsCellFormat f = was;
             change(f, row, col);
-            cell.Format = book.AddFormat(f);
+            if (!(f == was)) // a property set again as it stands needs no look-up
+                cell.Format = book.AddFormat(f);
         }
 }
 

@@ -146,13 +146,20 @@ TXlsModelBook::TXlsModelBook()
 
 size_t TXlsModelBook::THash::operator()(const TXlsCellFormat &f) const
 {
-    size_t h = qHashMulti(0, f.NumFormat, f.FontName, f.FontSize, f.FontColor, f.FontStyle,
-                          f.Underline, f.Pattern, f.BackColor, f.HAlign, f.VAlign);
-    h = qHashMulti(h, f.Rotation, f.Wrap, f.Shrink, f.Indent, f.Locked, f.DiagType, f.DiagStyle,
-                   f.DiagColor);
-    for (int i = 0; i < 4; ++i)
-        h = qHashMulti(h, f.Border[size_t(i)], f.BorderColor[size_t(i)]);
-    return h;
+    // The small fields packed into three words: a book looks a format up for every property
+    // set on every cell.
+    const uint64_t font = uint64_t(f.FontColor) | uint64_t(f.FontStyle) << 8 |
+                          uint64_t(f.Underline) << 16 | uint64_t(f.Pattern) << 24 |
+                          uint64_t(f.BackColor) << 32 | uint64_t(f.HAlign) << 40 |
+                          uint64_t(f.VAlign) << 48 | uint64_t(f.Indent) << 56;
+    const uint64_t layout = uint64_t(uint16_t(f.Rotation)) | uint64_t(f.Wrap) << 16 |
+                            uint64_t(f.Shrink) << 17 | uint64_t(f.Locked) << 18 |
+                            uint64_t(f.DiagType) << 24 | uint64_t(f.DiagStyle) << 32 |
+                            uint64_t(f.DiagColor) << 40;
+    uint64_t borders = 0;
+    for (size_t i = 0; i < 4; ++i)
+        borders |= uint64_t(f.Border[i]) << (8 * i) | uint64_t(f.BorderColor[i]) << (8 * i + 32);
+    return qHashMulti(0, font, layout, borders, f.NumFormat, f.FontName, f.FontSize);
 }
 
 int TXlsModelBook::AddFormat(const TXlsCellFormat &format)
