@@ -5,6 +5,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Sheet.h"
 
 namespace zq::calcsheets {
@@ -58,7 +59,7 @@ bool TCalGStatementRows::ShowsPresence(const TSbtItem &item) const
     return item.SaibFlag == 1 && m_model.Cycle.VolExist && item.Sub.VolExistFlag == 1;
 }
 
-void TCalGStatementRows::Fill(TSheet &sheet, bool updated)
+void TCalGStatementRows::Fill(TSheet &sheet, bool updated, const TXlsLink *link)
 {
     const TRecalcCycle &cycle = m_model.Cycle;
     const int first = sheet.FirstDataRow();
@@ -89,6 +90,11 @@ void TCalGStatementRows::Fill(TSheet &sheet, bool updated)
             sheet.SetCellValue(kQuantity, row, false, false, cycle.QuantityText(item, 2), 1);
             sheet.SetCellValue(kCalculated, row, false, false, cycle.QuantityText(item, 1), 1);
         }
+        const TXlsLink inactive;
+        const TXlsLink &l = link ? *link : inactive;
+        quantity->Texts[2] = FormatLinkGet(l, QStringLiteral("CalCG0"), item.TreeNo, item.RowNo,
+                                           item.Marume.G.Kind, item.Marume.G.Digits, 1);
+        calculated->Texts[2] = FormatLinkSet(l, QStringLiteral("CalCG1"), item.TreeNo, item.RowNo);
     }
     // The formulas are evaluated through the calc event; the items take what it shows.
     sheet.RecalcAll();

@@ -10,7 +10,8 @@
 
 namespace zq {
 class TSheet;
-}
+class TXlsLink;
+} // namespace zq
 
 namespace zq::calcsheets {
 
@@ -30,8 +31,10 @@ public:
     // their own, 2 the unit, 3 the quantity by the item's z rounding, 4 the calculated
     // quantity by its s rounding, which the item takes as its statement quantity. Updated
     // (the sheet header's update flag) gives columns 3 and 4 the previous two quantities as
-    // second values.
-    void Fill(TSheet &sheet, bool updated);
+    // second values. While the output job's Link is active, column 3 reads the item's quantity
+    // cell of the printed sheet ("CalCG0") and column 4 registers itself ("CalCG1"), both by
+    // the item's tree and row numbers.
+    void Fill(TSheet &sheet, bool updated, const TXlsLink *link = nullptr);
 
     // The unit heading (cell (3, heading row), a display-event cell) as shown for its entry.
     std::function<QString(const QString &heading)> UnitHeading;

@@ -22,6 +22,7 @@
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstCalcTree.h"
 #include "mainwindow/VstDisp.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/SheetEvents.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/SheetStart.h"
@@ -464,7 +465,7 @@ void TFrmCalG::ReadCyosQuantity()
 void TFrmCalG::FillCyosGrid()
 {
     if (TSheet *sheet = StatementSheet())
-        m_statement.Fill(*sheet, FLsData.LsKosn != 0);
+        m_statement.Fill(*sheet, FLsData.LsKosn != 0, FXlsCtrl ? &FXlsCtrl->Link() : nullptr);
 }
 
 std::vector<TSbtItem *> TFrmCalG::CommonItems() const

@@ -278,7 +278,7 @@ void TFrmCalG::UpdateStatus()
             const bool figure = objectKind >= rkDrawingA3 && objectKind <= rkDrawingPart;
             MIFigrEdit->setEnabled(figure);
             MIFigrStyle->setEnabled(figure);
-            MIXlsLnk->setEnabled(false);
+            MIXlsLnk->setEnabled(IsExcelDrawing(object));
             const bool sheetRow = objectKind == rkSheet;
             for (QAction *a : {MICalcOpen, MICalcStyle, MILnkCell})
                 a->setEnabled(sheetRow);

@@ -30,6 +30,7 @@ class QToolBar;
 class QToolButton;
 
 namespace zq {
+class TFrmLnkXlsLst;
 class TPanelRuler;
 class TSheet;
 } // namespace zq
@@ -280,6 +281,16 @@ public:
     // The figure style dialog on a drawing; the common sheet hides the heading choice and
     // changes the kind only with a current item.
     void EditFigureStyleOf(TObjItem *object, bool commonSheet);
+    // A drawing whose object is an Excel book: its cells can give the formulas variables.
+    static bool IsExcelDrawing(const TObjItem *object);
+    // "Excel リンク" on an Excel drawing's links; OK marks the sheet modified and evaluates it.
+    void EditObjectExcelLinks(TObjItem *object);
+    // The drawing's book came back from its program: its links read their cells again.
+    virtual void EditExcelLinks(TObjItem *object);
+    // After a drawing's links were read again; a descendant refreshes its own pages there.
+    virtual void AfterRowsBuilt() {}
+    // Runs the link list dialog, true on OK; tests script it.
+    std::function<bool(TFrmLnkXlsLst &dialog)> LinkListRunner;
     void AddCalcSheet(int kind);
     bool ReconnectFreeForm(TObjItem *object);
     // Modal: the embedded sheet's editor shown, the answer whether it changed; otherwise the
@@ -524,6 +535,9 @@ private:
     void WireFrameEvents(TRichEditZQ *editor, TObjItem *item);
     void ObjectContentChanged(TObjItem *item);
     void ObjectFilesDropped(TObjItem *item);
+    // Reads the drawing's links from its book; false when the book cannot be read.
+    bool ReadDrawingLinks(TObjItem &item);
+    bool m_readingLinks = false;
     // The object placed at the editor's caret, then the rows evaluated; false when it could not
     // be placed.
     bool PlaceNewObject(TRichEditZQ &editor, TObjItem &object);

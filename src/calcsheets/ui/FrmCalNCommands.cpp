@@ -61,13 +61,6 @@ QAction *NewItem(QWidget *menu, const char *name, const QString &caption,
     return action;
 }
 
-// A menu caption without its mnemonic and dots, as a message names the command.
-QString CommandName(QString caption)
-{
-    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)"));
-    return caption.remove(mnemonic).remove(QStringLiteral("...")).trimmed();
-}
-
 QIcon MenuImage(int index)
 {
     const QList<QIcon> &images = ResImages(TResImageList::ImgMenu);
@@ -233,16 +226,6 @@ void TFrmCalN::CreateCommands()
     connect(MIUndo, &QAction::triggered, this, [this] { MIUndoClick(); });
     connect(MIRedo, &QAction::triggered, this, [this] { MIRedoClick(); });
     connect(MIPasteFormat, &QAction::triggered, this, [this] { MIPasteFormatClick(); });
-    const auto notYet = [this](QAction *item, bool needsObject) {
-        connect(item, &QAction::triggered, this, [this, item, needsObject] {
-            const bool ready =
-                needsObject ? ActiveRowObject() != nullptr : ActiveFormulaEditor() != nullptr;
-            if (ready)
-                NotAvailable(CommandName(item->text()));
-        });
-    };
-    // Re-reading a drawing's Excel links needs the Excel cell links of the output.
-    notYet(MIXlsLnk, true);
     CreateObjectCommands();
     connect(MIViewRef, &QAction::triggered, this, [this] { MIRPViewClick(); });
     for (QAction *item : {MIViewVari, MIViewVal})

@@ -19,6 +19,8 @@
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
+#include "output/XlsObject.h"
+#include "output/ui/FrmLnkXlsLst.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <QApplication>
@@ -59,6 +61,7 @@ void TFrmCalN::CreateObjectCommands()
             EditFigure(o);
     });
     onObject(MIFigrStyle, [this](TObjItem *o) { EditFigureStyle(o); });
+    onObject(MIXlsLnk, [this](TObjItem *o) { EditObjectExcelLinks(o); });
     onObject(MICalcOpen, [this](TObjItem *o) { OpenCalcSheet(o, true, false); });
     onObject(MICalcStyle, [this](TObjItem *o) { CalcSheetSettings(o); });
     onObject(MIRowFreeLnk, [this](TObjItem *o) {
@@ -106,6 +109,8 @@ void TFrmCalN::WireFrameEvents(TRichEditZQ *editor, TObjItem *item)
                 [this, item] { ObjectContentChanged(item); });
         connect(frame->Container, &TOLEContainerEx::OnDropFiles, this,
                 [this, item] { ObjectFilesDropped(item); });
+        connect(frame->Container, &TOLEContainerEx::OnDone, this,
+                [this, item] { EditExcelLinks(item); });
     }
 }
 
@@ -186,14 +191,71 @@ void TFrmCalN::ObjectContentChanged(TObjItem *item)
 
 void TFrmCalN::ObjectFilesDropped(TObjItem *item)
 {
-    // The links of a drawing belong to the book it showed: a new object that is no book
-    // has none. Re-reading a book's variables needs the Excel cell links.
-    TObjFrame *frame = FrameOf(item);
-    if (item->Figure && item->Figure->Links.Count() > 0 && frame && frame->Container &&
-        !frame->Container->GetOleClassName().toUpper().contains(QStringLiteral("EXCEL")))
+    // The links of a drawing belong to the book it showed: a new book gives them their cells
+    // again, any other object has none.
+    if (item->Figure && item->Figure->Links.Count() > 0 &&
+        (!IsExcelDrawing(item) || !ReadDrawingLinks(*item)))
         item->Figure->Links.Clear();
     SetModified(true);
     RecalcGuarded(false, false);
+}
+
+// ------------------------------------------------------------------ Excel links of drawings
+
+bool TFrmCalN::IsExcelDrawing(const TObjItem *object)
+{
+    const TObjFrame *frame = object ? FrameOf(const_cast<TObjItem *>(object)) : nullptr;
+    return frame && IsFigureKind(object->Kind) && object->Figure && frame->Container &&
+           frame->Container->Content().HasObject() && IsExcelObject(frame->Container->Content());
+}
+
+bool TFrmCalN::ReadDrawingLinks(TObjItem &item)
+{
+    try {
+        const TOLEContent &content = FrameOf(&item)->Container->Content();
+        ReadLinkValues(*OpenObjectBook(content, item.Figure->FileName), item.Figure->Links, false);
+        return true;
+    } catch (const EZQError &) {
+        return false;
+    }
+}
+
+void TFrmCalN::EditObjectExcelLinks(TObjItem *object)
+{
+    if (!IsExcelDrawing(object))
+        return;
+    const TOLEContent &content = FrameOf(object)->Container->Content();
+    const QString name = object->Figure->FileName;
+    TFrmLnkXlsLst dialog(this);
+    dialog.Execute([&content, name] { return OpenObjectBook(content, name); },
+                   &object->Figure->Links, false);
+    const bool ok =
+        LinkListRunner ? LinkListRunner(dialog) : dialog.ShowDialog(this) == QDialog::Accepted;
+    if (!ok)
+        return;
+    SetModified(true);
+    RecalcGuarded(false, object->Kind == rkSketch);
+}
+
+void TFrmCalN::EditExcelLinks(TObjItem *object)
+{
+    TObjFrame *frame = FrameOf(object);
+    if (m_readingLinks || !frame || !frame->Container || !object->Figure)
+        return;
+    m_readingLinks = true;
+    const auto done = qScopeGuard([this] { m_readingLinks = false; });
+    // The book came back changed: its cells may hold other values now. A book that cannot be
+    // read keeps the values it gave.
+    if (object->Figure->Links.Count() > 0 && IsExcelDrawing(object) && ReadDrawingLinks(*object)) {
+        SetModified(true);
+        RecalcGuarded(false, true);
+        AfterRowsBuilt();
+    }
+    SetModified(true);
+    frame->Container->GetInfo().Modified = false;
+    frame->Container->update();
+    raise();
+    activateWindow();
 }
 
 // ------------------------------------------------------------------ adding rows
@@ -203,6 +265,8 @@ void TFrmCalN::RowsChanged(TRichEditZQ &editor, bool snapshot)
     SetModified(true);
     RecalcGuarded(snapshot, false);
     editor.setFocus();
+    // The update bracket kept the caret's move from the status bar.
+    ArmStatusTimer();
 }
 
 bool TFrmCalN::PlaceNewObject(TRichEditZQ &editor, TObjItem &object)
@@ -439,6 +503,13 @@ bool TFrmCalN::OpenCalcSheet(TObjItem *object, bool modal, bool linkMode)
     const int base = SheetKindBase(calc.Sheet.LsTyp);
     if (EmbeddedEditorClass(base).isEmpty())
         return false;
+    if (calc.IsFreeForm()) {
+        // A folder-linked form whose entry is gone opens only once it is connected again.
+        if (calc.IsFolderFreeForm() && calc.Sheet.LsNam.isEmpty() &&
+            (Sheet.BatchRun || !ReconnectFreeForm(object)))
+            return false;
+        calc.Sheet.LsMrk = quint8(calc.Sheet.LsMrk & ~4);
+    }
     TSbtItem *item = CurrentItem();
     TEmbeddedSheetContext context{FTree, item ? item->Node : nullptr, &calc, !modal, linkMode};
     std::unique_ptr<IEmbeddedSheetEditor> sheetEditor =

@@ -363,8 +363,7 @@ void TFrmHObj::UpdateStatus()
     MIFigrEdit->setEnabled(drawing);
     MIFigrStyle->setEnabled(drawing);
     MIXlsLnk->setVisible(editor != nullptr);
-    // The figures keep no class name of their own yet: no drawing offers an Excel link.
-    MIXlsLnk->setEnabled(false);
+    MIXlsLnk->setEnabled(IsExcelDrawing(object));
     MICalcAdd->menuAction()->setVisible(editor != nullptr);
     MICalcAdd->setEnabled(editor != nullptr);
     for (QAction *sheetItem : {MICalcOpen, MICalcStyle, MILnkCell}) {

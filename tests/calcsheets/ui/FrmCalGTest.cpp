@@ -13,6 +13,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
 #include "mainwindow/SheetDispatch.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -281,6 +282,42 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
     EXPECT_EQ(sheet.StoredCell(3, row)->Texts[1], u"11"_s);
     EXPECT_EQ(sheet.StoredCell(4, row)->Texts[1], u"300"_s);
     EXPECT_EQ(sheet.StoredCell(4, row)->DisplayText(0).trimmed(), u"312.500"_s);
+}
+
+// The calculation statement's link texts: only while the output job's link is active, column 3
+// reads the item's printed quantity and column 4 registers the calculated quantity, by the
+// item's tree and row numbers.
+TEST_P(FrmCalGTest, StatementRowsCarryExcelLinkTextsOnlyWhileTheLinkIsActive)
+{
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    ASSERT_FALSE(form->Model.Items.empty());
+    TSbtItem *item = form->Model.Items[0];
+    TypeFormula(*form, 0, u"12.5 = a"_s);
+    QTest::keyClicks(form->EdtVariable, u"a"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->Sryo.trimmed() == u"12.500"_s; }));
+    ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+    item->TreeNo = 31;
+    item->RowNo = 7;
+    item->Marume.G = {1, QString(), 2, 1}; // 切り捨て, one decimal
+    TSheet &sheet = *form->StatementSheet();
+    const int row = sheet.FirstDataRow();
+    ASSERT_TRUE(sheet.StoredCell(3, row) && sheet.StoredCell(4, row));
+    const auto texts = [&]() -> QString {
+        return sheet.StoredCell(3, row)->Texts[2] + u'|' + sheet.StoredCell(4, row)->Texts[2];
+    };
+    form->RefreshCyosHead();
+    EXPECT_EQ(texts(), u"|"_s) << "no output job";
+    TZQXlsCtrl ctrl(nullptr);
+    form->FXlsCtrl = &ctrl;
+    form->RefreshCyosHead();
+    EXPECT_EQ(texts(), u"|"_s) << "an inactive link";
+    ctrl.Link().Active = true;
+    form->RefreshCyosHead();
+    EXPECT_EQ(texts(), u"\"get\",\"CalCG0\",\"31\",\"7\",\"1\",\"1\",\"1\"|"
+                       u"\"set\",\"CalCG1\",\"31\",\"7\""_s);
+    form->FXlsCtrl = nullptr;
+    form->RefreshCyosHead();
+    EXPECT_EQ(texts(), u"|"_s) << "the job is over";
 }
 
 // A page break stored with an item is shown again when the sheet is opened again.

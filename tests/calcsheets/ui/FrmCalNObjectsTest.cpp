@@ -2,6 +2,7 @@
 // from files and from the standard figures, embedded sheets through their settings and their
 // editors, and deleting a drawing with its undo.
 #include "GuiWait.h"
+#include "Openpyxl.h"
 #include "TestCalForm.h"
 #include "ZqTest.h"
 #include "calcsheets/CalcItem.h"
@@ -12,8 +13,12 @@
 #include "calcsheets/ui/FrmOLEView.h"
 #include "calcsheets/ui/ObjFrame.h"
 #include "controls/ui/OLEContainerEx.h"
+#include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
+#include "output/XlsObject.h"
+#include "output/ui/FrmLnkXlsCell.h"
+#include "output/ui/FrmLnkXlsLst.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
 
 #include <QApplication>
@@ -22,8 +27,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -183,6 +190,36 @@ TEST_F(FrmCalNObjects, PageBreakEmptyLineAndAPictureFromAFile)
     EXPECT_EQ(FigureTreeItems(), 1);
 }
 
+// The caret panel follows the caret that an object command moved: the empty line pushes the
+// caret's line down, a page break puts the caret after its place.
+TEST_F(FrmCalNObjects, TheCaretPanelFollowsTheCaretAfterAnObjectCommand)
+{
+    const auto shown = [&] {
+        const QTextCursor c = Editor()->textCursor();
+        return QStringLiteral("  %1行 %2桁 ")
+            .arg(c.blockNumber() + 1)
+            .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1);
+    };
+    QTextCursor c = Editor()->textCursor();
+    c.setPosition(0);
+    Editor()->setTextCursor(c);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form->StatusPanels[2]->text() == shown(); }));
+    ASSERT_TRUE(shown().startsWith(u"  1行 "_s));
+    form->MILineAdd->trigger();
+    ASSERT_TRUE(shown().startsWith(u"  2行 "_s)) << shown().toStdString();
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return form->StatusPanels[2]->text() == shown(); }))
+        << form->StatusPanels[2]->text().toStdString();
+    c = Editor()->textCursor();
+    c.movePosition(QTextCursor::End);
+    Editor()->setTextCursor(c);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return form->StatusPanels[2]->text() == shown(); }));
+    const QString before = shown();
+    form->MIPgBrkAdd->trigger();
+    ASSERT_NE(shown(), before);
+    EXPECT_TRUE(zqtest::WaitUntil([&] { return form->StatusPanels[2]->text() == shown(); }))
+        << form->StatusPanels[2]->text().toStdString() << " / " << shown().toStdString();
+}
+
 // An empty line added right after a page break at the end of the formulas keeps the item's
 // quantity: the formulas above are still there.
 TEST_F(FrmCalNObjects, AnEmptyLineAfterAPageBreakKeepsTheQuantity)
@@ -334,6 +371,138 @@ TEST_F(FrmCalNObjects, AnEmbeddedSheetComesThroughItsSettingsAndOpensThroughItsE
     messages->shown.clear();
     EXPECT_FALSE(form->OpenCalcSheet(sheet, true, false));
     EXPECT_TRUE(messages->shown.empty());
+}
+
+// A folder-linked free form: added only once connected to a form of the folder; one whose
+// entry is gone is connected again before it opens, and stays shut when that is cancelled.
+TEST_F(FrmCalNObjects, AFolderFreeFormIsConnectedBeforeItIsAddedOrOpened)
+{
+    GlobalSettings.BasicSysAutoLsItem = false;
+    DesignCommandServices().SheetSettings = [] {
+        return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<TScriptedSettings>(1));
+    };
+    std::optional<TFreeFormChoice> choice;
+    int asked = 0;
+    CalcSheetServices().ChooseFreeForm = [&](QWidget *) {
+        ++asked;
+        return choice;
+    };
+    const QString text = Editor()->toPlainText();
+    form->AddCalcSheet(skFreeForm);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Editor()->toPlainText(), text) << "a cancelled reconnection adds nothing";
+    EXPECT_EQ(LastObject(rkSheet), nullptr);
+
+    choice = TFreeFormChoice{u"様式A"_s, u"%blcln\r\n%clval=\"幅\",\"3\",\"B-2\"\r\n/%blcln\r\n"_s};
+    form->AddCalcSheet(skFreeForm);
+    TObjItem *sheet = LastObject(rkSheet);
+    ASSERT_NE(sheet, nullptr);
+    // TScriptedSettings names the sheet on OK; the folder's entry is what connects it.
+    EXPECT_EQ(sheet->Calc->Sheet.LsUserLNam, u"様式A"_s);
+    ASSERT_EQ(sheet->Calc->Links.Count(), 1);
+    EXPECT_EQ(sheet->Calc->Links.GetItem(0)->Name, u"幅"_s);
+
+    int opened = 0;
+    CalcSheetServices().EmbeddedEditors.Register(skFreeForm, [&](const TEmbeddedSheetContext &c) {
+        ++opened;
+        return std::unique_ptr<IEmbeddedSheetEditor>(std::make_unique<TFakeTable>(*c.Item));
+    });
+    // The folder entry was renamed away: the frame says so, and opening asks for a form.
+    sheet->Calc->Sheet.LsNam.clear();
+    sheet->Calc->Sheet.LsMrk = 4;
+    form->UpdateObjectCaption(Editor(), sheet, rkSheet);
+    EXPECT_EQ(FrameOf(sheet)->ContentLabel->text(), u" 接続が切れています"_s);
+    choice.reset();
+    EXPECT_FALSE(form->OpenCalcSheet(sheet, true, false));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(sheet->Calc->Sheet.LsNam.isEmpty());
+    choice = TFreeFormChoice{u"様式B"_s, u"%blcln\r\n/%blcln\r\n"_s};
+    EXPECT_TRUE(form->OpenCalcSheet(sheet, true, false));
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sheet->Calc->Sheet.LsNam, u"様式B"_s);
+    EXPECT_EQ(sheet->Calc->Sheet.LsMrk & 4, 0) << "the blank mark is cleared on opening";
+    EXPECT_NE(FrameOf(sheet)->ContentLabel->text(), u" 接続が切れています"_s);
+
+    // The menu's reconnection on the frame asks again and takes the new form.
+    Focus(FrameOf(sheet));
+    choice = TFreeFormChoice{u"様式C"_s, u"%blcln\r\n/%blcln\r\n"_s};
+    form->MIRowFreeLnk->trigger();
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(sheet->Calc->Sheet.LsNam, u"様式C"_s);
+    EXPECT_TRUE(form->IsModified());
+}
+
+// An Excel book as a drawing: "Excelリンク" picks a cell for a variable of the formulas, and a
+// book that comes back from its program or is dropped anew reads its cells again; an object
+// that is no book takes the links away.
+TEST_F(FrmCalNObjects, AnExcelDrawingGivesItsCellsToTheFormulas)
+{
+    const QString book = dir.filePath(u"数量.xlsx"_s);
+    const auto write = [&](const char *value) {
+        const QJsonObject made =
+            zqtest::Python(u"import sys, json, openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                           "ws.title = '集計'\nws['B3'] = "_s +
+                               QString::fromLatin1(value) +
+                               u"\nwb.save(sys.argv[1])\nprint(json.dumps({'ok': 1}))\n"_s,
+                           book);
+        return made.value(u"ok"_s).toInt() == 1;
+    };
+    ASSERT_TRUE(write("120.5"));
+    const auto variable = [&]() -> QString {
+        const TRPItem *v = form->Cycle.Engine.Variables().Locate(u"幅"_s);
+        return v ? v->Value.ToString() : u"(none)"_s;
+    };
+    QTextCursor end = Editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    Editor()->setTextCursor(end);
+    Chosen = picture;
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_FALSE(TFrmCalN::IsExcelDrawing(drawing)) << "a picture has no cells";
+    TOLEContainerEx *container = FrameOf(drawing)->Container;
+    container->LoadFromStreamEx(ExcelObjectStreamFromFile(book), 1);
+    ASSERT_TRUE(TFrmCalN::IsExcelDrawing(drawing));
+
+    QString picked;
+    form->LinkListRunner = [&](TFrmLnkXlsLst &list) {
+        list.CellDialogRunner = [&](TFrmLnkXlsCell &cell) {
+            cell.show();
+            cell.Cells->setCurrentCell(2, 1); // B3
+            picked = cell.XlsCells->text() + u' ' + cell.XlsValue->text();
+            cell.XlsVariable->setText(u"幅"_s);
+            cell.BtnXlsSetClick();
+            return cell.result() == QDialog::Accepted;
+        };
+        list.BtnVarAddClick(false);
+        list.BtnCloseClick();
+        return true;
+    };
+    form->SetModified(false);
+    Focus(FrameOf(drawing));
+    form->MIXlsLnk->trigger();
+    EXPECT_EQ(picked, u"$B$3 120.5"_s);
+    ASSERT_EQ(drawing->Figure->Links.Count(), 1);
+    EXPECT_EQ(drawing->Figure->Links[0]->Value, u"120.5"_s);
+    EXPECT_EQ(variable(), u"120.5"_s);
+    EXPECT_TRUE(form->IsModified());
+
+    // Edited in its program: the book comes back with another value.
+    ASSERT_TRUE(write("200"));
+    container->LoadFromStreamEx(ExcelObjectStreamFromFile(book), 1);
+    form->SetModified(false);
+    Q_EMIT container->OnDone();
+    EXPECT_EQ(drawing->Figure->Links[0]->Value, u"200"_s);
+    EXPECT_EQ(variable(), u"200"_s);
+    EXPECT_TRUE(form->IsModified());
+
+    // A picture dropped in its place has no cells.
+    container->LoadFile(picture);
+    Q_EMIT container->OnDropFiles({picture});
+    EXPECT_EQ(drawing->Figure->Links.Count(), 0);
+    EXPECT_EQ(variable(), u"(none)"_s);
 }
 
 // The figure style of a drawing: the kind, the frame and, except on the common calculation

@@ -298,8 +298,7 @@ TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct
         EXPECT_TRUE(messages->shown.empty());
         EXPECT_EQ(editor->toPlainText() == text, focus != editor);
     }
-    // The page break's frame holds an object: the Excel links say they are not there yet,
-    // naming the command without its mnemonic or dots.
+    // The page break's frame holds an object, but no book: the Excel links do nothing there.
     TObjItem *pageBreak = nullptr;
     for (const auto &row : form.Item(0)->Rows)
         if (row->Kind == rkPageBreak)
@@ -307,12 +306,11 @@ TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct
     ASSERT_NE(pageBreak, nullptr);
     FrameOf(pageBreak)->setFocus();
     ASSERT_TRUE(zqtest::WaitUntil([&] { return form.ActiveRowObject() == pageBreak; }));
+    EXPECT_FALSE(TFrmCalN::IsExcelDrawing(pageBreak));
+    form.SetModified(false);
     form.MIXlsLnk->trigger();
-    ASSERT_EQ(messages->shown.size(), 1u);
-    EXPECT_TRUE(messages->shown[0].text.endsWith(u"は、まだ利用できません。"_s) &&
-                !messages->shown[0].text.contains(u'&') &&
-                !messages->shown[0].text.contains(u"..."_s))
-        << messages->shown[0].text.toStdString();
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_FALSE(form.IsModified());
     // Paste special outside a formula editor does nothing.
     form.EdtVariable->setFocus();
     ASSERT_TRUE(zqtest::WaitUntil([&] { return form.EdtVariable->hasFocus(); }));
