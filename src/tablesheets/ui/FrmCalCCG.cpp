@@ -64,8 +64,7 @@ TFrmCalCCG::~TFrmCalCCG()
 void TFrmCalCCG::CreateItems()
 {
     auto make = [&](QMenu *menu, QAction *before, const char *name) {
-        return AddSubtotalItem(menu, before, name,
-                               [this](QAction *item) { MIInsertSyokeiClick(item); });
+        return AddSubtotalItem(menu, before, name);
     };
     // At the head of the Edit menu and of the pop-up menu.
     MIInsertSyokei = make(MIEdit, MIEdit->actions().value(0), "MIInsertSyokei");
@@ -123,16 +122,12 @@ void TFrmCalCCG::LeaveLinkMode()
 void TFrmCalCCG::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
                        void *hostRow, void *callerData, void *xlsCtrl)
 {
-    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    ShowTableItems(*this, kTablePageItems);
-    ShowKindIcon(m_printOut->PreviewForm());
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
-    LoadData();
-    SetTitle();
-    RecalcCells();
+    SetupTable(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl, kTablePageItems,
+               m_printOut->PreviewForm(), [this] {
+                   LoadData();
+                   SetTitle();
+                   RecalcCells();
+               });
 }
 
 const TRPItem *TFrmCalCCG::HostVariable(const QString &name)
@@ -164,13 +159,7 @@ void TFrmCalCCG::RebuildSheet()
     const TSheetPair pair =
         Table.BuildSheet(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData, doc,
                          [this](const QString &name) { return HostVariable(name); });
-    DesignBook->RebuildTabs();
-    DesignBook->SetSheetIndex(0);
-    WorkGrid()->SetLsTyp(FLsData.LsTyp);
-    FootGrid()->SetLsTyp(FLsData.LsTyp);
-    WorkGrid()->SetASelectAll(true);
-    WorkGrid()->SetAEnterCursor(CursorRight);
-    DesignBook->UpdateGrids(7);
+    ShowBuiltSheet();
     Rows = std::make_unique<TCalCCGRows>(*pair.Work, Columns);
     RowEvents.Rows = Rows.get();
     StoreBaseLayout();
@@ -372,89 +361,30 @@ void TFrmCalCCG::SetMenus()
     SetRowMenus(MIInsertSyokei, PMInsertSyokei);
 }
 
-void TFrmCalCCG::MIPasteClick()
+bool TFrmCalCCG::RowsReady() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIPasteClick();
-    // An open cell editor took the text, and nothing else changed.
-    if (!Rows || WorkGrid()->EditorMode())
-        return;
-    UpdateChangedRows(0);
+    return Rows != nullptr;
 }
 
-void TFrmCalCCG::MIDeleteClick()
+bool TFrmCalCCG::SubtotalsAllowed() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    if (!Rows || WorkGrid()->EditorMode()) {
-        TFrmDesign::MIDeleteClick();
-        return;
-    }
-    TSheet &work = *Work();
-    const int before = work.GetRowCount();
-    const bool rows = WorkGrid()->HasSelectedRows();
-    if (rows)
-        ClearRowFormulas();
-    TFrmDesign::MIDeleteClick();
-    if (rows && work.GetRowCount() < before) {
-        DesignBook->Recalculate();
-        if (work.GetRowCount() <= work.FirstDataRow()) {
-            // The one row left is set up for entry afresh.
-            if (work.GetRowCount() < work.FirstDataRow())
-                work.InsertRow(work.FirstDataRow(), false);
-            TListObj *record = work.GetRowRecord(work.FirstDataRow(), 1);
-            if (!RowObject(work, work.FirstDataRow()))
-                record->Object = std::make_unique<TCalXRowObj>();
-            RowObject(work, work.FirstDataRow())->Dirty = 1;
-            RowEvents.OnAutoRowInsert(work, work.FirstDataRow());
-        }
-    }
-    UpdateChangedRows(0);
+    return Rows && IsGeneralTable(FLsData.LsTyp);
 }
 
-void TFrmCalCCG::MIInsertClick(QAction *sender)
+std::unique_ptr<TListAttachment> TFrmCalCCG::NewRowObject() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    ClearRowFormulas();
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(0);
+    return std::make_unique<TCalXRowObj>();
 }
 
-void TFrmCalCCG::MIInsertSyokeiClick(QAction *sender)
+void TFrmCalCCG::SetupEntryRow(int row)
 {
-    if (CommandGuard().IsSet() || !Rows || !IsGeneralTable(FLsData.LsTyp))
-        return;
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(1);
-}
-
-void TFrmCalCCG::MISktnPasteClick()
-{
-    TFrmDesign::MISktnPasteClick();
-    UpdateChangedRows(0);
-}
-
-void TFrmCalCCG::MISktnSaibanClick()
-{
-    TFrmDesign::MISktnSaibanClick();
-    UpdateChangedRows(0);
+    RowObject(*Work(), row)->Dirty = 1;
+    RowEvents.OnAutoRowInsert(*Work(), row);
 }
 
 void TFrmCalCCG::MIEditDataClick(QAction *sender)
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIEditDataClick(sender);
-    if (!Rows || SheetKindVariant(FLsData.LsTyp) == 0)
-        return;
-    TSheet &work = *Work();
-    const bool data = ProtectForInputMode(sender);
-    if (data)
-        for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r)
-            Rows->SetupRow(r, Rows->IsSubtotalRow(r));
-    Repaint();
+    SwitchInputMode(sender, [this](int row) { Rows->SetupRow(row, Rows->IsSubtotalRow(row)); });
 }
 
 void TFrmCalCCG::MIEditResetClick()

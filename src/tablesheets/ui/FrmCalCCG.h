@@ -37,7 +37,6 @@ public:
     TCalCCGSheet Table{Columns};
     TCalCCGRowEvents RowEvents;
     std::unique_ptr<TCalCCGRows> Rows; // nil until the table is built
-    QAction *MIInsertSyokei = nullptr, *PMInsertSyokei = nullptr;
     QAction *MICalcImport = nullptr, *MICalcExport = nullptr;
     // Load and store leave the embedding item and the work tables alone while a file is read
     // or written.
@@ -71,12 +70,6 @@ public:
     bool ImportTable(const QString &fileName, bool askOverwrite);
 
     void SetMenus() override;
-    void MIPasteClick() override;
-    void MIDeleteClick() override;
-    void MIInsertClick(QAction *sender) override;
-    void MIInsertSyokeiClick(QAction *sender);
-    void MISktnPasteClick() override;
-    void MISktnSaibanClick() override;
     void MIEditDataClick(QAction *sender) override;
     void MIEditResetClick() override;
     void MILsEditClick() override;
@@ -90,6 +83,12 @@ public:
     QStringList PrintGuidanceLines() const;
     // The foot's print colours; the page subtotals hidden when the table has subtotal rows.
     void PrepareFootForPrint();
+
+protected:
+    bool RowsReady() const override;
+    bool SubtotalsAllowed() const override;
+    std::unique_ptr<TListAttachment> NewRowObject() const override;
+    void SetupEntryRow(int row) override;
 
 private:
     void CreateItems();

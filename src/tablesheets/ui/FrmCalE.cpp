@@ -57,9 +57,8 @@ TFrmCalE::TFrmCalE(TDbZQ *db, QWidget *owner)
 {
     setObjectName(QStringLiteral("FrmCalE"));
     Table.RowEvents = &Rows;
-    auto click = [this](QAction *item) { MIInsertSyokeiClick(item); };
-    MIInsertSyokei = AddSubtotalItemBelow(MIEdit, MIInsert, "MIInsertSyokei", click);
-    PMInsertSyokei = AddSubtotalItemBelow(PopupMenu, PMInsert, "PMInsertSyokei", click);
+    CreateSubtotalItemsBelowInsert();
+    ClearFormulasOnInsert = false;
     m_printOut = std::make_unique<TCalEPrintOut>(*this);
     FPrintOut = m_printOut.get();
     connect(EdtCyosSury, &QLineEdit::textEdited, this, [this] { SurveyChanged(); });
@@ -78,23 +77,15 @@ TFrmCalE::~TFrmCalE()
 void TFrmCalE::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                      void *callerData, void *xlsCtrl)
 {
-    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    ShowTableItems(*this, kFigurePageItems);
-    const int image = SheetKindImage(FLsData.LsTyp);
-    if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
-        setWindowIcon(SheetImages().at(image));
-        m_printOut->PreviewForm().setWindowIcon(SheetImages().at(image));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
-    BuildSheet();
-    LoadData();
-    SetTitle();
-    EdtCyosTaniSuryExit();
-    SetModified(false);
-    ArrangeHead();
+    SetupTable(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl, kFigurePageItems,
+               m_printOut->PreviewForm(), [this] {
+                   BuildSheet();
+                   LoadData();
+                   SetTitle();
+                   EdtCyosTaniSuryExit();
+                   SetModified(false);
+                   ArrangeHead();
+               });
 }
 
 void TFrmCalE::BuildSheet()
@@ -104,13 +95,7 @@ void TFrmCalE::BuildSheet()
                                               CalELayout(GlobalSettings.BasicNumPosition));
     FinishCalESheet(*pair.Work);
     pair.Work->XlsDivMode = pair.Foot->XlsDivMode = 1;
-    DesignBook->RebuildTabs();
-    DesignBook->SetSheetIndex(0);
-    WorkGrid()->SetLsTyp(FLsData.LsTyp);
-    FootGrid()->SetLsTyp(FLsData.LsTyp);
-    WorkGrid()->SetASelectAll(true);
-    WorkGrid()->SetAEnterCursor(CursorRight);
-    DesignBook->UpdateGrids(7);
+    ShowBuiltSheet();
     StoreBaseLayout();
 }
 
@@ -376,57 +361,28 @@ void TFrmCalE::SetMenus()
         {{PMInsertSyokei, MIInsertSyokei}, {PMSktnCopy, MISktnCopy}, {PMSktnPaste, MISktnPaste}});
 }
 
-void TFrmCalE::MIPasteClick()
+bool TFrmCalE::RowsReady() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIPasteClick();
-    // An open cell editor took the text; the rows are as they were.
-    if (!Work() || WorkGrid()->EditorMode())
-        return;
+    return Work() != nullptr;
+}
+
+void TFrmCalE::SetupPastedRows()
+{
     TCalERows::SetupNewRows(*Work(), false, true);
-    UpdateChangedRows(0);
 }
 
-void TFrmCalE::MIDeleteClick()
+std::unique_ptr<TListAttachment> TFrmCalE::NewRowObject() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    if (!Work() || WorkGrid()->EditorMode()) {
-        TFrmDesign::MIDeleteClick();
-        return;
-    }
-    TSheet &work = *Work();
-    const int before = work.GetRowCount();
-    if (WorkGrid()->HasSelectedRows())
-        ClearRowFormulas();
-    TFrmDesign::MIDeleteClick();
-    if (work.GetRowCount() < before)
-        DesignBook->Recalculate();
-    if (KeepOneEntryRow(before, [] { return std::make_unique<TCalERowObj>(); })) {
-        // The one row left is set up for entry afresh, a subtotal row as a data row.
-        if (TCalERowObj *obj = RowObject(work, work.FirstDataRow()))
-            obj->Dirty = 1;
-        Rows.ProcessNewRow(work, work.FirstDataRow());
-        Repaint();
-    }
-    UpdateChangedRows(0);
+    return std::make_unique<TCalERowObj>();
 }
 
-void TFrmCalE::MIInsertClick(QAction *sender)
+void TFrmCalE::SetupEntryRow(int row)
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(0);
-}
-
-void TFrmCalE::MIInsertSyokeiClick(QAction *sender)
-{
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(1);
+    // A subtotal row left becomes a data row.
+    if (TCalERowObj *obj = RowObject(*Work(), row))
+        obj->Dirty = 1;
+    Rows.ProcessNewRow(*Work(), row);
+    Repaint();
 }
 
 // ---- saving

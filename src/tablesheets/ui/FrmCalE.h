@@ -24,8 +24,6 @@ public:
 
     TCalXSheet Table; // sheet start, head records and foot roles
     TCalERows Rows;
-    QAction *MIInsertSyokei = nullptr;
-    QAction *PMInsertSyokei = nullptr;
 
     void ArrangeHead() override;
     void SetDesignMode(bool value) override;
@@ -42,10 +40,6 @@ public:
     void BuildSheet();
 
     void SetMenus() override;
-    void MIPasteClick() override;
-    void MIDeleteClick() override;
-    void MIInsertClick(QAction *sender) override;
-    void MIInsertSyokeiClick(QAction *sender);
     void MarumeApplied() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
 
@@ -62,6 +56,12 @@ public:
     int HeaderVariant() const { return m_nameKind; }
     // What the page head of the printed table shows, read from the head as it stands.
     TCalXHead PrintHead() const;
+
+protected:
+    bool RowsReady() const override;
+    void SetupPastedRows() override;
+    std::unique_ptr<TListAttachment> NewRowObject() const override;
+    void SetupEntryRow(int row) override;
 
 private:
     // A survey box's text in the survey rounding.

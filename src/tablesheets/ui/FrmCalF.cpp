@@ -64,17 +64,13 @@ bool TFrmCalF::Volume() const
 void TFrmCalF::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                      void *callerData, void *xlsCtrl)
 {
-    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    ShowTableItems(*this, kFigurePageItems);
-    ShowKindIcon(m_printOut->PreviewForm());
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
-    BuildSheet();
-    LoadData();
-    SetTitle();
-    ColorHeadPanels();
+    SetupTable(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl, kFigurePageItems,
+               m_printOut->PreviewForm(), [this] {
+                   BuildSheet();
+                   LoadData();
+                   SetTitle();
+                   ColorHeadPanels();
+               });
 }
 
 void TFrmCalF::BuildSheet()
@@ -87,13 +83,7 @@ void TFrmCalF::BuildSheet()
         Table.BuildLayout(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData, layout);
     pair.Work->Options = TSheetOptions(pair.Work->Options & ~tsColsSizing);
     pair.Work->XlsDivMode = pair.Foot->XlsDivMode = 1;
-    DesignBook->RebuildTabs();
-    DesignBook->SetSheetIndex(0);
-    WorkGrid()->SetLsTyp(FLsData.LsTyp);
-    FootGrid()->SetLsTyp(FLsData.LsTyp);
-    WorkGrid()->SetASelectAll(true);
-    WorkGrid()->SetAEnterCursor(CursorRight);
-    DesignBook->UpdateGrids(7);
+    ShowBuiltSheet();
     StoreBaseLayout();
 }
 
@@ -291,14 +281,13 @@ void TFrmCalF::SetMenus()
         {{PMSktnCopy, MISktnCopy}, {PMSktnPaste, MISktnPaste}, {PMSktnSaiban, MISktnSaiban}});
 }
 
-void TFrmCalF::MIPasteClick()
+bool TFrmCalF::RowsReady() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIPasteClick();
-    // An open cell editor took the text; the rows are as they were.
-    if (!Work() || WorkGrid()->EditorMode())
-        return;
+    return Work() != nullptr;
+}
+
+void TFrmCalF::SetupPastedRows()
+{
     TSheet &work = *Work();
     for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r) {
         TCalFRowObj *obj = FigureRowObject(work, r);
@@ -306,36 +295,18 @@ void TFrmCalF::MIPasteClick()
             obj->Dirty = 0;
     }
     RecomputeChangedRows();
-    UpdateChangedRows(0);
     SetModified(true);
 }
 
-void TFrmCalF::MIDeleteClick()
+std::unique_ptr<TListAttachment> TFrmCalF::NewRowObject() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    if (!Work() || WorkGrid()->EditorMode()) {
-        TFrmDesign::MIDeleteClick();
-        return;
-    }
-    TSheet &work = *Work();
-    const bool rows = WorkGrid()->HasSelectedRows();
-    const int before = work.GetRowCount();
-    TFrmDesign::MIDeleteClick();
-    if (rows && KeepOneEntryRow(before, [] { return std::make_unique<TCalFRowObj>(); })) {
-        // The one row left is set up for entry afresh.
-        Rows.ProcessNewRow(work, work.FirstDataRow());
-        Repaint();
-    }
-    UpdateChangedRows(0);
+    return std::make_unique<TCalFRowObj>();
 }
 
-void TFrmCalF::MIInsertClick(QAction *sender)
+void TFrmCalF::SetupEntryRow(int row)
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(0);
+    Rows.ProcessNewRow(*Work(), row);
+    Repaint();
 }
 
 void TFrmCalF::MarumeApplied()

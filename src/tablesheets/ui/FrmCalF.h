@@ -53,9 +53,6 @@ public:
     bool FigureCellQualifies();
 
     void SetMenus() override;
-    void MIPasteClick() override;
-    void MIDeleteClick() override;
-    void MIInsertClick(QAction *sender) override;
     void MarumeApplied() override;
 
     bool Volume() const;
@@ -66,6 +63,12 @@ public:
     TCalFPrintSetup PrintSetup(bool printBook) const;
     std::vector<TCalFPrintEntry> PrintEntries();
     std::vector<std::pair<QString, double>> PrintHeadLines() const;
+
+protected:
+    bool RowsReady() const override;
+    void SetupPastedRows() override;
+    std::unique_ptr<TListAttachment> NewRowObject() const override;
+    void SetupEntryRow(int row) override;
 
 private:
     void RecomputeChangedRows();

@@ -62,7 +62,7 @@ TFrmCalX::TFrmCalX(TDbZQ *db, QWidget *owner)
 {
     CreateBuffers();
     Table.RowEvents = &Rows;
-    CreateSubtotalItems();
+    CreateSubtotalItemsBelowInsert();
     m_printOut = std::make_unique<TCalXPrintOut>(*this);
     FPrintOut = m_printOut.get();
 }
@@ -72,14 +72,6 @@ TFrmCalX::~TFrmCalX()
     // The grids' rows hand their records to the row events while the book goes.
     Rows.Formulas = nullptr;
     DesignBook->Clear();
-}
-
-void TFrmCalX::CreateSubtotalItems()
-{
-    // Each below the insert command of its menu.
-    auto click = [this](QAction *item) { MIInsertSyokeiClick(item); };
-    MIInsertSyokei = AddSubtotalItemBelow(MIEdit, MIInsert, "MIInsertSyokei", click);
-    PMInsertSyokei = AddSubtotalItemBelow(PopupMenu, PMInsert, "PMInsertSyokei", click);
 }
 
 void TFrmCalX::SetDesignMode(bool value)
@@ -97,19 +89,13 @@ void TFrmCalX::SetDesignMode(bool value)
 void TFrmCalX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                      void *callerData, void *xlsCtrl)
 {
-    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    ShowKindIcon(m_printOut->PreviewForm());
-    ShowTableItems(*this, kTablePageItems);
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    Rows.Formulas = nullptr;
-    Formulas.reset();
-    DesignBook->Clear();
-    BuildSheet();
-    LoadData();
-    SetTitle();
-    ComputeAll();
+    SetupTable(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl, kTablePageItems,
+               m_printOut->PreviewForm(), [this] {
+                   BuildSheet();
+                   LoadData();
+                   SetTitle();
+                   ComputeAll();
+               });
 }
 
 void TFrmCalX::BuildSheet()
@@ -117,13 +103,7 @@ void TFrmCalX::BuildSheet()
     Table.Options = {GlobalSettings.BasicNumPosition, GlobalSettings.BasicCalXAvrVal};
     const TSheetPair pair = Table.BuildSheet(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData);
     if (pair.Work) {
-        DesignBook->RebuildTabs();
-        DesignBook->SetSheetIndex(0);
-        WorkGrid()->SetLsTyp(FLsData.LsTyp);
-        FootGrid()->SetLsTyp(FLsData.LsTyp);
-        WorkGrid()->SetASelectAll(true);
-        WorkGrid()->SetAEnterCursor(CursorRight);
-        DesignBook->UpdateGrids(7);
+        ShowBuiltSheet();
         LoadMasters();
         Formulas = std::make_unique<TCalXFormulas>(*pair.Work, FLsData.LsTyp, Table.Roles);
         Formulas->Options = {GlobalSettings.BasicCalXAvrVal, GlobalSettings.BasicSktnAuto,
@@ -295,89 +275,37 @@ void TFrmCalX::SetMenus()
     SetRowMenus(MIInsertSyokei, PMInsertSyokei);
 }
 
-void TFrmCalX::MIPasteClick()
+void TFrmCalX::ReleaseRows()
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIPasteClick();
-    if (!Formulas || WorkGrid()->EditorMode())
-        return;
+    Rows.Formulas = nullptr;
+    Formulas.reset();
+}
+
+bool TFrmCalX::RowsReady() const
+{
+    return Formulas && Work();
+}
+
+void TFrmCalX::SetupPastedRows()
+{
     Formulas->SetupPastedRows();
-    UpdateChangedRows(0);
 }
 
-void TFrmCalX::MIDeleteClick()
+std::unique_ptr<TListAttachment> TFrmCalX::NewRowObject() const
 {
-    if (CommandGuard().IsSet())
-        return;
-    if (!Formulas || !Work() || WorkGrid()->EditorMode()) {
-        TFrmDesign::MIDeleteClick();
-        return;
-    }
-    TSheet &work = *Work();
-    const int before = work.GetRowCount();
-    if (WorkGrid()->HasSelectedRows())
-        ClearRowFormulas();
-    TFrmDesign::MIDeleteClick();
-    if (work.GetRowCount() < before)
-        DesignBook->Recalculate();
-    if (work.GetRowCount() == work.FirstDataRow()) {
-        // The one row left is set up for entry afresh.
-        TListObj *record = work.GetRowRecord(work.FirstDataRow(), 1);
-        if (!RowObject(work, work.FirstDataRow()))
-            record->Object = std::make_unique<TCalXRowObj>();
-        Rows.ProcessNewRow(work, work.FirstDataRow());
-    }
-    UpdateChangedRows(0);
+    return std::make_unique<TCalXRowObj>();
 }
 
-void TFrmCalX::MIInsertClick(QAction *sender)
+void TFrmCalX::SetupEntryRow(int row)
 {
-    if (CommandGuard().IsSet())
-        return;
-    if (Formulas)
-        ClearRowFormulas();
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(0);
-}
-
-void TFrmCalX::MIInsertSyokeiClick(QAction *sender)
-{
-    if (CommandGuard().IsSet() || !Formulas)
-        return;
-    TFrmDesign::MIInsertClick(sender);
-    UpdateChangedRows(1);
-}
-
-void TFrmCalX::MISktnPasteClick()
-{
-    TFrmDesign::MISktnPasteClick();
-    if (!Formulas)
-        return;
-    Formulas->SetupPastedRows();
-    UpdateChangedRows(0);
-}
-
-void TFrmCalX::MISktnSaibanClick()
-{
-    TFrmDesign::MISktnSaibanClick();
-    UpdateChangedRows(0);
+    Rows.ProcessNewRow(*Work(), row);
 }
 
 void TFrmCalX::MIEditDataClick(QAction *sender)
 {
-    if (CommandGuard().IsSet())
-        return;
-    TFrmDesign::MIEditDataClick(sender);
-    if (!Work() || !Formulas || SheetKindVariant(FLsData.LsTyp) == 0)
-        return;
-    TSheet &work = *Work();
-    const bool data = ProtectForInputMode(sender);
-    if (data) {
-        for (int row = work.FirstDataRow(); row <= work.GetRowCount(); ++row)
-            Formulas->SetupRow(row, IsSubtotalRow(work, Table.Roles, row));
-    }
-    Repaint();
+    SwitchInputMode(sender, [this](int row) {
+        Formulas->SetupRow(row, IsSubtotalRow(*Work(), Table.Roles, row));
+    });
 }
 
 void TFrmCalX::DesignBookSetEditText(TDesignGrid *grid, int col, int row)

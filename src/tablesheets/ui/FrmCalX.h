@@ -32,8 +32,6 @@ public:
     TCalXSheet Table; // layout, roles and head records
     TCalXRows Rows;
     std::unique_ptr<TCalXFormulas> Formulas; // nil until a table is built
-    QAction *MIInsertSyokei = nullptr;
-    QAction *PMInsertSyokei = nullptr;
     TKKLst RebarMasters;
     TZZLst SteelMasters;
 
@@ -57,18 +55,18 @@ public:
 
     // Commands that keep formulas and subtotals consistent.
     void SetMenus() override;
-    void MIPasteClick() override;
-    void MIDeleteClick() override;
-    void MIInsertClick(QAction *sender) override;
-    void MIInsertSyokeiClick(QAction *sender);
-    void MISktnPasteClick() override;
-    void MISktnSaibanClick() override;
     void MIEditDataClick(QAction *sender) override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
 
+protected:
+    void ReleaseRows() override;
+    bool RowsReady() const override;
+    void SetupPastedRows() override;
+    std::unique_ptr<TListAttachment> NewRowObject() const override;
+    void SetupEntryRow(int row) override;
+
 private:
     void LoadMasters();
-    void CreateSubtotalItems();
     // The units of the names master in the unit combo of a 数量調書.
     void FillUnits();
     // The node's unit, and the unit a 数量調書 keeps in its sheet document.

@@ -21,10 +21,13 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/HeadCaption.h"
 #include "tablesheets/CalXWork.h"
+#include "tablesheets/ui/TablePanelItems.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace zq {
 
@@ -202,6 +205,33 @@ void TFrmTableForm::ShowKindIcon(QWidget &preview)
     preview.setWindowIcon(SheetImages().at(image));
 }
 
+void TFrmTableForm::SetupTable(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
+                               void *hostRow, void *callerData, void *xlsCtrl,
+                               std::span<const char16_t *const> pageItems, QWidget &preview,
+                               const std::function<void()> &load)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    ShowTableItems(*this, pageItems);
+    ShowKindIcon(preview);
+    ApplyColors(DesignBook);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    ReleaseRows();
+    DesignBook->Clear();
+    load();
+}
+
+void TFrmTableForm::ShowBuiltSheet()
+{
+    DesignBook->RebuildTabs();
+    DesignBook->SetSheetIndex(0);
+    WorkGrid()->SetLsTyp(FLsData.LsTyp);
+    FootGrid()->SetLsTyp(FLsData.LsTyp);
+    WorkGrid()->SetASelectAll(true);
+    WorkGrid()->SetAEnterCursor(CursorRight);
+    DesignBook->UpdateGrids(7);
+}
+
 void TFrmTableForm::CreateBuffers()
 {
     FMemTRW = std::make_unique<TMemTRW>();
@@ -210,24 +240,110 @@ void TFrmTableForm::CreateBuffers()
     FMemTLW = std::make_unique<TMemTLW>();
 }
 
-QAction *TFrmTableForm::AddSubtotalItem(QMenu *menu, QAction *before, const char *name,
-                                        std::function<void(QAction *)> click)
+QAction *TFrmTableForm::AddSubtotalItem(QMenu *menu, QAction *before, const char *name)
 {
     auto *item = new QAction(ResImages(TResImageList::ImgMenu).value(104),
                              QStringLiteral("小計の挿入"), this);
     item->setObjectName(QLatin1String(name));
     menu->insertAction(before, item);
-    connect(item, &QAction::triggered, this, [item, click] { click(item); });
+    connect(item, &QAction::triggered, this, [this, item] { MIInsertSyokeiClick(item); });
     return item;
 }
 
-QAction *TFrmTableForm::AddSubtotalItemBelow(QMenu *menu, QAction *after, const char *name,
-                                             std::function<void(QAction *)> click)
+void TFrmTableForm::CreateSubtotalItemsBelowInsert()
 {
-    const QList<QAction *> items = menu->actions();
-    const qsizetype at = items.indexOf(after);
-    return AddSubtotalItem(menu, at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, name,
-                           std::move(click));
+    auto below = [this](QMenu *menu, QAction *after, const char *name) {
+        const QList<QAction *> items = menu->actions();
+        const qsizetype at = items.indexOf(after);
+        return AddSubtotalItem(menu, at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr,
+                               name);
+    };
+    MIInsertSyokei = below(MIEdit, MIInsert, "MIInsertSyokei");
+    PMInsertSyokei = below(PopupMenu, PMInsert, "PMInsertSyokei");
+}
+
+// ---- row commands
+
+void TFrmTableForm::MIPasteClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    TFrmDesign::MIPasteClick();
+    // An open cell editor took the text; the rows are as they were.
+    if (!RowsReady() || WorkGrid()->EditorMode())
+        return;
+    SetupPastedRows();
+    UpdateChangedRows(0);
+}
+
+void TFrmTableForm::MIDeleteClick()
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (!RowsReady() || WorkGrid()->EditorMode()) {
+        TFrmDesign::MIDeleteClick();
+        return;
+    }
+    TSheet &work = *Work();
+    const int before = work.GetRowCount();
+    if (WorkGrid()->HasSelectedRows())
+        ClearRowFormulas();
+    TFrmDesign::MIDeleteClick();
+    if (work.GetRowCount() < before)
+        DesignBook->Recalculate();
+    // The one row left, made when none is, is set up for entry afresh.
+    if (KeepOneEntryRow(before, [this] { return NewRowObject(); }))
+        SetupEntryRow(work.FirstDataRow());
+    UpdateChangedRows(0);
+}
+
+void TFrmTableForm::MIInsertClick(QAction *sender)
+{
+    if (CommandGuard().IsSet())
+        return;
+    if (ClearFormulasOnInsert && RowsReady())
+        ClearRowFormulas();
+    TFrmDesign::MIInsertClick(sender);
+    UpdateChangedRows(0);
+}
+
+void TFrmTableForm::MIInsertSyokeiClick(QAction *sender)
+{
+    if (CommandGuard().IsSet() || !SubtotalsAllowed())
+        return;
+    TFrmDesign::MIInsertClick(sender);
+    UpdateChangedRows(1);
+}
+
+void TFrmTableForm::MISktnPasteClick()
+{
+    TFrmDesign::MISktnPasteClick();
+    if (!RowsReady())
+        return;
+    SetupPastedRows();
+    UpdateChangedRows(0);
+}
+
+void TFrmTableForm::MISktnSaibanClick()
+{
+    TFrmDesign::MISktnSaibanClick();
+    if (RowsReady())
+        UpdateChangedRows(0);
+}
+
+void TFrmTableForm::SwitchInputMode(QAction *sender, const std::function<void(int)> &setupRow)
+{
+    if (CommandGuard().IsSet())
+        return;
+    TFrmDesign::MIEditDataClick(sender);
+    if (!RowsReady() || SheetKindVariant(FLsData.LsTyp) == 0)
+        return;
+    if (ProtectForInputMode(sender)) {
+        TSheet &work = *Work();
+        for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r)
+            setupRow(r);
+    }
+    Repaint();
 }
 
 int TFrmTableForm::SetTableTitle()

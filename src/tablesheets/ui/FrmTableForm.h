@@ -8,6 +8,7 @@
 #include "tablesheets/CalXHead.h"
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 class QMenu;
@@ -37,6 +38,19 @@ public:
     // opens with its cell links listed for the formula sheet's variables.
     void SetupEmbedded(calcsheets::TCalcItem &item, bool linkMode = false);
     void MILsEditClick() override;
+
+    // The row commands of a table whose rows are set up (`RowsReady`): each sets up the rows it
+    // changed; a table without that leaves them to the base form.
+    QAction *MIInsertSyokei = nullptr;
+    QAction *PMInsertSyokei = nullptr;
+    void MIPasteClick() override;
+    void MIDeleteClick() override;
+    void MIInsertClick(QAction *sender) override;
+    // 小計の挿入: the rows inserted become subtotal rows.
+    void MIInsertSyokeiClick(QAction *sender);
+    void MISktnPasteClick() override;
+    void MISktnSaibanClick() override;
+
     // The message shown at the first show of a sheet that needs recalculation.
     static QString RecalcWarning();
     // A recalculation run drives the editor: no icons, unit lists or layout differences.
@@ -61,14 +75,37 @@ protected:
     TTrObj NodeRecord() const;
     // The sheet kind's icon on the window and on its preview (not in a recalculation run).
     void ShowKindIcon(QWidget &preview);
+    // The base form's set-up, then the design-mode page items of PageItems, the kind icon on
+    // the window and on Preview and the colours; Load runs under the wait cursor on a cleared book
+    // (`ReleaseRows` first).
+    void SetupTable(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                    void *callerData, void *xlsCtrl, std::span<const char16_t *const> pageItems,
+                    QWidget &preview, const std::function<void()> &load);
+    // The sheet just built shown on its first tab, typed by the sheet kind; entry moves right.
+    void ShowBuiltSheet();
     // The four row buffers of a table that keeps its own.
     void CreateBuffers();
-    // A "小計の挿入" item put into Menu before Before (nil: at the end), calling Click.
-    QAction *AddSubtotalItem(QMenu *menu, QAction *before, const char *name,
-                             std::function<void(QAction *)> click);
-    // AddSubtotalItem placed right below After in Menu.
-    QAction *AddSubtotalItemBelow(QMenu *menu, QAction *after, const char *name,
-                                  std::function<void(QAction *)> click);
+    // A "小計の挿入" item put into Menu before Before (nil: at the end).
+    QAction *AddSubtotalItem(QMenu *menu, QAction *before, const char *name);
+    // MIInsertSyokei and PMInsertSyokei, each right below the insert item of its menu.
+    void CreateSubtotalItemsBelowInsert();
+
+    // What refers to the book's rows let go before the book is cleared for a new set-up.
+    virtual void ReleaseRows() {}
+    // Hooks of the row commands.
+    virtual bool RowsReady() const { return false; }
+    // 小計の挿入 applies to the sheet.
+    virtual bool SubtotalsAllowed() const { return RowsReady(); }
+    // Rows just pasted (cells or stations) made ready before the changed rows are updated.
+    virtual void SetupPastedRows() {}
+    // The record of a row made for entry; the row then set up for entry afresh.
+    virtual std::unique_ptr<TListAttachment> NewRowObject() const { return nullptr; }
+    virtual void SetupEntryRow(int row) { (void)row; }
+    // An insertion lifts the row formulas first (they are set again with the changed rows).
+    bool ClearFormulasOnInsert = true;
+    // The input-mode switch for a sheet kind with variants: normal input sets every data row
+    // up again by SetupRow (of row and whether it is a subtotal row).
+    void SwitchInputMode(QAction *sender, const std::function<void(int)> &setupRow);
     // The caption and the head's 細別, 規格 and 名称 from the sheet row; its header variant.
     int SetTableTitle();
     // The distinct units of the names master for the open design; none without it.

@@ -227,6 +227,32 @@ TEST(FrmCalX, InsertedSubtotalAndDeletedRowKeepTheSums)
     EXPECT_EQ(total().toDouble(), 8.0);
 }
 
+// Deleting every row, the empty one for entry too, leaves one row that takes entries again.
+TEST(FrmCalX, DeletingEveryRowLeavesOneRowForEntry)
+{
+    TEmbedded e(0x461000);
+    TFrmCalX form(nullptr);
+    form.SetupEmbedded(e.item);
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    ASSERT_TRUE(TypeStatementRows(form, 2));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(work.FirstDataRow(), 0);
+    work.GetSelectedRows()->Select(work.GetRowCount(), TGridSelection::ssShift);
+    CommandGuard().Clear();
+    e.messages->answers = {MsgAnswer::Yes};
+    form.MIDelete->trigger();
+    ASSERT_EQ(work.GetRowCount(), work.FirstDataRow());
+    EXPECT_NE(RowObject(work, work.FirstDataRow()), nullptr);
+    work.GetSelectedRows()->Clear();
+    TypeIntoCell(grid, 1, work.FirstDataRow(), u"No.9"_s);
+    TypeIntoCell(grid, 2, work.FirstDataRow(), u"7"_s);
+    TypeIntoCell(grid, 3, work.FirstDataRow(), u"fill"_s);
+    EXPECT_TRUE(WaitUntil([&] { return work.GetRowCount() == work.FirstDataRow() + 1; }));
+    TSheet &foot = *form.FootGrid()->Sheet();
+    EXPECT_EQ(foot.GetCell(2, form.Table.Roles.RowTotCur, 2)->DisplayText(0).toDouble(), 7.0);
+}
+
 TEST(FrmCalX, QuantityStatementKeepsItsUnitAndTakesTheLengthOfAStationRange)
 {
     TEmbedded e(0x461000);
