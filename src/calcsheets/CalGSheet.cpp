@@ -365,6 +365,9 @@ void TCalGSheet::ReadItemRow(TBodyTables &tables, TSbtItem &item, bool withCalcR
         Station = row.GetString(clwCALCLISTSOKUTEN);
         Unsplittable = Unsplittable || row.GetFlag(rfError) == 1;
         NeedsRecalc = NeedsRecalc || row.GetFlag(rfNeedsRecalc) == 1;
+        // Stored with errors: so marked until recalculated, and stored so again without that.
+        if (row.GetFlag(rfIncomplete) == 1)
+            item.Err.RowError = kStoredItemError;
         ReadDocumentText(row.GetString(clwCALCLISTSANSIKI), item.Body);
     }
     calc.CancelRange();

@@ -34,6 +34,8 @@ struct TErrInfo
 // The code and text an embedded sheet that is incomplete gives its row.
 constexpr qint32 kIncompleteSheetError = -1000;
 QString IncompleteSheetText(); // "計算書未完成"
+// The code an item stored with calculation errors carries from its load until it is evaluated.
+constexpr qint32 kStoredItemError = -1001;
 
 // The material data of an item (the unit-price sheets'): the "Sub" group of the item payload.
 struct TMaterialData

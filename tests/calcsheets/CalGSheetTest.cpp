@@ -286,6 +286,50 @@ TEST_P(CalGSheetTest, StoreHandsOnTheVariablesAndClearsConfirmedMarks)
     EXPECT_FALSE(cleared->NeedsRecalc || cleared->Unsplittable || cleared->CaseDiffers);
 }
 
+// An item stored with calculation errors is marked so from its load until it is recalculated:
+// a store without recalculation keeps its mark, one after recalculation takes the new result.
+TEST_P(CalGSheetTest, ItemStoredWithErrorsKeepsItsMarkUntilRecalculated)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    {
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"1 / 0 = a"_s});
+        SetFormulas(*model->Items[1], {u"2 = b"_s});
+        model->Items[0]->Answer = u"a"_s;
+        model->Items[1]->Answer = u"b"_s;
+        model->Recalculate();
+        ASSERT_TRUE(cycle->ItemIsValid(*model->Items[1]));
+        ASSERT_FALSE(cycle->ItemIsValid(*model->Items[0]));
+        model->Store(Db(), *tables);
+    }
+    auto flags = [&] {
+        QList<int> out;
+        calc->SelectIndex(1);
+        for (qint32 node : {4, 6}) {
+            EXPECT_TRUE(calc->FindKey({kSheet, node}));
+            calc->ReadRecord();
+            out << calc->GetFlag(rfIncomplete);
+        }
+        return out;
+    };
+    EXPECT_EQ(flags(), (QList<int>{1, 0}));
+    {
+        auto model = Load();
+        EXPECT_FALSE(cycle->ItemIsValid(*model->Items[0]));
+        EXPECT_TRUE(cycle->ItemIsValid(*model->Items[1]));
+        model->Store(Db(), *tables);
+    }
+    EXPECT_EQ(flags(), (QList<int>{1, 0}));
+    {
+        auto model = Load();
+        SetFormulas(*model->Items[0], {u"1 / 4 = a"_s});
+        model->Recalculate();
+        EXPECT_TRUE(cycle->ItemIsValid(*model->Items[0]));
+        model->Store(Db(), *tables);
+    }
+    EXPECT_EQ(flags(), (QList<int>{0, 0}));
+}
+
 // A rebuild after the tree changed keeps the items of the children still there (their rows and
 // answers), drops the gone ones and adds the new children in tree order with the sign given.
 TEST_P(CalGSheetTest, RebuildFollowsTheChildren)
