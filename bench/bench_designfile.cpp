@@ -211,6 +211,33 @@ void BM_UnzipSameFiles(benchmark::State &state)
     zqbench::NoteResult(CaseName("BM_UnzipSameFiles", state), Listing(out.path()));
 }
 
+// The archive step of a save alone: our archiver packing the very files zip packs.
+void BM_PackSameFiles(benchmark::State &state)
+{
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("packed.zip"));
+    TArchiver archiver;
+    archiver.Password = kZipPassword;
+    for (auto _ : state)
+        if (archiver.Pack(c.files, target) != kArcOk)
+            state.SkipWithError("packing failed");
+    zqbench::NoteResult(CaseName("BM_PackSameFiles", state), Listing(c.files));
+}
+
+// The archive step of an open alone: our archiver unpacking the design file.
+void BM_ExtractDesign(benchmark::State &state)
+{
+    const TDesignCase &c = g_cases.at(int(state.range(0)));
+    QTemporaryDir out;
+    TArchiver archiver;
+    archiver.Password = DesignFilePassword();
+    for (auto _ : state)
+        if (archiver.Extract(c.design, out.path()) != kArcOk)
+            state.SkipWithError("unpacking failed");
+    zqbench::NoteResult(CaseName("BM_ExtractDesign", state), Listing(out.path()));
+}
+
 // The small case takes more rounds for a steady time; megabytes are the argument.
 #define DESIGN_BENCH(name)                                                                         \
     BENCHMARK(name)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(10);                        \
@@ -219,6 +246,8 @@ DESIGN_BENCH(BM_SaveDesign);
 DESIGN_BENCH(BM_ZipSameFiles);
 DESIGN_BENCH(BM_OpenDesign);
 DESIGN_BENCH(BM_UnzipSameFiles);
+DESIGN_BENCH(BM_PackSameFiles);
+DESIGN_BENCH(BM_ExtractDesign);
 
 } // namespace
 
@@ -258,6 +287,14 @@ int main(int argc, char **argv)
                     for (const bool cpu : {false, true})
                         ratios.push_back(
                             {std::string(ours) + size, std::string(peer) + size, true, cpu});
+            // The archive step alone beside the same peer, and what the rest adds to it.
+            for (const char *size : {"/5", "/50"})
+                for (const auto &[ours, step, peer] :
+                     {std::tuple{"BM_SaveDesign", "BM_PackSameFiles", "BM_ZipSameFiles"},
+                      std::tuple{"BM_OpenDesign", "BM_ExtractDesign", "BM_UnzipSameFiles"}}) {
+                    ratios.push_back({std::string(step) + size, std::string(peer) + size});
+                    ratios.push_back({std::string(ours) + size, std::string(step) + size, false});
+                }
             // Ten times the data should cost about ten times, on each side.
             for (const char *name :
                  {"BM_SaveDesign", "BM_ZipSameFiles", "BM_OpenDesign", "BM_UnzipSameFiles"})
