@@ -151,6 +151,11 @@ const TImportTable &TLinkBook::Sheet(int index)
     return it->second;
 }
 
+TBookCells TLinkBook::SheetCells(int index) const
+{
+    return ReadBookSheetCells(m_fileName, index);
+}
+
 QString TLinkBook::CellText(int sheet, int col, int row)
 {
     const TImportTable &table = Sheet(sheet);

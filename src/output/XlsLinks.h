@@ -56,6 +56,8 @@ public:
     // The sheet of that name, ignoring case as the spreadsheet does; -1 when none.
     int SheetIndex(const QString &name) const;
     const TImportTable &Sheet(int index);
+    // The cells the sheet stores, read afresh (see ReadBookSheetCells).
+    TBookCells SheetCells(int index) const;
     // The text of a cell (1-based); empty outside the used range.
     QString CellText(int sheet, int col, int row);
 

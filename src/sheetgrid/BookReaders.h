@@ -9,6 +9,8 @@ QStringList XlsxSheetNames(const QString &fileName);
 TImportTable XlsxSheet(const QString &fileName, int index, const TImportProgress &progress);
 QStringList XlsSheetNames(const QString &fileName);
 TImportTable XlsSheet(const QString &fileName, int index, const TImportProgress &progress);
+TBookCells XlsxSheetCells(const QString &fileName, int index);
+TBookCells XlsSheetCells(const QString &fileName, int index);
 
 // Drops empty rows and columns after the last cell with a text.
 void TrimTable(TImportTable &table);

@@ -134,4 +134,25 @@ TImportTable XlsSheet(const QString &fileName, int index, const TImportProgress 
     return table;
 }
 
+TBookCells XlsSheetCells(const QString &fileName, int index)
+{
+    TXlsHandle book(fileName);
+    if (index < 0 || index >= book.SheetNames().size())
+        throw EImportFile(BookError(fileName, QStringLiteral("シートが見つかりません。")));
+    book.Check(freexl_select_active_worksheet(book.Get(), (unsigned short)index));
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    book.Check(freexl_worksheet_dimensions(book.Get(), &rows, &cols));
+    TBookCells cells;
+    for (unsigned int r = 0; r < rows; ++r)
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue value;
+            book.Check(freexl_get_cell_value(book.Get(), r, c, &value));
+            QString text = CellText(value);
+            if (!text.isEmpty())
+                cells[int(r) + 1][int(c) + 1] = std::move(text);
+        }
+    return cells;
+}
+
 } // namespace zq::detail

@@ -324,10 +324,11 @@ QString CellValueText(const QString &type, const QString &value, int style,
     return BookDateText(number, kind >= 2);
 }
 
-TImportTable ReadWorksheet(const QByteArray &data, const TSheetContext &ctx,
-                           const QString &fileName, const TImportProgress &progress)
+// Every cell of the sheet with a text, in the order stored, to Cell (row, column, text; 1-based).
+void VisitWorksheet(const QByteArray &data, const TSheetContext &ctx, const QString &fileName,
+                    const TImportProgress &progress,
+                    const std::function<void(int, int, const QString &)> &cell)
 {
-    TImportTable table;
     QXmlStreamReader xml(data);
     int row = 0;
     int col = 0;
@@ -368,19 +369,55 @@ TImportTable ReadWorksheet(const QByteArray &data, const TSheetContext &ctx,
                     break;
             }
             const QString text = CellValueText(type, value, style, ctx);
-            if (text.isEmpty())
-                continue;
-            if (size_t(r) > table.Rows.size())
-                table.Rows.resize(size_t(r));
-            QStringList &cells = table.Rows[size_t(r - 1)];
-            while (cells.size() < c)
-                cells << QString();
-            cells[c - 1] = text;
-            table.Cols = std::max(table.Cols, c);
+            if (!text.isEmpty())
+                cell(r, c, text);
         }
     }
     CheckXml(xml, fileName);
+}
+
+TImportTable ReadWorksheet(const QByteArray &data, const TSheetContext &ctx,
+                           const QString &fileName, const TImportProgress &progress)
+{
+    TImportTable table;
+    VisitWorksheet(data, ctx, fileName, progress, [&](int r, int c, const QString &text) {
+        if (size_t(r) > table.Rows.size())
+            table.Rows.resize(size_t(r));
+        QStringList &cells = table.Rows[size_t(r - 1)];
+        while (cells.size() < c)
+            cells << QString();
+        cells[c - 1] = text;
+        table.Cols = std::max(table.Cols, c);
+    });
     return table;
+}
+
+// The parts a sheet is read from.
+struct TSheetParts
+{
+    QByteArray Sheet;
+    TSheetContext Context;
+};
+
+TSheetParts ReadSheetParts(const QString &fileName, int index)
+{
+    const TWorkbook book = ReadWorkbook(fileName);
+    if (index < 0 || size_t(index) >= book.Sheets.size())
+        throw EImportFile(BookError(fileName, QStringLiteral("シートが見つかりません。")));
+    const QString part = book.Sheets[size_t(index)].Part;
+    const TParts parts = ReadParts(fileName, [&](const QString &name) {
+        return name == part || name == book.SharedStrings || name == book.Styles;
+    });
+    const auto sheet = parts.find(part);
+    if (part.isEmpty() || sheet == parts.end())
+        throw EImportFile(BookError(fileName, QStringLiteral("シートの内容が見つかりません。")));
+    TSheetParts read;
+    read.Sheet = *sheet;
+    if (!book.SharedStrings.isEmpty() && parts.contains(book.SharedStrings))
+        read.Context.Strings = ReadSharedStrings(parts.value(book.SharedStrings), fileName);
+    if (!book.Styles.isEmpty() && parts.contains(book.Styles))
+        read.Context.DateKinds = ReadStyleDateKinds(parts.value(book.Styles), fileName);
+    return read;
 }
 
 } // namespace
@@ -395,22 +432,17 @@ QStringList XlsxSheetNames(const QString &fileName)
 
 TImportTable XlsxSheet(const QString &fileName, int index, const TImportProgress &progress)
 {
-    const TWorkbook book = ReadWorkbook(fileName);
-    if (index < 0 || size_t(index) >= book.Sheets.size())
-        throw EImportFile(BookError(fileName, QStringLiteral("シートが見つかりません。")));
-    const QString part = book.Sheets[size_t(index)].Part;
-    const TParts parts = ReadParts(fileName, [&](const QString &name) {
-        return name == part || name == book.SharedStrings || name == book.Styles;
-    });
-    const auto sheet = parts.find(part);
-    if (part.isEmpty() || sheet == parts.end())
-        throw EImportFile(BookError(fileName, QStringLiteral("シートの内容が見つかりません。")));
-    TSheetContext ctx;
-    if (!book.SharedStrings.isEmpty() && parts.contains(book.SharedStrings))
-        ctx.Strings = ReadSharedStrings(parts.value(book.SharedStrings), fileName);
-    if (!book.Styles.isEmpty() && parts.contains(book.Styles))
-        ctx.DateKinds = ReadStyleDateKinds(parts.value(book.Styles), fileName);
-    return ReadWorksheet(*sheet, ctx, fileName, progress);
+    const TSheetParts read = ReadSheetParts(fileName, index);
+    return ReadWorksheet(read.Sheet, read.Context, fileName, progress);
+}
+
+TBookCells XlsxSheetCells(const QString &fileName, int index)
+{
+    const TSheetParts read = ReadSheetParts(fileName, index);
+    TBookCells cells;
+    VisitWorksheet(read.Sheet, read.Context, fileName, {},
+                   [&](int r, int c, const QString &text) { cells[r][c] = text; });
+    return cells;
 }
 
 } // namespace zq::detail

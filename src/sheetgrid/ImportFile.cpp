@@ -157,6 +157,13 @@ TImportTable ReadBookSheet(const QString &fileName, int index, const TImportProg
     return table;
 }
 
+TBookCells ReadBookSheetCells(const QString &fileName, int index)
+{
+    return ExcelFilterOfFile(fileName).Extension == u"xls"
+               ? detail::XlsSheetCells(fileName, index)
+               : detail::XlsxSheetCells(fileName, index);
+}
+
 QString BookNumberText(double value)
 {
     if (value == std::floor(value) && std::fabs(value) < 1e15)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace zq {
@@ -67,6 +68,12 @@ QStringList ReadBookSheetNames(const QString &fileName);
 // numbers as their shortest text, dates as "yyyy/MM/dd".
 TImportTable ReadBookSheet(const QString &fileName, int index,
                            const TImportProgress &progress = {});
+
+// The cells of sheet Index that hold a text, as ReadBookSheet reads them, by row and then column
+// (1-based): only the cells stored are visited, so a stray cell far out costs no more than any
+// other.
+using TBookCells = std::map<int, std::map<int, QString>>;
+TBookCells ReadBookSheetCells(const QString &fileName, int index);
 
 // Shared by the readers: the text of a number cell and of a date serial of the 1900 system.
 QString BookNumberText(double value);
