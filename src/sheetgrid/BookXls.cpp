@@ -136,22 +136,13 @@ TImportTable XlsSheet(const QString &fileName, int index, const TImportProgress 
 
 TBookCells XlsSheetCells(const QString &fileName, int index)
 {
-    TXlsHandle book(fileName);
-    if (index < 0 || index >= book.SheetNames().size())
-        throw EImportFile(BookError(fileName, QStringLiteral("シートが見つかりません。")));
-    book.Check(freexl_select_active_worksheet(book.Get(), (unsigned short)index));
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    book.Check(freexl_worksheet_dimensions(book.Get(), &rows, &cols));
+    // FreeXL holds the sheet's whole grid of cells itself: the stored ones are taken from it.
+    const TImportTable table = XlsSheet(fileName, index, {});
     TBookCells cells;
-    for (unsigned int r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue value;
-            book.Check(freexl_get_cell_value(book.Get(), r, c, &value));
-            QString text = CellText(value);
-            if (!text.isEmpty())
-                cells[int(r) + 1][int(c) + 1] = std::move(text);
-        }
+    for (size_t r = 0; r < table.Rows.size(); ++r)
+        for (qsizetype c = 0; c < table.Rows[r].size(); ++c)
+            if (!table.Rows[r][c].isEmpty())
+                cells[int(r) + 1][int(c) + 1] = table.Rows[r][c];
     return cells;
 }
 

@@ -33,9 +33,9 @@ TBookCells Headers()
         cells[row][col] = QString::fromUtf8(text);
     };
     const std::pair<int, const char *> real[] = {
-        {cL2, "工種"},    {cL3, "種別"},   {cL4, "細別"},       {cSpec4, "規格"},
-        {cUnit, "単位"},  {cQty, "数量"},  {cUnitQty, "単位数量"}, {cCode, "コード"},
-        {cName, "名称"},  {cSpec5, "規格"}, {cPremium, "割増区分"}, {cCount, "条件個数"}};
+        {cL2, "工種"},   {cL3, "種別"},    {cL4, "細別"},          {cSpec4, "規格"},
+        {cUnit, "単位"}, {cQty, "数量"},   {cUnitQty, "単位数量"}, {cCode, "コード"},
+        {cName, "名称"}, {cSpec5, "規格"}, {cPremium, "割増区分"}, {cCount, "条件個数"}};
     for (const auto &[col, text] : real)
         put(col, 3, text);
     for (const int col : {cL2, cL3, cL4, cSpec4, cCode}) {
@@ -102,15 +102,19 @@ QStringList Dump(const TTrNodeList &group)
     QStringList lines;
     for (int i = 0; i < group.Count(); ++i) {
         const TTreeItem &t = *group[i]->Item;
-        QString line = QString(t.Level * 2 - 2, u' ') +
-                       QStringLiteral("%1 %2|%3|%4|%5").arg(t.Level).arg(t.Name, t.Spec, t.Unit).arg(t.TwinNumber);
+        QString line = QString(t.Level * 2 - 2, u' ') + QStringLiteral("%1 %2|%3|%4|%5")
+                                                            .arg(t.Level)
+                                                            .arg(t.Name, t.Spec, t.Unit)
+                                                            .arg(t.TwinNumber);
         if (t.Details)
             for (int k = 0; k < t.Details->Count(); ++k) {
                 const TSL6Item &d = *(*t.Details)[k];
-                line += QStringLiteral(" [%1 %2 %3 %4 %5 %6").arg(d.Code, d.Name, d.Spec, d.Unit,
-                                                                  d.PremiumClass, d.Quantity);
+                line += QStringLiteral(" [%1 %2 %3 %4 %5 %6")
+                            .arg(d.Code, d.Name, d.Spec, d.Unit, d.PremiumClass, d.Quantity);
                 for (int a = 0; a < d.Answers.Count(); ++a)
-                    line += QStringLiteral(" %1=%2").arg(d.Answers[a]->Column).arg(d.Answers[a]->Answer);
+                    line += QStringLiteral(" %1=%2")
+                                .arg(d.Answers[a]->Column)
+                                .arg(d.Answers[a]->Answer);
                 line += u']';
             }
         lines << line;
@@ -126,7 +130,8 @@ const QStringList kFixtureTree = {
     QStringLiteral("      4 *|規格0|式|0"),
     QStringLiteral("  2 土工||式|0"),
     QStringLiteral("    3 掘削工||式|0"),
-    QStringLiteral("      4 床掘り|規格A|m3|0 [C001 床掘り掘削 BH0.45 m3 11 120.5 1=条件1 3=条件3]"),
+    QStringLiteral(
+        "      4 床掘り|規格A|m3|0 [C001 床掘り掘削 BH0.45 m3 11 120.5 1=条件1 3=条件3]"),
     QStringLiteral("      4 床掘り|規格A|m3|1 [C002 残土処理  m3  50]"),
     QStringLiteral("    3 材料||式|0"),
     QStringLiteral("      4 材料||式|0 [Z001 管  本  ] [Z002 弁類  個  ]"),
@@ -162,10 +167,19 @@ TEST(WaterBooksTest, SheetWithoutAllTwelveHeadersAddsNothing)
         std::function<void(TBookCells &)> change;
     } cases[] = {
         {"工種 only twice", [](TBookCells &c) { c[1].erase(cL2); }},
-        {"the third 工種 holds a line break", [](TBookCells &c) { c[3][cL2] = QStringLiteral("工\n種"); }},
+        {"the third 工種 holds a line break",
+         [](TBookCells &c) { c[3][cL2] = QStringLiteral("工\n種"); }},
         {"no fifth 規格", [](TBookCells &c) { c[3].erase(cSpec5); }},
-        {"no 単位数量", [](TBookCells &c) { c[3].erase(cUnitQty); c[1].erase(cUnitQty); }},
-        {"headers below row 3", [](TBookCells &c) { c[4] = c[3]; c.erase(3); }},
+        {"no 単位数量",
+         [](TBookCells &c) {
+             c[3].erase(cUnitQty);
+             c[1].erase(cUnitQty);
+         }},
+        {"headers below row 3",
+         [](TBookCells &c) {
+             c[4] = c[3];
+             c.erase(3);
+         }},
     };
     for (const auto &k : cases) {
         TBookCells cells = Sheet(FixtureRows());
@@ -205,12 +219,13 @@ TEST(WaterBooksTest, TwinsAreNumberedByFoldedNameWithinTheirGroup)
 QByteArray FixtureBook(const QString &dir, bool strayCell)
 {
     const TBookCells cells = Sheet(FixtureRows());
-    QString program = QStringLiteral("import sys, json, openpyxl\nwb = openpyxl.Workbook()\n"
-                                     "other = wb.active\nother.title = '表紙'\nother['A1'] = '工種'\n"
-                                     "ws = wb.create_sheet('積算総括表')\ncells = json.loads(sys.argv[2])\n"
-                                     "for r, row in cells.items():\n"
-                                     "    for c, v in row.items():\n"
-                                     "        ws.cell(row=int(r), column=int(c), value=v)\n");
+    QString program =
+        QStringLiteral("import sys, json, openpyxl\nwb = openpyxl.Workbook()\n"
+                       "other = wb.active\nother.title = '表紙'\nother['A1'] = '工種'\n"
+                       "ws = wb.create_sheet('積算総括表')\ncells = json.loads(sys.argv[2])\n"
+                       "for r, row in cells.items():\n"
+                       "    for c, v in row.items():\n"
+                       "        ws.cell(row=int(r), column=int(c), value=v)\n");
     if (strayCell)
         program += QStringLiteral("ws['XFD1048576'] = 'x'\n");
     program += QStringLiteral("wb.save(sys.argv[1])\nprint('{}')\n");
@@ -281,8 +296,8 @@ TEST_P(WaterFolderTest, EntryThatHoldsNoWorkbookIsNamed)
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) & 0xff);
-    Store(QStringLiteral("壊れた表"), ExcelObjectStream(FixtureBook(dir.path(), false),
-                                                    QStringLiteral("壊れた表.xlsx")));
+    Store(QStringLiteral("壊れた表"),
+          ExcelObjectStream(FixtureBook(dir.path(), false), QStringLiteral("壊れた表.xlsx")));
     // Random bytes stored as the entry's object.
     TXlsFolder folder;
     folder.Load(Db(), work);
@@ -298,7 +313,8 @@ TEST_P(WaterFolderTest, EntryThatHoldsNoWorkbookIsNamed)
         ReadExcelFolderBooks(Db(), work, tree);
         ADD_FAILURE() << "no error";
     } catch (const EZQError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("「壊れた表」"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("「壊れた表」")))
+            << e.Message().toStdString();
     }
 }
 

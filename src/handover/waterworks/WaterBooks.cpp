@@ -1,11 +1,11 @@
 #include "handover/waterworks/WaterBooks.h"
 
-#include "foundation/ZQTypes.h"
 #include "controls/OleContent.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/ObjectBytes.h"
 #include "foundation/RegExp.h"
+#include "foundation/ZQTypes.h"
 #include "output/XlsFolder.h"
 #include "output/XlsLinks.h"
 #include "output/XlsObject.h"
@@ -109,8 +109,9 @@ struct TSummaryHeader
 };
 
 constexpr TSummaryHeader kSummaryHeaders[kSummaryColumns] = {
-    {u"工種", 3}, {u"種別", 3}, {u"細別", 3},     {u"規格", 4},   {u"単位", 2},     {u"数量", 2},
-    {u"単位数量", 2}, {u"コード", 4}, {u"名称", 2}, {u"規格", 5}, {u"割増区分", 2}, {u"条件個数", 2}};
+    {u"工種", 3}, {u"種別", 3}, {u"細別", 3},     {u"規格", 4},
+    {u"単位", 2}, {u"数量", 2}, {u"単位数量", 2}, {u"コード", 4},
+    {u"名称", 2}, {u"規格", 5}, {u"割増区分", 2}, {u"条件個数", 2}};
 
 bool IsTrimmedFromHeader(QChar c)
 {
