@@ -16,6 +16,7 @@
 #include "handover/ui/FrmChkRD.h"
 #include "handover/ui/FrmInpSupLst.h"
 #include "handover/ui/FrmSekRenC18.h"
+#include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MarumeMs.h"
@@ -378,6 +379,10 @@ int main(int argc, char **argv)
     };
     form.HandoverExportC18 = [&db, &form](QWidget *owner) {
         RunSekRenC18Export(db, owner, form.FileChooser);
+    };
+    form.HandoverExportC33 = [&db, &form](QWidget *owner) {
+        const TInstallOptions &o = form.Options();
+        RunSekRenC33Export(db, {o.SekSupMode, o.OptQZQMode}, owner, form.FileChooser);
     };
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {

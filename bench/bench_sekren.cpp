@@ -1,4 +1,4 @@
-// The C34 hand-over export on SQLite designs of 2 000 and 20 000 tree nodes with as many
+// The C34 and C33 hand-over exports on SQLite designs of 2 000 and 20 000 tree nodes with as many
 // unit-price rows (conditions on a tenth of them), beside QXmlStreamWriter writing the same rows
 // and elements and encoding them to CP932; the hand-over numbering alone on the same designs;
 // and the import of the exported file with a tenth of its items new, into a new design and into
@@ -23,6 +23,7 @@
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
 #include "handover/Numbering.h"
+#include "handover/xml/C33Export.h"
 #include "handover/xml/C34Document.h"
 #include "handover/xml/C34Export.h"
 #include "handover/xml/HandoverFile.h"
@@ -144,7 +145,7 @@ struct TDesign
     TDbZQ db;
     QString folder;
     int nodes = 0;
-    std::vector<TElement> elements; // what the export wrote, for the peer
+    std::vector<TElement> elements, elements33; // what the exports wrote, for the peer
 };
 
 std::unique_ptr<TDesign> MakeDesign(const QString &folder, const std::array<int, 5> &fan)
@@ -156,22 +157,29 @@ std::unique_ptr<TDesign> MakeDesign(const QString &folder, const std::array<int,
     return d;
 }
 
-void Export(benchmark::State &state, const std::string &name, TDesign &d)
+void Export(benchmark::State &state, const std::string &name, TDesign &d, bool c33)
 {
     const QString file = d.folder + QStringLiteral("/export.xml");
+    std::vector<TElement> &elements = c33 ? d.elements33 : d.elements;
     for (auto _ : state) {
-        TSekRenC34 job(d.db, TPremiumRates{});
-        job.ExportFile(file);
+        if (c33) {
+            TSekRenC33 job(d.db, TC33Settings{});
+            job.ExportFile(file);
+        } else {
+            TSekRenC34 job(d.db, TPremiumRates{});
+            job.ExportFile(file);
+        }
         state.PauseTiming();
-        d.elements.clear();
-        zqbench::NoteResult(name, FileDigest(file, &d.elements));
+        elements.clear();
+        zqbench::NoteResult(name, FileDigest(file, &elements));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
 }
 
 // The peer: the same elements through QXmlStreamWriter, encoded to CP932 and written out.
-void PeerWriter(benchmark::State &state, const std::string &name, const TDesign &d)
+void PeerWriter(benchmark::State &state, const std::string &name, const TDesign &d,
+                const std::vector<TElement> &elements)
 {
     const QString file = d.folder + QStringLiteral("/peer.xml");
     for (auto _ : state) {
@@ -183,13 +191,13 @@ void PeerWriter(benchmark::State &state, const std::string &name, const TDesign 
         text = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n");
         w.writeStartElement(QStringLiteral("RENKEI_KANRI"));
         int depth = 1;
-        for (size_t i = 0; i < d.elements.size(); ++i) {
-            const TElement &e = d.elements[i];
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const TElement &e = elements[i];
             if (e.Depth == 0)
                 continue;
             for (; depth > e.Depth; --depth)
                 w.writeEndElement();
-            const bool parent = i + 1 < d.elements.size() && d.elements[i + 1].Depth > e.Depth;
+            const bool parent = i + 1 < elements.size() && elements[i + 1].Depth > e.Depth;
             if (parent) {
                 w.writeStartElement(e.Name);
                 ++depth;
@@ -465,11 +473,19 @@ int main(int argc, char **argv)
     for (auto &[size, design] : {std::pair{"2k", small.get()}, {"20k", large.get()}}) {
         const std::string export_ = std::string("Export/") + size;
         benchmark::RegisterBenchmark(export_.c_str(), [export_, d = design](benchmark::State &s) {
-            Export(s, export_, *d);
+            Export(s, export_, *d, false);
         })->Unit(benchmark::kMillisecond);
         const std::string peer = export_ + "/QXmlStreamWriter";
         benchmark::RegisterBenchmark(peer.c_str(), [peer, d = design](benchmark::State &s) {
-            PeerWriter(s, peer, *d);
+            PeerWriter(s, peer, *d, d->elements);
+        })->Unit(benchmark::kMillisecond);
+        const std::string c33 = std::string("ExportC33/") + size,
+                          peer33 = c33 + "/QXmlStreamWriter";
+        benchmark::RegisterBenchmark(c33.c_str(), [c33, d = design](benchmark::State &s) {
+            Export(s, c33, *d, true);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(peer33.c_str(), [peer33, d = design](benchmark::State &s) {
+            PeerWriter(s, peer33, *d, d->elements33);
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Numbering/") + size).c_str(),
                                      [d = design](benchmark::State &s) { Numbering(s, *d); })
@@ -501,6 +517,9 @@ int main(int argc, char **argv)
             {"Export/2k", "Export/2k/QXmlStreamWriter"},
             {"Export/20k", "Export/20k/QXmlStreamWriter"},
             {"Export/20k", "Export/2k", false},
+            {"ExportC33/2k", "ExportC33/2k/QXmlStreamWriter"},
+            {"ExportC33/20k", "ExportC33/20k/QXmlStreamWriter"},
+            {"ExportC33/20k", "ExportC33/2k", false},
             {"Numbering/20k", "Numbering/2k", false},
             {"ImportNew/2k", "ImportNew/2k/QXmlStreamReader"},
             {"ImportNew/20k", "ImportNew/20k/QXmlStreamReader"},

@@ -84,4 +84,10 @@ void TTrList::SortByUnique()
                      [](const TTrItem *a, const TTrItem *b) { return a->UniqueNo < b->UniqueNo; });
 }
 
+void TTrList::SortById()
+{
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const TTrItem *a, const TTrItem *b) { return a->Id < b->Id; });
+}
+
 } // namespace zq

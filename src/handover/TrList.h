@@ -56,6 +56,7 @@ public:
 
     void SortByName(); // Name, then Name2 (ordinal)
     void SortByUnique();
+    void SortById();
 
 protected:
     std::vector<TTrItem *> m_items;

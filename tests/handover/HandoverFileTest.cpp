@@ -175,6 +175,14 @@ TEST_F(HandoverFileTest, TheReadingFrameWorksOnACopy)
     EXPECT_TRUE(Read(file).startsWith("<?xml version=\"1.0\" encoding=\"MS932\"?>\r\n"));
     EXPECT_EQ(Values(file, "L3_NAME"), QStringList{U("護岸工①～")});
     EXPECT_EQ(CopiesLeft(), before);
+    // A variant that keeps its files declared Shift_JIS gets the repaired copy so declared.
+    {
+        THandoverReadFrame frame(file);
+        RepairFileSerials(frame.CopyName());
+        frame.Finish(true, QStringLiteral("Shift_JIS"));
+    }
+    EXPECT_TRUE(Read(file).startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"));
+    EXPECT_EQ(Values(file, "L3_NAME"), QStringList{U("護岸工①～")});
 
     // An import that fails leaves the chosen file as it was and takes its copy with it.
     const QByteArray kept = Read(file);

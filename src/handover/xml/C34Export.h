@@ -54,7 +54,6 @@ public:
 private:
     class TPasses;
     class TImport;
-    void Progress(int step);
 
     TDbZQ &m_db;
     TPremiumRates m_rates;

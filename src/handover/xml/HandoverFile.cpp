@@ -162,10 +162,10 @@ THandoverReadFrame::~THandoverReadFrame()
         QFile::remove(m_copy);
 }
 
-void THandoverReadFrame::Finish(bool repaired)
+void THandoverReadFrame::Finish(bool repaired, const QString &encoding)
 {
     if (repaired) {
-        RewriteEncoding(m_copy, QStringLiteral("MS932"));
+        RewriteEncoding(m_copy, encoding);
         WriteBytes(m_file, ReadBytes(m_copy));
     }
     QFile::remove(m_copy);

@@ -26,8 +26,8 @@ void RepairFileSerials(const QString &fileName);
 
 // A hand-over file opened for reading through a copy in the run's work folder: the copy is
 // parsed (once more declared "Shift_JIS" when the parser refuses it), its root checked, and on
-// Finish either copied back over the chosen file (declared "MS932") or dropped. The copy goes
-// on every way out.
+// Finish either copied back over the chosen file (declared as the variant writes its files) or
+// dropped. The copy goes on every way out.
 class THandoverReadFrame
 {
 public:
@@ -41,8 +41,9 @@ public:
     TXMLTag &Doc() { return m_doc; }
     TXMLNode *Root() const { return m_doc.FindRoot(); }
     const QString &CopyName() const { return m_copy; }
-    // After the import: when it repaired the copy, the copy replaces the chosen file.
-    void Finish(bool repaired);
+    // After the import: when it repaired the copy, the copy declared Encoding replaces the
+    // chosen file.
+    void Finish(bool repaired, const QString &encoding = QStringLiteral("MS932"));
 
 private:
     QString m_file;

@@ -130,6 +130,9 @@ public:
     // File > 積算連携エクスポート of the CSV variant: the hand-over window with its numbers
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC18;
+    // File > 積算連携エクスポート of the C33 variant: the save dialog and the hand-over window
+    // (nothing installed: the command says it is not available).
+    std::function<void(QWidget *owner)> HandoverExportC33;
     // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
     // says it is not available).
     std::function<bool(QWidget *owner)> HandoverChecks;

@@ -347,9 +347,13 @@ void TFrmMain::MISekRenExportClick()
         HandoverExportC34(this);
     else if (variant == THandoverVariant::C18 && HandoverExportC18)
         HandoverExportC18(this);
+    else if (variant == THandoverVariant::C33 && HandoverExportC33)
+        HandoverExportC33(this);
     else
         NotReady(QStringLiteral("MISekRenExport"));
     m_tree->setFocus();
+    // The export stores its numbers and quantities in the design.
+    RefreshMenuState(m_db.Modified);
 }
 
 void TFrmMain::MIExcelFolderClick()

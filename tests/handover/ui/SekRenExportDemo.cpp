@@ -1,7 +1,8 @@
 // A newcomer's hand-over export from the main window on the registered database, with the C34
 // variant switched on: File > 積算連携エクスポート, the save dialog, the hand-over window at its
 // end, the next export proposing the remembered folder and name, and an export into a folder that
-// cannot be written, and the first file read back through File > 積算連携インポート. A picture of
+// cannot be written, and the first file read back through File > 積算連携インポート. With
+// ZQ_DEMO_C33=1 in the environment the C33 variant instead, its exports alone. A picture of
 // the whole screen each time a window opens, its place written beside it. Not a test: for
 // looking at the windows under a real X server.
 //   demo_sekren_export <folder> [font size]
@@ -15,6 +16,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQResource.h"
+#include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/QtTexts.h"
@@ -35,15 +37,15 @@ using namespace zq;
 
 namespace {
 
-// The program's folder with its INI and a resource that switches the C34 hand-over on.
-QString InstallC34(const QTemporaryDir &dir)
+// The program's folder with its INI and a resource that switches the hand-over variant on.
+QString InstallVariant(const QTemporaryDir &dir, bool c33)
 {
     TXMLTag res;
     res.LoadXMLFile(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN.res"));
     res.SetRootName(res.Document()->DocumentElement()->Name());
     TXMLNode *list =
         res.ForceNode(res.FindRoot(), {QStringLiteral("ParamInfo"), QStringLiteral("Option")});
-    for (const char *option : {"OptRenC34,1", "OptRenMenus,1"})
+    for (const char *option : {c33 ? "OptRenC33,1" : "OptRenC34,1", "OptRenMenus,1"})
         res.AddString(list, QString::fromLatin1(option), QStringLiteral("Data"));
     res.SetIndent(true);
     res.SetEncoding(QStringLiteral("UTF-8"));
@@ -75,7 +77,8 @@ int main(int argc, char **argv)
     zqtest::TPrintedMessages messages;
     SetMessageService(&messages);
     QTemporaryDir program, target, files;
-    SetProgramFilePath(InstallC34(program));
+    const bool c33 = qEnvironmentVariableIntValue("ZQ_DEMO_C33") == 1;
+    SetProgramFilePath(InstallVariant(program, c33));
     TDbZQ db;
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
@@ -89,6 +92,9 @@ int main(int argc, char **argv)
     };
     form.HandoverExportC34 = [&db](QWidget *owner) { RunSekRenC34Export(db, owner); };
     form.HandoverImportC34 = [&db](QWidget *owner) { return RunSekRenC34Import(db, owner, false); };
+    form.HandoverExportC33 = [&db, &form](QWidget *owner) {
+        RunSekRenC33Export(db, {form.Options().SekSupMode, form.Options().OptQZQMode}, owner);
+    };
     zqtest::TWalker walker(folder);
     if (!form.Create())
         return 1;
@@ -114,13 +120,15 @@ int main(int argc, char **argv)
         if (QAbstractButton *yes = static_cast<QMessageBox &>(w).button(QMessageBox::Yes))
             yes->click();
     };
-    walker.Steps[QStringLiteral("FrmSEKREN_C34")] = [&walker](QWidget &w) {
-        auto &d = static_cast<TFrmSEKREN_C34 &>(w);
+    const auto end = [&walker](QWidget &w) {
+        auto &d = static_cast<TFrmSekRen &>(w);
         zqtest::WaitUntil([&] { return d.BtnCheck->isVisible(); }, 60000);
         walker.Picture(QStringLiteral("end"));
         std::fprintf(stderr, "shown: %s\n", qPrintable(d.LblProgress->text()));
         d.BtnCheck->click();
     };
+    walker.Steps[QStringLiteral("FrmSEKREN_C34")] = end;
+    walker.Steps[QStringLiteral("FrmSEKREN_C33")] = end;
     Run(form, "MISekRenExport");
     // Again: the dialog proposes the remembered folder and name.
     typed.clear();
@@ -129,6 +137,8 @@ int main(int argc, char **argv)
     typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
     Run(form, "MISekRenExport");
     walker.Picture(QStringLiteral("after"));
+    if (c33)
+        return 0;
     // The file handed over read back into the design: reloaded and recalculated.
     typed = files.filePath(QStringLiteral("護岸工事.xml"));
     Run(form, "MISekRenImport");
