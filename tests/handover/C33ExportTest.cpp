@@ -55,26 +55,25 @@ protected:
             t->First();
             t->ReadRecord();
             t->Edit();
-            t->SetString(atwKojiSansiki,
-                         Blocks({{"%blsekisan",
-                                  {{"%sekisan_koji_name", "堤防改修"},
-                                   {"%sekisan_koji_tisaki", "川辺町"}}},
-                                 {"%blst_data", {{"%st_roumuhosei2", "夜間①"}}}}));
+            t->SetString(
+                atwKojiSansiki,
+                Blocks({{"%blsekisan",
+                         {{"%sekisan_koji_name", "堤防改修"}, {"%sekisan_koji_tisaki", "川辺町"}}},
+                        {"%blst_data", {{"%st_roumuhosei2", "夜間①"}}}}));
             t->Post();
         }
         // 基礎: previous plan entered, current calculated; corrections of every kind.
         Edit<TTblTRW>(7, [](TTblTRW &t) {
             TXMLTag doc;
-            doc.SetTagText(
-                Blocks({{"%blsekisan", {{"%uniq_sekisan", "S7"}, {"%kbn_kasetu", "2"}}},
-                        {"%blcalc_old", {{"%inp_plannum", "4.5"}}},
-                        {"%blktankakeiyaku", {{"%mstymd", "20240410"}}},
-                        {"%blst_data",
-                         {{"%st_roumuhoseikbn", "1,\"a b\""},
-                          {"%st_roumuhoseirtu", "1.05"},
-                          {"%st_zairyohoseikeisu", "1.1"},
-                          {"%st_bugakarihoseikbn", "1010"},
-                          {"%st_bugakarihoseirtu", "0.9"}}}}));
+            doc.SetTagText(Blocks({{"%blsekisan", {{"%uniq_sekisan", "S7"}, {"%kbn_kasetu", "2"}}},
+                                   {"%blcalc_old", {{"%inp_plannum", "4.5"}}},
+                                   {"%blktankakeiyaku", {{"%mstymd", "20240410"}}},
+                                   {"%blst_data",
+                                    {{"%st_roumuhoseikbn", "1,\"a b\""},
+                                     {"%st_roumuhoseirtu", "1.05"},
+                                     {"%st_zairyohoseikeisu", "1.1"},
+                                     {"%st_bugakarihoseikbn", "1010"},
+                                     {"%st_bugakarihoseirtu", "0.9"}}}}));
             // The labour schedule: one item per entry, an empty one among them.
             TXMLNode *data = doc.FindNode(doc.FindRoot(), {U("%blst_data")});
             for (const char *at : {"08:00", "", "17:00"})
@@ -96,12 +95,11 @@ protected:
             t.SetFloat(trwKONKPLANNUM, 99);
         });
         Edit<TTblTLW>(101, [](TTblTLW &t) {
-            t.SetString(tlwTANSLISTSANSIKI,
-                        Blocks({{"%blcalc", {{"%unt", "人"}, {"%per", "10"}}},
-                                {"%blcalc_old", {{"%per", "8"}}},
-                                {"%blktankakeiyaku", {{"%dspsur", "2.3"}}},
-                                {"%blztankakeiyaku", {{"%dspsur", "1.2"}}},
-                                {"%blst_data", {{"%st_roumuhoseirtu", "0"}}}}));
+            t.SetString(tlwTANSLISTSANSIKI, Blocks({{"%blcalc", {{"%unt", "人"}, {"%per", "10"}}},
+                                                    {"%blcalc_old", {{"%per", "8"}}},
+                                                    {"%blktankakeiyaku", {{"%dspsur", "2.3"}}},
+                                                    {"%blztankakeiyaku", {{"%dspsur", "1.2"}}},
+                                                    {"%blst_data", {{"%st_roumuhoseirtu", "0"}}}}));
             t.SetString(tlwTEKIYOUYMD, U("20240105"));
         });
         Line(110, 6, 100, 8, "Y123456789AB", "登録単価", 3,

@@ -71,19 +71,19 @@ void TSekRenC33::TPasses::Header(TXMLNode *root)
     settings.SetTagText(a.GetString(atwKojiSansiki));
     const TBugakYmd date = GetBugakYmd(m_tool, &a);
     m_rowDate = date.Ymd;
-    m_division = settings.ReadString(
-        settings.FindNode(settings.FindRoot(), {QStringLiteral("%blsekisan")}),
-        QStringLiteral("%seki_kubn"));
+    m_division =
+        settings.ReadString(settings.FindNode(settings.FindRoot(), {QStringLiteral("%blsekisan")}),
+                            QStringLiteral("%seki_kubn"));
     m_firstIssue = a.GetSmallint(a.IndexOfField(QStringLiteral("KOJIUPCOUNT"))) < 1;
     AddHandoverHeader(root, a, settings, date.Ymd, m_settings.HandoverSupportMode ? 8 : 6);
     TFSekoChikuItem area;
     GetSekoChiku(&a, area);
     AddElement(root, QStringLiteral("KEN_CODE"), area.KenCode);
     AddElement(root, QStringLiteral("CHIKU_CODE"), area.ChikuCode);
-    AddElement(root, QStringLiteral("RIKKATUHOSEI2"),
-               settings.ReadString(
-                   settings.FindNode(settings.FindRoot(), {QStringLiteral("%blst_data")}),
-                   QStringLiteral("%st_roumuhosei2")));
+    AddElement(
+        root, QStringLiteral("RIKKATUHOSEI2"),
+        settings.ReadString(settings.FindNode(settings.FindRoot(), {QStringLiteral("%blst_data")}),
+                            QStringLiteral("%st_roumuhosei2")));
 }
 
 void TSekRenC33::TPasses::Node()
@@ -106,8 +106,8 @@ void TSekRenC33::TPasses::Node()
 
     TRowBlocks b(t.GetString(trwTREESANSIKI));
     AddNodeKeys(row, b, level,
-                HandoverNodeCode(level, m_division, b.S("%org_msyocode"),
-                                 t.GetString(trwMSYOCODE), t.GetString(trwMSYOCODESEQ)),
+                HandoverNodeCode(level, m_division, b.S("%org_msyocode"), t.GetString(trwMSYOCODE),
+                                 t.GetString(trwMSYOCODESEQ)),
                 t.GetInteger(trwTREEORDER), level > 0);
     const QString previous = Previous(NodePlan(b.CalcOld, b, *item, false));
     const QString current = NodePlan(b.Calc, b, *item, true);
@@ -122,7 +122,8 @@ void TSekRenC33::TPasses::Node()
                                     {"%kbn_setubi", "SETUBI"}})
         AddElementIfAny(row, QString::fromLatin1(tag), b.S(name));
     // Flag 14 marks a node the estimating system left out of its options.
-    AddElement(row, QStringLiteral("OPTKBN"), t.GetFlag(14) == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+    AddElement(row, QStringLiteral("OPTKBN"),
+               t.GetFlag(14) == 1 ? QStringLiteral("0") : QStringLiteral("1"));
     Corrections(row, b);
     AddElementIfAny(row, QStringLiteral("UNIQUESEKISAN"), b.S("%uniq_sekisan"));
     AddElement(row, QStringLiteral("UNIQUESURYOKEISAN"), IntText(b.Doc, b.Sekisan, "%uniq_suryo"));
@@ -175,7 +176,8 @@ void TSekRenC33::TPasses::Corrections(TXMLNode *row, const TRowBlocks &b) const
         if (StrToIntSafe(kinds.ReadString(0, QString())) == 1)
             for (TXMLNode *s = b.Doc.FindNode(b.StData, {QStringLiteral("%st_roumusch")}); s;
                  s = b.Doc.NextNode(s))
-                AddElementIfAny(row, QStringLiteral("RIKKATUSCH"), b.Doc.GetNodeText(s).value_or(QString()));
+                AddElementIfAny(row, QStringLiteral("RIKKATUSCH"),
+                                b.Doc.GetNodeText(s).value_or(QString()));
         const Extended material =
             b.Doc.ReadFloat(b.StData, QStringLiteral("%st_zairyohoseikeisu"), 0);
         if (!FloatIsZero(material))

@@ -349,8 +349,7 @@ void THandoverPasses::StoreEdits()
     StoreEdits<TTblTLW>(m_rowEdits, tlwTANSLISTSANSIKI, tlwTANSPLANNUM);
 }
 
-void WriteHandoverRows(TDbZQ &db, TDbTblTool &tool, bool variants, TXMLDoc &doc,
-                       IProgressBar *bar,
+void WriteHandoverRows(TDbZQ &db, TDbTblTool &tool, bool variants, TXMLDoc &doc, IProgressBar *bar,
                        const std::function<std::unique_ptr<THandoverPasses>(TXMLNode *)> &passes)
 {
     StepProgress(bar, -1);

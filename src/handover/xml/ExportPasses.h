@@ -128,8 +128,7 @@ private:
 // The open work's names codes and hand-over numbers (with Variants those of the registered
 // prices too) are renewed first, and the design is marked modified: from there on its tables
 // change, whether or not the file gets written.
-void WriteHandoverRows(TDbZQ &db, TDbTblTool &tool, bool variants, TXMLDoc &doc,
-                       IProgressBar *bar,
+void WriteHandoverRows(TDbZQ &db, TDbTblTool &tool, bool variants, TXMLDoc &doc, IProgressBar *bar,
                        const std::function<std::unique_ptr<THandoverPasses>(TXMLNode *)> &passes);
 
 } // namespace zq

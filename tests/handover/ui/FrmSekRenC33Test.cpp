@@ -63,9 +63,9 @@ TEST_P(FrmSekRenC33Test, AnExportEndsNormallyDeclaredAsTheSupportSettingSays)
         db.Modified = false;
         auto form = Run(file, {support, false});
         EXPECT_EQ(form->LblProgress->text(), u"積算連携エクスポートは正常終了しました。"_s);
-        EXPECT_EQ(FirstLine(file), support
-                                       ? QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>")
-                                       : QByteArray("<?xml version=\"1.0\" encoding=\"MS932\"?>"));
+        EXPECT_EQ(FirstLine(file),
+                  support ? QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>")
+                          : QByteArray("<?xml version=\"1.0\" encoding=\"MS932\"?>"));
         EXPECT_TRUE(db.Modified);
         QTest::mouseClick(form->BtnCheck, Qt::LeftButton);
         EXPECT_EQ(form->result(), TFrmSEKREN_C33::kResultOk);
@@ -85,7 +85,8 @@ TEST_P(FrmSekRenC33Test, AnExportThatCannotWriteEndsAbnormallyWithTheAbortResult
     const QString file = blocker + u"/out.xml"_s;
     auto form = Run(file, {});
     const QString message = u"\"%1\"の書き込みに失敗しました。"_s.arg(file);
-    EXPECT_EQ(form->LblProgress->text(), u"積算連携エクスポートは異常終了しました。\r\n\r\n"_s + message);
+    EXPECT_EQ(form->LblProgress->text(),
+              u"積算連携エクスポートは異常終了しました。\r\n\r\n"_s + message);
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown.front().text, message);
     EXPECT_EQ(form->BtnCheck->text(), u"中止"_s);

@@ -130,8 +130,10 @@ int main(int argc, char **argv)
     walker.Steps[QStringLiteral("FrmSEKREN_C34")] = end;
     walker.Steps[QStringLiteral("FrmSEKREN_C33")] = end;
     Run(form, "MISekRenExport");
-    // Again: the dialog proposes the remembered folder and name.
-    typed.clear();
+    // Again: the dialog proposes the remembered folder and name (C33: the folder only, the name
+    // typed again replaces the file).
+    if (!c33)
+        typed.clear();
     Run(form, "MISekRenExport");
     // Into a folder that cannot be written.
     typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
