@@ -143,6 +143,7 @@ public:
     explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context, TDbZQ *db = nullptr)
         : m_form(std::make_unique<TForm>(db))
     {
+        m_form->HostSheetRow = context.HostSheetRow;
         m_form->SetupEmbedded(*context.Item, context.LinkMode);
         m_form->FXlsCtrl = context.XlsCtrl;
     }

@@ -19,6 +19,7 @@ class TVstDisp;
 class TVstNode;
 class TVstView;
 class TMarumeMs;
+class TMemSLW;
 } // namespace zq
 
 namespace zq::calcsheets {
@@ -52,7 +53,8 @@ struct TEmbeddedSheetContext
     TCalcItem *Item = nullptr;
     bool Hidden = false;
     bool LinkMode = false;
-    TZQXlsCtrl *XlsCtrl = nullptr; // the output job writing the sheet, when it prints
+    TZQXlsCtrl *XlsCtrl = nullptr;   // the output job writing the sheet, when it prints
+    TMemSLW *HostSheetRow = nullptr; // the formula sheet's own sheet row
 };
 
 using TEmbeddedEditorMaker =

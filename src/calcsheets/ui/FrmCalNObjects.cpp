@@ -512,6 +512,7 @@ bool TFrmCalN::OpenCalcSheet(TObjItem *object, bool modal, bool linkMode)
     }
     TSbtItem *item = CurrentItem();
     TEmbeddedSheetContext context{FTree, item ? item->Node : nullptr, &calc, !modal, linkMode};
+    context.HostSheetRow = FMemSLW.get();
     std::unique_ptr<IEmbeddedSheetEditor> sheetEditor =
         CalcSheetServices().EmbeddedEditors.Create(base, context);
     if (!sheetEditor) {
@@ -541,6 +542,7 @@ void TFrmCalN::StoreEmbeddedSheet(TCalcItem &calc)
 {
     const int base = SheetKindBase(calc.Sheet.LsTyp);
     TEmbeddedSheetContext context{FTree, nullptr, &calc, true, false};
+    context.HostSheetRow = FMemSLW.get();
     if (std::unique_ptr<IEmbeddedSheetEditor> editor =
             CalcSheetServices().EmbeddedEditors.Create(base, context))
         editor->SaveData();

@@ -419,6 +419,7 @@ void TFrmCalN::PrintEmbeddedSheet(TCalcItem &calc, TXlsBook &book, const TAXType
     context.Item = &calc;
     context.Hidden = true;
     context.XlsCtrl = &ctrl;
+    context.HostSheetRow = FMemSLW.get();
     std::unique_ptr<IEmbeddedSheetEditor> editor =
         CalcSheetServices().EmbeddedEditors.Create(SheetKindBase(calc.Sheet.LsTyp), context);
     if (!editor) {

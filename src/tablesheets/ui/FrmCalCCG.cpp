@@ -191,7 +191,7 @@ void TFrmCalCCG::LoadData()
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
     InitMarume(FLsData.LsTyp, FMarume);
-    ReadSheetHead();
+    ReadSheetHead(true);
     ApplyMarume(Work(), FMarume);
     TCalCCGSheet::ShareRounding(*Work(), *Foot());
     const TCalXLoadFlags flags = Store().Load(*FMemCLW);

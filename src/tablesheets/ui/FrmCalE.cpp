@@ -126,18 +126,11 @@ void TFrmCalE::LoadData()
         return;
     if (HeadValues[hiSyub])
         HeadValues[hiSyub]->setText(kindName);
-    m_sheetName.clear();
-    m_sheetType.clear();
-    m_connectFlag = 0;
     Rows.SheetNo = FLsData.LsNo;
     Rows.KindCode = SheetKindCode(FLsData.LsTyp);
     QString survey, basis, unit;
     InitMarume(FLsData.LsTyp, FMarume);
-    if (const auto sheetRow = ReadSheetRow(FLsData, *FMemSLW, *FMemTRW, FMarume)) {
-        m_sheetName = sheetRow->Name;
-        m_sheetType = sheetRow->Type;
-        m_connectFlag = sheetRow->ConnectFlag;
-        CaseSettingDiffers = sheetRow->CaseSettingDiffers;
+    if (ReadSheetHead()) {
         FMemSLW->SetRow(0);
         survey = FloatToPlainStr(FMemSLW->GetFloat(slwSUMLISTNUM2));
         if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI)) {

@@ -70,10 +70,7 @@ private:
     void Recompute();
 
     std::unique_ptr<TCalEPrintOut> m_printOut;
-    // The sheet row's heading values of the print head, and the header variant.
-    QString m_sheetName;
-    QString m_sheetType;
-    int m_connectFlag = 0;
+    // The header variant.
     int m_nameKind = 0;
 };
 

@@ -181,7 +181,7 @@ TTrObj TFrmTableForm::NodeRecord() const
     return record;
 }
 
-bool TFrmTableForm::ReadSheetHead()
+bool TFrmTableForm::ReadSheetHead(bool host)
 {
     m_sheetName.clear();
     m_sheetType.clear();
@@ -193,6 +193,12 @@ bool TFrmTableForm::ReadSheetHead()
     m_sheetType = sheetRow->Type;
     m_connectFlag = sheetRow->ConnectFlag;
     CaseSettingDiffers = sheetRow->CaseSettingDiffers;
+    if (host && m_item && HostSheetRow && HostSheetRow->Count() > 0) {
+        HostSheetRow->SetRow(0);
+        m_sheetName = HostSheetRow->GetString(slwLISTNAME);
+        m_sheetType = HostSheetRow->GetString(slwLISTSYBT);
+        m_connectFlag = HostSheetRow->GetSmallint(slwCONNECTFLAG);
+    }
     return true;
 }
 

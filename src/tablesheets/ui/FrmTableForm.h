@@ -31,6 +31,8 @@ public:
     bool NeedsRecalc = false;
     bool HasUnsplittable = false;
     bool CaseSettingDiffers = false;
+    // The embedding formula sheet's own sheet row, given before SetupEmbedded; nil when unknown.
+    TMemSLW *HostSheetRow = nullptr;
 
     // Sets the editor up on Sheet in the work tables.
     void SetupSheet(TLsObj *sheet);
@@ -126,8 +128,9 @@ protected:
     void SetEntryProtection(int col, bool value);
 
     // Reads the sheet row's texts of the print head, its case mark and the rounding; false
-    // without a sheet row.
-    bool ReadSheetHead();
+    // without a sheet row. With Host an embedded table takes the names and the connection flag
+    // from the formula sheet's own sheet row, when given.
+    bool ReadSheetHead(bool host = false);
 
     TDbZQ *m_db;
     calcsheets::TCalcItem *m_item = nullptr;

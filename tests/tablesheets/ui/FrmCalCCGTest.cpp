@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zq;
 using namespace zqtest;
@@ -258,6 +259,26 @@ TEST_F(FrmCalCCGTest, SheetFollowsItsSettingsWithinTheirRanges)
     EXPECT_EQ(merged.Right, 3);
 }
 
+// Design mode shows the page and cell property items in the table's order, item index to panel
+// row, and hides every other item.
+TEST_F(FrmCalCCGTest, DesignModeShowsThePropertyItemsInTheirRows)
+{
+    const std::map<int, int> page{{1, 0},  {2, 1},  {3, 2},  {4, 3},   {5, 4},   {9, 5},  {10, 6},
+                                  {11, 7}, {21, 8}, {22, 9}, {23, 10}, {24, 11}, {25, 12}};
+    std::map<int, int> cell{{21, 0}, {22, 1}, {12, 2}, {13, 3},  {14, 4},  {16, 5}, {15, 6},
+                            {17, 7}, {18, 8}, {19, 9}, {25, 21}, {26, 22}, {27, 23}};
+    for (int i = 0; i <= 10; ++i)
+        cell[i] = 10 + i;
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    for (int i = 0; i < TFrmDesign::kPropItems; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form.FPageItems[size_t(i)].Row, page.contains(i) ? page.at(i) : 255);
+        EXPECT_EQ(form.FCellItems[size_t(i)].Row, cell.contains(i) ? cell.at(i) : 255);
+    }
+}
+
 // Each row's computed cells are formulas of its own row (averages of the previous and the
 // current row, "#REF" for a name the host does not know), and each subtotal row sums the rows
 // since the previous one.
@@ -459,6 +480,33 @@ TEST_F(FrmCalCCGTest, PrintedPageShowsItsHeadAndGuidance)
     TFrmCalCCG plain(nullptr);
     plain.SetupEmbedded(e.item);
     EXPECT_FALSE(PrintedPage(plain).contains(u"面積="_s));
+}
+
+// Embedded in a formula sheet of a block, the header of style 1 names the block and the
+// division of the formula sheet's own sheet row.
+TEST_F(FrmCalCCGTest, PrintedHeadNamesTheHostSheetsBlock)
+{
+    static const QRegularExpression division(u"区[\\s\u3000]*分：本線部"_s);
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25), kItems, 1);
+    e.item.TreeRows.AddRow();
+    e.item.TreeRows.SetSmallint(trwTREELEVEL, 4);
+    e.item.TreeRows.SetString(trwMSYONAME, u"側溝(U300)"_s);
+    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+    TMemSLW host;
+    host.AddRow();
+    host.SetString(slwLISTNAME, u"第一ブロック"_s);
+    host.SetString(slwLISTSYBT, u"本線部"_s);
+    host.SetSmallint(slwCONNECTFLAG, 1);
+    for (const bool hosted : {false, true}) {
+        SCOPED_TRACE(hosted);
+        TFrmCalCCG form(nullptr);
+        form.HostSheetRow = hosted ? &host : nullptr;
+        form.SetupEmbedded(e.item);
+        const QString page = PrintedPage(form);
+        EXPECT_EQ(page.contains(u"ブロック：第一ブロック"_s), hosted)
+            << page.left(600).toStdString();
+        EXPECT_EQ(page.contains(division), hosted);
+    }
 }
 
 // The Excel book's cell formulas give, recalculated by a spreadsheet program, what the table
