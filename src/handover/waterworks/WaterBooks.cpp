@@ -49,7 +49,7 @@ int CompareTreeItems(const TTreeItem &a, const TTreeItem &b)
 
 TTreeItem *TTreeList::AddItem(int level, const QString &name, const QString &unit)
 {
-    if (name.isEmpty() || level < 1 || level > 4)
+    if (level < 1 || level > 4)
         return nullptr;
     auto item = std::make_unique<TTreeItem>();
     item->Level = level;
@@ -67,13 +67,26 @@ TTreeItem *TTreeList::AddItem(int level, const QString &name, const QString &uni
 bool TTreeList::AddWaterItem(int level, const QString &name, const QString &spec,
                              const QString &unit)
 {
-    TTreeItem *item = AddItem(level, name, unit);
+    TTreeItem *item = name.isEmpty() ? nullptr : AddItem(level, name, unit);
     if (!item)
         return false;
     item->Spec = spec;
     item->Composition = level == 4;
     item->WaterOrdinal = Count();
     return true;
+}
+
+TTreeItem *TTreeList::AddDesignItem(int level, const QString &name, const QString &unit,
+                                    bool composition, TDesignNode *node, TTrObj *object)
+{
+    TTreeItem *item = AddItem(level, name, unit);
+    if (!item)
+        return nullptr;
+    item->Composition = level == 4 && composition;
+    item->DesignNode = node;
+    item->NodeObject = object;
+    item->Ordinal = Count();
+    return item;
 }
 
 TTreeItem *TTreeList::Current(int level) const

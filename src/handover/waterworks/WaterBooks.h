@@ -13,7 +13,7 @@ namespace zq {
 
 class TMyDb;
 class TDesignNode;
-class TTrObj;
+struct TTrObj;
 struct TTreeItem;
 
 // One answer of a detail row's conditions: Column counts from the 条件個数 column (1-based).
@@ -90,13 +90,16 @@ class TTreeList : public TListObject<TTreeItem>
 public:
     TTrNodeList Root;
 
-    // Appends an item of Level with its place under the current item of the level above (the
-    // top when there is none); it becomes the current item of its level. Nothing for an empty
-    // name.
+    // Appends an item of Level (1 to 4, else nothing) with its place under the current item of
+    // the level above (the top when there is none); it becomes the current item of its level.
     TTreeItem *AddItem(int level, const QString &name, const QString &unit);
     // AddItem for a water-supply item: its spec, its composition flag (level 4) and its water
     // ordinal. False and nothing added when Name is empty.
     bool AddWaterItem(int level, const QString &name, const QString &spec, const QString &unit);
+    // AddItem for a design item: its composition flag (level 4: TREEDAT flag 23), node, node
+    // object and ordinal.
+    TTreeItem *AddDesignItem(int level, const QString &name, const QString &unit, bool composition,
+                             TDesignNode *node, TTrObj *object);
     // The current item of Level (1 to 4), or null.
     TTreeItem *Current(int level) const;
     // No item is current any more.

@@ -1,0 +1,25 @@
+#pragma once
+// The water-supply tree matched against the design's work-breakdown tree: each water-supply
+// item adopts the design item it matches, or remembers a design item of the same name as its
+// reference.
+#include "handover/waterworks/WaterBooks.h"
+
+#include <functional>
+
+namespace zq {
+
+enum class TMatchMode { Adopt, ReferenceOnly };
+
+// Matches the water group against the design group and then their child groups: an item equal
+// in level, folded name, composition flag and twin number is adopted (Adopt: node, node object
+// and ordinal taken over) or taken as the reference (ReferenceOnly); else one equal in level and
+// folded name becomes the reference and the children are matched for references only.
+void MatchTreeItems(TTrNodeList &design, TTrNodeList &water, TMatchMode mode);
+
+// Gives the water items that neither matched nor have a reference the design item of their
+// level on the design path of the same folded names, among the design items of levels 2 to 4
+// whose node's TREEDAT flag 14 (Flag14) holds 1.
+void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
+                        const std::function<int(const TTreeItem &)> &flag14);
+
+} // namespace zq
