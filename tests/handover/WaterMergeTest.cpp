@@ -104,9 +104,8 @@ TEST_F(WaterMergeTest, UnmatchedItemsTakeReferencesFromFlaggedDesignPaths)
     Number();
     MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
     ASSERT_EQ(wEarth->Reference, nullptr);
-    LinkItemReferences(design.Root, water.Root, [&](const TTreeItem &item) {
-        return &item == unflagged ? 0 : 1;
-    });
+    LinkItemReferences(design.Root, water.Root,
+                       [&](const TTreeItem &item) { return &item == unflagged ? 0 : 1; });
     EXPECT_EQ(wEarth->Reference, earth);
     EXPECT_EQ(wDig->Reference, dig);
     // 舗装工 is not stepped into: neither it nor its 表層 gives a reference.

@@ -1,15 +1,20 @@
 #include "handover/waterworks/WaterBooks.h"
 
 #include "controls/OleContent.h"
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/ObjectBytes.h"
 #include "foundation/RegExp.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/ZQTypes.h"
+#include "mainwindow/VstDisp.h"
 #include "output/XlsFolder.h"
 #include "output/XlsLinks.h"
 #include "output/XlsObject.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -276,6 +281,47 @@ void ReadExcelFolderBooks(TMyDb &db, const QString &workNo, TTreeList &tree)
                                           "壊れています。")
                                .arg(entry->Name));
         }
+    }
+}
+
+namespace {
+
+void SnapshotNode(TVstDisp &view, TVstNode *node, TTblTRW &rows, TTreeList &tree)
+{
+    if (TTrObj *obj = view.Record(node)) {
+        if (obj->TrLvl >= 1 && obj->TrLvl <= 4)
+            tree.AddDesignItem(obj->TrLvl, obj->TrNam, obj->TrTani, obj->TrDaikaMrk,
+                               TVstDisp::HandleOf(node), obj);
+        // The composition picks up again what it makes: its 細別 start unpicked.
+        if (obj->TrDaikaMrk && !obj->TrLock)
+            obj->TrISlt = 0;
+        obj->TrWSlt = 1;
+        if (rows.FindKey({obj->TrNo})) {
+            rows.ReadRecord();
+            if (rows.GetSmallint(trwSENTAKUSIGN) != obj->TrISlt) {
+                rows.Edit();
+                rows.SetSmallint(trwSENTAKUSIGN, obj->TrISlt);
+                rows.Post();
+            }
+        }
+    }
+    for (int i = 0; i < node->ChildCount(); ++i)
+        SnapshotNode(view, node->Child(i), rows, tree);
+}
+
+} // namespace
+
+void SnapshotDesignTree(TDbTblTool &tool, TVstDisp &view, TTreeList &tree)
+{
+    TTblTRW *rows = tool.GetWorkTable<TTblTRW>(true);
+    const auto release = qScopeGuard([&] { tool.ReleaseTable(rows); });
+    rows->SelectIndex(0);
+    tree.ClearCurrent();
+    TVstTree &nodes = view.Tree();
+    for (int i = 0; i < nodes.TopCount(); ++i) {
+        TVstNode *top = nodes.TopNode(i);
+        view.CollapseNode(top, true);
+        SnapshotNode(view, top, *rows, tree);
     }
 }
 

@@ -12,7 +12,9 @@
 namespace zq {
 
 class TMyDb;
+class TDbTblTool;
 class TDesignNode;
+class TVstDisp;
 struct TTrObj;
 struct TTreeItem;
 
@@ -124,6 +126,12 @@ void ReadSummarySheet(const TBookCells &cells, const QString &entryName, TTreeLi
 // order. An entry holding no workbook contributes nothing; one whose workbook cannot be read
 // raises EZQError naming the entry.
 void ReadExcelFolderBooks(TMyDb &db, const QString &workNo, TTreeList &tree);
+
+// Fills Tree with the design's items of levels 1 to 4 from the tree view, each top node
+// collapsed and then visited with its descendants, parents first. Every visited node gets its
+// content mark; a 細別 the composition made and not locked loses its picked-up sign, which is
+// written to its TREEDAT record of Tool's work where it changed.
+void SnapshotDesignTree(TDbTblTool &tool, TVstDisp &view, TTreeList &tree);
 
 // Numbers the twins of every sibling group of the tree, children's groups before their
 // parents'.
