@@ -25,10 +25,12 @@ protected:
         water.AddWaterItem(level, QString::fromUtf8(name), QString(), QStringLiteral("式"));
         return water.Current(level);
     }
-    void Number()
+    // Both trees numbered, then matched from their tops.
+    void Match()
     {
         NumberTwinItems(design.Root);
         NumberTwinItems(water.Root);
+        MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
     }
     std::vector<std::unique_ptr<TTrObj>> objects;
     TTreeList design, water;
@@ -49,8 +51,7 @@ TEST_F(WaterMergeTest, ItemsAdoptTheDesignItemsTheyMatch)
     TTreeItem *w2 = Water(4, "床掘り");
     TTreeItem *fill = Water(4, "埋戻し");
     TTreeItem *other = Water(2, "舗装工");
-    Number();
-    MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
+    Match();
 
     EXPECT_EQ(grout->NodeObject, design[2]->NodeObject); // ｸﾞﾗｳﾄ工 and グラウト工 fold alike
     EXPECT_EQ(grout->Ordinal, 3);
@@ -77,8 +78,7 @@ TEST_F(WaterMergeTest, BelowANameOnlyMatchChildrenGetReferencesOnly)
     TTreeItem *d1 = Water(3, "掘削");
     TTreeItem *w2 = Water(2, "土工"); // a second twin the design does not have
     TTreeItem *d2 = Water(3, "掘削");
-    Number();
-    MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
+    Match();
     EXPECT_EQ(w1->NodeObject, earth->NodeObject);
     EXPECT_EQ(d1->NodeObject, dig->NodeObject);
     // The second 土工 matches by name only: it and its children get references, no nodes.
@@ -101,8 +101,7 @@ TEST_F(WaterMergeTest, UnmatchedItemsTakeReferencesFromFlaggedDesignPaths)
     TTreeItem *wDig = Water(3, "掘削");
     TTreeItem *wPave = Water(2, "舗装工");
     TTreeItem *wTop = Water(3, "表層");
-    Number();
-    MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
+    Match();
     ASSERT_EQ(wEarth->Reference, nullptr);
     LinkItemReferences(design.Root, water.Root,
                        [&](const TTreeItem &item) { return &item == unflagged ? 0 : 1; });
