@@ -16,17 +16,22 @@ using TField = bool TInstallOptions::*;
 #name, &TInstallOptions::name                                                              \
     }
 constexpr std::pair<const char *, TField> kFields[] = {
-    ZQ_OPTION(OptSimulation),    ZQ_OPTION(OptUpdate),     ZQ_OPTION(OptUpdInit),
-    ZQ_OPTION(OptSryKbn),        ZQ_OPTION(OptInpSupLst),  ZQ_OPTION(OptKoukuKanri),
-    ZQ_OPTION(OptZQWLst),        ZQ_OPTION(OptZairyo),     ZQ_OPTION(OptDoko),
-    ZQ_OPTION(OptSchedule),      ZQ_OPTION(OptDruvo),      ZQ_OPTION(OptExcelLink),
-    ZQ_OPTION(OptImportZQD),     ZQ_OPTION(OptKojiDB),     ZQ_OPTION(OptKojRefIn),
-    ZQ_OPTION(OptKPLNRef),       ZQ_OPTION(OptL4Module),   ZQ_OPTION(OptNotify),
-    ZQ_OPTION(OptMorlaWeb),      ZQ_OPTION(OptQZQMode),    ZQ_OPTION(OptRenC33),
-    ZQ_OPTION(OptRenC34),        ZQ_OPTION(OptWaterworks), ZQ_OPTION(OptRenMenus),
-    ZQ_OPTION(OptDesignChange),  ZQ_OPTION(OptRenC18),     ZQ_OPTION(OptGyomuAtStart),
-    ZQ_OPTION(OptCodePrefixBUT), ZQ_OPTION(SekSupMode),    ZQ_OPTION(OPTBASNM),
-    ZQ_OPTION(SEKATR),
+    ZQ_OPTION(OptSimulation),   ZQ_OPTION(OptUpdate),
+    ZQ_OPTION(OptUpdInit),      ZQ_OPTION(OptSryKbn),
+    ZQ_OPTION(OptInpSupLst),    ZQ_OPTION(OptKoukuKanri),
+    ZQ_OPTION(OptZQWLst),       ZQ_OPTION(OptZairyo),
+    ZQ_OPTION(OptDoko),         ZQ_OPTION(OptSchedule),
+    ZQ_OPTION(OptDruvo),        ZQ_OPTION(OptExcelLink),
+    ZQ_OPTION(OptImportZQD),    ZQ_OPTION(OptKojiDB),
+    ZQ_OPTION(OptKojRefIn),     ZQ_OPTION(OptKPLNRef),
+    ZQ_OPTION(OptL4Module),     ZQ_OPTION(OptNotify),
+    ZQ_OPTION(OptMorlaWeb),     ZQ_OPTION(OptQZQMode),
+    ZQ_OPTION(OptRenC33),       ZQ_OPTION(OptRenC34),
+    ZQ_OPTION(OptWaterworks),   ZQ_OPTION(OptRenMenus),
+    ZQ_OPTION(OptDesignChange), ZQ_OPTION(OptRenC18),
+    ZQ_OPTION(OptGyomuAtStart), ZQ_OPTION(OptCodePrefixBUT),
+    ZQ_OPTION(SekSupMode),      ZQ_OPTION(OPTBASNM),
+    ZQ_OPTION(SEKATR),          ZQ_OPTION(OptWaterComposition),
 };
 #undef ZQ_OPTION
 

@@ -43,6 +43,8 @@ struct TInstallOptions
     bool OptRenC18 = false;
     bool OptGyomuAtStart = false;
     bool OptCodePrefixBUT = false;
+    // The water-supply composition after the Excel folder of a water-supply design was changed.
+    bool OptWaterComposition = false;
     // 自治体基準名を強制出力: page footers show the region's base name instead of the sheet name.
     bool OPTBASNM = false;
     // 積算連携体系自動選択: Excel link values are read as texts, not numbers.

@@ -132,8 +132,11 @@ TEST(InstallOptions, ReadFromTheResourceList)
     TXMLTag doc;
     doc.LoadFromString(QStringLiteral(
         "<ROOT><ParamInfo><Option><Data>OptSimulation,0</Data><Data>OptWaterworks,1</Data>"
-        "<Data>OptNoSuch,1</Data><Data> OptGyomuAtStart , 1 </Data></Option></ParamInfo></ROOT>"));
+        "<Data>OptNoSuch,1</Data><Data> OptGyomuAtStart , 1 </Data>"
+        "<Data>OptWaterComposition,1</Data></Option></ParamInfo></ROOT>"));
     const TInstallOptions o = ReadInstallOptions(doc);
+    EXPECT_TRUE(o.OptWaterComposition);
+    EXPECT_FALSE(TInstallOptions{}.OptWaterComposition);
     EXPECT_FALSE(o.OptSimulation);
     EXPECT_TRUE(o.OptWaterworks);
     EXPECT_TRUE(o.OptGyomuAtStart);
