@@ -1,5 +1,14 @@
 #include "handover/waterworks/WaterMerge.h"
 
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "foundation/RegExp.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "mainwindow/VstDisp.h"
+
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -137,6 +146,237 @@ void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
             if (it != paths.end() && ComparePaths(*it, p) == 0)
                 item.Reference = (*it)[size_t(item.Level - 2)];
         });
+}
+
+namespace {
+
+constexpr int kTallyGroup = 0x30000; // the list class of a created 種別
+
+// The texts a new node takes over from its reference's TREEDAT record.
+constexpr int kReferenceFields[] = {trwCONVERTTBL,    trwTREEMARUME,    trwSYUKEITAIKUBN,
+                                    trwKASETUKOUFLAG, trwSYUKOUSYUCODE, trwTOTALFLAG};
+
+bool FindTreeRow(TTblTRW &rows, qint32 treeNo)
+{
+    rows.SelectIndex(0);
+    if (!rows.FindKey({treeNo}))
+        return false;
+    rows.ReadRecord();
+    return true;
+}
+
+// The names code of a top-level node without reference: that of the first node of its level in
+// the first top node's subtree, depth first.
+const TTrObj *FirstOfLevel(TVstDisp &view, TVstNode *node, int level)
+{
+    if (!node)
+        return nullptr;
+    if (const TTrObj *obj = view.Record(node); obj && obj->TrLvl == level)
+        return obj;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        if (const TTrObj *found = FirstOfLevel(view, node->Child(i), level))
+            return found;
+    return nullptr;
+}
+
+class TNodeMaker
+{
+public:
+    TNodeMaker(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop)
+        : m_db(db)
+        , m_tool(tool)
+        , m_view(view)
+        , m_designTop(designTop)
+    {
+    }
+
+    void Group(TTrNodeList &group);
+
+private:
+    TDesignNode *Anchor(const TTrNodePos &pos, TDesignNode *previous, int &mode) const;
+    void Adopted(TTreeItem &item);
+    bool Create(TTrNodePos &pos, TDesignNode *previous);
+    void NameCode(const TTreeItem &item, TTrObj &obj) const;
+    void TakeFromReference(const TTreeItem &item, TTrObj &made);
+
+    TDbZQ &m_db;
+    TDbTblTool &m_tool;
+    TVstDisp &m_view;
+    const TTrNodeList &m_designTop;
+};
+
+void TNodeMaker::Group(TTrNodeList &group)
+{
+    TDesignNode *previous = nullptr;
+    TDesignNode *lastMade = nullptr;
+    for (int i = 0; i < group.Count(); ++i) {
+        TTrNodePos &pos = *group[i];
+        TTreeItem &item = *pos.Item;
+        if (item.Ordinal != 0 && item.DesignNode) {
+            Adopted(item);
+        } else {
+            if (!Create(pos, previous))
+                return; // the rest of the group cannot be placed either
+            lastMade = item.DesignNode;
+        }
+        previous = item.DesignNode;
+        Group(*pos.Children);
+    }
+    if (lastMade)
+        m_view.StoreChildPositions(TVstDisp::NodeOf(lastMade)->GetParent(), *m_db.TblTRW);
+}
+
+void TNodeMaker::Adopted(TTreeItem &item)
+{
+    if (item.Level < 2 || item.Level > 4 || !item.NodeObject)
+        return;
+    TTrObj &obj = *item.NodeObject;
+    obj.TrKika = item.Spec;
+    obj.TrTani = item.Unit;
+    TTblTRW &rows = *m_db.TblTRW;
+    if (!FindTreeRow(rows, obj.TrNo))
+        return;
+    rows.Edit();
+    rows.SetString(trwMSYOKIKA, obj.TrKika);
+    rows.SetString(trwMSYOTANI, obj.TrTani);
+    rows.Post();
+}
+
+TDesignNode *TNodeMaker::Anchor(const TTrNodePos &pos, TDesignNode *previous, int &mode) const
+{
+    if (previous) {
+        mode = IVstNodeTree::imAfter;
+        return previous;
+    }
+    if (pos.Parent) {
+        mode = IVstNodeTree::imFirstChild;
+        return pos.Parent->Item ? pos.Parent->Item->DesignNode : nullptr;
+    }
+    // A top item goes after the last design top item of its level that is not for common or
+    // temporary works.
+    mode = IVstNodeTree::imAfter;
+    for (int i = m_designTop.Count() - 1; i >= 0; --i) {
+        const TTreeItem *top = m_designTop[i]->Item;
+        if (top && top->Level == pos.Item->Level && top->DesignNode &&
+            !RegExpTest(top->Name, QStringLiteral("共通|仮設"), reIgnoreCase))
+            return top->DesignNode;
+    }
+    return nullptr;
+}
+
+void TNodeMaker::NameCode(const TTreeItem &item, TTrObj &obj) const
+{
+    if (const TTrObj *ref = item.Reference ? item.Reference->NodeObject : nullptr) {
+        obj.TrCode = ref->TrCode;
+        obj.TrStd = ref->TrStd == 1 ? 0 : ref->TrStd;
+        obj.TrSpc = ref->TrStd == 1 ? 0 : ref->TrSpc;
+    } else {
+        obj.TrStd = 0;
+        obj.TrSpc = 1;
+        if (item.Level <= 1) {
+            TVstTree &nodes = m_view.Tree();
+            if (const TTrObj *same = FirstOfLevel(
+                    m_view, nodes.TopCount() ? nodes.TopNode(0) : nullptr, item.Level)) {
+                obj.TrCode = same->TrCode;
+                obj.TrSpc = 0;
+            }
+        }
+    }
+    if (obj.TrSpc == 1)
+        m_db.NewMsyoCode(m_db.WorkId(), obj.TrCode, item.Level, true);
+}
+
+bool TNodeMaker::Create(TTrNodePos &pos, TDesignNode *previous)
+{
+    TTreeItem &item = *pos.Item;
+    int mode = 0;
+    TDesignNode *anchor = Anchor(pos, previous, mode);
+    if (!anchor)
+        return false;
+    std::unique_ptr<TTrObj> obj = NewTrObj(qint16(item.Level));
+    NameCode(item, *obj);
+    obj->TrNam = item.Name;
+    obj->TrTani = item.Unit;
+    if (item.Level >= 2)
+        obj->TrKika = item.Spec;
+    if (item.Level == 3)
+        obj->TrGrp = kTallyGroup;
+    obj->TrMrk |= 4;
+    obj->TrISlt = 0;
+    obj->TrWSlt = 1;
+    TDesignNode *made = m_view.InsertTrNode(anchor, mode, std::move(obj));
+    m_db.AddTreeNodeRecord(m_view, made, item.Name, &m_tool);
+    TTrObj &record = *m_view.GetTrObj(made);
+    item.DesignNode = made;
+    item.NodeObject = &record;
+    item.Ordinal = record.TrNo; // placed: the later phases take it as matched
+    TTblTRW &rows = *m_db.TblTRW;
+    if (item.Level == 4 && item.Composition && FindTreeRow(rows, record.TrNo)) {
+        record.TrDaikaMrk = true;
+        rows.Edit();
+        rows.SetFlag(trfPriceComposed, 1);
+        rows.Post();
+    }
+    if (item.Reference && item.Reference->NodeObject)
+        TakeFromReference(item, record);
+    m_view.RefreshNode(TVstDisp::NodeOf(made));
+    return true;
+}
+
+void TNodeMaker::TakeFromReference(const TTreeItem &item, TTrObj &made)
+{
+    TTblTRW &rows = *m_db.TblTRW;
+    if (!FindTreeRow(rows, item.Reference->NodeObject->TrNo))
+        return;
+    QStringList texts;
+    for (const int f : kReferenceFields)
+        texts << rows.GetString(f);
+    TXMLTag refDoc;
+    refDoc.SetTagText(rows.GetString(trwTREESANSIKI));
+    if (!FindTreeRow(rows, made.TrNo))
+        return;
+    rows.Edit();
+    for (size_t k = 0; k < std::size(kReferenceFields); ++k)
+        rows.SetString(kReferenceFields[k], texts[qsizetype(k)]);
+    // The rates of the reference's calculation block replace the new node's where they differ.
+    TXMLTag doc;
+    doc.SetTagText(rows.GetString(trwTREESANSIKI));
+    const QString block = QStringLiteral("%blcalc");
+    TXMLNode *refCalc = refDoc.FindNode(refDoc.FindRoot(), {block});
+    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {block});
+    const QStringList rates = {QStringLiteral("%changerate"), QStringLiteral("%userate")};
+    bool differ = false;
+    for (const QString &r : rates)
+        differ = differ || refDoc.ReadString(refCalc, r) != doc.ReadString(calc, r);
+    if (differ) {
+        calc = doc.ForceNode(doc.ForceRoot(), {block});
+        for (const QString &r : rates)
+            doc.WriteStringOrDelete(calc, refDoc.ReadString(refCalc, r), r);
+        rows.SetString(trwTREESANSIKI, doc.GetTagText());
+        if (made.TrXml)
+            made.TrXml->SetTagText(doc.GetTagText());
+    }
+    rows.Post();
+}
+
+} // namespace
+
+void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop,
+                        TTrNodeList &water)
+{
+    TNodeMaker(db, tool, view, designTop).Group(water);
+}
+
+void MergeWaterTree(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, TTreeList &design,
+                    TTreeList &water)
+{
+    MatchTreeItems(design.Root, water.Root, TMatchMode::Adopt);
+    LinkItemReferences(design.Root, water.Root, [](const TTreeItem &item) {
+        return item.NodeObject ? int(item.NodeObject->TrStd) : 0;
+    });
+    db.OpenWorkTables();
+    const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
+    CreateMissingNodes(db, tool, view, design.Root, water.Root);
 }
 
 } // namespace zq

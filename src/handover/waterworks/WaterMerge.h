@@ -8,6 +8,10 @@
 
 namespace zq {
 
+class TDbZQ;
+class TDbTblTool;
+class TVstDisp;
+
 enum class TMatchMode { Adopt, ReferenceOnly };
 
 // Matches the water group against the design group and then their child groups: an item equal
@@ -21,5 +25,19 @@ void MatchTreeItems(TTrNodeList &design, TTrNodeList &water, TMatchMode mode);
 // whose node's TREEDAT flag 14 (Flag14) holds 1.
 void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
                         const std::function<int(const TTreeItem &)> &flag14);
+
+// Gives the adopted items of levels 2 to 4 their spec and unit, and every other item of the water
+// group a new node of the tree view with its TREEDAT record: placed after the node of the item
+// before it, else first under its parent's node, else (a top item) after the last design top
+// item of its level not named for common or temporary works; named and coded from its
+// reference where it has one. A group whose item cannot be placed ends there. The work tables
+// of the controller are open.
+void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop,
+                        TTrNodeList &water);
+
+// The merge phase of the composition: matching, references, then the missing nodes, with the
+// controller's work tables open for the last.
+void MergeWaterTree(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, TTreeList &design,
+                    TTreeList &water);
 
 } // namespace zq

@@ -1,0 +1,214 @@
+// The composition against a design's tree view, on both back ends: the design tree taken into
+// the composition's tree (items of levels 1 to 4 under their parents, the composition's 細別
+// known by flag 23, their picked-up signs cleared unless locked), and the merge creating the
+// nodes the workbooks add, placed, coded and flagged, taking over from their references.
+#include "../mainwindow/TreeWorkFixture.h"
+#include "controls/VstNodes.h"
+#include "database/MasterTables.h"
+#include "handover/waterworks/WaterMerge.h"
+
+#include <gtest/gtest.h>
+
+namespace zqtest {
+
+namespace {
+
+// Picked up, expanded, shown; the second with flag 23, the third also locked (flag 1).
+constexpr const char *kPlain = "000001100";
+constexpr const char *kComposed = "000001100000000000000001";
+constexpr const char *kComposedLocked = "010001100000000000000001";
+
+class WaterDesignTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // New nodes look for their initial content in the masters, which hold none here.
+        TTblTRM items(&Db());
+        items.CreateTable();
+        TTblLIM lists(&Db());
+        lists.CreateTable();
+    }
+    // A tree row's level, parent, order, name, spec, unit, flags 14, 19 and 23 and whether it
+    // has a names code.
+    QString TreeRow(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        if (!t->FindKey({no}))
+            return QStringLiteral("none");
+        t->ReadRecord();
+        return QStringLiteral("%1 p%2 o%3 %4|%5|%6 f%7%8%9 %10 %11")
+            .arg(t->GetSmallint(trwTREELEVEL))
+            .arg(t->GetInteger(trwPARENTNO))
+            .arg(t->GetInteger(trwTREEORDER))
+            .arg(t->GetString(trwMSYONAME), t->GetString(trwMSYOKIKA), t->GetString(trwMSYOTANI))
+            .arg(t->GetFlag(trfStandard))
+            .arg(t->GetFlag(trfSpecial))
+            .arg(t->GetFlag(trfPriceComposed))
+            .arg(t->GetString(trwMSYOCODE).isEmpty() ? QStringLiteral("nocode")
+                                                     : QStringLiteral("code"))
+            .arg(t->GetString(trwCONVERTTBL));
+    }
+    void SetRowText(qint32 no, int field, const QString &text)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetString(field, text);
+        t->Post();
+    }
+    qint16 PickedUp(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        if (!t->FindKey({no}))
+            return -1;
+        t->ReadRecord();
+        return t->GetSmallint(trwSENTAKUSIGN);
+    }
+    // 水道 > 配水管工事 > 管布設工 > ダクタイル管 (rows 1 to 4).
+    void PipeWork()
+    {
+        Row(work, 1, 0, 0, 0, "水道");
+        Row(work, 2, 1, 1, 0, "配水管工事");
+        Row(work, 3, 2, 2, 0, "管布設工");
+        Row(work, 4, 3, 3, 0, "ダクタイル管", 0x30000);
+    }
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+};
+
+TEST_P(WaterDesignTest, DesignItemsAreTakenWithTheirPlacesAndMarks)
+{
+    PipeWork();
+    Row(work, 5, 4, 4, 0, "床掘り", 0x30000, kPlain);
+    Row(work, 6, 4, 4, 1, "床掘り", 0x30000, kComposed);
+    Row(work, 7, 4, 4, 2, "埋戻し", 0x30000, kComposedLocked);
+    Row(work, 8, 1, 1, 1, "舗装工事");
+    ASSERT_NO_FATAL_FAILURE(Load());
+
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TTreeList tree;
+    SnapshotDesignTree(tool, disp, tree);
+    NumberTwinItems(tree.Root);
+
+    ASSERT_EQ(tree.Count(), 7);
+    QStringList items;
+    for (int i = 0; i < tree.Count(); ++i) {
+        const TTreeItem &t = *tree[i];
+        items << QStringLiteral("%1 %2 o%3 c%4 t%5 n%6")
+                     .arg(t.Level)
+                     .arg(t.Name)
+                     .arg(t.Ordinal)
+                     .arg(int(t.Composition))
+                     .arg(t.TwinNumber)
+                     .arg(t.NodeObject->TrNo);
+        EXPECT_EQ(disp.Record(TVstDisp::NodeOf(t.DesignNode)), t.NodeObject);
+    }
+    EXPECT_EQ(items, (QStringList{"1 配水管工事 o1 c0 t0 n2", "2 管布設工 o2 c0 t0 n3",
+                                  "3 ダクタイル管 o3 c0 t0 n4", "4 床掘り o4 c0 t0 n5",
+                                  "4 床掘り o5 c1 t0 n6", "4 埋戻し o6 c1 t0 n7",
+                                  "1 舗装工事 o7 c0 t0 n8"}));
+    ASSERT_EQ(tree.Root.Count(), 2);
+    EXPECT_EQ((*tree.Root[0]->Children)[0]->Children->GetItem(0)->Children->Count(), 3);
+
+    // The composition's unlocked 細別 is no longer picked up; the others keep their signs.
+    EXPECT_EQ(PickedUp(6), 0);
+    EXPECT_EQ(PickedUp(5), 1);
+    EXPECT_EQ(PickedUp(7), 1);
+    EXPECT_EQ(tree[4]->NodeObject->TrISlt, 0);
+    EXPECT_EQ(tree[4]->NodeObject->TrWSlt, 1);
+    // Every top node is collapsed with its descendants.
+    for (TVstNode *n : nodes.GetAllItems())
+        EXPECT_FALSE(n->Expanded()) << disp.Record(n)->TrNo;
+}
+
+TEST_P(WaterDesignTest, MergeCreatesTheNodesTheWorkbooksAdd)
+{
+    PipeWork();
+    Row(work, 5, 4, 4, 0, "床掘り", 0x30000, kComposed);
+    Row(work, 6, 4, 4, 1, "手掘り", 0x30000, kPlain); // made by hand
+    Row(work, 7, 1, 1, 1, "共通仮設費");
+    ASSERT_NO_FATAL_FAILURE(SetRowText(6, trwMSYOCODE, QStringLiteral("H0001")));
+    ASSERT_NO_FATAL_FAILURE(SetRowText(2, trwMSYOCODE, QStringLiteral("K100")));
+    ASSERT_NO_FATAL_FAILURE(SetRowText(6, trwCONVERTTBL, QStringLiteral("CNV")));
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TTreeList design, water;
+    SnapshotDesignTree(tool, disp, design);
+    NumberTwinItems(design.Root);
+    const auto add = [&](int level, const char *name, const char *spec, const char *unit) {
+        water.AddWaterItem(level, QString::fromUtf8(name), QString::fromUtf8(spec),
+                           QString::fromUtf8(unit));
+    };
+    add(1, "配水管工事", "", "式");
+    add(2, "管布設工", "", "式");
+    add(3, "ダクタイル管", "", "式");
+    add(4, "床掘り", "BH0.45", "m3"); // adopted
+    add(4, "埋戻し", "", "m3");       // new, after 床掘り
+    add(4, "手掘り", "", "m3");       // new, the hand-made one its reference
+    add(3, "仕切弁", "", "式");       // new, after ダクタイル管
+    add(4, "弁据付", "", "基");       // new, first under 仕切弁
+    add(1, "別工事", "", "式"); // new top item, after 配水管工事, not after 共通仮設費
+    NumberTwinItems(water.Root);
+    MergeWaterTree(db, tool, disp, design, water);
+
+    std::vector<qint32> made;
+    for (int i = 0; i < water.Count(); ++i) {
+        ASSERT_NE(water[i]->NodeObject, nullptr) << water[i]->Name.toStdString();
+        EXPECT_EQ(disp.Record(TVstDisp::NodeOf(water[i]->DesignNode)), water[i]->NodeObject);
+        made.push_back(water[i]->NodeObject->TrNo);
+    }
+    EXPECT_EQ(made[3], 5); // 床掘り adopted
+    EXPECT_EQ(TreeRow(5), QStringLiteral("4 p4 o0 床掘り|BH0.45|m3 f001 nocode "));
+    EXPECT_EQ(TreeRow(made[4]), QStringLiteral("4 p4 o1 埋戻し||m3 f011 code "));
+    // Taken from the reference: its code, flags and conversion table.
+    EXPECT_EQ(TreeRow(made[5]), QStringLiteral("4 p4 o2 手掘り||m3 f001 code CNV"));
+    EXPECT_EQ(water[5]->NodeObject->TrCode, QStringLiteral("H0001"));
+    EXPECT_EQ(water[5]->Reference->NodeObject->TrNo, 6);
+    EXPECT_EQ(TreeRow(6), QStringLiteral("4 p4 o3 手掘り|| f000 code CNV"));
+    EXPECT_EQ(TreeRow(made[6]), QStringLiteral("3 p3 o1 仕切弁||式 f010 code "));
+    EXPECT_EQ(TreeRow(made[7]), QStringLiteral("4 p%1 o0 弁据付||基 f011 code ").arg(made[6]));
+    // A top item without reference takes the code of the first design item of its level.
+    EXPECT_EQ(TreeRow(made[8]), QStringLiteral("1 p1 o1 別工事||式 f000 code "));
+    EXPECT_EQ(water[8]->NodeObject->TrCode, QStringLiteral("K100"));
+    EXPECT_EQ(TreeRow(7), QStringLiteral("1 p1 o2 共通仮設費|| f000 nocode "));
+    EXPECT_EQ(disp.Record(TVstDisp::NodeOf(water[6]->DesignNode))->TrGrp, 0x30000);
+}
+
+TEST_P(WaterDesignTest, TopItemsWithoutAPlaceGetNoNodes)
+{
+    Row(work, 1, 0, 0, 0, "水道");
+    Row(work, 2, 1, 1, 0, "共通仮設費");
+    Row(work, 3, 1, 1, 1, "仮設工事");
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const QStringList before = Rows<TTblTRW>(work);
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TTreeList design, water;
+    SnapshotDesignTree(tool, disp, design);
+    water.AddWaterItem(1, QStringLiteral("配水管工事"), QString(), QStringLiteral("式"));
+    water.AddWaterItem(2, QStringLiteral("管布設工"), QString(), QStringLiteral("式"));
+    water.AddWaterItem(1, QStringLiteral("舗装工事"), QString(), QStringLiteral("式"));
+    NumberTwinItems(design.Root);
+    NumberTwinItems(water.Root);
+    MergeWaterTree(db, tool, disp, design, water);
+    for (int i = 0; i < water.Count(); ++i)
+        EXPECT_EQ(water[i]->DesignNode, nullptr) << water[i]->Name.toStdString();
+    EXPECT_EQ(Rows<TTblTRW>(work), before);
+}
+
+ZQ_DB_TEST_SUITE(WaterDesignTest);
+
+} // namespace
+
+} // namespace zqtest
