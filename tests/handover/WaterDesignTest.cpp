@@ -5,7 +5,9 @@
 #include "../mainwindow/TreeWorkFixture.h"
 #include "controls/VstNodes.h"
 #include "database/MasterTables.h"
+#include "foundation/XMLTag.h"
 #include "handover/waterworks/WaterMerge.h"
+#include "handover/waterworks/WaterSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,124 @@ TEST_P(WaterDesignTest, TopItemsWithoutAPlaceGetNoNodes)
     for (int i = 0; i < water.Count(); ++i)
         EXPECT_EQ(water[i]->DesignNode, nullptr) << water[i]->Name.toStdString();
     EXPECT_EQ(Rows<TTblTRW>(work), before);
+}
+
+TEST_P(WaterDesignTest, DetailItemLineGoesIntoItsParentsCalculationSheet)
+{
+    PipeWork();
+    Row(work, 5, 4, 4, 0, "床掘り", 0x30000, kComposed);
+    ASSERT_NO_FATAL_FAILURE(SetRowText(5, trwMSYOCODE, QStringLiteral("U00001")));
+    ASSERT_NO_FATAL_FAILURE(SetRowText(5, trwMSYOTANI, QStringLiteral("m3")));
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    ASSERT_NE(disp.FindNodeByTreeNo(5), nullptr);
+    TTrObj &item = *disp.Record(disp.FindNodeByTreeNo(5));
+    TTrObj &parent = *disp.Record(disp.FindNodeByTreeNo(4));
+    EXPECT_EQ(FindOrAddCalcSheet(db, tool, parent, false), nullptr);
+    TLsObj *sheet = FindOrAddCalcSheet(db, tool, parent, true);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(FindOrAddCalcSheet(db, tool, parent, true), sheet);
+    TLsObj *detail = FindOrAddDetailSheet(db, tool, item, true);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->LsNam, QStringLiteral("明細表"));
+    EXPECT_NE(detail->LsNo, sheet->LsNo);
+
+    const auto lines = [&] {
+        QStringList out;
+        auto t = WorkTable<TTblCLW>(work);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            TXMLTag doc;
+            doc.SetTagText(t->GetString(clwCALCLISTSANSIKI));
+            TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+            out << QStringLiteral("%1 %2 %3 %4 %5 d%6 f%7 %8 %9")
+                       .arg(t->GetInteger(clwSUMLISTNO) == sheet->LsNo)
+                       .arg(t->GetInteger(clwCALCLISTORDER))
+                       .arg(t->GetString(clwCALCLISTNAME), t->GetString(clwCALCLISTANSWER))
+                       .arg(double(t->GetFloat(clwCALCLISTNUM1)))
+                       .arg(t->GetInteger(clwDELCOUNT))
+                       .arg(t->GetFlag(rfSelected))
+                       .arg(doc.ReadString(calc, QStringLiteral("%zcd")),
+                            doc.ReadString(calc, QStringLiteral("%unt")));
+        }
+        return out;
+    };
+    auto rows = WorkTable<TTblCLW>(work);
+    WriteCalcRow(*rows, item, *sheet, QStringLiteral("12.5"));
+    EXPECT_EQ(lines(), QStringList{"1 5 床掘り 12.5 12.5 d0 f1 U00001 m3"});
+    EXPECT_EQ(item.TrWSlt, 1);
+    // Written again without a quantity: the same row keeps its answer.
+    item.TrNam = QStringLiteral("床掘り(改)");
+    WriteCalcRow(*rows, item, *sheet, QString());
+    EXPECT_EQ(lines(), QStringList{"1 5 床掘り(改) 12.5 12.5 d0 f1 U00001 m3"});
+    // A deleted row is left as it is and a new one written.
+    rows->SelectIndex(0);
+    rows->First();
+    rows->ReadRecord();
+    rows->Edit();
+    rows->SetInteger(clwDELCOUNT, -1);
+    rows->Post();
+    WriteCalcRow(*rows, item, *sheet, QString());
+    EXPECT_EQ(lines(), (QStringList{"1 5 床掘り(改) 12.5 12.5 d-1 f1 U00001 m3",
+                                    "1 5 床掘り(改)  0 d0 f1 U00001 m3"}));
+    EXPECT_EQ(item.TrWSlt, 0);
+}
+
+TEST_P(WaterDesignTest, PickedUpSignsAreCarriedUpAndClearedWhereNothingIsShown)
+{
+    PipeWork();
+    Row(work, 5, 4, 4, 0, "床掘り", 0x30000, kPlain);
+    Row(work, 6, 4, 4, 1, "手掘り", 0x30000, kPlain);
+    Row(work, 7, 3, 3, 1, "仕切弁", 0x30000, kPlain);
+    Row(work, 8, 1, 1, 1, "舗装工事", 0, kPlain);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    const auto obj = [&](qint32 no) { return disp.Record(disp.FindNodeByTreeNo(no)); };
+    for (qint32 no = 1; no <= 8; ++no) {
+        obj(no)->TrISlt = 0;
+        obj(no)->TrWSlt = 1;
+    }
+    obj(5)->TrISlt = 1;
+    TVstNode *top = disp.Tree().TopNode(0);
+    EXPECT_TRUE(PropagatePickUp(disp, tool, top));
+    // In the view and, for the nodes it picked up, in the tree table.
+    QString signs, stored;
+    for (qint32 no = 1; no <= 8; ++no)
+        signs += QString::number(obj(no)->TrISlt);
+    for (qint32 no = 1; no <= 5; ++no)
+        stored += QString::number(PickedUp(no));
+    EXPECT_EQ(signs, QStringLiteral("11111000"));
+    EXPECT_EQ(stored, QStringLiteral("11111"));
+
+    // 手掘り has no content; 仕切弁 has no item kept below it. The design's own node above
+    // 水道 has no content mark and no tree row: it is not kept, and nothing is written for it.
+    obj(6)->TrWSlt = 0;
+    EXPECT_FALSE(ClearEmptyPickUp(disp, tool, top));
+    QString marks;
+    for (qint32 no = 1; no <= 8; ++no)
+        marks += QStringLiteral("%1%2 ").arg(PickedUp(no)).arg(obj(no)->TrWSlt);
+    EXPECT_EQ(marks, QStringLiteral("11 11 11 11 11 00 00 00 "));
+}
+
+TEST(WaterSheetsTest, PremiumRatesByClass)
+{
+    const TWKbnList rates;
+    ASSERT_EQ(rates.Count(), 12);
+    const struct
+    {
+        const char *premium;
+        double rate; // -1: none
+    } cases[] = {{"0", 8},  {"1", 50},  {"2", 0},   {"4", 6}, {"5", 14},
+                 {"10", 0}, {"11", 71}, {"12", -1}, {"", -1}, {"01", -1}};
+    for (const auto &c : cases) {
+        const TWKbnItem *item =
+            rates.Find(QString::fromLatin1(c.premium), QStringLiteral("20240401"));
+        EXPECT_EQ(item ? double(item->Rate) : -1.0, c.rate) << c.premium;
+    }
+    // Sorted by class text.
+    EXPECT_EQ(rates[2]->PremiumClass, QStringLiteral("10"));
 }
 
 ZQ_DB_TEST_SUITE(WaterDesignTest);

@@ -1,0 +1,198 @@
+#include "handover/waterworks/WaterSheets.h"
+
+#include "controls/VstTree.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "mainwindow/VstDisp.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <tuple>
+
+namespace zq {
+
+TWKbnList::TWKbnList()
+{
+    const std::pair<const char *, int> rates[] = {
+        {"0", 8}, {"1", 50}, {"2", 0}, {"3", 0}, {"4", 6},  {"5", 14},
+        {"6", 0}, {"7", 0},  {"8", 0}, {"9", 0}, {"10", 0}, {"11", 71}};
+    std::vector<std::unique_ptr<TWKbnItem>> items;
+    for (const auto &[premium, rate] : rates)
+        items.push_back(std::make_unique<TWKbnItem>(
+            TWKbnItem{QString::fromLatin1(premium), QStringLiteral("00000000"),
+                      QStringLiteral("99999999"), Extended(rate)}));
+    std::sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
+        return std::tie(a->PremiumClass, a->FirstDate, a->LastDate) <
+               std::tie(b->PremiumClass, b->FirstDate, b->LastDate);
+    });
+    for (auto &item : items)
+        Add(std::move(item));
+}
+
+const TWKbnItem *TWKbnList::Find(const QString &premiumClass, const QString &date) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TWKbnItem &item = *GetItem(i);
+        if (item.PremiumClass == premiumClass && item.FirstDate <= date && date <= item.LastDate)
+            return &item;
+    }
+    return nullptr;
+}
+
+namespace {
+
+TLsObj *FindOrAddSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, int kind, bool create,
+                       const QString &name)
+{
+    if (node.LsList)
+        for (int i = 0; i < node.LsList->Count(); ++i)
+            if (TLsObj *sheet = (*node.LsList)[i]; SheetKindBase(sheet->LsTyp) == kind)
+                return sheet;
+    if (!create)
+        return nullptr;
+    TLsObj *sheet = AddLsObj(node, kind);
+    if (!sheet)
+        return nullptr;
+    if (!name.isEmpty())
+        sheet->LsNam = name;
+    db.AddListRecord(node, *sheet, tool);
+    return sheet;
+}
+
+} // namespace
+
+TLsObj *FindOrAddDetailSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create)
+{
+    return FindOrAddSheet(db, tool, node, kDetailSheetKind, create, QStringLiteral("明細表"));
+}
+
+TLsObj *FindOrAddCalcSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create)
+{
+    return FindOrAddSheet(db, tool, node, kCalcSheetKind, create, QString());
+}
+
+void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QString &q)
+{
+    const auto write = [&] {
+        rows.SetInteger(clwRENKEICODE, 0);
+        rows.SetInteger(clwDELCOUNT, 0);
+        rows.SetSmallint(clwSENTAKUSIGN, 1);
+        rows.SetSmallint(clwCALCLISTEDAB, 0);
+        rows.SetString(clwCALCLISTKUBN, SheetKindCode(sheet.LsTyp));
+        rows.SetString(clwCALCLISTNAME, node.TrNam);
+        rows.SetSmallint(clwCALCLISTKOJO, 0);
+        if (!q.isEmpty()) {
+            rows.SetFloat(clwCALCLISTNUM1, StrToFloatSafe(q));
+            rows.SetString(clwCALCLISTANSWER, q);
+        }
+        node.TrWSlt = rows.GetString(clwCALCLISTANSWER).isEmpty() ? 0 : 1;
+        rows.SetSmallint(clwZENKVOLEXIST, 0);
+        rows.SetSmallint(clwKONKVOLEXIST, 0);
+        rows.SetFlag(rfSelected, 1);
+        TXMLTag doc;
+        doc.SetTagText(rows.GetString(clwCALCLISTSANSIKI));
+        TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")});
+        doc.WriteString(calc, node.TrCode, QStringLiteral("%zcd"));
+        doc.WriteString(calc, node.TrTani, QStringLiteral("%unt"));
+        rows.SetString(clwCALCLISTSANSIKI, doc.GetTagText());
+        rows.Post();
+    };
+    // The node's rows of the sheet, by the sheet's second index; the live ones are rewritten.
+    std::vector<qint32> live;
+    rows.SelectIndex(1);
+    rows.SetRange({sheet.LsNo, node.TrNo}, {sheet.LsNo, node.TrNo});
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.GetInteger(clwDELCOUNT) == 0)
+            live.push_back(rows.GetInteger(clwCALCLISTNO));
+    rows.CancelRange();
+    rows.SelectIndex(0);
+    for (const qint32 no : live) {
+        if (!rows.FindKey({no}))
+            continue;
+        rows.ReadRecord();
+        rows.Edit();
+        write();
+    }
+    if (!live.empty())
+        return;
+    const qint32 no = rows.NewIntegerKey(clwCALCLISTNO);
+    rows.Append();
+    rows.SetInteger(clwCALCLISTNO, no);
+    rows.SetInteger(clwSUMLISTNO, sheet.LsNo);
+    rows.SetInteger(clwCALCLISTORDER, node.TrNo);
+    rows.SetString(clwFLAG, QString(32, u'0'));
+    rows.SetString(clwTOTALFLAG, QString(32, u'0'));
+    write();
+}
+
+namespace {
+
+// The picked-up sign and the blank mark of a node stored into its tree row.
+void StoreSign(TTblTRW &rows, const TTrObj &obj)
+{
+    rows.SelectIndex(0);
+    if (!rows.FindKey({obj.TrNo}))
+        return;
+    rows.ReadRecord();
+    rows.Edit();
+    rows.SetSmallint(trwSENTAKUSIGN, obj.TrISlt);
+    rows.SetFlag(trfIncomplete, (obj.TrMrk & 4) ? 1 : 0);
+    rows.Post();
+}
+
+bool Propagate(TVstDisp &view, TTblTRW &rows, TVstNode *node)
+{
+    TTrObj *obj = view.Record(node);
+    bool picked = obj && obj->TrISlt == 1;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        picked = Propagate(view, rows, node->Child(i)) || picked;
+    if (obj && obj->TrLvl >= 0 && picked) {
+        obj->TrISlt = 1;
+        obj->TrMrk |= 4;
+        StoreSign(rows, *obj);
+    }
+    return picked;
+}
+
+bool ClearEmpty(TVstDisp &view, TTblTRW &rows, TVstNode *node)
+{
+    if (!node->Visible())
+        return false;
+    TTrObj *obj = view.Record(node);
+    bool kept = obj && obj->TrWSlt == 1;
+    bool childKept = false;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        childKept = ClearEmpty(view, rows, node->Child(i)) || childKept;
+    if (!childKept && obj && obj->TrLvl < 4)
+        kept = false;
+    if (obj && obj->TrLvl >= 0 && !kept) {
+        obj->TrISlt = 0;
+        obj->TrWSlt = 0;
+        obj->TrMrk |= 4;
+        StoreSign(rows, *obj);
+    }
+    return kept;
+}
+
+} // namespace
+
+bool PropagatePickUp(TVstDisp &view, TDbTblTool &tool, TVstNode *node)
+{
+    TTblTRW *rows = tool.GetWorkTable<TTblTRW>(true);
+    const auto release = qScopeGuard([&] { tool.ReleaseTable(rows); });
+    return node && Propagate(view, *rows, node);
+}
+
+bool ClearEmptyPickUp(TVstDisp &view, TDbTblTool &tool, TVstNode *node)
+{
+    TTblTRW *rows = tool.GetWorkTable<TTblTRW>(true);
+    const auto release = qScopeGuard([&] { tool.ReleaseTable(rows); });
+    return node && ClearEmpty(view, *rows, node);
+}
+
+} // namespace zq

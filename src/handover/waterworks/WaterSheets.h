@@ -1,0 +1,58 @@
+#pragma once
+// Parts of the water-supply composition's sheet phase: the premium-rate table of the labour
+// correction, the 明細表 and 一般計算書 of a node, the 細別's line in its parent's 一般計算書,
+// and the picked-up signs carried up the tree and cleared where nothing is shown.
+#include "foundation/LibList.h"
+#include "foundation/ZQTypes.h"
+
+#include <QString>
+
+namespace zq {
+
+class TDbZQ;
+class TDbTblTool;
+class TTblCLW;
+class TVstDisp;
+class TVstNode;
+struct TLsObj;
+struct TTrObj;
+
+struct TWKbnItem
+{
+    QString PremiumClass;
+    QString FirstDate; // "YYYYMMDD"
+    QString LastDate;
+    Extended Rate = 0;
+};
+
+// The labour premium rates by premium class (割増区分), sorted by class, first and last date.
+class TWKbnList : public TListObject<TWKbnItem>
+{
+public:
+    // The twelve classes "0" to "11", valid at every date.
+    TWKbnList();
+    // The item of the class valid at Date; null when none.
+    const TWKbnItem *Find(const QString &premiumClass, const QString &date) const;
+};
+
+// The kinds of a 細別's detail sheet and of its parent's calculation sheet.
+inline constexpr int kDetailSheetKind = 0x4A1000; // 代価表
+inline constexpr int kCalcSheetKind = 0x431000;   // 一般計算書
+
+// The node's first sheet of Kind (variant bits aside); with Create, a new one when it has none,
+// its sheet-list row appended: the 代価表 named "明細表".
+TLsObj *FindOrAddDetailSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create);
+TLsObj *FindOrAddCalcSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create);
+
+// Writes the 細別 Node's line into the calculation sheet of its parent with quantity text Q:
+// the live rows of the node in that sheet are rewritten, else one is appended. The node's
+// content mark tells whether the line has an answer.
+void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QString &q);
+
+// Carries the picked-up sign up from the picked-up nodes of Node's subtree; true when any is.
+bool PropagatePickUp(TVstDisp &view, TDbTblTool &tool, TVstNode *node);
+// Clears the picked-up sign and content mark of shown nodes without content below them; true
+// when Node keeps its sign. Nodes not shown are left alone.
+bool ClearEmptyPickUp(TVstDisp &view, TDbTblTool &tool, TVstNode *node);
+
+} // namespace zq
