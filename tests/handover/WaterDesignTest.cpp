@@ -327,6 +327,49 @@ TEST(WaterSheetsTest, PremiumRatesByClass)
     EXPECT_EQ(rates[2]->PremiumClass, QStringLiteral("10"));
 }
 
+TEST(WaterSheetsTest, DetailRowsAreGroupedAndCountedForMatching)
+{
+    TSL6List details;
+    const std::pair<const char *, const char *> rows[] = {
+        {"C2", "管"},  {"C1", "弁"},    {"C2", "管"}, {"WYB01", "管"},
+        {"WYB", "管"}, {"WYB02", "栓"}, {"C1", "弁"}};
+    for (const auto &[code, name] : rows) {
+        auto row = std::make_unique<TSL6Item>();
+        row->Code = QString::fromLatin1(code);
+        row->Name = QString::fromUtf8(name);
+        row->Spec = QStringLiteral("A");
+        row->Used = true;
+        details.Add(std::move(row));
+    }
+    TSL6Link coded, special;
+    GroupDetailRows(details, coded, special);
+    const auto dump = [](const TSL6Link &group) {
+        QStringList out;
+        for (int i = 0; i < group.Count(); ++i)
+            out << QStringLiteral("%1 o%2 n%3 %4")
+                       .arg(group[i]->Code)
+                       .arg(group[i]->Ordinal)
+                       .arg(group[i]->Occurrence)
+                       .arg(int(group[i]->Used));
+        return out;
+    };
+    EXPECT_EQ(dump(coded), (QStringList{"C1 o1 n0 0", "C1 o6 n1 0", "C2 o0 n0 0", "C2 o2 n1 0"}));
+    // Special items by name and spec: both 管 rows count, whatever their codes.
+    EXPECT_EQ(dump(special), (QStringList{"WYB02 o5 n0 0", "WYB01 o3 n0 0", "WYB o4 n1 0"}));
+}
+
+TEST(WaterSheetsTest, CalculationLinesAreThoseOfTheCalcBlock)
+{
+    TXMLTag doc;
+    TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")});
+    doc.WriteString(calc, QStringLiteral("U1"), QStringLiteral("%zcd"));
+    EXPECT_FALSE(HasCalcLines(doc.GetTagText()));
+    doc.WriteString(doc.AddNode(calc, {QStringLiteral("line")}), QStringLiteral("1+2"),
+                    QStringLiteral("%txt"));
+    EXPECT_TRUE(HasCalcLines(doc.GetTagText()));
+    EXPECT_FALSE(HasCalcLines(QString()));
+}
+
 ZQ_DB_TEST_SUITE(WaterDesignTest);
 
 } // namespace

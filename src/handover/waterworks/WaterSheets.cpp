@@ -5,6 +5,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "foundation/LibNumber.h"
+#include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
@@ -18,9 +19,9 @@ namespace zq {
 
 TWKbnList::TWKbnList()
 {
-    const std::pair<const char *, int> rates[] = {
-        {"0", 8}, {"1", 50}, {"2", 0}, {"3", 0}, {"4", 6},  {"5", 14},
-        {"6", 0}, {"7", 0},  {"8", 0}, {"9", 0}, {"10", 0}, {"11", 71}};
+    const std::pair<const char *, int> rates[] = {{"0", 8}, {"1", 50}, {"2", 0},  {"3", 0},
+                                                  {"4", 6}, {"5", 14}, {"6", 0},  {"7", 0},
+                                                  {"8", 0}, {"9", 0},  {"10", 0}, {"11", 71}};
     std::vector<std::unique_ptr<TWKbnItem>> items;
     for (const auto &[premium, rate] : rates)
         items.push_back(std::make_unique<TWKbnItem>(
@@ -128,6 +129,42 @@ void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QStrin
     rows.SetString(clwFLAG, QString(32, u'0'));
     rows.SetString(clwTOTALFLAG, QString(32, u'0'));
     write();
+}
+
+void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special)
+{
+    std::vector<TSL6Item *> c, w;
+    for (int i = 0; i < details.Count(); ++i) {
+        TSL6Item *row = details[i];
+        row->Ordinal = i;
+        row->Occurrence = 0;
+        row->Used = false;
+        (row->Code.startsWith(SpecialItemCodePrefix) ? w : c).push_back(row);
+    }
+    std::sort(c.begin(), c.end(), [](const TSL6Item *a, const TSL6Item *b) {
+        return std::tie(a->Code, a->Ordinal) < std::tie(b->Code, b->Ordinal);
+    });
+    std::sort(w.begin(), w.end(), [](const TSL6Item *a, const TSL6Item *b) {
+        return std::tie(a->Name, a->Spec, a->Ordinal) < std::tie(b->Name, b->Spec, b->Ordinal);
+    });
+    for (size_t i = 1; i < c.size(); ++i)
+        if (c[i]->Code == c[i - 1]->Code)
+            c[i]->Occurrence = c[i - 1]->Occurrence + 1;
+    for (size_t i = 1; i < w.size(); ++i)
+        if (w[i]->Name == w[i - 1]->Name && w[i]->Spec == w[i - 1]->Spec)
+            w[i]->Occurrence = w[i - 1]->Occurrence + 1;
+    for (TSL6Item *row : c)
+        coded.Add(row);
+    for (TSL6Item *row : w)
+        special.Add(row);
+}
+
+bool HasCalcLines(const QString &memo)
+{
+    TXMLTag doc;
+    doc.SetTagText(memo);
+    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+    return calc && doc.CountNodes(calc, QStringLiteral("line")) > 0;
 }
 
 namespace {

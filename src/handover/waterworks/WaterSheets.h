@@ -4,6 +4,7 @@
 // and the picked-up signs carried up the tree and cleared where nothing is shown.
 #include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
+#include "handover/waterworks/WaterBooks.h"
 
 #include <QString>
 
@@ -48,6 +49,15 @@ TLsObj *FindOrAddCalcSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool creat
 // the live rows of the node in that sheet are rewritten, else one is appended. The node's
 // content mark tells whether the line has an answer.
 void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QString &q);
+
+// The detail rows of a 細別 made ready for matching the rows of its 明細表: each gets its place as
+// ordinal, occurrence 0 and no used mark; rows whose code begins with the special-item prefix
+// go to Special by name, spec and ordinal, the others to Coded by code and ordinal, and a row
+// equal to the one before it (same code; same name and spec) counts one occurrence further.
+void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special);
+
+// Whether a row's calculation memo (line form) has a "%blcalc" block with a "line".
+bool HasCalcLines(const QString &memo);
 
 // Carries the picked-up sign up from the picked-up nodes of Node's subtree; true when any is.
 bool PropagatePickUp(TVstDisp &view, TDbTblTool &tool, TVstNode *node);
