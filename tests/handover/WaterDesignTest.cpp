@@ -5,6 +5,9 @@
 #include "../mainwindow/TreeWorkFixture.h"
 #include "controls/VstNodes.h"
 #include "database/MasterTables.h"
+#include "formula/rules/ItemCodes.h"
+#include "foundation/LibNumber.h"
+#include "foundation/SharedTexts.h"
 #include "foundation/XMLTag.h"
 #include "handover/waterworks/WaterMerge.h"
 #include "handover/waterworks/WaterSheets.h"
@@ -306,6 +309,89 @@ TEST_P(WaterDesignTest, PickedUpSignsAreCarriedUpAndClearedWhereNothingIsShown)
     for (qint32 no = 1; no <= 8; ++no)
         marks += QStringLiteral("%1%2 ").arg(PickedUp(no)).arg(obj(no)->TrWSlt);
     EXPECT_EQ(marks, QStringLiteral("11 11 11 11 11 00 00 00 "));
+}
+
+TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrections)
+{
+    const TWKbnList rates;
+    const TDetailContext ctx{db, work, QStringLiteral("20240401"), kDetailSheetKind, rates};
+    const struct
+    {
+        const char *code, *premium, *quantity;
+        bool single, locked;
+        const char *expected; // code|name|spec|num1|answer|q|flags 22-24|alt|unt|kbn|rtu
+    } cases[] = {
+        {"R001", "11", "2.5", false, false, "R001|管工|A|2.5|2.5|1|11%1|管工|人|02|71"},
+        {"C100", "2", "3", true, false, "C100|管工|A|1|1|3|11%1|管工|人|02|0"},
+        {"Z100", "11", "", false, false, "Z100|管工|A|0|||11%1|管工|人||"},
+        {"C200", "12", "4", false, false, "C200|管工|A|4|4|1|11%1|管工|人||"},
+        {"", "0", "4", false, false, "|管工|A|4|4|1|11%1|管工|人|02|8"},
+        // A construction item the user locked keeps its names.
+        {"C300", "1", "4", false, true, "C300|元の名||4|4|1|11%1|||02|50"},
+    };
+    auto rows = WorkTable<TTblTLW>(work);
+    // A new row of the sheet, in insert state; Locked marks it with flag 1.
+    const auto append = [&](bool locked) {
+        rows->SelectIndex(0);
+        const qint32 no = rows->NewIntegerKey(tlwTANSLISTNO);
+        rows->Append();
+        rows->SetInteger(tlwTANSLISTNO, no);
+        rows->SetSmallint(tlwTANSLISTLEVEL, 6);
+        rows->SetInteger(tlwPARENTNO, 0);
+        rows->SetInteger(tlwSUMLISTNO, 90);
+        rows->SetInteger(tlwDELCOUNT, 0);
+        rows->SetString(tlwTANSLISTNAME, QStringLiteral("元の名"));
+        rows->SetString(tlwFLAG, QStringLiteral("0%1").arg(locked ? 1 : 0).leftJustified(32, u'0'));
+        return no;
+    };
+    for (const auto &c : cases) {
+        TSL6Item detail;
+        detail.Code = QString::fromLatin1(c.code);
+        detail.Name = QStringLiteral("管工");
+        detail.Spec = QStringLiteral("A");
+        detail.Unit = QStringLiteral("人");
+        detail.PremiumClass = QString::fromLatin1(c.premium);
+        detail.Quantity = QString::fromLatin1(c.quantity);
+        const qint32 no = append(c.locked);
+        const QString q = WriteDetailRow(ctx, detail, *rows, c.single);
+        rows->Post();
+        ASSERT_TRUE(rows->FindKey({no}));
+        rows->ReadRecord();
+        TXMLTag doc;
+        doc.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
+        TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+        TXMLNode *data = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")});
+        const QString got = QStringList{rows->GetString(tlwZAIRCODE),
+                                        rows->GetString(tlwTANSLISTNAME),
+                                        rows->GetString(tlwTANSLISTKIKA),
+                                        FloatToPlainStr(rows->GetFloat(tlwTANSLISTNUM1)),
+                                        rows->GetString(tlwTANSLISTANSWER),
+                                        q,
+                                        QStringLiteral("%1%2%3")
+                                            .arg(rows->GetFlag(22))
+                                            .arg(rows->GetFlag(rfCounted))
+                                            .arg(rows->GetFlag(rfMaterialKind)),
+                                        doc.ReadString(calc, QStringLiteral("%alt")),
+                                        doc.ReadString(calc, QStringLiteral("%unt")),
+                                        doc.ReadString(data, QStringLiteral("%st_roumuhoseikbn")),
+                                        doc.ReadString(data, QStringLiteral("%st_roumuhoseirtu"))}
+                                .join(u'|');
+        EXPECT_EQ(got, QString::fromUtf8(c.expected).arg(GetCodeKind(detail.Code))) << c.code;
+        EXPECT_EQ(doc.ReadString(calc, QStringLiteral("%zcd")), detail.Code);
+        EXPECT_EQ(rows->GetString(tlwTEKIYOUYMD), QStringLiteral("20240401"));
+    }
+    // A bare special-item prefix gets a new user material code of its own.
+    TSL6Item special;
+    special.Code = SpecialItemCodePrefix;
+    const qint32 no = append(false);
+    WriteDetailRow(ctx, special, *rows, false);
+    rows->Post();
+    ASSERT_TRUE(rows->FindKey({no}));
+    rows->ReadRecord();
+    const QString made = rows->GetString(tlwZAIRCODE);
+    EXPECT_TRUE(made.startsWith(SpecialItemCodePrefix) &&
+                made.size() > SpecialItemCodePrefix.size())
+        << made.toStdString();
 }
 
 TEST(WaterSheetsTest, PremiumRatesByClass)

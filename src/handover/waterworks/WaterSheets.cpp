@@ -4,6 +4,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
@@ -157,6 +158,59 @@ void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special)
         coded.Add(row);
     for (TSL6Item *row : w)
         special.Add(row);
+}
+
+QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single)
+{
+    row.SetInteger(tlwTANSLISTORDER, detail.Ordinal);
+    row.SetInteger(tlwRENKEICODE, 0);
+    row.SetString(tlwTANSLISTKUBN, SheetKindCode(ctx.SheetKind));
+    QString code = detail.Code;
+    if (code == SpecialItemCodePrefix)
+        ctx.Db.NewZairCode(ctx.WorkNo, code, true);
+    row.SetString(tlwZAIRCODE, code);
+    // A construction item the user locked keeps the names it has.
+    const bool names = !(IsSekoCode(code) && row.GetFlag(rfLock) == 1);
+    if (names) {
+        row.SetString(tlwTANSLISTNAME, detail.Name);
+        row.SetString(tlwTANSLISTKIKA, detail.Spec);
+    }
+    row.SetFlag(22, 1);
+    row.SetFlag(rfCounted, 1);
+    row.SetFlag(rfMaterialKind, GetCodeKind(code));
+    const bool quantity = !detail.Quantity.isEmpty();
+    const QString one = quantity ? QStringLiteral("1") : QString();
+    const QString q = single ? detail.Quantity : one;
+    const QString rowQuantity = single ? one : detail.Quantity;
+    if (!rowQuantity.isEmpty()) {
+        row.SetFloat(tlwTANSLISTNUM1, StrToFloatSafe(rowQuantity));
+        row.SetString(tlwTANSLISTANSWER, rowQuantity);
+    }
+    row.SetString(tlwTEKIYOUYMD, ctx.Date);
+
+    TXMLTag doc;
+    doc.SetTagText(row.GetString(tlwTANSLISTSANSIKI));
+    TXMLNode *root = doc.ForceRoot();
+    TXMLNode *calc = doc.ForceNode(root, {QStringLiteral("%blcalc")});
+    doc.WriteString(calc, code, QStringLiteral("%zcd"));
+    if (names) {
+        doc.WriteString(calc, detail.Name, QStringLiteral("%alt"));
+        doc.WriteString(calc, detail.Unit, QStringLiteral("%unt"));
+    }
+    doc.WriteString(calc, QStringLiteral("9"), QStringLiteral("%seki_taikeck"));
+    TXMLNode *data = doc.ForceNode(root, {QStringLiteral("%blst_data")});
+    const QString kind = QStringLiteral("%st_roumuhoseikbn");
+    const QString rate = QStringLiteral("%st_roumuhoseirtu");
+    const TWKbnItem *premium = ctx.Rates.Find(detail.PremiumClass, ctx.Date);
+    if (premium && (code.isEmpty() || IsSekoCode(code) || IsRoumuCode(code))) {
+        doc.WriteString(data, QStringLiteral("02"), kind);
+        doc.WriteString(data, FloatToPlainStr(premium->Rate), rate);
+    } else {
+        doc.WriteStringOrDelete(data, QString(), kind);
+        doc.WriteStringOrDelete(data, QString(), rate);
+    }
+    row.SetString(tlwTANSLISTSANSIKI, doc.GetTagText());
+    return q;
 }
 
 bool HasCalcLines(const QString &memo)

@@ -13,6 +13,7 @@ namespace zq {
 class TDbZQ;
 class TDbTblTool;
 class TTblCLW;
+class TTblTLW;
 class TVstDisp;
 class TVstNode;
 struct TLsObj;
@@ -55,6 +56,24 @@ void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QStrin
 // go to Special by name, spec and ordinal, the others to Coded by code and ordinal, and a row
 // equal to the one before it (same code; same name and spec) counts one occurrence further.
 void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special);
+
+// What the rows of one 明細表 are written with.
+struct TDetailContext
+{
+    TDbZQ &Db;
+    QString WorkNo;
+    QString Date; // the work's master date (KOJIBUGAKYMD as a master date)
+    int SheetKind = kDetailSheetKind;
+    const TWKbnList &Rates;
+};
+
+// Writes Detail into Row (in insert or edit state): order, kind, code (a bare special-item
+// prefix first replaced by a new user material code), names unless the row is a construction
+// item marked by flag 1, flags, quantity, date and the calculation block with the labour
+// correction of its premium class. In single mode the 細別's quantity is the detail quantity
+// and the row's "1"; else the other way round. Answers the 細別's quantity text. The
+// productivity-standard conditions are not written here.
+QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single);
 
 // Whether a row's calculation memo (line form) has a "%blcalc" block with a "line".
 bool HasCalcLines(const QString &memo);
