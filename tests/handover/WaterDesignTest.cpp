@@ -12,6 +12,7 @@
 #include "handover/waterworks/WaterMerge.h"
 #include "handover/waterworks/WaterSheets.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace zqtest {
@@ -392,6 +393,88 @@ TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrecti
     EXPECT_TRUE(made.startsWith(SpecialItemCodePrefix) &&
                 made.size() > SpecialItemCodePrefix.size())
         << made.toStdString();
+}
+
+TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)
+{
+    const TWKbnList rates;
+    const TDetailContext ctx{db, work, QStringLiteral("20240401"), kDetailSheetKind, rates};
+    TTrObj node;
+    node.TrTani = QStringLiteral("式");
+    TLsObj sheet;
+    sheet.LsNo = 90;
+    sheet.LsTyp = kDetailSheetKind;
+    auto rows = WorkTable<TTblTLW>(work);
+    using TDetail = std::array<const char *, 4>; // code, name, spec, quantity
+    const auto run = [&](std::initializer_list<TDetail> list) {
+        TTreeItem item;
+        item.Details = std::make_unique<TSL6List>();
+        for (const TDetail &d : list) {
+            auto row = std::make_unique<TSL6Item>();
+            row->Code = QString::fromUtf8(d[0]);
+            row->Name = QString::fromUtf8(d[1]);
+            row->Spec = QString::fromUtf8(d[2]);
+            row->Quantity = QString::fromUtf8(d[3]);
+            row->Unit = QStringLiteral("m");
+            item.Details->Add(std::move(row));
+        }
+        return WriteDetailSheetRows(ctx, *rows, node, sheet, item);
+    };
+    const auto dump = [&] {
+        QStringList out;
+        rows->SelectIndex(0);
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            rows->ReadRecord();
+            out << QStringLiteral("%1 %2 %3 %4 o%5 d%6 s%7")
+                       .arg(rows->GetInteger(tlwTANSLISTNO))
+                       .arg(rows->GetString(tlwZAIRCODE).left(3), rows->GetString(tlwTANSLISTNAME),
+                            rows->GetString(tlwTANSLISTANSWER))
+                       .arg(rows->GetInteger(tlwTANSLISTORDER))
+                       .arg(rows->GetInteger(tlwDELCOUNT))
+                       .arg(rows->GetSmallint(tlwSENTAKUSIGN));
+        }
+        return out;
+    };
+    const std::initializer_list<TDetail> book = {{"C1", "管", "", "2"},
+                                                 {"C1", "管", "", "3"},
+                                                 {"R5", "工", "", "1"},
+                                                 {"WYB", "特殊", "S", "4"}};
+    EXPECT_EQ(run(book), QStringLiteral("1"));
+    const QStringList first = dump();
+    EXPECT_EQ(first, (QStringList{"1 C1 管 2 o0 d0 s1", "2 C1 管 3 o1 d0 s1", "3 R5 工 1 o2 d0 s1",
+                                  "4 WYB 特殊 4 o3 d0 s1"}));
+    rows->SelectIndex(0);
+    ASSERT_TRUE(rows->FindKey({4}));
+    rows->ReadRecord();
+    const QString special = rows->GetString(tlwZAIRCODE);
+    EXPECT_GT(special.size(), 3);
+    // The unchanged workbook again: the same rows, the special code kept.
+    run(book);
+    EXPECT_EQ(dump(), first);
+    ASSERT_TRUE(rows->FindKey({4}));
+    rows->ReadRecord();
+    EXPECT_EQ(rows->GetString(tlwZAIRCODE), special);
+
+    // The second 管 gone, its row holding calculation lines; 工 gone without any; a new 弁.
+    ASSERT_TRUE(rows->FindKey({2}));
+    rows->ReadRecord();
+    rows->Edit();
+    TXMLTag memo;
+    memo.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
+    TXMLNode *calc = memo.ForceNode(memo.ForceRoot(), {QStringLiteral("%blcalc")});
+    memo.WriteString(memo.AddNode(calc, {QStringLiteral("line")}), QStringLiteral("1+2"),
+                     QStringLiteral("%txt"));
+    rows->SetString(tlwTANSLISTSANSIKI, memo.GetTagText());
+    rows->Post();
+    run({{"C1", "管", "", "2"}, {"WYB", "特殊", "S", "4"}, {"C9", "弁", "", "1"}});
+    EXPECT_EQ(dump(), (QStringList{"1 C1 管 2 o0 d0 s1", "2 C1 管  o1 d0 s0", "3 R5 工 1 o2 d-1 s0",
+                                   "4 WYB 特殊 4 o1 d0 s1", "5 C9 弁 1 o2 d0 s1"}));
+
+    // One detail row in the node's own unit: the quantity goes to the 細別, "1" to the row.
+    node.TrTani = QStringLiteral("m");
+    sheet.LsNo = 91;
+    EXPECT_EQ(run({{"C1", "管", "", "7.5"}}), QStringLiteral("7.5"));
+    EXPECT_EQ(dump().last(), QStringLiteral("6 C1 管 1 o0 d0 s1"));
 }
 
 TEST(WaterSheetsTest, PremiumRatesByClass)

@@ -14,6 +14,8 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <tuple>
 
 namespace zq {
@@ -219,6 +221,135 @@ bool HasCalcLines(const QString &memo)
     doc.SetTagText(memo);
     TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
     return calc && doc.CountNodes(calc, QStringLiteral("line")) > 0;
+}
+
+namespace {
+
+// The key of a live row of a 明細表 in the order the rows are visited.
+struct TTLWKey
+{
+    qint32 No = 0;
+    qint32 Level = 0;
+    qint32 Parent = 0;
+    qint32 Order = 0;
+    qint32 Sheet = 0;
+};
+
+// The result a visited row hands its children.
+struct TLvlRecord
+{
+    qint32 DelCount = 0;
+    qint16 Selected = 1;
+};
+
+TSL6Item *Unused(const TSL6Link &group, const std::function<bool(const TSL6Item &)> &fits)
+{
+    for (int i = 0; i < group.Count(); ++i)
+        if (TSL6Item *row = group[i]; !row->Used && fits(*row))
+            return row;
+    return nullptr;
+}
+
+} // namespace
+
+QString WriteDetailSheetRows(const TDetailContext &ctx, TTblTLW &rows, const TTrObj &node,
+                             const TLsObj &sheet, TTreeItem &item)
+{
+    if (!item.Details)
+        item.Details = std::make_unique<TSL6List>();
+    TSL6List &details = *item.Details;
+    TSL6Link coded, special;
+    GroupDetailRows(details, coded, special);
+    QString q;
+    const bool single = details.Count() == 1 && node.TrTani == details[0]->Unit &&
+                        node.TrTani != QStringLiteral("式");
+
+    std::vector<TTLWKey> keys;
+    rows.SelectIndex(1);
+    rows.SetRange({sheet.LsNo}, {sheet.LsNo});
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.GetInteger(tlwDELCOUNT) == 0)
+            keys.push_back({rows.GetInteger(tlwTANSLISTNO), rows.GetSmallint(tlwTANSLISTLEVEL),
+                            rows.GetInteger(tlwPARENTNO), rows.GetInteger(tlwTANSLISTORDER),
+                            rows.GetInteger(tlwSUMLISTNO)});
+    rows.CancelRange();
+    std::sort(keys.begin(), keys.end(), [](const TTLWKey &a, const TTLWKey &b) {
+        return std::tie(a.Sheet, a.Level, a.Parent, a.Order) <
+               std::tie(b.Sheet, b.Level, b.Parent, b.Order);
+    });
+
+    std::map<qint32, TLvlRecord> visited;
+    std::map<QString, int> codesMet;
+    std::map<std::pair<QString, QString>, int> namesMet;
+    rows.SelectIndex(0);
+    for (const TTLWKey &key : keys) {
+        if (!rows.FindKey({key.No}))
+            continue;
+        rows.ReadRecord();
+        if (key.Level == 0 && key.Parent == 0 && key.Order == 0)
+            continue; // the sheet's root row stays as it is
+        TLvlRecord &result = visited[key.No];
+        rows.Edit();
+        if (const auto parent = visited.find(key.Parent);
+            key.Parent != 0 && parent != visited.end() && parent->first != key.No) {
+            result = parent->second;
+        } else {
+            const QString code = rows.GetString(tlwZAIRCODE);
+            TSL6Item *match = nullptr;
+            if (!code.startsWith(SpecialItemCodePrefix)) {
+                const int occurrence = codesMet[code]++;
+                match = Unused(coded, [&](const TSL6Item &d) {
+                    return d.Code == code && d.Occurrence == occurrence;
+                });
+            } else {
+                const std::pair<QString, QString> name{rows.GetString(tlwTANSLISTNAME),
+                                                       rows.GetString(tlwTANSLISTKIKA)};
+                const int occurrence = namesMet[name]++;
+                match = Unused(special, [&](const TSL6Item &d) {
+                    return d.Name == name.first && d.Spec == name.second &&
+                           d.Occurrence == occurrence;
+                });
+                if (match)
+                    match->Code = code; // the code allocated before stays
+            }
+            if (match) {
+                result = {0, 1};
+                match->Used = true;
+                q = WriteDetailRow(ctx, *match, rows, single);
+            } else if (rows.GetFlag(rfLock) == 1) {
+                result = {0, 1};
+            } else if (HasCalcLines(rows.GetString(tlwTANSLISTSANSIKI))) {
+                result = {0, 0};
+                rows.SetFloat(tlwTANSLISTNUM1, 0);
+                rows.SetString(tlwTANSLISTANSWER, QString());
+            } else {
+                result = {-1, 0};
+            }
+        }
+        rows.SetInteger(tlwDELCOUNT, result.DelCount);
+        rows.SetSmallint(tlwSENTAKUSIGN, result.Selected);
+        rows.Post();
+    }
+    for (int i = 0; i < details.Count(); ++i) {
+        TSL6Item &detail = *details[i];
+        if (detail.Used)
+            continue;
+        rows.SelectIndex(0);
+        const qint32 no = rows.NewIntegerKey(tlwTANSLISTNO);
+        rows.Append();
+        rows.SetInteger(tlwDELCOUNT, 0);
+        rows.SetSmallint(tlwSENTAKUSIGN, 1);
+        rows.SetInteger(tlwTANSLISTNO, no);
+        rows.SetSmallint(tlwTANSLISTLEVEL, 6);
+        rows.SetInteger(tlwPARENTNO, 0);
+        rows.SetInteger(tlwSUMLISTNO, sheet.LsNo);
+        rows.SetString(tlwFLAG, QString(32, u'0'));
+        rows.SetString(tlwTOTALFLAG, QString(32, u'0'));
+        q = WriteDetailRow(ctx, detail, rows, single);
+        rows.Post();
+        detail.Used = true;
+    }
+    return q;
 }
 
 namespace {

@@ -75,6 +75,14 @@ struct TDetailContext
 // productivity-standard conditions are not written here.
 QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single);
 
+// Writes the detail rows of Item into the rows of its 明細表 Sheet (of Node): the sheet's live
+// rows matched by code and occurrence (special items by name and spec) are rewritten, the
+// others kept (locked, or with calculation lines and their quantity cleared) or marked deleted,
+// their child rows following them; unmatched detail rows are appended. Answers the 細別's
+// quantity text.
+QString WriteDetailSheetRows(const TDetailContext &ctx, TTblTLW &rows, const TTrObj &node,
+                             const TLsObj &sheet, TTreeItem &item);
+
 // Whether a row's calculation memo (line form) has a "%blcalc" block with a "line".
 bool HasCalcLines(const QString &memo);
 
