@@ -3,15 +3,20 @@
 // known by flag 23, their picked-up signs cleared unless locked), and the merge creating the
 // nodes the workbooks add, placed, coded and flagged, taking over from their references.
 #include "../mainwindow/TreeWorkFixture.h"
+#include "WaterFixture.h"
 #include "controls/VstNodes.h"
 #include "database/MasterTables.h"
 #include "formula/rules/ItemCodes.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/XMLTag.h"
+#include "handover/waterworks/WaterCompose.h"
 #include "handover/waterworks/WaterMerge.h"
 #include "handover/waterworks/WaterSheets.h"
+#include "output/XlsFolder.h"
+#include "output/XlsObject.h"
 
+#include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -475,6 +480,77 @@ TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)
     sheet.LsNo = 91;
     EXPECT_EQ(run({{"C1", "管", "", "7.5"}}), QStringLiteral("7.5"));
     EXPECT_EQ(dump().last(), QStringLiteral("6 C1 管 1 o0 d0 s1"));
+}
+
+TEST_P(WaterDesignTest, CompositionRunsWholeAndAgainUnchanged)
+{
+    PipeWork();
+    ASSERT_NO_FATAL_FAILURE(Load());
+    QTemporaryDir dir;
+    const QByteArray book = water::FixtureBook(dir.path(), false);
+    ASSERT_FALSE(book.isEmpty());
+    TXlsFolder folder;
+    TXlsFolderEntry &entry = folder.AddRow();
+    entry.Name = QStringLiteral("数量表");
+    entry.Container->LoadFromStreamEx(ExcelObjectStream(book, QStringLiteral("数量表.xlsx")), 1);
+    folder.Save(db, work);
+    const QStringList before = Dump(work);
+
+    QStringList messages;
+    ComposeWaterworkSheets(db, disp, [&](const QString &m) { messages << m; });
+    EXPECT_EQ(messages, (QStringList{"工種体系データ取得中...", "上水道数量計算データ取得中...",
+                                     "工種体系データ構成中...", "計算書作成中..."}));
+    const QStringList first = Dump(work);
+    EXPECT_NE(first, before);
+    // Every 細別 with detail rows has its 明細表 and its line in its parent's 一般計算書.
+    int details = 0, lines = 0;
+    {
+        auto sheets = WorkTable<TTblSLW>(work);
+        for (sheets->First(); !sheets->Eof(); sheets->Next())
+            details += sheets->GetString(slwLISTNAME) == QStringLiteral("明細表") ? 1 : 0;
+        auto calc = WorkTable<TTblCLW>(work);
+        for (calc->First(); !calc->Eof(); calc->Next())
+            lines += calc->GetInteger(clwDELCOUNT) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(details, 5); // *, two 床掘り, 材料, 運搬費
+    EXPECT_EQ(lines, 5);
+    // A second run on the unchanged workbook changes nothing.
+    ComposeWaterworkSheets(db, disp);
+    EXPECT_EQ(Dump(work), first);
+}
+
+TEST_P(WaterDesignTest, FailedCompositionLeavesTheTablesAsTheyWere)
+{
+    PipeWork();
+    // The composition's 細別 loses its picked-up sign before the broken book is read.
+    Row(work, 5, 4, 4, 0, "床掘り", 0x30000, kComposed);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    QTemporaryDir dir;
+    TXlsFolder folder;
+    TXlsFolderEntry &good = folder.AddRow();
+    good.Name = QStringLiteral("数量表");
+    good.Container->LoadFromStreamEx(
+        ExcelObjectStream(water::FixtureBook(dir.path(), false), QStringLiteral("数量表.xlsx")), 1);
+    TXlsFolderEntry &bad = folder.AddRow();
+    bad.Name = QStringLiteral("壊れた表");
+    QByteArray noise(2048, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 131 + 7) & 0xff);
+    dynamic_cast<TObjectBytes &>(*bad.Container).SetContent(noise, 1);
+    folder.Save(db, work);
+    const QStringList before = Dump(work);
+    const int nodesBefore = int(nodes.GetAllItems().size());
+    try {
+        ComposeWaterworkSheets(db, disp);
+        ADD_FAILURE() << "no error";
+    } catch (const EZQError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("「壊れた表」")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(Dump(work), before);
+    EXPECT_EQ(int(nodes.GetAllItems().size()), nodesBefore);
+    EXPECT_EQ(PickedUp(5), 1);
+    EXPECT_EQ(disp.Record(disp.FindNodeByTreeNo(5))->TrISlt, 1); // the view loaded again
 }
 
 TEST(WaterSheetsTest, PremiumRatesByClass)
