@@ -38,6 +38,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ReCalc.h"
+#include "summaries/ui/FrmDoko.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumX.h"
@@ -348,6 +349,9 @@ int main(int argc, char **argv)
     };
     form.HandoverExportC34 = [&db, &form](QWidget *owner) {
         RunSekRenC34Export(db, owner, form.FileChooser);
+    };
+    form.SurplusSoil = [&db, &form](QWidget *owner) {
+        ShowSurplusSoilSummary(db, form.Disp(), owner);
     };
     form.ExcelFolder = [&db, &form](QWidget *owner) -> std::optional<TFrmMain::TFolderResult> {
         QString missing;

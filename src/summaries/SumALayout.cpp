@@ -342,12 +342,7 @@ TSheetPair LaySumASheet(TBook &workBook, TBook &footBook, const QString &name,
     work.CursorDir = 0;
     work.PaperOrient = 0;
     work.XlsDivMode = 0;
-    // Shown and printed: 設計名, 事業区分, 工事区分; none of the item heads.
-    for (const THeadItem item : {hiKoji, hiJigo, hiKubn})
-        head.Items[item] = 3;
-    for (const THeadItem item : {hiKosy, hiSyub, hiSaib, hiKika, hiMsyo, hiTani})
-        head.Items[item] = 0;
-    head.Items[hiTaniMode] = 3;
+    SetSummaryHead(head);
     work.HeadRecord = &head;
     LayColumns(work, layout);
     LayHeader(work, layout);

@@ -432,6 +432,15 @@ void TSumXSheet::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
     slot = std::make_unique<TSumXRowObj>();
 }
 
+void SetSummaryHead(TSheetHead &head)
+{
+    for (const THeadItem item : {hiKoji, hiJigo, hiKubn})
+        head.Items[item] = 3;
+    for (const THeadItem item : {hiKosy, hiSyub, hiSaib, hiKika, hiMsyo, hiTani})
+        head.Items[item] = 0;
+    head.Items[hiTaniMode] = 3;
+}
+
 void AddSummaryRoundingItems(TSheet &work)
 {
     TMarumeList *marume = work.GetMarumeList();

@@ -108,6 +108,9 @@ public:
 
 // The seven rounding items of a summary sheet (half-up, three decimals).
 void AddSummaryRoundingItems(TSheet &work);
+// The head of the design-wide summaries: 設計名, 事業区分 and 工事区分 shown and printed, none of
+// the item heads.
+void SetSummaryHead(TSheetHead &head);
 
 // The 規格 as the head shows it: at most three lines of 30 bytes, joined by CR LF.
 QString WrapKika(const QString &text);

@@ -329,6 +329,7 @@ void TFrmMain::ConnectCommands()
         {"MIKojiDel", &TFrmMain::MIKojiDBDelClick},
         {"MISekRenExport", &TFrmMain::MISekRenExportClick},
         {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
+        {"MIDoko", &TFrmMain::MIDokoClick},
         {"MISekRenImport", &TFrmMain::MISekRenImportClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),

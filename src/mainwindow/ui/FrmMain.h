@@ -124,6 +124,8 @@ public:
         bool Saved = false;
     };
     std::function<std::optional<TFolderResult>(QWidget *owner)> ExcelFolder;
+    // Tool > 残土集計表作成: the surplus-soil summary of the open design, shown modally.
+    std::function<void(QWidget *owner)> SurplusSoil;
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
     // the window's result (nothing installed: the command says it is not available).
     std::function<int(QWidget *owner)> HandoverImportC34;
@@ -169,6 +171,7 @@ public:
     // The quantity transfer, then the hand-over export of the installation's variant.
     void MISekRenExportClick();
     void MIExcelFolderClick();
+    void MIDokoClick();
     void MISekRenImportClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();

@@ -356,6 +356,16 @@ void TFrmMain::MISekRenExportClick()
     RefreshMenuState(m_db.Modified);
 }
 
+void TFrmMain::MIDokoClick()
+{
+    if (!SurplusSoil) {
+        NotReady(QStringLiteral("MIDoko"));
+        return;
+    }
+    SurplusSoil(this);
+    RefreshMenuState(m_db.Modified);
+}
+
 void TFrmMain::MIExcelFolderClick()
 {
     if (!ExcelFolder) {

@@ -62,32 +62,6 @@ uint8_t PageRow(int item)
     }
 }
 
-uint8_t CellRow(int item)
-{
-    if (item <= 10)
-        return uint8_t(item + 8);
-    switch (item) {
-    case 22:
-        return 0;
-    case 12:
-        return 1;
-    case 13:
-        return 2;
-    case 16:
-        return 3;
-    case 15:
-        return 4;
-    case 17:
-        return 5;
-    case 18:
-        return 6;
-    case 19:
-        return 7;
-    default:
-        return kHidden;
-    }
-}
-
 struct TSheetTool
 {
     explicit TSheetTool(TDbZQ &db)
@@ -160,6 +134,32 @@ private:
 
 } // namespace
 
+uint8_t SummaryCellRow(int item)
+{
+    if (item <= 10)
+        return uint8_t(item + 8);
+    switch (item) {
+    case 22:
+        return 0;
+    case 12:
+        return 1;
+    case 13:
+        return 2;
+    case 16:
+        return 3;
+    case 15:
+        return 4;
+    case 17:
+        return 5;
+    case 18:
+        return 6;
+    case 19:
+        return 7;
+    default:
+        return kHidden;
+    }
+}
+
 TFrmSumX::TFrmSumX(TDbZQ &db, QWidget *owner)
     : TFrmDesign(owner)
     , m_db(db)
@@ -197,7 +197,7 @@ void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, PageRow(i));
-        SetCellItem(i, CellRow(i));
+        SetCellItem(i, SummaryCellRow(i));
     }
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -44,6 +44,9 @@ private:
     std::unique_ptr<TDesignPrintOut> m_printOut;
 };
 
+// The panel row of a cell property item on the summaries' sheets; 255 hides the item.
+uint8_t SummaryCellRow(int item);
+
 // The editors of sheet types 513 to 515 in the program's editor factory.
 void RegisterSumXEditors(TSheetEditorFactory &editors, TDbZQ &db);
 

@@ -1,0 +1,55 @@
+#pragma once
+// 残土集計表: the surplus-soil summary of the open design on the base sheet form. Only the change
+// rate, the use rate and the remark of a row are typed; each entry computes the row and the soil
+// balances again, and saving writes them into the rows' blocks.
+#include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/Doko.h"
+
+#include "foundation/TreeRecords.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Sheet.h"
+
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+class TDbZQ;
+class TDesignPrintOut;
+class TVstDisp;
+
+class TFrmDoko : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner = nullptr);
+    ~TFrmDoko() override;
+
+    TDokoModel Model;
+    // The entry of each body row, from the first data row on.
+    std::vector<TModObj *> RowEntries;
+    TModObj *EntryOfRow(int row) const;
+
+    // Builds the summary of the design.
+    void SetupSummary();
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void SaveData() override;
+    void SetMenus() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+
+private:
+    TSheet *Work() const;
+    TSheet *Foot() const;
+    TDbZQ &m_db;
+    TVstDisp &m_tree;
+    TLsObj m_sheet;
+    TSheetHead m_head;
+    std::unique_ptr<TDesignPrintOut> m_printOut;
+};
+
+// 残土集計表作成: the summary shown modally over Owner; "出力するデータはありません。" when the
+// design has no classed earthwork.
+void ShowSurplusSoilSummary(TDbZQ &db, TVstDisp &tree, QWidget *owner);
+
+} // namespace zq
