@@ -114,8 +114,11 @@ void LayHeader(TSheet &work, const TDokoModel &model)
                                             u"規　格", u"単位",   u"総括表数量"};
     const int remark = model.RemarkColumn();
     for (int c = 1; c <= remark; ++c)
-        for (int row = 1; row <= kHeadRows; ++row)
-            Head(work, c, row, QString());
+        for (int row = 1; row <= kHeadRows; ++row) {
+            TCellObj *cell = Head(work, c, row, QString());
+            cell->Borders[bsBottom].Style = 0;
+            cell->Borders[bsRight].Style = 0;
+        }
     for (int c = 1; c <= M::kColQuantity; ++c)
         Head(work, c, 2, QString::fromUtf16(heads[c - 1]));
     Head(work, remark, 2, QStringLiteral("備　考"));
@@ -169,15 +172,21 @@ void LayFoot(TSheet &work, TSheet &foot, const TDokoModel &model)
         TCellObj *total = foot.CellForWrite(cols, label);
         total->HAlign = HaCenter;
         foot.SetCellValue(cols, label, false, false, QStringLiteral("（残土合計）"), 0);
-        for (int c = 1; c <= cols; ++c) {
-            foot.CellForWrite(c, label)->Borders[bsBottom].Style = -1;
-            if (c <= 5)
-                for (const int row : {label, value})
-                    foot.CellForWrite(c, row)->Borders[bsRight].Style = -1;
-        }
+        // The label and the value row read as one; columns 1 to 6 as one name.
+        for (int c = 1; c <= cols; ++c)
+            for (const int row : {label, value}) {
+                TCellObj *cell = foot.CellForWrite(c, row);
+                cell->Borders[bsBottom].Style = row == value ? 0 : -1;
+                cell->Borders[bsRight].Style = c <= 5 ? -1 : 0;
+            }
         const QString soil = DokoSoilClassName(model.Soils[j - 1].toInt());
         const QString caption = QString(QStringLiteral("小　　計（") + soil + QStringLiteral("）"))
                                     .leftJustified(12, u'　', true);
+        // The balance is a number under its label.
+        TCellObj *balance = foot.CellForWrite(cols, value);
+        balance->DataType = DtNumber;
+        balance->HAlign = HaRight;
+        SetRounding(*balance, 1);
         TCellObj *name = foot.CellForWrite(1, value);
         name->HAlign = HaCenter;
         foot.SetCellValue(1, value, false, false, caption, 0);

@@ -2,13 +2,17 @@
 
 #include "database/DbZQ.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/InstallOptions.h"
 #include "mainwindow/MainWork.h"
+#include "output/XlsCtrl.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/DokoPrint.h"
 #include "summaries/DokoSheet.h"
 #include "summaries/ui/FrmSumX.h"
 
@@ -34,6 +38,21 @@ uint8_t PageRow(int item)
     return kHidden;
 }
 
+// The summary's print, preview and Excel output: form 1 of its own writer.
+class TDokoPrintOut : public TDesignPrintOut
+{
+public:
+    explicit TDokoPrintOut(TFrmDoko &form)
+        : TDesignPrintOut(&form)
+        , m_form(form)
+    {
+    }
+    void OutputBook(TXlsBook &book, TAXType &entry) override { m_form.WriteSheet(book, entry); }
+
+private:
+    TFrmDoko &m_form;
+};
+
 } // namespace
 
 TFrmDoko::TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner)
@@ -42,7 +61,7 @@ TFrmDoko::TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner)
     , m_tree(tree)
 {
     setObjectName(QStringLiteral("FrmDoko"));
-    m_printOut = std::make_unique<TDesignPrintOut>(this);
+    m_printOut = std::make_unique<TDokoPrintOut>(*this);
     FPrintOut = m_printOut.get();
     m_sheet.LsTyp = kDokoSheetKind;
     m_sheet.LsNam = QStringLiteral("残土集計表");
@@ -164,6 +183,24 @@ void TFrmDoko::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
     work.SetCellValue(col, row, false, false, shown, 0);
     ShowDokoRow(work, row, *entry);
     ShowDokoFoot(*Foot(), Model);
+}
+
+void TFrmDoko::WriteSheet(TXlsBook &book, TAXType &entry)
+{
+    if (RowEntries.empty())
+        throw EZQError(QStringLiteral("出力するデータはありません。"));
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    const TZQResource *resource = ZQResource();
+    TDokoPrintSetup setup = DokoPrintSetup(
+        book.GetKind() == xkPrint, Model.RevisionCount,
+        resource && ReadInstallOptions(*resource).OPTBASNM, work ? work->KojiName : QString(),
+        work ? work->KojiJigo : QString(), work ? work->KojiKubnName : QString());
+    if (const TColorPalette *palette = Work()->GetPalette())
+        for (int i = 0; i < TColorPalette::Count; ++i)
+            setup.Palette.push_back(palette->GetColor(i));
+    TQuietProgress quiet;
+    IXlsProgress &progress = FXlsCtrl ? FXlsCtrl->Progress() : quiet;
+    WriteDokoForm1(book, entry.SheetName, entry.Header, Model, *Work(), *Foot(), setup, progress);
 }
 
 void TFrmDoko::SaveData()

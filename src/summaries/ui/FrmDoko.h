@@ -15,6 +15,8 @@
 namespace zq {
 
 class TDbZQ;
+class TXlsBook;
+struct TAXType;
 class TDesignPrintOut;
 class TVstDisp;
 
@@ -37,6 +39,8 @@ public:
     void SaveData() override;
     void SetMenus() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    // Form 1 into Book under the entry's sheet name; no listed row raises EZQError.
+    void WriteSheet(TXlsBook &book, TAXType &entry);
 
 private:
     TSheet *Work() const;

@@ -1,6 +1,8 @@
 // The surplus-soil summary's window used as a consultant would: the class columns under merged
 // heads, a use rate typed in full-width digits and left without Enter, the foot's balance
 // following, and the save by shortcut kept by a fresh window.
+#include "../../output/Openpyxl.h"
+#include "../../tablesheets/ui/SheetBookOutput.h"
 #include "../DokoWorkFixture.h"
 #include "GuiWait.h"
 
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QJsonArray>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ namespace {
 
 using namespace zq;
 using namespace zqtest;
+using namespace Qt::StringLiterals;
 
 class FrmDokoTest : public DokoWorkTest
 {
@@ -77,7 +81,7 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     EXPECT_EQ(Work(*form, 11, cut), U("80.0"));
     EXPECT_EQ(Work(*form, 15, cut), U("20.0"));
     const int clay = TDokoModel::FootValueRow(2);
-    EXPECT_EQ(Foot(*form, 17, clay), U("70"));
+    EXPECT_EQ(Foot(*form, 17, clay), U("70.0"));
     EXPECT_EQ(Foot(*form, 17, TDokoModel::FootLabelRow(2)), U("（残土合計）"));
 
     // One and a half typed in full-width digits, left by clicking another cell.
@@ -90,7 +94,7 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
         << Work(*form, 9, cut).toStdString();
     EXPECT_EQ(Work(*form, 11, cut), U("100.0"));
     EXPECT_EQ(Work(*form, 15, cut), QString()) << "nothing unsuitable at a use rate of 1";
-    EXPECT_EQ(Foot(*form, 17, clay), U("70"));
+    EXPECT_EQ(Foot(*form, 17, clay), U("70.0"));
     EXPECT_TRUE(form->IsModified());
     // A remark on the work type's row.
     const int workType = RowOf(*form, "土工");
@@ -106,6 +110,100 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     std::unique_ptr<TFrmDoko> again = Open();
     EXPECT_EQ(Work(*again, 9, RowOf(*again, "掘削")), U("1.000"));
     EXPECT_EQ(Work(*again, 17, RowOf(*again, "土工")), U("仮置き"));
+}
+
+// The Excel book of the summary: the combination volumes are formulas of the row's quantity and
+// rates, the foot sums and balances formulas of their columns, and LibreOffice computes from them
+// what the window shows; without the 種別 column the formulas name the columns where the quantity
+// and rates landed; a remark that looks like a formula stays text.
+TEST_P(FrmDokoTest, TheExcelBookComputesTheVolumesAndBalancesByFormulas)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::unique_ptr<TFrmDoko> form = Open();
+    TModObj *workType = nullptr;
+    for (TModObj *e : form->RowEntries)
+        if (e->Name == U("土工"))
+            workType = e;
+    ASSERT_NE(workType, nullptr);
+    form->Model.AcceptRemark(*workType, U("=1+1"));
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    sheet.SetCellValue(17, RowOf(*form, "土工"), false, false, U("=1+1"), 0);
+    QTemporaryDir dir;
+    const QString full = dir.filePath(U("full.xlsx")), narrow = dir.filePath(U("narrow.xlsx"));
+    {
+        TZQXlsCtrl ctrl(nullptr);
+        WriteSheetBook(*form, ctrl, xbXlsx, full);
+    }
+    sheet.GetColRecord(2, 1)->Output = 0; // 種別 not output
+    {
+        TZQXlsCtrl ctrl(nullptr);
+        WriteSheetBook(*form, ctrl, xbXlsx, narrow);
+    }
+    const QJsonObject read = Python(QString::fromUtf8(kOfficeRows) + uR"(
+import json, sys, os, openpyxl
+out = {}
+for name in ('full', 'narrow'):
+    path = os.path.join(sys.argv[1], name + '.xlsx')
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    rows = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]
+    out[name] = rows
+    out[name + '_office'] = office_rows(path)
+print(json.dumps(out))
+)"_s,
+                                    dir.path());
+    ASSERT_FALSE(read.contains(u"error"_s)) << read.value(u"error"_s).toString().toStdString();
+    const auto rowOf = [](const QJsonArray &rows, int col, const QString &name) {
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].toArray()[col].toString().trimmed() == name)
+                return r;
+        return -1;
+    };
+    const auto at = [](const QJsonArray &rows, int r, int c) {
+        return r >= 0 && r < rows.size() ? rows[r].toArray()[c].toString() : U("(none)");
+    };
+    const QJsonArray rows = read.value(u"full"_s).toArray();
+    const int cut = rowOf(rows, 2, U("掘削"));
+    ASSERT_GT(cut, 0) << J(rows).substr(0, 2000);
+    const QString r = QString::number(cut + 1);
+    EXPECT_EQ(at(rows, cut, 10), u"=G%1*H%1*I%1"_s.arg(r));
+    EXPECT_EQ(at(rows, cut, 14), u"=ROUND(G%1*H%1,1)-ROUND(G%1*H%1*I%1,1)"_s.arg(r));
+    const int clay = rowOf(rows, 0, U("小　　計（粘性土）")); // padded to 12 full-width places
+    ASSERT_GT(clay, cut);
+    const QString f = QString::number(clay + 1);
+    // 掘削 (J, K) and 不良土 (N, O, P) add, the reused fill (L) subtracts, the bought one (M) not.
+    EXPECT_EQ(at(rows, clay, 16), u"=J%1+K%1-L%1+N%1+O%1+P%1"_s.arg(f));
+    EXPECT_TRUE(at(rows, clay, 10).startsWith(u"=SUM(K"_s)) << at(rows, clay, 10).toStdString();
+    EXPECT_EQ(at(rows, rowOf(rows, 0, U("土工")), 16), U("=1+1")) << "a remark is text";
+    if (read.value(u"full_office"_s).isArray()) {
+        const QJsonArray office = read.value(u"full_office"_s).toArray();
+        // The number formats pad to the column's decimal width.
+        EXPECT_EQ(at(office, cut, 10).trimmed(), U("80.0"));
+        EXPECT_EQ(at(office, cut, 14).trimmed(), U("20.0"));
+        EXPECT_EQ(at(office, clay, 16).trimmed(), U("70.0"));
+        EXPECT_EQ(at(office, rowOf(office, 0, U("土工")), 16), U("=1+1"));
+    }
+    // Without 種別 the quantity and rates stand in F, G and H.
+    const QJsonArray narrowRows = read.value(u"narrow"_s).toArray();
+    const int narrowCut = rowOf(narrowRows, 1, U("掘削"));
+    ASSERT_GT(narrowCut, 0);
+    EXPECT_EQ(at(narrowRows, narrowCut, 9), u"=F%1*G%1*H%1"_s.arg(narrowCut + 1));
+}
+
+// The printed summary of a revised design, as the PDF printer draws it: the title of the second
+// revision and the surplus-soil captions of the foot.
+TEST_P(FrmDokoTest, ThePrintedSummaryOfARevisionIsTitledWithIt)
+{
+    SetRevisionCount(work, 2);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    GlobalSettings.DOKONKaiTitle = true; // opening the design read the options
+    std::unique_ptr<TFrmDoko> form = Open();
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsBook &book = WriteSheetBook(*form, ctrl, xbPrint, U("残土集計表"));
+    const QStringList pages = PrintedPdfPages(book);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].trimmed().startsWith(U("第２回"))) << pages[0].left(200).toStdString();
+    EXPECT_TRUE(pages.join(u'\n').contains(U("（残土合計）"))) << pages.join(u'|').toStdString();
+    EXPECT_TRUE(pages.join(u'\n').contains(U("80.0")));
 }
 
 ZQ_DB_TEST_SUITE(FrmDokoTest);
