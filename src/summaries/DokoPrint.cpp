@@ -6,14 +6,14 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
-#include <QCoreApplication>
-#include <tuple>
 #include "output/TextSheet.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
 #include "summaries/Doko.h"
+#include <QCoreApplication>
+#include <tuple>
 
 namespace zq {
 
@@ -115,7 +115,10 @@ private:
         }
     }
     int Thin() const { return Code(m_book.LineThin()); }
-    static QString Letters(int col, int row) { return XlsColumnLetters(col) + QString::number(row); }
+    static QString Letters(int col, int row)
+    {
+        return XlsColumnLetters(col) + QString::number(row);
+    }
     QString Mask(const TCellObj &cell) const
     {
         return FormatRoundValue(RoundKindFromIndex(cell.MarumeKind), cell.MarumeDigits,
@@ -162,8 +165,7 @@ private:
         const QStringList lines =
             !setup.ShowKojiName || setup.KojiName.isEmpty()
                 ? QStringList()
-                : WrapTextLines(setup.KojiName, 30, 3, true, QStringLiteral("\n"))
-                      .split(u'\n');
+                : WrapTextLines(setup.KojiName, 30, 3, true, QStringLiteral("\n")).split(u'\n');
         const int first = m_row + 1;
         for (int i = 0; i < 3; ++i) {
             if (!NextRow(18))
@@ -313,8 +315,8 @@ private:
             for (int i = 0; i < n; ++i) {
                 const TDokoColumn &c = m_model.Columns[size_t(i)];
                 const bool plus = c.Work == 1 || c.Work == 2 || c.Work == 9;
-                const bool minus =
-                    c.Work == 5 || ((c.Work == 3 || c.Work == 4 || c.Work == 6) && c.Procurement == 1);
+                const bool minus = c.Work == 5 || ((c.Work == 3 || c.Work == 4 || c.Work == 6) &&
+                                                   c.Procurement == 1);
                 if (!plus && !minus)
                     continue;
                 const int term = m_outCol[size_t(10 + i)];
@@ -331,7 +333,8 @@ private:
             }
         } else if (col >= 10 && col < 10 + n && m_lastBody >= m_firstBody) {
             const QString letters = XlsColumnLetters(out);
-            formula = QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(m_firstBody).arg(m_lastBody);
+            formula =
+                QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(m_firstBody).arg(m_lastBody);
         }
         Formula(out, formula, value);
     }
@@ -356,12 +359,10 @@ TDokoPrintSetup DokoPrintSetup(bool print, int revision, bool baseName, const QS
     const TZQRegistry &o = GlobalSettings;
     TDokoPrintSetup s;
     s.Font = print ? o.PrintDefaultFont : o.ExcelDefaultFont;
-    s.Margins = {print ? o.PrintMarginLeft : o.ExcelMarginLeft,
-                 0,
-                 print ? o.PrintMarginTop : o.ExcelMarginTop,
-                 0,
-                 print ? o.PrintHeaderPos : o.ExcelHeaderPos,
-                 print ? o.PrintFooterPos : o.ExcelFooterPos};
+    s.Margins = {
+        print ? o.PrintMarginLeft : o.ExcelMarginLeft, 0,
+        print ? o.PrintMarginTop : o.ExcelMarginTop,   0,
+        print ? o.PrintHeaderPos : o.ExcelHeaderPos,   print ? o.PrintFooterPos : o.ExcelFooterPos};
     s.Title = o.DOKOCalcName ? o.DOKOCalcNameBuf : QStringLiteral("残土集計表");
     if (o.DOKONKaiTitle)
         s.Title = LCMapStr(QStringLiteral("第%1回").arg(revision), kMapFullWidth) + u' ' + s.Title;
