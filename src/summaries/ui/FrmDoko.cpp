@@ -185,6 +185,18 @@ void TFrmDoko::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
     ShowDokoFoot(*Foot(), Model);
 }
 
+void TFrmDoko::MIPasteClick()
+{
+    TFrmDesign::MIPasteClick();
+    TDesignGrid *grid = WorkGrid();
+    const int col = grid->Col(), row = grid->Row();
+    if (!EntryOfRow(row))
+        return;
+    const QString pasted = Work()->GetCell(col, row, 0)->Texts[0];
+    Work()->SetCellValue(col, row, false, false, pasted.trimmed(), 0);
+    DesignBookSetEditText(grid, col, row);
+}
+
 void TFrmDoko::WriteSheet(TXlsBook &book, TAXType &entry)
 {
     if (RowEntries.empty())

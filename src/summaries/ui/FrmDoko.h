@@ -39,6 +39,8 @@ public:
     void SaveData() override;
     void SetMenus() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    // The base paste, then the current cell taken as typed.
+    void MIPasteClick() override;
     // Form 1 into Book under the entry's sheet name; no listed row raises EZQError.
     void WriteSheet(TXlsBook &book, TAXType &entry);
 

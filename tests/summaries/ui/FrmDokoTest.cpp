@@ -6,11 +6,14 @@
 #include "../DokoWorkFixture.h"
 #include "GuiWait.h"
 
+#include "foundation/CommandGuard.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmDoko.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QTest>
@@ -110,6 +113,15 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     std::unique_ptr<TFrmDoko> again = Open();
     EXPECT_EQ(Work(*again, 9, RowOf(*again, "掘削")), U("1.000"));
     EXPECT_EQ(Work(*again, 17, RowOf(*again, "土工")), U("仮置き"));
+
+    // A rate pasted from a spreadsheet is taken as typed.
+    QGuiApplication::clipboard()->setText(U(" 0.5\n"));
+    again->WorkGrid()->setFocus();
+    again->WorkGrid()->GotoCell(9, RowOf(*again, "掘削"));
+    CommandGuard().Clear();
+    again->MIPasteClick();
+    EXPECT_EQ(Work(*again, 9, RowOf(*again, "掘削")), U("0.500"));
+    EXPECT_EQ(Work(*again, 15, RowOf(*again, "掘削")), U("50.0"));
 }
 
 // The Excel book of the summary: the combination volumes are formulas of the row's quantity and

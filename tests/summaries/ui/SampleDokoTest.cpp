@@ -36,9 +36,10 @@ TEST_P(SampleDokoTest, TheSampleBalancesItsEarthwork)
     CommandGuard().Clear();
     form->Action(QStringLiteral("MIDoko"))->trigger();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(columns.join(u','),
-              QStringLiteral("掘削/　/砂質土及び砂,掘削/　/軟岩Ⅰ,路体盛土/流用土/砂質土及び砂,"
-                             "路床盛土/購入土/砂質土及び砂,不良土/　/砂質土及び砂,不良土/　/軟岩Ⅰ"));
+    EXPECT_EQ(
+        columns.join(u','),
+        QStringLiteral("掘削/　/砂質土及び砂,掘削/　/軟岩Ⅰ,路体盛土/流用土/砂質土及び砂,"
+                       "路床盛土/購入土/砂質土及び砂,不良土/　/砂質土及び砂,不良土/　/軟岩Ⅰ"));
     // 1 200 × 0.9 cut and 120 unsuitable, less 960.5 × 1.111 of reused fill.
     EXPECT_EQ(balance, QStringLiteral("132.9"));
 }
