@@ -13,6 +13,8 @@
 #include "sheetgrid/SheetLayout.h"
 #include "summaries/Doko.h"
 #include <QCoreApplication>
+#include <map>
+#include <memory>
 #include <tuple>
 
 namespace zq {
@@ -351,6 +353,310 @@ private:
     int m_firstBody = 0, m_lastBody = 0;
 };
 
+// The column groups of form 2 by work class (掘削 and 床堀 share one).
+class TDokoColNo
+{
+public:
+    static int Folded(int work) { return work == 2 ? 1 : work; }
+    void AddWorkClass(int work)
+    {
+        work = Folded(work);
+        const auto at = std::lower_bound(m_works.begin(), m_works.end(), work);
+        if (at == m_works.end() || *at != work)
+            m_works.insert(at, work);
+    }
+    // The groups left to right: 掘削／床掘, 路体盛土, 路床盛土, 盛土, 埋戻し, 不良土, the totals.
+    void AssignColumns()
+    {
+        static const std::map<int, int> ranks = {{1, 0}, {3, 1}, {4, 2}, {6, 3}, {5, 4}, {9, 5}};
+        const auto rank = [](int w) {
+            const auto it = ranks.find(w);
+            return it == ranks.end() ? 6 : it->second;
+        };
+        std::vector<int> order = m_works;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return std::pair(rank(a), a) < std::pair(rank(b), b);
+        });
+        m_columns.clear();
+        for (size_t i = 0; i < order.size(); ++i)
+            m_columns[order[i]] = 3 * int(i) + 2;
+    }
+    int ColumnOf(int work) const
+    {
+        const auto it = m_columns.find(Folded(work));
+        return it == m_columns.end() ? -1 : it->second;
+    }
+    int Count() const { return int(m_works.size()); }
+    const std::map<int, int> &Columns() const { return m_columns; }
+
+private:
+    std::vector<int> m_works; // sorted
+    std::map<int, int> m_columns;
+};
+
+QString GroupHeading(int work)
+{
+    switch (work) {
+    case 1:
+        return QStringLiteral("掘削／床掘");
+    case 3:
+        return QStringLiteral("路体盛土");
+    case 4:
+        return QStringLiteral("路床盛土");
+    case 5:
+        return QStringLiteral("埋戻し");
+    case 6:
+        return QStringLiteral("盛土");
+    case 9:
+        return QStringLiteral("不良土");
+    default:
+        return QStringLiteral("残土処理");
+    }
+}
+
+const TModObj *AncestorAt(const TModObj &entry, int level)
+{
+    for (const TModObj *p = entry.Parent; p; p = p->Parent)
+        if (p->Level == level)
+            return p;
+    return nullptr;
+}
+
+QString Named(const TModObj *entry)
+{
+    if (!entry)
+        return {};
+    return entry->Kika.trimmed().isEmpty() ? entry->Name : entry->Name + u'(' + entry->Kika + u')';
+}
+
+class TForm2
+{
+public:
+    TForm2(TXlsBook &book, const TDokoModel &model, IXlsProgress &progress)
+        : m_book(book)
+        , m_model(model)
+        , m_progress(progress)
+    {
+    }
+    bool Write(const QString &sheetName, const TLsObj *header, const TDokoPrintSetup &setup)
+    {
+        Collect();
+        const int p = 2, q = 3 * m_groups.Count() + 1;
+        m_progress.SetMin(0);
+        m_progress.SetMax(int(m_rows.size()) + 6);
+        TTextSheetSetup s;
+        s.Paper = 8;
+        s.Landscape = true;
+        s.Margins = setup.Margins;
+        s.Font = setup.Font;
+        s.LeftFooter = setup.LeftFooter;
+        s.RightFooter = setup.RightFooter;
+        StartTextSheet(m_book, sheetName, header, s);
+        m_fmt = FormatRoundMask(1, kFmtAlign | kFmtSheetMask, QStringLiteral("#,##0"), 3);
+        if (!NextRow(48))
+            return false;
+        SetSheetText(m_book, 1, m_row, setup.Title);
+        SheetRange(m_book, 1, m_row, q, m_row)
+            ->SetHAlign(m_book.HAlignCenterAcrossSelection().toInt());
+        SheetRange(m_book, 1, m_row, q, m_row)->SetFontSize(16);
+        for (int i = 0; i < 3; ++i)
+            if (!NextRow(18))
+                return false;
+        if (setup.ShowKojiName && !setup.KojiName.isEmpty()) {
+            const QStringList lines =
+                WrapTextLines(setup.KojiName, 30, 3, true, QStringLiteral("\n")).split(u'\n');
+            for (int i = 0; i < std::min<int>(3, int(lines.size())); ++i)
+                SetSheetText(m_book, p, m_row - 2 + i,
+                             (i == 0 ? setup.KojiCaption + QStringLiteral("：")
+                                     : QStringLiteral("　　　　")) +
+                                 lines[i]);
+        }
+        SheetRange(m_book, 1, m_row - 2, q, m_row)->SetFontSize(9);
+        if (!Heading(p, q))
+            return false;
+        for (const TModObj *e : m_rows)
+            if (!Entry(*e))
+                return false;
+        if (m_open && !Subtotal())
+            return false;
+        m_progress.SetPosition(m_progress.GetPosition() + 1);
+        return true;
+    }
+
+private:
+    struct TRun
+    {
+        int Col = -1, Procurement = 0, Soil = 0, Work = 0;
+        bool operator==(const TRun &o) const
+        {
+            return Col == o.Col && Procurement == o.Procurement && Soil == o.Soil;
+        }
+    };
+    static QString SortKey(const TModObj &e)
+    {
+        const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        return two(e.DoshituKbn) + e.Key[0] + e.Key[1] + e.Key[2] + e.Key[3] + two(e.CyotatuKbn) +
+               e.Key[4] + e.Key[5] + e.Key[6];
+    }
+    void Collect()
+    {
+        static const QString last = QStringLiteral("ZZZZZZZZ");
+        for (const auto &e : m_model.Entries) {
+            if (!e->Used || !e->HasVolumes())
+                continue;
+            m_rows.push_back(e.get());
+            m_groups.AddWorkClass(e->SagyoKbn);
+            if (e->WasteQty.isEmpty())
+                continue;
+            auto waste = std::make_unique<TModObj>(*e);
+            waste->SagyoKbn = 9;
+            waste->UseQty = e->WasteQty;
+            waste->Key[6] = last;
+            m_groups.AddWorkClass(9);
+            m_temporary.push_back(std::move(waste));
+        }
+        for (int j = 1; j <= int(m_model.Soils.size()); ++j) {
+            auto total = std::make_unique<TModObj>();
+            total->Level = -1;
+            total->SagyoKbn = 0;
+            total->DoshituKbn = m_model.Soils[j - 1].toInt();
+            total->CyotatuKbn = 0;
+            total->UseQty = m_model.Balance(j);
+            total->Key.fill(last);
+            m_temporary.push_back(std::move(total));
+        }
+        for (const auto &t : m_temporary)
+            m_rows.push_back(t.get());
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const TModObj *a, const TModObj *b) {
+            return SortKey(*a) < SortKey(*b);
+        });
+        m_groups.AddWorkClass(0);
+        m_groups.AssignColumns();
+    }
+    bool NextRow(double height)
+    {
+        QCoreApplication::processEvents();
+        if (m_progress.Aborted())
+            return false;
+        ++m_row;
+        m_progress.SetPosition(m_progress.GetPosition() + 1);
+        m_book.GetSheets()->Method()->SetRowHeight(m_row, height);
+        return true;
+    }
+    int Thin() const { return m_book.LineThin().toInt(); }
+    bool Heading(int p, int q)
+    {
+        if (!NextRow(24))
+            return false;
+        TXlsSheetMethod *sheet = m_book.GetSheets()->Method();
+        TXlsCellMethod *all = SheetRange(m_book, p, m_row, q, m_row);
+        all->SetFontSize(9);
+        all->SetVAlign(m_book.VAlignBottom().toInt());
+        all->SetHAlign(m_book.HAlignLeft().toInt());
+        all->SetWrapText(true);
+        all->SetBorderTop(Thin(), -1);
+        all->SetBorderBottom(Thin(), -1);
+        SheetCell(m_book, p, m_row)->SetBorderLeft(Thin(), -1);
+        for (const auto &[work, c] : m_groups.Columns()) {
+            sheet->SetColumnWidth(c, 30);
+            sheet->SetColumnWidth(c + 1, 12);
+            sheet->SetColumnWidth(c + 2, 6);
+            SetSheetText(m_book, c, m_row, GroupHeading(work));
+            SheetCell(m_book, c + 2, m_row)->SetBorderRight(Thin(), -1);
+        }
+        return true;
+    }
+    TRun RunOf(const TModObj &e) const
+    {
+        if (e.Level < 0)
+            return {m_groups.ColumnOf(0), -1, e.DoshituKbn, 0};
+        return {m_groups.ColumnOf(e.SagyoKbn), e.CyotatuKbn, e.DoshituKbn, e.SagyoKbn};
+    }
+    void Pair(int c)
+    {
+        TXlsCellMethod *pair = SheetRange(m_book, c, m_row, c + 1, m_row);
+        pair->SetFontSize(9);
+        pair->SetVAlign(m_book.VAlignBottom().toInt());
+        SheetCell(m_book, c, m_row)->SetHAlign(m_book.HAlignLeft().toInt());
+        SheetCell(m_book, c, m_row)->SetWrapText(true);
+        SheetCell(m_book, c + 1, m_row)->SetHAlign(m_book.HAlignRight().toInt());
+    }
+    bool Entry(const TModObj &e)
+    {
+        const TRun run = RunOf(e);
+        if (m_open && !(run == m_run) && !Subtotal())
+            return false;
+        if (!m_open) {
+            m_run = run;
+            m_open = true;
+            m_sum = 0;
+        }
+        m_sum += StrToFloatSafe(e.UseQty);
+        if (!NextRow(e.Level == 5 ? 54 : 40.5))
+            return false;
+        const int c = run.Col;
+        Pair(c);
+        TXlsCellMethod *pair = SheetRange(m_book, c, m_row, c + 1, m_row);
+        pair->SetBorderTop(Thin(), -1);
+        pair->SetBorderBottom(Thin(), -1);
+        SheetCell(m_book, c, m_row)->SetBorderLeft(Thin(), -1);
+        SheetCell(m_book, c + 1, m_row)->SetBorderRight(Thin(), -1);
+        SetSheetText(m_book, c, m_row, NameText(e));
+        TXlsCellMethod *value = SheetCell(m_book, c + 1, m_row);
+        value->SetNumberFormat(m_fmt);
+        value->SetValue(QVariant(double(StrToFloatSafe(e.UseQty))));
+        return true;
+    }
+    QString NameText(const TModObj &e) const
+    {
+        if (e.Level < 0)
+            return QStringLiteral("残土合計\n\n");
+        const TModObj *item = e.Level == 5 ? e.Parent : &e;
+        const TModObj *kosyu = item ? AncestorAt(*item, 2) : nullptr;
+        const TModObj *syubetu = item ? AncestorAt(*item, 3) : nullptr;
+        QString text = (kosyu ? kosyu->Name : QString()) + QStringLiteral("\n ") +
+                       (syubetu ? syubetu->Name : QString()) + QStringLiteral("\n  ") + Named(item);
+        if (e.Level == 5)
+            text += QStringLiteral("\n   ") + Named(&e);
+        return text;
+    }
+    bool Subtotal()
+    {
+        m_open = false;
+        if (!NextRow(13.5))
+            return false;
+        const int c = m_run.Col;
+        Pair(c);
+        QString text = DokoSoilClassName(m_run.Soil) + u' ';
+        const int w = m_run.Work;
+        if (w == 1 || w == 2)
+            text += QStringLiteral("掘削／床堀 ");
+        else if (w == 3 || w == 4 || w == 6)
+            text += DokoProcurementName(m_run.Procurement) + u' ' + DokoWorkClassName(w) + u' ';
+        else
+            text += DokoWorkClassName(w) + u' ';
+        SetSheetText(m_book, c, m_row, text + QStringLiteral("小 計"));
+        TXlsCellMethod *value = SheetCell(m_book, c + 1, m_row);
+        value->SetNumberFormat(m_fmt);
+        value->SetValue(QVariant(
+            double(StrToFloatSafe(FormatRoundValue(1, 1, 0, m_sum, QStringLiteral("#0"), 0)))));
+        // The row after a subtotal stays empty.
+        return NextRow(13.5);
+    }
+
+    TXlsBook &m_book;
+    const TDokoModel &m_model;
+    IXlsProgress &m_progress;
+    TDokoColNo m_groups;
+    std::vector<const TModObj *> m_rows;
+    std::vector<std::unique_ptr<TModObj>> m_temporary;
+    QString m_fmt;
+    int m_row = 0;
+    bool m_open = false;
+    TRun m_run;
+    Extended m_sum = 0;
+};
+
 } // namespace
 
 TDokoPrintSetup DokoPrintSetup(bool print, int revision, bool baseName, const QString &kojiName,
@@ -380,6 +686,12 @@ TDokoPrintSetup DokoPrintSetup(bool print, int revision, bool baseName, const QS
     s.ShowJigo = o.DOKOJigoKbn;
     s.ShowKubn = o.DOKOKojiKbn;
     return s;
+}
+
+bool WriteDokoForm2(TXlsBook &book, const QString &sheetName, const TLsObj *header,
+                    const TDokoModel &model, const TDokoPrintSetup &setup, IXlsProgress &progress)
+{
+    return TForm2(book, model, progress).Write(sheetName, header, setup);
 }
 
 bool WriteDokoForm1(TXlsBook &book, const QString &sheetName, const TLsObj *header,

@@ -38,4 +38,10 @@ bool WriteDokoForm1(TXlsBook &book, const QString &sheetName, const TLsObj *head
                     const TDokoModel &model, TSheet &work, TSheet &foot,
                     const TDokoPrintSetup &setup, IXlsProgress &progress);
 
+// Writes form 2, the list by soil class: a column group per work class with each row's usable
+// volume, the unsuitable rest and the soil class's surplus, subtotals under each run of one
+// class combination. False when aborted.
+bool WriteDokoForm2(TXlsBook &book, const QString &sheetName, const TLsObj *header,
+                    const TDokoModel &model, const TDokoPrintSetup &setup, IXlsProgress &progress);
+
 } // namespace zq

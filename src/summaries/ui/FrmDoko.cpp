@@ -212,7 +212,15 @@ void TFrmDoko::WriteSheet(TXlsBook &book, TAXType &entry)
             setup.Palette.push_back(palette->GetColor(i));
     TQuietProgress quiet;
     IXlsProgress &progress = FXlsCtrl ? FXlsCtrl->Progress() : quiet;
-    WriteDokoForm1(book, entry.SheetName, entry.Header, Model, *Work(), *Foot(), setup, progress);
+    const bool print = book.GetKind() == xkPrint;
+    if (!WriteDokoForm1(book, entry.SheetName, entry.Header, Model, *Work(), *Foot(), setup,
+                        progress) ||
+        print)
+        return;
+    // A book also gets the list by soil class, as its second sheet.
+    const QString second =
+        FXlsCtrl ? FXlsCtrl->UniqueSheetName(entry, 1) : entry.SheetName + QStringLiteral("^1");
+    WriteDokoForm2(book, second, entry.Header, Model, setup, progress);
 }
 
 void TFrmDoko::SaveData()

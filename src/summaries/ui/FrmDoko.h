@@ -41,7 +41,8 @@ public:
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     // The base paste, then the current cell taken as typed.
     void MIPasteClick() override;
-    // Form 1 into Book under the entry's sheet name; no listed row raises EZQError.
+    // Form 1 into Book under the entry's sheet name, and into a spreadsheet book form 2 as a
+    // second sheet; no listed row raises EZQError.
     void WriteSheet(TXlsBook &book, TAXType &entry);
 
 private:

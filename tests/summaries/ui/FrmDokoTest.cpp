@@ -160,6 +160,11 @@ for name in ('full', 'narrow'):
     rows = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]
     out[name] = rows
     out[name + '_office'] = office_rows(path)
+    wb = openpyxl.load_workbook(path)
+    out[name + '_sheets'] = wb.sheetnames
+    if len(wb.worksheets) > 1:
+        out[name + '_list'] = [[('' if c.value is None else str(c.value)) for c in row]
+                               for row in wb.worksheets[1].iter_rows()]
 print(json.dumps(out))
 )"_s,
                                     dir.path());
@@ -194,6 +199,32 @@ print(json.dumps(out))
         EXPECT_EQ(at(office, clay, 16).trimmed(), U("70.0"));
         EXPECT_EQ(at(office, rowOf(office, 0, U("土工")), 16), U("=1+1"));
     }
+    // The second sheet lists by soil class: 掘削／床掘, 路体盛土, 不良土 and the totals, a
+    // subtotal under each run and one 残土合計 per soil class.
+    EXPECT_EQ(read.value(u"full_sheets"_s).toArray().size(), 2);
+    const QJsonArray list = read.value(u"full_list"_s).toArray();
+    QStringList heads, totals, subtotals;
+    for (const QJsonValue &row : list) {
+        const QJsonArray cells = row.toArray();
+        for (int c = 0; c + 1 < cells.size(); ++c) {
+            const QString text = cells[c].toString();
+            if (text == U("掘削／床掘") || text == U("路体盛土") || text == U("不良土") ||
+                text == U("残土処理"))
+                heads << text;
+            if (text.startsWith(U("残土合計")))
+                totals << cells[c + 1].toString();
+            if (text.endsWith(U("小 計")))
+                subtotals << text + u'=' + cells[c + 1].toString();
+        }
+    }
+    EXPECT_EQ(heads, (QStringList{U("掘削／床掘"), U("路体盛土"), U("不良土"), U("残土処理")}));
+    EXPECT_EQ(totals, (QStringList{U("10.5"), U("70"), U("0")})); // numbers, as openpyxl reads them
+    EXPECT_TRUE(subtotals.contains(U("粘性土 掘削／床堀 小 計=80")))
+        << subtotals.join(u' ').toStdString();
+    EXPECT_TRUE(subtotals.contains(U("粘性土 流用土 路体盛土 小 計=30")))
+        << subtotals.join(u' ').toStdString();
+    EXPECT_TRUE(subtotals.contains(U("粘性土 不良土 小 計=20")))
+        << subtotals.join(u' ').toStdString();
     // Without 種別 the quantity and rates stand in F, G and H.
     const QJsonArray narrowRows = read.value(u"narrow"_s).toArray();
     const int narrowCut = rowOf(narrowRows, 1, U("掘削"));
