@@ -26,6 +26,31 @@ using M = TDokoModel;
 // The width of an A3 landscape page in Excel column units.
 constexpr double kA3LandscapeUnits = 187;
 
+// Every row the writers start: events run, an abort ends the sheet, the progress moves.
+bool NextOutputRow(TXlsBook &book, IXlsProgress &progress, int &row, double height)
+{
+    QCoreApplication::processEvents();
+    if (progress.Aborted())
+        return false;
+    ++row;
+    progress.SetPosition(progress.GetPosition() + 1);
+    book.GetSheets()->Method()->SetRowHeight(row, height);
+    return true;
+}
+
+// A3 landscape with the job's font, margins and footers.
+TTextSheetSetup SheetSetup(const TDokoPrintSetup &setup)
+{
+    TTextSheetSetup s;
+    s.Paper = 8;
+    s.Landscape = true;
+    s.Margins = setup.Margins;
+    s.Font = setup.Font;
+    s.LeftFooter = setup.LeftFooter;
+    s.RightFooter = setup.RightFooter;
+    return s;
+}
+
 class TForm1
 {
 public:
@@ -49,13 +74,7 @@ public:
         m_progress.SetMax(m_work.GetRowCount() + m_foot.GetFixedRows());
         if (m_q == 0)
             return true;
-        TTextSheetSetup s;
-        s.Paper = 8;
-        s.Landscape = true;
-        s.Margins = setup.Margins;
-        s.Font = setup.Font;
-        s.LeftFooter = setup.LeftFooter;
-        s.RightFooter = setup.RightFooter;
+        TTextSheetSetup s = SheetSetup(setup);
         s.Palette = setup.Palette;
         for (int c = 1; c <= m_work.GetColCount(); ++c)
             if (m_outCol[size_t(c)] > 0)
@@ -93,16 +112,7 @@ private:
         return SheetRange(m_book, left, top, right, bottom);
     }
     TXlsCellMethod *Row(int row) { return Range(1, row, m_q, row); }
-    bool NextRow(double height)
-    {
-        QCoreApplication::processEvents();
-        if (m_progress.Aborted())
-            return false;
-        ++m_row;
-        m_progress.SetPosition(m_progress.GetPosition() + 1);
-        m_book.GetSheets()->Method()->SetRowHeight(m_row, height);
-        return true;
-    }
+    bool NextRow(double height) { return NextOutputRow(m_book, m_progress, m_row, height); }
     int HAlign(uint8_t code) const
     {
         switch (code) {
@@ -444,13 +454,7 @@ public:
         const int p = 2, q = 3 * m_groups.Count() + 1;
         m_progress.SetMin(0);
         m_progress.SetMax(int(m_rows.size()) + 6);
-        TTextSheetSetup s;
-        s.Paper = 8;
-        s.Landscape = true;
-        s.Margins = setup.Margins;
-        s.Font = setup.Font;
-        s.LeftFooter = setup.LeftFooter;
-        s.RightFooter = setup.RightFooter;
+        TTextSheetSetup s = SheetSetup(setup);
         StartTextSheet(m_book, sheetName, header, s);
         m_fmt = FormatRoundMask(1, kFmtAlign | kFmtSheetMask, QStringLiteral("#,##0"), 3);
         if (!NextRow(48))
@@ -533,16 +537,7 @@ private:
         m_groups.AddWorkClass(0);
         m_groups.AssignColumns();
     }
-    bool NextRow(double height)
-    {
-        QCoreApplication::processEvents();
-        if (m_progress.Aborted())
-            return false;
-        ++m_row;
-        m_progress.SetPosition(m_progress.GetPosition() + 1);
-        m_book.GetSheets()->Method()->SetRowHeight(m_row, height);
-        return true;
-    }
+    bool NextRow(double height) { return NextOutputRow(m_book, m_progress, m_row, height); }
     int Thin() const { return m_book.LineThin().toInt(); }
     bool Heading(int p, int q)
     {
