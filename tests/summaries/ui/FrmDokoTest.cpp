@@ -28,13 +28,20 @@ using namespace Qt::StringLiterals;
 class FrmDokoTest : public DokoWorkTest
 {
 protected:
+    // A command left the guard taken: the next test's commands would not run.
+    void TearDown() override
+    {
+        CommandGuard().Clear();
+        DokoWorkTest::TearDown();
+    }
     std::unique_ptr<TFrmDoko> Open()
     {
         auto form = std::make_unique<TFrmDoko>(db, disp);
         form->SetupSummary();
         form->resize(1300, 700);
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         return form;
     }
     static QString Work(TFrmDoko &form, int col, int row)
@@ -104,8 +111,9 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     grid->GotoCell(17, workType);
     Compose(grid, U("仮置き"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
-    EXPECT_FALSE(form->IsModified());
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return grid->hasFocus(); }));
+    QTest::keySequence(grid, QKeySequence::Save);
+    EXPECT_FALSE(form->IsModified()) << Shown();
     form.reset();
     EXPECT_EQ(Stored(GetText<TTblTRW>(10, trwTREESANSIKI), "%userate"), U("1.000"));
     EXPECT_EQ(Stored(GetText<TTblTRW>(3, trwTREESANSIKI), "%dokobiko"), U("仮置き"));
@@ -120,6 +128,7 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     again->WorkGrid()->GotoCell(9, RowOf(*again, "掘削"));
     CommandGuard().Clear();
     again->MIPasteClick();
+    CommandGuard().Clear();
     EXPECT_EQ(Work(*again, 9, RowOf(*again, "掘削")), U("0.500"));
     EXPECT_EQ(Work(*again, 15, RowOf(*again, "掘削")), U("50.0"));
 }

@@ -23,7 +23,7 @@ TEST_P(SampleDokoTest, TheSampleBalancesItsEarthwork)
         ShowSurplusSoilSummary(m_db, form->Disp(), owner);
     };
     QStringList columns;
-    QString balance;
+    QString balance, rock;
     bool shown = false;
     zqtest::WhenModalShown<TFrmDoko>([&](TFrmDoko &doko) {
         shown = true;
@@ -31,6 +31,7 @@ TEST_P(SampleDokoTest, TheSampleBalancesItsEarthwork)
             columns << DokoWorkClassName(c.Work) + u'/' + DokoProcurementName(c.Procurement) +
                            u'/' + DokoSoilClassName(c.Soil);
         balance = doko.Model.Balance(doko.Model.SoilIndex(1));
+        rock = doko.Model.Balance(doko.Model.SoilIndex(4));
         doko.close();
     });
     CommandGuard().Clear();
@@ -40,8 +41,10 @@ TEST_P(SampleDokoTest, TheSampleBalancesItsEarthwork)
         columns.join(u','),
         QStringLiteral("掘削/　/砂質土及び砂,掘削/　/軟岩Ⅰ,路体盛土/流用土/砂質土及び砂,"
                        "路床盛土/購入土/砂質土及び砂,不良土/　/砂質土及び砂,不良土/　/軟岩Ⅰ"));
-    // 1 200 × 0.9 cut and 120 unsuitable, less 960.5 × 1.111 of reused fill.
+    // 1 200 of cut, less 960.5 × 1.111 of reused fill; the soft rock's 300 at a use rate of 0.9
+    // is 270 usable and 30 unsuitable.
     EXPECT_EQ(balance, QStringLiteral("132.9"));
+    EXPECT_EQ(rock, QStringLiteral("300"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SampleDokoTest, ::testing::Values(zqtest::DbBackend::SQLite),
