@@ -1174,16 +1174,26 @@ const QString kPrintStartPage = QStringLiteral("%printstartpageno");
 
 qint16 TDbZQ::GetPrintStartPage()
 {
-    return WithKeepState(*this, [](TTblATW &, TXMLTag &doc, TXMLNode *block) {
-        const QString text = doc.ReadString(block, kPrintStartPage);
-        return qint16(text.isEmpty() ? 1 : StrToIntSafe(text));
-    });
+    const QString text = GetKeepState(kPrintStartPage);
+    return qint16(text.isEmpty() ? 1 : StrToIntSafe(text));
 }
 
 void TDbZQ::SetPrintStartPage(qint16 page)
 {
-    WithKeepState(*this, [page](TTblATW &atw, TXMLTag &doc, TXMLNode *block) {
-        doc.WriteString(block, QString::number(page), kPrintStartPage);
+    SetKeepState(kPrintStartPage, QString::number(page));
+}
+
+QString TDbZQ::GetKeepState(const QString &item)
+{
+    return WithKeepState(*this, [&item](TTblATW &, TXMLTag &doc, TXMLNode *block) {
+        return doc.ReadString(block, item);
+    });
+}
+
+void TDbZQ::SetKeepState(const QString &item, const QString &value)
+{
+    WithKeepState(*this, [&](TTblATW &atw, TXMLTag &doc, TXMLNode *block) {
+        doc.WriteString(block, value, item);
         atw.Edit();
         atw.SetXML(atwKojiSansiki, &doc);
         atw.Post();

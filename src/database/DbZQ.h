@@ -262,6 +262,9 @@ public:
     void EndSession(IDesignTreeView &tree);
     void CloseDesign(IDesignTreeView &tree);
     qint16 GetPrintStartPage();
+    // An item of the work's kept state ("%blkeepstate" of KOJISANSIKI); empty when absent.
+    QString GetKeepState(const QString &item);
+    void SetKeepState(const QString &item, const QString &value);
 
     // ---- user codes
     // The next user names code for an item of Level in the work; always true.

@@ -218,10 +218,7 @@ protected:
         SummaryWorkTest::SetUp();
         // 河川 > 工事 > 工種A > 種別A with four items: 細別m3 and 細別式 taken up, one not tallied
         // and one not picked up; 工種B whose only item is not tallied.
-        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
-        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
-        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
-        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        TopRows();
         Row(work, 100, 4, 4, 0, "細別m3", 0, kTallied);
         Row(work, 101, 4, 4, 1, "細別式", 0, kTallied);
         Row(work, 102, 4, 4, 2, "集計しない", 0, "000001100");

@@ -72,6 +72,14 @@ inline QString Block(std::initializer_list<std::pair<const char *, const char *>
 class SummaryWorkTest : public TreeWorkTest
 {
 protected:
+    // 河川 > 工事 > 工種A > 種別A (tree numbers 1 to 4), tallied.
+    void TopRows()
+    {
+        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
+        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
+        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
+        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+    }
     template <class T> void Set(qint32 key, std::initializer_list<std::pair<int, QVariant>> values)
     {
         auto t = WorkTable<T>(work);

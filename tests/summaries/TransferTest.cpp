@@ -44,10 +44,7 @@ protected:
         m_saved = GlobalSettings;
         // 河川 > 工事 > 工種A > 種別A (items 100.. of the cases); 工種B whose only item is not
         // tallied; 工種C not picked up, with a tallied item below.
-        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
-        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
-        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
-        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        TopRows();
         Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
         Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
         Row(work, 30, 4, 6, 0, "集計外", 0, "000001100");

@@ -1,0 +1,152 @@
+// The material summary over a small work on both back ends: the rows of the tallied items (their
+// 代価表's materials scaled to the item's quantity, items without one by themselves), the three
+// summing methods with their merges and pane parents, the byte order of the keys and the stored
+// method.
+#include "SummaryWorkFixture.h"
+
+#include "controls/VstNodes.h"
+#include "summaries/Zair.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zq::summaries;
+using namespace zqtest;
+
+class ZairTest : public SummaryWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        SummaryWorkTest::SetUp();
+        // 工事 > 工種A > 種別A > 舗装 (代価: per 10) and 路盤 (no 代価);
+        // 工事 > 工種B (式) > 種別B > 側溝 (代価: per 5) and 集水桝 (代価 without per-quantity).
+        TopRows();
+        Row(work, 100, 4, 4, 0, "舗装", 0, kTallied);
+        Row(work, 101, 4, 4, 1, "路盤", 0, kTallied);
+        Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
+        Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
+        Row(work, 102, 4, 6, 0, "側溝", 0, kTallied);
+        Row(work, 103, 4, 6, 1, "集水桝", 0, kTallied);
+        Row(work, 104, 4, 6, 2, "集計外", 0, "000001100");
+        Set<TTblTRW>(5, {{trwMSYOTANI, U("式")}});
+        Set<TTblTRW>(100, {{trwKONKCALCNUM, 25.0}, {trwMSYOTANI, U("m2")}});
+        Set<TTblTRW>(101, {{trwKONKCALCNUM, 4.5}, {trwMSYOTANI, U("m2")}});
+        Set<TTblTRW>(102, {{trwKONKCALCNUM, 10.0}, {trwMSYOTANI, U("m")}});
+        Set<TTblTRW>(103, {{trwKONKCALCNUM, 2.0}, {trwMSYOTANI, U("箇所")}});
+        Set<TTblTRW>(104, {{trwKONKCALCNUM, 9.0}});
+        PriceSheet(200, 100, "10", {{"生コン", "18-8-40", "m3", 3}, {"砕石", "RC-40", "m3", 1.2L}});
+        PriceSheet(201, 102, "5", {{"生コン", "18-8-40", "m3", 2}});
+        PriceSheet(202, 103, "", {{"生コン", "18-8-40", "m3", 1}});
+        ASSERT_NO_FATAL_FAILURE(Load());
+        rows.Load(db, disp, {});
+    }
+    struct TMaterial
+    {
+        const char *name, *kika, *unit;
+        Extended quantity;
+    };
+    void PriceSheet(qint32 no, qint32 item, const char *per,
+                    std::initializer_list<TMaterial> materials)
+    {
+        Sheet(work, no, item, skPriceBreakdown, "代価", 0);
+        Material(no * 10, no, 0, Block({{"%per", per}, {"%unt", "m2"}}), 0,
+                 {{tlwTANSLISTLEVEL, 0}, {tlwPARENTNO, 0}});
+        qint32 order = 1;
+        for (const TMaterial &m : materials) {
+            Material(no * 10 + order, no, order, Block({{"%unt", m.unit}, {"%zcd", "Z01"}}),
+                     m.quantity,
+                     {{tlwTANSLISTNAME, U(m.name)},
+                      {tlwTANSLISTKIKA, U(m.kika)},
+                      {tlwTANSLISTMARUME, TotalRoundingText(1, 3)}});
+            ++order;
+        }
+    }
+    // "kind:工種|種別|名称|単位=quantity^parent" per line.
+    QStringList Dump(TZairMethod method)
+    {
+        QStringList out;
+        for (const TZairLine &line : rows.Lines(method))
+            out << QStringLiteral("%1:%2|%3|%4|%5=%6^%7")
+                       .arg(line.Kind)
+                       .arg(line.WorkType, line.Sort, line.Name, line.Unit)
+                       .arg(line.HasQuantity ? QString::number(double(line.Quantity)) : QString())
+                       .arg(line.PaneParent);
+        return out;
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TZairRows rows;
+};
+
+// 工事単位 merges equal materials of every item; 25 × 3 / 10 = 7.5 and 10 × 2 / 5 = 4. An item
+// without a 代価表 counts by itself; one whose 代価表 has no per-quantity adds nothing and is
+// named; an untallied item is left out.
+TEST_P(ZairTest, WholeDesignMergesEqualMaterials)
+{
+    EXPECT_EQ(
+        Dump(TZairMethod::Koji),
+        (QStringList{U("5:||砕石|m3=3^-1"), U("5:||生コン|m3=11.5^-1"), U("4:||路盤|m2=4.5^-1")}));
+    EXPECT_EQ(rows.ItemsWithoutPer, QStringList{U("集水桝")});
+}
+
+// 工種単位 keeps the same material apart under two work types; a work type of unit 式 shows 1.
+TEST_P(ZairTest, PerWorkTypeKeepsMaterialsApart)
+{
+    EXPECT_EQ(
+        Dump(TZairMethod::Kosy),
+        (QStringList{U("2:工種A|||=^-1"), U("5:||砕石|m3=3^0"), U("5:||生コン|m3=7.5^0"),
+                     U("4:||路盤|m2=4.5^0"), U("2:工種B|||式=1^-1"), U("5:||生コン|m3=4^4")}));
+}
+
+// 種別単位 lists the work at the pane's top, each kind under its work type and the materials
+// under their kind.
+TEST_P(ZairTest, PerKindNestsTheLines)
+{
+    const std::vector<TZairLine> lines = rows.Lines(TZairMethod::Syub);
+    EXPECT_EQ(Dump(TZairMethod::Syub),
+              (QStringList{U("1:|||=^-1"), U("2:工種A|||=^0"), U("3:|種別A||=^1"),
+                           U("5:||砕石|m3=3^2"), U("5:||生コン|m3=7.5^2"), U("4:||路盤|m2=4.5^2"),
+                           U("2:工種B|||式=1^0"), U("3:|種別B||=^6"), U("5:||生コン|m3=4^7")}));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_FALSE(lines[0].GridRow);
+    EXPECT_TRUE(lines[1].GridRow);
+    // The group row of unit 式 rounds down to units; a material by its merged total rounding.
+    EXPECT_EQ(lines[6].RoundKind, 2);
+    EXPECT_EQ(lines[6].RoundDigits, 0);
+    EXPECT_EQ(lines[4].ShownQuantity(), U("7.500"));
+}
+
+// Keys compare as CP932 bytes: a full-width Latin letter (0x82..) before katakana (0x83..),
+// which UTF-16 orders the other way round.
+TEST_P(ZairTest, KeysCompareByTheirBytes)
+{
+    TZryObj a, b;
+    a.ZairName = U("Ａ材");
+    b.ZairName = U("ア材");
+    EXPECT_TRUE(ZairKeyLess(ZairKey(a, TZairMethod::Koji), ZairKey(b, TZairMethod::Koji)));
+    EXPECT_FALSE(ZairKeyLess(ZairKey(b, TZairMethod::Koji), ZairKey(a, TZairMethod::Koji)));
+    EXPECT_LT(ZairKey(b, TZairMethod::Koji), ZairKey(a, TZairMethod::Koji));
+    // Each part is padded to its length, so a longer name does not reach into the standard.
+    EXPECT_EQ(ZairKey(a, TZairMethod::Koji).size(), 40 + 90 + 8);
+    a.Code2 = U("00000002");
+    EXPECT_TRUE(ZairKey(a, TZairMethod::Kosy).startsWith(U("00000002Ａ材")));
+}
+
+// No stored method opens 種別単位; a stored one is read back.
+TEST_P(ZairTest, TheMethodIsKeptWithTheDesign)
+{
+    EXPECT_EQ(ReadZairMethod(db), TZairMethod::Syub);
+    WriteZairMethod(db, TZairMethod::Kosy);
+    EXPECT_EQ(ReadZairMethod(db), TZairMethod::Kosy);
+    WriteZairMethod(db, TZairMethod::Koji);
+    EXPECT_EQ(ReadZairMethod(db), TZairMethod::Koji);
+}
+
+ZQ_DB_TEST_SUITE(ZairTest);
+
+} // namespace
