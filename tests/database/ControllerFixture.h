@@ -244,6 +244,25 @@ protected:
         t->SetSmallint(t->IndexOfField(QStringLiteral("KOJIUPCOUNT")), qint16(count));
         t->Post();
     }
+    // The attribute row of Db's work "T" over the tree master of business category 1, system 1
+    // and municipality 00000 valid on 2024-04-01, of work class KojiKubn.
+    void AddMasterAttributeRow(TDbZQ &db, const QString &kojiKubn)
+    {
+        auto atw = WorkTable<TTblATW>(db);
+        atw->Append();
+        atw->SetString(atwKojiCode, QStringLiteral("T"));
+        atw->SetSmallint(atw->IndexOfField(QStringLiteral("GYOMUKUBN")), 1);
+        atw->SetSmallint(atwSystemKubn, 1);
+        atw->SetString(atwJichitaiCode, QStringLiteral("00000"));
+        atw->SetString(atw->IndexOfField(QStringLiteral("KOJIKUBN")), kojiKubn);
+        atw->SetString(atw->IndexOfField(QStringLiteral("KOJIBUGAKYMD")),
+                       QStringLiteral("20240401"));
+        atw->SetInteger(atwDelCount, 0);
+        TXMLTag doc;
+        doc.ForceRoot();
+        atw->SetXML(atwKojiSansiki, &doc);
+        atw->Post();
+    }
     // The work's attribute row under Code, with an empty formula document.
     void AddAttributeRow(const QString &work, const QString &code)
     {

@@ -25,22 +25,7 @@ protected:
             t->CreateTable();
             delete t;
         }
-        {
-            auto atw = WorkTable<TTblATW>(db);
-            atw->Append();
-            atw->SetString(atwKojiCode, QStringLiteral("T"));
-            atw->SetSmallint(atw->IndexOfField(QStringLiteral("GYOMUKUBN")), 1);
-            atw->SetSmallint(atwSystemKubn, 1);
-            atw->SetString(atwJichitaiCode, QStringLiteral("00000"));
-            atw->SetString(atw->IndexOfField(QStringLiteral("KOJIKUBN")), QStringLiteral("B1"));
-            atw->SetString(atw->IndexOfField(QStringLiteral("KOJIBUGAKYMD")),
-                           QStringLiteral("20240401"));
-            atw->SetInteger(atwDelCount, 0);
-            TXMLTag doc;
-            doc.ForceRoot();
-            atw->SetXML(atwKojiSansiki, &doc);
-            atw->Post();
-        }
+        AddMasterAttributeRow(db, QStringLiteral("B1"));
         AddTreeMasterRows(Db(), {{1, "00000", 0, "A1", "一般土木"},
                                  {1, "00000", 1, "B1", "道路改良"},
                                  {1, "00000", 2, "C1", "道路土工"},

@@ -1,0 +1,151 @@
+// The standard construction-volume list on both back ends: the rows of a work class of the tree
+// master, the values read from and saved into TANKAMST by the Part's key, only changed values
+// written (another connection's value of another row survives), the clear command and the work
+// classes of the chooser.
+#include "ControllerFixture.h"
+#include "TreeMasterRows.h"
+
+#include "database/DbTblTool.h"
+#include "database/TreeMaster.h"
+#include "summaries/TnkList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zq::summaries;
+using namespace zqtest;
+
+class TnkListTest : public WorkTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
+        TreeMasterCache().Clear();
+        for (auto *t :
+             std::initializer_list<TMyTbl *>{new TTblTRM(&Db()), new TTblTNK(&Db())}) {
+            t->CreateTable();
+            delete t;
+        }
+        AddMasterAttributeRow(db, QStringLiteral("B1"));
+        // The 細別 code E1 stands under two 種別.
+        AddTreeMasterRows(Db(), {{1, "00000", 0, "A1", "一般土木"},
+                                 {1, "00000", 1, "B1", "道路改良"},
+                                 {1, "00000", 2, "C1", "道路土工"},
+                                 {1, "00000", 3, "D1", "掘削工"},
+                                 {1, "00000", 4, "E1", "掘削(土砂)"},
+                                 {1, "00000", 4, "E2", "掘削(軟岩)"},
+                                 {1, "00000", 3, "D2", "盛土工"},
+                                 {1, "00000", 4, "E1", "盛土(土砂)"},
+                                 {1, "00000", 1, "B2", "河川改修"},
+                                 {1, "00000", 2, "C3", "河川土工"},
+                                 {1, "00000", 0, "A2", "港湾"},
+                                 {1, "00000", 1, "B3", "防波堤"}});
+    }
+    // TANKAMST as "key=value" lines.
+    QStringList Stored()
+    {
+        TTblTNK t(&Db());
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.ReadRecord();
+            out << QStringLiteral("%1/%2/%3/%4/%5=%6")
+                       .arg(t.GetSmallint(0))
+                       .arg(t.GetSmallint(1))
+                       .arg(t.GetString(2), t.GetString(3), t.GetString(4))
+                       .arg(double(t.GetFloat(5)));
+        }
+        out.sort();
+        return out;
+    }
+    QStringList Shown(const TTnkList &list)
+    {
+        QStringList out;
+        for (const TTnkRow &row : list.Rows)
+            out << QStringLiteral("%1:%2=%3").arg(row.Level).arg(row.Name, row.Value);
+        return out;
+    }
+
+    TDbZQ db;
+};
+
+// The design's work class lists its 工種, 種別 and 細別; a saved 細別 appears under the key (0,
+// system, 工種, 種別, 細別 code), the same 細別 code under two 種別 keeping two records.
+TEST_P(TnkListTest, EditedValuesAreSavedUnderTheirKey)
+{
+    TTnkList list;
+    list.Start(db);
+    EXPECT_EQ(list.WorkClass, QStringLiteral("B1"));
+    list.Load(db, list.WorkClass);
+    EXPECT_EQ(Shown(list), (QStringList{QStringLiteral("2:道路土工="), QStringLiteral("3:掘削工="),
+                                        QStringLiteral("4:掘削(土砂)=0"),
+                                        QStringLiteral("4:掘削(軟岩)=0"), QStringLiteral("3:盛土工="),
+                                        QStringLiteral("4:盛土(土砂)=0")}));
+    EXPECT_FALSE(list.Rows[0].Editable());
+    list.Rows[2].Value = QStringLiteral("120.5");
+    list.Rows[5].Value = QStringLiteral("80");
+    EXPECT_EQ(list.Save(db), 2);
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("0/1/C1/D1/E1=120.5"),
+                                     QStringLiteral("0/1/C1/D2/E1=80")}));
+    TTnkList again;
+    again.Start(db);
+    again.Load(db, QStringLiteral("B1"));
+    EXPECT_EQ(again.Rows[2].Value, QStringLiteral("120.5"));
+    EXPECT_EQ(again.Rows[5].Value, QStringLiteral("80"));
+    EXPECT_EQ(again.Save(db), 0);
+}
+
+// A value another connection stored meanwhile for another row survives the save; clearing sets
+// every 細別 to 0 and reaches the master only when saved.
+TEST_P(TnkListTest, OnlyChangedValuesAreWritten)
+{
+    TTnkList list;
+    list.Start(db);
+    list.Load(db, list.WorkClass);
+    {
+        TTblTNK other(&Db());
+        other.Open();
+        other.Append();
+        other.SetSmallint(0, 0);
+        other.SetSmallint(1, 1);
+        other.SetString(2, QStringLiteral("C1"));
+        other.SetString(3, QStringLiteral("D1"));
+        other.SetString(4, QStringLiteral("E2"));
+        other.SetFloat(5, 33);
+        other.SetFloat(6, 0);
+        other.Post();
+    }
+    list.Rows[2].Value = QStringLiteral("5");
+    EXPECT_EQ(list.Save(db), 1);
+    EXPECT_EQ(Stored(),
+              (QStringList{QStringLiteral("0/1/C1/D1/E1=5"), QStringLiteral("0/1/C1/D1/E2=33")}));
+    list.Clear();
+    EXPECT_TRUE(list.Changed());
+    EXPECT_EQ(Stored().size(), 2);
+    EXPECT_EQ(list.Save(db), 1); // E2 was 0 and still is: the other connection's value stays
+    EXPECT_EQ(Stored(),
+              (QStringList{QStringLiteral("0/1/C1/D1/E1=0"), QStringLiteral("0/1/C1/D1/E2=33")}));
+}
+
+// A work class whose code is not in the master gives an empty list; the chooser lists every work
+// class, the 事業区分 on the first of each.
+TEST_P(TnkListTest, WorkClassesOfTheMaster)
+{
+    TTnkList list;
+    list.Start(db);
+    list.Load(db, QStringLiteral("ZZ"));
+    EXPECT_TRUE(list.Rows.empty());
+    QStringList classes;
+    for (const TTnkClass &c : LoadTnkClasses(db))
+        classes << QStringLiteral("%1|%2|%3").arg(c.JigoName, c.KubnName, c.KubnCode);
+    EXPECT_EQ(classes, (QStringList{QStringLiteral("一般土木|道路改良|B1"),
+                                    QStringLiteral("|河川改修|B2"), QStringLiteral("港湾|防波堤|B3")}));
+}
+
+ZQ_DB_TEST_SUITE(TnkListTest);
+
+} // namespace
