@@ -1,7 +1,7 @@
 #pragma once
-// The standard construction-volume list (標準施工量一覧表): the 工種, 種別 and 細別 items of one work
-// class of the work-breakdown master valid for the design, each 細別 with its standard volume from
-// the user master TANKAMST (keyed by system class and the three items' codes). The master is
+// The standard construction-volume list (標準施工量一覧表): the 工種, 種別 and 細別 items of one
+// work class of the work-breakdown master valid for the design, each 細別 with its standard volume
+// from the user master TANKAMST (keyed by system class and the three items' codes). The master is
 // shared by every design and user, so a save writes only the values changed since they were read.
 #include "foundation/ZQTypes.h"
 

@@ -25,8 +25,7 @@ protected:
         WorkTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
         TreeMasterCache().Clear();
-        for (auto *t :
-             std::initializer_list<TMyTbl *>{new TTblTRM(&Db()), new TTblTNK(&Db())}) {
+        for (auto *t : std::initializer_list<TMyTbl *>{new TTblTRM(&Db()), new TTblTNK(&Db())}) {
             t->CreateTable();
             delete t;
         }
@@ -81,10 +80,10 @@ TEST_P(TnkListTest, EditedValuesAreSavedUnderTheirKey)
     list.Start(db);
     EXPECT_EQ(list.WorkClass, QStringLiteral("B1"));
     list.Load(db, list.WorkClass);
-    EXPECT_EQ(Shown(list), (QStringList{QStringLiteral("2:道路土工="), QStringLiteral("3:掘削工="),
-                                        QStringLiteral("4:掘削(土砂)=0"),
-                                        QStringLiteral("4:掘削(軟岩)=0"), QStringLiteral("3:盛土工="),
-                                        QStringLiteral("4:盛土(土砂)=0")}));
+    EXPECT_EQ(Shown(list),
+              (QStringList{QStringLiteral("2:道路土工="), QStringLiteral("3:掘削工="),
+                           QStringLiteral("4:掘削(土砂)=0"), QStringLiteral("4:掘削(軟岩)=0"),
+                           QStringLiteral("3:盛土工="), QStringLiteral("4:盛土(土砂)=0")}));
     EXPECT_FALSE(list.Rows[0].Editable());
     list.Rows[2].Value = QStringLiteral("120.5");
     list.Rows[5].Value = QStringLiteral("80");
@@ -142,8 +141,9 @@ TEST_P(TnkListTest, WorkClassesOfTheMaster)
     QStringList classes;
     for (const TTnkClass &c : LoadTnkClasses(db))
         classes << QStringLiteral("%1|%2|%3").arg(c.JigoName, c.KubnName, c.KubnCode);
-    EXPECT_EQ(classes, (QStringList{QStringLiteral("一般土木|道路改良|B1"),
-                                    QStringLiteral("|河川改修|B2"), QStringLiteral("港湾|防波堤|B3")}));
+    EXPECT_EQ(classes,
+              (QStringList{QStringLiteral("一般土木|道路改良|B1"), QStringLiteral("|河川改修|B2"),
+                           QStringLiteral("港湾|防波堤|B3")}));
 }
 
 ZQ_DB_TEST_SUITE(TnkListTest);

@@ -53,6 +53,8 @@ struct TColumn
     Extended Width;
     uint8_t DataType;
     uint8_t HAlign;
+    // Holds this and the previous issue's value; the option 数値の位置 puts one on the lower line.
+    bool TwoValue = false;
 };
 const TColumn kRowPageCols[] = {{u"区　分", 12, DtText, HaLeft},
                                 {u"細別／規格", 16.5, DtText, HaLeft},
@@ -61,11 +63,11 @@ const TColumn kRowPageCols[] = {{u"区　分", 12, DtText, HaLeft},
                                 {u"", 4, DtText, HaLeft}};
 const TColumn kStatementCols[] = {{u"細別／規格", 30, DtText, HaLeft},
                                   {u"単位", 8, DtText, HaCenter},
-                                  {u"単位数量", 15, DtNumber, HaRight},
-                                  {u"計算数量", 15, DtNumber, HaRight},
+                                  {u"単位数量", 15, DtNumber, HaRight, true},
+                                  {u"計算数量", 15, DtNumber, HaRight, true},
                                   {u"摘　　要", 21, DtText, HaLeft}};
 const TColumn kQuantityCols[] = {{u"測　　点", 40, DtStation, HaLeft},
-                                 {u"数 量", 17, DtNumber, HaRight},
+                                 {u"数 量", 17, DtNumber, HaRight, true},
                                  {u"摘　　要", 32.13, DtText, HaLeft}};
 constexpr int kStation = 1, kQuantity = 2, kRemark = 3;
 const QString kQuantityTag = QStringLiteral("%val");
@@ -74,6 +76,7 @@ const QString kStatementUnitTag = QStringLiteral("%unt");
 
 template <size_t N> void ApplyColumns(TSheet &work, TSheet &foot, const TColumn (&cols)[N])
 {
+    const uint8_t lineOrder = GlobalSettings.BasicNumPosition != 0 ? 1 : 0;
     for (int c = 1; c <= int(N); ++c) {
         const TColumn &d = cols[size_t(c - 1)];
         for (TSheet *s : {&work, &foot}) {
@@ -83,7 +86,10 @@ template <size_t N> void ApplyColumns(TSheet &work, TSheet &foot, const TColumn 
             rec->DefCell->HAlign = d.HAlign;
             rec->DefCell->VAlign = VaBottom;
         }
+        if (d.TwoValue)
+            work.GetColRecord(c, 1)->DefCell->MemoInput = lineOrder;
         TCellObj *head = work.CellForWrite(c, work.GetFixedRows());
+        head->MemoInput = 255;
         head->HAlign = HaCenter;
         head->VAlign = VaCenter;
         head->DataType = DtText;

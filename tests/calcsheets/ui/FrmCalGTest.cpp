@@ -102,6 +102,34 @@ TEST_P(FrmCalGTest, PagesFollowTheKind)
     }
 }
 
+// The statement's unit and calculated quantities and the quantity statement's quantity hold two
+// values, this and the previous issue's: the option 数値の位置 decides which is on the lower line.
+TEST_P(FrmCalGTest, TwoValueColumnsFollowTheNumberPosition)
+{
+    const int saved = GlobalSettings.BasicNumPosition;
+    const auto restore = qScopeGuard([saved] { GlobalSettings.BasicNumPosition = saved; });
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        GlobalSettings.BasicNumPosition = position;
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        const struct
+        {
+            int page;
+            std::vector<int> twoValue, plain;
+        } pages[] = {{ptStatement, {3, 4}, {1, 2, 5}}, {ptTable, {2}, {1, 3}}};
+        for (const auto &p : pages) {
+            TSheet *work = form->WorkGrid()->Book()->GetSheet(form->FindPageOfType(p.page));
+            ASSERT_NE(work, nullptr);
+            for (int c : p.twoValue)
+                EXPECT_EQ(work->GetColRecord(c, 0)->DefCell->MemoInput, position) << c;
+            for (int c : p.plain)
+                EXPECT_EQ(work->GetColRecord(c, 0)->DefCell->MemoInput, 255) << c;
+            EXPECT_EQ(work->GetCell(p.twoValue[0], work->GetFixedRows(), 2)->MemoInput, 255);
+        }
+        form->SetModified(false);
+    }
+}
+
 // A formula typed into an item and its answer variable show the rounded quantity; the save is
 // what a fresh editor opens, and a recalculation run's hidden store writes the same rows.
 TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
