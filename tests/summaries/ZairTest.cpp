@@ -121,6 +121,30 @@ TEST_P(ZairTest, PerKindNestsTheLines)
     EXPECT_EQ(lines[4].ShownQuantity(), U("7.500"));
 }
 
+// With 有無の入力 a material row marked for it whose volume is 0 is left out; without the option
+// it counts.
+TEST_P(ZairTest, VolumeEntryLeavesOutMaterialsWithoutVolume)
+{
+    Set<TTblTLW>(2002, {{tlwKONKVOLEXIST, 0}});
+    {
+        auto t = WorkTable<TTblTLW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({2002}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFlag(29, 1);
+        t->Post();
+    }
+    for (const bool volExist : {false, true}) {
+        SCOPED_TRACE(volExist);
+        rows.Load(db, disp, {volExist});
+        QStringList names;
+        for (const TZairLine &line : rows.Lines(TZairMethod::Koji))
+            names << line.Name;
+        EXPECT_EQ(names.contains(U("砕石")), !volExist);
+    }
+}
+
 // Keys compare as CP932 bytes: a full-width Latin letter (0x82..) before katakana (0x83..),
 // which UTF-16 orders the other way round.
 TEST_P(ZairTest, KeysCompareByTheirBytes)
