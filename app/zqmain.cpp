@@ -53,6 +53,7 @@
 #include "tablesheets/ui/FrmFree.h"
 #include "tablesheets/ui/FrmFreeFdr.h"
 #include "tablesheets/ui/FrmZryRefR.h"
+#include "tablesheets/ui/TableEmbedded.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -133,32 +134,6 @@ private:
                                  context.Vars ? context.Vars->ExcelVars.get() : nullptr);
         return form;
     }
-};
-
-// A standard table or figure sheet embedded in a formula sheet: it works on the sheet's
-// calculation-sheet item, and writes it into the formula sheet's print book.
-template <class TForm> class TTableEmbedded : public calcsheets::IEmbeddedSheetEditor
-{
-public:
-    // Db: the work tables the sheet reads beside its item (a connected free form's folder).
-    explicit TTableEmbedded(const calcsheets::TEmbeddedSheetContext &context, TDbZQ *db = nullptr)
-        : m_form(std::make_unique<TForm>(db))
-    {
-        m_form->HostSheetRow = context.HostSheetRow;
-        m_form->SetupEmbedded(*context.Item, context.LinkMode);
-        m_form->FXlsCtrl = context.XlsCtrl;
-    }
-    int ShowModal(QWidget *owner) override { return m_form->ShowModalOver(owner); }
-    bool Modified() const override { return m_form->FSaved; }
-    void SaveData() override { m_form->SaveData(); }
-    bool OutputSheet(TXlsBook &book, TAXType &entry) override
-    {
-        m_form->OutputSheet(book, entry);
-        return true;
-    }
-
-private:
-    std::unique_ptr<TForm> m_form;
 };
 
 // What the formula sheets open of the editors above them: the standard tables, figure sheets and
