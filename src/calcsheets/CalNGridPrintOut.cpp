@@ -3,6 +3,7 @@
 #include "calcsheets/CalNPrint.h"
 
 #include "output/PageHead.h"
+#include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/SheetLayout.h"
 
@@ -66,11 +67,27 @@ void TCalNGridPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
             TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Right(), level);
             WriteMaskedQuantity(*cell, h.CyosQuantity, h.CyosUnit + u' ');
             cell->SetHAlign(book.HAlignRight().toInt());
+            WriteLink(info, QStringLiteral("CalCGL"), page.Right(), level);
+            WriteLink(info, QStringLiteral("CalCGC"), page.Right(), kubun);
         } else if (h.PageType == kQuantityPage && h.Tani) {
             page.RightText(kubun, Labelled(h.UnitCaption, h.UnitText));
         }
     }
     page.Finish();
+}
+
+void TCalNGridPrintOut::WriteLink(const TPrnSheetInfo &info, const QString &name, int col,
+                                  int row)
+{
+    if (!IsXlsLinkActive(Ctrl()))
+        return;
+    const TXlsLink &link = Ctrl()->Link();
+    const QString text = m_head.LinkMode == 1
+                             ? FormatLinkSet(link, name, m_head.SheetNo, -1)
+                             : FormatLinkGet(link, name, m_head.SheetNo, -1, 0, 0, 0);
+    WriteXlsLink(
+        Ctrl(), *info.Book, [&] { return info.Book->GetSheets()->GetCells()->Cells(col, row); },
+        text, info.BookName, info.SheetName, col, row);
 }
 
 } // namespace zq::calcsheets

@@ -26,6 +26,10 @@ struct TCalNGridHead
     QString CyosCaption;
     QString CyosQuantity; // as the head shows it: its decimals are printed
     QString CyosUnit;
+    // Linked books: the statement's quantity and basis under the sheet's key, registered
+    // (LinkMode 1) or read from where they were registered.
+    int LinkMode = 0;
+    qint32 SheetNo = 0;
 };
 
 class TCalNGridPrintOut : public TPrintOut
@@ -40,6 +44,7 @@ protected:
     void MakeHeader(TPrnSheetInfo &info, TPageState &state) override;
 
 private:
+    void WriteLink(const TPrnSheetInfo &info, const QString &name, int col, int row);
     TCalNGridHead m_head;
 };
 

@@ -284,6 +284,10 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
             last->SetFontSize(10);
             WriteMaskedQuantity(*Cell(LastCol() - 1, kubun), m_setup.PerUnitQuantity,
                                 m_setup.PerUnitUnit + QStringLiteral("当り"));
+            // The statement page registered it.
+            WriteLink(FormatLinkGet(m_ctrl.Link(), QStringLiteral("CalCGC"), m_setup.SheetNo, -1,
+                                    0, 0, 0),
+                      LastCol() - 1, kubun);
         }
         HeadLine(QString(), g.Line);
         break;
@@ -630,6 +634,11 @@ void TCalNPrintBook::EndBlock(const TPrnItem &item)
             Range(3, row, 4, row)->SetBackColor(back);
     };
     quantity(current, item.Quantity, kCurrentColor, -1);
+    const QString key =
+        m_setup.Kind == kGeneralSheet ? QStringLiteral("CalCG0") : QStringLiteral("CalCP0");
+    if (m_setup.Kind == kGeneralSheet || m_setup.Kind == kUnitQuantity ||
+        m_setup.Kind == kPriceTable)
+        WriteLink(FormatLinkSet(m_ctrl.Link(), key, item.TreeNo, item.RowNo), 3, current);
     if (item.Revised) {
         Range(3, old, 4, old)->SetFontColor(kOldColor);
         Range(3, old, 4, old)->SetBackColor(kOldBack);
@@ -645,6 +654,13 @@ void TCalNPrintBook::EndBlock(const TPrnItem &item)
     } else if (!(item.Last && m_setup.LastLineOff)) {
         Separator(last);
     }
+}
+
+void TCalNPrintBook::WriteLink(const QString &linkText, int col, int row)
+{
+    WriteXlsLink(
+        &m_ctrl, m_book, [&] { return Cell(col, row); }, linkText, m_entry.BookName,
+        m_sheets.isEmpty() ? QString() : m_sheets.back(), col, row);
 }
 
 void TCalNPrintBook::Finish()

@@ -82,6 +82,9 @@ struct TPrnItem
     QString HeadKika;
     bool NewParent = false;  // a top item under another parent: a new page
     bool CommonPage = false; // the common page of a general sheet: the common sheet's head
+    // The item's keys under which linked books find its quantity.
+    qint32 TreeNo = 0;
+    qint32 RowNo = 0;
 };
 
 // The old lines of a revised item placed among its current line groups: AlignedOld is the old
@@ -119,6 +122,7 @@ struct TCalNPrintSetup
     // A general sheet of variant 0x100: its quantity per unit and unit, closing the 区分 line.
     QString PerUnitQuantity;
     QString PerUnitUnit;
+    qint32 SheetNo = 0; // the sheet's key in linked books
     // Options of the job.
     bool SeparatorOff = false;  // the kind's option that suppresses item lines
     bool LastLineOff = false;   // the kind's last-line option
@@ -178,6 +182,7 @@ private:
     void WriteDrawing(const TPrnLine &line);
     void WriteSheet(const TPrnLine &line);
     void EndBlock(const TPrnItem &item);
+    void WriteLink(const QString &linkText, int col, int row);
     int LastCol() const { return m_paper == paA3 ? 8 : 4; }
 
     TXlsBook &m_book;

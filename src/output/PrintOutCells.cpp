@@ -9,7 +9,6 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayout.h"
 
-#include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
 #include <ranges>
@@ -101,15 +100,11 @@ void TPrintOut::WriteFormula(const TPrnSheetInfo &info, const TCellObj &source, 
 
 void TPrintOut::WriteLinkFormula(const TPrnSheetInfo &info, const TCellObj &cell, int col, int row)
 {
-    if (!IsXlsLinkActive(m_ctrl) || !cell.Sheet)
+    if (!cell.Sheet)
         return;
-    const QString formula =
-        XlsLinkFormula(m_ctrl->Link(), cell.Texts[2], info.BookName, info.SheetName, col, row);
-    if (formula.isEmpty() || info.Book->GetKind() != xkAuto)
-        return;
-    const bool suppressed = info.Book->SetWriteSuppressed(false);
-    const auto restore = qScopeGuard([&] { info.Book->SetWriteSuppressed(suppressed); });
-    Cells(info, col, row)->SetFormula(formula, QString());
+    WriteXlsLink(
+        m_ctrl, *info.Book, [&] { return Cells(info, col, row); }, cell.Texts[2], info.BookName,
+        info.SheetName, col, row);
 }
 
 void TPrintOut::WriteCellValue(const TPrnSheetInfo &info, const TCellObj &cell, const QString &text,

@@ -14,6 +14,7 @@
 #include "output/workbook/XlsOleBook.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -333,6 +334,20 @@ QString TZQXlsCtrl::ValueCellsMessage() const
 bool IsXlsLinkActive(const TZQXlsCtrl *ctrl)
 {
     return ctrl && const_cast<TZQXlsCtrl *>(ctrl)->Link().Active;
+}
+
+void WriteXlsLink(TZQXlsCtrl *ctrl, TXlsBook &book, const std::function<TXlsCellMethod *()> &cell,
+                  const QString &linkText, const QString &bookName, const QString &sheetName,
+                  int col, int row)
+{
+    if (!IsXlsLinkActive(ctrl) || linkText.isEmpty())
+        return;
+    const QString formula = XlsLinkFormula(ctrl->Link(), linkText, bookName, sheetName, col, row);
+    if (formula.isEmpty() || book.GetKind() != xkAuto)
+        return;
+    const bool suppressed = book.SetWriteSuppressed(false);
+    const auto restore = qScopeGuard([&] { book.SetWriteSuppressed(suppressed); });
+    cell()->SetFormula(formula, QString());
 }
 
 } // namespace zq

@@ -230,4 +230,11 @@ private:
 // Whether a controller exists and its link document is active.
 bool IsXlsLinkActive(const TZQXlsCtrl *ctrl);
 
+// Applies the link text of the cell just written at (Col, Row) of SheetName: a "set" is
+// recorded whatever the book; a "get" formula goes into the automation book only, written into
+// Cell while the book's write suppression is lifted. Nothing while the job's links are inactive.
+void WriteXlsLink(TZQXlsCtrl *ctrl, TXlsBook &book, const std::function<TXlsCellMethod *()> &cell,
+                  const QString &linkText, const QString &bookName, const QString &sheetName,
+                  int col, int row);
+
 } // namespace zq

@@ -69,13 +69,19 @@ protected:
 
     void TearDown() override { GlobalSettings = m_saved; }
 
-    // Writes Items into a book of Flag (xbPrint, xbXlsx) named Name.
+    // Writes Items into a book of Flag (xbPrint, xbXlsx, xbAuto) named Name; Linked runs the
+    // job with its links active, after Before has registered what earlier pages would.
     void Write(const std::vector<TPrnItem> &items, int flag = xbPrint,
-               const QString &name = u"book"_s)
+               const QString &name = u"book"_s, bool linked = false,
+               const std::function<void(TXlsLink &)> &before = {})
     {
         ctrl = std::make_unique<TZQXlsCtrl>(nullptr);
+        ctrl->Link().Active = linked;
+        if (before)
+            before(ctrl->Link());
         TXlsBook &book = *ctrl->BookOfFlag(flag);
-        ASSERT_GE(book.CreateBook(name, flag == xbXlsx ? 2007 : 0, 0), 0);
+        const bool file = flag != xbPrint;
+        ASSERT_GE(book.CreateBook(name, file ? 2007 : 0, 0), 0);
         entry = ctrl->Entries().GetItem(ctrl->Entries().AddItem());
         entry->Kind = header.LsTyp;
         entry->Number = header.LsNo;
@@ -97,7 +103,7 @@ protected:
             writer.WriteItem(item);
         writer.Finish();
         sheets = writer.SheetNames();
-        if (flag == xbXlsx)
+        if (file)
             book.CloseBook(name, true);
     }
     TSheet *Out(int index = 0) const
@@ -278,6 +284,57 @@ print(json.dumps(out, default=str))
     }
     // The separator under the first block.
     EXPECT_EQ(zqtest::J(read[u"hair"_s]), R"([null,null,"hair",null])");
+}
+
+TEST_F(CalNPrintTest, LinkedBooksFindTheItemsQuantitiesAndReadTheStatementsBasis)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"土工.xlsx"_s);
+    header.LsTyp = 0x431100;
+    setup.SheetNo = header.LsNo;
+    setup.PerUnitQuantity = u"100.000"_s;
+    setup.PerUnitUnit = u"m"_s;
+    setup.Kubun = u"A区"_s;
+    setup.ShowBlock = true;
+    TPrnItem item = Item(u"床掘り"_s, {Formula(u"a"_s, 1, true)}, u"20"_s);
+    item.TreeNo = 7;
+    item.RowNo = 3;
+    // The statement page wrote the basis before the items.
+    Write({item}, xbAuto, file, true, [&](TXlsLink &link) {
+        XlsLinkFormula(link, FormatLinkSet(link, u"CalCGC"_s, 5, -1), file, u"計算調書"_s, 4, 6);
+    });
+    TXlsLink &link = ctrl->Link();
+    const QString quantity = XlsLinkFormula(link, FormatLinkGet(link, u"CalCG0"_s, 7, 3, 0, 0, 0),
+                                            file, u"集計"_s, 1, 1);
+    EXPECT_TRUE(quantity.startsWith(u"'土工計算書'!C"_s)) << quantity.toStdString();
+    EXPECT_TRUE(XlsLinkFormula(link, FormatLinkGet(link, u"CalCG0"_s, 7, 4, 0, 0, 0), file,
+                               u"集計"_s, 1, 1)
+                    .isEmpty());
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+basis = [ws.cell(row=r, column=3).value for r in range(1, 6)
+         if str(ws.cell(row=r, column=1).value).startswith("区")]
+print(json.dumps({"basis": basis,
+                  "c": [ws.cell(row=r, column=3).value for r in range(1, ws.max_row + 1)]}))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_EQ(zqtest::J(read[u"basis"_s]), R"(["='計算調書'!D6"])");
+    const int row = quantity.mid(QStringView(u"'土工計算書'!C").size()).toInt();
+    EXPECT_EQ(read[u"c"_s].toArray()[row - 1].toInt(), 20) << row;
+
+    // A unit-price sheet registers its materials under its own key; without links nothing is.
+    for (const bool linked : {true, false}) {
+        setup.Kind = 0x4A1000;
+        Write({item}, xbPrint, u"book"_s, linked);
+        TXlsLink &l = ctrl->Link();
+        l.Active = true;
+        EXPECT_EQ(XlsLinkFormula(l, FormatLinkGet(l, u"CalCP0"_s, 7, 3, 0, 0, 0), u"book"_s,
+                                 u"x"_s, 1, 1)
+                      .isEmpty(),
+                  !linked);
+    }
 }
 
 } // namespace

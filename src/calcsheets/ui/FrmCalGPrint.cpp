@@ -82,6 +82,9 @@ bool TFrmCalG::WriteGridPage(const TPrintObject &object, TXlsBook &book, TAXType
         head.CyosCaption = HeadRowCaption(PnlHeadCyos);
         head.CyosQuantity = EdtCyosSury->text();
         head.CyosUnit = unit;
+        // The statement registers its quantity and basis; the 細別 pages read the basis.
+        head.LinkMode = 1;
+        head.SheetNo = FLsData.LsNo;
     }
     TCalNGridPrintOut out(head);
     out.Setup(*object.Header, &ctrl, sheet, sheet->FootSheet());

@@ -147,6 +147,7 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     if (unitStyle)
         s.Headings[0] = QStringLiteral("材料／規格");
     s.NameText = FLsData.LsNam;
+    s.SheetNo = FLsData.LsNo;
     if (const TTrObj *node = GetNodeData()) {
         s.Level = node->TrLvl;
         s.LevelName = GetLevelName(node->TrLvl, 2);
@@ -340,6 +341,8 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool 
     }
     p.Revised = FLsData.LsKosn;
     p.ShowOld = item.KosnFlag == 1;
+    p.TreeNo = item.TreeNo;
+    p.RowNo = item.RowNo;
     if (!FormulaTextMode && p.Revised && p.ShowOld && ShowsOldRows())
         AddOldLines(item, printed, p.Lines, fullWidth);
     // The quantity follows the last formula or reference drawing line.
