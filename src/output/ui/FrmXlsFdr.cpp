@@ -7,6 +7,7 @@
 
 #include "XlsDialogs.h"
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/HelpMenu.h"
 #include "controls/ui/OLEContainerEx.h"
 #include "database/MyDb.h"
 #include "foundation/MessageService.h"
@@ -161,6 +162,10 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
     connect(statusBar, &QAction::toggled, StatusBar, &QWidget::setVisible);
+    const THelpItems help = AddHelpMenu(menuBar, this, QStringLiteral("XLSFDR"), true);
+    MITopic = help.Topic;
+    MIWebPage = help.WebPage;
+    MIVersion = help.Version;
     connect(edit, &QMenu::aboutToShow, this, &TFrmXlsFdr::SetMenus);
     connect(book, &QMenu::aboutToShow, this, &TFrmXlsFdr::SetMenus);
     ToolBar->addActions({MISave, MIValLsPrint, MIValLsView});
@@ -168,6 +173,8 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     ToolBar->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});
     ToolBar->addSeparator();
     ToolBar->addActions({MIBookCrt, MIBookEdt, MIBookImp, MIExcelLnk});
+    ToolBar->addSeparator();
+    ToolBar->addAction(MITopic);
 
     DesignBook->setContextMenuPolicy(Qt::ActionsContextMenu);
     DesignBook->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});

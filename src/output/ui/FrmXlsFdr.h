@@ -69,6 +69,7 @@ public:
             *MIInsert = nullptr;
     QAction *MIBookCrt = nullptr, *MIBookEdt = nullptr, *MIBookImp = nullptr, *MIBookExp = nullptr,
             *MIBookRef = nullptr, *MIExcelLnk = nullptr;
+    QAction *MITopic = nullptr, *MIWebPage = nullptr, *MIVersion = nullptr;
 
     void MISaveClick();
     void MIValLsViewClick();

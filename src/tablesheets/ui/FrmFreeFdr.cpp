@@ -3,12 +3,11 @@
 #include "FrmFreeFdr.h"
 
 #include "controls/ui/ControlsResources.h"
-#include "controls/ui/FrmVersion.h"
+#include "controls/ui/HelpMenu.h"
 #include "controls/ui/VistaDialog.h"
 #include "database/DbZQ.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
-#include "foundation/IniFile.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
@@ -258,17 +257,9 @@ void TFrmFreeFdr::CreateMenus()
         a->setCheckable(true);
         a->setChecked(true);
     }
-    QMenu *help = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
-    MITopic = item(help, "MITopic", "トピックの検索(&C)", "help", [] {
-        if (!ShowManual(QStringLiteral("FREEFDR")))
-            ShowInfo(QStringLiteral("マニュアルが見つかりません。"));
-    });
-    help->addSeparator();
-    MIVersion = item(help, "MIVersion", "バージョン情報(&A)", "about", [this] {
-        TFrmVersion version(this);
-        version.LoadInfo();
-        version.Execute(this);
-    });
+    const THelpItems help = AddHelpMenu(MainMenu, this, QStringLiteral("FREEFDR"), false);
+    MITopic = help.Topic;
+    MIVersion = help.Version;
     for (QMenu *menu : {edit, PopupMenu})
         connect(menu, &QMenu::aboutToShow, this, [this] { SetMenus(); });
     for (QAction *a : {MICut, MICopy, MIPaste, MIDelete, MIInsert})
