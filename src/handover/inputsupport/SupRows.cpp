@@ -229,6 +229,7 @@ void TSupRowGatherer::ReadDesign(TTables &t)
     m_design.KojiName = a.GetString(field("KOJINAME"));
     m_design.KojiNameLines = WrapBytesLines(m_design.KojiName, 40, 3);
     m_design.KojiJigo = a.GetString(field("KOJIJIGO"));
+    m_design.KojiTisaki = a.GetString(field("KOJITISAKI"));
     m_design.KojiKubnName = a.GetString(field("KOJIKUBNNAME"));
     m_design.JichitaiCode = a.GetString(field("JICHITAICODE"));
     // Only the シノベ県 form's book shows the year edition of the masters.
@@ -337,7 +338,7 @@ void TSupRowGatherer::AddTreeItem(TTables &t, TVstNode *node, TSupRowList &rows)
     ReadReceived(doc, r);
     TSupObj &item = r;
     rows.push_back(std::move(row));
-    if (item.Level == 4 && m_tree.GetDaikaLs(node))
+    if (item.Level == 4 && !m_itemsOnly && m_tree.GetDaikaLs(node))
         AddElements(t, item, rows);
 }
 

@@ -114,6 +114,7 @@ struct TUISLDesign
     QString KojiName;
     QStringList KojiNameLines; // three lines of at most 40 bytes
     QString KojiJigo;
+    QString KojiTisaki;
     QString KojiKubnName;
     QString JichitaiCode;
     QString Nendo; // the year edition of the masters at the design's master date
@@ -141,6 +142,8 @@ public:
     // Rows in list order; the work tables are closed again, also on failure.
     TSupRowList Gather(IUISLProgress *progress = nullptr);
     const TUISLDesign &Design() const { return m_design; }
+    // The tree items alone, without the elements below them.
+    void SetItemsOnly(bool value) { m_itemsOnly = value; }
 
 private:
     struct TTables;
@@ -152,6 +155,7 @@ private:
     TVstDisp &m_tree;
     const TUISLConfigObj &m_config;
     TUISLDesign m_design;
+    bool m_itemsOnly = false;
 };
 
 } // namespace zq

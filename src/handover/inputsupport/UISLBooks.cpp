@@ -1,4 +1,5 @@
 #include "handover/inputsupport/UISLBooks.h"
+#include "handover/inputsupport/BookWriter.h"
 
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
@@ -21,72 +22,12 @@ namespace zq {
 namespace {
 
 constexpr char16_t kLumpSum[] = u"式";
-const QString kBookFont = QStringLiteral("ＭＳ ゴシック");
 constexpr double kHeadLineHeight = 13.5; // the sheet's default row height
 
 QString RoundMask(int32_t digits)
 {
     return FormatRoundMask(digits, 10, QStringLiteral("#,##0"), 3);
 }
-
-// The cells and sheet of the book's current sheet, with the book's own codes.
-class TBookWriter
-{
-public:
-    explicit TBookWriter(TXlsBook &book)
-        : m_book(book)
-        , m_sheet(book.GetSheets()->Method())
-        , m_cells(book.GetSheets()->GetCells())
-    {
-    }
-    TXlsBook &Book() const { return m_book; }
-    TXlsSheetMethod &Sheet() const { return *m_sheet; }
-    TXlsCellMethod *At(int col, int row) const { return m_cells->Cells(col, row); }
-    TXlsCellMethod *Span(int left, int top, int right, int bottom) const
-    {
-        if (left == right && top == bottom)
-            return At(left, top);
-        return m_cells->Range(left, top, right, bottom);
-    }
-    static int Code(const QVariant &value) { return value.toInt(); }
-    int Thin() const { return Code(m_book.LineThin()); }
-    int Hair() const { return Code(m_book.LineHair()); }
-
-    // Paper, zoom, landscape, margins and the plain sheet both forms share.
-    void PageSetup(const QVariant &paper, int zoom, const std::vector<int> &margins,
-                   const TSheet &grid) const
-    {
-        m_sheet->PageSetup(Code(paper), zoom, Code(m_book.OrientLandscape()), -1.0, -1.0);
-        m_sheet->SetMargins(margins);
-        m_sheet->SetGridlines(false);
-        m_sheet->SetPrecisionAsDisplayed(true);
-        m_sheet->SetDefaultFontName(kBookFont);
-        m_sheet->SetDefaultFontSize(11.0);
-        m_sheet->SetHeader(QString(), QString(), QString());
-        m_sheet->SetFooter(QString(), QString(), QString());
-        m_sheet->SetPageOrder(Code(m_book.PageOrderDownThenOver()));
-        if (const TColorPalette *palette = grid.GetPalette())
-            for (int i = 0; i < TColorPalette::Count; ++i)
-                m_sheet->SetPalette(i, palette->GetColor(i));
-    }
-    void Widths(const std::vector<double> &widths) const
-    {
-        for (size_t c = 0; c < widths.size(); ++c)
-            m_sheet->SetColumnWidth(int(c) + 1, widths[c]);
-    }
-    // A number with the mask of its rounding.
-    void Number(int col, int row, Extended value, const QString &mask) const
-    {
-        TXlsCellMethod *cell = At(col, row);
-        cell->SetNumberFormat(mask);
-        cell->SetDouble(value);
-    }
-
-private:
-    TXlsBook &m_book;
-    TXlsSheetMethod *m_sheet;
-    TXlsCell *m_cells;
-};
 
 TBookWriter StartSheet(TXlsBook &book, const TUISLBookSource &source)
 {

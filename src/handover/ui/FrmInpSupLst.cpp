@@ -9,7 +9,9 @@
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "handover/ui/FrmInpSeki.h"
+#include "handover/inputsupport/InpSupLst06.h"
 #include "handover/ui/PrintOutEx.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Selection.h"
@@ -18,6 +20,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -267,7 +270,7 @@ void TFrmInpSupLst::SetMenus()
         const TSupObj *record = RecordAt(work->Row());
         MIInpSeki->setEnabled(workActive && record && record->Level > 1);
     }
-    MIExcelForm->setVisible(m_model && m_model->Design.KenCode == u"06");
+    MIExcelForm->setVisible(m_model && IsKenCode06(m_model->Design.KenCode));
     for (const auto &[copy, original] :
          {std::pair{PMCut, MICut}, std::pair{PMCopy, MICopy}, std::pair{PMPaste, MIPaste},
           std::pair{PMDelete, MIDelete}, std::pair{PMInpSeki, MIInpSeki},
@@ -384,7 +387,56 @@ void TFrmInpSupLst::MIInpSekiClick()
 
 void TFrmInpSupLst::MIExcelFormClick()
 {
-    ShowInfo(QStringLiteral("印刷・Excel出力は、まだ利用できません。"));
+    ExportFormWorkbook();
+}
+
+void TFrmInpSupLst::ExportFormWorkbook()
+{
+    std::unique_ptr<TXlsCtrlJob> job;
+    try {
+        job = std::make_unique<TXlsCtrlJob>(this);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+        return;
+    }
+    bool changed = false;
+    const QString proposal = Sup06FileName(m_model->Design.KojiName, changed);
+    if (changed)
+        ShowInfo(QStringLiteral("%1に使用出来ない文字が含まれています。\r\n「%2」の文字は、%3に変換します。")
+                     .arg(QStringLiteral("ファイル名"), QStringLiteral("\\/:.;*?\"<>|"),
+                          QStringLiteral("全角")));
+    const std::optional<TExcelTarget> target =
+        ChooseExportFile ? ChooseExportFile(*job, proposal) : job->ExecuteExportDialog(proposal);
+    if (!target)
+        return;
+    const QString file = target->FileName;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    const int version = ext == u"xlsx" || ext == u"xlsm" ? 2007 : 2003;
+    QString error;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        const auto restore = qScopeGuard([this] {
+            setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        });
+        try {
+            TSup_06List list;
+            Sup06BuildList(m_tree, list);
+            job->ShowProgress(this);
+            job->Ctrl()->Progress().SetStepMode(false);
+            Sup06WriteBook(file, version, xbAuto, *job->Ctrl(), list);
+        } catch (const EZQError &e) {
+            error = e.Message();
+        }
+        job->CloseProgress();
+    }
+    const bool aborted = job->Ctrl()->GetAborted();
+    job.reset();
+    if (!error.isEmpty())
+        ShowError(error);
+    else if (!aborted && QFileInfo::exists(file))
+        OpenWrittenBook ? OpenWrittenBook(file) : OpenExcelFile(file);
 }
 
 void TFrmInpSupLst::BookMouseDown(TDesignGrid *grid, Qt::MouseButton button, int x, int y)

@@ -12,10 +12,12 @@
 #include <QScopeGuard>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zq {
 
 class TFrmInpSeki;
+class TXlsCtrlJob;
 class TPrintOutEx;
 class TVstDisp;
 
@@ -41,6 +43,14 @@ public:
     void MISuryCopyClick();
     void MIInpSekiClick();
     void MIExcelFormClick();
+    // "Excel出力[定型様式]...": the 06 form's quantity summary written to the file chosen and
+    // opened in the spreadsheet program, unless it failed or was aborted.
+    void ExportFormWorkbook();
+    // The file chosen for a proposed name (nothing: cancelled), and how a finished book is
+    // opened; tests put their own here.
+    std::function<std::optional<TExcelTarget>(TXlsCtrlJob &job, const QString &proposal)>
+        ChooseExportFile;
+    std::function<void(const QString &fileName)> OpenWrittenBook;
 
     TInpSupLstModel &Model() const { return *m_model; }
     const TUISLLayout &Layout() const { return m_layout; }

@@ -431,6 +431,8 @@ private:
                 pattern = 1;
             (pattern == 1 ? fore : back) = f.BackColor;
         }
+        if (f.PatternColor && pattern > 1)
+            fore = f.PatternColor;
         const uint32_t border2 = lineColor(0) | lineColor(1) << 7 | diagColor << 14 |
                                  uint32_t(diagonal ? f.DiagStyle & 0x0F : 0) << 21 | pattern << 26;
         b.U16(xf.Font)

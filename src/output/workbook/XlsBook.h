@@ -234,8 +234,11 @@ public:
     // Rounding kind 1-6 and digit position.
     virtual void SetRoundKind(int) {}
     virtual void SetRoundDigits(int) {}
+    // Colours as RGB(r, g, b) makes them (red in the low byte).
     virtual void SetFontRGB(int32_t) {}
     virtual void SetBackRGB(int32_t) {}
+    // The colour of the lines of a fill pattern.
+    virtual void SetPatternRGB(int32_t) {}
     virtual QVariant GetRangeObject();
     virtual void Select() {}
     // Formula without "="; an empty formula does nothing.

@@ -19,6 +19,12 @@ const TXlsFileLimits &TXlsCrtBook::Limits() const
 
 void TXlsCrtBook::WriteFile(const TXlsModelBook &model, const QString &fileName)
 {
+    WriteBiffFile(model, fileName, ValueCellObserver());
+}
+
+void WriteBiffFile(const TXlsModelBook &model, const QString &fileName,
+                   IXlsValueCellObserver *observer)
+{
     // The whole book is made before the file is touched, so that a book past a limit leaves
     // an old file as it was.
     std::vector<TXlsValueCell> valueCells;
@@ -36,7 +42,7 @@ void TXlsCrtBook::WriteFile(const TXlsModelBook &model, const QString &fileName)
                 fileName, QStringLiteral("ファイルを書き込めません（フォルダーへの書き込み権限か空"
                                          "き容量がありません）。")));
     });
-    if (IXlsValueCellObserver *observer = ValueCellObserver())
+    if (observer)
         for (const TXlsValueCell &cell : valueCells)
             observer->ValueCellWritten(cell.SheetName, cell.Reference);
 }

@@ -12,6 +12,11 @@ using TXlsCrtCellMethod = TXlsFileCellMethod;
 using TXlsCrtCell = TXlsFileCell;
 using TXlsCrtSheet = TXlsFileSheet;
 
+// Writes the model as an Excel 97-2003 book, made whole before the file is touched; the cells
+// whose formula went in as a value are told to Observer.
+void WriteBiffFile(const TXlsModelBook &model, const QString &fileName,
+                   IXlsValueCellObserver *observer);
+
 class TXlsCrtBook : public TXlsFileBook
 {
 public:

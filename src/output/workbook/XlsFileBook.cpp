@@ -276,6 +276,16 @@ void TXlsFileCellMethod::SetBackColor(int color)
     Format([&](TXlsCellFormat &f, int, int) { f.BackColor = uint8_t(XlsColorCode(color)); });
 }
 
+void TXlsFileCellMethod::SetBackRGB(int32_t rgb)
+{
+    Format([&](TXlsCellFormat &f, int, int) { f.BackColor = uint8_t(XlsColorCodeOfRgb(rgb)); });
+}
+
+void TXlsFileCellMethod::SetPatternRGB(int32_t rgb)
+{
+    Format([&](TXlsCellFormat &f, int, int) { f.PatternColor = uint8_t(XlsColorCodeOfRgb(rgb)); });
+}
+
 void TXlsFileCellMethod::SetHAlign(int align)
 {
     // The book's codes 20-27 are the library's alignments 0-7.
@@ -363,7 +373,8 @@ void TXlsFileCellMethod::SetMerge(bool merge)
 void TXlsFileCellMethod::SetPageBreak(int code)
 {
     TXlsModelSheet &s = Sheet();
-    if (code == 1) {
+    // The book's own code: the automation book answers the spreadsheet's, not 1.
+    if (code == Owner()->FileBook()->PageBreakManual().toInt()) {
         s.RowBreaks.insert(m_rect.Top);
         s.ColBreaks.insert(m_rect.Left);
     } else {

@@ -105,6 +105,9 @@ public:
     void SetUnderline(int underline) override;
     void SetPattern(int pattern) override;
     void SetBackColor(int color) override;
+    // The nearest colour of the books' palette.
+    void SetBackRGB(int32_t rgb) override;
+    void SetPatternRGB(int32_t rgb) override;
     void SetHAlign(int align) override;
     void SetVAlign(int align) override;
     void SetTextTurn(int turn) override;

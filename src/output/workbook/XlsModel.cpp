@@ -69,6 +69,22 @@ int32_t XlsColorCodeRgb(int code)
     return code >= 8 && code <= 63 ? int32_t(kDefaultColors[code - 8]) : -1;
 }
 
+int XlsColorCodeOfRgb(int32_t rgb)
+{
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    int best = 0, bestDistance = 0;
+    for (int i = 0; i < 56; ++i) {
+        const uint32_t c = kDefaultColors[i];
+        const int dr = int(c >> 16) - r, dg = int((c >> 8) & 0xFF) - g, db = int(c & 0xFF) - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (i == 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best + 8;
+}
+
 uint32_t XlsLineValue(int line, int position)
 {
     // Hair, thin, medium, thick, moved along by the option's weight; other lines stay.
@@ -155,7 +171,7 @@ size_t TXlsModelBook::THash::operator()(const TXlsCellFormat &f) const
     const uint64_t layout = uint64_t(uint16_t(f.Rotation)) | uint64_t(f.Wrap) << 16 |
                             uint64_t(f.Shrink) << 17 | uint64_t(f.Locked) << 18 |
                             uint64_t(f.DiagType) << 24 | uint64_t(f.DiagStyle) << 32 |
-                            uint64_t(f.DiagColor) << 40;
+                            uint64_t(f.DiagColor) << 40 | uint64_t(f.PatternColor) << 48;
     uint64_t borders = 0;
     for (size_t i = 0; i < 4; ++i)
         borders |= uint64_t(f.Border[i]) << (8 * i) | uint64_t(f.BorderColor[i]) << (8 * i + 32);
@@ -266,6 +282,8 @@ private:
             else
                 format_set_bg_color(x, LxwColor(f.BackColor));
         }
+        if (f.PatternColor && f.Pattern > 1)
+            format_set_fg_color(x, LxwColor(f.PatternColor));
         if (f.HAlign)
             format_set_align(x, f.HAlign);
         if (f.VAlign)

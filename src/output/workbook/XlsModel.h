@@ -30,6 +30,9 @@ int32_t XlsPaletteRgb(int position);
 int XlsColorCode(int position);
 // The RGB of a colour code through the default palette; -1 for automatic.
 int32_t XlsColorCodeRgb(int code);
+// The code of the default palette's colour nearest to RGB (red in the low byte, as RGB(r, g, b)
+// makes it).
+int XlsColorCodeOfRgb(int32_t rgb);
 // A border line constant (line code in the top byte) moved along the weights hair, thin,
 // medium, thick by the option ExcelLineStyle, combined with the colour code of a palette
 // position in the low byte.
@@ -46,6 +49,7 @@ struct TXlsCellFormat
     uint8_t Underline = 0;
     uint8_t Pattern = 0;
     uint8_t BackColor = 0;
+    uint8_t PatternColor = 0; // the lines of a pattern; 0 automatic
     uint8_t HAlign = 0; // libxlsxwriter's horizontal alignment
     uint8_t VAlign = 0; // libxlsxwriter's vertical alignment
     int16_t Rotation = 0;

@@ -2,9 +2,11 @@
 
 #include "controls/OleContent.h"
 #include "foundation/ObjectBytes.h"
+#include "output/workbook/XlsCrtBook.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -367,7 +369,11 @@ const TXlsFileLimits &TXlsOleBook::Limits() const
 
 void TXlsOleBook::WriteFile(const TXlsModelBook &model, const QString &fileName)
 {
-    model.Save(fileName);
+    // The program saves in the format of the name it was given.
+    if (QFileInfo(fileName).suffix().compare(u"xls", Qt::CaseInsensitive) == 0)
+        WriteBiffFile(model, fileName, ValueCellObserver());
+    else
+        model.Save(fileName);
 }
 
 int TXlsOleBook::GetExcelVersion()

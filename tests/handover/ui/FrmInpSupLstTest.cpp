@@ -3,11 +3,13 @@
 // stores, a remark typed through the input method is saved, Enter stays put without editable
 // remarks, and the business-support form takes estimating contents from its dialog.
 #include "../InpSupFixture.h"
+#include "../../output/Openpyxl.h"
 #include "GuiWait.h"
 
 #include "foundation/CommandGuard.h"
 #include "handover/ui/FrmInpSeki.h"
 #include "handover/ui/FrmInpSupLst.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -278,6 +280,71 @@ TEST_P(FrmInpSupLstTest, BusinessSupportFormTakesContents)
     EXPECT_EQ(stored.Count, 1);
     EXPECT_EQ(stored.SelectText, QStringLiteral("J07 基礎工"));
     EXPECT_EQ(stored.BasisText, QStringLiteral("土木工事標準積算基準書"));
+}
+
+TEST_P(FrmInpSupLstTest, The06FormWritesItsQuantitySummaryAndOpensIt)
+{
+    const auto setKen = [&](const char *ken) {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetString(t->IndexOfField(QStringLiteral("KENCODE")), QString::fromLatin1(ken));
+        t->SetString(t->IndexOfField(QStringLiteral("KOJINAME")), QStringLiteral("堤防/改修工事"));
+        t->Post();
+    };
+    // Only designs of prefecture 06 offer the book.
+    setKen("07");
+    {
+        auto other = Open();
+        other->SetMenus();
+        EXPECT_FALSE(other->MIExcelForm->isVisible());
+    }
+    setKen("06");
+    auto form = Open();
+    form->SetMenus();
+    ASSERT_TRUE(form->MIExcelForm->isVisible());
+    const QString file = zqtest::TempRoot() + QStringLiteral("/堤防／改修工事.xlsx");
+    QFile::remove(file);
+    QString proposed;
+    QStringList opened;
+    form->ChooseExportFile = [&](TXlsCtrlJob &, const QString &proposal) {
+        proposed = proposal;
+        return std::optional<TExcelTarget>(TExcelTarget{file, bbXlsx});
+    };
+    form->OpenWrittenBook = [&](const QString &name) { opened << name; };
+    MessageScript script;
+    CommandGuard().Clear();
+    form->MIExcelForm->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("堤防／改修工事"));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.startsWith(
+        QStringLiteral("ファイル名に使用出来ない文字が含まれています。\r\n「\\/:.;*?\"<>|」")))
+        << script->shown[0].text.toStdString();
+    ASSERT_EQ(opened, QStringList{file});
+    const QJsonObject got = zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['数量総括表']
+cells = [ws.cell(r, c).value for r in range(7, ws.max_row + 1) for c in (1, 2, 3, 6)]
+print(json.dumps({'names': [c for c in cells if c], 'name': ws['B4'].value}, ensure_ascii=False))
+)"),
+                                           file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(got["name"].toString(), QStringLiteral("堤防/改修工事"));
+    // The items of levels 1 to 4 that the list counts, without its elements.
+    const QJsonArray names = got["names"].toArray();
+    for (const char *name : {"護岸工事", "護岸工", "ブロック積", "基礎", "一式"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name << zqtest::J(names);
+    for (const char *name : {"天端", "要素101"})
+        EXPECT_FALSE(names.contains(QString::fromUtf8(name))) << name;
+
+    // A cancelled dialog writes and opens nothing.
+    form->ChooseExportFile = [](TXlsCtrlJob &, const QString &) {
+        return std::optional<TExcelTarget>();
+    };
+    CommandGuard().Clear();
+    form->MIExcelForm->trigger();
+    EXPECT_EQ(opened.size(), 1);
 }
 
 ZQ_DB_TEST_SUITE(FrmInpSupLstTest);
