@@ -4,6 +4,7 @@
 // through the workbook interface, beside libxlsxwriter writing the same cells with the same
 // borders, heights and page breaks. The PDFs must have the same number of pages and the books
 // the same texts; ratios follow the runs.
+#include "BenchBookDigest.h"
 #include "BenchPrint.h"
 #include "BenchRatios.h"
 
@@ -274,16 +275,6 @@ void RawPdf(benchmark::State &state)
 
 // ---- .xlsx
 
-std::string Digest(benchmark::State &state, const QString &file)
-{
-    const TImportTable table = ReadBookSheet(file, 0);
-    state.counters["rows"] = double(table.Rows.size());
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (const QStringList &row : table.Rows)
-        hash.addData(QByteArray(row.join(u'\t').toUtf8() + '\n'));
-    return std::to_string(table.Rows.size()) + " rows " + hash.result().toHex().toStdString();
-}
-
 void InterfaceXlsx(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -292,7 +283,7 @@ void InterfaceXlsx(benchmark::State &state)
         TZQXlsCtrl ctrl(nullptr);
         WriteSheet(ctrl, xbXlsx, file);
     }
-    zqbench::NoteResult("InterfaceXlsx/real_time", Digest(state, file));
+    zqbench::NoteResult("InterfaceXlsx/real_time", zqbench::BookDigest(state, file));
 }
 
 void RawXlsx(benchmark::State &state)
@@ -349,7 +340,7 @@ void RawXlsx(benchmark::State &state)
         worksheet_set_h_pagebreaks(ws, breaks.data());
         workbook_close(wb);
     }
-    zqbench::NoteResult("RawXlsx/real_time", Digest(state, file));
+    zqbench::NoteResult("RawXlsx/real_time", zqbench::BookDigest(state, file));
 }
 
 BENCHMARK(PrintBookPdf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,7 @@
 // the workbook interface's automation book, beside libxlsxwriter writing the same cells, formats,
 // merges and page breaks straight. Both books must read back with the same texts; the ratios
 // follow the runs: the interface against libxlsxwriter, and ten times the items against one.
+#include "BenchBookDigest.h"
 #include "BenchRatios.h"
 
 #include "foundation/LibRound.h"
@@ -50,16 +51,6 @@ const TSup_06List &List(int items)
     return *list;
 }
 
-std::string Digest(benchmark::State &state, const QString &file)
-{
-    const TImportTable table = ReadBookSheet(file, 0);
-    state.counters["rows"] = double(table.Rows.size());
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (const QStringList &row : table.Rows)
-        hash.addData(QByteArray(row.join(u'\t').toUtf8() + '\n'));
-    return std::to_string(table.Rows.size()) + " rows " + hash.result().toHex().toStdString();
-}
-
 void Interface(benchmark::State &state)
 {
     const TSup_06List &list = List(int(state.range(0)));
@@ -70,7 +61,7 @@ void Interface(benchmark::State &state)
         Sup06WriteBook(file, 2007, xbAuto, ctrl, list);
     }
     zqbench::NoteResult("Interface/" + std::to_string(state.range(0)) + "/real_time",
-                        Digest(state, file));
+                        zqbench::BookDigest(state, file));
 }
 
 // The peer: the same sheet straight through libxlsxwriter.
@@ -137,24 +128,23 @@ public:
             const int bottom = low ? LXW_BORDER_THIN : LXW_BORDER_NONE;
             for (lxw_col_t c = 0; c < 32; ++c) {
                 const int col = c + 1;
-                const bool right = col == 5 || col == 10 || col == 16 || col == 18 ||
-                                   col == 21 || col == 24 || col == 32;
+                const bool right = col == 5 || col == 10 || col == 16 || col == 18 || col == 21 ||
+                                   col == 24 || col == 32;
                 const bool figures = col >= 19 && col <= 24;
                 const int under = low ? bottom : (figures || col >= 25 ? LXW_BORDER_HAIR : 0);
-                worksheet_write_blank(
-                    m_ws, r, c,
-                    Block(under, right ? LXW_BORDER_THIN : 0, col == 1, figures && !low,
-                          (col >= 6 && col <= 16) || col >= 25,
-                          col >= 6 && col <= 16 ? LXW_ALIGN_LEFT : 0));
+                worksheet_write_blank(m_ws, r, c,
+                                      Block(under, right ? LXW_BORDER_THIN : 0, col == 1,
+                                            figures && !low, (col >= 6 && col <= 16) || col >= 25,
+                                            col >= 6 && col <= 16 ? LXW_ALIGN_LEFT : 0));
             }
             for (lxw_col_t c : {18, 21})
-                worksheet_merge_range(m_ws, r, c, r, lxw_col_t(c + 2), "",
-                                      Block(low ? bottom : LXW_BORDER_HAIR, LXW_BORDER_THIN,
-                                            false, !low, false, 0));
+                worksheet_merge_range(
+                    m_ws, r, c, r, lxw_col_t(c + 2), "",
+                    Block(low ? bottom : LXW_BORDER_HAIR, LXW_BORDER_THIN, false, !low, false, 0));
         }
-        worksheet_merge_range(m_ws, upper, 16, upper + 1, 17, "",
-                              Block(LXW_BORDER_THIN, LXW_BORDER_THIN, false, false, false,
-                                    LXW_ALIGN_CENTER_ACROSS));
+        worksheet_merge_range(
+            m_ws, upper, 16, upper + 1, 17, "",
+            Block(LXW_BORDER_THIN, LXW_BORDER_THIN, false, false, false, LXW_ALIGN_CENTER_ACROSS));
         worksheet_merge_range(m_ws, upper, 24, upper + 1, 31, "",
                               Block(LXW_BORDER_THIN, LXW_BORDER_THIN, false, false, true, 0));
     }
@@ -200,8 +190,8 @@ void Raw(benchmark::State &state)
         lxw_format *heading = workbook_add_format(wb);
         format_set_font_size(heading, 11);
         format_set_border(heading, LXW_BORDER_THIN);
-        static const int bands[][2] = {{0, 4}, {5, 9}, {10, 15}, {16, 17}, {18, 20}, {21, 23},
-                                       {24, 31}};
+        static const int bands[][2] = {{0, 4},   {5, 9},   {10, 15}, {16, 17},
+                                       {18, 20}, {21, 23}, {24, 31}};
         static const char *const names[] = {"工種",     "細別",     "規格", "単位",
                                             "計算数量", "設計数量", "摘要"};
         for (int i = 0; i < 7; ++i)
@@ -253,7 +243,7 @@ void Raw(benchmark::State &state)
         workbook_close(wb);
     }
     zqbench::NoteResult("Raw/" + std::to_string(state.range(0)) + "/real_time",
-                        Digest(state, file));
+                        zqbench::BookDigest(state, file));
 }
 
 BENCHMARK(Interface)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -76,8 +76,7 @@ void TCalNGridPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
     page.Finish();
 }
 
-void TCalNGridPrintOut::WriteLink(const TPrnSheetInfo &info, const QString &name, int col,
-                                  int row)
+void TCalNGridPrintOut::WriteLink(const TPrnSheetInfo &info, const QString &name, int col, int row)
 {
     if (!IsXlsLinkActive(Ctrl()))
         return;

@@ -285,8 +285,8 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
             WriteMaskedQuantity(*Cell(LastCol() - 1, kubun), m_setup.PerUnitQuantity,
                                 m_setup.PerUnitUnit + QStringLiteral("当り"));
             // The statement page registered it.
-            WriteLink(FormatLinkGet(m_ctrl.Link(), QStringLiteral("CalCGC"), m_setup.SheetNo, -1,
-                                    0, 0, 0),
+            WriteLink(FormatLinkGet(m_ctrl.Link(), QStringLiteral("CalCGC"), m_setup.SheetNo, -1, 0,
+                                    0, 0),
                       LastCol() - 1, kubun);
         }
         HeadLine(QString(), g.Line);

@@ -14,8 +14,8 @@
 #include "output/workbook/XlsOleBook.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace zq {

@@ -307,9 +307,9 @@ TEST_F(CalNPrintTest, LinkedBooksFindTheItemsQuantitiesAndReadTheStatementsBasis
     const QString quantity = XlsLinkFormula(link, FormatLinkGet(link, u"CalCG0"_s, 7, 3, 0, 0, 0),
                                             file, u"集計"_s, 1, 1);
     EXPECT_TRUE(quantity.startsWith(u"'土工計算書'!C"_s)) << quantity.toStdString();
-    EXPECT_TRUE(XlsLinkFormula(link, FormatLinkGet(link, u"CalCG0"_s, 7, 4, 0, 0, 0), file,
-                               u"集計"_s, 1, 1)
-                    .isEmpty());
+    EXPECT_TRUE(
+        XlsLinkFormula(link, FormatLinkGet(link, u"CalCG0"_s, 7, 4, 0, 0, 0), file, u"集計"_s, 1, 1)
+            .isEmpty());
     const QJsonObject read = zqtest::Python(uR"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
@@ -330,10 +330,10 @@ print(json.dumps({"basis": basis,
         Write({item}, xbPrint, u"book"_s, linked);
         TXlsLink &l = ctrl->Link();
         l.Active = true;
-        EXPECT_EQ(XlsLinkFormula(l, FormatLinkGet(l, u"CalCP0"_s, 7, 3, 0, 0, 0), u"book"_s,
-                                 u"x"_s, 1, 1)
-                      .isEmpty(),
-                  !linked);
+        EXPECT_EQ(
+            XlsLinkFormula(l, FormatLinkGet(l, u"CalCP0"_s, 7, 3, 0, 0, 0), u"book"_s, u"x"_s, 1, 1)
+                .isEmpty(),
+            !linked);
     }
 }
 

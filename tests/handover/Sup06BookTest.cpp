@@ -3,10 +3,10 @@
 // of design, item blocks with their merges, fill and pattern, figures by their roundings, the
 // manual page breaks and the padding to the end of the last page; the file name proposal and
 // the .xls choice.
-#include "handover/inputsupport/InpSupLst06.h"
 #include "../output/Openpyxl.h"
 #include "ZqTest.h"
 #include "foundation/ZQRegistry.h"
+#include "handover/inputsupport/InpSupLst06.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsOleBook.h"
 
@@ -82,10 +82,10 @@ TEST_F(Sup06BookTest, PagesBreakEverySixtyRowsAndTheLastIsPadded)
         int lastRow;
         std::vector<int> breaks; // rows before which a manual break stands
     } cases[] = {
-        {30, false, 66, {}},        // the first page just full: nothing added
-        {31, false, 126, {67}},     // the second page padded to its end
+        {30, false, 66, {}},    // the first page just full: nothing added
+        {31, false, 126, {67}}, // the second page padded to its end
         {61, false, 186, {67, 127}},
-        {29, true, 66, {}},         // the site takes the first block
+        {29, true, 66, {}}, // the site takes the first block
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.items);
@@ -114,7 +114,7 @@ TEST_F(Sup06BookTest, SheetHeaderAndItemBlocksOfBothKindsOfDesign)
         SCOPED_TRACE(revisions);
         TSup_06List list;
         Fill(list, 5, false, revisions);
-        list[4]->Name = QStringLiteral("とても長い細別の名称です"); // 24 bytes: as it stands
+        list[4]->Name = QStringLiteral("とても長い細別の名称です");   // 24 bytes: as it stands
         list[3]->Name = QStringLiteral("とても長い細別の名称ですね"); // 26 bytes: 8 points
         const QJsonObject got = WriteAndRead(
             list, zqtest::TempRoot() + QStringLiteral("/sup06h.xlsx"), QStringLiteral(R"(

@@ -23,8 +23,8 @@ constexpr int kFirstBreak = 67; // the first upper row of the second page
 constexpr int kPageRows = 60;
 constexpr int kFirstPageEnd = 66;
 constexpr int kLastCol = 32;
-constexpr int32_t kUpperFill = 255 | 255 << 8 | 204 << 16;  // RGB(255, 255, 204)
-constexpr int32_t kPatternLine = 255 | 204 << 8 | 0 << 16;  // RGB(255, 204, 0)
+constexpr int32_t kUpperFill = 255 | 255 << 8 | 204 << 16; // RGB(255, 255, 204)
+constexpr int32_t kPatternLine = 255 | 204 << 8 | 0 << 16; // RGB(255, 204, 0)
 constexpr char16_t kFileNameChars[] = u"\\/:.;*?\"<>|";
 
 // The column bands of an item block: 工種, 細別, 規格, 単位, 計算数量, 設計数量, 摘要.
@@ -108,7 +108,8 @@ void TSup06Writer::WriteHeader()
         s.SetRowHeight(row, 13);
     w.At(2, 3)->SetText(m_list.KojiJigo);
     w.At(2, 3)->SetFontStyle(bold);
-    label(3, m_list.Changed() ? QStringLiteral("上 段 ： 前 回") : QStringLiteral("上 段 ： 今 回"));
+    label(3,
+          m_list.Changed() ? QStringLiteral("上 段 ： 前 回") : QStringLiteral("上 段 ： 今 回"));
     w.At(2, 4)->SetText(m_list.KojiName);
     w.At(2, 4)->SetFontStyle(bold);
     if (m_list.Changed())
@@ -269,24 +270,7 @@ void Sup06BuildList(TVstDisp &tree, TSup_06List &list)
     for (const auto &row : rows) {
         if (row->IsElement())
             continue;
-        TSup_06Item &i = *list.AddItem();
-        i.TreeNo = row->TreeNo;
-        i.Level = row->Level;
-        i.Code = row->Code;
-        i.Name = row->Name;
-        i.Spec = row->Spec;
-        i.Unit = row->Unit;
-        i.Remarks = row->Remarks;
-        i.CalcNow = row->CalcNow;
-        i.CalcPrev = row->CalcPrev;
-        i.CalcMethod = row->CalcMethod;
-        i.CalcDigits = row->CalcDigits;
-        i.PlanNow = row->PlanNow;
-        i.PlanMethod = row->PlanMethod;
-        i.PlanDigits = row->PlanDigits;
-        i.PlanPrev = row->PlanPrev;
-        i.PlanPrevMethod = row->PlanPrevMethod;
-        i.PlanPrevDigits = row->PlanPrevDigits;
+        static_cast<TSupItemValues &>(*list.AddItem()) = *row;
     }
 }
 
@@ -338,8 +322,7 @@ void Sup06WriteBook(const QString &fileName, int version, int backends, TZQXlsCt
         return;
     const QString failed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
     const QFileInfo target(fileName);
-    if (!QFileInfo(target.absolutePath()).isDir() ||
-        !QFileInfo(target.absolutePath()).isWritable())
+    if (!QFileInfo(target.absolutePath()).isDir() || !QFileInfo(target.absolutePath()).isWritable())
         throw EZQError(failed);
     TXlsBook &book = ctrl.AutoBook();
     if (book.CreateBook(fileName, version, 0) < 0)

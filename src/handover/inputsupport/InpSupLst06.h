@@ -5,6 +5,7 @@
 // written through the automation back end of the workbook interface.
 #include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
+#include "handover/inputsupport/SupRows.h"
 
 #include <QString>
 
@@ -18,25 +19,9 @@ class TZQXlsCtrl;
 // The prefecture code whose designs offer the book.
 bool IsKenCode06(const QString &code);
 
-struct TSup_06Item
+// An item of the list: the input-support list's values of a tree item.
+struct TSup_06Item : TSupItemValues
 {
-    qint32 TreeNo = 0;
-    qint32 Level = -1;
-    QString Code;
-    QString Name;
-    QString Spec;
-    QString Unit;
-    QString Remarks;
-    Extended CalcNow = 0;
-    Extended CalcPrev = 0;
-    uint8_t CalcMethod = 1;
-    int32_t CalcDigits = 3;
-    Extended PlanNow = 0;
-    uint8_t PlanMethod = 1;
-    int32_t PlanDigits = 3;
-    Extended PlanPrev = 0;
-    uint8_t PlanPrevMethod = 1;
-    int32_t PlanPrevDigits = 3;
 };
 
 class TSup_06List : public TListObject<TSup_06Item>

@@ -57,7 +57,8 @@ bool IsElementRow(TTblTLW &lines, bool handedOverOnly);
 // A quantity of a lump-sum unit is 1 when not zero, shown without decimals.
 bool ApplyLumpSum(const QString &unit, Extended &value, uint8_t &kind, int32_t &digits);
 
-struct TSupObj
+// What a listed item shows: its names and its quantities with their roundings.
+struct TSupItemValues
 {
     qint32 TreeNo = 0;
     qint32 Level = -1; // 1-4 tree items, 5 elements
@@ -76,6 +77,10 @@ struct TSupObj
     Extended PlanPrev = 0;
     uint8_t PlanPrevMethod = 1;
     int32_t PlanPrevDigits = 3;
+};
+
+struct TSupObj : TSupItemValues
+{
     QString TaikeiCheck;
     qint16 Special = 0;
     QString SheetKind;

@@ -8,8 +8,8 @@
 #include "foundation/IniFile.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
-#include "handover/ui/FrmInpSeki.h"
 #include "handover/inputsupport/InpSupLst06.h"
+#include "handover/ui/FrmInpSeki.h"
 #include "handover/ui/PrintOutEx.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
@@ -402,7 +402,8 @@ void TFrmInpSupLst::ExportFormWorkbook()
     bool changed = false;
     const QString proposal = Sup06FileName(m_model->Design.KojiName, changed);
     if (changed)
-        ShowInfo(QStringLiteral("%1に使用出来ない文字が含まれています。\r\n「%2」の文字は、%3に変換します。")
+        ShowInfo(QStringLiteral(
+                     "%1に使用出来ない文字が含まれています。\r\n「%2」の文字は、%3に変換します。")
                      .arg(QStringLiteral("ファイル名"), QStringLiteral("\\/:.;*?\"<>|"),
                           QStringLiteral("全角")));
     const std::optional<TExcelTarget> target =

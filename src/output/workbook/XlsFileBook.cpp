@@ -359,15 +359,22 @@ void TXlsFileCellMethod::SetBox(int, int line, int color)
 
 void TXlsFileCellMethod::SetMerge(bool merge)
 {
-    std::vector<TGridRect> &merges = Sheet().Merges;
+    TXlsModelSheet &s = Sheet();
+    std::vector<TGridRect> &merges = s.Merges;
     const TGridRect r = m_rect;
     const auto overlaps = [&](const TGridRect &m) {
         return m.Left <= r.Right && r.Left <= m.Right && m.Top <= r.Bottom && r.Top <= m.Bottom;
     };
-    // A merge replaces those it overlaps; the spreadsheet refuses overlapping merges.
-    merges.erase(std::remove_if(merges.begin(), merges.end(), overlaps), merges.end());
-    if (merge && (r.Right > r.Left || r.Bottom > r.Top))
-        merges.push_back(r);
+    // A merge replaces those it overlaps; the spreadsheet refuses overlapping merges. Merges
+    // stay in order of their top rows, so only those starting near this one are looked at.
+    const auto byTop = [](int top, const TGridRect &m) { return top < m.Top; };
+    auto end = std::upper_bound(merges.begin(), merges.end(), r.Bottom, byTop);
+    auto begin = std::upper_bound(merges.begin(), end, r.Top - s.MergeRows - 1, byTop);
+    merges.erase(std::remove_if(begin, end, overlaps), end);
+    if (merge && (r.Right > r.Left || r.Bottom > r.Top)) {
+        merges.insert(std::upper_bound(merges.begin(), merges.end(), r.Top, byTop), r);
+        s.MergeRows = std::max(s.MergeRows, r.Bottom - r.Top);
+    }
 }
 
 void TXlsFileCellMethod::SetPageBreak(int code)

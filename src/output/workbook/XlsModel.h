@@ -50,8 +50,8 @@ struct TXlsCellFormat
     uint8_t Pattern = 0;
     uint8_t BackColor = 0;
     uint8_t PatternColor = 0; // the lines of a pattern; 0 automatic
-    uint8_t HAlign = 0; // libxlsxwriter's horizontal alignment
-    uint8_t VAlign = 0; // libxlsxwriter's vertical alignment
+    uint8_t HAlign = 0;       // libxlsxwriter's horizontal alignment
+    uint8_t VAlign = 0;       // libxlsxwriter's vertical alignment
     int16_t Rotation = 0;
     bool Wrap = false;
     bool Shrink = false;
@@ -95,7 +95,8 @@ struct TXlsModelSheet
     std::map<int, double> ColWidths;       // 1-based column: width in characters
     std::map<int, double> RowHeights;      // 1-based row: height in points
     std::set<int> HiddenRows, HiddenCols;  // 1-based
-    std::vector<TGridRect> Merges;         // 1-based corners
+    std::vector<TGridRect> Merges;         // 1-based corners, by their top row
+    int MergeRows = 0;                     // at least the rows any merge spans, less one
     std::set<int> RowBreaks, ColBreaks;    // a break before this 1-based row or column
     std::array<QString, 3> Header, Footer; // left, centre, right
     int Paper = -1;                        // the spreadsheet's paper code

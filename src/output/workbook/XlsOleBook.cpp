@@ -271,8 +271,10 @@ void TXlsOleCellMethod::InsertRows()
     ShiftKeys(s.RowHeights, at, count);
     ShiftKeys(s.HiddenRows, at, count);
     ShiftKeys(s.RowBreaks, at, count);
-    for (TGridRect &m : s.Merges)
+    for (TGridRect &m : s.Merges) {
         ShiftSpan(m.Top, m.Bottom, at, count);
+        s.MergeRows = std::max(s.MergeRows, m.Bottom - m.Top);
+    }
     ShiftSpan(s.PrintArea.Top, s.PrintArea.Bottom, at, count);
     for (TXlsPicture &p : s.Pictures)
         if (p.Row + 1 >= at)

@@ -2,8 +2,8 @@
 // ends: each layout opens with its headings readable, the transfer asks and shows what the save
 // stores, a remark typed through the input method is saved, Enter stays put without editable
 // remarks, and the business-support form takes estimating contents from its dialog.
-#include "../InpSupFixture.h"
 #include "../../output/Openpyxl.h"
+#include "../InpSupFixture.h"
 #include "GuiWait.h"
 
 #include "foundation/CommandGuard.h"
