@@ -183,6 +183,7 @@ void RegisterCalcSheetServices(TDbZQ &db)
 void RegisterCalGTreeDialogs(TDbZQ &db, const TFrmMain &form)
 {
     calcsheets::TCalcSheetServices &services = calcsheets::CalcSheetServices();
+    services.ExcelTextValues = form.Options().SEKATR;
     services.MasterReference = [&db, &form](TVstDisp &tree, TVstNode *node, bool storedEstimates,
                                             QWidget *owner) {
         if (storedEstimates) {

@@ -58,6 +58,10 @@ bool IsExcelObject(const TOLEContent &content)
         return false;
     if (content.GetOleClassName().toUpper().contains(QLatin1String("EXCEL")))
         return true;
+    // A book taken in from its file is packaged: the desktop's spreadsheet program serves it.
+    const TOleObjectInfo &object = content.ObjectInfo();
+    if (IsBookFile(object.Label) && !TLinkBook::BookKindOf(object.Document).isEmpty())
+        return true;
     try {
         for (const TOleStream &s : ReadOleStorage(content.Storage()))
             if (s.Name == u"Workbook" || s.Name == u"Book")

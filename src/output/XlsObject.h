@@ -19,7 +19,8 @@ QByteArray NewExcelBook();
 // workbook raise EImportFile naming Name.
 QByteArray ExcelObjectStream(const QByteArray &book, const QString &name);
 QByteArray ExcelObjectStreamFromFile(const QString &fileName);
-// True when the object's class is an Excel one or its storage holds a BIFF book.
+// True when the object's class is an Excel one, its storage holds a BIFF book or it packages a
+// workbook file.
 bool IsExcelObject(const TOLEContent &content);
 // The book of the object, ready to read; Name is used in messages.
 std::unique_ptr<TLinkBook> OpenObjectBook(const TOLEContent &content, const QString &name);

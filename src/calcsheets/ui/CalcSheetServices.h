@@ -107,6 +107,8 @@ struct TCalcSheetServices
     std::function<bool(TMarumeMs &model, QWidget *owner)> LevelRounding;
     // The free-form list of the open design: the form chosen, nothing when cancelled.
     std::function<std::optional<TFreeFormChoice>(QWidget *owner)> ChooseFreeForm;
+    // The installation reads Excel links as text (SEKATR), not as numbers.
+    bool ExcelTextValues = false;
 };
 TCalcSheetServices &CalcSheetServices();
 

@@ -213,7 +213,8 @@ bool TFrmCalN::ReadDrawingLinks(TObjItem &item)
 {
     try {
         const TOLEContent &content = FrameOf(&item)->Container->Content();
-        ReadLinkValues(*OpenObjectBook(content, item.Figure->FileName), item.Figure->Links, false);
+        ReadLinkValues(*OpenObjectBook(content, item.Figure->FileName), item.Figure->Links,
+                       CalcSheetServices().ExcelTextValues);
         return true;
     } catch (const EZQError &) {
         return false;
@@ -228,7 +229,7 @@ void TFrmCalN::EditObjectExcelLinks(TObjItem *object)
     const QString name = object->Figure->FileName;
     TFrmLnkXlsLst dialog(this);
     dialog.Execute([&content, name] { return OpenObjectBook(content, name); },
-                   &object->Figure->Links, false);
+                   &object->Figure->Links, CalcSheetServices().ExcelTextValues);
     const bool ok =
         LinkListRunner ? LinkListRunner(dialog) : dialog.ShowDialog(this) == QDialog::Accepted;
     if (!ok)

@@ -505,6 +505,32 @@ TEST_F(FrmCalNObjects, AnExcelDrawingGivesItsCellsToTheFormulas)
     EXPECT_EQ(variable(), u"(none)"_s);
 }
 
+// A book chosen in the object dialog is kept as its file; the spreadsheet program serves it, so
+// it is an Excel drawing whose cells can be linked.
+TEST_F(FrmCalNObjects, ABookChosenInTheObjectDialogIsAnExcelDrawing)
+{
+    Chosen = dir.filePath(u"数量.xlsx"_s);
+    const QJsonObject made = zqtest::Python(
+        u"import sys, json, openpyxl\nwb = openpyxl.Workbook()\nwb.active['B3'] = 120.5\n"
+        "wb.save(sys.argv[1])\nprint(json.dumps({'ok': 1}))\n"_s,
+        Chosen);
+    ASSERT_EQ(made.value(u"ok"_s).toInt(), 1);
+    form->MIFigrAdd->trigger();
+    TObjItem *drawing = LastObject(rkDrawingPart);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(TFrmCalN::IsExcelDrawing(drawing));
+    auto book = OpenObjectBook(FrameOf(drawing)->Container->Content(), drawing->Figure->FileName);
+    EXPECT_EQ(book->CellText(0, 2, 3), u"120.5"_s);
+    // Any other file taken in from the dialog is no book.
+    Chosen = dir.filePath(u"memo.xlsx.txt"_s);
+    QFile memo(Chosen);
+    ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
+    memo.write("PK\x03\x04 not a book");
+    memo.close();
+    form->MIFigrAdd->trigger();
+    EXPECT_FALSE(TFrmCalN::IsExcelDrawing(LastObject(rkDrawingPart)));
+}
+
 // The figure style of a drawing: the kind, the frame and, except on the common calculation
 // sheet, the heading choice.
 TEST_F(FrmCalNObjects, TheFigureStyleSetsTheKindAndFrameAndHidesTheHeadingOnTheCommonSheet)
