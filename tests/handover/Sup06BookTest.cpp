@@ -129,7 +129,8 @@ out['setup'] = [ws.page_setup.paperSize, ws.page_setup.orientation,
                 round(ws.page_margins.left * 25.4), round(ws.page_margins.right * 25.4),
                 ws.column_dimensions['A'].width,
                 ws.column_dimensions['AG'].width < ws.column_dimensions['A'].width,
-                ws.sheet_view.showGridLines is not False, ws.oddHeader.right.text]
+                ws.sheet_view.showGridLines is not False, ws.oddHeader.right.text,
+                bool(ws.print_options.horizontalCentered)]
 out['borders'] = [ws['S13'].border.bottom.style, ws['A14'].border.bottom.style,
                   ws['E13'].border.right.style]
 )"));
@@ -172,10 +173,38 @@ out['borders'] = [ws['S13'].border.bottom.style, ws['A14'].border.bottom.style,
         EXPECT_DOUBLE_EQ(fonts[0].toDouble(), 8.0);
         EXPECT_DOUBLE_EQ(fonts[1].toDouble(), 9.0);
         // Widths as Excel stores them: 2.25 is 16 pixels of a 7-pixel digit plus the padding.
-        EXPECT_EQ(zqtest::J(got["setup"]), R"([9,"portrait",20,5,3,true,true,"&P/&N"])")
+        EXPECT_EQ(zqtest::J(got["setup"]), R"([9,"portrait",20,5,3,true,true,"&P/&N",true])")
             << zqtest::J(got["setup"]);
         EXPECT_EQ(zqtest::J(got["borders"]), R"(["hair","thin","thin"])");
     }
+}
+
+// The abort button pressed while the items are written: the loop stops, the page is still padded.
+TEST_F(Sup06BookTest, AnAbortStopsTheItemsAndStillPadsThePage)
+{
+    class TAbortAt : public TQuietProgress
+    {
+    public:
+        bool Aborted() const override { return GetPosition() > 50; }
+    };
+    TSup_06List list;
+    Fill(list, 61, false, 0);
+    const QString file = zqtest::TempRoot() + QStringLiteral("/sup06a.xlsx");
+    QFile::remove(file);
+    TZQXlsCtrl ctrl(nullptr, std::make_unique<TAbortAt>());
+    Sup06WriteBook(file, 2007, xbAuto, ctrl, list);
+    EXPECT_TRUE(ctrl.GetAborted());
+    const QJsonObject got = zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+names = [ws.cell(r, 6).value for r in range(1, ws.max_row + 1) if ws.cell(r, 6).value]
+print(json.dumps({'area': str(ws.print_area), 'last': names[-1]}, ensure_ascii=False))
+)"),
+                                           file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    // Items up to half of the list (30 of 61: the position passes 50 at the 31st), one page.
+    EXPECT_EQ(got["last"].toString(), QStringLiteral("工種30"));
+    EXPECT_EQ(got["area"].toString(), QStringLiteral("['$A$1:$AG$66']"));
 }
 
 TEST_F(Sup06BookTest, FileNameProposalAndTheXlsChoice)

@@ -76,6 +76,7 @@ void TSup06Writer::SetupSheet()
     s.SetPrecisionAsDisplayed(true);
     s.SetDefaultFontSize(9.0);
     s.SetDefaultFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+    s.SetCenterHorizontally(true);
     s.SetRightHeader(QStringLiteral("&P/&N"));
     s.SetRightFooter(GlobalSettings.PrintCompanyName ? GlobalSettings.PrintCompanyNameBuf
                                                      : QString());

@@ -124,6 +124,7 @@ public:
     virtual void SetColumnWidth(int, double) {}
     virtual void SetRowHeight(int, double) {}
     virtual void SetGridlines(bool) {}
+    virtual void SetCenterHorizontally(bool) {}
     virtual void SetLeftHeader(const QString &) {}
     virtual void SetCenterHeader(const QString &) {}
     virtual void SetRightHeader(const QString &) {}

@@ -96,6 +96,11 @@ void TXlsFileSheetMethod::SetGridlines(bool visible)
     Current().Gridlines = visible;
 }
 
+void TXlsFileSheetMethod::SetCenterHorizontally(bool value)
+{
+    Current().CenterHorizontally = value;
+}
+
 void TXlsFileSheetMethod::SetPart(bool header, int part, const QString &text)
 {
     TXlsModelSheet &s = Current();

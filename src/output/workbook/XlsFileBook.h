@@ -61,6 +61,7 @@ public:
     void SetColumnWidth(int col, double width) override;
     void SetRowHeight(int row, double height) override;
     void SetGridlines(bool visible) override;
+    void SetCenterHorizontally(bool value) override;
     void SetLeftHeader(const QString &text) override { SetPart(true, 0, text); }
     void SetCenterHeader(const QString &text) override { SetPart(true, 1, text); }
     void SetRightHeader(const QString &text) override { SetPart(true, 2, text); }

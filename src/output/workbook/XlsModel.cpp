@@ -473,6 +473,8 @@ private:
             worksheet_print_across(ws);
         if (!s.Gridlines)
             worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+        if (s.CenterHorizontally)
+            worksheet_center_horizontally(ws);
         const TGridRect &a = s.PrintArea;
         if (a.Left >= 1 && a.Top >= 1 && a.Right >= a.Left && a.Bottom >= a.Top)
             Check(worksheet_print_area(ws, lxw_row_t(a.Top - 1), lxw_col_t(a.Left - 1),

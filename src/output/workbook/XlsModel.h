@@ -110,6 +110,7 @@ struct TXlsModelSheet
     int PageOrder = -1; // 0 down then over, 1 over then down
     int FitWide = -1, FitTall = -1;
     bool Gridlines = true;
+    bool CenterHorizontally = false;  // the printed page; the .xlsx books keep it
     int FreezeRow = 0, FreezeCol = 0; // 1-based cell below and right of the frozen panes; 0 none
     bool Protected = false;
     QString Password;
