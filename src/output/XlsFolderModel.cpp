@@ -1,6 +1,7 @@
 #include "XlsFolderModel.h"
 
 #include "foundation/ObjectBytes.h"
+#include "sheetgrid/SheetClipboard.h"
 
 #include <algorithm>
 
@@ -122,6 +123,30 @@ TXlsFolderModel::TakeCopies(const std::vector<int> &rows, bool keepKeys) const
         if (const TXlsFolderEntry *entry = Entry(row))
             copies.push_back(CopyFolderEntry(*entry, keepKeys, m_folder.Containers()));
     return copies;
+}
+
+QString TXlsFolderModel::RowsClipText(const std::vector<int> &rows) const
+{
+    std::vector<QStringList> cells;
+    for (int row : rows)
+        if (const TXlsFolderEntry *entry = Entry(row))
+            cells.push_back({entry->Name, entry->Memo});
+    return JoinClipText(cells);
+}
+
+int TXlsFolderModel::PasteCellText(int row, int col, const QString &text)
+{
+    const std::vector<QStringList> cells = SplitClipText(text);
+    int filled = 0;
+    for (const QStringList &fields : cells) {
+        int r = row + filled;
+        if (!Entry(r))
+            r = InsertEntry(r);
+        for (int f = 0; f < fields.size() && col + f < 2; ++f)
+            setData(index(r, col + f), fields[f], Qt::EditRole);
+        ++filled;
+    }
+    return filled;
 }
 
 int TXlsFolderModel::PasteEntries(int row, std::vector<std::unique_ptr<TXlsFolderEntry>> entries)

@@ -40,6 +40,11 @@ public:
     std::vector<std::unique_ptr<TXlsFolderEntry>> TakeCopies(const std::vector<int> &rows,
                                                              bool keepKeys) const;
     int PasteEntries(int row, std::vector<std::unique_ptr<TXlsFolderEntry>> entries);
+    // The names and memos of Rows as a spreadsheet's cells: a line per row, a tab between.
+    QString RowsClipText(const std::vector<int> &rows) const;
+    // Cells copied in another program put in from (Row, Col) on: entries take the fields, new
+    // entries are made past the last; the count of rows filled.
+    int PasteCellText(int row, int col, const QString &text);
     // Deletes the entries of Rows (keys remembered for the save); the count deleted.
     int DeleteEntries(std::vector<int> rows);
 

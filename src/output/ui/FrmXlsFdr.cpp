@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -351,7 +352,7 @@ void TFrmXlsFdr::SetMenus()
     const TXlsFolderEntry *entry = m_model->Entry(row);
     for (QAction *a : {MICut, MICopy, MIDelete})
         a->setEnabled(entry != nullptr);
-    MIPaste->setEnabled(!m_clipboard.empty());
+    MIPaste->setEnabled(!m_clipboard.empty() || !QGuiApplication::clipboard()->text().isEmpty());
     MIInsert->setEnabled(true);
     for (QAction *a : {MIBookCrt, MIBookImp})
         a->setEnabled(entry != nullptr);
@@ -498,9 +499,18 @@ void TFrmXlsFdr::RunVariableList(bool printer)
 
 // ---------------------------------------------------------------- rows
 
+void TFrmXlsFdr::PutRowsOnClipboard(const std::vector<int> &rows)
+{
+    // The cells go to the system clipboard for other programs; the rows with their books stay
+    // in the window until the clipboard holds something else.
+    m_clipText = m_model->RowsClipText(rows);
+    QGuiApplication::clipboard()->setText(m_clipText);
+}
+
 void TFrmXlsFdr::MICutClick()
 {
     const std::vector<int> rows = SelectedRows();
+    PutRowsOnClipboard(rows);
     m_clipboard = m_model->TakeCopies(rows, true);
     m_clipboardCut = true;
     const QModelIndex current = DesignBook->currentIndex();
@@ -512,6 +522,7 @@ void TFrmXlsFdr::MICutClick()
 
 void TFrmXlsFdr::MICopyClick()
 {
+    PutRowsOnClipboard(SelectedRows());
     m_clipboard = m_model->TakeCopies(SelectedRows(), false);
     m_clipboardCut = false;
     SetMenus();
@@ -519,8 +530,18 @@ void TFrmXlsFdr::MICopyClick()
 
 void TFrmXlsFdr::MIPasteClick()
 {
-    if (m_clipboard.empty())
+    const QString text = QGuiApplication::clipboard()->text();
+    if (m_clipboard.empty() || text != m_clipText) {
+        // Cells copied in another program: names and memos from the current cell on.
+        if (text.isEmpty())
+            return;
+        const QModelIndex current = DesignBook->currentIndex();
+        if (m_model->PasteCellText(std::max(0, current.row()), std::max(0, current.column()),
+                                   text) > 0)
+            EnableSave();
+        SetMenus();
         return;
+    }
     const std::vector<int> rows = SelectedRows();
     const int at = rows.empty() ? int(m_folder.Rows.size()) : rows.front();
     std::vector<std::unique_ptr<TXlsFolderEntry>> entries;

@@ -115,6 +115,8 @@ private:
     TXlsFolderModel *m_model = nullptr;
     std::vector<std::unique_ptr<TXlsFolderEntry>> m_clipboard;
     bool m_clipboardCut = false;
+    QString m_clipText; // what the rows put on the system clipboard
+    void PutRowsOnClipboard(const std::vector<int> &rows);
     TXlsFolderEntry *m_updateEntry = nullptr;
     std::unique_ptr<TFrmPrn> m_preview;
 };

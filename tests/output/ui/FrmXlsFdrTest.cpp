@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -396,6 +397,36 @@ TEST_P(FrmXlsFdrTest, BookTakenFromAnotherDesignKeepsTheRowsOwnKey)
     ASSERT_EQ(entry.Links.Count(), 1);
     EXPECT_EQ(entry.Links[0]->Name, QStringLiteral("延長"));
     EXPECT_TRUE(form->ContainerOf(0)->Content().HasObject());
+    EXPECT_TRUE(form->MISave->isEnabled());
+}
+
+// Copied rows reach the system clipboard as cells; cells copied in a spreadsheet paste into the
+// names and memos, making the rows they need, while the folder's own rows paste as rows.
+TEST_P(FrmXlsFdrTest, RowsGoToTheSystemClipboardAndCellsFromASpreadsheetPasteIn)
+{
+    form->MIInsertClick();
+    TypeInto(0, 0, QStringLiteral("数量表"));
+    TypeInto(0, 1, QStringLiteral("第1工区"));
+    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->DesignBook->selectRow(0);
+    form->MICopyClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("数量表\t第1工区"));
+    // The folder's own rows paste as rows with their books.
+    form->DesignBook->setCurrentIndex(form->Model()->index(1, 0));
+    form->MIPasteClick();
+    ASSERT_EQ(form->Folder().Rows.size(), 2u);
+    EXPECT_EQ(form->Folder().Rows[1]->Name, QStringLiteral("数量表"));
+
+    // Copied elsewhere: two rows of cells from the memo column of row 2 on.
+    QGuiApplication::clipboard()->setText(QStringLiteral("掘削\t余り\r\n盛土\r\n"));
+    form->SetMenus();
+    EXPECT_TRUE(form->MIPaste->isEnabled());
+    form->DesignBook->setCurrentIndex(form->Model()->index(1, 1));
+    form->MIPasteClick();
+    ASSERT_EQ(form->Folder().Rows.size(), 3u);
+    EXPECT_EQ(form->Folder().Rows[1]->Name, QStringLiteral("数量表"));
+    EXPECT_EQ(form->Folder().Rows[1]->Memo, QStringLiteral("掘削"));
+    EXPECT_EQ(form->Folder().Rows[2]->Memo, QStringLiteral("盛土"));
     EXPECT_TRUE(form->MISave->isEnabled());
 }
 
