@@ -39,7 +39,7 @@ public:
     void SplitRows(TRowList &rows) override
     {
         for (const Part &p : parts) {
-            TRowItem *row = rows.AddRow(p.object ? p.object->Kind : rkFormula);
+            TRowItem *row = rows.AddRow(p.object ? int(p.object->Kind) : int(rkFormula));
             row->Object = p.object;
             if (!p.object)
                 row->Lines = p.text.split(QLatin1Char('\n'));

@@ -216,8 +216,9 @@ TEST(OleStorage, PicturesOfOtherFormatsArePictures)
         EXPECT_EQ(content.GetContentKind(), c.Kind);
         EXPECT_EQ(content.GetInfo().NaturalWidth, 4);
         EXPECT_EQ(content.GetInfo().NaturalHeight, 2);
-        if (c.Kind == 4)
+        if (c.Kind == 4) {
             EXPECT_EQ(content.Raw(), bytes);
+        }
     }
 }
 

@@ -34,8 +34,9 @@ TEST(PropRows, CountChangesOnlyForNewNonNegativeValues)
         EXPECT_EQ(list.Count(), c.count) << c.set;
         list.Layout();
         EXPECT_EQ(list.GridRowCount(), c.count + 1) << c.set;
-        if (c.set == 5)
+        if (c.set == 5) {
             EXPECT_EQ(list.Row(2).Caption, QStringLiteral("keep"));
+        }
     }
     EXPECT_EQ(list.IndexOfGridRow(0), -1);
 }

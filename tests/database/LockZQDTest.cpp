@@ -159,8 +159,9 @@ TEST_F(LockZQDTest, UnreadableLockIsReadAgainWhileYoungThenTakenOver)
         }
         writer.join();
         EXPECT_EQ(taken, c.taken);
-        if (c.ageMs == 0 && c.taken)
+        if (c.ageMs == 0 && c.taken) {
             EXPECT_GE(clock.elapsed(), 500); // read again until old enough, not at once
+        }
         TXMLTag doc;
         doc.LoadFromBytes(ReadAll(Lock()));
         ASSERT_TRUE(doc.FindRoot());

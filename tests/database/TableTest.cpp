@@ -469,8 +469,9 @@ TEST_P(TableTest, GatheredAppendsTakeIdentitiesNeverGivenBefore)
             Add(t, "B", i, 0, 0, "b");
             if (i == 35 || i == 64)
                 Add(other, "C", i, 0, 0, "c"); // one at a time, amid a gathering
-            if (i == 50)
+            if (i == 50) {
                 EXPECT_TRUE(other.FindKey({"B", 49}));
+            }
         }
         EXPECT_TRUE(other.FindKey({"B", 70}));
         tx.Commit();

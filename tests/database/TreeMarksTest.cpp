@@ -154,8 +154,9 @@ TEST_P(TreeMarksTest, SheetMarksFollowTheRowsTheirKindCounts)
         EXPECT_EQ(Flag<TTblSLW>(db, no, slfIncomplete), c.incomplete ? 1 : 0)
             << std::hex << c.kind << " " << c.calc << c.units;
         EXPECT_EQ(bool(sheet->LsMrk & 4), c.incomplete) << std::hex << c.kind << " " << c.calc;
-        if (c.kind == 0x4A1000)
+        if (c.kind == 0x4A1000) {
             EXPECT_EQ(sheet->LsTnkMrk, QByteArray(c.units).contains('f')) << c.units;
+        }
     }
     EXPECT_TRUE(db.Modified);
 }

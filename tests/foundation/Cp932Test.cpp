@@ -242,8 +242,9 @@ TEST(Cp932, EveryCharacterOfPythonsCodecIsWrittenWithItsBytes)
     EXPECT_EQ(lines, 9408);
     EXPECT_EQ(otherRow, 373);
     for (char32_t c = 0; c < 0x10000; ++c) {
-        if (!python[c] && !(c >= 0xD800 && c <= 0xDFFF))
+        if (!python[c] && !(c >= 0xD800 && c <= 0xDFFF)) {
             ASSERT_FALSE(Cp932HasCode(c)) << std::hex << uint(c);
+        }
     }
 }
 

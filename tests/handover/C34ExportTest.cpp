@@ -106,8 +106,9 @@ TEST_P(C34ExportTest, RowsOfADeletedSheetAreNotHandedOver)
          row = doc.NextNode(row)) {
         const int level = doc.ReadInteger(row, U("TREE_LEVEL"));
         names << doc.ReadString(row, QStringLiteral("L%1_NAME").arg(level >= 5 ? 6 : level));
-        if (doc.ReadString(row, U("L4_NAME")) == U("基礎"))
+        if (doc.ReadString(row, U("L4_NAME")) == U("基礎")) {
             EXPECT_EQ(doc.FindNode(row, {U("UKOUSEI")}), nullptr);
+        }
     }
     EXPECT_EQ(names, (QStringList{U("河川①"), U("護岸工事～その1"), U("護岸工"), U("ブロック積"),
                                   U("基礎"), U("天端"), U("換算"), U("共通仮設費"),

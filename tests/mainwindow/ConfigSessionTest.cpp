@@ -70,8 +70,9 @@ protected:
             TXMLNode *block = root ? doc->FindNode(root, {QStringLiteral("%bltpna")}) : nullptr;
             if (block && doc->FindNode(block, {QStringLiteral("%prnpgset")}))
                 kinds << SheetKindFromCode(slw.GetString(slwSUMLISTKUBN));
-            if (block)
+            if (block) {
                 EXPECT_TRUE(doc->FindNode(block, {QStringLiteral("%keep")}));
+            }
         }
         std::sort(kinds.begin(), kinds.end());
         return kinds;

@@ -103,8 +103,9 @@ TEST_F(ConfigState, StoredValuesFindTheirItems)
         EXPECT_EQ(state.Text(c.control), QString::fromUtf16(c.shown));
         const QString box = QString::fromUtf16(c.control).replace(QStringLiteral("CmbSansiki"),
                                                                   QStringLiteral("ChkSansiki"));
-        if (box != QString::fromUtf16(c.control))
+        if (box != QString::fromUtf16(c.control)) {
             EXPECT_EQ(state.Checked(box), c.checked);
+        }
     }
     LoadWith([](TZQRegistry &r) { r.ExcelMorlaCalc = true; });
     EXPECT_FALSE(state.Checked(u"ChkExcelMorlaCalc"));
@@ -234,8 +235,9 @@ TEST_F(ConfigState, LeavingAControlNormalisesIt)
         EXPECT_EQ(state.Leave(c.control), !c.keepsFocus);
         EXPECT_EQ(state.Text(c.control), QString::fromUtf16(c.shown));
         ASSERT_EQ(messages->shown.size(), c.keepsFocus ? 1u : 0u);
-        if (c.keepsFocus)
+        if (c.keepsFocus) {
             EXPECT_EQ(messages->shown[0].text, u"表紙 - 正しい年月を入力してください。");
+        }
     }
 }
 

@@ -48,10 +48,11 @@ TEST(MainFormRules, ProductCheckByGroup)
         const TProductCheck check = CheckDataProduct(r.code);
         const QString word = QString::fromUtf16(r.word);
         EXPECT_EQ(check.Editable, word.isEmpty()) << r.code;
-        if (!word.isEmpty())
+        if (!word.isEmpty()) {
             EXPECT_EQ(check.Message,
                       word +
                           QStringLiteral("で開かれた設計書データの為、編集することは出来ません。"));
+        }
     }
 }
 

@@ -298,10 +298,12 @@ TEST(MenuState, EveryPopupTwinAndButtonNamesAnItem)
 {
     for (const TMenuItemDef &d : PopupMenuItems()) {
         const QString name = QString::fromLatin1(d.Name);
-        if (d.Kind == TMenuItemKind::Item)
+        if (d.Kind == TMenuItemKind::Item) {
             EXPECT_FALSE(MainTwinOf(name).isEmpty()) << d.Name;
+        }
     }
     for (const TToolButtonDef &b : ToolButtons())
-        if (*b.Item)
+        if (*b.Item) {
             EXPECT_NE(FindMenuItem(QString::fromLatin1(b.Item)), nullptr) << b.Name;
+        }
 }

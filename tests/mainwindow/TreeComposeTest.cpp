@@ -322,9 +322,10 @@ TEST_P(TreeComposeTest, SelectionTreeLoadsChildrenWhenWalked)
     slct.ExpandAll(tree.GetFirst());
     EXPECT_EQ(tree.GetTotalCount(), 9);
     for (TVstNode *n = tree.GetFirst()->GetFirstChild(); n; n = n->GetNext())
-        if (n->GetParent())
+        if (n->GetParent()) {
             EXPECT_EQ(n->StateIndex(), slct.Record(n)->TrWSlt == 1 ? 2 : 1)
                 << n->Text().toStdString();
+        }
     EXPECT_EQ(slct.Record(tree.GetFirst()->GetFirstChild())->TrWSlt, 1);
 
     // Read-only trees show no check boxes.

@@ -55,9 +55,10 @@ TEST(ExcelFileTypes, DialogListingsAndChoices)
         EXPECT_EQ(setup.FilterIndex, c.chosen) << c.ext << c.index;
         EXPECT_EQ(setup.DefaultExt, QString::fromUtf8(c.defaultExt)) << c.ext << c.index;
         // The chosen entry reads back as its row of the table.
-        if (!setup.Filter.isEmpty())
+        if (!setup.Filter.isEmpty()) {
             EXPECT_EQ(ExcelFilterOfFilter(setup.Filter, setup.FilterIndex).Extension,
                       setup.DefaultExt);
+        }
     }
     EXPECT_EQ(&ExcelFilterOfFilter(QStringLiteral("x|*.x"), 1), &ExcelFilterTable().front());
     EXPECT_EQ(&ExcelFilterOfFilter(xlsx + "|*.xlsx", 0), &ExcelFilterTable().front());
@@ -85,9 +86,9 @@ protected:
     {
         qputenv("XDG_DATA_DIRS", savedDirs);
         qputenv("XDG_CONFIG_DIRS", savedConfigDirs);
-        for (const QString &file :
-             {apps + QStringLiteral("/calc.desktop"), apps + QStringLiteral("/sheet.desktop"),
-              config + QStringLiteral("/mimeapps.list")})
+        for (const QString &file : QStringList{apps + QStringLiteral("/calc.desktop"),
+                                               apps + QStringLiteral("/sheet.desktop"),
+                                               config + QStringLiteral("/mimeapps.list")})
             QFile::remove(file);
     }
     static void Write(const QString &file, const QByteArray &text)

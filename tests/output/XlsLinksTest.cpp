@@ -94,8 +94,9 @@ TEST(XlsLinks, CellPositionTexts)
                  {-1, 7, "$7:$7"}, {2, 0, "$B:$B"}};
     for (const auto &c : cases) {
         EXPECT_EQ(CellPosText(c.col, c.row), U(c.text));
-        if (c.col > 0 && c.row > 0)
+        if (c.col > 0 && c.row > 0) {
             EXPECT_EQ(ParseCellPos(U(c.text)), std::make_pair(c.col, c.row)) << c.text;
+        }
     }
     EXPECT_FALSE(ParseCellPos(QStringLiteral("$3:$3")));
 }

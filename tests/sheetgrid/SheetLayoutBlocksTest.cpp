@@ -10,7 +10,7 @@ using namespace zq;
 
 namespace {
 
-QStringList ChildNames(const TXMLTag &xml, TXMLNode *node)
+QStringList ChildNames(const TXMLTag &, TXMLNode *node)
 {
     QStringList names;
     for (TXMLNode *c = node ? node->FirstChild() : nullptr; c; c = c->NextSibling())

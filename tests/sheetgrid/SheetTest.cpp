@@ -299,8 +299,9 @@ TEST(BookRelease, ClearingOrDestroyingABookHandsEveryAttachmentBack)
             book->Clear();
         std::sort(freed.begin(), freed.end());
         EXPECT_EQ(freed, created);
-        if (book)
+        if (book) {
             EXPECT_EQ(book->SheetCount(), 0);
+        }
     }
 }
 

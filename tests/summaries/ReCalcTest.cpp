@@ -248,8 +248,9 @@ TEST_P(ReCalcTest, EachModeOpensItsSheetsInCalculationOrder)
         EXPECT_EQ(log.saved.join(u','), U(c.saved));
         EXPECT_TRUE(log.allHidden);
         EXPECT_TRUE(log.runningSeen);
-        if (!log.saved.isEmpty())
+        if (!log.saved.isEmpty()) {
             EXPECT_EQ(log.modeSeen, c.mode);
+        }
     }
 }
 

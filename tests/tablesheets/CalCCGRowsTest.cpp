@@ -47,8 +47,9 @@ TEST(CalCCGRows, ComputedColumnsAndSubtotalsBecomeCellFormulas)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(t.Entry(c.col, c.row), QString::fromUtf16(c.entry)) << c.col << "," << c.row;
-        if (c.shown != 0)
+        if (c.shown != 0) {
             EXPECT_DOUBLE_EQ(t.Shown(c.col, c.row), c.shown) << c.col << "," << c.row;
+        }
     }
     EXPECT_EQ(t.Entry(1, 5), QString::fromUtf16(CalCCGSubtotalCaption));
     EXPECT_FALSE(t.rows->HasValues(8));

@@ -191,7 +191,7 @@ void TFrmFigr::Setup(bool volume, TRecFigr *rec, const TMarume &marume, int line
     AnswerGrid->setVisible(false);
     BtnAnswer->setText(QStringLiteral("値表示"));
 
-    const int kind = rec && rec->Kind < FigureKindCount(volume) ? rec->Kind : fkHeron;
+    const int kind = rec && rec->Kind < FigureKindCount(volume) ? int(rec->Kind) : int(fkHeron);
     CmbFig->setCurrentIndex(kind);
     TSheet *s = DesignGrid->Sheet();
     for (int i = 0; i < kFigureDimCount; ++i)

@@ -93,7 +93,7 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
     form.SetupSheet(&sheet);
     form.resize(1366, 740);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
     bool saved = true;
     for (TSbtItem *item : form.Model.Items) {
         form.LvlItem->SelectNodes({item->Node}, true, false);
@@ -124,7 +124,7 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
         if (type == ptGeneral && !form.Model.Items.empty()) {
             form.LvlItem->SelectNodes({form.Model.Items.front()->Node}, true, false);
             form.activateWindow();
-            QTest::qWaitForWindowActive(&form);
+            (void)QTest::qWaitForWindowActive(&form);
             form.LvlItem->setFocus();
         }
         QTest::qWait(50);

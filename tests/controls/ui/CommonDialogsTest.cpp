@@ -139,8 +139,9 @@ TEST(FrmVersion, ShowsVersionsDateAndTheLinkOnlyWithAnAddress)
         EXPECT_EQ(dialog.LblCDBDate->text(), QString::fromUtf8(c.shown)) << c.date;
         EXPECT_EQ(dialog.LblCopyright->text(), QStringLiteral("Copyright 2024"));
         EXPECT_EQ(dialog.URL_Click->isVisibleTo(&dialog), c.link) << c.resource;
-        if (c.link)
+        if (c.link) {
             EXPECT_EQ(dialog.URL_Click->URL(), QStringLiteral("https://example.jp/support"));
+        }
         // The dialog opens modally and closes with OK.
         QTimer::singleShot(0, &dialog, [&dialog] {
             ASSERT_TRUE(zqtest::WaitUntil([&] { return dialog.isVisible(); }));

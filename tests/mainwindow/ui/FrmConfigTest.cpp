@@ -148,9 +148,10 @@ TEST_F(FrmConfigTest, EveryPageShowsTheStoredValues)
             EXPECT_EQ(static_cast<QComboBox *>(w)->currentText(), form.State().Text(c.Name));
         else if (c.Kind == TConfigKind::Edit)
             EXPECT_EQ(static_cast<QLineEdit *>(w)->text(), form.State().Text(c.Name));
-        else if (c.Kind == TConfigKind::Number)
+        else if (c.Kind == TConfigKind::Number) {
             EXPECT_EQ(QString::number(static_cast<QSpinBox *>(w)->value()),
                       form.State().Text(c.Name));
+        }
     }
     EXPECT_EQ(Find<QSpinBox>(QStringLiteral("EudBasicSktnKyori"))->value(), 35);
     EXPECT_EQ(Find<QLineEdit>(QStringLiteral("EdtPrintCompanyName"))->text(), u"北部測量設計");

@@ -605,8 +605,9 @@ TEST_P(FrmKEntryComposeTest, CompositionWindowRunsOnceAndClosesWithOk)
         // The branch of 道路改良: the class, three construction classes and one work class.
         EXPECT_EQ(view.FirstNode()->ChildCount(), fail ? 0 : 1);
         EXPECT_EQ(window.Inserted(), fail ? 0 : 5);
-        if (!fail)
+        if (!fail) {
             EXPECT_EQ(window.FrmProgressBar()->value(), window.FrmProgressBar()->maximum());
+        }
     }
 }
 

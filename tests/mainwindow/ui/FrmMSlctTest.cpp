@@ -329,8 +329,9 @@ TEST_P(FrmMSlctTest, EstimateDialogOffersLevelsAndAddsTickedItems)
         TFrmASlct dialog(db);
         dialog.Setup(&disp, Design(c.node), -1);
         EXPECT_EQ(!dialog.rdoAddKindPar->isHidden(), c.same) << c.node;
-        if (c.same)
+        if (c.same) {
             EXPECT_EQ(dialog.rdoAddKindPar->text(), QString::fromUtf8(c.par));
+        }
         EXPECT_EQ(dialog.rdoAddKindCld->text(), QString::fromUtf8(c.cld)) << c.node;
         EXPECT_EQ(dialog.rdoAddPosOn->text(), QString::fromUtf8(c.on)) << c.node;
         EXPECT_EQ(dialog.rdoAddPosUn->text(), QString::fromUtf8(c.un)) << c.node;

@@ -91,9 +91,10 @@ TEST_P(FrmEdtCommentTest, SavedCommentsAreStoredInTheNodesBlocksAndShownAgain)
         TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
         ASSERT_NE(calc, nullptr);
         EXPECT_EQ(doc.FindNode(calc, {QStringLiteral("%comment")}) != nullptr, c.stored != nullptr);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(doc.ReadString(calc, QStringLiteral("%comment")),
                       QString::fromUtf8(c.stored));
+        }
         // The other blocks stay.
         EXPECT_EQ(doc.ReadString(calc, QStringLiteral("%keep")), QStringLiteral("1"));
         EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blother")}),

@@ -521,8 +521,9 @@ TEST(DesignSpred, DeletedRowThatAFormulaReadsFollowsTheModeAndTheForm)
         EXPECT_EQ(edit, S(c.formula));
         const TCellObj *cell = work->GetCell(2, 7, 2);
         EXPECT_EQ(cell->ErrorCode, c.error);
-        if (*c.shown)
+        if (*c.shown) {
             EXPECT_EQ(cell->DisplayText(0), S(c.shown));
+        }
     }
 }
 

@@ -311,8 +311,9 @@ TEST(FrmDesignCommands, ImportCommandRunsTheWizardAndMarksModifiedOnlyWhenApplie
         EXPECT_EQ(editor.IsModified(), c.applied);
         EXPECT_EQ(editor.Work()->GetRowCount(), c.applied ? 3 : 2);
         EXPECT_EQ(editor.WorkGrid()->HasSelectedRows(), !c.applied);
-        if (c.applied)
+        if (c.applied) {
             EXPECT_EQ(editor.Value(kAmount, 2), QStringLiteral("10"));
+        }
     }
     EXPECT_TRUE(messages->shown.empty());
 
@@ -385,9 +386,10 @@ TEST(FrmDesignCommands, ClipboardInsertAndDeleteActOnTheWorkGrid)
         EXPECT_EQ(editor.Work()->GetRowCount(), rows + c.rowDelta);
         EXPECT_EQ(editor.IsModified(), c.modified);
         EXPECT_EQ(editor.Value(kName, 2), QString::fromUtf8(c.cell));
-        if (c.clipboard)
+        if (c.clipboard) {
             EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(),
                       QString::fromUtf8(c.clipboard));
+        }
         if (c.rowDelta < 0) {
             ASSERT_EQ(messages->shown.size(), 1u);
             EXPECT_EQ(messages->shown[0].text, QStringLiteral("行を削除してもよろしいですか？"));
@@ -724,8 +726,9 @@ TEST(FrmDesignCommands, OutputCommandsReachTheirBackEndsAndAlwaysGiveTheEditorBa
         EXPECT_EQ(editor.FXlsCtrl, nullptr);
         EXPECT_TRUE(editor.isEnabled());
         ASSERT_EQ(messages->shown.size(), c.message.isEmpty() ? 0u : 1u);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(messages->shown[0].text, c.message);
+        }
     }
 }
 

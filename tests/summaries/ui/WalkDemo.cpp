@@ -43,14 +43,6 @@ using namespace zq;
 
 namespace {
 
-TVstNode *Named(TFrmMain &form, const QString &name)
-{
-    for (TVstNode *n : form.Tree()->GetAllItems())
-        if (const TTrObj *r = form.Disp().Record(n); r && r->TrNam == name)
-            return n;
-    return nullptr;
-}
-
 void Select(TFrmMain &form, TVstNode *node)
 {
     form.Tree()->setFocus();
