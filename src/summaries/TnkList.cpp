@@ -6,6 +6,7 @@
 #include "database/MyDb.h"
 #include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
+#include "foundation/StationText.h"
 
 #include <QScopeGuard>
 
@@ -124,6 +125,21 @@ void TTnkList::Clear()
     for (TTnkRow &row : Rows)
         if (row.Editable())
             row.Value = QStringLiteral("0");
+}
+
+void TTnkList::SetValue(int row, const QString &typed)
+{
+    TTnkRow &target = Rows.at(size_t(row));
+    if (!target.Editable())
+        return;
+    QString number = HalfWidthIfNumber(typed.trimmed());
+    number.remove(u',');
+    bool ok = number.isEmpty();
+    if (!ok)
+        number.toDouble(&ok);
+    if (!ok)
+        throw EZQError(QStringLiteral("標準施工量には数値を入力してください。"));
+    target.Value = NormalizeNumText(typed);
 }
 
 int TTnkList::Save(TDbZQ &db)

@@ -46,6 +46,9 @@ public:
     int Save(TDbZQ &db);
     // Sets every 細別 value to 0 (not saved).
     void Clear();
+    // Takes a value typed into the 細別 row Row (full-width digits and commas allowed; blank is 0);
+    // a text that reads as no number raises the message and leaves the value as it was.
+    void SetValue(int row, const QString &typed);
     bool Changed() const;
 
     QString WorkClass;

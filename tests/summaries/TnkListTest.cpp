@@ -130,6 +130,29 @@ TEST_P(TnkListTest, OnlyChangedValuesAreWritten)
               (QStringList{QStringLiteral("0/1/C1/D1/E1=0"), QStringLiteral("0/1/C1/D1/E2=33")}));
 }
 
+// A typed value is taken in half-width digits with its commas; a text that is no number is
+// refused with a message and the value stays.
+TEST_P(TnkListTest, TypedValuesMustBeNumbers)
+{
+    TTnkList list;
+    list.Start(db);
+    list.Load(db, list.WorkClass);
+    const struct
+    {
+        const char *typed, *value;
+    } cases[] = {{"１，２００．５", "1200.5"}, {"", "0"}, {"12,5", "125"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        list.SetValue(2, QString::fromUtf8(c.typed));
+        EXPECT_EQ(list.Rows[2].Value, QString::fromUtf8(c.value));
+    }
+    EXPECT_THROW(list.SetValue(2, QStringLiteral("約10")), EZQError);
+    EXPECT_EQ(list.Rows[2].Value, QStringLiteral("125"));
+    // A 種別 row takes nothing.
+    list.SetValue(1, QStringLiteral("7"));
+    EXPECT_EQ(list.Rows[1].Value, QString());
+}
+
 // A work class whose code is not in the master gives an empty list; the chooser lists every work
 // class, the 事業区分 on the first of each.
 TEST_P(TnkListTest, WorkClassesOfTheMaster)
