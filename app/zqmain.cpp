@@ -18,6 +18,7 @@
 #include "handover/ui/FrmSekRenC18.h"
 #include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
+#include "handover/ui/FrmZOVKFList.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
@@ -364,6 +365,10 @@ int main(int argc, char **argv)
     form.HandoverExportC33 = [&db, &form](QWidget *owner) {
         const TInstallOptions &o = form.Options();
         RunSekRenC33Export(db, {o.SekSupMode, o.OptQZQMode}, owner, form.FileChooser);
+    };
+    form.HandoverRegister = [&db, &form](QWidget *owner) {
+        const TInstallOptions &o = form.Options();
+        RunZOVKFList(db, {o.SekSupMode, o.OptQZQMode}, owner);
     };
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {

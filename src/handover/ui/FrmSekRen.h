@@ -43,6 +43,8 @@ public:
     void SetFileName(const QString &fileName) { m_file = fileName; }
     const QString &FileName() const { return m_file; }
     int ShowModal(QWidget *owner);
+    // The job ran and ended normally (whichever way the window was left afterwards).
+    bool JobEndedNormally() const { return !m_firstActivation && m_checkResult == kResultOk; }
 
     QLabel *LblProgress = nullptr;
     QProgressBar *ProgressBar = nullptr;

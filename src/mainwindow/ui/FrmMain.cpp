@@ -330,7 +330,8 @@ void TFrmMain::ConnectCommands()
         {"MISekRenExport", &TFrmMain::MISekRenExportClick},
         {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
         {"MIDoko", &TFrmMain::MIDokoClick},
-        {"MISekRenImport", &TFrmMain::MISekRenImportClick}};
+        {"MISekRenImport", &TFrmMain::MISekRenImportClick},
+        {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

@@ -135,6 +135,9 @@ public:
     // File > 積算連携エクスポート of the C33 variant: the save dialog and the hand-over window
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC33;
+    // File > 積算連携...: the hand-over register's list of link files (nothing installed: the
+    // command says it is not available).
+    std::function<void(QWidget *owner)> HandoverRegister;
     // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
     // says it is not available).
     std::function<bool(QWidget *owner)> HandoverChecks;
@@ -173,6 +176,7 @@ public:
     void MIExcelFolderClick();
     void MIDokoClick();
     void MISekRenImportClick();
+    void MISekRenSQLDBClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

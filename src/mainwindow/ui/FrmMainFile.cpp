@@ -430,6 +430,19 @@ void TFrmMain::MISekRenImportClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+void TFrmMain::MISekRenSQLDBClick()
+{
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    if (HandoverRegister)
+        HandoverRegister(this);
+    else
+        NotReady(QStringLiteral("MISekRenSQLDB"));
+    m_tree->setFocus();
+    // An export from the list stores its numbers and quantities in the design.
+    RefreshMenuState(m_db.Modified);
+}
+
 void TFrmMain::RecentZQDOpen(const QString &path)
 {
     // The current work goes only after the question was answered and a wanted save succeeded.

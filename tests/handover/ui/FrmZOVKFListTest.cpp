@@ -1,0 +1,137 @@
+// The hand-over register list on both back ends: an empty register offers no delete, an export
+// under a typed name files the open design as a link file with its row, a delete takes both
+// after the confirmation, and an export whose file cannot be written leaves the register as it
+// was.
+#include "../../database/ControllerFixture.h"
+#include "GuiWait.h"
+
+#include "foundation/ZQResource.h"
+#include "handover/ui/FrmSekRen.h"
+#include "handover/ui/FrmZOVKFList.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace zq;
+using namespace zqtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FrmZOVKFListTest : public WorkTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start(db, u"T"_s));
+        AddAttributeRow(db.WorkId(), u"K-1"_s);
+        AddNamedTreeRow(db.WorkId(), 1, 0, 0, 0, "河川");
+        ASSERT_TRUE(program.isValid() && link.isValid());
+        QFile ini(program.filePath(u"ZQMAIN.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write((u"[DBSetting(ZOVK)]\nDBAliasName="_s + AliasName + u"\nDBOwnerName="_s + Owner +
+                   u"\nDBUserName="_s + qEnvironmentVariable("ZQ_TEST_PG_USER") +
+                   u"\n[XMLSetting(ZOVK)]\nXMLPath="_s + link.path() + u'\n')
+                      .toUtf8());
+        ini.close();
+        previousProgram = ProgramFilePath();
+        SetProgramFilePath(program.filePath(u"ZQMAIN"_s));
+    }
+    void TearDown() override
+    {
+        SetProgramFilePath(previousProgram);
+        db.Close();
+        WorkTest::TearDown();
+    }
+    // Leaves the hand-over window the list opens as soon as its job has ended.
+    void AnswerHandoverWindows()
+    {
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *form = dynamic_cast<TFrmSekRen *>(w))
+                    if (form->isVisible() && form->BtnCheck->isVisible())
+                        form->BtnCheck->click();
+        });
+        closer.start();
+    }
+    std::unique_ptr<TFrmZOVKFList> Open()
+    {
+        AnswerHandoverWindows();
+        auto form = std::make_unique<TFrmZOVKFList>(db, TC33Settings{});
+        form->LoginName = u"yamada"_s;
+        EXPECT_TRUE(form->Setup());
+        return form;
+    }
+    QStringList Files() const { return QDir(link.path()).entryList(QDir::Files); }
+
+    TDbZQ db;
+    QTemporaryDir program, link;
+    QString previousProgram;
+    QTimer closer;
+};
+
+TEST_P(FrmZOVKFListTest, AnExportFilesTheDesignAndADeleteTakesRowAndFile)
+{
+    auto form = Open();
+    EXPECT_EQ(form->Model().rowCount(), 0);
+    EXPECT_FALSE(form->BtnDelete->isEnabled());
+    EXPECT_TRUE(form->BtnExport->isEnabled());
+
+    form->AskSaveName = [](TZOVKFrmFNmInp &d) -> std::optional<QString> {
+        EXPECT_EQ(d.EdtSekNo->text(), u"K-1"_s);
+        EXPECT_EQ(d.EdtUserId->text(), u"yamada"_s);
+        return u"護岸"_s;
+    };
+    form->BtnExportClick();
+    ASSERT_EQ(form->Model().rowCount(), 1);
+    const TSCIItem row = *form->Model().Item(0);
+    EXPECT_EQ(LinkSaveName(row), u"護岸"_s);
+    EXPECT_EQ(row.UKbn, u"3"_s);
+    EXPECT_EQ(Files(), QStringList{row.FileName + u".xml"_s});
+    EXPECT_TRUE(db.Modified);
+
+    form->LstFiles->selectRow(0);
+    EXPECT_TRUE(form->BtnDelete->isEnabled());
+    script->answers = {MsgAnswer::Ok};
+    form->BtnDeleteClick();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.front().text.startsWith(
+        u"連携用ファイルを削除します、\r\nよろしいですか？\r\n\r\n[設計書番号]\r\nK-1\r\n"_s));
+    EXPECT_EQ(form->Model().rowCount(), 0);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_P(FrmZOVKFListTest, AnExportWhoseFileCannotBeWrittenLeavesTheRegisterAsItWas)
+{
+    auto form = Open();
+    // Folders where the file of this second and the next would have to be.
+    form->AskSaveName = [this](TZOVKFrmFNmInp &) -> std::optional<QString> {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = 0; s < 5; ++s) {
+            TSCIItem item{u"1"_s, u"K-1"_s, u"yamada"_s, {},
+                          now.addSecs(s).toString(u"yyyyMMddHHmmss"_s), {}, {}, {}};
+            QDir(link.path()).mkdir(MakeLinkFileName(item, u"護岸"_s) + u".xml"_s);
+        }
+        return u"護岸"_s;
+    };
+    form->BtnExportClick();
+    EXPECT_EQ(form->Model().rowCount(), 0);
+    // Cancelling the name writes nothing either.
+    form->AskSaveName = [](TZOVKFrmFNmInp &) { return std::optional<QString>(); };
+    form->BtnExportClick();
+    EXPECT_EQ(form->Model().rowCount(), 0);
+}
+
+ZQ_DB_TEST_SUITE(FrmZOVKFListTest);
+
+} // namespace
