@@ -131,17 +131,17 @@ TEST_P(SCIRegisterTest, TheFourSortsRunNewestFirstWithinTheirKeys)
     TSCIList list;
     Read(list);
     list.SortBySekNo();
-    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/a/080000/z"_s,
-                                        u"K1/b/090000/y"_s, u"K1/b/090000/x"_s}));
+    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/a/080000/z"_s, u"K1/b/090000/y"_s,
+                                        u"K1/b/090000/x"_s}));
     list.SortByUserId();
-    EXPECT_EQ(Names(list), (QStringList{u"K1/a/080000/z"_s, u"K1/b/090000/y"_s,
-                                        u"K1/b/090000/x"_s, u"K0/c/070000/x"_s}));
+    EXPECT_EQ(Names(list), (QStringList{u"K1/a/080000/z"_s, u"K1/b/090000/y"_s, u"K1/b/090000/x"_s,
+                                        u"K0/c/070000/x"_s}));
     list.SortBySaveName();
-    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/b/090000/x"_s,
-                                        u"K1/b/090000/y"_s, u"K1/a/080000/z"_s}));
+    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/b/090000/x"_s, u"K1/b/090000/y"_s,
+                                        u"K1/a/080000/z"_s}));
     list.SortBySaveDate();
-    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/b/090000/y"_s,
-                                        u"K1/b/090000/x"_s, u"K1/a/080000/z"_s}));
+    EXPECT_EQ(Names(list), (QStringList{u"K0/c/070000/x"_s, u"K1/b/090000/y"_s, u"K1/b/090000/x"_s,
+                                        u"K1/a/080000/z"_s}));
 }
 
 ZQ_DB_TEST_SUITE(SCIRegisterTest);
@@ -186,10 +186,8 @@ QString g_log;
 TEST(SCIRegisterNames, TheConnectionNameComesFromTheTemplateAndNeverHoldsThePassword)
 {
     g_log.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            g_log += text + u'\n';
-        });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { g_log += text + u'\n'; });
     const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     QTemporaryDir dir;
     const struct
@@ -201,8 +199,7 @@ TEST(SCIRegisterNames, TheConnectionNameComesFromTheTemplateAndNeverHoldsThePass
         {{u"DBProviderName=pg-$dbserver$-$DBALIAS$-$DBSERVER$"_s, u"DBServerName=host1"_s,
           u"DBAliasName=REG"_s},
          "pg-host1-REG-$DBSERVER$"},
-        {{u"DBProviderName=$DBALIAS$;pw=$DBPASS$"_s, u"DBAliasName=REG"_s,
-          u"DBPassword=geheim"_s},
+        {{u"DBProviderName=$DBALIAS$;pw=$DBPASS$"_s, u"DBAliasName=REG"_s, u"DBPassword=geheim"_s},
          "REG;pw="},
     };
     for (const auto &c : cases) {

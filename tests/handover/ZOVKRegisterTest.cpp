@@ -159,9 +159,9 @@ TEST_P(ZOVKRegisterTest, ALockAnotherHoldsMakesTheCommandReportAndChangeNothing)
     OpenRegisterTable(held);
     TTableLock lock(other, &held);
     EXPECT_THROW(reg.DeleteRow(row), ETableLockError);
-    EXPECT_THROW(reg.RegisterExport(Row(u"K2"_s, u"yamada"_s, u"20250101100000"_s, u"x"_s),
-                                    u"20250105"_s),
-                 ETableLockError);
+    EXPECT_THROW(
+        reg.RegisterExport(Row(u"K2"_s, u"yamada"_s, u"20250101100000"_s, u"x"_s), u"20250105"_s),
+        ETableLockError);
     lock.Commit();
     EXPECT_EQ(Rows(), QStringList{row.FileName + u"|3|20250102"_s});
 }
@@ -172,7 +172,8 @@ TEST(ZOVKSaveName, ANameThatIsNoFileNameIsRefused)
 {
     for (const char16_t *good : {u"護岸工事", u" 護岸 ", u"a.b", u"第1回-変更"})
         EXPECT_TRUE(SaveNameError(QString::fromUtf16(good)).isEmpty());
-    for (const char16_t *bad : {u"a/b", u"..", u"a\\b", u"x\ty", u"a:b", u"a*", u"a?", u"<a>", u"a|b"})
+    for (const char16_t *bad :
+         {u"a/b", u"..", u"a\\b", u"x\ty", u"a:b", u"a*", u"a?", u"<a>", u"a|b"})
         EXPECT_FALSE(SaveNameError(QString::fromUtf16(bad)).isEmpty())
             << QString::fromUtf16(bad).toStdString();
 }
@@ -185,7 +186,8 @@ TEST(ZOVKSaveName, AMissingLinkFolderIsNamed)
         reg.CheckFolder();
         ADD_FAILURE() << "no error";
     } catch (const EZQError &e) {
-        EXPECT_EQ(e.Message(), u"連携ファイル管理用フォルダが見つかりません。[/nonexistent/連携]"_s);
+        EXPECT_EQ(e.Message(),
+                  u"連携ファイル管理用フォルダが見つかりません。[/nonexistent/連携]"_s);
     }
 }
 

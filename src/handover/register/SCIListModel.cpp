@@ -23,10 +23,18 @@ void TSCIListModel::SortByColumn(int column)
 {
     beginResetModel();
     switch (column) {
-    case 0: m_list.SortBySekNo(); break;
-    case 1: m_list.SortByUserId(); break;
-    case 2: m_list.SortBySaveName(); break;
-    default: m_list.SortBySaveDate(); break;
+    case 0:
+        m_list.SortBySekNo();
+        break;
+    case 1:
+        m_list.SortByUserId();
+        break;
+    case 2:
+        m_list.SortBySaveName();
+        break;
+    default:
+        m_list.SortBySaveDate();
+        break;
     }
     endResetModel();
 }
@@ -54,10 +62,14 @@ QVariant TSCIListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0: return item->SekNo;
-        case 1: return item->UserId;
-        case 2: return LinkSaveName(*item);
-        default: return LinkSaveDateText(*item);
+        case 0:
+            return item->SekNo;
+        case 1:
+            return item->UserId;
+        case 2:
+            return LinkSaveName(*item);
+        default:
+            return LinkSaveDateText(*item);
         }
     case Qt::ToolTipRole:
         return m_reg.LinkFileExists(*item)

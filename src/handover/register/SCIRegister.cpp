@@ -91,10 +91,10 @@ bool TDbZOVK::Connect()
     return TMyDb::Connect(m_connectionName, m_owner, m_user, m_password, false);
 }
 
-bool TDbZOVK::Login()
+bool TDbZOVK::Login(const QString &linkFolder)
 {
     try {
-        ReadSettings();
+        ReadSettings(QString(), linkFolder);
         Connect();
     } catch (const EZQError &) {
         ShowError(CurrentErrorText());
@@ -108,8 +108,8 @@ void TTblSCI::DeclareTable()
 {
     DeclareName(QStringLiteral("tSuryoCnvinfo"));
     const std::pair<const char *, qint32> columns[] = {
-        {"cDataType", 1}, {"vSekNo", 32}, {"vUserId", 50}, {"vFileName", 165},
-        {"cSaveDate", 14}, {"cUKbn", 1},  {"cNymd", 8},    {"cUymd", 8}};
+        {"cDataType", 1},  {"vSekNo", 32}, {"vUserId", 50}, {"vFileName", 165},
+        {"cSaveDate", 14}, {"cUKbn", 1},   {"cNymd", 8},    {"cUymd", 8}};
     for (const auto &[name, width] : columns)
         AddField(QString::fromLatin1(name), ftString, width, 1, 0);
     ClearIndexes();
@@ -167,9 +167,8 @@ template <class F> static std::vector<TSCIItem> MatchingRows(TTblSCI &t, F match
     return rows;
 }
 
-std::vector<TSCIItem> FindSCIRows(TTblSCI &table, const QString &dataType,
-                                  const QString &fileName, const QString &userId,
-                                  const QString &sekNo)
+std::vector<TSCIItem> FindSCIRows(TTblSCI &table, const QString &dataType, const QString &fileName,
+                                  const QString &userId, const QString &sekNo)
 {
     const QString file = FoldRegisterCase(fileName), user = FoldRegisterCase(userId),
                   design = FoldRegisterCase(sekNo);

@@ -20,9 +20,9 @@ class TDbZOVK : public TMyDb
 public:
     TDbZOVK() = default;
 
-    // Reads the settings and connects; a failure is shown and false returned, the connection
-    // then stays closed.
-    bool Login();
+    // Reads the settings and connects (an SQLite register in LinkFolder when the INI names no
+    // database); a failure is shown and false returned, the connection then stays closed.
+    bool Login(const QString &linkFolder);
     // Fills the connection name, schema owner, user name and password from the INI file (the
     // program's own when empty); LinkFolder holds the SQLite register when the INI names no
     // database. Always true.
@@ -89,9 +89,8 @@ void WriteSCIItem(TTblSCI &table, const TSCIItem &item, bool isNew, const QStrin
 
 // The rows of the data type whose file name, design number and user equal the given ones
 // without regard to letter case; those whose file name does.
-std::vector<TSCIItem> FindSCIRows(TTblSCI &table, const QString &dataType,
-                                  const QString &fileName, const QString &userId,
-                                  const QString &sekNo);
+std::vector<TSCIItem> FindSCIRows(TTblSCI &table, const QString &dataType, const QString &fileName,
+                                  const QString &userId, const QString &sekNo);
 std::vector<TSCIItem> FindSCIFileRows(TTblSCI &table, const QString &fileName);
 // The upper-case form every register match compares, the same whichever engine holds the
 // table (full-width letters folded too).

@@ -32,8 +32,7 @@ public:
 
     // The rows of the user LoginName (of every user with AllUsers) whose file name holds
     // Search, letters compared in upper case; sorted by design number.
-    void LoadList(TSCIList &list, const QString &search, bool allUsers,
-                  const QString &loginName);
+    void LoadList(TSCIList &list, const QString &search, bool allUsers, const QString &loginName);
     // The row's link file; empty when its name would lead out of the link folder.
     QString LinkFile(const TSCIItem &item) const;
     // The link file is there (a name leading out of the folder never is).

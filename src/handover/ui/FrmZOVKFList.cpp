@@ -78,7 +78,10 @@ TZOVKFrmFNmInp::TZOVKFrmFNmInp(const QString &sekNo, const QString &userId, QWid
         shown->setReadOnly(true);
         shown->setMaxLength(80);
         shown->setFocusPolicy(Qt::ClickFocus);
-        shown->setBackgroundRole(QPalette::Window);
+        // Shown, not typed into: the background of display-only fields.
+        QPalette palette = shown->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        shown->setPalette(palette);
     }
     BtnSave = Button(this, QStringLiteral("保存"), "file-save");
     BtnAbout = Button(this, QStringLiteral("中断"), "abort");
@@ -154,8 +157,9 @@ TFrmZOVKFList::TFrmZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *o
     setWindowTitle(QStringLiteral("積算連携"));
     setWindowIcon(ControlsIcon(QStringLiteral("export")));
     LoginName = GetLoginUserName();
-    m_register.Login();
-    m_reg = std::make_unique<TZOVKRegister>(m_register, ReadLinkFolder());
+    const QString folder = ReadLinkFolder();
+    m_register.Login(folder);
+    m_reg = std::make_unique<TZOVKRegister>(m_register, folder);
 
     auto *find = new QRadioButton(QStringLiteral("保存名で検索"), this);
     find->setChecked(true);
@@ -214,6 +218,8 @@ TFrmZOVKFList::TFrmZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *o
     layout->addWidget(LstFiles, 1);
     layout->addLayout(buttons);
     setMinimumSize(640, 480);
+    // Room for the four columns at any font size, within the screen.
+    resize(std::max(640, 48 * unit), std::max(480, 24 * fontMetrics().height()));
 }
 
 TFrmZOVKFList::~TFrmZOVKFList()
@@ -262,9 +268,8 @@ void TFrmZOVKFList::UpdateButtons(bool enabled)
 
 const TSCIItem *TFrmZOVKFList::Selected() const
 {
-    const QModelIndexList rows = LstFiles->selectionModel()
-                                     ? LstFiles->selectionModel()->selectedRows()
-                                     : QModelIndexList();
+    const QModelIndexList rows =
+        LstFiles->selectionModel() ? LstFiles->selectionModel()->selectedRows() : QModelIndexList();
     return rows.isEmpty() ? nullptr : m_model->Item(rows.constFirst().row());
 }
 

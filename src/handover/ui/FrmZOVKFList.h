@@ -2,9 +2,9 @@
 // 積算連携: the hand-over register's list of link files of every user in the shared link folder,
 // with the export of the open design as a new link file and the delete of a link file with its
 // row; the save name of a new file is asked by its own small dialog.
+#include "foundation/MessageService.h"
 #include "foundation/ui/FormEx.h"
 #include "handover/register/SCIListModel.h"
-#include "foundation/MessageService.h"
 #include "handover/xml/C33Export.h"
 
 #include <functional>

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace zq;
 using namespace zqtest;
@@ -118,8 +118,9 @@ TEST_P(FrmZOVKFListTest, AnExportWhoseFileCannotBeWrittenLeavesTheRegisterAsItWa
     form->AskSaveName = [this](TZOVKFrmFNmInp &) -> std::optional<QString> {
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = 0; s < 5; ++s) {
-            TSCIItem item{u"1"_s, u"K-1"_s, u"yamada"_s, {},
-                          now.addSecs(s).toString(u"yyyyMMddHHmmss"_s), {}, {}, {}};
+            TSCIItem item{
+                u"1"_s, u"K-1"_s, u"yamada"_s, {}, now.addSecs(s).toString(u"yyyyMMddHHmmss"_s),
+                {},     {},       {}};
             QDir(link.path()).mkdir(MakeLinkFileName(item, u"護岸"_s) + u".xml"_s);
         }
         return u"護岸"_s;
@@ -130,6 +131,21 @@ TEST_P(FrmZOVKFListTest, AnExportWhoseFileCannotBeWrittenLeavesTheRegisterAsItWa
     form->AskSaveName = [](TZOVKFrmFNmInp &) { return std::optional<QString>(); };
     form->BtnExportClick();
     EXPECT_EQ(form->Model().rowCount(), 0);
+}
+
+TEST_P(FrmZOVKFListTest, WithoutARegisterDatabaseNamedTheRegisterLiesInTheLinkFolder)
+{
+    {
+        QFile ini(program.filePath(u"ZQMAIN.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write((u"[XMLSetting(ZOVK)]\nXMLPath="_s + link.path() + u'\n').toUtf8());
+    }
+    auto form = Open();
+    form->AskSaveName = [](TZOVKFrmFNmInp &) -> std::optional<QString> { return u"堤防"_s; };
+    form->BtnExportClick();
+    ASSERT_EQ(form->Model().rowCount(), 1);
+    EXPECT_TRUE(QFile::exists(link.filePath(u"tSuryoCnvinfo.db"_s)));
+    EXPECT_TRUE(Files().contains(form->Model().Item(0)->FileName + u".xml"_s));
 }
 
 ZQ_DB_TEST_SUITE(FrmZOVKFListTest);
