@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,14 @@ TEST_P(FrmZOVKFListTest, AnExportFilesTheDesignAndADeleteTakesRowAndFile)
     EXPECT_EQ(row.UKbn, u"3"_s);
     EXPECT_EQ(Files(), QStringList{row.FileName + u".xml"_s});
     EXPECT_TRUE(db.Modified);
+    // A row whose file has gone is shown missing, in grey italic.
+    const QModelIndex name = form->Model().index(0, 2);
+    EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), row.FileName);
+    ASSERT_TRUE(QFile::rename(link.filePath(row.FileName + u".xml"_s), link.filePath(u"away"_s)));
+    EXPECT_EQ(name.data(Qt::ToolTipRole).toString(),
+              u"連携ファイルが見つかりません[%1]"_s.arg(row.FileName));
+    EXPECT_TRUE(name.data(Qt::FontRole).value<QFont>().italic());
+    ASSERT_TRUE(QFile::rename(link.filePath(u"away"_s), link.filePath(row.FileName + u".xml"_s)));
 
     form->LstFiles->selectRow(0);
     EXPECT_TRUE(form->BtnDelete->isEnabled());
