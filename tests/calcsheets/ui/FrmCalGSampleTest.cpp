@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +154,43 @@ TAXType &WriteSheet(TFrmCalG &form, TZQXlsCtrl &ctrl, int flag, const QString &n
 // on), the common page, the calculation statement and the quantity statement each on pages of
 // their own under their heads, then the 細別 items under the sheet's head. Its .xlsx book holds
 // the same sheets with the quantities of the heads as numbers formatted with their units.
+// With linked books the calculation statement registers its quantity and, one row below, its
+// basis under the sheet's number, on its own sheet; nothing is registered without links.
+TEST_P(FrmCalGSampleTest, TheStatementRegistersItsQuantityAndBasisForLinkedBooks)
+{
+    TLsObj ls;
+    ls.LsNo = 17;
+    ls.LsTyp = kKindGeneralSheet | 0x100;
+    ls.LsNam = u"一般計算書"_s;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        TFrmCalG form(&db);
+        form.SetupSheet(&ls);
+        TZQXlsCtrl ctrl(nullptr);
+        ctrl.Link().Active = linked;
+        WriteSheet(form, ctrl, xbPrint, u"book"_s);
+        TXlsLink &link = ctrl.Link();
+        link.Active = true;
+        const auto where = [&](const QString &name) {
+            return XlsLinkFormula(link, FormatLinkGet(link, name, 17, -1, 0, 0, 0), u"other"_s,
+                                  u"x"_s, 1, 1);
+        };
+        const QString quantity = where(u"CalCGL"_s), basis = where(u"CalCGC"_s);
+        if (!linked) {
+            EXPECT_TRUE(quantity.isEmpty() && basis.isEmpty());
+            continue;
+        }
+        static const QRegularExpression cell(u"^'\\[book\\](.+)'!([A-Z]+)(\\d+)$"_s);
+        const QRegularExpressionMatch q = cell.match(quantity), b = cell.match(basis);
+        ASSERT_TRUE(q.hasMatch() && b.hasMatch())
+            << quantity.toStdString() << " " << basis.toStdString();
+        EXPECT_EQ(q.captured(1), b.captured(1));
+        EXPECT_NE(q.captured(1), u"一般計算書"_s) << "the statement's own sheet";
+        EXPECT_EQ(q.captured(2), b.captured(2));
+        EXPECT_EQ(q.captured(3).toInt() + 1, b.captured(3).toInt());
+    }
+}
+
 TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
 {
     const bool cover = GlobalSettings.MTC_PrintHCvr_CGG;
