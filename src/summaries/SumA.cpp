@@ -171,6 +171,27 @@ void PutGroup(TCellWriter &out, const TGroup &g, const TSumALayout &layout, int 
     out.Put(g.Diff, 0, Number(d, g.DKind, g.DDigits));
 }
 
+void ReadTreeQuantities(TSumARow &row, TTblTRW &rows, const TSumAOptions &options)
+{
+    row.PrevCalc = rows.GetFloat(trwZENKCALCNUM);
+    row.CurCalc = rows.GetFloat(trwKONKCALCNUM);
+    row.PrevPlan = rows.GetFloat(trwZENKPLANNUM);
+    row.CurPlan = rows.GetFloat(trwKONKPLANNUM);
+    row.VolExist = options.VolExist && rows.GetFlag(kVolExistTreeFlag) == 1;
+    row.PrevVol = rows.GetSmallint(trwZENKVOLEXIST);
+    row.CurVol = rows.GetSmallint(trwKONKVOLEXIST);
+}
+
+void ReadPriceQuantities(TSumARow &row, const TPriceRow &price, TTblTLW &line,
+                         const TSumAOptions &options)
+{
+    row.PrevCalc = price.PreviousCalc;
+    row.CurCalc = price.Calculated;
+    row.VolExist = options.VolExist && line.GetFlag(kVolExistRowFlag) == 1;
+    row.PrevVol = line.GetSmallint(tlwZENKVOLEXIST);
+    row.CurVol = line.GetSmallint(tlwKONKVOLEXIST);
+}
+
 } // namespace
 
 void SumARoundingForValue(const TSumARow &row, Extended &value, uint8_t &kind, int32_t &digits)
@@ -273,13 +294,7 @@ public:
             row.Conversion.AllKind = row.Marume.A.Kind;
             row.Conversion.AllDigits = row.Marume.A.Digits;
         }
-        row.PrevCalc = rows.GetFloat(trwZENKCALCNUM);
-        row.CurCalc = rows.GetFloat(trwKONKCALCNUM);
-        row.PrevPlan = rows.GetFloat(trwZENKPLANNUM);
-        row.CurPlan = rows.GetFloat(trwKONKPLANNUM);
-        row.VolExist = m_model.Options.VolExist && rows.GetFlag(kVolExistTreeFlag) == 1;
-        row.PrevVol = rows.GetSmallint(trwZENKVOLEXIST);
-        row.CurVol = rows.GetSmallint(trwKONKVOLEXIST);
+        ReadTreeQuantities(row, rows, m_model.Options);
         m_model.Rows.push_back(std::move(row));
         const TSumAOptions &o = m_model.Options;
         if (record.TrLvl == 4 && o.Style == 1 && o.Level6 && o.Quantities == 0)
@@ -332,11 +347,7 @@ private:
         row.Unit = price.Unit;
         row.Marume = price.Rounding;
         row.Conversion = price.Conversion;
-        row.PrevCalc = price.PreviousCalc;
-        row.CurCalc = price.Calculated;
-        row.VolExist = m_model.Options.VolExist && line.GetFlag(kVolExistRowFlag) == 1;
-        row.PrevVol = line.GetSmallint(tlwZENKVOLEXIST);
-        row.CurVol = line.GetSmallint(tlwKONKVOLEXIST);
+        ReadPriceQuantities(row, price, line, m_model.Options);
         m_model.m_created.push_back(std::move(record));
         m_model.Rows.push_back(std::move(row));
     }
@@ -407,6 +418,37 @@ void TSumAModel::Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, in
     TLoad load(*this, tool);
     WalkTallied(PaneDisp, *rows, options, load);
     load.Prune();
+}
+
+void TSumAModel::Reload(TDbTblTool &tool)
+{
+    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
+    TPooledTable<TTblTLW> lines(tool, std::nullopt, true);
+    TPriceRowOptions priceOptions;
+    priceOptions.CatchAllFromTotal = false;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        TSumARow &row = Rows[i];
+        if (row.IsMaterial())
+            continue;
+        tree->SelectIndex(0);
+        if (!tree->FindKey({row.TreeNo}))
+            continue;
+        tree->ReadRecord();
+        ReadTreeQuantities(row, *tree, Options);
+        if (i + 1 >= Rows.size() || !Rows[i + 1].IsMaterial())
+            continue;
+        // The material rows that follow the item, by their row numbers.
+        ForEachPriceRow(*sheets, *lines, row.TreeNo, row.Conversion, row.Marume, priceOptions,
+                        [&](TPriceRow &price) {
+                            for (size_t m = i + 1; m < Rows.size() && Rows[m].IsMaterial(); ++m)
+                                if (Rows[m].TreeNo == price.RowNo) {
+                                    Rows[m].Marume = price.Rounding;
+                                    Rows[m].Conversion = price.Conversion;
+                                    ReadPriceQuantities(Rows[m], price, *lines, Options);
+                                }
+                        });
+    }
 }
 
 QString TSumAModel::StoredLayout(TDbTblTool &tool) const

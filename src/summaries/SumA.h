@@ -118,6 +118,9 @@ public:
     QString StoredLayout(TDbTblTool &tool) const;
     // Writes the rows into Work in front of its template row, which then goes.
     void Fill(TSheet &work);
+    // Reads the quantities of every row again (the tree rows from TREEDAT, the material rows
+    // from their 代価表), keeping units, roundings and remarks.
+    void Reload(TDbTblTool &tool);
     // Rewrites the cells of the sheet row Row from its model row.
     void RefreshRow(TSheet &work, int row);
     // The model row of a sheet row; -1 for none.

@@ -66,6 +66,8 @@ public:
     bool LoadPlacement(RegRoot root, const QString &key, bool applyNow);
     // ".<program>_<form name>", a trailing "_<integer>" of the form name dropped.
     QString PlacementName() const;
+    // The screen size followed by PlacementName: "<W>x<H><placement name>".
+    QString PlacementValueName() const;
     // The form's further layout values (column widths, say) as one text: the value named by the
     // placement's name and ".Param" under Key + "\Forms"; empty when there is none.
     QString ReadLayoutValue(RegRoot root, const QString &key) const;
@@ -127,7 +129,6 @@ private:
     QSize FrameExtent() const;
     void ClampPlacement();
     void ApplyNormalPlacement(bool size);
-    QString PlacementValueName() const;
 
     QRect m_normal;
     bool m_applyPlacement = true;

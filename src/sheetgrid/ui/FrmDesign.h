@@ -294,6 +294,12 @@ public:
     // ---- commands of the menus, pop-up menu and tool bar; a guarded one does nothing while
     // the command guard is held, else holds it until the program is idle again
     virtual void SetMenus();
+    // A pop-up copy of an editor's own menu item, at the end of the pop-up: it runs the item and
+    // SetMenus gives it the item's states.
+    QAction *AddPopupMirror(QAction *item);
+    // Copies the states of the menu items to their pop-up copies (the end of SetMenus, again
+    // after an editor changed states).
+    void MirrorPopupItems();
     virtual void MISaveClick();
     virtual void MIImportClick();
     // Writes import Lines of Layout (0 one line a row; 1, 2 two lines a row) into rows

@@ -377,10 +377,26 @@ void TFrmDesign::SetMenus()
         MISktnCopy->setEnabled(true);
         MISktnPaste->setEnabled(StationsCopied());
     }
+    MirrorPopupItems();
+}
+
+void TFrmDesign::MirrorPopupItems()
+{
     for (const auto &[copy, original] : m_popupMirror) {
         copy->setEnabled(original->isEnabled());
         copy->setVisible(original->isVisible());
     }
+}
+
+QAction *TFrmDesign::AddPopupMirror(QAction *item)
+{
+    auto *copy = new QAction(item->icon(), item->text(), PopupMenu);
+    copy->setObjectName(QStringLiteral("PM") + item->objectName().mid(2));
+    copy->setShortcut(item->shortcut());
+    PopupMenu->addAction(copy);
+    m_popupMirror.emplace_back(copy, item);
+    connect(copy, &QAction::triggered, item, &QAction::trigger);
+    return copy;
 }
 
 void TFrmDesign::SetDesignMode(bool value)

@@ -1,25 +1,125 @@
 #include "summaries/ui/FrmSumA.h"
 
-#include "summaries/SumA.h"
+#include "controls/TrNodeRules.h"
+#include "database/DbTblTool.h"
+#include "database/DbTypes.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/RowBuffers.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/TrEdit.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "output/PageHead.h"
+#include "output/ui/DesignPrintOut.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/HeadCaption.h"
+#include "summaries/ui/FrmReCalc.h"
+#include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/FrmTenki.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QShortcut>
 
 namespace zq {
 
 namespace {
 
-// A summary stored by a hidden run through the model alone.
-class TSumAHiddenEditor : public ISheetEditor
+constexpr uint8_t kHidden = 255;
+
+uint8_t PageRow(int item)
+{
+    static constexpr int kShown[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
+    for (size_t i = 0; i < std::size(kShown); ++i)
+        if (kShown[i] == item)
+            return uint8_t(i);
+    return kHidden;
+}
+
+struct TSheetTool
+{
+    explicit TSheetTool(TDbZQ &db)
+        : Tool(&db)
+    {
+        Tool.SetWorkNo(db.WorkId());
+    }
+    TDbTblTool Tool;
+};
+
+// The summary's print-out: the sheet's pages under the 第n回 title and the head block.
+class TSumAPrintOut : public TDesignPrintOut
 {
 public:
-    TSumAHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
+    explicit TSumAPrintOut(TFrmSumA &form)
+        : TDesignPrintOut(&form)
+        , m_form(form)
+    {
+    }
+
+protected:
+    void MakeHeader(TPrnSheetInfo &info, TPageState &state) override
+    {
+        int first = info.FirstBodyRow, last = info.LastBodyRow;
+        if (info.Paging() && info.Body) {
+            const int perPage = std::max<int>(1, info.Body->RowsPerPage);
+            first = info.FirstBodyRow + (std::max(1, info.PageNo) - 1) * perPage;
+            last = std::min(last, first + perPage - 1);
+        }
+        TPaneHeadPrint head = m_form.PrintHead(first, last);
+        head.Title = (m_form.SheetType() == 258 && GlobalSettings.BasicNKaiTitle
+                          ? RevisionTitlePrefix(m_form.Model->Head.RevisionCount)
+                          : QString()) +
+                     info.Caption;
+        TPageHead page(info, state);
+        WritePaneHead(page, head);
+    }
+
+private:
+    TFrmSumA &m_form;
+};
+
+// A summary editor as the main window and the recalculation run drive it.
+class TSumAEditor : public ISheetEditor
+{
+public:
+    TSumAEditor(TDbZQ &db, const TSheetEditorContext &context)
         : m_db(db)
         , m_context(context)
     {
+        if (context.Hidden || !context.Tree || !context.Sheet)
+            return;
+        m_form = std::make_unique<TFrmSumA>(db);
+        TFrmSumA *form = m_form.get();
+        m_form->Transfer = [&db, form](TVstDisp &tree) { RunQuantityTransfer(db, tree, form); };
+        m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet);
     }
-    int ShowModal() override { return 0; }
-    TEditorResult Result() const override { return {}; }
+    int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        if (m_form) {
+            result.Saved = m_form->FSaved;
+            result.RoundingSaved = m_form->FMarumeSaved;
+        }
+        return result;
+    }
     void SaveData() override
     {
-        if (m_context.Sheet && m_context.Tree)
+        if (m_form)
+            m_form->SaveData();
+        else if (m_context.Sheet && m_context.Tree)
             StoreSumAHidden(m_db, *m_context.Sheet, *m_context.Tree, m_context.TreeNode,
                             m_context.RecalcMode);
     }
@@ -27,16 +127,359 @@ public:
 private:
     TDbZQ &m_db;
     TSheetEditorContext m_context;
+    std::unique_ptr<TFrmSumA> m_form;
 };
 
 } // namespace
 
+TFrmSumA::TFrmSumA(TDbZQ &db, QWidget *owner)
+    : TFrmDesign(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmSumA"));
+    Pane = new TTreePane(*this);
+    Model = std::make_unique<TSumAModel>(db, Pane->View());
+    Pane->SetDisp(Model->PaneDisp);
+    m_printOut = std::make_unique<TSumAPrintOut>(*this);
+    FPrintOut = m_printOut.get();
+    connect(DesignBook, &TDesignSpred::OnSelectionChange, this,
+            [this](TDesignGrid *grid) { SelectionFollows(grid); });
+    connect(Pane, &TTreePane::NodeClicked, this, [this](TVstNode *node) { GotoNode(node, false); });
+    connect(Pane, &TTreePane::JumpRequested, this,
+            [this](TVstNode *node) { GotoNode(node, true); });
+    connect(Pane, &TTreePane::Found, this, [this](TVstNode *) { SetTitle(); });
+    // 計算書の設定 is hidden here; its shortcut still opens the dialog.
+    auto *settings = new QShortcut(MILsEdit->shortcut(), this);
+    connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
+}
+
+TFrmSumA::~TFrmSumA()
+{
+    DesignBook->Clear();
+}
+
+TSheet *TFrmSumA::Work() const
+{
+    return WorkGrid()->Sheet();
+}
+
+void TFrmSumA::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet)
+{
+    m_tree = &tree;
+    m_node = node;
+    Setup(nullptr, node, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmSumA::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    m_type = SheetKindEditor(FLsData.LsTyp) == 258 ? 258 : 259;
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, PageRow(i));
+        SetCellItem(i, SummaryCellRow(i));
+    }
+    ApplyColors(DesignBook);
+    for (QAction *item : {MIInsert, PMInsert})
+        item->setShortcut(QKeySequence());
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    Model->Choose(FLsData, TSumAOptions::FromSettings(SumATypeIndex(m_type)));
+    DesignBook->Clear();
+    const TSheetPair pair = Model->Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData.LsNam);
+    if (pair.Work) {
+        DesignBook->RebuildTabs();
+        DesignBook->SetSheetIndex(0);
+        WorkGrid()->SetLsTyp(FLsData.LsTyp);
+        FootGrid()->SetLsTyp(FLsData.LsTyp);
+        WorkGrid()->SetASelectAll(false);
+        WorkGrid()->SetAEnterCursor(CursorDown);
+        DesignBook->UpdateGrids(7);
+    }
+    StoreBaseLayout();
+    LoadData();
+    SetTitle();
+}
+
+void TFrmSumA::LoadData()
+{
+    TFrmDesign::LoadData();
+    if (!m_tree)
+        return;
+    TSheetTool tool(m_db);
+    Model->Load(tool.Tool, *m_tree, m_node, m_type);
+    Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
+    if (!Work())
+        return;
+    if (!m_db.ReCalcRunning) {
+        TXMLTag xml;
+        TagTextToDoc(Model->StoredLayout(tool.Tool), xml);
+        ReadLayout(xml);
+    }
+    Model->Fill(*Work());
+    DesignBook->Recalculate();
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmSumA::SaveData()
+{
+    OutputBatchExcel(m_db.ReCalcRunning, m_db.ReCalcMode);
+    {
+        TSheetTool tool(m_db);
+        TMyTransaction transaction(m_db);
+        Model->Store(
+            tool.Tool, Work(), FLsData.LsNo, m_db.ReCalcRunning,
+            [this](TXMLTag &xml) { WriteLayoutDiff(xml); },
+            [this](TXMLTag &xml) { UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml); });
+        transaction.Commit();
+    }
+    TFrmDesign::SaveData();
+}
+
+void TFrmSumA::SetDesignMode(bool value)
+{
+    TFrmDesign::SetDesignMode(value);
+    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
+        if (item)
+            item->setVisible(false);
+    if (Pane)
+        Pane->ApplyMode(!value);
+}
+
+TPaneHeadNames TFrmSumA::HeadNames(TVstNode *node) const
+{
+    return PaneHeadNames(Model->Head, node, m_type == 259, GlobalSettings.BasicDefJigoKoji);
+}
+
+void TFrmSumA::SetTitle()
+{
+    TFrmDesign::SetTitle();
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
+                   SheetCaption(FLsData.LsTyp, &FLsData));
+    if (HeadValues[hiKoji])
+        HeadValues[hiKoji]->setText(WrapDesignName(Model->Head.KojiName));
+    const TPaneHeadNames names = HeadNames(Pane->View().GetFirstSelected());
+    if (HeadValues[hiJigo])
+        HeadValues[hiJigo]->setText(names.Jigo);
+    if (HeadValues[hiKubn])
+        HeadValues[hiKubn]->setText(names.Kubn);
+    Pane->LblTree->setFixedHeight(
+        std::max(WorkGrid()->RowHeights(0), Pane->LblTree->sizeHint().height()));
+}
+
+int TFrmSumA::FindRowOfNode(const TVstNode *node) const
+{
+    return Work() ? Model->FindRowOfNode(*Work(), node) : -1;
+}
+
+TVstNode *TFrmSumA::NodeOfRow(int row) const
+{
+    const int i = Work() ? Model->RowIndex(*Work(), row) : -1;
+    return i >= 0 && i < int(Model->Rows.size()) ? Model->Rows[size_t(i)].Node : nullptr;
+}
+
+void TFrmSumA::RefreshRow(int row)
+{
+    if (Work())
+        Model->RefreshRow(*Work(), row);
+}
+
+void TFrmSumA::SelectionFollows(TDesignGrid *grid)
+{
+    if (grid != WorkGrid() || !Work())
+        return;
+    if (TVstNode *node = NodeOfRow(grid->Row())) {
+        Pane->ShowNode(node);
+        SetTitle();
+    }
+}
+
+void TFrmSumA::GotoNode(TVstNode *node, bool toTop)
+{
+    const int row = FindRowOfNode(node);
+    if (row < 0)
+        return;
+    TDesignGrid *grid = WorkGrid();
+    if (toTop) {
+        grid->SetTopRow(row);
+        grid->setFocus();
+    }
+    grid->GotoCell(std::max(1, grid->Col()), row);
+    SetTitle();
+}
+
+void TFrmSumA::showEvent(QShowEvent *event)
+{
+    TFrmDesign::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    Pane->RestoreState();
+    if (TSheetHead *head = Work() ? WorkGrid()->GetSheetHead() : nullptr;
+        head && head->CursorRow > 0 && head->CursorCol > 0 &&
+        head->CursorRow <= Work()->GetRowCount() && head->CursorCol <= Work()->GetColCount())
+        WorkGrid()->GotoCell(head->CursorCol, head->CursorRow);
+}
+
+void TFrmSumA::reject()
+{
+    Pane->StoreState();
+    TFrmDesign::reject();
+}
+
+std::vector<int> TFrmSumA::RoundingRows() const
+{
+    std::vector<int> rows;
+    TDesignGrid *grid = WorkGrid();
+    if (!Work())
+        return rows;
+    auto take = [&](int row) {
+        const TVstNode *node = NodeOfRow(row);
+        const TTrObj *record = node ? GetTrObj(node) : nullptr;
+        if (record && record->TrLvl == 4)
+            rows.push_back(row);
+    };
+    if (grid->HasSelectedRows()) {
+        const TGridSelection *selected = Work()->GetSelectedRows();
+        for (int i = 0; i < selected->GetCount(); ++i)
+            take(selected->GetItem(i));
+    } else if (!grid->HasSelectedCols()) {
+        const TGridRect sel = grid->Selection();
+        if (sel.Top == sel.Bottom)
+            take(grid->Row());
+    }
+    return rows;
+}
+
+void TFrmSumA::SetMenus()
+{
+    TFrmDesign::SetMenus();
+    TDesignGrid *work = WorkGrid();
+    const bool whole = Work() && (work->HasSelectedCols() || work->HasSelectedRows());
+    const bool gridActive = work->hasFocus() || FootGrid()->hasFocus() ||
+                            (focusWidget() && work->isAncestorOf(focusWidget()));
+    Pane->SetMenus(gridActive, whole);
+    MILsEdit->setVisible(false);
+    MIInsert->setEnabled(false);
+    MIMarume->setEnabled(!RoundingRows().empty());
+    MirrorPopupItems();
+}
+
+void TFrmSumA::MILsEditClick()
+{
+    TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+void TFrmSumA::MIMarumeClick()
+{
+    if (!CommandGuard().Enter() || !Work())
+        return;
+    const std::vector<int> rows = RoundingRows();
+    if (rows.empty())
+        return;
+    bool changed = false;
+    {
+        const auto repaint = qScopeGuard([this] {
+            DesignBook->Recalculate();
+            WorkGrid()->InvalidateGrid();
+            FootGrid()->InvalidateGrid();
+        });
+        // Each row's tree record, read into a buffer the dialog edits.
+        std::vector<std::unique_ptr<TMemTRW>> buffers;
+        std::vector<TMarumeTarget> targets;
+        std::vector<TSumARow *> data;
+        {
+            TSheetTool tool(m_db);
+            TPooledTable<TTblTRW> tree(tool.Tool, std::nullopt, true);
+            tree->SelectIndex(0);
+            for (const int row : rows) {
+                TSumARow &r = Model->Rows[size_t(Model->RowIndex(*Work(), row))];
+                if (!tree->FindKey({r.TreeNo}))
+                    continue;
+                tree->ReadRecord();
+                auto buffer = std::make_unique<TMemTRW>();
+                buffer->AddRow();
+                tree->CopyToMem(*buffer);
+                buffer->SetString(trwMSYOTANI, r.Unit);
+                targets.push_back(
+                    TMarumeTarget{GetTrObj(r.Node), buffer.get(), &r.Marume, &r.Conversion});
+                buffers.push_back(std::move(buffer));
+                data.push_back(&r);
+            }
+        }
+        const std::optional<std::vector<int>> applied =
+            EditLevelRounding(this, m_db, ReadTrEditDesign(m_db, false), FLsData, targets, nullptr);
+        if (!applied)
+            return;
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i]->Unit = buffers[i]->GetString(trwMSYOTANI);
+        for (const int i : *applied) {
+            changed = true;
+            // The pane's nodes carry the design tree's records: its node is re-totalled.
+            TVstNode *node = m_tree ? m_tree->FindNodeByTreeNo(data[size_t(i)]->TreeNo) : nullptr;
+            const TTrObj *record = node ? m_tree->Record(node) : nullptr;
+            TVstNode *parent = node ? node->GetParent() : nullptr;
+            const TTrObj *up = parent ? m_tree->Record(parent) : nullptr;
+            if (record && record->TrGrp == 0 && up && up->TrGrp == 0x30000)
+                node = parent;
+            if (node)
+                m_tree->RecalcAfterEdit(node, 3, nullptr);
+        }
+        for (const int row : rows)
+            RefreshRow(row);
+        SetModified(true);
+    }
+    if (changed)
+        TransferAndRefresh();
+}
+
+void TFrmSumA::TransferAndRefresh()
+{
+    SaveData();
+    if (!m_tree)
+        return;
+    // The run and the transfer go over the design's tree, whose records the pane shows.
+    m_tree->RecalcAfterEdit(m_tree->FirstNode(), 5, nullptr);
+    if (Transfer)
+        Transfer(*m_tree);
+    if (!Work())
+        return;
+    {
+        TSheetTool tool(m_db);
+        Model->Reload(tool.Tool);
+    }
+    for (int row = Work()->GetFixedRows() + 1; row <= Work()->GetRowCount(); ++row)
+        RefreshRow(row);
+    DesignBook->Recalculate();
+    WorkGrid()->InvalidateGrid();
+}
+
+TPaneHeadPrint TFrmSumA::PrintHead(int first, int last) const
+{
+    TPaneHeadPrint head;
+    head.Koji = GlobalSettings.BasicKojiName;
+    head.Jigo = GlobalSettings.BasicJigoKbn;
+    head.Kubn = GlobalSettings.BasicKojiKbn;
+    head.KojiCaption = HeadRowCaption(HeadRows[hiKoji]);
+    head.JigoCaption = HeadRowCaption(HeadRows[hiJigo]);
+    head.KubnCaption = HeadRowCaption(HeadRows[hiKubn]);
+    head.KojiName = Model->Head.KojiName;
+    std::vector<TVstNode *> nodes;
+    for (int row = first; row <= last; ++row)
+        if (TVstNode *node = NodeOfRow(row))
+            nodes.push_back(node);
+    head.Names = HeadNames(PageHeadNode(nodes));
+    return head;
+}
+
 void RegisterSumAEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    for (const int type : {258, 259})
-        editors.RegisterHidden(type, [&db](const TSheetEditorContext &context) {
-            return std::unique_ptr<ISheetEditor>(std::make_unique<TSumAHiddenEditor>(db, context));
-        });
+    const TSheetEditorMaker make = [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TSumAEditor>(db, context));
+    };
+    editors.Register(259, make);
+    editors.RegisterHidden(258, make);
 }
 
 } // namespace zq

@@ -1,0 +1,307 @@
+#include "summaries/ui/TreePane.h"
+
+#include "controls/TrNodeRules.h"
+#include "foundation/Colors.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/Registry.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/TreeFind.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/FrmDesign.h"
+
+#include "controls/ui/ControlsResources.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+// The pane's tree view: the design's node images with their overlays.
+class TPaneView : public TOverlaidVstView
+{
+public:
+    explicit TPaneView(QWidget *parent)
+        : TOverlaidVstView(parent)
+    {
+        setHeaderHidden(true);
+        SetAlwaysSelect(true);
+    }
+    int Overlaid(int image, int overlay) { return Composed(image, overlay); }
+};
+
+QAction *NewItem(QObject *owner, const char *name, const QString &caption, const char *icon)
+{
+    auto *action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (icon)
+        action->setIcon(ControlsIcon(QLatin1String(icon)));
+    return action;
+}
+
+} // namespace
+
+TTreePane::TTreePane(TFrmDesign &form)
+    : QObject(&form)
+    , m_form(form)
+    , m_finder(std::make_unique<TTreeFind>())
+{
+    QWidget *book = form.DesignBook;
+    QLayout *host = book->parentWidget()->layout();
+    SplitterTree = new QSplitter(Qt::Horizontal, book->parentWidget());
+    SplitterTree->setObjectName(QStringLiteral("SplitterTree"));
+    SplitterTree->setChildrenCollapsible(false);
+    if (auto *box = qobject_cast<QBoxLayout *>(host)) {
+        const int at = box->indexOf(book);
+        box->insertWidget(at, SplitterTree, 1);
+    }
+    PnlTree = new QWidget(SplitterTree);
+    PnlTree->setObjectName(QStringLiteral("PnlTree"));
+    auto *layout = new QVBoxLayout(PnlTree);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    LblTree = new QLabel(QStringLiteral(" 体系ツリー"), PnlTree);
+    LblTree->setObjectName(QStringLiteral("LblTree"));
+    LblTree->setFrameShape(QFrame::Panel);
+    LblTree->setFrameShadow(QFrame::Raised);
+    layout->addWidget(LblTree);
+    auto *view = new TPaneView(PnlTree);
+    view->setObjectName(QStringLiteral("VstDisp"));
+    m_view = view;
+    layout->addWidget(m_view, 1);
+    SplitterTree->addWidget(PnlTree);
+    SplitterTree->addWidget(book);
+    SplitterTree->setStretchFactor(0, 0);
+    SplitterTree->setStretchFactor(1, 1);
+    PnlTree->setMinimumWidth(MinWidth());
+    m_view->viewport()->installEventFilter(this);
+
+    MITreeBar = NewItem(this, "MITreeBar", QStringLiteral("体系ツリー(&C)"), "tree-design");
+    MITreeBar->setCheckable(true);
+    MITreeBar->setChecked(true);
+    form.MIShow->insertAction(form.N_BeforeBars, MITreeBar);
+    connect(MITreeBar, &QAction::triggered, this, [this](bool on) { SetChecked(on); });
+    MIEditFind = NewItem(this, "MIEditFind", QStringLiteral("検索(&F)"), "find");
+    MIEditJump = NewItem(this, "MIEditJump", QStringLiteral("ジャンプ(&J)"), "tree-item");
+    QAction *before = form.MILsEdit;
+    form.MIEdit->insertAction(before, MIEditFind);
+    form.MIEdit->insertAction(before, MIEditJump);
+    form.MIEdit->insertSeparator(before);
+    PMEditFind = form.AddPopupMirror(MIEditFind);
+    PMEditJump = form.AddPopupMirror(MIEditJump);
+    for (QAction *item : {MIEditFind, form.TBFind})
+        connect(item, &QAction::triggered, this, [this] {
+            if (CommandGuard().Enter())
+                ShowFind();
+        });
+    connect(MIEditJump, &QAction::triggered, this, [this] { Jump(); });
+    form.TBFind->setVisible(true);
+}
+
+TTreePane::~TTreePane() = default;
+
+void TTreePane::RefreshNodes(bool linked)
+{
+    m_linked = linked;
+    auto *view = static_cast<TPaneView *>(m_view);
+    view->Model().ExtraData = [linked](const TVstNode *node, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        switch (TrNodeFontColor(GetTrObj(node), linked)) {
+        case TTrFontColor::Grey:
+            return QPalette().color(QPalette::Disabled, QPalette::Text);
+        case TTrFontColor::Special:
+            return ToQColor(GetColorFontTrSpcNod(false));
+        case TTrFontColor::StandardCopy:
+            return ToQColor(GetColorFontTrStdCpy(false));
+        default:
+            return {};
+        }
+    };
+    m_view->BeginUpdate();
+    for (TVstNode *n = m_view->GetFirst(); n; n = n->GetNext()) {
+        const TTrObj *record = GetTrObj(n);
+        if (!record)
+            continue;
+        n->SetText(GetTrNodeCaption(record, linked));
+        const TTrNodeImages images = GetTrNodeImages(record, false);
+        n->SetImageIndex(images.Overlay >= 0 && images.Index >= 0
+                             ? view->Overlaid(images.Index, images.Overlay)
+                             : images.Index);
+        n->SetStateIndex(images.State);
+    }
+    m_view->EndUpdate();
+}
+
+bool TTreePane::Checked() const
+{
+    return MITreeBar->isChecked();
+}
+
+void TTreePane::SetChecked(bool on)
+{
+    MITreeBar->setChecked(on);
+    PnlTree->setVisible(on);
+}
+
+int TTreePane::MinWidth() const
+{
+    return QFontMetrics(m_form.font()).horizontalAdvance(QString(16, u'X'));
+}
+
+int TTreePane::PaneWidth() const
+{
+    return PnlTree->width();
+}
+
+void TTreePane::SetPaneWidth(int width)
+{
+    if (width < MinWidth())
+        return;
+    const int total = SplitterTree->width();
+    SplitterTree->setSizes({width, std::max(0, total - width - SplitterTree->handleWidth())});
+}
+
+QString TTreePane::StateValueName() const
+{
+    return m_form.PlacementValueName() + QStringLiteral(".Param");
+}
+
+void TTreePane::RestoreState()
+{
+    QStringList fields;
+    TRegistryEx reg(RegRoot::CurrentUser);
+    if (reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")))
+        fields = reg.ReadStringDef(StateValueName(), QString()).split(u',');
+    const bool shown = fields.value(0, QStringLiteral("1")).trimmed() != u"0";
+    SetChecked(shown);
+    SetPaneWidth(fields.value(1).trimmed().toInt());
+}
+
+void TTreePane::StoreState() const
+{
+    TRegistryEx reg(RegRoot::CurrentUser);
+    if (!reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
+        return;
+    QStringList fields = reg.ReadStringDef(StateValueName(), QString()).split(u',');
+    while (fields.size() < 2)
+        fields << QString();
+    fields[0] = Checked() ? QStringLiteral("1") : QStringLiteral("0");
+    fields[1] = QString::number(PaneWidth());
+    reg.WriteString(StateValueName(), fields.join(u','));
+    reg.CloseKey();
+}
+
+void TTreePane::ApplyMode(bool runMode)
+{
+    MITreeBar->setVisible(runMode);
+    PnlTree->setVisible(runMode && Checked());
+}
+
+void TTreePane::SetMenus(bool gridActive, bool wholeSelection)
+{
+    for (QAction *item : {m_form.MICut, m_form.MICopy, m_form.MIPaste, m_form.MIDelete})
+        if (wholeSelection || !gridActive)
+            item->setEnabled(false);
+    MIEditJump->setVisible(!wholeSelection);
+    MIEditFind->setVisible(!wholeSelection);
+    const TVstNode *node = FocusedNode();
+    const TTrObj *record = node ? GetTrObj(node) : nullptr;
+    MIEditJump->setEnabled(!gridActive && node && node != m_view->GetFirst() && record &&
+                           record->TrLvl > 1);
+    if (!m_form.DesignBook->DesignMode())
+        PnlTree->setVisible(Checked());
+}
+
+TFrmFind &TTreePane::FindDialog()
+{
+    if (!m_find) {
+        m_find = new TFrmFind(&m_form);
+        m_find->installEventFilter(this);
+        connect(m_find, &TFrmFind::Find, this,
+                [this](const QString &text, bool down, bool matchCase) {
+                    FindNext(text, down, matchCase);
+                });
+    }
+    return *m_find;
+}
+
+void TTreePane::ShowFind()
+{
+    TFrmFind &find = FindDialog();
+    find.show();
+    find.raise();
+    find.activateWindow();
+}
+
+TVstNode *TTreePane::FindNext(const QString &text, bool down, bool matchCase)
+{
+    if (!m_disp)
+        return nullptr;
+    if (!m_view->GetFirstSelected() && m_view->GetFirst())
+        m_view->SelectNodes({m_view->GetFirst()}, true, false);
+    TVstNode *hit = m_finder->FindNext(*m_disp, text, down, matchCase);
+    if (hit) {
+        m_view->scrollTo(m_view->TreeNodeOf(hit));
+        Q_EMIT Found(hit);
+    }
+    return hit;
+}
+
+TVstNode *TTreePane::FocusedNode() const
+{
+    if (TVstNode *focused = m_view->GetFocused())
+        return focused;
+    return m_view->GetFirstSelected();
+}
+
+void TTreePane::ShowNode(TVstNode *node)
+{
+    if (!node)
+        return;
+    m_view->SelectNodes({node}, true, false);
+    m_view->MakeVisible(node);
+    m_view->scrollTo(m_view->TreeNodeOf(node));
+}
+
+void TTreePane::Jump()
+{
+    if (TVstNode *node = FocusedNode())
+        Q_EMIT JumpRequested(node);
+}
+
+bool TTreePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_find && watched == m_find) {
+        if (event->type() == QEvent::Show && !PnlTree->isVisible()) {
+            m_shownForFind = true;
+            PnlTree->setVisible(true);
+        } else if (event->type() == QEvent::Hide && m_shownForFind) {
+            m_shownForFind = false;
+            PnlTree->setVisible(false);
+        }
+    } else if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) {
+            const TVstHitInfo hit = m_view->GetHitTestInfoAt(mouse->position().toPoint());
+            if (hit.Node && TVstView::IsHitOnItem(hit))
+                Q_EMIT NodeClicked(hit.Node);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zq

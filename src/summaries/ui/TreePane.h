@@ -1,0 +1,99 @@
+#pragma once
+// The tree pane of the summary editors (体系ツリー): a copy of the design's tree beside the grid
+// on a splitter, never narrower than sixteen "X", its shown state and width kept per screen size,
+// find in its captions with the main window's find dialog (the pane shown for the search and
+// hidden again), jump to a node's row, and the menu items of these commands. An editor composes
+// one and answers its signals with its own rows.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QWidget;
+
+namespace zq {
+
+class TFrmDesign;
+class TFrmFind;
+class TOverlaidVstView;
+class TTreeFind;
+class TVstDisp;
+class TVstNode;
+
+class TTreePane : public QObject
+{
+    Q_OBJECT
+public:
+    // Puts the pane left of Form's book and adds its items to Form's menus and pop-up.
+    explicit TTreePane(TFrmDesign &form);
+    ~TTreePane() override;
+
+    TOverlaidVstView &View() const { return *m_view; }
+    // The tree controller over the pane's nodes, for the search.
+    void SetDisp(TVstDisp &disp) { m_disp = &disp; }
+    // Captions and images of the pane's nodes from their records; Linked: the design is linked
+    // to an estimating system.
+    void RefreshNodes(bool linked);
+
+    // ---- shown state and width
+    bool Checked() const;
+    // 体系ツリー: the check and the pane with its splitter.
+    void SetChecked(bool on);
+    // The narrowest width: sixteen "X" in the form's font.
+    int MinWidth() const;
+    int PaneWidth() const;
+    // Applies Width when the splitter rule accepts it.
+    void SetPaneWidth(int width);
+    // The registry value of the state: "<W>x<H><placement name>.Param".
+    QString StateValueName() const;
+    // Read when the form is shown (shown by default, the width only when accepted), written when
+    // it closes.
+    void RestoreState();
+    void StoreState() const;
+    // The run or design mode: the item only in run mode, the pane only there and while checked.
+    void ApplyMode(bool runMode);
+
+    // ---- menus: the grid has the focus; whole rows or columns are selected
+    void SetMenus(bool gridActive, bool wholeSelection);
+
+    // ---- find and jump
+    TFrmFind &FindDialog();
+    void ShowFind();
+    // One find step with the dialog's text and options; the hit or nullptr.
+    TVstNode *FindNext(const QString &text, bool down, bool matchCase);
+    // The node the commands start from: the focused one, else the first selected.
+    TVstNode *FocusedNode() const;
+    // Selects Node and scrolls it into view, as the grid's row asks.
+    void ShowNode(TVstNode *node);
+
+    QWidget *PnlTree = nullptr;
+    QLabel *LblTree = nullptr;
+    QSplitter *SplitterTree = nullptr;
+    QAction *MITreeBar = nullptr, *MIEditFind = nullptr, *MIEditJump = nullptr;
+    QAction *PMEditFind = nullptr, *PMEditJump = nullptr;
+
+Q_SIGNALS:
+    // A left or right button went down on a node's caption or image.
+    void NodeClicked(zq::TVstNode *node);
+    // ジャンプ on the focused node.
+    void JumpRequested(zq::TVstNode *node);
+    // A find step selected a hit.
+    void Found(zq::TVstNode *node);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Jump();
+    TFrmDesign &m_form;
+    TOverlaidVstView *m_view = nullptr;
+    TVstDisp *m_disp = nullptr;
+    TFrmFind *m_find = nullptr;
+    std::unique_ptr<TTreeFind> m_finder;
+    bool m_shownForFind = false;
+    bool m_linked = false;
+};
+
+} // namespace zq

@@ -1,0 +1,292 @@
+// The 工種数量総括表 editor driven as a user would: rows beside the tree pane, grid and pane
+// following each other, find, find again, a miss and jump by keys, the pane's state kept per
+// screen size, 丸め設定 over two 細別 (differing fields empty, only what was set applied, then
+// save, recalculation, transfer and refresh in that order), and the printed page head.
+#include "../SummaryWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
+#include "GuiWait.h"
+
+#include "controls/TrNodeRules.h"
+#include "database/SampleMasters.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/Registry.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+using R = TSumARole;
+
+class FrmSumATest : public SummaryWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        SummaryWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // 河川 > 工事 > 工種A > 種別A with 細別m3 and 細別式; 工種B > 種別B > 細別kg.
+        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
+        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
+        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
+        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        Row(work, 100, 4, 4, 0, "細別m3", 0, kTallied);
+        Row(work, 101, 4, 4, 1, "細別式", 0, kTallied);
+        Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
+        Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
+        Row(work, 102, 4, 6, 0, "細別kg", 0, kTallied);
+        Set<TTblTRW>(100, {{trwMSYOTANI, U("m3")},
+                           {trwTREEMARUME, RoundingText(1, 1)},
+                           {trwKONKCALCNUM, 12.35}});
+        Set<TTblTRW>(101, {{trwMSYOTANI, U("式")}, {trwKONKCALCNUM, 2.5}});
+        Set<TTblTRW>(102, {{trwMSYOTANI, U("kg")},
+                           {trwTREEMARUME, RoundingText(1, 2)},
+                           {trwKONKCALCNUM, 7.125}});
+        Sheet(work, 500, 2, skWorkTypeSummary, "工種数量総括表", 0);
+        ls.LsNo = 500;
+        ls.LsTyp = skWorkTypeSummary;
+        ls.LsNam = U("工種数量総括表");
+        GlobalSettings.BasicSumAStyle[1] = 1;
+        GlobalSettings.BasicSumADspMSSK[1] = 0;
+        GlobalSettings.BasicSumA2Line[1] = false;
+        GlobalSettings.BasicSumADspCode[1] = false;
+        GlobalSettings.BasicSumADspLvl6[1] = false;
+        ASSERT_NO_FATAL_FAILURE(Load());
+        View().ExpandNode(View().FirstNode(), true);
+    }
+    std::unique_ptr<TFrmSumA> Open()
+    {
+        auto form = std::make_unique<TFrmSumA>(db);
+        form->Transfer = [this](TVstDisp &tree) {
+            calls << recalcs.runs;
+            calls << QStringLiteral("transfer");
+            EXPECT_EQ(&tree, &disp);
+        };
+        form->SetupSheet(disp, Node(2), &ls);
+        form->resize(1100, 600);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    static int Col(TFrmSumA &form, R role) { return form.Model->Layout.Col(role); }
+    static QString Shown(TFrmSumA &form, int row, R role)
+    {
+        return form.WorkGrid()->Sheet()->GetCell(Col(form, role), row, 2)->DisplayText(0).trimmed();
+    }
+    static QStringList PaneCaptions(TFrmSumA &form)
+    {
+        QStringList out;
+        for (TVstNode *n = form.Pane->View().GetFirst(); n; n = n->GetNext())
+            out << n->Text();
+        return out;
+    }
+    static QString Selected(TFrmSumA &form)
+    {
+        TVstNode *n = form.Pane->View().GetFirstSelected();
+        return n ? GetTrObj(n)->TrNam : QString();
+    }
+    // Puts Text into the find dialog (as an input method commits it) and presses Enter.
+    static void FindByKeys(TFrmSumA &form, const QString &text)
+    {
+        TFrmFind &find = form.Pane->FindDialog();
+        find.TextEdit()->setText(text);
+        QTest::keyClick(find.TextEdit(), Qt::Key_Return);
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj ls;
+    QStringList calls; // the runs of the design's tree, then the transfer
+};
+
+TEST_P(FrmSumATest, OpensBesideItsTreePaneAndGridAndPaneFollowEachOther)
+{
+    std::unique_ptr<TFrmSumA> form = Open();
+    EXPECT_EQ(form->Model->LayoutCode, U("AK000"));
+    EXPECT_EQ(form->windowTitle(), U("工種数量総括表 － 工種数量総括表"));
+    EXPECT_TRUE(form->Pane->PnlTree->isVisible());
+    EXPECT_GE(form->Pane->PnlTree->width(), form->Pane->MinWidth());
+    EXPECT_EQ(form->Pane->MinWidth(),
+              QFontMetrics(form->font()).horizontalAdvance(QStringLiteral("XXXXXXXXXXXXXXXX")));
+    // The path to the sheet's node (工事) and the picked-up part below it.
+    EXPECT_EQ(PaneCaptions(*form).mid(1), QStringList({U("河川"), U("工事"), U("工種A"), U("種別A"),
+                                                U("細別m3"), U("細別式"), U("工種B"), U("種別B"),
+                                                U("細別kg")}));
+    const int first = form->WorkGrid()->GetFixedRows() + 1;
+    EXPECT_EQ(Shown(*form, first + 2, R::Saib), U("細別m3"));
+    EXPECT_EQ(Shown(*form, first + 2, R::Cur), U("12.4"));
+    EXPECT_EQ(Shown(*form, first + 3, R::Cur), U("1"));
+
+    // A grid row selects its node and the head follows it.
+    form->WorkGrid()->setFocus();
+    form->WorkGrid()->GotoCell(1, first + 5);
+    EXPECT_TRUE(WaitUntil([&] { return Selected(*form) == U("種別B"); }));
+    EXPECT_EQ(form->HeadValues[hiJigo]->text(), U("河川"));
+    EXPECT_EQ(form->HeadValues[hiKubn]->text(), U("工事"));
+
+    // A click on a node's caption moves the grid to its row.
+    TVstView &pane = form->Pane->View();
+    TVstNode *item = form->Model->Rows[2].Node;
+    const QRect rect = pane.visualRect(pane.TreeNodeOf(item));
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(form->WorkGrid()->Row(), first + 2);
+    EXPECT_EQ(Selected(*form), U("細別m3"));
+}
+
+TEST_P(FrmSumATest, FindFindAgainAMissAndJumpBehaveByKeys)
+{
+    std::unique_ptr<TFrmSumA> form = Open();
+    form->Pane->View().SelectNodes({form->Pane->View().GetFirst()}, true, false);
+    CommandGuard().Clear();
+    form->Pane->MIEditFind->trigger();
+    TFrmFind &find = form->Pane->FindDialog();
+    ASSERT_TRUE(find.isVisible());
+    FindByKeys(*form, U("細別"));
+    EXPECT_EQ(Selected(*form), U("細別m3"));
+    QTest::keyClick(find.TextEdit(), Qt::Key_Return);
+    EXPECT_EQ(Selected(*form), U("細別式")) << "find again goes on after the last hit";
+    script->shown.clear();
+    FindByKeys(*form, U("存在しない"));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, U("\"存在しない\" が見つかりません。"));
+    EXPECT_EQ(script->shown[0].caption, U("情報"));
+    EXPECT_EQ(Selected(*form), U("細別式"));
+    FindByKeys(*form, U("細別"));
+    EXPECT_EQ(Selected(*form), U("細別kg")) << "after a miss the search goes on from the selection";
+    find.close();
+
+    // Jump from the pane: the node's row comes to the top of the grid with the cursor.
+    form->Pane->ShowNode(form->Model->Rows[3].Node);
+    form->Pane->View().setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->Pane->View().hasFocus(); }));
+    form->SetMenus();
+    EXPECT_TRUE(form->Pane->MIEditJump->isEnabled());
+    EXPECT_EQ(form->Pane->MIEditJump->text(), U("ジャンプ(&J)"));
+    form->Pane->MIEditJump->trigger();
+    const int row = form->FindRowOfNode(form->Model->Rows[3].Node);
+    EXPECT_EQ(form->WorkGrid()->Row(), row);
+    EXPECT_LE(form->WorkGrid()->TopRow(), row) << "all rows fit: the grid scrolls no further";
+    // From the grid ジャンプ is disabled; on a level-1 node too.
+    form->WorkGrid()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->WorkGrid()->hasFocus(); }));
+    form->SetMenus();
+    EXPECT_FALSE(form->Pane->MIEditJump->isEnabled());
+    EXPECT_FALSE(form->MILsEdit->isVisible());
+}
+
+TEST_P(FrmSumATest, ThePanesStateIsKeptPerScreenSizeAndAFindShowsAHiddenPane)
+{
+    {
+        std::unique_ptr<TFrmSumA> form = Open();
+        form->Pane->SetPaneWidth(form->Pane->MinWidth() + 40);
+        const int width = form->Pane->PaneWidth();
+        form->Pane->MITreeBar->trigger();
+        EXPECT_FALSE(form->Pane->PnlTree->isVisible());
+        form->reject();
+        TRegistryEx reg(RegRoot::CurrentUser);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(GetRegistryKey() + QStringLiteral("\\Forms")));
+        EXPECT_EQ(reg.ReadStringDef(form->Pane->StateValueName(), QString()),
+                  QStringLiteral("0,%1").arg(width));
+        EXPECT_TRUE(form->Pane->StateValueName().endsWith(QStringLiteral(".Param")));
+    }
+    std::unique_ptr<TFrmSumA> form = Open();
+    EXPECT_FALSE(form->Pane->Checked());
+    EXPECT_FALSE(form->Pane->PnlTree->isVisible());
+    CommandGuard().Clear();
+    form->Pane->MIEditFind->trigger();
+    EXPECT_TRUE(form->Pane->PnlTree->isVisible()) << "shown for the search";
+    form->Pane->FindDialog().close();
+    EXPECT_FALSE(form->Pane->PnlTree->isVisible()) << "and hidden again";
+}
+
+TEST_P(FrmSumATest, RoundingOverTwoItemsAppliesWhatWasSetThenSavesRecalculatesAndTransfers)
+{
+    CreateMasterSchema(db); // the dialog's unit list reads the masters
+    std::unique_ptr<TFrmSumA> form = Open();
+    const int first = form->WorkGrid()->GetFixedRows() + 1;
+    const int m3 = first + 2, kg = first + 6;
+    ASSERT_EQ(Shown(*form, kg, R::Saib), U("細別kg"));
+    // 丸め設定 only on 細別 rows.
+    form->WorkGrid()->setFocus();
+    form->WorkGrid()->GotoCell(1, first);
+    form->SetMenus();
+    EXPECT_FALSE(form->MIMarume->isEnabled());
+    TGridSelection *rows = form->WorkGrid()->GetSelectedRows();
+    rows->Add(m3);
+    rows->Add(kg);
+    form->SetMenus();
+    EXPECT_TRUE(form->MIMarume->isEnabled());
+
+    // The two differ in their digits: the field shows empty; only the method is set.
+    QString digitsShown;
+    auto run = [&](bool change) {
+        WhenModalShown<TFrmMarumeMs>([&, change](TFrmMarumeMs &d) {
+            digitsShown = d.Clm[mcArd]->currentText();
+            // The summary quantity and the calculation-sheet quantity rounded down.
+            if (change)
+                for (const TMarumeCombo combo : {mcArd, mcSrd})
+                    d.Typ[combo]->setCurrentIndex(d.Typ[combo]->findText(U("切り捨て")));
+            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        });
+        CommandGuard().Clear();
+        form->MIMarume->trigger();
+    };
+    run(false);
+    EXPECT_EQ(digitsShown, QString());
+    EXPECT_TRUE(calls.isEmpty()) << "a change that alters nothing runs no transfer";
+    run(true);
+    EXPECT_EQ(calls, QStringList({U("0:5"), U("transfer")})) << "from the top";
+    EXPECT_EQ(Shown(*form, m3, R::Cur), U("12.3")) << "rounded down, its own digits kept";
+    EXPECT_EQ(Shown(*form, kg, R::Cur), U("7.12"));
+    // Saved before the recalculation: the tree rows hold the new method.
+    TMarume stored;
+    InitMarume(skWorkTypeSummary, stored);
+    TTrObj item;
+    item.TrLvl = 4;
+    ReadTrMarume(&item, stored, GetText<TTblTRW>(102, trwTREEMARUME));
+    EXPECT_EQ(stored.A.Kind, 2);
+    EXPECT_EQ(stored.A.Digits, 2);
+}
+
+TEST_P(FrmSumATest, ThePageHeadTakesTheClassesOfThePagesFirstItemOfTheSmallestLevel)
+{
+    std::unique_ptr<TFrmSumA> form = Open();
+    const int first = form->WorkGrid()->GetFixedRows() + 1;
+    const TPaneHeadPrint head = form->PrintHead(first + 2, first + 8);
+    EXPECT_TRUE(head.Koji && head.Jigo && head.Kubn);
+    EXPECT_EQ(head.Names.Jigo, U("河川"));
+    EXPECT_EQ(head.Names.Kubn, U("工事"));
+    EXPECT_EQ(RevisionTitlePrefix(2), U("第２回 "));
+    // The design's texts stand in where the page's item has no such ancestor.
+    TSumAHead design;
+    design.Jigo = U("設計の事業");
+    design.Kubn = U("設計の区分");
+    const TPaneHeadNames none = PaneHeadNames(design, nullptr, true, false);
+    EXPECT_EQ(none.Jigo, U("設計の事業"));
+    EXPECT_EQ(none.Kubn, U("設計の区分"));
+    EXPECT_EQ(WrapDesignName(QString(40, QChar(0x3042))).split(QStringLiteral("\r\n")).size(), 3);
+}
+
+ZQ_DB_TEST_SUITE(FrmSumATest);
+
+} // namespace
