@@ -70,8 +70,8 @@ TVstNode *PageHeadNode(const std::vector<TVstNode *> &nodes)
 
 void WritePaneHead(TPageHead &page, const TPaneHeadPrint &head)
 {
-    const QStringList lines = head.Koji ? WrapDesignName(head.KojiName).split(QStringLiteral("\r\n"))
-                                        : QStringList();
+    const QStringList lines =
+        head.Koji ? WrapDesignName(head.KojiName).split(QStringLiteral("\r\n")) : QStringList();
     auto className = [&](const QString &caption, const QString &name) {
         return caption + QStringLiteral("：") +
                LeftBytesMB(name + QString(head.CutBytes, u' '), head.CutBytes);

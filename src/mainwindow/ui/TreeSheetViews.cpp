@@ -53,6 +53,20 @@ public:
 
 } // namespace
 
+QVariant TrNodeForeground(const TTrObj *obj, bool linked)
+{
+    switch (TrNodeFontColor(obj, linked)) {
+    case TTrFontColor::Grey:
+        return QPalette().color(QPalette::Disabled, QPalette::Text);
+    case TTrFontColor::Special:
+        return ToQColor(GetColorFontTrSpcNod(false));
+    case TTrFontColor::StandardCopy:
+        return ToQColor(GetColorFontTrStdCpy(false));
+    default:
+        return {};
+    }
+}
+
 TOverlaidVstView::TOverlaidVstView(QWidget *parent)
     : TVstView(parent)
     , m_images(TreeImages())
@@ -92,16 +106,7 @@ TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)
     Model().ExtraData = [this](const TVstNode *node, int role) -> QVariant {
         if (role != Qt::ForegroundRole)
             return {};
-        switch (TrNodeFontColor(m_disp.Record(node), m_disp.WithCostClass)) {
-        case TTrFontColor::Grey:
-            return QPalette().color(QPalette::Disabled, QPalette::Text);
-        case TTrFontColor::Special:
-            return ToQColor(GetColorFontTrSpcNod(false));
-        case TTrFontColor::StandardCopy:
-            return ToQColor(GetColorFontTrStdCpy(false));
-        default:
-            return {};
-        }
+        return TrNodeForeground(m_disp.Record(node), m_disp.WithCostClass);
     };
 }
 

@@ -12,6 +12,9 @@
 
 namespace zq {
 
+// The text colour of a node's record in the tree views (an invalid value: the view's own).
+QVariant TrNodeForeground(const TTrObj *obj, bool linked);
+
 // A tree view on the design's node images, which adds an image with an overlay drawn over it the
 // first time a node asks for that pair.
 class TOverlaidVstView : public TVstView

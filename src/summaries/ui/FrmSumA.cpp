@@ -25,6 +25,7 @@
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "summaries/ui/SummaryEditor.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ private:
 };
 
 // A summary editor as the main window and the recalculation run drive it.
-class TSumAEditor : public ISheetEditor
+class TSumAEditor : public TSummaryEditor<TFrmSumA>
 {
 public:
     TSumAEditor(TDbZQ &db, const TSheetEditorContext &context)
@@ -105,16 +106,6 @@ public:
         m_form->Transfer = [&db, form](TVstDisp &tree) { RunQuantityTransfer(db, tree, form); };
         m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet);
     }
-    int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
-    TEditorResult Result() const override
-    {
-        TEditorResult result;
-        if (m_form) {
-            result.Saved = m_form->FSaved;
-            result.RoundingSaved = m_form->FMarumeSaved;
-        }
-        return result;
-    }
     void SaveData() override
     {
         if (m_form)
@@ -127,7 +118,6 @@ public:
 private:
     TDbZQ &m_db;
     TSheetEditorContext m_context;
-    std::unique_ptr<TFrmSumA> m_form;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/SummaryEditor.h"
 
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
@@ -94,7 +95,7 @@ private:
 };
 
 // A summary editor as the main window and the recalculation run drive it.
-class TSumXEditor : public ISheetEditor
+class TSumXEditor : public TSummaryEditor<TFrmSumX>
 {
 public:
     TSumXEditor(TDbZQ &db, const TSheetEditorContext &context)
@@ -106,16 +107,6 @@ public:
             return;
         m_form = std::make_unique<TFrmSumX>(db);
         m_form->SetupSheet(context.Sheet, context.Node);
-    }
-    int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
-    TEditorResult Result() const override
-    {
-        TEditorResult result;
-        if (m_form) {
-            result.Saved = m_form->FSaved;
-            result.RoundingSaved = m_form->FMarumeSaved;
-        }
-        return result;
     }
     void SaveData() override
     {
@@ -129,7 +120,6 @@ private:
     TDbZQ &m_db;
     TLsObj *m_sheet;
     int m_runKind;
-    std::unique_ptr<TFrmSumX> m_form;
 };
 
 } // namespace

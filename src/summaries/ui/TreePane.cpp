@@ -1,7 +1,6 @@
 #include "summaries/ui/TreePane.h"
 
 #include "controls/TrNodeRules.h"
-#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/TreeRecords.h"
@@ -118,18 +117,7 @@ void TTreePane::RefreshNodes(bool linked)
     m_linked = linked;
     auto *view = static_cast<TPaneView *>(m_view);
     view->Model().ExtraData = [linked](const TVstNode *node, int role) -> QVariant {
-        if (role != Qt::ForegroundRole)
-            return {};
-        switch (TrNodeFontColor(GetTrObj(node), linked)) {
-        case TTrFontColor::Grey:
-            return QPalette().color(QPalette::Disabled, QPalette::Text);
-        case TTrFontColor::Special:
-            return ToQColor(GetColorFontTrSpcNod(false));
-        case TTrFontColor::StandardCopy:
-            return ToQColor(GetColorFontTrStdCpy(false));
-        default:
-            return {};
-        }
+        return role == Qt::ForegroundRole ? TrNodeForeground(GetTrObj(node), linked) : QVariant();
     };
     m_view->BeginUpdate();
     for (TVstNode *n = m_view->GetFirst(); n; n = n->GetNext()) {

@@ -2,8 +2,8 @@
 // following each other, find, find again, a miss and jump by keys, the pane's state kept per
 // screen size, 丸め設定 over two 細別 (differing fields empty, only what was set applied, then
 // save, recalculation, transfer and refresh in that order), and the printed page head.
-#include "../SummaryWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../SummaryWorkFixture.h"
 #include "GuiWait.h"
 
 #include "controls/TrNodeRules.h"
@@ -54,13 +54,13 @@ protected:
         Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
         Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
         Row(work, 102, 4, 6, 0, "細別kg", 0, kTallied);
-        Set<TTblTRW>(100, {{trwMSYOTANI, U("m3")},
-                           {trwTREEMARUME, RoundingText(1, 1)},
-                           {trwKONKCALCNUM, 12.35}});
+        Set<TTblTRW>(
+            100,
+            {{trwMSYOTANI, U("m3")}, {trwTREEMARUME, RoundingText(1, 1)}, {trwKONKCALCNUM, 12.35}});
         Set<TTblTRW>(101, {{trwMSYOTANI, U("式")}, {trwKONKCALCNUM, 2.5}});
-        Set<TTblTRW>(102, {{trwMSYOTANI, U("kg")},
-                           {trwTREEMARUME, RoundingText(1, 2)},
-                           {trwKONKCALCNUM, 7.125}});
+        Set<TTblTRW>(
+            102,
+            {{trwMSYOTANI, U("kg")}, {trwTREEMARUME, RoundingText(1, 2)}, {trwKONKCALCNUM, 7.125}});
         Sheet(work, 500, 2, skWorkTypeSummary, "工種数量総括表", 0);
         ls.LsNo = 500;
         ls.LsTyp = skWorkTypeSummary;
@@ -129,9 +129,9 @@ TEST_P(FrmSumATest, OpensBesideItsTreePaneAndGridAndPaneFollowEachOther)
     EXPECT_EQ(form->Pane->MinWidth(),
               QFontMetrics(form->font()).horizontalAdvance(QStringLiteral("XXXXXXXXXXXXXXXX")));
     // The path to the sheet's node (工事) and the picked-up part below it.
-    EXPECT_EQ(PaneCaptions(*form).mid(1), QStringList({U("河川"), U("工事"), U("工種A"), U("種別A"),
-                                                U("細別m3"), U("細別式"), U("工種B"), U("種別B"),
-                                                U("細別kg")}));
+    EXPECT_EQ(PaneCaptions(*form).mid(1),
+              QStringList({U("河川"), U("工事"), U("工種A"), U("種別A"), U("細別m3"), U("細別式"),
+                           U("工種B"), U("種別B"), U("細別kg")}));
     const int first = form->WorkGrid()->GetFixedRows() + 1;
     EXPECT_EQ(Shown(*form, first + 2, R::Saib), U("細別m3"));
     EXPECT_EQ(Shown(*form, first + 2, R::Cur), U("12.4"));

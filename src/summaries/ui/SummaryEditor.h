@@ -1,0 +1,28 @@
+#pragma once
+// The part of a summary's sheet editor that every summary window shares: the window, when one
+// was made, shown modally and asked for its save flags.
+#include "mainwindow/SheetDispatch.h"
+
+#include <memory>
+
+namespace zq {
+
+template <class Form> class TSummaryEditor : public ISheetEditor
+{
+public:
+    int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
+    TEditorResult Result() const override
+    {
+        TEditorResult result;
+        if (m_form) {
+            result.Saved = m_form->FSaved;
+            result.RoundingSaved = m_form->FMarumeSaved;
+        }
+        return result;
+    }
+
+protected:
+    std::unique_ptr<Form> m_form; // none for a hidden run
+};
+
+} // namespace zq
