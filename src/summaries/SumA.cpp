@@ -518,8 +518,9 @@ void TSumAModel::Fill(TSheet &work)
     }
     work.AutoCalc = 1;
     for (int r = 0; r < count; ++r) {
+        // The rows are in use: a table-form grid shows only those.
         WriteRow(work, first + r, Rows[size_t(r)]);
-        work.GetRowRecord(first + r, 1)->Modified = 0;
+        work.GetRowRecord(first + r, 1)->Modified = 1;
     }
 }
 

@@ -136,6 +136,10 @@ TEST_P(FrmSumATest, OpensBesideItsTreePaneAndGridAndPaneFollowEachOther)
     EXPECT_EQ(Shown(*form, first + 2, R::Saib), U("細別m3"));
     EXPECT_EQ(Shown(*form, first + 2, R::Cur), U("12.4"));
     EXPECT_EQ(Shown(*form, first + 3, R::Cur), U("1"));
+    // What the grid draws, the 式 row's 1 included.
+    EXPECT_EQ(form->WorkGrid()->PaintedText(Col(*form, R::Saib), first + 2), U("細別m3"));
+    EXPECT_EQ(form->WorkGrid()->PaintedText(Col(*form, R::Cur), first + 2).trimmed(), U("12.4"));
+    EXPECT_EQ(form->WorkGrid()->PaintedText(Col(*form, R::Cur), first + 3).trimmed(), U("1"));
 
     // A grid row selects its node and the head follows it.
     form->WorkGrid()->setFocus();

@@ -1,0 +1,72 @@
+// Pictures of the 工種数量総括表 on the sample design beside its tree pane, in the layouts 00, 05,
+// 13 and 21, saved into the folder given; a second argument gives the font's point size.
+#include "BenchSampleDatabase.h"
+#include "DemoFolder.h"
+#include "PrintedMessages.h"
+
+#include "controls/TrNodeRules.h"
+#include "controls/VstNodes.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/VstDisp.h"
+#include "summaries/ui/FrmSumA.h"
+
+#include <QTemporaryDir>
+
+using namespace zq;
+
+namespace {
+
+void Choose(const QString &digits)
+{
+    const int i = 1;
+    GlobalSettings.BasicSumAStyle[i] = digits.startsWith(u'2') ? 0 : 1;
+    GlobalSettings.BasicSumA2Line[i] = digits.startsWith(u'1');
+    const QChar second = digits.at(1);
+    GlobalSettings.BasicSumADspCode[i] = second == u'2' || second == u'3' || second == u'5';
+    GlobalSettings.BasicSumADspLvl6[i] = second == u'1' || second == u'3';
+    GlobalSettings.BasicSumADspMSSK[i] = second == u'4' || second == u'5' || digits == u"21" ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir folder;
+    TDbZQ db;
+    zqbench::PrepareSampleDatabase(db, folder.path());
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TVstNodes nodes;
+    TVstDisp tree(nodes, db);
+    if (!db.OpenDesignTree(tree, false))
+        return 1;
+    tree.ExpandNode(tree.FirstNode(), true);
+    TVstNode *node = nullptr;
+    for (TVstNode *n = tree.FirstNode(); n && !node; n = n->GetNext())
+        if (const TTrObj *r = GetTrObj(n); r && r->TrLvl == 1)
+            node = n;
+    TLsObj sheet;
+    sheet.LsNo = 99999;
+    sheet.LsTyp = skWorkTypeSummary;
+    sheet.LsNam = QStringLiteral("工種数量総括表");
+    bool saved = true;
+    for (const char *digits : {"00", "05", "13", "21"}) {
+        Choose(QString::fromLatin1(digits));
+        TFrmSumA form(db);
+        form.SetupSheet(tree, node, &sheet);
+        form.resize(1366, 740);
+        form.show();
+        saved = saved && zqtest::SaveGrab(form, dir,
+                                          QStringLiteral("suma-%1%2.png").arg(digits, suffix));
+    }
+    return saved ? 0 : 1;
+}
