@@ -72,9 +72,9 @@ void WritePaneHead(TPageHead &page, const TPaneHeadPrint &head)
 {
     const QStringList lines =
         head.Koji ? WrapDesignName(head.KojiName).split(QStringLiteral("\r\n")) : QStringList();
-    auto className = [&](const QString &caption, const QString &name) {
-        return caption + QStringLiteral("：") +
-               LeftBytesMB(name + QString(head.CutBytes, u' '), head.CutBytes);
+    auto className = [&](const QString &caption, const QString &name) -> QString {
+        const QString padded = name + QString(head.CutBytes, u' ');
+        return caption + QStringLiteral("：") + LeftBytesMB(padded, head.CutBytes);
     };
     for (const TPageHead::TCopy &copy : page.Copies()) {
         page.Begin(copy);
@@ -85,7 +85,7 @@ void WritePaneHead(TPageHead &page, const TPaneHeadPrint &head)
         for (int i = 0; i < kHeadBlockRows; ++i) {
             QString text;
             if (i < lines.size())
-                text = (i == 0 ? head.KojiCaption + QStringLiteral("：")
+                text = (i == 0 ? QString(head.KojiCaption + QStringLiteral("："))
                                : QStringLiteral("　　　　")) +
                        lines[i];
             page.Line(text, kHeadLineHeight);

@@ -2,6 +2,7 @@
 // Print runs into the built-in PDF printer: a host that answers the print dialog and the file
 // choice, books of one page per paper, and what the poppler tools read back from the PDF.
 #include "SampleBook.h"
+#include "Utf8Text.h"
 #include "ZqTest.h"
 #include "foundation/ZQRegistry.h"
 #include "output/PrnOutput.h"
@@ -19,11 +20,6 @@ inline const bool kPrintRunFontAliases = [] {
     qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
     return true;
 }();
-
-inline QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Answers the engine: the dialog's choice, and File as the chosen PDF file (none: cancelled).
 class TPrintHost : public zq::IPrnHost

@@ -8,14 +8,11 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
+#include "Utf8Text.h"
+
 namespace zqtest {
 
 using namespace zq;
-
-inline QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Flag 8 (tallied) on, picked up, expanded and shown.
 inline constexpr const char *kTallied = "000001101";

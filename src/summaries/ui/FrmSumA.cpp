@@ -305,6 +305,7 @@ void TFrmSumA::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     Pane->RestoreState();
+    SetTitle(); // the tree's caption takes the grid's laid-out header height
     if (TSheetHead *head = Work() ? WorkGrid()->GetSheetHead() : nullptr;
         head && head->CursorRow > 0 && head->CursorCol > 0 &&
         head->CursorRow <= Work()->GetRowCount() && head->CursorCol <= Work()->GetColCount())

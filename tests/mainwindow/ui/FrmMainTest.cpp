@@ -962,7 +962,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList sheets = SheetRows(Db(), sampleWork);
     const QStringList calc = CalcRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 20);
+    ASSERT_EQ(sheets.size(), 21);
     // The rows of the two figure sheets, of the general sheets and of 路体盛土's two tables.
     ASSERT_EQ(calc.size(), 25);
 

@@ -26,7 +26,8 @@ void Choose(const QString &digits)
     const QChar second = digits.at(1);
     GlobalSettings.BasicSumADspCode[i] = second == u'2' || second == u'3' || second == u'5';
     GlobalSettings.BasicSumADspLvl6[i] = second == u'1' || second == u'3';
-    GlobalSettings.BasicSumADspMSSK[i] = second == u'4' || second == u'5' || digits == u"21" ? 2 : 0;
+    GlobalSettings.BasicSumADspMSSK[i] =
+        second == u'4' || second == u'5' || digits == u"21" ? 2 : 0;
 }
 
 } // namespace
@@ -65,8 +66,8 @@ int main(int argc, char **argv)
         form.SetupSheet(tree, node, &sheet);
         form.resize(1366, 740);
         form.show();
-        saved = saved && zqtest::SaveGrab(form, dir,
-                                          QStringLiteral("suma-%1%2.png").arg(digits, suffix));
+        saved = saved &&
+                zqtest::SaveGrab(form, dir, QStringLiteral("suma-%1%2.png").arg(digits, suffix));
     }
     return saved ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // screen size, 丸め設定 over two 細別 (differing fields empty, only what was set applied, then
 // save, recalculation, transfer and refresh in that order), and the printed page head.
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../../output/PrintRunFixture.h"
 #include "../SummaryWorkFixture.h"
 #include "GuiWait.h"
 
@@ -15,6 +16,9 @@
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/PdfBook.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/ui/FrmSumA.h"
@@ -22,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,6 +294,65 @@ TEST_P(FrmSumATest, ThePageHeadTakesTheClassesOfThePagesFirstItemOfTheSmallestLe
     EXPECT_EQ(none.Jigo, U("設計の事業"));
     EXPECT_EQ(none.Kubn, U("設計の区分"));
     EXPECT_EQ(WrapDesignName(QString(40, QChar(0x3042))).split(QStringLiteral("\r\n")).size(), 3);
+}
+
+// The 設計数量総括表 of a changed design printed to PDF through the editor's output: the title
+// starts with 第２回 and each page heads with the 事業区分 and 工事区分 of its first item.
+TEST_P(FrmSumATest, PrintedPagesOfAChangedDesignCarryTheRevisionTitleAndTheHeadBlock)
+{
+    SetRevisionCount(work, 2);
+    Row(work, 7, 1, 1, 1, "別工事", 0, kTallied);
+    Row(work, 8, 2, 7, 0, "工種C", 0, kTallied);
+    Row(work, 9, 3, 8, 0, "種別C", 0, kTallied);
+    for (int i = 0; i < 40; ++i)
+        Row(work, 300 + i, 4, 9, i, "細別C", 0, kTallied);
+    Sheet(work, 501, 1, skDesignSummary, "設計数量総括表", 0);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    GlobalSettings.BasicNKaiTitle = true; // opening the design read the settings
+    GlobalSettings.BasicSumAStyle[0] = 1;
+    View().ExpandNode(View().FirstNode(), true);
+    ls.LsNo = 501;
+    ls.LsTyp = skDesignSummary;
+    ls.LsNam = U("設計数量総括表");
+    auto form = std::make_unique<TFrmSumA>(db);
+    form->SetupSheet(disp, nullptr, &ls);
+    ASSERT_TRUE(form->WorkGrid()->Sheet());
+    ASSERT_EQ(form->SheetType(), 258);
+    ASSERT_EQ(form->Model->Head.RevisionCount, 2);
+    ASSERT_TRUE(GlobalSettings.BasicNKaiTitle);
+    TZQXlsCtrl ctrl(nullptr);
+    const QString name = U("総括");
+    TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
+    ASSERT_GE(book.CreateBook(name, 0, 0), 0);
+    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+    entry->Kind = ls.LsTyp;
+    entry->Number = ls.LsNo;
+    entry->Header = &ls;
+    entry->BookName = name;
+    entry->SheetName = MakeSheetName(ls.LsNam);
+    book.OpenBook(name, name);
+    book.SelectBook(name);
+    book.SetWriteSuppressed(false);
+    form->FXlsCtrl = &ctrl;
+    form->OutputSheet(book, *entry);
+    form->FXlsCtrl = nullptr;
+    QTemporaryDir dir;
+    TPdfBookJob job;
+    job.FileName = QDir(dir.path()).filePath(U("総括.pdf"));
+    job.Title = name;
+    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
+    ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
+    const QStringList pages = PdfPageTexts(job.FileName);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages.front().trimmed().startsWith(U("第２回 設計数量総括表")))
+        << pages.front().toStdString();
+    static const QRegularExpression blanks(U("[\\s\u3000]+"));
+    const QString first = QString(pages.front()).remove(blanks);
+    EXPECT_TRUE(first.contains(U("事業区分：河川"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(U("工事区分：工事"))) << first.toStdString();
+    const QString last = QString(pages.back()).remove(blanks);
+    EXPECT_TRUE(last.contains(U("工事区分：別工事"))) << last.toStdString();
 }
 
 ZQ_DB_TEST_SUITE(FrmSumATest);
