@@ -3,9 +3,9 @@
 // screen size, 丸め設定 over two 細別 (differing fields empty, only what was set applied, then
 // save, recalculation, transfer and refresh in that order), and the printed page head.
 #include "../../mainwindow/ui/WhenModal.h"
-#include "../../output/PrintRunFixture.h"
 #include "../SummaryWorkFixture.h"
 #include "GuiWait.h"
+#include "SheetPdfPages.h"
 
 #include "controls/TrNodeRules.h"
 #include "database/SampleMasters.h"
@@ -16,9 +16,6 @@
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
 #include "mainwindow/ui/TreeSheetViews.h"
-#include "output/PdfBook.h"
-#include "output/XlsCtrl.h"
-#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/ui/FrmSumA.h"
@@ -26,7 +23,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -320,30 +316,7 @@ TEST_P(FrmSumATest, PrintedPagesOfAChangedDesignCarryTheRevisionTitleAndTheHeadB
     ASSERT_EQ(form->SheetType(), 258);
     ASSERT_EQ(form->Model->Head.RevisionCount, 2);
     ASSERT_TRUE(GlobalSettings.BasicNKaiTitle);
-    TZQXlsCtrl ctrl(nullptr);
-    const QString name = U("総括");
-    TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
-    ASSERT_GE(book.CreateBook(name, 0, 0), 0);
-    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    entry->Kind = ls.LsTyp;
-    entry->Number = ls.LsNo;
-    entry->Header = &ls;
-    entry->BookName = name;
-    entry->SheetName = MakeSheetName(ls.LsNam);
-    book.OpenBook(name, name);
-    book.SelectBook(name);
-    book.SetWriteSuppressed(false);
-    form->FXlsCtrl = &ctrl;
-    form->OutputSheet(book, *entry);
-    form->FXlsCtrl = nullptr;
-    QTemporaryDir dir;
-    TPdfBookJob job;
-    job.FileName = QDir(dir.path()).filePath(U("総括.pdf"));
-    job.Title = name;
-    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
-    ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
-    const QStringList pages = PdfPageTexts(job.FileName);
+    const QStringList pages = SheetPdfPages(*form, ls);
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages.front().trimmed().startsWith(U("第２回 設計数量総括表")))
         << pages.front().toStdString();

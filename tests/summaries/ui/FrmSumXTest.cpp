@@ -3,8 +3,8 @@
 // records, and the ticks and remarks kept by a save and a fresh editor.
 #include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
-#include "../../output/PrintRunFixture.h"
 #include "GuiWait.h"
+#include "SheetPdfPages.h"
 
 #include "controls/VstNodes.h"
 #include "controls/ui/CheckBoxCell.h"
@@ -198,30 +198,7 @@ TEST_P(FrmSumXTest, PrintedPagesHeadTheNodeAndTotalWithoutTheTickColumns)
         total += deducted ? -quantity : quantity;
     }
     std::unique_ptr<TFrmSumX> form = Open();
-    TZQXlsCtrl ctrl(nullptr);
-    const QString name = U("集計");
-    TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
-    ASSERT_GE(book.CreateBook(name, 0, 0), 0);
-    TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-    entry->Kind = ls.LsTyp;
-    entry->Number = ls.LsNo;
-    entry->Header = &ls;
-    entry->BookName = name;
-    entry->SheetName = MakeSheetName(ls.LsNam);
-    book.OpenBook(name, name);
-    book.SelectBook(name);
-    book.SetWriteSuppressed(false);
-    form->FXlsCtrl = &ctrl;
-    form->OutputSheet(book, *entry);
-    form->FXlsCtrl = nullptr;
-    QTemporaryDir dir;
-    TPdfBookJob job;
-    job.FileName = QDir(dir.path()).filePath(U("集計.pdf"));
-    job.Title = name;
-    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
-    job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
-    ASSERT_EQ(WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job), 0);
-    const QStringList pages = PdfPageTexts(job.FileName);
+    const QStringList pages = SheetPdfPages(*form, ls);
     ASSERT_GE(pages.size(), 2);
     static const QRegularExpression subtotal(U("小[\\s\u3000]*計"));
     static const QRegularExpression grand(U("合[\\s\u3000]*計"));
