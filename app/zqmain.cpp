@@ -42,6 +42,7 @@
 #include "summaries/ui/FrmDoko.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
 #include "tablesheets/FreeFolderStore.h"
@@ -297,6 +298,7 @@ int main(int argc, char **argv)
     };
     RegisterSumXEditors(editors, db);
     RegisterSumAEditors(editors, db);
+    RegisterSumMEditors(editors, db);
     InstallZryRefR();
     TFrmMain form(db, editors);
     RegisterCalGTreeDialogs(db, form);

@@ -194,6 +194,104 @@ void ReadPriceQuantities(TSumARow &row, const TPriceRow &price, TTblTLW &line,
 
 } // namespace
 
+void ReadSumAItem(TSumARow &row, TVstNode *node, TTrObj &record, TTblTRW &rows, int kind,
+                  const TSumAOptions &options)
+{
+    row.Node = node;
+    row.TreeNo = record.TrNo;
+    row.Level = record.TrLvl;
+    row.Code = rows.GetString(trwMSYOCODE);
+    row.Name = rows.GetString(trwMSYONAME);
+    row.Kika = rows.GetString(trwMSYOKIKA);
+    row.Unit = rows.GetString(trwMSYOTANI);
+    row.Remarks = rows.GetString(trwTEKIYO);
+    row.Block = rows.GetString(trwTREESANSIKI);
+    InitMarume(kind, row.Marume);
+    ReadTrMarume(&record, row.Marume, rows.GetString(trwTREEMARUME));
+    ReadTrCnvMarume(row.Conversion, rows.GetString(trwCONVERTTBL));
+    if (!row.Conversion.HasAll) {
+        row.Conversion.AllKind = row.Marume.A.Kind;
+        row.Conversion.AllDigits = row.Marume.A.Digits;
+    }
+    ReadTreeQuantities(row, rows, options);
+}
+
+void PrepareSummaryRows(TSheet &work, int count)
+{
+    const int first = work.GetFixedRows() + 1;
+    if (count == 0) {
+        work.DeleteRow(first, true);
+        return;
+    }
+    // The template row becomes the first row; the others are made at once, in its format.
+    work.AutoCalc = 0;
+    work.SetRowCount(first + count - 1);
+    const Extended height = work.GetRowRecord(first, 0)->Size;
+    for (int r = 0; r < count; ++r) {
+        const int row = first + r;
+        if (r > 0) {
+            for (int c = 1; c <= work.GetColCount(); ++c)
+                if (const TCellObj *source = work.StoredCell(c, first))
+                    work.CellForWrite(c, row)->AssignFormat(*source);
+            work.GetRowRecord(row, 1)->Size = height;
+        }
+        auto obj = std::make_unique<TSumARowObj>();
+        obj->Index = r;
+        work.GetRowRecord(row, 1)->Object = std::move(obj);
+        // The rows are in use: a table-form grid shows only those.
+        work.GetRowRecord(row, 1)->Modified = 1;
+    }
+    work.AutoCalc = 1;
+}
+
+int SummaryRowIndex(TSheet &work, int row)
+{
+    if (row < 1 || row > work.GetRowCount())
+        return -1;
+    const auto *obj = dynamic_cast<const TSumARowObj *>(work.GetRowRecord(row, 0)->Object.get());
+    return obj ? obj->Index : -1;
+}
+
+void StoreSummaryLayout(TDbTblTool &tool, const QString &code,
+                        const std::function<void(TXMLTag &)> &writeLayout)
+{
+    if (code.isEmpty())
+        return;
+    TPooledTable<TTblLIW> lists(tool, std::nullopt, true);
+    lists->SelectIndex(0);
+    TXMLTag doc;
+    if (lists->FindKey({code})) {
+        lists->ReadRecord();
+        TagTextToDoc(lists->GetString(liwLISTATTR), doc);
+        lists->Edit();
+    } else {
+        lists->Append();
+        lists->SetString(liwLISTKUBN, code);
+        lists->SetInteger(liwDELCOUNT, 0);
+        lists->SetString(liwCONVERTTBL, QString());
+        lists->SetString(liwMARUME, QString());
+    }
+    writeLayout(doc);
+    lists->SetString(liwLISTATTR, doc.GetTagText());
+    lists->Post();
+}
+
+void StoreSummaryPages(TDbTblTool &tool, qint32 sheetNo,
+                       const std::function<void(TXMLTag &)> &updateBlock)
+{
+    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
+    sheets->SelectIndex(0);
+    if (!sheets->FindKey({sheetNo}))
+        return;
+    sheets->ReadRecord();
+    TXMLTag doc;
+    TagTextToDoc(sheets->GetString(slwSUMLISTSANSIKI), doc);
+    updateBlock(doc);
+    sheets->Edit();
+    sheets->SetXML(slwSUMLISTSANSIKI, &doc);
+    sheets->Post();
+}
+
 void SumARoundingForValue(const TSumARow &row, Extended &value, uint8_t &kind, int32_t &digits)
 {
     if (IsLumpSum(row.Unit)) {
@@ -278,23 +376,7 @@ public:
     void Visit(TVstNode *node, TTrObj &record, TTblTRW &rows) override
     {
         TSumARow row;
-        row.Node = node;
-        row.TreeNo = record.TrNo;
-        row.Level = record.TrLvl;
-        row.Code = rows.GetString(trwMSYOCODE);
-        row.Name = rows.GetString(trwMSYONAME);
-        row.Kika = rows.GetString(trwMSYOKIKA);
-        row.Unit = rows.GetString(trwMSYOTANI);
-        row.Remarks = rows.GetString(trwTEKIYO);
-        row.Block = rows.GetString(trwTREESANSIKI);
-        InitMarume(m_model.m_kind, row.Marume);
-        ReadTrMarume(&record, row.Marume, rows.GetString(trwTREEMARUME));
-        ReadTrCnvMarume(row.Conversion, rows.GetString(trwCONVERTTBL));
-        if (!row.Conversion.HasAll) {
-            row.Conversion.AllKind = row.Marume.A.Kind;
-            row.Conversion.AllDigits = row.Marume.A.Digits;
-        }
-        ReadTreeQuantities(row, rows, m_model.Options);
+        ReadSumAItem(row, node, record, rows, m_model.m_kind, m_model.Options);
         m_model.Rows.push_back(std::move(row));
         const TSumAOptions &o = m_model.Options;
         if (record.TrLvl == 4 && o.Style == 1 && o.Level6 && o.Quantities == 0)
@@ -494,34 +576,9 @@ void TSumAModel::WriteRow(TSheet &work, int row, const TSumARow &data)
 void TSumAModel::Fill(TSheet &work)
 {
     const int first = work.GetFixedRows() + 1;
-    const int count = int(Rows.size());
-    if (count == 0) {
-        work.DeleteRow(first, true);
-        return;
-    }
-    // The template row becomes the first row; the others are made at once, in its format.
-    work.AutoCalc = 0;
-    work.SetRowCount(first + count - 1);
-    const Extended height = work.GetRowRecord(first, 0)->Size;
-    for (int r = 0; r < count; ++r) {
-        const int row = first + r;
-        if (r > 0) {
-            for (int c = 1; c <= work.GetColCount(); ++c)
-                if (const TCellObj *source = work.StoredCell(c, first))
-                    work.CellForWrite(c, row)->AssignFormat(*source);
-            work.GetRowRecord(row, 1)->Size = height;
-        }
-        TListObj *rec = work.GetRowRecord(row, 1);
-        auto obj = std::make_unique<TSumARowObj>();
-        obj->Index = r;
-        rec->Object = std::move(obj);
-    }
-    work.AutoCalc = 1;
-    for (int r = 0; r < count; ++r) {
-        // The rows are in use: a table-form grid shows only those.
+    PrepareSummaryRows(work, int(Rows.size()));
+    for (int r = 0; r < int(Rows.size()); ++r)
         WriteRow(work, first + r, Rows[size_t(r)]);
-        work.GetRowRecord(first + r, 1)->Modified = 1;
-    }
 }
 
 void TSumAModel::RefreshRow(TSheet &work, int row)
@@ -533,10 +590,7 @@ void TSumAModel::RefreshRow(TSheet &work, int row)
 
 int TSumAModel::RowIndex(TSheet &work, int row) const
 {
-    if (row < 1 || row > work.GetRowCount())
-        return -1;
-    const auto *obj = dynamic_cast<const TSumARowObj *>(work.GetRowRecord(row, 0)->Object.get());
-    return obj ? obj->Index : -1;
+    return SummaryRowIndex(work, row);
 }
 
 int TSumAModel::FindRowOfNode(TSheet &work, const TVstNode *node) const
@@ -585,36 +639,9 @@ void TSumAModel::Store(TDbTblTool &tool, TSheet *work, qint32 sheetNo, bool runA
             tree->Post();
         }
     }
-    if (!runActive && !LayoutCode.isEmpty()) {
-        TPooledTable<TTblLIW> lists(tool, std::nullopt, true);
-        lists->SelectIndex(0);
-        TXMLTag doc;
-        if (lists->FindKey({LayoutCode})) {
-            lists->ReadRecord();
-            TagTextToDoc(lists->GetString(liwLISTATTR), doc);
-            lists->Edit();
-        } else {
-            lists->Append();
-            lists->SetString(liwLISTKUBN, LayoutCode);
-            lists->SetInteger(liwDELCOUNT, 0);
-            lists->SetString(liwCONVERTTBL, QString());
-            lists->SetString(liwMARUME, QString());
-        }
-        writeLayout(doc);
-        lists->SetString(liwLISTATTR, doc.GetTagText());
-        lists->Post();
-    }
-    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
-    sheets->SelectIndex(0);
-    if (sheets->FindKey({sheetNo})) {
-        sheets->ReadRecord();
-        TXMLTag doc;
-        TagTextToDoc(sheets->GetString(slwSUMLISTSANSIKI), doc);
-        updateBlock(doc);
-        sheets->Edit();
-        sheets->SetXML(slwSUMLISTSANSIKI, &doc);
-        sheets->Post();
-    }
+    if (!runActive)
+        StoreSummaryLayout(tool, LayoutCode, writeLayout);
+    StoreSummaryPages(tool, sheetNo, updateBlock);
     m_db.Modified = true;
 }
 

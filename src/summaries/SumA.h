@@ -25,6 +25,7 @@ namespace zq {
 class TDbZQ;
 class TSheet;
 class TXMLTag;
+class TTblTRW;
 struct TLsObj;
 struct TSheetHead;
 
@@ -80,6 +81,24 @@ using TSumACells = std::array<TSumACell, size_t(TSumARole::Diff2) + 1>;
 // value, else its catch-all rule); for "式" method 1 with no decimals and Value becomes 1 unless
 // it is 0.
 void SumARoundingForValue(const TSumARow &row, Extended &value, uint8_t &kind, int32_t &digits);
+
+// Reads the item of Node into Row: its texts, roundings of sheet kind Kind and quantities.
+void ReadSumAItem(TSumARow &row, TVstNode *node, TTrObj &record, TTblTRW &rows, int kind,
+                  const TSumAOptions &options);
+
+// Makes Count data rows from the template row below the headings of Work, each carrying its
+// index into the summary's rows; none removes the template row.
+void PrepareSummaryRows(TSheet &work, int count);
+// The index a summary row carries; -1 for none.
+int SummaryRowIndex(TSheet &work, int row);
+
+// Writes the layout difference that WriteLayout writes into the LISTDAT row of Code (made when
+// missing); nothing for an empty code.
+void StoreSummaryLayout(TDbTblTool &tool, const QString &code,
+                        const std::function<void(TXMLTag &)> &writeLayout);
+// Lets UpdateBlock edit the block of the summary's own SUMLISTDAT row (its page counts).
+void StoreSummaryPages(TDbTblTool &tool, qint32 sheetNo,
+                       const std::function<void(TXMLTag &)> &updateBlock);
 
 // The cells of Row in Layout.
 TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TSumAOptions &options,

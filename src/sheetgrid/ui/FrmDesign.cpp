@@ -203,7 +203,8 @@ TFrmDesign::TFrmDesign(QWidget *owner)
             });
     connect(DesignBook, &TDesignSpred::OnMouseUp, this, [this] { DesignBookMouseUp(); });
     connect(DesignBook, &TDesignSpred::OnSetEditText, this,
-            [this](TDesignGrid *grid, int col, int row, const QString &, bool &) {
+            [this](TDesignGrid *grid, int col, int row, const QString &value, bool &) {
+                FEnteredText = value;
                 DesignBookSetEditText(grid, col, row);
             });
     connect(DesignBook, &TDesignSpred::OnKeyPress, this,

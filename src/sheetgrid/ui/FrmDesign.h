@@ -354,6 +354,9 @@ public:
     bool DesignBookTabChange();
     void DesignBookTabChangeAfter();
     virtual void DesignBookSetEditText(TDesignGrid *grid, int col, int row);
+    // The text as the user entered it, before the cell's own reading (a numeric cell keeps no
+    // text that reads as no number).
+    QString FEnteredText;
     // The foot grid shows, so the foot sheet belongs to the layout.
     bool FootShown() const;
     void EdtCaptionChange();

@@ -38,59 +38,6 @@ namespace zq {
 
 namespace {
 
-constexpr uint8_t kHidden = 255;
-
-uint8_t PageRow(int item)
-{
-    static constexpr int kShown[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
-    for (size_t i = 0; i < std::size(kShown); ++i)
-        if (kShown[i] == item)
-            return uint8_t(i);
-    return kHidden;
-}
-
-struct TSheetTool
-{
-    explicit TSheetTool(TDbZQ &db)
-        : Tool(&db)
-    {
-        Tool.SetWorkNo(db.WorkId());
-    }
-    TDbTblTool Tool;
-};
-
-// The summary's print-out: the sheet's pages under the 第n回 title and the head block.
-class TSumAPrintOut : public TDesignPrintOut
-{
-public:
-    explicit TSumAPrintOut(TFrmSumA &form)
-        : TDesignPrintOut(&form)
-        , m_form(form)
-    {
-    }
-
-protected:
-    void MakeHeader(TPrnSheetInfo &info, TPageState &state) override
-    {
-        int first = info.FirstBodyRow, last = info.LastBodyRow;
-        if (info.Paging() && info.Body) {
-            const int perPage = std::max<int>(1, info.Body->RowsPerPage);
-            first = info.FirstBodyRow + (std::max(1, info.PageNo) - 1) * perPage;
-            last = std::min(last, first + perPage - 1);
-        }
-        TPaneHeadPrint head = m_form.PrintHead(first, last);
-        head.Title = (m_form.SheetType() == 258 && GlobalSettings.BasicNKaiTitle
-                          ? RevisionTitlePrefix(m_form.Model->Head.RevisionCount)
-                          : QString()) +
-                     info.Caption;
-        TPageHead page(info, state);
-        WritePaneHead(page, head);
-    }
-
-private:
-    TFrmSumA &m_form;
-};
-
 // A summary editor as the main window and the recalculation run drive it.
 class TSumAEditor : public TSummaryEditor<TFrmSumA>
 {
@@ -130,14 +77,18 @@ TFrmSumA::TFrmSumA(TDbZQ &db, QWidget *owner)
     Pane = new TTreePane(*this);
     Model = std::make_unique<TSumAModel>(db, Pane->View());
     Pane->SetDisp(Model->PaneDisp);
-    m_printOut = std::make_unique<TSumAPrintOut>(*this);
+    m_printOut = std::make_unique<TPaneSummaryPrintOut>(
+        this, [this](int first, int last, const QString &caption) {
+            TPaneHeadPrint head = PrintHead(first, last);
+            if (m_type == 258 && GlobalSettings.BasicNKaiTitle)
+                head.Title = RevisionTitlePrefix(Model->Head.RevisionCount);
+            head.Title += caption;
+            return head;
+        });
     FPrintOut = m_printOut.get();
-    connect(DesignBook, &TDesignSpred::OnSelectionChange, this,
-            [this](TDesignGrid *grid) { SelectionFollows(grid); });
-    connect(Pane, &TTreePane::NodeClicked, this, [this](TVstNode *node) { GotoNode(node, false); });
-    connect(Pane, &TTreePane::JumpRequested, this,
-            [this](TVstNode *node) { GotoNode(node, true); });
-    connect(Pane, &TTreePane::Found, this, [this](TVstNode *) { SetTitle(); });
+    Pane->RowOfNode = [this](const TVstNode *node) { return FindRowOfNode(node); };
+    Pane->NodeOfRow = [this](int row) { return NodeOfRow(row); };
+    Pane->Retitle = [this] { SetTitle(); };
     // 計算書の設定 is hidden here; its shortcut still opens the dialog.
     auto *settings = new QShortcut(MILsEdit->shortcut(), this);
     connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
@@ -166,7 +117,7 @@ void TFrmSumA::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     m_type = SheetKindEditor(FLsData.LsTyp) == 258 ? 258 : 259;
     for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(i));
+        SetPageItem(i, PaneSummaryPageRow(i));
         SetCellItem(i, SummaryCellRow(i));
     }
     ApplyColors(DesignBook);
@@ -272,50 +223,6 @@ void TFrmSumA::RefreshRow(int row)
 {
     if (Work())
         Model->RefreshRow(*Work(), row);
-}
-
-void TFrmSumA::SelectionFollows(TDesignGrid *grid)
-{
-    if (grid != WorkGrid() || !Work())
-        return;
-    if (TVstNode *node = NodeOfRow(grid->Row())) {
-        Pane->ShowNode(node);
-        SetTitle();
-    }
-}
-
-void TFrmSumA::GotoNode(TVstNode *node, bool toTop)
-{
-    const int row = FindRowOfNode(node);
-    if (row < 0)
-        return;
-    TDesignGrid *grid = WorkGrid();
-    if (toTop) {
-        grid->SetTopRow(row);
-        grid->setFocus();
-    }
-    grid->GotoCell(std::max(1, grid->Col()), row);
-    SetTitle();
-}
-
-void TFrmSumA::showEvent(QShowEvent *event)
-{
-    TFrmDesign::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    Pane->RestoreState();
-    SetTitle(); // the tree's caption takes the grid's laid-out header height
-    if (TSheetHead *head = Work() ? WorkGrid()->GetSheetHead() : nullptr;
-        head && head->CursorRow > 0 && head->CursorCol > 0 &&
-        head->CursorRow <= Work()->GetRowCount() && head->CursorCol <= Work()->GetColCount())
-        WorkGrid()->GotoCell(head->CursorCol, head->CursorRow);
-}
-
-void TFrmSumA::reject()
-{
-    Pane->StoreState();
-    TFrmDesign::reject();
 }
 
 std::vector<int> TFrmSumA::RoundingRows() const
@@ -448,20 +355,7 @@ void TFrmSumA::TransferAndRefresh()
 
 TPaneHeadPrint TFrmSumA::PrintHead(int first, int last) const
 {
-    TPaneHeadPrint head;
-    head.Koji = GlobalSettings.BasicKojiName;
-    head.Jigo = GlobalSettings.BasicJigoKbn;
-    head.Kubn = GlobalSettings.BasicKojiKbn;
-    head.KojiCaption = HeadRowCaption(HeadRows[hiKoji]);
-    head.JigoCaption = HeadRowCaption(HeadRows[hiJigo]);
-    head.KubnCaption = HeadRowCaption(HeadRows[hiKubn]);
-    head.KojiName = Model->Head.KojiName;
-    std::vector<TVstNode *> nodes;
-    for (int row = first; row <= last; ++row)
-        if (TVstNode *node = NodeOfRow(row))
-            nodes.push_back(node);
-    head.Names = HeadNames(PageHeadNode(nodes));
-    return head;
+    return Pane->PrintHead(Model->Head, first, last, m_type == 259, 20);
 }
 
 void RegisterSumAEditors(TSheetEditorFactory &editors, TDbZQ &db)

@@ -14,8 +14,8 @@
 namespace zq {
 
 class TDbZQ;
-class TDesignPrintOut;
 class TTreePane;
+class TPaneSummaryPrintOut;
 class TVstDisp;
 
 class TFrmSumA : public TFrmDesign
@@ -42,7 +42,6 @@ public:
     void SetMenus() override;
     void MILsEditClick() override;
     void MIMarumeClick() override;
-    void reject() override;
 
     // The sheet row of a pane node; -1 for none.
     int FindRowOfNode(const TVstNode *node) const;
@@ -61,12 +60,8 @@ public:
     int SheetType() const { return m_type; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     TSheet *Work() const;
-    void SelectionFollows(TDesignGrid *grid);
-    void GotoNode(TVstNode *node, bool toTop);
     // The rows the rounding command works on: the selected rows, else the current one; only
     // rows of 細別.
     std::vector<int> RoundingRows() const;
@@ -74,8 +69,7 @@ private:
     TVstDisp *m_tree = nullptr;
     TVstNode *m_node = nullptr;
     int m_type = 259;
-    bool m_shownOnce = false;
-    std::unique_ptr<TDesignPrintOut> m_printOut;
+    std::unique_ptr<TPaneSummaryPrintOut> m_printOut;
 };
 
 // The editors of sheet types 258 and 259 in the program's editor factory; 259 opens its window,

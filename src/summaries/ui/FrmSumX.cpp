@@ -63,15 +63,6 @@ uint8_t PageRow(int item)
     }
 }
 
-struct TSheetTool
-{
-    explicit TSheetTool(TDbZQ &db)
-        : Tool(&db)
-    {
-        Tool.SetWorkNo(db.WorkId());
-    }
-    TDbTblTool Tool;
-};
 
 // The summary's print-out: the sheet's pages under the summary's page head.
 class TSumXPrintOut : public TDesignPrintOut

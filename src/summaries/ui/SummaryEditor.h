@@ -1,11 +1,24 @@
 #pragma once
 // The part of a summary's sheet editor that every summary window shares: the window, when one
 // was made, shown modally and asked for its save flags.
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
 #include "mainwindow/SheetDispatch.h"
 
 #include <memory>
 
 namespace zq {
+
+// The table tool of the open work, for one load or save.
+struct TSheetTool
+{
+    explicit TSheetTool(TDbZQ &db)
+        : Tool(&db)
+    {
+        Tool.SetWorkNo(db.WorkId());
+    }
+    TDbTblTool Tool;
+};
 
 template <class Form> class TSummaryEditor : public ISheetEditor
 {

@@ -4,13 +4,19 @@
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/TreeRecords.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/TreeFind.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/PageHead.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
+#include "sheetgrid/ui/HeadCaption.h"
 
 #include "controls/ui/ControlsResources.h"
 
@@ -21,6 +27,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -86,6 +93,8 @@ TTreePane::TTreePane(TFrmDesign &form)
     SplitterTree->setStretchFactor(0, 0);
     SplitterTree->setStretchFactor(1, 1);
     PnlTree->setMinimumWidth(MinWidth());
+    // The first show restores the pane's state, each hide (the form closing) stores it.
+    form.installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 
     MITreeBar = NewItem(this, "MITreeBar", QStringLiteral("体系ツリー(&C)"), "tree-design");
@@ -108,6 +117,54 @@ TTreePane::TTreePane(TFrmDesign &form)
         });
     connect(MIEditJump, &QAction::triggered, this, [this] { Jump(); });
     form.TBFind->setVisible(true);
+    connect(form.DesignBook, &TDesignSpred::OnSelectionChange, this,
+            [this](TDesignGrid *grid) { SelectionFollows(grid); });
+    connect(this, &TTreePane::NodeClicked, this, [this](TVstNode *node) { GotoNode(node, false); });
+    connect(this, &TTreePane::JumpRequested, this,
+            [this](TVstNode *node) { GotoNode(node, true); });
+    connect(this, &TTreePane::Found, this, [this](TVstNode *) {
+        if (Retitle)
+            Retitle();
+    });
+}
+
+void TTreePane::SelectionFollows(TDesignGrid *grid)
+{
+    if (grid != m_form.WorkGrid() || !grid->Sheet() || !NodeOfRow)
+        return;
+    if (TVstNode *node = NodeOfRow(grid->Row())) {
+        ShowNode(node);
+        if (Retitle)
+            Retitle();
+    }
+}
+
+void TTreePane::GotoNode(TVstNode *node, bool toTop)
+{
+    const int row = RowOfNode ? RowOfNode(node) : -1;
+    if (row < 0)
+        return;
+    TDesignGrid *grid = m_form.WorkGrid();
+    if (toTop) {
+        grid->SetTopRow(row);
+        grid->setFocus();
+    }
+    grid->GotoCell(std::max(1, grid->Col()), row);
+    if (Retitle)
+        Retitle();
+}
+
+void TTreePane::FirstShow()
+{
+    RestoreState();
+    TDesignGrid *grid = m_form.WorkGrid();
+    TSheet *sheet = grid->Sheet();
+    if (TSheetHead *head = sheet ? grid->GetSheetHead() : nullptr;
+        head && head->CursorRow > 0 && head->CursorCol > 0 &&
+        head->CursorRow <= sheet->GetRowCount() && head->CursorCol <= sheet->GetColCount())
+        grid->GotoCell(head->CursorCol, head->CursorRow);
+    if (Retitle)
+        Retitle(); // the tree's caption takes the grid's laid-out header height
 }
 
 TTreePane::~TTreePane() = default;
@@ -141,6 +198,8 @@ bool TTreePane::Checked() const
 
 void TTreePane::SetChecked(bool on)
 {
+    if (!on && !PnlTree->isHidden())
+        m_width = PnlTree->width();
     MITreeBar->setChecked(on);
     PnlTree->setVisible(on);
 }
@@ -152,13 +211,15 @@ int TTreePane::MinWidth() const
 
 int TTreePane::PaneWidth() const
 {
-    return PnlTree->width();
+    // A hidden pane keeps the width it had when it was shown last.
+    return PnlTree->isHidden() ? m_width : PnlTree->width();
 }
 
 void TTreePane::SetPaneWidth(int width)
 {
     if (width < MinWidth())
         return;
+    m_width = width;
     const int total = SplitterTree->width();
     SplitterTree->setSizes({width, std::max(0, total - width - SplitterTree->handleWidth())});
 }
@@ -273,6 +334,17 @@ void TTreePane::Jump()
 
 bool TTreePane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == &m_form) {
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            // Once the form is laid out, so that the splitter knows its width.
+            QMetaObject::invokeMethod(
+                this, [this] { FirstShow(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && m_shown) {
+            StoreState();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (m_find && watched == m_find) {
         if (event->type() == QEvent::Show && !PnlTree->isVisible()) {
             m_shownForFind = true;
@@ -290,6 +362,66 @@ bool TTreePane::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+TPaneHeadPrint TTreePane::PrintHead(const TSumAHead &head, int first, int last, bool treeFirst,
+                                    int cutBytes) const
+{
+    std::vector<TVstNode *> nodes;
+    for (int row = first; row <= last && NodeOfRow; ++row)
+        if (TVstNode *node = NodeOfRow(row))
+            nodes.push_back(node);
+    TPaneHeadPrint out;
+    out.Koji = GlobalSettings.BasicKojiName;
+    out.Jigo = GlobalSettings.BasicJigoKbn;
+    out.Kubn = GlobalSettings.BasicKojiKbn;
+    out.KojiCaption = HeadRowCaption(m_form.HeadRows[hiKoji]);
+    out.JigoCaption = HeadRowCaption(m_form.HeadRows[hiJigo]);
+    out.KubnCaption = HeadRowCaption(m_form.HeadRows[hiKubn]);
+    out.KojiName = head.KojiName;
+    out.CutBytes = cutBytes;
+    out.Names =
+        PaneHeadNames(head, PageHeadNode(nodes), treeFirst, GlobalSettings.BasicDefJigoKoji);
+    return out;
+}
+
+uint8_t PaneSummaryPageRow(int item)
+{
+    static constexpr int kShown[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
+    for (size_t i = 0; i < std::size(kShown); ++i)
+        if (kShown[i] == item)
+            return uint8_t(i);
+    return 255;
+}
+
+TPaneSummaryPrintOut::TPaneSummaryPrintOut(QWidget *form, THead head)
+    : TDesignPrintOut(form)
+    , m_head(std::move(head))
+{
+}
+
+void TPaneSummaryPrintOut::OutputBook(TXlsBook &book, TAXType &entry)
+{
+    if (Blackout)
+        Blackout(true);
+    const auto restore = qScopeGuard([this] {
+        if (Blackout)
+            Blackout(false);
+    });
+    TDesignPrintOut::OutputBook(book, entry);
+}
+
+void TPaneSummaryPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
+{
+    // The page's rows: the page's share of the body when the sheet is paged.
+    int first = info.FirstBodyRow, last = info.LastBodyRow;
+    if (info.Paging() && info.Body) {
+        const int perPage = std::max<int>(1, info.Body->RowsPerPage);
+        first = info.FirstBodyRow + (std::max(1, info.PageNo) - 1) * perPage;
+        last = std::min(last, first + perPage - 1);
+    }
+    TPageHead page(info, state);
+    WritePaneHead(page, m_head(first, last, info.Caption));
 }
 
 } // namespace zq

@@ -6,6 +6,7 @@
 // one and answers its signals with its own rows.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -13,8 +14,12 @@ class QLabel;
 class QSplitter;
 class QWidget;
 
+#include "output/ui/DesignPrintOut.h"
+#include "summaries/SumPaneHead.h"
+
 namespace zq {
 
+class TDesignGrid;
 class TFrmDesign;
 class TFrmFind;
 class TOverlaidVstView;
@@ -31,6 +36,19 @@ public:
     ~TTreePane() override;
 
     TOverlaidVstView &View() const { return *m_view; }
+    // The editor's rows: the work-grid row of a pane node (-1 for none) and the node of a row;
+    // set, the grid and the pane follow each other and ジャンプ moves the grid.
+    std::function<int(const TVstNode *)> RowOfNode;
+    std::function<TVstNode *(int)> NodeOfRow;
+    // The head labels follow the node shown.
+    std::function<void()> Retitle;
+    // The printed head of the grid rows First to Last of one page: the design's texts of Head,
+    // the names of the page's item (TreeFirst: a work type's summary), the class names cut to
+    // CutBytes.
+    TPaneHeadPrint PrintHead(const TSumAHead &head, int first, int last, bool treeFirst,
+                             int cutBytes) const;
+    // The first show: the stored state, and the grid's cursor back on its stored cell.
+    void FirstShow();
     // The tree controller over the pane's nodes, for the search.
     void SetDisp(TVstDisp &disp) { m_disp = &disp; }
     // Captions and images of the pane's nodes from their records; Linked: the design is linked
@@ -48,8 +66,8 @@ public:
     void SetPaneWidth(int width);
     // The registry value of the state: "<W>x<H><placement name>.Param".
     QString StateValueName() const;
-    // Read when the form is shown (shown by default, the width only when accepted), written when
-    // it closes.
+    // Read when the form is first shown (shown by default, the width only when accepted),
+    // written whenever it is hidden (it closes).
     void RestoreState();
     void StoreState() const;
     // The run or design mode: the item only in run mode, the pane only there and while checked.
@@ -87,13 +105,43 @@ protected:
 
 private:
     void Jump();
+    void SelectionFollows(TDesignGrid *grid);
+    void GotoNode(TVstNode *node, bool toTop);
     TFrmDesign &m_form;
     TOverlaidVstView *m_view = nullptr;
     TVstDisp *m_disp = nullptr;
     TFrmFind *m_find = nullptr;
     std::unique_ptr<TTreeFind> m_finder;
     bool m_shownForFind = false;
+    bool m_shown = false;
+    int m_width = 0;
     bool m_linked = false;
+};
+
+} // namespace zq
+
+namespace zq {
+
+// The page items of the summaries with a tree pane: 規定名称種類, 行, カーソル方向, 用紙向き,
+// 用紙サイズ, 拡大縮小, 設計名, 事業区分 and 工事区分 (255 hides the others).
+uint8_t PaneSummaryPageRow(int item);
+
+// The print-out of a summary with a tree pane: the head the form gives for each page's rows
+// (its caption handed in) above the sheet's pages; Blackout, when set, runs with true before
+// every output and with false after it, also after a failure.
+class TPaneSummaryPrintOut : public TDesignPrintOut
+{
+public:
+    using THead = std::function<TPaneHeadPrint(int first, int last, const QString &caption)>;
+    TPaneSummaryPrintOut(QWidget *form, THead head);
+    void OutputBook(TXlsBook &book, TAXType &entry) override;
+    std::function<void(bool)> Blackout;
+
+protected:
+    void MakeHeader(TPrnSheetInfo &info, TPageState &state) override;
+
+private:
+    THead m_head;
 };
 
 } // namespace zq

@@ -1,5 +1,6 @@
-// Pictures of the 工種数量総括表 on the sample design beside its tree pane, in the layouts 00, 05,
-// 13 and 21, saved into the folder given; a second argument gives the font's point size.
+// Pictures of the quantity summaries on the sample design beside their tree pane: the
+// 工種数量総括表 in the layouts 00, 05, 13 and 21, the 元設計数量総括表 in its standard, contract
+// and A4 layouts, saved into the folder given; a second argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
@@ -11,6 +12,7 @@
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/FrmSumM.h"
 
 #include <QTemporaryDir>
 
@@ -68,6 +70,20 @@ int main(int argc, char **argv)
         form.show();
         saved = saved &&
                 zqtest::SaveGrab(form, dir, QStringLiteral("suma-%1%2.png").arg(digits, suffix));
+    }
+    TLsObj original;
+    original.LsNo = 3; // the sample's 元設計数量総括表
+    original.LsTyp = skOriginalSummary;
+    original.LsNam = QStringLiteral("元設計数量総括表");
+    for (const char *layout : {"standard", "contract", "a4"}) {
+        GlobalSettings.BasicSumStyle_6 = layout[0] == 'c';
+        GlobalSettings.BasicSumMStyleA4 = layout[0] == 'a';
+        TFrmSumM form(db);
+        form.SetupSheet(tree, &original);
+        form.resize(1366, 740);
+        form.show();
+        saved = saved &&
+                zqtest::SaveGrab(form, dir, QStringLiteral("summ-%1%2.png").arg(layout, suffix));
     }
     return saved ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QApplication>
@@ -329,5 +330,147 @@ TEST_P(FrmSumATest, PrintedPagesOfAChangedDesignCarryTheRevisionTitleAndTheHeadB
 }
 
 ZQ_DB_TEST_SUITE(FrmSumATest);
+
+// The 元設計数量総括表 on the same tree.
+class FrmSumMTest : public FrmSumATest
+{
+protected:
+    std::unique_ptr<TFrmSumM> OpenM()
+    {
+        if (!sheetMade)
+            Sheet(work, 502, 1, skOriginalSummary, "元設計数量総括表", 0);
+        sheetMade = true;
+        lsM.LsNo = 502;
+        lsM.LsTyp = skOriginalSummary;
+        lsM.LsNam = U("元設計数量総括表");
+        auto form = std::make_unique<TFrmSumM>(db);
+        form->SetupSheet(disp, &lsM);
+        form->resize(1200, 600);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    static int ColM(TFrmSumM &form, TSumMRole role) { return form.Model->Layout.Col(role); }
+    static QString CellM(TFrmSumM &form, int row, TSumMRole role)
+    {
+        return form.WorkGrid()->PaintedText(ColM(form, role), row).trimmed();
+    }
+    // Types Text into a cell as a user would and leaves it with Enter.
+    static void Type(TFrmSumM &form, int row, TSumMRole role, const QString &text)
+    {
+        TDesignGrid *grid = form.WorkGrid();
+        grid->setFocus();
+        grid->GotoCell(ColM(form, role), row);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    TLsObj lsM;
+    bool sheetMade = false;
+};
+
+TEST_P(FrmSumMTest, AnInitialDesignsTypedQuantitiesTakeTheirColourAndAreStoredAsTyped)
+{
+    Set<TTblTRW>(100, {{trwKONKPLANNUM, 12.35}});
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    const int first = sheet.GetFixedRows() + 1, m3 = first + 2;
+    ASSERT_EQ(CellM(*form, m3, TSumMRole::Saib), U("細別m3"));
+    EXPECT_EQ(CellM(*form, m3, TSumMRole::Calc), U("12.4"));
+    EXPECT_EQ(CellM(*form, m3, TSumMRole::ChgCalc), QString()) << "the 変更 columns stay empty";
+    EXPECT_NE(sheet.GetCell(ColM(*form, TSumMRole::ChgPlan), m3, 2)->Protect, 0);
+    EXPECT_EQ(sheet.GetCell(ColM(*form, TSumMRole::Plan), m3, 2)->Protect, 0);
+    const auto colour = [&] {
+        return sheet.GetCell(ColM(*form, TSumMRole::Plan), m3, 2)->FontColor;
+    };
+    Type(*form, m3, TSumMRole::Plan, U("12.35"));
+    EXPECT_EQ(colour(), -1) << "the same value keeps its colour";
+    Type(*form, m3, TSumMRole::Plan, U("20"));
+    EXPECT_EQ(colour(), TSumMModel::kManualColor);
+    EXPECT_TRUE(form->Model->Rows[2].Manual);
+    // What the numeric cell lets through but no number reads (an input method's text).
+    const int plan = ColM(*form, TSumMRole::Plan);
+    sheet.SetEntryText(plan, m3, U("１２ｘ"), true);
+    form->FEnteredText = U("１２ｘ");
+    form->DesignBookSetEditText(form->WorkGrid(), plan, m3);
+    EXPECT_EQ(LastShown(), U("数値を入力してください。"));
+    EXPECT_EQ(CellM(*form, m3, TSumMRole::Plan), U("20.0")) << "a refused text keeps the value";
+    // Full-width digits, as an input method commits them, read as the number.
+    sheet.SetEntryText(plan, m3, U("２５"), true);
+    form->FEnteredText = U("２５");
+    form->DesignBookSetEditText(form->WorkGrid(), plan, m3);
+    form->SaveData();
+    EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), 25.0);
+    TXMLTag doc;
+    TagTextToDoc(GetText<TTblTRW>(100, trwTREESANSIKI), doc);
+    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
+    ASSERT_TRUE(calc);
+    EXPECT_EQ(doc.ReadString(calc, QStringLiteral("%inp_plannum")), U("25"));
+    // Emptied: both marks go and the colour returns.
+    Type(*form, m3, TSumMRole::Plan, QString());
+    EXPECT_EQ(colour(), -1);
+    EXPECT_FALSE(form->Model->Rows[2].Manual);
+}
+
+TEST_P(FrmSumMTest, AChangedDesignsDifferenceFollowsTheStyleAndTheTransferKeepsTypedRows)
+{
+    SetRevisionCount(work, 1);
+    Set<TTblTRW>(100, {{trwZENKCALCNUM, 10.0},
+                       {trwZENKPLANNUM, 11.0},
+                       {trwKONKCALCNUM, 12.35},
+                       {trwKONKPLANNUM, 13.0}});
+    Set<TTblTRW>(102, {{trwTREESANSIKI, Block({{"%inp_plannum", "9"}})}, {trwKONKPLANNUM, 9.0}});
+    const struct
+    {
+        int style;
+        const char *diff;
+    } cases[] = {{0, "2.0"}, {1, "2.4"}, {2, "1.4"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        GlobalSettings.BasicSumStyle_08000 = c.style;
+        std::unique_ptr<TFrmSumM> form = OpenM();
+        const int m3 = form->WorkGrid()->GetFixedRows() + 3;
+        EXPECT_EQ(CellM(*form, m3, TSumMRole::Diff), U(c.diff));
+        EXPECT_EQ(CellM(*form, m3, TSumMRole::Calc), U("10.0"));
+        EXPECT_EQ(CellM(*form, m3, TSumMRole::ChgCalc), U("12.4"));
+    }
+    GlobalSettings.BasicSumStyle_08000 = 0;
+    GlobalSettings.BasicSumMPlanNumCal = false;
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    const int first = form->WorkGrid()->GetFixedRows() + 1;
+    script->answers = {MsgAnswer::Yes};
+    CommandGuard().Clear();
+    form->MISuryCopy->trigger();
+    EXPECT_EQ(CellM(*form, first + 2, TSumMRole::ChgPlan), U("12.4"));
+    EXPECT_EQ(CellM(*form, first + 6, TSumMRole::ChgPlan), U("9.00")) << "typed rows are kept";
+    EXPECT_TRUE(form->TransferDone);
+    // Ctrl+Insert opens the previous design quantities after its question (No the default).
+    const int plan = ColM(*form, TSumMRole::Plan);
+    QTest::keyClick(form.get(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_NE(form->WorkGrid()->Sheet()->GetCell(plan, first + 2, 2)->Protect, 0);
+    script->answers = {MsgAnswer::Yes};
+    QTest::keyClick(form.get(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(form->WorkGrid()->Sheet()->GetCell(plan, first + 2, 2)->Protect, 0);
+}
+
+TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
+{
+    Set<TTblTRW>(100, {{trwKONKPLANNUM, 12.345678901}});
+    Set<TTblTRW>(101, {{trwKONKPLANNUM, 2.5}});
+    Sheet(work, 502, 1, skOriginalSummary, "元設計数量総括表", 0);
+    TLsObj sheet;
+    sheet.LsNo = 502;
+    sheet.LsTyp = skOriginalSummary;
+    sheet.LsNam = U("元設計数量総括表");
+    StoreSumMHidden(db, sheet, disp, kPageCountRunKind);
+    EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), 12.3456789) << "eight decimals";
+    EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(101, trwKONKPLANNUM)), 1.0) << "式 gives 1";
+    EXPECT_TRUE(Rows<TTblLIW>(work).isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(FrmSumMTest);
 
 } // namespace

@@ -1,0 +1,363 @@
+#include "summaries/ui/FrmSumM.h"
+
+#include "controls/TrNodeRules.h"
+#include "database/DbTblTool.h"
+#include "database/DbTypes.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "foundation/Colors.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/StationText.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "output/PageHead.h"
+#include "output/ui/DesignPrintOut.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/HeadCaption.h"
+#include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/SummaryEditor.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QShortcut>
+
+namespace zq {
+
+namespace {
+
+class TSumMEditor : public TSummaryEditor<TFrmSumM>
+{
+public:
+    TSumMEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_db(db)
+        , m_context(context)
+    {
+        if (context.Hidden || !context.Tree || !context.Sheet)
+            return;
+        m_form = std::make_unique<TFrmSumM>(db);
+        m_form->SetupSheet(*context.Tree, context.Sheet);
+    }
+    void SaveData() override
+    {
+        if (m_form)
+            m_form->SaveData();
+        else if (m_context.Sheet && m_context.Tree)
+            StoreSumMHidden(m_db, *m_context.Sheet, *m_context.Tree, m_context.RecalcMode);
+    }
+
+private:
+    TDbZQ &m_db;
+    TSheetEditorContext m_context;
+};
+
+} // namespace
+
+TFrmSumM::TFrmSumM(TDbZQ &db, QWidget *owner)
+    : TFrmDesign(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmSumM"));
+    Pane = new TTreePane(*this);
+    Model = std::make_unique<TSumMModel>(db, Pane->View());
+    Pane->SetDisp(Model->PaneDisp);
+    Pane->RowOfNode = [this](const TVstNode *node) {
+        return Work() ? Model->FindRowOfNode(*Work(), node) : -1;
+    };
+    Pane->NodeOfRow = [this](int row) { return NodeOfRow(row); };
+    Pane->Retitle = [this] { SetTitle(); };
+    m_printOut = std::make_unique<TPaneSummaryPrintOut>(
+        this, [this](int first, int last, const QString &caption) {
+            TPaneHeadPrint head = PrintHead(first, last);
+            if (GlobalSettings.BasicNKaiTitle)
+                head.Title = RevisionTitlePrefix(Model->Head.RevisionCount);
+            head.Title += caption;
+            return head;
+        });
+    // The input colours do not go on paper or into books.
+    m_printOut->Blackout = [this](bool black) { InputColorsBlack(black); };
+    FPrintOut = m_printOut.get();
+    MISuryCopy = new QAction(QStringLiteral("計算数量転記"), this);
+    MISuryCopy->setObjectName(QStringLiteral("MISuryCopy"));
+    MIEdit->insertAction(MILsEdit, MISuryCopy);
+    PMSuryCopy = AddPopupMirror(MISuryCopy);
+    connect(MISuryCopy, &QAction::triggered, this, [this] { MISuryCopyClick(); });
+    auto *settings = new QShortcut(MILsEdit->shortcut(), this);
+    connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
+    for (QAction *item : {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MILnkCell,
+                          PMSktnCopy, PMSktnPaste, PMLnkCell, TBInsert, TBDelete})
+        item->setVisible(false);
+}
+
+TFrmSumM::~TFrmSumM()
+{
+    DesignBook->Clear();
+}
+
+TSheet *TFrmSumM::Work() const
+{
+    return WorkGrid()->Sheet();
+}
+
+TVstNode *TFrmSumM::NodeOfRow(int row) const
+{
+    const int i = Work() ? Model->RowIndex(*Work(), row) : -1;
+    return i >= 0 && i < int(Model->Rows.size()) ? Model->Rows[size_t(i)].Item.Node : nullptr;
+}
+
+void TFrmSumM::SetupSheet(TVstDisp &tree, TLsObj *sheet)
+{
+    m_tree = &tree;
+    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
+                     void *hostRow, void *callerData, void *xlsCtrl)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, PaneSummaryPageRow(i));
+        SetCellItem(i, SummaryCellRow(i));
+    }
+    ApplyColors(DesignBook);
+    for (QAction *item : {MIInsert, PMInsert})
+        item->setShortcut(QKeySequence());
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    Model->Options = TSumMOptions::FromSettings();
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    Model->Head.RevisionCount = work ? work->RevisionCount : 0;
+    DesignBook->Clear();
+    const TSheetPair pair = Model->Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData.LsNam,
+                                         Model->Head.RevisionCount);
+    if (pair.Work) {
+        DesignBook->RebuildTabs();
+        DesignBook->SetSheetIndex(0);
+        WorkGrid()->SetLsTyp(FLsData.LsTyp);
+        FootGrid()->SetLsTyp(FLsData.LsTyp);
+        WorkGrid()->SetASelectAll(false);
+        WorkGrid()->SetAEnterCursor(CursorDown);
+        DesignBook->UpdateGrids(7);
+    }
+    StoreBaseLayout();
+    LoadData();
+    SetTitle();
+    TransferDone = false;
+}
+
+void TFrmSumM::ApplyColors(TDesignSpred *book)
+{
+    TFrmDesign::ApplyColors(book);
+    book->SetPaletteColor(TSumMModel::kManualColor, int32_t(GetColorFontSumMInp(false)),
+                          QStringLiteral("システム色：手入力の色"));
+    book->SetPaletteColor(TSumMModel::kEstimateColor, int32_t(GetColorFontSumMRen(false)),
+                          QStringLiteral("システム色：積算入力の色"));
+}
+
+void TFrmSumM::InputColorsBlack(bool black)
+{
+    if (!black) {
+        ApplyColors(DesignBook);
+        return;
+    }
+    for (const int entry : {TSumMModel::kManualColor, TSumMModel::kEstimateColor})
+        DesignBook->SetPaletteColor(entry, 0, WorkGrid()->GetColorPalette()->GetName(entry));
+}
+
+void TFrmSumM::LoadData()
+{
+    TFrmDesign::LoadData();
+    if (!m_tree || !Work())
+        return;
+    TSheetTool tool(m_db);
+    Model->Load(tool.Tool, *m_tree);
+    Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
+    // The layout the user stored for the sheet code is applied (not overwritten first).
+    if (!m_db.ReCalcRunning) {
+        TPooledTable<TTblLIW> lists(tool.Tool, std::nullopt, true);
+        lists->SelectIndex(0);
+        if (lists->FindKey({SheetKindCode(FLsData.LsTyp)})) {
+            lists->ReadRecord();
+            TXMLTag xml;
+            TagTextToDoc(lists->GetString(liwLISTATTR), xml);
+            ReadLayout(xml);
+        }
+    }
+    Model->Fill(*Work());
+    DesignBook->Recalculate();
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmSumM::SaveData()
+{
+    OutputBatchExcel(m_db.ReCalcRunning, m_db.ReCalcMode);
+    if (Work()) {
+        TSheetTool tool(m_db);
+        TMyTransaction transaction(m_db);
+        Model->Store(
+            tool.Tool, *Work(), FLsData.LsNo, SheetKindCode(FLsData.LsTyp), m_db.ReCalcRunning,
+            [this](TXMLTag &xml) { WriteLayoutDiff(xml); },
+            [this](TXMLTag &xml) { UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml); });
+        transaction.Commit();
+    }
+    TransferDone = false;
+    TFrmDesign::SaveData();
+}
+
+void TFrmSumM::SetDesignMode(bool value)
+{
+    TFrmDesign::SetDesignMode(value);
+    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
+        if (item)
+            item->setVisible(false);
+    if (MIEditEntry)
+        MIEditEntry->menuAction()->setVisible(false);
+    if (Pane)
+        Pane->ApplyMode(!value);
+}
+
+void TFrmSumM::SetTitle()
+{
+    TFrmDesign::SetTitle();
+    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
+                   SheetCaption(FLsData.LsTyp, &FLsData));
+    if (HeadValues[hiKoji])
+        HeadValues[hiKoji]->setText(WrapDesignName(Model->Head.KojiName));
+    const TPaneHeadNames names = PaneHeadNames(Model->Head, Pane->FocusedNode(), false,
+                                               GlobalSettings.BasicDefJigoKoji);
+    if (HeadValues[hiJigo])
+        HeadValues[hiJigo]->setText(names.Jigo);
+    if (HeadValues[hiKubn])
+        HeadValues[hiKubn]->setText(names.Kubn);
+    int heading = 0;
+    for (int row = 0; row <= std::min(1, WorkGrid()->RowCount() - 1); ++row)
+        heading += WorkGrid()->RowHeights(row);
+    Pane->LblTree->setFixedHeight(std::max(heading, Pane->LblTree->sizeHint().height()));
+}
+
+void TFrmSumM::SetMenus()
+{
+    TFrmDesign::SetMenus();
+    TDesignGrid *work = WorkGrid();
+    const bool whole = Work() && (work->HasSelectedCols() || work->HasSelectedRows());
+    const bool gridActive = work->hasFocus() || FootGrid()->hasFocus();
+    Pane->SetMenus(gridActive, whole);
+    MILsEdit->setVisible(false);
+    MIInsert->setEnabled(false);
+    MIEditEntry->menuAction()->setVisible(false);
+    // The rounding of rows is not offered in this window yet.
+    MIMarume->setVisible(false);
+    MirrorPopupItems();
+}
+
+void TFrmSumM::MILsEditClick()
+{
+    TFrmDesign::MILsEditClick();
+    SetTitle();
+}
+
+void TFrmSumM::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
+{
+    const bool cancelled = grid->EditorMode() || FEscPressed;
+    TFrmDesign::DesignBookSetEditText(grid, col, row);
+    if (cancelled || grid != WorkGrid() || !Work() || Model->RowIndex(*Work(), row) < 0)
+        return;
+    const TSumMLayout &l = Model->Layout;
+    for (const TSumMRole role :
+         {TSumMRole::Plan, TSumMRole::Keiyaku, TSumMRole::ChgPlan, TSumMRole::ChgKeiyaku})
+        if (col == l.Col(role)) {
+            // A design or contract quantity must read as a number.
+            const QString text = HalfWidthIfNumber(FEnteredText).remove(u',').trimmed();
+            const int i = Model->RowIndex(*Work(), row);
+            TSumMRow &data = Model->Rows[size_t(i)];
+            bool number = text.isEmpty();
+            if (!number)
+                text.toDouble(&number);
+            if (!number) {
+                ShowWarning(QStringLiteral("数値を入力してください。"));
+                const TSumMText source = role == TSumMRole::Plan      ? smPlan
+                                         : role == TSumMRole::ChgPlan ? smChgPlan
+                                         : role == TSumMRole::Keiyaku ? smKeiyaku
+                                                                      : smChgKeiyaku;
+                Work()->SetCellValue(col, row, false, false, data.Shown[source], 0);
+                return;
+            }
+            Work()->SetCellValue(col, row, false, false, text, 0);
+            Model->RecalcRow(*Work(), row, rcEdited);
+            WorkGrid()->InvalidateGrid();
+            return;
+        }
+}
+
+void TFrmSumM::MISuryCopyClick()
+{
+    if (!CommandGuard().Enter() || !Work())
+        return;
+    const QString question = (Model->Changed() ? QStringLiteral("変更設計数量に転記します。")
+                                               : QStringLiteral("元計算数量を元設計数量に転記します。")) +
+                             QStringLiteral("\r\nよろしいですか？");
+    const auto repaint = qScopeGuard([this] {
+        WorkGrid()->InvalidateGrid();
+        FootGrid()->InvalidateGrid();
+    });
+    if (AskYesNo(question, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    Model->TransferRowQuantities(*Work());
+    SetModified(true);
+    TransferDone = true;
+}
+
+void TFrmSumM::CorrectPreviousQuantities()
+{
+    if (!Model->Changed() || !Work())
+        return;
+    const MsgAnswer answer = Messages().Show(
+        MsgKind::Warning, MsgCaption(MsgKind::Warning),
+        QStringLiteral("前回数量の訂正モードに切り替えます。\r\n計算書との整合性が保てなくなりますがよろしいですか？"),
+        MsgButtons::YesNo, MsgAnswer::No);
+    if (answer != MsgAnswer::Yes)
+        return;
+    const int col = Model->Layout.Col(TSumMRole::Plan);
+    for (int row = Work()->GetFixedRows() + 1; row <= Work()->GetRowCount(); ++row)
+        if (const int i = Model->RowIndex(*Work(), row);
+            i >= 0 && Model->Rows[size_t(i)].Item.Level == 4)
+            Work()->CellForWrite(col, row)->Protect = 0;
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmSumM::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier) {
+        CorrectPreviousQuantities();
+        return;
+    }
+    TFrmDesign::keyPressEvent(event);
+}
+
+
+TPaneHeadPrint TFrmSumM::PrintHead(int first, int last) const
+{
+    return Pane->PrintHead(Model->Head, first, last, false, 30);
+}
+
+void RegisterSumMEditors(TSheetEditorFactory &editors, TDbZQ &db)
+{
+    editors.Register(257, [&db](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TSumMEditor>(db, context));
+    });
+}
+
+} // namespace zq

@@ -1,0 +1,68 @@
+#pragma once
+// The initial-design quantity summary (元設計数量総括表) as the main window and the recalculation
+// run drive it: the model's rows on the base sheet form's book beside the tree pane, the design
+// quantities typed in their colours, 計算数量転記, the correction of previous quantities, and the
+// printed page head with the input colours black on paper.
+#include "mainwindow/SheetDispatch.h"
+#include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/SumM.h"
+#include "summaries/SumPaneHead.h"
+
+#include <memory>
+
+namespace zq {
+
+class TDbZQ;
+class TPaneSummaryPrintOut;
+class TTreePane;
+class TVstDisp;
+
+class TFrmSumM : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    explicit TFrmSumM(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmSumM() override;
+
+    TTreePane *Pane = nullptr;
+    std::unique_ptr<TSumMModel> Model;
+    QAction *MISuryCopy = nullptr, *PMSuryCopy = nullptr;
+    // 計算数量転記 ran since the last save.
+    bool TransferDone = false;
+
+    void SetupSheet(TVstDisp &tree, TLsObj *sheet);
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void ApplyColors(TDesignSpred *book) override;
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void LoadData() override;
+    void SaveData() override;
+    void SetMenus() override;
+    void MILsEditClick() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+
+    // 計算数量転記 after its question.
+    void MISuryCopyClick();
+    // Ctrl+Insert in a changed design: the previous design quantities open for correction after
+    // the question.
+    void CorrectPreviousQuantities();
+    TPaneHeadPrint PrintHead(int first, int last) const;
+    TVstNode *NodeOfRow(int row) const;
+    // Palette entries 48 and 49 black (output) or in the settings' colours.
+    void InputColorsBlack(bool black);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    TSheet *Work() const;
+    TDbZQ &m_db;
+    TVstDisp *m_tree = nullptr;
+    std::unique_ptr<TPaneSummaryPrintOut> m_printOut;
+};
+
+// The editor of sheet type 257 in the program's editor factory.
+void RegisterSumMEditors(TSheetEditorFactory &editors, TDbZQ &db);
+
+} // namespace zq
