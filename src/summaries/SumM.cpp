@@ -1,6 +1,7 @@
 #include "summaries/SumM.h"
 
 #include "controls/TrNodeRules.h"
+#include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
@@ -16,7 +17,6 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
-#include "controls/VstNodes.h"
 #include "summaries/PriceRows.h"
 #include "summaries/SumX.h"
 #include "summaries/TallyWalk.h"
@@ -108,13 +108,13 @@ TSumMLayout SumMLayout(const TSumMOptions &options)
     l.Contract = options.Contract;
     l.A4 = options.A4 && !options.Contract;
     if (l.Contract) {
-        l.Columns = {{R::Kosy, 15},    {R::Syub, 15},    {R::Saib, 15},       {R::Kika, 44},
-                     {R::Tani, 8},     {R::Calc, 10},    {R::Plan, 10},       {R::Keiyaku, 10},
-                     {R::ChgCalc, 10}, {R::ChgPlan, 10}, {R::ChgKeiyaku, 10}, {R::Diff, 10},
+        l.Columns = {{R::Kosy, 15},      {R::Syub, 15},    {R::Saib, 15},       {R::Kika, 44},
+                     {R::Tani, 8},       {R::Calc, 10},    {R::Plan, 10},       {R::Keiyaku, 10},
+                     {R::ChgCalc, 10},   {R::ChgPlan, 10}, {R::ChgKeiyaku, 10}, {R::Diff, 10},
                      {R::Tekiyo, 26.63L}};
     } else if (l.A4) {
-        l.Columns = {{R::Kosy, 12},   {R::Syub, 12},       {R::Saib, 12},    {R::Kika, 18},
-                     {R::Tani, 6},    {R::Calc, 9.5L},     {R::Plan, 9.5L},  {R::ChgCalc, 9.5L},
+        l.Columns = {{R::Kosy, 12},    {R::Syub, 12},      {R::Saib, 12},   {R::Kika, 18},
+                     {R::Tani, 6},     {R::Calc, 9.5L},    {R::Plan, 9.5L}, {R::ChgCalc, 9.5L},
                      {R::Diff, 9.75L}, {R::ChgPlan, 9.5L}, {R::Tekiyo, 18}};
         l.HeaderRows = 3;
         l.RowsPerPage = 10;
@@ -122,9 +122,9 @@ TSumMLayout SumMLayout(const TSumMOptions &options)
         l.HeadFontSize = 9;
         l.DataFontSize = 8;
     } else {
-        l.Columns = {{R::Kosy, 15},    {R::Syub, 15}, {R::Saib, 15},    {R::Kika, 44},
-                     {R::Tani, 8},     {R::Calc, 14}, {R::Plan, 14},    {R::ChgCalc, 14},
-                     {R::Diff, 14},    {R::ChgPlan, 14}, {R::Tekiyo, 28}};
+        l.Columns = {{R::Kosy, 15}, {R::Syub, 15},    {R::Saib, 15},  {R::Kika, 44},
+                     {R::Tani, 8},  {R::Calc, 14},    {R::Plan, 14},  {R::ChgCalc, 14},
+                     {R::Diff, 14}, {R::ChgPlan, 14}, {R::Tekiyo, 28}};
     }
     return l;
 }
@@ -480,7 +480,7 @@ void TSumMModel::RecalcRow(TSheet &work, int row, int flags)
         return;
     if (const int col = Layout.Col(R::Tani))
         work.SetCellValue(col, row, false, false,
-                          i.VolExist             ? QStringLiteral("式")
+                          i.VolExist            ? QStringLiteral("式")
                           : i.Conversion.Active ? i.Conversion.Unit
                                                 : i.Unit,
                           0);
@@ -572,10 +572,9 @@ void TSumMModel::TransferRowQuantities(TSheet &work)
             if (!fixed) {
                 QString value = text(R::ChgCalc);
                 if (i.Level == 4 && !IsLumpSum(text(R::Tani)))
-                    value = Plain(ChooseTrCnvValue(i.Conversion, i.Marume, i.Unit,
-                                                   StrToFloatSafe(text(R::Calc)),
-                                                   StrToFloatSafe(value),
-                                                   StrToFloatSafe(text(R::Plan))));
+                    value = Plain(ChooseTrCnvValue(
+                        i.Conversion, i.Marume, i.Unit, StrToFloatSafe(text(R::Calc)),
+                        StrToFloatSafe(value), StrToFloatSafe(text(R::Plan))));
                 set(R::ChgPlan, value);
             }
             if (Layout.Contract)
@@ -673,9 +672,8 @@ void StoreSumMHidden(TDbZQ &db, const TLsObj &sheet, const TVstDisp &tree, int r
     model.Options = TSumMOptions::FromSettings();
     TBook workBook, footBook;
     std::optional<TWorkAttributes> work = ReadOpenWork(db);
-    TSheet *sheetOf = model.Build(workBook, footBook, sheet.LsNam,
-                                  work ? work->RevisionCount : 0)
-                          .Work;
+    TSheet *sheetOf =
+        model.Build(workBook, footBook, sheet.LsNam, work ? work->RevisionCount : 0).Work;
     model.Load(tool, tree);
     model.Fill(*sheetOf);
     const TPageCount pages = CountPrintPages({&workBook});

@@ -128,8 +128,7 @@ public:
 private:
     class TLoad;
     void WriteRow(TSheet &work, int row, TSumMRow &data);
-    void Normalise(TSheet &work, int col, int row, TSumMRow &data, bool calculated,
-                   bool building);
+    void Normalise(TSheet &work, int col, int row, TSumMRow &data, bool calculated, bool building);
     TDbZQ &m_db;
 };
 

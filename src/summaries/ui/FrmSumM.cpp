@@ -9,10 +9,10 @@
 #include "foundation/CommandGuard.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/StationText.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
-#include "foundation/StationText.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -124,8 +124,8 @@ void TFrmSumM::SetupSheet(TVstDisp &tree, TLsObj *sheet)
     Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
-void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
-                     void *hostRow, void *callerData, void *xlsCtrl)
+void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     for (int i = 0; i < kPropItems; ++i) {
@@ -236,8 +236,8 @@ void TFrmSumM::SetTitle()
                    SheetCaption(FLsData.LsTyp, &FLsData));
     if (HeadValues[hiKoji])
         HeadValues[hiKoji]->setText(WrapDesignName(Model->Head.KojiName));
-    const TPaneHeadNames names = PaneHeadNames(Model->Head, Pane->FocusedNode(), false,
-                                               GlobalSettings.BasicDefJigoKoji);
+    const TPaneHeadNames names =
+        PaneHeadNames(Model->Head, Pane->FocusedNode(), false, GlobalSettings.BasicDefJigoKoji);
     if (HeadValues[hiJigo])
         HeadValues[hiJigo]->setText(names.Jigo);
     if (HeadValues[hiKubn])
@@ -306,9 +306,10 @@ void TFrmSumM::MISuryCopyClick()
 {
     if (!CommandGuard().Enter() || !Work())
         return;
-    const QString question = (Model->Changed() ? QStringLiteral("変更設計数量に転記します。")
-                                               : QStringLiteral("元計算数量を元設計数量に転記します。")) +
-                             QStringLiteral("\r\nよろしいですか？");
+    const QString question =
+        (Model->Changed() ? QStringLiteral("変更設計数量に転記します。")
+                          : QStringLiteral("元計算数量を元設計数量に転記します。")) +
+        QStringLiteral("\r\nよろしいですか？");
     const auto repaint = qScopeGuard([this] {
         WorkGrid()->InvalidateGrid();
         FootGrid()->InvalidateGrid();
@@ -324,10 +325,11 @@ void TFrmSumM::CorrectPreviousQuantities()
 {
     if (!Model->Changed() || !Work())
         return;
-    const MsgAnswer answer = Messages().Show(
-        MsgKind::Warning, MsgCaption(MsgKind::Warning),
-        QStringLiteral("前回数量の訂正モードに切り替えます。\r\n計算書との整合性が保てなくなりますがよろしいですか？"),
-        MsgButtons::YesNo, MsgAnswer::No);
+    const MsgAnswer answer =
+        Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),
+                        QStringLiteral("前回数量の訂正モードに切り替えます。\r\n計算書との整合性が"
+                                       "保てなくなりますがよろしいですか？"),
+                        MsgButtons::YesNo, MsgAnswer::No);
     if (answer != MsgAnswer::Yes)
         return;
     const int col = Model->Layout.Col(TSumMRole::Plan);
@@ -346,7 +348,6 @@ void TFrmSumM::keyPressEvent(QKeyEvent *event)
     }
     TFrmDesign::keyPressEvent(event);
 }
-
 
 TPaneHeadPrint TFrmSumM::PrintHead(int first, int last) const
 {

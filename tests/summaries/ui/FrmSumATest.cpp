@@ -9,6 +9,7 @@
 
 #include "controls/TrNodeRules.h"
 #include "database/SampleMasters.h"
+#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/ZQRegistry.h"
@@ -469,6 +470,24 @@ TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
     EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), 12.3456789) << "eight decimals";
     EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(101, trwKONKPLANNUM)), 1.0) << "式 gives 1";
     EXPECT_TRUE(Rows<TTblLIW>(work).isEmpty());
+}
+
+TEST_P(FrmSumMTest, PrintedPagesCarryTheHeadAndTheInputColoursComeBackAfterwards)
+{
+    SetRevisionCount(work, 2);
+    Set<TTblTRW>(100, {{trwTREESANSIKI, Block({{"%inp_plannum", "9"}})}, {trwKONKPLANNUM, 9.0}});
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    GlobalSettings.BasicNKaiTitle = true;
+    TColorPalette *palette = form->WorkGrid()->GetColorPalette();
+    const auto manual = palette->GetColor(TSumMModel::kManualColor);
+    ASSERT_EQ(manual, int32_t(GetColorFontSumMInp(false)));
+    const QStringList pages = SheetPdfPages(*form, lsM);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages.front().trimmed().startsWith(U("第２回 元設計数量総括表")))
+        << pages.front().toStdString();
+    static const QRegularExpression blanks(U("[\\s\u3000]+"));
+    EXPECT_TRUE(QString(pages.front()).remove(blanks).contains(U("事業区分：河川")));
+    EXPECT_EQ(palette->GetColor(TSumMModel::kManualColor), manual) << "back after the output";
 }
 
 ZQ_DB_TEST_SUITE(FrmSumMTest);
