@@ -6,6 +6,7 @@
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
@@ -684,6 +685,47 @@ void StoreSumMHidden(TDbZQ &db, const TLsObj &sheet, const TVstDisp &tree, int r
             UpdatePrintPages(pages, sheet.LsLCf, true, runKind, sheet.LsTyp, xml);
         });
     transaction.Commit();
+}
+
+namespace {
+
+// Text padded with blanks to Width CP932 bytes: on the left (right-aligned) or on the right.
+QString PadBytes(const QString &text, int width, bool left = true)
+{
+    const int pad = std::max<int>(0, width - int(Cp932Length(text)));
+    return left ? QString(pad, u' ') + text : text + QString(pad, u' ');
+}
+
+QString RuleText(uint8_t kind, int32_t digits)
+{
+    return RoundKindName(kind) + u' ' + DigitPosName(digits);
+}
+
+} // namespace
+
+QString BuildRoundingHint(const QString &name, const TTrCnvMarume &conversion,
+                          const TMarume &rounding)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString hint = QStringLiteral("総括数量(設計数量) - ") + name + crlf;
+    for (size_t c = 0; c < 3; ++c) {
+        const QString &lower = conversion.Lower[c];
+        const QString &upper = conversion.Upper[c];
+        const QString from =
+            lower.isEmpty() ? QString() : PadBytes(lower, 5) + QStringLiteral("以上～");
+        const QString to =
+            upper.isEmpty() ? QString() : PadBytes(upper, 5) + QStringLiteral("未満");
+        const QString line = PadBytes(from, 11) + PadBytes(to, 9);
+        if (!line.trimmed().isEmpty())
+            hint += line + QStringLiteral("  ") +
+                    RuleText(conversion.CaseKind[c], conversion.CaseDigits[c]);
+        hint += crlf;
+    }
+    hint += PadBytes(QStringLiteral("その他"), 20) + QStringLiteral("  ") +
+            RuleText(conversion.AllKind, conversion.AllDigits) + crlf + crlf;
+    hint += PadBytes(QStringLiteral("総括数量"), 20, false) + QStringLiteral("  ") +
+            RuleText(rounding.A.Kind, rounding.A.Digits);
+    return hint;
 }
 
 } // namespace zq

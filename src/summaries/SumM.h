@@ -136,3 +136,12 @@ private:
 void StoreSumMHidden(TDbZQ &db, const TLsObj &sheet, const TVstDisp &tree, int runKind);
 
 } // namespace zq
+
+namespace zq {
+
+// The rounding hint of a 細別 row: the item's conversion cases, its その他 case and its summary
+// rounding, laid out in columns counted in CP932 bytes for the monospace hint font.
+QString BuildRoundingHint(const QString &name, const TTrCnvMarume &conversion,
+                          const TMarume &rounding);
+
+} // namespace zq

@@ -10,6 +10,7 @@
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "summaries/SumA.h"
+#include "summaries/SumM.h"
 
 #include <gtest/gtest.h>
 
@@ -409,5 +410,35 @@ TEST_P(SumATest, OptionsThatChooseNoLayoutGiveAnEmptySheetAndStoreNoLayoutRow)
 }
 
 ZQ_DB_TEST_SUITE(SumATest);
+
+} // namespace
+
+namespace {
+
+// The rounding hint of a conversion with three cases: its columns counted in CP932 bytes.
+TEST(SumMRoundingHint, AThreeCaseConversionGivesTheGoldenText)
+{
+    TTrCnvMarume c;
+    c.Active = 1;
+    c.Lower = {QString(), U("10"), U("100")};
+    c.Upper = {U("10"), U("100"), QString()};
+    c.CaseKind = {1, 2, 3};
+    c.CaseDigits = {2, 1, 0};
+    c.AllKind = 1;
+    c.AllDigits = 3;
+    TMarume m;
+    InitMarume(skOriginalSummary, m);
+    m.A.Kind = 2;
+    m.A.Digits = 1;
+    const QString hint = BuildRoundingHint(U("掘削"), c, m);
+    const QString golden = U("総括数量(設計数量) - 掘削\r\n"
+                             "              10未満  四捨五入 小数以下２桁\r\n"
+                             "   10以上～  100未満  切り捨て 小数以下１桁\r\n"
+                             "  100以上～           切り上げ 整数位　１桁\r\n"
+                             "              その他  四捨五入 小数以下３桁\r\n"
+                             "\r\n"
+                             "総括数量              切り捨て 小数以下１桁");
+    EXPECT_EQ(hint, golden);
+}
 
 } // namespace
