@@ -75,6 +75,13 @@ protected:
         GlobalSettings.BasicSumADspLvl6[1] = false;
         ASSERT_NO_FATAL_FAILURE(Load());
         View().ExpandNode(View().FirstNode(), true);
+        // Every test starts with the pane as a new user has it (the runs on both back ends
+        // share the user's settings).
+        TRegistry reg(RegRoot::CurrentUser);
+        if (reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
+            for (const QString &name : reg.GetValueNames())
+                if (name.endsWith(QStringLiteral(".Param")))
+                    reg.DeleteValue(name);
     }
     std::unique_ptr<TFrmSumA> Open()
     {
