@@ -63,7 +63,6 @@ uint8_t PageRow(int item)
     }
 }
 
-
 // The summary's print-out: the sheet's pages under the summary's page head.
 class TSumXPrintOut : public TDesignPrintOut
 {
