@@ -6,6 +6,7 @@
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
+#include "controls/ui/FrmWait.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
@@ -19,6 +20,7 @@
 #include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "handover/ui/FrmZOVKFList.h"
+#include "handover/waterworks/WaterCompose.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
@@ -60,6 +62,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace zq;
@@ -360,6 +363,22 @@ int main(int argc, char **argv)
         folder.Setup(db, db.WorkId(), form.Options().SEKATR);
         folder.Execute(owner);
         return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};
+    };
+    form.ComposeWaterworks = [&db, &form](QWidget *owner) {
+        TFrmWait wait(owner);
+        wait.setWindowTitle(QStringLiteral("処理中"));
+        wait.ShowWait(owner);
+        try {
+            ComposeWaterworkSheets(db, form.Disp(), [&wait](const QString &message) {
+                wait.LblMessage()->setText(message);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        } catch (const EZQError &e) {
+            wait.close();
+            ShowError(e.Message());
+            return false;
+        }
+        return true;
     };
     form.HandoverExportC18 = [&db, &form](QWidget *owner) {
         RunSekRenC18Export(db, owner, form.FileChooser);

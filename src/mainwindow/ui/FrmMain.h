@@ -63,6 +63,8 @@ public:
     TMenuInputs MenuInputs();
     const TMenuState &MenuState() const { return m_menuState; }
     const TInstallOptions &Options() const { return m_options; }
+    // Replaces the options read at start-up (another edition's set, as tests run it).
+    void SetOptions(const TInstallOptions &options) { m_options = options; }
 
     // ---- the window's parts
     QAction *Action(const QString &name) const;
@@ -124,6 +126,10 @@ public:
         bool Saved = false;
     };
     std::function<std::optional<TFolderResult>(QWidget *owner)> ExcelFolder;
+    // After a changed Excel folder of a water-supply design with the composition option: the
+    // folder's water-supply workbooks merged into the tree and its sheets; true when they were
+    // (a failure has been shown and left the work as it was).
+    std::function<bool(QWidget *owner)> ComposeWaterworks;
     // Tool > 残土集計表作成: the surplus-soil summary of the open design, shown modally.
     std::function<void(QWidget *owner)> SurplusSoil;
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;

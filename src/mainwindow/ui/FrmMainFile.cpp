@@ -373,7 +373,14 @@ void TFrmMain::MIExcelFolderClick()
         return;
     }
     const std::optional<TFolderResult> result = ExcelFolder(this);
-    if (result && result->RecalcNeeded) {
+    const bool water = m_options.OptWaterComposition && CurSystemKubn == 101 && CurGyomuKubn == 9;
+    if (water) {
+        // The water-supply sheets are recomposed from the folder, so nothing is left to ask.
+        if (result && result->Saved && ComposeWaterworks && ComposeWaterworks(this)) {
+            Disp().RecalcAfterEdit(Disp().FirstNode(), 1, nullptr);
+            ShowNodeSheets(m_tree->GetFocused());
+        }
+    } else if (result && result->RecalcNeeded) {
         const MsgAnswer answer =
             Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),
                             QStringLiteral("Excelフォルダの設定を変更した場合には再計算が必要"
@@ -389,6 +396,7 @@ void TFrmMain::MIExcelFolderClick()
         }
         ShowNodeSheets(m_tree->GetFocused());
     }
+    m_tree->setFocus();
     RefreshMenuState(m_db.Modified);
 }
 

@@ -46,6 +46,21 @@ protected:
         CommandGuard().Clear();
     }
 
+    // Tool > Excelフォルダ with the folder window answering Result; what was said.
+    QStringList RunExcelFolder(std::optional<TFrmMain::TFolderResult> result,
+                               std::vector<MsgAnswer> answers)
+    {
+        form->ExcelFolder = [result](QWidget *) { return result; };
+        script->shown.clear();
+        script->answers = std::move(answers);
+        form->Action(QStringLiteral("MIExcelFolder"))->trigger();
+        CommandGuard().Clear();
+        QStringList texts;
+        for (const auto &s : script->shown)
+            texts << s.text;
+        return texts;
+    }
+
     zqtest::MessageScript script;
 };
 
@@ -364,17 +379,9 @@ TEST_P(FrmMainEditTest, ExcelFolderChangesOfferTheRecalculation)
     const QString ask =
         QStringLiteral("Excelフォルダの設定を変更した場合には再計算が必要となります。\n"
                        "今すぐ再計算を行いますか？");
-    const auto run = [&](std::optional<TFrmMain::TFolderResult> result,
-                         std::vector<MsgAnswer> answers) {
-        form->ExcelFolder = [result](QWidget *) { return result; };
-        script->shown.clear();
-        script->answers = std::move(answers);
-        form->Action(QStringLiteral("MIExcelFolder"))->trigger();
-        CommandGuard().Clear();
-        QStringList texts;
-        for (const auto &s : script->shown)
-            texts << s.text;
-        return texts;
+    const auto run = [this](std::optional<TFrmMain::TFolderResult> result,
+                            std::vector<MsgAnswer> answers) {
+        return RunExcelFolder(result, std::move(answers));
     };
     // Not opened, or nothing to recalculate: no question.
     EXPECT_TRUE(run(std::nullopt, {}).isEmpty());
@@ -387,4 +394,39 @@ TEST_P(FrmMainEditTest, ExcelFolderChangesOfferTheRecalculation)
     form->Action(QStringLiteral("MIExcelFolder"))->trigger();
     ASSERT_FALSE(script->shown.empty());
     EXPECT_TRUE(script->shown.back().text.contains(QStringLiteral("まだ用意されていません")));
+}
+
+TEST_P(FrmMainEditTest, ChangedExcelFolderOfAWaterSupplyDesignRecomposesWithoutAsking)
+{
+    const QString ask =
+        QStringLiteral("Excelフォルダの設定を変更した場合には再計算が必要となります。\n"
+                       "今すぐ再計算を行いますか？");
+    TInstallOptions options = form->Options();
+    options.OptWaterComposition = true;
+    form->SetOptions(options);
+    int gyomu = 9;
+    int composed = 0;
+    form->ComposeWaterworks = [&composed](QWidget *) {
+        ++composed;
+        return true;
+    };
+    // The menu refresh reads the work's classes again, so they are set for each run.
+    const auto run = [&](TFrmMain::TFolderResult result, std::vector<MsgAnswer> answers) {
+        form->CurSystemKubn = 101;
+        form->CurGyomuKubn = gyomu;
+        return RunExcelFolder(result, std::move(answers));
+    };
+    // A changed folder recomposes; an unchanged one neither composes nor asks.
+    EXPECT_TRUE(run(TFrmMain::TFolderResult{true, true}, {}).isEmpty());
+    EXPECT_EQ(composed, 1);
+    EXPECT_TRUE(run(TFrmMain::TFolderResult{true, false}, {}).isEmpty());
+    EXPECT_EQ(composed, 1);
+    // Another kind of work, or the option off: the question as before, and no composition.
+    gyomu = 8;
+    EXPECT_EQ(run(TFrmMain::TFolderResult{true, true}, {MsgAnswer::No}), QStringList{ask});
+    gyomu = 9;
+    options.OptWaterComposition = false;
+    form->SetOptions(options);
+    EXPECT_EQ(run(TFrmMain::TFolderResult{true, true}, {MsgAnswer::No}), QStringList{ask});
+    EXPECT_EQ(composed, 1);
 }
