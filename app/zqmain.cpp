@@ -36,6 +36,8 @@
 #include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeMasterDialogs.h"
 #include "output/ExcelPresence.h"
+#include "output/ui/FrmMTSlct.h"
+#include "output/ui/FrmPSlct.h"
 #include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 #include "revisions/ui/FrmEdtComment.h"
@@ -394,6 +396,24 @@ int main(int argc, char **argv)
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
+    };
+    form.BatchPrint = [&db, &editors](TVstDisp &tree, QWidget *owner) {
+        TFrmSlctPPatt pattern(owner);
+        pattern.Setup(1);
+        if (pattern.ShowDialog(owner) != 1)
+            return;
+        TFrmPSlct dialog(db, editors, owner);
+        dialog.Setup(&tree, pattern.Pattern());
+        dialog.ShowDialog(owner);
+    };
+    form.ContentsUpdate = [&db, &editors](TVstDisp &tree, QWidget *owner) {
+        TFrmSlctPPatt pattern(owner);
+        pattern.Setup(1);
+        if (pattern.ShowDialog(owner) != 1)
+            return;
+        TFrmMTSlct dialog(db, editors, owner);
+        dialog.Setup(&tree, 0, pattern.Pattern(), nullptr, 1);
+        dialog.ShowModal(owner);
     };
     QObject::connect(&instance, &TSingleInstance::Raise, &form,
                      [&form] { ForceForegroundWindow(&form); });

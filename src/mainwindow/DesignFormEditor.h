@@ -16,6 +16,8 @@ public:
         : m_form(std::move(form))
     {
         m_form->SetupSheet(context.Sheet);
+        if (context.XlsCtrl)
+            m_form->FXlsCtrl = context.XlsCtrl;
     }
     int ShowModal() override { return m_form->ShowModalOver(nullptr); }
     TEditorResult Result() const override
@@ -29,6 +31,13 @@ public:
         return result;
     }
     void SaveData() override { m_form->SaveData(); }
+    bool OutputSheet(TXlsBook &book, TAXType &entry) override
+    {
+        if (!m_form->FPrintOut)
+            return false;
+        m_form->OutputSheet(book, entry);
+        return true;
+    }
     TForm &Form() { return *m_form; }
 
 private:

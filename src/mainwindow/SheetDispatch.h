@@ -12,6 +12,7 @@ class QObject;
 
 namespace zq {
 
+struct TAXType;
 struct TLsObj;
 struct TTrObj;
 struct TRecalcVars;
@@ -19,6 +20,8 @@ struct TFSekoChikuItem;
 class TSimlAnsList;
 class TVstDisp;
 class TVstNode;
+class TXlsBook;
+class TZQXlsCtrl;
 
 // One entry of the Insert sub-menus.
 struct TInsertKind
@@ -74,9 +77,10 @@ struct TSheetEditorContext
     int RecalcMode = 0; // the run's mode (type 258 picks its editor by it)
     TVstDisp *Tree = nullptr;
     TVstNode *TreeNode = nullptr;
-    TRecalcVars *Vars = nullptr;  // the run's variables of other sheets
-    TSimlAnsList *Data = nullptr; // the simulation's answers, handed through unchanged
-    QObject *Owner = nullptr;     // the run's window
+    TRecalcVars *Vars = nullptr;   // the run's variables of other sheets
+    TSimlAnsList *Data = nullptr;  // the simulation's answers, handed through unchanged
+    QObject *Owner = nullptr;      // the run's window
+    TZQXlsCtrl *XlsCtrl = nullptr; // a batch print's output job
 };
 
 // A sheet editor as the main window drives it: shown modally, then asked for its flags; or,
@@ -94,6 +98,23 @@ public:
     {
         (void)planYmd;
         (void)area;
+    }
+    // Batch printing: writes the sheet into Book for the export entry Entry through the
+    // context's output job; false when the editor has no print-out (nothing was written).
+    virtual bool OutputSheet(TXlsBook &book, TAXType &entry)
+    {
+        (void)book;
+        (void)entry;
+        return false;
+    }
+    // The contents renewal: lays the cover's or heading's items out with the section Number
+    // (Clear: the existing contents go first) and stores the sheet; false when the editor has
+    // no such items.
+    virtual bool RenewCoverNumber(const QString &number, bool clear)
+    {
+        (void)number;
+        (void)clear;
+        return false;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "mainwindow/TrvSlct.h"
 
+#include "formula/CalcOrder.h"
 #include "foundation/SheetKinds.h"
 
 #include <unordered_map>
@@ -27,6 +28,36 @@ bool HasTickedSheet(const TTrObj &obj)
     }
     return false;
 }
+
+// The tick tree as the print-order list walks it.
+class TSlctCalcTree : public TCalcTree
+{
+public:
+    explicit TSlctCalcTree(const TTrv &tree)
+        : m_tree(tree)
+    {
+    }
+    TTrObj *GetTrObj(TTreeNode node) const override { return m_tree.Record(Node(node)); }
+    TTreeNode GetParent(TTreeNode node) const override
+    {
+        return node ? Node(node)->GetParent() : nullptr;
+    }
+    TTreeNode GetFirstChild(TTreeNode node) const override
+    {
+        return node ? Node(node)->GetFirstChild() : m_tree.Tree().GetFirst();
+    }
+    TTreeNode GetNextSibling(TTreeNode node) const override
+    {
+        return node ? Node(node)->GetNextSibling() : nullptr;
+    }
+
+private:
+    static TVstNode *Node(TTreeNode node)
+    {
+        return const_cast<TVstNode *>(static_cast<const TVstNode *>(node));
+    }
+    const TTrv &m_tree;
+};
 
 } // namespace
 
@@ -170,6 +201,44 @@ std::vector<TTrvSlctSheet> TTrvSlct::ChosenSheets() const
                 chosen.push_back({n, record, s});
     }
     return chosen;
+}
+
+std::vector<TTrvSlctSheet> TTrvSlct::PrintList() const
+{
+    const TSlctCalcTree tree(*this);
+    TTrvCalcList list;
+    list.SetSelector(&tree);
+    for (const TTrvSlctSheet &s : ChosenSheets()) {
+        TOdrCalcItem *item = list.AddItem();
+        item->Node = s.Node;
+        item->TrObj = s.Record;
+        item->LsObj = s.Sheet;
+    }
+    list.Sort();
+    std::vector<TTrvSlctSheet> ordered;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TOdrCalcItem &item = *list.GetItem(i);
+        ordered.push_back({const_cast<TVstNode *>(static_cast<const TVstNode *>(item.Node)),
+                           item.TrObj, item.LsObj, list.Priority(item)});
+    }
+    return ordered;
+}
+
+TDesignNode *TTrvSlct::GetFirstChild(TDesignNode *node) const
+{
+    TVstNode *n = node ? NodeOf(node)->GetFirstChild() : Tree().GetFirst();
+    return HandleOf(n);
+}
+
+TDesignNode *TTrvSlct::GetNextSibling(TDesignNode *node) const
+{
+    return node ? HandleOf(NodeOf(node)->GetNextSibling()) : nullptr;
+}
+
+void TTrvSlct::RepaintNode(TDesignNode *node)
+{
+    if (node)
+        UpdateStateImage(NodeOf(node));
 }
 
 } // namespace zq

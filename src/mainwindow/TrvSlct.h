@@ -3,6 +3,7 @@
 // a tick tree whose nodes share that view's records, keeps the ticks of nodes (TrWSlt: 0 off,
 // 1 on, 2 partly, 255 fixed) and of their sheets (LsWSlt: 0 off, 1 on, 255 fixed), and tells
 // the print and contents dialogs which nodes and sheets are chosen.
+#include "database/WorkTree.h"
 #include "mainwindow/Trv.h"
 
 #include <vector>
@@ -15,9 +16,12 @@ struct TTrvSlctSheet
     TVstNode *Node = nullptr; // a node of the selection tree
     TTrObj *Record = nullptr;
     TLsObj *Sheet = nullptr;
+    // The print-order group (kCalcLast: after the descendants of the node's branch).
+    int Group = 0;
 };
 
-class TTrvSlct : public TTrv
+// The tick tree is also the tree whose ticks the design stores and loads (IWorkTree).
+class TTrvSlct : public TTrv, public IWorkTree
 {
 public:
     using TTrv::TTrv;
@@ -55,6 +59,14 @@ public:
     // For each node in tree order that, or one of whose descendants, has a ticked sheet (inner
     // covers aside): its ticked sheets (inner covers included) in list order.
     std::vector<TTrvSlctSheet> ChosenSheets() const;
+    // The chosen sheets in print order: by the nodes' places in the tree, then by group, then
+    // by the sheets' order.
+    std::vector<TTrvSlctSheet> PrintList() const;
+
+    // ---- IWorkTree
+    TDesignNode *GetFirstChild(TDesignNode *node) const override;
+    TDesignNode *GetNextSibling(TDesignNode *node) const override;
+    void RepaintNode(TDesignNode *node) override;
 
 private:
     TVstDisp *m_view = nullptr;

@@ -958,18 +958,32 @@ private:
     bool m_saved = false;
 };
 
+// The window's editor; the contents renewal numbers its divider page's title.
+class TCalGEditor : public TDesignFormEditor<TFrmCalG>
+{
+public:
+    using TDesignFormEditor::TDesignFormEditor;
+    bool RenewCoverNumber(const QString &number, bool clear) override
+    {
+        (void)clear; // the title cells are written over; the rest of the page stays
+        Form().SetCoverTitle(number);
+        Form().SaveData();
+        return true;
+    }
+};
+
 } // namespace
 
 void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    editors.Register(
-        865, [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
-            if (context.Hidden)
-                return std::make_unique<TCalGHiddenEditor>(db, context);
-            auto form = std::make_unique<TFrmCalG>(&db);
-            form->SetTree(context.Tree, context.TreeNode);
-            return std::make_unique<TDesignFormEditor<TFrmCalG>>(std::move(form), context);
-        });
+    editors.Register(865,
+                     [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+                         if (context.Hidden)
+                             return std::make_unique<TCalGHiddenEditor>(db, context);
+                         auto form = std::make_unique<TFrmCalG>(&db);
+                         form->SetTree(context.Tree, context.TreeNode);
+                         return std::make_unique<TCalGEditor>(std::move(form), context);
+                     });
 }
 
 } // namespace zq::calcsheets

@@ -331,7 +331,9 @@ void TFrmMain::ConnectCommands()
         {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
         {"MIDoko", &TFrmMain::MIDokoClick},
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},
-        {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick}};
+        {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
+        {"MIPrint", &TFrmMain::MIPrintClick},
+        {"MIMTSlct", &TFrmMain::MIMTSlctClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),
@@ -1012,6 +1014,10 @@ void TFrmMain::OpenSheetEditor(int row)
     const int type = SheetKindEditor(sheet->LsTyp);
     if (!DesignEditable)
         return;
+    if (type == 4 && ContentsUpdate) {
+        MIMTSlctClick();
+        return;
+    }
     if (!m_editors.HasWindow(type)) {
         ShowInfo(EditorMissingMessage(sheet->LsTyp));
         return;

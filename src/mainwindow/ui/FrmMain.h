@@ -147,6 +147,12 @@ public:
     // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
     // says it is not available).
     std::function<bool(QWidget *owner)> HandoverChecks;
+    // File > 印刷: the print pattern, then the batch print dialog over the tree (nothing
+    // installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, QWidget *owner)> BatchPrint;
+    // Tool > 目次表紙の更新 and a 目次 opened from the sheet list: the print pattern, then the
+    // contents dialog over the tree (nothing installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, QWidget *owner)> ContentsUpdate;
     // Runs a file dialog and returns the chosen file (empty when cancelled); tests script it.
     std::function<QString(QFileDialog &dialog)> FileChooser;
     // Asks for another alias when the registered database cannot be reached at start-up; empty
@@ -183,6 +189,8 @@ public:
     void MIDokoClick();
     void MISekRenImportClick();
     void MISekRenSQLDBClick();
+    void MIPrintClick();
+    void MIMTSlctClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

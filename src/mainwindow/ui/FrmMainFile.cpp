@@ -366,6 +366,29 @@ void TFrmMain::MIDokoClick()
     RefreshMenuState(m_db.Modified);
 }
 
+void TFrmMain::MIPrintClick()
+{
+    if (!BatchPrint) {
+        NotReady(QStringLiteral("MIPrint"));
+        return;
+    }
+    if (QuantityTransfer)
+        QuantityTransfer(Disp(), this);
+    QApplication::processEvents();
+    BatchPrint(Disp(), this);
+    RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::MIMTSlctClick()
+{
+    if (!ContentsUpdate) {
+        NotReady(QStringLiteral("MIMTSlct"));
+        return;
+    }
+    ContentsUpdate(Disp(), this);
+    RefreshMenuState(m_db.Modified);
+}
+
 void TFrmMain::MIExcelFolderClick()
 {
     if (!ExcelFolder) {

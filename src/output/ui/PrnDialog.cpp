@@ -185,7 +185,28 @@ TPrnDialog::TPrnDialog(QWidget *owner)
 
 TPrnDialog::~TPrnDialog() = default;
 
-TEditUpDown *TPrnDialog::NumberEdit(int min, int max)
+namespace {
+
+// Text an input method commits into a number edit keeps its digits only.
+class TDigitsOnlyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethod) {
+            auto *im = static_cast<QInputMethodEvent *>(event);
+            if (!im->commitString().isEmpty())
+                im->setCommitString(DigitsOnly(im->commitString()), im->replacementStart(),
+                                    im->replacementLength());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TEditUpDown *NewPageNumberEdit(int min, int max)
 {
     auto *edit = new TEditUpDown;
     edit->SetFormat(QStringLiteral("0"));
@@ -200,25 +221,25 @@ TEditUpDown *TPrnDialog::NumberEdit(int min, int max)
     edit->setMinimumHeight(edit->fontMetrics().height() + 10);
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Typed characters other than digits are dropped; the editing keys are no characters.
-    connect(edit, &TEditUpDown::OnKeyPress, this, [](QChar &key) {
+    QObject::connect(edit, &TEditUpDown::OnKeyPress, edit, [](QChar &key) {
         if (key.isPrint() && (key < QLatin1Char('0') || key > QLatin1Char('9')))
             key = QChar();
     });
+    edit->Edit()->installEventFilter(new TDigitsOnlyFilter(edit));
+    return edit;
+}
+
+TEditUpDown *TPrnDialog::NumberEdit(int min, int max)
+{
+    TEditUpDown *edit = NewPageNumberEdit(min, max);
     edit->Edit()->installEventFilter(this);
     return edit;
 }
 
 bool TPrnDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::InputMethod) {
-        auto *im = static_cast<QInputMethodEvent *>(event);
-        if (!im->commitString().isEmpty())
-            im->setCommitString(DigitsOnly(im->commitString()), im->replacementStart(),
-                                im->replacementLength());
-    } else if (event->type() == QEvent::KeyPress &&
-               FocusNextOnEnter(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::KeyPress && FocusNextOnEnter(static_cast<QKeyEvent *>(event)))
         return true;
-    }
     return TFormEx::eventFilter(watched, event);
 }
 

@@ -53,6 +53,10 @@ private:
     TDbZQ &m_db;
 };
 
+// A page or serial number edit with its up-down buttons from Min to Max, showing 1: typed
+// characters other than digits are dropped, Backspace and Delete edit.
+TEditUpDown *NewPageNumberEdit(int min, int max);
+
 class TPrnDialog : public TFormEx
 {
     Q_OBJECT

@@ -97,6 +97,8 @@ public:
             return;
         m_form = std::make_unique<TFrmSumX>(db);
         m_form->SetupSheet(context.Sheet, context.Node);
+        if (context.XlsCtrl)
+            m_form->FXlsCtrl = context.XlsCtrl;
     }
     void SaveData() override
     {
@@ -104,6 +106,13 @@ public:
             m_form->SaveData();
         else if (m_sheet)
             StoreSumXHidden(m_db, *m_sheet, m_runKind);
+    }
+    bool OutputSheet(TXlsBook &book, TAXType &entry) override
+    {
+        if (!m_form || !m_form->FPrintOut)
+            return false;
+        m_form->OutputSheet(book, entry);
+        return true;
     }
 
 private:
