@@ -7,6 +7,7 @@
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/CellObj.h"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,16 @@ TEST_F(ContentsSheetTest, WithoutPageNumbersOrEntries)
     Write(Chapters(1), false);
     EXPECT_EQ(Text(1, 6), U("工種1"));
     EXPECT_EQ(Text(2, 6), QString());
+}
+
+TEST_F(ContentsSheetTest, TheTitleTakesBoldItalicAndUnderlineTogether)
+{
+    o.MTC_HeadFontType_Bold = o.MTC_HeadFontType_Italic = o.MTC_HeadFontType_Line = true;
+    Write(std::nullopt);
+    const uint8_t style = Grid()->GetCell(1, 4, 2)->FontStyle;
+    EXPECT_TRUE(style & CellCode::FsBold);
+    EXPECT_TRUE(style & CellCode::FsItalic);
+    EXPECT_TRUE(style & CellCode::FsUnderline);
 }
 
 TEST_F(ContentsSheetTest, TitleOnlyWithoutAList)

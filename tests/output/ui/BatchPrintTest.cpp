@@ -18,6 +18,7 @@
 #include "controls/ui/EditUpDown.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -403,5 +404,32 @@ TEST_P(BatchPrintTest, TheDialogsKeepEveryCommandAtTheirSmallestSizeAndALargeFon
 }
 
 ZQ_DB_TEST_SUITE(BatchPrintTest);
+
+// The start page number takes digits, Backspace and Delete; other characters are dropped, and a
+// number below zero comes from the up-down buttons.
+TEST(ContentsDialog, TheStartPageEditTakesDigitsBackspaceAndDelete)
+{
+    TDbZQ db;
+    TSheetEditorFactory editors;
+    TFrmMTSlct dialog(db, editors);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit *edit = dialog.EdtStartPageNo->Edit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12a-3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("2"));
+    dialog.EdtStartPageNo->SetText(QStringLiteral("-8"));
+    dialog.EdtStartPageNo->ApplyText();
+    dialog.EdtStartPageNo->Click(TUDBtnType::btPrev);
+    EXPECT_EQ(dialog.StartPage(), -9);
+    dialog.EdtStartPageNo->Click(TUDBtnType::btPrev);
+    EXPECT_EQ(dialog.StartPage(), -9);
+}
 
 } // namespace
