@@ -79,6 +79,19 @@ bool IsLumpSum(const QString &unit)
     return unit == u"式";
 }
 
+std::optional<qint32> FindPriceSheet(TTblSLW &sheets, qint32 treeNo)
+{
+    sheets.SelectIndex(kSheetsByNode);
+    sheets.SetRange({0, treeNo}, {0, treeNo});
+    for (sheets.First(); !sheets.Eof(); sheets.Next()) {
+        sheets.ReadRecord();
+        const int kind = SheetKindFromCode(sheets.GetString(slwSUMLISTKUBN));
+        if (sheets.GetInteger(slwDELCOUNT) == 0 && SheetKindBase(kind) == skPriceBreakdown)
+            return sheets.GetInteger(slwSUMLISTNO);
+    }
+    return std::nullopt;
+}
+
 void ForEachPriceRow(TTblSLW &sheets, TTblTLW &rows, qint32 treeNo,
                      const TTrCnvMarume &nodeConversion, const TMarume &nodeRounding,
                      const TPriceRowOptions &options, const std::function<void(TPriceRow &)> &visit)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace zq {
 
@@ -73,6 +74,9 @@ void ForEachPriceRow(TTblSLW &sheets, TTblTLW &rows, qint32 treeNo,
                      const TTrCnvMarume &nodeConversion, const TMarume &nodeRounding,
                      const TPriceRowOptions &options,
                      const std::function<void(TPriceRow &)> &visit);
+
+// The first live 代価表 of tree row TreeNo; none when it has none.
+std::optional<qint32> FindPriceSheet(TTblSLW &sheets, qint32 treeNo);
 
 // Whether a unit is the lump sum "式".
 bool IsLumpSum(const QString &unit);

@@ -1,0 +1,252 @@
+// The quantity summary table over a small work on both back ends: the rows of the tallied
+// 工種, 種別 and 細別, an item's class, unit, total, attachment and breakdown marks from its block
+// and the masters, what a save stores into "%blsrkb" and reads back the same.
+#include "SummaryWorkFixture.h"
+
+#include "controls/VstNodes.h"
+#include "database/MasterTables.h"
+#include "summaries/quantityclasses/SkEdit.h"
+#include "summaries/quantityclasses/SkMaster.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+
+QString ClassBlock(const QString &calc)
+{
+    TXMLTag doc;
+    doc.SetTagText(calc);
+    TXMLNode *head = ForceClassHead(doc);
+    doc.WriteString(head, U("m3"), U("%unt"));
+    doc.WriteString(head, U("元の備考"), U("%bko"));
+    WriteAttachmentBlock(doc, head, {U("5"), U("99")});
+    TSkbObj k;
+    k.Pattern = 1;
+    k.ClassKey = U("J00010,K01,L01,0000100,000001000010,0");
+    k.Text(1) << U("舗装");
+    k.Text(2) << U("車道^R歩道");
+    WriteClassBlock(doc, k, false);
+    return doc.GetTagText();
+}
+
+class SkEditTest : public SummaryWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        SummaryWorkTest::SetUp();
+        TTblSKM(&Db()).CreateTable();
+        TTblARM(&Db()).CreateTable();
+        // 河川 > 工事 > 工種A > 種別A: 細別A with a class and a 代価表, 細別B not tallied;
+        // 工種B whose only item is not tallied.
+        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
+        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
+        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
+        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        Row(work, 100, 4, 4, 0, "細別A", 0, kTallied);
+        Row(work, 101, 4, 4, 1, "細別B", 0, "000001100");
+        Row(work, 102, 4, 4, 2, "細別C", 0, kTallied);
+        Row(work, 5, 2, 2, 1, "工種B", 0, kTallied);
+        Row(work, 6, 3, 5, 0, "種別B", 0, kTallied);
+        Row(work, 30, 4, 6, 0, "集計外", 0, "000001100");
+        const QString calc = Block({{"%trdna", "J00010,K01,L01,0000100"}, {"%utc", "U1"}});
+        Set<TTblTRW>(100, {{trwMSYOTANI, U("m2")},
+                           {trwMSYOKIKA, U("t=5cm")},
+                           {trwTREEMARUME, RoundingText(1, 1)},
+                           {trwKONKCALCNUM, 12.345},
+                           {trwTREESANSIKI, ClassBlock(calc)}});
+        Set<TTblTRW>(4, {{trwTREESANSIKI, Block({{"%trdna", "J00010,K01,L01"}})}});
+        Set<TTblTRW>(102, {{trwMSYOTANI, U("本")},
+                           {trwKONKCALCNUM, 3.0},
+                           {trwTREESANSIKI, Block({{"%trdna", "J00010,K01,L01,0000200"}})}});
+        Sheet(work, 200, 100, skPriceBreakdown, "代価", 1);
+        Material(1000, 200, 0, Block({{"%unt", "m"}}), 0,
+                 {{tlwTANSLISTLEVEL, 0}, {tlwPARENTNO, 0}});
+        Material(1001, 200, 0, AttachedLine(U("7")), 2.7);
+        Attachment(5, "010-00030");
+        Attachment(7, "010-20010");
+        Master({{"J00010", "0000100", "000001000010", "m3", 1, "舗装"},
+                {"J00010", "0000200", "000001000010", "本", 3, "杭"},
+                {"J00010", "0000000", "000001000010", "m", 1, "種別の区分"}});
+        tool = std::make_unique<TDbTblTool>(&db);
+        tool->SetWorkNo(work);
+    }
+    QString AttachedLine(const QString &key)
+    {
+        TXMLTag doc;
+        doc.SetTagText(Block({{"%unt", "kg"}}));
+        WriteAttachmentBlock(doc, ForceClassHead(doc), {key});
+        return doc.GetTagText();
+    }
+    void Attachment(qint32 code, const char *kind)
+    {
+        auto t = WorkTable<TTblAHW>(work);
+        t->Append();
+        t->SetInteger(1, code);
+        t->SetSmallint(2, 1);
+        t->SetInteger(3, 0);
+        t->SetString(5, U(kind));
+        t->Post();
+    }
+    struct M
+    {
+        const char *koji, *code, *order, *unit;
+        int pattern;
+        const char *c1;
+    };
+    void Master(std::initializer_list<M> rows)
+    {
+        TTblSKM t(&Db());
+        t.Open();
+        for (const M &m : rows) {
+            t.Append();
+            const QVariantList v{U(m.koji), U("K01"),      U("L01"),      U(m.code), U(m.order), 0,
+                                 U("20000101"), U("20991231"), QString(), U(m.unit), m.pattern,
+                                 U(m.c1), QString(), QString(), QString(), QString()};
+            for (int i = 0; i < v.size(); ++i)
+                t.SetVariant(i, v[i]);
+            t.Post();
+        }
+    }
+    QStringList Names(const TSkEditModel &model)
+    {
+        QStringList out;
+        for (const auto &r : model.Rows)
+            out << r->Cell(skcWorkType) + r->Cell(skcCategory) + r->Cell(skcItem);
+        return out;
+    }
+    TSkRowObj &ItemA(TSkEditModel &model)
+    {
+        for (const auto &r : model.Rows)
+            if (r->TreeNo == 100)
+                return *r;
+        ADD_FAILURE() << "no row of 細別A";
+        static TSkRowObj none;
+        return none;
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    std::unique_ptr<TDbTblTool> tool;
+    TVstNodes pane;
+};
+
+TEST_P(SkEditTest, ListsTheTalliedRowsWithTheItemsClassUnitsAndMarks)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    EXPECT_FALSE(model.TableEmpty);
+    EXPECT_EQ(Names(model), QStringList({U("工種A"), U("種別A"), U("細別A"), U("細別C")}));
+    // The untallied item left the pane; the branch without tallied items stays out of the rows.
+    EXPECT_FALSE(model.PaneDisp.FindNodeByTreeNo(101));
+    TSkRowObj &a = ItemA(model);
+    EXPECT_EQ(a.Codes, (std::array<QString, 4>{U("J00010"), U("K01"), U("L01"), U("0000100")}));
+    EXPECT_EQ(a.Cell(skcSpec), U("t=5cm"));
+    EXPECT_EQ(a.Cell(skcUnit), U("m3"));
+    EXPECT_EQ(a.Cell(skcCalcUnit), U("m2"));
+    EXPECT_TRUE(a.UnitsDiffer());
+    EXPECT_EQ(a.Cell(skcTotal).trimmed(), U("12.3"));
+    EXPECT_EQ(a.Cell(skcClass1), U("舗装"));
+    EXPECT_EQ(a.Cell(skcClass2), U("車道\r\n歩道"));
+    EXPECT_EQ(a.Cell(skcRemark), U("元の備考"));
+    // The dangling attachment 99 is dropped and the row saved away.
+    EXPECT_EQ(a.ClassObj.Attachments, QStringList{U("5")});
+    EXPECT_TRUE(a.Modified);
+    EXPECT_EQ(a.Cell(skcAttach), U("別紙"));
+    EXPECT_TRUE(a.NeedsBreakdown);
+    EXPECT_EQ(a.PriceSheetNo, 200);
+    EXPECT_EQ(a.Cell(skcBreakdown), U("内訳書"));
+    // The sheet of the breakdown line counts as a use of the item's row.
+    EXPECT_EQ(model.Parm.CountAttachmentUses(U("5")), 1);
+    EXPECT_EQ(model.Parm.CountAttachmentUses(U("7")), 1);
+    EXPECT_EQ(model.Parm.AttachmentUses.Item(0).KindCode.size(), 5);
+    // Without a stored unit the item takes its master's; without a class, its pattern.
+    TSkRowObj &c = *model.Rows[3];
+    EXPECT_EQ(c.Cell(skcUnit), U("本"));
+    EXPECT_FALSE(c.UnitsDiffer());
+    EXPECT_EQ(c.ClassObj.Pattern, 3);
+    EXPECT_EQ(c.Cell(skcTotal).trimmed(), U("3.000"));
+    EXPECT_EQ(model.Rows[1]->Cell(skcCalcUnit), U("m")); // the category's own master entry
+}
+
+TEST_P(SkEditTest, ASaveStoresTheChangedRowsAndReadsBackTheSame)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::vector<std::array<QString, skcColCount + 1>> before;
+    {
+        TSkEditModel model(db, pane);
+        model.Load(disp);
+        TSkRowObj &a = ItemA(model);
+        model.CellEdited(a, skcClass3, U("一行目\r\n二行目"));
+        model.CellEdited(a, skcUnit, U("m2"));
+        model.CellEdited(a, skcWarning, U("注意書き"));
+        EXPECT_EQ(a.Cell(skcTotal).trimmed(), U("12.3"));
+        model.CellEdited(*model.Rows[1], skcCalcUnit, U("t"));
+        db.Modified = false;
+        model.Save();
+        EXPECT_TRUE(db.Modified);
+        for (const auto &r : model.Rows)
+            before.push_back(r->Cells);
+    }
+    TXMLTag doc;
+    doc.SetTagText(GetText<TTblTRW>(100, trwTREESANSIKI));
+    EXPECT_EQ(ReadAttachmentBlock(doc), QStringList{U("5")});
+    EXPECT_EQ(doc.ReadString(doc.GetNode(doc.FindRoot(), {U("%blcalc")}), U("%utc")), U("U1"));
+    TSkbObj k;
+    ReadClassBlock(doc, k);
+    EXPECT_EQ(k.Text(2), QStringList{U("車道^R歩道")});
+    EXPECT_EQ(k.Text(3), QStringList{U("一行目^R二行目")});
+    TSkEditModel again(db, pane);
+    again.Load(disp);
+    ASSERT_EQ(again.Rows.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(again.Rows[i]->Cells, before[i]) << i;
+    EXPECT_FALSE(ItemA(again).Modified);
+}
+
+TEST_P(SkEditTest, ClearingKeepsThePatternAndADesignWithoutTalliedItemsIsEmpty)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    {
+        TSkEditModel model(db, pane);
+        model.Load(disp);
+        TSkRowObj &a = ItemA(model);
+        model.ClearClass(a);
+        EXPECT_EQ(a.ClassObj.Pattern, 1);
+        EXPECT_TRUE(a.ClassObj.ClassKey.isEmpty());
+        EXPECT_TRUE(a.Cell(skcClass1).isEmpty());
+        EXPECT_EQ(a.Cell(skcUnit), U("m3"));
+        EXPECT_EQ(model.LookupPattern(a), 1);
+    }
+    for (qint32 no : {100, 102})
+        Set<TTblTRW>(no, {{trwFLAG, U("000001100").leftJustified(32, u'0')}});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    EXPECT_TRUE(model.TableEmpty);
+    db.Modified = false;
+    model.Save();
+    EXPECT_TRUE(db.Modified);
+}
+
+TEST_P(SkEditTest, AnUnreadableBlockEndsTheBuildNamingItsItem)
+{
+    Set<TTblTRW>(102, {{trwTREESANSIKI, U("壊れた<データ>")}});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel model(db, pane);
+    try {
+        model.Load(disp);
+        ADD_FAILURE() << "built";
+    } catch (const EZQError &e) {
+        EXPECT_TRUE(e.Message().contains(U("細別C"))) << e.Message().toStdString();
+    }
+}
+
+ZQ_DB_TEST_SUITE(SkEditTest);
+
+} // namespace
