@@ -43,6 +43,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ReCalc.h"
+#include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/ui/FrmDoko.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
@@ -394,6 +395,7 @@ int main(int argc, char **argv)
         RunZOVKFList(db, {o.SekSupMode, o.OptQZQMode}, owner);
     };
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
+    form.QuantityClassTable = [&db](TVstDisp &tree, QWidget *owner) { RunSkEdit(db, tree, owner); };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
     };

@@ -5,8 +5,13 @@
 
 #include "controls/VstNodes.h"
 #include "database/MasterTables.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetStart.h"
 #include "summaries/quantityclasses/SkEdit.h"
 #include "summaries/quantityclasses/SkMaster.h"
+#include "summaries/quantityclasses/SkSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +109,10 @@ protected:
         t.Open();
         for (const M &m : rows) {
             t.Append();
-            const QVariantList v{U(m.koji), U("K01"),      U("L01"),      U(m.code), U(m.order), 0,
-                                 U("20000101"), U("20991231"), QString(), U(m.unit), m.pattern,
-                                 U(m.c1), QString(), QString(), QString(), QString()};
+            const QVariantList v{U(m.koji),  U("K01"),  U("L01"),      U(m.code),
+                                 U(m.order), 0,         U("20000101"), U("20991231"),
+                                 QString(),  U(m.unit), m.pattern,     U(m.c1),
+                                 QString(),  QString(), QString(),     QString()};
             for (int i = 0; i < v.size(); ++i)
                 t.SetVariant(i, v[i]);
             t.Post();
@@ -129,6 +135,18 @@ protected:
         return none;
     }
 
+    // The model's rows on a table sheet.
+    TSheet &Lay(const TSkEditModel &model)
+    {
+        TSheet &sheet =
+            *NewDesignSheet(workBook, footBook, U("数量集計表"), 0, skcColCount, 1, 3, 1, 0, 0)
+                 .Work;
+        LaySkEditSheet(sheet);
+        FillSkEditSheet(sheet, model);
+        return sheet;
+    }
+
+    TBook workBook, footBook;
     TVstNodes nodes;
     TVstDisp disp{nodes, db};
     std::unique_ptr<TDbTblTool> tool;
@@ -172,6 +190,25 @@ TEST_P(SkEditTest, ListsTheTalliedRowsWithTheItemsClassUnitsAndMarks)
     EXPECT_EQ(c.ClassObj.Pattern, 3);
     EXPECT_EQ(c.Cell(skcTotal).trimmed(), U("3.000"));
     EXPECT_EQ(model.Rows[1]->Cell(skcCalcUnit), U("m")); // the category's own master entry
+
+    // On the sheet: one row each, the differing calculation unit in the error colour, the
+    // class cells selectable, a category's class cells closed.
+    TSheet &sheet = Lay(model);
+    ASSERT_EQ(sheet.GetRowCount(), 5);
+    EXPECT_EQ(sheet.GetCell(skcCalcUnit, 1, 2)->ValueText(0), U("数量計算\r\n単 位"));
+    const TCellObj *unitA = sheet.GetCell(skcCalcUnit, 4, 2);
+    EXPECT_EQ(unitA->FontColor, skpError);
+    EXPECT_EQ(unitA->Protect, CellCode::PrAll);
+    EXPECT_EQ(sheet.GetCell(skcCalcUnit, 5, 2)->FontColor, -1);
+    EXPECT_EQ(sheet.GetCell(skcClass1, 4, 2)->BackColor, skpSelectClass);
+    EXPECT_EQ(sheet.GetCell(skcClass1, 4, 2)->ValueText(0), U("舗装"));
+    EXPECT_EQ(sheet.GetCell(skcClass1, 4, 2)->InputLength, 60);
+    EXPECT_EQ(sheet.GetCell(skcItem, 4, 2)->BackColor, skpNeedSheet);
+    EXPECT_EQ(sheet.GetCell(skcAttach, 4, 2)->BackColor, skpWindow);
+    EXPECT_EQ(sheet.GetCell(skcBreakdown, 4, 2)->BackColor, skpSelectSheet);
+    EXPECT_EQ(sheet.GetCell(skcClass1, 3, 2)->Protect, CellCode::PrAll);
+    EXPECT_EQ(sheet.GetCell(skcCalcUnit, 3, 2)->Protect, 0);
+    EXPECT_EQ(sheet.GetCell(skcWorkType, 2, 2)->ValueText(0), U("工種A"));
 }
 
 TEST_P(SkEditTest, ASaveStoresTheChangedRowsAndReadsBackTheSame)
@@ -229,6 +266,10 @@ TEST_P(SkEditTest, ClearingKeepsThePatternAndADesignWithoutTalliedItemsIsEmpty)
     TSkEditModel model(db, pane);
     model.Load(disp);
     EXPECT_TRUE(model.TableEmpty);
+    TSheet &sheet = Lay(model);
+    EXPECT_LE(sheet.GetRowCount(), 2);
+    EXPECT_TRUE(sheet.GetCell(skcItem, 2, 2)->ValueText(0).isEmpty());
+    EXPECT_EQ(sheet.ReadOnly, 1);
     db.Modified = false;
     model.Save();
     EXPECT_TRUE(db.Modified);

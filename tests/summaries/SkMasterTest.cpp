@@ -52,10 +52,9 @@ protected:
         t.Open();
         for (const Row &r : rows) {
             t.Append();
-            const QVariantList v{U(r.koji), U("K01"),   U("L01"),   U(code),    U(r.order),
-                                 r.branch,  U(r.start), U(r.quit),  QString(),  U(r.unit),
-                                 r.pattern, U(r.c1),    U(r.c2),    U(r.c3),    U(r.biko),
-                                 U(r.warn)};
+            const QVariantList v{U(r.koji),  U("K01"),  U("L01"),  U(code),   U(r.order), r.branch,
+                                 U(r.start), U(r.quit), QString(), U(r.unit), r.pattern,  U(r.c1),
+                                 U(r.c2),    U(r.c3),   U(r.biko), U(r.warn)};
             for (int i = 0; i < v.size(); ++i)
                 t.SetVariant(i, v[i]);
             t.Post();
@@ -65,10 +64,7 @@ protected:
     {
         return TSummaryClassMaster(*tool, {U(koji), U("K01"), U("L01"), U(code)}).Entries();
     }
-    QString Date()
-    {
-        return DesignMasterDate(*tool);
-    }
+    QString Date() { return DesignMasterDate(*tool); }
     TDbZQ db;
     std::unique_ptr<TDbTblTool> tool;
 };
@@ -77,10 +73,10 @@ TEST_P(SkMasterTest, ListsEntriesInForceWithHeadingsAndRepeatsBlanked)
 {
     Add({
         {"J00010", "000001000000", 0, "20200101", "20991231", "", 1, "見出しA", "", "", "", ""},
-        {"J00010", "000001000010", 0, "20200101", "20991231", "m2", 1, "舗装", "車道", "t=5",
-         "備", "注"},
-        {"J00010", "000001000020", 0, "20200101", "20991231", "m2", 1, "舗装", "車道", "t=10",
-         "備", "注2"},
+        {"J00010", "000001000010", 0, "20200101", "20991231", "m2", 1, "舗装", "車道", "t=5", "備",
+         "注"},
+        {"J00010", "000001000020", 0, "20200101", "20991231", "m2", 1, "舗装", "車道", "t=10", "備",
+         "注2"},
         {"J00010", "000001000030", 0, "20200101", "20991231", "m2", 1, "舗装", "歩道", "t=3", "備",
          ""},
         {"J00010", "000001000035", 0, "20200101", "20991231", "m2", 1, " ", "", "", "", ""},
@@ -93,8 +89,9 @@ TEST_P(SkMasterTest, ListsEntriesInForceWithHeadingsAndRepeatsBlanked)
     const QString date = Date();
     ASSERT_EQ(date, U("20240401"));
     const auto entries = Entries();
-    const TClassListing l = ListClassEntries(entries, date, true, U("J00010,K01,L01,0000100,"
-                                                                    "000002000030,0"));
+    const TClassListing l = ListClassEntries(entries, date, true,
+                                             U("J00010,K01,L01,0000100,"
+                                               "000002000030,0"));
     ASSERT_EQ(l.Rows.size(), 5u);
     const auto shown = [&](size_t r) {
         QStringList s;
@@ -140,8 +137,8 @@ TEST_P(SkMasterTest, TakingAnEntryStoresTheVersionListedAndItsLines)
     {
         TTblSKM t(&Db());
         t.Open();
-        ASSERT_TRUE(t.FindKey({U("J00010"), U("K01"), U("L01"), U("0000100"), U("000001000030"),
-                               0, U("20240101")}));
+        ASSERT_TRUE(t.FindKey(
+            {U("J00010"), U("K01"), U("L01"), U("0000100"), U("000001000030"), 0, U("20240101")}));
         t.Delete();
     }
     EXPECT_FALSE(master.FindVersion(l.Rows[0].Entry));
@@ -166,8 +163,10 @@ TEST_P(SkMasterTest, BreakdownMasterAndUnits)
         TTblUKM t(&Db());
         t.Open();
         t.Append();
-        const QVariantList v{U("Z100"), U("000001000010"), 2, U("20200101"), U("20991231"),
-                             QString(), U("kg"), 1, U("鉄筋"), U("D13"), U(""), U(""), U("")};
+        const QVariantList v{U("Z100"),     U("000001000010"), 2,       U("20200101"),
+                             U("20991231"), QString(),         U("kg"), 1,
+                             U("鉄筋"),     U("D13"),          U(""),   U(""),
+                             U("")};
         for (int i = 0; i < v.size(); ++i)
             t.SetVariant(i, v[i]);
         t.Post();

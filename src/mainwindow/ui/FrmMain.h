@@ -144,6 +144,9 @@ public:
     // File > 積算連携...: the hand-over register's list of link files (nothing installed: the
     // command says it is not available).
     std::function<void(QWidget *owner)> HandoverRegister;
+    // Tools > 数量集計表作成: the quantity summary table of the design shown in Tree (nothing
+    // installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, QWidget *owner)> QuantityClassTable;
     // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
     // says it is not available).
     std::function<bool(QWidget *owner)> HandoverChecks;

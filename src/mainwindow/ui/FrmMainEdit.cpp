@@ -291,6 +291,14 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         HandoverChecks(this);
         RefreshMenuState(m_db.Modified);
     });
+    guarded("MISryKbn", [=, this] {
+        if (!QuantityClassTable) {
+            NotReady(QStringLiteral("MISryKbn"));
+            return;
+        }
+        QuantityClassTable(Disp(), this);
+        RefreshMenuState(m_db.Modified);
+    });
     guarded("MIInpSupLst", [=, this] {
         if (!InputSupportList) {
             NotReady(QStringLiteral("MIInpSupLst"));

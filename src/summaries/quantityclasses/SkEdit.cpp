@@ -4,7 +4,6 @@
 #include "controls/VstNodes.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
-#include "database/MasterSubtree.h"
 #include "database/MasterTables.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -31,7 +30,8 @@ TXMLNode *Head(TXMLTag &doc)
 bool KeepExisting(TTblAHW &attachments, QStringList &wanted)
 {
     const qsizetype before = wanted.size();
-    wanted.removeIf([&](const QString &key) { return !AttachmentExists(attachments, key.toInt()); });
+    wanted.removeIf(
+        [&](const QString &key) { return !AttachmentExists(attachments, key.toInt()); });
     return wanted.size() == before;
 }
 
@@ -99,7 +99,7 @@ public:
         TXMLNode *calc = doc.GetNode(doc.FindRoot(), {QStringLiteral("%blcalc")});
         QString path = doc.ReadString(calc, QStringLiteral("%trdna"));
         if (path.isEmpty())
-            path = GetMsyoCodePath(m_model.PaneDisp, TVstDisp::HandleOf(node));
+            path = CodePath(node);
         TCSVList codes;
         codes.SetCSVText(path);
         for (int i = 0; i < 4; ++i)
@@ -169,6 +169,19 @@ public:
         r.Cell(skcBreakdown) =
             CountedMark(QStringLiteral("内訳書"), int(r.ClassObj.Breakdowns.size()));
         m_model.Rows.push_back(std::move(row));
+    }
+    // The names codes from the top down to Node; the pane's copies carry the records.
+    QString CodePath(TVstNode *node) const
+    {
+        QStringList codes;
+        for (TVstNode *n = node; n; n = n->GetParent()) {
+            const TTrObj *r = m_model.PaneDisp.Record(n);
+            if (!r)
+                r = GetTrObj(n);
+            if (r && r->TrLvl > 0)
+                codes.prepend(r->TrCode);
+        }
+        return codes.join(u',');
     }
     void Prune()
     {
@@ -350,8 +363,7 @@ void TSkEditModel::CellEdited(TSkRowObj &row, int col, const QString &text)
 
 void TSkEditModel::AttachmentsChanged(TSkRowObj &row)
 {
-    row.Cell(skcAttach) =
-        CountedMark(QStringLiteral("別紙"), int(row.ClassObj.Attachments.size()));
+    row.Cell(skcAttach) = CountedMark(QStringLiteral("別紙"), int(row.ClassObj.Attachments.size()));
     row.Modified = true;
 }
 

@@ -11,8 +11,20 @@ namespace zq {
 namespace {
 
 // SURKBNMST fields.
-enum { skmKOJI, skmKOSY, skmSYUB, skmCODE, skmORDER, skmEDAB, skmSTART, skmQUIT, skmABSO,
-       skmTANI, skmKUBN, skmCOND1 };
+enum {
+    skmKOJI,
+    skmKOSY,
+    skmSYUB,
+    skmCODE,
+    skmORDER,
+    skmEDAB,
+    skmSTART,
+    skmQUIT,
+    skmABSO,
+    skmTANI,
+    skmKUBN,
+    skmCOND1
+};
 // UTIKBNMST fields.
 enum { ukmCODE, ukmORDER, ukmEDAB, ukmSTART, ukmQUIT, ukmABSO, ukmTANI, ukmKUBN, ukmCOND1 };
 
@@ -182,8 +194,7 @@ QString FirstClassUnit(const std::vector<TClassEntry> &entries, const QString &d
     return {};
 }
 
-void TakeClassEntry(TSkbObj &klass, const TClassEntry &entry,
-                    const std::optional<QString> &heading)
+void TakeClassEntry(TSkbObj &klass, const TClassEntry &entry, const std::optional<QString> &heading)
 {
     klass.ClassKey = entry.Key();
     klass.Unit = entry.Unit;

@@ -97,8 +97,7 @@ struct TClassListing
 TClassListing ListClassEntries(const std::vector<TClassEntry> &entries, const QString &date,
                                bool headings, const QString &classKey);
 // The pattern of the first entry in force that carries text.
-std::optional<int> FirstClassPattern(const std::vector<TClassEntry> &entries,
-                                     const QString &date);
+std::optional<int> FirstClassPattern(const std::vector<TClassEntry> &entries, const QString &date);
 // The unit of the first entry in force; empty when none.
 QString FirstClassUnit(const std::vector<TClassEntry> &entries, const QString &date);
 // Copies Entry into Class: key, unit, remark, warning, the texts by lines, and the heading when

@@ -63,8 +63,8 @@ public:
 
     TExpandedLine ExpandLine(const QString &line, const QStringList &params, bool aligned,
                              uint8_t method, int32_t digits) const;
-    QString ExpandText(const QString &line, const QStringList &params, bool aligned,
-                       uint8_t method, int32_t digits) const
+    QString ExpandText(const QString &line, const QStringList &params, bool aligned, uint8_t method,
+                       int32_t digits) const
     {
         return ExpandLine(line, params, aligned, method, digits).Text;
     }

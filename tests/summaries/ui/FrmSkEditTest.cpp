@@ -1,0 +1,179 @@
+// The quantity summary table on the sample design as a user drives it: the tallied rows beside
+// the tree, a class picked in the grid of 数量区分選択 (the version in force, headings carried,
+// repeats blanked), a unit chosen, a remark typed and left without Enter, saved by shortcut, and
+// the same table after reopening; closing after an edit asks first, Cancel keeping the window.
+#include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
+
+#include "controls/VstNodes.h"
+#include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/XMLTag.h"
+#include "mainwindow/VstDisp.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/quantityclasses/ui/FrmSkEdit.h"
+#include "summaries/quantityclasses/ui/FrmSkN1.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class FrmSkEditTest : public SampleWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorkTest::SetUp();
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login());
+        ASSERT_TRUE(db.OpenDesignTree(disp, false));
+    }
+    std::unique_ptr<TFrmSkEdit> Open()
+    {
+        auto form = std::make_unique<TFrmSkEdit>(db);
+        form->Setup(disp);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
+    }
+    static int RowOf(TFrmSkEdit &form, qint32 treeNo)
+    {
+        for (size_t i = 0; i < form.Model().Rows.size(); ++i)
+            if (form.Model().Rows[i]->TreeNo == treeNo)
+                return TSkEditModel::GridRow(int(i));
+        return -1;
+    }
+    static QString Cell(TFrmSkEdit &form, int col, int row)
+    {
+        return form.Grid()->Sheet()->GetCell(col, row, 2)->ValueText(0);
+    }
+    QString StoredBlock(qint32 treeNo)
+    {
+        TTblTRW t(&db);
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        t.SelectIndex(0);
+        EXPECT_TRUE(t.FindKey({treeNo}));
+        t.ReadRecord();
+        return t.GetString(trwTREESANSIKI);
+    }
+    MessageScript script;
+    TDbZQ db;
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+};
+
+TEST_P(FrmSkEditTest, APickedClassAUnitAndATypedRemarkAreSavedAndComeBackTheSame)
+{
+    auto form = Open();
+    QStringList names;
+    for (const auto &r : form->Model().Rows)
+        names << r->Cell(skcWorkType) + r->Cell(skcCategory) + r->Cell(skcItem);
+    EXPECT_EQ(names.mid(0, 4),
+              QStringList({U("道路土工"), U("掘削工"), U("掘削(土砂)"), U("掘削(軟岩)")}));
+    const int row = RowOf(*form, 5);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(Cell(*form, skcUnit, row), U("m3"));
+    TDesignGrid *grid = form->Grid();
+    grid->setFocus();
+    grid->GotoCell(skcClass1, row);
+
+    // The grid lists what is in force, headings carried, repeated texts blanked.
+    QStringList listed;
+    QString heading;
+    WhenModalShown<TFrmSkN1>([&](TFrmSkN1 &dialog) {
+        for (const TListedClass &l : dialog.Listing().Rows)
+            listed << QStringList(l.Shown.begin(), l.Shown.end()).join(u'|');
+        heading = dialog.Listing().Rows.at(2).Heading;
+        dialog.Grid()->GotoCell(2, 2 + 2);
+        dialog.BtnSelect->click();
+    });
+    CommandGuard().Clear();
+    form->MIClassSelect->trigger();
+    EXPECT_EQ(listed.mid(0, 3), QStringList({U("土砂|普通土|オープンカット||"),
+                                             U("|粘性土|オープンカット||含水比に注意"),
+                                             U("|礫質土|掘削深さ^C5m以下||")}));
+    EXPECT_FALSE(listed.join(u'\n').contains(U("終了日のない区分")));
+    EXPECT_FALSE(listed.join(u'\n').contains(U("旧")));
+    EXPECT_EQ(heading, U("土質による区分"));
+    EXPECT_EQ(Cell(*form, skcClass2, row), U("礫質土"));
+    EXPECT_TRUE(form->SaveEnabled());
+
+    // A unit for the category from 単位選択.
+    const int category = RowOf(*form, 4);
+    grid->GotoCell(skcCalcUnit, category);
+    WhenModalShown<TFrmSkTani>([](TFrmSkTani &dialog) {
+        EXPECT_GT(dialog.CmbTNName->count(), 0);
+        dialog.BtnSelect->click();
+    });
+    CommandGuard().Clear();
+    form->MIUnitSelect->trigger();
+    EXPECT_EQ(Cell(*form, skcCalcUnit, category), U("m3"));
+
+    // A remark typed and left without Enter, then saved by the shortcut.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    grid->setFocus();
+    grid->GotoCell(skcRemark, row);
+    QTest::keyClicks(grid, QStringLiteral("abc"));
+    CommandGuard().Clear();
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(form->SaveEnabled());
+    std::vector<std::array<QString, skcColCount + 1>> before;
+    for (const auto &r : form->Model().Rows)
+        before.push_back(r->Cells);
+    EXPECT_EQ(form->Model().Rows[size_t(row - 2)]->Cell(skcRemark), U("abc"));
+    form->close();
+    EXPECT_TRUE(script->shown.empty());
+
+    TXMLTag doc;
+    doc.SetTagText(StoredBlock(5));
+    TSkbObj stored;
+    ReadClassBlock(doc, stored);
+    EXPECT_EQ(stored.Pattern, 1);
+    EXPECT_EQ(stored.ClassKey, U("B1000,C1100,D1110,E1111,000001000030,0"));
+    EXPECT_EQ(stored.Heading, U("土質による区分"));
+
+    auto again = Open();
+    ASSERT_EQ(again->Model().Rows.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(again->Model().Rows[i]->Cells, before[i]) << i;
+    again->close();
+}
+
+TEST_P(FrmSkEditTest, ClosingAfterAnEditAsksWithCancelTheDefault)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 5);
+    TDesignGrid *grid = form->Grid();
+    grid->setFocus();
+    grid->GotoCell(skcRemark, row);
+    QTest::keyClicks(grid, QStringLiteral("x"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    form->close();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, U("データは更新されています。保存しますか？"));
+    EXPECT_EQ(script->shown[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(form->isVisible());
+    script->answers = {MsgAnswer::No};
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(StoredBlock(5).contains(U("%bko")));
+}
+
+ZQ_DB_TEST_SUITE(FrmSkEditTest);
+
+} // namespace
