@@ -14,6 +14,7 @@
 #include "summaries/quantityclasses/SkMaster.h"
 
 #include <QRegularExpression>
+#include <map>
 
 namespace zq {
 
@@ -115,8 +116,7 @@ public:
             r.Cell(skcItem) = name;
             r.Cell(skcCalcUnit) = unit;
             r.ClassObj.ItemUnit = unit;
-            m_references->SetRangeFor(1, r.Codes[0], r.Codes[1], r.Codes[2], r.Codes[3]);
-            r.NeedsAttachment = !m_references->IsEmpty();
+            r.NeedsAttachment = NeedsAttachment(r.Codes);
             r.NeedsBreakdown = !r.BreakdownMark.isEmpty();
         }
 
@@ -136,12 +136,10 @@ public:
 
         if (r.Level == 3 && r.Cell(skcCalcUnit).isEmpty())
             r.Cell(skcCalcUnit) = FirstClassUnit(
-                TSummaryClassMaster(m_tool, {r.Codes[0], r.Codes[1], r.Codes[2], kCategoryItem})
-                    .Entries(),
-                m_model.MasterDate);
+                EntriesOf({r.Codes[0], r.Codes[1], r.Codes[2], kCategoryItem}), m_model.MasterDate);
         std::vector<TClassEntry> entries;
         if (r.IsItem()) {
-            entries = TSummaryClassMaster(m_tool, r.Codes).Entries();
+            entries = EntriesOf(r.Codes);
             if (r.Cell(skcUnit).isEmpty()) {
                 r.ClassObj.Unit = FirstClassUnit(entries, m_model.MasterDate);
                 r.Cell(skcUnit) = r.ClassObj.Unit;
@@ -190,6 +188,25 @@ public:
     }
 
 private:
+    // Many items share their codes: each master range is read once per build.
+    const std::vector<TClassEntry> &EntriesOf(const std::array<QString, 4> &codes)
+    {
+        const QString key = QStringList(codes.begin(), codes.end()).join(u',');
+        auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            it = m_entries.emplace(key, TSummaryClassMaster(m_tool, codes).Entries()).first;
+        return it->second;
+    }
+    bool NeedsAttachment(const std::array<QString, 4> &codes)
+    {
+        const QString key = QStringList(codes.begin(), codes.end()).join(u',');
+        auto it = m_needs.find(key);
+        if (it == m_needs.end()) {
+            m_references->SetRangeFor(1, codes[0], codes[1], codes[2], codes[3]);
+            it = m_needs.emplace(key, !m_references->IsEmpty()).first;
+        }
+        return it->second;
+    }
     std::function<QString(qint32)> KindOf()
     {
         return [this](qint32 code) { return AttachmentKindCode(*m_attachments, code); };
@@ -222,6 +239,8 @@ private:
     TPooledTable<TTblSLW> m_sheets;
     TPooledTable<TTblTLW> m_lines;
     std::vector<TVstNode *> m_dropped;
+    std::map<QString, std::vector<TClassEntry>> m_entries;
+    std::map<QString, bool> m_needs;
 };
 
 TSkEditModel::TSkEditModel(TDbZQ &db, TVstTree &pane)

@@ -123,7 +123,7 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
     Splitter->addWidget(VstDisp);
     Splitter->addWidget(DesignBook);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({220, 900});
+    Splitter->setSizes({260, 900});
     layout->addWidget(Splitter, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));

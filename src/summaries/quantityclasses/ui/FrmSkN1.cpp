@@ -74,7 +74,7 @@ TFrmSkN1::TFrmSkN1(QWidget *owner)
         if (BtnSelect->isEnabled())
             BtnSelectClick();
     });
-    resize(720, 420);
+    resize(940, 460);
 }
 
 TFrmSkN1::~TFrmSkN1()
@@ -125,7 +125,12 @@ void TFrmSkN1::BuildSheet()
     std::array<Extended, kColumns> widths;
     widths.fill(kStartWidth);
     for (int r = 0; r <= count; ++r) {
-        s.GetRowRecord(r + 1, 1)->Size = r == 0 ? 15 : 11 * 3 + 4;
+        // One text line and 4 points; a text of several lines gets them all.
+        int lines = 1;
+        if (r > 0 && size_t(r) <= m_listing.Rows.size())
+            for (const QString &t : m_listing.Rows[size_t(r - 1)].Shown)
+                lines = std::max(lines, int(ClassTextLines(t).size()));
+        s.GetRowRecord(r + 1, 1)->Size = 11 * lines + 4;
         for (int c = 1; c <= kColumns; ++c) {
             TCellObj *cell = s.CellForWrite(c, r + 1);
             cell->DataType = DtText;
