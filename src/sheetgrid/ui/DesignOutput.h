@@ -100,4 +100,10 @@ public:
     virtual void ShowOutput(int kind, const TPrnStartInfo &start) = 0;
 };
 
+// Creates the book, registers the sheet's export entry for it and writes it through the
+// print-out; false when the book cannot be created. A failure after the book exists closes it
+// unsaved first.
+bool WriteOutputBook(IXlsCtrl &ctrl, IPrintOut &printOut, int backEnd, const QString &bookName,
+                     const TExportEntry &entry, bool closeAfterCreate);
+
 } // namespace zq

@@ -604,10 +604,6 @@ void TFrmDesign::RunOutput(const std::function<bool(IXlsCtrl &)> &ask,
     }
 }
 
-namespace {
-
-// Creates the book, registers the editor's sheet for it and writes it through the print-out;
-// a failure after the book exists closes it unsaved first.
 bool WriteOutputBook(IXlsCtrl &ctrl, IPrintOut &printOut, int backEnd, const QString &bookName,
                      const TExportEntry &entry, bool closeAfterCreate)
 {
@@ -625,8 +621,6 @@ bool WriteOutputBook(IXlsCtrl &ctrl, IPrintOut &printOut, int backEnd, const QSt
     }
     return true;
 }
-
-} // namespace
 
 TExportEntry TFrmDesign::OutputEntry(const QString &bookName) const
 {

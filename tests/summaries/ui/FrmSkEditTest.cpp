@@ -16,7 +16,12 @@
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 
+#include "FileDialogAnswer.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -172,6 +177,50 @@ TEST_P(FrmSkEditTest, ClosingAfterAnEditAsksWithCancelTheDefault)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(StoredBlock(5).contains(U("%bko")));
+}
+
+TEST_P(FrmSkEditTest, EscapeClosesAnUnchangedTableWithoutAQuestionAndKeepsATypedText)
+{
+    auto form = Open();
+    TDesignGrid *grid = form->Grid();
+    grid->setFocus();
+    grid->GotoCell(skcRemark, RowOf(*form, 5));
+    QTest::keyClicks(grid, QStringLiteral("y"));
+    ASSERT_TRUE(grid->EditorMode());
+    // What was typed is not lost without a question.
+    script->answers = {MsgAnswer::Cancel};
+    for (int i = 0; i < 3 && form->isVisible() && script->shown.empty(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+    script->answers = {MsgAnswer::No};
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+
+    auto unchanged = Open();
+    script->shown.clear();
+    unchanged->Grid()->setFocus();
+    QTest::keyClick(unchanged->Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(unchanged->isVisible());
+    EXPECT_TRUE(script->shown.empty());
+}
+
+TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
+{
+    auto form = Open();
+    const QString file = QDir(TempRoot())
+                             .filePath(QStringLiteral("skedit-%1.xlsx")
+                                           .arg(QString::number(GetParam() == DbBackend::SQLite)));
+    QFile::remove(file);
+    WhenModalShown<QFileDialog>([&](QFileDialog &dialog) {
+        ChooseFile(&dialog, file);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    CommandGuard().Clear();
+    form->MIExcel->trigger();
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    EXPECT_FALSE(form->SaveEnabled());
+    form->close();
 }
 
 ZQ_DB_TEST_SUITE(FrmSkEditTest);

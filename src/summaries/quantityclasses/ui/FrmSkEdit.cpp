@@ -18,8 +18,10 @@
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
@@ -145,7 +147,7 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
     // A text being typed already counts as a change, so that closing asks.
     connect(Grid(), &TCustomDrawGridEx::OnSetEditText, this, [this] {
         if (Grid()->EditorMode() && Grid()->HasPendingEdit())
-            SetSaveEnabled(true);
+            MISave->setEnabled(true);
     });
     connect(Grid(), &TDesignGrid::OnDblClick, this, [this] { GridDblClick(); });
     connect(DesignBook, &TDesignSpred::OnSelectionChange, this, [this] { GridRowChanged(); });
@@ -230,7 +232,7 @@ void TFrmSkEdit::CreateMenus()
     MIVersion = Item(this, help, "MIVersion", "バージョン情報(&A)", "help");
 
     connect(MISave, &QAction::triggered, this, [this] { Guarded([this] { MISaveClick(); }); });
-    connect(MIExcel, &QAction::triggered, this, [this] { NotBuilt(QStringLiteral("Excel出力")); });
+    connect(MIExcel, &QAction::triggered, this, [this] { Guarded([this] { MIExcelClick(); }); });
     connect(MIClose, &QAction::triggered, this, &TFrmSkEdit::close);
     const auto throughBook = [this](const std::function<void()> &act) {
         Guarded([&] {
@@ -405,13 +407,16 @@ bool TFrmSkEdit::SaveEnabled() const
 
 void TFrmSkEdit::SetSaveEnabled(bool on)
 {
+    m_changed = on;
     MISave->setEnabled(on);
 }
 
 bool TFrmSkEdit::CanClose()
 {
     Grid()->CommitPendingEdit();
-    if (!SaveEnabled())
+    // An edit given up with Escape changed nothing.
+    MISave->setEnabled(m_changed);
+    if (!m_changed)
         return true;
     switch (AskYesNoCancel(QStringLiteral("データは更新されています。保存しますか？"),
                            MsgAnswer::Cancel)) {
@@ -474,6 +479,8 @@ void TFrmSkEdit::CellCommitted(int col, int row, const QString &value)
 
 void TFrmSkEdit::GridRowChanged()
 {
+    if (!Grid()->EditorMode())
+        MISave->setEnabled(m_changed);
     const int row = Grid()->Row();
     if (row == m_lastRow)
         return;
@@ -536,6 +543,35 @@ void TFrmSkEdit::UpdateEditMenu()
     MIAttach->menuAction()->setVisible(attachCell);
     MIBreakdown->menuAction()->setVisible(breakdownCell);
     MIClassSep->setVisible(classCell || unitCell || attachCell || breakdownCell);
+}
+
+void TFrmSkEdit::MIExcelClick()
+{
+    Grid()->CommitPendingEdit();
+    TLsObj header;
+    header.LsNam = QStringLiteral("数量集計表");
+    TDesignPrintOut printOut(this);
+    std::unique_ptr<IXlsCtrl> ctrl;
+    const auto release = qScopeGuard([&ctrl] {
+        if (ctrl)
+            ctrl->CloseProgress();
+    });
+    try {
+        ctrl = printOut.CreateXlsCtrl(this);
+        printOut.Setup(header, ctrl->Ctrl(), Grid(), nullptr);
+        const std::optional<TExcelTarget> target =
+            ctrl->ExecuteExportDialog(PrintBookName(header.LsNam));
+        if (!target)
+            return;
+        ctrl->ShowProgress(this);
+        ctrl->SetProgressSteps(0, 1);
+        const TExportEntry entry{
+            nullptr, 0, 0, &header, target->FileName, MakeSheetName(header.LsNam), header.LsNam};
+        if (!WriteOutputBook(*ctrl, printOut, target->BackEnd, target->FileName, entry, false))
+            throw EZQError(QStringLiteral("ブック %1 を作成できません。").arg(target->FileName));
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+    }
 }
 
 void TFrmSkEdit::NotBuilt(const QString &what)

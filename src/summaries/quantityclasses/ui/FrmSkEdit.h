@@ -82,6 +82,8 @@ public:
     void AttachedSheetCommand(int mode);
     void MIBreakdownEditClick();
     void MISaveClick();
+    // Excel出力: the table as shown into the book chosen in the export dialog.
+    void MIExcelClick();
     void MIJumpClick();
     // Shows the class entries of the current cell in the edit menu and the pop-up.
     void UpdateEditMenu();
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<TTreeFind> m_finder;
     bool m_placementLoaded = false;
     bool m_closing = false;
+    bool m_changed = false; // changes taken into the table since the last save
     int m_lastRow = -1;
 };
 
