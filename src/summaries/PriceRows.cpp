@@ -14,13 +14,6 @@ namespace {
 constexpr int kSheetsByNode = 1;
 constexpr int kRowsBySheet = 1;
 
-bool IsMaterialRow(TTblTLW &rows)
-{
-    return rows.GetInteger(tlwDELCOUNT) == 0 && !IsTLWRootRow(rows) &&
-           rows.GetSmallint(tlwSENTAKUSIGN) == 1 && rows.GetFlag(rfCounted) == 1 &&
-           rows.GetFlag(rfMaterialKind) != 9 && rows.GetSmallint(tlwTANSLISTLEVEL) == 6;
-}
-
 void ReadRow(TTblTLW &rows, const TTrCnvMarume &nodeConversion, const TMarume &nodeRounding,
              const TPriceRowOptions &options, TPriceRow &row)
 {
@@ -77,6 +70,13 @@ Extended TPriceRow::Converted() const
 bool IsLumpSum(const QString &unit)
 {
     return unit == u"式";
+}
+
+bool IsMaterialRow(TTblTLW &rows)
+{
+    return rows.GetInteger(tlwDELCOUNT) == 0 && !IsTLWRootRow(rows) &&
+           rows.GetSmallint(tlwSENTAKUSIGN) == 1 && rows.GetFlag(rfCounted) == 1 &&
+           rows.GetFlag(rfMaterialKind) != 9 && rows.GetSmallint(tlwTANSLISTLEVEL) == 6;
 }
 
 std::optional<qint32> FindPriceSheet(TTblSLW &sheets, qint32 treeNo)

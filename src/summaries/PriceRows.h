@@ -75,6 +75,9 @@ void ForEachPriceRow(TTblSLW &sheets, TTblTLW &rows, qint32 treeNo,
                      const TPriceRowOptions &options,
                      const std::function<void(TPriceRow &)> &visit);
 
+// The current row of a 代価表 is a material row the summaries take up: live, not the root row,
+// picked up, counted (flag 23), not excluded (flag 24 not 9), of level 6.
+bool IsMaterialRow(TTblTLW &rows);
 // The first live 代価表 of tree row TreeNo; none when it has none.
 std::optional<qint32> FindPriceSheet(TTblSLW &sheets, qint32 treeNo);
 

@@ -5,6 +5,7 @@
 
 #include "controls/VstNodes.h"
 #include "database/MasterTables.h"
+#include "foundation/ZQRegistry.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
@@ -12,6 +13,7 @@
 #include "summaries/quantityclasses/SkEdit.h"
 #include "summaries/quantityclasses/SkMaster.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/UkEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,131 @@ TEST_P(SkEditTest, AnUnreadableBlockEndsTheBuildNamingItsItem)
     }
 }
 
+// The breakdown table of 細別A's 代価表: per 2 m2 of a total of 12.3.
+class UkEditTest : public SkEditTest
+{
+protected:
+    void SetUp() override
+    {
+        SkEditTest::SetUp();
+        TTblUKM(&Db()).CreateTable();
+        Set<TTblTLW>(1000, {{tlwTANSLISTSANSIKI, Block({{"%unt", "m2"}, {"%per", "2"}})}});
+        Set<TTblTLW>(1001, {{tlwTANSLISTSANSIKI, Line("m3", "Z1", U("7"))}});
+        Material(1002, 200, 1, Line("式％", "Z1", {}), 3.5, {{tlwTANSLISTNAME, U("諸雑費")}});
+        Material(1003, 200, 2, Line("個", "Z2", {}), 4);
+        {
+            auto t = WorkTable<TTblTLW>(work);
+            t->SelectIndex(0);
+            ASSERT_TRUE(t->FindKey({1003}));
+            t->ReadRecord();
+            t->Edit();
+            t->SetFlag(29, 1); // shown by its existence
+            t->Post();
+        }
+        TTblUKM t(&Db());
+        t.Open();
+        t.Append();
+        const QVariantList v{U("Z1"),   U("000001000010"), 0,        U("20000101"), U("20991231"),
+                             QString(), U("m3"),           1,        U("生コン"),   U("18-8-40"),
+                             QString(), U("備考Z"),        QString()};
+        for (int i = 0; i < v.size(); ++i)
+            t.SetVariant(i, v[i]);
+        t.Post();
+    }
+    void TearDown() override
+    {
+        GlobalSettings.BasicVolExist = false;
+        SkEditTest::TearDown();
+    }
+    // A breakdown line's block with a head child of another editor.
+    QString Line(const char *unit, const char *code, const QString &attachment)
+    {
+        TXMLTag doc;
+        doc.SetTagText(Block({{"%unt", unit}, {"%zcd", code}}));
+        TXMLNode *head = ForceClassHead(doc);
+        doc.WriteString(head, U("他の値"), U("%xyz"));
+        doc.WriteString(head, U("元の備考"), U("%bko"));
+        if (!attachment.isEmpty())
+            WriteAttachmentBlock(doc, head, {attachment});
+        return doc.GetTagText();
+    }
+};
+
+TEST_P(UkEditTest, QuantitiesPerTheWholeItemAndPerReference)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel summary(db, pane);
+    summary.Load(disp);
+    TUkEditModel model(db, summary.Parm, ItemA(summary));
+    model.Load();
+    EXPECT_EQ(model.HeadLabel, U("12.3m2当り"));
+    EXPECT_EQ(model.PerRefHeading, U("2.000m2当り"));
+    ASSERT_EQ(model.Rows.size(), 3u);
+    const TUkRowObj &a = *model.Rows[0];
+    // 2.7 × 12.3 / 2
+    EXPECT_EQ(a.WholeText, U("16.605"));
+    EXPECT_EQ(a.Cell(ukcWhole).trimmed(), U("16.605"));
+    EXPECT_EQ(a.Cell(ukcPerRef).trimmed(), U("2.700"));
+    EXPECT_EQ(a.Cell(ukcAttach), U("別紙"));
+    EXPECT_EQ(a.Cell(ukcRemark), U("元の備考"));
+    EXPECT_EQ(a.ClassObj.Pattern, 1); // from the breakdown master
+    EXPECT_EQ(model.Rows[1]->Cell(ukcPerRef), U("－"));
+    EXPECT_EQ(FormatQuantity4(1234.56789L), U("1,234.5678"));
+    EXPECT_EQ(FormatQuantity4(-2.00009L), U("-2"));
+
+    // An item unit of 式: no label, the quantity unscaled.
+    Set<TTblTRW>(100, {{trwMSYOTANI, U("式")}});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel lump(db, pane);
+    lump.Load(disp);
+    TUkEditModel byLump(db, lump.Parm, ItemA(lump));
+    byLump.Load();
+    EXPECT_TRUE(byLump.HeadLabel.isEmpty());
+    EXPECT_EQ(byLump.Rows[0]->WholeText, U("2.7"));
+    EXPECT_EQ(byLump.Rows[0]->Cell(ukcPerRef), U("－"));
+}
+
+TEST_P(UkEditTest, ASaveKeepsTheHeadsOtherChildrenAndAnExistenceLinesRemark)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    GlobalSettings.BasicVolExist = true; // after the design's own settings
+    TSkEditModel summary(db, pane);
+    summary.Load(disp);
+    {
+        TUkEditModel model(db, summary.Parm, ItemA(summary));
+        model.Load();
+        TUkRowObj &a = *model.Rows[0];
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(work);
+        const auto entries = model.MasterOf(tool, a)->Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        TakeClassEntry(a.ClassObj, entries[0], std::nullopt);
+        model.ClassTaken(a);
+        TUkRowObj &existence = *model.Rows[2];
+        EXPECT_EQ(existence.Cell(ukcRemark), U("必要の有無＝無"));
+        EXPECT_EQ(existence.Cell(ukcWhole), U("－"));
+        model.CellEdited(existence, ukcClass1, U("区分"));
+        model.Save();
+    }
+    TXMLTag doc;
+    doc.SetTagText(GetText<TTblTLW>(1001, tlwTANSLISTSANSIKI));
+    TXMLNode *head = doc.GetNode(doc.FindRoot(), {U("%blsrkb"), U("%skh")});
+    EXPECT_EQ(doc.ReadString(head, U("%xyz")), U("他の値"));
+    EXPECT_EQ(doc.ReadString(head, U("%bko")), U("備考Z"));
+    EXPECT_EQ(ReadAttachmentBlock(doc), QStringList{U("7")});
+    EXPECT_EQ(doc.ReadString(doc.GetNode(doc.FindRoot(), {U("%blcalc")}), U("%zcd")), U("Z1"));
+    TSkbObj k;
+    ReadClassBlock(doc, k);
+    EXPECT_EQ(k.ClassKey, U("Z1,000001000010,0"));
+    EXPECT_EQ(k.Text(1), QStringList{U("生コン")});
+    TXMLTag line3;
+    line3.SetTagText(GetText<TTblTLW>(1003, tlwTANSLISTSANSIKI));
+    EXPECT_EQ(
+        line3.ReadString(line3.GetNode(line3.FindRoot(), {U("%blsrkb"), U("%skh")}), U("%bko")),
+        U("元の備考"));
+}
+
 ZQ_DB_TEST_SUITE(SkEditTest);
+ZQ_DB_TEST_SUITE(UkEditTest);
 
 } // namespace
