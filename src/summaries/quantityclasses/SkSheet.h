@@ -1,7 +1,12 @@
 #pragma once
 // The sheet of the quantity summary table: its fourteen columns with their headings, widths,
 // protection and input lengths, and each row's texts and colours (palette entries 41 to 48).
+#include "sheetgrid/CellObj.h"
 #include "summaries/quantityclasses/SkEdit.h"
+#include "summaries/quantityclasses/UkEdit.h"
+
+#include <functional>
+#include <span>
 
 namespace zq {
 
@@ -17,6 +22,28 @@ enum TSkPalette : int {
     skpSelectClass = 47,
     skpSelectSheet = 48,
 };
+
+// One column of a class table: heading, width in Excel units, alignment, protection, input
+// length of the pattern row.
+struct TClassColumn
+{
+    const char16_t *Heading;
+    Extended Width;
+    uint8_t Align;
+    uint8_t Protect;
+    int Length;
+};
+
+// Headings and the pattern row of a class table (wrap widths of width × 11 / WrapDivisor).
+void LayClassSheet(TSheet &sheet, std::span<const TClassColumn> columns, Extended rowHeight,
+                   int wrapDivisor);
+// Count rows in the pattern row's format, each written by Write(sheet row, index); none
+// leaves the sheet read-only.
+void FillClassSheet(TSheet &sheet, int count, const std::function<void(int row, int index)> &write);
+
+// The breakdown table: headings (column 8 named by the reference quantity) and rows.
+void LayUkEditSheet(TSheet &sheet, const TUkEditModel &model);
+void WriteUkEditRow(TSheet &sheet, int row, const TUkRowObj &data);
 
 // Headings and the pattern row of an empty table sheet (one header row, three fixed columns).
 void LaySkEditSheet(TSheet &sheet);

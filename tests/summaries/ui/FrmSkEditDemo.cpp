@@ -7,12 +7,15 @@
 
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/SkSheet.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
+#include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +36,52 @@ int main(int argc, char **argv)
     zqbench::PrepareSampleDatabase(db, folder.path());
     zqtest::ApplyDemoFontSize(argc, argv);
     const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    // The 代価表 of 掘削(軟岩) gets a head row and two concrete lines.
+    {
+        TTblTLW lines(&db);
+        lines.DeclareWork(db.WorkId());
+        lines.Open();
+        const struct
+        {
+            qint32 no;
+            int level, order;
+            const char *name, *spec;
+            double num;
+        } rows[] = {
+            {9001, 0, 0, "", "", 0},
+            {9002, 6, 1, "生コンクリート", "18-8-40 BB", 1.25},
+            {9003, 6, 2, "生コンクリート", "24-8-25", 0.4},
+        };
+        for (const auto &r : rows) {
+            lines.Append();
+            lines.SetInteger(tlwTANSLISTNO, r.no);
+            lines.SetSmallint(tlwTANSLISTLEVEL, qint16(r.level));
+            lines.SetInteger(tlwPARENTNO, r.level ? 9001 : 0);
+            lines.SetInteger(tlwTANSLISTORDER, r.order);
+            lines.SetInteger(tlwSUMLISTNO, 7);
+            lines.SetInteger(tlwRENKEICODE, 0);
+            lines.SetInteger(tlwDELCOUNT, 0);
+            lines.SetSmallint(tlwSENTAKUSIGN, 1);
+            lines.SetString(tlwFLAG, QString().leftJustified(32, u'0'));
+            lines.SetString(tlwTOTALFLAG, QStringLiteral("0000"));
+            lines.SetFlag(rfCounted, 1);
+            lines.SetFlag(rfMaterialKind, 1);
+            lines.SetString(tlwTANSLISTNAME, QString::fromUtf8(r.name));
+            lines.SetString(tlwTANSLISTKIKA, QString::fromUtf8(r.spec));
+            TXMLTag doc;
+            TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")});
+            if (r.level == 0) {
+                doc.WriteString(calc, QStringLiteral("m3"), QStringLiteral("%unt"));
+                doc.WriteString(calc, QStringLiteral("10"), QStringLiteral("%per"));
+            } else {
+                doc.WriteString(calc, QStringLiteral("m3"), QStringLiteral("%unt"));
+                doc.WriteString(calc, QStringLiteral("Z1001"), QStringLiteral("%zcd"));
+            }
+            lines.SetString(tlwTANSLISTSANSIKI, doc.GetTagText());
+            lines.SetFloat(tlwTANSLISTNUM1, r.num);
+            lines.Post();
+        }
+    }
     TVstNodes nodes;
     TVstDisp disp(nodes, db);
     db.OpenDesignTree(disp, false);
@@ -69,5 +118,14 @@ int main(int argc, char **argv)
     tani.Setup(item->ClassObj, {QStringLiteral("m3"), QStringLiteral("m2"), QStringLiteral("本")});
     tani.show();
     saved = saved && zqtest::SaveGrab(tani, dir, QStringLiteral("sktani%1.png").arg(suffix));
+    for (const auto &r : form.Model().Rows)
+        if (r->TreeNo == 6) {
+            TFrmUkEdit breakdown(db, &form);
+            breakdown.Setup(form.Model().Parm, *r);
+            breakdown.resize(1366, 600);
+            breakdown.show();
+            saved = saved &&
+                    zqtest::SaveGrab(breakdown, dir, QStringLiteral("ukedit%1.png").arg(suffix));
+        }
     return saved ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 // the same table after reopening; closing after an edit asks first, Cancel keeping the window.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../SummaryWorkFixture.h"
 
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/XMLTag.h"
 #include "mainwindow/VstDisp.h"
@@ -15,6 +17,7 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
+#include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
 #include "FileDialogAnswer.h"
 
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -224,5 +228,97 @@ TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
 }
 
 ZQ_DB_TEST_SUITE(FrmSkEditTest);
+
+} // namespace
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+
+// The breakdown table of an item's 代価表 opened from the summary table: a line's class taken
+// from the grid of the breakdown master and saved by the shortcut; the summary table hears OK.
+class FrmUkEditTest : public SummaryWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        SummaryWorkTest::SetUp();
+        TTblSKM(&Db()).CreateTable();
+        TTblUKM(&Db()).CreateTable();
+        TTblARM(&Db()).CreateTable();
+        Row(work, 1, 0, 0, 0, "河川", 0, kTallied);
+        Row(work, 2, 1, 1, 0, "工事", 0, kTallied);
+        Row(work, 3, 2, 2, 0, "工種A", 0, kTallied);
+        Row(work, 4, 3, 3, 0, "種別A", 0, kTallied);
+        Row(work, 100, 4, 4, 0, "細別A", 0, kTallied);
+        Set<TTblTRW>(100, {{trwMSYOTANI, U("m2")}, {trwKONKCALCNUM, 10.0}});
+        Sheet(work, 200, 100, skPriceBreakdown, "代価", 1);
+        Material(1000, 200, 0, Block({{"%unt", "m2"}, {"%per", "1"}}), 0,
+                 {{tlwTANSLISTLEVEL, 0}, {tlwPARENTNO, 0}});
+        Material(1001, 200, 0, Block({{"%unt", "m3"}, {"%zcd", "Z1"}}), 0.5,
+                 {{tlwTANSLISTNAME, U("生コンクリート")}});
+        TTblUKM t(&Db());
+        t.Open();
+        for (const char *order : {"000001000010", "000001000020"}) {
+            t.Append();
+            const QVariantList v{U("Z1"),   U(order),  0,        U("20000101"), U("20991231"),
+                                 QString(), U("m3"),   1,        U("構造物"),   U(order).right(2),
+                                 QString(), QString(), QString()};
+            for (int i = 0; i < v.size(); ++i)
+                t.SetVariant(i, v[i]);
+            t.Post();
+        }
+    }
+    MessageScript script;
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+};
+
+TEST_P(FrmUkEditTest, ALinesClassIsPickedAndSavedAndTheSummaryHearsOk)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TFrmSkEdit summary(db);
+    summary.Setup(disp);
+    const int row = 4;
+    ASSERT_EQ(summary.Model().RowAt(row)->TreeNo, 100);
+    summary.Grid()->GotoCell(skcBreakdown, row);
+    bool shown = false;
+    WhenModalShown<TFrmUkEdit>([&](TFrmUkEdit &form) {
+        shown = true;
+        EXPECT_EQ(form.PnlPer->text(),
+                  summary.Model().RowAt(row)->ClassObj.TotalText.trimmed() + U("m2当り"));
+        ASSERT_EQ(form.Model().Rows.size(), 1u);
+        EXPECT_EQ(form.Model().Rows[0]->WholeText, U("5"));
+        form.Grid()->GotoCell(ukcClass2, 2);
+        WhenModalShown<TFrmUkN1>([](TFrmUkN1 &dialog) {
+            EXPECT_EQ(dialog.Listing().Rows.size(), 2u);
+            dialog.Grid()->GotoCell(2, 3);
+            dialog.BtnSelect->click();
+        });
+        CommandGuard().Clear();
+        form.MIClassSelect->trigger();
+        EXPECT_EQ(form.Model().Rows[0]->Cell(ukcClass2), U("20"));
+        CommandGuard().Clear();
+        form.MISave->trigger();
+        EXPECT_FALSE(form.SaveEnabled());
+        form.close();
+    });
+    CommandGuard().Clear();
+    summary.MIBreakdownEdit->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(summary.SaveEnabled()); // the summary row changed
+    TXMLTag doc;
+    doc.SetTagText(GetText<TTblTLW>(1001, tlwTANSLISTSANSIKI));
+    TSkbObj k;
+    ReadClassBlock(doc, k);
+    EXPECT_EQ(k.ClassKey, U("Z1,000001000020,0"));
+    EXPECT_EQ(k.Text(2), QStringList{U("20")});
+    script->answers = {MsgAnswer::No};
+    summary.close();
+}
+
+ZQ_DB_TEST_SUITE(FrmUkEditTest);
 
 } // namespace

@@ -18,16 +18,15 @@
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmFind.h"
 #include "mainwindow/ui/TreeSheetViews.h"
-#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
-#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkMaster.h"
 #include "summaries/quantityclasses/SkSheet.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
+#include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,31 +49,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("数量集計表作成");
 
-QAction *Item(QWidget *owner, QMenu *menu, const char *name, const char *caption,
-              const char *icon = nullptr, const QKeySequence &keys = {})
-{
-    auto *a = new QAction(QString::fromUtf8(caption), owner);
-    a->setObjectName(QLatin1String(name));
-    if (icon)
-        a->setIcon(ControlsIcon(QLatin1String(icon)));
-    if (!keys.isEmpty()) {
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    owner->addAction(a); // a hidden item keeps its shortcut
-    if (menu)
-        menu->addAction(a);
-    return a;
-}
-
-// Runs a command unless another one holds the guard.
-template <class F> void Guarded(F &&act)
-{
-    if (!CommandGuard().Enter())
-        return;
-    act();
-}
-
 QLabel *HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption, const char *name)
 {
     auto *label = new QLabel(caption, parent);
@@ -88,24 +62,13 @@ QLabel *HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption, con
 } // namespace
 
 TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
-    : TFormEx(owner)
+    : TClassTableForm(owner)
     , m_db(db)
     , m_finder(std::make_unique<TTreeFind>())
 {
     setObjectName(QStringLiteral("FrmSkEdit"));
     setWindowTitle(kCaption);
-    setWindowIcon(ControlsIcon(QStringLiteral("sheet-edit")));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setMinimumSize(640, 400);
-    setSizeGripEnabled(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    auto *menuBar = new QMenuBar(this);
-    layout->setMenuBar(menuBar);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    layout->addWidget(ToolBar);
+    QVBoxLayout *layout = Frame;
     auto *head = new QHBoxLayout;
     PnlKojiName = HeadPanel(this, head, ExpandDesignWord(QStringLiteral("$$名")), "PnlKojiName");
     PnlKojiKubn = HeadPanel(this, head, QStringLiteral("工事区分"), "PnlKojiKubn");
@@ -119,36 +82,27 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
     VstDisp->setObjectName(QStringLiteral("VstDisp"));
     VstDisp->setHeaderHidden(true);
     VstDisp->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QString(16, u'X')));
-    DesignBook = new TDesignSpred(Splitter);
-    DesignBook->setObjectName(QStringLiteral("DesignBook"));
-    DesignBook->SetTabSheetVisible(false);
+    DesignBook->setParent(Splitter);
     Splitter->addWidget(VstDisp);
     Splitter->addWidget(DesignBook);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({260, 900});
     layout->addWidget(Splitter, 1);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    layout->addWidget(StatusBar);
+    AddStatusBar();
     m_model = std::make_unique<TSkEditModel>(db, *VstDisp);
+    Dialogs.BreakdownTable = [&db](TSkRowObj &row, TSkParm &parm, QWidget *over) {
+        TFrmUkEdit breakdown(db, over);
+        breakdown.Setup(parm, row);
+        return breakdown.Execute(over) == QDialog::Accepted;
+    };
     CreateMenus();
     for (QAction *a : {MISave, MIExcel, MICut, MICopy, MIPaste, MIFind, MIHelp})
         ToolBar->addAction(a);
-    menuBar->addMenu(findChild<QMenu *>(QStringLiteral("MIFile")));
-    menuBar->addMenu(MIEdit);
-    menuBar->addMenu(findChild<QMenu *>(QStringLiteral("MIView")));
-    menuBar->addMenu(findChild<QMenu *>(QStringLiteral("MITool")));
-    menuBar->addMenu(findChild<QMenu *>(QStringLiteral("MIHelpMenu")));
 
     connect(DesignBook, &TDesignSpred::OnSetEditText, this,
             [this](TDesignGrid *, int col, int row, const QString &value, bool &) {
                 CellCommitted(col, row, value);
             });
-    // A text being typed already counts as a change, so that closing asks.
-    connect(Grid(), &TCustomDrawGridEx::OnSetEditText, this, [this] {
-        if (Grid()->EditorMode() && Grid()->HasPendingEdit())
-            MISave->setEnabled(true);
-    });
     connect(Grid(), &TDesignGrid::OnDblClick, this, [this] { GridDblClick(); });
     connect(DesignBook, &TDesignSpred::OnSelectionChange, this, [this] { GridRowChanged(); });
     Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -165,97 +119,51 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
     resize(1100, 640);
 }
 
-TFrmSkEdit::~TFrmSkEdit()
-{
-    DesignBook->Clear();
-}
-
-TDesignGrid *TFrmSkEdit::Grid() const
-{
-    return DesignBook->WorkGrid();
-}
+TFrmSkEdit::~TFrmSkEdit() = default;
 
 void TFrmSkEdit::CreateMenus()
 {
-    auto *file = new QMenu(QStringLiteral("ファイル(&F)"), this);
+    QMenu *file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName(QStringLiteral("MIFile"));
-    MISave = Item(this, file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
-    MIExcel = Item(this, file, "MIExcel", "Excel出力(&E)...", "excel");
+    MISave = Item(file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
+    MIExcel = Item(file, "MIExcel", "Excel出力(&E)...", "excel");
     file->addSeparator();
-    MIClose = Item(this, file, "MIClose", "閉じる(&C)", "exit");
+    MIClose = Item(file, "MIClose", "閉じる(&C)", "exit");
 
-    MIEdit = new QMenu(QStringLiteral("編集(&E)"), this);
+    MIEdit = MenuBar->addMenu(QStringLiteral("編集(&E)"));
     MIEdit->setObjectName(QStringLiteral("MIEdit"));
-    MICut = Item(this, MIEdit, "MICut", "切り取り(&T)", "cut", QKeySequence::Cut);
-    MICopy = Item(this, MIEdit, "MICopy", "コピー(&C)", "copy", QKeySequence::Copy);
-    MIPaste = Item(this, MIEdit, "MIPaste", "貼り付け(&P)", "paste", QKeySequence::Paste);
-    MIDelete = Item(this, MIEdit, "MIDelete", "削除(&D)", "delete");
+    AddEditItems(MIEdit);
     MIEdit->addSeparator();
-    MIJump = Item(this, MIEdit, "MIJump", "ジャンプ(&J)", "tree-item");
-    MIFind = Item(this, MIEdit, "MIFind", "検索(&F)...", "find", QKeySequence::Find);
+    MIJump = Item(MIEdit, "MIJump", "ジャンプ(&J)", "tree-item");
+    MIFind = Item(MIEdit, "MIFind", "検索(&F)...", "find", QKeySequence::Find);
     MIClassSep = MIEdit->addSeparator();
     MIClass = MIEdit->addMenu(ControlsIcon(QStringLiteral("master-reference")),
                               QStringLiteral("数量区分"));
     MIClass->setObjectName(QStringLiteral("MIClass"));
-    MIClassSelect = Item(this, MIClass, "MIClassSelect", "選択", "master-reference");
-    MIClassClear = Item(this, MIClass, "MIClassClear", "クリア", "delete");
-    MIUnitSelect = Item(this, MIEdit, "MIUnitSelect", "単位選択", "master-reference");
+    MIClassSelect = Item(MIClass, "MIClassSelect", "選択", "master-reference");
+    MIClassClear = Item(MIClass, "MIClassClear", "クリア", "delete");
+    MIUnitSelect = Item(MIEdit, "MIUnitSelect", "単位選択", "master-reference");
     MIAttach = MIEdit->addMenu(ControlsIcon(QStringLiteral("link")), QStringLiteral("別紙"));
     MIAttach->setObjectName(QStringLiteral("MIAttach"));
-    MIAttachNew = Item(this, MIAttach, "MIAttachNew", "新規作成＋接続", "file-new");
-    MIAttachEdit = Item(this, MIAttach, "MIAttachEdit", "編集", "sheet-edit");
-    MIAttachConnect = Item(this, MIAttach, "MIAttachConnect", "接続", "link");
-    MIAttachCut = Item(this, MIAttach, "MIAttachCut", "切断", "cut");
-    MIAttachDelete = Item(this, MIAttach, "MIAttachDelete", "削除", "delete");
+    MIAttachNew = Item(MIAttach, "MIAttachNew", "新規作成＋接続", "file-new");
+    MIAttachEdit = Item(MIAttach, "MIAttachEdit", "編集", "sheet-edit");
+    MIAttachConnect = Item(MIAttach, "MIAttachConnect", "接続", "link");
+    MIAttachCut = Item(MIAttach, "MIAttachCut", "切断", "cut");
+    MIAttachDelete = Item(MIAttach, "MIAttachDelete", "削除", "delete");
     MIBreakdown = MIEdit->addMenu(ControlsIcon(QStringLiteral("sheet")), QStringLiteral("内訳書"));
     MIBreakdown->setObjectName(QStringLiteral("MIBreakdown"));
-    MIBreakdownEdit = Item(this, MIBreakdown, "MIBreakdownEdit", "編集", "sheet-edit");
+    MIBreakdownEdit = Item(MIBreakdown, "MIBreakdownEdit", "編集", "sheet-edit");
     PopupMenu = MIEdit;
     connect(MIEdit, &QMenu::aboutToShow, this, &TFrmSkEdit::UpdateEditMenu);
 
-    auto *view = new QMenu(QStringLiteral("表示(&V)"), this);
-    view->setObjectName(QStringLiteral("MIView"));
-    MIToolBar = Item(this, view, "MIToolBar", "ツールバー(&T)", "properties");
-    MIStatusBar = Item(this, view, "MIStatusBar", "ステータスバー(&S)", "properties");
-    MITree = Item(this, view, "MITree", "体系ツリー(&C)", "tree-design");
-    for (QAction *a : {MIToolBar, MIStatusBar, MITree}) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
-    auto *tools = new QMenu(QStringLiteral("ツール(&T)"), this);
-    tools->setObjectName(QStringLiteral("MITool"));
-    MISettings = Item(this, tools, "MISettings", "環境設定(&O)...", "settings");
-    auto *help = new QMenu(QStringLiteral("ヘルプ(&H)"), this);
-    help->setObjectName(QStringLiteral("MIHelpMenu"));
-    MIHelp = Item(this, help, "MIHelp", "トピックの検索(&H)", "help", QKeySequence::HelpContents);
-    MIWeb = Item(this, help, "MIWeb", "MORLA-Web ページ(&W)", "web");
-    MIVersion = Item(this, help, "MIVersion", "バージョン情報(&A)", "help");
+    MITree = Item(AddViewMenu(), "MITree", "体系ツリー(&C)", "tree-design");
+    MITree->setCheckable(true);
+    MITree->setChecked(true);
+    AddToolAndHelpMenus(QStringLiteral("SKEDIT"));
 
     connect(MISave, &QAction::triggered, this, [this] { Guarded([this] { MISaveClick(); }); });
     connect(MIExcel, &QAction::triggered, this, [this] { Guarded([this] { MIExcelClick(); }); });
     connect(MIClose, &QAction::triggered, this, &TFrmSkEdit::close);
-    const auto throughBook = [this](const std::function<void()> &act) {
-        Guarded([&] {
-            if (TSkRowObj *r = CurrentRow())
-                r->Modified = true;
-            act();
-            for (int row = 2; row <= Grid()->Sheet()->GetRowCount(); ++row)
-                RefreshRow(row);
-            SetSaveEnabled(true);
-        });
-    };
-    connect(MICut, &QAction::triggered, this,
-            [=, this] { throughBook([this] { DesignBook->CutToClipboard(); }); });
-    connect(MICopy, &QAction::triggered, this,
-            [this] { Guarded([this] { DesignBook->CopyToClipboard(); }); });
-    connect(MIPaste, &QAction::triggered, this,
-            [=, this] { throughBook([this] { DesignBook->PasteFromClipboard(); }); });
-    connect(MIDelete, &QAction::triggered, this, [=, this] {
-        // The rows stand for the design's items: only the texts of the cells go.
-        if (Grid()->HasSelectedRows())
-            return;
-        throughBook([this] { DesignBook->DeleteSelected(QStringLiteral("行")); });
-    });
     connect(MIJump, &QAction::triggered, this, [this] { Guarded([this] { MIJumpClick(); }); });
     connect(MIFind, &QAction::triggered, this, [this] {
         VstDisp->setVisible(true);
@@ -279,39 +187,12 @@ void TFrmSkEdit::CreateMenus()
                 [this, mode] { Guarded([this, mode] { AttachedSheetCommand(mode); }); });
     connect(MIBreakdownEdit, &QAction::triggered, this,
             [this] { Guarded([this] { MIBreakdownEditClick(); }); });
-    connect(MIToolBar, &QAction::toggled, ToolBar, &QWidget::setVisible);
-    connect(MIStatusBar, &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
     connect(MITree, &QAction::toggled, VstDisp, &QWidget::setVisible);
-    connect(MIHelp, &QAction::triggered, this, [] { ShowManual(QStringLiteral("SKEDIT")); });
-    connect(MIWeb, &QAction::triggered, this, [] { OpenHelpURL(); });
-    connect(MIVersion, &QAction::triggered, this, [this] {
-        TFrmVersion version(this);
-        version.LoadInfo();
-        version.Execute(this);
-    });
 }
 
 void TFrmSkEdit::ApplyPalette()
 {
-    const struct
-    {
-        int index;
-        int32_t color;
-        const char16_t *name;
-    } entries[] = {
-        {skpButtonFace, 0xF0F0F0, u"システム色：ボタンの色"},
-        {skpError, 0x0000FF, u"システム色：エラー"},
-        {skpOnlyDisplay, int32_t(GetSRKBColorBackOnlyDisplay(false)), u"システム色：入力不可"},
-        {skpWindow, 0xFFFFFF, u"システム色：ウィンドウの背景色"},
-        {skpNeedSheet, int32_t(GetSRKBColorBackNeedUB(false)),
-         u"システム色：内訳書または別紙が必要"},
-        {skpSelectClass, int32_t(GetSRKBColorBackSelectSKB(false)),
-         u"システム色：数量区分が選択可能"},
-        {skpSelectSheet, int32_t(GetSRKBColorBackSelectUB(false)),
-         u"システム色：内訳書または別紙が選択可能"},
-    };
-    for (const auto &e : entries)
-        DesignBook->SetPaletteColor(e.index, e.color, QString::fromUtf16(e.name));
+    ApplyClassPalette();
     const int32_t panel = int32_t(GetSRKBColorBackOnlyDisplay(false));
     for (QLabel *label : {PnlKojiName, PnlKojiKubn, PnlKojiJigo}) {
         QPalette p = label->palette();
@@ -378,59 +259,29 @@ void TFrmSkEdit::showEvent(QShowEvent *event)
     Grid()->GotoCell(Grid()->GetFixedCols() + 1, Grid()->GetFixedRows() + 1);
 }
 
-void TFrmSkEdit::closeEvent(QCloseEvent *event)
+void TFrmSkEdit::Closing()
 {
-    if (!m_closing && !CanClose()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
     SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
     TCSVList values;
     values << QString::number(MITree->isChecked() ? 1 : 0) << QString::number(VstDisp->width());
     WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), values.GetCSVText());
-    TFormEx::closeEvent(event);
 }
 
-void TFrmSkEdit::reject()
+void TFrmSkEdit::TextsChanged()
 {
-    if (!m_closing && !CanClose())
-        return;
-    m_closing = true;
-    TFormEx::reject();
-}
-
-bool TFrmSkEdit::SaveEnabled() const
-{
-    return MISave->isEnabled();
-}
-
-void TFrmSkEdit::SetSaveEnabled(bool on)
-{
-    m_changed = on;
-    MISave->setEnabled(on);
-}
-
-bool TFrmSkEdit::CanClose()
-{
-    Grid()->CommitPendingEdit();
-    // An edit given up with Escape changed nothing.
-    MISave->setEnabled(m_changed);
-    if (!m_changed)
-        return true;
-    switch (AskYesNoCancel(QStringLiteral("データは更新されています。保存しますか？"),
-                           MsgAnswer::Cancel)) {
-    case MsgAnswer::Yes:
-        MISaveClick();
-        return !SaveEnabled();
-    case MsgAnswer::No:
-        return true;
-    default:
-        return false;
-    }
+    if (TSkRowObj *r = CurrentRow())
+        r->Modified = true;
+    for (int row = 2; row <= Grid()->Sheet()->GetRowCount(); ++row)
+        RefreshRow(row);
+    SetSaveEnabled(true);
 }
 
 void TFrmSkEdit::MISaveClick()
+{
+    SaveTable();
+}
+
+bool TFrmSkEdit::SaveTable()
 {
     Grid()->CommitPendingEdit();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -441,9 +292,10 @@ void TFrmSkEdit::MISaveClick()
         QGuiApplication::restoreOverrideCursor();
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
         ShowError(e.Message());
-        return;
+        return false;
     }
     SetSaveEnabled(false);
+    return true;
 }
 
 TSkRowObj *TFrmSkEdit::CurrentRow() const
@@ -479,8 +331,6 @@ void TFrmSkEdit::CellCommitted(int col, int row, const QString &value)
 
 void TFrmSkEdit::GridRowChanged()
 {
-    if (!Grid()->EditorMode())
-        MISave->setEnabled(m_changed);
     const int row = Grid()->Row();
     if (row == m_lastRow)
         return;
@@ -547,31 +397,7 @@ void TFrmSkEdit::UpdateEditMenu()
 
 void TFrmSkEdit::MIExcelClick()
 {
-    Grid()->CommitPendingEdit();
-    TLsObj header;
-    header.LsNam = QStringLiteral("数量集計表");
-    TDesignPrintOut printOut(this);
-    std::unique_ptr<IXlsCtrl> ctrl;
-    const auto release = qScopeGuard([&ctrl] {
-        if (ctrl)
-            ctrl->CloseProgress();
-    });
-    try {
-        ctrl = printOut.CreateXlsCtrl(this);
-        printOut.Setup(header, ctrl->Ctrl(), Grid(), nullptr);
-        const std::optional<TExcelTarget> target =
-            ctrl->ExecuteExportDialog(PrintBookName(header.LsNam));
-        if (!target)
-            return;
-        ctrl->ShowProgress(this);
-        ctrl->SetProgressSteps(0, 1);
-        const TExportEntry entry{
-            nullptr, 0, 0, &header, target->FileName, MakeSheetName(header.LsNam), header.LsNam};
-        if (!WriteOutputBook(*ctrl, printOut, target->BackEnd, target->FileName, entry, false))
-            throw EZQError(QStringLiteral("ブック %1 を作成できません。").arg(target->FileName));
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
-    }
+    ExportTable(QStringLiteral("数量集計表"));
 }
 
 void TFrmSkEdit::NotBuilt(const QString &what)
@@ -689,7 +515,12 @@ void TFrmSkEdit::MIBreakdownEditClick()
 void RunSkEdit(TDbZQ &db, TVstDisp &tree, QWidget *owner, const TSkEditDialogs &dialogs)
 {
     TFrmSkEdit form(db, owner);
-    form.Dialogs = dialogs;
+    if (dialogs.EntryDialog)
+        form.Dialogs.EntryDialog = dialogs.EntryDialog;
+    if (dialogs.AttachedSheets)
+        form.Dialogs.AttachedSheets = dialogs.AttachedSheets;
+    if (dialogs.BreakdownTable)
+        form.Dialogs.BreakdownTable = dialogs.BreakdownTable;
     form.Setup(tree);
     form.Execute(owner);
 }

@@ -3,8 +3,8 @@
 // design beside a copy of its tree, each item with its quantity class, unit, total, attached
 // sheets and breakdown table; classes are chosen from the masters, typed or cleared, and saved
 // into the items' class blocks.
-#include "foundation/ui/FormEx.h"
 #include "summaries/quantityclasses/SkEdit.h"
+#include "summaries/quantityclasses/ui/ClassTableForm.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +41,7 @@ struct TSkEditDialogs
     std::function<bool(TSkRowObj &row, TSkParm &parm, QWidget *owner)> BreakdownTable;
 };
 
-class TFrmSkEdit : public TFormEx
+class TFrmSkEdit : public TClassTableForm
 {
     Q_OBJECT
 public:
@@ -54,26 +54,19 @@ public:
 
     TSkEditDialogs Dialogs;
     TSkEditModel &Model() { return *m_model; }
-    TDesignGrid *Grid() const;
-    TDesignSpred *DesignBook = nullptr;
     TOverlaidVstView *VstDisp = nullptr;
     QSplitter *Splitter = nullptr;
-    QToolBar *ToolBar = nullptr;
-    QStatusBar *StatusBar = nullptr;
     QLabel *PnlKojiName = nullptr, *PnlKojiKubn = nullptr, *PnlKojiJigo = nullptr;
-    QAction *MISave = nullptr, *MIExcel = nullptr, *MIClose = nullptr;
-    QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr;
+    QAction *MIExcel = nullptr, *MIClose = nullptr;
     QAction *MIJump = nullptr, *MIFind = nullptr;
     QAction *MIClassSep = nullptr, *MIClassSelect = nullptr, *MIClassClear = nullptr;
     QAction *MIUnitSelect = nullptr;
     QAction *MIAttachNew = nullptr, *MIAttachEdit = nullptr, *MIAttachConnect = nullptr,
             *MIAttachCut = nullptr, *MIAttachDelete = nullptr;
     QAction *MIBreakdownEdit = nullptr;
-    QAction *MIToolBar = nullptr, *MIStatusBar = nullptr, *MITree = nullptr;
-    QAction *MIHelp = nullptr, *MIWeb = nullptr, *MIVersion = nullptr, *MISettings = nullptr;
+    QAction *MITree = nullptr;
     QMenu *MIEdit = nullptr, *MIClass = nullptr, *MIAttach = nullptr, *MIBreakdown = nullptr;
     QMenu *PopupMenu = nullptr;
-    bool SaveEnabled() const;
 
     // ---- commands
     void MIClassSelectClick();
@@ -88,19 +81,18 @@ public:
     // Shows the class entries of the current cell in the edit menu and the pop-up.
     void UpdateEditMenu();
 
+    bool SaveTable() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void Closing() override;
+    void TextsChanged() override;
 
 private:
     void CreateMenus();
     void ApplyPalette();
     void RefreshRow(int gridRow);
-    void SetSaveEnabled(bool on);
     TSkRowObj *CurrentRow() const;
-    // Whether closing may go on: unsaved changes asked about (Yes saves).
-    bool CanClose();
     void GridDblClick();
     void CellCommitted(int col, int row, const QString &value);
     void GridRowChanged();
@@ -112,8 +104,6 @@ private:
     TFrmFind *m_find = nullptr;
     std::unique_ptr<TTreeFind> m_finder;
     bool m_placementLoaded = false;
-    bool m_closing = false;
-    bool m_changed = false; // changes taken into the table since the last save
     int m_lastRow = -1;
 };
 
