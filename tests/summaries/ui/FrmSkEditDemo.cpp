@@ -13,6 +13,7 @@
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
@@ -118,6 +119,15 @@ int main(int argc, char **argv)
     tani.Setup(item->ClassObj, {QStringLiteral("m3"), QStringLiteral("m2"), QStringLiteral("本")});
     tani.show();
     saved = saved && zqtest::SaveGrab(tani, dir, QStringLiteral("sktani%1.png").arg(suffix));
+    for (const auto &r : form.Model().Rows)
+        if (r->TreeNo == 8) {
+            TDbTblTool tool(&db);
+            tool.SetWorkNo(db.WorkId());
+            TFrmSkE entry(*EntryMember(false, 3), &form);
+            entry.Setup(r->ClassObj, form.Model().MasterOf(tool, *r), form.Model().MasterDate);
+            entry.show();
+            saved = saved && zqtest::SaveGrab(entry, dir, QStringLiteral("ske2%1.png").arg(suffix));
+        }
     for (const auto &r : form.Model().Rows)
         if (r->TreeNo == 6) {
             TFrmUkEdit breakdown(db, &form);

@@ -15,6 +15,7 @@
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -207,6 +209,46 @@ TEST_P(FrmSkEditTest, EscapeClosesAnUnchangedTableWithoutAQuestionAndKeepsATyped
     QTest::keyClick(unchanged->Grid(), Qt::Key_Escape);
     EXPECT_FALSE(unchanged->isVisible());
     EXPECT_TRUE(script->shown.empty());
+}
+
+TEST_P(FrmSkEditTest, APatternThreeClassIsEnteredWithItsParameters)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 8); // 路体盛土
+    ASSERT_GT(row, 0);
+    form->Grid()->GotoCell(skcClass1, row);
+    WhenModalShown<TFrmSkE>([](TFrmSkE &dialog) {
+        EXPECT_EQ(dialog.objectName(), U("FrmSkE2"));
+        ASSERT_TRUE(dialog.List(2, 1));
+        EXPECT_EQ(dialog.List(2, 1)->count(), 2);
+        EXPECT_EQ(dialog.CaptionLabel(1, 1)->text(), U("路体盛土"));
+        EXPECT_EQ(dialog.CaptionLabel(1, 2)->text(), U("幅＝"));
+        EXPECT_EQ(dialog.TailLabel(1, 2)->text(), U("m"));
+        EXPECT_EQ(dialog.Memo('A')->text(), U("0"));
+        EXPECT_EQ(dialog.EdtVal->text(), U("0.000"));
+        // Full-width digits as an input method gives them.
+        dialog.Memo('A')->setFocus();
+        dialog.Memo('A')->setText(U("１２"));
+        Q_EMIT dialog.Memo('A')->editingFinished();
+        EXPECT_EQ(dialog.Memo('A')->text(), U("12"));
+        dialog.Memo('B')->setText(U("2.5"));
+        Q_EMIT dialog.Memo('B')->editingFinished();
+        dialog.List(2, 1)->setCurrentIndex(1);
+        dialog.BtnSelect->click();
+    });
+    CommandGuard().Clear();
+    form->MIClassSelect->trigger();
+    TSkRowObj &r = *form->Model().RowAt(row);
+    EXPECT_EQ(r.ClassObj.Pattern, 3);
+    EXPECT_EQ(r.ClassObj.ClassKey, U("B1000,C1100,D1120,E1121,000001000020,0"));
+    EXPECT_EQ(r.ClassObj.Params(1), QStringList{U("$A=12")});
+    EXPECT_EQ(r.ClassObj.Params(3), QStringList{U("$B=2.500")});
+    EXPECT_EQ(Cell(*form, skcClass1, row), U("路体盛土\r\n幅=12m"));
+    EXPECT_EQ(Cell(*form, skcClass2, row), U("砂質土"));
+    EXPECT_EQ(Cell(*form, skcWarning, row), U("締固め度に注意"));
+    EXPECT_TRUE(form->SaveEnabled());
+    script->answers = {MsgAnswer::No};
+    form->close();
 }
 
 TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)

@@ -25,6 +25,7 @@
 #include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkMaster.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
@@ -90,6 +91,16 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
     layout->addWidget(Splitter, 1);
     AddStatusBar();
     m_model = std::make_unique<TSkEditModel>(db, *VstDisp);
+    Dialogs.EntryDialog = [this](TSkRowObj &row, int pattern, QWidget *over) {
+        const TEntryMember *member = EntryMember(false, pattern);
+        if (!member)
+            return false;
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        TFrmSkE dialog(*member, over);
+        dialog.Setup(row.ClassObj, m_model->MasterOf(tool, row), m_model->MasterDate);
+        return dialog.Execute(over) == QDialog::Accepted;
+    };
     Dialogs.BreakdownTable = [&db](TSkRowObj &row, TSkParm &parm, QWidget *over) {
         TFrmUkEdit breakdown(db, over);
         breakdown.Setup(parm, row);

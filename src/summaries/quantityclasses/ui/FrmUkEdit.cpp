@@ -15,6 +15,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 
 #include <QAction>
@@ -221,8 +222,12 @@ void TFrmUkEdit::MIClassSelectClick()
         TFrmUkN1 dialog(this);
         dialog.Setup(r->ClassObj, m_model->MasterOf(tool, *r), m_model->MasterDate);
         ok = dialog.Execute(this) == QDialog::Accepted;
-    } else if (pattern >= 2 && pattern <= 4) {
-        ShowInfo(QStringLiteral("数量区分入力の画面は、まだ利用できません。"));
+    } else if (const TEntryMember *member = EntryMember(true, pattern)) {
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        TFrmSkE dialog(*member, this);
+        dialog.Setup(r->ClassObj, m_model->MasterOf(tool, *r), m_model->MasterDate);
+        ok = dialog.Execute(this) == QDialog::Accepted;
     }
     if (ok) {
         m_model->ClassTaken(*r);
