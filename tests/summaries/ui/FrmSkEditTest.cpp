@@ -269,7 +269,9 @@ TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
     form->close();
 }
 
-ZQ_DB_TEST_SUITE(FrmSkEditTest);
+// The sample database is registered as an embedded SQLite database.
+INSTANTIATE_TEST_SUITE_P(Db, FrmSkEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
 
 } // namespace
 
