@@ -217,7 +217,8 @@ TEST_P(FrmSkEditTest, APatternThreeClassIsEnteredWithItsParameters)
     const int row = RowOf(*form, 8); // 路体盛土
     ASSERT_GT(row, 0);
     form->Grid()->GotoCell(skcClass1, row);
-    WhenModalShown<TFrmSkE>([](TFrmSkE &dialog) {
+    const QString quantity = FormatQuantity3(form->Model().RowAt(row)->ClassObj.Quantity);
+    WhenModalShown<TFrmSkE>([quantity](TFrmSkE &dialog) {
         EXPECT_EQ(dialog.objectName(), U("FrmSkE2"));
         ASSERT_TRUE(dialog.List(2, 1));
         EXPECT_EQ(dialog.List(2, 1)->count(), 2);
@@ -225,7 +226,7 @@ TEST_P(FrmSkEditTest, APatternThreeClassIsEnteredWithItsParameters)
         EXPECT_EQ(dialog.CaptionLabel(1, 2)->text(), U("幅＝"));
         EXPECT_EQ(dialog.TailLabel(1, 2)->text(), U("m"));
         EXPECT_EQ(dialog.Memo('A')->text(), U("0"));
-        EXPECT_EQ(dialog.EdtVal->text(), U("0.000"));
+        EXPECT_EQ(dialog.EdtVal->text(), quantity); // the row's quantity, three decimals
         // Full-width digits as an input method gives them.
         dialog.Memo('A')->setFocus();
         dialog.Memo('A')->setText(U("１２"));
