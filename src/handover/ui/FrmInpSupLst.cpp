@@ -191,13 +191,7 @@ void TFrmInpSupLst::BuildLayout()
     const TSheetPair pair =
         BuildUISLSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_layout, m_header.LsNam, &m_head);
     (void)pair;
-    DesignBook->RebuildTabs();
-    DesignBook->SetSheetIndex(0);
-    WorkGrid()->SetASelectAll(false);
-    WorkGrid()->SetAEnterCursor(CursorDown);
-    WorkGrid()->SetLsTyp(m_header.LsTyp);
-    FootGrid()->SetLsTyp(m_header.LsTyp);
-    DesignBook->UpdateGrids(7);
+    ShowBuiltBook(m_header.LsTyp, false, CursorDown);
     StoreBaseLayout();
     m_cells =
         std::make_unique<TUISLCellMaker>(m_model->Config, m_layout, m_model->Design.RevisionCount,

@@ -793,6 +793,17 @@ bool TFrmDesign::LinkListInUse() const
     return FLnkLst && FLnkLst->isVisible();
 }
 
+void TFrmDesign::ShowBuiltBook(int lsTyp, bool selectAll, TEnterCursor enterCursor)
+{
+    DesignBook->RebuildTabs();
+    DesignBook->SetSheetIndex(0);
+    WorkGrid()->SetLsTyp(lsTyp);
+    FootGrid()->SetLsTyp(lsTyp);
+    WorkGrid()->SetASelectAll(selectAll);
+    WorkGrid()->SetAEnterCursor(enterCursor);
+    DesignBook->UpdateGrids(7);
+}
+
 // ---- layout blocks
 
 void TFrmDesign::StoreBaseLayout()

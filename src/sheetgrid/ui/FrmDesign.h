@@ -37,6 +37,7 @@ class QVBoxLayout;
 
 namespace zq {
 
+enum TEnterCursor : uint8_t;
 class TDbTblTool;
 class TSheet;
 class TDesignGrid;
@@ -151,6 +152,10 @@ public:
     // The cell-link list dialog is open: tabs stay and the editor cannot close.
     bool LinkListInUse() const;
     void SetLinkListDialog(QWidget *dialog) { FLnkLst = dialog; }
+
+    // A book just built into the grids: tabs, first sheet, both grids on the sheet kind, the entry
+    // behaviour, repainted.
+    void ShowBuiltBook(int lsTyp, bool selectAll, TEnterCursor enterCursor);
 
     // ---- layout blocks of the work-file XML
     void StoreBaseLayout();

@@ -143,15 +143,8 @@ void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     DesignBook->Clear();
     const TSheetPair pair = Model->Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData.LsNam,
                                          Model->Head.RevisionCount);
-    if (pair.Work) {
-        DesignBook->RebuildTabs();
-        DesignBook->SetSheetIndex(0);
-        WorkGrid()->SetLsTyp(FLsData.LsTyp);
-        FootGrid()->SetLsTyp(FLsData.LsTyp);
-        WorkGrid()->SetASelectAll(false);
-        WorkGrid()->SetAEnterCursor(CursorDown);
-        DesignBook->UpdateGrids(7);
-    }
+    if (pair.Work)
+        ShowBuiltBook(FLsData.LsTyp, false, CursorDown);
     StoreBaseLayout();
     LoadData();
     SetTitle();

@@ -193,15 +193,8 @@ void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     DesignBook->Clear();
     const TSheetPair pair = Model.Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData);
-    if (pair.Work) {
-        DesignBook->RebuildTabs();
-        DesignBook->SetSheetIndex(0);
-        WorkGrid()->SetLsTyp(FLsData.LsTyp);
-        FootGrid()->SetLsTyp(FLsData.LsTyp);
-        WorkGrid()->SetASelectAll(false);
-        WorkGrid()->SetAEnterCursor(CursorRight);
-        DesignBook->UpdateGrids(7);
-    }
+    if (pair.Work)
+        ShowBuiltBook(FLsData.LsTyp, false, CursorRight);
     StoreBaseLayout();
     LoadData();
     SetTitle();

@@ -229,13 +229,7 @@ void TFrmTableForm::SetupTable(TVstView *tree, TVstNode *node, TLsObj *lsObj, vo
 
 void TFrmTableForm::ShowBuiltSheet()
 {
-    DesignBook->RebuildTabs();
-    DesignBook->SetSheetIndex(0);
-    WorkGrid()->SetLsTyp(FLsData.LsTyp);
-    FootGrid()->SetLsTyp(FLsData.LsTyp);
-    WorkGrid()->SetASelectAll(true);
-    WorkGrid()->SetAEnterCursor(CursorRight);
-    DesignBook->UpdateGrids(7);
+    ShowBuiltBook(FLsData.LsTyp, true, CursorRight);
 }
 
 void TFrmTableForm::CreateBuffers()
