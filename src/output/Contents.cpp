@@ -314,7 +314,7 @@ bool IsNumberedGeneralSheet(const TContentsItem &item)
 // Walks the items, telling each whether it starts a node.
 template <class F> void WalkItems(const std::vector<TContentsItem> &items, F f)
 {
-    const void *started = nullptr;
+    const TTrObj *started = nullptr;
     for (const TContentsItem &item : items) {
         const bool starts = item.Node != started && !item.AfterChildren;
         if (starts)

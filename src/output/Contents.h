@@ -13,6 +13,7 @@ class IXlsProgress;
 class TXMLTag;
 class TXlsBook;
 struct TAXType;
+struct TTrObj;
 struct TZQRegistry;
 
 // ---- numbering
@@ -82,10 +83,10 @@ void ShiftPageNumbers(TXMLTag &xml, int pages);
 // One chosen sheet in print order, as the contents see it.
 struct TContentsItem
 {
-    const void *Node = nullptr; // the node's record: an item with another starts a node
-    int NodeLevel = 0;          // -1 the design root
-    QString NodeName;           // name with its specification in parentheses
-    bool AfterChildren = false; // sorted after the node's descendants (never starts a node)
+    const TTrObj *Node = nullptr; // the node's record: an item with another starts a node
+    int NodeLevel = 0;            // -1 the design root
+    QString NodeName;             // name with its specification in parentheses
+    bool AfterChildren = false;   // sorted after the node's descendants (never starts a node)
     int KindBase = 0;
     int EditorType = 0;
     bool Chosen = false;

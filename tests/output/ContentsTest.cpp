@@ -2,6 +2,7 @@
 // contents sheet written into a print book.
 #include "output/Contents.h"
 #include "foundation/Cp932.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "output/XlsCtrl.h"
@@ -174,10 +175,10 @@ TEST_F(ContentsTest, LeadersEndAtTheByteWidth)
 // Nodes are told apart by their records' addresses.
 struct Fixture
 {
-    int Root = 0, Chapter1 = 0, Chapter2 = 0, Section = 0;
+    TTrObj Root, Chapter1, Chapter2, Section;
 };
 
-TContentsItem Sheet(const void *node, int level, const char *name, int kindBase, int editor,
+TContentsItem Sheet(const TTrObj *node, int level, const char *name, int kindBase, int editor,
                     const char *pages, const char *entryName = "")
 {
     TContentsItem item;
@@ -252,11 +253,11 @@ TEST_F(ContentsTest, NumberedGeneralSheetsOfLevelThreeNodes)
 {
     o.MTC_OutLine = 5;
     o.MTC_PrintHCvr_CGG = true;
-    const int kind = 0;
+    const TTrObj node{};
     std::vector<TContentsItem> items = {
-        Sheet(&kind, 3, "掘削工", 0x431000, 865, "2,2", "掘削"),
-        Sheet(&kind, 3, "掘削工", 0x431000, 865, "1,1", "床掘"),
-        Sheet(&kind, 3, "掘削工", 0x491000, 866, "1,1"),
+        Sheet(&node, 3, "掘削工", 0x431000, 865, "2,2", "掘削"),
+        Sheet(&node, 3, "掘削工", 0x431000, 865, "1,1", "床掘"),
+        Sheet(&node, 3, "掘削工", 0x491000, 866, "1,1"),
     };
     items[2].AfterChildren = true;
     const std::vector<TContentsEntry> entries = BuildEntries(o, items, 1);
