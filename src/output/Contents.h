@@ -85,7 +85,7 @@ struct TContentsItem
 {
     const TTrObj *Node = nullptr; // the node's record: an item with another starts a node
     int NodeLevel = 0;            // -1 the design root
-    QString NodeName;             // name with its specification in parentheses
+    QString NodeName;             // name with its 規格 in parentheses
     bool AfterChildren = false;   // sorted after the node's descendants (never starts a node)
     int KindBase = 0;
     int EditorType = 0;

@@ -22,7 +22,7 @@ using namespace zqtest::water;
 
 namespace {
 
-// The tree as text, one item a line: level, name, spec, unit, twin number and detail rows.
+// The tree as text, one item a line: level, name, kika, unit, twin number and detail rows.
 QStringList Dump(const TTrNodeList &group)
 {
     QStringList lines;
@@ -30,13 +30,13 @@ QStringList Dump(const TTrNodeList &group)
         const TTreeItem &t = *group[i]->Item;
         QString line = QString(t.Level * 2 - 2, u' ') + QStringLiteral("%1 %2|%3|%4|%5")
                                                             .arg(t.Level)
-                                                            .arg(t.Name, t.Spec, t.Unit)
+                                                            .arg(t.Name, t.Kika, t.Unit)
                                                             .arg(t.TwinNumber);
         if (t.Details)
             for (int k = 0; k < t.Details->Count(); ++k) {
                 const TSL6Item &d = *(*t.Details)[k];
                 line += QStringLiteral(" [%1 %2 %3 %4 %5 %6")
-                            .arg(d.Code, d.Name, d.Spec, d.Unit, d.PremiumClass, d.Quantity);
+                            .arg(d.Code, d.Name, d.Kika, d.Unit, d.PremiumClass, d.Quantity);
                 for (int a = 0; a < d.Answers.Count(); ++a)
                     line += QStringLiteral(" %1=%2")
                                 .arg(d.Answers[a]->Column)

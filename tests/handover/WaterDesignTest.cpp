@@ -44,7 +44,7 @@ protected:
         TTblLIM lists(&Db());
         lists.CreateTable();
     }
-    // A tree row's level, parent, order, name, spec, unit, flags 14, 19 and 23 and whether it
+    // A tree row's level, parent, order, name, kika, unit, flags 14, 19 and 23 and whether it
     // has a names code.
     QString TreeRow(qint32 no)
     {
@@ -157,8 +157,8 @@ TEST_P(WaterDesignTest, MergeCreatesTheNodesTheWorkbooksAdd)
     TTreeList design, water;
     SnapshotDesignTree(tool, disp, design);
     NumberTwinItems(design.Root);
-    const auto add = [&](int level, const char *name, const char *spec, const char *unit) {
-        water.AddWaterItem(level, QString::fromUtf8(name), QString::fromUtf8(spec),
+    const auto add = [&](int level, const char *name, const char *kika, const char *unit) {
+        water.AddWaterItem(level, QString::fromUtf8(name), QString::fromUtf8(kika),
                            QString::fromUtf8(unit));
     };
     add(1, "配水管工事", "", "式");
@@ -325,7 +325,7 @@ TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrecti
     {
         const char *code, *premium, *quantity;
         bool single, locked;
-        const char *expected; // code|name|spec|num1|answer|q|flags 22-24|alt|unt|kbn|rtu
+        const char *expected; // code|name|kika|num1|answer|q|flags 22-24|alt|unt|kbn|rtu
     } cases[] = {
         {"R001", "11", "2.5", false, false, "R001|管工|A|2.5|2.5|1|11%1|管工|人|02|71"},
         {"C100", "2", "3", true, false, "C100|管工|A|1|1|3|11%1|管工|人|02|0"},
@@ -354,7 +354,7 @@ TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrecti
         TSL6Item detail;
         detail.Code = QString::fromLatin1(c.code);
         detail.Name = QStringLiteral("管工");
-        detail.Spec = QStringLiteral("A");
+        detail.Kika = QStringLiteral("A");
         detail.Unit = QStringLiteral("人");
         detail.PremiumClass = QString::fromLatin1(c.premium);
         detail.Quantity = QString::fromLatin1(c.quantity);
@@ -410,7 +410,7 @@ TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)
     sheet.LsNo = 90;
     sheet.LsTyp = kDetailSheetKind;
     auto rows = WorkTable<TTblTLW>(work);
-    using TDetail = std::array<const char *, 4>; // code, name, spec, quantity
+    using TDetail = std::array<const char *, 4>; // code, name, kika, quantity
     const auto run = [&](std::initializer_list<TDetail> list) {
         TTreeItem item;
         item.Details = std::make_unique<TSL6List>();
@@ -418,7 +418,7 @@ TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)
             auto row = std::make_unique<TSL6Item>();
             row->Code = QString::fromUtf8(d[0]);
             row->Name = QString::fromUtf8(d[1]);
-            row->Spec = QString::fromUtf8(d[2]);
+            row->Kika = QString::fromUtf8(d[2]);
             row->Quantity = QString::fromUtf8(d[3]);
             row->Unit = QStringLiteral("m");
             item.Details->Add(std::move(row));
@@ -582,7 +582,7 @@ TEST(WaterSheetsTest, DetailRowsAreGroupedAndCountedForMatching)
         auto row = std::make_unique<TSL6Item>();
         row->Code = QString::fromLatin1(code);
         row->Name = QString::fromUtf8(name);
-        row->Spec = QStringLiteral("A");
+        row->Kika = QStringLiteral("A");
         row->Used = true;
         details.Add(std::move(row));
     }
@@ -599,7 +599,7 @@ TEST(WaterSheetsTest, DetailRowsAreGroupedAndCountedForMatching)
         return out;
     };
     EXPECT_EQ(dump(coded), (QStringList{"C1 o1 n0 0", "C1 o6 n1 0", "C2 o0 n0 0", "C2 o2 n1 0"}));
-    // Special items by name and spec: both 管 rows count, whatever their codes.
+    // Special items by name and kika: both 管 rows count, whatever their codes.
     EXPECT_EQ(dump(special), (QStringList{"WYB02 o5 n0 0", "WYB01 o3 n0 0", "WYB o4 n1 0"}));
 }
 

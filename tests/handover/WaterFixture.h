@@ -79,7 +79,7 @@ inline std::vector<TRowCells> FixtureRows()
           {cCount, "3"},
           {cCount + 1, "条件1"},
           {cCount + 3, " 条件3　"}}},
-        // a code alone below an ordinary group: a further 細別 of the same name and spec
+        // a code alone below an ordinary group: a further 細別 of the same name and kika
         {{{cUnit, "m3"}, {cQty, "50"}, {cCode, "C002"}, {cName, "残土処理"}}},
         {{{cL3, "材料"}, {cL4, "材料"}, {cUnit, "本"}, {cCode, "Z001"}, {cName, "管"}}},
         // pooled: the code joins 材料/材料, the line break of the cell is dropped

@@ -69,13 +69,13 @@ TTreeItem *TTreeList::AddItem(int level, const QString &name, const QString &uni
     return added;
 }
 
-bool TTreeList::AddWaterItem(int level, const QString &name, const QString &spec,
+bool TTreeList::AddWaterItem(int level, const QString &name, const QString &kika,
                              const QString &unit)
 {
     TTreeItem *item = name.isEmpty() ? nullptr : AddItem(level, name, unit);
     if (!item)
         return false;
-    item->Spec = spec;
+    item->Kika = kika;
     item->Composition = level == 4;
     item->WaterOrdinal = Count();
     return true;
@@ -108,7 +108,7 @@ enum TSummaryColumn {
     scLevel2,
     scLevel3,
     scLevel4,
-    scLevel4Spec,
+    scLevel4Kika,
     scUnit,
     scQuantity,
     scUnitQuantity, // required, its values unused
@@ -211,12 +211,12 @@ void ReadSummarySheet(const TBookCells &cells, const QString &entryName, TTreeLi
         tree.AddWaterItem(2, text(scLevel2), QString(), QStringLiteral("式"));
         tree.AddWaterItem(3, text(scLevel3), QString(), QStringLiteral("式"));
         QString name = text(scLevel4);
-        const QString spec = text(scLevel4Spec);
+        const QString kika = text(scLevel4Kika);
         const QString code = text(scCode);
-        if (!name.isEmpty() || !spec.isEmpty()) {
+        if (!name.isEmpty() || !kika.isEmpty()) {
             if (name.isEmpty())
                 name = tree.Current(4) ? tree.Current(4)->Name : QStringLiteral("*");
-            if (tree.AddWaterItem(4, name, spec, QStringLiteral("式"))) {
+            if (tree.AddWaterItem(4, name, kika, QStringLiteral("式"))) {
                 detailItem = tree.Current(4);
                 detailItem->Unit = text(scUnit);
             }
@@ -227,7 +227,7 @@ void ReadSummarySheet(const TBookCells &cells, const QString &entryName, TTreeLi
                 (level2 && RegExpTest(level2->Name, QStringLiteral("^共通仮設"), reIgnoreCase));
             if (!pooled && !code.isEmpty()) {
                 const TTreeItem &current = *tree.Current(4);
-                if (tree.AddWaterItem(4, current.Name, current.Spec, QStringLiteral("式"))) {
+                if (tree.AddWaterItem(4, current.Name, current.Kika, QStringLiteral("式"))) {
                     detailItem = tree.Current(4);
                     detailItem->Unit = text(scUnit);
                 }
@@ -240,7 +240,7 @@ void ReadSummarySheet(const TBookCells &cells, const QString &entryName, TTreeLi
         auto detail = std::make_unique<TSL6Item>();
         detail->Code = code;
         detail->Name = text(scDetailName);
-        detail->Spec = text(scDetailSpec);
+        detail->Kika = text(scDetailSpec);
         detail->Unit = text(scUnit);
         detail->PremiumClass = text(scPremiumClass);
         detail->Quantity = text(scQuantity);

@@ -33,7 +33,7 @@ struct TSL6Item
 {
     QString Code;
     QString Name;
-    QString Spec; // the fifth 規格 column
+    QString Kika; // the fifth 規格 column
     QString Unit;
     QString PremiumClass; // 割増区分
     QString Quantity;     // as the cell shows it
@@ -81,7 +81,7 @@ struct TTreeItem
     TTreeItem *Reference = nullptr; // an item of the other tree of the same name, not taken over
     int Ordinal = 0;                // design items: the count of the list after adding it
     int WaterOrdinal = 0;           // water-supply items: the same
-    QString Spec;
+    QString Kika;
     std::unique_ptr<TSL6List> Details; // a water-supply 細別's detail rows
     QString Folded;                    // FoldName(Name), the key names are compared under
 };
@@ -95,9 +95,9 @@ public:
     // Appends an item of Level (1 to 4, else nothing) with its place under the current item of
     // the level above (the top when there is none); it becomes the current item of its level.
     TTreeItem *AddItem(int level, const QString &name, const QString &unit);
-    // AddItem for a water-supply item: its spec, its composition flag (level 4) and its water
+    // AddItem for a water-supply item: its kika, its composition flag (level 4) and its water
     // ordinal. False and nothing added when Name is empty.
-    bool AddWaterItem(int level, const QString &name, const QString &spec, const QString &unit);
+    bool AddWaterItem(int level, const QString &name, const QString &kika, const QString &unit);
     // AddItem for a design item: its composition flag (level 4: TREEDAT flag 23), node, node
     // object and ordinal.
     TTreeItem *AddDesignItem(int level, const QString &name, const QString &unit, bool composition,

@@ -231,7 +231,7 @@ void TNodeMaker::Adopted(TTreeItem &item)
     if (item.Level < 2 || item.Level > 4 || !item.NodeObject)
         return;
     TTrObj &obj = *item.NodeObject;
-    obj.TrKika = item.Spec;
+    obj.TrKika = item.Kika;
     obj.TrTani = item.Unit;
     TTblTRW &rows = *m_db.TblTRW;
     if (!FindTreeRow(rows, obj.TrNo))
@@ -298,7 +298,7 @@ bool TNodeMaker::Create(TTrNodePos &pos, TDesignNode *previous)
     obj->TrNam = item.Name;
     obj->TrTani = item.Unit;
     if (item.Level >= 2)
-        obj->TrKika = item.Spec;
+        obj->TrKika = item.Kika;
     if (item.Level == 3)
         obj->TrGrp = kTallyGroup;
     obj->TrMrk |= 4;

@@ -26,7 +26,7 @@ void MatchTreeItems(TTrNodeList &design, TTrNodeList &water, TMatchMode mode);
 void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
                         const std::function<int(const TTreeItem &)> &flag14);
 
-// Gives the adopted items of levels 2 to 4 their spec and unit, and every other item of the water
+// Gives the adopted items of levels 2 to 4 their kika and unit, and every other item of the water
 // group a new node of the tree view with its TREEDAT record: placed after the node of the item
 // before it, else first under its parent's node, else (a top item) after the last design top
 // item of its level not named for common or temporary works; named and coded from its

@@ -148,13 +148,13 @@ void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special)
         return std::tie(a->Code, a->Ordinal) < std::tie(b->Code, b->Ordinal);
     });
     std::sort(w.begin(), w.end(), [](const TSL6Item *a, const TSL6Item *b) {
-        return std::tie(a->Name, a->Spec, a->Ordinal) < std::tie(b->Name, b->Spec, b->Ordinal);
+        return std::tie(a->Name, a->Kika, a->Ordinal) < std::tie(b->Name, b->Kika, b->Ordinal);
     });
     for (size_t i = 1; i < c.size(); ++i)
         if (c[i]->Code == c[i - 1]->Code)
             c[i]->Occurrence = c[i - 1]->Occurrence + 1;
     for (size_t i = 1; i < w.size(); ++i)
-        if (w[i]->Name == w[i - 1]->Name && w[i]->Spec == w[i - 1]->Spec)
+        if (w[i]->Name == w[i - 1]->Name && w[i]->Kika == w[i - 1]->Kika)
             w[i]->Occurrence = w[i - 1]->Occurrence + 1;
     for (TSL6Item *row : c)
         coded.Add(row);
@@ -175,7 +175,7 @@ QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row
     const bool names = !(IsSekoCode(code) && row.GetFlag(rfLock) == 1);
     if (names) {
         row.SetString(tlwTANSLISTNAME, detail.Name);
-        row.SetString(tlwTANSLISTKIKA, detail.Spec);
+        row.SetString(tlwTANSLISTKIKA, detail.Kika);
     }
     row.SetFlag(22, 1);
     row.SetFlag(rfCounted, 1);
@@ -306,7 +306,7 @@ QString WriteDetailSheetRows(const TDetailContext &ctx, TTblTLW &rows, const TTr
                                                        rows.GetString(tlwTANSLISTKIKA)};
                 const int occurrence = namesMet[name]++;
                 match = Unused(special, [&](const TSL6Item &d) {
-                    return d.Name == name.first && d.Spec == name.second &&
+                    return d.Name == name.first && d.Kika == name.second &&
                            d.Occurrence == occurrence;
                 });
                 if (match)

@@ -53,8 +53,8 @@ void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QStrin
 
 // The detail rows of a 細別 made ready for matching the rows of its 明細表: each gets its place as
 // ordinal, occurrence 0 and no used mark; rows whose code begins with the special-item prefix
-// go to Special by name, spec and ordinal, the others to Coded by code and ordinal, and a row
-// equal to the one before it (same code; same name and spec) counts one occurrence further.
+// go to Special by name, kika and ordinal, the others to Coded by code and ordinal, and a row
+// equal to the one before it (same code; same name and kika) counts one occurrence further.
 void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special);
 
 // What the rows of one 明細表 are written with.
@@ -76,7 +76,7 @@ struct TDetailContext
 QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single);
 
 // Writes the detail rows of Item into the rows of its 明細表 Sheet (of Node): the sheet's live
-// rows matched by code and occurrence (special items by name and spec) are rewritten, the
+// rows matched by code and occurrence (special items by name and kika) are rewritten, the
 // others kept (locked, or with calculation lines and their quantity cleared) or marked deleted,
 // their child rows following them; unmatched detail rows are appended. Answers the 細別's
 // quantity text.
