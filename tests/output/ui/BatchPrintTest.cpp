@@ -270,8 +270,9 @@ TEST_P(BatchPrintTest, TickingANodeTicksItsSubtreeAndOneSheetMakesItPartly)
     ASSERT_EQ(slct.Record(river)->TrWSlt, 0);
     slct.ToggleNodeMark(river);
     for (TVstNode *n : slct.Tree().GetAllItems())
-        if (slct.Record(n)->TrLvl >= 0)
+        if (slct.Record(n)->TrLvl >= 0) {
             EXPECT_EQ(slct.Record(n)->TrWSlt, 1) << n->Text().toStdString();
+        }
     TVstNode *rock = nullptr;
     for (TVstNode *n : slct.Tree().GetAllItems())
         if (slct.Record(n)->TrNo == 9)
@@ -353,14 +354,17 @@ TEST_P(BatchPrintTest, TheContentsPrintAtTheFrontWithTheirEntries)
 void ExpectNothingClipped(QWidget &dialog)
 {
     for (QPushButton *b : dialog.findChildren<QPushButton *>())
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
     for (QAbstractButton *b : dialog.findChildren<QRadioButton *>())
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
     for (QLabel *l : dialog.findChildren<QLabel *>())
-        if (l->isVisible() && !l->text().isEmpty())
+        if (l->isVisible() && !l->text().isEmpty()) {
             EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
+        }
 }
 
 // At their smallest size and with a 16 pt font both dialogs keep every command readable; with
