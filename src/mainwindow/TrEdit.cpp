@@ -828,14 +828,16 @@ void TTrEdit::Commit()
     }
     TDbZQ &db = Db();
     TTrObj *obj = m_view.Record(m_node);
-    const TTrObj before{.TrCode = obj->TrCode,
-                        .TrKanri = obj->TrKanri,
-                        .TrNam = obj->TrNam,
-                        .TrKika = obj->TrKika,
-                        .TrTani = obj->TrTani,
-                        .TrSryInp = obj->TrSryInp,
-                        .TrStd = obj->TrStd,
-                        .TrSpc = obj->TrSpc};
+    // What the store below may change, to put back when it fails.
+    TTrObj before;
+    before.TrCode = obj->TrCode;
+    before.TrKanri = obj->TrKanri;
+    before.TrNam = obj->TrNam;
+    before.TrKika = obj->TrKika;
+    before.TrTani = obj->TrTani;
+    before.TrSryInp = obj->TrSryInp;
+    before.TrStd = obj->TrStd;
+    before.TrSpc = obj->TrSpc;
     db.OpenWorkTables();
     const auto close = qScopeGuard([&] { db.CloseWorkTables(); });
     try {
