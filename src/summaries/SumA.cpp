@@ -13,10 +13,12 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "mainwindow/MainWork.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "summaries/PriceRows.h"
 #include "summaries/TallyWalk.h"
+#include "summaries/TenkiMdl.h"
 
 namespace zq {
 
@@ -86,11 +88,24 @@ TGroup Calculated(const TSumARow &row, R prev, R cur, R diff)
     return g;
 }
 
-TGroup Planned(const TSumARow &row, R prev, R cur, R diff)
+// The design quantity a transfer gives a row not fixed by hand.
+Extended TransferredPlan(const TSumARow &row, int revisionCount)
+{
+    if (row.Level != 4 || IsLumpSum(row.Unit))
+        return row.CurCalc;
+    if (ConversionChangesUnit(row.Conversion, row.Unit))
+        return row.CurCalc / AtLeastOne(row.Conversion.Factor);
+    if (revisionCount == 0)
+        return row.CurCalc;
+    return ChooseTrCnvValue(row.Conversion, row.Marume, row.Unit, row.PrevCalc, row.CurCalc,
+                            row.PrevPlan);
+}
+
+TGroup Planned(const TSumARow &row, R prev, R cur, R diff, int revisionCount, bool refresh)
 {
     TGroup g{prev, cur, diff};
     g.P = row.PrevPlan;
-    g.Q = row.CurPlan;
+    g.Q = refresh && !row.PlanFixed ? TransferredPlan(row, revisionCount) : row.CurPlan;
     SumARoundingForValue(row, g.P, g.PKind, g.PDigits);
     SumARoundingForValue(row, g.Q, g.QKind, g.QDigits);
     g.DKind = 0;
@@ -107,14 +122,14 @@ TGroup Existence(const TSumARow &row, R prev, R cur, R diff)
     return g;
 }
 
-QString UnitText(const TSumARow &row, const TSumAOptions &options)
+QString UnitText(const TSumARow &row, const TSumAOptions &options, bool refresh)
 {
     if (row.VolExist)
         return QStringLiteral("式");
     if (row.IsMaterial() || options.Quantities == 0 || !row.Conversion.Active)
         return row.Unit;
     const QString &target = row.Conversion.Unit;
-    if (options.Quantities == 2 && target != row.Unit)
+    if (options.Quantities == 2 && !refresh && target != row.Unit)
         return target + u'\n' + row.Unit;
     return target;
 }
@@ -206,6 +221,8 @@ void ReadSumAItem(TSumARow &row, TVstNode *node, TTrObj &record, TTblTRW &rows, 
     row.Unit = rows.GetString(trwMSYOTANI);
     row.Remarks = rows.GetString(trwTEKIYO);
     row.Block = rows.GetString(trwTREESANSIKI);
+    if (options.Quantities != 0)
+        row.PlanFixed = ReadCalcBlockFacts(row.Block).Fixed;
     InitMarume(kind, row.Marume);
     ReadTrMarume(&record, row.Marume, rows.GetString(trwTREEMARUME));
     ReadTrCnvMarume(row.Conversion, rows.GetString(trwCONVERTTBL));
@@ -310,8 +327,17 @@ void SumARoundingForValue(const TSumARow &row, Extended &value, uint8_t &kind, i
     }
 }
 
+QString SumALinkText(const TXlsLink &link, const TSumARow &row, const TSumAValue &value)
+{
+    if (row.IsMaterial())
+        return FormatLinkGet(link, QStringLiteral("CalCP0"), row.ItemNo, row.TreeNo, value.Kind,
+                             value.Digits, 1);
+    return FormatLinkGet(link, QStringLiteral("SumG_SUM"), row.TreeNo, -1, value.Kind, value.Digits,
+                         1);
+}
+
 TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TSumAOptions &options,
-                        int revisionCount)
+                        int revisionCount, bool refresh)
 {
     TSumACells cells{};
     TCellWriter out(layout, cells);
@@ -332,7 +358,7 @@ TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TS
     }
     out.Put(R::Kika, 0, Text(row.IsMaterial() ? QString() : row.Kika));
     out.Put(R::Remarks, 0, Text(row.Remarks));
-    const QString unit = UnitText(row, options);
+    const QString unit = UnitText(row, options, refresh);
     if (row.IsMaterial() && row.VolExist) {
         out.Put(R::Unit, 0, Text(QString()));
         out.Put(R::Cur, 0, Text(UmuText(row.CurVol)));
@@ -343,7 +369,8 @@ TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TS
     auto group = [&](bool planned, R prev, R cur, R diff) {
         if (row.VolExist)
             return Existence(row, prev, cur, diff);
-        return planned ? Planned(row, prev, cur, diff) : Calculated(row, prev, cur, diff);
+        return planned ? Planned(row, prev, cur, diff, revisionCount, refresh)
+                       : Calculated(row, prev, cur, diff);
     };
     const bool material = row.IsMaterial();
     if (!material && options.Quantities != 0) {
@@ -367,10 +394,16 @@ TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TS
 class TSumAModel::TLoad : public ITallyVisitor
 {
 public:
-    TLoad(TSumAModel &model, TDbTblTool &tool)
+    TLoad(TSumAModel &model, TDbTblTool &tool, ITransferProgress *progress)
         : m_model(model)
         , m_tool(tool)
+        , m_progress(progress)
     {
+    }
+    void Reached(TVstNode *) override
+    {
+        if (m_progress)
+            m_progress->Step();
     }
     void Dropped(TVstNode *node) override { m_dropped.push_back(node); }
     void Visit(TVstNode *node, TTrObj &record, TTblTRW &rows) override
@@ -399,11 +432,11 @@ private:
         TPriceRowOptions options;
         options.CatchAllFromTotal = false;
         ForEachPriceRow(*sheets, *lines, item.TreeNo, item.Conversion, item.Marume, options,
-                        [&](TPriceRow &price) { AddMaterial(node, price, *lines); });
+                        [&](TPriceRow &price) { AddMaterial(node, item.TreeNo, price, *lines); });
         if (node->ChildCount() > 0)
             m_model.Pane.SetExpanded(node, true);
     }
-    void AddMaterial(TVstNode *node, const TPriceRow &price, TTblTLW &line)
+    void AddMaterial(TVstNode *node, qint32 itemNo, const TPriceRow &price, TTblTLW &line)
     {
         const TCalcBlockFacts block = ReadCalcBlockFacts(line.GetString(tlwTANSLISTSANSIKI));
         TXMLTag doc;
@@ -422,6 +455,7 @@ private:
         TSumARow row;
         row.Node = m_model.Pane.AddChild(node, record->TrNam, TVstData(record.get()));
         row.TreeNo = price.RowNo;
+        row.ItemNo = itemNo;
         row.Level = 5;
         row.Code = record->TrCode;
         row.Name = record->TrNam;
@@ -436,6 +470,7 @@ private:
 
     TSumAModel &m_model;
     TDbTblTool &m_tool;
+    ITransferProgress *m_progress;
     std::vector<TVstNode *> m_dropped;
 };
 
@@ -471,7 +506,8 @@ TSheetPair TSumAModel::Build(TBook &workBook, TBook &footBook, const QString &na
     return LaySumASheet(workBook, footBook, name, Layout, *Heads.back());
 }
 
-void TSumAModel::Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, int sheetType)
+void TSumAModel::Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, int sheetType,
+                      ITransferProgress *progress)
 {
     Rows.clear();
     Pane.Clear();
@@ -489,6 +525,9 @@ void TSumAModel::Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, in
     if (Layout.Empty())
         return;
     CopyPickedUpTree(tree.Tree(), Pane, sheetType == 258 ? nullptr : node, true);
+    if (progress)
+        progress->Start(QStringLiteral("処理中"), QStringLiteral("処理中です。"),
+                        Pane.GetTotalCount());
     TPooledTable<TTblTRW> rows(tool, std::nullopt, true);
     TTallyWalkOptions options;
     options.UntalliedBranch = TTallyPass::Drop;
@@ -497,7 +536,7 @@ void TSumAModel::Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, in
     options.MinLevel = 2;
     options.MaxLevel = 4;
     Rows.reserve(size_t(Pane.GetTotalCount()));
-    TLoad load(*this, tool);
+    TLoad load(*this, tool, progress);
     WalkTallied(PaneDisp, *rows, options, load);
     load.Prune();
 }
@@ -545,9 +584,9 @@ QString TSumAModel::StoredLayout(TDbTblTool &tool) const
     return lists->GetString(liwLISTATTR);
 }
 
-void TSumAModel::WriteRow(TSheet &work, int row, const TSumARow &data)
+void TSumAModel::WriteRow(TSheet &work, int row, const TSumARow &data, bool refresh)
 {
-    const TSumACells cells = SumARowCells(data, Layout, Options, Head.RevisionCount);
+    const TSumACells cells = SumARowCells(data, Layout, Options, Head.RevisionCount, refresh);
     for (size_t role = 0; role < cells.size(); ++role) {
         const int col = Layout.Col(TSumARole(role));
         const TSumACell &cell = cells[role];
@@ -567,6 +606,11 @@ void TSumAModel::WriteRow(TSheet &work, int row, const TSumARow &data)
             }
             work.SetCellValue(col, row, false, false, v.Set ? v.Text : QString(), index);
         }
+        if (TSumARole(role) == R::Cur && Link && Link->Active)
+            target->Texts[2] =
+                cell.V[0].Set && cell.V[0].Number && (data.IsMaterial() || Options.Quantities != 1)
+                    ? SumALinkText(*Link, data, cell.V[0])
+                    : QString();
     }
     if (data.IsMaterial())
         if (const int col = Layout.Col(R::Remarks))
@@ -578,14 +622,14 @@ void TSumAModel::Fill(TSheet &work)
     const int first = work.GetFixedRows() + 1;
     PrepareSummaryRows(work, int(Rows.size()));
     for (int r = 0; r < int(Rows.size()); ++r)
-        WriteRow(work, first + r, Rows[size_t(r)]);
+        WriteRow(work, first + r, Rows[size_t(r)], false);
 }
 
 void TSumAModel::RefreshRow(TSheet &work, int row)
 {
     const int i = RowIndex(work, row);
     if (i >= 0 && i < int(Rows.size()))
-        WriteRow(work, row, Rows[size_t(i)]);
+        WriteRow(work, row, Rows[size_t(i)], true);
 }
 
 int TSumAModel::RowIndex(TSheet &work, int row) const

@@ -26,6 +26,8 @@ class TDbZQ;
 class TSheet;
 class TXMLTag;
 class TTblTRW;
+class TXlsLink;
+class ITransferProgress;
 struct TLsObj;
 struct TSheetHead;
 
@@ -44,6 +46,7 @@ struct TSumARow
 {
     TVstNode *Node = nullptr; // in the pane
     qint32 TreeNo = 0;        // TANSLISTNO for a material row
+    qint32 ItemNo = 0;        // a material row's 細別
     int Level = 0;
     QString Code;
     QString Name;
@@ -55,7 +58,8 @@ struct TSumARow
     TTrCnvMarume Conversion;
     Extended PrevCalc = 0, CurCalc = 0; // ZENKCALCNUM, KONKCALCNUM (material: TANSLISTNUM1)
     Extended PrevPlan = 0, CurPlan = 0; // ZENKPLANNUM, KONKPLANNUM
-    bool VolExist = false;              // flag 27 (material: 29) with the option on
+    bool PlanFixed = false; // "%inp_plannum" or "%ren_plannum" (read with design quantities only)
+    bool VolExist = false;  // flag 27 (material: 29) with the option on
     int PrevVol = 0, CurVol = 0;
     bool IsMaterial() const { return Level == 5; }
 };
@@ -100,9 +104,13 @@ void StoreSummaryLayout(TDbTblTool &tool, const QString &code,
 void StoreSummaryPages(TDbTblTool &tool, qint32 sheetNo,
                        const std::function<void(TXMLTag &)> &updateBlock);
 
-// The cells of Row in Layout.
+// The cells of Row in Layout. A refresh after a rounding change shows, unless fixed by hand, the
+// design quantity the transfer will give, and the conversion's unit on one line.
 TSumACells SumARowCells(const TSumARow &row, const TSumALayout &layout, const TSumAOptions &options,
-                        int revisionCount);
+                        int revisionCount, bool refresh = false);
+// The link text of a current cell during an Excel output with an active link document: the
+// tally's total of a tree row ("SumG_SUM"), a material row's value in its 代価表 ("CalCP0").
+QString SumALinkText(const TXlsLink &link, const TSumARow &row, const TSumAValue &value);
 
 // The summary of one sheet: its options and layout, the pane, its rows and their sheet.
 class TSumAModel
@@ -119,6 +127,8 @@ public:
     TSumALayout Layout;
     TSumAHead Head;
     std::vector<TSumARow> Rows;
+    // The link document of a running Excel output; the current cells carry its link texts.
+    const TXlsLink *Link = nullptr;
     // The tree copy beside the grid; its nodes carry the tree's records and those of the
     // material rows.
     TVstTree &Pane;
@@ -131,8 +141,9 @@ public:
     // The layout as a new sheet of both books; an empty pair without a layout.
     TSheetPair Build(TBook &workBook, TBook &footBook, const QString &name);
     // The head texts, the pane copied from Tree (for a work type's summary the path to Node and
-    // what lies below it) and the rows, taken in the pane's order.
-    void Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, int sheetType);
+    // what lies below it) and the rows, taken in the pane's order; Progress steps once per node.
+    void Load(TDbTblTool &tool, const TVstDisp &tree, TVstNode *node, int sheetType,
+              ITransferProgress *progress = nullptr);
     // The stored layout difference of the layout code (LISTATTR); empty without one.
     QString StoredLayout(TDbTblTool &tool) const;
     // Writes the rows into Work in front of its template row, which then goes.
@@ -156,7 +167,7 @@ public:
 
 private:
     class TLoad;
-    void WriteRow(TSheet &work, int row, const TSumARow &data);
+    void WriteRow(TSheet &work, int row, const TSumARow &data, bool refresh);
     TDbZQ &m_db;
     int m_kind = 0;
     std::vector<std::unique_ptr<TTrObj>> m_created;

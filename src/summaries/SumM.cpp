@@ -15,6 +15,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
@@ -63,15 +64,10 @@ bool IsCalculated(R role)
     return role == R::Calc || role == R::ChgCalc;
 }
 
-QString FoldedUnit(const QString &unit)
-{
-    return LCMapStr(unit, kMapHalfWidth | kMapUpperCase);
-}
-
 // The conversion's unit stands for the item's: its rounding rules the shown values.
 bool ConvertsUnit(const TSumARow &item)
 {
-    return item.Conversion.Active && FoldedUnit(item.Conversion.Unit) != FoldedUnit(item.Unit);
+    return ConversionChangesUnit(item.Conversion, item.Unit);
 }
 
 QString Plain(Extended value)
@@ -432,6 +428,9 @@ void TSumMModel::WriteRow(TSheet &work, int row, TSumMRow &data)
         }
         return;
     }
+    if (Link && Link->Active)
+        if (const int col = Layout.Col(changed ? R::ChgCalc : R::Calc))
+            work.CellForWrite(col, row)->Texts[2] = SumMLinkText(*Link, i);
     RecalcRow(work, row, rcBuilding);
 }
 
@@ -664,6 +663,16 @@ void TSumMModel::Store(TDbTblTool &tool, TSheet &work, qint32 sheetNo, const QSt
     m_db.Modified = true;
 }
 
+void TSumMModel::StorePriceRows(TDbTblTool &tool)
+{
+    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
+    TPooledTable<TTblTLW> lines(tool, std::nullopt, true);
+    for (const TSumMRow &row : Rows)
+        if (const TTrObj *node = GetTrObj(row.Item.Node))
+            TransferItemPriceRows(*sheets, *lines, *node, row.Item.Conversion, row.Item.Marume,
+                                  Head.RevisionCount);
+}
+
 void StoreSumMHidden(TDbZQ &db, const TLsObj &sheet, const TVstDisp &tree, int runKind)
 {
     TVstNodes pane;
@@ -702,6 +711,16 @@ QString RuleText(uint8_t kind, int32_t digits)
 }
 
 } // namespace
+
+QString SumMLinkText(const TXlsLink &link, const TSumARow &item)
+{
+    if (ConvertsUnit(item))
+        return FormatLinkGet(link, QStringLiteral("SumG_SUM"), item.TreeNo, -1,
+                             item.Conversion.ConvKind, item.Conversion.ConvDigits,
+                             item.Conversion.Factor);
+    return FormatLinkGet(link, QStringLiteral("SumG_SUM"), item.TreeNo, -1, item.Marume.A.Kind,
+                         item.Marume.A.Digits, 1);
+}
 
 QString BuildRoundingHint(const QString &name, const TTrCnvMarume &conversion,
                           const TMarume &rounding)

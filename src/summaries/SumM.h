@@ -98,6 +98,8 @@ public:
     TVstTree &Pane;
     TVstDisp PaneDisp;
     std::vector<std::unique_ptr<TSheetHead>> Heads;
+    // The link document of a running Excel output; the calculated cells carry its link texts.
+    const TXlsLink *Link = nullptr;
     // Palette entries of the design column's font: typed by hand, taken from an estimate.
     static constexpr int kManualColor = 48;
     static constexpr int kEstimateColor = 49;
@@ -118,6 +120,9 @@ public:
     int FindRowOfNode(TSheet &work, const TVstNode *node) const;
     // The editable design column of the revision (ColPlan or ColChgPlan).
     int EditablePlanCol() const;
+    // After 計算数量転記: the design quantities of the material rows of each 細別's only 代価表,
+    // by the rule of the quantity transfer.
+    void StorePriceRows(TDbTblTool &tool);
     // Stores the design and contract quantities, units, roundings, remarks and input marks of
     // every row; unless a run is active the layout of the sheet code into LISTDAT; the page
     // counts into the sheet's row.
@@ -138,6 +143,10 @@ void StoreSumMHidden(TDbZQ &db, const TLsObj &sheet, const TVstDisp &tree, int r
 } // namespace zq
 
 namespace zq {
+
+// The link text of a row's calculated cell: the tally's total ("SumG_SUM") by the rounding of
+// the cell, in the conversion's unit when the item converts.
+QString SumMLinkText(const TXlsLink &link, const TSumARow &item);
 
 // The rounding hint of a 細別 row: the item's conversion cases, its その他 case and its summary
 // rounding, laid out in columns counted in CP932 bytes for the monospace hint font.

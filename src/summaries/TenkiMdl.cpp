@@ -22,16 +22,10 @@ namespace {
 
 constexpr int kPriceSheetType = 897;
 
-QString FoldedUnit(const QString &unit)
-{
-    return LCMapStr(unit, kMapHalfWidth | kMapUpperCase);
-}
-
 // The item's quantity goes into the conversion's unit.
 bool ItemConverts(const TTrObj &node, const QString &unit, const TTrCnvMarume &conversion)
 {
-    return node.TrLvl == 4 && !IsLumpSum(unit) && conversion.Active &&
-           FoldedUnit(unit) != FoldedUnit(conversion.Unit);
+    return node.TrLvl == 4 && !IsLumpSum(unit) && ConversionChangesUnit(conversion, unit);
 }
 
 class TTransfer : public ITallyVisitor
@@ -81,8 +75,7 @@ private:
                 row.SetFloat(trwKONKKEIYAKNUM, plan);
             row.Post();
         }
-        if (node.TrLvl == 4 && CountNodeSheetsOfType(node, kPriceSheetType).Count == 1)
-            TransferPriceRows(node, conversion, rounding);
+        TransferItemPriceRows(*m_sheets, *m_rows, node, conversion, rounding, m_revision);
     }
 
     Extended DesignQuantity(const TTrObj &node, TTblTRW &row, const TTrCnvMarume &conversion,
@@ -112,32 +105,6 @@ private:
                    : quantity;
     }
 
-    void TransferPriceRows(const TTrObj &node, const TTrCnvMarume &conversion,
-                           const TMarume &rounding)
-    {
-        const bool copyRule = GlobalSettings.BasicMarumeLv6SuryCopy;
-        ForEachPriceRow(*m_sheets, *m_rows, node.TrNo, conversion, rounding, {copyRule},
-                        [this, copyRule](TPriceRow &r) {
-                            const QString unit = r.ShownUnit();
-                            Extended quantity = r.Converted();
-                            if (m_revision >= 1 && !IsLumpSum(unit))
-                                quantity = ChooseRoundedLsValue(r.Conversion, r.Rounding, unit,
-                                                                quantity, r.PreviousPlan);
-                            if (IsLumpSum(unit) && quantity != 0)
-                                quantity = 1;
-                            if (r.Fixed)
-                                return;
-                            m_rows->Edit();
-                            if (copyRule) {
-                                QString text = m_rows->GetString(tlwCONVERTTBL);
-                                WriteLsCnvMarume(r.RowConversion, text);
-                                m_rows->SetString(tlwCONVERTTBL, text);
-                            }
-                            m_rows->SetFloat(tlwTANSPLANNUM, quantity);
-                            m_rows->Post();
-                        });
-    }
-
     ITransferProgress &m_progress;
     int m_revision;
     TPooledTable<TTblSLW> m_sheets;
@@ -149,6 +116,14 @@ private:
 Extended AtLeastOne(Extended x)
 {
     return x >= 1 ? x : Extended(1);
+}
+
+bool ConversionChangesUnit(const TTrCnvMarume &conversion, const QString &unit)
+{
+    const auto folded = [](const QString &text) {
+        return LCMapStr(text, kMapHalfWidth | kMapUpperCase);
+    };
+    return conversion.Active && folded(conversion.Unit) != folded(unit);
 }
 
 TNodeSheetCount CountNodeSheetsOfType(const TTrObj &node, int sheetType)
@@ -172,6 +147,33 @@ Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume, 
     if (lsCnv.Active)
         return RoundValue(lsCnv.ConvKind, lsCnv.ConvDigits, chosen);
     return RoundValue(marume.G.Kind, marume.G.Digits, chosen);
+}
+
+void TransferItemPriceRows(TTblSLW &sheets, TTblTLW &rows, const TTrObj &node,
+                           const TTrCnvMarume &conversion, const TMarume &rounding, int revision)
+{
+    if (node.TrLvl != 4 || CountNodeSheetsOfType(node, kPriceSheetType).Count != 1)
+        return;
+    const bool copyRule = GlobalSettings.BasicMarumeLv6SuryCopy;
+    ForEachPriceRow(sheets, rows, node.TrNo, conversion, rounding, {copyRule}, [&](TPriceRow &r) {
+        const QString unit = r.ShownUnit();
+        Extended quantity = r.Converted();
+        if (revision >= 1 && !IsLumpSum(unit))
+            quantity =
+                ChooseRoundedLsValue(r.Conversion, r.Rounding, unit, quantity, r.PreviousPlan);
+        if (IsLumpSum(unit) && quantity != 0)
+            quantity = 1;
+        if (r.Fixed)
+            return;
+        rows.Edit();
+        if (copyRule) {
+            QString text = rows.GetString(tlwCONVERTTBL);
+            WriteLsCnvMarume(r.RowConversion, text);
+            rows.SetString(tlwCONVERTTBL, text);
+        }
+        rows.SetFloat(tlwTANSPLANNUM, quantity);
+        rows.Post();
+    });
 }
 
 void TransferQuantities(TDbZQ &db, TVstDisp &tree, ITransferProgress &progress)

@@ -9,6 +9,8 @@
 namespace zq {
 
 class TDbZQ;
+class TTblSLW;
+class TTblTLW;
 class TVstDisp;
 class TVstNode;
 struct TLsObj;
@@ -36,6 +38,9 @@ public:
 
 // X when it is 1 or more, else 1.
 Extended AtLeastOne(Extended x);
+// The active conversion gives the quantity in a unit other than Unit (compared in half-width
+// upper case).
+bool ConversionChangesUnit(const TTrCnvMarume &conversion, const QString &unit);
 
 struct TNodeSheetCount
 {
@@ -49,6 +54,12 @@ TNodeSheetCount CountNodeSheetsOfType(const TTrObj &node, int sheetType);
 // of Marume; Previous instead when the change from it stays within the rounding tolerance.
 Extended ChooseRoundedLsValue(const TLsCnvMarume &lsCnv, const TMarume &marume, const QString &unit,
                               Extended current, Extended previous);
+
+// The design quantities (TANSPLANNUM) of the material rows of a 細別's only 代価表 from their
+// calculated quantities, by the item's Conversion and Rounding merged into each row's; rows fixed
+// by hand or estimate keep theirs. Nothing for another node or an item with no or several 代価表.
+void TransferItemPriceRows(TTblSLW &sheets, TTblTLW &rows, const TTrObj &node,
+                           const TTrCnvMarume &conversion, const TMarume &rounding, int revision);
 
 // The transfer over Tree in one transaction: a failing table or an unreadable block (named by
 // its node in the message) raises and leaves every work table as it was. Sets the design's

@@ -5,13 +5,18 @@
 #include "SummaryWorkFixture.h"
 
 #include "controls/TrNodeRules.h"
+#include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "summaries/SumA.h"
 #include "summaries/SumM.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +182,57 @@ TEST(SumACells, QuantitiesAreRoundedAndDifferencesTakenOnTheShownValues)
         EXPECT_EQ(Values(cells, R::Diff2), U(c.diff2));
         EXPECT_EQ(Values(cells, R::Saib), U("細別|-"));
     }
+}
+
+TEST(SumACells, ARefreshShowsTheDesignQuantityTheTransferWillGive)
+{
+    const TSumALayout l00 = SumALayout(QStringLiteral("00"));
+    const TSumALayout l04 = SumALayout(QStringLiteral("04"));
+    // Stored design quantities 10 and 99; calculated 10.04 and 12.35.
+    TSumARow item = Item("m3", 10.04L, 12.35L);
+    item.PrevPlan = 10;
+    item.CurPlan = 99;
+    TSumARow fixed = item;
+    fixed.PlanFixed = true;
+    TSumARow converted = item;
+    converted.Conversion.Active = 1;
+    converted.Conversion.Unit = U("t");
+    converted.Conversion.Factor = 2;
+    TSumARow lump = Item("式", 0, 2.5L);
+    lump.CurPlan = 0;
+    TSumARow kosy = item;
+    kosy.Level = 2;
+    const struct
+    {
+        const char *name;
+        TSumARow row;
+        int revision;
+        bool refresh;
+        const char *cur;
+    } cases[] = {
+        {"built", item, 1, false, "99.00"},
+        {"refreshed", item, 1, true, "12.35"},
+        {"initial", item, 0, true, "12.35"},
+        {"fixed by hand", fixed, 1, true, "99.00"},
+        // 12.35 in tonnes at 2 m3 a tonne, down at two decimals.
+        {"converted", converted, 1, true, "6.17"},
+        {"converted initial", converted, 0, true, "6.17"},
+        {"lump sum", lump, 1, true, "1"},
+        {"work type", kosy, 1, true, "12.35"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSumACells cells = SumARowCells(c.row, l00, Opt(1, 1), c.revision, c.refresh);
+        const TSumAValue &v = cells[size_t(R::Cur)].V[0];
+        ASSERT_TRUE(v.Set);
+        EXPECT_EQ(FormatRoundValue(v.Kind == 0 ? 1 : v.Kind, v.Digits, kFmtAlign,
+                                   StrToFloatSafe(v.Text), U("#,##0"), 3)
+                      .trimmed(),
+                  U(c.cur));
+    }
+    // Both groups: the refreshed unit is the conversion's alone.
+    EXPECT_EQ(Values(SumARowCells(converted, l04, Opt(1, 2), 1, true), R::Unit), U("t|-"));
+    EXPECT_EQ(Values(SumARowCells(converted, l04, Opt(1, 2), 1, false), R::Unit), U("t\nm3|-"));
 }
 
 TEST(SumACells, UnitsFollowTheConversionAndTheOptions)
@@ -409,11 +465,143 @@ TEST_P(SumATest, OptionsThatChooseNoLayoutGiveAnEmptySheetAndStoreNoLayoutRow)
     EXPECT_TRUE(ListRows().isEmpty());
 }
 
+TEST_P(SumATest, DuringAnExcelOutputTheCurrentCellsCarryTheirLinkTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TXlsLink link;
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active);
+        link.Active = active;
+        TVstNodes pane2;
+        TSumAModel model(db, pane2);
+        model.Link = &link;
+        TSheet *sheet = Open(model, skWorkTypeSummary, Opt(1, 0, false, true, true));
+        ASSERT_TRUE(sheet);
+        const int first = sheet->GetFixedRows() + 1;
+        const int cur = model.Layout.Col(R::Cur);
+        const auto text = [&](int row) { return sheet->GetCell(cur, row, 2)->Texts[2]; };
+        // 細別m3 (one decimal, half-up) and its first material row (units, down).
+        EXPECT_EQ(text(first + 2),
+                  active ? U(R"("get","SumG_SUM","100","-1","0","1","1")") : QString());
+        EXPECT_EQ(text(first + 3),
+                  active ? U(R"("get","CalCP0","100","1001","1","0","1")") : QString());
+        EXPECT_EQ(text(first + 5).isEmpty(), !active);
+    }
+}
+
+// The quantities shown for items of every rounding method and several digit positions are
+// those Python's decimal module gives for the stored values, read as the sqlite3 tool prints
+// them (15 significant digits). The quantity columns hold three decimals.
+TEST_P(SumATest, TheShownQuantitiesEqualPythonsDecimalRounding)
+{
+    SetRevisionCount(work, 1);
+    const struct
+    {
+        const char *unit;
+        double prev, cur;
+        uint8_t kind;
+        int32_t digits;
+    } items[] = {
+        {"m3", 2.345, 1234.5678, kRoundHalfUp, 2}, {"m2", 1.15, 2.25, kRoundHalfUp, 1},
+        {"m", 99.995, 100.004, kRoundHalfUp, 2},   {"t", 12.34, 56.78, kRoundDown, 1},
+        {"kg", 0.001, 0.011, kRoundUp, 2},         {"本", 1234.5, 5678.5, kRoundHalfUp, 0},
+        {"m3", 1255, 1349, kRoundHalfUp, -1},      {"m3", 987654.321, 123.456, kRoundDown, -2},
+        {"m2", 70.0049, 70.0051, kRoundUp, 3},     {"m", 0.5, 0.4999, kRoundHalfUp, 0},
+        {"式", 0, 2.5, kRoundHalfUp, 1},           {"m3", 3.14159, 2.71828, kRoundUp, 3},
+    };
+    for (qint32 i = 0; i < qint32(std::size(items)); ++i) {
+        const qint32 no = 300 + i;
+        Row(work, no, 4, 4, 10 + i, "項目", 0, kTallied);
+        Set<TTblTRW>(no, {{trwMSYOTANI, U(items[i].unit)},
+                          {trwTREEMARUME, RoundingText(items[i].kind, items[i].digits)},
+                          {trwZENKCALCNUM, items[i].prev},
+                          {trwKONKCALCNUM, items[i].cur}});
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSumAModel model(db, pane);
+    TSheet *sheet = Open(model, skDesignSummary, Opt(1, 0));
+    ASSERT_TRUE(sheet);
+    // The stored values as text, with each item's rounding, for Python.
+    QJsonArray input;
+    for (qint32 i = 0; i < qint32(std::size(items)); ++i) {
+        const qint32 no = 300 + i;
+        input.append(QJsonArray{QString::number(double(Get<TTblTRW>(no, trwZENKCALCNUM)), 'g', 15),
+                                QString::number(double(Get<TTblTRW>(no, trwKONKCALCNUM)), 'g', 15),
+                                items[i].kind, items[i].digits,
+                                items[i].unit == std::string("式")});
+    }
+    static const char *const kProgram = R"(
+import decimal, json, sys
+from decimal import Decimal as D
+modes = {1: decimal.ROUND_HALF_UP, 2: decimal.ROUND_DOWN, 3: decimal.ROUND_UP}
+def show(v, digits):
+    return '{:,.{}f}'.format(v, max(digits, 0))
+out = []
+for prev, cur, kind, digits, lump in json.loads(sys.argv[1]):
+    if lump:
+        kind, digits = 2, 0
+        p, q = D(1 if D(prev) != 0 else 0), D(1 if D(cur) != 0 else 0)
+    else:
+        step = D(1).scaleb(-digits)
+        p = D(prev).quantize(step, rounding=modes[kind])
+        q = D(cur).quantize(step, rounding=modes[kind])
+    out.append([show(p, digits), show(q, digits), show(q - p, digits)])
+print(json.dumps(out))
+)";
+    QProcess python;
+    python.start(U("/usr/bin/python3"),
+                 {U("-c"), U(kProgram),
+                  QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact))});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray expected = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(expected.size(), qsizetype(std::size(items)));
+    const int first = sheet->GetFixedRows() + 1;
+    for (qint32 i = 0; i < qint32(std::size(items)); ++i) {
+        SCOPED_TRACE(i);
+        int row = -1;
+        for (size_t r = 0; r < model.Rows.size(); ++r)
+            if (model.Rows[r].TreeNo == 300 + i)
+                row = first + int(r);
+        ASSERT_GE(row, first);
+        const QJsonArray e = expected[i].toArray();
+        EXPECT_EQ(Shown(*sheet, model, row, R::Prev), e[0].toString());
+        EXPECT_EQ(Shown(*sheet, model, row, R::Cur), e[1].toString());
+        EXPECT_EQ(Shown(*sheet, model, row, R::Diff), e[2].toString());
+    }
+}
+
 ZQ_DB_TEST_SUITE(SumATest);
 
 } // namespace
 
 namespace {
+
+// The initial-design summary's link of the calculated cell: the conversion's rounding and
+// factor when the item converts, else the summary rounding.
+TEST(SumMLinks, TheCalculatedCellsLinkTakesTheRoundingOfItsUnit)
+{
+    TXlsLink link;
+    link.Active = true;
+    TSumARow item;
+    item.TreeNo = 100;
+    item.Level = 4;
+    item.Unit = U("m3");
+    item.Marume.A.Kind = 1;
+    item.Marume.A.Digits = 1;
+    item.Conversion.Unit = U("ｍ３");
+    item.Conversion.Factor = 2;
+    item.Conversion.ConvKind = 2;
+    item.Conversion.ConvDigits = 3;
+    EXPECT_EQ(SumMLinkText(link, item), U(R"("get","SumG_SUM","100","-1","0","1","1")"));
+    item.Conversion.Active = 1;
+    // Full-width ｍ３ is the item's own unit.
+    EXPECT_EQ(SumMLinkText(link, item), U(R"("get","SumG_SUM","100","-1","0","1","1")"));
+    item.Conversion.Unit = U("t");
+    EXPECT_EQ(SumMLinkText(link, item), U(R"("get","SumG_SUM","100","-1","1","3","2")"));
+    link.Active = false;
+    EXPECT_EQ(SumMLinkText(link, item), QString());
+}
 
 // The rounding hint of a conversion with three cases: its columns counted in CP932 bytes.
 TEST(SumMRoundingHint, AThreeCaseConversionGivesTheGoldenText)

@@ -16,6 +16,7 @@
 #include "mainwindow/ui/FrmMarumeMs.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "output/PageHead.h"
+#include "output/XlsCtrl.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
@@ -51,7 +52,7 @@ public:
         m_form = std::make_unique<TFrmSumA>(db);
         TFrmSumA *form = m_form.get();
         m_form->Transfer = [&db, form](TVstDisp &tree) { RunQuantityTransfer(db, tree, form); };
-        m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet);
+        m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet, context.XlsCtrl);
     }
     void SaveData() override
     {
@@ -104,11 +105,11 @@ TSheet *TFrmSumA::Work() const
     return WorkGrid()->Sheet();
 }
 
-void TFrmSumA::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet)
+void TFrmSumA::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet, TZQXlsCtrl *xlsCtrl)
 {
     m_tree = &tree;
     m_node = node;
-    Setup(nullptr, node, sheet, nullptr, nullptr, nullptr, nullptr);
+    Setup(nullptr, node, sheet, nullptr, nullptr, nullptr, xlsCtrl);
 }
 
 void TFrmSumA::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
@@ -141,7 +142,14 @@ void TFrmSumA::LoadData()
     if (!m_tree)
         return;
     TSheetTool tool(m_db);
-    Model->Load(tool.Tool, *m_tree, m_node, m_type);
+    Model->Link = IsXlsLinkActive(FXlsCtrl) ? &FXlsCtrl->Link() : nullptr;
+    {
+        // No window while a run or an output job builds the sheet.
+        std::unique_ptr<TTransferWindow> window;
+        if (!m_db.ReCalcRunning && !FXlsCtrl)
+            window = std::make_unique<TTransferWindow>(parentWidget());
+        Model->Load(tool.Tool, *m_tree, m_node, m_type, window.get());
+    }
     Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
     if (!Work())
         return;
@@ -336,12 +344,18 @@ void TFrmSumA::TransferAndRefresh()
         Transfer(*m_tree);
     if (!Work())
         return;
+    TTransferWindow window(parentWidget());
+    const int first = Work()->GetFixedRows() + 1;
+    window.Start(QStringLiteral("処理中"), QStringLiteral("処理中です。"),
+                 Work()->GetRowCount() - first + 1);
     {
         TSheetTool tool(m_db);
         Model->Reload(tool.Tool);
     }
-    for (int row = Work()->GetFixedRows() + 1; row <= Work()->GetRowCount(); ++row)
+    for (int row = first; row <= Work()->GetRowCount(); ++row) {
         RefreshRow(row);
+        window.Step();
+    }
     DesignBook->Recalculate();
     WorkGrid()->InvalidateGrid();
 }

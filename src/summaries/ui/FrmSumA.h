@@ -32,7 +32,8 @@ public:
     std::function<void(TVstDisp &tree)> Transfer;
 
     // Sets the editor up on Sheet over the design's Tree; Node is the sheet's node.
-    void SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet);
+    // XlsCtrl is a batch print's output job, whose links the cells then carry.
+    void SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet, TZQXlsCtrl *xlsCtrl = nullptr);
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void SetDesignMode(bool value) override;

@@ -17,6 +17,7 @@
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "output/PageHead.h"
+#include "output/XlsCtrl.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
@@ -49,7 +50,7 @@ public:
         if (context.Hidden || !context.Tree || !context.Sheet)
             return;
         m_form = std::make_unique<TFrmSumM>(db);
-        m_form->SetupSheet(*context.Tree, context.Sheet);
+        m_form->SetupSheet(*context.Tree, context.Sheet, context.XlsCtrl);
     }
     void SaveData() override
     {
@@ -118,10 +119,10 @@ TVstNode *TFrmSumM::NodeOfRow(int row) const
     return i >= 0 && i < int(Model->Rows.size()) ? Model->Rows[size_t(i)].Item.Node : nullptr;
 }
 
-void TFrmSumM::SetupSheet(TVstDisp &tree, TLsObj *sheet)
+void TFrmSumM::SetupSheet(TVstDisp &tree, TLsObj *sheet, TZQXlsCtrl *xlsCtrl)
 {
     m_tree = &tree;
-    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
+    Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, xlsCtrl);
 }
 
 void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
@@ -176,6 +177,7 @@ void TFrmSumM::LoadData()
     if (!m_tree || !Work())
         return;
     TSheetTool tool(m_db);
+    Model->Link = IsXlsLinkActive(FXlsCtrl) ? &FXlsCtrl->Link() : nullptr;
     Model->Load(tool.Tool, *m_tree);
     Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
     // The layout the user stored for the sheet code is applied (not overwritten first).
@@ -204,6 +206,8 @@ void TFrmSumM::SaveData()
             tool.Tool, *Work(), FLsData.LsNo, SheetKindCode(FLsData.LsTyp), m_db.ReCalcRunning,
             [this](TXMLTag &xml) { WriteLayoutDiff(xml); },
             [this](TXMLTag &xml) { UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml); });
+        if (TransferDone)
+            Model->StorePriceRows(tool.Tool);
         transaction.Commit();
     }
     TransferDone = false;

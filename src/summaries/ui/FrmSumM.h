@@ -30,7 +30,8 @@ public:
     // 計算数量転記 ran since the last save.
     bool TransferDone = false;
 
-    void SetupSheet(TVstDisp &tree, TLsObj *sheet);
+    // XlsCtrl is a batch print's output job, whose links the cells then carry.
+    void SetupSheet(TVstDisp &tree, TLsObj *sheet, TZQXlsCtrl *xlsCtrl = nullptr);
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void ApplyColors(TDesignSpred *book) override;

@@ -107,13 +107,6 @@ public:
         else if (m_sheet)
             StoreSumXHidden(m_db, *m_sheet, m_runKind);
     }
-    bool OutputSheet(TXlsBook &book, TAXType &entry) override
-    {
-        if (!m_form || !m_form->FPrintOut)
-            return false;
-        m_form->OutputSheet(book, entry);
-        return true;
-    }
 
 private:
     TDbZQ &m_db;

@@ -24,6 +24,13 @@ template <class Form> class TSummaryEditor : public ISheetEditor
 {
 public:
     int ShowModal() override { return m_form ? m_form->ShowModalOver(nullptr) : 0; }
+    bool OutputSheet(TXlsBook &book, TAXType &entry) override
+    {
+        if (!m_form || !m_form->FPrintOut)
+            return false;
+        m_form->OutputSheet(book, entry);
+        return true;
+    }
     TEditorResult Result() const override
     {
         TEditorResult result;

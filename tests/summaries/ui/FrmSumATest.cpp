@@ -464,6 +464,26 @@ TEST_P(FrmSumMTest, AChangedDesignsDifferenceFollowsTheStyleAndTheTransferKeepsT
     EXPECT_EQ(form->WorkGrid()->Sheet()->GetCell(plan, first + 2, 2)->Protect, 0);
 }
 
+TEST_P(FrmSumMTest, AfterTheTransferASaveSetsTheMaterialRowsOfTheItemsPriceSheet)
+{
+    Sheet(work, 200, 100, skPriceBreakdown, "代価", 0);
+    Material(1000, 200, 0, Block({{"%unt", "m"}}), 0, {{tlwTANSLISTLEVEL, 0}, {tlwPARENTNO, 0}});
+    Material(1001, 200, 1, Block({{"%unt", "m3"}}), 2.5);
+    Material(1002, 200, 2, Block({{"%unt", "m3"}, {"%inp_plannum", "1"}}), 2.5);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    form->SaveData();
+    EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1001, tlwTANSPLANNUM)), -1) << "only after a transfer";
+    script->answers = {MsgAnswer::Yes};
+    CommandGuard().Clear();
+    form->MISuryCopy->trigger();
+    ASSERT_TRUE(form->TransferDone);
+    form->SaveData();
+    EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1001, tlwTANSPLANNUM)), 2.5);
+    EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1002, tlwTANSPLANNUM)), -1) << "typed by hand";
+    EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1000, tlwTANSPLANNUM)), -1) << "the root row";
+}
+
 TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
 {
     Set<TTblTRW>(100, {{trwKONKPLANNUM, 12.345678901}});
