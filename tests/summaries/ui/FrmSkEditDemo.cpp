@@ -46,7 +46,7 @@ int main(int argc, char **argv)
         {
             qint32 no;
             int level, order;
-            const char *name, *spec;
+            const char *name, *kika;
             double num;
         } rows[] = {
             {9001, 0, 0, "", "", 0},
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             lines.SetFlag(rfCounted, 1);
             lines.SetFlag(rfMaterialKind, 1);
             lines.SetString(tlwTANSLISTNAME, QString::fromUtf8(r.name));
-            lines.SetString(tlwTANSLISTKIKA, QString::fromUtf8(r.spec));
+            lines.SetString(tlwTANSLISTKIKA, QString::fromUtf8(r.kika));
             TXMLTag doc;
             TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")});
             if (r.level == 0) {
