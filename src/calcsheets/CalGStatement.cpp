@@ -7,13 +7,15 @@
 #include "foundation/LibText.h"
 #include "output/XlsCtrl.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
 
 namespace zq::calcsheets {
 
 namespace {
 
-constexpr int kName = 1, kUnit = 2, kQuantity = 3, kCalculated = 4;
+constexpr int kName = 1, kUnit = 2, kQuantity = 3, kCalculated = 4, kRemark = 5, kCols = 5;
 constexpr qsizetype kNameBytes = 30, kKikaBytes = 90;
+constexpr int kBasisRow = 2;
 
 QString PaddedBytes(const QString &text, int bytes)
 {
@@ -36,6 +38,74 @@ void SetRounding(TCellObj &cell, const TMarumeItem &rounding)
 }
 
 } // namespace
+
+void ArrangeStatementHead(TSheet &sheet)
+{
+    using namespace CellCode;
+    for (int r = 1; r <= kStatementHeadRows; ++r) {
+        sheet.GetRowRecord(r, 1)->Size = 18;
+        for (int c = 1; c <= kCols; ++c) {
+            TCellObj *cell = sheet.CellForWrite(c, r);
+            cell->HAlign = HaCenter;
+            cell->VAlign = VaCenter;
+            cell->DataType = DtText;
+            cell->MemoInput = NotSet;
+            cell->FontSize = 9;
+            cell->Protect = PrAll;
+            cell->Borders[r == 1 ? bsBottom : bsTop].Style = 0;
+        }
+    }
+    sheet.CellForWrite(kQuantity, kBasisRow)->DataType = DtNumber;
+}
+
+void ArrangeStatementRow(TSheet &sheet, int row)
+{
+    using namespace CellCode;
+    sheet.GetRowRecord(row, 1)->Size = 69.75;
+    for (int c = 1; c <= kCols; ++c) {
+        TCellObj *cell = sheet.CellForWrite(c, row);
+        cell->FontSize = 11;
+        cell->Protect = c == kRemark ? 0 : PrAll;
+    }
+    TCellObj *name = sheet.CellForWrite(kName, row);
+    name->InputLength = 150;
+    name->WrapWidth = 30;
+    name->VAlign = VaBottom;
+    sheet.CellForWrite(kUnit, row)->InputLength = 8;
+    TCellObj *remark = sheet.CellForWrite(kRemark, row);
+    remark->InputLength = 60;
+    remark->WrapWidth = 20;
+}
+
+void ArrangeQuantityRow(TSheet &sheet, int row)
+{
+    constexpr int kFont = 10, kStation = 1, kRemarkCol = 3;
+    for (int c = 1; c <= kRemarkCol; ++c)
+        sheet.CellForWrite(c, row)->FontSize = kFont;
+    const auto fits = [&](int col) {
+        return CharsInColWidth(kFont, sheet.GetColRecord(col, 1)->Size);
+    };
+    TCellObj *station = sheet.CellForWrite(kStation, row);
+    station->InputLength = std::min(40, fits(kStation));
+    station->WrapWidth = uint8_t(station->InputLength);
+    TCellObj *remark = sheet.CellForWrite(kRemarkCol, row);
+    remark->InputLength = std::min(60, 2 * fits(kRemarkCol));
+    remark->WrapWidth = uint8_t(std::min(255, fits(kRemarkCol)));
+}
+
+void ShowStatementBasis(TSheet &sheet, const QString &basis, const TMarumeItem &rounding)
+{
+    Extended value = 0;
+    const QString half = LCMapStr(basis, kMapHalfWidth).trimmed();
+    const bool number = !half.isEmpty() && TryGroupedToFloat(half, value);
+    TCellObj *cell = sheet.CellForWrite(kQuantity, kBasisRow);
+    cell->NumberFormat =
+        QStringLiteral("\"[\"%1\"]\"")
+            .arg(MakeNumberFormat(QString(), std::max(0, rounding.Digits), 0).trimmed());
+    sheet.SetCellValue(
+        kQuantity, kBasisRow, false, false,
+        number ? FloatToPlainStr(RoundValue(rounding.Kind, rounding.Digits, value)) : QString(), 0);
+}
 
 TCalGStatementRows::TCalGStatementRows(TCalGSheet &model)
     : m_model(model)
@@ -66,8 +136,8 @@ void TCalGStatementRows::Fill(TSheet &sheet, bool updated, const TXlsLink *link)
     for (int i = 0; i < int(Items.size()); ++i) {
         TSbtItem &item = *Items[size_t(i)];
         const int row = first + i;
-        // Name and 規格 stand on their own lines of a row three lines high.
-        sheet.GetRowRecord(row, 1)->Size = 69.75;
+        // Name and 規格 stand on their own lines of a row five lines high.
+        ArrangeStatementRow(sheet, row);
         sheet.SetCellValue(kName, row, false, false,
                            PaddedBytes(item.Sub.Name, kNameBytes) + QStringLiteral("\r\n\r\n") +
                                LeftBytesMB(item.Sub.Kika, kKikaBytes),
@@ -136,23 +206,21 @@ bool TCalGStatementRows::OnCalcFormula(TSheet &sheet, int col, int row, int outR
     const TCellObj *unit = sheet.StoredCell(kQuantity, row);
     if (!unit || unit->DisplayText(0).trimmed().isEmpty())
         return true;
-    // The printed head holds the statement's quantity; the basis stands in the formula as the
-    // number the head shows beside it.
-    const Extended basis = StrToFloatSafe(Basis());
-    if (basis == 0) {
+    // No basis to divide by gives what the screen shows.
+    if (StrToFloatSafe(Basis()) == 0) {
         text = QStringLiteral("0");
         return true;
     }
-    // Columns 3 and 4 take the same memo input, so the value of column 3 stands on the output
-    // row of column 4's value.
-    text = CalculatedQuantityFormula(outRow, false, firstBodyRow, item->Marume.S,
-                                     FloatToPlainStr(basis));
+    // The page head holds the statement's quantity four rows above the first body row, the
+    // basis row of the headings the basis right above it. Columns 3 and 4 take the same memo
+    // input, so the value of column 3 stands on the output row of column 4's value.
+    text = CalculatedQuantityFormula(outRow, false, firstBodyRow, item->Marume.S);
     return true;
 }
 
 bool TCalGStatementRows::OnDisplay(TSheet &sheet, int col, int row, int valueIndex, QString &text)
 {
-    if (!UnitHeading || col != 3 || row != sheet.GetFixedRows() || valueIndex != 0)
+    if (!UnitHeading || col != kQuantity || row != 1 || valueIndex != 0)
         return false;
     const TCellObj *cell = sheet.StoredCell(col, row);
     text = UnitHeading(cell ? cell->Texts[0] : QString());

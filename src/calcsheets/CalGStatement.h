@@ -11,12 +11,29 @@
 namespace zq {
 class TSheet;
 class TXlsLink;
+struct TMarumeItem;
 } // namespace zq
 
 namespace zq::calcsheets {
 
 class TCalGSheet;
 struct TSbtItem;
+
+// The statement's two heading rows: 18 points, font 9, centred and protected, no line between
+// them; the headings stand in the first, the second holds the basis under 単位数量.
+constexpr int kStatementHeadRows = 2;
+void ArrangeStatementHead(TSheet &sheet);
+// A data row as the page's template row has it: 69.75 points, font 11, the name column 150
+// characters wrapped at 30, the unit 8, the remark 60 wrapped at 20; all but the remark
+// protected.
+void ArrangeStatementRow(TSheet &sheet, int row);
+// A data row of the quantity statement as its template row has it: font 10, the station as
+// many characters as fit its column (at most 40) wrapped there, the remark twice what fits
+// its column (at most 60) wrapped at what fits.
+void ArrangeQuantityRow(TSheet &sheet, int row);
+// The basis in cell (3, 2) as a number in brackets, in the digits of Rounding; empty when
+// Basis is no number.
+void ShowStatementBasis(TSheet &sheet, const QString &basis, const TMarumeItem &rounding);
 
 class TCalGStatementRows : public ISheetEvents
 {
@@ -36,7 +53,7 @@ public:
     // the item's tree and row numbers.
     void Fill(TSheet &sheet, bool updated, const TXlsLink *link = nullptr);
 
-    // The unit heading (cell (3, heading row), a display-event cell) as shown for its entry.
+    // The unit heading (cell (3, 1), a display-event cell) as shown for its entry.
     std::function<QString(const QString &heading)> UnitHeading;
 
     bool OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString &text) override;

@@ -17,6 +17,7 @@ constexpr double kSaibLine = 13.5;
 constexpr double kKikaLines = 39.0;
 constexpr int kStatementPage = 3;
 constexpr int kQuantityPage = 4;
+constexpr double kUnitFont = 10.0;
 
 QString Labelled(const QString &caption, const QString &text)
 {
@@ -51,26 +52,33 @@ void TCalNGridPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
         }
         if (!titled)
             continue;
-        const int level = page.Row();
         page.Line(Labelled(h.LevelCaption, h.LevelText), kHeadLine);
         const int kubun = page.Row();
         page.Line(QStringLiteral("区　　分：") + h.KubunText, kHeadLine);
+        // The unit line right above the page's headings, its text in the head's small font at
+        // the top of the line, clear of the frame below.
+        const int unit = page.Row();
         page.Line(QString(), kHeadLine);
+        const auto unitText = [&](const QString &text) {
+            page.RightText(unit, text, kUnitFont);
+            page.Cell(page.Right(), unit)->SetVAlign(book.VAlignTop().toInt());
+        };
         if (h.PageType == kStatementPage) {
-            page.RightText(kubun, h.UnitCaption.isEmpty() ? h.PerUnitText
-                                                          : Labelled(h.UnitCaption, h.PerUnitText));
-            // The statement's quantity one row above, as a number with its unit.
+            unitText(h.UnitCaption.isEmpty() ? h.PerUnitText
+                                             : Labelled(h.UnitCaption, h.PerUnitText));
+            // The statement's quantity one row above, as a number with its unit: the
+            // calculated quantities' formulas read it four rows above their first row.
             book.GetSheets()
                 ->GetCells()
-                ->Cells(page.Right() - 1, level)
+                ->Cells(page.Right() - 1, kubun)
                 ->SetText(h.CyosCaption + u':');
-            TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Right(), level);
+            TXlsCellMethod *cell = book.GetSheets()->GetCells()->Cells(page.Right(), kubun);
             WriteMaskedQuantity(*cell, h.CyosQuantity, h.CyosUnit + u' ');
             cell->SetHAlign(book.HAlignRight().toInt());
-            WriteLink(info, QStringLiteral("CalCGL"), page.Right(), level);
-            WriteLink(info, QStringLiteral("CalCGC"), page.Right(), kubun);
+            WriteLink(info, QStringLiteral("CalCGL"), page.Right(), kubun);
+            WriteLink(info, QStringLiteral("CalCGC"), page.Right(), unit);
         } else if (h.PageType == kQuantityPage && h.Tani) {
-            page.RightText(kubun, Labelled(h.UnitCaption, h.UnitText));
+            unitText(Labelled(h.UnitCaption, h.UnitText));
         }
     }
     page.Finish();

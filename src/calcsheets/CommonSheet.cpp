@@ -25,21 +25,18 @@ constexpr int kRoundingEntries = 7;
 struct TColumn
 {
     double Width;
-    const char16_t *Name;
     uint8_t DataType;
     uint8_t HAlign;
     uint8_t VAlign;
     bool Shown;
     int32_t FontColor;
-    const char16_t *Heading;
 };
 
+// 区分 (hidden), the name column, 算式, 数量 and 単位.
 const TColumn kColumns[] = {
-    {12, u"区分", DtText, HaCenter, 255, false, -1, u"区　分"},
-    {16.5, u"種別", DtText, 255, 255, true, -1, u"種　別"},
-    {60.5, u"算式", DtText, 255, 255, true, -1, u"算　　　式　／　　図　　"},
-    {10, u"数量", DtNumber, HaRight, 255, true, 45, u"数 　量"},
-    {4, u"単位", DtText, HaLeft, VaBottom, true, -1, u""},
+    {12, DtText, HaCenter, 255, false, -1},  {16.5, DtText, 255, 255, true, -1},
+    {60.5, DtText, 255, 255, true, -1},      {10, DtNumber, HaRight, 255, true, 45},
+    {4, DtText, HaLeft, VaBottom, true, -1},
 };
 
 QString ValueTextOf(const TRPItem &item)
@@ -69,8 +66,6 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
     // The page head names the node the sheet belongs to.
     head.Items[hiSyub] = 1;
     work.HeadRecord = &head;
-    work.FirstEditCol = 1;
-    work.FirstEditRow = 2;
     TMarumeList *marume = work.GetMarumeList();
     for (int i = 0; i < kRoundingEntries; ++i) {
         TMarumeObj *item = marume->GetItem(marume->AddMarume());
@@ -79,13 +74,29 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
         item->Kind = 1;
         item->Digits = 3;
     }
+    ArrangeRowPage(work, *pair.Foot,
+                   {QStringLiteral("種別"), QStringLiteral("種　別"),
+                    QStringLiteral("算　　　式　／　　図　　")});
+    work.AutoCalc = pair.Foot->AutoCalc = 1;
+    return pair;
+}
+
+void ArrangeRowPage(TSheet &work, TSheet &foot, const TRowPageNames &names)
+{
+    const int cols = int(std::size(kColumns));
+    const QString colNames[] = {QStringLiteral("区分"), names.Name, QStringLiteral("算式"),
+                                QStringLiteral("数量"), QStringLiteral("単位")};
+    const QString headings[] = {QStringLiteral("区　分"), names.NameHeading, names.FormulaHeading,
+                                QStringLiteral("数 　量"), QString()};
+    work.FirstEditCol = 1;
+    work.FirstEditRow = 2;
     work.Options = TSheetOptions(
         (work.Options & ~(tsColsSelect | tsRangeSelect | tsAutoRowsInsert)) | tsRowsSizing);
-    work.XlsDivMode = pair.Foot->XlsDivMode = 1;
+    work.XlsDivMode = foot.XlsDivMode = 1;
     for (int c = 1; c <= cols; ++c) {
         const TColumn &d = kColumns[c - 1];
         TListObj *rec = work.GetColRecord(c, 1);
-        rec->Name = QString::fromUtf16(d.Name);
+        rec->Name = colNames[size_t(c - 1)];
         rec->Size = d.Width;
         rec->Visible = d.Shown ? 1 : 0;
         rec->Output = d.Shown ? 1 : 0;
@@ -94,7 +105,7 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
         def->HAlign = d.HAlign;
         def->VAlign = d.VAlign;
         def->FontColor = d.FontColor;
-        pair.Foot->GetColRecord(c, 1)->Size = d.Width;
+        foot.GetColRecord(c, 1)->Size = d.Width;
     }
     work.GetRowRecord(1, 1)->Size = 18;
     for (int c = 1; c <= cols; ++c) {
@@ -102,7 +113,7 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
         cell->HAlign = HaCenter;
         cell->VAlign = VaCenter;
         cell->DataType = DtText;
-        work.SetCellValue(c, 1, false, false, QString::fromUtf16(kColumns[c - 1].Heading), 0);
+        work.SetCellValue(c, 1, false, false, headings[size_t(c - 1)], 0);
     }
     work.CellForWrite(1, 1)->Protect = PrAll;
     MergeQuantityHeading(work);
@@ -119,8 +130,6 @@ TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet
     formula->InputLength = 0;
     formula->WrapWidth = 0;
     work.CellForWrite(5, 2)->InputLength = 10;
-    work.AutoCalc = pair.Foot->AutoCalc = 1;
-    return pair;
 }
 
 void MergeQuantityHeading(TSheet &page)

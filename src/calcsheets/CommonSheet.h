@@ -21,6 +21,17 @@ namespace zq::calcsheets {
 // 単位), a heading row of 18 points over a row of 24; Head becomes the page's head record.
 TSheetPair BuildCommonPage(TBook &workBook, TBook &footBook, const TLsObj &sheet,
                            zq::TSheetHead &head);
+// The names of a row page's second column and the headings of its second and third.
+struct TRowPageNames
+{
+    QString Name;
+    QString NameHeading;
+    QString FormulaHeading;
+};
+// The columns, heading row and template row of a row page (page types 2 and 5) on Work and
+// its Foot, as BuildCommonPage lays them out; the general calculation sheet's pages name their
+// second column otherwise.
+void ArrangeRowPage(TSheet &work, TSheet &foot, const TRowPageNames &names);
 // The heading row's 数量 and 単位 cells as one, as the page and stored layouts want it.
 void MergeQuantityHeading(TSheet &page);
 

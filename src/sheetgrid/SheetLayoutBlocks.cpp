@@ -8,6 +8,8 @@
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
 
+#include <string_view>
+
 namespace zq {
 
 namespace {
@@ -80,6 +82,35 @@ void TSheetLayoutBlocks::WriteLayoutDiff(TXMLTag &xml)
     QString diff;
     io.MakeLayoutDiff(m_work->EditorText, current, diff);
     CopyBlocks(diff, xml, true);
+}
+
+void TSheetLayoutBlocks::WriteHeadLayoutDiff(TXMLTag &xml, int headRows)
+{
+    WriteLayoutDiff(xml);
+    TXMLNode *root = xml.FindRoot();
+    if (!root)
+        return;
+    // Records of the work sheet's rows only: the foot's have names of their own.
+    const auto beyondHead = [headRows](const QString &name, bool cell) {
+        int a = 0, b = 0;
+        const bool indexed = TXMLTag::SplitTagIndex(name, a, b);
+        const QString base = name.left(name.indexOf(u'_'));
+        if (cell)
+            return indexed && base == u"cell" && b > headRows;
+        return base == u"list" && a > headRows;
+    };
+    for (const char *name : {"rowsattr", "cellattr", "celldata"}) {
+        TXMLNode *block = root->FirstChildElement(QLatin1String(name));
+        if (!block)
+            continue;
+        const bool cells = std::string_view(name) != "rowsattr";
+        for (TXMLNode *e = block->FirstChild(); e;) {
+            TXMLNode *next = e->NextSibling();
+            if (e->IsElement() && beyondHead(e->Name(), cells))
+                e->Detach().reset();
+            e = next;
+        }
+    }
 }
 
 void TSheetLayoutBlocks::WriteSheetData(TXMLTag &xml, bool withData)

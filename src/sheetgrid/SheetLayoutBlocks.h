@@ -26,6 +26,9 @@ public:
     // Replaces the layout blocks of Xml by the difference against the base layout; a sheet
     // that still has its base layout stores none.
     void WriteLayoutDiff(TXMLTag &xml);
+    // The same for a sheet whose rows below HeadRows are rebuilt from its data at each load:
+    // those rows' records and cells are left out.
+    void WriteHeadLayoutDiff(TXMLTag &xml, int headRows);
     // The work sheet alone with its cell links.
     void WriteSheetData(TXMLTag &xml, bool withData);
 

@@ -86,4 +86,23 @@ void CaptionFootRows(TSheet &foot, int cols, const QString &subtotal, const QStr
                           0);
 }
 
+void FootQuantityColumn(TSheet &foot, int col, const TFootRowRoles &roles, bool revised)
+{
+    using namespace CellCode;
+    TCellObj *def = foot.GetColRecord(col, 1)->DefCell.get();
+    def->DataType = DtNumber;
+    def->HAlign = HaRight;
+    for (int row : {roles.SubCur, roles.TotCur}) {
+        TCellObj *cell = foot.CellForWrite(col, row);
+        cell->ValueKind = VkColumnTotal;
+        cell->FontColor = kFootValueColor;
+    }
+    for (int row : {roles.SubPrv, roles.TotPrv}) {
+        TCellObj *cell = foot.CellForWrite(col, row);
+        cell->FontColor = kFootMemoColor;
+        if (revised)
+            cell->ValueKind = VkColumnTotal;
+    }
+}
+
 } // namespace zq

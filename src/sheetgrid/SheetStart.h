@@ -43,5 +43,12 @@ void StartFootRows(TSheet &work, const TFootRowRoles &roles);
 // subtotal and total captions in column 1 of rows 2 and 4 (rows 1 and 3 empty), whatever the
 // value rows.
 void CaptionFootRows(TSheet &foot, int cols, const QString &subtotal, const QString &total);
+// Palette positions of the foot's value rows (this issue's) and memo rows (the previous one's).
+inline constexpr int32_t kFootValueColor = 45;
+inline constexpr int32_t kFootMemoColor = 43;
+// Column Col of the four foot rows as a right-aligned quantity: the value rows hold column
+// totals in the value colour, the memo rows the memo colour, and column totals too when
+// Revised (the sheet header's LsKosn).
+void FootQuantityColumn(TSheet &foot, int col, const TFootRowRoles &roles, bool revised);
 
 } // namespace zq

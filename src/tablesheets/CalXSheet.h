@@ -49,8 +49,8 @@ private:
 inline constexpr int CalXMarumeItems = 7;
 // Colours of the foot: the number colour of this issue, the memo colour of the previous one, and
 // the colour hidden in print.
-inline constexpr int32_t CalXCurColor = 45;
-inline constexpr int32_t CalXPrvColor = 43;
+inline constexpr int32_t CalXCurColor = kFootValueColor;
+inline constexpr int32_t CalXPrvColor = kFootMemoColor;
 inline constexpr int32_t CalXHiddenColor = 55;
 
 } // namespace zq

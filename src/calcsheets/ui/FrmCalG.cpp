@@ -1,6 +1,7 @@
 #include "calcsheets/ui/FrmCalG.h"
 
 #include "calcsheets/BodyLines.h"
+#include "calcsheets/CommonSheet.h"
 #include "calcsheets/CoverTitle.h"
 #include "calcsheets/GeneralStatements.h"
 #include "calcsheets/ItemEditor.h"
@@ -12,6 +13,7 @@
 #include "database/MasterTables.h"
 #include "database/TreeMaster.h"
 #include "foundation/Labels.h"
+#include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
@@ -56,11 +58,6 @@ struct TColumn
     // Holds this and the previous issue's value; the option 数値の位置 puts one on the lower line.
     bool TwoValue = false;
 };
-const TColumn kRowPageCols[] = {{u"区　分", 12, DtText, HaLeft},
-                                {u"細別／規格", 16.5, DtText, HaLeft},
-                                {u"算　　　式　／　　図　　　", 60.5, DtText, HaLeft},
-                                {u"数 　量", 10, DtNumber, HaRight},
-                                {u"", 4, DtText, HaLeft}};
 const TColumn kStatementCols[] = {{u"細別／規格", 30, DtText, HaLeft},
                                   {u"単位", 8, DtText, HaCenter},
                                   {u"単位数量", 15, DtNumber, HaRight, true},
@@ -88,15 +85,31 @@ template <size_t N> void ApplyColumns(TSheet &work, TSheet &foot, const TColumn 
         }
         if (d.TwoValue)
             work.GetColRecord(c, 1)->DefCell->MemoInput = lineOrder;
-        TCellObj *head = work.CellForWrite(c, work.GetFixedRows());
+        TCellObj *head = work.CellForWrite(c, 1);
         head->MemoInput = 255;
         head->HAlign = HaCenter;
         head->VAlign = VaCenter;
         head->DataType = DtText;
         head->Protect = PrAll;
-        work.SetCellValue(c, work.GetFixedRows(), false, false, QString::fromUtf16(d.Heading), 0);
+        work.SetCellValue(c, 1, false, false, QString::fromUtf16(d.Heading), 0);
     }
-    work.GetRowRecord(work.GetFixedRows(), 1)->Size = 18;
+    work.GetRowRecord(1, 1)->Size = 18;
+}
+
+// A statement page's stored layout over the page as built, unless it was stored with another
+// number of heading rows (the calculation statement had one before its basis row): read, it
+// would move the headings into the data.
+void ReadStatementLayout(TSheet &sheet, const TXMLTag &doc)
+{
+    TXMLNode *attributes = doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")});
+    if (!attributes)
+        return;
+    TCSVList record;
+    record.SetCSVText(doc.ReadString(attributes, QStringLiteral("%sheet"), QString()));
+    const QString fixedRows = record.ReadString(7, QString()).trimmed();
+    if (!fixedRows.isEmpty() && fixedRows.toInt() != sheet.GetFixedRows())
+        return;
+    TSheetLayoutBlocks(&sheet, sheet.FootSheet()).ReadLayout(doc);
 }
 
 // The main tree shows the signs a store wrote: a selected item's node is made visible.
@@ -306,6 +319,9 @@ void TFrmCalG::AddPage(int pageType, const QString &name, int reportMode, int co
     PageTypes.push_back(pageType);
     TSheet *work = WorkGrid()->Book()->GetSheet(WorkGrid()->Book()->SheetCount() - 1);
     work->PaperOrient = 2;
+    // Enter moves on to the right on the table pages.
+    if (pageType != ptFront)
+        work->CursorDir = CursorRight;
     auto head = std::make_unique<zq::TSheetHead>();
     head->PageType = pageType;
     head->CursorCol = 1;
@@ -334,17 +350,19 @@ void TFrmCalG::BuildRowPage(int pageType, const QString &name)
 {
     AddPage(pageType, name, 0, 5, 10, 1, 0, 0);
     TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
-    ApplyColumns(*work, *work->FootSheet(), kRowPageCols);
-    TListObj *hidden = work->GetColRecord(1, 1);
-    hidden->Visible = 0;
-    hidden->Output = 0;
+    ArrangeRowPage(*work, *work->FootSheet(),
+                   {u"細別／規格"_s, u"細別／規格"_s, u"算　　　式　／　　図　　　"_s});
 }
 
 void TFrmCalG::BuildStatementPage()
 {
-    AddPage(ptStatement, QStringLiteral("計算調書"), 0, 5, 10, 1, 0, 0);
+    AddPage(ptStatement, QStringLiteral("計算調書"), 0, 5, 10, kStatementHeadRows, 0, 0);
     TSheet *work = WorkGrid()->Book()->GetSheet(int(PageTypes.size()) - 1);
     ApplyColumns(*work, *work->FootSheet(), kStatementCols);
+    ArrangeStatementHead(*work);
+    ArrangeStatementRow(*work, work->FirstDataRow());
+    work->CellForWrite(3, 1)->ValueKind = VkDisplayEvent;
+    TSheetLayoutBlocks(work, work->FootSheet()).StoreBaseLayout();
     work->SetEvents(&m_statement);
     m_statement.UnitHeading = [this](const QString &heading) { return UnitHeaderEvent(heading); };
 }
@@ -360,12 +378,18 @@ void TFrmCalG::BuildQuantityPage()
     ApplyColumns(*work, foot, kQuantityCols);
     work->GetColRecord(kQuantity, 1)->DefCell->MarumeDef = 5;
     work->Options = TSheetOptions((work->Options & ~tsColsSelect) | tsAutoRowsInsert);
+    TCellObj *stations = foot.GetColRecord(kStation, 1)->DefCell.get();
+    stations->HAlign = HaCenter;
+    stations->VAlign = VaBottom;
+    FootQuantityColumn(foot, kQuantity, roles, FLsData.LsKosn);
     CaptionFootRows(foot, 3, QStringLiteral("小　　計"), QStringLiteral("合　　計"));
-    for (int row : {roles.SubCur, roles.TotCur})
-        foot.CellForWrite(kQuantity, row)->ValueKind = VkColumnTotal;
+    for (int row = 1; row <= 4; ++row)
+        foot.GetRowRecord(row, 1)->Size = 14;
+    ArrangeQuantityRow(*work, work->FirstDataRow());
     work->GetLnkCellList()->Clear();
     work->GetLnkCellList()->AddLink(1, QString(), foot.CellForWrite(kQuantity, roles.TotCur),
                                     QString());
+    TSheetLayoutBlocks(work, &foot).StoreBaseLayout();
 }
 
 // ------------------------------------------------------------------ loading the pages
@@ -416,10 +440,9 @@ void TFrmCalG::LoadStatementPage()
     TSheet *sheet = StatementSheet();
     if (!sheet)
         return;
-    const TXMLTag &doc = Model.Subs[cgsStatement].Doc;
-    if (doc.FindNode(doc.FindRoot(), {QStringLiteral("%sheetattr")}))
-        TSheetLayoutBlocks(sheet, sheet->FootSheet()).ReadLayout(doc);
-    sheet->CellForWrite(3, sheet->GetFixedRows())->ValueKind = VkDisplayEvent;
+    if (!BatchRun())
+        ReadStatementLayout(*sheet, Model.Subs[cgsStatement].Doc);
+    sheet->CellForWrite(3, 1)->ValueKind = VkDisplayEvent;
     ReloadStatementRows();
 }
 
@@ -434,6 +457,7 @@ void TFrmCalG::AutoRowInserted(int row)
     TSheet *sheet = QuantitySheet();
     if (!sheet || row < sheet->FirstDataRow() || row > sheet->GetRowCount())
         return;
+    ArrangeQuantityRow(*sheet, row);
     SetupRow(row, false);
     sheet->SetCellValue(kQuantity, row, false, false, QString(), 0);
     sheet->SetCellValue(kStation, row, false, false, QString(), 0);
@@ -487,6 +511,8 @@ void TFrmCalG::RefreshCyosHead()
         return;
     ReadCyosQuantity();
     FillCyosGrid();
+    if (TSheet *sheet = StatementSheet())
+        ShowStatementBasis(*sheet, StatementText(kBasisTag, u"1"_s), CyosRounding());
     const QSignalBlocker quietUnit(CmbCyosTani);
     const QSignalBlocker quietBasis(EdtCyosTaniSury);
     const QString unit = StatementText(kStatementUnitTag, NodeUnit());
@@ -503,10 +529,8 @@ void TFrmCalG::RefreshCyosHead()
 
 void TFrmCalG::ShowUnitHeading()
 {
-    if (TSheet *sheet = StatementSheet()) {
-        const int row = sheet->GetFixedRows();
-        sheet->SetCellValue(3, row, false, false, FirstText(*sheet, 3, row), 0);
-    }
+    if (TSheet *sheet = StatementSheet())
+        sheet->SetCellValue(3, 1, false, false, FirstText(*sheet, 3, 1), 0);
 }
 
 void TFrmCalG::CmbCyosTaniChange()
@@ -534,6 +558,8 @@ void TFrmCalG::LoadQuantityPage()
     if (!sheet)
         return;
     sheet->SetEvents(m_sheetEvents.get());
+    if (!BatchRun())
+        ReadStatementLayout(*sheet, Model.Subs[cgsQuantity].Doc);
     TMemCLW &rows = Model.Subs[cgsQuantity].Rows;
     const int first = sheet->FirstDataRow();
     sheet->AutoCalc = 0;
@@ -541,6 +567,7 @@ void TFrmCalG::LoadQuantityPage()
     for (int i = 0; i < rows.Count(); ++i) {
         rows.SetRowIndex(i);
         const int row = first + i;
+        ArrangeQuantityRow(*sheet, row);
         SetupRow(row, rows.GetFlag(rfPageBreak) == 1);
         sheet->SetCellValue(kStation, row, false, false, rows.GetString(clwCALCLISTSOKUTEN), 0);
         // A quantity never entered stays empty.
@@ -789,7 +816,10 @@ void TFrmCalG::SaveStatementPage()
     TSheet *sheet = StatementSheet();
     if (!sheet)
         return;
-    TSheetLayoutBlocks(sheet, nullptr).WriteSheetData(Model.Subs[cgsStatement].Doc, true);
+    // The rows are the items' at each load: only what the user made of the page is kept.
+    if (!BatchRun())
+        TSheetLayoutBlocks(sheet, sheet->FootSheet())
+            .WriteHeadLayoutDiff(Model.Subs[cgsStatement].Doc, sheet->GetFixedRows());
     TakeStatementRemarks();
 }
 
@@ -809,6 +839,10 @@ void TFrmCalG::SaveQuantityPage()
     if (!sheet)
         return;
     TCalGSub &sub = Model.Subs[cgsQuantity];
+    // The rows are stored as rows of their own.
+    if (!BatchRun())
+        TSheetLayoutBlocks(sheet, sheet->FootSheet())
+            .WriteHeadLayoutDiff(sub.Doc, sheet->GetFixedRows());
     const TLnkCellObj *link = sheet->GetLnkCellList()->FindLink(1, QString());
     sub.Row.SetRowIndex(0);
     sub.Row.SetFloat(slwSUMLISTNUM1,

@@ -241,8 +241,8 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     TZQXlsCtrl excel(nullptr);
     const QString file = dir.filePath(u"盛土工.xlsx"_s);
     WriteSheet(form, excel, xbXlsx, file);
-    const QJsonObject read = zqtest::Python(uR"(
-import json, sys, openpyxl
+    const QJsonObject read = zqtest::Python(uR"py(
+import json, re, sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 cells = []
 for ws in wb.worksheets:
@@ -250,15 +250,34 @@ for ws in wb.worksheets:
         for c in row:
             if isinstance(c.value, (int, float)):
                 cells.append("%s!%s=%s %s" % (ws.title, c.coordinate, c.value, c.number_format))
-print(json.dumps({"sheets": wb.sheetnames, "cells": cells}))
-)"_s,
+# The calculated quantities' formulas, computed from the cells they name.
+from decimal import Decimal, ROUND_HALF_UP
+def ROUND(x, d):
+    return Decimal(str(x)).quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_UP)
+ws = wb.worksheets[2]
+computed = []
+for row in ws.iter_rows():
+    for c in row:
+        if isinstance(c.value, str) and c.value.startswith("=ROUND("):
+            expr = re.sub(r"\$?([A-Z]+)\$?(\d+)",
+                          lambda m: repr(ws[m.group(1) + m.group(2)].value), c.value[1:])
+            computed.append("%s %s" % (c.value, "{:,.3f}".format(eval(expr))))
+print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "computed": computed}))
+)py"_s,
                                             file);
     ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
     EXPECT_EQ(read[u"sheets"_s].toArray().size(), 5);
     EXPECT_EQ(read[u"sheets"_s].toArray()[2].toString(), u"盛土工^2"_s);
     const QStringList cells = read[u"cells"_s].toVariant().toStringList();
-    EXPECT_TRUE(cells.contains(u"盛土工^2!E3=115 #,##0.000\"m \""_s))
+    // The statement's quantity four rows above its first body row, the basis under 単位数量 in
+    // the row right above it: the calculated quantities' formulas read both.
+    EXPECT_TRUE(cells.contains(u"盛土工^2!E4=115 #,##0.000\"m \""_s))
         << cells.join(u' ').toStdString();
+    const QStringList computed = read[u"computed"_s].toVariant().toStringList();
+    // Each item's value stands on the lower of its two lines, under the previous issue's.
+    EXPECT_EQ(computed, (QStringList{u"=ROUND(C9*E$4/C$7,3) 1,124.125"_s,
+                                     u"=ROUND(C11*E$4/C$7,3) 211.600"_s}))
+        << computed.join(u' ').toStdString();
     EXPECT_TRUE(cells.contains(u"盛土工^4!C4=100 #,##0.000\"m当り\""_s))
         << cells.join(u' ').toStdString();
 }

@@ -14,7 +14,11 @@
 #include "foundation/SheetKinds.h"
 #include "mainwindow/SheetDispatch.h"
 #include "output/XlsCtrl.h"
+#include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
+#include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
@@ -301,7 +305,14 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
     EXPECT_EQ(item->SryoCyos.trimmed(), u"312.500"_s);
     QString formula;
     ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row, 12, 9, formula));
-    EXPECT_EQ(formula, u"ROUND(C12*E$5/8,3)"_s);
+    // The statement's quantity stands four rows above the first body row in the page head, the
+    // basis under 単位数量 in the heading row right above it.
+    EXPECT_EQ(formula, u"ROUND(C12*E$5/C$8,3)"_s);
+    const TCellObj *basis = sheet.StoredCell(3, 2);
+    ASSERT_TRUE(basis);
+    EXPECT_EQ(basis->Texts[0], u"8"_s);
+    EXPECT_EQ(basis->DisplayText(0).trimmed(), u"[8.000]"_s);
+    EXPECT_EQ(sheet.GetFixedRows(), 2);
     ASSERT_TRUE(sheet.Events()->OnCalcFormula(sheet, 4, row + 1, 13, 9, formula) == false);
 
     item->ZenkSryo1 = u"300.000"_s;
@@ -467,13 +478,129 @@ TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
     EXPECT_EQ(stored.value(SheetKindCode(kUnlisted)), byDefault);
 }
 
+// The pages' template rows: the row pages' row of 24 points under their heading, the
+// statement's two heading rows without a line between them over rows of five lines with only
+// the remark open, the quantity statement's rows taking what fits their columns at font 10,
+// and its foot rows 14 points high with the value rows in the numeric colour.
+TEST_P(FrmCalGTest, PagesAreLaidOutAsTheirTemplates)
+{
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto page = [&](int type) {
+        return form->WorkGrid()->Book()->GetSheet(form->FindPageOfType(type));
+    };
+    for (int type : {ptCommon, ptGeneral}) {
+        TSheet &sheet = *page(type);
+        EXPECT_EQ(double(sheet.GetRowRecord(2, 0)->Size), 24.0) << type;
+        EXPECT_EQ(sheet.GetCell(2, 1, 2)->Texts[0], u"細別／規格"_s);
+        EXPECT_EQ(sheet.GetCell(5, 2, 2)->InputLength, 10);
+        EXPECT_EQ(sheet.GetCell(2, 2, 2)->Protect, CellCode::PrAll);
+        EXPECT_EQ(sheet.GetColRecord(1, 0)->Visible, 0);
+    }
+    TSheet &statement = *form->StatementSheet();
+    ASSERT_EQ(statement.GetFixedRows(), 2);
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(statement.GetCell(c, 1, 2)->FontSize, 9) << c;
+        EXPECT_EQ(statement.GetCell(c, 1, 2)->Borders[bsBottom].Style, 0) << c;
+        EXPECT_EQ(statement.GetCell(c, 2, 2)->Borders[bsTop].Style, 0) << c;
+    }
+    const int row = statement.FirstDataRow();
+    EXPECT_EQ(double(statement.GetRowRecord(row, 0)->Size), 69.75);
+    const struct
+    {
+        int col, input, wrap;
+        bool open;
+    } cells[] = {{1, 150, 30, false},
+                 {2, 8, 0, false},
+                 {3, 0, 0, false},
+                 {4, 0, 0, false},
+                 {5, 60, 20, true}};
+    for (const auto &c : cells) {
+        const TCellObj *cell = statement.GetCell(c.col, row, 2);
+        EXPECT_EQ(cell->InputLength, c.input) << c.col;
+        EXPECT_EQ(cell->WrapWidth, c.wrap) << c.col;
+        EXPECT_EQ(cell->Protect == 0, c.open) << c.col;
+        EXPECT_EQ(cell->FontSize, 11) << c.col;
+    }
+    TSheet &quantities = *form->QuantitySheet();
+    const int first = quantities.FirstDataRow();
+    const TCellObj *station = quantities.GetCell(1, first, 2);
+    const TCellObj *remark = quantities.GetCell(3, first, 2);
+    EXPECT_EQ(station->FontSize, 10);
+    EXPECT_EQ(station->InputLength, std::min(40, CharsInColWidth(10, 40)));
+    EXPECT_EQ(station->WrapWidth, station->InputLength);
+    EXPECT_EQ(remark->InputLength, std::min(60, 2 * CharsInColWidth(10, 32.13L)));
+    EXPECT_EQ(remark->WrapWidth, CharsInColWidth(10, 32.13L));
+    TSheet &foot = *quantities.FootSheet();
+    const TFootRowRoles roles = FootRowRoles(GlobalSettings.BasicNumPosition);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(double(foot.GetRowRecord(r, 0)->Size), 14.0) << r;
+    EXPECT_EQ(foot.GetCell(2, roles.TotCur, 2)->FontColor, kFootValueColor);
+    EXPECT_EQ(foot.GetCell(2, roles.TotPrv, 2)->FontColor, kFootMemoColor);
+    EXPECT_EQ(foot.GetCell(1, roles.TotCur, 2)->HAlign, CellCode::HaCenter);
+    form->SetModified(false);
+}
+
+// What the user made of a statement page is stored as its difference from the page as built
+// and comes back; its rows are the items' again. A layout stored with one heading row, as the
+// calculation statement had before its basis row, is not read over the page.
+TEST_P(FrmCalGTest, StatementLayoutsKeepTheUsersChangesOnly)
+{
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        form->StatementSheet()->GetColRecord(5, 1)->Size = 33;
+        form->QuantitySheet()->GetColRecord(3, 1)->Size = 40;
+        form->SetModified(true);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+        const QString stored = form->Model.Subs[cgsStatement].Doc.GetTagText();
+        EXPECT_TRUE(stored.contains(u"colsattr"_s)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(form->Model.Items[0]->Sub.Name)) << "no rows of items";
+    }
+    qint32 statementNo = 0;
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        TSheet &statement = *form->StatementSheet();
+        EXPECT_EQ(double(statement.GetColRecord(5, 0)->Size), 33.0);
+        EXPECT_EQ(double(form->QuantitySheet()->GetColRecord(3, 0)->Size), 40.0);
+        EXPECT_EQ(statement.GetFixedRows(), 2);
+        EXPECT_EQ(statement.GetCell(1, 1, 2)->Texts[0], u"細別／規格"_s);
+        EXPECT_EQ(statement.GetRowCount(), 2 + int(form->Model.Items.size()));
+        TMemSLW &row = form->Model.Subs[cgsStatement].Row;
+        row.SetRowIndex(0);
+        statementNo = row.GetInteger(slwSUMLISTNO);
+        form->SetModified(false);
+    }
+    // The layout as the statement stored it before: the whole page with one heading row.
+    TBook book;
+    TSheet &old = *book.GetSheet(book.AddSheet(u"計算調書"_s));
+    old.SetColCount(5);
+    old.SetRowCount(3);
+    old.SetFixedRows(1);
+    old.GetColRecord(5, 1)->Size = 50;
+    {
+        auto sheets = WorkTable<TTblSLW>(work);
+        ASSERT_TRUE(sheets->FindKey({statementNo}));
+        sheets->ReadRecord();
+        TXMLTag doc;
+        doc.CopyFrom(*sheets->GetXML(slwSUMLISTSANSIKI));
+        TSheetLayoutBlocks(&old, nullptr).WriteSheetData(doc, true);
+        sheets->Edit();
+        sheets->SetXML(slwSUMLISTSANSIKI, &doc);
+        sheets->Post();
+    }
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    EXPECT_EQ(form->StatementSheet()->GetFixedRows(), 2);
+    EXPECT_EQ(form->StatementSheet()->GetCell(3, 2, 2)->DisplayText(0).trimmed(), u"[1.000]"_s);
+    EXPECT_EQ(double(form->StatementSheet()->GetColRecord(5, 0)->Size), 21.0);
+    form->SetModified(false);
+}
+
 // The statement's unit heading names the unit, following the unit chosen; a row the grid
 // appends under a subtotal row is a data row with no quantity.
 TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
 {
     auto form = Open(140, kKindGeneralSheet | 0x100);
     TSheet &statement = *form->StatementSheet();
-    const int heading = statement.GetFixedRows();
+    const int heading = 1;
     EXPECT_EQ(statement.GetCell(3, heading, 2)->DisplayText(0), u"単位数量(m)"_s);
     ASSERT_TRUE(form->SelectPageOfType(ptStatement));
     form->CmbCyosTani->setEditText(u"m3"_s);
