@@ -50,6 +50,7 @@
 #include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "summaries/ui/FrmZair.h"
 #include "tablesheets/FreeFolderStore.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
 #include "tablesheets/ui/FrmCalCCG.h"
@@ -337,6 +338,9 @@ int main(int argc, char **argv)
     };
     form.SurplusSoil = [&db, &form](QWidget *owner) {
         ShowSurplusSoilSummary(db, form.Disp(), owner);
+    };
+    form.MaterialSummary = [&db, &form](QWidget *owner) {
+        ShowMaterialSummary(db, form.Disp(), owner);
     };
     form.ExcelFolder = [&db, &form](QWidget *owner) -> std::optional<TFrmMain::TFolderResult> {
         QString missing;

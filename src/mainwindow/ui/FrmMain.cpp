@@ -330,6 +330,7 @@ void TFrmMain::ConnectCommands()
         {"MISekRenExport", &TFrmMain::MISekRenExportClick},
         {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
         {"MIDoko", &TFrmMain::MIDokoClick},
+        {"MIZairyo", &TFrmMain::MIZairyoClick},
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},
         {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
         {"MIPrint", &TFrmMain::MIPrintClick},

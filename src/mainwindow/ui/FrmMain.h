@@ -132,6 +132,8 @@ public:
     std::function<bool(QWidget *owner)> ComposeWaterworks;
     // Tool > 残土集計表作成: the surplus-soil summary of the open design, shown modally.
     std::function<void(QWidget *owner)> SurplusSoil;
+    // Tool > 材料集計表作成: the material summary of the open design, shown modally.
+    std::function<void(QWidget *owner)> MaterialSummary;
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
     // the window's result (nothing installed: the command says it is not available).
     std::function<int(QWidget *owner)> HandoverImportC34;
@@ -190,6 +192,7 @@ public:
     void MISekRenExportClick();
     void MIExcelFolderClick();
     void MIDokoClick();
+    void MIZairyoClick();
     void MISekRenImportClick();
     void MISekRenSQLDBClick();
     void MIPrintClick();
@@ -242,6 +245,8 @@ private:
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
     void NotReady(const QString &name);
+    // A whole-design summary of Command shown modally, then the menus by the design's state.
+    void RunSummary(const std::function<void(QWidget *owner)> &summary, const QString &command);
     void SelectFirstNode();
     void TreeChanged(TVstNode *node);
     int CurrentListRow() const;

@@ -356,14 +356,25 @@ void TFrmMain::MISekRenExportClick()
     RefreshMenuState(m_db.Modified);
 }
 
-void TFrmMain::MIDokoClick()
+void TFrmMain::RunSummary(const std::function<void(QWidget *owner)> &summary,
+                          const QString &command)
 {
-    if (!SurplusSoil) {
-        NotReady(QStringLiteral("MIDoko"));
+    if (!summary) {
+        NotReady(command);
         return;
     }
-    SurplusSoil(this);
+    summary(this);
     RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::MIDokoClick()
+{
+    RunSummary(SurplusSoil, QStringLiteral("MIDoko"));
+}
+
+void TFrmMain::MIZairyoClick()
+{
+    RunSummary(MaterialSummary, QStringLiteral("MIZairyo"));
 }
 
 void TFrmMain::MIPrintClick()

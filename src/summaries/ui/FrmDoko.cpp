@@ -25,19 +25,6 @@ namespace zq {
 
 namespace {
 
-constexpr uint8_t kHidden = 255;
-
-// The property items the summary shows, in their panel order; the others are hidden.
-uint8_t PageRow(int item)
-{
-    static const std::pair<int, uint8_t> rows[] = {{1, 0},  {3, 1},  {6, 2},  {9, 3}, {10, 4},
-                                                   {11, 5}, {16, 6}, {17, 7}, {18, 8}};
-    for (const auto &[i, row] : rows)
-        if (i == item)
-            return row;
-    return kHidden;
-}
-
 // The summary's print, preview and Excel output: form 1 of its own writer.
 class TDokoPrintOut : public TDesignPrintOut
 {
@@ -56,8 +43,7 @@ private:
 } // namespace
 
 TFrmDoko::TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner)
-    : TFrmDesign(owner)
-    , m_db(db)
+    : TFrmPaneSummary(db, QStringLiteral("残土集計表"), QStringLiteral("FRMDOKO"), owner)
     , m_tree(tree)
 {
     setObjectName(QStringLiteral("FrmDoko"));
@@ -67,10 +53,7 @@ TFrmDoko::TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner)
     m_sheet.LsNam = QStringLiteral("残土集計表");
 }
 
-TFrmDoko::~TFrmDoko()
-{
-    DesignBook->Clear();
-}
+TFrmDoko::~TFrmDoko() = default;
 
 TSheet *TFrmDoko::Work() const
 {
@@ -91,11 +74,7 @@ TModObj *TFrmDoko::EntryOfRow(int row) const
 void TFrmDoko::SetupSummary()
 {
     Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
+    SetupProperties();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     DesignBook->Clear();
@@ -108,6 +87,7 @@ void TFrmDoko::SetupSummary()
     WorkGrid()->SetASelectAll(false);
     WorkGrid()->SetAEnterCursor(CursorRight);
     RowEntries = FillDokoSheet(*pair.Work, *pair.Foot, Model);
+    FillPane();
     DesignBook->Recalculate();
     DesignBook->UpdateGrids(7);
     StoreBaseLayout();
@@ -115,44 +95,46 @@ void TFrmDoko::SetupSummary()
     SetModified(false);
 }
 
-void TFrmDoko::SetDesignMode(bool value)
+void TFrmDoko::FillPane()
 {
-    TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
-}
-
-void TFrmDoko::SetTitle()
-{
-    TFrmDesign::SetTitle();
-    setWindowTitle(m_sheet.LsNam);
-    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
-    if (!work)
-        return;
-    if (HeadValues[hiKoji])
-        HeadValues[hiKoji]->setText(
-            WrapTextLines(work->KojiName, 30, 3, true, QStringLiteral("\r\n")));
-    if (HeadValues[hiJigo])
-        HeadValues[hiJigo]->setText(work->KojiJigo);
-    if (HeadValues[hiKubn])
-        HeadValues[hiKubn]->setText(work->KojiKubnName);
+    std::array<TVstNode *, 8> parents{};
+    parents.fill(ClearPane(m_tree, -1));
+    for (const auto &e : Model.Entries) {
+        if (e->Level < 0 || e->Level > 5)
+            continue;
+        auto record = NewTrObj(qint16(e->Level));
+        record->TrGrp = e->ListKind;
+        record->TrCode = e->Code;
+        record->TrNam = e->Name;
+        record->TrKika = e->Kika;
+        record->TrTani = e->Unit;
+        record->TrStd = e->DispFlag1;
+        record->TrSpc = e->DispFlag2;
+        TVstNode *node = AddPaneNode(parents[size_t(e->Level)], std::move(record));
+        for (size_t deeper = size_t(e->Level) + 1; deeper < parents.size(); ++deeper)
+            parents[deeper] = node;
+        if (e->Level >= 2)
+            RowNodes.push_back(node);
+    }
+    FinishPane();
 }
 
 void TFrmDoko::SetMenus()
 {
-    TFrmDesign::SetMenus();
+    TFrmPaneSummary::SetMenus();
     TDesignGrid *work = WorkGrid();
-    const bool whole = work->HasSelectedCols() || work->HasSelectedRows();
-    for (QAction *item : {MICut, MICopy, MIPaste, MIDelete, PMCut, PMCopy, PMPaste, PMDelete})
-        if (item)
-            item->setEnabled(!whole);
-    // A synthetic sheet has no settings of its own.
-    for (QAction *item : {MILsEdit, PMLsEdit})
-        if (item) {
-            item->setVisible(false);
+    if (!work->hasFocus() || !Work())
+        return;
+    const TGridRect sel = work->Selection();
+    const bool single = sel.Left == sel.Right && sel.Top == sel.Bottom;
+    const TCellObj *cell = Work()->GetCell(work->Col(), work->Row(), 2);
+    const bool locked = cell && cell->Protect != 0;
+    for (QAction *item : {MICut, MIPaste, MIDelete})
+        if ((single && locked) || !single)
             item->setEnabled(false);
-        }
+    if (!single)
+        MICopy->setEnabled(false);
+    MirrorPopupItems();
 }
 
 void TFrmDoko::DesignBookSetEditText(TDesignGrid *grid, int col, int row)

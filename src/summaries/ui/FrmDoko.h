@@ -1,9 +1,9 @@
 #pragma once
-// 残土集計表: the surplus-soil summary of the open design on the base sheet form. Only the change
-// rate, the use rate and the remark of a row are typed; each entry computes the row and the soil
-// balances again, and saving writes them into the rows' blocks.
-#include "sheetgrid/ui/FrmDesign.h"
+// 残土集計表: the surplus-soil summary of the open design beside the tree pane of its entries. Only
+// the change rate, the use rate and the remark of a row are typed; each entry computes the row and
+// the soil balances again, and saving writes them into the rows' blocks.
 #include "summaries/Doko.h"
+#include "summaries/ui/FrmPaneSummary.h"
 
 #include "foundation/TreeRecords.h"
 #include "sheetgrid/DesignHead.h"
@@ -20,7 +20,7 @@ struct TAXType;
 class TDesignPrintOut;
 class TVstDisp;
 
-class TFrmDoko : public TFrmDesign
+class TFrmDoko : public TFrmPaneSummary
 {
     Q_OBJECT
 public:
@@ -34,8 +34,6 @@ public:
 
     // Builds the summary of the design.
     void SetupSummary();
-    void SetDesignMode(bool value) override;
-    void SetTitle() override;
     void SaveData() override;
     void SetMenus() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
@@ -46,9 +44,11 @@ public:
     void WriteSheet(TXlsBook &book, TAXType &entry);
 
 private:
+    // The pane: a node per entry under the node of the level above, a row per entry of level 2
+    // and deeper.
+    void FillPane();
     TSheet *Work() const;
     TSheet *Foot() const;
-    TDbZQ &m_db;
     TVstDisp &m_tree;
     TLsObj m_sheet;
     TSheetHead m_head;

@@ -6,16 +6,21 @@
 #include "../DokoWorkFixture.h"
 #include "GuiWait.h"
 
+#include "controls/TrNodeRules.h"
 #include "foundation/CommandGuard.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmDoko.h"
+#include "summaries/ui/TreePane.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -256,6 +261,71 @@ TEST_P(FrmDokoTest, ThePrintedSummaryOfARevisionIsTitledWithIt)
     EXPECT_TRUE(pages[0].trimmed().startsWith(U("第２回"))) << pages[0].left(200).toStdString();
     EXPECT_TRUE(pages.join(u'\n').contains(U("（残土合計）"))) << pages.join(u'|').toStdString();
     EXPECT_TRUE(pages.join(u'\n').contains(U("80.0")));
+}
+
+// The pane beside the grid holds a node per entry under the entry of the level above; a grid row
+// selects its node, a click on a node moves the grid to its row, a find selects its hit and a
+// jump brings the hit's row to the top; the level-1 entry has no row to jump to.
+TEST_P(FrmDokoTest, ThePaneMirrorsTheEntriesAndFollowsTheGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::unique_ptr<TFrmDoko> form = Open();
+    TTreePane &pane = *form->Pane;
+    EXPECT_TRUE(pane.PnlTree->isVisible());
+    EXPECT_TRUE(pane.MITreeBar->isVisible());
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    ASSERT_EQ(form->RowNodes.size(), form->RowEntries.size());
+    for (size_t i = 0; i < form->RowEntries.size(); ++i) {
+        const TModObj &entry = *form->RowEntries[i];
+        TVstNode *node = form->NodeOfRow(sheet.FirstDataRow() + int(i));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(GetTrObj(node)->TrNam, entry.Name);
+        EXPECT_EQ(GetTrObj(node)->TrLvl, entry.Level);
+        // Under the node of its parent entry.
+        ASSERT_TRUE(entry.Parent);
+        EXPECT_EQ(GetTrObj(node->GetParent())->TrNam, entry.Parent->Name)
+            << entry.Name.toStdString();
+    }
+    TVstNode *root = pane.View().GetFirst();
+    EXPECT_EQ(GetTrObj(root)->TrLvl, -1);
+    EXPECT_EQ(GetTrObj(root)->TrNam, disp.Record(disp.FirstNode())->TrNam)
+        << "the root copies the design tree's first node";
+    EXPECT_EQ(root->GetFirstChild()->Text(), U("河川"));
+
+    // A grid row selects its node.
+    const int fill = RowOf(*form, "路体盛土（購入）");
+    form->WorkGrid()->setFocus();
+    form->WorkGrid()->GotoCell(3, fill);
+    EXPECT_TRUE(WaitUntil([&] {
+        TVstNode *n = pane.View().GetFirstSelected();
+        return n && GetTrObj(n)->TrNam == U("路体盛土（購入）");
+    }));
+
+    // Find, then jump from the pane.
+    CommandGuard().Clear();
+    pane.MIEditFind->trigger();
+    TFrmFind &find = pane.FindDialog();
+    ASSERT_TRUE(find.isVisible());
+    find.TextEdit()->setText(U("不良土"));
+    QTest::keyClick(find.TextEdit(), Qt::Key_Return);
+    TVstNode *hit = pane.View().GetFirstSelected();
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(GetTrObj(hit)->TrNam, U("不良土のみ"));
+    find.close();
+    pane.View().setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return pane.View().hasFocus(); }));
+    form->SetMenus();
+    EXPECT_TRUE(pane.MIEditJump->isEnabled());
+    pane.MIEditJump->trigger();
+    EXPECT_EQ(form->WorkGrid()->Row(), RowOf(*form, "不良土のみ"));
+    // The 工事 entry (level 1) has no row: no jump from it.
+    TVstNode *level1 = root->GetFirstChild()->GetFirstChild();
+    ASSERT_EQ(GetTrObj(level1)->TrLvl, 1);
+    pane.ShowNode(level1);
+    pane.View().setFocus();
+    form->SetMenus();
+    EXPECT_FALSE(pane.MIEditJump->isEnabled());
+    EXPECT_FALSE(form->MILsEdit->isVisible()) << "a synthetic sheet has no settings";
 }
 
 ZQ_DB_TEST_SUITE(FrmDokoTest);

@@ -1,0 +1,57 @@
+#pragma once
+// The whole-design summaries beside a tree pane of their own rows (残土集計表, 材料集計表,
+// 標準施工量一覧表): the pane with its find, jump and stored state, the pane node of each body row,
+// the design's head labels, the menus these windows hide and their manual topic.
+#include "mainwindow/VstDisp.h"
+#include "sheetgrid/ui/FrmDesign.h"
+
+#include <memory>
+#include <vector>
+
+namespace zq {
+
+class TDbZQ;
+class TTreePane;
+
+class TFrmPaneSummary : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    // Caption: the window's title; Topic: the manual's topic of "トピックの検索".
+    TFrmPaneSummary(TDbZQ &db, const QString &caption, const QString &topic,
+                    QWidget *owner = nullptr);
+    ~TFrmPaneSummary() override;
+
+    TTreePane *Pane = nullptr;
+    // The records of the pane's nodes.
+    std::unique_ptr<TVstDisp> PaneDisp;
+    // The pane node of each body row, from the work sheet's first data row on.
+    std::vector<TVstNode *> RowNodes;
+    TVstNode *NodeOfRow(int row) const;
+    int RowOfNode(const TVstNode *node) const;
+
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void SetMenus() override;
+    void MITopicClick() override;
+
+protected:
+    // The page and cell property items of these summaries and the book's colours.
+    void SetupProperties();
+    // Clears the pane and its rows; the new root copies the main tree's first node at Level.
+    TVstNode *ClearPane(const TVstDisp &tree, qint16 level);
+    // A picked-up node holding Record as the last child of Parent.
+    TVstNode *AddPaneNode(TVstNode *parent, std::unique_ptr<TTrObj> record);
+    // Every node with children expanded, the first node selected, captions and colours by the
+    // design's link to an estimating system.
+    void FinishPane();
+    // The work grid's first data row.
+    int FirstRow() const;
+    TDbZQ &m_db;
+
+private:
+    QString m_caption;
+    QString m_topic;
+};
+
+} // namespace zq
