@@ -50,6 +50,7 @@
 #include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "summaries/ui/FrmTnkEdit.h"
 #include "summaries/ui/FrmZair.h"
 #include "tablesheets/FreeFolderStore.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
@@ -341,6 +342,9 @@ int main(int argc, char **argv)
     };
     form.MaterialSummary = [&db, &form](QWidget *owner) {
         ShowMaterialSummary(db, form.Disp(), owner);
+    };
+    form.StandardVolumes = [&db, &form](QWidget *owner) {
+        ShowStandardVolumes(db, form.Disp(), owner);
     };
     form.ExcelFolder = [&db, &form](QWidget *owner) -> std::optional<TFrmMain::TFolderResult> {
         QString missing;

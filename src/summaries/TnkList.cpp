@@ -60,6 +60,7 @@ void TTnkList::Start(TDbZQ &db)
 void TTnkList::Load(TDbZQ &db, const QString &workClass)
 {
     WorkClass = workClass;
+    ClassName.clear();
     Rows.clear();
     TMasterTree master(db);
     TMasterNode *top = master.Nodes.FindFirst();
@@ -67,6 +68,7 @@ void TTnkList::Load(TDbZQ &db, const QString &workClass)
         top = master.Nodes.FindNext(top);
     if (!top)
         return;
+    ClassName = master.Text(top, trmMSYONAME);
     TDbTblTool tool(&db);
     const bool stored = tool.TableExists<TTblTNK>(std::nullopt);
     std::optional<TPooledTable<TTblTNK>> tnk;

@@ -52,6 +52,7 @@ public:
     bool Changed() const;
 
     QString WorkClass;
+    QString ClassName; // MSYONAME of the work class; empty when it is not in the master
     qint16 SystemKubn = 0;
     std::vector<TTnkRow> Rows;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The material summary's work on both back ends: 工事 > 工種A > 種別A > 舗装 (代価 per 10 with
-// 生コン and 砕石) and 路盤 (no 代価); 工事 > 工種B (式) > 種別B > 側溝 (代価 per 5 with 生コン) and
-// 集水桝 (代価 without per-quantity); an untallied item.
+// 生コン and 砕石) and 路盤 (no 代価); 工事 > 工種B (式) > 種別B > 側溝 (代価 per 5 with 生コン)
+// and 集水桝 (代価 without per-quantity); an untallied item.
 #include "SummaryWorkFixture.h"
 
 #include "controls/VstNodes.h"

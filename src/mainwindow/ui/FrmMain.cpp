@@ -331,6 +331,7 @@ void TFrmMain::ConnectCommands()
         {"MIExcelFolder", &TFrmMain::MIExcelFolderClick},
         {"MIDoko", &TFrmMain::MIDokoClick},
         {"MIZairyo", &TFrmMain::MIZairyoClick},
+        {"MISetupTnK", &TFrmMain::MISetupTnKClick},
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},
         {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
         {"MIPrint", &TFrmMain::MIPrintClick},

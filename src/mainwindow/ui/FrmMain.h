@@ -134,6 +134,8 @@ public:
     std::function<void(QWidget *owner)> SurplusSoil;
     // Tool > 材料集計表作成: the material summary of the open design, shown modally.
     std::function<void(QWidget *owner)> MaterialSummary;
+    // ユーザーマスタ > 標準施工量設定: the standard construction volumes, shown modally.
+    std::function<void(QWidget *owner)> StandardVolumes;
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
     // the window's result (nothing installed: the command says it is not available).
     std::function<int(QWidget *owner)> HandoverImportC34;
@@ -193,6 +195,7 @@ public:
     void MIExcelFolderClick();
     void MIDokoClick();
     void MIZairyoClick();
+    void MISetupTnKClick();
     void MISekRenImportClick();
     void MISekRenSQLDBClick();
     void MIPrintClick();

@@ -377,6 +377,11 @@ void TFrmMain::MIZairyoClick()
     RunSummary(MaterialSummary, QStringLiteral("MIZairyo"));
 }
 
+void TFrmMain::MISetupTnKClick()
+{
+    RunSummary(StandardVolumes, QStringLiteral("MISetupTnK"));
+}
+
 void TFrmMain::MIPrintClick()
 {
     if (!BatchPrint) {

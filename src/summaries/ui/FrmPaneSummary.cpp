@@ -74,10 +74,15 @@ void TFrmPaneSummary::SetupProperties()
     ApplyColors(DesignBook);
 }
 
-TVstNode *TFrmPaneSummary::ClearPane(const TVstDisp &tree, qint16 level)
+void TFrmPaneSummary::ClearPaneNodes()
 {
     RowNodes.clear();
     Pane->View().Clear();
+}
+
+TVstNode *TFrmPaneSummary::ClearPane(const TVstDisp &tree, qint16 level)
+{
+    ClearPaneNodes();
     auto root = NewTrObj(level);
     if (const TTrObj *first = tree.Record(tree.FirstNode())) {
         root->TrCode = first->TrCode;

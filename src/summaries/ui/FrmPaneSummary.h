@@ -38,6 +38,8 @@ public:
 protected:
     // The page and cell property items of these summaries and the book's colours.
     void SetupProperties();
+    // No pane node and no row link.
+    void ClearPaneNodes();
     // Clears the pane and its rows; the new root copies the main tree's first node at Level.
     TVstNode *ClearPane(const TVstDisp &tree, qint16 level);
     // A picked-up node holding Record as the last child of Parent.

@@ -73,8 +73,8 @@ TFrmZair::TFrmZair(TDbZQ &db, TVstDisp &tree, QWidget *owner)
     setObjectName(QStringLiteral("FrmZair"));
     m_sheet.LsTyp = kMaterialSheetKind;
     m_sheet.LsNam = QStringLiteral("材料集計表");
-    m_printOut = std::make_unique<TPaneSummaryPrintOut>(
-        this, [this](int first, int last, const QString &) {
+    m_printOut =
+        std::make_unique<TPaneSummaryPrintOut>(this, [this](int first, int last, const QString &) {
             TSumAHead design;
             if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
                 design.KojiName = work->KojiName;
@@ -159,14 +159,15 @@ void TFrmZair::SetupSummary()
         SetModified(false);
     }
     if (!Rows.ItemsWithoutPer.isEmpty())
-        ShowWarning(QStringLiteral("次の細別の代価表には単位数量がないため、材料を集計しません。\n") +
-                    Rows.ItemsWithoutPer.join(u'\n'));
+        ShowWarning(
+            QStringLiteral("次の細別の代価表には単位数量がないため、材料を集計しません。\n") +
+            Rows.ItemsWithoutPer.join(u'\n'));
 }
 
 void TFrmZair::BuildSheet()
 {
-    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0,
-                                     6, 20, 4, 1, 0, 2);
+    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0, 6,
+                                     20, 4, 1, 0, 2);
     TSheet &work = *pair.Work;
     TSheet &foot = *pair.Foot;
     work.AutoCalc = foot.AutoCalc = 0;
@@ -291,9 +292,9 @@ void TFrmZair::FillRows()
     nodes.reserve(Lines.size());
     int row = first;
     for (const TZairLine &line : Lines) {
-        TVstNode *parent =
-            line.PaneParent >= 0 && line.PaneParent < int(nodes.size()) ? nodes[size_t(line.PaneParent)]
-                                                                         : root;
+        TVstNode *parent = line.PaneParent >= 0 && line.PaneParent < int(nodes.size())
+                               ? nodes[size_t(line.PaneParent)]
+                               : root;
         TVstNode *node = AddPaneNode(parent, LineRecord(line, m_tree));
         nodes.push_back(node);
         if (!line.GridRow)

@@ -73,13 +73,13 @@ TEST_P(FrmZairTest, TheMethodsRebuildGridAndPaneAndTheChoiceIsKept)
     // No stored method: 種別単位, the kinds under their work types, the materials under the kind.
     EXPECT_EQ(form->Method(), TZairMethod::Syub);
     EXPECT_TRUE(form->MIEditSumSyub->isChecked());
-    EXPECT_EQ(Grid(*form), (QStringList{U("工種A||||"), U("|種別A|||"), U("||砕石|m3|3.000"),
-                                        U("||生コン|m3|7.500"), U("||路盤|m2|4.500"),
-                                        U("工種B|||式|1"), U("|種別B|||"), U("||生コン|m3|4.000")}));
+    EXPECT_EQ(Grid(*form),
+              (QStringList{U("工種A||||"), U("|種別A|||"), U("||砕石|m3|3.000"),
+                           U("||生コン|m3|7.500"), U("||路盤|m2|4.500"), U("工種B|||式|1"),
+                           U("|種別B|||"), U("||生コン|m3|4.000")}));
     const QString root = form->Pane->View().GetFirst()->Text();
-    EXPECT_EQ(PaneTree(*form).mid(0, 4),
-              (QStringList{U("工事^") + root, U("工種A^工事"), U("種別A^工種A"),
-                           U("砕石／RC-40^種別A")}));
+    EXPECT_EQ(PaneTree(*form).mid(0, 4), (QStringList{U("工事^") + root, U("工種A^工事"),
+                                                      U("種別A^工種A"), U("砕石／RC-40^種別A")}));
     EXPECT_TRUE(form->WorkGrid()->Sheet()->GetColRecord(2, 0)->Visible);
 
     // 工事単位: the class columns go, equal materials merge over the design.
@@ -103,9 +103,9 @@ TEST_P(FrmZairTest, TheMethodsRebuildGridAndPaneAndTheChoiceIsKept)
 
     // 工種単位 from the pop-up: the same material apart under the two work types.
     form->PMEditSumKosy->trigger();
-    EXPECT_EQ(Grid(*form), (QStringList{U("工種A||||"), U("||砕石|m3|3.000"),
-                                        U("||生コン|m3|7.500"), U("||路盤|m2|4.500"),
-                                        U("工種B|||式|1"), U("||生コン|m3|4.000")}));
+    EXPECT_EQ(Grid(*form),
+              (QStringList{U("工種A||||"), U("||砕石|m3|3.000"), U("||生コン|m3|7.500"),
+                           U("||路盤|m2|4.500"), U("工種B|||式|1"), U("||生コン|m3|4.000")}));
     EXPECT_FALSE(form->WorkGrid()->Sheet()->GetColRecord(2, 0)->Visible);
     EXPECT_FALSE(form->IsModified()) << "nothing typed is stored";
     form->reject();
