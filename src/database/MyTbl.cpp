@@ -187,6 +187,21 @@ static QString ToText(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
+qint64 TMyTbl::IntegerOf(const QVariant &v)
+{
+    return ToInt(v);
+}
+
+double TMyTbl::FloatOf(const QVariant &v)
+{
+    return ToDouble(v);
+}
+
+QString TMyTbl::TextOf(const QVariant &v)
+{
+    return ToText(v);
+}
+
 // The value the getters read: from the bound source when one is, else from the row being
 // edited or the current row; nothing when the read source is not open.
 const QVariant *TMyTbl::ReadValue(int index)
@@ -870,6 +885,27 @@ void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descend
         row.Id = q.Value(idColumn).toLongLong();
     });
     rows.resize(count);
+}
+
+bool TMyTbl::ForEachRow(const std::vector<int> &fields,
+                        const std::function<void(const TSqlRow &)> &row)
+{
+    CheckBrowseMode();
+    if (m_source || BufferOnly)
+        return false;
+    QStringList names;
+    for (int i : fields)
+        names << CheckedIdentifier(FieldItem(i).Name);
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + CheckedName();
+    if (const QString range = RangeWhere(binds); !range.isEmpty())
+        sql += QStringLiteral(" WHERE ") + range;
+    sql += QStringLiteral(" ORDER BY ") + OrderBy(false);
+    // One statement for the whole walk: the pages of the cursor would read the same rows.
+    ResetCursor();
+    Db().RunRows(sql, binds, row);
+    return true;
 }
 
 bool TMyTbl::FetchPage(Dir dir, const Row *from)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace zq {
 class TMyDb;
 class TMyQry;
 class TMyMem;
+class TSqlRow;
 
 enum class TTableState { Inactive, Browse, Edit, Insert };
 
@@ -77,6 +79,17 @@ public:
     // a walk that needs a few columns of a wide table leaves the rest in the database. Reading
     // any other field meanwhile is refused, so that no caller takes an unread value for empty.
     void ReadOnlyFields(const std::vector<int> &fields);
+
+    // Hands every row within the current range, in the current index order, to Row with the
+    // columns of Fields (declaration indexes) in that order, read once without the cursor's
+    // buffers; the cursor is then past the last row. False, with nothing read, for a table
+    // that reads from a bound source or its buffers only: the caller walks the cursor then.
+    bool ForEachRow(const std::vector<int> &fields,
+                    const std::function<void(const TSqlRow &)> &row);
+    // A column value as GetInteger, GetFloat and GetString read it.
+    static qint64 IntegerOf(const QVariant &v);
+    static double FloatOf(const QVariant &v);
+    static QString TextOf(const QVariant &v);
 
     // ---- the physical table
     void Open();

@@ -336,6 +336,31 @@ public:
             return QVariant();
         }
     }
+    TSqlCell Cell(int column) const override
+    {
+        TSqlCell c;
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_NULL:
+            c.Kind = TSqlCell::Null;
+            break;
+        case SQLITE_INTEGER:
+            c.Kind = TSqlCell::Integer;
+            c.Int = sqlite3_column_int64(m_st, column);
+            break;
+        case SQLITE_FLOAT:
+            c.Kind = TSqlCell::Float;
+            c.Real = sqlite3_column_double(m_st, column);
+            break;
+        case SQLITE_TEXT:
+            c.Kind = TSqlCell::Text;
+            c.Utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+            c.Size = sqlite3_column_bytes(m_st, column);
+            break;
+        default:
+            break;
+        }
+        return c;
+    }
 
 private:
     sqlite3_stmt *m_st;

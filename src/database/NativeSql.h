@@ -14,6 +14,19 @@ class QSqlDatabase;
 
 namespace zq {
 
+// A column of a row as the engine holds it, for readers that go without a QVariant: a whole
+// number, a real, a text in UTF-8 (valid until the next row is read), none, or Other for what
+// only Value gives (a blob, or every column of an engine that gives no cells).
+struct TSqlCell
+{
+    enum TKind { Null, Integer, Float, Text, Other };
+    TKind Kind = Other;
+    qint64 Int = 0;
+    double Real = 0;
+    const char *Utf8 = nullptr;
+    qsizetype Size = 0;
+};
+
 // One row of a query as it is read: the value of a column by its number (a null QVariant for
 // none), valid until the next row is read.
 class TSqlRow
@@ -21,6 +34,11 @@ class TSqlRow
 public:
     virtual ~TSqlRow() = default;
     virtual QVariant Value(int column) const = 0;
+    virtual TSqlCell Cell(int column) const
+    {
+        (void)column;
+        return {};
+    }
 };
 
 class TNativeSql

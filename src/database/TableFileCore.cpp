@@ -2,6 +2,7 @@
 
 #include "database/MyDb.h"
 #include "database/MyQry.h"
+#include "database/NativeSql.h"
 #include "database/WorkTableFiles.h"
 #include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -441,6 +443,95 @@ bool IsDeletedRow(TMyTbl &table, int delCountField)
     return delCountField >= 0 && table.GetInteger(delCountField) != 0;
 }
 
+namespace {
+
+// Whether the table-file text of a field may be made from its column value alone.
+bool IsPlainValueField(const TMyFldItem &f)
+{
+    switch (f.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftFloat:
+    case ftString:
+        return true;
+    case ftMemo:
+        return !f.IsXML();
+    default:
+        return false;
+    }
+}
+
+// The rows as ExportXmlRows writes them through the cursor, read in one walk with their texts
+// going from the engine's UTF-8 straight into the file's bytes; false, with nothing written,
+// when a field or the table needs the cursor.
+bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCount,
+                       const QStringList &names, TXMLRowWriter &writer)
+{
+    for (int i : fields)
+        if (!IsPlainValueField(table.Fields()[size_t(i)]))
+            return false;
+    std::vector<int> columns = fields;
+    if (delCount >= 0)
+        columns.push_back(delCount);
+    const QString dataName = QStringLiteral("DATA");
+    const auto integer = [](const TSqlRow &row, int k) -> qint64 {
+        const TSqlCell c = row.Cell(k);
+        if (c.Kind == TSqlCell::Integer)
+            return c.Int;
+        return c.Kind == TSqlCell::Null ? 0 : TMyTbl::IntegerOf(row.Value(k));
+    };
+    QByteArray digits;
+    return table.ForEachRow(columns, [&](const TSqlRow &row) {
+        if (delCount >= 0 && qint32(integer(row, int(fields.size()))) != 0)
+            return; // as IsDeletedRow reads it
+        writer.BeginTextRow(dataName, names);
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const TMyFldItem &f = table.Fields()[size_t(fields[k])];
+            const int col = int(k);
+            QString number;
+            switch (f.DataType) {
+            case ftSmallint:
+            case ftInteger: {
+                qint32 v = qint32(integer(row, col));
+                if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
+                    v = v != 0 ? 1 : 0; // Boolean-coded
+                // The digits IntToPlainStr gives.
+                char text[16];
+                const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+                writer.Utf8Field(qsizetype(k), text, end - text);
+                continue;
+            }
+            case ftFloat: {
+                const TSqlCell c = row.Cell(col);
+                const double v = c.Kind == TSqlCell::Float  ? c.Real
+                                 : c.Kind == TSqlCell::Null ? 0
+                                                            : TMyTbl::FloatOf(row.Value(col));
+                number = FloatToPlainStr(v);
+                break;
+            }
+            default: {
+                const TSqlCell c = row.Cell(col);
+                if (c.Kind == TSqlCell::Text)
+                    writer.Utf8Field(qsizetype(k), c.Utf8, c.Size);
+                else
+                    writer.TextField(qsizetype(k), c.Kind == TSqlCell::Null
+                                                       ? QString()
+                                                       : TMyTbl::TextOf(row.Value(col)));
+                continue;
+            }
+            }
+            // Number texts are ASCII: their bytes are their characters.
+            digits.resize(number.size());
+            for (qsizetype c = 0; c < number.size(); ++c)
+                digits[c] = char(number[c].unicode());
+            writer.Utf8Field(qsizetype(k), digits.constData(), digits.size());
+        }
+        writer.EndTextRow(dataName);
+    });
+}
+
+} // namespace
+
 void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
                    const std::function<QString(int)> &blob)
 {
@@ -456,6 +547,10 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
     WriteExportFile(fileName, [&](QIODevice *out) {
         // Each row is written as it is read, so the file never sits in memory whole.
         TXMLRowWriter writer(out);
+        if (WriteRowsDirectly(table, fields, delCount, names, writer)) {
+            writer.Finish();
+            return;
+        }
         for (table.First(); !table.Eof(); table.Next()) {
             if (IsDeletedRow(table, delCount))
                 continue;

@@ -15,7 +15,7 @@ namespace zq {
 
 namespace {
 constexpr const char *kCodec = "windows-31j";
-constexpr quint16 kNoCode = 0xFFFF; // never a CP932 code: 0xFF is no lead byte
+constexpr quint16 kNoCode = kCp932NoCode; // never a CP932 code: 0xFF is no lead byte
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr quint16 kSubstituteCode = 0x81AC; // 〓
 
@@ -84,6 +84,7 @@ public:
         return m_decode[size_t(PairIndex(lead, trail))];
     }
     quint16 Code(char16_t ucs) const { return m_encode[ucs]; }
+    const quint16 *EncodeTable() const { return m_encode.data(); }
 
 private:
     void LoadPairs()
@@ -269,6 +270,19 @@ QString Cp932Decode(const QByteArray &bytes)
     }
     out.truncate(o - begin);
     return out;
+}
+
+const quint16 *Cp932CodeTable()
+{
+    return Cp932().EncodeTable();
+}
+
+int Cp932Code(char32_t ucs)
+{
+    if (ucs < 0x80)
+        return int(ucs);
+    const quint16 code = CodeOf(Cp932(), ucs);
+    return code == kNoCode ? -1 : int(code);
 }
 
 bool Cp932HasCode(char32_t ucs)

@@ -38,6 +38,14 @@ bool Cp932HasCode(char32_t ucs);
 // The characters of text without a CP932 form, each once, in order of appearance.
 QString Cp932MissingChars(const QString &text);
 
+// The CP932 code of one code point: the byte (up to 0xFF) or the two bytes (lead byte high),
+// or -1 when CP932 lacks it.
+int Cp932Code(char32_t ucs);
+// The same for every character of the basic plane from U+0080 on, for writers that look up
+// each character: kCp932NoCode where CP932 lacks one (and for the surrogates).
+inline constexpr quint16 kCp932NoCode = 0xFFFF;
+const quint16 *Cp932CodeTable();
+
 // CP932 byte length of one code point: 1 for the single-byte characters, 2 otherwise
 // (also 2 for a character CP932 cannot hold: its substitute takes two bytes).
 int Cp932CharBytes(char32_t ucs);

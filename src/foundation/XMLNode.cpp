@@ -717,15 +717,120 @@ struct TXMLSubtreeWriter::Impl
     Target target;
     Writer writer;
     // The list of names checked last: the rows of a table share one, and holding it keeps its
-    // data from being changed or reused while it is known. Its start and end tags are made once.
+    // data from being changed or reused while it is known. Its start and end tags are made once,
+    // as text and in the encoding's bytes.
     QStringList checkedNames;
     std::vector<QString> startTags, endTags;
+    std::vector<QByteArray> startBytes, endBytes;
+    bool rowOpen = false; // a row of BeginTextRow with fields awaits its end
     explicit Impl(const Target &t)
         : target(t)
         , writer(t)
     {
     }
+    void UseNames(const QStringList &names, const TXMLSubtreeWriter &owner)
+    {
+        if (names.constData() == checkedNames.constData() && names.size() == checkedNames.size())
+            return;
+        writer.CheckNames(names);
+        checkedNames = names;
+        startTags.clear();
+        endTags.clear();
+        startBytes.clear();
+        endBytes.clear();
+        for (const QString &n : names) {
+            startTags.push_back(QLatin1Char('<') + n + QLatin1Char('>'));
+            endTags.push_back(QLatin1String("</") + n + QLatin1Char('>'));
+            startBytes.push_back(owner.Encode(startTags.back()));
+            endBytes.push_back(owner.Encode(endTags.back()));
+        }
+    }
 };
+
+namespace {
+
+// Escapes a text given in UTF-8 as Writer::Escaped does (outside attributes) and appends it in
+// CP932. False, with nothing appended, for a text this pass leaves to the general one: bytes
+// that are not UTF-8 in its shortest form, a byte-order mark, or a character outside the basic
+// plane or one XML has no form for.
+bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, QByteArray &out)
+{
+    const auto *p = reinterpret_cast<const uchar *>(utf8);
+    const quint16 *codes = Cp932CodeTable();
+    const qsizetype start = out.size();
+    // No character grows by more than five times its UTF-8 bytes ("&" gives "&amp;").
+    out.resize(start + size * 5);
+    char *o = out.data() + start;
+    const auto put = [&o](const char *text, qsizetype n) {
+        std::memcpy(o, text, size_t(n));
+        o += n;
+    };
+    for (qsizetype i = 0; i < size;) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            ++i;
+            if (b >= 0x20 && b != '&' && b != '<' && b != '>') {
+                *o++ = char(b);
+                continue;
+            }
+            switch (b) {
+            case '&':
+                put("&amp;", 5);
+                break;
+            case '<':
+                put("&lt;", 4);
+                break;
+            case '>':
+                put("&gt;", 4);
+                break;
+            case '\r':
+                put("&#13;", 5);
+                break;
+            case '\n':
+                put("\r\n", 2);
+                break;
+            case '\t':
+                *o++ = '\t';
+                break;
+            default:
+                break; // XML has no form for the other control characters
+            }
+            continue;
+        }
+        char32_t ucs = 0;
+        qsizetype n = 0;
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            ucs = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            n = 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < size && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80) {
+            ucs = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            n = 3;
+            if (ucs < 0x800 || QChar::isSurrogate(ucs) || ucs == 0xFEFF)
+                n = 0;
+        }
+        if (n == 0 || !IsXmlChar(ucs)) {
+            out.truncate(start);
+            return false;
+        }
+        i += n;
+        const quint16 code = codes[ucs];
+        if (code == kCp932NoCode) {
+            put("&#", 2);
+            const QByteArray digits = QByteArray::number(uint(ucs));
+            put(digits.constData(), digits.size());
+            *o++ = ';';
+        } else {
+            if (code > 0xFF)
+                *o++ = char(code >> 8);
+            *o++ = char(code & 0xFF);
+        }
+    }
+    out.truncate(o - out.constData());
+    return true;
+}
+
+} // namespace
 
 TXMLSubtreeWriter::TXMLSubtreeWriter(const QString &encoding)
     : m(std::make_unique<Impl>(TargetFor(encoding)))
@@ -743,17 +848,7 @@ void TXMLSubtreeWriter::WriteTextElements(const QString &name, const QStringList
     w.StartElement(name, names.isEmpty());
     if (names.isEmpty())
         return;
-    if (names.constData() != m->checkedNames.constData() ||
-        names.size() != m->checkedNames.size()) {
-        w.CheckNames(names);
-        m->checkedNames = names;
-        m->startTags.clear();
-        m->endTags.clear();
-        for (const QString &n : names) {
-            m->startTags.push_back(QLatin1Char('<') + n + QLatin1Char('>'));
-            m->endTags.push_back(QLatin1String("</") + n + QLatin1Char('>'));
-        }
-    }
+    m->UseNames(names, *this);
     for (qsizetype i = 0; i < names.size(); ++i) {
         w.out += m->startTags[size_t(i)];
         w.Escaped(texts.value(i), false);
@@ -782,6 +877,55 @@ QByteArray TXMLSubtreeWriter::Encode(const QString &text) const
         return Cp932Encode(text);
     QStringEncoder enc(m->target.codec.constData(), QStringConverter::Flag::Stateless);
     return enc.encode(text);
+}
+
+void TXMLSubtreeWriter::BeginTextRow(const QString &name, const QStringList &names, QByteArray &out)
+{
+    // The writer's own text serves as the scratch of each piece.
+    Writer &w = m->writer;
+    w.out.clear();
+    w.StartElement(name, names.isEmpty());
+    m->rowOpen = !names.isEmpty();
+    if (m->rowOpen)
+        m->UseNames(names, *this);
+    out += Encode(w.out);
+    w.out.clear();
+}
+
+void TXMLSubtreeWriter::TextField(qsizetype index, const QString &text, QByteArray &out)
+{
+    Writer &w = m->writer;
+    w.out.clear();
+    w.Escaped(text, false);
+    out += m->startBytes[size_t(index)];
+    out += Encode(w.out);
+    out += m->endBytes[size_t(index)];
+    w.out.clear();
+}
+
+void TXMLSubtreeWriter::Utf8Field(qsizetype index, const char *utf8, qsizetype size,
+                                  QByteArray &out)
+{
+    if (!m->target.cp932) {
+        TextField(index, QString::fromUtf8(utf8, size), out);
+        return;
+    }
+    const qsizetype start = out.size();
+    out += m->startBytes[size_t(index)];
+    if (!AppendEscapedUtf8Cp932(utf8, size, out)) {
+        out.truncate(start);
+        TextField(index, QString::fromUtf8(utf8, size), out);
+        return;
+    }
+    out += m->endBytes[size_t(index)];
+}
+
+void TXMLSubtreeWriter::EndTextRow(const QString &name, QByteArray &out)
+{
+    // A row without fields was written as an empty element.
+    if (m->rowOpen)
+        out += Encode(QLatin1String("</") + name + QLatin1Char('>'));
+    m->rowOpen = false;
 }
 
 bool DeclaresShiftJis(const QByteArray &start)

@@ -138,6 +138,15 @@ public:
     // Written text in the encoding (every character left in it is one the encoding holds).
     QByteArray Encode(const QString &text) const;
 
+    // The row of WriteTextElements built field by field straight in the bytes of the encoding:
+    // BeginTextRow, then for each name in turn TextField or Utf8Field (the text in UTF-8,
+    // escaped and encoded in one pass), then EndTextRow. The bytes are those Encode would give
+    // for the text WriteTextElements writes.
+    void BeginTextRow(const QString &name, const QStringList &names, QByteArray &out);
+    void TextField(qsizetype index, const QString &text, QByteArray &out);
+    void Utf8Field(qsizetype index, const char *utf8, qsizetype size, QByteArray &out);
+    void EndTextRow(const QString &name, QByteArray &out);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

@@ -44,6 +44,7 @@ TXMLRowWriter::TXMLRowWriter(QIODevice *out, const QString &rootName, const QStr
     , m_writer(encoding)
 {
     m_text.reserve(kFlushChars + 4096);
+    m_bytes.reserve(kFlushChars + 4096);
 }
 
 void TXMLRowWriter::Start()
@@ -72,6 +73,23 @@ void TXMLRowWriter::WriteTextElements(const QString &name, const QStringList &na
         Flush();
 }
 
+void TXMLRowWriter::BeginTextRow(const QString &name, const QStringList &names)
+{
+    Start();
+    if (!m_text.isEmpty()) {
+        m_bytes += m_writer.Encode(m_text);
+        m_text.clear();
+    }
+    m_writer.BeginTextRow(name, names, m_bytes);
+}
+
+void TXMLRowWriter::EndTextRow(const QString &name)
+{
+    m_writer.EndTextRow(name, m_bytes);
+    if (m_bytes.size() >= kFlushChars)
+        Flush();
+}
+
 void TXMLRowWriter::Finish()
 {
     if (m_started) {
@@ -87,11 +105,16 @@ void TXMLRowWriter::Finish()
 
 void TXMLRowWriter::Flush()
 {
-    if (m_text.isEmpty())
+    if (!m_text.isEmpty()) {
+        m_bytes += m_writer.Encode(m_text);
+        m_text.clear();
+    }
+    if (m_bytes.isEmpty())
         return;
-    const QByteArray bytes = m_writer.Encode(m_text);
-    m_text.clear();
-    if (m_out->write(bytes) != bytes.size())
+    const qint64 written = m_out->write(m_bytes);
+    const bool complete = written == m_bytes.size();
+    m_bytes.resize(0); // its room serves the next rows
+    if (!complete)
         throw EFileError(QStringLiteral("ファイルに書き込めません。"));
 }
 

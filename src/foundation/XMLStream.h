@@ -23,6 +23,18 @@ public:
     void Write(const TXMLNode *row);
     // Appends one child element Name holding one element of text per name, as Write would.
     void WriteTextElements(const QString &name, const QStringList &names, const QStringList &texts);
+    // The same row built field by field in the file's bytes (TXMLSubtreeWriter::BeginTextRow):
+    // a field of each name in turn, then EndTextRow.
+    void BeginTextRow(const QString &name, const QStringList &names);
+    void TextField(qsizetype index, const QString &text)
+    {
+        m_writer.TextField(index, text, m_bytes);
+    }
+    void Utf8Field(qsizetype index, const char *utf8, qsizetype size)
+    {
+        m_writer.Utf8Field(index, utf8, size, m_bytes);
+    }
+    void EndTextRow(const QString &name);
     // Closes the root and writes what is left; raises EFileError when the device fails.
     void Finish();
 
@@ -35,6 +47,7 @@ private:
     QString m_encoding;
     TXMLSubtreeWriter m_writer;
     QString m_text;
+    QByteArray m_bytes; // written before m_text
     bool m_started = false;
 };
 

@@ -4,10 +4,12 @@
 #include "database/CSVFUnList.h"
 #include "database/ObjectTables.h"
 #include "database/SchemaTool.h"
+#include "database/TableFileCore.h"
 #include "database/WorkTableFiles.h"
 #include "foundation/Cp932.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TextFile.h"
+#include "foundation/XMLStream.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -1506,6 +1508,86 @@ TEST_P(TableFileTest, AnyTextSurvivesBothFormsOfTableFile)
             EXPECT_EQ(LiveRows(*b, omit), LiveRows(*a, omit));
         }
     }
+}
+
+// The rows written in one walk from the engine's values are the bytes of the cursor's walk:
+// deleted rows left out, texts escaped or referenced, empty and unset fields, whole numbers at
+// their limits, reals, the Boolean-coded field, within a range of the key.
+TEST_P(TableFileTest, TableFileRowsWrittenInOneWalkAreTheCursorsBytes)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    const QString texts[] = {
+        QStringLiteral("掘削<工>&\"1\"\r\n二行目\t〜−①髙😀"),
+        QString(),
+        QStringLiteral("丂 ㈱ ﾊﾝｶｸ ~\\"),
+        QStringLiteral(" ]]> &amp; 'x' \r単独"),
+    };
+    const double reals[] = {0, -0.5, 1234567.125, 1e18, -2.5e-9, 123456789012.34567};
+    for (int no = 1; no <= 24; ++no) {
+        const QString text = texts[no % 4];
+        Values v = {{"CALCLISTNO", no},
+                    {"SUMLISTNO", no % 3},
+                    {"CALCLISTORDER", no % 2 ? 2147483647 : -2147483647 - 1},
+                    {"RENKEICODE", 0},
+                    {"DELCOUNT", no % 5 == 0 ? 1 : 0},
+                    {"SENTAKUSIGN", no % 2 ? 32767 : -32768},
+                    {"CALCLISTKOJO", no % 3 == 1 ? 7 : 0},
+                    {"CALCLISTNUM1", reals[no % 6]},
+                    {"CALCLISTNUM2", -reals[(no + 1) % 6]},
+                    {"CALCLISTSANSIKI", QString(text + text)}};
+        if (no % 4 != 1) // the rest stay unset
+            for (const char *field : {"CALCLISTNAME", "CALCLISTKIKA", "CALCLISTTEKIYO"})
+                v.emplace_back(field, text.left(20));
+        AddRow(w.cl, v);
+    }
+    // What the cursor gives, field by field.
+    const auto walked = [&](TMyTbl &t) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TXMLRowWriter writer(&out);
+        QStringList names;
+        std::vector<int> fields;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (tablefile::IsExportedField(t, i)) {
+                fields.push_back(i);
+                names << t.Fields()[size_t(i)].Name;
+            }
+        const int delCount = t.IndexOfField(QStringLiteral("DELCOUNT"));
+        for (t.First(); !t.Eof(); t.Next()) {
+            if (tablefile::IsDeletedRow(t, delCount))
+                continue;
+            QStringList values;
+            for (int i : fields)
+                values << (t.Fields()[size_t(i)].Name == QLatin1String("CALCLISTKOJO")
+                               ? QString::number(t.GetInteger(i) != 0 ? 1 : 0)
+                               : tablefile::FieldText(t, i));
+            writer.WriteTextElements(QStringLiteral("DATA"), names, values);
+        }
+        writer.Finish();
+        return bytes;
+    };
+    const auto exported = [&](TMyTbl &t) {
+        const QString path = Folder() + QStringLiteral("CLW.XML");
+        {
+            TCp932Report quiet; // the characters CP932 lacks are referenced, not replaced
+            tablefile::ExportXmlRows(t, true, path);
+            EXPECT_TRUE(quiet.Characters().isEmpty());
+        }
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray all = exported(w.cl);
+    EXPECT_EQ(all, walked(w.cl));
+    EXPECT_TRUE(all.contains("&#128512;")) << all.constData();
+    EXPECT_TRUE(all.contains("<CALCLISTNAME></CALCLISTNAME>"));
+    EXPECT_EQ(all.count("<DATA>"), 24 - 4);
+    w.cl.SelectIndex(1); // SUMLISTNO, CALCLISTORDER: ties go in the order of the rows
+    w.cl.SetRange({2}, {2});
+    const QByteArray range = exported(w.cl);
+    EXPECT_EQ(range, walked(w.cl));
+    EXPECT_EQ(range.count("<DATA>"), 6);
 }
 
 // Imports one table of the work from the folder by its code.

@@ -100,6 +100,61 @@ TEST(XMLRowStream, RowsOfTextElementsCheckTheirNamesWheneverTheListChanges)
         << bytes.constData();
 }
 
+// Rows built field by field from UTF-8 give the bytes of rows of text elements: every
+// character of the basic plane, the ones escaped or dropped, the ones the encoding lacks, and
+// bytes that are no UTF-8 (read as Qt reads them), in both kinds of encoding, mixed with rows
+// of the other writer and a row without fields.
+TEST(XMLRowStream, RowsBuiltFromUtf8GiveTheBytesOfTextElementRows)
+{
+    std::vector<QByteArray> texts;
+    for (char32_t first = 0; first < 0x10000; first += 0x100) {
+        QString text;
+        for (char32_t c = first; c < first + 0x100; ++c)
+            if (!QChar::isSurrogate(c))
+                text += QChar(char16_t(c));
+        texts.push_back(text.toUtf8());
+    }
+    for (const char *odd : {"a&b<c>d\"e'", "\r\n\t\x01\x1f\x7f",
+                            "\xEF\xBB\xBF"
+                            "BOM",
+                            "x\xEF\xBF\xBEy\xEF\xBF\xBF", "\xF0\x9F\x98\x80 絵文字",
+                            "\xED\xA0\x80 lone", "\xC0\xAF\xE0\x80\xAF overlong", "cut \xE6\x8E",
+                            "\x80 stray", "\xFF\xFE", "〜−‖¢£¬①Ⅰ髙﨑", ""})
+        texts.emplace_back(odd);
+    for (const QString &encoding : {QStringLiteral("Shift_JIS"), QStringLiteral("UTF-8")}) {
+        SCOPED_TRACE(encoding.toStdString());
+        QByteArray general, direct;
+        QBuffer generalOut(&general), directOut(&direct);
+        generalOut.open(QIODevice::WriteOnly);
+        directOut.open(QIODevice::WriteOnly);
+        TXMLRowWriter a(&generalOut, QStringLiteral("ROOT"), encoding);
+        TXMLRowWriter b(&directOut, QStringLiteral("ROOT"), encoding);
+        const QString data = QStringLiteral("DATA");
+        const QStringList names{QStringLiteral("NO"), QStringLiteral("NAME")};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const QString no = QString::number(i);
+            a.WriteTextElements(data, names, {no, QString::fromUtf8(texts[i])});
+            if (i % 7 == 3) {
+                b.WriteTextElements(data, names, {no, QString::fromUtf8(texts[i])});
+                continue;
+            }
+            b.BeginTextRow(data, names);
+            b.TextField(0, no);
+            b.Utf8Field(1, texts[i].constData(), texts[i].size());
+            b.EndTextRow(data);
+        }
+        a.WriteTextElements(data, {}, {});
+        b.BeginTextRow(data, {});
+        b.EndTextRow(data);
+        a.Finish();
+        b.Finish();
+        ASSERT_GT(general.size(), 150000); // over several flushes
+        for (qsizetype at = 0; at < general.size(); at += 4096)
+            ASSERT_EQ(direct.mid(at, 4096), general.mid(at, 4096)) << "at byte " << at;
+        EXPECT_EQ(direct.size(), general.size());
+    }
+}
+
 TEST(XMLRowStream, ReadsTwoByteCharactersSplitAcrossChunks)
 {
     // A row of two-byte characters placed so that a lead byte ends each 64 KiB piece once.
