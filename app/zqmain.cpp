@@ -45,6 +45,7 @@
 #include "summaries/ReCalc.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/ui/FrmDoko.h"
+#include "summaries/ui/FrmHCvr.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumM.h"
@@ -307,6 +308,7 @@ int main(int argc, char **argv)
     RegisterSumXEditors(editors, db);
     RegisterSumAEditors(editors, db);
     RegisterSumMEditors(editors, db);
+    RegisterCoverEditors(editors, db);
     InstallZryRefR();
     TFrmMain form(db, editors);
     RegisterCalGTreeDialogs(db, form);

@@ -143,7 +143,21 @@ void LoadFreeFormFile(const QString &fileName, TXMLTag &tree)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("ファイル\"%1\"を読み込めません。").arg(fileName));
-    ParseFreeFormText(Cp932Decode(bytes), tree);
+    TXMLTag read;
+    ParseFreeFormText(Cp932Decode(bytes), read);
+    if (!IsFreeFormTree(read))
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"はフォームデータではありません。").arg(fileName));
+    tree.CopyFrom(read);
+}
+
+bool IsFreeFormTree(const TXMLTag &tree)
+{
+    for (const char *block :
+         {"%blfrfl", "%sheetattr", "%colsattr", "%rowsattr", "%cellattr", "%celldata", "%blcln"})
+        if (tree.FindNode(tree.FindRoot(), {QLatin1String(block)}))
+            return true;
+    return false;
 }
 
 QString FreeFormName(const TXMLTag &tree)

@@ -22,8 +22,11 @@ void SaveFreeFormFile(const QString &fileName, TSheet &sheet, const QString &for
 
 // Parses the text of a form file (lines ended by CR LF, CR or LF) into Tree.
 void ParseFreeFormText(const QString &text, TXMLTag &tree);
-// Reads and parses a form file; raises EFileError naming the file, leaving Tree as it was.
+// Reads and parses a form file; raises EFileError naming the file, leaving Tree as it was, also
+// for a file that holds none of a form's sections.
 void LoadFreeFormFile(const QString &fileName, TXMLTag &tree);
+// Whether a parsed text holds any section of a form file.
+bool IsFreeFormTree(const TXMLTag &tree);
 
 // "%frnam" and "%frmem" of the "%blfrfl" section; empty without them.
 QString FreeFormName(const TXMLTag &tree);

@@ -325,18 +325,22 @@ TBatchPrintResult TFrmPSlct::PrintRun()
             entry.SheetName.replace(from, to);
             entry.OwnName.replace(from, to);
         }
+        bool written = false;
         try {
-            PrintSheet(ctrl, sheet, entry, name);
+            written = PrintSheet(ctrl, sheet, entry, name);
         } catch (const std::exception &e) {
             const auto *error = dynamic_cast<const EZQError *>(&e);
             result.Failed = sheetName;
             result.FailedMessage = error ? error->Message() : QString::fromLocal8Bit(e.what());
             break;
         }
-        if (book.Count() == 0 || !entry.Active) {
+        if (!written) {
             result.NotBuilt << sheetName;
             continue;
         }
+        // Left out by the sheet's own print options (a cover of a level not printed).
+        if (book.Count() == 0 || !entry.Active)
+            continue;
         ++result.Printed;
         output.PrintBook(book, nullptr, start);
         if (choice.Range == prPageNums && choice.ToPage < start.PageNo)
@@ -345,7 +349,7 @@ TBatchPrintResult TFrmPSlct::PrintRun()
     return result;
 }
 
-void TFrmPSlct::PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType &entry,
+bool TFrmPSlct::PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType &entry,
                            const QString &bookName)
 {
     TXlsPrnBook &book = ctrl.PrnBook();
@@ -381,6 +385,7 @@ void TFrmPSlct::PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType
         entry.Active = 0;
         book.Clear();
     }
+    return written;
 }
 
 void TFrmPSlct::ShowResult()

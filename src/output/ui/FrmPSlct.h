@@ -80,7 +80,8 @@ private:
     // The contents confirmation before the print; false when the print must not go on.
     bool ConfirmContents();
     void SetPrintMode(bool on);
-    void PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType &entry,
+    // False when no editor of the sheet wrote it.
+    bool PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType &entry,
                     const QString &bookName);
     QString DocumentName() const;
     void ShowResult();

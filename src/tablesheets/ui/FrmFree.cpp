@@ -167,6 +167,22 @@ TFrmFree::~TFrmFree()
     DesignBook->Clear();
 }
 
+uint8_t TFrmFree::PageItemRow(const TPropObj &item) const
+{
+    return PageRow(item);
+}
+
+uint8_t TFrmFree::CellItemRow(const TPropObj &item) const
+{
+    return CellRow(item);
+}
+
+void TFrmFree::SetPrintOut(std::unique_ptr<TDesignPrintOut> printOut)
+{
+    m_printOut = std::move(printOut);
+    FPrintOut = m_printOut.get();
+}
+
 void TFrmFree::CreateFreeMenus()
 {
     MIFrmImport =
@@ -237,8 +253,8 @@ void TFrmFree::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(FPageItems[size_t(i)]));
-        SetCellItem(i, CellRow(FCellItems[size_t(i)]));
+        SetPageItem(i, PageItemRow(FPageItems[size_t(i)]));
+        SetCellItem(i, CellItemRow(FCellItems[size_t(i)]));
     }
     const int image = SheetKindImage(FLsData.LsTyp);
     if (!BatchRun() && image >= 0 && image < SheetImages().size()) {
@@ -272,8 +288,8 @@ void TFrmFree::SetupFolderForm(TLsObj *lsObj, TFreeObj *entry)
     FEmbedded = true;
     InitMarume(FLsData.LsTyp, FMarume);
     for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(FPageItems[size_t(i)]));
-        SetCellItem(i, CellRow(FCellItems[size_t(i)]));
+        SetPageItem(i, PageItemRow(FPageItems[size_t(i)]));
+        SetCellItem(i, CellItemRow(FCellItems[size_t(i)]));
     }
     ApplyColors(DesignBook);
     {
@@ -337,7 +353,7 @@ void TFrmFree::LoadSheet()
         FMemSLW->SetRow(0);
         stored = FMemSLW->GetXML(slwSUMLISTSANSIKI);
     }
-    if (Standard()) {
+    if (OwnsLayout()) {
         if (stored)
             form.CopyFrom(*stored);
     } else if (m_db) {
@@ -383,7 +399,7 @@ void TFrmFree::SaveData()
     }
     if (FMemSLW->Count() > 0) {
         FMemSLW->SetRow(0);
-        if (Standard())
+        if (OwnsLayout())
             StoreStandardDocument();
         else if (m_item)
             // The formula sheet writes the folder form's name into it.
@@ -400,7 +416,7 @@ void TFrmFree::StoreStandardDocument()
     if (const TXMLTag *stored = FMemSLW->GetXML(slwSUMLISTSANSIKI))
         doc.CopyFrom(*stored);
     doc.ForceRoot();
-    if (!BatchRun()) {
+    if (!BatchRun() || StoresLayoutInRun()) {
         const QStringList used = UsedVariables(doc);
         WriteFreeFormSheet(*Work(), doc, true);
         TXMLNode *block = doc.ForceNode(doc.FindRoot(), {QStringLiteral("%blcln")});
@@ -429,6 +445,11 @@ void TFrmFree::ImportFormFile(const QString &fileName)
 {
     TXMLTag tree;
     LoadFreeFormFile(fileName, tree);
+    ApplyForm(tree);
+}
+
+void TFrmFree::ApplyForm(const TXMLTag &tree)
+{
     FLsData.LsNam = FreeFormName(tree);
     m_outside = ReadFreeForm(tree, *Work()).OutsideLinks;
 }

@@ -69,6 +69,22 @@ public:
     QAction *MIEditSize = nullptr;
     QAction *PMEditSize = nullptr;
 
+protected:
+    // The sheet row's document holds the layout and entries (a standard-type form); else the
+    // sheet shows a folder form and owns only its links.
+    virtual bool OwnsLayout() const { return Standard(); }
+    // A recalculation run writes the sheet into the document too, not only its page counts.
+    virtual bool StoresLayoutInRun() const { return false; }
+    // The grid rows of the page and cell items shown; 255 hides an item.
+    virtual uint8_t PageItemRow(const TPropObj &item) const;
+    virtual uint8_t CellItemRow(const TPropObj &item) const;
+    // Applies a form file read whole: its name becomes the sheet's, its layout and links the
+    // sheet's.
+    virtual void ApplyForm(const TXMLTag &tree);
+    // Takes the place of the free form's print-out.
+    void SetPrintOut(std::unique_ptr<TDesignPrintOut> printOut);
+    void Relayout();
+
 private:
     void CreateFreeMenus();
     void HideSheetCommands();
@@ -80,8 +96,7 @@ private:
     // The folder form a connected sheet shows.
     QString ConnectedFormName(const TXMLTag *stored) const;
     void StoreStandardDocument();
-    bool Editable() const { return FolderForm() || Standard(); }
-    void Relayout();
+    bool Editable() const { return FolderForm() || OwnsLayout(); }
 
     std::unique_ptr<TDesignPrintOut> m_printOut;
     std::vector<std::unique_ptr<TSheetHead>> m_heads;
