@@ -720,6 +720,14 @@ void TFrmCalN::ArmRecalcTimer(bool markModified)
     RPCalcTimer.start();
 }
 
+bool TFrmCalN::CommitPendingEdits()
+{
+    if ((RPCalcTimer.isActive() && RPCalcTimer.property("Tag").toInt() == 1) ||
+        RPValueTimer.isActive())
+        SetModified(true);
+    return TFrmDesign::CommitPendingEdits();
+}
+
 void TFrmCalN::RPCalcTimerTimer()
 {
     RPCalcTimer.stop();

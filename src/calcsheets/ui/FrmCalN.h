@@ -119,6 +119,10 @@ public:
     static constexpr int kMinHintWidth = 160;
     static const std::array<int, 6> &Scales(); // 200 .. 75
 
+    // A formula or quantity variable typed and not yet evaluated marks the sheet modified, so
+    // that closing right after typing asks before it is lost.
+    bool CommitPendingEdits() override;
+
     TFormulaSheet Sheet;
     TRecalcCycle Cycle;
 

@@ -147,8 +147,9 @@ public:
     // then SaveData under the busy cursor.
     bool SaveCommand();
     // Enters what is typed into a cell or the cell bar and not entered yet, as leaving it
-    // would; true when a cell took a text.
-    bool CommitPendingEdits();
+    // would; true when a cell took a text. Editors with edits of their own waiting for a
+    // pause count those as made too.
+    virtual bool CommitPendingEdits();
     // The cell-link list dialog is open: tabs stay and the editor cannot close.
     bool LinkListInUse() const;
     void SetLinkListDialog(QWidget *dialog) { FLnkLst = dialog; }

@@ -619,6 +619,36 @@ TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
     form->SetModified(false);
 }
 
+// A formula or a quantity variable typed and the window closed at once, before the pause
+// that evaluates it is over, is asked about, and Yes stores it.
+TEST_P(FrmCalGTest, ClosingRightAfterTypingAsksAndYesKeepsIt)
+{
+    for (const bool variable : {false, true}) {
+        SCOPED_TRACE(variable);
+        {
+            auto form = Open(90, kKindGeneralSheet);
+            TypeFormula(*form, 1, QString());
+            TRichEditZQ *editor = form->EditorOf(form->Model.Items[1]);
+            editor->selectAll();
+            QTest::keyClicks(editor, u"4 = b"_s);
+            if (variable)
+                QTest::keyClicks(form->EdtVariable, u"b"_s);
+            ASSERT_TRUE(form->RPCalcTimer.isActive());
+            ASSERT_EQ(form->RPValueTimer.isActive(), variable);
+            script->shown.clear();
+            script->answers = {MsgAnswer::Yes};
+            EXPECT_TRUE(form->close());
+            ASSERT_EQ(script->shown.size(), 1u);
+            EXPECT_EQ(script->shown[0].text, u"データは更新されています。保存しますか？"_s);
+        }
+        auto form = Open(90, kKindGeneralSheet);
+        TSbtItem *item = form->Model.Items[1];
+        EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"4 = b"_s);
+        EXPECT_EQ(item->Answer, variable ? u"b"_s : QString());
+        form->SetModified(false);
+    }
+}
+
 ZQ_DB_TEST_SUITE(FrmCalGTest);
 
 } // namespace
