@@ -12,6 +12,8 @@
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "database/TreeMaster.h"
+#include "formula/Marume.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -560,6 +562,7 @@ void TFrmCalG::LoadQuantityPage()
     sheet->SetEvents(m_sheetEvents.get());
     if (!BatchRun())
         ReadStatementLayout(*sheet, Model.Subs[cgsQuantity].Doc);
+    ReadQuantityRounding();
     TMemCLW &rows = Model.Subs[cgsQuantity].Rows;
     const int first = sheet->FirstDataRow();
     sheet->AutoCalc = 0;
@@ -590,6 +593,60 @@ void TFrmCalG::LoadQuantityPage()
 }
 
 // ------------------------------------------------------------------ the quantity statement
+
+TLsObj TFrmCalG::QuantityHeader() const
+{
+    TLsObj header = FLsData;
+    header.LsTyp = CalGSubKind(cgsQuantity);
+    header.LsLCf = 0;
+    return header;
+}
+
+void TFrmCalG::ReadQuantityRounding()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet || m_quantityMarumeRead)
+        return;
+    m_quantityMarumeRead = true;
+    const TLsObj header = QuantityHeader();
+    InitMarume(header.LsTyp, m_quantityMarume);
+    // Until a rounding is stored the page keeps the one it was built with.
+    for (TMarumeItem *target : {&m_quantityMarume.A, &m_quantityMarume.S, &m_quantityMarume.U,
+                                &m_quantityMarume.G, &m_quantityMarume.C}) {
+        target->Kind = 1;
+        target->Digits = 3;
+    }
+    for (TMarumeItem &target : m_quantityMarume.E) {
+        target.Kind = 1;
+        target.Digits = 3;
+    }
+    TMemSLW &row = Model.Subs[cgsQuantity].Row;
+    if (row.Count() == 0)
+        return;
+    row.SetRowIndex(0);
+    const QString stored = row.GetString(slwSUMLISTMARUME);
+    if (stored.trimmed().isEmpty())
+        return;
+    ReadLsMarumeS(header, m_quantityMarume, stored);
+    ReadLsMarumeCE(header, m_quantityMarume, stored);
+    ApplyMarume(sheet, m_quantityMarume);
+}
+
+void TFrmCalG::EditQuantityRounding()
+{
+    TSheet *sheet = QuantitySheet();
+    if (!sheet || !CommandGuard().Enter())
+        return;
+    if (!EditRounding(QuantityHeader(), m_quantityMarume))
+        return;
+    ApplyMarume(sheet, m_quantityMarume);
+    const int first = sheet->FirstDataRow();
+    for (int r = first; r <= sheet->GetRowCount(); ++r)
+        ShowQuantity(r);
+    DesignBook->Recalculate();
+    sheet->UpdateFootTotals();
+    SetModified(true);
+}
 
 void TFrmCalG::ShowQuantity(int row)
 {
@@ -845,6 +902,13 @@ void TFrmCalG::SaveQuantityPage()
             .WriteHeadLayoutDiff(sub.Doc, sheet->GetFixedRows());
     const TLnkCellObj *link = sheet->GetLnkCellList()->FindLink(1, QString());
     sub.Row.SetRowIndex(0);
+    if (m_quantityMarumeRead) {
+        QString rounding = sub.Row.GetString(slwSUMLISTMARUME);
+        const TLsObj header = QuantityHeader();
+        WriteLsMarumeS(header, m_quantityMarume, rounding);
+        WriteLsMarumeCE(header, m_quantityMarume, rounding);
+        sub.Row.SetString(slwSUMLISTMARUME, rounding);
+    }
     sub.Row.SetFloat(slwSUMLISTNUM1,
                      link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0);
     TMemCLW kept;

@@ -149,6 +149,11 @@ private:
     void SaveCoverPage();
     void SaveStatementPage();
     void SaveQuantityPage();
+    // The quantity statement's roundings: read from its sheet row at the first load (the
+    // page's own until one is stored), edited by 丸め設定 on its page, written back on store.
+    TLsObj QuantityHeader() const;
+    void ReadQuantityRounding();
+    void EditQuantityRounding();
     // The quantity statement's total into its sheet row (the 調書 quantity).
     void ReadCyosQuantity();
     // The statement's rows from their items: name and 規格, unit, quantity and the calculated
@@ -194,6 +199,9 @@ private:
     TCalGStatementRows m_statement{Model}; // the statement's rows and their calc event
     bool m_widened = false;
     std::array<TLsObj, 4> m_subHeaders; // the sub-sheets as printed
+    // The quantity statement's roundings, kept in its sheet row.
+    TMarume m_quantityMarume;
+    bool m_quantityMarumeRead = false;
 };
 
 // The editor of type 865: the window when opened from the sheet list, the model alone (its

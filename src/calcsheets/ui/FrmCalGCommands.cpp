@@ -875,8 +875,10 @@ void TFrmCalG::MIMarumeClick()
         if (page == ptStatement || page == ptTable)
             DesignBook->UpdateGrids(7);
     });
-    if (page == ptTable)
-        return TFrmDesign::MIMarumeClick();
+    if (page == ptTable) {
+        EditQuantityRounding();
+        return;
+    }
     if (page != ptStatement && page != ptGeneral)
         return;
     if (page == ptGeneral && !CurrentItem())

@@ -334,6 +334,8 @@ public:
     int ApplyStyleToSameForm(TDbTblTool &tool);
     virtual void MILsEditClick();
     virtual void MIMarumeClick();
+    // The rounding dialog on Marume, the roundings of Sheet: true on OK, Marume then edited.
+    bool EditRounding(const TLsObj &sheet, TMarume &marume);
     // After the rounding dialog's OK, once the rounding is applied to the sheet.
     virtual void MarumeApplied() {}
     // Rounding items 0-6 of Sheet from the targets of Marume.

@@ -926,24 +926,31 @@ void TFrmDesign::MIMarumeClick()
 {
     if (!CommandGuard().Enter())
         return;
-    const auto &make = DesignCommandServices().MarumeDialog;
-    if (!make) {
-        ShowInfo(kNotAvailable.arg(QStringLiteral("丸め設定")));
-        return;
-    }
     const auto repaint = qScopeGuard([this] { RepaintGrids(); });
-    std::unique_ptr<IMarumeDialog> dialog = make();
-    TMarume edited = FMarume;
-    dialog->Setup(FTree, FLsData, edited, WorkGrid()->GetDesignMode());
-    if (dialog->ShowModal(this) != 1)
+    if (!EditRounding(FLsData, FMarume))
         return;
-    FMarume = edited;
-    if (dialog->RuleChanged())
-        FMarumeChanged = true;
     ApplyMarume(WorkGrid()->Sheet(), FMarume);
     MarumeApplied();
     DesignBook->Recalculate();
     SetModified(true);
+}
+
+bool TFrmDesign::EditRounding(const TLsObj &sheet, TMarume &marume)
+{
+    const auto &make = DesignCommandServices().MarumeDialog;
+    if (!make) {
+        ShowInfo(kNotAvailable.arg(QStringLiteral("丸め設定")));
+        return false;
+    }
+    std::unique_ptr<IMarumeDialog> dialog = make();
+    TMarume edited = marume;
+    dialog->Setup(FTree, sheet, edited, WorkGrid()->GetDesignMode());
+    if (dialog->ShowModal(this) != 1)
+        return false;
+    marume = edited;
+    if (dialog->RuleChanged())
+        FMarumeChanged = true;
+    return true;
 }
 
 void TFrmDesign::ApplyMarume(TSheet *sheet, const TMarume &marume)

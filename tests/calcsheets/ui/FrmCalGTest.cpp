@@ -10,6 +10,7 @@
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
 #include "formula/Marume.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
 #include "mainwindow/SheetDispatch.h"
@@ -591,6 +592,59 @@ TEST_P(FrmCalGTest, StatementLayoutsKeepTheUsersChangesOnly)
     EXPECT_EQ(form->StatementSheet()->GetFixedRows(), 2);
     EXPECT_EQ(form->StatementSheet()->GetCell(3, 2, 2)->DisplayText(0).trimmed(), u"[1.000]"_s);
     EXPECT_EQ(double(form->StatementSheet()->GetColRecord(5, 0)->Size), 21.0);
+    form->SetModified(false);
+}
+
+// 丸め設定 on the quantity statement rounds its quantities, the statement's quantity with
+// them, and is stored with the quantity statement: it comes back when the sheet opens again.
+TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
+{
+    struct OneDecimal : IMarumeDialog
+    {
+        TLsObj sheet;
+        void Setup(TVstView *, const TLsObj &s, TMarume &marume, bool) override
+        {
+            sheet = s;
+            marume.S.Kind = 2;
+            marume.S.Digits = 1;
+        }
+        int ShowModal(QWidget *) override { return 1; }
+        bool RuleChanged() const override { return false; }
+    };
+    const auto kept = DesignCommandServices().MarumeDialog;
+    const auto restore = qScopeGuard([kept] { DesignCommandServices().MarumeDialog = kept; });
+    qint32 seenKind = 0;
+    DesignCommandServices().MarumeDialog = [&seenKind] {
+        struct Seen : OneDecimal
+        {
+            qint32 *kind = nullptr;
+            void Setup(TVstView *t, const TLsObj &s, TMarume &m, bool d) override
+            {
+                OneDecimal::Setup(t, s, m, d);
+                *kind = s.LsTyp;
+            }
+        };
+        auto dialog = std::make_unique<Seen>();
+        dialog->kind = &seenKind;
+        return std::unique_ptr<IMarumeDialog>(std::move(dialog));
+    };
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        ASSERT_TRUE(form->SelectPageOfType(ptTable));
+        TSheet &quantities = *form->QuantitySheet();
+        quantities.SetEntryText(2, 2, u"12.36"_s, true);
+        form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+        CommandGuard().Clear();
+        form->MIMarumeClick();
+        EXPECT_EQ(seenKind, CalGSubKind(cgsQuantity));
+        EXPECT_EQ(quantities.GetCell(2, 2, 2)->DisplayText(0).trimmed(), u"12.3"_s);
+        EXPECT_TRUE(form->IsModified());
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    EXPECT_EQ(form->QuantitySheet()->GetCell(2, 2, 2)->DisplayText(0).trimmed(), u"12.3"_s);
+    ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+    EXPECT_EQ(form->EdtCyosSury->text().trimmed(), u"12.3"_s);
     form->SetModified(false);
 }
 
