@@ -741,9 +741,10 @@ void TFrmCalG::ShowPage(int pageType)
         HeadValues[hiSaib]->clear();
     if (pageType == ptStatement || pageType == ptTable)
         RefreshCyosHead();
-    if (pageType == ptGeneral) {
-        LblSbtLbl->setText(QStringLiteral("細　　　　　　別"));
-        LblEditLbl->setText(QStringLiteral("算　　　　　　　式"));
+    // The 細別 page's panes are captioned by its column headings.
+    if (TSheet *sheet = pageType == ptGeneral ? PageSheet(ptGeneral) : nullptr) {
+        LblSbtLbl->setText(FirstText(*sheet, 2, 1));
+        LblEditLbl->setText(FirstText(*sheet, 3, 1));
     }
 }
 

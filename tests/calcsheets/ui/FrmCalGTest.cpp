@@ -479,7 +479,8 @@ TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
     EXPECT_EQ(stored.value(SheetKindCode(kUnlisted)), byDefault);
 }
 
-// The pages' template rows: the row pages' row of 24 points under their heading, the
+// The pages' template rows: the row pages' row of 24 points under their heading (the 細別
+// page's panes captioned by its headings), the
 // statement's two heading rows without a line between them over rows of five lines with only
 // the remark open, the quantity statement's rows taking what fits their columns at font 10,
 // and its foot rows 14 points high with the value rows in the numeric colour.
@@ -497,6 +498,8 @@ TEST_P(FrmCalGTest, PagesAreLaidOutAsTheirTemplates)
         EXPECT_EQ(sheet.GetCell(2, 2, 2)->Protect, CellCode::PrAll);
         EXPECT_EQ(sheet.GetColRecord(1, 0)->Visible, 0);
     }
+    EXPECT_EQ(form->LblSbtLbl->text(), u"細別／規格"_s);
+    EXPECT_EQ(form->LblEditLbl->text(), u"算　　　式　／　　図　　　"_s);
     TSheet &statement = *form->StatementSheet();
     ASSERT_EQ(statement.GetFixedRows(), 2);
     for (int c = 1; c <= 5; ++c) {
