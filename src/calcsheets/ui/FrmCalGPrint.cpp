@@ -56,6 +56,9 @@ bool TFrmCalG::WriteGridPage(const TPrintObject &object, TXlsBook &book, TAXType
     TSheet *sheet = PageSheet(type);
     if (!sheet)
         return false;
+    // The divider prints the cells that fit its paper now, not when the grid's timer last ran.
+    if (type == ptFront)
+        ArrangeRowFrames();
     TCalNGridHead head;
     head.PageType = type;
     auto printed = [sheet](THeadItem item) {

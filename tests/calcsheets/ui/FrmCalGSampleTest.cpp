@@ -5,6 +5,7 @@
 #include "Openpyxl.h"
 #include "PrintRunFixture.h"
 
+#include "calcsheets/CoverTitle.h"
 #include "calcsheets/ui/FrmCalG.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
@@ -202,8 +203,18 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     ls.LsNam = u"一般計算書"_s;
     TFrmCalG form(&db);
     form.SetupSheet(&ls);
+    // A divider changed since its grid's timer last ran prints the cells that fit it now.
+    TSheet &divider = *form.DividerSheet();
+    divider.GetColRecord(divider.GetFixedCols() + 1, 1)->Size = 60;
+    const TGridRect stale{1, 1, 30, 3};
+    divider.PrintArea = stale;
     TZQXlsCtrl ctrl(nullptr);
     EXPECT_EQ(WriteSheet(form, ctrl, xbPrint, u"book"_s).Active, 1);
+    const TGridRect fitted = divider.PrintArea;
+    ArrangeCoverPrintArea(divider, GlobalSettings);
+    EXPECT_EQ(divider.PrintArea, fitted);
+    EXPECT_NE(fitted, stale);
+    EXPECT_EQ(ctrl.PrnBook().BookAt(0)->GridBook->GetSheet(0)->PrintArea, fitted);
     QTemporaryDir dir;
     TPdfBookJob job;
     job.FileName = dir.filePath(u"book.pdf"_s);
