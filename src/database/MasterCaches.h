@@ -161,5 +161,17 @@ enum TMbaField {
     mbaQUITYMD,
     mbaBUGAKARIKUBN = 11
 };
+// Field numbers of a condition row (M_BUGAJ).
+enum TMbjField {
+    mbjQUESTIONNO = 5,
+    mbjQUESTIONNAME,
+    mbjQUESTIONKIND,
+    mbjINPUTMETHOD,
+    mbjQUESTIONJYOKEN,
+    mbjHISSUSENTAKU,
+    mbjANSWERNO,
+    mbjANSWERNAME,
+    mbjTANI
+};
 
 } // namespace zq

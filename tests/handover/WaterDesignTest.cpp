@@ -5,6 +5,8 @@
 #include "../mainwindow/TreeWorkFixture.h"
 #include "WaterFixture.h"
 #include "controls/VstNodes.h"
+#include "database/DbTblTool.h"
+#include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "formula/rules/ItemCodes.h"
 #include "foundation/LibNumber.h"
@@ -16,9 +18,12 @@
 #include "output/XlsFolder.h"
 #include "output/XlsObject.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace zqtest {
 
@@ -38,11 +43,15 @@ protected:
         TreeWorkTest::SetUp();
         if (HasFatalFailure())
             return;
-        // New nodes look for their initial content in the masters, which hold none here.
-        TTblTRM items(&Db());
-        items.CreateTable();
-        TTblLIM lists(&Db());
-        lists.CreateTable();
+        // New nodes look for their initial content in the masters, which hold none here, and
+        // construction items for their productivity standards.
+        TTblTRM(&Db()).CreateTable();
+        TTblLIM(&Db()).CreateTable();
+        TTblMBA(&Db()).CreateTable();
+        TTblMBJ(&Db()).CreateTable();
+        TTblMBK(&Db()).CreateTable();
+        TTblMBT(&Db()).CreateTable();
+        TTblMBH(&Db()).CreateTable();
     }
     // A tree row's level, parent, order, name, kika, unit, flags 14, 19 and 23 and whether it
     // has a names code.
@@ -398,6 +407,138 @@ TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrecti
     EXPECT_TRUE(made.startsWith(SpecialItemCodePrefix) &&
                 made.size() > SpecialItemCodePrefix.size())
         << made.toStdString();
+}
+
+// The productivity standards of two construction codes: C500 with a version that ended
+// before the work's date and the one valid at it, with its conditions; C600 starting after it.
+void AddStandards(TMyDb &db)
+{
+    TTblMBA heads(&db);
+    heads.Open();
+    TTblMBJ conditions(&db);
+    conditions.Open();
+    const auto put = [](TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f) {
+        t.Append();
+        for (const auto &[name, value] : f) {
+            const int i = t.IndexOfField(QString::fromLatin1(name));
+            if (value.typeId() == QMetaType::Int)
+                t.SetInteger(i, value.toInt());
+            else
+                t.SetString(i, value.toString());
+        }
+        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
+        t.Post();
+    };
+    const std::pair<const char *, const char *> versions[] = {
+        {"C500", "20230401"}, {"C500", "20240401"}, {"C600", "20250401"}};
+    for (const auto &[code, start] : versions)
+        put(heads,
+            {{"JICHITAICODE", u"27000"_s},
+             {"BUGAKARICODE", QString::fromLatin1(code)},
+             {"STARTYMD", QString::fromLatin1(start)},
+             {"QUITYMD",
+              QString::fromLatin1(start).left(4).toInt() == 2023 ? u"20240331"_s : u"99991231"_s}});
+    struct Condition
+    {
+        const char *start;
+        int question, answer;
+        const char *name, *method, *required, *answerName, *unit;
+    };
+    const Condition rows[] = {
+        {"20230401", 1, 1, "旧土質", "1", "1", "旧砂", ""},
+        {"20240401", 1, 1, "土質", "1", "1", "砂質土", ""},
+        {"20240401", 1, 2, "土質", "1", "1", "礫質土", ""},
+        {"20240401", 2, 1, "延長", "3", "", "", "m"},
+        {"20240401", 3, 1, "施工方法", "1", "", "人力", ""},
+    };
+    int sequence = 0;
+    for (const Condition &c : rows)
+        put(conditions, {{"JICHITAICODE", u"27000"_s},
+                         {"BUGAKARICODE", u"C500"_s},
+                         {"STARTYMD", QString::fromLatin1(c.start)},
+                         {"SEQUENCENO", ++sequence},
+                         {"QUESTIONNO", c.question},
+                         {"QUESTIONNAME", QString::fromUtf8(c.name)},
+                         {"QUESTIONKIND", u"2"_s},
+                         {"INPUTMETHOD", QString::fromLatin1(c.method)},
+                         {"HISSUSENTAKU", QString::fromLatin1(c.required)},
+                         {"ANSWERNO", c.answer},
+                         {"ANSWERNAME", QString::fromUtf8(c.answerName)},
+                         {"TANI", QString::fromLatin1(c.unit)}});
+}
+
+// A construction item's answers are named from the conditions of its standard valid at the
+// work's date, typed answers keep their value, answers the standard lacks stay bare; a
+// standard that is not valid yet names none; locked and other items get no conditions. A
+// second write renews the entries in place.
+TEST_P(WaterDesignTest, DetailRowsTakeTheConditionsOfTheirStandard)
+{
+    ClearMasterCaches();
+    const auto clear = qScopeGuard([] { ClearMasterCaches(); });
+    AddStandards(Db());
+    TDbTblTool tool(&Db());
+    const TWKbnList rates;
+    const TDetailContext ctx{db,    work,  u"20240601"_s, kDetailSheetKind,
+                             rates, &tool, 101,           u"27000"_s};
+    auto rows = WorkTable<TTblTLW>(work);
+    const auto write = [&](const char *code, bool locked, qint32 no) {
+        TSL6Item detail;
+        detail.Code = QString::fromLatin1(code);
+        detail.Name = u"掘削"_s;
+        const std::pair<int, const char *> answers[] = {{1, "2"}, {2, "12.5"}, {3, "9"}, {4, "1"}};
+        for (const auto &[column, text] : answers)
+            detail.Answers.Add(
+                std::make_unique<TQAItem>(TQAItem{column, QString::fromLatin1(text)}));
+        rows->SelectIndex(0);
+        if (no == 0) {
+            no = rows->NewIntegerKey(tlwTANSLISTNO);
+            rows->Append();
+            rows->SetInteger(tlwTANSLISTNO, no);
+            rows->SetSmallint(tlwTANSLISTLEVEL, 6);
+            rows->SetInteger(tlwPARENTNO, 0);
+            rows->SetInteger(tlwSUMLISTNO, 90);
+            rows->SetInteger(tlwDELCOUNT, 0);
+            rows->SetString(tlwFLAG,
+                            QStringLiteral("0%1").arg(locked ? 1 : 0).leftJustified(32, u'0'));
+        } else {
+            EXPECT_TRUE(rows->FindKey({no}));
+            rows->ReadRecord();
+            rows->Edit();
+        }
+        WriteDetailRow(ctx, detail, *rows, false);
+        rows->Post();
+        EXPECT_TRUE(rows->FindKey({no}));
+        rows->ReadRecord();
+        TXMLTag doc;
+        doc.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
+        TXMLNode *data = doc.FindNode(doc.FindRoot(), {u"%blst_data"_s});
+        QStringList out;
+        if (doc.GetNodeText(data, u"%st_jmd5"_s))
+            out << u"jmd5=%1 jsts=%2"_s.arg(doc.ReadString(data, u"%st_jmd5"_s),
+                                            doc.ReadString(data, u"%st_jsts"_s, u"none"_s));
+        for (TXMLNode *e = doc.FindNode(data, {u"%blst_jyoken"_s}); e; e = doc.NextNode(e)) {
+            QStringList fields;
+            for (const char *name : {"%st_j", "%st_jname", "%st_jkind", "%st_jtype", "%st_jslct",
+                                     "%st_a", "%st_aname", "%st_atani", "%st_value"})
+                if (const auto text = doc.GetNodeText(e, QString::fromLatin1(name)))
+                    fields << QString::fromLatin1(name).mid(4) + u'=' + *text;
+            out << fields.join(u' ');
+        }
+        return std::make_pair(no, out);
+    };
+    const QStringList named{
+        "jmd5=* jsts=", "j=1 jname=土質 jkind=2 jtype=1 jslct=1 a=2 aname=礫質土",
+        "j=2 jname=延長 jkind=2 jtype=3 a=1 aname= atani=m value=12.5", "j=3 a=9", "j=4 a=1"};
+    const auto [no, first] = write("C500", false, 0);
+    EXPECT_EQ(first, named);
+    EXPECT_EQ(write("C500", false, no).second, named);
+    EXPECT_EQ(write("C600", false, 0).second,
+              (QStringList{"jmd5=* jsts=", "j=1 a=2", "j=2 a=12.5", "j=3 a=9", "j=4 a=1"}));
+    EXPECT_TRUE(write("C500", true, 0).second.isEmpty());
+    EXPECT_TRUE(write("R001", false, 0).second.isEmpty());
+    // Each standard was read once for its date and once with its details.
+    EXPECT_EQ(MBAVersionCache().Count(), 2);
+    EXPECT_EQ(MBADetailCache().Count(), 2);
 }
 
 TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)

@@ -399,6 +399,21 @@ void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
         startYmd = record->Str(mbaSTARTYMD);
 }
 
+const TRecMBA *GetBugakStandard(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                                const QString &bugakariCode, const QString &startYmd)
+{
+    TPooledQuery query(tool);
+    TTblMBA standards(tool.Database);
+    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select * From ") +
+                                         CheckedTableName(standards.TableName())) +
+                        QStringList{QStringLiteral(" and  (STARTYMD = :STARTYMD)"),
+                                    QStringLiteral("Order By STARTYMD")};
+    BindStandardKey(*query, systemKubn, jichitaiCode, bugakariCode);
+    (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(startYmd);
+    const TRecMBA *record = MBADetailCache().FetchWithDetails(*query, tool);
+    return record && record->NoData == 0 ? record : nullptr;
+}
+
 bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                   const QString &bugakariCode, const QString &ymd)
 {

@@ -14,6 +14,7 @@ namespace zq {
 class TXMLTag;
 class TMyTbl;
 class TDbTblTool;
+class TRecMBA;
 
 struct TFSekoChikuItem
 {
@@ -99,6 +100,10 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table);
 // The start date of the latest productivity standard valid at Ymd (cached by query).
 void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                       const QString &bugakariCode, const QString &ymd, QString &startYmd);
+// The standard that starts at StartYmd with its conditions, components, constants and links
+// (cached by query); nil when the cache holds no row for it.
+const TRecMBA *GetBugakStandard(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                                const QString &bugakariCode, const QString &startYmd);
 // True when the standard's constants starting at Ymd hold a row with formula flag "8".
 bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                   const QString &bugakariCode, const QString &ymd);

@@ -112,8 +112,19 @@ void ComposeWaterworkSheets(TDbZQ &db, TVstDisp &view,
         tell(QStringLiteral("工種体系データ構成中..."));
         MergeWaterTree(db, tool, view, design, water);
         tell(QStringLiteral("計算書作成中..."));
-        const TDetailContext ctx{db, db.WorkId(), GetBugakMasterYmd(tool, db.TblATW.get()).Ymd,
-                                 kDetailSheetKind, rates};
+        TMyFieldAccess *attributes = db.TblATW.get();
+        const auto attribute = [attributes](const char *name) {
+            return attributes->IndexOfField(QString::fromLatin1(name));
+        };
+        const TDetailContext ctx{
+            db,
+            db.WorkId(),
+            GetBugakMasterYmd(tool, attributes).Ymd,
+            kDetailSheetKind,
+            rates,
+            &tool,
+            attributes ? attributes->GetSmallint(attribute("SYSTEMKUBN")) : qint16(0),
+            attributes ? attributes->GetString(attribute("JICHITAICODE")).trimmed() : QString()};
         ComposeSheets(ctx, tool, view, design, water);
         tx.Commit();
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "formula/rules/ItemCodes.h"
+#include "formula/rules/ProjectCosts.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace zq {
@@ -162,6 +164,71 @@ void GroupDetailRows(TSL6List &details, TSL6Link &coded, TSL6Link &special)
         special.Add(row);
 }
 
+TMBJList::TMBJList(const TLstMBJ &conditions)
+{
+    for (int i = 0; i < conditions.Count(); ++i) {
+        const TRecMBJ *c = conditions.GetItem(i);
+        m_items.push_back({c->Int(mbjQUESTIONNO), c->Int(mbjANSWERNO), c});
+    }
+    std::stable_sort(m_items.begin(), m_items.end(), [](const TItem &a, const TItem &b) {
+        return std::tie(a.Question, a.Answer) < std::tie(b.Question, b.Answer);
+    });
+}
+
+const TRecMBJ *TMBJList::Find(qint32 question, qint32 answer) const
+{
+    const auto at = std::lower_bound(
+        m_items.begin(), m_items.end(), std::make_pair(question, answer),
+        [](const TItem &a, const std::pair<qint32, qint32> &key) {
+            return std::tie(a.Question, a.Answer) < std::tie(key.first, key.second);
+        });
+    return at != m_items.end() && at->Question == question && at->Answer == answer ? at->Record
+                                                                                   : nullptr;
+}
+
+void WriteConditionAnswers(TXMLTag &doc, TXMLNode *data, const TQAList &answers,
+                           const TMBJList *conditions)
+{
+    const QString block = QStringLiteral("%blst_jyoken");
+    const QString j = QStringLiteral("%st_j"), jname = QStringLiteral("%st_jname"),
+                  jkind = QStringLiteral("%st_jkind"), jtype = QStringLiteral("%st_jtype"),
+                  jslct = QStringLiteral("%st_jslct"), a = QStringLiteral("%st_a"),
+                  aname = QStringLiteral("%st_aname"), atani = QStringLiteral("%st_atani"),
+                  value = QStringLiteral("%st_value");
+    doc.WriteString(data, QStringLiteral("*"), QStringLiteral("%st_jmd5"));
+    doc.WriteString(data, QString(), QStringLiteral("%st_jsts"));
+    for (int k = 0; k < answers.Count(); ++k) {
+        const TQAItem &answer = *answers.GetItem(k);
+        const QString question = QString::number(answer.Column);
+        const TRecMBJ *found = conditions ? conditions->Find(answer.Column, 1) : nullptr;
+        const auto method = [](const TRecMBJ *c) { return c->Str(mbjINPUTMETHOD).trimmed(); };
+        const bool typed = found && (method(found) == u"3" || method(found) == u"4");
+        if (found && !typed)
+            found = conditions->Find(answer.Column, qint32(StrToIntSafe(answer.Answer)));
+        TXMLNode *entry = doc.FindNode(data, {block});
+        while (entry && doc.ReadString(entry, j) != question)
+            entry = doc.NextNode(entry);
+        if (!entry)
+            entry = doc.AddNode(data, {block});
+        if (!found) {
+            doc.WriteString(entry, question, j);
+            doc.WriteString(entry, answer.Answer, a);
+            for (const QString &name : {jname, jkind, jtype, jslct, aname, atani, value})
+                doc.WriteStringOrDelete(entry, QString(), name);
+            continue;
+        }
+        doc.WriteString(entry, QString::number(found->Int(mbjQUESTIONNO)), j);
+        doc.WriteString(entry, found->Str(mbjQUESTIONNAME), jname);
+        doc.WriteString(entry, found->Str(mbjQUESTIONKIND), jkind);
+        doc.WriteString(entry, found->Str(mbjINPUTMETHOD), jtype);
+        doc.WriteStringOrDelete(entry, found->Str(mbjHISSUSENTAKU), jslct);
+        doc.WriteString(entry, QString::number(found->Int(mbjANSWERNO)), a);
+        doc.WriteString(entry, found->Str(mbjANSWERNAME), aname);
+        doc.WriteStringOrDelete(entry, found->Str(mbjTANI), atani);
+        doc.WriteStringOrDelete(entry, typed ? answer.Answer : QString(), value);
+    }
+}
+
 QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single)
 {
     row.SetInteger(tlwTANSLISTORDER, detail.Ordinal);
@@ -210,6 +277,17 @@ QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row
     } else {
         doc.WriteStringOrDelete(data, QString(), kind);
         doc.WriteStringOrDelete(data, QString(), rate);
+    }
+    // The conditions of the productivity standard valid at the work's date; answers of a
+    // standard that is not found stay without names.
+    if (ctx.Tool && IsSekoCode(code) && row.GetFlag(rfLock) == 0) {
+        QString start;
+        GetBugakStartYmd(*ctx.Tool, ctx.SystemKubn, ctx.JichitaiCode, code, ctx.Date, start);
+        const TRecMBA *standard =
+            GetBugakStandard(*ctx.Tool, ctx.SystemKubn, ctx.JichitaiCode, code, start);
+        const std::optional<TMBJList> conditions =
+            standard ? std::optional<TMBJList>(std::in_place, standard->Conditions) : std::nullopt;
+        WriteConditionAnswers(doc, data, detail.Answers, conditions ? &*conditions : nullptr);
     }
     row.SetString(tlwTANSLISTSANSIKI, doc.GetTagText());
     return q;

@@ -2,6 +2,7 @@
 // Parts of the water-supply composition's sheet phase: the premium-rate table of the labour
 // correction, the 明細表 and 一般計算書 of a node, the 細別's line in its parent's 一般計算書,
 // and the picked-up signs carried up the tree and cleared where nothing is shown.
+#include "database/MasterCaches.h"
 #include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
 #include "handover/waterworks/WaterBooks.h"
@@ -16,6 +17,8 @@ class TTblCLW;
 class TTblTLW;
 class TVstDisp;
 class TVstNode;
+class TXMLNode;
+class TXMLTag;
 struct TLsObj;
 struct TTrObj;
 
@@ -65,14 +68,39 @@ struct TDetailContext
     QString Date; // the work's master date (KOJIBUGAKYMD as a master date)
     int SheetKind = kDetailSheetKind;
     const TWKbnList &Rates;
+    // Where construction items find their productivity standards; none: no conditions written.
+    TDbTblTool *Tool = nullptr;
+    qint16 SystemKubn = 0;
+    QString JichitaiCode;
 };
+
+// The conditions of one productivity standard by question and answer number.
+class TMBJList
+{
+public:
+    explicit TMBJList(const TLstMBJ &conditions);
+    const TRecMBJ *Find(qint32 question, qint32 answer) const;
+
+private:
+    struct TItem
+    {
+        qint32 Question, Answer;
+        const TRecMBJ *Record;
+    };
+    std::vector<TItem> m_items;
+};
+
+// The "%blst_jyoken" entries of a construction item's data block Data from the answers of its
+// detail row, named from the standard's conditions (nil: the answers alone).
+void WriteConditionAnswers(TXMLTag &doc, TXMLNode *data, const TQAList &answers,
+                           const TMBJList *conditions);
 
 // Writes Detail into Row (in insert or edit state): order, kind, code (a bare special-item
 // prefix first replaced by a new user material code), names unless the row is a construction
 // item marked by flag 1, flags, quantity, date and the calculation block with the labour
 // correction of its premium class. In single mode the 細別's quantity is the detail quantity
-// and the row's "1"; else the other way round. Answers the 細別's quantity text. The
-// productivity-standard conditions are not written here.
+// and the row's "1"; else the other way round. A construction item not locked by flag 1 gets
+// the conditions of its productivity standard valid at the date. Answers the 細別's quantity text.
 QString WriteDetailRow(const TDetailContext &ctx, TSL6Item &detail, TTblTLW &row, bool single);
 
 // Writes the detail rows of Item into the rows of its 明細表 Sheet (of Node): the sheet's live
