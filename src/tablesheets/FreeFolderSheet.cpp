@@ -3,6 +3,7 @@
 #include "FreeFormFile.h"
 
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/FolderSheet.h"
 #include "sheetgrid/Sheet.h"
 
 namespace zq {
@@ -48,36 +49,7 @@ TFreeFolderRowObj *FolderRowObject(TSheet &work, int row)
 
 void LayoutFolderSheet(TSheet &work)
 {
-    using namespace CellCode;
-    const struct
-    {
-        QString Heading;
-        Extended Width;
-        int InputLength;
-    } cols[] = {{QStringLiteral("名　　称"), 40, 40}, {QStringLiteral("摘　　要"), 30, 60}};
-    for (int c = 1; c <= 2; ++c) {
-        TListObj *rec = work.GetColRecord(c, 1);
-        rec->Size = cols[c - 1].Width;
-        TCellObj *def = rec->DefCell.get();
-        def->DataType = DtText;
-        def->HAlign = HaLeft;
-        def->VAlign = VaBottom;
-        TCellObj *head = work.CellForWrite(c, 1);
-        head->HAlign = HaCenter;
-        head->VAlign = VaCenter;
-        head->DataType = DtText;
-        head->Protect = PrAll;
-        TCellObj *pattern = work.CellForWrite(c, 2);
-        pattern->DataType = DtText;
-        pattern->VAlign = VaBottom;
-        pattern->InputLength = cols[c - 1].InputLength;
-        if (c == 2)
-            pattern->WrapWidth = 30;
-    }
-    work.GetRowRecord(1, 1)->Size = 18;
-    work.GetRowRecord(2, 1)->Size = 25;
-    for (int c = 1; c <= 2; ++c)
-        work.SetCellValue(c, 1, false, false, cols[c - 1].Heading, 0);
+    LayoutFolderColumns(work, true);
     ProtectFolderRows(work);
 }
 
@@ -99,12 +71,10 @@ void FillFolderSheet(TSheet &work, const std::vector<TFreeFolderRecord> &records
 
 void ProtectFolderRows(TSheet &work)
 {
-    for (int r = work.FirstDataRow(); r <= work.GetRowCount(); ++r) {
-        const TFreeFolderRowObj *obj = FolderRowObject(work, r);
-        const bool inUse = obj && obj->State == 1;
-        for (int c = 1; c <= 2; ++c)
-            work.CellForWrite(c, r)->Protect = inUse ? 0 : CellCode::PrInput;
-    }
+    ProtectFolderCells(work, [&work](int row) {
+        const TFreeFolderRowObj *obj = FolderRowObject(work, row);
+        return obj && obj->State == 1;
+    });
 }
 
 QString FolderRowName(TSheet &work, int row)

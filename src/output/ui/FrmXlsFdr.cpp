@@ -21,6 +21,13 @@
 #include "output/XlsFolderPrint.h"
 #include "output/XlsObject.h"
 #include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/FolderSheet.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/FolderPalette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +37,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -39,8 +45,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,54 +54,6 @@ namespace zq {
 namespace {
 
 const QString kNoBook = QStringLiteral("Excelが組み込まれていません。");
-
-// The name cell's hint in red on one line at the bottom of the cell.
-class THintDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem top = option;
-        const QString hint = index.data(TXlsFolderModel::HintRole).toString();
-        if (hint.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const int line = option.fontMetrics.height();
-        top.rect.setBottom(option.rect.bottom() - line);
-        QStyledItemDelegate::paint(painter, top, index);
-        painter->save();
-        painter->setPen(Qt::red);
-        const QRect bottom = option.rect.adjusted(2, 1, -3, -2);
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, hint);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(size.height(), option.fontMetrics.height() * 2 + 6));
-        return size;
-    }
-};
-
-// The folder's grid: an edit still open is committed before saving or closing.
-class TFolderView : public QTableView
-{
-public:
-    using QTableView::QTableView;
-    void CommitEdit()
-    {
-        if (state() != EditingState)
-            return;
-        QWidget *editor = QApplication::focusWidget();
-        if (!editor || !isAncestorOf(editor))
-            return;
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-};
 
 } // namespace
 
@@ -121,19 +77,9 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     layout->addWidget(ToolBar);
     auto *group = new QGroupBox(QStringLiteral("現在リンクされているブック一覧"), this);
     auto *groupLayout = new QVBoxLayout(group);
-    DesignBook = new TFolderView(group);
-    DesignBook->setModel(m_model);
-    DesignBook->setItemDelegate(new THintDelegate(DesignBook));
-    DesignBook->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DesignBook->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DesignBook->setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    DesignBook->setWordWrap(true);
-    DesignBook->horizontalHeader()->setStretchLastSection(true);
-    const int x = QFontMetrics(DesignBook->font()).horizontalAdvance(u'0');
-    DesignBook->setColumnWidth(0, x * 40);
-    DesignBook->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DesignBook = new TDesignSpred(group);
+    DesignBook->setObjectName(QStringLiteral("DesignBook"));
+    DesignBook->SetTabSheetVisible(false);
     groupLayout->addWidget(DesignBook);
     layout->addWidget(group, 1);
     StatusBar = new QStatusBar(this);
@@ -177,21 +123,32 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
     ToolBar->addSeparator();
     ToolBar->addAction(MITopic);
 
-    DesignBook->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DesignBook->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});
-    auto *sep = new QAction(DesignBook);
+    BuildSheet();
+    Grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid()->addActions({MICut, MICopy, MIPaste, MIDelete, MIInsert});
+    auto *sep = new QAction(Grid());
     sep->setSeparator(true);
-    DesignBook->addActions(
-        {sep, MIBookCrt, MIBookEdt, MIBookImp, MIBookExp, MIBookRef, MIExcelLnk});
+    Grid()->addActions({sep, MIBookCrt, MIBookEdt, MIBookImp, MIBookExp, MIBookRef, MIExcelLnk});
 
     ExcelVarUpdateTimer.setInterval(200);
     ExcelVarUpdateTimer.setSingleShot(true);
     connect(&ExcelVarUpdateTimer, &QTimer::timeout, this, &TFrmXlsFdr::ExcelVarUpdateTimerTimer);
     connect(m_model, &TXlsFolderModel::Edited, this, &TFrmXlsFdr::EnableSave);
-    connect(DesignBook->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFrmXlsFdr::SelectionChanged);
-    connect(DesignBook->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFrmXlsFdr::SelectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFrmXlsFdr::FillSheet);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TFrmXlsFdr::ShowTexts);
+    connect(DesignBook, &TDesignSpred::OnSelectionChange, this,
+            [this](TDesignGrid *) { SelectionChanged(); });
+    connect(DesignBook, &TDesignSpred::OnSetEditText, this,
+            [this](TDesignGrid *grid, int col, int row, const QString &value, bool &) {
+                if (grid == Grid())
+                    GridSetEditText(col, row, value);
+            });
+    connect(DesignBook, &TDesignSpred::OnDrawCell, this,
+            [this](TDesignGrid *grid, QPainter *painter, int col, int row, const QRect &rect,
+                   TGridDrawState) {
+                if (grid == Grid())
+                    DrawHint(painter, col, row, rect);
+            });
 
     FileChooser = ExecFileDialog;
     LinkListRunner = [this](TFrmLnkXlsLst &dialog) {
@@ -202,8 +159,113 @@ TFrmXlsFdr::TFrmXlsFdr(QWidget *owner)
 TFrmXlsFdr::~TFrmXlsFdr()
 {
     // The containers are children of the window: the rows free them first.
+    disconnect(m_model, nullptr, this, nullptr);
     m_clipboard.clear();
     m_folder.Rows.clear();
+    DesignBook->Clear();
+}
+
+TDesignGrid *TFrmXlsFdr::Grid() const
+{
+    return DesignBook->WorkGrid();
+}
+
+TSheet *TFrmXlsFdr::Work() const
+{
+    return Grid()->Sheet();
+}
+
+void TFrmXlsFdr::BuildSheet()
+{
+    DesignBook->NewSheet(QStringLiteral("Excelフォルダ"), 0, 2, TXlsFolderModel::PageRows, 0, 1, 0,
+                         0);
+    TSheet &work = *Work();
+    // Ranges may be selected; rows are added only by the folder's commands.
+    work.Options = TSheetOptions(work.Options & ~(tsMultiSelect | tsAutoRowsInsert));
+    work.PaperOrient = 2;
+    Grid()->SetLsTyp(-1);
+    Grid()->SetASelectAll(false);
+    Grid()->SetAEnterCursor(CursorRight);
+    LayoutFolderColumns(work, false);
+    // Names and memos stand at the top, above the red hint of an entry without a book.
+    for (int c = 1; c <= 2; ++c) {
+        work.GetColRecord(c, 1)->DefCell->VAlign = CellCode::VaTop;
+        work.CellForWrite(c, 2)->VAlign = CellCode::VaTop;
+    }
+    FillSheet();
+}
+
+void TFrmXlsFdr::FillSheet()
+{
+    TSheet *work = Work();
+    if (!work)
+        return;
+    const int first = work->FirstDataRow();
+    const int rows = first - 1 + m_model->rowCount();
+    while (work->GetRowCount() > rows)
+        work->DeleteRow(work->GetRowCount(), true);
+    while (work->GetRowCount() < rows)
+        work->InsertRow(work->GetRowCount(), false);
+    ShowTexts();
+    ProtectFolderCells(*work, [this, first](int row) { return m_model->Entry(row - first); });
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmXlsFdr::ShowTexts()
+{
+    TSheet *work = Work();
+    if (!work)
+        return;
+    const int first = work->FirstDataRow();
+    for (int r = first; r <= work->GetRowCount(); ++r) {
+        const TXlsFolderEntry *entry = m_model->Entry(r - first);
+        for (int c = 1; c <= 2; ++c) {
+            const QString text = entry ? (c == 1 ? entry->Name : entry->Memo) : QString();
+            if (work->CellForWrite(c, r)->Texts[0] != text)
+                work->SetEntryText(c, r, text, false);
+        }
+    }
+    Grid()->viewport()->update();
+}
+
+int TFrmXlsFdr::CursorRow() const
+{
+    return Grid()->Row() - Work()->FirstDataRow();
+}
+
+int TFrmXlsFdr::CursorCol() const
+{
+    return std::max(0, Grid()->Col() - 1);
+}
+
+void TFrmXlsFdr::GotoEntry(int row, int col)
+{
+    const int first = Work()->FirstDataRow();
+    Grid()->GotoCell(std::clamp(col, 0, 1) + 1,
+                     std::clamp(first + row, first, Work()->GetRowCount()));
+    SelectionChanged();
+}
+
+void TFrmXlsFdr::GridSetEditText(int col, int row, const QString &value)
+{
+    const int entry = row - Work()->FirstDataRow();
+    if (m_model->Entry(entry) && col >= 1 && col <= 2)
+        m_model->setData(m_model->index(entry, col - 1), value, Qt::EditRole);
+}
+
+void TFrmXlsFdr::DrawHint(QPainter *painter, int col, int row, const QRect &rect)
+{
+    if (col != 1)
+        return;
+    const QString hint =
+        m_model->index(row - Work()->FirstDataRow(), 0).data(TXlsFolderModel::HintRole).toString();
+    if (hint.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(QColor(255, 0, 0));
+    painter->drawText(rect.adjusted(2, 1, -3, -2),
+                      Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, hint);
+    painter->restore();
 }
 
 void TFrmXlsFdr::BuildMenus()
@@ -275,7 +337,10 @@ void TFrmXlsFdr::Setup(TMyDb &db, const QString &workNo, bool textValues)
     m_db = &db;
     m_workNo = workNo;
     m_textValues = textValues;
+    SetFolderPalette(*DesignBook);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    DesignBook->Clear();
+    BuildSheet();
     try {
         m_folder.Load(db, workNo);
     } catch (...) {
@@ -284,6 +349,7 @@ void TFrmXlsFdr::Setup(TMyDb &db, const QString &workNo, bool textValues)
         throw;
     }
     QApplication::restoreOverrideCursor();
+    DesignBook->SetDesignMode(false);
     ResetRows();
     MISave->setEnabled(false);
     SetMenus();
@@ -293,7 +359,7 @@ int TFrmXlsFdr::Execute(QWidget *owner)
 {
     if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
         CenterOnOwner(owner);
-    DesignBook->setCurrentIndex(m_model->index(0, 0));
+    GotoEntry(0);
     return exec();
 }
 
@@ -318,11 +384,16 @@ QString TFrmXlsFdr::ChooseFile(QFileDialog &dialog)
 std::vector<int> TFrmXlsFdr::SelectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex &i : DesignBook->selectionModel()->selectedRows())
-        rows.push_back(i.row());
+    const int first = Work()->FirstDataRow();
+    if (Grid()->HasSelectedRows()) {
+        TGridSelection *selected = Grid()->GetSelectedRows();
+        for (int i = 0; i < selected->GetCount(); ++i)
+            if (selected->GetItem(i) >= first)
+                rows.push_back(selected->GetItem(i) - first);
+    }
     std::sort(rows.begin(), rows.end());
-    if (rows.empty() && DesignBook->currentIndex().isValid())
-        rows.push_back(DesignBook->currentIndex().row());
+    if (rows.empty() && CursorRow() >= 0)
+        rows.push_back(CursorRow());
     return rows;
 }
 
@@ -334,10 +405,7 @@ int TFrmXlsFdr::CurrentRow() const
 
 void TFrmXlsFdr::ResetRows()
 {
-    const QModelIndex current = DesignBook->currentIndex();
     m_model->Reset();
-    if (current.isValid())
-        DesignBook->setCurrentIndex(m_model->index(current.row(), current.column()));
 }
 
 void TFrmXlsFdr::EnableSave()
@@ -369,8 +437,7 @@ void TFrmXlsFdr::SetMenus()
 void TFrmXlsFdr::SelectionChanged()
 {
     SetMenus();
-    const QModelIndex current = DesignBook->currentIndex();
-    StatusBar->showMessage(current.isValid() ? m_model->StatusText(current.row()) : QString());
+    StatusBar->showMessage(m_model->StatusText(CursorRow()));
 }
 
 // ---------------------------------------------------------------- saving and closing
@@ -380,7 +447,7 @@ void TFrmXlsFdr::MISaveClick()
     if (!m_db)
         return;
     // What the cell editor holds is the user's too.
-    static_cast<TFolderView *>(DesignBook)->CommitEdit();
+    Grid()->CommitPendingEdit();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_folder.Save(*m_db, m_workNo);
@@ -396,7 +463,7 @@ void TFrmXlsFdr::MISaveClick()
 
 void TFrmXlsFdr::closeEvent(QCloseEvent *event)
 {
-    static_cast<TFolderView *>(DesignBook)->CommitEdit();
+    Grid()->CommitPendingEdit();
     // A book still open in the other program is taken back only while the folder is open.
     bool open = false;
     for (const auto &entry : m_folder.Rows)
@@ -456,7 +523,7 @@ void TFrmXlsFdr::MIValLsPrintClick()
 
 void TFrmXlsFdr::RunVariableList(bool printer)
 {
-    static_cast<TFolderView *>(DesignBook)->CommitEdit();
+    Grid()->CommitPendingEdit();
     std::vector<const TXlsFolderEntry *> entries;
     for (const auto &e : m_folder.Rows)
         entries.push_back(e.get());
@@ -494,7 +561,7 @@ void TFrmXlsFdr::RunVariableList(bool printer)
     } catch (const EZQError &e) {
         ShowError(e.Message());
     }
-    DesignBook->setFocus();
+    Grid()->setFocus();
 }
 
 // ---------------------------------------------------------------- rows
@@ -513,10 +580,11 @@ void TFrmXlsFdr::MICutClick()
     PutRowsOnClipboard(rows);
     m_clipboard = m_model->TakeCopies(rows, true);
     m_clipboardCut = true;
-    const QModelIndex current = DesignBook->currentIndex();
+    const int current = CursorRow();
     if (m_model->DeleteEntries(rows) > 0)
         EnableSave();
-    DesignBook->setCurrentIndex(m_model->index(std::max(0, current.row()), 0));
+    Grid()->GetSelectedRows()->Clear();
+    GotoEntry(std::max(0, current));
     SetMenus();
 }
 
@@ -535,9 +603,7 @@ void TFrmXlsFdr::MIPasteClick()
         // Cells copied in another program: names and memos from the current cell on.
         if (text.isEmpty())
             return;
-        const QModelIndex current = DesignBook->currentIndex();
-        if (m_model->PasteCellText(std::max(0, current.row()), std::max(0, current.column()),
-                                   text) > 0)
+        if (m_model->PasteCellText(std::max(0, CursorRow()), CursorCol(), text) > 0)
             EnableSave();
         SetMenus();
         return;
@@ -553,10 +619,12 @@ void TFrmXlsFdr::MIPasteClick()
             entries.push_back(CopyFolderEntry(*e, false, m_folder.Containers()));
     }
     const int count = m_model->PasteEntries(at, std::move(entries));
-    DesignBook->setCurrentIndex(m_model->index(at, 0));
-    DesignBook->selectionModel()->select(
-        QItemSelection(m_model->index(at, 0), m_model->index(at + count - 1, 1)),
-        QItemSelectionModel::ClearAndSelect);
+    GotoEntry(at);
+    TGridSelection *selected = Grid()->GetSelectedRows();
+    selected->Clear();
+    for (int i = 0; i < count; ++i)
+        selected->Add(Work()->FirstDataRow() + at + i);
+    Grid()->viewport()->update();
     EnableSave();
     SetMenus();
 }
@@ -570,10 +638,11 @@ void TFrmXlsFdr::MIDeleteClick()
                         QStringLiteral("行を削除してもよろしいですか？"), MsgButtons::YesNo,
                         MsgAnswer::No) != MsgAnswer::Yes)
         return;
-    const QModelIndex current = DesignBook->currentIndex();
+    const int current = CursorRow();
     if (m_model->DeleteEntries(rows) > 0)
         EnableSave();
-    DesignBook->setCurrentIndex(m_model->index(std::max(0, current.row()), 0));
+    Grid()->GetSelectedRows()->Clear();
+    GotoEntry(std::max(0, current));
     SetMenus();
 }
 
@@ -581,7 +650,7 @@ void TFrmXlsFdr::MIInsertClick()
 {
     const std::vector<int> rows = SelectedRows();
     const int row = m_model->InsertEntry(rows.empty() ? int(m_folder.Rows.size()) : rows.front());
-    DesignBook->setCurrentIndex(m_model->index(row, 0));
+    GotoEntry(row);
     EnableSave();
     SetMenus();
 }

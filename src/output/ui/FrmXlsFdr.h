@@ -13,14 +13,18 @@
 class QAction;
 class QFileDialog;
 class QLabel;
+class QPainter;
+class QRect;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 
 namespace zq {
 
+class TDesignGrid;
+class TDesignSpred;
 class TMyDb;
 class TOLEContainerEx;
+class TSheet;
 class TFrmLnkXlsLst;
 class TFrmPrn;
 class TXlsFolderModel;
@@ -59,7 +63,12 @@ public:
     TXlsFolder &Folder() { return m_folder; }
     TXlsFolderModel *Model() const { return m_model; }
     TOLEContainerEx *ContainerOf(int row) const;
-    QTableView *DesignBook = nullptr;
+    // The folder's grid: entry row R is grid row Work()->FirstDataRow() + R.
+    TDesignSpred *DesignBook = nullptr;
+    TDesignGrid *Grid() const;
+    TSheet *Work() const;
+    // The cursor to the cell of entry row Row, column Col (0 名称, 1 摘要).
+    void GotoEntry(int row, int col = 0);
     QStatusBar *StatusBar = nullptr;
     QToolBar *ToolBar = nullptr;
     QTimer ExcelVarUpdateTimer;
@@ -104,6 +113,15 @@ private:
     void EnableSave();
     // The rows shown again, the cursor kept.
     void ResetRows();
+    // The sheet shows the model's rows: texts, input only on entries, the cursor kept inside.
+    void FillSheet();
+    void ShowTexts();
+    void BuildSheet();
+    void GridSetEditText(int col, int row, const QString &value);
+    void DrawHint(QPainter *painter, int col, int row, const QRect &rect);
+    // The cursor's entry row and column (0-based), -1 above the data rows.
+    int CursorRow() const;
+    int CursorCol() const;
     void SelectionChanged();
     std::vector<int> SelectedRows() const;
     QString ChooseFile(QFileDialog &dialog);

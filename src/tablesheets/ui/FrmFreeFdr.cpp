@@ -6,7 +6,6 @@
 #include "controls/ui/HelpMenu.h"
 #include "controls/ui/VistaDialog.h"
 #include "database/DbZQ.h"
-#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
@@ -19,6 +18,7 @@
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/FolderPalette.h"
 #include "tablesheets/ui/FrmFSlct.h"
 #include "tablesheets/ui/FrmFree.h"
 
@@ -298,12 +298,7 @@ bool TFrmFreeFdr::SaveEnabled() const
 
 void TFrmFreeFdr::Setup()
 {
-    DesignBook->SetPaletteColor(41, 0xF0F0F0, QStringLiteral("システム色：ボタンの色"));
-    DesignBook->SetPaletteColor(42, 0x0000FF, QStringLiteral("システム色：エラー"));
-    DesignBook->SetPaletteColor(43, int32_t(GetColorFontMemo(false)),
-                                QStringLiteral("システム色：メモ"));
-    DesignBook->SetPaletteColor(44, int32_t(GetColorBackOnlyDisplay(false)),
-                                QStringLiteral("システム色：入力不可"));
+    SetFolderPalette(*DesignBook);
     TWaitCursor busy;
     DesignBook->Clear();
     BuildSheet();

@@ -17,6 +17,11 @@
 #include "output/ui/FrmLnkXlsLst.h"
 #include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +33,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,12 +93,12 @@ protected:
     // Types Text into the cell as a person does and leaves it without Enter.
     void TypeInto(int row, int col, const QString &text)
     {
-        QTableView *view = form->DesignBook;
-        view->setFocus();
-        view->setCurrentIndex(form->Model()->index(row, col));
-        Type(view, text.left(1));
+        TDesignGrid *grid = form->Grid();
+        grid->setFocus();
+        form->GotoEntry(row, col);
+        Type(grid, text.left(1));
         QWidget *editor = QApplication::focusWidget();
-        ASSERT_NE(editor, view);
+        ASSERT_NE(editor, grid);
         Type(editor, text.mid(1));
     }
 
@@ -114,7 +118,7 @@ TEST_P(FrmXlsFdrTest, NewBookIsOpenedTakenBackWhenSavedAndItsLinkFollowsTheCell)
     EXPECT_FALSE(form->MISave->isEnabled());
     EXPECT_EQ(form->Folder().Rows.at(0)->Name, QStringLiteral("数量表"));
 
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->GotoEntry(0, 0);
     form->MIBookCrtClick();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".xlsx")));
@@ -175,7 +179,7 @@ TEST_P(FrmXlsFdrTest, NewBookIsOpenedTakenBackWhenSavedAndItsLinkFollowsTheCell)
 TEST_P(FrmXlsFdrTest, BookSavedByLibreOfficeCalcIsTakenBackWhole)
 {
     form->MIInsertClick();
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->GotoEntry(0, 0);
     form->MIBookCrtClick();
     ASSERT_EQ(opened.size(), 1);
     TOLEContainerEx *container = form->ContainerOf(0);
@@ -222,7 +226,7 @@ TEST_P(FrmXlsFdrTest, BookSavedByLibreOfficeCalcIsTakenBackWhole)
 TEST_P(FrmXlsFdrTest, ClosingAsksWhileABookIsOpenAndBeforeUnsavedChangesAreLost)
 {
     form->MIInsertClick();
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->GotoEntry(0, 0);
     form->MIBookCrtClick();
     ASSERT_EQ(opened.size(), 1);
     messages->answers = {MsgAnswer::No};
@@ -244,7 +248,7 @@ TEST_P(FrmXlsFdrTest, ClosingAsksWhileABookIsOpenAndBeforeUnsavedChangesAreLost)
 TEST_P(FrmXlsFdrTest, ImportRefusesWhatIsNoBookAndTheEntryKeepsItsBook)
 {
     form->MIInsertClick();
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->GotoEntry(0, 0);
     const QString bad = dir.filePath(QStringLiteral("壊れた.xlsx"));
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -338,7 +342,7 @@ TEST_P(FrmXlsFdrTest, BookStoredByAnotherInstallationOpensByteForByte)
     form->Setup(Db(), work, false);
     ASSERT_EQ(form->Folder().Rows.size(), 2u);
     for (int row = 0; row < 2; ++row) {
-        form->DesignBook->setCurrentIndex(form->Model()->index(row, 0));
+        form->GotoEntry(row, 0);
         form->SetMenus();
         EXPECT_TRUE(form->MIExcelLnk->isEnabled()) << row;
         form->MIBookEdtClick();
@@ -385,7 +389,7 @@ TEST_P(FrmXlsFdrTest, BookTakenFromAnotherDesignKeepsTheRowsOwnKey)
     form->MIInsertClick();
     form->MISaveClick();
     const int key = form->Folder().Rows.at(0)->Key;
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
+    form->GotoEntry(0, 0);
     form->StoredBookChooser = [](QWidget *) {
         return std::optional(TFrmXlsFdr::TStoredChoice{QStringLiteral("K-0001"), 1});
     };
@@ -407,12 +411,12 @@ TEST_P(FrmXlsFdrTest, RowsGoToTheSystemClipboardAndCellsFromASpreadsheetPasteIn)
     form->MIInsertClick();
     TypeInto(0, 0, QStringLiteral("数量表"));
     TypeInto(0, 1, QStringLiteral("第1工区"));
-    form->DesignBook->setCurrentIndex(form->Model()->index(0, 0));
-    form->DesignBook->selectRow(0);
+    form->GotoEntry(0, 0);
+    form->Grid()->GetSelectedRows()->Add(form->Work()->FirstDataRow());
     form->MICopyClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("数量表\t第1工区"));
     // The folder's own rows paste as rows with their books.
-    form->DesignBook->setCurrentIndex(form->Model()->index(1, 0));
+    form->GotoEntry(1, 0);
     form->MIPasteClick();
     ASSERT_EQ(form->Folder().Rows.size(), 2u);
     EXPECT_EQ(form->Folder().Rows[1]->Name, QStringLiteral("数量表"));
@@ -421,13 +425,58 @@ TEST_P(FrmXlsFdrTest, RowsGoToTheSystemClipboardAndCellsFromASpreadsheetPasteIn)
     QGuiApplication::clipboard()->setText(QStringLiteral("掘削\t余り\r\n盛土\r\n"));
     form->SetMenus();
     EXPECT_TRUE(form->MIPaste->isEnabled());
-    form->DesignBook->setCurrentIndex(form->Model()->index(1, 1));
+    form->GotoEntry(1, 1);
     form->MIPasteClick();
     ASSERT_EQ(form->Folder().Rows.size(), 3u);
     EXPECT_EQ(form->Folder().Rows[1]->Name, QStringLiteral("数量表"));
     EXPECT_EQ(form->Folder().Rows[1]->Memo, QStringLiteral("掘削"));
     EXPECT_EQ(form->Folder().Rows[2]->Memo, QStringLiteral("盛土"));
     EXPECT_TRUE(form->MISave->isEnabled());
+}
+
+// The folder is the shared workbook control: its sheet shows the entries' names and memos with
+// the folder palette, only entry rows take input, and a memo typed
+// reaches the entry when Tab leaves the cell; Escape leaves the entry as it was.
+TEST_P(FrmXlsFdrTest, TheGridShowsTheEntriesAndOnlyEntryRowsTakeInput)
+{
+    {
+        TXlsFolder folder;
+        TXlsFolderEntry &e = folder.AddRow();
+        e.Name = QStringLiteral("数量表");
+        e.Memo = QStringLiteral("第1工区");
+        folder.Save(Db(), work);
+    }
+    form->Setup(Db(), work, false);
+    TSheet &sheet = *form->Work();
+    const int first = sheet.FirstDataRow();
+    EXPECT_EQ(sheet.GetCell(1, 1, 0)->Texts[0], QStringLiteral("名　　称"));
+    EXPECT_EQ(sheet.GetCell(1, first, 0)->Texts[0], QStringLiteral("数量表"));
+    EXPECT_EQ(sheet.GetCell(2, first, 0)->Texts[0], QStringLiteral("第1工区"));
+    EXPECT_EQ(sheet.GetRowCount() - first + 1, form->Model()->rowCount());
+    TColorPalette *palette = form->Grid()->GetColorPalette();
+    EXPECT_EQ(palette->GetName(41), QStringLiteral("システム色：ボタンの色"));
+    EXPECT_EQ(palette->GetColor(42), 0x0000FF);
+    EXPECT_EQ(palette->GetName(43), QStringLiteral("システム色：メモ"));
+    EXPECT_EQ(palette->GetName(44), QStringLiteral("システム色：入力不可"));
+    EXPECT_EQ(sheet.GetCell(2, first, 0)->Protect, 0);
+    EXPECT_EQ(sheet.GetCell(2, first + 1, 0)->Protect, CellCode::PrInput);
+
+    // Typed into an empty row: nothing is made.
+    form->Grid()->setFocus();
+    form->GotoEntry(1);
+    Type(form->Grid(), QStringLiteral("x"));
+    EXPECT_EQ(form->Folder().Rows.size(), 1u);
+    EXPECT_FALSE(form->MISave->isEnabled());
+
+    TypeInto(0, 1, QStringLiteral("第2工区"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(form->Folder().Rows[0]->Memo, QStringLiteral("第2工区"));
+    EXPECT_TRUE(form->MISave->isEnabled());
+    TypeInto(0, 0, QStringLiteral("別名"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(form->Folder().Rows[0]->Name, QStringLiteral("数量表"));
+    EXPECT_EQ(sheet.GetCell(1, first, 0)->Texts[0], QStringLiteral("数量表"));
+    EXPECT_TRUE(form->isVisible()) << "Escape in the cell closes only the editor";
 }
 
 ZQ_DB_TEST_SUITE(FrmXlsFdrTest);

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -52,6 +51,7 @@ int main(int argc, char **argv)
     const QString dir = zqtest::DemoPictureFolder(argc, argv);
     if (dir.isEmpty())
         return 2;
+    ApplyBuiltInDefaults(GlobalSettings, {});
     zqtest::ApplyDemoFontSize(argc, argv);
     const QString suffix = zqtest::DemoFontSuffix(argc, argv);
     QTemporaryDir work;
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     form.Setup(db, QStringLiteral("0001"), false);
     form.resize(900, 520);
     form.show();
-    form.DesignBook->setCurrentIndex(form.Model()->index(0, 0));
+    form.GotoEntry(0);
     failures += !zqtest::SaveGrab(form, dir, QStringLiteral("xls-folder%1.png").arg(suffix));
 
     auto source = [&] { return OpenObjectBook(form.ContainerOf(0)->Content(), QString()); };
