@@ -233,6 +233,19 @@ void ReadSumAItem(TSumARow &row, TVstNode *node, TTrObj &record, TTblTRW &rows, 
     ReadTreeQuantities(row, rows, options);
 }
 
+void SetTreeRowRounding(TTblTRW &rows, int level, const TMarume &rounding,
+                        const TTrCnvMarume &conversion)
+{
+    TTrObj node;
+    node.TrLvl = qint16(level);
+    QString roundingText = rows.GetString(trwTREEMARUME);
+    WriteTrMarume(&node, rounding, roundingText);
+    QString conversionText = rows.GetString(trwCONVERTTBL);
+    WriteTrCnvMarume(conversion, conversionText);
+    rows.SetString(trwTREEMARUME, roundingText);
+    rows.SetString(trwCONVERTTBL, conversionText);
+}
+
 void PrepareSummaryRows(TSheet &work, int count)
 {
     const int first = work.GetFixedRows() + 1;
@@ -664,20 +677,13 @@ void TSumAModel::Store(TDbTblTool &tool, TSheet *work, qint32 sheetNo, bool runA
                 continue;
             tree->ReadRecord();
             TTrObj *record = GetTrObj(row.Node);
-            TTrObj level;
-            level.TrLvl = qint16(row.Level);
-            QString rounding = tree->GetString(trwTREEMARUME);
-            WriteTrMarume(&level, row.Marume, rounding);
-            QString conversion = tree->GetString(trwCONVERTTBL);
-            WriteTrCnvMarume(row.Conversion, conversion);
             tree->Edit();
             if (!(Options.UnitOutput && (row.Level == 2 || row.Level == 3))) {
                 tree->SetString(trwMSYOTANI, row.Unit);
                 if (record)
                     record->TrTani = row.Unit;
             }
-            tree->SetString(trwTREEMARUME, rounding);
-            tree->SetString(trwCONVERTTBL, conversion);
+            SetTreeRowRounding(*tree, row.Level, row.Marume, row.Conversion);
             if (remarks > 0)
                 tree->SetString(trwTEKIYO, row.Remarks);
             tree->Post();

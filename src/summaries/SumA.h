@@ -90,6 +90,11 @@ void SumARoundingForValue(const TSumARow &row, Extended &value, uint8_t &kind, i
 void ReadSumAItem(TSumARow &row, TVstNode *node, TTrObj &record, TTblTRW &rows, int kind,
                   const TSumAOptions &options);
 
+// Rewrites TREEMARUME and CONVERTTBL of the tree row that Rows edits from an item's Rounding and
+// Conversion at Level, keeping what the texts hold besides.
+void SetTreeRowRounding(TTblTRW &rows, int level, const TMarume &rounding,
+                        const TTrCnvMarume &conversion);
+
 // Makes Count data rows from the template row below the headings of Work, each carrying its
 // index into the summary's rows; none removes the template row.
 void PrepareSummaryRows(TSheet &work, int count);

@@ -266,6 +266,33 @@ TSheetPair LaySumMSheet(TBook &workBook, TBook &footBook, const QString &name,
 
 // ---------------------------------------------------------------- loading
 
+namespace {
+
+// The quantities of Row as its cells' sources; the design ones only With Plan.
+void SetSources(TSumMRow &row, bool changed, bool withPlan)
+{
+    const TSumARow &i = row.Item;
+    const bool vol = i.VolExist;
+    auto set = [&](TSumMText text, Extended volume, Extended value) {
+        if (withPlan || (text != smPlan && text != smChgPlan))
+            row.Source[text] = Plain(vol ? volume : value);
+    };
+    if (!changed) {
+        set(smCalc, i.CurVol, i.CurCalc);
+        set(smPlan, i.CurVol, i.CurPlan);
+        set(smKeiyaku, i.CurVol, row.CurKeiyaku);
+        return;
+    }
+    set(smCalc, i.PrevVol, i.PrevCalc);
+    set(smPlan, i.PrevVol, i.PrevPlan);
+    set(smKeiyaku, i.PrevVol, row.PrevKeiyaku);
+    set(smChgCalc, i.CurVol, i.CurCalc);
+    set(smChgPlan, i.CurVol, i.CurPlan);
+    set(smChgKeiyaku, i.CurVol, row.CurKeiyaku);
+}
+
+} // namespace
+
 class TSumMModel::TLoad : public ITallyVisitor
 {
 public:
@@ -293,20 +320,7 @@ public:
             row.Manual = !doc.ReadString(calc, QStringLiteral("%inp_plannum")).isEmpty();
             row.Estimate = !doc.ReadString(calc, QStringLiteral("%ren_plannum")).isEmpty();
         }
-        const TSumARow &i = row.Item;
-        const bool vol = i.VolExist;
-        if (!m_model.Changed()) {
-            row.Source[smCalc] = Plain(vol ? i.CurVol : i.CurCalc);
-            row.Source[smPlan] = Plain(vol ? i.CurVol : i.CurPlan);
-            row.Source[smKeiyaku] = Plain(vol ? i.CurVol : row.CurKeiyaku);
-        } else {
-            row.Source[smCalc] = Plain(vol ? i.PrevVol : i.PrevCalc);
-            row.Source[smPlan] = Plain(vol ? i.PrevVol : i.PrevPlan);
-            row.Source[smKeiyaku] = Plain(vol ? i.PrevVol : row.PrevKeiyaku);
-            row.Source[smChgCalc] = Plain(vol ? i.CurVol : i.CurCalc);
-            row.Source[smChgPlan] = Plain(vol ? i.CurVol : i.CurPlan);
-            row.Source[smChgKeiyaku] = Plain(vol ? i.CurVol : row.CurKeiyaku);
-        }
+        SetSources(row, m_model.Changed(), true);
         row.Shown = row.Source;
         m_model.Rows.push_back(std::move(row));
     }
@@ -601,66 +615,112 @@ void TSumMModel::Store(TDbTblTool &tool, TSheet &work, qint32 sheetNo, const QSt
         return col ? StrToFloatSafe(work.GetCell(col, row, 2)->ValueText(0)) : Extended(0);
     };
     {
-        TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
-        tree->SelectIndex(0);
-        for (int row = work.GetFixedRows() + 1; row <= work.GetRowCount(); ++row) {
-            const int index = RowIndex(work, row);
-            if (index < 0)
-                continue;
-            TSumMRow &data = Rows[size_t(index)];
+        TPooledTable<TTblTRW> records(tool, std::nullopt, true);
+        ForEachTreeRow(*records, work, [&](int row, TSumMRow &data, TTblTRW &tree) {
             TSumARow &i = data.Item;
-            if (!tree->FindKey({i.TreeNo}))
-                continue;
-            tree->ReadRecord();
-            tree->Edit();
+            tree.Edit();
             if (!(Options.UnitOutput && (i.Level == 2 || i.Level == 3))) {
                 const bool changed = Changed();
                 const Extended plan = value(changed ? R::ChgPlan : R::Plan, row);
                 if (!changed) {
-                    tree->SetFloat(trwKONKPLANNUM, plan);
+                    tree.SetFloat(trwKONKPLANNUM, plan);
                     if (Layout.Contract)
-                        tree->SetFloat(trwKONKKEIYAKNUM, value(R::Keiyaku, row));
+                        tree.SetFloat(trwKONKKEIYAKNUM, value(R::Keiyaku, row));
                 } else {
-                    tree->SetFloat(trwZENKPLANNUM, value(R::Plan, row));
-                    tree->SetFloat(trwKONKPLANNUM, plan);
+                    tree.SetFloat(trwZENKPLANNUM, value(R::Plan, row));
+                    tree.SetFloat(trwKONKPLANNUM, plan);
                     if (Layout.Contract) {
-                        tree->SetFloat(trwZENKKEIYAKNUM, value(R::Keiyaku, row));
-                        tree->SetFloat(trwKONKKEIYAKNUM, value(R::ChgKeiyaku, row));
+                        tree.SetFloat(trwZENKKEIYAKNUM, value(R::Keiyaku, row));
+                        tree.SetFloat(trwKONKKEIYAKNUM, value(R::ChgKeiyaku, row));
                     }
                 }
-                tree->SetString(trwMSYOTANI, i.Unit);
+                tree.SetString(trwMSYOTANI, i.Unit);
                 if (TTrObj *record = GetTrObj(i.Node))
                     record->TrTani = i.Unit;
                 TXMLTag doc;
-                TagTextToDoc(tree->GetString(trwTREESANSIKI), doc);
+                TagTextToDoc(tree.GetString(trwTREESANSIKI), doc);
                 TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcalc")});
                 doc.WriteString(calc, data.Manual ? Plain(plan) : QString(),
                                 QStringLiteral("%inp_plannum"));
                 if (!data.Estimate)
                     doc.WriteString(calc, QString(), QStringLiteral("%ren_plannum"));
                 i.Block = doc.GetTagText();
-                tree->SetString(trwTREESANSIKI, i.Block);
+                tree.SetString(trwTREESANSIKI, i.Block);
             }
-            TTrObj level;
-            level.TrLvl = qint16(i.Level);
-            QString rounding = tree->GetString(trwTREEMARUME);
-            WriteTrMarume(&level, i.Marume, rounding);
-            QString conversion = tree->GetString(trwCONVERTTBL);
-            WriteTrCnvMarume(i.Conversion, conversion);
-            tree->SetString(trwTREEMARUME, rounding);
-            tree->SetString(trwCONVERTTBL, conversion);
+            SetTreeRowRounding(tree, i.Level, i.Marume, i.Conversion);
             if (const int col = Layout.Col(R::Tekiyo))
                 data.Tekiyo = work.GetCell(col, row, 2)->ValueText(0);
-            tree->SetString(trwPLANTEKIYO, data.Tekiyo);
+            tree.SetString(trwPLANTEKIYO, data.Tekiyo);
             if (data.RoundingChanged)
-                tree->SetFlag(trfRoundingChanged, 1);
-            tree->Post();
-        }
+                tree.SetFlag(trfRoundingChanged, 1);
+            tree.Post();
+        });
     }
     if (!runActive)
         StoreSummaryLayout(tool, sheetCode, writeLayout);
     StoreSummaryPages(tool, sheetNo, updateBlock);
     m_db.Modified = true;
+}
+
+void TSumMModel::ForEachTreeRow(TTblTRW &tree, TSheet &work,
+                                const std::function<void(int, TSumMRow &, TTblTRW &)> &visit)
+{
+    tree.SelectIndex(0);
+    for (int row = work.GetFixedRows() + 1; row <= work.GetRowCount(); ++row) {
+        const int index = RowIndex(work, row);
+        if (index < 0 || index >= int(Rows.size()))
+            continue;
+        TSumMRow &data = Rows[size_t(index)];
+        if (!tree.FindKey({data.Item.TreeNo}))
+            continue;
+        tree.ReadRecord();
+        visit(row, data, tree);
+    }
+}
+
+void TSumMModel::StoreRoundings(TDbTblTool &tool)
+{
+    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+    tree->SelectIndex(0);
+    for (const TSumMRow &data : Rows) {
+        const TSumARow &i = data.Item;
+        if (!tree->FindKey({i.TreeNo}))
+            continue;
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetString(trwMSYOTANI, i.Unit);
+        if (TTrObj *record = GetTrObj(i.Node))
+            record->TrTani = i.Unit;
+        SetTreeRowRounding(*tree, i.Level, i.Marume, i.Conversion);
+        tree->SetFlag(trfRoundingChanged, data.RoundingChanged ? 1 : 0);
+        tree->Post();
+    }
+    m_db.Modified = true;
+}
+
+void TSumMModel::Refresh(TDbTblTool &tool, TSheet &work)
+{
+    TPooledTable<TTblTRW> records(tool, std::nullopt, true);
+    ForEachTreeRow(*records, work, [&](int row, TSumMRow &data, TTblTRW &tree) {
+        TSumARow &i = data.Item;
+        i.PrevCalc = tree.GetFloat(trwZENKCALCNUM);
+        i.CurCalc = tree.GetFloat(trwKONKCALCNUM);
+        i.PrevVol = tree.GetSmallint(trwZENKVOLEXIST);
+        i.CurVol = tree.GetSmallint(trwKONKVOLEXIST);
+        data.PrevKeiyaku = tree.GetFloat(trwZENKKEIYAKNUM);
+        data.CurKeiyaku = tree.GetFloat(trwKONKKEIYAKNUM);
+        SetSources(data, Changed(), false);
+        if (Options.UnitOutput && (i.Level == 2 || i.Level == 3))
+            return;
+        for (const R role : {R::Calc, R::Keiyaku, R::ChgCalc, R::ChgKeiyaku}) {
+            const bool current = role == R::ChgCalc || role == R::ChgKeiyaku;
+            if (const int col = Layout.Col(role); col && (!current || Changed())) {
+                data.Shown[TextOf(role)] = data.Source[TextOf(role)];
+                work.SetCellValue(col, row, false, false, data.Shown[TextOf(role)], 0);
+            }
+        }
+        RecalcRow(work, row, rcBuilding);
+    });
 }
 
 void TSumMModel::StorePriceRows(TDbTblTool &tool)

@@ -120,6 +120,11 @@ public:
     int FindRowOfNode(TSheet &work, const TVstNode *node) const;
     // The editable design column of the revision (ColPlan or ColChgPlan).
     int EditablePlanCol() const;
+    // After 丸め設定: units, roundings, conversions and the rounding flag of every row.
+    void StoreRoundings(TDbTblTool &tool);
+    // The rows in place after a recalculation: the calculated and contract quantities read
+    // again and every row re-rounded; the design quantities stay as they stand.
+    void Refresh(TDbTblTool &tool, TSheet &work);
     // After 計算数量転記: the design quantities of the material rows of each 細別's only 代価表,
     // by the rule of the quantity transfer.
     void StorePriceRows(TDbTblTool &tool);
@@ -132,6 +137,9 @@ public:
 
 private:
     class TLoad;
+    // Visit for each sheet row of Work with its model row and, current, its tree row.
+    void ForEachTreeRow(TTblTRW &tree, TSheet &work,
+                        const std::function<void(int, TSumMRow &, TTblTRW &)> &visit);
     void WriteRow(TSheet &work, int row, TSumMRow &data);
     void Normalise(TSheet &work, int col, int row, TSumMRow &data, bool calculated, bool building);
     TDbZQ &m_db;

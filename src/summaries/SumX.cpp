@@ -1,5 +1,7 @@
 #include "summaries/SumX.h"
 
+#include "summaries/SumA.h"
+
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
@@ -300,16 +302,9 @@ void TSumXData::StoreNode(TDbTblTool &tool)
     if (!tree->FindKey({TreeNo}))
         return;
     tree->ReadRecord();
-    TTrObj node;
-    node.TrLvl = NodeLevel;
-    QString rounding = tree->GetString(trwTREEMARUME);
-    WriteTrMarume(&node, Marume, rounding);
-    QString conversion = tree->GetString(trwCONVERTTBL);
-    WriteTrCnvMarume(Conversion, conversion);
     tree->Edit();
     tree->SetString(trwMSYOTANI, NodeUnit);
-    tree->SetString(trwTREEMARUME, rounding);
-    tree->SetString(trwCONVERTTBL, conversion);
+    SetTreeRowRounding(*tree, NodeLevel, Marume, Conversion);
     if (NodeRow && NodeRow->GetFlag(trfRoundingChanged) != 0)
         tree->SetFlag(trfRoundingChanged, 1);
     tree->Post();

@@ -26,6 +26,7 @@
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
+#include "summaries/ui/SumRounding.h"
 #include "summaries/ui/SummaryEditor.h"
 #include "summaries/ui/TreePane.h"
 
@@ -226,30 +227,6 @@ void TFrmSumA::RefreshRow(int row)
         Model->RefreshRow(*Work(), row);
 }
 
-std::vector<int> TFrmSumA::RoundingRows() const
-{
-    std::vector<int> rows;
-    TDesignGrid *grid = WorkGrid();
-    if (!Work())
-        return rows;
-    auto take = [&](int row) {
-        const TVstNode *node = NodeOfRow(row);
-        const TTrObj *record = node ? GetTrObj(node) : nullptr;
-        if (record && record->TrLvl == 4)
-            rows.push_back(row);
-    };
-    if (grid->HasSelectedRows()) {
-        const TGridSelection *selected = Work()->GetSelectedRows();
-        for (int i = 0; i < selected->GetCount(); ++i)
-            take(selected->GetItem(i));
-    } else if (!grid->HasSelectedCols()) {
-        const TGridRect sel = grid->Selection();
-        if (sel.Top == sel.Bottom)
-            take(grid->Row());
-    }
-    return rows;
-}
-
 void TFrmSumA::SetMenus()
 {
     TFrmDesign::SetMenus();
@@ -260,7 +237,7 @@ void TFrmSumA::SetMenus()
     Pane->SetMenus(gridActive, whole);
     MILsEdit->setVisible(false);
     MIInsert->setEnabled(false);
-    MIMarume->setEnabled(!RoundingRows().empty());
+    MIMarume->setEnabled(!Pane->ItemRows().empty());
     MirrorPopupItems();
 }
 
@@ -274,7 +251,7 @@ void TFrmSumA::MIMarumeClick()
 {
     if (!CommandGuard().Enter() || !Work())
         return;
-    const std::vector<int> rows = RoundingRows();
+    const std::vector<int> rows = Pane->ItemRows();
     if (rows.empty())
         return;
     bool changed = false;
@@ -284,47 +261,14 @@ void TFrmSumA::MIMarumeClick()
             WorkGrid()->InvalidateGrid();
             FootGrid()->InvalidateGrid();
         });
-        // Each row's tree record, read into a buffer the dialog edits.
-        std::vector<std::unique_ptr<TMemTRW>> buffers;
-        std::vector<TMarumeTarget> targets;
-        std::vector<TSumARow *> data;
-        {
-            TSheetTool tool(m_db);
-            TPooledTable<TTblTRW> tree(tool.Tool, std::nullopt, true);
-            tree->SelectIndex(0);
-            for (const int row : rows) {
-                TSumARow &r = Model->Rows[size_t(Model->RowIndex(*Work(), row))];
-                if (!tree->FindKey({r.TreeNo}))
-                    continue;
-                tree->ReadRecord();
-                auto buffer = std::make_unique<TMemTRW>();
-                buffer->AddRow();
-                tree->CopyToMem(*buffer);
-                buffer->SetString(trwMSYOTANI, r.Unit);
-                targets.push_back(
-                    TMarumeTarget{GetTrObj(r.Node), buffer.get(), &r.Marume, &r.Conversion});
-                buffers.push_back(std::move(buffer));
-                data.push_back(&r);
-            }
-        }
-        const std::optional<std::vector<int>> applied =
-            EditLevelRounding(this, m_db, ReadTrEditDesign(m_db, false), FLsData, targets, nullptr);
+        std::vector<TSumARow *> items;
+        for (const int row : rows)
+            items.push_back(&Model->Rows[size_t(Model->RowIndex(*Work(), row))]);
+        const std::optional<TSummaryRounding> applied =
+            EditSummaryRounding(this, m_db, m_tree, FLsData, items);
         if (!applied)
             return;
-        for (size_t i = 0; i < data.size(); ++i)
-            data[i]->Unit = buffers[i]->GetString(trwMSYOTANI);
-        for (const int i : *applied) {
-            changed = true;
-            // The pane's nodes carry the design tree's records: its node is re-totalled.
-            TVstNode *node = m_tree ? m_tree->FindNodeByTreeNo(data[size_t(i)]->TreeNo) : nullptr;
-            const TTrObj *record = node ? m_tree->Record(node) : nullptr;
-            TVstNode *parent = node ? node->GetParent() : nullptr;
-            const TTrObj *up = parent ? m_tree->Record(parent) : nullptr;
-            if (record && record->TrGrp == 0 && up && up->TrGrp == 0x30000)
-                node = parent;
-            if (node)
-                m_tree->RecalcAfterEdit(node, 3, nullptr);
-        }
+        changed = !applied->Changed.empty();
         for (const int row : rows)
             RefreshRow(row);
         SetModified(true);

@@ -63,9 +63,6 @@ public:
 protected:
 private:
     TSheet *Work() const;
-    // The rows the rounding command works on: the selected rows, else the current one; only
-    // rows of 細別.
-    std::vector<int> RoundingRows() const;
     TDbZQ &m_db;
     TVstDisp *m_tree = nullptr;
     TVstNode *m_node = nullptr;

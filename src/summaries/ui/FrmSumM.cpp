@@ -7,6 +7,7 @@
 #include "database/DesignTables.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/StationText.h"
@@ -25,6 +26,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/HeadCaption.h"
 #include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/SumRounding.h"
 #include "summaries/ui/SummaryEditor.h"
 #include "summaries/ui/TreePane.h"
 
@@ -40,16 +42,19 @@ namespace zq {
 
 namespace {
 
+constexpr int kPriceSheetEditor = 897; // 代価表
+
 class TSumMEditor : public TSummaryEditor<TFrmSumM>
 {
 public:
-    TSumMEditor(TDbZQ &db, const TSheetEditorContext &context)
+    TSumMEditor(TDbZQ &db, const TSheetEditorContext &context, const TSheetEditorFactory &editors)
         : m_db(db)
         , m_context(context)
     {
         if (context.Hidden || !context.Tree || !context.Sheet)
             return;
         m_form = std::make_unique<TFrmSumM>(db);
+        m_form->Editors = &editors;
         m_form->SetupSheet(*context.Tree, context.Sheet, context.XlsCtrl);
     }
     void SaveData() override
@@ -96,6 +101,11 @@ TFrmSumM::TFrmSumM(TDbZQ &db, QWidget *owner)
     MIEdit->insertAction(MILsEdit, MISuryCopy);
     PMSuryCopy = AddPopupMirror(MISuryCopy);
     connect(MISuryCopy, &QAction::triggered, this, [this] { MISuryCopyClick(); });
+    MICPDEdit = new QAction(QStringLiteral("代価表を開く..."), this);
+    MICPDEdit->setObjectName(QStringLiteral("MICPDEdit"));
+    MIEdit->insertAction(MILsEdit, MICPDEdit);
+    PMCPDEdit = AddPopupMirror(MICPDEdit);
+    connect(MICPDEdit, &QAction::triggered, this, [this] { MICPDEditClick(); });
     auto *settings = new QShortcut(MILsEdit->shortcut(), this);
     connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
     for (QAction *item : {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MILnkCell,
@@ -255,9 +265,56 @@ void TFrmSumM::SetMenus()
     MILsEdit->setVisible(false);
     MIInsert->setEnabled(false);
     MIEditEntry->menuAction()->setVisible(false);
-    // The rounding of rows is not offered in this window yet.
-    MIMarume->setVisible(false);
+    const std::vector<int> items = Pane->ItemRows();
+    MIMarume->setEnabled(!items.empty());
+    MICPDEdit->setEnabled(items.size() == 1 &&
+                          !(work->HasSelectedRows() && Work()->GetSelectedRows()->GetCount() > 1));
     MirrorPopupItems();
+}
+
+void TFrmSumM::MIMarumeClick()
+{
+    if (!CommandGuard().Enter() || !Work())
+        return;
+    const std::vector<int> rows = Pane->ItemRows();
+    if (rows.empty())
+        return;
+    const auto repaint = qScopeGuard([this] {
+        WorkGrid()->InvalidateGrid();
+        FootGrid()->InvalidateGrid();
+    });
+    std::vector<TSumMRow *> data;
+    std::vector<TSumARow *> items;
+    for (const int row : rows) {
+        data.push_back(&Model->Rows[size_t(Model->RowIndex(*Work(), row))]);
+        items.push_back(&data.back()->Item);
+    }
+    const std::optional<TSummaryRounding> applied =
+        EditSummaryRounding(this, m_db, m_tree, FLsData, items);
+    if (!applied)
+        return;
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i]->RoundingChanged = data[i]->RoundingChanged || applied->RoundingFlags[i];
+    for (const int row : rows)
+        Model->RecalcRow(*Work(), row, rcReround);
+    SetModified(true);
+    if (!applied->Changed.empty())
+        StoreRoundingAndRebuild();
+}
+
+void TFrmSumM::StoreRoundingAndRebuild()
+{
+    {
+        TSheetTool tool(m_db);
+        TMyTransaction transaction(m_db);
+        Model->StoreRoundings(tool.Tool);
+        transaction.Commit();
+    }
+    // The pane's nodes carry the design tree's records: the run goes over that tree.
+    if (m_tree)
+        m_tree->RecalcAfterEdit(m_tree->FirstNode(), 5, nullptr);
+    TSheetTool tool(m_db);
+    Model->Refresh(tool.Tool, *Work());
 }
 
 void TFrmSumM::MILsEditClick()
@@ -318,6 +375,72 @@ void TFrmSumM::MISuryCopyClick()
     TransferDone = true;
 }
 
+void TFrmSumM::MICPDEditClick()
+{
+    if (!CommandGuard().Enter() || !Work() || !m_tree)
+        return;
+    const std::vector<int> rows = Pane->ItemRows();
+    if (rows.size() != 1)
+        return;
+    const auto repaint = qScopeGuard([this] {
+        WorkGrid()->InvalidateGrid();
+        FootGrid()->InvalidateGrid();
+    });
+    const TSumARow &item = Model->Rows[size_t(Model->RowIndex(*Work(), rows.front()))].Item;
+    TVstNode *node = m_tree->FindNodeByTreeNo(item.TreeNo);
+    TTrObj *record = node ? m_tree->Record(node) : nullptr;
+    if (!record)
+        return;
+    TLsObj *sheet = nullptr;
+    if (record->LsList)
+        for (const auto &entry : *record->LsList)
+            if (SheetKindEditor(entry->LsTyp) == kPriceSheetEditor) {
+                sheet = entry.get();
+                break;
+            }
+    if (!sheet) {
+        const QString question = u'"' + AppendParenNote(record->TrNam, record->TrKika) + u'"' +
+                                 QStringLiteral("には代価表が存在しません。\r\n新規作成しますか？");
+        if (AskYesNo(question, MsgAnswer::No) != MsgAnswer::Yes)
+            return;
+        sheet = AddLsObj(*record, skPriceBreakdown);
+        if (!sheet)
+            return;
+        {
+            TSheetTool tool(m_db);
+            m_db.AddListRecord(*record, *sheet, tool.Tool);
+        }
+        m_db.RefreshIncompleteMarks(*m_tree, TVstDisp::HandleOf(node), m_tree->GetSyukeiLs(node),
+                                    nullptr, false);
+        Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
+    }
+    const int type = SheetKindEditor(sheet->LsTyp);
+    if (!Editors || !Editors->HasWindow(type)) {
+        ShowInfo(EditorMissingMessage(sheet->LsTyp));
+        return;
+    }
+    TSheetEditorContext context{record, sheet, type};
+    context.Tree = m_tree;
+    context.TreeNode = node;
+    std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+    editor->ShowModal();
+    const TEditorResult result = editor->Result();
+    editor.reset();
+    if (!result.Saved)
+        return;
+    // What the main window runs after this editor.
+    const TRecalcPlan plan = PlanRecalc(sheet->LsTyp, result, false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (plan.Recalc)
+        m_tree->RecalcAfterEdit(node, plan.Mode, sheet);
+    if (plan.RootMode != 0)
+        m_tree->RecalcAfterEdit(m_tree->FirstNode(), plan.RootMode, sheet);
+    m_db.RefreshIncompleteMarks(*m_tree, TVstDisp::HandleOf(node), m_tree->GetSyukeiLs(node),
+                                nullptr, false);
+    Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
+}
+
 void TFrmSumM::CorrectPreviousQuantities()
 {
     if (!Model->Changed() || !Work())
@@ -353,8 +476,8 @@ TPaneHeadPrint TFrmSumM::PrintHead(int first, int last) const
 
 void RegisterSumMEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    editors.Register(257, [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TSumMEditor>(db, context));
+    editors.Register(257, [&db, &editors](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TSumMEditor>(db, context, editors));
     });
 }
 

@@ -27,6 +27,9 @@ public:
     TTreePane *Pane = nullptr;
     std::unique_ptr<TSumMModel> Model;
     QAction *MISuryCopy = nullptr, *PMSuryCopy = nullptr;
+    QAction *MICPDEdit = nullptr, *PMCPDEdit = nullptr;
+    // The program's editors: 代価表を開く opens the item's 代価表 through them.
+    const TSheetEditorFactory *Editors = nullptr;
     // 計算数量転記 ran since the last save.
     bool TransferDone = false;
 
@@ -41,10 +44,15 @@ public:
     void SaveData() override;
     void SetMenus() override;
     void MILsEditClick() override;
+    // 丸め設定 over the selected 細別 rows; a change is stored, the tree recalculated and the rows
+    // refreshed.
+    void MIMarumeClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
 
     // 計算数量転記 after its question.
     void MISuryCopyClick();
+    // 代価表を開く: the 細別's 代価表 (made after its question when it has none) in its editor.
+    void MICPDEditClick();
     // Ctrl+Insert in a changed design: the previous design quantities open for correction after
     // the question.
     void CorrectPreviousQuantities();
@@ -58,6 +66,9 @@ protected:
 
 private:
     TSheet *Work() const;
+    // After a rounding change: the rows' roundings stored, the design's tree recalculated and
+    // the rows refreshed in place.
+    void StoreRoundingAndRebuild();
     TDbZQ &m_db;
     TVstDisp *m_tree = nullptr;
     std::unique_ptr<TPaneSummaryPrintOut> m_printOut;

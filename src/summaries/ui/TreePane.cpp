@@ -154,6 +154,31 @@ void TTreePane::GotoNode(TVstNode *node, bool toTop)
         Retitle();
 }
 
+std::vector<int> TTreePane::ItemRows() const
+{
+    std::vector<int> rows;
+    TDesignGrid *grid = m_form.WorkGrid();
+    TSheet *work = grid->Sheet();
+    if (!work || !NodeOfRow)
+        return rows;
+    auto take = [&](int row) {
+        const TVstNode *node = NodeOfRow(row);
+        const TTrObj *record = node ? GetTrObj(node) : nullptr;
+        if (record && record->TrLvl == 4)
+            rows.push_back(row);
+    };
+    if (grid->HasSelectedRows()) {
+        const TGridSelection *selected = work->GetSelectedRows();
+        for (int i = 0; i < selected->GetCount(); ++i)
+            take(selected->GetItem(i));
+    } else if (!grid->HasSelectedCols()) {
+        const TGridRect sel = grid->Selection();
+        if (sel.Top == sel.Bottom)
+            take(grid->Row());
+    }
+    return rows;
+}
+
 void TTreePane::FirstShow()
 {
     RestoreState();

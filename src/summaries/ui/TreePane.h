@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -47,6 +48,9 @@ public:
     // CutBytes.
     TPaneHeadPrint PrintHead(const TSumAHead &head, int first, int last, bool treeFirst,
                              int cutBytes) const;
+    // The rows of 細別 items that a row command works on: the selected whole rows, else the
+    // current row of a selection within one row.
+    std::vector<int> ItemRows() const;
     // The first show: the stored state, and the grid's cursor back on its stored cell.
     void FirstShow();
     // The tree controller over the pane's nodes, for the search.

@@ -115,6 +115,22 @@ protected:
         TVstNode *n = form.Pane->View().GetFirstSelected();
         return n ? GetTrObj(n)->TrNam : QString();
     }
+    // Runs the rounding command Item through its dialog; Change rounds the summary and the
+    // calculation-sheet quantities down. The digits the dialog showed for the summary.
+    static QString RunRounding(QAction *item, bool change)
+    {
+        QString digitsShown;
+        WhenModalShown<TFrmMarumeMs>([&, change](TFrmMarumeMs &d) {
+            digitsShown = d.Clm[mcArd]->currentText();
+            if (change)
+                for (const TMarumeCombo combo : {mcArd, mcSrd})
+                    d.Typ[combo]->setCurrentIndex(d.Typ[combo]->findText(U("切り捨て")));
+            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        });
+        CommandGuard().Clear();
+        item->trigger();
+        return digitsShown;
+    }
     // Puts Text into the find dialog (as an input method commits it) and presses Enter.
     static void FindByKeys(TFrmSumA &form, const QString &text)
     {
@@ -252,23 +268,9 @@ TEST_P(FrmSumATest, RoundingOverTwoItemsAppliesWhatWasSetThenSavesRecalculatesAn
     EXPECT_TRUE(form->MIMarume->isEnabled());
 
     // The two differ in their digits: the field shows empty; only the method is set.
-    QString digitsShown;
-    auto run = [&](bool change) {
-        WhenModalShown<TFrmMarumeMs>([&, change](TFrmMarumeMs &d) {
-            digitsShown = d.Clm[mcArd]->currentText();
-            // The summary quantity and the calculation-sheet quantity rounded down.
-            if (change)
-                for (const TMarumeCombo combo : {mcArd, mcSrd})
-                    d.Typ[combo]->setCurrentIndex(d.Typ[combo]->findText(U("切り捨て")));
-            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
-        });
-        CommandGuard().Clear();
-        form->MIMarume->trigger();
-    };
-    run(false);
-    EXPECT_EQ(digitsShown, QString());
+    EXPECT_EQ(RunRounding(form->MIMarume, false), QString());
     EXPECT_TRUE(calls.isEmpty()) << "a change that alters nothing runs no transfer";
-    run(true);
+    RunRounding(form->MIMarume, true);
     EXPECT_EQ(calls, QStringList({U("0:5"), U("transfer")})) << "from the top";
     EXPECT_EQ(Shown(*form, m3, R::Cur), U("12.3")) << "rounded down, its own digits kept";
     EXPECT_EQ(Shown(*form, kg, R::Cur), U("7.12"));
@@ -482,6 +484,116 @@ TEST_P(FrmSumMTest, AfterTheTransferASaveSetsTheMaterialRowsOfTheItemsPriceSheet
     EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1001, tlwTANSPLANNUM)), 2.5);
     EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1002, tlwTANSPLANNUM)), -1) << "typed by hand";
     EXPECT_DOUBLE_EQ(double(Get<TTblTLW>(1000, tlwTANSPLANNUM)), -1) << "the root row";
+}
+
+TEST_P(FrmSumMTest, RoundingOverTwoItemsStoresThemRecalculatesAndRefreshesTheRows)
+{
+    CreateMasterSchema(db); // the dialog's unit list reads the masters
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    const int first = form->WorkGrid()->GetFixedRows() + 1;
+    const int m3 = first + 2, kg = first + 6;
+    ASSERT_EQ(CellM(*form, kg, TSumMRole::Saib), U("細別kg"));
+    form->WorkGrid()->setFocus();
+    form->WorkGrid()->GotoCell(1, first);
+    form->SetMenus();
+    EXPECT_TRUE(form->MIMarume->isVisible());
+    EXPECT_FALSE(form->MIMarume->isEnabled()) << "not on a 工種 row";
+    TGridSelection *rows = form->WorkGrid()->GetSelectedRows();
+    rows->Add(m3);
+    rows->Add(kg);
+    form->SetMenus();
+    EXPECT_TRUE(form->MIMarume->isEnabled());
+    const QString before = GetText<TTblTRW>(102, trwTREEMARUME);
+    EXPECT_EQ(RunRounding(form->MIMarume, false), QString()) << "the two differ in their digits";
+    EXPECT_TRUE(recalcs.runs.isEmpty()) << "a change that alters nothing runs nothing";
+    EXPECT_EQ(GetText<TTblTRW>(102, trwTREEMARUME), before);
+    RunRounding(form->MIMarume, true);
+    ASSERT_FALSE(recalcs.runs.isEmpty());
+    EXPECT_EQ(recalcs.runs.back(), U("0:5")) << "the design's tree from the top";
+    EXPECT_EQ(CellM(*form, m3, TSumMRole::Calc), U("12.3")) << "rounded down, its digits kept";
+    EXPECT_EQ(CellM(*form, kg, TSumMRole::Calc), U("7.12"));
+    // Stored before the recalculation.
+    TMarume stored;
+    InitMarume(skOriginalSummary, stored);
+    TTrObj item;
+    item.TrLvl = 4;
+    ReadTrMarume(&item, stored, GetText<TTblTRW>(102, trwTREEMARUME));
+    EXPECT_EQ(stored.A.Kind, 2);
+    EXPECT_EQ(stored.A.Digits, 2);
+}
+
+// The 代価表 editor as the factory gives it: notes the sheet it opens on, and saves.
+class PriceEditor : public ISheetEditor
+{
+public:
+    PriceEditor(const TSheetEditorContext &c, QStringList &log)
+        : m_c(c)
+        , m_log(log)
+    {
+    }
+    int ShowModal() override
+    {
+        m_log << QStringLiteral("%1:%2").arg(m_c.Node->TrNo).arg(SheetKindBase(m_c.Sheet->LsTyp));
+        return 1;
+    }
+    TEditorResult Result() const override
+    {
+        TEditorResult r;
+        r.Saved = true;
+        return r;
+    }
+    void SaveData() override {}
+
+private:
+    TSheetEditorContext m_c;
+    QStringList &m_log;
+};
+
+TEST_P(FrmSumMTest, OpeningThePriceSheetMakesAMissingOneAfterItsQuestionAndOpensItsEditor)
+{
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    const int first = form->WorkGrid()->GetFixedRows() + 1, m3 = first + 2;
+    const auto priceSheets = [&] {
+        int count = 0;
+        for (const auto &sheet : *disp.Record(disp.FindNodeByTreeNo(100))->LsList)
+            count += SheetKindBase(sheet->LsTyp) == skPriceBreakdown;
+        return count;
+    };
+    form->WorkGrid()->setFocus();
+    form->WorkGrid()->GotoCell(1, first);
+    form->SetMenus();
+    EXPECT_FALSE(form->MICPDEdit->isEnabled()) << "not on a 工種 row";
+    form->WorkGrid()->GotoCell(1, m3);
+    form->SetMenus();
+    ASSERT_TRUE(form->MICPDEdit->isEnabled());
+    const auto open = [&](std::vector<MsgAnswer> answers) {
+        script->answers = answers;
+        CommandGuard().Clear();
+        form->MICPDEdit->trigger();
+    };
+    open({}); // the question's default
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.front().text,
+              U("\"細別m3\"には代価表が存在しません。\r\n新規作成しますか？"));
+    EXPECT_EQ(priceSheets(), 0);
+    // Made; without its editor the program says so and nothing is recalculated.
+    script->shown.clear();
+    open({MsgAnswer::Yes});
+    EXPECT_EQ(priceSheets(), 1);
+    EXPECT_EQ(LastShown(), U("この代価表の編集は、まだ用意されていません。"));
+    EXPECT_TRUE(recalcs.runs.isEmpty());
+    // With its editor: the sheet opens on the item without a question.
+    TSheetEditorFactory editors;
+    QStringList opened;
+    editors.Register(897, [&](const TSheetEditorContext &c) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<PriceEditor>(c, opened));
+    });
+    form->Editors = &editors;
+    script->shown.clear();
+    open({});
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_EQ(opened, QStringList({QStringLiteral("100:%1").arg(skPriceBreakdown)}));
+    EXPECT_EQ(priceSheets(), 1);
 }
 
 TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
