@@ -32,6 +32,7 @@ using namespace CellCode;
 using R = TSumMRole;
 
 constexpr int kVolExistTreeFlag = 27;
+constexpr int kHintFlag = 18; // with 19 (special) and 20 (changed): the rounding hint shows
 
 bool IsQuantity(R role)
 {
@@ -312,6 +313,7 @@ public:
         row.CurKeiyaku = rows.GetFloat(trwKONKKEIYAKNUM);
         row.Tekiyo = rows.GetString(trwPLANTEKIYO);
         row.RoundingChanged = rows.GetFlag(trfRoundingChanged) != 0;
+        row.Special = rows.GetFlag(kHintFlag) != 0 || rows.GetFlag(trfSpecial) != 0;
         TXMLTag doc;
         TagTextToDoc(row.Item.Block, doc);
         TXMLNode *calc =
@@ -377,6 +379,18 @@ void TSumMModel::Load(TDbTblTool &tool, const TVstDisp &tree)
     TLoad load(*this);
     WalkTallied(PaneDisp, *rows, options, load);
     load.Prune();
+}
+
+const TSumMRow *TSumMModel::HintRow(TSheet &work, int col, int row) const
+{
+    const int index = RowIndex(work, row);
+    if (index < 0 || index >= int(Rows.size()) || col < Layout.Col(R::Saib) ||
+        col > Layout.Col(R::Tekiyo))
+        return nullptr;
+    const TSumMRow &data = Rows[size_t(index)];
+    if (!data.Item.Node || data.Item.Level != 4 || !(data.Special || data.RoundingChanged))
+        return nullptr;
+    return &data;
 }
 
 int TSumMModel::EditablePlanCol() const

@@ -77,6 +77,7 @@ struct TSumMRow
     bool Manual = false;                      // "%inp_plannum"
     bool Estimate = false;                    // "%ren_plannum"
     bool RoundingChanged = false;             // flag 20
+    bool Special = false;                     // flag 18 or 19 set
     std::array<QString, smCount> Shown, Source;
 };
 
@@ -117,6 +118,9 @@ public:
     // calculated one (in the contract layout the contract column the design one).
     void TransferRowQuantities(TSheet &work);
     int RowIndex(TSheet &work, int row) const { return SummaryRowIndex(work, row); }
+    // The row whose rounding hint the cell (Col, Row) shows: a 細別 with a special or changed
+    // rounding, from the 細別 column to the 摘要 column; nullptr for none.
+    const TSumMRow *HintRow(TSheet &work, int col, int row) const;
     int FindRowOfNode(TSheet &work, const TVstNode *node) const;
     // The editable design column of the revision (ColPlan or ColChgPlan).
     int EditablePlanCol() const;

@@ -31,11 +31,13 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 
 namespace zq {
@@ -108,6 +110,20 @@ TFrmSumM::TFrmSumM(TDbZQ &db, QWidget *owner)
     connect(MICPDEdit, &QAction::triggered, this, [this] { MICPDEditClick(); });
     auto *settings = new QShortcut(MILsEdit->shortcut(), this);
     connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
+    // The rounding hint: a tool-tip window in the monospace font its columns are counted for.
+    m_hint = new QLabel(this, Qt::ToolTip);
+    m_hint->setObjectName(QStringLiteral("HintWindow"));
+    m_hint->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setMargin(3);
+    m_hint->setAutoFillBackground(true);
+    QPalette tip = m_hint->palette();
+    tip.setColor(QPalette::Window, tip.color(QPalette::ToolTipBase));
+    tip.setColor(QPalette::WindowText, tip.color(QPalette::ToolTipText));
+    m_hint->setPalette(tip);
+    connect(WorkGrid(), &TDesignGrid::OnMouseMove, this,
+            [this](TShiftState, int x, int y) { DesignBookMouseMove(x, y); });
+    WorkGrid()->viewport()->installEventFilter(this);
     for (QAction *item : {MIImport, MIExport, MILoadText, MISktnCopy, MISktnPaste, MILnkCell,
                           PMSktnCopy, PMSktnPaste, PMLnkCell, TBInsert, TBDelete})
         item->setVisible(false);
@@ -183,6 +199,7 @@ void TFrmSumM::InputColorsBlack(bool black)
 
 void TFrmSumM::LoadData()
 {
+    HideHint(); // its row goes with the rows
     TFrmDesign::LoadData();
     if (!m_tree || !Work())
         return;
@@ -283,6 +300,10 @@ void TFrmSumM::MIMarumeClick()
         WorkGrid()->InvalidateGrid();
         FootGrid()->InvalidateGrid();
     });
+    // No hint over the dialog.
+    HideHint();
+    m_hintEnabled = false;
+    const auto enable = qScopeGuard([this] { m_hintEnabled = true; });
     std::vector<TSumMRow *> data;
     std::vector<TSumARow *> items;
     for (const int row : rows) {
@@ -373,6 +394,57 @@ void TFrmSumM::MISuryCopyClick()
     Model->TransferRowQuantities(*Work());
     SetModified(true);
     TransferDone = true;
+}
+
+void TFrmSumM::DesignBookMouseMove(int x, int y)
+{
+    TDesignGrid *grid = WorkGrid();
+    const TGridCoord cell = grid->MouseCoord(x, y);
+    const TSumMRow *data = GlobalSettings.BasicSysMarumeHint && m_hintEnabled && Work()
+                               ? Model->HintRow(*Work(), cell.X, cell.Y)
+                               : nullptr;
+    if (!data) {
+        HideHint();
+        return;
+    }
+    QWidget *view = grid->viewport();
+    if (data == m_hintRow && m_hint->isVisible()) {
+        // The same item: the hint follows the mouse along the row.
+        m_hint->move(view->mapToGlobal(QPoint(x, 0)).x(), m_hint->y());
+        return;
+    }
+    QString text = BuildRoundingHint(data->Item.Name, data->Item.Conversion, data->Item.Marume);
+    m_hint->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QRect screen = view->screen() ? view->screen()->availableGeometry() : QRect();
+    QSize size = m_hint->sizeHint();
+    if (screen.isValid())
+        size.setWidth(std::min(size.width(), screen.width()));
+    m_hint->resize(size);
+    // Below the cell when it fits above the grid's foot, else above it.
+    const QRect rect = grid->CellRect(cell.X, cell.Y);
+    int top = view->mapToGlobal(QPoint(0, rect.bottom() + 1)).y();
+    if (rect.bottom() + 1 + size.height() > view->height())
+        top = view->mapToGlobal(QPoint(0, rect.top())).y() - 4 - size.height();
+    int left = view->mapToGlobal(QPoint(x, 0)).x();
+    if (screen.isValid())
+        left =
+            std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - size.width()));
+    m_hint->move(left, top);
+    m_hint->show();
+    m_hintRow = data;
+}
+
+void TFrmSumM::HideHint()
+{
+    m_hint->hide();
+    m_hintRow = nullptr;
+}
+
+bool TFrmSumM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == WorkGrid()->viewport() && event->type() == QEvent::Leave)
+        HideHint();
+    return TFrmDesign::eventFilter(watched, event);
 }
 
 void TFrmSumM::MICPDEditClick()

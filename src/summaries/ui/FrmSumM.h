@@ -60,15 +60,24 @@ public:
     TVstNode *NodeOfRow(int row) const;
     // Palette entries 48 and 49 black (output) or in the settings' colours.
     void InputColorsBlack(bool black);
+    // The rounding hint over the 細別 rows whose rounding is special or changed.
+    QLabel *HintWindow() const { return m_hint; }
+    // The mouse at (X, Y) of the work grid's viewport: the hint shown, moved along or removed.
+    void DesignBookMouseMove(int x, int y);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TSheet *Work() const;
     // After a rounding change: the rows' roundings stored, the design's tree recalculated and
     // the rows refreshed in place.
     void StoreRoundingAndRebuild();
+    void HideHint();
+    QLabel *m_hint = nullptr;
+    bool m_hintEnabled = true;
+    const TSumMRow *m_hintRow = nullptr; // the row whose hint is shown
     TDbZQ &m_db;
     TVstDisp *m_tree = nullptr;
     std::unique_ptr<TPaneSummaryPrintOut> m_printOut;

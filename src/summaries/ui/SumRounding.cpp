@@ -53,8 +53,8 @@ std::optional<TSummaryRounding> EditSummaryRounding(QWidget *owner, TDbZQ &db, T
             buffer->AddRow();
             records->CopyToMem(*buffer);
             buffer->SetString(trwMSYOTANI, item->Unit);
-            targets.push_back(
-                TMarumeTarget{GetTrObj(item->Node), buffer.get(), &item->Marume, &item->Conversion});
+            targets.push_back(TMarumeTarget{GetTrObj(item->Node), buffer.get(), &item->Marume,
+                                            &item->Conversion});
             buffers.push_back(std::move(buffer));
             origin.push_back(i);
         }

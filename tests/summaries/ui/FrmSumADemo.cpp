@@ -11,9 +11,13 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
+#include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumM.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace zq;
@@ -84,6 +88,23 @@ int main(int argc, char **argv)
         form.show();
         saved = saved &&
                 zqtest::SaveGrab(form, dir, QStringLiteral("summ-%1%2.png").arg(layout, suffix));
+        if (layout[0] != 's')
+            continue;
+        // The rounding hint over the first 細別, as a changed rounding shows it.
+        TSheet *work = form.WorkGrid()->Sheet();
+        for (int row = work->GetFixedRows() + 1; row <= work->GetRowCount(); ++row) {
+            const int i = form.Model->RowIndex(*work, row);
+            if (i < 0 || form.Model->Rows[size_t(i)].Item.Level != 4)
+                continue;
+            form.Model->Rows[size_t(i)].RoundingChanged = true;
+            const QRect cell =
+                form.WorkGrid()->CellRect(form.Model->Layout.Col(TSumMRole::Calc), row);
+            form.DesignBookMouseMove(cell.center().x(), cell.center().y());
+            break;
+        }
+        zqtest::RunEvents(300);
+        saved = saved && QGuiApplication::primaryScreen()->grabWindow(0).save(
+                             QDir(dir).filePath(QStringLiteral("summ-hint%1.png").arg(suffix)));
     }
     return saved ? 0 : 1;
 }

@@ -522,6 +522,43 @@ TEST_P(FrmSumMTest, RoundingOverTwoItemsStoresThemRecalculatesAndRefreshesTheRow
     EXPECT_EQ(stored.A.Digits, 2);
 }
 
+TEST_P(FrmSumMTest, TheRoundingHintShowsOverAChangedRoundingsRowAndGoesLeftOfTheItemColumn)
+{
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({100}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFlag(trfRoundingChanged, 1);
+        t->Post();
+    }
+    GlobalSettings.BasicSysMarumeHint = true;
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    TDesignGrid *grid = form->WorkGrid();
+    const int first = grid->GetFixedRows() + 1, m3 = first + 2, kg = first + 6;
+    const auto hover = [&](TSumMRole role, int row) {
+        QTest::mouseMove(grid->viewport(), grid->CellRect(ColM(*form, role), row).center());
+        return form->HintWindow()->isVisible();
+    };
+    ASSERT_TRUE(hover(TSumMRole::Saib, m3));
+    const TSumARow &item = form->Model->Rows[2].Item;
+    EXPECT_EQ(
+        form->HintWindow()->text(),
+        BuildRoundingHint(U("細別m3"), item.Conversion, item.Marume).replace(U("\r\n"), U("\n")));
+    const int top = form->HintWindow()->y();
+    EXPECT_GT(top, grid->viewport()->mapToGlobal(grid->CellRect(1, m3).topLeft()).y())
+        << "below its cell";
+    // Along the row it follows the mouse; left of 細別 and on other rows it goes.
+    EXPECT_TRUE(hover(TSumMRole::Calc, m3));
+    EXPECT_EQ(form->HintWindow()->y(), top);
+    EXPECT_FALSE(hover(TSumMRole::Syub, m3));
+    EXPECT_FALSE(hover(TSumMRole::Saib, kg)) << "a rounding neither special nor changed";
+    GlobalSettings.BasicSysMarumeHint = false;
+    EXPECT_FALSE(hover(TSumMRole::Saib, m3));
+    GlobalSettings.BasicSysMarumeHint = true;
+}
+
 // The 代価表 editor as the factory gives it: notes the sheet it opens on, and saves.
 class PriceEditor : public ISheetEditor
 {
