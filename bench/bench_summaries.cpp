@@ -1,7 +1,8 @@
 // The 設計数量総括表 of a generated design of 2 000 and of 20 000 nodes, built and stored without a
 // window (rows walked from the tree, rounded, laid out on the sheet, pages counted, units,
-// roundings and page counts written back), beside the same rows selected in tree order and
-// rounded by one SQL statement through SQLite's C API. Both sides note the names and shown
+// roundings and page counts written back), and the 元設計数量総括表 built, with 計算数量転記 over
+// all its rows, and stored, each beside the same rows selected in tree order and rounded by one
+// SQL statement through SQLite's C API. Both sides note the names and shown
 // current quantities of their rows, and a ratio stands only where they agree; the growth ratio
 // shows the cost growing with the size.
 #include "BenchDigest.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "summaries/SumA.h"
+#include "summaries/SumM.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>
@@ -123,6 +125,53 @@ void Summary(benchmark::State &state, const std::string &name, TDbZQ &db, int ex
     state.SetItemsProcessed(state.iterations() * int64_t(rows));
 }
 
+// The 元設計数量総括表: built, every row's design quantity taken from its calculated one, stored.
+// Its rows note their names and shown design quantities.
+void Original(benchmark::State &state, const std::string &name, TDbZQ &db, int expected)
+{
+    TVstNodes tree;
+    TVstDisp disp(tree, db);
+    disp.InsertRoot(NewTrObj(-1));
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    disp.LoadChildren(tree.GetFirst(), tool);
+    size_t rows = 0;
+    for (auto _ : state) {
+        TVstNodes pane;
+        TSumMModel model(db, pane);
+        model.Options = TSumMOptions::FromSettings();
+        TBook workBook, footBook;
+        TSheet &work = *model.Build(workBook, footBook, QStringLiteral("元設計数量総括表"), 0).Work;
+        model.Load(tool, disp);
+        model.Fill(work);
+        model.TransferRowQuantities(work);
+        {
+            TMyTransaction transaction(db);
+            model.Store(
+                tool, work, 900000, SheetKindCode(skOriginalSummary), true, [](TXMLTag &) {},
+                [](TXMLTag &) {});
+            transaction.Commit();
+        }
+        state.PauseTiming();
+        rows = model.Rows.size();
+        zqbench::LineDigest digest;
+        const int nameCols[] = {model.Layout.Col(TSumMRole::Kosy),
+                                model.Layout.Col(TSumMRole::Syub),
+                                model.Layout.Col(TSumMRole::Saib)};
+        const int plan = model.Layout.Col(TSumMRole::Plan);
+        for (int row = work.GetFixedRows() + 1; row <= work.GetRowCount(); ++row) {
+            const int level = model.Rows[size_t(model.RowIndex(work, row))].Item.Level;
+            Note(digest, work.GetCell(nameCols[level - 2], row, 2)->DisplayText(0),
+                 work.GetCell(plan, row, 2)->DisplayText(0).trimmed().remove(u','));
+        }
+        zqbench::NoteResult(name, digest.Text("rows"));
+        state.ResumeTiming();
+    }
+    if (int(rows) != expected)
+        state.SkipWithError("rows lost");
+    state.SetItemsProcessed(state.iterations() * int64_t(rows));
+}
+
 // The peer: the picked-up nodes of levels 2 to 4 (items only when tallied) in tree order, with
 // their current quantity rounded half-up at two decimals, from one statement.
 void PeerSummary(benchmark::State &state, const std::string &name, const QString &file,
@@ -195,11 +244,26 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("DesignSummary/20k/SQLite", [&](benchmark::State &s) {
         PeerSummary(s, "DesignSummary/20k/SQLite", file, work);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OriginalSummary/2k", [&](benchmark::State &s) {
+        Original(s, "OriginalSummary/2k", db, FillWork(db, small));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OriginalSummary/2k/SQLite", [&](benchmark::State &s) {
+        PeerSummary(s, "OriginalSummary/2k/SQLite", file, work);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OriginalSummary/20k", [&](benchmark::State &s) {
+        Original(s, "OriginalSummary/20k", db, FillWork(db, large));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OriginalSummary/20k/SQLite", [&](benchmark::State &s) {
+        PeerSummary(s, "OriginalSummary/20k/SQLite", file, work);
+    })->Unit(benchmark::kMillisecond);
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"DesignSummary/2k", "DesignSummary/2k/SQLite"},
             {"DesignSummary/20k", "DesignSummary/20k/SQLite"},
             {"DesignSummary/20k", "DesignSummary/2k", false},
+            {"OriginalSummary/2k", "OriginalSummary/2k/SQLite"},
+            {"OriginalSummary/20k", "OriginalSummary/20k/SQLite"},
+            {"OriginalSummary/20k", "OriginalSummary/2k", false},
         };
     });
 }

@@ -107,6 +107,14 @@ public:
         (void)entry;
         return false;
     }
+    // Direct input from a summary (set up hidden): the item numbered TreeNo takes Text as its
+    // quantity; false when the editor holds no such item, and SaveData then stores nothing new.
+    virtual bool SetItemQuantity(qint32 treeNo, const QString &text)
+    {
+        (void)treeNo;
+        (void)text;
+        return false;
+    }
     // The contents renewal: lays the cover's or heading's items out with the section Number
     // (Clear: the existing contents go first) and stores the sheet; false when the editor has
     // no such items.

@@ -393,6 +393,28 @@ const TSumMRow *TSumMModel::HintRow(TSheet &work, int col, int row) const
     return &data;
 }
 
+int TSumMModel::CalculatedCol() const
+{
+    return Layout.Col(Changed() ? R::ChgCalc : R::Calc);
+}
+
+void TSumMModel::SetCalculatedInput(TSheet &work, bool direct)
+{
+    const int col = CalculatedCol();
+    if (!col)
+        return;
+    const uint8_t protect = direct ? 0 : PrAll;
+    work.GetColRecord(col, 1)->DefCell->Protect = protect;
+    for (int row = work.GetFixedRows() + 1; row <= work.GetRowCount(); ++row) {
+        const int index = RowIndex(work, row);
+        if (index < 0 || index >= int(Rows.size()))
+            continue;
+        const int level = Rows[size_t(index)].Item.Level;
+        if (!(Options.UnitOutput && (level == 2 || level == 3)))
+            work.CellForWrite(col, row)->Protect = protect;
+    }
+}
+
 int TSumMModel::EditablePlanCol() const
 {
     return Layout.Col(Changed() ? R::ChgPlan : R::Plan);

@@ -124,6 +124,10 @@ public:
     int FindRowOfNode(TSheet &work, const TVstNode *node) const;
     // The editable design column of the revision (ColPlan or ColChgPlan).
     int EditablePlanCol() const;
+    // The calculated column of the revision (ColCalc or ColChgCalc).
+    int CalculatedCol() const;
+    // 直接入力 (Direct) opens the calculated column for input, 通常入力 protects it again.
+    void SetCalculatedInput(TSheet &work, bool direct);
     // After 丸め設定: units, roundings, conversions and the rounding flag of every row.
     void StoreRoundings(TDbTblTool &tool);
     // The rows in place after a recalculation: the calculated and contract quantities read

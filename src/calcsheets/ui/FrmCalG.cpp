@@ -1026,6 +1026,10 @@ public:
         m_model.OnlyVariables = GlobalSettings.RenkeiSlctTypCG;
     }
     int ShowModal() override { return 0; }
+    bool SetItemQuantity(qint32 treeNo, const QString &text) override
+    {
+        return m_loaded && m_model.SetItemQuantity(treeNo, text);
+    }
     TEditorResult Result() const override
     {
         TEditorResult result;

@@ -1,6 +1,8 @@
 #include "summaries/ui/FrmSumM.h"
 
 #include "controls/TrNodeRules.h"
+#include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmWait.h"
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
@@ -8,6 +10,8 @@
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Labels.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/StationText.h"
@@ -31,6 +35,7 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -44,7 +49,8 @@ namespace zq {
 
 namespace {
 
-constexpr int kPriceSheetEditor = 897; // 代価表
+constexpr int kPriceSheetEditor = 897;   // 代価表
+constexpr int kGeneralSheetEditor = 865; // 一般計算書
 
 class TSumMEditor : public TSummaryEditor<TFrmSumM>
 {
@@ -103,6 +109,23 @@ TFrmSumM::TFrmSumM(TDbZQ &db, QWidget *owner)
     MIEdit->insertAction(MILsEdit, MISuryCopy);
     PMSuryCopy = AddPopupMirror(MISuryCopy);
     connect(MISuryCopy, &QAction::triggered, this, [this] { MISuryCopyClick(); });
+    MIMSClEntry = new QMenu(QStringLiteral("計算数量入力モード"), this);
+    MIMSClEntry->setObjectName(QStringLiteral("MIMSClEntry"));
+    MIMSClEntry->setIcon(ControlsIcon(QStringLiteral("edit")));
+    auto *modes = new QActionGroup(this);
+    MIMSClDirect = MIMSClEntry->addAction(QStringLiteral("直接入力"));
+    MIMSClDirect->setObjectName(QStringLiteral("MIMSClDirect"));
+    MIMSClUsually = MIMSClEntry->addAction(QStringLiteral("通常入力"));
+    MIMSClUsually->setObjectName(QStringLiteral("MIMSClUsually"));
+    for (QAction *mode : {MIMSClDirect, MIMSClUsually}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    MIMSClUsually->setChecked(true);
+    MIEdit->insertMenu(MILsEdit, MIMSClEntry);
+    PopupMenu->addMenu(MIMSClEntry);
+    connect(MIMSClDirect, &QAction::triggered, this, [this] { SetDirectInput(true); });
+    connect(MIMSClUsually, &QAction::triggered, this, [this] { SetDirectInput(false); });
     MICPDEdit = new QAction(QStringLiteral("代価表を開く..."), this);
     MICPDEdit->setObjectName(QStringLiteral("MICPDEdit"));
     MIEdit->insertAction(MILsEdit, MICPDEdit);
@@ -351,6 +374,11 @@ void TFrmSumM::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
     if (cancelled || grid != WorkGrid() || !Work() || Model->RowIndex(*Work(), row) < 0)
         return;
     const TSumMLayout &l = Model->Layout;
+    if (col == Model->CalculatedCol() && MIMSClDirect->isChecked()) {
+        DirectInput(col, row);
+        WorkGrid()->InvalidateGrid();
+        return;
+    }
     for (const TSumMRole role :
          {TSumMRole::Plan, TSumMRole::Keiyaku, TSumMRole::ChgPlan, TSumMRole::ChgKeiyaku})
         if (col == l.Col(role)) {
@@ -394,6 +422,95 @@ void TFrmSumM::MISuryCopyClick()
     Model->TransferRowQuantities(*Work());
     SetModified(true);
     TransferDone = true;
+}
+
+void TFrmSumM::SetDirectInput(bool direct)
+{
+    if (!CommandGuard().Enter() || !Work())
+        return;
+    (direct ? MIMSClDirect : MIMSClUsually)->setChecked(true);
+    Model->SetCalculatedInput(*Work(), direct);
+    WorkGrid()->GotoCell(WorkGrid()->Col(), WorkGrid()->Row());
+    DesignBook->UpdateGrids(7);
+}
+
+void TFrmSumM::DirectInput(int col, int row)
+{
+    TSumMRow &data = Model->Rows[size_t(Model->RowIndex(*Work(), row))];
+    const TSumMText source = Model->Changed() ? smChgCalc : smCalc;
+    const QString typed = FEnteredText.trimmed();
+    const auto restore = [&] {
+        Work()->SetCellValue(col, row, false, false, data.Shown[source], 0);
+        WorkGrid()->GotoCell(col, row);
+    };
+    const Extended value = StrToFloatSafe(HalfWidthIfNumber(typed).remove(u','));
+    if (data.Item.Level != 4 || value == StrToFloatSafe(data.Shown[source]) || !m_tree) {
+        Model->RecalcRow(*Work(), row, rcEdited);
+        return;
+    }
+    TVstNode *item = m_tree->FindNodeByTreeNo(data.Item.TreeNo);
+    TVstNode *parent = item ? item->GetParent() : nullptr;
+    TTrObj *kind = parent ? m_tree->Record(parent) : nullptr;
+    if (!kind) {
+        restore();
+        return;
+    }
+    std::vector<TLsObj *> sheets;
+    if (kind->LsList)
+        for (const auto &entry : *kind->LsList)
+            if (SheetKindEditor(entry->LsTyp) == kGeneralSheetEditor)
+                sheets.push_back(entry.get());
+    if (sheets.size() > 1) {
+        ShowError(QStringLiteral("一般計算書が複数存在する場合は直接入力は出来ません。"));
+        restore();
+        return;
+    }
+    if (sheets.size() == 1 && SheetKindVariant(sheets.front()->LsTyp) != 0) {
+        ShowError(QStringLiteral("一般計算書が標準タイプ以外の場合は直接入力は出来ません。"));
+        restore();
+        return;
+    }
+    if (!Editors || !Editors->Has(kGeneralSheetEditor)) {
+        ShowInfo(EditorMissingMessage(skGeneralCalc));
+        restore();
+        return;
+    }
+    if (sheets.empty()) {
+        TLsObj *sheet = AddLsObj(*kind, skGeneralCalc);
+        if (!sheet) {
+            restore();
+            return;
+        }
+        if (GlobalSettings.CalcNameDefName == 1 && !kind->TrNam.trimmed().isEmpty())
+            sheet->LsNam = kind->TrNam;
+        TSheetTool tool(m_db);
+        m_db.AddListRecord(*kind, *sheet, tool.Tool);
+        sheets.push_back(sheet);
+    }
+    TEditorResult result;
+    {
+        TFrmWait wait(this);
+        wait.setWindowTitle(QStringLiteral("一般計算書の更新"));
+        wait.LblMessage()->setText(QStringLiteral("一般計算書を更新中です。"));
+        wait.ShowWait(this);
+        TSheetEditorContext context{kind, sheets.front(), kGeneralSheetEditor};
+        context.Hidden = true;
+        context.Tree = m_tree;
+        context.TreeNode = parent;
+        std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+        if (editor && editor->SetItemQuantity(data.Item.TreeNo, typed))
+            editor->SaveData();
+        if (editor)
+            result = editor->Result();
+    }
+    m_tree->RecalcAfterEdit(parent, result.RoundingSaved ? 1 : 10, sheets.front());
+    {
+        TSheetTool tool(m_db);
+        Model->Refresh(tool.Tool, *Work());
+    }
+    m_db.RefreshIncompleteMarks(*m_tree, TVstDisp::HandleOf(item), m_tree->GetSyukeiLs(item),
+                                nullptr, false);
+    Pane->RefreshNodes(Model->Head.RenkeiKubn != 0);
 }
 
 void TFrmSumM::DesignBookMouseMove(int x, int y)

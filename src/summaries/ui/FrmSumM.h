@@ -51,6 +51,10 @@ public:
 
     // 計算数量転記 after its question.
     void MISuryCopyClick();
+    // 計算数量入力モード: 直接入力 opens the calculated column, 通常入力 (the start) protects it.
+    QMenu *MIMSClEntry = nullptr;
+    QAction *MIMSClDirect = nullptr, *MIMSClUsually = nullptr;
+    void SetDirectInput(bool direct);
     // 代価表を開く: the 細別's 代価表 (made after its question when it has none) in its editor.
     void MICPDEditClick();
     // Ctrl+Insert in a changed design: the previous design quantities open for correction after
@@ -74,6 +78,9 @@ private:
     // After a rounding change: the rows' roundings stored, the design's tree recalculated and
     // the rows refreshed in place.
     void StoreRoundingAndRebuild();
+    // A calculated quantity typed in direct input: handed to the general calculation sheet of
+    // the item's 種別 (made when there is none), which stores it; then the design recalculates.
+    void DirectInput(int col, int row);
     void HideHint();
     QLabel *m_hint = nullptr;
     bool m_hintEnabled = true;

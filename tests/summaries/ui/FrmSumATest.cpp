@@ -7,6 +7,7 @@
 #include "GuiWait.h"
 #include "SheetPdfPages.h"
 
+#include "calcsheets/ui/FrmCalG.h"
 #include "controls/TrNodeRules.h"
 #include "database/SampleMasters.h"
 #include "foundation/Colors.h"
@@ -538,7 +539,10 @@ TEST_P(FrmSumMTest, TheRoundingHintShowsOverAChangedRoundingsRowAndGoesLeftOfThe
     TDesignGrid *grid = form->WorkGrid();
     const int first = grid->GetFixedRows() + 1, m3 = first + 2, kg = first + 6;
     const auto hover = [&](TSumMRole role, int row) {
-        QTest::mouseMove(grid->viewport(), grid->CellRect(ColM(*form, role), row).center());
+        // Two moves: a move to where the mouse already stands is no move.
+        const QRect cell = grid->CellRect(ColM(*form, role), row);
+        QTest::mouseMove(grid->viewport(), cell.topLeft() + QPoint(2, 2));
+        QTest::mouseMove(grid->viewport(), cell.center());
         return form->HintWindow()->isVisible();
     };
     ASSERT_TRUE(hover(TSumMRole::Saib, m3));
@@ -631,6 +635,124 @@ TEST_P(FrmSumMTest, OpeningThePriceSheetMakesAMissingOneAfterItsQuestionAndOpens
     EXPECT_TRUE(script->shown.empty());
     EXPECT_EQ(opened, QStringList({QStringLiteral("100:%1").arg(skPriceBreakdown)}));
     EXPECT_EQ(priceSheets(), 1);
+}
+
+// The general calculation sheet as the factory gives it to a hidden run: notes the quantity
+// handed to it and its save.
+class GeneralEditor : public ISheetEditor
+{
+public:
+    GeneralEditor(const TSheetEditorContext &c, QStringList &log)
+        : m_c(c)
+        , m_log(log)
+    {
+    }
+    int ShowModal() override { return 0; }
+    bool SetItemQuantity(qint32 treeNo, const QString &text) override
+    {
+        m_log << QStringLiteral("%1 %2 %3: %4=%5")
+                     .arg(m_c.Hidden ? U("hidden") : U("shown"))
+                     .arg(m_c.Node->TrNo)
+                     .arg(m_c.Sheet->LsNam)
+                     .arg(treeNo)
+                     .arg(text);
+        return true;
+    }
+    TEditorResult Result() const override { return {}; }
+    void SaveData() override { m_log << U("save"); }
+
+private:
+    TSheetEditorContext m_c;
+    QStringList &m_log;
+};
+
+TEST_P(FrmSumMTest, DirectInputHandsTheQuantityToTheKindsGeneralSheetOrIsRefused)
+{
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    TDesignGrid *grid = form->WorkGrid();
+    TSheet &sheet = *grid->Sheet();
+    const int m3 = grid->GetFixedRows() + 3, calc = ColM(*form, TSumMRole::Calc);
+    EXPECT_TRUE(form->MIMSClUsually->isChecked());
+    EXPECT_NE(sheet.GetCell(calc, m3, 2)->Protect, 0) << "通常入力 at the start";
+    CommandGuard().Clear();
+    form->MIMSClDirect->trigger();
+    EXPECT_EQ(sheet.GetCell(calc, m3, 2)->Protect, 0);
+    TSheetEditorFactory editors;
+    QStringList log;
+    editors.Register(865, [&](const TSheetEditorContext &c) {
+        return std::unique_ptr<ISheetEditor>(std::make_unique<GeneralEditor>(c, log));
+    });
+    form->Editors = &editors;
+    GlobalSettings.CalcNameDefName = 1;
+    const auto type = [&](const QString &text) {
+        sheet.SetEntryText(calc, m3, text, true);
+        form->FEnteredText = text;
+        form->DesignBookSetEditText(grid, calc, m3);
+    };
+    TTrObj &kind = *disp.Record(disp.FindNodeByTreeNo(4));
+    const auto generalSheets = [&] {
+        std::vector<TLsObj *> out;
+        for (const auto &entry : *kind.LsList)
+            if (SheetKindBase(entry->LsTyp) == skGeneralCalc)
+                out.push_back(entry.get());
+        return out;
+    };
+    // 種別A has none: one is made, named after it, and stores the quantity.
+    type(U("15"));
+    EXPECT_EQ(log, QStringList({U("hidden 4 種別A: 100=15"), U("save")}));
+    ASSERT_EQ(generalSheets().size(), 1u);
+    EXPECT_EQ(generalSheets().front()->LsNam, U("種別A"));
+    // The value the cell holds runs nothing.
+    log.clear();
+    type(sheet.GetCell(calc, m3, 2)->ValueText(0));
+    EXPECT_TRUE(log.isEmpty());
+    // Another layout, then two sheets: refused, the cell keeps its value.
+    TLsObj *first = generalSheets().front();
+    first->LsTyp = SetSheetKindVariant(skGeneralCalc, 0x100);
+    type(U("20"));
+    EXPECT_EQ(LastShown(), U("一般計算書が標準タイプ以外の場合は直接入力は出来ません。"));
+    first->LsTyp = skGeneralCalc;
+    AddLsObj(kind, skGeneralCalc);
+    type(U("20"));
+    EXPECT_EQ(LastShown(), U("一般計算書が複数存在する場合は直接入力は出来ません。"));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(CellM(*form, m3, TSumMRole::Calc), U("12.4"));
+    EXPECT_EQ(grid->Row(), m3) << "the cursor stays";
+    CommandGuard().Clear();
+    form->MIMSClUsually->trigger();
+    EXPECT_NE(sheet.GetCell(calc, m3, 2)->Protect, 0);
+}
+
+// The program's own general calculation sheet, hidden.
+TEST_P(FrmSumMTest, DirectInputStoresTheQuantityThroughANewGeneralSheet)
+{
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    TDesignGrid *grid = form->WorkGrid();
+    TSheet &sheet = *grid->Sheet();
+    const int m3 = grid->GetFixedRows() + 3, calc = ColM(*form, TSumMRole::Calc);
+    CommandGuard().Clear();
+    form->MIMSClDirect->trigger();
+    TSheetEditorFactory editors;
+    calcsheets::RegisterCalGEditors(editors, db);
+    form->Editors = &editors;
+    sheet.SetEntryText(calc, m3, U("15"), true);
+    form->FEnteredText = U("15");
+    form->DesignBookSetEditText(grid, calc, m3);
+    // The sheet made under 種別A holds the typed quantity for the recalculation.
+    TLsObj *made = nullptr;
+    for (const auto &entry : *disp.Record(disp.FindNodeByTreeNo(4))->LsList)
+        if (SheetKindBase(entry->LsTyp) == skGeneralCalc)
+            made = entry.get();
+    ASSERT_TRUE(made);
+    QList<double> quantities;
+    auto rows = WorkTable<TTblCLW>(work);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        rows->ReadRecord();
+        if (rows->GetInteger(clwSUMLISTNO) == made->LsNo)
+            quantities << double(rows->GetFloat(clwCALCLISTNUM1));
+    }
+    EXPECT_TRUE(quantities.contains(15.0)) << quantities.size();
+    EXPECT_TRUE(script->shown.empty()) << LastShown().toStdString();
 }
 
 TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
