@@ -750,8 +750,11 @@ void TFrmCalG::ShowPage(int pageType)
 
 void TFrmCalG::ShowNodeRows(TSbtItem *item)
 {
+    // The grid pages name no item, whichever is current in the tree.
+    const int page = CurrentPageType();
+    const bool gridPage = page == ptFront || page == ptStatement || page == ptTable;
     if (HeadValues[hiSaib])
-        HeadValues[hiSaib]->setText(item ? item->Sub.Name : QString());
+        HeadValues[hiSaib]->setText(item && !gridPage ? item->Sub.Name : QString());
     const bool input = item && item->SaibFlag == 1;
     EdtVariable->setEnabled(item != nullptr);
     EdtVariable->setReadOnly(!input);

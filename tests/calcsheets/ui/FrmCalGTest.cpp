@@ -651,6 +651,29 @@ TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
     form->SetModified(false);
 }
 
+// The grid pages' head names no 細別, also when an item is chosen while they are shown; the
+// 細別 page names the current item again.
+TEST_P(FrmCalGTest, GridPagesNameNoItem)
+{
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    TSbtItem *item = form->Model.Items[0];
+    TypeFormula(*form, 0, QString());
+    QLabel *saib = form->HeadValues[hiSaib];
+    ASSERT_TRUE(saib);
+    EXPECT_EQ(saib->text(), item->Sub.Name);
+    for (int type : {ptFront, ptStatement, ptTable}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(form->SelectPageOfType(type));
+        form->LvlItemChange(item->Node);
+        QTest::qWait(50);
+        EXPECT_EQ(saib->text(), QString());
+    }
+    ASSERT_TRUE(form->SelectPageOfType(ptGeneral));
+    form->LvlItemChange(item->Node);
+    EXPECT_EQ(saib->text(), item->Sub.Name);
+    form->SetModified(false);
+}
+
 // The statement's unit heading names the unit, following the unit chosen; a row the grid
 // appends under a subtotal row is a data row with no quantity.
 TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
