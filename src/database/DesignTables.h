@@ -359,6 +359,15 @@ enum TTLWField {
     tlwTANSLISTSANSIKI,
     tlwTANSSEKISANSIKI,
 };
+enum TAHWField {
+    ahwATTACODE = 1,
+    ahwATTAFLAG,
+    ahwDELCOUNT,
+    ahwATTAORDER,
+    ahwATTAKUBN,
+    ahwATTANAME,
+    ahwATTACONT,
+};
 enum TLIWField { liwLISTKUBN = 1, liwDELCOUNT, liwCONVERTTBL, liwMARUME, liwLISTATTR };
 enum TFGWField {
     fgwFIGRCODE = 1,

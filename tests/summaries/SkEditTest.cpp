@@ -10,11 +10,14 @@
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetStart.h"
+#include "summaries/quantityclasses/BeEdit.h"
+#include "summaries/quantityclasses/BeSel.h"
 #include "summaries/quantityclasses/SkEdit.h"
 #include "summaries/quantityclasses/SkMaster.h"
 #include "summaries/quantityclasses/SkSheet.h"
 #include "summaries/quantityclasses/UkEdit.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 namespace {
@@ -412,6 +415,149 @@ TEST_P(UkEditTest, ASaveKeepsTheHeadsOtherChildrenAndAnExistenceLinesRemark)
     EXPECT_EQ(
         line3.ReadString(line3.GetNode(line3.FindRoot(), {U("%blsrkb"), U("%skh")}), U("%bko")),
         U("元の備考"));
+}
+
+// ---- the attached-sheet selection on the table's rows
+
+TEST_P(SkEditTest, CreatesSheetsFromTheFormatsValidAtTheDesignsDate)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TTblATM(&Db()).CreateTable();
+    const QString date = DesignMasterDate(*tool);
+    const QString before =
+        QDate::fromString(date, U("yyyyMMdd")).addDays(-1).toString(U("yyyyMMdd"));
+    {
+        TTblATM t(&Db());
+        t.Open();
+        const QVariantList rows[] = {
+            {1, U("010-00030"), 1, date, date, U("今日だけ"), U("%sheet=0")},
+            {1, U("010-00040"), 1, U("20000101"), before, U("昨日まで")},
+            {1, U("010-00050"), 1, U("20000101"), QString(), U("終了日なし")},
+            {2, U("010-00060"), 1, U("20000101"), U("20991231"), U("他の族")}};
+        for (const QVariantList &v : rows) {
+            t.Append();
+            for (int i = 0; i < v.size(); ++i)
+                t.SetVariant(i, v[i]);
+            t.Post();
+        }
+    }
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    TSkRowObj &a = ItemA(model);
+    QStringList changed;
+    TBeSelModel sel(db, &a, model.Parm, bsmCreate, a.ClassObj.Attachments, changed);
+    sel.Setup();
+    ASSERT_EQ(sel.Entries.size(), 1u);
+    EXPECT_EQ(sel.ItemCaption(0), U("今日だけ"));
+    EXPECT_EQ(sel.Caption(), U("別紙－新規作成"));
+    EXPECT_EQ(sel.OkCaption(), U("作成"));
+    db.Modified = false;
+    const qint32 code = sel.Create(0);
+    EXPECT_EQ(code, 8); // one above the highest sheet, 7
+    EXPECT_EQ(a.ClassObj.Attachments, (QStringList{U("5"), U("8")}));
+    EXPECT_EQ(changed, QStringList{U("8")});
+    EXPECT_TRUE(db.Modified);
+    const std::optional<TBeRecord> made = LoadAttachRecord(db, code);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->AttaKubn, U("010-00030"));
+    EXPECT_EQ(made->AttaName, U("今日だけ"));
+    EXPECT_EQ(made->AttaCont, U("%sheet=0"));
+    EXPECT_EQ(made->AttaFlag, 1);
+}
+
+TEST_P(SkEditTest, ListsTheSheetsOfEachModeAndMarksTheItemsKinds)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Attachment(9, "010-20010");
+    {
+        // No row of the item's own work code: the common work code's rows decide.
+        TTblARM t(&Db());
+        t.Open();
+        t.Append();
+        const QVariantList v{1, U("J00090"), U("K01"), U("L01"), U("0000100"), U("010-20010")};
+        for (int i = 0; i < v.size(); ++i)
+            t.SetVariant(i, v[i]);
+        t.Post();
+    }
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    TSkRowObj &a = ItemA(model);
+    const auto listed = [&](int mode) {
+        QStringList changed, out;
+        TBeSelModel sel(db, &a, model.Parm, mode, a.ClassObj.Attachments, changed);
+        sel.Setup();
+        for (const TBeObj &e : sel.Entries)
+            out << QString::number(e.AttaCode) + (e.Referenced ? U("*") : QString());
+        return out;
+    };
+    EXPECT_EQ(listed(bsmConnect), (QStringList{U("7*"), U("9*")}));
+    EXPECT_EQ(listed(bsmDisconnect), QStringList{U("5")});
+    EXPECT_EQ(listed(bsmEdit), QStringList{U("5")});
+    EXPECT_EQ(listed(bsmDelete), (QStringList{U("5"), U("7*"), U("9*")}));
+    a.ClassObj.Attachments.clear();
+    EXPECT_EQ(listed(bsmEdit), QStringList{});
+    EXPECT_EQ(listed(bsmDisconnect), QStringList{});
+}
+
+TEST_P(SkEditTest, TwoRowsOnOneSheetKeepEachOthersConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    TSkRowObj &a = ItemA(model);
+    TSkRowObj &c = *model.Rows[3];
+    const auto run = [&](TSkRowObj &row, int mode, const QString &code) {
+        QStringList changed;
+        TBeSelModel sel(db, &row, model.Parm, mode, row.ClassObj.Attachments, changed);
+        sel.Setup();
+        for (int i = 0; i < int(sel.Entries.size()); ++i)
+            if (QString::number(sel.Entries[size_t(i)].AttaCode) == code)
+                mode == bsmConnect ? sel.Connect(i) : sel.Disconnect(i);
+        ApplyChangedSheets(db, model.Parm, TSkEditModel::GridRow(&row == &a ? 2 : 3), mode,
+                           changed);
+    };
+    run(c, bsmConnect, U("5"));
+    EXPECT_EQ(model.Parm.CountAttachmentUses(U("5")), 2);
+    run(a, bsmDisconnect, U("5"));
+    EXPECT_TRUE(a.ClassObj.Attachments.isEmpty());
+    EXPECT_EQ(c.ClassObj.Attachments, QStringList{U("5")});
+    EXPECT_EQ(model.Parm.CountAttachmentUses(U("5")), 1);
+}
+
+TEST_P(SkEditTest, DeletesOnlySheetsThatNoStoredRowReferences)
+{
+    Attachment(9, "010-00030");
+    Attachment(10, "010-00030");
+    // The untallied item is not in the table, but its reference counts.
+    TXMLTag doc;
+    doc.SetTagText(Block({{"%trdna", "J00010,K01,L01,0000300"}}));
+    WriteAttachmentBlock(doc, ForceClassHead(doc), {U("9")});
+    Set<TTblTRW>(101, {{trwTREESANSIKI, doc.GetTagText()}});
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TSkEditModel model(db, pane);
+    model.Load(disp);
+    QStringList none, changed;
+    TBeSelModel sel(db, nullptr, model.Parm, bsmDelete, none, changed);
+    sel.Setup();
+    ASSERT_EQ(sel.Entries.size(), 4u);
+    const auto at = [&](qint32 code) {
+        for (int i = 0; i < int(sel.Entries.size()); ++i)
+            if (sel.Entries[size_t(i)].AttaCode == code)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(sel.CountUses(at(5)), 1); // item A, in the table
+    EXPECT_EQ(sel.CountUses(at(7)), 1); // the breakdown line of item A's 代価表
+    EXPECT_EQ(sel.CountUses(at(9)), 1); // the untallied item
+    EXPECT_EQ(sel.CountUses(at(10)), 0);
+    // A use given up in the table but still stored is the table's to drop.
+    ApplyChangedSheets(db, model.Parm, TSkEditModel::GridRow(2), bsmDisconnect, {U("5")});
+    EXPECT_EQ(sel.CountUses(at(5)), 0);
+    sel.Delete(at(10));
+    EXPECT_EQ(changed, QStringList{U("10")});
+    EXPECT_EQ(at(10), -1);
+    EXPECT_FALSE(LoadAttachRecord(db, 10));
+    EXPECT_TRUE(LoadAttachRecord(db, 9));
 }
 
 ZQ_DB_TEST_SUITE(SkEditTest);

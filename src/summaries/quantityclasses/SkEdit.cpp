@@ -90,6 +90,7 @@ public:
         TSkRowObj &r = *row;
         const int gridRow = GridRow(int(m_model.Rows.size()));
         r.TreeNo = record.TrNo;
+        m_model.Parm.TableTreeNos.insert(r.TreeNo);
         r.Node = node;
         r.Level = record.TrLvl;
         ClearMarume(r.Rounding);
@@ -227,6 +228,7 @@ private:
                          doc);
             QStringList keys = ReadAttachmentBlock(doc);
             KeepExisting(*m_attachments, keys);
+            m_model.Parm.TableLineNos.insert(lines.GetInteger(tlwTANSLISTNO));
             m_model.Parm.AttachmentUses.ApplyAttachments(gridRow, keys, 1, KindOf());
         }
         lines.CancelRange();
@@ -263,7 +265,7 @@ int TSkEditModel::NodeCount() const
 void TSkEditModel::Load(const TVstDisp &source)
 {
     Rows.clear();
-    Parm.AttachmentUses.Clear();
+    Parm.Clear();
     Pane.Clear();
     CopyPickedUpTree(source.Tree(), Pane, nullptr, true);
     TDbTblTool tool(&m_db);

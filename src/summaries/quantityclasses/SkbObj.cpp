@@ -24,9 +24,6 @@ const QString kAtt = QStringLiteral("%att");
 const QString kAtc = QStringLiteral("%atc");
 const QString kChoiceJoin = QStringLiteral("^R");
 
-// ATTACHDAT's work-form fields.
-constexpr int kAhwKind = 5;
-
 Extended CutAt3(const QString &text)
 {
     return RoundValue(kRoundDown, 3, StrToFloatSafe(text));
@@ -416,7 +413,7 @@ QString AttachmentKindCode(TTblAHW &attachments, qint32 code)
     if (!attachments.FindKey({code}))
         return {};
     attachments.ReadRecord();
-    return attachments.GetString(kAhwKind).left(5);
+    return attachments.GetString(ahwATTAKUBN).left(5);
 }
 
 bool AttachmentExists(TTblAHW &attachments, qint32 code)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace zq {
@@ -152,7 +153,17 @@ class TSkParm
 {
 public:
     TBeList AttachmentUses;
+    // The tree rows and breakdown lines whose uses AttachmentUses holds: their stored
+    // references are superseded by the open tables.
+    std::set<qint32> TableTreeNos;
+    std::set<qint32> TableLineNos;
     int CountAttachmentUses(const QString &key) const;
+    void Clear()
+    {
+        AttachmentUses.Clear();
+        TableTreeNos.clear();
+        TableLineNos.clear();
+    }
 };
 
 // The kind code of an attached sheet: the first five characters of its ATTAKUBN; empty when the

@@ -120,6 +120,7 @@ void TUkEditModel::Load()
         TUkRowObj &r = *row;
         const int gridRow = GridRow(int(Rows.size()));
         r.TanslistNo = lines->GetInteger(tlwTANSLISTNO);
+        m_parm.TableLineNos.insert(r.TanslistNo);
         ClearMarume(r.Rounding);
         ReadLsMarumeGZ(sheet, r.Rounding, lines->GetString(tlwTANSLISTMARUME));
         r.BreakdownCode = Head(doc, QStringLiteral("%zcd"));
@@ -190,6 +191,12 @@ void TUkEditModel::Load()
     if (Is(itemUnit, kLumpSum) || Is(RefUnit, kLumpSum))
         HeadLabel.clear();
     TableEmpty = Rows.empty();
+}
+
+void TUkEditModel::AttachmentsChanged(TUkRowObj &row)
+{
+    row.Cell(ukcAttach) = CountedMark(QStringLiteral("別紙"), int(row.ClassObj.Attachments.size()));
+    row.Modified = true;
 }
 
 void TUkEditModel::RefreshClassCells(TUkRowObj &row) const

@@ -70,6 +70,10 @@ public:
     void ClearClass(TUkRowObj &row);
     void CellEdited(TUkRowObj &row, int col, const QString &text);
     void Save();
+    TSkParm &Parm() const { return m_parm; }
+    const TSkRowObj &Summary() const { return m_summary; }
+    // Column 9 after an attached-sheet dialog.
+    void AttachmentsChanged(TUkRowObj &row);
 
 private:
     TDbZQ &m_db;

@@ -1,6 +1,7 @@
 // Pictures of the quantity summary table on the sample design: the table as it opens, the grid
 // of 数量区分選択 of 掘削(土砂), the table with the class taken, and 数量区分単位選択, saved into
-// the folder given; a second argument gives the font's point size.
+// the folder given, with the 別紙 list and designer; a second argument gives the font's point
+// size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
@@ -13,6 +14,8 @@
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmBeEdit.h"
+#include "summaries/quantityclasses/ui/FrmBeSel.h"
 #include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
@@ -20,6 +23,7 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace zq;
 
@@ -137,5 +141,23 @@ int main(int argc, char **argv)
             saved = saved &&
                     zqtest::SaveGrab(breakdown, dir, QStringLiteral("ukedit%1.png").arg(suffix));
         }
+    // 別紙: the list of formats to create from, and the designer on each new sheet.
+    QStringList changed;
+    TFrmBeSel sel(db, &form);
+    sel.Setup(&form.Model().PaneDisp, item, form.Model().Parm, bsmCreate,
+              item->ClassObj.Attachments, changed);
+    sel.show();
+    sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
+    saved = saved && zqtest::SaveGrab(sel, dir, QStringLiteral("besel%1.png").arg(suffix));
+    for (int i = 0; i < int(sel.Model().Entries.size()); ++i) {
+        TFrmBeEdit designer(db, &form);
+        if (!designer.Setup(&form.Model().PaneDisp, nullptr, &form.Model().Parm,
+                            sel.Model().Create(i), 0))
+            return 1;
+        designer.resize(1366, 740);
+        designer.show();
+        saved = saved && zqtest::SaveGrab(designer, dir,
+                                          QStringLiteral("beedit%1%2.png").arg(i).arg(suffix));
+    }
     return saved ? 0 : 1;
 }

@@ -15,6 +15,9 @@
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/quantityclasses/BeEdit.h"
+#include "summaries/quantityclasses/ui/FrmBeEdit.h"
+#include "summaries/quantityclasses/ui/FrmBeSel.h"
 #include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -270,6 +274,165 @@ TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
     form->close();
 }
 
+// ---- 別紙: created from a format valid at the design's date, edited in the designer
+
+TEST_P(FrmSkEditTest, ANewAttachedSheetIsDesignedSavedAndReopenedTheSame)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 5);
+    ASSERT_GT(row, 0);
+    TDesignGrid *grid = form->Grid();
+    grid->GotoCell(skcAttach, row);
+    QStringList listed, marked;
+    QString entered, twoLines = U("一行目\r\n二行目");
+    WhenModalShown<TFrmBeSel>([&](TFrmBeSel &sel) {
+        EXPECT_EQ(sel.windowTitle(), U("別紙－新規作成"));
+        EXPECT_EQ(sel.OkButton->text(), U("作成"));
+        for (int i = 0; i < sel.ListView->topLevelItemCount(); ++i) {
+            listed << sel.ListView->topLevelItem(i)->text(0);
+            if (!sel.ListView->topLevelItem(i)->icon(0).isNull())
+                marked << listed.last();
+        }
+        sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
+        WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
+            EXPECT_EQ(designer.windowTitle(), U("数量集計表作成"));
+            TDesignGrid *g = designer.Grid();
+            EXPECT_EQ(g->Sheet()->Name, U("土量計算書"));
+            designer.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+            g->setFocus();
+            g->Sheet()->SetEntryText(2, 3, twoLines, false);
+            g->GotoCell(3, 3);
+            QTest::keyClicks(g, QStringLiteral("=A1"));
+            // Left without Enter and saved by the shortcut.
+            CommandGuard().Clear();
+            QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(designer.SaveEnabled());
+            g->Sheet()->GetEditText(3, 3, entered, false);
+            script->answers = {MsgAnswer::No};
+            designer.close();
+        });
+        sel.OkButton->click();
+    });
+    CommandGuard().Clear();
+    form->MIAttachNew->trigger();
+    EXPECT_EQ(listed, (QStringList{U("土量計算書"), U("施工延長内訳")}));
+    EXPECT_EQ(marked, QStringList{U("土量計算書")});
+    EXPECT_EQ(entered, U("=A1"));
+    TSkRowObj &item = *form->Model().RowAt(row);
+    ASSERT_EQ(item.ClassObj.Attachments.size(), 1);
+    EXPECT_EQ(Cell(*form, skcAttach, row), U("別紙"));
+    EXPECT_TRUE(form->SaveEnabled());
+    EXPECT_EQ(form->Model().Parm.CountAttachmentUses(item.ClassObj.Attachments[0]), 1);
+
+    // 編集 of the row's only sheet opens the designer without the list.
+    bool listShown = false;
+    WhenModalShown<TFrmBeSel>([&](TFrmBeSel &) { listShown = true; });
+    QString back1, back2;
+    WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
+        designer.Grid()->Sheet()->GetEditText(2, 3, back1, false);
+        designer.Grid()->Sheet()->GetEditText(3, 3, back2, false);
+        EXPECT_FALSE(designer.SaveEnabled());
+        designer.close();
+    });
+    CommandGuard().Clear();
+    form->MIAttachEdit->trigger();
+    EXPECT_FALSE(listShown);
+    EXPECT_EQ(back1, twoLines);
+    EXPECT_EQ(back2, U("=A1"));
+
+    // The row uses the sheet: 削除 names the count and deletes nothing.
+    WhenModalShown<TFrmBeSel>([&](TFrmBeSel &sel) {
+        EXPECT_EQ(sel.CancelButton->text(), U("閉じる"));
+        ASSERT_EQ(sel.ListView->topLevelItemCount(), 1);
+        sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
+        sel.OkButton->click();
+        EXPECT_EQ(sel.ListView->topLevelItemCount(), 1);
+        sel.CancelButton->click();
+    });
+    CommandGuard().Clear();
+    script->shown.clear();
+    form->MIAttachDelete->trigger();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, U("「土量計算書」は接続されています。（1件）"));
+    EXPECT_EQ(item.ClassObj.Attachments.size(), 1);
+    script->answers = {MsgAnswer::No};
+    form->close();
+}
+
+TEST_P(FrmSkEditTest, AWideFormatOpensWithNarrowColumnsFromTheTwentySecond)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 6);
+    ASSERT_GT(row, 0);
+    form->Grid()->GotoCell(skcAttach, row);
+    std::vector<double> widths;
+    int cols = 0;
+    WhenModalShown<TFrmBeSel>([&](TFrmBeSel &sel) {
+        ASSERT_EQ(sel.ListView->topLevelItemCount(), 2);
+        // 掘削(軟岩) takes its kinds from the common work code's row.
+        EXPECT_TRUE(sel.ListView->topLevelItem(0)->icon(0).isNull());
+        EXPECT_FALSE(sel.ListView->topLevelItem(1)->icon(0).isNull());
+        sel.ListView->setCurrentItem(sel.ListView->topLevelItem(1));
+        WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
+            TSheet &s = *designer.Grid()->Sheet();
+            cols = s.GetColCount();
+            for (int c = 20; c <= cols; ++c)
+                widths.push_back(double(s.GetColRecord(c, 0)->Size));
+            designer.close();
+        });
+        sel.OkButton->click();
+    });
+    CommandGuard().Clear();
+    form->MIAttachNew->trigger();
+    EXPECT_EQ(cols, 25);
+    EXPECT_EQ(widths, (std::vector<double>{8.38, 8.38, 4, 4, 4, 4}));
+    script->answers = {MsgAnswer::No};
+    form->close();
+}
+
+TEST_P(FrmSkEditTest, ClosingTheDesignerAfterAnEditAsksAndNoKeepsTheStoredText)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 5);
+    form->Grid()->GotoCell(skcAttach, row);
+    QString before, after;
+    WhenModalShown<TFrmBeSel>([&](TFrmBeSel &sel) {
+        sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
+        WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
+            before = designer.Record().AttaCont;
+            designer.close(); // unchanged: no question
+            EXPECT_TRUE(script->shown.empty());
+        });
+        sel.OkButton->click();
+    });
+    CommandGuard().Clear();
+    form->MIAttachNew->trigger();
+    WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
+        TDesignGrid *g = designer.Grid();
+        designer.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+        g->setFocus();
+        g->GotoCell(2, 4);
+        QTest::keyClicks(g, QStringLiteral("12"));
+        QTest::keyClick(g, Qt::Key_Return);
+        script->answers = {MsgAnswer::Cancel};
+        designer.close();
+        EXPECT_TRUE(designer.isVisible());
+        script->answers = {MsgAnswer::No};
+        designer.close();
+        EXPECT_FALSE(designer.isVisible());
+        after = LoadAttachRecord(db, designer.Record().AttaCode)->AttaCont;
+    });
+    CommandGuard().Clear();
+    form->MIAttachEdit->trigger();
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[0].text, U("データは更新されています。保存しますか？"));
+    EXPECT_EQ(after, before);
+    script->answers = {MsgAnswer::No};
+    form->close();
+}
+
 // The sample database is registered as an embedded SQLite database.
 INSTANTIATE_TEST_SUITE_P(Db, FrmSkEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
@@ -280,7 +443,6 @@ namespace {
 
 using namespace zq;
 using namespace zqtest;
-
 // The breakdown table of an item's 代価表 opened from the summary table: a line's class taken
 // from the grid of the breakdown master and saved by the shortcut; the summary table hears OK.
 class FrmUkEditTest : public SummaryWorkTest

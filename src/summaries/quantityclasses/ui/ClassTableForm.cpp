@@ -67,7 +67,7 @@ void TClassTableForm::Guarded(const std::function<void()> &act)
         act();
 }
 
-void TClassTableForm::AddEditItems(QMenu *menu)
+void TClassTableForm::AddEditItems(QMenu *menu, bool freeLines)
 {
     MICut = Item(menu, "MICut", "切り取り(&T)", "cut", QKeySequence::Cut);
     MICopy = Item(menu, "MICopy", "コピー(&C)", "copy", QKeySequence::Copy);
@@ -86,9 +86,29 @@ void TClassTableForm::AddEditItems(QMenu *menu)
     connect(MIPaste, &QAction::triggered, this,
             [=, this] { throughBook([this] { DesignBook->PasteFromClipboard(); }); });
     connect(MIDelete, &QAction::triggered, this, [=, this] {
-        if (!Grid()->HasSelectedRows())
+        if (freeLines || !Grid()->HasSelectedRows())
             throughBook([this] { DesignBook->DeleteSelected(QStringLiteral("行")); });
     });
+    if (!freeLines)
+        return;
+    MIInsert =
+        Item(menu, "MIInsert", "挿入(&I)", "insert", QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    MIDelete->setShortcut(QKeySequence::Delete);
+    MIDelete->setShortcutContext(Qt::WindowShortcut);
+    connect(MIInsert, &QAction::triggered, this, [=, this] {
+        QWidget *focus = focusWidget();
+        if (!focus || focus == Grid() || Grid()->isAncestorOf(focus))
+            throughBook([this] { DesignBook->InsertSelected(); });
+    });
+    connect(menu, &QMenu::aboutToShow, this, &TClassTableForm::UpdateClipboardItems);
+}
+
+void TClassTableForm::UpdateClipboardItems()
+{
+    const bool cells = !Grid()->HasSelectedRows() && !Grid()->HasSelectedCols();
+    for (QAction *a : {MICut, MICopy, MIPaste})
+        if (a)
+            a->setEnabled(cells);
 }
 
 QMenu *TClassTableForm::AddViewMenu()
@@ -106,10 +126,12 @@ QMenu *TClassTableForm::AddViewMenu()
     return view;
 }
 
-void TClassTableForm::AddToolAndHelpMenus(const QString &topic)
+void TClassTableForm::AddToolAndHelpMenus(const QString &topic, bool tools)
 {
-    QMenu *tools = MenuBar->addMenu(QStringLiteral("ツール(&T)"));
-    MISettings = Item(tools, "MISettings", "環境設定(&O)...", "settings");
+    if (tools) {
+        QMenu *menu = MenuBar->addMenu(QStringLiteral("ツール(&T)"));
+        MISettings = Item(menu, "MISettings", "環境設定(&O)...", "settings");
+    }
     QMenu *help = MenuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
     MIHelp = Item(help, "MIHelp", "トピックの検索(&H)", "help", QKeySequence::HelpContents);
     MIWeb = Item(help, "MIWeb", "MORLA-Web ページ(&W)", "web");

@@ -1,7 +1,7 @@
 #pragma once
-// What the two quantity-class tables share as windows: the book with its class palette
-// (entries 41 to 48), menu items that keep their shortcuts, the Save state of changes taken into
-// the table or still being typed, and the question on closing.
+// What the two quantity-class tables and the attached-sheet designer share as windows: the book
+// with its class palette (entries 41 to 48), menu items that keep their shortcuts, the Save state
+// of changes taken into the table or still being typed, and the question on closing.
 #include "foundation/ui/FormEx.h"
 
 #include <QKeySequence>
@@ -33,7 +33,8 @@ public:
     QToolBar *ToolBar = nullptr;
     QStatusBar *StatusBar = nullptr;
     QAction *MISave = nullptr;
-    QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr;
+    QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr,
+            *MIInsert = nullptr;
     QAction *MIToolBar = nullptr, *MIStatusBar = nullptr;
     QAction *MIHelp = nullptr, *MIWeb = nullptr, *MIVersion = nullptr, *MISettings = nullptr;
     bool SaveEnabled() const;
@@ -46,14 +47,17 @@ protected:
     QVBoxLayout *Frame = nullptr;
     void AddStatusBar();
     // 切り取り, コピー, 貼り付け and 削除 in Menu, run through the book; after a cut, paste or
-    // delete the rows take the texts the book changed (TextsChanged). Whole rows stand for the
-    // design's lines and are not deleted.
-    void AddEditItems(QMenu *menu);
+    // delete the rows take the texts the book changed (TextsChanged). In a table whole rows stand
+    // for the design's lines and are not deleted; a free sheet (FreeLines) deletes them and
+    // inserts rows and columns with 挿入.
+    void AddEditItems(QMenu *menu, bool freeLines = false);
+    // Cut, copy and paste only while neither whole rows nor whole columns are selected.
+    void UpdateClipboardItems();
     virtual void TextsChanged() = 0;
     // The view menu with ツールバー and ステータスバー, the tool menu and the help menu that opens
     // the manual at Topic.
     QMenu *AddViewMenu();
-    void AddToolAndHelpMenus(const QString &topic);
+    void AddToolAndHelpMenus(const QString &topic, bool tools = true);
     // Runs a command unless another one holds the guard.
     static void Guarded(const std::function<void()> &act);
     // An item of Menu (none: the window only) that keeps its shortcut while hidden.

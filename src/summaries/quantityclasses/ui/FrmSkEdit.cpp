@@ -25,6 +25,7 @@
 #include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkMaster.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmBeSel.h"
 #include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
@@ -100,6 +101,11 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
         TFrmSkE dialog(*member, over);
         dialog.Setup(row.ClassObj, m_model->MasterOf(tool, row), m_model->MasterDate);
         return dialog.Execute(over) == QDialog::Accepted;
+    };
+    Dialogs.AttachedSheets = [this, &db](TSkRowObj &row, TSkParm &parm, int mode,
+                                         QStringList &changed, QWidget *over) {
+        return RunBeSel(db, &m_model->PaneDisp, row, parm, mode, row.ClassObj.Attachments, changed,
+                        over);
     };
     Dialogs.BreakdownTable = [&db](TSkRowObj &row, TSkParm &parm, QWidget *over) {
         TFrmUkEdit breakdown(db, over);
@@ -492,9 +498,10 @@ void TFrmSkEdit::AttachedSheetCommand(int mode)
         NotBuilt(QStringLiteral("別紙"));
         return;
     }
-    QStringList result;
-    const bool ok = Dialogs.AttachedSheets(*r, m_model->Parm, mode, result, this);
-    if (ok || mode == 9) {
+    QStringList changed;
+    const bool ok = Dialogs.AttachedSheets(*r, m_model->Parm, mode, changed, this);
+    if (ok || mode == bsmDelete) {
+        ApplyChangedSheets(m_db, m_model->Parm, Grid()->Row(), mode, changed);
         m_model->AttachmentsChanged(*r);
         WriteSkEditRow(*Grid()->Sheet(), Grid()->Row(), *r);
         SetSaveEnabled(true);

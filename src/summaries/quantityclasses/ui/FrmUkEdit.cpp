@@ -15,6 +15,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkSheet.h"
+#include "summaries/quantityclasses/ui/FrmBeSel.h"
 #include "summaries/quantityclasses/ui/FrmSkE.h"
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 
@@ -74,9 +75,19 @@ TFrmUkEdit::TFrmUkEdit(TDbZQ &db, QWidget *owner)
     MIClassSelect = Item(MIClass, "MIClassSelect", "選択", "master-reference");
     MIClassClear = Item(MIClass, "MIClassClear", "クリア", "delete");
     MIAttach = MIEdit->addMenu(ControlsIcon(QStringLiteral("link")), QStringLiteral("別紙"));
-    for (const char *caption : {"新規作成＋接続", "編集", "接続", "切断", "削除"})
-        connect(Item(MIAttach, "MIAttach", caption, "link"), &QAction::triggered, this,
-                [] { ShowInfo(QStringLiteral("別紙の画面は、まだ利用できません。")); });
+    MIAttach->setObjectName(QStringLiteral("MIAttach"));
+    const struct
+    {
+        const char *name, *caption, *icon;
+        int mode;
+    } attach[] = {{"MIAttachNew", "新規作成＋接続", "file-new", bsmCreate},
+                  {"MIAttachEdit", "編集", "sheet-edit", bsmEdit},
+                  {"MIAttachConnect", "接続", "link", bsmConnect},
+                  {"MIAttachCut", "切断", "cut", bsmDisconnect},
+                  {"MIAttachDelete", "削除", "delete", bsmDelete}};
+    for (const auto &a : attach)
+        connect(Item(MIAttach, a.name, a.caption, a.icon), &QAction::triggered, this,
+                [this, mode = a.mode] { Guarded([this, mode] { AttachedSheetCommand(mode); }); });
     AddViewMenu();
     AddToolAndHelpMenus(QStringLiteral("UKEDIT"));
     for (QAction *a : {MISave, MIExcel, MICut, MICopy, MIPaste, MIHelp})
@@ -107,6 +118,8 @@ TFrmUkEdit::TFrmUkEdit(TDbZQ &db, QWidget *owner)
         const int col = Grid()->Col();
         if (col >= ukcClass1 && col <= ukcClass3)
             Guarded([this] { MIClassSelectClick(); });
+        else if (col == ukcAttach)
+            Guarded([this] { AttachedSheetCommand(bsmEdit); });
     });
     resize(1100, 560);
 }
@@ -234,6 +247,24 @@ void TFrmUkEdit::MIClassSelectClick()
         WriteUkEditRow(*Grid()->Sheet(), Grid()->Row(), *r);
         Changed();
     }
+    Grid()->viewport()->update();
+}
+
+void TFrmUkEdit::AttachedSheetCommand(int mode)
+{
+    TUkRowObj *r = CurrentRow();
+    if (!r)
+        return;
+    QStringList changed;
+    // Every update, a deletion's too, only after OK.
+    if (RunBeSel(m_db, nullptr, m_model->Summary(), m_model->Parm(), mode, r->ClassObj.Attachments,
+                 changed, this)) {
+        ApplyChangedSheets(m_db, m_model->Parm(), Grid()->Row(), mode, changed);
+        m_model->AttachmentsChanged(*r);
+        WriteUkEditRow(*Grid()->Sheet(), Grid()->Row(), *r);
+        Changed();
+    }
+    ApplyClassPalette();
     Grid()->viewport()->update();
 }
 

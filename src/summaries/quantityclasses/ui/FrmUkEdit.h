@@ -33,6 +33,8 @@ public:
 
     void MIClassSelectClick();
     void MIClassClearClick();
+    // The attached-sheet selection in a mode for the current line.
+    void AttachedSheetCommand(int mode);
     bool SaveTable() override;
 
 protected:
