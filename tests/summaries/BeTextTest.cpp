@@ -1,11 +1,11 @@
 // The attached-sheet text: the writer's lines for a small sheet, a round trip of every attribute
 // it carries, the reader's tolerance, its blocks, and lines that must not break a sheet.
+#include "summaries/quantityclasses/BeText.h"
 #include "foundation/ZQTypes.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetStart.h"
-#include "summaries/quantityclasses/BeText.h"
 
 #include "Utf8Text.h"
 
@@ -199,8 +199,8 @@ TEST_F(BeTextTest, KeepsEveryCarriedAttributeThroughARoundTrip)
     EXPECT_EQ(m.VAlign, 2);
     EXPECT_EQ(m.DecimalAlign, 0);
     EXPECT_EQ(m.WrapWidth, 1);
-    EXPECT_EQ(m.BackColor, -1);  // palette entry 12 is not carried
-    EXPECT_EQ(m.FontColor, -1);  // nor font colours
+    EXPECT_EQ(m.BackColor, -1); // palette entry 12 is not carried
+    EXPECT_EQ(m.FontColor, -1); // nor font colours
     EXPECT_EQ(m.FontStyle, CellCode::FsItalic | CellCode::FsUnderline | CellCode::FsStrikeOut);
     EXPECT_EQ(m.Borders[bsBottom].Style, 0); // code 12 went as style 0
     EXPECT_EQ(m.Borders[bsRight].Style, 9);
@@ -222,11 +222,10 @@ TEST_F(BeTextTest, ReadsPaperAttributesTolerantly)
     const AttrCase cases[] = {
         {"paperzoom=5", 100, -1, -1},   {"paperzoom=401", 100, -1, -1},
         {"paperzoom=10", 10, -1, -1},   {"paperzoom=400", 400, -1, -1},
-        {"paperzoom=x75%", 75, -1, -1},
-        {"papersize=", -1, 9, -1},      {"papersize=A3", -1, 9, -1},
-        {"papersize=8", -1, 8, -1},     {"PAPERSIZE =8", -1, 8, -1},
-        {"paperornt=1", -1, -1, 2},     {"paperornt=", -1, -1, 0},
-        {"paperornt=x", -1, -1, 1},
+        {"paperzoom=x75%", 75, -1, -1}, {"papersize=", -1, 9, -1},
+        {"papersize=A3", -1, 9, -1},    {"papersize=8", -1, 8, -1},
+        {"PAPERSIZE =8", -1, 8, -1},    {"paperornt=1", -1, -1, 2},
+        {"paperornt=", -1, -1, 0},      {"paperornt=x", -1, -1, 1},
     };
     for (const AttrCase &c : cases) {
         TSheet &s = NewSheet();
@@ -244,8 +243,8 @@ TEST_F(BeTextTest, OnlyZeroClearsTheInsertOptions)
 {
     TSheet &s = NewSheet();
     s.Options &= ~(tsColsSelect | tsRowsSelect);
-    ReadAttachSheetText(s, {U("%sheetattr"), U("  colinsert=false"), U("  rowinsert= 0"),
-                            U("/%sheetattr")});
+    ReadAttachSheetText(
+        s, {U("%sheetattr"), U("  colinsert=false"), U("  rowinsert= 0"), U("/%sheetattr")});
     EXPECT_TRUE(s.Options & tsColsSelect);
     EXPECT_TRUE(s.Options & tsRowsSelect);
     ReadAttachSheetText(s, {U("%sheetattr"), U("  colinsert=0"), U("/%sheetattr")});
@@ -255,16 +254,16 @@ TEST_F(BeTextTest, OnlyZeroClearsTheInsertOptions)
 TEST_F(BeTextTest, ReadsTheCellItemsAsTheRulesSay)
 {
     TSheet &s = NewSheet();
-    const QStringList block = Block(
-        {U("  colcnt=17"), U("  rowcnt=5"), U("  fixedrowcnt=3")},
-        {U("  cell[20,1]=caption=外"), U("  cell[1,5]=caption=外"),
-         U("  cell[1,1]=caption=前,fomula=後"), U("  cell[2,1]=\"linetop=style=1,size=2\""),
-         U("  cell[3,1]=linetop=style=7"), U("  cell[3,2]=linetop=style=7"),
-         U("  cell[3,3]=linetop=style=7"), U("  cell[3,4]=linetop=style=7"),
-         U("  cell[4,3]=\"linetop=style=1,size=4\""),
-         U("  cell[5,3]=color=4"), U("  cell[6,3]=caption=x"), U("  cell[7,3]=color= 5 "),
-         U("  cell[8,3]=\"FONT= size=12,Bold=1 ,color=7\",WRAPTEXT=x,walign=q,halign=d"),
-         U("  cell[9,3]=margecol=2,margerow=1,caption=結合")});
+    const QStringList block =
+        Block({U("  colcnt=17"), U("  rowcnt=5"), U("  fixedrowcnt=3")},
+              {U("  cell[20,1]=caption=外"), U("  cell[1,5]=caption=外"),
+               U("  cell[1,1]=caption=前,fomula=後"), U("  cell[2,1]=\"linetop=style=1,size=2\""),
+               U("  cell[3,1]=linetop=style=7"), U("  cell[3,2]=linetop=style=7"),
+               U("  cell[3,3]=linetop=style=7"), U("  cell[3,4]=linetop=style=7"),
+               U("  cell[4,3]=\"linetop=style=1,size=4\""), U("  cell[5,3]=color=4"),
+               U("  cell[6,3]=caption=x"), U("  cell[7,3]=color= 5 "),
+               U("  cell[8,3]=\"FONT= size=12,Bold=1 ,color=7\",WRAPTEXT=x,walign=q,halign=d"),
+               U("  cell[9,3]=margecol=2,margerow=1,caption=結合")});
     s.CellForWrite(5, 3)->BackColor = 12;
     s.CellForWrite(6, 3)->BackColor = 12;
     ReadAttachSheetText(s, block);

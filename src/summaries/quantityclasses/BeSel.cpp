@@ -66,8 +66,7 @@ int StoredAttachmentUses(TDbTblTool &tool, const TSkParm &parm, qint32 code)
     return uses;
 }
 
-void ApplyChangedSheets(TDbZQ &db, TSkParm &parm, int gridRow, int mode,
-                        const QStringList &changed)
+void ApplyChangedSheets(TDbZQ &db, TSkParm &parm, int gridRow, int mode, const QStringList &changed)
 {
     const int op = mode == bsmCreate || mode == bsmConnect ? 1
                    : mode == bsmDisconnect                 ? 2
@@ -109,7 +108,7 @@ void TBeSelModel::Setup()
 
 QString TBeSelModel::Caption() const
 {
-    const QString word = m_mode == bsmDelete ? QStringLiteral("削除")
+    const QString word = m_mode == bsmDelete          ? QStringLiteral("削除")
                          : m_mode >= 0 && m_mode <= 3 ? kModeWords[m_mode]
                                                       : QString();
     return QStringLiteral("別紙－") + word;

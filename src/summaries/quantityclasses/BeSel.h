@@ -47,8 +47,8 @@ class TBeSelModel
 public:
     // Row: the summary row worked for (nil: none); Attachments: its code list, changed in
     // place; Changed receives the codes touched.
-    TBeSelModel(TDbZQ &db, const TSkRowObj *row, TSkParm &parm, int mode,
-                QStringList &attachments, QStringList &changed);
+    TBeSelModel(TDbZQ &db, const TSkRowObj *row, TSkParm &parm, int mode, QStringList &attachments,
+                QStringList &changed);
 
     int Mode() const { return m_mode; }
     const TSkRowObj *Row() const { return m_row; }

@@ -27,8 +27,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kSheetFont = QStringLiteral("ＭＳ Ｐゴシック");
 
 // Border names in the order written, by side.
-constexpr std::array<const char16_t *, 6> kBorderNames = {
-    u"linetop", u"lineleft", u"linebottom", u"lineright", u"linedown", u"lineup"};
+constexpr std::array<const char16_t *, 6> kBorderNames = {u"linetop",   u"lineleft", u"linebottom",
+                                                          u"lineright", u"linedown", u"lineup"};
 
 // The text's "style" (and "size") of a sheet line-style code 0-9.
 struct TLineText
@@ -36,16 +36,8 @@ struct TLineText
     int Style;
     int Size; // 0: none written
 };
-constexpr std::array<TLineText, 10> kLineTexts = {{{0, 0},
-                                                   {8, 0},
-                                                   {3, 0},
-                                                   {2, 0},
-                                                   {4, 0},
-                                                   {5, 0},
-                                                   {1, 1},
-                                                   {1, 2},
-                                                   {1, 3},
-                                                   {9, 0}}};
+constexpr std::array<TLineText, 10> kLineTexts = {
+    {{0, 0}, {8, 0}, {3, 0}, {2, 0}, {4, 0}, {5, 0}, {1, 1}, {1, 2}, {1, 3}, {9, 0}}};
 
 QString Key(const char *name, int index)
 {
@@ -206,9 +198,8 @@ TKeyLine SplitKeyLine(const QString &line)
     }
     k.Key = key.left(open);
     QString subscript = key;
-    subscript.removeIf([](QChar ch) {
-        return ch == u'[' || ch == u']' || (ch >= u'a' && ch <= u'z');
-    });
+    subscript.removeIf(
+        [](QChar ch) { return ch == u'[' || ch == u']' || (ch >= u'a' && ch <= u'z'); });
     TCSVList fields;
     fields.SetCSVText(subscript);
     k.Subscripts = int(std::min<qsizetype>(fields.size(), 2));
@@ -299,10 +290,11 @@ private:
     {
         const int total = TolerantInt(k.Value);
         if (total - 1 < 1 || total - 1 > kAttachMaxLines)
-            throw EZQError(QStringLiteral("別紙の「%1」の値「%2」は扱えません。%3 から %4 までです。")
-                               .arg(k.Key, k.Value.trimmed())
-                               .arg(2)
-                               .arg(kAttachMaxLines + 1));
+            throw EZQError(
+                QStringLiteral("別紙の「%1」の値「%2」は扱えません。%3 から %4 までです。")
+                    .arg(k.Key, k.Value.trimmed())
+                    .arg(2)
+                    .arg(kAttachMaxLines + 1));
         return total;
     }
 
@@ -427,10 +419,14 @@ private:
                 return std::nullopt;
             return *it;
         };
-        const auto trimmed = [&](const char *name) { return item(name).value_or(QString()).trimmed(); };
-        if (const qsizetype a = QStringLiteral("lcr").indexOf(trimmed("walign")); item("walign") && a >= 0)
+        const auto trimmed = [&](const char *name) {
+            return item(name).value_or(QString()).trimmed();
+        };
+        if (const qsizetype a = QStringLiteral("lcr").indexOf(trimmed("walign"));
+            item("walign") && a >= 0)
             cell->HAlign = uint8_t(a);
-        if (const qsizetype a = QStringLiteral("tmd").indexOf(trimmed("halign")); item("halign") && a >= 0)
+        if (const qsizetype a = QStringLiteral("tmd").indexOf(trimmed("halign"));
+            item("halign") && a >= 0)
             cell->VAlign = uint8_t(a);
         if (item("format"))
             cell->NumberFormat = trimmed("format");
@@ -570,7 +566,8 @@ std::vector<QStringList> AttachSheetBlocks(const QString &text)
         qsizetype open = -1;
         for (qsizetype n = at; n < lines.size() && open < 0; ++n) {
             const qsizetype eq = lines[n].indexOf(u'=');
-            if (eq >= 0 && lines[n].left(eq) == kBlockOpen && lines[n].mid(eq + 1).trimmed() == number)
+            if (eq >= 0 && lines[n].left(eq) == kBlockOpen &&
+                lines[n].mid(eq + 1).trimmed() == number)
                 open = n;
         }
         if (open < 0)

@@ -11,10 +11,13 @@
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/FrmDesign.h"
 #include "summaries/quantityclasses/SkSheet.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -59,6 +62,28 @@ TClassTableForm::~TClassTableForm()
 void TClassTableForm::AddStatusBar()
 {
     Frame->addWidget(StatusBar);
+}
+
+QMenu *TClassTableForm::AddFileMenu()
+{
+    QMenu *file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("MIFile"));
+    MISave = Item(file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
+    MIExcel = Item(file, "MIExcel", "Excel出力(&E)...", "excel");
+    file->addSeparator();
+    MIClose = Item(file, "MIClose", "閉じる(&C)", "exit");
+    connect(MIClose, &QAction::triggered, this, &TClassTableForm::close);
+    return file;
+}
+
+QLabel *TClassTableForm::HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption,
+                                   const char *name)
+{
+    row->addWidget(new QLabel(caption, parent));
+    QLabel *value = ValuePanel(parent, name);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(value, 1);
+    return value;
 }
 
 void TClassTableForm::Guarded(const std::function<void()> &act)

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -32,7 +34,7 @@ public:
     QMenuBar *MenuBar = nullptr;
     QToolBar *ToolBar = nullptr;
     QStatusBar *StatusBar = nullptr;
-    QAction *MISave = nullptr;
+    QAction *MISave = nullptr, *MIExcel = nullptr, *MIClose = nullptr;
     QAction *MICut = nullptr, *MICopy = nullptr, *MIPaste = nullptr, *MIDelete = nullptr,
             *MIInsert = nullptr;
     QAction *MIToolBar = nullptr, *MIStatusBar = nullptr;
@@ -46,6 +48,11 @@ protected:
     // then the status bar (AddStatusBar).
     QVBoxLayout *Frame = nullptr;
     void AddStatusBar();
+    // The file menu: 上書き保存, Excel出力 and 閉じる.
+    QMenu *AddFileMenu();
+    // A caption and its value panel in Row.
+    static QLabel *HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption,
+                             const char *name);
     // 切り取り, コピー, 貼り付け and 削除 in Menu, run through the book; after a cut, paste or
     // delete the rows take the texts the book changed (TextsChanged). In a table whole rows stand
     // for the design's lines and are not deleted; a free sheet (FreeLines) deletes them and

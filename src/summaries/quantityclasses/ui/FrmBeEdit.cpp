@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kSheetImage = 51;
 
-QLabel *HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption, const char *name)
-{
-    row->addWidget(new QLabel(caption, parent));
-    QLabel *value = ValuePanel(parent, name);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(value, 1);
-    return value;
-}
-
 } // namespace
 
 TFrmBeEdit::TFrmBeEdit(TDbZQ &db, QWidget *owner)
@@ -68,11 +59,11 @@ TFrmBeEdit::TFrmBeEdit(TDbZQ &db, QWidget *owner)
             [this](TDesignGrid *, int, int, const QString &, bool &) { SetSaveEnabled(true); });
     connect(DesignBook, &TDesignSpred::OnMouseUp, this,
             [this](TDesignGrid *grid, Qt::MouseButton, TShiftState, int, int) {
-        if (grid == Grid() && Grid()->SizeChangedFlag()) {
-            Grid()->SetSizeChangedFlag(false);
-            SetSaveEnabled(true);
-        }
-    });
+                if (grid == Grid() && Grid()->SizeChangedFlag()) {
+                    Grid()->SetSizeChangedFlag(false);
+                    SetSaveEnabled(true);
+                }
+            });
     Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         UpdateClipboardItems();
@@ -85,12 +76,7 @@ TFrmBeEdit::~TFrmBeEdit() = default;
 
 void TFrmBeEdit::CreateMenus()
 {
-    QMenu *file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("MIFile"));
-    MISave = Item(file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
-    MIExcel = Item(file, "MIExcel", "Excel出力(&E)...", "excel");
-    file->addSeparator();
-    MIClose = Item(file, "MIClose", "閉じる(&C)", "exit");
+    AddFileMenu();
     QMenu *edit = MenuBar->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("MIEdit"));
     AddEditItems(edit, true);
@@ -108,7 +94,6 @@ void TFrmBeEdit::CreateMenus()
     connect(MISave, &QAction::triggered, this, [this] { Guarded([this] { SaveTable(); }); });
     connect(MIExcel, &QAction::triggered, this,
             [this] { Guarded([this] { ExportTable(m_record.AttaName); }); });
-    connect(MIClose, &QAction::triggered, this, &TFrmBeEdit::close);
     connect(MIColBar, &QAction::toggled, DesignBook, &TDesignSpred::SetColsNoBarVisible);
     connect(MIRowBar, &QAction::toggled, DesignBook, &TDesignSpred::SetRowsNoBarVisible);
 }
@@ -168,7 +153,8 @@ bool TFrmBeEdit::Setup(TVstDisp *disp, TTrObj *trObj, TSkParm *parm, qint32 code
         NewAttachSheet();
         restore.dismiss();
         QGuiApplication::restoreOverrideCursor();
-        ShowError(QStringLiteral("「%1」を読み込めません。\r\n%2").arg(m_record.AttaName, e.Message()));
+        ShowError(
+            QStringLiteral("「%1」を読み込めません。\r\n%2").arg(m_record.AttaName, e.Message()));
         return false;
     }
     AdjustKindLayout(*Grid()->Sheet(), m_record.AttaKubn);

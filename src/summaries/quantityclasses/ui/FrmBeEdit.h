@@ -32,7 +32,7 @@ public:
     const TBeRecord &Record() const { return m_record; }
 
     QLabel *PnlKojiName = nullptr, *PnlKojiJigo = nullptr, *PnlKojiKubn = nullptr;
-    QAction *MIExcel = nullptr, *MIClose = nullptr, *MIColBar = nullptr, *MIRowBar = nullptr;
+    QAction *MIColBar = nullptr, *MIRowBar = nullptr;
     QMenu *PopupMenu = nullptr;
 
 protected:

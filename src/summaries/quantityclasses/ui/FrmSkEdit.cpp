@@ -51,16 +51,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("数量集計表作成");
 
-QLabel *HeadPanel(QWidget *parent, QHBoxLayout *row, const QString &caption, const char *name)
-{
-    auto *label = new QLabel(caption, parent);
-    row->addWidget(label);
-    QLabel *value = ValuePanel(parent, name);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(value, 1);
-    return value;
-}
-
 } // namespace
 
 TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
@@ -140,12 +130,7 @@ TFrmSkEdit::~TFrmSkEdit() = default;
 
 void TFrmSkEdit::CreateMenus()
 {
-    QMenu *file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("MIFile"));
-    MISave = Item(file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
-    MIExcel = Item(file, "MIExcel", "Excel出力(&E)...", "excel");
-    file->addSeparator();
-    MIClose = Item(file, "MIClose", "閉じる(&C)", "exit");
+    AddFileMenu();
 
     MIEdit = MenuBar->addMenu(QStringLiteral("編集(&E)"));
     MIEdit->setObjectName(QStringLiteral("MIEdit"));
@@ -180,7 +165,6 @@ void TFrmSkEdit::CreateMenus()
 
     connect(MISave, &QAction::triggered, this, [this] { Guarded([this] { MISaveClick(); }); });
     connect(MIExcel, &QAction::triggered, this, [this] { Guarded([this] { MIExcelClick(); }); });
-    connect(MIClose, &QAction::triggered, this, &TFrmSkEdit::close);
     connect(MIJump, &QAction::triggered, this, [this] { Guarded([this] { MIJumpClick(); }); });
     connect(MIFind, &QAction::triggered, this, [this] {
         VstDisp->setVisible(true);

@@ -57,7 +57,6 @@ public:
     TOverlaidVstView *VstDisp = nullptr;
     QSplitter *Splitter = nullptr;
     QLabel *PnlKojiName = nullptr, *PnlKojiKubn = nullptr, *PnlKojiJigo = nullptr;
-    QAction *MIExcel = nullptr, *MIClose = nullptr;
     QAction *MIJump = nullptr, *MIFind = nullptr;
     QAction *MIClassSep = nullptr, *MIClassSelect = nullptr, *MIClassClear = nullptr;
     QAction *MIUnitSelect = nullptr;

@@ -61,12 +61,8 @@ TFrmUkEdit::TFrmUkEdit(TDbZQ &db, QWidget *owner)
     layout->addWidget(DesignBook, 1);
     AddStatusBar();
 
-    auto *file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
-    MISave = Item(file, "MISave", "上書き保存(&S)", "file-save", QKeySequence::Save);
-    MIExcel = Item(file, "MIExcel", "Excel出力(&E)...", "excel");
+    AddFileMenu();
     MIExcel->setVisible(false); // the tool button stays
-    file->addSeparator();
-    MIClose = Item(file, "MIClose", "閉じる(&C)", "exit");
     MIEdit = MenuBar->addMenu(QStringLiteral("編集(&E)"));
     AddEditItems(MIEdit);
     MIEdit->addSeparator();
@@ -96,7 +92,6 @@ TFrmUkEdit::TFrmUkEdit(TDbZQ &db, QWidget *owner)
     connect(MISave, &QAction::triggered, this, [this] { Guarded([this] { SaveTable(); }); });
     connect(MIExcel, &QAction::triggered, this,
             [this] { Guarded([this] { ExportTable(QStringLiteral("内訳数量表")); }); });
-    connect(MIClose, &QAction::triggered, this, &TFrmUkEdit::close);
     connect(MIClassSelect, &QAction::triggered, this,
             [this] { Guarded([this] { MIClassSelectClick(); }); });
     connect(MIClassClear, &QAction::triggered, this,

@@ -27,7 +27,6 @@ public:
 
     TUkEditModel &Model() { return *m_model; }
     QLabel *PnlName = nullptr, *PnlSpec = nullptr, *PnlPer = nullptr;
-    QAction *MIExcel = nullptr, *MIClose = nullptr;
     QAction *MIClassSelect = nullptr, *MIClassClear = nullptr;
     QMenu *MIEdit = nullptr, *MIClass = nullptr, *MIAttach = nullptr;
 
