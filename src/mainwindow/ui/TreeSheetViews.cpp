@@ -1,5 +1,6 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 
+#include "controls/TrNodeRules.h"
 #include "controls/ui/ImageLists.h"
 #include "database/DbTblTool.h"
 #include "foundation/Colors.h"
@@ -84,6 +85,26 @@ int TOverlaidVstView::Composed(int image, int overlay)
     m_composed[key] = index;
     SetImages(m_images);
     return index;
+}
+
+void TOverlaidVstView::ShowTrNodes(bool linked)
+{
+    Model().ExtraData = [linked](const TVstNode *node, int role) -> QVariant {
+        return role == Qt::ForegroundRole ? TrNodeForeground(GetTrObj(node), linked) : QVariant();
+    };
+    BeginUpdate();
+    for (TVstNode *n = GetFirst(); n; n = n->GetNext()) {
+        const TTrObj *record = GetTrObj(n);
+        if (!record)
+            continue;
+        n->SetText(GetTrNodeCaption(record, linked));
+        const TTrNodeImages images = GetTrNodeImages(record, false);
+        n->SetImageIndex(images.Overlay >= 0 && images.Index >= 0
+                             ? Composed(images.Index, images.Overlay)
+                             : images.Index);
+        n->SetStateIndex(images.State);
+    }
+    EndUpdate();
 }
 
 TVstDispView::TVstDispView(TDbZQ &db, QWidget *parent)

@@ -22,6 +22,9 @@ class TOverlaidVstView : public TVstView
     Q_OBJECT
 public:
     explicit TOverlaidVstView(QWidget *parent = nullptr);
+    // Every node's caption, text colour and images from its record, by the rules of the
+    // design's link category (Linked: the design is linked to an estimating system).
+    void ShowTrNodes(bool linked);
 
 protected:
     int Composed(int image, int overlay);

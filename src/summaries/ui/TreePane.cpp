@@ -46,7 +46,6 @@ public:
         setHeaderHidden(true);
         SetAlwaysSelect(true);
     }
-    int Overlaid(int image, int overlay) { return Composed(image, overlay); }
 };
 
 QAction *NewItem(QObject *owner, const char *name, const QString &caption, const char *icon)
@@ -197,23 +196,7 @@ TTreePane::~TTreePane() = default;
 void TTreePane::RefreshNodes(bool linked)
 {
     m_linked = linked;
-    auto *view = static_cast<TPaneView *>(m_view);
-    view->Model().ExtraData = [linked](const TVstNode *node, int role) -> QVariant {
-        return role == Qt::ForegroundRole ? TrNodeForeground(GetTrObj(node), linked) : QVariant();
-    };
-    m_view->BeginUpdate();
-    for (TVstNode *n = m_view->GetFirst(); n; n = n->GetNext()) {
-        const TTrObj *record = GetTrObj(n);
-        if (!record)
-            continue;
-        n->SetText(GetTrNodeCaption(record, linked));
-        const TTrNodeImages images = GetTrNodeImages(record, false);
-        n->SetImageIndex(images.Overlay >= 0 && images.Index >= 0
-                             ? view->Overlaid(images.Index, images.Overlay)
-                             : images.Index);
-        n->SetStateIndex(images.State);
-    }
-    m_view->EndUpdate();
+    m_view->ShowTrNodes(linked);
 }
 
 bool TTreePane::Checked() const

@@ -6,12 +6,14 @@
 #include "../../mainwindow/ui/WhenModal.h"
 #include "../SummaryWorkFixture.h"
 
+#include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/XMLTag.h"
 #include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -27,10 +29,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -271,6 +275,52 @@ TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
     form->MIExcel->trigger();
     EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
     EXPECT_FALSE(form->SaveEnabled());
+    form->close();
+}
+
+TEST_P(FrmSkEditTest, ThePaneBuildsItsCaptionsByTheLinkKindAndARightClickMovesTheCell)
+{
+    {
+        TTblATW t(&db);
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        ASSERT_TRUE(ReadAttributeRecord(t));
+        t.Edit();
+        t.SetSmallint(atwRenkeiKubn, 1);
+        t.Post();
+    }
+    // The 事業区分 node names its cost class in a linked design; the pane does not copy the
+    // source tree's text.
+    const auto jigo = [](TVstNode *n) {
+        while (n && (!GetTrObj(n) || GetTrObj(n)->TrLvl != 0))
+            n = n->GetNext();
+        return n;
+    };
+    TVstNode *source = jigo(disp.Tree().GetFirst());
+    ASSERT_TRUE(source);
+    GetTrObj(source)->TrHonFutai = 1;
+    source->SetText(U("元の表題"));
+    auto form = Open();
+    TVstNode *pane = jigo(form->VstDisp->GetFirst());
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->Text(), GetTrObj(source)->TrNam + U(" (本工事費)"));
+
+    TDesignGrid *grid = form->Grid();
+    const int row = RowOf(*form, 5);
+    grid->GotoCell(skcItem + 1, RowOf(*form, 4));
+    const QPoint at = grid->CellRect(skcUnit, row).center();
+    ASSERT_FALSE(at.isNull());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &click);
+    EXPECT_EQ(grid->Col(), skcUnit);
+    EXPECT_EQ(grid->Row(), row);
+    form->PopupMenu->close();
+    // On the fixed area the cell stays.
+    const QPoint head = grid->CellRect(skcUnit, 1).center();
+    QContextMenuEvent onHead(QContextMenuEvent::Mouse, head, grid->viewport()->mapToGlobal(head));
+    QApplication::sendEvent(grid->viewport(), &onHead);
+    EXPECT_EQ(grid->Row(), row);
+    form->PopupMenu->close();
     form->close();
 }
 

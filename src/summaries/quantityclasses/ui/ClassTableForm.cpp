@@ -128,6 +128,20 @@ void TClassTableForm::AddEditItems(QMenu *menu, bool freeLines)
     connect(menu, &QMenu::aboutToShow, this, &TClassTableForm::UpdateClipboardItems);
 }
 
+void TClassTableForm::AddGridPopup(QMenu *menu, const std::function<void()> &update, bool moveCell)
+{
+    Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid(), &QWidget::customContextMenuRequested, this, [=, this](const QPoint &at) {
+        if (moveCell) {
+            const TGridCoord hit = Grid()->MouseCoord(at.x(), at.y());
+            if (hit.X > Grid()->GetFixedCols() && hit.Y > Grid()->GetFixedRows())
+                Grid()->GotoCell(hit.X, hit.Y);
+        }
+        update();
+        menu->popup(Grid()->viewport()->mapToGlobal(at));
+    });
+}
+
 void TClassTableForm::UpdateClipboardItems()
 {
     const bool cells = !Grid()->HasSelectedRows() && !Grid()->HasSelectedCols();

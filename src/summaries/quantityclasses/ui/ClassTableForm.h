@@ -58,6 +58,9 @@ protected:
     // for the design's lines and are not deleted; a free sheet (FreeLines) deletes them and
     // inserts rows and columns with 挿入.
     void AddEditItems(QMenu *menu, bool freeLines = false);
+    // Menu pops up over the grid after Update; with MoveCell a right click first moves the
+    // current cell to the clicked cell outside the fixed area.
+    void AddGridPopup(QMenu *menu, const std::function<void()> &update, bool moveCell);
     // Cut, copy and paste only while neither whole rows nor whole columns are selected.
     void UpdateClipboardItems();
     virtual void TextsChanged() = 0;

@@ -64,11 +64,8 @@ TFrmBeEdit::TFrmBeEdit(TDbZQ &db, QWidget *owner)
                     SetSaveEnabled(true);
                 }
             });
-    Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        UpdateClipboardItems();
-        PopupMenu->popup(Grid()->mapToGlobal(at));
-    });
+    AddGridPopup(
+        PopupMenu, [this] { UpdateClipboardItems(); }, false);
     resize(960, 640);
 }
 

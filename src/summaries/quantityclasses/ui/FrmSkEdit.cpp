@@ -112,11 +112,8 @@ TFrmSkEdit::TFrmSkEdit(TDbZQ &db, QWidget *owner)
             });
     connect(Grid(), &TDesignGrid::OnDblClick, this, [this] { GridDblClick(); });
     connect(DesignBook, &TDesignSpred::OnSelectionChange, this, [this] { GridRowChanged(); });
-    Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        UpdateEditMenu();
-        PopupMenu->popup(Grid()->mapToGlobal(at));
-    });
+    AddGridPopup(
+        PopupMenu, [this] { UpdateEditMenu(); }, true);
     m_find = new TFrmFind(this);
     connect(m_find, &TFrmFind::Find, this, [this](const QString &text, bool down, bool matchCase) {
         m_finder->FindNext(m_model->PaneDisp, text, down, matchCase);
@@ -231,6 +228,7 @@ void TFrmSkEdit::Setup(TVstDisp &tree)
     PnlKojiName->setText(m_model->KojiName);
     PnlKojiKubn->setText(m_model->KojiKubnName);
     PnlKojiJigo->setText(m_model->KojiJigo);
+    VstDisp->ShowTrNodes(m_model->LinkKind != 0);
     VstDisp->expandAll();
     if (!m_model->TableEmpty)
         if (TVstNode *first = VstDisp->GetFirst())

@@ -97,11 +97,8 @@ TFrmUkEdit::TFrmUkEdit(TDbZQ &db, QWidget *owner)
     connect(MIClassClear, &QAction::triggered, this,
             [this] { Guarded([this] { MIClassClearClick(); }); });
     connect(MIEdit, &QMenu::aboutToShow, this, &TFrmUkEdit::UpdateEditMenu);
-    Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        UpdateEditMenu();
-        MIEdit->popup(Grid()->mapToGlobal(at));
-    });
+    AddGridPopup(
+        MIEdit, [this] { UpdateEditMenu(); }, true);
     connect(DesignBook, &TDesignSpred::OnSetEditText, this,
             [this](TDesignGrid *, int col, int row, const QString &value, bool &) {
                 if (TUkRowObj *r = m_model->RowAt(row)) {
