@@ -340,7 +340,7 @@ TEST_P(FrmSkEditTest, ANewAttachedSheetIsDesignedSavedAndReopenedTheSame)
         EXPECT_EQ(sel.OkButton->text(), U("作成"));
         for (int i = 0; i < sel.ListView->topLevelItemCount(); ++i) {
             listed << sel.ListView->topLevelItem(i)->text(0);
-            if (!sel.ListView->topLevelItem(i)->icon(0).isNull())
+            if (sel.ListView->topLevelItem(i)->data(0, Qt::UserRole).toBool())
                 marked << listed.last();
         }
         sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
@@ -421,8 +421,8 @@ TEST_P(FrmSkEditTest, AWideFormatOpensWithNarrowColumnsFromTheTwentySecond)
     WhenModalShown<TFrmBeSel>([&](TFrmBeSel &sel) {
         ASSERT_EQ(sel.ListView->topLevelItemCount(), 2);
         // 掘削(軟岩) takes its kinds from the common work code's row.
-        EXPECT_TRUE(sel.ListView->topLevelItem(0)->icon(0).isNull());
-        EXPECT_FALSE(sel.ListView->topLevelItem(1)->icon(0).isNull());
+        EXPECT_FALSE(sel.ListView->topLevelItem(0)->data(0, Qt::UserRole).toBool());
+        EXPECT_TRUE(sel.ListView->topLevelItem(1)->data(0, Qt::UserRole).toBool());
         sel.ListView->setCurrentItem(sel.ListView->topLevelItem(1));
         WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
             TSheet &s = *designer.Grid()->Sheet();

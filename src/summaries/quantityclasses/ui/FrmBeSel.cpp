@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -86,10 +87,13 @@ void TFrmBeSel::Fill()
 {
     ListView->clear();
     const QIcon mark = ResImages(TResImageList::ImgMenu).value(kSheetImage);
+    // Unmarked names keep the mark's room, so that all names line up.
+    QPixmap blank(ListView->iconSize());
+    blank.fill(Qt::transparent);
     for (int i = 0; i < int(m_model->Entries.size()); ++i) {
         auto *item = new QTreeWidgetItem(ListView, {m_model->ItemCaption(i)});
-        if (m_model->Entries[size_t(i)].Referenced)
-            item->setIcon(0, mark);
+        item->setIcon(0, m_model->Entries[size_t(i)].Referenced ? mark : QIcon(blank));
+        item->setData(0, Qt::UserRole, m_model->Entries[size_t(i)].Referenced);
     }
     StatusBar->showMessage(QStringLiteral("%1件").arg(m_model->Entries.size()));
 }
