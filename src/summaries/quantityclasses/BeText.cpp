@@ -202,6 +202,9 @@ TKeyLine SplitKeyLine(const QString &line)
         [](QChar ch) { return ch == u'[' || ch == u']' || (ch >= u'a' && ch <= u'z'); });
     TCSVList fields;
     fields.SetCSVText(subscript);
+    // "1," names an empty second field, which is no number.
+    if (subscript.trimmed().endsWith(u','))
+        fields << QString();
     k.Subscripts = int(std::min<qsizetype>(fields.size(), 2));
     for (int i = 0; i < k.Subscripts; ++i) {
         bool ok = false;

@@ -18,6 +18,7 @@
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/BeEdit.h"
+#include "summaries/quantityclasses/BeText.h"
 #include "summaries/quantityclasses/ui/FrmBeEdit.h"
 #include "summaries/quantityclasses/ui/FrmBeSel.h"
 #include "summaries/quantityclasses/ui/FrmSkE.h"
@@ -322,6 +323,59 @@ TEST_P(FrmSkEditTest, ThePaneBuildsItsCaptionsByTheLinkKindAndARightClickMovesTh
     EXPECT_EQ(grid->Row(), row);
     form->PopupMenu->close();
     form->close();
+}
+
+TEST_P(FrmSkEditTest, TheDesignerSaysWhatItCouldNotReadAndOpensNoSheetThatIsGone)
+{
+    {
+        TTblAHW t(&db);
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        const std::pair<qint32, const char *> sheets[] = {
+            {901,
+             "%sheet=0\r\n%sheetattr\r\n  colcnt=5\r\n  rowcnt=5\r\n/%sheetattr\r\n%sheetdata\r\n"
+             "  cell[1,x]=caption=壊れた行\r\n  "
+             "cell[2,2]=caption=読める\r\n/%sheetdata\r\n/%sheet\r\n"},
+            {902, "%sheet=0\r\n%sheetattr\r\n  sheetname=大きすぎ\r\n  "
+                  "colcnt=999\r\n/%sheetattr\r\n/%sheet\r\n"}};
+        for (const auto &[code, text] : sheets) {
+            t.Append();
+            t.SetInteger(ahwATTACODE, code);
+            t.SetSmallint(ahwATTAFLAG, 1);
+            t.SetInteger(ahwDELCOUNT, 0);
+            t.SetString(ahwATTAKUBN, U("010-00030"));
+            t.SetString(ahwATTANAME, U("別紙%1").arg(code));
+            t.SetString(ahwATTACONT, U(text));
+            t.Post();
+        }
+    }
+    TFrmBeEdit gone(db);
+    EXPECT_FALSE(gone.Setup(&disp, nullptr, nullptr, 999, 0));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
+
+    script->shown.clear();
+    TFrmBeEdit damaged(db);
+    ASSERT_TRUE(damaged.Setup(&disp, nullptr, nullptr, 901, 0));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains(U("cell[1,x]=caption=壊れた行")));
+    QString text;
+    damaged.Grid()->Sheet()->GetEditText(2, 2, text, false);
+    EXPECT_EQ(text, U("読める"));
+    EXPECT_FALSE(damaged.SaveEnabled());
+
+    script->shown.clear();
+    TFrmBeEdit large(db);
+    ASSERT_TRUE(large.Setup(&disp, nullptr, nullptr, 902, 0));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains(U("「colcnt」")));
+    TSheet &s = *large.Grid()->Sheet();
+    EXPECT_EQ(s.GetColCount(), kAttachStartCols);
+    EXPECT_EQ(s.GetRowCount(), kAttachStartRows);
+    EXPECT_EQ(s.Name, U("別紙902"));
+    // Closed unchanged, the stored text stays.
+    large.close();
+    EXPECT_TRUE(LoadAttachRecord(db, 902)->AttaCont.contains(U("colcnt=999")));
 }
 
 // ---- 別紙: created from a format valid at the design's date, edited in the designer

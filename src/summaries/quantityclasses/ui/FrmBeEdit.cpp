@@ -143,16 +143,14 @@ bool TFrmBeEdit::Setup(TVstDisp *disp, TTrObj *trObj, TSkParm *parm, qint32 code
     m_record = *record;
     NewAttachSheet();
     QStringList skipped;
+    QString refused;
     try {
         skipped = LoadAttachSheetText(*Grid()->Sheet(), m_record.AttaCont);
     } catch (const EZQError &e) {
-        // A count the sheet cannot take: it keeps its starting layout, and nothing is stored.
+        // A count the sheet cannot take: the sheet keeps its starting layout, and the stored
+        // text stays as it is unless the user saves.
         NewAttachSheet();
-        restore.dismiss();
-        QGuiApplication::restoreOverrideCursor();
-        ShowError(
-            QStringLiteral("「%1」を読み込めません。\r\n%2").arg(m_record.AttaName, e.Message()));
-        return false;
+        refused = e.Message();
     }
     AdjustKindLayout(*Grid()->Sheet(), m_record.AttaKubn);
     DesignBook->RebuildTabs();
@@ -162,6 +160,8 @@ bool TFrmBeEdit::Setup(TVstDisp *disp, TTrObj *trObj, TSkParm *parm, qint32 code
     ShowHeader();
     restore.dismiss();
     QGuiApplication::restoreOverrideCursor();
+    if (!refused.isEmpty())
+        ShowError(QStringLiteral("「%1」を読み込めません。\r\n%2").arg(m_record.AttaName, refused));
     if (!skipped.isEmpty())
         ShowWarning(QStringLiteral("「%1」の次の行は読めないため読み飛ばしました。\r\n%2")
                         .arg(m_record.AttaName, skipped.mid(0, 10).join(QStringLiteral("\r\n"))));

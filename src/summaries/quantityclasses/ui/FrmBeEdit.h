@@ -21,8 +21,9 @@ public:
     explicit TFrmBeEdit(TDbZQ &db, QWidget *owner = nullptr);
     ~TFrmBeEdit() override;
 
-    // Loads the sheet of Code; false (after saying so) when it is no longer there or its text
-    // cannot be read, and the designer is not to be shown.
+    // Loads the sheet of Code; false (after saying so) when it is no longer there, and the
+    // designer is not to be shown. Lines it cannot read are named; a text with counts the
+    // sheet cannot take leaves the starting sheet.
     bool Setup(TVstDisp *disp, TTrObj *trObj, TSkParm *parm, qint32 code, qint32 flag);
     int Execute(QWidget *sel);
     // Builds the text and stores the record.
