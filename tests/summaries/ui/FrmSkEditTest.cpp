@@ -15,6 +15,7 @@
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/quantityclasses/BeEdit.h"
@@ -363,6 +364,15 @@ TEST_P(FrmSkEditTest, TheDesignerSaysWhatItCouldNotReadAndOpensNoSheetThatIsGone
     damaged.Grid()->Sheet()->GetEditText(2, 2, text, false);
     EXPECT_EQ(text, U("読める"));
     EXPECT_FALSE(damaged.SaveEnabled());
+    // Cut, copy and paste work on cells, not on whole rows.
+    damaged.Grid()->Sheet()->GetSelectedRows()->Add(2);
+    Q_EMIT damaged.PopupMenu->aboutToShow();
+    EXPECT_FALSE(damaged.MICut->isEnabled());
+    EXPECT_FALSE(damaged.MICopy->isEnabled());
+    EXPECT_TRUE(damaged.MIDelete->isEnabled());
+    damaged.Grid()->Sheet()->GetSelectedRows()->Clear();
+    Q_EMIT damaged.PopupMenu->aboutToShow();
+    EXPECT_TRUE(damaged.MICut->isEnabled());
 
     script->shown.clear();
     TFrmBeEdit large(db);
