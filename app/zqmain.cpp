@@ -402,7 +402,11 @@ int main(int argc, char **argv)
     };
     form.HandoverRegister = [&db, &form](QWidget *owner) {
         const TInstallOptions &o = form.Options();
-        RunZOVKFList(db, {o.SekSupMode, o.OptQZQMode}, owner);
+        return RunZOVKFList(db, {o.SekSupMode, o.OptQZQMode}, owner);
+    };
+    form.HandoverImportC33 = [&db, &form](QWidget *owner) {
+        const TInstallOptions &o = form.Options();
+        return RunSekRenC33Import(db, {o.SekSupMode, o.OptQZQMode}, owner, form.FileChooser);
     };
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.QuantityClassTable = [&db](TVstDisp &tree, QWidget *owner) { RunSkEdit(db, tree, owner); };

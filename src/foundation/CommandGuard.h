@@ -25,11 +25,14 @@ TCommandGuard &CommandGuard();
 void InstallCommandGuardIdleHandler();
 
 // Run state that the cost modules read during a recalculation run: the two key flags that a
-// full recalculation takes from Shift (first) and Shift with Ctrl (second).
+// full recalculation takes from Shift (first) and Shift with Ctrl (second), and the two flags
+// of the recalculation after a C33 hand-over import.
 struct TRunStateFlags
 {
     bool ReCalcKey1 = false;
     bool ReCalcKey2 = false;
+    bool HandoverReCalc1 = false;
+    bool HandoverReCalc2 = false;
 };
 TRunStateFlags &RunStateFlags();
 

@@ -1,7 +1,9 @@
 #include "handover/TrList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <unordered_set>
 
 namespace zq {
 
@@ -71,11 +73,30 @@ TTrItem *TTrList::FindFreeByName(const QString &name)
     return nullptr;
 }
 
+static bool NameLess(const TTrItem *a, const TTrItem *b)
+{
+    return std::tie(a->Name, a->Name2) < std::tie(b->Name, b->Name2);
+}
+
 void TTrList::SortByName()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const TTrItem *a, const TTrItem *b) {
-        return std::tie(a->Name, a->Name2) < std::tie(b->Name, b->Name2);
-    });
+    std::stable_sort(m_items.begin(), m_items.end(), NameLess);
+}
+
+void TTrList::ResortByName(const std::vector<TTrItem *> &moved)
+{
+    if (moved.empty())
+        return;
+    const std::unordered_set<const TTrItem *> set(moved.begin(), moved.end());
+    std::erase_if(m_items, [&set](const TTrItem *i) { return set.count(i) != 0; });
+    std::vector<TTrItem *> sorted(moved.begin(), moved.end());
+    std::stable_sort(sorted.begin(), sorted.end(), NameLess);
+    std::vector<TTrItem *> merged;
+    merged.reserve(m_items.size() + sorted.size());
+    std::merge(m_items.begin(), m_items.end(), sorted.begin(), sorted.end(),
+               std::back_inserter(merged), NameLess);
+    m_items = std::move(merged);
+    m_insertAt = m_items.size();
 }
 
 void TTrList::SortByUnique()

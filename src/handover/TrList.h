@@ -21,6 +21,7 @@ struct TTrItem
     TTrObj *Obj = nullptr;     // the tree object of a node made by an import
     qint32 Level = 0;
     qint32 Count = 0; // children made under it by an import
+    qint32 Order = 0; // its own order in the mirror of an import
     QString Name, Name2;
     qint32 UniqueNo = 0;
     bool Used = false; // matched by an import
@@ -55,6 +56,9 @@ public:
     TTrItem *FindFreeByName(const QString &name);
 
     void SortByName(); // Name, then Name2 (ordinal)
+    // Puts the items Moved, whose names changed, back into the order of SortByName without
+    // sorting the others again.
+    void ResortByName(const std::vector<TTrItem *> &moved);
     void SortByUnique();
     void SortById();
 

@@ -33,15 +33,6 @@ protected:
         t->SetString(t->IndexOfField(U(field)), value);
         t->Post();
     }
-    void ChangeCount(qint16 count)
-    {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(t->IndexOfField(U("KOJIUPCOUNT")), count);
-        t->Post();
-    }
     // The fixture with what a C33 file carries beyond it: an area, the labour text, previous
     // plans, a received plan under a conversion, corrections, a registered price, a
     // construction package with its rows and a special item.

@@ -9,13 +9,20 @@
 #include "formula/Marume.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
+#include "foundation/XMLDoc.h"
 #include "foundation/XMLTag.h"
+#include "handover/xml/C34Document.h"
 #include "handover/xml/C34Export.h"
+#include "handover/xml/HandoverFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +120,16 @@ protected:
             atwKojiSansiki,
             Blocks({{"%blsekisan",
                      {{"%sekisan_koji_name", "堤防改修"}, {"%sekisan_koji_tisaki", "川辺町"}}}}));
+        t->Post();
+    }
+    // The design's revision count.
+    void ChangeCount(qint16 count)
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(U("KOJIUPCOUNT")), count);
         t->Post();
     }
     void Node(qint32 no, qint16 level, qint32 parent, qint32 order, const char *name,
@@ -253,6 +270,93 @@ protected:
     TDbZQ db;
     QString work;
     QTemporaryDir folder;
+};
+
+// Every row of a table in key order, one line per row, without the fields Skip names.
+template <class T> QStringList Dump(T &t, const QStringList &skip = {})
+{
+    QStringList lines;
+    t.SelectIndex(0);
+    for (t.First(); !t.Eof(); t.Next()) {
+        t.ReadRecord();
+        QStringList fields;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (!skip.contains(t.Fields()[size_t(i)].Name))
+                fields << t.GetVariant(i).toString();
+        lines << fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// What the import tests of both variants share: dumps of the work, files edited, the tree.
+class HandoverImportTest : public C34DesignTest
+{
+protected:
+    virtual void Import(const QString &file) = 0;
+    // The work's tables, the attribute row without its times of day and date of change.
+    QString DumpWork(const QString &workNo)
+    {
+        QStringList all;
+        all << Dump(*WorkTable<TTblATW>(workNo),
+                    {U("KOJIUPDATEYMD"), U("KOJIUPDATEHHMM"), U("KOJISANSIKI")});
+        all << Dump(*WorkTable<TTblTRW>(workNo)) << Dump(*WorkTable<TTblSLW>(workNo))
+            << Dump(*WorkTable<TTblCLW>(workNo)) << Dump(*WorkTable<TTblTLW>(workNo));
+        return all.join(QLatin1Char('\n'));
+    }
+    // Imports File and returns the message it raised, empty when it raised none.
+    QString Refused(const QString &file)
+    {
+        try {
+            Import(file);
+        } catch (const EZQError &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+    // The file with its text edited (CP932 both ways).
+    QString Edited(const QString &source, const char *name,
+                   const std::function<void(TXMLDoc &, TXMLNode *)> &edit)
+    {
+        TXMLDoc doc;
+        PrepareHandoverDocument(doc);
+        doc.LoadFromFile(source);
+        doc.SetRootName(kHandoverRoot);
+        EXPECT_NE(doc.FindRoot(), nullptr);
+        edit(doc, doc.FindRoot());
+        const QString target = folder.filePath(U(name));
+        SaveHandoverDocument(doc, target);
+        return target;
+    }
+    static TXMLNode *RowOf(TXMLNode *root, const char *nameTag, const char *name)
+    {
+        for (TXMLNode *r = root->FirstChild(); r; r = r->NextSibling())
+            if (r->IsElement() && ElementText(r, U(nameTag)) == U(name))
+                return r;
+        return nullptr;
+    }
+    // Live tree rows: name → (level, parent name, order, picked).
+    std::map<QString, std::tuple<int, QString, int, int>> Tree(const QString &workNo)
+    {
+        auto t = WorkTable<TTblTRW>(workNo);
+        std::map<qint32, QString> names;
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            names[t->GetInteger(trwTREENO)] = t->GetString(trwMSYONAME);
+        }
+        std::map<QString, std::tuple<int, QString, int, int>> out;
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetInteger(trwDELCOUNT) == 0)
+                out[t->GetString(trwMSYONAME)] = {
+                    t->GetSmallint(trwTREELEVEL), names[t->GetInteger(trwPARENTNO)],
+                    t->GetInteger(trwTREEORDER), t->GetSmallint(trwSENTAKUSIGN)};
+        }
+        return out;
+    }
+    int Rows(TMyTbl &&t, const QString &where = U("DELCOUNT = 0"))
+    {
+        return t.CountRecords(where, {});
+    }
 };
 
 } // namespace c34test

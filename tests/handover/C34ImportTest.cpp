@@ -3,105 +3,17 @@
 // division or shape change nothing; a file read without an open design builds a new one.
 #include "C34Fixture.h"
 
-#include "database/DbTblTool.h"
-#include "database/MasterTables.h"
-#include "foundation/XMLDoc.h"
-#include "handover/xml/C34Document.h"
-#include "handover/xml/HandoverFile.h"
-
-#include <map>
-
 namespace {
 
 using namespace c34test;
 
-// Every row of a table in key order, one line per row, without the fields Skip names.
-template <class T> QStringList Dump(T &t, const QStringList &skip = {})
-{
-    QStringList lines;
-    t.SelectIndex(0);
-    for (t.First(); !t.Eof(); t.Next()) {
-        t.ReadRecord();
-        QStringList fields;
-        for (int i = 0; i < t.FieldCount(); ++i)
-            if (!skip.contains(t.Fields()[size_t(i)].Name))
-                fields << t.GetVariant(i).toString();
-        lines << fields.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-class C34ImportTest : public C34DesignTest
+class C34ImportTest : public HandoverImportTest
 {
 protected:
-    // The work's tables, the attribute row without its times of day and date of change.
-    QString DumpWork(const QString &workNo)
-    {
-        QStringList all;
-        all << Dump(*WorkTable<TTblATW>(workNo),
-                    {U("KOJIUPDATEYMD"), U("KOJIUPDATEHHMM"), U("KOJISANSIKI")});
-        all << Dump(*WorkTable<TTblTRW>(workNo)) << Dump(*WorkTable<TTblSLW>(workNo))
-            << Dump(*WorkTable<TTblCLW>(workNo)) << Dump(*WorkTable<TTblTLW>(workNo));
-        return all.join(QLatin1Char('\n'));
-    }
-    void Import(const QString &file)
+    void Import(const QString &file) override
     {
         TSekRenC34 job(db, TPremiumRates{});
         job.ImportFile(file);
-    }
-    // Imports File and returns the message it raised, empty when it raised none.
-    QString Refused(const QString &file)
-    {
-        try {
-            Import(file);
-        } catch (const EZQError &e) {
-            return e.Message();
-        }
-        return QString();
-    }
-    // The file with its text edited (CP932 both ways).
-    QString Edited(const QString &source, const char *name,
-                   const std::function<void(TXMLDoc &, TXMLNode *)> &edit)
-    {
-        TXMLDoc doc;
-        PrepareHandoverDocument(doc);
-        doc.LoadFromFile(source);
-        doc.SetRootName(kHandoverRoot);
-        EXPECT_NE(doc.FindRoot(), nullptr);
-        edit(doc, doc.FindRoot());
-        const QString target = folder.filePath(U(name));
-        SaveHandoverDocument(doc, target);
-        return target;
-    }
-    static TXMLNode *RowOf(TXMLNode *root, const char *nameTag, const char *name)
-    {
-        for (TXMLNode *r = root->FirstChild(); r; r = r->NextSibling())
-            if (r->IsElement() && ElementText(r, U(nameTag)) == U(name))
-                return r;
-        return nullptr;
-    }
-    // Live tree rows: name → (level, parent name, order, picked).
-    std::map<QString, std::tuple<int, QString, int, int>> Tree(const QString &workNo)
-    {
-        auto t = WorkTable<TTblTRW>(workNo);
-        std::map<qint32, QString> names;
-        for (t->First(); !t->Eof(); t->Next()) {
-            t->ReadRecord();
-            names[t->GetInteger(trwTREENO)] = t->GetString(trwMSYONAME);
-        }
-        std::map<QString, std::tuple<int, QString, int, int>> out;
-        for (t->First(); !t->Eof(); t->Next()) {
-            t->ReadRecord();
-            if (t->GetInteger(trwDELCOUNT) == 0)
-                out[t->GetString(trwMSYONAME)] = {
-                    t->GetSmallint(trwTREELEVEL), names[t->GetInteger(trwPARENTNO)],
-                    t->GetInteger(trwTREEORDER), t->GetSmallint(trwSENTAKUSIGN)};
-        }
-        return out;
-    }
-    int Rows(TMyTbl &&t, const QString &where = U("DELCOUNT = 0"))
-    {
-        return t.CountRecords(where, {});
     }
 };
 

@@ -199,15 +199,20 @@ TFrmZOVKFList::TFrmZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *o
     connect(LstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(true); });
 
+    BtnImport = Button(this, QStringLiteral("連携インポート"), "import",
+                       QStringLiteral("連携ファイルのインポート"));
     BtnExport = Button(this, QStringLiteral("連携エクスポート"), "export",
                        QStringLiteral("連携ファイルのエクスポート"));
     BtnDelete =
         Button(this, QStringLiteral("削除"), "delete", QStringLiteral("連携ファイルの削除"));
     BtnClose = Button(this, QStringLiteral("キャンセル"), "exit");
+    connect(BtnImport, &QPushButton::clicked, this, &TFrmZOVKFList::BtnImportClick);
+    connect(LstFiles, &QAbstractItemView::doubleClicked, this, &TFrmZOVKFList::BtnImportClick);
     connect(BtnExport, &QPushButton::clicked, this, &TFrmZOVKFList::BtnExportClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TFrmZOVKFList::BtnDeleteClick);
     connect(BtnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnImport);
     buttons->addWidget(BtnExport);
     buttons->addWidget(BtnDelete);
     buttons->addStretch();
@@ -262,6 +267,7 @@ void TFrmZOVKFList::UpdateButtons(bool enabled)
 {
     BtnFind->setEnabled(enabled);
     LstFiles->setEnabled(enabled);
+    BtnImport->setEnabled(enabled && Selected());
     BtnDelete->setEnabled(enabled && Selected());
     BtnExport->setEnabled(enabled && WorkOpen());
 }
@@ -328,6 +334,69 @@ QString TFrmZOVKFList::DesignNumber() const
     return attributes->GetString(attributes->IndexOfField(QStringLiteral("KOJICODE")));
 }
 
+void TFrmZOVKFList::BtnImportClick()
+{
+    try {
+        ImportSelected();
+    } catch (const EZQError &) {
+        ShowError(CurrentErrorText());
+    }
+}
+
+void TFrmZOVKFList::ImportSelected()
+{
+    // A design of work done (出来高) is never overwritten by a hand-over file.
+    if (!EstimateClass().isEmpty()) {
+        Messages().Show(MsgKind::Warning, QStringLiteral("警告"),
+                        QStringLiteral("出来高設計書には連携インポート出来ません。"),
+                        MsgButtons::Ok, MsgAnswer::Ok);
+        return;
+    }
+    const TSCIItem *selected = Selected();
+    if (!selected)
+        return;
+    m_reg->CheckFolder();
+    if (!Confirm(MsgKind::Confirm,
+                 QStringLiteral("連携用ファイルをインポートします、\r\nよろしいですか？\r\n\r\n"
+                                "[設計書番号]\r\n"),
+                 *selected))
+        return;
+    // A name leading out of the link folder is shown missing and never read.
+    const QString file = m_reg->LinkFile(*selected);
+    if (file.isEmpty() || !m_reg->LinkFileExists(*selected))
+        throw EZQError(QStringLiteral("連携ファイルが見つかりません[%1]").arg(selected->FileName));
+    bool imported = false;
+    {
+        UpdateButtons(false);
+        const auto enable = qScopeGuard([this] { UpdateButtons(true); });
+        TFrmSEKREN_C33 form(m_db, m_settings, this);
+        form.Setup(kSekRenImportCaption);
+        form.SetFileName(file);
+        form.ShowModal(this);
+        imported = form.JobEndedNormally();
+    }
+    if (!imported)
+        return;
+    m_result = kSekRenImportCaption;
+    done(QDialog::Accepted);
+}
+
+QString TFrmZOVKFList::EstimateClass() const
+{
+    if (!WorkOpen())
+        return QString();
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
+    TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+    if (!ReadAttributeRecord(*attributes))
+        return QString();
+    TXMLTag settings;
+    settings.SetTagText(attributes->GetString(atwKojiSansiki));
+    return settings.ReadString(
+        settings.FindNode(settings.FindRoot(), {QStringLiteral("%blsekisan")}),
+        QStringLiteral("%seki_kubn"));
+}
+
 void TFrmZOVKFList::BtnExportClick()
 {
     try {
@@ -380,17 +449,17 @@ void TFrmZOVKFList::ExportDesign()
     BtnFindClick();
 }
 
-int RunZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *owner)
+bool RunZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *owner)
 {
     TFrmZOVKFList form(db, settings, owner);
     try {
         if (!form.Setup())
-            return QDialog::Rejected;
+            return false;
     } catch (const EZQError &) {
         ShowError(CurrentErrorText());
-        return QDialog::Rejected;
+        return false;
     }
-    return form.ShowModal(owner);
+    return form.ShowModal(owner) == QDialog::Accepted && form.Result() == kSekRenImportCaption;
 }
 
 } // namespace zq

@@ -55,6 +55,7 @@ public:
     std::function<std::optional<QString>(TZOVKFrmFNmInp &)> AskSaveName;
 
     void BtnFindClick();
+    void BtnImportClick();
     void BtnExportClick();
     void BtnDeleteClick();
 
@@ -62,15 +63,21 @@ public:
     QCheckBox *ChkUserId = nullptr;
     QPushButton *BtnFind = nullptr;
     QTableView *LstFiles = nullptr;
+    QPushButton *BtnImport = nullptr;
     QPushButton *BtnExport = nullptr;
     QPushButton *BtnDelete = nullptr;
     QPushButton *BtnClose = nullptr;
     TSCIListModel &Model() { return *m_model; }
+    // "積算連携インポート" after an import that ended normally, else empty.
+    const QString &Result() const { return m_result; }
 
     void done(int result) override;
 
 private:
     void DeleteSelected();
+    void ImportSelected();
+    // The open design's "%seki_kubn", empty without one.
+    QString EstimateClass() const;
     void ExportDesign();
     void UpdateButtons(bool enabled);
     const TSCIItem *Selected() const;
@@ -83,9 +90,10 @@ private:
     TDbZOVK m_register;
     std::unique_ptr<TZOVKRegister> m_reg;
     std::unique_ptr<TSCIListModel> m_model;
+    QString m_result;
 };
 
-// File > 積算連携...: the register list over Owner.
-int RunZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *owner);
+// File > 積算連携...: the register list over Owner; true when a link file was imported from it.
+bool RunZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *owner);
 
 } // namespace zq

@@ -3,6 +3,7 @@
 // revision into a C33 hand-over file, and the row numbers given before every C33 hand-over.
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace zq {
 
@@ -10,6 +11,8 @@ class IProgressBar;
 class TDbTblTool;
 class TDbZQ;
 class TXMLDoc;
+class TXMLNode;
+class TXMLTag;
 
 // The installation settings that choose the details of a C33 file.
 struct TC33Settings
@@ -20,6 +23,40 @@ struct TC33Settings
     // The track-work edition: special item codes are handed over with the prefix "BUT".
     bool RailwayEditionMode = false;
 };
+
+// One row of the tree master, as a new design looks up its business, system and municipality.
+struct TSekRenTRMItem
+{
+    int Level = 0;
+    QString MsyoCode;
+    QString KanriCode;
+    int SequenceNo = 0;
+    int GyomuKubn = 0;
+    int SystemKubn = 0;
+    QString JichitaiCode;
+    QString ConvertTbl;
+    QString TreeMarume;
+};
+
+class TSekRenTRMList
+{
+public:
+    TSekRenTRMItem &AddItem();
+    int Count() const { return int(m_items.size()); }
+    const TSekRenTRMItem &operator[](int index) const { return m_items[size_t(index)]; }
+    // By level, then code (ordinal), then sequence.
+    void Sort();
+    // The first item of Level and Code in the sorted list; nullptr when none.
+    const TSekRenTRMItem *Find(int level, const QString &code) const;
+
+private:
+    std::vector<TSekRenTRMItem> m_items;
+};
+
+// The item of the first row of level 0 or above it whose code head the list holds.
+const TSekRenTRMItem *FindMasterRootItem(const TSekRenTRMList &list, const TXMLNode *root);
+// "BUGAKARI_YYYYMM" as a date: a month gets its first day, blanks and "*" stand for zeros.
+QString HandoverDateOf(const QString &month);
 
 class TSekRenC33
 {
@@ -41,8 +78,19 @@ public:
     // The declaration a written or repaired file carries.
     QString FileEncoding() const;
 
+    // Reads a C33 hand-over file: into the open work, or into a new work of the user when none
+    // is open. The file is read through a copy and changes only when the user has its numbers
+    // repaired. Raises the file's, the revision's, the division's or the connection message;
+    // then no table has changed (nor, for a new design, is a work left registered).
+    void ImportFile(const QString &fileName);
+    // The two paths of ImportFile over the parsed document; true when the copy TempFileName was
+    // repaired and is to replace the chosen file.
+    bool ImportIntoOpenDesign(TXMLTag &doc, const QString &fileName, const QString &tempFileName);
+    bool ImportAsNewDesign(TXMLTag &doc, const QString &fileName, const QString &tempFileName);
+
 private:
     class TPasses;
+    class TImport;
 
     TDbZQ &m_db;
     TC33Settings m_settings;

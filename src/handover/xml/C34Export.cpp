@@ -1,4 +1,5 @@
 #include "handover/xml/C34Export.h"
+#include "handover/xml/HandoverImport.h"
 
 #include "controls/ProgressState.h"
 #include "database/DbTblTool.h"
@@ -347,45 +348,12 @@ void TSekRenC34::WriteHandoverFile(TXMLDoc &doc, const QString &fileName)
 
 bool TSekRenC34::FindStoredSheet(const TTrObj &node, TLsObj &sheet, int kind)
 {
-    m_tool->SetWorkNo(m_db.WorkId());
-    TPooledTable<TTblSLW> table(*m_tool, std::nullopt, false);
-    TPooledQuery q(*m_tool);
-    const auto close = qScopeGuard([&] { q->Close(); });
-    q->GetSQL() = QStringList{
-        QStringLiteral("Select SUMLISTNO, CONNECTFLAG, TREENO, SUMLISTORDER, SUMLISTKUBN"),
-        QStringLiteral("From %1").arg(table->TableName()),
-        QStringLiteral("Where CONNECTFLAG = :AConnectFlg And TREENO = :ATreeNo And DELCOUNT = 0"),
-        QStringLiteral("Order by CONNECTFLAG, TREENO, SUMLISTORDER")};
-    q->ParamByName(QStringLiteral("AConnectFlg")).SetAsInteger(0);
-    q->ParamByName(QStringLiteral("ATreeNo")).SetAsInteger(node.TrNo);
-    q->Open();
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int found =
-            SheetKindFromCode(q->FieldByName(QStringLiteral("SUMLISTKUBN")).AsString());
-        if (SheetKindBase(found) == SheetKindBase(kind)) {
-            sheet.LsNo = q->FieldByName(QStringLiteral("SUMLISTNO")).AsInteger();
-            sheet.LsTyp = found;
-            return true;
-        }
-    }
-    return false;
+    return zq::FindStoredSheet(m_db, *m_tool, node, sheet, kind);
 }
 
 bool TSekRenC34::EnsureNodeSheet(TTrObj &node, TLsObj *&sheet, int kind)
 {
-    sheet = nullptr;
-    if (node.LsList)
-        for (int i = 0; i < node.LsList->Count() && !sheet; ++i)
-            if (SheetKindBase((*node.LsList)[i]->LsTyp) == SheetKindBase(kind))
-                sheet = (*node.LsList)[i];
-    const bool listed = sheet != nullptr;
-    if (!sheet)
-        sheet = AddLsObj(node, kind);
-    if (!sheet)
-        throw EZQError(QStringLiteral("シートの種類 %1 はありません。").arg(kind, 0, 16));
-    if (!FindStoredSheet(node, *sheet, kind))
-        m_db.AddListRecord(node, *sheet, *m_tool);
-    return listed;
+    return zq::EnsureNodeSheet(m_db, *m_tool, node, sheet, kind);
 }
 
 } // namespace zq

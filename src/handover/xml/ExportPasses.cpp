@@ -169,18 +169,25 @@ TTrItem *THandoverPasses::AddNodeItem(qint32 no, int level, TTrItem *under)
     return item;
 }
 
+void ReadNodeRounding(int level, const QString &rounding, const QString &conversion,
+                      TMarume &marume, TTrCnvMarume &cnv)
+{
+    TTrObj obj;
+    obj.TrLvl = qint16(level);
+    InitMarume(0x221000, marume);
+    ReadTrMarume(&obj, marume, rounding);
+    ReadTrCnvMarume(cnv, conversion);
+    if (!cnv.HasAll) {
+        cnv.AllKind = marume.A.Kind;
+        cnv.AllDigits = marume.A.Digits;
+    }
+}
+
 void THandoverPasses::ReadNodeRounding(TTrItem &item)
 {
     TTblTRW &t = *m_tree;
-    TTrObj obj;
-    obj.TrLvl = qint16(t.GetSmallint(trwTREELEVEL));
-    InitMarume(0x221000, item.Rounding);
-    ReadTrMarume(&obj, item.Rounding, t.GetString(trwTREEMARUME));
-    ReadTrCnvMarume(item.Conversion, t.GetString(trwCONVERTTBL));
-    if (!item.Conversion.HasAll) {
-        item.Conversion.AllKind = item.Rounding.A.Kind;
-        item.Conversion.AllDigits = item.Rounding.A.Digits;
-    }
+    zq::ReadNodeRounding(t.GetSmallint(trwTREELEVEL), t.GetString(trwTREEMARUME),
+                         t.GetString(trwCONVERTTBL), item.Rounding, item.Conversion);
 }
 
 TXMLNode *THandoverPasses::AddRowElement(TTrItem *sheet)

@@ -42,6 +42,10 @@ struct TRowBlocks
 // The decimal integer of the block's item, 0 when it is missing.
 QString IntText(const TXMLTag &doc, TXMLNode *block, const char *name);
 
+// A tree row's rounding and conversion, the conversion falling back on the rounding.
+void ReadNodeRounding(int level, const QString &rounding, const QString &conversion,
+                      TMarume &marume, TTrCnvMarume &cnv);
+
 class IProgressBar;
 // A negative step starts the bar at 0 of 100, any other moves it on; nothing without a bar.
 void StepProgress(IProgressBar *bar, int step);

@@ -139,15 +139,18 @@ public:
     // File > 積算連携インポート of the C34 variant: the open dialog and the hand-over window;
     // the window's result (nothing installed: the command says it is not available).
     std::function<int(QWidget *owner)> HandoverImportC34;
+    // File > 積算連携インポート of the C33 variant (and of the CSV one, which has no import of
+    // its own): the open dialog and the hand-over window; the window's result.
+    std::function<int(QWidget *owner)> HandoverImportC33;
     // File > 積算連携エクスポート of the CSV variant: the hand-over window with its numbers
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC18;
     // File > 積算連携エクスポート of the C33 variant: the save dialog and the hand-over window
     // (nothing installed: the command says it is not available).
     std::function<void(QWidget *owner)> HandoverExportC33;
-    // File > 積算連携...: the hand-over register's list of link files (nothing installed: the
-    // command says it is not available).
-    std::function<void(QWidget *owner)> HandoverRegister;
+    // File > 積算連携...: the hand-over register's list of link files; true when a link file was
+    // imported from it (nothing installed: the command says it is not available).
+    std::function<bool(QWidget *owner)> HandoverRegister;
     // Tools > 数量集計表作成: the quantity summary table of the design shown in Tree (nothing
     // installed: the command says it is not available).
     std::function<void(TVstDisp &tree, QWidget *owner)> QuantityClassTable;
@@ -242,7 +245,10 @@ private:
     // The full recalculation (mode 1, automatic selection) from Start (nullptr: the whole tree)
     // with the key flags taken from the keyboard; the design is then modified. False when no
     // run is installed (the user was told) or the run failed.
-    bool RunFullRecalc(TVstNode *start);
+    // With Handover the run is the one after a C33 hand-over import.
+    bool RunFullRecalc(TVstNode *start, bool handover = false);
+    // The tree as a hand-over import left it, recalculated whole, and "完了しました。".
+    void ReloadAfterHandoverImport(bool c33);
     // "完了しました。" and its kin: caption "確認", information icon.
     static void ShowDone(const QString &text);
     void ApplyMenuState(const TMenuState &state);

@@ -356,12 +356,17 @@ bool TFrmMain::EditTreeItem(TVstNode *node, int mode)
 }
 
 namespace {
-// The recalculation key flags from the keyboard for the time of a run, cleared on every path.
+// The recalculation key flags from the keyboard for the time of a run (or, after a C33
+// hand-over import, the two hand-over flags), cleared on every path.
 class TRecalcKeys
 {
 public:
-    TRecalcKeys()
+    explicit TRecalcKeys(bool handover)
     {
+        if (handover) {
+            RunStateFlags().HandoverReCalc1 = RunStateFlags().HandoverReCalc2 = true;
+            return;
+        }
         const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
         const bool shift = keys.testFlag(Qt::ShiftModifier);
         RunStateFlags().ReCalcKey1 = shift;
@@ -371,13 +376,13 @@ public:
 };
 } // namespace
 
-bool TFrmMain::RunFullRecalc(TVstNode *start)
+bool TFrmMain::RunFullRecalc(TVstNode *start, bool handover)
 {
     if (!Disp().HasRecalcRunner()) {
         NotReady(QStringLiteral("MIReCalc"));
         return false;
     }
-    TRecalcKeys keys;
+    TRecalcKeys keys(handover);
     const bool done = Disp().RunRecalc(start, 1, true);
     // Sheets stored before a failure stay stored.
     m_db.Modified = true;

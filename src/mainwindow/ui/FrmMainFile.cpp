@@ -447,12 +447,20 @@ void TFrmMain::MISekRenImportClick()
         m_tree->setFocus();
         RefreshMenuState(m_db.Modified);
     });
-    if (HandoverVariant(m_options) != THandoverVariant::C34 || !HandoverImportC34) {
+    const THandoverVariant variant = HandoverVariant(m_options);
+    // The CSV variant has no import of its own: its files come back as C33 files.
+    const bool c33 = variant == THandoverVariant::C33 || variant == THandoverVariant::C18;
+    const auto &import = c33 ? HandoverImportC33 : HandoverImportC34;
+    if ((!c33 && variant != THandoverVariant::C34) || !import) {
         NotReady(QStringLiteral("MISekRenImport"));
         return;
     }
-    if (HandoverImportC34(this) != 1)
-        return;
+    if (import(this) == 1)
+        ReloadAfterHandoverImport(c33);
+}
+
+void TFrmMain::ReloadAfterHandoverImport(bool c33)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto done = qScopeGuard([this] {
         DesignOpen = DesignEditable = true;
@@ -468,7 +476,7 @@ void TFrmMain::MISekRenImportClick()
         m_tree->SelectNodes({first}, true, false);
         m_tree->EndUpdate();
     }
-    RunFullRecalc(nullptr);
+    RunFullRecalc(nullptr, c33);
     ShowNodeSheets(m_tree->GetFocused());
     m_db.Modified = true;
     QApplication::restoreOverrideCursor();
@@ -481,13 +489,20 @@ void TFrmMain::MISekRenSQLDBClick()
 {
     Disp().ResetEditState(true);
     List().ResetEditState(true);
-    if (HandoverRegister)
-        HandoverRegister(this);
-    else
+    const auto refresh = qScopeGuard([this] {
+        m_tree->setFocus();
+        // An export from the list stores its numbers and quantities in the design.
+        RefreshMenuState(m_db.Modified);
+    });
+    if (!HandoverRegister) {
         NotReady(QStringLiteral("MISekRenSQLDB"));
-    m_tree->setFocus();
-    // An export from the list stores its numbers and quantities in the design.
-    RefreshMenuState(m_db.Modified);
+        return;
+    }
+    if (HandoverRegister(this)) {
+        Disp().ResetEditState(true);
+        List().ResetEditState(true);
+        ReloadAfterHandoverImport(true);
+    }
 }
 
 void TFrmMain::RecentZQDOpen(const QString &path)

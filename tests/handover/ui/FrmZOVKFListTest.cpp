@@ -5,6 +5,8 @@
 #include "../../database/ControllerFixture.h"
 #include "GuiWait.h"
 
+#include "database/DesignTables.h"
+#include "foundation/XMLTag.h"
 #include "foundation/ZQResource.h"
 #include "handover/ui/FrmSekRen.h"
 #include "handover/ui/FrmZOVKFList.h"
@@ -155,6 +157,49 @@ TEST_P(FrmZOVKFListTest, WithoutARegisterDatabaseNamedTheRegisterLiesInTheLinkFo
     ASSERT_EQ(form->Model().rowCount(), 1);
     EXPECT_TRUE(QFile::exists(link.filePath(u"tSuryoCnvinfo.db"_s)));
     EXPECT_TRUE(Files().contains(form->Model().Item(0)->FileName + u".xml"_s));
+}
+
+TEST_P(FrmZOVKFListTest, AnImportBringsTheLinkFileBackUnlessTheDesignIsOfWorkDone)
+{
+    auto form = Open();
+    EXPECT_FALSE(form->BtnImport->isEnabled());
+    form->AskSaveName = [](TZOVKFrmFNmInp &) -> std::optional<QString> { return u"護岸"_s; };
+    form->BtnExportClick();
+    ASSERT_EQ(form->Model().rowCount(), 1);
+    form->LstFiles->selectRow(0);
+    EXPECT_TRUE(form->BtnImport->isEnabled());
+
+    script->shown.clear();
+    script->answers = {MsgAnswer::Cancel};
+    form->BtnImportClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown.front().text.startsWith(
+        u"連携用ファイルをインポートします、\r\nよろしいですか？\r\n\r\n[設計書番号]\r\nK-1\r\n"_s));
+    EXPECT_TRUE(form->Result().isEmpty());
+
+    script->answers = {MsgAnswer::Ok};
+    form->BtnImportClick();
+    EXPECT_EQ(form->Result(), kSekRenImportCaption);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+
+    // A design of work done takes no hand-over file, whatever is selected.
+    {
+        auto a = WorkTable<TTblATW>(db.WorkId());
+        a->First();
+        a->ReadRecord();
+        a->Edit();
+        TXMLTag b;
+        b.SetTagText(a->GetString(atwKojiSansiki));
+        b.WriteString(b.ForceNode(b.ForceRoot(), {u"%blsekisan"_s}), u"1"_s, u"%seki_kubn"_s);
+        a->SetString(atwKojiSansiki, b.GetTagText());
+        a->Post();
+    }
+    auto again = Open();
+    script->shown.clear();
+    again->BtnImportClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown.front().text, u"出来高設計書には連携インポート出来ません。"_s);
+    EXPECT_TRUE(again->Result().isEmpty());
 }
 
 ZQ_DB_TEST_SUITE(FrmZOVKFListTest);

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     const QString design = target.filePath(QStringLiteral("SAMPLE.ZQD"));
     QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), design);
     form.CommandLine = {design};
-    form.HandoverRegister = [&db](QWidget *owner) { RunZOVKFList(db, {}, owner); };
+    form.HandoverRegister = [&db](QWidget *owner) { return RunZOVKFList(db, {}, owner); };
     zqtest::TWalker walker(folder);
     // Questions and confirmations, the one at start-up about the work left open included: OK.
     walker.Steps[QStringLiteral("QMessageBox")] = [](QWidget &w) {
