@@ -349,6 +349,63 @@ void ImportOpen(benchmark::State &state, const std::string &name, TDesign &d, co
     state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
 }
 
+// A design's own file without changes (C33 or C34), or the C33 one with its level-1 codes
+// given other sequences, so that every branch is renamed under its numbered node.
+QString OwnFile(TDesign &d, bool c33, bool renamed)
+{
+    const QString file =
+        d.folder + (c33 ? renamed ? QStringLiteral("/own33r.xml") : QStringLiteral("/own33.xml")
+                        : QStringLiteral("/own34.xml"));
+    if (c33) {
+        TSekRenC33 job(d.db, TC33Settings{});
+        job.ExportFile(file);
+    } else {
+        TSekRenC34 job(d.db, TPremiumRates{});
+        job.ExportFile(file);
+    }
+    if (!renamed)
+        return file;
+    THandoverReadFrame frame(file);
+    for (TXMLNode *r = frame.Root()->FirstChild(); r; r = r->NextSibling())
+        if (r->IsElement() && ElementText(r, QStringLiteral("TREE_LEVEL")) == QLatin1String("1")) {
+            const QString code = ElementText(r, QStringLiteral("MSYO_CODE"));
+            SetElement(r, QStringLiteral("MSYO_CODE"),
+                       MakeCodeWithTail(1, GetCodeHead(1, code), QStringLiteral("77")));
+        }
+    TXMLDoc doc;
+    PrepareHandoverDocument(doc);
+    doc.Document()->RemoveChildren();
+    for (TXMLNode *n = frame.Doc().Document()->FirstChild(); n; n = n->NextSibling())
+        doc.Document()->AppendChild(n->CloneDeep());
+    SaveHandoverDocument(doc, file);
+    return file;
+}
+
+// A design's own file read back into it (given back after each run), C33 or C34.
+void ImportOwn(benchmark::State &state, const std::string &name, TDesign &d, const QString &file,
+               bool c33)
+{
+    for (auto _ : state) {
+        TMyTransaction outer(d.db);
+        if (c33) {
+            TSekRenC33 job(d.db, TC33Settings{});
+            job.ImportFile(file);
+        } else {
+            TSekRenC34 job(d.db, TPremiumRates{});
+            job.ImportFile(file);
+        }
+        state.PauseTiming();
+        const QString work = d.db.WorkId();
+        zqbench::NoteResult(name,
+                            ImportedRows(TableOf(d.db, work, true), TableOf(d.db, work, false),
+                                         [&d](const QString &sql, const QStringList &c) {
+                                             return OwnTexts(d.db, sql, c);
+                                         }));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(d.nodes));
+}
+
 // The peer: the file read by QXmlStreamReader and its rows inserted into the work tables of a
 // spare work number through SQLite's C API in one transaction.
 void PeerReader(benchmark::State &state, const std::string &name, TDesign &d, const QString &file)
@@ -492,6 +549,20 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
     }
+    // A design's own file read back: C33 as it is and with its level-1 codes changed, C34.
+    for (auto &[size, design] : {std::pair{"2k", small.get()}, {"20k", large.get()}}) {
+        for (const auto &[kind, c33, renamed] : {std::tuple{"ImportC33", true, false},
+                                                 {"ImportC33Renamed", true, true},
+                                                 {"ImportC34Same", false, false}}) {
+            const std::string name = std::string(kind) + "/" + size;
+            const QString file = OwnFile(*design, c33, renamed);
+            const bool c33Import = c33;
+            benchmark::RegisterBenchmark(name.c_str(), [name, d = design, file,
+                                                        c33Import](benchmark::State &s) {
+                ImportOwn(s, name, *d, file, c33Import);
+            })->Unit(benchmark::kMillisecond);
+        }
+    }
     // The imports last: the new-design runs take the designs' own works away.
     std::vector<QString> files;
     for (TDesign *d : {small.get(), large.get()})
@@ -527,6 +598,13 @@ int main(int argc, char **argv)
             {"ImportOpen/20k", "ImportNew/20k/QXmlStreamReader"},
             {"ImportNew/20k", "ImportNew/2k", false},
             {"ImportOpen/20k", "ImportOpen/2k", false},
+            {"ImportC33/2k", "ImportC34Same/2k"},
+            {"ImportC33/20k", "ImportC34Same/20k"},
+            {"ImportC33Renamed/2k", "ImportC34Same/2k", false},
+            {"ImportC33Renamed/20k", "ImportC34Same/20k", false},
+            {"ImportC33/20k", "ImportC33/2k", false},
+            {"ImportC33Renamed/20k", "ImportC33Renamed/2k", false},
+            {"ImportC34Same/20k", "ImportC34Same/2k", false},
         };
     });
 }

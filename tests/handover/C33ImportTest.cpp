@@ -30,8 +30,8 @@ protected:
         job.ExportFile(file);
         return file;
     }
-    template <class T> QString Block(const QString &workNo, qint32 no, int field, const char *block,
-                                     const char *item)
+    template <class T>
+    QString Block(const QString &workNo, qint32 no, int field, const char *block, const char *item)
     {
         auto t = WorkTable<T>(workNo);
         t->SelectIndex(0);
@@ -170,7 +170,8 @@ TEST_P(C33ImportTest, AFileThatDoesNotFitChangesNothing)
                     SetElement(row, U("TREE_LEVEL"), U("2000000"));
                     SetElement(row, U("UNIQUESURYOKEISAN"), U("77"));
                 }),
-         U("工種体系データの接続情報に誤りがあります。\r\n連携XMLデータの内容を確認してください。(77)")},
+         U("工種体系データの接続情報に誤りがあります。\r\n連携XMLデータの内容を確認してください。("
+           "77)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -454,8 +455,9 @@ TEST_P(C33ImportTest, NewRowsThatRepeatACodeAskWhetherTheFileIsRepaired)
         MsgAnswer answer;
         bool asked, repaired;
     };
-    for (const Case &c : {Case{"", MsgAnswer::No, true, false}, Case{"", MsgAnswer::Yes, true, true},
-                          Case{"1", MsgAnswer::Yes, false, false}}) {
+    for (const Case &c :
+         {Case{"", MsgAnswer::No, true, false}, Case{"", MsgAnswer::Yes, true, true},
+          Case{"1", MsgAnswer::Yes, false, false}}) {
         SCOPED_TRACE(std::string(c.division) + (c.answer == MsgAnswer::Yes ? " yes" : " no"));
         if (*c.division)
             ASSERT_NO_FATAL_FAILURE(SetAttributeDivision(c.division));
@@ -475,8 +477,8 @@ TEST_P(C33ImportTest, NewRowsThatRepeatACodeAskWhetherTheFileIsRepaired)
             EXPECT_TRUE(now.startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"));
             const QString text = QStringDecoder("windows-31j").decode(now);
             QStringList codes;
-            for (const auto &m : QRegularExpression(U("<MSYO_CODE>([^<]*)</MSYO_CODE>"))
-                                     .globalMatch(text))
+            for (const auto &m :
+                 QRegularExpression(U("<MSYO_CODE>([^<]*)</MSYO_CODE>")).globalMatch(text))
                 codes << m.captured(1);
             EXPECT_EQ(codes.removeDuplicates(), 0) << codes.join(u' ').toStdString();
         }

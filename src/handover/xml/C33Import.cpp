@@ -68,7 +68,8 @@ const TSekRenTRMItem *FindMasterRootItem(const TSekRenTRMList &list, const TXMLN
         const int level = RowLevel(r);
         if (level > 0)
             continue;
-        if (const TSekRenTRMItem *item = list.Find(level, GetCodeHead(level, RowText(r, "MSYO_CODE"))))
+        if (const TSekRenTRMItem *item =
+                list.Find(level, GetCodeHead(level, RowText(r, "MSYO_CODE"))))
             return item;
     }
     return nullptr;
@@ -395,8 +396,7 @@ QString TSekRenC33::TImport::Quantity(const TXMLNode *row, int level, const char
     return E(row, tag);
 }
 
-bool TSekRenC33::TImport::Changed(const TXMLTag &blocks, const QString &quantity,
-                                  bool picked) const
+bool TSekRenC33::TImport::Changed(const TXMLTag &blocks, const QString &quantity, bool picked) const
 {
     if (!m_open)
         return true;
@@ -408,8 +408,9 @@ bool TSekRenC33::TImport::Changed(const TXMLTag &blocks, const QString &quantity
     return !out || !SameQuantity(quantity, *out);
 }
 
-void TSekRenC33::TImport::PutItems(TXMLTag &blocks, TXMLNode *block, const TXMLNode *row,
-                                   std::initializer_list<std::pair<const char *, const char *>> items)
+void TSekRenC33::TImport::PutItems(
+    TXMLTag &blocks, TXMLNode *block, const TXMLNode *row,
+    std::initializer_list<std::pair<const char *, const char *>> items)
 {
     for (const auto &[item, tag] : items)
         blocks.WriteStringOrDelete(block, E(row, tag), QString::fromLatin1(item));
@@ -678,14 +679,13 @@ void TSekRenC33::TImport::UnitRow(TXMLNode *row, int level, TTrItem *match)
     }
     TXMLNode *sekisan = blocks.ForceNode(root, {QStringLiteral("%blsekisan")});
     TXMLNode *data = blocks.ForceNode(root, {QStringLiteral("%blst_data")});
-    PutItems(blocks, sekisan, row,
-             {{"%sys_kbn", "SYS_KBN"},
-              {"%keijyo_flg", "KEIJYO_FLG"},
-              {"%org_msyocode", "TANKA_CODE"}});
+    PutItems(
+        blocks, sekisan, row,
+        {{"%sys_kbn", "SYS_KBN"}, {"%keijyo_flg", "KEIJYO_FLG"}, {"%org_msyocode", "TANKA_CODE"}});
     if (m_open) {
         PutItems(blocks, sekisan, row, {{"%val_zenk", "ZENK_NUM"}, {"%val_konk", "KONK_NUM"}});
-        t.SetFloat(tlwTANSPLANNUM, RowPlan(edit ? t.GetString(tlwCONVERTTBL) : QString(), unit,
-                                           quantity));
+        t.SetFloat(tlwTANSPLANNUM,
+                   RowPlan(edit ? t.GetString(tlwCONVERTTBL) : QString(), unit, quantity));
     } else {
         t.SetFloat(tlwZENKTANSPLANNUM, StrToFloatSafe(Quantity(row, level, "ZENMSTSURYO")));
         t.SetFloat(tlwTANSPLANNUM, StrToFloatSafe(quantity));

@@ -175,8 +175,8 @@ QString NotConnectedText(qint32 uniqueNo)
 
 // ---------------------------------------------------------------- the import
 
-THandoverImport::THandoverImport(TDbZQ &db, TDbTblTool &tool, IProgressBar *progress,
-                                 TXMLTag &doc, const QString &fileName, bool openDesign)
+THandoverImport::THandoverImport(TDbZQ &db, TDbTblTool &tool, IProgressBar *progress, TXMLTag &doc,
+                                 const QString &fileName, bool openDesign)
     : m_db(db)
     , m_tool(tool)
     , m_progressBar(progress)
@@ -287,17 +287,17 @@ void THandoverImport::CheckRevision(TTblATW &a)
                            "\r\n連携XMLデータの内容を確認してください。"));
     TXMLTag settings;
     settings.SetTagText(a.GetString(atwKojiSansiki));
-    const QString division = settings.ReadString(
-        settings.FindNode(settings.FindRoot(), {QStringLiteral("%blsekisan")}),
-        QStringLiteral("%seki_kubn"));
+    const QString division =
+        settings.ReadString(settings.FindNode(settings.FindRoot(), {QStringLiteral("%blsekisan")}),
+                            QStringLiteral("%seki_kubn"));
     if (division != RowText(m_root, "SEKI_KUBN"))
         throw EZQError(
             QStringLiteral("この連携XMLデータは、設計書区分が異なるためインポートできません。"
                            "\r\n連携XMLデータの内容を確認してください。"));
 }
 
-void THandoverImport::StoreHandoverSettings(
-    TTblATW &a, const std::function<void(TXMLTag &, TXMLNode *)> &more)
+void THandoverImport::StoreHandoverSettings(TTblATW &a,
+                                            const std::function<void(TXMLTag &, TXMLNode *)> &more)
 {
     TXMLTag settings;
     settings.SetTagText(a.GetString(atwKojiSansiki));
@@ -360,8 +360,8 @@ void THandoverImport::SetNodeKeys(TTblTRW &t, const TXMLNode *row, int level, qi
     t.SetString(trwLISTKUBN, SheetGroupCode(level == 3 ? 0x30000 : 0));
 }
 
-qint32 THandoverImport::OpenUnitRow(TTblTLW &t, TTrItem *match, const TXMLNode *row,
-                                    int unitLevel, bool &edit, TXMLTag &blocks)
+qint32 THandoverImport::OpenUnitRow(TTblTLW &t, TTrItem *match, const TXMLNode *row, int unitLevel,
+                                    bool &edit, TXMLTag &blocks)
 {
     t.SelectIndex(0);
     edit = match && match->Id != 0 && t.FindKey({match->Id});
@@ -401,8 +401,7 @@ void THandoverImport::SetUnitKeys(TTblTLW &t, const TXMLNode *row, int unitLevel
     t.SetString(tlwTANSLISTNAME, ElementText(row, LevelNameTag(unitLevel)));
 }
 
-bool THandoverImport::OpenSheetHeader(TTblTLW &t, const TLsObj &sheet, bool find,
-                                      TXMLTag &blocks)
+bool THandoverImport::OpenSheetHeader(TTblTLW &t, const TLsObj &sheet, bool find, TXMLTag &blocks)
 {
     const qint32 existing =
         find ? FindRow(QStringLiteral("TANSLISTNO"),
@@ -535,7 +534,8 @@ void THandoverImport::BuildMirror()
             item->Order = t.GetInteger(trwTREEORDER);
             item->UniqueNo = uniqueOf(block);
             parents.push_back({item, t.GetInteger(trwPARENTNO)});
-            if (mirrorsCommon && item->Level == 1 && t.GetString(trwMSYONAME).contains(kCommonCost)) {
+            if (mirrorsCommon && item->Level == 1 &&
+                t.GetString(trwMSYONAME).contains(kCommonCost)) {
                 TTrItem *common = m_common.AddItem(true);
                 common->Level = 0;
                 common->Code = kCommonCostCode;
@@ -587,8 +587,8 @@ void THandoverImport::BuildMirror()
             TTrItem *item = m_units.AddItem(false);
             item->Id = no;
             item->Level = t.GetSmallint(tlwTANSLISTLEVEL) - 1;
-            item->Code = MirrorUnitCode(item->Level, t.GetString(tlwZAIRCODE),
-                                        t.GetString(tlwTANICODE));
+            item->Code =
+                MirrorUnitCode(item->Level, t.GetString(tlwZAIRCODE), t.GetString(tlwTANICODE));
             item->Order = t.GetInteger(tlwTANSLISTORDER);
             item->UniqueNo = uniqueOf(t.GetString(tlwTANSLISTSANSIKI));
             item->Parent = sheet->Parent;
@@ -623,8 +623,7 @@ QString THandoverImport::DocumentOrder(int level) const
     return CsvLine(orders);
 }
 
-TTrItem *THandoverImport::AddNewItem(int level, TTrItem *parent, const QString &key,
-                                     qint32 unique)
+TTrItem *THandoverImport::AddNewItem(int level, TTrItem *parent, const QString &key, qint32 unique)
 {
     TTrList &owner = level <= 4 ? m_nodes : m_units;
     TTrItem *item = owner.AddItem(true);

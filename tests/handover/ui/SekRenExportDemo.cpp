@@ -2,7 +2,8 @@
 // variant switched on: File > 積算連携エクスポート, the save dialog, the hand-over window at its
 // end, the next export proposing the remembered folder and name, and an export into a folder that
 // cannot be written, and the first file read back through File > 積算連携インポート. With
-// ZQ_DEMO_C33=1 in the environment the C33 variant instead, its exports alone. A picture of
+// ZQ_DEMO_C33=1 in the environment the C33 variant instead: the file read back after one
+// quantity was changed in it, then, with the design closed, read as a new design. A picture of
 // the whole screen each time a window opens, its place written beside it. Not a test: for
 // looking at the windows under a real X server.
 //   demo_sekren_export <folder> [font size]
@@ -10,14 +11,20 @@
 #include "DemoWalker.h"
 #include "FileDialogAnswer.h"
 #include "PrintedMessages.h"
+#include "database/DbTblTool.h"
 #include "database/DbZQ.h"
+#include "database/DesignTables.h"
 #include "formula/rules/FormulaServices.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/MessageService.h"
+#include "foundation/XMLDoc.h"
 #include "foundation/XMLTag.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
+#include "handover/xml/C34Document.h"
+#include "handover/xml/HandoverFile.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/QtTexts.h"
 #include "summaries/ui/FrmTenki.h"
@@ -64,6 +71,37 @@ void Run(TFrmMain &form, const char *command)
     CommandGuard().Clear();
 }
 
+// The printed messages, leaving a changed design unsaved when it is closed.
+class TDemoMessages : public zqtest::TPrintedMessages
+{
+public:
+    MsgAnswer Show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                   MsgAnswer answer) override
+    {
+        const MsgAnswer shown = TPrintedMessages::Show(kind, caption, text, buttons, answer);
+        return text.contains(QStringLiteral("保存しますか")) ? MsgAnswer::No : shown;
+    }
+};
+
+// The received plan of the open work's node Name.
+void PrintPlan(TDbZQ &db, const QString &name)
+{
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+    for (tree->First(); !tree->Eof(); tree->Next()) {
+        tree->ReadRecord();
+        if (!tree->GetString(trwMSYONAME).startsWith(name))
+            continue;
+        TXMLTag b;
+        b.SetTagText(tree->GetString(trwTREESANSIKI));
+        std::fprintf(stderr, "work %s: %s received plan %s\n", qPrintable(db.WorkId()),
+                     qPrintable(tree->GetString(trwMSYONAME)),
+                     qPrintable(b.ReadString(b.FindNode(b.FindRoot(), {QStringLiteral("%blcalc")}),
+                                             QStringLiteral("%ren_plannum"))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,7 +112,7 @@ int main(int argc, char **argv)
         return 2;
     zqtest::ApplyDemoFontSize(argc, argv);
     const std::unique_ptr<QTranslator> toolkitTexts = InstallToolkitJapanese();
-    zqtest::TPrintedMessages messages;
+    TDemoMessages messages;
     SetMessageService(&messages);
     QTemporaryDir program, target, files;
     const bool c33 = qEnvironmentVariableIntValue("ZQ_DEMO_C33") == 1;
@@ -94,6 +132,10 @@ int main(int argc, char **argv)
     form.HandoverImportC34 = [&db](QWidget *owner) { return RunSekRenC34Import(db, owner, false); };
     form.HandoverExportC33 = [&db, &form](QWidget *owner) {
         RunSekRenC33Export(db, {form.Options().SekSupMode, form.Options().OptQZQMode}, owner);
+    };
+    form.HandoverImportC33 = [&db, &form](QWidget *owner) {
+        return RunSekRenC33Import(db, {form.Options().SekSupMode, form.Options().OptQZQMode},
+                                  owner);
     };
     zqtest::TWalker walker(folder);
     if (!form.Create())
@@ -139,11 +181,40 @@ int main(int argc, char **argv)
     typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
     Run(form, "MISekRenExport");
     walker.Picture(QStringLiteral("after"));
-    if (c33)
-        return 0;
-    // The file handed over read back into the design: reloaded and recalculated.
     typed = files.filePath(QStringLiteral("護岸工事.xml"));
+    // The open dialog starts where the file is, not in the unwritable folder (whose system files
+    // its file list would read).
+    GlobalSettings.DefRenIOFolder = files.path();
+    if (c33) {
+        // The estimating system changed the quantity of the first item of level 4 it carries.
+        TXMLDoc doc;
+        PrepareHandoverDocument(doc);
+        doc.LoadFromFile(typed);
+        doc.SetRootName(kHandoverRoot);
+        for (TXMLNode *r = doc.FindRoot()->FirstChild(); r; r = r->NextSibling())
+            if (r->IsElement() &&
+                ElementText(r, QStringLiteral("TREE_LEVEL")) == QLatin1String("4")) {
+                std::fprintf(stderr, "%s: %s changed to 123.4\n",
+                             qPrintable(ElementText(r, QStringLiteral("L4_NAME"))),
+                             qPrintable(ElementText(r, QStringLiteral("MSTSURYO"))));
+                SetElement(r, QStringLiteral("MSTSURYO"), QStringLiteral("123.4"));
+                SetElement(r, QStringLiteral("KONK_NUM"), QStringLiteral("123.4"));
+                break;
+            }
+        doc.SetEncoding(QStringLiteral("Shift_JIS"));
+        SaveHandoverDocument(doc, typed);
+    }
+    // The file handed over read back into the design: reloaded and recalculated.
     Run(form, "MISekRenImport");
     walker.Picture(QStringLiteral("imported"));
+    if (!c33)
+        return 0;
+    PrintPlan(db, QStringLiteral("掘削(土砂)"));
+    // With no design open the file becomes a new design.
+    Run(form, "MIKojiClose");
+    walker.Picture(QStringLiteral("closed"));
+    Run(form, "MISekRenImport");
+    walker.Picture(QStringLiteral("new design"));
+    PrintPlan(db, QStringLiteral("掘削(土砂)"));
     return 0;
 }
