@@ -170,6 +170,56 @@ TEST_F(XlsxBookTest, WrittenBookReadsBackInOpenpyxl)
     EXPECT_FALSE(got["gridlines"].toBool());
 }
 
+// The same properties set on the same formats give the same formats however often they are
+// set: rows formatted alike, from cells that start alike or differ, with values set and set
+// back, a box drawn around several cells (its edges only) and around one.
+TEST_F(XlsxBookTest, CellsFormattedAlikeGetTheSameFormats)
+{
+    NewSheet(Path("formats.xlsx"));
+    const int thin = book.LineThin().toInt(), medium = book.LineMedium().toInt();
+    const int left = book.HAlignLeft().toInt(), right = book.HAlignRight().toInt();
+    for (int row = 1; row <= 24; ++row) {
+        if (row % 3 == 0)
+            Cells()->Cells(2, row)->SetFontStyle(book.FontStyleBold().toInt());
+        Cells()->Cells(1, row)->SetBorderLeft(medium, -1);
+        Cells()->Cells(1, row)->SetBorderRight(row % 2 ? thin : medium, -1);
+        Cells()->Range(1, row, 2, row)->SetHAlign(right);
+        Cells()->Range(1, row, 3, row)->SetHAlign(left);
+        Cells()->Cells(3, row)->SetHAlign(right);
+        Cells()->Range(2, row, 3, row)->SetVAlign(book.VAlignBottom().toInt());
+        Cells()->Cells(1, row)->SetVAlign(book.VAlignTop().toInt());
+        Cells()->Cells(2, row)->SetWrapText(row % 2 == 0);
+        Cells()->Range(1, row, 3, row)->SetBox(0, thin, -1);
+        Cells()->Cells(4, row)->SetBox(0, medium, -1);
+        Cells()->Range(5, row, 7, row)->SetBox(0, thin, -1); // cells that start alike
+    }
+    const TXlsModelBook &model = *static_cast<TXlsFileSheet *>(book.GetSheets())->Info()->Model;
+    TXlsModelSheet &sheet = *model.Sheets.front();
+    const auto format = [&](int row, int col) { return model.Format(sheet.Cell(row, col).Format); };
+    // Rows 1 to 6 hold every kind of row once.
+    for (int row = 7; row <= 24; ++row)
+        for (int col = 1; col <= 4; ++col)
+            EXPECT_TRUE(format(row, col) == format((row - 1) % 6 + 1, col)) << row << "," << col;
+    const TXlsCellFormat a = format(1, 1), b = format(1, 2), c = format(1, 3), d = format(1, 4);
+    EXPECT_EQ(a.HAlign, b.HAlign);
+    EXPECT_NE(a.HAlign, c.HAlign);
+    EXPECT_NE(a.VAlign, b.VAlign);
+    EXPECT_NE(b.Wrap, format(2, 2).Wrap);
+    EXPECT_NE(format(1, 1).Border[3], format(2, 1).Border[3]);
+    // The box over three cells leaves the middle one's sides alone; the box of one draws all four.
+    EXPECT_EQ(b.Border[2], 0);
+    EXPECT_EQ(b.Border[3], 0);
+    EXPECT_NE(b.Border[0], 0);
+    EXPECT_TRUE(d.Border[0] != 0 && d.Border[1] != 0 && d.Border[2] != 0 && d.Border[3] != 0);
+    for (int row = 1; row <= 24; ++row) {
+        EXPECT_NE(format(row, 5).Border[2], 0);
+        EXPECT_EQ(format(row, 6).Border[2], 0);
+        EXPECT_EQ(format(row, 6).Border[3], 0);
+        EXPECT_NE(format(row, 7).Border[3], 0);
+    }
+    EXPECT_FALSE(format(3, 2) == format(1, 2));
+}
+
 TEST_F(XlsxBookTest, FormulasCarryTheResultsTheEditorShows)
 {
     const QString file = Path("式.xlsx");

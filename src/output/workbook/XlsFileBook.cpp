@@ -224,20 +224,37 @@ void TXlsFileCellMethod::SetPos(int col1, int row1, int col2, int row2)
     m_rect = r;
 }
 
-template <typename F> void TXlsFileCellMethod::Format(F change)
+template <typename F> void TXlsFileCellMethod::Format(F change, uint64_t key)
 {
     TXlsModelSheet &s = Sheet();
     TXlsModelBook &book = Model();
     for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
         for (int col = m_rect.Left; col <= m_rect.Right; ++col) {
             TXlsModelCell &cell = s.Cell(row, col);
+            if (key != 0)
+                if (const int known = book.ChangedFormat(cell.Format, key); known >= 0) {
+                    cell.Format = known;
+                    continue;
+                }
             const TXlsCellFormat &was = book.Format(cell.Format);
             TXlsCellFormat f = was;
             change(f, row, col);
-            if (!(f == was)) // a property set again as it stands needs no look-up
-                cell.Format = book.AddFormat(f);
+            // A property set again as it stands needs no look-up.
+            const int to = f == was ? cell.Format : book.AddFormat(f);
+            if (key != 0)
+                book.NoteChangedFormat(cell.Format, key, to);
+            cell.Format = to;
         }
 }
+
+namespace {
+// The kinds of change a key names: the kind in the high bits, the value below.
+enum TChangeKind : uint64_t { ckHAlign = 1, ckVAlign, ckWrap, ckSide };
+uint64_t ChangeKey(TChangeKind kind, uint32_t value)
+{
+    return uint64_t(kind) << 32 | value;
+}
+} // namespace
 
 void TXlsFileCellMethod::SetNumberFormat(const QString &format)
 {
@@ -295,7 +312,8 @@ void TXlsFileCellMethod::SetHAlign(int align)
 {
     // The book's codes 20-27 are the library's alignments 0-7.
     const int a = align >= 20 && align <= 27 ? align - 20 : 0;
-    Format([&](TXlsCellFormat &f, int, int) { f.HAlign = uint8_t(a); });
+    Format([&](TXlsCellFormat &f, int, int) { f.HAlign = uint8_t(a); },
+           ChangeKey(ckHAlign, uint32_t(a)));
 }
 
 void TXlsFileCellMethod::SetVAlign(int align)
@@ -304,7 +322,7 @@ void TXlsFileCellMethod::SetVAlign(int align)
     static const uint8_t codes[] = {8, 10, 9, 11, 12};
     const int n = align - Owner()->FileBook()->VAlignTop().toInt();
     const uint8_t a = n >= 0 && n <= 4 ? codes[n] : 0;
-    Format([&](TXlsCellFormat &f, int, int) { f.VAlign = a; });
+    Format([&](TXlsCellFormat &f, int, int) { f.VAlign = a; }, ChangeKey(ckVAlign, a));
 }
 
 void TXlsFileCellMethod::SetTextTurn(int turn)
@@ -316,7 +334,7 @@ void TXlsFileCellMethod::SetTextTurn(int turn)
 
 void TXlsFileCellMethod::SetWrapText(bool on)
 {
-    Format([&](TXlsCellFormat &f, int, int) { f.Wrap = on; });
+    Format([&](TXlsCellFormat &f, int, int) { f.Wrap = on; }, ChangeKey(ckWrap, on ? 1 : 0));
 }
 
 void TXlsFileCellMethod::SetShrinkToFit(bool on)
@@ -334,13 +352,17 @@ void TXlsFileCellMethod::SetSide(int side, int line, int color, bool outline)
     const uint32_t value = XlsLineValue(line, color);
     const uint8_t style = uint8_t(value >> 24), code = uint8_t(value);
     const TGridRect r = m_rect;
-    Format([&](TXlsCellFormat &f, int row, int col) {
-        const bool edge[4] = {row == r.Top, row == r.Bottom, col == r.Left, col == r.Right};
-        if (outline && !edge[side])
-            return;
-        f.Border[size_t(side)] = style;
-        f.BorderColor[size_t(side)] = code;
-    });
+    // The same for every cell, unless only the outline's cells take it.
+    const bool everyCell = !outline || (r.Left == r.Right && r.Top == r.Bottom);
+    Format(
+        [&](TXlsCellFormat &f, int row, int col) {
+            const bool edge[4] = {row == r.Top, row == r.Bottom, col == r.Left, col == r.Right};
+            if (outline && !edge[side])
+                return;
+            f.Border[size_t(side)] = style;
+            f.BorderColor[size_t(side)] = code;
+        },
+        everyCell ? ChangeKey(ckSide, uint32_t(side) << 16 | uint32_t(style) << 8 | code) : 0);
 }
 
 void TXlsFileCellMethod::SetDiagonal(int bit, int line, int color)

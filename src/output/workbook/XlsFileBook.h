@@ -139,7 +139,9 @@ protected:
     TXlsModelSheet &Sheet() const;
     TXlsModelBook &Model() const;
     // Changes the format of every addressed cell.
-    template <typename F> void Format(F change);
+    // Applies Change to the format of every cell of the range; Key, when not 0, names the
+    // change (its kind and value) for a change that does not depend on the cell.
+    template <typename F> void Format(F change, uint64_t key = 0);
     // Gives Side (top, bottom, left, right) of every cell, or with Outline of the edge only.
     void SetSide(int side, int line, int color, bool outline);
     void SetDiagonal(int bit, int line, int color);

@@ -178,6 +178,24 @@ size_t TXlsModelBook::THash::operator()(const TXlsCellFormat &f) const
     return qHashMulti(0, font, layout, borders, f.NumFormat, f.FontName, f.FontSize);
 }
 
+// Changes are kept for the first formats only: a book has a few hundred.
+static constexpr int kChangedFormats = 1 << 20;
+static constexpr uint64_t kChangeBits = 44;
+
+int TXlsModelBook::ChangedFormat(int from, uint64_t change) const
+{
+    if (from >= kChangedFormats || change >> kChangeBits)
+        return -1;
+    const auto it = m_changes.find(uint64_t(from) << kChangeBits | change);
+    return it == m_changes.end() ? -1 : it->second;
+}
+
+void TXlsModelBook::NoteChangedFormat(int from, uint64_t change, int to)
+{
+    if (from < kChangedFormats && !(change >> kChangeBits))
+        m_changes.emplace(uint64_t(from) << kChangeBits | change, to);
+}
+
 int TXlsModelBook::AddFormat(const TXlsCellFormat &format)
 {
     const auto it = m_index.find(format);

@@ -132,6 +132,11 @@ struct TXlsModelBook
 
     int AddFormat(const TXlsCellFormat &format);
     const TXlsCellFormat &Format(int index) const { return m_formats[size_t(index)]; }
+    // The format a change of one property (Change: its kind and value in one word, not 0)
+    // made of the format From before, or -1; the same change of the same format gives the same
+    // format every time, so the cells of a book need not be looked up property by property.
+    int ChangedFormat(int from, uint64_t change) const;
+    void NoteChangedFormat(int from, uint64_t change, int to);
     int FormatCount() const { return int(m_formats.size()); }
 
     // Writes the book through libxlsxwriter into a temporary file beside FileName, renamed to it
@@ -149,6 +154,7 @@ private:
     };
     std::vector<TXlsCellFormat> m_formats;
     std::unordered_map<TXlsCellFormat, int, THash> m_index;
+    std::unordered_map<uint64_t, int> m_changes; // by the format changed and the change
 };
 
 // A header or footer of left, centre and right parts as one text with the part codes.
