@@ -345,9 +345,7 @@ int main(int argc, char **argv)
     form.MaterialSummary = [&db, &form](QWidget *owner) {
         ShowMaterialSummary(db, form.Disp(), owner);
     };
-    form.StandardVolumes = [&db, &form](QWidget *owner) {
-        ShowStandardVolumes(db, form.Disp(), owner);
-    };
+    form.StandardVolumes = [&db](QWidget *owner) { ShowStandardVolumes(db, owner); };
     form.ExcelFolder = [&db, &form](QWidget *owner) -> std::optional<TFrmMain::TFolderResult> {
         QString missing;
         if (CheckExcel(&missing) != 2) {

@@ -43,14 +43,13 @@ private:
 } // namespace
 
 TFrmDoko::TFrmDoko(TDbZQ &db, TVstDisp &tree, QWidget *owner)
-    : TFrmPaneSummary(db, QStringLiteral("残土集計表"), QStringLiteral("FRMDOKO"), owner)
+    : TFrmPaneSummary(db, kDokoSheetKind, QStringLiteral("残土集計表"), QStringLiteral("FRMDOKO"),
+                      owner)
     , m_tree(tree)
 {
     setObjectName(QStringLiteral("FrmDoko"));
     m_printOut = std::make_unique<TDokoPrintOut>(*this);
     FPrintOut = m_printOut.get();
-    m_sheet.LsTyp = kDokoSheetKind;
-    m_sheet.LsNam = QStringLiteral("残土集計表");
 }
 
 TFrmDoko::~TFrmDoko() = default;
@@ -73,8 +72,7 @@ TModObj *TFrmDoko::EntryOfRow(int row) const
 
 void TFrmDoko::SetupSummary()
 {
-    Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
-    SetupProperties();
+    SetupSheet();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     DesignBook->Clear();

@@ -50,8 +50,6 @@ private:
     TSheet *Work() const;
     TSheet *Foot() const;
     TVstDisp &m_tree;
-    TLsObj m_sheet;
-    TSheetHead m_head;
     std::unique_ptr<TDesignPrintOut> m_printOut;
 };
 

@@ -4,6 +4,7 @@
 #include "database/DbZQ.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/IniFile.h"
+#include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 #include "foundation/TreeRecords.h"
 #include "mainwindow/MainWork.h"
@@ -11,8 +12,10 @@
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/SumX.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/TreePane.h"
 
@@ -22,13 +25,14 @@
 
 namespace zq {
 
-TFrmPaneSummary::TFrmPaneSummary(TDbZQ &db, const QString &caption, const QString &topic,
+TFrmPaneSummary::TFrmPaneSummary(TDbZQ &db, int kind, const QString &caption, const QString &topic,
                                  QWidget *owner)
     : TFrmDesign(owner)
     , m_db(db)
-    , m_caption(caption)
     , m_topic(topic)
 {
+    m_sheet.LsTyp = kind;
+    m_sheet.LsNam = caption;
     Pane = new TTreePane(*this);
     PaneDisp = std::make_unique<TVstDisp>(Pane->View(), db);
     Pane->SetDisp(*PaneDisp);
@@ -65,8 +69,9 @@ int TFrmPaneSummary::RowOfNode(const TVstNode *node) const
     return -1;
 }
 
-void TFrmPaneSummary::SetupProperties()
+void TFrmPaneSummary::SetupSheet()
 {
+    Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, PaneSummaryPageRow(i));
         SetCellItem(i, SummaryCellRow(i));
@@ -78,6 +83,72 @@ void TFrmPaneSummary::ClearPaneNodes()
 {
     RowNodes.clear();
     Pane->View().Clear();
+}
+
+TSheet &TFrmPaneSummary::BuildSheet(std::initializer_list<TPaneColumn> columns, int fontSize,
+                                    TSheetOptions cleared)
+{
+    using namespace CellCode;
+    const int cols = int(columns.size());
+    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0,
+                                     cols, 20, 4, 1, 0, 2);
+    TSheet &work = *pair.Work;
+    TSheet &foot = *pair.Foot;
+    work.AutoCalc = foot.AutoCalc = 0;
+    SetSummaryHead(m_head);
+    work.HeadRecord = &m_head;
+    AddSummaryRoundingItems(work);
+    work.Options = TSheetOptions(work.Options & ~cleared);
+    work.CursorDir = 1; // right
+    int c = 0;
+    for (const TPaneColumn &column : columns) {
+        ++c;
+        TListObj *rec = work.GetColRecord(c, 1);
+        rec->Size = column.Width;
+        TCellObj *def = rec->DefCell.get();
+        def->VAlign = VaBottom;
+        def->HAlign = column.HAlign;
+        def->DataType = column.DataType;
+        def->Protect = PrAll;
+        def->FontSize = fontSize;
+        def->MarumeKind = RoundKindToIndex(1);
+        def->MarumeDigits = 3;
+        TCellObj *head = work.CellForWrite(c, 1);
+        head->Protect = 0;
+        head->HAlign = HaCenter;
+        head->VAlign = VaCenter;
+        head->DataType = DtText;
+        head->FontSize = 10;
+        work.SetCellValue(c, 1, false, false, QString::fromUtf16(column.Head), 0);
+        foot.GetColRecord(c, 1)->Size = rec->Size;
+        TCellObj *footDef = foot.GetColRecord(c, 1)->DefCell.get();
+        footDef->Protect = PrAll;
+        if (c == 2) {
+            footDef->DataType = DtNumber;
+            footDef->HAlign = HaRight;
+        }
+    }
+    work.GetRowRecord(1, 1)->Size = 18;
+    work.AutoCalc = foot.AutoCalc = 1;
+    ShowBuiltBook(m_sheet.LsTyp, false, CursorRight);
+    return work;
+}
+
+TPaneHeadPrint TFrmPaneSummary::DesignPrintHead(int first, int last, bool koji, bool jigo,
+                                                bool kubn) const
+{
+    TSumAHead design;
+    if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
+        design.KojiName = work->KojiName;
+        design.Jigo = work->KojiJigo;
+        design.Kubn = work->KojiKubnName;
+    }
+    TPaneHeadPrint head = Pane->PrintHead(design, first, last, false, 30);
+    head.Names = {design.Jigo, design.Kubn};
+    head.Koji = koji;
+    head.Jigo = jigo;
+    head.Kubn = kubn;
+    return head;
 }
 
 TVstNode *TFrmPaneSummary::ClearPane(const TVstDisp &tree, qint16 level)
@@ -126,7 +197,7 @@ void TFrmPaneSummary::SetDesignMode(bool value)
 void TFrmPaneSummary::SetTitle()
 {
     TFrmDesign::SetTitle();
-    setWindowTitle(m_caption);
+    setWindowTitle(m_sheet.LsNam);
     if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
         if (HeadValues[hiKoji])
             HeadValues[hiKoji]->setText(

@@ -3,7 +3,10 @@
 // 標準施工量一覧表): the pane with its find, jump and stored state, the pane node of each body row,
 // the design's head labels, the menus these windows hide and their manual topic.
 #include "mainwindow/VstDisp.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/SumPaneHead.h"
 
 #include <memory>
 #include <vector>
@@ -17,8 +20,9 @@ class TFrmPaneSummary : public TFrmDesign
 {
     Q_OBJECT
 public:
-    // Caption: the window's title; Topic: the manual's topic of "トピックの検索".
-    TFrmPaneSummary(TDbZQ &db, const QString &caption, const QString &topic,
+    // Kind: the synthetic sheet kind; Caption: the sheet's name and the window's title; Topic:
+    // the manual's topic of "トピックの検索".
+    TFrmPaneSummary(TDbZQ &db, int kind, const QString &caption, const QString &topic,
                     QWidget *owner = nullptr);
     ~TFrmPaneSummary() override;
 
@@ -36,8 +40,23 @@ public:
     void MITopicClick() override;
 
 protected:
-    // The page and cell property items of these summaries and the book's colours.
-    void SetupProperties();
+    // A column of a sheet with one heading row.
+    struct TPaneColumn
+    {
+        const char16_t *Head;
+        int Width;
+        uint8_t HAlign;
+        uint8_t DataType;
+    };
+    // The base form set up on the synthetic sheet: the page and cell property items of these
+    // summaries and the book's colours.
+    void SetupSheet();
+    // A sheet of Columns under one heading row (font 10) with two foot rows, its rows at
+    // FontSize, the sheet options Cleared taken off; shown in the grids.
+    TSheet &BuildSheet(std::initializer_list<TPaneColumn> columns, int fontSize,
+                       TSheetOptions cleared);
+    // The printed head: the design's texts with the items printed as Koji, Jigo and Kubn say.
+    TPaneHeadPrint DesignPrintHead(int first, int last, bool koji, bool jigo, bool kubn) const;
     // No pane node and no row link.
     void ClearPaneNodes();
     // Clears the pane and its rows; the new root copies the main tree's first node at Level.
@@ -50,9 +69,10 @@ protected:
     // The work grid's first data row.
     int FirstRow() const;
     TDbZQ &m_db;
+    TLsObj m_sheet;
+    TSheetHead m_head;
 
 private:
-    QString m_caption;
     QString m_topic;
 };
 

@@ -53,24 +53,14 @@ std::optional<QString> ChooseInDialog(TFrmTnkEdit &form, TDbZQ &db)
 
 } // namespace
 
-TFrmTnkEdit::TFrmTnkEdit(TDbZQ &db, TVstDisp &tree, QWidget *owner)
-    : TFrmPaneSummary(db, QStringLiteral("標準施工量一覧表"), QStringLiteral("TNKEDIT"), owner)
-    , m_tree(tree)
+TFrmTnkEdit::TFrmTnkEdit(TDbZQ &db, QWidget *owner)
+    : TFrmPaneSummary(db, kStandardVolumeSheetKind, QStringLiteral("標準施工量一覧表"),
+                      QStringLiteral("TNKEDIT"), owner)
 {
     setObjectName(QStringLiteral("FrmTnkEdit"));
-    m_sheet.LsTyp = kStandardVolumeSheetKind;
-    m_sheet.LsNam = QStringLiteral("標準施工量一覧表");
     m_printOut =
         std::make_unique<TPaneSummaryPrintOut>(this, [this](int first, int last, const QString &) {
-            TSumAHead design;
-            if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
-                design.KojiName = work->KojiName;
-                design.Jigo = work->KojiJigo;
-                design.Kubn = work->KojiKubnName;
-            }
-            TPaneHeadPrint head = Pane->PrintHead(design, first, last, false, 30);
-            head.Names = {design.Jigo, design.Kubn};
-            head.Koji = head.Jigo = head.Kubn = true;
+            TPaneHeadPrint head = DesignPrintHead(first, last, true, true, true);
             head.Title = GlobalSettings.UTNKCalcName ? GlobalSettings.UTNKCalcNameBuf
                                                      : QStringLiteral("標準施工量一覧表");
             return head;
@@ -106,8 +96,7 @@ int TFrmTnkEdit::RowIndex(int row) const
 
 void TFrmTnkEdit::SetupSummary()
 {
-    Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
-    SetupProperties();
+    SetupSheet();
     TBusyCursor busy;
     DesignBook->Clear();
     BuildSheet();
@@ -120,51 +109,21 @@ void TFrmTnkEdit::SetupSummary()
 
 void TFrmTnkEdit::BuildSheet()
 {
-    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0, 5,
-                                     20, 4, 1, 0, 2);
-    TSheet &work = *pair.Work;
-    TSheet &foot = *pair.Foot;
-    work.AutoCalc = foot.AutoCalc = 0;
-    SetSummaryHead(m_head);
-    work.HeadRecord = &m_head;
-    AddSummaryRoundingItems(work);
-    work.Options = TSheetOptions(work.Options & ~(tsRowsSelect | tsAutoRowsInsert));
-    work.CursorDir = 1; // right
-    static const char16_t *const heads[] = {u"工　種", u"種　別", u"細　別", u"単位",
-                                            u"標準施工量"};
+    // The value column takes text (see Shown).
+    TSheet &work = TFrmPaneSummary::BuildSheet({{u"工　種", 20, HaLeft, DtText},
+                                                {u"種　別", 20, HaLeft, DtText},
+                                                {u"細　別", 20, HaLeft, DtText},
+                                                {u"単位", 8, HaCenter, DtText},
+                                                {u"標準施工量", 20, HaRight, DtText}},
+                                               10, TSheetOptions(tsRowsSelect | tsAutoRowsInsert));
     for (int c = kColKosy; c <= kColValue; ++c) {
         TListObj *rec = work.GetColRecord(c, 1);
-        rec->Size = c == kColUnit ? 8 : 20;
         rec->Selectable = 0;
-        TCellObj *def = rec->DefCell.get();
-        def->VAlign = VaBottom;
-        def->HAlign = c == kColUnit ? HaCenter : c == kColValue ? HaRight : HaLeft;
-        def->DataType = DtText;
-        def->Protect = PrAll;
-        def->FontSize = 10;
         if (c <= kColSaib) {
-            def->InputLength = 30;
-            def->WrapWidth = 20;
-        }
-        def->MarumeKind = RoundKindToIndex(1);
-        def->MarumeDigits = 3;
-        TCellObj *head = work.CellForWrite(c, 1);
-        head->Protect = 0;
-        head->HAlign = HaCenter;
-        head->VAlign = VaCenter;
-        head->DataType = DtText;
-        work.SetCellValue(c, 1, false, false, QString::fromUtf16(heads[c - 1]), 0);
-        foot.GetColRecord(c, 1)->Size = rec->Size;
-        TCellObj *footDef = foot.GetColRecord(c, 1)->DefCell.get();
-        footDef->Protect = PrAll;
-        if (c == kColSyub) {
-            footDef->DataType = DtNumber;
-            footDef->HAlign = HaRight;
+            rec->DefCell->InputLength = 30;
+            rec->DefCell->WrapWidth = 20;
         }
     }
-    work.GetRowRecord(1, 1)->Size = 18;
-    work.AutoCalc = foot.AutoCalc = 1;
-    ShowBuiltBook(m_sheet.LsTyp, false, CursorRight);
 }
 
 void TFrmTnkEdit::LoadData()
@@ -295,9 +254,9 @@ void TFrmTnkEdit::MIFileOpenClick()
     SetModified(false);
 }
 
-void ShowStandardVolumes(TDbZQ &db, TVstDisp &tree, QWidget *owner)
+void ShowStandardVolumes(TDbZQ &db, QWidget *owner)
 {
-    TFrmTnkEdit form(db, tree, owner);
+    TFrmTnkEdit form(db, owner);
     form.SetupSummary();
     form.ShowModalOver(owner);
 }

@@ -24,7 +24,7 @@ class TFrmTnkEdit : public TFrmPaneSummary
 public:
     static constexpr int kColKosy = 1, kColSyub = 2, kColSaib = 3, kColUnit = 4, kColValue = 5;
 
-    TFrmTnkEdit(TDbZQ &db, TVstDisp &tree, QWidget *owner = nullptr);
+    explicit TFrmTnkEdit(TDbZQ &db, QWidget *owner = nullptr);
     ~TFrmTnkEdit() override;
 
     summaries::TTnkList List;
@@ -50,13 +50,10 @@ private:
     // The index in List.Rows of a body row; -1 for none.
     int RowIndex(int row) const;
     TSheet *Work() const;
-    TVstDisp &m_tree;
-    TLsObj m_sheet;
-    TSheetHead m_head;
     std::unique_ptr<TPaneSummaryPrintOut> m_printOut;
 };
 
 // 標準施工量設定: the list shown modally over Owner.
-void ShowStandardVolumes(TDbZQ &db, TVstDisp &tree, QWidget *owner);
+void ShowStandardVolumes(TDbZQ &db, QWidget *owner);
 
 } // namespace zq

@@ -67,25 +67,16 @@ std::unique_ptr<TTrObj> LineRecord(const TZairLine &line, const TVstDisp &tree)
 } // namespace
 
 TFrmZair::TFrmZair(TDbZQ &db, TVstDisp &tree, QWidget *owner)
-    : TFrmPaneSummary(db, QStringLiteral("材料集計表"), QStringLiteral("FRMZAIR"), owner)
+    : TFrmPaneSummary(db, kMaterialSheetKind, QStringLiteral("材料集計表"),
+                      QStringLiteral("FRMZAIR"), owner)
     , m_tree(tree)
 {
     setObjectName(QStringLiteral("FrmZair"));
-    m_sheet.LsTyp = kMaterialSheetKind;
-    m_sheet.LsNam = QStringLiteral("材料集計表");
     m_printOut =
         std::make_unique<TPaneSummaryPrintOut>(this, [this](int first, int last, const QString &) {
-            TSumAHead design;
-            if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db)) {
-                design.KojiName = work->KojiName;
-                design.Jigo = work->KojiJigo;
-                design.Kubn = work->KojiKubnName;
-            }
-            TPaneHeadPrint head = Pane->PrintHead(design, first, last, false, 30);
-            head.Names = {design.Jigo, design.Kubn};
-            head.Koji = GlobalSettings.ZCALKojiName;
-            head.Jigo = GlobalSettings.ZCALJigoKbn;
-            head.Kubn = GlobalSettings.ZCALKojiKbn;
+            TPaneHeadPrint head =
+                DesignPrintHead(first, last, GlobalSettings.ZCALKojiName,
+                                GlobalSettings.ZCALJigoKbn, GlobalSettings.ZCALKojiKbn);
             head.Title = GlobalSettings.ZCALCalcName ? GlobalSettings.ZCALCalcNameBuf
                                                      : QStringLiteral("材料集計表");
             if (GlobalSettings.ZCALNKaiTitle)
@@ -140,13 +131,18 @@ QAction *TFrmZair::MethodItem(TZairMethod method) const
 
 void TFrmZair::SetupSummary()
 {
-    Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
-    SetupProperties();
+    SetupSheet();
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         DesignBook->Clear();
-        BuildSheet();
+        BuildSheet({{u"工　種", 15, HaLeft, DtText},
+                    {u"種　別", 15, HaLeft, DtText},
+                    {u"名　称", 15, HaLeft, DtText},
+                    {u"規　格", 28, HaLeft, DtText},
+                    {u"単位", 6, HaCenter, DtText},
+                    {u"数　量", 11, HaRight, DtNumber}},
+                   9, TSheetOptions(tsMultiSelect | tsAutoRowsInsert | tsMemoProc));
         const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
         m_revision = work ? work->RevisionCount : 0;
         summaries::TZairOptions options;
@@ -162,52 +158,6 @@ void TFrmZair::SetupSummary()
         ShowWarning(
             QStringLiteral("次の細別の代価表には単位数量がないため、材料を集計しません。\n") +
             Rows.ItemsWithoutPer.join(u'\n'));
-}
-
-void TFrmZair::BuildSheet()
-{
-    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0, 6,
-                                     20, 4, 1, 0, 2);
-    TSheet &work = *pair.Work;
-    TSheet &foot = *pair.Foot;
-    work.AutoCalc = foot.AutoCalc = 0;
-    SetSummaryHead(m_head);
-    work.HeadRecord = &m_head;
-    AddSummaryRoundingItems(work);
-    work.Options = TSheetOptions(work.Options & ~(tsMultiSelect | tsAutoRowsInsert | tsMemoProc));
-    work.CursorDir = 1; // right
-    static const char16_t *const heads[] = {u"工　種", u"種　別", u"名　称",
-                                            u"規　格", u"単位",   u"数　量"};
-    static const int widths[] = {15, 15, 15, 28, 6, 11};
-    for (int c = kColKosy; c <= kColQty; ++c) {
-        TListObj *rec = work.GetColRecord(c, 1);
-        rec->Size = widths[c - 1];
-        TCellObj *def = rec->DefCell.get();
-        def->VAlign = VaBottom;
-        def->HAlign = c == kColUnit ? HaCenter : c == kColQty ? HaRight : HaLeft;
-        def->DataType = c == kColQty ? DtNumber : DtText;
-        def->Protect = PrAll;
-        def->FontSize = 9;
-        def->MarumeKind = RoundKindToIndex(1);
-        def->MarumeDigits = 3;
-        TCellObj *head = work.CellForWrite(c, 1);
-        head->Protect = 0;
-        head->HAlign = HaCenter;
-        head->VAlign = VaCenter;
-        head->DataType = DtText;
-        head->FontSize = 10;
-        work.SetCellValue(c, 1, false, false, QString::fromUtf16(heads[c - 1]), 0);
-        foot.GetColRecord(c, 1)->Size = rec->Size;
-        TCellObj *footDef = foot.GetColRecord(c, 1)->DefCell.get();
-        footDef->Protect = PrAll;
-        if (c == kColSyub) {
-            footDef->DataType = DtNumber;
-            footDef->HAlign = HaRight;
-        }
-    }
-    work.GetRowRecord(1, 1)->Size = 18;
-    work.AutoCalc = foot.AutoCalc = 1;
-    ShowBuiltBook(m_sheet.LsTyp, false, CursorRight);
 }
 
 void TFrmZair::LayColumns()

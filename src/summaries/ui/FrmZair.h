@@ -45,14 +45,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void BuildSheet();
     void LayColumns();
     void FillRows();
     QAction *MethodItem(summaries::TZairMethod method) const;
     TSheet *Work() const;
     TVstDisp &m_tree;
-    TLsObj m_sheet;
-    TSheetHead m_head;
     summaries::TZairMethod m_method = summaries::TZairMethod::Syub;
     int m_revision = 0;
     bool m_loaded = false;

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         saved = saved && zqtest::SaveGrab(zair, dir, QStringLiteral("zair-koji%1.png").arg(suffix));
     }
     {
-        TFrmTnkEdit tnk(db, disp);
+        TFrmTnkEdit tnk(db);
         tnk.SetupSummary();
         tnk.resize(1366, 740);
         tnk.show();

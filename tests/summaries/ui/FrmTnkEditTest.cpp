@@ -36,7 +36,7 @@ protected:
     }
     std::unique_ptr<TFrmTnkEdit> Open()
     {
-        auto form = std::make_unique<TFrmTnkEdit>(db, disp);
+        auto form = std::make_unique<TFrmTnkEdit>(db);
         form->SetupSummary();
         form->resize(1000, 600);
         form->show();
@@ -61,8 +61,6 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &commit);
         grid->GotoCell(F::kColSaib, row);
     }
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(FrmTnkEditTest, ValuesAreTypedClearedAndKeptAcrossTheClassChoice)
