@@ -1,12 +1,15 @@
 // The material summary's window: the grid and the pane of the stored method, a change of method
 // through the menu rebuilding both, the method kept with the design when the window closes, and
 // the items whose 代価表 has no per-quantity named once.
+#include "../../tablesheets/ui/SheetBookOutput.h"
 #include "../ZairWorkFixture.h"
 #include "GuiWait.h"
 
 #include "controls/TrNodeRules.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/ZQRegistry.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmZair.h"
@@ -14,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +119,27 @@ TEST_P(FrmZairTest, TheMethodsRebuildGridAndPaneAndTheChoiceIsKept)
     std::unique_ptr<TFrmZair> again = Open();
     EXPECT_EQ(again->Method(), TZairMethod::Kosy);
     EXPECT_TRUE(again->MIEditSumKosy->isChecked());
+}
+
+// With 第n回 titles on, the printed summary of a changed design begins with its revision; the
+// title is the option's text.
+TEST_P(FrmZairTest, ThePrintedSummaryOfARevisionIsTitledWithIt)
+{
+    SetRevisionCount(work, 2);
+    const TZQRegistry saved = GlobalSettings;
+    const auto restore = qScopeGuard([&] { GlobalSettings = saved; });
+    GlobalSettings.ZCALNKaiTitle = true;
+    GlobalSettings.ZCALCalcName = true;
+    GlobalSettings.ZCALCalcNameBuf = U("使用材料一覧");
+    std::unique_ptr<TFrmZair> form = Open();
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsBook &book = WriteSheetBook(*form, ctrl, xbPrint, U("材料集計表"));
+    const QStringList pages = PrintedPdfPages(book);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].trimmed().startsWith(U("第２回 使用材料一覧")))
+        << pages[0].left(200).toStdString();
+    EXPECT_TRUE(pages.join(u'\n').contains(U("生コン")));
+    EXPECT_TRUE(pages.join(u'\n').contains(U("7.500")));
 }
 
 ZQ_DB_TEST_SUITE(FrmZairTest);
