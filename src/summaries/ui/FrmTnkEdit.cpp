@@ -79,6 +79,11 @@ TFrmTnkEdit::TFrmTnkEdit(TDbZQ &db, QWidget *owner)
     MIEdit->insertSeparator(Pane->MIEditFind);
     PMEditTnkClear = AddPopupMirror(MIEditTnkClear);
     connect(MIEditTnkClear, &QAction::triggered, this, [this] { MIEditTnkClearClick(); });
+    // A jump lands on the row's value, the one cell to type in.
+    connect(Pane, &TTreePane::JumpRequested, this, [this](TVstNode *) {
+        if (WorkGrid()->Sheet())
+            WorkGrid()->GotoCell(kColValue, WorkGrid()->Row());
+    });
 }
 
 TFrmTnkEdit::~TFrmTnkEdit() = default;

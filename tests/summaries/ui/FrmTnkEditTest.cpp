@@ -84,6 +84,15 @@ TEST_P(FrmTnkEditTest, ValuesAreTypedClearedAndKeptAcrossTheClassChoice)
         return n && GetTrObj(n)->TrNam == U("掘削(軟岩)");
     }));
 
+    // A jump from the pane lands on the item's value.
+    form->Pane->ShowNode(form->NodeOfRow(first + 5));
+    form->Pane->View().setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->Pane->View().hasFocus(); }));
+    form->SetMenus();
+    form->Pane->MIEditJump->trigger();
+    EXPECT_EQ(form->WorkGrid()->Row(), first + 5);
+    EXPECT_EQ(form->WorkGrid()->Col(), F::kColValue);
+
     Type(*form, first + 2, U("１２０．５"));
     EXPECT_TRUE(WaitUntil([&] { return Cell(*form, F::kColValue, first + 2) == U("120.500"); }));
     EXPECT_TRUE(form->IsModified());
