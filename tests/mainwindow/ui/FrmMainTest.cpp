@@ -189,6 +189,14 @@ QStringList CalcRows(TMyDb &db, const QString &workNo)
                              QStringLiteral("CALCLISTNO"));
 }
 
+QStringList PriceRows(TMyDb &db, const QString &workNo)
+{
+    return WorkRows<TTblTLW>(
+        db, workNo,
+        QStringLiteral("TANSLISTNO, SUMLISTNO, TANSLISTNAME, TANSLISTNUM1, TANSLISTSANSIKI"),
+        QStringLiteral("TANSLISTNO"));
+}
+
 struct FakeEditor : ISheetEditor
 {
     TEditorResult result;
@@ -961,10 +969,13 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList tree = TreeRows(Db(), sampleWork);
     const QStringList sheets = SheetRows(Db(), sampleWork);
     const QStringList calc = CalcRows(Db(), sampleWork);
+    const QStringList price = PriceRows(Db(), sampleWork);
     ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 21);
+    ASSERT_EQ(sheets.size(), 22);
     // The rows of the two figure sheets, of the general sheets and of 路体盛土's two tables.
     ASSERT_EQ(calc.size(), 25);
+    // The two 代価表's per-quantities and materials.
+    ASSERT_EQ(price.size(), 7);
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));
@@ -978,6 +989,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_EQ(TreeRows(Db(), m_db->WorkId()), tree);
     EXPECT_EQ(SheetRows(Db(), m_db->WorkId()), sheets);
     EXPECT_EQ(CalcRows(Db(), m_db->WorkId()), calc);
+    EXPECT_EQ(PriceRows(Db(), m_db->WorkId()), price);
     EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
     EXPECT_EQ(form->Tree()->GetFirst()->Text(), QStringLiteral("県道見本線道路改良工事（第０回）"));
     EXPECT_EQ(form->List().Count(), 4);
