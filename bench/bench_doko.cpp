@@ -3,8 +3,12 @@
 // (excavation, fill of reused and bought soil, backfill, unsuitable soil), a tenth of them at a
 // use rate of 0.9. The summary (entries, columns, volumes and balances) is built beside the same
 // balance per soil class as one SQL statement through SQLite's C API; both note their balances
-// and a ratio stands only where they agree. The growth ratio shows the cost growing with the
-// size of the design.
+// and a ratio stands only where they agree. Form 1 of the large design is written to .xlsx
+// through the workbook interface beside libxlsxwriter called straight with the same cells (the
+// interface's book read back: its formulas' values go in as numbers); both books are read back
+// and must hold the same texts. The growth ratio shows the cost growing with the size of the
+// design.
+#include "BenchBookDigest.h"
 #include "BenchDigest.h"
 #include "BenchHome.h"
 #include "BenchRatios.h"
@@ -17,10 +21,20 @@
 #include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsxBook.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/ImportFile.h"
+#include "sheetgrid/Sheet.h"
 #include "summaries/Doko.h"
+#include "summaries/DokoPrint.h"
+#include "summaries/DokoSheet.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <xlsxwriter.h>
 
 using namespace zq;
 
@@ -125,6 +139,73 @@ void SummaryPeer(benchmark::State &state, const std::string &name, TDesign &d)
     state.SetItemsProcessed(state.iterations() * d.count);
 }
 
+// The summary laid out on its sheets, as the window shows it, for form 1.
+struct TForm1
+{
+    TBook workBook, footBook;
+    TSheetHead head;
+    TDokoModel model;
+    TSheetPair pair;
+    TLsObj header;
+    TDokoPrintSetup setup = DokoPrintSetup(false, 0, false, QString(), QString(), QString());
+    explicit TForm1(TDesign &d)
+    {
+        model.Load(d.db, *d.disp);
+        pair = LayDokoSheet(workBook, footBook, model, head);
+        FillDokoSheet(*pair.Work, *pair.Foot, model);
+        header.LsTyp = kDokoSheetKind;
+        header.LsNam = QStringLiteral("残土集計表");
+    }
+    void Write(const QString &file)
+    {
+        TXlsxCrtBook book(nullptr);
+        book.CreateBook(file, 2007, 0);
+        book.SelectBook(file);
+        TQuietProgress quiet;
+        WriteDokoForm1(book, header.LsNam, &header, model, *pair.Work, *pair.Foot, setup, quiet);
+        book.CloseBook(file, true);
+    }
+};
+
+void Form1Xlsx(benchmark::State &state, const std::string &name, TDesign &d)
+{
+    TForm1 form(d);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doko.xlsx"));
+    for (auto _ : state)
+        form.Write(file);
+    zqbench::NoteResult(name, zqbench::BookDigest(state, file));
+}
+
+// The same cells straight into libxlsxwriter: a text that reads back as the number it shows
+// goes in as that number, any other as a string.
+void Form1Raw(benchmark::State &state, const std::string &name, TDesign &d)
+{
+    QTemporaryDir dir;
+    const QString shotFile = dir.filePath(QStringLiteral("shot.xlsx"));
+    TForm1(d).Write(shotFile);
+    const TBookCells cells = ReadBookSheetCells(shotFile, 0);
+    const QString file = dir.filePath(QStringLiteral("raw.xlsx"));
+    for (auto _ : state) {
+        lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "残土集計表");
+        lxw_format *text = workbook_add_format(wb);
+        format_set_font_name(text, "ＭＳ 明朝");
+        for (const auto &[row, columns] : cells)
+            for (const auto &[col, value] : columns) {
+                bool number = false;
+                const double x = value.toDouble(&number);
+                if (number && BookNumberText(x) == value)
+                    worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), x, text);
+                else
+                    worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1),
+                                           value.toUtf8().constData(), text);
+            }
+        workbook_close(wb);
+    }
+    zqbench::NoteResult(name, zqbench::BookDigest(state, file));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,6 +228,8 @@ int main(int argc, char **argv)
         {"Doko/2k", Summary, &small},
         {"Doko/20k", Summary, &large},
         {"Doko/20k/SqliteGroupBy", SummaryPeer, &large},
+        {"Doko/20k/Form1Xlsx", Form1Xlsx, &large},
+        {"Doko/20k/Form1RawXlsxwriter", Form1Raw, &large},
     };
     for (const auto &b : benches)
         benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
@@ -156,6 +239,7 @@ int main(int argc, char **argv)
         return std::vector<zqbench::Ratio>{
             {"Doko/20k", "Doko/20k/SqliteGroupBy"},
             {"Doko/20k", "Doko/2k", false},
+            {"Doko/20k/Form1Xlsx", "Doko/20k/Form1RawXlsxwriter"},
         };
     });
 }
