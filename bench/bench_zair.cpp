@@ -90,9 +90,10 @@ struct TDesign
                     lines.SetString(tlwTANSLISTSANSIKI, head);
                 } else {
                     lines.SetString(tlwTANSLISTKIKA, QStringLiteral("規格%1").arg(m % 4));
-                    lines.SetString(tlwTANSLISTSANSIKI,
-                                    Calc({{"%unt", QStringLiteral("kg")},
-                                          {"%zcd", QStringLiteral("Z%1").arg(m, 4, 10, QLatin1Char('0'))}}));
+                    lines.SetString(
+                        tlwTANSLISTSANSIKI,
+                        Calc({{"%unt", QStringLiteral("kg")},
+                              {"%zcd", QStringLiteral("Z%1").arg(m, 4, 10, QLatin1Char('0'))}}));
                     lines.SetFloat(tlwTANSLISTNUM1, 0.5L + m * 0.25L);
                 }
                 lines.Post();

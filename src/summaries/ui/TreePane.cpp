@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -45,6 +46,11 @@ public:
     {
         setHeaderHidden(true);
         SetAlwaysSelect(true);
+    }
+    // The width that shows every caption whole.
+    int FittingWidth() const
+    {
+        return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
     }
 };
 
@@ -245,7 +251,12 @@ void TTreePane::RestoreState()
         fields = reg.ReadStringDef(StateValueName(), QString()).split(u',');
     const bool shown = fields.value(0, QStringLiteral("1")).trimmed() != u"0";
     SetChecked(shown);
-    SetPaneWidth(fields.value(1).trimmed().toInt());
+    const int stored = fields.value(1).trimmed().toInt();
+    // Nothing stored: wide enough for the captions, up to a third of the window.
+    const int fitting = static_cast<TPaneView *>(m_view)->FittingWidth();
+    SetPaneWidth(stored > 0 ? stored
+                            : std::clamp(fitting, MinWidth(),
+                                         std::max(MinWidth(), SplitterTree->width() / 3)));
 }
 
 void TTreePane::StoreState() const
