@@ -283,9 +283,11 @@ void TFrmZair::SetMenus()
 
 void TFrmZair::hideEvent(QHideEvent *event)
 {
-    // Closing keeps the method with the design.
-    if (m_loaded && !m_db.ReCalcRunning)
+    // Closing keeps a changed method with the design, which then has something to save.
+    if (m_loaded && !m_db.ReCalcRunning && summaries::ReadZairMethod(m_db) != m_method) {
         summaries::WriteZairMethod(m_db, m_method);
+        m_db.Modified = true;
+    }
     TFrmPaneSummary::hideEvent(event);
 }
 

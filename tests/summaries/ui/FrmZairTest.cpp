@@ -112,9 +112,11 @@ TEST_P(FrmZairTest, TheMethodsRebuildGridAndPaneAndTheChoiceIsKept)
                            U("||路盤|m2|4.500"), U("工種B|||式|1"), U("||生コン|m3|4.000")}));
     EXPECT_FALSE(form->WorkGrid()->Sheet()->GetColRecord(2, 0)->Visible);
     EXPECT_FALSE(form->IsModified()) << "nothing typed is stored";
+    db.Modified = false;
     form->reject();
     form.reset();
     EXPECT_EQ(ReadZairMethod(db), TZairMethod::Kosy);
+    EXPECT_TRUE(db.Modified) << "the design has a changed method to save";
 
     std::unique_ptr<TFrmZair> again = Open();
     EXPECT_EQ(again->Method(), TZairMethod::Kosy);
