@@ -674,6 +674,25 @@ TEST_P(FrmCalGTest, GridPagesNameNoItem)
     form->SetModified(false);
 }
 
+// A sheet with statements saved again without edits leaves every table as the first save
+// wrote it: the pages' layouts and the quantity statement's rounding come back as stored.
+TEST_P(FrmCalGTest, SecondSaveWithoutEditsChangesNoTable)
+{
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        form->StatementSheet()->GetColRecord(5, 1)->Size = 33;
+        form->SetModified(true);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    const QStringList first = Tables();
+    for (int i = 0; i < 2; ++i) {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        form->SetModified(true);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    EXPECT_EQ(Tables(), first);
+}
+
 // The statement's unit heading names the unit, following the unit chosen; a row the grid
 // appends under a subtotal row is a data row with no quantity.
 TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
