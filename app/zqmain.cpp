@@ -48,6 +48,7 @@
 #include "summaries/ui/FrmHCvr.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/FrmSumG.h"
 #include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
@@ -309,6 +310,7 @@ int main(int argc, char **argv)
     RegisterSumAEditors(editors, db);
     RegisterSumMEditors(editors, db);
     RegisterCoverEditors(editors, db);
+    RegisterSumGEditors(editors, db);
     InstallZryRefR();
     TFrmMain form(db, editors);
     RegisterCalGTreeDialogs(db, form);

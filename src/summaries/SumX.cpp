@@ -232,17 +232,7 @@ void TSumXData::Load(TDbTblTool &tool, qint32 lsNo, int kind)
             NodeKika = tree->GetString(trwMSYOKIKA);
             NodeUnit = tree->GetString(trwMSYOTANI);
             NodeLevel = tree->GetSmallint(trwTREELEVEL);
-            TTrObj node;
-            node.TrLvl = NodeLevel;
-            ReadTrMarume(&node, Marume, tree->GetString(trwTREEMARUME));
-            ReadTrCnvMarume(Conversion, tree->GetString(trwCONVERTTBL));
-            NodeRow = std::make_shared<TMemTRW>();
-            NodeRow->AddRow();
-            tree->CopyToMem(*NodeRow);
-            if (!Conversion.HasAll) {
-                Conversion.AllKind = Marume.A.Kind;
-                Conversion.AllDigits = Marume.A.Digits;
-            }
+            ReadNodeRoundings(*tree, NodeLevel, Marume, Conversion, NodeRow);
         }
     }
     sheets->SelectIndex(kSheetsByNode);
@@ -302,12 +292,34 @@ void TSumXData::StoreNode(TDbTblTool &tool)
     if (!tree->FindKey({TreeNo}))
         return;
     tree->ReadRecord();
-    tree->Edit();
-    tree->SetString(trwMSYOTANI, NodeUnit);
-    SetTreeRowRounding(*tree, NodeLevel, Marume, Conversion);
-    if (NodeRow && NodeRow->GetFlag(trfRoundingChanged) != 0)
-        tree->SetFlag(trfRoundingChanged, 1);
+    EditNodeRoundings(*tree, NodeLevel, NodeUnit, Marume, Conversion, NodeRow.get());
     tree->Post();
+}
+
+void ReadNodeRoundings(TTblTRW &tree, qint16 level, TMarume &marume, TTrCnvMarume &conversion,
+                       std::shared_ptr<TMemTRW> &row)
+{
+    TTrObj node;
+    node.TrLvl = level;
+    ReadTrMarume(&node, marume, tree.GetString(trwTREEMARUME));
+    ReadTrCnvMarume(conversion, tree.GetString(trwCONVERTTBL));
+    row = std::make_shared<TMemTRW>();
+    row->AddRow();
+    tree.CopyToMem(*row);
+    if (!conversion.HasAll) {
+        conversion.AllKind = marume.A.Kind;
+        conversion.AllDigits = marume.A.Digits;
+    }
+}
+
+void EditNodeRoundings(TTblTRW &tree, qint16 level, const QString &unit, const TMarume &marume,
+                       const TTrCnvMarume &conversion, TMemTRW *row)
+{
+    tree.Edit();
+    tree.SetString(trwMSYOTANI, unit);
+    SetTreeRowRounding(tree, level, marume, conversion);
+    if (row && row->GetFlag(trfRoundingChanged) != 0)
+        tree.SetFlag(trfRoundingChanged, 1);
 }
 
 // ---------------------------------------------------------------- the sheet
@@ -507,36 +519,78 @@ QString HeadLine(const QString &caption, const QString &text)
 
 } // namespace
 
-void WriteSumXHead(TPageHead &page, const TSumXHead &head)
+const TSumHeadForm &SumXHeadForm()
 {
-    const bool saib = HeadPrinted(head, hiSaib), msyo = HeadPrinted(head, hiMsyo);
+    static const TSumHeadForm form{{{hiSaib, {3, 5, 0, 4}}, {hiKika, {}}, {hiMsyo, {0, 4}}}};
+    return form;
+}
+
+const TSumHeadForm &SumGHeadForm()
+{
+    static const TSumHeadForm form{
+        {{hiKosy, {1, 0, 4, 5}}, {hiSyub, {2, 0, 4, 5}}, {hiKika, {}}, {hiMsyo, {0, 4}}},
+        true,
+        true,
+        true};
+    return form;
+}
+
+namespace {
+
+constexpr double kHeadSpacerHeight = 4;
+
+std::pair<QString, QString> HeadTexts(const TSumXHead &head, int item)
+{
+    switch (item) {
+    case hiKosy:
+        return {head.KosyCaption, head.Kosy};
+    case hiSyub:
+        return {head.SyubCaption, head.Syub};
+    case hiSaib:
+        return {head.SaibCaption, head.Saib};
+    case hiKika:
+        return {head.KikaCaption, head.Kika};
+    case hiMsyo:
+        return {head.MsyoCaption, head.Msyo};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void WriteSummaryHead(TPageHead &page, const TSumXHead &head, const TSumHeadForm &form)
+{
     const int unitCode = head.Items[hiTaniMode];
-    // The unit label padded and cut to 14 bytes, as the head panel sizes it.
-    const QString unit = LeftBytesMB(head.Unit + QString(14, u' '), 14).trimmed();
+    // The unit label padded and cut, as the head panel sizes it.
+    const QString padded = head.Unit + QString(14, u' ');
+    const QString unit =
+        (form.UnitInChars ? LeftStrMB(padded, 14) : LeftBytesMB(padded, 14)).trimmed();
     for (const TPageHead::TCopy &copy : page.Copies()) {
         page.Begin(copy);
         page.Caption(page.Info().Caption, kHeadCaptionHeight);
-        std::optional<int> saibRow, msyoRow;
-        if (saib) {
-            saibRow = page.Row();
-            page.Line(HeadLine(head.SaibCaption, head.Saib), kHeadLineHeight);
-        }
-        if (HeadPrinted(head, hiKika)) {
-            const QStringList lines = WrapKika(head.Kika).split(QStringLiteral("\r\n"));
+        std::optional<int> unitRow;
+        for (const TSumHeadLine &line : form.Lines) {
+            if (!HeadPrinted(head, line.Item))
+                continue;
+            const auto [caption, text] = HeadTexts(head, line.Item);
+            if (std::find(line.UnitCodes.begin(), line.UnitCodes.end(), unitCode) !=
+                line.UnitCodes.end())
+                unitRow = page.Row();
+            if (line.Item != hiKika) {
+                page.Line(HeadLine(caption, text), kHeadLineHeight);
+                continue;
+            }
+            const QStringList lines = form.KikaOneLine
+                                          ? QStringList{RemoveChars(text, QStringLiteral("\r\n"))}
+                                          : WrapKika(text).split(QStringLiteral("\r\n"));
             for (qsizetype i = 0; i < lines.size(); ++i)
-                page.Line(i == 0 ? HeadLine(head.KikaCaption, lines[i])
+                page.Line(i == 0 ? HeadLine(caption, lines[i])
                                  : QStringLiteral("　　　　") + lines[i],
                           kHeadLineHeight);
         }
-        if (msyo) {
-            msyoRow = page.Row();
-            page.Line(HeadLine(head.MsyoCaption, head.Msyo), kHeadLineHeight);
-        }
-        std::optional<int> unitRow;
-        if (unitCode == 3 || unitCode == 5)
-            unitRow = saibRow;
-        else if (unitCode == 0 || unitCode == 4)
-            unitRow = msyo ? msyoRow : saibRow;
+        if (form.Spacer)
+            page.Line(QString(), kHeadSpacerHeight);
         if (unitRow && HeadPrinted(head, hiTani))
             page.RightText(*unitRow,
                            head.UnitCaption.isEmpty() ? unit : HeadLine(head.UnitCaption, unit));

@@ -22,6 +22,7 @@ class TDbZQ;
 class TMemTRW;
 class TPageHead;
 class TSheet;
+class TTblTRW;
 class TXMLTag;
 struct TLsObj;
 struct TSheetHead;
@@ -106,6 +107,15 @@ public:
     void OnRowCreate(TSheet &sheet, std::unique_ptr<TListAttachment> &slot) override;
 };
 
+// A summarised node's roundings read from its tree row (positioned and read), the conversion's
+// default case falling back to the quantity's, and a copy of the row for the rounding dialog.
+void ReadNodeRoundings(TTblTRW &tree, qint16 level, TMarume &marume, TTrCnvMarume &conversion,
+                       std::shared_ptr<TMemTRW> &row);
+// Puts the tree row (positioned and read) into edit with the node's unit and roundings, and the
+// rounding-changed mark when Row carries it; the caller posts.
+void EditNodeRoundings(TTblTRW &tree, qint16 level, const QString &unit, const TMarume &marume,
+                       const TTrCnvMarume &conversion, TMemTRW *row);
+
 // The seven rounding items of a summary sheet (half-up, three decimals).
 void AddSummaryRoundingItems(TSheet &work);
 // The head of the design-wide summaries: 設計名, 事業区分 and 工事区分 shown and printed, none of
@@ -119,14 +129,40 @@ QString WrapKika(const QString &text);
 struct TSumXHead
 {
     std::array<uint8_t, 14> Items{}; // the sheet's head record; bit 1 of an item = printed
+    QString KosyCaption, Kosy;       // 工種
+    QString SyubCaption, Syub;       // 種別
     QString SaibCaption, Saib;       // 細別
     QString KikaCaption, Kika;       // 規格, as the node holds it
     QString MsyoCaption, Msyo;       // 名称
     QString UnitCaption, Unit;
 };
-// Writes the head on every copy of the page: the caption, then 細別, 規格 (wrapped as the head
-// shows it) and 名称 where printed, and the unit on the line the head record chooses.
-void WriteSumXHead(TPageHead &page, const TSumXHead &head);
+
+// How a summary kind lays its page head out: its lines in order, each with the unit-position
+// codes of the head record that put the unit on it (a later line wins).
+struct TSumHeadLine
+{
+    int Item;
+    std::vector<int> UnitCodes;
+};
+struct TSumHeadForm
+{
+    std::vector<TSumHeadLine> Lines;
+    bool KikaOneLine = false; // 規格 on one line without its breaks, else wrapped at 30 bytes
+    bool UnitInChars = false; // the unit cut to 14 characters, else to 14 bytes
+    bool Spacer = false;      // a low empty row after the lines
+};
+// The calculation-table summaries: 細別, 規格 wrapped, 名称.
+const TSumHeadForm &SumXHeadForm();
+// The tally summary: 工種, 種別, 規格 on one line, 名称, then the spacer.
+const TSumHeadForm &SumGHeadForm();
+
+// Writes the head on every copy of the page: the caption, then Form's lines where printed, and
+// the unit on the line the head record chooses.
+void WriteSummaryHead(TPageHead &page, const TSumXHead &head, const TSumHeadForm &form);
+inline void WriteSumXHead(TPageHead &page, const TSumXHead &head)
+{
+    WriteSummaryHead(page, head, SumXHeadForm());
+}
 
 // The summary's roundings as the sheet's rounding items (the quantity uses item 5).
 void ApplySumXMarume(TSheet &work, TSheet &foot, const TMarume &marume);

@@ -585,8 +585,9 @@ void TDesignGrid::FlushPending()
     const int lastRow = firstRow + VisibleRowCount() + 1;
     const int fixedCols = FixedCols(), fixedRows = FixedRows();
     for (TGridRect a : pending) {
-        // Texts overflow into the cells on their right: the rest of the row repaints too.
+        // Texts overflow into the cells beside them: the rest of the row repaints too.
         a.Right = lastCol;
+        a.Left = std::min(a.Left, firstCol);
         const bool rowsShown = a.Bottom >= firstRow && a.Top <= lastRow;
         const bool rowsFixed = a.Top < fixedRows;
         if (!rowsShown && !rowsFixed)

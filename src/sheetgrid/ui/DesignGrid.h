@@ -269,6 +269,9 @@ private:
     void CollectMarks(int col, int row, const QRect &rect);
     void DrawContent(QPainter &painter, const TCellLook &look, const QRect &rect);
     void DrawOverflow(QPainter &painter, int col, int row, const QRect &rect);
+    // Draws into Rect what of column C's text (its cell X across) runs over into it; true when
+    // the cell holds text, which ends the search on that side.
+    bool DrawSpill(QPainter &painter, int c, int row, int x, const QRect &rect, bool fromLeft);
     void DrawValueText(QPainter &painter, const TCellLook &look, const QRect &area, int index);
     QString ShownText(const TCellLook &look, int index) const;
     QString SumCaption(const TCellObj *cell) const;

@@ -7,6 +7,7 @@
 #include "sheetgrid/SheetLayout.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace zq {
 
@@ -585,37 +586,66 @@ void TDesignGrid::DrawValueText(QPainter &painter, const TCellLook &look, const 
     DrawTextLines(painter, r, text, flags);
 }
 
-// A blank cell shows the part of a text on its left that runs over into it.
+// A blank cell shows the parts of the texts beside it that run over into it: from its left a
+// left-aligned text, from its right a right-aligned one and from either side a centred one (a
+// table form lets only its left-aligned overflow kind run over). A cell with text stops the
+// search on its side.
 void TDesignGrid::DrawOverflow(QPainter &painter, int col, int row, const QRect &rect)
 {
-    TSheet *s = Sheet();
     int x = rect.x();
     for (int c = col - 1; c >= 1 && c >= LeftCol() - 8; --c) {
         x -= ColWidths(c);
-        const TCellObj *owner = s->GetCell(c, row, 2);
-        TCellLook look;
-        look.Area = {c, row, c, row};
-        look.Cell = owner;
-        const QString text = owner->Modified ? ShownText(look, 0) : QString();
-        if (text.isEmpty())
-            continue;
-        const bool may = (!TableForm() || owner->HAlign == 4) && owner->HAlign != 3 &&
-                         owner->WrapWidth == 0 && owner->InputType != CellCode::ItMemo &&
-                         !owner->MergeEnd && !owner->IsBlocked();
-        if (!may || (TextFlags(owner, 0) & (Qt::AlignRight | Qt::AlignHCenter)))
-            return;
-        ChooseColors(look, c, row);
-        const QRect ownerRect(x, rect.y(), ColWidths(c), rect.height());
-        TPainterKeep keep(painter);
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.setFont(look.TextFont);
-        painter.setPen(look.Font);
-        const int flags =
-            (TextFlags(owner, 0) & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::TextDontClip;
-        const QRect r = Inset(ownerRect.adjusted(-1, 0, 0, 0));
-        DrawTextLines(painter, r, text, flags);
-        return;
+        if (DrawSpill(painter, c, row, x, rect, true))
+            break;
     }
+    x = rect.x() + ColWidths(col);
+    for (int c = col + 1; c <= Sheet()->GetColCount() && c <= col + 8; ++c) {
+        if (DrawSpill(painter, c, row, x, rect, false))
+            break;
+        x += ColWidths(c);
+    }
+}
+
+bool TDesignGrid::DrawSpill(QPainter &painter, int c, int row, int x, const QRect &rect,
+                            bool fromLeft)
+{
+    const TCellObj *owner = Sheet()->GetCell(c, row, 2);
+    TCellLook look;
+    look.Area = {c, row, c, row};
+    look.Cell = owner;
+    const QString text = owner->Modified ? ShownText(look, 0) : QString();
+    if (text.isEmpty())
+        return false;
+    const bool may = (!TableForm() || owner->HAlign == 4) && owner->HAlign != 3 &&
+                     owner->WrapWidth == 0 && owner->InputType != CellCode::ItMemo &&
+                     !owner->MergeEnd && !owner->IsBlocked();
+    const int align = TextFlags(owner, 0) & Qt::AlignHorizontal_Mask;
+    const bool centred = (align & Qt::AlignHCenter) && !TableForm();
+    const bool right = (align & Qt::AlignRight) && !TableForm();
+    const bool spills =
+        fromLeft ? centred || !(align & (Qt::AlignRight | Qt::AlignHCenter)) : centred || right;
+    if (!may || !spills)
+        return true;
+    ChooseColors(look, c, row);
+    const QRect ownerRect(x, rect.y(), ColWidths(c), rect.height());
+    const QRect r = Inset(ownerRect.adjusted(-1, 0, 0, 0));
+    QRect textRect = r;
+    if (centred || right) {
+        int width = 0;
+        const QFontMetrics metrics(look.TextFont);
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("\\r?\\n"))))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        const int left = centred ? r.x() + (r.width() - width) / 2 : r.x() + r.width() - width;
+        textRect = QRect(left, r.y(), width, r.height());
+    }
+    TPainterKeep keep(painter);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setFont(look.TextFont);
+    painter.setPen(look.Font);
+    const int flags =
+        (TextFlags(owner, 0) & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::TextDontClip;
+    DrawTextLines(painter, textRect, text, flags);
+    return true;
 }
 
 void TDesignGrid::DrawMemoScrollMark(QPainter &painter, const TCellLook &look, const QRect &rect)

@@ -84,36 +84,6 @@ private:
     TFrmSumX &m_form;
 };
 
-// A summary editor as the main window and the recalculation run drive it.
-class TSumXEditor : public TSummaryEditor<TFrmSumX>
-{
-public:
-    TSumXEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_db(db)
-        , m_sheet(context.Sheet)
-        , m_runKind(context.RecalcMode)
-    {
-        if (context.Hidden)
-            return;
-        m_form = std::make_unique<TFrmSumX>(db);
-        m_form->SetupSheet(context.Sheet, context.Node);
-        if (context.XlsCtrl)
-            m_form->FXlsCtrl = context.XlsCtrl;
-    }
-    void SaveData() override
-    {
-        if (m_form)
-            m_form->SaveData();
-        else if (m_sheet)
-            StoreSumXHidden(m_db, *m_sheet, m_runKind);
-    }
-
-private:
-    TDbZQ &m_db;
-    TLsObj *m_sheet;
-    int m_runKind;
-};
-
 } // namespace
 
 uint8_t SummaryCellRow(int item)
@@ -325,7 +295,8 @@ void RegisterSumXEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (const int type : {513, 514, 515})
         editors.Register(type, [&db](const TSheetEditorContext &context) {
-            return std::unique_ptr<ISheetEditor>(std::make_unique<TSumXEditor>(db, context));
+            return std::unique_ptr<ISheetEditor>(
+                std::make_unique<TSummarySheetEditor<TFrmSumX>>(db, context, &StoreSumXHidden));
         });
 }
 

@@ -45,4 +45,38 @@ protected:
     std::unique_ptr<Form> m_form; // none for a hidden run
 };
 
+// A summary whose form is set up on the context's sheet and node, and whose hidden run stores
+// through its model alone (Store, with the run's kind).
+template <class Form> class TSummarySheetEditor : public TSummaryEditor<Form>
+{
+public:
+    using THiddenStore = void (*)(TDbZQ &db, const TLsObj &sheet, int runKind);
+    TSummarySheetEditor(TDbZQ &db, const TSheetEditorContext &context, THiddenStore store)
+        : m_db(db)
+        , m_sheet(context.Sheet)
+        , m_runKind(context.RecalcMode)
+        , m_store(store)
+    {
+        if (context.Hidden)
+            return;
+        this->m_form = std::make_unique<Form>(db);
+        this->m_form->SetupSheet(context.Sheet, context.Node);
+        if (context.XlsCtrl)
+            this->m_form->FXlsCtrl = context.XlsCtrl;
+    }
+    void SaveData() override
+    {
+        if (this->m_form)
+            this->m_form->SaveData();
+        else if (m_sheet)
+            m_store(m_db, *m_sheet, m_runKind);
+    }
+
+private:
+    TDbZQ &m_db;
+    TLsObj *m_sheet;
+    int m_runKind;
+    THiddenStore m_store;
+};
+
 } // namespace zq

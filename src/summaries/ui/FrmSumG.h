@@ -1,0 +1,50 @@
+#pragma once
+// The editor of the tally summary 数量集計表: the summary's model laid out on the base sheet
+// form's book, with the items' remarks and roundings the user edits; a hidden run stores through
+// the model alone.
+#include "mainwindow/SheetDispatch.h"
+#include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/SumG.h"
+#include "summaries/SumX.h"
+
+namespace zq {
+
+class TDbZQ;
+class TDesignPrintOut;
+
+class TFrmSumG : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    explicit TFrmSumG(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmSumG() override;
+
+    TSumGData Data;
+    TSumGModel Model;
+
+    void SetupSheet(TLsObj *sheet, TTrObj *node = nullptr);
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void SetDesignMode(bool value) override;
+    void SetTitle() override;
+    void LoadData() override;
+    void SaveData() override;
+    void SetMenus() override;
+    void MILsEditClick() override;
+    void MIMarumeClick() override;
+    // The variant the sheet's kind asks for now (計算書の設定 may have changed it).
+    int CurrentVariant() const;
+    // The item of a data row of the item-rows layout; -1 for none.
+    int ItemOfRow(int row) const;
+    TSumXHead PrintHead() const;
+
+private:
+    TSheet *Work() const;
+    TDbZQ &m_db;
+    std::unique_ptr<TDesignPrintOut> m_printOut;
+};
+
+// The editor of sheet type 517 in the program's editor factory.
+void RegisterSumGEditors(TSheetEditorFactory &editors, TDbZQ &db);
+
+} // namespace zq

@@ -1,0 +1,243 @@
+// The tally summary on a 種別 with seven general calculation sheets: every cell the sum of its
+// sheet's live, answered calculation rows for the item, the totals, the lump-sum item's 1, the
+// previous revision's values as second lines, equal names shown once within a page, the pages of
+// the landscape and portrait layouts, and the remarks kept by a save.
+#include "../../mainwindow/TreeWorkFixture.h"
+#include "SheetPdfPages.h"
+
+#include "controls/VstNodes.h"
+#include "database/DesignTables.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
+#include "foundation/ZQRegistry.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/FrmSumG.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zq;
+using namespace zqtest;
+
+constexpr qint32 kTally = 93;
+
+class FrmSumGTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        ApplyBuiltInDefaults(GlobalSettings, {});
+        BuildWork(work);
+        Row(work, 15, 4, 9, 2, "天端");
+        Row(work, 16, 4, 9, 3, "対象外");
+        Item(10, "m3", "幅1.0m");
+        Item(11, "m2", "");
+        Item(15, "式", "");
+        // 計算A 90 stands first; six more follow the summary itself.
+        const std::pair<qint32, const char *> sheets[] = {{91, "盛土部"}, {92, "盛土部"},
+                                                          {94, "切土部"}, {95, "区間"},
+                                                          {96, "区間"},   {97, "末尾"}};
+        for (size_t i = 0; i < std::size(sheets); ++i)
+            Sheet(work, sheets[i].first, 9, skGeneralCalc, sheets[i].second, qint32(2 + i));
+        Value(1, 2.5, 2);     // 90: 天端
+        Value(2, 10.25, 9.5); // 90: 基礎
+        Calc(work, 23, 91, 10);
+        Value(23, 3, 3);
+        Calc(work, 24, 91, 10);
+        Value(24, 100, 0, "1", 1); // deleted
+        Calc(work, 25, 91, 11);
+        Value(25, 1.125, 1);
+        Calc(work, 26, 91, 11);
+        Value(26, 100, 0, "  "); // no answer
+        Calc(work, 27, 92, 15);
+        Value(27, 7, 0); // lump sum: 1
+        Calc(work, 28, 94, 10);
+        Value(28, 4, 4);
+        Calc(work, 29, 94, 10);
+        Value(29, 1, 1); // the item's second row in one sheet adds
+        for (const qint32 sheet : {95, 96, 97}) {
+            Calc(work, 10 + sheet, sheet, 10);
+            Value(10 + sheet, 1, 0);
+        }
+        Calc(work, 200, 140, 10); // another node's sheet
+        Value(200, 50, 0);
+        ls.LsNo = kTally;
+        ls.LsTyp = skQuantityTally;
+        ls.LsNam = U("集計");
+    }
+    void Item(qint32 no, const char *unit, const char *kika)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFlagBoolean(trfQuantityInput, true);
+        t->SetString(trwMSYOTANI, U(unit));
+        t->SetString(trwMSYOKIKA, U(kika));
+        t->Post();
+    }
+    void Value(qint32 no, double current, double previous, const char *answer = "1", int del = 0)
+    {
+        auto t = WorkTable<TTblCLW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFloat(clwCALCLISTNUM1, current);
+        t->SetFloat(clwZENKCALCLISTNUM1, previous);
+        t->SetString(clwCALCLISTANSWER, QString::fromUtf8(answer));
+        t->SetInteger(clwDELCOUNT, del);
+        t->Post();
+    }
+    std::unique_ptr<TFrmSumG> Open()
+    {
+        auto form = std::make_unique<TFrmSumG>(db);
+        form->SetupSheet(&ls);
+        return form;
+    }
+    // The row's values across the columns From to To as numbers ("" for a blank cell).
+    static QStringList Values(TFrmSumG &form, int row, int from, int to, int index = 0)
+    {
+        QStringList out;
+        TSheet &sheet = *form.WorkGrid()->Sheet();
+        for (int c = from; c <= to; ++c) {
+            const QString shown = sheet.GetCell(c, row, 2)->DisplayText(index).trimmed();
+            out << (shown.isEmpty()
+                        ? QString()
+                        : FloatToPlainStr(StrToFloatSafe(RemoveChars(shown, QStringLiteral(",")))));
+        }
+        return out;
+    }
+    static QString Text(TFrmSumG &form, int col, int row)
+    {
+        return form.WorkGrid()->Sheet()->GetCell(col, row, 2)->ValueText(0);
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj ls;
+};
+
+TEST_P(FrmSumGTest, SevenSheetsLandscapeSumTheRowsOfEachSheetAndTotalEachItem)
+{
+    std::unique_ptr<TFrmSumG> form = Open();
+    const TSumGModel &m = form->Model;
+    ASSERT_EQ(form->Data.Sheets.size(), 7u);
+    ASSERT_EQ(form->Data.Items.size(), 3u) << "the item without 数量の入力 is left out";
+    EXPECT_EQ(m.SheetCols, 7);
+    EXPECT_EQ(m.SubtotalCol, 11);
+    EXPECT_EQ(m.TotalCol, 12);
+    EXPECT_EQ(m.RemarkCol, 13);
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    EXPECT_EQ(sheet.RepeatCount, 5);
+    EXPECT_EQ(sheet.PaperOrient, 0);
+    EXPECT_EQ(sheet.GetRowCount(), 6 + 3) << "the template row goes";
+    EXPECT_EQ(Text(*form, 12, 4), U("合　計"));
+    EXPECT_FALSE(sheet.GetColRecord(11, 0)->Visible) << "the page subtotal shows only in print";
+    // 基礎, 天端, 天端 (lump sum).
+    EXPECT_EQ(Values(*form, 7, 4, 10), (QStringList{"10.25", "3", "", "5", "1", "1", "1"}));
+    EXPECT_EQ(Values(*form, 8, 4, 10), (QStringList{"2.5", "1.125", "", "", "", "", ""}));
+    EXPECT_EQ(Values(*form, 9, 4, 10), (QStringList{"", "", "1", "", "", "", ""}));
+    EXPECT_EQ(Values(*form, 7, 12, 12), QStringList{"21.25"});
+    EXPECT_EQ(Values(*form, 8, 12, 12), QStringList{"3.625"});
+    EXPECT_EQ(Values(*form, 9, 12, 12), QStringList{"1"});
+    // The second 天端 follows the first on the page: its name shows once.
+    EXPECT_EQ(Text(*form, 1, 8), U("天端"));
+    EXPECT_EQ(Text(*form, 1, 9), QString());
+    EXPECT_EQ(Text(*form, 3, 7), U("m3"));
+    EXPECT_EQ(Text(*form, 2, 7), U("幅1.0m"));
+    // Without 種別 texts a name takes the six heading rows, in their middle.
+    EXPECT_EQ(Text(*form, 5, 4), U("盛土部"));
+    // 盛土部 twice on one page merges; 区間 across the page break does not.
+    TGridRect merged{};
+    sheet.GetMergeRect(5, 4, merged);
+    EXPECT_EQ(merged.Right, 6);
+    sheet.GetMergeRect(8, 4, merged);
+    EXPECT_EQ(merged.Right, 8);
+    EXPECT_EQ(Text(*form, 9, 4), U("区間"));
+    EXPECT_TRUE(form->windowTitle().startsWith(U("数量集計表 － ")));
+}
+
+TEST_P(FrmSumGTest, SixSheetsShareTheTotalColumnOnOnePage)
+{
+    SheetQuantity(work, 97, 0, 0, 1);
+    std::unique_ptr<TFrmSumG> form = Open();
+    const TSumGModel &m = form->Model;
+    EXPECT_EQ(m.SheetCols, 6);
+    EXPECT_EQ(m.SubtotalCol, 10);
+    EXPECT_EQ(m.TotalCol, 10);
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    EXPECT_EQ(sheet.RepeatCount, 6);
+    EXPECT_TRUE(sheet.GetColRecord(10, 0)->Visible);
+    EXPECT_EQ(Text(*form, 10, 4), U("合　計"));
+    EXPECT_EQ(Values(*form, 7, 10, 10), QStringList{"20.25"});
+}
+
+TEST_P(FrmSumGTest, RevisedDesignShowsThePreviousValuesAsSecondLines)
+{
+    SetRevisionCount(work, 1);
+    GlobalSettings.BasicNumPosition = 1;
+    std::unique_ptr<TFrmSumG> form = Open();
+    EXPECT_EQ(Values(*form, 7, 4, 7, 1), (QStringList{"9.5", "3", "", "5"}));
+    EXPECT_EQ(Values(*form, 7, 12, 12, 1), QStringList{"17.5"});
+    EXPECT_EQ(Values(*form, 7, 12, 12, 0), QStringList{"21.25"});
+    EXPECT_EQ(form->WorkGrid()->Sheet()->GetCell(4, 7, 2)->MemoInput, CellCode::MiBelow);
+}
+
+TEST_P(FrmSumGTest, PortraitVariantFromTheSettingsPrintsTwoSheetsAPage)
+{
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGFollowSettings);
+    GlobalSettings.BasicSumGStyle = SheetKindCode(SetSheetKindVariant(skQuantityTally, 0x200));
+    std::unique_ptr<TFrmSumG> form = Open();
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    EXPECT_EQ(form->Model.Variant, kSumGRowsPortrait);
+    EXPECT_EQ(sheet.RepeatCount, 2);
+    EXPECT_EQ(sheet.PaperOrient, 2);
+    EXPECT_EQ(sheet.RowsPerPage, 15);
+    EXPECT_EQ(form->Model.TotalCol, form->Model.SubtotalCol);
+    EXPECT_EQ(Values(*form, 7, form->Model.TotalCol, form->Model.TotalCol), QStringList{"21.25"});
+}
+
+TEST_P(FrmSumGTest, LandscapePrintPutsFiveSheetsOnAPageAndTheTotalOnTheLast)
+{
+    std::unique_ptr<TFrmSumG> form = Open();
+    const QStringList pages = SheetPdfPages(*form, ls);
+    ASSERT_EQ(pages.size(), 2);
+    for (const QString &page : pages) {
+        EXPECT_TRUE(page.contains(U("ブロック積"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(U("基礎")));
+    }
+    EXPECT_TRUE(pages[0].contains(U("計算A")));
+    EXPECT_TRUE(pages[0].contains(U("切土部")));
+    EXPECT_FALSE(pages[0].contains(U("末尾")));
+    EXPECT_TRUE(pages[1].contains(U("末尾")));
+    EXPECT_FALSE(pages[1].contains(U("計算A")));
+    EXPECT_FALSE(pages[0].contains(U("21.250")));
+    EXPECT_TRUE(pages[1].contains(U("21.250"))) << pages[1].toStdString();
+}
+
+TEST_P(FrmSumGTest, RemarksTypedAreStoredWithTheItems)
+{
+    {
+        std::unique_ptr<TFrmSumG> form = Open();
+        form->WorkGrid()->Sheet()->SetCellValue(13, 8, false, false, U("天端の控え"), 0);
+        form->SaveData();
+    }
+    auto t = WorkTable<TTblTRW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({11}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetString(trwGSUMTEKIYO), U("天端の控え"));
+    std::unique_ptr<TFrmSumG> again = Open();
+    EXPECT_EQ(Text(*again, 13, 8), U("天端の控え"));
+}
+
+ZQ_DB_TEST_SUITE(FrmSumGTest);
+
+} // namespace
