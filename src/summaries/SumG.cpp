@@ -35,7 +35,10 @@ constexpr int kTreeByParent = 1;
 constexpr int kCalcRowsBySheet = 1;
 constexpr int kExistenceFlag = 27;
 constexpr int kValueColor = 45;
+constexpr int kPreviousColor = 43;
 constexpr int kHeadingBytes = 14;
+// A border of style 0 is drawn in the cell's own colour: it takes the rule away.
+constexpr int kNoBorder = 0;
 
 const QString kLumpSum = QStringLiteral("式");
 
@@ -235,6 +238,8 @@ TSheetPair TSumGModel::Build(TBook &workBook, TBook &footBook, const TLsObj &ls,
     Variant = SumGLayoutVariant(ls.LsTyp, GlobalSettings.BasicSumGStyle);
     VolExist = GlobalSettings.BasicVolExist;
     NumPosition = GlobalSettings.BasicNumPosition;
+    if (!ItemRows())
+        return BuildItemColumns(workBook, footBook, ls, data);
     const bool portrait = Variant == kSumGRowsPortrait;
     const int k = int(data.Sheets.size());
     const int p = portrait ? 2 : 5;
@@ -264,6 +269,209 @@ TSheetPair TSumGModel::Build(TBook &workBook, TBook &footBook, const TLsObj &ls,
     LayItemRows(work, data);
     FillItemRows(work, data);
     return pair;
+}
+
+TSheetPair TSumGModel::BuildItemColumns(TBook &workBook, TBook &footBook, const TLsObj &ls,
+                                        const TSumGData &data)
+{
+    const bool portrait = Variant == kSumGColsPortrait;
+    const int p = portrait ? 2 : 5;
+    ItemCols = std::max(int(data.Items.size()), p);
+    RemarkCol = kFirstItemCol + ItemCols;
+    Foot = FootRowRoles(NumPosition);
+    TSheetPair pair = NewDesignSheet(workBook, footBook, ls.LsNam, 0, RemarkCol, portrait ? 25 : 15,
+                                     3, kColumnHeadingRows, Foot.SubtotalRows, Foot.TotalRows);
+    TSheet &work = *pair.Work;
+    TSheet &foot = *pair.Foot;
+    StartFootRows(work, Foot);
+    work.AutoCalc = foot.AutoCalc = 0;
+    auto head = std::make_unique<TSheetHead>();
+    head->Items[hiSyub] = head->Items[hiKika] = 3;
+    head->Items[hiTani] = 1;
+    head->Items[hiTaniMode] = 2;
+    work.HeadRecord = head.get();
+    Heads.push_back(std::move(head));
+    AddSummaryRoundingItems(work);
+    work.Options = TSheetOptions(work.Options & ~(tsAutoRowsInsert | tsRowsSelect));
+    work.CursorDir = 1;
+    work.PageOrder = 0;
+    work.PaperOrient = portrait ? 2 : 0;
+    work.RepeatStart = kFirstItemCol;
+    work.RepeatEnd = kFirstItemCol + ItemCols - 1;
+    work.RepeatCount = uint8_t(p);
+    work.SetEvents(this);
+    LayItemColumns(work, foot, data);
+    FillItemColumns(work, foot, data);
+    return pair;
+}
+
+void TSumGModel::LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &data)
+{
+    const bool revised = data.RevisionCount > 0;
+    const auto isItem = [this](int c) { return c >= kFirstItemCol && c < RemarkCol; };
+    for (int c = 1; c <= RemarkCol; ++c) {
+        TListObj *rec = work.GetColRecord(c, 1);
+        rec->Size = c == 1 ? 19 : c == 2 ? 14 : c == 3 ? 4 : c == RemarkCol ? 20 : 14;
+        TCellObj *def = rec->DefCell.get();
+        def->VAlign = VaBottom;
+        def->HAlign = HaLeft;
+        def->DataType = DtText;
+        def->Protect = c <= 3 ? PrAll : 0;
+        if (isItem(c)) {
+            def->DataType = DtNumber;
+            def->HAlign = HaRight;
+            def->Protect = PrAll;
+            def->MemoInput = NumPosition != 0 ? MiBelow : MiAbove;
+            def->FontColor = kValueColor;
+        }
+    }
+    const Extended heights[] = {25.5L, 49.5L, 12};
+    for (int row = 1; row <= kColumnHeadingRows; ++row) {
+        work.GetRowRecord(row, 1)->Size = heights[row - 1];
+        for (int c = 1; c <= RemarkCol; ++c) {
+            TCellObj *cell = work.CellForWrite(c, row);
+            cell->HAlign = c <= 2 ? HaCenterAcross : HaCenter;
+            cell->VAlign = VaCenter;
+            cell->DataType = DtText;
+            cell->FontSize = c == 3 ? 7 : 8;
+            cell->FontColor = -1;
+            cell->MemoInput = NotSet;
+            if (row < 3 && (c <= 2 || c == RemarkCol))
+                cell->Borders[bsBottom].Style = kNoBorder;
+        }
+    }
+    work.SetCellValue(1, 2, false, false, QStringLiteral("名　　称"), 0);
+    work.SetCellValue(RemarkCol, 2, false, false, QStringLiteral("摘　　要"), 0);
+    work.SetCellValue(3, 1, false, false, QStringLiteral("(細別)"), 0);
+    work.SetCellValue(3, 2, false, false, QStringLiteral("(規格)"), 0);
+    work.SetCellValue(3, 3, false, false, QStringLiteral("(単位)"), 0);
+    const int row = kColumnHeadingRows + 1;
+    work.GetRowRecord(row, 1)->Size = 24;
+    for (int c = 1; c <= RemarkCol; ++c) {
+        TCellObj *cell = work.CellForWrite(c, row);
+        cell->FontSize = 8;
+        cell->VAlign = VaBottom;
+    }
+    const std::tuple<int, int, int> entries[] = {{1, 80, 24}, {2, 80, 20}, {RemarkCol, 52, 26}};
+    for (const auto &[col, length, wrap] : entries) {
+        work.CellForWrite(col, row)->InputLength = length;
+        work.CellForWrite(col, row)->WrapWidth = uint8_t(wrap);
+    }
+    // The foot: page subtotals and totals of the item columns, both revisions.
+    foot.Options = TSheetOptions(foot.Options | tsZeroDisp);
+    CaptionFootRows(foot, RemarkCol, QStringLiteral("小　　計"), QStringLiteral("合　　計"));
+    for (int c = 1; c <= RemarkCol; ++c) {
+        foot.GetColRecord(c, 1)->Size = work.GetColRecord(c, 0)->Size;
+        for (int fr = 1; fr <= 4; ++fr) {
+            TCellObj *cell = foot.CellForWrite(c, fr);
+            cell->FontSize = 8;
+            if (c <= 3)
+                cell->HAlign = HaCenterAcross;
+            if (!isItem(c))
+                continue;
+            const bool current = fr == Foot.SubCur || fr == Foot.TotCur;
+            cell->DataType = DtNumber;
+            cell->HAlign = HaRight;
+            cell->FontColor = current ? kValueColor : kPreviousColor;
+            if (current || revised)
+                cell->ValueKind = VkColumnTotal;
+        }
+    }
+    for (int fr = 1; fr <= 4; ++fr)
+        foot.GetRowRecord(fr, 1)->Size = 12.5L;
+}
+
+void TSumGModel::SetFootRounding(TSheet &foot, int col, const TSumGItem &item, bool revised)
+{
+    for (const int fr : {Foot.SubCur, Foot.TotCur, Foot.SubPrv, Foot.TotPrv}) {
+        TCellObj *cell = foot.CellForWrite(col, fr);
+        SetRounding(cell, item.RoundIndex(), item.RoundDigits());
+        if (fr == Foot.SubCur || fr == Foot.TotCur || revised)
+            cell->ValueKind = VkColumnTotal;
+    }
+}
+
+void TSumGModel::FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &data)
+{
+    const bool revised = data.RevisionCount > 0;
+    for (size_t i = 0; i < data.Items.size(); ++i) {
+        const TSumGItem &item = data.Items[i];
+        const int col = kFirstItemCol + int(i);
+        TCellObj *name = work.CellForWrite(col, 1);
+        name->InputLength = 30;
+        name->WrapWidth = 18;
+        name->HAlign = HaLeft;
+        TCellObj *kika = work.CellForWrite(col, 2);
+        kika->InputLength = 90;
+        kika->WrapWidth = 18;
+        kika->HAlign = HaLeft;
+        work.SetCellValue(col, 1, false, false, item.Name, 0);
+        work.SetCellValue(col, 2, false, false,
+                          LeftBytesMB(item.Kika + QString(90, u' '), 90).trimmed(), 0);
+        work.SetCellValue(col, 3, false, false, item.Existence ? QString() : item.Unit, 0);
+        SetFootRounding(foot, col, item, revised);
+    }
+    const int first = kColumnHeadingRows + 1;
+    for (size_t s = 0; s < data.Sheets.size(); ++s) {
+        const int row = first + int(s);
+        work.InsertRow(row, false);
+        TakeTemplate(work, row, row + 1);
+        work.SetCellValue(1, row, false, false, data.Sheets[s].Name, 0);
+        work.SetCellValue(2, row, false, false, data.Sheets[s].Kind, 0);
+        work.SetCellValue(RemarkCol, row, false, false, data.Sheets[s].Remark, 0);
+        for (size_t i = 0; i < data.Items.size(); ++i)
+            SetValue(work, kFirstItemCol + int(i), row, data.Items[i], data.Values[s][i], revised,
+                     false);
+    }
+    MergeItemNames(work, first, first + int(data.Sheets.size()) - 1, work.RowsPerPage, true);
+    // Equal item names side by side on one page show once across their columns.
+    const int count = std::max<int>(1, work.RepeatCount);
+    for (int c = kFirstItemCol; c < kFirstItemCol + int(data.Items.size());) {
+        const QString name = work.GetCell(c, 1, 2)->ValueText(0);
+        int span = 1;
+        while (!Blank(name) && c + span < kFirstItemCol + int(data.Items.size()) &&
+               (c + span - kFirstItemCol) % count != 0 &&
+               work.GetCell(c + span, 1, 2)->ValueText(0) == name)
+            ++span;
+        if (span > 1) {
+            for (int g = c; g < c + span; ++g)
+                work.CellForWrite(g, 1)->HAlign = HaCenterAcross;
+            for (int g = c + 1; g < c + span; ++g)
+                work.SetCellValue(g, 1, false, false, QString(), 0);
+            work.CellForWrite(c, 1)->WrapWidth = uint8_t(18 * span);
+        }
+        c += span;
+    }
+    work.AutoCalc = foot.AutoCalc = 1;
+    work.RecalcAll();
+    work.DeleteRow(work.GetRowCount(), true);
+    work.UpdateFootTotals();
+    FinishFoot(work, foot, data);
+}
+
+void TSumGModel::FinishFoot(TSheet &work, TSheet &foot, const TSumGData &data)
+{
+    const int first = kColumnHeadingRows + 1;
+    for (int col = kFirstItemCol; col < RemarkCol; ++col) {
+        const size_t i = size_t(col - kFirstItemCol);
+        const TSumGItem *item = i < data.Items.size() ? &data.Items[i] : nullptr;
+        bool any = false;
+        for (int row = first; item && row <= work.GetRowCount(); ++row)
+            any = any || !Blank(work.GetCell(col, row, 2)->DisplayText(0));
+        for (const int fr : {Foot.SubCur, Foot.TotCur, Foot.SubPrv, Foot.TotPrv}) {
+            TCellObj *cell = foot.CellForWrite(col, fr);
+            if (!any || item->Existence) {
+                cell->ValueKind = NotSet;
+                foot.SetCellValue(col, fr, false, false, QString(), 0);
+                continue;
+            }
+            if (item->LumpSum() && cell->ValueKind == VkColumnTotal &&
+                StrToFloatSafe(RemoveChars(cell->DisplayText(0), QStringLiteral(","))) != 0) {
+                cell->ValueKind = 1;
+                foot.SetCellValue(col, fr, false, false, QStringLiteral("1"), 0);
+            }
+        }
+    }
 }
 
 void TSumGModel::LayItemRows(TSheet &work, const TSumGData &data)
@@ -304,7 +512,7 @@ void TSumGModel::LayItemRows(TSheet &work, const TSumGData &data)
             cell->MemoInput = NotSet;
             const bool gap = isSheet(c) ? row != 3 && row != 6 : row < kHeadingRows;
             if (gap)
-                cell->Borders[bsBottom].Style = -1;
+                cell->Borders[bsBottom].Style = kNoBorder;
         }
         if (SubtotalCol != TotalCol)
             work.CellForWrite(TotalCol, row)->ValueKind = NotSet;
@@ -368,12 +576,11 @@ void TSumGModel::FillItemRows(TSheet &work, const TSumGData &data)
 {
     const bool revised = data.RevisionCount > 0;
     const int first = kHeadingRows + 1;
-    const int templateRow = first + int(data.Items.size());
     for (size_t i = 0; i < data.Items.size(); ++i) {
         const TSumGItem &item = data.Items[i];
         const int row = first + int(i);
         work.InsertRow(row, false);
-        TakeTemplate(work, row, templateRow);
+        TakeTemplate(work, row, row + 1);
         TCellObj *name = work.CellForWrite(1, row);
         name->InputLength = 30;
         name->WrapWidth = 16;
@@ -422,7 +629,7 @@ void TSumGModel::MergeHeadings(TSheet &work)
         const int rows = noKinds ? 6 : 3;
         if (noKinds)
             for (int g = c; g < c + span; ++g)
-                work.CellForWrite(g, 3)->Borders[bsBottom].Style = -1;
+                work.CellForWrite(g, 3)->Borders[bsBottom].Style = kNoBorder;
         SpreadHeadingText(work, c, 1, span, rows - 3);
         if (!noKinds)
             for (int g = c; g < c + span; ++g)
@@ -466,16 +673,41 @@ void TSumGModel::FinishTotals(TSheet &work, const TSumGData &data)
 
 void TSumGModel::ReadBack(TSheet &work, TSumGData &data) const
 {
+    if (!ItemRows()) {
+        const int first = kColumnHeadingRows + 1;
+        for (size_t s = 0; s < data.Sheets.size(); ++s)
+            data.Sheets[s].Remark = work.GetCell(RemarkCol, first + int(s), 2)->ValueText(0);
+        return;
+    }
     const int first = kHeadingRows + 1;
     for (size_t i = 0; i < data.Items.size(); ++i)
         data.Items[i].Remark = work.GetCell(RemarkCol, first + int(i), 2)->ValueText(0);
 }
 
+int TSumGModel::ItemAt(int col, int row, const TSumGData &data) const
+{
+    const int index = ItemRows() ? row - kHeadingRows - 1 : col - kFirstItemCol;
+    return index >= 0 && index < int(data.Items.size()) && data.Items[size_t(index)].TreeNo > 0
+               ? index
+               : -1;
+}
+
 void TSumGModel::ApplyItemRounding(TSheet &work, const TSumGData &data, int index)
 {
     const TSumGItem &item = data.Items[size_t(index)];
-    const int row = kHeadingRows + 1 + index;
     const bool revised = data.RevisionCount > 0;
+    if (!ItemRows()) {
+        const int col = kFirstItemCol + index;
+        for (size_t s = 0; s < data.Sheets.size(); ++s)
+            SetValue(work, col, kColumnHeadingRows + 1 + int(s), item,
+                     data.Values[s][size_t(index)], revised, false);
+        work.SetCellValue(col, 3, false, false, item.Existence ? QString() : item.Unit, 0);
+        if (TSheet *foot = work.FootSheet())
+            SetFootRounding(*foot, col, item, revised);
+        work.UpdateFootTotals();
+        return;
+    }
+    const int row = kHeadingRows + 1 + index;
     for (size_t s = 0; s < data.Sheets.size(); ++s)
         SetValue(work, kFirstSheetCol + int(s), row, item, data.Values[s][size_t(index)], revised,
                  false);
@@ -488,16 +720,20 @@ void TSumGModel::ReloadValues(TSheet &work, const TSumGData &data)
 {
     work.AutoCalc = 0;
     for (size_t s = 0; s < data.Sheets.size(); ++s)
-        for (size_t i = 0; i < data.Items.size(); ++i)
-            SetValue(work, kFirstSheetCol + int(s), kHeadingRows + 1 + int(i), data.Items[i],
-                     data.Values[s][i], data.RevisionCount > 0, true);
+        for (size_t i = 0; i < data.Items.size(); ++i) {
+            const int col = ItemRows() ? kFirstSheetCol + int(s) : kFirstItemCol + int(i);
+            const int row =
+                ItemRows() ? kHeadingRows + 1 + int(i) : kColumnHeadingRows + 1 + int(s);
+            SetValue(work, col, row, data.Items[i], data.Values[s][i], data.RevisionCount > 0,
+                     true);
+        }
     work.AutoCalc = 1;
     work.RecalcAll();
 }
 
 // ---------------------------------------------------------------- shared
 
-void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage)
+void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage, bool itemColumns)
 {
     const int perPage = std::max(1, rowsPerPage);
     for (int r = firstRow; r <= lastRow;) {
@@ -506,12 +742,20 @@ void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage)
         while (!Blank(name) && end + 1 <= lastRow && (end + 1 - firstRow) % perPage != 0 &&
                work.GetCell(1, end + 1, 2)->ValueText(0) == name)
             ++end;
-        const bool rightBorder = work.GetCell(1, r, 2)->Borders[bsRight].Style != -1;
+        if (itemColumns && end > r) {
+            bool blank = true;
+            for (int g = r; g <= end; ++g)
+                blank = blank && Blank(work.GetCell(2, g, 2)->ValueText(0));
+            if (blank)
+                for (int g = r; g <= end; ++g)
+                    work.CellForWrite(1, g)->Borders[bsRight].Style = kNoBorder;
+        }
+        const bool rightBorder = work.GetCell(1, r, 2)->Borders[bsRight].Style != kNoBorder;
         for (int g = r + 1; g <= end; ++g) {
             work.SetCellValue(1, g, false, false, QString(), 0);
-            work.CellForWrite(1, g - 1)->Borders[bsBottom].Style = -1;
+            work.CellForWrite(1, g - 1)->Borders[bsBottom].Style = kNoBorder;
             if (!rightBorder)
-                work.CellForWrite(2, g - 1)->Borders[bsBottom].Style = -1;
+                work.CellForWrite(2, g - 1)->Borders[bsBottom].Style = kNoBorder;
         }
         r = end + 1;
     }

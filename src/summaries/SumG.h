@@ -113,11 +113,21 @@ public:
     // The values of every cell from Data (current values only).
     void ReloadValues(TSheet &work, const TSumGData &data);
 
+    bool ItemRows() const { return SumGItemRows(Variant); }
+    // The item of a data row (item rows) or an item column (item columns); -1 for none.
+    int ItemAt(int col, int row, const TSumGData &data) const;
+
     // Columns of the item-rows layout.
     int SheetCols = 0; // n
     int SubtotalCol = 0, TotalCol = 0, RemarkCol = 0;
     static constexpr int kFirstSheetCol = 4;
     static constexpr int kHeadingRows = 6;
+    // The item-columns layout: its item columns from column 4, its three heading rows and its
+    // four foot rows.
+    int ItemCols = 0; // c
+    static constexpr int kFirstItemCol = 4;
+    static constexpr int kColumnHeadingRows = 3;
+    TFootRowRoles Foot;
 
 private:
     void LayItemRows(TSheet &work, const TSumGData &data);
@@ -127,12 +137,21 @@ private:
     void SetTotals(TSheet &work, int row, const TSumGItem &item, bool revised);
     void MergeHeadings(TSheet &work);
     void FinishTotals(TSheet &work, const TSumGData &data);
+    TSheetPair BuildItemColumns(TBook &workBook, TBook &footBook, const TLsObj &ls,
+                                const TSumGData &data);
+    void LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &data);
+    void FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &data);
+    void SetFootRounding(TSheet &foot, int col, const TSumGItem &item, bool revised);
+    void FinishFoot(TSheet &work, TSheet &foot, const TSumGData &data);
 };
 
 // Items of the same name that follow on one printed page show the name once: the later rows'
 // name cleared and the border between them removed (in column 2 too when column 1 has no right
 // border).
-void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage);
+// In the item-columns flavour a group whose column 2 is blank in every row also loses the right
+// border of column 1.
+void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage,
+                    bool itemColumns = false);
 // Spreads Cell's text over the rows of its heading block of 3 + Extra rows, wrapped at 14 bytes
 // per column of Cols and centred down the block.
 void SpreadHeadingText(TSheet &work, int col, int row, int cols, int extra);

@@ -131,8 +131,6 @@ void TFrmSumG::LoadData()
         Data.Load(tool.Tool, FLsData.LsNo, FLsData.LsTyp, work ? work->RevisionCount : 0);
     }
     DesignBook->Clear();
-    if (!SumGItemRows(SumGLayoutVariant(FLsData.LsTyp, GlobalSettings.BasicSumGStyle)))
-        return;
     const TSheetPair pair = Model.Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData, Data);
     if (!pair.Work)
         return;
@@ -167,7 +165,7 @@ void TFrmSumG::SaveData()
         Model.ReadBack(*Work(), Data);
         TSheetTool tool(m_db);
         TMyTransaction transaction(m_db);
-        Data.Store(tool.Tool, true, [this](TXMLTag &xml) {
+        Data.Store(tool.Tool, Model.ItemRows(), [this](TXMLTag &xml) {
             UpdatePrintPages(m_db.ReCalcRunning, m_db.ReCalcMode, xml);
         });
         transaction.Commit();
@@ -181,12 +179,19 @@ int TFrmSumG::CurrentVariant() const
     return SumGLayoutVariant(FLsData.LsTyp, GlobalSettings.BasicSumGStyle);
 }
 
-int TFrmSumG::ItemOfRow(int row) const
+int TFrmSumG::ItemAt(int col, int row) const
 {
-    const int index = row - TSumGModel::kHeadingRows - 1;
-    return index >= 0 && index < int(Data.Items.size()) && Data.Items[size_t(index)].TreeNo > 0
-               ? index
-               : -1;
+    return Model.ItemAt(col, row, Data);
+}
+
+TGridSelection *TFrmSumG::SelectedLines() const
+{
+    TSheet *work = Work();
+    if (!work)
+        return nullptr;
+    if (Model.ItemRows())
+        return work->HasSelectedRows() ? work->GetSelectedRows() : nullptr;
+    return work->HasSelectedCols() ? work->GetSelectedCols() : nullptr;
 }
 
 void TFrmSumG::SetMenus()
@@ -199,8 +204,8 @@ void TFrmSumG::SetMenus()
     for (QMenu *item : {MIEditEntry, PMEditEntry})
         if (item)
             item->menuAction()->setVisible(false);
-    const bool rows = work->Sheet() && work->HasSelectedRows();
-    const bool marume = rows && ItemOfRow(work->Row()) >= 0 && CurrentVariant() == Model.Variant;
+    const bool marume = SelectedLines() && ItemAt(work->Col(), work->Row()) >= 0 &&
+                        CurrentVariant() == Model.Variant;
     for (QAction *item : {MIMarume, PMMarume})
         if (item)
             item->setEnabled(marume);
@@ -243,11 +248,13 @@ void TFrmSumG::MIMarumeClick()
         FootGrid()->InvalidateGrid();
     });
     std::vector<int> items;
-    if (TGridSelection *rows = Work()->HasSelectedRows() ? Work()->GetSelectedRows() : nullptr)
-        for (int i = 0; i < rows->GetCount(); ++i)
-            if (const int item = ItemOfRow(rows->GetItem(i));
+    if (TGridSelection *lines = SelectedLines())
+        for (int i = 0; i < lines->GetCount(); ++i) {
+            const int line = lines->GetItem(i);
+            if (const int item = ItemAt(line, line);
                 item >= 0 && Data.Items[size_t(item)].Level == 4)
                 items.push_back(item);
+        }
     if (items.empty())
         return;
     std::vector<TTrObj> locals(items.size());

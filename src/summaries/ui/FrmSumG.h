@@ -11,6 +11,7 @@ namespace zq {
 
 class TDbZQ;
 class TDesignPrintOut;
+class TGridSelection;
 
 class TFrmSumG : public TFrmDesign
 {
@@ -34,8 +35,10 @@ public:
     void MIMarumeClick() override;
     // The variant the sheet's kind asks for now (計算書の設定 may have changed it).
     int CurrentVariant() const;
-    // The item of a data row of the item-rows layout; -1 for none.
-    int ItemOfRow(int row) const;
+    // The item of the row (item rows) or the column (item columns) of a cell; -1 for none.
+    int ItemAt(int col, int row) const;
+    // The whole rows (item rows) or columns (item columns) selected; nil when none.
+    TGridSelection *SelectedLines() const;
     TSumXHead PrintHead() const;
 
 private:

@@ -7,13 +7,19 @@
 
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/ZQRegistry.h"
 #include "sheetgrid/Book.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumG.h"
 
+#include <QAction>
+
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -236,6 +242,132 @@ TEST_P(FrmSumGTest, RemarksTypedAreStoredWithTheItems)
     EXPECT_EQ(t->GetString(trwGSUMTEKIYO), U("天端の控え"));
     std::unique_ptr<TFrmSumG> again = Open();
     EXPECT_EQ(Text(*again, 13, 8), U("天端の控え"));
+}
+
+// The item-columns layouts: one column per item (five at least on landscape paper), one row per
+// sheet, the page subtotals and totals in the foot with the previous revision's rows where
+// "BasicNumPosition" puts them, and the sheets' remarks kept in the sheets.
+TEST_P(FrmSumGTest, ItemColumnsTotalEachItemInTheFoot)
+{
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
+    std::unique_ptr<TFrmSumG> form = Open();
+    const TSumGModel &m = form->Model;
+    EXPECT_EQ(m.ItemCols, 5);
+    EXPECT_EQ(m.RemarkCol, 9);
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    TSheet &foot = *form->FootGrid()->Sheet();
+    EXPECT_EQ(sheet.RepeatCount, 5);
+    EXPECT_EQ(sheet.GetRowCount(), 3 + 7);
+    EXPECT_EQ(Text(*form, 4, 1), U("基礎"));
+    EXPECT_EQ(Text(*form, 4, 3), U("m3"));
+    EXPECT_EQ(Text(*form, 1, 4), U("計算A"));
+    // The sheets down the rows, 基礎 across.
+    QStringList column;
+    for (int row = 4; row <= 10; ++row)
+        column << Values(*form, row, 4, 4).front();
+    EXPECT_EQ(column, (QStringList{"10.25", "3", "", "5", "1", "1", "1"}));
+    const auto footValue = [&](int col, int row) {
+        const QString shown = foot.GetCell(col, row, 2)->DisplayText(0).trimmed();
+        return shown.isEmpty() ? QString()
+                               : FloatToPlainStr(StrToFloatSafe(RemoveChars(shown, U(","))));
+    };
+    const TFootRowRoles roles = m.Foot;
+    EXPECT_EQ(footValue(4, roles.TotCur), "21.25");
+    EXPECT_EQ(footValue(5, roles.TotCur), "3.625");
+    EXPECT_EQ(footValue(6, roles.TotCur), "1") << "a lump sum counts 1";
+    EXPECT_EQ(footValue(7, roles.TotCur), QString()) << "a column without an item";
+    EXPECT_EQ(footValue(4, roles.TotPrv), QString()) << "no revision, no previous totals";
+    EXPECT_EQ(foot.GetCell(1, 4, 2)->ValueText(0), U("合　　計"));
+}
+
+TEST_P(FrmSumGTest, ItemColumnsPutThePreviousRevisionWhereTheOptionSays)
+{
+    SetRevisionCount(work, 1);
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsPortrait);
+    for (const int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        GlobalSettings.BasicNumPosition = position;
+        std::unique_ptr<TFrmSumG> form = Open();
+        EXPECT_EQ(form->Model.ItemCols, 3);
+        TSheet &foot = *form->FootGrid()->Sheet();
+        const auto footValue = [&](int row) {
+            return FloatToPlainStr(StrToFloatSafe(
+                RemoveChars(foot.GetCell(4, row, 2)->DisplayText(0).trimmed(), U(","))));
+        };
+        // 0: the previous revision's rows above the current ones.
+        const int total = position == 0 ? 4 : 3, previous = position == 0 ? 3 : 4;
+        EXPECT_EQ(footValue(total), "21.25");
+        EXPECT_EQ(footValue(previous), "17.5");
+    }
+}
+
+TEST_P(FrmSumGTest, ItemColumnsKeepTheRemarksInTheSheets)
+{
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
+    {
+        std::unique_ptr<TFrmSumG> form = Open();
+        form->WorkGrid()->Sheet()->SetCellValue(9, 5, false, false, U("盛土部の控え"), 0);
+        form->SaveData();
+    }
+    auto t = WorkTable<TTblSLW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({91}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetString(slwSUMLISTTEKIYO), U("盛土部の控え"));
+}
+
+// 計算書の設定 choosing another layout says the editor must be opened again; until then the
+// rounding stays off, and a setting that keeps the layout says nothing.
+TEST_P(FrmSumGTest, LayoutChosenInTheSheetSettingsTakesEffectAtTheNextOpening)
+{
+    struct TChooser : ISheetSettingsDialog
+    {
+        int Kind;
+        explicit TChooser(int kind)
+            : Kind(kind)
+        {
+        }
+        void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &sheet,
+                   calcsheets::TCalcItem *, int) override
+        {
+            edited = &sheet;
+        }
+        int ShowModal(QWidget *) override
+        {
+            edited->LsTyp = Kind;
+            return 1;
+        }
+        bool StandardDrawingChosen() const override { return false; }
+        TLsObj *edited = nullptr;
+    };
+    const auto previous = DesignCommandServices().SheetSettings;
+    const auto restore = qScopeGuard([&] { DesignCommandServices().SheetSettings = previous; });
+    int chosen = skQuantityTally;
+    DesignCommandServices().SheetSettings = [&] {
+        return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<TChooser>(chosen));
+    };
+    std::unique_ptr<TFrmSumG> form = Open();
+    TDesignGrid *grid = form->WorkGrid();
+    grid->GotoCell(4, 7);
+    grid->Sheet()->GetSelectedRows()->Select(7, 0);
+    form->SetMenus();
+    EXPECT_TRUE(form->MIMarume->isEnabled());
+    script->shown.clear();
+    CommandGuard().Clear();
+    form->MILsEditClick();
+    EXPECT_TRUE(script->shown.empty()) << "the layout stays";
+    chosen = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
+    CommandGuard().Clear();
+    form->MILsEditClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              U("集計表の様式を変更した場合には、現在開かれている編集画面を閉じて下さい。"));
+    EXPECT_EQ(ls.LsTyp, chosen) << "the opener's sheet takes the setting at once";
+    EXPECT_EQ(form->Model.Variant, kSumGRowsLandscape);
+    form->SetMenus();
+    EXPECT_FALSE(form->MIMarume->isEnabled());
+    std::unique_ptr<TFrmSumG> again = Open();
+    EXPECT_EQ(again->Model.Variant, kSumGColsLandscape);
 }
 
 ZQ_DB_TEST_SUITE(FrmSumGTest);
