@@ -373,6 +373,18 @@ TEST_P(FrmSkEditTest, TheDesignerSaysWhatItCouldNotReadAndOpensNoSheetThatIsGone
     damaged.Grid()->Sheet()->GetSelectedRows()->Clear();
     Q_EMIT damaged.PopupMenu->aboutToShow();
     EXPECT_TRUE(damaged.MICut->isEnabled());
+    // Excel出力 writes the sheet into the chosen book.
+    const QString file = QDir(TempRoot()).filePath(QStringLiteral("beedit.xlsx"));
+    QFile::remove(file);
+    WhenModalShown<QFileDialog>([&](QFileDialog &dialog) {
+        ChooseFile(&dialog, file);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    script->shown.clear();
+    CommandGuard().Clear();
+    damaged.MIExcel->trigger();
+    EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    EXPECT_TRUE(script->shown.empty());
 
     script->shown.clear();
     TFrmBeEdit large(db);
@@ -636,6 +648,50 @@ TEST_P(FrmUkEditTest, ALinesClassIsPickedAndSavedAndTheSummaryHearsOk)
     ReadClassBlock(doc, k);
     EXPECT_EQ(k.ClassKey, U("Z1,000001000020,0"));
     EXPECT_EQ(k.Text(2), QStringList{U("20")});
+    script->answers = {MsgAnswer::No};
+    summary.close();
+}
+
+TEST_P(FrmUkEditTest, ALineIsConnectedToAnAttachedSheetAndTheSummaryCountsTheUse)
+{
+    {
+        auto t = WorkTable<TTblAHW>(work);
+        t->Append();
+        t->SetInteger(ahwATTACODE, 5);
+        t->SetSmallint(ahwATTAFLAG, 1);
+        t->SetInteger(ahwDELCOUNT, 0);
+        t->SetString(ahwATTAKUBN, U("010-00030"));
+        t->SetString(ahwATTANAME, U("配筋図"));
+        t->Post();
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    TFrmSkEdit summary(db);
+    summary.Setup(disp);
+    const int row = 4;
+    WhenModalShown<TFrmUkEdit>([&](TFrmUkEdit &form) {
+        form.Grid()->GotoCell(ukcAttach, 2);
+        WhenModalShown<TFrmBeSel>([](TFrmBeSel &sel) {
+            EXPECT_EQ(sel.windowTitle(), U("別紙－接続"));
+            ASSERT_EQ(sel.ListView->topLevelItemCount(), 1);
+            sel.ListView->setCurrentItem(sel.ListView->topLevelItem(0));
+            sel.OkButton->click();
+        });
+        CommandGuard().Clear();
+        form.findChild<QAction *>(U("MIAttachConnect"))->trigger();
+        EXPECT_EQ(form.Model().Rows[0]->Cell(ukcAttach), U("別紙"));
+        EXPECT_EQ(form.Model().Rows[0]->ClassObj.Attachments, QStringList{U("5")});
+        EXPECT_TRUE(form.SaveEnabled());
+        EXPECT_GE(summary.Model().Parm.CountAttachmentUses(U("5")), 1);
+        CommandGuard().Clear();
+        form.MISave->trigger();
+        form.close();
+    });
+    summary.Grid()->GotoCell(skcBreakdown, row);
+    CommandGuard().Clear();
+    summary.MIBreakdownEdit->trigger();
+    TXMLTag doc;
+    doc.SetTagText(GetText<TTblTLW>(1001, tlwTANSLISTSANSIKI));
+    EXPECT_EQ(ReadAttachmentBlock(doc), QStringList{U("5")});
     script->answers = {MsgAnswer::No};
     summary.close();
 }
