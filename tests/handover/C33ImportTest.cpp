@@ -459,17 +459,19 @@ TEST_P(C33ImportTest, NewRowsThatRepeatACodeAskWhetherTheFileIsRepaired)
          {Case{"", MsgAnswer::No, true, false}, Case{"", MsgAnswer::Yes, true, true},
           Case{"1", MsgAnswer::Yes, false, false}}) {
         SCOPED_TRACE(std::string(c.division) + (c.answer == MsgAnswer::Yes ? " yes" : " no"));
-        if (*c.division)
+        if (*c.division) {
             ASSERT_NO_FATAL_FAILURE(SetAttributeDivision(c.division));
+        }
         const QString file = twice("twice.xml", c.division);
         const QByteArray exported = ReadAll(file);
         script->shown.clear();
         script->answers = {c.answer};
         Import(file);
         EXPECT_EQ(script->shown.size(), c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(script->shown.front().text,
                       U("連携XMLデータの連番に誤りがあります、修正してよろしいですか？"));
+        }
         const QByteArray now = ReadAll(file);
         EXPECT_EQ(now != exported, c.repaired);
         if (c.repaired) {
@@ -483,6 +485,49 @@ TEST_P(C33ImportTest, NewRowsThatRepeatACodeAskWhetherTheFileIsRepaired)
             EXPECT_EQ(codes.removeDuplicates(), 0) << codes.join(u' ').toStdString();
         }
     }
+}
+
+TEST_P(C33ImportTest, TheSupportSettingsCorrectionsAreReplacedOrRemoved)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildDesign());
+    ASSERT_NO_FATAL_FAILURE(SetNodeItem(7, "%blst_data", "%st_zairyohoseikeisu", "1.3"));
+    const QString file = Export33(U("base.xml"));
+    const auto corrected = [&](const char *name, bool withMaterial) {
+        return Edited(file, name, [withMaterial](TXMLDoc &, TXMLNode *root) {
+            TXMLNode *row = RowOf(root, "L4_NAME", "基礎");
+            SetElement(row, U("RIKKATUFLG"), U("1"));
+            SetElement(row, U("RIKKATUH"), U("1.200000"));
+            for (const char *at : {"08:00", "17:00"})
+                AddElement(row, U("RIKKATUSCH"), U(at));
+            if (!withMaterial)
+                RemoveElement(row, U("ZIKKATUH"));
+        });
+    };
+    const auto schedule = [&] {
+        auto t = WorkTable<TTblTRW>(work);
+        EXPECT_TRUE(t->FindKey({7}));
+        t->ReadRecord();
+        TXMLTag b;
+        b.SetTagText(t->GetString(trwTREESANSIKI));
+        TXMLNode *data = b.FindNode(b.FindRoot(), {U("%blst_data")});
+        QStringList entries;
+        for (TXMLNode *n = b.FindNode(data, {U("%st_roumusch")}); n; n = b.NextNode(n))
+            entries << b.GetNodeText(n).value_or(QString());
+        return entries;
+    };
+    // Off: no correction of the file is read.
+    settings.HandoverSupportMode = false;
+    Import(corrected("off.xml", false));
+    EXPECT_EQ(Node(7, "%blst_data", "%st_roumuhoseirtu"), U("(missing)"));
+    EXPECT_EQ(Node(7, "%blst_data", "%st_zairyohoseikeisu"), U("1.3"));
+    // On: replaced, a missing element removes its item, the schedule is not repeated.
+    settings.HandoverSupportMode = true;
+    for (int twice = 0; twice < 2; ++twice)
+        Import(corrected("on.xml", false));
+    EXPECT_EQ(Node(7, "%blst_data", "%st_roumuhoseikbn"), U("1"));
+    EXPECT_EQ(Node(7, "%blst_data", "%st_roumuhoseirtu"), U("1.200000"));
+    EXPECT_EQ(Node(7, "%blst_data", "%st_zairyohoseikeisu"), U("(missing)"));
+    EXPECT_EQ(schedule(), (QStringList{U("08:00"), U("17:00")}));
 }
 
 ZQ_DB_TEST_SUITE(C33ImportTest);

@@ -426,8 +426,7 @@ void TSekRenC33::TImport::Corrections(TXMLTag &blocks, TXMLNode *data, const TXM
     QStringList held;
     for (TXMLNode *s = blocks.FindNode(data, {QStringLiteral("%st_roumusch")}); s;
          s = blocks.NextNode(s))
-        if (s->Name() == QLatin1String("%st_roumusch"))
-            held << blocks.GetNodeText(s).value_or(QString());
+        held << blocks.GetNodeText(s).value_or(QString());
     for (const TXMLNode *c = row->FirstChild(); c; c = c->NextSibling()) {
         if (!c->IsElement() || c->Name() != QLatin1String("RIKKATUSCH"))
             continue;

@@ -19,7 +19,6 @@
 #include "foundation/MessageService.h"
 #include "foundation/XMLDoc.h"
 #include "foundation/XMLTag.h"
-#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
@@ -178,13 +177,15 @@ int main(int argc, char **argv)
         typed.clear();
     Run(form, "MISekRenExport");
     // Into a folder that cannot be written.
-    typed = QStringLiteral("/proc/積算連携/護岸工事.xml");
+    // (a file stands where its folder would be: nothing can be written below it)
+    {
+        QFile blocker(files.filePath(QStringLiteral("積算連携")));
+        blocker.open(QIODevice::WriteOnly);
+    }
+    typed = files.filePath(QStringLiteral("積算連携/護岸工事.xml"));
     Run(form, "MISekRenExport");
     walker.Picture(QStringLiteral("after"));
     typed = files.filePath(QStringLiteral("護岸工事.xml"));
-    // The open dialog starts where the file is, not in the unwritable folder (whose system files
-    // its file list would read).
-    GlobalSettings.DefRenIOFolder = files.path();
     if (c33) {
         // The estimating system changed the quantity of the first item of level 4 it carries.
         TXMLDoc doc;

@@ -1,6 +1,7 @@
 // A newcomer's 積算連携... from the main window with the C33 variant and a link folder of its
-// own: the empty list, the name dialog of 連携エクスポート, the list with the new file, the
-// delete's confirmation and the list again. A picture of the whole screen each time a window
+// own: the empty list, the name dialog of 連携エクスポート, the list with the new file, its
+// 連携インポート with the confirmation and the design reloaded, then the list again with the
+// delete's confirmation and the list after it. A picture of the whole screen each time a window
 // opens. Not a test: for looking at the windows under a real X server.
 //   demo_zovk_list <folder> [font size]
 #include "DemoFolder.h"
@@ -83,10 +84,18 @@ int main(int argc, char **argv)
     zqtest::RunEvents(500);
     CommandGuard().Clear();
 
-    walker.Steps[QStringLiteral("FrmZOVKFList")] = [&walker](QWidget &w) {
+    // First the export and the import of the new file, then its delete.
+    int opened = 0;
+    walker.Steps[QStringLiteral("FrmZOVKFList")] = [&walker, &opened](QWidget &w) {
         auto &list = static_cast<TFrmZOVKFList &>(w);
-        list.BtnExport->click();
-        walker.Picture(QStringLiteral("list-filled"));
+        if (opened++ == 0) {
+            list.BtnExport->click();
+            walker.Picture(QStringLiteral("list-filled"));
+            list.LstFiles->selectRow(0);
+            list.BtnImport->click();
+            std::fprintf(stderr, "imported: %s\n", qPrintable(list.Result()));
+            return;
+        }
         list.LstFiles->selectRow(0);
         list.BtnDelete->click();
         walker.Picture(QStringLiteral("list-after-delete"));
@@ -106,6 +115,10 @@ int main(int argc, char **argv)
     QAction *action = form.Action(QStringLiteral("MISekRenSQLDB"));
     std::fprintf(stderr, "MISekRenSQLDB: %s %s\n", action->isVisible() ? "shown" : "hidden",
                  action->isEnabled() ? "enabled" : "disabled");
+    action->trigger();
+    zqtest::RunEvents(300);
+    CommandGuard().Clear();
+    walker.Picture(QStringLiteral("after-import"));
     action->trigger();
     zqtest::RunEvents(300);
     return 0;

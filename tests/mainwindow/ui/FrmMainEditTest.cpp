@@ -369,6 +369,78 @@ TEST_P(FrmMainEditTest, SplitterStopsBeforeTheListGetsNarrowerThanSixteenLetters
 }
 
 // The window on the embedded database; the edits themselves run on both back ends headless.
+TEST_P(FrmMainEditTest, AHandOverImportReloadsAndRecalculatesWithTheFlagsOfItsVariant)
+{
+    struct Runner : IRecalcRunner
+    {
+        QStringList runs;
+        bool RunRecalc(TVstNode *node, int mode, bool) override
+        {
+            const TRunStateFlags f = RunStateFlags();
+            runs << QStringLiteral("%1:%2:%3%4")
+                        .arg(node ? 1 : 0)
+                        .arg(mode)
+                        .arg(f.HandoverReCalc1 && f.HandoverReCalc2 ? 1 : 0)
+                        .arg(f.ReCalcKey1 ? 1 : 0);
+            return true;
+        }
+    } runner;
+    form->Disp().SetRecalcRunner(&runner);
+    QStringList called;
+    form->HandoverImportC33 = [&called](QWidget *) {
+        called << QStringLiteral("C33");
+        return 1;
+    };
+    form->HandoverImportC34 = [&called](QWidget *) {
+        called << QStringLiteral("C34");
+        return 2; // the window was closed: nothing more
+    };
+    form->HandoverRegister = [&called](QWidget *) {
+        called << QStringLiteral("register");
+        return true;
+    };
+    struct Case
+    {
+        void (*set)(TInstallOptions &);
+        const char *command, *called;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {[](TInstallOptions &o) { o.OptRenC33 = true; }, "MISekRenImport", "C33", true},
+        // The CSV variant has no import of its own: its files come back as C33 files.
+        {[](TInstallOptions &o) { o.OptRenC33 = o.OptRenC18 = true; }, "MISekRenImport", "C33",
+         true},
+        {[](TInstallOptions &o) { o.OptRenC34 = true; }, "MISekRenImport", "C34", false},
+        {[](TInstallOptions &o) { o.OptRenC33 = true; }, "MISekRenSQLDB", "register", true},
+    };
+    const TInstallOptions plain = form->Options();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.called);
+        TInstallOptions options = plain;
+        c.set(options);
+        form->SetOptions(options);
+        form->RefreshMenuState(false);
+        called.clear();
+        runner.runs.clear();
+        script->shown.clear();
+        m_db.Modified = false;
+        form->Action(QString::fromLatin1(c.command))->trigger();
+        CommandGuard().Clear();
+        EXPECT_EQ(called, QStringList{QString::fromLatin1(c.called)});
+        if (!c.reloaded) {
+            EXPECT_TRUE(runner.runs.isEmpty());
+            continue;
+        }
+        // The whole tree in mode 1 with the two hand-over flags, then "完了しました。".
+        EXPECT_EQ(runner.runs, QStringList{QStringLiteral("0:1:10")});
+        EXPECT_TRUE(m_db.Modified);
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_EQ(script->shown.back().text, QStringLiteral("完了しました。"));
+        EXPECT_FALSE(RunStateFlags().HandoverReCalc1 || RunStateFlags().HandoverReCalc2);
+    }
+    form->SetOptions(plain);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FrmMainEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
 
