@@ -10,6 +10,13 @@ using namespace c34test;
 class C34ImportTest : public HandoverImportTest
 {
 protected:
+    QString TreeCode(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        EXPECT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        return t->GetString(trwMSYOCODE);
+    }
     void Import(const QString &file) override
     {
         TSekRenC34 job(db, TPremiumRates{});
@@ -33,17 +40,20 @@ TEST_P(C34ImportTest, ADesignsOwnFileSettlesAfterOneRoundTrip)
     EXPECT_EQ(tree.at(U("基礎")), std::make_tuple(4, U("ブロック積"), 0, 1));
     EXPECT_EQ(std::get<1>(tree.at(U("運搬費"))), U("共通仮設費（運搬費）"));
     EXPECT_EQ(std::get<1>(tree.at(U("共通仮設費（運搬費）"))), U("河川①"));
-    // The received quantity is the plan now, for the node and for its calculation row.
-    {
+    // A quantity that came back as it was handed over leaves the plan as the user had it.
+    const auto plans = [this](qint32 no) {
         auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({7}));
+        EXPECT_TRUE(t->FindKey({no}));
         t->ReadRecord();
         TXMLTag b;
         b.SetTagText(t->GetString(trwTREESANSIKI));
         TXMLNode *calc = b.FindNode(b.FindRoot(), {U("%blcalc")});
-        EXPECT_EQ(b.ReadString(calc, U("%ren_plannum")), U("8.255"));
-        EXPECT_EQ(t->GetString(trwMSYOCODE), U("E010201011"));
-    }
+        return std::pair{b.GetNodeText(calc, U("%inp_plannum")).value_or(U("-")),
+                         b.GetNodeText(calc, U("%ren_plannum")).value_or(U("-"))};
+    };
+    EXPECT_EQ(plans(7), std::pair(U("-"), U("-")));
+    EXPECT_EQ(plans(8), std::pair(U("12.3"), U("-")));
+    EXPECT_EQ(TreeCode(7), U("E010201011"));
 
     const QString second = Export(U("second.xml"));
     Import(second);
@@ -53,6 +63,12 @@ TEST_P(C34ImportTest, ADesignsOwnFileSettlesAfterOneRoundTrip)
     EXPECT_EQ(DumpWork(work), settled);
     EXPECT_EQ(QString::fromLatin1(ReadAll(folder.filePath(U("third.xml")))),
               QString::fromLatin1(secondBytes));
+
+    // A changed one is the plan now, in place of the entered one.
+    Import(Edited(second, "changed.xml", [](TXMLDoc &, TXMLNode *root) {
+        SetElement(RowOf(root, "L4_NAME", "天端"), U("MSTSURYO"), U("13.5"));
+    }));
+    EXPECT_EQ(plans(8), std::pair(U("-"), U("13.5")));
 }
 
 TEST_P(C34ImportTest, AFileThatDoesNotFitChangesNothing)

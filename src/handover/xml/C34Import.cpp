@@ -177,11 +177,11 @@ TPlan TSekRenC34::TImport::Plan(const TXMLNode *row, const TXMLTag &blocks) cons
     plan.Text = Has(row, "MSTSURYO") ? E(row, "MSTSURYO") : E(row, "KONK_NUM");
     plan.Previous = Has(row, "ZENMSTSURYO") ? E(row, "ZENMSTSURYO") : E(row, "ZENK_NUM");
     TXMLNode *sekisan = blocks.FindNode(blocks.FindRoot(), {QStringLiteral("%blsekisan")});
-    if (sekisan && sekisan->FirstChildElement(QStringLiteral("%out_konk_num"))) {
-        const QString out = blocks.ReadString(sekisan, QStringLiteral("%out_konk_num"));
+    // The block's item names are stored without their "%": the block reads them back.
+    if (const std::optional<QString> out =
+            sekisan ? blocks.GetNodeText(sekisan, QStringLiteral("%out_konk_num")) : std::nullopt)
         plan.Changed =
-            FormatQuantity6(StrToFloatSafe(plan.Text)) != FormatQuantity6(StrToFloatSafe(out));
-    }
+            FormatQuantity6(StrToFloatSafe(plan.Text)) != FormatQuantity6(StrToFloatSafe(*out));
     return plan;
 }
 
