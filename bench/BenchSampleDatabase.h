@@ -10,6 +10,9 @@
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQResource.h"
 
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 namespace zqbench {
 
 class SilentMessages : public zq::IMessageService
@@ -22,6 +25,26 @@ public:
         ++Count;
         return answer;
     }
+};
+
+// A benchmark's private settings and data folders, made before the application, with the
+// message service answering every box with its default; the sample databases lie in folders
+// of it.
+class SampleBenchHome
+{
+public:
+    SampleBenchHome()
+    {
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        zq::SetMessageService(&Messages);
+    }
+    QString Folder(const QString &name) const { return m_home.filePath(name); }
+    SilentMessages Messages;
+
+private:
+    QTemporaryDir m_home;
 };
 
 // Registers a SQLite database in Folder, fills it with the sample masters and design and leaves

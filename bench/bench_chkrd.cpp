@@ -137,15 +137,10 @@ void PeerGroupBy(benchmark::State &state, const std::string &name, TDesign &d)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    zqbench::SampleBenchHome home;
     QCoreApplication app(argc, argv);
-    zqbench::SilentMessages messages;
-    SetMessageService(&messages);
-    auto small = MakeDesign(home.filePath(QStringLiteral("small")), {1, 4, 5, 10, 10});
-    auto large = MakeDesign(home.filePath(QStringLiteral("large")), {1, 4, 5, 10, 100});
+    auto small = MakeDesign(home.Folder(QStringLiteral("small")), {1, 4, 5, 10, 10});
+    auto large = MakeDesign(home.Folder(QStringLiteral("large")), {1, 4, 5, 10, 100});
     for (auto &[size, design] : {std::pair{"2k", small.get()}, {"20k", large.get()}}) {
         TDesign *d = design;
         benchmark::RegisterBenchmark((std::string("Checks/") + size).c_str(),

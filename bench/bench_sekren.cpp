@@ -516,17 +516,12 @@ void PeerReader(benchmark::State &state, const std::string &name, TDesign &d, co
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    zqbench::SampleBenchHome home;
     QCoreApplication app(argc, argv);
-    zqbench::SilentMessages messages;
-    SetMessageService(&messages);
     // 1 + 4 + 20 + 200 + 2 000 nodes, and ten times as many level-4 nodes for the large one;
     // a 代価表 of ten rows under every tenth level-4 node.
-    auto small = MakeDesign(home.filePath(QStringLiteral("small")), {1, 4, 5, 10, 10});
-    auto large = MakeDesign(home.filePath(QStringLiteral("large")), {1, 4, 5, 10, 100});
+    auto small = MakeDesign(home.Folder(QStringLiteral("small")), {1, 4, 5, 10, 10});
+    auto large = MakeDesign(home.Folder(QStringLiteral("large")), {1, 4, 5, 10, 100});
     for (auto &[size, design] : {std::pair{"2k", small.get()}, {"20k", large.get()}}) {
         const std::string export_ = std::string("Export/") + size;
         benchmark::RegisterBenchmark(export_.c_str(), [export_, d = design](benchmark::State &s) {

@@ -94,6 +94,21 @@ protected:
         return t->GetSmallint(trwSENTAKUSIGN);
     }
     // 水道 > 配水管工事 > 管布設工 > ダクタイル管 (rows 1 to 4).
+    // A new row of 明細表 90, in insert state; Locked marks it with flag 1.
+    static qint32 AppendDetailRow(TTblTLW &rows, bool locked)
+    {
+        rows.SelectIndex(0);
+        const qint32 no = rows.NewIntegerKey(tlwTANSLISTNO);
+        rows.Append();
+        rows.SetInteger(tlwTANSLISTNO, no);
+        rows.SetSmallint(tlwTANSLISTLEVEL, 6);
+        rows.SetInteger(tlwPARENTNO, 0);
+        rows.SetInteger(tlwSUMLISTNO, 90);
+        rows.SetInteger(tlwDELCOUNT, 0);
+        rows.SetString(tlwTANSLISTNAME, QStringLiteral("元の名"));
+        rows.SetString(tlwFLAG, QStringLiteral("0%1").arg(locked ? 1 : 0).leftJustified(32, u'0'));
+        return no;
+    }
     void PipeWork()
     {
         Row(work, 1, 0, 0, 0, "水道");
@@ -345,20 +360,7 @@ TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrecti
         {"C300", "1", "4", false, true, "C300|元の名||4|4|1|11%1|||02|50"},
     };
     auto rows = WorkTable<TTblTLW>(work);
-    // A new row of the sheet, in insert state; Locked marks it with flag 1.
-    const auto append = [&](bool locked) {
-        rows->SelectIndex(0);
-        const qint32 no = rows->NewIntegerKey(tlwTANSLISTNO);
-        rows->Append();
-        rows->SetInteger(tlwTANSLISTNO, no);
-        rows->SetSmallint(tlwTANSLISTLEVEL, 6);
-        rows->SetInteger(tlwPARENTNO, 0);
-        rows->SetInteger(tlwSUMLISTNO, 90);
-        rows->SetInteger(tlwDELCOUNT, 0);
-        rows->SetString(tlwTANSLISTNAME, QStringLiteral("元の名"));
-        rows->SetString(tlwFLAG, QStringLiteral("0%1").arg(locked ? 1 : 0).leftJustified(32, u'0'));
-        return no;
-    };
+    const auto append = [&](bool locked) { return AppendDetailRow(*rows, locked); };
     for (const auto &c : cases) {
         TSL6Item detail;
         detail.Code = QString::fromLatin1(c.code);
@@ -489,18 +491,10 @@ TEST_P(WaterDesignTest, DetailRowsTakeTheConditionsOfTheirStandard)
         for (const auto &[column, text] : answers)
             detail.Answers.Add(
                 std::make_unique<TQAItem>(TQAItem{column, QString::fromLatin1(text)}));
-        rows->SelectIndex(0);
         if (no == 0) {
-            no = rows->NewIntegerKey(tlwTANSLISTNO);
-            rows->Append();
-            rows->SetInteger(tlwTANSLISTNO, no);
-            rows->SetSmallint(tlwTANSLISTLEVEL, 6);
-            rows->SetInteger(tlwPARENTNO, 0);
-            rows->SetInteger(tlwSUMLISTNO, 90);
-            rows->SetInteger(tlwDELCOUNT, 0);
-            rows->SetString(tlwFLAG,
-                            QStringLiteral("0%1").arg(locked ? 1 : 0).leftJustified(32, u'0'));
+            no = AppendDetailRow(*rows, locked);
         } else {
+            rows->SelectIndex(0);
             EXPECT_TRUE(rows->FindKey({no}));
             rows->ReadRecord();
             rows->Edit();
