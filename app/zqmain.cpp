@@ -6,7 +6,6 @@
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
-#include "controls/ui/FrmWait.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
@@ -20,7 +19,7 @@
 #include "handover/ui/FrmSekRenC33.h"
 #include "handover/ui/FrmSekRenC34.h"
 #include "handover/ui/FrmZOVKFList.h"
-#include "handover/waterworks/WaterCompose.h"
+#include "handover/ui/WaterComposeRun.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MarumeMs.h"
 #include "mainwindow/SheetDispatch.h"
@@ -378,20 +377,7 @@ int main(int argc, char **argv)
         return TFrmMain::TFolderResult{folder.RecalcNeeded(), folder.Saved()};
     };
     form.ComposeWaterworks = [&db, &form](QWidget *owner) {
-        TFrmWait wait(owner);
-        wait.setWindowTitle(QStringLiteral("処理中"));
-        wait.ShowWait(owner);
-        try {
-            ComposeWaterworkSheets(db, form.Disp(), [&wait](const QString &message) {
-                wait.LblMessage()->setText(message);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
-        } catch (const EZQError &e) {
-            wait.close();
-            ShowError(e.Message());
-            return false;
-        }
-        return true;
+        return RunWaterComposition(db, form.Disp(), owner);
     };
     form.HandoverExportC18 = [&db, &form](QWidget *owner) {
         RunSekRenC18Export(db, owner, form.FileChooser);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 namespace zq {
 
@@ -18,7 +19,9 @@ QLabel *CentredLabel(QWidget *parent, const QString &name, const QString &text, 
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setMinimumWidth(width);
+    // Sixteen full-width characters on a line at any font size: the phases' messages fit.
+    label->setMinimumWidth(
+        std::max(width, label->fontMetrics().horizontalAdvance(QString(16, QChar(0x3042)))));
     return label;
 }
 
