@@ -432,7 +432,7 @@ void AddStandards(TMyDb &db)
         t.Post();
     };
     const std::pair<const char *, const char *> versions[] = {
-        {"C500", "20230401"}, {"C500", "20240401"}, {"C600", "20250401"}};
+        {"C500", "20230401"}, {"C500", "20240401"}, {"C600", "20250401"}, {"C001", "20240401"}};
     for (const auto &[code, start] : versions)
         put(heads,
             {{"JICHITAICODE", u"27000"_s},
@@ -442,21 +442,23 @@ void AddStandards(TMyDb &db)
               QString::fromLatin1(start).left(4).toInt() == 2023 ? u"20240331"_s : u"99991231"_s}});
     struct Condition
     {
-        const char *start;
+        const char *code, *start;
         int question, answer;
         const char *name, *method, *required, *answerName, *unit;
     };
     const Condition rows[] = {
-        {"20230401", 1, 1, "旧土質", "1", "1", "旧砂", ""},
-        {"20240401", 1, 1, "土質", "1", "1", "砂質土", ""},
-        {"20240401", 1, 2, "土質", "1", "1", "礫質土", ""},
-        {"20240401", 2, 1, "延長", "3", "", "", "m"},
-        {"20240401", 3, 1, "施工方法", "1", "", "人力", ""},
+        {"C500", "20230401", 1, 1, "旧土質", "1", "1", "旧砂", ""},
+        {"C500", "20240401", 1, 1, "土質", "1", "1", "砂質土", ""},
+        {"C500", "20240401", 1, 2, "土質", "1", "1", "礫質土", ""},
+        {"C500", "20240401", 2, 1, "延長", "3", "", "", "m"},
+        {"C500", "20240401", 3, 1, "施工方法", "1", "", "人力", ""},
+        {"C001", "20240401", 1, 1, "管径", "4", "", "", "mm"},
+        {"C001", "20240401", 3, 1, "施工方法", "1", "", "人力", ""},
     };
     int sequence = 0;
     for (const Condition &c : rows)
         put(conditions, {{"JICHITAICODE", u"27000"_s},
-                         {"BUGAKARICODE", u"C500"_s},
+                         {"BUGAKARICODE", QString::fromLatin1(c.code)},
                          {"STARTYMD", QString::fromLatin1(c.start)},
                          {"SEQUENCENO", ++sequence},
                          {"QUESTIONNO", c.question},
@@ -467,6 +469,27 @@ void AddStandards(TMyDb &db)
                          {"ANSWERNO", c.answer},
                          {"ANSWERNAME", QString::fromUtf8(c.answerName)},
                          {"TANI", QString::fromLatin1(c.unit)}});
+}
+
+// The condition entries of a 明細表 row's calculation memo, one line each.
+QStringList ConditionEntries(const QString &memo)
+{
+    TXMLTag doc;
+    doc.SetTagText(memo);
+    TXMLNode *data = doc.FindNode(doc.FindRoot(), {u"%blst_data"_s});
+    QStringList out;
+    if (doc.GetNodeText(data, u"%st_jmd5"_s))
+        out << u"jmd5=%1 jsts=%2"_s.arg(doc.ReadString(data, u"%st_jmd5"_s),
+                                        doc.ReadString(data, u"%st_jsts"_s, u"none"_s));
+    for (TXMLNode *e = doc.FindNode(data, {u"%blst_jyoken"_s}); e; e = doc.NextNode(e)) {
+        QStringList fields;
+        for (const char *name : {"%st_j", "%st_jname", "%st_jkind", "%st_jtype", "%st_jslct",
+                                 "%st_a", "%st_aname", "%st_atani", "%st_value"})
+            if (const auto text = doc.GetNodeText(e, QString::fromLatin1(name)))
+                fields << QString::fromLatin1(name).mid(4) + u'=' + *text;
+        out << fields.join(u' ');
+    }
+    return out;
 }
 
 // A construction item's answers are named from the conditions of its standard valid at the
@@ -503,22 +526,7 @@ TEST_P(WaterDesignTest, DetailRowsTakeTheConditionsOfTheirStandard)
         rows->Post();
         EXPECT_TRUE(rows->FindKey({no}));
         rows->ReadRecord();
-        TXMLTag doc;
-        doc.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
-        TXMLNode *data = doc.FindNode(doc.FindRoot(), {u"%blst_data"_s});
-        QStringList out;
-        if (doc.GetNodeText(data, u"%st_jmd5"_s))
-            out << u"jmd5=%1 jsts=%2"_s.arg(doc.ReadString(data, u"%st_jmd5"_s),
-                                            doc.ReadString(data, u"%st_jsts"_s, u"none"_s));
-        for (TXMLNode *e = doc.FindNode(data, {u"%blst_jyoken"_s}); e; e = doc.NextNode(e)) {
-            QStringList fields;
-            for (const char *name : {"%st_j", "%st_jname", "%st_jkind", "%st_jtype", "%st_jslct",
-                                     "%st_a", "%st_aname", "%st_atani", "%st_value"})
-                if (const auto text = doc.GetNodeText(e, QString::fromLatin1(name)))
-                    fields << QString::fromLatin1(name).mid(4) + u'=' + *text;
-            out << fields.join(u' ');
-        }
-        return std::make_pair(no, out);
+        return std::make_pair(no, ConditionEntries(rows->GetString(tlwTANSLISTSANSIKI)));
     };
     const QStringList named{
         "jmd5=* jsts=", "j=1 jname=土質 jkind=2 jtype=1 jslct=1 a=2 aname=礫質土",
@@ -652,6 +660,45 @@ TEST_P(WaterDesignTest, CompositionRunsWholeAndAgainUnchanged)
     // A second run on the unchanged workbook changes nothing.
     ComposeWaterworkSheets(db, disp);
     EXPECT_EQ(Dump(work), first);
+}
+
+// The composition looks the standards up for the work's system, municipality and date, as its
+// attribute record holds them: the workbook's C001 gets its typed answer named, and the answer
+// its standard lacks stays bare.
+TEST_P(WaterDesignTest, CompositionNamesConditionsByTheWorksStandards)
+{
+    ClearMasterCaches();
+    const auto clear = qScopeGuard([] { ClearMasterCaches(); });
+    PipeWork();
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        ASSERT_TRUE(ReadAttributeRecord(*atw));
+        atw->Edit();
+        atw->SetSmallint(atw->IndexOfField(u"SYSTEMKUBN"_s), 101);
+        atw->SetString(atw->IndexOfField(u"JICHITAICODE"_s), u"27000"_s);
+        atw->SetString(atw->IndexOfField(u"KOJIBUGAKYMD"_s), u"20240601"_s);
+        atw->Post();
+    }
+    AddStandards(Db());
+    ASSERT_NO_FATAL_FAILURE(Load());
+    QTemporaryDir dir;
+    TXlsFolder folder;
+    TXlsFolderEntry &entry = folder.AddRow();
+    entry.Name = u"数量表"_s;
+    entry.Container->LoadFromStreamEx(
+        ExcelObjectStream(water::FixtureBook(dir.path(), false), u"数量表.xlsx"_s), 1);
+    folder.Save(db, work);
+    ComposeWaterworkSheets(db, disp);
+    auto rows = WorkTable<TTblTLW>(work);
+    QStringList found;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        rows->ReadRecord();
+        if (rows->GetString(tlwZAIRCODE) == u"C001")
+            found << ConditionEntries(rows->GetString(tlwTANSLISTSANSIKI));
+    }
+    EXPECT_EQ(found, (QStringList{"jmd5=* jsts=",
+                                  "j=1 jname=管径 jkind=2 jtype=4 a=1 aname= atani=mm value=条件1",
+                                  "j=3 a=条件3"}));
 }
 
 TEST_P(WaterDesignTest, FailedCompositionLeavesTheTablesAsTheyWere)

@@ -112,19 +112,23 @@ void ComposeWaterworkSheets(TDbZQ &db, TVstDisp &view,
         tell(QStringLiteral("工種体系データ構成中..."));
         MergeWaterTree(db, tool, view, design, water);
         tell(QStringLiteral("計算書作成中..."));
-        TMyFieldAccess *attributes = db.TblATW.get();
+        // The work's date and classes as its attribute record holds them now.
+        TTblATW *attributes = tool.GetWorkTable<TTblATW>(true);
+        const auto release =
+            qScopeGuard([&tool, attributes] { tool.ReleaseTable(attributes, true); });
+        const bool known = ReadAttributeRecord(*attributes);
         const auto attribute = [attributes](const char *name) {
             return attributes->IndexOfField(QString::fromLatin1(name));
         };
         const TDetailContext ctx{
             db,
             db.WorkId(),
-            GetBugakMasterYmd(tool, attributes).Ymd,
+            GetBugakMasterYmd(tool, known ? attributes : nullptr).Ymd,
             kDetailSheetKind,
             rates,
             &tool,
-            attributes ? attributes->GetSmallint(attribute("SYSTEMKUBN")) : qint16(0),
-            attributes ? attributes->GetString(attribute("JICHITAICODE")).trimmed() : QString()};
+            known ? attributes->GetSmallint(attribute("SYSTEMKUBN")) : qint16(0),
+            known ? attributes->GetString(attribute("JICHITAICODE")).trimmed() : QString()};
         ComposeSheets(ctx, tool, view, design, water);
         tx.Commit();
     } catch (const std::exception &e) {
