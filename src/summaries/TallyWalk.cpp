@@ -45,8 +45,8 @@ void WalkTallied(TVstDisp &tree, TTblTRW &rows, const TTallyWalkOptions &options
             pass = TTallyPass::Skip;
         } else if (record->TrLvl > options.MaxLevel) {
             pass = TTallyPass::Jump;
-        } else if (options.UntalliedBranch != TTallyPass::Visit && record->TrLvl >= 2 &&
-                   BranchUntallied(tree, node)) {
+        } else if (options.UntalliedBranch != TTallyPass::Visit &&
+                   record->TrLvl >= options.BranchMinLevel && BranchUntallied(tree, node)) {
             pass = options.UntalliedBranch;
         } else {
             rows.ReadRecord();

@@ -22,6 +22,7 @@ struct TTallyWalkOptions
 {
     // A node of level 2 or more with level-4 items below it, none of them tallied.
     TTallyPass UntalliedBranch = TTallyPass::Visit;
+    int BranchMinLevel = 2; // the lowest level that rule judges
     // A level-4 node whose TREEDAT row has flag 8 off.
     TTallyPass UntalliedItem = TTallyPass::Jump;
     // A node of MinLevel..MaxLevel not picked up (or numbered 0).
