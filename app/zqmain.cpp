@@ -48,6 +48,7 @@
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumG.h"
+#include "summaries/ui/FrmSumK.h"
 #include "summaries/ui/FrmSumM.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/FrmTenki.h"
@@ -396,6 +397,9 @@ int main(int argc, char **argv)
     };
     form.HandoverChecks = [&db](QWidget *owner) { return RunChkRD(db, owner); };
     form.QuantityClassTable = [&db](TVstDisp &tree, QWidget *owner) { RunSkEdit(db, tree, owner); };
+    form.WorkSectionSummary = [&db](TVstDisp &tree, QWidget *owner) {
+        OpenWorkSectionSummary(db, tree, owner);
+    };
     form.HandoverImportC34 = [&db, &form](QWidget *owner) {
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
     };

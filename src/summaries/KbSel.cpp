@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace zq {
+namespace zq::summaries {
 
 namespace {
 
@@ -198,4 +198,4 @@ void TKBSections::DeleteSection(TColObjList &list, int i)
     m_db.Modified = true;
 }
 
-} // namespace zq
+} // namespace zq::summaries

@@ -12,6 +12,8 @@ namespace zq {
 class TDbZQ;
 class TDbTblTool;
 
+namespace summaries {
+
 // One work section.
 struct TColObjItem
 {
@@ -71,4 +73,5 @@ private:
     TDbTblTool &m_tool;
 };
 
+} // namespace summaries
 } // namespace zq

@@ -14,12 +14,13 @@
 #include "mainwindow/MainWork.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
+#include "sheetgrid/SheetLayout.h"
 #include "summaries/PriceRows.h"
 #include "summaries/SumX.h"
 #include "summaries/TallyWalk.h"
 #include "summaries/TenkiMdl.h"
 
-namespace zq {
+namespace zq::summaries {
 
 namespace {
 
@@ -169,14 +170,17 @@ TSheetPair TSumKModel::Build(TBook &workBook, TBook &footBook, const QString &na
         }
         work.CellForWrite(c, 1)->Borders[bsBottom].Style = -1;
         const QString heading = headings.value(c - 1);
-        // A section's name ends on the second row: a first line of a long name goes above.
-        const int fit = std::max(1, int(rec->Size));
-        if (c >= kFirstSectionCol && c < TotalCol() && heading.size() > fit) {
-            work.SetCellValue(c, 1, false, false, heading.left(fit), 0);
-            work.SetCellValue(c, 2, false, false, heading.mid(fit, fit), 0);
-        } else if (!heading.isEmpty()) {
-            work.SetCellValue(c, 2, false, false, heading, 0);
-        }
+        // A section's name, wrapped at the CP932 bytes its column holds into two lines at most,
+        // ends on the second row.
+        QStringList lines = {heading};
+        if (c >= kFirstSectionCol && c < TotalCol())
+            lines =
+                WrapTextLines(heading, std::max(2, int(rec->Size)), 2, true, QStringLiteral("\n"))
+                    .split(u'\n');
+        if (lines.size() > 1)
+            work.SetCellValue(c, 1, false, false, lines.front(), 0);
+        if (!lines.back().isEmpty())
+            work.SetCellValue(c, 2, false, false, lines.back(), 0);
         TCellObj *data = work.CellForWrite(c, 3);
         data->VAlign = VaBottom;
         data->FontSize = 10;
@@ -243,4 +247,4 @@ void TSumKModel::Fill(TSheet &work)
     work.RecalcAll();
 }
 
-} // namespace zq
+} // namespace zq::summaries

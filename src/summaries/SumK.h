@@ -18,6 +18,8 @@ class TVstDisp;
 class TVstNode;
 struct TSheetHead;
 
+namespace summaries {
+
 // A section's quantity of a node: "%konkplannum" of its item (quantity, rounding kind as a
 // list index, digits, source: 0 calculated, 1 typed, 2 from the estimate).
 struct TSumKQuantity
@@ -64,4 +66,5 @@ public:
     void Fill(TSheet &work);
 };
 
+} // namespace summaries
 } // namespace zq

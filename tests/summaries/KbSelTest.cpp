@@ -13,6 +13,7 @@ namespace {
 
 using namespace zq;
 using namespace zqtest;
+using namespace zq::summaries;
 
 QList<int> Numbers(const TColObjList &list)
 {

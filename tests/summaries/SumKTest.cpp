@@ -14,6 +14,7 @@ namespace {
 
 using namespace zq;
 using namespace zqtest;
+using namespace zq::summaries;
 
 class SumKTest : public SummaryWorkTest
 {

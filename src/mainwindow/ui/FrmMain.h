@@ -154,6 +154,9 @@ public:
     // Tools > 数量集計表作成: the quantity summary table of the design shown in Tree (nothing
     // installed: the command says it is not available).
     std::function<void(TVstDisp &tree, QWidget *owner)> QuantityClassTable;
+    // Tools > 工区管理総括表: the work-section management summary of the design shown in Tree
+    // (nothing installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, QWidget *owner)> WorkSectionSummary;
     // Tools > 連携データ検査; true when the checks ran through (nothing installed: the command
     // says it is not available).
     std::function<bool(QWidget *owner)> HandoverChecks;

@@ -299,6 +299,14 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         QuantityClassTable(Disp(), this);
         RefreshMenuState(m_db.Modified);
     });
+    guarded("MIKoukuKanri", [=, this] {
+        if (!WorkSectionSummary) {
+            NotReady(QStringLiteral("MIKoukuKanri"));
+            return;
+        }
+        WorkSectionSummary(Disp(), this);
+        RefreshMenuState(m_db.Modified);
+    });
     guarded("MIInpSupLst", [=, this] {
         if (!InputSupportList) {
             NotReady(QStringLiteral("MIInpSupLst"));

@@ -7,12 +7,15 @@
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "database/DbTblTool.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/FrmKBSel.h"
 #include "summaries/ui/FrmSumA.h"
+#include "summaries/ui/FrmSumK.h"
 #include "summaries/ui/FrmSumM.h"
 
 #include <QDir>
@@ -105,6 +108,29 @@ int main(int argc, char **argv)
         zqtest::RunEvents(300);
         saved = saved && QGuiApplication::primaryScreen()->grabWindow(0).save(
                              QDir(dir).filePath(QStringLiteral("summ-hint%1.png").arg(suffix)));
+    }
+    {
+        // The work-section summary with two sections, and its section list.
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(db.WorkId());
+        summaries::TColObjList sections;
+        summaries::TKBSections stored(db, tool);
+        for (const char *name : {"第１工区　県道見本線（その１）", "第２工区"}) {
+            summaries::TColObjItem &s = sections.AddSection(true);
+            s.KojiCode = QStringLiteral("K%1").arg(s.Index + 1);
+            s.KojiName = QString::fromUtf8(name);
+            s.KojiTisaki = QStringLiteral("見本市地内");
+            stored.StoreSection(s);
+        }
+        TFrmSumK form(db);
+        form.SetupSummary(tree);
+        form.resize(1366, 740);
+        form.show();
+        saved = saved && zqtest::SaveGrab(form, dir, QStringLiteral("sumk%1.png").arg(suffix));
+        TFrmKBSel list(db, &form);
+        list.Setup(form.Model.Sections);
+        list.show();
+        saved = saved && zqtest::SaveGrab(list, dir, QStringLiteral("kbsel%1.png").arg(suffix));
     }
     return saved ? 0 : 1;
 }
