@@ -6,6 +6,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbTypes.h"
 #include "database/DbZQ.h"
+#include "database/DesignClass.h"
 #include "database/DesignTables.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
@@ -618,7 +619,9 @@ void TFrmSumM::MICPDEditClick()
     if (!result.Saved)
         return;
     // What the main window runs after this editor.
-    const TRecalcPlan plan = PlanRecalc(sheet->LsTyp, result, false);
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    const TRecalcPlan plan = PlanRecalc(
+        sheet->LsTyp, result, work && IsCostLinkedDesign(work->SystemKubn, work->JichitaiCode));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     if (plan.Recalc)
