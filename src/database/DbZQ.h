@@ -327,10 +327,11 @@ public:
     // Moves the general-calculation rows of an item from its old quantity node to its new one.
     void RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const TTrObj &newParent,
                          TDbTblTool *tool = nullptr);
-    // A sheet's incomplete mark from an editor's rows (the sheet row, its calculation rows and
-    // its unit-quantity rows); the sheet row's flag and the entry follow.
-    static void UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows,
-                                     TMyMem &unitRows);
+    // A sheet's blank mark from an editor's rows (its sheet row, unit-quantity rows and
+    // calculation rows) by the rule the recheck of stored sheets follows; the sheet row's flag 4
+    // and the entry's bit 4 follow.
+    static void UpdateListBlank(TLsObj &entry, TMyMem &sheetRow, TMyMem &unitRows,
+                                TMyMem &calcRows);
     void SetPrintStartPage(qint16 page);
 
     // ---- conversion of a work read from an older design file

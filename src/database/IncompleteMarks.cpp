@@ -134,6 +134,7 @@ bool CountRuleBreaks(int base, int count, int items, int units)
     case skContents:
     case skSubCoverPage:
     case skCommonCalcPage:
+    case skGeneralCalcE: // the statement is drawn from the items of its sheet
     case skFreeForm:
         return false;
     case skAvgSectionVolume:
@@ -153,6 +154,61 @@ bool CountRuleBreaks(int base, int count, int items, int units)
     }
 }
 
+// A sheet's live rows counted as its blank mark needs them, whether read from the tables or
+// from an editor's buffers.
+struct TBlankCount
+{
+    int Items = 0;
+    int Run = 0;
+    int Runs = INT_MAX;
+    int Units = 0;
+    int QuantityItems = 0; // general-calculation rows of items with quantity input
+    int Others = 0;        // and of items without
+    bool BreakMet = false;
+    bool Flagged = false;
+
+    // A live calculation row of the sheet's own rows; free-form rows do not count.
+    void Row(TMyFieldAccess &row)
+    {
+        if (SheetKindBase(SheetKindFromCode(row.GetString(clwCALCLISTKUBN))) == skFreeForm)
+            return;
+        if (row.GetFlag(rfPageBreak) == 1) {
+            BreakMet = true;
+            Runs = std::min(Runs, Run);
+            Run = 0;
+        } else {
+            Item();
+        }
+        Flagged = Flagged || RowFlagged(row);
+    }
+    void Item()
+    {
+        ++Items;
+        ++Run;
+    }
+    // A live unit-quantity row: the figure row (order 0) only by its own mark, the others
+    // when picked.
+    void UnitRow(TMyFieldAccess &row)
+    {
+        if (row.GetInteger(tlwTANSLISTORDER) == 0) {
+            Flagged = Flagged || row.GetFlag(rfIncomplete) == 1;
+        } else if (row.GetSmallint(tlwSENTAKUSIGN) != 0) {
+            ++Units;
+            Flagged = Flagged || RowFlagged(row);
+        }
+    }
+    int Count() const
+    {
+        if (QuantityItems == 0 && Others > 0)
+            return Others;
+        return BreakMet ? Runs : Items;
+    }
+    bool Incomplete(int base) const
+    {
+        return Flagged || CountRuleBreaks(base, Count(), Items, Units);
+    }
+};
+
 // Re-derives one sheet's incomplete mark (and a price sheet's linked-figure mark) from its rows.
 void RecheckSheet(TDbTblTool &tool, TLsObj &entry)
 {
@@ -171,56 +227,37 @@ void RecheckSheet(TDbTblTool &tool, TLsObj &entry)
     else if (base == skGeneralCalc)
         incomplete = LinkedSheetsIncomplete(tool, kind, sheet->GetXML(slwSUMLISTSANSIKI));
 
-    int items = 0, count = 0, flagged = 0, others = 0, run = 0, units = 0;
-    int runs = INT_MAX;
-    bool breakMet = false;
+    TBlankCount counted;
     if (!incomplete) {
         TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
         TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
         tree->SelectIndex(0);
         rows->SelectIndex(1);
         rows->SetRange({entry.LsNo}, {entry.LsNo});
-        for (rows->First(); !rows->Eof() && !incomplete; rows->Next()) {
+        for (rows->First(); !rows->Eof() && !counted.Flagged; rows->Next()) {
             rows->ReadRecord();
             if (rows->GetInteger(clwDELCOUNT) != 0)
                 continue;
             const int rowKind = SheetKindBase(SheetKindFromCode(rows->GetString(clwCALCLISTKUBN)));
-            if (rowKind == skGeneralCalc) {
-                if (!tree->FindKey({rows->GetInteger(clwCALCLISTORDER)}))
-                    continue;
-                tree->ReadRecord();
-                if (tree->GetInteger(trwPARENTNO) != treeNo ||
-                    tree->GetSmallint(trwSENTAKUSIGN) == 0)
-                    continue;
-                if (tree->GetFlag(trfQuantityInput) == 1) {
-                    ++flagged;
-                    if (!rows->GetString(clwCALCLISTANSWER).isEmpty()) {
-                        ++items;
-                        ++count;
-                        ++run;
-                    }
-                } else {
-                    ++others;
-                }
-            } else if (rowKind == skFreeForm) {
+            if (rowKind != skGeneralCalc) {
+                counted.Row(*rows);
                 continue;
-            } else if (rows->GetFlag(rfPageBreak) == 1) {
-                breakMet = true;
-                runs = std::min(runs, run);
-                run = 0;
-            } else {
-                ++items;
-                ++count;
-                ++run;
             }
-            if (RowFlagged(*rows))
-                incomplete = true;
+            if (!tree->FindKey({rows->GetInteger(clwCALCLISTORDER)}))
+                continue;
+            tree->ReadRecord();
+            if (tree->GetInteger(trwPARENTNO) != treeNo || tree->GetSmallint(trwSENTAKUSIGN) == 0)
+                continue;
+            if (tree->GetFlag(trfQuantityInput) == 1) {
+                ++counted.QuantityItems;
+                if (!rows->GetString(clwCALCLISTANSWER).isEmpty())
+                    counted.Item();
+            } else {
+                ++counted.Others;
+            }
+            counted.Flagged = counted.Flagged || RowFlagged(*rows);
         }
     }
-    if (breakMet)
-        count = runs;
-    if (flagged == 0 && others > 0)
-        count = others;
 
     bool linked = false;
     bool figureRowSeen = false;
@@ -236,19 +273,11 @@ void RecheckSheet(TDbTblTool &tool, TLsObj &entry)
                 if (!figureRowSeen)
                     linked = rows->GetFlag(kUnitRowLinked) == 1;
                 figureRowSeen = true;
-                if (!incomplete && rows->GetFlag(rfIncomplete) == 1)
-                    incomplete = true;
-            } else if (rows->GetSmallint(tlwSENTAKUSIGN) != 0 && !incomplete) {
-                ++units;
-                if (RowFlagged(*rows))
-                    incomplete = true;
             }
+            counted.UnitRow(*rows);
         }
     }
-    if (!incomplete)
-        incomplete = CountRuleBreaks(base, count, items, units);
-    if (!incomplete)
-        incomplete = sheet->GetFlag(slfForcedIncomplete) == 1;
+    incomplete = incomplete || counted.Incomplete(base) || sheet->GetFlag(slfForcedIncomplete) == 1;
     if (incomplete != (sheet->GetFlag(slfIncomplete) == 1)) {
         sheet->Edit();
         sheet->SetFlag(slfIncomplete, incomplete ? 1 : 0);
@@ -615,24 +644,39 @@ void TDbZQ::SearchRecalcSheets(IWorkTree &tree, TDesignNode *node)
 
 bool TableRowsIncomplete(int kind, TMemCLW &rows)
 {
-    int items = 0, run = 0, runs = INT_MAX;
-    bool breakMet = false;
+    TBlankCount counted;
     for (int i = 0; i < rows.Count(); ++i) {
         rows.SetRow(i);
-        if (rows.GetInteger(clwDELCOUNT) != 0)
-            continue;
-        if (RowFlagged(rows))
-            return true;
-        if (rows.GetFlag(rfPageBreak) == 1) {
-            breakMet = true;
-            runs = std::min(runs, run);
-            run = 0;
-        } else {
-            ++items;
-            ++run;
-        }
+        if (rows.GetInteger(clwDELCOUNT) == 0)
+            counted.Row(rows);
     }
-    return CountRuleBreaks(SheetKindBase(kind), breakMet ? runs : items, items, 0);
+    return counted.Incomplete(SheetKindBase(kind));
+}
+
+void TDbZQ::UpdateListBlank(TLsObj &entry, TMyMem &sheetRow, TMyMem &unitRows, TMyMem &calcRows)
+{
+    TBlankCount counted;
+    for (int i = 0; i < calcRows.Count(); ++i) {
+        calcRows.SetRowIndex(i);
+        if (calcRows.GetInteger(clwDELCOUNT) == 0)
+            counted.Row(calcRows);
+    }
+    for (int i = 0; i < unitRows.Count(); ++i) {
+        unitRows.SetRowIndex(i);
+        if (unitRows.GetInteger(tlwDELCOUNT) == 0)
+            counted.UnitRow(unitRows);
+    }
+    int kind = entry.LsTyp;
+    if (sheetRow.Count() > 0) {
+        sheetRow.SetRowIndex(0);
+        kind = SheetKindFromCode(sheetRow.GetString(slwSUMLISTKUBN));
+    }
+    bool incomplete = counted.Incomplete(SheetKindBase(kind));
+    if (sheetRow.Count() > 0) {
+        incomplete = incomplete || sheetRow.GetFlag(slfForcedIncomplete) == 1;
+        sheetRow.SetFlag(slfIncomplete, incomplete ? 1 : 0);
+    }
+    SetBit(entry.LsMrk, incomplete);
 }
 
 } // namespace zq

@@ -171,69 +171,6 @@ void TDbZQ::RelinkMovedItem(const TTrObj &oldParent, const TTrObj &item, const T
     tx.Commit();
 }
 
-void TDbZQ::UpdateListIncomplete(TLsObj &entry, TMyMem &sheetRow, TMyMem &calcRows,
-                                 TMyMem &unitRows)
-{
-    const auto flagged = [](TMyMem &rows) {
-        return rows.GetFlag(rfIncomplete) == 1 || rows.GetFlag(rfError) == 1 ||
-               rows.GetFlag(rfNeedsRecalc) == 1;
-    };
-    bool incomplete = false;
-    bool breakMet = false;
-    int runs = INT_MAX, run = 0, items = 0, units = 0;
-    for (int i = 0; i < calcRows.Count(); ++i) {
-        calcRows.SetRowIndex(i);
-        if (calcRows.GetInteger(clwDELCOUNT) != 0)
-            continue;
-        if (calcRows.GetFlag(rfPageBreak) == 1) {
-            breakMet = true;
-            runs = std::min(runs, run);
-            run = 0;
-        } else {
-            ++run;
-            ++items;
-        }
-        if (flagged(calcRows))
-            incomplete = true;
-    }
-    const int count = breakMet ? runs : items;
-    for (int i = 0; i < unitRows.Count(); ++i) {
-        unitRows.SetRowIndex(i);
-        if (unitRows.GetInteger(tlwDELCOUNT) != 0)
-            continue;
-        ++units;
-        if (flagged(unitRows))
-            incomplete = true;
-    }
-    switch (SheetKindBase(SheetKindFromCode(sheetRow.GetString(slwSUMLISTKUBN)))) {
-    case skGeneralCalcE:
-    case skFreeForm:
-        break;
-    case skAvgSectionVolume:
-    case skAvgDistanceVolume:
-    case skAvgWidthArea:
-    case skAvgSlopeArea:
-    case skAvgDistanceArea:
-        incomplete = incomplete || count < 2;
-        break;
-    case skSteelCalc:
-    case skRebarCalc:
-        incomplete = incomplete || items == 0;
-        break;
-    case skUnitQuantityCalc:
-    case skPriceBreakdown:
-        incomplete = incomplete || units == 0;
-        break;
-    default:
-        incomplete = incomplete || count == 0;
-    }
-    if (sheetRow.GetFlag(slfForcedIncomplete) == 1)
-        incomplete = true;
-    if (incomplete != (sheetRow.GetFlag(slfIncomplete) == 1))
-        sheetRow.SetFlag(slfIncomplete, incomplete ? 1 : 0);
-    entry.LsMrk = quint8(incomplete ? (entry.LsMrk | 4) : (entry.LsMrk & ~4));
-}
-
 } // namespace zq
 
 // ---------------------------------------------------------------- copied nodes

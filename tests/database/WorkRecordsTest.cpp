@@ -16,23 +16,28 @@ namespace {
 
 TEST(WorkRecords, SheetIncompleteMarkFollowsItsRowsAndKind)
 {
-    // Rows: 'r' a row, 'b' a page break, 'x' a row with an error mark, 'd' a deleted row.
+    // Calculation rows: 'r' a row, 'b' a page break, 'x' a row with an error mark, 'd' a deleted
+    // row, 'f' a free-form row. Unit-quantity rows: 'u' a picked row, 'o' one not picked, 'g' the
+    // figure row marked incomplete.
     struct C
     {
         int kind;
         const char *calc;
-        int units;
+        const char *units;
         int forced;
         bool incomplete;
     } cases[] = {
-        {0x451000, "rrrbr", 0, 0, false}, // rows after the last break do not count: 3
-        {0x451000, "rrrbrb", 0, 0, true}, // the shortest run is 1
-        {0x441000, "b", 0, 0, true},      {0x441000, "rdr", 0, 0, false},
-        {0x4A1000, "", 0, 0, true},       {0x4A1000, "", 1, 0, false},
-        {0x471000, "b", 0, 0, true},      {0x471000, "rb", 0, 0, false},
-        {0x431000, "d", 0, 0, true},      {0x431000, "r", 0, 0, false},
-        {0x431000, "rx", 0, 0, true},     {0x431000, "r", 0, 1, true}, // forced incomplete
-        {0x4F1000, "", 0, 0, false},
+        {0x451000, "rrrbr", "", 0, false}, // rows after the last break do not count: 3
+        {0x451000, "rrrbrb", "", 0, true}, // the shortest run is 1
+        {0x441000, "b", "", 0, true},      {0x441000, "rdr", "", 0, false},
+        {0x4A1000, "", "", 0, true},       {0x4A1000, "", "u", 0, false},
+        {0x4A1000, "", "o", 0, true},      {0x4A1000, "", "gu", 0, true},
+        {0x471000, "b", "", 0, true},      {0x471000, "rb", "", 0, false},
+        {0x431000, "d", "", 0, true},      {0x431000, "r", "", 0, false},
+        {0x431000, "f", "", 0, true},      {0x431000, "rx", "", 0, true},
+        {0x431000, "r", "", 1, true}, // forced incomplete
+        {0x4F1000, "", "", 0, false},      {0x433000, "", "", 0, false},
+        {0x434000, "", "", 0, true},       {0x115000, "", "", 0, false},
     };
     for (const C &c : cases) {
         TMemSLW sheet;
@@ -44,19 +49,25 @@ TEST(WorkRecords, SheetIncompleteMarkFollowsItsRowsAndKind)
         for (const char *p = c.calc; *p; ++p) {
             calc.AddRow();
             calc.SetInteger(clwDELCOUNT, *p == 'd' ? 4 : 0);
+            calc.SetString(clwCALCLISTKUBN, SheetKindCode(*p == 'f' ? 0x4F1000 : c.kind));
             calc.SetFlag(15, *p == 'b' ? 1 : 0);
             calc.SetFlag(10, *p == 'x' ? 1 : 0);
         }
         TMemTLW units;
-        for (int i = 0; i < c.units; ++i) {
+        for (const char *p = c.units; *p; ++p) {
             units.AddRow();
             units.SetInteger(tlwDELCOUNT, 0);
+            units.SetInteger(tlwTANSLISTORDER, *p == 'g' ? 0 : int(p - c.units) + 1);
+            units.SetSmallint(tlwSENTAKUSIGN, *p == 'o' ? 0 : 1);
+            units.SetFlag(4, *p == 'g' ? 1 : 0);
         }
         TLsObj entry;
         entry.LsMrk = c.incomplete ? 1 : 5;
-        TDbZQ::UpdateListIncomplete(entry, sheet, calc, units);
-        EXPECT_EQ(sheet.GetFlag(4), c.incomplete ? 1 : 0) << std::hex << c.kind << " " << c.calc;
-        EXPECT_EQ(entry.LsMrk, c.incomplete ? 5 : 1) << std::hex << c.kind << " " << c.calc;
+        TDbZQ::UpdateListBlank(entry, sheet, units, calc);
+        EXPECT_EQ(sheet.GetFlag(4), c.incomplete ? 1 : 0)
+            << std::hex << c.kind << " " << c.calc << " " << c.units;
+        EXPECT_EQ(entry.LsMrk, c.incomplete ? 5 : 1)
+            << std::hex << c.kind << " " << c.calc << " " << c.units;
     }
 }
 

@@ -881,6 +881,14 @@ void TFrmCalG::SaveStatementPage()
     if (!BatchRun())
         TSheetLayoutBlocks(sheet, sheet->FootSheet())
             .WriteHeadLayoutDiff(Model.Subs[cgsStatement].Doc, sheet->GetFixedRows());
+    // The statement is blank exactly when the quantity it is drawn from is.
+    TMemSLW &own = Model.Subs[cgsStatement].Row;
+    TMemSLW &quantity = Model.Subs[cgsQuantity].Row;
+    if (own.Count() > 0 && quantity.Count() > 0) {
+        quantity.SetRowIndex(0);
+        own.SetRowIndex(0);
+        own.SetFlag(slfIncomplete, quantity.GetFlag(slfIncomplete));
+    }
     TakeStatementRemarks();
 }
 
@@ -943,6 +951,8 @@ void TFrmCalG::SaveQuantityPage()
         kept.SetFloat(clwCALCLISTNUM1, StrToFloatSafe(quantity));
         kept.SetFloat(clwCALCLISTNUM2, 0);
         kept.SetFlag(rfPageBreak, subtotal ? 1 : 0);
+        kept.SetFlag(rfIncomplete, 0);
+        kept.SetFlag(rfNeedsRecalc, 0);
         TXMLTag line;
         line.WriteString(line.ForceNode(line.ForceRoot(), {kCalcBlock}),
                          FirstText(*sheet, kQuantity, r), kQuantityTag);
@@ -954,6 +964,9 @@ void TFrmCalG::SaveQuantityPage()
         rows.AddRow();
         kept.CopyToMem(rows);
     }
+    TLsObj header = QuantityHeader();
+    TMemTLW noUnits;
+    TDbZQ::UpdateListBlank(header, sub.Row, noUnits, rows);
 }
 
 void TFrmCalG::SaveData()

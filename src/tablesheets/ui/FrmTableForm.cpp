@@ -133,13 +133,8 @@ void TFrmTableForm::StoreRows()
 
 void TFrmTableForm::UpdateBlankMark()
 {
-    const bool blank = TableRowsIncomplete(FLsData.LsTyp, m_item->CalcRows);
-    if (m_item->SheetRow.Count() > 0) {
-        m_item->SheetRow.SetRow(0);
-        m_item->SheetRow.SetFlag(slfIncomplete, blank ? 1 : 0);
-    }
-    for (TLsObj *sheet : {&m_item->Sheet, &FLsData})
-        sheet->LsMrk = quint8(blank ? (sheet->LsMrk | 4) : (sheet->LsMrk & ~4));
+    TDbZQ::UpdateListBlank(m_item->Sheet, m_item->SheetRow, m_item->UnitRows, m_item->CalcRows);
+    FLsData.LsMrk = quint8((FLsData.LsMrk & ~4) | (m_item->Sheet.LsMrk & 4));
 }
 
 void TFrmTableForm::MILsEditClick()

@@ -651,6 +651,50 @@ TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
     form->SetModified(false);
 }
 
+// The quantity statement is blank while it has no rows or a row the station simulation cannot
+// split, and the calculation statement drawn from it with it.
+TEST_P(FrmCalGTest, StatementsAreBlankWithTheirQuantities)
+{
+    const auto blank = [this] {
+        QStringList out;
+        auto t = WorkTable<TTblSLW>(work);
+        t->SelectIndex(0);
+        for (const int sub : {cgsStatement, cgsQuantity})
+            for (t->First(); !t->Eof(); t->Next()) {
+                t->ReadRecord();
+                if (t->GetInteger(slwTREENO) == 140 && t->GetInteger(slwDELCOUNT) == 0 &&
+                    SheetKindFromCode(t->GetString(slwSUMLISTKUBN)) == CalGSubKind(sub))
+                    out << QString::number(t->GetFlag(slfIncomplete));
+            }
+        return out.join(u' ');
+    };
+    {
+        auto form = Open(140, kKindGeneralSheet | 0x100);
+        form->SetModified(true);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+        EXPECT_EQ(blank(), u"1 1"_s);
+        ASSERT_TRUE(form->SelectPageOfType(ptTable));
+        form->QuantitySheet()->SetEntryText(2, 2, u"12.5"_s, true);
+        form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+        EXPECT_EQ(blank(), u"0 0"_s);
+    }
+    auto rows = WorkTable<TTblCLW>(work);
+    rows->SelectIndex(0);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        rows->ReadRecord();
+        if (SheetKindFromCode(rows->GetString(clwCALCLISTKUBN)) != CalGSubKind(cgsQuantity))
+            continue;
+        rows->Edit();
+        rows->SetFlag(rfError, 1);
+        rows->Post();
+    }
+    auto form = Open(140, kKindGeneralSheet | 0x100);
+    form->SetModified(true);
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    EXPECT_EQ(blank(), u"1 1"_s);
+}
+
 // The grid pages' head names no 細別, also when an item is chosen while they are shown; the
 // 細別 page names the current item again.
 TEST_P(FrmCalGTest, GridPagesNameNoItem)
