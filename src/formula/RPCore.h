@@ -415,8 +415,7 @@ struct TRPVal
 struct TRPFastSlot
 {
     Extended x = 0;
-    // The last number read back and what it gave: a slot mostly holds the same number again.
-    Extended backFrom = std::numeric_limits<Extended>::quiet_NaN();
+    // x read back at eight decimals, worked out where x is made; held while not exact.
     Extended back = 0;
     uint32_t changedAt = 0; // the evaluation that last changed it (see TRPProgram::run)
     int32_t digits = 0;
@@ -448,6 +447,8 @@ struct TRPFastStep
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
     uint8_t kind = 0;             // Arithmetic, MaxMin, If, Operation: its token's kind
+    bool readBack = true;         // Arithmetic: a step after it reads its result back
+    bool keepNumber = true;       // Arithmetic: a step after it takes its result as it is
     uint16_t a = 0, b = 0, c = 0; // operand slots, in the order the stack held them
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol

@@ -93,16 +93,11 @@ inline bool Finite(Extended v, Extended &out)
     return true;
 }
 
-inline Extended ReadBack(TRPFastSlot &v)
+// Every step that leaves a slot not exact has read its number back there, unless no step
+// after it reads it back.
+inline Extended ReadBack(const TRPFastSlot &v)
 {
-    if (v.exact)
-        return v.x;
-    // Compared by their bits: the number read back is a function of them alone.
-    if (!SameBits(v.x, v.backFrom)) {
-        v.back = FloatToPlainValue(v.x);
-        v.backFrom = v.x;
-    }
-    return v.back;
+    return v.exact ? v.x : v.back;
 }
 
 // The whole part of a count of digits; false beyond 32 bits.
@@ -129,12 +124,9 @@ inline bool DigitCount(Extended x, int32_t &out)
 [[gnu::always_inline]] inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
 {
     const TRPOp op = st.op;
-    TRPFastSlot &x = s[st.a];
-    TRPFastSlot &y = s[st.b];
-    if (op == TRPOp::Divide && y.x == 0)
-        return false;
-    const Extended a = ReadBack(x);
-    const Extended b = ReadBack(y);
+    // A divisor of zero reads back as zero.
+    const Extended a = ReadBack(s[st.a]);
+    const Extended b = ReadBack(s[st.b]);
     if (op == TRPOp::Divide && b == 0)
         return false;
     const Extended v = op == TRPOp::Add        ? a + b
@@ -142,8 +134,14 @@ inline bool DigitCount(Extended x, int32_t &out)
                        : op == TRPOp::Multiply ? a * b
                                                : a / b;
     TRPFastSlot &d = s[st.dst];
-    if (!Finite(v, d.x))
+    Extended w = 0;
+    if (!Finite(v, w))
         return false;
+    if (st.keepNumber)
+        d.x = w;
+    // Read back here, while the number is at hand.
+    if (st.readBack)
+        d.back = FloatToPlainValue(w);
     d.type = TRPValue::Type::Real;
     d.exact = 0;
     d.roundKind = 0;
@@ -384,10 +382,43 @@ void TRPCore::MakeFast(TRPProgram &program)
     }
     if (stack.size() != 1 || info[stack.back()].name || program.slots.size() >= kMaxSlots)
         return;
+    program.answer = stack.back();
+    // Which slots a step reads back, and which it takes as they are (or passes on to one that
+    // may): the sums, differences, products and quotients keep only what the steps after them
+    // take.
+    std::vector<bool> readBack(program.slots.size(), false);
+    std::vector<bool> taken(program.slots.size(), false);
+    readBack[program.answer] = true;
+    for (const TRPFastStep &st : program.steps) {
+        switch (st.code) {
+        case TRPFastStep::Arithmetic:
+            readBack[st.a] = readBack[st.b] = true;
+            break;
+        case TRPFastStep::Assign:
+        case TRPFastStep::If:
+            readBack[st.a] = readBack[st.b] = readBack[st.c] = true;
+            taken[st.a] = taken[st.b] = taken[st.c] = true;
+            break;
+        case TRPFastStep::Operation:
+            if (st.op >= TRPOp::Equal && st.op <= TRPOp::NotEqual) {
+                readBack[st.a] = readBack[st.b] = true;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            taken[st.a] = taken[st.b] = taken[st.c] = true;
+            break;
+        }
+    }
+    for (TRPFastStep &st : program.steps) {
+        if (st.code == TRPFastStep::Arithmetic) {
+            st.readBack = readBack[st.dst];
+            st.keepNumber = taken[st.dst];
+        }
+    }
     TRPFastStep end;
     end.code = TRPFastStep::End;
     program.steps.push_back(end);
-    program.answer = stack.back();
     if (info[program.answer].known) {
         program.answerKnown = true;
         program.answerValue = ReadBack(program.slots[program.answer]);
@@ -599,8 +630,9 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                      : !FastName(t, st.sym, x, type, roundKind, digits))
             return TFastEnd::Full;
         TRPFastSlot &v = s[st.dst];
-        if (!reuse || !SameBits(v.x, x) || v.type != type || v.roundKind != roundKind ||
-            v.digits != digits) {
+        // Equal numbers give equal results, except the two zeros.
+        if (!reuse || !(v.x == x && (x != 0 || SameBits(v.x, x))) || v.type != type ||
+            v.roundKind != roundKind || v.digits != digits) {
             v.x = x;
             v.type = type;
             v.roundKind = roundKind;
@@ -640,6 +672,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         // An unchanged value leaves the slot as the last evaluation left it.
         if (renew(st)) {
             d.x = value.x;
+            d.back = value.back;
             d.type = value.type;
             d.exact = value.exact;
             changed(d);
@@ -676,6 +709,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         TRPFastSlot &d = s[st.dst];
         if (renew(st)) {
             Put(d, chosen.x, chosen.type);
+            d.back = chosen.back;
             d.exact = chosen.exact;
             changed(d);
         }

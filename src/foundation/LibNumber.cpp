@@ -196,6 +196,16 @@ Extended FloatToPlainValueByText(Extended Value)
     return back;
 }
 
+Extended FloatToPlainValueApart(Extended Value)
+{
+    Extended whole = 0;
+    if (!(std::fabs(Value) < 1e10L) && DecimalWholeLarge(Value, 8, whole))
+        return whole / 1e8L;
+    if (PlainValueLarge(Value, whole))
+        return whole;
+    return FloatToPlainValueByText(Value);
+}
+
 QString FloatToPlainStr(Extended Value)
 {
     int64_t units = 0;

@@ -49,12 +49,9 @@ bool DecimalWholeLarge(Extended Value, int Decimals, Extended &Whole);
 // 18-digit expansion itself), worked out on the exact decimal expansion; false outside that.
 bool PlainValueLarge(Extended Value, Extended &Plain);
 
-// Value rounded half away from zero at Decimals (0..8) places as a text of its 18-digit
-// expansion rounds it, as a whole number of 10^-Decimals units (an integral real) below 2^62,
-// decided without the text where that is safe: |Value| below 10^10 and not within reach of a
-// tie, where the rounding to 18 digits that the text makes first could tip it, or of 10^10 and
-// more, where the expansion is worked out exactly. False where only the text can decide.
-inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
+// DecimalWhole for |Value| below 10^10 (false from there on): written apart, so that where
+// Whole goes no further than the caller the numbers stay in registers.
+inline bool DecimalWholeSmall(Extended Value, int Decimals, Extended &Whole)
 {
     static constexpr Extended kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
     static constexpr Extended kMargin[] = {1e-17L, 1e-16L, 1e-15L, 1e-14L, 1e-13L,
@@ -68,10 +65,8 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
     // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
     constexpr Extended kDropFraction = 0x1.8p63L;
     const Extended a = std::fabs(Value);
-    if (Decimals < 0 || Decimals > 8)
+    if (Decimals < 0 || Decimals > 8 || !(a < 1e10L))
         return false;
-    if (!(a < 1e10L))
-        return DecimalWholeLarge(Value, Decimals, Whole); // refuses NaN and infinities
     const Extended y = Value * kScale[Decimals];
     const Extended n = (y + kDropFraction) - kDropFraction; // nearest whole number
     const Extended d = y - n;                               // exact
@@ -85,6 +80,19 @@ inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
         return false;
     Whole = n; // never a negative zero: (y + c) - c is +0 when zero
     return true;
+}
+
+// Value rounded half away from zero at Decimals (0..8) places as a text of its 18-digit
+// expansion rounds it, as a whole number of 10^-Decimals units (an integral real) below 2^62,
+// decided without the text where that is safe: |Value| below 10^10 and not within reach of a
+// tie, where the rounding to 18 digits that the text makes first could tip it, or of 10^10 and
+// more, where the expansion is worked out exactly. False where only the text can decide.
+inline bool DecimalWhole(Extended Value, int Decimals, Extended &Whole)
+{
+    if (!(std::fabs(Value) < 1e10L))
+        return Decimals >= 0 && Decimals <= 8 &&
+               DecimalWholeLarge(Value, Decimals, Whole); // refuses NaN and infinities
+    return DecimalWholeSmall(Value, Decimals, Whole);
 }
 
 // Whether two reals hold the same bits, sign of zero included: what is worked out from a real
@@ -118,16 +126,16 @@ inline int64_t WholeToInt64(Extended Whole)
 
 // FloatToPlainStr(Value) read back through its text.
 Extended FloatToPlainValueByText(Extended Value);
+// FloatToPlainValue where DecimalWholeSmall cannot decide it.
+Extended FloatToPlainValueApart(Extended Value);
 
 // FloatToPlainStr(Value) read back: the value as its eight-decimal text shows it.
 inline Extended FloatToPlainValue(Extended Value)
 {
     Extended whole = 0;
-    if (PlainWhole(Value, whole))
+    if (DecimalWholeSmall(Value, 8, whole))
         return whole / 1e8L;
-    if (PlainValueLarge(Value, whole))
-        return whole;
-    return FloatToPlainValueByText(Value);
+    return FloatToPlainValueApart(Value);
 }
 
 // PlainWhole as a 64-bit integer.
