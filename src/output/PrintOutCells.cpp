@@ -331,11 +331,22 @@ bool TPrintOut::WriteRowSum(TPrnSheetInfo &info, TPageState &state, const TRowCa
     if (total && at.Block != info.Blocks)
         return true;
     const TContentAt c = ContentAt(info, call, at);
+    // A page's subtotal sums the cells of its own block of repeated columns.
+    const int blockLeft = (at.Block - 1) % state.BlocksAcross * state.BlockWidth + 1;
     for (int line = 0; line < c.Lines; ++line) {
         const int row = c.V + line;
+        // The other line of a two-value cell holds a sum only where the sheet shows one.
+        if (c.Lines > 1 && line != c.ValueLine && cell.DisplayText(1).trimmed().isEmpty()) {
+            Cells(info, at.Left, row)->SetText(QString());
+            continue;
+        }
         QString sum;
         if (!total) {
-            sum = Joined(state.Numeric[size_t(line)]);
+            std::vector<TOutRef> page;
+            for (const TOutRef &ref : state.Numeric[size_t(line)])
+                if (ref.Row == row && ref.Col >= blockLeft && ref.Col < at.Left)
+                    page.push_back(ref);
+            sum = Joined(page);
             state.Subtotals[size_t(line)].push_back({at.Left, row});
         } else {
             const auto &subtotals = state.Subtotals[size_t(line)];

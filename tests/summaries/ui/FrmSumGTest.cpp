@@ -3,7 +3,9 @@
 // previous revision's values as second lines, equal names shown once within a page, the pages of
 // the landscape and portrait layouts, and the remarks kept by a save.
 #include "../../mainwindow/TreeWorkFixture.h"
-#include "SheetPdfPages.h"
+#include "../../output/Openpyxl.h"
+#include "../../tablesheets/ui/SheetBookOutput.h"
+#include "Utf8Text.h"
 
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
@@ -20,12 +22,14 @@
 #include <QAction>
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace zq;
+using namespace Qt::StringLiterals;
 using namespace zqtest;
 
 constexpr qint32 kTally = 93;
@@ -213,7 +217,8 @@ TEST_P(FrmSumGTest, PortraitVariantFromTheSettingsPrintsTwoSheetsAPage)
 TEST_P(FrmSumGTest, LandscapePrintPutsFiveSheetsOnAPageAndTheTotalOnTheLast)
 {
     std::unique_ptr<TFrmSumG> form = Open();
-    const QStringList pages = SheetPdfPages(*form, ls);
+    TZQXlsCtrl ctrl(nullptr);
+    const QStringList pages = PrintedPdfPages(WriteSheetBook(*form, ctrl, xbPrint, ls.LsNam));
     ASSERT_EQ(pages.size(), 2);
     for (const QString &page : pages) {
         EXPECT_TRUE(page.contains(U("ブロック積"))) << page.toStdString();
@@ -314,6 +319,84 @@ TEST_P(FrmSumGTest, ItemColumnsKeepTheRemarksInTheSheets)
     ASSERT_TRUE(t->FindKey({91}));
     t->ReadRecord();
     EXPECT_EQ(t->GetString(slwSUMLISTTEKIYO), U("盛土部の控え"));
+}
+
+// The Excel book of the landscape layout: the page subtotals and the total are sums of the
+// sheet cells (never the remarks cell their entry names), and LibreOffice computes from them what
+// the grid shows.
+TEST_P(FrmSumGTest, ExcelBookTotalsBySumsThatLibreOfficeComputes)
+{
+    std::unique_ptr<TFrmSumG> form = Open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(U("tally.xlsx"));
+    {
+        TZQXlsCtrl ctrl(nullptr);
+        WriteSheetBook(*form, ctrl, xbXlsx, file);
+    }
+    const QJsonObject read = Python(QString::fromUtf8(kOfficeRows) + uR"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+formulas = [str(c.value) for row in ws.iter_rows() for c in row
+            if isinstance(c.value, str) and c.value.startswith('=')]
+print(json.dumps({'formulas': formulas, 'office': office_rows(sys.argv[1])}))
+)"_s,
+                                    file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read.value(u"error"_s).toString().toStdString();
+    const QJsonArray formulas = read.value(u"formulas"_s).toArray();
+    EXPECT_GE(formulas.size(), 3) << J(formulas);
+    for (const QJsonValue &f : formulas)
+        EXPECT_FALSE(f.toString().contains(u"M7"_s)) << f.toString().toStdString();
+    const QJsonArray office = read.value(u"office"_s).toArray();
+    ASSERT_FALSE(office.isEmpty());
+    // 基礎's two lines: the empty previous-value line with the names, then the values.
+    QStringList foundation;
+    for (qsizetype r = 0; r + 1 < office.size(); ++r) {
+        if (!office[r].toArray()[0].toString().contains(U("基礎")))
+            continue;
+        for (const qsizetype line : {r, r + 1})
+            for (const QJsonValue &c : office[line].toArray())
+                if (!c.toString().trimmed().isEmpty())
+                    foundation << c.toString().trimmed();
+        break;
+    }
+    EXPECT_FALSE(foundation.contains(U("0.000"))) << "no previous revision, no sums of it";
+    // Page 1's subtotal of five sheets, page 2's of two, and the total after the last.
+    EXPECT_TRUE(foundation.contains(U("19.250"))) << foundation.join(u'|').toStdString();
+    EXPECT_TRUE(foundation.contains(U("2.000"))) << foundation.join(u'|').toStdString();
+    EXPECT_TRUE(foundation.contains(U("21.250"))) << foundation.join(u'|').toStdString();
+}
+
+// A recalculation run stores the summary without a window: the items' units and remarks as they
+// stand and the summary's page counts.
+TEST_P(FrmSumGTest, HiddenRunStoresThroughTheModel)
+{
+    {
+        std::unique_ptr<TFrmSumG> form = Open();
+        form->WorkGrid()->Sheet()->SetCellValue(13, 7, false, false, U("基礎の控え"), 0);
+        form->SaveData();
+    }
+    TSheetEditorFactory editors;
+    RegisterSumGEditors(editors, db);
+    TSheetEditorContext context;
+    context.Sheet = &ls;
+    context.EditorType = 517;
+    context.Hidden = true;
+    context.RecalcMode = 11;
+    std::unique_ptr<ISheetEditor> editor = editors.Create(context);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->ShowModal(), 0);
+    editor->SaveData();
+    auto tree = WorkTable<TTblTRW>(work);
+    tree->SelectIndex(0);
+    ASSERT_TRUE(tree->FindKey({10}));
+    tree->ReadRecord();
+    EXPECT_EQ(tree->GetString(trwGSUMTEKIYO), U("基礎の控え"));
+    EXPECT_EQ(tree->GetString(trwMSYOTANI), U("m3"));
+    auto sheets = WorkTable<TTblSLW>(work);
+    sheets->SelectIndex(0);
+    ASSERT_TRUE(sheets->FindKey({kTally}));
+    sheets->ReadRecord();
+    EXPECT_TRUE(sheets->GetString(slwSUMLISTSANSIKI).contains(U("%bltpna")));
 }
 
 // 計算書の設定 choosing another layout says the editor must be opened again; until then the
