@@ -1,6 +1,7 @@
 #pragma once
-// The sample database with a work of the sample design for the user, the program's resource
-// file and INI from the source tree, and the registration of the test database.
+// The sample database with a work of the sample design (or of another stored design of the
+// sample, DesignCode) for the user, the program's resource file and INI from the source tree,
+// and the registration of the test database.
 #include "DbTestFixture.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
@@ -34,7 +35,7 @@ protected:
         TDbZQ db;
         db.FormulaServices = std::make_unique<TFormulaServices>();
         ASSERT_TRUE(db.Login()) << Shown();
-        ASSERT_TRUE(GiveUserDesignWork(db, kSampleKojiCode));
+        ASSERT_TRUE(GiveUserDesignWork(db, DesignCode));
         db.Disconnect();
         zq::CommandGuard().Clear();
     }
@@ -44,6 +45,7 @@ protected:
         zq::SetProgramFilePath(QString());
         DbTest::TearDown();
     }
+    QString DesignCode = zq::kSampleKojiCode;
     // What the program said, for failure messages.
     virtual std::string Shown() { return {}; }
 };

@@ -1,0 +1,153 @@
+// The 元設計数量総括表 of the sample's revised copy (第１回変更) as a user sees it: previous and
+// current quantities side by side, the differences of the three styles, the 鉄筋 converted into
+// t, the コンクリート rounded by its three cases, and the rounding hint over its row.
+#include "../../mainwindow/ui/SampleWorkFixture.h"
+
+#include "Utf8Text.h"
+#include "controls/VstNodes.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/VstDisp.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/SumM.h"
+#include "summaries/ui/FrmSumM.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using namespace zq;
+using zqtest::U;
+
+class SampleSumMTest : public SampleWorkTest
+{
+protected:
+    SampleSumMTest() { DesignCode = QStringLiteral("SAMPLE0000002"); }
+    void SetUp() override
+    {
+        SampleWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        saved = GlobalSettings;
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login());
+        ASSERT_TRUE(db.OpenDesignTree(disp, false));
+        for (const auto &sheet : *disp.Record(disp.Tree().GetFirst())->LsList)
+            if (SheetKindBase(sheet->LsTyp) == skOriginalSummary)
+                summary = sheet.get();
+        ASSERT_TRUE(summary);
+    }
+    void TearDown() override
+    {
+        GlobalSettings = saved;
+        SampleWorkTest::TearDown();
+    }
+    std::unique_ptr<TFrmSumM> Open()
+    {
+        auto form = std::make_unique<TFrmSumM>(db);
+        form->SetupSheet(disp, summary);
+        form->resize(1300, 700);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    // The grid row of the item named Name, -1 when none.
+    static int RowOf(TFrmSumM &form, const QString &name)
+    {
+        const int first = form.WorkGrid()->GetFixedRows() + 1;
+        for (size_t i = 0; i < form.Model->Rows.size(); ++i)
+            if (form.Model->Rows[i].Item.Name == name)
+                return first + int(i);
+        return -1;
+    }
+    static QString Cell(TFrmSumM &form, const QString &name, TSumMRole role)
+    {
+        return form.WorkGrid()
+            ->PaintedText(form.Model->Layout.Col(role), RowOf(form, name))
+            .trimmed();
+    }
+
+    TZQRegistry saved;
+    TDbZQ db;
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    TLsObj *summary = nullptr;
+};
+
+TEST_P(SampleSumMTest, TheRevisedCopyShowsBothDesignsAndTheDifferenceOfEachStyle)
+{
+    struct Row
+    {
+        const char *name;
+        const char *unit, *calc, *plan, *chgCalc, *chgPlan;
+        std::array<const char *, 3> diff; // styles 0, 1, 2
+    };
+    // 掘削(軟岩) keeps its previous design quantity (its change is below one unit of display);
+    // 路床盛土's design quantity was typed by hand; 鉄筋 is shown in t.
+    const Row rows[] = {
+        {"掘削(土砂)",
+         "m3",
+         "1,200.000",
+         "1,200.000",
+         "1,250.000",
+         "1,250.000",
+         {"50.000", "50.000", "50.000"}},
+        {"掘削(軟岩)",
+         "m3",
+         "300.000",
+         "300.000",
+         "300.400",
+         "300.000",
+         {"0.000", "0.400", "0.400"}},
+        {"路床盛土", "m3", "229.207", "229.207", "229.207", "230.000", {"0.793", "0.000", "0.000"}},
+        {"鉄筋", "t", "2.346", "2.346", "2.513", "2.513", {"0.167", "0.167", "0.167"}},
+        // Design quantities by the case of their size: two decimals below 10, one up to 100.
+        {"コンクリート", "m3", "8.456", "8.46", "12.345", "12.3", {"3.840", "3.889", "3.885"}},
+    };
+    for (int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        GlobalSettings.BasicSumStyle_08000 = style;
+        std::unique_ptr<TFrmSumM> form = Open();
+        ASSERT_TRUE(form->Model->Changed());
+        for (const Row &r : rows) {
+            const QString name = U(r.name);
+            SCOPED_TRACE(r.name);
+            ASSERT_GE(RowOf(*form, name), 0);
+            EXPECT_EQ(Cell(*form, name, TSumMRole::Tani), U(r.unit));
+            EXPECT_EQ(Cell(*form, name, TSumMRole::Calc), U(r.calc));
+            EXPECT_EQ(Cell(*form, name, TSumMRole::Plan), U(r.plan));
+            EXPECT_EQ(Cell(*form, name, TSumMRole::ChgCalc), U(r.chgCalc));
+            EXPECT_EQ(Cell(*form, name, TSumMRole::ChgPlan), U(r.chgPlan));
+            EXPECT_EQ(Cell(*form, name, TSumMRole::Diff), U(r.diff[size_t(style)]));
+        }
+        form->close();
+    }
+}
+
+TEST_P(SampleSumMTest, TheHintOfTheThreeCaseItemGivesItsCasesInColumns)
+{
+    GlobalSettings.BasicSysMarumeHint = true;
+    std::unique_ptr<TFrmSumM> form = Open();
+    TDesignGrid *grid = form->WorkGrid();
+    const int row = RowOf(*form, U("コンクリート"));
+    ASSERT_GE(row, 0);
+    const QRect cell = grid->CellRect(form->Model->Layout.Col(TSumMRole::Saib), row);
+    QTest::mouseMove(grid->viewport(), cell.topLeft() + QPoint(2, 2));
+    QTest::mouseMove(grid->viewport(), cell.center());
+    ASSERT_TRUE(form->HintWindow()->isVisible());
+    EXPECT_EQ(form->HintWindow()->text(), U("総括数量(設計数量) - コンクリート\n"
+                                            "              10未満  四捨五入 小数以下２桁\n"
+                                            "   10以上～  100未満  四捨五入 小数以下１桁\n"
+                                            "  100以上～           四捨五入 整数位　１桁\n"
+                                            "              その他  四捨五入 小数以下３桁\n"
+                                            "\n"
+                                            "総括数量              四捨五入 小数以下３桁"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SampleSumMTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+
+} // namespace
