@@ -49,7 +49,8 @@ private:
 
 // Registers a SQLite database in Folder, fills it with the sample masters and design and leaves
 // Db logged in with the sample design as the user's work.
-inline void PrepareSampleDatabase(zq::TDbZQ &db, const QString &folder)
+inline void PrepareSampleDatabase(zq::TDbZQ &db, const QString &folder,
+                                  const QString &kojiCode = zq::kSampleKojiCode)
 {
     using namespace zq;
     SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
@@ -73,7 +74,7 @@ inline void PrepareSampleDatabase(zq::TDbZQ &db, const QString &folder)
                          QStringLiteral(ZQ_SOURCE_DIR "/data/sample"));
     db.Disconnect();
     db.Login();
-    GiveUserDesignWork(db, kSampleKojiCode);
+    GiveUserDesignWork(db, kojiCode);
 }
 
 } // namespace zqbench

@@ -1,6 +1,8 @@
 // Pictures of the quantity summaries on the sample design beside their tree pane: the
 // 工種数量総括表 in the layouts 00, 05, 13 and 21, the 元設計数量総括表 in its standard, contract
 // and A4 layouts, saved into the folder given; a second argument gives the font's point size.
+// ZQ_DEMO_DESIGN names another stored design of the sample (SAMPLE0000002, the revised copy):
+// its pictures carry its code.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
@@ -43,6 +45,9 @@ void Choose(const QString &digits)
 
 int main(int argc, char **argv)
 {
+    // The sheet fonts as the program finds them (zqmain sets the same).
+    if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", ZQ_SOURCE_DIR "/data/fonts.conf");
     QApplication app(argc, argv);
     ApplyBuiltInDefaults(GlobalSettings, {});
     const QString dir = zqtest::DemoPictureFolder(argc, argv);
@@ -52,9 +57,12 @@ int main(int argc, char **argv)
     SetMessageService(&messages);
     QTemporaryDir folder;
     TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
+    const QString design = qEnvironmentVariable("ZQ_DEMO_DESIGN", kSampleKojiCode);
+    zqbench::PrepareSampleDatabase(db, folder.path(), design);
     zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    if (design != kSampleKojiCode)
+        suffix += u'-' + design;
     TVstNodes nodes;
     TVstDisp tree(nodes, db);
     if (!db.OpenDesignTree(tree, false))
@@ -91,19 +99,34 @@ int main(int argc, char **argv)
         form.show();
         saved = saved &&
                 zqtest::SaveGrab(form, dir, QStringLiteral("summ-%1%2.png").arg(layout, suffix));
+        if (form.Model->Changed()) {
+            // The 変更 columns and the difference, right of what the window shows at first.
+            form.WorkGrid()->GotoCell(form.Model->Layout.Col(TSumMRole::Tekiyo),
+                                      form.WorkGrid()->GetFixedRows() + 1);
+            saved = saved &&
+                    zqtest::SaveGrab(form, dir,
+                                     QStringLiteral("summ-%1-right%2.png").arg(layout, suffix));
+            form.WorkGrid()->GotoCell(form.Model->Layout.Col(TSumMRole::Saib),
+                                      form.WorkGrid()->GetFixedRows() + 1);
+        }
         if (layout[0] != 's')
             continue;
-        // The rounding hint over the first 細別, as a changed rounding shows it.
+        // The rounding hint over the last 細別 whose rounding was changed, else over the first
+        // 細別 as a changed rounding shows it.
         TSheet *work = form.WorkGrid()->Sheet();
+        int hinted = -1;
         for (int row = work->GetFixedRows() + 1; row <= work->GetRowCount(); ++row) {
             const int i = form.Model->RowIndex(*work, row);
             if (i < 0 || form.Model->Rows[size_t(i)].Item.Level != 4)
                 continue;
-            form.Model->Rows[size_t(i)].RoundingChanged = true;
+            if (hinted < 0 || form.Model->Rows[size_t(i)].RoundingChanged)
+                hinted = row;
+        }
+        if (hinted >= 0) {
+            form.Model->Rows[size_t(form.Model->RowIndex(*work, hinted))].RoundingChanged = true;
             const QRect cell =
-                form.WorkGrid()->CellRect(form.Model->Layout.Col(TSumMRole::Calc), row);
+                form.WorkGrid()->CellRect(form.Model->Layout.Col(TSumMRole::Calc), hinted);
             form.DesignBookMouseMove(cell.center().x(), cell.center().y());
-            break;
         }
         zqtest::RunEvents(300);
         saved = saved && QGuiApplication::primaryScreen()->grabWindow(0).save(
