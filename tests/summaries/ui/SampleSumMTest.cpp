@@ -8,6 +8,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
+#include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/SumM.h"
 #include "summaries/ui/FrmSumM.h"
@@ -145,6 +146,23 @@ TEST_P(SampleSumMTest, TheHintOfTheThreeCaseItemGivesItsCasesInColumns)
                                             "              その他  四捨五入 小数以下３桁\n"
                                             "\n"
                                             "総括数量              四捨五入 小数以下３桁"));
+}
+
+TEST_P(SampleSumMTest, AColumnWidthSetInDesignModeComesBackOnReopening)
+{
+    int col = 0;
+    {
+        std::unique_ptr<TFrmSumM> form = Open();
+        col = form->Model->Layout.Col(TSumMRole::Kika);
+        form->SetDesignMode(true);
+        form->WorkGrid()->GetColMethod(col)->SetListSize(0, 30);
+        form->SetDesignMode(false);
+        form->SaveData();
+        form->close();
+    }
+    std::unique_ptr<TFrmSumM> reopened = Open();
+    EXPECT_DOUBLE_EQ(double(reopened->WorkGrid()->GetColMethod(col)->GetListSize(0)), 30.0);
+    EXPECT_EQ(Cell(*reopened, U("鉄筋"), TSumMRole::ChgCalc), U("2.513")) << "the rows as before";
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SampleSumMTest, ::testing::Values(zqtest::DbBackend::SQLite),
