@@ -3,6 +3,7 @@
 // t, the コンクリート rounded by its three cases, and the rounding hint over its row.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
 
+#include "SheetPdfPages.h"
 #include "Utf8Text.h"
 #include "controls/VstNodes.h"
 #include "foundation/SheetKinds.h"
@@ -14,7 +15,11 @@
 #include "summaries/ui/FrmSumM.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -163,6 +168,39 @@ TEST_P(SampleSumMTest, AColumnWidthSetInDesignModeComesBackOnReopening)
     std::unique_ptr<TFrmSumM> reopened = Open();
     EXPECT_DOUBLE_EQ(double(reopened->WorkGrid()->GetColMethod(col)->GetListSize(0)), 30.0);
     EXPECT_EQ(Cell(*reopened, U("鉄筋"), TSumMRole::ChgCalc), U("2.513")) << "the rows as before";
+}
+
+// Printed with the revision before the title, the design quantities typed by hand come out
+// black: no red or blue on the page.
+TEST_P(SampleSumMTest, ThePrintedRevisedCopyReadsItsRevisionAndShowsNoInputColours)
+{
+    GlobalSettings.BasicNKaiTitle = true;
+    std::unique_ptr<TFrmSumM> form = Open();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("summ.pdf"));
+    const QStringList pages = zqtest::SheetPdfPages(*form, *summary, pdf);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages.front().trimmed().startsWith(U("第１回 元設計数量総括表")))
+        << pages.front().toStdString();
+    static const QRegularExpression blanks(U("[\\s\u3000]+"));
+    const QString text = QString(pages.front()).remove(blanks);
+    EXPECT_TRUE(text.contains(U("事業区分：一般土木"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(U("230.000"))) << "the typed design quantity";
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf,
+                  dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured += (c.red() > 150 && c.green() < 110 && c.blue() < 110) ||
+                        (c.blue() > 150 && c.red() < 110);
+        }
+    EXPECT_EQ(coloured, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SampleSumMTest, ::testing::Values(zqtest::DbBackend::SQLite),

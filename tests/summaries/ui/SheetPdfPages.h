@@ -12,8 +12,10 @@
 
 namespace zqtest {
 
-// Empty when the book could not be written (the failure is recorded).
-inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls)
+// Empty when the book could not be written (the failure is recorded). KeepAs, when given, is
+// where the PDF is copied to.
+inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls,
+                                 const QString &keepAs = QString())
 {
     using namespace zq;
     TZQXlsCtrl ctrl(nullptr);
@@ -45,6 +47,8 @@ inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls)
         ADD_FAILURE() << "the PDF was not written";
         return {};
     }
+    if (!keepAs.isEmpty())
+        QFile::copy(job.FileName, keepAs);
     return PdfPageTexts(job.FileName);
 }
 
