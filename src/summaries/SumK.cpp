@@ -89,12 +89,22 @@ TSumKQuantity TRowObjItem::SectionQuantity(const TColObjItem &section) const
     q.Kind = RoundKindFromIndex(fields.ReadInteger(1, -1));
     q.Digits = fields.ReadInteger(2, 0);
     q.Source = fields.ReadInteger(3, 0);
+    q.Price = StrToFloatSafe(doc.ReadString(item, QStringLiteral("%tnk")));
     if (IsLumpSum(Unit)) {
         q.Quantity = q.Quantity != 0 ? 1 : 0;
         q.Kind = 1;
         q.Digits = 0;
     }
     return q;
+}
+
+Extended TRowObjItem::UnitPrice() const
+{
+    TXMLTag doc;
+    TagTextToDoc(Item.Block, doc);
+    TXMLNode *root = doc.FindRoot();
+    TXMLNode *block = root ? doc.FindNode(root, {QStringLiteral("%blgenk")}) : nullptr;
+    return block ? StrToFloatSafe(doc.ReadString(block, QStringLiteral("%tnk"))) : 0;
 }
 
 void TSumKModel::Load(TDbZQ &db, TDbTblTool &tool, TVstDisp &tree, ITransferProgress *progress)

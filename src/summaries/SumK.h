@@ -21,13 +21,15 @@ struct TSheetHead;
 namespace summaries {
 
 // A section's quantity of a node: "%konkplannum" of its item (quantity, rounding kind as a
-// list index, digits, source: 0 calculated, 1 typed, 2 from the estimate).
+// list index, digits, source: 0 calculated, 1 typed, 2 from the estimate) and its unit price
+// "%tnk".
 struct TSumKQuantity
 {
     Extended Quantity = 0;
     uint8_t Kind = 0;
     int32_t Digits = 0;
     int Source = 0;
+    Extended Price = 0;
 };
 
 // One summary row.
@@ -40,6 +42,8 @@ struct TRowObjItem
     int32_t RoundDigits = 0;
     // The quantity of Section, by the 式 rule of the row's unit.
     TSumKQuantity SectionQuantity(const TColObjItem &section) const;
+    // The node's own unit price ("%tnk" of "%blgenk").
+    Extended UnitPrice() const;
 };
 
 class TSumKModel

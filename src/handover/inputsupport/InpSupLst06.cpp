@@ -4,9 +4,9 @@
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "foundation/ZQRegistry.h"
-#include "handover/inputsupport/BookWriter.h"
 #include "handover/inputsupport/SupRows.h"
 #include "handover/inputsupport/UISLConfig.h"
+#include "output/BookWriter.h"
 #include "output/XlsCtrl.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "handover/inputsupport/UISLBooks.h"
-#include "handover/inputsupport/BookWriter.h"
+#include "output/BookWriter.h"
 
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
@@ -149,17 +149,7 @@ void QOBRow(const TBookWriter &w, const TUISLBookSource &source, const TSupObj &
 
 void GYOHeader(const TBookWriter &w, const TUISLBookSource &source)
 {
-    TXlsCellMethod *title = w.At(2, 1);
-    title->SetText(QStringLiteral("数量総括表（条件整理）"));
-    title->SetFontSize(18);
-    title->SetFontStyle(TBookWriter::Code(w.Book().FontStyleBold()));
-    w.Sheet().SetRowHeight(1, 21);
-    TXlsCellMethod *name = w.At(2, 2);
-    name->SetText(QStringLiteral("   工事名　") + source.Design.KojiName);
-    name->SetFontSize(13);
-    name->SetFontStyle(TBookWriter::Code(w.Book().FontStyleBold()));
-    w.Sheet().SetRowHeight(2, 18);
-    w.Span(1, 1, 11, 2)->SetVAlign(TBookWriter::Code(w.Book().VAlignCenter()));
+    w.TitleRows(2, QStringLiteral("数量総括表（条件整理）"), source.Design.KojiName, 11);
 
     static const char16_t *const headings[] = {u"工事区分・工種・種別・細別",
                                                u"規格",

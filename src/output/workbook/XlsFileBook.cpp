@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace zq {
 
@@ -117,6 +119,43 @@ void TXlsFileSheetMethod::SetFooter(const QString &left, const QString &center,
                                     const QString &right)
 {
     Current().Footer = {left, center, right};
+}
+
+namespace {
+
+// "$1:$3" (rows) or "$A:$C" (columns) as a first and last number; none when it is neither.
+std::optional<std::pair<int, int>> TitleSpan(const QString &text, bool rows)
+{
+    static const QRegularExpression rowRef(QStringLiteral("^\\$?(\\d+)(?::\\$?(\\d+))?$"));
+    static const QRegularExpression colRef(
+        QStringLiteral("^\\$?([A-Za-z]{1,3})(?::\\$?([A-Za-z]{1,3}))?$"));
+    const QRegularExpressionMatch m = (rows ? rowRef : colRef).match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [rows](const QString &part) {
+        return rows ? part.toInt() : XlsColumnNumber(part.toUpper());
+    };
+    const int first = number(m.captured(1));
+    const int last = m.captured(2).isEmpty() ? first : number(m.captured(2));
+    if (first < 1 || last < first)
+        return std::nullopt;
+    return std::pair{first, last};
+}
+
+} // namespace
+
+void TXlsFileSheetMethod::SetPrintTitleRows(const QString &rows)
+{
+    const auto span = TitleSpan(rows, true);
+    Current().TitleRows =
+        span ? TGridRect{-1, span->first, -1, span->second} : TGridRect{-1, -1, -1, -1};
+}
+
+void TXlsFileSheetMethod::SetPrintTitleColumns(const QString &cols)
+{
+    const auto span = TitleSpan(cols, false);
+    Current().TitleCols =
+        span ? TGridRect{span->first, -1, span->second, -1} : TGridRect{-1, -1, -1, -1};
 }
 
 void TXlsFileSheetMethod::SetPrintArea(const QString &ref)
@@ -402,6 +441,13 @@ void TXlsFileCellMethod::SetMerge(bool merge)
         merges.insert(std::upper_bound(merges.begin(), merges.end(), r.Top, byTop), r);
         s.MergeRows = std::max(s.MergeRows, r.Bottom - r.Top);
     }
+}
+
+void TXlsFileCellMethod::FreezePanes()
+{
+    TXlsModelSheet &sheet = Sheet();
+    sheet.FreezeRow = m_rect.Top;
+    sheet.FreezeCol = m_rect.Left;
 }
 
 void TXlsFileCellMethod::SetPageBreak(int code)

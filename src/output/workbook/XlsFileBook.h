@@ -71,6 +71,9 @@ public:
     void SetHeader(const QString &left, const QString &center, const QString &right) override;
     void SetFooter(const QString &left, const QString &center, const QString &right) override;
     void SetPrintArea(const QString &ref) override;
+    // "$1:$3" and "$A:$B" as the spreadsheet writes them; an empty text removes the titles.
+    void SetPrintTitleRows(const QString &rows) override;
+    void SetPrintTitleColumns(const QString &cols) override;
     bool ActivateSheet(int index) override;
     void RestoreCurrent() override;
     void PageSetup(int paper, int zoom, int orientation, double headerMargin,
@@ -124,6 +127,8 @@ public:
     void SetBox(int kind, int line, int color) override;
     void SetMerge(bool merge) override;
     void SetPageBreak(int code) override;
+    // Panes frozen above and left of the addressed cell.
+    void FreezePanes() override;
     void SetValue(const QVariant &value) override;
     QVariant GetValue() override;
     void SetText(const QString &text) override;

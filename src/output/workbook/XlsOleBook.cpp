@@ -31,33 +31,6 @@ double PointsToPixels(double points)
     return points * 96.0 / 72.0;
 }
 
-int ColumnNumber(const QString &letters)
-{
-    int n = 0;
-    for (QChar ch : letters)
-        n = n * 26 + (ch.toUpper().unicode() - u'A' + 1);
-    return n;
-}
-
-// "$1:$3" (rows) or "$A:$C" (columns) as a first and last number; none when it is neither.
-std::optional<std::pair<int, int>> TitleSpan(const QString &text, bool rows)
-{
-    static const QRegularExpression rowRef(QStringLiteral("^\\$?(\\d+)(?::\\$?(\\d+))?$"));
-    static const QRegularExpression colRef(
-        QStringLiteral("^\\$?([A-Za-z]{1,3})(?::\\$?([A-Za-z]{1,3}))?$"));
-    const QRegularExpressionMatch m = (rows ? rowRef : colRef).match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const auto number = [rows](const QString &part) {
-        return rows ? part.toInt() : ColumnNumber(part);
-    };
-    const int first = number(m.captured(1));
-    const int last = m.captured(2).isEmpty() ? first : number(m.captured(2));
-    if (first < 1 || last < first)
-        return std::nullopt;
-    return std::pair{first, last};
-}
-
 // Moves every key from At on by Count.
 template <typename Map> void ShiftKeys(Map &map, int at, int count)
 {
@@ -102,20 +75,6 @@ Extended TXlsOleSheetMethod::GetRowHeight(int row)
     const auto &heights = Current().RowHeights;
     const auto it = heights.find(row);
     return it == heights.end() ? kDefaultRowHeight : it->second;
-}
-
-void TXlsOleSheetMethod::SetPrintTitleRows(const QString &rows)
-{
-    const auto span = TitleSpan(rows, true);
-    Current().TitleRows =
-        span ? TGridRect{-1, span->first, -1, span->second} : TGridRect{-1, -1, -1, -1};
-}
-
-void TXlsOleSheetMethod::SetPrintTitleColumns(const QString &cols)
-{
-    const auto span = TitleSpan(cols, false);
-    Current().TitleCols =
-        span ? TGridRect{span->first, -1, span->second, -1} : TGridRect{-1, -1, -1, -1};
 }
 
 QString TXlsOleSheetMethod::AddPictureData(const QByteArray &data, const QSize &size)
@@ -229,13 +188,6 @@ QString TXlsOleSheetMethod::PlaceObject(TObjectContainer &container, const QRect
 TXlsOleCellMethod::TXlsOleCellMethod(TXlsOleCell *cell)
     : TXlsxCrtCellMethod(cell)
 {
-}
-
-void TXlsOleCellMethod::FreezePanes()
-{
-    TXlsModelSheet &sheet = Sheet();
-    sheet.FreezeRow = Bounds().Top;
-    sheet.FreezeCol = Bounds().Left;
 }
 
 void TXlsOleCellMethod::SetColumnsHidden(bool hidden)

@@ -20,9 +20,6 @@ public:
 
     Extended GetColumnWidth(int col) override;
     Extended GetRowHeight(int row) override;
-    // "$1:$3" and "$A:$B" as the spreadsheet writes them; an empty text removes the titles.
-    void SetPrintTitleRows(const QString &rows) override;
-    void SetPrintTitleColumns(const QString &cols) override;
     // A picture file (any format QImage reads) at 100 by 100 points, its own size.
     void AddPicture(const QString &fileName) override;
     void AddOleObject(const QString &fileName) override { AddPicture(fileName); }
@@ -47,8 +44,6 @@ class TXlsOleCellMethod : public TXlsxCrtCellMethod
 public:
     explicit TXlsOleCellMethod(TXlsOleCell *cell);
 
-    // Panes frozen above and left of the addressed cell.
-    void FreezePanes() override;
     void SetColumnsHidden(bool hidden) override;
     bool GetColumnsHidden() override;
     void SetRowsHidden(bool hidden) override;

@@ -3,13 +3,17 @@
 #include "database/DbZQ.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/IniFile.h"
 #include "foundation/Labels.h"
+#include "foundation/MessageService.h"
 #include "mainwindow/VstDisp.h"
+#include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/HeadCaption.h"
+#include "summaries/SumKBook.h"
 #include "summaries/ui/FrmKBSel.h"
 #include "summaries/ui/FrmTenki.h"
 #include "summaries/ui/SummaryEditor.h"
@@ -29,6 +33,20 @@ namespace {
 constexpr int kSumKKind = 0xf09000;
 const QString kCaption = QStringLiteral("工区管理総括表");
 
+class TSumKPrintOut : public TDesignPrintOut
+{
+public:
+    explicit TSumKPrintOut(TFrmSumK &form)
+        : TDesignPrintOut(&form)
+        , m_form(form)
+    {
+    }
+    void OutputBook(TXlsBook &book, TAXType &entry) override { m_form.WriteSheet(book, entry); }
+
+private:
+    TFrmSumK &m_form;
+};
+
 } // namespace
 
 TFrmSumK::TFrmSumK(TDbZQ &db, QWidget *owner)
@@ -40,6 +58,8 @@ TFrmSumK::TFrmSumK(TDbZQ &db, QWidget *owner)
     MIImportZQD->setObjectName(QStringLiteral("MIImportZQD"));
     MIFile->insertAction(MIFile->actions().value(0), MIImportZQD);
     connect(MIImportZQD, &QAction::triggered, this, [this] { MIImportZQDClick(); });
+    m_printOut = std::make_unique<TSumKPrintOut>(*this);
+    FPrintOut = m_printOut.get();
     // Nothing is stored, and the book goes out only through Excel.
     for (QAction *item : {MISave, MIImport, MIExport, MILoadText, MIView, MIPrint, TBSave, TBPrint,
                           TBView, TBInsert, TBDelete})
@@ -137,6 +157,21 @@ void TFrmSumK::MIImportZQDClick()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     LoadData();
+}
+
+void TFrmSumK::MITopicClick()
+{
+    if (!CommandGuard().Enter())
+        return;
+    if (!ShowManual(QStringLiteral("SUMKEDIT")))
+        ShowInfo(QStringLiteral("マニュアルが見つかりません。"));
+}
+
+void TFrmSumK::WriteSheet(TXlsBook &book, TAXType &entry)
+{
+    TQuietProgress quiet;
+    IXlsProgress &progress = FXlsCtrl ? FXlsCtrl->Progress() : quiet;
+    WriteSumKBook(book, entry.SheetName, entry.Header, Model, *WorkGrid()->Sheet(), progress);
 }
 
 void OpenWorkSectionSummary(TDbZQ &db, TVstDisp &tree, QWidget *owner)

@@ -7,6 +7,7 @@
 namespace zq {
 
 class TDbZQ;
+class TDesignPrintOut;
 class TVstDisp;
 
 class TFrmSumK : public TFrmDesign
@@ -28,11 +29,15 @@ public:
     void ApplyColors(TDesignSpred *book) override;
     // 設計書データの取り込み: the work-section list; a change reloads the sheet.
     void MIImportZQDClick();
+    void MITopicClick() override;
+    // The Excel book of the rows shown (print and preview are not offered).
+    void WriteSheet(TXlsBook &book, TAXType &entry);
 
 private:
     TDbZQ &m_db;
     TVstDisp *m_tree = nullptr;
     TLsObj m_sheet;
+    std::unique_ptr<TDesignPrintOut> m_printOut;
 };
 
 // The main window's 工区管理総括表 over Tree (after the quantity transfer), modal over Owner.

@@ -1,7 +1,7 @@
 #pragma once
-// The current sheet of a book of the workbook interface as the hand-over's own books write it:
-// its cells and ranges with the book's own codes, the page set-up the forms share, widths and
-// numbers with the mask of their rounding.
+// The current sheet of a book of the workbook interface as the quantity books write it: its
+// cells and ranges with the book's own codes, the page set-up the forms share, the title rows,
+// widths and numbers with the mask of their rounding.
 #include "foundation/ZQTypes.h"
 #include "output/workbook/XlsBook.h"
 #include "sheetgrid/Book.h"
@@ -56,6 +56,24 @@ public:
     {
         for (size_t c = 0; c < widths.size(); ++c)
             m_sheet->SetColumnWidth(int(c) + 1, widths[c]);
+    }
+    // Row 1 Title (18 pt bold) and row 2 the design's name (13 pt bold) in column Col, both
+    // centred vertically over the columns up to LastCol.
+    void TitleRows(int col, const QString &title, const QString &kojiName, int lastCol) const
+    {
+        const int bold = Code(m_book.FontStyleBold());
+        TXlsCellMethod *head = At(col, 1);
+        head->SetText(title);
+        head->SetFontSize(18);
+        head->SetFontStyle(bold);
+        m_sheet->SetRowHeight(1, 21);
+        TXlsCellMethod *name = At(col, 2);
+        // Always text: a design name may begin with "=".
+        name->SetText(QStringLiteral("'   工事名　") + kojiName);
+        name->SetFontSize(13);
+        name->SetFontStyle(bold);
+        m_sheet->SetRowHeight(2, 18);
+        Span(1, 1, lastCol, 2)->SetVAlign(Code(m_book.VAlignCenter()));
     }
     // A number with the mask of its rounding.
     void Number(int col, int row, Extended value, const QString &mask) const
