@@ -1,10 +1,10 @@
 #include "summaries/SumKBook.h"
 
-#include "summaries/PriceRows.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "output/BookWriter.h"
 #include "output/XlsCtrl.h"
+#include "summaries/PriceRows.h"
 #include "summaries/SumK.h"
 
 #include <QCoreApplication>
@@ -19,8 +19,7 @@ constexpr double kRowHeight = 21;
 
 QString Mask(uint8_t kind, int32_t digits)
 {
-    return FormatRoundValue(kind, digits, kFmtAlign | kFmtSheetMask, 0, QStringLiteral("#,##0"),
-                            3);
+    return FormatRoundValue(kind, digits, kFmtAlign | kFmtSheetMask, 0, QStringLiteral("#,##0"), 3);
 }
 
 Extended Rounded(const QString &unit, uint8_t kind, int32_t digits, Extended value)
