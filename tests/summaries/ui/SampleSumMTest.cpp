@@ -6,6 +6,8 @@
 #include "SheetPdfPages.h"
 #include "Utf8Text.h"
 #include "controls/VstNodes.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
@@ -201,6 +203,27 @@ TEST_P(SampleSumMTest, ThePrintedRevisedCopyReadsItsRevisionAndShowsNoInputColou
                         (c.blue() > 150 && c.red() < 110);
         }
     EXPECT_EQ(coloured, 0);
+}
+
+// 計算数量転記 in the contract layout: hand-typed rows keep their design quantity, the others
+// take the calculated one, and every row's 契約値 takes its design quantity.
+TEST_P(SampleSumMTest, TheTransferInTheContractLayoutCopiesTheDesignIntoTheContractOnEveryRow)
+{
+    GlobalSettings.BasicSumStyle_6 = true;
+    std::unique_ptr<TFrmSumM> form = Open();
+    ASSERT_TRUE(form->Model->Options.Contract);
+    zqtest::MessageScript script;
+    script->answers = {MsgAnswer::Yes};
+    CommandGuard().Clear();
+    form->MISuryCopy->trigger();
+    EXPECT_TRUE(form->TransferDone);
+    EXPECT_EQ(Cell(*form, U("掘削(土砂)"), TSumMRole::ChgPlan), U("1,250.000"));
+    EXPECT_EQ(Cell(*form, U("路床盛土"), TSumMRole::ChgPlan), U("230.000")) << "typed by hand";
+    for (const TSumMRow &row : form->Model->Rows) {
+        SCOPED_TRACE(row.Item.Name.toStdString());
+        EXPECT_EQ(Cell(*form, row.Item.Name, TSumMRole::ChgKeiyaku),
+                  Cell(*form, row.Item.Name, TSumMRole::ChgPlan));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SampleSumMTest, ::testing::Values(zqtest::DbBackend::SQLite),
