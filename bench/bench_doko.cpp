@@ -12,6 +12,7 @@
 #include "BenchDigest.h"
 #include "BenchHome.h"
 #include "BenchRatios.h"
+#include "BenchRawBook.h"
 #include "BenchSampleDatabase.h"
 #include "BenchSqlitePeer.h"
 #include "BenchWorkRows.h"
@@ -34,7 +35,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 using namespace zq;
 
@@ -177,33 +177,11 @@ void Form1Xlsx(benchmark::State &state, const std::string &name, TDesign &d)
     zqbench::NoteResult(name, zqbench::BookDigest(state, file));
 }
 
-// The same cells straight into libxlsxwriter: a text that reads back as the number it shows
-// goes in as that number, any other as a string.
+// The same cells straight into libxlsxwriter.
 void Form1Raw(benchmark::State &state, const std::string &name, TDesign &d)
 {
-    QTemporaryDir dir;
-    const QString shotFile = dir.filePath(QStringLiteral("shot.xlsx"));
-    TForm1(d).Write(shotFile);
-    const TBookCells cells = ReadBookSheetCells(shotFile, 0);
-    const QString file = dir.filePath(QStringLiteral("raw.xlsx"));
-    for (auto _ : state) {
-        lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
-        lxw_worksheet *ws = workbook_add_worksheet(wb, "残土集計表");
-        lxw_format *text = workbook_add_format(wb);
-        format_set_font_name(text, "ＭＳ 明朝");
-        for (const auto &[row, columns] : cells)
-            for (const auto &[col, value] : columns) {
-                bool number = false;
-                const double x = value.toDouble(&number);
-                if (number && BookNumberText(x) == value)
-                    worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), x, text);
-                else
-                    worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1),
-                                           value.toUtf8().constData(), text);
-            }
-        workbook_close(wb);
-    }
-    zqbench::NoteResult(name, zqbench::BookDigest(state, file));
+    zqbench::RawXlsxwriterBook(
+        state, name, [&](const QString &f) { TForm1(d).Write(f); }, "残土集計表", "ＭＳ 明朝");
 }
 
 } // namespace
