@@ -178,6 +178,8 @@ void TKBSections::DeleteSection(TColObjList &list, int i)
         EditAttributes(m_tool, [&](TXMLTag &doc) { RemoveItem(doc, name); });
         TPooledTable<TTblTRW> tree(m_tool, std::nullopt, true);
         tree->SelectIndex(0);
+        // Read first, then rewrite: a write amid the walk would make it fetch its page again.
+        std::vector<std::pair<qint32, QString>> changed;
         for (tree->First(); !tree->Eof(); tree->Next()) {
             tree->ReadRecord();
             const QString text = tree->GetString(trwTREESANSIKI);
@@ -186,12 +188,13 @@ void TKBSections::DeleteSection(TColObjList &list, int i)
                 continue;
             TXMLTag doc;
             TagTextToDoc(text, doc);
-            if (!RemoveItem(doc, name))
-                continue;
-            tree->Edit();
-            tree->SetString(trwTREESANSIKI, doc.GetTagText());
-            tree->Post();
+            if (RemoveItem(doc, name))
+                changed.emplace_back(tree->GetInteger(trwTREENO), doc.GetTagText());
         }
+        const QString update =
+            QStringLiteral("UPDATE %1 SET TREESANSIKI = ? WHERE TREENO = ?").arg(tree->TableName());
+        for (const auto &[no, text] : changed)
+            m_db.Run(update, {text, no});
         transaction.Commit();
     }
     list.Remove(i);
