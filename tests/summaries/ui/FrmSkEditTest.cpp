@@ -27,6 +27,7 @@
 #include "summaries/quantityclasses/ui/FrmSkN1.h"
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
+#include "ActivateWindow.h"
 #include "FileDialogAnswer.h"
 
 #include <QApplication>
@@ -66,8 +67,7 @@ protected:
         auto form = std::make_unique<TFrmSkEdit>(db);
         form->Setup(disp);
         form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(ActivateWindow(*form));
         return form;
     }
     static int RowOf(TFrmSkEdit &form, qint32 treeNo)
@@ -145,8 +145,7 @@ TEST_P(FrmSkEditTest, APickedClassAUnitAndATypedRemarkAreSavedAndComeBackTheSame
     EXPECT_EQ(Cell(*form, skcCalcUnit, category), U("m3"));
 
     // A remark typed and left without Enter, then saved by the shortcut.
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     grid->setFocus();
     grid->GotoCell(skcRemark, row);
     QTest::keyClicks(grid, QStringLiteral("abc"));
@@ -424,8 +423,7 @@ TEST_P(FrmSkEditTest, ANewAttachedSheetIsDesignedSavedAndReopenedTheSame)
             EXPECT_EQ(designer.windowTitle(), U("数量集計表作成"));
             TDesignGrid *g = designer.Grid();
             EXPECT_EQ(g->Sheet()->Name, U("土量計算書"));
-            designer.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+            EXPECT_TRUE(ActivateWindow(designer));
             g->setFocus();
             g->Sheet()->SetEntryText(2, 3, twoLines, false);
             g->GotoCell(3, 3);
@@ -536,8 +534,7 @@ TEST_P(FrmSkEditTest, ClosingTheDesignerAfterAnEditAsksAndNoKeepsTheStoredText)
     form->MIAttachNew->trigger();
     WhenModalShown<TFrmBeEdit>([&](TFrmBeEdit &designer) {
         TDesignGrid *g = designer.Grid();
-        designer.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+        EXPECT_TRUE(ActivateWindow(designer));
         g->setFocus();
         g->GotoCell(2, 4);
         QTest::keyClicks(g, QStringLiteral("12"));
