@@ -15,8 +15,10 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Selection.h"
 #include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/SheetLayoutBlocks.h"
 #include "summaries/SumX.h"
@@ -39,6 +41,8 @@ constexpr int kPreviousColor = 43;
 constexpr int kHeadingBytes = 14;
 // A border of style 0 is drawn in the cell's own colour: it takes the rule away.
 constexpr int kNoBorder = 0;
+// The horizontal alignment of a cell merged with the cells to its right.
+constexpr uint8_t kMergedAcross = 5;
 
 const QString kLumpSum = QStringLiteral("式");
 
@@ -189,7 +193,24 @@ void TSumGData::LoadValues(TDbTblTool &tool)
             v.Previous += rows->GetFloat(clwZENKCALCLISTNUM1);
             v.Exists = std::max<int>(v.Exists, rows->GetSmallint(clwKONKVOLEXIST));
             v.PrevExists = std::max<int>(v.PrevExists, rows->GetSmallint(clwZENKVOLEXIST));
+            ++v.Rows;
+            v.CalcNo = rows->GetInteger(clwCALCLISTNO);
+            v.RowKind = SheetKindFromCode(rows->GetString(clwCALCLISTKUBN));
         }
+    }
+}
+
+void TSumGData::StoreRoundings(TDbTblTool &tool) const
+{
+    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
+    tree->SelectIndex(0);
+    for (const TSumGItem &item : Items) {
+        if (item.TreeNo <= 0 || !tree->FindKey({item.TreeNo}))
+            continue;
+        tree->ReadRecord();
+        EditNodeRoundings(*tree, item.Level, item.Unit, item.Marume, item.Conversion,
+                          item.Row.get());
+        tree->Post();
     }
 }
 
@@ -388,7 +409,14 @@ void TSumGModel::SetFootRounding(TSheet &foot, int col, const TSumGItem &item, b
         SetRounding(cell, item.RoundIndex(), item.RoundDigits());
         if (fr == Foot.SubCur || fr == Foot.TotCur || revised)
             cell->ValueKind = VkColumnTotal;
+        if (fr == Foot.TotCur)
+            cell->Texts[2] = TotalLink(item);
     }
+}
+
+QString TSumGModel::TotalLink(const TSumGItem &item) const
+{
+    return Link ? FormatLinkSet(*Link, QStringLiteral("SumG_SUM"), item.TreeNo, -1) : QString();
 }
 
 void TSumGModel::FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &data)
@@ -419,6 +447,8 @@ void TSumGModel::FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &da
         work.SetCellValue(1, row, false, false, data.Sheets[s].Name, 0);
         work.SetCellValue(2, row, false, false, data.Sheets[s].Kind, 0);
         work.SetCellValue(RemarkCol, row, false, false, data.Sheets[s].Remark, 0);
+        // The sheet's kind text runs over the captions column.
+        work.GetRangeMethod(2, row, row, 3)->SetCellByte(1, kMergedAcross);
         for (size_t i = 0; i < data.Items.size(); ++i)
             SetValue(work, kFirstItemCol + int(i), row, data.Items[i], data.Values[s][i], revised,
                      false);
@@ -537,6 +567,12 @@ void TSumGModel::SetValue(TSheet &work, int col, int row, const TSumGItem &item,
 {
     TCellObj *cell = work.CellForWrite(col, row);
     SetRounding(cell, item.RoundIndex(), item.RoundDigits());
+    // A cell made of several rows has no one cell of its sheet to fetch: it keeps its value.
+    cell->Texts[2] =
+        Link && value.Rows == 1
+            ? FormatLinkGet(*Link, LinkNameOfKind(QStringLiteral("CalCG"), value.RowKind),
+                            item.TreeNo, value.CalcNo, 0, -1, 1)
+            : QString();
     if (!value.Found) {
         work.SetCellValue(col, row, false, false, QString(), 0);
         if (!currentOnly)
@@ -566,6 +602,8 @@ void TSumGModel::SetTotals(TSheet &work, int row, const TSumGItem &item, bool re
         TCellObj *cell = work.CellForWrite(col, row);
         cell->ValueKind = col == TotalCol ? VkRowTotal : VkRowSubtotal;
         SetRounding(cell, item.RoundIndex(), item.RoundDigits());
+        if (col == TotalCol)
+            cell->Texts[2] = TotalLink(item);
         work.SetCellValue(col, row, false, true, entry, 0);
         if (revised)
             work.SetCellValue(col, row, false, true, entry, 1);

@@ -21,6 +21,7 @@ class TDbZQ;
 class TMemTRW;
 class TSheet;
 class TXMLTag;
+class TXlsLink;
 struct TLsObj;
 struct TSheetHead;
 
@@ -64,6 +65,9 @@ struct TSumGValue
     bool Found = false;
     Extended Current = 0, Previous = 0;
     int Exists = 0, PrevExists = 0; // KONKVOLEXIST, ZENKVOLEXIST
+    int Rows = 0;                   // the calculation rows that made it
+    qint32 CalcNo = 0;              // CALCLISTNO of the last of them
+    int RowKind = 0;                // its CALCLISTKUBN
 };
 
 class TSumGData
@@ -88,6 +92,8 @@ public:
     // ItemRemarks) and the block document that UpdateBlock edits.
     void Store(TDbTblTool &tool, bool itemRemarks,
                const std::function<void(TXMLTag &)> &updateBlock);
+    // Stores the items' units and roundings alone.
+    void StoreRoundings(TDbTblTool &tool) const;
 };
 
 // The sheet of a summary on a pair of books.
@@ -102,6 +108,9 @@ public:
     bool VolExist = false;            // "BasicVolExist"
     int NumPosition = 0;              // "BasicNumPosition"
     std::vector<std::unique_ptr<TSheetHead>> Heads;
+    // An output job's active link definition: the value cells fetch the calculation sheets'
+    // quantities and the item totals give theirs ("SumG_SUM").
+    const TXlsLink *Link = nullptr;
 
     // Builds the layout of Variant with Data's items and sheets and their values.
     TSheetPair Build(TBook &workBook, TBook &footBook, const TLsObj &ls, const TSumGData &data);
@@ -142,6 +151,7 @@ private:
     void LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &data);
     void FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &data);
     void SetFootRounding(TSheet &foot, int col, const TSumGItem &item, bool revised);
+    QString TotalLink(const TSumGItem &item) const;
     void FinishFoot(TSheet &work, TSheet &foot, const TSumGData &data);
 };
 

@@ -14,8 +14,10 @@
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/TrEdit.h"
+#include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
 #include "output/PageHead.h"
+#include "output/XlsCtrl.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Selection.h"
@@ -23,7 +25,9 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/HeadCaption.h"
+#include "sheetgrid/ui/SummaryHead.h"
 #include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/SumRounding.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -98,6 +102,13 @@ void TFrmSumG::SetupSheet(TLsObj *sheet, TTrObj *node)
     Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
+void TFrmSumG::SetupSheet(const TSheetEditorContext &context)
+{
+    m_tree = context.Tree;
+    m_treeNode = context.TreeNode;
+    Setup(nullptr, nullptr, context.Sheet, nullptr, nullptr, nullptr, context.XlsCtrl);
+}
+
 void TFrmSumG::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                      void *callerData, void *xlsCtrl)
 {
@@ -131,6 +142,7 @@ void TFrmSumG::LoadData()
         Data.Load(tool.Tool, FLsData.LsNo, FLsData.LsTyp, work ? work->RevisionCount : 0);
     }
     DesignBook->Clear();
+    Model.Link = IsXlsLinkActive(FXlsCtrl) ? &FXlsCtrl->Link() : nullptr;
     const TSheetPair pair = Model.Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData, Data);
     if (!pair.Work)
         return;
@@ -143,19 +155,7 @@ void TFrmSumG::LoadData()
 void TFrmSumG::SetTitle()
 {
     TFrmDesign::SetTitle();
-    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
-                   SheetCaption(FLsData.LsTyp, &FLsData));
-    if (HeadValues[hiSyub])
-        HeadValues[hiSyub]->setText(Data.NodeName);
-    if (HeadValues[hiKika])
-        HeadValues[hiKika]->setText(WrapKika(Data.NodeKika));
-    if (CmbTani) {
-        const QSignalBlocker quiet(CmbTani);
-        CmbTani->clear();
-        CmbTani->addItem(Data.NodeUnit);
-    }
-    if (LblTani)
-        LblTani->setText(Data.NodeUnit);
+    ShowSummaryHead(*this, hiSyub, Data.NodeName, WrapKika(Data.NodeKika), Data.NodeUnit);
 }
 
 void TFrmSumG::SaveData()
@@ -257,26 +257,51 @@ void TFrmSumG::MIMarumeClick()
         }
     if (items.empty())
         return;
-    std::vector<TTrObj> locals(items.size());
-    std::vector<TMarumeTarget> targets;
-    for (size_t i = 0; i < items.size(); ++i) {
-        TSumGItem &item = Data.Items[size_t(items[i])];
-        locals[i].TrLvl = item.Level;
-        targets.push_back({&locals[i], item.Row.get(), &item.Marume, &item.Conversion});
-    }
-    const std::optional<std::vector<int>> changed =
-        EditLevelRounding(this, m_db, ReadTrEditDesign(m_db, false), FLsData, targets, nullptr);
-    if (!changed)
-        return;
-    if (!changed->empty())
-        FMarumeChanged = true;
+    std::vector<TSummaryRoundingItem> views;
     for (const int index : items) {
         TSumGItem &item = Data.Items[size_t(index)];
-        item.Unit = item.Row->GetString(trwMSYOTANI);
-        Model.ApplyItemRounding(*Work(), Data, index);
+        views.push_back({m_tree ? m_tree->FindNodeByTreeNo(item.TreeNo) : nullptr, item.TreeNo,
+                         item.Level, &item.Unit, &item.Marume, &item.Conversion});
+    }
+    const std::optional<TSummaryRounding> applied =
+        EditSummaryRounding(this, m_db, m_tree, FLsData, views);
+    if (!applied)
+        return;
+    for (size_t i = 0; i < items.size(); ++i) {
+        TSumGItem &item = Data.Items[size_t(items[i])];
+        if (item.Row && applied->RoundingFlags[i])
+            item.Row->SetFlag(trfRoundingChanged, 1);
+        Model.ApplyItemRounding(*Work(), Data, items[i]);
     }
     DesignBook->Recalculate();
     SetModified(true);
+    if (applied->Changed.empty())
+        return;
+    FMarumeChanged = true;
+    StoreRoundingAndRecalc();
+}
+
+void TFrmSumG::StoreRoundingAndRecalc()
+{
+    {
+        TSheetTool tool(m_db);
+        TMyTransaction transaction(m_db);
+        Data.StoreRoundings(tool.Tool);
+        transaction.Commit();
+    }
+    if (m_tree)
+        for (const TSumGItem &item : Data.Items)
+            if (TVstNode *node = m_tree->FindNodeByTreeNo(item.TreeNo))
+                if (TTrObj *record = m_tree->Record(node))
+                    record->TrTani = item.Unit;
+    m_db.Modified = true;
+    // The run rounds the calculation rows anew; the cells then show what they hold.
+    if (m_tree && m_treeNode)
+        m_tree->RecalcAfterEdit(m_treeNode, 1, nullptr);
+    TSheetTool tool(m_db);
+    Data.LoadValues(tool.Tool);
+    Model.ReloadValues(*Work(), Data);
+    DesignBook->Recalculate();
 }
 
 void RegisterSumGEditors(TSheetEditorFactory &editors, TDbZQ &db)

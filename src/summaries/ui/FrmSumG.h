@@ -12,6 +12,7 @@ namespace zq {
 class TDbZQ;
 class TDesignPrintOut;
 class TGridSelection;
+class TVstDisp;
 
 class TFrmSumG : public TFrmDesign
 {
@@ -24,6 +25,9 @@ public:
     TSumGModel Model;
 
     void SetupSheet(TLsObj *sheet, TTrObj *node = nullptr);
+    // As the program opens it: on the context's tree, whose node the rounding recalculates, and
+    // with a batch print's output job, whose links the cells then carry.
+    void SetupSheet(const TSheetEditorContext &context);
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void SetDesignMode(bool value) override;
@@ -43,7 +47,12 @@ public:
 
 private:
     TSheet *Work() const;
+    // After a rounding change: the items' roundings stored, the summary's node recalculated and
+    // the cells reloaded from the calculation rows.
+    void StoreRoundingAndRecalc();
     TDbZQ &m_db;
+    TVstDisp *m_tree = nullptr;
+    TVstNode *m_treeNode = nullptr;
     std::unique_ptr<TDesignPrintOut> m_printOut;
 };
 

@@ -20,6 +20,7 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/HeadCaption.h"
+#include "sheetgrid/ui/SummaryHead.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -143,6 +144,13 @@ void TFrmSumX::SetupSheet(TLsObj *sheet, TTrObj *node)
     Setup(nullptr, nullptr, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
+void TFrmSumX::SetupSheet(const TSheetEditorContext &context)
+{
+    SetupSheet(context.Sheet, context.Node);
+    if (context.XlsCtrl)
+        FXlsCtrl = context.XlsCtrl;
+}
+
 void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                      void *callerData, void *xlsCtrl)
 {
@@ -196,21 +204,7 @@ void TFrmSumX::LoadData()
 void TFrmSumX::SetTitle()
 {
     TFrmDesign::SetTitle();
-    setWindowTitle(SheetKindName(FLsData.LsTyp, 0xFFFF00) + QStringLiteral(" － ") +
-                   SheetCaption(FLsData.LsTyp, &FLsData));
-    if (HeadValues[hiSaib])
-        HeadValues[hiSaib]->setText(Data.NodeName);
-    if (HeadValues[hiKika])
-        HeadValues[hiKika]->setText(WrapKika(Data.NodeKika));
-    // The head's unit label shows the unit list's choice whenever the head is laid out again:
-    // the node's unit is that list's only entry.
-    if (CmbTani) {
-        const QSignalBlocker quiet(CmbTani);
-        CmbTani->clear();
-        CmbTani->addItem(Data.NodeUnit);
-    }
-    if (LblTani)
-        LblTani->setText(Data.NodeUnit);
+    ShowSummaryHead(*this, hiSaib, Data.NodeName, WrapKika(Data.NodeKika), Data.NodeUnit);
 }
 
 void TFrmSumX::SaveData()

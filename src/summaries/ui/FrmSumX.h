@@ -24,6 +24,8 @@ public:
     // Sets the editor up on Sheet of the open work; Node, when given, is the tree's record of
     // the summary's node, which a save gives the node's unit.
     void SetupSheet(TLsObj *sheet, TTrObj *node = nullptr);
+    // As the program opens it, with a batch print's output job.
+    void SetupSheet(const TSheetEditorContext &context);
     void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
                void *callerData, void *xlsCtrl) override;
     void SetDesignMode(bool value) override;

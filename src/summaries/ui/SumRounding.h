@@ -13,6 +13,7 @@ namespace zq {
 
 class TDbZQ;
 class TVstDisp;
+class TVstNode;
 struct TLsObj;
 
 // What the dialog changed.
@@ -23,9 +24,23 @@ struct TSummaryRounding
                                      // (false for an item without a tree record)
 };
 
+// An item the dialog sets: its tree record and the unit and roundings of the summary's model.
+struct TSummaryRoundingItem
+{
+    TVstNode *Node = nullptr; // its node in the tree, when the summary knows it
+    qint32 TreeNo = 0;
+    int Level = 0;
+    QString *Unit = nullptr;
+    TMarume *Marume = nullptr;
+    TTrCnvMarume *Conversion = nullptr;
+};
+
 // The dialog over Items (the first shown, the others merged into it) of the summary Sheet; on OK
 // each item's rounding, conversion and unit take what was set, and each changed item is
 // re-totalled in Tree (its parent when a material group holds it). Nothing when cancelled.
+std::optional<TSummaryRounding> EditSummaryRounding(QWidget *owner, TDbZQ &db, TVstDisp *tree,
+                                                    const TLsObj &sheet,
+                                                    const std::vector<TSummaryRoundingItem> &items);
 std::optional<TSummaryRounding> EditSummaryRounding(QWidget *owner, TDbZQ &db, TVstDisp *tree,
                                                     const TLsObj &sheet,
                                                     const std::vector<TSumARow *> &items);

@@ -60,9 +60,7 @@ public:
         if (context.Hidden)
             return;
         this->m_form = std::make_unique<Form>(db);
-        this->m_form->SetupSheet(context.Sheet, context.Node);
-        if (context.XlsCtrl)
-            this->m_form->FXlsCtrl = context.XlsCtrl;
+        this->m_form->SetupSheet(context);
     }
     void SaveData() override
     {

@@ -3,16 +3,20 @@
 // previous revision's values as second lines, equal names shown once within a page, the pages of
 // the landscape and portrait layouts, and the remarks kept by a save.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "../../output/Openpyxl.h"
 #include "../../tablesheets/ui/SheetBookOutput.h"
 #include "Utf8Text.h"
 
 #include "controls/VstNodes.h"
 #include "database/DesignTables.h"
+#include "database/SampleMasters.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/ui/FrmMarumeMs.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
@@ -20,6 +24,8 @@
 #include "summaries/ui/FrmSumG.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -111,6 +117,19 @@ protected:
         form->SetupSheet(&ls);
         return form;
     }
+    // As the main window opens it: on the design's tree at ブロック積, with an output job.
+    std::unique_ptr<TFrmSumG> OpenOnTree(TZQXlsCtrl *ctrl = nullptr)
+    {
+        TSheetEditorContext context;
+        context.Sheet = &ls;
+        context.EditorType = 517;
+        context.Tree = &disp;
+        context.TreeNode = disp.FindNodeByTreeNo(9);
+        context.XlsCtrl = ctrl;
+        auto form = std::make_unique<TFrmSumG>(db);
+        form->SetupSheet(context);
+        return form;
+    }
     // The row's values across the columns From to To as numbers ("" for a blank cell).
     static QStringList Values(TFrmSumG &form, int row, int from, int to, int index = 0)
     {
@@ -123,6 +142,25 @@ protected:
                         : FloatToPlainStr(StrToFloatSafe(RemoveChars(shown, QStringLiteral(",")))));
         }
         return out;
+    }
+    QString GetText(qint32 treeNo)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        if (!t->FindKey({treeNo}))
+            return QString();
+        t->ReadRecord();
+        return t->GetString(trwTREEMARUME);
+    }
+    void Set(qint32 no, int field, const QString &text)
+    {
+        auto t = WorkTable<TTblCLW>(work);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetString(field, text);
+        t->Post();
     }
     static QString Text(TFrmSumG &form, int col, int row)
     {
@@ -451,6 +489,115 @@ TEST_P(FrmSumGTest, LayoutChosenInTheSheetSettingsTakesEffectAtTheNextOpening)
     EXPECT_FALSE(form->MIMarume->isEnabled());
     std::unique_ptr<TFrmSumG> again = Open();
     EXPECT_EQ(again->Model.Variant, kSumGColsLandscape);
+}
+
+// 丸め設定 over an item stores its rounding at once, recalculates the summary's 種別 and shows
+// what the calculation rows hold after the run.
+TEST_P(FrmSumGTest, RoundingIsStoredAndTheNodeRecalculatedAtOnce)
+{
+    CreateMasterSchema(db); // the dialog's unit list reads the masters
+    ASSERT_NO_FATAL_FAILURE(Load());
+    struct TRounder : IRecalcRunner
+    {
+        std::function<void()> Run;
+        QStringList Runs;
+        TVstDisp *Disp = nullptr;
+        bool RunRecalc(TVstNode *node, int mode, bool) override
+        {
+            Runs << QStringLiteral("%1:%2").arg(Disp->Record(node)->TrNo).arg(mode);
+            Run();
+            return true;
+        }
+    } rounder;
+    rounder.Disp = &disp;
+    QString storedDuringRun;
+    rounder.Run = [&] {
+        storedDuringRun = GetText(10);
+        Value(23, 2.5, 3); // the run rounds 計算B's row of 基礎 down
+    };
+    disp.SetRecalcRunner(&rounder);
+    std::unique_ptr<TFrmSumG> form = OpenOnTree();
+    TDesignGrid *grid = form->WorkGrid();
+    grid->GotoCell(4, 7);
+    grid->Sheet()->GetSelectedRows()->Select(7, 0);
+    form->SetMenus();
+    ASSERT_TRUE(form->MIMarume->isEnabled());
+    const auto run = [&](bool change) {
+        WhenModalShown<TFrmMarumeMs>([change](TFrmMarumeMs &d) {
+            if (change)
+                d.Typ[mcSrd]->setCurrentIndex(d.Typ[mcSrd]->findText(U("切り捨て")));
+            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        });
+        CommandGuard().Clear();
+        form->MIMarume->trigger();
+    };
+    run(false);
+    EXPECT_TRUE(rounder.Runs.isEmpty()) << "a dialog that changes nothing runs nothing";
+    run(true);
+    EXPECT_EQ(rounder.Runs, QStringList{U("9:1")}) << "the summary's 種別";
+    TMarume stored;
+    InitMarume(skQuantityTally, stored);
+    TTrObj item;
+    item.TrLvl = 4;
+    ReadTrMarume(&item, stored, storedDuringRun);
+    EXPECT_EQ(stored.S.Kind, 2) << "stored before the run";
+    EXPECT_EQ(Values(*form, 7, 4, 5), (QStringList{"10.25", "2.5"}));
+    EXPECT_EQ(Values(*form, 7, 12, 12), QStringList{"20.75"});
+    EXPECT_EQ(Values(*form, 8, 4, 4), QStringList{"2.5"}) << "other items stay";
+    disp.SetRecalcRunner(&recalcs);
+}
+
+// In an output job with a link definition every value cell fetches its calculation row's
+// quantity and each item's total gives its value, in both layouts; a cell that several rows
+// make keeps its value.
+TEST_P(FrmSumGTest, OutputJobsLinkTheCellsToTheCalculationRowsAndGiveTheTotals)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Set(23, clwCALCLISTKUBN, U("CGG10"));
+    TZQXlsCtrl ctrl(nullptr);
+    ctrl.Link().Active = true;
+    const QString fetch = U(R"("get","CalCG1","10","23","-1","-1","1")");
+    const QString fetchA = U(R"("get","CalCG0","10","2","-1","-1","1")");
+    const QString give = U(R"("set","SumG_SUM","10","-1")");
+    {
+        std::unique_ptr<TFrmSumG> form = OpenOnTree(&ctrl);
+        TSheet &sheet = *form->WorkGrid()->Sheet();
+        EXPECT_EQ(sheet.GetCell(4, 7, 2)->Texts[2], fetchA);
+        EXPECT_EQ(sheet.GetCell(5, 7, 2)->Texts[2], fetch);
+        EXPECT_EQ(sheet.GetCell(7, 7, 2)->Texts[2], QString()) << "two rows of 切土部";
+        EXPECT_EQ(sheet.GetCell(6, 7, 2)->Texts[2], QString()) << "no row";
+        EXPECT_EQ(sheet.GetCell(12, 7, 2)->Texts[2], give);
+        EXPECT_EQ(sheet.GetCell(11, 7, 2)->Texts[2], QString()) << "the page subtotal";
+    }
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
+    std::unique_ptr<TFrmSumG> form = OpenOnTree(&ctrl);
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    TSheet &foot = *form->FootGrid()->Sheet();
+    EXPECT_EQ(sheet.GetCell(4, 5, 2)->Texts[2], fetch);
+    EXPECT_EQ(foot.GetCell(4, form->Model.Foot.TotCur, 2)->Texts[2], give);
+    EXPECT_EQ(foot.GetCell(4, form->Model.Foot.SubCur, 2)->Texts[2], QString());
+    std::unique_ptr<TFrmSumG> plain = Open();
+    EXPECT_EQ(plain->WorkGrid()->Sheet()->GetCell(4, 5, 2)->Texts[2], QString())
+        << "no output job, no links";
+}
+
+// In the item-columns layout each sheet row's 種別 text runs over the captions column.
+TEST_P(FrmSumGTest, ItemColumnsMergeTheKindTextOverTheCaptionsColumn)
+{
+    ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
+    std::unique_ptr<TFrmSumG> form = Open();
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    for (int row = 4; row <= sheet.GetRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        TGridRect merged{};
+        sheet.GetMergeRect(2, row, merged);
+        EXPECT_EQ(merged.Left, 2);
+        EXPECT_EQ(merged.Right, 3);
+        EXPECT_EQ(sheet.GetCell(2, row, 2)->HAlign, 5);
+    }
+    TGridRect heading{};
+    sheet.GetMergeRect(2, 2, heading);
+    EXPECT_NE(heading.Right, 3) << "the heading rows keep their captions";
 }
 
 ZQ_DB_TEST_SUITE(FrmSumGTest);
