@@ -202,20 +202,10 @@ void TSumGData::LoadValues(TDbTblTool &tool)
 
 void TSumGData::StoreRoundings(TDbTblTool &tool) const
 {
-    TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
-    tree->SelectIndex(0);
-    for (const TSumGItem &item : Items) {
-        if (item.TreeNo <= 0 || !tree->FindKey({item.TreeNo}))
-            continue;
-        tree->ReadRecord();
-        EditNodeRoundings(*tree, item.Level, item.Unit, item.Marume, item.Conversion,
-                          item.Row.get());
-        tree->Post();
-    }
+    StoreItems(tool, false);
 }
 
-void TSumGData::Store(TDbTblTool &tool, bool itemRemarks,
-                      const std::function<void(TXMLTag &)> &updateBlock)
+void TSumGData::StoreItems(TDbTblTool &tool, bool remarks) const
 {
     TPooledTable<TTblTRW> tree(tool, std::nullopt, true);
     tree->SelectIndex(0);
@@ -225,10 +215,16 @@ void TSumGData::Store(TDbTblTool &tool, bool itemRemarks,
         tree->ReadRecord();
         EditNodeRoundings(*tree, item.Level, item.Unit, item.Marume, item.Conversion,
                           item.Row.get());
-        if (itemRemarks)
+        if (remarks)
             tree->SetString(trwGSUMTEKIYO, item.Remark);
         tree->Post();
     }
+}
+
+void TSumGData::Store(TDbTblTool &tool, bool itemRemarks,
+                      const std::function<void(TXMLTag &)> &updateBlock)
+{
+    StoreItems(tool, itemRemarks);
     TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
     sheets->SelectIndex(0);
     if (!itemRemarks)

@@ -94,6 +94,9 @@ public:
                const std::function<void(TXMLTag &)> &updateBlock);
     // Stores the items' units and roundings alone.
     void StoreRoundings(TDbTblTool &tool) const;
+
+private:
+    void StoreItems(TDbTblTool &tool, bool remarks) const;
 };
 
 // The sheet of a summary on a pair of books.

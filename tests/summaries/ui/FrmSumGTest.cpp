@@ -2,10 +2,10 @@
 // sheet's live, answered calculation rows for the item, the totals, the lump-sum item's 1, the
 // previous revision's values as second lines, equal names shown once within a page, the pages of
 // the landscape and portrait layouts, and the remarks kept by a save.
-#include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
 #include "../../output/Openpyxl.h"
 #include "../../tablesheets/ui/SheetBookOutput.h"
+#include "../SummaryWorkFixture.h"
 #include "Utf8Text.h"
 
 #include "controls/VstNodes.h"
@@ -40,13 +40,13 @@ using namespace zqtest;
 
 constexpr qint32 kTally = 93;
 
-class FrmSumGTest : public TreeWorkTest
+class FrmSumGTest : public SummaryWorkTest
 {
 protected:
     TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        SummaryWorkTest::SetUp();
         ApplyBuiltInDefaults(GlobalSettings, {});
         BuildWork(work);
         Row(work, 15, 4, 9, 2, "天端");
@@ -142,25 +142,6 @@ protected:
                         : FloatToPlainStr(StrToFloatSafe(RemoveChars(shown, QStringLiteral(",")))));
         }
         return out;
-    }
-    QString GetText(qint32 treeNo)
-    {
-        auto t = WorkTable<TTblTRW>(work);
-        t->SelectIndex(0);
-        if (!t->FindKey({treeNo}))
-            return QString();
-        t->ReadRecord();
-        return t->GetString(trwTREEMARUME);
-    }
-    void Set(qint32 no, int field, const QString &text)
-    {
-        auto t = WorkTable<TTblCLW>(work);
-        t->SelectIndex(0);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetString(field, text);
-        t->Post();
     }
     static QString Text(TFrmSumG &form, int col, int row)
     {
@@ -512,7 +493,7 @@ TEST_P(FrmSumGTest, RoundingIsStoredAndTheNodeRecalculatedAtOnce)
     rounder.Disp = &disp;
     QString storedDuringRun;
     rounder.Run = [&] {
-        storedDuringRun = GetText(10);
+        storedDuringRun = GetText<TTblTRW>(10, trwTREEMARUME);
         Value(23, 2.5, 3); // the run rounds 計算B's row of 基礎 down
     };
     disp.SetRecalcRunner(&rounder);
@@ -553,7 +534,7 @@ TEST_P(FrmSumGTest, RoundingIsStoredAndTheNodeRecalculatedAtOnce)
 TEST_P(FrmSumGTest, OutputJobsLinkTheCellsToTheCalculationRowsAndGiveTheTotals)
 {
     ASSERT_NO_FATAL_FAILURE(Load());
-    Set(23, clwCALCLISTKUBN, U("CGG10"));
+    Set<TTblCLW>(23, {{clwCALCLISTKUBN, U("CGG10")}});
     TZQXlsCtrl ctrl(nullptr);
     ctrl.Link().Active = true;
     const QString fetch = U(R"("get","CalCG1","10","23","-1","-1","1")");
