@@ -314,9 +314,18 @@ void FillRecentHachu(QStringList &box)
     LoadRecentHachu(box);
 }
 
-bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
-                           const QString &zairCode, const QString &date, QString &convertTbl,
-                           QString &taniMarume)
+std::array<qint32, 4> TotalFlagDigits(const QString &text)
+{
+    std::array<qint32, 4> flags{};
+    for (int i = 0; i < 4 && i < text.size(); ++i)
+        if (text.at(i).isDigit())
+            flags[size_t(i)] = text.at(i).digitValue();
+    return flags;
+}
+
+std::optional<TZairyoMasterRow> FindValidZairyoRow(TTblZAM &table, qint16 systemClass,
+                                                   const QString &municipality,
+                                                   const QString &zairCode, const QString &date)
 {
     struct CloseGuard
     {
@@ -331,11 +340,29 @@ bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &mu
         if (Cp932Compare(table.GetString(zamSTARTYMD), date) > 0 ||
             Cp932Compare(table.GetString(zamQUITYMD), date) < 0)
             continue;
-        convertTbl = table.GetString(zamCONVERTTBL);
-        taniMarume = table.GetString(zamTANIMARUME);
-        return true;
+        TZairyoMasterRow row;
+        row.Name = table.GetString(zamZAIRNAME);
+        row.Kika = table.GetString(zamZAIRKIKA);
+        row.Tani = table.GetString(zamZAIRTANI);
+        row.ConvertTbl = table.GetString(zamCONVERTTBL);
+        row.TaniMarume = table.GetString(zamTANIMARUME);
+        row.TotalFlag = table.GetString(zamTOTALFLAG);
+        row.ZairDist = table.GetInteger(zamZAIRDIST);
+        return row;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
+                           const QString &zairCode, const QString &date, QString &convertTbl,
+                           QString &taniMarume)
+{
+    const auto row = FindValidZairyoRow(table, systemClass, municipality, zairCode, date);
+    if (!row)
+        return false;
+    convertTbl = row->ConvertTbl;
+    taniMarume = row->TaniMarume;
+    return true;
 }
 
 // ------------------------------------------------------------------ cost name tables

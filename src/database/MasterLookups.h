@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
 
 namespace zq {
 
@@ -69,6 +71,21 @@ void FillRecentHachu(QStringList &box);
 bool FindZairyoMarumeTexts(TTblZAM &table, qint16 systemClass, const QString &municipality,
                            const QString &zairCode, const QString &date, QString &convertTbl,
                            QString &taniMarume);
+
+// The four one-character flags of a TOTALFLAG text; anything but a digit counts as 0.
+std::array<qint32, 4> TotalFlagDigits(const QString &text);
+
+// The fields of a material's last ZAIRYMST row valid at Date that the material dialogs show.
+struct TZairyoMasterRow
+{
+    QString Name, Kika, Tani, ConvertTbl, TaniMarume, TotalFlag;
+    qint32 ZairDist = 0;
+};
+// The last row of the material valid at Date (texts compared as CP932); the table is opened for
+// the search and closed again on every path. None when no row is valid.
+std::optional<TZairyoMasterRow> FindValidZairyoRow(TTblZAM &table, qint16 systemClass,
+                                                   const QString &municipality,
+                                                   const QString &zairCode, const QString &date);
 
 // The sales-tax rate valid at the design's date; 0 without a date.
 int GetDesignSalesTaxRate(const TZQResource &resource, const TDesignMasterKey &design);

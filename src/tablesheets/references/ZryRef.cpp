@@ -7,6 +7,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterLists.h"
+#include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "database/MyQry.h"
 #include "database/QueryRows.h"
@@ -41,16 +42,6 @@ QString Text(const TMyQry &q, const char *field)
 qint32 Int(const TMyQry &q, const char *field)
 {
     return q.FieldByName(QString::fromLatin1(field)).AsInteger();
-}
-
-// The four one-character flags of TOTALFLAG; anything but a digit counts as 0.
-std::array<qint32, 4> TotalFlags(const QString &text)
-{
-    std::array<qint32, 4> flags{};
-    for (int i = 0; i < 4 && i < text.size(); ++i)
-        if (text.at(i).isDigit())
-            flags[size_t(i)] = text.at(i).digitValue();
-    return flags;
 }
 
 bool ValidAt(const QString &start, const QString &quit, const QString &date)
@@ -204,7 +195,7 @@ QList<TZryRefObj> TZryRefLevels::ReadMaterials(qint32 parent) const
                    item.ZairName = Text(q, "ZAIRNAME");
                    item.ZairKika = Text(q, "ZAIRKIKA");
                    item.ZairTani = Text(q, "ZAIRTANI");
-                   item.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
+                   item.TotalFlags = TotalFlagDigits(Text(q, "TOTALFLAG"));
                    item.ZairDist = qint16(Int(q, "ZAIRDIST"));
                    const TZryRefListKey key{item.Code, item.ZairName, item.ZairKika, item.ZairTani,
                                             item.ZairDist};
@@ -343,7 +334,7 @@ std::vector<TZryRefObj> SearchZryByNameOrCode(TMyDb &db, const TZryRefDesign &de
                    r.Obj.ZairName = name;
                    r.Obj.ZairKika = Text(q, "ZAIRKIKA");
                    r.Obj.ZairTani = Text(q, "ZAIRTANI");
-                   r.Obj.TotalFlags = TotalFlags(Text(q, "TOTALFLAG"));
+                   r.Obj.TotalFlags = TotalFlagDigits(Text(q, "TOTALFLAG"));
                    r.Obj.ZairDist = qint16(Int(q, "ZAIRDIST"));
                    r.Obj.Text = r.Obj.ZairName;
                    rows.push_back(std::move(r));

@@ -36,21 +36,6 @@ constexpr int kMaterialIcon = 49;
     return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 }
 
-// A list view whose column 0 is hidden at width 0, as the lists of these dialogs have.
-QTreeWidget *NewList(QWidget *parent, const QStringList &captions)
-{
-    auto *list = new QTreeWidget(parent);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHeaderLabels(QStringList{QString()} + captions);
-    list->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    list->header()->setMinimumSectionSize(0);
-    list->setColumnWidth(0, 0);
-    return list;
-}
-
 // Columns 1 to Count fit their texts with a little room; the dialog widens to show them all
 // where the screen allows.
 void FitColumns(QTreeWidget *list, int count)
@@ -222,9 +207,9 @@ TFrmZryRefZ::TFrmZryRefZ(TDbZQ &db, QWidget *owner)
     setObjectName(QStringLiteral("FrmZryRefZ"));
     setWindowTitle(QStringLiteral("材料候補一覧"));
     auto *layout = new QVBoxLayout(this);
-    LstFind = NewList(this, {QStringLiteral("大  系"), QStringLiteral("工事区分"),
-                             QStringLiteral("工  種"), QStringLiteral("種  別"),
-                             QStringLiteral("代価表"), QStringLiteral("材  料")});
+    LstFind = NewRefList(this, {QStringLiteral("大  系"), QStringLiteral("工事区分"),
+                                QStringLiteral("工  種"), QStringLiteral("種  別"),
+                                QStringLiteral("代価表"), QStringLiteral("材  料")});
     layout->addWidget(LstFind, 1);
     auto *buttons = new QHBoxLayout;
     BtnSelect = new QPushButton(QStringLiteral("選  択"), this);
@@ -320,8 +305,8 @@ TFrmZryRefN::TFrmZryRefN(TDbZQ &db, QWidget *owner)
     fields->addWidget(BtnZryFind, 0, 2, 2, 1);
     fields->setColumnStretch(1, 1);
     layout->addWidget(m_top);
-    LstZryList = NewList(this, {QStringLiteral("コード"), QStringLiteral("名　称"),
-                                QStringLiteral("規　格"), QStringLiteral("単　位")});
+    LstZryList = NewRefList(this, {QStringLiteral("コード"), QStringLiteral("名　称"),
+                                   QStringLiteral("規　格"), QStringLiteral("単　位")});
     layout->addWidget(LstZryList, 1);
     auto *buttons = new QHBoxLayout;
     BtnSelect = new QPushButton(QStringLiteral("追　加"), this);

@@ -5,7 +5,9 @@
 #include "foundation/Registry.h"
 #include "foundation/ZQResource.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -42,6 +44,25 @@ void TRefForm::SetBusy(bool busy, QWidget *panel)
     if (panel)
         panel->setEnabled(!busy);
     EnableCloseCommand(!busy);
+}
+
+QTreeWidget *NewRefList(QWidget *parent, const QStringList &captions)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHeaderLabels(QStringList{QString()} + captions);
+    list->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    list->header()->setMinimumSectionSize(0);
+    list->setColumnWidth(0, 0);
+    QObject::connect(list->header(), &QHeaderView::sectionResized, list,
+                     [list](int section, int, int size) {
+                         if (section == 0 && size != 0)
+                             list->header()->resizeSection(0, 0);
+                     });
+    return list;
 }
 
 QWidget *CaptionedPanel(QWidget *parent, const QString &caption, QWidget *control)

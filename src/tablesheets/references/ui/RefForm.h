@@ -3,6 +3,8 @@
 // them on this screen size, the placement kept when they close, and a minimum size.
 #include "foundation/ui/FormEx.h"
 
+class QTreeWidget;
+
 namespace zq {
 
 class TRefForm : public TFormEx
@@ -20,6 +22,10 @@ protected:
     // Disables or enables the buttons, Panel and the close command together.
     void SetBusy(bool busy, QWidget *panel);
 };
+
+// A list view of rows with the captions as columns after a column 0 hidden at width 0, which the
+// user cannot widen.
+QTreeWidget *NewRefList(QWidget *parent, const QStringList &captions);
 
 // Control under a caption line, in a panel of Parent.
 QWidget *CaptionedPanel(QWidget *parent, const QString &caption, QWidget *control);
