@@ -70,19 +70,16 @@ const std::vector<TZryComboEntry> &ZairSagyoEntries()
 const std::vector<TZryComboEntry> &ZairDoshituEntries()
 {
     static const std::vector<TZryComboEntry> e{
-        {L("対象外"), 0}, {L("砂質土及び砂"), 1}, {L("粘性土"), 2},
-        {L("レキ質土"), 3}, {L("軟岩Ⅰ"), 4},      {L("軟岩Ⅱ"), 5},
-        {L("中硬岩"), 6}, {L("硬岩Ⅰ"), 7},        {L("岩魂・玉石"), 8}};
+        {L("対象外"), 0},   {L("砂質土及び砂"), 1}, {L("粘性土"), 2},
+        {L("レキ質土"), 3}, {L("軟岩Ⅰ"), 4},        {L("軟岩Ⅱ"), 5},
+        {L("中硬岩"), 6},   {L("硬岩Ⅰ"), 7},        {L("岩魂・玉石"), 8}};
     return e;
 }
 
 const std::vector<TZryComboEntry> &ZairCyotatuEntries()
 {
-    static const std::vector<TZryComboEntry> e{{L("対象外"), 0},
-                                               {L("流用土"), 1},
-                                               {L("発生土"), 2},
-                                               {L("採取土"), 3},
-                                               {L("購入土"), 4}};
+    static const std::vector<TZryComboEntry> e{
+        {L("対象外"), 0}, {L("流用土"), 1}, {L("発生土"), 2}, {L("採取土"), 3}, {L("購入土"), 4}};
     return e;
 }
 
@@ -167,14 +164,14 @@ std::optional<TZairyoMasterRow> TZryEditDbMasters::FindMaterial(const QString &c
 
 bool TZryEditDbMasters::ReadRounding(const QString &code, TLsCnvMarume &cnv, TMarume &marume)
 {
-    return GetZairyoMarume(*m_materials, m_sheet, m_systemKubn, m_jichitaiCode, code,
-                           m_masterDate, cnv, marume);
+    return GetZairyoMarume(*m_materials, m_sheet, m_systemKubn, m_jichitaiCode, code, m_masterDate,
+                           cnv, marume);
 }
 
 // ------------------------------------------------------------------ set-up
 
-void TZryEditModel::Setup(const TZryEditContext &context, IZryEditMasters &masters,
-                          TMarume *marume, TLsCnvMarume *cnvMarume, TZryObj *zry)
+void TZryEditModel::Setup(const TZryEditContext &context, IZryEditMasters &masters, TMarume *marume,
+                          TLsCnvMarume *cnvMarume, TZryObj *zry)
 {
     m_ctx = context;
     m_masters = &masters;
@@ -237,8 +234,8 @@ void TZryEditModel::SetupCodeButtons()
     const QString &code = m_fields.Code;
     m_layout.CodeEditable = false;
     if (GyomuKbnClass(m_ctx.SystemKubn) == 201 && m_ctx.RenkeiSP != 1)
-        m_layout.CodeEditable = m_ctx.Mode != TZryEditMode::Change || code.isEmpty() ||
-                                IsZairCodeStart(code.at(0));
+        m_layout.CodeEditable =
+            m_ctx.Mode != TZryEditMode::Change || code.isEmpty() || IsZairCodeStart(code.at(0));
     m_layout.RefZ = m_layout.RefN = m_layout.RefR = m_layout.IniZ = m_layout.ConvSP = false;
     if (m_priceSheet) {
         m_layout.CodeVisible = false;
@@ -250,7 +247,7 @@ void TZryEditModel::SetupCodeButtons()
     }
     if (m_ctx.SystemKubn > 100) {
         (GyomuKbnClass(m_ctx.SystemKubn) == 101 && m_ctx.CityVariant ? m_layout.RefR
-                                                                      : m_layout.RefN) = true;
+                                                                     : m_layout.RefN) = true;
     } else if (IsSpecialItemCode(code)) {
         m_layout.RefZ = true;
     } else {
@@ -373,8 +370,8 @@ void TZryEditModel::UpdateInputState()
         m_fields.Doryo = m_fields.Doryo.isEmpty()
                              ? GetDokoDoryoRate(m_fields.Sagyo, m_fields.Doshitu)
                              : FormatRate(StrToFloatSafe(m_fields.Doryo));
-        m_fields.Siyo = m_fields.Siyo.isEmpty() ? L("1.000")
-                                                : FormatRate(StrToFloatSafe(m_fields.Siyo));
+        m_fields.Siyo =
+            m_fields.Siyo.isEmpty() ? L("1.000") : FormatRate(StrToFloatSafe(m_fields.Siyo));
     } else {
         m_fields.Doryo.clear();
         m_fields.Siyo.clear();
@@ -556,7 +553,8 @@ void ReadZryEditProject(TDbZQ &db, TZryEditContext &context)
     context.MasterDate = design.Date;
     db.OpenWorkTables();
     const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
-    context.KojiUpCount = db.TblATW->GetSmallint(db.TblATW->IndexOfField(QStringLiteral("KOJIUPCOUNT")));
+    context.KojiUpCount =
+        db.TblATW->GetSmallint(db.TblATW->IndexOfField(QStringLiteral("KOJIUPCOUNT")));
 }
 
 } // namespace zq::unitprice

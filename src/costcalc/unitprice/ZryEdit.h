@@ -95,11 +95,11 @@ struct TZryEditContext
     int KojiUpCount = 0;
     QString MasterDate; // "YYYYMMDD"
     int DruvoMode = 0;
-    bool QZQMode = false;       // the ホルテナ edition
-    bool CityVariant = false;   // the ツバロ市 or ヴェスラ市水道局 client variant
-    int RenkeiSP = 1;           // the setting "%renkeisp"
-    bool Lv6SaibLink = false;   // "%basicmarumelv6saiblink"
-    int Lv6LinkMode = 1;        // "%basicmarumelv6linkmode"
+    bool QZQMode = false;     // the ホルテナ edition
+    bool CityVariant = false; // the ツバロ市 or ヴェスラ市水道局 client variant
+    int RenkeiSP = 1;         // the setting "%renkeisp"
+    bool Lv6SaibLink = false; // "%basicmarumelv6saiblink"
+    int Lv6LinkMode = 1;      // "%basicmarumelv6linkmode"
 };
 
 // What the fields show.

@@ -111,7 +111,7 @@ std::vector<TYListRow> TZryRefYModel::Rows() const
     for (const auto &e : m_list) {
         QString price;
         if (m_showPrice)
-            price = !Known(*e)               ? QStringLiteral("未登録")
+            price = !Known(*e)             ? QStringLiteral("未登録")
                     : e->PerAnsr.isEmpty() ? QString()
                                            : YenText(StrToFloatSafe(e->PerAnsr));
         rows.push_back({MonthCaption(e->PerSury), e->Code, e->Name, e->Kika, e->Tani, price});

@@ -31,8 +31,8 @@ std::vector<TYListRow> RegisteredPriceRows(const TFYTankaList &list)
 {
     std::vector<TYListRow> rows;
     for (const auto &e : list)
-        rows.push_back({MonthCaption(e->Ymd), e->Code, e->Name, e->Kika, e->Tani,
-                        YenText(e->InpTanka)});
+        rows.push_back(
+            {MonthCaption(e->Ymd), e->Code, e->Name, e->Kika, e->Tani, YenText(e->InpTanka)});
     return rows;
 }
 

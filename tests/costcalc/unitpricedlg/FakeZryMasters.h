@@ -1,7 +1,8 @@
 #pragma once
 // Masters of the material row editor's tests: Z1001 (生コンクリート, m3) is the one material,
-// new special codes count up from WYB00001.
+// new special codes count up from WYB00001; and a row of Z1001 in a real material master.
 #include "costcalc/unitprice/ZryEdit.h"
+#include "database/MasterTables.h"
 
 namespace zqtest {
 
@@ -35,5 +36,33 @@ struct FakeZryMasters : zq::unitprice::IZryEditMasters
         return true;
     }
 };
+
+// A ZAIRYMST row of Z1001 (system 1, municipality 99999, 規格 "18-8-40 BB", unit m3); the table
+// is made when it does not exist.
+inline void AddZ1001Row(zq::TMyDb &db, const char *start, const char *quit, const char *name,
+                        const char *flags = "", int dist = 1, const char *convert = "",
+                        const char *rounding = "")
+{
+    using namespace zq;
+    TTblZAM t(&db);
+    if (t.IndexInDatabase() < 0)
+        t.CreateTable();
+    t.Open();
+    t.Append();
+    t.SetSmallint(zamSYSTEMKUBN, 1);
+    t.SetString(zamJICHITAICODE, QStringLiteral("99999"));
+    t.SetString(zamZAIRCODE, QStringLiteral("Z1001"));
+    t.SetString(zamSTARTYMD, QString::fromLatin1(start));
+    t.SetString(zamQUITYMD, QString::fromLatin1(quit));
+    t.SetString(zamZAIRNAME, QString::fromUtf8(name));
+    t.SetString(zamZAIRKIKA, QStringLiteral("18-8-40 BB"));
+    t.SetString(zamZAIRTANI, QStringLiteral("m3"));
+    t.SetInteger(zamZAIRDIST, dist);
+    t.SetString(zamCONVERTTBL, QString::fromUtf8(convert));
+    t.SetString(zamTANIMARUME, QString::fromUtf8(rounding));
+    t.SetString(zamTOTALFLAG, QString::fromLatin1(flags));
+    t.Post();
+    t.Close();
+}
 
 } // namespace zqtest

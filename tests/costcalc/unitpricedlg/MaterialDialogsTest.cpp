@@ -2,6 +2,7 @@
 // and ends; the price reference's list from the sheet's items and the work's prices; the reset
 // to the material master; and the work's registered prices read on both back ends.
 #include "DbTestFixture.h"
+#include "FakeZryMasters.h"
 #include "ZqTest.h"
 
 #include "calcsheets/SbtItem.h"
@@ -66,13 +67,12 @@ TEST_F(Picker, VariantsMergeWhereMonthAndTextsAgreeAndSortByMonthThenTexts)
     list.AddItem(L("Y0002"), L("20240601"), L("型枠"), L("小型"), L("m2"), 0, 9); // another code
     list.AddItem(L("Y0001"), L("20240601"), L("足場"), {}, L("m2"), 0, 800);
     Build(true, {Price("20240601", "型枠", "小型", "m2", 1234.56789), // the item itself: merged
-                 Price("20240401", "型枠", "小型", "m2", 1100),   // an earlier month
-                 Price("20240601", "足場", "", "m2", 750)});     // also in the list
-    EXPECT_EQ(RowTexts(model.Rows()),
-              (QStringList{L("2024年04月|Y0001|型枠|小型|m2|1,100    円"),
-                           L("2024年06月|Y0001|型枠|大型|m2|2,500    円"),
-                           L("2024年06月|Y0001|型枠|小型|m2|1,234.567円"),
-                           L("2024年06月|Y0001|足場||m2|800    円")}));
+                 Price("20240401", "型枠", "小型", "m2", 1100),       // an earlier month
+                 Price("20240601", "足場", "", "m2", 750)});          // also in the list
+    EXPECT_EQ(RowTexts(model.Rows()), (QStringList{L("2024年04月|Y0001|型枠|小型|m2|1,100    円"),
+                                                   L("2024年06月|Y0001|型枠|大型|m2|2,500    円"),
+                                                   L("2024年06月|Y0001|型枠|小型|m2|1,234.567円"),
+                                                   L("2024年06月|Y0001|足場||m2|800    円")}));
     EXPECT_EQ(model.OwnRow(), 2);
     const TZryObj &own = *model.Entries()[2];
     EXPECT_EQ(own.SagyoFlag, 1);
@@ -181,38 +181,14 @@ TEST(RegisteredPriceReference, SheetItemsComeFirstDepthFirstAndAKeyIsListedOnce)
 
 class MaterialDialogsDb : public zqtest::DbTest
 {
-protected:
-    void AddMaterial(const char *start, const char *quit, const char *name, const char *flags,
-                     int dist, const char *convert, const char *rounding)
-    {
-        TTblZAM t(&Db());
-        if (t.IndexInDatabase() < 0)
-            t.CreateTable();
-        t.Open();
-        t.Append();
-        t.SetSmallint(zamSYSTEMKUBN, 1);
-        t.SetString(zamJICHITAICODE, L("99999"));
-        t.SetString(zamZAIRCODE, L("Z1001"));
-        t.SetString(zamSTARTYMD, L(start));
-        t.SetString(zamQUITYMD, L(quit));
-        t.SetString(zamZAIRNAME, L(name));
-        t.SetString(zamZAIRKIKA, L("18-8-40 BB"));
-        t.SetString(zamZAIRTANI, L("m3"));
-        t.SetInteger(zamZAIRDIST, dist);
-        t.SetString(zamCONVERTTBL, L(convert));
-        t.SetString(zamTANIMARUME, L(rounding));
-        t.SetString(zamTOTALFLAG, L(flags));
-        t.Post();
-        t.Close();
-    }
 };
 
 TEST_P(MaterialDialogsDb, RegisteredPricesOfOneCodeAreReadInKeyOrder)
 {
     auto table = zqtest::MakeWorkTable<TTblYLW>(Db());
-    for (const TFYTankaItem &p : {Price("20240601", "b", "", "m2", 20.25),
-                                  Price("20240401", "a", "k", "m2", 10),
-                                  Price("20240401", "a", "k", "m2", 5, "Y0002")}) {
+    for (const TFYTankaItem &p :
+         {Price("20240601", "b", "", "m2", 20.25), Price("20240401", "a", "k", "m2", 10),
+          Price("20240401", "a", "k", "m2", 5, "Y0002")}) {
         table->Append();
         table->SetString(table->IndexOfField(L("YTNKCODE")), p.Code);
         table->SetString(table->IndexOfField(L("KOJITANKAYMD")), p.Ymd);
@@ -236,9 +212,10 @@ TEST_P(MaterialDialogsDb, RegisteredPricesOfOneCodeAreReadInKeyOrder)
 
 TEST_P(MaterialDialogsDb, ResetPutsTheTickedPartsBackFromTheRowValidAtTheDate)
 {
-    AddMaterial("20230401", "20250331", "生コン旧", "1230", 2, "%unt=t\n%base=2",
-                "%zmcal=1\n%zketa=2");
-    AddMaterial("20250401", "99991231", "生コン新", "0000", 1, "", "%zmcal=2\n%zketa=1");
+    zqtest::AddZ1001Row(Db(), "20230401", "20250331", "生コン旧", "1230", 2, "%unt=t\n%base=2",
+                        "%zmcal=1\n%zketa=2");
+    zqtest::AddZ1001Row(Db(), "20250401", "99991231", "生コン新", "0000", 1, "",
+                        "%zmcal=2\n%zketa=1");
     TLsObj sheet;
     sheet.LsTyp = 0x491000;
     const TZryIniKey key{1, L("99999"), L("20240601")};
@@ -269,7 +246,9 @@ TEST_P(MaterialDialogsDb, ResetPutsTheTickedPartsBackFromTheRowValidAtTheDate)
         TMarume marume;
         ClearMarume(marume);
         ASSERT_TRUE(ResetToMaster(materials, key, sheet, c.choice, row, cnv, marume));
-        const QString got = QStringList{row.Name, row.Kika, row.Tani,
+        const QString got = QStringList{row.Name,
+                                        row.Kika,
+                                        row.Tani,
                                         QStringLiteral("%1%2%3%4")
                                             .arg(row.SagyoFlag)
                                             .arg(row.DoshituFlag)

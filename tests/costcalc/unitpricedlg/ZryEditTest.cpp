@@ -56,8 +56,8 @@ TEST_F(ZryEdit, CaptionsPanelsAndButtonsFollowSheetKindAndMode)
         bool mainPanel, volExist, priceTab, convSP, iniZ;
     };
     const Case cases[] = {
-        {skUnitQuantityCalc, TZryEditMode::AddFromMaster, "Z1001", "材料の追加", false, true,
-         false, false, true},
+        {skUnitQuantityCalc, TZryEditMode::AddFromMaster, "Z1001", "材料の追加", false, true, false,
+         false, true},
         {skUnitQuantityCalc, TZryEditMode::AddSpecial, "", "材料の追加", false, true, false, false,
          false},
         {0x4A1001, TZryEditMode::Change, "Z1001", "単価の変更", true, false, true, true, false},
@@ -115,8 +115,8 @@ TEST_F(ZryEdit, ClassesDecideWhichFieldsTakeInputAndTheirValues)
 
     f.Sagyo = 5; // 埋戻し
     model.SagyoChanged();
-    for (const auto &[typed, shown] : {std::pair{"1.5", "1.000"}, {"-2", "0.000"}, {"", "1.000"},
-                                       {"0.25", "0.250"}}) {
+    for (const auto &[typed, shown] :
+         {std::pair{"1.5", "1.000"}, {"-2", "0.000"}, {"", "1.000"}, {"0.25", "0.250"}}) {
         f.Siyo = L(typed);
         model.SiyoExit();
         EXPECT_EQ(f.Siyo, L(shown)) << typed;

@@ -153,10 +153,12 @@ TFrmZryEdit::TFrmZryEdit(QWidget *owner)
     for (QLineEdit *e : {fZairDoryo, fZairSiyo})
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     int r = 0;
-    for (const auto &[caption, field] :
-         {std::pair<const char *, QWidget *>{"識別区分", fZairDist}, {"作業区分", fZairSagyo},
-          {"土質区分", fZairDoshitu}, {"調達区分", fZairCyotatu}, {"土量変化率", fZairDoryo},
-          {"使用率", fZairSiyo}}) {
+    for (const auto &[caption, field] : {std::pair<const char *, QWidget *>{"識別区分", fZairDist},
+                                         {"作業区分", fZairSagyo},
+                                         {"土質区分", fZairDoshitu},
+                                         {"調達区分", fZairCyotatu},
+                                         {"土量変化率", fZairDoryo},
+                                         {"使用率", fZairSiyo}}) {
         main->addWidget(new QLabel(QString::fromUtf8(caption), PnlMain), r, 0);
         main->addWidget(field, r++, 1);
     }

@@ -25,8 +25,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -76,9 +76,9 @@ constexpr int kColumnWidths[] = {0, 85, 96, 0, 192, 75, 110};
 
 QTreeWidget *NewPriceList(QWidget *parent)
 {
-    QTreeWidget *list = NewRefList(
-        parent, {QStringLiteral("適用年月"), QStringLiteral("コード"), QStringLiteral("名　称"),
-                 QStringLiteral("規　格"), QStringLiteral("単　位"), QStringLiteral("単　価")});
+    QTreeWidget *list = NewRefList(parent, {QStringLiteral("適用年月"), QStringLiteral("コード"),
+                                            QStringLiteral("名　称"), QStringLiteral("規　格"),
+                                            QStringLiteral("単　位"), QStringLiteral("単　価")});
     list->setObjectName(QStringLiteral("LstYList"));
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 1; c <= kPriceColumn; ++c)
@@ -159,10 +159,10 @@ TFrmZryRefY::TFrmZryRefY(QWidget *owner)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnAdd = new QPushButton(ControlsIcon(QStringLiteral("insert")), QStringLiteral("新規登録"),
-                             this);
-    BtnSelect = new QPushButton(ControlsIcon(QStringLiteral("mark-done")),
-                                QStringLiteral("選　択"), this);
+    BtnAdd =
+        new QPushButton(ControlsIcon(QStringLiteral("insert")), QStringLiteral("新規登録"), this);
+    BtnSelect =
+        new QPushButton(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("選　択"), this);
     for (QPushButton *b : {BtnAdd, BtnSelect}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(110);
@@ -294,8 +294,8 @@ void TFrmZryRefY::BtnAddClick()
     if (!m_model.Lookup(name, EdtYKika->text(), CmbYTani->currentText()).RegisterMode)
         return;
     ShowPrice(EudYTanka->Text());
-    if (const auto error = m_model.Register(name, EdtYKika->text(), CmbYTani->currentText(),
-                                            EudYTanka->Text())) {
+    if (const auto error =
+            m_model.Register(name, EdtYKika->text(), CmbYTani->currentText(), EudYTanka->Text())) {
         ShowWarning(*error);
         EdtYName->setFocus();
         return;

@@ -33,8 +33,7 @@ public:
     const TZryRefYModel &Model() const { return m_model; }
 
     QTreeWidget *LstYList = nullptr;
-    QLineEdit *EdtYCode = nullptr, *EdtYName = nullptr, *EdtYKika = nullptr,
-              *EdtStQtYMD = nullptr;
+    QLineEdit *EdtYCode = nullptr, *EdtYName = nullptr, *EdtYKika = nullptr, *EdtStQtYMD = nullptr;
     QComboBox *CmbYTani = nullptr;
     TEditUpDown *EudYTanka = nullptr;
     QPushButton *BtnAdd = nullptr, *BtnSelect = nullptr;

@@ -75,8 +75,8 @@ void TFrmZryRefYF::Setup(const TVstNode *node, TFYTankaItem *request,
 {
     m_request = request;
     UseTreeIcon(kFormIcon);
-    FillRegisteredPriceList(m_prices, node, *request, node ? registered
-                                                           : std::vector<TFYTankaItem>{});
+    FillRegisteredPriceList(m_prices, node, *request,
+                            node ? registered : std::vector<TFYTankaItem>{});
     FillPriceList(LstYList, RegisteredPriceRows(m_prices));
     if (QTreeWidgetItem *item = LstYList->topLevelItem(RequestRow(m_prices, *request))) {
         LstYList->setCurrentItem(item);
@@ -104,8 +104,8 @@ int ExecZryRefYF(TDbZQ &db, const TVstNode *node, TFYTankaItem &request, QWidget
     TDbTblTool tool(&db);
     tool.SetWorkNo(db.WorkId());
     TFrmZryRefYF form(editor);
-    form.Setup(node, &request, node ? ReadRegisteredPrices(tool, request.Code)
-                                    : std::vector<TFYTankaItem>{});
+    form.Setup(node, &request,
+               node ? ReadRegisteredPrices(tool, request.Code) : std::vector<TFYTankaItem>{});
     return form.ShowModalOver(editor);
 }
 

@@ -18,13 +18,20 @@ using namespace zq::unitprice;
 
 namespace {
 
-const QString kLongName = QStringLiteral("鉄筋コンクリート用異形棒鋼（ＳＤ３４５）ガス圧接継手加工組立て込み");
-const QString kLongKika = QStringLiteral("Ｄ２２×Ｌ＝１２．０ｍ　現場溶接・品質管理費込み　夜間施工");
+const QString kLongName =
+    QStringLiteral("鉄筋コンクリート用異形棒鋼（ＳＤ３４５）ガス圧接継手加工組立て込み");
+const QString kLongKika =
+    QStringLiteral("Ｄ２２×Ｌ＝１２．０ｍ　現場溶接・品質管理費込み　夜間施工");
 
 TFYTankaItem Price(const char *ymd, const QString &name, const QString &kika, Extended price)
 {
-    return {QStringLiteral("Y0001"), QString::fromLatin1(ymd), name, kika, QStringLiteral("m2"),
-            0, price};
+    return {QStringLiteral("Y0001"),
+            QString::fromLatin1(ymd),
+            name,
+            kika,
+            QStringLiteral("m2"),
+            0,
+            price};
 }
 
 } // namespace
@@ -50,11 +57,12 @@ int main(int argc, char **argv)
         TFYTankaList list;
         TFrmZryRefY form;
         form.Setup(&item, &list, QStringLiteral("コンクリート打設工　一般構造物"),
-                   QStringLiteral("20240615"), showPrice, {QStringLiteral("m2"), QStringLiteral("本")},
-                   registered);
+                   QStringLiteral("20240615"), showPrice,
+                   {QStringLiteral("m2"), QStringLiteral("本")}, registered);
         form.show();
         zqtest::SaveGrab(form, folder,
-                         showPrice ? QStringLiteral("zryrefy.png") : QStringLiteral("zryrefy-noprice.png"));
+                         showPrice ? QStringLiteral("zryrefy.png")
+                                   : QStringLiteral("zryrefy-noprice.png"));
     }
     TVstTree tree;
     calcsheets::TSbtItem a;
@@ -67,8 +75,13 @@ int main(int argc, char **argv)
     a.ISlt = 1;
     TVstNode *node = tree.AddChild(nullptr, a.Sub.Name, &a);
     {
-        TFYTankaItem request{QStringLiteral("Y0001"), QStringLiteral("20240601"), kLongName,
-                             kLongKika, QStringLiteral("m2"), 0, 0};
+        TFYTankaItem request{QStringLiteral("Y0001"),
+                             QStringLiteral("20240601"),
+                             kLongName,
+                             kLongKika,
+                             QStringLiteral("m2"),
+                             0,
+                             0};
         TFrmZryRefYF form;
         form.Setup(node, &request, registered);
         form.show();

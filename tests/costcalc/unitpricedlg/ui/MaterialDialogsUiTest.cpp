@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -52,8 +52,7 @@ void ClickRow(QTreeWidget *list, int row)
 {
     QTreeWidgetItem *item = list->topLevelItem(row);
     ASSERT_TRUE(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(item).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 class PickerUi : public ::testing::Test
@@ -65,8 +64,8 @@ protected:
         item.Name = L("型枠");
         item.Kika = L("小型");
         item.Tani = L("m2");
-        form.Setup(&item, &list, L("工種A"), L("20240615"), showPrice,
-                   {L("m2"), L("本"), L("m3")}, registered);
+        form.Setup(&item, &list, L("工種A"), L("20240615"), showPrice, {L("m2"), L("本"), L("m3")},
+                   registered);
         form.show();
     }
     TZryObj item;

@@ -138,20 +138,8 @@ class ZryIniUi : public zqtest::DbTest
 
 TEST_P(ZryIniUi, TheTickedPartsComeBackFromTheMaster)
 {
+    zqtest::AddZ1001Row(Db(), "20230401", "99991231", "生コンクリート");
     TTblZAM t(&Db());
-    t.CreateTable();
-    t.Open();
-    t.Append();
-    t.SetSmallint(zamSYSTEMKUBN, 1);
-    t.SetString(zamJICHITAICODE, L("99999"));
-    t.SetString(zamZAIRCODE, L("Z1001"));
-    t.SetString(zamSTARTYMD, L("20230401"));
-    t.SetString(zamQUITYMD, L("99991231"));
-    t.SetString(zamZAIRNAME, L("生コンクリート"));
-    t.SetString(zamZAIRKIKA, L("18-8-40 BB"));
-    t.SetString(zamZAIRTANI, L("m3"));
-    t.Post();
-    t.Close();
     TLsObj sheet;
     TZryObj row;
     row.Code = L("Z1001");
