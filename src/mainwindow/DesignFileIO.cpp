@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace zq {
@@ -473,9 +475,20 @@ TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &
     if (kind != TDesignReadKind::NewWork) {
         m_workNo = m_db.WorkId() +
                    (kind == TDesignReadKind::SectionWork ? kWorkImportSuffix : kWorkRefSuffix);
-        CreateSideWork(m_workNo);
-        m_host.ProgressStep();
-        ImportTables(folder, file, kind, code, m_workNo);
+        {
+            // On the local database the old set is dropped and the new one made and filled in
+            // one transaction: one commit in place of one per table, and a read that fails
+            // leaves the old set as it was (which the undo then drops). On a server the
+            // control-table lock taken for the drop would be held until that commit.
+            std::optional<TMyTransaction> whole;
+            if (!m_db.IsServer())
+                whole.emplace(m_db);
+            CreateSideWork(m_workNo);
+            m_host.ProgressStep();
+            ImportTables(folder, file, kind, code, m_workNo);
+            if (whole)
+                whole->Commit();
+        }
         Upgrade(m_workNo);
         m_host.ProgressStep();
         return TDesignFileResult::Done;

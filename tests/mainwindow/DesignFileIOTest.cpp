@@ -225,6 +225,47 @@ TEST_P(DesignFileIOTest, NewWorkReadRegistersThroughTheFormAndQuietEndLeavesNoth
     EXPECT_TRUE(TempLeft().isEmpty());
 }
 
+TEST_P(DesignFileIOTest, ReferenceReadFailingAmongItsTablesLeavesNoHalfSet)
+{
+    TDesignFileIO(db, host).Write(file);
+    const QString side = db.WorkId() + kWorkRefSuffix;
+    ASSERT_EQ(TDesignFileIO(db, host).Read(file, TDesignReadKind::ReferenceWork),
+              TDesignFileResult::Done);
+    const QStringList tree = Rows<TTblTRW>(side);
+    ASSERT_EQ(tree.size(), 1);
+    QByteArray good;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    // The attribute and tree tables read, the sheet table does not.
+    Repack([](const QString &folder) {
+        QFile f(folder + QStringLiteral("/SLW.XML"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT><ROW><broken");
+    });
+    EXPECT_TRUE(ReadFailure(TDesignReadKind::ReferenceWork).contains(QStringLiteral("SLW")))
+        << ReadFailure(TDesignReadKind::ReferenceWork).toStdString();
+    // Neither the earlier set nor part of the new one is left.
+    EXPECT_FALSE(Exists<TTblATW>(side));
+    EXPECT_FALSE(Exists<TTblTRW>(side));
+    EXPECT_FALSE(Exists<TTblSLW>(side));
+    EXPECT_FALSE(Exists<TTblCLW>(side));
+    EXPECT_TRUE(TempLeft().isEmpty()) << TempLeft().join(QLatin1Char(' ')).toStdString();
+
+    // The database goes on as before: the good file reads again in full.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(good);
+    }
+    ASSERT_EQ(TDesignFileIO(db, host).Read(file, TDesignReadKind::ReferenceWork),
+              TDesignFileResult::Done);
+    EXPECT_EQ(Rows<TTblTRW>(side), tree);
+    EXPECT_EQ(Rows<TTblSLW>(side), Rows<TTblSLW>(db.WorkId()));
+}
+
 TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
 {
     TDesignFileIO(db, host).Write(file);
