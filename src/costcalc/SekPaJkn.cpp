@@ -1,5 +1,6 @@
 #include "costcalc/SekPaJkn.h"
 
+#include "costcalc/PriceSheets.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -307,16 +308,7 @@ void TSekPaJkn::WriteTree(const TSekPaJknInput &in)
             rows->SetString(trwTREESANSIKI, doc.GetTagText());
             rows->Post();
 
-            std::vector<qint32> priceSheets;
-            sheets->SetRange({0, record->TrNo}, {0, record->TrNo});
-            for (sheets->First(); !sheets->Eof(); sheets->Next()) {
-                sheets->ReadRecord();
-                if (sheets->GetInteger(slwDELCOUNT) == 0 &&
-                    SheetKindBase(SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN))) ==
-                        skPriceBreakdown)
-                    priceSheets.push_back(sheets->GetInteger(slwSUMLISTNO));
-            }
-            for (qint32 sheetNo : priceSheets)
+            for (qint32 sheetNo : LivePriceSheets(*sheets, record->TrNo))
                 writeLines(sheetNo);
         }
         for (int i = 0; i < node->ChildCount(); ++i)

@@ -159,7 +159,10 @@ enum TMbaField {
     mbaMODULECODE,
     mbaSTARTYMD,
     mbaQUITYMD,
-    mbaBUGAKARIKUBN = 11
+    mbaBUGAKARITANI = 8,
+    mbaTANIATARINUM,
+    mbaBUGAKARIKUBN = 11,
+    mbaMSPWRKID
 };
 // Field numbers of a condition row (M_BUGAJ).
 enum TMbjField {
@@ -171,7 +174,13 @@ enum TMbjField {
     mbjHISSUSENTAKU,
     mbjANSWERNO,
     mbjANSWERNAME,
-    mbjTANI
+    mbjTANI,
+    mbjANSWERJYOKEN,
+    mbjSEKOUTANKACODE,
+    mbjANSWERNUM,
+    mbjSTANDARDVALUE,
+    mbjMINVALUE,
+    mbjMAXVALUE
 };
 
 } // namespace zq

@@ -183,6 +183,9 @@ enum class TRPOp : uint8_t {
     Sum,
     CountA,
     PiUnit,
+    // The logic operators of the module dialect.
+    And,
+    Or,
 };
 
 // One entry of the operator table.
@@ -609,6 +612,8 @@ public:
         return EvaluateInFull(tokens, nullptr, line, result);
     }
 
+    // Whether a op b holds for one of the six comparisons.
+    static bool ComparisonHolds(TRPOp op, Extended a, Extended b);
     // Message of an error code; withLine appends the error token's line as "(%d行目)".
     static QString ErrorText(const TRPItems *tokens, int32_t code, bool withLine);
     // With a token: records code on it unless it has one. Without: raises the code's error.
@@ -726,6 +731,25 @@ protected:
     virtual void KeepAssigned(TRPItem *target, int32_t sym);
     // Operations the dialect adds to the table.
     virtual void DialectOperation(TRPOp op, TRPItem *token);
+    // Whether x op y holds for one of the six comparisons (the module dialect also compares
+    // value sets).
+    virtual bool Compare(TRPOp op, TRPVal &x, TRPVal &y);
+    // A test of the two operands on top: an operand's error passes on, else the result is the
+    // integer 1 or 0 by Holds(left, right).
+    template <class F> void BinaryTest(TRPItem *token, F holds)
+    {
+        TRPVal *x = nullptr;
+        TRPVal *y = nullptr;
+        TopTwo(x, y);
+        const TPassed passed = PassedError(x, y);
+        const bool result = !passed.any && holds(*x, *y);
+        m_vals.pop_back();
+        MakeResult(*x, token, passed);
+        if (!passed.any) {
+            x->x = result ? 1 : 0;
+            x->type = TRPValue::Type::Integer;
+        }
+    }
     // The rounding an assignment gives a target whose value has none.
     void AssignDefaults(uint8_t &kind, int32_t &digits) const
     {
@@ -851,7 +875,10 @@ private:
     void RoundFunction(TRPItem *token, uint8_t kind);
     void MaxMin(TRPItem *token, bool isMax);
     void FnIf(TRPItem *token);
-    void Comparison(TRPItem *token, TRPOp op);
+    void Comparison(TRPItem *token, TRPOp op)
+    {
+        BinaryTest(token, [this, op](TRPVal &x, TRPVal &y) { return Compare(op, x, y); });
+    }
 
     TRPFuncs m_funcs;
     const TRPFunc *m_operand = nullptr; // the operand entry

@@ -32,6 +32,8 @@ bool FastOp(TRPOp op)
     case TRPOp::IsBlank:
     case TRPOp::Sum:
     case TRPOp::CountA:
+    case TRPOp::And:
+    case TRPOp::Or:
         return false;
     default:
         return true;

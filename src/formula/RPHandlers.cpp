@@ -431,6 +431,8 @@ void TRPCore::Operation(TRPOp op, TRPItem *token)
     case TRPOp::Sum:
     case TRPOp::CountA:
     case TRPOp::PiUnit:
+    case TRPOp::And:
+    case TRPOp::Or:
         DialectOperation(op, token);
         return;
     }
@@ -776,43 +778,29 @@ void TRPCore::FnIf(TRPItem *token)
 // ---------------------------------------------------------------------------------------
 // Comparisons
 
-void TRPCore::Comparison(TRPItem *token, TRPOp op)
+bool TRPCore::ComparisonHolds(TRPOp op, Extended a, Extended b)
 {
-    TRPVal *x = nullptr;
-    TRPVal *y = nullptr;
-    TopTwo(x, y);
-    const TPassed passed = PassedError(x, y);
-    bool holds = false;
-    if (!passed.any) {
-        const Extended a = ValueOf(*x, true);
-        const Extended b = ValueOf(*y, true);
-        switch (op) {
-        case TRPOp::Equal:
-            holds = a == b;
-            break;
-        case TRPOp::Less:
-            holds = a < b;
-            break;
-        case TRPOp::Greater:
-            holds = a > b;
-            break;
-        case TRPOp::LessEqual:
-            holds = a <= b;
-            break;
-        case TRPOp::GreaterEqual:
-            holds = a >= b;
-            break;
-        default:
-            holds = a != b;
-            break;
-        }
+    switch (op) {
+    case TRPOp::Equal:
+        return a == b;
+    case TRPOp::Less:
+        return a < b;
+    case TRPOp::Greater:
+        return a > b;
+    case TRPOp::LessEqual:
+        return a <= b;
+    case TRPOp::GreaterEqual:
+        return a >= b;
+    default:
+        return a != b;
     }
-    m_vals.pop_back();
-    MakeResult(*x, token, passed);
-    if (!passed.any) {
-        x->x = holds ? 1 : 0;
-        x->type = TRPValue::Type::Integer;
-    }
+}
+
+bool TRPCore::Compare(TRPOp op, TRPVal &x, TRPVal &y)
+{
+    const Extended a = ValueOf(x, true);
+    const Extended b = ValueOf(y, true);
+    return ComparisonHolds(op, a, b);
 }
 
 } // namespace zq

@@ -1,0 +1,76 @@
+#pragma once
+// The condition question/answer dialogs: the questions of a productivity standard answered in
+// a condition tree, the chosen answers listed in a grid. TFrmL6MODULE "施工条件入力" takes the
+// construction conditions of a unit-price row; the level-4 dialog descends from the same base.
+#include "costcalc/MdlTree.h"
+#include "mainwindow/ui/DialogParts.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace zq {
+
+class TTrvMdlView;
+
+class TFrmMdlModule : public TEntryDialog
+{
+    Q_OBJECT
+public:
+    TTrvMdl &Tree() { return m_tree; }
+    // Centred over Owner, modal; 1 after OK.
+    int ShowModalOver(QWidget *owner);
+
+    QLineEdit *EdtCode = nullptr;
+    QLineEdit *EdtName = nullptr;
+    TTrvMdlView *TrvMdlMain = nullptr;
+    QGroupBox *RdoDspMode = nullptr;
+    QRadioButton *RdoSelected = nullptr;
+    QRadioButton *RdoWhole = nullptr;
+    QLineEdit *EdtQName = nullptr;
+    QPushButton *BtnKakutei = nullptr;
+    QLabel *LblGridTop = nullptr;
+    QTableWidget *GridTable = nullptr;
+
+    // ---- the handlers, also driven by tests
+    void NodeClicked(TMdlNode *node);
+    void GoNext();
+    void RdoDspModeClick();
+    void EnableControls(bool enable);
+
+protected:
+    // GridPrefix: "J" or "Q" before the question numbers of the grid.
+    TFrmMdlModule(const QString &caption, const QString &gridTop, const QString &gridPrefix,
+                  QWidget *owner);
+    void SetItem(const QString &code, const QString &name);
+    // Under the grid (the level-4 dialog's legend).
+    QVBoxLayout *GridPanel() const { return m_gridPanel; }
+    virtual void BtnOKClick();
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FillGrid();
+    void NodePressed(TMdlNode *node, Qt::MouseButton button);
+
+    TTrvMdl m_tree;
+    QString m_prefix;
+    QVBoxLayout *m_gridPanel = nullptr;
+    bool m_busy = false;
+    bool m_firstActivation = true;
+};
+
+class TFrmL6MODULE : public TFrmMdlModule
+{
+    Q_OBJECT
+public:
+    explicit TFrmL6MODULE(QWidget *owner = nullptr);
+    // The row answered: its code and name. The caller then fills the tree.
+    void Setup(const QString &code, const QString &name);
+};
+
+} // namespace zq

@@ -1,0 +1,356 @@
+// The productivity module's condition check over a small productivity master: the condition
+// tree of the standard valid at the row's date, the stored answers restored, the statuses and
+// the rebuilds each state of the stored answers leads to, with and without the dialog.
+#include "costcalc/productivity/STModule.h"
+#include "../ConditionsFixture.h"
+#include "calcsheets/SbtItem.h"
+#include "controls/VstNodes.h"
+#include "database/MasterCaches.h"
+#include "database/MasterTables.h"
+#include "foundation/Digest.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zqtest;
+using calcsheets::TSbtItem;
+
+namespace {
+
+// The sheet: items owned here, one node each.
+struct FakeSheet : ISTSheet
+{
+    TVstNodes view;
+    std::vector<std::unique_ptr<TSbtItem>> items;
+    int deleted = 0;
+
+    TVstNode *Add(TVstNode *parent, const QString &code, const QString &settings = {})
+    {
+        items.push_back(std::make_unique<TSbtItem>());
+        TSbtItem *item = items.back().get();
+        item->Sub.Code = code;
+        item->Sub.Name = QStringLiteral("床掘り");
+        if (!settings.isEmpty())
+            item->Body.SetTagText(settings);
+        item->Body.ForceRoot();
+        return view.AddChild(parent, code, TVstData(item));
+    }
+    TVstNode *InsertItem(TVstNode *parent) override { return Add(parent, QString()); }
+    void DeleteItem(TVstNode *node) override
+    {
+        ++deleted;
+        node->Delete();
+    }
+};
+
+struct Dialog : ISTConditionDialog
+{
+    TTrvMdl tree;
+    std::function<void(TTrvMdl &)> answer;
+    int result = 1;
+    TTrvMdl &Tree() override { return tree; }
+    int ShowModal() override
+    {
+        if (answer)
+            answer(tree);
+        return result;
+    }
+};
+
+// Selects answer A of question Q of a tree.
+void Choose(TTrvMdl &tree, int q, int a)
+{
+    for (const auto &o : tree.Objects())
+        if (o->Kind == 2 && o->Parent && o->Parent->Number == q)
+            o->Selected = o->Number == a;
+    tree.Reevaluate(nullptr);
+}
+
+class STModuleTest : public ConditionsWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        ConditionsWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        {
+            auto atw = WorkTable<TTblATW>(work);
+            atw->First();
+            atw->ReadRecord();
+            atw->Edit();
+            atw->SetSmallint(atwSystemKubn, 101);
+            atw->SetString(atwJichitaiCode, QStringLiteral("27000"));
+            atw->Post();
+        }
+        TTblMBA(&db).CreateTable();
+        TTblMBJ(&db).CreateTable();
+        TTblMBK(&db).CreateTable();
+        TTblMBT(&db).CreateTable();
+        TTblMBH(&db).CreateTable();
+        ClearMasterCaches();
+        AddStandard();
+        TTblADM adm(&db);
+        adm.Open();
+        if (adm.FindKey({1})) {
+            adm.ReadRecord();
+            adminDate = adm.GetString(2);
+        }
+        adm.Close();
+    }
+    void TearDown() override
+    {
+        ClearMasterCaches();
+        ConditionsWorkTest::TearDown();
+    }
+    static void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f)
+    {
+        t.Append();
+        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
+        t.SetString(t.IndexOfField(QStringLiteral("JICHITAICODE")), QStringLiteral("27000"));
+        t.SetString(t.IndexOfField(QStringLiteral("BUGAKARICODE")), QStringLiteral("B001"));
+        for (const auto &[name, value] : f) {
+            const int i = t.IndexOfField(QString::fromLatin1(name));
+            if (value.typeId() == QMetaType::Int)
+                t.SetInteger(i, value.toInt());
+            else if (value.typeId() == QMetaType::Double)
+                t.SetFloat(i, value.toDouble());
+            else
+                t.SetString(i, value.toString());
+        }
+        t.Post();
+    }
+    // B001 from 2024-04-01: Q1 土質 (砂, 粘性土), Q2 施工 only for 粘性土 (排水, 土留).
+    void AddStandard()
+    {
+        TTblMBA heads(&db);
+        heads.Open();
+        Put(heads, {{"STARTYMD", QStringLiteral("20240401")},
+                    {"QUITYMD", QStringLiteral("99991231")},
+                    {"BUGAKARINAME", QStringLiteral("床掘り")},
+                    {"BUGAKARITANI", QStringLiteral("m3")},
+                    {"TANIATARINUM", 10.0},
+                    {"MSPWRKID", QStringLiteral("0001")}});
+        heads.Close();
+        TTblMBJ conditions(&db);
+        conditions.Open();
+        int seq = 0;
+        const auto answer = [&](int q, const char *qname, const char *cond, int a,
+                                const char *aname) {
+            Put(conditions, {{"STARTYMD", QStringLiteral("20240401")},
+                             {"SEQUENCENO", ++seq},
+                             {"QUESTIONNO", q},
+                             {"QUESTIONNAME", QString::fromUtf8(qname)},
+                             {"QUESTIONKIND", QStringLiteral("1")},
+                             {"INPUTMETHOD", QStringLiteral("1")},
+                             {"QUESTIONJYOKEN", QString::fromUtf8(cond)},
+                             {"ANSWERNO", a},
+                             {"ANSWERNAME", QString::fromUtf8(aname)},
+                             {"TANI", QStringLiteral("無")}});
+        };
+        answer(1, "土質", "", 1, "砂");
+        answer(1, "土質", "", 2, "粘性土");
+        answer(2, "施工", "j01=2", 1, "排水");
+        answer(2, "施工", "j01=2", 2, "土留");
+        conditions.Close();
+    }
+    // A stored block: key, then answers (question, answer).
+    static QString Stored(const QString &key, std::initializer_list<std::pair<int, int>> answers)
+    {
+        TXMLTag doc;
+        TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blst_data")});
+        if (!key.isEmpty())
+            doc.WriteString(block, key, QStringLiteral("%st_jmd5"));
+        for (const auto &[q, a] : answers) {
+            TXMLNode *n = doc.AddNode(block, {QStringLiteral("%blst_jyoken")});
+            doc.WriteInteger(n, q, QStringLiteral("%st_j"));
+            doc.WriteInteger(n, a, QStringLiteral("%st_a"));
+        }
+        return doc.GetTagText();
+    }
+    // The key of answer 1 to question 1 (and of Q2's answer when given).
+    QString KeyOf(std::initializer_list<std::pair<int, int>> answers) const
+    {
+        QString text = QStringLiteral("'%1/20240601\r\n").arg(adminDate);
+        for (const auto &[q, a] : answers)
+            text += QString::asprintf("!J%.2d=%d\r\n!DJ%.2d=%d\r\n", q, a, q, a);
+        return MD5String(text);
+    }
+    struct Outcome
+    {
+        bool rebuilt;
+        int status;
+        QString key;
+    };
+    Outcome Check(TVstNode *node, bool batch = false, Dialog *dialog = nullptr, bool shift = false)
+    {
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(work);
+        TSTModule module;
+        module.BatchRecalc = batch;
+        module.ShiftHeld = [shift] { return shift; };
+        if (dialog)
+            module.DialogFactory = [dialog](const TSbtItem &) {
+                struct Borrowed : ISTConditionDialog
+                {
+                    Dialog *d;
+                    TTrvMdl &Tree() override { return d->Tree(); }
+                    int ShowModal() override { return d->ShowModal(); }
+                };
+                auto b = std::make_unique<Borrowed>();
+                b->d = dialog;
+                return std::unique_ptr<ISTConditionDialog>(std::move(b));
+            };
+        module.Execute(sheet, tool, QStringLiteral("20240601"), dialog != nullptr, node,
+                       sheet.view, nullptr);
+        TSbtItem *item = node->DataAs<TSbtItem>();
+        TXMLNode *block = item->Body.FindNode(item->Body.FindRoot(), {QStringLiteral("%blst_data")});
+        EXPECT_NE(block, nullptr);
+        EXPECT_EQ(item->Body.ReadString(block, QStringLiteral("%st_jsts")),
+                  QString::number(item->Err.FurtherCode));
+        return {module.Rebuilt(), item->Err.FurtherCode,
+                item->Body.ReadString(block, QStringLiteral("%st_jmd5"))};
+    }
+
+    FakeSheet sheet;
+    QString adminDate;
+};
+
+TEST_P(STModuleTest, TheTreeHoldsTheStandardValidAtTheDateWithTheStoredAnswers)
+{
+    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(QString(), {{1, 2}, {2, 1}}));
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TSTModule module;
+    TTrvMdl tree;
+    // Execute reads the project; the tree alone is built here.
+    module.Execute(sheet, tool, QStringLiteral("20240601"), false, node, sheet.view, nullptr);
+    const QString key = module.BuildConditionTree(tree, node, nullptr, tool);
+    EXPECT_EQ(key, KeyOf({{1, 2}, {2, 1}}));
+    TSbtItem *item = node->DataAs<TSbtItem>();
+    EXPECT_EQ(item->StartDate, QStringLiteral("20240401"));
+    EXPECT_EQ(item->WorkText1, QStringLiteral("0001"));
+    QStringList captions;
+    for (const auto &o : tree.Objects())
+        captions << o->Caption + (o->Selected ? QStringLiteral("*") : QString());
+    EXPECT_EQ(captions, (QStringList{"床掘り", "J01 土質", "1 砂", "2 粘性土*", "J02 施工",
+                                     "1 排水*", "2 土留"}));
+    EXPECT_TRUE(tree.AllAnswered());
+}
+
+TEST_P(STModuleTest, TheStatusAndTheRebuildFollowTheStoredAnswers)
+{
+    struct Case
+    {
+        const char *what;
+        QString settings;
+        bool batch;
+        bool rebuilt;
+        int status;
+    } cases[] = {
+        {"new row", Stored(QStringLiteral("NEW"), {}), false, false, kStatusUnset},
+        {"new row, batch, complete", Stored(QStringLiteral("NEW"), {{1, 1}}), true, true, 0},
+        {"new row, batch, incomplete", Stored(QStringLiteral("NEW"), {{1, 2}}), true, true,
+         kStatusRecheck},
+        {"no answers", QString(), false, false, 0},
+        {"unchanged", Stored(KeyOf({{1, 1}}), {{1, 1}}), false, false, 0},
+        {"changed", Stored(QStringLiteral("0123"), {{1, 1}}), false, true, 0},
+        {"incomplete", Stored(KeyOf({{1, 2}}), {{1, 2}}), false, false, kStatusRecheck},
+        {"incomplete, batch", Stored(KeyOf({{1, 2}}), {{1, 2}}), true, true, kStatusRecheck},
+        {"estimate data", Stored(QStringLiteral("ORG"), {{1, 1}}), false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), c.settings);
+        sheet.Add(node, QStringLiteral("R001"));
+        const Outcome out = Check(node, c.batch);
+        EXPECT_EQ(out.rebuilt, c.rebuilt);
+        EXPECT_EQ(out.status, c.status);
+        // A rebuild clears the rows below before it builds them.
+        EXPECT_EQ(node->ChildCount(), c.rebuilt ? 0 : 1);
+    }
+}
+
+TEST_P(STModuleTest, ARebuildStoresTheAnswersTheKeyAndTheStandardsUnit)
+{
+    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(QStringLiteral("x"), {{1, 2}, {2, 2}}));
+    const Outcome out = Check(node);
+    ASSERT_TRUE(out.rebuilt);
+    EXPECT_EQ(out.key, KeyOf({{1, 2}, {2, 2}}));
+    TSbtItem *item = node->DataAs<TSbtItem>();
+    EXPECT_EQ(item->Sub.Kika, QStringLiteral("粘性土 土留"));
+    EXPECT_EQ(node->Text(), QStringLiteral("床掘り／粘性土 土留"));
+    EXPECT_EQ(item->Sub.Tani, QStringLiteral("m3"));
+    EXPECT_EQ(item->Sub.PerAnsr, QStringLiteral("10"));
+    TXMLTag &doc = item->Body;
+    TXMLNode *block = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")});
+    QStringList answers;
+    for (TXMLNode *n = doc.GetNode(block, {QStringLiteral("%blst_jyoken")}); n; n = doc.NextNode(n))
+        answers << doc.ReadString(n, QStringLiteral("%st_j")) + QLatin1Char('/') +
+                       doc.ReadString(n, QStringLiteral("%st_jname")) + QLatin1Char('/') +
+                       doc.ReadString(n, QStringLiteral("%st_a")) + QLatin1Char('/') +
+                       doc.ReadString(n, QStringLiteral("%st_aname"));
+    EXPECT_EQ(answers, (QStringList{"1/土質/2/粘性土", "2/施工/2/土留"}));
+    // Checked again, the row is unchanged.
+    EXPECT_FALSE(Check(node).rebuilt);
+}
+
+TEST_P(STModuleTest, ForcedRebuildTreatsEveryCompleteAnswerSetAsChanged)
+{
+    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(KeyOf({{1, 1}}), {{1, 1}}));
+    TForceModuleRebuild force;
+    EXPECT_TRUE(Check(node).rebuilt);
+}
+
+TEST_P(STModuleTest, TheDialogsOkRebuildsChangedAnswersAndShiftForcesIt)
+{
+    struct Case
+    {
+        const char *what;
+        int q1; // the answer chosen for question 1 in the dialog
+        int result;
+        bool shift;
+        bool rebuilt;
+        int status;
+    } cases[] = {
+        {"unchanged", 1, 1, false, false, 0},
+        {"unchanged with Shift", 1, 1, true, true, 0},
+        {"changed", 2, 1, false, false, kStatusUnset}, // 粘性土 opens question 2, unanswered
+        {"cancelled", 2, 0, false, false, kStatusRecheck},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(KeyOf({{1, 1}}), {{1, 1}}));
+        node->DataAs<TSbtItem>()->Err.FurtherCode = kStatusRecheck;
+        Dialog dialog;
+        dialog.result = c.result;
+        dialog.answer = [&c](TTrvMdl &t) { Choose(t, 1, c.q1); };
+        const Outcome out = Check(node, false, &dialog, c.shift);
+        EXPECT_EQ(out.rebuilt, c.rebuilt);
+        EXPECT_EQ(out.status, c.status);
+    }
+    // Complete and changed: rebuilt.
+    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(KeyOf({{1, 1}}), {{1, 1}}));
+    Dialog dialog;
+    dialog.answer = [](TTrvMdl &t) {
+        Choose(t, 1, 2);
+        Choose(t, 2, 1);
+    };
+    EXPECT_TRUE(Check(node, false, &dialog).rebuilt);
+    EXPECT_EQ(node->DataAs<TSbtItem>()->Sub.Kika, QStringLiteral("粘性土 排水"));
+}
+
+TEST(ConditionStatusTextTest, EachStatusHasItsMessage)
+{
+    EXPECT_EQ(ConditionStatusText(kStatusUnset),
+              QStringLiteral("積算条件を確認してください(未設定またはエラー)"));
+    EXPECT_EQ(ConditionStatusText(kStatusRecheck),
+              QStringLiteral("積算条件を確認してください(条件の再確認が必要)"));
+    EXPECT_EQ(ConditionStatusText(kStatusMasterChanged),
+              QStringLiteral("積算条件を確認してください(基準改定により条件の再確認が必要)"));
+    EXPECT_TRUE(ConditionStatusText(0).isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(STModuleTest);
+
+} // namespace
