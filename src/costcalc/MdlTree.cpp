@@ -87,9 +87,9 @@ void TTrvMdl::Clear()
 TMdlNode *TTrvMdl::AddItem(TMdlNode *parent, quint8 kind, qint16 number,
                            const QString &questionKind, const QString &inputMethod,
                            const QString &hissuSentaku, const QString &condition,
-                           const QString &unitPriceCode, const QString &name,
-                           const QString &unit, Extended answerNum, const QString &standard,
-                           const QString &minimum, const QString &maximum)
+                           const QString &unitPriceCode, const QString &name, const QString &unit,
+                           Extended answerNum, const QString &standard, const QString &minimum,
+                           const QString &maximum)
 {
     auto owned = std::make_unique<TTrMdlObj>();
     TTrMdlObj *obj = owned.get();
@@ -249,9 +249,8 @@ bool TTrvMdl::ClickAnswer(TMdlNode *node, bool &cancelled)
         (obj->InputMethod == QLatin1String("2") && obj->Number == 0))
         return selectAlone();
     if (obj->InputMethod == QLatin1String("2")) {
-        TTrMdlObj *first = question && !question->Children.empty()
-                               ? question->Children.front()->Obj
-                               : nullptr;
+        TTrMdlObj *first =
+            question && !question->Children.empty() ? question->Children.front()->Obj : nullptr;
         if (obj->Selected) {
             obj->Selected = false;
             if (first && !HasSelectedAnswer(question))
@@ -464,6 +463,17 @@ std::vector<TTrMdlObj *> TTrvMdl::SelectedAnswerNodes() const
     for (TMdlNode *n : Nodes())
         if (n->Obj && n->Obj->Kind == 2 && n->Obj->Selected)
             out.push_back(n->Obj);
+    return out;
+}
+
+std::vector<TTrMdlObj *> TTrvMdl::SelectedAnswers() const
+{
+    std::vector<TTrMdlObj *> out;
+    for (const auto &o : m_objects)
+        if (o->Kind == 1)
+            for (TTrMdlObj *a : o->Children)
+                if (a->Selected)
+                    out.push_back(a);
     return out;
 }
 

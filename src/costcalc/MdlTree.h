@@ -73,9 +73,9 @@ public:
     // question's objects (nullptr).
     TMdlNode *AddItem(TMdlNode *parent, quint8 kind, qint16 number, const QString &questionKind,
                       const QString &inputMethod, const QString &hissuSentaku,
-                      const QString &condition, const QString &unitPriceCode,
-                      const QString &name, const QString &unit, Extended answerNum,
-                      const QString &standard, const QString &minimum, const QString &maximum);
+                      const QString &condition, const QString &unitPriceCode, const QString &name,
+                      const QString &unit, Extended answerNum, const QString &standard,
+                      const QString &minimum, const QString &maximum);
     QString MakeCaption(const TTrMdlObj &obj) const;
     // 0: questions "Q"nn; 1: "J"nn and only questions of kind "5" open; 2: "J"nn. Then the
     // root and the first question are selected and clicked.
@@ -107,6 +107,8 @@ public:
     bool AllAnswered() const;
     // The selected answers that have nodes, in tree order.
     std::vector<TTrMdlObj *> SelectedAnswerNodes() const;
+    // Every selected answer, shown or not, in question order.
+    std::vector<TTrMdlObj *> SelectedAnswers() const;
 
     // The selected node (the tree view's current one).
     TMdlNode *Selected() const { return m_selected; }

@@ -12,8 +12,7 @@ std::vector<qint32> LivePriceSheets(TTblSLW &sheets, qint32 treeNo)
     for (sheets.First(); !sheets.Eof(); sheets.Next()) {
         sheets.ReadRecord();
         if (sheets.GetInteger(slwDELCOUNT) == 0 &&
-            SheetKindBase(SheetKindFromCode(sheets.GetString(slwSUMLISTKUBN))) ==
-                skPriceBreakdown)
+            SheetKindBase(SheetKindFromCode(sheets.GetString(slwSUMLISTKUBN))) == skPriceBreakdown)
             out.push_back(sheets.GetInteger(slwSUMLISTNO));
     }
     return out;

@@ -92,8 +92,8 @@ TRPModule::TRPModule()
     SetFastLines(false);
     const TRPFunc *equal = Funcs().Find(QStringLiteral("=="));
     const int32_t level = equal ? equal->Level : 4;
-    for (const auto &[name, op] : {std::pair{QStringLiteral("&"), TRPOp::And},
-                                   std::pair{QStringLiteral("|"), TRPOp::Or}}) {
+    for (const auto &[name, op] :
+         {std::pair{QStringLiteral("&"), TRPOp::And}, std::pair{QStringLiteral("|"), TRPOp::Or}}) {
         TRPFunc *entry = Funcs().NewItem();
         Funcs().SetItem(entry, name, level, QString(), QString(), 1, RPKind::Compare, op);
     }

@@ -42,8 +42,8 @@ protected:
     {
         tree.Clear();
         tree.SetMode(mode);
-        root = tree.AddItem(nullptr, 0, -1, {}, {}, {}, {}, {}, QStringLiteral("床掘り"), {}, 0,
-                            {}, {}, {});
+        root = tree.AddItem(nullptr, 0, -1, {}, {}, {}, {}, {}, QStringLiteral("床掘り"), {}, 0, {},
+                            {}, {});
         q1 = Question(1, "1", "1", "", "土質");
         Answer(q1, 1, "1", "砂");
         Answer(q1, 2, "1", "粘性土");
@@ -285,7 +285,8 @@ TEST(MdlEntryTest, EntriesAreNormalisedAndCheckedAgainstTheBounds)
         const QString refusal = ApplyMdlEntry(a, QString::fromUtf8(c.entry));
         if (c.refusalTail) {
             EXPECT_TRUE(refusal.startsWith(QStringLiteral("入力された数値が範囲にありません。")));
-            EXPECT_TRUE(refusal.endsWith(QString::fromUtf8(c.refusalTail))) << refusal.toStdString();
+            EXPECT_TRUE(refusal.endsWith(QString::fromUtf8(c.refusalTail)))
+                << refusal.toStdString();
             EXPECT_TRUE(a.Name.isEmpty());
             EXPECT_TRUE(a.Caption.isEmpty());
         } else {

@@ -77,7 +77,7 @@ TEST(RPModuleTest, LogicOperatorsTestWholeNumbersAndANameWithoutValueIsZero)
         const char *line;
         Extended expected;
     } cases[] = {
-        {"!X=2&1", 0}, {"!X=3&1", 1}, {"!X=0|0", 0}, {"!X=0.9|0", 0},
+        {"!X=2&1", 0}, {"!X=3&1", 1},   {"!X=0|0", 0},           {"!X=0.9|0", 0},
         {"!X=2|0", 1}, {"!X=k99+1", 1}, {"!X=IF(k99=0,5,6)", 5},
     };
     for (const Case &c : cases) {

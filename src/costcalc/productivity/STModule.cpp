@@ -162,7 +162,7 @@ TTrMdlObj *TAnsList::Find(int question, int answer) const
                                                                 : a.Answer < k.second;
                                });
     return it != m_items.end() && it->Question == question && it->Answer == answer ? it->Node
-                                                                                  : nullptr;
+                                                                                   : nullptr;
 }
 
 const TAnsList::TAnsItem *TAnsList::FindQuestion(int question) const
@@ -196,8 +196,8 @@ void AddStandardQuestions(TTrvMdl &tree, TMdlNode *root, const TRecMBA *standard
                                     r->Str(mbjQUESTIONJYOKEN), {}, r->Str(mbjQUESTIONNAME), {},
                                     value, standardValue, minimum, maximum);
             if (method == QLatin1String("2"))
-                tree.AddItem(question, 2, 0, kind, method, {}, {}, {},
-                             QStringLiteral("計上しない"), {}, 0, {}, {}, {});
+                tree.AddItem(question, 2, 0, kind, method, {}, {}, {}, QStringLiteral("計上しない"),
+                             {}, 0, {}, {}, {});
         }
         first = false;
         previous = no;
@@ -234,8 +234,8 @@ QString TSTModule::HeaderLine() const
     return QStringLiteral("'%1/%2").arg(m_adminDate, m_applyYmd);
 }
 
-void TSTModule::Execute(ISTSheet &form, TDbTblTool &tool, const QString &applyYmd,
-                        bool interactive, TVstNode *node, TVstTree &view, TRPItems *variables)
+void TSTModule::Execute(ISTSheet &form, TDbTblTool &tool, const QString &applyYmd, bool interactive,
+                        TVstNode *node, TVstTree &view, TRPItems *variables)
 {
     m_form = &form;
     m_view = &view;
@@ -372,8 +372,7 @@ void TSTModule::RestoreAnswers(TTrvMdl &tree, const TSbtItem &row, TRPItems *var
     for (const auto &q : tree.Objects()) {
         if (q->Kind != 1)
             continue;
-        const TRPItem *v =
-            variables->FindName(QString::asprintf("%%J%.2d", int(q->Number)), false);
+        const TRPItem *v = variables->FindName(QString::asprintf("%%J%.2d", int(q->Number)), false);
         if (!v)
             continue;
         TTrMdlObj *one = answers.Find(q->Number, 1);
@@ -384,8 +383,8 @@ void TSTModule::RestoreAnswers(TTrvMdl &tree, const TSbtItem &row, TRPItems *var
             one->Name = text;
             continue;
         }
-        const int n = int(std::trunc(v->Value.IsText() ? StrToFloatSafe(v->Value.Text())
-                                                        : v->Value.Number()));
+        const int n = int(
+            std::trunc(v->Value.IsText() ? StrToFloatSafe(v->Value.Text()) : v->Value.Number()));
         TTrMdlObj *chosen = answers.Find(q->Number, n);
         if (!chosen)
             continue;
@@ -479,11 +478,10 @@ void TSTModule::Rebuild(TTrvMdl &tree, TVstNode *node, QString &key, TDbTblTool 
     key = MD5String(LinesText(lines));
     doc.WriteStringOrDelete(block, key, kKey);
 
-    const TRecMBA *standard =
-        ItemProductivityStart(row).isEmpty()
-            ? nullptr
-            : GetBugakStandard(tool, qint16(m_systemKubn), m_jichitaiCode, row.Sub.Code,
-                               ItemProductivityStart(row));
+    const TRecMBA *standard = ItemProductivityStart(row).isEmpty()
+                                  ? nullptr
+                                  : GetBugakStandard(tool, qint16(m_systemKubn), m_jichitaiCode,
+                                                     row.Sub.Code, ItemProductivityStart(row));
     if (standard) {
         row.Sub.Tani = standard->Str(mbaBUGAKARITANI);
         row.Sub.PerAnsr = row.Sub.PerSury =

@@ -46,7 +46,8 @@ TFrmMdlEdit::TFrmMdlEdit(QWidget *owner)
     entry->addWidget(PnlTani);
     rows->addLayout(entry);
     rows->addStretch(1);
-    QHBoxLayout *buttons = ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("Ｏ　Ｋ"));
+    QHBoxLayout *buttons =
+        ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("Ｏ　Ｋ"));
     // Enter on a focused button presses it; in the entry it moves on.
     for (QPushButton *b : {BtnOK, BtnCancel})
         b->setAutoDefault(true);

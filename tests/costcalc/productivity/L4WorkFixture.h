@@ -1,16 +1,17 @@
 #pragma once
-// A small work for the level-4 conditions: the tree of the tree-editing tests with 代価表
-// sheets under the level-4 nodes 基礎 (10), 天端 (11) and 掘削 (13).
-#include "../ConditionsFixture.h"
+// A small work for the level-4 conditions, with the productivity master tables: the tree of
+// the tree-editing tests with 代価表 sheets under the level-4 nodes 基礎 (10), 天端 (11) and 掘削
+// (13).
+#include "ProductivityMasterFixture.h"
 
 namespace zqtest {
 
-class L4WorkTest : public ConditionsWorkTest
+class L4WorkTest : public ProductivityMasterTest
 {
 protected:
     void SetUp() override
     {
-        ConditionsWorkTest::SetUp();
+        ProductivityMasterTest::SetUp();
         if (HasFatalFailure())
             return;
         BuildWork(work);

@@ -2,11 +2,9 @@
 // tree of the standard valid at the row's date, the stored answers restored, the statuses and
 // the rebuilds each state of the stored answers leads to, with and without the dialog.
 #include "costcalc/productivity/STModule.h"
-#include "../ConditionsFixture.h"
+#include "ProductivityMasterFixture.h"
 #include "calcsheets/SbtItem.h"
 #include "controls/VstNodes.h"
-#include "database/MasterCaches.h"
-#include "database/MasterTables.h"
 #include "foundation/Digest.h"
 
 #include <gtest/gtest.h>
@@ -16,32 +14,6 @@ using namespace zqtest;
 using calcsheets::TSbtItem;
 
 namespace {
-
-// The sheet: items owned here, one node each.
-struct FakeSheet : ISTSheet
-{
-    TVstNodes view;
-    std::vector<std::unique_ptr<TSbtItem>> items;
-    int deleted = 0;
-
-    TVstNode *Add(TVstNode *parent, const QString &code, const QString &settings = {})
-    {
-        items.push_back(std::make_unique<TSbtItem>());
-        TSbtItem *item = items.back().get();
-        item->Sub.Code = code;
-        item->Sub.Name = QStringLiteral("床掘り");
-        if (!settings.isEmpty())
-            item->Body.SetTagText(settings);
-        item->Body.ForceRoot();
-        return view.AddChild(parent, code, TVstData(item));
-    }
-    TVstNode *InsertItem(TVstNode *parent) override { return Add(parent, QString()); }
-    void DeleteItem(TVstNode *node) override
-    {
-        ++deleted;
-        node->Delete();
-    }
-};
 
 struct Dialog : ISTConditionDialog
 {
@@ -66,93 +38,14 @@ void Choose(TTrvMdl &tree, int q, int a)
     tree.Reevaluate(nullptr);
 }
 
-class STModuleTest : public ConditionsWorkTest
+class STModuleTest : public ProductivityMasterTest
 {
 protected:
     void SetUp() override
     {
-        ConditionsWorkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        {
-            auto atw = WorkTable<TTblATW>(work);
-            atw->First();
-            atw->ReadRecord();
-            atw->Edit();
-            atw->SetSmallint(atwSystemKubn, 101);
-            atw->SetString(atwJichitaiCode, QStringLiteral("27000"));
-            atw->Post();
-        }
-        TTblMBA(&db).CreateTable();
-        TTblMBJ(&db).CreateTable();
-        TTblMBK(&db).CreateTable();
-        TTblMBT(&db).CreateTable();
-        TTblMBH(&db).CreateTable();
-        ClearMasterCaches();
-        AddStandard();
-        TTblADM adm(&db);
-        adm.Open();
-        if (adm.FindKey({1})) {
-            adm.ReadRecord();
-            adminDate = adm.GetString(2);
-        }
-        adm.Close();
-    }
-    void TearDown() override
-    {
-        ClearMasterCaches();
-        ConditionsWorkTest::TearDown();
-    }
-    static void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f)
-    {
-        t.Append();
-        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
-        t.SetString(t.IndexOfField(QStringLiteral("JICHITAICODE")), QStringLiteral("27000"));
-        t.SetString(t.IndexOfField(QStringLiteral("BUGAKARICODE")), QStringLiteral("B001"));
-        for (const auto &[name, value] : f) {
-            const int i = t.IndexOfField(QString::fromLatin1(name));
-            if (value.typeId() == QMetaType::Int)
-                t.SetInteger(i, value.toInt());
-            else if (value.typeId() == QMetaType::Double)
-                t.SetFloat(i, value.toDouble());
-            else
-                t.SetString(i, value.toString());
-        }
-        t.Post();
-    }
-    // B001 from 2024-04-01: Q1 土質 (砂, 粘性土), Q2 施工 only for 粘性土 (排水, 土留).
-    void AddStandard()
-    {
-        TTblMBA heads(&db);
-        heads.Open();
-        Put(heads, {{"STARTYMD", QStringLiteral("20240401")},
-                    {"QUITYMD", QStringLiteral("99991231")},
-                    {"BUGAKARINAME", QStringLiteral("床掘り")},
-                    {"BUGAKARITANI", QStringLiteral("m3")},
-                    {"TANIATARINUM", 10.0},
-                    {"MSPWRKID", QStringLiteral("0001")}});
-        heads.Close();
-        TTblMBJ conditions(&db);
-        conditions.Open();
-        int seq = 0;
-        const auto answer = [&](int q, const char *qname, const char *cond, int a,
-                                const char *aname) {
-            Put(conditions, {{"STARTYMD", QStringLiteral("20240401")},
-                             {"SEQUENCENO", ++seq},
-                             {"QUESTIONNO", q},
-                             {"QUESTIONNAME", QString::fromUtf8(qname)},
-                             {"QUESTIONKIND", QStringLiteral("1")},
-                             {"INPUTMETHOD", QStringLiteral("1")},
-                             {"QUESTIONJYOKEN", QString::fromUtf8(cond)},
-                             {"ANSWERNO", a},
-                             {"ANSWERNAME", QString::fromUtf8(aname)},
-                             {"TANI", QStringLiteral("無")}});
-        };
-        answer(1, "土質", "", 1, "砂");
-        answer(1, "土質", "", 2, "粘性土");
-        answer(2, "施工", "j01=2", 1, "排水");
-        answer(2, "施工", "j01=2", 2, "土留");
-        conditions.Close();
+        ProductivityMasterTest::SetUp();
+        if (!HasFatalFailure())
+            AddStandard();
     }
     // A stored block: key, then answers (question, answer).
     static QString Stored(const QString &key, std::initializer_list<std::pair<int, int>> answers)
@@ -201,10 +94,11 @@ protected:
                 b->d = dialog;
                 return std::unique_ptr<ISTConditionDialog>(std::move(b));
             };
-        module.Execute(sheet, tool, QStringLiteral("20240601"), dialog != nullptr, node,
-                       sheet.view, nullptr);
+        module.Execute(sheet, tool, QStringLiteral("20240601"), dialog != nullptr, node, sheet.view,
+                       nullptr);
         TSbtItem *item = node->DataAs<TSbtItem>();
-        TXMLNode *block = item->Body.FindNode(item->Body.FindRoot(), {QStringLiteral("%blst_data")});
+        TXMLNode *block =
+            item->Body.FindNode(item->Body.FindRoot(), {QStringLiteral("%blst_data")});
         EXPECT_NE(block, nullptr);
         EXPECT_EQ(item->Body.ReadString(block, QStringLiteral("%st_jsts")),
                   QString::number(item->Err.FurtherCode));
@@ -213,12 +107,12 @@ protected:
     }
 
     FakeSheet sheet;
-    QString adminDate;
 };
 
 TEST_P(STModuleTest, TheTreeHoldsTheStandardValidAtTheDateWithTheStoredAnswers)
 {
-    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(QString(), {{1, 2}, {2, 1}}));
+    TVstNode *node =
+        sheet.Add(nullptr, QStringLiteral("B001"), Stored(QString(), {{1, 2}, {2, 1}}));
     TDbTblTool tool(&db);
     tool.SetWorkNo(work);
     TSTModule module;
@@ -273,7 +167,8 @@ TEST_P(STModuleTest, TheStatusAndTheRebuildFollowTheStoredAnswers)
 
 TEST_P(STModuleTest, ARebuildStoresTheAnswersTheKeyAndTheStandardsUnit)
 {
-    TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(QStringLiteral("x"), {{1, 2}, {2, 2}}));
+    TVstNode *node =
+        sheet.Add(nullptr, QStringLiteral("B001"), Stored(QStringLiteral("x"), {{1, 2}, {2, 2}}));
     const Outcome out = Check(node);
     ASSERT_TRUE(out.rebuilt);
     EXPECT_EQ(out.key, KeyOf({{1, 2}, {2, 2}}));
@@ -320,7 +215,8 @@ TEST_P(STModuleTest, TheDialogsOkRebuildsChangedAnswersAndShiftForcesIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TVstNode *node = sheet.Add(nullptr, QStringLiteral("B001"), Stored(KeyOf({{1, 1}}), {{1, 1}}));
+        TVstNode *node =
+            sheet.Add(nullptr, QStringLiteral("B001"), Stored(KeyOf({{1, 1}}), {{1, 1}}));
         node->DataAs<TSbtItem>()->Err.FurtherCode = kStatusRecheck;
         Dialog dialog;
         dialog.result = c.result;

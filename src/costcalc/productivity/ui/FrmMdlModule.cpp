@@ -2,8 +2,14 @@
 
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "costcalc/productivity/ui/FrmSekL4Jkn.h"
 #include "costcalc/ui/TrvMdlView.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "foundation/FailureText.h"
 #include "foundation/Labels.h"
+#include "foundation/MessageService.h"
+#include "foundation/TreeRecords.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -124,7 +130,8 @@ TFrmMdlModule::TFrmMdlModule(const QString &caption, const QString &gridTop,
     split->setStretchFactor(1, 1);
     rows->addWidget(split, 1);
 
-    QHBoxLayout *buttons = ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("Ｏ　Ｋ"));
+    QHBoxLayout *buttons =
+        ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("Ｏ　Ｋ"));
     rows->addLayout(buttons);
 
     const QList<QIcon> &images = TreeImages();
@@ -251,8 +258,9 @@ void TFrmMdlModule::FillGrid()
         const TTrMdlObj *q = a->Parent;
         const int number = q ? q->Number : -1;
         const QString texts[] = {
-            number == previous ? QString()
-                               : m_prefix + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')),
+            number == previous
+                ? QString()
+                : m_prefix + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')),
             number == previous || !q ? QString() : q->Name, a->Name, a->Tani};
         previous = number;
         const QColor colour = TTrvMdl::ItemFontColor(a, true);
@@ -285,6 +293,73 @@ TFrmL6MODULE::TFrmL6MODULE(QWidget *owner)
 void TFrmL6MODULE::Setup(const QString &code, const QString &name)
 {
     SetItem(code, name);
+}
+
+// ---------------------------------------------------------------- 細別条件入力
+
+TFrmL4MODULE::TFrmL4MODULE(QWidget *owner)
+    : TFrmMdlModule(QStringLiteral("細別条件入力"), QStringLiteral("設問・確定解答内容欄"),
+                    QStringLiteral("Q"), owner)
+{
+    setObjectName(QStringLiteral("FrmL4MODULE"));
+    GrpHanrei = new QGroupBox(QStringLiteral(" 凡例(文字色) "));
+    GrpHanrei->setObjectName(QStringLiteral("GrpHanrei"));
+    auto *legend = new QHBoxLayout(GrpHanrei);
+    const auto label = [&](const char *name, const QString &text, const QColor &back,
+                           const QColor &fore) {
+        auto *l = new QLabel(text);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::WindowText, fore);
+        l->setPalette(p);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text) + 16);
+        legend->addWidget(l);
+    };
+    label("LblHanrei1", QStringLiteral("選択条件"), QColor(255, 0, 0), Qt::black);
+    label("LblHanrei2", QStringLiteral("規　　格"), QColor(0, 0x80, 0), Qt::black);
+    label("LblHanrei3", QStringLiteral("積算条件"), Qt::black, Qt::white);
+    legend->addStretch(1);
+    GridPanel()->addWidget(GrpHanrei);
+}
+
+void TFrmL4MODULE::Setup(TDbZQ &db, int mode, TTrObj &node, TVstTree *view, const QString &applyYmd)
+{
+    m_db = &db;
+    m_view = view;
+    SetItem(L4ProductivityCode(node, false), node.TrNam);
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    m_module.Setup(Tree(), tool, mode, node, applyYmd);
+}
+
+TTrMdlObj *TFrmL4MODULE::FindAnswer(int question, int answer) const
+{
+    return TL4Module::FindAnswer(const_cast<TFrmL4MODULE *>(this)->Tree(), question, answer);
+}
+
+void TFrmL4MODULE::BtnOKClick()
+{
+    if (m_db && m_module.Node()) {
+        TFrmSekL4Jkn ask(this);
+        ask.Setup(*m_db, *m_module.Node(), m_view);
+        // Without rows to rebuild nothing is asked; a cancelled question keeps this dialog.
+        if (ask.HasUnitPriceRows() && ask.ShowModalOver(this) != 1)
+            return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    EnableControls(false);
+    try {
+        m_module.StoreAnswers(Tree());
+    } catch (const std::exception &e) {
+        EnableControls(true);
+        ShowError(FailureText(e));
+        return;
+    }
+    done(1);
 }
 
 } // namespace zq

@@ -3,6 +3,7 @@
 // a condition tree, the chosen answers listed in a grid. TFrmL6MODULE "施工条件入力" takes the
 // construction conditions of a unit-price row; the level-4 dialog descends from the same base.
 #include "costcalc/MdlTree.h"
+#include "costcalc/productivity/L4Module.h"
 #include "mainwindow/ui/DialogParts.h"
 
 class QButtonGroup;
@@ -16,7 +17,9 @@ class QVBoxLayout;
 
 namespace zq {
 
+class TDbZQ;
 class TTrvMdlView;
+class TVstTree;
 
 class TFrmMdlModule : public TEntryDialog
 {
@@ -71,6 +74,33 @@ public:
     explicit TFrmL6MODULE(QWidget *owner = nullptr);
     // The row answered: its code and name. The caller then fills the tree.
     void Setup(const QString &code, const QString &name);
+};
+
+} // namespace zq
+
+namespace zq {
+
+// "細別条件入力": the conditions of a level-4 node, with the legend of the text colours. OK asks
+// how existing 代価表 are to be rebuilt, then stores the answers into the node.
+class TFrmL4MODULE : public TFrmMdlModule
+{
+    Q_OBJECT
+public:
+    explicit TFrmL4MODULE(QWidget *owner = nullptr);
+    // Mode 0 細別条件入力, 1 規格変更; View the unit-price sheet's row view (may be null).
+    void Setup(TDbZQ &db, int mode, TTrObj &node, TVstTree *view, const QString &applyYmd);
+    TTrMdlObj *FindAnswer(int question, int answer) const;
+    TL4Module &Module() { return m_module; }
+
+    QGroupBox *GrpHanrei = nullptr;
+
+protected:
+    void BtnOKClick() override;
+
+private:
+    TL4Module m_module;
+    TDbZQ *m_db = nullptr;
+    TVstTree *m_view = nullptr;
 };
 
 } // namespace zq

@@ -1,11 +1,15 @@
 // The confirmation dialog's icon and buttons by flags, and the rebuild-method dialog's two
 // choices and Escape over the stored unit-price rows of a level-4 node.
 #include "costcalc/productivity/ui/FrmSekL4Jkn.h"
+#include "../../../mainwindow/ui/WhenModal.h"
 #include "../L4WorkFixture.h"
 #include "GuiWait.h"
 #include "controls/VstNodes.h"
+#include "costcalc/productivity/ui/FrmMdlModule.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -104,7 +108,8 @@ TEST_P(FrmSekL4JknTest, HandOverKeepsEveryRowAndRebuildDeletesTheNodesRows)
         view.AddChildText(nullptr, QStringLiteral("Z1001"));
         d.Setup(db, node10, &view);
         ASSERT_TRUE(Show(d));
-        QTest::mouseClick(d.rdoTLWSetL4Jkn, Qt::LeftButton, {}, QPoint(6, d.rdoTLWSetL4Jkn->height() / 2));
+        QTest::mouseClick(d.rdoTLWSetL4Jkn, Qt::LeftButton, {},
+                          QPoint(6, d.rdoTLWSetL4Jkn->height() / 2));
         ASSERT_TRUE(d.rdoTLWSetL4Jkn->isChecked());
         QTest::mouseClick(d.BtnOK, Qt::LeftButton);
         EXPECT_EQ(d.result(), 1);
@@ -130,5 +135,84 @@ TEST_P(FrmSekL4JknTest, HandOverKeepsEveryRowAndRebuildDeletesTheNodesRows)
 }
 
 ZQ_DB_TEST_SUITE(FrmSekL4JknTest);
+
+} // namespace
+
+namespace {
+
+// The level-4 dialog of 基礎 (10) over standard S001: Q1 工法 (one of two), Q2 規格 (kind 5).
+class FrmL4ModuleTest : public L4WorkTest
+{
+protected:
+    const QList<qint32> allRows{501, 502, 503, 504, 601, 602, 701, 801, 802};
+    void SetUp() override
+    {
+        L4WorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddHead("S001");
+        AddAnswer("S001", 1, "工法", "4", "1", "", 1, "標準");
+        AddAnswer("S001", 1, "工法", "4", "1", "", 2, "急速");
+        AddAnswer("S001", 2, "規格", "5", "1", "", 1, "A種");
+        node.TrNo = 10;
+        node.TrCode = QStringLiteral("S001");
+        node.TrNam = QStringLiteral("基礎");
+    }
+    void Answer(TFrmL4MODULE &d)
+    {
+        d.Tree().ClickNode(d.Tree().Root()->Children[0].get());
+        d.FindAnswer(1, 2)->Selected = true;
+        d.FindAnswer(2, 1)->Selected = true;
+        d.Tree().Reevaluate(nullptr);
+        d.EnableControls(true);
+    }
+    QString StoredKinds() const { return node.TrXml ? node.TrXml->GetTagText() : QString(); }
+    TTrObj node;
+};
+
+TEST_P(FrmL4ModuleTest, CancellingTheRebuildQuestionKeepsTheDialogAndStoresNothing)
+{
+    TFrmL4MODULE d;
+    d.Setup(db, 0, node, nullptr, QStringLiteral("20240601"));
+    ASSERT_TRUE(Show(d));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("細別条件入力"));
+    EXPECT_EQ(d.LblGridTop->text(), QStringLiteral("設問・確定解答内容欄"));
+    EXPECT_EQ(d.EdtQName->text(), QStringLiteral("Q01 工法"));
+    EXPECT_FALSE(d.BtnOK->isEnabled());
+    Answer(d);
+    ASSERT_TRUE(d.BtnOK->isEnabled());
+    WhenModalShown<TFrmSekL4Jkn>([](TFrmSekL4Jkn &ask) { ask.BtnNo->click(); });
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), 1);
+    EXPECT_EQ(StoredKinds(), QString());
+    EXPECT_EQ(LineNumbers(), allRows);
+
+    // Handing over only: the answers and the specification are stored, the rows stay.
+    WhenModalShown<TFrmSekL4Jkn>([](TFrmSekL4Jkn &ask) {
+        ask.rdoTLWSetL4Jkn->setChecked(true);
+        ask.BtnOK->click();
+    });
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(node.TrKika, QStringLiteral("A種"));
+    EXPECT_EQ(L4AnswerLines(*node.TrXml), (QStringList{"!PJ01=2", "!PJ02=1"}));
+    EXPECT_EQ(LineNumbers(), allRows);
+}
+
+TEST_P(FrmL4ModuleTest, ANodeWithoutUnitPriceRowsStoresAtOnce)
+{
+    node.TrNo = 11; // only a root row
+    TFrmL4MODULE d;
+    d.Setup(db, 0, node, nullptr, QStringLiteral("20240601"));
+    ASSERT_TRUE(Show(d));
+    Answer(d);
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(node.TrKika, QStringLiteral("A種"));
+    EXPECT_FALSE(d.GrpHanrei->findChild<QLabel *>(QStringLiteral("LblHanrei3"))->text().isEmpty());
+}
+
+ZQ_DB_TEST_SUITE(FrmL4ModuleTest);
 
 } // namespace

@@ -23,8 +23,9 @@ int main(int argc, char **argv)
         TFrmL6MODULE d;
         TTrvMdl &t = d.Tree();
         t.SetMode(2);
-        TMdlNode *root = t.AddItem(nullptr, 0, -1, {}, {}, {}, {}, {},
-                                   QStringLiteral("床掘り（バックホウ山積0.8m3）"), {}, 0, {}, {}, {});
+        TMdlNode *root =
+            t.AddItem(nullptr, 0, -1, {}, {}, {}, {}, {},
+                      QStringLiteral("床掘り（バックホウ山積0.8m3）"), {}, 0, {}, {}, {});
         const auto question = [&](int no, const char *kind, const char *method, const char *name) {
             return t.AddItem(root, 1, qint16(no), QString::fromLatin1(kind),
                              QString::fromLatin1(method), {}, {}, {}, QString::fromUtf8(name), {},
@@ -62,6 +63,27 @@ int main(int argc, char **argv)
         e.Setup(*q3->Obj->Children[0]);
         e.show();
         zqtest::SaveGrab(e, folder, QStringLiteral("mdledit.png"));
+    }
+    {
+        TFrmL4MODULE d;
+        TTrvMdl &t = d.Tree();
+        t.SetMode(0);
+        TMdlNode *root = t.AddItem(nullptr, 0, -1, {}, {}, {}, {}, {}, QStringLiteral("基礎工"), {},
+                                   0, {}, {}, {});
+        const char *kinds[] = {"4", "5", "1"};
+        const char *names[] = {"施工箇所", "基礎形式", "施工条件"};
+        for (int q = 1; q <= 3; ++q) {
+            TMdlNode *qn = t.AddItem(root, 1, qint16(q), QString::fromLatin1(kinds[q - 1]),
+                                     QStringLiteral("1"), {}, {}, {},
+                                     QString::fromUtf8(names[q - 1]), {}, 0, {}, {}, {});
+            for (int a = 1; a <= 2; ++a)
+                t.AddItem(qn, 2, qint16(a), qn->Obj->QuestionKind, QStringLiteral("1"), {}, {}, {},
+                          QStringLiteral("回答%1").arg(a), {}, 0, {}, {}, {});
+            qn->Obj->Children[0]->Selected = q < 3;
+        }
+        t.Reevaluate(nullptr);
+        d.show();
+        zqtest::SaveGrab(d, folder, QStringLiteral("l4module.png"));
     }
     {
         TFrmSekL4Jkn d;
