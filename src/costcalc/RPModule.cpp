@@ -206,4 +206,14 @@ void TRPModule::CollectAnswers(const TRPItems &tokens)
     }
 }
 
+int EvaluateModuleLines(TRPModule &engine, const QStringList &lines, TRPItems &tokens,
+                        Extended &result)
+{
+    TRPLines compiled;
+    engine.Tokenize(lines, tokens, false);
+    result = 0;
+    const int code = engine.Compile(tokens, compiled);
+    return code != 0 ? code : engine.Calculate(tokens, compiled, result);
+}
+
 } // namespace zq

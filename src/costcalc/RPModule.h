@@ -63,4 +63,9 @@ private:
     TRPMultiLst m_multi;
 };
 
+// Tokenises Lines into Tokens, compiles them and, when that succeeds, evaluates them: 0 or the
+// first error code; Result the last line's value.
+int EvaluateModuleLines(TRPModule &engine, const QStringList &lines, TRPItems &tokens,
+                        Extended &result);
+
 } // namespace zq

@@ -45,16 +45,10 @@ QString Trimmed(const QString &text)
     return TrimChars(text, kBlanks);
 }
 
-// Evaluates formula lines with the engine; false when they do not compile or fail.
 bool Evaluate(TRPModule &engine, const QStringList &lines, Extended &result)
 {
     TRPItems tokens;
-    TRPLines compiled;
-    engine.Tokenize(lines, tokens, false);
-    if (engine.Compile(tokens, compiled) != 0)
-        return false;
-    result = 0;
-    return engine.Calculate(tokens, compiled, result) == 0;
+    return EvaluateModuleLines(engine, lines, tokens, result) == 0;
 }
 
 struct TProject
@@ -168,6 +162,44 @@ bool EvalL4Condition(TRPModule &engine, const QString &text)
     return EvalPrefixedCondition(engine, text, QStringLiteral("P"));
 }
 
+void AddChildLinkLines(TRPModule &e, const TRecMBA &standard, THItems &children,
+                       const QString &prefix)
+{
+    for (int i = 0; i < standard.Children.Count(); ++i) {
+        const TRecMBH *r = standard.Children.GetItem(i);
+        THItem *entry = children.Force(Trimmed(r->Str(mbhCHILDBUGACD)), Trimmed(r->Str(mbhJYO)));
+        const QString parentQ = Trimmed(r->Str(mbhPARENTQUESTIONNO));
+        const QString parentA = Trimmed(r->Str(mbhPARENTANSWERNO));
+        const QString condition =
+            parentA.isEmpty() ? QString() : QStringLiteral("(%1=%2)").arg(parentQ, parentA);
+        QString value = RegExpTest(parentQ, QStringLiteral("^J[0-9]+$"), reIgnoreCase)
+                            ? prefix + parentQ
+                            : parentQ;
+        if (!Trimmed(r->Str(mbhCHILDNUM)).isEmpty())
+            value = Trimmed(r->Str(mbhCHILDNUM));
+        if (!Trimmed(r->Str(mbhCHILDANSWERNO)).isEmpty())
+            value = Trimmed(r->Str(mbhCHILDANSWERNO));
+        if (EvalPrefixedCondition(e, condition, prefix))
+            entry->Lines << QStringLiteral("!%") + Trimmed(r->Str(mbhCHILDQUESTIONNO)) +
+                                QLatin1Char('=') + value;
+    }
+}
+
+void EvaluateChildEntry(TRPModule &e, TRPModule &h, THItem &entry)
+{
+    if (entry.Lines.isEmpty())
+        return;
+    h.ClearVariables();
+    h.Variables().AddFrom(e.Variables());
+    h.Variables().Sort();
+    h.PercentVariables().AddFrom(e.PercentVariables());
+    h.PercentVariables().Sort();
+    Extended result = 0;
+    Evaluate(h, entry.Lines, result);
+    entry.Variables.AddFrom(h.PercentVariables());
+    entry.Variables.Sort();
+}
+
 // ---------------------------------------------------------------- level-4 module
 
 void TL4Module::Setup(TTrvMdl &tree, TDbTblTool &tool, int mode, TTrObj &node,
@@ -279,37 +311,10 @@ void TransferL4Answers(int systemKubn, const QString &jichitaiCode, const QStrin
     Extended result = 0;
     if (!lines.isEmpty())
         Evaluate(e, lines, result);
-    for (int i = 0; standard && i < standard->Children.Count(); ++i) {
-        const TRecMBH *r = standard->Children.GetItem(i);
-        THItem *entry = children.Force(Trimmed(r->Str(mbhCHILDBUGACD)), Trimmed(r->Str(mbhJYO)));
-        const QString parentQ = Trimmed(r->Str(mbhPARENTQUESTIONNO));
-        const QString parentA = Trimmed(r->Str(mbhPARENTANSWERNO));
-        const QString condition =
-            parentA.isEmpty() ? QString() : QStringLiteral("(%1=%2)").arg(parentQ, parentA);
-        QString value = RegExpTest(parentQ, QStringLiteral("^J[0-9]+$"), reIgnoreCase)
-                            ? QStringLiteral("P") + parentQ
-                            : parentQ;
-        if (!Trimmed(r->Str(mbhCHILDNUM)).isEmpty())
-            value = Trimmed(r->Str(mbhCHILDNUM));
-        if (!Trimmed(r->Str(mbhCHILDANSWERNO)).isEmpty())
-            value = Trimmed(r->Str(mbhCHILDANSWERNO));
-        if (EvalL4Condition(e, condition))
-            entry->Lines << QStringLiteral("!%") + Trimmed(r->Str(mbhCHILDQUESTIONNO)) +
-                                QLatin1Char('=') + value;
-    }
-    for (int i = 0; i < children.Count(); ++i) {
-        THItem *entry = children.GetItem(i);
-        if (entry->Lines.isEmpty())
-            continue;
-        h.ClearVariables();
-        h.Variables().AddFrom(e.Variables());
-        h.Variables().Sort();
-        h.PercentVariables().AddFrom(e.PercentVariables());
-        h.PercentVariables().Sort();
-        Evaluate(h, entry->Lines, result);
-        entry->Variables.AddFrom(h.PercentVariables());
-        entry->Variables.Sort();
-    }
+    if (standard)
+        AddChildLinkLines(e, *standard, children, QStringLiteral("P"));
+    for (int i = 0; i < children.Count(); ++i)
+        EvaluateChildEntry(e, h, *children.GetItem(i));
     for (TVstNode *rowNode : rowNodes) {
         TSbtItem *item = rowNode ? rowNode->DataAs<TSbtItem>() : nullptr;
         if (!item)

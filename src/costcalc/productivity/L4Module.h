@@ -10,6 +10,7 @@
 namespace zq {
 
 class TDbTblTool;
+class TRecMBA;
 class TRPModule;
 class TVstNode;
 class TXMLTag;
@@ -41,6 +42,13 @@ public:
 private:
     std::vector<std::unique_ptr<THItem>> m_items;
 };
+
+// Adds to Children the preset-answer lines of Standard's child links whose parent condition
+// holds in E; Prefix ("D" or "P") goes before the parent's question names.
+void AddChildLinkLines(TRPModule &e, const TRecMBA &standard, THItems &children,
+                       const QString &prefix);
+// Evaluates an entry's lines in H over a copy of E's variables; its "%" variables are kept.
+void EvaluateChildEntry(TRPModule &e, TRPModule &h, THItem &entry);
 
 // A condition over the answers in Engine with every "J"+digits read as Prefix+"J"+digits; a
 // blank condition holds, one that does not compile does not.

@@ -1,5 +1,14 @@
 #include "costcalc/productivity/STModule.h"
 
+#include "costcalc/productivity/L4Module.h"
+#include "database/DbTypes.h"
+#include "database/MasterTables.h"
+#include "formula/rules/ItemCodes.h"
+#include "formula/rules/KikaiSonryo.h"
+#include "formula/rules/TankaList.h"
+#include "foundation/RegExp.h"
+#include <QRegularExpression>
+
 #include "calcsheets/SbtItem.h"
 #include "controls/VstTree.h"
 #include "database/DbTblTool.h"
@@ -66,6 +75,60 @@ QString LinesText(const QStringList &lines)
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
     return text;
+}
+
+// Field numbers of components (M_BUGAK), constants (M_BUGAT) and names (M_MEISYO).
+enum TMbkField {
+    mbkCODE = 5,
+    mbkJYUN,
+    mbkNAME,
+    mbkTANI,
+    mbkINPUTTANKA,
+    mbkTANKAHOSEI,
+    mbkMARUME,
+    mbkSURYO,
+    mbkKANRIHIKUBN,
+    mbkVZZ,
+    mbkKIKAIH01 = 20,
+    mbkPJYOKEN = 35
+};
+enum TMbtField {
+    mbtTEISUNO = 5,
+    mbtQUESTIONJYOKEN = 7,
+    mbtANSWERJYOKEN = 10,
+    mbtCODE,
+    mbtVALUE = 13,
+    mbtSIKIFLAG = 17,
+    mbtSIKI,
+    mbtMARUME
+};
+enum TMmeField {
+    mmeCCD = 2,
+    mmeVNAME = 8,
+    mmeVKIKAKU,
+    mmeVTANI,
+    mmeCYOBI2 = 31,
+    mmeCHOSEIFLG = 50
+};
+
+// "J", "DJ" or "T" and digits, in either case.
+bool IsModuleVarName(const QString &text)
+{
+    return RegExpTest(text, QStringLiteral("^(J|DJ|T)[0-9]+$"), reIgnoreCase);
+}
+
+// Constant names are looked up in half-width capitals.
+QString FoldName(const QString &name)
+{
+    return LCMapStr(name, kMapHalfWidth | kMapUpperCase);
+}
+
+// "dj%.2d" of every question with several answers.
+QStringList MultiAnswerNames(const TTrvMdl &tree)
+{
+    QStringList names;
+    AnswerLines(tree, &names);
+    return names;
 }
 
 QString MasterDbDate(TDbTblTool &tool)
@@ -478,15 +541,348 @@ void TSTModule::Rebuild(TTrvMdl &tree, TVstNode *node, QString &key, TDbTblTool 
     key = MD5String(LinesText(lines));
     doc.WriteStringOrDelete(block, key, kKey);
 
-    const TRecMBA *standard = ItemProductivityStart(row).isEmpty()
-                                  ? nullptr
-                                  : GetBugakStandard(tool, qint16(m_systemKubn), m_jichitaiCode,
-                                                     row.Sub.Code, ItemProductivityStart(row));
+    TRebuildRun run;
+    {
+        TRPItems tokens;
+        Extended result = 0;
+        EvaluateModuleLines(run.E, lines, tokens, result);
+        run.E.CollectAnswers(tokens);
+    }
+    run.MultiNames = MultiAnswerNames(tree);
+
+    const TRecMBA *standard = StandardOf(tool, row.Sub.Code, ItemProductivityStart(row));
     if (standard) {
         row.Sub.Tani = standard->Str(mbaBUGAKARITANI);
         row.Sub.PerAnsr = row.Sub.PerSury =
             FormatFloatPattern(QStringLiteral("0.########"), standard->Flt(mbaTANIATARINUM));
+        AddConstants(run, *standard, tool);
+        AddChildLinkLines(run.E, *standard, run.Children, QStringLiteral("D"));
+        for (int i = 0; i < run.Children.Count(); ++i)
+            EvaluateChildEntry(run.E, run.H, *run.Children.GetItem(i));
     }
+    if (!run.MachineCodes.isEmpty()) {
+        row.Komk.Siki8Code = run.MachineCodes.join(QLatin1Char(','));
+        doc.WriteString(block, row.Komk.Siki8Code, QStringLiteral("%st_siki8code"));
+    }
+    // Construction packages are priced by the package module, which is not built yet: their
+    // rows keep what they hold.
+    if (standard && !IsSekoPCode(row.Sub.Code))
+        AddComponents(run, *standard, node, tool);
+
+    static const QRegularExpression unitConstant(QStringLiteral("[（(]T[0-9][0-9]+[)）]"));
+    if (unitConstant.match(row.Sub.Tani).hasMatch()) {
+        QString name = row.Sub.Tani;
+        for (const QChar c : {QChar(u'（'), QChar(u'('), QChar(u')'), QChar(u'）')})
+            name.remove(c);
+        auto it = run.Constants.find(FoldName(name));
+        if (it != run.Constants.end())
+            row.Sub.Tani = it->second;
+    }
+}
+
+// ---------------------------------------------------------------- rebuild parts
+
+const TRecMBA *TSTModule::StandardOf(TDbTblTool &tool, const QString &code,
+                                     const QString &start) const
+{
+    return start.isEmpty()
+               ? nullptr
+               : GetBugakStandard(tool, qint16(m_systemKubn), m_jichitaiCode, code, start);
+}
+
+QString TSTModule::VarValueText(TRPModule &engine, const QString &text)
+{
+    if (!IsModuleVarName(text))
+        return text;
+    const TRPItem *v = engine.FindVariable(text);
+    if (!v)
+        return QStringLiteral("0");
+    QString out;
+    TRPCore::ValueText(v, out);
+    return out;
+}
+
+QString TSTModule::WrapRounding(const QString &formula, const QString &marume)
+{
+    const QString m = TrimChars(marume, kBlanks);
+    QChar method;
+    int digits = 0;
+    if (m.size() == 2) {
+        method = m.at(0);
+        digits = -900 - StrToIntSafe(m.mid(1, 1));
+    } else if (m.size() == 3) {
+        method = m.at(1);
+        const int n = StrToIntSafe(m.mid(2, 1));
+        digits = m.at(0) == QLatin1Char('I') ? 1 - n : n;
+    } else {
+        return formula;
+    }
+    QString name = QString(method);
+    if (method == QLatin1Char('P'))
+        name = QStringLiteral("round");
+    else if (method == QLatin1Char('U'))
+        name = QStringLiteral("roundup");
+    else if (method == QLatin1Char('C'))
+        name = QStringLiteral("rounddown");
+    return QStringLiteral("%1(%2,%3)").arg(name, formula).arg(digits);
+}
+
+bool TSTModule::EvalCondition(TRebuildRun &run, const QString &text, bool &usesMulti)
+{
+    return EvalPrefixedCondition(run.E, text, QStringLiteral("D"), &usesMulti, run.MultiNames);
+}
+
+void TSTModule::EvaluateLines(TRPModule &engine, const QStringList &lines)
+{
+    TRPItems tokens;
+    Extended result = 0;
+    EvaluateModuleLines(engine, lines, tokens, result);
+}
+
+void TSTModule::AddConstants(TRebuildRun &run, const TRecMBA &standard, TDbTblTool &tool)
+{
+    for (int i = 0; i < standard.Constants.Count(); ++i) {
+        const TRecMBT *r = standard.Constants.GetItem(i);
+        bool multiQ = false;
+        bool multiA = false;
+        if (!EvalCondition(run, r->Str(mbtQUESTIONJYOKEN), multiQ) ||
+            !EvalCondition(run, r->Str(mbtANSWERJYOKEN), multiA))
+            continue;
+        const int no = r->Int(mbtTEISUNO);
+        const QString name = QString::asprintf("T%.2d", no);
+        // A constant of several answers adds to its earlier value.
+        const QString prefix = (multiQ || multiA) && run.E.FindVariable(name)
+                                   ? QStringLiteral("(%1)+").arg(name)
+                                   : QString();
+        const QString target = QString::asprintf("!T%.2d=", no);
+        const QString code = r->Str(mbtCODE);
+        const QString formula = target + prefix + QLatin1Char('(') +
+                                WrapRounding(r->Str(mbtSIKI), r->Str(mbtMARUME)) + QLatin1Char(')');
+        QStringList lines;
+        switch (StrToIntSafe(r->Str(mbtSIKIFLAG))) {
+        case 1: {
+            const QString f = TrimChars(r->Str(mbtSIKI), kBlanks);
+            if (!IsModuleVarName(f) || run.E.FindVariable(f)) {
+                lines << formula;
+            } else {
+                auto it = run.Constants.find(FoldName(f));
+                if (it != run.Constants.end())
+                    run.Constants[FoldName(name)] = it->second;
+            }
+            break;
+        }
+        case 2:
+            lines << formula;
+            break;
+        case 8:
+            lines << target + FormatFloatPattern(QStringLiteral("0.########"),
+                                                 MachinePrice(run, code, tool));
+            run.MachineCodes << code;
+            break;
+        default:
+            if (!code.isEmpty())
+                run.Constants[FoldName(name)] = code;
+            else
+                lines << target + prefix + QLatin1Char('(') +
+                             FormatFloatPattern(QStringLiteral("0.########"), r->Flt(mbtVALUE)) +
+                             QLatin1Char(')');
+        }
+        if (!lines.isEmpty())
+            EvaluateLines(run.E, lines);
+    }
+}
+
+Extended TSTModule::MachinePrice(TRebuildRun &run, const QString &code, TDbTblTool &tool)
+{
+    if (!run.Prices) {
+        run.Prices = std::make_unique<TFYTankaList>();
+        const std::vector<TVstNode *> nodes =
+            m_view ? m_view->GetAllItems() : std::vector<TVstNode *>();
+        for (TVstNode *n : nodes) {
+            const TSbtItem *item = ItemOf(n);
+            if (item && item->ISlt == 1 && IsPricedCode(item->Sub.Code))
+                run.Prices->AddItem(item->Sub.Code, item->Sub.mstymd, item->Sub.Name,
+                                    item->Sub.Kika, item->Sub.Tani, item->Sub.msttnk,
+                                    StrToFloatSafe(item->Tanka[0].InpTnk));
+        }
+    }
+    const TRecMME *name = FindName(tool, code);
+    if (!name)
+        return 0;
+    const Extended master = GetTanka(tool, code, name->Str(mmeVTANI), nullptr, m_chiku.ChikuKenCode,
+                                     m_chiku.ChikuCode, m_applyYmd);
+    return ResolveTanka(tool, code, m_applyYmd, name->Str(mmeVNAME), name->Str(mmeVKIKAKU),
+                        name->Str(mmeVTANI), run.Prices.get(), master, 0);
+}
+
+const TRecMME *TSTModule::FindName(TDbTblTool &tool, const QString &code) const
+{
+    TPooledQuery query(tool);
+    TTblMME names(tool.Database);
+    (*query).GetSQL() =
+        QStringList{QStringLiteral("Select * From ") + CheckedTableName(names.TableName()),
+                    QStringLiteral("Where SystemKubn   = :ASystemKubn"),
+                    QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
+                    QStringLiteral(" and  cCd          = :BUGAKARICODE"),
+                    QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
+                    QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
+                    QStringLiteral("Order By cSYMD DESC")};
+    const QString date = ToMasterYmd(m_applyYmd);
+    (*query).ParamByName(QStringLiteral("ASystemKubn")).SetAsSmallint(qint16(m_systemKubn));
+    (*query).ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(m_jichitaiCode);
+    (*query).ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
+    (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
+    (*query).ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
+    const TRecMME *record = MMECache().Fetch(*query);
+    return record && record->NoData == 0 ? record : nullptr;
+}
+
+void TSTModule::AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNode *node,
+                              TDbTblTool &tool)
+{
+    TSbtItem &row = *ItemOf(node);
+    const auto trimmed = [](const TRecMBK *r, int f) { return TrimChars(r->Str(f), kBlanks); };
+    const auto valueOr = [&run](const QString &text) {
+        const TRPItem *v = run.E.FindVariable(text);
+        if (!v)
+            return text;
+        QString out;
+        TRPCore::ValueText(v, out);
+        return out;
+    };
+    // Summary keys that a component without quantity claims for itself.
+    QStringList claimed;
+    for (int i = 0; i < standard.Components.Count(); ++i) {
+        const TRecMBK *r = standard.Components.GetItem(i);
+        if (trimmed(r, mbkSURYO).isEmpty() && !trimmed(r, mbkVZZ).isEmpty())
+            claimed << trimmed(r, mbkVZZ);
+    }
+    const QString date = ToMasterYmd(m_applyYmd);
+    for (int i = 0; i < standard.Components.Count(); ++i) {
+        const TRecMBK *r = standard.Components.GetItem(i);
+        const QString q = trimmed(r, mbkSURYO);
+        if (q.isEmpty())
+            continue;
+        const bool qIsVariable = run.E.FindVariable(q) != nullptr;
+        if (RegExpTest(r->Str(mbkCODE), QStringLiteral("^TANISURYO"), reIgnoreCase)) {
+            if (qIsVariable)
+                row.Sub.PerAnsr = row.Sub.PerSury = valueOr(q);
+            else
+                row.Answer = q;
+            continue;
+        }
+        bool multi = false;
+        if (!EvalCondition(run, r->Str(mbkPJYOKEN), multi))
+            continue;
+        TVstNode *childNode = m_form->InsertItem(node);
+        TSbtItem &child = *ItemOf(childNode);
+        TXMLTag &doc = ItemSettings(child);
+        TXMLNode *block = Block(doc);
+        child.ISlt = row.ISlt;
+        child.Answer = valueOr(q);
+        QString input;
+        if (!trimmed(r, mbkINPUTTANKA).isEmpty()) {
+            input = valueOr(trimmed(r, mbkINPUTTANKA));
+            doc.WriteString(block, input, QStringLiteral("%st_inputtanka"));
+        }
+        if (!trimmed(r, mbkTANKAHOSEI).isEmpty()) {
+            child.Komk.TankaHoseiKeisu = valueOr(trimmed(r, mbkTANKAHOSEI));
+            doc.WriteString(block, child.Komk.TankaHoseiKeisu,
+                            QStringLiteral("%st_tankahoseikeisu"));
+        }
+        if (!trimmed(r, mbkMARUME).isEmpty()) {
+            child.Komk.TankaMarume = trimmed(r, mbkMARUME);
+            doc.WriteString(block, child.Komk.TankaMarume, QStringLiteral("%st_tankamarume"));
+        }
+        const QString code = r->Str(mbkCODE);
+        auto mapped = run.Constants.find(FoldName(code));
+        const QString g = mapped != run.Constants.end() ? mapped->second : code;
+        QString k = r->Str(mbkKANRIHIKUBN);
+        if (k == QLatin1String("0"))
+            k.clear();
+        const QString machineHours = r->Str(mbkKIKAIH01);
+        calcsheets::TMaterialData &sub = child.Sub;
+        if (const TRecMME *name = FindName(tool, g)) {
+            sub.Code = name->Str(mmeCCD);
+            const QString spec = name->Str(mmeVKIKAKU);
+            if (IsSekoCode(sub.Code)) {
+                sub.Name = name->Str(mmeVNAME);
+                if (!TrimChars(spec, kBlanks).isEmpty())
+                    sub.Name += QLatin1Char(' ') + spec;
+                sub.Kika.clear();
+            } else {
+                sub.Name = name->Str(mmeVNAME);
+                sub.Kika = input.isEmpty() ? spec : spec + QStringLiteral("[%1]").arg(input);
+            }
+            sub.Tani = machineHours.isEmpty()
+                           ? name->Str(mmeVTANI)
+                           : GetKyoyoLabel(name->Str(mmeVTANI), VarValueText(run.E, machineHours),
+                                           GetKikaiKubn2(tool, sub.Code, date));
+            sub.kanrihikbn = k.isEmpty() ? name->Str(mmeCYOBI2) : k;
+            sub.hoseitaiflg = name->Str(mmeCHOSEIFLG);
+            doc.WriteString(block, sub.kanrihikbn, QStringLiteral("%st_kanrihi"));
+            doc.WriteString(block, sub.hoseitaiflg, QStringLiteral("%st_hoseitaisyouflg"));
+        } else {
+            sub.Code = g;
+            sub.Name = r->Str(mbkNAME);
+            sub.Kika.clear();
+        }
+        childNode->SetText(AppendSlashNote(sub.Name, sub.Kika));
+        sub.SagyoFlag = sub.DoshituFlag = sub.CyotatuFlag = sub.VolExistFlag = 0;
+        sub.DoryoHenkaRitu.clear();
+        sub.SiyoRitu.clear();
+        sub.SekRenkeiFlag = 1;
+        sub.ZairDist = GetCodeKind(sub.Code);
+        doc.WriteString(block, r->Str(mbkVZZ), QStringLiteral("%st_zsflg"));
+        for (int j = 1; j <= 5; ++j) {
+            const QString key = QStringLiteral("%st_zs%1").arg(j);
+            const QString v = r->Str(mbkVZZ + j);
+            if (claimed.contains(TrimChars(v, kBlanks)))
+                doc.DeleteNode(block, {key});
+            else
+                doc.WriteString(block, v, key);
+        }
+        for (int j = 1; j <= 15; ++j)
+            doc.WriteString(block, VarValueText(run.E, r->Str(mbkKIKAIH01 + j - 1)),
+                            QStringLiteral("%kikaih%1").arg(j));
+        sub.KikaiHosei01 = VarValueText(run.E, machineHours);
+        if (sub.ZairDist == 2)
+            RunChildConditions(run, r, g, childNode, row, tool);
+    }
+}
+
+void TSTModule::RunChildConditions(TRebuildRun &run, const TRecMBK *component, const QString &g,
+                                   TVstNode *childNode, const TSbtItem &row, TDbTblTool &tool)
+{
+    const QString order = TrimChars(component->Str(mbkJYUN), kBlanks);
+    if (g.startsWith(QLatin1Char('K'))) {
+        // A machine's standard takes its answers from the machine hours.
+        THItem *entry = run.Children.Force(g, component->Str(mbkJYUN));
+        QString start;
+        GetBugakStartYmd(tool, qint16(m_systemKubn), m_jichitaiCode, g, ItemProductivityStart(row),
+                         start);
+        if (start.isEmpty())
+            start = ItemProductivityStart(row);
+        if (const TRecMBA *machine = StandardOf(tool, g, start)) {
+            qint32 previous = -1;
+            for (int i = 0; i < machine->Conditions.Count(); ++i) {
+                const TRecMBJ *c = machine->Conditions.GetItem(i);
+                const qint32 no = c->Int(mbjQUESTIONNO);
+                if (no == previous)
+                    continue;
+                previous = no;
+                if (no < 1 || no > 15)
+                    continue;
+                QString t = VarValueText(run.E, component->Str(mbkKIKAIH01 + no - 1));
+                if (c->Str(mbjINPUTMETHOD) != QLatin1String("3") && StrToIntSafe(t) == 0)
+                    t = QStringLiteral("1");
+                entry->Lines << QString::asprintf("!%%J%.2d=%d", int(no), StrToIntSafe(t));
+            }
+        }
+        EvaluateChildEntry(run.E, run.H, *entry);
+    }
+    THItem *preset = run.Children.Find(TrimChars(g, kBlanks), order);
+    RunConditions(tool, childNode, preset ? &preset->Variables : nullptr, false);
 }
 
 } // namespace zq

@@ -5,9 +5,13 @@
 // checks the stored answers without one, and, when the answers are new or changed, rebuilds
 // the row's settings and the rows below it.
 #include "costcalc/MdlTree.h"
+#include "costcalc/productivity/L4Module.h"
+#include "database/MasterCaches.h"
 #include "formula/rules/ProjectCosts.h"
+#include "formula/rules/TankaList.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -142,7 +146,35 @@ public:
     const QString &JichitaiCode() const { return m_jichitaiCode; }
     const TFSekoChikuItem &Chiku() const { return m_chiku; }
 
+    // The text of a module variable (J, DJ or T and digits) in Engine, "0" when it has none;
+    // any other text unchanged.
+    static QString VarValueText(TRPModule &engine, const QString &text);
+    // Formula wrapped in the rounding a MARUME text gives ("P3": round(x,-903), "IC2":
+    // rounddown(x,-1)); unchanged without one.
+    static QString WrapRounding(const QString &formula, const QString &marume);
+
 private:
+    // The working objects of one rebuild.
+    struct TRebuildRun
+    {
+        TRPModule E;
+        TRPModule H;
+        THItems Children;
+        std::map<QString, QString> Constants; // "T"nn (folded) to an item code or text
+        QStringList MachineCodes;
+        std::unique_ptr<TFYTankaList> Prices;
+        QStringList MultiNames;
+    };
+    const TRecMBA *StandardOf(TDbTblTool &tool, const QString &code, const QString &start) const;
+    const TRecMME *FindName(TDbTblTool &tool, const QString &code) const;
+    static bool EvalCondition(TRebuildRun &run, const QString &text, bool &usesMulti);
+    static void EvaluateLines(TRPModule &engine, const QStringList &lines);
+    void AddConstants(TRebuildRun &run, const TRecMBA &standard, TDbTblTool &tool);
+    Extended MachinePrice(TRebuildRun &run, const QString &code, TDbTblTool &tool);
+    void AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNode *node, TDbTblTool &tool);
+    void RunChildConditions(TRebuildRun &run, const TRecMBK *component, const QString &g,
+                            TVstNode *childNode, const calcsheets::TSbtItem &row, TDbTblTool &tool);
+
     // The header line "'<master database date>/<application date>".
     QString HeaderLine() const;
     void RestoreAnswers(TTrvMdl &tree, const calcsheets::TSbtItem &row, TRPItems *variables);

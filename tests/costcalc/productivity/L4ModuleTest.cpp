@@ -46,9 +46,9 @@ protected:
         for (TXMLNode *n = doc.GetNode(doc.FindRoot(), {QStringLiteral("%bll4mod_data")}); n;
              n = doc.NextNode(n)) {
             QStringList parts;
-            for (const char *k : {"%bugakari_code", "%sequence_no", "%question_no",
-                                  "%question_kind", "%input_method", "%answer_no", "%answer_name",
-                                  "%answer_num", "%answer_tani"})
+            for (const char *k :
+                 {"%bugakari_code", "%sequence_no", "%question_no", "%question_kind",
+                  "%input_method", "%answer_no", "%answer_name", "%answer_num", "%answer_tani"})
                 parts << doc.ReadString(n, QString::fromLatin1(k));
             out << parts.join(QLatin1Char('|'));
         }
@@ -95,8 +95,7 @@ TEST_P(L4ModuleTest, TheNodesStandardFillsTheTreeAndStoredAnswersComeBack)
     EXPECT_FALSE(TL4Module::FindAnswer(again, 1, 1)->Selected);
     EXPECT_EQ(TL4Module::FindAnswer(again, 3, 1)->Caption, QStringLiteral("12.5 m"));
     EXPECT_EQ(again.Root()->Children[0]->Obj->Caption, QStringLiteral("J01 工法"));
-    EXPECT_EQ(L4AnswerLines(*node.TrXml),
-              (QStringList{"!PJ01=2", "!PJ02=2", "!PJ03=12.5"}));
+    EXPECT_EQ(L4AnswerLines(*node.TrXml), (QStringList{"!PJ01=2", "!PJ02=2", "!PJ03=12.5"}));
 }
 
 TEST_P(L4ModuleTest, HandedOverAnswersReplaceOnlyTheirQuestionsOfTheMatchingRows)

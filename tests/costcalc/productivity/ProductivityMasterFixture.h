@@ -2,11 +2,11 @@
 // A small productivity master over the work of the condition tests: the project is of system
 // class 101 in municipality 27000; standards are added with their condition rows.
 #include "../ConditionsFixture.h"
-#include "database/MasterCaches.h"
-#include "database/MasterTables.h"
 #include "calcsheets/SbtItem.h"
 #include "controls/VstNodes.h"
 #include "costcalc/productivity/STModule.h"
+#include "database/MasterCaches.h"
+#include "database/MasterTables.h"
 
 namespace zqtest {
 
@@ -36,7 +36,6 @@ struct FakeSheet : ISTSheet
     }
 };
 
-
 class ProductivityMasterTest : public ConditionsWorkTest
 {
 protected:
@@ -59,6 +58,7 @@ protected:
         TTblMBK(&db).CreateTable();
         TTblMBT(&db).CreateTable();
         TTblMBH(&db).CreateTable();
+        TTblMME(&db).CreateTable();
         ClearMasterCaches();
         TTblADM adm(&db);
         adm.Open();
@@ -103,9 +103,8 @@ protected:
         heads.Close();
     }
     // One answer row of Code's conditions (rows of one question follow each other).
-    void AddAnswer(const char *code, int q, const char *qname, const char *kind,
-                   const char *method, const char *cond, int a, const char *aname,
-                   const char *unit = "無")
+    void AddAnswer(const char *code, int q, const char *qname, const char *kind, const char *method,
+                   const char *cond, int a, const char *aname, const char *unit = "無")
     {
         TTblMBJ conditions(&db);
         conditions.Open();
@@ -124,8 +123,8 @@ protected:
     }
     // A child link of Code: child standard, parent question and answer, child question and
     // answer.
-    void AddChildLink(const char *code, const char *child, const char *parentQ,
-                      const char *parentA, const char *childQ, const char *childA)
+    void AddChildLink(const char *code, const char *child, const char *parentQ, const char *parentA,
+                      const char *childQ, const char *childA)
     {
         TTblMBH links(&db);
         links.Open();
@@ -138,6 +137,63 @@ protected:
                     {"CHILDQUESTIONNO", QString::fromLatin1(childQ)},
                     {"CHILDANSWERNO", QString::fromLatin1(childA)}});
         links.Close();
+    }
+    // A constant of Code: number, question condition, code, value, formula flag, formula and
+    // rounding.
+    void AddConstant(const char *code, int no, const char *cond, const char *constCode,
+                     double value, const char *flag = "0", const char *siki = "",
+                     const char *marume = "")
+    {
+        TTblMBT constants(&db);
+        constants.Open();
+        Put(constants, {{"BUGAKARICODE", QString::fromLatin1(code)},
+                        {"STARTYMD", QStringLiteral("20240401")},
+                        {"SEQUENCENO", ++m_sequence},
+                        {"TEISUNO", no},
+                        {"QUESTIONJYOKEN", QString::fromUtf8(cond)},
+                        {"CODE", QString::fromUtf8(constCode)},
+                        {"VALUE", value},
+                        {"SIKIFLAG", QString::fromLatin1(flag)},
+                        {"SIKI", QString::fromUtf8(siki)},
+                        {"MARUME", QString::fromLatin1(marume)}});
+        constants.Close();
+    }
+    // A component of Code: its code, name, quantity, condition and summary keys.
+    void AddComponent(const char *code, const char *compCode, const char *name, const char *suryo,
+                      const char *cond = "", const char *vzz = "", const char *vz1 = "",
+                      const char *vz2 = "")
+    {
+        TTblMBK components(&db);
+        components.Open();
+        Put(components, {{"BUGAKARICODE", QString::fromLatin1(code)},
+                         {"STARTYMD", QStringLiteral("20240401")},
+                         {"SEQUENCENO", ++m_sequence},
+                         {"CODE", QString::fromLatin1(compCode)},
+                         {"NAME", QString::fromUtf8(name)},
+                         {"SURYO", QString::fromLatin1(suryo)},
+                         {"PJYOKEN", QString::fromUtf8(cond)},
+                         {"VZZ", QString::fromLatin1(vzz)},
+                         {"VZ1", QString::fromLatin1(vz1)},
+                         {"VZ2", QString::fromLatin1(vz2)}});
+        components.Close();
+    }
+    // A names row valid from 2024-04-01 with its management-cost class and correction flag.
+    void AddName(const char *code, const char *name, const char *kikaku, const char *tani,
+                 const char *kanrihi, const char *hosei)
+    {
+        TTblMME names(&db);
+        names.Open();
+        Put(names, {{"CCD", QString::fromLatin1(code)},
+                    {"CSYMD", QStringLiteral("20240401")},
+                    {"CEYMD", QStringLiteral("99991231")},
+                    {"CYKBN", QStringLiteral("1")},
+                    {"CKBN", QStringLiteral("1")},
+                    {"VNAME", QString::fromUtf8(name)},
+                    {"VKIKAKU", QString::fromUtf8(kikaku)},
+                    {"VTANI", QString::fromUtf8(tani)},
+                    {"CYOBI2", QString::fromLatin1(kanrihi)},
+                    {"CHOSEIFLG", QString::fromLatin1(hosei)}});
+        names.Close();
     }
     // B001: Q1 土質 (砂, 粘性土), Q2 施工 only for 粘性土 (排水, 土留).
     void AddStandard()

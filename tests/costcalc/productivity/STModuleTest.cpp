@@ -250,3 +250,91 @@ TEST(ConditionStatusTextTest, EachStatusHasItsMessage)
 ZQ_DB_TEST_SUITE(STModuleTest);
 
 } // namespace
+
+namespace {
+
+// B002 (unit （T04）): Q5 施工 with several answers (1, 2, 3). Constants: T01 = 2; T02 the
+// code Z100; T03 = 5 for answer 1 and another 5 for answer 3; T04 the unit 式. Components:
+// the unit quantity T01, R001 × T03 (summary keys A, B), T02 × 1, M009 only for answer 2, and
+// X without quantity claiming key A.
+class STModuleRebuildTest : public STModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        STModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddHead("B002", "（T04）", 1);
+        for (int a = 1; a <= 3; ++a)
+            AddAnswer("B002", 5, "施工", "1", "2", "", a,
+                      a == 1   ? "排水"
+                      : a == 2 ? "土留"
+                               : "夜間");
+        AddConstant("B002", 1, "", "", 2);
+        AddConstant("B002", 2, "", "Z100", 0);
+        AddConstant("B002", 3, "J05=1", "", 5);
+        AddConstant("B002", 3, "J05=3", "", 5);
+        AddConstant("B002", 4, "", "式", 0);
+        AddComponent("B002", "TANISURYO", "", "T01");
+        AddComponent("B002", "R001", "作業員", "T03", "", "", "A", "B");
+        AddComponent("B002", "T02", "雑材料", "1");
+        AddComponent("B002", "M009", "土留材", "1", "J05=2");
+        AddComponent("B002", "X", "", "", "", "A");
+        AddName("R001", "普通作業員", "", "人", "1", "1");
+    }
+};
+
+TEST_P(STModuleRebuildTest, ComponentsBecomeLowerRowsFromTheAnswersAndConstants)
+{
+    TVstNode *node =
+        sheet.Add(nullptr, QStringLiteral("B002"), Stored(QStringLiteral("x"), {{5, 1}, {5, 3}}));
+    ASSERT_TRUE(Check(node).rebuilt);
+    TSbtItem *item = node->DataAs<TSbtItem>();
+    EXPECT_EQ(item->Sub.Tani, QStringLiteral("式"));
+    EXPECT_EQ(item->Sub.PerAnsr, QStringLiteral("2"));
+    EXPECT_EQ(item->Sub.Kika, QStringLiteral("排水 夜間"));
+    ASSERT_EQ(node->ChildCount(), 2);
+    const TSbtItem *worker = node->Child(0)->DataAs<TSbtItem>();
+    EXPECT_EQ(worker->Sub.Code, QStringLiteral("R001"));
+    EXPECT_EQ(worker->Sub.Name, QStringLiteral("普通作業員"));
+    EXPECT_EQ(worker->Sub.Tani, QStringLiteral("人"));
+    EXPECT_EQ(worker->Answer, QStringLiteral("10")); // 5 for answer 1, plus 5 for answer 3
+    EXPECT_EQ(worker->Sub.kanrihikbn, QStringLiteral("1"));
+    EXPECT_EQ(worker->Sub.hoseitaiflg, QStringLiteral("1"));
+    EXPECT_EQ(node->Child(0)->Text(), QStringLiteral("普通作業員"));
+    const TXMLTag &doc = worker->Body;
+    TXMLNode *block = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")});
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(doc.FindNode(block, {QStringLiteral("%st_zs1")}), nullptr); // claimed by X
+    EXPECT_EQ(doc.ReadString(block, QStringLiteral("%st_zs2")), QStringLiteral("B"));
+    EXPECT_EQ(doc.ReadString(block, QStringLiteral("%st_kanrihi")), QStringLiteral("1"));
+    // A code the names master does not hold keeps the component's name.
+    const TSbtItem *material = node->Child(1)->DataAs<TSbtItem>();
+    EXPECT_EQ(material->Sub.Code, QStringLiteral("Z100"));
+    EXPECT_EQ(material->Sub.Name, QStringLiteral("雑材料"));
+    EXPECT_EQ(material->Answer, QStringLiteral("1"));
+}
+
+TEST(STModuleWrapRoundingTest, TheRoundingTextChoosesFunctionAndDigits)
+{
+    struct Case
+    {
+        const char *marume, *expected;
+    } cases[] = {
+        {"P3", "round(x,-903)"},
+        {"IC2", "rounddown(x,-1)"},
+        {"XU2", "roundup(x,2)"},
+        {"P", "x"},
+        {"", "x"},
+        {"Q1", "Q(x,-901)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TSTModule::WrapRounding(QStringLiteral("x"), QString::fromLatin1(c.marume)),
+                  QString::fromLatin1(c.expected))
+            << c.marume;
+}
+
+ZQ_DB_TEST_SUITE(STModuleRebuildTest);
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "costcalc/productivity/ui/FrmMdlModule.h"
 
+#include "calcsheets/SbtItem.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "costcalc/productivity/ui/FrmSekL4Jkn.h"
@@ -360,6 +361,34 @@ void TFrmL4MODULE::BtnOKClick()
         return;
     }
     done(1);
+}
+
+namespace {
+
+class TL6Dialog : public ISTConditionDialog
+{
+public:
+    TL6Dialog(QWidget *owner, const calcsheets::TSbtItem &row)
+        : m_owner(owner)
+        , m_form(owner)
+    {
+        m_form.Setup(row.Sub.Code, row.Sub.Name);
+    }
+    TTrvMdl &Tree() override { return m_form.Tree(); }
+    int ShowModal() override { return m_form.ShowModalOver(m_owner); }
+
+private:
+    QWidget *m_owner;
+    TFrmL6MODULE m_form;
+};
+
+} // namespace
+
+TSTDialogFactory L6DialogFactory(QWidget *owner)
+{
+    return [owner](const calcsheets::TSbtItem &row) -> std::unique_ptr<ISTConditionDialog> {
+        return std::make_unique<TL6Dialog>(owner, row);
+    };
 }
 
 } // namespace zq

@@ -4,6 +4,7 @@
 // construction conditions of a unit-price row; the level-4 dialog descends from the same base.
 #include "costcalc/MdlTree.h"
 #include "costcalc/productivity/L4Module.h"
+#include "costcalc/productivity/STModule.h"
 #include "mainwindow/ui/DialogParts.h"
 
 class QButtonGroup;
@@ -102,5 +103,13 @@ private:
     TDbZQ *m_db = nullptr;
     TVstTree *m_view = nullptr;
 };
+
+} // namespace zq
+
+namespace zq {
+
+// The construction-condition dialogs of the productivity module's interactive runs, shown over
+// Owner.
+TSTDialogFactory L6DialogFactory(QWidget *owner);
 
 } // namespace zq
