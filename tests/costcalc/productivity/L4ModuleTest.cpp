@@ -4,6 +4,7 @@
 #include "costcalc/productivity/L4Module.h"
 #include "ProductivityMasterFixture.h"
 #include "costcalc/RPModule.h"
+#include "costcalc/productivity/L4Apply.h"
 #include "database/DbTblTool.h"
 #include "foundation/TreeRecords.h"
 
@@ -153,5 +154,93 @@ TEST(EvalL4ConditionTest, QuestionNamesReadTheLevelFourAnswers)
 }
 
 ZQ_DB_TEST_SUITE(L4ModuleTest);
+
+} // namespace
+
+namespace {
+
+struct L4Sheet : FakeSheet, IL4Sheet
+{
+    QStringList loaded;
+    int rounded = 0;
+    std::vector<TVstNode *> AllNodes() override { return view.GetAllItems(); }
+    std::vector<TVstNode *> TopNodes() override
+    {
+        std::vector<TVstNode *> out;
+        for (int i = 0; i < view.TopCount(); ++i)
+            out.push_back(view.TopNode(i));
+        return out;
+    }
+    QString NewMaterialCode() override { return QStringLiteral("W0001"); }
+    void ApplyMaterialRounding(TSbtItem &) override { ++rounded; }
+    void LoadNodeRows(TVstNode *node) override { loaded << node->DataAs<TSbtItem>()->Sub.Code; }
+    TVstNode *InsertItem(TVstNode *parent) override { return FakeSheet::InsertItem(parent); }
+    void DeleteItem(TVstNode *node) override { FakeSheet::DeleteItem(node); }
+};
+
+void AddPackageAnswer(TXMLTag &doc, int q, int a, const char *code, const char *name)
+{
+    TXMLNode *n = doc.AddNode(doc.ForceRoot(), {QStringLiteral("%bll4mod_data")});
+    doc.WriteInteger(n, q, QStringLiteral("%question_no"));
+    doc.WriteString(n, QStringLiteral("6"), QStringLiteral("%question_kind"));
+    doc.WriteString(n, QStringLiteral("1"), QStringLiteral("%input_method"));
+    doc.WriteInteger(n, a, QStringLiteral("%answer_no"));
+    doc.WriteString(n, QString::fromUtf8(name), QStringLiteral("%answer_name"));
+    doc.WriteString(n, QString::fromLatin1(code), QStringLiteral("%answer_code"));
+}
+
+TEST_P(L4ModuleTest, PackageAnswersSelectTheirItemsOrCreateThemAndOthersEndUnselected)
+{
+    L4Sheet sheet;
+    TVstNode *package = sheet.Add(nullptr, QStringLiteral("P100"));
+    TVstNode *special = sheet.Add(nullptr, QStringLiteral("W0100"));
+    special->DataAs<TSbtItem>()->Sub.Name = QStringLiteral("仮設材");
+    TVstNode *other = sheet.Add(nullptr, QStringLiteral("R001"));
+    node.TrXml = std::make_unique<TXMLTag>();
+    AddPackageAnswer(*node.TrXml, 1, 1, "P100", "型枠");
+    AddPackageAnswer(*node.TrXml, 1, 2, "*", "仮設材");
+    AddPackageAnswer(*node.TrXml, 2, 1, "P200", "足場");
+    AddPackageAnswer(*node.TrXml, 2, 2, "P300", "支保"); // no answer record: nothing made
+    TTrMdlObj record;
+    record.Tani = QStringLiteral("m2");
+    const auto find = [&record](int q, int a) { return q == 2 && a == 1 ? &record : nullptr; };
+    EXPECT_TRUE(ApplyL4Answers(
+        sheet, node, {101, QStringLiteral("27000"), QStringLiteral("20240601")}, find, tool));
+    EXPECT_EQ(sheet.loaded, (QStringList{"P100", "W0100", "P200"}));
+    ASSERT_EQ(sheet.view.TopCount(), 4);
+    const TSbtItem *made = sheet.view.TopNode(3)->DataAs<TSbtItem>();
+    EXPECT_EQ(made->Sub.Name, QStringLiteral("足場"));
+    EXPECT_EQ(made->Sub.Tani, QStringLiteral("m2"));
+    EXPECT_EQ(sheet.rounded, 1);
+    EXPECT_EQ(package->DataAs<TSbtItem>()->ISlt, 1);
+    EXPECT_EQ(special->DataAs<TSbtItem>()->ISlt, 1);
+    EXPECT_EQ(other->DataAs<TSbtItem>()->ISlt, 0);
+}
+
+TEST(CanRunProductivityModuleTest, OnlyOneComposedItemThatIsNeitherSpecialNorUpdated)
+{
+    TVstNodes view;
+    TSbtItem item;
+    item.Sub.Code = QStringLiteral("B001");
+    item.Sub.ZairDist = 2;
+    TVstNode *node = view.AddChild(nullptr, QStringLiteral("B001"), TVstData(&item));
+    EXPECT_TRUE(CanRunProductivityModule(node, 1, true, false));
+    EXPECT_FALSE(CanRunProductivityModule(node, 2, true, false));
+    item.ZryLock = true;
+    EXPECT_FALSE(CanRunProductivityModule(node, 1, true, true));
+    EXPECT_TRUE(CanRunProductivityModule(node, 1, true, false));
+    item.Sub.Code = QStringLiteral("W0001");
+    EXPECT_FALSE(CanRunProductivityModule(node, 1, true, false));
+    EXPECT_TRUE(CanRunProductivityModule(node, 1, false, false));
+    item.Sub.ZairDist = 1;
+    EXPECT_FALSE(CanRunProductivityModule(node, 1, false, false));
+    EXPECT_EQ(ProductivityModuleDate(item, true, QStringLiteral("20240601")),
+              QStringLiteral("20240601"));
+    item.Sub.mstymd = QStringLiteral("20240401");
+    EXPECT_EQ(ProductivityModuleDate(item, true, QStringLiteral("20240601")),
+              QStringLiteral("20240401"));
+    EXPECT_EQ(ProductivityModuleDate(item, false, QStringLiteral("20240601")),
+              QStringLiteral("20240601"));
+}
 
 } // namespace
