@@ -40,11 +40,13 @@
 #include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 #include "revisions/ui/FrmEdtComment.h"
+#include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
 #include "summaries/ReCalc.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/ui/FrmDoko.h"
 #include "summaries/ui/FrmHCvr.h"
+#include "summaries/ui/FrmKBSel.h"
 #include "summaries/ui/FrmReCalc.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumG.h"
@@ -328,6 +330,10 @@ int main(int argc, char **argv)
     TReCalcRunner recalc(db, editors, form.Disp(), &form);
     form.Disp().SetRecalcRunner(&recalc);
     form.MarumeUpdate = RunMarumeUpd;
+    form.ImportDesignData = [&db, &form](TVstDisp &tree, QWidget *owner) {
+        return RunImportZQD(db, tree, owner, form.FileChooser);
+    };
+    SectionImport() = RunSectionImport;
     form.QuantityTransfer = [&db](TVstDisp &tree, QWidget *owner) {
         RunQuantityTransfer(db, tree, owner);
     };

@@ -136,13 +136,15 @@ void Load(benchmark::State &state, const std::string &name, TDesign &d)
     state.SetItemsProcessed(state.iterations() * d.count);
 }
 
-// The quantity of section N in a tree record's block text, 0 without one.
+// The quantity of section N in a tree record's block text, 0 without one. The tag text names a
+// section item by its line "%kbsum=<n>" (see the tag-text writer), its quantity the first field
+// of the line "%konkplannum=" below it.
 QString SectionSql(int n)
 {
     const QString from =
-        QStringLiteral("substr(TREESANSIKI, instr(TREESANSIKI, '%kbsum_%1' || char(13)))").arg(n);
+        QStringLiteral("substr(TREESANSIKI, instr(TREESANSIKI, '%kbsum=%1' || char(13)))").arg(n);
     const QString value = QStringLiteral("substr(%1, instr(%1, '%konkplannum=') + 13)").arg(from);
-    return QStringLiteral("CASE WHEN instr(TREESANSIKI, '%kbsum_%1' || char(13)) = 0 THEN 0.0 "
+    return QStringLiteral("CASE WHEN instr(TREESANSIKI, '%kbsum=%1' || char(13)) = 0 THEN 0.0 "
                           "ELSE CAST(substr(%2, 1, instr(%2, ',') - 1) AS REAL) END")
         .arg(n)
         .arg(value);
@@ -197,8 +199,9 @@ std::string AfterDeletion(zqbench::TSqlitePeer &peer, TDesign &d)
     QString sums;
     for (const int s : {0, 1, 3, 4})
         sums += QStringLiteral(", SUM(%1)").arg(SectionSql(s));
-    return peer.Texts(QStringLiteral("SELECT SUM(instr(TREESANSIKI, '%kbsum_2') > 0)%1 FROM %2")
-                          .arg(sums, d.treeTable));
+    return peer.Texts(
+        QStringLiteral("SELECT SUM(instr(TREESANSIKI, '%kbsum=2' || char(13)) > 0)%1 FROM %2")
+            .arg(sums, d.treeTable));
 }
 
 void Backup(zqbench::TSqlitePeer &peer, TDesign &d)
@@ -236,8 +239,11 @@ void DeletePeer(benchmark::State &state, const std::string &name, TDesign &d)
 {
     zqbench::TSqlitePeer peer(d.file);
     Backup(peer, d);
-    const QString start = QStringLiteral("instr(TREESANSIKI, '%kbsum_2' || char(13))");
-    const QString end = QStringLiteral("instr(TREESANSIKI, '/%kbsum_2' || char(13)) + 11");
+    // From the item's line "%kbsum=2" to the end of its closing line "/%kbsum".
+    const QString start = QStringLiteral("instr(TREESANSIKI, '%kbsum=2' || char(13))");
+    const QString end = QStringLiteral("%1 + instr(substr(TREESANSIKI, %1), '/%kbsum' || char(13) "
+                                       "|| char(10)) + 8")
+                            .arg(start);
     const QString update =
         QStringLiteral("UPDATE %1 SET TREESANSIKI = substr(TREESANSIKI, 1, %2 - 1) || "
                        "substr(TREESANSIKI, %3) WHERE %2 > 0")

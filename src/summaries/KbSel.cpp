@@ -168,6 +168,67 @@ void TKBSections::StoreOrder(const TColObjList &list)
     });
 }
 
+std::vector<TSectionText> TKBSections::RemoveFromTree(const QString &name)
+{
+    TPooledTable<TTblTRW> tree(m_tool, std::nullopt, true);
+    tree->SelectIndex(0);
+    // Read first, then rewrite: a write amid the walk would make it fetch its page again.
+    std::vector<TSectionText> changed;
+    for (tree->First(); !tree->Eof(); tree->Next()) {
+        tree->ReadRecord();
+        const QString text = tree->GetString(trwTREESANSIKI);
+        // Only the records that hold the section are rewritten.
+        if (!text.contains(kBlock, Qt::CaseInsensitive))
+            continue;
+        TXMLTag doc;
+        TagTextToDoc(text, doc);
+        if (RemoveItem(doc, name))
+            changed.push_back({tree->GetInteger(trwTREENO), text, doc.GetTagText()});
+    }
+    WriteTreeTexts(changed, false);
+    return changed;
+}
+
+void TKBSections::WriteTreeTexts(const std::vector<TSectionText> &texts, bool before)
+{
+    TTblTRW tree(&m_db);
+    tree.DeclareWork(m_tool.GetWorkNo());
+    const QString update =
+        QStringLiteral("UPDATE %1 SET TREESANSIKI = ? WHERE TREENO = ?").arg(tree.TableName());
+    for (const TSectionText &t : texts)
+        m_db.Run(update, {before ? t.Before : t.After, t.TreeNo});
+}
+
+std::vector<TSectionText> TKBSections::ClearSectionQuantities(const TColObjItem &section)
+{
+    TMyTransaction transaction(m_db);
+    std::vector<TSectionText> changed = RemoveFromTree(section.TagName());
+    transaction.Commit();
+    if (!changed.empty())
+        m_db.Modified = true;
+    return changed;
+}
+
+void TKBSections::RestoreSectionQuantities(const std::vector<TSectionText> &texts)
+{
+    TMyTransaction transaction(m_db);
+    WriteTreeTexts(texts, true);
+    transaction.Commit();
+}
+
+void TKBSections::TakeDesignNames(TColObjItem &section, const QString &work)
+{
+    TPooledTable<TTblATW> atw(m_tool, work, true);
+    if (!ReadAttributeRecord(*atw))
+        return;
+    const auto text = [&](const char *name) {
+        return atw->GetString(atw->IndexOfField(QString::fromLatin1(name)));
+    };
+    section.KojiCode = text("KOJICODE");
+    section.KojiName = text("KOJINAME");
+    section.KojiTisaki = text("KOJITISAKI");
+}
+
 void TKBSections::DeleteSection(TColObjList &list, int i)
 {
     if (i < 0 || i >= list.Count())
@@ -176,25 +237,7 @@ void TKBSections::DeleteSection(TColObjList &list, int i)
     {
         TMyTransaction transaction(m_db);
         EditAttributes(m_tool, [&](TXMLTag &doc) { RemoveItem(doc, name); });
-        TPooledTable<TTblTRW> tree(m_tool, std::nullopt, true);
-        tree->SelectIndex(0);
-        // Read first, then rewrite: a write amid the walk would make it fetch its page again.
-        std::vector<std::pair<qint32, QString>> changed;
-        for (tree->First(); !tree->Eof(); tree->Next()) {
-            tree->ReadRecord();
-            const QString text = tree->GetString(trwTREESANSIKI);
-            // Only the records that hold the section are rewritten.
-            if (!text.contains(kBlock, Qt::CaseInsensitive))
-                continue;
-            TXMLTag doc;
-            TagTextToDoc(text, doc);
-            if (RemoveItem(doc, name))
-                changed.emplace_back(tree->GetInteger(trwTREENO), doc.GetTagText());
-        }
-        const QString update =
-            QStringLiteral("UPDATE %1 SET TREESANSIKI = ? WHERE TREENO = ?").arg(tree->TableName());
-        for (const auto &[no, text] : changed)
-            m_db.Run(update, {text, no});
+        RemoveFromTree(name);
         transaction.Commit();
     }
     list.Remove(i);

@@ -4,6 +4,7 @@
 // display order; the list is kept in the "%blkbsum" block of the work's attribute record, and
 // each tree record holds a section's quantities under the same item name.
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,13 @@ struct TKBSelButtons
 };
 TKBSelButtons KBSelButtons(const TColObjList &list, int selected);
 
+// A tree record's settings text before and after a section's quantities left it.
+struct TSectionText
+{
+    qint32 TreeNo = 0;
+    QString Before, After;
+};
+
 // The stored form of the sections, on the open work of Tool.
 class TKBSections
 {
@@ -67,8 +75,17 @@ public:
     // Section I goes from the attribute record and from the tree records that hold it, in one
     // transaction (an emptied block goes too), then from List.
     void DeleteSection(TColObjList &list, int i);
+    // Section's quantities go from every tree record that holds them (its number, order and
+    // names stay), in one transaction; the records changed, to restore them.
+    std::vector<TSectionText> ClearSectionQuantities(const TColObjItem &section);
+    void RestoreSectionQuantities(const std::vector<TSectionText> &texts);
+    // Section takes the design code, name and site name of the attribute record of Work.
+    void TakeDesignNames(TColObjItem &section, const QString &work);
 
 private:
+    std::vector<TSectionText> RemoveFromTree(const QString &name);
+    void WriteTreeTexts(const std::vector<TSectionText> &texts, bool before);
+
     TDbZQ &m_db;
     TDbTblTool &m_tool;
 };

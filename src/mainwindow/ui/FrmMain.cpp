@@ -335,7 +335,8 @@ void TFrmMain::ConnectCommands()
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},
         {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
         {"MIPrint", &TFrmMain::MIPrintClick},
-        {"MIMTSlct", &TFrmMain::MIMTSlctClick}};
+        {"MIMTSlct", &TFrmMain::MIMTSlctClick},
+        {"MIImportZQD", &TFrmMain::MIImportZQDClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

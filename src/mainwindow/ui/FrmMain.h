@@ -106,6 +106,9 @@ public:
     // else whether it ran without failure (nothing installed: the command says it is not
     // available).
     std::function<std::optional<bool>(TVstDisp &tree, QWidget *owner)> MarumeUpdate;
+    // 設計書データの取り込み: another design file read and imported into the open design; true when
+    // something was imported (nothing installed: the command says it is not available).
+    std::function<bool(TVstDisp &tree, QWidget *owner)> ImportDesignData;
     // Sets the design quantities of the tree from the calculated ones before the summaries that
     // show them open (nothing installed: they open on the quantities as they stand).
     std::function<void(TVstDisp &tree, QWidget *owner)> QuantityTransfer;
@@ -206,6 +209,7 @@ public:
     void MISekRenSQLDBClick();
     void MIPrintClick();
     void MIMTSlctClick();
+    void MIImportZQDClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

@@ -405,6 +405,22 @@ void TFrmMain::MIMTSlctClick()
     RefreshMenuState(m_db.Modified);
 }
 
+void TFrmMain::MIImportZQDClick()
+{
+    if (!ImportDesignData) {
+        NotReady(QStringLiteral("MIImportZQD"));
+        return;
+    }
+    const auto refresh = qScopeGuard([this] { RefreshMenuState(m_db.Modified); });
+    if (!ImportDesignData(Disp(), this))
+        return;
+    Disp().RunRecalc(nullptr, 5, false);
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    ShowNodeSheets(m_tree->GetFocused());
+    m_db.Modified = true;
+}
+
 void TFrmMain::MIExcelFolderClick()
 {
     if (!ExcelFolder) {

@@ -3,8 +3,12 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
+#include "foundation/XMLTag.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/FrmIO.h"
 #include "summaries/ui/SummaryEditor.h"
 
 #include <QGridLayout>
@@ -18,16 +22,11 @@ namespace zq {
 
 using namespace summaries;
 
-namespace {
-
-// Reading another design's data in section mode belongs to the revisions' import.
-void ImportNotBuilt()
+TSectionImport &SectionImport()
 {
-    ShowInfo(
-        ExpandDesignWord(QStringLiteral("他の$$データの取り込みは、まだ用意されていません。")));
+    static TSectionImport run;
+    return run;
 }
-
-} // namespace
 
 TFrmKBSel::TFrmKBSel(TDbZQ &db, QWidget *owner)
     : TFormEx(owner)
@@ -75,8 +74,9 @@ TFrmKBSel::TFrmKBSel(TDbZQ &db, QWidget *owner)
     connect(LstView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 }
 
-void TFrmKBSel::Setup(TColObjList &sections)
+void TFrmKBSel::Setup(TVstDisp &tree, TColObjList &sections)
 {
+    m_tree = &tree;
     m_sections = &sections;
     RefreshList(-1);
 }
@@ -108,18 +108,113 @@ void TFrmKBSel::UpdateButtons()
     BtnDn->setEnabled(b.Down);
 }
 
+bool TFrmKBSel::ReadSectionDesign()
+{
+    if (!m_tree || !SectionImport()) {
+        ShowInfo(
+            ExpandDesignWord(QStringLiteral("他の$$データの取り込みは、まだ用意されていません。")));
+        return false;
+    }
+    TFrmIO io(m_db, this);
+    io.Setup(m_tree, TFrmIOMode::ReadSection, true, QStringLiteral("$$データの取り込み"));
+    QString file;
+    if (FileChooser)
+        file = FileChooser(io.OpenDialog());
+    else if (io.OpenDialog().exec() == QDialog::Accepted)
+        file = io.OpenDialog().selectedFiles().value(0);
+    if (file.isEmpty())
+        return false;
+    if (io.Execute(file) == 1)
+        return true;
+    DropImportWork();
+    return false;
+}
+
+void TFrmKBSel::DropImportWork()
+{
+    try {
+        TDbTblTool tool(&m_db);
+        m_db.DropWorkSet(tool, m_db.WorkId() + kWorkImportSuffix);
+        m_db.SchemaChanged();
+    } catch (...) {
+        LogCurrentError("dropping the import work of a work section");
+    }
+}
+
+int TFrmKBSel::ImportSection(TColObjItem &section)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    EnableButtons(false);
+    const auto restore = qScopeGuard([this] {
+        EnableButtons(true);
+        UpdateButtons();
+        QGuiApplication::restoreOverrideCursor();
+    });
+    const auto drop = qScopeGuard([this] { DropImportWork(); });
+    const int result = SectionImport()(*m_tree, section.Index, this);
+    if (result == 1) {
+        TSheetTool tool(m_db);
+        TKBSections sections(m_db, tool.Tool);
+        sections.TakeDesignNames(section, m_db.WorkId() + kWorkImportSuffix);
+        sections.StoreSection(section);
+        m_db.Modified = true;
+    }
+    RefreshList(Selected());
+    return result;
+}
+
 void TFrmKBSel::BtnAddClick()
 {
-    if (!CommandGuard().Enter())
+    if (!CommandGuard().Enter() || !m_sections ||
+        m_sections->Count() >= TColObjList::kMaxSections || !ReadSectionDesign())
         return;
-    ImportNotBuilt();
+    TColObjItem &section = m_sections->AddSection(true);
+    if (ImportSection(section) == 1) {
+        Changed = true;
+        RefreshList(m_sections->Count() - 1);
+        return;
+    }
+    // What a failed run wrote under the new number goes with it.
+    TSheetTool tool(m_db);
+    SyncTreeTexts(TKBSections(m_db, tool.Tool).ClearSectionQuantities(section), false);
+    for (int i = 0; i < m_sections->Count(); ++i)
+        if (&(*m_sections)[i] == &section)
+            m_sections->Remove(i);
+    RefreshList(-1);
 }
 
 void TFrmKBSel::BtnEdtClick()
 {
-    if (!CommandGuard().Enter() || Selected() < 0)
+    const int i = Selected();
+    if (!CommandGuard().Enter() || !m_sections || i < 0 || !ReadSectionDesign())
         return;
-    ImportNotBuilt();
+    TColObjItem &section = (*m_sections)[i];
+    // The old design's quantities go first: a node the new design lacks must not keep them.
+    TSheetTool tool(m_db);
+    TKBSections sections(m_db, tool.Tool);
+    const std::vector<TSectionText> old = sections.ClearSectionQuantities(section);
+    SyncTreeTexts(old, false);
+    if (ImportSection(section) == 1) {
+        Changed = true;
+        RefreshList(i);
+        return;
+    }
+    // Nothing was imported: the section keeps what it had.
+    sections.RestoreSectionQuantities(old);
+    SyncTreeTexts(old, true);
+}
+
+void TFrmKBSel::SyncTreeTexts(const std::vector<TSectionText> &texts, bool before)
+{
+    if (!m_tree)
+        return;
+    for (const TSectionText &t : texts)
+        if (TVstNode *node = m_tree->FindNodeByTreeNo(t.TreeNo))
+            if (TTrObj *obj = m_tree->Record(node)) {
+                if (!obj->TrXml)
+                    obj->TrXml = std::make_unique<TXMLTag>();
+                TagTextToDoc(before ? t.Before : t.After, *obj->TrXml);
+            }
 }
 
 void TFrmKBSel::BtnDelClick()

@@ -143,9 +143,11 @@ void TFrmSumK::MIImportZQDClick()
     if (!CommandGuard().Enter())
         return;
     bool changed = false;
+    if (!m_tree)
+        return;
     {
         TFrmKBSel dialog(m_db, this);
-        dialog.Setup(Model.Sections);
+        dialog.Setup(*m_tree, Model.Sections);
         dialog.CenterOnControl(this);
         dialog.ShowModalForm();
         changed = dialog.Changed;
