@@ -6,6 +6,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "formula/rules/TankaList.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/VstDisp.h"
 
 #include <QSet>
+#include <functional>
 #include <map>
 
 namespace zq {
@@ -64,6 +66,30 @@ void ListSheet(TDbZQ &db, TTrObj &node, TTblSLW &sheets, qint32 no)
     auto entry = std::make_unique<TLsObj>();
     db.LoadLsObj(sheets, *entry);
     node.LsList->Add(std::move(entry));
+}
+
+// Whether Node has a sheet whose kind under Mask equals Kind's.
+bool HasSheet(const TTrObj &node, int kind, int mask)
+{
+    for (int i = 0; node.LsList && i < node.LsList->Count(); ++i)
+        if (((*node.LsList)[i]->LsTyp & mask) == (kind & mask))
+            return true;
+    return false;
+}
+
+// The current source sheet appended to Target as Node's with a new number, Edit applied.
+qint32 AppendCopy(
+    TTblSLW &source, TTblSLW &target, const TTrObj &node,
+    const std::function<void(TTblSLW &)> &edit = [](TTblSLW &) {})
+{
+    const qint32 no = target.NewIntegerKey(slwSUMLISTNO);
+    target.Append();
+    source.CopyToTable(target);
+    target.SetInteger(slwSUMLISTNO, no);
+    target.SetInteger(slwTREENO, node.TrNo);
+    edit(target);
+    target.Post();
+    return no;
 }
 
 // Every document of a row whose references must follow the copy.
@@ -134,18 +160,8 @@ void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
             continue;
         const int kind = SheetKindFromCode(source->GetString(slwSUMLISTKUBN));
         if (!IsCopiedWithRows(kind)) {
-            bool present = false;
-            for (int i = 0; node.LsList && i < node.LsList->Count(); ++i)
-                present |= SheetKindClass((*node.LsList)[i]->LsTyp) == SheetKindClass(kind);
-            if (present)
-                continue;
-            const qint32 no = target->NewIntegerKey(slwSUMLISTNO);
-            target->Append();
-            source->CopyToTable(*target);
-            target->SetInteger(slwSUMLISTNO, no);
-            target->SetInteger(slwTREENO, node.TrNo);
-            target->Post();
-            ListSheet(db, node, *target, no);
+            if (!HasSheet(node, kind, 0xF00000))
+                ListSheet(db, node, *target, AppendCopy(*source, *target, node));
             continue;
         }
         if (SheetKindBase(kind) == skCommonCalc && !common.empty()) {
@@ -153,17 +169,11 @@ void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
             RemoveEntry(node, common.front());
             common.erase(common.begin());
         }
-        const qint32 no = target->NewIntegerKey(slwSUMLISTNO);
-        target->Append();
-        source->CopyToTable(*target);
-        target->SetInteger(slwSUMLISTNO, no);
-        target->SetInteger(slwTREENO, node.TrNo);
-        target->SetFlag(slfIncomplete, 1);
-        if (m_caseDiffers)
-            target->SetFlag(slfForcedIncomplete, 1);
-        if (SheetKindBase(kind) == skPriceBreakdown)
-            target->SetFlag(slfIncomplete, 1);
-        target->Post();
+        const qint32 no = AppendCopy(*source, *target, node, [&](TTblSLW &t) {
+            t.SetFlag(slfIncomplete, 1);
+            if (m_caseDiffers)
+                t.SetFlag(slfForcedIncomplete, 1);
+        });
         RenumberRefs(tool, *target, slwSUMLISTSANSIKI, no);
         ListSheet(db, node, *target, no);
 
@@ -254,6 +264,8 @@ void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
             targetUnits->Post();
             RenumberRefs(tool, *targetUnits, tlwTANSLISTSANSIKI, newNo);
         }
+        if (SheetKindBase(kind) == skPriceBreakdown)
+            RegisterInputTanka(tool, no);
     }
     if (TLsvDisp *list = m_tree->ListView()) {
         list->SaveSheetOrder(item.Node, true, &tool);
@@ -337,19 +349,12 @@ void TImportZQD::ComposeSheets()
             if (source->GetSmallint(slwCONNECTFLAG) != 0 ||
                 (IsCalcSheetKind(kind) && SheetKindBase(kind) != skCommonCalc))
                 continue;
-            bool present = false;
-            for (int i = 0; node.LsList && i < node.LsList->Count(); ++i)
-                present |= SheetKindBase((*node.LsList)[i]->LsTyp) == SheetKindBase(kind);
-            if (present)
+            if (HasSheet(node, kind, 0xFFF000))
                 continue;
-            const qint32 no = target->NewIntegerKey(slwSUMLISTNO);
-            target->Append();
-            source->CopyToTable(*target);
-            target->SetInteger(slwSUMLISTNO, no);
-            target->SetInteger(slwTREENO, node.TrNo);
-            target->SetFlag(slfIncomplete, IsTallySheetKind(kind) ? 1 : 0);
-            target->SetString(slwSUMLISTSANSIKI, QString());
-            target->Post();
+            const qint32 no = AppendCopy(*source, *target, node, [&](TTblSLW &t) {
+                t.SetFlag(slfIncomplete, IsTallySheetKind(kind) ? 1 : 0);
+                t.SetString(slwSUMLISTSANSIKI, QString());
+            });
             ListSheet(db, node, *target, no);
         }
     }

@@ -7,11 +7,11 @@
 #include "database/MasterTables.h"
 #include "database/TreeNodeRecords.h"
 #include "formula/Marume.h"
+#include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
+#include "foundation/LibList.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
-#include "foundation/Labels.h"
-#include "foundation/LibList.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLNode.h"
@@ -224,7 +224,8 @@ void TImportZQD::CheckDesigns()
     TPooledTable<TTblATW> own(tool, m_workNo, true);
     TPooledTable<TTblATW> other(tool, m_sourceWork, true);
     if (!ReadAttributeRecord(*own) || !ReadAttributeRecord(*other))
-        Refuse(ExpandDesignWord(QStringLiteral("$$データを読み込めません、取り込みを中止します。")));
+        Refuse(
+            ExpandDesignWord(QStringLiteral("$$データを読み込めません、取り込みを中止します。")));
     const auto small = [](TTblATW &t, const char *name) {
         return int(t.GetSmallint(t.IndexOfField(QString::fromLatin1(name))));
     };
@@ -588,7 +589,8 @@ void TImportZQD::AddSectionQuantity(TTreeItem &item, TXMLTag &doc)
     TMemTRW &row = m_other.RowOf(item);
     TXMLTag other;
     TagTextToDoc(row.GetString(trwTREESANSIKI), other);
-    const Extended price = StrToFloatSafe(BlockText(other, QStringLiteral("%blgenk"), QStringLiteral("%tnk")));
+    const Extended price =
+        StrToFloatSafe(BlockText(other, QStringLiteral("%blgenk"), QStringLiteral("%tnk")));
     const auto node = NewTrObj(item.Level);
     TMarume rounding;
     InitMarume(0x221000, rounding);

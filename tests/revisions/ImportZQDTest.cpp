@@ -121,7 +121,9 @@ protected:
             t->ReadRecord();
             const TTrObj *p = n->GetParent() ? disp.Record(n->GetParent()) : nullptr;
             EXPECT_EQ(t->GetInteger(trwPARENTNO), p ? p->TrNo : 0) << r->TrNam.toStdString();
-            out << QStringLiteral("%1@%2").arg(t->GetString(trwMSYONAME)).arg(t->GetInteger(trwTREEORDER));
+            out << QStringLiteral("%1@%2")
+                       .arg(t->GetString(trwMSYONAME))
+                       .arg(t->GetInteger(trwTREEORDER));
         }
         return out;
     }
@@ -146,10 +148,9 @@ protected:
         TXMLTag doc;
         TagTextToDoc(Stored(treeNo, trwTREESANSIKI), doc);
         TXMLNode *root = doc.FindRoot();
-        TXMLNode *item =
-            root ? doc.FindNode(root, {QStringLiteral("%blkbsum"),
-                                       QStringLiteral("%kbsum_%1").arg(section)})
-                 : nullptr;
+        TXMLNode *item = root ? doc.FindNode(root, {QStringLiteral("%blkbsum"),
+                                                    QStringLiteral("%kbsum_%1").arg(section)})
+                              : nullptr;
         if (!item)
             return QStringLiteral("-");
         QString text = doc.ReadString(item, QStringLiteral("%konkplannum"));
@@ -176,19 +177,19 @@ TEST_P(ImportZQDTest, ReferenceModeMergesMatchedItemsAddsNewOnesAndCarriesTheirS
 
     // 天端2 stays out: its parent ブロック積 is picked up in the open design and so not imported.
     const QStringList expected{
-        QStringLiteral("河川"),        QStringLiteral(" 護岸工事"),   QStringLiteral("  護岸工"),
-        QStringLiteral("   ブロック積"), QStringLiteral("    基礎"),    QStringLiteral("    天端"),
-        QStringLiteral("   護床工"),    QStringLiteral("    根固"),    QStringLiteral("   石積"),
-        QStringLiteral("   土工"),      QStringLiteral("    掘削"),    QStringLiteral(" 築堤工事"),
-        QStringLiteral("  盛土工"),     QStringLiteral("   盛土"),     QStringLiteral("  標準工"),
+        QStringLiteral("河川"),          QStringLiteral(" 護岸工事"), QStringLiteral("  護岸工"),
+        QStringLiteral("   ブロック積"), QStringLiteral("    基礎"),  QStringLiteral("    天端"),
+        QStringLiteral("   護床工"),     QStringLiteral("    根固"),  QStringLiteral("   石積"),
+        QStringLiteral("   土工"),       QStringLiteral("    掘削"),  QStringLiteral(" 築堤工事"),
+        QStringLiteral("  盛土工"),      QStringLiteral("   盛土"),   QStringLiteral("  標準工"),
         QStringLiteral("   更新済")};
     EXPECT_EQ(Tree(), expected);
     const QStringList places{
-        QStringLiteral("河川@0"),   QStringLiteral("護岸工事@0"), QStringLiteral("護岸工@0"),
-        QStringLiteral("ブロック積@0"), QStringLiteral("基礎@0"),   QStringLiteral("天端@1"),
-        QStringLiteral("護床工@1"),  QStringLiteral("根固@0"),    QStringLiteral("石積@2"),
-        QStringLiteral("土工@3"),    QStringLiteral("掘削@0"),    QStringLiteral("築堤工事@1"),
-        QStringLiteral("盛土工@0"),  QStringLiteral("盛土@0"),    QStringLiteral("標準工@1"),
+        QStringLiteral("河川@0"),       QStringLiteral("護岸工事@0"), QStringLiteral("護岸工@0"),
+        QStringLiteral("ブロック積@0"), QStringLiteral("基礎@0"),     QStringLiteral("天端@1"),
+        QStringLiteral("護床工@1"),     QStringLiteral("根固@0"),     QStringLiteral("石積@2"),
+        QStringLiteral("土工@3"),       QStringLiteral("掘削@0"),     QStringLiteral("築堤工事@1"),
+        QStringLiteral("盛土工@0"),     QStringLiteral("盛土@0"),     QStringLiteral("標準工@1"),
         QStringLiteral("更新済@0")};
     EXPECT_EQ(StoredPlaces(), places);
 
@@ -215,7 +216,8 @@ TEST_P(ImportZQDTest, ReferenceModeMergesMatchedItemsAddsNewOnesAndCarriesTheirS
     for (calc->First(); !calc->Eof(); calc->Next()) {
         calc->ReadRecord();
         if (calc->GetInteger(clwSUMLISTNO) == sheet)
-            rows << QStringLiteral("%1/%2").arg(calc->GetInteger(clwCALCLISTORDER))
+            rows << QStringLiteral("%1/%2")
+                        .arg(calc->GetInteger(clwCALCLISTORDER))
                         .arg(calc->GetInteger(clwDELCOUNT));
     }
     rows.sort();
@@ -265,7 +267,8 @@ TEST_P(ImportZQDTest, DesignsThatDoNotBelongTogetherAreRefusedBeforeAnythingChan
         Run(TImportMode::Reference);
         ADD_FAILURE() << "accepted";
     } catch (const EZQError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("一致する工事区分が存在しません、取り込みを中止します。"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("一致する工事区分が存在しません、取り込みを中止します。"));
     }
     EXPECT_EQ(Dump(work), before);
     // A side work without its attribute record.
@@ -278,7 +281,8 @@ TEST_P(ImportZQDTest, DesignsThatDoNotBelongTogetherAreRefusedBeforeAnythingChan
         Run(TImportMode::Reference);
         ADD_FAILURE() << "accepted";
     } catch (const EZQError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("設計書データを読み込めません、取り込みを中止します。"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("設計書データを読み込めません、取り込みを中止します。"));
     }
 }
 

@@ -10,8 +10,8 @@
 #include "mainwindow/ui/FrmIO.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>

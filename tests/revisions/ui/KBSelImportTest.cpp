@@ -6,8 +6,8 @@
 #include "controls/VstNodes.h"
 #include "foundation/CommandGuard.h"
 #include "mainwindow/DesignFileIO.h"
-#include "revisions/ui/FrmImportZQD.h"
 #include "mainwindow/ui/FrmIO.h"
+#include "revisions/ui/FrmImportZQD.h"
 #include "summaries/ui/FrmKBSel.h"
 
 #include <QApplication>
