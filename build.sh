@@ -157,6 +157,11 @@ run_program() {
     local folder=${XDG_DATA_HOME:-$HOME/.local/share}/VorelSystem/ZQMAIN
     mkdir -p "$folder"
     [ -e "$folder/SAMPLE.ZQD" ] || cp "$ROOT/data/sample/SAMPLE.ZQD" "$folder/SAMPLE.ZQD"
+    # The two work sections the sample's 工区管理総括表 can add (設計書データの取り込み).
+    local section
+    for section in KOUKU1.ZQD KOUKU2.ZQD; do
+      [ -e "$folder/$section" ] || cp "$ROOT/data/sample/$section" "$folder/$section"
+    done
     design=("$folder/SAMPLE.ZQD")
   fi
   exec "$BUILD_DIR/app/zqmain" "${design[@]}" "$@"

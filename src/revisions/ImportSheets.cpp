@@ -151,7 +151,11 @@ void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
     TPooledTable<TTblCLW> targetRows(tool, m_workNo, true);
     TPooledTable<TTblTLW> sourceUnits(tool, m_sourceWork, true);
     TPooledTable<TTblTLW> targetUnits(tool, m_workNo, true);
-    target->SelectIndex(0);
+    // New keys follow the key order of the whole table: a pooled table may come with another.
+    for (TMyTbl *t : std::initializer_list<TMyTbl *>{&*target, &*targetRows, &*targetUnits}) {
+        t->CancelRange();
+        t->SelectIndex(0);
+    }
     for (const qint32 sheetNo : LiveSheets(*source, item.TreeNo)) {
         if (!source->FindKey({sheetNo}))
             continue;

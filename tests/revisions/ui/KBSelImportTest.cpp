@@ -3,6 +3,7 @@
 // nodes, and a replaced section keeps its number and order while a node the new design lacks
 // keeps nothing of the old one.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "controls/VstNodes.h"
 #include "foundation/CommandGuard.h"
 #include "mainwindow/DesignFileIO.h"
@@ -84,6 +85,21 @@ protected:
         Host host(disp);
         TDesignFileIO(db, host).Write(file);
         return file;
+    }
+    void Picked(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(trwSENTAKUSIGN, 0);
+        t->Post();
+    }
+    bool TableExists(const QString &w)
+    {
+        TTblTRW t(&db);
+        t.DeclareWork(w);
+        return t.IndexInDatabase() >= 0;
     }
     QString Quantity(qint32 treeNo, int section)
     {
@@ -183,6 +199,40 @@ TEST_P(KBSelImportTest, AddedAndReplacedSectionsCarryTheirDesignsQuantities)
     confirm.stop();
     EXPECT_EQ(sections.Count(), 2);
     EXPECT_EQ(Quantity(10, 0), QStringLiteral("6.25"));
+}
+
+TEST_P(KBSelImportTest, TheMainWindowsImportReadsTheFileIntoTheReferenceWorkAndDropsItAfterwards)
+{
+    // The file holds 天端, which the open design has lost since; ブロック積 is not picked up, so
+    // that the import takes it with its items.
+    SetTree(11, 2, "m");
+    Picked(9);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const QString file = WriteDesign("REF");
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        ASSERT_TRUE(t->FindKey({11}));
+        t->Delete();
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_FALSE(disp.FindNodeByTreeNo(11));
+
+    // Cancelled at the confirmation: nothing is read.
+    WhenModalShown<TFrmSlctImpTyp>([](TFrmSlctImpTyp &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("設計書データの取り込み"));
+        d.BtnCancel->click();
+    });
+    const auto choose = [&](QFileDialog &) { return file; };
+    EXPECT_FALSE(RunImportZQD(db, disp, nullptr, choose));
+    EXPECT_FALSE(TableExists(work + kWorkRefSuffix));
+
+    WhenModalShown<TFrmSlctImpTyp>([](TFrmSlctImpTyp &d) { d.BtnOK->click(); });
+    EXPECT_TRUE(RunImportZQD(db, disp, nullptr, choose)) << Shown();
+    QStringList names;
+    for (int i = 0; i < disp.FindNodeByTreeNo(9)->ChildCount(); ++i)
+        names << disp.Record(disp.FindNodeByTreeNo(9)->Child(i))->TrNam;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("基礎"), QStringLiteral("天端")}));
+    EXPECT_FALSE(TableExists(work + kWorkRefSuffix)) << "the other design's tables go";
 }
 
 ZQ_DB_TEST_SUITE(KBSelImportTest);

@@ -10,10 +10,12 @@
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
+#include "revisions/ui/FrmImportZQD.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmKBSel.h"
 #include "summaries/ui/FrmSumA.h"
@@ -21,6 +23,7 @@
 #include "summaries/ui/FrmSumM.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -133,25 +136,29 @@ int main(int argc, char **argv)
                              QDir(dir).filePath(QStringLiteral("summ-hint%1.png").arg(suffix)));
     }
     {
-        // The work-section summary with two sections, and its section list.
-        TDbTblTool tool(&db);
-        tool.SetWorkNo(db.WorkId());
+        // The work-section summary with the sample's two sections added through the section
+        // list, as a user adds them, and the list.
+        SectionImport() = RunSectionImport;
         summaries::TColObjList sections;
-        summaries::TKBSections stored(db, tool);
-        for (const char *name : {"第１工区　県道見本線（その１）", "第２工区"}) {
-            summaries::TColObjItem &s = sections.AddSection(true);
-            s.KojiCode = QStringLiteral("K%1").arg(s.Index + 1);
-            s.KojiName = QString::fromUtf8(name);
-            s.KojiTisaki = QStringLiteral("見本市地内");
-            stored.StoreSection(s);
+        TFrmKBSel adder(db);
+        adder.Setup(tree, sections);
+        QTemporaryDir copies;
+        for (const char *name : {"KOUKU1.ZQD", "KOUKU2.ZQD"}) {
+            const QString file = copies.filePath(QString::fromLatin1(name));
+            QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/") + QString::fromLatin1(name),
+                        file);
+            adder.FileChooser = [file](QFileDialog &) { return file; };
+            CommandGuard().Clear();
+            adder.BtnAddClick();
         }
+        saved = saved && sections.Count() == 2;
         TFrmSumK form(db);
         form.SetupSummary(tree);
         form.resize(1366, 740);
         form.show();
         saved = saved && zqtest::SaveGrab(form, dir, QStringLiteral("sumk%1.png").arg(suffix));
         TFrmKBSel list(db, &form);
-        list.Setup(form.Model.Sections);
+        list.Setup(tree, form.Model.Sections);
         list.show();
         saved = saved && zqtest::SaveGrab(list, dir, QStringLiteral("kbsel%1.png").arg(suffix));
     }
