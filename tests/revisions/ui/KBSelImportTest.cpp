@@ -4,6 +4,7 @@
 // keeps nothing of the old one.
 #include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "FileHost.h"
 #include "controls/VstNodes.h"
 #include "foundation/CommandGuard.h"
 #include "mainwindow/DesignFileIO.h"
@@ -24,22 +25,6 @@ using namespace zqtest;
 using namespace zq::summaries;
 
 namespace {
-
-class Host : public IDesignFileHost
-{
-public:
-    explicit Host(IDesignTreeView &tree)
-        : m_tree(tree)
-    {
-    }
-    void SetProgressMaximum(int) override {}
-    void ProgressStep() override {}
-    IDesignTreeView &TreeView() override { return m_tree; }
-    std::optional<bool> AskUnitSheetsAsPriceSheets() override { return false; }
-
-private:
-    IDesignTreeView &m_tree;
-};
 
 class KBSelImportTest : public TreeWorkTest
 {
@@ -82,7 +67,7 @@ protected:
     QString WriteDesign(const char *name)
     {
         const QString file = dir.filePath(QString::fromUtf8(name) + QStringLiteral(".ZQD"));
-        Host host(disp);
+        zqtest::FileHost host(disp);
         TDesignFileIO(db, host).Write(file);
         return file;
     }

@@ -4,6 +4,7 @@
 // work-section list, so that its 工区管理総括表 shows them.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
 
+#include "FileHost.h"
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
@@ -24,22 +25,6 @@ using namespace zq;
 using namespace zq::summaries;
 
 const char *const kShipped = ZQ_SOURCE_DIR "/data/sample/";
-
-class Host : public IDesignFileHost
-{
-public:
-    explicit Host(IDesignTreeView &tree)
-        : m_tree(tree)
-    {
-    }
-    void SetProgressMaximum(int) override {}
-    void ProgressStep() override {}
-    IDesignTreeView &TreeView() override { return m_tree; }
-    std::optional<bool> AskUnitSheetsAsPriceSheets() override { return false; }
-
-private:
-    IDesignTreeView &m_tree;
-};
 
 class SampleSectionsTest : public SampleWorkTest
 {
@@ -78,7 +63,7 @@ protected:
         const QString copy = dir.filePath(QStringLiteral("read.ZQD"));
         QFile::remove(copy);
         EXPECT_TRUE(QFile::copy(file, copy)) << file.toStdString();
-        Host host(disp);
+        zqtest::FileHost host(disp);
         TDesignFileIO reader(db, host);
         reader.Read(copy, TDesignReadKind::SectionWork);
         return TreeRows(reader.ReadWorkNo());
@@ -97,7 +82,7 @@ protected:
     void WriteAndCompare(const QString &name)
     {
         const QString written = dir.filePath(name);
-        Host host(disp);
+        zqtest::FileHost host(disp);
         TDesignFileIO(db, host).Write(written);
         const QString out = qEnvironmentVariable("ZQ_WRITE_SAMPLE_SECTIONS");
         if (!out.isEmpty()) {
