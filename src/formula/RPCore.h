@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -86,6 +87,14 @@ enum : int32_t {
 };
 }
 
+// Copies a real by its ten bytes: an 80-bit load or store through the x87 unit is slow, and a
+// copy needs no arithmetic.
+inline void CopyReal(Extended &to, const Extended &from)
+{
+    std::memcpy(&to, &from, 8);
+    std::memcpy(reinterpret_cast<char *>(&to) + 8, reinterpret_cast<const char *>(&from) + 8, 2);
+}
+
 // The value of an item: an extended real, an integer or a text.
 class TRPValue
 {
@@ -114,6 +123,27 @@ public:
         m_real = value;
         m_int = type == Type::Integer ? int64_t(value) : 0;
     }
+    // Makes the value the number of another (what SetNumber(number.GetType(),
+    // number.Number()) makes), its real copied by its bits.
+    void SetNumberOf(const TRPValue &number)
+    {
+        if (!m_text.isNull())
+            m_text = QString();
+        m_type = number.m_type;
+        CopyReal(m_real, number.m_real);
+        m_int = number.m_int;
+    }
+    // SetNumber(Type::Real, value), value copied by its bits.
+    void SetRealOf(const Extended &value)
+    {
+        if (!m_text.isNull())
+            m_text = QString();
+        m_type = Type::Real;
+        CopyReal(m_real, value);
+        m_int = 0;
+    }
+    // The real held (0 for a text), to be copied or compared by its bits.
+    const Extended &Real() const { return m_real; }
     int64_t Integer() const { return m_int; }
     const QString &Text() const { return m_text; }
     // The number; a text is converted strictly and ERPNotCalcStr is raised when it is not one.
@@ -630,7 +660,7 @@ public:
         if (target.Name.isSharedWith(source.Name) && target.Text.isSharedWith(source.Text) &&
             source.Value.GetType() == TRPValue::Type::Real && target.Value.Text().isNull()) {
             CopyFields(source, target);
-            target.Value.SetNumber(TRPValue::Type::Real, source.Value.Number());
+            target.Value.SetNumberOf(source.Value);
             return;
         }
         CopyItemInFull(source, target);
@@ -703,20 +733,27 @@ protected:
             return false;
         roundKind = variable->RoundKind;
         digits = variable->Digits;
-        if (roundKind >= 1 && roundKind <= 6) {
+        if (Rounds(roundKind)) {
             x = RoundedValue(*variable);
             type = TRPValue::Type::Real;
+            t->Value.SetNumber(type, x);
         } else {
             x = value.Number();
             type = value.GetType();
+            t->Value.SetNumberOf(value);
         }
-        // The name shows the value it read in the calculation text.
-        t->Value.SetNumber(type, x);
-        t->RoundKind = roundKind;
-        t->Digits = digits;
+        ShowRead(t, variable);
+        return true;
+    }
+    // Whether a variable's rounding rule rounds the value it is read at.
+    static bool Rounds(uint8_t roundKind) { return roundKind >= 1 && roundKind <= 6; }
+    // The name shows the value it read in the calculation text: its rounding and state.
+    void ShowRead(TRPItem *t, const TRPItem *variable)
+    {
+        t->RoundKind = variable->RoundKind;
+        t->Digits = variable->Digits;
         t->State = RPState::Copied;
         NoteAnswer(variable);
-        return true;
     }
     // A variable's value rounded by its own rule; kept, as a variable is read many times
     // between changes.

@@ -96,10 +96,16 @@ inline bool Finite(Extended v, Extended &out)
 }
 
 // Every step that leaves a slot not exact has read its number back there, unless no step
-// after it reads it back.
-inline Extended ReadBack(const TRPFastSlot &v)
+// after it reads it back. The address is chosen, not the value: a choice between values would
+// load both reals.
+inline const Extended &ReadBackOf(const TRPFastSlot &v)
 {
     return v.exact ? v.x : v.back;
+}
+
+inline Extended ReadBack(const TRPFastSlot &v)
+{
+    return ReadBackOf(v);
 }
 
 // The whole part of a count of digits; false beyond 32 bits.
@@ -179,6 +185,25 @@ inline void Put(TRPFastSlot &d, Extended x, TRPValue::Type type)
     d.exact = 1;
     d.roundKind = 0;
     d.digits = 0;
+}
+
+// A result that is a number held in a slot, copied by its bits.
+inline void PutCopy(TRPFastSlot &d, const Extended &x, TRPValue::Type type)
+{
+    CopyReal(d.x, x);
+    d.type = type;
+    d.exact = 1;
+    d.roundKind = 0;
+    d.digits = 0;
+}
+
+// A token shows a number of a slot.
+inline void Show(TRPValue &shown, TRPValue::Type type, const Extended &x)
+{
+    if (type == TRPValue::Type::Real)
+        shown.SetRealOf(x);
+    else
+        shown.SetNumber(type, x);
 }
 
 // A sum of one range between two names, which no value before it on the stack can join: the
@@ -451,7 +476,7 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     }
     case TRPOp::Plus: {
         const TRPFastSlot &x = s[st.a];
-        Put(d, x.x, x.type);
+        PutCopy(d, x.x, x.type);
         return true;
     }
     case TRPOp::Negate: {
@@ -617,10 +642,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (t->Kind != RPKind::Name)
             return TFastEnd::Stale;
         StartName(t);
-        Extended x = 0;
-        TRPValue::Type type = TRPValue::Type::Real;
-        uint8_t roundKind = 0;
-        int32_t digits = 0;
         // A name still bound to its variable is read here; any other through the dialect.
         TRPItem *variable = nullptr;
         if (st.sym >= 0) {
@@ -628,6 +649,27 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             if (sy.bound && sy.stamp == *sy.epoch)
                 variable = sy.bound;
         }
+        // A number the variable holds as it is read is copied and compared by its bits, never
+        // loaded as a real.
+        if (variable && !variable->Value.IsText() && !Rounds(variable->RoundKind)) {
+            const TRPValue &value = variable->Value;
+            t->Value.SetNumberOf(value);
+            ShowRead(t, variable);
+            TRPFastSlot &v = s[st.dst];
+            if (!reuse || !SameBits(v.x, value.Real()) || v.type != value.GetType() ||
+                v.roundKind != variable->RoundKind || v.digits != variable->Digits) {
+                CopyReal(v.x, value.Real());
+                v.type = value.GetType();
+                v.roundKind = variable->RoundKind;
+                v.digits = variable->Digits;
+                changed(v);
+            }
+            ZQ_NEXT_STEP;
+        }
+        Extended x = 0;
+        TRPValue::Type type = TRPValue::Type::Real;
+        uint8_t roundKind = 0;
+        int32_t digits = 0;
         if (variable ? !ReadNumber(t, variable, x, type, roundKind, digits)
                      : !FastName(t, st.sym, x, type, roundKind, digits))
             return TFastEnd::Full;
@@ -661,7 +703,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (tt->Kind != RPKind::Name)
             return TFastEnd::Stale;
         StartName(tt);
-        tt->Value.SetNumber(value.type, value.x);
+        Show(tt->Value, value.type, value.x);
         if (value.roundKind != 0) {
             tt->RoundKind = value.roundKind;
             tt->Digits = value.digits;
@@ -673,8 +715,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         TRPFastSlot &d = s[st.dst];
         // An unchanged value leaves the slot as the last evaluation left it.
         if (renew(st)) {
-            d.x = value.x;
-            d.back = value.back;
+            CopyReal(d.x, value.x);
+            CopyReal(d.back, value.back);
             d.type = value.type;
             d.exact = value.exact;
             changed(d);
@@ -695,7 +737,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
         const TRPFastSlot &chosen = takeFirst ? a : b;
         if (renew(st)) {
-            Put(s[st.dst], chosen.x, chosen.type);
+            PutCopy(s[st.dst], chosen.x, chosen.type);
             changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
@@ -705,13 +747,13 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (st.token->Kind != st.kind)
             return TFastEnd::Stale;
         const TRPFastSlot &c = s[st.a];
-        st.token->Value.SetNumber(c.type, c.x);
+        Show(st.token->Value, c.type, c.x);
         st.token->Exact = c.exact;
         const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
         TRPFastSlot &d = s[st.dst];
         if (renew(st)) {
-            Put(d, chosen.x, chosen.type);
-            d.back = chosen.back;
+            PutCopy(d, chosen.x, chosen.type);
+            CopyReal(d.back, chosen.back);
             d.exact = chosen.exact;
             changed(d);
         }
@@ -755,7 +797,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
 #undef ZQ_NEXT_STEP
 done:
     program.complete = true;
-    result = program.answerKnown ? program.answerValue : ReadBack(s[program.answer]);
+    CopyReal(result, program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
     tokens.CurrentToken = line.m_items.back();
     return TFastEnd::Done;
 }

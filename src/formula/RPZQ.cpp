@@ -141,7 +141,8 @@ int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
     SyncLists();
     tokens.ErrorCode = 0;
     tokens.ErrorToken = nullptr;
-    result = 0;
+    static constexpr Extended kZero = 0;
+    CopyReal(result, kZero);
     // The lines read the variables through their symbols and assign straight into the
     // lists, so what was assigned stays there also after a failing line.
     for (const auto &line : lines) {

@@ -54,8 +54,12 @@ bool PlainValueLarge(Extended Value, Extended &Plain);
 inline bool DecimalWholeSmall(Extended Value, int Decimals, Extended &Whole)
 {
     static constexpr Extended kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L};
-    static constexpr Extended kMargin[] = {1e-17L, 1e-16L, 1e-15L, 1e-14L, 1e-13L,
-                                           1e-12L, 1e-11L, 1e-10L, 1e-9L};
+    // 10^(Decimals - 17) rounded up to a double: an 80-bit constant is a slow load, and a
+    // margin a little wider only sends a few more values the exact way.
+    static constexpr double kMargin[] = {
+        0x1.70ef54646d497p-57, 0x1.cd2b297d889bdp-54, 0x1.203af9ee75616p-50,
+        0x1.6849b86a12b9cp-47, 0x1.c25c268497682p-44, 0x1.19799812dea12p-40,
+        0x1.5fd7fe1796496p-37, 0x1.b7cdfd9d7bdbbp-34, 0x1.12e0be826d695p-30};
     // Half the step of the 18-digit expansion of a value of 9 (10) integer digits, in units of
     // 10^-Decimals: 0.5 * 10^(Decimals - 9) (10^(Decimals - 8)); none where it is the unit.
     static constexpr Extended kHalfStep9[] = {5e-10L, 5e-9L, 5e-8L, 5e-7L, 5e-6L,

@@ -213,37 +213,47 @@ TEST(FastLines, GiveWhatTheFullEvaluationGives)
     EXPECT_GT(fastRows, 5000); // the rows are mostly evaluated, not mostly refused
 }
 
-TEST(FastLines, CompiledRowsEvaluatedAgainGiveWhatTheFullEvaluationGives)
+// What a row's name b holds before one evaluation; unset, it holds what it held.
+struct Input
 {
-    // A row is compiled once and evaluated again and again while its inputs change: what it
-    // worked out from constants, the numbers it read back and the names it read must all follow.
-    Formulas formulas(97531);
+    bool set = true;
+    TRPValue value;
+    uint8_t kind = 0;
+    int32_t digits = 0;
+};
+
+// Random rows, each compiled once on both engines and evaluated `times` times while b takes
+// what choose(row, k) gives; the count of evaluations that gave a result.
+template <class Choose> int EvaluateRowsAgain(uint64_t seed, int rows, int times, Choose &&choose)
+{
+    Formulas formulas(seed);
     Engine fast(true), full(false);
-    const TRPValue inputs[] = {TRPValue(0.1L),     TRPValue(-3.75L),
-                               TRPValue(1e9L / 7), TRPValue::FromInteger(-12),
-                               TRPValue(0.0L),     TRPValue::FromText(QStringLiteral("4"))};
     int evaluated = 0;
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < rows && !::testing::Test::HasFailure(); ++n) {
         const QStringList row = formulas.Row().split(u'\n');
         zqtest::FormulaRun a, b;
         for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
             e->engine.Tokenize(row, run->tokens);
             run->code = e->engine.Compile(run->tokens, run->lines);
         }
-        ASSERT_EQ(a.code, b.code);
+        EXPECT_EQ(a.code, b.code);
         if (a.code != 0)
             continue;
-        for (int k = 0; k < 5; ++k) {
-            const TRPValue &input = inputs[size_t(n + k) % std::size(inputs)];
+        for (int k = 0; k < times; ++k) {
+            const Input input = choose(n, k);
             for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                 TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
-                v->Value = input;
-                v->RoundKind = uint8_t(k % 3);
-                v->Digits = k - 1;
+                if (input.set) {
+                    v->Value = input.value;
+                    v->RoundKind = input.kind;
+                    v->Digits = input.digits;
+                }
                 run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                 run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
             }
-            ASSERT_EQ(Seen(fast, a), Seen(full, b)) << row.join(u'|').toStdString() << " #" << k;
+            EXPECT_EQ(Seen(fast, a), Seen(full, b)) << row.join(u'|').toStdString() << " #" << k;
+            if (::testing::Test::HasFailure())
+                return evaluated;
             evaluated += a.code == 0;
         }
         if (n % 50 == 49) {
@@ -253,7 +263,56 @@ TEST(FastLines, CompiledRowsEvaluatedAgainGiveWhatTheFullEvaluationGives)
             }
         }
     }
+    return evaluated;
+}
+
+TEST(FastLines, CompiledRowsEvaluatedAgainGiveWhatTheFullEvaluationGives)
+{
+    // A row is compiled once and evaluated again and again while its inputs change: what it
+    // worked out from constants, the numbers it read back and the names it read must all follow.
+    const TRPValue inputs[] = {TRPValue(0.1L),     TRPValue(-3.75L),
+                               TRPValue(1e9L / 7), TRPValue::FromInteger(-12),
+                               TRPValue(0.0L),     TRPValue::FromText(QStringLiteral("4"))};
+    const int evaluated = EvaluateRowsAgain(97531, 3000, 5, [&](int n, int k) {
+        return Input{true, inputs[size_t(n + k) % std::size(inputs)], uint8_t(k % 3), k - 1};
+    });
     EXPECT_GT(evaluated, 3000);
+}
+
+TEST(FastLines, NamesReadAgainByTheirBitsGiveWhatTheFullEvaluationGives)
+{
+    // A name's number is copied and compared by its bits: read again unchanged, changed only in
+    // its bits (the two zeros, other not-a-number payloads) or only in its type, the rows that
+    // take it must still give what the full evaluation gives.
+    auto withPayload = [](uint64_t mantissa, uint16_t signAndExponent) {
+        Extended x = 0;
+        std::memcpy(&x, &mantissa, 8);
+        std::memcpy(reinterpret_cast<char *>(&x) + 8, &signAndExponent, 2);
+        return x;
+    };
+    const TRPValue inputs[] = {TRPValue(0.0L),
+                               TRPValue(-0.0L),
+                               TRPValue(std::numeric_limits<Extended>::quiet_NaN()),
+                               TRPValue(withPayload(0xC000000000000001ULL, 0xFFFF)),
+                               TRPValue(std::numeric_limits<Extended>::infinity()),
+                               TRPValue(-std::numeric_limits<Extended>::infinity()),
+                               TRPValue(std::numeric_limits<Extended>::denorm_min()),
+                               TRPValue(2.0L),
+                               TRPValue::FromInteger(2),
+                               TRPValue(2.675L),
+                               TRPValue(-1e9L / 7),
+                               TRPValue::FromText(QStringLiteral("2"))};
+    std::mt19937_64 rng(77);
+    const int evaluated = EvaluateRowsAgain(20261219, 1500, 8, [&](int, int) {
+        // Mostly the same input again, or one that differs only in its bits or type.
+        Input input;
+        input.value = inputs[rng() % std::size(inputs)];
+        input.set = rng() % 3 != 0;
+        input.kind = rng() % 4 == 0 ? uint8_t(rng() % 7) : 0;
+        input.digits = int32_t(rng() % 4) - 1;
+        return input;
+    });
+    EXPECT_GT(evaluated, 1500);
 }
 
 TEST(FastLines, RoundingOfReadValuesGivesWhatTheFullEvaluationGives)
