@@ -344,6 +344,25 @@ void TDesignFileIO::CreateSideWork(const QString &workNo)
     m_db.CreateWorkSet(workNo);
 }
 
+void TDesignFileIO::ImportSideWork(const QString &folder, const QString &file, TDesignReadKind kind,
+                                   const QString &designCode, const QString &workNo,
+                                   bool stepAfterCreating)
+{
+    // On the local database the old set is dropped and the new one made and filled in one
+    // transaction: one commit in place of one per table, and a read that fails leaves the old
+    // set as it was (which the undo then drops). On a server the control-table lock taken for
+    // the drop would be held until that commit.
+    std::optional<TMyTransaction> whole;
+    if (!m_db.IsServer())
+        whole.emplace(m_db);
+    CreateSideWork(workNo);
+    if (stepAfterCreating)
+        m_host.ProgressStep();
+    ImportTables(folder, file, kind, designCode, workNo);
+    if (whole)
+        whole->Commit();
+}
+
 void TDesignFileIO::ImportTables(const QString &folder, const QString &file, TDesignReadKind kind,
                                  const QString &designCode, const QString &workNo)
 {
@@ -475,20 +494,7 @@ TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &
     if (kind != TDesignReadKind::NewWork) {
         m_workNo = m_db.WorkId() +
                    (kind == TDesignReadKind::SectionWork ? kWorkImportSuffix : kWorkRefSuffix);
-        {
-            // On the local database the old set is dropped and the new one made and filled in
-            // one transaction: one commit in place of one per table, and a read that fails
-            // leaves the old set as it was (which the undo then drops). On a server the
-            // control-table lock taken for the drop would be held until that commit.
-            std::optional<TMyTransaction> whole;
-            if (!m_db.IsServer())
-                whole.emplace(m_db);
-            CreateSideWork(m_workNo);
-            m_host.ProgressStep();
-            ImportTables(folder, file, kind, code, m_workNo);
-            if (whole)
-                whole->Commit();
-        }
+        ImportSideWork(folder, file, kind, code, m_workNo, true);
         Upgrade(m_workNo);
         m_host.ProgressStep();
         return TDesignFileResult::Done;
@@ -509,8 +515,7 @@ TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &
         }
     });
     CheckAttributeTexts(folder, file, code);
-    CreateSideWork(staged);
-    ImportTables(folder, file, TDesignReadKind::ReferenceWork, code, staged);
+    ImportSideWork(folder, file, TDesignReadKind::ReferenceWork, code, staged, false);
     Upgrade(staged);
 
     // The registration gets the record in buffers of its own: no table of the session is open

@@ -101,6 +101,9 @@ private:
     void ExtractInto(const QString &file, const QString &folder);
     void CheckAttributeTexts(const QString &folder, const QString &file, const QString &designCode);
     void CreateSideWork(const QString &workNo);
+    // A side work set made anew and filled from the folder's table files.
+    void ImportSideWork(const QString &folder, const QString &file, TDesignReadKind kind,
+                        const QString &designCode, const QString &workNo, bool stepAfterCreating);
     void ImportTables(const QString &folder, const QString &file, TDesignReadKind kind,
                       const QString &designCode, const QString &workNo);
     void Upgrade(const QString &workNo);
