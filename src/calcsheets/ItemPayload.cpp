@@ -11,16 +11,17 @@ namespace zq::calcsheets {
 namespace {
 
 // The figures of a unit-price block, in their order.
-constexpr const char *kPriceValues[26] = {
+constexpr const char *kPriceValues[dvValueCount] = {
     "%dspsur",         "%dsptnk",         "%dsptnks",        "%dspkin",         "%dspkins",
     "%cldsumkin",      "%cldsumkins",     "%headritsuk",     "%headritsug",     "%headritsui",
     "%headtaisyokj",   "%headtaisyoks",   "%headtaisyogj",   "%headtaisyogs",   "%headtaisyoij",
     "%headhitaisyokj", "%headhitaisyoks", "%headhitaisyogj", "%headhitaisyogs", "%headhitaisyoij",
     "%headtaisyok",    "%headtaisyog",    "%headtaisyoi",    "%headkink",       "%headking",
-    "%headkini",
+    "%headkini",       "%headksumkin",
 };
 // The management-cost classes: none (the element "%kanrihi_" itself) and eight codes.
-constexpr const char *kKanrihiCodes[9] = {"", "0", "1", "2", "5", "7", "9", "P", "T"};
+constexpr const char *kKanrihiCodes[kKanrihiClassCount] = {"",  "0", "1", "2", "5",
+                                                           "7", "9", "P", "T"};
 const QString kPriceBlocks[2] = {QStringLiteral("%blktankakeiyaku"),
                                  QStringLiteral("%blztankakeiyaku")};
 const QString kKanrihiBlocks[2] = {QStringLiteral("%blkanrihisyukei"),
@@ -42,35 +43,51 @@ bool CarriesPrices(const TLsObj *sheet)
     return !sheet || sheet->LsTyp == 0 || SheetKindBase(sheet->LsTyp) == skPriceBreakdown;
 }
 
-void WritePriceBlock(TXMLTag &xml, TXMLNode *node, const TDruvoItem &p, const QString &name)
+} // namespace
+
+QString DruvoValueName(int value)
+{
+    return Name(kPriceValues[value]);
+}
+
+QString KanrihiClassCode(int index)
+{
+    return QLatin1String(kKanrihiCodes[index]);
+}
+
+void WriteDruvoBlock(TXMLTag &xml, TXMLNode *node, const TDruvoItem &p, const QString &name,
+                     int count)
 {
     TXMLNode *block = xml.ForceNode(node, {name});
     xml.WriteString(block, p.InpTnk, QStringLiteral("%inptnk"));
-    for (size_t i = 0; i < p.Values.size(); ++i)
-        xml.WriteFloat(block, p.Values[i], Name(kPriceValues[i]));
-    const std::array<Extended, 9> *tallies[2] = {&p.Kanrihi, &p.KanrihiS};
+    for (int i = 0; i < count; ++i)
+        xml.WriteFloat(block, p.Values[size_t(i)], Name(kPriceValues[i]));
+    const std::array<Extended, kKanrihiClassCount> *tallies[2] = {&p.Kanrihi, &p.KanrihiS};
     for (int t = 0; t < 2; ++t) {
         xml.DeleteNode(block, {kKanrihiBlocks[t]});
         TXMLNode *tally = xml.ForceNode(block, {kKanrihiBlocks[t]});
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < kKanrihiClassCount; ++i)
             if (std::fabs((*tallies[t])[size_t(i)]) > 1e-10L)
                 xml.WriteFloat(tally, (*tallies[t])[size_t(i)], KanrihiName(i));
     }
 }
 
-void ReadPriceBlock(const TXMLTag &xml, TXMLNode *node, TDruvoItem &p, const QString &name)
+void ReadDruvoBlock(const TXMLTag &xml, TXMLNode *node, TDruvoItem &p, const QString &name,
+                    int count)
 {
     TXMLNode *block = xml.GetNode(node, {name});
     p.InpTnk = xml.ReadString(block, QStringLiteral("%inptnk"));
-    for (size_t i = 0; i < p.Values.size(); ++i)
-        p.Values[i] = xml.ReadFloat(block, Name(kPriceValues[i]));
-    std::array<Extended, 9> *tallies[2] = {&p.Kanrihi, &p.KanrihiS};
+    for (int i = 0; i < count; ++i)
+        p.Values[size_t(i)] = xml.ReadFloat(block, Name(kPriceValues[i]));
+    std::array<Extended, kKanrihiClassCount> *tallies[2] = {&p.Kanrihi, &p.KanrihiS};
     for (int t = 0; t < 2; ++t) {
         TXMLNode *tally = xml.GetNode(block, {kKanrihiBlocks[t]});
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < kKanrihiClassCount; ++i)
             (*tallies[t])[size_t(i)] = xml.ReadFloat(tally, KanrihiName(i));
     }
 }
+
+namespace {
 
 void WriteSub(TXMLTag &xml, TXMLNode *sub, const TMaterialData &m)
 {
@@ -192,7 +209,7 @@ void WriteItemXML(TXMLTag &xml, TXMLNode *node, TSbtItem &item, const TLsObj *sh
         xml.WriteString(node, item.*field, Name(name));
     if (CarriesPrices(sheet))
         for (int b = 0; b < 2; ++b)
-            WritePriceBlock(xml, node, item.Tanka[size_t(b)], kPriceBlocks[b]);
+            WriteDruvoBlock(xml, node, item.Tanka[size_t(b)], kPriceBlocks[b]);
     xml.WriteBool(node, item.ZryLock, QStringLiteral("ZryLock"));
     WriteKomkItem(xml, node, item.Komk, item.Sub.Code);
 }
@@ -233,7 +250,7 @@ QString TSbtList::ReadItemXML(const TXMLTag &xml, TXMLNode *node, TSbtItem &item
         item.*field = xml.ReadString(node, Name(name));
     if (CarriesPrices(sheet))
         for (int b = 0; b < 2; ++b)
-            ReadPriceBlock(xml, node, item.Tanka[size_t(b)], kPriceBlocks[b]);
+            ReadDruvoBlock(xml, node, item.Tanka[size_t(b)], kPriceBlocks[b]);
     item.ZryLock = xml.ReadBool(node, QStringLiteral("ZryLock"), false);
     ReadKomkItem(xml, node, item.Komk);
     item.WorkText1.clear();

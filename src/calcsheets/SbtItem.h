@@ -51,15 +51,63 @@ struct TMaterialData
 // The name the material searches give the record they fill.
 using TZryObj = TMaterialData;
 
+// The figures of a unit-price block, in their stored order: five display figures, two
+// calculated sums, then the header item's twenty overhead figures.
+enum TDruvoValue : int {
+    dvDspSur = 0,
+    dvDspTnk,
+    dvDspTnks,
+    dvDspKin,
+    dvDspKins,
+    dvCldSumKin,
+    dvCldSumKins,
+    dvHeadRitsuK,
+    dvHeadRitsuG,
+    dvHeadRitsuI,
+    dvHeadTaisyoKJ,
+    dvHeadTaisyoKS,
+    dvHeadTaisyoGJ,
+    dvHeadTaisyoGS,
+    dvHeadTaisyoIJ,
+    dvHeadHitaisyoKJ,
+    dvHeadHitaisyoKS,
+    dvHeadHitaisyoGJ,
+    dvHeadHitaisyoGS,
+    dvHeadHitaisyoIJ,
+    dvHeadTaisyoK,
+    dvHeadTaisyoG,
+    dvHeadTaisyoI,
+    dvHeadKinK,
+    dvHeadKinG,
+    dvHeadKinI,
+    dvHeadKSumKin,
+    dvValueCount,
+    dvItemValueCount = dvHeadRitsuK, // an item row keeps only the figures before the header's
+};
+// "%dspsur" ...
+QString DruvoValueName(int value);
+// The nine management-cost classes: "", "0", "1", "2", "5", "7", "9", "P", "T".
+inline constexpr int kKanrihiClassCount = 9;
+QString KanrihiClassCode(int index);
+
 // A unit-price block of an item ("%blktankakeiyaku", "%blztankakeiyaku"): the typed price and
 // the price sheet's figures, with two management-cost tallies of nine classes.
 struct TDruvoItem
 {
     QString InpTnk;
-    std::array<Extended, 26> Values{};
-    std::array<Extended, 9> Kanrihi{};
-    std::array<Extended, 9> KanrihiS{};
+    std::array<Extended, dvValueCount> Values{};
+    std::array<Extended, kKanrihiClassCount> Kanrihi{};
+    std::array<Extended, kKanrihiClassCount> KanrihiS{};
+    Extended &operator[](TDruvoValue v) { return Values[size_t(v)]; }
+    Extended operator[](TDruvoValue v) const { return Values[size_t(v)]; }
 };
+// The block Name below Node: "%inptnk", the first Count figures and both class tallies, which
+// are emptied first and keep only the classes that are not zero.
+void WriteDruvoBlock(TXMLTag &xml, TXMLNode *node, const TDruvoItem &p, const QString &name,
+                     int count = dvValueCount);
+// Absent keys read as 0 (the text as empty); figures from Count on are left as they are.
+void ReadDruvoBlock(const TXMLTag &xml, TXMLNode *node, TDruvoItem &p, const QString &name,
+                    int count = dvValueCount);
 
 class TSbtItem
 {

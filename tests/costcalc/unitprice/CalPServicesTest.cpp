@@ -1,0 +1,113 @@
+// Adding a material item to a 代価表 from another editor: beside or below a composite as the
+// user answers, refused below an updated composite of a revised design, at the top level for a
+// number no item has, and stored before the service returns.
+#include "CalPFixture.h"
+#include "costcalc/unitprice/CalPServices.h"
+#include "database/MyQry.h"
+
+namespace zqtest {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CalPServicesTest : public CalPTest
+{
+protected:
+    void SetUp() override
+    {
+        CalPTest::SetUp();
+        AddUnitSheet(skPriceBreakdown);
+        AddSample();
+    }
+    void AddSample()
+    {
+        TMyQry q(&Db());
+        q.GetSQL() << u"DELETE FROM "_s + units->TableName();
+        q.ExecSQL();
+        AddUnitRow({1, 0, 0, 0, QString(), QString()});
+        AddUnitRow({2, 6, 0, 1, u"生コン"_s, u"<ROOT><blcalc><zcd>D001</zcd></blcalc></ROOT>"_s,
+                    FlagText24(), 0});
+        AddUnitRow({3, 7, 2, 1, u"打設工"_s, u"<ROOT><blcalc><zcd>R001</zcd></blcalc></ROOT>"_s});
+    }
+    static QString FlagText24()
+    {
+        QString t(26, u'0');
+        t[24] = u'2';
+        t[1] = u'1'; // updated item
+        return t;
+    }
+    // Adds the material as the services of a hidden editor do; true when added.
+    bool AddMaterial(qint32 listNo, std::vector<MsgAnswer> answers, int revision = 0)
+    {
+        TCalPSheet &m = Load();
+        m.Project.KojiUpCount = revision;
+        TCalPPrice price(m, TCalPRounding{});
+        TCalPServices services(m, price);
+        services.Save = [this] { Store(); };
+        TZryObj zry;
+        zry.Code = u"Z100"_s;
+        zry.Name = u"鉄筋"_s;
+        zry.Kika = u"D13"_s;
+        zry.Tani = u"t"_s;
+        script->answers = std::move(answers);
+        return services.AddMaterialItem(listNo, zry);
+    }
+    MessageScript script;
+};
+
+} // namespace
+
+TEST_P(CalPServicesTest, AddsBesideOrBelowACompositeAsAnswered)
+{
+    struct Case
+    {
+        MsgAnswer answer;
+        bool added;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {MsgAnswer::No, true, {u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s,
+                               u"4:7:2:2:鉄筋"_s}},
+        {MsgAnswer::Yes, true, {u"1:0:0:0:"_s, u"2:6:0:2:生コン"_s, u"3:7:2:1:打設工"_s,
+                                u"4:6:0:1:鉄筋"_s}},
+        {MsgAnswer::Cancel, false, {u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        AddSample();
+        EXPECT_EQ(AddMaterial(2, {c.answer}), c.added);
+        EXPECT_EQ(UnitRows(), c.rows);
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].text, u"追加先の体系レベルを選択してください。"_s);
+        script->shown.clear();
+    }
+}
+
+TEST_P(CalPServicesTest, RefusesBelowAnUpdatedCompositeOfARevision)
+{
+    const QStringList before = UnitRows();
+    EXPECT_FALSE(AddMaterial(2, {MsgAnswer::No}, 1));
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[1].caption, u"警告"_s);
+    EXPECT_EQ(script->shown[1].text, u"\"生コン\"は更新済みのため下位に追加することは出来ません。"_s);
+    EXPECT_EQ(UnitRows(), before);
+}
+
+// A number no item has adds at the top level, without a question, with the material's data.
+TEST_P(CalPServicesTest, UnknownNumberAddsAtTheTop)
+{
+    EXPECT_TRUE(AddMaterial(77, {}));
+    EXPECT_TRUE(script->shown.empty());
+    Load();
+    EXPECT_EQ(TreeNames(), (QStringList{u"生コン(0)"_s, u"打設工(1)"_s, u"鉄筋(0)"_s}));
+    const TSbtItem &added = ItemNamed(u"鉄筋"_s);
+    EXPECT_EQ(added.Sub.Code, u"Z100"_s);
+    EXPECT_EQ(added.Sub.Kika, u"D13"_s);
+    EXPECT_EQ(added.Sub.Tani, u"t"_s);
+    EXPECT_EQ(added.Node->Text(), u"鉄筋／D13"_s);
+}
+
+ZQ_DB_TEST_SUITE(CalPServicesTest);
+
+} // namespace zqtest
