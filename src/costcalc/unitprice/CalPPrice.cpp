@@ -1,12 +1,12 @@
 #include "costcalc/unitprice/CalPPrice.h"
 
+#include "database/DesignTables.h"
+#include "formula/rules/CorrectionRules.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
-#include "formula/rules/CorrectionRules.h"
-#include "formula/rules/ItemCodes.h"
-#include "database/DesignTables.h"
 
 #include <cmath>
 
@@ -389,8 +389,8 @@ void TCalPPrice::CalcOverheads(TSbtItem &header, Extended c, Extended e, Extende
         p[dvHeadTaisyoKS] = e;
         p[dvHeadHitaisyoKJ] = excluded(0, false);
         p[dvHeadHitaisyoKS] = excluded(0, true);
-        p[dvHeadTaisyoK] = (p[dvHeadTaisyoKJ] - p[dvHeadHitaisyoKJ]) +
-                           (p[dvHeadTaisyoKS] - p[dvHeadHitaisyoKS]);
+        p[dvHeadTaisyoK] =
+            (p[dvHeadTaisyoKJ] - p[dvHeadHitaisyoKJ]) + (p[dvHeadTaisyoKS] - p[dvHeadHitaisyoKS]);
         p[dvHeadKinK] = Round(Rounding.SyokeK, p[dvHeadTaisyoK] * Rates[0] / 100);
 
         p[dvHeadRitsuG] = Rates[1];
@@ -398,8 +398,8 @@ void TCalPPrice::CalcOverheads(TSbtItem &header, Extended c, Extended e, Extende
         p[dvHeadTaisyoGS] = e;
         p[dvHeadHitaisyoGJ] = excluded(1, false);
         p[dvHeadHitaisyoGS] = excluded(1, true);
-        p[dvHeadTaisyoG] = (p[dvHeadTaisyoGJ] - p[dvHeadHitaisyoGJ]) +
-                           (p[dvHeadTaisyoGS] - p[dvHeadHitaisyoGS]);
+        p[dvHeadTaisyoG] =
+            (p[dvHeadTaisyoGJ] - p[dvHeadHitaisyoGJ]) + (p[dvHeadTaisyoGS] - p[dvHeadHitaisyoGS]);
         p[dvHeadKinG] = Round(Rounding.SyokeG, p[dvHeadTaisyoG] * Rates[1] / 100);
 
         p[dvHeadRitsuI] = Rates[2];
@@ -547,8 +547,8 @@ void TCalPPrice::ApplyPriceToSameItems(TSbtItem &item)
 
 bool TCalPPrice::ResetPackageItem(TSbtItem &item)
 {
-    if (!item.Node || !TCalPSheet::IsCompositeItem(item.Node) ||
-        IsSpecialItemCode(item.Sub.Code) || !NewZairCode)
+    if (!item.Node || !TCalPSheet::IsCompositeItem(item.Node) || IsSpecialItemCode(item.Sub.Code) ||
+        !NewZairCode)
         return false;
     const bool package = TCalPSheet::IsPackageComposite(item.Node);
     item.Sub.Code = NewZairCode();
@@ -635,7 +635,8 @@ void TCalPPrice::InheritShiftKindTree(TVstNode *node)
 {
     if (!node)
         return;
-    Sheet.LvlItem.IterateSubtree(node, false, [this](TVstNode &n, bool &) { InheritShiftKind(&n); });
+    Sheet.LvlItem.IterateSubtree(node, false,
+                                 [this](TVstNode &n, bool &) { InheritShiftKind(&n); });
 }
 
 } // namespace zq::unitprice

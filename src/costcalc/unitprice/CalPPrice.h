@@ -25,9 +25,9 @@ public:
 // The cost rounding rules ("ParamPsMarume") the calculation applies.
 struct TCalPRounding
 {
-    TPsMarume Tnk1, Kin1;    // PsM_1JiTnk, PsM_1JiKin: header unit price, top-level amounts
-    TPsMarume Tnk2, Kin2;    // PsM_2STTnk, PsM_2STKin: composites below the header
-    TPsMarume PackageTnk;    // PsM_2SPTnk
+    TPsMarume Tnk1, Kin1; // PsM_1JiTnk, PsM_1JiKin: header unit price, top-level amounts
+    TPsMarume Tnk2, Kin2; // PsM_2STTnk, PsM_2STKin: composites below the header
+    TPsMarume PackageTnk; // PsM_2SPTnk
     TPsMarume SyokeK, SyokeG, SyokeI;
     TPsMarume Roumu, MRZ, Syozappi;
 };

@@ -1,8 +1,8 @@
 #include "costcalc/unitprice/CalPServices.h"
 
+#include "formula/rules/ZairyoMarume.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
-#include "formula/rules/ZairyoMarume.h"
 
 namespace zq::unitprice {
 

@@ -2,6 +2,7 @@
 
 #include "calcsheets/BodyLines.h"
 #include "calcsheets/CommonSheet.h"
+#include "costcalc/unitprice/CalPPrice.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -9,15 +10,18 @@
 #include "database/MasterTables.h"
 #include "database/MyDb.h"
 #include "database/TreeMaster.h"
+#include "formula/rules/CorrectionRules.h"
+#include "formula/rules/ItemCodes.h"
+#include "formula/rules/ProjectCosts.h"
+#include "formula/rules/TankaList.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/SheetKinds.h"
-#include "formula/rules/CorrectionRules.h"
-#include "formula/rules/ItemCodes.h"
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace zq::unitprice {
 
@@ -345,10 +349,9 @@ bool TCalPSheet::Load(TCalPTables &tables)
     Root = NewItem();
     Root->SaibFlag = 0;
     Root->Sub.PerAnsr = QStringLiteral("1");
-    Root->Sub.PerSury =
-        calcsheets::FormatQuantityText(QStringLiteral("1"), Root->Marume.S.Kind,
-                                       Root->Marume.S.Digits)
-            .trimmed();
+    Root->Sub.PerSury = calcsheets::FormatQuantityText(QStringLiteral("1"), Root->Marume.S.Kind,
+                                                       Root->Marume.S.Digits)
+                            .trimmed();
     if (NodeRow.Count() > 0)
         Root->Sub.Tani = NodeRow.GetString(trwMSYOTANI);
 
@@ -373,7 +376,63 @@ bool TCalPSheet::Load(TCalPTables &tables)
     for (TSbtItem *item : LoadedItems)
         Sheet.ReadSheetBody(*item, body);
     BuildTree();
+    if (IsPriceTable())
+        PriceAfterLoad();
     return true;
+}
+
+void TCalPSheet::PriceAfterLoad()
+{
+    const Extended before = Root ? Root->Tanka[0][calcsheets::dvHeadKSumKin] : 0;
+    if (BatchRun) {
+        RefreshBatchPrices();
+        return;
+    }
+    if (!Pricing)
+        return;
+    Pricing->CalcAllItemAmounts();
+    Pricing->CalcAllTotals();
+    // A changed contract total means the sheets that use it need recalculation.
+    if (Root && !FloatEquals(Root->Tanka[0][calcsheets::dvHeadKSumKin], before))
+        NeedsRecalc = true;
+}
+
+void TCalPSheet::RefreshBatchPrices()
+{
+    if (!Tool)
+        return;
+    TFSekoChikuItem area;
+    {
+        TPooledTable<TTblATW> attributes(*Tool, std::nullopt, true);
+        GetSekoChiku(ReadAttributeRecord(*attributes) ? &*attributes : nullptr, area);
+    }
+    TFYTankaList prices;
+    for (TVstNode *node : AllNodes()) {
+        TSbtItem *item = ItemOf(node);
+        if (!item)
+            continue;
+        TZryObj &s = item->Sub;
+        const bool priced = !IsCompositeItem(node) && IsPricedCode(s.Code);
+        if (PriceRefresh && !IsSpecialItemCode(s.Code)) {
+            if (s.mstken.isEmpty())
+                s.mstken = area.ChikuKenCode;
+            if (s.mstcik.isEmpty())
+                s.mstcik = area.ChikuCode;
+            if (s.mstymd.isEmpty())
+                s.mstymd = Project.MasterYmd;
+            if (priced)
+                s.msttnk =
+                    GetTanka(*Tool, s.Code, s.Tani, &item->Body, s.mstken, s.mstcik, s.mstymd);
+        }
+        if (!priced || item->ISlt != 1)
+            continue;
+        TKeiyakuItem &p = item->Tanka[0];
+        p.InpTnk = FloatToPlainStr(ResolveTanka(*Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani,
+                                                &prices, StrToFloatSafe(p.InpTnk), s.msttnk));
+        prices.AddItem(s.Code, s.mstymd, s.Name, s.Kika, s.Tani, s.msttnk,
+                       StrToFloatSafe(p.InpTnk));
+        prices.Sort();
+    }
 }
 
 void TCalPSheet::ReadRootRow(TTblTLW &units)
@@ -403,8 +462,7 @@ void TCalPSheet::ReadItemMemo(TSbtItem &item)
 {
     const TXMLTag &doc = item.Body;
     item.Sub.PerAnsr = ReadKeyOr(doc, kCalcBlock, QStringLiteral("%ans"), item.Sub.PerAnsr);
-    if (Block(doc, kCalcBlock) &&
-        doc.GetNode(Block(doc, kCalcBlock), {QStringLiteral("%per")}))
+    if (Block(doc, kCalcBlock) && doc.GetNode(Block(doc, kCalcBlock), {QStringLiteral("%per")}))
         item.Sub.PerSury =
             calcsheets::FormatQuantityText(ReadKey(doc, kCalcBlock, QStringLiteral("%per")),
                                            item.Marume.S.Kind, item.Marume.S.Digits)
@@ -476,20 +534,21 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
     item.KonkVolExist = row.GetSmallint(tlwKONKVOLEXIST);
     item.ZenkVolExist = row.GetSmallint(tlwZENKVOLEXIST);
     item.KosnFlag = quint8(OnOff(row, tlfKosn));
-    item.Tekiyo = RemarksBlock
-                      ? ReadKey(doc, kRemarksBlock, QStringLiteral("%tek"))
-                            .replace(kStoredBreak, kLineBreak)
-                      : row.GetString(tlwTANSLISTTEKIYO);
+    item.Tekiyo =
+        RemarksBlock
+            ? ReadKey(doc, kRemarksBlock, QStringLiteral("%tek")).replace(kStoredBreak, kLineBreak)
+            : row.GetString(tlwTANSLISTTEKIYO);
     item.Answer = row.GetString(tlwTANSLISTANSWER);
-    item.Sryo = item.Answer.isEmpty() ? QString() : QuantityText(item, row.GetFloat(tlwTANSLISTNUM1));
+    item.Sryo =
+        item.Answer.isEmpty() ? QString() : QuantityText(item, row.GetFloat(tlwTANSLISTNUM1));
     item.ZenkSryo1 = QuantityText(item, row.GetFloat(tlwZENKTANSLISTNUM1));
     item.ZenkSryo2 = QuantityText(item, row.GetFloat(tlwZENKTANSLISTNUM2));
     if (IsPriceTable() && Project.L4Available())
         item.BugaKikaBng = ReadKey(doc, kL4Block, QStringLiteral("%msyo_kikanum"));
-    item.Err.FurtherCode = Block(doc, kSettingsBlock)
-                               ? doc.ReadInteger(Block(doc, kSettingsBlock),
-                                                 QStringLiteral("%st_jsts"), 0)
-                               : 0;
+    item.Err.FurtherCode =
+        Block(doc, kSettingsBlock)
+            ? doc.ReadInteger(Block(doc, kSettingsBlock), QStringLiteral("%st_jsts"), 0)
+            : 0;
     item.EDA = ReadKey(doc, kCalcBlock, QStringLiteral("%eda"));
     item.SEKIKOUBUNRUI = ReadKey(doc, kCalcBlock, QStringLiteral("%seki_kou_bunrui"));
     item.SEKITAIKECK =
@@ -519,6 +578,71 @@ void TCalPSheet::BuildTree()
 }
 
 // ---------------------------------------------------------------- store
+
+void TCalPSheet::Save(TMyDb &db, TCalPTables &tables)
+{
+    for (TVstNode *node : AllNodes())
+        if (TSbtItem *item = ItemOf(node))
+            item->Err = calcsheets::TErrInfo{};
+    Recalculate();
+    if (Reselect)
+        ReselectItems();
+    if (IsPriceTable() && Pricing) {
+        Pricing->CalcAllItemAmounts();
+        Pricing->CalcAllTotals();
+        if (!BatchRun)
+            RegisterTypedPrices(tables);
+    }
+    Store(db, tables);
+}
+
+void TCalPSheet::ReselectItems()
+{
+    const TSbtItem *top = nullptr;
+    for (TVstNode *node : AllNodes()) {
+        TSbtItem *item = ItemOf(node);
+        if (!item)
+            continue;
+        if (!node->GetParent())
+            top = item;
+        const bool zero = std::fabs(StrToFloatSafe(item->Sryo)) < 1e-10L;
+        if (zero && !(Project.Revised() && !Project.SekiKubn.isEmpty()))
+            continue;
+        QString answer = item->Answer;
+        answer.remove(u',');
+        Extended typed = 0;
+        if (ReselectTypedOnly && !answer.trimmed().isEmpty() &&
+            TryGroupedToFloat(answer.trimmed(), typed))
+            continue;
+        if (!node->GetParent()) {
+            if (IsCalcClean(*item) && item->ISlt != 1) {
+                item->ISlt = 1;
+                SelectionChanged = true;
+            }
+        } else if (top) {
+            item->ISlt = top->ISlt;
+        }
+    }
+}
+
+void TCalPSheet::RegisterTypedPrices(TCalPTables &tables)
+{
+    if (!Tool && !tables.Registered)
+        return;
+    TFYTankaList prices;
+    for (TVstNode *node : AllNodes()) {
+        const TSbtItem *item = ItemOf(node);
+        if (!item || item->ISlt != 1 || IsCompositeItem(node) || !IsPricedCode(item->Sub.Code))
+            continue;
+        const TZryObj &s = item->Sub;
+        prices.AddItem(s.Code, s.mstymd, s.Name, s.Kika, s.Tani, s.msttnk,
+                       StrToFloatSafe(item->Tanka[0].InpTnk));
+        prices.Sort();
+    }
+    if (tables.Registered ? prices.SaveToRegistered(*tables.Registered)
+                          : prices.SaveToRegistered(*Tool))
+        RegisteredPricesChanged = true;
+}
 
 void TCalPSheet::Store(TMyDb &db, TCalPTables &tables)
 {
@@ -597,9 +721,8 @@ void TCalPSheet::StoreSheetRow(TCalPTables &tables)
         VariablesChanged = VariablesChanged || change.Changed;
         VariablesAdded = VariablesAdded || change.Added;
     }
-    calcsheets::WriteSheetVariables(SheetDoc, Cycle.Engine.Variables(), [this](const QString &n) {
-        return Cycle.IsLinkedName(n);
-    });
+    calcsheets::WriteSheetVariables(SheetDoc, Cycle.Engine.Variables(),
+                                    [this](const QString &n) { return Cycle.IsLinkedName(n); });
     SheetRow.SetXML(slwSUMLISTSANSIKI, &SheetDoc);
     if (FindRowByKey(tables.Body.Sheets, SheetNo()))
         tables.Body.Sheets.CopyFromMem(SheetRow, 2);

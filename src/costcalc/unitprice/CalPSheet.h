@@ -14,14 +14,17 @@
 #include <vector>
 
 namespace zq {
+class TDbTblTool;
 class TMyDb;
 class TTblTLW;
+class TTblYLW;
 class TDbZQ;
 class TMstLstTRM;
 } // namespace zq
 
 namespace zq::unitprice {
 
+class TCalPPrice;
 using calcsheets::TSbtItem;
 using calcsheets::TZryObj;
 // A contract-price block ("%blktankakeiyaku", "%blztankakeiyaku") in memory.
@@ -84,6 +87,7 @@ struct TCalPTables
 {
     calcsheets::TBodyTables &Body;
     TTblTLW &Units;
+    TTblYLW *Registered = nullptr; // the work's registered prices, else those of the Tool
 };
 
 class TCalPSheet
@@ -106,6 +110,20 @@ public:
     bool BatchRun = false; // a batch recalculation: layout and figures are not written
     // The design's tree master sorted by code, when given: the items' default roundings.
     const TMstLstTRM *TreeMasters = nullptr;
+    // The price calculation of a 代価表 (not owned): the load prices every item and the save
+    // totals them again. Without it a 代価表 keeps the figures it stores.
+    TCalPPrice *Pricing = nullptr;
+    // The work's table tool: master prices and the work's registered prices; without it the
+    // master prices stay as stored and typed prices are not registered.
+    TDbTblTool *Tool = nullptr;
+    // A recalculation started from the cost build-up sheet: a batch load takes the master
+    // prices afresh (PriceRefreshRecalc).
+    bool PriceRefresh = false;
+    // Re-selection on recalculation (setting "%renkeitrselect" with the database controller's
+    // re-selection switch on); with ReselectTypedOnly ("%renkeislcttypcp") an item whose
+    // quantity is typed as a number is not selected.
+    bool Reselect = false;
+    bool ReselectTypedOnly = false;
 
     TMemSLW SheetRow;
     TXMLTag SheetDoc; // SUMLISTSANSIKI
@@ -128,6 +146,8 @@ public:
     // Set by a store of a 単位数量計算書: a stored variable is gone or changed; one was added.
     bool VariablesChanged = false;
     bool VariablesAdded = false;
+    // Set by a save that changed the work's registered prices.
+    bool RegisteredPricesChanged = false;
     // Called before each item row is written (tests make a store fail half-way).
     std::function<void()> BeforeItemStored;
 
@@ -173,6 +193,9 @@ public:
     // items before new ones are drawn, and deletes the rows of items no longer in the tree; in
     // one transaction, so that a failure leaves the tables as they were.
     void Store(TMyDb &db, TCalPTables &tables);
+    // What the editor's save does: recalculates the formulas, re-selects the items of a
+    // recalculation run, prices a 代価表 and registers its typed prices, then stores.
+    void Save(TMyDb &db, TCalPTables &tables);
 
 private:
     void ReadRootRow(TTblTLW &units);
@@ -180,13 +203,17 @@ private:
     void ReadItemMemo(TSbtItem &item);
     void ReadPrices(TSbtItem &item, int count);
     void BuildTree();
+    void PriceAfterLoad();
+    void RefreshBatchPrices();
+    void ReselectItems();
+    void RegisterTypedPrices(TCalPTables &tables);
     void StoreSheetRow(TCalPTables &tables);
     void StoreRootRow(TCalPTables &tables);
     void StoreItemRow(TCalPTables &tables, TSbtItem &item, qint16 level, qint32 parent,
                       qint32 order);
     void WriteItemMemo(TSbtItem &item, bool hasChildren);
-    qint32 RowNumberFor(TTblTLW &units, qint32 listNo, qint16 level, qint32 parent,
-                        qint32 order, bool &exists);
+    qint32 RowNumberFor(TTblTLW &units, qint32 listNo, qint16 level, qint32 parent, qint32 order,
+                        bool &exists);
     QString NextSekiKouBunrui();
     QString QuantityText(TSbtItem &item, Extended value) const;
 

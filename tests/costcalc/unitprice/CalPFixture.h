@@ -64,6 +64,9 @@ protected:
         qint32 Del = 0;
         QString Answer = QString();
         double Num1 = 0;
+        qint16 Selected = 1;
+        double MstTanka = 0;
+        QString Ymd = QString();
     };
     void AddUnitRow(const Row &r)
     {
@@ -75,7 +78,9 @@ protected:
         units->SetInteger(tlwSUMLISTNO, kSheet);
         units->SetInteger(tlwRENKEICODE, 0);
         units->SetInteger(tlwDELCOUNT, r.Del);
-        units->SetSmallint(tlwSENTAKUSIGN, 1);
+        units->SetSmallint(tlwSENTAKUSIGN, r.Selected);
+        units->SetFloat(tlwMSTTANKA, r.MstTanka);
+        units->SetString(tlwTEKIYOUYMD, r.Ymd);
         units->SetString(tlwTANSLISTNAME, r.Name);
         units->SetString(tlwFLAG, r.Flags);
         units->SetString(tlwTANSLISTANSWER, r.Answer);
@@ -137,7 +142,10 @@ protected:
         ADD_FAILURE() << name.toStdString();
         return *model->Root;
     }
-    QStringList Dump() { return TableRows(Db(), units->TableName()) + TableRows(Db(), sheets->TableName()); }
+    QStringList Dump()
+    {
+        return TableRows(Db(), units->TableName()) + TableRows(Db(), sheets->TableName());
+    }
 
     qint32 kindOfSheet = zq::skPriceBreakdown;
     std::unique_ptr<TTblTLW> units;

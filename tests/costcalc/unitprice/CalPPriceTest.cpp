@@ -2,13 +2,13 @@
 // kind's unit price and amount (the amount is the quantity times the rounded price, rounded once),
 // 諸雑費 items over their target groups, composite, package and header totals with the
 // management-cost classes, and the track-work quotation's three overhead steps.
-#include "ZqTest.h"
-#include <gtest/gtest.h>
-#include "controls/VstNodes.h"
 #include "costcalc/unitprice/CalPPrice.h"
+#include "ZqTest.h"
+#include "controls/VstNodes.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
+#include <gtest/gtest.h>
 
 namespace zqtest {
 
@@ -104,8 +104,8 @@ TEST_F(CalPPriceTest, ItemAmountByCodeKind)
         {"registered", "Y001", "2", "99.95", [](TSbtItem &i) { i.Komk.ZairyoHoseiKeisu = 2; },
          false, 2, 100.0, 200, 0},
         // 12345.6 x 1.1 = 13580.16, cut to 13580 by the labour rule; x 3 = 40740.
-        {"labour surcharge", "R001", "3", "12345.6",
-         [](TSbtItem &i) { i.Komk.RoumuHoseiRtu = 10; }, false, 3, 13580, 40740, 0},
+        {"labour surcharge", "R001", "3", "12345.6", [](TSbtItem &i) { i.Komk.RoumuHoseiRtu = 10; },
+         false, 3, 13580, 40740, 0},
         {"machine", "M001", "1.5", "1000.04", none, false, 1.5, 1000.0, 1500, 0},
         // Special codes are priced as typed by the general rule: 10.06 -> 10.1, x 3 = 30.3.
         {"special", "V1", "3", "10.06", none, false, 3, 10.1, 30, 0},
@@ -115,7 +115,8 @@ TEST_F(CalPPriceTest, ItemAmountByCodeKind)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TSbtItem *parent = c.underComposite ? &Composite(nullptr, u"D9"_s, u"1"_s, u"1"_s) : nullptr;
+        TSbtItem *parent =
+            c.underComposite ? &Composite(nullptr, u"D9"_s, u"1"_s, u"1"_s) : nullptr;
         TSbtItem &item = Add(parent, QString::fromLatin1(c.code), QString::fromLatin1(c.sryo),
                              QString::fromLatin1(c.inptnk));
         c.setup(item);

@@ -1,8 +1,8 @@
 // Adding a material item to a 代価表 from another editor: beside or below a composite as the
 // user answers, refused below an updated composite of a revised design, at the top level for a
 // number no item has, and stored before the service returns.
-#include "CalPFixture.h"
 #include "costcalc/unitprice/CalPServices.h"
+#include "CalPFixture.h"
 #include "database/MyQry.h"
 
 namespace zqtest {
@@ -67,10 +67,12 @@ TEST_P(CalPServicesTest, AddsBesideOrBelowACompositeAsAnswered)
         QStringList rows;
     };
     const Case cases[] = {
-        {MsgAnswer::No, true, {u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s,
-                               u"4:7:2:2:鉄筋"_s}},
-        {MsgAnswer::Yes, true, {u"1:0:0:0:"_s, u"2:6:0:2:生コン"_s, u"3:7:2:1:打設工"_s,
-                                u"4:6:0:1:鉄筋"_s}},
+        {MsgAnswer::No,
+         true,
+         {u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s, u"4:7:2:2:鉄筋"_s}},
+        {MsgAnswer::Yes,
+         true,
+         {u"1:0:0:0:"_s, u"2:6:0:2:生コン"_s, u"3:7:2:1:打設工"_s, u"4:6:0:1:鉄筋"_s}},
         {MsgAnswer::Cancel, false, {u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s}},
     };
     for (const Case &c : cases) {
@@ -90,7 +92,8 @@ TEST_P(CalPServicesTest, RefusesBelowAnUpdatedCompositeOfARevision)
     EXPECT_FALSE(AddMaterial(2, {MsgAnswer::No}, 1));
     ASSERT_EQ(script->shown.size(), 2u);
     EXPECT_EQ(script->shown[1].caption, u"警告"_s);
-    EXPECT_EQ(script->shown[1].text, u"\"生コン\"は更新済みのため下位に追加することは出来ません。"_s);
+    EXPECT_EQ(script->shown[1].text,
+              u"\"生コン\"は更新済みのため下位に追加することは出来ません。"_s);
     EXPECT_EQ(UnitRows(), before);
 }
 

@@ -3,6 +3,9 @@
 // the numbers of deleted items, a second store that changes nothing, and the root row of an
 // empty sheet.
 #include "CalPFixture.h"
+#include "costcalc/unitprice/CalPPrice.h"
+#include "database/MyQry.h"
+#include "foundation/LibRound.h"
 
 namespace zqtest {
 
@@ -154,8 +157,7 @@ TEST_P(CalPSheetTest, PriceBlocksKeepOnlyWhatTheRowOwns)
     const QString formMemo = form.Body.GetTagText();
     EXPECT_TRUE(formMemo.contains(u"%kanrihi_1"_s));
     EXPECT_FALSE(formMemo.contains(u"%kanrihi_2"_s));
-    EXPECT_EQ(form.Body.ReadFloat(form.Body.GetNode(form.Body.FindRoot(),
-                                                    {u"%blktankakeiyaku"_s}),
+    EXPECT_EQ(form.Body.ReadFloat(form.Body.GetNode(form.Body.FindRoot(), {u"%blktankakeiyaku"_s}),
                                   u"%headkink"_s),
               99.0L)
         << "an item row leaves the header figures it holds as they were";
@@ -163,6 +165,90 @@ TEST_P(CalPSheetTest, PriceBlocksKeepOnlyWhatTheRowOwns)
     EXPECT_EQ(double(ItemNamed(u"型枠"_s).Tanka[0].Kanrihi[2]), 300.0);
     EXPECT_EQ(double(ItemNamed(u"型枠"_s).Tanka[0].Kanrihi[3]), 0.0);
     EXPECT_EQ(double(model->Root->Tanka[0][calcsheets::dvHeadKSumKin]), 1234.5);
+}
+
+namespace {
+
+TCalPRounding WholeYen()
+{
+    TCalPRounding r;
+    r.Roumu = r.MRZ = r.Kin1 = r.Kin2 = r.Tnk1 = r.Tnk2 = {kRoundDown, 0};
+    return r;
+}
+
+} // namespace
+
+// A 代価表 is priced as it loads (2.5 x 1,200); a header total other than the stored one marks
+// the sheet as needing recalculation.
+TEST_P(CalPSheetTest, LoadPricesAndNotesAChangedTotal)
+{
+    for (const char *stored : {"3000", "2999"}) {
+        SCOPED_TRACE(stored);
+        TMyQry q(&Db());
+        q.GetSQL() << u"DELETE FROM "_s + units->TableName();
+        q.ExecSQL();
+        if (sheets->IsEmpty())
+            AddUnitSheet(skPriceBreakdown);
+        AddUnitRow(
+            {1, 0, 0, 0, QString(),
+             u"<ROOT><blktankakeiyaku><headksumkin>%1</headksumkin></blktankakeiyaku></ROOT>"_s.arg(
+                 QLatin1String(stored))});
+        AddUnitRow(
+            {2, 6, 0, 1, u"型枠工"_s,
+             ItemMemo("R0001", "人", "<blktankakeiyaku><inptnk>1200</inptnk></blktankakeiyaku>"),
+             QString(), 0, u"2.5"_s, 2.5});
+        FreshModel();
+        model.reset();
+        cycle = std::make_unique<TRecalcCycle>();
+        lvl = std::make_unique<TVstNodes>();
+        model = std::make_unique<TCalPSheet>(Model(), *cycle, *lvl);
+        model->Header.LsNo = kSheet;
+        TCalPPrice price(*model, WholeYen());
+        price.TrackWork = true;
+        model->Pricing = &price;
+        calp = std::make_unique<TCalPTables>(TCalPTables{*tables, *units});
+        ASSERT_TRUE(model->Load(*calp));
+        EXPECT_EQ(double(ItemNamed(u"型枠工"_s).Tanka[0][calcsheets::dvDspKin]), 3000);
+        EXPECT_EQ(double(model->Root->Tanka[0][calcsheets::dvHeadKSumKin]), 3000);
+        EXPECT_EQ(model->NeedsRecalc, std::string(stored) != "3000");
+        model->Pricing = nullptr;
+    }
+}
+
+// The save of a recalculation run selects the items that have a quantity (not those typed as a
+// number with ReselectTypedOnly) and registers typed prices that differ from the master's.
+TEST_P(CalPSheetTest, SaveReselectsAndRegistersTypedPrices)
+{
+    auto registered = Make<TTblYLW>();
+    for (bool typedOnly : {true, false}) {
+        SCOPED_TRACE(typedOnly);
+        TMyQry q(&Db());
+        q.GetSQL() << u"DELETE FROM "_s + units->TableName();
+        q.ExecSQL();
+        if (sheets->IsEmpty())
+            AddUnitSheet(skPriceBreakdown);
+        AddUnitRow({1, 0, 0, 0, QString(), QString()});
+        AddUnitRow(
+            {2, 6, 0, 1, u"型枠工"_s,
+             ItemMemo("R0001", "人", "<blktankakeiyaku><inptnk>1200</inptnk></blktankakeiyaku>"),
+             QString(), 0, u"2.5"_s, 2.5, 0, 1000, u"20240401"_s});
+        TCalPSheet &m = Load();
+        m.Reselect = true;
+        m.ReselectTypedOnly = typedOnly;
+        TCalPPrice price(m, WholeYen());
+        m.Pricing = &price;
+        calp->Registered = registered.get();
+        m.Save(Db(), *calp);
+        EXPECT_EQ(ItemNamed(u"型枠工"_s).ISlt, typedOnly ? 0 : 1);
+        EXPECT_EQ(m.SelectionChanged, !typedOnly);
+        EXPECT_EQ(m.RegisteredPricesChanged, !typedOnly);
+        m.Pricing = nullptr;
+    }
+    const QStringList rows = TableRows(Db(), registered->TableName());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].contains(u"R0001"_s)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(u"1200"_s)) << rows[0].toStdString();
+    registered->Close();
 }
 
 ZQ_DB_TEST_SUITE(CalPSheetTest);
