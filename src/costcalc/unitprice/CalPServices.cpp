@@ -4,28 +4,58 @@
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace zq::unitprice {
 
-TCalPServices::TCalPServices(TCalPSheet &sheet, TCalPPrice &price)
+namespace {
+
+std::unique_ptr<QMimeData> &ProcessClipboard()
+{
+    static std::unique_ptr<QMimeData> data;
+    return data;
+}
+
+} // namespace
+
+void SetClipboardData(std::unique_ptr<QMimeData> data)
+{
+    if (!data)
+        return;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->setMimeData(data.release());
+    else
+        ProcessClipboard() = std::move(data);
+}
+
+const QMimeData *ClipboardData()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::clipboard()->mimeData();
+    return ProcessClipboard().get();
+}
+
+TCalPServices::TCalPServices(TCalPSheet &sheet, TCalPPrice &price, TCalPClipboard &clipboard)
     : Sheet(sheet)
     , Price(price)
+    , Clipboard(clipboard)
 {
 }
 
-TVstNode *TCalPServices::InsertItem(TVstNode *node, bool asChild, bool after)
+void TCalPServices::CopyItemByNo(qint32 listNo)
 {
-    TSbtItem *item = Sheet.NewItem();
-    ReadLsCnvMarume(item->LsCnvMarume, QString());
-    InitMarume(Sheet.Kind(), item->Marume);
-    if (!node)
-        return Sheet.AttachItem(item, nullptr, amAddChildLast);
-    if (asChild)
-        return Sheet.AttachItem(item, node, amAddChildLast);
-    if (after)
-        return node->GetNextSibling()
-                   ? Sheet.AttachItem(item, node->GetNextSibling(), amInsertBefore)
-                   : Sheet.AttachItem(item, node->GetParent(), amAddChildLast);
-    return Sheet.AttachItem(item, node, amInsertBefore);
+    if (SelectByListNo(listNo))
+        SetClipboardData(Clipboard.CopySelectedItems(false));
+}
+
+int TCalPServices::PasteItemsAt(qint32 listNo, bool under)
+{
+    SelectByListNo(listNo);
+    const int count = Clipboard.PasteItems(ClipboardData(), under);
+    if (count > 0 && Save)
+        Save();
+    return count;
 }
 
 TVstNode *TCalPServices::SelectByListNo(qint32 listNo)
@@ -58,7 +88,7 @@ bool TCalPServices::AddMaterialItem(qint32 listNo, const TZryObj &zry)
             return false;
         }
     }
-    TVstNode *added = InsertItem(node, below, false);
+    TVstNode *added = Sheet.InsertItem(node, below, false);
     TSbtItem &item = *TCalPSheet::ItemOf(added);
     item.Sub = zry;
     added->SetText(TCalPSheet::Caption(item));

@@ -2,6 +2,7 @@
 // The operations other editors call on a unit-price sheet they open without showing it: add a
 // material item, and the node creation and removal every add path uses. Questions and warnings
 // go through the message service; the sheet is stored through the Save callback.
+#include "costcalc/unitprice/CalPClipboard.h"
 #include "costcalc/unitprice/CalPPrice.h"
 
 #include <functional>
@@ -15,10 +16,11 @@ namespace zq::unitprice {
 class TCalPServices
 {
 public:
-    TCalPServices(TCalPSheet &sheet, TCalPPrice &price);
+    TCalPServices(TCalPSheet &sheet, TCalPPrice &price, TCalPClipboard &clipboard);
 
     TCalPSheet &Sheet;
     TCalPPrice &Price;
+    TCalPClipboard &Clipboard;
     // Stores the sheet (the editor's SaveData).
     std::function<void()> Save;
     // The materials master, for the rounding of an added material; none keeps the defaults.
@@ -29,16 +31,21 @@ public:
     // Set when a service changed which items are selected.
     bool SelectionChanged = false;
 
-    // A new item's node: as the last child of Node when AsChild; as the last top-level node
-    // without Node; with After behind Node, else before it. The item has the sheet kind's
-    // rounding and the default conversion rule.
-    TVstNode *InsertItem(TVstNode *node, bool asChild, bool after);
     // Clears the tree's selection and selects the node of ListNo (focused) when there is one.
     TVstNode *SelectByListNo(qint32 listNo);
     // Adds an item carrying a copy of Zry beside or below the node of ListNo (a composite of a
     // 代価表 asks which), or at the top level, and stores the sheet; false when the user
     // cancelled or an updated parent refused it (nothing changed then).
     bool AddMaterialItem(qint32 listNo, const TZryObj &zry);
+    // Puts the item of ListNo (with its subtree) on the clipboard; nothing when none has it.
+    void CopyItemByNo(qint32 listNo);
+    // Pastes the clipboard's items at the item of ListNo (-1 or a number no item has: the top
+    // level); with Under below it without the level question. Stores the sheet when it pasted.
+    int PasteItemsAt(qint32 listNo, bool under);
 };
+
+// The system clipboard; without a GUI application one clipboard of the process.
+void SetClipboardData(std::unique_ptr<QMimeData> data);
+const QMimeData *ClipboardData();
 
 } // namespace zq::unitprice

@@ -199,6 +199,21 @@ TVstNode *TCalPSheet::AttachItem(TSbtItem *item, TVstNode *target, TVTNodeAttach
     return node;
 }
 
+TVstNode *TCalPSheet::InsertItem(TVstNode *node, bool asChild, bool after)
+{
+    TSbtItem *item = NewItem();
+    ReadLsCnvMarume(item->LsCnvMarume, QString());
+    InitMarume(Kind(), item->Marume);
+    if (!node)
+        return AttachItem(item, nullptr, amAddChildLast);
+    if (asChild)
+        return AttachItem(item, node, amAddChildLast);
+    if (after)
+        return node->GetNextSibling() ? AttachItem(item, node->GetNextSibling(), amInsertBefore)
+                                      : AttachItem(item, node->GetParent(), amAddChildLast);
+    return AttachItem(item, node, amInsertBefore);
+}
+
 void TCalPSheet::RemoveNode(TVstNode *node)
 {
     if (!node)

@@ -162,6 +162,10 @@ public:
     // Puts Item into the tree relative to Target (nullptr with amAddChildLast: last top-level
     // node), captioned by its name and specification.
     TVstNode *AttachItem(TSbtItem *item, TVstNode *target, TVTNodeAttachMode mode);
+    // A new item's node: as the last child of Node when AsChild; as the last top-level node
+    // without Node; with After behind Node, else before it. The item has the sheet kind's
+    // rounding and the default conversion rule.
+    TVstNode *InsertItem(TVstNode *node, bool asChild, bool after);
     // Takes the node's subtree out of the tree and its items out of the sheet (children first).
     void RemoveNode(TVstNode *node);
     // Depth-first over every level; nullptr when no item has the number.

@@ -43,7 +43,8 @@ protected:
         TCalPSheet &m = Load();
         m.Project.KojiUpCount = revision;
         TCalPPrice price(m, TCalPRounding{});
-        TCalPServices services(m, price);
+        TCalPClipboard clipboard(m, price);
+        TCalPServices services(m, price, clipboard);
         services.Save = [this] { Store(); };
         TZryObj zry;
         zry.Code = u"Z100"_s;
@@ -109,6 +110,74 @@ TEST_P(CalPServicesTest, UnknownNumberAddsAtTheTop)
     EXPECT_EQ(added.Sub.Kika, u"D13"_s);
     EXPECT_EQ(added.Sub.Tani, u"t"_s);
     EXPECT_EQ(added.Node->Text(), u"鉄筋／D13"_s);
+}
+
+// A copy of the composite with its child pasted at the top level of a second hidden editor
+// gives new rows with new numbers; the copy keeps its code and child.
+TEST_P(CalPServicesTest, CopyByNumberThenPasteAtTheTop)
+{
+    {
+        TCalPSheet &m = Load();
+        TCalPPrice price(m, TCalPRounding{});
+        TCalPClipboard clipboard(m, price);
+        TCalPServices services(m, price, clipboard);
+        services.CopyItemByNo(2);
+    }
+    TCalPSheet &m = Load();
+    TCalPPrice price(m, TCalPRounding{});
+    TCalPClipboard clipboard(m, price);
+    TCalPServices services(m, price, clipboard);
+    services.Save = [this] { Store(); };
+    EXPECT_EQ(services.PasteItemsAt(-1, false), 2);
+    EXPECT_EQ(UnitRows(), (QStringList{u"1:0:0:0:"_s, u"2:6:0:1:生コン"_s, u"3:7:2:1:打設工"_s,
+                                       u"4:6:0:2:生コン"_s, u"5:7:4:1:打設工"_s}));
+    Load();
+    EXPECT_EQ(TreeNames(),
+              (QStringList{u"生コン(0)"_s, u"打設工(1)"_s, u"生コン(0)"_s, u"打設工(1)"_s}));
+    EXPECT_EQ(TCalPSheet::ItemOf(lvl->TopNode(1))->Sub.Code, u"D001"_s);
+}
+
+// Cut and paste moves the node; pasting into what was cut is refused.
+TEST_P(CalPServicesTest, CutThenPasteMovesAndRefusesIntoTheCutNode)
+{
+    TCalPSheet &m = Load();
+    TCalPPrice price(m, TCalPRounding{});
+    TCalPClipboard clipboard(m, price);
+    TVstNode *child = ItemNamed(u"打設工"_s).Node;
+    lvl->SelectNodes({child}, true, false);
+    auto data = clipboard.CopySelectedItems(true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), u"打設工"_s);
+    EXPECT_TRUE(child->Ghosted());
+    lvl->SelectNodes({child}, true, false);
+    EXPECT_EQ(clipboard.PasteItems(data.get(), false), 0);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, u"指定された体系レベルへは移動出来ません。"_s);
+    EXPECT_FALSE(clipboard.HasCutMarks());
+
+    data = clipboard.CopySelectedItems(true);
+    lvl->SelectNodes({ItemNamed(u"生コン"_s).Node}, true, false);
+    script->answers = {MsgAnswer::Yes}; // beside the composite
+    EXPECT_EQ(clipboard.PasteItems(data.get(), false), 1);
+    EXPECT_EQ(TreeNames(), (QStringList{u"打設工(0)"_s, u"生コン(0)"_s}));
+}
+
+// 直下に複写 of two items puts both right after the focused node, in reverse order.
+TEST_P(CalPServicesTest, CopyUnderInsertsAfterTheFocusedNode)
+{
+    TCalPSheet &m = Load();
+    TCalPPrice price(m, TCalPRounding{});
+    TCalPClipboard clipboard(m, price);
+    TSbtItem *extra = m.NewItem();
+    extra->Sub.Name = u"鉄筋"_s;
+    m.AttachItem(extra, nullptr, amAddChildLast);
+    TVstNode *first = lvl->TopNode(0);
+    lvl->SelectNodes({ItemNamed(u"打設工"_s).Node, extra->Node}, false, false);
+    auto data = clipboard.CopySelectedItems(false);
+    lvl->SelectNodes({first}, true, false);
+    EXPECT_EQ(clipboard.PasteItems(data.get(), true), 2);
+    EXPECT_EQ(TreeNames(), (QStringList{u"生コン(0)"_s, u"打設工(1)"_s, u"鉄筋(0)"_s,
+                                        u"打設工(0)"_s, u"鉄筋(0)"_s}));
 }
 
 ZQ_DB_TEST_SUITE(CalPServicesTest);

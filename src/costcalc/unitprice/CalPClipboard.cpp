@@ -1,0 +1,290 @@
+#include "costcalc/unitprice/CalPClipboard.h"
+
+#include "controls/ClipboardFormats.h"
+#include "foundation/Labels.h"
+#include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
+
+#include <set>
+
+namespace zq::unitprice {
+
+namespace {
+
+const QString kNodeElement = QStringLiteral("node");
+const QString kUpdatedParent =
+    QStringLiteral("\"%1\"は更新済みのため下位に追加することは出来ません。");
+
+bool IsCut(const TVstNode *node)
+{
+    for (; node; node = node->GetParent())
+        if (node->Ghosted())
+            return true;
+    return false;
+}
+
+TVstNode *TopOf(TVstNode *node)
+{
+    while (node && node->GetParent())
+        node = node->GetParent();
+    return node;
+}
+
+void RemoveAll(TXMLTag &doc, TXMLNode *node, const QString &name)
+{
+    while (node && doc.GetNode(node, {name}))
+        doc.DeleteNode(node, {name});
+}
+
+// Sets a switch of every descendant to its top item's, as the selection cascades do.
+void CascadeFromTop(TVstNode *top)
+{
+    const TSbtItem *t = TCalPSheet::ItemOf(top);
+    if (!t)
+        return;
+    for (TVstNode *n = top->GetFirstChild(); n && n != top->GetNextBranch(); n = n->GetNext()) {
+        TSbtItem *item = TCalPSheet::ItemOf(n);
+        if (!item)
+            continue;
+        item->ISlt = t->ISlt;
+        item->Sub.SansikiChkFlag = t->Sub.SansikiChkFlag;
+        item->Sub.SekRenkeiFlag = t->Sub.SansikiChkFlag == 1 ? t->Sub.SekRenkeiFlag : 0;
+    }
+}
+
+} // namespace
+
+TCalPClipboard::TCalPClipboard(TCalPSheet &sheet, TCalPPrice &price)
+    : Sheet(sheet)
+    , Price(price)
+{
+}
+
+bool TCalPClipboard::HasCutMarks() const
+{
+    for (TVstNode *node : Sheet.AllNodes())
+        if (node->Ghosted())
+            return true;
+    return false;
+}
+
+void TCalPClipboard::ClearCutMarks()
+{
+    for (TVstNode *node : Sheet.AllNodes())
+        node->SetGhosted(false);
+}
+
+std::unique_ptr<QMimeData> TCalPClipboard::CopySelectedItems(bool cut)
+{
+    ClearCutMarks();
+    const std::vector<TVstNode *> selected = Sheet.LvlItem.GetSelectedItems();
+    if (cut && Sheet.IsPriceTable() && Sheet.Project.Revised())
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+            if (const TSbtItem *item = TCalPSheet::ItemOf(*it); item && item->ZryLock) {
+                ShowWarning(QStringLiteral("\"%1\"は更新済みのため切り取りすることは出来ません。")
+                                .arg(item->Sub.Name));
+                return nullptr;
+            }
+    TXMLTag doc;
+    TXMLNode *root = doc.ForceRoot();
+    QStringList captions;
+    for (TVstNode *node : selected) {
+        if (cut)
+            node->SetGhosted(true);
+        WriteItemNode(doc, root, node);
+        captions << node->Text();
+    }
+    auto data = std::make_unique<QMimeData>();
+    SetClipPayload(*data, TClipFormat::Zairyo, doc.SaveToBytes());
+    data->setText(captions.join(QStringLiteral("\r\n")));
+    return data;
+}
+
+void TCalPClipboard::WriteItemNode(TXMLTag &doc, TXMLNode *parent, TVstNode *node)
+{
+    TXMLNode *element = doc.AddNode(parent, {kNodeElement});
+    for (int i = 0; i < node->ChildCount(); ++i)
+        WriteItemNode(doc, element, node->Child(i));
+    doc.WriteAttrString(element, node->Text(), QStringLiteral("text"));
+    if (TSbtItem *item = TCalPSheet::ItemOf(node))
+        calcsheets::TSbtList::WriteItemXML(doc, element, *item, &Sheet.Header);
+}
+
+bool TCalPClipboard::RefusedUnderUpdated(const TVstNode *parent) const
+{
+    const TSbtItem *p = TCalPSheet::ItemOf(parent);
+    if (!Sheet.IsPriceTable() || !p || !Sheet.IsUpdatedItem(*p) ||
+        !TCalPSheet::IsCompositeItem(parent) || IsSpecialItemCode(p->Sub.Code))
+        return false;
+    ShowWarning(kUpdatedParent.arg(p->Sub.Name));
+    return true;
+}
+
+int TCalPClipboard::PasteItems(const QMimeData *data, bool under)
+{
+    if (!data || !HasClipPayload(*data, TClipFormat::Zairyo))
+        return 0;
+    TVstNode *target = Sheet.LvlItem.GetFocused();
+    const bool move = HasCutMarks();
+    if (move && IsCut(target)) {
+        ShowError(QStringLiteral("指定された体系レベルへは移動出来ません。"));
+        ClearCutMarks();
+        return 0;
+    }
+    bool asChild = false;
+    if (!under && target && Sheet.IsPriceTable() && TCalPSheet::IsCompositeItem(target)) {
+        const MsgAnswer a = AskSameOrLowerLevel(
+            move ? QStringLiteral("移動先の体系レベルを選択してください。")
+                 : QStringLiteral("コピー先の体系レベルを選択してください。"));
+        if (a == MsgAnswer::Cancel) {
+            ClearCutMarks();
+            return 0;
+        }
+        asChild = a == MsgAnswer::No;
+    }
+    if (target && RefusedUnderUpdated(asChild ? target : target->GetParent())) {
+        ClearCutMarks();
+        return 0;
+    }
+    std::vector<TVstNode *> sourceParents;
+    int count = 0;
+    TVstNode *first = nullptr;
+    if (move) {
+        std::vector<TVstNode *> cut;
+        for (TVstNode *node : Sheet.AllNodes())
+            if (node->Ghosted())
+                cut.push_back(node);
+        if (Sheet.LvlItem.GetTotalCount() > 1)
+            for (TVstNode *node : cut) {
+                if (Sheet.IsPriceTable() && node->GetParent() &&
+                    std::find(sourceParents.begin(), sourceParents.end(), node->GetParent()) ==
+                        sourceParents.end())
+                    sourceParents.push_back(node->GetParent());
+                node->SetGhosted(false);
+                if (asChild)
+                    node->MoveTo(target, amAddChildLast);
+                else if (target)
+                    node->MoveTo(target, amInsertBefore);
+                else
+                    node->MoveTo(nullptr, amAddChildLast);
+                if (!first)
+                    first = node;
+                ++count;
+            }
+        ClearCutMarks();
+    } else {
+        TXMLTag doc;
+        doc.LoadFromBytes(ClipPayload(*data, TClipFormat::Zairyo));
+        ReadItemNodes(doc, doc.FindRoot(), target, asChild, under, count, first);
+    }
+    std::set<TVstNode *> tops;
+    for (TVstNode *node : Sheet.AllNodes())
+        if (!node->GetParent())
+            tops.insert(node);
+    for (TVstNode *top : tops)
+        CascadeFromTop(top);
+    Sheet.Recalculate();
+    if (first)
+        Sheet.LvlItem.SelectNodes({first}, true, false);
+    if (Sheet.IsPriceTable()) {
+        for (TVstNode *parent : sourceParents)
+            if (TSbtItem *p = TCalPSheet::ItemOf(parent)) {
+                Price.ResetPackageChain(*p);
+                Price.CalcTotalsUp(*p);
+            }
+        if (TSbtItem *focused = TCalPSheet::ItemOf(Sheet.LvlItem.GetFocused())) {
+            Price.ResetAncestorPackages(*focused);
+            Price.CalcTotalsUp(*focused);
+        }
+    }
+    return count;
+}
+
+void TCalPClipboard::ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target,
+                                   bool asChild, bool after, int &count, TVstNode *&first)
+{
+    const bool topLevelOfDocument = element == doc.FindRoot();
+    for (TXMLNode *e = element ? doc.GetNode(element, {kNodeElement}) : nullptr; e;
+         e = doc.NextNode(e)) {
+        ++count;
+        TVstNode *node = Sheet.InsertItem(target, asChild, after);
+        TSbtItem &item = *TCalPSheet::ItemOf(node);
+        const QString kind = calcsheets::TSbtList::ReadItemXML(doc, e, item, &Sheet.Header);
+        item.Node = node;
+        if ((item.Sub.Code.isEmpty() || IsSpecialItemCode(item.Sub.Code)) && NewZairCode)
+            item.Sub.Code = NewZairCode();
+        node->SetText(TCalPSheet::Caption(item));
+        if (!node->GetParent())
+            MakeCopyName(node);
+        if (!first)
+            first = node;
+        AdaptPastedItem(item, kind);
+        if (Sheet.IsPriceTable()) {
+            int below = 0;
+            TVstNode *none = nullptr;
+            ReadItemNodes(doc, e, node, true, false, below, none);
+            count += below;
+            if (topLevelOfDocument)
+                Price.CalcSubtreeTotals(node);
+        }
+    }
+}
+
+void TCalPClipboard::AdaptPastedItem(TSbtItem &item, const QString &sourceKind)
+{
+    TXMLTag &body = item.Body;
+    TXMLNode *root = body.ForceRoot();
+    RemoveAll(body, root, QStringLiteral("%blsekisan"));
+    const bool sameKind = SheetKindBase(SheetKindFromCode(sourceKind)) == SheetKindBase(Sheet.Kind());
+    if (!sameKind) {
+        item.Err.FurtherCode = 0;
+        if (TXMLNode *s = body.FindNode(root, {QStringLiteral("%blst_data")}))
+            RemoveAll(body, s, QStringLiteral("%st_jsts"));
+    }
+    if (item.ZryLock) {
+        item.ZryLock = false;
+        item.ZenkSryo1.clear();
+        item.ZenkSryo2.clear();
+        if (item.UnitRows.Count() > 0) {
+            item.UnitRows.SetRowIndex(0);
+            item.UnitRows.SetFloat(tlwZENKTANSLISTNUM1, 0);
+            item.UnitRows.SetFloat(tlwZENKTANSLISTNUM2, 0);
+        }
+        item.Tanka[1] = TKeiyakuItem{};
+        RemoveAll(body, root, QStringLiteral("%blcalc_old"));
+        RemoveAll(body, root, QStringLiteral("%blztankakeiyaku"));
+    }
+    if (Sheet.IsPriceTable()) {
+        if (!sameKind) {
+            item.Sub.Code = NewZairCode ? NewZairCode() : QString();
+            Price.CalcItemAmount(item);
+        }
+    } else if (!sameKind) {
+        item.Tanka[0] = TKeiyakuItem{};
+        RemoveAll(body, root, QStringLiteral("%blktankakeiyaku"));
+        RemoveAll(body, root, QStringLiteral("%blst_data"));
+        RemoveAll(body, root, QStringLiteral("%blsp_data"));
+    }
+}
+
+void TCalPClipboard::MakeCopyName(TVstNode *node)
+{
+    TSbtItem &item = *TCalPSheet::ItemOf(node);
+    if ((Sheet.IsPriceTable() && !IsSpecialItemCode(item.Sub.Code)) || !CopyNames)
+        return;
+    const QString base = QStringLiteral("～コピー");
+    auto taken = [&](const QString &suffix) {
+        const QString caption = AppendSlashNote(item.Sub.Name + suffix, item.Sub.Kika);
+        for (TVstNode *other : Sheet.AllNodes())
+            if (other != node && !other->Ghosted() && other->Text() == caption)
+                return true;
+        return false;
+    };
+    QString suffix = base;
+    for (int n = 2; taken(suffix); ++n)
+        suffix = base + QStringLiteral("(%1)").arg(n);
+    item.Sub.Name += suffix;
+    node->SetText(TCalPSheet::Caption(item));
+}
+
+} // namespace zq::unitprice

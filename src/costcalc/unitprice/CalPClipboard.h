@@ -1,0 +1,49 @@
+#pragma once
+// Unit-price items on the clipboard ("コルネア 材料"): the selected nodes with their subtrees
+// written as one document, and pasted back as new items below or beside a target, or moved
+// when they were cut. Free of widgets: the caller puts the data on the clipboard and takes it
+// off again.
+#include "costcalc/unitprice/CalPPrice.h"
+
+#include <QMimeData>
+#include <functional>
+#include <memory>
+
+namespace zq::unitprice {
+
+class TCalPClipboard
+{
+public:
+    TCalPClipboard(TCalPSheet &sheet, TCalPPrice &price);
+
+    TCalPSheet &Sheet;
+    TCalPPrice &Price;
+    // A new unique user material code of the work, for items pasted without a code of their
+    // own; none leaves the code empty.
+    std::function<QString()> NewZairCode;
+    // The option "BasicSysCopyName": top-level copies take "～コピー" names.
+    bool CopyNames = false;
+
+    // The selected nodes as the clipboard data (document and captions); with Cut they take the
+    // cut mark. Empty data (nullptr) when an updated item of a revision may not be cut: the
+    // warning is shown.
+    std::unique_ptr<QMimeData> CopySelectedItems(bool cut);
+    // Pastes onto the focused node: a move when nodes carry the cut mark, else a copy of the
+    // data's items. With Under the items go after the focused node without the level question.
+    // The number of nodes made or moved; 0 after a refusal.
+    int PasteItems(const QMimeData *data, bool under);
+    // Removes every cut mark.
+    void ClearCutMarks();
+    bool HasCutMarks() const;
+
+private:
+    void WriteItemNode(TXMLTag &doc, TXMLNode *parent, TVstNode *node);
+    void ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target, bool asChild,
+                       bool after, int &count, TVstNode *&first);
+    void AdaptPastedItem(TSbtItem &item, const QString &sourceKind);
+    void MakeCopyName(TVstNode *node);
+    TVstNode *NewNode(TVstNode *target, bool asChild, bool after);
+    bool RefusedUnderUpdated(const TVstNode *parent) const;
+};
+
+} // namespace zq::unitprice
