@@ -133,9 +133,9 @@ int TCalPClipboard::PasteItems(const QMimeData *data, bool under)
     }
     bool asChild = false;
     if (!under && target && Sheet.IsPriceTable() && TCalPSheet::IsCompositeItem(target)) {
-        const MsgAnswer a = AskSameOrLowerLevel(
-            move ? QStringLiteral("移動先の体系レベルを選択してください。")
-                 : QStringLiteral("コピー先の体系レベルを選択してください。"));
+        const MsgAnswer a =
+            AskSameOrLowerLevel(move ? QStringLiteral("移動先の体系レベルを選択してください。")
+                                     : QStringLiteral("コピー先の体系レベルを選択してください。"));
         if (a == MsgAnswer::Cancel) {
             ClearCutMarks();
             return 0;
@@ -200,8 +200,8 @@ int TCalPClipboard::PasteItems(const QMimeData *data, bool under)
     return count;
 }
 
-void TCalPClipboard::ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target,
-                                   bool asChild, bool after, int &count, TVstNode *&first)
+void TCalPClipboard::ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target, bool asChild,
+                                   bool after, int &count, TVstNode *&first)
 {
     const bool topLevelOfDocument = element == doc.FindRoot();
     for (TXMLNode *e = element ? doc.GetNode(element, {kNodeElement}) : nullptr; e;
@@ -235,7 +235,8 @@ void TCalPClipboard::AdaptPastedItem(TSbtItem &item, const QString &sourceKind)
     TXMLTag &body = item.Body;
     TXMLNode *root = body.ForceRoot();
     RemoveAll(body, root, QStringLiteral("%blsekisan"));
-    const bool sameKind = SheetKindBase(SheetKindFromCode(sourceKind)) == SheetKindBase(Sheet.Kind());
+    const bool sameKind =
+        SheetKindBase(SheetKindFromCode(sourceKind)) == SheetKindBase(Sheet.Kind());
     if (!sameKind) {
         item.Err.FurtherCode = 0;
         if (TXMLNode *s = body.FindNode(root, {QStringLiteral("%blst_data")}))

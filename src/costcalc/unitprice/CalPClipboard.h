@@ -38,8 +38,8 @@ public:
 
 private:
     void WriteItemNode(TXMLTag &doc, TXMLNode *parent, TVstNode *node);
-    void ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target, bool asChild,
-                       bool after, int &count, TVstNode *&first);
+    void ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *target, bool asChild, bool after,
+                       int &count, TVstNode *&first);
     void AdaptPastedItem(TSbtItem &item, const QString &sourceKind);
     void MakeCopyName(TVstNode *node);
     TVstNode *NewNode(TVstNode *target, bool asChild, bool after);

@@ -1,0 +1,97 @@
+#include "costcalc/unitprice/CalPWork.h"
+
+#include "calcsheets/CalGSheet.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "formula/rules/ProjectCosts.h"
+
+namespace zq::unitprice {
+
+namespace {
+
+TCalPRounding ResourceRounding()
+{
+    TZQResource *resource = ZQResource();
+    return resource ? RoundingOf(*resource) : TCalPRounding{};
+}
+
+// Runs Job with the sheet's tables of the open work.
+template <class F> void WithTables(TDbZQ &db, F &&job)
+{
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    calcsheets::TBodyTablesLease lease(tool);
+    TPooledTable<TTblTLW> units(tool, std::nullopt, true);
+    TPooledTable<TTblYLW> registered(tool, std::nullopt, true);
+    TCalPTables tables{lease.Tables(), *units, &*registered};
+    job(tool, tables);
+}
+
+} // namespace
+
+TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
+    : Db(db)
+    , Model(m_sheet, m_cycle, m_tree)
+    , Price(Model, ResourceRounding())
+    , Clipboard(Model, Price)
+    , Services(Model, Price, Clipboard)
+{
+    Model.Header = sheet;
+    Model.Pricing = &Price;
+    Model.BatchRun = db.ReCalcRunning;
+    Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
+    Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
+    Price.TrackWork = trackWork;
+    Clipboard.CopyNames = GlobalSettings.BasicSysCopyName;
+    const auto newCode = [this] {
+        QString code;
+        Db.NewZairCode(Db.WorkId(), code, true);
+        return code;
+    };
+    Price.NewZairCode = newCode;
+    Clipboard.NewZairCode = newCode;
+    // A design without its masters keeps the default roundings.
+    if (TDbTblTool tool(&db); db.TblZAM && tool.TableExists<TTblZAM>(std::nullopt))
+        Services.Materials = db.TblZAM.get();
+    Services.LinkLv6Rounding = GlobalSettings.BasicMarumeLv6SaibLink;
+    Services.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
+    Services.Save = [this] { Save(); };
+}
+
+TCalPWork::~TCalPWork() = default;
+
+bool TCalPWork::Open()
+{
+    Model.Project = ReadCalPProject(Db);
+    calcsheets::LoadCalGTreeMasters(Db, m_masters);
+    Model.TreeMasters = &m_masters;
+    bool loaded = false;
+    WithTables(Db, [&](TDbTblTool &tool, TCalPTables &tables) {
+        TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+        if (ReadAttributeRecord(*attributes)) {
+            TFKeiyakuRates rates;
+            GetKeiyakuRates(&*attributes, rates);
+            Price.Rates = {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
+        }
+        Model.Tool = &tool;
+        loaded = Model.Load(tables);
+        Model.Tool = nullptr;
+    });
+    return loaded;
+}
+
+void TCalPWork::Save()
+{
+    WithTables(Db, [&](TDbTblTool &tool, TCalPTables &tables) {
+        Model.Tool = &tool;
+        Model.Save(Db, tables);
+        Model.Tool = nullptr;
+    });
+    Db.Modified = true;
+}
+
+} // namespace zq::unitprice

@@ -1,0 +1,48 @@
+#pragma once
+// A unit-price sheet opened without a window, as the recalculation runs, the cost build-up
+// sheet and the print feeds open one: open it, run one operation, save it where data changed.
+// Its parts are those the editor window uses.
+#include "calcsheets/FormulaSheet.h"
+#include "calcsheets/Recalc.h"
+#include "controls/VstNodes.h"
+#include "costcalc/unitprice/CalPClipboard.h"
+#include "costcalc/unitprice/CalPPrice.h"
+#include "costcalc/unitprice/CalPServices.h"
+#include "database/TreeMaster.h"
+
+namespace zq {
+class TDbZQ;
+}
+
+namespace zq::unitprice {
+
+class TCalPWork
+{
+public:
+    // Sheet: the sheet's number and kind. TrackWork: the track-work quotation edition.
+    TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork = false);
+    ~TCalPWork();
+    TCalPWork(const TCalPWork &) = delete;
+    TCalPWork &operator=(const TCalPWork &) = delete;
+
+    TDbZQ &Db;
+
+private:
+    calcsheets::TFormulaSheet m_sheet;
+    calcsheets::TRecalcCycle m_cycle;
+    TVstNodes m_tree;
+    TMstLstTRM m_masters;
+
+public:
+    TCalPSheet Model;
+    TCalPPrice Price;
+    TCalPClipboard Clipboard;
+    TCalPServices Services;
+
+    // Reads the project, the settings and the sheet; false when the sheet has no row.
+    bool Open();
+    // Stores the sheet as the editor's save does.
+    void Save();
+};
+
+} // namespace zq::unitprice
