@@ -1,11 +1,20 @@
 #include "costcalc/unitprice/CalPServices.h"
 
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "formula/rules/CorrectionRules.h"
+#include "formula/rules/ItemCodes.h"
+#include "formula/rules/ProjectCosts.h"
+#include "formula/rules/TankaList.h"
 #include "formula/rules/ZairyoMarume.h"
 #include "foundation/Labels.h"
+#include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <cmath>
 
 namespace zq::unitprice {
 
@@ -105,6 +114,153 @@ bool TCalPServices::AddMaterialItem(qint32 listNo, const TZryObj &zry)
     if (Save)
         Save();
     return true;
+}
+
+bool TCalPServices::ModuleRunCheck(TVstNode *node) const
+{
+    if (!WaterworksVariant || !node || node->GetParent() || !Sheet.Reselect || !ReselectRunning)
+        return true;
+    const TSbtItem &item = *TCalPSheet::ItemOf(node);
+    const bool zero = std::fabs(StrToFloatSafe(item.Sryo)) < 1e-10L;
+    if (zero && !(Sheet.Project.Revised() && !Sheet.Project.SekiKubn.isEmpty()))
+        return false;
+    QString answer = item.Answer;
+    answer.remove(u',');
+    Extended typed = 0;
+    if (Sheet.ReselectTypedOnly && TryGroupedToFloat(answer.trimmed(), typed))
+        return true;
+    return item.Err.RowError == 0 && item.Err.QuantityError == 0 && item.Err.CheckCode == 0;
+}
+
+namespace {
+
+struct TChildSnapshot
+{
+    TZryObj Sub;
+    QString Memo; // the memo's tag text
+};
+
+// The selected children of Node that are not under a package composite, in tree order.
+std::vector<TSbtItem *> SnapshotChildren(const TCalPSheet &sheet, TVstNode *node)
+{
+    std::vector<TSbtItem *> out;
+    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext())
+        if (TSbtItem *item = TCalPSheet::ItemOf(n);
+            item && item->ISlt == 1 && !sheet.IsUnderPackage(n))
+            out.push_back(item);
+    return out;
+}
+
+// The rebuilt child takes what the user set on its earlier partner.
+void TakeOver(TSbtItem &child, const TChildSnapshot &old)
+{
+    TXMLTag before;
+    before.SetTagText(old.Memo);
+    TXMLTag &doc = child.Body;
+    TXMLNode *root = doc.ForceRoot();
+    const QString sekisan = QStringLiteral("%blsekisan");
+    while (doc.FindNode(root, {sekisan}))
+        doc.DeleteNode(root, {sekisan});
+    if (TXMLNode *block = before.FindNode(before.FindRoot(), {sekisan}))
+        doc.CopyNode(root, block);
+    child.Sub.kanrihikbn = old.Sub.kanrihikbn;
+    doc.WriteString(doc.ForceNode(root, {QStringLiteral("%blst_data")}), old.Sub.kanrihikbn,
+                    QStringLiteral("%st_kanrihi"));
+    if (IsTorokuCode(child.Sub.Code) &&
+        (child.Sub.Code != old.Sub.Code || child.Sub.Kika != old.Sub.Kika ||
+         child.Sub.Tani != old.Sub.Tani)) {
+        child.Sub.Code = old.Sub.Code;
+        child.Sub.Kika = old.Sub.Kika;
+        child.Sub.Tani = old.Sub.Tani;
+    }
+}
+
+} // namespace
+
+void TCalPServices::LoadNodeRows(TVstNode *node)
+{
+    TSbtItem *item = TCalPSheet::ItemOf(node);
+    if (!item || !TCalPSheet::IsCompositeItem(node))
+        return;
+    const bool price = Sheet.IsPriceTable();
+    QString date = Sheet.Project.MasterYmd;
+    if (price) {
+        if (IsSpecialItemCode(item->Sub.Code) || Sheet.IsUnderComposite(node) || item->ISlt != 1)
+            return;
+        if (!item->Sub.mstymd.isEmpty())
+            date = item->Sub.mstymd;
+    } else if (node->GetParent()) {
+        return;
+    }
+    if (date.isEmpty())
+        return;
+    if (!ModuleRunCheck(node)) {
+        while (node->ChildCount() > 0)
+            Sheet.RemoveNode(node->GetLastChild());
+        TXMLTag &doc = item->Body;
+        if (TXMLNode *s = doc.FindNode(doc.FindRoot(), {QStringLiteral("%blst_data")});
+            s && doc.GetNode(s, {QStringLiteral("%st_jmd5")}))
+            doc.WriteString(s, QStringLiteral("NEW"), QStringLiteral("%st_jmd5"));
+        return;
+    }
+    std::vector<TChildSnapshot> snapshot;
+    QStringList codes;
+    if (price)
+        for (TSbtItem *child : SnapshotChildren(Sheet, node)) {
+            snapshot.push_back({child->Sub, child->Body.GetTagText()});
+            codes << child->Sub.Code;
+        }
+    const bool rebuilt = Productivity && Productivity->Execute(Sheet, node, date);
+    if (!price)
+        return;
+    if (rebuilt) {
+        const std::vector<TSbtItem *> now = SnapshotChildren(Sheet, node);
+        QStringList nowCodes;
+        for (const TSbtItem *child : now)
+            nowCodes << child->Sub.Code;
+        if (nowCodes == codes)
+            for (size_t i = 0; i < now.size(); ++i)
+                TakeOver(*now[i], snapshot[i]);
+    }
+    TFSekoChikuItem area;
+    if (Sheet.Tool) {
+        TPooledTable<TTblATW> attributes(*Sheet.Tool, std::nullopt, true);
+        GetSekoChiku(ReadAttributeRecord(*attributes) ? &*attributes : nullptr, area);
+    }
+    item->Sub.msttnk = 0;
+    item->Sub.mstken = area.ChikuKenCode;
+    item->Sub.mstcik = area.ChikuCode;
+    item->Sub.mstymd = date;
+    item->Tanka[0].InpTnk = QStringLiteral("0");
+    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
+        TSbtItem *child = TCalPSheet::ItemOf(n);
+        if (!child)
+            continue;
+        TZryObj &s = child->Sub;
+        child->ISlt = item->ISlt;
+        s.SansikiChkFlag = item->Sub.SansikiChkFlag;
+        s.SekRenkeiFlag = item->Sub.SansikiChkFlag == 1 ? item->Sub.SekRenkeiFlag : 0;
+        if (s.PerAnsr.trimmed().isEmpty()) {
+            s.PerAnsr = QStringLiteral("1");
+            s.PerSury = calcsheets::FormatQuantityText(s.PerAnsr, child->Marume.S.Kind,
+                                                       child->Marume.S.Digits)
+                            .trimmed();
+        }
+        ReadKomkItem(child->Body, child->Body.FindRoot(), child->Komk);
+        s.mstken = area.ChikuKenCode;
+        s.mstcik = area.ChikuCode;
+        s.mstymd = date;
+        if (Sheet.Tool) {
+            s.msttnk =
+                GetTanka(*Sheet.Tool, s.Code, s.Tani, &child->Body, s.mstken, s.mstcik, date);
+            child->Tanka[0].InpTnk = FloatToPlainStr(
+                ResolveTanka(*Sheet.Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani, nullptr,
+                             StrToFloatSafe(child->Tanka[0].InpTnk), s.msttnk));
+        }
+        Price.CalcItemAmount(*child);
+    }
+    if (WaterworksVariant)
+        Price.InheritShiftKindTree(node);
 }
 
 } // namespace zq::unitprice

@@ -13,6 +13,15 @@ class TTblZAM;
 
 namespace zq::unitprice {
 
+// The productivity module: rebuilds the rows below a composite item from its productivity
+// standard at Date; true when it rebuilt them.
+class IProductivityModule
+{
+public:
+    virtual ~IProductivityModule() = default;
+    virtual bool Execute(TCalPSheet &sheet, TVstNode *node, const QString &date) = 0;
+};
+
 class TCalPServices
 {
 public:
@@ -30,6 +39,11 @@ public:
     qint16 LinkLv6Mode = 0;
     // Set when a service changed which items are selected.
     bool SelectionChanged = false;
+    // The productivity module of the node reload; none rebuilds nothing.
+    IProductivityModule *Productivity = nullptr;
+    // The ヴェスラ市水道局 variant, and the re-selection of a recalculation run in it.
+    bool WaterworksVariant = false;
+    bool ReselectRunning = false;
 
     // Clears the tree's selection and selects the node of ListNo (focused) when there is one.
     TVstNode *SelectByListNo(qint32 listNo);
@@ -42,6 +56,12 @@ public:
     // Pastes the clipboard's items at the item of ListNo (-1 or a number no item has: the top
     // level); with Under below it without the level question. Stores the sheet when it pasted.
     int PasteItemsAt(qint32 listNo, bool under);
+    // The node reload: a composite item's lower rows rebuilt by the productivity module and
+    // priced again; on a 代価表 the rebuilt children keep what the user set on the earlier ones
+    // when the codes came back the same.
+    void LoadNodeRows(TVstNode *node);
+    // Whether the reload runs the module for the node (always outside the waterworks variant).
+    bool ModuleRunCheck(TVstNode *node) const;
 };
 
 // The system clipboard; without a GUI application one clipboard of the process.

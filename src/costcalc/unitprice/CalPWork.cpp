@@ -5,9 +5,9 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "formula/rules/ProjectCosts.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
-#include "formula/rules/ProjectCosts.h"
 
 namespace zq::unitprice {
 

@@ -180,6 +180,59 @@ TEST_P(CalPServicesTest, CopyUnderInsertsAfterTheFocusedNode)
                                         u"打設工(0)"_s, u"鉄筋(0)"_s}));
 }
 
+namespace {
+
+// Rebuilds a composite's children afresh with the given codes, as the productivity module does.
+class RebuildingModule : public IProductivityModule
+{
+public:
+    QStringList Codes;
+    QString Date;
+    bool Execute(TCalPSheet &sheet, TVstNode *node, const QString &date) override
+    {
+        Date = date;
+        while (node->ChildCount() > 0)
+            sheet.RemoveNode(node->GetLastChild());
+        for (const QString &code : Codes) {
+            TVstNode *child = sheet.InsertItem(node, true, false);
+            TCalPSheet::ItemOf(child)->Sub.Code = code;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// The reload of a composite without a price date runs the module at the master date; children
+// rebuilt with the same codes keep their "%blsekisan" and management-cost class, others not.
+TEST_P(CalPServicesTest, NodeReloadKeepsWhatTheUserSetOnSameCodes)
+{
+    for (const QStringList &codes : {QStringList{u"R001"_s}, QStringList{u"R002"_s}}) {
+        SCOPED_TRACE(codes.join(u","_s).toStdString());
+        TCalPSheet &m = Load();
+        m.Project.MasterYmd = u"20240401"_s;
+        TSbtItem &child = ItemNamed(u"打設工"_s);
+        child.Sub.kanrihikbn = u"1"_s;
+        child.Body.ForceNode(child.Body.ForceRoot(), {u"%blsekisan"_s, u"%org_msyocode"_s});
+        TCalPPrice price(m, TCalPRounding{});
+        TCalPClipboard clipboard(m, price);
+        TCalPServices services(m, price, clipboard);
+        RebuildingModule module;
+        module.Codes = codes;
+        services.Productivity = &module;
+        services.LoadNodeRows(ItemNamed(u"生コン"_s).Node);
+        EXPECT_EQ(module.Date, u"20240401"_s);
+        TVstNode *rebuilt = ItemNamed(u"生コン"_s).Node->GetFirstChild();
+        ASSERT_NE(rebuilt, nullptr);
+        const TSbtItem &now = *TCalPSheet::ItemOf(rebuilt);
+        const bool same = codes.first() == u"R001"_s;
+        EXPECT_EQ(now.Sub.kanrihikbn, same ? u"1"_s : QString());
+        EXPECT_EQ(now.Body.FindNode(now.Body.FindRoot(), {u"%blsekisan"_s}) != nullptr, same);
+        EXPECT_EQ(now.Sub.PerAnsr, u"1"_s) << "an empty unit quantity becomes 1";
+        EXPECT_EQ(now.Sub.mstymd, u"20240401"_s);
+    }
+}
+
 ZQ_DB_TEST_SUITE(CalPServicesTest);
 
 } // namespace zqtest

@@ -1,7 +1,7 @@
 // A 代価表 opened without a window in a work: a material added through its services is stored
 // with its price and found again by the next opening; the header total follows.
-#include "../../calcsheets/SheetWorkFixture.h"
 #include "costcalc/unitprice/CalPWork.h"
+#include "../../calcsheets/SheetWorkFixture.h"
 #include "foundation/SheetKinds.h"
 
 namespace zqtest {
