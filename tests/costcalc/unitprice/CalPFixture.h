@@ -102,6 +102,7 @@ protected:
         model = std::make_unique<TCalPSheet>(Model(), *cycle, *lvl);
         model->Header.LsNo = kSheet;
         model->Header.LsTyp = kindOfSheet;
+        model->RemarksBlock = remarksBlock;
         calp = std::make_unique<TCalPTables>(TCalPTables{*tables, *units});
         EXPECT_EQ(model->Load(*calp), expectRow);
         return *model;
@@ -148,6 +149,7 @@ protected:
     }
 
     qint32 kindOfSheet = zq::skPriceBreakdown;
+    bool remarksBlock = false;
     std::unique_ptr<TTblTLW> units;
     std::unique_ptr<TRecalcCycle> cycle;
     std::unique_ptr<zq::TVstNodes> lvl;

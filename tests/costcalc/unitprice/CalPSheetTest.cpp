@@ -167,6 +167,44 @@ TEST_P(CalPSheetTest, PriceBlocksKeepOnlyWhatTheRowOwns)
     EXPECT_EQ(double(model->Root->Tanka[0][calcsheets::dvHeadKSumKin]), 1234.5);
 }
 
+// Flag 21 follows the stored answer (no formula rows here); the remarks-block variant keeps
+// line breaks as "[$D$A]" in "%blgenk"; a 単位数量計算書 writes "%ans" only for an item with
+// children.
+TEST_P(CalPSheetTest, StoreFlagsRemarksAndPerUnitQuantities)
+{
+    kindOfSheet = skUnitQuantityCalc;
+    AddUnitSheet(skUnitQuantityCalc);
+    AddUnitRow({1, 0, 0, 0, QString(), QString()});
+    AddUnitRow({2, 6, 0, 1, u"親"_s, ItemMemo("Z1", "m3", ""), QString(), 0, u"x"_s});
+    AddUnitRow({3, 7, 2, 1, u"子"_s,
+                u"<ROOT><blcalc><zcd>Z2</zcd><ans>2</ans><per>2</per></blcalc></ROOT>"_s,
+                FlagText({{21, '1'}}), 0, u"　"_s});
+    remarksBlock = true;
+    Load();
+    ItemNamed(u"親"_s).Tekiyo = u"一行目\r\n二行目"_s;
+    ItemNamed(u"親"_s).Sub.PerAnsr = u"3"_s;
+    Store();
+    units->SelectIndex(0);
+    auto memo = [&](qint32 no) {
+        EXPECT_TRUE(units->FindKey({no}));
+        units->ReadRecord();
+        return units->GetString(tlwTANSLISTSANSIKI);
+    };
+    const QString parent = memo(2);
+    EXPECT_EQ(units->GetFlag(tlfHasRows), 1);
+    EXPECT_TRUE(parent.contains(u"一行目[$D$A]二行目"_s)) << parent.toStdString();
+    EXPECT_TRUE(parent.contains(u"%ans"_s));
+    const QString child = memo(3);
+    EXPECT_EQ(units->GetFlag(tlfHasRows), 0) << "a blank answer and no rows";
+    EXPECT_FALSE(child.contains(u"%ans"_s));
+    EXPECT_TRUE(child.contains(u"%per"_s)) << "kept as it was";
+    Load();
+    EXPECT_EQ(ItemNamed(u"親"_s).Tekiyo, u"一行目\r\n二行目"_s);
+    remarksBlock = false;
+    Load();
+    EXPECT_EQ(ItemNamed(u"親"_s).Tekiyo, QString()) << "outside the variant: TANSLISTTEKIYO";
+}
+
 namespace {
 
 TCalPRounding WholeYen()
