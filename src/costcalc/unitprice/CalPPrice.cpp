@@ -605,6 +605,32 @@ void TCalPPrice::ResetPackageChain(TSbtItem &item)
         ResetAncestorPackages(item);
 }
 
+void TCalPPrice::PickRegisteredPrices(TVstNode *node,
+                                      const std::function<void(TSbtItem &, const QString &)> &pick)
+{
+    const TSbtItem *owner = TCalPSheet::ItemOf(node);
+    if (!node || !owner)
+        return;
+    int count = 0;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        if (const TSbtItem *c = TCalPSheet::ItemOf(node->Child(i)); c && IsTorokuCode(c->Sub.Code))
+            ++count;
+    int number = 0;
+    for (int i = 0; i < node->ChildCount(); ++i) {
+        TVstNode *childNode = node->Child(i);
+        TSbtItem *child = TCalPSheet::ItemOf(childNode);
+        if (child && IsTorokuCode(child->Sub.Code)) {
+            ++number;
+            pick(*child, QStringLiteral("[%1/%2] %3 %4")
+                             .arg(number)
+                             .arg(count)
+                             .arg(owner->Sub.Code, owner->Sub.Name));
+            childNode->SetText(TCalPSheet::Caption(*child));
+        }
+        PickRegisteredPrices(childNode, pick);
+    }
+}
+
 void TCalPPrice::InheritShiftKind(TVstNode *node)
 {
     TSbtItem *item = TCalPSheet::ItemOf(node);

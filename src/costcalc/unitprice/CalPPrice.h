@@ -76,6 +76,11 @@ public:
     void ClearMasterLink(TSbtItem &item, bool package);
     void ResetAncestorPackages(TSbtItem &item);
     void ResetPackageChain(TSbtItem &item);
+    // After items came from the master below Node: each direct child with a registered-price
+    // code is handed to Pick with the title "[n/count] <code> <name>" (the picker dialog), its
+    // caption refreshed; then the same for the children's children.
+    void PickRegisteredPrices(TVstNode *node,
+                              const std::function<void(TSbtItem &, const QString &)> &pick);
     // The day/night kind "%st_tyuya" from the parent item (top level: from the node).
     void InheritShiftKind(TVstNode *node);
     void InheritShiftKindTree(TVstNode *node);

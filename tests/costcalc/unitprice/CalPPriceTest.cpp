@@ -312,4 +312,25 @@ TEST_F(CalPPriceTest, AllAmountsThenAllTotals)
     EXPECT_EQ(double(model.Root->Tanka[0][dvCldSumKin]), 775);
 }
 
+// Each registered-price child goes to the picker, numbered among its siblings, then the picker
+// goes down a level.
+TEST_F(CalPPriceTest, RegisteredPricesArePickedChildByChild)
+{
+    TSbtItem &comp = Composite(nullptr, u"D001"_s, u"1"_s, u"1"_s);
+    comp.Sub.Name = u"舗装工"_s;
+    Add(&comp, u"Y001"_s, u"1"_s).Sub.Name = u"区画線"_s;
+    TSbtItem &inner = Composite(&comp, u"D002"_s, u"1"_s, u"1"_s);
+    inner.Sub.Name = u"下層"_s;
+    Add(&inner, u"Y003"_s, u"1"_s);
+    Add(&comp, u"Y002"_s, u"1"_s);
+    QStringList titles;
+    price.PickRegisteredPrices(comp.Node, [&](TSbtItem &item, const QString &title) {
+        titles << title;
+        item.Sub.Kika = u"幅15cm"_s;
+    });
+    EXPECT_EQ(titles,
+              (QStringList{u"[1/2] D001 舗装工"_s, u"[1/1] D002 下層"_s, u"[2/2] D001 舗装工"_s}));
+    EXPECT_EQ(comp.Node->GetFirstChild()->Text(), u"区画線／幅15cm"_s);
+}
+
 } // namespace zqtest
