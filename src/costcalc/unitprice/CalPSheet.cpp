@@ -291,6 +291,12 @@ QString TCalPSheet::QuantityText(TSbtItem &item, Extended value) const
     return calcsheets::FormatQuantity(value, rule.Kind, rule.Digits);
 }
 
+void TCalPSheet::GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                                 const TRPItems *excelVars)
+{
+    Cycle.GatherReferenceLists(tool, tree, node, &Header, excelVars);
+}
+
 void TCalPSheet::Recalculate()
 {
     Cycle.SheetKind = Kind();

@@ -186,6 +186,11 @@ public:
     // state too unless the project has an estimating class.
     bool IsCalcClean(const TSbtItem &item) const;
 
+    // The variables other sheets give this one: the common and unit-quantity sheets from the
+    // root down to Node (through Tree, when given) and the design's Excel links (ExcelVars, as
+    // a recalculation run hands them, else read from the work).
+    void GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
+                         const TRPItems *excelVars);
     // Compiles every item's rows and evaluates the root's, then the items' in tree order.
     void Recalculate();
 
