@@ -602,9 +602,13 @@ void TCalPSheet::BuildTree()
 
 void TCalPSheet::Save(TMyDb &db, TCalPTables &tables)
 {
+    // Pasted items bring their rows in the body: read them before they are evaluated.
     for (TVstNode *node : AllNodes())
-        if (TSbtItem *item = ItemOf(node))
+        if (TSbtItem *item = ItemOf(node)) {
+            if (!item->RowsRead)
+                Sheet.ReadSheetBody(*item, tables.Body);
             item->Err = calcsheets::TErrInfo{};
+        }
     Recalculate();
     if (Reselect)
         ReselectItems();
@@ -887,8 +891,7 @@ void TCalPSheet::StoreItemRow(TCalPTables &tables, TSbtItem &item, qint16 level,
                               qint32 order)
 {
     item.Entry = true;
-    if (TXMLNode *calc = Block(item.Body, kCalcBlock))
-        RemoveAll(item.Body, calc, QStringLiteral("line"));
+    // Replaces the "line" elements by the item's rows (read first when they never were).
     Sheet.StoreItem(item, tables.Body);
 
     bool exists = false;

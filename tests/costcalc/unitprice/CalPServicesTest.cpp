@@ -137,6 +137,33 @@ TEST_P(CalPServicesTest, CopyByNumberThenPasteAtTheTop)
     EXPECT_EQ(TCalPSheet::ItemOf(lvl->TopNode(1))->Sub.Code, u"D001"_s);
 }
 
+// A pasted item keeps its formula rows: the save evaluates them and the next opening has them.
+TEST_P(CalPServicesTest, PastedItemKeepsItsFormulaRows)
+{
+    {
+        TCalPSheet &m = Load();
+        TSbtItem &source = ItemNamed(u"打設工"_s);
+        source.Rows.Clear();
+        source.Rows.AddRow(rkFormula)->Lines = QStringList{u"2 * 3 = a"_s};
+        source.Answer = u"a"_s;
+        m.Save(Db(), *calp);
+    }
+    TCalPSheet &m = Load();
+    TCalPPrice price(m, TCalPRounding{});
+    TCalPClipboard clipboard(m, price);
+    lvl->SelectNodes({ItemNamed(u"打設工"_s).Node}, true, false);
+    auto data = clipboard.CopySelectedItems(false);
+    lvl->ClearSelected();
+    EXPECT_EQ(clipboard.PasteItems(data.get(), false), 1);
+    m.Save(Db(), *calp);
+    Load();
+    TSbtItem &copy = *TCalPSheet::ItemOf(lvl->TopNode(1));
+    EXPECT_EQ(copy.Sub.Name, u"打設工"_s);
+    ASSERT_EQ(copy.Rows.Count(), 1);
+    EXPECT_EQ(copy.Rows.GetItem(0)->Lines, QStringList{u"2 * 3 = a"_s});
+    EXPECT_EQ(copy.Sryo.trimmed().left(1), u"6"_s);
+}
+
 // Cut and paste moves the node; pasting into what was cut is refused.
 TEST_P(CalPServicesTest, CutThenPasteMovesAndRefusesIntoTheCutNode)
 {
