@@ -507,6 +507,40 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
     }
 }
 
+void TCalNPrintBook::WriteSketch(
+    const TPrnItem &head, const std::function<void(int left, int top, int width, int height)> &place)
+{
+    constexpr int kFrameLines = 25;
+    const TCalNGeometry &g = m_setup.Geometry;
+    const int medium = m_book.LineMedium().toInt();
+    m_printed = true;
+    NewPage();
+    BeginSheet(paA4);
+    PageHeader(head);
+    m_headerDue = false;
+    Range(1, m_row, 4, m_row)->SetBorderBottom(medium, -1);
+    const int caption = NextRow(g.Line);
+    SetText(1, caption, QStringLiteral("略　図"));
+    TXlsCellMethod *label = Cell(1, caption);
+    label->SetHAlign(m_book.HAlignCenter().toInt());
+    label->SetBorderRight(medium, -1);
+    label->SetBorderBottom(medium, -1);
+    const double top = m_height;
+    for (int k = 0; k < kFrameLines; ++k) {
+        const int row = NextRow(g.Line);
+        Cell(1, row)->SetBorderLeft(medium, -1);
+        Cell(4, row)->SetBorderRight(medium, -1);
+    }
+    m_left -= kFrameLines;
+    m_pageOpen = true;
+    if (m_setup.PrintBook && place)
+        place(2, Pixels(top) + 4, ColumnPixels(1, 4) - 4,
+              Pixels((kFrameLines - 1) * g.Line) - 8);
+    ColumnHeading(false);
+    m_prevClass = 2;
+    m_prevFull = false;
+}
+
 void TCalNPrintBook::RestartPage(const TPrnItem &item, bool fullWidth)
 {
     NewPage();

@@ -146,6 +146,11 @@ public:
     // Places the drawing of a line in the given box (pixels); the print book only.
     std::function<void(const TPrnLine &, int left, int top, int width, int height)> PlaceFigure;
 
+    // The sketch of a unit-price sheet opens the first page: its page header (from Head), the
+    // sketch placed through Place in a frame of 25 lines under a "略　図" row, then the column
+    // heading; the items follow on the same page. Place gets the box in pixels (print book only).
+    void WriteSketch(const TPrnItem &head,
+                     const std::function<void(int left, int top, int width, int height)> &place);
     void WriteItem(const TPrnItem &item);
     // A page that another print-out writes (a grid page of the sheet): the current page is
     // finished, Write gets the page's sheet name (true when it wrote the page) and whatever

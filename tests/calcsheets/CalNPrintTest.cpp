@@ -13,6 +13,9 @@
 #include "sheetgrid/Book.h"
 
 #include <QDir>
+#include <QRect>
+#include <cmath>
+#include <optional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,10 @@ protected:
         writer.PlaceFigure = [this](const TPrnLine &line, int, int, int, int) {
             figures << line.Text;
         };
+        if (sketch)
+            writer.WriteSketch(*sketch, [this](int left, int top, int width, int height) {
+                sketchBoxes << QRect(left, top, width, height);
+            });
         for (const TPrnItem &item : items)
             writer.WriteItem(item);
         writer.Finish();
@@ -133,6 +140,8 @@ protected:
     std::unique_ptr<TZQXlsCtrl> ctrl;
     TAXType *entry = nullptr;
     QStringList sheets, embedded, figures;
+    std::optional<TPrnItem> sketch; // the unit-price sheet's sketch page head
+    QList<QRect> sketchBoxes;
 
 private:
     TZQRegistry m_saved;
@@ -176,6 +185,55 @@ TEST_F(CalNPrintTest, AnItemBlockTakesItsBlockLinesUnderTheHeaderAndHeading)
     EXPECT_EQ(Out()->GetCell(2, 59, 2)->Borders[bsBottom].Style, medium);
     EXPECT_LE(Out()->GetCell(2, 58, 2)->Borders[bsBottom].Style, 0);
     EXPECT_TRUE(entry->Active);
+}
+
+TEST_F(CalNPrintTest, TheSketchOfAUnitPriceSheetOpensItsFirstPageInAFrameOf25Lines)
+{
+    setup.Kind = 0x4A1000;
+    setup.Caption = u"代価表"_s;
+    setup.KindName = setup.SheetName = u"代価表"_s;
+    for (const int flag : {xbPrint, xbXlsx}) {
+        SCOPED_TRACE(flag);
+        sketch = TPrnItem{};
+        sketch->HeadName = u"細別：舗装工"_s;
+        sketchBoxes.clear();
+        QTemporaryDir dir;
+        Write({Item(u"砕石"_s, {Formula(u"1.0＝1.0"_s, 1, true)}, u"1.0"_s)}, flag,
+              flag == xbPrint ? u"book"_s : dir.filePath(u"b.xlsx"_s));
+        ASSERT_EQ(sheets.size(), 1);
+        if (flag != xbPrint) {
+            // The Excel book has the frame but no figure.
+            EXPECT_TRUE(sketchBoxes.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Text(1, 2), u"名　　称：細別：舗装工");
+        const std::vector<int> label = RowsOf(u"略　図"_s);
+        ASSERT_EQ(label.size(), 1u);
+        const int r = label[0];
+        const int medium = Out()->GetCell(1, r, 2)->Borders[bsRight].Style;
+        EXPECT_GT(medium, 0);
+        EXPECT_EQ(Out()->GetCell(1, r, 2)->Borders[bsBottom].Style, medium);
+        EXPECT_EQ(Out()->GetCell(4, r - 1, 2)->Borders[bsBottom].Style, medium);
+        for (int k = 1; k <= 25; ++k) {
+            EXPECT_EQ(Out()->GetCell(1, r + k, 2)->Borders[bsLeft].Style, medium) << k;
+            EXPECT_EQ(Out()->GetCell(4, r + k, 2)->Borders[bsRight].Style, medium) << k;
+        }
+        // The column heading, then the material on the same page.
+        EXPECT_EQ(Text(1, r + 26), u"名　称");
+        EXPECT_EQ(Text(1, r + 27), u"砕石");
+        // The frame's lines count: the page closes after 55 - 25 - 1 body lines.
+        EXPECT_EQ(Out()->GetCell(2, r + 26 + 29, 2)->Borders[bsBottom].Style, medium);
+        EXPECT_LE(Out()->GetCell(2, r + 26 + 28, 2)->Borders[bsBottom].Style, 0);
+        // The sketch fills the frame below the 略図 row.
+        double above = 0;
+        for (int row = 1; row <= r; ++row)
+            above += Height(row);
+        ASSERT_EQ(sketchBoxes.size(), 1);
+        EXPECT_EQ(sketchBoxes[0].left(), 2);
+        EXPECT_EQ(sketchBoxes[0].top(), int(std::lround(above * 96 / 72)) + 4);
+        EXPECT_EQ(sketchBoxes[0].height(), int(std::lround(24 * 13.5 * 96 / 72)) - 8);
+        EXPECT_GT(sketchBoxes[0].width(), 300);
+    }
 }
 
 TEST_F(CalNPrintTest, APageBreakRowStartsTheNextLinesOnANewPageWithItsHeader)

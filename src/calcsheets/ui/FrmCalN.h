@@ -226,6 +226,9 @@ public:
     void SetModified(bool value) override;
     // The object of the frame that holds the focus, when a formula editor owns the frame.
     TObjItem *ActiveRowObject() const;
+    // The sketch of a unit-price sheet: the figure object of its sketch item; none without
+    // one. With Control, only when Control lies in the sketch's frame.
+    TObjItem *CurrentRowObject(QWidget *control) const;
     bool ValueViewShown() const;
     // The reply to a command whose operation the program does not have yet.
     void NotAvailable(const QString &command);
@@ -409,6 +412,9 @@ public:
         (void)ctrl;
         return false;
     }
+    // The page head of a unit-price sheet's material: the sheet's node, the quantity per unit,
+    // the 規格.
+    void FillUnitPriceHead(TPrnItem &p, const TSbtItem &item) const;
     // FullWidth: the formula rows print from column 1 over the name column.
     TPrnItem PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool fullWidth,
                        std::vector<const TRowItem *> &rows) const;

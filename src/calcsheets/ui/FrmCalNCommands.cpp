@@ -456,6 +456,22 @@ TObjItem *TFrmCalN::ActiveRowObject() const
     return frame && qobject_cast<TRichEditZQ *>(frame->OwnerControl) ? frame->Item : nullptr;
 }
 
+TObjItem *TFrmCalN::CurrentRowObject(QWidget *control) const
+{
+    if (!FigureItem || !FigureItem->Objects)
+        return nullptr;
+    TObjItem *sketch = nullptr;
+    for (const auto &object : *FigureItem->Objects)
+        if (object->Kind == rkSketch) {
+            sketch = object.get();
+            break;
+        }
+    if (!sketch || !control)
+        return sketch;
+    const TObjFrame *frame = FindObjFrame(control);
+    return frame && frame->Item == sketch ? sketch : nullptr;
+}
+
 void TFrmCalN::FocusChanged(QWidget *old, QWidget *now)
 {
     (void)old;

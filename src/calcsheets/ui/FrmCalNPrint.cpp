@@ -304,7 +304,6 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool 
     const auto &w = setup.Widths;
     const int width = int(fullWidth ? w[0] + w[1] + w[2] + w[3] : w[1]);
     const int figureWidth = ExcelWidthToPixel(false, double(width));
-    const TTrObj *node = GetNodeData();
     TPrnItem p;
     // The name alone: the tree's caption carries the 規格 too, which prints below it.
     p.Name = !item.Sub.Name.isEmpty() ? item.Sub.Name : item.Node ? item.Node->Text() : QString();
@@ -357,19 +356,22 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool 
     const TMarumeItem rounding = Cycle.QuantityRounding(item);
     p.RoundKind = rounding.Kind;
     p.RoundDigits = rounding.Digits;
-    if (unitPrice) {
-        // The page head of a material: the sheet's node, the quantity per unit, the 規格.
-        if (node)
-            p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
-        if (!item.Sub.PerSury.trimmed().isEmpty())
-            p.PerUnit =
-                FormatPerQuantity(item.Sub.PerSury) + item.Sub.Tani + QStringLiteral("当り");
-        if (p.Revised && !item.Sub.ZenkPerSury.trimmed().isEmpty())
-            p.OldPerUnit =
-                FormatPerQuantity(item.Sub.ZenkPerSury) + item.Sub.Tani + QStringLiteral("当り");
-        p.HeadKika = item.Sub.Kika;
-    }
+    if (unitPrice)
+        FillUnitPriceHead(p, item);
     return p;
+}
+
+void TFrmCalN::FillUnitPriceHead(TPrnItem &p, const TSbtItem &item) const
+{
+    p.Revised = FLsData.LsKosn;
+    if (const TTrObj *node = GetNodeData())
+        p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
+    if (!item.Sub.PerSury.trimmed().isEmpty())
+        p.PerUnit = FormatPerQuantity(item.Sub.PerSury) + item.Sub.Tani + QStringLiteral("当り");
+    if (p.Revised && !item.Sub.ZenkPerSury.trimmed().isEmpty())
+        p.OldPerUnit =
+            FormatPerQuantity(item.Sub.ZenkPerSury) + item.Sub.Tani + QStringLiteral("当り");
+    p.HeadKika = item.Sub.Kika;
 }
 
 std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
@@ -468,6 +470,16 @@ void TFrmCalN::WritePrintBook(TXlsBook &book, TAXType &entry, TZQXlsCtrl *ctrl)
         book.GetSheets()->Method()->PlaceObject(row->Object->Container(),
                                                 QRect(left, top, width, height));
     };
+    // The sketch of a unit-price sheet, when it holds a figure, opens the first page.
+    if (TObjItem *sketch = CurrentRowObject(nullptr);
+        sketch && sketch->Container().GetContentKind() != 0) {
+        TPrnItem head;
+        FillUnitPriceHead(head, *FigureItem);
+        writer.WriteSketch(head, [&book, sketch](int left, int top, int width, int height) {
+            book.GetSheets()->Method()->PlaceObject(sketch->Container(),
+                                                    QRect(left, top, width, height));
+        });
+    }
     IXlsProgress &progress = ctrl->Progress();
     progress.SetMin(0);
     progress.SetMax(int(objects.size()));

@@ -28,6 +28,8 @@
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -762,6 +764,57 @@ TEST(FrmCalNPrice, APriceTableInTheUnitQuantityStyleIsCaptionedAndHeadedAsOne)
         EXPECT_TRUE(entry.ExcelSheetName.startsWith(SheetKindName(kind, 0xFFF000)))
             << entry.ExcelSheetName.toStdString();
     }
+}
+
+TEST(FrmCalNPrice, TheSketchOfAPriceTableOpensThePrintedSheetAndIsPlacedInItsFrame)
+{
+    BuiltInSettings settings;
+    zqtest::MessageScript messages;
+    TPriceTestCal form;
+    EXPECT_EQ(form.CurrentRowObject(nullptr), nullptr);
+    // The sketch item of the sheet with its figure row.
+    TSbtItem sketchItem;
+    sketchItem.Sub.Kika = u"t=15cm"_s;
+    sketchItem.Objects = std::make_unique<TObjList>(&sketchItem, 0);
+    TObjItem *sketch = sketchItem.Objects->AddObject(rkSketch, false);
+    ASSERT_NE(sketch, nullptr);
+    form.FigureItem = &sketchItem;
+    EXPECT_EQ(form.CurrentRowObject(nullptr), sketch);
+    EXPECT_EQ(form.CurrentRowObject(&form), nullptr); // the focus is not in its frame
+    {
+        // An empty sketch prints nothing of its own.
+        TZQXlsCtrl ctrl(nullptr);
+        TSheet &out = PrintedSheet(form, ctrl);
+        for (int r = 1; r <= out.GetRowCount(); ++r)
+            EXPECT_NE(out.GetCell(1, r, 2)->ValueText(0), u"略　図"_s);
+    }
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    dynamic_cast<TObjectBytes &>(sketch->Container()).SetContent(png, 2);
+    ASSERT_NE(sketch->Container().GetContentKind(), 0);
+    TZQXlsCtrl ctrl(nullptr);
+    TSheet &out = PrintedSheet(form, ctrl);
+    int label = 0;
+    for (int r = 1; r <= out.GetRowCount() && !label; ++r)
+        if (out.GetCell(1, r, 2)->ValueText(0) == u"略　図"_s)
+            label = r;
+    ASSERT_GT(label, 0);
+    // The head shows the sketch item's 規格; the material follows under the heading.
+    bool kika = false;
+    for (int r = 1; r < label; ++r)
+        kika = kika || out.GetCell(1, r, 2)->ValueText(0).contains(u"t=15cm"_s);
+    EXPECT_TRUE(kika);
+    EXPECT_EQ(out.GetCell(1, label + 27, 2)->ValueText(0), u"砕石"_s);
+    ASSERT_NE(out.GetFigList(), nullptr);
+    ASSERT_EQ(out.GetFigList()->Count(), 1);
+    const TFigObj *figure = out.GetFigList()->GetItem(0);
+    EXPECT_EQ(figure->Left, 2);
+    EXPECT_EQ(figure->Height, int(std::lround(24 * 13.5 * 96 / 72)) - 8);
+    EXPECT_EQ(figure->Container->GetContentKind(), 2);
 }
 
 TEST_F(FrmCalN, AnEmbeddedSheetIsWrittenByTheEditorOfItsTypeOrNamedAsNotPrinted)
