@@ -508,7 +508,8 @@ void TCalNPrintBook::WriteItem(const TPrnItem &item)
 }
 
 void TCalNPrintBook::WriteSketch(
-    const TPrnItem &head, const std::function<void(int left, int top, int width, int height)> &place)
+    const TPrnItem &head,
+    const std::function<void(int left, int top, int width, int height)> &place)
 {
     constexpr int kFrameLines = 25;
     const TCalNGeometry &g = m_setup.Geometry;
@@ -534,8 +535,7 @@ void TCalNPrintBook::WriteSketch(
     m_left -= kFrameLines;
     m_pageOpen = true;
     if (m_setup.PrintBook && place)
-        place(2, Pixels(top) + 4, ColumnPixels(1, 4) - 4,
-              Pixels((kFrameLines - 1) * g.Line) - 8);
+        place(2, Pixels(top) + 4, ColumnPixels(1, 4) - 4, Pixels((kFrameLines - 1) * g.Line) - 8);
     ColumnHeading(false);
     m_prevClass = 2;
     m_prevFull = false;

@@ -14,10 +14,10 @@
 
 #include <QDir>
 #include <QRect>
-#include <cmath>
-#include <optional>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zq;
 using namespace zq::calcsheets;

@@ -939,7 +939,8 @@ void TFrmCalN::ShowItemView(TSbtItem *item)
             ValueView->ScrollToV(shown->GetScrollPosV());
         }
         for (const auto &[owner, editor] : m_editors)
-            editor->setVisible(false);
+            if (editor->parentWidget() == PnlEdit) // the sketch's editor keeps its own panel
+                editor->setVisible(false);
         ValueView->show();
     } else {
         if (shown && ValueView->isVisible()) {
@@ -949,7 +950,8 @@ void TFrmCalN::ShowItemView(TSbtItem *item)
         ValueView->hide();
         ValueView->BindTo(nullptr);
         for (const auto &[owner, editor] : m_editors)
-            editor->setVisible(owner == item);
+            if (editor->parentWidget() == PnlEdit)
+                editor->setVisible(owner == item);
         PnlEdit->setAutoFillBackground(true);
         QPalette colours = PnlEdit->palette();
         colours.setColor(QPalette::Window,

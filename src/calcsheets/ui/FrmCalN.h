@@ -229,6 +229,17 @@ public:
     // The sketch of a unit-price sheet: the figure object of its sketch item; none without
     // one. With Control, only when Control lies in the sketch's frame.
     TObjItem *CurrentRowObject(QWidget *control) const;
+    // The editor of the sketch item on Panel (made once), which becomes FigureItem; ReadOnly
+    // shows it as the sheet's read-only editors.
+    TRichEditZQ *CreateHeaderEditor(TSbtItem *item, QWidget *panel, bool readOnly);
+    // The sketch row's frame fills its editor: the figure alone, without caption line or border.
+    void SetupSketchFrame(TRichEditZQ *editor, TObjItem *row);
+    // 図形の参照 into the sketch: the chosen drawing's figure replaces its content.
+    void LoadStandardFigure(TObjItem *row);
+    // 図の書式設定 of the sketch's figure.
+    void EditFigureFormat(TObjItem *row);
+    // 削除 on the sketch: after the question its content and links go; the row stays.
+    void DeleteFigure(TObjItem *row);
     bool ValueViewShown() const;
     // The reply to a command whose operation the program does not have yet.
     void NotAvailable(const QString &command);

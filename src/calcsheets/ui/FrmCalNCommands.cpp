@@ -612,6 +612,11 @@ void TFrmCalN::MIPasteFormatClick()
 
 void TFrmCalN::MIDeleteClick()
 {
+    if (TObjItem *sketch = CurrentRowObject(QApplication::focusWidget());
+        sketch && !FocusedCaptionEdit()) {
+        DeleteFigure(sketch);
+        return;
+    }
     if (ActiveRowObject()) {
         if (QLineEdit *caption = FocusedCaptionEdit())
             caption->del();

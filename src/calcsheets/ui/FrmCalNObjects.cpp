@@ -22,10 +22,12 @@
 #include "output/XlsObject.h"
 #include "output/ui/FrmLnkXlsLst.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
+#include "sheetgrid/ui/OLEStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QScopeGuard>
 #include <QTextBlock>
 
@@ -49,7 +51,12 @@ void TFrmCalN::CreateObjectCommands()
     onEditor(MIPgBrkAdd, &TFrmCalN::AddPageBreak);
     onEditor(MILineAdd, &TFrmCalN::InsertEmptyLine);
     onEditor(MIFigrAdd, &TFrmCalN::AddFigure);
-    onEditor(MIFigrRef, &TFrmCalN::AddStandardFigure);
+    connect(MIFigrRef, &QAction::triggered, this, [this] {
+        if (TObjItem *sketch = CurrentRowObject(QApplication::focusWidget()))
+            LoadStandardFigure(sketch);
+        else if (ActiveFormulaEditor())
+            AddStandardFigure();
+    });
     const auto onObject = [this](QAction *item, const std::function<void(TObjItem *)> &command) {
         connect(item, &QAction::triggered, this, [this, command] {
             if (TObjItem *object = ActiveRowObject())
@@ -60,7 +67,12 @@ void TFrmCalN::CreateObjectCommands()
         if (IsFigureKind(o->Kind))
             EditFigure(o);
     });
-    onObject(MIFigrStyle, [this](TObjItem *o) { EditFigureStyle(o); });
+    onObject(MIFigrStyle, [this](TObjItem *o) {
+        if (o == CurrentRowObject(nullptr))
+            EditFigureFormat(o);
+        else
+            EditFigureStyle(o);
+    });
     onObject(MIXlsLnk, [this](TObjItem *o) { EditObjectExcelLinks(o); });
     onObject(MICalcOpen, [this](TObjItem *o) { OpenCalcSheet(o, true, false); });
     onObject(MICalcStyle, [this](TObjItem *o) { CalcSheetSettings(o); });
@@ -143,7 +155,7 @@ void TFrmCalN::ObjFrameDblClick(TObjFrame &frame)
         return;
     if (frame.Item->Kind == rkSheet)
         OpenCalcSheet(frame.Item, true, false);
-    else if (IsDrawingKind(frame.Item->Kind))
+    else if (IsFigureKind(frame.Item->Kind))
         EditFigure(frame.Item);
 }
 
@@ -382,6 +394,92 @@ void TFrmCalN::AddStandardFigure()
         return;
     frame->Container->AssignFrom(loaded);
     PlaceNewObject(*editor, *object);
+}
+
+// ------------------------------------------------------------------ the sketch
+
+TRichEditZQ *TFrmCalN::CreateHeaderEditor(TSbtItem *item, QWidget *panel, bool readOnly)
+{
+    if (TRichEditZQ *editor = EditorOf(item))
+        return editor;
+    FigureItem = item;
+    auto *editor = new TRichEditZQ(this, item, Sheet.ListMode);
+    editor->setParent(panel);
+    if (panel->layout())
+        panel->layout()->addWidget(editor);
+    editor->setReadOnly(readOnly);
+    m_editors[item] = editor;
+    editor->SetPopupMenu(PopupMenu);
+    editor->SetOleEnabled(true);
+    editor->SetAcceptFiles(true);
+    editor->SetViewParents(ValueView, nullptr);
+    connect(editor, &TRichEditZQ::OnObjectCreated, this, &TFrmCalN::WireObjectFrame);
+    connect(editor, &TRichEditZQ::OnObjectShown, this, &TFrmCalN::UpdateObjectCaption);
+    editor->show();
+    return editor;
+}
+
+void TFrmCalN::SetupSketchFrame(TRichEditZQ *editor, TObjItem *row)
+{
+    TObjFrame *frame = FrameOf(row);
+    if (!editor || !frame)
+        return;
+    if (IsFigureKind(row->Kind) && !row->Figure)
+        row->Figure = Sheet.FigrList.AddNew();
+    WireFrameEvents(editor, row);
+    frame->setFrameShape(QFrame::NoFrame);
+    for (QWidget *w :
+         {frame->HeadPanel, static_cast<QWidget *>(frame->LeftLine),
+          static_cast<QWidget *>(frame->RightLine), static_cast<QWidget *>(frame->BottomLine)})
+        if (w)
+            w->hide();
+    editor->SetFillFrames(true);
+}
+
+void TFrmCalN::LoadStandardFigure(TObjItem *row)
+{
+    TObjFrame *frame = FrameOf(row);
+    if (!frame || !frame->Container || !CalcSheetServices().StandardFigure)
+        return;
+    TOLEContainerEx loaded;
+    if (!CalcSheetServices().StandardFigure(LvlItem->GetFocused(), this, loaded))
+        return;
+    frame->Container->AssignFrom(loaded);
+    SetModified(true);
+    RecalcGuarded(false, false);
+}
+
+void TFrmCalN::EditFigureFormat(TObjItem *row)
+{
+    TObjFrame *frame = FrameOf(row);
+    if (!frame || !frame->Container || !IsFigureKind(row->Kind))
+        return;
+    TOLEStyle dialog(this);
+    TOLEInfo &info = frame->Container->GetInfo();
+    info.Modified = false;
+    dialog.SetOLEInfo(&info);
+    if (dialog.ShowModal(this) == 1)
+        info.Modified = true;
+    if (!info.Modified)
+        return;
+    frame->Container->update();
+    SetModified(true);
+}
+
+void TFrmCalN::DeleteFigure(TObjItem *row)
+{
+    TObjFrame *frame = FrameOf(row);
+    if (!frame || !frame->Container)
+        return;
+    if (AskYesNo(QStringLiteral("図形を削除してもよろしいですか？"), MsgAnswer::No) !=
+        MsgAnswer::Yes)
+        return;
+    frame->Container->ClearContent();
+    if (row->Figure)
+        row->Figure->Links.Clear();
+    SetModified(true);
+    RecalcGuarded(false, false);
+    frame->update();
 }
 
 void TFrmCalN::EditFigureStyle(TObjItem *object)

@@ -564,7 +564,7 @@ void TRichEditZQ::PlaceFrames()
         if (!frame)
             return;
         frame->Shown = true;
-        const QRect rect = PanelRectAt(cp);
+        const QRect rect = m_fillFrames ? viewport()->rect() : PanelRectAt(cp);
         if (frame->geometry() != rect)
             frame->setGeometry(rect);
     });
@@ -573,6 +573,14 @@ void TRichEditZQ::PlaceFrames()
         if (TObjFrame *frame = FrameOf(item); frame && frame->GetVisible() != frame->Shown)
             frame->SetVisible(frame->Shown);
     }
+}
+
+void TRichEditZQ::SetFillFrames(bool on)
+{
+    m_fillFrames = on;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    PlaceFrames();
 }
 
 void TRichEditZQ::resizeEvent(QResizeEvent *event)
@@ -585,6 +593,8 @@ void TRichEditZQ::resizeEvent(QResizeEvent *event)
     TUpdateState state;
     BeginUpdate(state);
     EndUpdate(state, ufSelection);
+    if (m_fillFrames)
+        PlaceFrames();
 }
 
 void TRichEditZQ::SetZoom(int percent)

@@ -89,6 +89,9 @@ public:
     void ResetFrameColor(TObjFrame &frame);
     // Shows the frames of the objects in view over their placeholders and hides the others.
     void PlaceFrames();
+    // A sketch editor: its one frame fills the view, whatever its placeholder's size.
+    void SetFillFrames(bool on);
+    bool FillFrames() const { return m_fillFrames; }
 
     void TakeSnapshot();
     void ResetUndo() override;
@@ -150,6 +153,7 @@ protected:
     void SelectionChanged() override;
 
 private:
+    bool m_fillFrames = false;
     QChar CharAt(int pos) const;
     bool RouteEditKey(QKeyEvent *event);
     void RunClipboardCommand(const std::function<void(TCharRange &)> &operation, bool keepSelection,

@@ -9,8 +9,10 @@
 #include "calcsheets/ui/FrmDiff.h"
 #include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/ObjFrame.h"
+#include "calcsheets/ui/RichEditZQ.h"
 #include "calcsheets/ui/RichViewZQ.h"
 #include "calcsheets/ui/ViewScale.h"
+#include "controls/ui/OLEContainerEx.h"
 #include "database/DesignTables.h"
 #include "database/RowBuffers.h"
 #include "foundation/MessageService.h"
@@ -29,14 +31,15 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -44,6 +47,7 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -793,7 +797,7 @@ TEST(FrmCalNPrice, TheSketchOfAPriceTableOpensThePrintedSheetAndIsPlacedInItsFra
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    picture.save(&buffer, "BMP");
     dynamic_cast<TObjectBytes &>(sketch->Container()).SetContent(png, 2);
     ASSERT_NE(sketch->Container().GetContentKind(), 0);
     TZQXlsCtrl ctrl(nullptr);
@@ -815,6 +819,69 @@ TEST(FrmCalNPrice, TheSketchOfAPriceTableOpensThePrintedSheetAndIsPlacedInItsFra
     EXPECT_EQ(figure->Left, 2);
     EXPECT_EQ(figure->Height, int(std::lround(24 * 13.5 * 96 / 72)) - 8);
     EXPECT_EQ(figure->Container->GetContentKind(), 2);
+}
+
+TEST(FrmCalNPrice, TheSketchFillsItsPanelTakesAStandardFigureAndIsClearedOnlyAfterAsking)
+{
+    BuiltInSettings settings;
+    zqtest::MessageScript messages;
+    TPriceTestCal form;
+    form.Sheet.ListMode = 0; // the sketch, formula text and page breaks
+    auto *panel = new QWidget(&form);
+    panel->setLayout(new QVBoxLayout);
+    panel->resize(400, 300);
+    TSbtItem *header = form.Sheet.Items.AddNew();
+    TRichEditZQ *editor = form.CreateHeaderEditor(header, panel, false);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(form.FigureItem, header);
+    EXPECT_EQ(form.CreateHeaderEditor(header, panel, false), editor); // made once
+    TObjItem *sketch = editor->NewObject(rkSketch);
+    ASSERT_NE(sketch, nullptr);
+    ASSERT_TRUE(editor->PlaceObjectAtCaret(*sketch));
+    form.SetupSketchFrame(editor, sketch);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TObjFrame *frame = FrameOf(sketch);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return frame->isVisible(); }));
+    EXPECT_EQ(frame->geometry(), editor->viewport()->rect());
+    EXPECT_FALSE(frame->HeadPanel->isVisible());
+    frame->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil(
+        [&] { return frame->hasFocus() || frame->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(form.CurrentRowObject(QApplication::focusWidget()), sketch);
+
+    // 図形の参照 on the sketch fills its container with the chosen figure.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    auto &services = CalcSheetServices();
+    const auto previous = services.StandardFigure;
+    services.StandardFigure = [&png](TVstNode *, QWidget *, TObjectContainer &into) {
+        TObjectBytes figure;
+        figure.SetContent(png, 2);
+        into.LoadFromStreamEx(figure.SaveToStreamEx(true), 2);
+        return true;
+    };
+    const auto restore = qScopeGuard([&] { services.StandardFigure = previous; });
+    form.SetModified(false);
+    form.MIFigrRef->trigger();
+    EXPECT_NE(frame->Container->GetContentKind(), 0);
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_EQ(editor->ObjList().Count(), 1); // no new object: the sketch took the figure
+
+    // 削除 asks first; No keeps the figure, Yes clears it and keeps the row.
+    messages->answers = {MsgAnswer::No, MsgAnswer::Yes};
+    form.MIDeleteClick();
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, u"図形を削除してもよろしいですか？"_s);
+    EXPECT_NE(frame->Container->GetContentKind(), 0);
+    form.MIDeleteClick();
+    EXPECT_EQ(frame->Container->GetContentKind(), 0);
+    EXPECT_EQ(form.CurrentRowObject(nullptr), sketch);
 }
 
 TEST_F(FrmCalN, AnEmbeddedSheetIsWrittenByTheEditorOfItsTypeOrNamedAsNotPrinted)
