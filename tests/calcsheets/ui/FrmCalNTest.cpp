@@ -710,6 +710,18 @@ TEST_F(FrmCalN, ARevisedItemPrintsItsChangedOldLinesInTheOldColoursButNotAsTyped
 
 namespace {
 
+// A small bitmap file's bytes.
+QByteArray Bitmap(const QColor &colour)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return bytes;
+}
+
 // A 代価表 with one material on its unit-quantity page.
 class TPriceTestCal : public TFrmCalN
 {
@@ -792,13 +804,7 @@ TEST(FrmCalNPrice, TheSketchOfAPriceTableOpensThePrintedSheetAndIsPlacedInItsFra
         for (int r = 1; r <= out.GetRowCount(); ++r)
             EXPECT_NE(out.GetCell(1, r, 2)->ValueText(0), u"略　図"_s);
     }
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "BMP");
-    dynamic_cast<TObjectBytes &>(sketch->Container()).SetContent(png, 2);
+    dynamic_cast<TObjectBytes &>(sketch->Container()).SetContent(Bitmap(Qt::blue), 2);
     ASSERT_NE(sketch->Container().GetContentKind(), 0);
     TZQXlsCtrl ctrl(nullptr);
     TSheet &out = PrintedSheet(form, ctrl);
@@ -852,17 +858,12 @@ TEST(FrmCalNPrice, TheSketchFillsItsPanelTakesAStandardFigureAndIsClearedOnlyAft
     EXPECT_EQ(form.CurrentRowObject(QApplication::focusWidget()), sketch);
 
     // 図形の参照 on the sketch fills its container with the chosen figure.
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "BMP");
+    const QByteArray bmp = Bitmap(Qt::red);
     auto &services = CalcSheetServices();
     const auto previous = services.StandardFigure;
-    services.StandardFigure = [&png](TVstNode *, QWidget *, TObjectContainer &into) {
+    services.StandardFigure = [&bmp](TVstNode *, QWidget *, TObjectContainer &into) {
         TObjectBytes figure;
-        figure.SetContent(png, 2);
+        figure.SetContent(bmp, 2);
         into.LoadFromStreamEx(figure.SaveToStreamEx(true), 2);
         return true;
     };
