@@ -1434,13 +1434,14 @@ void TRPCore::ResolveName(TRPVal &v)
     ApplyVariable(v, variable);
 }
 
-Extended TRPCore::RoundedValue(TRPItem &variable)
+const Extended &TRPCore::RoundedValue(TRPItem &variable)
 {
-    const Extended v = variable.Value.Number();
+    // Compared by its bits, the value is loaded as a real only when it is rounded anew.
+    const Extended &v = variable.Value.Real();
     if (variable.RoundedKind != variable.RoundKind || variable.RoundedDigits != variable.Digits ||
         !SameBits(variable.RoundedFrom, v)) {
         variable.Rounded = RoundValue(variable.RoundKind, variable.Digits, v);
-        variable.RoundedFrom = v;
+        CopyReal(variable.RoundedFrom, v);
         variable.RoundedKind = variable.RoundKind;
         variable.RoundedDigits = variable.Digits;
     }

@@ -757,7 +757,7 @@ protected:
     }
     // A variable's value rounded by its own rule; kept, as a variable is read many times
     // between changes.
-    static Extended RoundedValue(TRPItem &variable);
+    static const Extended &RoundedValue(TRPItem &variable);
     // The fast evaluation's read of a name (see TRPFast); false when the full one must read it.
     virtual bool FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
                           uint8_t &roundKind, int32_t &digits);

@@ -649,17 +649,23 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             if (sy.bound && sy.stamp == *sy.epoch)
                 variable = sy.bound;
         }
-        // A number the variable holds as it is read is copied and compared by its bits, never
-        // loaded as a real.
-        if (variable && !variable->Value.IsText() && !Rounds(variable->RoundKind)) {
+        // The number a variable gives (as it holds it, or rounded by its rule) is copied and
+        // compared by its bits, never loaded as a real.
+        if (variable && !variable->Value.IsText()) {
             const TRPValue &value = variable->Value;
-            t->Value.SetNumberOf(value);
+            const bool rounds = Rounds(variable->RoundKind);
+            const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
+            const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
+            if (rounds)
+                t->Value.SetRealOf(x);
+            else
+                t->Value.SetNumberOf(value);
             ShowRead(t, variable);
             TRPFastSlot &v = s[st.dst];
-            if (!reuse || !SameBits(v.x, value.Real()) || v.type != value.GetType() ||
+            if (!reuse || !SameBits(v.x, x) || v.type != type ||
                 v.roundKind != variable->RoundKind || v.digits != variable->Digits) {
-                CopyReal(v.x, value.Real());
-                v.type = value.GetType();
+                CopyReal(v.x, x);
+                v.type = type;
                 v.roundKind = variable->RoundKind;
                 v.digits = variable->Digits;
                 changed(v);
