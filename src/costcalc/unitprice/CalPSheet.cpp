@@ -6,14 +6,17 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/MasterCaches.h"
 #include "database/MasterLists.h"
 #include "database/MasterTables.h"
 #include "database/MyDb.h"
+#include "database/MyQry.h"
 #include "database/TreeMaster.h"
 #include "formula/rules/CorrectionRules.h"
 #include "formula/rules/ItemCodes.h"
 #include "formula/rules/ProjectCosts.h"
 #include "formula/rules/TankaList.h"
+#include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
@@ -394,6 +397,8 @@ bool TCalPSheet::Load(TCalPTables &tables)
         LoadedItems.push_back(item);
     }
     units.CancelRange();
+    if (NameRefresh && Tool)
+        RefreshNames();
     for (TSbtItem *item : LoadedItems)
         Sheet.ReadSheetBody(*item, body);
     BuildTree();
@@ -582,6 +587,40 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
     NeedsRecalc = NeedsRecalc || OnOff(row, tlfNeedsRecalc) == 1;
     if (OnOff(row, tlfIncomplete) == 1)
         item.Err.QuantityError = -1;
+}
+
+void TCalPSheet::RefreshNames()
+{
+    TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
+    const auto field = [&](const char *name) { return names->IndexOfField(QLatin1String(name)); };
+    const int vName = field("VNAME"), vKikaku = field("VKIKAKU"), vTani = field("VTANI");
+    for (TSbtItem *item : LoadedItems) {
+        TZryObj &s = item->Sub;
+        if (IsSpecialItemCode(s.Code) || (item->ZryLock && Project.Revised()))
+            continue;
+        const QString date = ToMasterYmd(s.mstymd.isEmpty() ? Project.MasterYmd : s.mstymd);
+        TPooledQuery q(*Tool);
+        q->GetSQL() = QStringList{QStringLiteral("Select * From ") + names->TableName(),
+                                  QStringLiteral("Where SystemKubn   = :ASystemKubn"),
+                                  QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
+                                  QStringLiteral(" and  cCd          = :BUGAKARICODE"),
+                                  QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
+                                  QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
+                                  QStringLiteral("Order By cSYMD DESC")};
+        q->ParamByName(QStringLiteral("ASystemKubn"))
+            .SetAsInteger(GyomuKbnGroup(Project.SystemKubn));
+        q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Project.JichitaiCode);
+        q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(s.Code);
+        q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
+        q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
+        const TRecMME *name = MMECache().Fetch(*q);
+        if (!name || name->NoData)
+            continue;
+        s.Name = name->Str(vName);
+        if (s.ZairDist == kZairStandard)
+            s.Kika = name->Str(vKikaku);
+        s.Tani = name->Str(vTani);
+    }
 }
 
 void TCalPSheet::BuildTree()

@@ -119,6 +119,10 @@ public:
     // A recalculation started from the cost build-up sheet: a batch load takes the master
     // prices afresh (PriceRefreshRecalc).
     bool PriceRefresh = false;
+    // A recalculation started from the cost build-up sheet with Shift and Ctrl held
+    // (ForceModuleRebuild with ForceNameRefresh): names, specifications and units are taken
+    // from the names master again as the sheet loads (through the Tool).
+    bool NameRefresh = false;
     // Re-selection on recalculation (setting "%renkeitrselect" with the database controller's
     // re-selection switch on); with ReselectTypedOnly ("%renkeislcttypcp") an item whose
     // quantity is typed as a number is not selected.
@@ -213,6 +217,7 @@ private:
     void ReadPrices(TSbtItem &item, int count);
     void BuildTree();
     void PriceAfterLoad();
+    void RefreshNames();
     void RefreshBatchPrices();
     void ReselectItems();
     void RegisterTypedPrices(TCalPTables &tables);
