@@ -33,8 +33,30 @@ template <class F> void WithTables(TDbZQ &db, F &&job)
 
 } // namespace
 
+bool TCalPProductivity::Execute(TCalPSheet &sheet, TVstNode *node, const QString &date)
+{
+    m_sheet = &sheet;
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
+    TSTModule module;
+    module.BatchRecalc = m_db.ReCalcRunning;
+    module.Execute(*this, tool, date, false, node, sheet.LvlItem, &sheet.Cycle.Engine.Variables());
+    return module.Rebuilt();
+}
+
+TVstNode *TCalPProductivity::InsertItem(TVstNode *parent)
+{
+    return m_sheet->InsertItem(parent, parent != nullptr, false);
+}
+
+void TCalPProductivity::DeleteItem(TVstNode *node)
+{
+    m_sheet->RemoveNode(node);
+}
+
 TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     : Db(db)
+    , m_productivity(db)
     , Model(m_sheet, m_cycle, m_tree)
     , Price(Model, ResourceRounding())
     , Clipboard(Model, Price)
@@ -60,6 +82,7 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Services.LinkLv6Rounding = GlobalSettings.BasicMarumeLv6SaibLink;
     Services.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
     Services.Save = [this] { Save(); };
+    Services.Productivity = &m_productivity;
 }
 
 TCalPWork::~TCalPWork() = default;

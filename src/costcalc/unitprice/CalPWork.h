@@ -5,6 +5,7 @@
 #include "calcsheets/FormulaSheet.h"
 #include "calcsheets/Recalc.h"
 #include "controls/VstNodes.h"
+#include "costcalc/productivity/STModule.h"
 #include "costcalc/unitprice/CalPClipboard.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPServices.h"
@@ -15,6 +16,24 @@ class TDbZQ;
 }
 
 namespace zq::unitprice {
+
+// The productivity module of the node reload, run on a sheet without dialog: it creates and
+// deletes the sheet's lower rows through the sheet.
+class TCalPProductivity : public IProductivityModule, public ISTSheet
+{
+public:
+    explicit TCalPProductivity(TDbZQ &db)
+        : m_db(db)
+    {
+    }
+    bool Execute(TCalPSheet &sheet, TVstNode *node, const QString &date) override;
+    TVstNode *InsertItem(TVstNode *parent) override;
+    void DeleteItem(TVstNode *node) override;
+
+private:
+    TDbZQ &m_db;
+    TCalPSheet *m_sheet = nullptr;
+};
 
 class TCalPWork
 {
@@ -32,6 +51,7 @@ private:
     calcsheets::TRecalcCycle m_cycle;
     TVstNodes m_tree;
     TMstLstTRM m_masters;
+    TCalPProductivity m_productivity;
 
 public:
     TCalPSheet Model;

@@ -3,6 +3,7 @@
 #include "costcalc/unitprice/CalPWork.h"
 #include "../../calcsheets/SheetWorkFixture.h"
 #include "database/MasterCaches.h"
+#include "database/MasterTables.h"
 #include "database/SampleMasters.h"
 #include "foundation/SheetKinds.h"
 
@@ -84,6 +85,107 @@ TEST_P(CalPWorkTest, NameRefreshTakesTheNamesMaster)
     for (TVstNode *n : again.Model.AllNodes())
         names << TCalPSheet::ItemOf(n)->Sub.Name + u":"_s + TCalPSheet::ItemOf(n)->Sub.Tani;
     EXPECT_EQ(names, (QStringList{u"普通作業員:人"_s, u"旧名:x"_s}));
+    ClearMasterCaches();
+}
+
+namespace {
+
+void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> fields)
+{
+    t.Append();
+    t.SetSmallint(t.IndexOfField(u"SYSTEMKUBN"_s), 101);
+    t.SetString(t.IndexOfField(u"JICHITAICODE"_s), u"27000"_s);
+    for (const auto &[name, value] : fields) {
+        const int i = t.IndexOfField(QString::fromLatin1(name));
+        if (value.typeId() == QMetaType::Int)
+            t.SetInteger(i, value.toInt());
+        else if (value.typeId() == QMetaType::Double)
+            t.SetFloat(i, value.toDouble());
+        else
+            t.SetString(i, value.toString());
+    }
+    t.Post();
+}
+
+} // namespace
+
+// The node reload of a hidden 代価表 runs the productivity module: the composite's standard
+// (one question answered, one component) becomes its lower row, named from the names master.
+TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
+{
+    {
+        auto atw = WorkTable<TTblATW>(db);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 101);
+        atw->SetString(atwJichitaiCode, u"27000"_s);
+        atw->Post();
+    }
+    TTblMBA(&db).CreateTable();
+    TTblMBJ(&db).CreateTable();
+    TTblMBK(&db).CreateTable();
+    TTblMBT(&db).CreateTable();
+    TTblMBH(&db).CreateTable();
+    TTblMME(&db).CreateTable();
+    ClearMasterCaches();
+    const auto open = [](TMyTbl &&t, std::initializer_list<std::pair<const char *, QVariant>> f) {
+        t.Open();
+        Put(t, f);
+        t.Close();
+    };
+    open(TTblMBA(&db), {{"BUGAKARICODE", u"B002"_s},
+                        {"STARTYMD", u"20240401"_s},
+                        {"QUITYMD", u"99991231"_s},
+                        {"BUGAKARITANI", u"式"_s},
+                        {"TANIATARINUM", 1.0},
+                        {"MSPWRKID", u"0001"_s}});
+    open(TTblMBJ(&db), {{"BUGAKARICODE", u"B002"_s},
+                        {"STARTYMD", u"20240401"_s},
+                        {"SEQUENCENO", 1},
+                        {"QUESTIONNO", 1},
+                        {"QUESTIONNAME", u"施工"_s},
+                        {"QUESTIONKIND", u"1"_s},
+                        {"INPUTMETHOD", u"1"_s},
+                        {"ANSWERNO", 1},
+                        {"ANSWERNAME", u"標準"_s},
+                        {"TANI", u"無"_s}});
+    open(TTblMBK(&db), {{"BUGAKARICODE", u"B002"_s},
+                        {"STARTYMD", u"20240401"_s},
+                        {"SEQUENCENO", 2},
+                        {"CODE", u"R001"_s},
+                        {"NAME", u"作業員"_s},
+                        {"SURYO", u"3"_s}});
+    open(TTblMME(&db), {{"CCD", u"R001"_s},
+                        {"CSYMD", u"20240401"_s},
+                        {"CEYMD", u"99991231"_s},
+                        {"CYKBN", u"1"_s},
+                        {"CKBN", u"1"_s},
+                        {"VNAME", u"普通作業員"_s},
+                        {"VTANI", u"人"_s},
+                        {"CYOBI2", u"1"_s}});
+    MessageScript script;
+    TLsObj &sheet = AddSheet(skPriceBreakdown);
+    TCalPWork work(db, sheet);
+    ASSERT_TRUE(work.Open());
+    TVstNode *node = work.Model.InsertItem(nullptr, false, false);
+    TSbtItem &item = *TCalPSheet::ItemOf(node);
+    item.Sub.Code = u"B002"_s;
+    item.Sub.ZairDist = kZairComposite;
+    item.Body.LoadFromString(
+        u"<ROOT><blst_data><st_jmd5>x</st_jmd5><blst_jyoken><st_j>1</st_j><st_a>1</st_a>"
+        "</blst_jyoken></blst_data></ROOT>"_s);
+    work.Services.LoadNodeRows(node);
+    ASSERT_EQ(node->ChildCount(), 1);
+    const TSbtItem &worker = *TCalPSheet::ItemOf(node->Child(0));
+    EXPECT_EQ(worker.Sub.Code, u"R001"_s);
+    EXPECT_EQ(worker.Sub.Name, u"普通作業員"_s);
+    EXPECT_EQ(worker.Sub.kanrihikbn, u"1"_s);
+    EXPECT_EQ(worker.Sub.mstymd, item.Sub.mstymd) << "the children take the composite's date";
+    work.Save();
+    TCalPWork again(db, sheet);
+    ASSERT_TRUE(again.Open());
+    EXPECT_EQ(again.Model.LvlItem.GetTotalCount(), 2);
     ClearMasterCaches();
 }
 
