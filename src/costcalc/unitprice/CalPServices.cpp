@@ -2,12 +2,14 @@
 
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "formula/rules/CorrectionRules.h"
 #include "formula/rules/ItemCodes.h"
 #include "formula/rules/ProjectCosts.h"
 #include "formula/rules/TankaList.h"
 #include "formula/rules/ZairyoMarume.h"
+#include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
@@ -182,6 +184,12 @@ void TCalPServices::LoadNodeRows(TVstNode *node)
     TSbtItem *item = TCalPSheet::ItemOf(node);
     if (!item || !TCalPSheet::IsCompositeItem(node))
         return;
+    // A recalculation with Shift and Ctrl held takes the management-cost class afresh.
+    if (Sheet.NameRefresh && !node->GetParent())
+        if (const TRecMME *name =
+                Sheet.NameRecord(item->Sub.Code, ToMasterYmd(Sheet.Project.MasterYmd)))
+            item->Sub.kanrihikbn = name->Str(TPooledTable<TTblMME>(*Sheet.Tool, std::nullopt, true)
+                                                 ->IndexOfField(QStringLiteral("CYOBI2")));
     const bool price = Sheet.IsPriceTable();
     QString date = Sheet.Project.MasterYmd;
     if (price) {

@@ -589,6 +589,28 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
         item.Err.QuantityError = -1;
 }
 
+const TRecMME *TCalPSheet::NameRecord(const QString &code, const QString &date)
+{
+    if (!Tool)
+        return nullptr;
+    TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
+    TPooledQuery q(*Tool);
+    q->GetSQL() = QStringList{QStringLiteral("Select * From ") + names->TableName(),
+                              QStringLiteral("Where SystemKubn   = :ASystemKubn"),
+                              QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
+                              QStringLiteral(" and  cCd          = :BUGAKARICODE"),
+                              QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
+                              QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
+                              QStringLiteral("Order By cSYMD DESC")};
+    q->ParamByName(QStringLiteral("ASystemKubn")).SetAsInteger(GyomuKbnGroup(Project.SystemKubn));
+    q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Project.JichitaiCode);
+    q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
+    q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
+    q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
+    const TRecMME *name = MMECache().Fetch(*q);
+    return name && !name->NoData ? name : nullptr;
+}
+
 void TCalPSheet::RefreshNames()
 {
     TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
@@ -598,23 +620,9 @@ void TCalPSheet::RefreshNames()
         TZryObj &s = item->Sub;
         if (IsSpecialItemCode(s.Code) || (item->ZryLock && Project.Revised()))
             continue;
-        const QString date = ToMasterYmd(s.mstymd.isEmpty() ? Project.MasterYmd : s.mstymd);
-        TPooledQuery q(*Tool);
-        q->GetSQL() = QStringList{QStringLiteral("Select * From ") + names->TableName(),
-                                  QStringLiteral("Where SystemKubn   = :ASystemKubn"),
-                                  QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
-                                  QStringLiteral(" and  cCd          = :BUGAKARICODE"),
-                                  QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
-                                  QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
-                                  QStringLiteral("Order By cSYMD DESC")};
-        q->ParamByName(QStringLiteral("ASystemKubn"))
-            .SetAsInteger(GyomuKbnGroup(Project.SystemKubn));
-        q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Project.JichitaiCode);
-        q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(s.Code);
-        q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
-        q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
-        const TRecMME *name = MMECache().Fetch(*q);
-        if (!name || name->NoData)
+        const TRecMME *name =
+            NameRecord(s.Code, ToMasterYmd(s.mstymd.isEmpty() ? Project.MasterYmd : s.mstymd));
+        if (!name)
             continue;
         s.Name = name->Str(vName);
         if (s.ZairDist == kZairStandard)

@@ -20,6 +20,7 @@ class TTblTLW;
 class TTblYLW;
 class TDbZQ;
 class TMstLstTRM;
+class TRecMME;
 } // namespace zq
 
 namespace zq::unitprice {
@@ -195,6 +196,9 @@ public:
     // a recalculation run hands them, else read from the work).
     void GatherVariables(TDbTblTool &tool, const TCalcTree *tree, TTreeNode node,
                          const TRPItems *excelVars);
+    // The names-master record of Code valid at Date (master key form) for the project's system
+    // group and municipality, through the run's names cache and the Tool; nullptr for none.
+    const TRecMME *NameRecord(const QString &code, const QString &date);
     // Compiles every item's rows and evaluates the root's, then the items' in tree order.
     void Recalculate();
 

@@ -20,10 +20,8 @@ TCalPRounding ResourceRounding()
 }
 
 // Runs Job with the sheet's tables of the open work.
-template <class F> void WithTables(TDbZQ &db, F &&job)
+template <class F> void WithTables(TDbTblTool &tool, F &&job)
 {
-    TDbTblTool tool(&db);
-    tool.SetWorkNo(db.WorkId());
     calcsheets::TBodyTablesLease lease(tool);
     TPooledTable<TTblTLW> units(tool, std::nullopt, true);
     TPooledTable<TTblYLW> registered(tool, std::nullopt, true);
@@ -36,11 +34,12 @@ template <class F> void WithTables(TDbZQ &db, F &&job)
 bool TCalPProductivity::Execute(TCalPSheet &sheet, TVstNode *node, const QString &date)
 {
     m_sheet = &sheet;
-    TDbTblTool tool(&m_db);
-    tool.SetWorkNo(m_db.WorkId());
+    if (!sheet.Tool)
+        return false;
     TSTModule module;
     module.BatchRecalc = m_db.ReCalcRunning;
-    module.Execute(*this, tool, date, false, node, sheet.LvlItem, &sheet.Cycle.Engine.Variables());
+    module.Execute(*this, *sheet.Tool, date, false, node, sheet.LvlItem,
+                   &sheet.Cycle.Engine.Variables());
     return module.Rebuilt();
 }
 
@@ -56,13 +55,16 @@ void TCalPProductivity::DeleteItem(TVstNode *node)
 
 TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     : Db(db)
+    , m_tool(&db)
     , m_productivity(db)
     , Model(m_sheet, m_cycle, m_tree)
     , Price(Model, ResourceRounding())
     , Clipboard(Model, Price)
     , Services(Model, Price, Clipboard)
 {
+    m_tool.SetWorkNo(db.WorkId());
     Model.Header = sheet;
+    Model.Tool = &m_tool;
     Model.Pricing = &Price;
     Model.BatchRun = db.ReCalcRunning;
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
@@ -93,27 +95,21 @@ bool TCalPWork::Open()
     calcsheets::LoadCalGTreeMasters(Db, m_masters);
     Model.TreeMasters = &m_masters;
     bool loaded = false;
-    WithTables(Db, [&](TDbTblTool &tool, TCalPTables &tables) {
+    WithTables(m_tool, [&](TDbTblTool &tool, TCalPTables &tables) {
         TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
         if (ReadAttributeRecord(*attributes)) {
             TFKeiyakuRates rates;
             GetKeiyakuRates(&*attributes, rates);
             Price.Rates = {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
         }
-        Model.Tool = &tool;
         loaded = Model.Load(tables);
-        Model.Tool = nullptr;
     });
     return loaded;
 }
 
 void TCalPWork::Save()
 {
-    WithTables(Db, [&](TDbTblTool &tool, TCalPTables &tables) {
-        Model.Tool = &tool;
-        Model.Save(Db, tables);
-        Model.Tool = nullptr;
-    });
+    WithTables(m_tool, [&](TDbTblTool &, TCalPTables &tables) { Model.Save(Db, tables); });
     Db.Modified = true;
 }
 

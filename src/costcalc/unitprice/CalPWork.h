@@ -9,6 +9,7 @@
 #include "costcalc/unitprice/CalPClipboard.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPServices.h"
+#include "database/DbTblTool.h"
 #include "database/TreeMaster.h"
 
 namespace zq {
@@ -47,6 +48,7 @@ public:
     TDbZQ &Db;
 
 private:
+    TDbTblTool m_tool;
     calcsheets::TFormulaSheet m_sheet;
     calcsheets::TRecalcCycle m_cycle;
     TVstNodes m_tree;

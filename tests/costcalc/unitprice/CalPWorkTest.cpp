@@ -128,6 +128,7 @@ TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
     TTblMBT(&db).CreateTable();
     TTblMBH(&db).CreateTable();
     TTblMME(&db).CreateTable();
+    TTblMRT(&db).CreateTable(); // labour prices: none
     ClearMasterCaches();
     const auto open = [](TMyTbl &&t, std::initializer_list<std::pair<const char *, QVariant>> f) {
         t.Open();
@@ -164,6 +165,14 @@ TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
                         {"VNAME", u"普通作業員"_s},
                         {"VTANI", u"人"_s},
                         {"CYOBI2", u"1"_s}});
+    open(TTblMME(&db), {{"CCD", u"B002"_s},
+                        {"CSYMD", u"20240401"_s},
+                        {"CEYMD", u"99991231"_s},
+                        {"CYKBN", u"1"_s},
+                        {"CKBN", u"1"_s},
+                        {"VNAME", u"床掘り"_s},
+                        {"VTANI", u"式"_s},
+                        {"CYOBI2", u"5"_s}});
     MessageScript script;
     TLsObj &sheet = AddSheet(skPriceBreakdown);
     TCalPWork work(db, sheet);
@@ -175,7 +184,9 @@ TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
     item.Body.LoadFromString(
         u"<ROOT><blst_data><st_jmd5>x</st_jmd5><blst_jyoken><st_j>1</st_j><st_a>1</st_a>"
         "</blst_jyoken></blst_data></ROOT>"_s);
+    work.Model.NameRefresh = true; // and its class comes from the names master again
     work.Services.LoadNodeRows(node);
+    EXPECT_EQ(item.Sub.kanrihikbn, u"5"_s);
     ASSERT_EQ(node->ChildCount(), 1);
     const TSbtItem &worker = *TCalPSheet::ItemOf(node->Child(0));
     EXPECT_EQ(worker.Sub.Code, u"R001"_s);
