@@ -37,11 +37,11 @@ struct FakeZryMasters : zq::unitprice::IZryEditMasters
     }
 };
 
-// A ZAIRYMST row of Z1001 (system 1, municipality 99999, 規格 "18-8-40 BB", unit m3); the table
+// A ZAIRYMST row of Z1001 (system 1, 規格 "18-8-40 BB", unit m3) for Municipality; the table
 // is made when it does not exist.
-inline void AddZ1001Row(zq::TMyDb &db, const char *start, const char *quit, const char *name,
-                        const char *flags = "", int dist = 1, const char *convert = "",
-                        const char *rounding = "")
+inline void AddMaterialRow(zq::TMyDb &db, const char *municipality, const char *start,
+                           const char *quit, const char *name, const char *flags = "", int dist = 1,
+                           const char *convert = "", const char *rounding = "")
 {
     using namespace zq;
     TTblZAM t(&db);
@@ -50,7 +50,7 @@ inline void AddZ1001Row(zq::TMyDb &db, const char *start, const char *quit, cons
     t.Open();
     t.Append();
     t.SetSmallint(zamSYSTEMKUBN, 1);
-    t.SetString(zamJICHITAICODE, QStringLiteral("99999"));
+    t.SetString(zamJICHITAICODE, QString::fromLatin1(municipality));
     t.SetString(zamZAIRCODE, QStringLiteral("Z1001"));
     t.SetString(zamSTARTYMD, QString::fromLatin1(start));
     t.SetString(zamQUITYMD, QString::fromLatin1(quit));
@@ -63,6 +63,14 @@ inline void AddZ1001Row(zq::TMyDb &db, const char *start, const char *quit, cons
     t.SetString(zamTOTALFLAG, QString::fromLatin1(flags));
     t.Post();
     t.Close();
+}
+
+// AddMaterialRow for the municipality 99999.
+inline void AddZ1001Row(zq::TMyDb &db, const char *start, const char *quit, const char *name,
+                        const char *flags = "", int dist = 1, const char *convert = "",
+                        const char *rounding = "")
+{
+    AddMaterialRow(db, "99999", start, quit, name, flags, dist, convert, rounding);
 }
 
 } // namespace zqtest

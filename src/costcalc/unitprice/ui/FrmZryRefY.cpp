@@ -99,6 +99,9 @@ void FillPriceList(QTreeWidget *list, const std::vector<TYListRow> &rows)
         auto *item = new QTreeWidgetItem(
             list, {QString(), r.Month, r.Code, r.Name, r.Kika, r.Tani, r.Price});
         item->setTextAlignment(kPriceColumn, Qt::AlignRight | Qt::AlignVCenter);
+        // Long names and 規格 are cut in their columns: the whole text on hovering.
+        item->setToolTip(3, r.Name);
+        item->setToolTip(4, r.Kika);
     }
     // Months, codes, units and large prices show whole, in any font size.
     for (int c : {1, 2, 5, kPriceColumn}) {
