@@ -134,6 +134,9 @@ TFrmZryEdit::TFrmZryEdit(QWidget *owner)
     unit->addWidget(dZairTani, 1);
     head->addLayout(unit, 4, 1);
     head->setColumnStretch(1, 1);
+    // Names and 規格 of 36 full-width characters show whole, in any font size.
+    for (QLineEdit *e : {fZairName, fZairKika})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(36, QChar(0x3042))) + 8);
     layout->addWidget(PnlHead);
 
     TabSheet = new QTabWidget(this);
