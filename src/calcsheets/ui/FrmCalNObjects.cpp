@@ -433,6 +433,7 @@ void TFrmCalN::SetupSketchFrame(TRichEditZQ *editor, TObjItem *row)
           static_cast<QWidget *>(frame->RightLine), static_cast<QWidget *>(frame->BottomLine)})
         if (w)
             w->hide();
+    frame->Arrange();
     editor->SetFillFrames(true);
 }
 

@@ -255,7 +255,8 @@ void TObjFrame::Arrange()
     if (!HeadPanel)
         return; // still being built
     const QRect inner = rect().adjusted(1, 1, -1, -1);
-    const int head = HeadHeight();
+    // A frame without its caption line (the sketch) gives its content the whole inside.
+    const int head = HeadPanel->isHidden() ? 0 : HeadHeight();
     HeadPanel->setGeometry(inner.x(), inner.y(), inner.width(), head);
     const QRect headRect(0, 0, inner.width(), head);
     BottomLine->setGeometry(0, head - 1, inner.width(), 1);

@@ -58,6 +58,8 @@ public:
     void SetHook(bool on);
     bool Hooked() const { return m_hooked; }
     int HeadHeight() const;
+    // Lays the caption line and the content out anew (after the caption line was hidden).
+    void Arrange();
 
     TObjItem *Item;
     int Kind;
@@ -87,7 +89,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void Arrange();
     void FocusChanged(QWidget *old, QWidget *now);
     bool RouteKey(QKeyEvent *event);
     void WatchChildren();
