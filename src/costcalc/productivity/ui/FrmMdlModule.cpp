@@ -391,4 +391,18 @@ TSTDialogFactory L6DialogFactory(QWidget *owner)
     };
 }
 
+void SetupInteractiveModule(TSTModule &module, QWidget *owner)
+{
+    module.DialogFactory = L6DialogFactory(owner);
+    module.ShiftHeld = [] {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    };
+    module.BusyCursor = [](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+}
+
 } // namespace zq

@@ -111,5 +111,8 @@ namespace zq {
 // The construction-condition dialogs of the productivity module's interactive runs, shown over
 // Owner.
 TSTDialogFactory L6DialogFactory(QWidget *owner);
+// Makes the module's runs interactive over Owner: the dialog, the Shift key held at OK, and the
+// busy cursor around a rebuild.
+void SetupInteractiveModule(TSTModule &module, QWidget *owner);
 
 } // namespace zq
