@@ -295,6 +295,33 @@ void TL4Module::StoreAnswers(const TTrvMdl &tree)
     m_node->TrKika = kika;
 }
 
+bool ReloadL4NodeSettings(TDbTblTool &tool, TTrObj &node)
+{
+    TPooledTable<TTblTRW> rows(tool, std::nullopt, true);
+    rows->SelectIndex(0);
+    if (!rows->FindKey({node.TrNo}))
+        return false;
+    rows->ReadRecord();
+    if (!node.TrXml)
+        node.TrXml = std::make_unique<TXMLTag>();
+    node.TrXml->SetTagText(rows->GetString(trwTREESANSIKI));
+    return true;
+}
+
+bool StoreL4Node(TDbTblTool &tool, const TTrObj &node)
+{
+    TPooledTable<TTblTRW> rows(tool, std::nullopt, true);
+    rows->SelectIndex(0);
+    if (!rows->FindKey({node.TrNo}))
+        return false;
+    rows->ReadRecord();
+    rows->Edit();
+    rows->SetString(trwMSYOKIKA, node.TrKika);
+    rows->SetString(trwTREESANSIKI, node.TrXml ? node.TrXml->GetTagText() : QString());
+    rows->Post();
+    return true;
+}
+
 // ---------------------------------------------------------------- hand-over
 
 void TransferL4Answers(int systemKubn, const QString &jichitaiCode, const QString &applyYmd,

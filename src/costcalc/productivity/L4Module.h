@@ -74,6 +74,13 @@ private:
     TTrObj *m_node = nullptr;
 };
 
+// The node's settings document read again from its TREEDAT row (TREESANSIKI), so that
+// answers stored elsewhere meanwhile are seen; false when the row is not found.
+bool ReloadL4NodeSettings(TDbTblTool &tool, TTrObj &node);
+// Writes the node's specification (MSYOKIKA) and settings (TREESANSIKI) into its TREEDAT row;
+// false when the row is not found.
+bool StoreL4Node(TDbTblTool &tool, const TTrObj &node);
+
 // Rewrites the stored answers of the rows whose standards the level-4 standard's child links
 // preset, from the level-4 answers in Lines; every row's condition status becomes 0.
 void TransferL4Answers(int systemKubn, const QString &jichitaiCode, const QString &applyYmd,

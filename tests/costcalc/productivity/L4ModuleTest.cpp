@@ -2,6 +2,7 @@
 // the answers restored from and stored into its settings with its specification, and their
 // hand-over to the unit-price rows through the standard's child links.
 #include "costcalc/productivity/L4Module.h"
+#include "L4WorkFixture.h"
 #include "ProductivityMasterFixture.h"
 #include "costcalc/RPModule.h"
 #include "costcalc/productivity/L4Apply.h"
@@ -242,5 +243,43 @@ TEST(CanRunProductivityModuleTest, OnlyOneComposedItemThatIsNeitherSpecialNorUpd
     EXPECT_EQ(ProductivityModuleDate(item, false, QStringLiteral("20240601")),
               QStringLiteral("20240601"));
 }
+
+} // namespace
+
+namespace {
+
+class L4NodeRowTest : public L4WorkTest
+{
+};
+
+TEST_P(L4NodeRowTest, TheNodesSettingsAreReadAgainAndStoredWithItsSpecification)
+{
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TTrObj node;
+    node.TrNo = 10;
+    TXMLTag stored;
+    AddPackageAnswer(stored, 1, 2, "P100", "型枠");
+    SetTreeText(10, stored.GetTagText());
+    ASSERT_TRUE(ReloadL4NodeSettings(tool, node));
+    EXPECT_EQ(L4AnswerLines(*node.TrXml), QStringList{QStringLiteral("!PJ01=2")});
+    node.TrKika = QStringLiteral("B種 12.5m");
+    AddPackageAnswer(*node.TrXml, 2, 1, "P200", "足場");
+    ASSERT_TRUE(StoreL4Node(tool, node));
+    TXMLTag back;
+    back.SetTagText(TreeText(10));
+    EXPECT_EQ(L4AnswerLines(back), (QStringList{"!PJ01=2", "!PJ02=1"}));
+    auto t = WorkTable<TTblTRW>(work);
+    ASSERT_TRUE(t->FindKey({10}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetString(trwMSYOKIKA), QStringLiteral("B種 12.5m"));
+
+    TTrObj missing;
+    missing.TrNo = 9999;
+    EXPECT_FALSE(ReloadL4NodeSettings(tool, missing));
+    EXPECT_FALSE(StoreL4Node(tool, missing));
+}
+
+ZQ_DB_TEST_SUITE(L4NodeRowTest);
 
 } // namespace
