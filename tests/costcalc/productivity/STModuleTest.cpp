@@ -338,3 +338,54 @@ TEST(STModuleWrapRoundingTest, TheRoundingTextChoosesFunctionAndDigits)
 ZQ_DB_TEST_SUITE(STModuleRebuildTest);
 
 } // namespace
+
+namespace {
+
+// C100: Q1 規模 (1 小, 2 大); for 大 its link presets question 1 of child C200 to answer 1, and
+// its component C200 is a construction item with its own standard (Q1 機種: 1 小型, 2 大型).
+class STModuleChildTest : public STModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        STModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddHead("C100", "m3", 1);
+        AddAnswer("C100", 1, "規模", "1", "1", "", 1, "小");
+        AddAnswer("C100", 1, "規模", "1", "1", "", 2, "大");
+        AddChildLink("C100", "C200", "J01", "2", "J01", "1");
+        AddComponent("C100", "C200", "運転", "1");
+        AddHead("C200", "h", 1);
+        AddAnswer("C200", 1, "機種", "1", "1", "", 1, "小型");
+        AddAnswer("C200", 1, "機種", "1", "1", "", 2, "大型");
+        AddName("C200", "バックホウ運転", "0.8m3", "h", "", "");
+    }
+};
+
+TEST_P(STModuleChildTest, ALowerConstructionItemRunsItsStandardWithThePresetAnswers)
+{
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        TVstNode *node =
+            sheet.Add(nullptr, QStringLiteral("C100"), Stored(QStringLiteral("x"), {{1, answer}}));
+        ASSERT_TRUE(Check(node).rebuilt);
+        ASSERT_EQ(node->ChildCount(), 1);
+        const TSbtItem *child = node->Child(0)->DataAs<TSbtItem>();
+        EXPECT_EQ(child->Sub.Code, QStringLiteral("C200"));
+        EXPECT_EQ(child->Sub.Name, QStringLiteral("バックホウ運転 0.8m3"));
+        EXPECT_EQ(child->Sub.ZairDist, 2);
+        if (answer == 2) {
+            // Preset: answered and rebuilt at once.
+            EXPECT_EQ(child->Sub.Kika, QStringLiteral("小型"));
+            EXPECT_EQ(child->Err.FurtherCode, 0);
+        } else {
+            // Nothing preset: the child waits for its conditions.
+            EXPECT_TRUE(child->Sub.Kika.isEmpty());
+        }
+    }
+}
+
+ZQ_DB_TEST_SUITE(STModuleChildTest);
+
+} // namespace
