@@ -389,3 +389,49 @@ TEST_P(STModuleChildTest, ALowerConstructionItemRunsItsStandardWithThePresetAnsw
 ZQ_DB_TEST_SUITE(STModuleChildTest);
 
 } // namespace
+
+namespace {
+
+class STModulePresetTest : public STModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        STModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddHead("B003");
+        for (int a = 1; a <= 3; ++a)
+            AddAnswer("B003", 5, "施工", "1", "2", "", a, "条件");
+    }
+    // The answers of question 5 chosen with the preset %J05 = Value over a stored answer 1.
+    QList<int> Chosen(int value)
+    {
+        TVstNode *node = sheet.Add(nullptr, QStringLiteral("B003"), Stored(QString(), {{5, 1}}));
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(work);
+        TSTModule module;
+        module.Execute(sheet, tool, QStringLiteral("20240601"), false, node, sheet.view, nullptr);
+        TRPItems vars;
+        TRPItem *v = vars.NewItem();
+        v->Name = QStringLiteral("%j05");
+        v->Kind = RPKind::Name;
+        v->Value = TRPValue::FromInteger(value);
+        TTrvMdl tree;
+        module.BuildConditionTree(tree, node, &vars, tool);
+        QList<int> out;
+        for (TTrMdlObj *a : tree.SelectedAnswers())
+            out << a->Number;
+        return out;
+    }
+};
+
+TEST_P(STModulePresetTest, APresetAnswerOfSeveralReplacesNotCountedOrClearsTheQuestion)
+{
+    EXPECT_EQ(Chosen(0), QList<int>{0}); // only 計上しない
+    EXPECT_EQ(Chosen(3), (QList<int>{1, 3}));
+}
+
+ZQ_DB_TEST_SUITE(STModulePresetTest);
+
+} // namespace
