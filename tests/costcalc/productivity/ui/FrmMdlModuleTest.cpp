@@ -3,8 +3,10 @@
 #include "costcalc/productivity/ui/FrmMdlModule.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "costcalc/ui/FrmMdlEdit.h"
 #include "costcalc/ui/TrvMdlView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -129,6 +131,48 @@ TEST_F(FrmL6ModuleTest, TheWholeViewShowsEveryAnswerAndSpaceTogglesTheSelectedOn
     QTest::keyClick(d.TrvMdlMain, Qt::Key_Space);
     EXPECT_FALSE(Node(q2, 1)->Obj->Selected);
     EXPECT_TRUE(Node(q2, 0)->Obj->Selected);
+}
+
+} // namespace
+
+namespace {
+
+// The answer entry of a number question in m between 1 and 10: typed full-width, refused out of
+// range with the warning, cancelled or taken.
+TEST(FrmMdlEditTest, OutOfRangeIsRefusedWithTheWarningAndAnEntryInRangeIsTaken)
+{
+    TTrMdlObj question;
+    question.Kind = 1;
+    question.Name = QStringLiteral("掘削深さ");
+    TTrMdlObj answer;
+    answer.Kind = 2;
+    answer.InputMethod = QStringLiteral("3");
+    answer.Tani = QStringLiteral("m");
+    answer.StandardValue = QStringLiteral("1.5");
+    answer.MinValue = QStringLiteral("1");
+    answer.MaxValue = QStringLiteral("10");
+    answer.Parent = &question;
+    MessageScript script;
+    TFrmMdlEdit d;
+    d.Setup(answer);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("掘削深さ"));
+    EXPECT_EQ(d.EdtMain->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(d.LblTani->text(), QStringLiteral("m"));
+    d.EdtMain->setText(QStringLiteral("１１"));
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
+    EXPECT_TRUE(script->shown[0].text.endsWith(QStringLiteral("1～10")));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(answer.Name.isEmpty());
+    EXPECT_TRUE(d.BtnOK->isEnabled());
+    d.EdtMain->setText(QStringLiteral("１０"));
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(answer.Name, QStringLiteral("10"));
+    EXPECT_EQ(answer.Caption, QStringLiteral("10 m"));
 }
 
 } // namespace
