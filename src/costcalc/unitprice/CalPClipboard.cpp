@@ -5,6 +5,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 
+#include <algorithm>
 #include <set>
 
 namespace zq::unitprice {
@@ -98,6 +99,62 @@ std::unique_ptr<QMimeData> TCalPClipboard::CopySelectedItems(bool cut)
     SetClipPayload(*data, TClipFormat::Zairyo, doc.SaveToBytes());
     data->setText(captions.join(QStringLiteral("\r\n")));
     return data;
+}
+
+int TCalPClipboard::DeleteSelectedItems()
+{
+    TVstNode *focused = Sheet.LvlItem.GetFocused();
+    if (!focused)
+        return 0;
+    const std::vector<TVstNode *> selected = Sheet.LvlItem.GetSelectedItems();
+    const bool price = Sheet.IsPriceTable();
+    if (price && Sheet.Project.Revised())
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+            if (const TSbtItem *item = TCalPSheet::ItemOf(*it); item && item->ZryLock) {
+                ShowWarning(QStringLiteral("\"%1\"は更新済みのため削除することは出来ません。")
+                                .arg(item->Sub.Name));
+                return 0;
+            }
+    const QString what = selected.size() < 2 ? TCalPSheet::ItemOf(focused)->Sub.Name
+                         : price             ? QStringLiteral("選択された単価")
+                                             : QStringLiteral("選択された材料");
+    if (AskYesNo(QStringLiteral("%1を削除してもよろしいですか？").arg(what), MsgAnswer::No) !=
+        MsgAnswer::Yes)
+        return 0;
+    // A node below another selected one goes with it.
+    const auto goes = [&](const TVstNode *node) {
+        for (const TVstNode *n = node; n; n = n->GetParent())
+            if (std::find(selected.begin(), selected.end(), n) != selected.end())
+                return true;
+        return false;
+    };
+    std::vector<TVstNode *> parents;
+    std::vector<TVstNode *> doomed;
+    for (TVstNode *node : selected) {
+        if (node->GetParent() && goes(node->GetParent()))
+            continue;
+        doomed.push_back(node);
+        if (price && node->GetParent() &&
+            std::find(parents.begin(), parents.end(), node->GetParent()) == parents.end())
+            parents.push_back(node->GetParent());
+    }
+    TVstNode *neighbour = Sheet.LvlItem.GetNeighbour(focused);
+    if (neighbour && goes(neighbour))
+        neighbour = nullptr;
+    for (TVstNode *node : doomed)
+        Sheet.RemoveNode(node);
+    if (!Sheet.LvlItem.GetFocused() && neighbour)
+        Sheet.LvlItem.SelectNodes({neighbour}, true, false);
+    if (price) {
+        if (parents.empty() && Sheet.Root)
+            Price.CalcTotalsUp(*Sheet.Root);
+        for (TVstNode *parent : parents)
+            if (TSbtItem *p = TCalPSheet::ItemOf(parent)) {
+                Price.ResetPackageChain(*p);
+                Price.CalcTotalsUp(*p);
+            }
+    }
+    return int(doomed.size());
 }
 
 void TCalPClipboard::WriteItemNode(TXMLTag &doc, TXMLNode *parent, TVstNode *node)

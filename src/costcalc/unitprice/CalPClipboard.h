@@ -32,6 +32,10 @@ public:
     // data's items. With Under the items go after the focused node without the level question.
     // The number of nodes made or moved; 0 after a refusal.
     int PasteItems(const QMimeData *data, bool under);
+    // Deletes the selected nodes after asking (a focused node is needed; a locked item of a
+    // revision stops it with a warning); then totals the parents that lost children again.
+    // The number of nodes deleted.
+    int DeleteSelectedItems();
     // Removes every cut mark.
     void ClearCutMarks();
     bool HasCutMarks() const;

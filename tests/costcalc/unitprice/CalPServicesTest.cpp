@@ -189,6 +189,29 @@ TEST_P(CalPServicesTest, CutThenPasteMovesAndRefusesIntoTheCutNode)
     EXPECT_EQ(TreeNames(), (QStringList{u"打設工(0)"_s, u"生コン(0)"_s}));
 }
 
+// Delete asks first (No keeps everything); a selected child goes with its selected parent, the
+// neighbour takes the focus and the header's total follows.
+TEST_P(CalPServicesTest, DeleteAsksThenRemovesTheSelectionWithItsSubtrees)
+{
+    TCalPSheet &m = Load();
+    TCalPPrice price(m, TCalPRounding{});
+    TCalPClipboard clipboard(m, price);
+    TSbtItem *extra = m.NewItem();
+    extra->Sub.Name = u"鉄筋"_s;
+    m.AttachItem(extra, nullptr, amAddChildLast);
+    lvl->SelectNodes({ItemNamed(u"生コン"_s).Node, ItemNamed(u"打設工"_s).Node}, true, false);
+    script->answers = {MsgAnswer::No};
+    EXPECT_EQ(clipboard.DeleteSelectedItems(), 0);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"選択された単価を削除してもよろしいですか？"_s);
+    EXPECT_EQ(lvl->GetTotalCount(), 3);
+    lvl->SelectNodes({ItemNamed(u"生コン"_s).Node, ItemNamed(u"打設工"_s).Node}, true, false);
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_EQ(clipboard.DeleteSelectedItems(), 1);
+    EXPECT_EQ(TreeNames(), QStringList{u"鉄筋(0)"_s});
+    EXPECT_EQ(lvl->GetFocused(), extra->Node);
+}
+
 // 直下に複写 of two items puts both right after the focused node, in reverse order.
 TEST_P(CalPServicesTest, CopyUnderInsertsAfterTheFocusedNode)
 {
