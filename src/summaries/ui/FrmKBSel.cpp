@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTreeWidget>
 
 namespace zq {
@@ -95,7 +96,27 @@ void TFrmKBSel::RefreshList(int select)
             new QTreeWidgetItem(LstView, {s->KojiCode, s->KojiName, s->KojiTisaki});
     if (select >= 0 && select < LstView->topLevelItemCount())
         LstView->setCurrentItem(LstView->topLevelItem(select));
+    FitColumns();
     UpdateButtons();
+}
+
+void TFrmKBSel::FitColumns()
+{
+    // Codes and names are shown whole: the columns take their texts' widths, never less than
+    // they had, and the window grows with them as far as the screen allows.
+    int wanted = 0;
+    for (int c = 0; c < LstView->columnCount(); ++c) {
+        const int before = LstView->columnWidth(c);
+        LstView->resizeColumnToContents(c);
+        LstView->setColumnWidth(c, std::max(before, LstView->columnWidth(c)));
+        wanted += LstView->columnWidth(c);
+    }
+    const int extra = wanted + LstView->frameWidth() * 2 + 8 - LstView->viewport()->width();
+    if (extra <= 0)
+        return;
+    const QScreen *screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() : width() + extra;
+    resize(std::min(limit, width() + extra), height());
 }
 
 void TFrmKBSel::UpdateButtons()

@@ -51,6 +51,7 @@ public:
 private:
     void RefreshList(int select);
     void UpdateButtons();
+    void FitColumns();
     int Selected() const;
     // Reads a chosen design file into the import work; false when none was read.
     bool ReadSectionDesign();

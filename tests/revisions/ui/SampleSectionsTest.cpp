@@ -66,7 +66,12 @@ protected:
         zqtest::FileHost host(disp);
         TDesignFileIO reader(db, host);
         reader.Read(copy, TDesignReadKind::SectionWork);
-        return TreeRows(reader.ReadWorkNo());
+        TTblATW atw(&db);
+        atw.DeclareWork(reader.ReadWorkNo());
+        atw.Open();
+        EXPECT_TRUE(ReadAttributeRecord(atw));
+        return QStringList{atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")))} +
+               TreeRows(reader.ReadWorkNo());
     }
 
     QTemporaryDir dir;
@@ -133,7 +138,7 @@ TEST_P(SampleSectionsTest, BothSectionsAreAddedAndTheSummaryShowsTheirQuantities
         form.BtnAddClick();
     }
     ASSERT_EQ(sections.Count(), 2) << Shown();
-    EXPECT_EQ(sections[0].KojiName, QStringLiteral("県道見本線道路改良工事（第１工区）"));
+    EXPECT_EQ(sections[0].KojiName, QStringLiteral("第１工区　県道見本線道路改良工事"));
     EXPECT_EQ(sections[1].KojiTisaki, QStringLiteral("見本県見本市中央町二丁目地内"));
 
     TSumKModel model;
