@@ -71,6 +71,15 @@ protected:
         TDesignFileIO(db, host).Write(file);
         return file;
     }
+    void SetCategory(int category)
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(QStringLiteral("GYOMUKUBN")), qint16(category));
+        t->Post();
+    }
     void Picked(qint32 no)
     {
         auto t = WorkTable<TTblTRW>(work);
@@ -123,6 +132,9 @@ TEST_P(KBSelImportTest, AddedAndReplacedSectionsCarryTheirDesignsQuantities)
     SetTree(10, 6.25, "m3");
     Rename("工区Ｂ");
     const QString b = WriteDesign("B");
+    SetCategory(2);
+    const QString other = WriteDesign("C");
+    SetCategory(0);
     SetTree(10, 0, "m3");
     Row(work, 11, 4, 9, 1, "天端");
     Rename("本体");
@@ -184,6 +196,17 @@ TEST_P(KBSelImportTest, AddedAndReplacedSectionsCarryTheirDesignsQuantities)
     confirm.stop();
     EXPECT_EQ(sections.Count(), 2);
     EXPECT_EQ(Quantity(10, 0), QStringLiteral("6.25"));
+
+    // A design of another business category is refused by the import: the section it had added
+    // goes again, and no record holds anything of its number.
+    script->shown.clear();
+    form.FileChooser = [&](QFileDialog &) { return other; };
+    CommandGuard().Clear();
+    form.BtnAddClick();
+    EXPECT_EQ(sections.Count(), 2);
+    EXPECT_TRUE(LastShown().contains(QStringLiteral("業務区分が一致しません"))) << Shown();
+    EXPECT_EQ(Quantity(10, 2), QStringLiteral("-"));
+    EXPECT_EQ(Quantity(9, 2), QStringLiteral("-"));
 }
 
 TEST_P(KBSelImportTest, TheMainWindowsImportReadsTheFileIntoTheReferenceWorkAndDropsItAfterwards)
