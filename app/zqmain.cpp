@@ -2,6 +2,7 @@
 // front and ends.
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmCalG.h"
+#include "costcalc/unitprice/ui/FrmCalP.h"
 #include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
@@ -296,6 +297,7 @@ int main(int argc, char **argv)
         return std::unique_ptr<ISheetEditor>(std::make_unique<THObjEditor>(db, context));
     });
     calcsheets::RegisterCalGEditors(editors, db);
+    unitprice::RegisterCalPEditors(editors, db);
     DesignCommandServices().SheetSettings = [&db] {
         return std::unique_ptr<ISheetSettingsDialog>(
             std::make_unique<calcsheets::TLsEditDialog>(db, DrawingSearch(db)));

@@ -971,14 +971,7 @@ void TFrmCalG::SaveQuantityPage()
 
 void TFrmCalG::SaveData()
 {
-    // Edits still waiting for their pause count as made.
-    if (RPCalcTimer.isActive() && RPCalcTimer.property("Tag").toInt() == 1)
-        SetModified(true);
-    if (RPValueTimer.isActive()) {
-        RPValueTimer.stop();
-        SetModified(true);
-        NormalizeQuantityVariable();
-    }
+    TakePendingEdits();
     for (TSbtItem *item : Cycle.CommonItems)
         if (TRichEditZQ *editor = EditorOf(item))
             ReadItemEditor(*item, *editor);

@@ -97,10 +97,6 @@ public:
     // unless tests put theirs here.
     std::function<std::optional<TTanRefChoice>(QWidget *owner)> DrawingSearch;
     std::function<std::unique_ptr<ICopyItemChooser>(QWidget *owner)> CopyChooser;
-    // Whether the item tree holds the focus (the item commands act there).
-    bool ItemTreeFocused() const;
-    // The selected items, in tree order.
-    std::vector<TSbtItem *> SelectedItems() const;
     // The design is linked to an estimating system (its RENKEIKUBN is not 0).
     bool Linked() const { return m_linked; }
 

@@ -41,14 +41,6 @@ constexpr int kPriceSheetKind = 0x4A1000;
 constexpr int kPriceGroup = 0x0A0000;
 constexpr int kDrawingGroup = 0x090000;
 
-QAction *NewCommand(QMenu *menu, const char *name, const QString &caption, const QString &icon)
-{
-    auto *item = new QAction(ControlsIcon(icon), caption, menu);
-    item->setObjectName(QLatin1String(name));
-    menu->addAction(item);
-    return item;
-}
-
 // A tree edit's failure is the user's message; the sheet stays as it was.
 void RunTreeEdit(const std::function<void()> &edit)
 {
@@ -165,24 +157,6 @@ void TFrmCalG::SetDesignMode(bool value)
 {
     TFrmCalN::SetDesignMode(value);
     PageControl->setTabVisible(0, false); // ページ設定
-}
-
-bool TFrmCalG::ItemTreeFocused() const
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus))
-        focus = LastEdit();
-    return focus == LvlItem;
-}
-
-std::vector<TSbtItem *> TFrmCalG::SelectedItems() const
-{
-    std::vector<TSbtItem *> items;
-    for (TVstNode *n = LvlItem->GetFirst(); n; n = n->GetNext())
-        if (LvlItem->IsSelected(n))
-            if (TSbtItem *item = n->DataAs<TSbtItem>())
-                items.push_back(item);
-    return items;
 }
 
 std::vector<TSbtItem *> TFrmCalG::TargetItems() const

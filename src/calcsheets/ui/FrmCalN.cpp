@@ -5,6 +5,7 @@
 #include "calcsheets/HeadGrid.h"
 #include "calcsheets/ui/FrmRPView.h"
 #include "calcsheets/ui/RichViewZQ.h"
+#include "controls/ui/ControlsResources.h"
 #include "controls/ui/VCLPanel.h"
 #include "foundation/Colors.h"
 #include "foundation/LibText.h"
@@ -238,6 +239,11 @@ TSbtItem *TFrmCalN::AddItem(TVstNode *parent, const QString &caption)
 void TFrmCalN::AttachItem(TSbtItem *item, TVstNode *parent, const QString &caption, bool common)
 {
     item->Node = (common ? LvlCommon : LvlItem)->AddChild(parent, caption, TVstData(item));
+    AttachEditor(item, common, !parent);
+}
+
+void TFrmCalN::AttachEditor(TSbtItem *item, bool common, bool top)
+{
     auto *editor = new TRichEditZQ(this, item, Sheet.ListMode);
     editor->setParent(PnlEdit);
     PnlEdit->layout()->addWidget(editor);
@@ -261,8 +267,46 @@ void TFrmCalN::AttachItem(TSbtItem *item, TVstNode *parent, const QString &capti
     connect(editor, &TRichEditZQ::OnObjectShown, this, &TFrmCalN::UpdateObjectCaption);
     if (common)
         Cycle.CommonItems.push_back(item);
-    else if (!parent)
+    else if (top)
         Cycle.TopItems.push_back(item);
+}
+
+bool TFrmCalN::ItemTreeFocused() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        focus = LastEdit();
+    return focus == LvlItem;
+}
+
+std::vector<TSbtItem *> TFrmCalN::SelectedItems() const
+{
+    std::vector<TSbtItem *> items;
+    for (TVstNode *n = LvlItem->GetFirst(); n; n = n->GetNext())
+        if (LvlItem->IsSelected(n))
+            if (TSbtItem *item = n->DataAs<TSbtItem>())
+                items.push_back(item);
+    return items;
+}
+
+QAction *TFrmCalN::NewCommand(QMenu *menu, const char *name, const QString &caption,
+                              const QString &icon)
+{
+    auto *item = new QAction(ControlsIcon(icon), caption, menu);
+    item->setObjectName(QLatin1String(name));
+    menu->addAction(item);
+    return item;
+}
+
+void TFrmCalN::TakePendingEdits()
+{
+    if (RPCalcTimer.isActive() && RPCalcTimer.property("Tag").toInt() == 1)
+        SetModified(true);
+    if (RPValueTimer.isActive()) {
+        RPValueTimer.stop();
+        SetModified(true);
+        NormalizeQuantityVariable();
+    }
 }
 
 TRichEditZQ *TFrmCalN::EditorOf(const TSbtItem *item) const

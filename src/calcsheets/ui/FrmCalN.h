@@ -326,6 +326,18 @@ public:
     // Gives an item of the sheet's list its node and formula editor: in the 細別 tree, or in
     // the common-item view when Common.
     void AttachItem(TSbtItem *item, TVstNode *parent, const QString &caption, bool common);
+    // The formula editor of an item that already has its node (a model built the tree); Top:
+    // the node is a top-level one.
+    void AttachEditor(TSbtItem *item, bool common, bool top);
+    // Whether the item tree holds the focus (the item commands act there).
+    bool ItemTreeFocused() const;
+    // The selected items, in tree order.
+    std::vector<TSbtItem *> SelectedItems() const;
+    // A menu item named Name appended to Menu, with the icon of the shared set.
+    static QAction *NewCommand(QMenu *menu, const char *name, const QString &caption,
+                               const QString &icon);
+    // Edits still waiting for their pause count as made: the quantity variable is entered.
+    void TakePendingEdits();
     // The common page's items (the page shows the focused one); hidden.
     TVstItem *LvlCommon = nullptr;
     TRichEditZQ *EditorOf(const TSbtItem *item) const;

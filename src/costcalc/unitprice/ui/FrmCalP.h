@@ -1,0 +1,173 @@
+#pragma once
+// The unit-price sheet editor (単位数量計算書 881, 代価表 897): the formula sheet form on the
+// sheet's model with its two pages 算式 and 単価表, the quantity header of the item's parent or
+// of the sheet, the 細別 tree painted by code class, overhead class and missing prices, the
+// unit-price table of the focused item's parent, and the state of every command.
+#include "calcsheets/ui/FrmCalN.h"
+#include "costcalc/unitprice/CalPCommandState.h"
+#include "costcalc/unitprice/CalPItemLook.h"
+#include "costcalc/unitprice/CalPPriceTable.h"
+#include "costcalc/unitprice/CalPSheet.h"
+#include "formula/RPCore.h"
+
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+
+namespace zq {
+class TDbZQ;
+class TSheetEditorFactory;
+class TVstDisp;
+} // namespace zq
+
+namespace zq::unitprice {
+
+class TFrmCalP : public calcsheets::TFrmCalN
+{
+    Q_OBJECT
+public:
+    // Db gives the work tables of the design being edited; the cost calculation mode and the
+    // installation's switches are read at set-up.
+    explicit TFrmCalP(TDbZQ *db, QWidget *owner = nullptr);
+    ~TFrmCalP() override;
+
+    TCalPSheet Model{Sheet, Cycle, *LvlItem};
+
+    // The main window's tree and the sheet's node there; set before the set-up.
+    void SetTree(TVstDisp *tree, TVstNode *node);
+    TVstDisp *TreeDisp = nullptr;
+    // Sets the editor up on Sheet (loading it).
+    void SetupSheet(TLsObj *sheet);
+    // Before set-up: the cost mode, the edition and the support switch, else read from the
+    // program's settings.
+    int DruvoMode = 0;
+    bool TrackWork = false;
+    bool SekSupMode = true;
+
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void LoadData() override;
+    void SaveData() override;
+    bool IsPriceSheet() const;
+    bool BatchRun() const;
+    TCalPSheetFacts Facts() const;
+
+    // ---- the item commands this editor adds (menu items, their pop-up twins)
+    QAction *MICopyUnder = nullptr, *MIZryAddMst = nullptr, *MIZryAddUsr = nullptr,
+            *MIZryEdit = nullptr, *MITreeSelect = nullptr, *MIVolExistOn = nullptr,
+            *MIVolExistOff = nullptr, *MISansikiChkTrue = nullptr, *MISansikiChkFalse = nullptr,
+            *MIRenFlagTrue = nullptr, *MIRenFlagFalse = nullptr, *MITSMRef = nullptr,
+            *MIInsL4MODULE = nullptr, *MIEdtL4MODULE = nullptr, *MIInsBugakika = nullptr,
+            *MIInsL6MODULE = nullptr, *MISekPaJkn = nullptr, *MISekPaKbn = nullptr,
+            *MIDspSPKonkyo = nullptr;
+    QMenu *MIVolExist = nullptr, *MISansikiChk = nullptr, *MIRenFlag = nullptr;
+    void UpdateStatus() override;
+    // The facts of the command state as the window stands.
+    TCalPCommandFacts CommandFacts() const;
+
+    // ---- the pages
+    void SetColumnLayout(int pageType);
+    void ShowPage(int pageType) override;
+    void NodeChecked(TVstNode *node, bool shown) override;
+    void AfterRowsBuilt() override;
+    void RowFocused(TSbtItem *item) override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    void MITopicClick() override;
+    TCalPColumns Columns;
+
+    // ---- the quantity header
+    void ShowNodeRows(TSbtItem *item) override;
+    // The item whose quantity the header shows: the focused item's parent, or the header item.
+    TSbtItem *QuantityItem() const { return m_quantityItem; }
+    QTimer PerAnsrTimer;
+    void CommitPerAnsr();
+    void ShowItemQuantity();
+    void CmbPerTaniChange();
+    // Copies of the engine's variable tokens after the last full recalculation.
+    TRPItems Tokens;
+
+    // ---- the 細別 tree
+    void UpdateNodeImage(TVstNode *node, bool forceRepaint);
+    void RecalcAllNodes(TVstNode *node);
+    void RecalcSubtree(TVstNode *node);
+    void CascadeSelection(TVstNode *node, quint8 value);
+    // The items of the selected nodes in tree order; the first selected when none.
+    std::vector<TSbtItem *> SelectedItems() const;
+    TSbtItem *FirstSelectedItem() const;
+
+    // ---- the unit-price table page
+    void ShowPriceTable(bool force);
+    void FocusItemOfRow();
+    void FocusRowOfItem();
+    int FindRowOfItem(const TVstNode *node) const;
+    bool ApplyTableEdit(int col, int row);
+    // The row records of the table, one per grid row from the first data row on.
+    const std::vector<TCalPPriceRow> &TableRows() const { return m_table.Rows; }
+    const TCalPPriceTable &Table() const { return m_table; }
+    TSheet *PriceSheet() const { return PageSheet(calcsheets::ptPriceTable); }
+    void SetStartItem(int listNo);
+
+    // ---- the cost-condition commands
+    void MISekPaJknClick();
+    void MISekPaKbnClick();
+    void MIDspSPKonkyoClick();
+    // The price hint of a grid cell of the table page; empty where none shows.
+    QString PriceHint(int col, int row) const;
+    QLabel *HintWindow = nullptr;
+    // 代価表: the 細別 panel beside the book on both pages.
+    QSplitter *BookSplitter = nullptr;
+    void DesignBookMouseMove(const QPoint &gridPos);
+
+protected:
+    void CalcNode(TSbtItem &item) override;
+    void ResolveRowFormula(TSbtItem &item) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateItemCommands();
+    void MoveLevelTreeBesideBook();
+    void AddSheetPage(const QString &name, int colCount, int pageType, int fixedRows,
+                      int fixedCols, int rowCount);
+    void BuildFormulaPage();
+    void BuildPriceTablePage();
+    void FillPriceGrid();
+    void AttachEditors();
+    void ShowPreviousQuantity();
+    // The resolved unit quantity, or in red the text of its resolve code.
+    void ShowPerSury();
+    // " m3 当り" beside the quantity, wide enough for its text.
+    void ShowPerUnit(const QString &unit);
+    QString QuantityFormat(Extended value) const;
+    TCalPTableContext TableContext() const;
+    // A command of a part this program does not have yet: says so, changes nothing.
+    void NotBuilt(QAction *command);
+    // The command guard: false when a command is running (the click is then ignored).
+    bool TakeCommandGuard();
+    QString HeaderCaption(TSbtItem *item) const;
+
+    TDbZQ *m_db;
+    TVstNode *m_treeNode = nullptr;
+    TSbtItem *m_quantityItem = nullptr;
+    TCalPPriceTable m_table;
+    const TSbtItem *m_lastParent = nullptr;
+    bool m_tableShown = false; // the table was built once
+    bool m_firstPriceShow = true;
+    bool m_showingRows = false;
+    bool m_committing = false;
+    int m_startItem = 0;
+    int m_hintRow = -1;
+    std::vector<std::unique_ptr<zq::TSheetHead>> m_heads;
+    std::array<QString, 3> m_overheadNames;
+    int m_aggregationKind = 0;
+    std::vector<std::pair<QAction *, QAction *>> m_twins; // menu items and their pop-up twins
+};
+
+// The editors of types 881 and 897: the window when opened from the sheet list, the model
+// alone (loaded and stored, no widgets) in a recalculation run.
+void RegisterCalPEditors(TSheetEditorFactory &editors, TDbZQ &db);
+
+} // namespace zq::unitprice

@@ -1,0 +1,84 @@
+// Pictures of the unit-price sheet editor on the sample design (not a test): its 代価表 in the
+// public-works cost calculation (the 単価表 page with the priced columns, and the 算式 page) and
+// outside it, and its 単位数量計算書, each with the edit menu; saved into the folder given, a
+// second argument gives the font's point size.
+#include "BenchSampleDatabase.h"
+#include "DemoFolder.h"
+#include "PrintedMessages.h"
+
+#include "costcalc/unitprice/ui/FrmCalP.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zq;
+using namespace zq::unitprice;
+
+namespace {
+
+bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, int druvoMode, const QString &dir,
+              const QString &suffix)
+{
+    TLsObj sheet;
+    sheet.LsNo = sheetNo;
+    sheet.LsTyp = kind;
+    sheet.LsNam = SheetKindName(kind, 0xFFFF00);
+    TFrmCalP form(&db);
+    form.DruvoMode = druvoMode;
+    form.SetupSheet(&sheet);
+    form.resize(1366, 740);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    bool saved = true;
+    const QString name = QStringLiteral("calp-%1-m%2").arg(sheetNo).arg(druvoMode);
+    for (int type : {calcsheets::ptUnitQuantity, calcsheets::ptPriceTable}) {
+        if (!form.SelectPageOfType(type))
+            continue;
+        if (TVstNode *first = form.LvlItem->GetFirst()) {
+            form.LvlItem->SelectNodes({first}, true, false);
+            form.LvlItemChange(first);
+        }
+        QTest::qWait(50);
+        saved = saved &&
+                zqtest::SaveGrab(form, dir, QStringLiteral("%1-%2%3.png").arg(name).arg(type).arg(suffix));
+    }
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
+    form.LvlItem->setFocus();
+    QTest::qWait(50);
+    form.UpdateStatus();
+    form.MIEdit->popup(form.mapToGlobal(QPoint(40, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIEdit, dir,
+                                      QStringLiteral("%1-menu%2.png").arg(name).arg(suffix));
+    form.MIEdit->hide();
+    form.SetModified(false);
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir folder;
+    TDbZQ db;
+    zqbench::PrepareSampleDatabase(db, folder.path());
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    const bool saved = Pictures(db, 7, skPriceBreakdown, 1, dir, suffix) &&
+                       Pictures(db, 7, skPriceBreakdown, 0, dir, suffix) &&
+                       Pictures(db, 8, skUnitQuantityCalc, 0, dir, suffix);
+    return saved ? 0 : 1;
+}
