@@ -1089,11 +1089,12 @@ public:
 void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
     editors.Register(865,
-                     [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+                     [&db, &editors](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
                          if (context.Hidden)
                              return std::make_unique<TCalGHiddenEditor>(db, context);
                          auto form = std::make_unique<TFrmCalG>(&db);
                          form->SetTree(context.Tree, context.TreeNode);
+                         form->Editors = &editors;
                          return std::make_unique<TCalGEditor>(std::move(form), context);
                      });
 }

@@ -40,6 +40,8 @@ public:
     // set-up.
     void SetTree(TVstDisp *tree, TVstNode *node);
     TVstDisp *TreeDisp = nullptr;
+    // The editors the 代価表 of an item opens in.
+    const TSheetEditorFactory *Editors = nullptr;
     void LoadData() override;
     void SaveData() override;
 

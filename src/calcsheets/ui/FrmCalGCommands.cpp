@@ -8,6 +8,9 @@
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "database/DesignClass.h"
+#include "mainwindow/MainWork.h"
+#include "mainwindow/SheetDispatch.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -900,7 +903,57 @@ void TFrmCalG::MIMarumeClick()
 
 void TFrmCalG::MILsCPOpenClick()
 {
-    NotAvailable(QStringLiteral("代価表の編集"));
+    TSbtItem *item = CurrentItem();
+    TVstNode *node = TreeNodeOf(item);
+    TTrObj *record = TreeDisp ? TreeDisp->Record(node) : nullptr;
+    TLsObj *price = record ? TreeDisp->GetDaikaLs(node) : nullptr;
+    if (!price || !m_db)
+        return;
+    const int type = SheetKindEditor(price->LsTyp);
+    if (!Editors || !Editors->HasWindow(type)) {
+        ShowInfo(EditorMissingMessage(price->LsTyp));
+        return;
+    }
+    // What is typed counts before the price sheet reads the variables.
+    TakePendingEdits();
+    RecalcGuarded(false, true);
+    RefreshCyosHead();
+    TSheetEditorContext context{record, price, type};
+    context.Tree = TreeDisp;
+    context.TreeNode = node;
+    context.Owner = this;
+    std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+    if (!editor)
+        return;
+    editor->ShowModal();
+    const TEditorResult result = editor->Result();
+    editor.reset();
+    // Items whose nodes the price sheet picked up become selected.
+    bool signs = false;
+    if (result.TreeChanged)
+        for (TSbtItem *it : Model.Items)
+            if (const TTrObj *r = TreeDisp->Record(TreeNodeOf(it)); r && r->TrISlt == 1 &&
+                                                                   it->ISlt != 1) {
+                it->ISlt = 1;
+                RefreshItemImage(*it);
+                signs = true;
+            }
+    if (signs)
+        SetModified(true);
+    if (!result.Saved && !signs)
+        return;
+    const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db);
+    TRecalcPlan plan = PlanRecalc(
+        price->LsTyp, result, work && IsCostLinkedDesign(work->SystemKubn, work->JichitaiCode));
+    if (!plan.Recalc) {
+        plan.Recalc = true;
+        plan.Mode = 10;
+    }
+    TBusyCursor busy;
+    TreeDisp->RecalcAfterEdit(node, plan.Mode, price);
+    if (plan.RootMode != 0)
+        TreeDisp->RecalcAfterEdit(TreeDisp->FirstNode(), plan.RootMode, price);
+    LvlItem->viewport()->update();
 }
 
 void TFrmCalG::MISelL4MODULEClick()

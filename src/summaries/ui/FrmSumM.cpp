@@ -20,6 +20,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/MainWork.h"
+#include "mainwindow/LsvDisp.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "output/PageHead.h"
@@ -599,6 +600,10 @@ void TFrmSumM::MICPDEditClick()
         {
             TSheetTool tool(m_db);
             m_db.AddListRecord(*record, *sheet, tool.Tool);
+            // The new sheet takes its place in the node's sheet list, as the list view shows it.
+            TLsvDisp order;
+            order.LinkTree(m_tree);
+            order.SaveSheetOrder(node, false, &tool.Tool);
         }
         m_db.RefreshIncompleteMarks(*m_tree, TVstDisp::HandleOf(node), m_tree->GetSyukeiLs(node),
                                     nullptr, false);

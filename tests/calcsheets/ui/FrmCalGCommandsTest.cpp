@@ -406,6 +406,52 @@ TEST_P(FrmCalGCommandsTest, ItemEditAndAddFollowTheTree)
     EXPECT_TRUE(calc->FindKey({90, 12}));
 }
 
+// The 代価表 of an item opens through the editor factory on the item's node; a save that changed
+// its materials recalculates the node as the main window would.
+TEST_P(FrmCalGCommandsTest, PriceSheetOfAnItemOpensThroughTheFactory)
+{
+    Sheet(work, 95, 11, 0x4A1000, "代価", 0);
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {1});
+    script->shown.clear();
+    form->MILsCPOpenClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"この代価表の編集は、まだ用意されていません。"_s);
+    struct TPriceEditor : ISheetEditor
+    {
+        QStringList &Log;
+        explicit TPriceEditor(QStringList &log)
+            : Log(log)
+        {
+        }
+        int ShowModal() override
+        {
+            Log << u"shown"_s;
+            return 1;
+        }
+        TEditorResult Result() const override
+        {
+            TEditorResult r;
+            r.Saved = true;
+            r.MaterialChanged = true; // its materials changed: the node is rebuilt (mode 6)
+            return r;
+        }
+        void SaveData() override {}
+    };
+    QStringList log;
+    TSheetEditorFactory editors;
+    editors.Register(897, [&](const TSheetEditorContext &c) {
+        log << QStringLiteral("%1:%2").arg(c.Node->TrNo).arg(c.Sheet->LsNo);
+        return std::unique_ptr<ISheetEditor>(std::make_unique<TPriceEditor>(log));
+    });
+    form->Editors = &editors;
+    script->shown.clear();
+    form->MILsCPOpenClick();
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_EQ(log, (QStringList{u"11:95"_s, u"shown"_s}));
+    EXPECT_EQ(recalcs.runs, QStringList{u"11:6"_s});
+}
+
 ZQ_DB_TEST_SUITE(FrmCalGCommandsTest);
 
 } // namespace

@@ -617,10 +617,31 @@ TEST_P(FrmSumMTest, OpeningThePriceSheetMakesAMissingOneAfterItsQuestionAndOpens
     EXPECT_EQ(script->shown.front().text,
               U("\"細別m3\"には代価表が存在しません。\r\n新規作成しますか？"));
     EXPECT_EQ(priceSheets(), 0);
+    // A general calculation sheet stands first in the node's list before the 代価表 is made.
+    Sheet(work, 300, 100, skGeneralCalc, "計算", 0);
+    TTrObj *node = disp.Record(disp.FindNodeByTreeNo(100));
+    if (!node->LsList)
+        node->LsList = std::make_unique<TLsObjOwnList>();
+    auto general = std::make_unique<TLsObj>();
+    general->LsNo = 300;
+    general->LsTyp = skGeneralCalc;
+    general->LsOrder = 0;
+    node->LsList->Add(std::move(general));
     // Made; without its editor the program says so and nothing is recalculated.
     script->shown.clear();
     open({MsgAnswer::Yes});
     EXPECT_EQ(priceSheets(), 1);
+    // The list is sorted again: the 代価表 before the calculation sheet, and stored so.
+    ASSERT_EQ(node->LsList->Count(), 2);
+    EXPECT_EQ(SheetKindBase((*node->LsList)[0]->LsTyp), skPriceBreakdown);
+    EXPECT_EQ((*node->LsList)[1]->LsNo, 300);
+    auto stored = WorkTable<TTblSLW>(work);
+    stored->SelectIndex(0);
+    for (int i = 0; i < node->LsList->Count(); ++i) {
+        ASSERT_TRUE(stored->FindKey({(*node->LsList)[i]->LsNo}));
+        stored->ReadRecord();
+        EXPECT_EQ(stored->GetInteger(slwSUMLISTORDER), i);
+    }
     EXPECT_EQ(LastShown(), U("この代価表の編集は、まだ用意されていません。"));
     EXPECT_TRUE(recalcs.runs.isEmpty());
     // With its editor: the sheet opens on the item without a question.
