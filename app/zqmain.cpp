@@ -2,12 +2,12 @@
 // front and ends.
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "calcsheets/ui/FrmCalG.h"
-#include "costcalc/unitprice/ui/FrmCalP.h"
 #include "calcsheets/ui/FrmHObj.h"
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
+#include "costcalc/unitprice/ui/FrmCalP.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
 #include "formula/rules/FormulaServices.h"

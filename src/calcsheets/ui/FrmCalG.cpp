@@ -1088,15 +1088,15 @@ public:
 
 void RegisterCalGEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    editors.Register(865,
-                     [&db, &editors](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
-                         if (context.Hidden)
-                             return std::make_unique<TCalGHiddenEditor>(db, context);
-                         auto form = std::make_unique<TFrmCalG>(&db);
-                         form->SetTree(context.Tree, context.TreeNode);
-                         form->Editors = &editors;
-                         return std::make_unique<TCalGEditor>(std::move(form), context);
-                     });
+    editors.Register(
+        865, [&db, &editors](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+            if (context.Hidden)
+                return std::make_unique<TCalGHiddenEditor>(db, context);
+            auto form = std::make_unique<TFrmCalG>(&db);
+            form->SetTree(context.Tree, context.TreeNode);
+            form->Editors = &editors;
+            return std::make_unique<TCalGEditor>(std::move(form), context);
+        });
 }
 
 } // namespace zq::calcsheets

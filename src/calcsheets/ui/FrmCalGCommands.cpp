@@ -8,11 +8,9 @@
 #include "calcsheets/ui/CalcSheetServices.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
-#include "database/DesignClass.h"
-#include "mainwindow/MainWork.h"
-#include "mainwindow/SheetDispatch.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
+#include "database/DesignClass.h"
 #include "database/DesignTables.h"
 #include "database/MasterLists.h"
 #include "foundation/Colors.h"
@@ -23,7 +21,9 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/MainWork.h"
 #include "mainwindow/MarumeMs.h"
+#include "mainwindow/SheetDispatch.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignCommandServices.h"
@@ -932,8 +932,8 @@ void TFrmCalG::MILsCPOpenClick()
     bool signs = false;
     if (result.TreeChanged)
         for (TSbtItem *it : Model.Items)
-            if (const TTrObj *r = TreeDisp->Record(TreeNodeOf(it)); r && r->TrISlt == 1 &&
-                                                                   it->ISlt != 1) {
+            if (const TTrObj *r = TreeDisp->Record(TreeNodeOf(it));
+                r && r->TrISlt == 1 && it->ISlt != 1) {
                 it->ISlt = 1;
                 RefreshItemImage(*it);
                 signs = true;
@@ -943,8 +943,8 @@ void TFrmCalG::MILsCPOpenClick()
     if (!result.Saved && !signs)
         return;
     const std::optional<TWorkAttributes> work = ReadOpenWork(*m_db);
-    TRecalcPlan plan = PlanRecalc(
-        price->LsTyp, result, work && IsCostLinkedDesign(work->SystemKubn, work->JichitaiCode));
+    TRecalcPlan plan = PlanRecalc(price->LsTyp, result,
+                                  work && IsCostLinkedDesign(work->SystemKubn, work->JichitaiCode));
     if (!plan.Recalc) {
         plan.Recalc = true;
         plan.Mode = 10;

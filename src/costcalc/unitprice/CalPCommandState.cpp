@@ -63,7 +63,8 @@ TCalPCommandStates CalPCommandStates(const TCalPCommandFacts &f)
     const bool rowPlace = edit && !f.Sketch;
     set(ccRowBreaks, rowPlace, true);
     const bool objectPlace = edit && (f.Sketch || f.Objects);
-    const bool objectRow = f.Sketch || (f.RowKind >= kFirstObjectRow && f.RowKind <= kLastObjectRow);
+    const bool objectRow =
+        f.Sketch || (f.RowKind >= kFirstObjectRow && f.RowKind <= kLastObjectRow);
     set(ccFigrAdd, objectPlace && !f.Sketch, true);
     set(ccFigrEdit, objectPlace, objectRow);
     set(ccFigrStyle, objectPlace, objectRow);

@@ -54,17 +54,17 @@ using TCalPCommandStates = std::array<TCalPCommandState, ccCount>;
 struct TCalPCommandFacts
 {
     bool PriceSheet = false;
-    bool Tree = false;    // the level tree has the focus
-    int Sel = 0;          // selected tree items
-    bool Item = false;    // a focused item exists
-    bool Editing = false; // a formula editor is active
-    bool Sketch = false;  // the focus is in the header item's sketch row
-    bool Objects = false; // the active editor accepts objects
-    int RowKind = -1;     // kind of the active row object; -1 none
-    bool RowFreeForm = false;  // that row's table is a free form without variant
-    bool RowExcel = false;     // that row's object is an Excel book
+    bool Tree = false;        // the level tree has the focus
+    int Sel = 0;              // selected tree items
+    bool Item = false;        // a focused item exists
+    bool Editing = false;     // a formula editor is active
+    bool Sketch = false;      // the focus is in the header item's sketch row
+    bool Objects = false;     // the active editor accepts objects
+    int RowKind = -1;         // kind of the active row object; -1 none
+    bool RowFreeForm = false; // that row's table is a free form without variant
+    bool RowExcel = false;    // that row's object is an Excel book
     bool CanUndo = false, CanRedo = false;
-    bool HeadInput = false;    // header input mode
+    bool HeadInput = false; // header input mode
     bool PriceTablePage = false;
     bool GridRowIsOnlySelection = false; // the grid row's item is the only selected item
     int GridRanges = 0;                  // selected grid ranges (単位数量計算書)

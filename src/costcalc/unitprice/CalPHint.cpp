@@ -2,10 +2,10 @@
 
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "formula/rules/ItemCodes.h"
+#include "foundation/Cp932.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
-#include "foundation/Cp932.h"
 
 #include <cmath>
 #include <vector>
@@ -33,8 +33,7 @@ QString PlainRate(Extended value)
     return FloatToPlainStr(value);
 }
 
-QString PricedCorrections(const TCalPHintFacts &facts, const TSbtItem &item,
-                          const QString &rowKika)
+QString PricedCorrections(const TCalPHintFacts &facts, const TSbtItem &item, const QString &rowKika)
 {
     const QString &code = item.Sub.Code;
     const bool misc = IsSyozappiCode(code);

@@ -119,8 +119,8 @@ TCalPPriceRow TotalRow(const QString &name, Extended amount, const QString &prev
     row.Name = name;
     row.Kingaku = amount;
     row.KingakuDisp = FormatPrice(amount);
-    row.KingakuCell = previousLine.isEmpty() ? row.KingakuDisp
-                                             : previousLine + kCrLf + kCrLf + row.KingakuDisp;
+    row.KingakuCell =
+        previousLine.isEmpty() ? row.KingakuDisp : previousLine + kCrLf + kCrLf + row.KingakuDisp;
     return row;
 }
 
@@ -134,7 +134,8 @@ void AddOverheadRows(const TCalPTableContext &context, TCalPPriceTable &table)
     const int amounts[3] = {dvHeadKinK, dvHeadKinG, dvHeadKinI};
     for (int kind = 0; kind < 3; ++kind) {
         TCalPPriceRow row = TotalRow(context.OverheadNames[size_t(kind)], v[amounts[kind]], {});
-        row.Kika = Percent(FormatRoundValue(2, 2, kFlags, v[rates[kind]], kNumberMask, 2).trimmed());
+        row.Kika =
+            Percent(FormatRoundValue(2, 2, kFlags, v[rates[kind]], kNumberMask, 2).trimmed());
         row.Tani = u"式"_s;
         row.Sury = 1;
         row.SuryText = row.SuryDisp = row.SuryCell = u"1"_s;
@@ -165,12 +166,12 @@ struct TPackageKind
     const char16_t *RatioName, *RatioKey, *RestName, *RestAmount, *RestRatio;
 };
 const TPackageKind kPackageKinds[] = {
-    {u"%blsp_roumudata", 6, u"労務構成比率", u"%sp_droumukr", u"その他（労務）",
-     u"%sp_rx000001kin", u"%sp_rx000001ritu"},
+    {u"%blsp_roumudata", 6, u"労務構成比率", u"%sp_droumukr", u"その他（労務）", u"%sp_rx000001kin",
+     u"%sp_rx000001ritu"},
     {u"%blsp_zairyodata", 8, u"材料構成比率", u"%sp_dzairyokr", u"その他（材料）",
      u"%sp_zx000001kin", u"%sp_zx000001ritu"},
-    {u"%blsp_kikaidata", 6, u"機械構成比率", u"%sp_dkikaikr", u"その他（機械）",
-     u"%sp_kx000001kin", u"%sp_kx000001ritu"},
+    {u"%blsp_kikaidata", 6, u"機械構成比率", u"%sp_dkikaikr", u"その他（機械）", u"%sp_kx000001kin",
+     u"%sp_kx000001ritu"},
     {u"%blsp_shijyodata", 4, u"市場構成比率", u"%sp_dshijyokr", u"その他（市場）",
      u"%sp_qx000001kin", u"%sp_qx000001ritu"},
 };
@@ -326,8 +327,8 @@ TCalPPriceTable BuildPackageTable(const TCalPTableContext &context, TSbtItem *it
         if (cost) {
             const Extended ratio = doc.ReadFloat(data, Str(kind.RatioKey));
             if (Differs(ratio, 0))
-                table.Rows.push_back(ValueRow(Str(kind.RatioName), u"％"_s, ratio,
-                                              FormatPrice(ratio, 4), 0, false));
+                table.Rows.push_back(
+                    ValueRow(Str(kind.RatioName), u"％"_s, ratio, FormatPrice(ratio, 4), 0, false));
         }
         std::map<int, TXMLNode *> placed;
         for (TXMLNode *n = doc.FindNode(data, {Str(kind.Block)}); n; n = doc.NextNode(n)) {

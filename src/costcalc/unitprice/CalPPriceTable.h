@@ -58,8 +58,8 @@ struct TCalPPriceTable
 struct TCalPTableContext
 {
     TCalPSheetFacts Facts;
-    bool TrackWork = false;    // the ホルテナ edition
-    int AggregationKind = 0;   // of the sheet's tree node
+    bool TrackWork = false;     // the ホルテナ edition
+    int AggregationKind = 0;    // of the sheet's tree node
     TSbtItem *Header = nullptr; // the sheet's header item
     std::array<QString, 3> OverheadNames;
 };

@@ -41,8 +41,7 @@ ISekPaItem *TCalPSekPaItem::Child(int index)
             m_children.push_back(std::make_unique<TCalPSekPaItem>(child, m_revised));
         });
     }
-    return index >= 0 && index < int(m_children.size()) ? m_children[size_t(index)].get()
-                                                         : nullptr;
+    return index >= 0 && index < int(m_children.size()) ? m_children[size_t(index)].get() : nullptr;
 }
 
 void TCalPSekPaItem::SettingsChanged()

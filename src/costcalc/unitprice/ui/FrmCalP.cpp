@@ -6,15 +6,17 @@
 #include "controls/VstNodes.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/CalPHint.h"
 #include "costcalc/unitprice/CalPSekPaItems.h"
-#include "costcalc/ui/FrmSekPaJkn.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterLookups.h"
+#include "database/MasterTables.h"
 #include "formula/RPZQ.h"
 #include "formula/rules/ItemCodes.h"
+#include "formula/rules/ProjectCosts.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/IniFile.h"
@@ -36,8 +38,8 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QFontMetrics>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -149,6 +151,19 @@ public:
     TCalPWork(const TCalPWork &) = delete;
     TCalPWork &operator=(const TCalPWork &) = delete;
     TCalPTables &Tables() { return *m_tables; }
+    // The contract overhead rates of the project, %.
+    std::array<Extended, 3> KeiyakuRates()
+    {
+        TFKeiyakuRates rates;
+        InitKeiyakuRates(rates);
+        TPooledTable<TTblATW> attributes(m_tool, std::nullopt, true);
+        attributes->First();
+        if (!attributes->Eof()) {
+            attributes->ReadRecord();
+            GetKeiyakuRates(&*attributes, rates);
+        }
+        return {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
+    }
 
 private:
     TDbTblTool m_tool;
@@ -158,6 +173,12 @@ private:
 };
 
 } // namespace
+
+TCalPRounding TFrmCalP::ProgramRounding()
+{
+    const TZQResource *resource = ZQResource();
+    return resource ? RoundingOf(*resource) : TCalPRounding();
+}
 
 TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
     : TFrmCalN(owner)
@@ -172,6 +193,10 @@ TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
     TrackWork = options.OptQZQMode;
     SekSupMode = options.SekSupMode;
     CreateItemCommands();
+    Price.NodeChanged = [this](TSbtItem &item) {
+        if (item.Node)
+            UpdateNodeImage(item.Node, false);
+    };
 
     PerAnsrTimer.setSingleShot(true);
     PerAnsrTimer.setInterval(150);
@@ -192,7 +217,7 @@ TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
             return {};
         if (item->ISlt == 0)
             return LvlItem->hasFocus() && LvlItem->IsSelected(node) ? QColor(192, 192, 192)
-                                                                     : QColor(Qt::gray);
+                                                                    : QColor(Qt::gray);
         if (!IsPriceSheet() && IsSpecialItemCode(item->Sub.Code) &&
             !(LvlItem->IsSelected(node) && LvlItem->hasFocus()))
             return PaletteColor(int32_t(GetColorFontTrSpcNod(false)));
@@ -246,8 +271,8 @@ void TFrmCalP::SetupSheet(TLsObj *sheet)
     Setup(tree, m_treeNode, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
-void TFrmCalP::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
-                     void *hostRow, void *callerData, void *xlsCtrl)
+void TFrmCalP::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+                     void *callerData, void *xlsCtrl)
 {
     CostCalcMode = DruvoMode;
     const bool price = lsObj && SheetKindBase(lsObj->LsTyp) == skPriceBreakdown;
@@ -313,9 +338,13 @@ void TFrmCalP::LoadData()
     Sheet.SheetNo = FLsData.LsNo;
     Model.Header = FLsData;
     Model.RemarksBlock = IsPriceSheet() && DruvoMode == 1 && !TrackWork;
+    Price.TrackWork = TrackWork;
+    Price.AggregationKind2 = m_aggregationKind == 2;
+    Model.Pricing = IsPriceSheet() ? &Price : nullptr;
     if (m_db) {
         Model.Project = ReadCalPProject(*m_db);
         TCalPWork work(*m_db);
+        Price.Rates = work.KeiyakuRates();
         Model.Load(work.Tables());
         if (IsPriceSheet()) {
             TDesignMasterKey key;
@@ -374,13 +403,14 @@ void TFrmCalP::SaveData()
         PerAnsrTimer.stop();
         CommitPerAnsr();
     }
-    CompileItems(false, nullptr);
-    Cycle.RecalcFormula(0, nullptr);
+    for (TVstNode *node : Model.AllNodes())
+        if (TSbtItem *item = ItemOf(node); item && EditorOf(item))
+            ReadItemEditor(*item, *EditorOf(item));
     Model.ClearCaseFlag = FCaseConfirmed;
     Model.ClearSplitMarks = FSplitConfirmed;
     if (m_db) {
         TCalPWork work(*m_db);
-        Model.Store(*m_db, work.Tables());
+        Model.Save(*m_db, work.Tables());
         m_db->Modified = true;
         if (Model.SelectionChanged)
             FTreeChanged = true;
@@ -493,9 +523,9 @@ void TFrmCalP::ShowPage(int pageType)
     if (pageType == ptUnitQuantity) {
         if (TSheet *sheet = PageSheet(ptUnitQuantity)) {
             LblSbtLbl->setText(sheet->StoredCell(2, 1) ? sheet->StoredCell(2, 1)->Texts[0]
-                                                        : QString());
+                                                       : QString());
             LblEditLbl->setText(sheet->StoredCell(3, 1) ? sheet->StoredCell(3, 1)->Texts[0]
-                                                         : QString());
+                                                        : QString());
         }
         return;
     }
@@ -515,6 +545,8 @@ void TFrmCalP::ShowPage(int pageType)
             for (const auto &item : Sheet.Items)
                 item->Err = TErrInfo();
             Cycle.RecalcFormula(0, nullptr);
+            Price.CalcAllItemAmounts();
+            Price.CalcAllTotals();
             RecalcAllNodes(nullptr);
         }
     }
@@ -533,14 +565,22 @@ void TFrmCalP::NodeChecked(TVstNode *node, bool shown)
 
 void TFrmCalP::AfterRowsBuilt()
 {
-    if (IsPriceSheet() && CurrentPageType() == ptPriceTable)
-        ShowPriceTable(true);
+    if (!IsPriceSheet() || CurrentPageType() != ptPriceTable)
+        return;
+    Price.CalcAllItemAmounts();
+    Price.CalcAllTotals();
+    ShowPriceTable(true);
 }
 
 void TFrmCalP::RowFocused(TSbtItem *item)
 {
-    if (IsPriceSheet() && item && item->Node)
-        ShowPriceTable(true);
+    if (!IsPriceSheet() || !item || !item->Node)
+        return;
+    Price.CalcItemAmount(*item);
+    TSbtItem *parent = ParentItemOf(*item);
+    if (parent || Model.Root)
+        Price.CalcTotalsUp(parent ? *parent : *Model.Root);
+    ShowPriceTable(true);
 }
 
 void TFrmCalP::MITopicClick()
@@ -574,9 +614,9 @@ TCalPCommandFacts TFrmCalP::CommandFacts() const
     f.PriceTablePage = CurrentPageType() == ptPriceTable;
     if (f.PriceTablePage && PriceSheet()) {
         const int index = WorkGrid()->Row() - PriceSheet()->FirstDataRow();
-        const TSbtItem *rowItem =
-            index >= 0 && index < int(m_table.Rows.size()) ? m_table.Rows[size_t(index)].Item
-                                                           : nullptr;
+        const TSbtItem *rowItem = index >= 0 && index < int(m_table.Rows.size())
+                                      ? m_table.Rows[size_t(index)].Item
+                                      : nullptr;
         f.GridRowIsOnlySelection = rowItem && selected.size() == 1 && selected[0] == rowItem;
     }
     f.GridRanges = WorkGrid()->HasSelectedRows() ? WorkGrid()->GetSelectedRows()->GetCount() : 0;
@@ -787,8 +827,8 @@ void TFrmCalP::ShowNodeRows(TSbtItem *item)
             TMemTRW &row = const_cast<TMemTRW &>(Model.NodeRow);
             row.SetRowIndex(0);
             HeadValues[hiSaib]->setText(row.GetString(trwMSYONAME));
-            HeadValues[hiKika]->setText(WrapTextLines(row.GetString(trwMSYOKIKA), 30, 3, true,
-                                                      u"\r\n"_s));
+            HeadValues[hiKika]->setText(
+                WrapTextLines(row.GetString(trwMSYOKIKA), 30, 3, true, u"\r\n"_s));
         }
         if (FMemSLW->Count() > 0)
             HeadValues[hiMsyo]->setText(FMemSLW->GetString(9));
@@ -856,8 +896,10 @@ void TFrmCalP::CommitPerAnsr()
         SetModified(true);
     }
     ShowItemQuantity();
-    if (IsPriceSheet())
+    if (IsPriceSheet()) {
+        Price.CalcTotalsUp(*m_quantityItem);
         ShowPriceTable(true);
+    }
 }
 
 void TFrmCalP::ShowItemQuantity()
@@ -1069,11 +1111,20 @@ bool TFrmCalP::ApplyTableEdit(int col, int row)
         }
         r.TankaText = text;
         if (r.Item) {
-            const bool special = IsSpecialItemCode(r.Item->Sub.Code);
-            if (special || (!IsCompositeItem(r.Item) && !IsSyozappiCode(r.Item->Sub.Code))) {
-                r.Item->Tanka[0].InpTnk = text;
+            TSbtItem &item = *r.Item;
+            const bool special = IsSpecialItemCode(item.Sub.Code);
+            if (special || (!IsCompositeItem(&item) && !IsSyozappiCode(item.Sub.Code))) {
+                item.Tanka[0].InpTnk = text;
                 SetModified(true);
-                CalcNode(*r.Item);
+                Price.CalcItemAmount(item);
+                CalcNode(item);
+                if (special) {
+                    TSbtItem *parent = ParentItemOf(item);
+                    if (parent || Model.Root)
+                        Price.CalcTotalsUp(parent ? *parent : *Model.Root);
+                } else {
+                    Price.ApplyPriceToSameItems(item);
+                }
             }
             ShowPriceTable(true);
             FocusItemOfRow();
@@ -1114,9 +1165,10 @@ void TFrmCalP::NotBuilt(QAction *command)
 {
     if (!TakeCommandGuard())
         return;
-    NotAvailable(u"「"_s + command->text().remove(u"..."_s).remove(u"(&L)"_s).remove(u"(&J)"_s)
-                     .remove(u"(&R)"_s) +
-                 u"」"_s);
+    NotAvailable(
+        u"「"_s +
+        command->text().remove(u"..."_s).remove(u"(&L)"_s).remove(u"(&J)"_s).remove(u"(&R)"_s) +
+        u"」"_s);
 }
 
 void TFrmCalP::CreateItemCommands()
@@ -1127,12 +1179,12 @@ void TFrmCalP::CreateItemCommands()
     MICopyUnder->setObjectName(u"MICopyUnder"_s);
     MIEdit->insertAction(afterDelete, MICopyUnder);
     MIEdit->addSeparator()->setObjectName(u"MISepZry"_s);
-    MIZryAddMst = NewCommand(MIEdit, "MIZryAddMst", u"材料追加(マスタ参照)..."_s,
-                             u"master-reference"_s);
+    MIZryAddMst =
+        NewCommand(MIEdit, "MIZryAddMst", u"材料追加(マスタ参照)..."_s, u"master-reference"_s);
     MIZryAddUsr = NewCommand(MIEdit, "MIZryAddUsr", u"材料追加(スペシャル)..."_s, u"edit"_s);
     MIZryEdit = NewCommand(MIEdit, "MIZryEdit", u"材料変更..."_s, u"sheet-edit"_s);
-    MITreeSelect = NewCommand(MIEdit, "MITreeSelect", u"材料の選択/非選択"_s,
-                              u"tree-show-selected"_s);
+    MITreeSelect =
+        NewCommand(MIEdit, "MITreeSelect", u"材料の選択/非選択"_s, u"tree-show-selected"_s);
     auto subMenu = [this](const char *name, const QString &caption, const QString &icon) {
         QMenu *menu = MIEdit->addMenu(ControlsIcon(icon), caption);
         menu->setObjectName(QLatin1String(name));
@@ -1150,12 +1202,12 @@ void TFrmCalP::CreateItemCommands()
     MIEdit->addSeparator()->setObjectName(u"MISepTSMRef"_s);
     MITSMRef = NewCommand(MIEdit, "MITSMRef", u"標準図集参照(&R)..."_s, u"find"_s);
     MIEdit->addSeparator()->setObjectName(u"MISepSEKREN"_s);
-    MIInsL4MODULE = NewCommand(MIEdit, "MIInsL4MODULE", u"細別条件入力(&L)..."_s,
-                               u"design-conditions"_s);
+    MIInsL4MODULE =
+        NewCommand(MIEdit, "MIInsL4MODULE", u"細別条件入力(&L)..."_s, u"design-conditions"_s);
     MIEdtL4MODULE = NewCommand(MIEdit, "MIEdtL4MODULE", u"規格変更..."_s, u"edit"_s);
     MIInsBugakika = NewCommand(MIEdit, "MIInsBugakika", u"規格番号入力..."_s, u"numbering"_s);
-    MIInsL6MODULE = NewCommand(MIEdit, "MIInsL6MODULE", u"施工条件入力(&J)..."_s,
-                               u"design-conditions"_s);
+    MIInsL6MODULE =
+        NewCommand(MIEdit, "MIInsL6MODULE", u"施工条件入力(&J)..."_s, u"design-conditions"_s);
     MISekPaJkn = NewCommand(MIEdit, "MISekPaJkn", u"計算条件の設定..."_s, u"settings"_s);
     MISekPaKbn = NewCommand(MIEdit, "MISekPaKbn", u"計算区分の設定..."_s, u"properties"_s);
     MIDspSPKonkyo = NewCommand(MIEdit, "MIDspSPKonkyo", u"計算根拠..."_s, u"find"_s);
@@ -1212,6 +1264,10 @@ void TFrmCalP::MISekPaJknClick()
     if (ExecuteSekPaJkn(options, *TreeDisp, m_treeNode, this, items.Pointers()) != 1)
         return;
     if (IsPriceSheet()) {
+        for (TSbtItem *item : selected) {
+            Price.CalcItemAmountsBelow(item->Node);
+            Price.CalcSubtreeAndUp(*item);
+        }
         ShowPriceTable(true);
         for (int i = 0; i < LvlItem->TopCount(); ++i)
             RecalcSubtree(LvlItem->TopNode(i));
@@ -1353,6 +1409,10 @@ public:
         m_model.Header = *context.Sheet;
         m_model.Project = ReadCalPProject(db);
         TCalPWork work(db);
+        m_price.Rates = work.KeiyakuRates();
+        m_price.TrackWork = InstallOptions().OptQZQMode;
+        if (m_model.IsPriceTable())
+            m_model.Pricing = &m_price;
         m_loaded = m_model.Load(work.Tables());
     }
     int ShowModal() override { return 0; }
@@ -1368,7 +1428,7 @@ public:
         if (!m_loaded)
             return;
         TCalPWork work(m_db);
-        m_model.Store(m_db, work.Tables());
+        m_model.Save(m_db, work.Tables());
         m_saved = true;
     }
 
@@ -1378,6 +1438,7 @@ private:
     TRecalcCycle m_cycle;
     TVstNodes m_tree;
     TCalPSheet m_model{m_sheet, m_cycle, m_tree};
+    TCalPPrice m_price{m_model, TFrmCalP::ProgramRounding()};
     bool m_loaded = false;
     bool m_saved = false;
 };
@@ -1387,14 +1448,14 @@ private:
 void RegisterCalPEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
     for (int type : {881, 897})
-        editors.Register(type, [&db](const TSheetEditorContext &context)
-                                   -> std::unique_ptr<ISheetEditor> {
-            if (context.Hidden)
-                return std::make_unique<TCalPHiddenEditor>(db, context);
-            auto form = std::make_unique<TFrmCalP>(&db);
-            form->SetTree(context.Tree, context.TreeNode);
-            return std::make_unique<TDesignFormEditor<TFrmCalP>>(std::move(form), context);
-        });
+        editors.Register(
+            type, [&db](const TSheetEditorContext &context) -> std::unique_ptr<ISheetEditor> {
+                if (context.Hidden)
+                    return std::make_unique<TCalPHiddenEditor>(db, context);
+                auto form = std::make_unique<TFrmCalP>(&db);
+                form->SetTree(context.Tree, context.TreeNode);
+                return std::make_unique<TDesignFormEditor<TFrmCalP>>(std::move(form), context);
+            });
 }
 
 } // namespace zq::unitprice

@@ -6,6 +6,7 @@
 #include "calcsheets/ui/FrmCalN.h"
 #include "costcalc/unitprice/CalPCommandState.h"
 #include "costcalc/unitprice/CalPItemLook.h"
+#include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "costcalc/unitprice/CalPSheet.h"
 #include "formula/RPCore.h"
@@ -36,6 +37,9 @@ public:
     ~TFrmCalP() override;
 
     TCalPSheet Model{Sheet, Cycle, *LvlItem};
+    // The 代価表's prices: every amount and total of the items (the program's cost rounding).
+    TCalPPrice Price{Model, ProgramRounding()};
+    static TCalPRounding ProgramRounding();
 
     // The main window's tree and the sheet's node there; set before the set-up.
     void SetTree(TVstDisp *tree, TVstNode *node);
@@ -130,8 +134,8 @@ protected:
 private:
     void CreateItemCommands();
     void MoveLevelTreeBesideBook();
-    void AddSheetPage(const QString &name, int colCount, int pageType, int fixedRows,
-                      int fixedCols, int rowCount);
+    void AddSheetPage(const QString &name, int colCount, int pageType, int fixedRows, int fixedCols,
+                      int rowCount);
     void BuildFormulaPage();
     void BuildPriceTablePage();
     void FillPriceGrid();

@@ -1,7 +1,7 @@
 // The look of unit-price items in the 細別 tree, the price-missing mark and its climb, and the
 // unit quantity resolved against the variables.
-#include "controls/VstNodes.h"
 #include "costcalc/unitprice/CalPItemLook.h"
+#include "controls/VstNodes.h"
 #include "formula/RPZQ.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ struct TItemTree
         item->Sub.Code = QString::fromLatin1(code);
         item->Sub.ZairDist = zairDist;
         item->ISlt = selected;
-        item->Node = Tree.AddChild(parent ? parent->Node : nullptr, item->Sub.Code,
-                                   TVstData(item.get()));
+        item->Node =
+            Tree.AddChild(parent ? parent->Node : nullptr, item->Sub.Code, TVstData(item.get()));
         Items.push_back(std::move(item));
         return *Items.back();
     }
@@ -58,8 +58,8 @@ TEST(CalPItemLook, ImagesFollowTheCodeClassAndKindOfRow)
     {
         TSbtItem *Item;
         int Image;
-    } cases[] = {{&misc, 73},     {&special, 69}, {&plain, 61}, {&material, 61},
-                 {&noCode, 55},   {&off, 62},     {&package, 65}};
+    } cases[] = {{&misc, 73},   {&special, 69}, {&plain, 61},  {&material, 61},
+                 {&noCode, 55}, {&off, 62},     {&package, 65}};
     for (const auto &c : cases)
         EXPECT_EQ(UpdateItemLook(f, *c.Item).Image, c.Image) << c.Item->Sub.Code.toStdString();
     // A composite with children keeps 57.
@@ -178,9 +178,8 @@ TEST(CalPItemLook, UnitQuantitiesResolveNumbersAndVariables)
     TRPItem *v = tokens.NewItem();
     v->Name = QStringLiteral("aa");
     v->Value = TRPValue(Extended(2.5));
-    TUnitQuantitySources sources{&tokens, &engine, false, [](Extended x) {
-                                     return QString::number(double(x), 'f', 3);
-                                 }};
+    TUnitQuantitySources sources{&tokens, &engine, false,
+                                 [](Extended x) { return QString::number(double(x), 'f', 3); }};
     const struct
     {
         const char *Typed;

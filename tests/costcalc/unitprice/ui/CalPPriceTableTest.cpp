@@ -1,8 +1,8 @@
 // The rows of the 単価表 page: the first-level table of a parent's selected children with the
 // total rows, the package table, the columns by cost mode, and the price hint.
+#include "costcalc/unitprice/CalPPriceTable.h"
 #include "controls/VstNodes.h"
 #include "costcalc/unitprice/CalPHint.h"
-#include "costcalc/unitprice/CalPPriceTable.h"
 #include "foundation/Cp932.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST(CalPPriceTable, ColumnsFollowTheCostModeAndTheEdition)
         int Mode;
         bool TrackWork;
         int Tanka, Tekiyo, Last;
-    } cases[] = {{0, false, -1, -1, 4}, {1, false, 5, 7, 7}, {1, true, 5, -1, 6}, {2, false, -1, -1, 4}};
+    } cases[] = {
+        {0, false, -1, -1, 4}, {1, false, 5, 7, 7}, {1, true, 5, -1, 6}, {2, false, -1, -1, 4}};
     for (const auto &c : cases) {
         const TCalPColumns cols = PriceTableColumns(c.Mode, c.TrackWork);
         EXPECT_EQ(cols.Tanka, c.Tanka);
@@ -177,8 +178,8 @@ TEST(CalPPriceTable, PackageTablePlacesComponentsByNumberAndSkipsStrangers)
     block(u"%blsp_zairyodata"_s, 2, u"Z9999"_s); // no such child
 
     const TCalPPriceTable table = BuildTableFor(Context(t, 1), &labour);
-    EXPECT_EQ(Names(table), (QStringList{u"標準単価"_s, u"労務構成比率"_s, u"特殊作業員"_s,
-                                         u"アスファルト"_s}));
+    EXPECT_EQ(Names(table),
+              (QStringList{u"標準単価"_s, u"労務構成比率"_s, u"特殊作業員"_s, u"アスファルト"_s}));
     EXPECT_EQ(table.SuryHeading, u"構成比率"_s);
     EXPECT_EQ(table.Rows[2].Item, &labour);
     EXPECT_EQ(table.Rows[3].Item, &material);

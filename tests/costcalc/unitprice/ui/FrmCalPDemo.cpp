@@ -45,7 +45,8 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, int druvoMode, const QStri
         }
         QTest::qWait(50);
         saved = saved &&
-                zqtest::SaveGrab(form, dir, QStringLiteral("%1-%2%3.png").arg(name).arg(type).arg(suffix));
+                zqtest::SaveGrab(form, dir,
+                                 QStringLiteral("%1-%2%3.png").arg(name).arg(type).arg(suffix));
     }
     form.activateWindow();
     (void)QTest::qWaitForWindowActive(&form);

@@ -51,6 +51,7 @@ QString Memo(const char *code, const char *unit, double quantity = 0, double pri
     doc.WriteString(calc, QString::fromUtf8(unit), u"%unt"_s);
     if (price != 0) {
         TXMLNode *block = doc.ForceNode(doc.FindRoot(), {u"%blktankakeiyaku"_s});
+        doc.WriteString(block, QString::number(price), u"%inptnk"_s);
         doc.WriteFloat(block, quantity, u"%dspsur"_s);
         doc.WriteFloat(block, price, u"%dsptnk"_s);
         doc.WriteFloat(block, quantity * price, u"%dspkin"_s);
@@ -76,11 +77,9 @@ protected:
             const qint32 base = sheet * 10;
             Unit(base, 0, 0, 0, sheet, u""_s, QString(), Flags(1));
             Unit(base + 1, 6, 0, 1, sheet, u"型枠工"_s, Memo("C0001", "m2"), Flags(2));
-            Unit(base + 2, 7, base + 1, 1, sheet, u"普通作業員"_s,
-                 Memo("R0001", "人", 0.5, 21000),
+            Unit(base + 2, 7, base + 1, 1, sheet, u"普通作業員"_s, Memo("R0001", "人", 0.5, 21000),
                  Flags(1), u"0.5"_s);
-            Unit(base + 3, 7, base + 1, 2, sheet, u"諸雑費"_s, Memo("ZS1", "式"), Flags(1),
-                 u"3"_s);
+            Unit(base + 3, 7, base + 1, 2, sheet, u"諸雑費"_s, Memo("ZS1", "式"), Flags(1), u"3"_s);
         }
     }
     void Unit(qint32 no, qint16 level, qint32 parent, qint32 order, qint32 sheet,
@@ -100,6 +99,7 @@ protected:
         t->SetString(tlwTANSLISTNAME, name);
         t->SetString(tlwFLAG, flags);
         t->SetString(tlwTANSLISTANSWER, answer);
+        t->SetFloat(tlwTANSLISTNUM1, answer.toDouble()); // as its last calculation left it
         t->SetString(tlwTANSLISTSANSIKI, memo);
         t->Post();
     }
@@ -296,6 +296,24 @@ TEST_P(FrmCalPTest, FactoryOpensBothKindsAndHiddenRunsStoreWithoutAWindow)
                 std::none_of(QApplication::topLevelWidgets().begin(),
                              QApplication::topLevelWidgets().end(),
                              [](QWidget *w) { return w->isVisible(); }));
+}
+
+TEST_P(FrmCalPTest, UnitPriceTypedIntoTheTableRepricesTheItemAndItsParent)
+{
+    auto form = Open(kPriceSheetNo, 1);
+    Focus(*form, u"普通作業員"_s);
+    const int row = form->PriceSheet()->FirstDataRow();
+    ASSERT_TRUE(form->TableRows()[0].TankaOpen); // no master price
+    form->PriceSheet()->SetCellValue(form->Columns.Tanka, row, false, false, u"22000"_s, 0);
+    form->ApplyTableEdit(form->Columns.Tanka, row);
+    TSbtItem *item = ItemOf(NodeNamed(*form, u"普通作業員"_s));
+    EXPECT_EQ(item->Tanka[0].InpTnk, u"22000"_s);
+    EXPECT_EQ(Cell(*form, form->Columns.Kingaku, row).trimmed(), u"11,000"_s);
+    EXPECT_TRUE(form->IsModified());
+    // The same text again changes nothing and shows the cell as it was.
+    form->SetModified(false);
+    form->ApplyTableEdit(form->Columns.Tanka, row);
+    EXPECT_FALSE(form->IsModified());
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
