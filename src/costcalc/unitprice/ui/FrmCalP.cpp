@@ -1,5 +1,6 @@
 #include "costcalc/unitprice/ui/FrmCalP.h"
 
+#include "calcsheets/CalGSheet.h"
 #include "calcsheets/CommonSheet.h"
 #include "calcsheets/ItemEditor.h"
 #include "calcsheets/ui/RichEditZQ.h"
@@ -9,6 +10,7 @@
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/CalPHint.h"
 #include "costcalc/unitprice/CalPSekPaItems.h"
+#include "costcalc/unitprice/CalPWork.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -130,45 +132,38 @@ TInstallOptions InstallOptions()
     return resource ? ReadInstallOptions(*resource) : TInstallOptions();
 }
 
-// The work tables of one load or store of the sheet.
-class TCalPWork
+// The work tables of one load or store of the sheet, the registered prices among them, and the
+// project's contract rates.
+class TCalPWindowTables
 {
 public:
-    explicit TCalPWork(TDbZQ &db)
+    explicit TCalPWindowTables(TDbZQ &db)
         : m_tool(&db)
     {
         m_tool.SetWorkNo(db.WorkId());
         m_tool.Formula = db.FormulaServices.get();
         m_lease.emplace(m_tool);
-        m_units = m_tool.GetWorkTable<TTblTLW>(true);
-        m_tables.emplace(TCalPTables{m_lease->Tables(), *m_units});
+        m_units.emplace(m_tool, std::nullopt, true);
+        m_registered.emplace(m_tool, std::nullopt, true);
+        m_tables.emplace(TCalPTables{m_lease->Tables(), **m_units, &**m_registered});
     }
-    ~TCalPWork()
-    {
-        m_tables.reset();
-        m_tool.ReleaseTable(m_units);
-    }
-    TCalPWork(const TCalPWork &) = delete;
-    TCalPWork &operator=(const TCalPWork &) = delete;
     TCalPTables &Tables() { return *m_tables; }
-    // The contract overhead rates of the project, %.
+    TDbTblTool &Tool() { return m_tool; }
     std::array<Extended, 3> KeiyakuRates()
     {
         TFKeiyakuRates rates;
         InitKeiyakuRates(rates);
         TPooledTable<TTblATW> attributes(m_tool, std::nullopt, true);
-        attributes->First();
-        if (!attributes->Eof()) {
-            attributes->ReadRecord();
+        if (ReadAttributeRecord(*attributes))
             GetKeiyakuRates(&*attributes, rates);
-        }
         return {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
     }
 
 private:
     TDbTblTool m_tool;
     std::optional<TBodyTablesLease> m_lease;
-    TTblTLW *m_units = nullptr;
+    std::optional<TPooledTable<TTblTLW>> m_units;
+    std::optional<TPooledTable<TTblYLW>> m_registered;
     std::optional<TCalPTables> m_tables;
 };
 
@@ -341,11 +336,16 @@ void TFrmCalP::LoadData()
     Price.TrackWork = TrackWork;
     Price.AggregationKind2 = m_aggregationKind == 2;
     Model.Pricing = IsPriceSheet() ? &Price : nullptr;
+    Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
     if (m_db) {
         Model.Project = ReadCalPProject(*m_db);
-        TCalPWork work(*m_db);
+        LoadCalGTreeMasters(*m_db, m_masters);
+        Model.TreeMasters = &m_masters;
+        TCalPWindowTables work(*m_db);
         Price.Rates = work.KeiyakuRates();
+        Model.Tool = &work.Tool();
         Model.Load(work.Tables());
+        Model.Tool = nullptr;
         if (IsPriceSheet()) {
             TDesignMasterKey key;
             key.Date = Model.Project.MasterYmd;
@@ -409,8 +409,10 @@ void TFrmCalP::SaveData()
     Model.ClearCaseFlag = FCaseConfirmed;
     Model.ClearSplitMarks = FSplitConfirmed;
     if (m_db) {
-        TCalPWork work(*m_db);
+        TCalPWindowTables work(*m_db);
+        Model.Tool = &work.Tool();
         Model.Save(*m_db, work.Tables());
+        Model.Tool = nullptr;
         m_db->Modified = true;
         if (Model.SelectionChanged)
             FTreeChanged = true;
@@ -1393,52 +1395,35 @@ bool TFrmCalP::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
-// The model alone, loaded at set-up and stored on request, for recalculation runs.
+// The sheet without a window, loaded at set-up and stored on request, for recalculation runs.
 class TCalPHiddenEditor : public ISheetEditor
 {
 public:
     TCalPHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_db(db)
     {
         if (!context.Sheet)
             return;
-        m_cycle.SheetKind = context.Sheet->LsTyp;
-        m_sheet.SheetNo = context.Sheet->LsNo;
-        m_sheet.BatchRun = m_cycle.BatchRun = true;
-        m_model.BatchRun = true;
-        m_model.Header = *context.Sheet;
-        m_model.Project = ReadCalPProject(db);
-        TCalPWork work(db);
-        m_price.Rates = work.KeiyakuRates();
-        m_price.TrackWork = InstallOptions().OptQZQMode;
-        if (m_model.IsPriceTable())
-            m_model.Pricing = &m_price;
-        m_loaded = m_model.Load(work.Tables());
+        m_work = std::make_unique<TCalPWork>(db, *context.Sheet, InstallOptions().OptQZQMode);
+        m_loaded = m_work->Open();
     }
     int ShowModal() override { return 0; }
     TEditorResult Result() const override
     {
         TEditorResult result;
         result.Saved = m_saved;
-        result.TreeChanged = m_model.SelectionChanged;
+        result.TreeChanged = m_work && m_work->Model.SelectionChanged;
         return result;
     }
     void SaveData() override
     {
         if (!m_loaded)
             return;
-        TCalPWork work(m_db);
-        m_model.Save(m_db, work.Tables());
+        m_work->Save();
         m_saved = true;
     }
 
 private:
-    TDbZQ &m_db;
-    TFormulaSheet m_sheet;
-    TRecalcCycle m_cycle;
-    TVstNodes m_tree;
-    TCalPSheet m_model{m_sheet, m_cycle, m_tree};
-    TCalPPrice m_price{m_model, TFrmCalP::ProgramRounding()};
+    std::unique_ptr<TCalPWork> m_work;
     bool m_loaded = false;
     bool m_saved = false;
 };

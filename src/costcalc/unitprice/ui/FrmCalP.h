@@ -9,6 +9,7 @@
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "costcalc/unitprice/CalPSheet.h"
+#include "database/TreeMaster.h"
 #include "formula/RPCore.h"
 
 #include <QTimer>
@@ -168,6 +169,7 @@ private:
     std::array<QString, 3> m_overheadNames;
     int m_aggregationKind = 0;
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu items and their pop-up twins
+    TMstLstTRM m_masters; // the design's tree master: the items' default roundings
 };
 
 // The editors of types 881 and 897: the window when opened from the sheet list, the model

@@ -130,7 +130,8 @@ TEST(CalPPriceTable, LockedItemsOfARevisionShowPreviousValuesOnlyWhenTheyDiffer)
     item.Tanka[1][calcsheets::dvDspTnk] = 120;
     TCalPTableContext c = Context(t, 1);
     c.Facts.Revised = true;
-    const TCalPPriceRow &row = BuildPriceTable(c, &item).Rows[0];
+    const TCalPPriceTable table = BuildPriceTable(c, &item);
+    const TCalPPriceRow &row = table.Rows[0];
     EXPECT_EQ(row.SuryCell.trimmed(), u"2"_s);
     EXPECT_EQ(QString(row.TankaCell).remove(u' '), u"120\r\n\r\n150"_s);
     EXPECT_FALSE(row.TankaOpen); // locked items keep their price
