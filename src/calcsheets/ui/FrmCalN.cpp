@@ -347,7 +347,9 @@ int TFrmCalN::PageTypeOf(int tab) const
 
 int TFrmCalN::CurrentPageType() const
 {
-    return PageTypeOf(DesignBook->TabSheet()->TabIndex());
+    // Tabs stand for their sheets by number: a page may have its tab hidden.
+    const TSheetTabSet *tabs = DesignBook->TabSheet();
+    return tabs->TabIndex() < 0 ? 0 : PageTypeOf(tabs->TabNumber(tabs->TabIndex()));
 }
 
 int TFrmCalN::FindPageOfType(int pageType) const
@@ -358,7 +360,8 @@ int TFrmCalN::FindPageOfType(int pageType) const
 
 bool TFrmCalN::SelectPageOfType(int pageType)
 {
-    const int tab = FindPageOfType(pageType);
+    const int page = FindPageOfType(pageType);
+    const int tab = page < 0 ? -1 : DesignBook->TabSheet()->IndexOfNumber(page);
     if (tab < 0)
         return false;
     if (DesignBook->TabSheet()->TabIndex() != tab)

@@ -40,6 +40,15 @@ public:
         option->decorationSize = icon.availableSizes().value(0, option->decorationSize);
     }
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (m_view.CellPainted)
+            if (const TVstNode *node = TVstModel::NodeOf(index))
+                m_view.CellPainted(*painter, option.rect, *node);
+    }
+
 private:
     QIcon Compose(int state, int image, bool blended) const
     {

@@ -90,6 +90,8 @@ public:
     // from other views or programs are ignored. While a drag of the view's own passes over a
     // node, DragOver (if set) accepts or refuses; an accepted drop runs DragDrop once the drag
     // has ended (Copy: Ctrl was held), so the drop may ask questions.
+    // Paints over a node's cell once it is drawn (a mark beside its images, say).
+    std::function<void(QPainter &painter, const QRect &cell, const TVstNode &node)> CellPainted;
     std::function<bool()> DragAllowed;
     std::function<bool(TVstNode *target, TDropMode mode)> DragOver;
     std::function<void(TVstNode *target, TDropMode mode, bool copy)> DragDrop;

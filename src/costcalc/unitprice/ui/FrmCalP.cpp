@@ -218,6 +218,15 @@ TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
             return PaletteColor(int32_t(GetColorFontTrSpcNod(false)));
         return {};
     };
+    // In the cost calculation a selected item without its price carries a fuchsia bar below
+    // its pictures.
+    LvlItem->CellPainted = [this](QPainter &painter, const QRect &cell, const TVstNode &node) {
+        const TSbtItem *item = ItemOf(&node);
+        if (!IsPriceSheet() || DruvoMode != 1 || !item || item->ISlt != 1 || item->Err.Flag == 0)
+            return;
+        const int width = LvlItem->ImageSize().width();
+        painter.fillRect(QRect(cell.left() + 2, cell.bottom() - 2, 2 * width, 3), Qt::magenta);
+    };
     LvlItem->viewport()->installEventFilter(this);
     connect(DesignBook, &TDesignSpred::OnSelectionChange, this, [this](TDesignGrid *) {
         if (IsPriceSheet())
@@ -993,12 +1002,26 @@ void TFrmCalP::ShowPriceTable(bool force)
     pal.setColor(QPalette::Base, fixed ? PaletteColor(int32_t(GetColorBackOnlyDisplay(false)))
                                        : palette().color(QPalette::Base));
     EdtPerAnsr->setPalette(pal);
+    ShowFormulaTab(!parent);
     if (!force && m_tableShown && parent == m_lastParent)
         return;
     m_lastParent = parent;
     m_tableShown = true;
     m_table = BuildTableFor(TableContext(), item);
     FillPriceGrid();
+}
+
+void TFrmCalP::ShowFormulaTab(bool shown)
+{
+    TSheet *formula = PageSheet(ptUnitQuantity);
+    if (!formula || bool(formula->Options & tsSheetVisible) == shown)
+        return;
+    // An item below another has no formula page of its own to show.
+    if (!shown && CurrentPageType() == ptUnitQuantity)
+        SelectPageOfType(ptPriceTable);
+    formula->Options = TSheetOptions(shown ? formula->Options | tsSheetVisible
+                                           : formula->Options & ~tsSheetVisible);
+    DesignBook->SyncTabs();
 }
 
 void TFrmCalP::FillPriceGrid()

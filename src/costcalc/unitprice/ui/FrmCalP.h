@@ -140,6 +140,8 @@ private:
     void BuildFormulaPage();
     void BuildPriceTablePage();
     void FillPriceGrid();
+    // The tab of the 算式 page, shown while a top-level item (or none) is focused.
+    void ShowFormulaTab(bool shown);
     void AttachEditors();
     void ShowPreviousQuantity();
     // The resolved unit quantity, or in red the text of its resolve code.

@@ -179,6 +179,9 @@ TEST_P(FrmCalPTest, TableFollowsTheParentOfTheFocusedItem)
     Focus(*form, u"普通作業員"_s);
     EXPECT_EQ(TableNames(*form), (QStringList{u"普通作業員"_s, u"諸雑費"_s, u"合　計"_s}));
     EXPECT_EQ(Cell(*form, form->Columns.First, 1), u" ２ 次 単 価 表 "_s);
+    // An item below another has no 算式 tab.
+    EXPECT_EQ(form->DesignBook->TabSheet()->Count(), 1);
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptPriceTable);
     const int row = form->PriceSheet()->FirstDataRow();
     EXPECT_EQ(Cell(*form, form->Columns.Tanka, row).trimmed(), u"21,000"_s);
     EXPECT_EQ(Cell(*form, form->Columns.Kingaku, row).trimmed(), u"10,500"_s);
@@ -200,6 +203,13 @@ TEST_P(FrmCalPTest, TableFollowsTheParentOfTheFocusedItem)
     Focus(*form, u"型枠工"_s);
     EXPECT_EQ(TableNames(*form), (QStringList{u"型枠工"_s, u"合　計"_s}));
     EXPECT_FALSE(form->EdtPerAnsr->isReadOnly());
+    ASSERT_EQ(form->DesignBook->TabSheet()->Count(), 2);
+    EXPECT_TRUE(form->SelectPageOfType(calcsheets::ptUnitQuantity));
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptUnitQuantity);
+    // Focusing a child on the formula page goes to the table, the only page it has.
+    Focus(*form, u"諸雑費"_s);
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptPriceTable);
+    EXPECT_EQ(form->DesignBook->TabSheet()->Count(), 1);
 }
 
 TEST_P(FrmCalPTest, TypedUnitQuantityResolvesAndIsStored)
