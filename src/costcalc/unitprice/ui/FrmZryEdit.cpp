@@ -446,7 +446,7 @@ void TFrmZryEdit::BtnIniZClick()
     const TZryEditContext &c = m_model.Context();
     TTblZAM materials(m_db);
     TFrmZryINI form(this);
-    form.Setup(*c.Sheet, m_model.Layout().IconIndex, &materials,
+    form.Setup(*c.Sheet, m_node ? m_node->ImageIndex() : 49, &materials,
                {c.SystemKubn, c.JichitaiCode, c.MasterDate}, &m_model.WorkingMarume(),
                &m_model.WorkingCnv(), &m_model.Working());
     if (form.ShowModalOver(this) == 1)
