@@ -196,6 +196,10 @@ void TPrintOut::WriteCellContent(TPrnSheetInfo &info, TPageState &state, const T
                                   cell.ValueKind >= 3 && cell.ValueKind <= 6;
         const QString memo = summaryTotal ? QString() : cell.DisplayText(1);
         WriteCellValue(info, cell, memo, at.Left, true, memoRow);
+        // The row sums of the memo line add its numbers as those of the value line add theirs.
+        if (IsNumericType(cell.DataType) && cell.ValueKind == 255 && memoRow - c.V >= 0 &&
+            memoRow - c.V < int(state.Numeric.size()))
+            state.Numeric[size_t(memoRow - c.V)].push_back({at.Left, memoRow});
         Extended number = 0;
         if (IsNumericType(cell.DataType) && TryGroupedToFloat(memo.trimmed(), number)) {
             TXlsCellMethod *m = Cells(info, at.Left, memoRow);

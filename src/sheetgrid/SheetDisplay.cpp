@@ -443,6 +443,9 @@ void TSheet::UpdateFootTotals()
                 if (ReadNumber(text.trimmed(), value))
                     sum += value;
             }
+            // Value kind 1 counts as the printed book does: 1 wherever anything was summed.
+            if (footCell->ValueKind == 1 && sum != 0)
+                sum = 1;
             // The total is the cell's value: the grid draws the contents of marked cells only,
             // and a layout may give a cell its value kind without entering anything.
             footCell->Modified = 1;

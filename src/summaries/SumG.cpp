@@ -347,7 +347,7 @@ void TSumGModel::LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &dat
         work.GetRowRecord(row, 1)->Size = heights[row - 1];
         for (int c = 1; c <= RemarkCol; ++c) {
             TCellObj *cell = work.CellForWrite(c, row);
-            cell->HAlign = c <= 2 ? HaCenterAcross : HaCenter;
+            cell->HAlign = HaCenter;
             cell->VAlign = VaCenter;
             cell->DataType = DtText;
             cell->FontSize = c == 3 ? 7 : 8;
@@ -357,6 +357,8 @@ void TSumGModel::LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &dat
                 cell->Borders[bsBottom].Style = kNoBorder;
         }
     }
+    // The name heading stands in one block over columns 1 and 2.
+    work.GetRangeMethod(1, 1, kColumnHeadingRows, 2)->SetCellByte(1, HaCenterAcross);
     work.SetCellValue(1, 2, false, false, QStringLiteral("名　　称"), 0);
     work.SetCellValue(RemarkCol, 2, false, false, QStringLiteral("摘　　要"), 0);
     work.SetCellValue(3, 1, false, false, QStringLiteral("(細別)"), 0);
@@ -382,8 +384,6 @@ void TSumGModel::LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &dat
         for (int fr = 1; fr <= 4; ++fr) {
             TCellObj *cell = foot.CellForWrite(c, fr);
             cell->FontSize = 8;
-            if (c <= 3)
-                cell->HAlign = HaCenterAcross;
             if (!isItem(c))
                 continue;
             const bool current = fr == Foot.SubCur || fr == Foot.TotCur;
@@ -396,6 +396,7 @@ void TSumGModel::LayItemColumns(TSheet &work, TSheet &foot, const TSumGData &dat
     }
     for (int fr = 1; fr <= 4; ++fr)
         foot.GetRowRecord(fr, 1)->Size = 12.5L;
+    foot.GetRangeMethod(1, 1, 4, 3)->SetCellByte(1, HaCenterAcross);
 }
 
 void TSumGModel::SetFootRounding(TSheet &foot, int col, const TSumGItem &item, bool revised)
@@ -460,10 +461,9 @@ void TSumGModel::FillItemColumns(TSheet &work, TSheet &foot, const TSumGData &da
                work.GetCell(c + span, 1, 2)->ValueText(0) == name)
             ++span;
         if (span > 1) {
-            for (int g = c; g < c + span; ++g)
-                work.CellForWrite(g, 1)->HAlign = HaCenterAcross;
             for (int g = c + 1; g < c + span; ++g)
                 work.SetCellValue(g, 1, false, false, QString(), 0);
+            work.GetRangeMethod(c, 1, 1, c + span - 1)->SetCellByte(1, HaCenterAcross);
             work.CellForWrite(c, 1)->WrapWidth = uint8_t(18 * span);
         }
         c += span;
@@ -682,25 +682,33 @@ void TSumGModel::FinishTotals(TSheet &work, const TSumGData &data)
     for (size_t i = 0; i < data.Items.size(); ++i) {
         const TSumGItem &item = data.Items[i];
         const int row = first + int(i);
-        for (int index = 0; index < (revised ? 2 : 1); ++index) {
-            bool any = false;
-            for (int c = kFirstSheetCol; c < SubtotalCol; ++c)
-                any = any || !Blank(work.GetCell(c, row, 2)->DisplayText(index));
-            for (const int col : {SubtotalCol, TotalCol}) {
+        // A lump sum counts 1 on a line where any sheet holds it; the totals' own second lines
+        // are not computed yet.
+        const int lines = revised ? 2 : 1;
+        bool any[2] = {false, false};
+        bool held[2] = {false, false};
+        for (int index = 0; index < lines; ++index)
+            for (int c = kFirstSheetCol; c < SubtotalCol; ++c) {
+                const QString shown = work.GetCell(c, row, 2)->DisplayText(index);
+                any[index] = any[index] || !Blank(shown);
+                held[index] =
+                    held[index] || StrToFloatSafe(RemoveChars(shown, QStringLiteral(","))) != 0;
+            }
+        for (int index = 0; index < lines; ++index)
+            for (const int k : {0, 1}) {
+                const int col = k == 0 ? SubtotalCol : TotalCol;
                 TCellObj *cell = work.CellForWrite(col, row);
-                if (!any || item.Existence) {
+                if (!any[index] || item.Existence) {
                     if (index == 0)
                         cell->ValueKind = NotSet;
                     work.SetCellValue(col, row, false, false, QString(), index);
                     continue;
                 }
-                if (item.LumpSum() && StrToFloatSafe(RemoveChars(cell->DisplayText(index),
-                                                                 QStringLiteral(","))) != 0) {
+                if (item.LumpSum() && held[index]) {
                     cell->ValueKind = col == TotalCol ? 6 : 4;
                     work.SetCellValue(col, row, false, true, QStringLiteral("=1"), index);
                 }
             }
-        }
     }
     work.RecalcAll();
 }
@@ -776,7 +784,7 @@ void MergeItemNames(TSheet &work, int firstRow, int lastRow, int rowsPerPage, bo
         while (!Blank(name) && end + 1 <= lastRow && (end + 1 - firstRow) % perPage != 0 &&
                work.GetCell(1, end + 1, 2)->ValueText(0) == name)
             ++end;
-        if (itemColumns && end > r) {
+        if (itemColumns) {
             bool blank = true;
             for (int g = r; g <= end; ++g)
                 blank = blank && Blank(work.GetCell(2, g, 2)->ValueText(0));

@@ -345,6 +345,16 @@ TEST_F(SheetFixture, RowSumAndFootTotals)
     sheet->UpdateFootTotals();
     EXPECT_EQ(foot->StoredCell(2, 1)->DisplayText(0), QStringLiteral("12.5  "));
     EXPECT_EQ(foot->StoredCell(2, 2)->DisplayText(0), QStringLiteral("12.5  "));
+    // Value kind 1 counts, as the printed book's IF(sum<>0,1,0) does; an empty column stays 0.
+    foot->CellForWrite(2, 2)->ValueKind = 1;
+    sheet->UpdateFootTotals();
+    EXPECT_EQ(foot->StoredCell(2, 2)->DisplayText(0), QStringLiteral("1.0  "));
+    TCellObj *empty = foot->CellForWrite(5, 2);
+    empty->DataType = CellCode::DtNumber;
+    empty->ValueKind = 1;
+    empty->MarumeKind = 0;
+    sheet->UpdateFootTotals();
+    EXPECT_EQ(foot->StoredCell(5, 2)->DisplayText(0).trimmed(), QStringLiteral("0.000"));
 
     Numeric(3, 1)->MarumeKind = 0;
     Numeric(4, 1)->MarumeKind = 0;

@@ -223,7 +223,7 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
     EXPECT_EQ(first->Text(), QStringLiteral("県道見本線道路改良工事（第０回）"));
     EXPECT_EQ(form->Tree()->GetFocused(), first);
     EXPECT_TRUE(first->Expanded());
-    EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
+    EXPECT_EQ(form->Tree()->GetTotalCount(), 17);
     EXPECT_EQ(form->List().Count(), 4);
     EXPECT_EQ(form->ShownNode(), first);
     EXPECT_EQ(form->StatusText(), QStringLiteral("(設計書管理DB)"));
@@ -970,10 +970,11 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     const QStringList sheets = SheetRows(Db(), sampleWork);
     const QStringList calc = CalcRows(Db(), sampleWork);
     const QStringList price = PriceRows(Db(), sampleWork);
-    ASSERT_EQ(tree.size(), 12);
-    ASSERT_EQ(sheets.size(), 22);
+    // 側溝工 and its three 細別 with seven general sheets, the tally summary and 道路改良's 中表紙.
+    ASSERT_EQ(tree.size(), 16);
+    ASSERT_EQ(sheets.size(), 31);
     // The rows of the two figure sheets, of the general sheets and of 路体盛土's two tables.
-    ASSERT_EQ(calc.size(), 25);
+    ASSERT_EQ(calc.size(), 39);
     // The two 代価表's per-quantities and materials.
     ASSERT_EQ(price.size(), 7);
 
@@ -990,7 +991,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_EQ(SheetRows(Db(), m_db->WorkId()), sheets);
     EXPECT_EQ(CalcRows(Db(), m_db->WorkId()), calc);
     EXPECT_EQ(PriceRows(Db(), m_db->WorkId()), price);
-    EXPECT_EQ(form->Tree()->GetTotalCount(), 13);
+    EXPECT_EQ(form->Tree()->GetTotalCount(), 17);
     EXPECT_EQ(form->Tree()->GetFirst()->Text(), QStringLiteral("県道見本線道路改良工事（第０回）"));
     EXPECT_EQ(form->List().Count(), 4);
     EXPECT_EQ(form->StatusText(), copy);

@@ -1,6 +1,6 @@
-// Pictures of the cover editor on the sample design: the 表紙 as a new user first opens it,
-// filled from the default cover options, saved into the folder given; a second argument gives
-// the font's point size.
+// Pictures of the cover editor on the sample design: the 表紙 and 道路改良's 中表紙 as a new user
+// first opens them, filled from the default cover options, saved into the folder given; a second
+// argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
@@ -10,6 +10,7 @@
 #include "summaries/ui/FrmHCvr.h"
 
 #include <QTemporaryDir>
+#include <tuple>
 
 using namespace zq;
 
@@ -31,15 +32,21 @@ int main(int argc, char **argv)
     GlobalSettings.Cov_GyoAutoSet = GlobalSettings.Cov_DteAutoSet = true;
     GlobalSettings.Cov_GyoTitle = QStringLiteral("令和７年度");
     GlobalSettings.Cov_DteTitle = QStringLiteral("2025/04");
-    TLsObj sheet;
-    sheet.LsNo = 1; // the sample's 表紙
-    sheet.LsTyp = skCover;
-    sheet.LsNam = QStringLiteral("表紙");
-    TFrmHCvr form(&db);
-    form.SetupSheet(&sheet);
-    form.resize(1366, 740);
-    form.show();
-    const bool saved = zqtest::SaveGrab(form, dir, QStringLiteral("hcvr%1.png").arg(suffix));
-    form.SetModified(false);
+    bool saved = true;
+    // The sample's 表紙 and the 中表紙 of 道路改良.
+    const std::tuple<qint32, int, const char *, const char *> covers[] = {
+        {1, skCover, "表紙", "hcvr"}, {31, skSubCover, "中表紙", "hcvr-sub"}};
+    for (const auto &[no, kind, name, file] : covers) {
+        TLsObj sheet;
+        sheet.LsNo = no;
+        sheet.LsTyp = kind;
+        sheet.LsNam = QString::fromUtf8(name);
+        TFrmHCvr form(&db);
+        form.SetupSheet(&sheet);
+        form.resize(1366, 740);
+        form.show();
+        saved = saved && zqtest::SaveGrab(form, dir, QStringLiteral("%1%2.png").arg(file, suffix));
+        form.SetModified(false);
+    }
     return saved ? 0 : 1;
 }

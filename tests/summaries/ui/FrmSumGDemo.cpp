@@ -1,12 +1,10 @@
-// Pictures of the tally summary on the sample design: 掘削工 given six more 一般計算書 and a
-// 数量集計表, shown in its four layouts, saved into the folder given;
-// a second argument gives the font's point size.
+// Pictures of the tally summary on the sample design: 側溝工's 数量集計表 over its seven
+// 一般計算書 in the revised copy (the previous revision's quantities as second lines), shown in
+// its four layouts, saved into the folder given; a second argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
 
-#include "database/DbTblTool.h"
-#include "database/DesignTables.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "summaries/ui/FrmSumG.h"
@@ -17,50 +15,7 @@ using namespace zq;
 
 namespace {
 
-constexpr qint32 kTally = 60;
-
-// Six more sheets on 掘削工 (tree number 4) beside its own, with rows for its two 細別.
-void AddSheets(TDbZQ &db)
-{
-    TDbTblTool tool(&db);
-    tool.SetWorkNo(db.WorkId());
-    TPooledTable<TTblSLW> sheets(tool, std::nullopt, true);
-    TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
-    const auto sheet = [&](qint32 no, qint32 order, int kind, const QString &name) {
-        sheets->Append();
-        sheets->SetInteger(slwSUMLISTNO, no);
-        sheets->SetSmallint(slwCONNECTFLAG, 0);
-        sheets->SetInteger(slwTREENO, 4);
-        sheets->SetInteger(slwSUMLISTORDER, order);
-        sheets->SetInteger(slwRENKEICODE, 0);
-        sheets->SetInteger(slwDELCOUNT, 0);
-        sheets->SetSmallint(slwSENTAKUSIGN, 1);
-        sheets->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
-        sheets->SetString(slwLISTNAME, name);
-        sheets->SetString(slwFLAG, QString(32, u'0'));
-        sheets->Post();
-    };
-    const char *names[] = {"No.0～No.5",   "No.5～No.10", "No.5～No.10",
-                           "No.10～No.15", "取付道路",    "仮設ヤード"};
-    for (int i = 0; i < 6; ++i) {
-        const qint32 no = 50 + i;
-        sheet(no, 1 + i, skGeneralCalc, QString::fromUtf8(names[i]));
-        for (const qint32 item : {5, 6}) {
-            rows->Append();
-            rows->SetInteger(clwCALCLISTNO, 500 + i * 2 + (item - 5));
-            rows->SetInteger(clwSUMLISTNO, no);
-            rows->SetInteger(clwCALCLISTORDER, item);
-            rows->SetInteger(clwRENKEICODE, 0);
-            rows->SetInteger(clwDELCOUNT, 0);
-            rows->SetSmallint(clwSENTAKUSIGN, 1);
-            rows->SetFloat(clwCALCLISTNUM1, 120.5 * (i + 1) / item);
-            rows->SetString(clwCALCLISTANSWER, QStringLiteral("1"));
-            rows->SetString(clwFLAG, QString(32, u'0'));
-            rows->Post();
-        }
-    }
-    sheet(kTally, 7, skQuantityTally, QStringLiteral("数量集計表"));
-}
+constexpr qint32 kTally = 30; // the sample's 数量集計表 on 側溝工
 
 } // namespace
 
@@ -75,8 +30,7 @@ int main(int argc, char **argv)
     SetMessageService(&messages);
     QTemporaryDir folder;
     TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    AddSheets(db);
+    zqbench::PrepareSampleDatabase(db, folder.path(), QStringLiteral("SAMPLE0000002"));
     zqtest::ApplyDemoFontSize(argc, argv);
     const QString suffix = zqtest::DemoFontSuffix(argc, argv);
 

@@ -562,7 +562,8 @@ TEST_P(FrmSumGTest, OutputJobsLinkTheCellsToTheCalculationRowsAndGiveTheTotals)
         << "no output job, no links";
 }
 
-// In the item-columns layout each sheet row's 種別 text runs over the captions column.
+// In the item-columns layout each sheet row's 種別 text runs over the captions column, and the
+// name heading and the foot's captions stand in merged blocks.
 TEST_P(FrmSumGTest, ItemColumnsMergeTheKindTextOverTheCaptionsColumn)
 {
     ls.LsTyp = SetSheetKindVariant(skQuantityTally, kSumGColsLandscape);
@@ -575,10 +576,15 @@ TEST_P(FrmSumGTest, ItemColumnsMergeTheKindTextOverTheCaptionsColumn)
         EXPECT_EQ(merged.Left, 2);
         EXPECT_EQ(merged.Right, 3);
         EXPECT_EQ(sheet.GetCell(2, row, 2)->HAlign, 5);
+        // Without 種別 texts every name, one of a group or alone, runs over column 2.
+        EXPECT_EQ(sheet.GetCell(1, row, 2)->Borders[bsRight].Style, 0);
     }
     TGridRect heading{};
-    sheet.GetMergeRect(2, 2, heading);
-    EXPECT_NE(heading.Right, 3) << "the heading rows keep their captions";
+    sheet.GetMergeRect(1, 2, heading);
+    EXPECT_EQ(heading.Right, 2) << "名称 over columns 1 and 2, the captions column apart";
+    TGridRect foot{};
+    form->FootGrid()->Sheet()->GetMergeRect(1, 4, foot);
+    EXPECT_EQ(foot.Right, 3);
 }
 
 ZQ_DB_TEST_SUITE(FrmSumGTest);

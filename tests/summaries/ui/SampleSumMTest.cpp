@@ -1,7 +1,7 @@
 // The 元設計数量総括表 of the sample's revised copy (第１回変更) as a user sees it: previous and
 // current quantities side by side, the differences of the three styles, the 鉄筋 converted into
 // t, the コンクリート rounded by its three cases, and the rounding hint over its row.
-#include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "SampleSummaryFixture.h"
 
 #include "SheetPdfPages.h"
 #include "Utf8Text.h"
@@ -29,28 +29,16 @@ namespace {
 using namespace zq;
 using zqtest::U;
 
-class SampleSumMTest : public SampleWorkTest
+class SampleSumMTest : public SampleSummaryTest
 {
 protected:
-    SampleSumMTest() { DesignCode = QStringLiteral("SAMPLE0000002"); }
     void SetUp() override
     {
-        SampleWorkTest::SetUp();
+        SampleSummaryTest::SetUp();
         if (HasFatalFailure())
             return;
-        saved = GlobalSettings;
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        ASSERT_TRUE(db.Login());
-        ASSERT_TRUE(db.OpenDesignTree(disp, false));
-        for (const auto &sheet : *disp.Record(disp.Tree().GetFirst())->LsList)
-            if (SheetKindBase(sheet->LsTyp) == skOriginalSummary)
-                summary = sheet.get();
+        summary = SheetOfKind(disp.Tree().GetFirst(), skOriginalSummary);
         ASSERT_TRUE(summary);
-    }
-    void TearDown() override
-    {
-        GlobalSettings = saved;
-        SampleWorkTest::TearDown();
     }
     std::unique_ptr<TFrmSumM> Open()
     {
@@ -78,10 +66,6 @@ protected:
             .trimmed();
     }
 
-    TZQRegistry saved;
-    TDbZQ db;
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
     TLsObj *summary = nullptr;
 };
 
