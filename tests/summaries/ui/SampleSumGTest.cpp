@@ -2,6 +2,7 @@
 // general calculation sheets, every cell the sum of its sheet's calculation rows for the item and
 // the previous revision's as second line, the lump sum counted once, the equal sheet names shown
 // once within a page, and the landscape print of five sheets a page with the total on the last.
+#include "../../output/Openpyxl.h"
 #include "../../tablesheets/ui/SheetBookOutput.h"
 #include "SampleSummaryFixture.h"
 #include "Utf8Text.h"
@@ -18,6 +19,8 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumG.h"
 
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 
@@ -25,6 +28,7 @@ namespace {
 
 using namespace zq;
 using zqtest::U;
+using namespace Qt::StringLiterals;
 
 class SampleSumGTest : public SampleSummaryTest
 {
@@ -138,6 +142,54 @@ TEST_P(SampleSumGTest, LandscapePrintHasFiveSheetsAPageAndTheTotalOnTheLast)
     EXPECT_FALSE(pages[0].contains(U("119.100")));
     EXPECT_TRUE(pages[1].contains(U("119.100"))) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains(U("117.100"))) << pages[1].toStdString();
+}
+
+// The Excel book of the revised copy, recalculated by LibreOffice: each page's subtotal and the
+// total of both lines are those the grid shows, the lump sum counted once.
+TEST_P(SampleSumGTest, TheExcelBookRecalculatedGivesTheGridsSubtotalsAndTotals)
+{
+    std::unique_ptr<TFrmSumG> form = Open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(U("tally.xlsx"));
+    {
+        TZQXlsCtrl ctrl(nullptr);
+        zqtest::WriteSheetBook(*form, ctrl, xbXlsx, file);
+    }
+    const QJsonObject read = zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + uR"(
+import json, sys
+print(json.dumps({'office': office_rows(sys.argv[1])}))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read.value(u"error"_s).toString().toStdString();
+    const QJsonArray office = read.value(u"office"_s).toArray();
+    ASSERT_FALSE(office.isEmpty());
+    // Each item's two lines, both pages side by side: the previous line, then the current.
+    const auto lines = [&](const QString &name) {
+        QStringList out;
+        for (qsizetype r = 0; r + 1 < office.size(); ++r) {
+            if (office[r].toArray()[0].toString().trimmed() != name)
+                continue;
+            for (const qsizetype line : {r, r + 1}) {
+                QStringList cells;
+                for (const QJsonValue &c : office[line].toArray())
+                    cells << c.toString().trimmed();
+                out << cells.join(u'|');
+            }
+            break;
+        }
+        return out;
+    };
+    const QStringList ditch = lines(U("側溝"));
+    ASSERT_EQ(ditch.size(), 2);
+    // Page one's five sheets, page two's two, then the total.
+    for (const char *v : {"102.900", "14.200", "117.100"})
+        EXPECT_TRUE(ditch[0].split(u'|').contains(U(v))) << v << " in " << ditch[0].toStdString();
+    for (const char *v : {"103.400", "15.700", "119.100"})
+        EXPECT_TRUE(ditch[1].split(u'|').contains(U(v))) << v << " in " << ditch[1].toStdString();
+    const QStringList lump = lines(U("側溝撤去"));
+    ASSERT_EQ(lump.size(), 2);
+    for (const QString &line : lump)
+        EXPECT_FALSE(line.split(u'|').contains(U("2"))) << line.toStdString();
 }
 
 // The sample's user exists in the embedded database only.
