@@ -163,6 +163,10 @@ TEST_P(SampleSectionsTest, BothSectionsAreAddedAndTheSummaryShowsTheirQuantities
                          QStringLiteral("掘削(軟岩) 120/0 0/0"),
                          QStringLiteral("路体盛土 500/1 0/0"),
                          QStringLiteral("路床盛土 0/0 0/0"),
+                         // The sample's 側溝工, in neither section.
+                         QStringLiteral("側溝 0/0 0/0"),
+                         QStringLiteral("集水桝 0/0 0/0"),
+                         QStringLiteral("側溝撤去 0/0 0/0"),
                          QStringLiteral("種子散布 0/0 0/0"),
                          QStringLiteral("表層(再生密粒度As) 0/0 850/0"),
                          QStringLiteral("上層路盤(粒調砕石) 0/0 850/0"),
