@@ -1,7 +1,7 @@
 #pragma once
 // The conditions of a level-4 node (細別): its own productivity standard found from its code, the
 // answers kept as "%bll4mod_data" elements of its settings document (those to 規格 questions
-// also make up its specification), and their hand-over to the unit-price rows under the node
+// also make up its 規格), and their hand-over to the unit-price rows under the node
 // through the standard's child links.
 #include "costcalc/MdlTree.h"
 
@@ -59,11 +59,11 @@ bool EvalL4Condition(TRPModule &engine, const QString &text);
 class TL4Module
 {
 public:
-    // Mode 0 the full input, 1 the specification change (only 規格 questions open). Fills the
+    // Mode 0 the full input, 1 the 規格 change (only 規格 questions open). Fills the
     // tree from the standard of the node's code valid at ApplyYmd and restores the answers.
     void Setup(TTrvMdl &tree, TDbTblTool &tool, int mode, TTrObj &node, const QString &applyYmd);
     void RestoreAnswers(TTrvMdl &tree);
-    // Writes the selected answers into the node's settings and its specification.
+    // Writes the selected answers into the node's settings and its 規格.
     void StoreAnswers(const TTrvMdl &tree);
     // The answer with that number whose question has that number (depth-first); nullptr.
     static TTrMdlObj *FindAnswer(const TTrvMdl &tree, int question, int answer);
@@ -77,7 +77,7 @@ private:
 // The node's settings document read again from its TREEDAT row (TREESANSIKI), so that
 // answers stored elsewhere meanwhile are seen; false when the row is not found.
 bool ReloadL4NodeSettings(TDbTblTool &tool, TTrObj &node);
-// Writes the node's specification (MSYOKIKA) and settings (TREESANSIKI) into its TREEDAT row;
+// Writes the node's 規格 (MSYOKIKA) and settings (TREESANSIKI) into its TREEDAT row;
 // false when the row is not found.
 bool StoreL4Node(TDbTblTool &tool, const TTrObj &node);
 

@@ -804,15 +804,15 @@ void TSTModule::AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNod
         calcsheets::TMaterialData &sub = child.Sub;
         if (const TRecMME *name = FindName(tool, g)) {
             sub.Code = name->Str(mmeCCD);
-            const QString spec = name->Str(mmeVKIKAKU);
+            const QString kikaku = name->Str(mmeVKIKAKU);
             if (IsSekoCode(sub.Code)) {
                 sub.Name = name->Str(mmeVNAME);
-                if (!TrimChars(spec, kBlanks).isEmpty())
-                    sub.Name += QLatin1Char(' ') + spec;
+                if (!TrimChars(kikaku, kBlanks).isEmpty())
+                    sub.Name += QLatin1Char(' ') + kikaku;
                 sub.Kika.clear();
             } else {
                 sub.Name = name->Str(mmeVNAME);
-                sub.Kika = input.isEmpty() ? spec : spec + QStringLiteral("[%1]").arg(input);
+                sub.Kika = input.isEmpty() ? kikaku : kikaku + QStringLiteral("[%1]").arg(input);
             }
             sub.Tani = machineHours.isEmpty()
                            ? name->Str(mmeVTANI)

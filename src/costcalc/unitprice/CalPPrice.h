@@ -68,7 +68,7 @@ public:
 
     // ---- edits
     // The item's typed price to every other non-composite priced item of the same code, month,
-    // name, specification and unit; then every amount and total again.
+    // name, 規格 and unit; then every amount and total again.
     void ApplyPriceToSameItems(TSbtItem &item);
     // A master-derived composite becomes user-defined (new code, no master link); false with
     // nothing done for an item without node, not composite, or already of a special code.

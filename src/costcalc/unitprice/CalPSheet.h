@@ -121,7 +121,7 @@ public:
     // prices afresh (PriceRefreshRecalc).
     bool PriceRefresh = false;
     // A recalculation started from the cost build-up sheet with Shift and Ctrl held
-    // (ForceModuleRebuild with ForceNameRefresh): names, specifications and units are taken
+    // (ForceModuleRebuild with ForceNameRefresh): names, 規格 and units are taken
     // from the names master again as the sheet loads (through the Tool).
     bool NameRefresh = false;
     // Re-selection on recalculation (setting "%renkeitrselect" with the database controller's
@@ -165,7 +165,7 @@ public:
     // A new item with the sheet's defaults, owned by the sheet, in no tree yet.
     TSbtItem *NewItem();
     // Puts Item into the tree relative to Target (nullptr with amAddChildLast: last top-level
-    // node), captioned by its name and specification.
+    // node), captioned by its name and 規格.
     TVstNode *AttachItem(TSbtItem *item, TVstNode *target, TVTNodeAttachMode mode);
     // A new item's node: as the last child of Node when AsChild; as the last top-level node
     // without Node; with After behind Node, else before it. The item has the sheet kind's
@@ -177,7 +177,7 @@ public:
     TVstNode *FindNodeByListNo(qint32 listNo) const;
     // Every node in depth-first order.
     std::vector<TVstNode *> AllNodes() const;
-    // "Name／Kika", or Name alone when the specification is blank.
+    // "Name／Kika", or Name alone when the 規格 is blank.
     static QString Caption(const TSbtItem &item);
 
     // ---- item predicates

@@ -1,5 +1,5 @@
 // The conditions of a level-4 node over a small productivity master: the tree of its standard,
-// the answers restored from and stored into its settings with its specification, and their
+// the answers restored from and stored into its settings with its 規格, and their
 // hand-over to the unit-price rows through the standard's child links.
 #include "costcalc/productivity/L4Module.h"
 #include "L4WorkFixture.h"

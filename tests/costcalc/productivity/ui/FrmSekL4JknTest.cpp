@@ -188,7 +188,7 @@ TEST_P(FrmL4ModuleTest, CancellingTheRebuildQuestionKeepsTheDialogAndStoresNothi
     EXPECT_EQ(StoredKinds(), QString());
     EXPECT_EQ(LineNumbers(), allRows);
 
-    // Handing over only: the answers and the specification are stored, the rows stay.
+    // Handing over only: the answers and the 規格 are stored, the rows stay.
     WhenModalShown<TFrmSekL4Jkn>([](TFrmSekL4Jkn &ask) {
         ask.rdoTLWSetL4Jkn->setChecked(true);
         ask.BtnOK->click();
