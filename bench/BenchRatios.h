@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -150,6 +151,28 @@ struct Ratio
     bool sameWork = true;
     bool cpu = false;
 };
+
+// One benchmark over a fixture the program builds once (a generated design): its name, what it
+// runs and the fixture it runs on.
+template <class Fixture> struct FixtureBench
+{
+    const char *name;
+    void (*run)(benchmark::State &, const std::string &, Fixture &);
+    Fixture *fixture;
+};
+
+// Registers each, timed in milliseconds; answers them by name for a caller that sets more.
+template <class Fixture>
+std::map<std::string, benchmark::internal::Benchmark *>
+RegisterFixtureBenches(std::initializer_list<FixtureBench<Fixture>> benches)
+{
+    std::map<std::string, benchmark::internal::Benchmark *> made;
+    for (const FixtureBench<Fixture> &b : benches)
+        made[b.name] = benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
+                           b.run(s, b.name, *b.fixture);
+                       })->Unit(benchmark::kMillisecond);
+    return made;
+}
 
 inline int RunWithRatios(
     int argc, char **argv,

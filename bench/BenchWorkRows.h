@@ -9,6 +9,11 @@
 
 namespace zqbench {
 
+// The tree benchmark's shapes: 2 × 4 × 10 × 10 × 24 = 19 200 細別 under 890 upper nodes, and a
+// tenth of that.
+inline constexpr std::array<int, 5> kSmallDesign{1, 2, 5, 10, 18};
+inline constexpr std::array<int, 5> kLargeDesign{2, 4, 10, 10, 24};
+
 // The tree of a generated design: levels 0-4 with Fan[level] children under each node of the
 // level above, numbered from 1 in level order; Node(no, level, parent, order) writes each.
 // Returns the number of nodes.

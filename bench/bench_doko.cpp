@@ -193,26 +193,17 @@ int main(int argc, char **argv)
     zqbench::SilentMessages messages;
     SetMessageService(&messages);
     ApplyBuiltInDefaults(GlobalSettings, {});
-    TDesign small({1, 2, 5, 10, 18});
-    TDesign large({2, 4, 10, 10, 24});
+    TDesign small(zqbench::kSmallDesign);
+    TDesign large(zqbench::kLargeDesign);
     // Opening the designs read their options: the change rates are the built-in ones.
     ApplyBuiltInDefaults(GlobalSettings, {});
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &, const std::string &, TDesign &);
-        TDesign *design;
-    } benches[] = {
+    zqbench::RegisterFixtureBenches<TDesign>({
         {"Doko/2k", Summary, &small},
         {"Doko/20k", Summary, &large},
         {"Doko/20k/SqliteGroupBy", SummaryPeer, &large},
         {"Doko/20k/Form1Xlsx", Form1Xlsx, &large},
         {"Doko/20k/Form1RawXlsxwriter", Form1Raw, &large},
-    };
-    for (const auto &b : benches)
-        benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
-            b.run(s, b.name, *b.design);
-        })->Unit(benchmark::kMillisecond);
+    });
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"Doko/20k", "Doko/20k/SqliteGroupBy"},

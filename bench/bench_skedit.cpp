@@ -149,23 +149,13 @@ int main(int argc, char **argv)
     zqbench::SilentMessages messages;
     SetMessageService(&messages);
     ApplyBuiltInDefaults(GlobalSettings, {});
-    // 2 × 4 × 10 × 10 × 24 = 19 200 細別 under 890 upper nodes, and a tenth of that.
-    TDesign small({1, 2, 5, 10, 18});
-    TDesign large({2, 4, 10, 10, 24});
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &, const std::string &, TDesign &);
-        TDesign *design;
-    } benches[] = {
+    TDesign small(zqbench::kSmallDesign);
+    TDesign large(zqbench::kLargeDesign);
+    zqbench::RegisterFixtureBenches<TDesign>({
         {"SkEdit/2k", Build, &small},
         {"SkEdit/20k", Build, &large},
         {"SkEdit/20k/SqliteRead", BuildPeer, &large},
-    };
-    for (const auto &b : benches)
-        benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
-            b.run(s, b.name, *b.design);
-        })->Unit(benchmark::kMillisecond);
+    });
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"SkEdit/20k", "SkEdit/20k/SqliteRead"},

@@ -315,14 +315,9 @@ int main(int argc, char **argv)
     zqbench::SilentMessages messages;
     SetMessageService(&messages);
     ApplyBuiltInDefaults(GlobalSettings, {});
-    TDesign small({1, 2, 5, 10, 18});
-    TDesign large({2, 4, 10, 10, 24});
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &, const std::string &, TDesign &);
-        TDesign *design;
-    } benches[] = {
+    TDesign small(zqbench::kSmallDesign);
+    TDesign large(zqbench::kLargeDesign);
+    const auto benches = zqbench::RegisterFixtureBenches<TDesign>({
         {"SumK/2k", Load, &small},
         {"SumK/2k/SqliteSelect", LoadPeer, &small},
         {"SumK/20k", Load, &large},
@@ -331,16 +326,10 @@ int main(int argc, char **argv)
         {"SumK/20k/DeleteSection/SqliteUpdate", DeletePeer, &large},
         {"SumK/20k/BookXlsx", BookXlsx, &large},
         {"SumK/20k/BookRawXlsxwriter", BookRaw, &large},
-    };
-    for (const auto &b : benches) {
-        benchmark::internal::Benchmark *bench =
-            benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
-                b.run(s, b.name, *b.design);
-            })->Unit(benchmark::kMillisecond);
-        // Each round of a deletion restores the design outside the timing: a few rounds.
-        if (b.run == Delete || b.run == DeletePeer)
-            bench->Iterations(3);
-    }
+    });
+    // Each round of a deletion restores the design outside the timing: a few rounds.
+    for (const char *name : {"SumK/20k/DeleteSection", "SumK/20k/DeleteSection/SqliteUpdate"})
+        benches.at(name)->Iterations(3);
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"SumK/2k", "SumK/2k/SqliteSelect"},

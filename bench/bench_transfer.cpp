@@ -227,27 +227,16 @@ int main(int argc, char **argv)
     zqbench::SilentMessages messages;
     SetMessageService(&messages);
     ApplyBuiltInDefaults(GlobalSettings, {});
-    // The tree benchmark's shapes: 2 × 4 × 10 × 10 × 24 = 19 200 細別 under 890 upper nodes, and
-    // a tenth of that.
-    TDesign small({1, 2, 5, 10, 18});
-    TDesign large({2, 4, 10, 10, 24});
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &, const std::string &, TDesign &);
-        TDesign *design;
-    } benches[] = {
+    TDesign small(zqbench::kSmallDesign);
+    TDesign large(zqbench::kLargeDesign);
+    zqbench::RegisterFixtureBenches<TDesign>({
         {"Transfer/2k", Transfer, &small},
         {"Transfer/20k", Transfer, &large},
         {"Transfer/20k/SqliteUpdate", TransferPeer, &large},
         {"Recalc/2k", Recalc, &small},
         {"Recalc/20k", Recalc, &large},
         {"Recalc/20k/SqliteGroupBy", RecalcPeer, &large},
-    };
-    for (const auto &b : benches)
-        benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
-            b.run(s, b.name, *b.design);
-        })->Unit(benchmark::kMillisecond);
+    });
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"Transfer/20k", "Transfer/20k/SqliteUpdate"},

@@ -177,22 +177,13 @@ int main(int argc, char **argv)
     zqbench::SilentMessages messages;
     SetMessageService(&messages);
     ApplyBuiltInDefaults(GlobalSettings, {});
-    TDesign small({1, 2, 5, 10, 18});
-    TDesign large({2, 4, 10, 10, 24});
-    const struct
-    {
-        const char *name;
-        void (*run)(benchmark::State &, const std::string &, TDesign &);
-        TDesign *design;
-    } benches[] = {
+    TDesign small(zqbench::kSmallDesign);
+    TDesign large(zqbench::kLargeDesign);
+    zqbench::RegisterFixtureBenches<TDesign>({
         {"Zair/2k", Summary, &small},
         {"Zair/20k", Summary, &large},
         {"Zair/20k/SqliteGroupBy", SummaryPeer, &large},
-    };
-    for (const auto &b : benches)
-        benchmark::RegisterBenchmark(b.name, [b](benchmark::State &s) {
-            b.run(s, b.name, *b.design);
-        })->Unit(benchmark::kMillisecond);
+    });
     return zqbench::RunWithRatios(argc, argv, [](const std::map<std::string, double> &) {
         return std::vector<zqbench::Ratio>{
             {"Zair/20k", "Zair/20k/SqliteGroupBy"},
