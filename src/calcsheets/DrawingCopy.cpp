@@ -63,23 +63,23 @@ bool FigureExists(TDbTblTool &tool, qint32 code)
 }
 
 // The material's 算式 lines replace every row of the item, drawings and embedded sheets too; a
-// pending sketch comes first as a 詳細図.
+// pending sketch (a figure code, 0 for none: no figure has code 0) comes first as a 詳細図.
 void CopyMaterial(TDbTblTool &tool, TDrawingCopyTarget &target, TSbtItem &item, TXMLTag &doc,
-                  TXMLNode *calc, const QString &answer, std::optional<qint32> &pending)
+                  TXMLNode *calc, const QString &answer, qint32 &pending)
 {
     if (target.View)
         target.View->ItemReplacing(item);
     item.Rows.Clear();
     if (item.Objects)
         item.Objects->Clear();
-    if (pending) {
+    if (pending != 0) {
         if (TObjItem *obj = target.Sheet.AddRowObject(item, rkDrawingA4)) {
             item.Rows.AddRow(rkDrawingA4)->Object = obj;
-            LoadMasterFigure(tool, *pending, obj->Container());
+            LoadMasterFigure(tool, pending, obj->Container());
             if (target.Sheet.Observer)
                 target.Sheet.Observer->ObjectShown(*obj);
         }
-        pending.reset();
+        pending = 0;
     }
     for (TXMLNode *line : BlockLines(doc, calc)) {
         if (LineKind(doc, line) != rkFormula)
@@ -97,13 +97,13 @@ void CopyMaterial(TDbTblTool &tool, TDrawingCopyTarget &target, TSbtItem &item, 
 // The sketch: into the sheet's sketch item where it has one, else pending for the next material;
 // the quantity per unit into the figure item.
 void CopySketch(TDbTblTool &tool, TDrawingCopyTarget &target, const TCopyItemChoice &choice,
-                TXMLTag &doc, TXMLNode *calc, std::optional<qint32> &pending)
+                TXMLTag &doc, TXMLNode *calc, qint32 &pending)
 {
     TSbtItem *figureItem = target.FigureItem;
     if (choice.CopySketch && doc.GetNodeText(calc, QStringLiteral("%fig"))) {
         const qint32 code = doc.ReadInteger(calc, QStringLiteral("%fig"), 0);
         if (!FigureExists(tool, code)) {
-            pending.reset();
+            pending = 0;
         } else if (HasSketchItem(target.Head) && figureItem) {
             TObjItem *sketch = nullptr;
             for (int i = 0; i < figureItem->Rows.Count() && !sketch; ++i)
@@ -113,7 +113,7 @@ void CopySketch(TDbTblTool &tool, TDrawingCopyTarget &target, const TCopyItemCho
                 figureItem->Rows.AddRow(rkSketch)->Object = sketch;
             if (sketch)
                 LoadMasterFigure(tool, code, sketch->Container());
-            pending.reset();
+            pending = 0;
         } else {
             pending = code;
         }
@@ -254,7 +254,7 @@ bool CopyStandardDrawingItems(TDbTblTool &tool, TDrawingCopyTarget &target,
     TPooledTable<TTblTSM> rows(tool, std::nullopt, true);
     rows->SelectIndex(0);
     TXMLTag doc;
-    std::optional<qint32> pending;
+    qint32 pending = 0;
     const qint16 system = qint16(drawing.SystemKubn);
     for (size_t d = 0; d < destinations.size() && d < choice->Sources.size(); ++d) {
         const int s = choice->Sources[d];
