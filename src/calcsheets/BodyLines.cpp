@@ -48,11 +48,23 @@ void WriteDrawingLineTail(TXMLTag &xml, TXMLNode *line, int kind, const TFigrObj
                           qint32 figNo)
 {
     xml.WriteInteger(line, figNo, QStringLiteral("%fig"));
-    xml.WriteBool(line, figure.PrintFrame, QStringLiteral("%ffr"));
-    xml.WriteBool(line, figure.PrintHead, QStringLiteral("%fhd"));
-    if (!figure.FileName.trimmed().isEmpty())
-        xml.WriteString(line, figure.FileName, QStringLiteral("%fnm"));
+    WriteFigureTags(xml, line, figure);
     xml.WriteString(line, RowKindText(kind), kTyp);
+}
+
+void WriteFigureTags(TXMLTag &xml, TXMLNode *node, const TFigrObj &figure)
+{
+    xml.WriteBool(node, figure.PrintFrame, QStringLiteral("%ffr"));
+    xml.WriteBool(node, figure.PrintHead, QStringLiteral("%fhd"));
+    if (!figure.FileName.trimmed().isEmpty())
+        xml.WriteString(node, figure.FileName, QStringLiteral("%fnm"));
+}
+
+void ReadFigureTags(const TXMLTag &xml, TXMLNode *node, TFigrObj &figure)
+{
+    figure.FileName = xml.ReadString(node, QStringLiteral("%fnm"));
+    figure.PrintFrame = xml.ReadBool(node, QStringLiteral("%ffr"), true);
+    figure.PrintHead = xml.ReadBool(node, QStringLiteral("%fhd"), true);
 }
 
 TXMLNode *AddPageBreakLine(TXMLTag &xml, TXMLNode *block)

@@ -26,5 +26,9 @@ void WriteSheetLineTail(TXMLTag &xml, TXMLNode *line, qint32 sumListNo);
 void WriteDrawingLineTail(TXMLTag &xml, TXMLNode *line, int kind, const TFigrObj &figure,
                           qint32 figNo);
 TXMLNode *AddPageBreakLine(TXMLTag &xml, TXMLNode *block);
+// A figure's style tags under Node: "%ffr", "%fhd" and "%fnm" (when not blank); reading takes the
+// frame and head flags as on when absent.
+void WriteFigureTags(TXMLTag &xml, TXMLNode *node, const TFigrObj &figure);
+void ReadFigureTags(const TXMLTag &xml, TXMLNode *node, TFigrObj &figure);
 
 } // namespace zq::calcsheets

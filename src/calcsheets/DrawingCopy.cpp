@@ -23,14 +23,6 @@ TSbtItem *ItemOf(const TVstNode *node)
     return node ? node->DataAs<TSbtItem>() : nullptr;
 }
 
-// A 単位数量計算書 or 代価表 without variant keeps its sketch in the sketch item.
-bool HasSketchItem(const TLsObj &head)
-{
-    const int base = SheetKindBase(head.LsTyp);
-    return (base == skUnitQuantityCalc || base == skPriceBreakdown) &&
-           SheetKindVariant(head.LsTyp) == 0;
-}
-
 QString TreeText(const TSbtItem &item, int field)
 {
     auto &rows = const_cast<TMemTRW &>(item.TreeRows);
@@ -104,7 +96,7 @@ void CopySketch(TDbTblTool &tool, TDrawingCopyTarget &target, const TCopyItemCho
         const qint32 code = doc.ReadInteger(calc, QStringLiteral("%fig"), 0);
         if (!FigureExists(tool, code)) {
             pending = 0;
-        } else if (HasSketchItem(target.Head) && figureItem) {
+        } else if (TFormulaSheet::HasSketch(target.Head.LsTyp) && figureItem) {
             TObjItem *sketch = nullptr;
             for (int i = 0; i < figureItem->Rows.Count() && !sketch; ++i)
                 if (figureItem->Rows[i]->Kind == rkSketch)
@@ -195,7 +187,7 @@ std::vector<std::unique_ptr<TTrObj>> DrawingDestinations(const TDrawingCopyTarge
     sketch->TrOrder = 0;
     sketch->TrISlt = 1;
     if (TSbtItem *figure = target.FigureItem;
-        figure && HasSketchItem(target.Head) && figure->TreeRows.Count() > 0) {
+        figure && TFormulaSheet::HasSketch(target.Head.LsTyp) && figure->TreeRows.Count() > 0) {
         sketch->TrNo = figure->TreeRows.GetInteger(1);
         sketch->TrLvl = qint16(figure->TreeRows.GetInteger(2));
         sketch->TrPNo = figure->TreeRows.GetInteger(3);

@@ -9,6 +9,7 @@
 #include "formula/CalcOrder.h"
 #include "formula/RPZQ.h"
 #include "foundation/LibCSV.h"
+#include "foundation/SheetKinds.h"
 
 namespace zq::calcsheets {
 
@@ -339,9 +340,7 @@ void TFormulaSheet::ReadDrawingLine(TSbtItem &item, TBodyTables &tables, TXMLNod
         LoadWorkFigure(tables.Figures, obj->Container());
         figure.FigNo = no;
     }
-    figure.FileName = body.ReadString(line, QStringLiteral("%fnm"));
-    figure.PrintFrame = body.ReadBool(line, QStringLiteral("%ffr"), true);
-    figure.PrintHead = body.ReadBool(line, QStringLiteral("%fhd"), true);
+    ReadFigureTags(body, line, figure);
     if (old)
         return;
     ReadFigureLinks(figure, body, line);
@@ -448,31 +447,103 @@ qint32 TFormulaSheet::StoreCalcItem(TCalcItem &c, TBodyTables &tables)
 void TFormulaSheet::StoreFigure(TObjItem &object, TBodyTables &tables, TXMLTag &xml, TXMLNode *line)
 {
     TFigrObj &f = *object.Figure;
+    if (StoreFigureRow(object, tables, f.FileName) > 0)
+        WriteFigureLinks(f, xml, line);
+    WriteDrawingLineTail(xml, line, object.Kind, f, f.FigNo);
+}
+
+qint32 TFormulaSheet::StoreFigureRow(TObjItem &object, TBodyTables &tables, const QString &name)
+{
+    TFigrObj &f = *object.Figure;
     TObjectContainer &box = object.Container();
     TTblFGW &t = tables.Figures;
     const bool exists = f.FigNo > 0 && FindByKey(t, f.FigNo);
-    if (box.GetContentKind() != 0) {
-        if (exists) {
-            t.Edit();
-        } else {
-            f.FigNo = NewKey(t, fgwFIGRCODE);
-            t.Append();
-            t.SetInteger(fgwFIGRCODE, f.FigNo);
-            t.SetInteger(fgwDELCOUNT, 0);
-        }
-        t.SetSmallint(fgwSENTAKUSIGN, 1);
-        t.SetString(fgwFIGRNAME, f.FileName);
-        // A batch run leaves a stored figure as it is; a new row has nothing else to hold.
-        if (!BatchRun || !exists)
-            SaveWorkFigure(t, box);
-        t.Post();
-        WriteFigureLinks(f, xml, line);
-    } else {
+    if (box.GetContentKind() == 0) {
         if (exists)
             t.Delete();
         f.FigNo = 0;
+        return 0;
     }
-    WriteDrawingLineTail(xml, line, object.Kind, f, f.FigNo);
+    if (exists) {
+        t.Edit();
+    } else {
+        f.FigNo = NewKey(t, fgwFIGRCODE);
+        t.Append();
+        t.SetInteger(fgwFIGRCODE, f.FigNo);
+        t.SetInteger(fgwDELCOUNT, 0);
+    }
+    t.SetSmallint(fgwSENTAKUSIGN, 1);
+    t.SetString(fgwFIGRNAME, name);
+    // A batch run leaves a stored figure as it is; a new row has nothing else to hold.
+    if (!BatchRun || !exists)
+        SaveWorkFigure(t, box);
+    t.Post();
+    return f.FigNo;
+}
+
+// ------------------------------------------------------------------ the sketch
+
+bool TFormulaSheet::HasSketch(int kind)
+{
+    const int base = SheetKindBase(kind);
+    return (base == skUnitQuantityCalc || base == skPriceBreakdown) && SheetKindVariant(kind) == 0;
+}
+
+TObjItem *TFormulaSheet::SketchOf(const TSbtItem &header)
+{
+    if (!header.Objects)
+        return nullptr;
+    for (const auto &object : *header.Objects)
+        if (object->Kind == rkSketch)
+            return object.get();
+    return nullptr;
+}
+
+TObjItem *TFormulaSheet::ReadSketch(TSbtItem &header, TBodyTables &tables)
+{
+    if (TObjItem *sketch = SketchOf(header))
+        return sketch;
+    if (!header.Objects)
+        header.Objects = std::make_unique<TObjList>(&header, 0);
+    TObjItem *sketch = NewObject(header, rkSketch, false);
+    if (!sketch)
+        return nullptr;
+    header.Rows.AddRow(rkSketch)->Object = sketch;
+    TXMLTag &body = header.Body;
+    TXMLNode *calc = body.GetNode(body.FindRoot(), {kCalcBlock});
+    if (!calc)
+        return sketch;
+    TFigrObj &figure = *sketch->Figure;
+    // A number that no figure row has is dropped: the sketch stays empty.
+    const qint32 no = body.ReadInteger(calc, QStringLiteral("%fig"), 0);
+    if (no > 0 && FindByKey(tables.Figures, no)) {
+        LoadWorkFigure(tables.Figures, sketch->Container());
+        figure.FigNo = no;
+    }
+    ReadFigureTags(body, calc, figure);
+    ReadFigureLinks(figure, body, calc);
+    return sketch;
+}
+
+void TFormulaSheet::StoreSketch(TSbtItem &header, TBodyTables &tables, const QString &name)
+{
+    TObjItem *sketch = SketchOf(header);
+    if (!sketch || !sketch->Figure)
+        return;
+    TFigrObj &f = *sketch->Figure;
+    f.Written = true;
+    TXMLTag &body = header.Body;
+    TXMLNode *calc = body.ForceNode(body.ForceRoot(), {kCalcBlock});
+    for (const QString &tag :
+         {QStringLiteral("%fig"), QStringLiteral("%fnm"), QStringLiteral("%xlvar")})
+        while (body.GetNode(calc, {tag}))
+            body.DeleteNode(calc, {tag});
+    const qint32 no = StoreFigureRow(*sketch, tables, name);
+    WriteFigureTags(body, calc, f);
+    // The sketch keeps its Excel links as a drawing row does.
+    WriteFigureLinks(f, body, calc);
+    if (no > 0)
+        body.WriteInteger(calc, no, QStringLiteral("%fig"));
 }
 
 void TFormulaSheet::BeginStore()

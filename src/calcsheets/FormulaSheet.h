@@ -106,6 +106,17 @@ public:
     void WriteItemPayload(TXMLTag &xml, TXMLNode *node, TSbtItem &item, const TLsObj *sheet,
                           TBodyTables &tables);
 
+    // The sketch (略図) of a unit-price sheet without layout variant: a figure row of kind 1, the
+    // first row of the sheet's header item, kept in FIGUREDAT under the number "%fig" of the
+    // header's "%blcalc". ReadSketch makes it (in a list of mode 0) and loads its figure when the
+    // number is there; StoreSketch writes the figure as Name, or deletes its row when the sketch
+    // is empty, then its tags, links and number.
+    TObjItem *ReadSketch(TSbtItem &header, TBodyTables &tables);
+    void StoreSketch(TSbtItem &header, TBodyTables &tables, const QString &name);
+    static TObjItem *SketchOf(const TSbtItem &header);
+    // Whether sheets of Kind carry a sketch.
+    static bool HasSketch(int kind);
+
     // The result an embedded sheet gives its row: 0, or kIncompleteSheetError when the sheet is
     // detached, incomplete (blank mark), or a folder-linked free form that lost its entry.
     static qint32 EmbeddedSheetResult(const TCalcItem &item);
@@ -122,6 +133,8 @@ private:
     void Shown(TObjItem &object);
     qint32 StoreCalcItem(TCalcItem &calc, TBodyTables &tables);
     void StoreFigure(TObjItem &object, TBodyTables &tables, TXMLTag &xml, TXMLNode *line);
+    // The object's FIGUREDAT row written (or deleted when it is empty); its number, 0 for none.
+    qint32 StoreFigureRow(TObjItem &object, TBodyTables &tables, const QString &name);
 };
 
 } // namespace zq::calcsheets

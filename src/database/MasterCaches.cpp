@@ -1,6 +1,7 @@
 #include "database/MasterCaches.h"
 
 #include "database/DbTblTool.h"
+#include "database/MasterTables.h"
 #include "database/MyQry.h"
 #include "foundation/LibText.h"
 #include "foundation/RegExp.h"
@@ -175,6 +176,28 @@ QString NoneToEmpty(const QString &text)
 {
     const QString t = TrimChars(text, kBlanks);
     return t == QStringLiteral("無") ? QString() : t;
+}
+
+const TRecMME *FindNameRecord(TDbTblTool &tool, qint16 systemGroup, const QString &jichitaiCode,
+                              const QString &code, const QString &date)
+{
+    TPooledQuery query(tool);
+    TTblMME names(tool.Database);
+    query->GetSQL() =
+        QStringList{QStringLiteral("Select * From ") + CheckedTableName(names.TableName()),
+                    QStringLiteral("Where SystemKubn   = :ASystemKubn"),
+                    QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
+                    QStringLiteral(" and  cCd          = :BUGAKARICODE"),
+                    QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
+                    QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
+                    QStringLiteral("Order By cSYMD DESC")};
+    query->ParamByName(QStringLiteral("ASystemKubn")).SetAsSmallint(systemGroup);
+    query->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(jichitaiCode);
+    query->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
+    query->ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
+    query->ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
+    const TRecMME *record = MMECache().Fetch(*query);
+    return record && record->NoData == 0 ? record : nullptr;
 }
 
 } // namespace zq

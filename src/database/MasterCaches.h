@@ -135,6 +135,20 @@ public:
 TLstMBA &MBAVersionCache();
 TLstMBA &MBADetailCache();
 TLstMME &MMECache();
+// Field numbers of M_MEISYO that the name look-ups read.
+enum TMmeField {
+    mmeCCD = 2,
+    mmeVNAME = 8,
+    mmeVKIKAKU,
+    mmeVTANI,
+    mmeCYOBI2 = 31,
+    mmeCHOSEIFLG = 50
+};
+// The names-master record of Code valid at Date (master key form) for the system group and
+// municipality, through the process's names cache (a look-up without an answer is cached as
+// absent); nullptr for none.
+const TRecMME *FindNameRecord(TDbTblTool &tool, qint16 systemGroup, const QString &jichitaiCode,
+                              const QString &code, const QString &date);
 // Empties the three caches (when a design is closed).
 void ClearMasterCaches();
 

@@ -102,14 +102,6 @@ enum TMbtField {
     mbtSIKI,
     mbtMARUME
 };
-enum TMmeField {
-    mmeCCD = 2,
-    mmeVNAME = 8,
-    mmeVKIKAKU,
-    mmeVTANI,
-    mmeCYOBI2 = 31,
-    mmeCHOSEIFLG = 50
-};
 
 // "J", "DJ" or "T" and digits, in either case.
 bool IsModuleVarName(const QString &text)
@@ -717,24 +709,8 @@ Extended TSTModule::MachinePrice(TRebuildRun &run, const QString &code, TDbTblTo
 
 const TRecMME *TSTModule::FindName(TDbTblTool &tool, const QString &code) const
 {
-    TPooledQuery query(tool);
-    TTblMME names(tool.Database);
-    (*query).GetSQL() =
-        QStringList{QStringLiteral("Select * From ") + CheckedTableName(names.TableName()),
-                    QStringLiteral("Where SystemKubn   = :ASystemKubn"),
-                    QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
-                    QStringLiteral(" and  cCd          = :BUGAKARICODE"),
-                    QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
-                    QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
-                    QStringLiteral("Order By cSYMD DESC")};
-    const QString date = ToMasterYmd(m_applyYmd);
-    (*query).ParamByName(QStringLiteral("ASystemKubn")).SetAsSmallint(qint16(m_systemKubn));
-    (*query).ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(m_jichitaiCode);
-    (*query).ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
-    (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
-    (*query).ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
-    const TRecMME *record = MMECache().Fetch(*query);
-    return record && record->NoData == 0 ? record : nullptr;
+    return FindNameRecord(tool, qint16(m_systemKubn), m_jichitaiCode, code,
+                          ToMasterYmd(m_applyYmd));
 }
 
 void TSTModule::AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNode *node,

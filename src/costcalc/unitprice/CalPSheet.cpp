@@ -397,6 +397,8 @@ bool TCalPSheet::Load(TCalPTables &tables)
         LoadedItems.push_back(item);
     }
     units.CancelRange();
+    if (calcsheets::TFormulaSheet::HasSketch(Kind()))
+        Sheet.ReadSketch(*Root, body);
     if (NameRefresh && Tool)
         RefreshNames();
     for (TSbtItem *item : LoadedItems)
@@ -591,31 +593,13 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
 
 const TRecMME *TCalPSheet::NameRecord(const QString &code, const QString &date)
 {
-    if (!Tool)
-        return nullptr;
-    TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
-    TPooledQuery q(*Tool);
-    q->GetSQL() = QStringList{QStringLiteral("Select * From ") + names->TableName(),
-                              QStringLiteral("Where SystemKubn   = :ASystemKubn"),
-                              QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
-                              QStringLiteral(" and  cCd          = :BUGAKARICODE"),
-                              QStringLiteral(" and  (cSYMD      <= :STARTYMD)"),
-                              QStringLiteral(" and  (cEYMD      >= :QUITYMD)"),
-                              QStringLiteral("Order By cSYMD DESC")};
-    q->ParamByName(QStringLiteral("ASystemKubn")).SetAsInteger(GyomuKbnGroup(Project.SystemKubn));
-    q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Project.JichitaiCode);
-    q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
-    q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(date);
-    q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(date);
-    const TRecMME *name = MMECache().Fetch(*q);
-    return name && !name->NoData ? name : nullptr;
+    return Tool ? FindNameRecord(*Tool, qint16(GyomuKbnGroup(Project.SystemKubn)),
+                                 Project.JichitaiCode, code, date)
+                : nullptr;
 }
 
 void TCalPSheet::RefreshNames()
 {
-    TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
-    const auto field = [&](const char *name) { return names->IndexOfField(QLatin1String(name)); };
-    const int vName = field("VNAME"), vKikaku = field("VKIKAKU"), vTani = field("VTANI");
     for (TSbtItem *item : LoadedItems) {
         TZryObj &s = item->Sub;
         if (IsSpecialItemCode(s.Code) || (item->ZryLock && Project.Revised()))
@@ -624,10 +608,10 @@ void TCalPSheet::RefreshNames()
             NameRecord(s.Code, ToMasterYmd(s.mstymd.isEmpty() ? Project.MasterYmd : s.mstymd));
         if (!name)
             continue;
-        s.Name = name->Str(vName);
+        s.Name = name->Str(mmeVNAME);
         if (s.ZairDist == kZairStandard)
-            s.Kika = name->Str(vKikaku);
-        s.Tani = name->Str(vTani);
+            s.Kika = name->Str(mmeVKIKAKU);
+        s.Tani = name->Str(mmeVTANI);
     }
 }
 
@@ -858,6 +842,8 @@ void TCalPSheet::StoreRootRow(TCalPTables &tables)
     doc.WriteString(calc, root.Sub.PerAnsr.trimmed(), QStringLiteral("%ans"));
     doc.WriteString(calc, root.Sub.PerSury.trimmed(), QStringLiteral("%per"));
     RemoveAll(doc, calc, QStringLiteral("%xlvar"));
+    // The sketch's figure goes by the name of the price table, whichever sheet holds it.
+    Sheet.StoreSketch(root, tables.Body, SheetKindName(skPriceBreakdown, 0xFFF000));
     if (IsPriceTable()) {
         quint8 missing = 0;
         for (int i = 0; i < LvlItem.TopCount(); ++i)

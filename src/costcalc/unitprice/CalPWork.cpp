@@ -19,17 +19,24 @@ TCalPRounding ResourceRounding()
     return resource ? RoundingOf(*resource) : TCalPRounding{};
 }
 
-// Runs Job with the sheet's tables of the open work.
-template <class F> void WithTables(TDbTblTool &tool, F &&job)
+} // namespace
+
+TCalPTablesLease::TCalPTablesLease(TDbTblTool &tool)
+    : m_lease(tool)
+    , m_units(tool, std::nullopt, true)
+    , m_registered(tool, std::nullopt, true)
+    , m_tables{m_lease.Tables(), *m_units, &*m_registered}
 {
-    calcsheets::TBodyTablesLease lease(tool);
-    TPooledTable<TTblTLW> units(tool, std::nullopt, true);
-    TPooledTable<TTblYLW> registered(tool, std::nullopt, true);
-    TCalPTables tables{lease.Tables(), *units, &*registered};
-    job(tool, tables);
 }
 
-} // namespace
+std::array<Extended, 3> ReadContractRates(TDbTblTool &tool)
+{
+    TFKeiyakuRates rates;
+    TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+    if (ReadAttributeRecord(*attributes))
+        GetKeiyakuRates(&*attributes, rates);
+    return {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
+}
 
 bool TCalPProductivity::Execute(TCalPSheet &sheet, TVstNode *node, const QString &date)
 {
@@ -66,7 +73,7 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Model.Header = sheet;
     Model.Tool = &m_tool;
     Model.Pricing = &Price;
-    Model.BatchRun = db.ReCalcRunning;
+    Model.BatchRun = m_sheet.BatchRun = db.ReCalcRunning;
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
     Price.TrackWork = trackWork;
@@ -94,22 +101,15 @@ bool TCalPWork::Open()
     Model.Project = ReadCalPProject(Db);
     calcsheets::LoadCalGTreeMasters(Db, m_masters);
     Model.TreeMasters = &m_masters;
-    bool loaded = false;
-    WithTables(m_tool, [&](TDbTblTool &tool, TCalPTables &tables) {
-        TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
-        if (ReadAttributeRecord(*attributes)) {
-            TFKeiyakuRates rates;
-            GetKeiyakuRates(&*attributes, rates);
-            Price.Rates = {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
-        }
-        loaded = Model.Load(tables);
-    });
-    return loaded;
+    Price.Rates = ReadContractRates(m_tool);
+    TCalPTablesLease lease(m_tool);
+    return Model.Load(lease.Tables());
 }
 
 void TCalPWork::Save()
 {
-    WithTables(m_tool, [&](TDbTblTool &, TCalPTables &tables) { Model.Save(Db, tables); });
+    TCalPTablesLease lease(m_tool);
+    Model.Save(Db, lease.Tables());
     Db.Modified = true;
 }
 

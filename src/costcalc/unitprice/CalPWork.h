@@ -10,13 +10,37 @@
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPServices.h"
 #include "database/DbTblTool.h"
+#include "database/MasterTables.h"
 #include "database/TreeMaster.h"
+
+#include <array>
 
 namespace zq {
 class TDbZQ;
 }
 
 namespace zq::unitprice {
+
+// The tables of one load or store of a sheet, taken from Tool's pool and given back at the end:
+// the body tables, TANSLISTDAT and the work's registered prices.
+class TCalPTablesLease
+{
+public:
+    explicit TCalPTablesLease(TDbTblTool &tool);
+    TCalPTablesLease(const TCalPTablesLease &) = delete;
+    TCalPTablesLease &operator=(const TCalPTablesLease &) = delete;
+    TCalPTables &Tables() { return m_tables; }
+
+private:
+    calcsheets::TBodyTablesLease m_lease;
+    TPooledTable<TTblTLW> m_units;
+    TPooledTable<TTblYLW> m_registered;
+    TCalPTables m_tables;
+};
+
+// The project's contract rates (common temporary works, site and general management) from the
+// work's attributes; zero without them.
+std::array<Extended, 3> ReadContractRates(TDbTblTool &tool);
 
 // The productivity module of the node reload, run on a sheet without dialog: it creates and
 // deletes the sheet's lower rows through the sheet.

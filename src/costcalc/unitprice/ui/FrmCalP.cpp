@@ -132,39 +132,16 @@ TInstallOptions InstallOptions()
     return resource ? ReadInstallOptions(*resource) : TInstallOptions();
 }
 
-// The work tables of one load or store of the sheet, the registered prices among them, and the
-// project's contract rates.
-class TCalPWindowTables
+// The work's table tool for one load or store of the sheet.
+class TCalPWindowTool : public TDbTblTool
 {
 public:
-    explicit TCalPWindowTables(TDbZQ &db)
-        : m_tool(&db)
+    explicit TCalPWindowTool(TDbZQ &db)
+        : TDbTblTool(&db)
     {
-        m_tool.SetWorkNo(db.WorkId());
-        m_tool.Formula = db.FormulaServices.get();
-        m_lease.emplace(m_tool);
-        m_units.emplace(m_tool, std::nullopt, true);
-        m_registered.emplace(m_tool, std::nullopt, true);
-        m_tables.emplace(TCalPTables{m_lease->Tables(), **m_units, &**m_registered});
+        SetWorkNo(db.WorkId());
+        Formula = db.FormulaServices.get();
     }
-    TCalPTables &Tables() { return *m_tables; }
-    TDbTblTool &Tool() { return m_tool; }
-    std::array<Extended, 3> KeiyakuRates()
-    {
-        TFKeiyakuRates rates;
-        InitKeiyakuRates(rates);
-        TPooledTable<TTblATW> attributes(m_tool, std::nullopt, true);
-        if (ReadAttributeRecord(*attributes))
-            GetKeiyakuRates(&*attributes, rates);
-        return {rates.KyoutuKasetuRitu, rates.GenbaKanriRitu, rates.IpanKanriRitu};
-    }
-
-private:
-    TDbTblTool m_tool;
-    std::optional<TBodyTablesLease> m_lease;
-    std::optional<TPooledTable<TTblTLW>> m_units;
-    std::optional<TPooledTable<TTblYLW>> m_registered;
-    std::optional<TCalPTables> m_tables;
 };
 
 } // namespace
@@ -350,11 +327,12 @@ void TFrmCalP::LoadData()
         Model.Project = ReadCalPProject(*m_db);
         LoadCalGTreeMasters(*m_db, m_masters);
         Model.TreeMasters = &m_masters;
-        TCalPWindowTables work(*m_db);
-        Price.Rates = work.KeiyakuRates();
-        Model.Tool = &work.Tool();
-        Model.Load(work.Tables());
-        Model.Tool = nullptr;
+        TCalPWindowTool tool(*m_db);
+        Price.Rates = ReadContractRates(tool);
+        TCalPTablesLease lease(tool);
+        Model.Tool = &tool;
+        const auto release = qScopeGuard([this] { Model.Tool = nullptr; });
+        Model.Load(lease.Tables());
         if (IsPriceSheet()) {
             TDesignMasterKey key;
             key.Date = Model.Project.MasterYmd;
@@ -418,10 +396,11 @@ void TFrmCalP::SaveData()
     Model.ClearCaseFlag = FCaseConfirmed;
     Model.ClearSplitMarks = FSplitConfirmed;
     if (m_db) {
-        TCalPWindowTables work(*m_db);
-        Model.Tool = &work.Tool();
-        Model.Save(*m_db, work.Tables());
-        Model.Tool = nullptr;
+        TCalPWindowTool tool(*m_db);
+        TCalPTablesLease lease(tool);
+        Model.Tool = &tool;
+        const auto release = qScopeGuard([this] { Model.Tool = nullptr; });
+        Model.Save(*m_db, lease.Tables());
         m_db->Modified = true;
         if (Model.SelectionChanged)
             FTreeChanged = true;
