@@ -862,6 +862,8 @@ private:
         Extended (*compute)(Extended) = nullptr;
     };
     static const TOneArgument &OneArgumentOf(TRPOp op);
+    // The arguments sqrt refuses; the fast steps work sqrt out without the table.
+    static bool SqrtRefused(Extended x) { return x < 0 || x >= 1e100L; }
     static Extended LogTenOf(Extended x);
     static Extended LogBaseOf(Extended x, Extended base);
     // Makes the fast steps of a program, working out what constants alone give; leaves the

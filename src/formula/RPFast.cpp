@@ -142,14 +142,15 @@ inline bool DigitCount(Extended x, int32_t &out)
                        : op == TRPOp::Multiply ? a * b
                                                : a / b;
     TRPFastSlot &d = s[st.dst];
-    Extended w = 0;
-    if (!Finite(v, w))
+    if (!(v - v == 0))
         return false;
+    // The read-back of a negative zero is zero already: only the number kept needs the sum
+    // that makes it one, and the read-back need not wait for it.
     if (st.keepNumber)
-        d.x = w;
+        d.x = v + 0.0L;
     // Read back here, while the number is at hand.
     if (st.readBack)
-        d.back = FloatToPlainValue(w);
+        d.back = FloatToPlainValue(v);
     d.type = TRPValue::Type::Real;
     d.exact = 0;
     d.roundKind = 0;
@@ -557,6 +558,16 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
             return false;
         Extended v = 0;
         if (!Finite(withBase ? LogBaseOf(a, base) : LogTenOf(a), v))
+            return false;
+        Put(d, v, TRPValue::Type::Real);
+        return true;
+    }
+    case TRPOp::Sqrt: {
+        // The commonest function, worked out here rather than through the table of functions,
+        // whose calls pass the real through memory.
+        const Extended x = s[st.a].x;
+        Extended v = 0;
+        if (SqrtRefused(x) || !Finite(std::sqrt(x), v))
             return false;
         Put(d, v, TRPValue::Type::Real);
         return true;

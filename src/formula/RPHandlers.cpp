@@ -221,8 +221,7 @@ const TRPCore::TOneArgument &TRPCore::OneArgumentOf(TRPOp op)
     static const F none;
     switch (op) {
     case TRPOp::Sqrt: {
-        static const F f{[](Extended x) { return x < 0 || x >= kBig; },
-                         [](Extended x) { return std::sqrt(x); }};
+        static const F f{&SqrtRefused, [](Extended x) { return std::sqrt(x); }};
         return f;
     }
     case TRPOp::Cbr: {

@@ -180,15 +180,6 @@ QString IntToPlainStr(int64_t Value)
     return QString::number(Value);
 }
 
-Extended ExactPow10(int n)
-{
-    static constexpr Extended table[kMaxExactPow10 + 1] = {
-        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-    return table[n];
-}
-
 Extended FloatToPlainValueByText(Extended Value)
 {
     Extended back = Value;
@@ -273,10 +264,6 @@ int64_t ParseBaseNumber(const QString &Text, int Radix)
     return int64_t(value);
 }
 
-bool FloatEquals(Extended A, Extended B)
-{
-    return std::fabs(A - B) <= kFloatTolerance;
-}
 bool FloatLess(Extended A, Extended B)
 {
     return !FloatEquals(A, B) && A < B;
@@ -292,10 +279,6 @@ bool FloatLessOrEqual(Extended A, Extended B)
 bool FloatGreaterOrEqual(Extended A, Extended B)
 {
     return FloatEquals(A, B) || FloatGreater(A, B);
-}
-bool FloatIsZero(Extended X)
-{
-    return std::fabs(X) <= kFloatTolerance;
 }
 
 } // namespace zq

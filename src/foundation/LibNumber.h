@@ -154,17 +154,30 @@ inline bool PlainUnits(Extended Value, int64_t &Units)
 
 // Exact powers of ten 10^0 .. 10^27 (the ones an 80-bit real holds exactly).
 inline constexpr int kMaxExactPow10 = 27;
-Extended ExactPow10(int n);
+inline constexpr Extended kExactPow10[kMaxExactPow10 + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+inline Extended ExactPow10(int n)
+{
+    return kExactPow10[n];
+}
 
 // Reads Text (mapped to half-width upper case) as a number in base Radix: "0"-"9" are 0-9,
 // every other character counts from "A" = 10, without validation.
 int64_t ParseBaseNumber(const QString &Text, int Radix);
 
-bool FloatEquals(Extended A, Extended B);
+inline bool FloatEquals(Extended A, Extended B)
+{
+    return std::fabs(A - B) <= kFloatTolerance;
+}
 bool FloatLess(Extended A, Extended B);
 bool FloatGreater(Extended A, Extended B);
 bool FloatLessOrEqual(Extended A, Extended B);
 bool FloatGreaterOrEqual(Extended A, Extended B);
-bool FloatIsZero(Extended X);
+inline bool FloatIsZero(Extended X)
+{
+    return std::fabs(X) <= kFloatTolerance;
+}
 
 } // namespace zq

@@ -281,43 +281,61 @@ int SignificantDigitPos(int32_t Pos, Extended X)
     return SignificantPos(Pos, X);
 }
 
-bool RoundAtDecimals(uint8_t Kind, int32_t Digits, Extended X, Extended &Result)
+namespace {
+
+// RoundAtDecimals at a number of decimals known when compiled: the step of the units is then a
+// constant, whose divisions the compiler makes multiplications (a division by a step that is
+// only known at run time is the slowest operation of the rounding).
+template <int Digits> bool RoundAtDecimalsOf(uint8_t Kind, const Extended &X, Extended &Result)
 {
-    static constexpr int64_t kStep[9] = {100000000, 10000000, 1000000, 100000, 10000,
-                                         1000,      100,      10,      1}; // 10^(8 - Digits)
-    if (Digits < 1 || Digits > 8 || Kind < kRoundHalfUp || Kind > kRoundUp || X == 0)
-        return false;
+    static_assert(Digits >= 1 && Digits <= 8);
+    constexpr int64_t kStep = int64_t(kExactPow10[8 - Digits]); // 10^(8 - Digits)
+    constexpr Extended kUnit = kExactPow10[Digits];
     int64_t units = 0;
     if (!PlainUnits(X, units))
         return false;
-    const int64_t step = kStep[Digits];
     // The text cut after the digits; a cut leaving only zeros keeps the minus sign. One
     // division by the step stands for counting the text's decimals.
-    auto cut = [step, Digits](int64_t u) {
-        const int64_t kept = u / step;
+    auto cut = [](int64_t u) {
+        const int64_t kept = u / kStep;
         if (kept == 0)
             return u < 0 ? -0.0L : 0.0L;
-        return Extended(kept) / ExactPow10(Digits);
+        return Extended(kept) / kUnit;
     };
     if (Kind == kRoundDown) {
-        Result = units % kStep[0] == 0 ? X : cut(units);
+        Result = units % 100000000 == 0 ? X : cut(units);
         return true;
     }
-    if (units % step == 0) { // no more decimals than kept
+    if (units % kStep == 0) { // no more decimals than kept
         Result = X;
         return true;
     }
     if (Kind == kRoundUp) {
         const Extended c = cut(units);
-        Result = X < 0 ? c - 1 / ExactPow10(Digits) : c + 1 / ExactPow10(Digits);
+        Result = X < 0 ? c - 1 / kUnit : c + 1 / kUnit;
         return true;
     }
-    const Extended half = 5 / ExactPow10(Digits + 1);
+    const Extended half = 5 / kExactPow10[Digits + 1];
     int64_t raised = 0;
     if (!PlainUnits(X > 0 ? X + half : X - half, raised))
         return false;
     Result = cut(raised);
     return true;
+}
+
+} // namespace
+
+bool RoundAtDecimals(uint8_t Kind, int32_t Digits, Extended X, Extended &Result)
+{
+    if (Kind < kRoundHalfUp || Kind > kRoundUp || X == 0)
+        return false;
+    using TAt = bool (*)(uint8_t, const Extended &, Extended &);
+    static constexpr TAt kAt[] = {
+        &RoundAtDecimalsOf<1>, &RoundAtDecimalsOf<2>, &RoundAtDecimalsOf<3>, &RoundAtDecimalsOf<4>,
+        &RoundAtDecimalsOf<5>, &RoundAtDecimalsOf<6>, &RoundAtDecimalsOf<7>, &RoundAtDecimalsOf<8>};
+    if (Digits < 1 || Digits > 8)
+        return false;
+    return kAt[Digits - 1](Kind, X, Result);
 }
 
 namespace {

@@ -464,3 +464,48 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
             }
         }
 }
+
+TEST(FastLines, FunctionsAtTheEdgesOfTheirArgumentsGiveWhatTheFullEvaluationGives)
+{
+    // Arguments at and beyond what a function refuses, and the rounding at every number of
+    // decimals on ties, on both sides of zero.
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const Extended values[] = {1e100L,        std::nextafter(1e100L, 0.0L),
+                               1e99L,         -1e-30L,
+                               -0.0L,         0.0L,
+                               -4.0L,         2.0L,
+                               1e-20L,        nan,
+                               inf,           2.675L,
+                               -2.675L,       0.125L,
+                               1.00000005L,   -99999999.99999995L,
+                               3.0L + 1e-11L, 3.0L - 1e-10L};
+    QStringList rows = {QStringLiteral("sqrt(b) = x"), QStringLiteral("sqrt(b * 1) = x"),
+                        QStringLiteral("max(b, 3) - min(b, 3) = x")};
+    for (int digits = 0; digits <= 9; ++digits)
+        for (const char *fn : {"round", "roundup", "rounddown"})
+            rows.append(QString::fromLatin1(fn) + QStringLiteral("(b, ") + QString::number(digits) +
+                        QStringLiteral(") = x"));
+    Engine fast(true), full(false);
+    int evaluated = 0;
+    for (const QString &text : rows) {
+        zqtest::FormulaRun a, b;
+        for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            e->engine.Tokenize({text}, run->tokens);
+            ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text.toStdString();
+        }
+        for (const Extended value : values) {
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
+                v->Value = TRPValue(value);
+                v->RoundKind = 0;
+                v->Digits = 0;
+                run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+            }
+            ASSERT_EQ(Seen(fast, a), Seen(full, b)) << text.toStdString() << " b=" << Bits(value);
+            evaluated += a.code == 0;
+        }
+    }
+    EXPECT_GT(evaluated, 400);
+}
