@@ -449,14 +449,14 @@ static constexpr int kAppendValues = 65536;
 static constexpr int kRowIdBlock = 4096;
 static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
 
-qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVariantList &values,
+qint64 TMyDb::AppendRow(const QString &table, const QString &columns, QVariantList values,
                         bool gather)
 {
     Dialect();
     RequireClaims();
     if (!IsServer()) {
         if (gather && m_txDepth > 0)
-            return GatherLiteRow(table, columns, values);
+            return GatherLiteRow(table, columns, std::move(values));
         // The embedded engine numbers the row itself.
         if (m_insert.Table != table || m_insert.Columns != columns ||
             m_insert.Width != values.size()) {
@@ -514,7 +514,7 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, const QVar
         m_appends.Columns = columns;
         m_appends.Width = int(values.size()) + 1;
     }
-    m_appends.Values.append(values);
+    m_appends.Values.append(std::move(values));
     m_appends.Values.append(id);
     ++m_appends.Rows;
     if (m_appends.Rows >= std::min(kAppendRows, std::max(1, kAppendValues / m_appends.Width)))
@@ -544,8 +544,7 @@ static void StoreEachRow(int rows, int width, const QVariantList &values, F &&st
 static constexpr int kLiteAppendRows = 32;
 static constexpr int kLiteAppendValues = 4096;
 
-qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns,
-                            const QVariantList &values)
+qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns, QVariantList &&values)
 {
     if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
                                m_appends.Width != values.size() + 1))
@@ -578,7 +577,7 @@ qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns,
         m_appends.Width = int(values.size()) + 1;
     }
     m_appends.LastId = id;
-    m_appends.Values.append(values);
+    m_appends.Values.append(std::move(values));
     m_appends.Values.append(id);
     ++m_appends.Rows;
     if (m_appends.Rows >=

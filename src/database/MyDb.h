@@ -117,7 +117,7 @@ public:
     // server, the rows are gathered and sent many to a statement under one savepoint: before any
     // other statement runs and before the transaction ends, when a failure raises the error of
     // the first row that could not be stored (every other row is stored).
-    qint64 AppendRow(const QString &table, const QString &columns, const QVariantList &values,
+    qint64 AppendRow(const QString &table, const QString &columns, QVariantList values,
                      bool gather = false);
     // Sends the rows AppendRow gathered and waits for their outcome.
     void FlushAppends();
@@ -214,7 +214,7 @@ private:
     // Stores row by row what the server refused as one stream, raising the first failure.
     void StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &error);
     // Embedded: gathers a row of an append inside a transaction, numbering it; stores the rows.
-    qint64 GatherLiteRow(const QString &table, const QString &columns, const QVariantList &values);
+    qint64 GatherLiteRow(const QString &table, const QString &columns, QVariantList &&values);
     void StoreLiteAppends(const TPendingAppends &batch);
     qint64 m_liteNextId = 0; // embedded: the identity of the next gathered row, 0 to be read
     std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence

@@ -228,21 +228,10 @@ const QVariant *TMyTbl::ReadValue(int index)
 QString TMyTbl::TruncatedText(int index, const QString &text)
 {
     const qint32 size = FieldItem(index).Size;
-    if (size <= 0 || text.size() * 2 <= size)
+    if (size <= 0 || text.size() * 2 <= size || Cp932Length(text) <= size)
         return text;
-    qsizetype bytes = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char32_t ucs = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                 : text.at(i).unicode();
-        const int step = ucs > 0xFFFF ? 2 : 1;
-        bytes += Cp932CharBytes(ucs);
-        if (bytes > size)
-            break;
-        i += step;
-    }
-    return text.left(i);
+    // Cut before the character whose bytes would run past the field's size.
+    return text.left(Cp932IndexOfByte(text, size));
 }
 
 // The refusal names the field; its text is made only for a value refused.
@@ -1133,7 +1122,7 @@ void TMyTbl::Post()
             m_insertColumns = names.join(QStringLiteral(", "));
             m_insertFor = name;
         }
-        m_edit.Id = Db().AppendRow(name, m_insertColumns, binds, GatherAppends);
+        m_edit.Id = Db().AppendRow(name, m_insertColumns, std::move(binds), GatherAppends);
     } else {
         QStringList sets;
         QVariantList binds;

@@ -633,16 +633,26 @@ double TextSimilarity(const QString &A, const QString &B)
 
 QString LfToCrLf(const QString &Text)
 {
-    const qsizetype feeds = Text.count(QLatin1Char('\n'));
-    if (feeds == 0)
-        return Text; // shared, not copied
+    // Line feeds without a CR before them, counted; none (mostly every line ends in CR LF
+    // already) leaves the text shared, not copied.
+    const QChar *p = Text.constData();
+    const qsizetype size = Text.size();
+    qsizetype bare = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        if (p[i] == QLatin1Char('\n') && (i == 0 || p[i - 1] != QLatin1Char('\r')))
+            ++bare;
+    if (bare == 0)
+        return Text;
     QString out;
-    out.reserve(Text.size() + feeds);
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text[i] == QLatin1Char('\n') && (i == 0 || Text[i - 1] != QLatin1Char('\r')))
+    out.reserve(size + bare);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        if (p[i] == QLatin1Char('\n') && (i == 0 || p[i - 1] != QLatin1Char('\r'))) {
+            out.append(p + run, i - run);
             out += QLatin1Char('\r');
-        out += Text[i];
-    }
+            run = i;
+        }
+    out.append(p + run, size - run);
     return out;
 }
 

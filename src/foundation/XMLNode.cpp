@@ -722,6 +722,9 @@ struct TXMLSubtreeWriter::Impl
     QStringList checkedNames;
     std::vector<QString> startTags, endTags;
     std::vector<QByteArray> startBytes, endBytes;
+    // The row element checked last, with its start and end tags in the encoding.
+    QString rowName;
+    QByteArray rowStart, rowEnd;
     bool rowOpen = false; // a row of BeginTextRow with fields awaits its end
     explicit Impl(const Target &t)
         : target(t)
@@ -753,18 +756,21 @@ namespace {
 // CP932. False, with nothing appended, for a text this pass leaves to the general one: bytes
 // that are not UTF-8 in its shortest form, a byte-order mark, or a character outside the basic
 // plane or one XML has no form for.
-bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, QByteArray &out)
+// Before and After (bytes of the encoding) go around the text, all in one growth of Out.
+bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, const QByteArray &before,
+                            const QByteArray &after, QByteArray &out)
 {
     const auto *p = reinterpret_cast<const uchar *>(utf8);
     const quint16 *codes = Cp932CodeTable();
     const qsizetype start = out.size();
     // No character grows by more than five times its UTF-8 bytes ("&" gives "&amp;").
-    out.resize(start + size * 5);
+    out.resize(start + before.size() + size * 5 + after.size());
     char *o = out.data() + start;
     const auto put = [&o](const char *text, qsizetype n) {
         std::memcpy(o, text, size_t(n));
         o += n;
     };
+    put(before.constData(), before.size());
     for (qsizetype i = 0; i < size;) {
         const uchar b = p[i];
         if (b < 0x80) {
@@ -826,6 +832,7 @@ bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, QByteArray &out)
             *o++ = char(code & 0xFF);
         }
     }
+    put(after.constData(), after.size());
     out.truncate(o - out.constData());
     return true;
 }
@@ -881,15 +888,25 @@ QByteArray TXMLSubtreeWriter::Encode(const QString &text) const
 
 void TXMLSubtreeWriter::BeginTextRow(const QString &name, const QStringList &names, QByteArray &out)
 {
+    m->rowOpen = !names.isEmpty();
+    if (m->rowOpen && !m->rowName.isNull() && name == m->rowName) {
+        m->UseNames(names, *this);
+        out += m->rowStart;
+        return;
+    }
     // The writer's own text serves as the scratch of each piece.
     Writer &w = m->writer;
     w.out.clear();
     w.StartElement(name, names.isEmpty());
-    m->rowOpen = !names.isEmpty();
-    if (m->rowOpen)
-        m->UseNames(names, *this);
-    out += Encode(w.out);
+    const QByteArray start = Encode(w.out);
     w.out.clear();
+    if (m->rowOpen) {
+        m->UseNames(names, *this);
+        m->rowName = name;
+        m->rowStart = start;
+        m->rowEnd = Encode(QLatin1String("</") + name + QLatin1Char('>'));
+    }
+    out += start;
 }
 
 void TXMLSubtreeWriter::TextField(qsizetype index, const QString &text, QByteArray &out)
@@ -910,21 +927,17 @@ void TXMLSubtreeWriter::Utf8Field(qsizetype index, const char *utf8, qsizetype s
         TextField(index, QString::fromUtf8(utf8, size), out);
         return;
     }
-    const qsizetype start = out.size();
-    out += m->startBytes[size_t(index)];
-    if (!AppendEscapedUtf8Cp932(utf8, size, out)) {
-        out.truncate(start);
+    if (!AppendEscapedUtf8Cp932(utf8, size, m->startBytes[size_t(index)],
+                                m->endBytes[size_t(index)], out))
         TextField(index, QString::fromUtf8(utf8, size), out);
-        return;
-    }
-    out += m->endBytes[size_t(index)];
 }
 
 void TXMLSubtreeWriter::EndTextRow(const QString &name, QByteArray &out)
 {
     // A row without fields was written as an empty element.
     if (m->rowOpen)
-        out += Encode(QLatin1String("</") + name + QLatin1Char('>'));
+        out +=
+            name == m->rowName ? m->rowEnd : Encode(QLatin1String("</") + name + QLatin1Char('>'));
     m->rowOpen = false;
 }
 

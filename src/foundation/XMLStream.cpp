@@ -433,25 +433,33 @@ private:
             text = m_names[name];
     }
 
+    // Whether the name at the read position is the known name I; if so, reads past it.
+    bool IsName(size_t i)
+    {
+        const QString &known = m_names[i];
+        const qsizetype n = known.size();
+        if ((m_buf.size() - m_pos > n || Has(n + 1)) && !IsNameChar(Char(n)) &&
+            std::memcmp(m_buf.constData() + m_pos, known.constData(), size_t(n) * sizeof(QChar)) ==
+                0) {
+            m_pos += n;
+            m_lastName = i;
+            return true;
+        }
+        return false;
+    }
+
     // The name at the read position, as its place in the list of the file's names.
     size_t Name()
     {
-        // The fields come in the same order in every row: the name is mostly the one found
-        // last (an end tag) or the one after it (the next field), and is compared in place.
+        // The fields come in the same order in every row: a start tag's name is mostly the one
+        // after the name found last (the field before ended there) or that name itself (the
+        // next row), and is compared in place.
         const size_t count = m_names.size();
-        for (size_t k = 0; k < 2 && k < count; ++k) {
-            size_t i = m_lastName + k;
-            if (i >= count)
-                i -= count;
-            const QString &known = m_names[i];
-            const qsizetype n = known.size();
-            if ((m_buf.size() - m_pos > n || Has(n + 1)) && !IsNameChar(Char(n)) &&
-                std::memcmp(m_buf.constData() + m_pos, known.constData(),
-                            size_t(n) * sizeof(QChar)) == 0) {
-                m_pos += n;
-                m_lastName = i;
-                return i;
-            }
+        if (count > 0) {
+            const size_t last = m_lastName;
+            const size_t next = last + 1 < count ? last + 1 : 0;
+            if (IsName(next) || IsName(last))
+                return m_lastName;
         }
         if (!Has(1) || !IsNameStart(Char(0)))
             throw EOutOfForm{};
@@ -498,7 +506,7 @@ private:
     // After "</": the end of the element Name.
     void EndTag(size_t name)
     {
-        if (Name() != name)
+        if (!IsName(name) && Name() != name)
             throw EOutOfForm{};
         SkipSpace();
         if (!Has(1) || Char(0) != '>')
@@ -525,7 +533,12 @@ private:
                 else
                     break;
             }
-            text.append(run, p - run);
+            // Grown in place: most texts are one run, and the call of append costs more.
+            if (const qsizetype n = p - run) {
+                const qsizetype at = text.size();
+                text.resize(at + n);
+                std::memcpy(text.data() + at, run, size_t(n) * sizeof(QChar));
+            }
             m_pos += p - run;
             if (p == end)
                 continue;

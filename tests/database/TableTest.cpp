@@ -203,6 +203,17 @@ TEST_P(TableTest, ValuesKeepTheirTypes)
     EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("掘削工ｶﾞｰﾄ"));
     EXPECT_EQ(t.GetString(TTblTest::fNote), QStringLiteral("一行目\r\n二行目 'quoted' \"x\""));
     EXPECT_EQ(t.GetVariant(TTblTest::fData).toByteArray(), bytes);
+    // A double-byte character (a surrogate pair too) that would pass the tenth byte goes whole.
+    for (const auto &[text, kept] : std::initializer_list<std::pair<QString, QString>>{
+             {QStringLiteral("ｱ掘削工ｶﾞ長"), QStringLiteral("ｱ掘削工ｶﾞ")},
+             {QStringLiteral("ｱ\U00020BB7掘削工長"), QStringLiteral("ｱ\U00020BB7掘削工")},
+             {QStringLiteral("掘削工ｶﾞｰﾄ"), QStringLiteral("掘削工ｶﾞｰﾄ")},
+             {QStringLiteral("掘削工ｶﾞｰ長"), QStringLiteral("掘削工ｶﾞｰ")}}) {
+        t.Edit();
+        t.SetString(TTblTest::fName, text);
+        EXPECT_EQ(t.GetString(TTblTest::fName), kept) << text.toStdString();
+        t.Cancel();
+    }
 
     // A closed table answers from its buffers.
     t.Close();

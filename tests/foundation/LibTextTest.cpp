@@ -99,6 +99,16 @@ TEST(LibText, ReplacesJoinsAndNormalizes)
     EXPECT_EQ(RepeatStr(U("ab"), -1), QString());
     EXPECT_EQ(Spaces(3), U("   "));
     EXPECT_EQ(NormalizeToLF(U("a\r\nb\rc\nd\r\r\n")), U("a\nb\nc\nd\n\n"));
+    // Only a line feed without a CR before it gets one; lone CRs stay.
+    for (const auto &[in, out] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"", ""},
+             {"\n", "\r\n"},
+             {"a\r\nb", "a\r\nb"},
+             {"a\nb\r\nc\n", "a\r\nb\r\nc\r\n"},
+             {"\n\n\r", "\r\n\r\n\r"},
+             {"\r\r\n\n", "\r\r\n\r\n"},
+             {"掘削\n土量", "掘削\r\n土量"}})
+        EXPECT_EQ(LfToCrLf(U(in)), U(out)) << in;
 }
 
 TEST(LibText, MapsWidthCaseAndKana)

@@ -129,9 +129,11 @@ TEST(XMLRowStream, RowsBuiltFromUtf8GiveTheBytesOfTextElementRows)
         directOut.open(QIODevice::WriteOnly);
         TXMLRowWriter a(&generalOut, QStringLiteral("ROOT"), encoding);
         TXMLRowWriter b(&directOut, QStringLiteral("ROOT"), encoding);
-        const QString data = QStringLiteral("DATA");
+        const QString rowName = QStringLiteral("DATA"), otherName = QStringLiteral("EXTRA");
         const QStringList names{QStringLiteral("NO"), QStringLiteral("NAME")};
         for (size_t i = 0; i < texts.size(); ++i) {
+            // Rows of another name now and then take tags of their own.
+            const QString &data = i % 5 == 1 ? otherName : rowName;
             const QString no = QString::number(i);
             a.WriteTextElements(data, names, {no, QString::fromUtf8(texts[i])});
             if (i % 7 == 3) {
@@ -143,9 +145,9 @@ TEST(XMLRowStream, RowsBuiltFromUtf8GiveTheBytesOfTextElementRows)
             b.Utf8Field(1, texts[i].constData(), texts[i].size());
             b.EndTextRow(data);
         }
-        a.WriteTextElements(data, {}, {});
-        b.BeginTextRow(data, {});
-        b.EndTextRow(data);
+        a.WriteTextElements(rowName, {}, {});
+        b.BeginTextRow(rowName, {});
+        b.EndTextRow(rowName);
         a.Finish();
         b.Finish();
         ASSERT_GT(general.size(), 150000); // over several flushes
