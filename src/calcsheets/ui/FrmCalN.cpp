@@ -271,6 +271,22 @@ void TFrmCalN::AttachEditor(TSbtItem *item, bool common, bool top)
         Cycle.TopItems.push_back(item);
 }
 
+void TFrmCalN::DetachEditor(TSbtItem *item)
+{
+    const auto it = m_editors.find(item);
+    if (it != m_editors.end()) {
+        if (ValueView->BoundEditor() == it->second)
+            ValueView->BindTo(nullptr);
+        delete it->second;
+        m_editors.erase(it);
+    }
+    std::erase(Cycle.Items, item);
+    std::erase(Cycle.TopItems, item);
+    std::erase(Cycle.CommonItems, item);
+    if (m_valueItem == item)
+        m_valueItem = nullptr;
+}
+
 bool TFrmCalN::ItemTreeFocused() const
 {
     QWidget *focus = QApplication::focusWidget();

@@ -329,6 +329,8 @@ public:
     // The formula editor of an item that already has its node (a model built the tree); Top:
     // the node is a top-level one.
     void AttachEditor(TSbtItem *item, bool common, bool top);
+    // Drops the item's formula editor before the item goes.
+    void DetachEditor(TSbtItem *item);
     // Whether the item tree holds the focus (the item commands act there).
     bool ItemTreeFocused() const;
     // The selected items, in tree order.

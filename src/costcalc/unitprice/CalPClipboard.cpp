@@ -1,11 +1,21 @@
 #include "costcalc/unitprice/CalPClipboard.h"
 
 #include "controls/ClipboardFormats.h"
+#include "costcalc/unitprice/CalPItemCommands.h"
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "database/MasterCaches.h"
+#include "database/MasterTables.h"
+#include "formula/rules/ItemCodes.h"
+#include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
+#include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace zq::unitprice {
@@ -232,6 +242,18 @@ int TCalPClipboard::PasteItems(const QMimeData *data, bool under)
     } else {
         TXMLTag doc;
         doc.LoadFromBytes(ClipPayload(*data, TClipFormat::Zairyo));
+        TDbTblTool *const sheetTool = Sheet.Tool;
+        const auto restore = qScopeGuard([&] { Sheet.Tool = sheetTool; });
+        if (Tool && Sheet.IsPriceTable()) {
+            if (!Sheet.Tool)
+                Sheet.Tool = Tool; // the names master
+            TPooledTable<TTblATW> attributes(*Tool, std::nullopt, true);
+            TTblATW *project = ReadAttributeRecord(*attributes) ? &*attributes : nullptr;
+            GetSekoChiku(project, m_area);
+            GetKeiyakuYmdList(*Tool, project, m_dates, false);
+            m_dates << Sheet.Project.MasterYmd;
+            FillPriceList(Sheet, m_prices);
+        }
         ReadItemNodes(doc, doc.FindRoot(), target, asChild, under, count, first);
     }
     std::set<TVstNode *> tops;
@@ -275,20 +297,23 @@ void TCalPClipboard::ReadItemNodes(TXMLTag &doc, TXMLNode *element, TVstNode *ta
             MakeCopyName(node);
         if (!first)
             first = node;
-        AdaptPastedItem(item, kind);
+        const bool fromStandard = AdaptPastedItem(item, kind);
         if (Sheet.IsPriceTable()) {
-            int below = 0;
-            TVstNode *none = nullptr;
-            ReadItemNodes(doc, e, node, true, false, below, none);
-            count += below;
-            if (topLevelOfDocument)
+            if (!fromStandard) {
+                int below = 0;
+                TVstNode *none = nullptr;
+                ReadItemNodes(doc, e, node, true, false, below, none);
+                count += below;
+            }
+            if (topLevelOfDocument || fromStandard)
                 Price.CalcSubtreeTotals(node);
         }
     }
 }
 
-void TCalPClipboard::AdaptPastedItem(TSbtItem &item, const QString &sourceKind)
+bool TCalPClipboard::AdaptPastedItem(TSbtItem &item, const QString &sourceKind)
 {
+    bool fromStandard = false;
     TXMLTag &body = item.Body;
     TXMLNode *root = body.ForceRoot();
     RemoveAll(body, root, QStringLiteral("%blsekisan"));
@@ -316,12 +341,137 @@ void TCalPClipboard::AdaptPastedItem(TSbtItem &item, const QString &sourceKind)
         if (!sameKind) {
             item.Sub.Code = NewZairCode ? NewZairCode() : QString();
             Price.CalcItemAmount(item);
+        } else if (Tool && !IsSpecialItemCode(item.Sub.Code)) {
+            fromStandard = RedateItem(item);
         }
     } else if (!sameKind) {
         item.Tanka[0] = TKeiyakuItem{};
         RemoveAll(body, root, QStringLiteral("%blktankakeiyaku"));
         RemoveAll(body, root, QStringLiteral("%blst_data"));
         RemoveAll(body, root, QStringLiteral("%blsp_data"));
+    }
+    return fromStandard;
+}
+
+bool TCalPClipboard::RedateItem(TSbtItem &item)
+{
+    TZryObj &s = item.Sub;
+    s.mstken = m_area.ChikuKenCode;
+    s.mstcik = m_area.ChikuCode;
+    bool fromStandard = false;
+    if (!m_dates.contains(s.mstymd)) {
+        const QString old = s.mstymd;
+        s.mstymd = Sheet.Project.MasterYmd;
+        if (!IsTorokuCode(s.Code))
+            RefreshName(item, s.mstymd);
+        if (TCalPSheet::IsCompositeItem(item.Node))
+            fromStandard = RedateComposite(item, old);
+    }
+    if (IsPricedCode(s.Code))
+        RepriceItem(item);
+    return fromStandard;
+}
+
+void TCalPClipboard::RefreshName(TSbtItem &item, const QString &date)
+{
+    TZryObj &s = item.Sub;
+    const TRecMME *name = Sheet.NameRecord(s.Code, ToMasterYmd(date));
+    if (!name)
+        return;
+    TPooledTable<TTblMME> names(*Tool, std::nullopt, true);
+    const auto text = [&](const char *field) {
+        return name->Str(names->IndexOfField(QLatin1String(field)));
+    };
+    const QString vName = text("VNAME"), vKikaku = text("VKIKAKU");
+    if (IsSekoCode(s.Code)) {
+        s.Name = vKikaku.trimmed().isEmpty() ? vName : vName + QStringLiteral(" ") + vKikaku;
+    } else {
+        s.Name = vName;
+        s.Kika = vKikaku;
+    }
+    s.Tani = text("VTANI");
+    if (item.Node)
+        item.Node->SetText(TCalPSheet::Caption(item));
+}
+
+QString TCalPClipboard::StandardStart(const QString &code, const QString &date) const
+{
+    if (!Tool->TableExists<TTblMBA>(std::nullopt))
+        return QString();
+    TPooledTable<TTblMBA> standards(*Tool, std::nullopt, true);
+    TPooledQuery q(*Tool);
+    q->GetSQL() = QStringList{QStringLiteral("Select STARTYMD From ") + standards->TableName(),
+                              QStringLiteral("Where SystemKubn   = :ASystemKubn"),
+                              QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
+                              QStringLiteral(" and  BUGAKARICODE = :BUGAKARICODE"),
+                              QStringLiteral(" and  (STARTYMD <= :STARTYMD)"),
+                              QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
+                              QStringLiteral("Order By STARTYMD DESC")};
+    q->ParamByName(QStringLiteral("ASystemKubn"))
+        .SetAsInteger(GyomuKbnGroup(Sheet.Project.SystemKubn));
+    q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Sheet.Project.JichitaiCode);
+    q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
+    q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(ToMasterYmd(date));
+    q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(ToMasterYmd(date));
+    q->Open();
+    const QString start =
+        q->Eof() ? QString() : q->FieldByName(QStringLiteral("STARTYMD")).AsString();
+    q->Close();
+    return start;
+}
+
+bool TCalPClipboard::RedateComposite(TSbtItem &item, const QString &oldDate)
+{
+    const QString newStart = StandardStart(item.Sub.Code, item.Sub.mstymd);
+    const QString oldStart = StandardStart(item.Sub.Code, oldDate);
+    bool rebuild = false;
+    if (newStart != oldStart) {
+        // Without the remapping of the answers the rows stay as they came.
+        if (!RemapAnswers)
+            return false;
+        if (std::fabs(RemapAnswers(item, newStart, oldStart) - 100) > 1e-10L) {
+            // The user checks the conditions again: the item is priced from nothing.
+            TXMLTag &body = item.Body;
+            TXMLNode *root = body.ForceRoot();
+            if (TCalPSheet::IsPackageComposite(item.Node))
+                RemoveAll(body, root, QStringLiteral("%blsp_data"));
+            RemoveAll(body, root, QStringLiteral("%blktankakeiyaku"));
+            RemoveAll(body, root, QStringLiteral("%blztankakeiyaku"));
+            item.Tanka[0] = TKeiyakuItem{};
+            item.Tanka[1] = TKeiyakuItem{};
+            item.Err.FurtherCode = -1103;
+            body.WriteInteger(body.ForceNode(root, {QStringLiteral("%blst_data")}), -1103,
+                              QStringLiteral("%st_jsts"));
+            if (Price.NodeChanged)
+                Price.NodeChanged(item);
+            return true;
+        }
+        rebuild = true;
+    } else {
+        rebuild = ModuleAsksRebuild && ModuleAsksRebuild(item, item.Sub.mstymd);
+    }
+    if (!rebuild || !RebuildRows)
+        return false;
+    if (Price.NodeChanged)
+        Price.NodeChanged(item);
+    RebuildRows(item.Node);
+    return true;
+}
+
+void TCalPClipboard::RepriceItem(TSbtItem &item)
+{
+    TZryObj &s = item.Sub;
+    const Extended old = s.msttnk;
+    s.msttnk =
+        GetTanka(*Tool, s.Code, s.Tani, nullptr, m_area.ChikuKenCode, m_area.ChikuCode, s.mstymd);
+    // A typed price that was the old master price follows the master; another stays typed.
+    const Extended typed = StrToFloatSafe(item.Tanka[0].InpTnk);
+    const Extended basis = std::fabs(typed - old) < 1e-10L ? s.msttnk : typed;
+    const Extended price =
+        ResolveTanka(*Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani, &m_prices, basis, typed);
+    if (std::fabs(price - typed) > 1e-10L) {
+        item.Tanka[0].InpTnk = FloatToPlainStr(price);
+        Price.CalcItemAmount(item);
     }
 }
 

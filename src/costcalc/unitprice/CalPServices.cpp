@@ -1,5 +1,8 @@
 #include "costcalc/unitprice/CalPServices.h"
 
+#include "costcalc/unitprice/CalPItemCommands.h"
+
+#include "calcsheets/DrawingCopy.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/MasterCaches.h"
@@ -103,14 +106,7 @@ bool TCalPServices::AddMaterialItem(qint32 listNo, const TZryObj &zry)
     TSbtItem &item = *TCalPSheet::ItemOf(added);
     item.Sub = zry;
     added->SetText(TCalPSheet::Caption(item));
-    if (Materials)
-        GetZairyoMarume(*Materials, Sheet.Header, qint16(Sheet.Project.SystemKubn),
-                        Sheet.Project.JichitaiCode, item.Sub.Code, Sheet.Project.MasterYmd,
-                        item.LsCnvMarume, item.Marume);
-    if (LinkLv6Rounding) {
-        item.LsCnvMarume.FollowTree = 1;
-        item.LsCnvMarume.DigitShift = LinkLv6Mode;
-    }
+    TakeMaterialRounding(Sheet, Materials, LinkLv6Rounding, LinkLv6Mode, item);
     SelectionChanged = true;
     Sheet.LvlItem.SelectNodes({added}, true, false);
     if (Save)
@@ -254,16 +250,26 @@ void TCalPServices::LoadNodeRows(TVstNode *node)
                                                        child->Marume.S.Digits)
                             .trimmed();
         }
-        ReadKomkItem(child->Body, child->Body.FindRoot(), child->Komk);
+    }
+    // The settings of the subtree again from the memos, with the parents' corrections handed
+    // down before the prices are taken.
+    calcsheets::ReadKomkTree(*node);
+    calcsheets::ApplyKomkTree(*node);
+    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
+        TSbtItem *child = TCalPSheet::ItemOf(n);
+        if (!child)
+            continue;
+        TZryObj &s = child->Sub;
         s.mstken = area.ChikuKenCode;
         s.mstcik = area.ChikuCode;
         s.mstymd = date;
         if (Sheet.Tool) {
             s.msttnk =
                 GetTanka(*Sheet.Tool, s.Code, s.Tani, &child->Body, s.mstken, s.mstcik, date);
+            // The registered price of the key, else the new master price.
             child->Tanka[0].InpTnk = FloatToPlainStr(
                 ResolveTanka(*Sheet.Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani, nullptr,
-                             StrToFloatSafe(child->Tanka[0].InpTnk), s.msttnk));
+                             s.msttnk, StrToFloatSafe(child->Tanka[0].InpTnk)));
         }
         Price.CalcItemAmount(*child);
     }

@@ -226,11 +226,17 @@ void TCalPSheet::RemoveNode(TVstNode *node)
         if (TSbtItem *item = ItemOf(&n))
             items.push_back(item);
     });
+    if (ItemRemoving)
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            ItemRemoving(**it);
     node->Delete();
     // Children first, as the subtree was walked in pre-order.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         LoadedItems.erase(std::remove(LoadedItems.begin(), LoadedItems.end(), *it),
                           LoadedItems.end());
+        // The recalculation keeps no item that is gone.
+        std::erase(Cycle.Items, *it);
+        std::erase(Cycle.TopItems, *it);
         for (int i = 0; i < Sheet.Items.Count(); ++i)
             if (Sheet.Items.GetItem(i) == *it) {
                 Sheet.Items.Delete(i);

@@ -155,6 +155,9 @@ public:
     bool RegisteredPricesChanged = false;
     // Called before each item row is written (tests make a store fail half-way).
     std::function<void()> BeforeItemStored;
+    // Called for each item RemoveNode takes out, children first, while it still exists (the
+    // editor drops the item's formula editor).
+    std::function<void(TSbtItem &)> ItemRemoving;
 
     qint32 SheetNo() const { return Header.LsNo; }
     qint32 Kind() const { return Header.LsTyp; }

@@ -366,6 +366,7 @@ void TFrmCalP::LoadData()
     // The previous values show in a revised design whose sheet was updated.
     UnitPriceCount = int(Model.AllNodes().size());
     FigureMaterialLock = Model.Root && Model.IsUpdatedItem(*Model.Root);
+    FillUnitList();
     RecalcAllNodes(nullptr);
     if (m_startItem > 0)
         SetStartItem(m_startItem);
@@ -1239,10 +1240,9 @@ void TFrmCalP::CreateItemCommands()
         twin(PopupMenu, item);
 
     // Commands of parts this program does not have yet say so and change nothing.
-    for (QAction *item : {MICopyUnder, MIZryAddMst, MIZryAddUsr, MIZryEdit, MITreeSelect,
-                          MIVolExistOn, MIVolExistOff, MISansikiChkTrue, MISansikiChkFalse,
-                          MITSMRef, MIEdtL4MODULE, MIInsBugakika, MIInsL6MODULE})
+    for (QAction *item : {MIEdtL4MODULE, MIInsBugakika, MIInsL6MODULE})
         connect(item, &QAction::triggered, this, [this, item] { NotBuilt(item); });
+    SetupItemCommands();
     connect(MISekPaJkn, &QAction::triggered, this, [this] { MISekPaJknClick(); });
     connect(MISekPaKbn, &QAction::triggered, this, [this] { MISekPaKbnClick(); });
     connect(MIDspSPKonkyo, &QAction::triggered, this, [this] { MIDspSPKonkyoClick(); });

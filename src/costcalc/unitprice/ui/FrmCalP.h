@@ -4,13 +4,19 @@
 // of the sheet, the 細別 tree painted by code class, overhead class and missing prices, the
 // unit-price table of the focused item's parent, and the state of every command.
 #include "calcsheets/ui/FrmCalN.h"
+#include "costcalc/unitprice/CalPClipboard.h"
 #include "costcalc/unitprice/CalPCommandState.h"
+#include "costcalc/unitprice/CalPItemCommands.h"
 #include "costcalc/unitprice/CalPItemLook.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "costcalc/unitprice/CalPSheet.h"
+#include "costcalc/unitprice/ui/CalPItemDialogs.h"
+#include "database/MasterLookups.h"
 #include "database/TreeMaster.h"
 #include "formula/RPCore.h"
+#include "formula/rules/ProjectCosts.h"
+#include "tablesheets/references/ZryRef.h"
 
 #include <QTimer>
 #include <functional>
@@ -41,6 +47,42 @@ public:
     // The 代価表's prices: every amount and total of the items (the program's cost rounding).
     TCalPPrice Price{Model, ProgramRounding()};
     static TCalPRounding ProgramRounding();
+
+    // ---- the item commands (FrmCalPItems.cpp)
+    TCalPClipboard Clipboard{Model, Price};
+    TCalPItemCommands Commands{Model, Price};
+    // The dialogs the item commands open (the real windows when empty; tests put theirs).
+    TCalPItemDialogs Dialogs;
+    std::function<std::unique_ptr<calcsheets::ICopyItemChooser>(QWidget *owner)> CopyChooser;
+    // The productivity module on the focused composite after an add (interactive or not):
+    // true when it was applied.
+    std::function<bool(bool interactive)> ApplyModule;
+    // The last unit-price search and material selection, for the next search dialog.
+    TFTankaSearch TankaSearch;
+    TZryRefFindItem TankaSelect;
+    void MIZryAddMstClick();
+    void MIZryAddUsrClick();
+    void MIZryEditClick();
+    void MITreeSelectClick();
+    void MIVolExistClick(int value);
+    void MISansikiChkClick(int value);
+    void MIRenFlagClick(int value);
+    void MITSMRefClick();
+    void MICutClick() override;
+    void MICopyClick() override;
+    void MIPasteClick() override;
+    void MIDeleteClick() override;
+    void MICopyUnderClick();
+    void CascadeSansikiChk(TVstNode *node, int value);
+    void CascadeSekRenkei(TVstNode *node, int value);
+    // A new item's node (with its formula editor) as the model places it.
+    TVstNode *InsertItem(TVstNode *node, bool asChild, bool after);
+    void DeleteItemNode(TVstNode *node);
+    // Removes every cut mark and empties the clipboard.
+    void ClearCutMarks();
+    // Drag and drop in the 細別 tree: whether a drop is taken there, and the drop itself.
+    bool CanDropItems(TVstNode *target, TDropMode mode, bool copy);
+    void DropItems(TVstNode *target, TDropMode mode, bool copy);
 
     // The main window's tree and the sheet's node there; set before the set-up.
     void SetTree(TVstDisp *tree, TVstNode *node);
@@ -134,6 +176,26 @@ protected:
 
 private:
     void CreateItemCommands();
+    // ---- the item commands (FrmCalPItems.cpp)
+    void SetupItemCommands();
+    void SetupItemDrag();
+    bool SearchMaterial(TVstNode *node, TZryObj &zry, QString &priceYmd);
+    int PickRegisteredPrice(TZryObj &zry, TFYTankaList &list, const QString &caption,
+                            const QString &date);
+    TZryEditResult EditMaterialRow(TSbtItem &item, TZryEditMode mode);
+    // Every item has its formula editor, the top-level ones in the recalculation's order.
+    void SyncItemEditors();
+    // The rows typed into the formula editors go into the items.
+    void TakeEditorRows();
+    void FinishAddedItem(TVstNode *node);
+    void FollowPriceTable();
+    void FocusQuantityCell();
+    void RunOnTree(const std::function<void()> &job);
+    bool CopyItems(bool cut);
+    int PasteItems(bool under);
+    // The 単位数量計算書's unit list: the units of the names master.
+    void FillUnitList();
+    TUnitNameCache m_unitCache;
     void MoveLevelTreeBesideBook();
     void AddSheetPage(const QString &name, int colCount, int pageType, int fixedRows, int fixedCols,
                       int rowCount);

@@ -4,7 +4,7 @@
 // typed into the table reach the item and the store, the 単位数量計算書 offers its own
 // commands, the editor factory opens both kinds (hidden runs without a window), and commands
 // of parts the program lacks say so without changing the sheet.
-#include "../../../mainwindow/TreeWorkFixture.h"
+#include "FrmCalPFixture.h"
 
 #include "controls/VstNodes.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
@@ -30,126 +30,6 @@ using namespace zq;
 using namespace zq::unitprice;
 using namespace zqtest;
 using namespace Qt::StringLiterals;
-
-constexpr qint32 kPriceSheetNo = 50;
-constexpr qint32 kUnitSheetNo = 51;
-
-// Flags of a TANSLISTDAT row: kind of row ZairDist at flag 24.
-QString Flags(int zairDist)
-{
-    QString flags = QString(26, u'0');
-    flags[24] = QChar(u'0' + zairDist);
-    return flags;
-}
-
-// The memo of an item: its code and unit, and a unit-price block with quantity, price and amount.
-QString Memo(const char *code, const char *unit, double quantity = 0, double price = 0)
-{
-    TXMLTag doc;
-    TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {u"%blcalc"_s});
-    doc.WriteString(calc, QString::fromUtf8(code), u"%zcd"_s);
-    doc.WriteString(calc, QString::fromUtf8(unit), u"%unt"_s);
-    if (price != 0) {
-        TXMLNode *block = doc.ForceNode(doc.FindRoot(), {u"%blktankakeiyaku"_s});
-        doc.WriteString(block, QString::number(price), u"%inptnk"_s);
-        doc.WriteFloat(block, quantity, u"%dspsur"_s);
-        doc.WriteFloat(block, price, u"%dsptnk"_s);
-        doc.WriteFloat(block, quantity * price, u"%dspkin"_s);
-    }
-    return doc.GetTagText();
-}
-
-class FrmCalPTest : public TreeWorkTest
-{
-protected:
-    TVstDisp &View() override { return disp; }
-    void SetUp() override
-    {
-        TreeWorkTest::SetUp();
-        Row(work, 1, 0, 0, 0, "河川");
-        Row(work, 2, 1, 1, 0, "護岸工事");
-        Row(work, 3, 2, 2, 0, "護岸工");
-        Row(work, 4, 3, 3, 0, "ブロック積");
-        Row(work, 5, 4, 4, 0, "コンクリート打設");
-        Sheet(work, kPriceSheetNo, 5, skPriceBreakdown, "代価表", 0);
-        Sheet(work, kUnitSheetNo, 5, skUnitQuantityCalc, "単位数量計算書", 1);
-        for (qint32 sheet : {kPriceSheetNo, kUnitSheetNo}) {
-            const qint32 base = sheet * 10;
-            Unit(base, 0, 0, 0, sheet, u""_s, QString(), Flags(1));
-            Unit(base + 1, 6, 0, 1, sheet, u"型枠工"_s, Memo("C0001", "m2"), Flags(2));
-            Unit(base + 2, 7, base + 1, 1, sheet, u"普通作業員"_s, Memo("R0001", "人", 0.5, 21000),
-                 Flags(1), u"0.5"_s);
-            Unit(base + 3, 7, base + 1, 2, sheet, u"諸雑費"_s, Memo("ZS1", "式"), Flags(1), u"3"_s);
-        }
-    }
-    void Unit(qint32 no, qint16 level, qint32 parent, qint32 order, qint32 sheet,
-              const QString &name, const QString &memo, const QString &flags,
-              const QString &answer = QString())
-    {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, parent);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, sheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, 0);
-        t->SetSmallint(tlwSENTAKUSIGN, 1);
-        t->SetString(tlwTANSLISTNAME, name);
-        t->SetString(tlwFLAG, flags);
-        t->SetString(tlwTANSLISTANSWER, answer);
-        t->SetFloat(tlwTANSLISTNUM1, answer.toDouble()); // as its last calculation left it
-        t->SetString(tlwTANSLISTSANSIKI, memo);
-        t->Post();
-    }
-    std::unique_ptr<TFrmCalP> Open(qint32 sheetNo, int druvoMode)
-    {
-        ls.LsNo = sheetNo;
-        ls.LsTyp = sheetNo == kPriceSheetNo ? skPriceBreakdown : skUnitQuantityCalc;
-        ls.LsNam = sheetNo == kPriceSheetNo ? u"代価表"_s : u"単位数量計算書"_s;
-        auto form = std::make_unique<TFrmCalP>(&db);
-        form->DruvoMode = druvoMode;
-        form->TrackWork = false;
-        form->SekSupMode = true;
-        form->SetupSheet(&ls);
-        form->resize(1200, 760);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        CommandGuard().Clear();
-        return form;
-    }
-    static TVstNode *NodeNamed(TFrmCalP &form, const QString &name)
-    {
-        for (TVstNode *n = form.LvlItem->GetFirst(); n; n = n->GetNext())
-            if (ItemOf(n) && ItemOf(n)->Sub.Name == name)
-                return n;
-        ADD_FAILURE() << name.toStdString();
-        return nullptr;
-    }
-    static void Focus(TFrmCalP &form, const QString &name)
-    {
-        TVstNode *node = NodeNamed(form, name);
-        form.LvlItem->SelectNodes({node}, true, false);
-        form.LvlItemChange(node);
-    }
-    static QStringList TableNames(const TFrmCalP &form)
-    {
-        QStringList names;
-        for (const TCalPPriceRow &row : form.TableRows())
-            names << row.Name;
-        return names;
-    }
-    static QString Cell(TFrmCalP &form, int col, int row)
-    {
-        const TCellObj *cell = form.PriceSheet()->StoredCell(col, row);
-        return cell ? cell->DisplayText(0) : QString();
-    }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
-    TLsObj ls;
-};
 
 TEST_P(FrmCalPTest, PriceSheetInCostModeStartsOnItsTableWithThePricedColumns)
 {
@@ -275,9 +155,9 @@ TEST_P(FrmCalPTest, CommandsOfMissingPartsSaySoAndChangeNothing)
     auto form = Open(kPriceSheetNo, 1);
     Focus(*form, u"普通作業員"_s);
     script->shown.clear();
-    form->MIZryAddMst->trigger();
+    form->MISekPaKbn->trigger();
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"「単価追加(マスタ参照)」は、まだ利用できません。"_s);
+    EXPECT_EQ(script->shown[0].text, u"「計算区分の設定」は、まだ利用できません。"_s);
     EXPECT_FALSE(form->IsModified());
     // A second command before the program is idle again is ignored.
     form->MIZryEdit->trigger();
