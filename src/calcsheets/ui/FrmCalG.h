@@ -95,10 +95,8 @@ public:
     void UpdateChangedRows(int flag) override;
     // The items again from the sheet node's children after the tree changed.
     void RebuildItems();
-    // The standard drawing search of 標準図集参照 and the copy-item choice; the program's own
-    // unless tests put theirs here.
+    // The standard drawing search of 標準図集参照; the program's own unless tests put theirs here.
     std::function<std::optional<TTanRefChoice>(QWidget *owner)> DrawingSearch;
-    std::function<std::unique_ptr<ICopyItemChooser>(QWidget *owner)> CopyChooser;
     // The design is linked to an estimating system (its RENKEIKUBN is not 0).
     bool Linked() const { return m_linked; }
 

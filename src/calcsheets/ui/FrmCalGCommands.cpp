@@ -703,19 +703,7 @@ void TFrmCalG::MITSMRefClick()
     const std::optional<TTanRefChoice> drawing = DrawingSearch(this);
     if (!drawing)
         return;
-    TDbTblTool tool(m_db);
-    tool.SetWorkNo(m_db->WorkId());
-    QString date;
-    {
-        m_db->OpenWorkTables();
-        const auto close = qScopeGuard([this] { m_db->CloseWorkTables(); });
-        date = GetBugakMasterYmd(tool, m_db->TblATW.get()).Ymd;
-    }
-    std::unique_ptr<ICopyItemChooser> chooser =
-        CopyChooser ? CopyChooser(this) : std::make_unique<TCopyWizUChooser>(this);
-    bool copied = false;
-    RunTreeEdit([&] { copied = CopyStandardDrawingItems(tool, date, *drawing, *chooser); });
-    if (!copied)
+    if (!CopyStandardDrawing(*m_db, *drawing, RunTreeEdit))
         return;
     SetModified(true);
     RecalcGuarded(false, true);

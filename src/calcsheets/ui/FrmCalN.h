@@ -491,6 +491,12 @@ public:
     // caller then marks the sheet, compiles and recalculates).
     bool CopyStandardDrawingItems(TDbTblTool &tool, const QString &masterDate,
                                   const TTanRefChoice &drawing, ICopyItemChooser &chooser);
+    // The same at the design's master date with the copy-item choice of CopyChooser (the
+    // program's own when empty); Run wraps the copy when given.
+    bool CopyStandardDrawing(TDbZQ &db, const TTanRefChoice &drawing,
+                             const std::function<void(const std::function<void()> &)> &run = {});
+    // The copy-item choice; the program's own unless tests put theirs here.
+    std::function<std::unique_ptr<ICopyItemChooser>(QWidget *owner)> CopyChooser;
     void ReadKomkTree(TVstNode *node);
     void ApplyKomkTree(TVstNode *node);
     void FillPerQuantityTree(TVstNode *node);

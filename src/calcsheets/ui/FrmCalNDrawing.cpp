@@ -2,6 +2,9 @@
 // walks over the item tree that the unit-price sheet uses.
 #include "calcsheets/ItemEditor.h"
 #include "calcsheets/ui/FrmCalN.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/MasterLists.h"
 #include "sheetgrid/ui/FrmCopyWizU.h"
 
 #include <QScopeGuard>
@@ -69,6 +72,28 @@ bool TFrmCalN::CopyStandardDrawingItems(TDbTblTool &tool, const QString &masterD
     }
     if (copied)
         LvlItemChange(CurrentNode());
+    return copied;
+}
+
+bool TFrmCalN::CopyStandardDrawing(TDbZQ &db, const TTanRefChoice &drawing,
+                                   const std::function<void(const std::function<void()> &)> &run)
+{
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    QString date;
+    {
+        db.OpenWorkTables();
+        const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
+        date = GetBugakMasterYmd(tool, db.TblATW.get()).Ymd;
+    }
+    std::unique_ptr<ICopyItemChooser> chooser =
+        CopyChooser ? CopyChooser(this) : std::make_unique<TCopyWizUChooser>(this);
+    bool copied = false;
+    const auto copy = [&] { copied = CopyStandardDrawingItems(tool, date, drawing, *chooser); };
+    if (run)
+        run(copy);
+    else
+        copy();
     return copied;
 }
 

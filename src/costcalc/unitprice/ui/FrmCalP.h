@@ -53,7 +53,6 @@ public:
     TCalPItemCommands Commands{Model, Price};
     // The dialogs the item commands open (the real windows when empty; tests put theirs).
     TCalPItemDialogs Dialogs;
-    std::function<std::unique_ptr<calcsheets::ICopyItemChooser>(QWidget *owner)> CopyChooser;
     // The productivity module on the focused composite after an add (interactive or not):
     // true when it was applied.
     std::function<bool(bool interactive)> ApplyModule;
@@ -193,6 +192,8 @@ private:
     void RunOnTree(const std::function<void()> &job);
     bool CopyItems(bool cut);
     int PasteItems(bool under);
+    // A table tool of the open work, for prices and masters; none without a database.
+    std::unique_ptr<TDbTblTool> WorkTool() const;
     // The 単位数量計算書's unit list: the units of the names master.
     void FillUnitList();
     TUnitNameCache m_unitCache;

@@ -143,6 +143,16 @@ TZryEditResult TFrmCalP::EditMaterialRow(TSbtItem &item, TZryEditMode mode)
 
 // ------------------------------------------------------------------ nodes
 
+std::unique_ptr<TDbTblTool> TFrmCalP::WorkTool() const
+{
+    if (!m_db)
+        return nullptr;
+    auto tool = std::make_unique<TDbTblTool>(m_db);
+    tool->SetWorkNo(m_db->WorkId());
+    tool->Formula = m_db->FormulaServices.get();
+    return tool;
+}
+
 TVstNode *TFrmCalP::InsertItem(TVstNode *node, bool asChild, bool after)
 {
     TVstNode *added = Model.InsertItem(node, asChild, after);
@@ -260,13 +270,8 @@ void TFrmCalP::MIZryAddMstClick()
     const bool moduleApplied = ApplyModule && ApplyModule(false);
     {
         TBusyCursor busy;
-        std::optional<TDbTblTool> tool;
-        if (m_db) {
-            tool.emplace(m_db);
-            tool->SetWorkNo(m_db->WorkId());
-            tool->Formula = m_db->FormulaServices.get();
-        }
-        Commands.Tool = tool ? &*tool : nullptr;
+        const std::unique_ptr<TDbTblTool> tool = WorkTool();
+        Commands.Tool = tool.get();
         const auto done = qScopeGuard([this] { Commands.Tool = nullptr; });
         Commands.PriceAddedItem(item, date, list, moduleApplied,
                                 [this, &date](TSbtItem &picked, const QString &title) {
@@ -372,13 +377,8 @@ void TFrmCalP::MITreeSelectClick()
 {
     if (!CommandFacts().TreeSelectOn)
         return;
-    std::optional<TDbTblTool> tool;
-    if (m_db && IsPriceSheet()) {
-        tool.emplace(m_db);
-        tool->SetWorkNo(m_db->WorkId());
-        tool->Formula = m_db->FormulaServices.get();
-    }
-    Commands.Tool = tool ? &*tool : nullptr;
+    const std::unique_ptr<TDbTblTool> tool = IsPriceSheet() ? WorkTool() : nullptr;
+    Commands.Tool = tool.get();
     const auto done = qScopeGuard([this] { Commands.Tool = nullptr; });
     bool toggled = false;
     RunOnTree([&] { toggled = Commands.ToggleSelection(); });
@@ -438,17 +438,7 @@ void TFrmCalP::MITSMRefClick()
     }
     if (!drawing)
         return;
-    TDbTblTool tool(m_db);
-    tool.SetWorkNo(m_db->WorkId());
-    QString date;
-    {
-        m_db->OpenWorkTables();
-        const auto close = qScopeGuard([this] { m_db->CloseWorkTables(); });
-        date = GetBugakMasterYmd(tool, m_db->TblATW.get()).Ymd;
-    }
-    std::unique_ptr<ICopyItemChooser> chooser =
-        CopyChooser ? CopyChooser(this) : std::make_unique<TCopyWizUChooser>(this);
-    if (!CopyStandardDrawingItems(tool, date, *drawing, *chooser))
+    if (!CopyStandardDrawing(*m_db, *drawing))
         return;
     SetModified(true);
     for (TVstNode *node : Model.AllNodes())
@@ -476,13 +466,8 @@ int TFrmCalP::PasteItems(bool under)
 {
     TakeEditorRows();
     TVstNode *target = LvlItem->GetFocused();
-    std::optional<TDbTblTool> tool;
-    if (m_db && IsPriceSheet()) {
-        tool.emplace(m_db);
-        tool->SetWorkNo(m_db->WorkId());
-        tool->Formula = m_db->FormulaServices.get();
-    }
-    Clipboard.Tool = tool ? &*tool : nullptr;
+    const std::unique_ptr<TDbTblTool> tool = IsPriceSheet() ? WorkTool() : nullptr;
+    Clipboard.Tool = tool.get();
     const auto done = qScopeGuard([this] { Clipboard.Tool = nullptr; });
     // A composite whose standard changed with its date gets its rows from the standard again.
     Clipboard.RebuildRows = [this, &tool](TVstNode *node) {
@@ -492,7 +477,7 @@ int TFrmCalP::PasteItems(bool under)
         TCalPServices services(Model, Price, Clipboard);
         services.Productivity = &module;
         TDbTblTool *const before = Model.Tool;
-        Model.Tool = &*tool;
+        Model.Tool = tool.get();
         const auto back = qScopeGuard([this, before] { Model.Tool = before; });
         TForceModuleRebuild force;
         services.LoadNodeRows(node);
