@@ -766,6 +766,18 @@ protected:
     virtual bool FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum);
     // The target of an assignment has taken its value: keeps it as a variable.
     virtual void KeepAssigned(TRPItem *target, int32_t sym);
+    // Where the dialect keeps assigned targets in their variables (m_keepInBound): copies the
+    // target into the variable its symbol is bound to, while bound; false when it is not.
+    bool KeepInBound(TRPItem *target, int32_t sym)
+    {
+        if (sym < 0)
+            return false;
+        const TSymbol &s = m_symbols[size_t(sym)];
+        if (!s.bound || s.stamp != *s.epoch)
+            return false;
+        CopyItem(*target, *s.bound);
+        return true;
+    }
     // Operations the dialect adds to the table.
     virtual void DialectOperation(TRPOp op, TRPItem *token);
     // Whether x op y holds for one of the six comparisons (the module dialect also compares
@@ -839,6 +851,9 @@ protected:
     // What AssignDefaults gives; a dialect sets it (read at every assignment, so no call).
     uint8_t m_assignKind = 0;
     int32_t m_assignDigits = 0;
+    // Set by a dialect whose KeepAssigned begins with KeepInBound: the fast steps then try it
+    // without a call.
+    bool m_keepInBound = false;
 
 private:
     static void CopyItemInFull(const TRPItem &source, TRPItem &target);

@@ -740,7 +740,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         d.roundKind = tt->RoundKind;
         d.digits = tt->Digits;
-        KeepAssigned(tt, st.sym);
+        if (!m_keepInBound || !KeepInBound(tt, st.sym))
+            KeepAssigned(tt, st.sym);
         ZQ_NEXT_STEP;
     }
     maxMin : {

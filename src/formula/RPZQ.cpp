@@ -34,6 +34,7 @@ uint64_t TRPCache::Generation() const
 
 TRPZQ::TRPZQ()
 {
+    m_keepInBound = true;
     ApplyOperatorTexts();
 }
 
@@ -198,14 +199,8 @@ bool TRPZQ::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &type,
 
 void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
 {
-    if (sym >= 0) {
-        const TSymbol &s = Symbol(sym);
-        if (s.bound && s.stamp == *s.epoch) {
-            CopyItem(*target, *s.bound);
-            return;
-        }
-    }
-    KeepUnbound(target, sym);
+    if (!KeepInBound(target, sym))
+        KeepUnbound(target, sym);
 }
 
 void TRPZQ::KeepUnbound(TRPItem *target, int32_t sym)
