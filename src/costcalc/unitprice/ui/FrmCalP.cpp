@@ -165,6 +165,7 @@ TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
     TrackWork = options.OptQZQMode;
     SekSupMode = options.SekSupMode;
     CreateItemCommands();
+    CreateSketchPanel();
     Price.NodeChanged = [this](TSbtItem &item) {
         if (item.Node)
             UpdateNodeImage(item.Node, false);
@@ -264,6 +265,7 @@ void TFrmCalP::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
     if (price && !BatchRun())
         MoveLevelTreeBesideBook();
     TFrmCalN::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    WidePrint = GlobalSettings.BasicCalCGCommonA4Style;
     if (!price || BatchRun())
         return;
     const std::pair<QAction *, const char16_t *> renames[] = {
@@ -361,6 +363,7 @@ void TFrmCalP::LoadData()
     SetColumnLayout(ptPriceTable);
     DesignBook->RebuildTabs();
     AttachEditors();
+    ShowSketch();
     LblBlokPnl->setText(FLsData.LsNam);
     m_quantityItem = Model.Root;
     // The previous values show in a revised design whose sheet was updated.

@@ -168,12 +168,32 @@ public:
     QSplitter *BookSplitter = nullptr;
     void DesignBookMouseMove(const QPoint &gridPos);
 
+    // ---- the sketch panel (略図) under the book, for a sheet kind without layout variant
+    QWidget *PnlFigrCtnr = nullptr, *PnlFigrBvl = nullptr, *PnlFigrInner = nullptr,
+            *PnlFigr = nullptr, *PnlFigrLbl = nullptr;
+    QLabel *LblFigrLbl = nullptr;
+    QWidget *FigSplitter = nullptr; // the bar above the panel; dragging it sets the height
+    // Whether the splitter may give the panel Height.
+    bool FigSplitterCanResize(int height) const;
+    void LoadFigurePanelHeight();
+    void SaveFigurePanelHeight();
+    // The layout value's name: the screen size and the form's placement name.
+    QString FigurePanelValueName() const;
+    int FigurePanelHeight() const;
+    void SetFigurePanelHeight(int height);
+
 protected:
     void CalcNode(TSbtItem &item) override;
     void ResolveRowFormula(TSbtItem &item) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void CreateSketchPanel();
+    // The header item's editor on the panel with the sketch row filling it.
+    void ShowSketch();
     void CreateItemCommands();
     // ---- the item commands (FrmCalPItems.cpp)
     void SetupItemCommands();

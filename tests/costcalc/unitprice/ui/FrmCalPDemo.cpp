@@ -7,12 +7,16 @@
 #include "PrintedMessages.h"
 
 #include "costcalc/unitprice/ui/FrmCalP.h"
+#include "foundation/ObjectBytes.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +24,33 @@ using namespace zq;
 using namespace zq::unitprice;
 
 namespace {
+
+// A drawing for the sketch panel: a section with a dimension line and its caption.
+void FillSketch(TFrmCalP &form)
+{
+    calcsheets::TObjItem *sketch = form.CurrentRowObject(nullptr);
+    if (!sketch)
+        return;
+    QImage image(360, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        g.setPen(QPen(Qt::black, 2));
+        g.drawPolygon(QPolygon({{40, 130}, {120, 30}, {240, 30}, {320, 130}}));
+        g.setPen(Qt::darkBlue);
+        g.drawLine(40, 145, 320, 145);
+        g.setFont(QFont(QStringLiteral("IPAGothic"), 11));
+        g.drawText(QRect(40, 90, 280, 30), Qt::AlignCenter, QStringLiteral("ブロック積 断面"));
+        g.drawText(QRect(40, 130, 280, 16), Qt::AlignCenter, QStringLiteral("L = 2.80 m"));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    TObjectBytes figure;
+    figure.SetContent(bytes, 2);
+    sketch->Container().LoadFromStreamEx(figure.SaveToStreamEx(true), 2);
+}
 
 bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, int druvoMode, const QString &dir,
               const QString &suffix)
@@ -34,6 +65,7 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, int druvoMode, const QStri
     form.resize(1366, 740);
     form.show();
     (void)QTest::qWaitForWindowExposed(&form);
+    FillSketch(form);
     bool saved = true;
     const QString name = QStringLiteral("calp-%1-m%2").arg(sheetNo).arg(druvoMode);
     for (int type : {calcsheets::ptUnitQuantity, calcsheets::ptPriceTable}) {

@@ -7,10 +7,15 @@
 #include "FrmCalPFixture.h"
 
 #include "controls/VstNodes.h"
+#include "costcalc/unitprice/CalPFigurePanel.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
 #include "database/DesignTables.h"
+#include "database/ObjectTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
 #include "mainwindow/SheetDispatch.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
@@ -18,9 +23,12 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "sheetgrid/ui/SheetTabSet.h"
 
+#include "../../../calcsheets/PictureBytes.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,6 +212,78 @@ TEST_P(FrmCalPTest, UnitPriceTypedIntoTheTableRepricesTheItemAndItsParent)
     form->SetModified(false);
     form->ApplyTableEdit(form->Columns.Tanka, row);
     EXPECT_FALSE(form->IsModified());
+}
+
+// The figure the 代価表's root names shows in the sketch panel under the book and is stored
+// back by a save; the splitter above it refuses heights outside eight text lines and two
+// thirds of the grid frame, and the height is kept per screen size for the next opening.
+TEST_P(FrmCalPTest, SketchShowsUnderTheBookKeepsItsFigureAndItsPanelHeight)
+{
+    const QByteArray bmp = BmpBytes(40, 30, Qt::darkGreen);
+    {
+        zq::TObjectBytes box;
+        box.SetContent(bmp, 2);
+        auto figures = WorkTable<TTblFGW>(work);
+        figures->Append();
+        figures->SetInteger(fgwFIGRCODE, 9);
+        figures->SetInteger(fgwDELCOUNT, 0);
+        figures->SetString(fgwFIGRNAME, u"代価表"_s);
+        SaveWorkFigure(*figures, box);
+        figures->Post();
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        ASSERT_TRUE(units->FindKey({kPriceSheetNo * 10}));
+        units->Edit();
+        units->SetString(tlwTANSLISTSANSIKI, u"%blcalc\r\n%fig=9\r\n/%blcalc"_s);
+        units->Post();
+    }
+    GlobalSettings.BasicCalCGCommonA4Style = true;
+    const auto restore = qScopeGuard([] { GlobalSettings.BasicCalCGCommonA4Style = false; });
+    auto form = Open(kPriceSheetNo, 1);
+    EXPECT_TRUE(form->WidePrint);
+    ASSERT_TRUE(form->PnlFigrCtnr->isVisible());
+    EXPECT_EQ(form->LblFigrLbl->text(), u"略　　図"_s);
+    EXPECT_EQ(form->FigureItem, form->Model.Root);
+    calcsheets::TObjItem *sketch = form->CurrentRowObject(nullptr);
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_NE(sketch->Container().GetContentKind(), 0);
+    ASSERT_NE(form->EditorOf(form->Model.Root), nullptr);
+    EXPECT_TRUE(form->PnlFigr->isAncestorOf(form->EditorOf(form->Model.Root)));
+    form->SaveData();
+    const QStringList figures = Rows<TTblFGW>(work);
+    ASSERT_EQ(figures.size(), 1);
+    EXPECT_TRUE(figures[0].startsWith(u"|9|0|1|代価表|"_s)) << figures[0].toStdString();
+
+    // Dragging the bar: a little up is taken, far beyond two thirds is refused.
+    const int textHeight = QFontMetrics(form->font()).height();
+    form->SetFigurePanelHeight(9 * textHeight);
+    const int before = form->FigurePanelHeight();
+    const QPoint bar = form->FigSplitter->rect().center();
+    QTest::mousePress(form->FigSplitter, Qt::LeftButton, {}, bar);
+    QTest::mouseMove(form->FigSplitter, bar - QPoint(0, 10));
+    QTest::mouseRelease(form->FigSplitter, Qt::LeftButton, {}, bar - QPoint(0, 10));
+    EXPECT_EQ(form->FigurePanelHeight(), before + 10);
+    QTest::mousePress(form->FigSplitter, Qt::LeftButton, {}, bar);
+    QTest::mouseMove(form->FigSplitter, bar - QPoint(0, form->height()));
+    QTest::mouseRelease(form->FigSplitter, Qt::LeftButton, {}, bar - QPoint(0, form->height()));
+    EXPECT_EQ(form->FigurePanelHeight(), before + 10);
+    EXPECT_FALSE(form->FigSplitterCanResize(7 * textHeight));
+
+    form->close();
+    form = Open(kPriceSheetNo, 1);
+    EXPECT_EQ(form->FigurePanelHeight(), before + 10);
+    form->SetFigurePanelHeight(8 * textHeight);
+    form->close();
+    // A stored height outside the bounds is ignored at show.
+    {
+        TRegistryEx reg(RegRoot::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(GetRegistryKey() + u"\\Forms"_s, true));
+        const QString name = form->FigurePanelValueName();
+        EXPECT_EQ(StoredFigureHeight(reg.ReadStringDef(name, QString())), 8 * textHeight);
+        reg.WriteString(name, WithFigureHeight(reg.ReadStringDef(name, QString()), 5000));
+    }
+    form = Open(kPriceSheetNo, 1);
+    EXPECT_LT(form->FigurePanelHeight(), 5000);
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
