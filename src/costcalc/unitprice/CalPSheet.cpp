@@ -123,6 +123,13 @@ void WriteUnitRow(TTblTLW &units, TMemTLW &row, bool exists)
     units.CopyFromMem(row, 1);
 }
 
+// The method and digits of a rounding rule.
+void CopyRule(const TMarumeItem &from, TMarumeItem &to)
+{
+    to.Kind = from.Kind;
+    to.Digits = from.Digits;
+}
+
 // The node's level record for the tree rounding readers.
 TTrObj LevelOf(TMemTRW &node)
 {
@@ -294,6 +301,12 @@ bool TCalPSheet::IsCalcClean(const TSbtItem &item) const
            (e.FurtherCode == 0 || !Project.SekiKubn.isEmpty());
 }
 
+QString TCalPSheet::PerUnitText(const QString &text) const
+{
+    return calcsheets::FormatQuantityText(text, SheetMarume.E[0].Kind, SheetMarume.E[0].Digits)
+        .trimmed();
+}
+
 QString TCalPSheet::QuantityText(TSbtItem &item, Extended value) const
 {
     const TMarumeItem rule = Cycle.QuantityRounding(item);
@@ -376,12 +389,13 @@ bool TCalPSheet::Load(TCalPTables &tables)
     }
     Cycle.NodeRounding = NodeMarume;
 
+    InitMarume(Kind(), SheetMarume);
+    ReadLsMarumeCE(Header, SheetMarume, SheetRow.GetString(slwSUMLISTMARUME));
+
     Root = NewItem();
     Root->SaibFlag = 0;
     Root->Sub.PerAnsr = QStringLiteral("1");
-    Root->Sub.PerSury = calcsheets::FormatQuantityText(QStringLiteral("1"), Root->Marume.S.Kind,
-                                                       Root->Marume.S.Digits)
-                            .trimmed();
+    Root->Sub.PerSury = PerUnitText(QStringLiteral("1"));
     if (NodeRow.Count() > 0)
         Root->Sub.Tani = NodeRow.GetString(trwMSYOTANI);
 
@@ -497,10 +511,7 @@ void TCalPSheet::ReadItemMemo(TSbtItem &item)
     const TXMLTag &doc = item.Body;
     item.Sub.PerAnsr = ReadKeyOr(doc, kCalcBlock, QStringLiteral("%ans"), item.Sub.PerAnsr);
     if (Block(doc, kCalcBlock) && doc.GetNode(Block(doc, kCalcBlock), {QStringLiteral("%per")}))
-        item.Sub.PerSury =
-            calcsheets::FormatQuantityText(ReadKey(doc, kCalcBlock, QStringLiteral("%per")),
-                                           item.Marume.S.Kind, item.Marume.S.Digits)
-                .trimmed();
+        item.Sub.PerSury = PerUnitText(ReadKey(doc, kCalcBlock, QStringLiteral("%per")));
     if (item.Sub.PerAnsr.trimmed().isEmpty())
         item.Sub.PerAnsr = item.Sub.PerSury.trimmed();
     if (!IsPriceTable())
@@ -508,10 +519,7 @@ void TCalPSheet::ReadItemMemo(TSbtItem &item)
     TMemTLW &row = item.UnitRows;
     item.ZryLock = row.Count() > 0 && OnOff(row, tlfZryLock) == 1;
     if (Project.Revised() && item.ZryLock)
-        item.Sub.ZenkPerSury =
-            calcsheets::FormatQuantityText(ReadKey(doc, kCalcOldBlock, QStringLiteral("%per")),
-                                           item.Marume.S.Kind, item.Marume.S.Digits)
-                .trimmed();
+        item.Sub.ZenkPerSury = PerUnitText(ReadKey(doc, kCalcOldBlock, QStringLiteral("%per")));
 }
 
 void TCalPSheet::ReadPrices(TSbtItem &item, int count)
@@ -551,7 +559,10 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
             ReadLsMarumeGZ(Header, item.Marume, TreeMasters->GetItem(at)->Str(trmTREEMARUME));
     if (NodeRow.Count() > 0)
         ReadLsMarumeS(Header, item.Marume, NodeRow.GetString(trwTREEMARUME));
+    // The sheet's 当り数量の数位, which the row may set for the sheet.
+    CopyRule(SheetMarume.E[0], item.Marume.E[0]);
     ReadLsMarumeGZ(Header, item.Marume, row.GetString(tlwTANSLISTMARUME));
+    CopyRule(item.Marume.E[0], SheetMarume.E[0]);
     ReadLsCnvMarume(item.LsCnvMarume, row.GetString(tlwCONVERTTBL));
 
     ReadItemMemo(item);
@@ -679,7 +690,7 @@ void TCalPSheet::ReselectItems()
         if (!node->GetParent()) {
             if (IsCalcClean(*item) && item->ISlt != 1) {
                 item->ISlt = 1;
-                SelectionChanged = true;
+                SelectionChanged = Reselected = true;
             }
         } else if (top) {
             item->ISlt = top->ISlt;
@@ -783,6 +794,9 @@ void TCalPSheet::StoreSheetRow(TCalPTables &tables)
         VariablesChanged = VariablesChanged || change.Changed;
         VariablesAdded = VariablesAdded || change.Added;
     }
+    QString rounding = SheetRow.GetString(slwSUMLISTMARUME);
+    WriteLsMarumeCE(Header, SheetMarume, rounding);
+    SheetRow.SetString(slwSUMLISTMARUME, rounding);
     calcsheets::WriteSheetVariables(SheetDoc, Cycle.Engine.Variables(),
                                     [this](const QString &n) { return Cycle.IsLinkedName(n); });
     SheetRow.SetXML(slwSUMLISTSANSIKI, &SheetDoc);

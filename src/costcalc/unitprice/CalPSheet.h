@@ -132,6 +132,9 @@ public:
 
     TMemSLW SheetRow;
     TXMLTag SheetDoc; // SUMLISTSANSIKI
+    // The sheet's column roundings (SUMLISTMARUME); E[0] is the per-unit quantity rounding
+    // 当り数量の数位, which every item's row may set and every PerSury is shown in.
+    TMarume SheetMarume;
     TMemTRW NodeRow;
     TTrCnvMarume NodeCnvMarume;
     TMarume NodeMarume;
@@ -148,6 +151,8 @@ public:
     bool ClearSplitMarks = false;
     // Set by a store that found a selection sign other than the loaded one.
     bool SelectionChanged = false;
+    // Set by a save whose re-selection selected an item: the node counts as picked up.
+    bool Reselected = false;
     // Set by a store of a 単位数量計算書: a stored variable is gone or changed; one was added.
     bool VariablesChanged = false;
     bool VariablesAdded = false;
@@ -237,6 +242,8 @@ private:
                         bool &exists);
     QString NextSekiKouBunrui();
     QString QuantityText(TSbtItem &item, Extended value) const;
+    // A per-unit quantity in the sheet's 当り数量の数位.
+    QString PerUnitText(const QString &text) const;
 
     TMemTLW m_leftovers;
     bool m_hasSheetRow = false;

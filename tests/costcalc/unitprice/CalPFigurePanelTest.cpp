@@ -17,8 +17,8 @@ TEST(CalPFigurePanel, HeightsStayBetweenEightLinesAndTwoThirdsOfTheFrame)
         int Height;
         bool Accepted;
         int AfterResize;
-    } cases[] = {{119, false, 120}, {120, true, 120}, {200, true, 200}, {201, false, 200},
-                 {0, false, 120}};
+    } cases[] = {
+        {119, false, 120}, {120, true, 120}, {200, true, 200}, {201, false, 200}, {0, false, 120}};
     for (const auto &c : cases) {
         EXPECT_EQ(FigureHeightAccepted(c.Height, 15, 301), c.Accepted) << c.Height;
         EXPECT_EQ(FigureHeightOnResize(c.Height, 15, 301), c.AfterResize) << c.Height;

@@ -279,6 +279,7 @@ TEST_P(CalPSheetTest, SaveReselectsAndRegistersTypedPrices)
         m.Save(Db(), *calp);
         EXPECT_EQ(ItemNamed(u"型枠工"_s).ISlt, typedOnly ? 0 : 1);
         EXPECT_EQ(m.SelectionChanged, !typedOnly);
+        EXPECT_EQ(m.Reselected, !typedOnly);
         EXPECT_EQ(m.RegisteredPricesChanged, !typedOnly);
         m.Pricing = nullptr;
     }
@@ -287,6 +288,44 @@ TEST_P(CalPSheetTest, SaveReselectsAndRegistersTypedPrices)
     EXPECT_TRUE(rows[0].contains(u"R0001"_s)) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].contains(u"1200"_s)) << rows[0].toStdString();
     registered->Close();
+}
+
+// The sheet's 当り数量の数位 comes from SUMLISTMARUME, a 単位数量計算書 row of the layout that
+// keeps it per row sets it for the rows after, every per-unit quantity shows in it, and the
+// store writes it back.
+TEST_P(CalPSheetTest, PerUnitRoundingOfTheSheetFollowsItsRowsAndIsStored)
+{
+    const int kind = SetSheetKindVariant(skUnitQuantityCalc, 0x100);
+    TLsObj header;
+    header.LsTyp = kind;
+    TMarume one;
+    InitMarume(kind, one);
+    one.E[0].Digits = 1;
+    QString rowRounding;
+    WriteLsMarumeCE(header, one, rowRounding); // the E1 target, as such a row keeps it
+    AddUnitSheet(kind);
+    AddUnitRow({1, 0, 0, 0, QString(), u"<ROOT><blcalc><per>2</per></blcalc></ROOT>"_s});
+    AddUnitRow({2, 6, 0, 1, u"型枠"_s, u"<ROOT><blcalc><per>2.5</per></blcalc></ROOT>"_s});
+    AddUnitRow({3, 6, 0, 2, u"鉄筋"_s, u"<ROOT><blcalc><per>1.25</per></blcalc></ROOT>"_s});
+    units->SelectIndex(0);
+    ASSERT_TRUE(units->FindKey({2}));
+    units->Edit();
+    units->SetString(tlwTANSLISTMARUME, rowRounding);
+    units->Post();
+
+    TCalPSheet &m = Load();
+    EXPECT_EQ(m.SheetMarume.E[0].Digits, 1);
+    EXPECT_EQ(m.Root->Sub.PerSury, u"2.000"_s); // read before any row set the rounding
+    EXPECT_EQ(ItemNamed(u"型枠"_s).Sub.PerSury, u"2.5"_s);
+    EXPECT_EQ(ItemNamed(u"鉄筋"_s).Sub.PerSury, u"1.3"_s);
+    Store();
+    ASSERT_TRUE(FindRowByKey(*sheets, kSheet));
+    TMarume stored;
+    InitMarume(kind, stored);
+    ReadLsMarumeCE(header, stored, sheets->GetString(slwSUMLISTMARUME));
+    EXPECT_EQ(stored.E[0].Digits, 1);
+    // Read again, the sheet starts with the rounding it stored.
+    EXPECT_EQ(Load().Root->Sub.PerSury, u"2.0"_s);
 }
 
 ZQ_DB_TEST_SUITE(CalPSheetTest);

@@ -363,6 +363,7 @@ void TFrmCalP::LoadData()
     SetColumnLayout(ptPriceTable);
     DesignBook->RebuildTabs();
     AttachEditors();
+    ReadStoredLayout();
     ShowSketch();
     LblBlokPnl->setText(FLsData.LsNam);
     m_quantityItem = Model.Root;
@@ -399,6 +400,7 @@ void TFrmCalP::SaveData()
             ReadItemEditor(*item, *EditorOf(item));
     Model.ClearCaseFlag = FCaseConfirmed;
     Model.ClearSplitMarks = FSplitConfirmed;
+    PrepareStore();
     if (m_db) {
         TCalPWindowTool tool(*m_db);
         TCalPTablesLease lease(tool);
@@ -406,8 +408,7 @@ void TFrmCalP::SaveData()
         const auto release = qScopeGuard([this] { Model.Tool = nullptr; });
         Model.Save(*m_db, lease.Tables());
         m_db->Modified = true;
-        if (Model.SelectionChanged)
-            FTreeChanged = true;
+        MarkPickUp();
     }
     TFrmCalN::SaveData();
 }
@@ -1410,6 +1411,8 @@ public:
             return;
         m_work = std::make_unique<TCalPWork>(db, *context.Sheet, InstallOptions().OptQZQMode);
         m_loaded = m_work->Open();
+        m_tree = context.Tree;
+        m_node = context.TreeNode;
     }
     int ShowModal() override { return 0; }
     TEditorResult Result() const override
@@ -1425,10 +1428,14 @@ public:
             return;
         m_work->Save();
         m_saved = true;
+        if (m_work->Model.Reselected)
+            MarkNodePickedUp(m_tree, m_node);
     }
 
 private:
     std::unique_ptr<TCalPWork> m_work;
+    TVstDisp *m_tree = nullptr;
+    TVstNode *m_node = nullptr;
     bool m_loaded = false;
     bool m_saved = false;
 };

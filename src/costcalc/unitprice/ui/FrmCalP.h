@@ -192,6 +192,15 @@ protected:
 
 private:
     void CreateSketchPanel();
+    // The load's layout, unit list, roundings and pick-up display, once the pages are built.
+    void ReadStoredLayout();
+    // Before the model stores the sheet: the batch Excel page count, the layout difference and
+    // the print pages in the sheet's document, the sheet's roundings.
+    void PrepareStore();
+    // After it: the node's pick-up mark when the store changed the selection.
+    void MarkPickUp();
+    // Job with the 算式 page current in both grids; the page shown before comes back.
+    void OnFormulaPage(const std::function<void()> &job);
     // The header item's editor on the panel with the sketch row filling it.
     void ShowSketch();
     void CreateItemCommands();
@@ -256,6 +265,10 @@ private:
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu items and their pop-up twins
     TMstLstTRM m_masters; // the design's tree master: the items' default roundings
 };
+
+// A sheet whose re-selection selected items marks its node picked up in the design's tree and
+// brings it into view (a cut node stays as it is).
+void MarkNodePickedUp(TVstDisp *tree, TVstNode *node);
 
 // The editors of types 881 and 897: the window when opened from the sheet list, the model
 // alone (loaded and stored, no widgets) in a recalculation run.

@@ -5,6 +5,7 @@
 
 #include "calcsheets/ui/RichEditZQ.h"
 #include "foundation/Registry.h"
+#include "foundation/ScreenArea.h"
 #include "foundation/SettingsStorage.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 
@@ -148,8 +148,8 @@ void TFrmCalP::CreateSketchPanel()
 
 void TFrmCalP::ShowSketch()
 {
-    const bool shown = Model.Root && TFormulaSheet::HasSketch(FLsData.LsTyp) && !BatchRun() &&
-                       PnlFigrCtnr;
+    const bool shown =
+        Model.Root && TFormulaSheet::HasSketch(FLsData.LsTyp) && !BatchRun() && PnlFigrCtnr;
     if (PnlFigrCtnr) {
         FigSplitter->setVisible(shown);
         PnlFigrCtnr->setVisible(shown);
@@ -186,8 +186,8 @@ bool TFrmCalP::FigSplitterCanResize(int height) const
 
 QString TFrmCalP::FigurePanelValueName() const
 {
-    const QScreen *screen = QApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize();
+    // The value that also keeps the widths of the form's panes (fields 0 and 1).
+    const QSize size = Screens().ScreenSize();
     return u"%1x%2%3.Param"_s.arg(size.width()).arg(size.height()).arg(PlacementName());
 }
 

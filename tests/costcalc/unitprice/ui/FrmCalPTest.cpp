@@ -286,6 +286,91 @@ TEST_P(FrmCalPTest, SketchShowsUnderTheBookKeepsItsFigureAndItsPanelHeight)
     EXPECT_LT(form->FigurePanelHeight(), 5000);
 }
 
+// What the window keeps with the sheet comes back at the next opening: the formula page's
+// layout over its built form, with the quantity heading across its two columns, and a sheet
+// stored with only its selected items in view opens so, without counting as changed.
+TEST_P(FrmCalPTest, StoredLayoutAndSelectedOnlyViewComeBackOnOpening)
+{
+    {
+        auto form = Open(kPriceSheetNo, 1);
+        form->PageSheet(calcsheets::ptUnitQuantity)->GetColRecord(3, 1)->Size = 70;
+        form->SaveData();
+        form->close();
+    }
+    {
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        ASSERT_TRUE(units->FindKey({kPriceSheetNo * 10 + 1}));
+        units->Edit();
+        units->SetSmallint(tlwSENTAKUSIGN, 0);
+        units->Post();
+        auto sheets = WorkTable<TTblSLW>(work);
+        sheets->SelectIndex(0);
+        ASSERT_TRUE(sheets->FindKey({kPriceSheetNo}));
+        sheets->ReadRecord();
+        sheets->Edit();
+        sheets->SetFlag(23, 1);
+        sheets->Post();
+    }
+    auto form = Open(kPriceSheetNo, 1);
+    TSheet *formula = form->PageSheet(calcsheets::ptUnitQuantity);
+    EXPECT_EQ(formula->GetColRecord(3, 1)->Size, 70);
+    EXPECT_EQ(formula->CellForWrite(4, 1)->HAlign, CellCode::HaCenterAcross);
+    EXPECT_EQ(formula->CellForWrite(5, 1)->HAlign, CellCode::HaCenterAcross);
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptPriceTable);
+    EXPECT_FALSE(NodeNamed(*form, u"型枠工"_s)->Visible());
+    EXPECT_FALSE(form->IsModified());
+}
+
+// A store that selects items again in a recalculation marks the sheet's node as picked up in
+// the design's tree.
+TEST_P(FrmCalPTest, ReselectionMarksTheNodePickedUpInTheDesignTree)
+{
+    {
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        ASSERT_TRUE(units->FindKey({kPriceSheetNo * 10 + 1}));
+        units->Edit();
+        units->SetSmallint(tlwSENTAKUSIGN, 0);
+        units->SetString(tlwTANSLISTANSWER, u"2"_s);
+        units->SetFloat(tlwTANSLISTNUM1, 2);
+        // A composite with its unit quantity, so that its calculation is clean.
+        TXMLTag memo;
+        memo.SetTagText(Memo("C0001", "m2"));
+        TXMLNode *calc = memo.ForceNode(memo.ForceRoot(), {u"%blcalc"_s});
+        memo.WriteString(calc, u"1"_s, u"%ans"_s);
+        memo.WriteString(calc, u"1"_s, u"%per"_s);
+        units->SetString(tlwTANSLISTSANSIKI, memo.GetTagText());
+        units->Post();
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        ASSERT_TRUE(tree->FindKey({5}));
+        tree->Edit();
+        tree->SetSmallint(trwSENTAKUSIGN, 0);
+        tree->Post();
+    }
+    ASSERT_TRUE(db.OpenDesignTree(View(), false));
+    TVstNode *node = disp.FindNodeByTreeNo(5);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(disp.Record(node)->TrISlt, 0);
+    ls.LsNo = kPriceSheetNo;
+    ls.LsTyp = skPriceBreakdown;
+    TFrmCalP form(&db);
+    form.DruvoMode = 1;
+    form.SetTree(&disp, node);
+    form.SetupSheet(&ls);
+    form.Model.Reselect = true;
+    form.Model.ReselectTypedOnly = false;
+    form.SaveData();
+    EXPECT_EQ(ItemOf(NodeNamed(form, u"型枠工"_s))->ISlt, 1);
+    EXPECT_EQ(disp.Record(node)->TrISlt, 1);
+    auto tree = WorkTable<TTblTRW>(work);
+    tree->SelectIndex(0);
+    ASSERT_TRUE(tree->FindKey({5}));
+    tree->ReadRecord();
+    EXPECT_EQ(tree->GetSmallint(trwSENTAKUSIGN), 1);
+}
+
 ZQ_DB_TEST_SUITE(FrmCalPTest);
 
 } // namespace
