@@ -113,12 +113,15 @@ bool WithOverheads(const TCalPTableContext &context, const TSbtItem *item)
            context.AggregationKind != 2;
 }
 
-TCalPPriceRow TotalRow(const QString &name, Extended amount, const QString &previousLine)
+TCalPPriceRow TotalRow(const QString &name, Extended amount, const QString &previousLine,
+                       Extended previous = 0)
 {
     TCalPPriceRow row;
     row.Name = name;
     row.Kingaku = amount;
     row.KingakuDisp = FormatPrice(amount);
+    row.ZenkKingaku = previous;
+    row.ZenkKingakuDisp = FormatPrice(previous);
     row.KingakuCell =
         previousLine.isEmpty() ? row.KingakuDisp : previousLine + kCrLf + kCrLf + row.KingakuDisp;
     return row;
@@ -290,12 +293,12 @@ TCalPPriceTable BuildPriceTable(const TCalPTableContext &context, TSbtItem *item
     if (context.Facts.DruvoMode == 1) {
         const bool overheads = WithOverheads(context, item);
         const Extended total = owner ? Current(*owner).Values[dvCldSumKin] : 0;
+        const Extended before = owner ? Previous(*owner).Values[dvCldSumKin] : 0;
         QString previous;
-        if (owner && Locked(context.Facts, *owner) && !context.TrackWork &&
-            Differs(Previous(*owner).Values[dvCldSumKin], total))
-            previous = FormatPrice(Previous(*owner).Values[dvCldSumKin]);
+        if (owner && Locked(context.Facts, *owner) && !context.TrackWork && Differs(before, total))
+            previous = FormatPrice(before);
         table.Rows.push_back(
-            TotalRow(overheads ? u"小計（純々工事費）"_s : u"合　計"_s, total, previous));
+            TotalRow(overheads ? u"小計（純々工事費）"_s : u"合　計"_s, total, previous, before));
         if (overheads)
             AddOverheadRows(context, table);
     }

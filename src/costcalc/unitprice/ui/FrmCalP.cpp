@@ -9,6 +9,7 @@
 #include "controls/ui/ImageLists.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/CalPHint.h"
+#include "costcalc/unitprice/CalPPrintFeed.h"
 #include "costcalc/unitprice/CalPSekPaItems.h"
 #include "costcalc/unitprice/CalPWork.h"
 #include "database/DbTblTool.h"
@@ -335,16 +336,8 @@ void TFrmCalP::LoadData()
         Model.Tool = &tool;
         const auto release = qScopeGuard([this] { Model.Tool = nullptr; });
         Model.Load(lease.Tables());
-        if (IsPriceSheet()) {
-            TDesignMasterKey key;
-            key.Date = Model.Project.MasterYmd;
-            key.SystemKubn = qint16(Model.Project.SystemKubn);
-            key.JichitaiCode = Model.Project.JichitaiCode;
-            key.GyomuKubn = qint16(Model.Project.GyomuKubn.toInt());
-            key.TrackWorkMode = TrackWork;
-            for (int i = 0; i < 3; ++i)
-                m_overheadNames[size_t(i)] = GetSyokeihiName(i, key);
-        }
+        if (IsPriceSheet())
+            m_overheadNames = OverheadKindNames(Model.Project, TrackWork);
     }
     if (Model.SheetRow.Count() > 0) {
         FMemSLW->Clear();
