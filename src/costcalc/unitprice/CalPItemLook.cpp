@@ -184,6 +184,17 @@ void ApplyNodeLook(TVstNode &node, const TCalPNodeLook &look, bool forceRepaint)
     node.SetStateIndex(look.State);
 }
 
+void CalcItemNode(const TCalPSheetFacts &facts, TSbtItem &item)
+{
+    if (!item.Node)
+        return;
+    const TCalPNodeSnapshot before = SnapshotNode(item);
+    ApplyNodeLook(*item.Node, UpdateItemLook(facts, item), false);
+    TSbtItem *parent = ParentItemOf(item);
+    if (facts.PriceSheet && parent && parent->ISlt == 1 && !(SnapshotNode(item) == before))
+        CalcItemNode(facts, *parent);
+}
+
 void ResolveUnitQuantity(const TUnitQuantitySources &sources, TSbtItem &item)
 {
     const QString answer = item.Sub.PerAnsr;

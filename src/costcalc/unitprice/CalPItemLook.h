@@ -84,6 +84,9 @@ TCalPNodeSnapshot SnapshotNode(const TSbtItem &item);
 
 // The look applied to the node: with ForceRepaint the pictures are cleared first.
 void ApplyNodeLook(TVstNode &node, const TCalPNodeLook &look, bool forceRepaint);
+// The node calculation of an item of a sheet without a window: its look and, on a 代価表, its
+// price-missing mark, climbing to a selected parent while what the node shows changed.
+void CalcItemNode(const TCalPSheetFacts &facts, TSbtItem &item);
 
 // The unit quantity of the item resolved against the variables: a number (commas ignored), a
 // variable of the copied tokens, then of the engine. Format gives the sheet's quantity text.

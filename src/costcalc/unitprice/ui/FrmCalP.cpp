@@ -9,6 +9,7 @@
 #include "controls/ui/ImageLists.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/CalPHint.h"
+#include "costcalc/unitprice/CalPMasterRefresh.h"
 #include "costcalc/unitprice/CalPPrintFeed.h"
 #include "costcalc/unitprice/CalPSekPaItems.h"
 #include "costcalc/unitprice/CalPWork.h"
@@ -1423,6 +1424,11 @@ public:
         m_saved = true;
         if (m_work->Model.Reselected)
             MarkNodePickedUp(m_tree, m_node);
+    }
+    void RefreshUnitPrices(const QString &planYmd, const TFSekoChikuItem &area) override
+    {
+        if (m_loaded)
+            RefreshMasterPrices(*m_work, planYmd, area);
     }
 
 private:
