@@ -17,6 +17,8 @@
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <cmath>
 
@@ -245,6 +247,9 @@ bool TCalPMasterRefresh::RefreshMasterPrices(const QString &date, const TFSekoCh
 {
     TCalPSheet &sheet = Services.Sheet;
     if (!sheet.IsPriceTable() || !sheet.Root || !sheet.Tool || sheet.LvlItem.TopCount() == 0)
+        return false;
+    // A design without a plan date would lose every item's master date and price.
+    if (!QDate::fromString(date, u"yyyyMMdd"_s).isValid())
         return false;
     TRefreshRun run(Services, date, district);
     run.RefreshItems();

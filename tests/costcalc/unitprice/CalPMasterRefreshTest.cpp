@@ -23,7 +23,8 @@ namespace {
 
 using TFields = std::initializer_list<std::pair<const char *, QVariant>>;
 
-// A master row; Keyed: with the system class and municipality of the project.
+// A master row of a table made for the call; Keyed: with the project's system class and
+// municipality.
 void Put(TMyTbl &&t, TFields fields, bool keyed = true)
 {
     t.Open();
@@ -237,6 +238,8 @@ TEST_P(CalPMasterRefreshTest, NewDateTakesNamesPlacesAndPricesOfTheMasters)
         // A registered price keeps its name and finds its price of the old month.
         Add(work, nullptr, u"Y001"_s, u"登録品"_s, u"個"_s, u"5000"_s);
         Add(work, nullptr, u"WYB0001"_s, u"特別品"_s, u"式"_s, u"777"_s, u"20230401"_s);
+        EXPECT_FALSE(RefreshMasterPrices(work, u""_s, Osaka())) << "a design without a plan date";
+        EXPECT_EQ(TCalPSheet::ItemOf(work.Model.LvlItem.TopNode(0))->Sub.mstymd, u"20240401"_s);
         ASSERT_TRUE(RefreshMasterPrices(work, u"20250601"_s, Osaka()));
     }
     EXPECT_EQ(Stored(sheet),
