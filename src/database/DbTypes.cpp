@@ -217,11 +217,6 @@ TMyFldItem &TMyFieldAccess::XMLItem(int index)
     return f;
 }
 
-const TMyFld &TMyFieldAccess::Fields()
-{
-    return FieldItems();
-}
-
 const TMyFlg &TMyFieldAccess::Flags()
 {
     EnsureDeclared();

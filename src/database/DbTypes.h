@@ -142,7 +142,7 @@ public:
     int IndexOfField(const QString &name);
     void ClearFlags();
     void AddFlag(int hostField, int width);
-    const TMyFld &Fields();
+    const TMyFld &Fields() { return FieldItems(); }
     const TMyFlg &Flags();
     int FieldCount() { return int(Fields().size()); }
 

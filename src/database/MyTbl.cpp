@@ -604,7 +604,12 @@ void TMyTbl::CreateTable(int, int, int)
     QString bare = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     // The old table goes only together with the new one's arrival: both in one transaction.
     TMyTransaction tx(Db());
-    if (IndexInDatabase() >= 0)
+    // The embedded engine answers whether it is there itself, which costs less than listing
+    // every table to ask. On the server a bare name could find a table of another schema on
+    // the search path, so the owner's own list is asked.
+    if (!Db().IsServer())
+        Db().Run(QStringLiteral("DROP TABLE IF EXISTS ") + name);
+    else if (IndexInDatabase() >= 0)
         Db().Run(QStringLiteral("DROP TABLE ") + name);
     Db().Run(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
     for (size_t n = 0; n < m_indexes.size(); ++n) {

@@ -239,12 +239,21 @@ QByteArray Cp932Encode(const QString &text, QList<qsizetype> *unmappable)
 
 QString Cp932Decode(const QByteArray &bytes)
 {
+    QString out;
+    Cp932DecodeAppend(bytes, out);
+    return out;
+}
+
+void Cp932DecodeAppend(const QByteArray &bytes, QString &out)
+{
     const Tables &t = Cp932();
     const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
-    QString out(size, Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    char16_t *const begin = o;
+    // No byte gives more than one character.
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = begin + start;
     for (qsizetype i = 0; i < size;) {
         const uchar b = p[i];
         if (b < 0x80) {
@@ -269,7 +278,6 @@ QString Cp932Decode(const QByteArray &bytes)
         }
     }
     out.truncate(o - begin);
-    return out;
 }
 
 const quint16 *Cp932CodeTable()

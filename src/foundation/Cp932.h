@@ -30,6 +30,8 @@ QByteArray Cp932Encode(const QString &text, QList<qsizetype> *unmappable = nullp
 
 // Decodes CP932 bytes as described above.
 QString Cp932Decode(const QByteArray &bytes);
+// The same appended to Out.
+void Cp932DecodeAppend(const QByteArray &bytes, QString &out);
 
 // True when every character of text has a CP932 form.
 bool Cp932CanEncode(const QString &text);

@@ -971,6 +971,12 @@ bool IsBlankText(const TXMLNode *n)
 
 bool IsIndentText(const QString &value)
 {
+    // Most texts asked about are values, which start with neither blank nor line feed.
+    if (value.isEmpty())
+        return false;
+    const char16_t first = value.front().unicode();
+    if (first != u'\n' && first != u' ' && first != u'\u3000')
+        return false;
     return value.contains(QLatin1Char('\n')) &&
            TrimChars(value, QStringLiteral(" \u3000")) == QLatin1String("\n");
 }

@@ -408,7 +408,7 @@ private:
             m_carry = bytes.mid(cut);
             bytes.truncate(cut);
         }
-        m_buf += Cp932Decode(bytes);
+        Cp932DecodeAppend(bytes, m_buf);
         return true;
     }
     bool Has(qsizetype n)

@@ -283,6 +283,14 @@ TEST(Cp932, EveryByteSequenceReadsAsDocumented)
             ASSERT_EQ(ours, theirs ? Ucs(*theirs) : replacement) << lead << " " << trail;
         }
     }
+    // Appending keeps what was there and reads the bytes alike.
+    const QByteArray mixed =
+        QByteArray::fromHex("41955c82a0") + QByteArray(300, 'x') + QByteArray::fromHex("82");
+    const QString read = QStringLiteral("A表あ") + QString(300, u'x') + replacement;
+    QString appended = QStringLiteral("既存");
+    Cp932DecodeAppend(mixed, appended);
+    EXPECT_EQ(appended, QStringLiteral("既存") + read);
+    EXPECT_EQ(Cp932Decode(mixed), read);
 }
 
 TEST(Cp932, ReadingAndWritingBackKeepsEveryValidByte)

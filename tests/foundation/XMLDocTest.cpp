@@ -95,3 +95,19 @@ TEST(XMLDoc, ContainerTemporaryFileLivesAsLongAsTheDocument)
     EXPECT_EQ(plain.ReadString(plain.FindRoot(), U("v")), U("値"));
     EXPECT_EQ(plain.TemporaryFiles().Count(), 0);
 }
+
+TEST(XMLDoc, IndentTextIsOneLineFeedAmidBlanks)
+{
+    for (const auto &[text, indent] :
+         std::initializer_list<std::pair<const char *, bool>>{{"\n", true},
+                                                              {"\n    ", true},
+                                                              {"  \n\u3000 ", true},
+                                                              {"\u3000\n", true},
+                                                              {"", false},
+                                                              {" ", false},
+                                                              {"\n\n", false},
+                                                              {"12.5", false},
+                                                              {" 1\n", false},
+                                                              {"\n x", false}})
+        EXPECT_EQ(IsIndentText(QString::fromUtf8(text)), indent) << text;
+}
