@@ -46,6 +46,10 @@ bool IsZairyoCode(const QString &code)
 {
     return Matches(code, QStringLiteral("^[ZYA]")) && !IsSyozappiCode(code);
 }
+bool IsZairyoPriceCode(const QString &code)
+{
+    return Matches(code, QStringLiteral("^[ZYA]")) && !IsSyozappiCode(code);
+}
 bool IsDenkiCode(const QString &code)
 {
     return Matches(code, QStringLiteral("^[V]")) && Cp932Length(code) > 9;

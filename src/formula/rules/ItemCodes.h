@@ -8,16 +8,17 @@ namespace zq {
 
 class TGkbnOptions;
 
-bool IsSekoCode(const QString &code);     // construction item
-bool IsSekoPCode(const QString &code);    // construction package
-bool IsTankaCode(const QString &code);    // unit price (miscellaneous costs included)
-bool IsRoumuCode(const QString &code);    // labour
-bool IsZairyoCode(const QString &code);   // material
-bool IsDenkiCode(const QString &code);    // electric (longer than 9 bytes)
-bool IsSyozappiCode(const QString &code); // miscellaneous cost
-bool IsKikaiCode(const QString &code);    // machine hire
-bool IsTorokuCode(const QString &code);   // registered price
-bool IsPricedCode(const QString &code);   // unit price, not miscellaneous
+bool IsSekoCode(const QString &code);        // construction item
+bool IsSekoPCode(const QString &code);       // construction package
+bool IsTankaCode(const QString &code);       // unit price (miscellaneous costs included)
+bool IsRoumuCode(const QString &code);       // labour
+bool IsZairyoCode(const QString &code);      // material
+bool IsZairyoPriceCode(const QString &code); // material price (支給品 may be marked)
+bool IsDenkiCode(const QString &code);       // electric (longer than 9 bytes)
+bool IsSyozappiCode(const QString &code);    // miscellaneous cost
+bool IsKikaiCode(const QString &code);       // machine hire
+bool IsTorokuCode(const QString &code);      // registered price
+bool IsPricedCode(const QString &code);      // unit price, not miscellaneous
 bool IsCodeZS3(const QString &code);
 bool IsCodeZS8(const QString &code);
 bool IsChinryoCode(const QString &code); // rent

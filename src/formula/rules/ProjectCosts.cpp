@@ -377,6 +377,23 @@ QStringList StandardKeyLines(const QString &select)
             QStringLiteral(" and  BUGAKARICODE = :BUGAKARICODE")};
 }
 
+// The standards whose validity holds Ymd, latest start first.
+void PrepareValidityQuery(TMyQry &query, TDbTblTool &tool, qint16 systemKubn,
+                          const QString &jichitaiCode, const QString &bugakariCode,
+                          const QString &ymd)
+{
+    TTblMBA standards(tool.Database);
+    query.GetSQL() = StandardKeyLines(QStringLiteral("Select * From ") +
+                                      CheckedTableName(standards.TableName())) +
+                     QStringList{QStringLiteral(" and  (STARTYMD <= :STARTYMD)"),
+                                 QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
+                                 QStringLiteral("Order By STARTYMD DESC")};
+    BindStandardKey(query, systemKubn, jichitaiCode, bugakariCode);
+    const QString key = ToMasterYmd(ymd);
+    query.ParamByName(QStringLiteral("STARTYMD")).SetAsString(key);
+    query.ParamByName(QStringLiteral("QUITYMD")).SetAsString(key);
+}
+
 } // namespace
 
 void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
@@ -384,19 +401,19 @@ void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
 {
     startYmd.clear();
     TPooledQuery query(tool);
-    TTblMBA standards(tool.Database);
-    (*query).GetSQL() = StandardKeyLines(QStringLiteral("Select * From ") +
-                                         CheckedTableName(standards.TableName())) +
-                        QStringList{QStringLiteral(" and  (STARTYMD <= :STARTYMD)"),
-                                    QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
-                                    QStringLiteral("Order By STARTYMD DESC")};
-    BindStandardKey(*query, systemKubn, jichitaiCode, bugakariCode);
-    const QString key = ToMasterYmd(ymd);
-    (*query).ParamByName(QStringLiteral("STARTYMD")).SetAsString(key);
-    (*query).ParamByName(QStringLiteral("QUITYMD")).SetAsString(key);
+    PrepareValidityQuery(*query, tool, systemKubn, jichitaiCode, bugakariCode, ymd);
     const TRecMBA *record = MBAVersionCache().FetchHead(*query);
     if (record && record->NoData == 0)
         startYmd = record->Str(mbaSTARTYMD);
+}
+
+const TRecMBA *GetBugakStandardAt(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                                  const QString &bugakariCode, const QString &ymd)
+{
+    TPooledQuery query(tool);
+    PrepareValidityQuery(*query, tool, systemKubn, jichitaiCode, bugakariCode, ymd);
+    const TRecMBA *record = MBADetailCache().FetchWithDetails(*query, tool);
+    return record && record->NoData == 0 ? record : nullptr;
 }
 
 const TRecMBA *GetBugakStandard(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,

@@ -104,6 +104,9 @@ void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichit
 // (cached by query); nil when the cache holds no row for it.
 const TRecMBA *GetBugakStandard(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                                 const QString &bugakariCode, const QString &startYmd);
+// The latest standard valid at Ymd with its details (cached by query); nil when none.
+const TRecMBA *GetBugakStandardAt(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
+                                  const QString &bugakariCode, const QString &ymd);
 // True when the standard's constants starting at Ymd hold a row with formula flag "8".
 bool HasSikiFlag8(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,
                   const QString &bugakariCode, const QString &ymd);

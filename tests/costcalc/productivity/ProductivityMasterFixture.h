@@ -2,6 +2,7 @@
 // A small productivity master over the work of the condition tests: the project is of system
 // class 101 in municipality 27000; standards are added with their condition rows.
 #include "../ConditionsFixture.h"
+#include "MasterRowPut.h"
 #include "calcsheets/SbtItem.h"
 #include "controls/VstNodes.h"
 #include "costcalc/productivity/STModule.h"
@@ -75,28 +76,19 @@ protected:
     }
     static void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f)
     {
-        t.Append();
-        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
-        t.SetString(t.IndexOfField(QStringLiteral("JICHITAICODE")), QStringLiteral("27000"));
-        for (const auto &[name, value] : f) {
-            const int i = t.IndexOfField(QString::fromLatin1(name));
-            if (value.typeId() == QMetaType::Int)
-                t.SetInteger(i, value.toInt());
-            else if (value.typeId() == QMetaType::Double)
-                t.SetFloat(i, value.toDouble());
-            else
-                t.SetString(i, value.toString());
-        }
-        t.Post();
+        PutMasterRow(t, f);
     }
-    // The head of standard Code from 2024-04-01.
+    // The version AddHead and AddAnswer write (from 2024-04-01 on, unless set otherwise).
+    QString standardStart = QStringLiteral("20240401");
+    QString standardQuit = QStringLiteral("99991231");
+    // The head of standard Code.
     void AddHead(const char *code, const char *unit = "m3", double perUnit = 10)
     {
         TTblMBA heads(&db);
         heads.Open();
         Put(heads, {{"BUGAKARICODE", QString::fromLatin1(code)},
-                    {"STARTYMD", QStringLiteral("20240401")},
-                    {"QUITYMD", QStringLiteral("99991231")},
+                    {"STARTYMD", standardStart},
+                    {"QUITYMD", standardQuit},
                     {"BUGAKARITANI", QString::fromUtf8(unit)},
                     {"TANIATARINUM", perUnit},
                     {"MSPWRKID", QStringLiteral("0001")}});
@@ -109,7 +101,7 @@ protected:
         TTblMBJ conditions(&db);
         conditions.Open();
         Put(conditions, {{"BUGAKARICODE", QString::fromLatin1(code)},
-                         {"STARTYMD", QStringLiteral("20240401")},
+                         {"STARTYMD", standardStart},
                          {"SEQUENCENO", ++m_sequence},
                          {"QUESTIONNO", q},
                          {"QUESTIONNAME", QString::fromUtf8(qname)},

@@ -2,6 +2,7 @@
 // with its price and found again by the next opening; the header total follows.
 #include "costcalc/unitprice/CalPWork.h"
 #include "../../calcsheets/SheetWorkFixture.h"
+#include "MasterRowPut.h"
 #include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
@@ -88,27 +89,6 @@ TEST_P(CalPWorkTest, NameRefreshTakesTheNamesMaster)
     ClearMasterCaches();
 }
 
-namespace {
-
-void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> fields)
-{
-    t.Append();
-    t.SetSmallint(t.IndexOfField(u"SYSTEMKUBN"_s), 101);
-    t.SetString(t.IndexOfField(u"JICHITAICODE"_s), u"27000"_s);
-    for (const auto &[name, value] : fields) {
-        const int i = t.IndexOfField(QString::fromLatin1(name));
-        if (value.typeId() == QMetaType::Int)
-            t.SetInteger(i, value.toInt());
-        else if (value.typeId() == QMetaType::Double)
-            t.SetFloat(i, value.toDouble());
-        else
-            t.SetString(i, value.toString());
-    }
-    t.Post();
-}
-
-} // namespace
-
 // The node reload of a hidden 代価表 runs the productivity module: the composite's standard
 // (one question answered, one component) becomes its lower row, named from the names master.
 TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
@@ -132,7 +112,7 @@ TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
     ClearMasterCaches();
     const auto open = [](TMyTbl &&t, std::initializer_list<std::pair<const char *, QVariant>> f) {
         t.Open();
-        Put(t, f);
+        PutMasterRow(t, f);
         t.Close();
     };
     open(TTblMBA(&db), {{"BUGAKARICODE", u"B002"_s},

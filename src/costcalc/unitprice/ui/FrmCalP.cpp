@@ -1238,11 +1238,12 @@ void TFrmCalP::CreateItemCommands()
         twin(PopupMenu, item);
 
     // Commands of parts this program does not have yet say so and change nothing.
-    for (QAction *item : {MIEdtL4MODULE, MIInsBugakika, MIInsL6MODULE})
+    for (QAction *item : {MIEdtL4MODULE, MIInsL6MODULE})
         connect(item, &QAction::triggered, this, [this, item] { NotBuilt(item); });
     SetupItemCommands();
     connect(MISekPaJkn, &QAction::triggered, this, [this] { MISekPaJknClick(); });
     connect(MISekPaKbn, &QAction::triggered, this, [this] { MISekPaKbnClick(); });
+    connect(MIInsBugakika, &QAction::triggered, this, [this] { MIInsBugakikaClick(); });
     connect(MIDspSPKonkyo, &QAction::triggered, this, [this] { MIDspSPKonkyoClick(); });
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] {
         QApplication::processEvents();
@@ -1275,13 +1276,6 @@ void TFrmCalP::MISekPaJknClick()
             RecalcSubtree(LvlItem->TopNode(i));
     }
     SetModified(true);
-}
-
-void TFrmCalP::MISekPaKbnClick()
-{
-    if (!TakeCommandGuard())
-        return;
-    NotAvailable(u"「計算区分の設定」"_s);
 }
 
 void TFrmCalP::MIDspSPKonkyoClick()

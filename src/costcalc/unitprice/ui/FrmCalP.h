@@ -11,6 +11,7 @@
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "costcalc/unitprice/CalPSheet.h"
+#include "costcalc/unitprice/SekPaKbn.h"
 #include "costcalc/unitprice/ui/CalPItemDialogs.h"
 #include "database/MasterLookups.h"
 #include "database/TreeMaster.h"
@@ -161,6 +162,10 @@ public:
     void MISekPaJknClick();
     void MISekPaKbnClick();
     void MIDspSPKonkyoClick();
+    void MIInsBugakikaClick();
+    // The calculation classes of the breakdown under Parent (the top items without one) set up
+    // and stored without the dialog, after an item was added or items moved.
+    void StoreSekPaKbn(TVstNode *parent);
     // The price hint of a grid cell of the table page; empty where none shows.
     QString PriceHint(int col, int row) const;
     QLabel *HintWindow = nullptr;
@@ -247,6 +252,7 @@ private:
     // The command guard: false when a command is running (the click is then ignored).
     bool TakeCommandGuard();
     QString HeaderCaption(TSbtItem *item) const;
+    TSekPaKbnDesign SekPaKbnDesign() const;
 
     TDbZQ *m_db;
     TVstNode *m_treeNode = nullptr;
