@@ -3,6 +3,7 @@
 // into the items; the class list and the specification numbers read from their masters.
 #include "costcalc/unitprice/SekPaKbn.h"
 #include "../../calcsheets/SheetWorkFixture.h"
+#include "BreakdownItems.h"
 #include "MasterRowPut.h"
 #include "controls/VstNodes.h"
 #include "costcalc/unitprice/BugaKika.h"
@@ -31,16 +32,7 @@ protected:
     TVstNode *Add(TVstNode *under, const QString &code,
                   std::initializer_list<std::pair<const char *, const char *>> keys)
     {
-        items.push_back(std::make_unique<TSbtItem>());
-        TSbtItem &item = *items.back();
-        item.Sub.Code = code;
-        item.Sub.Name = u"品"_s + code;
-        TXMLNode *block = item.Body.ForceNode(item.Body.ForceRoot(), {u"%blst_data"_s});
-        for (const auto &[key, value] : keys)
-            item.Body.WriteString(block, QString::fromUtf8(value), QString::fromLatin1(key));
-        TVstNode *node = view.AddChild(under, code, TVstData(&item));
-        item.Node = node;
-        return node;
+        return made.Add(view, under, code, keys);
     }
     TVstNode *Row(const QString &code,
                   std::initializer_list<std::pair<const char *, const char *>> keys = {})
@@ -62,16 +54,17 @@ protected:
             out += !c.Enabled ? u'-' : c.Locked ? u'L' : c.Checked ? u'1' : u'0';
         return out;
     }
-    static QString Key(TVstNode *node, const char *key)
+    QString Key(TVstNode *node, const char *key) const
     {
-        const TXMLTag &doc = ItemOf(node).Body;
-        TXMLNode *block = doc.FindNode(doc.FindRoot(), {u"%blst_data"_s});
-        TXMLNode *n = block ? doc.FindNode(block, {QString::fromLatin1(key)}) : nullptr;
-        return n ? doc.ReadString(block, QString::fromLatin1(key)) : u"<none>"_s;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].get() == &ItemOf(node))
+                return made.Key(int(i), key);
+        return {};
     }
 
     TVstNodes view;
-    std::vector<std::unique_ptr<TSbtItem>> items;
+    BreakdownItems made;
+    std::vector<std::unique_ptr<TSbtItem>> &items = made.items;
     TVstNode *parent = nullptr;
     TKanrihiList classes{
         {u"0"_s, 0, u"0:共通"_s}, {u"1"_s, 1, u"1:対象外"_s}, {u""_s, 2, u"空白"_s}};

@@ -2,6 +2,7 @@
 // panels, a cycle refused with the dialog left open, the wheel over a class box scrolling the
 // list, and the specification number typed, left and confirmed.
 #include "costcalc/unitprice/ui/FrmSekPaKbn.h"
+#include "../BreakdownItems.h"
 #include "ActivateWindow.h"
 #include "ZqTest.h"
 #include "controls/ui/CheckBoxCell.h"
@@ -43,24 +44,9 @@ protected:
     TVstNode *Add(TVstNode *under, const QString &code,
                   std::initializer_list<std::pair<const char *, const char *>> keys)
     {
-        items.push_back(std::make_unique<TSbtItem>());
-        TSbtItem &item = *items.back();
-        item.Sub.Code = code;
-        item.Sub.Name = u"品"_s + code;
-        TXMLNode *block = item.Body.ForceNode(item.Body.ForceRoot(), {u"%blst_data"_s});
-        for (const auto &[key, value] : keys)
-            item.Body.WriteString(block, QString::fromUtf8(value), QString::fromLatin1(key));
-        TVstNode *node = view.AddChild(under, code, TVstData(&item));
-        item.Node = node;
-        return node;
+        return made.Add(view, under, code, keys);
     }
-    QString Key(int item, const char *key) const
-    {
-        const TXMLTag &doc = items[size_t(item)]->Body;
-        TXMLNode *block = doc.FindNode(doc.FindRoot(), {u"%blst_data"_s});
-        TXMLNode *n = block ? doc.FindNode(block, {QString::fromLatin1(key)}) : nullptr;
-        return n ? doc.ReadString(block, QString::fromLatin1(key)) : u"<none>"_s;
-    }
+    QString Key(int item, const char *key) const { return made.Key(item, key); }
     // A click on the panel around a cell, beside the cell itself.
     static void ClickPanel(QFrame *panel)
     {
@@ -70,7 +56,8 @@ protected:
     TKanrihiList classes{{u""_s, 0, u"空白:上位レベルの区分に従う"_s},
                          {u"2"_s, 1, u"2:共通仮設費対象外"_s}};
     TVstView view;
-    std::vector<std::unique_ptr<TSbtItem>> items;
+    BreakdownItems made;
+    std::vector<std::unique_ptr<TSbtItem>> &items = made.items;
     TVstNode *parent = nullptr;
     TFrmSekPaKbn form;
 };
