@@ -22,7 +22,8 @@ struct BreakdownItems
         zq::calcsheets::TSbtItem &item = *items.back();
         item.Sub.Code = code;
         item.Sub.Name = QStringLiteral("品") + code;
-        zq::TXMLNode *block = item.Body.ForceNode(item.Body.ForceRoot(), {QStringLiteral("%blst_data")});
+        zq::TXMLNode *block =
+            item.Body.ForceNode(item.Body.ForceRoot(), {QStringLiteral("%blst_data")});
         for (const auto &[key, value] : keys)
             item.Body.WriteString(block, QString::fromUtf8(value), QString::fromLatin1(key));
         zq::TVstNode *node = view.AddChild(under, code, zq::TVstData(&item));

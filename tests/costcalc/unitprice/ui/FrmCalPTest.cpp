@@ -6,11 +6,18 @@
 // of parts the program lacks say so without changing the sheet.
 #include "FrmCalPFixture.h"
 
+#include "../../../mainwindow/ui/WhenModal.h"
+#include "ActivateWindow.h"
+#include "MasterRowPut.h"
 #include "controls/VstNodes.h"
 #include "costcalc/unitprice/CalPFigurePanel.h"
+#include "controls/ui/CheckBoxCell.h"
+#include "costcalc/unitprice/ui/FrmBugaKika.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
+#include "costcalc/unitprice/ui/FrmSekPaKbn.h"
 #include "database/DesignTables.h"
 #include "database/ObjectTables.h"
+#include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
@@ -29,6 +36,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -369,6 +378,85 @@ TEST_P(FrmCalPTest, ReselectionMarksTheNodePickedUpInTheDesignTree)
     ASSERT_TRUE(tree->FindKey({5}));
     tree->ReadRecord();
     EXPECT_EQ(tree->GetSmallint(trwSENTAKUSIGN), 1);
+// 計算区分の設定 on the focused item's breakdown: the 諸雑費 gets its number, the labour row
+// joins its base, and the 諸雑費's amount follows at once.
+TEST_P(FrmCalPTest, CalculationClassesRepriceTheMiscellaneousCost)
+{
+    TTblMKH(&db).CreateTable(); // no classes: the blank one
+    auto form = Open(kPriceSheetNo, 1);
+    Focus(*form, u"普通作業員"_s);
+    const int row = form->PriceSheet()->FirstDataRow();
+    EXPECT_EQ(Cell(*form, form->Columns.Kingaku, row + 1).trimmed(), u"0"_s);
+    form->UpdateStatus();
+    ASSERT_TRUE(form->MISekPaKbn->isEnabled());
+    bool shown = false;
+    WhenModalShown<TFrmSekPaKbn>([&shown](TFrmSekPaKbn &dialog) {
+        shown = true;
+        const auto &rows = dialog.KomkList();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(dialog.EdtName->text(), u"型枠工"_s);
+        EXPECT_EQ(rows[1].ZZ->text(), u"1"_s);
+        EXPECT_EQ(rows[0].Kanrihi->currentText(), u"空白:上位レベルの区分に従う"_s);
+        QTest::mouseClick(rows[0].Z[0], Qt::LeftButton);
+        QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+    });
+    form->MISekPaKbn->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(ItemOf(NodeNamed(*form, u"普通作業員"_s))->Komk.Zs[0]);
+    EXPECT_EQ(ItemOf(NodeNamed(*form, u"諸雑費"_s))->Komk.ZsFlg, u"1"_s);
+    EXPECT_EQ(Cell(*form, form->Columns.Kingaku, row + 1).trimmed(), u"315"_s);
+    EXPECT_TRUE(form->IsModified());
+}
+
+// 規格番号入力 takes the chosen number and its specification into the focused item.
+TEST_P(FrmCalPTest, SpecificationNumberGoesIntoTheItem)
+{
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 101);
+        atw->SetString(atwJichitaiCode, u"27000"_s);
+        atw->Post();
+    }
+    TTblMBB numbers(&db);
+    numbers.CreateTable();
+    numbers.Open();
+    for (const auto &[no, kika] : {std::pair{1, u"H=1.0m"_s}, std::pair{2, u"H=2.0m"_s}})
+        PutMasterRow(numbers, {{"ZAIRCODE", u"C0001"_s},
+                               {"MSYO_KIKANUM", no},
+                               {"QUESTIONNO", 1},
+                               {"STARTYMD", u"19000101"_s},
+                               {"QUITYMD", u"99991231"_s},
+                               {"MSYO_KIKA", kika},
+                               {"NEWYMD", u"20240301"_s},
+                               {"UPDATEYMD", u"20240301"_s}});
+    numbers.Close();
+    auto form = Open(kPriceSheetNo, 1);
+    form->SekSupMode = false;
+    Focus(*form, u"型枠工"_s);
+    ASSERT_TRUE(ActivateWindow(*form));
+    form->LvlItem->setFocus();
+    ASSERT_TRUE(WaitUntil([&form] { return form->LvlItem->hasFocus(); }));
+    form->UpdateStatus();
+    ASSERT_TRUE(form->MIInsBugakika->isEnabled());
+    bool shown = false;
+    WhenModalShown<TFrmBugaKika>([&shown](TFrmBugaKika &dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.CmbKikaNum->count(), 2);
+        dialog.CmbKikaNum->setFocus();
+        QTest::keyClick(dialog.CmbKikaNum, Qt::Key_Down);
+        QTest::keyClick(dialog.CmbKikaNum, Qt::Key_Down);
+        QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+    });
+    form->MIInsBugakika->trigger();
+    ASSERT_TRUE(shown);
+    TVstNode *node = NodeNamed(*form, u"型枠工"_s);
+    EXPECT_EQ(ItemOf(node)->BugaKikaBng, u"2"_s);
+    EXPECT_EQ(ItemOf(node)->Sub.Kika, u"H=2.0m"_s);
+    EXPECT_EQ(node->Text(), u"型枠工／H=2.0m"_s);
+    EXPECT_TRUE(form->IsModified());
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
