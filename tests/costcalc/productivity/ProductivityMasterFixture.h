@@ -2,7 +2,6 @@
 // A small productivity master over the work of the condition tests: the project is of system
 // class 101 in municipality 27000; standards are added with their condition rows.
 #include "../ConditionsFixture.h"
-#include "MasterRowPut.h"
 #include "calcsheets/SbtItem.h"
 #include "controls/VstNodes.h"
 #include "costcalc/productivity/STModule.h"
@@ -76,12 +75,21 @@ protected:
     }
     static void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f)
     {
-        PutMasterRow(t, f);
+        t.Append();
+        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
+        t.SetString(t.IndexOfField(QStringLiteral("JICHITAICODE")), QStringLiteral("27000"));
+        for (const auto &[name, value] : f) {
+            const int i = t.IndexOfField(QString::fromLatin1(name));
+            if (value.typeId() == QMetaType::Int)
+                t.SetInteger(i, value.toInt());
+            else if (value.typeId() == QMetaType::Double)
+                t.SetFloat(i, value.toDouble());
+            else
+                t.SetString(i, value.toString());
+        }
+        t.Post();
     }
-    // The version AddHead and AddAnswer write (from 2024-04-01 on, unless set otherwise).
-    QString standardStart = QStringLiteral("20240401");
-    QString standardQuit = QStringLiteral("99991231");
-    // The head of standard Code.
+    // The head of standard Code from 2024-04-01.
     void AddHead(const char *code, const char *unit = "m3", double perUnit = 10)
     {
         TTblMBA heads(&db);
@@ -197,6 +205,9 @@ protected:
         AddAnswer("B001", 2, "施工", "1", "1", "j01=2", 2, "土留");
     }
     QString adminDate;
+    // The version AddHead and AddAnswer write (from 2024-04-01 on, unless set otherwise).
+    QString standardStart = QStringLiteral("20240401");
+    QString standardQuit = QStringLiteral("99991231");
 
 private:
     int m_sequence = 0;
