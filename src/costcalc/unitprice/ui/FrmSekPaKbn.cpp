@@ -234,6 +234,8 @@ void TFrmSekPaKbn::BuildRows(TVstView &levelView)
     const int bar = PnlScrLSField->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                     2 * PnlScrLSField->frameWidth();
     heading->setContentsMargins(PnlScrLSField->frameWidth(), 0, bar, 0);
+    // The header fields end where the class heading ends.
+    PnlHeader->layout()->setContentsMargins(0, 0, bar, 0);
     auto head = [heading](const QString &text, int width, int stretch = 0) {
         auto *l = new QLabel(text);
         l->setAlignment(Qt::AlignCenter);
