@@ -10,14 +10,14 @@
 #include "ActivateWindow.h"
 #include "MasterRowPut.h"
 #include "controls/VstNodes.h"
-#include "costcalc/unitprice/CalPFigurePanel.h"
 #include "controls/ui/CheckBoxCell.h"
+#include "costcalc/unitprice/CalPFigurePanel.h"
 #include "costcalc/unitprice/ui/FrmBugaKika.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
 #include "costcalc/unitprice/ui/FrmSekPaKbn.h"
 #include "database/DesignTables.h"
-#include "database/ObjectTables.h"
 #include "database/MasterTables.h"
+#include "database/ObjectTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
@@ -32,12 +32,12 @@
 
 #include "../../../calcsheets/PictureBytes.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScopeGuard>
-#include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -170,11 +170,16 @@ TEST_P(FrmCalPTest, UnitQuantitySheetOffersItsOwnCommands)
 TEST_P(FrmCalPTest, CommandsOfMissingPartsSaySoAndChangeNothing)
 {
     auto form = Open(kPriceSheetNo, 1);
+    form->SekSupMode = false;
     Focus(*form, u"普通作業員"_s);
+    ASSERT_TRUE(ActivateWindow(*form));
+    form->LvlItem->setFocus();
+    ASSERT_TRUE(WaitUntil([&form] { return form->LvlItem->hasFocus(); }));
+    form->UpdateStatus();
     script->shown.clear();
-    form->MISekPaKbn->trigger();
+    form->MIEdtL4MODULE->trigger();
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"「計算区分の設定」は、まだ利用できません。"_s);
+    EXPECT_EQ(script->shown[0].text, u"「規格変更」は、まだ利用できません。"_s);
     EXPECT_FALSE(form->IsModified());
     // A second command before the program is idle again is ignored.
     form->MIZryEdit->trigger();
@@ -378,6 +383,8 @@ TEST_P(FrmCalPTest, ReselectionMarksTheNodePickedUpInTheDesignTree)
     ASSERT_TRUE(tree->FindKey({5}));
     tree->ReadRecord();
     EXPECT_EQ(tree->GetSmallint(trwSENTAKUSIGN), 1);
+}
+
 // 計算区分の設定 on the focused item's breakdown: the 諸雑費 gets its number, the labour row
 // joins its base, and the 諸雑費's amount follows at once.
 TEST_P(FrmCalPTest, CalculationClassesRepriceTheMiscellaneousCost)
