@@ -7,6 +7,7 @@
 #include "PrintedMessages.h"
 
 #include "costcalc/unitprice/ui/FrmCalP.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/ObjectBytes.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
@@ -19,9 +20,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq;
 using namespace zq::unitprice;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -94,6 +97,60 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, int druvoMode, const QStri
     return saved;
 }
 
+// The item commands on the 代価表: the unit-price search of 単価追加(マスタ参照) over the sheet, a
+// cut item drawn as cut, and an item taken out of the selection.
+bool ItemPictures(TDbZQ &db, const QString &dir, const QString &suffix)
+{
+    TLsObj sheet;
+    sheet.LsNo = 7;
+    sheet.LsTyp = skPriceBreakdown;
+    sheet.LsNam = SheetKindName(skPriceBreakdown, 0xFFFF00);
+    TFrmCalP form(&db);
+    form.DruvoMode = 1;
+    form.SetupSheet(&sheet);
+    form.resize(1366, 740);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
+    form.LvlItem->setFocus();
+    TVstNode *first = form.LvlItem->GetFirst();
+    if (!first)
+        return false;
+    bool saved = true;
+    const auto grabModal = [&](const QString &name) {
+        QTimer::singleShot(400, [&, name] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                saved = saved && zqtest::SaveGrab(*modal, dir, name + suffix + u".png"_s);
+                modal->close();
+            }
+        });
+    };
+    form.LvlItem->SelectNodes({first}, true, false);
+    form.LvlItemChange(first);
+    grabModal(u"calp-items-search"_s);
+    form.MIZryAddMst->trigger();
+    CommandGuard().Clear();
+    form.LvlItem->setFocus();
+    form.LvlItem->SelectNodes({first}, true, false);
+    form.MICut->trigger();
+    QTest::qWait(50);
+    saved = saved && zqtest::SaveGrab(form, dir, u"calp-items-cut"_s + suffix + u".png"_s);
+    form.ClearCutMarks();
+    if (TVstNode *second =
+            first->GetNextSibling() ? first->GetNextSibling() : first->GetFirstChild()) {
+        form.LvlItem->SelectNodes({second}, true, false);
+        form.LvlItemChange(second);
+        CommandGuard().Clear();
+        form.MITreeSelect->trigger();
+        QTest::qWait(50);
+        saved =
+            saved && zqtest::SaveGrab(form, dir, u"calp-items-unselected"_s + suffix + u".png"_s);
+    }
+    form.SetModified(false);
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +169,7 @@ int main(int argc, char **argv)
     const QString suffix = zqtest::DemoFontSuffix(argc, argv);
     const bool saved = Pictures(db, 7, skPriceBreakdown, 1, dir, suffix) &&
                        Pictures(db, 7, skPriceBreakdown, 0, dir, suffix) &&
-                       Pictures(db, 8, skUnitQuantityCalc, 0, dir, suffix);
+                       Pictures(db, 8, skUnitQuantityCalc, 0, dir, suffix) &&
+                       ItemPictures(db, dir, suffix);
     return saved ? 0 : 1;
 }
