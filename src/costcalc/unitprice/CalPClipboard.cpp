@@ -7,6 +7,7 @@
 #include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "formula/rules/ItemCodes.h"
+#include "formula/rules/KikaiSonryo.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
@@ -389,7 +390,11 @@ void TCalPClipboard::RefreshName(TSbtItem &item, const QString &date)
         s.Name = vName;
         s.Kika = vKikaku;
     }
-    s.Tani = text("VTANI");
+    // A machine correction names the unit by the machine's class.
+    s.Tani = s.KikaiHosei01.isEmpty()
+                 ? text("VTANI")
+                 : GetKyoyoLabel(text("VTANI"), s.KikaiHosei01,
+                                 GetKikaiKubn2(*Tool, s.Code, ToMasterYmd(date)));
     if (item.Node)
         item.Node->SetText(TCalPSheet::Caption(item));
 }

@@ -49,6 +49,7 @@ protected:
         prices.SetFloat(prices.IndexOfField(u"ROUMUTANKA"_s), 20000);
         prices.Post();
         prices.Close();
+        TTblMME(&db).CreateTable(); // the names master, empty
         ClearMasterCaches();
         work = std::make_unique<TCalPWork>(db, AddSheet(skPriceBreakdown));
         ASSERT_TRUE(work->Open());
@@ -240,7 +241,6 @@ TEST_P(CalPItemCommandsTest, NodeReloadPricesRebuiltRowsFromTheMaster)
 TEST_P(CalPItemCommandsTest, PastedItemsTakeTheWorksDateNamesAndPrices)
 {
     TTblMME names(&db);
-    names.CreateTable();
     names.Open();
     names.Append();
     const auto put = [&](const char *field, const QString &value) {
@@ -285,6 +285,69 @@ TEST_P(CalPItemCommandsTest, PastedItemsTakeTheWorksDateNamesAndPrices)
     EXPECT_EQ(a.Tanka[0].InpTnk, u"20000"_s);
     EXPECT_EQ(b.Tanka[0].InpTnk, u"17000"_s);
     EXPECT_EQ(follows.Sub.mstymd, u"20230401"_s) << "the copied items stay as they were";
+}
+
+// A pasted composite whose productivity standard changed with its new date: answers that no
+// longer fit mark it for checking, with neither prices nor lower rows; answers that all fit
+// have its rows rebuilt from the standard.
+TEST_P(CalPItemCommandsTest, PastedCompositeOfAChangedStandard)
+{
+    TTblMBA standards(&db);
+    standards.CreateTable();
+    standards.Open();
+    for (const auto &[start, quit] :
+         {std::pair{"20230101", "20231231"}, {"20240101", "99991231"}}) {
+        standards.Append();
+        const auto put = [&](const char *field, const QString &value) {
+            standards.SetString(standards.IndexOfField(QLatin1String(field)), value);
+        };
+        standards.SetSmallint(standards.IndexOfField(u"SYSTEMKUBN"_s),
+                              qint16(GyomuKbnGroup(work->Model.Project.SystemKubn)));
+        put("JICHITAICODE", work->Model.Project.JichitaiCode);
+        put("BUGAKARICODE", u"C001"_s);
+        put("STARTYMD", QString::fromLatin1(start));
+        put("QUITYMD", QString::fromLatin1(quit));
+        put("BUGAKARITANI", u"式"_s);
+        standards.Post();
+    }
+    standards.Close();
+    work->Model.Project.MasterYmd = QString::fromUtf16(kDate);
+    TSbtItem &group = Add(nullptr, "型枠工", "C001", 1, "900", kZairComposite);
+    group.Sub.mstymd = u"20230401"_s;
+    Add(group.Node, "普通作業員", "R001", 1, "15000");
+    struct Case
+    {
+        Extended similarity;
+        int state, children, rebuilt;
+    };
+    for (const Case &c : {Case{80, -1103, 0, 0}, Case{100, 0, 0, 1}}) {
+        SCOPED_TRACE(double(c.similarity));
+        QStringList keys;
+        work->Clipboard.RemapAnswers = [&](TSbtItem &, const QString &now, const QString &old) {
+            keys = {now, old};
+            return c.similarity;
+        };
+        int rebuilt = 0;
+        work->Clipboard.RebuildRows = [&](TVstNode *) { ++rebuilt; };
+        work->Clipboard.Tool = tool.get();
+        Select({group.Node});
+        const std::unique_ptr<QMimeData> data = work->Clipboard.CopySelectedItems(false);
+        work->Model.LvlItem.ClearSelected();
+        ASSERT_EQ(work->Clipboard.PasteItems(data.get(), false), 1);
+        TVstNode *pasted = work->Model.LvlItem.TopNode(work->Model.LvlItem.TopCount() - 1);
+        const TSbtItem &copy = *TCalPSheet::ItemOf(pasted);
+        EXPECT_EQ(keys, (QStringList{u"20240101"_s, u"20230101"_s}));
+        EXPECT_EQ(copy.Err.FurtherCode, c.state);
+        EXPECT_EQ(pasted->ChildCount(), c.children);
+        EXPECT_EQ(rebuilt, c.rebuilt);
+        if (c.state != 0) {
+            EXPECT_EQ(double(copy.Tanka[0][calcsheets::dvDspKin]), 0.0);
+            EXPECT_EQ(
+                copy.Body.ReadInteger(copy.Body.FindNode(copy.Body.FindRoot(), {u"%blst_data"_s}),
+                                      u"%st_jsts"_s, 0),
+                -1103);
+        }
+    }
 }
 
 ZQ_DB_TEST_SUITE(CalPItemCommandsTest);
