@@ -112,13 +112,15 @@ bool TFrmCalP::SearchMaterial(TVstNode *node, TZryObj &zry, QString &priceYmd)
         priceYmd = form.PriceYmd();
         return chosen;
     }
+    // The material searches start from the design's node.
+    const TVstTree *design = TreeDisp ? &TreeDisp->Tree() : nullptr;
     if (group >= 201) {
         TFrmZryRefN form(*m_db, this);
-        form.Setup(LvlItem, &zry);
+        form.Setup(design, &zry);
         return form.ShowModalOver(this) == 1;
     }
     TFrmZryRef form(*m_db, this);
-    form.Setup(LvlItem, &zry, &TankaSelect);
+    form.Setup(design, &zry, &TankaSelect);
     return form.ShowModalOver(this) == 1;
 }
 
