@@ -321,8 +321,7 @@ void TFrmCalP::MIZryAddUsrClick()
         }
         Commands.TakeParentSettings(item);
         Price.ResetAncestorPackages(item);
-        if (m_quantityItem)
-            Price.CalcTotalsUp(*m_quantityItem);
+        Price.CalcTotalsUp(item); // the parents that now hold it
     }
     FinishAddedItem(node);
     FollowPriceTable();
