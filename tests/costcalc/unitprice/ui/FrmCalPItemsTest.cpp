@@ -184,6 +184,32 @@ TEST_P(FrmCalPItemsTest, SpecialItemOfTheUnitQuantitySheet)
               (QStringList{u"6:鉄筋"_s, u"6:型枠工"_s, u"7:普通作業員"_s, u"7:諸雑費"_s}));
 }
 
+// 単価変更 takes what the material row editor wrote into the item; a special code the editor
+// gave it cuts the item's link to the masters.
+TEST_P(FrmCalPItemsTest, ChangedItemTakesTheEditorsRecord)
+{
+    auto form = Open(kPriceSheetNo, 1);
+    form->Dialogs.EditRow = [&](TSbtItem &item, TZryEditMode mode) {
+        EXPECT_EQ(mode, TZryEditMode::Change);
+        item.Sub.Name = u"普通作業員（夜間）"_s;
+        item.Sub.Code.clear();
+        item.Err.FurtherCode = -1101;
+        TZryEditResult r;
+        r.ModalResult = 1;
+        r.AutoSpecialCode = true;
+        return r;
+    };
+    TreeFocus(*form, {NodeNamed(*form, u"普通作業員"_s)});
+    form->MIZryEdit->trigger();
+    TVstNode *node = form->LvlItem->GetFocused();
+    EXPECT_EQ(node->Text(), u"普通作業員（夜間）"_s);
+    EXPECT_EQ(ItemOf(node)->Err.FurtherCode, 0);
+    EXPECT_EQ(form->TableRows()[0].Name, u"普通作業員（夜間）"_s);
+    Save(*form);
+    EXPECT_EQ(Stored(kPriceSheetNo),
+              (QStringList{u"6:型枠工"_s, u"7:普通作業員（夜間）"_s, u"7:諸雑費"_s}));
+}
+
 // The selection toggle on a child acts on its top-level item and all below it (a double click
 // does the same); 不要 of the formula check goes down the subtree.
 TEST_P(FrmCalPItemsTest, ToggleAndFormulaCheckActOnTheTopItemWithItsSubtree)
