@@ -92,6 +92,12 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Services.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
     Services.Save = [this] { Save(); };
     Services.Productivity = &m_productivity;
+    // Pasted items are dated and priced for this work; a changed standard rebuilds their rows.
+    Clipboard.Tool = &m_tool;
+    Clipboard.RebuildRows = [this](TVstNode *node) {
+        TForceModuleRebuild force;
+        Services.LoadNodeRows(node);
+    };
 }
 
 TCalPWork::~TCalPWork() = default;

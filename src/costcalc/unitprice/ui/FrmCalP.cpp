@@ -364,7 +364,6 @@ void TFrmCalP::LoadData()
     // The previous values show in a revised design whose sheet was updated.
     UnitPriceCount = int(Model.AllNodes().size());
     FigureMaterialLock = Model.Root && Model.IsUpdatedItem(*Model.Root);
-    FillUnitList();
     RecalcAllNodes(nullptr);
     if (m_startItem > 0)
         SetStartItem(m_startItem);

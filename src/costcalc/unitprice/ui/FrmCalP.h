@@ -13,7 +13,6 @@
 #include "costcalc/unitprice/CalPSheet.h"
 #include "costcalc/unitprice/SekPaKbn.h"
 #include "costcalc/unitprice/ui/CalPItemDialogs.h"
-#include "database/MasterLookups.h"
 #include "database/TreeMaster.h"
 #include "formula/RPCore.h"
 #include "formula/rules/ProjectCosts.h"
@@ -228,9 +227,6 @@ private:
     int PasteItems(bool under);
     // A table tool of the open work, for prices and masters; none without a database.
     std::unique_ptr<TDbTblTool> WorkTool() const;
-    // The 単位数量計算書's unit list: the units of the names master.
-    void FillUnitList();
-    TUnitNameCache m_unitCache;
     void MoveLevelTreeBesideBook();
     void AddSheetPage(const QString &name, int colCount, int pageType, int fixedRows, int fixedCols,
                       int rowCount);

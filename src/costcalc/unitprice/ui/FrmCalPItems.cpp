@@ -28,9 +28,7 @@
 #include "tablesheets/ui/FrmZryRefR.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 
 namespace zq::unitprice {
 
@@ -544,25 +542,6 @@ void TFrmCalP::MIDeleteClick()
     SetModified(true);
     FollowPriceTable();
     LvlItemChange(LvlItem->GetFocused());
-}
-
-// ------------------------------------------------------------------ the unit list
-
-void TFrmCalP::FillUnitList()
-{
-    if (IsPriceSheet() || BatchRun() || !m_db)
-        return;
-    TDbTblTool tool(m_db);
-    if (!tool.TableExists<TTblTRM>(std::nullopt))
-        return; // a database without masters offers no units
-    QStringList units;
-    FillTaniList(*m_db, m_unitCache, units, qint16(Model.Project.SystemKubn),
-                 Model.Project.JichitaiCode);
-    const QSignalBlocker quiet(CmbPerTani);
-    const QString shown = CmbPerTani->currentText();
-    CmbPerTani->clear();
-    CmbPerTani->addItems(units);
-    CmbPerTani->setEditText(shown);
 }
 
 // ------------------------------------------------------------------ drag and drop
