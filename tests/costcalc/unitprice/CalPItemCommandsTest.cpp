@@ -81,6 +81,19 @@ protected:
         node->SetText(TCalPSheet::Caption(item));
         return item;
     }
+    // A master row of the project's system group and municipality with the texts given.
+    void AddMasterRow(TMyTbl &&table, std::initializer_list<std::pair<const char *, QString>> texts)
+    {
+        table.Open();
+        table.Append();
+        table.SetSmallint(table.IndexOfField(u"SYSTEMKUBN"_s),
+                          qint16(GyomuKbnGroup(work->Model.Project.SystemKubn)));
+        table.SetString(table.IndexOfField(u"JICHITAICODE"_s), work->Model.Project.JichitaiCode);
+        for (const auto &[field, text] : texts)
+            table.SetString(table.IndexOfField(QLatin1String(field)), text);
+        table.Post();
+        table.Close();
+    }
     void Select(std::initializer_list<TVstNode *> nodes)
     {
         work->Model.LvlItem.SelectNodes(nodes, true, false);
@@ -240,24 +253,13 @@ TEST_P(CalPItemCommandsTest, NodeReloadPricesRebuiltRowsFromTheMaster)
 // names master's texts and its price; a price typed over the old master price stays typed.
 TEST_P(CalPItemCommandsTest, PastedItemsTakeTheWorksDateNamesAndPrices)
 {
-    TTblMME names(&db);
-    names.Open();
-    names.Append();
-    const auto put = [&](const char *field, const QString &value) {
-        names.SetString(names.IndexOfField(QLatin1String(field)), value);
-    };
-    names.SetSmallint(names.IndexOfField(u"SYSTEMKUBN"_s),
-                      qint16(GyomuKbnGroup(work->Model.Project.SystemKubn)));
-    put("JICHITAICODE", work->Model.Project.JichitaiCode);
-    put("CCD", u"R001"_s);
-    put("CSYMD", u"20240101"_s);
-    put("CEYMD", u"99991231"_s);
-    put("CYKBN", u"1"_s);
-    put("CKBN", u"1"_s);
-    put("VNAME", u"普通作業員"_s);
-    put("VTANI", u"人"_s);
-    names.Post();
-    names.Close();
+    AddMasterRow(TTblMME(&db), {{"CCD", u"R001"_s},
+                                {"CSYMD", u"20240101"_s},
+                                {"CEYMD", u"99991231"_s},
+                                {"CYKBN", u"1"_s},
+                                {"CKBN", u"1"_s},
+                                {"VNAME", u"普通作業員"_s},
+                                {"VTANI", u"人"_s}});
     ClearMasterCaches();
     work->Model.Project.MasterYmd = QString::fromUtf16(kDate);
     TSbtItem &follows = Add(nullptr, "旧名", "R001", 1, "15000");
@@ -292,25 +294,12 @@ TEST_P(CalPItemCommandsTest, PastedItemsTakeTheWorksDateNamesAndPrices)
 // have its rows rebuilt from the standard.
 TEST_P(CalPItemCommandsTest, PastedCompositeOfAChangedStandard)
 {
-    TTblMBA standards(&db);
-    standards.CreateTable();
-    standards.Open();
-    for (const auto &[start, quit] :
-         {std::pair{"20230101", "20231231"}, {"20240101", "99991231"}}) {
-        standards.Append();
-        const auto put = [&](const char *field, const QString &value) {
-            standards.SetString(standards.IndexOfField(QLatin1String(field)), value);
-        };
-        standards.SetSmallint(standards.IndexOfField(u"SYSTEMKUBN"_s),
-                              qint16(GyomuKbnGroup(work->Model.Project.SystemKubn)));
-        put("JICHITAICODE", work->Model.Project.JichitaiCode);
-        put("BUGAKARICODE", u"C001"_s);
-        put("STARTYMD", QString::fromLatin1(start));
-        put("QUITYMD", QString::fromLatin1(quit));
-        put("BUGAKARITANI", u"式"_s);
-        standards.Post();
-    }
-    standards.Close();
+    TTblMBA(&db).CreateTable();
+    for (const auto &[start, quit] : {std::pair{"20230101", "20231231"}, {"20240101", "99991231"}})
+        AddMasterRow(TTblMBA(&db), {{"BUGAKARICODE", u"C001"_s},
+                                    {"STARTYMD", QString::fromLatin1(start)},
+                                    {"QUITYMD", QString::fromLatin1(quit)},
+                                    {"BUGAKARITANI", u"式"_s}});
     work->Model.Project.MasterYmd = QString::fromUtf16(kDate);
     TSbtItem &group = Add(nullptr, "型枠工", "C001", 1, "900", kZairComposite);
     group.Sub.mstymd = u"20230401"_s;
