@@ -93,6 +93,7 @@ void TMyTbl::FieldsChanged()
     m_readFields.clear();
     m_selectList.clear();
     m_insertColumns.clear();
+    m_blank.clear();
 }
 
 const std::vector<int> &TMyTbl::Columns()
@@ -1068,11 +1069,15 @@ void TMyTbl::Append()
 {
     CheckBrowseMode();
     m_edit.Id = 0;
-    m_edit.Values.assign(Fields().size(), QVariant());
-    for (int i : Columns())
-        if (Fields()[size_t(i)].DataType == ftString || Fields()[size_t(i)].DataType == ftMemo)
-            m_edit.Values[size_t(i)] = QStringLiteral("");
-    m_dirty.assign(Fields().size(), false);
+    const TMyFld &fields = Fields();
+    if (m_blank.size() != fields.size()) {
+        m_blank.assign(fields.size(), QVariant());
+        for (int i : Columns())
+            if (fields[size_t(i)].DataType == ftString || fields[size_t(i)].DataType == ftMemo)
+                m_blank[size_t(i)] = QStringLiteral("");
+    }
+    m_edit.Values = m_blank; // one copy each, where making them anew costs three calls
+    m_dirty.assign(fields.size(), false);
     m_state = TTableState::Insert;
 }
 

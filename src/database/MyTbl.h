@@ -207,8 +207,9 @@ private:
     Dir m_pageDir = Dir::Forward;
     int m_pageSize = 32;
     bool m_hasRow = false;
-    Row m_row;  // the current row
-    Row m_edit; // the row being edited or inserted
+    Row m_row;                     // the current row
+    Row m_edit;                    // the row being edited or inserted
+    std::vector<QVariant> m_blank; // the values a new row starts with
     std::vector<bool> m_dirty;
     bool m_eof = true;
     bool m_bof = true;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace zq {
@@ -817,6 +818,14 @@ private:
     TXMLNode *m_at = nullptr;
 };
 
+// Names of a row compared in place: most are equal, and the general comparison costs a call.
+inline bool SameName(const QString &a, const QString &b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 // The same over a row the plain reader read, with the texts as the elements would give them.
 class TFlatFields
 {
@@ -827,7 +836,7 @@ public:
     }
     bool Seek(const QString &name)
     {
-        if (m_expected < m_row.Count && m_row.Fields[m_expected].Name == name)
+        if (m_expected < m_row.Count && SameName(m_row.Fields[m_expected].Name, name))
             m_at = m_expected++;
         else
             m_at = m_row.Find(name);
