@@ -102,14 +102,17 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
 
 TCalPWork::~TCalPWork() = default;
 
-bool TCalPWork::Open()
+bool TCalPWork::Open(const TCalcTree *tree, TTreeNode node, const TRPItems *excelVars)
 {
     Model.Project = ReadCalPProject(Db);
     calcsheets::LoadCalGTreeMasters(Db, m_masters);
     Model.TreeMasters = &m_masters;
     Price.Rates = ReadContractRates(m_tool);
     TCalPTablesLease lease(m_tool);
-    return Model.Load(lease.Tables());
+    if (!Model.Load(lease.Tables()))
+        return false;
+    Model.GatherVariables(m_tool, tree, node, excelVars);
+    return true;
 }
 
 void TCalPWork::Save()

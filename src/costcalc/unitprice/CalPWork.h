@@ -85,8 +85,11 @@ public:
     TCalPClipboard Clipboard;
     TCalPServices Services;
 
-    // Reads the project, the settings and the sheet; false when the sheet has no row.
-    bool Open();
+    // Reads the project, the settings and the sheet, then the variables other sheets give it
+    // (those of the nodes down to Node through Tree, and the run's Excel links or else the
+    // work's); false when the sheet has no row.
+    bool Open(const TCalcTree *tree = nullptr, TTreeNode node = nullptr,
+              const TRPItems *excelVars = nullptr);
     // Stores the sheet as the editor's save does.
     void Save();
 };

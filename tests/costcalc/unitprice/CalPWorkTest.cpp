@@ -6,6 +6,7 @@
 #include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "database/SampleMasters.h"
+#include "formula/CalcOrder.h"
 #include "foundation/SheetKinds.h"
 
 namespace zqtest {
@@ -18,6 +19,18 @@ namespace {
 
 class CalPWorkTest : public SheetWorkTest
 {
+protected:
+    // The material Z100 鉄筋 (t) added through the services; nullptr when refused.
+    static TSbtItem *AddRebar(TCalPWork &work)
+    {
+        TZryObj zry;
+        zry.Code = u"Z100"_s;
+        zry.Name = u"鉄筋"_s;
+        zry.Tani = u"t"_s;
+        if (!work.Services.AddMaterialItem(-1, zry))
+            return nullptr;
+        return TCalPSheet::ItemOf(work.Model.LvlItem.GetFirst());
+    }
 };
 
 } // namespace
@@ -30,12 +43,9 @@ TEST_P(CalPWorkTest, MaterialAddedToAHiddenSheetIsThereNextTime)
         TCalPWork work(db, sheet);
         ASSERT_TRUE(work.Open());
         EXPECT_EQ(work.Model.LvlItem.GetTotalCount(), 0);
-        TZryObj zry;
-        zry.Code = u"Z100"_s;
-        zry.Name = u"鉄筋"_s;
-        zry.Tani = u"t"_s;
-        ASSERT_TRUE(work.Services.AddMaterialItem(-1, zry));
-        TSbtItem &added = *TCalPSheet::ItemOf(work.Model.LvlItem.GetFirst());
+        TSbtItem *rebar = AddRebar(work);
+        ASSERT_NE(rebar, nullptr);
+        TSbtItem &added = *rebar;
         added.Answer = u"2"_s;
         added.Tanka[0].InpTnk = u"1500"_s;
         work.Save();
@@ -178,6 +188,39 @@ TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
     ASSERT_TRUE(again.Open());
     EXPECT_EQ(again.Model.LvlItem.GetTotalCount(), 2);
     ClearMasterCaches();
+}
+
+// The hidden sheet takes the Excel links a recalculation run hands it: a formula row that uses
+// one is calculated, and without them its name is not defined.
+TEST_P(CalPWorkTest, FormulaRowsUseTheVariablesTheRunHandsOver)
+{
+    MessageScript script;
+    TLsObj &sheet = AddSheet(skPriceBreakdown);
+    {
+        TCalPWork work(db, sheet);
+        ASSERT_TRUE(work.Open());
+        TSbtItem *rebar = AddRebar(work);
+        ASSERT_NE(rebar, nullptr);
+        TSbtItem &added = *rebar;
+        added.Rows.AddRow(calcsheets::rkFormula)->Lines = QStringList{u"XV*2"_s};
+        added.RowsRead = true;
+        work.Save();
+    }
+    // The run's Excel links as a workbook's stored block gives them.
+    TXMLTag book;
+    book.AddString(book.ForceNode(book.ForceRoot(), {u"%blexfl"_s}), u"XV,2.5"_s, u"%xlvar"_s);
+    TRPItems links;
+    GatherExcelVarsFromBlock(links, book);
+    links.Sort();
+    for (const bool handed : {false, true}) {
+        SCOPED_TRACE(handed);
+        TCalPWork work(db, sheet);
+        ASSERT_TRUE(work.Open(nullptr, nullptr, handed ? &links : nullptr));
+        work.Save();
+        const TSbtItem &item = *TCalPSheet::ItemOf(work.Model.LvlItem.GetFirst());
+        // Unhanded, the name is not defined (-5).
+        EXPECT_EQ(item.Err.RowError, handed ? 0 : -5);
+    }
 }
 
 ZQ_DB_TEST_SUITE(CalPWorkTest);

@@ -33,6 +33,7 @@
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/InstallOptions.h"
+#include "mainwindow/VstCalcTree.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
@@ -336,7 +337,12 @@ void TFrmCalP::LoadData()
         TCalPTablesLease lease(tool);
         Model.Tool = &tool;
         const auto release = qScopeGuard([this] { Model.Tool = nullptr; });
-        Model.Load(lease.Tables());
+        if (Model.Load(lease.Tables())) {
+            std::optional<TVstCalcTree> calcTree;
+            if (TreeDisp)
+                calcTree.emplace(*TreeDisp);
+            Model.GatherVariables(tool, calcTree ? &*calcTree : nullptr, m_treeNode, nullptr);
+        }
         if (IsPriceSheet())
             m_overheadNames = OverheadKindNames(Model.Project, TrackWork);
     }
@@ -1397,7 +1403,11 @@ public:
         if (!context.Sheet)
             return;
         m_work = std::make_unique<TCalPWork>(db, *context.Sheet, InstallOptions().OptQZQMode);
-        m_loaded = m_work->Open();
+        std::optional<TVstCalcTree> tree;
+        if (context.Tree)
+            tree.emplace(*context.Tree);
+        m_loaded = m_work->Open(tree ? &*tree : nullptr, context.TreeNode,
+                                context.Vars ? context.Vars->ExcelVars.get() : nullptr);
         m_tree = context.Tree;
         m_node = context.TreeNode;
     }
