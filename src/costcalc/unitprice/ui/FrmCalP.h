@@ -196,7 +196,7 @@ protected:
 
 private:
     void CreateSketchPanel();
-    // The load's layout, unit list, roundings and pick-up display, once the pages are built.
+    // The load's layout, roundings and pick-up display, once the pages are built.
     void ReadStoredLayout();
     // Before the model stores the sheet: the batch Excel page count, the layout difference and
     // the print pages in the sheet's document, the sheet's roundings.

@@ -1,17 +1,12 @@
 // The steps of the unit-price sheet's load and store that belong to its window: the layout kept
-// with the sheet, the unit list of a 単位数量計算書, the sheet's roundings, the pick-up display,
-// the page count of a batch Excel run and the pick-up mark of the node in the design's tree.
+// with the sheet, the sheet's roundings, the pick-up display, the page count of a batch Excel
+// run and the pick-up mark of the node in the design's tree.
 #include "costcalc/unitprice/ui/FrmCalP.h"
 
-#include "database/DbTblTool.h"
 #include "database/DbZQ.h"
-#include "database/MasterLookups.h"
-#include "database/MasterTables.h"
 #include "mainwindow/VstDisp.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
-
-#include <QComboBox>
 
 namespace zq::unitprice {
 
@@ -26,17 +21,6 @@ void TFrmCalP::ReadStoredLayout()
         for (int col : {4, 5})
             WorkGrid()->Sheet()->CellForWrite(col, 1)->HAlign = CellCode::HaCenterAcross;
     });
-    // A design without its masters offers no units to choose.
-    if (TDbTblTool tool(m_db);
-        m_db && !IsPriceSheet() && !BatchRun() && tool.TableExists<TTblTRM>(std::nullopt)) {
-        QStringList units;
-        FillTaniList(*m_db, m_db->MsyoTaniList, units, qint16(Model.Project.SystemKubn),
-                     Model.Project.JichitaiCode);
-        const QString typed = CmbPerTani->currentText();
-        CmbPerTani->clear();
-        CmbPerTani->addItems(units);
-        CmbPerTani->setEditText(typed);
-    }
     // A sheet stored with only its selected items in view opens so.
     if (Model.PickUpShown) {
         const bool modified = IsModified();
