@@ -1,6 +1,7 @@
 #include "costcalc/unitprice/CalPClipboard.h"
 
 #include "controls/ClipboardFormats.h"
+#include "costcalc/productivity/AnswerRemap.h"
 #include "costcalc/unitprice/CalPItemCommands.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
@@ -401,28 +402,19 @@ void TCalPClipboard::RefreshName(TSbtItem &item, const QString &date)
 
 QString TCalPClipboard::StandardStart(const QString &code, const QString &date) const
 {
-    if (!Tool->TableExists<TTblMBA>(std::nullopt))
-        return QString();
-    TPooledTable<TTblMBA> standards(*Tool, std::nullopt, true);
-    TPooledQuery q(*Tool);
-    q->GetSQL() = QStringList{QStringLiteral("Select STARTYMD From ") + standards->TableName(),
-                              QStringLiteral("Where SystemKubn   = :ASystemKubn"),
-                              QStringLiteral(" and  JichitaiCode = :AJichitaiCode"),
-                              QStringLiteral(" and  BUGAKARICODE = :BUGAKARICODE"),
-                              QStringLiteral(" and  (STARTYMD <= :STARTYMD)"),
-                              QStringLiteral(" and  (QUITYMD  >= :QUITYMD)"),
-                              QStringLiteral("Order By STARTYMD DESC")};
-    q->ParamByName(QStringLiteral("ASystemKubn"))
-        .SetAsInteger(GyomuKbnGroup(Sheet.Project.SystemKubn));
-    q->ParamByName(QStringLiteral("AJichitaiCode")).SetAsString(Sheet.Project.JichitaiCode);
-    q->ParamByName(QStringLiteral("BUGAKARICODE")).SetAsString(code);
-    q->ParamByName(QStringLiteral("STARTYMD")).SetAsString(ToMasterYmd(date));
-    q->ParamByName(QStringLiteral("QUITYMD")).SetAsString(ToMasterYmd(date));
-    q->Open();
-    const QString start =
-        q->Eof() ? QString() : q->FieldByName(QStringLiteral("STARTYMD")).AsString();
-    q->Close();
+    QString start;
+    if (Tool->TableExists<TTblMBA>(std::nullopt))
+        GetBugakStartYmd(*Tool, qint16(GyomuKbnGroup(Sheet.Project.SystemKubn)),
+                         Sheet.Project.JichitaiCode, code, date, start);
     return start;
+}
+
+Extended TCalPClipboard::RemapStoredAnswers(TSbtItem &item, const QString &newStart,
+                                            const QString &oldStart)
+{
+    SetItemVersionKeys(item, newStart, oldStart);
+    return RemapConditionAnswers(*Tool, item, Sheet.Project.JichitaiCode,
+                                 GyomuKbnGroup(Sheet.Project.SystemKubn));
 }
 
 bool TCalPClipboard::RedateComposite(TSbtItem &item, const QString &oldDate)
@@ -431,10 +423,9 @@ bool TCalPClipboard::RedateComposite(TSbtItem &item, const QString &oldDate)
     const QString oldStart = StandardStart(item.Sub.Code, oldDate);
     bool rebuild = false;
     if (newStart != oldStart) {
-        // Without the remapping of the answers the rows stay as they came.
-        if (!RemapAnswers)
-            return false;
-        if (std::fabs(RemapAnswers(item, newStart, oldStart) - 100) > 1e-10L) {
+        const Extended similarity = RemapAnswers ? RemapAnswers(item, newStart, oldStart)
+                                                 : RemapStoredAnswers(item, newStart, oldStart);
+        if (std::fabs(similarity - 100) > 1e-10L) {
             // The user checks the conditions again: the item is priced from nothing.
             TXMLTag &body = item.Body;
             TXMLNode *root = body.ForceRoot();

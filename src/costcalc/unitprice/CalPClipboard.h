@@ -31,6 +31,7 @@ public:
     TDbTblTool *Tool = nullptr;
     // The stored answers of a composite remapped from the productivity standard starting at
     // OldStart to the one starting at NewStart; the lowest similarity used (100: unchanged).
+    // Empty: the work's masters remap them.
     std::function<Extended(TSbtItem &item, const QString &newStart, const QString &oldStart)>
         RemapAnswers;
     // Rebuilds a composite's lower rows from its standard (the node reload, every answer taken
@@ -65,6 +66,7 @@ private:
     bool RedateItem(TSbtItem &item);
     void RefreshName(TSbtItem &item, const QString &date);
     bool RedateComposite(TSbtItem &item, const QString &oldDate);
+    Extended RemapStoredAnswers(TSbtItem &item, const QString &newStart, const QString &oldStart);
     void RepriceItem(TSbtItem &item);
     QString StandardStart(const QString &code, const QString &date) const;
     void MakeCopyName(TVstNode *node);

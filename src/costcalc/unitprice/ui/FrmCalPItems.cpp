@@ -75,6 +75,10 @@ void TFrmCalP::SetupItemCommands()
     Commands.LinkLv6Rounding = GlobalSettings.BasicMarumeLv6SaibLink;
     Commands.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
     Commands.WaterworksVariant = WaterworksVariant();
+    // A new 諸雑費 item gets the calculation classes of its breakdown.
+    Commands.SetCalcClasses = [this](TVstNode *node) {
+        StoreSekPaKbn(node ? node->GetParent() : nullptr);
+    };
 
     connect(MIZryAddMst, &QAction::triggered, this, [this] { MIZryAddMstClick(); });
     connect(MIZryAddUsr, &QAction::triggered, this, [this] { MIZryAddUsrClick(); });
@@ -488,6 +492,11 @@ int TFrmCalP::PasteItems(bool under)
     RecalcAllNodes(nullptr);
     if (count <= 0)
         return count;
+    if (IsPriceSheet()) {
+        // The moved or copied items take the calculation classes of where they now stand.
+        TVstNode *focused = LvlItem->GetFocused();
+        StoreSekPaKbn(focused ? focused->GetParent() : nullptr);
+    }
     if (target && target->GetFirstChild() && !under)
         LvlItem->Expand(target, false);
     FollowPriceTable();

@@ -32,6 +32,7 @@ protected:
         TTblMME(&db).CreateTable();
         TTblMRT(&db).CreateTable();
         TTblMZT(&db).CreateTable();
+        TTblMKH(&db).CreateTable();
         ClearMasterCaches();
     }
     void TearDown() override
