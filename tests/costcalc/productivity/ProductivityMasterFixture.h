@@ -2,6 +2,7 @@
 // A small productivity master over the work of the condition tests: the project is of system
 // class 101 in municipality 27000; standards are added with their condition rows.
 #include "../ConditionsFixture.h"
+#include "MasterRowPut.h"
 #include "calcsheets/SbtItem.h"
 #include "controls/VstNodes.h"
 #include "costcalc/productivity/STModule.h"
@@ -75,19 +76,7 @@ protected:
     }
     static void Put(TMyTbl &t, std::initializer_list<std::pair<const char *, QVariant>> f)
     {
-        t.Append();
-        t.SetSmallint(t.IndexOfField(QStringLiteral("SYSTEMKUBN")), 101);
-        t.SetString(t.IndexOfField(QStringLiteral("JICHITAICODE")), QStringLiteral("27000"));
-        for (const auto &[name, value] : f) {
-            const int i = t.IndexOfField(QString::fromLatin1(name));
-            if (value.typeId() == QMetaType::Int)
-                t.SetInteger(i, value.toInt());
-            else if (value.typeId() == QMetaType::Double)
-                t.SetFloat(i, value.toDouble());
-            else
-                t.SetString(i, value.toString());
-        }
-        t.Post();
+        PutMasterRow(t, f);
     }
     // The head of standard Code from 2024-04-01.
     void AddHead(const char *code, const char *unit = "m3", double perUnit = 10)
