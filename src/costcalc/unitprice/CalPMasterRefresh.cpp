@@ -1,5 +1,6 @@
 #include "costcalc/unitprice/CalPMasterRefresh.h"
 
+#include "costcalc/productivity/AnswerRemap.h"
 #include "costcalc/productivity/STModule.h"
 #include "costcalc/unitprice/CalPItemLook.h"
 #include "costcalc/unitprice/CalPServices.h"
@@ -263,6 +264,13 @@ bool TCalPMasterRefresh::RefreshMasterPrices(const QString &date, const TFSekoCh
 bool RefreshMasterPrices(TCalPWork &work, const QString &date, const TFSekoChikuItem &district)
 {
     TCalPMasterRefresh refresh(work.Services);
+    const TCalPSheet &sheet = work.Model;
+    refresh.RemapAnswers = [&sheet](TSbtItem &item, const QString &newStart,
+                                    const QString &oldStart) {
+        SetItemVersionKeys(item, newStart, oldStart);
+        return RemapConditionAnswers(*sheet.Tool, item, sheet.Project.JichitaiCode,
+                                     GyomuKbnGroup(sheet.Project.SystemKubn));
+    };
     return refresh.RefreshMasterPrices(date, district);
 }
 

@@ -5,6 +5,7 @@
 // otherwise loses its rows and asks for its conditions again.
 #include "costcalc/unitprice/CalPMasterRefresh.h"
 #include "../../calcsheets/SheetWorkFixture.h"
+#include "MasterRowPut.h"
 #include "costcalc/unitprice/CalPWork.h"
 #include "database/DesignTables.h"
 #include "database/MasterCaches.h"
@@ -21,28 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using TFields = std::initializer_list<std::pair<const char *, QVariant>>;
-
-// A master row of a table made for the call; Keyed: with the project's system class and
-// municipality.
-void Put(TMyTbl &&t, TFields fields, bool keyed = true)
+// A master row of the project's system class and municipality in a table made for the call.
+void Put(TMyTbl &&t, std::initializer_list<std::pair<const char *, QVariant>> fields)
 {
     t.Open();
-    t.Append();
-    if (keyed) {
-        t.SetSmallint(t.IndexOfField(u"SYSTEMKUBN"_s), 101);
-        t.SetString(t.IndexOfField(u"JICHITAICODE"_s), u"27000"_s);
-    }
-    for (const auto &[name, value] : fields) {
-        const int i = t.IndexOfField(QString::fromLatin1(name));
-        if (value.typeId() == QMetaType::Int)
-            t.SetInteger(i, value.toInt());
-        else if (value.typeId() == QMetaType::Double)
-            t.SetFloat(i, value.toDouble());
-        else
-            t.SetString(i, value.toString());
-    }
-    t.Post();
+    PutMasterRow(t, fields);
     t.Close();
 }
 
@@ -65,31 +49,12 @@ protected:
         ClearMasterCaches();
         Name("Z100", "20240401", "20250331", "鉄筋", "D13", "t", "0");
         Name("Z100", "20250401", "99991231", "異形棒鋼", "SD345 D13", "t", "1");
-        Name("C100", "20250401", "99991231", "型枠", "合板", "m2", "0");
         Name("Y001", "20240401", "99991231", "マスタの名", "", "個", "0");
         Name("R001", "20240401", "99991231", "普通作業員", "", "人", "0");
         Price("Z100", "3", "2701", "20240401", "20250331", 100000);
         Price("Z100", "3", "2701", "20250401", "99991231", 110000);
         Price("Z300", "2", "27", "20250401", "99991231", 16000);
-        Standard("C100", "20240401", "20250331");
-        Standard("C100", "20250401", "99991231");
-        // The new version's conditions and its component.
-        Put(TTblMBJ(&db), {{"BUGAKARICODE", u"C100"_s},
-                           {"STARTYMD", u"20250401"_s},
-                           {"SEQUENCENO", 1},
-                           {"QUESTIONNO", 1},
-                           {"QUESTIONNAME", u"施工"_s},
-                           {"QUESTIONKIND", u"1"_s},
-                           {"INPUTMETHOD", u"1"_s},
-                           {"ANSWERNO", 1},
-                           {"ANSWERNAME", u"標準"_s},
-                           {"TANI", u"無"_s}});
-        Put(TTblMBK(&db), {{"BUGAKARICODE", u"C100"_s},
-                           {"STARTYMD", u"20250401"_s},
-                           {"SEQUENCENO", 2},
-                           {"CODE", u"R001"_s},
-                           {"NAME", u"作業員"_s},
-                           {"SURYO", u"3"_s}});
+        Standards("C100", "標準");
     }
     void TearDown() override
     {
@@ -129,14 +94,17 @@ protected:
     void Price(const char *code, const char *kind, const char *place, const char *from,
                const char *to, double price)
     {
-        Put(TTblMZT(&db),
-            {{"ZAIRYCODE", QString::fromUtf8(code)},
-             {"TANKAKUBN", QString::fromUtf8(kind)},
-             {"CHIKUCODE", QString::fromUtf8(place)},
-             {"STARTYMD", QString::fromUtf8(from)},
-             {"QUITYMD", QString::fromUtf8(to)},
-             {"ZAIRYTANKA", price}},
-            false);
+        TTblMZT t(&db);
+        t.Open();
+        t.Append();
+        t.SetString(t.IndexOfField(u"ZAIRYCODE"_s), QString::fromUtf8(code));
+        t.SetString(t.IndexOfField(u"TANKAKUBN"_s), QString::fromUtf8(kind));
+        t.SetString(t.IndexOfField(u"CHIKUCODE"_s), QString::fromUtf8(place));
+        t.SetString(t.IndexOfField(u"STARTYMD"_s), QString::fromUtf8(from));
+        t.SetString(t.IndexOfField(u"QUITYMD"_s), QString::fromUtf8(to));
+        t.SetFloat(t.IndexOfField(u"ZAIRYTANKA"_s), price);
+        t.Post();
+        t.Close();
     }
     void Standard(const char *code, const char *from, const char *to)
     {
@@ -146,6 +114,36 @@ protected:
                            {"BUGAKARITANI", u"m2"_s},
                            {"TANIATARINUM", 1.0},
                            {"MSPWRKID", u""_s}});
+    }
+    // Code's standard in two versions, the new one from 2025-04-01, each with one question
+    // (施工) and one answer (OldAnswer, then 標準); the new version builds 普通作業員.
+    void Standards(const char *code, const char *oldAnswer)
+    {
+        Name(code, "20250401", "99991231", "型枠", "合板", "m2", "0");
+        Standard(code, "20240401", "20250331");
+        Standard(code, "20250401", "99991231");
+        Conditions(code, "20240401", "施工", oldAnswer);
+        Conditions(code, "20250401", "施工", "標準");
+        Put(TTblMBK(&db), {{"BUGAKARICODE", QString::fromUtf8(code)},
+                           {"STARTYMD", u"20250401"_s},
+                           {"SEQUENCENO", 2},
+                           {"CODE", u"R001"_s},
+                           {"NAME", u"作業員"_s},
+                           {"SURYO", u"3"_s}});
+    }
+    // The one question of a version of the standard, answered by one answer.
+    void Conditions(const char *code, const char *start, const char *question, const char *answer)
+    {
+        Put(TTblMBJ(&db), {{"BUGAKARICODE", QString::fromUtf8(code)},
+                           {"STARTYMD", QString::fromUtf8(start)},
+                           {"SEQUENCENO", 1},
+                           {"QUESTIONNO", 1},
+                           {"QUESTIONNAME", QString::fromUtf8(question)},
+                           {"QUESTIONKIND", u"1"_s},
+                           {"INPUTMETHOD", u"1"_s},
+                           {"ANSWERNO", 1},
+                           {"ANSWERNAME", QString::fromUtf8(answer)},
+                           {"TANI", u"無"_s}});
     }
     void Register(const char *code, const char *month, const char *name, double price)
     {
@@ -181,9 +179,9 @@ protected:
         return item;
     }
     // 型枠工 with its stored answer (question 1, answer 1) over 鉄筋.
-    static TSbtItem &Formwork(TCalPWork &work)
+    static TSbtItem &Formwork(TCalPWork &work, const QString &code = u"C100"_s)
     {
-        TSbtItem &form = Add(work, nullptr, u"C100"_s, u"型枠工"_s, u"m2"_s, u"0"_s);
+        TSbtItem &form = Add(work, nullptr, code, u"型枠工"_s, u"m2"_s, u"0"_s);
         form.Sub.ZairDist = kZairComposite;
         form.Sub.PerAnsr = form.Sub.PerSury = u"1"_s;
         form.Body.LoadFromString(
@@ -324,6 +322,44 @@ TEST_P(CalPMasterRefreshTest, ChangedStandardVersionRebuildsOrAsksForConditions)
         TCalPWork again(db, sheet);
         ASSERT_TRUE(again.Open());
         EXPECT_EQ(again.Model.AllNodes().size(), size_t(c.Tree.size())) << "the refresh stored it";
+        EXPECT_EQ(TCalPSheet::ItemOf(again.Model.LvlItem.TopNode(0))->Err.FurtherCode, c.Status);
+    }
+}
+
+// The recalculation run's refresh remaps the stored answers through the masters: an old version
+// asking the same question carries the answer over whole and the rows are rebuilt; one whose
+// answer reads otherwise asks for the conditions again.
+TEST_P(CalPMasterRefreshTest, RecalculationRunCarriesAnswersOverToTheNewVersion)
+{
+    Standards("C200", "標準型");
+    struct Case
+    {
+        const char *Label;
+        QString Code;
+        QStringList Tree;
+        int Status;
+    };
+    const Case cases[] = {
+        {"same answer", u"C100"_s, {u"型枠 合板"_s, u"普通作業員"_s}, 0},
+        {"reworded answer", u"C200"_s, {u"型枠 合板"_s}, -1103},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Label);
+        MessageScript script;
+        ClearMasterCaches();
+        TLsObj &sheet = AddSheet(skPriceBreakdown);
+        {
+            TCalPWork work(db, sheet);
+            ASSERT_TRUE(work.Open());
+            Formwork(work, c.Code);
+            ASSERT_TRUE(RefreshMasterPrices(work, u"20250601"_s, Osaka()));
+        }
+        TCalPWork again(db, sheet);
+        ASSERT_TRUE(again.Open());
+        QStringList tree;
+        for (TVstNode *n : again.Model.AllNodes())
+            tree << TCalPSheet::ItemOf(n)->Sub.Name;
+        EXPECT_EQ(tree, c.Tree);
         EXPECT_EQ(TCalPSheet::ItemOf(again.Model.LvlItem.TopNode(0))->Err.FurtherCode, c.Status);
     }
 }
