@@ -249,8 +249,11 @@ bool TCalPMasterRefresh::RefreshMasterPrices(const QString &date, const TFSekoCh
     TCalPSheet &sheet = Services.Sheet;
     if (!sheet.IsPriceTable() || !sheet.Root || !sheet.Tool || sheet.LvlItem.TopCount() == 0)
         return false;
-    // A design without a plan date would lose every item's master date and price.
-    if (!QDate::fromString(date, u"yyyyMMdd"_s).isValid())
+    // A design without a plan date would lose every item's master date and price; one without
+    // its masters has nothing to take.
+    if (!QDate::fromString(date, u"yyyyMMdd"_s).isValid() ||
+        !sheet.Tool->TableExists<TTblMME>(std::nullopt) ||
+        !sheet.Tool->TableExists<TTblMBA>(std::nullopt))
         return false;
     TRefreshRun run(Services, date, district);
     run.RefreshItems();

@@ -201,6 +201,9 @@ TEST_P(FrmCalPTest, FactoryOpensBothKindsAndHiddenRunsStoreWithoutAWindow)
     const QStringList before = Rows<TTblTLW>(work);
     auto hidden = editors.Create(context);
     ASSERT_TRUE(hidden);
+    // The recalculation run's price refresh leaves a design without its masters as it is.
+    hidden->RefreshUnitPrices(u"20250601"_s, TFSekoChikuItem{});
+    EXPECT_EQ(Rows<TTblTLW>(work), before);
     hidden->SaveData();
     EXPECT_TRUE(hidden->Result().Saved);
     EXPECT_EQ(Rows<TTblTLW>(work).size(), before.size());
