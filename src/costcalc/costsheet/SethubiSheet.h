@@ -1,0 +1,137 @@
+#pragma once
+// The cost build-up sheet without its window: the design's tree copied into the sheet's own tree
+// with a material node per material row of each 細別's 代価表, one row record per node that gets
+// a grid row, and each row's quantities, prices and amounts computed from the work tables.
+#include "controls/VstNodes.h"
+#include "costcalc/costsheet/SBObj.h"
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+#include "foundation/ZQResource.h"
+
+#include <memory>
+#include <vector>
+
+namespace zq {
+class TDbZQ;
+}
+
+namespace zq::costsheet {
+
+// Editor types of the sheets the cost sheet looks for under a node.
+inline constexpr int kSummarySheetType = 258;   // 設計数量総括表
+inline constexpr int kGeneralCalcSheetType = 865; // 一般計算書
+inline constexpr int kPriceSheetType = 897;     // 代価表
+// The level type of a material node.
+inline constexpr qint16 kMaterialLevel = 5;
+// The list class of a 種別 whose 細別 take their quantities from its general calculation sheets.
+inline constexpr qint32 kGeneralGroup = 0x30000;
+
+// A data row of the grid: the sheet tree's node and its row record (owned by the sheet).
+struct TSBRow
+{
+    TVstNode *Node = nullptr;
+    TSBObj *Obj = nullptr;
+};
+
+// The small-change rule: whether this revision's design quantity stays the previous one because
+// the quantities differ by less than one unit of the previous design quantity's last digit.
+struct TPlanNumComparison
+{
+    uint8_t AKind = 1;
+    int32_t ADigits = 3;
+    uint8_t ZenkKind = 1;
+    int32_t ZenkDigits = 3;
+    uint8_t KonkKind = 1;
+    int32_t KonkDigits = 3;
+    Extended ZenkPlanNum = 0;
+    Extended KonkNum = 0;
+    Extended ZenkNum = 0;
+};
+// PlanNumCal: the option that lets a small change keep the design quantity; DiffStyle: how the
+// difference is taken (0 design quantities, 1 quantities by the comparison rounding, else this
+// quantity by the comparison rounding against the previous design quantity).
+bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffStyle);
+
+class TSethubiSheet
+{
+public:
+    // MainTree: the design's tree, its nodes carrying their TTrObj records.
+    TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode);
+    ~TSethubiSheet();
+    TSethubiSheet(const TSethubiSheet &) = delete;
+    TSethubiSheet &operator=(const TSethubiSheet &) = delete;
+
+    TDbZQ &Db;
+    TVstTree &MainTree;
+    const TCostMode CostMode;
+    // The sheet's own tree (the tree pane): tree items share the main tree's records.
+    TVstNodes Tree;
+
+    qint16 KojiUpCount = 0; // 0 for the first issue, n for the n-th change
+    qint16 RenkeiKubn = 0;
+    QString KojiName, KojiJigo, KojiKubnName;
+    // The rounding of every unit price before it is multiplied ("PsM_1JiTnk").
+    TPsMarume UnitPriceRounding;
+    // The small-change rule's options; the settings' values at construction.
+    bool PlanNumCal = true;
+    int DiffStyle = 0;
+
+    // Rebuilds the tree and the rows from the main tree and the work tables.
+    void LoadData();
+
+    const std::vector<TSBRow> &Rows() const { return m_rows; }
+    const std::vector<std::unique_ptr<TTrObj>> &L6TrObjs() const { return m_l6TrObjs; }
+    int SbCount() const { return int(m_sbList.size()); }
+
+    bool IsRowShown(const TVstNode *node) const;
+    // A row for Node at data row Position (at the end when out of range); the work tables are
+    // positioned on the node's record.
+    void InsertRow(TVstNode *node, int position);
+    // Reads the node's row again; the work tables must be open.
+    void RefreshRow(TVstNode *node);
+    void RemoveRow(TVstNode *node);
+    // Removes the rows of every descendant, deepest first.
+    void RemoveRowsBelow(TVstNode *node);
+    // The data row of Node; -1 when it has none.
+    int RowOfNode(const TVstNode *node) const;
+
+    // The node's sheets of editor type SheetType and the last of them.
+    static int CountSheetsOfType(const TVstNode *node, int sheetType, TLsObj **sheet = nullptr);
+    // The node itself or its nearest ancestor of that level type.
+    static TVstNode *FindAncestorOfType(TVstNode *node, qint16 levelType);
+    TVstNode *MainNodeOf(const TVstNode *node) const;
+    TVstNode *SheetNodeOf(qint16 levelType, qint32 treeNo) const;
+
+    // Appends the material nodes of a 細別; true when one of them is picked up.
+    bool BuildMaterialNodes(TVstNode *node, bool withRows = false);
+    // Fills Obj from Node and the work row it is positioned on.
+    void LoadRowValues(TVstNode *node, TSBObj *obj);
+
+    // ---- row records and material records
+    TSBObj *NewSbObj();
+    void FreeSbObj(TSBObj *obj);
+    void ClearSbList();
+    void FreeL6TrObj(TTrObj *obj);
+    void ClearL6TrObjs();
+
+private:
+    void CopyChildren(TVstNode *main, TVstNode *target);
+    bool PositionNodeRecord(TVstNode *node);
+    bool PositionSheet(qint32 sheetNo);
+    void LoadMaterialValues(TVstNode *node, TSBObj &obj);
+    void LoadTreeValues(TVstNode *node, TSBObj &obj);
+    void LoadTreeQuantity(TVstNode *node, TSBObj &obj);
+    void LoadPriceSheetTotals(TVstNode *node, TSBObj &obj, const TLsObj *priceSheet);
+    // Previous: the node carries the previous revision's values.
+    void ComputeLevel4Amounts(TSBObj &obj, bool previous) const;
+    void ApplySmallChange(TSBObj &obj) const;
+    Extended RoundUnitPrice(const QString &price) const;
+    QString PriceConverted(const TSBObj &obj, const QString &price) const;
+
+    std::vector<std::unique_ptr<TSBObj>> m_sbList;
+    std::vector<std::unique_ptr<TTrObj>> m_l6TrObjs;
+    std::vector<TSBRow> m_rows;
+    TXMLTag m_trXml, m_tlXml, m_clXml;
+};
+
+} // namespace zq::costsheet

@@ -1,0 +1,424 @@
+// The cost build-up sheet without its window: which mode and columns each opening gets, which
+// nodes of a design get rows, and the rows' quantities, prices and amounts from the work tables.
+#include "costcalc/costsheet/SethubiSheet.h"
+#include "ControllerFixture.h"
+#include "controls/TrNodeRules.h"
+#include "controls/VstNodes.h"
+#include "database/SampleDesign.h"
+#include "foundation/LibNumber.h"
+
+namespace zqtest {
+
+using namespace zq;
+using namespace zq::costsheet;
+using namespace Qt::StringLiterals;
+
+TEST(CostModeTest, OpeningDecidesTheMode)
+{
+    struct Case
+    {
+        TCostModeContext context;
+        TCostMode mode;
+    };
+    const Case cases[] = {
+        {{true, false, false, 0}, cmSummary},
+        {{true, false, true, 0}, cmSummary}, // the sheet list keeps the summary in any edition
+        {{true, true, false, 0}, cmRecalc},
+        {{true, true, true, 0}, cmTrackWork},
+        {{false, false, false, 1}, cmPublicWorks},
+        {{false, false, false, 2}, cmRoughCost},
+        {{false, false, true, 2}, cmTrackWork},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecideCostMode(c.context), c.mode)
+            << c.context.SummarySheet << c.context.BatchRecalc << c.context.QZQMode
+            << c.context.DruvoMode;
+}
+
+TEST(CostModeTest, ColumnsFollowTheMode)
+{
+    struct Case
+    {
+        TCostMode mode;
+        bool codeOption;
+        QString fields; // shown fields by grid column, from column 1
+    };
+    const Case cases[] = {
+        {cmSummary, false, u"name kika tani per zn zp kn kp tekiyo"_s},
+        {cmSummary, true, u"code name kika tani per zn zp kn kp tekiyo"_s},
+        {cmPublicWorks, true, u"name kika tani per zn zp kn kp tanka kingaku tekiyo"_s},
+        {cmRoughCost, false, u"name kika tani zn zp kn kp tanka kingaku tekiyo"_s},
+        {cmTrackWork, false, u"name kika tani per zn zp kn kp tanka kingaku tekiyo"_s},
+    };
+    const QStringList names = {u"code"_s, u"name"_s, u"kika"_s, u"tani"_s,
+                               u"per"_s,  u"zn"_s,   u"zp"_s,   u"kn"_s,
+                               u"kp"_s,   u"tanka"_s, u"kingaku"_s, u"tekiyo"_s};
+    for (const Case &c : cases) {
+        const TSBColumns cols = BuildColumns(LookOf(c.mode, c.codeOption));
+        QStringList shown;
+        for (int col = 1; col <= cols.LastCol; ++col)
+            shown << names.value(cols.FieldAt(col));
+        EXPECT_EQ(shown.join(u' '), c.fields) << int(c.mode);
+        EXPECT_EQ(cols.FieldAt(cols.LastCol + 1), scCount);
+    }
+    EXPECT_TRUE(LookOf(cmRoughCost, false).PriceCellsEditable);
+    EXPECT_FALSE(LookOf(cmPublicWorks, false).PriceCellsEditable);
+    EXPECT_TRUE(LookOf(cmRecalc, false).RemarkInCostBlock);
+    EXPECT_FALSE(LookOf(cmTrackWork, false).RemarkInCostBlock);
+    EXPECT_EQ(ColumnDef(scKonkNum).Heading1, u"今　回"_s);
+}
+
+TEST(CostModeTest, SmallChangeKeepsThePreviousDesignQuantity)
+{
+    TPlanNumComparison c;
+    c.ZenkDigits = c.KonkDigits = c.ADigits = 1;
+    c.ZenkPlanNum = 10.0;
+    c.ZenkNum = 10.0;
+    c.KonkNum = 10.04; // rounds to 10.0: no change at one decimal
+    EXPECT_TRUE(KeepPreviousPlanNum(c, true, 0));
+    EXPECT_FALSE(KeepPreviousPlanNum(c, false, 0));
+    c.KonkNum = 10.06; // 10.1
+    EXPECT_FALSE(KeepPreviousPlanNum(c, true, 0));
+    EXPECT_FALSE(KeepPreviousPlanNum(c, true, 1));
+    c.ZenkNum = 10.1; // the quantities agree although the design quantity differs
+    EXPECT_TRUE(KeepPreviousPlanNum(c, true, 1));
+}
+
+namespace {
+
+// A work with a design tree: the main tree's records, TREEDAT rows, sheets and material rows.
+class SethubiSheetTest : public WorkTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start(db, u"A"_s));
+        AddAttributeRow(db.WorkId(), u"A"_s);
+        root = Node(nullptr, 1, 0, u"工事"_s);
+    }
+
+    // A main-tree node with its TREEDAT row; picked up and counted unless changed afterwards.
+    TVstNode *Node(TVstNode *parent, qint32 no, qint16 level, const QString &name,
+                   double calcNum = 0, const QString &memo = QString())
+    {
+        auto obj = NewTrObj(level);
+        obj->TrNo = no;
+        obj->TrNam = name;
+        obj->TrISlt = 1;
+        obj->TrSryInp = true;
+        auto t = WorkTable<TTblTRW>(db);
+        t->Append();
+        t->SetInteger(trwTREENO, no);
+        t->SetSmallint(trwTREELEVEL, level);
+        t->SetInteger(trwPARENTNO, parent ? GetTrObj(parent)->TrNo : 0);
+        t->SetInteger(trwTREEORDER, 0);
+        t->SetInteger(trwRENKEICODE, 0);
+        t->SetInteger(trwDELCOUNT, 0);
+        t->SetString(trwMSYOCODE, u"E%1"_s.arg(no));
+        t->SetString(trwMSYONAME, name);
+        t->SetString(trwMSYOTANI, u"m3"_s);
+        t->SetFloat(trwKONKCALCNUM, calcNum);
+        t->SetString(trwTREESANSIKI, memo);
+        t->Post();
+        TVstNode *n = main.InsertNode(parent, name, amAddChildLast, TVstData(obj.get()));
+        objs.push_back(std::move(obj));
+        return n;
+    }
+    TTrObj &Obj(TVstNode *n) { return *GetTrObj(n); }
+    // A sheet of Kind under the node, with its SUMLISTDAT row.
+    TLsObj &Sheet(TVstNode *n, int kind)
+    {
+        TLsObj &sheet = *AddLsObj(Obj(n), kind);
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(db.WorkId());
+        db.OpenWorkTables();
+        db.AddListRecord(Obj(n), sheet, tool);
+        db.CloseWorkTables();
+        return sheet;
+    }
+    struct Row
+    {
+        qint32 No;
+        qint16 Level;
+        QString Name;
+        QString Memo; // tag text of TANSLISTSANSIKI
+        QString Answer = QString();
+        double Num1 = 0;
+        qint16 Selected = 1;
+        qint32 Del = 0;
+    };
+    void MaterialRow(const TLsObj &sheet, const Row &r)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->Append();
+        t->SetInteger(tlwTANSLISTNO, r.No);
+        t->SetSmallint(tlwTANSLISTLEVEL, r.Level);
+        t->SetInteger(tlwPARENTNO, r.Level == 0 ? 0 : 1);
+        t->SetInteger(tlwTANSLISTORDER, r.Level == 0 ? 0 : r.No);
+        t->SetInteger(tlwSUMLISTNO, sheet.LsNo);
+        t->SetInteger(tlwRENKEICODE, 0);
+        t->SetInteger(tlwDELCOUNT, r.Del);
+        t->SetSmallint(tlwSENTAKUSIGN, r.Selected);
+        t->SetString(tlwTANSLISTNAME, r.Name);
+        t->SetString(tlwTANSLISTANSWER, r.Answer);
+        t->SetFloat(tlwTANSLISTNUM1, r.Num1);
+        t->SetString(tlwTANSLISTSANSIKI, r.Memo);
+        t->SetFlagBoolean(rfCounted, true);
+        t->Post();
+    }
+    // Tag text with the given values in their blocks ("%block/%sub/%tag" paths).
+    static QString Memo(std::initializer_list<std::pair<QString, QString>> values)
+    {
+        TXMLTag doc;
+        TXMLNode *r = doc.ForceRoot();
+        for (const auto &[path, value] : values) {
+            QStringList parts = path.split(u'/');
+            const QString tag = parts.takeLast();
+            doc.WriteString(doc.ForceNode(r, parts), value, tag);
+        }
+        return doc.GetTagText();
+    }
+    std::unique_ptr<TSethubiSheet> Load(TCostMode mode = cmPublicWorks)
+    {
+        auto sheet = std::make_unique<TSethubiSheet>(db, main, mode);
+        sheet->UnitPriceRounding = TPsMarume{2, 0}; // whole units, toward zero
+        sheet->LoadData();
+        return sheet;
+    }
+    static QStringList RowNames(const TSethubiSheet &s)
+    {
+        QStringList out;
+        for (const TSBRow &r : s.Rows())
+            out << u"%1:%2"_s.arg(r.Obj->SbTyp).arg(r.Obj->SbName);
+        return out;
+    }
+    static const TSBObj &RowNamed(const TSethubiSheet &s, const QString &name)
+    {
+        for (const TSBRow &r : s.Rows())
+            if (r.Obj->SbName == name)
+                return *r.Obj;
+        ADD_FAILURE() << name.toStdString();
+        return *s.Rows().front().Obj;
+    }
+
+    TDbZQ db;
+    TVstNodes main;
+    std::vector<std::unique_ptr<TTrObj>> objs;
+    TVstNode *root = nullptr;
+};
+
+} // namespace
+
+TEST_P(SethubiSheetTest, RootOnlyDesignHasNoRows)
+{
+    auto s = Load();
+    EXPECT_TRUE(s->Rows().empty());
+    EXPECT_EQ(s->Tree.GetTotalCount(), 1);
+    EXPECT_EQ(GetTrObj(s->Tree.GetFirst()), &Obj(root));
+}
+
+TEST_P(SethubiSheetTest, RowsForPickedUpNodesAndTheirMaterials)
+{
+    TVstNode *l1 = Node(root, 2, 1, u"道路改良"_s);
+    TVstNode *l2 = Node(l1, 3, 2, u"道路土工"_s);
+    TVstNode *l3 = Node(l2, 4, 3, u"掘削工"_s);
+    TVstNode *counted = Node(l3, 5, 4, u"掘削"_s);
+    TVstNode *notCounted = Node(l3, 6, 4, u"積込"_s);
+    TVstNode *notPicked = Node(l3, 7, 4, u"運搬"_s);
+    Obj(notCounted).TrSryInp = false;
+    Obj(notPicked).TrISlt = 0;
+    const QString unit = Memo({{u"%blcalc/%unt"_s, u"L"_s}, {u"%blcalc/%zcd"_s, u"Z0101"_s}});
+    TLsObj &p1 = Sheet(counted, skPriceBreakdown);
+    MaterialRow(p1, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    MaterialRow(p1, {2, 6, u"軽油"_s, unit});
+    MaterialRow(p1, {3, 6, u"砂"_s, unit, QString(), 0, 0});          // not picked up
+    MaterialRow(p1, {4, 6, u"旧材料"_s, unit, QString(), 0, 1, 1}); // deleted
+    TLsObj &p2 = Sheet(notCounted, skPriceBreakdown);
+    MaterialRow(p2, {5, 6, u"砕石"_s, unit});
+
+    auto s = Load();
+    EXPECT_EQ(RowNames(*s), (QStringList{u"1:道路改良"_s, u"2:道路土工"_s, u"3:掘削工"_s,
+                                         u"4:掘削"_s, u"5:軽油"_s}));
+    // Every node stays in the sheet's tree, materials below their 細別.
+    QStringList tree;
+    for (TVstNode *n = s->Tree.GetFirst(); n; n = n->GetNext())
+        tree << u"%1%2"_s.arg(QString(n->GetLevel(), u'.'), GetTrObj(n)->TrNam);
+    EXPECT_EQ(tree, (QStringList{u"工事"_s, u".道路改良"_s, u"..道路土工"_s, u"...掘削工"_s,
+                                 u"....掘削"_s, u".....軽油"_s, u".....砂"_s, u"....積込"_s,
+                                 u".....砕石"_s, u"....運搬"_s}));
+    ASSERT_EQ(s->L6TrObjs().size(), 3u);
+    const TTrObj &oil = *s->L6TrObjs().front();
+    EXPECT_EQ(oil.TrLvl, kMaterialLevel);
+    EXPECT_EQ(oil.TrPNo, 5);
+    EXPECT_EQ(oil.TrCode, u"Z0101"_s);
+    EXPECT_EQ(oil.TrTani, u"L"_s);
+    EXPECT_EQ(RowNamed(*s, u"軽油"_s).SbCode, u"Z0101"_s);
+    // The 細別 with materials picked up is opened; the shared records are the main tree's.
+    TVstNode *sheetCounted = s->SheetNodeOf(4, 5);
+    ASSERT_NE(sheetCounted, nullptr);
+    EXPECT_TRUE(sheetCounted->Expanded());
+    EXPECT_EQ(s->MainNodeOf(sheetCounted), counted);
+    EXPECT_EQ(TSethubiSheet::FindAncestorOfType(sheetCounted->GetFirstChild(), 2),
+              s->SheetNodeOf(2, 3));
+
+    s->RemoveRowsBelow(s->SheetNodeOf(3, 4));
+    EXPECT_EQ(RowNames(*s), (QStringList{u"1:道路改良"_s, u"2:道路土工"_s, u"3:掘削工"_s}));
+    EXPECT_EQ(s->SbCount(), 3);
+    EXPECT_EQ(s->RowOfNode(sheetCounted), -1);
+}
+
+TEST_P(SethubiSheetTest, MaterialQuantitiesAndMiscellaneousCosts)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    const auto material = [](const QString &code) {
+        return Memo({{u"%blcalc/%unt"_s, u"kg"_s},
+                     {u"%blcalc/%zcd"_s, code},
+                     {u"%blktankakeiyaku/%dsptnk"_s, u"120.5"_s},
+                     {u"%blktankakeiyaku/%dspkin"_s, u"241"_s}});
+    };
+    MaterialRow(p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    MaterialRow(p, {2, 6, u"鉄筋"_s, material(u"Z100"_s), u"1,234.5"_s, 1234.5});
+    MaterialRow(p, {3, 6, u"型枠"_s, material(u"Z200"_s), u"A1*2"_s, 7.5});
+    MaterialRow(p, {4, 6, u"雑材料"_s, material(u"ZS1"_s), u"5"_s, 5});
+    MaterialRow(p, {5, 6, u"端数"_s, material(u"ZS3"_s), u"5"_s, 5});
+
+    auto s = Load();
+    const TSBObj &rebar = RowNamed(*s, u"鉄筋"_s);
+    EXPECT_EQ(rebar.SbKonkNum, u"1234.5"_s);
+    EXPECT_FALSE(rebar.SbVarFlag);
+    EXPECT_EQ(rebar.SbKonkPlanNum, u"1234.5"_s);
+    EXPECT_EQ(rebar.SbTani, u"kg"_s);
+    EXPECT_EQ(rebar.SbTanka, u"120.5"_s); // shown as the 代価表 stored it
+    EXPECT_EQ(rebar.SbKingaku, u"241"_s);
+    const TSBObj &form = RowNamed(*s, u"型枠"_s);
+    EXPECT_EQ(form.SbKonkNum, u"7.5"_s);
+    EXPECT_TRUE(form.SbVarFlag);
+    const TSBObj &misc = RowNamed(*s, u"雑材料"_s);
+    EXPECT_EQ(misc.SbKika, u"5％"_s);
+    EXPECT_EQ(misc.SbTani, u"式"_s);
+    EXPECT_EQ(misc.SbKonkNum, u"1"_s);
+    EXPECT_TRUE(misc.SbTanka.isEmpty());
+    EXPECT_EQ(misc.SbKingaku, u"241"_s); // keeps its amount
+    EXPECT_TRUE(RowNamed(*s, u"端数"_s).SbKika.isEmpty());
+    // In a first issue no previous price is shown.
+    EXPECT_TRUE(rebar.SbZenkTanka.isEmpty());
+}
+
+TEST_P(SethubiSheetTest, ItemAmountsFromThePriceSheetTotals)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2.5);
+    TVstNode *noPer = Node(l3, 6, 4, u"積込"_s, 4);
+    TVstNode *typed = Node(l3, 7, 4, u"運搬"_s, 2.5,
+                           Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        ASSERT_TRUE(t->FindKey({7}));
+        t->Edit();
+        t->SetFloat(trwKONKPLANNUM, 3);
+        t->Post();
+    }
+    const auto totals = [](const QString &per) {
+        return Memo({{u"%blcalc/%per"_s, per},
+                     {u"%blktankakeiyaku/%dsptnk"_s, u"1000.4"_s},
+                     {u"%blktankakeiyaku/%dsptnks"_s, u"800"_s},
+                     {u"%blktankakeiyaku/%blkanrihisyukei/%kanrihi_"_s, u"300"_s},
+                     {u"%blktankakeiyaku/%blkanrihisyukei/%kanrihi_T"_s, u"50"_s}});
+    };
+    MaterialRow(Sheet(item, skPriceBreakdown), {1, 0, QString(), totals(u"2"_s)});
+    MaterialRow(Sheet(noPer, skPriceBreakdown), {2, 0, QString(), totals(u"0"_s)});
+    MaterialRow(Sheet(typed, skPriceBreakdown), {3, 0, QString(), totals(u"1"_s)});
+
+    auto s = Load();
+    const TSBObj &o = RowNamed(*s, u"掘削"_s);
+    EXPECT_EQ(o.SbPer, u"2"_s);
+    EXPECT_EQ(o.SbTanka, u"1000.4"_s);
+    EXPECT_EQ(o.SbKonkPlanNum, u"2.5"_s);
+    EXPECT_EQ(o.SbKingaku, u"2500"_s); // 1000 (whole units) x 2.5, not rounded again
+    EXPECT_EQ(o.SbKingakuS, u"2000"_s);
+    EXPECT_EQ(double(o.SbKanri[0]), 150.0); // 300 per 2
+    EXPECT_EQ(double(o.SbKanri[8]), 25.0);  // class T
+    EXPECT_EQ(double(o.SbKanriKin[0]), 375.0);
+    EXPECT_EQ(double(o.SbKanri[1]), 0.0);
+    const TSBObj &zero = RowNamed(*s, u"積込"_s);
+    EXPECT_EQ(double(zero.SbKanri[0]), 0.0);
+    EXPECT_EQ(zero.SbKingaku, u"4000"_s);
+    const TSBObj &hand = RowNamed(*s, u"運搬"_s);
+    EXPECT_TRUE(hand.SbInpPlan);
+    EXPECT_EQ(hand.SbKonkNum, u"2.5"_s);
+    EXPECT_EQ(hand.SbKonkPlanNum, u"3"_s);
+    EXPECT_EQ(hand.SbKingaku, u"3000"_s);
+    // Upper levels carry no prices.
+    EXPECT_TRUE(RowNamed(*s, u"掘削工"_s).SbKingaku.isEmpty());
+}
+
+TEST_P(SethubiSheetTest, ChangedDesignShowsPreviousPricesOnlyOfUpdatedNodes)
+{
+    SetRevisionCount(db.WorkId(), 1);
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *updated = Node(l3, 5, 4, u"掘削"_s, 2);
+    TVstNode *fresh = Node(l3, 6, 4, u"積込"_s, 2);
+    Obj(updated).TrLock = true;
+    for (qint32 no : {5, 6}) {
+        auto t = WorkTable<TTblTRW>(db);
+        ASSERT_TRUE(t->FindKey({no}));
+        t->Edit();
+        t->SetFloat(trwZENKCALCNUM, 1.5);
+        t->SetFloat(trwZENKPLANNUM, 1.5);
+        t->Post();
+    }
+    const QString memo = Memo({{u"%blcalc/%per"_s, u"1"_s},
+                               {u"%blcalc_old/%per"_s, u"1"_s},
+                               {u"%blktankakeiyaku/%dsptnk"_s, u"100"_s},
+                               {u"%blztankakeiyaku/%dsptnk"_s, u"90"_s}});
+    MaterialRow(Sheet(updated, skPriceBreakdown), {1, 0, QString(), memo});
+    MaterialRow(Sheet(fresh, skPriceBreakdown), {2, 0, QString(), memo});
+
+    auto s = Load();
+    EXPECT_EQ(s->KojiUpCount, 1);
+    const TSBObj &u = RowNamed(*s, u"掘削"_s);
+    EXPECT_EQ(u.SbZenkTanka, u"90"_s);
+    EXPECT_EQ(u.SbZenkKingaku, u"135"_s);
+    EXPECT_EQ(u.SbZenkNum, u"1.5"_s);
+    const TSBObj &f = RowNamed(*s, u"積込"_s);
+    EXPECT_TRUE(f.SbZenkTanka.isEmpty());
+    EXPECT_TRUE(f.SbZenkKingaku.isEmpty());
+    EXPECT_EQ(f.SbKingaku, u"200"_s);
+}
+
+TEST_P(SethubiSheetTest, GeneralGroupItemTakesItsQuantityFromTheCalculationSheet)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"一般工"_s);
+    Obj(l3).TrGrp = kGeneralGroup;
+    TVstNode *withRow = Node(l3, 5, 4, u"床掘"_s, 99);
+    TVstNode *withVar = Node(l3, 6, 4, u"埋戻"_s, 42);
+    Node(l3, 7, 4, u"残土"_s, 77);
+    const TLsObj &calcSheet = Sheet(l3, skGeneralCalc);
+    auto t = WorkTable<TTblCLW>(db);
+    const auto calcRow = [&](qint32 no, qint32 item, const QString &answer) {
+        t->Append();
+        t->SetInteger(clwCALCLISTNO, no);
+        t->SetInteger(clwSUMLISTNO, calcSheet.LsNo);
+        t->SetInteger(clwCALCLISTORDER, item);
+        t->SetInteger(clwRENKEICODE, 0);
+        t->SetInteger(clwDELCOUNT, 0);
+        t->SetString(clwCALCLISTANSWER, answer);
+        t->Post();
+    };
+    calcRow(1, GetTrObj(withRow)->TrNo, u"1,212.5"_s);
+    calcRow(2, GetTrObj(withVar)->TrNo, u"X1+2"_s);
+
+    auto s = Load();
+    EXPECT_EQ(RowNamed(*s, u"床掘"_s).SbKonkNum, u"1212.5"_s);
+    EXPECT_FALSE(RowNamed(*s, u"床掘"_s).SbVarFlag);
+    EXPECT_EQ(RowNamed(*s, u"埋戻"_s).SbKonkNum, u"42"_s);
+    EXPECT_TRUE(RowNamed(*s, u"埋戻"_s).SbVarFlag);
+    EXPECT_TRUE(RowNamed(*s, u"残土"_s).SbKonkNum.isEmpty()); // no row on the sheet
+}
+
+ZQ_DB_TEST_SUITE(SethubiSheetTest);
+
+} // namespace zqtest
