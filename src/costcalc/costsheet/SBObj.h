@@ -37,14 +37,15 @@ TCostMode DecideCostMode(const TCostModeContext &context);
 // What a cost mode changes in the sheet's columns, menus and storage.
 struct TCostModeLook
 {
-    bool CodeColumn = false;      // only with the option that shows codes on summaries
+    bool CodeColumn = false; // only with the option that shows codes on summaries
     bool UnitQuantityColumn = true;
-    bool PriceColumns = false;    // 単　価 and 金　額
+    bool PriceColumns = false;     // 単　価 and 金　額
     bool HandPricedAmount = false; // the amount column shows the hand-entered amount
     bool PriceCellsEditable = false;
-    bool RemarkInCostBlock = false; // remarks go to "%tek" of "%blgenk", else to the row's own field
-    bool FileOutputItems = false;   // 印刷, 印刷プレビュー, Excel出力
-    bool MaterialViewItem = true;   // 材料/単価表 (レベル６)
+    bool RemarkInCostBlock =
+        false;                    // remarks go to "%tek" of "%blgenk", else to the row's own field
+    bool FileOutputItems = false; // 印刷, 印刷プレビュー, Excel出力
+    bool MaterialViewItem = true; // 材料/単価表 (レベル６)
     bool ToolMenu = false;
     bool EstimatingTools = false; // 一括更新処理, 積算条件一覧表 and the case-data items
     bool OpenPriceSheet = true;   // 代価表を開く

@@ -386,7 +386,8 @@ void TSethubiSheet::LoadPriceSheetTotals(TVstNode *node, TSBObj &obj, const TLsO
     }
     const TTrObj *tr = GetTrObj(node);
     if (KojiUpCount > 0 && tr->TrLock) {
-        obj.SbZenkTanka = PriceConverted(obj, Read(m_tlXml, kPriceBlocks[1], QStringLiteral("%dsptnk")));
+        obj.SbZenkTanka =
+            PriceConverted(obj, Read(m_tlXml, kPriceBlocks[1], QStringLiteral("%dsptnk")));
         obj.SbZenkTankaS =
             PriceConverted(obj, Read(m_tlXml, kPriceBlocks[1], QStringLiteral("%dsptnks")));
         obj.SbZenkPer = Read(m_tlXml, QStringLiteral("%blcalc_old"), QStringLiteral("%per"));
@@ -410,42 +411,46 @@ void TSethubiSheet::LoadPriceSheetTotals(TVstNode *node, TSBObj &obj, const TLsO
 // Unit prices are rounded before they are multiplied; the product is not rounded again.
 void TSethubiSheet::ComputeLevel4Amounts(TSBObj &obj, bool previous) const
 {
-    const auto amount = [this](const QString &price, Extended q) {
-        return price.trimmed().isEmpty() ? QString() : Product(RoundUnitPrice(price), q);
+    // One revision's figures: design quantity and its rounding, the three unit prices and the
+    // two management-cost sets, and where their amounts go.
+    struct TRevision
+    {
+        const QString &Plan;
+        uint8_t Kind;
+        int32_t Digits;
+        const QString *Prices[3];
+        QString *Amounts[3];
+        const TKanriValues *Kanri[2];
+        TKanriValues *KanriKin[2];
     };
-    if (!obj.SbKonkPlanNum.trimmed().isEmpty()) {
-        const Extended q =
-            RoundValue(obj.SbKonkMcal, obj.SbKonkKeta, StrToFloatSafe(obj.SbKonkPlanNum));
-        obj.SbKingaku = amount(obj.SbTanka, q);
-        obj.SbGenkKingaku = amount(obj.SbGenkTanka, q);
-        obj.SbKingakuS = amount(obj.SbTankaS, q);
-        for (size_t k = 0; k < size_t(kKanriClassCount); ++k) {
-            obj.SbKanriKin[k] = q * obj.SbKanri[k];
-            obj.SbKanriSKin[k] = q * obj.SbKanriS[k];
+    const TRevision revisions[2] = {
+        {obj.SbKonkPlanNum,
+         obj.SbKonkMcal,
+         obj.SbKonkKeta,
+         {&obj.SbTanka, &obj.SbGenkTanka, &obj.SbTankaS},
+         {&obj.SbKingaku, &obj.SbGenkKingaku, &obj.SbKingakuS},
+         {&obj.SbKanri, &obj.SbKanriS},
+         {&obj.SbKanriKin, &obj.SbKanriSKin}},
+        {obj.SbZenkPlanNum,
+         obj.SbZenkMcal,
+         obj.SbZenkKeta,
+         {&obj.SbZenkTanka, &obj.SbGenkTanka2, &obj.SbZenkTankaS},
+         {&obj.SbZenkKingaku, &obj.SbGenkKingaku2, &obj.SbZenkKingakuS},
+         {&obj.SbZenkKanri, &obj.SbZenkKanriS},
+         {&obj.SbZenkKanriKin, &obj.SbZenkKanriSKin}},
+    };
+    for (int r = 0; r < 2; ++r) {
+        const TRevision &rev = revisions[r];
+        const bool shown = (r == 0 || previous) && !rev.Plan.trimmed().isEmpty();
+        const Extended q = shown ? RoundValue(rev.Kind, rev.Digits, StrToFloatSafe(rev.Plan)) : 0;
+        for (int i = 0; i < 3; ++i) {
+            const QString &price = *rev.Prices[i];
+            *rev.Amounts[i] =
+                !shown || price.trimmed().isEmpty() ? QString() : Product(RoundUnitPrice(price), q);
         }
-    } else {
-        obj.SbKingaku.clear();
-        obj.SbGenkKingaku.clear();
-        obj.SbKingakuS.clear();
-        obj.SbKanriKin.fill(0);
-        obj.SbKanriSKin.fill(0);
-    }
-    if (previous && !obj.SbZenkPlanNum.trimmed().isEmpty()) {
-        const Extended p =
-            RoundValue(obj.SbZenkMcal, obj.SbZenkKeta, StrToFloatSafe(obj.SbZenkPlanNum));
-        obj.SbZenkKingaku = amount(obj.SbZenkTanka, p);
-        obj.SbGenkKingaku2 = amount(obj.SbGenkTanka2, p);
-        obj.SbZenkKingakuS = amount(obj.SbZenkTankaS, p);
-        for (size_t k = 0; k < size_t(kKanriClassCount); ++k) {
-            obj.SbZenkKanriKin[k] = p * obj.SbZenkKanri[k];
-            obj.SbZenkKanriSKin[k] = p * obj.SbZenkKanriS[k];
-        }
-    } else {
-        obj.SbZenkKingaku.clear();
-        obj.SbGenkKingaku2.clear();
-        obj.SbZenkKingakuS.clear();
-        obj.SbZenkKanriKin.fill(0);
-        obj.SbZenkKanriSKin.fill(0);
+        for (int s = 0; s < 2; ++s)
+            for (size_t k = 0; k < size_t(kKanriClassCount); ++k)
+                (*rev.KanriKin[s])[k] = q * (*rev.Kanri[s])[k];
     }
 }
 

@@ -84,8 +84,8 @@ void TSethubiSheet::LoadData()
     TVstNode *mainRoot = MainTree.GetFirst();
     if (!mainRoot)
         return;
-    TVstNode *root = Tree.InsertNode(nullptr, mainRoot->Text(), amAddChildLast,
-                                     TVstData(GetTrObj(mainRoot)));
+    TVstNode *root =
+        Tree.InsertNode(nullptr, mainRoot->Text(), amAddChildLast, TVstData(GetTrObj(mainRoot)));
     CopyChildren(mainRoot, root);
     Tree.SetVisible(root, mainRoot->Visible());
     Tree.SetExpanded(root, true);
@@ -97,8 +97,7 @@ void TSethubiSheet::CopyChildren(TVstNode *main, TVstNode *target)
 {
     for (TVstNode *child = main->GetFirstChild(); child; child = child->GetNextSibling()) {
         TTrObj *obj = GetTrObj(child);
-        TVstNode *node =
-            Tree.InsertNode(target, child->Text(), amAddChildLast, TVstData(obj));
+        TVstNode *node = Tree.InsertNode(target, child->Text(), amAddChildLast, TVstData(obj));
         Tree.SetVisible(node, child->Visible());
         if (IsRowShown(node) && PositionNodeRecord(node))
             InsertRow(node, -1);
@@ -167,8 +166,7 @@ bool TSethubiSheet::BuildMaterialNodes(TVstNode *node, bool withRows)
         obj->TrSryInp = rows.GetFlagBoolean(rfCounted);
         obj->TrLock = rows.GetFlag(rfLock) == 1;
         pickedUp = pickedUp || obj->TrISlt == 1;
-        TVstNode *material =
-            Tree.InsertNode(node, obj->TrNam, amAddChildLast, TVstData(obj.get()));
+        TVstNode *material = Tree.InsertNode(node, obj->TrNam, amAddChildLast, TVstData(obj.get()));
         m_l6TrObjs.push_back(std::move(obj));
         // The row values read the current material row and move no cursor.
         if (withRows && IsRowShown(material))

@@ -50,8 +50,8 @@ TEST(CostModeTest, ColumnsFollowTheMode)
         {cmRoughCost, false, u"name kika tani zn zp kn kp tanka kingaku tekiyo"_s},
         {cmTrackWork, false, u"name kika tani per zn zp kn kp tanka kingaku tekiyo"_s},
     };
-    const QStringList names = {u"code"_s, u"name"_s, u"kika"_s, u"tani"_s,
-                               u"per"_s,  u"zn"_s,   u"zp"_s,   u"kn"_s,
+    const QStringList names = {u"code"_s, u"name"_s,  u"kika"_s,    u"tani"_s,
+                               u"per"_s,  u"zn"_s,    u"zp"_s,      u"kn"_s,
                                u"kp"_s,   u"tanka"_s, u"kingaku"_s, u"tekiyo"_s};
     for (const Case &c : cases) {
         const TSBColumns cols = BuildColumns(LookOf(c.mode, c.codeOption));
@@ -232,7 +232,7 @@ TEST_P(SethubiSheetTest, RowsForPickedUpNodesAndTheirMaterials)
     TLsObj &p1 = Sheet(counted, skPriceBreakdown);
     MaterialRow(p1, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
     MaterialRow(p1, {2, 6, u"軽油"_s, unit});
-    MaterialRow(p1, {3, 6, u"砂"_s, unit, QString(), 0, 0});          // not picked up
+    MaterialRow(p1, {3, 6, u"砂"_s, unit, QString(), 0, 0});        // not picked up
     MaterialRow(p1, {4, 6, u"旧材料"_s, unit, QString(), 0, 1, 1}); // deleted
     TLsObj &p2 = Sheet(notCounted, skPriceBreakdown);
     MaterialRow(p2, {5, 6, u"砕石"_s, unit});
@@ -312,8 +312,7 @@ TEST_P(SethubiSheetTest, ItemAmountsFromThePriceSheetTotals)
     TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2.5);
     TVstNode *noPer = Node(l3, 6, 4, u"積込"_s, 4);
-    TVstNode *typed = Node(l3, 7, 4, u"運搬"_s, 2.5,
-                           Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
+    TVstNode *typed = Node(l3, 7, 4, u"運搬"_s, 2.5, Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
     {
         auto t = WorkTable<TTblTRW>(db);
         ASSERT_TRUE(t->FindKey({7}));
