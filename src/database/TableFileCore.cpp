@@ -481,6 +481,11 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
         return c.Kind == TSqlCell::Null ? 0 : TMyTbl::IntegerOf(row.Value(k));
     };
     QByteArray digits;
+    std::vector<char> boolCoded; // the Boolean-coded fields, by place
+    for (int i : fields) {
+        const TMyFldItem &f = table.Fields()[size_t(i)];
+        boolCoded.push_back(f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")));
+    }
     return table.ForEachRow(columns, [&](const TSqlRow &row) {
         if (delCount >= 0 && qint32(integer(row, int(fields.size()))) != 0)
             return; // as IsDeletedRow reads it
@@ -493,8 +498,8 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
             case ftSmallint:
             case ftInteger: {
                 qint32 v = qint32(integer(row, col));
-                if (f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")))
-                    v = v != 0 ? 1 : 0; // Boolean-coded
+                if (boolCoded[k])
+                    v = v != 0 ? 1 : 0;
                 // The digits IntToPlainStr gives.
                 char text[16];
                 const auto end = std::to_chars(text, text + sizeof text, v).ptr;
@@ -506,6 +511,11 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
                 const double v = c.Kind == TSqlCell::Float  ? c.Real
                                  : c.Kind == TSqlCell::Null ? 0
                                                             : TMyTbl::FloatOf(row.Value(col));
+                char text[32];
+                if (const int n = FloatToPlainChars(v, text); n >= 0) {
+                    writer.Utf8Field(qsizetype(k), text, n);
+                    continue;
+                }
                 number = FloatToPlainStr(v);
                 break;
             }

@@ -197,33 +197,42 @@ Extended FloatToPlainValueApart(Extended Value)
     return FloatToPlainValueByText(Value);
 }
 
-QString FloatToPlainStr(Extended Value)
+int FloatToPlainChars(Extended Value, char *Out)
 {
     int64_t units = 0;
-    if (PlainUnits(Value, units)) {
-        char buf[32];
-        char *end = buf + sizeof buf;
-        char *p = end;
-        uint64_t u = units < 0 ? uint64_t(-units) : uint64_t(units);
-        int decimals = 8;
-        while (decimals > 0 && u % 10 == 0) {
-            u /= 10;
-            --decimals;
-        }
-        for (int i = 0; i < decimals; ++i) {
-            *--p = char('0' + u % 10);
-            u /= 10;
-        }
-        if (decimals > 0)
-            *--p = '.';
-        do {
-            *--p = char('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        if (units < 0)
-            *--p = '-';
-        return QString::fromLatin1(p, qsizetype(end - p));
+    if (!PlainUnits(Value, units))
+        return -1;
+    char buf[32];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    uint64_t u = units < 0 ? uint64_t(-units) : uint64_t(units);
+    int decimals = 8;
+    while (decimals > 0 && u % 10 == 0) {
+        u /= 10;
+        --decimals;
     }
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    }
+    if (decimals > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (units < 0)
+        *--p = '-';
+    const int n = int(end - p);
+    std::memcpy(Out, p, size_t(n));
+    return n;
+}
+
+QString FloatToPlainStr(Extended Value)
+{
+    char text[32];
+    if (const int n = FloatToPlainChars(Value, text); n >= 0)
+        return QString::fromLatin1(text, n);
     if (!std::isfinite(Value))
         return FormatFloatPattern(QStringLiteral("0.########"), Value);
     DecimalDigits d = ToDecimalDigits(Value);

@@ -41,6 +41,10 @@ QString IntToPlainStr(int64_t Value);
 // 18-digit expansion, no trailing zeros, "." whatever the locale; 10^18 and more in exponent
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
+// The same text in ASCII into Out (room for 32), its length; -1 for the values whose text
+// FloatToPlainStr makes the long way (beyond about 4.6e10, halves at the ninth decimal, not
+// finite).
+int FloatToPlainChars(Extended Value, char *Out);
 
 // DecimalWhole for |Value| of 10^10 and more, worked out on the exact decimal expansion: false
 // from 10^18 on and where the whole number reaches 2^62.

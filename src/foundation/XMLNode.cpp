@@ -725,7 +725,8 @@ struct TXMLSubtreeWriter::Impl
     // The row element checked last, with its start and end tags in the encoding.
     QString rowName;
     QByteArray rowStart, rowEnd;
-    bool rowOpen = false; // a row of BeginTextRow with fields awaits its end
+    const quint16 *cp932Codes = nullptr; // CP932 of each character, taken at the first field
+    bool rowOpen = false;                // a row of BeginTextRow with fields awaits its end
     explicit Impl(const Target &t)
         : target(t)
         , writer(t)
@@ -758,10 +759,9 @@ namespace {
 // plane or one XML has no form for.
 // Before and After (bytes of the encoding) go around the text, all in one growth of Out.
 bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, const QByteArray &before,
-                            const QByteArray &after, QByteArray &out)
+                            const QByteArray &after, const quint16 *codes, QByteArray &out)
 {
     const auto *p = reinterpret_cast<const uchar *>(utf8);
-    const quint16 *codes = Cp932CodeTable();
     const qsizetype start = out.size();
     // No character grows by more than five times its UTF-8 bytes ("&" gives "&amp;").
     out.resize(start + before.size() + size * 5 + after.size());
@@ -927,8 +927,10 @@ void TXMLSubtreeWriter::Utf8Field(qsizetype index, const char *utf8, qsizetype s
         TextField(index, QString::fromUtf8(utf8, size), out);
         return;
     }
+    if (!m->cp932Codes)
+        m->cp932Codes = Cp932CodeTable();
     if (!AppendEscapedUtf8Cp932(utf8, size, m->startBytes[size_t(index)],
-                                m->endBytes[size_t(index)], out))
+                                m->endBytes[size_t(index)], m->cp932Codes, out))
         TextField(index, QString::fromUtf8(utf8, size), out);
 }
 

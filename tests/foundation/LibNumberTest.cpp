@@ -3,7 +3,9 @@
 #include "foundation/NumberFormat.h"
 
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zq;
 
@@ -106,7 +108,26 @@ TEST(LibNumber, PlainTextHasAtMostEightDecimals)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FloatToPlainStr(c.value), QString::fromLatin1(c.text));
+        // The ASCII form gives the same text where it gives one.
+        char text[32];
+        if (const int n = FloatToPlainChars(c.value, text); n >= 0)
+            EXPECT_EQ(QString::fromLatin1(text, n), QString::fromLatin1(c.text));
     }
+    // It gives one for the values of everyday sizes, none beyond them.
+    for (const auto &[value, plain] : std::initializer_list<std::pair<long double, const char *>>{
+             {2, "2"},
+             {-0.0005L, "-0.0005"},
+             {0, "0"},
+             {-4.6e10L, "-46000000000"},
+             {12345.12345678L, "12345.12345678"}}) {
+        char text[32];
+        const int n = FloatToPlainChars(value, text);
+        ASSERT_GE(n, 0) << plain;
+        EXPECT_EQ(std::string(text, size_t(n)), plain);
+    }
+    char text[32];
+    EXPECT_EQ(FloatToPlainChars(1e18L, text), -1);
+    EXPECT_EQ(FloatToPlainChars(std::numeric_limits<long double>::quiet_NaN(), text), -1);
     EXPECT_EQ(IntToPlainStr(-1234567), QStringLiteral("-1234567"));
 }
 
