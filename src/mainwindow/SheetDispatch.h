@@ -115,6 +115,14 @@ public:
         (void)text;
         return false;
     }
+    // The 細別 condition input of a price sheet set up hidden on its level-4 node (Mode 0 the
+    // full input, 1 the 規格 change): the condition dialog over the context's owner; true when
+    // it ended with OK (the caller then stores the sheet). Other sheets have none: false.
+    virtual bool InsertL4Module(int mode)
+    {
+        (void)mode;
+        return false;
+    }
     // The contents renewal: lays the cover's or heading's items out with the section Number
     // (Clear: the existing contents go first) and stores the sheet; false when the editor has
     // no such items.

@@ -41,6 +41,7 @@ namespace zq::calcsheets {
 namespace {
 
 constexpr int kPriceSheetKind = 0x4A1000;
+constexpr int kPriceSheetEditor = 897; // the editor type of a 代価表
 constexpr int kPriceGroup = 0x0A0000;
 constexpr int kDrawingGroup = 0x090000;
 
@@ -946,8 +947,47 @@ void TFrmCalG::MILsCPOpenClick()
 
 void TFrmCalG::MISelL4MODULEClick()
 {
-    if (CommandGuard().Enter())
-        NotAvailable(QStringLiteral("細別条件入力"));
+    if (!CommandGuard().Enter())
+        return;
+    TSbtItem *item = CurrentItem();
+    TVstNode *node = TreeNodeOf(item);
+    TTrObj *record = TreeDisp ? TreeDisp->Record(node) : nullptr;
+    TLsObj *price = record ? TreeDisp->GetDaikaLs(node) : nullptr;
+    if (!price || !m_db)
+        return;
+    const int type = SheetKindEditor(price->LsTyp);
+    if (type != kPriceSheetEditor || !Editors || !Editors->Has(type)) {
+        ShowInfo(EditorMissingMessage(price->LsTyp));
+        return;
+    }
+    TakePendingEdits();
+    RecalcGuarded(false, true);
+    RefreshCyosHead();
+    // The price sheet answers the node's conditions without showing itself.
+    TSheetEditorContext context{record, price, type};
+    context.Hidden = true;
+    context.Tree = TreeDisp;
+    context.TreeNode = node;
+    context.Owner = this;
+    std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+    if (!editor || !editor->InsertL4Module(0))
+        return;
+    editor->SaveData();
+    editor.reset();
+    {
+        TBusyCursor busy;
+        TreeDisp->RecalcAfterEdit(node, 10, price);
+    }
+    item->ISlt = record->TrISlt;
+    item->Sub.Kika = record->TrKika;
+    if (item->Node)
+        item->Node->SetText(AppendSlashNote(item->Sub.Name, item->Sub.Kika));
+    RefreshItemImage(*item);
+    LvlItem->viewport()->update();
+    if (GlobalSettings.BasicSysAutoLsItem) {
+        LvlItem->SelectNodes({item->Node}, true, false);
+        MILsCPOpenClick();
+    }
 }
 
 void TFrmCalG::MILsCPStyleClick()

@@ -285,6 +285,8 @@ void TFrmCalN::DetachEditor(TSbtItem *item)
     std::erase(Cycle.CommonItems, item);
     if (m_valueItem == item)
         m_valueItem = nullptr;
+    if (FigureItem == item)
+        FigureItem = nullptr;
 }
 
 bool TFrmCalN::ItemTreeFocused() const

@@ -72,7 +72,9 @@ void TSekL4Jkn::DeleteUnitPriceRows()
         }
         tx.Commit();
     }
-    if (m_view)
+    if (EmptySheet)
+        EmptySheet();
+    else if (m_view)
         m_view->Clear();
 }
 

@@ -3,6 +3,7 @@
 // the node has unit-price rows (in the open sheet's view or stored in its live 代価表 sheets),
 // and the removal of the stored rows when the tables are to be built anew.
 #include <QtGlobal>
+#include <functional>
 
 namespace zq {
 
@@ -19,6 +20,9 @@ public:
     // calculation references of each row's settings deleted, and empties the view. One
     // transaction: on a failure nothing is deleted.
     void DeleteUnitPriceRows();
+    // Empties the open sheet instead of clearing its view, so that its items go with their
+    // nodes; none: the view is cleared.
+    std::function<void()> EmptySheet;
 
 private:
     TDbZQ *m_db = nullptr;

@@ -114,6 +114,67 @@ bool TCalPServices::AddMaterialItem(qint32 listNo, const TZryObj &zry)
     return true;
 }
 
+void TCalPServices::HandDownSettings(TVstNode *node)
+{
+    const TSbtItem *item = TCalPSheet::ItemOf(node);
+    if (!item)
+        return;
+    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
+        TSbtItem *child = TCalPSheet::ItemOf(n);
+        if (!child)
+            continue;
+        TZryObj &s = child->Sub;
+        child->ISlt = item->ISlt;
+        s.SansikiChkFlag = item->Sub.SansikiChkFlag;
+        s.SekRenkeiFlag = item->Sub.SansikiChkFlag == 1 ? item->Sub.SekRenkeiFlag : 0;
+        if (s.PerAnsr.trimmed().isEmpty()) {
+            s.PerAnsr = QStringLiteral("1");
+            s.PerSury = calcsheets::FormatQuantityText(s.PerAnsr, child->Marume.S.Kind,
+                                                       child->Marume.S.Digits)
+                            .trimmed();
+        }
+    }
+    // The settings of the subtree again from the memos, with the parents' corrections handed
+    // down before the prices are taken.
+    calcsheets::ReadKomkTree(*node);
+    calcsheets::ApplyKomkTree(*node);
+}
+
+void TCalPServices::RepriceSubtree(TVstNode *node, const QString &date, const TFYTankaList *prices)
+{
+    TSbtItem *item = TCalPSheet::ItemOf(node);
+    if (!item)
+        return;
+    TFSekoChikuItem area;
+    if (Sheet.Tool) {
+        TPooledTable<TTblATW> attributes(*Sheet.Tool, std::nullopt, true);
+        GetSekoChiku(ReadAttributeRecord(*attributes) ? &*attributes : nullptr, area);
+    }
+    item->Sub.msttnk = 0;
+    item->Sub.mstken = area.ChikuKenCode;
+    item->Sub.mstcik = area.ChikuCode;
+    item->Sub.mstymd = date;
+    item->Tanka[0].InpTnk = QStringLiteral("0");
+    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
+        TSbtItem *child = TCalPSheet::ItemOf(n);
+        if (!child)
+            continue;
+        TZryObj &s = child->Sub;
+        s.mstken = area.ChikuKenCode;
+        s.mstcik = area.ChikuCode;
+        s.mstymd = date;
+        if (Sheet.Tool) {
+            s.msttnk =
+                GetTanka(*Sheet.Tool, s.Code, s.Tani, &child->Body, s.mstken, s.mstcik, date);
+            // The typed or registered price of the key, else the new master price.
+            child->Tanka[0].InpTnk = FloatToPlainStr(
+                ResolveTanka(*Sheet.Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani, prices,
+                             s.msttnk, StrToFloatSafe(child->Tanka[0].InpTnk)));
+        }
+        Price.CalcItemAmount(*child);
+    }
+}
+
 bool TCalPServices::ModuleRunCheck(TVstNode *node) const
 {
     if (!WaterworksVariant || !node || node->GetParent() || !Sheet.Reselect || !ReselectRunning)
@@ -226,53 +287,8 @@ void TCalPServices::LoadNodeRows(TVstNode *node)
             for (size_t i = 0; i < now.size(); ++i)
                 TakeOver(*now[i], snapshot[i]);
     }
-    TFSekoChikuItem area;
-    if (Sheet.Tool) {
-        TPooledTable<TTblATW> attributes(*Sheet.Tool, std::nullopt, true);
-        GetSekoChiku(ReadAttributeRecord(*attributes) ? &*attributes : nullptr, area);
-    }
-    item->Sub.msttnk = 0;
-    item->Sub.mstken = area.ChikuKenCode;
-    item->Sub.mstcik = area.ChikuCode;
-    item->Sub.mstymd = date;
-    item->Tanka[0].InpTnk = QStringLiteral("0");
-    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
-        TSbtItem *child = TCalPSheet::ItemOf(n);
-        if (!child)
-            continue;
-        TZryObj &s = child->Sub;
-        child->ISlt = item->ISlt;
-        s.SansikiChkFlag = item->Sub.SansikiChkFlag;
-        s.SekRenkeiFlag = item->Sub.SansikiChkFlag == 1 ? item->Sub.SekRenkeiFlag : 0;
-        if (s.PerAnsr.trimmed().isEmpty()) {
-            s.PerAnsr = QStringLiteral("1");
-            s.PerSury = calcsheets::FormatQuantityText(s.PerAnsr, child->Marume.S.Kind,
-                                                       child->Marume.S.Digits)
-                            .trimmed();
-        }
-    }
-    // The settings of the subtree again from the memos, with the parents' corrections handed
-    // down before the prices are taken.
-    calcsheets::ReadKomkTree(*node);
-    calcsheets::ApplyKomkTree(*node);
-    for (TVstNode *n = node->GetFirstChild(); n && n != node->GetNextBranch(); n = n->GetNext()) {
-        TSbtItem *child = TCalPSheet::ItemOf(n);
-        if (!child)
-            continue;
-        TZryObj &s = child->Sub;
-        s.mstken = area.ChikuKenCode;
-        s.mstcik = area.ChikuCode;
-        s.mstymd = date;
-        if (Sheet.Tool) {
-            s.msttnk =
-                GetTanka(*Sheet.Tool, s.Code, s.Tani, &child->Body, s.mstken, s.mstcik, date);
-            // The registered price of the key, else the new master price.
-            child->Tanka[0].InpTnk = FloatToPlainStr(
-                ResolveTanka(*Sheet.Tool, s.Code, s.mstymd, s.Name, s.Kika, s.Tani, nullptr,
-                             s.msttnk, StrToFloatSafe(child->Tanka[0].InpTnk)));
-        }
-        Price.CalcItemAmount(*child);
-    }
+    HandDownSettings(node);
+    RepriceSubtree(node, date, nullptr);
     if (WaterworksVariant)
         Price.InheritShiftKindTree(node);
 }

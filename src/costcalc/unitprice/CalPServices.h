@@ -8,8 +8,9 @@
 #include <functional>
 
 namespace zq {
+class TFYTankaList;
 class TTblZAM;
-}
+} // namespace zq
 
 namespace zq::unitprice {
 
@@ -60,6 +61,12 @@ public:
     // priced again; on a 代価表 the rebuilt children keep what the user set on the earlier ones
     // when the codes came back the same.
     void LoadNodeRows(TVstNode *node);
+    // After a rebuild of Node's rows: its descendants take its selection and its calculation
+    // and hand-over flags, an empty unit quantity becomes 1, the corrections are read again.
+    void HandDownSettings(TVstNode *node);
+    // Node's descendants priced at Date in the construction area (the master price, then the
+    // typed price through Prices and the registered prices); Node itself only totals them.
+    void RepriceSubtree(TVstNode *node, const QString &date, const TFYTankaList *prices);
     // Whether the reload runs the module for the node (always outside the waterworks variant).
     bool ModuleRunCheck(TVstNode *node) const;
 };

@@ -45,7 +45,7 @@ bool TCalPProductivity::Execute(TCalPSheet &sheet, TVstNode *node, const QString
         return false;
     TSTModule module;
     module.BatchRecalc = m_db.ReCalcRunning;
-    module.Execute(*this, *sheet.Tool, date, false, node, sheet.LvlItem,
+    module.Execute(Form ? *Form : *this, *sheet.Tool, date, false, node, sheet.LvlItem,
                    &sheet.Cycle.Engine.Variables());
     return module.Rebuilt();
 }
@@ -58,6 +58,24 @@ TVstNode *TCalPProductivity::InsertItem(TVstNode *parent)
 void TCalPProductivity::DeleteItem(TVstNode *node)
 {
     m_sheet->RemoveNode(node);
+}
+
+void ConnectCalPServices(TDbZQ &db, TCalPPrice &price, TCalPClipboard &clipboard,
+                         TCalPServices &services)
+{
+    clipboard.CopyNames = GlobalSettings.BasicSysCopyName;
+    const auto newCode = [&db] {
+        QString code;
+        db.NewZairCode(db.WorkId(), code, true);
+        return code;
+    };
+    price.NewZairCode = newCode;
+    clipboard.NewZairCode = newCode;
+    // A design without its masters keeps the default roundings.
+    if (TDbTblTool tool(&db); db.TblZAM && tool.TableExists<TTblZAM>(std::nullopt))
+        services.Materials = db.TblZAM.get();
+    services.LinkLv6Rounding = GlobalSettings.BasicMarumeLv6SaibLink;
+    services.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
 }
 
 TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
@@ -77,19 +95,7 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
     Price.TrackWork = trackWork;
-    Clipboard.CopyNames = GlobalSettings.BasicSysCopyName;
-    const auto newCode = [this] {
-        QString code;
-        Db.NewZairCode(Db.WorkId(), code, true);
-        return code;
-    };
-    Price.NewZairCode = newCode;
-    Clipboard.NewZairCode = newCode;
-    // A design without its masters keeps the default roundings.
-    if (TDbTblTool tool(&db); db.TblZAM && tool.TableExists<TTblZAM>(std::nullopt))
-        Services.Materials = db.TblZAM.get();
-    Services.LinkLv6Rounding = GlobalSettings.BasicMarumeLv6SaibLink;
-    Services.LinkLv6Mode = qint16(GlobalSettings.BasicMarumeLv6LinkMode);
+    ConnectCalPServices(db, Price, Clipboard, Services);
     Services.Save = [this] { Save(); };
     Services.Productivity = &m_productivity;
     // Pasted items are dated and priced for this work; a changed standard rebuilds their rows.

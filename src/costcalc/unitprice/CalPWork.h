@@ -54,11 +54,19 @@ public:
     bool Execute(TCalPSheet &sheet, TVstNode *node, const QString &date) override;
     TVstNode *InsertItem(TVstNode *parent) override;
     void DeleteItem(TVstNode *node) override;
+    // The sheet the module makes and removes rows through instead (the window, which gives
+    // its items editors); none: the model itself.
+    ISTSheet *Form = nullptr;
 
 private:
     TDbZQ &m_db;
     TCalPSheet *m_sheet = nullptr;
 };
+
+// The design's parts of a sheet's services: new user material codes, the materials master, the
+// level-6 rounding link; the window and the work share it.
+void ConnectCalPServices(TDbZQ &db, TCalPPrice &price, TCalPClipboard &clipboard,
+                         TCalPServices &services);
 
 class TCalPWork
 {

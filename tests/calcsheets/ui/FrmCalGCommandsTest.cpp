@@ -417,6 +417,10 @@ TEST_P(FrmCalGCommandsTest, PriceSheetOfAnItemOpensThroughTheFactory)
     form->MILsCPOpenClick();
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].text, u"この代価表の編集は、まだ用意されていません。"_s);
+    CommandGuard().Clear();
+    form->MISelL4MODULEClick();
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[1].text, script->shown[0].text);
     struct TPriceEditor : ISheetEditor
     {
         QStringList &Log;
@@ -436,13 +440,24 @@ TEST_P(FrmCalGCommandsTest, PriceSheetOfAnItemOpensThroughTheFactory)
             r.MaterialChanged = true; // its materials changed: the node is rebuilt (mode 6)
             return r;
         }
-        void SaveData() override {}
+        void SaveData() override { Log << u"saved"_s; }
+        bool InsertL4Module(int mode) override
+        {
+            Log << u"conditions %1"_s.arg(mode);
+            return Answered;
+        }
+        bool Answered = false;
     };
     QStringList log;
+    bool answered = false;
     TSheetEditorFactory editors;
     editors.Register(897, [&](const TSheetEditorContext &c) {
         log << QStringLiteral("%1:%2").arg(c.Node->TrNo).arg(c.Sheet->LsNo);
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TPriceEditor>(log));
+        auto editor = std::make_unique<TPriceEditor>(log);
+        editor->Answered = answered;
+        if (c.Hidden)
+            log << u"hidden"_s;
+        return std::unique_ptr<ISheetEditor>(std::move(editor));
     });
     form->Editors = &editors;
     script->shown.clear();
@@ -450,6 +465,22 @@ TEST_P(FrmCalGCommandsTest, PriceSheetOfAnItemOpensThroughTheFactory)
     EXPECT_TRUE(script->shown.empty());
     EXPECT_EQ(log, (QStringList{u"11:95"_s, u"shown"_s}));
     EXPECT_EQ(recalcs.runs, QStringList{u"11:6"_s});
+
+    // 細別条件入力 runs on the sheet set up hidden; only an input ended with OK stores it.
+    log.clear();
+    CommandGuard().Clear();
+    form->MISelL4MODULEClick();
+    EXPECT_EQ(log, (QStringList{u"11:95"_s, u"hidden"_s, u"conditions 0"_s}));
+    log.clear();
+    answered = true;
+    // What the input stored: the item takes the node's 規格; with the option the 代価表 opens.
+    disp.Record(disp.FindNodeByTreeNo(11))->TrKika = u"B種"_s;
+    GlobalSettings.BasicSysAutoLsItem = true;
+    CommandGuard().Clear();
+    form->MISelL4MODULEClick();
+    EXPECT_EQ(log, (QStringList{u"11:95"_s, u"hidden"_s, u"conditions 0"_s, u"saved"_s, u"11:95"_s,
+                                u"shown"_s}));
+    EXPECT_EQ(form->Model.Items[1]->Node->Text(), u"天端／B種"_s);
 }
 
 ZQ_DB_TEST_SUITE(FrmCalGCommandsTest);

@@ -346,6 +346,7 @@ void TFrmL4MODULE::BtnOKClick()
     if (m_db && m_module.Node()) {
         TFrmSekL4Jkn ask(this);
         ask.Setup(*m_db, *m_module.Node(), m_view);
+        ask.SetEmptySheet(EmptySheet);
         // Without rows to rebuild nothing is asked; a cancelled question keeps this dialog.
         if (ask.HasUnitPriceRows() && ask.ShowModalOver(this) != 1)
             return;

@@ -92,6 +92,9 @@ public:
     void Setup(TDbZQ &db, int mode, TTrObj &node, TVstTree *view, const QString &applyYmd);
     TTrMdlObj *FindAnswer(int question, int answer) const;
     TL4Module &Module() { return m_module; }
+    // How the open unit-price sheet is emptied when the rebuild-method question rebuilds its
+    // rows; none: the row view is cleared.
+    std::function<void()> EmptySheet;
 
     QGroupBox *GrpHanrei = nullptr;
 

@@ -19,6 +19,8 @@ public:
     // The level-4 node and the open unit-price sheet's row view (may be null).
     void Setup(TDbZQ &db, const TTrObj &node, TVstTree *view);
     bool HasUnitPriceRows() const { return m_model.HasUnitPriceRows(); }
+    // How the open sheet is emptied when its rows are rebuilt (TSekL4Jkn::EmptySheet).
+    void SetEmptySheet(std::function<void()> empty) { m_model.EmptySheet = std::move(empty); }
 
     QRadioButton *rdoTLWRebuild = nullptr;
     QRadioButton *rdoTLWSetL4Jkn = nullptr;

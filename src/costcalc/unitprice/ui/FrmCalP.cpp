@@ -328,6 +328,7 @@ void TFrmCalP::LoadData()
     Price.AggregationKind2 = m_aggregationKind == 2;
     Model.Pricing = IsPriceSheet() ? &Price : nullptr;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
+    ConnectServices();
     if (m_db) {
         Model.Project = ReadCalPProject(*m_db);
         LoadCalGTreeMasters(*m_db, m_masters);
@@ -626,6 +627,7 @@ TCalPCommandFacts TFrmCalP::CommandFacts() const
         f.FirstSelectedOrParentIsPackage = IsPackageComposite(first) || IsPackageComposite(parent);
     }
     f.SbtPanelVisible = PnlSbtFrame->isVisible();
+    f.ProductivityApplies = ProductivityModuleApplies();
     f.DiffFlag = FLsData.LsKosn;
     return f;
 }
@@ -1169,16 +1171,6 @@ bool TFrmCalP::TakeCommandGuard()
     return CommandGuard().Enter();
 }
 
-void TFrmCalP::NotBuilt(QAction *command)
-{
-    if (!TakeCommandGuard())
-        return;
-    NotAvailable(
-        u"「"_s +
-        command->text().remove(u"..."_s).remove(u"(&L)"_s).remove(u"(&J)"_s).remove(u"(&R)"_s) +
-        u"」"_s);
-}
-
 void TFrmCalP::CreateItemCommands()
 {
     const int deleteAt = int(MIEdit->actions().indexOf(MIDelete));
@@ -1242,9 +1234,8 @@ void TFrmCalP::CreateItemCommands()
                           MISekPaJkn, MISekPaKbn, MIDspSPKonkyo})
         twin(PopupMenu, item);
 
-    // Commands of parts this program does not have yet say so and change nothing.
-    for (QAction *item : {MIEdtL4MODULE, MIInsL6MODULE})
-        connect(item, &QAction::triggered, this, [this, item] { NotBuilt(item); });
+    connect(MIEdtL4MODULE, &QAction::triggered, this, [this] { MIEdtL4MODULEClick(); });
+    connect(MIInsL6MODULE, &QAction::triggered, this, [this] { MIInsL6MODULEClick(); });
     SetupItemCommands();
     connect(MISekPaJkn, &QAction::triggered, this, [this] { MISekPaJknClick(); });
     connect(MISekPaKbn, &QAction::triggered, this, [this] { MISekPaKbnClick(); });
@@ -1399,6 +1390,7 @@ class TCalPHiddenEditor : public ISheetEditor
 {
 public:
     TCalPHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_context(context)
     {
         if (!context.Sheet)
             return;
@@ -1433,8 +1425,16 @@ public:
         if (m_loaded)
             RefreshMasterPrices(*m_work, planYmd, area);
     }
+    bool InsertL4Module(int mode) override
+    {
+        return m_loaded && m_context.Node &&
+               InsertL4ModuleHidden(*m_work, *m_context.Node, mode,
+                                    qobject_cast<QWidget *>(m_context.Owner), m_context.Tree,
+                                    m_context.TreeNode);
+    }
 
 private:
+    TSheetEditorContext m_context;
     std::unique_ptr<TCalPWork> m_work;
     TVstDisp *m_tree = nullptr;
     TVstNode *m_node = nullptr;

@@ -10,9 +10,11 @@
 #include "costcalc/unitprice/CalPItemLook.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
+#include "costcalc/unitprice/CalPServices.h"
 #include "costcalc/unitprice/CalPSheet.h"
 #include "costcalc/unitprice/SekPaKbn.h"
 #include "costcalc/unitprice/ui/CalPItemDialogs.h"
+#include "costcalc/unitprice/ui/FrmCalPL4.h"
 #include "database/TreeMaster.h"
 #include "formula/RPCore.h"
 #include "formula/rules/ProjectCosts.h"
@@ -34,6 +36,8 @@ class TVstDisp;
 
 namespace zq::unitprice {
 
+class TCalPProductivity;
+
 class TFrmCalP : public calcsheets::TFrmCalN
 {
     Q_OBJECT
@@ -51,6 +55,10 @@ public:
     // ---- the item commands (FrmCalPItems.cpp)
     TCalPClipboard Clipboard{Model, Price};
     TCalPItemCommands Commands{Model, Price};
+    // The services other commands share: adding, the node reload.
+    TCalPServices Services{Model, Price, Clipboard};
+    // The rows as the productivity module and the level-4 answers make and remove them.
+    TCalPFormRows Rows{*this};
     // The dialogs the item commands open (the real windows when empty; tests put theirs).
     TCalPItemDialogs Dialogs;
     // The productivity module on the focused composite after an add (interactive or not):
@@ -168,6 +176,18 @@ public:
     // The price hint of a grid cell of the table page; empty where none shows.
     QString PriceHint(int col, int row) const;
     QLabel *HintWindow = nullptr;
+
+    // ---- the 細別 conditions and the productivity module (FrmCalPL4.cpp)
+    // Mode 0 細別条件入力, 1 規格変更 on the sheet's level-4 node; true after OK.
+    bool InsertL4Module(int mode);
+    void MIEdtL4MODULEClick();
+    // Whether the sheet was opened on a node of the design's tree; else says so.
+    bool HasL4Node() const;
+    // With CheckOnly whether the module can run on the focused item; else runs it, true when
+    // it changed the item of a 代価表.
+    bool ApplyProductivityModule(bool checkOnly);
+    bool ProductivityModuleApplies() const;
+    void MIInsL6MODULEClick();
     // 代価表: the 細別 panel beside the book on both pages.
     QSplitter *BookSplitter = nullptr;
     void DesignBookMouseMove(const QPoint &gridPos);
@@ -243,8 +263,6 @@ private:
     void ShowPerUnit(const QString &unit);
     QString QuantityFormat(Extended value) const;
     TCalPTableContext TableContext() const;
-    // A command of a part this program does not have yet: says so, changes nothing.
-    void NotBuilt(QAction *command);
     // The command guard: false when a command is running (the click is then ignored).
     bool TakeCommandGuard();
     QString HeaderCaption(TSbtItem *item) const;
@@ -266,6 +284,8 @@ private:
     int m_aggregationKind = 0;
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu items and their pop-up twins
     TMstLstTRM m_masters; // the design's tree master: the items' default roundings
+    void ConnectServices();
+    std::unique_ptr<TCalPProductivity> m_productivity;
 };
 
 // A sheet whose re-selection selected items marks its node picked up in the design's tree and

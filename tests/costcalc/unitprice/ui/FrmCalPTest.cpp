@@ -2,8 +2,8 @@
 // public-works cost calculation starts on its 単価表 page with the priced columns, the table
 // follows the focused item's parent, the quantity header takes a typed unit quantity, remarks
 // typed into the table reach the item and the store, the 単位数量計算書 offers its own
-// commands, the editor factory opens both kinds (hidden runs without a window), and commands
-// of parts the program lacks say so without changing the sheet.
+// commands, the editor factory opens both kinds (hidden runs without a window), and the
+// condition input of a sheet opened without the design's tree says so without changing it.
 #include "FrmCalPFixture.h"
 
 #include "../../../mainwindow/ui/WhenModal.h"
@@ -167,7 +167,8 @@ TEST_P(FrmCalPTest, UnitQuantitySheetOffersItsOwnCommands)
     EXPECT_EQ(NodeNamed(*form, u"普通作業員"_s)->ImageIndex(), 53);
 }
 
-TEST_P(FrmCalPTest, CommandsOfMissingPartsSaySoAndChangeNothing)
+// Opened without the design's tree the sheet has no node to answer conditions for.
+TEST_P(FrmCalPTest, ConditionInputOutsideTheDesignTreeSaysSoAndChangesNothing)
 {
     auto form = Open(kPriceSheetNo, 1);
     form->SekSupMode = false;
@@ -179,7 +180,7 @@ TEST_P(FrmCalPTest, CommandsOfMissingPartsSaySoAndChangeNothing)
     script->shown.clear();
     form->MIEdtL4MODULE->trigger();
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"「規格変更」は、まだ利用できません。"_s);
+    EXPECT_EQ(script->shown[0].text, u"細別条件は、設計の体系から開いた代価表でだけ入力できます。"_s);
     EXPECT_FALSE(form->IsModified());
     // A second command before the program is idle again is ignored.
     form->MIZryEdit->trigger();
