@@ -16,6 +16,7 @@ class QMenu;
 namespace zq {
 class TDbZQ;
 class TSheetEditorFactory;
+class ISheetEditor;
 class ISheetEvents;
 class TMstLstTRM;
 class TVstDisp;
@@ -174,6 +175,12 @@ private:
     TVstNode *AddTarget() const;
     // The node of the main tree that an item stands for.
     TVstNode *TreeNodeOf(const TSbtItem *item) const;
+    // The editor of the focused item's 代価表 (Hidden: set up without a window), after the
+    // pending edits were taken and the formulas evaluated; none, after saying so, when the
+    // item has no 代価表 or no such editor exists. Node, Record and Sheet receive the item's
+    // node, its record and the 代価表.
+    std::unique_ptr<ISheetEditor> CreatePriceEditor(bool hidden, TVstNode *&node, TTrObj *&record,
+                                                    TLsObj *&sheet);
     // Ghosted look on the items whose node carries the cut mark.
     void RefreshGhosts();
     // The items the rounding and 有無 commands act on: page 3 the rows' items, else the

@@ -890,28 +890,39 @@ void TFrmCalG::MIMarumeClick()
         CalcNode(*item);
 }
 
-void TFrmCalG::MILsCPOpenClick()
+std::unique_ptr<ISheetEditor> TFrmCalG::CreatePriceEditor(bool hidden, TVstNode *&node,
+                                                          TTrObj *&record, TLsObj *&sheet)
 {
-    TSbtItem *item = CurrentItem();
-    TVstNode *node = TreeNodeOf(item);
-    TTrObj *record = TreeDisp ? TreeDisp->Record(node) : nullptr;
-    TLsObj *price = record ? TreeDisp->GetDaikaLs(node) : nullptr;
-    if (!price || !m_db)
-        return;
-    const int type = SheetKindEditor(price->LsTyp);
-    if (!Editors || !Editors->HasWindow(type)) {
-        ShowInfo(EditorMissingMessage(price->LsTyp));
-        return;
+    node = TreeNodeOf(CurrentItem());
+    record = TreeDisp ? TreeDisp->Record(node) : nullptr;
+    sheet = record ? TreeDisp->GetDaikaLs(node) : nullptr;
+    if (!sheet || !m_db)
+        return nullptr;
+    const int type = SheetKindEditor(sheet->LsTyp);
+    const bool exists = Editors && (hidden ? type == kPriceSheetEditor && Editors->Has(type)
+                                           : Editors->HasWindow(type));
+    if (!exists) {
+        ShowInfo(EditorMissingMessage(sheet->LsTyp));
+        return nullptr;
     }
     // What is typed counts before the price sheet reads the variables.
     TakePendingEdits();
     RecalcGuarded(false, true);
     RefreshCyosHead();
-    TSheetEditorContext context{record, price, type};
+    TSheetEditorContext context{record, sheet, type};
+    context.Hidden = hidden;
     context.Tree = TreeDisp;
     context.TreeNode = node;
     context.Owner = this;
-    std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+    return Editors->Create(context);
+}
+
+void TFrmCalG::MILsCPOpenClick()
+{
+    TVstNode *node = nullptr;
+    TTrObj *record = nullptr;
+    TLsObj *price = nullptr;
+    std::unique_ptr<ISheetEditor> editor = CreatePriceEditor(false, node, record, price);
     if (!editor)
         return;
     editor->ShowModal();
@@ -950,26 +961,11 @@ void TFrmCalG::MISelL4MODULEClick()
     if (!CommandGuard().Enter())
         return;
     TSbtItem *item = CurrentItem();
-    TVstNode *node = TreeNodeOf(item);
-    TTrObj *record = TreeDisp ? TreeDisp->Record(node) : nullptr;
-    TLsObj *price = record ? TreeDisp->GetDaikaLs(node) : nullptr;
-    if (!price || !m_db)
-        return;
-    const int type = SheetKindEditor(price->LsTyp);
-    if (type != kPriceSheetEditor || !Editors || !Editors->Has(type)) {
-        ShowInfo(EditorMissingMessage(price->LsTyp));
-        return;
-    }
-    TakePendingEdits();
-    RecalcGuarded(false, true);
-    RefreshCyosHead();
+    TVstNode *node = nullptr;
+    TTrObj *record = nullptr;
+    TLsObj *price = nullptr;
     // The price sheet answers the node's conditions without showing itself.
-    TSheetEditorContext context{record, price, type};
-    context.Hidden = true;
-    context.Tree = TreeDisp;
-    context.TreeNode = node;
-    context.Owner = this;
-    std::unique_ptr<ISheetEditor> editor = Editors->Create(context);
+    std::unique_ptr<ISheetEditor> editor = CreatePriceEditor(true, node, record, price);
     if (!editor || !editor->InsertL4Module(0))
         return;
     editor->SaveData();

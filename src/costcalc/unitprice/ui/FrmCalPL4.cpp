@@ -132,8 +132,8 @@ bool TFrmCalP::InsertL4Module(int mode)
     TakePendingEdits();
     TCommandTool work(*m_db, Model);
     TL4Dialog dialog(*m_db, LvlItem, this, [this] { Rows.RemoveAllItems(); });
-    const TL4InputResult result = unitprice::InsertL4Module(Model, Rows, work.Tool, *node, mode,
-                                                            dialog);
+    const TL4InputResult result =
+        unitprice::InsertL4Module(Model, Rows, work.Tool, *node, mode, dialog);
     if (!result.Ok)
         return false;
     if (result.Stored) {
@@ -225,8 +225,7 @@ void TFrmCalP::MIInsL6MODULEClick()
         TBusyCursor busy;
         LvlItem->SelectNodes({node}, true, false);
         TSbtItem &item = *ItemOf(node);
-        const QString date =
-            item.Sub.mstymd.isEmpty() ? Model.Project.MasterYmd : item.Sub.mstymd;
+        const QString date = item.Sub.mstymd.isEmpty() ? Model.Project.MasterYmd : item.Sub.mstymd;
         TCommandTool work(*m_db, Model);
         if (applied)
             Price.PickRegisteredPrices(node, [&](TSbtItem &row, const QString &title) {

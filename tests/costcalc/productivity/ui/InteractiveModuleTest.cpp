@@ -2,6 +2,7 @@
 // answers clicked in the dialog are stored in the row and rebuild it, Cancel changes nothing.
 #include "../../../mainwindow/ui/WhenModal.h"
 #include "../ProductivityMasterFixture.h"
+#include "PressAnswer.h"
 #include "costcalc/productivity/ui/FrmMdlModule.h"
 #include "costcalc/ui/TrvMdlView.h"
 #include "database/DbTblTool.h"
@@ -36,17 +37,7 @@ protected:
     }
     static void Press(TFrmL6MODULE &d, int question, int answer)
     {
-        for (auto &q : d.Tree().Root()->Children) {
-            if (q->Obj->Number != question)
-                continue;
-            for (auto &a : q->Children)
-                if (a->Obj->Number == answer) {
-                    const QRect r = d.TrvMdlMain->visualRect(d.Tree().IndexOf(a.get()));
-                    QTest::mouseClick(d.TrvMdlMain->viewport(), Qt::LeftButton, {}, r.center());
-                    return;
-                }
-        }
-        ADD_FAILURE() << "no answer node " << question << "/" << answer;
+        PressAnswer(d, question, answer);
     }
 
     FakeSheet sheet;

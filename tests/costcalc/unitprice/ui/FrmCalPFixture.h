@@ -2,6 +2,7 @@
 // A design with one 代価表 and one 単位数量計算書 on the same node, written to the work tables of
 // both databases, and the unit-price sheet window opened on either as a user would.
 #include "../../../mainwindow/TreeWorkFixture.h"
+#include "CalPWindow.h"
 
 #include "controls/VstNodes.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
@@ -75,46 +76,20 @@ protected:
               const QString &name, const QString &memo, const QString &flags,
               const QString &answer = QString())
     {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, parent);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, sheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, 0);
-        t->SetSmallint(tlwSENTAKUSIGN, 1);
-        t->SetString(tlwTANSLISTNAME, name);
-        t->SetString(tlwFLAG, flags);
-        t->SetString(tlwTANSLISTANSWER, answer);
-        t->SetFloat(tlwTANSLISTNUM1, answer.toDouble()); // as its last calculation left it
-        t->SetString(tlwTANSLISTSANSIKI, memo);
-        t->Post();
+        // As its last calculation left it: the answer is the stored value.
+        AddCalPRow(*WorkTable<TTblTLW>(work), no, level, parent, order, sheet, name, memo, flags,
+                   answer);
     }
     std::unique_ptr<TFrmCalP> Open(qint32 sheetNo, int druvoMode)
     {
         ls.LsNo = sheetNo;
         ls.LsTyp = sheetNo == kPriceSheetNo ? skPriceBreakdown : skUnitQuantityCalc;
         ls.LsNam = sheetNo == kPriceSheetNo ? u"代価表"_s : u"単位数量計算書"_s;
-        auto form = std::make_unique<TFrmCalP>(&db);
-        form->DruvoMode = druvoMode;
-        form->TrackWork = false;
-        form->SekSupMode = true;
-        form->SetupSheet(&ls);
-        form->resize(1200, 760);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        CommandGuard().Clear();
-        return form;
+        return ShowCalP(db, ls, nullptr, nullptr, druvoMode, true);
     }
     static TVstNode *NodeNamed(TFrmCalP &form, const QString &name)
     {
-        for (TVstNode *n = form.LvlItem->GetFirst(); n; n = n->GetNext())
-            if (ItemOf(n) && ItemOf(n)->Sub.Name == name)
-                return n;
-        ADD_FAILURE() << name.toStdString();
-        return nullptr;
+        return CalPNodeNamed(form, name);
     }
     static void Focus(TFrmCalP &form, const QString &name)
     {

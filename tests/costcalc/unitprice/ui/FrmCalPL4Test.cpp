@@ -6,6 +6,8 @@
 // 施工条件入力 rebuilds a composite item's rows from its standard and prices them.
 #include "../../../mainwindow/ui/WhenModal.h"
 #include "../../productivity/ProductivityMasterFixture.h"
+#include "../../productivity/ui/PressAnswer.h"
+#include "FrmCalPFixture.h"
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "costcalc/productivity/ui/FrmMdlModule.h"
@@ -33,14 +35,7 @@ using namespace Qt::StringLiterals;
 
 constexpr qint32 kPriceSheet = 95;
 
-QString Flags(int zairDist)
-{
-    QString flags = QString(26, u'0');
-    flags[24] = QChar(u'0' + zairDist);
-    return flags;
-}
-
-QString Memo(const QString &code, const QString &unit)
+QString CodeMemo(const QString &code, const QString &unit)
 {
     TXMLTag doc;
     TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {u"%blcalc"_s});
@@ -93,21 +88,8 @@ protected:
     void Unit(qint32 no, qint16 level, qint32 parent, qint32 order, const QString &name,
               const QString &code, const QString &unit, int zairDist)
     {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, parent);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, kPriceSheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, 0);
-        t->SetSmallint(tlwSENTAKUSIGN, 1);
-        t->SetString(tlwTANSLISTNAME, name);
-        t->SetString(tlwFLAG, Flags(zairDist));
-        if (!code.isEmpty())
-            t->SetString(tlwTANSLISTSANSIKI, Memo(code, unit));
-        t->Post();
+        AddCalPRow(*WorkTable<TTblTLW>(work), no, level, parent, order, kPriceSheet, name,
+                   code.isEmpty() ? QString() : CodeMemo(code, unit), Flags(zairDist));
     }
     void AddPackage(int answer, int no, const char *name, const char *code, const char *unit)
     {
@@ -139,9 +121,10 @@ protected:
             TXMLTag doc;
             doc.SetTagText(t->GetString(tlwTANSLISTSANSIKI));
             TXMLNode *calc = doc.FindNode(doc.FindRoot(), {u"%blcalc"_s});
-            out << u"%1:%2:%3:%4:%5"_s.arg(t->GetString(tlwTANSLISTNAME),
-                                           calc ? doc.ReadString(calc, u"%zcd"_s) : QString(),
-                                           calc ? doc.ReadString(calc, u"%unt"_s) : QString())
+            out << u"%1:%2:%3:%4:%5"_s
+                       .arg(t->GetString(tlwTANSLISTNAME),
+                            calc ? doc.ReadString(calc, u"%zcd"_s) : QString(),
+                            calc ? doc.ReadString(calc, u"%unt"_s) : QString())
                        .arg(t->GetSmallint(tlwTANSLISTLEVEL))
                        .arg(t->GetSmallint(tlwSENTAKUSIGN));
         }
@@ -172,20 +155,9 @@ protected:
         doc.WriteString(n, QString::fromUtf8(name), u"%answer_name"_s);
         doc.WriteString(n, QString::fromLatin1(code), u"%answer_code"_s);
     }
-    // Clicks the answer node of the question in the condition dialog.
     static void Press(TFrmMdlModule &d, int question, int answer)
     {
-        for (auto &q : d.Tree().Root()->Children) {
-            if (q->Obj->Number != question)
-                continue;
-            for (auto &a : q->Children)
-                if (a->Obj->Number == answer) {
-                    const QRect r = d.TrvMdlMain->visualRect(d.Tree().IndexOf(a.get()));
-                    QTest::mouseClick(d.TrvMdlMain->viewport(), Qt::LeftButton, {}, r.center());
-                    return;
-                }
-        }
-        ADD_FAILURE() << "no answer node " << question << "/" << answer;
+        PressAnswer(d, question, answer);
     }
     // At OK the rebuild-method question comes: Rebuild deletes the rows, else they are kept.
     static void AnswerRebuild(bool rebuild)
@@ -215,24 +187,11 @@ protected:
         ls.LsNo = kPriceSheet;
         ls.LsTyp = skPriceBreakdown;
         ls.LsNam = u"代価"_s;
-        auto form = std::make_unique<TFrmCalP>(&db);
-        form->DruvoMode = 1;
-        form->TrackWork = false;
-        form->SekSupMode = false;
-        form->SetTree(&disp, disp.FindNodeByTreeNo(10));
-        form->SetupSheet(&ls);
-        form->resize(1200, 760);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        CommandGuard().Clear();
-        return form;
+        return ShowCalP(db, ls, &disp, disp.FindNodeByTreeNo(10), 1, false);
     }
     static TVstNode *NodeNamed(TFrmCalP &form, const QString &name)
     {
-        for (TVstNode *n = form.LvlItem->GetFirst(); n; n = n->GetNext())
-            if (ItemOf(n) && ItemOf(n)->Sub.Name == name)
-                return n;
-        return nullptr;
+        return CalPNodeNamed(form, name);
     }
     static void Focus(TFrmCalP &form, const QString &name)
     {
