@@ -1395,6 +1395,7 @@ public:
         if (!context.Sheet)
             return;
         m_work = std::make_unique<TCalPWork>(db, *context.Sheet, InstallOptions().OptQZQMode);
+        m_work->Services.WaterworksVariant = InstallOptions().OptWaterworks;
         std::optional<TVstCalcTree> tree;
         if (context.Tree)
             tree.emplace(*context.Tree);

@@ -15,6 +15,7 @@
 #include "costcalc/unitprice/SekPaKbn.h"
 #include "costcalc/unitprice/ui/CalPItemDialogs.h"
 #include "costcalc/unitprice/ui/FrmCalPL4.h"
+#include "database/MasterLookups.h"
 #include "database/TreeMaster.h"
 #include "formula/RPCore.h"
 #include "formula/rules/ProjectCosts.h"

@@ -117,6 +117,7 @@ void TFrmCalP::ConnectServices()
     if (!m_db)
         return;
     ConnectCalPServices(*m_db, Price, Clipboard, Services);
+    Services.WaterworksVariant = Commands.WaterworksVariant;
     m_productivity = std::make_unique<TCalPProductivity>(*m_db);
     m_productivity->Form = &Rows;
     Services.Productivity = m_productivity.get();
