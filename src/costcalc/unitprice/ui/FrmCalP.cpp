@@ -1234,6 +1234,7 @@ void TFrmCalP::CreateItemCommands()
                           MISekPaJkn, MISekPaKbn, MIDspSPKonkyo})
         twin(PopupMenu, item);
 
+    connect(MIInsL4MODULE, &QAction::triggered, this, [this] { MIInsL4MODULEClick(); });
     connect(MIEdtL4MODULE, &QAction::triggered, this, [this] { MIEdtL4MODULEClick(); });
     connect(MIInsL6MODULE, &QAction::triggered, this, [this] { MIInsL6MODULEClick(); });
     SetupItemCommands();

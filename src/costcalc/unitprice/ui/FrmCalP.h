@@ -181,6 +181,7 @@ public:
     // ---- the 細別 conditions and the productivity module (FrmCalPL4.cpp)
     // Mode 0 細別条件入力, 1 規格変更 on the sheet's level-4 node; true after OK.
     bool InsertL4Module(int mode);
+    void MIInsL4MODULEClick();
     void MIEdtL4MODULEClick();
     // Whether the sheet was opened on a node of the design's tree; else says so.
     bool HasL4Node() const;

@@ -155,6 +155,12 @@ bool TFrmCalP::InsertL4Module(int mode)
     return true;
 }
 
+void TFrmCalP::MIInsL4MODULEClick()
+{
+    if (TakeCommandGuard() && HasL4Node())
+        InsertL4Module(0);
+}
+
 void TFrmCalP::MIEdtL4MODULEClick()
 {
     if (TakeCommandGuard() && HasL4Node())

@@ -180,7 +180,8 @@ TEST_P(FrmCalPTest, ConditionInputOutsideTheDesignTreeSaysSoAndChangesNothing)
     script->shown.clear();
     form->MIEdtL4MODULE->trigger();
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"細別条件は、設計の体系から開いた代価表でだけ入力できます。"_s);
+    EXPECT_EQ(script->shown[0].text,
+              u"細別条件は、設計の体系から開いた代価表でだけ入力できます。"_s);
     EXPECT_FALSE(form->IsModified());
     // A second command before the program is idle again is ignored.
     form->MIZryEdit->trigger();
