@@ -1,6 +1,8 @@
 #include "costcalc/RPModule.h"
 
+#include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "foundation/LibText.h"
 
 #include <cmath>
 
@@ -214,6 +216,48 @@ int EvaluateModuleLines(TRPModule &engine, const QStringList &lines, TRPItems &t
     result = 0;
     const int code = engine.Compile(tokens, compiled);
     return code != 0 ? code : engine.Calculate(tokens, compiled, result);
+}
+
+bool EvalModuleCondition(TRPModule &engine, const QString &text,
+                         const std::function<void(TRPItems &)> &rewrite)
+{
+    if (TrimChars(text, kBlanks).isEmpty())
+        return true;
+    TRPItems tokens;
+    engine.Tokenize({text}, tokens, false);
+    if (rewrite)
+        rewrite(tokens);
+    TRPLines compiled;
+    if (engine.Compile(tokens, compiled) != 0)
+        return false;
+    Extended result = 0;
+    engine.Calculate(tokens, compiled, result);
+    return result != 0;
+}
+
+QString WrapModuleRounding(const QString &formula, const QString &marume)
+{
+    const QString m = TrimChars(marume, kBlanks);
+    QChar method;
+    int digits = 0;
+    if (m.size() == 2) {
+        method = m.at(0);
+        digits = -900 - StrToIntSafe(m.mid(1, 1));
+    } else if (m.size() == 3) {
+        method = m.at(1);
+        const int n = StrToIntSafe(m.mid(2, 1));
+        digits = m.at(0) == QLatin1Char('I') ? 1 - n : n;
+    } else {
+        return formula;
+    }
+    QString name = QString(method);
+    if (method == QLatin1Char('P'))
+        name = QStringLiteral("round");
+    else if (method == QLatin1Char('U'))
+        name = QStringLiteral("roundup");
+    else if (method == QLatin1Char('C'))
+        name = QStringLiteral("rounddown");
+    return QStringLiteral("%1(%2,%3)").arg(name, formula).arg(digits);
 }
 
 } // namespace zq

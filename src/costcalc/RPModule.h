@@ -5,6 +5,7 @@
 // a value reads as 0.
 #include "formula/RPZQ.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,5 +68,13 @@ private:
 // first error code; Result the last line's value.
 int EvaluateModuleLines(TRPModule &engine, const QStringList &lines, TRPItems &tokens,
                         Extended &result);
+// A condition over the module's variables: a blank text holds; otherwise it holds when it
+// compiles and its last line's value is not 0. Rewrite may change the tokens before compiling.
+bool EvalModuleCondition(TRPModule &engine, const QString &text,
+                         const std::function<void(TRPItems &)> &rewrite = {});
+// Formula wrapped in the rounding a masters' MARUME text gives: two characters (method, digit
+// n) n significant digits; three (prefix, method, n) n decimals, or with prefix "I" the n-th
+// integer digit. "P" round, "U" roundup, "C" rounddown; any other length leaves it unchanged.
+QString WrapModuleRounding(const QString &formula, const QString &marume);
 
 } // namespace zq

@@ -2,6 +2,8 @@
 
 #include "database/MyDb.h"
 
+#include <memory>
+
 namespace zq {
 
 namespace {
@@ -624,6 +626,187 @@ const TTableDef &TableDefMBR()
 
 // ------------------------------------------------------------------ lists
 
+// ------------------------------------------------------------------ parameter sets
+
+namespace {
+
+// The key columns every row of a parameter set begins with.
+std::vector<TFieldDef> ParamHead(std::vector<TFieldDef> rest, bool withSequence = true)
+{
+    std::vector<TFieldDef> fields{N16("SYSTEMKUBN", true), S("JICHITAICODE", 5, true),
+                                  S("SYOKEIHICODE", 16, true), S("STARTYMD", 8, true)};
+    if (withSequence)
+        fields.push_back(N32("SEQUENCENO", true));
+    fields.insert(fields.end(), rest.begin(), rest.end());
+    AddUpdateColumns(fields);
+    return fields;
+}
+
+const TIndexDef kParamKey{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;SYOKEIHICODE;STARTYMD;SEQUENCENO",
+                          kPrimary, false};
+
+} // namespace
+
+const TTableDef &TableDefMPM()
+{
+    static const TTableDef d =
+        Master("M_PARAKANRI", "MPM",
+               ParamHead({S("QUITYMD", 8), S("SYOKEIHINAME", 80), S("SEKKEIKUBN", 1),
+                          S("SYOKEIHIKUBN", 1)},
+                         false),
+               {{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;SYOKEIHICODE;STARTYMD", kPrimary, false}});
+    return d;
+}
+
+const TTableDef &TableDefMPJ()
+{
+    static const TTableDef d = Master("M_PARAJ", "MPJ",
+                                      ParamHead({N32("QUESTIONNO"),
+                                                 S("QUESTIONNAME", 80),
+                                                 S("QUESTIONKIND", 1),
+                                                 S("INPUTMETHOD", 1),
+                                                 S("QUESTIONJYOKEN", 160),
+                                                 S("HISSUSENTAKU", 1),
+                                                 N32("ANSWERNO"),
+                                                 S("ANSWERNAME", 80),
+                                                 S("TANI", 16),
+                                                 S("ANSWERJYOKEN", 160),
+                                                 S("SEKOUTANKACODE", 16),
+                                                 F("ANSWERNUM"),
+                                                 S("STANDARDVALUE", 40),
+                                                 S("MINVALUE", 40),
+                                                 S("MAXVALUE", 40),
+                                                 S("MARUME", 4),
+                                                 N32("INTSEISU"),
+                                                 N32("INTSYOUSU"),
+                                                 S("DEFAULTVALUE", 160),
+                                                 S("TBLNAME", 160),
+                                                 S("FIELDNAME", 160),
+                                                 S("SELECTJYOKEN", 160),
+                                                 S("RUIJI", 1),
+                                                 S("GAISAN", 1)}),
+                                      {kParamKey});
+    return d;
+}
+
+const TTableDef &TableDefMPT()
+{
+    static const TTableDef d = Master(
+        "M_PARAT", "MPT",
+        ParamHead({N32("TEISUNO"), S("TEISUNAME", 80), S("QUESTIONJYOKEN", 160), N32("ANSWERNO"),
+                   S("ANSWERNAME", 80), S("ANSWERJYOKEN", 160), S("CODE", 16),
+                   S("DEFAULTVALUE", 160), F("VALUE"), S("STANDARDVALUE", 40), S("MINVALUE", 40),
+                   S("MAXVALUE", 40), S("SIKIFLAG", 1), S("SIKI", 160), S("MARUME", 4)}),
+        {kParamKey});
+    return d;
+}
+
+const TTableDef &TableDefMPK()
+{
+    static const TTableDef d = [] {
+        std::vector<TFieldDef> rest{S("CODE", 16),  S("JYUN", 5),        S("NAME", 80),
+                                    S("TANI", 16),  S("INPUTTANKA", 32), S("TANKAHOSEI", 160),
+                                    S("MARUME", 4), S("SURYO", 20),      S("KANRIHIKUBN", 1),
+                                    S("VZZ", 1),    S("VZ1", 1),         S("VZ2", 1),
+                                    S("VZ3", 1),    S("VZ4", 1),         S("VZ5", 1)};
+        static const char *const kMachineValues[] = {"KIKAIH01", "KIKAIH02", "KIKAIH03", "KIKAIH04",
+                                                     "KIKAIH05", "KIKAIH06", "KIKAIH07", "KIKAIH08",
+                                                     "KIKAIH09", "KIKAIH10", "KIKAIH11", "KIKAIH12",
+                                                     "KIKAIH13", "KIKAIH14", "KIKAIH15"};
+        for (const char *name : kMachineValues)
+            rest.push_back(S(name, 10));
+        rest.push_back(S("PJYOKEN", 160));
+        rest.push_back(S("PKBN", 1));
+        return Master("M_PARAK", "MPK", ParamHead(std::move(rest)), {kParamKey});
+    }();
+    return d;
+}
+
+// ------------------------------------------------------------------ construction packages
+
+namespace {
+
+// The field names of one package item: C{G}CD{k}, D{G}MSTTANKA{k}, ... (names must outlive
+// the field table, which keeps their pointers).
+const char *KeptName(const QString &name)
+{
+    static std::vector<std::unique_ptr<QByteArray>> names;
+    names.push_back(std::make_unique<QByteArray>(name.toLatin1()));
+    return names.back()->constData();
+}
+
+void AddPackageItems(std::vector<TFieldDef> &fields, const char *group, int count)
+{
+    const QString g = QString::fromLatin1(group);
+    for (int k = 1; k <= count; ++k) {
+        const QString n = QString::number(k);
+        fields.push_back(S(KeptName(QStringLiteral("C%1CD%2").arg(g, n)), 16));
+        fields.push_back(F(KeptName(QStringLiteral("D%1MSTTANKA%2").arg(g, n))));
+        fields.push_back(F(KeptName(QStringLiteral("D%1UR%2").arg(g, n))));
+        fields.push_back(F(KeptName(QStringLiteral("D%1KR%2").arg(g, n))));
+        fields.push_back(S(KeptName(QStringLiteral("C%1ENZAN%2").arg(g, n)), 4));
+        fields.push_back(S(KeptName(QStringLiteral("C%1WARIMASHI%2").arg(g, n)), 8));
+        fields.push_back(S(KeptName(QStringLiteral("C%1MARUME%2").arg(g, n)), 6));
+        fields.push_back(S(KeptName(QStringLiteral("C%1KANRIHI%2").arg(g, n)), 2));
+        if (g == QLatin1String("ZAIRYO") || g == QLatin1String("SHIJYO"))
+            fields.push_back(S(KeptName(QStringLiteral("C%1SHIKYUHIN%2").arg(g, n)), 1));
+        else if (g == QLatin1String("KIKAI"))
+            fields.push_back(S(KeptName(QStringLiteral("CKIKAIHOSEI%1").arg(n)), 160));
+    }
+}
+
+} // namespace
+
+const TTableDef &TableDefMSP()
+{
+    static const TTableDef d = [] {
+        std::vector<TFieldDef> fields{N16("SYSTEMKUBN", true),
+                                      S("JICHITAICODE", 5, true),
+                                      S("BUGAKARICODE", 16, true),
+                                      S("STARTYMD", 8, true),
+                                      S("QUITYMD", 8, true),
+                                      N32("PACKAGENO", true),
+                                      S("BUGAKARINAME", 80),
+                                      F("DMSTTANKA"),
+                                      F("DROUMUKR")};
+        AddPackageItems(fields, "ROUMU", 6);
+        fields.push_back(F("DZAIRYOKR"));
+        AddPackageItems(fields, "ZAIRYO", 8);
+        fields.push_back(F("DSHIJYOKR"));
+        AddPackageItems(fields, "SHIJYO", 4);
+        fields.push_back(F("DKIKAIKR"));
+        AddPackageItems(fields, "KIKAI", 6);
+        AddUpdateColumns(fields);
+        return Master(
+            "M_SEKOUPACKAGE", "MSP", std::move(fields),
+            {{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;BUGAKARICODE;STARTYMD;QUITYMD;PACKAGENO",
+              kPrimary, false}});
+    }();
+    return d;
+}
+
+const TTableDef &TableDefMSX()
+{
+    static const TTableDef d =
+        Master("M_SEKOUPACKIDX", "MSX",
+               WithUpdate({N16("SYSTEMKUBN", true), S("JICHITAICODE", 5, true),
+                           S("BUGAKARICODE", 16, true), S("STARTYMD", 8, true),
+                           S("QUITYMD", 8, true), N32("PACKAGENO", true), S("ANSWERCODE", 160)}),
+               {{"PRIMARYKEY",
+                 "SYSTEMKUBN;JICHITAICODE;BUGAKARICODE;STARTYMD;QUITYMD;PACKAGENO;ANSWERCODE",
+                 kPrimary, false}});
+    return d;
+}
+
+int MspItemField(TPackageGroup group, int k, int offset)
+{
+    // First field of item 1 of each group, and the fields one item takes.
+    static constexpr int kFirst[] = {9, 58, 131, 168};
+    static constexpr int kWidth[] = {8, 9, 9, 9};
+    const int g = int(group);
+    return kFirst[g] + (k - 1) * kWidth[g] + offset;
+}
+
 const std::vector<const TTableDef *> &MasterTableDefs()
 {
     static const std::vector<const TTableDef *> defs{
@@ -634,7 +817,8 @@ const std::vector<const TTableDef *> &MasterTableDefs()
         &TableDefMRS(), &TableDefMDH(), &TableDefTNK(), &TableDefGYM(), &TableDefTKM(),
         &TableDefMKN(), &TableDefMCH(), &TableDefPAM(), &TableDefMAS(), &TableDefSKM(),
         &TableDefUKM(), &TableDefATM(), &TableDefARM(), &TableDefMME(), &TableDefMBB(),
-        &TableDefMBR(),
+        &TableDefMBR(), &TableDefMPM(), &TableDefMPJ(), &TableDefMPT(), &TableDefMPK(),
+        &TableDefMSP(), &TableDefMSX(),
     };
     return defs;
 }

@@ -84,6 +84,56 @@ const TTableDef &TableDefARM(); // ATTREFERMST
 const TTableDef &TableDefMME(); // M_MEISYO
 const TTableDef &TableDefMBB(); // M_BUGAKIKABNG
 const TTableDef &TableDefMBR(); // M_BUNRUI, the classification of the names master
+const TTableDef &TableDefMPM(); // M_PARAKANRI, the head row of a parameter set
+const TTableDef &TableDefMPJ(); // M_PARAJ, its questions and answers
+const TTableDef &TableDefMPT(); // M_PARAT, its constants and formulas
+const TTableDef &TableDefMPK(); // M_PARAK, its output items
+const TTableDef &TableDefMSP(); // M_SEKOUPACKAGE<work id>, the construction packages
+const TTableDef &TableDefMSX(); // M_SEKOUPACKIDX<work id>, which package applies
+
+// The item groups of a construction package, in the order of their fields.
+enum class TPackageGroup { Roumu, Zairyo, Shijyo, Kikai };
+// Offsets within one package item: code, master price, second value, share, operator,
+// surcharge, rounding, management-cost class, then the supplied flag (materials, market units)
+// or the machine correction text (machines).
+enum {
+    mspiCD,
+    mspiMSTTANKA,
+    mspiUR,
+    mspiKR,
+    mspiENZAN,
+    mspiWARIMASHI,
+    mspiMARUME,
+    mspiKANRIHI,
+    mspiSHIKYUHIN,
+    mspiKIKAIHOSEI = mspiSHIKYUHIN
+};
+// The field number of item K (1-based) of Group at Offset.
+int MspItemField(TPackageGroup group, int k, int offset);
+enum TMspField {
+    mspSYSTEMKUBN,
+    mspJICHITAICODE,
+    mspBUGAKARICODE,
+    mspSTARTYMD,
+    mspQUITYMD,
+    mspPACKAGENO,
+    mspBUGAKARINAME,
+    mspDMSTTANKA,
+    mspDROUMUKR,
+    mspDZAIRYOKR = 57,
+    mspDSHIJYOKR = 130,
+    mspDKIKAIKR = 167,
+    mspFieldCount = 225
+};
+enum TMsxField {
+    msxSYSTEMKUBN,
+    msxJICHITAICODE,
+    msxBUGAKARICODE,
+    msxSTARTYMD,
+    msxQUITYMD,
+    msxPACKAGENO,
+    msxANSWERCODE
+};
 
 // Every master field table; the suffix tables appear with their bare names.
 const std::vector<const TTableDef *> &MasterTableDefs();
@@ -132,6 +182,12 @@ ZQ_MASTER_TABLE(ATM, TMasterTbl)
 ZQ_MASTER_TABLE(MME, TMasterTbl)
 ZQ_MASTER_TABLE(MBB, TMasterTbl)
 ZQ_MASTER_TABLE(MBR, TMasterTbl)
+ZQ_MASTER_TABLE(MPM, TMasterTbl)
+ZQ_MASTER_TABLE(MPJ, TMasterTbl)
+ZQ_MASTER_TABLE(MPT, TMasterTbl)
+ZQ_MASTER_TABLE(MPK, TMasterTbl)
+ZQ_MASTER_TABLE(MSP, TSuffixMasterTbl)
+ZQ_MASTER_TABLE(MSX, TSuffixMasterTbl)
 
 class TObjectContainer;
 
@@ -209,6 +265,15 @@ inline void DeclareMBH(TMyTbl &table, const QString &suffix)
 inline void DeclareMZT(TMyTbl &table, const QString &suffix)
 {
     DeclareSuffixTable(table, TableDefMZT(), suffix);
+}
+// The package tables exist once per work id of the productivity standards.
+inline void DeclareMasterMSP(TMyTbl &table, const QString &number)
+{
+    DeclareSuffixTable(table, TableDefMSP(), number);
+}
+inline void DeclareMasterMSX(TMyTbl &table, const QString &number)
+{
+    DeclareSuffixTable(table, TableDefMSX(), number);
 }
 
 // A table taken from a tool's pool and given back on every way out.

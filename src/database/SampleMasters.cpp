@@ -21,8 +21,8 @@ const TTableDef *DefOfTable(const QString &name, QString &suffix)
         suffix.clear();
         return d;
     }
-    for (const TTableDef *d :
-         {&TableDefMBJ(), &TableDefMBK(), &TableDefMBT(), &TableDefMBH(), &TableDefMZT()}) {
+    for (const TTableDef *d : {&TableDefMBJ(), &TableDefMBK(), &TableDefMBT(), &TableDefMBH(),
+                               &TableDefMZT(), &TableDefMSP(), &TableDefMSX()}) {
         if (name.startsWith(d->BaseName) && IsSafeIdentifier(name.mid(d->BaseName.size()))) {
             suffix = name.mid(d->BaseName.size());
             return d;

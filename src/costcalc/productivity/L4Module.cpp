@@ -135,26 +135,18 @@ bool EvalPrefixedCondition(TRPModule &engine, const QString &text, const QString
 {
     if (usesName)
         *usesName = false;
-    if (Trimmed(text).isEmpty())
-        return true;
-    TRPItems tokens;
-    engine.Tokenize({text}, tokens, false);
     const QString folded = prefix.toLower();
-    for (int i = 0; i < tokens.Count(); ++i) {
-        TRPItem *t = tokens.GetItem(i);
-        if (t->Kind != RPKind::Name || !RegExpTest(t->Name, QStringLiteral("^j[0-9]+$"), 0))
-            continue;
-        t->Name = folded + t->Name;
-        t->Text = prefix + t->Text;
-        if (usesName && names.contains(t->Name))
-            *usesName = true;
-    }
-    TRPLines compiled;
-    if (engine.Compile(tokens, compiled) != 0)
-        return false;
-    Extended result = 0;
-    engine.Calculate(tokens, compiled, result);
-    return result != 0;
+    return EvalModuleCondition(engine, text, [&](TRPItems &tokens) {
+        for (int i = 0; i < tokens.Count(); ++i) {
+            TRPItem *t = tokens.GetItem(i);
+            if (t->Kind != RPKind::Name || !RegExpTest(t->Name, QStringLiteral("^j[0-9]+$"), 0))
+                continue;
+            t->Name = folded + t->Name;
+            t->Text = prefix + t->Text;
+            if (usesName && names.contains(t->Name))
+                *usesName = true;
+        }
+    });
 }
 
 bool EvalL4Condition(TRPModule &engine, const QString &text)

@@ -1,6 +1,8 @@
 #include "costcalc/productivity/STModule.h"
 
+#include "costcalc/PackageBlock.h"
 #include "costcalc/productivity/L4Module.h"
+#include "costcalc/productivity/SPModule.h"
 #include "database/DbTypes.h"
 #include "database/MasterTables.h"
 #include "formula/rules/ItemCodes.h"
@@ -112,7 +114,7 @@ bool IsModuleVarName(const QString &text)
 // Constant names are looked up in half-width capitals.
 QString FoldName(const QString &name)
 {
-    return LCMapStr(name, kMapHalfWidth | kMapUpperCase);
+    return FoldCodeName(name);
 }
 
 // "dj%.2d" of every question with several answers.
@@ -556,10 +558,10 @@ void TSTModule::Rebuild(TTrvMdl &tree, TVstNode *node, QString &key, TDbTblTool 
         row.Komk.Siki8Code = run.MachineCodes.join(QLatin1Char(','));
         doc.WriteString(block, row.Komk.Siki8Code, QStringLiteral("%st_siki8code"));
     }
-    // Construction packages are priced by the package module, which is not built yet: their
-    // rows keep what they hold.
     if (standard && !IsSekoPCode(row.Sub.Code))
         AddComponents(run, *standard, node, tool);
+    else if (standard)
+        ChoosePackage(run, node, tool);
 
     static const QRegularExpression unitConstant(QStringLiteral("[（(]T[0-9][0-9]+[)）]"));
     if (unitConstant.match(row.Sub.Tani).hasMatch()) {
@@ -596,27 +598,7 @@ QString TSTModule::VarValueText(TRPModule &engine, const QString &text)
 
 QString TSTModule::WrapRounding(const QString &formula, const QString &marume)
 {
-    const QString m = TrimChars(marume, kBlanks);
-    QChar method;
-    int digits = 0;
-    if (m.size() == 2) {
-        method = m.at(0);
-        digits = -900 - StrToIntSafe(m.mid(1, 1));
-    } else if (m.size() == 3) {
-        method = m.at(1);
-        const int n = StrToIntSafe(m.mid(2, 1));
-        digits = m.at(0) == QLatin1Char('I') ? 1 - n : n;
-    } else {
-        return formula;
-    }
-    QString name = QString(method);
-    if (method == QLatin1Char('P'))
-        name = QStringLiteral("round");
-    else if (method == QLatin1Char('U'))
-        name = QStringLiteral("roundup");
-    else if (method == QLatin1Char('C'))
-        name = QStringLiteral("rounddown");
-    return QStringLiteral("%1(%2,%3)").arg(name, formula).arg(digits);
+    return WrapModuleRounding(formula, marume);
 }
 
 bool TSTModule::EvalCondition(TRebuildRun &run, const QString &text, bool &usesMulti)
@@ -824,6 +806,52 @@ void TSTModule::AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNod
         sub.KikaiHosei01 = VarValueText(run.E, machineHours);
         if (sub.ZairDist == 2)
             RunChildConditions(run, r, g, childNode, row, tool);
+    }
+}
+
+void TSTModule::ChoosePackage(TRebuildRun &run, TVstNode *node, TDbTblTool &tool)
+{
+    TSbtItem &row = *ItemOf(node);
+    // The package tables of the standard's work id, else the common ones.
+    std::optional<QString> key;
+    const QString id = ItemPackageWorkId(row);
+    if (!id.isEmpty() && tool.TableExists<TTblMSX>(id))
+        key = id;
+    else if (tool.TableExists<TTblMSX>(QString()))
+        key = QString();
+    bool written = false;
+    if (key) {
+        TPooledTable<TTblMSX> index(tool, key, true);
+        TPooledTable<TTblMSP> packages(tool, key, true);
+        index->SelectIndex(0);
+        packages->SelectIndex(0);
+        const QVariantList range{m_systemKubn, m_jichitaiCode, row.Sub.Code,
+                                 ItemProductivityStart(row)};
+        index->SetRange(range, range);
+        const auto cancel = qScopeGuard([&index] { index->CancelRange(); });
+        for (index->First(); !index->Eof(); index->Next()) {
+            bool multi = false;
+            if (!EvalCondition(run, index->GetString(msxANSWERCODE), multi))
+                continue;
+            if (packages->FindKey(
+                    {index->GetSmallint(msxSYSTEMKUBN), index->GetString(msxJICHITAICODE),
+                     index->GetString(msxBUGAKARICODE), index->GetString(msxSTARTYMD),
+                     index->GetString(msxQUITYMD), index->GetInteger(msxPACKAGENO)})) {
+                TFieldRecord package(TableDefMSP());
+                package.ReadFrom(*packages);
+                WritePackageBlock(package, ItemSettings(row), run.E, run.Constants);
+                TSPModule module;
+                module.Setup(*m_form, m_view, tool, ToMasterYmd(m_applyYmd), m_jichitaiCode,
+                             m_systemKubn);
+                module.FillRows(node);
+                written = true;
+            }
+            break;
+        }
+    }
+    if (!written) {
+        TXMLTag &doc = ItemSettings(row);
+        doc.DeleteNode(doc.ForceRoot(), {kPackageBlock});
     }
 }
 

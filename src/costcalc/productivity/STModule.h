@@ -172,6 +172,9 @@ private:
     void AddConstants(TRebuildRun &run, const TRecMBA &standard, TDbTblTool &tool);
     Extended MachinePrice(TRebuildRun &run, const QString &code, TDbTblTool &tool);
     void AddComponents(TRebuildRun &run, const TRecMBA &standard, TVstNode *node, TDbTblTool &tool);
+    // A package row: the first package whose answer condition holds goes into its block and
+    // fills its lower rows; without one the block goes.
+    void ChoosePackage(TRebuildRun &run, TVstNode *node, TDbTblTool &tool);
     void RunChildConditions(TRebuildRun &run, const TRecMBK *component, const QString &g,
                             TVstNode *childNode, const calcsheets::TSbtItem &row, TDbTblTool &tool);
 

@@ -86,11 +86,13 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     , Price(Model, ResourceRounding())
     , Clipboard(Model, Price)
     , Services(Model, Price, Clipboard)
+    , m_package(Model, &db)
 {
     m_tool.SetWorkNo(db.WorkId());
     Model.Header = sheet;
     Model.Tool = &m_tool;
     Model.Pricing = &Price;
+    Price.Package = &m_package;
     Model.BatchRun = m_sheet.BatchRun = db.ReCalcRunning;
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;

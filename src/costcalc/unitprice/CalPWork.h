@@ -7,6 +7,7 @@
 #include "controls/VstNodes.h"
 #include "costcalc/productivity/STModule.h"
 #include "costcalc/unitprice/CalPClipboard.h"
+#include "costcalc/unitprice/CalPPackage.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPServices.h"
 #include "database/DbTblTool.h"
@@ -93,6 +94,10 @@ public:
     TCalPClipboard Clipboard;
     TCalPServices Services;
 
+private:
+    TCalPPackage m_package;
+
+public:
     // Reads the project, the settings and the sheet, then the variables other sheets give it
     // (those of the nodes down to Node through Tree, and the run's Excel links or else the
     // work's); false when the sheet has no row.

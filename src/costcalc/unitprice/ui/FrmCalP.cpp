@@ -7,6 +7,7 @@
 #include "controls/VstNodes.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "costcalc/productivity/ui/FrmSPKonkyo.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/CalPHint.h"
 #include "costcalc/unitprice/CalPMasterRefresh.h"
@@ -327,6 +328,8 @@ void TFrmCalP::LoadData()
     Price.TrackWork = TrackWork;
     Price.AggregationKind2 = m_aggregationKind == 2;
     Model.Pricing = IsPriceSheet() ? &Price : nullptr;
+    Package = std::make_unique<TCalPPackage>(Model, m_db);
+    Price.Package = Package.get();
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
     ConnectServices();
     if (m_db) {
@@ -1284,7 +1287,9 @@ void TFrmCalP::MIDspSPKonkyoClick()
         item = ParentItemOf(*item);
     if (!IsPackageComposite(item))
         return;
-    NotAvailable(u"「計算根拠」"_s);
+    TFrmSPKonkyo form(this);
+    form.Setup(item->Node);
+    form.ShowModalOver(this);
 }
 
 // ------------------------------------------------------------------ the price hint

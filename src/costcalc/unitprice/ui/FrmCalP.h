@@ -8,6 +8,7 @@
 #include "costcalc/unitprice/CalPCommandState.h"
 #include "costcalc/unitprice/CalPItemCommands.h"
 #include "costcalc/unitprice/CalPItemLook.h"
+#include "costcalc/unitprice/CalPPackage.h"
 #include "costcalc/unitprice/CalPPrice.h"
 #include "costcalc/unitprice/CalPPriceTable.h"
 #include "costcalc/unitprice/CalPServices.h"
@@ -51,6 +52,7 @@ public:
     TCalPSheet Model{Sheet, Cycle, *LvlItem};
     // The 代価表's prices: every amount and total of the items (the program's cost rounding).
     TCalPPrice Price{Model, ProgramRounding()};
+    std::unique_ptr<TCalPPackage> Package;
     static TCalPRounding ProgramRounding();
 
     // ---- the item commands (FrmCalPItems.cpp)

@@ -1,9 +1,11 @@
 // Shows the construction-condition dialog over a small standard with a few answers given, the
 // answer entry of a number question, the rebuild-method question and a one-button
-// confirmation, and saves their pictures into the given folder; a second argument sets the
-// font size (not a test).
+// confirmation and the calculation basis of a construction package, and saves their pictures into
+// the given folder; a second argument sets the font size (not a test).
 #include "DemoFolder.h"
+#include "PackageRowSample.h"
 #include "costcalc/productivity/ui/FrmMdlModule.h"
+#include "costcalc/productivity/ui/FrmSPKonkyo.h"
 #include "costcalc/productivity/ui/FrmSekL4Jkn.h"
 #include "costcalc/ui/FrmMdlEdit.h"
 
@@ -97,6 +99,14 @@ int main(int argc, char **argv)
         d.ShowMessageDlg(QStringLiteral("代価表を再構成しました。"), 0x40);
         d.show();
         zqtest::SaveGrab(d, folder, QStringLiteral("sekbasedlg.png"));
+    }
+    {
+        zqtest::PackageRowSample sample;
+        TFrmSPKonkyo d;
+        d.Setup(sample.Package);
+        d.FitToPicture();
+        d.show();
+        zqtest::SaveGrab(d, folder, QStringLiteral("spkonkyo.png"));
     }
     return 0;
 }
