@@ -242,67 +242,85 @@ const TTableDef &TableDefMBA()
     return d;
 }
 
+namespace {
+
+// The columns that the detail rows of a productivity standard and those of a cost parameter
+// set share after their keys: questions with answers, constants, and components or outputs.
+std::vector<TFieldDef> QuestionColumns()
+{
+    return {N32("QUESTIONNO"),
+            S("QUESTIONNAME", 80),
+            S("QUESTIONKIND", 1),
+            S("INPUTMETHOD", 1),
+            S("QUESTIONJYOKEN", 160),
+            S("HISSUSENTAKU", 1),
+            N32("ANSWERNO"),
+            S("ANSWERNAME", 80),
+            S("TANI", 16),
+            S("ANSWERJYOKEN", 160),
+            S("SEKOUTANKACODE", 16),
+            F("ANSWERNUM"),
+            S("STANDARDVALUE", 40),
+            S("MINVALUE", 40),
+            S("MAXVALUE", 40),
+            S("MARUME", 4),
+            N32("INTSEISU"),
+            N32("INTSYOUSU"),
+            S("DEFAULTVALUE", 160),
+            S("TBLNAME", 160),
+            S("FIELDNAME", 160),
+            S("SELECTJYOKEN", 160),
+            S("RUIJI", 1),
+            S("GAISAN", 1)};
+}
+
+std::vector<TFieldDef> ConstantColumns()
+{
+    return {N32("TEISUNO"),         S("TEISUNAME", 80),     S("QUESTIONJYOKEN", 160),
+            N32("ANSWERNO"),        S("ANSWERNAME", 80),    S("ANSWERJYOKEN", 160),
+            S("CODE", 16),          S("DEFAULTVALUE", 160), F("VALUE"),
+            S("STANDARDVALUE", 40), S("MINVALUE", 40),      S("MAXVALUE", 40),
+            S("SIKIFLAG", 1),       S("SIKI", 160),         S("MARUME", 4)};
+}
+
+std::vector<TFieldDef> ComponentColumns()
+{
+    std::vector<TFieldDef> columns{S("CODE", 16),  S("JYUN", 5),        S("NAME", 80),
+                                   S("TANI", 16),  S("INPUTTANKA", 32), S("TANKAHOSEI", 160),
+                                   S("MARUME", 4), S("SURYO", 20),      S("KANRIHIKUBN", 1),
+                                   S("VZZ", 1),    S("VZ1", 1),         S("VZ2", 1),
+                                   S("VZ3", 1),    S("VZ4", 1),         S("VZ5", 1)};
+    static const char *const kMachineItems[] = {"KIKAIH01", "KIKAIH02", "KIKAIH03", "KIKAIH04",
+                                                "KIKAIH05", "KIKAIH06", "KIKAIH07", "KIKAIH08",
+                                                "KIKAIH09", "KIKAIH10", "KIKAIH11", "KIKAIH12",
+                                                "KIKAIH13", "KIKAIH14", "KIKAIH15"};
+    for (const char *name : kMachineItems)
+        columns.push_back(S(name, 10));
+    columns.push_back(S("PJYOKEN", 160));
+    columns.push_back(S("PKBN", 1));
+    return columns;
+}
+
+} // namespace
+
 const TTableDef &TableDefMBJ()
 {
-    static const TTableDef d = Master("M_BUGAJ", "MBJ",
-                                      DetailHead({N32("QUESTIONNO"),
-                                                  S("QUESTIONNAME", 80),
-                                                  S("QUESTIONKIND", 1),
-                                                  S("INPUTMETHOD", 1),
-                                                  S("QUESTIONJYOKEN", 160),
-                                                  S("HISSUSENTAKU", 1),
-                                                  N32("ANSWERNO"),
-                                                  S("ANSWERNAME", 80),
-                                                  S("TANI", 16),
-                                                  S("ANSWERJYOKEN", 160),
-                                                  S("SEKOUTANKACODE", 16),
-                                                  F("ANSWERNUM"),
-                                                  S("STANDARDVALUE", 40),
-                                                  S("MINVALUE", 40),
-                                                  S("MAXVALUE", 40),
-                                                  S("MARUME", 4),
-                                                  N32("INTSEISU"),
-                                                  N32("INTSYOUSU"),
-                                                  S("DEFAULTVALUE", 160),
-                                                  S("TBLNAME", 160),
-                                                  S("FIELDNAME", 160),
-                                                  S("SELECTJYOKEN", 160),
-                                                  S("RUIJI", 1),
-                                                  S("GAISAN", 1)}),
-                                      {kDetailKey});
+    static const TTableDef d =
+        Master("M_BUGAJ", "MBJ", DetailHead(QuestionColumns()), {kDetailKey});
     return d;
 }
 
 const TTableDef &TableDefMBK()
 {
-    static const TTableDef d = [] {
-        std::vector<TFieldDef> rest{S("CODE", 16),  S("JYUN", 5),        S("NAME", 80),
-                                    S("TANI", 16),  S("INPUTTANKA", 32), S("TANKAHOSEI", 160),
-                                    S("MARUME", 4), S("SURYO", 20),      S("KANRIHIKUBN", 1),
-                                    S("VZZ", 1),    S("VZ1", 1),         S("VZ2", 1),
-                                    S("VZ3", 1),    S("VZ4", 1),         S("VZ5", 1)};
-        static const char *const kMachineItems[] = {"KIKAIH01", "KIKAIH02", "KIKAIH03", "KIKAIH04",
-                                                    "KIKAIH05", "KIKAIH06", "KIKAIH07", "KIKAIH08",
-                                                    "KIKAIH09", "KIKAIH10", "KIKAIH11", "KIKAIH12",
-                                                    "KIKAIH13", "KIKAIH14", "KIKAIH15"};
-        for (const char *name : kMachineItems)
-            rest.push_back(S(name, 10));
-        rest.push_back(S("PJYOKEN", 160));
-        rest.push_back(S("PKBN", 1));
-        return Master("M_BUGAK", "MBK", DetailHead(rest), {kDetailKey});
-    }();
+    static const TTableDef d =
+        Master("M_BUGAK", "MBK", DetailHead(ComponentColumns()), {kDetailKey});
     return d;
 }
 
 const TTableDef &TableDefMBT()
 {
-    static const TTableDef d = Master(
-        "M_BUGAT", "MBT",
-        DetailHead({N32("TEISUNO"), S("TEISUNAME", 80), S("QUESTIONJYOKEN", 160), N32("ANSWERNO"),
-                    S("ANSWERNAME", 80), S("ANSWERJYOKEN", 160), S("CODE", 16),
-                    S("DEFAULTVALUE", 160), F("VALUE"), S("STANDARDVALUE", 40), S("MINVALUE", 40),
-                    S("MAXVALUE", 40), S("SIKIFLAG", 1), S("SIKI", 160), S("MARUME", 4)}),
-        {kDetailKey});
+    static const TTableDef d =
+        Master("M_BUGAT", "MBT", DetailHead(ConstantColumns()), {kDetailKey});
     return d;
 }
 
@@ -660,65 +678,19 @@ const TTableDef &TableDefMPM()
 
 const TTableDef &TableDefMPJ()
 {
-    static const TTableDef d = Master("M_PARAJ", "MPJ",
-                                      ParamHead({N32("QUESTIONNO"),
-                                                 S("QUESTIONNAME", 80),
-                                                 S("QUESTIONKIND", 1),
-                                                 S("INPUTMETHOD", 1),
-                                                 S("QUESTIONJYOKEN", 160),
-                                                 S("HISSUSENTAKU", 1),
-                                                 N32("ANSWERNO"),
-                                                 S("ANSWERNAME", 80),
-                                                 S("TANI", 16),
-                                                 S("ANSWERJYOKEN", 160),
-                                                 S("SEKOUTANKACODE", 16),
-                                                 F("ANSWERNUM"),
-                                                 S("STANDARDVALUE", 40),
-                                                 S("MINVALUE", 40),
-                                                 S("MAXVALUE", 40),
-                                                 S("MARUME", 4),
-                                                 N32("INTSEISU"),
-                                                 N32("INTSYOUSU"),
-                                                 S("DEFAULTVALUE", 160),
-                                                 S("TBLNAME", 160),
-                                                 S("FIELDNAME", 160),
-                                                 S("SELECTJYOKEN", 160),
-                                                 S("RUIJI", 1),
-                                                 S("GAISAN", 1)}),
-                                      {kParamKey});
+    static const TTableDef d = Master("M_PARAJ", "MPJ", ParamHead(QuestionColumns()), {kParamKey});
     return d;
 }
 
 const TTableDef &TableDefMPT()
 {
-    static const TTableDef d = Master(
-        "M_PARAT", "MPT",
-        ParamHead({N32("TEISUNO"), S("TEISUNAME", 80), S("QUESTIONJYOKEN", 160), N32("ANSWERNO"),
-                   S("ANSWERNAME", 80), S("ANSWERJYOKEN", 160), S("CODE", 16),
-                   S("DEFAULTVALUE", 160), F("VALUE"), S("STANDARDVALUE", 40), S("MINVALUE", 40),
-                   S("MAXVALUE", 40), S("SIKIFLAG", 1), S("SIKI", 160), S("MARUME", 4)}),
-        {kParamKey});
+    static const TTableDef d = Master("M_PARAT", "MPT", ParamHead(ConstantColumns()), {kParamKey});
     return d;
 }
 
 const TTableDef &TableDefMPK()
 {
-    static const TTableDef d = [] {
-        std::vector<TFieldDef> rest{S("CODE", 16),  S("JYUN", 5),        S("NAME", 80),
-                                    S("TANI", 16),  S("INPUTTANKA", 32), S("TANKAHOSEI", 160),
-                                    S("MARUME", 4), S("SURYO", 20),      S("KANRIHIKUBN", 1),
-                                    S("VZZ", 1),    S("VZ1", 1),         S("VZ2", 1),
-                                    S("VZ3", 1),    S("VZ4", 1),         S("VZ5", 1)};
-        static const char *const kMachineValues[] = {"KIKAIH01", "KIKAIH02", "KIKAIH03", "KIKAIH04",
-                                                     "KIKAIH05", "KIKAIH06", "KIKAIH07", "KIKAIH08",
-                                                     "KIKAIH09", "KIKAIH10", "KIKAIH11", "KIKAIH12",
-                                                     "KIKAIH13", "KIKAIH14", "KIKAIH15"};
-        for (const char *name : kMachineValues)
-            rest.push_back(S(name, 10));
-        rest.push_back(S("PJYOKEN", 160));
-        rest.push_back(S("PKBN", 1));
-        return Master("M_PARAK", "MPK", ParamHead(std::move(rest)), {kParamKey});
-    }();
+    static const TTableDef d = Master("M_PARAK", "MPK", ParamHead(ComponentColumns()), {kParamKey});
     return d;
 }
 

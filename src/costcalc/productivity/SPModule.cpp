@@ -190,16 +190,7 @@ void TSPModule::FillRows(TVstNode *node, TTblMME *names)
     if (!item || !IsSekoPCode(item->Sub.Code))
         return;
     TCursorScope cursor(BusyCursor);
-    if (node->ChildCount() > 0) {
-        if (m_view)
-            m_view->BeginUpdate();
-        const auto end = qScopeGuard([this] {
-            if (m_view)
-                m_view->EndUpdate();
-        });
-        while (node->ChildCount() > 0)
-            m_form->DeleteItem(node->Child(node->ChildCount() - 1));
-    }
+    DeleteLowerRows(*m_form, m_view, node);
     std::optional<TPooledTable<TTblMME>> own;
     if (!names) {
         own.emplace(*m_tool, QString(), true);

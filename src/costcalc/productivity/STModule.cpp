@@ -478,18 +478,23 @@ int TSTModule::CheckAnswers(TTrvMdl &tree, const QString &key)
     return result;
 }
 
-bool TSTModule::ClearSubRows(TVstNode *node)
+void DeleteLowerRows(ISTSheet &form, TVstTree *view, TVstNode *node)
 {
     if (!node || node->ChildCount() == 0)
-        return true;
-    if (m_view)
-        m_view->BeginUpdate();
-    const auto end = qScopeGuard([this] {
-        if (m_view)
-            m_view->EndUpdate();
+        return;
+    if (view)
+        view->BeginUpdate();
+    const auto end = qScopeGuard([view] {
+        if (view)
+            view->EndUpdate();
     });
     while (node->ChildCount() > 0)
-        m_form->DeleteItem(node->Child(node->ChildCount() - 1));
+        form.DeleteItem(node->Child(node->ChildCount() - 1));
+}
+
+bool TSTModule::ClearSubRows(TVstNode *node)
+{
+    DeleteLowerRows(*m_form, m_view, node);
     return true;
 }
 

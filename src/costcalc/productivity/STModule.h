@@ -58,6 +58,9 @@ public:
     virtual void DeleteItem(TVstNode *node) = 0;
 };
 
+// Deletes every row below Node through Form, the view not repainted meanwhile.
+void DeleteLowerRows(ISTSheet &form, TVstTree *view, TVstNode *node);
+
 // The condition dialog of one run (施工条件入力); only an interactive run shows it.
 class ISTConditionDialog
 {

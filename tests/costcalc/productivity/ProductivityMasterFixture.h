@@ -45,15 +45,7 @@ protected:
         ConditionsWorkTest::SetUp();
         if (HasFatalFailure())
             return;
-        {
-            auto atw = WorkTable<TTblATW>(work);
-            atw->First();
-            atw->ReadRecord();
-            atw->Edit();
-            atw->SetSmallint(atwSystemKubn, 101);
-            atw->SetString(atwJichitaiCode, QStringLiteral("27000"));
-            atw->Post();
-        }
+        SetProject(101, QStringLiteral("27000"));
         TTblMBA(&db).CreateTable();
         TTblMBJ(&db).CreateTable();
         TTblMBK(&db).CreateTable();
@@ -68,6 +60,17 @@ protected:
             adminDate = adm.GetString(2);
         }
         adm.Close();
+    }
+    // The project's system class and municipality.
+    void SetProject(qint16 systemKubn, const QString &jichitaiCode)
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, systemKubn);
+        atw->SetString(atwJichitaiCode, jichitaiCode);
+        atw->Post();
     }
     void TearDown() override
     {

@@ -408,13 +408,7 @@ protected:
         ProductivityMasterTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto atw = WorkTable<TTblATW>(work);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atwSystemKubn, 1);
-        atw->SetString(atwJichitaiCode, QStringLiteral("99999"));
-        atw->Post();
+        SetProject(1, QStringLiteral("99999"));
         ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SAMPLE_MASTERS)), 0);
         ClearMasterCaches();
         TSPModule::ForgetParamSet();
