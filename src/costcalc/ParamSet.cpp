@@ -53,6 +53,9 @@ void TParamSet::Load(TDbTblTool &tool, const TParamSetKey &key)
 {
     Clear();
     Key = key;
+    // Masters without the parameter tables have no sets.
+    if (!tool.TableExists<TTblMPM>(QString()))
+        return;
     {
         TPooledTable<TTblMPM> heads(tool, QString(), true);
         heads->SelectIndex(0);

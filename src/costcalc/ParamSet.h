@@ -83,7 +83,7 @@ public:
 
     void Clear();
     // Finds the first head row valid at the key's date (STARTYMD <= date <= QUITYMD, in index
-    // order) and loads its rows; without one the set stays empty.
+    // order) and loads its rows; without one (or without the tables) the set stays empty.
     void Load(TDbTblTool &tool, const TParamSetKey &key);
     // Each constant row whose two conditions hold defines its Tnn in Engine, in row order.
     void EvaluateConstants(TRPModule &engine) const;

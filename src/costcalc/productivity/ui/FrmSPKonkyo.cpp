@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,8 +86,31 @@ QLineEdit *ReadOnlyEdit(const char *name)
 
 } // namespace
 
+// The terms' hints come after 100 ms, where the program's hints wait longer.
+class TFrmSPKonkyo::THintTiming : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 100;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+TFrmSPKonkyo::~TFrmSPKonkyo()
+{
+    // The labels go with the window, after the timing they use.
+    for (const auto &kind : LblMEIS)
+        for (const TTermLabels &t : kind)
+            for (QLabel *l : {t.HS, t.TS, t.TB})
+                l->setStyle(nullptr);
+}
+
 TFrmSPKonkyo::TFrmSPKonkyo(QWidget *owner)
     : TFormEx(owner)
+    , m_hintTiming(std::make_unique<THintTiming>())
 {
     setObjectName(QStringLiteral("FrmSPKonkyo"));
     setWindowTitle(QStringLiteral("計算根拠"));
@@ -265,8 +289,11 @@ void TFrmSPKonkyo::Fill(const TSPKonkyo &k)
             t.HS->setText(term.Ratio);
             t.TS->setText(term.Current);
             t.TB->setText(term.Standard);
-            for (QLabel *l : {t.HS, t.TS, t.TB})
+            for (QLabel *l : {t.HS, t.TS, t.TB}) {
                 l->setToolTip(term.Hint);
+                l->setToolTipDuration(10000);
+                l->setStyle(m_hintTiming.get());
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/ui/FormEx.h"
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,7 @@ class TFrmSPKonkyo : public TFormEx
     Q_OBJECT
 public:
     explicit TFrmSPKonkyo(QWidget *owner = nullptr);
+    ~TFrmSPKonkyo() override;
 
     // Keeps the package row and fills the window from it.
     void Setup(TVstNode *node);
@@ -60,6 +62,8 @@ private:
     // The most the picture may take of the window's largest size.
     QSize Room() const;
 
+    class THintTiming;
+    std::unique_ptr<THintTiming> m_hintTiming;
     TVstNode *m_node = nullptr;
     QScrollArea *m_scroll = nullptr;
 

@@ -13,6 +13,7 @@
 #include "controls/ui/CheckBoxCell.h"
 #include "costcalc/unitprice/CalPFigurePanel.h"
 #include "costcalc/unitprice/ui/FrmBugaKika.h"
+#include "costcalc/productivity/ui/FrmSPKonkyo.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
 #include "costcalc/unitprice/ui/FrmSekPaKbn.h"
 #include "database/DesignTables.h"
@@ -469,6 +470,36 @@ TEST_P(FrmCalPTest, SpecificationNumberGoesIntoTheItem)
     EXPECT_EQ(ItemOf(node)->Sub.Kika, u"H=2.0m"_s);
     EXPECT_EQ(node->Text(), u"型枠工／H=2.0m"_s);
     EXPECT_TRUE(form->IsModified());
+}
+
+TEST_P(FrmCalPTest, CalculationBasisShowsThePackageOfTheFocusedItemOrItsParent)
+{
+    // A package item with its block and one labour row below it.
+    TXMLTag doc;
+    doc.SetTagText(Memo("CB001", "m2"));
+    TXMLNode *block = doc.AddNode(doc.FindRoot(), {u"%blsp_data"_s});
+    doc.WriteFloat(block, 12800, u"%sp_dmsttanka"_s);
+    doc.WriteFloat(block, 45, u"%sp_droumukr"_s);
+    TXMLNode *labour = doc.AddNode(block, {u"%blsp_roumudata"_s});
+    doc.WriteInteger(labour, 1, u"%sp_no"_s);
+    doc.WriteString(labour, u"R0001"_s, u"%sp_cd"_s);
+    doc.WriteFloat(labour, 35, u"%sp_dkr"_s);
+    Unit(kPriceSheetNo * 10 + 4, 6, 0, 2, kPriceSheetNo, u"ブロック積"_s, doc.GetTagText(),
+         Flags(2));
+    Unit(kPriceSheetNo * 10 + 5, 7, kPriceSheetNo * 10 + 4, 1, kPriceSheetNo, u"世話役"_s,
+         Memo("R0001", "人", 0, 25000), Flags(1));
+    auto form = Open(kPriceSheetNo, 1);
+    Focus(*form, u"世話役"_s);
+    QString shown;
+    WhenModalShown<TFrmSPKonkyo>([&shown](TFrmSPKonkyo &d) {
+        shown = d.EdtName->text() + u' ' + d.LblHEAD_MSTTanka->text() + u' ' +
+                d.LblHEAD_HB[TSPKonkyo::Labour]->text() + u' ' +
+                d.LblMEIS[TSPKonkyo::Labour][0].TS->text();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    form->MIDspSPKonkyo->trigger();
+    EXPECT_EQ(shown, u"ブロック積 12,800 35 + 0 + 0 + 0 25,000"_s);
+    EXPECT_FALSE(form->IsModified());
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
