@@ -5,6 +5,7 @@
 #include "costcalc/PackageBlock.h"
 #include "costcalc/productivity/STModule.h"
 #include "database/DbTblTool.h"
+#include "database/MasterCaches.h"
 #include "database/MasterTables.h"
 #include "formula/rules/CorrectionRules.h"
 #include "formula/rules/ItemCodes.h"
@@ -47,9 +48,8 @@ const TGroupDef kGroups[] = {{kPackageLabour, 6, 3, 2, 32, 60, "rx"},
                              {kPackageMachine, 6, 78, 23, 53, 78, "kx"},
                              {kPackageMarket, 4, 61, 18, 48, 74, "qx"}};
 
-// Column numbers of the names master.
-enum { mmeCCD = 2, mmeCSYMD, mmeCEYMD, mmeVNAME = 8, mmeVKIKAKU, mmeVTANI, mmeCYOBI2 = 31 };
-constexpr int mmeCHOSEIFLG = 50;
+// The validity columns of the names master (the others are the name look-ups').
+enum { mmeCSYMD = 3, mmeCEYMD };
 
 TSbtItem *ItemOf(const TVstNode *node)
 {

@@ -274,8 +274,10 @@ TEST_P(CalPPrintFeedTest, PackageTablesFollowTheOption)
         ASSERT_TRUE(work.Open());
         TSbtItem &package =
             Composite(Add(work, nullptr, u"CB100"_s, u"舗装"_s, u""_s, u"m2"_s, u"1"_s, u"0"_s));
+        // Its price is the listed amount, so the package module leaves no remainder (諸雑費).
         package.Body.LoadFromString(
             u"<ROOT><blsp_data><sp_dmsttanka>5000</sp_dmsttanka>"
+            "<sp_p0000001kin>2000</sp_p0000001kin>"
             "<blsp_zairyodata><sp_no>1</sp_no><sp_cd>Z500</sp_cd><sp_dcikkr>40</sp_dcikkr>"
             "<sp_dkr>40</sp_dkr><sp_dmsttanka>2000</sp_dmsttanka><sp_dkin>2000</sp_dkin>"
             "</blsp_zairyodata></blsp_data></ROOT>"_s);
