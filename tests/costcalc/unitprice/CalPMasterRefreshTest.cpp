@@ -10,6 +10,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterCaches.h"
 #include "database/MasterTables.h"
+#include "database/SampleMasters.h"
 #include "formula/rules/ProjectCosts.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
@@ -365,5 +366,75 @@ TEST_P(CalPMasterRefreshTest, RecalculationRunCarriesAnswersOverToTheNewVersion)
 }
 
 ZQ_DB_TEST_SUITE(CalPMasterRefreshTest);
+
+namespace {
+
+class CalPSampleRefreshTest : public SheetWorkTest
+{
+};
+
+} // namespace
+
+// On the shipped sample masters: 生コンクリート takes the district's price of the new year, the
+// standard BA0002 (valid throughout) keeps its rows, and BA0001, which has no version at the
+// new date, asks for its conditions again.
+TEST_P(CalPSampleRefreshTest, SampleMastersRefreshToTheNextYear)
+{
+    ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters")), 0);
+    ClearMasterCaches();
+    {
+        auto atw = WorkTable<TTblATW>(db);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 1);
+        atw->SetString(atwJichitaiCode, u"99999"_s);
+        atw->SetString(atw->IndexOfField(u"KOJIBUGAKYMD"_s), u"20240401"_s);
+        atw->Post();
+    }
+    MessageScript script;
+    TLsObj &sheet = AddSheet(skPriceBreakdown);
+    const auto add = [](TCalPWork &work, TVstNode *parent, const QString &code) -> TSbtItem & {
+        TSbtItem &item =
+            *TCalPSheet::ItemOf(work.Model.InsertItem(parent, parent != nullptr, false));
+        item.Sub.Code = code;
+        item.Sub.Name = u"旧名"_s;
+        item.Sub.mstymd = u"20240401"_s;
+        item.Answer = item.Sryo = u"1"_s;
+        return item;
+    };
+    {
+        TCalPWork work(db, sheet);
+        ASSERT_TRUE(work.Open());
+        add(work, nullptr, u"Z1001"_s);
+        for (const QString code : {u"BA0001"_s, u"BA0002"_s}) {
+            TSbtItem &composite = add(work, nullptr, code);
+            composite.Sub.ZairDist = kZairComposite;
+            composite.Body.LoadFromString(
+                u"<ROOT><blst_data><blst_jyoken><st_j>1</st_j><st_a>1</st_a>"
+                "</blst_jyoken></blst_data></ROOT>"_s);
+            add(work, composite.Node, u"R001"_s);
+        }
+        TFSekoChikuItem area;
+        area.ChikuKenCode = u"13"_s;
+        area.ChikuCode = u"1301"_s;
+        ASSERT_TRUE(RefreshMasterPrices(work, u"20250601"_s, area));
+    }
+    TCalPWork again(db, sheet);
+    ASSERT_TRUE(again.Open());
+    QStringList rows;
+    for (TVstNode *n : again.Model.AllNodes()) {
+        const TSbtItem &i = *TCalPSheet::ItemOf(n);
+        rows << u"%1|%2|%3|%4|%5"_s
+                    .arg(i.Sub.Code, i.Sub.Name, i.Sub.mstymd, FloatToPlainStr(i.Sub.msttnk))
+                    .arg(i.Err.FurtherCode);
+    }
+    EXPECT_EQ(rows, (QStringList{u"Z1001|生コンクリート|20250601|18600|0"_s,
+                                 u"BA0001|旧名|20250601|0|-1103"_s, u"BA0002|旧名|20250601|0|0"_s,
+                                 u"R001|普通作業員|20250601|0|0"_s}));
+    ClearMasterCaches();
+}
+
+ZQ_DB_TEST_SUITE(CalPSampleRefreshTest);
 
 } // namespace zqtest
