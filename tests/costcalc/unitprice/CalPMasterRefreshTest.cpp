@@ -65,19 +65,13 @@ protected:
 
     void SetAttributes(int revisions, const QString &contractDates)
     {
-        auto atw = WorkTable<TTblATW>(db);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atwSystemKubn, 101);
-        atw->SetString(atwJichitaiCode, u"27000"_s);
-        atw->SetString(atw->IndexOfField(u"KOJIBUGAKYMD"_s), u"20240401"_s);
-        atw->SetSmallint(atw->IndexOfField(u"KOJIUPCOUNT"_s), qint16(revisions));
-        TXMLTag doc;
-        doc.WriteString(doc.ForceNode(doc.ForceRoot(), {u"%blktankakeiyaku"_s}), contractDates,
-                        u"%atwmstymdlist"_s);
-        atw->SetXML(atwKojiSansiki, &doc);
-        atw->Post();
+        SetProject(101, u"27000"_s, u"20240401"_s, [&](TTblATW &atw) {
+            atw.SetSmallint(atw.IndexOfField(u"KOJIUPCOUNT"_s), qint16(revisions));
+            TXMLTag doc;
+            doc.WriteString(doc.ForceNode(doc.ForceRoot(), {u"%blktankakeiyaku"_s}), contractDates,
+                            u"%atwmstymdlist"_s);
+            atw.SetXML(atwKojiSansiki, &doc);
+        });
     }
     void Name(const char *code, const char *from, const char *to, const char *name,
               const char *kikaku, const char *unit, const char *correction)
@@ -382,16 +376,7 @@ TEST_P(CalPSampleRefreshTest, SampleMastersRefreshToTheNextYear)
 {
     ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters")), 0);
     ClearMasterCaches();
-    {
-        auto atw = WorkTable<TTblATW>(db);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atwSystemKubn, 1);
-        atw->SetString(atwJichitaiCode, u"99999"_s);
-        atw->SetString(atw->IndexOfField(u"KOJIBUGAKYMD"_s), u"20240401"_s);
-        atw->Post();
-    }
+    SetProject(1, u"99999"_s, u"20240401"_s);
     MessageScript script;
     TLsObj &sheet = AddSheet(skPriceBreakdown);
     const auto add = [](TCalPWork &work, TVstNode *parent, const QString &code) -> TSbtItem & {

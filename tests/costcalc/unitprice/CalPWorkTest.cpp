@@ -67,15 +67,7 @@ TEST_P(CalPWorkTest, NameRefreshTakesTheNamesMaster)
 {
     ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters")), 0);
     ClearMasterCaches();
-    {
-        auto atw = WorkTable<TTblATW>(db);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atwSystemKubn, 1);
-        atw->SetString(atwJichitaiCode, u"99999"_s);
-        atw->Post();
-    }
+    SetProject(1, u"99999"_s);
     MessageScript script;
     TLsObj &sheet = AddSheet(skPriceBreakdown);
     {
@@ -103,15 +95,7 @@ TEST_P(CalPWorkTest, NameRefreshTakesTheNamesMaster)
 // (one question answered, one component) becomes its lower row, named from the names master.
 TEST_P(CalPWorkTest, NodeReloadRebuildsTheLowerRowsFromTheStandard)
 {
-    {
-        auto atw = WorkTable<TTblATW>(db);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atwSystemKubn, 101);
-        atw->SetString(atwJichitaiCode, u"27000"_s);
-        atw->Post();
-    }
+    SetProject(101, u"27000"_s);
     TTblMBA(&db).CreateTable();
     TTblMBJ(&db).CreateTable();
     TTblMBK(&db).CreateTable();
