@@ -12,8 +12,10 @@
 #include <vector>
 
 namespace zq {
+class TDbTblTool;
 class TDbZQ;
-}
+class TTblCLW;
+} // namespace zq
 
 namespace zq::costsheet {
 
@@ -51,6 +53,18 @@ struct TPlanNumComparison
 // difference is taken (0 design quantities, 1 quantities by the comparison rounding, else this
 // quantity by the comparison rounding against the previous design quantity).
 bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffStyle);
+
+// What the sheet asks of the design's window when its edits change the design's sheets.
+class ISethubiHost
+{
+public:
+    virtual ~ISethubiHost() = default;
+    // Sheet was added to the sheet list of MainNode (stored already): keep the sheet order.
+    virtual void SheetAdded(TVstNode *mainNode, TLsObj &sheet) = 0;
+    // The rows of Sheet of MainNode changed: re-derive the blank marks of the sheet, the node and
+    // the nodes above, and show the node's sheets again when it is the focused one.
+    virtual void SheetChanged(TVstNode *mainNode, TLsObj *sheet) = 0;
+};
 
 class TSethubiSheet
 {
@@ -107,6 +121,19 @@ public:
     // Fills Obj from Node and the work row it is positioned on.
     void LoadRowValues(TVstNode *node, TSBObj *obj);
 
+    // ---- edits, written at once into the work; the data row's record follows
+    ISethubiHost *Host = nullptr;
+    // Set by every edit that changed the design.
+    bool Modified = false;
+    // This revision's quantity typed into a row (Computed: the entry's evaluated value). Text
+    // comes back as the cell is to show it: "1" for a lump-sum unit, the old quantity when the
+    // user keeps a variable (then false).
+    bool CommitQuantity(int row, QString &text, Extended computed);
+    // A 細別's hand-entered unit price; only the rough-cost view takes one.
+    bool CommitPrice(int row, const QString &text);
+    // The remark: of the cost views into "%tek" of "%blgenk", else into the row's own field.
+    bool CommitRemark(int row, const QString &text);
+
     // ---- row records and material records
     TSBObj *NewSbObj();
     void FreeSbObj(TSBObj *obj);
@@ -128,6 +155,13 @@ private:
     Extended RoundUnitPrice(const QString &price) const;
     QString PriceConverted(const TSBObj &obj, const QString &price) const;
 
+    TDbTblTool &Tool();
+    void NotifySheetChanged(TVstNode *node, TLsObj *sheet);
+    void WriteMaterialQuantity(TSBRow &r, Extended value);
+    void WriteItemQuantity(TSBRow &r, Extended value);
+    static void AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBObj &obj, qint32 treeNo);
+
+    std::unique_ptr<TDbTblTool> m_tool;
     std::vector<std::unique_ptr<TSBObj>> m_sbList;
     std::vector<std::unique_ptr<TTrObj>> m_l6TrObjs;
     std::vector<TSBRow> m_rows;

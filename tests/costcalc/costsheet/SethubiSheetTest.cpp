@@ -6,6 +6,10 @@
 #include "controls/VstNodes.h"
 #include "database/SampleDesign.h"
 #include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
+
+#include <QScopeGuard>
 
 namespace zqtest {
 
@@ -416,6 +420,209 @@ TEST_P(SethubiSheetTest, GeneralGroupItemTakesItsQuantityFromTheCalculationSheet
     EXPECT_EQ(RowNamed(*s, u"埋戻"_s).SbKonkNum, u"42"_s);
     EXPECT_TRUE(RowNamed(*s, u"埋戻"_s).SbVarFlag);
     EXPECT_TRUE(RowNamed(*s, u"残土"_s).SbKonkNum.isEmpty()); // no row on the sheet
+}
+
+namespace {
+
+class FakeHost : public ISethubiHost
+{
+public:
+    QStringList calls;
+    void SheetAdded(TVstNode *mainNode, TLsObj &sheet) override
+    {
+        calls << u"added %1 %2"_s.arg(GetTrObj(mainNode)->TrNo).arg(sheet.LsNam);
+    }
+    void SheetChanged(TVstNode *mainNode, TLsObj *sheet) override
+    {
+        calls << u"changed %1 %2"_s.arg(GetTrObj(mainNode)->TrNo)
+                     .arg(sheet ? sheet->LsNam : QString());
+    }
+};
+
+// The values of one work row, by key, as "FIELD=value" for the fields asked.
+template <class T>
+QStringList Stored(std::unique_ptr<T> table, qint32 key, std::initializer_list<int> fields)
+{
+    table->SelectIndex(0);
+    QStringList out;
+    if (!table->FindKey({key}))
+        return out;
+    table->ReadRecord();
+    for (int f : fields)
+        out << table->GetString(f);
+    return out;
+}
+
+} // namespace
+
+TEST_P(SethubiSheetTest, MaterialQuantityIsWrittenToItsRow)
+{
+    MessageScript script;
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    const QString memo = Memo({{u"%blcalc/%unt"_s, u"kg"_s}, {u"%blcalc/%zcd"_s, u"Z100"_s}});
+    MaterialRow(p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    MaterialRow(p, {2, 6, u"鉄筋"_s, memo, u"4"_s, 4});
+    MaterialRow(p, {3, 6, u"型枠"_s, memo, u"A1*2"_s, 7.5});
+    FakeHost host;
+    auto s = Load();
+    s->Host = &host;
+    const int rebar = s->RowOfNode(s->SheetNodeOf(kMaterialLevel, 2));
+    const int form = s->RowOfNode(s->SheetNodeOf(kMaterialLevel, 3));
+
+    QString text = u" 12.5 "_s;
+    EXPECT_TRUE(s->CommitQuantity(rebar, text, 12.5));
+    EXPECT_EQ(text, u"12.5"_s);
+    EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 2, {tlwTANSLISTNUM1, tlwTANSLISTANSWER}),
+              (QStringList{u"12.5"_s, u"12.5"_s}));
+    const TSBObj &o = *s->Rows()[size_t(rebar)].Obj;
+    EXPECT_EQ(o.SbKonkNum, u"12.5"_s);
+    EXPECT_EQ(o.SbKonkPlanNum, u"12.5"_s);
+    EXPECT_TRUE(s->Modified);
+    EXPECT_EQ(host.calls, QStringList{u"changed 5 代価表"_s});
+    EXPECT_TRUE(script->shown.empty());
+
+    // A variable is overwritten only when the user says so.
+    script->answers = {MsgAnswer::No};
+    text = u"3"_s;
+    EXPECT_FALSE(s->CommitQuantity(form, text, 3));
+    EXPECT_EQ(text, u"7.5"_s);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, u"確認"_s);
+    EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 3, {tlwTANSLISTANSWER}), QStringList{u"A1*2"_s});
+    script->answers = {MsgAnswer::Yes};
+    text = u"3"_s;
+    EXPECT_TRUE(s->CommitQuantity(form, text, 3));
+    EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 3, {tlwTANSLISTANSWER}), QStringList{u"3"_s});
+    EXPECT_FALSE(s->Rows()[size_t(form)].Obj->SbVarFlag);
+}
+
+TEST_P(SethubiSheetTest, LumpSumConversionTakesOnlyZeroOrOne)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    MaterialRow(p, {2, 6, u"雑品"_s, Memo({{u"%blcalc/%unt"_s, u"kg"_s}}), u"5"_s, 5});
+    {
+        TLsCnvMarume cnv;
+        cnv.Active = 1;
+        cnv.Unit = u"式"_s;
+        QString text;
+        WriteLsCnvMarume(cnv, text);
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({2}));
+        t->Edit();
+        t->SetString(tlwCONVERTTBL, text);
+        t->Post();
+    }
+    auto s = Load();
+    const int row = s->RowOfNode(s->SheetNodeOf(kMaterialLevel, 2));
+    EXPECT_EQ(s->Rows()[size_t(row)].Obj->SbKonkNum, u"1"_s);
+    QString text = u"3"_s;
+    EXPECT_TRUE(s->CommitQuantity(row, text, 3)); // shown as 1: nothing to store
+    EXPECT_EQ(text, u"1"_s);
+    EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 2, {tlwTANSLISTNUM1}), QStringList{u"5"_s});
+    text = u"0"_s;
+    EXPECT_TRUE(s->CommitQuantity(row, text, 0));
+    EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 2, {tlwTANSLISTNUM1, tlwTANSLISTANSWER}),
+              (QStringList{u"0"_s, u"0"_s}));
+}
+
+TEST_P(SethubiSheetTest, ItemQuantityGoesToTheGeneralCalculationSheet)
+{
+    GlobalSettings.CalcNameDefName = 1;
+    const auto restore = qScopeGuard([] { GlobalSettings.CalcNameDefName = 0; });
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"床掘工"_s);
+    Obj(l3).TrGrp = kGeneralGroup;
+    Node(l3, 5, 4, u"床掘"_s);
+    TVstNode *typed = Node(l3, 6, 4, u"埋戻"_s, 0, Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
+    MaterialRow(Sheet(typed, skPriceBreakdown),
+                {1, 0, QString(),
+                 Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, u"100"_s}})});
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({6}));
+        t->Edit();
+        t->SetFloat(trwKONKPLANNUM, 8);
+        t->Post();
+    }
+    FakeHost host;
+    auto s = Load();
+    s->Host = &host;
+    const int row = s->RowOfNode(s->SheetNodeOf(4, 5));
+    QString text = u"2.25"_s;
+    ASSERT_TRUE(s->CommitQuantity(row, text, 2.25));
+    // The 種別 had no 一般計算書: one named after it holds the 細別's row.
+    TLsObj *calcSheet = nullptr;
+    ASSERT_EQ(
+        TSethubiSheet::CountSheetsOfType(s->SheetNodeOf(3, 4), kGeneralCalcSheetType, &calcSheet),
+        1);
+    EXPECT_EQ(calcSheet->LsNam, u"床掘工"_s);
+    EXPECT_EQ(host.calls, (QStringList{u"added 4 床掘工"_s, u"changed 4 床掘工"_s}));
+    auto calc = WorkTable<TTblCLW>(db);
+    calc->SelectIndex(1);
+    ASSERT_TRUE(calc->FindKey({calcSheet->LsNo, 5}));
+    calc->ReadRecord();
+    EXPECT_EQ(calc->GetString(clwCALCLISTANSWER), u"2.25"_s);
+    EXPECT_EQ(double(calc->GetFloat(clwCALCLISTNUM2)), 2.25);
+    EXPECT_EQ(calc->GetString(clwCALCLISTNAME), u"床掘"_s);
+    EXPECT_EQ(calc->GetString(clwCALCLISTKUBN), SheetKindCode(skGeneralCalc));
+    EXPECT_EQ(calc->GetFlag(21), 1);
+    calc.reset();
+    // A second edit changes the same row; the reloaded sheet reads it back.
+    text = u"3.5"_s;
+    ASSERT_TRUE(s->CommitQuantity(row, text, 3.5));
+    EXPECT_EQ(WorkTable<TTblCLW>(db)->RecordCount(), 1);
+    auto again = Load();
+    EXPECT_EQ(RowNamed(*again, u"床掘"_s).SbKonkNum, u"3.5"_s);
+
+    // A hand-entered design quantity stays, and so does the amount.
+    const int typedRow = s->RowOfNode(s->SheetNodeOf(4, 6));
+    const TSBObj &t = *s->Rows()[size_t(typedRow)].Obj;
+    EXPECT_EQ(t.SbKingaku, u"800"_s);
+    text = u"4"_s;
+    ASSERT_TRUE(s->CommitQuantity(typedRow, text, 4));
+    EXPECT_EQ(t.SbKonkNum, u"4"_s);
+    EXPECT_EQ(t.SbKonkPlanNum, u"8"_s);
+    EXPECT_EQ(t.SbKingaku, u"800"_s);
+}
+
+TEST_P(SethubiSheetTest, PricesOnlyInTheRoughCostViewAndRemarksByMode)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    Node(l3, 5, 4, u"掘削"_s, 2.5);
+    {
+        auto s = Load(cmPublicWorks);
+        const int row = s->RowOfNode(s->SheetNodeOf(4, 5));
+        EXPECT_FALSE(s->CommitPrice(row, u"1200"_s));
+        EXPECT_TRUE(s->Rows()[size_t(row)].Obj->SbGenkTanka.isEmpty());
+        EXPECT_FALSE(s->Modified);
+        EXPECT_TRUE(s->CommitRemark(row, u"一行目\r\n二行目"_s));
+    }
+    EXPECT_EQ(Stored(WorkTable<TTblTRW>(db), 5, {trwTEKIYO}), QStringList{QString()});
+    {
+        auto s = Load(cmRoughCost);
+        const int row = s->RowOfNode(s->SheetNodeOf(4, 5));
+        const TSBObj &o = *s->Rows()[size_t(row)].Obj;
+        EXPECT_EQ(o.SbGenkTekiyo, u"一行目\r\n二行目"_s);
+        EXPECT_TRUE(s->CommitPrice(row, u"1200.7"_s));
+        EXPECT_EQ(o.SbGenkKingaku, u"3000"_s); // 1200 x 2.5
+        EXPECT_TRUE(s->Modified);
+    }
+    const QString memo = Stored(WorkTable<TTblTRW>(db), 5, {trwTREESANSIKI}).value(0);
+    EXPECT_TRUE(memo.contains(u"[$D$A]"_s)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(u"1200.7"_s)) << memo.toStdString();
+    {
+        auto s = Load(cmSummary);
+        const int row = s->RowOfNode(s->SheetNodeOf(4, 5));
+        EXPECT_EQ(s->Rows()[size_t(row)].Obj->SbGenkTanka, u"1200.7"_s);
+        EXPECT_TRUE(s->CommitRemark(row, u"摘要"_s));
+    }
+    EXPECT_EQ(Stored(WorkTable<TTblTRW>(db), 5, {trwTEKIYO}), QStringList{u"摘要"_s});
 }
 
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
