@@ -166,8 +166,8 @@ void TSethubiSheet::WriteItemQuantity(TSBRow &r, Extended value)
             AppendCalcRow(*rows, *sheet, obj, item->TrNo);
             rows->SetString(clwCALCLISTSANSIKI, doc.GetTagText());
         }
-        const Extended stored = ConvertTrCnvValue(obj.SbTrCnv, obj.SbTani, 1,
-                                                  found ? rows->GetFloat(clwCALCLISTNUM1) : 0, value);
+        const Extended stored = ConvertTrCnvValue(
+            obj.SbTrCnv, obj.SbTani, 1, found ? rows->GetFloat(clwCALCLISTNUM1) : 0, value);
         const QString answer = FloatToPlainStr(stored);
         rows->SetFloat(clwCALCLISTNUM1, stored);
         rows->SetFloat(clwCALCLISTNUM2, stored);
@@ -230,11 +230,11 @@ bool TSethubiSheet::CommitPrice(int row, const QString &text)
         if (tree->FindKey({obj.SbNo})) {
             tree->ReadRecord();
             tree->Edit();
-            tree->SetString(trwTREESANSIKI,
-                            WithBlockValue(m_trXml, tree->GetString(trwTREESANSIKI), kCostBlock,
-                                           KojiUpCount < 1 ? QStringLiteral("%tnk")
-                                                           : QStringLiteral("%htk"),
-                                           text));
+            tree->SetString(
+                trwTREESANSIKI,
+                WithBlockValue(m_trXml, tree->GetString(trwTREESANSIKI), kCostBlock,
+                               KojiUpCount < 1 ? QStringLiteral("%tnk") : QStringLiteral("%htk"),
+                               text));
             tree->Post();
         }
     }
@@ -263,9 +263,8 @@ bool TSethubiSheet::CommitRemark(int row, const QString &text)
         table.Edit();
         if (costBlock)
             table.SetString(memoField,
-                            WithBlockValue(material ? m_tlXml : m_trXml,
-                                           table.GetString(memoField), kCostBlock,
-                                           QStringLiteral("%tek"), StoredText(text)));
+                            WithBlockValue(material ? m_tlXml : m_trXml, table.GetString(memoField),
+                                           kCostBlock, QStringLiteral("%tek"), StoredText(text)));
         else
             table.SetString(remarkField, text);
         table.Post();

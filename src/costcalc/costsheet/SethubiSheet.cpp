@@ -40,10 +40,10 @@ TSethubiSheet::TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode)
     , MainTree(mainTree)
     , CostMode(mode)
 {
-    if (const TZQResource *r = ZQResource())
-        UnitPriceRounding = r->PsM_1JiTnk;
-    else
-        UnitPriceRounding = TPsMarume{2, 0};
+    const TZQResource fallback;
+    const TZQResource *r = ZQResource() ? ZQResource() : &fallback;
+    UnitPriceRounding = r->PsM_1JiTnk;
+    AmountRounding = r->PsM_Lvl4Kin;
     PlanNumCal = GlobalSettings.BasicSumMPlanNumCal;
     DiffStyle = GlobalSettings.BasicSumStyle_08000;
 }

@@ -54,6 +54,24 @@ struct TPlanNumComparison
 // quantity by the comparison rounding against the previous design quantity).
 bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffStyle);
 
+// What a row's cell of one column shows: its value and the previous revision's beside it, their
+// rounding (kind as list index, -1 none), the font colour (palette entry, -1 default) and
+// whether the cell is read-only.
+struct TSBCell
+{
+    QString Text;
+    QString Second;
+    int KindIndex = -1;
+    int32_t Digits = 0;
+    int KindIndex2 = -1;
+    int32_t Digits2 = 0;
+    int FontColor = -1;
+    bool Protected = true;
+};
+// Palette entries of design quantities typed by hand and taken from the estimating system.
+inline constexpr int kHandEnteredColor = 48;
+inline constexpr int kEstimatingColor = 49;
+
 // What the sheet asks of the design's window when its edits change the design's sheets.
 class ISethubiHost
 {
@@ -90,8 +108,26 @@ public:
     bool PlanNumCal = true;
     int DiffStyle = 0;
 
+    // The amount rule of 細別 rows ("PsM_Lvl4Kin").
+    TPsMarume AmountRounding;
+
     // Rebuilds the tree and the rows from the main tree and the work tables.
     void LoadData();
+    // LoadData, then every material node hidden and its row dropped: the sheet opens without
+    // its material rows until they are switched on.
+    void Setup();
+    // Material nodes of Node's subtree (nullptr: the whole tree) shown or hidden; ByPickUp
+    // shows only the picked-up ones.
+    void ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp);
+    // Mode 1 drops the rows of nodes not picked up and of hidden material nodes; modes 0 and 2
+    // add the rows the tree now asks for, in tree order.
+    void RebuildRows(int mode);
+    // Positions the work tables on the node's record and inserts its row at Position.
+    bool AddRowForNode(TVstNode *node, int position);
+    // The picked-up signs of the material nodes of Node's subtree read again from their rows.
+    void RefreshSelectSigns(TVstNode *node);
+    // What a data row shows in a column.
+    TSBCell CellOf(int row, TSBColumn column) const;
 
     const std::vector<TSBRow> &Rows() const { return m_rows; }
     const std::vector<std::unique_ptr<TTrObj>> &L6TrObjs() const { return m_l6TrObjs; }

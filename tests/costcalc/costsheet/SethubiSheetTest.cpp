@@ -625,6 +625,89 @@ TEST_P(SethubiSheetTest, PricesOnlyInTheRoughCostViewAndRemarksByMode)
     EXPECT_EQ(Stored(WorkTable<TTblTRW>(db), 5, {trwTEKIYO}), QStringList{u"摘要"_s});
 }
 
+TEST_P(SethubiSheetTest, MaterialRowsFollowTheirNodes)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *first = Node(l3, 5, 4, u"掘削"_s, 2);
+    Node(l3, 6, 4, u"積込"_s, 3);
+    TLsObj &p = Sheet(first, skPriceBreakdown);
+    const QString memo = Memo({{u"%blcalc/%unt"_s, u"L"_s}});
+    MaterialRow(p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    MaterialRow(p, {2, 6, u"軽油"_s, memo, u"3"_s, 3});
+    MaterialRow(p, {3, 6, u"砂"_s, memo, u"1"_s, 1, 0}); // not picked up
+
+    TSethubiSheet s(db, main, cmPublicWorks);
+    s.Setup(); // opens without its material rows
+    EXPECT_EQ(RowNames(s),
+              (QStringList{u"1:改良"_s, u"2:土工"_s, u"3:掘削工"_s, u"4:掘削"_s, u"4:積込"_s}));
+    EXPECT_FALSE(s.SheetNodeOf(kMaterialLevel, 2)->Visible());
+    EXPECT_EQ(s.SbCount(), 5);
+
+    s.ShowMaterialNodes(nullptr, true, true);
+    EXPECT_TRUE(s.SheetNodeOf(kMaterialLevel, 2)->Visible());
+    EXPECT_FALSE(s.SheetNodeOf(kMaterialLevel, 3)->Visible());
+    s.RebuildRows(0);
+    EXPECT_EQ(RowNames(s), (QStringList{u"1:改良"_s, u"2:土工"_s, u"3:掘削工"_s, u"4:掘削"_s,
+                                        u"5:軽油"_s, u"4:積込"_s}));
+
+    // A sign cleared in the work reaches the node, and the row goes.
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({2}));
+        t->Edit();
+        t->SetSmallint(tlwSENTAKUSIGN, 0);
+        t->Post();
+    }
+    s.RefreshSelectSigns(nullptr);
+    EXPECT_EQ(GetTrObj(s.SheetNodeOf(kMaterialLevel, 2))->TrISlt, 0);
+    s.RebuildRows(1);
+    EXPECT_EQ(RowNames(s).size(), 5);
+    EXPECT_EQ(s.SbCount(), 5);
+}
+
+TEST_P(SethubiSheetTest, CellsShowWhatTheRowCarries)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"一般工"_s);
+    Obj(l3).TrGrp = kGeneralGroup;
+    TVstNode *item = Node(l3, 5, 4, u"床掘"_s, 2, Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({5}));
+        t->Edit();
+        t->SetFloat(trwZENKCALCNUM, 7);
+        t->Post();
+    }
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(
+        p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blcalc_old/%per"_s, u"1"_s}})});
+    MaterialRow(p,
+                {2, 6, u"軽油"_s,
+                 Memo({{u"%blcalc/%unt"_s, u"L"_s}, {u"%blktankakeiyaku/%dsptnk"_s, u"120.25"_s}}),
+                 u"3"_s, 3});
+    auto s = Load();
+    const int itemRow = s->RowOfNode(s->SheetNodeOf(4, 5));
+    const int oilRow = s->RowOfNode(s->SheetNodeOf(kMaterialLevel, 2));
+    // A first issue shows no previous quantity whatever the record holds.
+    EXPECT_EQ(RowNamed(*s, u"床掘"_s).SbZenkNum, u"7"_s);
+    EXPECT_TRUE(s->CellOf(itemRow, scZenkNum).Text.isEmpty());
+    // The unit quantity equal in both revisions shows once.
+    EXPECT_EQ(s->CellOf(itemRow, scPer).Text, u"1"_s);
+    EXPECT_TRUE(s->CellOf(itemRow, scPer).Second.isEmpty());
+    // A 細別 of a general 種別 without calculation sheet takes a typed quantity; a material not.
+    EXPECT_FALSE(s->CellOf(itemRow, scKonkNum).Protected);
+    EXPECT_TRUE(s->CellOf(oilRow, scKonkNum).Protected);
+    EXPECT_EQ(s->CellOf(itemRow, scKonkPlanNum).FontColor, kHandEnteredColor);
+    EXPECT_TRUE(s->CellOf(oilRow, scKonkPlanNum).Text.isEmpty());
+    const TSBCell price = s->CellOf(oilRow, scTanka);
+    EXPECT_EQ(price.Text, u"120.25"_s);
+    EXPECT_EQ(price.KindIndex, -1);
+    EXPECT_EQ(price.Digits, 2);
+    EXPECT_TRUE(price.Protected);
+    EXPECT_FALSE(s->CellOf(oilRow, scTekiyo).Protected);
+}
+
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
 
 } // namespace zqtest

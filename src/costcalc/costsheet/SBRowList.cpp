@@ -1,0 +1,209 @@
+// The cost build-up sheet's row list following its tree: material nodes shown or hidden, rows
+// dropped or added to match, picked-up signs read again, and what each row's cells show.
+#include "controls/TrNodeRules.h"
+#include "costcalc/costsheet/SethubiSheet.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "foundation/LibRound.h"
+#include "foundation/SheetKinds.h"
+
+#include <QScopeGuard>
+
+namespace zq::costsheet {
+
+void TSethubiSheet::Setup()
+{
+    LoadData();
+    ShowMaterialNodes(nullptr, false, false);
+    RebuildRows(1);
+}
+
+void TSethubiSheet::ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp)
+{
+    TVstNode *end = node ? node->GetNextBranch() : nullptr;
+    for (TVstNode *n = node ? node : Tree.GetFirst(); n && n != end; n = n->GetNext()) {
+        const TTrObj *obj = GetTrObj(n);
+        if (obj && obj->TrLvl == kMaterialLevel)
+            Tree.SetVisible(n, show && byPickUp ? obj->TrISlt == 1 : show);
+    }
+}
+
+void TSethubiSheet::RebuildRows(int mode)
+{
+    if (mode == 1) {
+        for (size_t i = 0; i < m_rows.size();) {
+            const TSBRow r = m_rows[i];
+            const TTrObj *obj = GetTrObj(r.Node);
+            const bool hiddenMaterial = obj && obj->TrLvl == kMaterialLevel && !r.Node->Visible();
+            if (!obj || obj->TrISlt != 1 || hiddenMaterial) {
+                m_rows.erase(m_rows.begin() + qsizetype(i));
+                FreeSbObj(r.Obj);
+            } else {
+                ++i;
+            }
+        }
+        return;
+    }
+    Db.OpenWorkTables();
+    const auto close = qScopeGuard([this] { Db.CloseWorkTables(); });
+    Db.TblTRW->SelectIndex(0);
+    Db.TblTLW->SelectIndex(1);
+    Db.TblSLW->SelectIndex(0);
+    Db.TblCLW->SelectIndex(1);
+    size_t at = 0;
+    for (TVstNode *n = Tree.GetFirst(); n; n = n->GetNext()) {
+        if (!IsRowShown(n))
+            continue;
+        if (at < m_rows.size() && m_rows[at].Node == n) {
+            ++at;
+            continue;
+        }
+        if (AddRowForNode(n, int(at)))
+            ++at;
+    }
+}
+
+bool TSethubiSheet::AddRowForNode(TVstNode *node, int position)
+{
+    const TTrObj *obj = GetTrObj(node);
+    if (!obj)
+        return false;
+    if (obj->TrLvl != kMaterialLevel) {
+        if (!PositionNodeRecord(node))
+            return false;
+        InsertRow(node, position);
+        return true;
+    }
+    TLsObj *sheet = nullptr;
+    if (CountSheetsOfType(node->GetParent(), kPriceSheetType, &sheet) != 1 ||
+        !PositionSheet(sheet->LsNo))
+        return false;
+    TTblTLW &rows = *Db.TblTLW;
+    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
+    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.GetInteger(tlwTANSLISTNO) == obj->TrNo) {
+            rows.ReadRecord();
+            InsertRow(node, position);
+            return true;
+        }
+    return false;
+}
+
+void TSethubiSheet::RefreshSelectSigns(TVstNode *node)
+{
+    TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
+    rows->SelectIndex(0);
+    TVstNode *start = node ? node : Tree.GetFirst();
+    TVstNode *end = start ? start->GetNextBranch() : nullptr;
+    for (TVstNode *n = start; n && n != end; n = n->GetNext()) {
+        TTrObj *obj = GetTrObj(n);
+        if (!obj || obj->TrLvl != kMaterialLevel || !rows->FindKey({obj->TrNo}))
+            continue;
+        rows->ReadRecord();
+        obj->TrISlt = quint8(rows->GetSmallint(tlwSENTAKUSIGN));
+        obj->TrWSlt = obj->TrISlt;
+    }
+}
+
+// ---------------------------------------------------------------- cell contents
+
+namespace {
+
+// The second value is shown only where it differs from the first.
+QString SecondValue(const QString &first, const QString &second)
+{
+    return !second.isEmpty() && second != first ? second : QString();
+}
+
+} // namespace
+
+TSBCell TSethubiSheet::CellOf(int row, TSBColumn column) const
+{
+    TSBCell cell;
+    if (row < 0 || row >= int(m_rows.size()))
+        return cell;
+    const TSBRow &r = m_rows[size_t(row)];
+    const TSBObj &o = *r.Obj;
+    const bool upper = o.SbTyp >= 1 && o.SbTyp <= 3;
+    const bool material = o.SbTyp == kMaterialLevel;
+    const bool rough = CostMode == cmRoughCost;
+    const auto rounding = [&cell](uint8_t kind, int32_t digits) {
+        cell.KindIndex = cell.KindIndex2 = RoundKindToIndex(kind);
+        cell.Digits = cell.Digits2 = digits;
+    };
+    // Prices and amounts: material texts keep their own decimals.
+    const auto priceRounding = [&](const TPsMarume &rule) {
+        if (material) {
+            cell.KindIndex = cell.KindIndex2 = -1;
+            cell.Digits = DecimalsOfText(cell.Text);
+            cell.Digits2 = DecimalsOfText(cell.Second);
+        } else {
+            rounding(rule.Kind, rule.Pos);
+        }
+    };
+    switch (column) {
+    case scCode:
+        cell.Text = o.SbCode;
+        break;
+    case scName:
+        cell.Text = o.SbName;
+        break;
+    case scKika:
+        cell.Text = o.SbKika;
+        break;
+    case scTani:
+        cell.Text = o.SbTani;
+        break;
+    case scPer:
+        cell.Text = o.SbPer;
+        cell.Second = SecondValue(o.SbPer, o.SbZenkPer);
+        rounding(o.SbPerMcal, o.SbPerKeta);
+        break;
+    case scZenkNum:
+        cell.Text = KojiUpCount >= 1 ? o.SbZenkNum : QString();
+        upper ? rounding(1, 0) : rounding(o.SbUMcal, o.SbUKeta);
+        break;
+    case scZenkPlanNum:
+        cell.Text = KojiUpCount >= 1 && !material ? o.SbZenkPlanNum : QString();
+        upper ? rounding(1, 0) : rounding(o.SbZenkMcal, o.SbZenkKeta);
+        break;
+    case scKonkNum: {
+        cell.Text = o.SbKonkNum;
+        upper ? rounding(1, 0) : rounding(o.SbUMcal, o.SbUKeta);
+        const TTrObj *parent = GetTrObj(r.Node->GetParent());
+        TLsObj *calc = nullptr;
+        const int sheets = CountSheetsOfType(r.Node->GetParent(), kGeneralCalcSheetType, &calc);
+        cell.Protected = !(o.SbTyp == 4 && parent && parent->TrGrp == kGeneralGroup &&
+                           (sheets == 0 || (sheets == 1 && SheetKindVariant(calc->LsTyp) == 0)));
+        break;
+    }
+    case scKonkPlanNum:
+        cell.Text = material ? QString() : o.SbKonkPlanNum;
+        upper ? rounding(1, 0) : rounding(o.SbKonkMcal, o.SbKonkKeta);
+        cell.FontColor = o.SbInpPlan ? kHandEnteredColor : o.SbRenPlan ? kEstimatingColor : -1;
+        break;
+    case scTanka:
+        cell.Text = rough ? o.SbGenkTanka : o.SbTanka;
+        cell.Second = SecondValue(cell.Text, rough ? o.SbGenkTanka2 : o.SbZenkTanka);
+        priceRounding(UnitPriceRounding);
+        cell.Protected = !(rough && o.SbTyp == 4);
+        break;
+    case scKingaku:
+        cell.Text = rough ? o.SbGenkKingaku : o.SbKingaku;
+        cell.Second = SecondValue(cell.Text, rough ? o.SbGenkKingaku2 : o.SbZenkKingaku);
+        priceRounding(AmountRounding);
+        break;
+    case scTekiyo:
+        cell.Text = LookOf(CostMode, false).RemarkInCostBlock ? o.SbGenkTekiyo : o.SbTekiyo;
+        cell.Protected = false;
+        break;
+    case scCount:
+        break;
+    }
+    return cell;
+}
+
+} // namespace zq::costsheet
