@@ -63,6 +63,10 @@ bool TSethubiSheet::CommitQuantity(int row, QString &text, Extended computed)
     TSBRow &r = m_rows[size_t(row)];
     TSBObj &obj = *r.Obj;
     const bool material = obj.SbTyp == kMaterialLevel;
+    // A 細別 takes a quantity only where its 種別's calculation sheet can hold it; upper levels
+    // have none of their own.
+    if (!material && (obj.SbTyp != 4 || CellOf(row, scKonkNum).Protected))
+        return false;
     text = text.trimmed();
     const Extended typed = StrToFloatSafe(text);
     const bool lumpSum = material ? LumpSumConversion(obj.SbLsCnv) : LumpSumConversion(obj.SbTrCnv);
@@ -100,6 +104,7 @@ bool TSethubiSheet::CommitQuantity(int row, QString &text, Extended computed)
             ApplySmallChange(obj);
         if (obj.SbTyp == 4)
             ComputeLevel4Amounts(obj, KojiUpCount > 0 && GetTrObj(r.Node)->TrLock);
+        RebuildOverheadRows();
     }
     Modified = true;
     return true;
@@ -239,6 +244,7 @@ bool TSethubiSheet::CommitPrice(int row, const QString &text)
         }
     }
     ComputeLevel4Amounts(obj, KojiUpCount > 0 && GetTrObj(r.Node)->TrLock);
+    RebuildOverheadRows();
     Modified = true;
     return true;
 }

@@ -6,10 +6,13 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <array>
 
 namespace zq::costsheet {
 
@@ -44,6 +47,7 @@ void TSethubiSheet::RebuildRows(int mode)
                 ++i;
             }
         }
+        RebuildOverheadRows();
         return;
     }
     Db.OpenWorkTables();
@@ -63,6 +67,8 @@ void TSethubiSheet::RebuildRows(int mode)
         if (AddRowForNode(n, int(at)))
             ++at;
     }
+    if (mode == 0)
+        RebuildOverheadRows();
 }
 
 bool TSethubiSheet::AddRowForNode(TVstNode *node, int position)
@@ -105,6 +111,61 @@ void TSethubiSheet::RefreshSelectSigns(TVstNode *node)
         rows->ReadRecord();
         obj->TrISlt = quint8(rows->GetSmallint(tlwSENTAKUSIGN));
         obj->TrWSlt = obj->TrISlt;
+    }
+}
+
+// ---------------------------------------------------------------- level totals
+
+void TSethubiSheet::RebuildOverheadRows()
+{
+    if (CostMode == cmSummary)
+        return;
+    // Rows without a node are the summary rows of an earlier run.
+    if (CostMode != cmTrackWork)
+        for (size_t i = m_rows.size(); i-- > 0;)
+            if (!m_rows[i].Node) {
+                TSBObj *obj = m_rows[i].Obj;
+                m_rows.erase(m_rows.begin() + qsizetype(i));
+                FreeSbObj(obj);
+            }
+    if (CostMode == cmRoughCost || CostMode == cmRecalc)
+        AddLevelTotals(true);
+    if (CostMode != cmRoughCost)
+        AddLevelTotals(false);
+}
+
+void TSethubiSheet::AddLevelTotals(bool handPriced)
+{
+    const auto amountOf = [handPriced](TSBObj &o) -> QString & {
+        return handPriced ? o.SbGenkKingaku : o.SbKingaku;
+    };
+    const auto previousOf = [handPriced](TSBObj &o) -> QString & {
+        return handPriced ? o.SbGenkKingaku2 : o.SbZenkKingaku;
+    };
+    const auto rounded = [this](const QString &text) {
+        return RoundValue(AmountRounding.Kind, AmountRounding.Pos, StrToFloatSafe(text));
+    };
+    std::array<TSBRow *, 3> levels{};
+    for (TSBRow &r : m_rows) {
+        const int level = r.Node ? r.Obj->SbTyp : 0;
+        if (level >= 1 && level <= 3) {
+            // A row of a level starts that level's branch: the deeper levels wait for theirs.
+            levels[size_t(level - 1)] = &r;
+            std::fill(levels.begin() + level, levels.end(), nullptr);
+            amountOf(*r.Obj).clear();
+            previousOf(*r.Obj).clear();
+        } else if (level == 4) {
+            const Extended x = rounded(amountOf(*r.Obj));
+            const Extended y = rounded(previousOf(*r.Obj));
+            for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+                if (!*it)
+                    continue;
+                TSBObj &total = *(*it)->Obj;
+                amountOf(total) = FloatToPlainStr(x + StrToFloatSafe(amountOf(total)));
+                if (KojiUpCount > 0 && GetTrObj((*it)->Node)->TrLock)
+                    previousOf(total) = FloatToPlainStr(y + StrToFloatSafe(previousOf(total)));
+            }
+        }
     }
 }
 

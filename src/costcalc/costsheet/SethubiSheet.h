@@ -126,6 +126,9 @@ public:
     bool AddRowForNode(TVstNode *node, int position);
     // The picked-up signs of the material nodes of Node's subtree read again from their rows.
     void RefreshSelectSigns(TVstNode *node);
+    // Level 1-3 rows total the rounded amounts of the 細別 rows below them; the cost views
+    // drop the summary rows of an earlier run first.
+    void RebuildOverheadRows();
     // What a data row shows in a column.
     TSBCell CellOf(int row, TSBColumn column) const;
 
@@ -191,6 +194,8 @@ private:
     Extended RoundUnitPrice(const QString &price) const;
     QString PriceConverted(const TSBObj &obj, const QString &price) const;
 
+    // HandPriced: the rough-cost view's hand-entered amounts, else the sheet's amounts.
+    void AddLevelTotals(bool handPriced);
     TDbTblTool &Tool();
     void NotifySheetChanged(TVstNode *node, TLsObj *sheet);
     void WriteMaterialQuantity(TSBRow &r, Extended value);

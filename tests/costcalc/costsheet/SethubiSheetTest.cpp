@@ -708,6 +708,47 @@ TEST_P(SethubiSheetTest, CellsShowWhatTheRowCarries)
     EXPECT_FALSE(s->CellOf(oilRow, scTekiyo).Protected);
 }
 
+TEST_P(SethubiSheetTest, LevelRowsTotalTheRoundedItemAmounts)
+{
+    TVstNode *l1 = Node(root, 2, 1, u"改良"_s);
+    TVstNode *l2 = Node(l1, 3, 2, u"土工"_s);
+    TVstNode *a3 = Node(l2, 4, 3, u"掘削工"_s);
+    TVstNode *b3 = Node(l2, 7, 3, u"盛土工"_s);
+    TVstNode *a = Node(a3, 5, 4, u"掘削"_s, 2.5);
+    TVstNode *b = Node(a3, 6, 4, u"積込"_s, 1);
+    TVstNode *c = Node(b3, 8, 4, u"盛土"_s, 3);
+    const auto price = [](const QString &p) {
+        return Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, p}});
+    };
+    MaterialRow(Sheet(a, skPriceBreakdown), {1, 0, QString(), price(u"100.2"_s)}); // 250
+    MaterialRow(Sheet(b, skPriceBreakdown), {2, 0, QString(), price(u"33"_s)});    // 33
+    MaterialRow(Sheet(c, skPriceBreakdown), {3, 0, QString(), price(u"10"_s)});    // 30
+    {
+        TSethubiSheet s(db, main, cmPublicWorks);
+        s.UnitPriceRounding = s.AmountRounding = TPsMarume{2, 0};
+        s.Setup();
+        EXPECT_EQ(RowNamed(s, u"掘削"_s).SbKingaku, u"250"_s);
+        EXPECT_EQ(RowNamed(s, u"掘削工"_s).SbKingaku, u"283"_s);
+        EXPECT_EQ(RowNamed(s, u"盛土工"_s).SbKingaku, u"30"_s);
+        EXPECT_EQ(RowNamed(s, u"土工"_s).SbKingaku, u"313"_s);
+        EXPECT_EQ(RowNamed(s, u"改良"_s).SbKingaku, u"313"_s);
+        // Only a general 種別 gives its 細別 a quantity cell.
+        QString refused = u"9"_s;
+        EXPECT_FALSE(s.CommitQuantity(s.RowOfNode(s.SheetNodeOf(4, 5)), refused, 9));
+        EXPECT_EQ(RowNamed(s, u"掘削"_s).SbKonkNum, u"2.5"_s);
+        EXPECT_EQ(TSethubiSheet::CountSheetsOfType(s.SheetNodeOf(3, 4), kGeneralCalcSheetType), 0);
+        // A new quantity carries through to every level above (盛土工 turned general).
+        Obj(b3).TrGrp = kGeneralGroup;
+        QString text = u"4"_s;
+        ASSERT_TRUE(s.CommitQuantity(s.RowOfNode(s.SheetNodeOf(4, 8)), text, 4));
+        EXPECT_EQ(RowNamed(s, u"盛土工"_s).SbKingaku, u"40"_s);
+        EXPECT_EQ(RowNamed(s, u"改良"_s).SbKingaku, u"323"_s);
+    }
+    TSethubiSheet summary(db, main, cmSummary);
+    summary.Setup();
+    EXPECT_TRUE(RowNamed(summary, u"改良"_s).SbKingaku.isEmpty());
+}
+
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
 
 } // namespace zqtest
