@@ -82,6 +82,8 @@ public:
     // The rows of Sheet of MainNode changed: re-derive the blank marks of the sheet, the node and
     // the nodes above, and show the node's sheets again when it is the focused one.
     virtual void SheetChanged(TVstNode *mainNode, TLsObj *sheet) = 0;
+    // The recalculation of a tree edit from MainNode.
+    virtual void RecalcAfterEdit(TVstNode *mainNode) = 0;
 };
 
 class TSethubiSheet
@@ -173,6 +175,14 @@ public:
     // The remark: of the cost views into "%tek" of "%blgenk", else into the row's own field.
     bool CommitRemark(int row, const QString &text);
 
+    // A material node moved before Target (a material node) or to the end of Target (a 細別)
+    // within its own 細別; another 細別 is refused with a warning.
+    void MoveMaterialRow(TVstNode *source, TVstNode *target);
+    // A material node and its row in the 代価表 deleted; the rows after it move up.
+    void DeleteMaterialRow(TVstNode *node);
+    // Deletes a node of the sheet's tree with its subtree, freeing the material records.
+    void RemoveTreeNode(TVstNode *node);
+
     // ---- row records and material records
     TSBObj *NewSbObj();
     void FreeSbObj(TSBObj *obj);
@@ -197,6 +207,9 @@ private:
     // HandPriced: the rough-cost view's hand-entered amounts, else the sheet's amounts.
     void AddLevelTotals(bool handPriced);
     TDbTblTool &Tool();
+    // The rows of a 細別 and of its material nodes read again.
+    void RefreshRowsOf(TVstNode *item);
+    void MarkPriceSheetRoot(const TLsObj &priceSheet, bool empty);
     void NotifySheetChanged(TVstNode *node, TLsObj *sheet);
     void WriteMaterialQuantity(TSBRow &r, Extended value);
     void WriteItemQuantity(TSBRow &r, Extended value);

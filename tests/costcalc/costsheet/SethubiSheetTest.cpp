@@ -437,6 +437,10 @@ public:
         calls << u"changed %1 %2"_s.arg(GetTrObj(mainNode)->TrNo)
                      .arg(sheet ? sheet->LsNam : QString());
     }
+    void RecalcAfterEdit(TVstNode *mainNode) override
+    {
+        calls << u"recalc %1"_s.arg(GetTrObj(mainNode)->TrNo);
+    }
 };
 
 // The values of one work row, by key, as "FIELD=value" for the fields asked.
@@ -747,6 +751,63 @@ TEST_P(SethubiSheetTest, LevelRowsTotalTheRoundedItemAmounts)
     TSethubiSheet summary(db, main, cmSummary);
     summary.Setup();
     EXPECT_TRUE(RowNamed(summary, u"改良"_s).SbKingaku.isEmpty());
+}
+
+TEST_P(SethubiSheetTest, MaterialRowsMovedAndDeletedKeepTheirOrder)
+{
+    MessageScript script;
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2);
+    TVstNode *other = Node(l3, 6, 4, u"積込"_s, 2);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    const QString memo = Memo({{u"%blcalc/%unt"_s, u"L"_s}});
+    MaterialRow(p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    for (qint32 no : {2, 3, 4})
+        MaterialRow(p, {no, 6, u"材料%1"_s.arg(no), memo, u"1"_s, 1});
+    MaterialRow(Sheet(other, skPriceBreakdown),
+                {5, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    FakeHost host;
+    auto s = Load();
+    s->Host = &host;
+    const auto orders = [&] {
+        QStringList out;
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetSmallint(tlwTANSLISTLEVEL) == 6)
+                out << u"%1:%2"_s.arg(t->GetInteger(tlwTANSLISTNO))
+                           .arg(t->GetInteger(tlwTANSLISTORDER));
+        }
+        return out;
+    };
+    TVstNode *fourth = s->SheetNodeOf(kMaterialLevel, 4);
+    // Onto another 細別: refused.
+    s->MoveMaterialRow(fourth, s->SheetNodeOf(4, 6));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"\"材料4\" は \"積込\" に移動する事は出来ません。"_s);
+    EXPECT_EQ(orders(), (QStringList{u"2:2"_s, u"3:3"_s, u"4:4"_s}));
+    // Before the first material: renumbered from 1, the row follows the node.
+    s->MoveMaterialRow(fourth, s->SheetNodeOf(kMaterialLevel, 2));
+    EXPECT_EQ(orders(), (QStringList{u"2:2"_s, u"3:3"_s, u"4:1"_s}));
+    EXPECT_EQ(RowNames(*s).mid(3, 4),
+              (QStringList{u"4:掘削"_s, u"5:材料4"_s, u"5:材料2"_s, u"5:材料3"_s}));
+    EXPECT_TRUE(s->Modified);
+
+    s->DeleteMaterialRow(s->SheetNodeOf(kMaterialLevel, 2));
+    EXPECT_EQ(orders(), (QStringList{u"3:2"_s, u"4:1"_s}));
+    EXPECT_EQ(s->L6TrObjs().size(), 2u);
+    EXPECT_EQ(host.calls, (QStringList{u"recalc 5"_s, u"changed 5 代価表"_s}));
+    s->DeleteMaterialRow(s->SheetNodeOf(kMaterialLevel, 3));
+    s->DeleteMaterialRow(s->SheetNodeOf(kMaterialLevel, 4));
+    EXPECT_TRUE(orders().isEmpty());
+    // The last one gone, the 代価表 root row says its quantity is missing.
+    auto t = WorkTable<TTblTLW>(db);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({1}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetFlag(rfIncomplete), 1);
+    EXPECT_EQ(RowNames(*s).size(), 5);
 }
 
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
