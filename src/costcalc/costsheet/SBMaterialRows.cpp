@@ -28,12 +28,7 @@ void TSethubiSheet::RemoveTreeNode(TVstNode *node)
 
 void TSethubiSheet::RefreshRowsOf(TVstNode *item)
 {
-    Db.OpenWorkTables();
-    const auto close = qScopeGuard([this] { Db.CloseWorkTables(); });
-    Db.TblTRW->SelectIndex(0);
-    Db.TblTLW->SelectIndex(1);
-    Db.TblSLW->SelectIndex(0);
-    Db.TblCLW->SelectIndex(1);
+    const TOpenTables tables = OpenTables();
     RefreshRow(item);
     for (TVstNode *child = item->GetFirstChild(); child; child = child->GetNextSibling())
         RefreshRow(child);
@@ -45,7 +40,7 @@ void TSethubiSheet::MoveMaterialRow(TVstNode *source, TVstNode *target)
     const TTrObj *targetObj = GetTrObj(target);
     if (!sourceObj || sourceObj->TrLvl != kMaterialLevel || !targetObj)
         return;
-    TVstNode *item = targetObj->TrLvl == 4               ? target
+    TVstNode *item = targetObj->TrLvl == 4                ? target
                      : targetObj->TrLvl == kMaterialLevel ? target->GetParent()
                                                           : nullptr;
     if (!item)

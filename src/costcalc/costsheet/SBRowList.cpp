@@ -50,12 +50,7 @@ void TSethubiSheet::RebuildRows(int mode)
         RebuildOverheadRows();
         return;
     }
-    Db.OpenWorkTables();
-    const auto close = qScopeGuard([this] { Db.CloseWorkTables(); });
-    Db.TblTRW->SelectIndex(0);
-    Db.TblTLW->SelectIndex(1);
-    Db.TblSLW->SelectIndex(0);
-    Db.TblCLW->SelectIndex(1);
+    const TOpenTables tables = OpenTables();
     size_t at = 0;
     for (TVstNode *n = Tree.GetFirst(); n; n = n->GetNext()) {
         if (!IsRowShown(n))
@@ -73,29 +68,7 @@ void TSethubiSheet::RebuildRows(int mode)
 
 bool TSethubiSheet::AddRowForNode(TVstNode *node, int position)
 {
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj)
-        return false;
-    if (obj->TrLvl != kMaterialLevel) {
-        if (!PositionNodeRecord(node))
-            return false;
-        InsertRow(node, position);
-        return true;
-    }
-    TLsObj *sheet = nullptr;
-    if (CountSheetsOfType(node->GetParent(), kPriceSheetType, &sheet) != 1 ||
-        !PositionSheet(sheet->LsNo))
-        return false;
-    TTblTLW &rows = *Db.TblTLW;
-    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
-    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
-    for (rows.First(); !rows.Eof(); rows.Next())
-        if (rows.GetInteger(tlwTANSLISTNO) == obj->TrNo) {
-            rows.ReadRecord();
-            InsertRow(node, position);
-            return true;
-        }
-    return false;
+    return AtNodeRecord(node, [&] { InsertRow(node, position); });
 }
 
 void TSethubiSheet::RefreshSelectSigns(TVstNode *node)

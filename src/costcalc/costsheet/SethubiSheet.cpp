@@ -64,16 +64,9 @@ void TSethubiSheet::LoadData()
     ClearSbList();
     Tree.Clear();
     ClearL6TrObjs();
-    Db.OpenWorkTables();
+    const TOpenTables tables = OpenTables();
     Tree.BeginUpdate();
-    const auto restore = qScopeGuard([this] {
-        Tree.EndUpdate();
-        Db.CloseWorkTables();
-    });
-    Db.TblTRW->SelectIndex(0);
-    Db.TblTLW->SelectIndex(1);
-    Db.TblSLW->SelectIndex(0);
-    Db.TblCLW->SelectIndex(1);
+    const auto restore = qScopeGuard([this] { Tree.EndUpdate(); });
     TTblATW &atw = *Db.TblATW;
     KojiUpCount = atw.GetSmallint(atw.IndexOfField(QStringLiteral("KOJIUPCOUNT")));
     RenkeiKubn = atw.GetSmallint(atw.IndexOfField(QStringLiteral("RENKEIKUBN")));
@@ -93,14 +86,29 @@ void TSethubiSheet::LoadData()
     Tree.SetFocused(root);
 }
 
+TSethubiSheet::TOpenTables TSethubiSheet::OpenTables()
+{
+    Db.OpenWorkTables();
+    Db.TblTRW->SelectIndex(0);
+    Db.TblTLW->SelectIndex(1);
+    Db.TblSLW->SelectIndex(0);
+    Db.TblCLW->SelectIndex(1);
+    return TOpenTables(Db);
+}
+
+TSethubiSheet::TOpenTables::~TOpenTables()
+{
+    Db.CloseWorkTables();
+}
+
 void TSethubiSheet::CopyChildren(TVstNode *main, TVstNode *target)
 {
     for (TVstNode *child = main->GetFirstChild(); child; child = child->GetNextSibling()) {
         TTrObj *obj = GetTrObj(child);
         TVstNode *node = Tree.InsertNode(target, child->Text(), amAddChildLast, TVstData(obj));
         Tree.SetVisible(node, child->Visible());
-        if (IsRowShown(node) && PositionNodeRecord(node))
-            InsertRow(node, -1);
+        if (IsRowShown(node))
+            AtNodeRecord(node, [&] { InsertRow(node, -1); });
         if (obj && obj->TrLvl == 4) {
             if (BuildMaterialNodes(node, true))
                 Tree.SetExpanded(node, true);
@@ -111,16 +119,33 @@ void TSethubiSheet::CopyChildren(TVstNode *main, TVstNode *target)
     }
 }
 
-bool TSethubiSheet::PositionNodeRecord(TVstNode *node)
+bool TSethubiSheet::AtNodeRecord(TVstNode *node, const std::function<void()> &use)
 {
     const TTrObj *obj = GetTrObj(node);
-    if (!obj || obj->TrLvl == kMaterialLevel)
+    if (!obj)
         return false;
-    TTblTRW &tree = *Db.TblTRW;
-    if (!tree.FindKey({obj->TrNo}))
+    if (obj->TrLvl != kMaterialLevel) {
+        TTblTRW &tree = *Db.TblTRW;
+        if (!tree.FindKey({obj->TrNo}))
+            return false;
+        tree.ReadRecord();
+        use();
+        return true;
+    }
+    TLsObj *sheet = nullptr;
+    if (CountSheetsOfType(node->GetParent(), kPriceSheetType, &sheet) != 1 ||
+        !PositionSheet(sheet->LsNo))
         return false;
-    tree.ReadRecord();
-    return true;
+    TTblTLW &rows = *Db.TblTLW;
+    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
+    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.GetInteger(tlwTANSLISTNO) == obj->TrNo) {
+            rows.ReadRecord();
+            use();
+            return true;
+        }
+    return false;
 }
 
 bool TSethubiSheet::PositionSheet(qint32 sheetNo)
@@ -203,27 +228,8 @@ void TSethubiSheet::InsertRow(TVstNode *node, int position)
 void TSethubiSheet::RefreshRow(TVstNode *node)
 {
     const int row = RowOfNode(node);
-    if (row < 0)
-        return;
-    const TTrObj *obj = GetTrObj(node);
-    if (obj->TrLvl != kMaterialLevel) {
-        if (PositionNodeRecord(node))
-            LoadRowValues(node, m_rows[size_t(row)].Obj);
-        return;
-    }
-    TLsObj *sheet = nullptr;
-    if (CountSheetsOfType(node->GetParent(), kPriceSheetType, &sheet) != 1 ||
-        !PositionSheet(sheet->LsNo))
-        return;
-    TTblTLW &rows = *Db.TblTLW;
-    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
-    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
-    for (rows.First(); !rows.Eof(); rows.Next())
-        if (rows.GetInteger(tlwTANSLISTNO) == obj->TrNo) {
-            rows.ReadRecord();
-            LoadRowValues(node, m_rows[size_t(row)].Obj);
-            return;
-        }
+    if (row >= 0)
+        AtNodeRecord(node, [&] { LoadRowValues(node, m_rows[size_t(row)].Obj); });
 }
 
 void TSethubiSheet::RemoveRow(TVstNode *node)

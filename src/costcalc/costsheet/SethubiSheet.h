@@ -8,6 +8,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQResource.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,8 +192,22 @@ public:
     void ClearL6TrObjs();
 
 private:
+    // The work tables opened with the indexes the rows are read by; closed with the guard.
+    struct TOpenTables
+    {
+        explicit TOpenTables(TDbZQ &db)
+            : Db(db)
+        {
+        }
+        TOpenTables(const TOpenTables &) = delete;
+        TDbZQ &Db;
+        ~TOpenTables();
+    };
+    TOpenTables OpenTables();
     void CopyChildren(TVstNode *main, TVstNode *target);
-    bool PositionNodeRecord(TVstNode *node);
+    // Runs Use with the work tables on the node's record (TREEDAT, or its 代価表's material row);
+    // false, and nothing run, when there is none.
+    bool AtNodeRecord(TVstNode *node, const std::function<void()> &use);
     bool PositionSheet(qint32 sheetNo);
     void LoadMaterialValues(TVstNode *node, TSBObj &obj);
     void LoadTreeValues(TVstNode *node, TSBObj &obj);

@@ -10,6 +10,7 @@
 #include "foundation/ZQRegistry.h"
 
 #include <QScopeGuard>
+#include <functional>
 
 namespace zqtest {
 
@@ -130,6 +131,17 @@ protected:
         return n;
     }
     TTrObj &Obj(TVstNode *n) { return *GetTrObj(n); }
+    // Changes the work row of table T with key Key (its first index).
+    template <class T> void EditRow(qint32 key, const std::function<void(T &)> &change)
+    {
+        auto t = WorkTable<T>(db);
+        t->SelectIndex(0);
+        ASSERT_TRUE(t->FindKey({key})) << key;
+        t->ReadRecord();
+        t->Edit();
+        change(*t);
+        t->Post();
+    }
     // A sheet of Kind under the node, with its SUMLISTDAT row.
     TLsObj &Sheet(TVstNode *n, int kind)
     {
@@ -317,13 +329,7 @@ TEST_P(SethubiSheetTest, ItemAmountsFromThePriceSheetTotals)
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2.5);
     TVstNode *noPer = Node(l3, 6, 4, u"積込"_s, 4);
     TVstNode *typed = Node(l3, 7, 4, u"運搬"_s, 2.5, Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
-    {
-        auto t = WorkTable<TTblTRW>(db);
-        ASSERT_TRUE(t->FindKey({7}));
-        t->Edit();
-        t->SetFloat(trwKONKPLANNUM, 3);
-        t->Post();
-    }
+    EditRow<TTblTRW>(7, [&](auto &t) { t.SetFloat(trwKONKPLANNUM, 3); });
     const auto totals = [](const QString &per) {
         return Memo({{u"%blcalc/%per"_s, per},
                      {u"%blktankakeiyaku/%dsptnk"_s, u"1000.4"_s},
@@ -365,14 +371,11 @@ TEST_P(SethubiSheetTest, ChangedDesignShowsPreviousPricesOnlyOfUpdatedNodes)
     TVstNode *updated = Node(l3, 5, 4, u"掘削"_s, 2);
     TVstNode *fresh = Node(l3, 6, 4, u"積込"_s, 2);
     Obj(updated).TrLock = true;
-    for (qint32 no : {5, 6}) {
-        auto t = WorkTable<TTblTRW>(db);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->Edit();
-        t->SetFloat(trwZENKCALCNUM, 1.5);
-        t->SetFloat(trwZENKPLANNUM, 1.5);
-        t->Post();
-    }
+    for (qint32 no : {5, 6})
+        EditRow<TTblTRW>(no, [&](auto &t) {
+            t.SetFloat(trwZENKCALCNUM, 1.5);
+            t.SetFloat(trwZENKPLANNUM, 1.5);
+        });
     const QString memo = Memo({{u"%blcalc/%per"_s, u"1"_s},
                                {u"%blcalc_old/%per"_s, u"1"_s},
                                {u"%blktankakeiyaku/%dsptnk"_s, u"100"_s},
@@ -546,14 +549,7 @@ TEST_P(SethubiSheetTest, ItemQuantityGoesToTheGeneralCalculationSheet)
     MaterialRow(Sheet(typed, skPriceBreakdown),
                 {1, 0, QString(),
                  Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, u"100"_s}})});
-    {
-        auto t = WorkTable<TTblTRW>(db);
-        t->SelectIndex(0);
-        ASSERT_TRUE(t->FindKey({6}));
-        t->Edit();
-        t->SetFloat(trwKONKPLANNUM, 8);
-        t->Post();
-    }
+    EditRow<TTblTRW>(6, [&](auto &t) { t.SetFloat(trwKONKPLANNUM, 8); });
     FakeHost host;
     auto s = Load();
     s->Host = &host;
@@ -655,14 +651,7 @@ TEST_P(SethubiSheetTest, MaterialRowsFollowTheirNodes)
                                         u"5:軽油"_s, u"4:積込"_s}));
 
     // A sign cleared in the work reaches the node, and the row goes.
-    {
-        auto t = WorkTable<TTblTLW>(db);
-        t->SelectIndex(0);
-        ASSERT_TRUE(t->FindKey({2}));
-        t->Edit();
-        t->SetSmallint(tlwSENTAKUSIGN, 0);
-        t->Post();
-    }
+    EditRow<TTblTLW>(2, [&](auto &t) { t.SetSmallint(tlwSENTAKUSIGN, 0); });
     s.RefreshSelectSigns(nullptr);
     EXPECT_EQ(GetTrObj(s.SheetNodeOf(kMaterialLevel, 2))->TrISlt, 0);
     s.RebuildRows(1);
@@ -675,14 +664,7 @@ TEST_P(SethubiSheetTest, CellsShowWhatTheRowCarries)
     TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"一般工"_s);
     Obj(l3).TrGrp = kGeneralGroup;
     TVstNode *item = Node(l3, 5, 4, u"床掘"_s, 2, Memo({{u"%blcalc/%inp_plannum"_s, u"1"_s}}));
-    {
-        auto t = WorkTable<TTblTRW>(db);
-        t->SelectIndex(0);
-        ASSERT_TRUE(t->FindKey({5}));
-        t->Edit();
-        t->SetFloat(trwZENKCALCNUM, 7);
-        t->Post();
-    }
+    EditRow<TTblTRW>(5, [&](auto &t) { t.SetFloat(trwZENKCALCNUM, 7); });
     TLsObj &p = Sheet(item, skPriceBreakdown);
     MaterialRow(
         p, {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blcalc_old/%per"_s, u"1"_s}})});
