@@ -12,6 +12,9 @@
 
 namespace zq::costsheet {
 
+// The level type of a material node (a material row of a 細別's 代価表).
+inline constexpr qint16 kMaterialLevel = 5;
+
 // ---- cost modes
 
 enum TCostMode : uint8_t {

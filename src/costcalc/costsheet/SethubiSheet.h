@@ -24,8 +24,6 @@ namespace zq::costsheet {
 inline constexpr int kSummarySheetType = 258;     // 設計数量総括表
 inline constexpr int kGeneralCalcSheetType = 865; // 一般計算書
 inline constexpr int kPriceSheetType = 897;       // 代価表
-// The level type of a material node.
-inline constexpr qint16 kMaterialLevel = 5;
 // The list class of a 種別 whose 細別 take their quantities from its general calculation sheets.
 inline constexpr qint32 kGeneralGroup = 0x30000;
 
