@@ -77,8 +77,8 @@ struct TSBCommandFacts
     // Single: exactly one node selected and it is the focused one.
     bool Single = false;
     std::vector<TSBSelectedNode> Selected; // in tree order
-    bool CanPaste = false;                  // the main tree or the sheet's clip list can paste here
-    bool MaterialsShown = false;            // 材料 (レベル６) is switched on
+    bool CanPaste = false;                 // the main tree or the sheet's clip list can paste here
+    bool MaterialsShown = false;           // 材料 (レベル６) is switched on
 };
 
 TSBCommandStates CostCommandStates(const TSBCommandFacts &facts);

@@ -792,6 +792,25 @@ TEST_P(SethubiSheetTest, MaterialRowsMovedAndDeletedKeepTheirOrder)
     EXPECT_EQ(RowNames(*s).size(), 5);
 }
 
+TEST_P(SethubiSheetTest, TwoPriceSheetsGiveNoMaterialsNorPrices)
+{
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 2);
+    const QString totals =
+        Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, u"100"_s}});
+    const QString memo = Memo({{u"%blcalc/%unt"_s, u"L"_s}});
+    TLsObj &first = Sheet(item, skPriceBreakdown);
+    MaterialRow(first, {1, 0, QString(), totals});
+    MaterialRow(first, {2, 6, u"軽油"_s, memo, u"1"_s, 1});
+    MaterialRow(Sheet(item, skPriceBreakdown), {3, 0, QString(), totals});
+    auto s = Load();
+    EXPECT_EQ(s->SheetNodeOf(4, 5)->ChildCount(), 0);
+    EXPECT_TRUE(s->L6TrObjs().empty());
+    const TSBObj &o = RowNamed(*s, u"掘削"_s);
+    EXPECT_TRUE(o.SbTanka.isEmpty());
+    EXPECT_TRUE(o.SbKingaku.isEmpty());
+}
+
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
 
 } // namespace zqtest
