@@ -1051,6 +1051,70 @@ void TFrmMain::OpenSheetEditor(int row)
     m_db.Modified = true;
 }
 
+constexpr int kPriceSheetEditor = 897; // 代価表
+
+// 細別条件入力: the level-4 conditions are answered through the node's 代価表, made when it has
+// none, on an editor that shows no window of its own.
+void TFrmMain::EditLevel4Conditions()
+{
+    const bool fromList = m_focus == TMenuFocus::List;
+    TVstNode *node = fromList ? m_shown : m_tree->GetFocused();
+    TTrObj *record = Disp().Record(node);
+    if (!record || record->TrLvl != 4)
+        return;
+    TLsObj *sheet = nullptr;
+    if (fromList) {
+        const int row = CurrentListRow();
+        sheet = row >= 0 && row < List().Count() ? List().Sheet(row) : nullptr;
+    } else {
+        sheet = Disp().GetDaikaLs(node);
+    }
+    if (!sheet) {
+        sheet = AddLsObj(*record, skPriceBreakdown);
+        if (!sheet)
+            return;
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        m_db.AddListRecord(*record, *sheet, tool);
+        List().SaveSheetOrder(node, false, &tool);
+        ShowNodeSheets(node);
+        m_db.Modified = true;
+    }
+    const int type = SheetKindEditor(sheet->LsTyp);
+    if (type != kPriceSheetEditor)
+        return;
+    if (!m_editors.Has(type)) {
+        ShowInfo(EditorMissingMessage(sheet->LsTyp));
+        return;
+    }
+    TSheetEditorContext context{record, sheet, type};
+    context.Hidden = true;
+    context.Tree = &Disp();
+    context.TreeNode = node;
+    context.Owner = this;
+    bool confirmed = false;
+    if (std::unique_ptr<ISheetEditor> editor = m_editors.Create(context)) {
+        confirmed = editor->InsertL4Module(0);
+        if (confirmed)
+            editor->SaveData();
+    }
+    if (!confirmed)
+        return;
+    {
+        TBusyCursor busy;
+        Disp().RecalcAfterEdit(node, 10, sheet);
+    }
+    m_db.Modified = true;
+    if (GlobalSettings.BasicSysAutoLsItem && DesignEditable) {
+        ShowNodeSheets(node);
+        for (int row = 0; row < List().Count(); ++row)
+            if (List().Sheet(row) == sheet) {
+                OpenSheetEditor(row);
+                break;
+            }
+    }
+}
+
 // ------------------------------------------------------------------ list layout
 
 int TFrmMain::ListStyle() const

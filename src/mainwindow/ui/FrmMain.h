@@ -273,6 +273,7 @@ private:
     void CalcAdd(int kind);
     // "変更" on the sheet list: the selected sheet's settings.
     void EditSheetSettings();
+    void EditLevel4Conditions();
     void SetListStyle(int style);
     int ListStyle() const;
     QString ListLayoutValueName() const;

@@ -278,6 +278,12 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         if (tree() && selected())
             EditNodeComment(selected());
     });
+    guarded("MISelL4MODULE", [this] {
+        if (DesignEditable) {
+            EditLevel4Conditions();
+            RefreshMenuState(m_db.Modified);
+        }
+    });
     connect(m_actions.value(QStringLiteral("MISekPaJkn")), &QAction::triggered, this,
             &TFrmMain::MISekPaJknClick);
     own << QStringLiteral("MISekPaJkn");

@@ -321,6 +321,89 @@ TEST_P(FrmMainTest, OpeningASheetGoesThroughTheFactoryAndTheRecalculation)
     EXPECT_EQ(recalcs.size(), 1u);
 }
 
+// 細別条件入力 on a 細別 without a 代価表 makes one and answers the conditions through its editor
+// without a window; only a confirmed input is stored and recalculated.
+TEST_P(FrmMainTest, Level4ConditionsGoThroughTheNodesPriceSheetWithoutAWindow)
+{
+    struct Calls
+    {
+        bool confirm = false;
+        int made = 0, inputs = 0, saves = 0;
+        const TLsObj *sheet = nullptr;
+    } calls;
+    struct L4Editor : FakeEditor
+    {
+        Calls &calls;
+        explicit L4Editor(Calls &c)
+            : calls(c)
+        {
+        }
+        bool InsertL4Module(int mode) override
+        {
+            EXPECT_EQ(mode, 0);
+            ++calls.inputs;
+            return calls.confirm;
+        }
+        void SaveData() override { ++calls.saves; }
+    };
+    editors.RegisterHidden(897, [&](const TSheetEditorContext &c) {
+        EXPECT_TRUE(c.Hidden);
+        EXPECT_EQ(c.Node->TrNam, QStringLiteral("路体盛土"));
+        EXPECT_EQ(SheetKindBase(c.Sheet->LsTyp), int(skPriceBreakdown));
+        ++calls.made;
+        calls.sheet = c.Sheet;
+        return std::make_unique<L4Editor>(calls);
+    });
+    auto form = Start();
+    ASSERT_TRUE(form);
+    struct Runner : IRecalcRunner
+    {
+        std::vector<int> modes;
+        bool RunRecalc(TVstNode *, int mode, bool) override
+        {
+            modes.push_back(mode);
+            return true;
+        }
+    } runner;
+    form->Disp().SetRecalcRunner(&runner);
+    TVstNode *node = NodeNamed(*form, QStringLiteral("路体盛土"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(form->Disp().GetDaikaLs(node), nullptr);
+    const qint32 treeNo = form->Disp().Record(node)->TrNo;
+    const auto priceSheets = [&] {
+        int n = 0;
+        for (const QString &row : SheetRows(Db(), m_db->WorkId()))
+            if (row.section(u'|', 1, 1) == QString::number(treeNo) &&
+                row.section(u'|', 2, 2).startsWith(u"CPD"))
+                ++n;
+        return n;
+    };
+    Focus(*form, node);
+    const auto run = [&] {
+        CommandGuard().Clear();
+        form->Action(QStringLiteral("MISelL4MODULE"))->trigger();
+        zqtest::RunEvents(20);
+    };
+
+    run(); // cancelled
+    EXPECT_EQ(calls.made, 1);
+    EXPECT_EQ(calls.inputs, 1);
+    EXPECT_EQ(calls.saves, 0);
+    EXPECT_TRUE(runner.modes.empty());
+    ASSERT_NE(form->Disp().GetDaikaLs(node), nullptr);
+    EXPECT_EQ(calls.sheet, form->Disp().GetDaikaLs(node));
+    EXPECT_EQ(priceSheets(), 1);
+
+    calls.confirm = true;
+    run(); // the same 代価表, stored and recalculated
+    EXPECT_EQ(calls.made, 2);
+    EXPECT_EQ(calls.saves, 1);
+    EXPECT_EQ(runner.modes, std::vector<int>{10});
+    EXPECT_EQ(calls.sheet, form->Disp().GetDaikaLs(node));
+    EXPECT_EQ(priceSheets(), 1);
+    EXPECT_TRUE(m_db->Modified);
+}
+
 TEST_P(FrmMainTest, CommandsWaitForTheIdleCycle)
 {
     auto form = Start();
