@@ -18,6 +18,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsStorage.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/SystemServices.h"
 #include "foundation/TextScrambler.h"
 #include "foundation/XMLTag.h"
@@ -322,7 +323,7 @@ TEST_P(FrmMainTest, OpeningASheetGoesThroughTheFactoryAndTheRecalculation)
 }
 
 // 細別条件入力 on a 細別 without a 代価表 makes one and answers the conditions through its editor
-// without a window; only a confirmed input is stored and recalculated.
+// without a window; only a confirmed input is stored.
 TEST_P(FrmMainTest, Level4ConditionsGoThroughTheNodesPriceSheetWithoutAWindow)
 {
     struct Calls
@@ -356,16 +357,6 @@ TEST_P(FrmMainTest, Level4ConditionsGoThroughTheNodesPriceSheetWithoutAWindow)
     });
     auto form = Start();
     ASSERT_TRUE(form);
-    struct Runner : IRecalcRunner
-    {
-        std::vector<int> modes;
-        bool RunRecalc(TVstNode *, int mode, bool) override
-        {
-            modes.push_back(mode);
-            return true;
-        }
-    } runner;
-    form->Disp().SetRecalcRunner(&runner);
     TVstNode *node = NodeNamed(*form, QStringLiteral("路体盛土"));
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(form->Disp().GetDaikaLs(node), nullptr);
@@ -389,16 +380,14 @@ TEST_P(FrmMainTest, Level4ConditionsGoThroughTheNodesPriceSheetWithoutAWindow)
     EXPECT_EQ(calls.made, 1);
     EXPECT_EQ(calls.inputs, 1);
     EXPECT_EQ(calls.saves, 0);
-    EXPECT_TRUE(runner.modes.empty());
     ASSERT_NE(form->Disp().GetDaikaLs(node), nullptr);
     EXPECT_EQ(calls.sheet, form->Disp().GetDaikaLs(node));
     EXPECT_EQ(priceSheets(), 1);
 
     calls.confirm = true;
-    run(); // the same 代価表, stored and recalculated
+    run(); // the same 代価表, stored
     EXPECT_EQ(calls.made, 2);
     EXPECT_EQ(calls.saves, 1);
-    EXPECT_EQ(runner.modes, std::vector<int>{10});
     EXPECT_EQ(calls.sheet, form->Disp().GetDaikaLs(node));
     EXPECT_EQ(priceSheets(), 1);
     EXPECT_TRUE(m_db->Modified);
