@@ -218,7 +218,7 @@ TEST_F(MdlTreeTest, ANumberAnswerIsPreselectedAndItsEntryCanBeCancelled)
     EXPECT_FALSE(Obj(q4, 2)->Applicable);
 }
 
-TEST_F(MdlTreeTest, ModeOneOpensOnlySpecificationQuestions)
+TEST_F(MdlTreeTest, ModeOneOpensOnlyKikakuQuestions)
 {
     Build(1);
     EXPECT_EQ(tree.OpenQuestion(), nullptr);

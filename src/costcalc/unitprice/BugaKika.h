@@ -1,7 +1,7 @@
 #pragma once
-// The specification numbers (規格番号) the productivity master defines for an item code
+// The 規格番号 the productivity master defines for an item code
 // (M_BUGAKIKABNG, valid at the master date), the one chosen for an item and what OK takes into
-// the item: the number and its specification text.
+// the item: the number and its 規格 text.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -32,7 +32,7 @@ class TBugaKika
 public:
     void Setup(TLstMbkObj records);
     const TLstMbkObj &Records() const { return m_records; }
-    // "<two-digit number> <specification>" per record.
+    // "<two-digit number> <規格>" per record.
     QStringList Entries() const;
 
     // Selects the first record whose number is Text read as an integer; the memo shows Text.
@@ -51,7 +51,7 @@ private:
     QString m_memo;
 };
 
-// What OK takes into the item: the number, and the specification cut to 60 bytes at a whole
+// What OK takes into the item: the number, and the 規格 cut to 60 bytes at a whole
 // character.
 void ApplyBugaKika(calcsheets::TSbtItem &item, const TBugaKika &choice);
 

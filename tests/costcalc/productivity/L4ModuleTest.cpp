@@ -252,7 +252,7 @@ class L4NodeRowTest : public L4WorkTest
 {
 };
 
-TEST_P(L4NodeRowTest, TheNodesSettingsAreReadAgainAndStoredWithItsSpecification)
+TEST_P(L4NodeRowTest, TheNodesSettingsAreReadAgainAndStoredWithItsKikaku)
 {
     TDbTblTool tool(&db);
     tool.SetWorkNo(work);

@@ -1,6 +1,6 @@
 // The calculation classes of a 代価表 breakdown: the numbering of its miscellaneous costs, the
 // cells each row may set, the refusal of bases that depend on each other and what is written
-// into the items; the class list and the specification numbers read from their masters.
+// into the items; the class list and the 規格番号 read from their masters.
 #include "costcalc/unitprice/SekPaKbn.h"
 #include "../../calcsheets/SheetWorkFixture.h"
 #include "BreakdownItems.h"
@@ -218,7 +218,7 @@ TEST(BugaKikaTest, TheTypedNumberPicksItsEntryOrEmptiesTheField)
     ApplyBugaKika(item, none);
     EXPECT_EQ(item.BugaKikaBng, u""_s);
     EXPECT_EQ(item.Sub.Kika, u""_s);
-    // The specification is cut at 60 bytes, never inside a double-byte character.
+    // The 規格 is cut at 60 bytes, never inside a double-byte character.
     TBugaKika wide;
     wide.Setup({{5, u"A"_s + QString(40, u'擁')}});
     wide.SetKikaNum(u"05"_s);
@@ -288,7 +288,7 @@ TEST_P(CostClassMasterTest, ClassesFollowTheMasterAndTheAggregationKind)
     EXPECT_EQ(Codes(1), (QStringList{u"0::区分*"_s, u"1:1:区分1"_s}));
 }
 
-TEST_P(CostClassMasterTest, SpecificationNumbersOfTheCodeAtTheDate)
+TEST_P(CostClassMasterTest, KikakuNumbersOfTheCodeAtTheDate)
 {
     TTblMBB(&db).CreateTable();
     AddNumber("B001", 2, 1, "H=2.0m");

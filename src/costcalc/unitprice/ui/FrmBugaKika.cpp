@@ -61,7 +61,7 @@ void TFrmBugaKika::Setup(TLstMbkObj records)
     const QSignalBlocker block(CmbKikaNum);
     CmbKikaNum->clear();
     CmbKikaNum->addItems(m_model.Entries());
-    // The list shows the longest specification whole.
+    // The list shows the longest 規格 whole.
     CmbKikaNum->view()->setMinimumWidth(CmbKikaNum->view()->sizeHintForColumn(0) + 24);
     ShowChoice();
 }

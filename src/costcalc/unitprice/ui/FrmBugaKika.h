@@ -1,5 +1,5 @@
 #pragma once
-// "規格番号入力": the specification number of a productivity item, chosen from the master's
+// "規格番号入力": the 規格番号 of a productivity item, chosen from the master's
 // list or typed; a typed number the list does not hold is emptied when the field is left.
 #include "costcalc/unitprice/BugaKika.h"
 #include "mainwindow/ui/DialogParts.h"

@@ -241,7 +241,7 @@ TEST_P(CalPL4Test, GeneralSheetAnswersTheItemsConditionsThroughTheHiddenPriceShe
     EXPECT_EQ(form->Model.Items[0]->Node->Text(), u"基礎／B種"_s);
 }
 
-TEST_P(CalPL4Test, SpecificationChangeInTheWindowChangesOnlyTheSpecification)
+TEST_P(CalPL4Test, KikakuChangeInTheWindowChangesOnlyTheKikaku)
 {
     // The conditions answered before: B種 and the package 型枠.
     TXMLTag answered;

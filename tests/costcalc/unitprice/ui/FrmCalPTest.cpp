@@ -421,8 +421,8 @@ TEST_P(FrmCalPTest, CalculationClassesRepriceTheMiscellaneousCost)
     EXPECT_TRUE(form->IsModified());
 }
 
-// 規格番号入力 takes the chosen number and its specification into the focused item.
-TEST_P(FrmCalPTest, SpecificationNumberGoesIntoTheItem)
+// 規格番号入力 takes the chosen number and its 規格 into the focused item.
+TEST_P(FrmCalPTest, KikakuNumberGoesIntoTheItem)
 {
     {
         auto atw = WorkTable<TTblATW>(work);

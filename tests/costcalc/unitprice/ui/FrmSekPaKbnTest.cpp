@@ -1,6 +1,6 @@
 // "計算区分の設定" and "規格番号入力" driven with the mouse and keys: cells toggled through their
 // panels, a cycle refused with the dialog left open, the wheel over a class box scrolling the
-// list, and the specification number typed, left and confirmed.
+// list, and the 規格番号 typed, left and confirmed.
 #include "costcalc/unitprice/ui/FrmSekPaKbn.h"
 #include "../BreakdownItems.h"
 #include "ActivateWindow.h"
