@@ -12,6 +12,12 @@
 #include <memory>
 #include <vector>
 
+namespace zq::printouts {
+class TSekPaPrnOptList_UWK;
+class TSekPaPrnOptGSList_GSU;
+class TSekPaPrnList_UWK;
+} // namespace zq::printouts
+
 namespace zq {
 class TDbTblTool;
 class TDbZQ;
@@ -84,6 +90,10 @@ public:
     // The recalculation of a tree edit from MainNode.
     virtual void RecalcAfterEdit(TVstNode *mainNode) = 0;
 };
+
+// "第%s号単価表" of a track-work estimate item: the number in "#,##0", padded with leading blanks
+// to four characters.
+QString TrackWorkTableText(int number);
 
 class TSethubiSheet
 {
@@ -181,6 +191,15 @@ public:
     void DeleteMaterialRow(TVstNode *node);
     // Deletes a node of the sheet's tree with its subtree, freeing the material records.
     void RemoveTreeNode(TVstNode *node);
+
+    // ---- print items of the cost print dialogs, from the rows in grid order; a null list does
+    // nothing, a list is emptied first
+    // The design breakdown (設計内訳書).
+    void FillPrintBreakdown(printouts::TSekPaPrnOptList_UWK *list);
+    // The rough construction cost table (概算工事費算出表), with the print options' head texts.
+    void FillPrintRoughCost(printouts::TSekPaPrnOptGSList_GSU *list);
+    // The 細別 of the track-work estimate, numbered for their unit-price tables.
+    void FillTrackWorkBreakdown(printouts::TSekPaPrnList_UWK *list);
 
     // ---- row records and material records
     TSBObj *NewSbObj();

@@ -4,8 +4,12 @@
 #include "ControllerFixture.h"
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "costcalc/printouts/LibSekPaPrn.h"
+#include "costcalc/printouts/LibSekPaPrnOpt.h"
+#include "costcalc/printouts/LibSekPaPrnOptGS.h"
 #include "database/SampleDesign.h"
 #include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 
@@ -16,6 +20,7 @@ namespace zqtest {
 
 using namespace zq;
 using namespace zq::costsheet;
+using namespace zq::printouts;
 using namespace Qt::StringLiterals;
 
 TEST(CostModeTest, OpeningDecidesTheMode)
@@ -812,5 +817,103 @@ TEST_P(SethubiSheetTest, TwoPriceSheetsGiveNoMaterialsNorPrices)
 }
 
 ZQ_DB_TEST_SUITE(SethubiSheetTest);
+
+TEST_P(SethubiSheetTest, PrintItemsOfTheBreakdownAndTheTrackWorkEstimate)
+{
+    SetRevisionCount(db.WorkId(), 2);
+    TVstNode *l2 = Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s);
+    TVstNode *l3 = Node(l2, 4, 3, u"掘削工"_s);
+    TVstNode *updated = Node(l3, 5, 4, u"掘削"_s, 2.5);
+    TVstNode *fresh = Node(l3, 6, 4, u"積込"_s, 2);
+    Node(l3, 7, 4, u"運搬"_s, 1); // no 代価表
+    Obj(updated).TrLock = true;
+    EditRow<TTblTRW>(5, [&](auto &t) {
+        t.SetFloat(trwZENKCALCNUM, 1.5);
+        t.SetFloat(trwZENKPLANNUM, 1.5);
+    });
+    const QString memo = Memo({{u"%blcalc/%per"_s, u"1"_s},
+                               {u"%blcalc_old/%per"_s, u"1"_s},
+                               {u"%blktankakeiyaku/%dsptnk"_s, u"100.7"_s},
+                               {u"%blztankakeiyaku/%dsptnk"_s, u"90"_s}});
+    TLsObj &p = Sheet(updated, skPriceBreakdown);
+    MaterialRow(p, {11, 0, QString(), memo, QString(), 0, 1, 1}); // a deleted root first
+    MaterialRow(p, {12, 0, QString(), memo});
+    MaterialRow(p, {13, 6, u"軽油"_s, Memo({{u"%blcalc/%unt"_s, u"L"_s}})});
+    MaterialRow(Sheet(fresh, skPriceBreakdown), {21, 0, QString(), memo});
+
+    auto s = Load();
+    s->AmountRounding = TPsMarume{2, 0};
+    s->ShowMaterialNodes(nullptr, true, false);
+    s->RebuildRows(0);
+    ASSERT_TRUE(s->Rows().size() > 6u); // the material row is shown
+    TSekPaPrnOptList_UWK list;
+    s->FillPrintBreakdown(&list);
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << u"%1:%2"_s.arg(list[i]->Level).arg(list[i]->Name);
+    EXPECT_EQ(names, (QStringList{u"1:改良"_s, u"2:土工"_s, u"3:掘削工"_s, u"4:掘削"_s, u"4:積込"_s,
+                                  u"4:運搬"_s}));
+    const TSekPaPrnOptItem_UWK &u = *list[3];
+    EXPECT_EQ(u.Key, 5);
+    EXPECT_EQ(u.JigyoKbn, u"工事"_s);
+    EXPECT_EQ(u.KojiKbn, u"改良"_s);
+    EXPECT_EQ(u.HenkoTitle, u"第2回変更"_s);
+    EXPECT_EQ(double(u.Suryo), 2.5);
+    EXPECT_EQ(double(u.Tanka), 100.0); // whole units toward zero
+    EXPECT_EQ(double(u.Kingaku), 250.0);
+    EXPECT_EQ(u.TankaNo, 12);
+    EXPECT_TRUE(u.Changed);
+    EXPECT_EQ(double(u.ZenkaiSuryo), 1.5);
+    EXPECT_EQ(double(u.ZenkaiKingaku), 135.0);
+    EXPECT_EQ(double(u.SuryoZogen), 1.0);
+    EXPECT_EQ(double(u.KingakuZogen), 115.0);
+    const TSekPaPrnOptItem_UWK &f = *list[4];
+    EXPECT_FALSE(f.Changed);
+    EXPECT_EQ(double(f.ZenkaiKingaku), 0.0);
+    EXPECT_EQ(f.TankaNo, 21);
+    EXPECT_EQ(list[5]->TankaNo, 0);
+    EXPECT_EQ(list[2]->TankaNo, 0);
+
+    TSekPaPrnList_UWK track;
+    s->FillTrackWorkBreakdown(&track);
+    ASSERT_EQ(track.Count(), 3);
+    EXPECT_EQ(track[0]->KoshuName, u"土工"_s);
+    EXPECT_EQ(track[0]->TankaHyoText, u"第   1号単価表"_s);
+    EXPECT_EQ(track[2]->TankaHyoText, u"第   3号単価表"_s);
+    EXPECT_TRUE(track[0]->Changed);
+    EXPECT_EQ(double(track[0]->ZenkaiSuryo), 1.5);
+    EXPECT_FALSE(track[1]->Changed);
+    EXPECT_EQ(TrackWorkTableText(1234), u"第1,234号単価表"_s);
+    s->FillPrintBreakdown(nullptr); // nothing to fill
+}
+
+TEST_P(SethubiSheetTest, RoughCostItemsTakeTheHandPricesAndTheHeadOptions)
+{
+    const TZQRegistry saved = GlobalSettings;
+    const auto restore = qScopeGuard([&] { GlobalSettings = saved; });
+    GlobalSettings.GCSTJigoKbn = false;
+    GlobalSettings.GCSTKojiKbn = true;
+    GlobalSettings.GCSTPrnStyle = 0;
+    TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s, 4);
+    EditRow<TTblTRW>(5, [&](auto &t) {
+        t.SetString(trwTREESANSIKI,
+                    Memo({{u"%blgenk/%tnk"_s, u"1250.9"_s}, {u"%blgenk/%tek"_s, u"概算"_s}}));
+    });
+    MaterialRow(Sheet(item, skPriceBreakdown),
+                {1, 0, QString(), Memo({{u"%blcalc/%per"_s, u"1"_s}})});
+    auto s = Load(cmRoughCost);
+    TSekPaPrnOptGSList_GSU list;
+    s->FillPrintRoughCost(&list);
+    ASSERT_EQ(list.Count(), 4);
+    const TSekPaPrnOptGSItem_GSU &g = *list[3];
+    EXPECT_TRUE(g.JigyoKbn.isEmpty());
+    EXPECT_EQ(g.KojiKbn, u"改良"_s);
+    EXPECT_EQ(g.HenkoTitle, u"当　初"_s);
+    EXPECT_EQ(double(g.Tanka), 1250.0);
+    EXPECT_EQ(g.Tekiyo, u"概算"_s);
+    EXPECT_EQ(double(g.Kingaku), 5000.0);  // the whole-unit price times the quantity
+    EXPECT_EQ(double(g.KojiHiRitsu), 0.0); // only with the separate rate column
+}
 
 } // namespace zqtest
