@@ -170,6 +170,76 @@ private:
     std::vector<std::unique_ptr<T>> m_items;
 };
 
+// A sorted owning list whose searches remember the index they compared last and how it
+// compared: NewItem(false) right after an unsuccessful search inserts at the key's place
+// (after that item when it sorted before the key, else at it), so the list stays in the order
+// of that search without sorting again. Every search forgets the previous one first.
+template <class T> class TFindOrderList : public TListObject<T>
+{
+public:
+    // The items the searches and insertions see; a descendant may hide items past a count.
+    virtual int ItemCount() const { return this->Count(); }
+
+    // A new default item: appended with Append, when nothing is remembered or when the
+    // remembered place lies outside the items; else inserted there.
+    T *NewItem(bool Append) { return PlaceNew(std::make_unique<T>(), Append); }
+
+protected:
+    T *PlaceNew(std::unique_ptr<T> Item, bool Append)
+    {
+        const int at = m_lastIndex + (m_lastSign < 0 ? 1 : 0);
+        if (Append || m_lastIndex < 0 || at >= ItemCount())
+            return this->GetItem(this->Add(std::move(Item)));
+        this->Insert(at, std::move(Item));
+        return this->GetItem(at);
+    }
+    // Bisection over the first ItemCount() items; Compare(item) < 0 when the item sorts
+    // before the key. The index found, or -1.
+    template <class F> int IndexBy(F &&Compare)
+    {
+        ForgetSearch();
+        int lo = 0;
+        int hi = ItemCount() - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const int r = Compare(*this->GetItem(mid));
+            m_lastIndex = mid;
+            m_lastSign = r < 0 ? -1 : r > 0 ? 1 : 0;
+            if (r == 0)
+                return mid;
+            if (r < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        return -1;
+    }
+    template <class F> T *FindBy(F &&Compare)
+    {
+        const int i = IndexBy(std::forward<F>(Compare));
+        return i >= 0 ? this->GetItem(i) : nullptr;
+    }
+    // Shell sort ascending by Compare(a, b) (< 0 when a sorts before b).
+    template <class F> void SortBy(F &&Compare)
+    {
+        this->Sort([&](TListObject<T> &list, int i, int j) {
+            if (Compare(*list.GetItem(j), *list.GetItem(i)) >= 0)
+                return false;
+            list.Exchange(i, j);
+            return true;
+        });
+    }
+    void ForgetSearch()
+    {
+        m_lastIndex = -1;
+        m_lastSign = 0;
+    }
+
+private:
+    int m_lastIndex = -1;
+    int m_lastSign = 0;
+};
+
 // A list of values with checked indexes.
 template <class V> class TValueList
 {

@@ -88,6 +88,43 @@ bool TRegistry::KeyExists(const QString &key)
     return s && GroupExists(*s, group);
 }
 
+bool TRegistry::DeleteKey(const QString &key)
+{
+    QString group;
+    auto s = OpenStore(m_root, key, group);
+    if (!s || group.isEmpty() || !GroupExists(*s, group))
+        return false;
+    s->remove(group);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+bool TRegistry::MoveKey(const QString &key, const QString &newKey)
+{
+    QString org, app, group, newOrg, newApp, newGroup;
+    if (!SplitKey(key, org, app, group) || !SplitKey(newKey, newOrg, newApp, newGroup) ||
+        org != newOrg || app != newApp || group.isEmpty() || newGroup.isEmpty())
+        return false;
+    auto s = OpenStore(m_root, key, group);
+    if (!s || !GroupExists(*s, group))
+        return false;
+    s->beginGroup(group);
+    const QStringList names = s->allKeys();
+    QList<QVariant> values;
+    for (const QString &name : names)
+        values << s->value(name);
+    s->endGroup();
+    s->beginGroup(newGroup);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        s->setValue(names.at(i), values.at(i));
+    s->endGroup();
+    s->remove(group);
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        throw ERegistryException(QStringLiteral("レジストリに書き込めません。[%1]").arg(newKey));
+    return true;
+}
+
 void TRegistry::CloseKey()
 {
     if (!m_settings)

@@ -33,6 +33,11 @@ public:
     bool OpenKey(const QString &key, bool canCreate);
     bool OpenKeyReadOnly(const QString &key);
     bool KeyExists(const QString &key);
+    // Removes Key with its values and sub keys; false when it did not exist.
+    bool DeleteKey(const QString &key);
+    // Moves Key with its values and sub keys to NewKey of the same store (an existing NewKey
+    // takes the values over it); false when Key did not exist.
+    bool MoveKey(const QString &key, const QString &newKey);
     // Writes what was written to the store; raises ERegistryException when that fails.
     void CloseKey();
     QString CurrentPath() const { return m_path; }

@@ -20,58 +20,6 @@ class TXMLNode;
 class TMyFieldAccess;
 class TMyTbl;
 
-// A sorted owning list whose Find remembers where it last compared and how, so that NewItem
-// without the append flag inserts at the key's place.
-template <class T> class TFindOrderList : public TListObject<T>
-{
-public:
-    // A new default item: appended, or inserted where the last Find left off.
-    T *NewItem(bool append)
-    {
-        int at = m_lastIndex + (m_lastSign < 0 ? 1 : 0);
-        if (append || at < 0 || at >= this->Count()) {
-            this->Add(std::make_unique<T>());
-            return this->GetItem(this->Count() - 1);
-        }
-        this->Insert(at, std::make_unique<T>());
-        return this->GetItem(at);
-    }
-
-protected:
-    // Binary search with Compare(item) < 0 when the item sorts before the key.
-    template <class F> T *FindBy(F &&compare)
-    {
-        int lo = 0;
-        int hi = this->Count() - 1;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const int r = compare(*this->GetItem(mid));
-            m_lastIndex = mid;
-            m_lastSign = r < 0 ? -1 : r > 0 ? 1 : 0;
-            if (r == 0)
-                return this->GetItem(mid);
-            if (r < 0)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        return nullptr;
-    }
-    template <class F> void SortBy(F &&compare)
-    {
-        this->Sort([&](TListObject<T> &list, int i, int j) {
-            if (compare(*list.GetItem(j), *list.GetItem(i)) >= 0)
-                return false;
-            list.Exchange(i, j);
-            return true;
-        });
-    }
-
-private:
-    int m_lastIndex = 0;
-    int m_lastSign = 0;
-};
-
 // Fills a combo box (anything with clear() and addItem(text, data)) with names and records.
 template <class Combo, class List> void FillNames(Combo &combo, const List &list)
 {

@@ -1,0 +1,7 @@
+# Records, lists and the schedule document (no database access beyond the design's work tables).
+set(ZQ_SCHEDULE_MODEL_SOURCES
+  model/CoEntryList.h model/CoEntryList.cpp
+  model/RestdayLib.h model/RestdayLib.cpp
+  model/HolidayLib.h model/HolidayLib.cpp
+  model/CoMainLib.h model/CoMainLib.cpp
+)
