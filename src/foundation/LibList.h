@@ -197,22 +197,15 @@ protected:
     // before the key. The index found, or -1.
     template <class F> int IndexBy(F &&Compare)
     {
-        ForgetSearch();
-        int lo = 0;
-        int hi = ItemCount() - 1;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const int r = Compare(*this->GetItem(mid));
-            m_lastIndex = mid;
-            m_lastSign = r < 0 ? -1 : r > 0 ? 1 : 0;
-            if (r == 0)
-                return mid;
-            if (r < 0)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        return -1;
+        int lastResult = 0;
+        const int found = zq::BinarySearch(
+            *this, ItemCount(), 0,
+            [&](const TListObject<T> &list, int index, int) {
+                return Compare(*list.GetItem(index));
+            },
+            m_lastIndex, lastResult);
+        m_lastSign = lastResult < 0 ? -1 : lastResult > 0 ? 1 : 0;
+        return found;
     }
     template <class F> T *FindBy(F &&Compare)
     {

@@ -26,8 +26,7 @@ int CompareNameInt(const QString &nameA, int a, const QString &nameB, int b)
 // Whether an element of the block is an item of the list with that tag.
 bool IsItemOf(const TXMLNode *node, const QString &tag)
 {
-    return node->IsElement() &&
-           RegExpTest(QLatin1Char('%') + node->NodeName(), tag, reIgnoreCase);
+    return node->IsElement() && RegExpTest(QLatin1Char('%') + node->NodeName(), tag, reIgnoreCase);
 }
 
 QString ValueName(const QString &prefix, int position)
@@ -218,8 +217,7 @@ template <class Item> void TCoEntryList<Item>::WriteTo(TXMLTag &Design) const
     }
     TXMLNode *block = Design.ForceNode(root, {kCoEditBlock});
     for (int i = 0; i < this->Count(); ++i)
-        Design.WriteString(block, this->GetItem(i)->TextRecord(),
-                           ValueName(Item::kItemTag, i + 1));
+        Design.WriteString(block, this->GetItem(i)->TextRecord(), ValueName(Item::kItemTag, i + 1));
 }
 
 template <class Item> void TCoEntryList<Item>::SaveToWork(TDbZQ &Db) const

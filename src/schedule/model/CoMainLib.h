@@ -36,7 +36,7 @@ struct TTrNodeItem
 {
     qint32 Number = 0;
     qint32 Level = 0;
-    TDesignNode *Node = nullptr;  // not owned
+    TDesignNode *Node = nullptr; // not owned
     TXMLNode *Element = nullptr; // not owned
 };
 

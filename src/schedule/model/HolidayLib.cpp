@@ -58,8 +58,8 @@ void TCoHoliday_Item::CopyValuesFrom(const TCoHoliday_Item &Other)
 bool TCoHoliday_Item::SameValues(const TCoHoliday_Item &Other) const
 {
     return StartMonth == Other.StartMonth && StartDay == Other.StartDay &&
-           EndMonth == Other.EndMonth && EndDay == Other.EndDay &&
-           StartYear == Other.StartYear && EndYear == Other.EndYear && Enabled == Other.Enabled;
+           EndMonth == Other.EndMonth && EndDay == Other.EndDay && StartYear == Other.StartYear &&
+           EndYear == Other.EndYear && Enabled == Other.Enabled;
 }
 
 QString TCoHoliday_Item::TextRecord() const
@@ -99,8 +99,8 @@ TCoHoliday_Item *TCoHoliday_List::AddItem(const QString &Name, int StartMonth, i
 }
 
 void TCoHoliday_List::UpdateItem(TCoHoliday_Item *Item, const QString &Name, int StartMonth,
-                                 int StartDay, int EndMonth, int EndDay, int StartYear,
-                                 int EndYear, bool Enabled)
+                                 int StartDay, int EndMonth, int EndDay, int StartYear, int EndYear,
+                                 bool Enabled)
 {
     if (!Item)
         return;

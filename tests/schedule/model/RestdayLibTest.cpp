@@ -1,8 +1,8 @@
 // Work restrictions and non-work days: their orders, the date test, the merge of several
 // periods' lists, and where they are kept (the design's settings document, the user's
 // defaults, the work's attribute record on both back ends).
-#include "schedule/model/HolidayLib.h"
 #include "schedule/model/RestdayLib.h"
+#include "schedule/model/HolidayLib.h"
 
 #include "ControllerFixture.h"
 #include "foundation/Registry.h"
@@ -76,11 +76,10 @@ TEST(CoHolidayList, AddItemReusesEqualEntriesAndKeepsTheValueOrder)
     EXPECT_EQ(list.AddItem(QStringLiteral("夏季休暇"), 8, 13, 8, 15, 2016, 9999, true, false),
               summer);
     list.AddItem(QStringLiteral("夏季休暇"), 8, 13, 8, 15, 2016, 9999, false, false);
-    EXPECT_EQ(Keys(list),
-              QStringList({QStringLiteral("0601093020169999出水期"),
-                           QStringLiteral("0813081520169999夏季休暇"),
-                           QStringLiteral("0813081520169999夏季休暇"),
-                           QStringLiteral("1229010320169999年末年始休暇")}));
+    EXPECT_EQ(Keys(list), QStringList({QStringLiteral("0601093020169999出水期"),
+                                       QStringLiteral("0813081520169999夏季休暇"),
+                                       QStringLiteral("0813081520169999夏季休暇"),
+                                       QStringLiteral("1229010320169999年末年始休暇")}));
     EXPECT_FALSE(list[1]->Enabled); // disabled sorts first
     EXPECT_EQ(list.FindEntry(QStringLiteral("出水期"), 6, 1, 9, 30, 2016, 9999, true), list[0]);
     EXPECT_EQ(list.FindEntry(QStringLiteral("出水期"), 6, 1, 9, 30, 2016, 9999, false), nullptr);
@@ -98,11 +97,11 @@ TEST(CoRestdayList, ValueOrderReadsNumbersAsNumbers)
     list.AddItem(QStringLiteral("道路の荷重制限"), QStringLiteral("9"), QStringLiteral("2"), false);
     list.AddItem(QStringLiteral("夜間作業"), QStringLiteral("1.5"), QString(), true);
     // Names in CP932 byte order: 道 (0x93B9) before 夜 (0x96E9).
-    EXPECT_EQ(Names(list), QStringList({QStringLiteral("道路の荷重制限/9//1"),
-                                        QStringLiteral("道路の荷重制限/9/2/0"),
-                                        QStringLiteral("道路の荷重制限/9/2/1"),
-                                        QStringLiteral("道路の荷重制限/10//1"),
-                                        QStringLiteral("夜間作業/1.5//1")}));
+    EXPECT_EQ(
+        Names(list),
+        QStringList({QStringLiteral("道路の荷重制限/9//1"), QStringLiteral("道路の荷重制限/9/2/0"),
+                     QStringLiteral("道路の荷重制限/9/2/1"), QStringLiteral("道路の荷重制限/10//1"),
+                     QStringLiteral("夜間作業/1.5//1")}));
 }
 
 // Fills a restriction list from lines "name,rate,days,enabled".
@@ -127,12 +126,14 @@ TEST(CoRestdayList, MergeCountsEntriesSharedByOccurrence)
     merged.MergeFrom(p3, 2);
     QStringList counts;
     for (int i = 0; i < merged.Count(); ++i)
-        counts << QStringLiteral("%1/%2:%3").arg(merged[i]->Name, merged[i]->Rate).arg(
-                      merged[i]->Count);
+        counts << QStringLiteral("%1/%2:%3")
+                      .arg(merged[i]->Name, merged[i]->Rate)
+                      .arg(merged[i]->Count);
     // The first period's values win; later periods count where they agree; 騒音規制 has no
     // candidate and stays out.
-    EXPECT_EQ(counts, QStringList({QStringLiteral("道路の荷重制限/15:2"),
-                                   QStringLiteral("夜間作業/5:3"), QStringLiteral("夜間作業/6:1")}));
+    EXPECT_EQ(counts,
+              QStringList({QStringLiteral("道路の荷重制限/15:2"), QStringLiteral("夜間作業/5:3"),
+                           QStringLiteral("夜間作業/6:1")}));
 }
 
 // Settings of the test run under their own key.
@@ -147,7 +148,8 @@ protected:
         reg.DeleteKey(GetRegistryKey() + QStringLiteral("\\BlenvCoEdit"));
     }
     void TearDown() override { GlobalSettings = TZQRegistry{}; }
-    static void WriteValues(const QString &key, std::initializer_list<std::pair<const char *, const char *>> values)
+    static void WriteValues(const QString &key,
+                            std::initializer_list<std::pair<const char *, const char *>> values)
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(GetRegistryKey() + key, true));
@@ -162,7 +164,8 @@ TEST_F(CoListStorage, TheDesignBlockHoldsBothListsApart)
     TXMLTag design;
     design.ForceRoot();
     TCoRestday_List rest;
-    rest.AddItem(QStringLiteral("道路の荷重制限"), QStringLiteral("10"), QStringLiteral("2"), false);
+    rest.AddItem(QStringLiteral("道路の荷重制限"), QStringLiteral("10"), QStringLiteral("2"),
+                 false);
     TCoHoliday_List holidays;
     holidays.AddItem(QStringLiteral("年末年始休暇"), 12, 29, 1, 3, 2016, 9999, true, true);
     holidays.AddItem(QStringLiteral("夏季休暇"), 8, 13, 8, 15, 2016, 9999, true, true);
@@ -191,14 +194,14 @@ TEST_F(CoListStorage, TheDesignBlockHoldsBothListsApart)
 TEST_F(CoListStorage, RecordsReadTolerantly)
 {
     TXMLTag design;
-    design.LoadFromString(QStringLiteral(
-        "<ROOT><blenvcoedit><corestday0001>道路の荷重制限,5,1</corestday0001>"
-        "<CORESTDAY0002>夜間,x,,,,,,0</CORESTDAY0002><corestday0003></corestday0003>"
-        "<coholiday0001>盆,8,a,,,8,15</coholiday0001></blenvcoedit></ROOT>"));
+    design.LoadFromString(
+        QStringLiteral("<ROOT><blenvcoedit><corestday0001>道路の荷重制限,5,1</corestday0001>"
+                       "<CORESTDAY0002>夜間,x,,,,,,0</CORESTDAY0002><corestday0003></corestday0003>"
+                       "<coholiday0001>盆,8,a,,,8,15</coholiday0001></blenvcoedit></ROOT>"));
     TCoRestday_List rest;
     rest.Load(&design);
-    EXPECT_EQ(Names(rest), QStringList({QStringLiteral("道路の荷重制限/5/1/1"),
-                                        QStringLiteral("夜間/x//0")}));
+    EXPECT_EQ(Names(rest),
+              QStringList({QStringLiteral("道路の荷重制限/5/1/1"), QStringLiteral("夜間/x//0")}));
     TCoHoliday_List holidays;
     holidays.Load(&design);
     ASSERT_EQ(holidays.Count(), 1);
