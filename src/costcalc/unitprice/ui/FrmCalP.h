@@ -243,6 +243,9 @@ private:
     void SyncItemEditors();
     // The rows typed into the formula editors go into the items.
     void TakeEditorRows();
+    // Asks where the new item goes; null when the user cancelled.
+    TVstNode *InsertItemAtAskedPlace();
+    void MarkItemAdded(TVstNode *node);
     void FinishAddedItem(TVstNode *node);
     void FollowPriceTable();
     void FocusQuantityCell();

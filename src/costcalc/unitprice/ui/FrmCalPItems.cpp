@@ -235,12 +235,10 @@ void TFrmCalP::MIZryAddMstClick()
     TFYTankaList list;
     if (price)
         FillPriceList(Model, list);
-    const std::optional<TCalPAddPlace> place =
-        Commands.AddPlace(LvlItem->GetFocused(), kAddLevelQuestion);
-    if (!place)
+    TVstNode *node = InsertItemAtAskedPlace();
+    if (!node)
         return;
     const auto clear = qScopeGuard([this] { ClearCutMarks(); });
-    TVstNode *node = InsertItem(place->Target, place->AsChild, false);
     TSbtItem &item = *ItemOf(node);
     bool added = false;
     QString priceYmd;
@@ -265,9 +263,7 @@ void TFrmCalP::MIZryAddMstClick()
         DeleteItemNode(node);
         return;
     }
-    SetModified(true);
-    if (Commands.WaterworksVariant)
-        Price.InheritShiftKind(node);
+    MarkItemAdded(node);
     FinishAddedItem(node);
     if (!price)
         return;
@@ -287,6 +283,20 @@ void TFrmCalP::MIZryAddMstClick()
     FocusQuantityCell();
 }
 
+TVstNode *TFrmCalP::InsertItemAtAskedPlace()
+{
+    const std::optional<TCalPAddPlace> place =
+        Commands.AddPlace(LvlItem->GetFocused(), kAddLevelQuestion);
+    return place ? InsertItem(place->Target, place->AsChild, false) : nullptr;
+}
+
+void TFrmCalP::MarkItemAdded(TVstNode *node)
+{
+    SetModified(true);
+    if (Commands.WaterworksVariant)
+        Price.InheritShiftKind(node);
+}
+
 void TFrmCalP::FinishAddedItem(TVstNode *node)
 {
     LvlItem->MakeVisible(node);
@@ -299,21 +309,17 @@ void TFrmCalP::MIZryAddUsrClick()
     if (!TakeCommandGuard())
         return;
     const bool price = IsPriceSheet();
-    const std::optional<TCalPAddPlace> place =
-        Commands.AddPlace(LvlItem->GetFocused(), kAddLevelQuestion);
-    if (!place)
+    TVstNode *node = InsertItemAtAskedPlace();
+    if (!node)
         return;
     const auto clear = qScopeGuard([this] { ClearCutMarks(); });
-    TVstNode *node = InsertItem(place->Target, place->AsChild, false);
     TSbtItem &item = *ItemOf(node);
     if (EditMaterialRow(item, TZryEditMode::AddSpecial).ModalResult != 1) {
         DeleteItemNode(node);
         return;
     }
     node->SetText(TCalPSheet::Caption(item));
-    SetModified(true);
-    if (Commands.WaterworksVariant)
-        Price.InheritShiftKind(node);
+    MarkItemAdded(node);
     if (price) {
         if (TrackWork && m_aggregationKind == 2) {
             item.Sub.kanrihikbn = u"9"_s;
