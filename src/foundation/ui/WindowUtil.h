@@ -1,5 +1,8 @@
 #pragma once
-// Window helpers: bringing a window to the front, and the hourglass over a step.
+// Window helpers: bringing a window to the front, and the hourglass over a step or a command.
+#include "foundation/Graphics.h"
+#include "foundation/ui/FormEx.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -16,6 +19,29 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+// The hourglass over a form for the length of a command; inner cursor changes wait until it
+// ends.
+class TBusyScope
+{
+public:
+    explicit TBusyScope(QWidget *form)
+        : m_form(form)
+    {
+        SetMouseCursor(m_form, Qt::WaitCursor);
+        SuppressMouseCursor(true);
+    }
+    ~TBusyScope()
+    {
+        SuppressMouseCursor(false);
+        SetMouseCursor(m_form, Qt::ArrowCursor);
+    }
+    TBusyScope(const TBusyScope &) = delete;
+    TBusyScope &operator=(const TBusyScope &) = delete;
+
+private:
+    QWidget *m_form;
 };
 
 } // namespace zq

@@ -18,6 +18,7 @@
 #include "mainwindow/ui/TrvSlctView.h"
 #include "output/ContentsRun.h"
 #include "output/XlsCtrl.h"
+#include "output/ui/BarProgress.h"
 #include "output/ui/FrmMTSlct.h"
 #include "output/ui/PrnDialog.h"
 #include "output/workbook/XlsPrnBook.h"
@@ -38,27 +39,6 @@ namespace zq {
 namespace {
 
 constexpr int kContentsEditor = 4;
-
-// The run's progress drives the dialog's bar and lets the abort button work.
-class TBarProgress : public TQuietProgress
-{
-public:
-    explicit TBarProgress(QProgressBar &bar)
-        : m_bar(bar)
-    {
-    }
-    void SetMin(int value) override { m_bar.setMinimum(value); }
-    void SetMax(int value) override { m_bar.setMaximum(value); }
-    void SetPosition(int value) override
-    {
-        TQuietProgress::SetPosition(value);
-        m_bar.setValue(value);
-        QApplication::processEvents();
-    }
-
-private:
-    QProgressBar &m_bar;
-};
 
 } // namespace
 

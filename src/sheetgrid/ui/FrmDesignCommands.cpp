@@ -19,6 +19,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/WindowUtil.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/MarumeList.h"
 #include "sheetgrid/Selection.h"
@@ -43,28 +44,6 @@
 namespace zq {
 
 namespace {
-
-// The hourglass for the length of a command; inner cursor changes wait until it ends.
-class TBusyScope
-{
-public:
-    explicit TBusyScope(QWidget *form)
-        : m_form(form)
-    {
-        SetMouseCursor(m_form, Qt::WaitCursor);
-        SuppressMouseCursor(true);
-    }
-    ~TBusyScope()
-    {
-        SuppressMouseCursor(false);
-        SetMouseCursor(m_form, Qt::ArrowCursor);
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    QWidget *m_form;
-};
 
 const QString kNotAvailable = QStringLiteral("%1は、まだ利用できません。");
 
