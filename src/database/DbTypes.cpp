@@ -66,6 +66,52 @@ void CheckStorableText(const QString &text, const QString &what)
     }
 }
 
+QVariant ToVariant(const TSqlValue &value)
+{
+    switch (value.Kind) {
+    case TSqlValue::Integer:
+        return QVariant(qlonglong(value.Int));
+    case TSqlValue::Float:
+        return QVariant(value.Real);
+    case TSqlValue::Text:
+        // Bound as a text even when empty, as the cursor binds its empty texts.
+        return value.Str.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(value.Str);
+    case TSqlValue::Null:
+        break;
+    }
+    return QVariant();
+}
+
+TSqlValue FromVariant(const QVariant &value)
+{
+    TSqlValue v;
+    if (value.isNull())
+        return v;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        v.Kind = TSqlValue::Integer;
+        v.Int = value.toLongLong();
+        return v;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v.Kind = TSqlValue::Float;
+        v.Real = value.toDouble();
+        return v;
+    case QMetaType::QString:
+        v.Kind = TSqlValue::Text;
+        v.Str = value.toString();
+        return v;
+    default:
+        throw EDatabaseError(QStringLiteral("値の型「%1」は行に書き込めません。")
+                                 .arg(QString::fromLatin1(value.typeName())));
+    }
+}
+
 void CheckStorable(const QVariant &value, const QString &what)
 {
     switch (value.typeId()) {

@@ -54,6 +54,22 @@ QString BusyMessage(const QString &subject);
 void CheckStorableText(const QString &text, const QString &what);
 void CheckStorable(const QVariant &value, const QString &what);
 
+// A column value in its own type, for rows that go to the database without a QVariant per
+// value: none, a whole number, a real or a text (an empty text is a text, not none).
+struct TSqlValue
+{
+    enum TKind : quint8 { Null, Integer, Float, Text };
+    TKind Kind = Null;
+    qint64 Int = 0;
+    double Real = 0;
+    QString Str;
+};
+using TSqlValues = std::vector<TSqlValue>;
+// The value as the paths that bind QVariants take it, and back (a kind it has no place for
+// is refused with EDatabaseError).
+QVariant ToVariant(const TSqlValue &value);
+TSqlValue FromVariant(const QVariant &value);
+
 // Identifiers that reach SQL text must be plain names: [A-Za-z0-9_]+.
 bool IsSafeIdentifier(QStringView name);
 // Returns name, or throws EDatabaseError when it is not a plain name.

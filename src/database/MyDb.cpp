@@ -449,37 +449,82 @@ static constexpr int kAppendValues = 65536;
 static constexpr int kRowIdBlock = 4096;
 static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
 
+namespace {
+
+// The values of both forms as the rest of the layer takes them.
+const QVariantList &AsVariants(const QVariantList &values)
+{
+    return values;
+}
+
+QVariantList AsVariants(const TSqlValues &values)
+{
+    QVariantList list;
+    list.reserve(qsizetype(values.size()));
+    for (const TSqlValue &v : values)
+        list << ToVariant(v);
+    return list;
+}
+
+qsizetype ValueCount(const QVariantList &values)
+{
+    return values.size();
+}
+
+qsizetype ValueCount(const TSqlValues &values)
+{
+    return qsizetype(values.size());
+}
+
+} // namespace
+
+template <class Values>
+qint64 TMyDb::AppendLiteRow(const QString &table, const QString &columns, Values &&values,
+                            bool gather)
+{
+    if (gather && m_txDepth > 0)
+        return GatherLiteRow(table, columns, std::move(values));
+    // The embedded engine numbers the row itself.
+    const qsizetype count = ValueCount(values);
+    if (m_insert.Table != table || m_insert.Columns != columns || m_insert.Width != count) {
+        m_insert.Table = table;
+        m_insert.Columns = columns;
+        m_insert.Width = int(count);
+        m_insert.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, columns, Marks(int(count)));
+    }
+    FlushAppends();
+    CheckNotSpoiled();
+    qint64 id = 0;
+    // Bound in place, in their own types; a refused row is still reported at once.
+    UntilNotBusy([&] {
+        QSqlError error;
+        if (Connected() && m_native.LiteInsert(m_sql, m_insert.Sql, values, id, error))
+            return;
+        if (error.isValid())
+            ThrowError(error, m_insert.Sql);
+        RunOnce(m_insert.Sql, AsVariants(values), true, nullptr, &id);
+    });
+    return id;
+}
+
+qint64 TMyDb::AppendRow(const QString &table, const QString &columns, TSqlValues values,
+                        bool gather)
+{
+    Dialect();
+    RequireClaims();
+    if (!IsServer())
+        return AppendLiteRow(table, columns, std::move(values), gather);
+    return AppendRow(table, columns, AsVariants(values), gather);
+}
+
 qint64 TMyDb::AppendRow(const QString &table, const QString &columns, QVariantList values,
                         bool gather)
 {
     Dialect();
     RequireClaims();
-    if (!IsServer()) {
-        if (gather && m_txDepth > 0)
-            return GatherLiteRow(table, columns, std::move(values));
-        // The embedded engine numbers the row itself.
-        if (m_insert.Table != table || m_insert.Columns != columns ||
-            m_insert.Width != values.size()) {
-            m_insert.Table = table;
-            m_insert.Columns = columns;
-            m_insert.Width = int(values.size());
-            m_insert.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table, columns, Marks(int(values.size())));
-        }
-        FlushAppends();
-        CheckNotSpoiled();
-        qint64 id = 0;
-        // Bound in place, in their own types; a refused row is still reported at once.
-        UntilNotBusy([&] {
-            QSqlError error;
-            if (Connected() && m_native.LiteInsert(m_sql, m_insert.Sql, values, id, error))
-                return;
-            if (error.isValid())
-                ThrowError(error, m_insert.Sql);
-            RunOnce(m_insert.Sql, values, true, nullptr, &id);
-        });
-        return id;
-    }
+    if (!IsServer())
+        return AppendLiteRow(table, columns, std::move(values), gather);
     if (m_txDepth == 0 || !gather) {
         // A row whose key is taken is left out rather than refused, so the statement needs no
         // fence: the transaction goes on, and the row is reported here.
@@ -523,13 +568,12 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, QVariantLi
 }
 
 // Row by row: every row that can be stored is, and the first failure is raised.
-template <class F>
-static void StoreEachRow(int rows, int width, const QVariantList &values, F &&store)
+template <class F> static void StoreEachRow(int rows, F &&store)
 {
     std::exception_ptr first;
     for (int r = 0; r < rows; ++r) {
         try {
-            store(values.mid(qsizetype(r) * width, width));
+            store(r);
         } catch (...) {
             if (!first)
                 first = std::current_exception();
@@ -544,19 +588,41 @@ static void StoreEachRow(int rows, int width, const QVariantList &values, F &&st
 static constexpr int kLiteAppendRows = 32;
 static constexpr int kLiteAppendValues = 4096;
 
-qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns, QVariantList &&values)
+namespace {
+
+void AddRowValues(QVariantList &&values, qint64 id, QVariantList &into, TSqlValues &)
 {
+    into.append(std::move(values));
+    into.append(id);
+}
+
+void AddRowValues(TSqlValues &&values, qint64 id, QVariantList &, TSqlValues &into)
+{
+    if (into.empty())
+        into.reserve(size_t(kLiteAppendValues) + values.size() + 1);
+    into.insert(into.end(), std::make_move_iterator(values.begin()),
+                std::make_move_iterator(values.end()));
+    TSqlValue identity;
+    identity.Kind = TSqlValue::Integer;
+    identity.Int = id;
+    into.push_back(std::move(identity));
+}
+
+} // namespace
+
+template <class Values>
+qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns, Values &&values)
+{
+    constexpr bool typed = std::is_same_v<std::decay_t<Values>, TSqlValues>;
+    const int width = int(ValueCount(values)) + 1;
     if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
-                               m_appends.Width != values.size() + 1))
+                               m_appends.Width != width || m_appends.Typed != typed))
         FlushAppends();
     CheckNotSpoiled();
     qint64 id = m_appends.LastId + 1;
-    if (m_appends.Rows == 0 && m_liteNextId > 0) {
-        // The gathering before went out on its own, nothing ran since.
+    if (m_appends.Rows == 0 && m_liteNextId > 0 && m_liteNextTable == table) {
+        // The gathering before, of this table, went out on its own, nothing ran since.
         id = m_liteNextId;
-        m_appends.Table = table;
-        m_appends.Columns = columns;
-        m_appends.Width = int(values.size()) + 1;
     } else if (m_appends.Rows == 0) {
         // Numbered as the engine numbers them: after the highest identity the table ever had,
         // so that no identity of a deleted row comes back. The transaction holds the write
@@ -572,35 +638,73 @@ qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns, QVaria
             throw EDatabaseError(
                 QStringLiteral("テーブル %1 の行番号を取得できません。").arg(bare));
         id = highest + 1;
+    }
+    if (m_appends.Rows == 0) {
         m_appends.Table = table;
         m_appends.Columns = columns;
-        m_appends.Width = int(values.size()) + 1;
+        m_appends.Width = width;
+        m_appends.Typed = typed;
     }
     m_appends.LastId = id;
-    m_appends.Values.append(std::move(values));
-    m_appends.Values.append(id);
+    AddRowValues(std::move(values), id, m_appends.Values, m_appends.Cells);
     ++m_appends.Rows;
     if (m_appends.Rows >=
         std::min(kLiteAppendRows, std::max(1, kLiteAppendValues / m_appends.Width))) {
         SendAppends();
         m_liteNextId = id + 1;
+        m_liteNextTable = table;
     }
     return id;
 }
 
+namespace {
+
+// The values of row R of a gathering rows of Width values wide.
+QVariantList RowSlice(const QVariantList &values, int r, int width)
+{
+    return values.mid(qsizetype(r) * width, width);
+}
+
+TSqlValues RowSlice(const TSqlValues &values, int r, int width)
+{
+    const auto from = values.begin() + qsizetype(r) * width;
+    return TSqlValues(from, from + width);
+}
+
+qint64 RowIdAt(const QVariantList &values, qsizetype at)
+{
+    return values.at(at).toLongLong();
+}
+
+qint64 RowIdAt(const TSqlValues &values, qsizetype at)
+{
+    return values[size_t(at)].Int;
+}
+
+} // namespace
+
 void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
+{
+    if (batch.Typed)
+        StoreLiteRows(batch, batch.Cells);
+    else
+        StoreLiteRows(batch, batch.Values);
+}
+
+template <class Values>
+void TMyDb::StoreLiteRows(const TPendingAppends &batch, const Values &values)
 {
     const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
     const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
-    const auto insert = [&](const QString &sql, const QVariantList &values) {
+    const auto insert = [&](const QString &sql, const Values &bound) {
         UntilNotBusy([&] {
             QSqlError error;
             qint64 id = 0;
-            if (Connected() && m_native.LiteInsert(m_sql, sql, values, id, error))
+            if (Connected() && m_native.LiteInsert(m_sql, sql, bound, id, error))
                 return;
             if (error.isValid())
                 ThrowError(error, sql);
-            RunOnce(sql, values, true, nullptr, &id);
+            RunOnce(sql, AsVariants(bound), true, nullptr, &id);
         });
     };
     // A whole gathering goes as one statement (always of the same text); the rest, and the
@@ -617,7 +721,7 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
         try {
             insert(QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
                        .arg(batch.Table, columns, rows.join(QStringLiteral(", "))),
-                   batch.Values);
+                   values);
             return;
         } catch (const EDatabaseBusy &) {
             throw;
@@ -626,12 +730,11 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
                 throw;
         }
         RunOnce(QStringLiteral("DELETE FROM %1 WHERE ZQROWID BETWEEN ? AND ?").arg(batch.Table),
-                {batch.Values.at(batch.Width - 1), batch.Values.last()});
+                {RowIdAt(values, batch.Width - 1), RowIdAt(values, ValueCount(values) - 1)});
     }
     const QString single =
         QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
-    StoreEachRow(batch.Rows, batch.Width, batch.Values,
-                 [&](const QVariantList &values) { insert(single, values); });
+    StoreEachRow(batch.Rows, [&](int r) { insert(single, RowSlice(values, r, batch.Width)); });
 }
 
 qint64 TMyDb::NextRowId(const QString &table)
@@ -752,8 +855,8 @@ void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &e
     if (error.isValid())
         Fence(QStringLiteral("ROLLBACK TO SAVEPOINT zq_stmt"));
     Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
-    StoreEachRow(batch.Rows, batch.Width, batch.Values,
-                 [&](const QVariantList &values) { RunOnce(single, values); });
+    StoreEachRow(batch.Rows,
+                 [&](int r) { RunOnce(single, RowSlice(batch.Values, r, batch.Width)); });
 }
 
 void TMyDb::DropAppends()

@@ -119,6 +119,10 @@ public:
     // the first row that could not be stored (every other row is stored).
     qint64 AppendRow(const QString &table, const QString &columns, QVariantList values,
                      bool gather = false);
+    // The same with values in their own types, bound without a QVariant each on the embedded
+    // engine; the rows stored are those of the QVariant form.
+    qint64 AppendRow(const QString &table, const QString &columns, TSqlValues values,
+                     bool gather = false);
     // Sends the rows AppendRow gathered and waits for their outcome.
     void FlushAppends();
     // Up to three attempts, reconnecting after a transient error (not inside a transaction).
@@ -208,15 +212,24 @@ private:
         int Width = 0; // values of one row, its identity included
         int Rows = 0;
         QVariantList Values;
-        qint64 LastId = 0; // embedded: the identity of the last row
+        TSqlValues Cells;   // embedded, rows of typed values: in place of Values
+        bool Typed = false; // the rows are in Cells
+        qint64 LastId = 0;  // embedded: the identity of the last row
     } m_appends;
     TPendingAppends m_copy; // sent, their outcome not yet read
     // Stores row by row what the server refused as one stream, raising the first failure.
     void StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &error);
     // Embedded: gathers a row of an append inside a transaction, numbering it; stores the rows.
-    qint64 GatherLiteRow(const QString &table, const QString &columns, QVariantList &&values);
+    template <class Values>
+    qint64 GatherLiteRow(const QString &table, const QString &columns, Values &&values);
+    // Embedded: AppendRow for either form of values.
+    template <class Values>
+    qint64 AppendLiteRow(const QString &table, const QString &columns, Values &&values,
+                         bool gather);
     void StoreLiteAppends(const TPendingAppends &batch);
+    template <class Values> void StoreLiteRows(const TPendingAppends &batch, const Values &values);
     qint64 m_liteNextId = 0; // embedded: the identity of the next gathered row, 0 to be read
+    QString m_liteNextTable; // the table m_liteNextId numbers
     std::map<QString, std::vector<qint64>> m_rowIds; // identities taken from the sequence
     bool m_flushing = false;
     // The insert of the last embedded append, made once for a run of rows.

@@ -94,6 +94,7 @@ void TMyTbl::FieldsChanged()
     m_selectList.clear();
     m_insertColumns.clear();
     m_blank.clear();
+    m_typedBlank.clear();
 }
 
 const std::vector<int> &TMyTbl::Columns()
@@ -296,13 +297,18 @@ QVariant TMyTbl::ColumnValue(int index, const QVariant &raw) const
     }
 }
 
-QVariant TMyTbl::ColumnText(int index, const QString &text)
+QString TMyTbl::ColumnString(int index, const QString &text)
 {
     const TMyFldItem &f = FieldItem(index);
     CheckFieldText(text, f);
     if (text.isEmpty())
-        return QVariant(QStringLiteral(""));
-    return f.DataType == ftString ? QVariant(TruncatedText(index, text)) : QVariant(text);
+        return QStringLiteral("");
+    return f.DataType == ftString ? TruncatedText(index, text) : text;
+}
+
+QVariant TMyTbl::ColumnText(int index, const QString &text)
+{
+    return QVariant(ColumnString(index, text));
 }
 
 void TMyTbl::RequireEditing()
@@ -1115,24 +1121,16 @@ void TMyTbl::Post()
     for (int i : cols) {
         const TMyFldItem &f = Fields()[size_t(i)];
         const QVariant &v = m_edit.Values[size_t(i)];
-        // An empty text counts as no value, as it did on the old engine.
-        if (f.Required && (v.isNull() || ((f.DataType == ftString || f.DataType == ftMemo) &&
-                                          v.toString().isEmpty())))
-            throw EDatabaseError(QStringLiteral("フィールド「%1」に値が必要です。").arg(f.Name));
+        if (f.Required)
+            RequireValue(f, v.isNull() || ((f.DataType == ftString || f.DataType == ftMemo) &&
+                                           v.toString().isEmpty()));
     }
     if (m_state == TTableState::Insert) {
         QVariantList binds;
         binds.reserve(qsizetype(cols.size()));
         for (int i : cols)
             binds << m_edit.Values[size_t(i)];
-        if (m_insertColumns.isEmpty() || m_insertFor != name) {
-            QStringList names;
-            for (int i : cols)
-                names << CheckedIdentifier(Fields()[size_t(i)].Name);
-            m_insertColumns = names.join(QStringLiteral(", "));
-            m_insertFor = name;
-        }
-        m_edit.Id = Db().AppendRow(name, m_insertColumns, std::move(binds), GatherAppends);
+        m_edit.Id = Db().AppendRow(name, InsertColumns(name), std::move(binds), GatherAppends);
     } else {
         QStringList sets;
         QVariantList binds;
@@ -1156,6 +1154,126 @@ void TMyTbl::Post()
     m_page.clear();
     m_pagePos = 0;
     m_eof = m_bof = false;
+}
+
+void TMyTbl::RequireValue(const TMyFldItem &f, bool empty)
+{
+    // An empty text counts as no value, as it did on the old engine.
+    if (empty)
+        throw EDatabaseError(QStringLiteral("フィールド「%1」に値が必要です。").arg(f.Name));
+}
+
+const QString &TMyTbl::InsertColumns(const QString &name)
+{
+    if (m_insertColumns.isEmpty() || m_insertFor != name) {
+        QStringList names;
+        for (int i : Columns())
+            names << CheckedIdentifier(Fields()[size_t(i)].Name);
+        m_insertColumns = names.join(QStringLiteral(", "));
+        m_insertFor = name;
+    }
+    return m_insertColumns;
+}
+
+void TMyTbl::PostValues(TSqlValues &row)
+{
+    RequireOpen();
+    const QString name = CheckedName();
+    const std::vector<int> &cols = Columns();
+    TSqlValues binds;
+    binds.reserve(cols.size());
+    for (int i : cols) {
+        const TMyFldItem &f = Fields()[size_t(i)];
+        TSqlValue &v = row[size_t(i)];
+        if (f.Required)
+            RequireValue(f, v.Kind == TSqlValue::Null ||
+                                (v.Kind == TSqlValue::Text && v.Str.isEmpty()));
+        binds.push_back(std::move(v));
+    }
+    // The rows read ahead no longer show the table, and none of them is the new one.
+    ResetCursor();
+    Db().AppendRow(name, InsertColumns(name), std::move(binds), GatherAppends);
+}
+
+void TMyTypedAppend::Append()
+{
+    m_t.CheckBrowseMode();
+    const TMyFld &fields = m_t.Fields();
+    if (m_t.m_typedBlank.size() != fields.size()) {
+        TSqlValues blank(fields.size());
+        for (int i : m_t.Columns())
+            if (fields[size_t(i)].DataType == ftString || fields[size_t(i)].DataType == ftMemo)
+                blank[size_t(i)].Kind = TSqlValue::Text;
+        m_t.m_typedBlank = std::move(blank);
+    }
+    m_row = m_t.m_typedBlank;
+    m_open = true;
+}
+
+TSqlValue &TMyTypedAppend::At(int index)
+{
+    if (!m_open)
+        throw EDatabaseError(
+            QStringLiteral("テーブル %1 は編集中ではありません。").arg(m_t.TableName()));
+    m_t.FieldItem(index); // refuses an index without a field
+    return m_row[size_t(index)];
+}
+
+void TMyTypedAppend::Convert(int index, const QVariant &value)
+{
+    TSqlValue &v = At(index);
+    if (m_t.FieldItem(index).DataType != ftUnknown)
+        v = FromVariant(m_t.ColumnValue(index, value));
+}
+
+void TMyTypedAppend::SetInteger(int index, qint32 value)
+{
+    const quint8 type = m_t.FieldItem(index).DataType;
+    if (type == ftInteger || (type == ftSmallint && value == qint16(value))) {
+        TSqlValue &v = At(index);
+        v.Kind = TSqlValue::Integer;
+        v.Int = value;
+    } else {
+        Convert(index, value);
+    }
+}
+
+void TMyTypedAppend::SetFloat(int index, Extended value)
+{
+    const double d = double(value);
+    if (m_t.FieldItem(index).DataType == ftFloat && !std::isnan(d)) {
+        TSqlValue &v = At(index);
+        v.Kind = TSqlValue::Float;
+        v.Real = d;
+    } else {
+        Convert(index, d);
+    }
+}
+
+void TMyTypedAppend::SetString(int index, const QString &value)
+{
+    const quint8 type = m_t.FieldItem(index).DataType;
+    if (type == ftString || type == ftMemo) {
+        TSqlValue &v = At(index);
+        v.Str = m_t.ColumnString(index, value);
+        v.Kind = TSqlValue::Text;
+    } else {
+        Convert(index, value);
+    }
+}
+
+QString TMyTypedAppend::GetString(int index) const
+{
+    const TSqlValue &v = m_row.at(size_t(index));
+    return v.Kind == TSqlValue::Text ? v.Str : QString();
+}
+
+void TMyTypedAppend::Post()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_t.PostValues(m_row);
 }
 
 void TMyTbl::Delete()

@@ -147,6 +147,7 @@ protected:
     void FieldsChanged() override;
 
 private:
+    friend class TMyTypedAppend;
     struct Row
     {
         qint64 Id = 0;
@@ -159,6 +160,13 @@ private:
     void RequireEditing();
     // The value a text field receives (checked, cut to its size).
     QVariant ColumnText(int index, const QString &text);
+    QString ColumnString(int index, const QString &text);
+    // Refuses an empty value of a required field.
+    static void RequireValue(const TMyFldItem &f, bool empty);
+    // The column list of the insert into Name.
+    const QString &InsertColumns(const QString &name);
+    // Stores an appended row of typed values (by declaration index) as Post stores one.
+    void PostValues(TSqlValues &row);
     QString CheckedName();
     const std::vector<int> &Columns();
     const std::vector<int> &ReadColumns();
@@ -210,9 +218,42 @@ private:
     Row m_row;                     // the current row
     Row m_edit;                    // the row being edited or inserted
     std::vector<QVariant> m_blank; // the values a new row starts with
+    TSqlValues m_typedBlank;       // the same for TMyTypedAppend
     std::vector<bool> m_dirty;
     bool m_eof = true;
     bool m_bof = true;
+};
+
+// Appends rows of typed values through a table's cursor, for imports: each value goes from the
+// caller to the statement without a QVariant, checked and cut as the cursor's setters check and
+// cut it, and Post stores the row as TMyTbl::Post stores an appended one (gathered when the
+// table's GatherAppends is on). The field buffers are left alone, and the cursor stands on no
+// row afterwards until it is moved.
+class TMyTypedAppend
+{
+public:
+    explicit TMyTypedAppend(TMyTbl &table)
+        : m_t(table)
+    {
+    }
+    // Starts a row with the values Append starts one with (a row being edited is stored first).
+    void Append();
+    void SetInteger(int index, qint32 value);
+    void SetSmallint(int index, qint16 value) { SetInteger(index, value); }
+    void SetFloat(int index, Extended value);
+    void SetString(int index, const QString &value);
+    // The text a text field holds (empty for other fields).
+    QString GetString(int index) const;
+    void Post();
+
+private:
+    // A value of a type other than the field's, converted as the cursor converts it.
+    void Convert(int index, const QVariant &value);
+    TSqlValue &At(int index);
+
+    TMyTbl &m_t;
+    TSqlValues m_row;
+    bool m_open = false;
 };
 
 // Positions the table's key index (index 0) on Key and reads the row; false, with the range

@@ -150,6 +150,10 @@ struct TNativeSql::Impl
     // The connection's statement for Sql, prepared on first use; nullptr with Error set when
     // the engine refuses it, or with no error when the connection is no SQLite one.
     sqlite3_stmt *Statement(QSqlDatabase &connection, const QString &sql, QSqlError &error);
+    // Runs the insert Sql with the values (a QVariantList or TSqlValues).
+    template <class Values>
+    bool Insert(QSqlDatabase &connection, const QString &sql, const Values &values, qint64 &id,
+                QSqlError &error);
 };
 
 TNativeSql::TNativeSql()
@@ -236,9 +240,15 @@ public:
         for (const QVariant &v : values)
             if (v.typeId() == QMetaType::QString)
                 units += static_cast<const QString *>(v.constData())->size();
-        // Three bytes at most for each UTF-16 unit: the buffer never moves while it fills.
-        m_bytes.resize(units * 3);
-        m_end = m_bytes.data();
+        Reserve(units);
+    }
+    explicit TLiteTexts(const TSqlValues &values)
+    {
+        qsizetype units = 0;
+        for (const TSqlValue &v : values)
+            if (v.Kind == TSqlValue::Text)
+                units += v.Str.size();
+        Reserve(units);
     }
     // The text's bytes in the buffer, which lives as long as this.
     std::pair<const char *, int> Add(const QString &s)
@@ -249,6 +259,12 @@ public:
     }
 
 private:
+    void Reserve(qsizetype units)
+    {
+        // Three bytes at most for each UTF-16 unit: the buffer never moves while it fills.
+        m_bytes.resize(units * 3);
+        m_end = m_bytes.data();
+    }
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QVarLengthArray<char, 2048> m_bytes;
     char *m_end = nullptr;
@@ -290,6 +306,30 @@ void LiteBind(sqlite3_stmt *st, const QVariantList &values, TLiteTexts &texts)
         default: {
             const QByteArray text = v.toString().toUtf8();
             sqlite3_bind_text(st, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+void LiteBind(sqlite3_stmt *st, const TSqlValues &values, TLiteTexts &texts)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TSqlValue &v = values[i];
+        const int at = int(i) + 1;
+        switch (v.Kind) {
+        case TSqlValue::Null:
+            sqlite3_bind_null(st, at);
+            break;
+        case TSqlValue::Integer:
+            sqlite3_bind_int64(st, at, v.Int);
+            break;
+        case TSqlValue::Float:
+            sqlite3_bind_double(st, at, v.Real);
+            break;
+        case TSqlValue::Text: {
+            const auto [bytes, size] = texts.Add(v.Str);
+            sqlite3_bind_text(st, at, bytes, size, SQLITE_STATIC);
             break;
         }
         }
@@ -368,21 +408,34 @@ private:
 
 } // namespace
 
-bool TNativeSql::LiteInsert(QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                            qint64 &id, QSqlError &error)
+template <class Values>
+bool TNativeSql::Impl::Insert(QSqlDatabase &connection, const QString &sql, const Values &values,
+                              qint64 &id, QSqlError &error)
 {
-    sqlite3_stmt *st = m->Statement(db, sql, error);
+    sqlite3_stmt *st = Statement(connection, sql, error);
     if (!st)
         return false;
     TLiteTexts texts(values);
     const TLiteRun run{st};
     LiteBind(st, values, texts);
     if (sqlite3_step(st) != SQLITE_DONE) {
-        error = LiteError(m->db);
+        error = LiteError(db);
         return false;
     }
-    id = sqlite3_last_insert_rowid(m->db);
+    id = sqlite3_last_insert_rowid(db);
     return true;
+}
+
+bool TNativeSql::LiteInsert(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                            qint64 &id, QSqlError &error)
+{
+    return m->Insert(db, sql, values, id, error);
+}
+
+bool TNativeSql::LiteInsert(QSqlDatabase &db, const QString &sql, const TSqlValues &values,
+                            qint64 &id, QSqlError &error)
+{
+    return m->Insert(db, sql, values, id, error);
 }
 
 bool TNativeSql::LiteRows(QSqlDatabase &db, const QString &sql, const QVariantList &values,

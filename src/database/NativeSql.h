@@ -4,6 +4,8 @@
 // statement prepared once and rows are read straight from the engine; on PostgreSQL appended
 // rows go to the server as one COPY stream. Failures come back as the QSqlError the Qt driver
 // would have given, so that one mapping turns them into errors.
+#include "database/DbTypes.h"
+
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
@@ -53,6 +55,8 @@ public:
     // set, when the engine refused the row; Id receives the new row's identity. False with no
     // error when the connection is not an SQLite one (the caller then goes through Qt).
     bool LiteInsert(QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 &id,
+                    QSqlError &error);
+    bool LiteInsert(QSqlDatabase &db, const QString &sql, const TSqlValues &values, qint64 &id,
                     QSqlError &error);
     // SQLite: runs the query Sql with the values and hands each row to Row; false, with Error
     // set, when the engine failed (Row may have run for the rows before), and false with no

@@ -413,23 +413,33 @@ Extended TableFileNumber(const QString &text, const TMyFldItem &field)
     return v;
 }
 
-void SetFieldText(TMyTbl &table, int index, const QString &text)
+template <class Row>
+static void SetFieldText(Row &row, const TMyFldItem &f, int index, const QString &text)
 {
-    const TMyFldItem &f = table.Fields()[size_t(index)];
     switch (f.DataType) {
     case ftSmallint:
-        table.SetSmallint(index, qint16(TableFileNumber(text, f)));
+        row.SetSmallint(index, qint16(TableFileNumber(text, f)));
         break;
     case ftInteger:
-        table.SetInteger(index, qint32(TableFileNumber(text, f)));
+        row.SetInteger(index, qint32(TableFileNumber(text, f)));
         break;
     case ftFloat:
-        table.SetFloat(index, TableFileNumber(text, f));
+        row.SetFloat(index, TableFileNumber(text, f));
         break;
     default:
-        table.SetString(index, text);
+        row.SetString(index, text);
         break;
     }
+}
+
+void SetFieldText(TMyTbl &table, int index, const QString &text)
+{
+    SetFieldText(table, table.Fields()[size_t(index)], index, text);
+}
+
+void SetFieldText(TMyTypedAppend &row, TMyTbl &table, int index, const QString &text)
+{
+    SetFieldText(row, table.Fields()[size_t(index)], index, text);
 }
 
 bool IsExportedField(TMyTbl &table, int index)

@@ -93,8 +93,9 @@ QString FieldText(TMyTbl &table, int index);
 // malformed text leniently (only its digits, signs and points; none gives 0); a value the
 // field cannot hold is refused.
 Extended TableFileNumber(const QString &text, const TMyFldItem &field);
-// Sets a field from such a text.
+// Sets a field from such a text, on the cursor or on a typed row appended to the table.
 void SetFieldText(TMyTbl &table, int index, const QString &text);
+void SetFieldText(TMyTypedAppend &row, TMyTbl &table, int index, const QString &text);
 // True for the fields a table file carries (no placeholder, no DELCOUNT).
 bool IsExportedField(TMyTbl &table, int index);
 // DELCOUNT is not 0 on a table that marks deleted rows by it.

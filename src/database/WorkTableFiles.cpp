@@ -772,6 +772,7 @@ void TXMLTblImport::Prepare()
             if (f.Required && f.DataType == ftString)
                 m_requiredKeys.push_back(i);
         }
+    m_typed = std::make_unique<TMyTypedAppend>(t);
     m_preparedFor = DataSet;
 }
 
@@ -860,7 +861,7 @@ private:
 void TXMLTblImport::ImportRow(TXMLNode *node)
 {
     TNodeFields fields(node, *this);
-    ImportFields(fields);
+    ImportFields(fields, *DataSet);
 }
 
 void TXMLTblImport::ImportRow(const TXMLFlatRow &row)
@@ -873,14 +874,28 @@ void TXMLTblImport::ImportRow(const TXMLFlatRow &row)
         return;
     }
     TFlatFields fields(row);
-    ImportFields(fields);
+    ImportFields(fields, *m_typed);
 }
 
-template <class Fields> void TXMLTblImport::ImportFields(Fields &fields)
+namespace {
+
+void SetText(TMyTbl &table, TMyTbl &, int index, const QString &text)
+{
+    SetFieldText(table, index, text);
+}
+
+void SetText(TMyTypedAppend &row, TMyTbl &table, int index, const QString &text)
+{
+    SetFieldText(row, table, index, text);
+}
+
+} // namespace
+
+template <class Fields, class Row> void TXMLTblImport::ImportFields(Fields &fields, Row &row)
 {
     TMyTbl &t = *DataSet;
-    t.Append();
     Prepare();
+    row.Append();
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString &name = m_names.at(i);
@@ -888,7 +903,7 @@ template <class Fields> void TXMLTblImport::ImportFields(Fields &fields)
         // Table files carry live rows only: a deletion count in a file is not taken, or the row
         // would come in hidden and vanish at the next export.
         if (i == m_delCount) {
-            t.SetInteger(i, 0);
+            row.SetInteger(i, 0);
             continue;
         }
         switch (f.DataType) {
@@ -897,23 +912,23 @@ template <class Fields> void TXMLTblImport::ImportFields(Fields &fields)
         case ftSmallint:
         case ftInteger:
         case ftFloat:
-            SetFieldText(t, i, found ? fields.Text() : QString());
+            SetText(row, t, i, found ? fields.Text() : QString());
             break;
         case ftBlob:
             if constexpr (std::is_same_v<Fields, TNodeFields>)
                 if (const auto bytes = fields.Stream(name))
-                    t.SetVariant(i, *bytes);
+                    row.SetVariant(i, *bytes);
             break;
         default:
-            t.SetString(i, found ? fields.Lines() : QString());
+            row.SetString(i, found ? fields.Lines() : QString());
             break;
         }
     }
     // Key fields that must have a value and have none get a placeholder key.
     for (int i : m_requiredKeys)
-        if (t.GetString(i).isEmpty())
-            t.SetString(i, QString(t.Fields()[size_t(i)].Size, QLatin1Char('9')));
-    t.Post();
+        if (row.GetString(i).isEmpty())
+            row.SetString(i, QString(t.Fields()[size_t(i)].Size, QLatin1Char('9')));
+    row.Post();
 }
 
 // ------------------------------------------------------------------ per table

@@ -89,7 +89,8 @@ public:
     void ImportRow(const TXMLFlatRow &row);
 
 private:
-    template <class Fields> void ImportFields(Fields &fields);
+    // Row: the cursor, or for rows without blobs the typed row appended through it.
+    template <class Fields, class Row> void ImportFields(Fields &fields, Row &row);
     // Made once per table: the element name of each field (its name in upper case) and the
     // required text fields of its indexes.
     void Prepare();
@@ -98,6 +99,7 @@ private:
     bool m_hasBlob = false;
     int m_delCount = -1; // the field DELCOUNT
     std::vector<int> m_requiredKeys;
+    std::unique_ptr<TMyTypedAppend> m_typed;
 };
 
 // ---- exporters and importers (TableFile: the name of the table file written or read)

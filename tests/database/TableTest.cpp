@@ -4,6 +4,7 @@
 
 #include "database/MyQry.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -30,6 +31,27 @@ protected:
         for (t.Last(); !t.Bof(); t.Prior())
             keys << t.GetString(TTblTest::fCode) + QString::number(t.GetInteger(TTblTest::fSeq));
         return keys.join(QLatin1Char(' '));
+    }
+    // Appends 32 gathered rows through Add, the tenth with the key B5 that is taken: the key is
+    // raised when the rows go in, and every other row is stored, once.
+    void ExpectTakenKeyRaised(TTblTest &t, const std::function<void(const char *, int)> &add)
+    {
+        bool raised = false;
+        try {
+            for (int i = 1; i <= 32; ++i)
+                add(i == 10 ? "B" : "D", i == 10 ? 5 : i);
+            Db().Run(QStringLiteral("SELECT 1"));
+        } catch (const EKeyViolation &) {
+            raised = true;
+        }
+        t.Cancel();
+        EXPECT_TRUE(raised);
+        const TSqlResult d =
+            Db().Run(QStringLiteral("SELECT count(*), count(DISTINCT SEQNO) FROM %1 WHERE CODE = ?")
+                         .arg(t.TableName()),
+                     {QStringLiteral("D")});
+        EXPECT_EQ(d.Rows.front().at(0).toInt(), 31);
+        EXPECT_EQ(d.Rows.front().at(1).toInt(), 31);
     }
     static void Add(TTblTest &t, const QString &code, int seq, int kind, Extended qty,
                     const QString &name)
@@ -507,22 +529,8 @@ TEST_P(TableTest, GatheredAppendsTakeIdentitiesNeverGivenBefore)
     // is raised when the rows go in.
     {
         TMyTransaction tx(Db());
-        bool raised = false;
-        try {
-            for (int i = 1; i <= 32; ++i)
-                Add(t, i == 10 ? "B" : "D", i == 10 ? 5 : i, 0, 0, "d");
-            Db().Run(QStringLiteral("SELECT 1"));
-        } catch (const EKeyViolation &) {
-            raised = true;
-        }
-        t.Cancel();
-        EXPECT_TRUE(raised);
-        const TSqlResult d =
-            Db().Run(QStringLiteral("SELECT count(*), count(DISTINCT SEQNO) FROM %1 WHERE CODE = ?")
-                         .arg(t.TableName()),
-                     {QStringLiteral("D")});
-        EXPECT_EQ(d.Rows.front().at(0).toInt(), 31);
-        EXPECT_EQ(d.Rows.front().at(1).toInt(), 31);
+        ExpectTakenKeyRaised(
+            t, [&](const char *code, int seq) { Add(t, code, seq, 0, 0, QStringLiteral("d")); });
         ASSERT_TRUE(other.FindKey({"B", 5}));
         EXPECT_EQ(other.GetString(TTblTest::fName), QStringLiteral("b"));
     }
@@ -691,6 +699,175 @@ TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
         EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("a"));
         EXPECT_EQ(q.FieldByName(QStringLiteral("NOTE")).AsString(), QString());
     }
+}
+
+// Rows appended as typed values are the rows the cursor's setters store, value for value and
+// none for none, one by one and gathered: odd texts, texts cut before a character that would run
+// past the field's bytes, extreme numbers, and a field left as a new row has it.
+TEST_P(TableTest, TypedAppendsStoreTheRowsTheCursorStores)
+{
+    const struct
+    {
+        QString name, note;
+        int kind;
+        double qty;
+        bool setQty;
+    } cases[] = {
+        {QString(), QString(), 0, 0, true},
+        {QStringLiteral("あいうえおか"), QStringLiteral("tab\tlf\ncr\r\n"), -32768, -1e300, true},
+        {QStringLiteral("abcdefghiあ"), QString::fromUtf8("\U0001F600漢字～"), 32767, 1.0 / 3,
+         true},
+        {QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻ"), QStringLiteral("x").repeated(5000), 7, -0.0, false},
+    };
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    TMyTypedAppend typed(t);
+    const auto fill = [&](auto &row, const char *code, int seq) {
+        const auto &c = cases[size_t(seq) % std::size(cases)];
+        row.Append();
+        row.SetString(TTblTest::fCode, QString::fromLatin1(code));
+        row.SetInteger(TTblTest::fSeq, seq);
+        row.SetSmallint(TTblTest::fKind, qint16(c.kind));
+        if (c.setQty)
+            row.SetFloat(TTblTest::fQty, c.qty);
+        row.SetString(TTblTest::fName, c.name);
+        row.SetString(TTblTest::fNote, c.note);
+        row.Post();
+    };
+    // Forty rows a kind: a whole gathering of 32 and single rows after it.
+    for (const bool gather : {false, true}) {
+        t.GatherAppends = gather;
+        TMyTransaction tx(Db());
+        for (int n = 0; n < 40; ++n)
+            fill(t, "C", gather ? 100 + n : n);
+        for (int n = 0; n < 40; ++n)
+            fill(typed, "T", gather ? 100 + n : n);
+        tx.Commit();
+    }
+    t.GatherAppends = false;
+    const auto rows = [&](const char *code) {
+        return Db()
+            .Run(QStringLiteral("SELECT SEQNO, KIND, QTY, NAME, FLAG, NOTE, DATA, SANSIKI FROM %1 "
+                                "WHERE CODE = ? ORDER BY SEQNO")
+                     .arg(t.TableName()),
+                 {QString::fromLatin1(code)})
+            .Rows;
+    };
+    const auto byCursor = rows("C"), byType = rows("T");
+    ASSERT_EQ(byCursor.size(), 80u);
+    ASSERT_EQ(byType.size(), byCursor.size());
+    for (size_t r = 0; r < byType.size(); ++r)
+        for (size_t c = 0; c < byType[r].size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            EXPECT_EQ(byType[r][c].isNull(), byCursor[r][c].isNull());
+            EXPECT_EQ(byType[r][c], byCursor[r][c]);
+        }
+    // What both stored: cut texts, an empty text apart from no value, the value never set.
+    EXPECT_EQ(byType[1][3].toString(), QStringLiteral("あいうえお"));
+    EXPECT_EQ(byType[2][3].toString(), QStringLiteral("abcdefghi"));
+    EXPECT_EQ(byType[3][3].toString(), QStringLiteral("ｱｲｳｴｵｶｷｸｹｺ"));
+    EXPECT_FALSE(byType[0][3].isNull());
+    EXPECT_TRUE(byType[3][2].isNull());
+    EXPECT_EQ(byType[2][1].toInt(), 32767);
+    // The cursor stands on no row after a typed append, and moves as ever.
+    typed.Append();
+    typed.SetString(TTblTest::fCode, QStringLiteral("U"));
+    typed.SetInteger(TTblTest::fSeq, 1);
+    typed.Post();
+    EXPECT_TRUE(t.Eof());
+    ASSERT_TRUE(t.FindKey({"U", 1}));
+    EXPECT_EQ(t.GetString(TTblTest::fName), QString());
+}
+
+// A typed row is refused where the cursor refuses its row, with the same words, and nothing of
+// it is stored; a gathered row whose key is taken is raised when the rows go in, every other row
+// stored once.
+TEST_P(TableTest, TypedAppendsRefuseWhatTheCursorRefuses)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    TMyTypedAppend typed(t);
+    const QString nul = QStringLiteral("a") + QChar(0);
+    const struct
+    {
+        const char *what;
+        std::function<void()> write;
+        QString message;
+    } cases[] = {
+        {"NaN", [&] { typed.SetFloat(TTblTest::fQty, Extended(std::nan(""))); },
+         QStringLiteral("フィールド「QTY」の値が数値ではありません（NaN）。保存できません。")},
+        {"NUL", [&] { typed.SetString(TTblTest::fName, nul); },
+         QStringLiteral("フィールド「NAME」の文字列にNUL文字（文字コード0）が含まれています。"
+                        "保存できません。")},
+        {"control character", [&] { typed.SetString(TTblTest::fNote, QStringLiteral("行\x1b")); },
+         QStringLiteral("フィールド「NOTE」の文字列に制御文字（文字コード27）が含まれています。"
+                        "保存できません。")},
+        {"smallint out of range", [&] { typed.SetInteger(TTblTest::fKind, 40000); },
+         QStringLiteral("値 40000 はフィールド「KIND」の範囲を超えています。")},
+        {"required text empty", [&] { typed.SetString(TTblTest::fCode, QString()); },
+         QStringLiteral("フィールド「CODE」に値が必要です。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        typed.Append();
+        typed.SetString(TTblTest::fCode, QStringLiteral("A"));
+        typed.SetInteger(TTblTest::fSeq, 1);
+        try {
+            c.write();
+            typed.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(t.RecordCount(), 0);
+    }
+
+    for (int i = 1; i <= 5; ++i)
+        Add(t, "B", i, 0, 0, "b");
+    t.GatherAppends = true;
+    {
+        TMyTransaction tx(Db());
+        ExpectTakenKeyRaised(t, [&](const char *code, int seq) {
+            typed.Append();
+            typed.SetString(TTblTest::fCode, QString::fromLatin1(code));
+            typed.SetInteger(TTblTest::fSeq, seq);
+            typed.Post();
+        });
+    }
+    t.GatherAppends = false;
+    EXPECT_EQ(t.RecordCount(), 5); // the transaction given up took them along
+}
+
+// A gathering of one table that went out whole does not number the next table's gathered rows:
+// they come after that table's own identities.
+TEST_P(TableTest, GatheringsOfTwoTablesNumberTheirOwnRows)
+{
+    TTblTest a(&Db());
+    a.CreateTable();
+    a.Open();
+    zqtest::TTblWorkT b(&Db());
+    b.CreateTable();
+    b.Open();
+    const auto addB = [&](int n) {
+        b.Append();
+        b.SetInteger(1, n);
+        b.Post();
+    };
+    for (int n = 1; n <= 40; ++n)
+        addB(n);
+    a.GatherAppends = b.GatherAppends = true;
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 32; ++i) // exactly one whole gathering
+            Add(a, "A", i, 0, 0, "a");
+        addB(41);
+        tx.Commit();
+    }
+    EXPECT_EQ(a.RecordCount(), 32);
+    EXPECT_EQ(b.RecordCount(), 41);
+    EXPECT_TRUE(FindRowByKey(b, 41));
 }
 
 ZQ_DB_TEST_SUITE(TableTest);
