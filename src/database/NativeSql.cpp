@@ -378,23 +378,26 @@ public:
     }
     TSqlCell Cell(int column) const override
     {
+        // The column's value taken once: each sqlite3_column_* call locks the connection on
+        // its own, the value's readers do not (the connection serves this thread only).
+        sqlite3_value *v = sqlite3_column_value(m_st, column);
         TSqlCell c;
-        switch (sqlite3_column_type(m_st, column)) {
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             c.Kind = TSqlCell::Null;
             break;
         case SQLITE_INTEGER:
             c.Kind = TSqlCell::Integer;
-            c.Int = sqlite3_column_int64(m_st, column);
+            c.Int = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
             c.Kind = TSqlCell::Float;
-            c.Real = sqlite3_column_double(m_st, column);
+            c.Real = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
             c.Kind = TSqlCell::Text;
-            c.Utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
-            c.Size = sqlite3_column_bytes(m_st, column);
+            c.Utf8 = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            c.Size = sqlite3_value_bytes(v);
             break;
         default:
             break;

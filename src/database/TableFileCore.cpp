@@ -471,6 +471,32 @@ bool IsPlainValueField(const TMyFldItem &f)
     }
 }
 
+// How a field's column becomes its text in a table file.
+enum class TDirectKind { Whole, Boolean, Real, Text };
+
+TDirectKind DirectKind(const TMyFldItem &f)
+{
+    switch (f.DataType) {
+    case ftSmallint:
+        return f.Name.endsWith(QLatin1String("KOJO")) ? TDirectKind::Boolean : TDirectKind::Whole;
+    case ftInteger:
+        return TDirectKind::Whole;
+    case ftFloat:
+        return TDirectKind::Real;
+    default:
+        return TDirectKind::Text;
+    }
+}
+
+// A whole-number column as the cursor reads it.
+qint64 WholeCell(const TSqlRow &row, int k)
+{
+    const TSqlCell c = row.Cell(k);
+    if (c.Kind == TSqlCell::Integer)
+        return c.Int;
+    return c.Kind == TSqlCell::Null ? 0 : TMyTbl::IntegerOf(row.Value(k));
+}
+
 // The rows as ExportXmlRows writes them through the cursor, read in one walk with their texts
 // going from the engine's UTF-8 straight into the file's bytes; false, with nothing written,
 // when a field or the table needs the cursor.
@@ -483,53 +509,42 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
     std::vector<int> columns = fields;
     if (delCount >= 0)
         columns.push_back(delCount);
+    std::vector<TDirectKind> kinds;
+    for (int i : fields)
+        kinds.push_back(DirectKind(table.Fields()[size_t(i)]));
     const QString dataName = QStringLiteral("DATA");
-    const auto integer = [](const TSqlRow &row, int k) -> qint64 {
-        const TSqlCell c = row.Cell(k);
-        if (c.Kind == TSqlCell::Integer)
-            return c.Int;
-        return c.Kind == TSqlCell::Null ? 0 : TMyTbl::IntegerOf(row.Value(k));
-    };
-    QByteArray digits;
-    std::vector<char> boolCoded; // the Boolean-coded fields, by place
-    for (int i : fields) {
-        const TMyFldItem &f = table.Fields()[size_t(i)];
-        boolCoded.push_back(f.DataType == ftSmallint && f.Name.endsWith(QLatin1String("KOJO")));
-    }
+    const int delColumn = int(fields.size());
     return table.ForEachRow(columns, [&](const TSqlRow &row) {
-        if (delCount >= 0 && qint32(integer(row, int(fields.size()))) != 0)
+        if (delCount >= 0 && qint32(WholeCell(row, delColumn)) != 0)
             return; // as IsDeletedRow reads it
         writer.BeginTextRow(dataName, names);
-        for (size_t k = 0; k < fields.size(); ++k) {
-            const TMyFldItem &f = table.Fields()[size_t(fields[k])];
+        for (size_t k = 0; k < kinds.size(); ++k) {
             const int col = int(k);
-            QString number;
-            switch (f.DataType) {
-            case ftSmallint:
-            case ftInteger: {
-                qint32 v = qint32(integer(row, col));
-                if (boolCoded[k])
+            char text[32];
+            switch (kinds[k]) {
+            case TDirectKind::Whole:
+            case TDirectKind::Boolean: {
+                qint32 v = qint32(WholeCell(row, col));
+                if (kinds[k] == TDirectKind::Boolean)
                     v = v != 0 ? 1 : 0;
                 // The digits IntToPlainStr gives.
-                char text[16];
-                const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-                writer.Utf8Field(qsizetype(k), text, end - text);
-                continue;
+                writer.PlainField(qsizetype(k), text,
+                                  std::to_chars(text, text + sizeof text, v).ptr - text);
+                break;
             }
-            case ftFloat: {
+            case TDirectKind::Real: {
                 const TSqlCell c = row.Cell(col);
                 const double v = c.Kind == TSqlCell::Float  ? c.Real
                                  : c.Kind == TSqlCell::Null ? 0
                                                             : TMyTbl::FloatOf(row.Value(col));
-                char text[32];
                 if (const int n = FloatToPlainChars(v, text); n >= 0) {
-                    writer.Utf8Field(qsizetype(k), text, n);
-                    continue;
+                    writer.PlainField(qsizetype(k), text, n);
+                    break;
                 }
-                number = FloatToPlainStr(v);
+                writer.TextField(qsizetype(k), FloatToPlainStr(v));
                 break;
             }
-            default: {
+            case TDirectKind::Text: {
                 const TSqlCell c = row.Cell(col);
                 if (c.Kind == TSqlCell::Text)
                     writer.Utf8Field(qsizetype(k), c.Utf8, c.Size);
@@ -537,14 +552,9 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
                     writer.TextField(qsizetype(k), c.Kind == TSqlCell::Null
                                                        ? QString()
                                                        : TMyTbl::TextOf(row.Value(col)));
-                continue;
+                break;
             }
             }
-            // Number texts are ASCII: their bytes are their characters.
-            digits.resize(number.size());
-            for (qsizetype c = 0; c < number.size(); ++c)
-                digits[c] = char(number[c].unicode());
-            writer.Utf8Field(qsizetype(k), digits.constData(), digits.size());
         }
         writer.EndTextRow(dataName);
     });

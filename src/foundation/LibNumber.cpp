@@ -199,6 +199,11 @@ Extended FloatToPlainValueApart(Extended Value)
 
 int FloatToPlainChars(Extended Value, char *Out)
 {
+    // Whole numbers below 10^10 times 10^8 are exact units without decimals: their digits.
+    if (std::fabs(Value) < 1e10L && Value == std::trunc(Value)) {
+        const int64_t whole = int64_t(Value);
+        return int(std::to_chars(Out, Out + 24, whole).ptr - Out);
+    }
     int64_t units = 0;
     if (!PlainUnits(Value, units))
         return -1;

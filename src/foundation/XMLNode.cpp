@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -712,6 +713,58 @@ QByteArray SerializeXml(const TXMLNode *document, const QString &encoding)
     return enc.encode(text); // every character left is safe for the codec
 }
 
+void TXMLByteBuffer::Append(const char *bytes, qsizetype n)
+{
+    char *o = Room(n);
+    std::memcpy(o, bytes, size_t(n));
+    Advance(o + n);
+}
+
+char *TXMLByteBuffer::Grow(qsizetype n)
+{
+    const qsizetype capacity = std::max({m_capacity * 2, m_used + n, qsizetype(4096)});
+    auto data = std::make_unique<char[]>(size_t(capacity));
+    if (m_used > 0)
+        std::memcpy(data.get(), m_data.get(), size_t(m_used));
+    m_data = std::move(data);
+    m_capacity = capacity;
+    return m_data.get() + m_used;
+}
+
+namespace {
+
+// A tag in the bytes of the encoding, kept in a fixed room so that it is copied in one move.
+class TagBytes
+{
+public:
+    static constexpr qsizetype kRoom = 32;
+    explicit TagBytes(const QByteArray &bytes)
+        : m_size(bytes.size())
+        , m_long(bytes.size() > kRoom ? bytes : QByteArray())
+    {
+        if (m_size <= kRoom)
+            std::memcpy(m_bytes, bytes.constData(), size_t(m_size));
+    }
+    // The room CopyTo takes.
+    qsizetype Room() const { return std::max(m_size, kRoom); }
+    char *CopyTo(char *o) const
+    {
+        if (m_size <= kRoom) {
+            std::memcpy(o, m_bytes, size_t(kRoom));
+            return o + m_size;
+        }
+        std::memcpy(o, m_long.constData(), size_t(m_size));
+        return o + m_size;
+    }
+
+private:
+    char m_bytes[kRoom] = {};
+    qsizetype m_size;
+    QByteArray m_long;
+};
+
+} // namespace
+
 struct TXMLSubtreeWriter::Impl
 {
     Target target;
@@ -721,12 +774,13 @@ struct TXMLSubtreeWriter::Impl
     // as text and in the encoding's bytes.
     QStringList checkedNames;
     std::vector<QString> startTags, endTags;
-    std::vector<QByteArray> startBytes, endBytes;
+    std::vector<TagBytes> startBytes, endBytes;
     // The row element checked last, with its start and end tags in the encoding.
     QString rowName;
     QByteArray rowStart, rowEnd;
-    const quint16 *cp932Codes = nullptr; // CP932 of each character, taken at the first field
-    bool rowOpen = false;                // a row of BeginTextRow with fields awaits its end
+    const quint16 *cp932Codes = nullptr;  // CP932 of each character, taken at the first field
+    const quint16 *doubleBytes = nullptr; // DoubleByteCodes, taken with it
+    bool rowOpen = false;                 // a row of BeginTextRow with fields awaits its end
     explicit Impl(const Target &t)
         : target(t)
         , writer(t)
@@ -745,40 +799,104 @@ struct TXMLSubtreeWriter::Impl
         for (const QString &n : names) {
             startTags.push_back(QLatin1Char('<') + n + QLatin1Char('>'));
             endTags.push_back(QLatin1String("</") + n + QLatin1Char('>'));
-            startBytes.push_back(owner.Encode(startTags.back()));
-            endBytes.push_back(owner.Encode(endTags.back()));
+            startBytes.emplace_back(owner.Encode(startTags.back()));
+            endBytes.emplace_back(owner.Encode(endTags.back()));
         }
+    }
+    // Room for the field's tags around Text bytes.
+    qsizetype FieldRoom(qsizetype index, qsizetype text) const
+    {
+        return startBytes[size_t(index)].Room() + text + endBytes[size_t(index)].Room();
     }
 };
 
 namespace {
 
-// Escapes a text given in UTF-8 as Writer::Escaped does (outside attributes) and appends it in
-// CP932. False, with nothing appended, for a text this pass leaves to the general one: bytes
-// that are not UTF-8 in its shortest form, a byte-order mark, or a character outside the basic
-// plane or one XML has no form for.
-// Before and After (bytes of the encoding) go around the text, all in one growth of Out.
-bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, const QByteArray &before,
-                            const QByteArray &after, const quint16 *codes, QByteArray &out)
+constexpr quint64 kEachByte = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
+constexpr quint64 ZeroBytes(quint64 w)
 {
-    const auto *p = reinterpret_cast<const uchar *>(utf8);
-    const qsizetype start = out.size();
-    // No character grows by more than five times its UTF-8 bytes ("&" gives "&amp;").
-    out.resize(start + before.size() + size * 5 + after.size());
-    char *o = out.data() + start;
+    return (w - kEachByte) & ~w & kHighBits;
+}
+
+// Whether any of eight ASCII bytes is one the escaping changes (a control character, "&", "<",
+// ">") or any is no ASCII at all.
+constexpr bool NeedsEscaping(quint64 w)
+{
+    return ((w & kHighBits) | ((w - kEachByte * 0x20) & ~w & kHighBits) |
+            ZeroBytes(w ^ (kEachByte * '&')) | ZeroBytes(w ^ (kEachByte * '<')) |
+            ZeroBytes(w ^ (kEachByte * '>'))) != 0;
+}
+
+constexpr bool IsPlainAscii(uchar b)
+{
+    return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>';
+}
+
+// The two bytes, in file order, of each character from U+0800 that the pass below writes as
+// its double-byte CP932 code; 0 for the others (no such code, a byte-order mark, a surrogate).
+const quint16 *DoubleByteCodes()
+{
+    static const std::unique_ptr<quint16[]> table = [] {
+        auto t = std::make_unique<quint16[]>(0x10000);
+        const quint16 *codes = Cp932CodeTable();
+        for (char32_t c = 0x800; c < 0x10000; ++c) {
+            const quint16 code = codes[c];
+            if (code > 0xFF && code != kCp932NoCode && !QChar::isSurrogate(c) && c != 0xFEFF &&
+                IsXmlChar(c)) {
+                const uchar bytes[2] = {uchar(code >> 8), uchar(code & 0xFF)};
+                std::memcpy(&t[c], bytes, 2);
+            }
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// Escapes a text given in UTF-8 as Writer::Escaped does (outside attributes) and writes it in
+// CP932 at O, which has room for five bytes per byte of the text ("&" gives "&amp;"); the end
+// of what was written. Null for a text this pass leaves to the general one: bytes that are not
+// UTF-8 in its shortest form, a byte-order mark, or a character outside the basic plane or one
+// XML has no form for.
+char *EscapeUtf8Cp932(const uchar *p, const uchar *end, const quint16 *codes,
+                      const quint16 *doubleBytes, char *o)
+{
     const auto put = [&o](const char *text, qsizetype n) {
         std::memcpy(o, text, size_t(n));
         o += n;
     };
-    put(before.constData(), before.size());
-    for (qsizetype i = 0; i < size;) {
-        const uchar b = p[i];
-        if (b < 0x80) {
-            ++i;
-            if (b >= 0x20 && b != '&' && b != '<' && b != '>') {
-                *o++ = char(b);
+    while (p < end) {
+        // Runs of three-byte characters with double-byte codes (most Japanese text).
+        while (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 &&
+               (p[2] & 0xC0) == 0x80) {
+            const char32_t ucs =
+                char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            const quint16 bytes = doubleBytes[ucs];
+            if (bytes == 0)
+                break;
+            std::memcpy(o, &bytes, 2);
+            o += 2;
+            p += 3;
+        }
+        if (p == end)
+            break;
+        const uchar b = *p;
+        if (IsPlainAscii(b)) {
+            // Runs of ASCII go eight bytes at a time.
+            quint64 w;
+            if (end - p >= 8 && (std::memcpy(&w, p, 8), !NeedsEscaping(w))) {
+                std::memcpy(o, &w, 8);
+                o += 8;
+                p += 8;
                 continue;
             }
+            *o++ = char(b);
+            ++p;
+            continue;
+        }
+        if (b < 0x80) {
+            ++p;
             switch (b) {
             case '&':
                 put("&amp;", 5);
@@ -805,36 +923,36 @@ bool AppendEscapedUtf8Cp932(const char *utf8, qsizetype size, const QByteArray &
         }
         char32_t ucs = 0;
         qsizetype n = 0;
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
-            ucs = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
-            n = 2;
-        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < size && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80) {
-            ucs = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+        if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            ucs = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
             n = 3;
             if (ucs < 0x800 || QChar::isSurrogate(ucs) || ucs == 0xFEFF)
                 n = 0;
+        } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            ucs = char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
+            n = 2;
         }
-        if (n == 0 || !IsXmlChar(ucs)) {
-            out.truncate(start);
-            return false;
-        }
-        i += n;
-        const quint16 code = codes[ucs];
-        if (code == kCp932NoCode) {
-            put("&#", 2);
-            const QByteArray digits = QByteArray::number(uint(ucs));
-            put(digits.constData(), digits.size());
-            *o++ = ';';
-        } else {
+        // The table has no code for the surrogates and the characters XML lacks, so a
+        // character it has a code for needs no further check.
+        const quint16 code = n ? codes[ucs] : kCp932NoCode;
+        if (code != kCp932NoCode) {
+            p += n;
             if (code > 0xFF)
                 *o++ = char(code >> 8);
             *o++ = char(code & 0xFF);
+            continue;
         }
+        if (n == 0 || !IsXmlChar(ucs))
+            return nullptr;
+        p += n;
+        put("&#", 2);
+        char digits[8];
+        const auto last = std::to_chars(digits, digits + sizeof digits, uint(ucs)).ptr;
+        put(digits, last - digits);
+        *o++ = ';';
     }
-    put(after.constData(), after.size());
-    out.truncate(o - out.constData());
-    return true;
+    return o;
 }
 
 } // namespace
@@ -886,12 +1004,13 @@ QByteArray TXMLSubtreeWriter::Encode(const QString &text) const
     return enc.encode(text);
 }
 
-void TXMLSubtreeWriter::BeginTextRow(const QString &name, const QStringList &names, QByteArray &out)
+void TXMLSubtreeWriter::BeginTextRow(const QString &name, const QStringList &names,
+                                     TXMLByteBuffer &out)
 {
     m->rowOpen = !names.isEmpty();
     if (m->rowOpen && !m->rowName.isNull() && name == m->rowName) {
         m->UseNames(names, *this);
-        out += m->rowStart;
+        out.Append(m->rowStart);
         return;
     }
     // The writer's own text serves as the scratch of each piece.
@@ -906,40 +1025,64 @@ void TXMLSubtreeWriter::BeginTextRow(const QString &name, const QStringList &nam
         m->rowStart = start;
         m->rowEnd = Encode(QLatin1String("</") + name + QLatin1Char('>'));
     }
-    out += start;
+    out.Append(start);
 }
 
-void TXMLSubtreeWriter::TextField(qsizetype index, const QString &text, QByteArray &out)
+void TXMLSubtreeWriter::TextField(qsizetype index, const QString &text, TXMLByteBuffer &out)
 {
     Writer &w = m->writer;
     w.out.clear();
     w.Escaped(text, false);
-    out += m->startBytes[size_t(index)];
-    out += Encode(w.out);
-    out += m->endBytes[size_t(index)];
+    const QByteArray bytes = Encode(w.out);
     w.out.clear();
+    char *o = out.Room(m->FieldRoom(index, bytes.size()));
+    o = m->startBytes[size_t(index)].CopyTo(o);
+    std::memcpy(o, bytes.constData(), size_t(bytes.size()));
+    out.Advance(m->endBytes[size_t(index)].CopyTo(o + bytes.size()));
 }
 
 void TXMLSubtreeWriter::Utf8Field(qsizetype index, const char *utf8, qsizetype size,
-                                  QByteArray &out)
+                                  TXMLByteBuffer &out)
 {
     if (!m->target.cp932) {
         TextField(index, QString::fromUtf8(utf8, size), out);
         return;
     }
-    if (!m->cp932Codes)
+    if (!m->cp932Codes) {
         m->cp932Codes = Cp932CodeTable();
-    if (!AppendEscapedUtf8Cp932(utf8, size, m->startBytes[size_t(index)],
-                                m->endBytes[size_t(index)], m->cp932Codes, out))
+        m->doubleBytes = DoubleByteCodes();
+    }
+    // No character grows by more than five times its UTF-8 bytes.
+    char *o = out.Room(m->FieldRoom(index, size * 5));
+    const auto *p = reinterpret_cast<const uchar *>(utf8);
+    char *end = EscapeUtf8Cp932(p, p + size, m->cp932Codes, m->doubleBytes,
+                                m->startBytes[size_t(index)].CopyTo(o));
+    if (!end) {
         TextField(index, QString::fromUtf8(utf8, size), out);
+        return;
+    }
+    out.Advance(m->endBytes[size_t(index)].CopyTo(end));
 }
 
-void TXMLSubtreeWriter::EndTextRow(const QString &name, QByteArray &out)
+void TXMLSubtreeWriter::PlainField(qsizetype index, const char *ascii, qsizetype size,
+                                   TXMLByteBuffer &out)
+{
+    // ASCII is its own bytes in CP932 and UTF-8; another codec gets the general way.
+    if (!m->target.cp932 && !m->target.codec.isEmpty()) {
+        TextField(index, QString::fromLatin1(ascii, size), out);
+        return;
+    }
+    char *o = m->startBytes[size_t(index)].CopyTo(out.Room(m->FieldRoom(index, size)));
+    std::memcpy(o, ascii, size_t(size));
+    out.Advance(m->endBytes[size_t(index)].CopyTo(o + size));
+}
+
+void TXMLSubtreeWriter::EndTextRow(const QString &name, TXMLByteBuffer &out)
 {
     // A row without fields was written as an empty element.
     if (m->rowOpen)
-        out +=
-            name == m->rowName ? m->rowEnd : Encode(QLatin1String("</") + name + QLatin1Char('>'));
+        out.Append(name == m->rowName ? m->rowEnd
+                                      : Encode(QLatin1String("</") + name + QLatin1Char('>')));
     m->rowOpen = false;
 }
 

@@ -120,6 +120,30 @@ TXMLNodePtr ParseXml(const QString &text, const QString &systemId);
 QString SerializeXmlText(const TXMLNode *document, const QString &encoding);
 QByteArray SerializeXml(const TXMLNode *document, const QString &encoding);
 
+// The bytes of a file written a piece at a time: room is made ahead of a piece, the piece is
+// written in place, and Advance takes what was written.
+class TXMLByteBuffer
+{
+public:
+    qsizetype Size() const { return m_used; }
+    bool IsEmpty() const { return m_used == 0; }
+    const char *Data() const { return m_data.get(); }
+    // Room for N more bytes at the end (valid until the next Room or Append).
+    char *Room(qsizetype n) { return m_capacity - m_used >= n ? m_data.get() + m_used : Grow(n); }
+    // Takes the bytes written into the room up to End.
+    void Advance(const char *end) { m_used = end - m_data.get(); }
+    void Append(const char *bytes, qsizetype n);
+    void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
+    void Clear() { m_used = 0; }
+
+private:
+    char *Grow(qsizetype n);
+
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_capacity = 0;
+    qsizetype m_used = 0;
+};
+
 // Writes element subtrees one after another exactly as SerializeXmlText writes them inside a
 // document, for files written a piece at a time.
 class TXMLSubtreeWriter
@@ -139,13 +163,15 @@ public:
     QByteArray Encode(const QString &text) const;
 
     // The row of WriteTextElements built field by field straight in the bytes of the encoding:
-    // BeginTextRow, then for each name in turn TextField or Utf8Field (the text in UTF-8,
-    // escaped and encoded in one pass), then EndTextRow. The bytes are those Encode would give
-    // for the text WriteTextElements writes.
-    void BeginTextRow(const QString &name, const QStringList &names, QByteArray &out);
-    void TextField(qsizetype index, const QString &text, QByteArray &out);
-    void Utf8Field(qsizetype index, const char *utf8, qsizetype size, QByteArray &out);
-    void EndTextRow(const QString &name, QByteArray &out);
+    // BeginTextRow, then for each name in turn TextField, Utf8Field (the text in UTF-8,
+    // escaped and encoded in one pass) or PlainField (ASCII that needs no escaping: digits,
+    // signs, points), then EndTextRow. The bytes are those Encode would give for the text
+    // WriteTextElements writes.
+    void BeginTextRow(const QString &name, const QStringList &names, TXMLByteBuffer &out);
+    void TextField(qsizetype index, const QString &text, TXMLByteBuffer &out);
+    void Utf8Field(qsizetype index, const char *utf8, qsizetype size, TXMLByteBuffer &out);
+    void PlainField(qsizetype index, const char *ascii, qsizetype size, TXMLByteBuffer &out);
+    void EndTextRow(const QString &name, TXMLByteBuffer &out);
 
 private:
     struct Impl;

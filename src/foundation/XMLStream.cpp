@@ -44,7 +44,6 @@ TXMLRowWriter::TXMLRowWriter(QIODevice *out, const QString &rootName, const QStr
     , m_writer(encoding)
 {
     m_text.reserve(kFlushChars + 4096);
-    m_bytes.reserve(kFlushChars + 4096);
 }
 
 void TXMLRowWriter::Start()
@@ -77,7 +76,7 @@ void TXMLRowWriter::BeginTextRow(const QString &name, const QStringList &names)
 {
     Start();
     if (!m_text.isEmpty()) {
-        m_bytes += m_writer.Encode(m_text);
+        m_bytes.Append(m_writer.Encode(m_text));
         m_text.clear();
     }
     m_writer.BeginTextRow(name, names, m_bytes);
@@ -86,7 +85,7 @@ void TXMLRowWriter::BeginTextRow(const QString &name, const QStringList &names)
 void TXMLRowWriter::EndTextRow(const QString &name)
 {
     m_writer.EndTextRow(name, m_bytes);
-    if (m_bytes.size() >= kFlushChars)
+    if (m_bytes.Size() >= kFlushChars)
         Flush();
 }
 
@@ -106,14 +105,14 @@ void TXMLRowWriter::Finish()
 void TXMLRowWriter::Flush()
 {
     if (!m_text.isEmpty()) {
-        m_bytes += m_writer.Encode(m_text);
+        m_bytes.Append(m_writer.Encode(m_text));
         m_text.clear();
     }
-    if (m_bytes.isEmpty())
+    if (m_bytes.IsEmpty())
         return;
-    const qint64 written = m_out->write(m_bytes);
-    const bool complete = written == m_bytes.size();
-    m_bytes.resize(0); // its room serves the next rows
+    const qint64 written = m_out->write(m_bytes.Data(), m_bytes.Size());
+    const bool complete = written == m_bytes.Size();
+    m_bytes.Clear(); // its room serves the next rows
     if (!complete)
         throw EFileError(QStringLiteral("ファイルに書き込めません。"));
 }

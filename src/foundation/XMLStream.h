@@ -34,6 +34,10 @@ public:
     {
         m_writer.Utf8Field(index, utf8, size, m_bytes);
     }
+    void PlainField(qsizetype index, const char *ascii, qsizetype size)
+    {
+        m_writer.PlainField(index, ascii, size, m_bytes);
+    }
     void EndTextRow(const QString &name);
     // Closes the root and writes what is left; raises EFileError when the device fails.
     void Finish();
@@ -47,7 +51,7 @@ private:
     QString m_encoding;
     TXMLSubtreeWriter m_writer;
     QString m_text;
-    QByteArray m_bytes; // written before m_text
+    TXMLByteBuffer m_bytes; // written before m_text
     bool m_started = false;
 };
 

@@ -104,6 +104,11 @@ TEST(LibNumber, PlainTextHasAtMostEightDecimals)
         {1e18L, "1E18"},
         {-1.5e20L, "-1.5E20"},
         {0, "0"},
+        {-0.0L, "0"},
+        {9999999999.0L, "9999999999"},
+        {-9999999999.0L, "-9999999999"},
+        {10000000000.0L, "10000000000"},
+        {9999999999.5L, "9999999999.5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

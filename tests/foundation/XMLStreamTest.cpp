@@ -157,6 +157,41 @@ TEST(XMLRowStream, RowsBuiltFromUtf8GiveTheBytesOfTextElementRows)
     }
 }
 
+// ASCII runs and runs of Japanese go through the direct pass in blocks: a character that
+// breaks a block, at each place of the block, gives the bytes of the general writer.
+TEST(XMLRowStream, CharactersBreakingARunGiveTheGeneralBytesAtEveryPlace)
+{
+    const char *breakers[] = {"&",    "<",        ">",    "\r", "\n", "\t",
+                              "\x01", "\x7f",     "é",    "×",  "ｱ",  "\xEF\xBB\xBF",
+                              "😀",    "\xE6\x8E", "\x80", "表", "〜"};
+    const QByteArray runs[] = {"abcdefghijklmnopqrstuvwxyz", "掘削土量延長断面積測点番号"};
+    QByteArray general, direct;
+    QBuffer generalOut(&general), directOut(&direct);
+    generalOut.open(QIODevice::WriteOnly);
+    directOut.open(QIODevice::WriteOnly);
+    TXMLRowWriter a(&generalOut), b(&directOut);
+    const QString data = QStringLiteral("DATA");
+    const QStringList names{QStringLiteral("T")};
+    int rows = 0;
+    for (const QByteArray &run : runs)
+        for (const char *breaker : breakers)
+            for (qsizetype at = 0; at <= 18; ++at) {
+                // A place counted in characters of the run.
+                const QString chars = QString::fromUtf8(run);
+                const QByteArray text = chars.left(at).toUtf8() + breaker + chars.mid(at).toUtf8();
+                a.WriteTextElements(data, names, {QString::fromUtf8(text)});
+                b.BeginTextRow(data, names);
+                b.Utf8Field(0, text.constData(), text.size());
+                b.EndTextRow(data);
+                ++rows;
+            }
+    a.Finish();
+    b.Finish();
+    EXPECT_EQ(rows, 2 * 17 * 19);
+    EXPECT_EQ(direct, general);
+    EXPECT_TRUE(general.contains("&amp;") && general.contains("&#65279;")) << general.size();
+}
+
 TEST(XMLRowStream, ReadsTwoByteCharactersSplitAcrossChunks)
 {
     // A row of two-byte characters placed so that a lead byte ends each 64 KiB piece once.
