@@ -6,6 +6,7 @@
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
+#include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
 #include "database/DbZQ.h"
@@ -312,6 +313,7 @@ int main(int argc, char **argv)
     };
     RegisterSumXEditors(editors, db);
     RegisterSumAEditors(editors, db);
+    costsheet::RegisterSethubiEditors(editors, db);
     RegisterSumMEditors(editors, db);
     RegisterCoverEditors(editors, db);
     RegisterSumGEditors(editors, db);
@@ -348,6 +350,9 @@ int main(int argc, char **argv)
     };
     form.HandoverExportC34 = [&db, &form](QWidget *owner) {
         RunSekRenC34Export(db, owner, form.FileChooser);
+    };
+    form.CostView = [&db](TVstDisp &tree, const QString &name, QWidget *owner) {
+        return costsheet::ShowCostView(db, tree, name, owner);
     };
     form.SurplusSoil = [&db, &form](QWidget *owner) {
         ShowSurplusSoilSummary(db, form.Disp(), owner);

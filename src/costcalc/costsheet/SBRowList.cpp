@@ -207,6 +207,8 @@ TSBCell TSethubiSheet::CellOf(int row, TSBColumn column) const
     case scKonkNum: {
         cell.Text = o.SbKonkNum;
         upper ? rounding(1, 0) : rounding(o.SbUMcal, o.SbUKeta);
+        if (!r.Node)
+            break; // a summary row
         const TTrObj *parent = GetTrObj(r.Node->GetParent());
         TLsObj *calc = nullptr;
         const int sheets = CountSheetsOfType(r.Node->GetParent(), kGeneralCalcSheetType, &calc);
@@ -232,7 +234,7 @@ TSBCell TSethubiSheet::CellOf(int row, TSBColumn column) const
         break;
     case scTekiyo:
         cell.Text = LookOf(CostMode, false).RemarkInCostBlock ? o.SbGenkTekiyo : o.SbTekiyo;
-        cell.Protected = false;
+        cell.Protected = !r.Node;
         break;
     case scCount:
         break;

@@ -35,10 +35,12 @@ bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffS
     return std::fabs(d) < std::pow(10.0L, Extended(-places)) - kFloatTolerance;
 }
 
-TSethubiSheet::TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode)
+TSethubiSheet::TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode, TVstTree *view)
     : Db(db)
     , MainTree(mainTree)
     , CostMode(mode)
+    , m_ownTree(view ? nullptr : std::make_unique<TVstNodes>())
+    , Tree(view ? *view : *m_ownTree)
 {
     const TZQResource fallback;
     const TZQResource *r = ZQResource() ? ZQResource() : &fallback;

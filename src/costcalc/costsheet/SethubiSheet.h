@@ -98,8 +98,9 @@ QString TrackWorkTableText(int number);
 class TSethubiSheet
 {
 public:
-    // MainTree: the design's tree, its nodes carrying their TTrObj records.
-    TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode);
+    // MainTree: the design's tree, its nodes carrying their TTrObj records; View: the tree the
+    // sheet's own nodes go into (a window's tree pane), else a tree of the sheet's own.
+    TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode, TVstTree *view = nullptr);
     ~TSethubiSheet();
     TSethubiSheet(const TSethubiSheet &) = delete;
     TSethubiSheet &operator=(const TSethubiSheet &) = delete;
@@ -107,8 +108,13 @@ public:
     TDbZQ &Db;
     TVstTree &MainTree;
     const TCostMode CostMode;
+
+private:
+    std::unique_ptr<TVstNodes> m_ownTree; // when no view is given
+
+public:
     // The sheet's own tree (the tree pane): tree items share the main tree's records.
-    TVstNodes Tree;
+    TVstTree &Tree;
 
     qint16 KojiUpCount = 0; // 0 for the first issue, n for the n-th change
     qint16 RenkeiKubn = 0;

@@ -135,6 +135,10 @@ public:
     std::function<bool(QWidget *owner)> ComposeWaterworks;
     // Tool > 残土集計表作成: the surplus-soil summary of the open design, shown modally.
     std::function<void(QWidget *owner)> SurplusSoil;
+    // 公共工事費算出 (代価表積み上げ, 概算工事費算出表) and ホルテナ: the cost build-up sheet of
+    // the design named Name, opened in the cost mode the command set; true when it changed the
+    // design (nothing installed: the command says it is not available).
+    std::function<bool(TVstDisp &tree, const QString &name, QWidget *owner)> CostView;
     // Tool > 材料集計表作成: the material summary of the open design, shown modally.
     std::function<void(QWidget *owner)> MaterialSummary;
     // ユーザーマスタ > 標準施工量設定: the standard construction volumes, shown modally.
@@ -203,6 +207,9 @@ public:
     void MISekRenExportClick();
     void MIExcelFolderClick();
     void MIDokoClick();
+    void MIOptDruvoSSClick();
+    void MIOptDruvoGSClick();
+    void MIOptDruvoQZClick();
     void MIZairyoClick();
     void MISetupTnKClick();
     void MISekRenImportClick();
@@ -263,6 +270,9 @@ private:
     void NotReady(const QString &name);
     // A whole-design summary of Command shown modally, then the menus by the design's state.
     void RunSummary(const std::function<void(QWidget *owner)> &summary, const QString &command);
+    // The cost view Name of a cost-linked design with the cost calculation mode Mode set while
+    // it is open.
+    void OpenCostView(int mode, const QString &name, const char *command);
     void SelectFirstNode();
     void TreeChanged(TVstNode *node);
     int CurrentListRow() const;

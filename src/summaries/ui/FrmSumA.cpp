@@ -315,7 +315,6 @@ void RegisterSumAEditors(TSheetEditorFactory &editors, TDbZQ &db)
         return std::unique_ptr<ISheetEditor>(std::make_unique<TSumAEditor>(db, context));
     };
     editors.Register(259, make);
-    editors.RegisterHidden(258, make);
 }
 
 } // namespace zq

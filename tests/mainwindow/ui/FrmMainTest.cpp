@@ -24,6 +24,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/CostCalcMode.h"
 #include "mainwindow/DesignFileIO.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/SingleInstance.h"
@@ -517,6 +518,33 @@ TEST_P(FrmMainTest, LaunchersStartTheCompanionsWithTheirArguments)
         form->Action(QString::fromLatin1(m.item))->trigger();
         EXPECT_EQ(Shown(), m.said);
     }
+}
+
+TEST_P(FrmMainTest, CostMenuOpensTheCostViewsInTheirModes)
+{
+    auto form = Start();
+    ASSERT_TRUE(form);
+    QStringList opened;
+    form->CostView = [&](TVstDisp &tree, const QString &name, QWidget *owner) {
+        EXPECT_EQ(&tree, &form->Disp());
+        EXPECT_EQ(owner, form.get());
+        opened << name + u':' + QString::number(CostCalcMode());
+        return name == u"概算工事費算出表";
+    };
+    // The cost menu belongs to designs linked to the estimating system.
+    Db().Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = ?, JICHITAICODE = ?")
+                 .arg(WorkTable<TTblATW>(Db(), m_db->WorkId())),
+             {201, QStringLiteral("13000")});
+    form->RefreshMenuState(false);
+    for (const char *item : {"MIOptDruvoSS", "MIOptDruvoGS", "MIOptDruvoQZ"}) {
+        CommandGuard().Clear();
+        form->Action(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(CostCalcMode(), 0) << item; // reset once the view closed
+    }
+    // ホルテナ belongs to the track-work edition only; the changed view marks the design.
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("公共工事費算出:1"),
+                                   QStringLiteral("概算工事費算出表:2")}));
+    EXPECT_TRUE(m_db->Modified);
 }
 
 TEST_P(FrmMainTest, InsertMenuOffersTheNodesKinds)

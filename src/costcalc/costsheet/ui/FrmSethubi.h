@@ -1,0 +1,152 @@
+#pragma once
+// The cost build-up sheet's window (設計数量総括表 and the cost views 公共工事費算出,
+// 概算工事費算出表 and ホルテナ): the design's tree in a pane beside one grid row per shown node,
+// every cell written from the sheet's model, each typed quantity, unit price and remark written
+// back at once, and the tree and cost commands shown and enabled for the selection and the mode.
+#include "costcalc/costsheet/SBCommandState.h"
+#include "costcalc/costsheet/SethubiSheet.h"
+#include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/FrmDesign.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace zq {
+class TDbZQ;
+class TTreePane;
+class TVstDisp;
+class TLsvDisp;
+class TSheetEditorFactory;
+} // namespace zq
+
+namespace zq::costsheet {
+
+// The synthetic sheet kind of the cost views.
+inline constexpr int kCostViewKind = 0xF0A000;
+
+// The main window's tree and sheet list as the sheet's edits need them: the sheet order of a
+// new sheet, the blank marks after a sheet changed, the sheet list of the focused node and the
+// recalculation of a tree edit.
+class TSethubiHost : public ISethubiHost
+{
+public:
+    TSethubiHost(TDbZQ &db, TVstDisp &tree);
+    void SheetAdded(TVstNode *mainNode, TLsObj &sheet) override;
+    void SheetChanged(TVstNode *mainNode, TLsObj *sheet) override;
+    void RecalcAfterEdit(TVstNode *mainNode) override;
+
+private:
+    TDbZQ &m_db;
+    TVstDisp &m_tree;
+};
+
+class TFrmSethubi : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    explicit TFrmSethubi(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmSethubi() override;
+
+    // Sets the window up on the design's tree: Sheet is a 設計数量総括表 sheet of Node, or the
+    // synthetic header of a cost view (named as the view); Context decides the cost mode.
+    void SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet, const TCostModeContext &context);
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void LoadData() override;
+    void SaveData() override;
+    void SetTitle() override;
+    void SetDesignMode(bool value) override;
+    void ApplyColors(TDesignSpred *book) override;
+    void SetMenus() override;
+    void MITopicClick() override;
+    void MIPasteClick() override;
+    void MICopyClick() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+
+    std::unique_ptr<TSethubiSheet> Model;
+    TTreePane *Pane = nullptr;
+    TCostMode CostMode = cmSummary;
+    TCostModeLook Look;
+    TSBColumns Columns;
+    // The design changed through this window (every edit is stored at once).
+    bool DataChanged() const { return Model && Model->Modified; }
+
+    // ---- rows: model row Index is grid row FirstRow() + Index
+    int FirstRow() const;
+    // The model's row of a grid row; -1 for the heading rows and beyond the rows.
+    int DataRow(int gridRow) const;
+    int GridRow(const TVstNode *node) const;
+    TVstNode *NodeOfRow(int gridRow) const;
+    // The grid's rows written again from the model's.
+    void ShowRows();
+    void ShowRow(int index);
+    // Writes back what was entered into a cell; false when nothing was taken (a kept variable,
+    // a row without record).
+    bool CommitCell(int col, int row);
+
+    // ---- commands: the menu item of each, its pop-up twin and the handler it runs (a command
+    // not built yet says so)
+    QAction *Command(TSBCommand command) const { return m_items[size_t(command)]; }
+    QAction *PopupTwin(const QAction *item) const;
+    void SetHandler(TSBCommand command, std::function<void()> handler);
+    void RunCommand(TSBCommand command);
+    // The facts the command states are derived from, as the window stands.
+    TSBCommandFacts CommandFacts() const;
+    QAction *MITreeExpand = nullptr, *MISekRef = nullptr;
+    QAction *MISansikiChkTrue = nullptr, *MISansikiChkFalse = nullptr, *MIRenFlagTrue = nullptr,
+            *MIRenFlagFalse = nullptr;
+    QAction *TBPickUpDispOff = nullptr, *TBPickUpDispOn = nullptr, *TBTreeExpand = nullptr,
+            *TBTreeCollapse = nullptr;
+    QMenu *MIDruvoTool = nullptr;
+
+    // ---- the tree pane and the selection in step (FrmSethubiTree.cpp)
+    void SyncTreeFromGrid();
+    void SyncGridFromTree();
+    void SelectCurrentGridRow();
+    // 体系の選択 / 体系の非選択 on the selected nodes.
+    void SetTreeSelect(bool on);
+    // Sets or clears the picked-up sign of a node (single: that node alone; mode as the
+    // pick-up modes): supplied by the pick-up commands.
+    std::function<void(TVstNode *node, bool on, bool single, int mode)> NodePickUp;
+    void MIEditJumpClick();
+    void PickUpDisp(int mode);
+    void ExpandSelected(bool expand);
+    void MIZryPickUpDispClick();
+    // The selected rows as CSV text: a header line and one line per row with a record.
+    QString SelectedRowsText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void CreateCommands();
+    void BuildLayout();
+    void ApplyModeItems();
+    void ApplyCommandStates(const TSBCommandStates &states);
+    void NotReady(const QAction *item);
+    void TreeDoubleClicked(TVstNode *node);
+    TDbZQ &m_db;
+    TVstDisp *m_tree = nullptr;
+    std::unique_ptr<TSethubiHost> m_host;
+    std::unique_ptr<TVstDisp> m_paneDisp;
+    TSheetHead m_head;
+    std::array<QAction *, sbCount> m_items{};
+    std::array<std::function<void()>, sbCount> m_handlers{};
+    std::vector<std::pair<QAction *, QAction *>> m_twins; // menu item, pop-up twin
+    bool m_pickUpFiltered = false;
+    int m_syncing = 0;
+};
+
+// Registers the window for sheet type 258; a hidden recalculation run still stores the sheet as
+// the quantity summary does.
+void RegisterSethubiEditors(TSheetEditorFactory &editors, TDbZQ &db);
+// Opens a cost view of the design (Name: "公共工事費算出", "概算工事費算出表" or "ホルテナ") on
+// the main window's tree in the cost mode the caller set; true when it changed the design.
+bool ShowCostView(TDbZQ &db, TVstDisp &tree, const QString &name, QWidget *owner);
+
+} // namespace zq::costsheet

@@ -1,0 +1,102 @@
+// Pictures of the cost build-up sheet's window on the sample design (not a test): the
+// 設計数量総括表 and the cost views 公共工事費算出 and 概算工事費算出表, with the material rows
+// switched on and the edit, view and tool menus; saved into the folder given, a second argument
+// gives the font's point size.
+#include "BenchSampleDatabase.h"
+#include "DemoFolder.h"
+#include "PrintedMessages.h"
+
+#include "controls/VstNodes.h"
+#include "costcalc/costsheet/ui/FrmSethubi.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/CostCalcMode.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zq;
+using namespace zq::costsheet;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool Menu(TFrmSethubi &form, QMenu *menu, const QString &dir, const QString &name)
+{
+    form.SetMenus();
+    menu->popup(form.mapToGlobal(QPoint(40, 30)));
+    QTest::qWait(100);
+    const bool saved = zqtest::SaveGrab(*menu, dir, name);
+    menu->hide();
+    return saved;
+}
+
+bool Pictures(TDbZQ &db, TVstDisp &tree, int druvoMode, const QString &name, const QString &dir,
+              const QString &suffix)
+{
+    TLsObj header;
+    header.LsTyp = druvoMode == 0 ? 0x222000 : kCostViewKind;
+    header.LsNam = name;
+    SetCostCalcMode(quint8(druvoMode));
+    TFrmSethubi form(db);
+    TCostModeContext context;
+    context.SummarySheet = druvoMode == 0;
+    context.DruvoMode = druvoMode;
+    form.SetupSheet(tree, tree.FirstNode(), &header, context);
+    SetCostCalcMode(0);
+    form.resize(1366, 740);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
+    QTest::qWait(100);
+    const QString base = u"sethubi-m%1"_s.arg(druvoMode);
+    bool saved = zqtest::SaveGrab(form, dir, base + suffix + u".png"_s);
+    form.Command(sbZryPickUpDisp)->setChecked(true);
+    form.MIZryPickUpDispClick();
+    form.Pane->View().setFocus();
+    if (TVstNode *first = form.Pane->View().GetFirst())
+        form.Pane->View().SelectNodes({first->GetFirstChild() ? first->GetFirstChild() : first},
+                                      true, false);
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, base + u"-materials"_s + suffix + u".png"_s);
+    saved = saved && Menu(form, form.MIEdit, dir, base + u"-edit"_s + suffix + u".png"_s);
+    saved = saved && Menu(form, form.MIShow, dir, base + u"-view"_s + suffix + u".png"_s);
+    if (druvoMode != 0)
+        saved = saved && Menu(form, form.MIDruvoTool, dir, base + u"-tool"_s + suffix + u".png"_s);
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir folder;
+    TDbZQ db;
+    zqbench::PrepareSampleDatabase(db, folder.path());
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TVstNodes nodes;
+    TVstDisp tree(nodes, db);
+    if (!db.OpenDesignTree(tree, false))
+        return 1;
+    const bool saved = Pictures(db, tree, 0, u"設計数量総括表"_s, dir, suffix) &&
+                       Pictures(db, tree, 1, u"公共工事費算出"_s, dir, suffix) &&
+                       Pictures(db, tree, 2, u"概算工事費算出表"_s, dir, suffix);
+    return saved ? 0 : 1;
+}

@@ -1,0 +1,300 @@
+// The cost build-up sheet's window opened as the main window opens it, edited by keys: what the
+// rows show per cost mode, a typed quantity written into the work at once, Escape, read-only
+// cells, the menus and the copied rows.
+#include "../../../mainwindow/TreeWorkFixture.h"
+#include "../../../mainwindow/ui/WhenModal.h"
+#include "GridTestUtil.h"
+#include "GuiWait.h"
+
+#include "controls/VstNodes.h"
+#include "costcalc/costsheet/ui/FrmSethubi.h"
+#include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/SheetKinds.h"
+#include "mainwindow/CostCalcMode.h"
+#include "mainwindow/SheetDispatch.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Selection.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace zqtest {
+
+using namespace zq;
+using namespace zq::costsheet;
+using namespace Qt::StringLiterals;
+
+constexpr qint32 kSummaryNo = 95;
+constexpr qint32 kCalcNo = 90;
+// Tree flags of a 細別 whose quantity is input and summed up.
+constexpr const char *kCounted = "000001101";
+constexpr int kSummaryKind = 0x222000; // 設計数量総括表
+
+class FrmSethubiTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // 河川 > 護岸工事 > 護岸工 > ブロック積 (a general 種別) > 基礎, 天端; 盛土 (not general).
+        Row(work, 1, 0, 0, 0, "河川");
+        Row(work, 2, 1, 1, 0, "護岸工事");
+        Row(work, 8, 2, 2, 0, "護岸工");
+        Row(work, 9, 3, 8, 0, "ブロック積", 0x30000);
+        Row(work, 10, 4, 9, 0, "基礎", 0, kCounted);
+        Row(work, 11, 4, 9, 1, "天端", 0, kCounted);
+        Row(work, 7, 3, 8, 1, "盛土", 0x40000);
+        Row(work, 12, 4, 7, 0, "盛土材", 0, kCounted);
+        Sheet(work, kSummaryNo, 1, kSummaryKind, "総括表", 0);
+        Sheet(work, kCalcNo, 9, 0x431000, "計算A", 0);
+        Calc(work, 2, kCalcNo, 10);
+        ASSERT_NO_FATAL_FAILURE(Load());
+        editors = std::make_unique<TSheetEditorFactory>();
+        RegisterSethubiEditors(*editors, db);
+    }
+    TVstNode *Main(qint32 treeNo) { return disp.FindNodeByTreeNo(treeNo); }
+    TLsObj *SummarySheet()
+    {
+        TTrObj *root = disp.Record(Main(1));
+        for (int i = 0; i < root->LsList->Count(); ++i)
+            if (root->LsList->GetItem(i)->LsNo == kSummaryNo)
+                return root->LsList->GetItem(i);
+        return nullptr;
+    }
+    // Opens the 設計数量総括表 through the factory as the sheet list does and runs Act in it.
+    TEditorResult OpenSummary(const std::function<void(TFrmSethubi &)> &act)
+    {
+        TLsObj *sheet = SummarySheet();
+        EXPECT_NE(sheet, nullptr);
+        TSheetEditorContext context{disp.Record(Main(1)), sheet, 258};
+        context.Tree = &disp;
+        context.TreeNode = Main(1);
+        std::unique_ptr<ISheetEditor> editor = editors->Create(context);
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return {};
+        bool acted = false;
+        WhenModalShown<TFrmSethubi>([&](TFrmSethubi &form) {
+            acted = true;
+            CommandGuard().Clear();
+            form.activateWindow();
+            act(form);
+            form.close();
+        });
+        editor->ShowModal();
+        EXPECT_TRUE(acted);
+        return editor->Result();
+    }
+    static TDesignGrid *Grid(TFrmSethubi &form) { return form.WorkGrid(); }
+    static int RowNamed(TFrmSethubi &form, const QString &name)
+    {
+        for (size_t i = 0; i < form.Model->Rows().size(); ++i)
+            if (form.Model->Rows()[i].Obj->SbName == name)
+                return form.FirstRow() + int(i);
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    }
+    static QString CellShown(TFrmSethubi &form, TSBColumn f, int row)
+    {
+        const TCellObj *cell = Grid(form)->Sheet()->StoredCell(form.Columns[f], row);
+        return cell ? cell->DisplayText(0) : QString();
+    }
+    static QStringList Names(TFrmSethubi &form)
+    {
+        QStringList names;
+        for (const TSBRow &r : form.Model->Rows())
+            names << r.Obj->SbName;
+        return names;
+    }
+    // The quantity of the calculation row of 細別 TreeNo in the general calculation sheet.
+    QString CalcAnswer(qint32 treeNo)
+    {
+        auto t = WorkTable<TTblCLW>(work);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetInteger(clwSUMLISTNO) == kCalcNo && t->GetInteger(clwCALCLISTORDER) == treeNo)
+                return t->GetString(clwCALCLISTANSWER);
+        }
+        return u"(none)"_s;
+    }
+    // Types into a cell and leaves the text in the cell's editor, not entered.
+    static void TypeWithoutEnter(TDesignGrid *grid, int col, int row, const QString &text)
+    {
+        grid->setFocus();
+        grid->GotoCell(col, row);
+        Type(text);
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+    std::unique_ptr<TSheetEditorFactory> editors;
+};
+
+TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
+{
+    EXPECT_TRUE(editors->HasWindow(258));
+    OpenSummary([&](TFrmSethubi &form) {
+        EXPECT_EQ(form.CostMode, cmSummary);
+        EXPECT_EQ(Names(form), (QStringList{u"護岸工事"_s, u"護岸工"_s, u"ブロック積"_s, u"基礎"_s,
+                                            u"天端"_s, u"盛土"_s, u"盛土材"_s}));
+        EXPECT_LT(form.Columns[scTanka], 0);
+        EXPECT_LT(form.Columns[scKingaku], 0);
+        EXPECT_EQ(form.windowTitle(), u"設計数量総括表 － 総括表"_s);
+        // The tree pane holds the design's tree; a row follows its node.
+        TVstNode *node = form.Model->Rows()[3].Node;
+        EXPECT_EQ(form.Pane->View().GetFirst()->Text(), disp.FirstNode()->Text());
+        EXPECT_EQ(form.GridRow(node), form.FirstRow() + 3);
+        // Only the 今回数量 of a 細別 of a general 種別 and the remarks take input.
+        const TSheet &work = *Grid(form)->Sheet();
+        const auto locked = [&](TSBColumn f, const char *name) {
+            return work.StoredCell(form.Columns[f], RowNamed(form, QString::fromUtf8(name)))
+                       ->Protect != 0;
+        };
+        EXPECT_FALSE(locked(scKonkNum, "基礎"));
+        EXPECT_TRUE(locked(scKonkNum, "盛土材"));
+        EXPECT_TRUE(locked(scKonkNum, "ブロック積"));
+        EXPECT_TRUE(locked(scName, "基礎"));
+        EXPECT_FALSE(locked(scTekiyo, "盛土材"));
+    });
+}
+
+TEST_P(FrmSethubiTest, TypedQuantityIsWrittenAtOnceAndSavedByShortcut)
+{
+    const TEditorResult result = OpenSummary([&](TFrmSethubi &form) {
+        ASSERT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
+        TDesignGrid *grid = Grid(form);
+        const int row = RowNamed(form, u"基礎"_s);
+        ASSERT_NO_FATAL_FAILURE(
+            TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"12"_s));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        const TSBObj &obj = *form.Model->Rows()[size_t(row - form.FirstRow())].Obj;
+        EXPECT_EQ(obj.SbKonkNum, u"12"_s);
+        EXPECT_EQ(CalcAnswer(10), u"12"_s);
+        // The design quantity follows.
+        EXPECT_EQ(obj.SbKonkPlanNum, u"12"_s);
+        EXPECT_EQ(CellShown(form, scKonkPlanNum, row), CellShown(form, scKonkNum, row));
+        // A 細別 without a calculation row gets one in the same sheet.
+        const int second = RowNamed(form, u"天端"_s);
+        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], second, u"3"_s));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(CalcAnswer(11), u"3"_s);
+        EXPECT_TRUE(form.DataChanged());
+    });
+    EXPECT_TRUE(result.Saved);
+    EXPECT_TRUE(script->shown.empty()) << Shown(); // closing asked nothing
+}
+
+TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)
+{
+    const QString before = CalcAnswer(10);
+    const TEditorResult result = OpenSummary([&](TFrmSethubi &form) {
+        ASSERT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
+        TDesignGrid *grid = Grid(form);
+        const int row = RowNamed(form, u"基礎"_s);
+        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"77"_s));
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        Key(Qt::Key_S, Qt::ControlModifier);
+        // A protected cell opens no editor and takes no text.
+        const int locked = RowNamed(form, u"盛土材"_s);
+        const QString kept = form.Model->Rows()[size_t(locked - form.FirstRow())].Obj->SbKonkNum;
+        grid->GotoCell(form.Columns[scKonkNum], locked);
+        Type(u"5"_s);
+        EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        Key(Qt::Key_Return);
+        EXPECT_EQ(form.Model->Rows()[size_t(locked - form.FirstRow())].Obj->SbKonkNum, kept);
+        EXPECT_FALSE(form.CommitCell(form.Columns[scKonkNum], locked));
+        EXPECT_FALSE(form.DataChanged());
+    });
+    EXPECT_FALSE(result.Saved);
+    EXPECT_EQ(CalcAnswer(10), before);
+}
+
+TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
+{
+    struct Case
+    {
+        int druvoMode;
+        const char16_t *name;
+        TCostMode mode;
+        bool unitQuantity;
+    };
+    for (const Case &c : {Case{1, u"公共工事費算出", cmPublicWorks, true},
+                          Case{2, u"概算工事費算出表", cmRoughCost, false}}) {
+        SetCostCalcMode(quint8(c.druvoMode));
+        TLsObj header;
+        header.LsTyp = kCostViewKind;
+        header.LsNam = QString::fromUtf16(c.name);
+        TFrmSethubi form(db);
+        TCostModeContext context;
+        context.DruvoMode = CostCalcMode();
+        form.SetupSheet(disp, Main(1), &header, context);
+        SetCostCalcMode(0);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.CostMode, c.mode);
+        EXPECT_EQ(form.windowTitle(), header.LsNam);
+        EXPECT_GT(form.Columns[scTanka], 0);
+        EXPECT_EQ(form.Columns[scPer] > 0, c.unitQuantity);
+        EXPECT_FALSE(form.MIPrint->isVisible());
+        EXPECT_EQ(form.TBPrint->text(), u"帳票印刷..."_s);
+        form.Pane->View().setFocus();
+        form.Pane->View().SelectNodes({form.Model->Rows()[3].Node}, true, false);
+        form.SetMenus();
+        EXPECT_TRUE(form.Command(sbDruvoTool)->isVisible());
+        EXPECT_EQ(form.Command(sbSekPaIkkatsu)->isVisible(), c.mode != cmRoughCost);
+        EXPECT_EQ(form.Command(sbCPDTenki)->isVisible(), c.mode == cmRoughCost);
+        for (int i = 0; i < sbCount; ++i)
+            if (QAction *item = form.Command(TSBCommand(i));
+                item && !item->isSeparator() && i != sbDruvoTool) // a menu of the menu bar
+                EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+        // A command not built yet says so by its name.
+        CommandGuard().Clear();
+        form.Command(sbSekPaSkh)->trigger();
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_EQ(script->shown.back().text, u"「諸経費設定」は、まだ用意されていません。"_s);
+    }
+}
+
+TEST_P(FrmSethubiTest, TreeAndGridSelectionFollowEachOtherAndRowsCopyAsText)
+{
+    OpenSummary([&](TFrmSethubi &form) {
+        TDesignGrid *grid = Grid(form);
+        TVstView &view = form.Pane->View();
+        // The grid's current row selects its node in the tree.
+        grid->setFocus();
+        grid->GotoCell(form.Columns[scName], RowNamed(form, u"天端"_s));
+        form.SetMenus();
+        ASSERT_EQ(view.GetSelectedCount(), 1);
+        EXPECT_EQ(view.GetFirstSelected()->Text(), Main(11)->Text());
+        // Whole rows copy in the grid's order after the header.
+        grid->GetSelectedRows()->Add(RowNamed(form, u"天端"_s));
+        grid->GetSelectedRows()->Add(RowNamed(form, u"基礎"_s));
+        const QStringList lines = form.SelectedRowsText().split(u"\r\n"_s);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith(u"\"レベル\",\"名称\",\"規格\",\"単位\",\"前回単位数量\""_s))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(u"\"4\",\"基礎\""_s)) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(u"\"4\",\"天端\""_s)) << lines[2].toStdString();
+        // The tree's selection moves the grid's cursor.
+        view.setFocus();
+        view.SelectNodes({form.Model->Rows()[1].Node}, true, false);
+        form.SetMenus();
+        EXPECT_EQ(grid->Row(), form.FirstRow() + 1);
+    });
+}
+
+ZQ_DB_TEST_SUITE(FrmSethubiTest);
+
+} // namespace zqtest
