@@ -31,8 +31,9 @@ public:
     std::unique_ptr<TVstDisp> PaneDisp;
     // The pane node of each body row, from the work sheet's first data row on.
     std::vector<TVstNode *> RowNodes;
-    TVstNode *NodeOfRow(int row) const;
-    int RowOfNode(const TVstNode *node) const;
+    // The pane node of a work-grid row and back; an editor with rows of its own answers them.
+    virtual TVstNode *NodeOfRow(int row) const;
+    virtual int RowOfNode(const TVstNode *node) const;
 
     void SetDesignMode(bool value) override;
     void SetTitle() override;

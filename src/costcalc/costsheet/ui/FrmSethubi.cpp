@@ -3,32 +3,33 @@
 #include "controls/TrNodeRules.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
-#include "foundation/Colors.h"
-#include "foundation/IniFile.h"
-#include "mainwindow/CostCalcMode.h"
-#include "mainwindow/InstallOptions.h"
-#include "mainwindow/SheetDispatch.h"
-#include "sheetgrid/SheetLayout.h"
-#include "summaries/SumA.h"
 #include "database/DbZQ.h"
+#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/IniFile.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/CostCalcMode.h"
+#include "mainwindow/InstallOptions.h"
 #include "mainwindow/LsvDisp.h"
+#include "mainwindow/SheetDispatch.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/SumA.h"
 #include "summaries/SumX.h"
 #include "summaries/ui/FrmSumX.h"
+#include "summaries/ui/SummaryEditor.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
@@ -181,33 +182,25 @@ QString PlainCaption(QString caption)
 } // namespace
 
 TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
-    : TFrmDesign(owner)
-    , m_db(db)
+    : TFrmPaneSummary(db, kCostViewKind, QString(), u"SETHUBI"_s, owner)
 {
     setObjectName(u"FrmSethubi"_s);
     setWindowTitle(u"zadezizov(簡易入力システム)"_s);
-    Pane = new TTreePane(*this);
-    m_paneDisp = std::make_unique<TVstDisp>(Pane->View(), db);
-    Pane->SetDisp(*m_paneDisp);
     Pane->View().SetMultiSelect(true);
-    Pane->RowOfNode = [this](const TVstNode *node) { return GridRow(node); };
-    Pane->NodeOfRow = [this](int row) { return NodeOfRow(row); };
     Pane->Retitle = [this] { SetTitle(); };
     CreateCommands();
     connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
         if (!m_syncing)
             SetMenus();
     });
-    connect(&Pane->View(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
-        TreeDoubleClicked(Pane->View().NodeOf(i));
-    });
+    connect(&Pane->View(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { TreeDoubleClicked(Pane->View().NodeOf(i)); });
 }
 
 TFrmSethubi::~TFrmSethubi()
 {
     DesignBook->Clear();
     Model.reset();
-    Pane->View().Clear();
 }
 
 void TFrmSethubi::CreateCommands()
@@ -234,7 +227,8 @@ void TFrmSethubi::CreateCommands()
     };
     // A sub-menu with its pop-up twin; its items are added to both.
     const auto subMenu = [&](QMenu *menu, QMenu *popup, const TCommandDef &d) {
-        QMenu *sub = menu->addMenu(ControlsIcon(QLatin1String(d.Icon)), QString::fromUtf16(d.Caption));
+        QMenu *sub =
+            menu->addMenu(ControlsIcon(QLatin1String(d.Icon)), QString::fromUtf16(d.Caption));
         sub->setObjectName(QLatin1String(d.Name));
         QMenu *popupSub = popup->addMenu(sub->icon(), sub->title());
         popupSub->setObjectName(u"PM"_s + sub->objectName().mid(2));
@@ -297,8 +291,8 @@ void TFrmSethubi::CreateCommands()
     for (const TCommandDef &d : kViewItems) {
         add(viewMenu, PopupMenu, d);
         if (d.Command == sbPickUpDispOn)
-            MITreeExpand = plain(viewMenu, PopupMenu, "MITreeExpand", u"体系を開く(&+)",
-                                 "tree-expand");
+            MITreeExpand =
+                plain(viewMenu, PopupMenu, "MITreeExpand", u"体系を開く(&+)", "tree-expand");
     }
     for (QAction *item : viewMenu->actions())
         MIShow->insertAction(afterBar, item);
@@ -402,9 +396,10 @@ void TFrmSethubi::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hos
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     if (!Model)
         return;
-    setWindowIcon(CostMode == cmSummary
-                      ? ControlsIcon(u"sheet"_s)
-                      : ResImages(TResImageList::ImgMenu).value(kCostViewImage, ControlsIcon(u"sheet"_s)));
+    setWindowIcon(
+        CostMode == cmSummary
+            ? ControlsIcon(u"sheet"_s)
+            : ResImages(TResImageList::ImgMenu).value(kCostViewImage, ControlsIcon(u"sheet"_s)));
     ApplyModeItems();
     for (int i = 0; i < kPropItems; ++i) {
         SetPageItem(i, PaneSummaryPageRow(i));
@@ -529,19 +524,9 @@ void TFrmSethubi::ApplyColors(TDesignSpred *book)
                           u"システム色：積算入力の色"_s);
 }
 
-void TFrmSethubi::SetDesignMode(bool value)
-{
-    TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
-    if (Pane)
-        Pane->ApplyMode(!value);
-}
-
 void TFrmSethubi::SetTitle()
 {
-    TFrmDesign::SetTitle();
+    TFrmDesign::SetTitle(); // the pane summaries' head is the design's own
     if (!Model)
         return;
     if (CostMode == cmSummary)
@@ -569,21 +554,7 @@ void TFrmSethubi::SetTitle()
     }
 }
 
-void TFrmSethubi::MITopicClick()
-{
-    if (!CommandGuard().Enter())
-        return;
-    if (!ShowManual(u"SETHUBI"_s))
-        ShowInfo(u"マニュアルが見つかりません。"_s);
-}
-
 // ---------------------------------------------------------------- rows
-
-int TFrmSethubi::FirstRow() const
-{
-    const TSheet *work = WorkGrid()->Sheet();
-    return work ? work->FirstDataRow() : 3;
-}
 
 int TFrmSethubi::DataRow(int gridRow) const
 {
@@ -591,7 +562,7 @@ int TFrmSethubi::DataRow(int gridRow) const
     return Model && i >= 0 && i < int(Model->Rows().size()) ? i : -1;
 }
 
-int TFrmSethubi::GridRow(const TVstNode *node) const
+int TFrmSethubi::RowOfNode(const TVstNode *node) const
 {
     const int i = Model && node ? Model->RowOfNode(node) : -1;
     return i < 0 ? -1 : FirstRow() + i;
@@ -742,6 +713,7 @@ TSBCommandFacts TFrmSethubi::CommandFacts() const
 
 void TFrmSethubi::SetMenus()
 {
+    // The pane's own edit-item rules are replaced by the sheet's.
     TFrmDesign::SetMenus();
     if (!Model || !WorkGrid()->Sheet())
         return;
@@ -820,7 +792,7 @@ namespace {
 
 // The window as the main window opens it; a hidden recalculation run stores the 設計数量総括表
 // through the quantity summary's model.
-class TSethubiEditor : public ISheetEditor
+class TSethubiEditor : public TSummaryEditor<TFrmSethubi>
 {
 public:
     TSethubiEditor(TDbZQ &db, const TSheetEditorContext &context)
@@ -837,17 +809,11 @@ public:
         mode.DruvoMode = CostCalcMode();
         m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet, mode);
     }
-    int ShowModal() override
-    {
-        return m_form ? m_form->ShowModalOver(qobject_cast<QWidget *>(m_context.Owner)) : 0;
-    }
     TEditorResult Result() const override
     {
-        TEditorResult result;
-        if (m_form) {
-            result.Saved = m_form->DataChanged();
-            result.RoundingSaved = m_form->FMarumeSaved;
-        }
+        TEditorResult result = TSummaryEditor::Result();
+        // Every edit is stored as it is made.
+        result.Saved = m_form && m_form->DataChanged();
         return result;
     }
     void SaveData() override
@@ -862,7 +828,6 @@ public:
 private:
     TDbZQ &m_db;
     TSheetEditorContext m_context;
-    std::unique_ptr<TFrmSethubi> m_form;
 };
 
 } // namespace

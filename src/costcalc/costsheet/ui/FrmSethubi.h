@@ -7,7 +7,7 @@
 #include "costcalc/costsheet/SethubiSheet.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Sheet.h"
-#include "sheetgrid/ui/FrmDesign.h"
+#include "summaries/ui/FrmPaneSummary.h"
 
 #include <array>
 #include <functional>
@@ -44,7 +44,7 @@ private:
     TVstDisp &m_tree;
 };
 
-class TFrmSethubi : public TFrmDesign
+class TFrmSethubi : public TFrmPaneSummary
 {
     Q_OBJECT
 public:
@@ -59,16 +59,13 @@ public:
     void LoadData() override;
     void SaveData() override;
     void SetTitle() override;
-    void SetDesignMode(bool value) override;
     void ApplyColors(TDesignSpred *book) override;
     void SetMenus() override;
-    void MITopicClick() override;
     void MIPasteClick() override;
     void MICopyClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
 
     std::unique_ptr<TSethubiSheet> Model;
-    TTreePane *Pane = nullptr;
     TCostMode CostMode = cmSummary;
     TCostModeLook Look;
     TSBColumns Columns;
@@ -76,11 +73,11 @@ public:
     bool DataChanged() const { return Model && Model->Modified; }
 
     // ---- rows: model row Index is grid row FirstRow() + Index
-    int FirstRow() const;
+    using TFrmPaneSummary::FirstRow;
     // The model's row of a grid row; -1 for the heading rows and beyond the rows.
     int DataRow(int gridRow) const;
-    int GridRow(const TVstNode *node) const;
-    TVstNode *NodeOfRow(int gridRow) const;
+    int RowOfNode(const TVstNode *node) const override;
+    TVstNode *NodeOfRow(int gridRow) const override;
     // The grid's rows written again from the model's.
     void ShowRows();
     void ShowRow(int index);
@@ -130,11 +127,8 @@ private:
     void ApplyCommandStates(const TSBCommandStates &states);
     void NotReady(const QAction *item);
     void TreeDoubleClicked(TVstNode *node);
-    TDbZQ &m_db;
     TVstDisp *m_tree = nullptr;
     std::unique_ptr<TSethubiHost> m_host;
-    std::unique_ptr<TVstDisp> m_paneDisp;
-    TSheetHead m_head;
     std::array<QAction *, sbCount> m_items{};
     std::array<std::function<void()>, sbCount> m_handlers{};
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu item, pop-up twin

@@ -78,13 +78,13 @@ void TFrmSethubi::SyncGridFromTree()
     grid->GetCopiedRows()->Clear();
     const std::vector<TVstNode *> &selected = Pane->View().GetSelectedItems();
     if (!selected.empty())
-        if (const int row = GridRow(selected.front()); row > 0)
+        if (const int row = RowOfNode(selected.front()); row > 0)
             grid->GotoCell(std::max(grid->Col(), work->GetFixedCols() + 1), row);
     if (selected.size() > 1)
         for (TVstNode *node : selected) {
             if (!GetTrObj(node))
                 break;
-            if (const int row = GridRow(node); row > 0)
+            if (const int row = RowOfNode(node); row > 0)
                 grid->GetSelectedRows()->Add(row);
         }
     grid->InvalidateGrid();
@@ -115,8 +115,8 @@ void TFrmSethubi::SetTreeSelect(bool on)
     if (!CommandGuard().Enter())
         return;
     if (!NodePickUp) {
-        ShowInfo(u"「%1」は、まだ用意されていません。"_s.arg(on ? u"体系の選択"_s
-                                                                : u"体系の非選択"_s));
+        ShowInfo(
+            u"「%1」は、まだ用意されていません。"_s.arg(on ? u"体系の選択"_s : u"体系の非選択"_s));
         return;
     }
     TVstView &view = Pane->View();
@@ -149,7 +149,7 @@ void TFrmSethubi::SetTreeSelect(bool on)
 
 void TFrmSethubi::MIEditJumpClick()
 {
-    const int row = GridRow(Pane->View().GetFocused());
+    const int row = RowOfNode(Pane->View().GetFocused());
     if (row < 0)
         return;
     TDesignGrid *grid = WorkGrid();
@@ -256,8 +256,8 @@ void TFrmSethubi::keyReleaseEvent(QKeyEvent *event)
     const bool rows = grid->Sheet() && grid->HasSelectedRows();
     if (Pane->View().hasFocus() && (arrows || pages || key == Qt::Key_Home || key == Qt::Key_End))
         SetMenus();
-    else if (grid->hasFocus() && ((rows && (key == Qt::Key_Up || key == Qt::Key_Down)) ||
-                                  (!rows && pages)))
+    else if (grid->hasFocus() &&
+             ((rows && (key == Qt::Key_Up || key == Qt::Key_Down)) || (!rows && pages)))
         SetMenus();
 }
 
@@ -307,8 +307,8 @@ QString TFrmSethubi::SelectedRowsText() const
         line << entry(scName, row) << entry(scKika, row) << entry(scTani, row);
         if (per)
             line << shown(scPer, row, 1) << shown(scPer, row, 0);
-        line << shown(scZenkNum, row, 0) << shown(scZenkPlanNum, row, 0)
-             << shown(scKonkNum, row, 0) << shown(scKonkPlanNum, row, 0);
+        line << shown(scZenkNum, row, 0) << shown(scZenkPlanNum, row, 0) << shown(scKonkNum, row, 0)
+             << shown(scKonkPlanNum, row, 0);
         if (prices)
             line << shown(scTanka, row, 1) << shown(scTanka, row, 0) << shown(scKingaku, row, 1)
                  << shown(scKingaku, row, 0);

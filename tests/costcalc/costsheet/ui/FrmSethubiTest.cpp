@@ -154,7 +154,7 @@ TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
         // The tree pane holds the design's tree; a row follows its node.
         TVstNode *node = form.Model->Rows()[3].Node;
         EXPECT_EQ(form.Pane->View().GetFirst()->Text(), disp.FirstNode()->Text());
-        EXPECT_EQ(form.GridRow(node), form.FirstRow() + 3);
+        EXPECT_EQ(form.RowOfNode(node), form.FirstRow() + 3);
         // Only the 今回数量 of a 細別 of a general 種別 and the remarks take input.
         const TSheet &work = *Grid(form)->Sheet();
         const auto locked = [&](TSBColumn f, const char *name) {
@@ -175,8 +175,7 @@ TEST_P(FrmSethubiTest, TypedQuantityIsWrittenAtOnceAndSavedByShortcut)
         ASSERT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
         TDesignGrid *grid = Grid(form);
         const int row = RowNamed(form, u"基礎"_s);
-        ASSERT_NO_FATAL_FAILURE(
-            TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"12"_s));
+        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"12"_s));
         Key(Qt::Key_S, Qt::ControlModifier);
         const TSBObj &obj = *form.Model->Rows()[size_t(row - form.FirstRow())].Obj;
         EXPECT_EQ(obj.SbKonkNum, u"12"_s);
@@ -283,7 +282,8 @@ TEST_P(FrmSethubiTest, TreeAndGridSelectionFollowEachOtherAndRowsCopyAsText)
         grid->GetSelectedRows()->Add(RowNamed(form, u"基礎"_s));
         const QStringList lines = form.SelectedRowsText().split(u"\r\n"_s);
         ASSERT_EQ(lines.size(), 3);
-        EXPECT_TRUE(lines[0].startsWith(u"\"レベル\",\"名称\",\"規格\",\"単位\",\"前回単位数量\""_s))
+        EXPECT_TRUE(
+            lines[0].startsWith(u"\"レベル\",\"名称\",\"規格\",\"単位\",\"前回単位数量\""_s))
             << lines[0].toStdString();
         EXPECT_TRUE(lines[1].startsWith(u"\"4\",\"基礎\""_s)) << lines[1].toStdString();
         EXPECT_TRUE(lines[2].startsWith(u"\"4\",\"天端\""_s)) << lines[2].toStdString();
