@@ -41,12 +41,11 @@ namespace zq {
 namespace {
 
 // A summary editor as the main window and the recalculation run drive it.
-class TSumAEditor : public TSummaryEditor<TFrmSumA>
+class TSumAEditor : public TSumAStoringEditor<TFrmSumA>
 {
 public:
     TSumAEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_db(db)
-        , m_context(context)
+        : TSumAStoringEditor(db, context)
     {
         if (context.Hidden || !context.Tree || !context.Sheet)
             return;
@@ -55,18 +54,6 @@ public:
         m_form->Transfer = [&db, form](TVstDisp &tree) { RunQuantityTransfer(db, tree, form); };
         m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet, context.XlsCtrl);
     }
-    void SaveData() override
-    {
-        if (m_form)
-            m_form->SaveData();
-        else if (m_context.Sheet && m_context.Tree)
-            StoreSumAHidden(m_db, *m_context.Sheet, *m_context.Tree, m_context.TreeNode,
-                            m_context.RecalcMode);
-    }
-
-private:
-    TDbZQ &m_db;
-    TSheetEditorContext m_context;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "mainwindow/SheetDispatch.h"
+#include "summaries/SumA.h"
 
 #include <memory>
 
@@ -43,6 +44,30 @@ public:
 
 protected:
     std::unique_ptr<Form> m_form; // none for a hidden run
+};
+
+// An editor of the 設計数量総括表 kinds: the form when one was made stores itself, a hidden run
+// stores through the quantity summary's model.
+template <class Form> class TSumAStoringEditor : public TSummaryEditor<Form>
+{
+public:
+    TSumAStoringEditor(TDbZQ &db, const TSheetEditorContext &context)
+        : m_db(db)
+        , m_context(context)
+    {
+    }
+    void SaveData() override
+    {
+        if (this->m_form)
+            this->m_form->SaveData();
+        else if (m_context.Sheet && m_context.Tree)
+            StoreSumAHidden(m_db, *m_context.Sheet, *m_context.Tree, m_context.TreeNode,
+                            m_context.RecalcMode);
+    }
+
+protected:
+    TDbZQ &m_db;
+    TSheetEditorContext m_context;
 };
 
 // A summary whose form is set up on the context's sheet and node, and whose hidden run stores

@@ -792,12 +792,11 @@ namespace {
 
 // The window as the main window opens it; a hidden recalculation run stores the 設計数量総括表
 // through the quantity summary's model.
-class TSethubiEditor : public TSummaryEditor<TFrmSethubi>
+class TSethubiEditor : public TSumAStoringEditor<TFrmSethubi>
 {
 public:
     TSethubiEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : m_db(db)
-        , m_context(context)
+        : TSumAStoringEditor(db, context)
     {
         if (context.Hidden || !context.Tree || !context.Sheet)
             return;
@@ -816,18 +815,6 @@ public:
         result.Saved = m_form && m_form->DataChanged();
         return result;
     }
-    void SaveData() override
-    {
-        if (m_form)
-            m_form->SaveData();
-        else if (m_context.Sheet && m_context.Tree)
-            StoreSumAHidden(m_db, *m_context.Sheet, *m_context.Tree, m_context.TreeNode,
-                            m_context.RecalcMode);
-    }
-
-private:
-    TDbZQ &m_db;
-    TSheetEditorContext m_context;
 };
 
 } // namespace
