@@ -694,8 +694,10 @@ void TMyDb::StoreLiteAppends(const TPendingAppends &batch)
 template <class Values>
 void TMyDb::StoreLiteRows(const TPendingAppends &batch, const Values &values)
 {
-    const QString columns = batch.Columns + QStringLiteral(", ZQROWID");
-    const QString row = QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
+    const auto columns = [&]() -> QString { return batch.Columns + QStringLiteral(", ZQROWID"); };
+    const auto row = [&]() -> QString {
+        return QLatin1Char('(') + Marks(batch.Width) + QLatin1Char(')');
+    };
     const auto insert = [&](const QString &sql, const Values &bound) {
         UntilNotBusy([&] {
             QSqlError error;
@@ -712,16 +714,24 @@ void TMyDb::StoreLiteRows(const TPendingAppends &batch, const Values &values)
     // and the first failure is raised.
     const int full = std::min(kLiteAppendRows, std::max(1, kLiteAppendValues / batch.Width));
     if (batch.Rows == full && full > 1) {
-        QStringList rows;
-        for (int r = 0; r < batch.Rows; ++r)
-            rows << row;
+        // The one text of a table's whole gatherings, made once.
+        TInsertText &whole = m_wholeInsert;
+        if (whole.Table != batch.Table || whole.Columns != batch.Columns ||
+            whole.Width != batch.Width) {
+            QStringList rows;
+            for (int r = 0; r < batch.Rows; ++r)
+                rows << row();
+            whole.Table = batch.Table;
+            whole.Columns = batch.Columns;
+            whole.Width = batch.Width;
+            whole.Sql = QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
+                            .arg(batch.Table, columns(), rows.join(QStringLiteral(", ")));
+        }
         // A statement of many rows that may stop half-way keeps a journal of its own to undo
         // itself, a copy of every page it changes; stopping keeps the rows before instead, and
         // those few are taken out here when it does.
         try {
-            insert(QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
-                       .arg(batch.Table, columns, rows.join(QStringLiteral(", "))),
-                   values);
+            insert(whole.Sql, values);
             return;
         } catch (const EDatabaseBusy &) {
             throw;
@@ -733,7 +743,7 @@ void TMyDb::StoreLiteRows(const TPendingAppends &batch, const Values &values)
                 {RowIdAt(values, batch.Width - 1), RowIdAt(values, ValueCount(values) - 1)});
     }
     const QString single =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns, row);
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(batch.Table, columns(), row());
     StoreEachRow(batch.Rows, [&](int r) { insert(single, RowSlice(values, r, batch.Width)); });
 }
 

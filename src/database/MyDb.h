@@ -240,6 +240,7 @@ private:
         int Width = -1;
         QString Sql;
     } m_insert;
+    TInsertText m_wholeInsert; // the insert of a whole embedded gathering
     TNativeSql m_native;
 };
 

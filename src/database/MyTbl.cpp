@@ -230,10 +230,12 @@ const QVariant *TMyTbl::ReadValue(int index)
 QString TMyTbl::TruncatedText(int index, const QString &text)
 {
     const qint32 size = FieldItem(index).Size;
-    if (size <= 0 || text.size() * 2 <= size || Cp932Length(text) <= size)
+    if (size <= 0 || text.size() * 2 <= size)
         return text;
-    // Cut before the character whose bytes would run past the field's size.
-    return text.left(Cp932IndexOfByte(text, size));
+    // Cut before the character whose bytes would run past the field's size, in one walk that
+    // ends there.
+    const qsizetype cut = Cp932IndexOfByte(text, size);
+    return cut == text.size() ? text : text.left(cut);
 }
 
 // The refusal names the field; its text is made only for a value refused.
@@ -1178,7 +1180,9 @@ const QString &TMyTbl::InsertColumns(const QString &name)
 void TMyTbl::PostValues(TSqlValues &row)
 {
     RequireOpen();
-    const QString name = CheckedName();
+    // The name was checked when the insert's columns were made for it.
+    const QString name =
+        m_insertFor == m_name && !m_insertColumns.isEmpty() ? m_name : CheckedName();
     const std::vector<int> &cols = Columns();
     TSqlValues binds;
     binds.reserve(cols.size());
@@ -1206,7 +1210,13 @@ void TMyTypedAppend::Append()
                 blank[size_t(i)].Kind = TSqlValue::Text;
         m_t.m_typedBlank = std::move(blank);
     }
-    m_row = m_t.m_typedBlank;
+    // The row before was moved on whole, so only the kinds need setting again.
+    const TSqlValues &blank = m_t.m_typedBlank;
+    m_row.resize(blank.size());
+    for (size_t i = 0; i < blank.size(); ++i) {
+        m_row[i].Kind = blank[i].Kind;
+        m_row[i].Str.clear();
+    }
     m_open = true;
 }
 
@@ -1215,50 +1225,50 @@ TSqlValue &TMyTypedAppend::At(int index)
     if (!m_open)
         throw EDatabaseError(
             QStringLiteral("テーブル %1 は編集中ではありません。").arg(m_t.TableName()));
-    m_t.FieldItem(index); // refuses an index without a field
     return m_row[size_t(index)];
 }
 
-void TMyTypedAppend::Convert(int index, const QVariant &value)
+void TMyTypedAppend::Convert(int index, const TMyFldItem &f, const QVariant &value)
 {
     TSqlValue &v = At(index);
-    if (m_t.FieldItem(index).DataType != ftUnknown)
+    if (f.DataType != ftUnknown)
         v = FromVariant(m_t.ColumnValue(index, value));
 }
 
 void TMyTypedAppend::SetInteger(int index, qint32 value)
 {
-    const quint8 type = m_t.FieldItem(index).DataType;
-    if (type == ftInteger || (type == ftSmallint && value == qint16(value))) {
+    const TMyFldItem &f = m_t.FieldItem(index); // refuses an index without a field
+    if (f.DataType == ftInteger || (f.DataType == ftSmallint && value == qint16(value))) {
         TSqlValue &v = At(index);
         v.Kind = TSqlValue::Integer;
         v.Int = value;
     } else {
-        Convert(index, value);
+        Convert(index, f, value);
     }
 }
 
 void TMyTypedAppend::SetFloat(int index, Extended value)
 {
+    const TMyFldItem &f = m_t.FieldItem(index);
     const double d = double(value);
-    if (m_t.FieldItem(index).DataType == ftFloat && !std::isnan(d)) {
+    if (f.DataType == ftFloat && !std::isnan(d)) {
         TSqlValue &v = At(index);
         v.Kind = TSqlValue::Float;
         v.Real = d;
     } else {
-        Convert(index, d);
+        Convert(index, f, d);
     }
 }
 
 void TMyTypedAppend::SetString(int index, const QString &value)
 {
-    const quint8 type = m_t.FieldItem(index).DataType;
-    if (type == ftString || type == ftMemo) {
+    const TMyFldItem &f = m_t.FieldItem(index);
+    if (f.DataType == ftString || f.DataType == ftMemo) {
         TSqlValue &v = At(index);
         v.Str = m_t.ColumnString(index, value);
         v.Kind = TSqlValue::Text;
     } else {
-        Convert(index, value);
+        Convert(index, f, value);
     }
 }
 

@@ -248,7 +248,7 @@ public:
 
 private:
     // A value of a type other than the field's, converted as the cursor converts it.
-    void Convert(int index, const QVariant &value);
+    void Convert(int index, const TMyFldItem &f, const QVariant &value);
     TSqlValue &At(int index);
 
     TMyTbl &m_t;

@@ -150,6 +150,10 @@ struct TNativeSql::Impl
     // The connection's statement for Sql, prepared on first use; nullptr with Error set when
     // the engine refuses it, or with no error when the connection is no SQLite one.
     sqlite3_stmt *Statement(QSqlDatabase &connection, const QString &sql, QSqlError &error);
+    // The statement found last and its text, held so that no other text takes its place: the
+    // same text comes again and again, and a long one costs its whole length to look up.
+    QString lastSql;
+    sqlite3_stmt *lastStatement = nullptr;
     // Runs the insert Sql with the values (a QVariantList or TSqlValues).
     template <class Values>
     bool Insert(QSqlDatabase &connection, const QString &sql, const Values &values, qint64 &id,
@@ -193,6 +197,8 @@ void TNativeSql::ClearLite(const QSqlDatabase *connection)
     for (sqlite3_stmt *st : std::as_const(m->statements))
         sqlite3_finalize(st);
     m->statements.clear();
+    m->lastSql.clear();
+    m->lastStatement = nullptr;
     // The driver's close refuses while a statement of ours lives: it reports the engine's busy
     // code and lets go of the handle, which would stay open for good.
     if (m->db && connection && !connection->isOpen() &&
@@ -212,8 +218,14 @@ sqlite3_stmt *TNativeSql::Impl::Statement(QSqlDatabase &connection, const QStrin
         for (sqlite3_stmt *st : std::as_const(statements))
             sqlite3_finalize(st);
         statements.clear();
+        lastSql.clear();
+        lastStatement = nullptr;
         db = handle;
     }
+    if (lastStatement && !sql.isEmpty() && sql.constData() == lastSql.constData() &&
+        sql.size() == lastSql.size())
+        return lastStatement;
+    lastStatement = nullptr;
     sqlite3_stmt *&st = statements[sql];
     if (!st) {
         const QByteArray text = sql.toUtf8();
@@ -224,6 +236,8 @@ sqlite3_stmt *TNativeSql::Impl::Statement(QSqlDatabase &connection, const QStrin
             return nullptr;
         }
     }
+    lastSql = sql;
+    lastStatement = st;
     return st;
 }
 

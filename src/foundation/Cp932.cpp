@@ -364,16 +364,20 @@ int Cp932Compare(const QString &a, const QString &b)
 
 qsizetype Cp932IndexOfByte(const QString &text, qsizetype bytePos)
 {
+    // The walk of Cp932Length, ended at the character.
     qsizetype bytes = 0;
     const QChar *p = text.constData();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size;) {
-        qsizetype n = 1;
-        const int w = Cp932CharBytes(CodeAt(p, size, i, n));
+        const char16_t c = p[i].unicode();
+        const int w = IsSingleByteChar(c) ? 1 : 2;
         if (bytePos < bytes + w)
             return i;
         bytes += w;
-        i += n;
+        i += w == 2 && QChar::isHighSurrogate(c) && i + 1 < size &&
+                     QChar::isLowSurrogate(p[i + 1].unicode())
+                 ? 2
+                 : 1;
     }
     return size;
 }
