@@ -4,6 +4,7 @@
 #include "database/MyQry.h"
 #include "database/NativeSql.h"
 #include "database/WorkTableFiles.h"
+#include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
@@ -11,8 +12,10 @@
 #include "foundation/XMLStream.h"
 #include "foundation/XMLTag.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -272,8 +275,63 @@ void TCsvRowReader::SetOldFlags(const char *host, const QString &old,
         m_t.SetFlag(f.Flag, StrToIntSafe(text.mid(f.Position - 1, 1)) == f.Value ? 1 : 0);
 }
 
+namespace {
+TTableFileArchive *g_archive = nullptr; // the one of the export that runs
+} // namespace
+
+TTableFileArchive::TTableFileArchive(const QString &folder, TArchiveWriter &archive)
+    : m_folder(SetTrailingDelimiter(folder, true))
+    , m_archive(archive)
+    , m_previous(g_archive)
+{
+    g_archive = this;
+}
+
+TTableFileArchive::~TTableFileArchive()
+{
+    g_archive = m_previous;
+}
+
+TTableFileArchive *TTableFileArchive::Taking(const QString &fileName)
+{
+    for (TTableFileArchive *a = g_archive; a; a = a->m_previous)
+        if (fileName.startsWith(a->m_folder))
+            return a;
+    return nullptr;
+}
+
+void TTableFileArchive::Write(const QString &fileName,
+                              const std::function<void(QIODevice *)> &write)
+{
+    const auto fail = [&] {
+        return EFileError(QStringLiteral("ファイル\"%1\"に書き込めません。%2")
+                              .arg(fileName, m_archive.LastError()));
+    };
+    if (m_writing)
+        throw EFileError(
+            QStringLiteral("ファイル\"%1\"は、別のファイルを書いている間には書庫に書けません。")
+                .arg(fileName));
+    if (m_archive.BeginEntry(fileName.mid(m_folder.size())) != kArcOk)
+        throw fail();
+    m_writing = true;
+    const auto done = qScopeGuard([this] { m_writing = false; });
+    write(m_archive.Entry());
+    if (m_archive.Failure() != kArcOk)
+        throw fail();
+}
+
+void MakeExportFolder(const QString &folder)
+{
+    if (!TTableFileArchive::Taking(SetTrailingDelimiter(folder, true)))
+        QDir().mkpath(folder);
+}
+
 void WriteExportFile(const QString &fileName, const std::function<void(QIODevice *)> &write)
 {
+    if (TTableFileArchive *archive = TTableFileArchive::Taking(fileName)) {
+        archive->Write(fileName, write);
+        return;
+    }
     QFile out(fileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(
@@ -574,7 +632,7 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
     QStringList names, texts;
     for (int i : fields)
         names << table.Fields()[size_t(i)].Name;
-    WriteExportFile(fileName, [&](QIODevice *out) {
+    const auto rows = [&](QIODevice *out) {
         // Each row is written as it is read, so the file never sits in memory whole.
         TXMLRowWriter writer(out);
         if (WriteRowsDirectly(table, fields, delCount, names, writer)) {
@@ -598,7 +656,21 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
             writer.WriteTextElements(dataName, names, texts);
         }
         writer.Finish();
-    });
+    };
+    // The data files of blob fields are written while the rows are read; the rows, which hold
+    // only their names, are written after them, for files are written one at a time.
+    const bool dataFiles = blob && std::any_of(fields.begin(), fields.end(), [&](int i) {
+                               return table.Fields()[size_t(i)].DataType == ftBlob;
+                           });
+    if (!dataFiles) {
+        WriteExportFile(fileName, rows);
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    rows(&buffer);
+    WriteExportBytes(fileName, bytes);
 }
 
 } // namespace tablefile

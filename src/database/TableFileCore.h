@@ -13,6 +13,7 @@
 
 namespace zq {
 
+class TArchiveWriter;
 struct TXMLFlatRow;
 struct TTableFilePath;
 class TTXTFile;
@@ -58,11 +59,37 @@ QString ReadSideFile(const QString &folder, const QString &name);
 // loaded) for an empty name.
 bool LoadDataFile(const QString &folder, const QString &name, TObjectContainer &container,
                   int kind);
-// Writes a file of an export. An export fills a folder of its own that is packed into the
-// design file, which is saved atomically and synced once: no file of the folder is synced or
-// renamed into place on its own. A failure removes the file and throws EFileError.
+// Writes a file of an export. An export fills a folder of its own, or goes straight into the
+// design file (TTableFileArchive), which is saved atomically and synced once: no file of the
+// folder is synced or renamed into place on its own. A failure removes the file and throws
+// EFileError.
 void WriteExportFile(const QString &fileName, const std::function<void(QIODevice *)> &write);
 void WriteExportBytes(const QString &fileName, const QByteArray &bytes);
+// Makes the folder of an export's files (none while an archive takes them).
+void MakeExportFolder(const QString &folder);
+
+// The files of one export written straight into an archive: while one lives, each file that
+// WriteExportFile writes below Folder becomes the archive's entry of its path below Folder,
+// and no file or folder is made there. Files are written one after another: a file written
+// while another is being written is refused.
+class TTableFileArchive
+{
+public:
+    TTableFileArchive(const QString &folder, TArchiveWriter &archive);
+    ~TTableFileArchive();
+    TTableFileArchive(const TTableFileArchive &) = delete;
+    TTableFileArchive &operator=(const TTableFileArchive &) = delete;
+
+    // The one that takes the file, or null.
+    static TTableFileArchive *Taking(const QString &fileName);
+    void Write(const QString &fileName, const std::function<void(QIODevice *)> &write);
+
+private:
+    QString m_folder;
+    TArchiveWriter &m_archive;
+    TTableFileArchive *m_previous;
+    bool m_writing = false;
+};
 // Writes a side file (CP932) into its folder, which the export has made.
 void WriteSideFile(const QString &folder, const QString &name, const QString &text);
 

@@ -508,7 +508,7 @@ private:
         if (!m_hooks->Load(m_table, *m_container))
             return QString();
         const QString name = NameOf(pattern, KeyNumber());
-        QDir().mkpath(m_ext);
+        MakeExportFolder(m_ext);
         WriteExportBytes(m_ext + name,
                          m_container->SaveToStreamEx(m_version > kCompressedObjectsAbove));
         return name;

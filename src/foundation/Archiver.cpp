@@ -1,5 +1,6 @@
 #include "foundation/Archiver.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -264,38 +265,195 @@ int DataFailureCode(archive *a, archive_entry *entry = nullptr)
 
 } // namespace
 
+struct TArchiveWriter::Impl
+{
+    // The bytes of the current entry, handed to libarchive as they come.
+    class Device final : public QIODevice
+    {
+    public:
+        explicit Device(Impl &owner)
+            : m_owner(owner)
+        {
+        }
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *data, qint64 n) override { return m_owner.Write(data, n); }
+
+    private:
+        Impl &m_owner;
+    };
+
+    QString target;
+    QString password;
+    // Declared before the archive, which writes its end into it when it is freed unclosed.
+    std::unique_ptr<QSaveFile> out;
+    ArchivePtr a;
+    Device device{*this};
+    std::unique_ptr<archive_entry, EntryDeleter> entry; // begun, its header not yet written
+    bool open = false;                                  // the header of the entry is written
+    qint64 entryBytes = 0;
+    int failure = kArcOk;
+    QString error;
+    bool committed = false;
+
+    int Fail(int code, const QString &text)
+    {
+        if (failure == kArcOk) {
+            failure = code;
+            error = text;
+        }
+        return failure;
+    }
+    int ArchiveFailure()
+    {
+        return Fail(WriteFailureCode(archive_errno(a.get())), ErrorText(a.get()));
+    }
+    // The entry's header goes out with its first bytes: an entry that gets none is written as
+    // an empty one (stored, not encrypted), which is the only form readers take for it.
+    int WriteHeader(qint64 size)
+    {
+        if (size >= 0)
+            archive_entry_set_size(entry.get(), size);
+        const bool written = archive_write_header(a.get(), entry.get()) == ARCHIVE_OK;
+        entry.reset();
+        return written ? kArcOk : ArchiveFailure();
+    }
+    int EndEntry()
+    {
+        if (failure == kArcOk && entry)
+            WriteHeader(0);
+        open = false;
+        return failure;
+    }
+    qint64 Write(const char *data, qint64 n)
+    {
+        if (failure != kArcOk)
+            return -1;
+        if (entry) {
+            if (n == 0)
+                return 0;
+            if (WriteHeader(-1) != kArcOk)
+                return -1;
+            open = true;
+        }
+        if (!open)
+            return -1;
+        // The plain ZIP form holds the sizes of an entry in 32 bits.
+        entryBytes += n;
+        if (entryBytes > 0xFFFFFFFFLL) {
+            Fail(kArcTooLarge, QString());
+            return -1;
+        }
+        if (archive_write_data(a.get(), data, size_t(n)) != n) {
+            ArchiveFailure();
+            return -1;
+        }
+        return n;
+    }
+};
+
+TArchiveWriter::TArchiveWriter(const QString &target, const QString &password)
+    : m(std::make_unique<Impl>())
+{
+    m->target = target;
+    m->password = password;
+}
+
+TArchiveWriter::~TArchiveWriter()
+{
+    // An archive given up writes no end into the file that is dropped.
+    if (m->a && !m->committed)
+        archive_write_fail(m->a.get());
+}
+
+int TArchiveWriter::Open()
+{
+    const QFileInfo targetInfo(m->target);
+    if (targetInfo.exists() && (targetInfo.isDir() || !targetInfo.isWritable() ||
+                                !(targetInfo.permissions() & QFileDevice::WriteOwner)))
+        return m->Fail(kArcReadOnly, QString());
+    m->out = std::make_unique<QSaveFile>(m->target);
+    if (!m->out->open(QIODevice::WriteOnly))
+        return m->Fail(m->out->error() == QFileDevice::PermissionsError ? kArcReadOnly
+                                                                        : kArcWriteError,
+                       m->out->errorString());
+    m->a.reset(archive_write_new());
+    archive *a = m->a.get();
+    archive_write_set_format_zip(a);
+    // Entries of a size not known before they are written keep the plain ZIP form.
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8,zip:!zip64");
+    if (!m->password.isEmpty()) {
+        if (archive_write_set_options(a, "zip:encryption=traditional") != ARCHIVE_OK ||
+            archive_write_set_passphrase(a, m->password.toUtf8().constData()) != ARCHIVE_OK)
+            return m->Fail(kArcWriteError, ErrorText(a));
+    }
+    if (archive_write_open(a, m->out.get(), nullptr, WriteToSaveFile, nullptr) != ARCHIVE_OK)
+        return m->Fail(kArcWriteError, ErrorText(a));
+    m->device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return kArcOk;
+}
+
+int TArchiveWriter::BeginEntry(const QString &name, qint64 size, qint64 time)
+{
+    if (const int code = m->EndEntry(); code != kArcOk)
+        return code;
+    m->entry.reset(archive_entry_new());
+    archive_entry *e = m->entry.get();
+    archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
+    if (size >= 0)
+        archive_entry_set_size(e, size);
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_mtime(e, time >= 0 ? time : QDateTime::currentSecsSinceEpoch(), 0);
+    m->entryBytes = 0;
+    return kArcOk;
+}
+
+QIODevice *TArchiveWriter::Entry()
+{
+    return &m->device;
+}
+
+int TArchiveWriter::Commit()
+{
+    if (const int code = m->EndEntry(); code != kArcOk)
+        return code;
+    if (archive_write_close(m->a.get()) != ARCHIVE_OK)
+        return m->ArchiveFailure();
+    m->committed = true;
+    if (!m->out->commit())
+        return m->Fail(m->out->error() == QFileDevice::ResourceError ? kArcDiskFull
+                                                                     : kArcWriteError,
+                       m->out->errorString());
+    return kArcOk;
+}
+
+int TArchiveWriter::Failure() const
+{
+    return m->failure;
+}
+
+QString TArchiveWriter::LastError() const
+{
+    return m->error;
+}
+
 int TArchiver::Pack(const QString &folder, const QString &target)
 {
     m_lastError.clear();
     m_lastEntry.clear();
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && (targetInfo.isDir() || !targetInfo.isWritable() ||
-                                !(targetInfo.permissions() & QFileDevice::WriteOwner)))
-        return kArcReadOnly;
+    TArchiveWriter out(target, Password);
+    if (const int code = out.Open(); code != kArcOk) {
+        m_lastError = out.LastError();
+        return code;
+    }
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
-
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.error() == QFileDevice::PermissionsError ? kArcReadOnly : kArcWriteError;
-    ArchivePtr a(archive_write_new());
-    archive_write_set_format_zip(a.get());
-    archive_write_set_options(a.get(), "zip:hdrcharset=UTF-8");
-    if (!Password.isEmpty()) {
-        if (archive_write_set_options(a.get(), "zip:encryption=traditional") != ARCHIVE_OK ||
-            archive_write_set_passphrase(a.get(), Password.toUtf8().constData()) != ARCHIVE_OK) {
-            m_lastError = ErrorText(a.get());
-            return kArcWriteError;
-        }
-    }
-    if (archive_write_open(a.get(), &out, nullptr, WriteToSaveFile, nullptr) != ARCHIVE_OK) {
-        m_lastError = ErrorText(a.get());
-        return kArcWriteError;
-    }
     const QDir base(folder);
     std::vector<char> buffer(1 << 20);
     for (const QString &path : files) {
@@ -304,17 +462,11 @@ int TArchiver::Pack(const QString &folder, const QString &target)
             m_lastError = in.errorString();
             return kArcCannotOpen;
         }
-        const QFileInfo info(path);
-        std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-        archive_entry_set_pathname_utf8(entry.get(),
-                                        base.relativeFilePath(path).toUtf8().constData());
-        archive_entry_set_size(entry.get(), info.size());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_mtime(entry.get(), info.lastModified().toSecsSinceEpoch(), 0);
-        if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) {
-            m_lastError = ErrorText(a.get());
-            return WriteFailureCode(archive_errno(a.get()));
+        if (const int code = out.BeginEntry(base.relativeFilePath(path), in.size(),
+                                            QFileInfo(path).lastModified().toSecsSinceEpoch());
+            code != kArcOk) {
+            m_lastError = out.LastError();
+            return code;
         }
         for (;;) {
             const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
@@ -324,21 +476,15 @@ int TArchiver::Pack(const QString &folder, const QString &target)
             }
             if (n == 0)
                 break;
-            if (archive_write_data(a.get(), buffer.data(), size_t(n)) != n) {
-                m_lastError = ErrorText(a.get());
-                return WriteFailureCode(archive_errno(a.get()));
+            if (out.Entry()->write(buffer.data(), n) != n) {
+                m_lastError = out.LastError();
+                return out.Failure();
             }
         }
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK) {
-        m_lastError = ErrorText(a.get());
-        return WriteFailureCode(archive_errno(a.get()));
-    }
-    if (!out.commit()) {
-        m_lastError = out.errorString();
-        return out.error() == QFileDevice::ResourceError ? kArcDiskFull : kArcWriteError;
-    }
-    return kArcOk;
+    const int code = out.Commit();
+    m_lastError = out.LastError();
+    return code;
 }
 
 int TArchiver::Extract(const QString &archivePath, const QString &folder)

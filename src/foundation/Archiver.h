@@ -11,6 +11,9 @@
 // else as CP932 (what Japanese Windows archivers wrote), whatever the archive's flags say.
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+class QIODevice;
 
 namespace zq {
 
@@ -45,6 +48,39 @@ struct TArchiveLimits
     qint64 MaxTotalBytes = qint64(8) << 30;
     // Folders above an entry; a deeper name is refused before any folder is made.
     int MaxDepth = 16;
+};
+
+// A ZIP archive written entry by entry, as TArchiver::Pack writes a folder (names in UTF-8,
+// traditional password encryption when a password is given): into a file beside the target,
+// which Commit syncs and renames over it. Nothing of it is left unless it is committed.
+class TArchiveWriter
+{
+public:
+    TArchiveWriter(const QString &target, const QString &password);
+    ~TArchiveWriter();
+    TArchiveWriter(const TArchiveWriter &) = delete;
+    TArchiveWriter &operator=(const TArchiveWriter &) = delete;
+
+    // kArcOk, or why the target cannot be written: kArcReadOnly for a target that exists and
+    // may not be written, kArcWriteError.
+    int Open();
+    // Starts the entry Name (a path below the archive's top, "/" between folders) of Size bytes
+    // (-1: not known before it is written), last changed at Time (seconds since 1970; -1: now);
+    // its bytes go to Entry() until the next entry or Commit. An entry takes up to 4 GB.
+    int BeginEntry(const QString &name, qint64 size = -1, qint64 time = -1);
+    // The bytes of the current entry. A write that fails returns -1 and leaves its code in
+    // Failure().
+    QIODevice *Entry();
+    // Ends the archive and puts it in place of the target.
+    int Commit();
+    // The code of the first failed step (kArcOk while none failed) and libarchive's or the
+    // file's text for it.
+    int Failure() const;
+    QString LastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
 };
 
 class TArchiver

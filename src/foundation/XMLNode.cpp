@@ -723,7 +723,7 @@ void TXMLByteBuffer::Append(const char *bytes, qsizetype n)
 char *TXMLByteBuffer::Grow(qsizetype n)
 {
     const qsizetype capacity = std::max({m_capacity * 2, m_used + n, qsizetype(4096)});
-    auto data = std::make_unique<char[]>(size_t(capacity));
+    auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
     if (m_used > 0)
         std::memcpy(data.get(), m_data.get(), size_t(m_used));
     m_data = std::move(data);

@@ -13,6 +13,9 @@ namespace zq {
 
 namespace {
 constexpr qsizetype kFlushChars = 1 << 16;
+// Rows built in bytes go out a megabyte at a time: a compressor behind the device works best on
+// long pieces.
+constexpr qsizetype kFlushBytes = 1 << 20;
 constexpr qint64 kChunkBytes = 1 << 16;
 
 bool IsCp932Lead(unsigned char b)
@@ -85,7 +88,7 @@ void TXMLRowWriter::BeginTextRow(const QString &name, const QStringList &names)
 void TXMLRowWriter::EndTextRow(const QString &name)
 {
     m_writer.EndTextRow(name, m_bytes);
-    if (m_bytes.Size() >= kFlushChars)
+    if (m_bytes.Size() >= kFlushBytes)
         Flush();
 }
 

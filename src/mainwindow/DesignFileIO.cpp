@@ -5,6 +5,7 @@
 #include "database/DesignTables.h"
 #include "database/LockZQD.h"
 #include "database/MasterTables.h"
+#include "database/TableFileCore.h"
 #include "database/WorkTableFiles.h"
 #include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
@@ -63,13 +64,6 @@ private:
 QString ImportPath(const QString &folder, const QString &file)
 {
     return folder + QLatin1Char('/') + QFileInfo(file).fileName();
-}
-
-void WriteManifest(const QString &folder, const TDesignManifest &manifest)
-{
-    QFile out(folder + QLatin1Char('/') + QString::fromLatin1(kDesignManifestName));
-    if (!out.open(QIODevice::WriteOnly) || out.write(manifest.Bytes()) < 0)
-        throw EZQError(QStringLiteral("書き込みエラーが発生しました。"));
 }
 
 // The work's attribute record takes the folder, name and region of the design file it goes to.
@@ -213,9 +207,7 @@ void TDesignFileIO::Write(const QString &file)
     tool.SetWorkNo(workNo);
     // One warning for every character the files could not keep.
     TCp932Report unwritable;
-    RunFolder run;
     m_host.SetProgressMaximum(14);
-    const QString folder = run.Folder() + QLatin1Char('/');
     TDesignManifest manifest;
     manifest.ExportText = version.ExportHeader;
     {
@@ -224,6 +216,50 @@ void TDesignFileIO::Write(const QString &file)
     }
     m_db.RenumberMsyoCodeSeq();
 
+    // The table files go straight into the design file, which replaces the old one only once
+    // it is complete: the folder they are named in is never made.
+    TArchiveWriter archive(file, DesignFilePassword());
+    const auto packFailure = [&](int code) {
+        return EZQError(DesignFileMessage(
+            ArchiverResultText(code, QStringLiteral("エクスポートファイルに異常が発生しました。")),
+            file,
+            code == kArcReadOnly ? ReadOnlyFileCause(QFileInfo(file))
+                                 : ArchiverCauseText(code, QString())));
+    };
+    if (const int code = archive.Open(); code != kArcOk)
+        throw packFailure(code);
+    const QString folder = GetWorkFolder() + QStringLiteral("/PK$.zqd/");
+    try {
+        const tablefile::TTableFileArchive into(folder, archive);
+        WriteTableFiles(tool, version, file, folder, manifest);
+        tablefile::WriteExportBytes(folder + QString::fromLatin1(kDesignManifestName),
+                                    manifest.Bytes());
+    } catch (const EFileError &) {
+        // A file that cannot be written into the design file says why the design file cannot.
+        if (archive.Failure() != kArcOk)
+            throw packFailure(archive.Failure());
+        throw;
+    }
+    if (const int code = archive.Commit(); code != kArcOk)
+        throw packFailure(code);
+    m_host.ProgressStep();
+
+    TTblCTD &control = *m_db.TblCTD;
+    control.Open();
+    const auto close = qScopeGuard([&] { control.Close(); });
+    if (control.FindUserWork(m_db.UserId)) {
+        control.Edit();
+        control.SetString(TTblCTD::fKojiCode, manifest.DesignCode);
+        control.SetSmallint(TTblCTD::fDataId, 1);
+        control.Post();
+        control.ReadRecord();
+    }
+}
+
+void TDesignFileIO::WriteTableFiles(TDbTblTool &tool, const TDBVerList &version,
+                                    const QString &designFile, const QString &folder,
+                                    TDesignManifest &manifest)
+{
     QString name;
     const auto add = [&] {
         if (!name.isEmpty())
@@ -232,7 +268,7 @@ void TDesignFileIO::Write(const QString &file)
         m_host.ProgressStep();
     };
     WithTable<TTblATW>(tool, [&](TTblATW &t) {
-        StampAttributeRecord(t, file, manifest);
+        StampAttributeRecord(t, designFile, manifest);
         ExportATW(t, &tool, version, name, folder);
     });
     add();
@@ -266,28 +302,6 @@ void TDesignFileIO::Write(const QString &file)
     add();
     WithTable<TTblYLW>(tool, [&](TTblYLW &t) { ExportYLW(t, &tool, version, folder, name); });
     add();
-    WriteManifest(run.Folder(), manifest);
-
-    TArchiver archiver;
-    archiver.Password = DesignFilePassword();
-    if (const int code = archiver.Pack(run.Folder(), file); code != kArcOk)
-        throw EZQError(DesignFileMessage(
-            ArchiverResultText(code, QStringLiteral("エクスポートファイルに異常が発生しました。")),
-            file,
-            code == kArcReadOnly ? ReadOnlyFileCause(QFileInfo(file))
-                                 : ArchiverCauseText(code, archiver.LastEntry())));
-    m_host.ProgressStep();
-
-    TTblCTD &control = *m_db.TblCTD;
-    control.Open();
-    const auto close = qScopeGuard([&] { control.Close(); });
-    if (control.FindUserWork(m_db.UserId)) {
-        control.Edit();
-        control.SetString(TTblCTD::fKojiCode, manifest.DesignCode);
-        control.SetSmallint(TTblCTD::fDataId, 1);
-        control.Post();
-        control.ReadRecord();
-    }
 }
 
 void TDesignFileIO::ExtractInto(const QString &file, const QString &folder)

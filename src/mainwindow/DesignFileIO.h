@@ -9,6 +9,7 @@
 
 namespace zq {
 
+class TDbTblTool;
 class TDbZQ;
 class TTblATW;
 class TXMLTag;
@@ -99,6 +100,9 @@ private:
     TDesignFileResult ReadFrom(const QString &folder, const QString &file, TDesignReadKind kind,
                                IDesignImportRegistrar *registrar);
     void ExtractInto(const QString &file, const QString &folder);
+    // The 13 table files of the work, named in Folder, with their lines of the manifest.
+    void WriteTableFiles(TDbTblTool &tool, const TDBVerList &version, const QString &designFile,
+                         const QString &folder, TDesignManifest &manifest);
     void CheckAttributeTexts(const QString &folder, const QString &file, const QString &designCode);
     void CreateSideWork(const QString &workNo);
     // A side work set made anew and filled from the folder's table files.

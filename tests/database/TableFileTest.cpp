@@ -6,6 +6,7 @@
 #include "database/SchemaTool.h"
 #include "database/TableFileCore.h"
 #include "database/WorkTableFiles.h"
+#include "foundation/Archiver.h"
 #include "foundation/Cp932.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TextFile.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 using namespace zq;
@@ -884,6 +886,84 @@ TEST_P(TableFileTest, FiguresGoOutInNumberOrderWithRawOrCompressedData)
         EXPECT_EQ(t.fg.GetSmallint(fgwKubn), 0); // kind 7 loads as an object
         EXPECT_EQ(LoadPoleStream(t.fg.GetVariant(fgwInfo).toByteArray()), raw);
     }
+}
+
+// Every file of a path and its bytes, below a folder.
+std::map<QString, QByteArray> FilesBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        files[QDir(folder).relativeFilePath(f.fileName())] = f.readAll();
+    }
+    return files;
+}
+
+// Table files written straight into an archive are the files an export writes into a folder,
+// with the data files of the figures beside them; the folder they are named in is never made,
+// a file is not written while another is, and an archive not committed leaves nothing.
+TEST_P(TableFileTest, TableFilesWrittenIntoAnArchiveAreTheFilesOfAFolder)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    for (int no = 1; no <= 300; ++no)
+        AddRow(w.cl,
+               {{"CALCLISTNO", no},
+                {"SUMLISTNO", 1},
+                {"CALCLISTORDER", no},
+                {"RENKEICODE", 0},
+                {"DELCOUNT", 0},
+                {"CALCLISTNAME", QStringLiteral("掘削土量＝延長×断面積（測点No.%1）").arg(no)}});
+    for (int code : {5, 2})
+        AddRow(w.fg, {{"FIGRCODE", code},
+                      {"DELCOUNT", 0},
+                      {"FIGRKUBN", 0},
+                      {"FIGRINFO", SavePoleStream(QByteArray("figure ").repeated(code), true)}});
+    const auto exportTo = [&](const QString &folder) {
+        QString f;
+        ExportCLW(w.cl, nullptr, kXml, false, folder, f);
+        ExportFGW(w.fg, nullptr, kXml, nullptr, folder, f);
+    };
+    QTemporaryDir dir;
+    const QString onDisk = dir.filePath(QStringLiteral("disk/"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    exportTo(onDisk);
+    const std::map<QString, QByteArray> expected = FilesBelow(onDisk);
+    ASSERT_TRUE(expected.count(QStringLiteral("EXT/FGD5.dat")) &&
+                expected.count(QStringLiteral("CLW.XML")));
+
+    const QString named = dir.filePath(QStringLiteral("named/"));
+    const QString zip = dir.filePath(QStringLiteral("files.zqd"));
+    {
+        TArchiveWriter archive(zip, QStringLiteral("pass"));
+        ASSERT_EQ(archive.Open(), kArcOk);
+        const tablefile::TTableFileArchive into(named, archive);
+        exportTo(named);
+        EXPECT_THROW(tablefile::WriteExportFile(named + QStringLiteral("A.XML"),
+                                                [&](QIODevice *) {
+                                                    tablefile::WriteExportBytes(
+                                                        named + QStringLiteral("B.XML"), "b");
+                                                }),
+                     EFileError);
+        ASSERT_EQ(archive.Commit(), kArcOk);
+    }
+    EXPECT_FALSE(QFileInfo::exists(named));
+    TArchiver archiver;
+    archiver.Password = QStringLiteral("pass");
+    ASSERT_EQ(archiver.Extract(zip, dir.filePath(QStringLiteral("out"))), kArcOk);
+    std::map<QString, QByteArray> packed = FilesBelow(dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(packed.erase(QStringLiteral("A.XML")), 1u); // begun before the refused one
+    EXPECT_EQ(packed, expected);
+
+    const QString dropped = dir.filePath(QStringLiteral("dropped.zqd"));
+    {
+        TArchiveWriter archive(dropped, QStringLiteral("pass"));
+        ASSERT_EQ(archive.Open(), kArcOk);
+        const tablefile::TTableFileArchive into(named, archive);
+        exportTo(named);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("files.zqd")});
 }
 
 TEST_P(TableFileTest, OlderCsvFoldersImportWithTheirColumnShifts)

@@ -41,10 +41,15 @@ public:
     zqtest::FakeTree tree;
     int maximum = -1;
     int steps = 0;
+    int failingStep = -1; // the step that raises an error
     std::optional<bool> unitSheetAnswer = false;
     int unitSheetQuestions = 0;
     void SetProgressMaximum(int m) override { maximum = m; }
-    void ProgressStep() override { ++steps; }
+    void ProgressStep() override
+    {
+        if (++steps == failingStep)
+            throw EZQError(QStringLiteral("中断しました。"));
+    }
     IDesignTreeView &TreeView() override { return tree; }
     std::optional<bool> AskUnitSheetsAsPriceSheets() override
     {
@@ -201,6 +206,30 @@ TEST_P(DesignFileIOTest, WrittenFileReadsBackIntoTheReferenceWork)
     EXPECT_EQ(reader.Read(file, TDesignReadKind::SectionWork), TDesignFileResult::Done);
     EXPECT_EQ(reader.ReadWorkNo(), work + kWorkImportSuffix);
     EXPECT_EQ(Rows<TTblSLW>(reader.ReadWorkNo()), Rows<TTblSLW>(work));
+}
+
+// The table files go straight into the design file: a save that fails after any of them keeps
+// the old file as it was and leaves no file beside it or in the work folder.
+TEST_P(DesignFileIOTest, ASaveFailingPartWayKeepsTheOldFileAndLeavesNoTemporaryFiles)
+{
+    TDesignFileIO(db, host).Write(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray old = saved.readAll();
+    saved.close();
+    const QDir folder = QFileInfo(file).dir();
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden); // with its lock
+    for (const int step : {1, 4, 13}) {
+        SCOPED_TRACE(step);
+        host.steps = 0;
+        host.failingStep = step;
+        EXPECT_THROW(TDesignFileIO(db, host).Write(file), EZQError);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), old);
+        saved.close();
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
+        EXPECT_EQ(TempLeft(), QStringList());
+    }
 }
 
 TEST_P(DesignFileIOTest, NewWorkReadRegistersThroughTheFormAndQuietEndLeavesNothing)
