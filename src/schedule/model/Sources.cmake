@@ -3,5 +3,8 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/CoEntryList.h model/CoEntryList.cpp
   model/RestdayLib.h model/RestdayLib.cpp
   model/HolidayLib.h model/HolidayLib.cpp
+  model/ScheduleLists.h model/ScheduleLists.cpp
+  model/CoLibData.h model/CoLibData.cpp
   model/CoMainLib.h model/CoMainLib.cpp
+  model/TaskTree.h model/TaskTree.cpp
 )
