@@ -7,4 +7,5 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/CoLibData.h model/CoLibData.cpp
   model/CoMainLib.h model/CoMainLib.cpp
   model/TaskTree.h model/TaskTree.cpp
+  model/ScheduleDocument.h model/ScheduleDocument.cpp
 )

@@ -131,6 +131,16 @@ TXMLNode *FindTaskNodes(TXMLTag &Doc, const QString &Name, int Level,
     return list.empty() ? nullptr : list.front();
 }
 
+std::vector<TXMLNode *> TaskElements(TXMLTag &Doc)
+{
+    std::vector<TXMLNode *> tasks;
+    WalkPreOrder(Doc, TreeBlock(Doc), [&](TXMLNode *e) {
+        if (Doc.ReadInteger(e, kLevel, 0) == 4)
+            tasks.push_back(e);
+    });
+    return tasks;
+}
+
 TXMLNode *AddTreeNodeElement(TTrNodeList &Levels, int Level, TXMLNode *Root, TXMLTag &Doc)
 {
     const int parentLevel = ParentLevel(Level);

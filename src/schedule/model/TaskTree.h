@@ -17,6 +17,8 @@ struct TTrObj;
 // レベル is Level to List (not emptied first); the first entry of the list, nullptr when empty.
 TXMLNode *FindTaskNodes(TXMLTag &Doc, const QString &Name, int Level,
                         std::vector<TXMLNode *> *List);
+// Every level-4 体系 element below 体系ブロック, in document order.
+std::vector<TXMLNode *> TaskElements(TXMLTag &Doc);
 // A new 体系 element below the latest element of the level above (Root for the top).
 TXMLNode *AddTreeNodeElement(TTrNodeList &Levels, int Level, TXMLNode *Root, TXMLTag &Doc);
 // A new node of Level (picked up; list class "G0000" on level 3) as the last child of the latest

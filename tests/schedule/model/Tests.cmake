@@ -4,4 +4,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/CoLibDataTest.cpp
   model/CoMainLibTest.cpp
   model/TaskTreeTest.cpp
+  model/ScheduleDocumentTest.cpp
 )
