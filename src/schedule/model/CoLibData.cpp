@@ -189,10 +189,10 @@ template <class List> void AppendEntries(List &target, const List &source)
 
 void CopyPeriod(TDtObj &t, const TDtObj &s)
 {
-    for (auto field : {&TDtObj::Start, &TDtObj::EffStart, &TDtObj::Days, &TDtObj::Added,
-                       &TDtObj::Crews, &TDtObj::Critical, &TDtObj::DayCorrection,
-                       &TDtObj::RainSet, &TDtObj::Rain, &TDtObj::Other, &TDtObj::End,
-                       &TDtObj::StdStart, &TDtObj::StdDays, &TDtObj::StdCrews})
+    for (auto field :
+         {&TDtObj::Start, &TDtObj::EffStart, &TDtObj::Days, &TDtObj::Added, &TDtObj::Crews,
+          &TDtObj::Critical, &TDtObj::DayCorrection, &TDtObj::RainSet, &TDtObj::Rain,
+          &TDtObj::Other, &TDtObj::End, &TDtObj::StdStart, &TDtObj::StdDays, &TDtObj::StdCrews})
         t.*field = s.*field;
     t.LinkStart = s.LinkStart;
     t.Owner = s.Owner;
@@ -311,7 +311,7 @@ int ClosureWeatherDays(TTlObj &Set, bool ClearZero)
 QString PeriodRainDays(const TTlObj &Set, const TDtObj &Period)
 {
     return StrToIntSafe(Set.SiteClosure) + StrToIntSafe(Set.Weather) > 0 ? Period.RainSet
-                                                                           : Period.Rain;
+                                                                         : Period.Rain;
 }
 
 QString CompareDisplayText(const TCoScheduleMode &Mode, bool NodeChanged, const QString &Compared,
@@ -438,8 +438,8 @@ void WriteHistoryList(TXMLTag &Doc, const TCoHisLst &List)
 
 // ---------------------------------------------------------------- value sets
 
-void ReadValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, int Kind,
-                  TTlObj &Set, TSlObj &Task, bool Preparation)
+void ReadValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, int Kind, TTlObj &Set,
+                  TSlObj &Task, bool Preparation)
 {
     const QString unit = TaskUnit(Doc, TaskElement, Task);
     TXMLNode *quantity = Doc.FindNode(TaskElement, {kQuantity});

@@ -50,8 +50,8 @@ QString CompareDisplayText(const TCoScheduleMode &Mode, bool NodeChanged, const 
 // Selector 1 工程当初, 2 工程前回, 3 工程実施, 4 工程実績: the first such child of the task
 // element; any other: the 工程履歴 child numbered History. Made when missing with Create.
 TXMLNode *FindKindNode(int Selector, TXMLTag &Doc, TXMLNode *Task, int History, bool Create);
-TXMLNode *FindEditKindNode(const TCoScheduleMode &Mode, TXMLTag &Doc, TXMLNode *Task,
-                           int History, bool Create);
+TXMLNode *FindEditKindNode(const TCoScheduleMode &Mode, TXMLTag &Doc, TXMLNode *Task, int History,
+                           bool Create);
 // The compared (or actual) value of an element with the kinds in its attributes.
 Extended ReadCompareValue(const TCoScheduleMode &Mode, TXMLTag &Doc, TXMLNode *Element);
 Extended ReadActualValue(const TCoScheduleMode &Mode, TXMLTag &Doc, TXMLNode *Element);
@@ -67,8 +67,8 @@ void WriteHistoryList(TXMLTag &Doc, const TCoHisLst &List);
 // Reads the set of kind Kind of a task from its task element and the kind element (which may be
 // missing); periods are read up to the schedule's period count. Preparation: the task is the
 // preparation work, whose start is never placed after itself.
-void ReadValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, int Kind,
-                  TTlObj &Set, TSlObj &Task, bool Preparation);
+void ReadValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, int Kind, TTlObj &Set,
+                  TSlObj &Task, bool Preparation);
 // Writes the quantity into the task element and, for a 細別 task, the values and one 期間 per
 // number up to the schedule's period count into the kind element.
 void WriteValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, const TTlObj &Set,

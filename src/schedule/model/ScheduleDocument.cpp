@@ -9,9 +9,11 @@
 #include "database/MasterTables.h"
 #include "database/WorkTree.h"
 #include "formula/Marume.h"
+#include "formula/rules/ItemCodes.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
 #include <vector>
@@ -39,11 +41,9 @@ struct TItemMap
 };
 
 const TItemMap kTaskItems[] = {
-    {"%uky", u"雨休", nullptr},         {"%ukr", u"雨休", u"雨休率"},
-    {"%ugh", u"雨休", u"閉所"},         {"%ugk", u"雨休", u"気象"},
-    {"%zan", u"設定残日数", nullptr},   {"%udn1", u"供用1", nullptr},
-    {"%udn2", u"供用2", nullptr},       {"%udn3", u"供用3", nullptr},
-    {"%bik", u"摘要", nullptr},
+    {"%uky", u"雨休", nullptr},   {"%ukr", u"雨休", u"雨休率"},     {"%ugh", u"雨休", u"閉所"},
+    {"%ugk", u"雨休", u"気象"},   {"%zan", u"設定残日数", nullptr}, {"%udn1", u"供用1", nullptr},
+    {"%udn2", u"供用2", nullptr}, {"%udn3", u"供用3", nullptr},     {"%bik", u"摘要", nullptr},
 };
 
 const TItemMap kPeriodItems[] = {
@@ -71,7 +71,8 @@ QString Text(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-template <class Doc> std::vector<TXMLNode *> Children(const Doc &doc, TXMLNode *node, const QString &name)
+template <class Doc>
+std::vector<TXMLNode *> Children(const Doc &doc, TXMLNode *node, const QString &name)
 {
     std::vector<TXMLNode *> out;
     for (TXMLNode *e = node ? doc.GetNode(node, {name}) : nullptr; e; e = doc.NextNode(e))
@@ -172,8 +173,9 @@ void ConvertTaskBlock(TXMLTag &Doc, TXMLNode *KindElement, const TXMLTag &Blocks
     CopyItemsIn(Doc, k, Blocks, Block, kTaskItems);
     Doc.WriteString(k, FloatToPlainStr(Blocks.ReadFloat(Block, QStringLiteral("%kdr"), 0)),
                     QStringLiteral("雨休率"));
-    Doc.WriteString(k, Blocks.ReadBool(Block, QStringLiteral("%kdfhol"), false) ? QStringLiteral("1")
-                                                                                : QStringLiteral("0"),
+    Doc.WriteString(k,
+                    Blocks.ReadBool(Block, QStringLiteral("%kdfhol"), false) ? QStringLiteral("1")
+                                                                             : QStringLiteral("0"),
                     QStringLiteral("休日"));
     for (TXMLNode *d : days)
         ConvertPeriod(Doc, Doc.AddNode(k, {kPeriod}), Blocks, d);
@@ -194,8 +196,8 @@ void ConvertTaskBlocks(const TXMLTag &Blocks, TXMLNode *Root, TXMLTag &Doc, bool
     } earlier[] = {{kBlSekoTosy, 1}, {kBlSekoZenk, 2}};
     for (const auto &e : earlier)
         if (TXMLNode *block = Root ? Blocks.FindNode(Root, {e.block}) : nullptr)
-            ConvertTaskBlock(Doc, FindKindNode(e.selector, Doc, TaskElement, 0, true), Blocks, block,
-                             ChainTask, Unit);
+            ConvertTaskBlock(Doc, FindKindNode(e.selector, Doc, TaskElement, 0, true), Blocks,
+                             block, ChainTask, Unit);
 }
 
 void WriteTaskBlocks(TXMLTag &Blocks, TXMLNode *Target, TXMLTag &Doc, TXMLNode *TaskElement)
@@ -315,8 +317,8 @@ const struct
 {
     const char *item;
     const char16_t *element;
-} kWorkClass[] = {{"%tnm", u"名称"}, {"%k_a", u"A"}, {"%k_b", u"b"}, {"%jbd", u"準備"},
-                  {"%atd", u"後片付"}};
+} kWorkClass[] = {
+    {"%tnm", u"名称"}, {"%k_a", u"A"}, {"%k_b", u"b"}, {"%jbd", u"準備"}, {"%atd", u"後片付"}};
 
 void BuildHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks, const TScheduleDefaults &defaults)
 {
@@ -339,9 +341,12 @@ void BuildHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks, const TScheduleDefa
     for (TXMLNode *entry : Children(blocks, root, kBlSeko)) {
         TXMLNode *h = doc.AddNode(mirror, {kHistory});
         doc.WriteAttrString(h, blocks.ReadString(entry, QString()), kNumber);
-        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%sta")), QStringLiteral("開始日"));
-        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%end")), QStringLiteral("終了日"));
-        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%bik")), QStringLiteral("備考"));
+        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%sta")),
+                        QStringLiteral("開始日"));
+        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%end")),
+                        QStringLiteral("終了日"));
+        doc.WriteString(h, blocks.ReadString(entry, QStringLiteral("%bik")),
+                        QStringLiteral("備考"));
         doc.WriteInteger(h, blocks.ReadInteger(entry, QStringLiteral("%dmax"), 1),
                          QStringLiteral("期間数"));
     }
@@ -349,7 +354,8 @@ void BuildHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks, const TScheduleDefa
     HeaderValue(doc, mirror, QStringLiteral("直接工事費"),
                 blocks.ReadString(blocks.FindNode(data, {kAtrb}), QStringLiteral("%kgk")), &blocks,
                 data, "%kgk", revision);
-    doc.AddString(mirror, blocks.ReadString(data, QStringLiteral("%sta")), QStringLiteral("開始日"));
+    doc.AddString(mirror, blocks.ReadString(data, QStringLiteral("%sta")),
+                  QStringLiteral("開始日"));
     const std::optional<QString> rate = blocks.GetNodeText(data, QStringLiteral("%kdr"));
     doc.AddString(mirror, rate ? FloatToPlainStr(StrToFloatSafe(*rate)) : defaults.Rate,
                   QStringLiteral("雨休率"));
@@ -397,8 +403,8 @@ void BuildChain(TXMLTag &doc, TTrNodeList &levels, const QString &name, int firs
         task = e;
     }
     TXMLNode *root = blocks.FindRoot();
-    TXMLNode *chain = root ? blocks.FindNode(blocks.FindNode(root, {kBlSekoData}), {blockName})
-                           : nullptr;
+    TXMLNode *chain =
+        root ? blocks.FindNode(blocks.FindNode(root, {kBlSekoData}), {blockName}) : nullptr;
     doc.WriteString(task, chain ? blocks.ReadString(chain, Item(daysItem)) : defaultDays,
                     kWorkDays);
     if (revision >= 1) {
@@ -433,8 +439,81 @@ QString TaskQuantity(TTblTRW &trw, TXMLTag &blocks, QString &unit, uint8_t &kind
     return text;
 }
 
+constexpr int kUnitPriceSheet = 0x4A1000; // 代価表
+
+// One construction row of a unit-price sheet as a level-6 sub-item of the task.
+void AddSubItem(TXMLTag &doc, TXMLNode *task, TTblTLW &rows, const QString &planYmd)
+{
+    TXMLTag calc;
+    calc.SetTagText(rows.GetString(tlwTANSLISTSANSIKI));
+    TXMLNode *root = calc.FindRoot();
+    TXMLNode *e = doc.AddNode(task, {kTreeNode});
+    doc.WriteString(e, rows.GetString(tlwTANSLISTNAME), kName);
+    doc.WriteString(
+        e,
+        calc.ReadString(calc.FindNode(root, {QStringLiteral("%blcalc")}), QStringLiteral("%unt")),
+        kUnit);
+    doc.WriteString(e, FloatToPlainStr(rows.GetFloat(tlwTANSLISTNUM1)), kQuantity);
+    doc.WriteInteger(e, 6, kLevel);
+    doc.WriteString(e, rows.GetString(tlwTANSLISTKIKA), QStringLiteral("施工条件"));
+    doc.WriteString(e, rows.GetString(tlwZAIRCODE), QStringLiteral("コード"));
+    doc.WriteString(e, GetCodeTail(5, rows.GetString(tlwTANICODE)), QStringLiteral("枝番"));
+    doc.WriteString(e,
+                    calc.ReadString(calc.FindNode(root, {QStringLiteral("%blst_data")}),
+                                    QStringLiteral("%st_symd"), planYmd),
+                    QStringLiteral("歩掛適用年月"));
+    for (TXMLNode *j : Children(calc, root, QStringLiteral("%blst_jyoken"))) {
+        TXMLNode *c = doc.AddNode(e, {QStringLiteral("J条件")});
+        doc.WriteString(c,
+                        QString::asprintf("J%.2d", calc.ReadInteger(j, QStringLiteral("%st_j"), 0)),
+                        QStringLiteral("設問"));
+        doc.WriteString(c, calc.ReadString(j, QStringLiteral("%st_a")), QStringLiteral("回答"));
+    }
+}
+
+// The construction rows of the task's unit-price sheets, and their quantity base.
+void AddSubItems(TXMLTag &doc, TXMLNode *task, qint32 treeNo, TDbTblTool &tool,
+                 const QString &planYmd)
+{
+    std::vector<qint32> sheets;
+    {
+        TPooledTable<TTblSLW> slw(tool, std::nullopt, true);
+        slw->SelectIndex(1);
+        slw->SetRange({0, treeNo}, {0, treeNo});
+        for (slw->First(); !slw->Eof(); slw->Next()) {
+            slw->ReadRecord();
+            if (slw->GetInteger(slwDELCOUNT) == 0 &&
+                SheetKindBase(SheetKindFromCode(slw->GetString(slwSUMLISTKUBN))) == kUnitPriceSheet)
+                sheets.push_back(slw->GetInteger(slwSUMLISTNO));
+        }
+    }
+    TPooledTable<TTblTLW> rows(tool, std::nullopt, true);
+    rows->SelectIndex(1);
+    for (qint32 sheet : sheets) {
+        rows->SetRange({sheet}, {sheet});
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            rows->ReadRecord();
+            if (rows->GetInteger(tlwDELCOUNT) != 0)
+                continue;
+            if (IsTLWRootRow(*rows)) {
+                TXMLTag calc;
+                calc.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
+                const QString per =
+                    calc.ReadString(calc.FindNode(calc.FindRoot(), {QStringLiteral("%blcalc")}),
+                                    QStringLiteral("%per"));
+                if (!per.isEmpty())
+                    doc.WriteString(task, per, QStringLiteral("単位数量"));
+            } else if (rows->GetSmallint(tlwTANSLISTLEVEL) == 6 &&
+                       GetCodeKind(rows->GetString(tlwZAIRCODE)) == 2) {
+                AddSubItem(doc, task, *rows, planYmd);
+            }
+        }
+        rows->CancelRange();
+    }
+}
+
 void AddDesignItem(TXMLTag &doc, TTrNodeList &levels, const TTrObj &node, TTblTRW &trw,
-                   int revision)
+                   int revision, TDbTblTool &tool, const QString &planYmd)
 {
     TXMLNode *treeBlock = doc.FindNode(doc.FindRoot(), {kTreeBlock});
     TXMLNode *e = AddTreeNodeElement(levels, node.TrLvl, treeBlock, doc);
@@ -458,14 +537,15 @@ void AddDesignItem(TXMLTag &doc, TTrNodeList &levels, const TTrObj &node, TTblTR
     TXMLNode *root = blocks.FindRoot();
     TXMLNode *q = doc.FindNode(e, {kQuantity});
     if (revision >= 1)
-        doc.WriteAttrString(q, blocks.ReadString(blocks.FindNode(root, {kBlSekoTosy}),
-                                                 QStringLiteral("%val")),
-                            kTosy);
+        doc.WriteAttrString(
+            q, blocks.ReadString(blocks.FindNode(root, {kBlSekoTosy}), QStringLiteral("%val")),
+            kTosy);
     if (revision >= 2)
-        doc.WriteAttrString(q, blocks.ReadString(blocks.FindNode(root, {kBlSekoZenk}),
-                                                 QStringLiteral("%val")),
-                            kZenk);
+        doc.WriteAttrString(
+            q, blocks.ReadString(blocks.FindNode(root, {kBlSekoZenk}), QStringLiteral("%val")),
+            kZenk);
     ConvertTaskBlocks(blocks, root, doc, false, unit, e);
+    AddSubItems(doc, e, node.TrNo, tool, planYmd);
     doc.WriteString(e, unit, kUnit);
     doc.WriteString(e, quantity, kQuantity);
     doc.WriteAttrInteger(q, RoundKindToIndex(kind), QStringLiteral("区"));
@@ -482,18 +562,18 @@ TDesignNode *AfterSubtree(const IWorkTree &tree, TDesignNode *node)
 }
 
 void BuildDesignItems(TXMLTag &doc, TTrNodeList &levels, IWorkTree &tree, TTblTRW &trw,
-                      int revision)
+                      int revision, TDbTblTool &tool, const QString &planYmd)
 {
     for (TDesignNode *n = tree.GetFirstChild(nullptr); n;) {
         const TTrObj *node = tree.GetTrObj(n);
         if (node && node->TrLvl == 1 &&
-            (node->TrNam == u"共通仮設" ||
-             (FindRowByKey(trw, node->TrNo) && trw.GetString(trwSYUKEITAIKUBN).trimmed() == u"02"))) {
+            (node->TrNam == u"共通仮設" || (FindRowByKey(trw, node->TrNo) &&
+                                            trw.GetString(trwSYUKEITAIKUBN).trimmed() == u"02"))) {
             n = AfterSubtree(tree, n);
             continue;
         }
         if (node && node->TrLvl > 0 && node->TrISlt == 1 && FindRowByKey(trw, node->TrNo))
-            AddDesignItem(doc, levels, *node, trw, revision);
+            AddDesignItem(doc, levels, *node, trw, revision, tool, planYmd);
         n = NextInTree(tree, n);
     }
 }
@@ -524,8 +604,8 @@ void StoreHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks)
     SetField(atw, "KOJINAME", header(u"工事名"));
     SetField(atw, "KOJITISAKI", header(u"工事地名"));
     SetField(atw, "KOJIKOKIST", header(u"工期自"));
-    SetField(atw, revised && !FieldText(atw, "KOJIKOKIEND2").isEmpty() ? "KOJIKOKIEND2"
-                                                                        : "KOJIKOKIEND1",
+    SetField(atw,
+             revised && !FieldText(atw, "KOJIKOKIEND2").isEmpty() ? "KOJIKOKIEND2" : "KOJIKOKIEND1",
              header(u"工期至"));
     SetField(atw, "KOJIKOKI", StrToIntSafe(header(u"日数")));
 
@@ -536,9 +616,12 @@ void StoreHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks)
     for (TXMLNode *h : Children(doc, mirror, kHistory)) {
         TXMLNode *entry = blocks.AddNode(root, {kBlSeko});
         blocks.WriteString(entry, doc.ReadAttrString(h, kNumber), QString());
-        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("開始日")), QStringLiteral("%sta"));
-        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("終了日")), QStringLiteral("%end"));
-        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("備考")), QStringLiteral("%bik"));
+        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("開始日")),
+                           QStringLiteral("%sta"));
+        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("終了日")),
+                           QStringLiteral("%end"));
+        blocks.WriteString(entry, doc.ReadString(h, QStringLiteral("備考")),
+                           QStringLiteral("%bik"));
         blocks.WriteInteger(entry, doc.ReadInteger(h, QStringLiteral("期間数"), 1),
                             QStringLiteral("%dmax"));
     }
@@ -571,8 +654,7 @@ void StoreHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks)
         int field = 1;
         for (const char16_t *name : {u"項目", u"規格", u"賃料", u"備考"})
             line.WriteString(field++, doc.ReadString(u, Text(name)));
-        blocks.WriteString(udn, line.GetCSVText(),
-                           QString::asprintf("%%udndata_%.4d", ++position));
+        blocks.WriteString(udn, line.GetCSVText(), QString::asprintf("%%udndata_%.4d", ++position));
     }
 }
 
@@ -599,6 +681,7 @@ bool BuildScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool, IWorkTree &Tree,
     TXMLNode *blocksRoot = blocks.FindRoot();
     const bool existing = blocksRoot && blocks.FindNode(blocksRoot, {kBlSekoData});
     const int revision = hasRecord ? StrToIntSafe(FieldText(*atw, "KOJIUPCOUNT")) : 0;
+    const QString planYmd = hasRecord ? FieldText(*atw, "KOJIPLANYMD") : QString();
     if (hasRecord)
         BuildHeader(Doc, *atw, blocks, Defaults);
     BuildUsage(Doc, blocks);
@@ -607,7 +690,7 @@ bool BuildScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool, IWorkTree &Tree,
     BuildChain(Doc, levels, kPreparation, -1, blocks, QStringLiteral("%bljunbi"), "%jbd",
                Defaults.PrepDays, revision);
     TPooledTable<TTblTRW> trw(Tool, std::nullopt, true);
-    BuildDesignItems(Doc, levels, Tree, *trw, revision);
+    BuildDesignItems(Doc, levels, Tree, *trw, revision, Tool, planYmd);
     BuildChain(Doc, levels, kCleanup, -5, blocks, QStringLiteral("%blatoka"), "%atd",
                Defaults.CleanupDays, revision);
     return existing;

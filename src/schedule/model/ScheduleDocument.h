@@ -15,8 +15,8 @@ struct TDBVerList;
 // The installation's initial values of a new schedule (INI section [初期値]).
 struct TScheduleDefaults
 {
-    QString PrepDays;    // 準備工
-    QString CleanupDays; // 後片付け工
+    QString PrepDays;                      // 準備工
+    QString CleanupDays;                   // 後片付け工
     QString Rate = QStringLiteral("0.70"); // 雨休率
 };
 

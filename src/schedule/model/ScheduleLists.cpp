@@ -185,8 +185,8 @@ bool TSlList::IsTask(const TSlObj *Task)
     return Task && Task->Node && Task->InUse;
 }
 
-bool TSlList::FindPeriod(const TCoScheduleMode &Mode, qint32 TaskNo, qint32 PeriodNo,
-                         TSlObj *&Task, TDtObj *&Period)
+bool TSlList::FindPeriod(const TCoScheduleMode &Mode, qint32 TaskNo, qint32 PeriodNo, TSlObj *&Task,
+                         TDtObj *&Period)
 {
     Task = FindByKey(TaskNo);
     Period = nullptr;
@@ -197,7 +197,8 @@ bool TSlList::FindPeriod(const TCoScheduleMode &Mode, qint32 TaskNo, qint32 Peri
     return Period != nullptr;
 }
 
-// ---------------------------------------------------------------- usage items, work classes, history
+// ---------------------------------------------------------------- usage items, work classes,
+// history
 
 TUDnItem *TUDnList::FindKey(qint32 Key)
 {

@@ -52,29 +52,29 @@ private:
 // of the construction period.
 struct TDtObj
 {
-    quint8 LinkStart = 0; // the start is still to be placed after the preparation work (X)
-    QString Start;        // 開始
-    QString EffStart;     // first working day at or after the start (computed)
-    QString Days;         // 日数: working days, two decimals
-    QString Added;        // 加算: added calendar days
-    QString Crews;        // 班数
-    QString Critical;     // クリ: critical-path sequence number
+    quint8 LinkStart = 0;  // the start is still to be placed after the preparation work (X)
+    QString Start;         // 開始
+    QString EffStart;      // first working day at or after the start (computed)
+    QString Days;          // 日数: working days, two decimals
+    QString Added;         // 加算: added calendar days
+    QString Crews;         // 班数
+    QString Critical;      // クリ: critical-path sequence number
     QString DayCorrection; // 日補: from the restriction entries (computed)
-    QString RainSet;      // 雨休 N: set by the non-working-day rates
-    QString Rain;         // 雨休: from the rain and holiday rate (computed)
-    QString Other;        // 他: holidays skipped inside the period (computed)
-    QString End;          // 終了
-    QString StdStart;     // V of 開始, "*" while the start is to be placed
-    QString StdDays;      // V of 日数
-    QString StdCrews;     // V of 班数
+    QString RainSet;       // 雨休 N: set by the non-working-day rates
+    QString Rain;          // 雨休: from the rain and holiday rate (computed)
+    QString Other;         // 他: holidays skipped inside the period (computed)
+    QString End;           // 終了
+    QString StdStart;      // V of 開始, "*" while the start is to be placed
+    QString StdDays;       // V of 日数
+    QString StdCrews;      // V of 班数
     TSlObj *Owner = nullptr;
-    qint32 Number = 0; // 1..the period count; the key of its list
+    qint32 Number = 0;    // 1..the period count; the key of its list
     quint8 Priority = 0;  // 優先
     qint32 LinkPoint = 1; // 接続点: 0 after the predecessors' latest start, else their latest end
     qint32 LinkDay = 1;   // 接続日: days added to that day
     TPaList Links;        // 接続: predecessors
     TPaList Successors;   // 接続子: mirror of other periods' links
-    quint8 Selection = 0; // 0 none, 1 marked by its bar, 2 the link dialog's period
+    quint8 Selection = 0;   // 0 none, 1 marked by its bar, 2 the link dialog's period
     quint8 AllSettings = 1; // 全設定: the schedule-wide lists apply, else the period's own
     TCoRestday_List Restdays;
     TCoHoliday_List Holidays;
@@ -142,19 +142,19 @@ using TWrkDtLink = TDtLinkList;
 // The values of one value kind of a task (今回, 当初, 前回, 実績 or 実施).
 struct TTlObj
 {
-    QString Amount;      // 金額
-    QString Quantity;    // 数量
-    QString DailyAmount; // 日当り作業量
-    QString StdDailyAmount; // its V: the standard daily quantity
-    quint8 SubItemFlag = 0; // 1: the standard days cannot come from the sub-items
-    QString StdDays;     // 標準作業日数
-    QString SubItemDays; // sum of the sub-items' 施工日数
-    QString RainTotal;   // 雨休: 雨休日合計
-    QString RainByRate;  // 雨休率による
-    QString SiteClosure; // 現場閉所日
-    QString Weather;     // 気象による
-    QString DaysLeft;    // 設定残日数
-    QString RainRate;    // 雨休率
+    QString Amount;                        // 金額
+    QString Quantity;                      // 数量
+    QString DailyAmount;                   // 日当り作業量
+    QString StdDailyAmount;                // its V: the standard daily quantity
+    quint8 SubItemFlag = 0;                // 1: the standard days cannot come from the sub-items
+    QString StdDays;                       // 標準作業日数
+    QString SubItemDays;                   // sum of the sub-items' 施工日数
+    QString RainTotal;                     // 雨休: 雨休日合計
+    QString RainByRate;                    // 雨休率による
+    QString SiteClosure;                   // 現場閉所日
+    QString Weather;                       // 気象による
+    QString DaysLeft;                      // 設定残日数
+    QString RainRate;                      // 雨休率
     QString Holiday = QStringLiteral("1"); // 休日: "1" when holidays are skipped
     std::array<QString, 3> Usage;          // 供用1-3
     QString Remarks;                       // 摘要, CR LF line breaks
@@ -173,13 +173,13 @@ enum TValueSetIndex { vsKonkai = 0, vsTousho = 1, vsZenkai = 2, vsJisseki = 3, v
 struct TSlObj
 {
     quint8 InUse = 0;
-    qint32 TaskNo = 0;   // 番号 of the node's 体系 element; the key of the task list
-    qint32 RowOrder = 0; // row in the item sheet
-    TTrObj *Node = nullptr;         // the work-type node's record, not owned
+    qint32 TaskNo = 0;      // 番号 of the node's 体系 element; the key of the task list
+    qint32 RowOrder = 0;    // row in the item sheet
+    TTrObj *Node = nullptr; // the work-type node's record, not owned
     TDesignNode *TreeNode = nullptr; // node of the editor's work-type tree, not owned
-    TXMLNode *Element = nullptr;    // the task's 体系 element in the schedule document
-    std::array<TTlObj, 5> Sets;     // by TValueSetIndex
-    quint8 RoundKind = 1;           // of the quantity
+    TXMLNode *Element = nullptr;     // the task's 体系 element in the schedule document
+    std::array<TTlObj, 5> Sets;      // by TValueSetIndex
+    quint8 RoundKind = 1;            // of the quantity
     qint32 RoundDigits = 3;
     qint32 GridRow = 0;
     quint8 NormalTask = 1; // 0 for the preparation and the clean-up task
@@ -213,7 +213,7 @@ private:
 // A machine or material of the usage-days sheet and the spans of the periods that use it.
 struct TUDnItem
 {
-    qint32 Key = 0; // the usage item number
+    qint32 Key = 0;              // the usage item number
     TSlObj *FirstTask = nullptr; // the task and period with the earliest effective start
     TDtObj *FirstPeriod = nullptr;
     TSlObj *LastTask = nullptr; // the task and period with the latest end
@@ -258,9 +258,9 @@ struct TCoHisFld
 {
     quint8 Present = 0;
     qint32 Number = 0;
-    QString StartDate; // 開始日, "YYYYMMDD"
-    QString EndDate;   // 終了日
-    QString Remarks;   // 備考
+    QString StartDate;      // 開始日, "YYYYMMDD"
+    QString EndDate;        // 終了日
+    QString Remarks;        // 備考
     qint32 PeriodCount = 1; // 期間数
 };
 

@@ -68,11 +68,10 @@ void FirstPeriodValues(TXMLTag &doc, TXMLNode *task, TXMLNode *history, TXMLNode
     } else {
         const Extended daily = StrToFloatSafe(doc.ReadString(history, kDailyAmount));
         if (!FloatIsZero(daily))
-            doc.WriteString(
-                period,
-                FloatToPlainStr(RoundValue(3, 0, StrToFloatSafe(doc.ReadString(task, kQuantity)) /
-                                                     daily)),
-                kDays);
+            doc.WriteString(period,
+                            FloatToPlainStr(RoundValue(
+                                3, 0, StrToFloatSafe(doc.ReadString(task, kQuantity)) / daily)),
+                            kDays);
     }
     if (StrToIntSafe(doc.ReadString(period, kDays)) <= 0)
         doc.WriteString(period, QString(), kDays);
@@ -119,8 +118,7 @@ void NormalizeBelow(TXMLTag &doc, TXMLNode *node)
 
 } // namespace
 
-TXMLNode *FindTaskNodes(TXMLTag &Doc, const QString &Name, int Level,
-                        std::vector<TXMLNode *> *List)
+TXMLNode *FindTaskNodes(TXMLTag &Doc, const QString &Name, int Level, std::vector<TXMLNode *> *List)
 {
     std::vector<TXMLNode *> own;
     std::vector<TXMLNode *> &list = List ? *List : own;

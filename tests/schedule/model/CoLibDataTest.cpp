@@ -59,7 +59,7 @@ TEST(ScheduleMode, KindsMapToTheTasksValueSets)
     {
         int kind;
         int set;
-    } cases[] = {{vkKonkai, vsKonkai}, {vkTousho, vsTousho}, {vkZenkai, vsZenkai},
+    } cases[] = {{vkKonkai, vsKonkai}, {vkTousho, vsTousho},   {vkZenkai, vsZenkai},
                  {vkJissi, vsJissi},   {vkJisseki, vsJisseki}, {9, vsKonkai}};
     for (const auto &c : cases)
         EXPECT_EQ(&ValueSetOfKind(c.kind, task), &task.Sets[size_t(c.set)]) << c.kind;
@@ -103,9 +103,9 @@ TEST(ScheduleMode, ClosureAndWeatherDaysDecideThePeriodsRainDays)
 TEST(ScheduleMode, KindElementsAndTheirValues)
 {
     TXMLTag doc;
-    doc.LoadFromString(QStringLiteral(
-        "<ROOT><体系><数量 当初=\"8\" 前回=\"7\" 実施=\"6\" 実績=\"5\">9</数量>"
-        "<工程履歴 番号=\"2\"/><工程履歴/><工程当初/></体系></ROOT>"));
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><体系><数量 当初=\"8\" 前回=\"7\" 実施=\"6\" 実績=\"5\">9</数量>"
+                       "<工程履歴 番号=\"2\"/><工程履歴/><工程当初/></体系></ROOT>"));
     TXMLNode *task = doc.FindNode(doc.FindRoot(), {sched::kTreeNode});
     TXMLNode *quantity = doc.FindNode(task, {sched::kQuantity});
     const struct
@@ -120,12 +120,14 @@ TEST(ScheduleMode, KindElementsAndTheirValues)
         EXPECT_EQ(double(ReadActualValue(m, doc, quantity)), c.actual) << c.mode;
     }
     // The history element without 番号 stands for the current data.
-    EXPECT_EQ(FindKindNode(0, doc, task, 0, false), doc.GetNode(task, {sched::kHistory})->NextSibling());
+    EXPECT_EQ(FindKindNode(0, doc, task, 0, false),
+              doc.GetNode(task, {sched::kHistory})->NextSibling());
     EXPECT_EQ(doc.ReadAttrInteger(FindKindNode(0, doc, task, 2, false), sched::kNumber), 2);
     EXPECT_EQ(FindKindNode(0, doc, task, 3, false), nullptr);
     TXMLNode *made = FindKindNode(0, doc, task, 3, true);
     EXPECT_EQ(doc.ReadAttrInteger(made, sched::kNumber), 3);
-    EXPECT_EQ(FindKindNode(1, doc, task, 0, false), doc.FindNode(task, {QStringLiteral("工程当初")}));
+    EXPECT_EQ(FindKindNode(1, doc, task, 0, false),
+              doc.FindNode(task, {QStringLiteral("工程当初")}));
     EXPECT_EQ(FindEditKindNode(MakeScheduleMode(0, 4), doc, task, 0, false), nullptr);
     TXMLNode *actual = FindEditKindNode(MakeScheduleMode(0, 4), doc, task, 0, true);
     EXPECT_EQ(actual->NodeName(), QStringLiteral("工程実績"));
@@ -151,8 +153,8 @@ struct TaskDoc
     TTlObj &Read(int kind, bool preparation = false)
     {
         TTlObj &set = ValueSetOfKind(kind, rec);
-        ReadValueSet(doc, task, FindKindNode(kind == 0 ? 0 : kind, doc, task, 0, false), kind,
-                     set, rec, preparation);
+        ReadValueSet(doc, task, FindKindNode(kind == 0 ? 0 : kind, doc, task, 0, false), kind, set,
+                     rec, preparation);
         return set;
     }
 };
@@ -220,7 +222,8 @@ TEST(ValueSet, PeriodsOutsideThePeriodCountAndActualRainAreLeftOut)
     EXPECT_EQ(actual.Periods->GetItem(0)->Rain, QString());
     EXPECT_EQ(actual.Periods->GetItem(0)->RainSet, QString());
     // The preparation work is never placed after itself.
-    TaskDoc prep(QStringLiteral("<単位>式</単位><工程履歴>") + kind + QStringLiteral("</工程履歴>"));
+    TaskDoc prep(QStringLiteral("<単位>式</単位><工程履歴>") + kind +
+                 QStringLiteral("</工程履歴>"));
     const TDtObj &first = *prep.Read(vkKonkai, true).Periods->GetItem(0);
     EXPECT_EQ(first.LinkStart, 0);
     EXPECT_EQ(first.StdStart, QStringLiteral("*"));
@@ -260,9 +263,9 @@ TEST(ValueSet, WriteThenReadGivesTheSameValues)
     TXMLNode *kindElement = FindKindNode(0, t.doc, t.task, 0, true);
     WriteValueSet(t.doc, t.task, kindElement, set, t.rec);
     EXPECT_EQ(t.doc.ReadString(t.task, sched::kQuantity), QStringLiteral("12.5"));
-    EXPECT_EQ(t.doc.ReadAttrString(t.doc.FindNode(t.task, {sched::kQuantity}),
-                                   QStringLiteral("当初")),
-              QStringLiteral("4"));
+    EXPECT_EQ(
+        t.doc.ReadAttrString(t.doc.FindNode(t.task, {sched::kQuantity}), QStringLiteral("当初")),
+        QStringLiteral("4"));
     EXPECT_EQ(t.doc.CountNodes(kindElement, sched::kPeriod), 3);
     TXMLNode *second = t.doc.NextNode(t.doc.GetNode(kindElement, {sched::kPeriod}));
     EXPECT_FALSE(second->HasChildNodes()); // no period 2: left empty
@@ -305,8 +308,7 @@ TEST(ValueSet, WriteThenReadGivesTheSameValues)
     CopyValueSet(copy, r, &back);
     ASSERT_EQ(copy.Periods->Count(), 2);
     EXPECT_EQ(copy.Remarks, r.Remarks);
-    EXPECT_EQ(copy.Periods->GetItem(0)->Holidays[0]->TextRecord(),
-              own->Holidays[0]->TextRecord());
+    EXPECT_EQ(copy.Periods->GetItem(0)->Holidays[0]->TextRecord(), own->Holidays[0]->TextRecord());
     EXPECT_EQ(copy.Periods->GetItem(0)->Links.Count(), 1);
 }
 

@@ -1,8 +1,8 @@
 // The schedule document built from the design's work tables and stored back into them: task
 // blocks both ways, the header, the usage items, the chains and the design's items, on both
 // back ends.
-#include "schedule/model/CoLibData.h"
 #include "schedule/model/ScheduleDocument.h"
+#include "schedule/model/CoLibData.h"
 #include "schedule/model/TaskTree.h"
 
 #include "ControllerFixture.h"
@@ -24,8 +24,8 @@ const char *const kTaskBlock =
     "<ptop>1</ptop><par>20,1</par><par>30,2</par><lnk>40,1</lnk><hzflg>0</hzflg>"
     "<hrest>道路の荷重制限,10,,,,,,1</hrest><hholi>盆,8,13,2016,9999,8,15,1</hholi></bldays>"
     "<bldays>2<sta>9</sta><nis>5</nis><uky>1</uky><ukn>3</ukn><ptop>0</ptop></bldays></blseko>"
-    "<blseko>2<nis>5</nis><kdr>0</kdr><kdfhol>0</kdfhol></blseko><blseko_tosy><val>7</val><nis>6</nis></blseko_tosy></ROOT>";
-
+    "<blseko>2<nis>5</nis><kdr>0</kdr><kdfhol>0</kdfhol></blseko><blseko_tosy><val>7</val><nis>6</"
+    "nis></blseko_tosy></ROOT>";
 
 TEST(TaskBlocks, ConvertAndWriteBackKeepEveryItem)
 {
@@ -48,8 +48,9 @@ TEST(TaskBlocks, ConvertAndWriteBackKeepEveryItem)
     EXPECT_EQ(doc.CountNodes(first, QStringLiteral("接続")), 2);
     EXPECT_EQ(doc.ReadString(first, QStringLiteral("全設定")), QStringLiteral("0"));
     TXMLNode *second = doc.NextNode(first);
-    EXPECT_EQ(doc.ReadAttrString(doc.FindNode(second, {QStringLiteral("雨休")}), QStringLiteral("N")),
-              QStringLiteral("3"));
+    EXPECT_EQ(
+        doc.ReadAttrString(doc.FindNode(second, {QStringLiteral("雨休")}), QStringLiteral("N")),
+        QStringLiteral("3"));
     EXPECT_EQ(doc.FindNode(second, {QStringLiteral("全設定")}), nullptr);
     EXPECT_EQ(doc.ReadAttrString(FindKindNode(0, doc, task, 2, false), sched::kNumber),
               QStringLiteral("2"));
@@ -68,7 +69,8 @@ TEST(TaskBlocks, ConvertAndWriteBackKeepEveryItem)
                          QStringLiteral("1200.5"), QStringLiteral("%tnk"));
     const auto items = [](TXMLTag &t) {
         QStringList out;
-        for (TXMLNode *s = t.GetNode(t.FindRoot(), {QStringLiteral("%blseko")}); s; s = t.NextNode(s))
+        for (TXMLNode *s = t.GetNode(t.FindRoot(), {QStringLiteral("%blseko")}); s;
+             s = t.NextNode(s))
             for (TXMLNode *c = s->FirstChild(); c; c = c->NextSibling()) {
                 if (!c->IsElement())
                     continue;
@@ -77,7 +79,8 @@ TEST(TaskBlocks, ConvertAndWriteBackKeepEveryItem)
                     if (d->IsElement())
                         sub << d->NodeName() + u'=' + t.ReadString(d, QString());
                 sub.sort();
-                out << c->NodeName() + u'=' + t.ReadString(c, QString()) + u'{' + sub.join(u' ') + u'}';
+                out << c->NodeName() + u'=' + t.ReadString(c, QString()) + u'{' + sub.join(u' ') +
+                           u'}';
             }
         out.sort();
         return out;
@@ -206,6 +209,29 @@ protected:
         trw->SetString(trwTREESANSIKI, doc.GetTagText());
         trw->Post();
     }
+    // A row of a unit-price sheet with its tag text.
+    void UnitRow(qint32 no, qint32 sheet, qint16 level, qint32 order, const char *code,
+                 const char *name, const QString &calc)
+    {
+        auto t = WorkTable<TTblTLW>(work);
+        t->Append();
+        t->SetInteger(tlwTANSLISTNO, no);
+        t->SetSmallint(tlwTANSLISTLEVEL, level);
+        t->SetInteger(tlwPARENTNO, 0);
+        t->SetInteger(tlwTANSLISTORDER, order);
+        t->SetInteger(tlwSUMLISTNO, sheet);
+        t->SetInteger(tlwRENKEICODE, 0);
+        t->SetInteger(tlwDELCOUNT, 0);
+        t->SetString(tlwZAIRCODE, QString::fromLatin1(code));
+        t->SetString(tlwTANICODE, QStringLiteral("D0010100000101"));
+        t->SetString(tlwTANSLISTNAME, QString::fromUtf8(name));
+        t->SetString(tlwTANSLISTKIKA, QStringLiteral("土砂"));
+        t->SetFloat(tlwTANSLISTNUM1, 2.5);
+        TXMLTag doc;
+        doc.LoadFromString(calc);
+        t->SetString(tlwTANSLISTSANSIKI, doc.GetTagText());
+        t->Post();
+    }
     std::unique_ptr<TXMLTag> Stored()
     {
         auto atw = WorkTable<TTblATW>(work);
@@ -220,15 +246,24 @@ protected:
 
 TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
 {
-    ASSERT_NO_FATAL_FAILURE(AttributeRow(1, QStringLiteral(
-        "<ROOT><blseko_udn><udndata_0002>2,バックホウ,0.45m3,12000,</udndata_0002><other/>"
-        "<udndata_0007>7,ダンプ,10t,,夜間</udndata_0007></blseko_udn></ROOT>")));
+    ASSERT_NO_FATAL_FAILURE(AttributeRow(
+        1, QStringLiteral(
+               "<ROOT><blseko_udn><udndata_0002>2,バックホウ,0.45m3,12000,</udndata_0002><other/>"
+               "<udndata_0007>7,ダンプ,10t,,夜間</udndata_0007></blseko_udn></ROOT>")));
     AddNamedTreeRow(work, 1, 1, 0, 0, "道路改良");
     AddNamedTreeRow(work, 2, 2, 1, 0, "道路土工");
     AddNamedTreeRow(work, 3, 3, 2, 0, "掘削工");
     ASSERT_NO_FATAL_FAILURE(TaskRow(4, 3, "掘削", 123.456, QString::fromUtf8(kTaskBlock)));
     AddNamedTreeRow(work, 5, 1, 0, 1, "共通仮設");
     AddNamedTreeRow(work, 6, 2, 5, 0, "運搬費");
+    AddSheet(db, 11, 4, 0x4A1000);
+    UnitRow(1, 11, 0, 0, "", "代価表",
+            QStringLiteral("<ROOT><blcalc><per>10</per></blcalc></ROOT>"));
+    UnitRow(2, 11, 6, 1, "D001010", "掘削",
+            QStringLiteral("<ROOT><blcalc><unt>m3</unt></blcalc><blst_jyoken><st_j>1</st_j>"
+                           "<st_a>砂質土</st_a></blst_jyoken><blst_jyoken><st_j>12</st_j>"
+                           "<st_a>なし</st_a></blst_jyoken></ROOT>"));
+    UnitRow(3, 11, 6, 2, "Z001", "材料", QStringLiteral("<ROOT/>"));
     FakeWorkTree tree;
     TDesignNode *top = tree.Add(nullptr, 0, 0, "工事");
     TDesignNode *road = tree.Add(top, 1, 1, "道路改良");
@@ -265,9 +300,9 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
     TXMLNode *prep = FindTaskNodes(doc, sched::kPreparation, 4, nullptr);
     EXPECT_EQ(doc.ReadString(prep, QStringLiteral("施工日数")), QStringLiteral("10"));
     EXPECT_EQ(doc.ReadAttrString(prep, QStringLiteral("変更フラグ")), QStringLiteral("1"));
-    EXPECT_EQ(doc.ReadString(FindTaskNodes(doc, sched::kCleanup, 4, nullptr),
-                             QStringLiteral("施工日数")),
-              QStringLiteral("5"));
+    EXPECT_EQ(
+        doc.ReadString(FindTaskNodes(doc, sched::kCleanup, 4, nullptr), QStringLiteral("施工日数")),
+        QStringLiteral("5"));
     EXPECT_EQ(FindTaskNodes(doc, QStringLiteral("運搬費"), 2, nullptr), nullptr);
     EXPECT_EQ(FindTaskNodes(doc, QStringLiteral("共通仮設"), 1, nullptr), nullptr);
     TXMLNode *task = FindTaskNodes(doc, QStringLiteral("掘削"), 4, nullptr);
@@ -279,6 +314,19 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
     EXPECT_EQ(doc.FindAttr(quantity, QStringLiteral("前回")), nullptr);
     EXPECT_EQ(doc.ReadAttrString(quantity, QStringLiteral("桁")), QStringLiteral("3"));
     EXPECT_EQ(doc.CountNodes(task, sched::kHistory), 2);
+    // The construction row of its unit-price sheet is a sub-item; the material row is not.
+    EXPECT_EQ(doc.ReadString(task, QStringLiteral("単位数量")), QStringLiteral("10"));
+    ASSERT_EQ(doc.CountNodes(task, sched::kTreeNode), 1);
+    TXMLNode *sub = doc.FindNode(task, {sched::kTreeNode});
+    EXPECT_EQ(doc.ReadString(sub, sched::kLevel), QStringLiteral("6"));
+    EXPECT_EQ(doc.ReadString(sub, sched::kName), QStringLiteral("掘削"));
+    EXPECT_EQ(doc.ReadString(sub, sched::kUnit), QStringLiteral("m3"));
+    EXPECT_EQ(doc.ReadString(sub, sched::kQuantity), QStringLiteral("2.5"));
+    EXPECT_EQ(doc.ReadString(sub, QStringLiteral("コード")), QStringLiteral("D001010"));
+    EXPECT_EQ(doc.CountNodes(sub, QStringLiteral("J条件")), 2);
+    EXPECT_EQ(doc.ReadString(doc.NextNode(doc.GetNode(sub, {QStringLiteral("J条件")})),
+                             QStringLiteral("設問")),
+              QStringLiteral("J12"));
 
     TXMLNode *usage = doc.FindNode(doc.FindRoot(), {sched::kUsageBlock});
     EXPECT_EQ(doc.CountNodes(usage, QStringLiteral("供用")), 2);
@@ -313,7 +361,8 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
     TXMLTag row;
     row.SetTagText(trw->GetString(trwTREESANSIKI));
     int histories = 0;
-    for (TXMLNode *s = row.GetNode(row.FindRoot(), {QStringLiteral("%blseko")}); s; s = row.NextNode(s))
+    for (TXMLNode *s = row.GetNode(row.FindRoot(), {QStringLiteral("%blseko")}); s;
+         s = row.NextNode(s))
         ++histories;
     EXPECT_EQ(histories, 3);
     EXPECT_NE(row.FindNode(row.FindRoot(), {QStringLiteral("%blseko_tosy")}), nullptr);

@@ -1,6 +1,6 @@
 // The schedule's task, period, link, usage and work-class lists.
-#include "schedule/model/CoLibData.h"
 #include "schedule/model/ScheduleLists.h"
+#include "schedule/model/CoLibData.h"
 
 #include "ZqTest.h"
 
@@ -181,10 +181,11 @@ TEST(TAbList, LoadFromFileReadsMissingValuesAsZero)
     const QString path = dir.filePath(QStringLiteral("工事区分Ab.dat"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"
-                           "<工事区分 名称=\"河川工事\" A=\"1.25\" b=\"30\" 準備=\"10\" 後片付=\"5\"/>"
-                           "<その他/><工事区分 名称=\"道路改良\"/></工事区分Ab>")
-                .toUtf8());
+    f.write(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"
+                       "<工事区分 名称=\"河川工事\" A=\"1.25\" b=\"30\" 準備=\"10\" 後片付=\"5\"/>"
+                       "<その他/><工事区分 名称=\"道路改良\"/></工事区分Ab>")
+            .toUtf8());
     f.close();
     TTAbList list;
     list.AddNew(true)->Name = QStringLiteral("古い");

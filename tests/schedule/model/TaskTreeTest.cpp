@@ -1,8 +1,8 @@
 // The work-type tree operations: finding task elements, building trees level by level and
 // completing every task with its current history entry and first period.
+#include "schedule/model/TaskTree.h"
 #include "schedule/model/CoLibData.h"
 #include "schedule/model/CoMainLib.h"
-#include "schedule/model/TaskTree.h"
 
 #include "ZqTest.h"
 #include "database/MasterSubtree.h"
@@ -42,7 +42,8 @@ Normalized Normalize(const QString &task)
     QStringList parts;
     for (const QString &name : {sched::kStart, sched::kDays, sched::kCrews}) {
         TXMLNode *c = doc.FindNode(period, {name});
-        QString text = doc.ReadString(c, QString()) + u'[' + doc.ReadAttrString(c, QStringLiteral("V"));
+        QString text =
+            doc.ReadString(c, QString()) + u'[' + doc.ReadAttrString(c, QStringLiteral("V"));
         if (name == sched::kStart)
             text += u',' + doc.ReadAttrString(c, QStringLiteral("X"));
         parts << text + u']';
@@ -58,8 +59,10 @@ TEST(NormalizeTaskTree, GivesEachTaskItsFirstPeriod)
         const char *period;
         const char *stdDays;
     } cases[] = {
-        {"<名称>掘削工</名称><レベル>4</レベル><単位>日</単位><数量>5</数量>", "1[1,1]|5[5]|1[1]", "5"},
-        {"<名称>掘削工</名称><レベル>4</レベル><単位>日間</単位><数量>5</数量>", "1[1,1]|[]|1[1]", ""},
+        {"<名称>掘削工</名称><レベル>4</レベル><単位>日</単位><数量>5</数量>", "1[1,1]|5[5]|1[1]",
+         "5"},
+        {"<名称>掘削工</名称><レベル>4</レベル><単位>日間</単位><数量>5</数量>", "1[1,1]|[]|1[1]",
+         ""},
         {"<名称>掘削工</名称><レベル>4</レベル><数量>10</数量>"
          "<工程履歴 番号=\"0\"><日当り作業量>3</日当り作業量></工程履歴>",
          "1[1,1]|4[4]|1[1]", ""},
@@ -102,8 +105,9 @@ TEST(NormalizeTaskTree, LeavesOtherLevelsAndLaterHistoriesAlone)
     TXMLNode *task = doc.FindNode(work, {sched::kTreeNode});
     EXPECT_EQ(doc.CountNodes(task, sched::kHistory), 2);
     TXMLNode *later = FindKindNode(0, doc, task, 2, false);
-    EXPECT_EQ(doc.FindAttr(doc.FindNode(later, {sched::kPeriod, sched::kStart}), QStringLiteral("V")),
-              nullptr);
+    EXPECT_EQ(
+        doc.FindAttr(doc.FindNode(later, {sched::kPeriod, sched::kStart}), QStringLiteral("V")),
+        nullptr);
 }
 
 TEST(FindTaskNodes, WalksTheTreeBlockInDocumentOrder)
@@ -114,20 +118,21 @@ TEST(FindTaskNodes, WalksTheTreeBlockInDocumentOrder)
     EXPECT_NE(empty.FindNode(empty.FindRoot(), {sched::kTreeBlock}), nullptr);
 
     TXMLTag doc;
-    doc.LoadFromString(QStringLiteral(
-        "<ROOT><体系ブロック><体系><名称>A</名称><レベル>4</レベル><番号>1</番号>"
-        "<体系><名称>A</名称><レベル>4</レベル><番号>2</番号></体系></体系>"
-        "<体系><名称>A</名称><レベル>3</レベル><番号>3</番号>"
-        "<体系><名称>A</名称><レベル>4</レベル><番号>4</番号></体系></体系>"
-        "<体系><名称>A </名称><レベル>4</レベル><番号>5</番号></体系>"
-        "<他><体系><名称>A</名称><レベル>4</レベル><番号>6</番号></体系></他>"
-        "</体系ブロック></ROOT>"));
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><体系ブロック><体系><名称>A</名称><レベル>4</レベル><番号>1</番号>"
+                       "<体系><名称>A</名称><レベル>4</レベル><番号>2</番号></体系></体系>"
+                       "<体系><名称>A</名称><レベル>3</レベル><番号>3</番号>"
+                       "<体系><名称>A</名称><レベル>4</レベル><番号>4</番号></体系></体系>"
+                       "<体系><名称>A </名称><レベル>4</レベル><番号>5</番号></体系>"
+                       "<他><体系><名称>A</名称><レベル>4</レベル><番号>6</番号></体系></他>"
+                       "</体系ブロック></ROOT>"));
     std::vector<TXMLNode *> list{nullptr};
     EXPECT_EQ(FindTaskNodes(doc, QStringLiteral("A"), 4, &list), nullptr); // the list's first
     QStringList numbers;
     for (size_t i = 1; i < list.size(); ++i)
         numbers << doc.ReadString(list[i], QStringLiteral("番号"));
-    EXPECT_EQ(numbers, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+    EXPECT_EQ(numbers,
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
 }
 
 TEST(TreeBuilding, AddTreeNodeElementNestsUnderTheLevelAbove)
