@@ -189,27 +189,13 @@ template <class List> void AppendEntries(List &target, const List &source)
 
 void CopyPeriod(TDtObj &t, const TDtObj &s)
 {
-    for (auto field :
-         {&TDtObj::Start, &TDtObj::EffStart, &TDtObj::Days, &TDtObj::Added, &TDtObj::Crews,
-          &TDtObj::Critical, &TDtObj::DayCorrection, &TDtObj::RainSet, &TDtObj::Rain,
-          &TDtObj::Other, &TDtObj::End, &TDtObj::StdStart, &TDtObj::StdDays, &TDtObj::StdCrews})
-        t.*field = s.*field;
-    t.LinkStart = s.LinkStart;
-    t.Owner = s.Owner;
-    t.Number = s.Number;
-    t.Priority = s.Priority;
-    t.LinkPoint = s.LinkPoint;
-    t.LinkDay = s.LinkDay;
+    CopyPeriodValues(t, s);
     for (int i = 0; i < s.Links.Count(); ++i)
         t.Links.AddLink(s.Links[i]->TaskNo, s.Links[i]->PeriodNo);
     for (int i = 0; i < s.Successors.Count(); ++i)
         t.Successors.AddLink(s.Successors[i]->TaskNo, s.Successors[i]->PeriodNo);
-    t.Selection = s.Selection;
-    t.AllSettings = s.AllSettings;
     AppendEntries(t.Restdays, s.Restdays);
     AppendEntries(t.Holidays, s.Holidays);
-    t.Computed = s.Computed;
-    t.Depth = s.Depth;
 }
 
 } // namespace

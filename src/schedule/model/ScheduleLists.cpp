@@ -84,6 +84,25 @@ TPaItem *TPaList::AddLink(qint32 TaskNo, qint32 PeriodNo)
 
 // ---------------------------------------------------------------- periods
 
+void CopyPeriodValues(TDtObj &Target, const TDtObj &Source)
+{
+    for (auto field :
+         {&TDtObj::Start, &TDtObj::EffStart, &TDtObj::Days, &TDtObj::Added, &TDtObj::Crews,
+          &TDtObj::Critical, &TDtObj::DayCorrection, &TDtObj::RainSet, &TDtObj::Rain,
+          &TDtObj::Other, &TDtObj::End, &TDtObj::StdStart, &TDtObj::StdDays, &TDtObj::StdCrews})
+        Target.*field = Source.*field;
+    Target.LinkStart = Source.LinkStart;
+    Target.Owner = Source.Owner;
+    Target.Number = Source.Number;
+    Target.Priority = Source.Priority;
+    Target.LinkPoint = Source.LinkPoint;
+    Target.LinkDay = Source.LinkDay;
+    Target.Selection = Source.Selection;
+    Target.AllSettings = Source.AllSettings;
+    Target.Computed = Source.Computed;
+    Target.Depth = Source.Depth;
+}
+
 TDtObj *TDtListBase::AddNew(bool Append)
 {
     TDtObj *period = NewItem(Append);

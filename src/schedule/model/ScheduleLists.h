@@ -82,6 +82,10 @@ struct TDtObj
     qint32 Depth = 0;    // visits on the current path of the link-cycle check
 };
 
+// Copies the mark, the fourteen texts, owner, number, priority, link point and day, selection,
+// 全設定, computed mark and depth; neither the link lists nor the own lists.
+void CopyPeriodValues(TDtObj &Target, const TDtObj &Source);
+
 // Periods of one task (or, without owner, of nobody in particular).
 class TDtListBase : public TFindOrderList<TDtObj>
 {

@@ -8,4 +8,5 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/CoMainLib.h model/CoMainLib.cpp
   model/TaskTree.h model/TaskTree.cpp
   model/ScheduleDocument.h model/ScheduleDocument.cpp
+  model/PeriodCalc.h model/PeriodCalc.cpp
 )

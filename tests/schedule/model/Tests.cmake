@@ -5,4 +5,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/CoMainLibTest.cpp
   model/TaskTreeTest.cpp
   model/ScheduleDocumentTest.cpp
+  model/PeriodCalcTest.cpp
 )
