@@ -496,4 +496,48 @@ void WriteValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, c
     }
 }
 
+// ---------------------------------------------------------------- tasks of the document
+
+int LoadPeriodCount(TXMLTag &Doc, TCoHisLst &List, int History)
+{
+    ReadHistoryList(Doc, List);
+    const int count = History >= 0 && History <= 5 ? std::max(1, List[History]->PeriodCount) : 1;
+    SetSchedulePeriodCount(count);
+    return count;
+}
+
+void ReadTaskValueSets(TXMLTag &Doc, TSlObj &Task, int History, bool Preparation)
+{
+    TXMLNode *e = Task.Element;
+    for (int kind : {vkKonkai, vkTousho, vkZenkai, vkJisseki, vkJissi})
+        ReadValueSet(Doc, e, FindKindNode(kind, Doc, e, History, false), kind,
+                     ValueSetOfKind(kind, Task), Task, Preparation);
+}
+
+void StoreTaskValueSets(TXMLTag &Doc, TSlList &Tasks, TCoHisLst &List, int History,
+                        bool StoreCurrent, const QString &StartYmd, const QString &EndYmd)
+{
+    if (StoreCurrent) {
+        for (int i = 0; i < Tasks.Count(); ++i) {
+            TSlObj &task = *Tasks[i];
+            if (!TSlList::IsTask(&task) || !task.Element)
+                continue;
+            WriteValueSet(Doc, task.Element, FindKindNode(0, Doc, task.Element, History, true),
+                          task.Sets[vsKonkai], task);
+        }
+    }
+    while (List.Count() < 6)
+        List[List.AddNew() - 1]->Number = List.Count() - 1;
+    TCoHisFld &current = *List[0];
+    current.Present = 1;
+    current.StartDate = StartYmd;
+    current.EndDate = EndYmd;
+    current.Remarks.clear();
+    current.PeriodCount = SchedulePeriodCount();
+    if (History >= 0 && History <= 5)
+        List[History]->PeriodCount = SchedulePeriodCount();
+    WriteHistoryList(Doc, List);
+    current.Present = 0;
+}
+
 } // namespace zq

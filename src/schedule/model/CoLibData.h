@@ -74,6 +74,18 @@ void ReadValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, in
 void WriteValueSet(TXMLTag &Doc, TXMLNode *TaskElement, TXMLNode *KindElement, const TTlObj &Set,
                    const TSlObj &Task);
 
+// The history list read from the document; the program-wide period count becomes 期間数 of
+// entry History (at least 1; 1 for a number outside 0-5). Returns the count.
+int LoadPeriodCount(TXMLTag &Doc, TCoHisLst &List, int History);
+// The five value sets of a task from its element: 今回 from history History, then 当初, 前回,
+// 実績 and 実施.
+void ReadTaskValueSets(TXMLTag &Doc, TSlObj &Task, int History, bool Preparation);
+// With StoreCurrent, the 今回 set of every task in use with a node and an element goes into its
+// history History; then the history list, with entry 0 for the construction period (StartYmd,
+// EndYmd) and both entries holding the period count. Entry 0 is not left present in List.
+void StoreTaskValueSets(TXMLTag &Doc, TSlList &Tasks, TCoHisLst &List, int History,
+                        bool StoreCurrent, const QString &StartYmd, const QString &EndYmd);
+
 // Element names of the schedule document.
 namespace sched {
 inline const QString kMirrorBlock = QStringLiteral("鏡ブロック");

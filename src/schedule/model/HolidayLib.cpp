@@ -150,4 +150,18 @@ void TCoHoliday_List::AddRecord(const TCSVList &Record)
             Record.ReadInteger(4, 0), Record.ReadBool(7, true), true);
 }
 
+void TCoHoliday_List::AddBuiltInEntries()
+{
+    const struct
+    {
+        const char16_t *name;
+        int startMonth, startDay, endMonth, endDay;
+    } entries[] = {{u"年末年始休暇", 12, 29, 1, 3}, {u"夏季休暇", 8, 13, 8, 15}};
+    for (const auto &e : entries) {
+        const QString name = QString::fromUtf16(e.name);
+        if (!FindByName(name))
+            AddItem(name, e.startMonth, e.startDay, e.endMonth, e.endDay, 2016, 9999, true, true);
+    }
+}
+
 } // namespace zq

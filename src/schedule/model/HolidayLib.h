@@ -54,6 +54,9 @@ public:
     // The first enabled entry in list order whose range holds the date, or nullptr.
     const TCoHoliday_Item *FindForDate(const QDate &Date) const;
     void AddRecord(const TCSVList &Record) override;
+    // Adds 年末年始休暇 (December 29 to January 3) and 夏季休暇 (August 13 to 15), from 2016 on
+    // and enabled, where the list holds no entry of that name.
+    void AddBuiltInEntries();
 };
 
 } // namespace zq

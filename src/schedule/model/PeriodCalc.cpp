@@ -104,13 +104,12 @@ void TComputation::Compute(TSlObj &task, TDtObj &period)
         if (period.StdStart == u"*")
             period.StdStart = period.Start;
     } else {
-        period.Start = Guarded(
-            [&] { return CalcStartDay(m_mode, m_info, m_list, nullptr, period, task); });
+        period.Start =
+            Guarded([&] { return CalcStartDay(m_mode, m_info, m_list, nullptr, period, task); });
     }
     period.LinkStart = 0;
-    period.End = Guarded([&] {
-        return CalcEndDay(m_mode, m_info, m_list, m_holidays, m_restdays, period, task);
-    });
+    period.End = Guarded(
+        [&] { return CalcEndDay(m_mode, m_info, m_list, m_holidays, m_restdays, period, task); });
     period.EffStart =
         Guarded([&] { return CalcStartDay(m_mode, m_info, m_list, m_holidays, period, task); });
     period.Computed = 1;
@@ -366,10 +365,10 @@ void ComputeRange(TSlList &List, const TCoScheduleMode &Mode, TCoScheduleInfo &I
     Info.SpanDays = DaysInclusive(Info.DisplayEnd, Info.DisplayStart);
     Info.ChartDays = DaysInclusive(Info.DisplayEnd, Info.ChartStart);
     Info.Unit = BarChart == 0 ? 7 : 30;
-    Extended columns = Info.Unit == 7 ? RoundValue(3, 0, Extended(Info.ChartDays) / 7)
-                                      : (DateToMonthNumber(Info.DisplayEnd) -
-                                         DateToMonthNumber(Info.ChartStart) + 1) *
-                                            2;
+    Extended columns =
+        Info.Unit == 7
+            ? RoundValue(3, 0, Extended(Info.ChartDays) / 7)
+            : (DateToMonthNumber(Info.DisplayEnd) - DateToMonthNumber(Info.ChartStart) + 1) * 2;
     Info.Columns = int(RoundValue(3, 0, columns / 2)) * 2 + 1;
     Info.ContractDays = DaysInclusive(Info.PeriodEnd, Info.PeriodStart);
     Info.PlannedDays = DaysInclusive(Info.Latest, Info.Earliest);
@@ -453,17 +452,19 @@ bool CanDeletePeriod(const TCoScheduleMode &Mode, TSlList &List, int Number, boo
             if (!HoldsData(task, kind, Number))
                 continue;
             if (Interactive)
-                ShowWarning(QStringLiteral("%1[期間%2]に設定されているデータが存在するため削除出来ません。")
-                                .arg(ValueKindCaption(kind))
-                                .arg(Number));
+                ShowWarning(
+                    QStringLiteral("%1[期間%2]に設定されているデータが存在するため削除出来ません。")
+                        .arg(ValueKindCaption(kind))
+                        .arg(Number));
             return false;
         }
         if (!HoldsData(task, asked, Number))
             continue;
         if (!Interactive ||
-            AskYesNo(QStringLiteral("[期間%1]に設定されているデータは削除されますがよろしいですか？")
-                         .arg(Number),
-                     MsgAnswer::No) != MsgAnswer::Yes)
+            AskYesNo(
+                QStringLiteral("[期間%1]に設定されているデータは削除されますがよろしいですか？")
+                    .arg(Number),
+                MsgAnswer::No) != MsgAnswer::Yes)
             return false;
     }
     return true;
@@ -567,9 +568,8 @@ void TDtObjCalc::Recalc(const QString &Start, const QString &Days, const QString
         if (Links->GetItem(i)->InUse)
             p.Links.AddLink(Links->GetItem(i)->TaskNo, Links->GetItem(i)->PeriodNo);
     p.Start = Guarded([&] { return CalcStartDay(m_mode, m_info, *m_tasks, nullptr, p, *m_task); });
-    p.End = Guarded([&] {
-        return CalcEndDay(m_mode, m_info, *m_tasks, m_holidays, m_restdays, p, *m_task);
-    });
+    p.End = Guarded(
+        [&] { return CalcEndDay(m_mode, m_info, *m_tasks, m_holidays, m_restdays, p, *m_task); });
     p.EffStart =
         Guarded([&] { return CalcStartDay(m_mode, m_info, *m_tasks, m_holidays, p, *m_task); });
     p.Computed = 1;

@@ -69,8 +69,7 @@ bool ComputeAll(TSlList &List, const TCoScheduleMode &Mode, const TCoScheduleInf
 void GetBounds(TSlList &List, const TCoScheduleMode &Mode, QDate &Earliest, const QDate &Base,
                QDate &Latest, bool UseCompared);
 // Fills the range fields; BarChart is the option KPLNBarChart (0 weekly, else half-monthly).
-void ComputeRange(TSlList &List, const TCoScheduleMode &Mode, TCoScheduleInfo &Info,
-                  int BarChart);
+void ComputeRange(TSlList &List, const TCoScheduleMode &Mode, TCoScheduleInfo &Info, int BarChart);
 
 // Removes predecessor links to periods that do not exist and makes every successor entry mirror
 // exactly one predecessor entry (only Period's when given).
@@ -103,8 +102,8 @@ public:
                   TSlObj *Task, TSlList *List);
     // Nothing without Links; else the scratch period takes the values and the in-use links and
     // is calculated as the whole schedule would calculate it.
-    void Recalc(const QString &Start, const QString &Days, const QString &Add,
-                const QString &Crews, const TPaList *Links, int LinkPoint, int LinkDay);
+    void Recalc(const QString &Start, const QString &Days, const QString &Add, const QString &Crews,
+                const TPaList *Links, int LinkPoint, int LinkDay);
     TDtObj *Period() const;
     // Texts by their position among the fourteen (1 開始 ... 11 終了, 12-14 the standard values).
     QString GetStartText(int I) const { return TextAt(1 + I); }

@@ -344,4 +344,80 @@ TEST(HistoryList, PresentEntriesGoBackIntoTheMirrorBlock)
     EXPECT_EQ(again[5]->Present, 0);
 }
 
+TEST(HistoryList, ThePeriodCountFollowsTheLoadedHistory)
+{
+    TXMLTag doc;
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><鏡ブロック><工程履歴 番号=\"0\"><期間数>0</期間数></工程履歴>"
+                       "<工程履歴 番号=\"3\"><期間数>4</期間数></工程履歴></鏡ブロック></ROOT>"));
+    TCoHisLst list;
+    const struct
+    {
+        int history, count;
+    } cases[] = {{0, 1}, {3, 4}, {2, 1}, {7, 1}, {-1, 1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(LoadPeriodCount(doc, list, c.history), c.count) << c.history;
+        EXPECT_EQ(SchedulePeriodCount(), c.count);
+    }
+    SetSchedulePeriodCount(1);
+}
+
+TEST(HistoryList, StoringTasksWritesTheCurrentPlanAndItsHistoryEntry)
+{
+    PeriodCount count(2);
+    TaskDoc t(QStringLiteral("<単位>m</単位><数量 当初=\"3\">5</数量><工程履歴 番号=\"0\">"
+                             "<期間 番号=\"1\"><開始>4</開始><日数>2</日数></期間></工程履歴>"
+                             "<工程当初><期間 番号=\"1\"><開始>1</開始></期間></工程当初>"
+                             "<工程実績><雨休率>0.5</雨休率></工程実績>"));
+    t.rec.Element = t.task;
+    t.rec.InUse = 1;
+    ReadTaskValueSets(t.doc, t.rec, 0, false);
+    EXPECT_EQ(t.rec.Sets[vsKonkai].Quantity, QStringLiteral("5"));
+    EXPECT_EQ(t.rec.Sets[vsTousho].Quantity, QStringLiteral("3"));
+    EXPECT_EQ(t.rec.Sets[vsTousho].Periods->GetItem(0)->Start, QStringLiteral("1"));
+    EXPECT_EQ(t.rec.Sets[vsJisseki].RainRate, QString());
+    ASSERT_EQ(t.rec.Sets[vsKonkai].Periods->Count(), 1);
+
+    TSlList tasks;
+    TSlObj *task = tasks.AddNew(true);
+    task->InUse = 1;
+    task->Node = t.rec.Node;
+    task->Element = t.task;
+    CopyValueSet(task->Sets[vsKonkai], t.rec.Sets[vsKonkai], task);
+    task->Sets[vsKonkai].Periods->FindPeriod(2, true)->Start = QStringLiteral("9");
+    TSlObj *unused = tasks.AddNew(true); // not in use: never written
+    unused->Element = t.task;
+    TCoHisLst list;
+    ReadHistoryList(t.doc, list);
+    StoreTaskValueSets(t.doc, tasks, list, 0, true, QStringLiteral("20240401"),
+                       QStringLiteral("20240930"));
+    EXPECT_EQ(list[0]->Present, 0);
+    TXMLNode *current = FindKindNode(0, t.doc, t.task, 0, false);
+    EXPECT_EQ(t.doc.CountNodes(current, sched::kPeriod), 2);
+    TCoHisLst stored;
+    ReadHistoryList(t.doc, stored);
+    EXPECT_EQ(stored[0]->Present, 1);
+    EXPECT_EQ(stored[0]->StartDate, QStringLiteral("20240401"));
+    EXPECT_EQ(stored[0]->EndDate, QStringLiteral("20240930"));
+    EXPECT_EQ(stored[0]->PeriodCount, 2);
+    TSlObj back;
+    back.Node = t.rec.Node;
+    back.Element = t.task;
+    for (TTlObj &set : back.Sets)
+        ResetValueSet(set, &back, true);
+    ReadTaskValueSets(t.doc, back, 0, false);
+    ASSERT_NE(back.Sets[vsKonkai].Periods->FindPeriod(2, false), nullptr);
+    EXPECT_EQ(back.Sets[vsKonkai].Periods->FindPeriod(2, false)->Start, QStringLiteral("9"));
+    // Without the store flag only the history list is written.
+    task->Sets[vsKonkai].Periods->FindPeriod(2, false)->Start = QStringLiteral("11");
+    StoreTaskValueSets(t.doc, tasks, list, 0, false, QStringLiteral("20240401"), QString());
+    TSlObj again;
+    again.Node = t.rec.Node;
+    again.Element = t.task;
+    for (TTlObj &set : again.Sets)
+        ResetValueSet(set, &again, true);
+    ReadTaskValueSets(t.doc, again, 0, false);
+    EXPECT_EQ(again.Sets[vsKonkai].Periods->FindPeriod(2, false)->Start, QStringLiteral("9"));
+}
+
 } // namespace

@@ -64,7 +64,7 @@ TEST(CalcEndDay, LengthensPeriodsByRateRestrictionsAndCrews)
         {"1", "10", "", "1", "0", "0.15", "", "12", "", "2", "1"}, // 1.5 correction days
         {"1", "10", "", "1", "0.5", "", "2", "18", "6", "2", "1"},
         {"1", "2.5", "", "1", "0", "", "", "3", "", "", "1"}, // a fraction takes a whole day
-        {"", "10", "", "", "0", "", "", "", "", "", ""},       // no start: nothing
+        {"", "10", "", "", "0", "", "", "", "", "", ""},      // no start: nothing
     };
     for (const auto &c : cases) {
         Schedule s;
@@ -207,7 +207,7 @@ TEST(Links, SyncLinksMirrorsPredecessorsAndDropsDanglingOnes)
     TDtObj &pa = Schedule::Period(a, 1, "1", "1");
     TDtObj &pb = Schedule::Period(b, 1, "1", "1");
     pb.Links.AddLink(1, 1);
-    pb.Links.AddLink(7, 1); // deleted task
+    pb.Links.AddLink(7, 1);      // deleted task
     pa.Successors.AddLink(2, 5); // mirror of a link that is gone
     SyncLinks(kPlan, s.list, nullptr);
     ASSERT_EQ(pb.Links.Count(), 1);
@@ -303,9 +303,9 @@ TEST(EntryTexts, AreNormalisedNotRefused)
         const char *text;
         const char *integer, *real;
     } cases[] = {
-        {"", "", ""},         {"　", "", ""},        {"12", "12", "12"},  {"２．５", "3", "2.5"},
-        {"2。44", "2", "2.44"}, {"-3", "0", "0"},      {"150", "99", "99"}, {"abc", "0", "0"},
-        {"1.005", "1", "1.01"},
+        {"", "", ""},           {"　", "", ""},         {"12", "12", "12"},
+        {"２．５", "3", "2.5"}, {"2。44", "2", "2.44"}, {"-3", "0", "0"},
+        {"150", "99", "99"},    {"abc", "0", "0"},      {"1.005", "1", "1.01"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(NormalizeIntText(QString::fromUtf8(c.text), true, 0, true, 99),

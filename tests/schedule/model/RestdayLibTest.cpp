@@ -88,6 +88,17 @@ TEST(CoHolidayList, AddItemReusesEqualEntriesAndKeepsTheValueOrder)
     EXPECT_EQ(list.FindByName(QStringLiteral("年末年始休暇"))->Id, 2);
 }
 
+TEST(CoHolidayList, BuiltInEntriesAreAddedOnlyWhenTheirNameIsMissing)
+{
+    TCoHoliday_List list;
+    list.AddItem(QStringLiteral("夏季休暇"), 8, 10, 8, 16, 2020, 2030, false, true);
+    list.AddBuiltInEntries();
+    list.AddBuiltInEntries();
+    EXPECT_EQ(Keys(list), QStringList({QStringLiteral("0810081620202030夏季休暇"),
+                                       QStringLiteral("1229010320169999年末年始休暇")}));
+    EXPECT_TRUE(list[1]->Enabled);
+}
+
 TEST(CoRestdayList, ValueOrderReadsNumbersAsNumbers)
 {
     TCoRestday_List list;
