@@ -3,6 +3,7 @@
 // back ends.
 #include "schedule/model/ScheduleDocument.h"
 #include "schedule/model/CoLibData.h"
+#include "schedule/model/PeriodCalc.h"
 #include "schedule/model/TaskTree.h"
 
 #include "ControllerFixture.h"
@@ -376,6 +377,113 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
     EXPECT_EQ(again.CountNodes(again.FindNode(again.FindRoot(), {sched::kUsageBlock}),
                                QStringLiteral("供用")),
               2);
+}
+
+// The tasks of a document as the editor holds them.
+struct Tasks
+{
+    TSlList list;
+    std::vector<std::unique_ptr<TTrObj>> nodes;
+    std::vector<TSlObj *> preparation;
+    explicit Tasks(TXMLTag &doc)
+    {
+        for (TXMLNode *e : TaskElements(doc)) {
+            TSlObj *task = list.AddNew(true);
+            nodes.push_back(NewTrObj(4));
+            nodes.back()->TrTani = doc.ReadString(e, sched::kUnit);
+            task->Node = nodes.back().get();
+            task->InUse = 1;
+            task->Element = e;
+            task->TaskNo = doc.ReadInteger(e, sched::kNumber, 0);
+            const QString name = doc.ReadString(e, sched::kName);
+            const bool prep = name == sched::kPreparation;
+            task->NormalTask = prep || name == sched::kCleanup ? 0 : 1;
+            if (prep)
+                preparation.push_back(task);
+            ReadTaskValueSets(doc, *task, 0, prep);
+        }
+    }
+    QStringList Ends()
+    {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TDspDtList &periods = *list[i]->Sets[vsKonkai].Periods;
+            for (int j = 0; j < periods.ItemCount(); ++j)
+                out << QStringLiteral("%1/%2:%3-%4")
+                           .arg(list[i]->TaskNo)
+                           .arg(periods[j]->Number)
+                           .arg(periods[j]->Start, periods[j]->End);
+        }
+        out.sort();
+        return out;
+    }
+};
+
+TEST_P(ScheduleDocumentWork, ACalculatedScheduleSurvivesStoringAndLoading)
+{
+    ASSERT_NO_FATAL_FAILURE(AttributeRow(0, QStringLiteral("<ROOT/>")));
+    AddNamedTreeRow(work, 1, 1, 0, 0, "道路改良");
+    AddNamedTreeRow(work, 2, 2, 1, 0, "道路土工");
+    AddNamedTreeRow(work, 3, 3, 2, 0, "掘削工");
+    ASSERT_NO_FATAL_FAILURE(TaskRow(4, 3, "掘削", 100, QStringLiteral("<ROOT/>")));
+    FakeWorkTree tree;
+    tree.Add(
+        tree.Add(tree.Add(tree.Add(nullptr, 1, 1, "道路改良"), 2, 2, "道路土工"), 3, 3, "掘削工"),
+        4, 4, "掘削");
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(work);
+    TScheduleDefaults defaults;
+    defaults.PrepDays = QStringLiteral("5");
+    defaults.CleanupDays = QStringLiteral("3");
+    TXMLTag doc;
+    ASSERT_FALSE(BuildScheduleDocument(doc, tool, tree, defaults));
+    // A new schedule: every task gets its first period; the excavation 100 m3 at 20 a day.
+    TXMLNode *dig = FindTaskNodes(doc, QStringLiteral("掘削"), 4, nullptr);
+    doc.WriteString(doc.ForceNode(dig, {sched::kHistory}), QStringLiteral("20"),
+                    sched::kDailyAmount);
+    for (const QString &chain : {sched::kPreparation, sched::kCleanup}) {
+        TXMLNode *task = FindTaskNodes(doc, chain, 4, nullptr);
+        doc.WriteString(doc.ForceNode(task, {sched::kHistory}),
+                        doc.ReadString(task, QStringLiteral("施工日数")), sched::kStdDays);
+    }
+    NormalizeTaskTree(doc);
+
+    Tasks tasks(doc);
+    ASSERT_EQ(tasks.list.Count(), 3);
+    TSlObj *cleanup = tasks.list.FindByKey(-8);
+    TSlObj *excavation = tasks.list.FindByKey(4);
+    cleanup->Sets[vsKonkai].Periods->FindPeriod(1, false)->Links.AddLink(4, 1);
+    TCoScheduleInfo info;
+    info.PeriodStart = QDate(2024, 4, 1);
+    TCoHoliday_List holidays;
+    TCoRestday_List restdays;
+    const TCoScheduleMode mode = MakeScheduleMode(0, 0);
+    SyncLinks(mode, tasks.list, nullptr);
+    ComputeAll(tasks.list, mode, info, tasks.preparation, &holidays, &restdays);
+    const QStringList ends = tasks.Ends();
+    EXPECT_EQ(ends, QStringList({QStringLiteral("-4/1:1-5"), QStringLiteral("-8/1:11-13"),
+                                 QStringLiteral("4/1:6-10")}));
+    EXPECT_NE(excavation->Sets[vsKonkai].Periods->FindPeriod(1, false)->Successors.FindLink(-8, 1),
+              nullptr);
+
+    TCoHisLst history;
+    ReadHistoryList(doc, history);
+    StoreTaskValueSets(doc, tasks.list, history, 0, true, QStringLiteral("20240401"),
+                       QStringLiteral("20240413"));
+    StoreScheduleDocument(doc, tool);
+
+    TXMLTag again;
+    ASSERT_TRUE(BuildScheduleDocument(again, tool, tree, defaults));
+    NormalizeTaskTree(again);
+    TCoHisLst loaded;
+    EXPECT_EQ(LoadPeriodCount(again, loaded, 0), 1);
+    EXPECT_EQ(loaded[0]->EndDate, QStringLiteral("20240413"));
+    Tasks reloaded(again);
+    EXPECT_EQ(reloaded.Ends(), ends);
+    EXPECT_NE(
+        reloaded.list.FindByKey(-8)->Sets[vsKonkai].Periods->FindPeriod(1, false)->Links.FindLink(
+            4, 1),
+        nullptr);
 }
 
 ZQ_DB_TEST_SUITE(ScheduleDocumentWork);
