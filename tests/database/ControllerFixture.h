@@ -320,6 +320,22 @@ protected:
         t->SetString(slwSUMLISTKUBN, SheetKindCode(kind));
         t->Post();
     }
+    // A new unit-price row of Sheet in Work with its keys (parent 0, not deleted); the caller
+    // sets the other fields and posts it.
+    std::unique_ptr<TTblTLW> NewUnitRow(const QString &work, qint32 no, qint32 sheet, qint16 level,
+                                        qint32 order)
+    {
+        auto t = WorkTable<TTblTLW>(work);
+        t->Append();
+        t->SetInteger(tlwTANSLISTNO, no);
+        t->SetSmallint(tlwTANSLISTLEVEL, level);
+        t->SetInteger(tlwPARENTNO, 0);
+        t->SetInteger(tlwTANSLISTORDER, order);
+        t->SetInteger(tlwSUMLISTNO, sheet);
+        t->SetInteger(tlwRENKEICODE, 0);
+        t->SetInteger(tlwDELCOUNT, 0);
+        return t;
+    }
     void AddCalcRow(TDbZQ &db, qint32 no, qint32 sheet, qint32 order, qint32 del = 0)
     {
         auto t = WorkTable<TTblCLW>(db);

@@ -119,15 +119,7 @@ protected:
     void Line(qint32 no, qint16 level, qint32 order, qint32 sheet, const QString &text,
               Extended calc, Extended prevPlan, const char *flag = "", Extended plan = 0)
     {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, 0);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, sheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, 0);
+        auto t = NewUnitRow(work, no, sheet, level, order);
         t->SetSmallint(tlwSENTAKUSIGN, 1);
         t->SetString(tlwTANSLISTNAME, QStringLiteral("要素%1").arg(no));
         t->SetString(tlwTANSLISTSANSIKI, text);

@@ -214,15 +214,7 @@ protected:
     void UnitRow(qint32 no, qint32 sheet, qint16 level, qint32 order, const char *code,
                  const char *name, const QString &calc)
     {
-        auto t = WorkTable<TTblTLW>(work);
-        t->Append();
-        t->SetInteger(tlwTANSLISTNO, no);
-        t->SetSmallint(tlwTANSLISTLEVEL, level);
-        t->SetInteger(tlwPARENTNO, 0);
-        t->SetInteger(tlwTANSLISTORDER, order);
-        t->SetInteger(tlwSUMLISTNO, sheet);
-        t->SetInteger(tlwRENKEICODE, 0);
-        t->SetInteger(tlwDELCOUNT, 0);
+        auto t = NewUnitRow(work, no, sheet, level, order);
         t->SetString(tlwZAIRCODE, QString::fromLatin1(code));
         t->SetString(tlwTANICODE, QStringLiteral("D0010100000101"));
         t->SetString(tlwTANSLISTNAME, QString::fromUtf8(name));
