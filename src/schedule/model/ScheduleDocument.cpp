@@ -151,7 +151,7 @@ void WritePeriodBlock(TXMLTag &blocks, TXMLNode *days, TXMLTag &doc, TXMLNode *p
 // ---------------------------------------------------------------- task blocks
 
 void ConvertTaskBlock(TXMLTag &Doc, TXMLNode *KindElement, const TXMLTag &Blocks, TXMLNode *Block,
-                      bool ChainTask, const QString &Unit)
+                      bool ChainTask, const QString &Unit, bool *MissingEnd)
 {
     TXMLNode *k = KindElement;
     if (Blocks.GetNodeText(Block, QStringLiteral("%tnk")))
@@ -177,17 +177,20 @@ void ConvertTaskBlock(TXMLTag &Doc, TXMLNode *KindElement, const TXMLTag &Blocks
                     Blocks.ReadBool(Block, QStringLiteral("%kdfhol"), false) ? QStringLiteral("1")
                                                                              : QStringLiteral("0"),
                     QStringLiteral("休日"));
-    for (TXMLNode *d : days)
+    for (TXMLNode *d : days) {
         ConvertPeriod(Doc, Doc.AddNode(k, {kPeriod}), Blocks, d);
+        if (MissingEnd && !Blocks.GetNodeText(d, QStringLiteral("%end")))
+            *MissingEnd = true;
+    }
 }
 
 void ConvertTaskBlocks(const TXMLTag &Blocks, TXMLNode *Root, TXMLTag &Doc, bool ChainTask,
-                       const QString &Unit, TXMLNode *TaskElement)
+                       const QString &Unit, TXMLNode *TaskElement, bool *MissingEnd)
 {
     for (TXMLNode *block : Children(Blocks, Root, kBlSeko)) {
         TXMLNode *history = Doc.AddNode(TaskElement, {kHistory});
         Doc.WriteAttrString(history, Blocks.ReadString(block, QString()), kNumber);
-        ConvertTaskBlock(Doc, history, Blocks, block, ChainTask, Unit);
+        ConvertTaskBlock(Doc, history, Blocks, block, ChainTask, Unit, MissingEnd);
     }
     const struct
     {
@@ -386,11 +389,32 @@ void BuildUsage(TXMLTag &doc, TXMLTag &blocks)
     }
 }
 
-// The four levels of the preparation (or clean-up) task, numbered from FirstNumber down.
-void BuildChain(TXMLTag &doc, TTrNodeList &levels, const QString &name, int firstNumber,
-                TXMLTag &blocks, const QString &blockName, const char *daysItem,
-                const QString &defaultDays, int revision)
+// What every step of building the document shares.
+struct TBuild
 {
+    TBuild(TXMLTag &d, TXMLTag &bl, TDbTblTool &t)
+        : doc(d)
+        , blocks(bl)
+        , tool(t)
+    {
+    }
+    TXMLTag &doc;
+    TXMLTag &blocks; // the attribute record's KOJISANSIKI
+    TDbTblTool &tool;
+    int revision = 0;
+    QString planYmd;
+    TTrNodeList levels;
+    bool missingEnd = false;
+};
+
+// The four levels of the preparation (or clean-up) task, numbered from FirstNumber down.
+void BuildChain(TBuild &b, const QString &name, int firstNumber, const QString &blockName,
+                const char *daysItem, const QString &defaultDays)
+{
+    TXMLTag &doc = b.doc;
+    TXMLTag &blocks = b.blocks;
+    const int revision = b.revision;
+    TTrNodeList &levels = b.levels;
     TXMLNode *treeBlock = doc.FindNode(doc.FindRoot(), {kTreeBlock});
     TXMLNode *task = nullptr;
     for (int level = 1; level <= 4; ++level) {
@@ -414,7 +438,7 @@ void BuildChain(TXMLTag &doc, TTrNodeList &levels, const QString &name, int firs
         if (revision >= 2)
             doc.WriteAttrString(q, QStringLiteral("1"), kZenk);
     }
-    ConvertTaskBlocks(blocks, chain, doc, true, QStringLiteral("式"), task);
+    ConvertTaskBlocks(blocks, chain, doc, true, QStringLiteral("式"), task, &b.missingEnd);
 }
 
 // The quantity of a task row formatted as the row shows it; Unit may become the converted one.
@@ -512,11 +536,12 @@ void AddSubItems(TXMLTag &doc, TXMLNode *task, qint32 treeNo, TDbTblTool &tool,
     }
 }
 
-void AddDesignItem(TXMLTag &doc, TTrNodeList &levels, const TTrObj &node, TTblTRW &trw,
-                   int revision, TDbTblTool &tool, const QString &planYmd)
+void AddDesignItem(TBuild &b, const TTrObj &node, TTblTRW &trw)
 {
+    TXMLTag &doc = b.doc;
+    const int revision = b.revision;
     TXMLNode *treeBlock = doc.FindNode(doc.FindRoot(), {kTreeBlock});
-    TXMLNode *e = AddTreeNodeElement(levels, node.TrLvl, treeBlock, doc);
+    TXMLNode *e = AddTreeNodeElement(b.levels, node.TrLvl, treeBlock, doc);
     doc.WriteAttrBool(e, trw.GetFlag(rfRevised) != 0, QStringLiteral("変更フラグ"));
     doc.WriteString(e, trw.GetString(trwMSYOCODE), QStringLiteral("体系コード"));
     doc.WriteString(e, trw.GetString(trwMSYONAME), kName);
@@ -544,8 +569,8 @@ void AddDesignItem(TXMLTag &doc, TTrNodeList &levels, const TTrObj &node, TTblTR
         doc.WriteAttrString(
             q, blocks.ReadString(blocks.FindNode(root, {kBlSekoZenk}), QStringLiteral("%val")),
             kZenk);
-    ConvertTaskBlocks(blocks, root, doc, false, unit, e);
-    AddSubItems(doc, e, node.TrNo, tool, planYmd);
+    ConvertTaskBlocks(blocks, root, doc, false, unit, e, &b.missingEnd);
+    AddSubItems(doc, e, node.TrNo, b.tool, b.planYmd);
     doc.WriteString(e, unit, kUnit);
     doc.WriteString(e, quantity, kQuantity);
     doc.WriteAttrInteger(q, RoundKindToIndex(kind), QStringLiteral("区"));
@@ -561,8 +586,7 @@ TDesignNode *AfterSubtree(const IWorkTree &tree, TDesignNode *node)
     return nullptr;
 }
 
-void BuildDesignItems(TXMLTag &doc, TTrNodeList &levels, IWorkTree &tree, TTblTRW &trw,
-                      int revision, TDbTblTool &tool, const QString &planYmd)
+void BuildDesignItems(TBuild &b, IWorkTree &tree, TTblTRW &trw)
 {
     for (TDesignNode *n = tree.GetFirstChild(nullptr); n;) {
         const TTrObj *node = tree.GetTrObj(n);
@@ -573,7 +597,7 @@ void BuildDesignItems(TXMLTag &doc, TTrNodeList &levels, IWorkTree &tree, TTblTR
             continue;
         }
         if (node && node->TrLvl > 0 && node->TrISlt == 1 && FindRowByKey(trw, node->TrNo))
-            AddDesignItem(doc, levels, *node, trw, revision, tool, planYmd);
+            AddDesignItem(b, *node, trw);
         n = NextInTree(tree, n);
     }
 }
@@ -660,8 +684,8 @@ void StoreHeader(TXMLTag &doc, TMyTbl &atw, TXMLTag &blocks)
 
 } // namespace
 
-bool BuildScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool, IWorkTree &Tree,
-                           const TScheduleDefaults &Defaults)
+TScheduleLoad BuildScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool, IWorkTree &Tree,
+                                    const TScheduleDefaults &Defaults)
 {
     Doc.NewDocument();
     TXMLNode *root = Doc.ForceRoot();
@@ -679,21 +703,21 @@ bool BuildScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool, IWorkTree &Tree,
     TXMLTag *blocksPtr = hasRecord ? atw->GetXML(atwKojiSansiki) : nullptr;
     TXMLTag &blocks = blocksPtr ? *blocksPtr : empty;
     TXMLNode *blocksRoot = blocks.FindRoot();
-    const bool existing = blocksRoot && blocks.FindNode(blocksRoot, {kBlSekoData});
-    const int revision = hasRecord ? StrToIntSafe(FieldText(*atw, "KOJIUPCOUNT")) : 0;
-    const QString planYmd = hasRecord ? FieldText(*atw, "KOJIPLANYMD") : QString();
+    TScheduleLoad result;
+    result.Existing = blocksRoot && blocks.FindNode(blocksRoot, {kBlSekoData});
+    TBuild b(Doc, blocks, Tool);
+    b.revision = hasRecord ? StrToIntSafe(FieldText(*atw, "KOJIUPCOUNT")) : 0;
+    b.planYmd = hasRecord ? FieldText(*atw, "KOJIPLANYMD") : QString();
     if (hasRecord)
         BuildHeader(Doc, *atw, blocks, Defaults);
     BuildUsage(Doc, blocks);
 
-    TTrNodeList levels;
-    BuildChain(Doc, levels, kPreparation, -1, blocks, QStringLiteral("%bljunbi"), "%jbd",
-               Defaults.PrepDays, revision);
+    BuildChain(b, kPreparation, -1, QStringLiteral("%bljunbi"), "%jbd", Defaults.PrepDays);
     TPooledTable<TTblTRW> trw(Tool, std::nullopt, true);
-    BuildDesignItems(Doc, levels, Tree, *trw, revision, Tool, planYmd);
-    BuildChain(Doc, levels, kCleanup, -5, blocks, QStringLiteral("%blatoka"), "%atd",
-               Defaults.CleanupDays, revision);
-    return existing;
+    BuildDesignItems(b, Tree, *trw);
+    BuildChain(b, kCleanup, -5, QStringLiteral("%blatoka"), "%atd", Defaults.CleanupDays);
+    result.MissingEnd = b.missingEnd;
+    return result;
 }
 
 void StoreScheduleDocument(TXMLTag &Doc, TDbTblTool &Tool)

@@ -271,7 +271,9 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
     TScheduleDefaults defaults;
     defaults.PrepDays = QStringLiteral("10");
     defaults.CleanupDays = QStringLiteral("5");
-    EXPECT_FALSE(BuildScheduleDocument(doc, tool, tree, defaults));
+    const TScheduleLoad load = BuildScheduleDocument(doc, tool, tree, defaults);
+    EXPECT_FALSE(load.Existing);
+    EXPECT_TRUE(load.MissingEnd); // the task block's second period has no end day
 
     TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {sched::kMirrorBlock});
     EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("ファイル名")), QStringLiteral("ZQDB"));
@@ -362,7 +364,7 @@ TEST_P(ScheduleDocumentWork, ANewScheduleGetsBothChainsAndTheDesignsItems)
 
     // Built again, the design now holds its schedule.
     TXMLTag again;
-    EXPECT_TRUE(BuildScheduleDocument(again, tool, tree, defaults));
+    EXPECT_TRUE(BuildScheduleDocument(again, tool, tree, defaults).Existing);
     EXPECT_EQ(again.ReadString(FindTaskNodes(again, sched::kPreparation, 4, nullptr),
                                QStringLiteral("施工日数")),
               QStringLiteral("10"));
@@ -428,7 +430,7 @@ TEST_P(ScheduleDocumentWork, ACalculatedScheduleSurvivesStoringAndLoading)
     defaults.PrepDays = QStringLiteral("5");
     defaults.CleanupDays = QStringLiteral("3");
     TXMLTag doc;
-    ASSERT_FALSE(BuildScheduleDocument(doc, tool, tree, defaults));
+    ASSERT_FALSE(BuildScheduleDocument(doc, tool, tree, defaults).Existing);
     // A new schedule: every task gets its first period; the excavation 100 m3 at 20 a day.
     TXMLNode *dig = FindTaskNodes(doc, QStringLiteral("掘削"), 4, nullptr);
     doc.WriteString(doc.ForceNode(dig, {sched::kHistory}), QStringLiteral("20"),
@@ -465,7 +467,9 @@ TEST_P(ScheduleDocumentWork, ACalculatedScheduleSurvivesStoringAndLoading)
     StoreScheduleDocument(doc, tool);
 
     TXMLTag again;
-    ASSERT_TRUE(BuildScheduleDocument(again, tool, tree, defaults));
+    const TScheduleLoad reload = BuildScheduleDocument(again, tool, tree, defaults);
+    ASSERT_TRUE(reload.Existing);
+    EXPECT_FALSE(reload.MissingEnd);
     NormalizeTaskTree(again);
     TCoHisLst loaded;
     EXPECT_EQ(LoadPeriodCount(again, loaded, 0), 1);
