@@ -9,4 +9,5 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/TaskTree.h model/TaskTree.cpp
   model/ScheduleDocument.h model/ScheduleDocument.cpp
   model/PeriodCalc.h model/PeriodCalc.cpp
+  model/StandardDays.h model/StandardDays.cpp
 )

@@ -6,4 +6,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/TaskTreeTest.cpp
   model/ScheduleDocumentTest.cpp
   model/PeriodCalcTest.cpp
+  model/StandardDaysTest.cpp
 )
