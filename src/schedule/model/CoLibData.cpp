@@ -30,11 +30,6 @@ const QString kKindElement[] = {QString(), QStringLiteral("工程当初"), QStri
 const QString kKindAttr[] = {QString(), QStringLiteral("当初"), QStringLiteral("前回"),
                              QStringLiteral("実施"), QStringLiteral("実績")};
 
-QString Fold(const QString &text)
-{
-    return LCMapStr(text, kMapHalfWidth | kMapLowerCase);
-}
-
 // A number text in plain form; an empty text stays empty.
 QString PlainNumber(const QString &text)
 {
@@ -64,7 +59,7 @@ quint8 SubItemFlag(TXMLTag &doc, TXMLNode *taskElement, const QString &unit)
     bool mismatch = false;
     ForEachChild(doc, taskElement, kTreeNode, [&](TXMLNode *sub) {
         any = true;
-        if (Fold(doc.ReadString(sub, kUnit)) != Fold(unit) ||
+        if (!SameUnit(doc.ReadString(sub, kUnit), unit) ||
             doc.ReadString(sub, QStringLiteral("日当り施工量")).isEmpty())
             mismatch = true;
     });
@@ -201,6 +196,12 @@ void CopyPeriod(TDtObj &t, const TDtObj &s)
 } // namespace
 
 // ---------------------------------------------------------------- modes and kinds
+
+bool SameUnit(const QString &A, const QString &B)
+{
+    const auto fold = [](const QString &t) { return LCMapStr(t, kMapHalfWidth | kMapLowerCase); };
+    return fold(A) == fold(B);
+}
 
 TCoScheduleMode MakeScheduleMode(int Revision, int Mode)
 {

@@ -23,6 +23,8 @@ struct TCoScheduleMode
 enum TValueKind { vkKonkai = 0, vkTousho = 1, vkZenkai = 2, vkJissi = 3, vkJisseki = 4 };
 
 TCoScheduleMode MakeScheduleMode(int Revision, int Mode);
+// Units compared as the schedule compares them: in half-width lower case.
+bool SameUnit(const QString &A, const QString &B);
 bool IsPlanMode(const TCoScheduleMode &Mode);
 bool IsImplementationMode(const TCoScheduleMode &Mode);
 bool IsActualMode(const TCoScheduleMode &Mode);

@@ -58,11 +58,6 @@ std::vector<TXMLNode *> SubItems(TXMLTag &doc, TXMLNode *task)
     return out;
 }
 
-QString Fold(const QString &text)
-{
-    return LCMapStr(text, kMapHalfWidth | kMapLowerCase);
-}
-
 // The answers to the sub-item's questions become variables J01, J02 ... of the engine.
 void SetAnswers(TRPModule &engine, TXMLTag &doc, TXMLNode *sub)
 {
@@ -132,8 +127,8 @@ void TaskStep(TXMLTag &doc, TXMLNode *task)
         const QString stdDays = doc.ReadString(history, kStdDays);
         if (!stdDays.isEmpty()) {
             doc.WriteString(period, stdDays, kDays);
-        } else if (const auto days = Divide(Number(doc, task, kQuantity),
-                                            Number(doc, history, kDailyAmount))) {
+        } else if (const auto days =
+                       Divide(Number(doc, task, kQuantity), Number(doc, history, kDailyAmount))) {
             doc.WriteString(period, FloatToPlainStr(RoundValue(1, 2, *days)), kDays);
         }
     }
@@ -172,12 +167,12 @@ void DeriveStandardDays(TXMLTag &Doc, ISekouNichiLookup &Lookup)
 bool DailyAmountFromSubItems(TXMLTag &Doc, TXMLNode *Task, Extended &Amount)
 {
     const std::vector<TXMLNode *> subs = SubItems(Doc, Task);
-    const QString unit = Fold(Doc.ReadString(Task, kUnit));
+    const QString unit = Doc.ReadString(Task, kUnit);
     int n = 0;
     Extended sum = 0;
     TXMLNode *last = nullptr; // the last sub-item with work days
     for (TXMLNode *sub : subs) {
-        if (Fold(Doc.ReadString(sub, kUnit)) != unit)
+        if (!SameUnit(Doc.ReadString(sub, kUnit), unit))
             return false;
         if (const auto days = Number(Doc, sub, kWorkDays)) {
             ++n;
@@ -215,10 +210,9 @@ void ApplyRainRateDefaults(TXMLTag &Doc)
         if (Doc.FindNode(history, {kRate}))
             continue;
         const QString name = Doc.ReadString(task, kName);
-        Doc.WriteString(history,
-                        name == kPreparation || name == kCleanup ? QStringLiteral("0")
-                                                                 : scheduleRate,
-                        kRate);
+        Doc.WriteString(
+            history, name == kPreparation || name == kCleanup ? QStringLiteral("0") : scheduleRate,
+            kRate);
     }
 }
 

@@ -1,8 +1,8 @@
 // Standard work days: sub-items' daily quantities from the standard rows and their conditions,
 // the tasks' first periods, the default rain and holiday rates and the required construction
 // days.
-#include "schedule/model/CoLibData.h"
 #include "schedule/model/StandardDays.h"
+#include "schedule/model/CoLibData.h"
 #include "schedule/model/TaskTree.h"
 
 #include "ZqTest.h"
@@ -31,9 +31,10 @@ struct FakeLookup : ISekouNichiLookup
 
 TXMLNode *Task(TXMLTag &doc, const QString &body)
 {
-    doc.LoadFromString(QStringLiteral("<ROOT><鏡ブロック><雨休率>0.7</雨休率></鏡ブロック><体系ブロック>"
-                                      "<体系><名称>掘削</名称><レベル>4</レベル>") +
-                       body + QStringLiteral("</体系></体系ブロック></ROOT>"));
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><鏡ブロック><雨休率>0.7</雨休率></鏡ブロック><体系ブロック>"
+                       "<体系><名称>掘削</名称><レベル>4</レベル>") +
+        body + QStringLiteral("</体系></体系ブロック></ROOT>"));
     return TaskElements(doc).front();
 }
 
@@ -48,7 +49,8 @@ TEST(StandardDays, DailyAmountFromSubItems)
         {"<単位>m3</単位><数量>50</数量><体系><単位>ｍ３</単位><施工日数>3</施工日数></体系>"
          "<体系><単位>M3</単位><施工日数>2</施工日数></体系>",
          true, "10"},
-        {"<単位>m3</単位><数量>50</数量><体系><単位>m2</単位><施工日数>3</施工日数></体系>", false, ""},
+        {"<単位>m3</単位><数量>50</数量><体系><単位>m2</単位><施工日数>3</施工日数></体系>", false,
+         ""},
         {"<単位>m3</単位><数量>50</数量><体系><単位>m3</単位></体系>", false, ""},
         {"<単位>m3</単位><単位数量>10</単位数量><体系><単位>m3</単位><数量>2</数量>"
          "<日当り施工量>4</日当り施工量><施工日数>1</施工日数></体系>",
@@ -75,22 +77,23 @@ TEST(StandardDays, SubItemsTakeTheFirstRowWhoseConditionHolds)
 {
     TXMLTag doc;
     TXMLNode *task = Task(
-        doc, QStringLiteral(
-                 "<単位>m3</単位><数量>100</数量><単位数量>10</単位数量>"
-                 "<体系><レベル>6</レベル><単位>m3</単位><数量>5</数量><コード>D001</コード>"
-                 "<歩掛適用年月>20240401</歩掛適用年月><J条件><設問>J01</設問><回答>2</回答></J条件>"
-                 "<J条件><設問> </設問><回答>9</回答></J条件></体系>"
-                 "<体系><レベル>6</レベル><単位>m3</単位><数量>5</数量><コード>D002</コード>"
-                 "<日当り施工量>7</日当り施工量><施工日数>9</施工日数></体系>"
-                 "<工程履歴 番号=\"0\"><期間 番号=\"1\"><開始>3</開始><日数>0</日数></期間></工程履歴>"));
+        doc,
+        QStringLiteral(
+            "<単位>m3</単位><数量>100</数量><単位数量>10</単位数量>"
+            "<体系><レベル>6</レベル><単位>m3</単位><数量>5</数量><コード>D001</コード>"
+            "<歩掛適用年月>20240401</歩掛適用年月><J条件><設問>J01</設問><回答>2</回答></J条件>"
+            "<J条件><設問> </設問><回答>9</回答></J条件></体系>"
+            "<体系><レベル>6</レベル><単位>m3</単位><数量>5</数量><コード>D002</コード>"
+            "<日当り施工量>7</日当り施工量><施工日数>9</施工日数></体系>"
+            "<工程履歴 番号=\"0\"><期間 "
+            "番号=\"1\"><開始>3</開始><日数>0</日数></期間></工程履歴>"));
     FakeLookup lookup;
-    lookup.rows[QStringLiteral("D001")] = {{QStringLiteral("J01=1"), 5},
-                                           {QStringLiteral("J01=2"), 25},
-                                           {QString(), 3}};
+    lookup.rows[QStringLiteral("D001")] = {
+        {QStringLiteral("J01=1"), 5}, {QStringLiteral("J01=2"), 25}, {QString(), 3}};
     lookup.rows[QStringLiteral("D002")] = {{QStringLiteral("J01=1"), 5}, {QStringLiteral("(("), 6}};
     DeriveStandardDays(doc, lookup);
-    EXPECT_EQ(lookup.asked, QStringList({QStringLiteral("D001@20240401"),
-                                         QStringLiteral("D002@")}));
+    EXPECT_EQ(lookup.asked,
+              QStringList({QStringLiteral("D001@20240401"), QStringLiteral("D002@")}));
     const std::vector<TXMLNode *> subs = [&] {
         std::vector<TXMLNode *> out;
         for (TXMLNode *e = doc.GetNode(task, {sched::kTreeNode}); e; e = doc.NextNode(e))
@@ -129,10 +132,11 @@ TEST(StandardDays, ANewFirstPeriodComesFromTheDailyQuantity)
     };
     for (const auto &c : cases) {
         TXMLTag doc;
-        doc.LoadFromString(QStringLiteral("<ROOT><体系ブロック><体系><名称>%1</名称><レベル>4</レベル>"
-                                          "<数量>100</数量><工程履歴>%2</工程履歴></体系></体系ブロック>"
-                                          "</ROOT>")
-                               .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.history)));
+        doc.LoadFromString(
+            QStringLiteral("<ROOT><体系ブロック><体系><名称>%1</名称><レベル>4</レベル>"
+                           "<数量>100</数量><工程履歴>%2</工程履歴></体系></体系ブロック>"
+                           "</ROOT>")
+                .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.history)));
         FakeLookup lookup;
         DeriveStandardDays(doc, lookup);
         TXMLNode *task = TaskElements(doc).front();
