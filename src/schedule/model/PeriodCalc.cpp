@@ -318,11 +318,13 @@ bool ComputeAll(TSlList &List, const TCoScheduleMode &Mode, const TCoScheduleInf
             break;
         }
     }
-    for (int i = 0; i < List.Count(); ++i) {
-        TSlObj &task = *List[i];
-        if (IsLevel4(task))
-            ForEachPeriod(Mode, task, [&](TDtObj &p) { run.Compute(task, p); });
-    }
+    // The searches of the links sort the list by number: walk a copy of its order.
+    std::vector<TSlObj *> tasks;
+    for (int i = 0; i < List.Count(); ++i)
+        tasks.push_back(List[i]);
+    for (TSlObj *task : tasks)
+        if (IsLevel4(*task))
+            ForEachPeriod(Mode, *task, [&](TDtObj &p) { run.Compute(*task, p); });
     return true;
 }
 

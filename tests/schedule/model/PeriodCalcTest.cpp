@@ -192,6 +192,24 @@ TEST(ComputeAll, CalculatesInLinkOrderAfterThePreparationWork)
     EXPECT_EQ(pb.End, QStringLiteral("10"));
     EXPECT_EQ(pb2.End, QStringLiteral("31"));
     EXPECT_EQ(r1.Computed + r2.Computed, 2);
+    // Every period is calculated even when the first link search sorts the list.
+    TSlList fresh;
+    std::vector<std::unique_ptr<TTrObj>> nodes;
+    std::vector<TDtObj *> periods;
+    for (int no : {50, 40, 30, 20, 10}) {
+        TSlObj *t = fresh.AddNew(true);
+        nodes.push_back(NewTrObj(4));
+        t->Node = nodes.back().get();
+        t->InUse = 1;
+        t->TaskNo = no;
+        TDtObj &p = Schedule::Period(*t, 1, "1", "1");
+        if (no == 30)
+            p.Links.AddLink(10, 1);
+        periods.push_back(&p);
+    }
+    ComputeAll(fresh, kPlan, s.info, {}, &s.holidays, &s.restdays);
+    for (TDtObj *p : periods)
+        EXPECT_EQ(p->Computed, 1) << p->Owner->TaskNo;
 
     QDate earliest, latest;
     GetBounds(s.list, kPlan, earliest, s.info.PeriodStart, latest, false);
