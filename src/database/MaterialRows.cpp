@@ -36,8 +36,18 @@ void ClearRowTexts(TTblTLW &rows)
     rows.SetSmallint(tlwKONKVOLEXIST, 0);
 }
 
-// A new row of the sheet: live, picked up, its flags as a fresh row of the sheet has them.
-void AppendRow(TTblTLW &rows, const TLsObj &sheet, qint16 level, qint32 order)
+TLsObj *LastPriceSheet(TTrObj &node)
+{
+    TLsObj *found = nullptr;
+    for (int i = 0; node.LsList && i < node.LsList->Count(); ++i)
+        if (SheetKindEditor((*node.LsList)[i]->LsTyp) == kPriceEditor)
+            found = (*node.LsList)[i];
+    return found;
+}
+
+} // namespace
+
+void AppendPriceSheetRow(TTblTLW &rows, const TLsObj &sheet, qint16 level, qint32 order)
 {
     const qint32 no = rows.NewIntegerKey(tlwTANSLISTNO);
     rows.Append();
@@ -59,17 +69,6 @@ void AppendRow(TTblTLW &rows, const TLsObj &sheet, qint16 level, qint32 order)
     rows.SetFlag(22, 1);
     rows.SetFlag(23, 1);
 }
-
-TLsObj *LastPriceSheet(TTrObj &node)
-{
-    TLsObj *found = nullptr;
-    for (int i = 0; node.LsList && i < node.LsList->Count(); ++i)
-        if (SheetKindEditor((*node.LsList)[i]->LsTyp) == kPriceEditor)
-            found = (*node.LsList)[i];
-    return found;
-}
-
-} // namespace
 
 bool SeekValidMaterial(TTblZAM &materials, qint16 system, const QString &city, const QString &code,
                        const QString &date)
@@ -197,7 +196,7 @@ TMaterialRow AddMaterialRow(TDbZQ &db, TTrObj &node, int mode, qint32 previousOr
         rows->SetFlag(rfIncomplete, 0);
         rows->Post();
     } else if (!root) {
-        AppendRow(*rows, *sheet, 0, 0);
+        AppendPriceSheetRow(*rows, *sheet, 0, 0);
         TXMLTag doc;
         TXMLNode *calc = doc.ForceNode(doc.ForceRoot(), {kCalc});
         doc.WriteString(calc, QStringLiteral("1"), QStringLiteral("%ans"));
@@ -221,7 +220,7 @@ TMaterialRow AddMaterialRow(TDbZQ &db, TTrObj &node, int mode, qint32 previousOr
         rows->Post();
     }
 
-    AppendRow(*rows, *sheet, 6, order);
+    AppendPriceSheetRow(*rows, *sheet, 6, order);
     rows->SetString(tlwZAIRCODE, material.TrCode);
     rows->SetString(tlwTANSLISTNAME, material.TrNam);
     rows->SetString(tlwTANSLISTKIKA, material.TrKika);

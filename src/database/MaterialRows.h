@@ -11,8 +11,13 @@ namespace zq {
 
 class TDbTblTool;
 class TDbZQ;
+class TTblTLW;
 class TTblZAM;
 class TXMLTag;
+
+// Appends a row of Sheet to TANSLISTDAT (not posted): live, picked up, counted and linked, its
+// texts and quantities empty.
+void AppendPriceSheetRow(TTblTLW &rows, const TLsObj &sheet, qint16 level, qint32 order);
 
 // Positions Materials on the last row of the material valid on Date (both bounds inclusive);
 // false when there is none.

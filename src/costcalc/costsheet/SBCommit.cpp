@@ -1,12 +1,14 @@
 // Edits of the cost build-up sheet written back at once: a quantity into the material row or the
 // 細別's row of its general calculation sheet, a hand-entered unit price and a remark into the
 // node's records; the row's design quantity and amounts follow.
+#include "calcsheets/CalGSheet.h"
 #include "controls/TrNodeRules.h"
 #include "costcalc/costsheet/SethubiSheet.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
@@ -48,6 +50,15 @@ TDbTblTool &TSethubiSheet::Tool()
         m_tool->SetWorkNo(Db.WorkId());
     }
     return *m_tool;
+}
+
+TMstLstTRM &TSethubiSheet::TreeMasters()
+{
+    if (!m_treeMasters) {
+        m_treeMasters = std::make_unique<TMstLstTRM>();
+        calcsheets::LoadCalGTreeMasters(Db, *m_treeMasters);
+    }
+    return *m_treeMasters;
 }
 
 void TSethubiSheet::NotifySheetChanged(TVstNode *node, TLsObj *sheet)
@@ -213,6 +224,10 @@ void TSethubiSheet::AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBO
     rows.SetSmallint(clwKONKVOLEXIST, 0);
     TMarume marume;
     InitMarume(sheet.LsTyp, marume);
+    // The 細別's master item brings its own rounding of the total.
+    TMstLstTRM &masters = TreeMasters();
+    if (const int at = masters.FindFirst(obj.SbCode); at >= 0)
+        ReadLsMarumeGZ(sheet, marume, masters.GetItem(at)->Str(trmTREEMARUME));
     QString rounding;
     WriteLsMarumeGZ(sheet, marume, rounding);
     rows.SetString(clwCALCLISTMARUME, rounding);

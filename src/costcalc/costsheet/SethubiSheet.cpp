@@ -3,6 +3,7 @@
 #include "controls/TrNodeRules.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
@@ -66,6 +67,9 @@ void TSethubiSheet::LoadData()
     ClearSbList();
     Tree.Clear();
     ClearL6TrObjs();
+    // Read before the work tables open: the masters' loading opens and closes them itself.
+    m_treeMasters.reset();
+    TreeMasters();
     const TOpenTables tables = OpenTables();
     Tree.BeginUpdate();
     const auto restore = qScopeGuard([this] { Tree.EndUpdate(); });
@@ -162,43 +166,14 @@ bool TSethubiSheet::PositionSheet(qint32 sheetNo)
 
 bool TSethubiSheet::BuildMaterialNodes(TVstNode *node, bool withRows)
 {
-    TTrObj *parent = GetTrObj(node);
-    TLsObj *sheet = nullptr;
-    if (!parent || CountSheetsOfType(node, kPriceSheetType, &sheet) != 1 ||
-        !PositionSheet(sheet->LsNo))
-        return false;
-    TTblTLW &rows = *Db.TblTLW;
-    rows.SelectIndex(1);
-    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
-    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
     bool pickedUp = false;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        rows.ReadRecord();
-        if (rows.GetInteger(tlwDELCOUNT) != 0 || IsTLWRootRow(rows) ||
-            rows.GetSmallint(tlwTANSLISTLEVEL) != 6)
-            continue;
-        auto obj = NewTrObj(kMaterialLevel);
-        obj->TrNo = rows.GetInteger(tlwTANSLISTNO);
-        obj->TrPNo = parent->TrNo;
-        obj->TrOrder = rows.GetInteger(tlwTANSLISTORDER);
-        obj->TrMrk = rows.GetFlag(rfIncomplete) == 1 ? 4 : 0;
-        obj->TrISlt = quint8(rows.GetSmallint(tlwSENTAKUSIGN));
-        obj->TrWSlt = obj->TrISlt;
-        obj->TrXml->SetTagText(rows.GetString(tlwTANSLISTSANSIKI));
-        TXMLNode *calc = obj->TrXml->FindNode(obj->TrXml->FindRoot(), {QStringLiteral("%blcalc")});
-        obj->TrCode = obj->TrXml->ReadString(calc, QStringLiteral("%zcd"));
-        obj->TrNam = rows.GetString(tlwTANSLISTNAME);
-        obj->TrKika = rows.GetString(tlwTANSLISTKIKA);
-        obj->TrTani = obj->TrXml->ReadString(calc, QStringLiteral("%unt"));
-        obj->TrSryInp = rows.GetFlagBoolean(rfCounted);
-        obj->TrLock = rows.GetFlag(rfLock) == 1;
-        pickedUp = pickedUp || obj->TrISlt == 1;
-        TVstNode *material = Tree.InsertNode(node, obj->TrNam, amAddChildLast, TVstData(obj.get()));
-        m_l6TrObjs.push_back(std::move(obj));
+    WalkMaterialRows(node, [&](TTblTLW &rows) {
+        TVstNode *material = InsertMaterialNode(node, nullptr, rows);
+        pickedUp = pickedUp || GetTrObj(material)->TrISlt == 1;
         // The row values read the current material row and move no cursor.
         if (withRows && IsRowShown(material))
             InsertRow(material, -1);
-    }
+    });
     return pickedUp;
 }
 

@@ -21,7 +21,10 @@ class TSekPaPrnList_UWK;
 namespace zq {
 class TDbTblTool;
 class TDbZQ;
+class TMstLstTRM;
 class TTblCLW;
+class TTblTLW;
+class TVstDisp;
 } // namespace zq
 
 namespace zq::costsheet {
@@ -32,6 +35,28 @@ inline constexpr int kGeneralCalcSheetType = 865; // 一般計算書
 inline constexpr int kPriceSheetType = 897;       // 代価表
 // The list class of a 種別 whose 細別 take their quantities from its general calculation sheets.
 inline constexpr qint32 kGeneralGroup = 0x30000;
+// Boolean flag of a material row: the row is handed to the estimating system.
+inline constexpr int kMaterialLinkFlag = 22;
+
+// One item of the sheet's own tree clipboard: a tree item (levels 1-4) or a material node (5)
+// by its number; Cut moves it, else it is copied.
+struct TSBClipEntry
+{
+    qint32 Level = -1;
+    qint32 TreeNo = -1;
+    bool Cut = false;
+};
+using TSBClipList = std::vector<TSBClipEntry>;
+
+// An item of the 一般計算書 submenu: the sheet's caption, its index in the 種別's sheet list (-1
+// for the disabled "(なし)"), and whether the 細別 has no quantity in it yet.
+struct TCalcSheetMenuItem
+{
+    QString Caption;
+    int Tag = -1;
+    bool Enabled = true;
+    bool QuantityMissing = false;
+};
 
 // A data row of the grid: the sheet tree's node and its row record (owned by the sheet).
 struct TSBRow
@@ -207,6 +232,52 @@ public:
     // The 細別 of the track-work estimate, numbered for their unit-price tables.
     void FillTrackWorkBreakdown(printouts::TSekPaPrnList_UWK *list);
 
+    // ---- commands (the main tree's edits, material rows, picked-up signs)
+    // The design's tree as the main window shows it: its cut, copy, paste, delete, picked-up
+    // sign and recalculation run. Without it the commands that need them do nothing.
+    TVstDisp *Disp = nullptr;
+    // The view item 材料 (レベル６): material nodes shown (by their picked-up signs).
+    bool MaterialsShown = false;
+    // The material the material commands add (the material dialogs fill it).
+    calcsheets::TZryObj LastZryObj;
+    // The sheet's own tree clipboard.
+    TSBClipList ClipList;
+    // Empties the main tree's clipboards and delete records, the cut marks and the own list.
+    void ClearClipboards();
+    // A 細別 gets a 代価表 and its root row when it has none; its 代価表 when it has one only.
+    TLsObj *EnsureCostSheet(TVstNode *node);
+    // Re-reads the fields of a 細別's existing material nodes from their rows.
+    void RefreshMaterialNodes(TVstNode *node);
+    // The sheet's tree below Node (nullptr: the whole tree) merged with the main tree's; the
+    // first node added (selected), nullptr when none.
+    TVstNode *SyncBranch(TVstNode *node);
+    // A 細別's material nodes merged with its 代価表's rows; the first node added.
+    TVstNode *SyncMaterialNodes(TVstNode *node);
+    void RemoveChildNodes(TVstNode *node);
+    // LastZryObj added to the 代価表 of a 細別 (at its end) or after a material node.
+    void AddMaterialRow(TVstNode *node);
+    // A material node copied before Target (a material node) or to the end of Target (a 細別);
+    // Direct pastes right below the target without asking the level.
+    void CopyMaterialRow(TVstNode *source, TVstNode *target, bool direct);
+
+    // Picks a node up or drops it (with its subtree); AskSubtree asks before dropping the
+    // items below. The recalculation of RecalcMode follows.
+    void SetNodePickUp(TVstNode *node, bool on, bool askSubtree, int recalcMode);
+    // The 要/不要 switch of a material row's quantity input ("不要" also unlinks it).
+    void SetQuantityInput(TVstNode *node, bool required);
+    // The 連携する/連携しない switch of a material row.
+    void SetEstimatingLink(TVstNode *node, bool linked);
+    // Recalculates the branch of Node (the design for its root) and reads it again; Ask
+    // confirms first and reports the end. Shift rebuilds the productivity modules, Shift with
+    // Ctrl also refreshes the item names. False when nothing ran.
+    bool RecalcFrom(TVstNode *node, bool ask, const TTrObj *focusObj, bool shift = false,
+                    bool ctrl = false);
+    // The 一般計算書 submenu of a 種別 or 細別 (level 3 or 4).
+    std::vector<TCalcSheetMenuItem> CalcSheetMenu(TVstNode *node);
+    // After the 一般計算書 of Tag (an index of the 種別's sheet list) was edited: the 種別's branch
+    // is recalculated and read again, keeping Node selected.
+    void CalcSheetEdited(TVstNode *node);
+
     // ---- row records and material records
     TSBObj *NewSbObj();
     void FreeSbObj(TSBObj *obj);
@@ -245,15 +316,37 @@ private:
     // HandPriced: the rough-cost view's hand-entered amounts, else the sheet's amounts.
     void AddLevelTotals(bool handPriced);
     TDbTblTool &Tool();
+    // A material node's fields from the material row Rows stands on.
+    void ReadMaterialObj(TTrObj &obj, TTblTLW &rows) const;
+    std::unique_ptr<TTrObj> NewMaterialObj(const TTrObj &item, TTblTLW &rows) const;
+    // A material node of Item for the current row, before Before (nullptr: at the end).
+    TVstNode *InsertMaterialNode(TVstNode *item, TVstNode *before, TTblTLW &rows);
+    // Runs Use on every live material row of a 細別's only 代価表 in order; false without one.
+    bool WalkMaterialRows(TVstNode *item, const std::function<void(TTblTLW &)> &use);
+    void MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first);
+    // After material rows of Item were added: its material nodes read again, the first new one
+    // given its picked-up sign, the rows refreshed and the new one's row made current.
+    void MaterialRowsAdded(TVstNode *item);
+    // The 代価表 of Node's 細別 opened hidden; nullptr without a unique one.
+    TLsObj *OnlyPriceSheet(TVstNode *item) const;
+    // The recalculation run of the main tree from MainNode (nullptr: the whole design).
+    void RunRecalc(TVstNode *mainNode, int mode);
+    // The main window's sheet list shows MainNode's sheets again when it is the focused node.
+    void ShowSheetsIfFocused(TVstNode *mainNode);
+    // The row of a tree item or material node read again; the tables are opened for it.
+    void RefreshRowOpen(TVstNode *node);
+    // The tree masters of the design, loaded on first use; rounding of new calculation rows.
+    TMstLstTRM &TreeMasters();
     // The rows of a 細別 and of its material nodes read again.
     void RefreshRowsOf(TVstNode *item);
     void MarkPriceSheetRoot(const TLsObj &priceSheet, bool empty);
     void NotifySheetChanged(TVstNode *node, TLsObj *sheet);
     void WriteMaterialQuantity(TSBRow &r, Extended value);
     void WriteItemQuantity(TSBRow &r, Extended value);
-    static void AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBObj &obj, qint32 treeNo);
+    void AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBObj &obj, qint32 treeNo);
 
     std::unique_ptr<TDbTblTool> m_tool;
+    std::unique_ptr<TMstLstTRM> m_treeMasters;
     std::vector<std::unique_ptr<TSBObj>> m_sbList;
     std::vector<std::unique_ptr<TTrObj>> m_l6TrObjs;
     std::vector<TSBRow> m_rows;

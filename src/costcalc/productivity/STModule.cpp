@@ -32,6 +32,7 @@ namespace zq {
 using calcsheets::TSbtItem;
 
 quint8 ForceModuleRebuild = 0;
+quint8 ForceNameRefresh = 0;
 
 namespace {
 

@@ -38,6 +38,9 @@ QString ConditionStatusText(int status);
 // Set while rows are reloaded to take over conditions changed outside the row, and while a
 // recalculation runs with Shift held: every stored key counts as changed.
 extern quint8 ForceModuleRebuild;
+// Set while a recalculation runs with Shift and Ctrl held: the unit-price sheets it opens take
+// their items' names, 規格 and units from the names master again.
+extern quint8 ForceNameRefresh;
 class TForceModuleRebuild
 {
 public:

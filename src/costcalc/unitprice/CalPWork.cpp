@@ -96,6 +96,7 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Model.BatchRun = m_sheet.BatchRun = db.ReCalcRunning;
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
+    Model.NameRefresh = ForceNameRefresh != 0;
     Price.TrackWork = trackWork;
     ConnectCalPServices(db, Price, Clipboard, Services);
     Services.Save = [this] { Save(); };

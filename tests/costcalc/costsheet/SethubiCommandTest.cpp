@@ -1,0 +1,424 @@
+// The cost build-up sheet's commands without its window: 代価表 made for a 細別, its tree and
+// material nodes following the design's tree and 代価表, materials added and copied through the
+// unit-price sheet, picked-up signs, the material switches and the recalculation of a branch.
+#include "SethubiFixture.h"
+#include "TreeMasterRows.h"
+#include "costcalc/productivity/STModule.h"
+#include "database/DbTblTool.h"
+#include "database/SampleMasters.h"
+#include "database/TreeMaster.h"
+#include "foundation/SheetKinds.h"
+
+namespace zqtest {
+
+namespace {
+
+// Records the recalculation runs the sheet starts: node number (0 the whole design), mode and
+// whether the productivity modules were to be rebuilt.
+class FakeRecalc : public IRecalcRunner
+{
+public:
+    QStringList runs;
+    bool RunRecalc(TVstNode *node, int mode, bool) override
+    {
+        runs << u"%1 %2 %3"_s.arg(node ? GetTrObj(node)->TrNo : 0)
+                    .arg(mode)
+                    .arg(ForceModuleRebuild + ForceNameRefresh);
+        return true;
+    }
+};
+
+class SethubiCommandTest : public SethubiSheetTest
+{
+protected:
+    void SetUp() override
+    {
+        SethubiSheetTest::SetUp();
+        disp.SetRecalcRunner(&recalc);
+        l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+    }
+    // The live rows of a 代価表 in order as "level:name", the root row as "root".
+    QStringList PriceRows(const TLsObj &sheet)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(1);
+        t->SetRange({sheet.LsNo}, {sheet.LsNo});
+        QStringList out;
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetInteger(tlwDELCOUNT) == 0)
+                out << (IsTLWRootRow(*t) ? u"root"_s
+                                         : u"%1:%2"_s.arg(t->GetSmallint(tlwTANSLISTLEVEL))
+                                               .arg(t->GetString(tlwTANSLISTNAME)));
+        }
+        return out;
+    }
+    static QStringList Children(TVstNode *node)
+    {
+        QStringList out;
+        for (TVstNode *c = node->GetFirstChild(); c; c = c->GetNextSibling())
+            out << GetTrObj(c)->TrNam + (c->Visible() ? QString() : u"(hidden)"_s);
+        return out;
+    }
+    qint16 TreeSign(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        return t->FindKey({no}) ? (t->ReadRecord(), t->GetSmallint(trwSENTAKUSIGN)) : -1;
+    }
+    qint16 RowSign(qint32 no)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        return t->FindKey({no}) ? (t->ReadRecord(), t->GetSmallint(tlwSENTAKUSIGN)) : -1;
+    }
+    // Flags of a material row as "flag=value".
+    QStringList RowFlags(qint32 no, std::initializer_list<int> flags)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        QStringList out;
+        if (!t->FindKey({no}))
+            return out;
+        t->ReadRecord();
+        for (int f : flags)
+            out << u"%1=%2"_s.arg(f).arg(t->GetFlag(f));
+        return out;
+    }
+
+    FakeRecalc recalc;
+    TVstNode *l3 = nullptr;
+};
+
+} // namespace
+
+TEST_P(SethubiCommandTest, ItemWithoutPriceSheetGetsOneWithItsRootRowOnce)
+{
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    auto s = Load();
+    FakeHost host;
+    s->Host = &host;
+    TLsObj *sheet = s->EnsureCostSheet(s->SheetNodeOf(4, 5));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(s->EnsureCostSheet(s->SheetNodeOf(4, 5)), sheet);
+    EXPECT_EQ(TSethubiSheet::CountSheetsOfType(item, kPriceSheetType), 1);
+    EXPECT_EQ(PriceRows(*sheet), QStringList{u"root"_s});
+    EXPECT_EQ(host.calls, (QStringList{u"added 5 %1"_s.arg(sheet->LsNam), u"changed 5 "_s}));
+    auto t = WorkTable<TTblTLW>(db);
+    t->SelectIndex(1);
+    t->SetRange({sheet->LsNo}, {sheet->LsNo});
+    t->First();
+    t->ReadRecord();
+    TXMLTag doc;
+    doc.SetTagText(t->GetString(tlwTANSLISTSANSIKI));
+    TXMLNode *calc = doc.FindNode(doc.FindRoot(), {u"%blcalc"_s});
+    // "1" in the 代価表's input rounding, three decimals unless the sheet says otherwise.
+    EXPECT_EQ(doc.ReadString(calc, u"%per"_s), u"1.000"_s);
+    EXPECT_EQ(doc.ReadString(calc, u"%ans"_s), u"1.000"_s);
+    EXPECT_EQ(t->GetFlag(rfIncomplete), 1) << "no material yet";
+    EXPECT_TRUE(t->GetFlagBoolean(rfCounted));
+    EXPECT_TRUE(t->GetFlagBoolean(kMaterialLinkFlag));
+    // Upper levels get none.
+    EXPECT_EQ(s->EnsureCostSheet(s->SheetNodeOf(3, 4)), nullptr);
+}
+
+TEST_P(SethubiCommandTest, BranchFollowsTheMainTree)
+{
+    TVstNode *first = Node(l3, 5, 4, u"掘削"_s);
+    auto s = Load();
+    s->MaterialsShown = true;
+    // The main window adds a 種別 before 掘削工 with a 細別 that has materials, one hidden 細別,
+    // and a 細別 after 掘削.
+    TVstNode *l2 = l3->GetParent();
+    auto kind = NewTrObj(3);
+    kind->TrNo = 10;
+    kind->TrNam = u"盛土工"_s;
+    kind->TrISlt = 1;
+    TVstNode *added = disp.InsertNode(l3, amInsertBefore, std::move(kind));
+    TVstNode *filled = Node(added, 11, 4, u"路体盛土"_s);
+    TLsObj &p = Sheet(filled, skPriceBreakdown);
+    MaterialRow(p, {20, 0, QString(), QString()});
+    MaterialRow(p, {21, 6, u"土砂"_s, QString()});
+    MaterialRow(p, {22, 6, u"未選択"_s, QString(), QString(), 0, 0});
+    main.SetVisible(Node(added, 12, 4, u"路床盛土"_s), false);
+    Node(l3, 13, 4, u"積込"_s);
+    ASSERT_NE(first, nullptr);
+
+    // Only the children of the node given are compared; new nodes come with their subtrees.
+    EXPECT_EQ(s->SyncBranch(nullptr), nullptr);
+    TVstNode *n = s->SyncBranch(s->SheetNodeOf(2, 3));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(GetTrObj(n)->TrNo, 10);
+    EXPECT_EQ(s->Tree.GetFirstSelected(), n);
+    EXPECT_EQ(Children(s->SheetNodeOf(2, 3)), (QStringList{u"盛土工"_s, u"掘削工"_s}));
+    EXPECT_EQ(Children(n), (QStringList{u"路体盛土"_s, u"路床盛土(hidden)"_s}));
+    // Materials shown by their picked-up signs.
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 11)), (QStringList{u"土砂"_s, u"未選択(hidden)"_s}));
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 4)), QStringList{u"掘削"_s});
+    EXPECT_EQ(GetTrObj(s->SyncBranch(s->SheetNodeOf(3, 4)))->TrNam, u"積込"_s);
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 4)), (QStringList{u"掘削"_s, u"積込"_s}));
+    // Nothing new: nothing added.
+    EXPECT_EQ(s->SyncBranch(s->SheetNodeOf(2, 3)), nullptr);
+    EXPECT_EQ(s->Tree.GetTotalCount(), 11);
+}
+
+TEST_P(SethubiCommandTest, MaterialNodesFollowTheirPriceSheet)
+{
+    TLsObj &p = Sheet(Node(l3, 5, 4, u"掘削"_s), skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    MaterialRow(p, {3, 6, u"火薬"_s, QString()});
+    EditRow<TTblTLW>(3, [](TTblTLW &t) { t.SetFlagBoolean(kMaterialLinkFlag, true); });
+    auto s = Load();
+    TVstNode *item = s->SheetNodeOf(4, 5);
+    EXPECT_TRUE(GetTrObj(s->SheetNodeOf(kMaterialLevel, 3))->TrSekMrk);
+    // A row added at the top, and one renamed and unlinked, outside the sheet.
+    MaterialRow(p, {4, 6, u"砂"_s, QString()});
+    EditRow<TTblTLW>(4, [](TTblTLW &t) { t.SetInteger(tlwTANSLISTORDER, 0); });
+    EditRow<TTblTLW>(3, [](TTblTLW &t) {
+        t.SetString(tlwTANSLISTNAME, u"ダイナマイト"_s);
+        t.SetFlagBoolean(kMaterialLinkFlag, false);
+    });
+    TVstNode *added = s->SyncMaterialNodes(item);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(GetTrObj(added)->TrNo, 4);
+    EXPECT_EQ(Children(item), (QStringList{u"砂"_s, u"軽油"_s, u"火薬"_s}));
+    {
+        db.OpenWorkTables();
+        const auto close = qScopeGuard([this] { db.CloseWorkTables(); });
+        s->RefreshMaterialNodes(item);
+    }
+    const TTrObj &renamed = *GetTrObj(s->SheetNodeOf(kMaterialLevel, 3));
+    EXPECT_EQ(renamed.TrNam, u"ダイナマイト"_s);
+    EXPECT_FALSE(renamed.TrSekMrk);
+    EXPECT_EQ(s->L6TrObjs().size(), 3u);
+    EXPECT_EQ(s->SyncMaterialNodes(s->SheetNodeOf(3, 4)), nullptr) << "only a 細別 has materials";
+}
+
+TEST_P(SethubiCommandTest, MaterialsAddedAndCopiedThroughThePriceSheet)
+{
+    MessageScript script;
+    // Pasted items are named and priced from the masters.
+    ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SOURCE_DIR "/data/masters")), 0);
+    TVstNode *a = Node(l3, 5, 4, u"掘削"_s);
+    TVstNode *b = Node(l3, 6, 4, u"積込"_s);
+    auto s = Load();
+    s->MaterialsShown = true;
+    s->LastZryObj.Code = u"Z100"_s;
+    s->LastZryObj.Name = u"鉄筋"_s;
+    s->LastZryObj.Tani = u"t"_s;
+    s->AddMaterialRow(s->SheetNodeOf(4, 5));
+    TLsObj *pa = nullptr;
+    ASSERT_EQ(TSethubiSheet::CountSheetsOfType(a, kPriceSheetType, &pa), 1);
+    EXPECT_EQ(PriceRows(*pa), (QStringList{u"root"_s, u"6:鉄筋"_s}));
+    TVstNode *rebar = s->SheetNodeOf(4, 5)->GetFirstChild();
+    ASSERT_NE(rebar, nullptr);
+    EXPECT_EQ(GetTrObj(rebar)->TrCode, u"Z100"_s);
+    EXPECT_EQ(s->Tree.GetFirstSelected(), rebar);
+    EXPECT_EQ(RowNames(*s).filter(u"5:"_s), QStringList{u"5:鉄筋"_s});
+    // The picked-up material was recalculated from its 細別.
+    EXPECT_EQ(recalc.runs, QStringList{u"5 1 0"_s});
+
+    // Copied to the other 細別 (which gets its 代価表), and right below itself.
+    s->CopyMaterialRow(rebar, s->SheetNodeOf(4, 6), false);
+    TLsObj *pb = nullptr;
+    ASSERT_EQ(TSethubiSheet::CountSheetsOfType(b, kPriceSheetType, &pb), 1);
+    EXPECT_EQ(PriceRows(*pb), (QStringList{u"root"_s, u"6:鉄筋"_s}));
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 6)), QStringList{u"鉄筋"_s});
+    s->CopyMaterialRow(rebar, rebar, true);
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 5)).size(), 2);
+    EXPECT_EQ(PriceRows(*pa).size(), 3);
+    EXPECT_EQ(RowNames(*s).filter(u"5:"_s).size(), 3);
+    EXPECT_TRUE(s->Modified);
+}
+
+TEST_P(SethubiCommandTest, PickingUpMaterialsAndItems)
+{
+    MessageScript script;
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    TVstNode *other = Node(l3, 6, 4, u"積込"_s);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    MaterialRow(p, {3, 7, u"軽油の内訳"_s, QString()});
+    EditRow<TTblTLW>(3, [](TTblTLW &t) { t.SetInteger(tlwPARENTNO, 2); });
+    auto s = Load();
+    s->MaterialsShown = true;
+    s->ShowMaterialNodes(nullptr, true, true);
+    s->RebuildRows(0);
+    TVstNode *oil = s->SheetNodeOf(kMaterialLevel, 2);
+
+    // Dropping a material keeps its picked-up 細別, and takes its own lower rows along.
+    s->SetNodePickUp(oil, false, true, 1);
+    EXPECT_EQ(RowSign(2), 0);
+    EXPECT_EQ(RowSign(3), 0);
+    EXPECT_EQ(TreeSign(5), 1);
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_FALSE(RowNames(*s).contains(u"5:軽油"_s));
+
+    // Dropping the 細別 asks first; No changes nothing.
+    script->answers = {MsgAnswer::No};
+    s->SetNodePickUp(s->SheetNodeOf(4, 5), false, true, 2);
+    EXPECT_EQ(TreeSign(5), 1);
+    script->answers = {MsgAnswer::Yes};
+    s->SetNodePickUp(s->SheetNodeOf(4, 5), false, true, 2);
+    EXPECT_EQ(TreeSign(5), 0);
+    EXPECT_FALSE(RowNames(*s).contains(u"4:掘削"_s));
+
+    // Picking the material up again picks up its 細別 too.
+    s->SetNodePickUp(oil, true, true, 1);
+    EXPECT_EQ(RowSign(2), 1);
+    EXPECT_EQ(TreeSign(5), 1);
+    EXPECT_TRUE(RowNames(*s).contains(u"4:掘削"_s));
+    EXPECT_TRUE(RowNames(*s).contains(u"5:軽油"_s));
+    EXPECT_EQ(recalc.runs, (QStringList{u"5 1 0"_s, u"5 2 0"_s, u"5 1 0"_s}));
+
+    // An updated standard item stays picked up.
+    EditRow<TTblTRW>(6, [](TTblTRW &t) { t.SetFlag(trfLockKept, 1); });
+    script->shown.clear();
+    s->SetNodePickUp(s->SheetNodeOf(4, 6), false, false, 2);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"\"積込\"は更新された標準体系のため非選択にすることは出来ません。"_s);
+    EXPECT_EQ(TreeSign(6), 1);
+    EXPECT_EQ(Obj(other).TrISlt, 1);
+}
+
+TEST_P(SethubiCommandTest, QuantityInputAndLinkSwitchesOfAMaterialRow)
+{
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    EditRow<TTblTLW>(2, [](TTblTLW &t) { t.SetFlagBoolean(kMaterialLinkFlag, true); });
+    auto s = Load();
+    FakeHost host;
+    s->Host = &host;
+    TVstNode *oil = s->SheetNodeOf(kMaterialLevel, 2);
+    // 不要 also unlinks; a blank quantity is then no longer missing.
+    s->SetQuantityInput(oil, false);
+    EXPECT_EQ(RowFlags(2, {rfCounted, kMaterialLinkFlag, rfIncomplete}),
+              (QStringList{u"23=0"_s, u"22=0"_s, u"4=0"_s}));
+    EXPECT_FALSE(GetTrObj(oil)->TrSekMrk);
+    // 要 again: the blank quantity is missing; the link stays off.
+    s->SetQuantityInput(oil, true);
+    EXPECT_EQ(RowFlags(2, {rfCounted, kMaterialLinkFlag, rfIncomplete}),
+              (QStringList{u"23=1"_s, u"22=0"_s, u"4=1"_s}));
+    EXPECT_EQ(GetTrObj(oil)->TrMrk & 4, 4);
+    s->SetEstimatingLink(oil, true);
+    EXPECT_EQ(RowFlags(2, {kMaterialLinkFlag}), QStringList{u"22=1"_s});
+    s->SetEstimatingLink(oil, true); // no change: nothing asked of the host
+    EXPECT_EQ(recalc.runs, (QStringList{u"5 1 0"_s, u"5 1 0"_s}));
+    EXPECT_EQ(host.calls.size(), 3);
+    EXPECT_EQ(host.calls.last(), u"changed 5 %1"_s.arg(p.LsNam));
+}
+
+TEST_P(SethubiCommandTest, RecalculationOfABranchRereadsIt)
+{
+    MessageScript script;
+    Node(l3, 5, 4, u"掘削"_s);
+    auto s = Load();
+    TVstNode *kind = s->SheetNodeOf(3, 4);
+    script->answers = {MsgAnswer::No};
+    EXPECT_FALSE(s->RecalcFrom(kind, true, GetTrObj(kind)));
+    EXPECT_TRUE(recalc.runs.isEmpty());
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              u"%1以下のツリーを再計算します。\r\nよろしいですか？"_s.arg(l3->Text()));
+
+    // Meanwhile a 細別 came into the main tree: the branch is read again.
+    Node(l3, 6, 4, u"積込"_s);
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_TRUE(s->RecalcFrom(kind, true, GetTrObj(kind), true, true));
+    EXPECT_EQ(recalc.runs, QStringList{u"4 1 2"_s}) << "Shift and Ctrl set both switches";
+    EXPECT_EQ(ForceModuleRebuild + ForceNameRefresh, 0);
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[1].text, u"再計算が完了しました。"_s);
+    EXPECT_TRUE(RowNames(*s).contains(u"4:積込"_s));
+    EXPECT_EQ(s->Tree.GetFirstSelected(), s->SheetNodeOf(3, 4));
+
+    // The whole design from its root, without asking.
+    script->shown.clear();
+    Obj(root).TrLvl = -1;
+    EXPECT_TRUE(s->RecalcFrom(s->Tree.GetFirst(), false, nullptr));
+    EXPECT_EQ(recalc.runs.last(), u"0 1 0"_s);
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_EQ(RowNames(*s).size(), 5);
+}
+
+TEST_P(SethubiCommandTest, CalcSheetMenuOfAKind)
+{
+    MessageScript script;
+    Node(l3, 5, 4, u"掘削"_s);
+    auto s = Load();
+    const auto captions = [&](TVstNode *n) {
+        QStringList out;
+        for (const TCalcSheetMenuItem &i : s->CalcSheetMenu(n))
+            out << u"%1 %2 %3 %4"_s.arg(i.Caption).arg(i.Tag).arg(i.Enabled).arg(i.QuantityMissing);
+        return out;
+    };
+    EXPECT_EQ(captions(s->SheetNodeOf(4, 5)), QStringList{u"(なし) -1 0 0"_s});
+    TLsObj &calc = Sheet(l3, skGeneralCalc);
+    calc.LsNam = u"一般計算書"_s;
+    calc.LsBlk = u"掘削"_s;
+    EXPECT_EQ(captions(s->SheetNodeOf(3, 4)), QStringList{u"一般計算書（掘削） 0 1 0"_s});
+    EXPECT_EQ(captions(s->SheetNodeOf(4, 5)), QStringList{u"一般計算書（掘削） 0 1 1"_s});
+    // A quantity typed for the 細別 goes into that sheet.
+    Obj(l3).TrGrp = kGeneralGroup;
+    const int row = s->RowOfNode(s->SheetNodeOf(4, 5));
+    QString text = u"12"_s;
+    ASSERT_TRUE(s->CommitQuantity(row, text, 12));
+    EXPECT_EQ(captions(s->SheetNodeOf(4, 5)), QStringList{u"一般計算書（掘削） 0 1 0"_s});
+    s->CalcSheetEdited(s->SheetNodeOf(4, 5));
+    EXPECT_EQ(recalc.runs, QStringList{u"4 1 0"_s});
+    EXPECT_EQ(s->Tree.GetFirstSelected(), s->SheetNodeOf(4, 5));
+}
+
+// A new calculation row of a 細別 takes the rounding of the 細別's tree-master item.
+TEST_P(SethubiCommandTest, NewCalculationRowTakesTheMasterItemRounding)
+{
+    MessageScript script;
+    {
+        auto atw = WorkTable<TTblATW>(db);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 1);
+        atw->SetString(atwJichitaiCode, u"99999"_s);
+        atw->SetString(atw->IndexOfField(u"KOJIBUGAKYMD"_s), u"20240401"_s);
+        atw->Post();
+    }
+    TLsObj general;
+    general.LsTyp = skGeneralCalc;
+    TMarume master;
+    InitMarume(skGeneralCalc, master);
+    master.G.Kind = 2;
+    master.G.Digits = 1;
+    QString masterText;
+    WriteLsMarumeGZ(general, master, masterText);
+    TTblTRM(&db).CreateTable();
+    // The process keeps the trees it read; this one is read from this work's database.
+    TreeMasterCache().Clear();
+    const auto forget = qScopeGuard([] { TreeMasterCache().Clear(); });
+    AddTreeMasterRows(db, {{1, "99999", 4, "E5", "掘削", "", {}, masterText}});
+    Obj(l3).TrGrp = kGeneralGroup;
+    Obj(Node(l3, 5, 4, u"掘削"_s)).TrCode = u"E5"_s;
+    auto s = Load();
+    QString text = u"3"_s;
+    ASSERT_TRUE(s->CommitQuantity(s->RowOfNode(s->SheetNodeOf(4, 5)), text, 3));
+    TLsObj *calc = nullptr;
+    ASSERT_EQ(TSethubiSheet::CountSheetsOfType(l3, kGeneralCalcSheetType, &calc), 1);
+    auto t = WorkTable<TTblCLW>(db);
+    t->SelectIndex(1);
+    ASSERT_TRUE(t->FindKey({calc->LsNo, 5}));
+    t->ReadRecord();
+    TMarume stored;
+    InitMarume(calc->LsTyp, stored);
+    ReadLsMarumeGZ(*calc, stored, t->GetString(clwCALCLISTMARUME));
+    EXPECT_EQ(stored.G.Kind, 2);
+    EXPECT_EQ(stored.G.Digits, 1);
+}
+
+ZQ_DB_TEST_SUITE(SethubiCommandTest);
+
+} // namespace zqtest
