@@ -71,8 +71,8 @@ void TSethubiSheet::AddMaterialRow(TVstNode *node)
         return;
     {
         TPriceWork price(Db, *sheet, Disp, mainNode);
-        if (!price.Opened || !price.Work.Services.AddMaterialItem(afterMaterial ? obj->TrNo : -1,
-                                                                  LastZryObj))
+        if (!price.Opened ||
+            !price.Work.Services.AddMaterialItem(afterMaterial ? obj->TrNo : -1, LastZryObj))
             return;
     }
     MaterialRowsAdded(item);

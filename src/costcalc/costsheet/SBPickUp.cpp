@@ -58,6 +58,19 @@ void SetChildPickUp(TTblTLW &rows, qint32 parentNo, bool on)
 
 } // namespace
 
+bool TSethubiSheet::EditMaterialRow(qint32 no, const std::function<void(TTblTLW &)> &change)
+{
+    TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
+    rows->SelectIndex(0);
+    if (!rows->FindKey({no}))
+        return false;
+    rows->ReadRecord();
+    rows->Edit();
+    change(*rows);
+    rows->Post();
+    return true;
+}
+
 void TSethubiSheet::ShowSheetsIfFocused(TVstNode *mainNode)
 {
     if (Disp && mainNode && Disp->Tree().GetFocused() == mainNode)
@@ -141,21 +154,14 @@ void TSethubiSheet::SetQuantityInput(TVstNode *node, bool required)
     obj->TrSryInp = required;
     if (!required)
         obj->TrSekMrk = false;
-    {
-        TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
-        rows->SelectIndex(0);
-        if (rows->FindKey({obj->TrNo})) {
-            rows->ReadRecord();
-            rows->Edit();
-            rows->SetFlagBoolean(rfCounted, obj->TrSryInp);
-            rows->SetFlagBoolean(kMaterialLinkFlag, obj->TrSekMrk);
-            if (rows->GetString(tlwTANSLISTANSWER).trimmed().isEmpty()) {
-                rows->SetFlag(rfIncomplete, required ? 1 : 0);
-                obj->TrMrk = quint8(required ? (obj->TrMrk | 4) : (obj->TrMrk & ~4));
-            }
-            rows->Post();
+    EditMaterialRow(obj->TrNo, [&](TTblTLW &rows) {
+        rows.SetFlagBoolean(rfCounted, obj->TrSryInp);
+        rows.SetFlagBoolean(kMaterialLinkFlag, obj->TrSekMrk);
+        if (rows.GetString(tlwTANSLISTANSWER).trimmed().isEmpty()) {
+            rows.SetFlag(rfIncomplete, required ? 1 : 0);
+            obj->TrMrk = quint8(required ? (obj->TrMrk | 4) : (obj->TrMrk & ~4));
         }
-    }
+    });
     TVstNode *item = node->GetParent();
     if (TLsObj *sheet = OnlyPriceSheet(item)) {
         TVstNode *itemMain = MainNodeOf(item);
@@ -172,16 +178,8 @@ void TSethubiSheet::SetEstimatingLink(TVstNode *node, bool linked)
     if (!obj || obj->TrLvl != kMaterialLevel || obj->TrSekMrk == linked)
         return;
     obj->TrSekMrk = linked;
-    {
-        TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
-        rows->SelectIndex(0);
-        if (rows->FindKey({obj->TrNo})) {
-            rows->ReadRecord();
-            rows->Edit();
-            rows->SetFlagBoolean(kMaterialLinkFlag, linked);
-            rows->Post();
-        }
-    }
+    EditMaterialRow(obj->TrNo,
+                    [&](TTblTLW &rows) { rows.SetFlagBoolean(kMaterialLinkFlag, linked); });
     if (TLsObj *sheet = OnlyPriceSheet(node->GetParent()))
         NotifySheetChanged(node->GetParent(), sheet);
     Modified = true;

@@ -64,8 +64,9 @@ std::unique_ptr<TTrObj> TSethubiSheet::NewMaterialObj(const TTrObj &item, TTblTL
 TVstNode *TSethubiSheet::InsertMaterialNode(TVstNode *item, TVstNode *before, TTblTLW &rows)
 {
     auto obj = NewMaterialObj(*GetTrObj(item), rows);
-    TVstNode *node = before ? Tree.InsertNode(before, obj->TrNam, amInsertBefore, TVstData(obj.get()))
-                            : Tree.InsertNode(item, obj->TrNam, amAddChildLast, TVstData(obj.get()));
+    TVstNode *node = before
+                         ? Tree.InsertNode(before, obj->TrNam, amInsertBefore, TVstData(obj.get()))
+                         : Tree.InsertNode(item, obj->TrNam, amAddChildLast, TVstData(obj.get()));
     m_l6TrObjs.push_back(std::move(obj));
     return node;
 }
@@ -200,8 +201,9 @@ void TSethubiSheet::MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&f
             continue;
         }
         TVstNode *added =
-            sheetChild ? Tree.InsertNode(sheetChild, mainChild->Text(), amInsertBefore, TVstData(obj))
-                       : Tree.InsertNode(target, mainChild->Text(), amAddChildLast, TVstData(obj));
+            sheetChild
+                ? Tree.InsertNode(sheetChild, mainChild->Text(), amInsertBefore, TVstData(obj))
+                : Tree.InsertNode(target, mainChild->Text(), amAddChildLast, TVstData(obj));
         Tree.SetVisible(added, mainChild->Visible());
         if (!first)
             first = added;

@@ -331,6 +331,8 @@ private:
     TLsObj *OnlyPriceSheet(TVstNode *item) const;
     // The recalculation run of the main tree from MainNode (nullptr: the whole design).
     void RunRecalc(TVstNode *mainNode, int mode);
+    // Edits the TANSLISTDAT row No (its values read) with Change and posts it; false without it.
+    bool EditMaterialRow(qint32 no, const std::function<void(TTblTLW &)> &change);
     // The main window's sheet list shows MainNode's sheets again when it is the focused node.
     void ShowSheetsIfFocused(TVstNode *mainNode);
     // The row of a tree item or material node read again; the tables are opened for it.

@@ -278,7 +278,8 @@ TEST_P(SethubiCommandTest, PickingUpMaterialsAndItems)
     script->shown.clear();
     s->SetNodePickUp(s->SheetNodeOf(4, 6), false, false, 2);
     ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_EQ(script->shown[0].text, u"\"積込\"は更新された標準体系のため非選択にすることは出来ません。"_s);
+    EXPECT_EQ(script->shown[0].text,
+              u"\"積込\"は更新された標準体系のため非選択にすることは出来ません。"_s);
     EXPECT_EQ(TreeSign(6), 1);
     EXPECT_EQ(Obj(other).TrISlt, 1);
 }

@@ -149,7 +149,6 @@ protected:
     TVstNode *root = nullptr;
 };
 
-
 // Records what the sheet asks of its host.
 class FakeHost : public ISethubiHost
 {
@@ -183,6 +182,5 @@ QStringList Stored(std::unique_ptr<T> table, qint32 key, std::initializer_list<i
         out << table->GetString(f);
     return out;
 }
-
 
 } // namespace zqtest
