@@ -11,16 +11,6 @@
 
 namespace zq {
 
-namespace {
-
-struct TEditorPasteRule
-{
-    bool Allowed = false;
-    bool Convert = false;
-};
-
-// Items go beside items or under a 種別 only where item and place agree on having a group; where
-// they do not, an item without group may still move within its own 種別, and a copy is converted.
 TEditorPasteRule EditorPasteRule(const TTrObj &r, const TTrObj &t, bool cut)
 {
     TEditorPasteRule rule;
@@ -44,8 +34,6 @@ TEditorPasteRule EditorPasteRule(const TTrObj &r, const TTrObj &t, bool cut)
     }
     return rule;
 }
-
-} // namespace
 
 void TVstDisp::ClearClipboard()
 {

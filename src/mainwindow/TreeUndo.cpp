@@ -152,7 +152,15 @@ void TVstDisp::DeleteNode(TVstNode *node, bool allowUpdated, bool inEditor)
         select = Record(parent) ? parent : FirstNode();
     if (select == node)
         select = nullptr;
+    DeleteNodeNow(node, select, *mode);
+}
 
+void TVstDisp::DeleteNodeNow(TVstNode *node, TVstNode *select, int recalcMode)
+{
+    const TTrObj *r = Record(node);
+    if (!r)
+        return;
+    TVstNode *parent = node->GetParent();
     TDbTblTool tool(&m_db);
     tool.SetWorkNo(m_db.WorkId());
     tool.Formula = m_db.FormulaServices.get();
@@ -175,7 +183,7 @@ void TVstDisp::DeleteNode(TVstNode *node, bool allowUpdated, bool inEditor)
     if (select)
         UpdateParentFlagsWithTool(select, tool);
     m_db.Modified = true;
-    RecalcAfterEdit(parent, *mode, nullptr);
+    RecalcAfterEdit(parent, recalcMode, nullptr);
     if (select)
         SelectNode(select);
 }

@@ -63,6 +63,16 @@ TTrFontColor TrNodeFontColor(const TTrObj *obj, bool linked);
 // Whether the record has a sheet of Group; false without a sheet list.
 bool HasSheetGroup(const TTrObj &obj, int group);
 
+// The editors' level rule for R pasted onto T (moved when Cut): items go beside items or under a
+// 種別 only where item and place agree on having a group; where they do not, an item without
+// group may still move within its own 種別, and a copy is converted.
+struct TEditorPasteRule
+{
+    bool Allowed = false;
+    bool Convert = false;
+};
+TEditorPasteRule EditorPasteRule(const TTrObj &r, const TTrObj &t, bool cut);
+
 class TVstDisp : public IDesignTreeView,
                  public IWorkTree,
                  public IVstNodeTree,
@@ -198,6 +208,10 @@ public:
     // Asks, then marks the rows of Node's subtree deleted (one transaction) and takes it out of
     // the view, recording the deletion number.
     void DeleteNode(TVstNode *node, bool allowUpdated, bool inEditor);
+    // The deletion itself, asked for already: the rows of Node's subtree marked deleted, the
+    // node taken out, the flags above Select brought up to date, the recalculation of
+    // RecalcMode run from the parent and Select selected.
+    void DeleteNodeNow(TVstNode *node, TVstNode *select, int recalcMode);
     const std::vector<TTrUndoItem> &DeleteRecords() const { return m_deleteRecords; }
     void ClearDeleteRecords() { m_deleteRecords.clear(); }
     qint32 LastDeleteRecordNo() const

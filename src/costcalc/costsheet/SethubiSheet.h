@@ -244,6 +244,17 @@ public:
     TSBClipList ClipList;
     // Empties the main tree's clipboards and delete records, the cut marks and the own list.
     void ClearClipboards();
+    // 体系コピー / 体系切り取り / 体系貼り付け / 体系直下に複写 on the sheet tree's selection;
+    // refusals are warned of and change nothing.
+    void TreeCopy();
+    void TreeCut();
+    void TreePaste();
+    void TreeCopyUnder();
+    // Whether Source may be pasted onto Target (moved when Cut); a refusal is warned of.
+    bool CanPasteItem(TVstNode *source, TVstNode *target, bool cut) const;
+    // The sheet's tree below Node merged again, the main node's blank marks and sheet list
+    // refreshed and the rows rebuilt; the first node added (selected).
+    TVstNode *RereadFrom(TVstNode *node);
     // A 細別 gets a 代価表 and its root row when it has none; its 代価表 when it has one only.
     TLsObj *EnsureCostSheet(TVstNode *node);
     // Re-reads the fields of a 細別's existing material nodes from their rows.
@@ -259,6 +270,24 @@ public:
     // A material node copied before Target (a material node) or to the end of Target (a 細別);
     // Direct pastes right below the target without asking the level.
     void CopyMaterialRow(TVstNode *source, TVstNode *target, bool direct);
+
+    // Before a main-tree dialog adds or changes items at Node: its main node selected, the
+    // clipboards emptied; the main tree's node count (-1 without a main node).
+    int BeginItemEdit(TVstNode *node);
+    // After the dialog added items of AddedLevel at Node (5: material rows of a 細別): the
+    // branch read again when the main tree's count moved from CountBefore.
+    void ItemsAdded(TVstNode *node, int addedLevel, int countBefore);
+    // After a tree item was changed: levels 1 and 2 refresh their row, a 種別 or 細別 is read
+    // again from its parent.
+    void ItemChanged(TVstNode *node);
+    // LastZryObj to the defaults of a new material.
+    void ResetZryObj();
+    // LastZryObj filled from a material node's row for the material editor; false without it.
+    bool ReadMaterialEdit(TVstNode *node);
+    // The edited LastZryObj written into the material node's row, its node and its row record.
+    void WriteMaterialEdit(TVstNode *node);
+    // 体系削除 of the sheet tree's selection: refusals warned of, asked first.
+    void DeleteItems();
 
     // Picks a node up or drops it (with its subtree); AskSubtree asks before dropping the
     // items below. The recalculation of RecalcMode follows.
@@ -331,6 +360,11 @@ private:
     TLsObj *OnlyPriceSheet(TVstNode *item) const;
     // The recalculation run of the main tree from MainNode (nullptr: the whole design).
     void RunRecalc(TVstNode *mainNode, int mode);
+    // The node selected after a delete of the selection starting at First.
+    TVstNode *NodeToFocusAfterDelete(TVstNode *first) const;
+    void DeleteItem(TVstNode *node, TVstNode *focus);
+    // A tree item moved or copied onto Target through the main tree's editor channel.
+    void PasteTreeItem(TVstNode *source, TVstNode *target, bool cut);
     // Edits the TANSLISTDAT row No (its values read) with Change and posts it; false without it.
     bool EditMaterialRow(qint32 no, const std::function<void(TTblTLW &)> &change);
     // The main window's sheet list shows MainNode's sheets again when it is the focused node.

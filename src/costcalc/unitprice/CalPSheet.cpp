@@ -50,6 +50,32 @@ int OnOff(TMyFieldAccess &row, int flag)
     return row.GetFlag(flag) == 1 ? 1 : 0;
 }
 
+} // namespace
+
+void ReadZryFlags(TMyFieldAccess &row, TZryObj &sub)
+{
+    sub.SagyoFlag = row.GetFlag(tlfSagyo);
+    sub.DoshituFlag = row.GetFlag(tlfDoshitu);
+    sub.CyotatuFlag = row.GetFlag(tlfCyotatu);
+    sub.VolExistFlag = row.GetFlag(tlfVolExist);
+    sub.SansikiChkFlag = OnOff(row, tlfSansikiChk);
+    sub.SekRenkeiFlag = OnOff(row, tlfSekRenkei);
+    sub.ZairDist = row.GetFlag(tlfZairDist);
+}
+
+void WriteZryFlags(TMyFieldAccess &row, const TZryObj &sub)
+{
+    row.SetFlag(tlfSagyo, sub.SagyoFlag);
+    row.SetFlag(tlfDoshitu, sub.DoshituFlag);
+    row.SetFlag(tlfCyotatu, sub.CyotatuFlag);
+    row.SetFlag(tlfVolExist, sub.VolExistFlag);
+    row.SetFlag(tlfSansikiChk, sub.SansikiChkFlag);
+    row.SetFlag(tlfSekRenkei, sub.SekRenkeiFlag);
+    row.SetFlag(tlfZairDist, sub.ZairDist);
+}
+
+namespace {
+
 bool IsBlankText(const QString &text)
 {
     return TrimChars(text, kBlanks).isEmpty();
@@ -566,15 +592,9 @@ void TCalPSheet::ReadItemRow(TTblTLW &units, TSbtItem &item)
     ReadLsCnvMarume(item.LsCnvMarume, row.GetString(tlwCONVERTTBL));
 
     ReadItemMemo(item);
-    sub.SagyoFlag = row.GetFlag(tlfSagyo);
-    sub.DoshituFlag = row.GetFlag(tlfDoshitu);
-    sub.CyotatuFlag = row.GetFlag(tlfCyotatu);
-    sub.VolExistFlag = row.GetFlag(tlfVolExist);
+    ReadZryFlags(row, sub);
     sub.DoryoHenkaRitu = ReadKey(doc, kCalcBlock, QStringLiteral("%changerate"));
     sub.SiyoRitu = ReadKey(doc, kCalcBlock, QStringLiteral("%userate"));
-    sub.SansikiChkFlag = OnOff(row, tlfSansikiChk);
-    sub.SekRenkeiFlag = OnOff(row, tlfSekRenkei);
-    sub.ZairDist = row.GetFlag(tlfZairDist);
     item.ISlt = item.ISltOrg = quint8(row.GetSmallint(tlwSENTAKUSIGN));
     item.KonkVolExist = row.GetSmallint(tlwKONKVOLEXIST);
     item.ZenkVolExist = row.GetSmallint(tlwZENKVOLEXIST);
@@ -990,13 +1010,7 @@ void TCalPSheet::StoreItemRow(TCalPTables &tables, TSbtItem &item, qint16 level,
     row.SetFlag(tlfNeedsRecalc, 0);
     if (ClearSplitMarks)
         row.SetFlag(tlfUnsplittable, 0);
-    row.SetFlag(tlfSagyo, sub.SagyoFlag);
-    row.SetFlag(tlfDoshitu, sub.DoshituFlag);
-    row.SetFlag(tlfCyotatu, sub.CyotatuFlag);
-    row.SetFlag(tlfVolExist, sub.VolExistFlag);
-    row.SetFlag(tlfSansikiChk, sub.SansikiChkFlag);
-    row.SetFlag(tlfSekRenkei, sub.SekRenkeiFlag);
-    row.SetFlag(tlfZairDist, sub.ZairDist);
+    WriteZryFlags(row, sub);
     WriteItemMemo(item, item.Node && item.Node->ChildCount() > 0);
     row.SetFloat(tlwMSTTANKA, sub.msttnk);
     row.SetString(tlwCHIKUKENCODE, sub.mstken);

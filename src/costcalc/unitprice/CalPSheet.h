@@ -20,6 +20,7 @@ class TTblTLW;
 class TTblYLW;
 class TDbZQ;
 class TMstLstTRM;
+class TMyFieldAccess;
 class TRecMME;
 } // namespace zq
 
@@ -64,6 +65,11 @@ inline constexpr qint32 kZairCondition = 9;
 inline constexpr qint16 kTopItemLevel = 6;
 
 // What the sheet keeps of its project (ATTRIBUTEDAT and the master dates).
+// The material flags of a TANSLISTDAT row (flags 22-24 and 26-29) read into and written from a
+// material record.
+void ReadZryFlags(TMyFieldAccess &row, TZryObj &sub);
+void WriteZryFlags(TMyFieldAccess &row, const TZryObj &sub);
+
 struct TCalPProject
 {
     QString GyomuKubn;

@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         SethubiSheetTest::SetUp();
+        db.FormulaServices = std::make_unique<TFormulaServices>();
         disp.SetRecalcRunner(&recalc);
         l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
     }
@@ -418,6 +419,242 @@ TEST_P(SethubiCommandTest, NewCalculationRowTakesTheMasterItemRounding)
     ReadLsMarumeGZ(*calc, stored, t->GetString(clwCALCLISTMARUME));
     EXPECT_EQ(stored.G.Kind, 2);
     EXPECT_EQ(stored.G.Digits, 1);
+}
+
+TEST_P(SethubiCommandTest, CopyTakesTreeOrderAndCutOnlyOneMovableItem)
+{
+    MessageScript script;
+    Node(l3, 5, 4, u"掘削"_s);
+    Node(l3, 6, 4, u"積込"_s);
+    Obj(Node(l3, 7, 4, u"運搬"_s)).TrLock = true;
+    auto s = Load();
+    const auto entries = [&] {
+        QStringList out;
+        for (const TSBClipEntry &e : s->ClipList)
+            out << u"%1:%2%3"_s.arg(e.Level).arg(e.TreeNo).arg(e.Cut ? u"c"_s : QString());
+        return out;
+    };
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 7), s->SheetNodeOf(4, 5)}, true, false);
+    s->TreeCut(); // several: nothing
+    EXPECT_TRUE(s->ClipList.empty());
+    s->TreeCopy();
+    EXPECT_EQ(entries(), (QStringList{u"4:5"_s, u"4:7"_s}));
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 7)}, true, false);
+    s->TreeCut();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"\"運搬\"は更新済みのため切り取りすることは出来ません。"_s);
+    EXPECT_EQ(entries().size(), 2) << "a refusal keeps the clipboard";
+    s->Tree.SelectNodes({s->SheetNodeOf(3, 4)}, true, false);
+    s->TreeCut();
+    EXPECT_EQ(entries(), QStringList{u"3:4c"_s});
+    EXPECT_TRUE(s->SheetNodeOf(4, 6)->Ghosted());
+    // An indirect-cost standard 種別 is not copied.
+    Obj(l3).TrSyukei.Kind = 2;
+    s->TreeCopy();
+    EXPECT_EQ(script->shown.back().text,
+              u"\"掘削工\"は間接費の標準体系のため複写することは出来ません。"_s);
+    EXPECT_EQ(entries(), QStringList{u"3:4c"_s});
+    s->ClearClipboards();
+    EXPECT_FALSE(s->SheetNodeOf(4, 6)->Ghosted());
+}
+
+TEST_P(SethubiCommandTest, PasteRuleOfItemsAndMaterials)
+{
+    MessageScript script;
+    TVstNode *l2 = l3->GetParent();
+    TVstNode *kind = Node(l2, 8, 3, u"盛土工"_s);
+    Node(l3, 5, 4, u"掘削"_s);
+    Obj(Node(kind, 9, 4, u"路体盛土"_s)).TrGrp = 0x40000;
+    auto s = Load();
+    TVstNode *dig = s->SheetNodeOf(4, 5);
+    TVstNode *fill = s->SheetNodeOf(4, 9);
+    // A 細別 without class moves only within its own 種別; copied anywhere.
+    EXPECT_FALSE(s->CanPasteItem(dig, fill, true));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              u"\"%1\" は \"%2\" に移動する事は出来ません。"_s.arg(dig->Text(), fill->Text()));
+    EXPECT_TRUE(s->CanPasteItem(dig, fill, false));
+    EXPECT_TRUE(s->CanPasteItem(dig, s->SheetNodeOf(3, 4), false));
+    EXPECT_FALSE(s->CanPasteItem(dig, dig, true)) << "onto itself";
+    EXPECT_FALSE(s->CanPasteItem(dig, s->SheetNodeOf(2, 3), false)) << "two levels up";
+    EXPECT_EQ(script->shown.back().text, u"\"%1\" は \"%2\" にコピーする事は出来ません。"_s.arg(
+                                             dig->Text(), s->SheetNodeOf(2, 3)->Text()));
+}
+
+TEST_P(SethubiCommandTest, PastedItemsComeIntoTheSheetAndTheClipboardEmpties)
+{
+    MessageScript script;
+    TVstNode *l2 = l3->GetParent();
+    TVstNode *kind = Node(l2, 8, 3, u"盛土工"_s);
+    TVstNode *dig = Node(l3, 5, 4, u"掘削"_s);
+    TVstNode *fill = Node(kind, 9, 4, u"路体盛土"_s);
+    for (TVstNode *item : {dig, fill}) {
+        TLsObj &p = Sheet(item, skPriceBreakdown);
+        const qint32 base = GetTrObj(item)->TrNo * 10;
+        MaterialRow(p, {base, 0, QString(), QString()});
+        MaterialRow(p, {base + 1, 6, u"軽油"_s, QString()});
+    }
+    auto s = Load();
+    s->MaterialsShown = true;
+    // A 細別 copied under the other 種別.
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5)}, true, false);
+    s->TreeCopy();
+    s->Tree.SelectNodes({s->SheetNodeOf(3, 8)}, true, false);
+    s->TreePaste();
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 8)).size(), 2);
+    EXPECT_EQ(l3->ChildCount(), 1);
+    EXPECT_EQ(kind->ChildCount(), 2);
+    EXPECT_TRUE(s->ClipList.empty());
+    EXPECT_EQ(RowNames(*s).filter(u"4:"_s).size(), 3);
+    const int total = s->Tree.GetTotalCount();
+    s->TreePaste(); // nothing left to paste
+    EXPECT_EQ(s->Tree.GetTotalCount(), total);
+
+    // A cut material passes the rule onto another 細別 but is not moved there; copied, it is.
+    s->Tree.SelectNodes({s->SheetNodeOf(kMaterialLevel, 51)}, true, false);
+    s->TreeCut();
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 9)}, true, false);
+    s->TreePaste();
+    EXPECT_EQ(script->shown.back().text.right(13), u"に移動する事は出来ません。"_s);
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 9)), QStringList{u"軽油"_s});
+    s->Tree.SelectNodes({s->SheetNodeOf(kMaterialLevel, 51)}, true, false);
+    s->TreeCopy();
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 9)}, true, false);
+    s->TreePaste();
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 9)), (QStringList{u"軽油"_s, u"軽油"_s}));
+
+    // A 細別 copied right below itself.
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 9)}, true, false);
+    s->TreeCopyUnder();
+    EXPECT_EQ(kind->ChildCount(), 3);
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 8)).size(), 3);
+}
+
+TEST_P(SethubiCommandTest, DeletingItemsAsksAndRefusesStandardOnes)
+{
+    MessageScript script;
+    Node(l3, 5, 4, u"掘削"_s);
+    Node(l3, 6, 4, u"積込"_s);
+    Obj(Node(l3, 7, 4, u"運搬"_s)).TrStd = 1;
+    Node(l3, 8, 4, u"残土"_s);
+    auto s = Load();
+    const auto deleted = [&](qint32 no) {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        return t->FindKey({no}) && (t->ReadRecord(), t->GetInteger(trwDELCOUNT) != 0);
+    };
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5), s->SheetNodeOf(4, 6), s->SheetNodeOf(4, 7)}, true,
+                        false);
+    s->DeleteItems();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"\"運搬\"は標準体系のため削除することは出来ません。"_s);
+    EXPECT_EQ(l3->ChildCount(), 4);
+
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5), s->SheetNodeOf(4, 6)}, true, false);
+    script->answers = {MsgAnswer::No};
+    s->DeleteItems();
+    EXPECT_EQ(script->shown.back().text, u"選択されている体系を削除してもよろしいですか？"_s);
+    EXPECT_FALSE(deleted(5));
+    script->answers = {MsgAnswer::Yes};
+    s->DeleteItems();
+    EXPECT_TRUE(deleted(5));
+    EXPECT_TRUE(deleted(6));
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 4)), (QStringList{u"運搬"_s, u"残土"_s}));
+    EXPECT_EQ(l3->ChildCount(), 2);
+    EXPECT_FALSE(RowNames(*s).contains(u"4:掘削"_s));
+    EXPECT_EQ(s->Tree.GetFirstSelected(), s->SheetNodeOf(4, 7)) << "the next sibling left";
+    EXPECT_EQ(disp.DeleteRecords().size(), 2u);
+}
+
+TEST_P(SethubiCommandTest, DeletingAMaterialAsksOnlyWhetherToDelete)
+{
+    MessageScript script;
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    MaterialRow(p, {3, 6, u"火薬"_s, QString()});
+    EditRow<TTblTLW>(2, [](TTblTLW &t) { t.SetFlag(rfLock, 1); });
+    auto s = Load();
+    TVstNode *oil = s->SheetNodeOf(kMaterialLevel, 2);
+    ASSERT_TRUE(GetTrObj(oil)->TrLock);
+    s->Tree.SelectNodes({oil}, true, false);
+    script->answers = {MsgAnswer::Yes};
+    s->DeleteItems();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"軽油を削除してもよろしいですか？"_s);
+    EXPECT_EQ(PriceRows(p), (QStringList{u"root"_s, u"6:火薬"_s}));
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 5)), QStringList{u"火薬"_s});
+    EXPECT_EQ(s->Tree.GetFirstSelected(), s->SheetNodeOf(kMaterialLevel, 3));
+}
+
+TEST_P(SethubiCommandTest, MaterialRowEditedInItsRow)
+{
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s,
+                    Memo({{u"%blcalc/%zcd"_s, u"Z01"_s},
+                          {u"%blcalc/%unt"_s, u"L"_s},
+                          {u"%blst_data/%kikaih1"_s, u"2"_s}})});
+    auto s = Load(cmSummary);
+    s->ShowMaterialNodes(nullptr, true, false);
+    s->RebuildRows(0);
+    TVstNode *oil = s->SheetNodeOf(kMaterialLevel, 2);
+    ASSERT_TRUE(s->ReadMaterialEdit(oil));
+    EXPECT_EQ(s->LastZryObj.Code, u"Z01"_s);
+    EXPECT_EQ(s->LastZryObj.Tani, u"L"_s);
+    EXPECT_EQ(s->LastZryObj.KikaiHosei01, u"2"_s);
+    s->LastZryObj.Name = u"軽油（免税）"_s;
+    s->LastZryObj.Tani = u" kL "_s;
+    s->LastZryObj.KikaiHosei01.clear();
+    s->LastZryObj.SekRenkeiFlag = 0;
+    s->WriteMaterialEdit(oil);
+    auto t = WorkTable<TTblTLW>(db);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({2}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetString(tlwTANSLISTNAME), u"軽油（免税）"_s);
+    EXPECT_EQ(t->GetString(tlwZAIRCODE), u"Z01"_s);
+    EXPECT_FALSE(t->GetFlagBoolean(kMaterialLinkFlag));
+    TXMLTag doc;
+    doc.SetTagText(t->GetString(tlwTANSLISTSANSIKI));
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {u"%blcalc"_s}), u"%unt"_s), u"kL"_s);
+    EXPECT_EQ(doc.FindNode(doc.FindRoot(), {u"%blst_data"_s, u"%kikaih1"_s}), nullptr);
+    EXPECT_EQ(RowNamed(*s, u"軽油（免税）"_s).SbTani, u"kL"_s);
+    EXPECT_EQ(GetTrObj(oil)->TrNam, u"軽油（免税）"_s);
+    s->ResetZryObj();
+    EXPECT_TRUE(s->LastZryObj.Name.isEmpty());
+    EXPECT_EQ(s->LastZryObj.SekRenkeiFlag, 1);
+}
+
+TEST_P(SethubiCommandTest, ChangedAndAddedItemsReadAgain)
+{
+    TVstNode *l2 = l3->GetParent();
+    Node(l3, 5, 4, u"掘削"_s);
+    auto s = Load();
+    TVstNode *kind = s->SheetNodeOf(3, 4);
+    const int before = s->BeginItemEdit(kind);
+    EXPECT_EQ(before, main.GetTotalCount());
+    s->ItemsAdded(kind, 4, before); // the dialog added nothing
+    EXPECT_EQ(s->Tree.GetTotalCount(), 5);
+    Node(l3, 6, 4, u"積込"_s);
+    s->ItemsAdded(kind, 4, before);
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 4)), (QStringList{u"掘削"_s, u"積込"_s}));
+    EXPECT_EQ(GetTrObj(s->Tree.GetFirstSelected())->TrNo, 6);
+    // A 種別 added beside 掘削工 is read from its parent.
+    Node(l2, 7, 3, u"盛土工"_s);
+    s->ItemsAdded(s->SheetNodeOf(3, 4), 3, before + 1);
+    EXPECT_EQ(Children(s->SheetNodeOf(2, 3)), (QStringList{u"掘削工"_s, u"盛土工"_s}));
+    // A changed 種別 is rebuilt with its branch; a changed 工種 keeps its node.
+    Obj(l3).TrNam = u"掘削工(変更)"_s;
+    s->ItemChanged(s->SheetNodeOf(3, 4));
+    EXPECT_EQ(Children(s->SheetNodeOf(2, 3)).first(), u"掘削工(変更)"_s);
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 4)).size(), 2);
+    TVstNode *work = s->SheetNodeOf(2, 3);
+    s->ItemChanged(work);
+    EXPECT_EQ(s->SheetNodeOf(2, 3), work);
+    EXPECT_EQ(RowNames(*s).size(), 6);
 }
 
 ZQ_DB_TEST_SUITE(SethubiCommandTest);

@@ -34,6 +34,7 @@ protected:
         auto obj = NewTrObj(level);
         obj->TrNo = no;
         obj->TrNam = name;
+        obj->TrPNo = parent ? GetTrObj(parent)->TrNo : 0;
         obj->TrISlt = 1;
         obj->TrSryInp = true;
         auto t = WorkTable<TTblTRW>(db);
