@@ -210,22 +210,12 @@ bool TSethubiSheet::RecalcFrom(TVstNode *node, bool ask, const TTrObj *focusObj,
         const auto clear = qScopeGuard([] { ForceModuleRebuild = ForceNameRefresh = 0; });
         RunRecalc(whole ? nullptr : mainNode, 1);
     }
-    const bool expanded = node->Expanded();
-    const bool visible = node->Visible();
-    RemoveRowsBelow(node);
-    RemoveChildNodes(node);
-    if (obj->TrLvl == 4)
-        SyncMaterialNodes(node);
-    else
-        SyncBranch(node);
-    Tree.SetExpanded(node, expanded);
-    Tree.SetVisible(node, visible);
+    RebuildItemBranch(node);
     for (TVstNode *n = Tree.GetFirst(); n && focusObj; n = n->GetNext())
         if (GetTrObj(n) == focusObj) {
             Tree.SelectNodes({n}, true, false);
             break;
         }
-    ShowMaterialNodes(node, MaterialsShown, true);
     RefreshRowOpen(node);
     RebuildRows(0);
     Modified = true;

@@ -48,6 +48,15 @@ struct TSBClipEntry
 };
 using TSBClipList = std::vector<TSBClipEntry>;
 
+// What the 代価表 editor reported when it closed.
+struct TPriceSheetResult
+{
+    bool Modified = false;
+    bool NeedsRecalc = false;
+    bool VariablesChanged = false;
+    bool VariablesRemoved = false;
+};
+
 // An item of the 一般計算書 submenu: the sheet's caption, its index in the 種別's sheet list (-1
 // for the disabled "(なし)"), and whether the 細別 has no quantity in it yet.
 struct TCalcSheetMenuItem
@@ -307,6 +316,28 @@ public:
     // is recalculated and read again, keeping Node selected.
     void CalcSheetEdited(TVstNode *node);
 
+    // ---- 代価表 and cost settings commands (the window runs the editors and dialogs)
+    // The 代価表 to open for a 細別 or a material node (made when the 細別 has none; nullptr
+    // without a unique one); StartItem the material row to show, -1 for none.
+    TLsObj *PriceSheetToOpen(TVstNode *node, qint32 &startItem);
+    // After the 代価表 editor closed: when modified, the recalculation it asks for, then the
+    // 細別's material nodes and every row read again.
+    void PriceSheetEdited(TVstNode *node, TLsObj &sheet, const TPriceSheetResult &result);
+    // 代価表単価転記 (rough-cost view only): a picked-up 細別's 代価表 unit price becomes its
+    // hand-entered one. Of one 細別; below Node or (nullptr) of every 細別 after a question; the
+    // count of 細別 transcribed.
+    bool TranscribePrice(TVstNode *node);
+    int TranscribePrices(TVstNode *node);
+    // After the calculation conditions of Node were set: its branch recalculated and re-read.
+    void ConditionsChanged(TVstNode *node);
+    // After the overhead settings were stored (the manual rates in the track-work edition).
+    void OverheadSettingsChanged();
+    // After the batch update of date and district: the whole design recalculated with the
+    // master prices taken afresh and the sheet's tree rebuilt.
+    void BatchUpdated();
+    // RefreshMaterialNodes and RefreshRow of every node from From up to To (nullptr: the end).
+    void RereadRows(TVstNode *from, TVstNode *to);
+
     // ---- row records and material records
     TSBObj *NewSbObj();
     void FreeSbObj(TSBObj *obj);
@@ -363,6 +394,9 @@ private:
     // The node selected after a delete of the selection starting at First.
     TVstNode *NodeToFocusAfterDelete(TVstNode *first) const;
     void DeleteItem(TVstNode *node, TVstNode *focus);
+    // Node's subtree removed and built again from the main tree or its 代価表, keeping its
+    // expanded and visible states.
+    void RebuildItemBranch(TVstNode *node);
     // A tree item moved or copied onto Target through the main tree's editor channel.
     void PasteTreeItem(TVstNode *source, TVstNode *target, bool cut);
     // Edits the TANSLISTDAT row No (its values read) with Change and posts it; false without it.

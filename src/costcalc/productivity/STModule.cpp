@@ -33,6 +33,7 @@ using calcsheets::TSbtItem;
 
 quint8 ForceModuleRebuild = 0;
 quint8 ForceNameRefresh = 0;
+quint8 PriceRefreshRecalc = 0;
 
 namespace {
 

@@ -41,6 +41,9 @@ extern quint8 ForceModuleRebuild;
 // Set while a recalculation runs with Shift and Ctrl held: the unit-price sheets it opens take
 // their items' names, 規格 and units from the names master again.
 extern quint8 ForceNameRefresh;
+// Set while the recalculation after a batch update of date and district runs: the unit-price
+// sheets it opens take their master prices afresh.
+extern quint8 PriceRefreshRecalc;
 class TForceModuleRebuild
 {
 public:

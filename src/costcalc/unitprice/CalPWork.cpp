@@ -97,6 +97,7 @@ TCalPWork::TCalPWork(TDbZQ &db, const TLsObj &sheet, bool trackWork)
     Model.Reselect = db.ReCalcRunning && GlobalSettings.RenkeiTrSelect && db.ReCalcSelect;
     Model.ReselectTypedOnly = GlobalSettings.RenkeiSlctTypCP;
     Model.NameRefresh = ForceNameRefresh != 0;
+    Model.PriceRefresh = PriceRefreshRecalc != 0;
     Price.TrackWork = trackWork;
     ConnectCalPServices(db, Price, Clipboard, Services);
     Services.Save = [this] { Save(); };

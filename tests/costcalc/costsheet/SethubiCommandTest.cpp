@@ -14,7 +14,7 @@ namespace zqtest {
 namespace {
 
 // Records the recalculation runs the sheet starts: node number (0 the whole design), mode and
-// whether the productivity modules were to be rebuilt.
+// the program-wide switches set (1 module rebuild, 2 name refresh, 4 master price refresh).
 class FakeRecalc : public IRecalcRunner
 {
 public:
@@ -23,7 +23,7 @@ public:
     {
         runs << u"%1 %2 %3"_s.arg(node ? GetTrObj(node)->TrNo : 0)
                     .arg(mode)
-                    .arg(ForceModuleRebuild + ForceNameRefresh);
+                    .arg(ForceModuleRebuild + 2 * ForceNameRefresh + 4 * PriceRefreshRecalc);
         return true;
     }
 };
@@ -332,7 +332,7 @@ TEST_P(SethubiCommandTest, RecalculationOfABranchRereadsIt)
     script->shown.clear();
     script->answers = {MsgAnswer::Yes};
     EXPECT_TRUE(s->RecalcFrom(kind, true, GetTrObj(kind), true, true));
-    EXPECT_EQ(recalc.runs, QStringList{u"4 1 2"_s}) << "Shift and Ctrl set both switches";
+    EXPECT_EQ(recalc.runs, QStringList{u"4 1 3"_s}) << "Shift and Ctrl set both switches";
     EXPECT_EQ(ForceModuleRebuild + ForceNameRefresh, 0);
     ASSERT_EQ(script->shown.size(), 2u);
     EXPECT_EQ(script->shown[1].text, u"再計算が完了しました。"_s);
@@ -655,6 +655,89 @@ TEST_P(SethubiCommandTest, ChangedAndAddedItemsReadAgain)
     s->ItemChanged(work);
     EXPECT_EQ(s->SheetNodeOf(2, 3), work);
     EXPECT_EQ(RowNames(*s).size(), 6);
+}
+
+TEST_P(SethubiCommandTest, PriceSheetEditedRereadsTheItemAndItsMaterials)
+{
+    MessageScript script;
+    TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
+    TLsObj &p = Sheet(item, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    auto s = Load();
+    s->MaterialsShown = true;
+    qint32 start = 0;
+    EXPECT_EQ(s->PriceSheetToOpen(s->SheetNodeOf(kMaterialLevel, 2), start), &p);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(s->PriceSheetToOpen(s->SheetNodeOf(4, 5), start), &p);
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(s->PriceSheetToOpen(s->SheetNodeOf(3, 4), start), nullptr);
+
+    // The editor added a material and changed the other's name.
+    MaterialRow(p, {3, 6, u"火薬"_s, QString()});
+    EditRow<TTblTLW>(2, [](TTblTLW &t) { t.SetString(tlwTANSLISTNAME, u"灯油"_s); });
+    s->PriceSheetEdited(s->SheetNodeOf(4, 5), p, {});
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 5)), QStringList{u"軽油"_s}) << "unchanged: not read";
+    s->PriceSheetEdited(s->SheetNodeOf(4, 5), p, {true, true, true, true});
+    EXPECT_EQ(Children(s->SheetNodeOf(4, 5)), (QStringList{u"灯油"_s, u"火薬"_s}));
+    EXPECT_EQ(RowNames(*s).filter(u"5:"_s), (QStringList{u"5:灯油"_s, u"5:火薬"_s}));
+    EXPECT_EQ(recalc.runs, (QStringList{u"5 6 0"_s, u"1 9 0"_s}));
+    EXPECT_EQ(s->Tree.GetFirstSelected(), s->SheetNodeOf(4, 5));
+}
+
+TEST_P(SethubiCommandTest, TranscriptionTakesThePriceSheetPricesInTheRoughCostView)
+{
+    MessageScript script;
+    const QString totals =
+        Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, u"1234"_s}});
+    for (qint32 no : {5, 6}) {
+        TLsObj &p = Sheet(Node(l3, no, 4, u"細別%1"_s.arg(no), 2), skPriceBreakdown);
+        MaterialRow(p, {no * 10, 0, QString(), totals});
+    }
+    {
+        auto s = Load(cmPublicWorks);
+        EXPECT_EQ(s->TranscribePrices(nullptr), 0) << "the rough-cost view only";
+        EXPECT_TRUE(script->shown.empty());
+    }
+    Obj(l3->GetLastChild()).TrISlt = 0;
+    auto s = Load(cmRoughCost);
+    script->answers = {MsgAnswer::No};
+    EXPECT_EQ(s->TranscribePrices(nullptr), 0);
+    EXPECT_EQ(script->shown.back().text, u"全ての細別を転記します。\r\nよろしいですか？"_s);
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_EQ(s->TranscribePrices(nullptr), 1);
+    const TSBObj &o = RowNamed(*s, u"細別5"_s);
+    EXPECT_EQ(o.SbGenkTanka, o.SbTanka);
+    EXPECT_FALSE(o.SbTanka.isEmpty());
+    auto t = WorkTable<TTblTRW>(db);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({5}));
+    t->ReadRecord();
+    TXMLTag doc;
+    doc.SetTagText(t->GetString(trwTREESANSIKI));
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {u"%blgenk"_s}), u"%tnk"_s), o.SbTanka);
+    script->answers = {MsgAnswer::Yes};
+    EXPECT_EQ(s->TranscribePrices(s->SheetNodeOf(3, 4)), 1) << "below a picked-up 種別";
+    EXPECT_EQ(script->shown.back().text,
+              u"掘削工の配下の細別を全て転記します。\r\nよろしいですか？"_s);
+}
+
+TEST_P(SethubiCommandTest, SettingsCommandsRecalculateAndReread)
+{
+    MessageScript script;
+    Node(l3, 5, 4, u"掘削"_s, 2);
+    auto s = Load(cmTrackWork);
+    EXPECT_EQ(RowNamed(*s, u"掘削"_s).SbKonkNum, u"2"_s);
+    EditRow<TTblTRW>(5, [](TTblTRW &t) { t.SetFloat(trwKONKCALCNUM, 7); });
+    s->ConditionsChanged(s->SheetNodeOf(3, 4));
+    EXPECT_EQ(RowNamed(*s, u"掘削"_s).SbKonkNum, u"7"_s);
+    s->OverheadSettingsChanged();
+    EXPECT_EQ(recalc.runs, (QStringList{u"4 9 0"_s, u"1 9 0"_s}));
+    s->BatchUpdated();
+    EXPECT_EQ(recalc.runs.last(), u"0 1 4"_s) << "master prices taken afresh";
+    EXPECT_EQ(PriceRefreshRecalc, 0);
+    EXPECT_EQ(RowNames(*s).size(), 4);
+    EXPECT_EQ(s->Tree.GetTotalCount(), 5);
 }
 
 ZQ_DB_TEST_SUITE(SethubiCommandTest);
