@@ -16,8 +16,8 @@ namespace {
 
 bool Confirmed(const QString &text)
 {
-    return Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), text,
-                           MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+    return Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), text, MsgButtons::YesNo,
+                           MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 } // namespace

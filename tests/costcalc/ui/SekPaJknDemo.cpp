@@ -3,7 +3,9 @@
 // argument sets the font size (not a test).
 #include "DemoFolder.h"
 #include "controls/VstNodes.h"
+#include "controls/ui/EditUpDown.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
+#include "costcalc/ui/FrmSekPaSkh.h"
 #include "costcalc/ui/FrmSekSekouSch.h"
 #include "database/DbZQ.h"
 #include "foundation/XMLTag.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 
 namespace {
 
@@ -81,6 +84,22 @@ int main(int argc, char **argv)
         dialog.Setup(list);
         dialog.show();
         zqtest::SaveGrab(dialog, folder, QStringLiteral("shift-schedule.png"));
+    }
+    {
+        zq::TFrmSekPaSkh dialog(db, nullptr);
+        const QStringList names = {QStringLiteral("１. 共通仮設費"),
+                                   QStringLiteral("２. 現場管理費"),
+                                   QStringLiteral("３. 一般管理費等")};
+        const QStringList rates = {QStringLiteral("12.50"), QStringLiteral("100.00"),
+                                   QStringLiteral("0.00")};
+        for (int i = 0; i < 3; ++i)
+            dialog.LblSkhName[size_t(i)]->setText(names[i]);
+        dialog.EudSkhRitsuKyotsu->SetText(rates[0]);
+        dialog.EudSkhRitsuGenba->SetText(rates[1]);
+        dialog.EudSkhRitsuIppan->SetText(rates[2]);
+        dialog.resize(dialog.minimumSize());
+        dialog.show();
+        zqtest::SaveGrab(dialog, folder, QStringLiteral("overhead-rates.png"));
     }
     return 0;
 }
