@@ -25,6 +25,7 @@ class TMstLstTRM;
 class TTblCLW;
 class TTblTLW;
 class TVstDisp;
+struct TMarumeTarget;
 } // namespace zq
 
 namespace zq::costsheet {
@@ -56,6 +57,11 @@ struct TPriceSheetResult
     bool VariablesChanged = false;
     bool VariablesRemoved = false;
 };
+
+// The level rounding dialog over the items' buffered rows and records (edited in place); false
+// when it was cancelled.
+using TRoundingEdit =
+    std::function<bool(const TLsObj &sheet, const std::vector<TMarumeTarget> &items)>;
 
 // An item of the 一般計算書 submenu: the sheet's caption, its index in the 種別's sheet list (-1
 // for the disabled "(なし)"), and whether the 細別 has no quantity in it yet.
@@ -315,6 +321,11 @@ public:
     // After the 一般計算書 of Tag (an index of the 種別's sheet list) was edited: the 種別's branch
     // is recalculated and read again, keeping Node selected.
     void CalcSheetEdited(TVstNode *node);
+
+    // 丸め設定 of the selected 細別 (one level, the design having one 元設計数量総括表): Edit
+    // runs the dialog; the changed TREEDAT columns are written, the parents recalculated and
+    // the rows read again. False when the command does not apply or was cancelled.
+    bool EditItemRounding(const TRoundingEdit &edit);
 
     // ---- 代価表 and cost settings commands (the window runs the editors and dialogs)
     // The 代価表 to open for a 細別 or a material node (made when the 細別 has none; nullptr

@@ -70,7 +70,8 @@ TFrmSekPaSkh::TFrmSekPaSkh(TDbZQ &db, QWidget *owner)
     EudSkhRitsuIppan = fields[2];
     layout->addLayout(grid);
     layout->addStretch(1);
-    layout->addLayout(ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("設　定")));
+    layout->addLayout(
+        ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("設　定")));
     connect(BtnOK, &QPushButton::clicked, this, &TFrmSekPaSkh::BtnOKClick);
     // Never smaller than 400 x 200, nor than a larger font needs.
     setMinimumSize(QSize(400, 200).expandedTo(layout->minimumSize()));

@@ -8,6 +8,7 @@
 #include "database/SampleMasters.h"
 #include "database/TreeMaster.h"
 #include "foundation/SheetKinds.h"
+#include "mainwindow/MarumeMs.h"
 
 namespace zqtest {
 
@@ -738,6 +739,62 @@ TEST_P(SethubiCommandTest, SettingsCommandsRecalculateAndReread)
     EXPECT_EQ(PriceRefreshRecalc, 0);
     EXPECT_EQ(RowNames(*s).size(), 4);
     EXPECT_EQ(s->Tree.GetTotalCount(), 5);
+}
+
+TEST_P(SethubiCommandTest, RoundingOfSelectedItemsWritesWhatTheDialogChanged)
+{
+    MessageScript script;
+    TVstNode *a = Node(l3, 5, 4, u"掘削"_s);
+    TVstNode *b = Node(l3, 6, 4, u"積込"_s);
+    TLsObj &p = Sheet(a, skPriceBreakdown);
+    MaterialRow(p, {1, 0, QString(), QString()});
+    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    auto s = Load();
+    const auto rule = [&](qint32 no) {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        EXPECT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        TMarume m;
+        InitMarume(0x221000, m);
+        ReadTrMarume(GetTrObj(no == 5 ? a : b), m, t->GetString(trwTREEMARUME));
+        return u"%1/%2/%3"_s.arg(m.A.Kind).arg(m.A.Digits).arg(t->GetFlag(trfRoundingChanged));
+    };
+    int shown = 0;
+    // The dialog as the level rounding run drives it, the user choosing Rule for target 1.
+    const auto dialog = [&](std::optional<TMarumeRule> choice) {
+        return [&, choice](const TLsObj &sheet, const std::vector<TMarumeTarget> &items) {
+            ++shown;
+            EXPECT_EQ(items.size(), 2u);
+            TMarumeMsRun run(sheet, items);
+            return run
+                .Run([&](TMarumeMs &form) {
+                    if (choice)
+                        form.V.Rules[mcArd] = *choice;
+                    return form.Ok();
+                })
+                .has_value();
+        };
+    };
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5), s->SheetNodeOf(kMaterialLevel, 2)}, true, false);
+    EXPECT_FALSE(s->EditItemRounding(dialog(TMarumeRule{2, 1}))) << "two levels";
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5), s->SheetNodeOf(4, 6)}, true, false);
+    EXPECT_FALSE(s->EditItemRounding(dialog(TMarumeRule{2, 1}))) << "no 元設計数量総括表";
+    EXPECT_EQ(shown, 0);
+
+    Sheet(root, 0x221000);
+    const QString untouched = rule(5);
+    EXPECT_FALSE(s->EditItemRounding([&](const TLsObj &, const std::vector<TMarumeTarget> &) {
+        return false;
+    })) << "cancelled";
+    EXPECT_TRUE(s->EditItemRounding(dialog(std::nullopt)));
+    EXPECT_EQ(rule(5), untouched) << "OK without a change writes nothing";
+    EXPECT_TRUE(recalc.runs.isEmpty());
+    EXPECT_TRUE(s->EditItemRounding(dialog(TMarumeRule{2, 1})));
+    EXPECT_EQ(rule(5), u"2/1/1"_s);
+    EXPECT_EQ(rule(6), u"2/1/1"_s);
+    EXPECT_EQ(recalc.runs, QStringList{u"4 1 0"_s}) << "their one parent, once";
+    EXPECT_EQ(shown, 2);
 }
 
 ZQ_DB_TEST_SUITE(SethubiCommandTest);
