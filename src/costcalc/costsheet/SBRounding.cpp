@@ -1,11 +1,14 @@
 // 丸め設定 of the cost build-up sheet's selected 細別: their TREEDAT roundings gathered for the
 // level rounding dialog (run by the window), the changed ones written back and the rows read
 // again.
+#include "calcsheets/MarumeLs.h"
 #include "controls/TrNodeRules.h"
 #include "costcalc/costsheet/SethubiSheet.h"
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/MyMem.h"
 #include "database/RowBuffers.h"
+#include "foundation/SheetKinds.h"
 #include "mainwindow/MarumeMs.h"
 #include "mainwindow/VstDisp.h"
 
@@ -144,6 +147,202 @@ bool TSethubiSheet::EditItemRounding(const TRoundingEdit &edit)
             RefreshRow(n);
             for (TVstNode *c = n->GetFirstChild(); c; c = c->GetNextSibling())
                 RefreshRow(c);
+        }
+    }
+    ClearClipboards();
+    RebuildOverheadRows();
+    Modified = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- material nodes
+
+namespace {
+
+// One selected material node: the rows of its 細別, its own and its 代価表's, and its records.
+struct TMaterialRounding
+{
+    TVstNode *Node = nullptr;
+    TMemTRW TreeRow;
+    TMemTLW ItemRow;
+    TMemSLW SheetRow;
+    TTrCnvMarume TrCnv;
+    TMarume TrMarume;
+    TLsObj Sheet;
+    TLsCnvMarume LsCnv;
+    TMarume LsMarume;
+};
+
+static_assert(calcsheets::mkHalf == 12);
+
+// The level dialog's common fields as the row dialog's marks of the 細別's side.
+std::array<bool, calcsheets::mkHalf> LinkedMarks(const TMarumeMs &form)
+{
+    using namespace calcsheets;
+    std::array<bool, mkHalf> marks;
+    marks.fill(true);
+    marks[mkActive] = form.ApplyFlag(maActive);
+    marks[mkUnit] = form.ApplyFlag(maCnvUnit);
+    marks[mkBase] = form.ApplyFlag(maBase);
+    for (int i = 0; i < 3; ++i) {
+        marks[size_t(mkLower1 + i)] = form.ApplyFlag(TMarumeApply(maLower1 + i));
+        marks[size_t(mkUpper1 + i)] = form.ApplyFlag(TMarumeApply(maUpper1 + i));
+    }
+    return marks;
+}
+
+} // namespace
+
+bool TSethubiSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
+{
+    TVstNode *first = Tree.GetFirstSelected();
+    const TTrObj *firstObj = GetTrObj(first);
+    if (!firstObj || firstObj->TrLvl != kMaterialLevel)
+        return false;
+    std::vector<TVstNode *> nodes;
+    for (TVstNode *n = first; n; n = n->GetNextSelected()) {
+        const TTrObj *obj = GetTrObj(n);
+        if (!obj || obj->TrLvl != kMaterialLevel)
+            return false;
+        nodes.push_back(n);
+    }
+    TMarumeMs levelForm; // the 細別's conversions merged as its dialog would
+    levelForm.SetAllCommon();
+    dialog.SetAllCommon();
+    TMemTRW treeBuffer;
+    treeBuffer.AddRow();
+    TTrCnvMarume trCnv;
+    ReadTrCnvMarume(trCnv, QString());
+    TMarume trMarume;
+    InitMarume(kOriginalSummaryKind, trMarume);
+    TLsCnvMarume lsCnv;
+    ReadLsCnvMarume(lsCnv, QString());
+    TMarume lsMarume;
+    InitMarume(skPriceBreakdown, lsMarume);
+    calcsheets::TZryObj zry;
+    TLsObj sheetHeader;
+
+    std::deque<TMaterialRounding> items;
+    {
+        TPooledTable<TTblTRW> tree(Tool(), std::nullopt, true);
+        TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
+        TPooledTable<TTblSLW> sheets(Tool(), std::nullopt, true);
+        tree->SelectIndex(0);
+        rows->SelectIndex(0);
+        sheets->SelectIndex(0);
+        for (TVstNode *n : nodes) {
+            TVstNode *item = n->GetParent();
+            TLsObj *priceSheet = OnlyPriceSheet(item);
+            if (!priceSheet)
+                return false;
+            TMaterialRounding &r = items.emplace_back();
+            r.Node = n;
+            r.Sheet = *priceSheet;
+            InitMarume(kOriginalSummaryKind, r.TrMarume);
+            ReadTrCnvMarume(r.TrCnv, QString());
+            InitMarume(skPriceBreakdown, r.LsMarume);
+            ReadLsCnvMarume(r.LsCnv, QString());
+            for (TMyMem *buffer :
+                 {static_cast<TMyMem *>(&r.TreeRow), static_cast<TMyMem *>(&r.ItemRow),
+                  static_cast<TMyMem *>(&r.SheetRow)})
+                buffer->AddRow();
+            const TTrObj *itemObj = GetTrObj(item);
+            if (tree->FindKey({itemObj->TrNo})) {
+                tree->ReadRecord();
+                tree->CopyToMem(r.TreeRow);
+                ReadTrMarume(itemObj, r.TrMarume, tree->GetString(trwTREEMARUME));
+                ReadTrCnvMarume(r.TrCnv, tree->GetString(trwCONVERTTBL));
+            }
+            DefaultAllRule(r.TrCnv, r.TrMarume);
+            calcsheets::TZryObj rowZry;
+            if (rows->FindKey({GetTrObj(n)->TrNo})) {
+                rows->ReadRecord();
+                rows->CopyToMem(r.ItemRow);
+                ReadLsCnvMarume(r.LsCnv, rows->GetString(tlwCONVERTTBL));
+                ReadLsMarumeGZ(r.Sheet, r.LsMarume, rows->GetString(tlwTANSLISTMARUME));
+                ReadMaterialEdit(n);
+                rowZry = LastZryObj;
+            }
+            if (sheets->FindKey({r.Sheet.LsNo})) {
+                sheets->ReadRecord();
+                sheets->CopyToMem(r.SheetRow);
+                ReadLsMarumeCE(r.Sheet, r.LsMarume, sheets->GetString(slwSUMLISTMARUME));
+            }
+            if (items.size() == 1) {
+                CopyByName(r.TreeRow, treeBuffer, true);
+                trCnv = r.TrCnv;
+                trMarume = r.TrMarume;
+                lsCnv = r.LsCnv;
+                lsMarume = r.LsMarume;
+                zry = rowZry;
+                sheetHeader = r.Sheet;
+                continue;
+            }
+            levelForm.MergeNode(*itemObj, treeBuffer, r.TrMarume, trMarume, r.TrCnv, trCnv,
+                                r.TreeRow);
+            QString text = treeBuffer.GetString(trwCONVERTTBL);
+            WriteTrCnvMarume(trCnv, text);
+            treeBuffer.SetString(trwCONVERTTBL, text);
+            text = treeBuffer.GetString(trwTREEMARUME);
+            WriteTrMarume(itemObj, trMarume, text);
+            treeBuffer.SetString(trwTREEMARUME, text);
+            dialog.SetRefCommonFlags(LinkedMarks(levelForm));
+            dialog.MergeRow(lsCnv, r.LsCnv, lsMarume, r.LsMarume);
+        }
+    }
+    dialog.Setup(&treeBuffer, sheetHeader, &zry, &lsCnv, lsMarume, items.size() > 1);
+    if (!dialog.ShowModal())
+        return false;
+
+    bool changed = false;
+    {
+        TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
+        TPooledTable<TTblSLW> sheets(Tool(), std::nullopt, true);
+        rows->SelectIndex(0);
+        sheets->SelectIndex(0);
+        for (TMaterialRounding &r : items) {
+            const QString cnvBefore = r.ItemRow.GetString(tlwCONVERTTBL);
+            const QString totalBefore = r.ItemRow.GetString(tlwTANSLISTMARUME);
+            const QString columnsBefore = r.SheetRow.GetString(slwSUMLISTMARUME);
+            dialog.ApplyToRow(lsCnv, r.LsCnv, lsMarume, r.LsMarume);
+            QString cnv = cnvBefore, total = totalBefore, columns = columnsBefore;
+            WriteLsCnvMarume(r.LsCnv, cnv);
+            WriteLsMarumeGZ(r.Sheet, r.LsMarume, total);
+            WriteLsMarumeCE(r.Sheet, r.LsMarume, columns);
+            if ((cnv != cnvBefore || total != totalBefore) &&
+                rows->FindKey({GetTrObj(r.Node)->TrNo})) {
+                rows->ReadRecord();
+                rows->Edit();
+                rows->SetString(tlwCONVERTTBL, cnv);
+                rows->SetString(tlwTANSLISTMARUME, total);
+                rows->Post();
+            }
+            if (columns != columnsBefore && sheets->FindKey({r.Sheet.LsNo})) {
+                sheets->ReadRecord();
+                sheets->Edit();
+                sheets->SetString(slwSUMLISTMARUME, columns);
+                sheets->Post();
+            }
+            changed =
+                changed || cnv != cnvBefore || total != totalBefore || columns != columnsBefore;
+        }
+    }
+    if (changed) {
+        std::set<qint32> parents;
+        for (TVstNode *n : nodes) {
+            TVstNode *parent = n->GetParent();
+            if (!parents.insert(GetTrObj(parent)->TrNo).second)
+                continue;
+            if (TVstNode *mainParent = MainNodeOf(parent); Disp && mainParent)
+                Disp->RecalcAfterEdit(mainParent, 1, nullptr);
+            NotifySheetChanged(parent, nullptr);
+        }
+        const TOpenTables tables = OpenTables();
+        std::set<TVstNode *> refreshed;
+        for (TVstNode *n : nodes) {
+            if (refreshed.insert(n->GetParent()).second)
+                RefreshRow(n->GetParent());
+            RefreshRow(n);
         }
     }
     ClearClipboards();

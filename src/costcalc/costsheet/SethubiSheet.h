@@ -22,6 +22,7 @@ namespace zq {
 class TDbTblTool;
 class TDbZQ;
 class TMstLstTRM;
+class TMyFieldAccess;
 class TTblCLW;
 class TTblTLW;
 class TVstDisp;
@@ -62,6 +63,25 @@ struct TPriceSheetResult
 // when it was cancelled.
 using TRoundingEdit =
     std::function<bool(const TLsObj &sheet, const std::vector<TMarumeTarget> &items)>;
+
+// The sheet-row rounding dialog of material rows, as the rounding command drives it.
+class IMaterialRoundingDialog
+{
+public:
+    virtual ~IMaterialRoundingDialog() = default;
+    virtual void SetAllCommon() = 0;
+    virtual void MergeRow(TLsCnvMarume &cnv, const TLsCnvMarume &rowCnv, TMarume &marume,
+                          const TMarume &rowMarume) = 0;
+    // The common marks of the 細別's side (its conversion fields).
+    virtual void SetRefCommonFlags(const std::array<bool, 12> &marks) = 0;
+    virtual void Setup(TMyFieldAccess *treeRecord, const TLsObj &sheet,
+                       const calcsheets::TZryObj *material, TLsCnvMarume *cnv, TMarume &marume,
+                       bool several) = 0;
+    // True on OK.
+    virtual bool ShowModal() = 0;
+    virtual bool ApplyToRow(const TLsCnvMarume &cnv, TLsCnvMarume &rowCnv, const TMarume &marume,
+                            TMarume &rowMarume) const = 0;
+};
 
 // An item of the 一般計算書 submenu: the sheet's caption, its index in the 種別's sheet list (-1
 // for the disabled "(なし)"), and whether the 細別 has no quantity in it yet.
@@ -326,6 +346,10 @@ public:
     // runs the dialog; the changed TREEDAT columns are written, the parents recalculated and
     // the rows read again. False when the command does not apply or was cancelled.
     bool EditItemRounding(const TRoundingEdit &edit);
+    // 丸め設定 of selected material nodes (each 細別 with one 代価表): the rows' and their
+    // 代価表's roundings merged into Dialog; the changed texts written on OK, the 細別
+    // recalculated and the rows read again. False when it does not apply or was cancelled.
+    bool EditMaterialRounding(IMaterialRoundingDialog &dialog);
 
     // ---- 代価表 and cost settings commands (the window runs the editors and dialogs)
     // The 代価表 to open for a 細別 or a material node (made when the 細別 has none; nullptr

@@ -3,6 +3,7 @@
 // unit-price sheet, picked-up signs, the material switches and the recalculation of a branch.
 #include "SethubiFixture.h"
 #include "TreeMasterRows.h"
+#include "calcsheets/MarumeLs.h"
 #include "costcalc/productivity/STModule.h"
 #include "database/DbTblTool.h"
 #include "database/SampleMasters.h"
@@ -795,6 +796,95 @@ TEST_P(SethubiCommandTest, RoundingOfSelectedItemsWritesWhatTheDialogChanged)
     EXPECT_EQ(rule(6), u"2/1/1"_s);
     EXPECT_EQ(recalc.runs, QStringList{u"4 1 0"_s}) << "their one parent, once";
     EXPECT_EQ(shown, 2);
+}
+
+namespace {
+
+// The sheet-row rounding run without its window: the user sets the material target's rule.
+class RowRoundingDialog : public IMaterialRoundingDialog
+{
+public:
+    calcsheets::TMarumeLs form;
+    std::optional<calcsheets::TMarumeLsRule> choice;
+    bool ok = true;
+    int shown = 0;
+    bool several = false;
+    QString material;
+    void SetAllCommon() override { form.SetAllCommon(); }
+    void MergeRow(TLsCnvMarume &cnv, const TLsCnvMarume &rowCnv, TMarume &marume,
+                  const TMarume &rowMarume) override
+    {
+        form.MergeRow(cnv, rowCnv, marume, rowMarume);
+    }
+    void SetRefCommonFlags(const std::array<bool, 12> &marks) override
+    {
+        form.SetRefCommonFlags(marks);
+    }
+    void Setup(TMyFieldAccess *treeRecord, const TLsObj &sheet, const calcsheets::TZryObj *zry,
+               TLsCnvMarume *cnv, TMarume &marume, bool severalRows) override
+    {
+        several = severalRows;
+        material = zry ? zry->Name : QString();
+        form.Setup(treeRecord, sheet, zry, cnv, marume, severalRows, true);
+    }
+    bool ShowModal() override
+    {
+        ++shown;
+        if (choice)
+            form.V.Rules[calcsheets::mbZ] = *choice;
+        return ok && form.Ok();
+    }
+    bool ApplyToRow(const TLsCnvMarume &cnv, TLsCnvMarume &rowCnv, const TMarume &marume,
+                    TMarume &rowMarume) const override
+    {
+        return form.ApplyToRow(cnv, rowCnv, marume, rowMarume);
+    }
+};
+
+} // namespace
+
+TEST_P(SethubiCommandTest, RoundingOfSelectedMaterialsWritesTheirRows)
+{
+    MessageScript script;
+    std::vector<TLsObj *> sheets;
+    for (qint32 no : {5, 6}) {
+        TLsObj &p = Sheet(Node(l3, no, 4, u"細別%1"_s.arg(no)), skPriceBreakdown);
+        MaterialRow(p, {no * 10, 0, QString(), QString()});
+        MaterialRow(p, {no * 10 + 1, 6, u"軽油%1"_s.arg(no), QString()});
+        sheets.push_back(&p);
+    }
+    auto s = Load();
+    const auto materialRule = [&](qint32 no, const TLsObj &sheet) {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        EXPECT_TRUE(t->FindKey({no}));
+        t->ReadRecord();
+        TMarume m;
+        InitMarume(skPriceBreakdown, m);
+        ReadLsMarumeGZ(sheet, m, t->GetString(tlwTANSLISTMARUME));
+        return u"%1/%2"_s.arg(m.G.Kind).arg(m.G.Digits);
+    };
+    RowRoundingDialog dialog;
+    dialog.choice = calcsheets::TMarumeLsRule{2, 1};
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 5)}, true, false);
+    EXPECT_FALSE(s->EditMaterialRounding(dialog)) << "a 細別";
+    EXPECT_EQ(dialog.shown, 0);
+
+    dialog.ok = false;
+    s->Tree.SelectNodes({s->SheetNodeOf(kMaterialLevel, 51), s->SheetNodeOf(kMaterialLevel, 61)},
+                        true, false);
+    const QString before = materialRule(51, *sheets[0]);
+    EXPECT_FALSE(s->EditMaterialRounding(dialog));
+    EXPECT_EQ(materialRule(51, *sheets[0]), before) << "cancelled";
+    EXPECT_TRUE(dialog.several);
+    EXPECT_EQ(dialog.material, u"軽油5"_s) << "the first row's material";
+
+    dialog.ok = true;
+    EXPECT_TRUE(s->EditMaterialRounding(dialog));
+    EXPECT_EQ(materialRule(51, *sheets[0]), u"2/1"_s);
+    EXPECT_EQ(materialRule(61, *sheets[1]), u"2/1"_s);
+    EXPECT_EQ(recalc.runs, (QStringList{u"5 1 0"_s, u"6 1 0"_s}));
+    EXPECT_EQ(dialog.shown, 2);
 }
 
 ZQ_DB_TEST_SUITE(SethubiCommandTest);
