@@ -56,6 +56,15 @@ protected:
         }
         return out;
     }
+    // A 代価表 of Item with its root row (number RootNo) and a material row per name, numbered on.
+    TLsObj &PriceSheet(TVstNode *item, qint32 rootNo, const QStringList &materials)
+    {
+        TLsObj &p = Sheet(item, skPriceBreakdown);
+        MaterialRow(p, {rootNo, 0, QString(), QString()});
+        for (int i = 0; i < materials.size(); ++i)
+            MaterialRow(p, {rootNo + 1 + i, 6, materials[i], QString()});
+        return p;
+    }
     static QStringList Children(TVstNode *node)
     {
         QStringList out;
@@ -167,10 +176,7 @@ TEST_P(SethubiCommandTest, BranchFollowsTheMainTree)
 
 TEST_P(SethubiCommandTest, MaterialNodesFollowTheirPriceSheet)
 {
-    TLsObj &p = Sheet(Node(l3, 5, 4, u"掘削"_s), skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
-    MaterialRow(p, {3, 6, u"火薬"_s, QString()});
+    TLsObj &p = PriceSheet(Node(l3, 5, 4, u"掘削"_s), 1, {u"軽油"_s, u"火薬"_s});
     EditRow<TTblTLW>(3, [](TTblTLW &t) { t.SetFlagBoolean(kMaterialLinkFlag, true); });
     auto s = Load();
     TVstNode *item = s->SheetNodeOf(4, 5);
@@ -240,9 +246,7 @@ TEST_P(SethubiCommandTest, PickingUpMaterialsAndItems)
     MessageScript script;
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
     TVstNode *other = Node(l3, 6, 4, u"積込"_s);
-    TLsObj &p = Sheet(item, skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    TLsObj &p = PriceSheet(item, 1, {u"軽油"_s});
     MaterialRow(p, {3, 7, u"軽油の内訳"_s, QString()});
     EditRow<TTblTLW>(3, [](TTblTLW &t) { t.SetInteger(tlwPARENTNO, 2); });
     auto s = Load();
@@ -290,9 +294,7 @@ TEST_P(SethubiCommandTest, PickingUpMaterialsAndItems)
 TEST_P(SethubiCommandTest, QuantityInputAndLinkSwitchesOfAMaterialRow)
 {
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
-    TLsObj &p = Sheet(item, skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    TLsObj &p = PriceSheet(item, 1, {u"軽油"_s});
     EditRow<TTblTLW>(2, [](TTblTLW &t) { t.SetFlagBoolean(kMaterialLinkFlag, true); });
     auto s = Load();
     FakeHost host;
@@ -572,10 +574,7 @@ TEST_P(SethubiCommandTest, DeletingAMaterialAsksOnlyWhetherToDelete)
 {
     MessageScript script;
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
-    TLsObj &p = Sheet(item, skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
-    MaterialRow(p, {3, 6, u"火薬"_s, QString()});
+    TLsObj &p = PriceSheet(item, 1, {u"軽油"_s, u"火薬"_s});
     EditRow<TTblTLW>(2, [](TTblTLW &t) { t.SetFlag(rfLock, 1); });
     auto s = Load();
     TVstNode *oil = s->SheetNodeOf(kMaterialLevel, 2);
@@ -663,9 +662,7 @@ TEST_P(SethubiCommandTest, PriceSheetEditedRereadsTheItemAndItsMaterials)
 {
     MessageScript script;
     TVstNode *item = Node(l3, 5, 4, u"掘削"_s);
-    TLsObj &p = Sheet(item, skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    TLsObj &p = PriceSheet(item, 1, {u"軽油"_s});
     auto s = Load();
     s->MaterialsShown = true;
     qint32 start = 0;
@@ -747,9 +744,7 @@ TEST_P(SethubiCommandTest, RoundingOfSelectedItemsWritesWhatTheDialogChanged)
     MessageScript script;
     TVstNode *a = Node(l3, 5, 4, u"掘削"_s);
     TVstNode *b = Node(l3, 6, 4, u"積込"_s);
-    TLsObj &p = Sheet(a, skPriceBreakdown);
-    MaterialRow(p, {1, 0, QString(), QString()});
-    MaterialRow(p, {2, 6, u"軽油"_s, QString()});
+    TLsObj &p = PriceSheet(a, 1, {u"軽油"_s});
     auto s = Load();
     const auto rule = [&](qint32 no) {
         auto t = WorkTable<TTblTRW>(db);
