@@ -882,6 +882,28 @@ TEST_P(SethubiCommandTest, RoundingOfSelectedMaterialsWritesTheirRows)
     EXPECT_EQ(dialog.shown, 2);
 }
 
+// A copy made in the main window is pasted before the sheet's own clipboard.
+TEST_P(SethubiCommandTest, MainWindowCopyTakesPrecedence)
+{
+    MessageScript script;
+    TVstNode *kind = Node(l3->GetParent(), 8, 3, u"盛土工"_s);
+    TVstNode *dig = Node(l3, 5, 4, u"掘削"_s);
+    Node(kind, 9, 4, u"路体盛土"_s);
+    auto s = Load();
+    s->Tree.SelectNodes({s->SheetNodeOf(4, 9)}, true, false);
+    s->TreeCopy();
+    ASSERT_EQ(s->ClipList.size(), 1u);
+    main.SelectNodes({dig}, true, false);
+    ASSERT_TRUE(disp.CopySelection());
+    s->Tree.SelectNodes({s->SheetNodeOf(3, 8)}, true, false);
+    s->TreePaste();
+    EXPECT_EQ(Children(s->SheetNodeOf(3, 8)).size(), 2);
+    EXPECT_TRUE(Children(s->SheetNodeOf(3, 8)).contains(u"掘削"_s))
+        << Children(s->SheetNodeOf(3, 8)).join(u' ').toStdString();
+    EXPECT_TRUE(s->ClipList.empty());
+    EXPECT_FALSE(disp.CanPaste());
+}
+
 ZQ_DB_TEST_SUITE(SethubiCommandTest);
 
 } // namespace zqtest
