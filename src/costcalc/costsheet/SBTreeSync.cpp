@@ -167,16 +167,25 @@ void TSethubiSheet::RemoveChildNodes(TVstNode *node)
 
 TVstNode *TSethubiSheet::SyncBranch(TVstNode *node)
 {
+    TVstNode *main = node ? MainNodeOf(node) : MainTree.GetFirst();
+    TVstNode *target = node ? node : Tree.GetFirst();
+    int descendants = 0;
+    for (TVstNode *n = main ? main->GetFirstChild() : nullptr,
+                  *end = main ? main->GetNextBranch() : nullptr;
+         n && n != end; n = n->GetNext())
+        ++descendants;
+    if (Host)
+        Host->ProgressShow(QStringLiteral("処理中"), descendants);
+    const auto hide = qScopeGuard([this] {
+        if (Host)
+            Host->ProgressHide();
+    });
     const TOpenTables tables = OpenTables();
     Tree.BeginUpdate();
     const auto endUpdate = qScopeGuard([this] { Tree.EndUpdate(); });
     TVstNode *first = nullptr;
-    if (node) {
-        if (TVstNode *main = MainNodeOf(node))
-            MergeChildren(main, node, first);
-    } else if (TVstNode *main = MainTree.GetFirst(); main && Tree.GetFirst()) {
-        MergeChildren(main, Tree.GetFirst(), first);
-    }
+    if (main && target)
+        MergeChildren(main, target, first);
     ShowMaterialNodes(node, MaterialsShown, true);
     if (first)
         Tree.SelectNodes({first}, true, false);
@@ -195,6 +204,8 @@ void TSethubiSheet::MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&f
     sheetChild = skipMaterials(sheetChild);
     for (TVstNode *mainChild = main->GetFirstChild(); mainChild;
          mainChild = mainChild->GetNextSibling()) {
+        if (Host)
+            Host->ProgressStep();
         TTrObj *obj = GetTrObj(mainChild);
         if (sheetChild && GetTrObj(sheetChild) == obj) {
             sheetChild = skipMaterials(sheetChild->GetNextSibling());

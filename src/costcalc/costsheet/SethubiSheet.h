@@ -149,6 +149,10 @@ public:
     virtual void SheetChanged(TVstNode *mainNode, TLsObj *sheet) = 0;
     // The recalculation of a tree edit from MainNode.
     virtual void RecalcAfterEdit(TVstNode *mainNode) = 0;
+    // The progress window of a long re-read ("処理中"), stepped per node; none by default.
+    virtual void ProgressShow(const QString &message, int maximum) {}
+    virtual void ProgressStep() {}
+    virtual void ProgressHide() {}
 };
 
 // "第%s号単価表" of a track-work estimate item: the number in "#,##0", padded with leading blanks

@@ -158,7 +158,11 @@ TEST_P(SethubiCommandTest, BranchFollowsTheMainTree)
 
     // Only the children of the node given are compared; new nodes come with their subtrees.
     EXPECT_EQ(s->SyncBranch(nullptr), nullptr);
+    FakeHost host;
+    s->Host = &host;
     TVstNode *n = s->SyncBranch(s->SheetNodeOf(2, 3));
+    // Over the main branch's nodes, stepped per node merged.
+    EXPECT_EQ(host.progress, (QStringList{u"処理中 6++++"_s, u"hidden"_s}));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(GetTrObj(n)->TrNo, 10);
     EXPECT_EQ(s->Tree.GetFirstSelected(), n);

@@ -168,6 +168,14 @@ public:
     {
         calls << u"recalc %1"_s.arg(GetTrObj(mainNode)->TrNo);
     }
+    // The progress window: "message maximum" when shown, then one "+" per step, "hidden".
+    QStringList progress;
+    void ProgressShow(const QString &message, int maximum) override
+    {
+        progress << u"%1 %2"_s.arg(message).arg(maximum);
+    }
+    void ProgressStep() override { progress.last() += u'+'; }
+    void ProgressHide() override { progress << u"hidden"_s; }
 };
 
 // The values of one work row, by key, as "FIELD=value" for the fields asked.
