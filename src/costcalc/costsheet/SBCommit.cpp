@@ -54,6 +54,7 @@ TDbTblTool &TSethubiSheet::Tool()
 
 TMstLstTRM &TSethubiSheet::TreeMasters()
 {
+    // Loaded when a calculation row is first made, not with every opening of the sheet.
     if (!m_treeMasters) {
         m_treeMasters = std::make_unique<TMstLstTRM>();
         calcsheets::LoadCalGTreeMasters(Db, *m_treeMasters);
@@ -163,6 +164,8 @@ void TSethubiSheet::WriteItemQuantity(TSBRow &r, Extended value)
         if (Host)
             Host->SheetAdded(MainNodeOf(parent), *sheet);
     }
+    // Read before any table is taken: the masters' loading opens and closes the work tables.
+    TreeMasters();
     {
         TPooledTable<TTblCLW> rows(Tool(), std::nullopt, true);
         rows->SelectIndex(1);

@@ -67,9 +67,7 @@ void TSethubiSheet::LoadData()
     ClearSbList();
     Tree.Clear();
     ClearL6TrObjs();
-    // Read before the work tables open: the masters' loading opens and closes them itself.
     m_treeMasters.reset();
-    TreeMasters();
     const TOpenTables tables = OpenTables();
     Tree.BeginUpdate();
     const auto restore = qScopeGuard([this] { Tree.EndUpdate(); });
