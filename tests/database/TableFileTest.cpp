@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -1814,6 +1815,40 @@ TEST_P(TableFileTest, TableFilesAndSideFilesReachedThroughLinksStayInTheFolder)
     w.kr.First();
     EXPECT_EQ(w.kr.GetString(w.kr.IndexOfField(QStringLiteral("DATAHOZON"))),
               QStringLiteral("inside\r\n"));
+}
+
+// A row whose key an earlier row of the file took is refused with the file, whether it is met
+// among rows stored many at a time or after them, and the table keeps every row it had.
+TEST_P(TableFileTest, ARowWithATakenKeyRefusesTheFileAndKeepsTheTable)
+{
+    Work w(&Db(), QStringLiteral("0001"));
+    AddRow(w.tl, {{"TANSLISTNO", 900},
+                  {"TANSLISTLEVEL", 1},
+                  {"PARENTNO", 0},
+                  {"TANSLISTORDER", 0},
+                  {"SUMLISTNO", 0},
+                  {"RENKEICODE", 0},
+                  {"DELCOUNT", 0}});
+    const auto before = LiveRows(w.tl);
+    for (const int taken : {20, 50, 70}) {
+        SCOPED_TRACE(taken);
+        QByteArray rows = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ROOT>";
+        for (int i = 1; i <= 70; ++i)
+            rows += "<DATA><TANSLISTNO>" + QByteArray::number(i == taken ? 3 : i) +
+                    "</TANSLISTNO><TANSLISTLEVEL>1</TANSLISTLEVEL><TANSLISTNAME>" +
+                    Cp932Encode(QStringLiteral("掘削%1").arg(i)) + "</TANSLISTNAME></DATA>\r\n";
+        const QString path = Write(QStringLiteral("TLW.XML"), rows + "</ROOT>\r\n");
+        QString f;
+        try {
+            ImportTLW(w.tl, nullptr, kXml, Folder(), f);
+            ADD_FAILURE() << "imported";
+        } catch (const ETableImportError &e) {
+            EXPECT_EQ(e.TableName, QStringLiteral("単位数量"));
+            EXPECT_EQ(QFileInfo(e.FileName).fileName(), QStringLiteral("TLW.XML"));
+            EXPECT_TRUE(e.Cause.startsWith(QStringLiteral("キーが重複しています。"))) << e.what();
+        }
+        EXPECT_EQ(LiveRows(w.tl), before);
+    }
 }
 
 TEST_P(TableFileTest, NumbersReadBackAsWrittenAndValuesOutOfRangeAreRefused)
