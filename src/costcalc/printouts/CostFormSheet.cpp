@@ -116,7 +116,12 @@ void TCostFormSheet::Text(int col, int row, const QString &text) const
 void TCostFormSheet::Number(int col, int row, Extended value, int digits) const
 {
     TXlsCellMethod *cell = At(col, row);
-    cell->SetNumberFormat(DigitFormat(digits, value));
+    QString format = DigitFormat(digits, value);
+    // The print book reads the blanks after the number as its reserved places and shows a
+    // number without any as plain digits: a whole-unit amount keeps its separators with one.
+    if (digits == 0 && IsPrintBook())
+        format += QStringLiteral("\" \"");
+    cell->SetNumberFormat(format);
     cell->SetValue(QVariant(double(value)));
 }
 
@@ -203,7 +208,10 @@ void TCostFormSheet::BodyLines(int top, int bottom, bool pageEnd) const
         Span(c, top, c, bottom)->SetBorderRight(Thin(), -1);
     Span(1, top, 1, bottom)->SetBorderLeft(Medium(), -1);
     Span(Last, top, Last, bottom)->SetBorderRight(Medium(), -1);
-    Span(1, bottom, Last, bottom)->SetBorderBottom(pageEnd ? Medium() : Thin(), -1);
+    // Cell by cell: a range is widened by the merged areas at its corners, which would give the
+    // upper rows of the slot the line as well.
+    for (int c = 1; c <= Last; ++c)
+        At(c, bottom)->SetBorderBottom(pageEnd ? Medium() : Thin(), -1);
 }
 
 void TCostFormSheet::PageBreakAfter(int row) const

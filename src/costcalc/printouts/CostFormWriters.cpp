@@ -56,8 +56,6 @@ void WriteNameCells(TCostFormSheet &s, int top, qint32 level, const QString &nam
     s.Text(1, top, IndentedName(name, level));
     s.Text(2, top, CutWrap(kikaku, 54, 18));
     s.Text(3, top, CutWrap(tani, 21, 7));
-    for (int c = 1; c <= 3; ++c)
-        s.Merge(c, top, c, top + 1);
     TXlsBook &b = s.Book;
     s.Span(1, top, 2, top + 1)->SetVAlign(b.VAlignTop().toInt());
     s.Span(1, top, 1, top + 1)->SetHAlign(b.HAlignLeft().toInt());
@@ -170,9 +168,9 @@ struct TPriceTableWriter
         if (!t.Kikaku.isEmpty())
             name += QStringLiteral(" / ") + LeftBytesMB(t.Kikaku, 48);
         S.Text(1, n1, WrapTextCRLF(name, 42));
-        S.Merge(1, n1, 3, n2);
-        S.Span(1, n1, 3, n2)->SetVAlign(b.VAlignTop().toInt());
-        S.Span(1, n1, 3, n2)->SetWrapText(true);
+        S.Merge(1, n1, 1, n2);
+        S.Span(1, n1, 1, n2)->SetVAlign(b.VAlignTop().toInt());
+        S.Span(1, n1, 1, n2)->SetWrapText(true);
         S.Text(4, n1, QStringLiteral("単　価 "));
         S.Merge(4, n1, 4, n2);
         S.Text(6, n1, QStringLiteral("単位数量 "));
@@ -192,7 +190,8 @@ struct TPriceTableWriter
         S.Merge(8, n1, 8, n2);
         S.Span(8, n1, 8, n2)->SetHAlign(b.HAlignCenter().toInt());
         S.Span(8, n1, 8, n2)->SetVAlign(b.VAlignCenter().toInt());
-        S.Span(1, n1, S.Last, n2)->SetBorderTop(S.Medium(), -1);
+        for (int c = 1; c <= S.Last; ++c)
+            S.At(c, n1)->SetBorderTop(S.Medium(), -1);
         S.Span(1, n1, 1, n2)->SetBorderLeft(S.Medium(), -1);
         S.Span(S.Last, n1, S.Last, n2)->SetBorderRight(S.Medium(), -1);
         S.HeadingRow({QStringLiteral("名称 / 規格"), QStringLiteral("単　位"),
@@ -206,6 +205,8 @@ struct TPriceTableWriter
     {
         const int top = S.NextRow(28);
         const int low = S.NextRow(28);
+        for (const auto &[left, right] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{6, 8}})
+            S.Merge(left, top, right, low);
         if (!m)
             return;
         TXlsBook &b = S.Book;
@@ -214,14 +215,11 @@ struct TPriceTableWriter
             name += (m->Code.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" / ")) +
                     LeftBytesMB(m->Kikaku, 48);
         S.Text(1, top, WrapTextCRLF(name, 42));
-        S.Merge(1, top, 1, low);
         S.Span(1, top, 1, low)->SetVAlign(b.VAlignTop().toInt());
         S.Text(2, top, CutWrap(m->Tani, 21, 7));
-        S.Merge(2, top, 2, low);
         S.Span(2, top, 2, low)->SetHAlign(b.HAlignCenter().toInt());
         S.Span(2, top, 2, low)->SetVAlign(b.VAlignCenter().toInt());
         S.Text(6, top, PriceRowRemark(*m, *S.Job.Options));
-        S.Merge(6, top, 8, low);
         S.Span(6, top, 8, low)->SetVAlign(b.VAlignTop().toInt());
         S.Span(1, top, 8, low)->SetWrapText(true);
         const std::array<QString, 3> now{m->Suryo, m->Tanka, m->Kingaku};
@@ -445,7 +443,8 @@ void WriteBreakdownSheet(TXlsBook &book, const TAXType &entry, const TCostFormJo
         [&](int k) {
             const int top = s.NextRow(20);
             s.NextRow(20);
-            s.Merge(9, top, 9, top + 1);
+            for (int c : {1, 2, 3, 9})
+                s.Merge(c, top, c, top + 1);
             const TSekPaPrnOptItem_UWK *item = ItemAt(list, k);
             if (!item)
                 return;
@@ -618,6 +617,8 @@ void WriteRoughCostSheet(TXlsBook &book, const TAXType &entry, const TCostFormJo
         [&](int k) {
             const int top = s.NextRow(20);
             const int low = s.NextRow(20);
+            for (int c = 1; c <= 3; ++c)
+                s.Merge(c, top, c, low);
             if (split)
                 s.Merge(8, top, 8, low);
             else

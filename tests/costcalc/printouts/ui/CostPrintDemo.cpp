@@ -1,0 +1,153 @@
+// The cost print dialogs and pages of the design breakdown and a unit-price table in the print
+// preview, saved as pictures into the folder given; a second argument sets the font size (not a
+// test).
+#include "DemoFolder.h"
+#include "costcalc/printouts/CostFormWriters.h"
+#include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
+#include "database/DbZQ.h"
+#include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
+#include "output/ui/FrmPrn.h"
+#include "output/workbook/XlsPrnBook.h"
+
+#include <QApplication>
+#include <QScreen>
+
+using namespace zq;
+using namespace zq::printouts;
+
+namespace {
+
+QString U(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void FillBreakdown(TSekPaPrnOptList_UWK &list)
+{
+    const struct
+    {
+        int level;
+        const char *name, *kikaku, *tani;
+        double suryo, tanka, kingaku;
+        int table;
+    } rows[] = {
+        {1, "道路改良", "", "式", 1, 0, 12875000, 0},
+        {2, "道路土工", "", "式", 1, 0, 8450000, 0},
+        {3, "掘削工", "", "式", 1, 0, 5450000, 0},
+        {4, "掘削(土砂)", "バックホウ山積0.8m3 (平積0.6m3) 押土なし 障害物なし", "m3", 1200, 1250,
+         1500000, 1},
+        {4, "掘削(軟岩)", "リッパ掘削", "m3", 300.5, 13145.5, 3950200, 2},
+        {3, "盛土工", "", "式", 1, 0, 3000000, 0},
+        {4, "路体盛土", "", "m3", 960.5, 3123.4, 3000000, 3},
+    };
+    for (const auto &r : rows) {
+        TSekPaPrnOptItem_UWK &u = *list.AddItem();
+        u.Level = r.level;
+        u.Name = U(r.name);
+        u.Kikaku = U(r.kikaku);
+        u.Tani = U(r.tani);
+        u.Suryo = r.suryo;
+        u.Tanka = r.tanka;
+        u.Kingaku = r.kingaku;
+        u.TankaNo = u.TankaHyoNo = r.table;
+        u.HenkoTitle = U("当　初");
+        u.JigyoKbn = U("道路事業");
+        u.KojiKbn = U("道路改良");
+    }
+}
+
+void FillTable(TSekPaPrnOptList_TNK &list)
+{
+    TSekPaPrnOptItem_TNK &t = *list.AddItem();
+    t.Jisu = 1;
+    t.TankaHyoNo = 2;
+    t.Name = U("掘削(軟岩)");
+    t.Kikaku = U("リッパ掘削");
+    t.Tani = U("m3");
+    t.TaniSuryo = QStringLiteral("100");
+    t.Tanka = QStringLiteral("13145.5");
+    const struct
+    {
+        const char *code, *name, *kikaku, *tani, *suryo, *tanka, *kingaku, *kanri;
+    } rows[] = {
+        {"R001", "特殊作業員", "", "人", "2.5", "24300", "60750", "1"},
+        {"K120", "ブルドーザ運転", "リッパ装置付 32t級", "日", "1.2", "385000", "462000", ""},
+        {"Z0101", "軽油", "パトロール給油", "L", "350", "165", "57750", ""},
+        {"", "合　計", "", "", "", "", "1314550", ""},
+    };
+    for (const auto &r : rows) {
+        TSekPaPrnOptItem_TNK_M &m = *t.Rows.AddItem();
+        m.Code = U(r.code);
+        m.Name = U(r.name);
+        m.Kikaku = U(r.kikaku);
+        m.Tani = U(r.tani);
+        m.Suryo = U(r.suryo);
+        m.Tanka = U(r.tanka);
+        m.Kingaku = U(r.kingaku);
+        m.KanrihiKbn = U(r.kanri);
+    }
+    t.Rows.GetItem(0)->RomuWarimashi = U("労務割増10%");
+    t.Rows.GetItem(0)->TekiyoText = U("適用年月日 2024/04/01");
+}
+
+int SavePages(const QString &dir, const QString &suffix)
+{
+    TCostFormJob job;
+    job.Options = &GlobalSettings;
+    job.KojiName = U("市道 1-23 号線道路改良工事");
+    job.FootText = U("ヴェスラ設計株式会社");
+    TXlsPrnBook book(nullptr);
+    book.CreateBook(U("帳票"), 0, 0);
+    book.SelectBook(U("帳票"));
+    TAXType entry;
+    TSekPaPrnOptList_UWK breakdown;
+    FillBreakdown(breakdown);
+    entry.SheetName = entry.OwnName = U("設計内訳書");
+    WriteBreakdownSheet(book, entry, job, breakdown);
+    TSekPaPrnOptList_TNK tables;
+    FillTable(tables);
+    entry.SheetName = entry.OwnName = U("単価表");
+    WritePriceTableSheets(book, entry, job, tables);
+    TFrmPrn form;
+    // The shipped forms where they lie, not from a work folder of the demo's own.
+    form.Output().FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    form.AddForm(kPrnPreview, nullptr, U("帳票"));
+    form.StartDoc();
+    form.SetBook(&book);
+    form.show();
+    form.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 30, 0, 0));
+    int failed = zqtest::SaveGrab(form, dir, QStringLiteral("cost-breakdown%1.png").arg(suffix)) ? 0 : 1;
+    form.GoToPage(1);
+    failed += zqtest::SaveGrab(form, dir, QStringLiteral("cost-table%1.png").arg(suffix)) ? 0 : 1;
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("FONTCONFIG_FILE", QByteArrayLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ db;
+    int failed = 0;
+    {
+        TFrmSekPaPrnOpt dialog(db);
+        dialog.Setup(nullptr, nullptr);
+        dialog.show();
+        failed += zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-forms%1.png").arg(suffix)) ? 0 : 1;
+    }
+    {
+        TFrmSekPaPrnOptGS dialog(db);
+        dialog.Setup(nullptr, nullptr);
+        dialog.show();
+        failed += zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-rough%1.png").arg(suffix)) ? 0 : 1;
+    }
+    return failed + SavePages(dir, suffix);
+}
