@@ -144,17 +144,7 @@ void TSethubiSheet::FillPrintRoughCost(TSekPaPrnOptGSList_GSU *list)
     list->Clear();
     const TZQRegistry &o = GlobalSettings;
     const bool withRatio = o.GCSTPrnStyle == 1;
-    TDesignMasterKey key;
-    {
-        const TOpenTables tables = OpenTables();
-        key.SystemKubn = Db.TblATW->GetSmallint(atwSystemKubn);
-        key.JichitaiCode = Db.TblATW->GetString(atwJichitaiCode);
-        key.GyomuKubn = Db.GyomuKubn;
-        key.TrackWorkMode = CostMode == cmTrackWork;
-        TDbTblTool tool(&Db);
-        tool.SetWorkNo(Db.WorkId());
-        key.Date = GetBugakMasterYmd(tool, Db.TblATW.get()).Ymd;
-    }
+    const TDesignMasterKey key = ReadDesignMasterKey(Db, CostMode == cmTrackWork);
     const QString baseName = GetSyokeihiName(7, key);
     // The base of the 工事費率: the amount of the last summary row named as the construction
     // cost.
@@ -257,6 +247,21 @@ void TSethubiSheet::FillTrackWorkBreakdown(TSekPaPrnList_UWK *list)
         }
         item.TankaHyoText = TrackWorkTableText(++number);
     }
+}
+
+TDesignMasterKey ReadDesignMasterKey(TDbZQ &db, bool trackWork)
+{
+    TDesignMasterKey key;
+    db.OpenWorkTables();
+    const auto close = qScopeGuard([&db] { db.CloseWorkTables(); });
+    key.SystemKubn = db.TblATW->GetSmallint(atwSystemKubn);
+    key.JichitaiCode = db.TblATW->GetString(atwJichitaiCode);
+    key.GyomuKubn = db.GyomuKubn;
+    key.TrackWorkMode = trackWork;
+    TDbTblTool tool(&db);
+    tool.SetWorkNo(db.WorkId());
+    key.Date = GetBugakMasterYmd(tool, db.TblATW.get()).Ymd;
+    return key;
 }
 
 QString TrackWorkTableText(int number)

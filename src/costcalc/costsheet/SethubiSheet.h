@@ -4,6 +4,7 @@
 // a grid row, and each row's quantities, prices and amounts computed from the work tables.
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/SBObj.h"
+#include "database/MasterLookups.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQResource.h"
@@ -154,6 +155,10 @@ public:
     virtual void ProgressStep() {}
     virtual void ProgressHide() {}
 };
+
+// What the master look-ups need of the open design (its date, system class, municipality, business
+// category), read from the work's attributes.
+TDesignMasterKey ReadDesignMasterKey(TDbZQ &db, bool trackWork);
 
 // "第%s号単価表" of a track-work estimate item: the number in "#,##0", padded with leading blanks
 // to four characters.

@@ -25,6 +25,13 @@ QString PageText(int page, int pages)
            QString(std::max<qsizetype>(0, 2 - total.size()), u' ') + total;
 }
 
+QString EstimatePageText(int page, int pages)
+{
+    const QString number = QString::number(page);
+    return QString::number(pages) + QStringLiteral(" -") +
+           QString(std::max<qsizetype>(0, 2 - number.size()), u' ') + number;
+}
+
 QString CutWrap(const QString &text, int maxBytes, int width)
 {
     return WrapTextCRLF(LeftBytesMB(text, maxBytes), width);
@@ -61,20 +68,29 @@ bool TCostFormSheet::IsAutomationBook() const
 void TCostFormSheet::AddSheet(const QString &name)
 {
     const TZQRegistry &o = *Job.Options;
-    const bool print = IsPrintBook();
+    if (IsPrintBook())
+        AddSheet(
+            name,
+            {o.PrintMarginLeft / 2, 0, o.PrintMarginTop, 0, o.PrintHeaderPos, o.PrintFooterPos},
+            o.PrintDefaultFont, 10.0);
+    else
+        AddSheet(name,
+                 {o.ExcelMarginLeft, 0, o.ExcelMarginTop, 0, o.ExcelHeaderPos, o.ExcelFooterPos},
+                 o.ExcelDefaultFont, 10.0);
+}
+
+void TCostFormSheet::AddSheet(const QString &name, const std::vector<int> &margins,
+                              const QString &font, double fontSize)
+{
     TTextSheetSetup setup;
     setup.Paper = 9;
     setup.Zoom = 100;
     setup.Landscape = true;
-    setup.Font = print ? o.PrintDefaultFont : o.ExcelDefaultFont;
-    setup.Margins =
-        print ? std::vector<int>{o.PrintMarginLeft / 2, 0, o.PrintMarginTop, 0, o.PrintHeaderPos,
-                                 o.PrintFooterPos}
-              : std::vector<int>{o.ExcelMarginLeft, 0, o.ExcelMarginTop, 0, o.ExcelHeaderPos,
-                                 o.ExcelFooterPos};
+    setup.Font = font;
+    setup.Margins = margins;
     setup.Widths = m_widths;
     setup.PrintArea = XlsColumnLetters(1) + u':' + XlsColumnLetters(Last);
-    StartTextSheet(Book, name, nullptr, setup)->SetDefaultFontSize(10.0);
+    StartTextSheet(Book, name, nullptr, setup)->SetDefaultFontSize(fontSize);
 }
 
 void TCostFormSheet::StartProgress(int count) const

@@ -38,12 +38,45 @@ struct TCostFormJob
 QString DigitFormat(int digits, Extended value);
 // The page text "page / pages" (blanks make pages up to two characters).
 QString PageText(int page, int pages);
+// The estimate forms' page text "pages - page" (blanks make the page up to two characters).
+QString EstimatePageText(int page, int pages);
 // Texts cut to MaxBytes without splitting a character, then wrapped at Width bytes (CR LF).
 QString CutWrap(const QString &text, int maxBytes, int width);
 // Full-width digits of a number.
 QString FullWidthNumber(int value);
 // "単-%s号" with the number in "##0".
 QString TableNumberText(int number);
+
+// Whether a table of order Jisu is written under the choice (0 全て, 1 １次のみ).
+inline bool TablePrinted(int jisu, int tableChoice)
+{
+    return tableChoice == 0 || jisu <= 1;
+}
+// The pages of a table of Rows rows, eight to a page.
+inline int TablePages(int rows)
+{
+    return std::max(1, (rows + 7) / 8);
+}
+// The tables (their indexes) that start a new sheet so that a sheet holds at most 1000 pages,
+// unless one table alone is longer.
+template <class TTables> std::vector<int> TableSheetStarts(const TTables &list, int tableChoice)
+{
+    std::vector<int> starts;
+    int sum = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto &t = *list.GetItem(i);
+        if (!TablePrinted(t.Jisu, tableChoice))
+            continue;
+        const int pages = TablePages(t.Rows.Count());
+        if (sum + pages < 1001) {
+            sum += pages;
+        } else {
+            starts.push_back(i);
+            sum = pages;
+        }
+    }
+    return starts;
+}
 
 class TCostFormSheet
 {
@@ -61,6 +94,9 @@ public:
     // Adds the sheet (nothing when it exists) and sets it up: paper, margins, font, widths and
     // print area.
     void AddSheet(const QString &name);
+    // The same with fixed margins (left, right, top, bottom, header, footer), font and size.
+    void AddSheet(const QString &name, const std::vector<int> &margins, const QString &font,
+                  double fontSize);
     // The progress over the body's items.
     void StartProgress(int count) const;
     void Step(int position) const;

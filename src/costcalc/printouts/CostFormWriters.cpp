@@ -147,11 +147,6 @@ struct TPriceTableWriter
     TCostFormSheet &S;
     const TAXType &Entry;
 
-    static int PagesOf(const TSekPaPrnOptItem_TNK &t)
-    {
-        return std::max(1, (t.Rows.Count() + 7) / 8);
-    }
-
     void Head(const TSekPaPrnOptItem_TNK &t, int page, int pages)
     {
         TXlsBook &b = S.Book;
@@ -255,11 +250,6 @@ struct TPriceTableWriter
     bool Ratio = false;
 };
 
-bool TablePrinted(const TSekPaPrnOptItem_TNK &t, int choice)
-{
-    return choice == 0 || t.Jisu <= 1;
-}
-
 } // namespace
 
 QString PriceRowRemark(const TSekPaPrnOptItem_TNK_M &m, const TZQRegistry &o)
@@ -317,21 +307,7 @@ std::vector<const TSekPaPrnOptItem_TRK *> PrintedPrices(const TSekPaPrnOptList_T
 
 std::vector<int> PriceTableSheetStarts(const TSekPaPrnOptList_TNK &list, int tableChoice)
 {
-    std::vector<int> starts;
-    int sum = 0;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TSekPaPrnOptItem_TNK &t = *list.GetItem(i);
-        if (!TablePrinted(t, tableChoice))
-            continue;
-        const int pages = TPriceTableWriter::PagesOf(t);
-        if (sum + pages < 1001) {
-            sum += pages;
-        } else {
-            starts.push_back(i);
-            sum = pages;
-        }
-    }
-    return starts;
+    return TableSheetStarts(list, tableChoice);
 }
 
 // ---- the members
@@ -486,7 +462,7 @@ void WritePriceTableSheets(TXlsBook &book, const TAXType &entry, const TCostForm
     int sheet = 1;
     for (int i = 0; i < list.Count(); ++i) {
         const TSekPaPrnOptItem_TNK &t = *list.GetItem(i);
-        if (!TablePrinted(t, job.TableChoice))
+        if (!TablePrinted(t.Jisu, job.TableChoice))
             continue;
         if (std::find(starts.begin(), starts.end(), i) != starts.end()) {
             s.Finish(sheetName(sheet));

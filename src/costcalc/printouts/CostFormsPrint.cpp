@@ -21,20 +21,6 @@ namespace zq::printouts {
 
 namespace {
 
-constexpr int kSummarySheetType = 258;
-constexpr int kPriceSheetType = 897;
-
-// The node's first sheet of an editor type, when the node is picked up.
-TLsObj *FirstSheet(const TTrObj &obj, int editorType)
-{
-    if (obj.TrISlt == 0 || !obj.LsList)
-        return nullptr;
-    for (int i = 0; i < obj.LsList->Count(); ++i)
-        if (TLsObj *sheet = (*obj.LsList)[i]; SheetKindEditor(sheet->LsTyp) == editorType)
-            return sheet;
-    return nullptr;
-}
-
 QString StoredLines(const QString &text)
 {
     return QString(text).replace(QStringLiteral("[$D$A]"), QStringLiteral("\r\n"));
@@ -44,31 +30,6 @@ QString StoredLines(const QString &text)
 QString RegistrationMonth(const QString &ymd)
 {
     return ymd.left(4) + QStringLiteral("年") + ymd.mid(4, 2) + QStringLiteral("月");
-}
-
-template <class TList> int TableNoIndex(const TList &tables, qint32 tankaNo)
-{
-    for (int i = 0; i < tables.Count(); ++i)
-        if (tables.GetItem(i)->TankaNo == tankaNo)
-            return i;
-    return -1;
-}
-
-// Runs Fill on the dialog's cost build-up sheet, else on a hidden one opened in Mode (its edits
-// mark the design modified).
-void WithCostSheet(TDbZQ &db, TVstTree &tree, costsheet::TSethubiSheet *given,
-                   costsheet::TCostMode mode,
-                   const std::function<void(costsheet::TSethubiSheet &)> &fill)
-{
-    if (given) {
-        fill(*given);
-        return;
-    }
-    costsheet::TSethubiSheet sheet(db, tree, mode);
-    sheet.Setup();
-    fill(sheet);
-    if (sheet.Modified)
-        db.Modified = true;
 }
 
 } // namespace
@@ -157,26 +118,12 @@ void CollectRegisteredPrices(TDbZQ &db, TSekPaPrnOptList_TRK &list)
 
 void NumberPriceTables(TSekPaPrnOptList_TNK &tables, TSekPaPrnOptList_UWK &breakdown)
 {
-    if (tables.Count() > 0) {
-        tables.Sort();
-        for (int i = 0; i < tables.Count(); ++i)
-            tables.GetItem(i)->TankaHyoNo = i + 1;
-        for (int i = 0; i < tables.Count(); ++i) {
-            TSekPaPrnOptList_TNK_M &rows = tables.GetItem(i)->Rows;
-            for (int r = 0; r < rows.Count(); ++r) {
-                TSekPaPrnOptItem_TNK_M &row = *rows.GetItem(r);
-                if (row.Code.isEmpty() || row.RefTankaNo == 0)
-                    continue;
-                if (const int t = TableNoIndex(tables, row.RefTankaNo); t >= 0)
-                    row.RefTankaHyoNo = tables.GetItem(t)->TankaHyoNo;
-            }
-        }
-    }
+    NumberTables(tables);
     for (int i = 0; i < breakdown.Count(); ++i) {
         TSekPaPrnOptItem_UWK &item = *breakdown.GetItem(i);
         if (item.Level != 4 || item.TankaNo == 0)
             continue;
-        if (const int t = TableNoIndex(tables, item.TankaNo); t >= 0)
+        if (const int t = IndexOfTable(tables, item.TankaNo); t >= 0)
             item.TankaHyoNo = tables.GetItem(t)->TankaHyoNo;
     }
 }
@@ -242,18 +189,18 @@ void TCostFormsPrint::CollectNode(TVstNode *node)
 
 void TCostFormsPrint::CollectBreakdown(TVstNode *node)
 {
-    const TLsObj *sheet = FirstSheet(*GetTrObj(node), kSummarySheetType);
+    const TLsObj *sheet = PickedSheet(*GetTrObj(node), costsheet::kSummarySheetType);
     if (!sheet)
         return;
     Show(GetSheetName(*sheet));
-    WithCostSheet(Db, *Tree, Sheet, costsheet::cmPublicWorks,
+    WithCostSheet(costsheet::cmPublicWorks,
                   [this](costsheet::TSethubiSheet &s) { s.FillPrintBreakdown(UWK.get()); });
 }
 
 void TCostFormsPrint::CollectTables(TVstNode *node)
 {
     const TTrObj &obj = *GetTrObj(node);
-    const TLsObj *sheet = FirstSheet(obj, kPriceSheetType);
+    const TLsObj *sheet = PickedSheet(obj, costsheet::kPriceSheetType);
     if (!sheet)
         return;
     Show(obj.TrNam + QStringLiteral(" - ") + GetSheetName(*sheet));
@@ -324,11 +271,11 @@ void TRoughCostPrint::CollectNode(TVstNode *node)
     const TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl >= 0)
         return;
-    const TLsObj *sheet = FirstSheet(*obj, kSummarySheetType);
+    const TLsObj *sheet = PickedSheet(*obj, costsheet::kSummarySheetType);
     if (!sheet)
         return;
     Show(GetSheetName(*sheet));
-    WithCostSheet(Db, *Tree, Sheet, costsheet::cmRoughCost,
+    WithCostSheet(costsheet::cmRoughCost,
                   [this](costsheet::TSethubiSheet &s) { s.FillPrintRoughCost(GSU.get()); });
 }
 

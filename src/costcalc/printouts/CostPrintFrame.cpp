@@ -2,6 +2,7 @@
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstTree.h"
+#include "costcalc/costsheet/SethubiSheet.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "foundation/LibText.h"
@@ -16,14 +17,12 @@ namespace zq::printouts {
 
 namespace {
 
-constexpr int kPriceSheetType = 897;
-
 bool HasPriceSheet(const TTrObj &obj)
 {
     if (!obj.LsList)
         return false;
     for (int i = 0; i < obj.LsList->Count(); ++i)
-        if (SheetKindEditor((*obj.LsList)[i]->LsTyp) == kPriceSheetType)
+        if (SheetKindEditor((*obj.LsList)[i]->LsTyp) == costsheet::kPriceSheetType)
             return true;
     return false;
 }
@@ -114,6 +113,30 @@ bool TCostPrintFrame::AnyChecked() const
 bool TCostPrintFrame::Available() const
 {
     return AnyChecked() && Tree && HasPriceSheetNode(*Tree);
+}
+
+TLsObj *TCostPrintFrame::PickedSheet(const TTrObj &node, int editorType)
+{
+    if (node.TrISlt == 0 || !node.LsList)
+        return nullptr;
+    for (int i = 0; i < node.LsList->Count(); ++i)
+        if (TLsObj *sheet = (*node.LsList)[i]; SheetKindEditor(sheet->LsTyp) == editorType)
+            return sheet;
+    return nullptr;
+}
+
+void TCostPrintFrame::WithCostSheet(int mode,
+                                    const std::function<void(costsheet::TSethubiSheet &)> &fill)
+{
+    if (Sheet) {
+        fill(*Sheet);
+        return;
+    }
+    costsheet::TSethubiSheet hidden(Db, *Tree, costsheet::TCostMode(mode));
+    hidden.Setup();
+    fill(hidden);
+    if (hidden.Modified)
+        Db.Modified = true;
 }
 
 void TCostPrintFrame::Show(const QString &text) const

@@ -18,6 +18,8 @@ class TXlsBook;
 class TXlsPrnBook;
 class TZQXlsCtrl;
 struct TAXType;
+struct TLsObj;
+struct TTrObj;
 } // namespace zq
 
 namespace zq::costsheet {
@@ -109,6 +111,12 @@ protected:
     virtual void WriteKind(int kind, TXlsBook &book, const TAXType &entry) = 0;
     void Show(const QString &text) const;
     void PumpEvents() const;
+    // The node's first sheet of an editor type (258 summary, 897 代価表) when the node is
+    // picked up; none otherwise.
+    static TLsObj *PickedSheet(const TTrObj &node, int editorType);
+    // Runs Fill on the dialog's cost build-up sheet, else on a hidden one opened in Mode (its
+    // edits mark the design modified).
+    void WithCostSheet(int mode, const std::function<void(costsheet::TSethubiSheet &)> &fill);
 
 private:
     bool Writes(int kind) const;

@@ -42,4 +42,34 @@ public:
     }
 };
 
+// The index of the first table of a list whose TankaNo is No; -1 when none.
+template <class TTables> int IndexOfTable(const TTables &tables, qint32 no)
+{
+    for (int i = 0; i < tables.Count(); ++i)
+        if (tables.GetItem(i)->TankaNo == no)
+            return i;
+    return -1;
+}
+
+// Sorts the tables, numbers them 1, 2 ... in that order and gives every row with a code that
+// refers to a listed table that table's number.
+template <class TTables> void NumberTables(TTables &tables)
+{
+    if (tables.Count() == 0)
+        return;
+    tables.Sort();
+    for (int i = 0; i < tables.Count(); ++i)
+        tables.GetItem(i)->TankaHyoNo = i + 1;
+    for (int i = 0; i < tables.Count(); ++i) {
+        auto &rows = tables.GetItem(i)->Rows;
+        for (int r = 0; r < rows.Count(); ++r) {
+            auto &row = *rows.GetItem(r);
+            if (row.Code.isEmpty() || row.RefTankaNo == 0)
+                continue;
+            if (const int t = IndexOfTable(tables, row.RefTankaNo); t >= 0)
+                row.RefTankaHyoNo = tables.GetItem(t)->TankaHyoNo;
+        }
+    }
+}
+
 } // namespace zq::printouts

@@ -2,6 +2,7 @@
 // paging with empty framed slots, the unit-price tables' heads and remarks, the choices that
 // filter the registered prices and the rough-cost rows, and the 1000-page split.
 #include "costcalc/printouts/CostFormWriters.h"
+#include "FormBookFixture.h"
 #include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "costcalc/printouts/LibSekPaPrnOptGS.h"
 #include "foundation/ZQRegistry.h"
@@ -24,58 +25,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CostFormWritersTest : public ::testing::Test
+class CostFormWritersTest : public FormBookTest
 {
 protected:
     void SetUp() override
     {
-        m_saved = GlobalSettings;
-        ApplyBuiltInDefaults(GlobalSettings, {});
-        job.Options = &GlobalSettings;
+        FormBookTest::SetUp();
         job.KojiName = u"市道改良工事"_s;
-        NewBook();
     }
-    // An empty print book, current.
-    void NewBook()
-    {
-        book.Clear();
-        ASSERT_EQ(book.CreateBook(u"B"_s, 0, 0), 0);
-        book.SelectBook(u"B"_s);
-    }
-    void TearDown() override { GlobalSettings = m_saved; }
-
-    const TAXType &Entry(const QString &name)
-    {
-        m_entry.SheetName = m_entry.OwnName = name;
-        return m_entry;
-    }
-    TSheet *Grid() const
-    {
-        return static_cast<TXlsPrnSheet *>(book.BookAt(0)->Sheets.get())->CurrentSheet()->Sheet;
-    }
-    QString Text(int col, int row) const
-    {
-        const TCellObj *cell = Grid()->StoredCell(col, row);
-        return cell ? cell->ValueText(0) : QString();
-    }
-    int Line(int col, int row, TBorderSide side) const
-    {
-        const TCellObj *cell = Grid()->StoredCell(col, row);
-        return cell ? cell->Borders[side].Style : -1;
-    }
-    int Pages() const { return int(book.Pages().size()); }
-
-    // The print book's codes of the two line weights.
-    static constexpr int kThin = 6;
-    static constexpr int kMedium = 7;
-
-    TXlsPrnBook book{nullptr};
-    TCostFormJob job;
     QTemporaryDir dir;
-
-private:
-    TZQRegistry m_saved;
-    TAXType m_entry;
 };
 
 void AddPrice(TSekPaPrnOptList_TRK &list, int i, bool used = true, bool special = false)

@@ -1,7 +1,6 @@
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
 
 #include "costcalc/costsheet/SBObj.h"
-#include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 
 #include <QCheckBox>
@@ -59,12 +58,34 @@ void TFrmSekPaPrnOptGS::ReadChoices()
     Model().Job.RoughDepth = RgpPrnOptGSTypeGSU->ItemIndex();
 }
 
+TFrmSekPaPrn::TFrmSekPaPrn(TDbZQ &db, QWidget *owner)
+    : TFrmCostPrint(std::make_unique<TEstimateFormsPrint>(db), QStringLiteral("FrmSekPaPrn"), false,
+                    owner)
+    , RgpPrnTypeTNK(new TRadioGroupBox(QStringLiteral("単価表"),
+                                       {QStringLiteral("全て"), QStringLiteral("１次のみ")}))
+{
+    AddOption(RgpPrnTypeTNK);
+}
+
+TFrmSekPaPrn::~TFrmSekPaPrn() = default;
+
+void TFrmSekPaPrn::ReadChoices()
+{
+    TEstimateFormsPrint &model = Model();
+    if (!model.ListsExist())
+        model.Estimate = ReadEstimateData(model.Db);
+    model.Job.TableChoice = RgpPrnTypeTNK->ItemIndex();
+    // The breakdown and the tables end their pages with the company's name.
+    model.Job.FootText = model.Estimate.KaisyaName;
+}
+
 int OpenCostPrintDialog(TDbZQ &db, TVstDisp *view, costsheet::TSethubiSheet *sheet, int costMode,
                         QWidget *owner)
 {
     if (costMode == costsheet::cmTrackWork) {
-        ShowWarning(QStringLiteral("見積書の帳票印刷は、この版ではまだ使えません。"));
-        return -1;
+        TFrmSekPaPrn dialog(db, owner);
+        dialog.Setup(view, sheet);
+        return dialog.Execute(owner);
     }
     if (costMode == costsheet::cmRoughCost) {
         TFrmSekPaPrnOptGS dialog(db, owner);

@@ -1,8 +1,10 @@
 #pragma once
 // The cost print dialogs "帳票印刷" of the cost build-up sheet: the eight forms of the
 // public-works cost calculation (TFrmSekPaPrnOpt) and the rough construction cost table
-// (TFrmSekPaPrnOptGS), and the one entry that opens the dialog of a cost mode.
+// (TFrmSekPaPrnOptGS), the estimate forms of the track-work quotation (TFrmSekPaPrn), and the
+// one entry that opens the dialog of a cost mode.
 #include "costcalc/printouts/CostFormsPrint.h"
+#include "costcalc/printouts/EstimateForms.h"
 #include "costcalc/printouts/ui/FrmCostPrint.h"
 
 namespace zq::printouts {
@@ -41,9 +43,25 @@ protected:
     void ReadChoices() override;
 };
 
+// The estimate forms of the track-work quotation (見積書（鏡）, 見積内訳書, 単価表, 諸経費計算書).
+class TFrmSekPaPrn : public TFrmCostPrint
+{
+    Q_OBJECT
+public:
+    explicit TFrmSekPaPrn(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmSekPaPrn() override;
+
+    TEstimateFormsPrint &Model() { return static_cast<TEstimateFormsPrint &>(Frame()); }
+
+    TRadioGroupBox *RgpPrnTypeTNK;
+
+protected:
+    std::vector<TOwnName> OwnNames() const override { return {}; }
+    void ReadChoices() override;
+};
+
 // "帳票印刷...": the dialog of the sheet's cost mode, set up on the design's tree view and the
-// sheet, shown over Owner; its modal result. The track-work estimate's dialog is not built
-// yet: it answers -1 and says so.
+// sheet, shown over Owner; its modal result.
 int OpenCostPrintDialog(TDbZQ &db, TVstDisp *view, costsheet::TSethubiSheet *sheet, int costMode,
                         QWidget *owner);
 

@@ -117,7 +117,8 @@ int SavePages(const QString &dir, const QString &suffix)
     form.SetBook(&book);
     form.show();
     form.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 30, 0, 0));
-    int failed = zqtest::SaveGrab(form, dir, QStringLiteral("cost-breakdown%1.png").arg(suffix)) ? 0 : 1;
+    int failed =
+        zqtest::SaveGrab(form, dir, QStringLiteral("cost-breakdown%1.png").arg(suffix)) ? 0 : 1;
     form.GoToPage(1);
     failed += zqtest::SaveGrab(form, dir, QStringLiteral("cost-table%1.png").arg(suffix)) ? 0 : 1;
     return failed;
@@ -141,13 +142,23 @@ int main(int argc, char **argv)
         TFrmSekPaPrnOpt dialog(db);
         dialog.Setup(nullptr, nullptr);
         dialog.show();
-        failed += zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-forms%1.png").arg(suffix)) ? 0 : 1;
+        failed +=
+            zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-forms%1.png").arg(suffix)) ? 0 : 1;
     }
     {
         TFrmSekPaPrnOptGS dialog(db);
         dialog.Setup(nullptr, nullptr);
         dialog.show();
-        failed += zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-rough%1.png").arg(suffix)) ? 0 : 1;
+        failed +=
+            zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-rough%1.png").arg(suffix)) ? 0 : 1;
+    }
+    {
+        TFrmSekPaPrn dialog(db);
+        dialog.Setup(nullptr, nullptr);
+        dialog.show();
+        failed += zqtest::SaveGrab(dialog, dir, QStringLiteral("cost-estimate%1.png").arg(suffix))
+                      ? 0
+                      : 1;
     }
     return failed + SavePages(dir, suffix);
 }

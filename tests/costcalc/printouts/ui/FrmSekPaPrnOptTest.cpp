@@ -167,6 +167,21 @@ TEST_P(CostPrintDialogTest, AnAbortStopsTheCollectionAndOpensNothing)
     EXPECT_FALSE(dialog->Model().ListsExist());
 }
 
+TEST_P(CostPrintDialogTest, TheEstimateFormsGoIntoOneBook)
+{
+    TFrmSekPaPrn estimate(db);
+    estimate.Setup(&disp, nullptr);
+    ASSERT_EQ(estimate.ChkKinds.size(), 4u);
+    EXPECT_EQ(estimate.ChkAll, nullptr);
+    estimate.AskExcelFile = dialog->AskExcelFile;
+    estimate.OpenBook = dialog->OpenBook;
+    Click(estimate.BtnExcel);
+    EXPECT_EQ(Texts(*messages), QStringList{u"Excel出力は完了しました。"_s});
+    EXPECT_EQ(ReadBookSheetNames(file),
+              (QStringList{u"見積書（鏡）"_s, u"見積内訳書"_s, u"単価表"_s, u"諸経費計算書"_s}));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
 // The sample's user logs in under its own name, which only the embedded database has.
 INSTANTIATE_TEST_SUITE_P(Db, CostPrintDialogTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
