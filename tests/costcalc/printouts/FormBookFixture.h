@@ -39,9 +39,7 @@ protected:
     }
     zq::TSheet *Grid() const
     {
-        return static_cast<zq::TXlsPrnSheet *>(book.BookAt(0)->Sheets.get())
-            ->CurrentSheet()
-            ->Sheet;
+        return static_cast<zq::TXlsPrnSheet *>(book.BookAt(0)->Sheets.get())->CurrentSheet()->Sheet;
     }
     // The value a cell holds as text (numbers unformatted); empty for no cell.
     QString Text(int col, int row) const

@@ -3,6 +3,7 @@
 #include "controls/TrNodeRules.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
 #include "database/DbZQ.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
@@ -337,6 +338,9 @@ void TFrmSethubi::CreateCommands()
     SetHandler(sbZryPickUpDisp, [this] { MIZryPickUpDispClick(); });
     SetHandler(sbTreeSelectOn, [this] { SetTreeSelect(true); });
     SetHandler(sbTreeSelectOff, [this] { SetTreeSelect(false); });
+    SetHandler(sbSekPaPrn, [this] {
+        printouts::OpenCostPrintDialog(m_db, m_tree, Model.get(), CostMode, this);
+    });
     // The pane connects its own jump; this window's handler replaces it.
     disconnect(Pane->MIEditJump, &QAction::triggered, Pane, nullptr);
     connect(Pane->MIEditJump, &QAction::triggered, this, [this] { RunCommand(sbEditJump); });

@@ -8,6 +8,7 @@
 
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
+#include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SheetKinds.h"
@@ -258,6 +259,20 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
             if (QAction *item = form.Command(TSBCommand(i));
                 item && !item->isSeparator() && i != sbDruvoTool) // a menu of the menu bar
                 EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+        // 帳票印刷 opens the print dialog of the mode.
+        bool printing = false;
+        const auto close = [&](TFormEx &dialog) {
+            printing = true;
+            dialog.close();
+        };
+        if (c.mode == cmRoughCost) {
+            WhenModalShown<printouts::TFrmSekPaPrnOptGS>(close);
+        } else {
+            WhenModalShown<printouts::TFrmSekPaPrnOpt>(close);
+        }
+        CommandGuard().Clear();
+        form.TBPrint->trigger();
+        EXPECT_TRUE(printing) << int(c.mode);
         // A command not built yet says so by its name.
         CommandGuard().Clear();
         form.Command(sbSekPaSkh)->trigger();
