@@ -11,6 +11,18 @@ TColor Pick(qint32 user, TColor builtInColor, bool builtIn)
     return builtIn || user == -1 ? builtInColor : TColor(user);
 }
 
+TColor MakeColor(int r, int g, int b)
+{
+    return FromQColor(QColor(r, g, b));
+}
+
+// Each channel times 0.6, truncated.
+TColor Darkened(TColor c)
+{
+    const QColor q = ToQColor(c);
+    return MakeColor(q.red() * 6 / 10, q.green() * 6 / 10, q.blue() * 6 / 10);
+}
+
 } // namespace
 
 TColor GetColorBackOnlyDisplay(bool b)
@@ -69,17 +81,77 @@ TColor GetSRKBColorBackSelectUB(bool b)
 {
     return Pick(GlobalSettings.SRKBColorBackSelectUB, 0xFFBBC1, b);
 }
-TColor GetKPLNColorCRest(bool b)
+TColor GetColorCRest(bool b)
 {
-    return Pick(GlobalSettings.KPLNColorCRest, 0xB4D5FC, b);
+    return Pick(GlobalSettings.KPLNColorCRest, MakeColor(252, 213, 180), b);
 }
-TColor GetKPLNColorCMsDt(bool b)
+TColor GetColorCMsDt(bool b)
 {
-    return Pick(GlobalSettings.KPLNColorCMsDt, 0xFF0000, b);
+    return Pick(GlobalSettings.KPLNColorCMsDt, MakeColor(0, 0, 255), b);
 }
-TColor GetKPLNColorCZenk(bool b)
+TColor GetColorCZenk(bool b)
 {
-    return Pick(GlobalSettings.KPLNColorCZenk, 0x7878FF, b);
+    return Pick(GlobalSettings.KPLNColorCZenk, MakeColor(255, 120, 120), b);
+}
+TColor GetColorCZenkDark()
+{
+    return Darkened(GetColorCZenk(false));
+}
+TColor GetColorCMsDtDark()
+{
+    return Darkened(GetColorCMsDt(false));
+}
+TColor GetColorCRestLine(bool b)
+{
+    THSL hsl;
+    RGBToHSL(GetColorCRest(b), hsl);
+    hsl.Saturation = int(hsl.Saturation * 0.7);
+    hsl.Lightness = int(hsl.Lightness * 0.6);
+    return HSLToRGB(hsl);
+}
+TColor GetColorBackOnlyDisplayDark()
+{
+    return Darkened(GetColorBackOnlyDisplay(false));
+}
+TColor GetColorCoMemo(bool b)
+{
+    return GetColorFontPMemo(b);
+}
+TColor GetColorCoNum(bool b)
+{
+    return GetColorFontNum(b);
+}
+TColor GetColorCoGray()
+{
+    return MakeColor(217, 217, 217);
+}
+TColor GetColorCoLightGreen()
+{
+    return MakeColor(204, 255, 204);
+}
+TColor GetColorCoSilver()
+{
+    return MakeColor(192, 192, 192);
+}
+TColor GetColorCoLightYellow()
+{
+    return MakeColor(255, 255, 204);
+}
+TColor GetColorCoPink()
+{
+    return MakeColor(255, 204, 204);
+}
+TColor GetColorCoYellow()
+{
+    return MakeColor(255, 255, 0);
+}
+TColor GetColorCoRemainBack()
+{
+    return MakeColor(255, 204, 255);
+}
+TColor GetColorCoRemainFont()
+{
+    return MakeColor(255, 142, 178);
 }
 TColor GetColorPrintHide(bool)
 {

@@ -464,9 +464,9 @@ void KplnPage(Builder &b)
     TConfigControl &mark = b.LinkedEdit(S(u"EdtKPLNCriPathChr"), S(u"ChkKPLNCriPath"), 2);
     mark.Flags |= cfHidden | cfBlankShowsDefault | cfBlankDefaultOnExit;
     b.Group(u"色の設定", 1);
-    b.Colour(S(u"PnlKPLNColorCRest"), S(u"抑制期間の色"), &GetKPLNColorCRest);
-    b.Colour(S(u"PnlKPLNColorCMsDt"), S(u"今回施工日の色"), &GetKPLNColorCMsDt);
-    b.Colour(S(u"PnlKPLNColorCZenk"), S(u"前回施工日の色"), &GetKPLNColorCZenk);
+    b.Colour(S(u"PnlKPLNColorCRest"), S(u"抑制期間の色"), &GetColorCRest);
+    b.Colour(S(u"PnlKPLNColorCMsDt"), S(u"今回施工日の色"), &GetColorCMsDt);
+    b.Colour(S(u"PnlKPLNColorCZenk"), S(u"前回施工日の色"), &GetColorCZenk);
 }
 
 void GcstPage(Builder &b)

@@ -153,14 +153,38 @@ TEST_F(SettingsGuard, ColoursFallBackToBuiltIn)
     {
         TColor (*get)(bool);
         TColor builtIn;
-    } all[] = {{GetColorBackOnlyDisplay, 0xFFFFE7},     {GetColorInfoBack, 0xE1FFFF},
-               {GetColorFontPMemo, 0x0000FF},           {GetColorBackPMemo, 0xFFFFFF},
-               {GetColorFontTrStdCpy, 0xFF5F00},        {GetColorFontTrSpcNod, 0x005FFF},
-               {GetColorFontSumMInp, 0x0000FF},         {GetColorFontSumMRen, 0xFF5F00},
-               {GetSRKBColorBackOnlyDisplay, 0xFFFFE7}, {GetSRKBColorBackSelectSKB, 0xA7F5FC},
-               {GetSRKBColorBackSelectUB, 0xFFBBC1},    {GetKPLNColorCRest, 0xB4D5FC},
-               {GetKPLNColorCMsDt, 0xFF0000},           {GetKPLNColorCZenk, 0x7878FF}};
+    } all[] = {{GetColorBackOnlyDisplay, 0xFFFFE7},
+               {GetColorInfoBack, 0xE1FFFF},
+               {GetColorFontPMemo, 0x0000FF},
+               {GetColorBackPMemo, 0xFFFFFF},
+               {GetColorFontTrStdCpy, 0xFF5F00},
+               {GetColorFontTrSpcNod, 0x005FFF},
+               {GetColorFontSumMInp, 0x0000FF},
+               {GetColorFontSumMRen, 0xFF5F00},
+               {GetSRKBColorBackOnlyDisplay, 0xFFFFE7},
+               {GetSRKBColorBackSelectSKB, 0xA7F5FC},
+               {GetSRKBColorBackSelectUB, 0xFFBBC1},
+               {GetColorCRest, 0xB4D5FC},
+               {GetColorCMsDt, 0xFF0000},
+               {GetColorCZenk, 0x7878FF}};
     for (const auto &c : all)
         EXPECT_EQ(c.get(false), c.builtIn);
     EXPECT_EQ(GetColorPrintHide(), 0xFFFFFFu);
+}
+
+TEST_F(SettingsGuard, ScheduleShadesFollowTheUsersColours)
+{
+    const auto MakeColor = [](int r, int g, int b) { return FromQColor(QColor(r, g, b)); };
+    EXPECT_EQ(GetColorCZenk(false), MakeColor(255, 120, 120));
+    EXPECT_EQ(GetColorCZenkDark(), MakeColor(153, 72, 72));
+    EXPECT_EQ(GetColorCMsDtDark(), MakeColor(0, 0, 153));
+    EXPECT_EQ(GetColorCRestLine(false), MakeColor(211, 120, 47));
+    GlobalSettings.KPLNColorCZenk = qint32(MakeColor(10, 20, 30));
+    GlobalSettings.KPLNColorCRest = qint32(MakeColor(0, 0, 0));
+    EXPECT_EQ(GetColorCZenk(false), MakeColor(10, 20, 30));
+    EXPECT_EQ(GetColorCZenk(true), MakeColor(255, 120, 120));
+    EXPECT_EQ(GetColorCZenkDark(), MakeColor(6, 12, 18));
+    EXPECT_EQ(GetColorCRestLine(false), MakeColor(0, 0, 0));
+    EXPECT_EQ(GetColorCRestLine(true), MakeColor(211, 120, 47));
+    EXPECT_EQ(GetColorBackOnlyDisplayDark(), MakeColor(138, 153, 153));
 }

@@ -57,7 +57,7 @@ TEST_F(ConfigState, DefaultsLoadAndStoreUnchanged)
     EXPECT_EQ(state.Text(u"CmbMTC_Kosyu_M3"), u"工種毎");
     EXPECT_EQ(state.Text(u"Print_CPD_02"), u"出力しない");
     EXPECT_EQ(state.Text(u"EdtDOKOMoriDoryoRate2"), u"1.111");
-    EXPECT_EQ(state.Colour(u"PnlKPLNColorCMsDt"), qint32(GetKPLNColorCMsDt(true)));
+    EXPECT_EQ(state.Colour(u"PnlKPLNColorCMsDt"), qint32(GetColorCMsDt(true)));
 }
 
 TEST_F(ConfigState, StoredValuesFindTheirItems)

@@ -1,6 +1,7 @@
 #include "handover/ui/FrmChkRD.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmCalendar.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -15,7 +16,6 @@
 #include "foundation/SystemServices.h"
 #include "foundation/TextFile.h"
 #include "foundation/ZQResource.h"
-#include "foundation/ui/CalendarPick.h"
 #include "handover/checks/ChkRD.h"
 
 #include <QApplication>

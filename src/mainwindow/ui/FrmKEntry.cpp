@@ -1,6 +1,7 @@
 #include "mainwindow/ui/FrmKEntry.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmCalendar.h"
 #include "database/DbZQ.h"
 #include "database/DesignClass.h"
 #include "database/MasterLookups.h"
@@ -13,7 +14,6 @@
 #include "foundation/MessageService.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/ZQRegistry.h"
-#include "foundation/ui/CalendarPick.h"
 #include "foundation/ui/FittingScrollArea.h"
 #include "foundation/ui/InputState.h"
 #include "mainwindow/MainFormRules.h"

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWork.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmCalendar.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -11,7 +12,6 @@
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
-#include "foundation/ui/CalendarPick.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "costcalc/productivity/ui/FrmSekBaseDlg.h"
+#include "controls/ui/FrmCoBaseDlg.h"
 
 #include "controls/ui/ControlsResources.h"
 
@@ -6,15 +6,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zq {
 
 namespace {
-
-constexpr int kModalOK = 1;
-constexpr int kModalCancel = 2;
 
 QIcon FlagIcon(const QStyle *style, int flags)
 {
@@ -34,10 +35,10 @@ QIcon FlagIcon(const QStyle *style, int flags)
 
 } // namespace
 
-TFrmSekBaseDlg::TFrmSekBaseDlg(QWidget *owner)
+TFrmCoBaseDlg::TFrmCoBaseDlg(QWidget *owner)
     : TFormEx(owner)
 {
-    setObjectName(QStringLiteral("FrmSekBaseDlg"));
+    setObjectName(QStringLiteral("FrmCoBaseDlg"));
     setWindowTitle(QStringLiteral("確認"));
     setMinimumSize(312, 213);
     auto *outer = new QVBoxLayout(this);
@@ -79,13 +80,20 @@ TFrmSekBaseDlg::TFrmSekBaseDlg(QWidget *owner)
         b->setMinimumSize(96, 25);
         buttons->addWidget(b);
     }
-    BtnOK->setDefault(true);
     outer->addWidget(PnlButtons);
-    connect(BtnOK, &QPushButton::clicked, this, [this] { done(kModalOK); });
-    connect(BtnNo, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    // Only a button inside the dialog becomes its default, which Enter presses.
+    BtnOK->setDefault(true);
+    connect(BtnOK, &QPushButton::clicked, this, [this] { done(m_okResult); });
+    connect(BtnNo, &QPushButton::clicked, this, [this] { done(m_noResult); });
 }
 
-void TFrmSekBaseDlg::ShowMessageDlg(const QString &text, int flags)
+void TFrmCoBaseDlg::SetButtonResults(int okResult, int noResult)
+{
+    m_okResult = okResult;
+    m_noResult = noResult;
+}
+
+void TFrmCoBaseDlg::ShowMessageDlg(const QString &text, int flags)
 {
     const QIcon icon = FlagIcon(style(), flags);
     DlgIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
@@ -93,13 +101,57 @@ void TFrmSekBaseDlg::ShowMessageDlg(const QString &text, int flags)
     // One button: OK alone takes the right-hand place.
     BtnNo->setVisible((flags & 0x0F) != 0);
     LblCaption->setText(text);
+    // A line is broken only where it would not fit on the screen, whatever the font.
+    int widest = 0;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r?\n"))))
+        widest = std::max(widest, LblCaption->fontMetrics().horizontalAdvance(line));
+    const QScreen *screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    LblCaption->setMinimumWidth(std::min(widest + 2, most));
 }
 
-int TFrmSekBaseDlg::ShowModalOver(QWidget *owner)
+int TFrmCoBaseDlg::Execute(QWidget *owner)
 {
     adjustSize();
     CenterOnControl(owner);
-    return ShowModalForm();
+    const int result = ShowModalForm();
+    // Escape and the title bar's close button refuse.
+    return result == QDialog::Rejected ? m_noResult : result;
+}
+
+TFlagMessage FlagMessage(int flags)
+{
+    TFlagMessage m;
+    switch (flags & 0xF0) {
+    case 0x10:
+        m.Kind = MsgKind::Error;
+        break;
+    case 0x30:
+        m.Kind = MsgKind::Warning;
+        break;
+    case 0x40:
+        m.Kind = MsgKind::Information;
+        break;
+    default:
+        m.Kind = MsgKind::Confirm;
+        break;
+    }
+    m.Buttons = (flags & 0x0F) == 0 ? MsgButtons::Ok : MsgButtons::OkCancel;
+    return m;
+}
+
+void TFrmCoQsnDlg1::ShowMessageDlg(const QString &text, int flags)
+{
+    m_text = text;
+    m_flags = flags;
+}
+
+int TFrmCoQsnDlg1::Execute(QWidget *)
+{
+    const TFlagMessage m = FlagMessage(m_flags);
+    const MsgAnswer answer =
+        Messages().Show(m.Kind, QStringLiteral("確認"), m_text, m.Buttons, MsgAnswer::Ok);
+    return answer == MsgAnswer::Ok ? kModalOK : kModalCancel;
 }
 
 } // namespace zq
