@@ -15,6 +15,7 @@ struct TDbAlias
                       // database
     QString Server;   // PostgreSQL host
     int Port = 0;     // PostgreSQL port (0: the driver's default)
+    bool ReadOnly = false; // SQLite: the file is opened for reading only
 
     bool IsSQLite() const;
     bool IsPostgreSQL() const;

@@ -42,6 +42,21 @@ const QString &CheckedTableName(const QString &name)
     return name;
 }
 
+bool IsIntegerMetaType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString BusyMessage(const QString &subject)
 {
     return QStringLiteral("%1は他のユーザーが使用中です。しばらくしてから再度実行してください。")

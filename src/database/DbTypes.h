@@ -69,6 +69,8 @@ using TSqlValues = std::vector<TSqlValue>;
 // is refused with EDatabaseError).
 QVariant ToVariant(const TSqlValue &value);
 TSqlValue FromVariant(const QVariant &value);
+// Whether a value of the type is a whole number (signed or unsigned, 16 to 64 bits).
+bool IsIntegerMetaType(int typeId);
 
 // Identifiers that reach SQL text must be plain names: [A-Za-z0-9_]+.
 bool IsSafeIdentifier(QStringView name);

@@ -1,5 +1,7 @@
 #include "database/NativeSql.h"
 
+#include "database/DbTypes.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -48,21 +50,6 @@ QSqlError PgError(PGconn *c, const PGresult *r, const QString &what)
                      state ? QString::fromLatin1(state) : QStringLiteral("XX000"));
 }
 
-bool IsInteger(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A real in the shortest text that reads back as the same real, as the server reads it.
 void AppendDouble(QByteArray &out, double d)
 {
@@ -86,7 +73,7 @@ void AppendCopyText(QByteArray &out, const QVariant &v)
         out += "\\N";
         return;
     }
-    if (IsInteger(v.typeId())) {
+    if (IsIntegerMetaType(v.typeId())) {
         char text[24];
         out.append(text, std::to_chars(text, text + sizeof text, v.toLongLong()).ptr - text);
         return;
@@ -295,7 +282,7 @@ void LiteBind(sqlite3_stmt *st, const QVariantList &values, TLiteTexts &texts)
             sqlite3_bind_null(st, at);
             continue;
         }
-        if (IsInteger(v.typeId())) {
+        if (IsIntegerMetaType(v.typeId())) {
             sqlite3_bind_int64(st, at, v.toLongLong());
             continue;
         }
@@ -506,7 +493,7 @@ bool PgParamText(const QVariant &v, QByteArray &out)
 {
     if (v.isNull())
         return false;
-    if (IsInteger(v.typeId())) {
+    if (IsIntegerMetaType(v.typeId())) {
         out = QByteArray::number(v.toLongLong());
         return true;
     }

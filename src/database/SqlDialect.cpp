@@ -1,5 +1,6 @@
 #include "database/SqlDialect.h"
 
+#include "database/LockFile.h"
 #include "database/MyDb.h"
 #include "foundation/ErrorLog.h"
 
@@ -43,48 +44,7 @@ static void ExecOrThrow(QSqlDatabase &db, const QString &sql)
 
 namespace {
 
-// Opens, creating it when missing, a lock file that every user of the folder can open: the
-// mode is set outright, so the creator's umask does not shut the others out. A file that only
-// allows reading still takes the lock.
-int OpenSharedLockFile(const QByteArray &path)
-{
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        struct stat st
-        {
-        };
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666)
-            ::fchmod(fd, 0666);
-        return fd;
-    }
-    if (errno == EACCES || errno == EROFS)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
-}
-
-// Takes the file's exclusive lock without waiting: its descriptor, or -1 when another holds it.
-int TryLockFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    for (;;) {
-        const int fd = OpenSharedLockFile(native);
-        if (fd < 0)
-            throw EDatabaseError(QStringLiteral("ロックファイル %1 を作成できません。\n%2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        // The holder before us may have deleted the file after we opened it.
-        struct stat held
-        {
-        }, named{};
-        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
-            return fd;
-        ::close(fd);
-    }
-}
+const QString kReadOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
 class TSQLiteDialect final : public TSqlDialect
 {
@@ -106,11 +66,18 @@ public:
         const QString file = alias.SQLiteFile();
         QDir().mkpath(QFileInfo(file).absolutePath());
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(
+            alias.ReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;%1").arg(kReadOnlyOption)
+                           : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
 
     void StartSession(QSqlDatabase &db, const QString &) const override
     {
+        // A file opened for reading keeps its journal mode: changing it would write.
+        if (db.connectOptions().contains(kReadOnlyOption)) {
+            ExecOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like=ON"));
+            return;
+        }
         ExecOrThrow(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         ExecOrThrow(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Pages an import changes stay in memory until its commit (up to 64 MB) instead of
@@ -186,31 +153,18 @@ public:
         const QString base = table.isEmpty() ? QStringLiteral("ZQDB") : table;
         for (const THeld &held : m_locks) {
             if (held.Name == base) {
-                m_locks.push_back({base, -1, QByteArray()});
+                m_locks.push_back({base, -1, QString()});
                 return true;
             }
         }
         const QString path = QFileInfo(db.Alias().SQLiteFile())
                                  .absoluteDir()
                                  .filePath(base + QStringLiteral(".ltb"));
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            if (clock.elapsed() > db.TableLockTimeoutMs)
-                return false;
-            const int fd = TryLockFile(path);
-            if (fd >= 0) {
-                m_locks.push_back({base, fd, QFile::encodeName(path)});
-                return true;
-            }
-            int wait = 100 * (1 + int(QRandomGenerator::global()->bounded(10)));
-            while (wait > 0) {
-                const int step = std::min(wait, 100);
-                QThread::msleep(ulong(step));
-                QCoreApplication::processEvents();
-                wait -= step;
-            }
-        }
+        const int fd = WaitLockFile(path, db.TableLockTimeoutMs);
+        if (fd < 0)
+            return false;
+        m_locks.push_back({base, fd, path});
+        return true;
     }
 
     void EndTableLock(TMyDb &, bool) override { Unlock(); }
@@ -244,7 +198,7 @@ private:
     {
         QString Name;
         int Fd = -1; // none: a second hold of a table this connection holds already
-        QByteArray Path;
+        QString Path;
     };
 
     void Unlock()
@@ -253,10 +207,8 @@ private:
             return;
         const THeld held = m_locks.back();
         m_locks.pop_back();
-        if (held.Fd < 0)
-            return;
-        ::unlink(held.Path.constData());
-        ::close(held.Fd);
+        if (held.Fd >= 0)
+            ReleaseLockFile(held.Fd, held.Path);
     }
 
     std::vector<THeld> m_locks; // innermost last
