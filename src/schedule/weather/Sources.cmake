@@ -1,0 +1,5 @@
+# The weather data of the non-working-day rate (included by ../CMakeLists.txt).
+set(ZQ_SCHEDULE_WEATHER_SOURCES
+  weather/XcoWeather.h weather/XcoWeather.cpp
+  weather/XcoIni.h weather/XcoIni.cpp
+)
