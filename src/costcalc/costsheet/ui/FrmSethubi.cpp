@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QToolBar>
 
@@ -196,6 +197,9 @@ TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
     });
     connect(&Pane->View(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { TreeDoubleClicked(Pane->View().NodeOf(i)); });
+    connect(DesignBook, &TDesignSpred::OnDrawCell, this,
+            [this](TDesignGrid *grid, QPainter *painter, int col, int row, const QRect &rect,
+                   TGridDrawState) { DesignBookDrawCell(grid, *painter, col, row, rect); });
 }
 
 TFrmSethubi::~TFrmSethubi()
@@ -330,6 +334,12 @@ void TFrmSethubi::CreateCommands()
     TBTreeExpand = button("TBTreeExpand", MITreeExpand, u"体系を開く");
     TBTreeCollapse = button("TBTreeCollapse", Command(sbTreeCollapse), u"体系を閉じる");
 
+    // The sheet's own print-out is still to come: its output commands say so.
+    for (QAction *item : {MIPrint, MIView, MIExcel, TBPrint, TBView, TBExcel}) {
+        disconnect(item, &QAction::triggered, this, nullptr);
+        connect(item, &QAction::triggered, this, [this, item] { NotReady(item); });
+    }
+
     // What this window does itself.
     SetHandler(sbEditJump, [this] { MIEditJumpClick(); });
     SetHandler(sbPickUpDispOff, [this] { PickUpDisp(0); });
@@ -386,6 +396,7 @@ void TFrmSethubi::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet,
                              const TCostModeContext &context)
 {
     m_tree = &tree;
+    m_trackWork = context.QZQMode;
     CostMode = DecideCostMode(context);
     Look = LookOf(CostMode, GlobalSettings.BasicSumADspCode[0]);
     m_host = std::make_unique<TSethubiHost>(m_db, tree);
@@ -421,6 +432,8 @@ void TFrmSethubi::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hos
     Model->RebuildRows(1);
     ShowRows();
     Pane->RefreshNodes(Model->RenkeiKubn != 0);
+    // In a linked design a double click picks an item up instead of opening it.
+    Pane->View().setExpandsOnDoubleClick(Model->RenkeiKubn == 0);
     SetTitle();
     SetMenus();
 }
@@ -670,6 +683,49 @@ void TFrmSethubi::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
         CommitCell(col, row);
 }
 
+void TFrmSethubi::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                                     const QRect &rect)
+{
+    using namespace CellCode;
+    const TSheet *work = grid->Sheet();
+    const int index = grid == WorkGrid() ? DataRow(row) : -1;
+    if (!work || index < 0 || (col != Columns[scName] && col != Columns[scTani]))
+        return;
+    const TSBRow &r = Model->Rows()[size_t(index)];
+    if (!r.Node)
+        return;
+    const TSBObj &o = *r.Obj;
+    QString text = o.SbTani;
+    int indent = 0;
+    if (col == Columns[scName]) {
+        text = o.SbName;
+        indent = 8 * std::max(0, o.SbTyp);
+        if (text.isEmpty())
+            return;
+    } else if (o.SbTyp == kMaterialLevel && o.SbLsCnv.Active) {
+        text = o.SbLsCnv.Unit;
+    } else if (o.SbTyp == 4 && o.SbTrCnv.Active) {
+        text = o.SbTrCnv.Unit;
+    }
+    const TCellObj *cell = work->StoredCell(col, row);
+    TColorPalette *palette = const_cast<TSheet *>(work)->GetPalette();
+    QColor back = cell && (cell->Protect & PrValue) ? PaletteColor(palette->GetColor(44))
+                                                    : GridColors::Window;
+    if (work->HasSelectedRows() && const_cast<TSheet *>(work)->GetSelectedRows()->Contains(row))
+        back = SelectionColor(back);
+    const QRect area = rect.adjusted(1, 1, -1, -1);
+    painter.save();
+    painter.fillRect(area, back);
+    QFont font(u"ＭＳ ゴシック"_s);
+    font.setPointSize(9);
+    painter.setFont(font);
+    painter.setPen(cell && cell->FontColor >= 0 ? PaletteColor(palette->GetColor(cell->FontColor))
+                                                : GridColors::WindowText);
+    painter.drawText(area.adjusted(indent + 1, 0, -1, -1),
+                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, text);
+    painter.restore();
+}
+
 void TFrmSethubi::MIPasteClick()
 {
     TFrmDesign::MIPasteClick();
@@ -693,7 +749,7 @@ TSBCommandFacts TFrmSethubi::CommandFacts() const
 {
     TSBCommandFacts f;
     f.Mode = CostMode;
-    f.QZQMode = TrackWorkEdition();
+    f.QZQMode = m_trackWork;
     f.RenkeiKubn = Model ? Model->RenkeiKubn : 0;
     TVstView &view = Pane->View();
     f.TreeFocused = view.hasFocus();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QMenu;
+class QPainter;
 
 namespace zq {
 class TDbZQ;
@@ -64,6 +65,9 @@ public:
     void MIPasteClick() override;
     void MICopyClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    // Names indented by level and units as converted, over the cells the grid drew.
+    void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                            const QRect &rect);
 
     std::unique_ptr<TSethubiSheet> Model;
     TCostMode CostMode = cmSummary;
@@ -133,6 +137,7 @@ private:
     std::array<std::function<void()>, sbCount> m_handlers{};
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu item, pop-up twin
     bool m_pickUpFiltered = false;
+    bool m_trackWork = false; // the track-work quotation edition
     int m_syncing = 0;
 };
 

@@ -6,11 +6,13 @@
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 
+#include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/SheetDispatch.h"
@@ -307,6 +309,94 @@ TEST_P(FrmSethubiTest, TreeAndGridSelectionFollowEachOtherAndRowsCopyAsText)
         view.SelectNodes({form.Model->Rows()[1].Node}, true, false);
         form.SetMenus();
         EXPECT_EQ(grid->Row(), form.FirstRow() + 1);
+    });
+}
+
+TEST_P(FrmSethubiTest, DroppingSeveralItemsAsksAboutTheItemsBelow)
+{
+    // Picking up belongs to designs linked to the estimating system.
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(u"RENKEIKUBN"_s), 1);
+        t->Post();
+    }
+    disp.Record(Main(12))->TrISlt = 0; // 盛土材 is not picked up
+    OpenSummary([&](TFrmSethubi &form) {
+        QStringList calls;
+        form.NodePickUp = [&](TVstNode *node, bool on, bool single, int mode) {
+            calls << u"%1:%2:%3:%4"_s.arg(GetTrObj(node)->TrNam).arg(on).arg(single).arg(mode);
+        };
+        TVstView &view = form.Pane->View();
+        view.setFocus();
+        const auto nodeOf = [&](const char *name) {
+            return form.Model
+                ->Rows()[size_t(RowNamed(form, QString::fromUtf8(name)) - form.FirstRow())]
+                .Node;
+        };
+        view.SelectNodes({nodeOf("基礎"), nodeOf("天端")}, true, false);
+        form.SetMenus();
+        EXPECT_TRUE(form.Command(sbTreeSelectOff)->isEnabled());
+        EXPECT_FALSE(form.Command(sbTreeSelectOn)->isEnabled());
+        // No keeps everything as it was.
+        script->answers = {MsgAnswer::No};
+        form.Command(sbTreeSelectOff)->trigger();
+        EXPECT_TRUE(calls.isEmpty());
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].text, u"下位体系も全て解除します。\r\nよろしいですか？"_s);
+        CommandGuard().Clear();
+        script->answers = {MsgAnswer::Yes};
+        form.Command(sbTreeSelectOff)->trigger();
+        EXPECT_EQ(calls, (QStringList{u"基礎:0:0:6"_s, u"天端:0:0:6"_s}));
+        // A single item is picked up by itself, without a question.
+        CommandGuard().Clear();
+        calls.clear();
+        script->shown.clear();
+        view.SelectNodes({form.Model->Tree.GetFirst()}, true, false);
+        TVstNode *item = nullptr;
+        for (TVstNode *n = form.Model->Tree.GetFirst(); n; n = n->GetNext())
+            if (GetTrObj(n) && GetTrObj(n)->TrNo == 12)
+                item = n;
+        ASSERT_NE(item, nullptr);
+        view.SelectNodes({item}, true, false);
+        form.SetMenus();
+        ASSERT_TRUE(form.Command(sbTreeSelectOn)->isEnabled());
+        form.Command(sbTreeSelectOn)->trigger();
+        EXPECT_EQ(calls, (QStringList{u"盛土材:1:1:2"_s}));
+        EXPECT_TRUE(script->shown.empty());
+    });
+}
+
+TEST_P(FrmSethubiTest, PickUpDisplayHidesTheItemsNotPickedUpInBothTrees)
+{
+    disp.Record(Main(11))->TrISlt = 0; // 天端
+    OpenSummary([&](TFrmSethubi &form) {
+        TVstView &view = form.Pane->View();
+        TVstNode *block = nullptr;
+        for (TVstNode *n = view.GetFirst(); n; n = n->GetNext())
+            if (GetTrObj(n) && GetTrObj(n)->TrNo == 9)
+                block = n;
+        ASSERT_NE(block, nullptr);
+        view.setFocus();
+        view.SelectNodes({block}, true, false);
+        form.SetMenus();
+        ASSERT_TRUE(form.Command(sbPickUpDispOn)->isEnabled());
+        form.Command(sbPickUpDispOn)->trigger();
+        const auto shownBelow = [](TVstNode *n) {
+            QStringList names;
+            for (int i = 0; i < n->ChildCount(); ++i)
+                if (n->Child(i)->Visible())
+                    names << GetTrObj(n->Child(i))->TrNam;
+            return names;
+        };
+        EXPECT_EQ(shownBelow(block), (QStringList{u"基礎"_s}));
+        EXPECT_EQ(shownBelow(Main(9)), (QStringList{u"基礎"_s}));
+        EXPECT_TRUE(form.TBPickUpDispOn->isChecked());
+        form.Command(sbPickUpDispOff)->trigger();
+        EXPECT_EQ(shownBelow(block), (QStringList{u"基礎"_s, u"天端"_s}));
+        EXPECT_EQ(shownBelow(Main(9)), (QStringList{u"基礎"_s, u"天端"_s}));
     });
 }
 
