@@ -191,6 +191,7 @@ TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
     Pane->View().SetMultiSelect(true);
     Pane->Retitle = [this] { SetTitle(); };
     CreateCommands();
+    ConnectModelCommands();
     connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
         if (!m_syncing)
             SetMenus();
@@ -402,6 +403,7 @@ void TFrmSethubi::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet,
     m_host = std::make_unique<TSethubiHost>(m_db, tree);
     Model = std::make_unique<TSethubiSheet>(m_db, tree.Tree(), CostMode, &Pane->View());
     Model->Host = m_host.get();
+    Model->Disp = &tree;
     Setup(nullptr, node, sheet, nullptr, nullptr, nullptr, nullptr);
 }
 

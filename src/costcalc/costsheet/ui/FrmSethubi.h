@@ -94,6 +94,9 @@ public:
     QAction *Command(TSBCommand command) const { return m_items[size_t(command)]; }
     QAction *PopupTwin(const QAction *item) const;
     void SetHandler(TSBCommand command, std::function<void()> handler);
+    // After a model command: the rows again, the grid's cursor on the row of the node the
+    // command selected in the sheet's tree.
+    void ShowCommandResult();
     void RunCommand(TSBCommand command);
     // The facts the command states are derived from, as the window stands.
     TSBCommandFacts CommandFacts() const;
@@ -126,6 +129,8 @@ protected:
 
 private:
     void CreateCommands();
+    // The commands the model carries out (FrmSethubiCommands.cpp).
+    void ConnectModelCommands();
     void BuildLayout();
     void ApplyModeItems();
     void ApplyCommandStates(const TSBCommandStates &states);

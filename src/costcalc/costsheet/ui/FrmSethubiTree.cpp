@@ -210,6 +210,7 @@ void TFrmSethubi::MIZryPickUpDispClick()
     QAction *item = Command(sbZryPickUpDisp);
     const bool on = item->isChecked();
     PopupTwin(item)->setChecked(on);
+    Model->MaterialsShown = on;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });

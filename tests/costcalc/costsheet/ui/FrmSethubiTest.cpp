@@ -139,6 +139,17 @@ protected:
         ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
     }
 
+    // Picking up belongs to designs linked to the estimating system.
+    void SetLinked()
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(u"RENKEIKUBN"_s), 1);
+        t->Post();
+    }
+
     TVstNodes nodes;
     TVstDisp disp{nodes, db};
     std::unique_ptr<TSheetEditorFactory> editors;
@@ -314,15 +325,7 @@ TEST_P(FrmSethubiTest, TreeAndGridSelectionFollowEachOtherAndRowsCopyAsText)
 
 TEST_P(FrmSethubiTest, DroppingSeveralItemsAsksAboutTheItemsBelow)
 {
-    // Picking up belongs to designs linked to the estimating system.
-    {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(t->IndexOfField(u"RENKEIKUBN"_s), 1);
-        t->Post();
-    }
+    SetLinked();
     disp.Record(Main(12))->TrISlt = 0; // 盛土材 is not picked up
     OpenSummary([&](TFrmSethubi &form) {
         QStringList calls;
@@ -367,6 +370,29 @@ TEST_P(FrmSethubiTest, DroppingSeveralItemsAsksAboutTheItemsBelow)
         EXPECT_EQ(calls, (QStringList{u"盛土材:1:1:2"_s}));
         EXPECT_TRUE(script->shown.empty());
     });
+}
+
+TEST_P(FrmSethubiTest, DroppedItemLeavesTheGridAndTheWorkRecordsIt)
+{
+    SetLinked();
+    OpenSummary([&](TFrmSethubi &form) {
+        TVstView &view = form.Pane->View();
+        view.setFocus();
+        const int row = RowNamed(form, u"天端"_s);
+        view.SelectNodes({form.NodeOfRow(row)}, true, false);
+        form.SetMenus();
+        ASSERT_TRUE(form.Command(sbTreeSelectOff)->isEnabled());
+        script->answers = {MsgAnswer::Yes}; // the items below go too
+        form.Command(sbTreeSelectOff)->trigger();
+        EXPECT_FALSE(Names(form).contains(u"天端"_s)) << Names(form).join(u' ').toStdString();
+        EXPECT_EQ(Grid(form)->Sheet()->GetRowCount() - form.FirstRow() + 1,
+                  int(form.Model->Rows().size()));
+    });
+    auto t = WorkTable<TTblTRW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({11}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetSmallint(trwSENTAKUSIGN), 0);
 }
 
 TEST_P(FrmSethubiTest, PickUpDisplayHidesTheItemsNotPickedUpInBothTrees)
