@@ -90,7 +90,9 @@ protected:
         WhenModalShown<TFrmSethubi>([&](TFrmSethubi &form) {
             acted = true;
             CommandGuard().Clear();
+            // Focus, and so the menus, follow only in the active window.
             form.activateWindow();
+            EXPECT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
             act(form);
             form.close();
         });
@@ -186,7 +188,6 @@ TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
 TEST_P(FrmSethubiTest, TypedQuantityIsWrittenAtOnceAndSavedByShortcut)
 {
     const TEditorResult result = OpenSummary([&](TFrmSethubi &form) {
-        ASSERT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
         TDesignGrid *grid = Grid(form);
         const int row = RowNamed(form, u"基礎"_s);
         ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"12"_s));
@@ -212,7 +213,6 @@ TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)
 {
     const QString before = CalcAnswer(10);
     const TEditorResult result = OpenSummary([&](TFrmSethubi &form) {
-        ASSERT_TRUE(WaitUntil([&] { return form.isActiveWindow(); }));
         TDesignGrid *grid = Grid(form);
         const int row = RowNamed(form, u"基礎"_s);
         ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"77"_s));
@@ -255,7 +255,8 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
         form.SetupSheet(disp, Main(1), &header, context);
         SetCostCalcMode(0);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         EXPECT_EQ(form.CostMode, c.mode);
         EXPECT_EQ(form.windowTitle(), header.LsNam);
         EXPECT_GT(form.Columns[scTanka], 0);
