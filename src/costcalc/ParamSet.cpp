@@ -84,7 +84,7 @@ void TParamSet::Load(TDbTblTool &tool, const TParamSetKey &key)
     }
 }
 
-void TParamSet::EvaluateConstants(TRPModule &engine) const
+void TParamSet::EvaluateConstants(TRPModule &engine, bool formulasOnly) const
 {
     for (const auto &r : Constants) {
         if (!EvalModuleCondition(engine, r->Str(mptQUESTIONJYOKEN)) ||
@@ -92,7 +92,10 @@ void TParamSet::EvaluateConstants(TRPModule &engine) const
             continue;
         const int no = r->Int(mptTEISUNO);
         QString line;
-        switch (StrToIntSafe(r->Str(mptSIKIFLAG))) {
+        const int flag = StrToIntSafe(r->Str(mptSIKIFLAG));
+        if (formulasOnly && flag != 1 && flag != 2)
+            continue;
+        switch (flag) {
         case 1:
         case 2:
             line = QString::asprintf("!T%.2d=", no) +

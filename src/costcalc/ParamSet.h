@@ -67,6 +67,7 @@ public:
     void Add(const TSPMPKItem &item) { m_items.push_back(item); }
     const TSPMPKItem *Find(qint32 key) const;
     int Count() const { return int(m_items.size()); }
+    const std::vector<TSPMPKItem> &Items() const { return m_items; }
 
 private:
     std::vector<TSPMPKItem> m_items;
@@ -86,7 +87,8 @@ public:
     // order) and loads its rows; without one (or without the tables) the set stays empty.
     void Load(TDbTblTool &tool, const TParamSetKey &key);
     // Each constant row whose two conditions hold defines its Tnn in Engine, in row order.
-    void EvaluateConstants(TRPModule &engine) const;
+    // FormulasOnly: only the formula rows define a value (the overhead statement's reading).
+    void EvaluateConstants(TRPModule &engine, bool formulasOnly = false) const;
     // The output items whose condition holds, valued by the variables they name.
     void CollectOutputs(TRPModule &engine, TSPMPKList &list) const;
 };

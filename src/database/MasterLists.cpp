@@ -230,4 +230,58 @@ int TMemMDH::FindCode(const QString &workTypeCode, const QString &termCode)
     return FindRow(*this, workTypeCode.leftJustified(4, QLatin1Char(' ')) + termCode, MdhKey);
 }
 
+namespace {
+
+// Compares the work type, then the term, as texts; Second is left out when null.
+int CompareCodes(TMyMem &m, int first, const QString &a, int second, const QString &b)
+{
+    const int c = Cp932Compare(m.GetString(first), a);
+    return c != 0 || second < 0 ? c : Cp932Compare(m.GetString(second), b);
+}
+
+void SortByCodes(TMyMem &mem, int first, int second)
+{
+    mem.Sort([first, second](TMyMem &m, int i, int j) {
+        m.SetRowIndex(j);
+        const QString a = m.GetString(first);
+        const QString b = second >= 0 ? m.GetString(second) : QString();
+        m.SetRowIndex(i);
+        if (CompareCodes(m, first, a, second, b) <= 0)
+            return false;
+        m.Exchange(i, j);
+        return true;
+    });
+}
+
+} // namespace
+
+void TMemMRK::Sort()
+{
+    SortByCodes(*this, mrkKOUSYUCODE, -1);
+}
+
+int TMemMRK::Find(const QString &kousyuCode)
+{
+    m_key = kousyuCode;
+    return Search(true, [this](TMyMem &m, int i) {
+        m.SetRowIndex(i);
+        return CompareCodes(m, mrkKOUSYUCODE, m_key, -1, QString());
+    });
+}
+
+void TMemMRE::Sort()
+{
+    SortByCodes(*this, mreKOUSYUCODE, mreYOUGOCODE);
+}
+
+int TMemMRE::Find(const QString &kousyuCode, const QString &yougoCode)
+{
+    m_kousyu = kousyuCode;
+    m_yougo = yougoCode;
+    return Search(true, [this](TMyMem &m, int i) {
+        m.SetRowIndex(i);
+        return CompareCodes(m, mreKOUSYUCODE, m_kousyu, mreYOUGOCODE, m_yougo);
+    });
+}
+
 } // namespace zq

@@ -127,6 +127,74 @@ class TMemMRS : public TMasterMem<TableDefMRS>
 {
 };
 
+// Field numbers of the overhead-rate tables (their row buffers share them).
+enum TMrkField {
+    mrkSYSTEMKUBN,
+    mrkJICHITAICODE,
+    mrkGYOMUKUBN,
+    mrkKOUSYUCODE,
+    mrkSTARTYMD,
+    mrkQUITYMD,
+    mrkKKAGEN,
+    mrkKJYOGEN,
+    mrkKKAGENRITU,
+    mrkKKEISUA,
+    mrkKKEISUB,
+    mrkKJYOGENRITU,
+    mrkKSEKOU1,                // .. mrkKSEKOU1 + 3
+    mrkKJYO1 = mrkKSEKOU1 + 4, // .. mrkKJYO1 + 6
+    mrkGKAGEN = mrkKJYO1 + 7,
+    mrkGJYOGEN,
+    mrkGKAGENRITU,
+    mrkGKEISUA,
+    mrkGKEISUB,
+    mrkGJYOGENRITU,
+    mrkGSEKOU1,                 // .. mrkGSEKOU1 + 3
+    mrkGSEKI1 = mrkGSEKOU1 + 4, // .. mrkGSEKI1 + 4
+    mrkGKINKYU = mrkGSEKI1 + 5,
+    mrkGSABO,
+    mrkTKEISUA1, // .. mrkTKEISUA1 + 2
+    mrkTKEISUB = mrkTKEISUA1 + 3,
+    mrkTKEISU_A,
+    mrkTKEISU_B,
+};
+enum TMreField {
+    mreSYSTEMKUBN,
+    mreJICHITAICODE,
+    mreGYOMUKUBN,
+    mreKOUSYUCODE,
+    mreYOUGOCODE,
+    mreSTARTYMD,
+    mreQUITYMD,
+    mreTKEISUA,
+    mreTKEISUB,
+    mreTKEISU_A,
+    mreTKEISU_B,
+};
+
+// Overhead rates per main work type: sorted and searched by work type.
+class TMemMRK : public TMasterMem<TableDefMRK>
+{
+public:
+    void Sort();
+    // The row of the work type in the sorted rows; -1 when none.
+    int Find(const QString &kousyuCode);
+
+private:
+    QString m_key;
+};
+
+// Suspension-cost coefficients: sorted and searched by work type, then term.
+class TMemMRE : public TMasterMem<TableDefMRE>
+{
+public:
+    void Sort();
+    int Find(const QString &kousyuCode, const QString &yougoCode);
+
+private:
+    QString m_kousyu, m_yougo;
+};
+
 // Large-city coefficients: sorted and searched by work type and term.
 class TMemMDH : public TMasterMem<TableDefMDH>
 {

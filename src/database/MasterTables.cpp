@@ -456,6 +456,44 @@ const TTableDef &TableDefMDH()
     return d;
 }
 
+// The rates of common temporary works (K), site management (G) and the suspension cost (T) per
+// main work type.
+const TTableDef &TableDefMRK()
+{
+    static const TTableDef d = [] {
+        std::vector<TFieldDef> fields{N16("SYSTEMKUBN", true), S("JICHITAICODE", 5, true),
+                                      N16("GYOMUKUBN", true),  S("KOUSYUCODE", 4, true),
+                                      S("STARTYMD", 8, true),  S("QUITYMD", 8)};
+        static const char *const kRates[] = {
+            "KKAGEN",   "KJYOGEN",    "KKAGENRITU", "KKEISUA", "KKEISUB",     "KJYOGENRITU",
+            "KSEKOU1",  "KSEKOU2",    "KSEKOU3",    "KSEKOU4", "KJYO1",       "KJYO2",
+            "KJYO3",    "KJYO4",      "KJYO5",      "KJYO6",   "KJYO7",       "GKAGEN",
+            "GJYOGEN",  "GKAGENRITU", "GKEISUA",    "GKEISUB", "GJYOGENRITU", "GSEKOU1",
+            "GSEKOU2",  "GSEKOU3",    "GSEKOU4",    "GSEKI1",  "GSEKI2",      "GSEKI3",
+            "GSEKI4",   "GSEKI5",     "GKINKYU",    "GSABO",   "TKEISUA1",    "TKEISUA2",
+            "TKEISUA3", "TKEISUB",    "TKEISU_A",   "TKEISU_B"};
+        for (const char *name : kRates)
+            fields.push_back(F(name));
+        return Master("M_SYOKEIHIK", "MRK", WithUpdate(fields),
+                      {{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;GYOMUKUBN;KOUSYUCODE;STARTYMD",
+                        kPrimary, false}});
+    }();
+    return d;
+}
+
+// Further coefficients of the suspension cost per main work type and site-area term.
+const TTableDef &TableDefMRE()
+{
+    static const TTableDef d = Master(
+        "M_SYOKEIHIKT", "MRE",
+        WithUpdate({N16("SYSTEMKUBN", true), S("JICHITAICODE", 5, true), N16("GYOMUKUBN", true),
+                    S("KOUSYUCODE", 4, true), S("YOUGOCODE", 4, true), S("STARTYMD", 8, true),
+                    S("QUITYMD", 8), F("TKEISUA"), F("TKEISUB"), F("TKEISU_A"), F("TKEISU_B")}),
+        {{"PRIMARYKEY", "SYSTEMKUBN;JICHITAICODE;GYOMUKUBN;KOUSYUCODE;YOUGOCODE;STARTYMD", kPrimary,
+          false}});
+    return d;
+}
+
 const TTableDef &TableDefTNK()
 {
     static const TTableDef d =
@@ -786,11 +824,11 @@ const std::vector<const TTableDef *> &MasterTableDefs()
         &TableDefFGM(), &TableDefSEM(), &TableDefSCM(), &TableDefLIM(), &TableDefMBA(),
         &TableDefMBJ(), &TableDefMBK(), &TableDefMBT(), &TableDefMBH(), &TableDefMKT(),
         &TableDefMRT(), &TableDefMZT(), &TableDefMKH(), &TableDefMKS(), &TableDefMRN(),
-        &TableDefMRS(), &TableDefMDH(), &TableDefTNK(), &TableDefGYM(), &TableDefTKM(),
-        &TableDefMKN(), &TableDefMCH(), &TableDefPAM(), &TableDefMAS(), &TableDefSKM(),
-        &TableDefUKM(), &TableDefATM(), &TableDefARM(), &TableDefMME(), &TableDefMBB(),
-        &TableDefMBR(), &TableDefMPM(), &TableDefMPJ(), &TableDefMPT(), &TableDefMPK(),
-        &TableDefMSP(), &TableDefMSX(),
+        &TableDefMRS(), &TableDefMDH(), &TableDefMRK(), &TableDefMRE(), &TableDefTNK(),
+        &TableDefGYM(), &TableDefTKM(), &TableDefMKN(), &TableDefMCH(), &TableDefPAM(),
+        &TableDefMAS(), &TableDefSKM(), &TableDefUKM(), &TableDefATM(), &TableDefARM(),
+        &TableDefMME(), &TableDefMBB(), &TableDefMBR(), &TableDefMPM(), &TableDefMPJ(),
+        &TableDefMPT(), &TableDefMPK(), &TableDefMSP(), &TableDefMSX(),
     };
     return defs;
 }

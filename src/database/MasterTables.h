@@ -70,6 +70,8 @@ const TTableDef &TableDefMKS(); // M_KOUSYU
 const TTableDef &TableDefMRN(); // M_SYOKEIHINAME
 const TTableDef &TableDefMRS(); // M_SYOKEIHIS
 const TTableDef &TableDefMDH(); // M_DAITOSHIKEISU
+const TTableDef &TableDefMRK(); // M_SYOKEIHIK, the overhead rates per main work type
+const TTableDef &TableDefMRE(); // M_SYOKEIHIKT, the suspension-cost coefficients per term
 const TTableDef &TableDefTNK(); // TANKAMST
 const TTableDef &TableDefGYM(); // GYOSEIMST
 const TTableDef &TableDefTKM(); // TIKENMST
@@ -171,6 +173,8 @@ ZQ_MASTER_TABLE(MKS, TMasterTbl)
 ZQ_MASTER_TABLE(MRN, TMasterTbl)
 ZQ_MASTER_TABLE(MRS, TMasterTbl)
 ZQ_MASTER_TABLE(MDH, TMasterTbl)
+ZQ_MASTER_TABLE(MRK, TMasterTbl)
+ZQ_MASTER_TABLE(MRE, TMasterTbl)
 ZQ_MASTER_TABLE(GYM, TMasterTbl)
 ZQ_MASTER_TABLE(TKM, TMasterTbl)
 ZQ_MASTER_TABLE(MKN, TMasterTbl)

@@ -1,0 +1,415 @@
+// The overhead statement over a small rate master and parameter sets whose formulas are simple
+// enough to work out by hand: the numbered inputs each kind hands its formulas, the blocks
+// written, the postings and totals, the fallbacks and remarks of the rough estimate, a changed
+// design's stored statements, and the masters kept in memory per key.
+#include "costcalc/ChartModule.h"
+#include "../database/MasterRowPut.h"
+#include "ConditionsFixture.h"
+#include "database/MasterLists.h"
+#include "database/MasterTables.h"
+#include "foundation/XMLTag.h"
+
+#include <gtest/gtest.h>
+
+using namespace zq;
+using namespace zqtest;
+
+namespace {
+
+TEST(OverheadRateBuffersTest, RowsAreFoundByWorkTypeAndTermAfterSorting)
+{
+    TMemMRK mrk;
+    EXPECT_EQ(mrk.Find(QStringLiteral("0101")), -1);
+    for (const char *code : {"0102", "0101", "0205"}) {
+        mrk.AddRow();
+        mrk.SetString(mrkKOUSYUCODE, QString::fromLatin1(code));
+    }
+    mrk.Sort();
+    EXPECT_EQ(mrk.Find(QStringLiteral("0101")), 0);
+    EXPECT_EQ(mrk.Find(QStringLiteral("0102")), 1);
+    EXPECT_EQ(mrk.Find(QStringLiteral("0205")), 2);
+    EXPECT_EQ(mrk.Find(QStringLiteral("0103")), -1);
+
+    TMemMRE mre;
+    for (const auto &[kousyu, yougo] : {std::pair{"0102", "1301"}, {"0101", "1302"}, {"0101", "1301"}}) {
+        mre.AddRow();
+        mre.SetString(mreKOUSYUCODE, QString::fromLatin1(kousyu));
+        mre.SetString(mreYOUGOCODE, QString::fromLatin1(yougo));
+    }
+    mre.Sort();
+    EXPECT_EQ(mre.Find(QStringLiteral("0101"), QStringLiteral("1301")), 0);
+    EXPECT_EQ(mre.Find(QStringLiteral("0101"), QStringLiteral("1302")), 1);
+    EXPECT_EQ(mre.Find(QStringLiteral("0102"), QStringLiteral("1301")), 2);
+    // The work type is there, only under another term.
+    EXPECT_EQ(mre.Find(QStringLiteral("0102"), QStringLiteral("1302")), -1);
+}
+
+TEST(ParaListTest, FindsByKeyAfterSortingAndReadsZeroForAMissingKey)
+{
+    TParaList list;
+    for (const auto &[key, value] : {std::pair{12, 3.0}, {4, 1.0}, {9, 2.0}})
+        list.Add({key, QString(), value});
+    list.Sort();
+    EXPECT_EQ(list.At(0).Key, 4);
+    EXPECT_EQ(list.At(2).Key, 12);
+    EXPECT_EQ(list.ValueOf(9), 2);
+    EXPECT_EQ(list.ValueOf(5), 0);
+    EXPECT_EQ(list.Find(13), nullptr);
+}
+
+// One constant row of a set: number, formula, rounding and condition.
+struct TConst
+{
+    int No;
+    const char *Siki;
+    const char *Marume = "";
+    const char *Cond = "";
+    const char *Flag = "2";
+    double Value = 0;
+};
+
+class ChartModuleTest : public ConditionsWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        ConditionsWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TChartModule::ForgetMasters();
+        for (auto create : {+[](TMyDb *d) { TTblMPM(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMPJ(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMPT(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMPK(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMRK(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMRE(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMRS(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMRN(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMDH(d).CreateTable(); },
+                            +[](TMyDb *d) { TTblMME(d).CreateTable(); }})
+            create(&db);
+        AddRates();
+        settings.Syukousyu = QStringLiteral("0101");
+        settings.KkSekouTiiki = QStringLiteral("1101");
+        settings.KkJyosetu = QStringLiteral("4101");
+        settings.GkSekouTiiki = QStringLiteral("1201");
+        settings.IkMaebarai = QStringLiteral("6101");
+        settings.IkKeiyakuHosyou = QStringLiteral("6401");
+        settings.SyouhizeiRitu = 10;
+    }
+    void TearDown() override
+    {
+        TChartModule::ForgetMasters();
+        ConditionsWorkTest::TearDown();
+    }
+
+    template <class T> void Put(std::initializer_list<std::pair<const char *, QVariant>> fields)
+    {
+        T table(&db);
+        table.Open();
+        PutMasterRow(table, fields);
+        table.Close();
+    }
+    void AddRates()
+    {
+        const QString from = QStringLiteral("20240401"), to = QStringLiteral("20250331");
+        Put<TTblMRK>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")}, {"STARTYMD", from},
+                      {"QUITYMD", to}, {"KKAGENRITU", 5.0}, {"KJYOGENRITU", 3.0},
+                      {"KSEKOU1", 0.5}, {"KSEKOU2", 1.0}, {"KJYO3", 1.2}, {"GKAGENRITU", 20.0},
+                      {"GSEKOU1", 1.5}});
+        Put<TTblMRS>({{"GYOMUKUBN", 1}, {"STARTYMD", from}, {"QUITYMD", to},
+                      {"IKAGENRITU", 15.0}, {"IMAEH4", 1.02}, {"IMAEH5", 9.0},
+                      {"IKEIYAKU1", 0.04}, {"KANSETUR", 30.0}, {"KOJYOKAN", 10.0}});
+        Put<TTblMRE>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")},
+                      {"YOUGOCODE", QStringLiteral("1301")}, {"STARTYMD", from}, {"QUITYMD", to},
+                      {"TKEISUA", 1.5}, {"TKEISUB", 2.5}, {"TKEISU_A", 3.5}, {"TKEISU_B", 4.5}});
+        for (const auto &[code, standard] :
+             {std::pair{"1101", "02"}, {"1201", "09"}, {"4101", "03"}, {"6101", "05"},
+              {"6401", "01"}, {"1301", "01"}})
+            Put<TTblMRN>({{"GYOMUKUBN", 1}, {"YOUGOCODE", QString::fromLatin1(code)},
+                          {"STARTYMD", from}, {"QUITYMD", to},
+                          {"YOUGODSPORDER", QString::fromLatin1(code).toInt()},
+                          {"TEKIYOKIJUN", QString::fromLatin1(standard)}});
+        Put<TTblMDH>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")},
+                      {"YOUGOCODE", QStringLiteral("1201")}, {"STARTYMD", from}, {"QUITYMD", to},
+                      {"DAITOSHIKEISU", 1.1}});
+    }
+
+    // The parameter set of an overhead kind: its constants, then outputs key → variable.
+    void AddSet(int kind, std::initializer_list<TConst> constants,
+                std::initializer_list<std::pair<int, const char *>> outputs)
+    {
+        const QString code = OverheadCode(kind), start = QStringLiteral("20240401");
+        Put<TTblMPM>({{"SYOKEIHICODE", code}, {"STARTYMD", start},
+                      {"QUITYMD", QStringLiteral("20250331")}});
+        int seq = 0;
+        for (const TConst &c : constants)
+            Put<TTblMPT>({{"SYOKEIHICODE", code}, {"STARTYMD", start}, {"SEQUENCENO", ++seq},
+                          {"TEISUNO", c.No}, {"QUESTIONJYOKEN", QString::fromLatin1(c.Cond)},
+                          {"SIKIFLAG", QString::fromLatin1(c.Flag)}, {"VALUE", c.Value},
+                          {"SIKI", QString::fromLatin1(c.Siki)},
+                          {"MARUME", QString::fromLatin1(c.Marume)}});
+        for (const auto &[key, name] : outputs)
+            Put<TTblMPK>({{"SYOKEIHICODE", code}, {"STARTYMD", start}, {"SEQUENCENO", key},
+                          {"NAME", QStringLiteral("項目%1").arg(key)},
+                          {"INPUTTANKA", QString::fromLatin1(name)}});
+    }
+
+    // Sets whose results follow from the inputs by one or two steps each; 工事価格 has none.
+    void AddSets()
+    {
+        AddSet(okKansetu, {{1, "J01*J02/100", "IC1"}, {5, "", "", "", "0", 99}},
+               {{1, "T01"}, {2, "T05"}});
+        AddSet(okKojyokan, {{1, "(J01+J02)*J09/100"}}, {{4, "T01"}});
+        AddSet(okKyotu,
+               {{1, "J02+J04"}, {2, "J19+J23"}, {3, "T01*T02/100*J24", "IC4"}, {4, "J03"}},
+               {{5, "T04"}, {6, "T01"}, {9, "T02"}, {12, "T03"}});
+        AddSet(okGenba,
+               {{1, "J02+J03+J04+J05"},
+                {2, "J18*J33", "", "J30=0"},
+                {2, "J18", "", "J30=1"},
+                {3, "T01*T02/100", "IC4"},
+                {4, "J10"}},
+               {{4, "T01"}, {9, "T02"}, {11, "T03"}, {20, "T04"}});
+        AddSet(okIppan,
+               {{1, "(J02+J03+J07+J08)*J16/100*J20", "IC1"}, {2, "J10*J22/100", "IC1"},
+                {3, "T01+T02"}},
+               {{10, "T03"}});
+    }
+
+    // The design's amounts: direct cost, built-up temporary works, factory work and its
+    // labour, the disposal cost and the damage-prevention item.
+    void FillAmounts(TFSyukeiKinItem &r) const
+    {
+        r.tkkin[skChokusetu] = 10000000;
+        r.tkkin[skKyotuTsumiage] = 1000000;
+        r.tkkin[skKojo] = 2000000;
+        r.tkkinKbn[skKojo][kc7] = 500000;
+        r.tkkinKbn[skKyotuTsumiage][kcT] = 300000;
+        r.krkin[kt104] = 200000;
+    }
+
+    // The statement written into a fresh "%blkanssyokeihi" of Doc.
+    TXMLNode *Statement(TChartModule &module, bool gaisan = false)
+    {
+        module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results,
+                       &settings, nullptr);
+        FillAmounts(results[0]);
+        TXMLNode *node = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blkanssyokeihi")});
+        gaisan ? module.WriteGaisanStatement(0, doc, node) : module.WriteStatement(0, doc, node);
+        return node;
+    }
+    // The elements of a block as "name=value", in document order.
+    QStringList Block(TXMLNode *node, const QString &name) const
+    {
+        QStringList out;
+        TXMLNode *block = doc.FindNode(node, {name});
+        if (!block)
+            return {QStringLiteral("none")};
+        for (TXMLNode *n = block->FirstChild(); n; n = n->NextSibling())
+            if (n->IsElement())
+                out << n->NodeName() + QLatin1Char('=') + doc.ReadString(n, QString());
+        return out;
+    }
+
+    TFSyukeiKinItems results;
+    TFSyokeihiHoseiItem settings;
+    TXMLTag doc;
+};
+
+TEST_P(ChartModuleTest, TheFullStatementPostsEachKindFromItsNumberedInputs)
+{
+    AddSets();
+    TChartModule module(db);
+    TXMLNode *node = Statement(module);
+    const TFSyukeiKinItem &r = results[0];
+
+    // 間接労務費: 500 000 × 30 %; the value row of constant 5 defines nothing here.
+    EXPECT_EQ(Block(node, OverheadBlock(okKansetu)),
+              (QStringList{"J01=500000", "J02=30", "k01=150000"}));
+    // 工場管理費: (2 000 000 + 150 000) × 10 %.
+    EXPECT_EQ(r.keijyokin[okKojyokan], 215000);
+    // 共通仮設費: object 10 200 000, rate 5 + the site-area rate of standard "02", times the
+    // snow-removal coefficient of standard "03", down to thousands.
+    EXPECT_EQ(Block(node, OverheadBlock(okKyotu)),
+              (QStringList{"J01=101", "J02=10000000", "J03=300000", "J04=200000",
+                           "J12=300000", "J19=5", "J20=3", "J23=1", "J24=1.2", "J26=0.5", "k05=300000", "k06=10200000", "k09=6",
+                           "k12=734000"}));
+    // 現場管理費: a term of standard "09" takes the big-city coefficient (j33) instead of a
+    // rate (j22); j10 is the disposal correction that 共通仮設費 gave as its key 5.
+    EXPECT_EQ(Block(node, OverheadBlock(okGenba)),
+              (QStringList{"J01=101", "J02=10000000", "J03=1000000", "J04=734000", "J10=300000",
+                           "J13=300000", "J18=20", "J33=1.1", "k04=11734000", "k09=22", "k11=2581000",
+                           "k20=300000"}));
+    EXPECT_EQ(r.keijyokin[okGenba], 2581000);
+    // 一般管理費等: 16 680 000 × 15 % × the advance-payment factor of standard "05" (the
+    // fourth), plus the contract guarantee 0.04 % of the 工事原価.
+    EXPECT_EQ(r.keijyokin[okIppan], 2552040 + 6672);
+    EXPECT_EQ(doc.ReadString(doc.FindNode(node, {OverheadBlock(okIppan)}), QStringLiteral("J01")),
+              QStringLiteral("1"));
+    // 工事価格 has no set: the price, its tax (truncated) and the total are worked out.
+    EXPECT_EQ(Block(node, OverheadBlock(okKoujikakaku)),
+              (QStringList{"J01=16680000", "J02=2558712", "J16=10", "k01=19238712",
+                           "k04=1923871", "k05=21162583"}));
+    EXPECT_EQ(Block(node, OverheadBlock(okImage)), QStringList{"none"});
+
+    EXPECT_EQ(Block(node, QStringLiteral("%blhimokukin")),
+              (QStringList{"H0103020=2150000", "H0103030=2365000", "H0101020=1734000",
+                           "H0101030=11734000", "H0101040=14315000", "H0100010=16680000",
+                           "H0100020=1923871", "H0100030=21162583"}));
+    EXPECT_EQ(Block(node, QStringLiteral("%blkeijyokin")),
+              (QStringList{"C0702015=734000", "C0702001=2581000", "C0702005=2558712",
+                           "C0702007=150000", "C0702012=215000", "C0702009=19238712"}));
+    EXPECT_EQ(Block(node, QStringLiteral("%blsyukeikin")),
+              (QStringList{"tkkin_01=10000000", "tkkin_02=1000000", "tkkin_02kT=300000",
+                           "tkkin_03=2000000", "tkkin_03k7=500000", "krkin_104=200000"}));
+}
+
+TEST_P(ChartModuleTest, AKindWhosePreconditionFailsHasNoBlockAndPostsNothing)
+{
+    AddSets();
+    settings.Syukousyu = QStringLiteral("0999"); // no rate row
+    settings.TkKeijyoumu = true;
+    settings.TkSekouTiiki = QStringLiteral("1302"); // no suspension coefficients either
+    TChartModule module(db);
+    TXMLNode *node = Statement(module);
+    for (int kind : {okKyotu, okGenba, okTyugeniji}) {
+        EXPECT_EQ(Block(node, OverheadBlock(kind)), QStringList{"none"}) << kind;
+        EXPECT_EQ(results[0].keijyokin[size_t(kind)], 0) << kind;
+    }
+    // The kinds of the rates without work type still run.
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 150000);
+    EXPECT_NE(Block(node, OverheadBlock(okIppan)), QStringList{"none"});
+}
+
+TEST_P(ChartModuleTest, TheSuspensionCostTakesTheTermsCoefficientsAndTheSiteObjectAmount)
+{
+    AddSets();
+    settings.TkKeijyoumu = true;
+    settings.TkSekouTiiki = QStringLiteral("1301");
+    settings.TkJyunkoujihi = 8000000;
+    settings.TkTyusiNissu = 30;
+    TChartModule module(db);
+    TXMLNode *node = Statement(module);
+    // No set: nothing posted, but its inputs are kept; j01 is 現場管理費's object amount.
+    EXPECT_EQ(Block(node, OverheadBlock(okTyugeniji)),
+              (QStringList{"J01=11734000", "J02=8000000", "J04=30", "J05=1.5", "J06=2.5",
+                           "J07=3.5", "J08=4.5", "J09=1"}));
+    EXPECT_EQ(results[0].keijyokin[okTyugeniji], 0);
+}
+
+TEST_P(ChartModuleTest, AChangedDesignTakesTheContractCostOfItsStoredStatement)
+{
+    AddSets();
+    SetRevision(1);
+    TXMLNode *stored = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%bltanssyokeihi")});
+    doc.WriteFloat(doc.ForceNode(stored, {QStringLiteral("%blhimokukin")}), 15000000,
+                   QStringLiteral("H0100010"));
+    doc.WriteFloat(doc.ForceNode(stored, {QStringLiteral("%blsyukeikin")}), 9000000,
+                   QStringLiteral("%tkkin_01"));
+    doc.WriteString(doc.ForceNode(stored, {QStringLiteral("%blkeijyobiko")}),
+                    QStringLiteral(" 率=2% "), QStringLiteral("C0702015"));
+
+    TChartModule module(db);
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results,
+                   &settings, nullptr);
+    EXPECT_EQ(module.ChangeCount(), 1);
+    module.LoadAmounts(1, doc, nullptr);
+    module.LoadAmounts(2, doc, stored);
+    EXPECT_EQ(results[2].himokukin[hkKoujiGenka], 15000000);
+    EXPECT_EQ(results[2].tkkin[skChokusetu], 9000000);
+    EXPECT_EQ(results[2].keijyobiko[okKyotu], QStringLiteral(" 率=2% "));
+    FillAmounts(results[0]);
+    TXMLNode *node = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blkanssyokeihi")});
+    module.WriteStatement(0, doc, node);
+    // Not the initial design (j01 0); the guarantee is 0.04 % of the stored 15 000 000.
+    TXMLNode *ippan = doc.FindNode(node, {OverheadBlock(okIppan)});
+    EXPECT_EQ(doc.ReadString(ippan, QStringLiteral("J01"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_EQ(doc.ReadString(ippan, QStringLiteral("J10")), QStringLiteral("15000000"));
+    EXPECT_EQ(results[0].keijyokin[okIppan], 2552040 + 6000);
+
+    // What the statement wrote reads back as it was.
+    module.LoadAmounts(1, doc, node);
+    EXPECT_EQ(results[1].himokukin, results[0].himokukin);
+    EXPECT_EQ(results[1].keijyokin, results[0].keijyokin);
+    EXPECT_EQ(results[1].tkkinKbn, results[0].tkkinKbn);
+    EXPECT_EQ(results[1].krkin, results[0].krkin);
+}
+
+TEST_P(ChartModuleTest, TheRoughEstimateFallsBackOnHandSetRatesAndWritesRemarks)
+{
+    // Rate masters only: no parameter set gives a result.
+    settings.GsNin[0] = {true, 2.5};
+    settings.GsNinit[0] = {true, 12345678};
+    settings.GsNin[3] = {true, 10};
+    settings.GsNinit[3] = {true, 10000000};
+    settings.GsNinTeki[3] = QStringLiteral("率α%[CRLF]対象β");
+    TChartModule module(db);
+    TXMLNode *node = Statement(module, true);
+    const TFSyukeiKinItem &r = results[0];
+    // 12 345 678 × 2.5 % = 308 641.95, down to thousands.
+    EXPECT_EQ(r.keijyokin[okKyotu], 308000);
+    EXPECT_EQ(r.keijyobiko[okKyotu], QStringLiteral("率=2.5%  対象額=12,345,678"));
+    // 工場管理費 from the master rate: (2 000 000 + 0) × 10 %.
+    EXPECT_EQ(r.keijyokin[okKojyokan], 200000);
+    EXPECT_EQ(r.keijyobiko[okKojyokan], QStringLiteral("率=10%  対象額=2,000,000"));
+    // No object amount for 間接労務費 and no hand rate for 現場管理費: nothing, no remark.
+    EXPECT_EQ(r.keijyokin[okKansetu], 0);
+    EXPECT_EQ(r.keijyokin[okGenba], 0);
+    EXPECT_TRUE(r.keijyobiko[okGenba].isEmpty());
+    // 一般管理費等: 1 000 000 less what 工事原価 13 508 000 + 1 000 000 holds below ten
+    // thousand (8 000).
+    EXPECT_EQ(r.himokukin[hkKoujiGenka], 13508000);
+    EXPECT_EQ(r.keijyokin[okIppan], 992000);
+    EXPECT_EQ(r.keijyobiko[okIppan], QStringLiteral("率10%\r\n対象10,000,000"));
+    EXPECT_EQ(r.keijyokin[okKoujikakaku], 14500000);
+    EXPECT_EQ(r.himokukin[hkSyouhizei], 1450000);
+    EXPECT_EQ(r.himokukin[hkKoujihiKei], 15950000);
+    EXPECT_EQ(r.himokubiko[hkSyouhizei], QStringLiteral("消費税率=10%"));
+    // No kind keeps a block; the remarks are stored with the amounts.
+    for (int kind = 0; kind < okUkeoi; ++kind)
+        EXPECT_EQ(Block(node, OverheadBlock(kind)), QStringList{"none"}) << kind;
+    EXPECT_EQ(Block(node, QStringLiteral("%blhimokubiko")),
+              (QStringList{QStringLiteral("H0100020=消費税率=10%")}));
+}
+
+TEST_P(ChartModuleTest, TheMastersOfAKeyAreReadOnceUntilTheyAreForgotten)
+{
+    AddSets();
+    TChartModule module(db);
+    Statement(module);
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 150000);
+    {
+        TTblMRS rates(&db);
+        rates.Open();
+        rates.First();
+        rates.ReadRecord();
+        rates.Edit();
+        rates.SetFloat(rates.IndexOfField(QStringLiteral("KANSETUR")), 40);
+        rates.Post();
+        rates.Close();
+    }
+    // The same key (another day of the same validity) keeps the rows in memory.
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results,
+                   &settings, nullptr);
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 0); // cleared by the preparation
+    FillAmounts(results[0]);
+    TXMLNode *node = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blkanssyokeihi")});
+    module.WriteStatement(0, doc, node);
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 150000);
+    TChartModule::ForgetMasters();
+    Statement(module);
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 200000);
+    // A date outside every validity finds no rows: no kind but 工事価格 runs.
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20260401"), &results,
+                   &settings, nullptr);
+    FillAmounts(results[0]);
+    module.WriteStatement(0, doc, node);
+    EXPECT_EQ(results[0].keijyokin[okKansetu], 0);
+    EXPECT_EQ(results[0].keijyokin[okKoujikakaku], 13000000);
+}
+
+ZQ_DB_TEST_SUITE(ChartModuleTest);
+
+} // namespace
