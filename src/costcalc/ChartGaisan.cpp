@@ -42,8 +42,7 @@ void TChartModule::CalcKyotuGaisan(int s, TXMLTag &doc, TXMLNode *node)
         return;
     TFSyukeiKinItem &r = Record(s);
     const Extended handRate = o.GsNin[nnKk].Value;
-    const Extended object =
-        o.GsNinit[nnKk].Umu ? o.GsNinit[nnKk].Value : r.tkkin[skChokusetu];
+    const Extended object = o.GsNinit[nnKk].Umu ? o.GsNinit[nnKk].Value : r.tkkin[skChokusetu];
     Extended bigCity = 0;
     const Extended site =
         hand || !mrk ? 0 : SiteAreaCorrection(o.KkSekouTiiki, mrkKSEKOU1, bigCity);

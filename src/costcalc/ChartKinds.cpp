@@ -54,17 +54,39 @@ void TChartModule::CalcKyotu(int s, TXMLTag &doc, TXMLNode *node)
     Extended bigCity = 0;
     const Extended site = SiteAreaCorrection(o.KkSekouTiiki, mrkKSEKOU1, bigCity);
     const Extended j05 = sum.Sum4(kc1) + (FloatIsZero(r.krkin[kt003]) ? sum.Sum4(kcP) : 0);
-    AppendInputs(
-        s, okKyotu,
-        {MainWorkTypeNumber(), r.tkkin[skChokusetu],
-         r.tkkinKbn[skKyotuTsumiage][kcT] - r.krkinKbn[kt104][kcT], r.krkin[kt104], j05, 0,
-         sum.Sum4(kc5), sum.Sum4(kc9), 0,
-         r.tkkins[skChokusetu] + r.krkins[kt104] +
-             (r.tkkinsKbn[skKyotuTsumiage][kcT] - r.krkinsKbn[kt104][kcT]),
-         0, sum.Sum12(kcT), 0, 0, 0, 0, hand ? 0 : Mrk(mrkKKAGEN), hand ? 0 : Mrk(mrkKJYOGEN),
-         hand ? handRate : Mrk(mrkKKAGENRITU), hand ? handRate : Mrk(mrkKJYOGENRITU),
-         Mrk(mrkKKEISUA), Mrk(mrkKKEISUB), site, TermCorrection(o.KkJyosetu, mrkKJYO1, 7, 1), 0,
-         Mrk(mrkKSEKOU1), sum.Sum4(kc2), sum.Sum4(kc7), Flag(hand), 0, bigCity});
+    AppendInputs(s, okKyotu,
+                 {MainWorkTypeNumber(),
+                  r.tkkin[skChokusetu],
+                  r.tkkinKbn[skKyotuTsumiage][kcT] - r.krkinKbn[kt104][kcT],
+                  r.krkin[kt104],
+                  j05,
+                  0,
+                  sum.Sum4(kc5),
+                  sum.Sum4(kc9),
+                  0,
+                  r.tkkins[skChokusetu] + r.krkins[kt104] +
+                      (r.tkkinsKbn[skKyotuTsumiage][kcT] - r.krkinsKbn[kt104][kcT]),
+                  0,
+                  sum.Sum12(kcT),
+                  0,
+                  0,
+                  0,
+                  0,
+                  hand ? 0 : Mrk(mrkKKAGEN),
+                  hand ? 0 : Mrk(mrkKJYOGEN),
+                  hand ? handRate : Mrk(mrkKKAGENRITU),
+                  hand ? handRate : Mrk(mrkKJYOGENRITU),
+                  Mrk(mrkKKEISUA),
+                  Mrk(mrkKKEISUB),
+                  site,
+                  TermCorrection(o.KkJyosetu, mrkKJYO1, 7, 1),
+                  0,
+                  Mrk(mrkKSEKOU1),
+                  sum.Sum4(kc2),
+                  sum.Sum4(kc7),
+                  Flag(hand),
+                  0,
+                  bigCity});
     FinishFullKind(s, okKyotu, doc, node, 12);
 }
 
@@ -80,9 +102,9 @@ void TChartModule::CalcImage(int s, TXMLTag &doc, TXMLNode *node)
     AppendInputs(s, okImage,
                  {r.tkkin[skChokusetu], sum.Sum1(kc1), sum.Sum1(kc2), sum.Sum1(kc5), sum.Sum1(kc9),
                   sum.Sum1(kcT), r.tkkins[skChokusetu], 0, Mrs("UPJYOGEN"),
-                  hand ? o.Nin[nnIu].Value : Mrs("UPJYOGENRITU"), Mrs("UPKEISUA"),
-                  Mrs("UPKEISUB"), o.IuSigaiti ? Mrs("UPHOSEI1") : 0, Flag(o.IuKeijyoumu),
-                  sum.Sum1(kc7), Flag(hand)});
+                  hand ? o.Nin[nnIu].Value : Mrs("UPJYOGENRITU"), Mrs("UPKEISUA"), Mrs("UPKEISUB"),
+                  o.IuSigaiti ? Mrs("UPHOSEI1") : 0, Flag(o.IuKeijyoumu), sum.Sum1(kc7),
+                  Flag(hand)});
     FinishFullKind(s, okImage, doc, node, 7);
 }
 
@@ -98,18 +120,40 @@ void TChartModule::CalcGenba(int s, TXMLTag &doc, TXMLNode *node)
     const Extended handRate = o.Nin[nnGk].Value;
     Extended bigCity = 0;
     const Extended site = SiteAreaCorrection(o.GkSekouTiiki, mrkGSEKOU1, bigCity);
-    AppendInputs(
-        s, okGenba,
-        {MainWorkTypeNumber(), r.tkkin[skChokusetu], r.tkkin[skKyotuTsumiage],
-         r.keijyokin[okKyotu], r.keijyokin[okImage], 0, sum.Sum12(kc2), sum.Sum12(kc5),
-         sum.Sum12(kc9), Outputs(s, okKyotu).ValueOf(5),
-         r.tkkins[skChokusetu] + r.tkkins[skKyotuTsumiage], 0, sum.Sum12(kcT), 0, 0,
-         hand ? 0 : Mrk(mrkGKAGEN), hand ? 0 : Mrk(mrkGJYOGEN),
-         hand ? handRate : Mrk(mrkGKAGENRITU), hand ? handRate : Mrk(mrkGJYOGENRITU),
-         Mrk(mrkGKEISUA), Mrk(mrkGKEISUB), site, Extended(o.GkToukiNissu),
-         Extended(o.GkKoukiNissu), TermCorrection(o.GkSekisetuTiiki, mrkGSEKI1, 5, 0),
-         o.GkKinkyu ? Mrk(mrkGKINKYU) : 0, o.GkSaboujisuberi ? Mrk(mrkGSABO) : 0, 0,
-         sum.Sum12(kc7), Flag(hand), 0, 0, bigCity});
+    AppendInputs(s, okGenba,
+                 {MainWorkTypeNumber(),
+                  r.tkkin[skChokusetu],
+                  r.tkkin[skKyotuTsumiage],
+                  r.keijyokin[okKyotu],
+                  r.keijyokin[okImage],
+                  0,
+                  sum.Sum12(kc2),
+                  sum.Sum12(kc5),
+                  sum.Sum12(kc9),
+                  Outputs(s, okKyotu).ValueOf(5),
+                  r.tkkins[skChokusetu] + r.tkkins[skKyotuTsumiage],
+                  0,
+                  sum.Sum12(kcT),
+                  0,
+                  0,
+                  hand ? 0 : Mrk(mrkGKAGEN),
+                  hand ? 0 : Mrk(mrkGJYOGEN),
+                  hand ? handRate : Mrk(mrkGKAGENRITU),
+                  hand ? handRate : Mrk(mrkGJYOGENRITU),
+                  Mrk(mrkGKEISUA),
+                  Mrk(mrkGKEISUB),
+                  site,
+                  Extended(o.GkToukiNissu),
+                  Extended(o.GkKoukiNissu),
+                  TermCorrection(o.GkSekisetuTiiki, mrkGSEKI1, 5, 0),
+                  o.GkKinkyu ? Mrk(mrkGKINKYU) : 0,
+                  o.GkSaboujisuberi ? Mrk(mrkGSABO) : 0,
+                  0,
+                  sum.Sum12(kc7),
+                  Flag(hand),
+                  0,
+                  0,
+                  bigCity});
     FinishFullKind(s, okGenba, doc, node, 11);
 }
 
@@ -149,16 +193,31 @@ void TChartModule::CalcIppan(int s, TXMLTag &doc, TXMLNode *node)
         changed ? (*m_results)[2].himokukin[hkKoujiGenka] : r.himokukin[hkKoujiGenka];
     AppendInputs(
         s, okIppan,
-        {Flag(!changed), r.himokukin[hkJunKoujihi], r.keijyokin[okGenba],
-         r.keijyokin[okTyugeniji], 0, 0, r.himokukin[hkKojoJunKoujihi], r.keijyokin[okKojyokan], 0,
+        {Flag(!changed),
+         r.himokukin[hkJunKoujihi],
+         r.keijyokin[okGenba],
+         r.keijyokin[okTyugeniji],
+         0,
+         0,
+         r.himokukin[hkKojoJunKoujihi],
+         r.keijyokin[okKojyokan],
+         0,
          contractCost,
-         r.tkkinKbn[skChokusetu][kc9] + r.tkkinKbn[skKyotuTsumiage][kc9] +
-             r.tkkinKbn[skKojo][kc9],
-         Outputs(s, okKyotu).ValueOf(5), sum.Sum12(kcT), hand ? 0 : Mrs("IKAGEN"),
-         hand ? 0 : Mrs("IJYOGEN"), hand ? handRate : Mrs("IKAGENRITU"),
-         hand ? handRate : Mrs("IJYOGENRITU"), Mrs("IKEISUA"), Mrs("IKEISUB"),
-         AdvancePaymentCorrection(), o.IkZaidanHoujin ? Mrs("IZAIDAN") : 1,
-         ContractGuaranteeRate(), r.himokukin[hkKoujiGenka], Flag(hand), MainWorkTypeNumber()});
+         r.tkkinKbn[skChokusetu][kc9] + r.tkkinKbn[skKyotuTsumiage][kc9] + r.tkkinKbn[skKojo][kc9],
+         Outputs(s, okKyotu).ValueOf(5),
+         sum.Sum12(kcT),
+         hand ? 0 : Mrs("IKAGEN"),
+         hand ? 0 : Mrs("IJYOGEN"),
+         hand ? handRate : Mrs("IKAGENRITU"),
+         hand ? handRate : Mrs("IJYOGENRITU"),
+         Mrs("IKEISUA"),
+         Mrs("IKEISUB"),
+         AdvancePaymentCorrection(),
+         o.IkZaidanHoujin ? Mrs("IZAIDAN") : 1,
+         ContractGuaranteeRate(),
+         r.himokukin[hkKoujiGenka],
+         Flag(hand),
+         MainWorkTypeNumber()});
     FinishFullKind(s, okIppan, doc, node, 10);
 }
 
@@ -168,9 +227,9 @@ void TChartModule::CalcKansetu(int s, TXMLTag &doc, TXMLNode *node)
     if (!HasMrs())
         return;
     const TFSyokeihiHoseiItem &o = Settings();
-    AppendInputs(s, okKansetu,
-                 {Record(s).tkkinKbn[skKojo][kc7],
-                  o.Nin[nnKr].Umu ? o.Nin[nnKr].Value : Mrs("KANSETUR")});
+    AppendInputs(
+        s, okKansetu,
+        {Record(s).tkkinKbn[skKojo][kc7], o.Nin[nnKr].Umu ? o.Nin[nnKr].Value : Mrs("KANSETUR")});
     FinishFullKind(s, okKansetu, doc, node, 1);
 }
 

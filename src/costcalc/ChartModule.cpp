@@ -28,8 +28,8 @@ const char *const kOverheadCodes[kOverheadKinds] = {"C0702015", "C0702001", "C07
                                                     "C0702004", "C0702007", "C0702012",
                                                     "C0702025", "C0702009", "C0702051"};
 const char *const kOverheadBlocks[kOverheadKinds] = {
-    "%blsktypkyotu",    "%blsktypgenba",     "%blsktypippan",
-    "%blsktypimage",    "%blsktypkansetur",  "%blsktypkojyokan",
+    "%blsktypkyotu",     "%blsktypgenba",       "%blsktypippan",
+    "%blsktypimage",     "%blsktypkansetur",    "%blsktypkojyokan",
     "%blsktyptyugeniji", "%blsktypkoujikakaku", ""};
 const char *const kCostLevelCodes[kCostLevels] = {"H0103010", "H0103020", "H0103030", "H0101010",
                                                   "H0101020", "H0101030", "H0101040", "H0100010",
@@ -326,7 +326,8 @@ void TChartModule::ReadDesign(TDbTblTool &tool)
     if (!ReadAttributeRecord(*attributes))
         return;
     GetSekoChiku(&*attributes, m_chiku);
-    m_changeCount = attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("KOJIUPCOUNT")));
+    m_changeCount =
+        attributes->GetSmallint(attributes->IndexOfField(QStringLiteral("KOJIUPCOUNT")));
 }
 
 void TChartModule::Prepare(qint16 systemKubn, const QString &jichitaiCode, qint16 gyomuKubn,
@@ -406,9 +407,8 @@ void TChartModule::LoadAmounts(int source, const TXMLTag &doc, TXMLNode *node)
     if (!node)
         return;
     if (TXMLNode *block = doc.FindNode(node, {kAmountsBlock}))
-        ForEachAmount(r, [&](const QString &key, Extended &value) {
-            value = doc.ReadFloat(block, key);
-        });
+        ForEachAmount(
+            r, [&](const QString &key, Extended &value) { value = doc.ReadFloat(block, key); });
     if (TXMLNode *block = doc.FindNode(node, {kPostingsBlock}))
         ReadValues(doc, block, r.keijyokin, OverheadCode);
     if (TXMLNode *block = doc.FindNode(node, {kTotalsBlock}))

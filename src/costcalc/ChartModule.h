@@ -202,7 +202,8 @@ private:
     void CalcKoujikakaku(int s, TXMLTag &doc, TXMLNode *node, bool gaisan);
     // The correction by a term's standard: "01" .. Count into the rate fields from First, else
     // Otherwise.
-    Extended TermCorrection(const QString &termCode, int first, int count, Extended otherwise) const;
+    Extended TermCorrection(const QString &termCode, int first, int count,
+                            Extended otherwise) const;
     // Rough-estimate kinds.
     void CalcKyotuGaisan(int s, TXMLTag &doc, TXMLNode *node);
     void CalcImageGaisan(int s, TXMLTag &doc, TXMLNode *node);
@@ -214,7 +215,8 @@ private:
     void RunStatement(int source, TXMLTag &doc, TXMLNode *node, bool gaisan);
     void WriteAmounts(int source, TXMLTag &doc, TXMLNode *node);
     // Posts the outputs of the kind into the record: Keys[i] into Targets[i].
-    void PostOutputs(int source, int kind, std::initializer_list<std::pair<qint32, Extended *>> keys);
+    void PostOutputs(int source, int kind,
+                     std::initializer_list<std::pair<qint32, Extended *>> keys);
 
     TDbZQ &m_db;
     TDbTblTool *m_tool = nullptr;

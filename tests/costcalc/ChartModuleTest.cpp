@@ -31,7 +31,8 @@ TEST(OverheadRateBuffersTest, RowsAreFoundByWorkTypeAndTermAfterSorting)
     EXPECT_EQ(mrk.Find(QStringLiteral("0103")), -1);
 
     TMemMRE mre;
-    for (const auto &[kousyu, yougo] : {std::pair{"0102", "1301"}, {"0101", "1302"}, {"0101", "1301"}}) {
+    for (const auto &[kousyu, yougo] :
+         {std::pair{"0102", "1301"}, {"0101", "1302"}, {"0101", "1301"}}) {
         mre.AddRow();
         mre.SetString(mreKOUSYUCODE, QString::fromLatin1(kousyu));
         mre.SetString(mreYOUGOCODE, QString::fromLatin1(yougo));
@@ -113,25 +114,52 @@ protected:
     void AddRates()
     {
         const QString from = QStringLiteral("20240401"), to = QStringLiteral("20250331");
-        Put<TTblMRK>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")}, {"STARTYMD", from},
-                      {"QUITYMD", to}, {"KKAGENRITU", 5.0}, {"KJYOGENRITU", 3.0},
-                      {"KSEKOU1", 0.5}, {"KSEKOU2", 1.0}, {"KJYO3", 1.2}, {"GKAGENRITU", 20.0},
+        Put<TTblMRK>({{"GYOMUKUBN", 1},
+                      {"KOUSYUCODE", QStringLiteral("0101")},
+                      {"STARTYMD", from},
+                      {"QUITYMD", to},
+                      {"KKAGENRITU", 5.0},
+                      {"KJYOGENRITU", 3.0},
+                      {"KSEKOU1", 0.5},
+                      {"KSEKOU2", 1.0},
+                      {"KJYO3", 1.2},
+                      {"GKAGENRITU", 20.0},
                       {"GSEKOU1", 1.5}});
-        Put<TTblMRS>({{"GYOMUKUBN", 1}, {"STARTYMD", from}, {"QUITYMD", to},
-                      {"IKAGENRITU", 15.0}, {"IMAEH4", 1.02}, {"IMAEH5", 9.0},
-                      {"IKEIYAKU1", 0.04}, {"KANSETUR", 30.0}, {"KOJYOKAN", 10.0}});
-        Put<TTblMRE>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")},
-                      {"YOUGOCODE", QStringLiteral("1301")}, {"STARTYMD", from}, {"QUITYMD", to},
-                      {"TKEISUA", 1.5}, {"TKEISUB", 2.5}, {"TKEISU_A", 3.5}, {"TKEISU_B", 4.5}});
-        for (const auto &[code, standard] :
-             {std::pair{"1101", "02"}, {"1201", "09"}, {"4101", "03"}, {"6101", "05"},
-              {"6401", "01"}, {"1301", "01"}})
-            Put<TTblMRN>({{"GYOMUKUBN", 1}, {"YOUGOCODE", QString::fromLatin1(code)},
-                          {"STARTYMD", from}, {"QUITYMD", to},
+        Put<TTblMRS>({{"GYOMUKUBN", 1},
+                      {"STARTYMD", from},
+                      {"QUITYMD", to},
+                      {"IKAGENRITU", 15.0},
+                      {"IMAEH4", 1.02},
+                      {"IMAEH5", 9.0},
+                      {"IKEIYAKU1", 0.04},
+                      {"KANSETUR", 30.0},
+                      {"KOJYOKAN", 10.0}});
+        Put<TTblMRE>({{"GYOMUKUBN", 1},
+                      {"KOUSYUCODE", QStringLiteral("0101")},
+                      {"YOUGOCODE", QStringLiteral("1301")},
+                      {"STARTYMD", from},
+                      {"QUITYMD", to},
+                      {"TKEISUA", 1.5},
+                      {"TKEISUB", 2.5},
+                      {"TKEISU_A", 3.5},
+                      {"TKEISU_B", 4.5}});
+        for (const auto &[code, standard] : {std::pair{"1101", "02"},
+                                             {"1201", "09"},
+                                             {"4101", "03"},
+                                             {"6101", "05"},
+                                             {"6401", "01"},
+                                             {"1301", "01"}})
+            Put<TTblMRN>({{"GYOMUKUBN", 1},
+                          {"YOUGOCODE", QString::fromLatin1(code)},
+                          {"STARTYMD", from},
+                          {"QUITYMD", to},
                           {"YOUGODSPORDER", QString::fromLatin1(code).toInt()},
                           {"TEKIYOKIJUN", QString::fromLatin1(standard)}});
-        Put<TTblMDH>({{"GYOMUKUBN", 1}, {"KOUSYUCODE", QStringLiteral("0101")},
-                      {"YOUGOCODE", QStringLiteral("1201")}, {"STARTYMD", from}, {"QUITYMD", to},
+        Put<TTblMDH>({{"GYOMUKUBN", 1},
+                      {"KOUSYUCODE", QStringLiteral("0101")},
+                      {"YOUGOCODE", QStringLiteral("1201")},
+                      {"STARTYMD", from},
+                      {"QUITYMD", to},
                       {"DAITOSHIKEISU", 1.1}});
     }
 
@@ -140,17 +168,23 @@ protected:
                 std::initializer_list<std::pair<int, const char *>> outputs)
     {
         const QString code = OverheadCode(kind), start = QStringLiteral("20240401");
-        Put<TTblMPM>({{"SYOKEIHICODE", code}, {"STARTYMD", start},
-                      {"QUITYMD", QStringLiteral("20250331")}});
+        Put<TTblMPM>(
+            {{"SYOKEIHICODE", code}, {"STARTYMD", start}, {"QUITYMD", QStringLiteral("20250331")}});
         int seq = 0;
         for (const TConst &c : constants)
-            Put<TTblMPT>({{"SYOKEIHICODE", code}, {"STARTYMD", start}, {"SEQUENCENO", ++seq},
-                          {"TEISUNO", c.No}, {"QUESTIONJYOKEN", QString::fromLatin1(c.Cond)},
-                          {"SIKIFLAG", QString::fromLatin1(c.Flag)}, {"VALUE", c.Value},
+            Put<TTblMPT>({{"SYOKEIHICODE", code},
+                          {"STARTYMD", start},
+                          {"SEQUENCENO", ++seq},
+                          {"TEISUNO", c.No},
+                          {"QUESTIONJYOKEN", QString::fromLatin1(c.Cond)},
+                          {"SIKIFLAG", QString::fromLatin1(c.Flag)},
+                          {"VALUE", c.Value},
                           {"SIKI", QString::fromLatin1(c.Siki)},
                           {"MARUME", QString::fromLatin1(c.Marume)}});
         for (const auto &[key, name] : outputs)
-            Put<TTblMPK>({{"SYOKEIHICODE", code}, {"STARTYMD", start}, {"SEQUENCENO", key},
+            Put<TTblMPK>({{"SYOKEIHICODE", code},
+                          {"STARTYMD", start},
+                          {"SEQUENCENO", key},
                           {"NAME", QStringLiteral("項目%1").arg(key)},
                           {"INPUTTANKA", QString::fromLatin1(name)}});
     }
@@ -161,8 +195,7 @@ protected:
         AddSet(okKansetu, {{1, "J01*J02/100", "IC1"}, {5, "", "", "", "0", 99}},
                {{1, "T01"}, {2, "T05"}});
         AddSet(okKojyokan, {{1, "(J01+J02)*J09/100"}}, {{4, "T01"}});
-        AddSet(okKyotu,
-               {{1, "J02+J04"}, {2, "J19+J23"}, {3, "T01*T02/100*J24", "IC4"}, {4, "J03"}},
+        AddSet(okKyotu, {{1, "J02+J04"}, {2, "J19+J23"}, {3, "T01*T02/100*J24", "IC4"}, {4, "J03"}},
                {{5, "T04"}, {6, "T01"}, {9, "T02"}, {12, "T03"}});
         AddSet(okGenba,
                {{1, "J02+J03+J04+J05"},
@@ -172,7 +205,8 @@ protected:
                 {4, "J10"}},
                {{4, "T01"}, {9, "T02"}, {11, "T03"}, {20, "T04"}});
         AddSet(okIppan,
-               {{1, "(J02+J03+J07+J08)*J16/100*J20", "IC1"}, {2, "J10*J22/100", "IC1"},
+               {{1, "(J02+J03+J07+J08)*J16/100*J20", "IC1"},
+                {2, "J10*J22/100", "IC1"},
                 {3, "T01+T02"}},
                {{10, "T03"}});
     }
@@ -232,15 +266,15 @@ TEST_P(ChartModuleTest, TheFullStatementPostsEachKindFromItsNumberedInputs)
     // 共通仮設費: object 10 200 000, rate 5 + the site-area rate of standard "02", times the
     // snow-removal coefficient of standard "03", down to thousands.
     EXPECT_EQ(Block(node, OverheadBlock(okKyotu)),
-              (QStringList{"J01=101", "J02=10000000", "J03=300000", "J04=200000",
-                           "J12=300000", "J19=5", "J20=3", "J23=1", "J24=1.2", "J26=0.5", "k05=300000", "k06=10200000", "k09=6",
-                           "k12=734000"}));
+              (QStringList{"J01=101", "J02=10000000", "J03=300000", "J04=200000", "J12=300000",
+                           "J19=5", "J20=3", "J23=1", "J24=1.2", "J26=0.5", "k05=300000",
+                           "k06=10200000", "k09=6", "k12=734000"}));
     // 現場管理費: a term of standard "09" takes the big-city coefficient (j33) instead of a
     // rate (j22); j10 is the disposal correction that 共通仮設費 gave as its key 5.
     EXPECT_EQ(Block(node, OverheadBlock(okGenba)),
               (QStringList{"J01=101", "J02=10000000", "J03=1000000", "J04=734000", "J10=300000",
-                           "J13=300000", "J18=20", "J33=1.1", "k04=11734000", "k09=22", "k11=2581000",
-                           "k20=300000"}));
+                           "J13=300000", "J18=20", "J33=1.1", "k04=11734000", "k09=22",
+                           "k11=2581000", "k20=300000"}));
     EXPECT_EQ(r.keijyokin[okGenba], 2581000);
     // 一般管理費等: 16 680 000 × 15 % × the advance-payment factor of standard "05" (the
     // fourth), plus the contract guarantee 0.04 % of the 工事原価.
@@ -249,8 +283,8 @@ TEST_P(ChartModuleTest, TheFullStatementPostsEachKindFromItsNumberedInputs)
               QStringLiteral("1"));
     // 工事価格 has no set: the price, its tax (truncated) and the total are worked out.
     EXPECT_EQ(Block(node, OverheadBlock(okKoujikakaku)),
-              (QStringList{"J01=16680000", "J02=2558712", "J16=10", "k01=19238712",
-                           "k04=1923871", "k05=21162583"}));
+              (QStringList{"J01=16680000", "J02=2558712", "J16=10", "k01=19238712", "k04=1923871",
+                           "k05=21162583"}));
     EXPECT_EQ(Block(node, OverheadBlock(okImage)), QStringList{"none"});
 
     EXPECT_EQ(Block(node, QStringLiteral("%blhimokukin")),
@@ -293,8 +327,8 @@ TEST_P(ChartModuleTest, TheSuspensionCostTakesTheTermsCoefficientsAndTheSiteObje
     TXMLNode *node = Statement(module);
     // No set: nothing posted, but its inputs are kept; j01 is 現場管理費's object amount.
     EXPECT_EQ(Block(node, OverheadBlock(okTyugeniji)),
-              (QStringList{"J01=11734000", "J02=8000000", "J04=30", "J05=1.5", "J06=2.5",
-                           "J07=3.5", "J08=4.5", "J09=1"}));
+              (QStringList{"J01=11734000", "J02=8000000", "J04=30", "J05=1.5", "J06=2.5", "J07=3.5",
+                           "J08=4.5", "J09=1"}));
     EXPECT_EQ(results[0].keijyokin[okTyugeniji], 0);
 }
 
@@ -311,8 +345,8 @@ TEST_P(ChartModuleTest, AChangedDesignTakesTheContractCostOfItsStoredStatement)
                     QStringLiteral(" 率=2% "), QStringLiteral("C0702015"));
 
     TChartModule module(db);
-    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results,
-                   &settings, nullptr);
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results, &settings,
+                   nullptr);
     EXPECT_EQ(module.ChangeCount(), 1);
     module.LoadAmounts(1, doc, nullptr);
     module.LoadAmounts(2, doc, stored);
@@ -391,8 +425,8 @@ TEST_P(ChartModuleTest, TheMastersOfAKeyAreReadOnceUntilTheyAreForgotten)
         rates.Close();
     }
     // The same key (another day of the same validity) keeps the rows in memory.
-    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results,
-                   &settings, nullptr);
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20240601"), &results, &settings,
+                   nullptr);
     EXPECT_EQ(results[0].keijyokin[okKansetu], 0); // cleared by the preparation
     FillAmounts(results[0]);
     TXMLNode *node = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blkanssyokeihi")});
@@ -402,8 +436,8 @@ TEST_P(ChartModuleTest, TheMastersOfAKeyAreReadOnceUntilTheyAreForgotten)
     Statement(module);
     EXPECT_EQ(results[0].keijyokin[okKansetu], 200000);
     // A date outside every validity finds no rows: no kind but 工事価格 runs.
-    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20260401"), &results,
-                   &settings, nullptr);
+    module.Prepare(101, QStringLiteral("27000"), 1, QStringLiteral("20260401"), &results, &settings,
+                   nullptr);
     FillAmounts(results[0]);
     module.WriteStatement(0, doc, node);
     EXPECT_EQ(results[0].keijyokin[okKansetu], 0);

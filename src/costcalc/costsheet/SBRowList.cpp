@@ -93,18 +93,19 @@ void TSethubiSheet::RebuildOverheadRows()
 {
     if (CostMode == cmSummary)
         return;
-    // Rows without a node are the summary rows of an earlier run.
-    if (CostMode != cmTrackWork)
-        for (size_t i = m_rows.size(); i-- > 0;)
-            if (!m_rows[i].Node) {
-                TSBObj *obj = m_rows[i].Obj;
-                m_rows.erase(m_rows.begin() + qsizetype(i));
-                FreeSbObj(obj);
-            }
-    if (CostMode == cmRoughCost || CostMode == cmRecalc)
-        AddLevelTotals(true);
-    if (CostMode != cmRoughCost)
+    if (CostMode == cmTrackWork) {
         AddLevelTotals(false);
+        return;
+    }
+    // The batch recalculation stores both statements; the grid keeps the public-works rows.
+    if (CostMode == cmRoughCost || CostMode == cmRecalc) {
+        AddLevelTotals(true);
+        WriteOverheadStatement(true);
+    }
+    if (CostMode != cmRoughCost) {
+        AddLevelTotals(false);
+        WriteOverheadStatement(false);
+    }
 }
 
 void TSethubiSheet::AddLevelTotals(bool handPriced)

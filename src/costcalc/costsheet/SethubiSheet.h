@@ -28,6 +28,8 @@ class TTblCLW;
 class TTblTLW;
 class TVstDisp;
 struct TMarumeTarget;
+struct TDesignMasterKey;
+struct TFSyukeiKinItem;
 } // namespace zq
 
 namespace zq::costsheet {
@@ -212,8 +214,8 @@ public:
     bool AddRowForNode(TVstNode *node, int position);
     // The picked-up signs of the material nodes of Node's subtree read again from their rows.
     void RefreshSelectSigns(TVstNode *node);
-    // Level 1-3 rows total the rounded amounts of the 細別 rows below them; the cost views
-    // drop the summary rows of an earlier run first.
+    // Level 1-3 rows total the rounded amounts of the 細別 rows below them; the cost views then
+    // store the overhead statement and end the rows with its cost build-up.
     void RebuildOverheadRows();
     // What a data row shows in a column.
     TSBCell CellOf(int row, TSBColumn column) const;
@@ -458,6 +460,19 @@ private:
     void WriteMaterialQuantity(TSBRow &r, Extended value);
     void WriteItemQuantity(TSBRow &r, Extended value);
     void AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBObj &obj, qint32 treeNo);
+
+    // ---- overhead statement
+    // Rows without a node: the cost build-up of the last statement.
+    void RemoveSummaryRows();
+    // The statement of the rough-cost view (else of the public-works view) from the 細別 rows,
+    // stored in the design's attribute document, and its summary rows.
+    void WriteOverheadStatement(bool roughCost);
+    void SumItemAmounts(TFSyukeiKinItem &record, bool roughCost) const;
+    // Source 1 shows the amounts in the sheet's amount, 2 in the hand-priced amount.
+    void AddOverheadSummary(const std::array<TFSyukeiKinItem, 3> &items, int source,
+                            const TDesignMasterKey &design);
+    void AddSummaryRow(const QString &name, const QString &note, Extended amount, Extended previous,
+                       int source);
 
     std::unique_ptr<TDbTblTool> m_tool;
     std::unique_ptr<TMstLstTRM> m_treeMasters;

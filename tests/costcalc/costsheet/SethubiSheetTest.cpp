@@ -6,6 +6,7 @@
 #include "costcalc/printouts/LibSekPaPrn.h"
 #include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "costcalc/printouts/LibSekPaPrnOptGS.h"
+#include "costcalc/ChartModule.h"
 #include "database/SampleDesign.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -740,5 +741,139 @@ TEST_P(SethubiSheetTest, RoughCostItemsTakeTheHandPricesAndTheHeadOptions)
     EXPECT_EQ(double(g.Kingaku), 5000.0);  // the whole-unit price times the quantity
     EXPECT_EQ(double(g.KojiHiRitsu), 0.0); // only with the separate rate column
 }
+
+// The design's overhead settings and what a cost view stored of its statements.
+class SethubiOverheadTest : public SethubiSheetTest
+{
+protected:
+    void SetUp() override
+    {
+        SethubiSheetTest::SetUp();
+        TChartModule::ForgetMasters();
+    }
+    void TearDown() override
+    {
+        TChartModule::ForgetMasters();
+        SethubiSheetTest::TearDown();
+    }
+    void WriteSettings(const TFSyokeihiHoseiItem &settings)
+    {
+        auto t = WorkTable<TTblATW>(db);
+        t->First();
+        t->ReadRecord();
+        WriteSyokeihiHosei(0, *t, settings);
+    }
+    // Elements of a block of the attribute document ("%a/%b" path), as "name=value".
+    QStringList StoredBlock(const QString &path)
+    {
+        auto t = WorkTable<TTblATW>(db);
+        t->First();
+        t->ReadRecord();
+        const TXMLTag &doc = *t->GetXML(atwKojiSansiki);
+        TXMLNode *block = doc.FindNode(doc.FindRoot(), path.split(u'/'));
+        if (!block)
+            return {u"none"_s};
+        QStringList out;
+        for (TXMLNode *n = block->FirstChild(); n; n = n->NextSibling())
+            if (n->IsElement())
+                out << n->NodeName() + u'=' + doc.ReadString(n, QString());
+        return out;
+    }
+    static QStringList SummaryRows(const TSethubiSheet &s, bool rough)
+    {
+        QStringList out;
+        for (const TSBRow &r : s.Rows())
+            if (!r.Node)
+                out << u"%1 %2 %3 %4"_s.arg(
+                    r.Obj->SbName, rough ? r.Obj->SbGenkKingaku : r.Obj->SbKingaku,
+                    rough ? r.Obj->SbGenkKingaku2 : r.Obj->SbZenkKingaku, r.Obj->SbGenkTekiyo);
+        return out;
+    }
+    // 掘削 250 of direct cost, 積込 33 of built-up temporary works (damage prevention item).
+    void BuildDesign()
+    {
+        TVstNode *l3 = Node(Node(Node(root, 2, 1, u"改良"_s), 3, 2, u"土工"_s), 4, 3, u"掘削工"_s);
+        TVstNode *a = Node(l3, 5, 4, u"掘削"_s, 2.5);
+        TVstNode *b = Node(l3, 6, 4, u"積込"_s, 1);
+        Obj(b).TrSyukei.Kind = skKyotuTsumiage;
+        Obj(b).TrSyukei.Flag = kt104;
+        const auto price = [](const QString &p) {
+            return Memo({{u"%blcalc/%per"_s, u"1"_s}, {u"%blktankakeiyaku/%dsptnk"_s, p}});
+        };
+        MaterialRow(Sheet(a, skPriceBreakdown), {1, 0, QString(), price(u"100.2"_s)});
+        MaterialRow(Sheet(b, skPriceBreakdown), {2, 0, QString(), price(u"33"_s)});
+    }
+};
+
+TEST_P(SethubiOverheadTest, ThePublicWorksViewStoresItsStatementAndEndsWithTheCostBuildUp)
+{
+    BuildDesign();
+    TFSyokeihiHoseiItem settings;
+    settings.SyouhizeiRitu = 10;
+    WriteSettings(settings);
+    {
+        TSethubiSheet s(db, main, cmPublicWorks);
+        s.UnitPriceRounding = s.AmountRounding = TPsMarume{2, 0};
+        s.Setup();
+        // No rate masters: only 工事価格 is worked out, 10 % tax truncated.
+        EXPECT_EQ(SummaryRows(s, false),
+                  (QStringList{u"直接工事費 250  "_s, u"共通仮設費 33  "_s, u"純工事費 283  "_s,
+                               u"工事原価 283  "_s, u"工事価格 283  "_s, u"消費税相当額 28  "_s,
+                               u"工事費計 311  "_s}));
+        EXPECT_TRUE(s.Modified);
+        // The summary rows show their amounts like any row, and have no quantity cell to edit.
+        const int last = int(s.Rows().size()) - 1;
+        EXPECT_EQ(s.CellOf(last, scKingaku).Text, u"311"_s);
+        EXPECT_TRUE(s.CellOf(last, scKonkNum).Protected);
+    }
+    EXPECT_EQ(
+        StoredBlock(u"%blkanssyokeihi/%blsyukeikin"_s),
+        (QStringList{u"tkkin_01=250"_s, u"tkkin_02=33"_s, u"krkin_000=250"_s, u"krkin_104=33"_s}));
+    EXPECT_EQ(StoredBlock(u"%blkanssyokeihi/%blhimokukin"_s).last(), u"H0100030=311"_s);
+    EXPECT_EQ(StoredBlock(u"%blgskanssyokeihi"_s), QStringList{u"none"_s});
+    // The same statement again is no change of the design.
+    TSethubiSheet again(db, main, cmPublicWorks);
+    again.UnitPriceRounding = again.AmountRounding = TPsMarume{2, 0};
+    again.Setup();
+    EXPECT_EQ(SummaryRows(again, false).size(), 7);
+    EXPECT_FALSE(again.Modified);
+}
+
+TEST_P(SethubiOverheadTest, TheRoughCostViewTakesHandSetRatesAndAChangedDesignsPreviousStatement)
+{
+    BuildDesign();
+    SetRevisionCount(db.WorkId(), 1);
+    {
+        auto t = WorkTable<TTblATW>(db);
+        t->First();
+        t->ReadRecord();
+        TXMLTag doc;
+        doc.CopyFrom(*t->GetXML(atwKojiSansiki));
+        TXMLNode *previous = doc.ForceNode(doc.ForceRoot(), {u"%blgszanssyokeihi"_s});
+        doc.WriteFloat(doc.ForceNode(previous, {u"%blhimokukin"_s}), 20000, u"H0100030"_s);
+        t->Edit();
+        t->SetXML(atwKojiSansiki, &doc);
+        t->Post();
+    }
+    TFSyokeihiHoseiItem settings;
+    settings.SyouhizeiRitu = 10;
+    settings.GsNin[0] = {true, 2.5};
+    settings.GsNinit[0] = {true, 1000000};
+    WriteSettings(settings);
+    TSethubiSheet s(db, main, cmRoughCost);
+    s.AmountRounding = TPsMarume{2, 0};
+    s.Setup();
+    // 1 000 000 × 2.5 % for 共通仮設費 with its remark; the rows have no hand-set amounts.
+    EXPECT_EQ(SummaryRows(s, true),
+              (QStringList{u"共通仮設費(率計上) 25000 0 率=2.5%  対象額=1,000,000"_s,
+                           u"共通仮設費 25000 0 "_s, u"純工事費 25000 0 "_s, u"工事原価 25000 0 "_s,
+                           u"工事価格 25000 0 "_s, u"消費税相当額 2500 0 消費税率=10%"_s,
+                           u"工事費計 27500 20000 "_s}));
+    EXPECT_EQ(StoredBlock(u"%blgskanssyokeihi/%blkeijyobiko"_s),
+              QStringList{u"C0702015=率=2.5%  対象額=1,000,000"_s});
+    EXPECT_EQ(StoredBlock(u"%blkanssyokeihi"_s), QStringList{u"none"_s});
+}
+
+ZQ_DB_TEST_SUITE(SethubiOverheadTest);
 
 } // namespace zqtest
