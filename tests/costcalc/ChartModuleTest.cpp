@@ -5,11 +5,14 @@
 #include "costcalc/ChartModule.h"
 #include "../database/MasterRowPut.h"
 #include "ConditionsFixture.h"
+#include "costcalc/SekPaSkhOpt.h"
 #include "database/MasterLists.h"
 #include "database/MasterTables.h"
 #include "foundation/XMLTag.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zq;
 using namespace zqtest;
@@ -445,5 +448,233 @@ TEST_P(ChartModuleTest, TheMastersOfAKeyAreReadOnceUntilTheyAreForgotten)
 }
 
 ZQ_DB_TEST_SUITE(ChartModuleTest);
+
+// The settings dialog's model over the same masters, with the terms and work kinds it lists.
+class SekPaSkhOptTest : public ChartModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TTblMKS(&db).CreateTable();
+        const QString from = QStringLiteral("20240401"), to = QStringLiteral("20250331");
+        for (const char *code : {"0101", "0102"})
+            Put<TTblMKS>({{"GYOMUKUBN", 1},
+                          {"KOUSYUCODE", QString::fromLatin1(code)},
+                          {"STARTYMD", from},
+                          {"QUITYMD", to},
+                          {"KOUSYUDSPKUBN", 1},
+                          {"KOUSYUDSPORDER", QString::fromLatin1(code).toInt()},
+                          {"KOUSYUNAME", QStringLiteral("工種%1").arg(QString::fromLatin1(code))}});
+        // Listed terms of every correction kind; "1101", "6101" and "6401" are the fixture's.
+        for (const auto &[code, standard] : {std::pair{"1104", "02"},
+                                             {"1105", "05"},
+                                             {"1200", "00"},
+                                             {"4104", "02"},
+                                             {"4105", "05"},
+                                             {"4301", "01"},
+                                             {"5101", "01"}})
+            Put<TTblMRN>({{"GYOMUKUBN", 1},
+                          {"YOUGOCODE", QString::fromLatin1(code)},
+                          {"STARTYMD", from},
+                          {"QUITYMD", to},
+                          {"YOUGODSPKUBN", 1},
+                          {"YOUGODSPORDER", QString::fromLatin1(code).toInt()},
+                          {"YOUGONAME", QStringLiteral("用語%1").arg(QString::fromLatin1(code))},
+                          {"TEKIYOKIJUN", QString::fromLatin1(standard)}});
+        {
+            TTblMRN terms(&db);
+            terms.Open();
+            for (terms.First(); !terms.Eof(); terms.Next()) {
+                terms.ReadRecord();
+                terms.Edit();
+                terms.SetSmallint(terms.IndexOfField(QStringLiteral("YOUGODSPKUBN")), 1);
+                terms.Post();
+            }
+            terms.Close();
+        }
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetSmallint(atwSystemKubn, 101);
+        atw->SetString(atwJichitaiCode, QStringLiteral("27000"));
+        atw->SetSmallint(atw->IndexOfField(QStringLiteral("GYOMUKUBN")), 1);
+        atw->SetString(atw->IndexOfField(QStringLiteral("KOJIBUGAKYMD")),
+                       QStringLiteral("20240601"));
+        atw->Post();
+    }
+};
+
+TEST_P(SekPaSkhOptTest, ADesignWithoutSettingsOpensOnTheDefaultCodesOfItsLists)
+{
+    TSekPaSkhOpt model(db);
+    model.Setup();
+    EXPECT_EQ(model.Lists[scSyuKousyu].Codes, (QStringList{"0101", "0102"}));
+    EXPECT_EQ(model.Lists[scSyuKousyu].Texts.value(0), QStringLiteral("0101：工種0101"));
+    // Each correction kind lists the displayed terms of its prefix.
+    EXPECT_EQ(model.Lists[scKKSekouTiiki].Codes, (QStringList{"1101", "1104", "1105"}));
+    EXPECT_EQ(model.Lists[scKKJyosetu].Codes, (QStringList{"1200", "1201"}));
+    EXPECT_EQ(model.Lists[scIKKeiyakuHosyou].Codes, QStringList{"6401"});
+    const TFSyokeihiHoseiItem s = model.LoadSettings();
+    EXPECT_EQ(s.Syukousyu, QStringLiteral("99")); // not listed: nothing is selected
+    EXPECT_EQ(model.Lists[scSyuKousyu].IndexOf(s.Syukousyu), -1);
+    EXPECT_EQ(s.KkSekouTiiki, QStringLiteral("1104"));
+    EXPECT_EQ(s.GkSekisetuTiiki, QStringLiteral("4301"));
+    EXPECT_EQ(s.TkSekouTiiki, QStringLiteral("5101"));
+    EXPECT_FALSE(s.IuKeijyoumu);
+    EXPECT_EQ(s.GkToukiNissu, 0);
+    EXPECT_EQ(model.ChangeCount, 0);
+}
+
+TEST_P(SekPaSkhOptTest, TheChecksNameTheFirstSettingToMend)
+{
+    TSekPaSkhOpt model(db);
+    model.Setup();
+    const auto valid = [&] {
+        TFSyokeihiHoseiItem s = model.LoadSettings();
+        s.Syukousyu = QStringLiteral("0101");
+        return s;
+    };
+    struct Case
+    {
+        std::function<void(TFSyokeihiHoseiItem &)> change;
+        const char16_t *message;
+        TSkhChoice focus;
+    } cases[] = {
+        {[](TFSyokeihiHoseiItem &s) { s.Syukousyu = QStringLiteral("99"); },
+         u"主たる工種を設定してください。", scSyuKousyu},
+        // The big-city standard needs the work kind's coefficient, which "1105" lacks.
+        {[](TFSyokeihiHoseiItem &s) { s.KkSekouTiiki = QStringLiteral("1105"); },
+         u"主たる工種が施工地域補正の適用工種外となっています。\r\nご確認ください。",
+         scKKSekouTiiki},
+        {[](TFSyokeihiHoseiItem &s) { s.GkSekouTiiki = QStringLiteral("4105"); },
+         u"主たる工種が施工地域補正の適用工種外となっています。\r\nご確認ください。",
+         scGKSekouTiiki},
+        {[](TFSyokeihiHoseiItem &s) { s.GkSekouTiiki = QStringLiteral("4101"); },
+         u"施工地域補正が共通仮設費と現場管理費とで相違があります。\r\nご確認ください。",
+         scGKSekouTiiki},
+        {[](TFSyokeihiHoseiItem &s) {
+             s.GkToukiNissu = 5;
+             s.GkSekisetuTiiki = QStringLiteral("4399");
+         },
+         u"現場管理費の積雪寒冷地域を設定してください。", scGKSekiSetuTiiki},
+        {[](TFSyokeihiHoseiItem &s) {
+             s.TkKeijyoumu = true;
+             s.TkSekouTiiki.clear();
+         },
+         u"中止期間中の現場維持費の施工地域・工事場所を設定してください。", scTKSekouTiiki},
+    };
+    for (const Case &c : cases) {
+        TFSyokeihiHoseiItem s = valid();
+        c.change(s);
+        const auto problem = model.ValidateSettings(s);
+        ASSERT_TRUE(problem.has_value()) << QString::fromUtf16(c.message).toStdString();
+        EXPECT_EQ(problem->Message, QString::fromUtf16(c.message));
+        EXPECT_EQ(problem->Focus, c.focus);
+    }
+    // Without winter days and without the suspension cost their lists are not asked for.
+    TFSyokeihiHoseiItem s = valid();
+    s.GkSekisetuTiiki = QStringLiteral("4399");
+    s.TkSekouTiiki.clear();
+    EXPECT_FALSE(model.ValidateSettings(s).has_value());
+}
+
+TEST_P(SekPaSkhOptTest, StoredSettingsAreLoadedAgainAndDescribedForThePrintOut)
+{
+    TSekPaSkhOpt model(db);
+    model.Setup();
+    TFSyokeihiHoseiItem s = model.LoadSettings();
+    s.Syukousyu = QStringLiteral("0102");
+    s.IuKeijyoumu = true;
+    s.IuSigaiti = true;
+    s.GkKoukiNissu = 1234;
+    s.SyouhizeiRitu = 8;
+    s.Nin[0] = {true, 2.5};
+    s.GsNinTeki[2] = QStringLiteral("現場管理費率=α%");
+    model.SaveSettings(s);
+
+    TSekPaSkhOpt again(db);
+    again.Setup();
+    const TFSyokeihiHoseiItem loaded = again.LoadSettings();
+    EXPECT_EQ(loaded.Syukousyu, QStringLiteral("0102"));
+    EXPECT_EQ(loaded.SyouhizeiRitu, 8);
+    EXPECT_EQ(loaded.Nin[0], s.Nin[0]);
+    EXPECT_EQ(loaded.GsNinTeki[2], s.GsNinTeki[2]);
+
+    const std::array<QString, 32> d = again.DescribeSettings(loaded);
+    EXPECT_EQ(d[0], QStringLiteral("工種0102"));
+    EXPECT_EQ(d[1], QStringLiteral("用語1104"));
+    EXPECT_EQ(d[3], QStringLiteral("計上する"));
+    EXPECT_EQ(d[4], QStringLiteral("市街地"));
+    EXPECT_EQ(d[7], QStringLiteral("工期：1,234日"));
+    EXPECT_TRUE(d[8].isEmpty());  // no winter days
+    EXPECT_TRUE(d[12].isEmpty()); // the suspension cost is not counted
+    EXPECT_EQ(d[19], QStringLiteral("8"));
+    EXPECT_EQ(d[20], QStringLiteral("諸経費率任意設定あり"));
+    EXPECT_EQ(d[21], QStringLiteral("2.50"));
+    EXPECT_TRUE(d[30].isEmpty());
+    EXPECT_TRUE(d[31].isEmpty());
+}
+
+TEST_P(SekPaSkhOptTest, ThePreviewListsEachKindFromTheStoredAmounts)
+{
+    // The amounts the cost build-up sheet stored last.
+    {
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        TXMLTag stored;
+        stored.CopyFrom(*atw->GetXML(atwKojiSansiki));
+        TXMLNode *amounts = stored.ForceNode(stored.ForceRoot(), {QStringLiteral("%blkanssyokeihi"),
+                                                                  QStringLiteral("%blsyukeikin")});
+        stored.WriteFloat(amounts, 500000, QStringLiteral("%tkkin_03k7"));
+        stored.WriteFloat(amounts, 2000000, QStringLiteral("%tkkin_03"));
+        stored.WriteFloat(amounts, 40000, QStringLiteral("%krkin_105"));
+        atw->Edit();
+        atw->SetXML(atwKojiSansiki, &stored);
+        atw->Post();
+    }
+    AddSets();
+    TSekPaSkhOpt model(db);
+    model.Setup();
+    TFSyokeihiHoseiItem s = model.LoadSettings();
+    s.Syukousyu = QStringLiteral("0101");
+    s.Nin[4] = {true, 20}; // 間接労務費 at 20 % instead of the master's 30 %
+    model.BuildStatement(s);
+    const auto texts = [](const std::vector<TSkhRow> &rows) {
+        QStringList out;
+        for (const TSkhRow &r : rows)
+            out << QStringList{r.No, r.Label, r.Value.trimmed()}.join(u'|');
+        return out;
+    };
+    EXPECT_EQ(texts(model.StatementRows(spKansetu, false)),
+              (QStringList{"1|間接労務費対象額|500,000", "2|間接労務費率|20", "3|計上額|100,000"}));
+    // All kinds: headings between empty rows, in page order; the blocks missing (no image-up
+    // cost counted) are left out, the built-up amounts are always there.
+    int heading = -1;
+    const std::vector<TSkhRow> all = model.StatementRows(spKansetu, true, &heading);
+    QStringList headings;
+    for (const TSkhRow &r : all)
+        if (r.Heading)
+            headings << r.Label;
+    EXPECT_EQ(headings, (QStringList{"【共通仮設費】", "【共通仮設費積上げ分】", "【現場管理費】",
+                                     "【間接労務費】", "【工場管理費】", "【一般管理費等】"}));
+    ASSERT_GE(heading, 1);
+    EXPECT_EQ(all[size_t(heading)].Label, QStringLiteral("【間接労務費】"));
+    EXPECT_EQ(all[size_t(heading - 1)], TSkhRow{});
+    const std::vector<TSkhRow> built = model.StatementRows(spTsumiage, false);
+    ASSERT_EQ(built.size(), 10u);
+    EXPECT_EQ(built[4].Label, QStringLiteral("　安全費")); // item "105"
+    EXPECT_EQ(built[4].Value.trimmed(), QStringLiteral("40,000"));
+    // 工場管理費 and 一般管理費等 follow from the previewed 間接労務費.
+    EXPECT_EQ(model.Results[0].keijyokin[okKojyokan], 210000);
+    model.ClearStatement();
+    EXPECT_TRUE(model.StatementRows(spKansetu, false).empty());
+}
+
+ZQ_DB_TEST_SUITE(SekPaSkhOptTest);
 
 } // namespace

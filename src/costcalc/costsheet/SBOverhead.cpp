@@ -1,8 +1,9 @@
 // The overhead statement of the cost views: the 細別 amounts summed per aggregation kind and
 // temporary-works item, the statement stored in the design's attribute document, and the
 // cost build-up (直接工事費 .. 工事費計) as summary rows after the design's rows.
-#include "costcalc/ChartModule.h"
 #include "controls/TrNodeRules.h"
+#include "costcalc/ChartModule.h"
+#include "costcalc/SekPaSkhOpt.h"
 #include "costcalc/costsheet/SethubiSheet.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
@@ -95,14 +96,13 @@ void TSethubiSheet::AddOverheadSummary(const TFSyukeiKinItems &items, int source
     std::vector<TSummaryLine> lines{factory, labour};
     if (labour.Shown())
         lines.push_back(level(hkKojoJunKoujihi));
-    lines.insert(lines.end(),
-                 {kind(okKojyokan), factoryCost, direct, kind(okImage, true, 0),
-                  kind(okKyotu, true, 0), level(hkKyotuKasetu), level(hkJunKoujihi),
-                  kind(okGenba), kind(okTyugeniji, false)});
+    lines.insert(lines.end(), {kind(okKojyokan), factoryCost, direct, kind(okImage, true, 0),
+                               kind(okKyotu, true, 0), level(hkKyotuKasetu), level(hkJunKoujihi),
+                               kind(okGenba), kind(okTyugeniji, false)});
     if (factoryCost.Shown())
         lines.push_back(level(hkGenbaGenka, false));
-    lines.insert(lines.end(), {level(hkKoujiGenka), kind(okIppan), kind(okKoujikakaku, false),
-                               tax, level(hkKoujihiKei)});
+    lines.insert(lines.end(), {level(hkKoujiGenka), kind(okIppan), kind(okKoujikakaku, false), tax,
+                               level(hkKoujihiKei)});
     for (const TSummaryLine &l : lines)
         AddSummaryRow(l.Name, l.Note, l.Amount, l.Previous, source);
 }
@@ -150,14 +150,7 @@ void TSethubiSheet::WriteOverheadStatement(bool roughCost)
     if (!ReadAttributeRecord(*attributes))
         throw EZQError(
             QStringLiteral("作業用ファイルが壊れています。[%1]").arg(attributes->TableName()));
-    const auto field = [&](const char *name) {
-        return attributes->GetVariant(attributes->IndexOfField(QLatin1String(name)));
-    };
-    TDesignMasterKey design;
-    design.Date = GetBugakYmd(tool, &*attributes).Ymd;
-    design.SystemKubn = qint16(field("SYSTEMKUBN").toInt());
-    design.JichitaiCode = field("JICHITAICODE").toString();
-    design.GyomuKubn = qint16(field("GYOMUKUBN").toInt());
+    const TDesignMasterKey design = ReadDesignKey(tool, *attributes);
     TFSyokeihiHoseiItem settings;
     ReadSyokeihiHosei(0, &*attributes, settings);
 
@@ -174,8 +167,7 @@ void TSethubiSheet::WriteOverheadStatement(bool roughCost)
     TXMLNode *root = doc.ForceRoot();
     if (KojiUpCount > 0) {
         module.LoadAmounts(
-            1, doc,
-            doc.FindNode(root, {roughCost ? kPreviousRoughStatement : kPreviousStatement}));
+            1, doc, doc.FindNode(root, {roughCost ? kPreviousRoughStatement : kPreviousStatement}));
         if (!roughCost)
             module.LoadAmounts(2, doc, doc.FindNode(root, {kContractStatement}));
     }
