@@ -20,11 +20,11 @@ const char *const kDefaultCodes[scChoiceCount] = {"99",   "1104", "1200", "4104"
                                                   "4301", "5101", "6101", "6401"};
 // The labels the checks name.
 const char16_t *const kChoiceLabels[scChoiceCount] = {
-    u"主たる工種", u"施工地域・工事場所", u"除雪工事", u"施工地域・工事場所",
+    u"主たる工種",   u"施工地域・工事場所", u"除雪工事",       u"施工地域・工事場所",
     u"積雪寒冷地域", u"施工地域・工事場所", u"前払金支出割合", u"契約保証"};
 // The overhead kind of each list's group (the work kind has none).
-const int kChoiceKinds[scChoiceCount] = {-1,       okKyotu,     okKyotu, okGenba,
-                                         okGenba,  okTyugeniji, okIppan, okIppan};
+const int kChoiceKinds[scChoiceCount] = {-1,      okKyotu,     okKyotu, okGenba,
+                                         okGenba, okTyugeniji, okIppan, okIppan};
 
 QString &CodeOf(TFSyokeihiHoseiItem &s, TSkhChoice c)
 {
@@ -268,7 +268,8 @@ void TSekPaSkhOpt::BuildStatement(const TFSyokeihiHoseiItem &settings)
     module.LoadAmounts(0, stored, stored.FindNode(root, {QStringLiteral("%blkanssyokeihi")}));
     TXMLNode *target = Statement.ForceRoot();
     Statement.DeleteNode(target, {QStringLiteral("%blkanssyokeihi")});
-    module.WriteStatement(0, Statement, Statement.ForceNode(target, {QStringLiteral("%blkanssyokeihi")}));
+    module.WriteStatement(0, Statement,
+                          Statement.ForceNode(target, {QStringLiteral("%blkanssyokeihi")}));
 }
 
 void TSekPaSkhOpt::ClearStatement()
@@ -286,7 +287,7 @@ bool TSekPaSkhOpt::HasStatement() const
 
 QString TSekPaSkhOpt::PageHeading(TSkhPage page) const
 {
-    static const int kKinds[spCount] = {okKyotu, okImage, okKyotu, okGenba,
+    static const int kKinds[spCount] = {okKyotu,   okImage,    okKyotu, okGenba,
                                         okKansetu, okKojyokan, okIppan};
     if (page == spTsumiage)
         return GetSyokeihiNameEx(okKyotu, 0, 1, Design);
@@ -331,8 +332,8 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
     if (headingRow)
         *headingRow = -1;
     TXMLNode *root = Statement.FindRoot();
-    TXMLNode *statement = root ? Statement.FindNode(root, {QStringLiteral("%blkanssyokeihi")})
-                               : nullptr;
+    TXMLNode *statement =
+        root ? Statement.FindNode(root, {QStringLiteral("%blkanssyokeihi")}) : nullptr;
     if (!statement)
         return rows;
     const TFSyukeiKinItem &r = Results[0];
@@ -340,7 +341,8 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
     const QString n0 = KindName(okKyotu), n1 = KindName(okGenba), n2 = KindName(okIppan),
                   n3 = KindName(okImage), n4 = KindName(okKansetu), n5 = KindName(okKojyokan),
                   n6 = KindName(okTyugeniji);
-    const QString kanri1 = b + QStringLiteral("管理費区分１　　　　　（橋梁、ＰＣ桁、門扉、ポンプ等購入費）");
+    const QString kanri1 =
+        b + QStringLiteral("管理費区分１　　　　　（橋梁、ＰＣ桁、門扉、ポンプ等購入費）");
     const QString kanri27 = b + QStringLiteral("管理費区分２,７　　　 （工場原価）");
     const QString kanri5 = b + QStringLiteral("管理費区分５　　　　　（一般管理費等のみ対象）");
     const QString kanri9 = b + QStringLiteral("管理費区分９　　　　　（間接費非対象額）");
@@ -357,9 +359,9 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
     };
     const auto siteLabel = [&](TXMLNode *block, int rateNo, int coefficientNo) {
         const bool rate = FloatIsZero(read(block, J(coefficientNo)));
-        return TLine{b + (rate ? QStringLiteral("施工地域等補正率")
-                               : QStringLiteral("施工地域等補正係数")),
-                     rate ? J(rateNo) : J(coefficientNo)};
+        return TLine{
+            b + (rate ? QStringLiteral("施工地域等補正率") : QStringLiteral("施工地域等補正係数")),
+            rate ? J(rateNo) : J(coefficientNo)};
     };
     const auto lines = [&](TSkhPage p, TXMLNode *block) -> std::vector<TLine> {
         switch (p) {
@@ -401,11 +403,12 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
                     {n3 + QStringLiteral("率（補正後）"), K(4)},
                     {keijyo, K(7)}};
         case spTsumiage: {
-            std::vector<TLine> l{{GetSyokeihiNameEx(okKyotu, 0, 1, Design),
-                                  V(r.tkkin[skKyotuTsumiage])}};
+            std::vector<TLine> l{
+                {GetSyokeihiNameEx(okKyotu, 0, 1, Design), V(r.tkkin[skKyotuTsumiage])}};
             for (int i = 3; i <= 10; ++i)
                 l.push_back({b + GetKasetuItemName(i, Design), V(r.krkin[size_t(i)])});
-            l.push_back({n0 + QStringLiteral("計（率計上分を含む）"), V(r.himokukin[hkKyotuKasetu])});
+            l.push_back(
+                {n0 + QStringLiteral("計（率計上分を含む）"), V(r.himokukin[hkKyotuKasetu])});
             return l;
         }
         case spGenba:
@@ -444,37 +447,37 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
                     {keijyo, K(4)}};
         default: {
             const Extended adjusted = read(block, K(8)) - read(block, K(10));
-            return {{QStringLiteral("工事原価"), K(1)},
-                    {b + QStringLiteral("純工事費"), J(2)},
-                    {b + n1, J(3)},
-                    {b + n6, J(4)},
-                    {b + GetCostLevelNameEx(hkKojoSeisakuGenka, true),
-                     V(r.himokukin[hkKojoSeisakuGenka])},
-                    {hitaisyo, K(3)},
-                    {b + QStringLiteral("管理費区分９　　　　　（支給品を除く間接費非対象額）"), J(11)},
-                    {kanriT, J(12)},
-                    {n2 + QStringLiteral("対象額"), K(4)},
-                    {QStringLiteral("処分費を除く") + n2 + QStringLiteral("対象額"), K(5)},
-                    {n2 + QStringLiteral("率（補正前）"), K(6)},
-                    {b + QStringLiteral("前払金割合による補正係数"), J(20)},
-                    {b + QStringLiteral("財団法人等による補正係数"), J(21)},
-                    {n2 + QStringLiteral("率（補正後）"), K(7)},
-                    {QStringLiteral("契約保証に係る") + n2 + QStringLiteral("対象工事原価"), J(10)},
-                    {b + QStringLiteral("契約保証に係る補正率"), J(22)},
-                    {QStringLiteral("計上額（調整前）"), K(8)},
-                    {b + QStringLiteral("調整額"), V(adjusted)},
-                    {keijyo, K(10)}};
+            return {
+                {QStringLiteral("工事原価"), K(1)},
+                {b + QStringLiteral("純工事費"), J(2)},
+                {b + n1, J(3)},
+                {b + n6, J(4)},
+                {b + GetCostLevelNameEx(hkKojoSeisakuGenka, true),
+                 V(r.himokukin[hkKojoSeisakuGenka])},
+                {hitaisyo, K(3)},
+                {b + QStringLiteral("管理費区分９　　　　　（支給品を除く間接費非対象額）"), J(11)},
+                {kanriT, J(12)},
+                {n2 + QStringLiteral("対象額"), K(4)},
+                {QStringLiteral("処分費を除く") + n2 + QStringLiteral("対象額"), K(5)},
+                {n2 + QStringLiteral("率（補正前）"), K(6)},
+                {b + QStringLiteral("前払金割合による補正係数"), J(20)},
+                {b + QStringLiteral("財団法人等による補正係数"), J(21)},
+                {n2 + QStringLiteral("率（補正後）"), K(7)},
+                {QStringLiteral("契約保証に係る") + n2 + QStringLiteral("対象工事原価"), J(10)},
+                {b + QStringLiteral("契約保証に係る補正率"), J(22)},
+                {QStringLiteral("計上額（調整前）"), K(8)},
+                {b + QStringLiteral("調整額"), V(adjusted)},
+                {keijyo, K(10)}};
         }
         }
     };
-    static const int kBlocks[spCount] = {okKyotu, okImage, -1, okGenba,
+    static const int kBlocks[spCount] = {okKyotu,   okImage,    -1,     okGenba,
                                          okKansetu, okKojyokan, okIppan};
     for (int p = 0; p < spCount; ++p) {
         if (!all && p != page)
             continue;
-        TXMLNode *block = kBlocks[p] < 0
-                              ? nullptr
-                              : Statement.FindNode(statement, {OverheadBlock(kBlocks[p])});
+        TXMLNode *block =
+            kBlocks[p] < 0 ? nullptr : Statement.FindNode(statement, {OverheadBlock(kBlocks[p])});
         if (kBlocks[p] >= 0 && !block)
             continue;
         if (all) {
@@ -482,14 +485,15 @@ std::vector<TSkhRow> TSekPaSkhOpt::StatementRows(TSkhPage page, bool all, int *h
                 rows.push_back({});
             if (p == page && headingRow)
                 *headingRow = int(rows.size());
-            rows.push_back({QString(), QStringLiteral("【") + PageHeading(TSkhPage(p)) +
-                                           QStringLiteral("】"),
+            rows.push_back({QString(),
+                            QStringLiteral("【") + PageHeading(TSkhPage(p)) + QStringLiteral("】"),
                             QString(), true});
         }
         int no = 0;
         for (const TLine &l : lines(TSkhPage(p), block))
-            rows.push_back({QString::number(++no), l.Label,
-                            FormatRoundValue(2, 2, 3, read(block, l.Value), QStringLiteral("#,##0"), 3)});
+            rows.push_back(
+                {QString::number(++no), l.Label,
+                 FormatRoundValue(2, 2, 3, read(block, l.Value), QStringLiteral("#,##0"), 3)});
     }
     return rows;
 }
