@@ -268,5 +268,4 @@ protected:
     }
 };
 
-
 } // namespace zqtest

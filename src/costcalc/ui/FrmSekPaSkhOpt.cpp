@@ -46,11 +46,11 @@ const char16_t *const kRemarkItems[6] = {u"共通仮設費率=α%", u"現場環�
                                          u"現場管理費率=α%", u"一般管理費等率=α%",
                                          u"間接労務費率=α%", u"工場管理費率=α%"};
 const char *const kChoiceNames[scChoiceCount] = {
-    "CmbSyuKousyu",       "CmbKKSekouTiiki", "CmbKKJyosetu", "CmbGKSekouTiiki",
+    "CmbSyuKousyu",       "CmbKKSekouTiiki", "CmbKKJyosetu",  "CmbGKSekouTiiki",
     "CmbGKSekiSetuTiiki", "CmbTKSekouTiiki", "CmbIKMaeBarai", "CmbIKKeiyakuHosyou"};
-const char *const kFlagNames[sfCount] = {"CmbIUKeijyoUmu", "CmbIUSigaiti",   "CmbGKKinkyu",
-                                         "CmbGKSabouJisuberi", "CmbTKKeijyoUmu",
-                                         "CmbIKZaidanHoujin"};
+const char *const kFlagNames[sfCount] = {"CmbIUKeijyoUmu", "CmbIUSigaiti",
+                                         "CmbGKKinkyu",    "CmbGKSabouJisuberi",
+                                         "CmbTKKeijyoUmu", "CmbIKZaidanHoujin"};
 const char *const kPageNames[spCount] = {"TabKyoutuKasetu", "TabImageUp",     "TabKKTsumiage",
                                          "TabGenbaKanri",   "TabKansetuRomu", "TabKojyoKanri",
                                          "TabIppanKanri"};
@@ -162,8 +162,8 @@ TFrmSekPaSkhOpt::TFrmSekPaSkhOpt(TDbZQ &db, QWidget *owner)
     resize(width, height);
 }
 
-TEditUpDown *TFrmSekPaSkhOpt::NumberField(const QString &name, const QString &format,
-                                          Extended step, Extended max, int chars, bool integer)
+TEditUpDown *TFrmSekPaSkhOpt::NumberField(const QString &name, const QString &format, Extended step,
+                                          Extended max, int chars, bool integer)
 {
     auto *field = new TEditUpDown;
     field->setObjectName(name);
@@ -267,8 +267,8 @@ QWidget *TFrmSekPaSkhOpt::BuildSettingsPage()
     // The stored amount is a 32-bit integer: the field stops where it ends.
     EudTKJyunKoujiHi = NumberField(QStringLiteral("EudTKJyunKoujiHi"), QStringLiteral("#,##0"),
                                    1000, INT32_MAX, 10, true);
-    EudTKTsumiageHiyou = NumberField(QStringLiteral("EudTKTsumiageHiyou"),
-                                     QStringLiteral("#,##0"), 1, 999999999, 9, true);
+    EudTKTsumiageHiyou = NumberField(QStringLiteral("EudTKTsumiageHiyou"), QStringLiteral("#,##0"),
+                                     1, 999999999, 9, true);
     EudTKTyusiNissu =
         NumberField(QStringLiteral("EudTKTyusiNissu"), QStringLiteral("#,##0"), 1, 99999, 5, true);
     line(tk, QStringLiteral("計上"), Flags[sfTkKeijyo]);
@@ -399,8 +399,8 @@ void TFrmSekPaSkhOpt::BuildPreviewPanel()
     layout->addWidget(LstSkhList, 1);
     PMCopy = new QAction(ControlsIcon(QStringLiteral("copy")), QStringLiteral("コピー(&C)"), this);
     PMCopy->setObjectName(QStringLiteral("PMCopy"));
-    PMDspAllFlg = new QAction(ControlsIcon(QStringLiteral("sheet")),
-                              QStringLiteral("一覧に全て表示"), this);
+    PMDspAllFlg =
+        new QAction(ControlsIcon(QStringLiteral("sheet")), QStringLiteral("一覧に全て表示"), this);
     PMDspAllFlg->setObjectName(QStringLiteral("PMDspAllFlg"));
     PMDspAllFlg->setCheckable(true);
     connect(PMCopy, &QAction::triggered, this, &TFrmSekPaSkhOpt::PMCopyClick);
@@ -424,8 +424,8 @@ void TFrmSekPaSkhOpt::Setup()
     for (int i = 0; i < PgeHoseiSettei->count(); ++i) {
         QWidget *page = PgeHoseiSettei->widget(i);
         const bool settings = page == TabHoseiSettei;
-        PgeHoseiSettei->setTabVisible(i, settings || (rough ? page == TabGSNiniSettei
-                                                            : page != TabGSNiniSettei));
+        PgeHoseiSettei->setTabVisible(
+            i, settings || (rough ? page == TabGSNiniSettei : page != TabGSNiniSettei));
     }
     for (size_t k = 0; k < 6; ++k)
         m_kindNames[k] = m_model.KindName(kKindOf[k]);
@@ -460,11 +460,11 @@ void TFrmSekPaSkhOpt::LoadSettings()
 {
     const TFSyokeihiHoseiItem s = m_model.LoadSettings();
     const std::array<QString, scChoiceCount> codes{
-        s.Syukousyu,    s.KkSekouTiiki, s.KkJyosetu,  s.GkSekouTiiki,
+        s.Syukousyu,       s.KkSekouTiiki, s.KkJyosetu,  s.GkSekouTiiki,
         s.GkSekisetuTiiki, s.TkSekouTiiki, s.IkMaebarai, s.IkKeiyakuHosyou};
     for (int c = 0; c < scChoiceCount; ++c)
         Choices[size_t(c)]->setCurrentIndex(m_model.Lists[size_t(c)].IndexOf(codes[size_t(c)]));
-    const std::array<bool, sfCount> flags{s.IuKeijyoumu, s.IuSigaiti,   s.GkKinkyu,
+    const std::array<bool, sfCount> flags{s.IuKeijyoumu,     s.IuSigaiti,   s.GkKinkyu,
                                           s.GkSaboujisuberi, s.TkKeijyoumu, s.IkZaidanHoujin};
     for (int f = 0; f < sfCount; ++f)
         Flags[size_t(f)]->setCurrentIndex(flags[size_t(f)] ? 1 : 0);
@@ -613,14 +613,14 @@ void TFrmSekPaSkhOpt::PgeHoseiSetteiChange(int index)
 
 void TFrmSekPaSkhOpt::FillStatementList()
 {
-    const auto at = std::find(StatementTabs.begin(), StatementTabs.end(),
-                              PgeHoseiSettei->currentWidget());
+    const auto at =
+        std::find(StatementTabs.begin(), StatementTabs.end(), PgeHoseiSettei->currentWidget());
     if (at == StatementTabs.end())
         return;
     DspSyuKousyu->setText(Choices[scSyuKousyu]->currentText());
     int heading = -1;
-    const std::vector<TSkhRow> rows = m_model.StatementRows(
-        TSkhPage(at - StatementTabs.begin()), PMDspAllFlg->isChecked(), &heading);
+    const std::vector<TSkhRow> rows = m_model.StatementRows(TSkhPage(at - StatementTabs.begin()),
+                                                            PMDspAllFlg->isChecked(), &heading);
     LstSkhList->setRowCount(0);
     LstSkhList->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {

@@ -3,10 +3,10 @@
 #include "SethubiFixture.h"
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "costcalc/ChartModule.h"
 #include "costcalc/printouts/LibSekPaPrn.h"
 #include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "costcalc/printouts/LibSekPaPrnOptGS.h"
-#include "costcalc/ChartModule.h"
 #include "database/SampleDesign.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -677,8 +677,10 @@ TEST_P(SethubiSheetTest, PrintItemsOfTheBreakdownAndTheTrackWorkEstimate)
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
         names << u"%1:%2"_s.arg(list[i]->Level).arg(list[i]->Name);
+    // The cost build-up of the overhead statement follows the design's rows (no tax rate set).
     EXPECT_EQ(names, (QStringList{u"1:改良"_s, u"2:土工"_s, u"3:掘削工"_s, u"4:掘削"_s, u"4:積込"_s,
-                                  u"4:運搬"_s}));
+                                  u"4:運搬"_s, u"0:直接工事費"_s, u"0:純工事費"_s, u"0:工事原価"_s,
+                                  u"0:工事価格"_s, u"0:工事費計"_s}));
     const TSekPaPrnOptItem_UWK &u = *list[3];
     EXPECT_EQ(u.Key, 5);
     EXPECT_EQ(u.JigyoKbn, u"工事"_s);

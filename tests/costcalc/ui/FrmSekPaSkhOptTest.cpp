@@ -140,12 +140,10 @@ TEST_P(FrmSekPaSkhOptTest, AStatementPageListsItsKindAndCopiesTheChosenRows)
               QStringLiteral("【間接労務費】"));
     const int first = heading.front()->row() + 1;
     d.LstSkhList->clearSelection();
-    d.LstSkhList->selectionModel()->select(
-        d.LstSkhList->model()->index(first, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    d.LstSkhList->selectionModel()->select(
-        d.LstSkhList->model()->index(first + 1, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    d.LstSkhList->selectionModel()->select(d.LstSkhList->model()->index(first, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    d.LstSkhList->selectionModel()->select(d.LstSkhList->model()->index(first + 1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     d.PMCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("\"1\",\"間接労務費対象額\",\"0\"\r\n\"2\",\"間接労務費率\",\"30\""));
