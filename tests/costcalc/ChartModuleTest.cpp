@@ -4,6 +4,7 @@
 // design's stored statements, and the masters kept in memory per key.
 #include "costcalc/ChartModule.h"
 #include "OverheadFixture.h"
+#include "database/SampleMasters.h"
 
 #include <functional>
 
@@ -417,5 +418,46 @@ TEST_P(SekPaSkhOptTest, ThePreviewListsEachKindFromTheStoredAmounts)
 }
 
 ZQ_DB_TEST_SUITE(SekPaSkhOptTest);
+
+// The sample masters that ship with the program.
+class SampleOverheadTest : public ConditionsWorkTest
+{
+protected:
+    void SetUp() override
+    {
+        ConditionsWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_GT(LoadSampleMasters(db, QStringLiteral(ZQ_SAMPLE_MASTERS)), 0);
+        TChartModule::ForgetMasters();
+    }
+    void TearDown() override
+    {
+        TChartModule::ForgetMasters();
+        ConditionsWorkTest::TearDown();
+    }
+};
+
+TEST_P(SampleOverheadTest, TheSampleRatesFollowThePowerOfTheObjectAmount)
+{
+    TFSyokeihiHoseiItem settings;
+    settings.Syukousyu = QStringLiteral("0101");
+    settings.KkSekouTiiki = QStringLiteral("1101"); // standard "01": the first site-area rate
+    settings.GkSekouTiiki = QStringLiteral("1201");
+    TFSyukeiKinItems results;
+    TChartModule module(db);
+    module.Prepare(1, QStringLiteral("99999"), 1, QStringLiteral("20240601"), &results, &settings,
+                   nullptr);
+    results[0].tkkin[skChokusetu] = 100000000;
+    TXMLTag doc;
+    module.WriteStatement(0, doc, doc.ForceRoot());
+    // 238.8 × 100 000 000^-0.1888 = 7.3728 → 7.37 %, plus 2 % for the site: 9 370 000.
+    EXPECT_EQ(module.Outputs(0, okKyotu).ValueOf(8), Extended(7.37L));
+    EXPECT_EQ(results[0].keijyokin[okKyotu], 9370000);
+    // 409.5 × 109 370 000^-0.1305 = 36.5744 → 36.57 %, plus 1.5 %, down to thousands.
+    EXPECT_EQ(results[0].keijyokin[okGenba], 41637000);
+}
+
+ZQ_DB_TEST_SUITE(SampleOverheadTest);
 
 } // namespace
