@@ -2,6 +2,10 @@
 
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/EditUpDown.h"
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "foundation/Colors.h"
 #include "foundation/FailureText.h"
 #include "foundation/Graphics.h"
@@ -656,6 +660,23 @@ void TFrmSekPaSkhOpt::PMCopyClick()
     }
     if (!lines.isEmpty())
         QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner)
+{
+    {
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(db.WorkId());
+        TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+        if (ReadAttributeRecord(*attributes) && HasSyokeihiHosei(&*attributes))
+            return true;
+    }
+    ShowInfo(QStringLiteral("公共工事費算出を開く前に、諸経費設定を開きます。 \r\n"
+                            "主たる工種を設定してください。\r\n"
+                            "※主たる工種はツールの諸経費設定からいつでも変更が可能です。"));
+    TFrmSekPaSkhOpt dialog(db, owner);
+    dialog.Setup();
+    return dialog.ShowModalOver(owner) == QDialog::Accepted;
 }
 
 } // namespace zq

@@ -87,4 +87,8 @@ private:
     std::array<QString, 6> m_kindNames; // N(i) of the per-kind groups
 };
 
+// Before a cost view opens on a design that has no overhead settings yet: the user is told and
+// sets them; false when the dialog was not confirmed, which ends the command.
+bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner);
+
 } // namespace zq

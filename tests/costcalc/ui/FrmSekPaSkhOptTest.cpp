@@ -2,6 +2,7 @@
 // the pages of each cost mode, what typing and ticking enables, what OK refuses and stores, and
 // the statement pages with their list of all kinds and their copy.
 #include "costcalc/ui/FrmSekPaSkhOpt.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "../OverheadFixture.h"
 #include "controls/ui/EditUpDown.h"
 #include "mainwindow/CostCalcMode.h"
@@ -151,6 +152,25 @@ TEST_P(FrmSekPaSkhOptTest, AStatementPageListsItsKindAndCopiesTheChosenRows)
     PgeTo(d, d.TabHoseiSettei);
     EXPECT_TRUE(d.GrpPanel->isHidden());
     EXPECT_FALSE(d.Model().HasStatement());
+}
+
+TEST_P(FrmSekPaSkhOptTest, ACostViewOnADesignWithoutSettingsAsksForThemFirst)
+{
+    WhenModalShown<TFrmSekPaSkhOpt>([](TFrmSekPaSkhOpt &d) { d.reject(); });
+    EXPECT_FALSE(EnsureOverheadSettings(db, nullptr));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("情報"));
+    EXPECT_TRUE(script->shown[0].text.startsWith(QStringLiteral("公共工事費算出を開く前に")));
+
+    WhenModalShown<TFrmSekPaSkhOpt>([](TFrmSekPaSkhOpt &d) {
+        d.Choices[scSyuKousyu]->setCurrentIndex(1);
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(EnsureOverheadSettings(db, nullptr));
+    // Stored now: the next cost view opens at once.
+    script->shown.clear();
+    EXPECT_TRUE(EnsureOverheadSettings(db, nullptr));
+    EXPECT_TRUE(script->shown.empty());
 }
 
 ZQ_DB_TEST_SUITE(FrmSekPaSkhOptTest);
