@@ -127,12 +127,42 @@ TEST_P(ChartModuleTest, TheSuspensionCostTakesTheTermsCoefficientsAndTheSiteObje
     settings.TkSekouTiiki = QStringLiteral("1301");
     settings.TkJyunkoujihi = 8000000;
     settings.TkTyusiNissu = 30;
+    // The labour price of the names entry "R0125" in the site's price area.
+    TTblMRT(&db).CreateTable();
+    Put<TTblMME>({{"CCD", QStringLiteral("R0125")},
+                  {"CSYMD", QStringLiteral("20240401")},
+                  {"CEYMD", QStringLiteral("20250331")},
+                  {"VNAME", QStringLiteral("普通作業員")},
+                  {"CYKBN", QStringLiteral("1")},
+                  {"CKBN", QStringLiteral("3")},
+                  {"VTANI", QStringLiteral("人")}});
+    {
+        TTblMRT prices(&db);
+        prices.Open();
+        prices.Append();
+        for (const auto &[field, value] : {std::pair{"ROUMUCODE", "R0125"},
+                                           {"TANKAKUBN", "2"},
+                                           {"CHIKUKENCODE", "2700"},
+                                           {"STARTYMD", "20240401"},
+                                           {"QUITYMD", "20250331"}})
+            prices.SetString(prices.IndexOfField(QString::fromLatin1(field)),
+                             QString::fromLatin1(value));
+        prices.SetFloat(prices.IndexOfField(QStringLiteral("ROUMUTANKA")), 23400);
+        prices.Post();
+        prices.Close();
+        auto atw = WorkTable<TTblATW>(work);
+        atw->First();
+        atw->ReadRecord();
+        atw->Edit();
+        atw->SetString(atw->IndexOfField(QStringLiteral("CHIKUKENCODE")), QStringLiteral("2700"));
+        atw->Post();
+    }
     TChartModule module(db);
     TXMLNode *node = Statement(module);
     // No set: nothing posted, but its inputs are kept; j01 is 現場管理費's object amount.
     EXPECT_EQ(Block(node, OverheadBlock(okTyugeniji)),
               (QStringList{"J01=11734000", "J02=8000000", "J04=30", "J05=1.5", "J06=2.5", "J07=3.5",
-                           "J08=4.5", "J09=1"}));
+                           "J08=4.5", "J09=1", "J10=23400"}));
     EXPECT_EQ(results[0].keijyokin[okTyugeniji], 0);
 }
 
