@@ -5,6 +5,7 @@
 #include "../../mainwindow/ui/WhenModal.h"
 #include "../ConditionsFixture.h"
 #include "GuiWait.h"
+#include "TypeField.h"
 #include "controls/ui/EditUpDown.h"
 #include "costcalc/ui/FrmSekSekouSch.h"
 
@@ -20,16 +21,6 @@ using namespace zq;
 using namespace zqtest;
 
 namespace {
-
-// Types Text into a number or time field and leaves it with Tab.
-void Type(TEditUpDown *field, const QString &text)
-{
-    QTest::mouseClick(field->Edit(), Qt::LeftButton);
-    field->Edit()->selectAll();
-    QTest::keyClick(field->Edit(), Qt::Key_Delete);
-    QTest::keyClicks(field->Edit(), text);
-    QTest::keyClick(field->Edit(), Qt::Key_Tab);
-}
 
 void Click(QWidget *w)
 {

@@ -4,6 +4,7 @@
 #include "costcalc/ui/FrmSekPaSkhOpt.h"
 #include "../../mainwindow/ui/WhenModal.h"
 #include "../OverheadFixture.h"
+#include "TypeField.h"
 #include "controls/ui/EditUpDown.h"
 #include "mainwindow/CostCalcMode.h"
 
@@ -23,15 +24,6 @@ using namespace zq;
 using namespace zqtest;
 
 namespace {
-
-void Type(TEditUpDown *field, const QString &text)
-{
-    QTest::mouseClick(field->Edit(), Qt::LeftButton);
-    field->Edit()->selectAll();
-    QTest::keyClick(field->Edit(), Qt::Key_Delete);
-    QTest::keyClicks(field->Edit(), text);
-    QTest::keyClick(field->Edit(), Qt::Key_Tab);
-}
 
 class FrmSekPaSkhOptTest : public SekPaSkhOptTest
 {
