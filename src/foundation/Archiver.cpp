@@ -295,7 +295,6 @@ struct TArchiveWriter::Impl
     qint64 entryBytes = 0;
     int failure = kArcOk;
     QString error;
-    bool committed = false;
 
     int Fail(int code, const QString &text)
     {
@@ -360,12 +359,9 @@ TArchiveWriter::TArchiveWriter(const QString &target, const QString &password)
     m->password = password;
 }
 
-TArchiveWriter::~TArchiveWriter()
-{
-    // An archive given up writes no end into the file that is dropped.
-    if (m->a && !m->committed)
-        archive_write_fail(m->a.get());
-}
+// An archive given up is closed into its save file, which is then dropped uncommitted: marking
+// it failed instead would keep libarchive from freeing its compressor and buffers.
+TArchiveWriter::~TArchiveWriter() = default;
 
 int TArchiveWriter::Open()
 {
@@ -421,7 +417,6 @@ int TArchiveWriter::Commit()
         return code;
     if (archive_write_close(m->a.get()) != ARCHIVE_OK)
         return m->ArchiveFailure();
-    m->committed = true;
     if (!m->out->commit())
         return m->Fail(m->out->error() == QFileDevice::ResourceError ? kArcDiskFull
                                                                      : kArcWriteError,
