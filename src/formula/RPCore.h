@@ -450,7 +450,6 @@ struct TRPFastSlot
     Extended x = 0;
     // x read back at eight decimals, worked out where x is made; held while not exact.
     Extended back = 0;
-    uint32_t changedAt = 0; // the evaluation that last changed it (see TRPProgram::run)
     int32_t digits = 0;
     TRPValue::Type type = TRPValue::Type::Real;
     uint8_t exact = 1;
@@ -486,6 +485,9 @@ struct TRPFastStep
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol
     TRPItem *token = nullptr;     // the operation's token; Read and Assign: the name's
+    // The values read from outside (Read and RangeSum steps, one bit each, the 64th shared by
+    // all from there on) that the step's result depends on; Read and RangeSum: their own bit.
+    uint64_t sources = 0;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
@@ -529,9 +531,8 @@ struct TRPProgram
     // slot of the answer.
     std::vector<TRPFastStep> steps;
     mutable std::vector<TRPFastSlot> slots;
-    // Counts the fast evaluations; complete while the last one ran to its end, so that a step
-    // whose operands are as they were then still holds its result.
-    mutable uint32_t run = 0;
+    // Complete while the last fast evaluation ran to its end, so that a step whose operands are
+    // as they were then still holds its result.
     mutable bool complete = false;
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back

@@ -8,6 +8,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -444,6 +445,24 @@ void TRPCore::MakeFast(TRPProgram &program)
             st.keepNumber = taken[st.dst];
         }
     }
+    // What each result depends on of the values read from outside: a step whose sources did
+    // not change since the last complete evaluation still holds its result.
+    std::vector<uint64_t> sources(program.slots.size(), 0);
+    int outside = 0;
+    for (TRPFastStep &st : program.steps) {
+        switch (st.code) {
+        case TRPFastStep::StartNumber:
+            continue;
+        case TRPFastStep::Read:
+        case TRPFastStep::RangeSum:
+            st.sources = uint64_t(1) << std::min(outside++, 63);
+            break;
+        default:
+            st.sources = sources[st.a] | sources[st.b] | sources[st.c];
+            break;
+        }
+        sources[st.dst] = st.sources;
+    }
     TRPFastStep end;
     end.code = TRPFastStep::End;
     program.steps.push_back(end);
@@ -611,21 +630,17 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                                    const TRPLinks &line, Extended &result)
 {
     TRPFastSlot *const s = program.slots.data();
-    // A step whose operands did not change since the last evaluation that ran to its end still
+    // A step whose sources did not change since the last evaluation that ran to its end still
     // holds its result; the steps are functions of their operands alone.
-    const uint32_t run = ++program.run;
     const bool reuse = program.complete;
     program.complete = false;
-    bool anyChanged = false; // while nothing changed, no step needs the check
-    auto renew = [s, run, reuse, &anyChanged](const TRPFastStep &st) {
-        return !reuse || (anyChanged && (s[st.a].changedAt == run || s[st.b].changedAt == run ||
-                                         s[st.c].changedAt == run));
+    uint64_t changedSources = 0;
+    auto renew = [reuse, &changedSources](const TRPFastStep &st) {
+        return !reuse || (st.sources & changedSources) != 0;
     };
-    // A step's result differs from the last evaluation's: the steps that take it work again.
-    auto changed = [run, &anyChanged](TRPFastSlot &slot) {
-        slot.changedAt = run;
-        anyChanged = true;
-    };
+    // A value read from outside differs from the last evaluation's: the steps that depend on it
+    // work again.
+    auto changed = [&changedSources](const TRPFastStep &st) { changedSources |= st.sources; };
     // Each step jumps straight to the code of the next one, found by its code in this table (in
     // the order of TRPFastStep::Code); the steps end with End.
     static const void *const kCode[] = {&&startNumber, &&read,     &&arithmetic,
@@ -679,7 +694,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 v.type = type;
                 v.roundKind = variable->RoundKind;
                 v.digits = variable->Digits;
-                changed(v);
+                changed(st);
             }
             ZQ_NEXT_STEP;
         }
@@ -698,7 +713,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             v.type = type;
             v.roundKind = roundKind;
             v.digits = digits;
-            changed(v);
+            changed(st);
         }
         ZQ_NEXT_STEP;
     }
@@ -709,7 +724,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(st)) {
             if (!FastArithmetic(st, s))
                 return TFastEnd::Full;
-            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -736,7 +750,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             CopyReal(d.back, value.back);
             d.type = value.type;
             d.exact = value.exact;
-            changed(d);
         }
         d.roundKind = tt->RoundKind;
         d.digits = tt->Digits;
@@ -756,7 +769,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         const TRPFastSlot &chosen = takeFirst ? a : b;
         if (renew(st)) {
             PutCopy(s[st.dst], chosen.x, chosen.type);
-            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -773,7 +785,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             PutCopy(d, chosen.x, chosen.type);
             CopyReal(d.back, chosen.back);
             d.exact = chosen.exact;
-            changed(d);
         }
         ZQ_NEXT_STEP;
     }
@@ -784,7 +795,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(st)) {
             if (!FastPure(st, s))
                 return TFastEnd::Full;
-            changed(s[st.dst]);
         }
         ZQ_NEXT_STEP;
     }
@@ -803,7 +813,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         TRPFastSlot &d = s[st.dst];
         if (!reuse || !SameBits(d.x, sum)) {
             Put(d, sum, TRPValue::Type::Real);
-            changed(d);
+            changed(st);
         }
         ZQ_NEXT_STEP;
     }

@@ -315,6 +315,54 @@ TEST(FastLines, NamesReadAgainByTheirBitsGiveWhatTheFullEvaluationGives)
     EXPECT_GT(evaluated, 1500);
 }
 
+TEST(FastLines, LongRowsWithOneNameChangedGiveWhatTheFullEvaluationGives)
+{
+    // A row reading more names than a step can tell apart keeps what depends only on unchanged
+    // names and works out the rest again, wherever the changed name stands.
+    constexpr int kNames = 90;
+    const TRPValue inputs[] = {TRPValue(0.1L),     TRPValue(-3.75L),
+                               TRPValue(1e9L / 7), TRPValue::FromInteger(-12),
+                               TRPValue(0.0L),     TRPValue::FromText(QStringLiteral("4"))};
+    const char *const shapes[] = {"round(%1 * 1.05, 2)", "max(%1, 0.5) / 3", "abs(%1) * 2",
+                                  "if(%1 > 0, %1, 1)"};
+    QString row;
+    for (int i = 0; i < kNames; ++i)
+        row += (i ? QStringLiteral(" + ") : QString()) +
+               QString::fromLatin1(shapes[i % 4]).arg(QStringLiteral("v%1").arg(i));
+    const QStringList lines = {row + QStringLiteral(" = x"), QStringLiteral("x - v89 = y")};
+    Engine fast(true), full(false);
+    zqtest::FormulaRun a, b;
+    for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+        for (int i = 0; i < kNames; ++i)
+            Put(e->engine.Variables(), QStringLiteral("v%1").arg(i).toLatin1().constData(),
+                TRPValue(Extended(i) / 7), uint8_t(i % 3), 2);
+        e->engine.Tokenize(lines, run->tokens);
+        ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0);
+    }
+    std::mt19937_64 rng(5309);
+    int evaluated = 0;
+    for (int k = 0; k < 400; ++k) {
+        // Mostly a name beyond the first 63, now and then nothing at all.
+        const int changed = int(rng() % 3 == 0 ? rng() % 63 : 63 + rng() % (kNames - 63));
+        const TRPValue &input = inputs[rng() % std::size(inputs)];
+        const bool set = rng() % 8 != 0;
+        for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            if (set)
+                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))->Value = input;
+            run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+            run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+        }
+        ASSERT_EQ(Seen(fast, a), Seen(full, b)) << "v" << changed << " #" << k;
+        evaluated += a.code == 0;
+        // A text stops the row at its name for one evaluation only.
+        if (set && input.IsText()) {
+            for (Engine *e : {&fast, &full})
+                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))->Value = TRPValue(0.5L);
+        }
+    }
+    EXPECT_GT(evaluated, 300);
+}
+
 TEST(FastLines, RoundingOfReadValuesGivesWhatTheFullEvaluationGives)
 {
     // Ties in decimal, values at the reach of the eight-decimal units and beyond it, results that
