@@ -44,6 +44,7 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
+#include "schedule/ui/FrmCoEditOPT.h"
 #include "summaries/ReCalc.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
 #include "summaries/ui/FrmDoko.h"
@@ -354,6 +355,7 @@ int main(int argc, char **argv)
     form.CostView = [&db](TVstDisp &tree, const QString &name, QWidget *owner) {
         return costsheet::ShowCostView(db, tree, name, owner);
     };
+    form.Schedule = [&db](TVstDisp &tree, QWidget *owner) { return ShowSchedule(db, tree, owner); };
     form.SurplusSoil = [&db, &form](QWidget *owner) {
         ShowSurplusSoilSummary(db, form.Disp(), owner);
     };

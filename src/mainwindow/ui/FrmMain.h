@@ -139,6 +139,9 @@ public:
     // the design named Name, opened in the cost mode the command set; true when it changed the
     // design (nothing installed: the command says it is not available).
     std::function<bool(TVstDisp &tree, const QString &name, QWidget *owner)> CostView;
+    // Tool > 工程表作成: the construction schedule of the open design, shown modally; true when
+    // it stored the schedule (nothing installed: the command says it is not available).
+    std::function<bool(TVstDisp &tree, QWidget *owner)> Schedule;
     // Tool > 材料集計表作成: the material summary of the open design, shown modally.
     std::function<void(QWidget *owner)> MaterialSummary;
     // ユーザーマスタ > 標準施工量設定: the standard construction volumes, shown modally.

@@ -321,6 +321,14 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         if (InputSupportList(Disp(), this))
             m_db.Modified = true;
     });
+    guarded("MISchedule", [=, this] {
+        if (!Schedule) {
+            NotReady(QStringLiteral("MISchedule"));
+            return;
+        }
+        if (Schedule(Disp(), this))
+            m_db.Modified = true;
+    });
     // A changed folder changes what the connected free forms show: recalculated now, or only
     // the sheets that need it marked.
     guarded("MIFreeForm", [=, this] {

@@ -6,6 +6,7 @@
 #include "schedule/model/PeriodCalc.h"
 #include "schedule/model/TaskTree.h"
 
+#include "../FakeWorkTree.h"
 #include "ControllerFixture.h"
 #include "database/DbTblTool.h"
 #include "database/WorkTree.h"
@@ -14,6 +15,7 @@
 #include <map>
 
 using namespace zq;
+using zqtest::FakeWorkTree;
 
 namespace {
 
@@ -124,45 +126,6 @@ TEST(TaskBlocks, StandardDaysNeedDaysOfALaterPeriod)
         EXPECT_EQ(doc.ReadString(kind, QStringLiteral("雨休率")), QStringLiteral("0"));
     }
 }
-
-// The work-type tree of the main window over a few records.
-class FakeWorkTree : public IWorkTree
-{
-public:
-    TDesignNode *Add(TDesignNode *parent, qint32 no, qint16 level, const char *name)
-    {
-        auto record = NewTrObj(level);
-        record->TrNo = no;
-        record->TrNam = QString::fromUtf8(name);
-        record->TrISlt = 1;
-        auto *node = reinterpret_cast<TDesignNode *>(record.get());
-        m_parent[node] = parent;
-        m_children[parent].push_back(node);
-        m_records.push_back(std::move(record));
-        return node;
-    }
-    TTrObj *GetTrObj(TDesignNode *node) const override { return reinterpret_cast<TTrObj *>(node); }
-    TDesignNode *GetParent(TDesignNode *node) const override { return m_parent.at(node); }
-    void SetHasChildren(TDesignNode *, bool) override {}
-    TDesignNode *GetFirstChild(TDesignNode *node) const override
-    {
-        auto it = m_children.find(node);
-        return it == m_children.end() || it->second.empty() ? nullptr : it->second.front();
-    }
-    TDesignNode *GetNextSibling(TDesignNode *node) const override
-    {
-        const auto &siblings = m_children.at(m_parent.at(node));
-        for (size_t i = 0; i + 1 < siblings.size(); ++i)
-            if (siblings[i] == node)
-                return siblings[i + 1];
-        return nullptr;
-    }
-
-private:
-    std::vector<std::unique_ptr<TTrObj>> m_records;
-    std::map<TDesignNode *, TDesignNode *> m_parent;
-    std::map<TDesignNode *, std::vector<TDesignNode *>> m_children;
-};
 
 class ScheduleDocumentWork : public zqtest::WorkTest
 {

@@ -1,0 +1,128 @@
+#pragma once
+// What the schedule editor holds and does without its windows: the schedule document, the task
+// list with the item tree built from the document, the schedule-wide lists, the mode and range;
+// the task rows of the item and data sheets loaded from and stored into the document, committed
+// cell values normalised into the tasks' value sets, and the rows and periods recalculated.
+#include "schedule/editor/CoEditSheets.h"
+#include "schedule/model/CoLibData.h"
+#include "schedule/model/PeriodCalc.h"
+
+#include "foundation/TreeRecords.h"
+#include "foundation/XMLTag.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zq {
+
+// A node of the editor's work-type tree, built from a 体系 element of the document.
+struct TCoNode
+{
+    std::unique_ptr<TTrObj> Rec; // number, item code, name, 規格, unit, level
+    TCoNode *Parent = nullptr;
+    TXMLNode *Element = nullptr;
+    bool Changed = false; // 変更フラグ
+};
+
+// What a committed value changed.
+struct TCoCellChange
+{
+    bool Recalc = false;
+    bool Period = false; // a period's start, days, added days or crews
+    bool Rain = false;   // 現場閉所日 or 気象による
+    bool Days = false;   // 日当り作業量 or 標準作業日数
+};
+
+class TCoEditCore
+{
+public:
+    TCoEditCore();
+    virtual ~TCoEditCore();
+    TCoEditCore(const TCoEditCore &) = delete;
+    TCoEditCore &operator=(const TCoEditCore &) = delete;
+
+    TXMLTag Doc;
+    TSlList Tasks;
+    TSlList Summary;
+    std::vector<TSlObj *> Preparation;
+    std::vector<TSlObj *> Cleanup;
+    TCoHisLst History;
+    TCoRestday_List Restdays;
+    TCoHoliday_List Holidays;
+    TCoScheduleMode Mode;
+    int Revision = 0; // the design's revision count (KOJIUPCOUNT)
+    TCoScheduleInfo Info;
+    quint8 SaveFlags = 0;        // 1: the 今回 values are stored
+    quint8 PeriodDaysAnswer = 0; // 0 not asked, 1 yes, 2 no
+    quint8 PeriodRainAnswer = 0;
+    bool SummaryValid = false;
+    int BarChart = 0; // the option KPLNBarChart
+    // Runs at the end of every recalculation (the window's header and chart follow it).
+    std::function<void()> AfterRecalc;
+
+    // The sheets the rows live on; set by the window once it built them.
+    TSheet *ItemTree = nullptr; // 細別毎 of the item tree
+    TSheet *Data = nullptr;     // データ
+    TSheet *Chart = nullptr;    // バーチャート beside the data
+
+    // Mode 0 for revision 0, 2 (compared with 当初) for revision 1, 1 (前回) beyond.
+    static TCoScheduleMode ModeForRevision(int Revision);
+    virtual void SetScheduleMode(const TCoScheduleMode &Value, bool Reset);
+    bool HasComparison() const;
+
+    // The work-type tree from the document's 体系 elements down to level 4, below a root named
+    // after 工事名.
+    void BuildTree();
+    const std::vector<std::unique_ptr<TCoNode>> &Nodes() const { return m_nodes; }
+    const TCoNode *NodeOf(const TSlObj &Task) const;
+
+    // The task of a body row of the item tree; nullptr for other rows.
+    TSlObj *TaskOfRow(int Row) const;
+    int BodyRows() const;
+
+    // Task rows from the document's history History (0: the current data; rows rebuilt), and
+    // back into it.
+    void LoadTasks(int History);
+    void StoreTasks(int History);
+
+    // The construction period and the rate from 鏡ブロック, the rows (0: all), the periods of
+    // every task and the chart range.
+    virtual void RecalcSchedule(int Row);
+    void RecalcRows(int Row);
+    void RecalcTaskRow(TSlObj &Task, int Row);
+    void ShowTaskRow(TSlObj &Task, int Row);
+    void ShowPeriodCells();
+    // Writes a data cell's current and (with Compared) compared value.
+    void WriteSheetCell(int Col, TTlObj &Current, TTlObj *Compared, TSlObj &Task, int Row);
+
+    // A committed value of a data cell: normalised, stored into the edited value set, the
+    // dependent updates of period 1, the row recalculated. Nothing for a protected cell unless
+    // Forced.
+    void ApplyCellEdit(bool Forced, const QString &Value, int Row, int Col);
+    TCoCellChange StoreCellValue(int Col, const QString &Value, TSlObj &Task, int Row);
+    // After the attributes dialog: 施工日数 of each task element as its standard days.
+    void ApplyStandardDays();
+    // The questions of a multi-row edit, answered once while an answer is held.
+    bool AskPeriodDays();
+    bool AskPeriodRain();
+    void AskAlignStartsToPreparation();
+
+    // The first row after (Down) or before From whose task's name holds Text (without
+    // MatchCase in half-width, katakana and lower case); 0 when none does.
+    int FindTaskRow(const QString &Text, int From, bool Down, bool MatchCase) const;
+    // The period of a data cell: 1 + its place in the block, 0 when the cell is none.
+    int PeriodAtCell(int Col, int Row, TSlObj *&Task, TDtObj *&Period);
+
+private:
+    void DeleteBodyRows();
+    void WriteTreeColumns(TSlObj &Task, int Row);
+    void SetEditable(int Col, int Row, bool Editable);
+    void ReadMirrorInfo();
+
+    std::vector<std::unique_ptr<TCoNode>> m_nodes;
+    std::unordered_map<const TTrObj *, TCoNode *> m_byRecord;
+};
+
+} // namespace zq

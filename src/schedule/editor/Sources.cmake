@@ -1,0 +1,5 @@
+set(ZQ_SCHEDULE_EDITOR_SOURCES
+  editor/CoEditSheets.h editor/CoEditSheets.cpp
+  editor/CoEditCore.h editor/CoEditCore.cpp editor/CoTaskRows.cpp
+)
+set(ZQ_SCHEDULE_EDITOR_DEPENDS zq_sheetgrid)

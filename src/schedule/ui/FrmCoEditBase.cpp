@@ -1,0 +1,765 @@
+// The base window of the schedule editor: layout, sheets, views in step, menus and commands.
+#include "schedule/ui/FrmCoEditBase.h"
+
+#include "controls/ui/ControlsResources.h"
+#include "foundation/Colors.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/IniFile.h"
+#include "foundation/LibNumber.h"
+#include "foundation/MessageService.h"
+#include "mainwindow/ui/FrmFind.h"
+#include "sheetgrid/Book.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+#include "sheetgrid/ui/SheetTabSet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zq {
+
+using namespace coedit;
+
+namespace {
+
+// Page and cell property items the schedule shows, in this order.
+constexpr int kPageItems[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
+constexpr int kCellItems[] = {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+TSheet *SheetOf(const TDesignSpred *spread)
+{
+    return spread->WorkGrid()->Sheet();
+}
+
+} // namespace
+
+TFrmCoEditBase::TFrmCoEditBase(QWidget *owner)
+    : TFrmDesign(owner)
+    , m_core(std::make_unique<TCoEditCore>())
+{
+    setObjectName(QStringLiteral("FrmCoEditBase"));
+    setWindowTitle(QStringLiteral("zadezizov(工程表)"));
+    setWindowIcon(ControlsIcon(QStringLiteral("calendar")));
+    setMinimumSize(1080, 450);
+    CreateSpreads();
+    CreateScheduleMenus();
+    m_core->AfterRecalc = [this] { RecalcSchedule(-1); };
+}
+
+TFrmCoEditBase::~TFrmCoEditBase()
+{
+    m_core->AfterRecalc = nullptr;
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+        s->Clear();
+}
+
+void TFrmCoEditBase::CreateSpreads()
+{
+    // The data book leaves the right panel for the splitter beside the trees.
+    auto *rightLayout = qobject_cast<QVBoxLayout *>(PnlRight->layout());
+    rightLayout->removeWidget(DesignBook);
+    PnlHeadKoki = new QWidget(PnlRight);
+    PnlHeadKoki->setObjectName(QStringLiteral("PnlHeadKoki"));
+    auto *koki = new QHBoxLayout(PnlHeadKoki);
+    koki->setContentsMargins(2, 0, 2, 0);
+    koki->addWidget(CaptionPanel(QStringLiteral("工　期"), PnlHeadKoki));
+    KojiKokiLbl = ValuePanel(PnlHeadKoki, "KojiKokiLbl");
+    koki->addWidget(KojiKokiLbl, 1);
+    rightLayout->insertWidget(1, PnlHeadKoki);
+    SplitterTree = new QSplitter(Qt::Horizontal, PnlRight);
+    SplitterTree->setObjectName(QStringLiteral("SplitterTree"));
+    SplitterTree->setChildrenCollapsible(false);
+    PnlTree = new QWidget(SplitterTree);
+    PnlTree->setObjectName(QStringLiteral("PnlTree"));
+    auto *tree = new QVBoxLayout(PnlTree);
+    tree->setContentsMargins(0, 0, 0, 0);
+    DesignTreeLvM = new TDesignSpred(PnlTree);
+    DesignTreeLvM->setObjectName(QStringLiteral("DesignTreeLvM"));
+    DesignTreeLvK = new TDesignSpred(PnlTree);
+    DesignTreeLvK->setObjectName(QStringLiteral("DesignTreeLvK"));
+    tree->addWidget(DesignTreeLvM);
+    tree->addWidget(DesignTreeLvK);
+    auto *data = new QWidget(SplitterTree);
+    auto *dataLayout = new QVBoxLayout(data);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    DesignDataLvK = new TDesignSpred(data);
+    DesignDataLvK->setObjectName(QStringLiteral("DesignDataLvK"));
+    DesignBook->setParent(data);
+    dataLayout->addWidget(DesignDataLvK);
+    dataLayout->addWidget(DesignBook);
+    SplitterTree->addWidget(PnlTree);
+    SplitterTree->addWidget(data);
+    SplitterTree->setStretchFactor(1, 1);
+    rightLayout->addWidget(SplitterTree, 1);
+    const int minimum = fontMetrics().horizontalAdvance(QString(16, QLatin1Char('X')));
+    PnlTree->setMinimumWidth(minimum);
+    SplitterTree->setSizes({minimum * 2, width()});
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook}) {
+        s->SetScrollBtnVisible(false);
+        WireSpread(s);
+    }
+    DesignTreeLvK->hide();
+    DesignDataLvK->hide();
+    // The data spreads commit through the base form's handler (DesignBook is wired there).
+    connect(DesignDataLvK, &TDesignSpred::OnSetEditText, this,
+            [this](TDesignGrid *grid, int col, int row, const QString &value, bool &) {
+                FEnteredText = value;
+                DesignBookSetEditText(grid, col, row);
+            });
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK})
+        connect(s, &TDesignSpred::OnTabChange, this, [this](TDesignSpred *, int, bool &allow) {
+            if (m_updateLock)
+                return;
+            allow = false;
+            DesignTreeTabChange();
+        });
+    connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] { AfterViewChange(); });
+}
+
+void TFrmCoEditBase::WireSpread(TDesignSpred *spread)
+{
+    connect(spread, &TDesignSpred::OnTopLeftChanged, this,
+            [this, spread](TDesignGrid *grid) { SyncTopRow(spread, grid); });
+    connect(spread, &TDesignSpred::OnSelectionChange, this,
+            [this](TDesignGrid *grid) { SyncRow(grid); });
+    if (spread == DesignTreeLvM || spread == DesignTreeLvK)
+        connect(spread, &TDesignSpred::OnMouseDown, this,
+                [this](TDesignGrid *, Qt::MouseButton button, TShiftState shift, int, int) {
+                    if (button == Qt::LeftButton && (shift & ssDouble))
+                        TreeDoubleClick();
+                });
+}
+
+QAction *TFrmCoEditBase::NewAction(const char *name, const QString &caption, const char *icon)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (icon)
+        action->setIcon(ControlsIcon(QLatin1String(icon)));
+    return action;
+}
+
+void TFrmCoEditBase::NotReady(const QString &caption)
+{
+    ShowInfo(QStringLiteral("「%1」は、まだ用意されていません。").arg(caption));
+}
+
+void TFrmCoEditBase::CreateScheduleMenus()
+{
+    const QString conditions = QStringLiteral("設計条件...");
+    MIHistory = new QMenu(QStringLiteral("履歴管理(&H)"), this);
+    MIHistory->setObjectName(QStringLiteral("MIHistory"));
+    MIHistory->setIcon(ControlsIcon(QStringLiteral("undo")));
+    MIHistoryOpen = NewAction("MIHistoryOpen", QStringLiteral("履歴を開く(&O)"), "file-open");
+    MIHistorySave = NewAction("MIHistorySave", QStringLiteral("履歴を保存(&S)"), "file-save");
+    MIHistory->addAction(MIHistoryOpen);
+    MIHistory->addAction(MIHistorySave);
+    MIFile->insertMenu(MIClose, MIHistory);
+    MIKojiProperty = NewAction("MIKojiProperty", conditions, "design-conditions");
+    MIFile->insertAction(MIClose, MIKojiProperty);
+    MIFile->insertSeparator(MIClose);
+    MIEditJump = NewAction("MIEditJump", QStringLiteral("ジャンプ(&F)"), "select-all");
+    MIEditFind = NewAction("MIEditFind", QStringLiteral("検索(&F)"), "find");
+    MIEditFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    MISetLnk = NewAction("MISetLnk", QStringLiteral("工程の接続(&L)"), "link");
+    MIHoseiSet = NewAction("MIHoseiSet", QStringLiteral("補正日数の設定"), "numbering");
+    MIGetTnkRyou = NewAction("MIGetTnkRyou", QStringLiteral("標準施工量取得"), "master-reference");
+    MIGetTnkRyou->setVisible(false);
+    MIWorkRestday = NewAction("MIWorkRestday", QStringLiteral("作業制限・制約の登録"), "settings");
+    MIWorkHoliday = NewAction("MIWorkHoliday", QStringLiteral("作業不能日の登録"), "calendar");
+    MIEdit->addSeparator();
+    for (QAction *a :
+         {MIEditJump, MIEditFind, MISetLnk, MIHoseiSet, MIGetTnkRyou, MIWorkRestday, MIWorkHoliday})
+        MIEdit->addAction(a);
+    PMEditJump = NewAction("PMEditJump", QStringLiteral("ジャンプ(&J)"), "select-all");
+    PMEditFind = NewAction("PMEditFind", MIEditFind->text(), "find");
+    PMSetLnk = NewAction("PMSetLnk", QStringLiteral("工程の接続(&L)..."), "link");
+    PMHoseiSet = NewAction("PMHoseiSet", MIHoseiSet->text(), "numbering");
+    PMGetTnkRyou = NewAction("PMGetTnkRyou", MIGetTnkRyou->text(), "master-reference");
+    PMWorkRestday = NewAction("PMWorkRestday", MIWorkRestday->text(), "settings");
+    PMWorkHoliday = NewAction("PMWorkHoliday", MIWorkHoliday->text(), "calendar");
+    PopupMenu->addSeparator();
+    for (QAction *a :
+         {PMEditJump, PMEditFind, PMSetLnk, PMHoseiSet, PMGetTnkRyou, PMWorkRestday, PMWorkHoliday})
+        PopupMenu->addAction(a);
+    if (TBKojiProperty) {
+        TBKojiProperty->setText(conditions);
+        TBKojiProperty->setToolTip(conditions);
+    }
+    const auto bind = [this](std::initializer_list<QAction *> items,
+                             void (TFrmCoEditBase::*run)()) {
+        for (QAction *a : items)
+            connect(a, &QAction::triggered, this, [this, run] {
+                if (!CommandGuard().Enter())
+                    return;
+                try {
+                    (this->*run)();
+                } catch (const EZQError &e) {
+                    ShowError(e.Message());
+                }
+            });
+    };
+    bind({MIEditFind, PMEditFind}, &TFrmCoEditBase::MIEditFindClick);
+    if (TBFind)
+        bind({TBFind}, &TFrmCoEditBase::MIEditFindClick);
+    bind({MIEditJump, PMEditJump}, &TFrmCoEditBase::MIEditJumpClick);
+    bind({MISetLnk, PMSetLnk}, &TFrmCoEditBase::MISetLnkClick);
+    bind({MIHistoryOpen}, &TFrmCoEditBase::MIHistoryOpenClick);
+    bind({MIHistorySave}, &TFrmCoEditBase::MIHistorySaveClick);
+    bind({MIWorkRestday, PMWorkRestday}, &TFrmCoEditBase::MIWorkRestdayClick);
+    bind({MIWorkHoliday, PMWorkHoliday}, &TFrmCoEditBase::MIWorkHolidayClick);
+    bind({MIHoseiSet, PMHoseiSet}, &TFrmCoEditBase::MIHoseiSetClick);
+    bind({MIGetTnkRyou, PMGetTnkRyou}, &TFrmCoEditBase::GetStandardQuantities);
+    for (QAction *hidden :
+         {MIImport,    MIExport,     MILoadText,  MIInsert,     MISelectAll, MISktnCopy,
+          MISktnPaste, MISktnSaiban, MILsEdit,    MIMarume,     MILnkCell,   PMInsert,
+          PMSelectAll, PMSktnCopy,   PMSktnPaste, PMSktnSaiban, PMLsEdit,    PMMarume,
+          PMLnkCell,   TBInsert,     TBDelete,    N_AfterInsert})
+        if (hidden)
+            hidden->setVisible(false);
+}
+
+// ---- virtual operations
+
+void TFrmCoEditBase::EditPeriodLink(TSlObj *task, TDtObj *period)
+{
+    (void)task;
+    (void)period;
+    NotReady(QStringLiteral("工程の接続"));
+}
+
+void TFrmCoEditBase::RecalcSchedule(int row)
+{
+    // Row -1: the core has recalculated and the views follow.
+    if (row >= 0) {
+        m_core->RecalcSchedule(row);
+        return;
+    }
+    for (TDesignSpred *s : {DesignBook, DesignDataLvK})
+        s->WorkGrid()->viewport()->update();
+}
+
+void TFrmCoEditBase::BarDoubleClicked(int x, int y, int rowHeight)
+{
+    (void)x;
+    (void)y;
+    (void)rowHeight;
+}
+
+void TFrmCoEditBase::BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight)
+{
+    (void)x;
+    (void)y;
+    (void)shift;
+    (void)rowHeight;
+}
+
+void TFrmCoEditBase::SetScheduleMode(const TCoScheduleMode &mode, bool reset)
+{
+    m_core->SetScheduleMode(mode, reset);
+}
+
+void TFrmCoEditBase::ArrangeHead()
+{
+    TFrmDesign::ArrangeHead();
+    for (size_t i = 0; i < HeadRows.size(); ++i)
+        if (HeadRows[i] && i != hiKoji)
+            HeadRows[i]->hide();
+}
+
+void TFrmCoEditBase::SetDesignMode(bool value)
+{
+    TFrmDesign::SetDesignMode(value);
+    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
+        if (item)
+            item->setVisible(false);
+}
+
+void TFrmCoEditBase::ColorHeadPanels()
+{
+    TFrmDesign::ColorHeadPanels();
+    QPalette pal = KojiKokiLbl->palette();
+    pal.setColor(QPalette::Window, PaletteColor(int32_t(GetColorBackOnlyDisplay(false))));
+    KojiKokiLbl->setPalette(pal);
+}
+
+// ---- set-up, load and save
+
+void TFrmCoEditBase::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems,
+                           void *hostRow, void *callerData, void *xlsCtrl)
+{
+    TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK})
+        s->SetDesignMode(false);
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, 255);
+        SetCellItem(i, 255);
+    }
+    for (size_t i = 0; i < std::size(kPageItems); ++i)
+        SetPageItem(kPageItems[i], uint8_t(i));
+    for (size_t i = 0; i < std::size(kCellItems); ++i)
+        SetCellItem(kCellItems[i], uint8_t(i));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] {
+        EndUpdate(1);
+        QGuiApplication::restoreOverrideCursor();
+    });
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+        ApplyColors(s);
+    BuildSheets();
+    LoadData();
+    ShowLevel(1, kTagData);
+    ColorHeadPanels();
+    SetTitle();
+    AfterViewChange();
+}
+
+void TFrmCoEditBase::BuildSheets()
+{
+    const auto book = [](TDesignSpred *s) { return s->WorkGrid()->Book(); };
+    const auto foot = [](TDesignSpred *s) { return s->FootGrid()->Book(); };
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+        s->Clear();
+    TCoEditCore &core = *m_core;
+    SetScheduleMode(TCoEditCore::ModeForRevision(core.Revision), true);
+    NewCoTreeSheet(*book(DesignTreeLvK), *foot(DesignTreeLvK), false, &m_heads[0]);
+    NewCoTreeSheet(*book(DesignTreeLvK), *foot(DesignTreeLvK), true, &m_heads[1]);
+    NewCoTreeSheet(*book(DesignTreeLvM), *foot(DesignTreeLvM), false, &m_heads[2]);
+    core.ItemTree = NewCoTreeSheet(*book(DesignTreeLvM), *foot(DesignTreeLvM), true, &m_heads[3]);
+    core.Data =
+        NewCoDataSheet(*book(DesignBook), *foot(DesignBook), core.HasComparison(), &m_heads[4]);
+    core.Chart = NewCoChartSheet(*book(DesignBook), *foot(DesignBook), &m_heads[5]);
+    NewCoChartSheet(*book(DesignDataLvK), *foot(DesignDataLvK), &m_heads[6]);
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook}) {
+        s->RebuildTabs();
+        s->SetSheetIndex(0);
+        s->WorkGrid()->SetAEnterCursor(CursorRight);
+        s->UpdateGrids(7);
+    }
+}
+
+void TFrmCoEditBase::LoadData()
+{
+    TFrmDesign::LoadData();
+    m_core->BuildTree();
+    m_core->LoadTasks(0);
+    SyncLinks(m_core->Mode, m_core->Tasks, nullptr);
+    RecalcSchedule(0);
+}
+
+void TFrmCoEditBase::SaveData()
+{
+    m_core->StoreTasks(0);
+    TFrmDesign::SaveData();
+}
+
+// ---- views
+
+TDesignSpred *TFrmCoEditBase::ActiveTree() const
+{
+    return DesignTreeLvK->isVisibleTo(this) ? DesignTreeLvK : DesignTreeLvM;
+}
+
+TDesignSpred *TFrmCoEditBase::ActiveData() const
+{
+    return DesignTreeLvK->isVisibleTo(this) ? DesignDataLvK : DesignBook;
+}
+
+int TFrmCoEditBase::SheetTag(const TDesignSpred *spread)
+{
+    const TSheet *sheet = SheetOf(spread);
+    const auto *head = sheet ? static_cast<const TCoSheetHead *>(sheet->HeadRecord) : nullptr;
+    return head ? head->Tag : -1;
+}
+
+namespace {
+
+// Shows the sheet of Tag in the spread; a tag no sheet has leaves the current sheet.
+void SelectTag(TDesignSpred *spread, int tag)
+{
+    TBook *book = spread->WorkGrid()->Book();
+    for (int i = 0; i < book->SheetCount(); ++i) {
+        const auto *head = static_cast<const TCoSheetHead *>(book->GetSheet(i)->HeadRecord);
+        if (head && head->Tag == tag) {
+            if (spread->GetSheetIndex() != i)
+                spread->SetSheetIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void TFrmCoEditBase::ShowLevel(int level, int dataTag)
+{
+    const bool items = level == 1;
+    const bool lock = m_updateLock;
+    m_updateLock = true;
+    DesignTreeLvM->setVisible(items);
+    DesignBook->setVisible(items);
+    DesignTreeLvK->setVisible(!items);
+    DesignDataLvK->setVisible(!items);
+    SelectTag(ActiveTree(), items ? kTagSaibetsu : kTagKosyu);
+    SelectTag(ActiveData(), items ? dataTag : kTagChart);
+    m_updateLock = lock;
+}
+
+void TFrmCoEditBase::RefreshDataSheet()
+{
+    if (ActiveData() != DesignBook)
+        return;
+    SelectTag(DesignBook, kTagChart);
+    SelectTag(DesignBook, kTagData);
+}
+
+void TFrmCoEditBase::EnableGrids(bool enabled)
+{
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+        s->setEnabled(enabled);
+}
+
+void TFrmCoEditBase::BeginUpdate(bool remember)
+{
+    if (m_updateLock)
+        return;
+    m_updateLock = true;
+    SplitterTree->setUpdatesEnabled(false);
+    m_remembered = remember;
+    if (remember) {
+        int i = 0;
+        for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+            m_sheetIndexes[size_t(i++)] = s->GetSheetIndex();
+    }
+}
+
+void TFrmCoEditBase::EndUpdate(int flags)
+{
+    if (m_remembered) {
+        int i = 0;
+        for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+            s->SetSheetIndex(m_sheetIndexes[size_t(i++)]);
+        m_remembered = false;
+    }
+    TDesignSpred *tree = ActiveTree();
+    TDesignSpred *data = ActiveData();
+    if (flags & 1) {
+        for (TDesignSpred *s : {tree, data}) {
+            if (TSheet *sheet = SheetOf(s)) {
+                sheet->GetSelectedRows()->Clear();
+                sheet->GetCopiedRows()->Clear();
+            }
+            s->UpdateGrids(7);
+        }
+    }
+    if ((flags & 4) && data == DesignBook && SheetTag(DesignBook) == kTagData) {
+        TDesignGrid *grid = DesignBook->WorkGrid();
+        const int col = grid->Col();
+        grid->SetCol(std::max(grid->GetFixedCols(), 1));
+        grid->SetCol(col);
+    }
+    SplitterTree->setUpdatesEnabled(true);
+    if (flags)
+        for (TDesignSpred *s : {tree, data})
+            s->WorkGrid()->viewport()->update();
+    m_updateLock = false;
+}
+
+void TFrmCoEditBase::SyncTopRow(TDesignSpred *from, TDesignGrid *grid)
+{
+    if (m_syncing || m_updateLock || grid != from->WorkGrid())
+        return;
+    TDesignSpred *other = from == ActiveTree()   ? ActiveData()
+                          : from == ActiveData() ? ActiveTree()
+                                                 : nullptr;
+    if (!other || grid->TopRow() < kFirstBodyRow)
+        return;
+    ++m_syncing;
+    const auto done = qScopeGuard([this] { --m_syncing; });
+    TDesignGrid *target = other->WorkGrid();
+    if (target->TopRow() != grid->TopRow() && grid->TopRow() <= target->GetRowCount())
+        target->SetTopRow(grid->TopRow());
+}
+
+void TFrmCoEditBase::SyncRow(TDesignGrid *grid)
+{
+    DesignBookSelectionChange(grid);
+    if (m_syncing || m_updateLock)
+        return;
+    TDesignSpred *tree = ActiveTree();
+    TDesignSpred *data = ActiveData();
+    TDesignGrid *other = grid == tree->WorkGrid()   ? data->WorkGrid()
+                         : grid == data->WorkGrid() ? tree->WorkGrid()
+                                                    : nullptr;
+    if (!other || grid->Row() < kFirstBodyRow || grid->Row() > other->GetRowCount() ||
+        other->Row() == grid->Row())
+        return;
+    ++m_syncing;
+    const auto done = qScopeGuard([this] { --m_syncing; });
+    other->GotoCell(std::max(other->Col(), std::max(other->GetFixedCols() + 1, 1)), grid->Row());
+}
+
+void TFrmCoEditBase::TreeDoubleClick()
+{
+    TDesignGrid *grid = ActiveTree()->WorkGrid();
+    int wanted = 6;
+    for (int c = 0; c <= std::min(4, grid->GetColCount()); ++c)
+        wanted += grid->ColWidths(c);
+    QList<int> sizes = SplitterTree->sizes();
+    if (sizes.size() == 2 && sizes[0] != wanted) {
+        sizes[1] += sizes[0] - wanted;
+        sizes[0] = wanted;
+        SplitterTree->setSizes(sizes);
+    }
+    grid->GotoCell(1, grid->Row());
+}
+
+const TCoNode *TFrmCoEditBase::WorkTypeOfRow(TDesignSpred *tree, int row) const
+{
+    if (tree != DesignTreeLvM)
+        return nullptr;
+    const TSlObj *task = m_core->TaskOfRow(row);
+    const TCoNode *node = task ? m_core->NodeOf(*task) : nullptr;
+    while (node && node->Rec->TrLvl > 2)
+        node = node->Parent;
+    return node && node->Rec->TrLvl == 2 ? node : nullptr;
+}
+
+void TFrmCoEditBase::DesignTreeTabChange()
+{
+    TDesignSpred *tree = ActiveTree();
+    const TCoNode *workType = WorkTypeOfRow(tree, tree->WorkGrid()->TopRow());
+    const QString name = workType ? workType->Rec->TrNam : QString();
+    const qint32 number = workType ? workType->Rec->TrNo : 0;
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
+    if (tree == DesignTreeLvK) {
+        ShowLevel(1, -1);
+        DesignTreeLvM->WorkGrid()->setFocus();
+        // Back at the items: the first row of the remembered work type comes to the top.
+        for (int row = kFirstBodyRow; workType && row <= m_core->ItemTree->GetRowCount(); ++row) {
+            const TCoNode *w = WorkTypeOfRow(DesignTreeLvM, row);
+            if (w && w->Rec->TrNo == number && w->Rec->TrNam == name) {
+                DesignTreeLvM->WorkGrid()->SetTopRow(row);
+                DesignBook->WorkGrid()->SetTopRow(row);
+                break;
+            }
+        }
+    } else {
+        ShowLevel(0, -1);
+        DesignTreeLvK->WorkGrid()->setFocus();
+    }
+}
+
+// ---- editing
+
+void TFrmCoEditBase::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
+{
+    TFrmDesign::DesignBookSetEditText(grid, col, row);
+    if (grid->EditorMode() || SheetTag(ActiveTree()) != kTagSaibetsu ||
+        SheetTag(ActiveData()) != kTagData || grid != ActiveData()->WorkGrid())
+        return;
+    TSheet *sheet = grid->Sheet();
+    sheet->GetSelectedRows()->Clear();
+    sheet->GetCopiedRows()->Clear();
+    const QString value = FEnteredText;
+    const TGridRect sel = grid->Selection();
+    TCoEditCore &core = *m_core;
+    if (sel.Top >= sel.Bottom) {
+        core.ApplyCellEdit(false, value, row, col);
+        return;
+    }
+    const auto reset = qScopeGuard([&core] { core.PeriodDaysAnswer = core.PeriodRainAnswer = 0; });
+    if (col == kColDaily || col == kColStdDays)
+        core.PeriodDaysAnswer = core.AskPeriodDays() ? 1 : 2;
+    else if (col == kColClosure || col == kColWeather)
+        core.PeriodRainAnswer = core.AskPeriodRain() ? 1 : 2;
+    else
+        core.PeriodDaysAnswer = core.PeriodRainAnswer = 2;
+    for (int r = sel.Top; r <= sel.Bottom; ++r)
+        core.ApplyCellEdit(false, value, r, col);
+    grid->viewport()->update();
+}
+
+void TFrmCoEditBase::CommitDataCell(int col, int row, const QString &value)
+{
+    TDesignGrid *grid = ActiveData()->WorkGrid();
+    grid->Sheet()->SetCellValue(col, row, false, false, value, 0);
+    FEnteredText = value;
+    DesignBookSetEditText(grid, col, row);
+}
+
+void TFrmCoEditBase::MIPasteClick()
+{
+    TDesignGrid *grid = ActiveData()->WorkGrid();
+    TFrmDesign::MIPasteClick();
+    const TCellObj *cell = grid->Sheet()->GetCell(grid->Col(), grid->Row(), 0);
+    FEnteredText = cell ? cell->DisplayText(0).trimmed() : QString();
+    DesignBookSetEditText(grid, grid->Col(), grid->Row());
+}
+
+void TFrmCoEditBase::MITopicClick()
+{
+    if (!ShowManual(QStringLiteral("COEDIT")))
+        ShowInfo(QStringLiteral("マニュアルが見つかりません。"));
+}
+
+// ---- menus
+
+void TFrmCoEditBase::SetMenus()
+{
+    TFrmDesign::SetMenus();
+    UpdateMenus();
+    MirrorPopupItems();
+}
+
+void TFrmCoEditBase::UpdateMenus()
+{
+    TDesignGrid *grid = ActiveData()->WorkGrid();
+    TSheet *sheet = grid->Sheet();
+    const bool whole = sheet && (grid->HasSelectedRows() || grid->HasSelectedCols());
+    for (QAction *a : {MICut, MICopy, MIPaste, MIDelete})
+        a->setEnabled(!whole);
+    MIEditJump->setVisible(!whole);
+    MIEditFind->setVisible(!whole);
+    MISetLnk->setEnabled(false);
+    MISetLnk->setText(QStringLiteral("工程の接続(&L)"));
+    QList<QAction *> dataOnly = {MIGetTnkRyou, MIHoseiSet, MIWorkRestday, MIWorkHoliday};
+    if (!grid->hasFocus() || SheetTag(ActiveData()) == kTagChart) {
+        for (QAction *a : {MICut, MICopy, MIPaste, MIDelete})
+            a->setEnabled(false);
+        for (QAction *a : dataOnly)
+            a->setEnabled(false);
+    } else {
+        for (QAction *a : dataOnly)
+            a->setEnabled(true);
+        const TGridRect sel = grid->Selection();
+        const bool single = sel.Left == sel.Right && sel.Top == sel.Bottom;
+        const TCellObj *cell = sheet ? sheet->GetCell(grid->Col(), grid->Row(), 0) : nullptr;
+        if (single && grid->Col() == kColHoliday)
+            for (QAction *a : {MICut, MICopy, MIPaste, MIDelete})
+                a->setEnabled(false);
+        else if (single && cell && cell->Protect != 0)
+            for (QAction *a : {MICut, MIPaste, MIDelete})
+                a->setEnabled(false);
+        if (!single)
+            MIPaste->setEnabled(false);
+        TSlObj *task = nullptr;
+        TDtObj *period = nullptr;
+        if (ActiveData() == DesignBook &&
+            m_core->PeriodAtCell(grid->Col(), grid->Row(), task, period) > 0) {
+            MISetLnk->setText(QStringLiteral("工程の接続(&L) [期間%1]").arg(period->Number));
+            MISetLnk->setEnabled(true);
+        }
+    }
+    for (QAction *a : {MISetLnk, MIGetTnkRyou, MIHoseiSet, MIWorkRestday, MIWorkHoliday})
+        a->setVisible(true);
+    const std::pair<QAction *, QAction *> twins[] = {{PMEditJump, MIEditJump},
+                                                     {PMEditFind, MIEditFind},
+                                                     {PMSetLnk, MISetLnk},
+                                                     {PMHoseiSet, MIHoseiSet},
+                                                     {PMGetTnkRyou, MIGetTnkRyou},
+                                                     {PMWorkRestday, MIWorkRestday},
+                                                     {PMWorkHoliday, MIWorkHoliday},
+                                                     {PMCut, MICut},
+                                                     {PMCopy, MICopy},
+                                                     {PMPaste, MIPaste},
+                                                     {PMDelete, MIDelete}};
+    for (const auto &[copy, item] : twins) {
+        if (!copy)
+            continue;
+        copy->setVisible(item->isVisible());
+        copy->setEnabled(item->isEnabled());
+    }
+    PMSetLnk->setText(MISetLnk->text() + QStringLiteral("..."));
+}
+
+// ---- commands
+
+void TFrmCoEditBase::MIEditFindClick()
+{
+    if (!m_find) {
+        m_find = new TFrmFind(this);
+        connect(m_find, &TFrmFind::Find, this, &TFrmCoEditBase::FindDialogFind);
+    }
+    m_find->show();
+    m_find->raise();
+}
+
+void TFrmCoEditBase::FindDialogFind(const QString &text, bool down, bool matchCase)
+{
+    TDesignGrid *grid = ActiveTree()->WorkGrid();
+    const int row =
+        ActiveTree() == DesignTreeLvM ? m_core->FindTaskRow(text, grid->Row(), down, matchCase) : 0;
+    if (row == 0) {
+        Messages().Show(MsgKind::Information, MsgCaption(MsgKind::Information),
+                        QStringLiteral("\"%1\" が見つかりません。").arg(text), MsgButtons::Ok,
+                        MsgAnswer::Ok);
+        return;
+    }
+    grid->GotoCell(std::max(grid->Col(), 1), row);
+    SyncRow(grid);
+}
+
+void TFrmCoEditBase::MIEditJumpClick()
+{
+    TDesignGrid *grid = ActiveTree()->WorkGrid();
+    grid->SetTopRow(grid->Row());
+}
+
+void TFrmCoEditBase::MISetLnkClick()
+{
+    TSlObj *task = nullptr;
+    TDtObj *period = nullptr;
+    TDesignGrid *grid = ActiveData()->WorkGrid();
+    if (grid->Col() > grid->GetFixedCols() && grid->Row() > grid->GetFixedRows())
+        m_core->PeriodAtCell(grid->Col(), grid->Row(), task, period);
+    if (task && task->Node && task->Node->TrLvl == 4)
+        EditPeriodLink(task, period);
+}
+
+void TFrmCoEditBase::MIHistoryOpenClick()
+{
+    NotReady(QStringLiteral("履歴を開く"));
+}
+
+void TFrmCoEditBase::MIHistorySaveClick()
+{
+    NotReady(QStringLiteral("履歴を保存"));
+}
+
+void TFrmCoEditBase::MIWorkRestdayClick()
+{
+    NotReady(QStringLiteral("作業制限・制約の登録"));
+}
+
+void TFrmCoEditBase::MIWorkHolidayClick()
+{
+    NotReady(QStringLiteral("作業不能日の登録"));
+}
+
+void TFrmCoEditBase::MIHoseiSetClick()
+{
+    for (int i = 0; i < m_core->Tasks.Count(); ++i) {
+        TSlObj &task = *m_core->Tasks[i];
+        if (!task.InUse)
+            continue;
+        TDspDtList &periods = *TaskKindData(m_core->Mode, task).Periods;
+        for (int j = 0; j < periods.ItemCount(); ++j)
+            if (periods[j]->Selection == 1 && StrToFloatSafe(periods[j]->Days) > 0) {
+                NotReady(QStringLiteral("補正日数の設定"));
+                return;
+            }
+    }
+    ShowWarning(QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+}
+
+} // namespace zq

@@ -1,0 +1,118 @@
+#pragma once
+// The base window of the construction-schedule editor: the work-type and item trees on the
+// left, the data sheet and the bar chart on the right, each at the two levels of detail; the
+// views kept in step, the menus of the schedule and the operations its descendants fill in.
+#include "schedule/editor/CoEditCore.h"
+#include "sheetgrid/ui/FrmDesign.h"
+
+#include <array>
+#include <memory>
+
+class QSplitter;
+
+namespace zq {
+
+class TFrmFind;
+
+class TFrmCoEditBase : public TFrmDesign
+{
+    Q_OBJECT
+public:
+    explicit TFrmCoEditBase(QWidget *owner = nullptr);
+    ~TFrmCoEditBase() override;
+
+    TCoEditCore &Core() const { return *m_core; }
+
+    // ---- virtual operations of the schedule editors
+    virtual void AfterViewChange() {}
+    virtual void EditPeriodLink(TSlObj *task, TDtObj *period);
+    virtual void GetStandardQuantities() {}
+    virtual void UpdateMenus();
+    virtual void RecalcSchedule(int row);
+    virtual void BarDoubleClicked(int x, int y, int rowHeight);
+    virtual void BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight);
+    virtual void ClearPeriodSelection() {}
+    virtual void SetScheduleMode(const TCoScheduleMode &mode, bool reset);
+
+    // ---- overridden operations of the base sheet form
+    void ArrangeHead() override;
+    void SetDesignMode(bool value) override;
+    void ColorHeadPanels() override;
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void LoadData() override;
+    void SaveData() override;
+    void SetMenus() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    void MIPasteClick() override;
+    void MITopicClick() override;
+    void MIConfigClick() override {}
+
+    // ---- operations the descendants call
+    TDesignSpred *ActiveTree() const;
+    TDesignSpred *ActiveData() const;
+    static int SheetTag(const TDesignSpred *spread);
+    // Level 1: the item pair, 0: the work-type pair; the data spread's sheet of DataTag.
+    void ShowLevel(int level, int dataTag);
+    void RefreshDataSheet();
+    void EnableGrids(bool enabled);
+    void BeginUpdate(bool remember);
+    void EndUpdate(int flags);
+    void BuildSheets();
+    // A committed value of a data cell as the commit of the grid does it.
+    void CommitDataCell(int col, int row, const QString &value);
+
+    // ---- commands
+    void MIEditFindClick();
+    void FindDialogFind(const QString &text, bool down, bool matchCase);
+    void MIEditJumpClick();
+    void MISetLnkClick();
+    void MIHistoryOpenClick();
+    void MIHistorySaveClick();
+    void MIWorkRestdayClick();
+    void MIWorkHolidayClick();
+    void MIHoseiSetClick();
+    void DesignTreeTabChange();
+
+    // ---- components
+    QWidget *PnlTree = nullptr;
+    QSplitter *SplitterTree = nullptr;
+    TDesignSpred *DesignTreeLvM = nullptr;
+    TDesignSpred *DesignTreeLvK = nullptr;
+    TDesignSpred *DesignDataLvK = nullptr;
+    QWidget *PnlHeadKoki = nullptr;
+    QLabel *KojiKokiLbl = nullptr;
+    QMenu *MIHistory = nullptr;
+    QAction *MIHistoryOpen = nullptr, *MIHistorySave = nullptr, *MIKojiProperty = nullptr,
+            *MIEditJump = nullptr, *MIEditFind = nullptr, *MISetLnk = nullptr,
+            *MIHoseiSet = nullptr, *MIGetTnkRyou = nullptr, *MIWorkRestday = nullptr,
+            *MIWorkHoliday = nullptr;
+    QAction *PMEditJump = nullptr, *PMEditFind = nullptr, *PMSetLnk = nullptr,
+            *PMHoseiSet = nullptr, *PMGetTnkRyou = nullptr, *PMWorkRestday = nullptr,
+            *PMWorkHoliday = nullptr;
+
+protected:
+    // Says that a command of a dialog not built yet is not ready.
+    static void NotReady(const QString &caption);
+    QAction *NewAction(const char *name, const QString &caption, const char *icon);
+    std::unique_ptr<TCoEditCore> m_core;
+
+private:
+    void CreateScheduleMenus();
+    void CreateSpreads();
+    void WireSpread(TDesignSpred *spread);
+    void SyncTopRow(TDesignSpred *from, TDesignGrid *grid);
+    void SyncRow(TDesignGrid *grid);
+    void TreeDoubleClick();
+    // The work type (level 2) of a row's task; nullptr when it has none.
+    const TCoNode *WorkTypeOfRow(TDesignSpred *tree, int row) const;
+
+    std::array<TCoSheetHead, 7> m_heads;
+    bool m_updateLock = false;
+    bool m_remembered = false;
+    std::array<int, 4> m_sheetIndexes{};
+    int m_syncing = 0;
+    TFrmFind *m_find = nullptr;
+};
+
+} // namespace zq

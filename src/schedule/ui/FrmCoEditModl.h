@@ -1,0 +1,52 @@
+#pragma once
+// The working schedule editor: the head panel of the work information with the
+// construction-period check, the installation's command switches, the work-class parameters
+// without which no schedule opens, and the colours of the schedule's cells.
+#include "schedule/ui/FrmCoEditBase.h"
+
+namespace zq {
+
+class TFrmCoEditModl : public TFrmCoEditBase
+{
+    Q_OBJECT
+public:
+    explicit TFrmCoEditModl(QWidget *owner = nullptr);
+
+    // Reads the switches and the work-class list; false (after the message) when
+    // "工事区分Ab.dat" is not in the program folder.
+    virtual bool StartIdle();
+    void ApplyColors(TDesignSpred *book) override;
+    void SetTitle() override;
+    void RecalcSchedule(int row) override;
+    void AfterViewChange() override {}
+    // The attributes dialog and what follows it; true on OK.
+    bool EditAttributes();
+
+    TTAbList WorkClasses;
+    bool ShowWorkInfo = true;
+    bool PlanRegistration = false;
+    bool ProvisionalImport = false;
+    bool ScheduleImport = false;
+    bool MailSubmission = false;
+    bool ModifiedAtLoad = false;
+
+    QWidget *PnlInfo = nullptr;
+    QLabel *LblCoKojiName = nullptr, *LblCoJigo = nullptr, *LblCoKubn = nullptr,
+           *LblCoKokiJStt = nullptr, *LblCoKokiJEnd = nullptr, *LblCoKokiJDay = nullptr,
+           *LblCoKokiMDay = nullptr, *LblCoKojihi = nullptr, *LblCoJunbi = nullptr,
+           *LblCoAtoka = nullptr, *LblCoUkyuR = nullptr, *LblCoCalcDay = nullptr,
+           *LblCoResult = nullptr;
+    QAction *TBSetLnk = nullptr, *TBDtEdt = nullptr, *TBDtAdd = nullptr, *TBDtDel = nullptr;
+    QAction *MIExcelSimple = nullptr, *MIRegist = nullptr, *MIProvisional = nullptr,
+            *MIScheduleImport = nullptr, *MIMail = nullptr;
+
+protected:
+    // A caption panel and its value panel in the information grid at (Row, Col).
+    QLabel *InfoField(const QString &caption, const char *name, int row, int col);
+
+private:
+    void CreateInfoPanel();
+    void CreateModlCommands();
+};
+
+} // namespace zq

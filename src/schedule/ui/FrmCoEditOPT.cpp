@@ -1,0 +1,282 @@
+// The construction-schedule window: loading the schedule from the design and storing it back.
+#include "schedule/ui/FrmCoEditOPT.h"
+
+#include "schedule/model/ScheduleDocument.h"
+#include "schedule/model/StandardDays.h"
+#include "schedule/model/TaskTree.h"
+
+#include "database/DbTblTool.h"
+#include "database/DbZQ.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "foundation/IniFile.h"
+#include "foundation/LibNumber.h"
+#include "foundation/MessageService.h"
+#include "foundation/ZQResource.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace zq {
+
+using namespace coedit;
+using namespace sched;
+
+namespace {
+
+constexpr int kScheduleKind = 0xF03000;
+
+// The standard daily quantities from "SekouNichi.mdb" are read through its own database layer,
+// which the window does not open yet: no sub-item gets a quantity from it.
+class TNoSekouNichi : public ISekouNichiLookup
+{
+public:
+    std::vector<TNichiSagyouRow> Rows(const QString &, const QString &) override { return {}; }
+};
+
+int RevisionCount(TDbTblTool &tool)
+{
+    TPooledTable<TTblATW> atw(tool, std::nullopt, true);
+    if (!ReadAttributeRecord(*atw))
+        return 0;
+    return StrToIntSafe(
+        TMyTbl::TextOf(atw->GetVariant(atw->IndexOfField(QStringLiteral("KOJIUPCOUNT")))));
+}
+
+} // namespace
+
+TFrmCoEditOPT::TFrmCoEditOPT(TDbZQ &db, QWidget *owner)
+    : TFrmCoEditModl(owner)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("FrmCoEditOPT"));
+    m_header.LsTyp = kScheduleKind;
+    m_header.LsNam = QStringLiteral("工程表");
+    LblKSJDay = InfoField(QStringLiteral("実工事日数"), "LblKSJDay", 3, 0);
+    LblKSFRateHoli = InfoField(QStringLiteral("不能日数(休日)"), "LblKSFRateHoli", 3, 2);
+    LblKSFDayHoli = InfoField(QString(), "LblKSFDayHoli", 3, 4);
+    LblKSFRatePrec = InfoField(QStringLiteral("不能日数(降雨)"), "LblKSFRatePrec", 3, 6);
+    LblKSFDayPrec = InfoField(QString(), "LblKSFDayPrec", 3, 8);
+    LblKSFRateWbgt = InfoField(QStringLiteral("不能日数(WBGT)"), "LblKSFRateWbgt", 4, 2);
+    LblKSFDayWbgt = InfoField(QString(), "LblKSFDayWbgt", 4, 4);
+    CreateOptCommands();
+}
+
+void TFrmCoEditOPT::CreateOptCommands()
+{
+    MIUDnEdit = NewAction("MIUDnEdit", QStringLiteral("供用日数一覧..."), "sheet");
+    MIFile->insertAction(MIClose, MIUDnEdit);
+    MIOptDruvoTenki =
+        NewAction("MIOptDruvoTenki", QStringLiteral("公共工事費算出の金額転記"), "update");
+    MICPDTenki = NewAction("MICPDTenki", QStringLiteral("代価表の金額転記"), "update");
+    MIGSTenki = NewAction("MIGSTenki", QStringLiteral("概算工事費算出表の金額転記"), "update");
+    auto *transfer = new QMenu(MIOptDruvoTenki->text(), this);
+    transfer->setIcon(MIOptDruvoTenki->icon());
+    transfer->addAction(MICPDTenki);
+    transfer->addAction(MIGSTenki);
+    MIOptDruvoTenki->setMenu(transfer);
+    MIEdit->addAction(MIOptDruvoTenki);
+    MIUkyWBGT = NewAction("MIUkyWBGT", QStringLiteral("不稼働率算定"), "recalculate");
+    MITool->addAction(MIUkyWBGT);
+    for (QAction *a : {MIUDnEdit, MICPDTenki, MIGSTenki, MIUkyWBGT})
+        connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+}
+
+bool TFrmCoEditOPT::StartIdle()
+{
+    const bool ok = TFrmCoEditModl::StartIdle();
+    setWindowTitle(QStringLiteral("工程表"));
+    return ok;
+}
+
+bool TFrmCoEditOPT::SetupSchedule(IWorkTree &mainTree)
+{
+    if (!StartIdle())
+        return false;
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
+    Core().Revision = RevisionCount(tool);
+    Setup(nullptr, nullptr, &m_header, nullptr, nullptr, nullptr, nullptr);
+    const bool loaded = LoadSchedule(mainTree);
+    SetModified(ModifiedAtLoad);
+    return loaded;
+}
+
+bool TFrmCoEditOPT::LoadSchedule(IWorkTree &mainTree)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    ModifiedAtLoad = false;
+    TCoEditCore &core = Core();
+    core.Restdays.Load(m_db);
+    core.Holidays.Load(m_db);
+    core.Holidays.AddBuiltInEntries();
+    TScheduleDefaults defaults;
+    const QString ini = GetIniFileName(GetSystemID());
+    if (QFileInfo::exists(ini)) {
+        const TIniFile file(ini);
+        const QString section = QStringLiteral("初期値");
+        defaults.PrepDays = QString::number(file.ReadInteger(section, kPreparation, 0));
+        defaults.CleanupDays = QString::number(file.ReadInteger(section, kCleanup, 0));
+        defaults.Rate = FloatToPlainStr(StrToFloatSafe(
+            file.ReadString(section, QStringLiteral("雨休率"), QStringLiteral("0.7"))));
+    } else {
+        defaults.PrepDays = defaults.CleanupDays = QStringLiteral("0");
+        defaults.Rate = QStringLiteral("0.7");
+    }
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
+    TXMLTag built;
+    const TScheduleLoad load = BuildScheduleDocument(built, tool, mainTree, defaults);
+    // A new schedule opens with the values the design gave it; its attributes dialog is still
+    // to come, so nothing asks for them first.
+    const bool fresh = !load.Existing;
+    core.Doc.CopyFrom(built);
+    if (fresh) {
+        // As the attributes dialog leaves a new schedule: the chains' days are their standard
+        // days, which their first periods take.
+        for (const QString &chain : {kPreparation, kCleanup})
+            if (TXMLNode *task = FindTaskNodes(core.Doc, chain, 4, nullptr))
+                core.Doc.WriteString(core.Doc.ForceNode(task, {kHistory}),
+                                     core.Doc.ReadString(task, QStringLiteral("施工日数")),
+                                     kStdDays);
+    }
+    TNoSekouNichi lookup;
+    DeriveStandardDays(core.Doc, lookup);
+    NormalizeTaskTree(core.Doc);
+    ApplyRainRateDefaults(core.Doc);
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
+    ShowLevel(1, kTagData);
+    core.BuildTree();
+    core.LoadTasks(0);
+    if (fresh)
+        GetStandardQuantities();
+    SyncLinks(core.Mode, core.Tasks, nullptr);
+    RecalcSchedule(0);
+    RefreshDataSheet();
+    SetTitle();
+    ModifiedAtLoad = fresh || load.MissingEnd;
+    return true;
+}
+
+void TFrmCoEditOPT::LoadData()
+{
+    TFrmDesign::LoadData();
+}
+
+void TFrmCoEditOPT::SaveData()
+{
+    SaveSchedule();
+    TFrmDesign::SaveData();
+}
+
+void TFrmCoEditOPT::SaveSchedule()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TCoEditCore &core = Core();
+    core.StoreTasks(0);
+    {
+        TDbTblTool tool(&m_db);
+        tool.SetWorkNo(m_db.WorkId());
+        StoreScheduleDocument(core.Doc, tool);
+    }
+    core.Restdays.SaveToWork(m_db);
+    core.Holidays.SaveToWork(m_db);
+    // The controller's buffered attribute record follows what was stored.
+    if (TTblATW *atw = m_db.TblATW.get(); atw && atw->Active()) {
+        atw->First();
+        if (atw->Eof())
+            throw EZQError(
+                QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw->TableName()));
+        atw->ReadRecord();
+    }
+}
+
+void TFrmCoEditOPT::SetTitle()
+{
+    TFrmCoEditModl::SetTitle();
+    TXMLTag &doc = Core().Doc;
+    TXMLNode *conditions =
+        doc.FindNode(doc.FindRoot(), {kMirrorBlock, QStringLiteral("工期設定条件")});
+    const auto days = [&](const QString &name) {
+        const QString text =
+            doc.ReadString(doc.FindNode(conditions, {name}), QStringLiteral("日数"));
+        return text.isEmpty() ? QString() : text + QStringLiteral(" 日間");
+    };
+    const auto rate = [&](const QString &name) {
+        return doc.ReadString(doc.FindNode(conditions, {name}), QStringLiteral("率"));
+    };
+    LblKSJDay->setText(days(QStringLiteral("実工事日数")));
+    LblKSFRateHoli->setText(rate(QStringLiteral("不能日数その他")));
+    LblKSFDayHoli->setText(days(QStringLiteral("不能日数その他")));
+    LblKSFRatePrec->setText(rate(QStringLiteral("不能日数降雨")));
+    LblKSFDayPrec->setText(days(QStringLiteral("不能日数降雨")));
+    LblKSFRateWbgt->setText(rate(QStringLiteral("不能日数WBGT")));
+    LblKSFDayWbgt->setText(days(QStringLiteral("不能日数WBGT")));
+    LblCoResult->setToolTip(QStringLiteral("≪工期判定≫"));
+}
+
+void TFrmCoEditOPT::UpdateMenus()
+{
+    TFrmCoEditModl::UpdateMenus();
+    MIUDnEdit->setEnabled(ActiveTree()->isEnabled());
+    const bool transfer = IsPlanMode(Core().Mode) && ActiveData()->WorkGrid()->hasFocus() &&
+                          SheetTag(ActiveData()) == kTagData &&
+                          SheetTag(ActiveTree()) == kTagSaibetsu;
+    for (QAction *a : {MIOptDruvoTenki, MICPDTenki, MIGSTenki}) {
+        a->setVisible(transfer);
+        a->setEnabled(transfer);
+    }
+}
+
+void TFrmCoEditOPT::SetScheduleMode(const TCoScheduleMode &mode, bool reset)
+{
+    TCoEditCore &core = Core();
+    if (reset)
+        core.SaveFlags = 0;
+    if (mode.Mode <= 2)
+        core.SaveFlags |= 1;
+    TFrmCoEditModl::SetScheduleMode(mode, reset);
+}
+
+void TFrmCoEditOPT::GetStandardQuantities()
+{
+    TCoEditCore &core = Core();
+    for (int row = kFirstBodyRow; row <= core.BodyRows() + kHeadRows; ++row) {
+        TSlObj *task = core.TaskOfRow(row);
+        if (!task || !task->Node || task->Node->TrLvl != 4)
+            continue;
+        TTlObj &set = TaskKindData(core.Mode, *task);
+        const bool needed =
+            set.DailyAmount.isEmpty() ||
+            (!set.StdDailyAmount.isEmpty() &&
+             !FloatIsZero(StrToFloatSafe(set.StdDailyAmount) - StrToFloatSafe(set.DailyAmount))) ||
+            set.SubItemFlag;
+        if (!needed || set.StdDailyAmount.isEmpty() ||
+            core.Data->GetCell(kColDaily, row, 0)->Protect != 0)
+            continue;
+        core.ApplyCellEdit(true, set.StdDailyAmount, row, kColDaily);
+    }
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
+    RecalcSchedule(0);
+    SetModified(true);
+}
+
+bool ShowSchedule(TDbZQ &db, IWorkTree &tree, QWidget *owner)
+{
+    TFrmCoEditOPT form(db, owner);
+    if (!form.SetupSchedule(tree))
+        return false;
+    form.ShowModalOver(owner);
+    return form.FSaved;
+}
+
+} // namespace zq

@@ -1,0 +1,3 @@
+set(ZQ_SCHEDULE_EDITOR_TESTS
+  editor/CoEditCoreTest.cpp
+)

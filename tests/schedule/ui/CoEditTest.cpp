@@ -1,0 +1,191 @@
+// The construction schedule opened on a design as the main window opens it: the task rows
+// shown, a value typed into the data sheet and left without Enter saved by the shortcut into
+// the design's tables, and the window's refusals.
+#include "../../mainwindow/TreeWorkFixture.h"
+#include "ActivateWindow.h"
+#include "GridTestUtil.h"
+#include "GuiWait.h"
+#include "controls/VstNodes.h"
+#include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
+#include "foundation/ZQResource.h"
+#include "schedule/ui/FrmCoEditOPT.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace zqtest {
+
+using namespace zq;
+using namespace zq::coedit;
+
+class CoEditTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_program = ProgramFilePath();
+        SetProgramFilePath(folder.filePath(QStringLiteral("ZQMAIN")));
+        Row(work, 1, 0, 0, 0, "河川");
+        Row(work, 2, 1, 1, 0, "道路改良");
+        Row(work, 3, 2, 2, 0, "道路土工");
+        Row(work, 4, 3, 3, 0, "掘削工");
+        Row(work, 5, 4, 4, 0, "掘削");
+        {
+            auto trw = WorkTable<TTblTRW>(work);
+            ASSERT_TRUE(FindRowByKey(*trw, 5));
+            trw->Edit();
+            trw->SetString(trwMSYOTANI, QStringLiteral("m3"));
+            trw->SetFloat(trwKONKCALCNUM, 100);
+            trw->Post();
+        }
+        ASSERT_NO_FATAL_FAILURE(Load());
+    }
+    void TearDown() override
+    {
+        SetProgramFilePath(m_program);
+        TreeWorkTest::TearDown();
+    }
+    // The work classes beside the program, and the installation's initial chain days.
+    void WorkClasses()
+    {
+        QFile ini(folder.filePath(QStringLiteral("ZQMAIN.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[初期値]\n準備工=5\n後片付け工=3\n").toUtf8());
+        ini.close();
+        QFile f(folder.filePath(QStringLiteral("工事区分Ab.dat")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"
+                               "<工事区分 名称=\"道路改良\" A=\"1\" b=\"0\"/></工事区分Ab>")
+                    .toUtf8());
+    }
+    // The row of the task named Name in the item sheet.
+    static int RowOf(TFrmCoEditOPT &form, const QString &name)
+    {
+        TCoEditCore &core = form.Core();
+        for (int r = kFirstBodyRow; r <= core.ItemTree->GetRowCount(); ++r)
+            if (TSlObj *t = core.TaskOfRow(r); t && t->Node->TrNam == name)
+                return r;
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    }
+    // The stored schedule blocks of tree row No.
+    QString TaskBlocks(qint32 no)
+    {
+        auto trw = WorkTable<TTblTRW>(work);
+        EXPECT_TRUE(FindRowByKey(*trw, no));
+        return trw->GetString(trwTREESANSIKI);
+    }
+    QTemporaryDir folder;
+    QString m_program;
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+};
+
+TEST_P(CoEditTest, WithoutWorkClassesTheScheduleDoesNotOpen)
+{
+    TFrmCoEditOPT form(db);
+    EXPECT_FALSE(form.SetupSchedule(disp));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral(
+                  "工期判定用工事区分パラメータリスト(工事区分Ab.dat)ファイルが見つかりません。"));
+}
+
+TEST_P(CoEditTest, ATypedDailyAmountLeftWithoutEnterIsSavedByTheShortcut)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    // A new schedule opens modified, between its preparation and clean-up tasks.
+    EXPECT_TRUE(form.IsModified());
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    EXPECT_EQ(RowOf(form, QStringLiteral("準備工")), kFirstBodyRow);
+    EXPECT_EQ(form.Core().ItemTree->GetCell(3, row, 0)->ValueText(0), QStringLiteral("掘削"));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    CommandGuard().Clear();
+    TDesignGrid *grid = form.DesignBook->WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(kColDaily, row);
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("25")));
+    ASSERT_TRUE(grid->HasPendingEdit());
+    // 100 m3 at 25 a day: period 1 takes the 4 days.
+    script->answers = {MsgAnswer::Yes};
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_S, Qt::ControlModifier));
+    EXPECT_FALSE(form.IsModified());
+    TSlObj *task = form.Core().TaskOfRow(row);
+    EXPECT_EQ(TaskKindData(form.Core().Mode, *task).DailyAmount, QStringLiteral("25"));
+    EXPECT_EQ(grid->Sheet()->GetCell(kColDaily, row, 0)->DisplayText(0), QStringLiteral("25.000"));
+    EXPECT_EQ(grid->Sheet()->GetCell(kColStdDays, row, 0)->DisplayText(0), QStringLiteral("4.00 "));
+    // After the five days of the preparation work: 4 days and 3 of rain (0.7).
+    EXPECT_EQ(TaskKindData(form.Core().Mode, *task).Periods->FindPeriod(1, false)->End,
+              QStringLiteral("12"));
+    // Stored in the task's tree row, and the schedule's blocks in the attribute record.
+    EXPECT_TRUE(TaskBlocks(5).contains(QStringLiteral("25"))) << TaskBlocks(5).toStdString();
+    auto atw = WorkTable<TTblATW>(work);
+    ASSERT_TRUE(ReadAttributeRecord(*atw));
+    TXMLTag *blocks = atw->GetXML(atwKojiSansiki);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_NE(blocks->FindNode(blocks->FindRoot(), {QStringLiteral("%blseko_data")}), nullptr);
+    EXPECT_NE(blocks->FindNode(blocks->FindRoot(), {QStringLiteral("%blenvcoedit")}), nullptr);
+    form.close();
+
+    // Opened again, the schedule exists: nothing is modified and the value is back.
+    TFrmCoEditOPT again(db);
+    ASSERT_TRUE(again.SetupSchedule(disp));
+    EXPECT_FALSE(again.IsModified());
+    TSlObj *reloaded = again.Core().TaskOfRow(RowOf(again, QStringLiteral("掘削")));
+    EXPECT_EQ(TaskKindData(again.Core().Mode, *reloaded).DailyAmount, QStringLiteral("25"));
+}
+
+TEST_P(CoEditTest, EscapeLeavesTheTaskAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    TDesignGrid *grid = form.DesignBook->WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(kColClosure, row);
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("7")));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Escape));
+    EXPECT_FALSE(grid->HasPendingEdit());
+    EXPECT_TRUE(TaskKindData(form.Core().Mode, *form.Core().TaskOfRow(row)).SiteClosure.isEmpty());
+    // A protected cell (the design's quantity) takes no typing.
+    grid->GotoCell(kColQuantity, row);
+    const QString before = grid->Sheet()->GetCell(kColQuantity, row, 0)->ValueText(0);
+    ASSERT_NO_FATAL_FAILURE(Type(QStringLiteral("9")));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Return));
+    EXPECT_EQ(grid->Sheet()->GetCell(kColQuantity, row, 0)->ValueText(0), before);
+    script->answers = {MsgAnswer::No};
+    form.close();
+}
+
+TEST_P(CoEditTest, CorrectionDaysWithoutASelectedPeriodWarn)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    script->shown.clear();
+    form.MIHoseiSetClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+}
+
+ZQ_DB_TEST_SUITE(CoEditTest);
+
+} // namespace zqtest
