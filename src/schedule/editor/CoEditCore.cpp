@@ -163,8 +163,13 @@ void TCoEditCore::LoadTasks(int History)
             continue;
         TSlObj *task = nullptr;
         if (rebuild) {
-            ItemTree->InsertRow(row, false);
-            Data->InsertRow(row, false);
+            for (TSheet *sheet : {ItemTree, Data}) {
+                // The row below is the template: the new row takes its look.
+                sheet->InsertRow(row, false);
+                sheet->GetRowRecord(row, 1)->Size = sheet->GetRowRecord(row + 1, 1)->Size;
+                for (int c = 1; c <= sheet->GetColCount(); ++c)
+                    sheet->CellForWrite(c, row)->AssignFormat(*sheet->CellForWrite(c, row + 1));
+            }
             task = Tasks.AddNew(true);
             ItemTree->GetRowRecord(row, 1)->Object = std::make_unique<TCoRowTask>(task);
         } else {

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -321,6 +322,17 @@ void TFrmCoEditBase::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *
     ColorHeadPanels();
     SetTitle();
     AfterViewChange();
+    m_fitTree = true;
+}
+
+void TFrmCoEditBase::showEvent(QShowEvent *event)
+{
+    TFrmDesign::showEvent(event);
+    // The tree panel shows its columns once the window has its size.
+    if (m_fitTree) {
+        m_fitTree = false;
+        FitTreePanel();
+    }
 }
 
 void TFrmCoEditBase::BuildSheets()
@@ -507,18 +519,25 @@ void TFrmCoEditBase::SyncRow(TDesignGrid *grid)
     other->GotoCell(std::max(other->Col(), std::max(other->GetFixedCols() + 1, 1)), grid->Row());
 }
 
-void TFrmCoEditBase::TreeDoubleClick()
+void TFrmCoEditBase::FitTreePanel()
 {
     TDesignGrid *grid = ActiveTree()->WorkGrid();
-    int wanted = 6;
+    int wanted = 6 + ActiveTree()->ScrollVertical()->sizeHint().width();
     for (int c = 0; c <= std::min(4, grid->GetColCount()); ++c)
         wanted += grid->ColWidths(c);
     QList<int> sizes = SplitterTree->sizes();
     if (sizes.size() == 2 && sizes[0] != wanted) {
-        sizes[1] += sizes[0] - wanted;
-        sizes[0] = wanted;
+        const int total = sizes[0] + sizes[1];
+        sizes[0] = total > 0 ? std::min(wanted, total / 2) : wanted;
+        sizes[1] = std::max(total - sizes[0], 1);
         SplitterTree->setSizes(sizes);
     }
+}
+
+void TFrmCoEditBase::TreeDoubleClick()
+{
+    FitTreePanel();
+    TDesignGrid *grid = ActiveTree()->WorkGrid();
     grid->GotoCell(1, grid->Row());
 }
 

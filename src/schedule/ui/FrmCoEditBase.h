@@ -92,6 +92,7 @@ public:
             *PMWorkHoliday = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // Says that a command of a dialog not built yet is not ready.
     static void NotReady(const QString &caption);
     QAction *NewAction(const char *name, const QString &caption, const char *icon);
@@ -104,6 +105,8 @@ private:
     void SyncTopRow(TDesignSpred *from, TDesignGrid *grid);
     void SyncRow(TDesignGrid *grid);
     void TreeDoubleClick();
+    // The tree panel as wide as the active tree's columns (at most half the grid area).
+    void FitTreePanel();
     // The work type (level 2) of a row's task; nullptr when it has none.
     const TCoNode *WorkTypeOfRow(TDesignSpred *tree, int row) const;
 
@@ -113,6 +116,7 @@ private:
     std::array<int, 4> m_sheetIndexes{};
     int m_syncing = 0;
     TFrmFind *m_find = nullptr;
+    bool m_fitTree = false;
 };
 
 } // namespace zq

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -52,8 +53,30 @@ QLabel *TFrmCoEditModl::InfoField(const QString &caption, const char *name, int 
     grid->addWidget(CaptionPanel(caption, PnlInfo), row, col);
     QLabel *value = ValuePanel(PnlInfo, name);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(
+        value->fontMetrics().horizontalAdvance(QStringLiteral("9999年12月31日")));
     grid->addWidget(value, row, col + 1);
     return value;
+}
+
+std::pair<QLabel *, QLabel *> TFrmCoEditModl::InfoPair(const QString &caption, const char *first,
+                                                       const char *second, int row, int col)
+{
+    QLabel *a = InfoField(caption, first, row, col);
+    auto *grid = static_cast<QGridLayout *>(PnlInfo->layout());
+    grid->removeWidget(a);
+    auto *both = new QWidget(PnlInfo);
+    auto *layout = new QHBoxLayout(both);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QLabel *b = ValuePanel(both, second);
+    b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    a->setParent(both);
+    a->setMinimumWidth(0);
+    layout->addWidget(a, 1);
+    layout->addWidget(b, 1);
+    grid->addWidget(both, row, col + 1);
+    return {a, b};
 }
 
 void TFrmCoEditModl::CreateInfoPanel()
@@ -78,12 +101,12 @@ void TFrmCoEditModl::CreateInfoPanel()
     LblCoKokiMDay = InfoField(QStringLiteral("工程表工期日数"), "LblCoKokiMDay", 2, 4);
     LblCoKojihi = InfoField(QStringLiteral("直接工事費(円)"), "LblCoKojihi", 1, 6);
     LblCoUkyuR = InfoField(QStringLiteral("雨休率(係数)"), "LblCoUkyuR", 2, 6);
-    LblCoJunbi = InfoField(QStringLiteral("準備工(日数)"), "LblCoJunbi", 1, 8);
-    LblCoAtoka = InfoField(QStringLiteral("後片付け工(日数)"), "LblCoAtoka", 2, 8);
-    LblCoCalcDay = InfoField(QStringLiteral("算定式による日数"), "LblCoCalcDay", 1, 10);
-    LblCoResult = InfoField(QStringLiteral("判定 ≫≫≫≫≫"), "LblCoResult", 2, 10);
+    LblCoJunbi = InfoField(QStringLiteral("準備工(日数)"), "LblCoJunbi", 3, 0);
+    LblCoAtoka = InfoField(QStringLiteral("後片付け工(日数)"), "LblCoAtoka", 3, 2);
+    LblCoCalcDay = InfoField(QStringLiteral("算定式による日数"), "LblCoCalcDay", 3, 4);
+    LblCoResult = InfoField(QStringLiteral("判定 ≫≫≫≫≫"), "LblCoResult", 3, 6);
     LblCoResult->setAlignment(Qt::AlignCenter);
-    for (int c = 1; c < 12; c += 2)
+    for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, 1);
     auto *rightLayout = qobject_cast<QVBoxLayout *>(PnlRight->layout());
     rightLayout->insertWidget(0, PnlInfo);

@@ -4,6 +4,8 @@
 // without which no schedule opens, and the colours of the schedule's cells.
 #include "schedule/ui/FrmCoEditBase.h"
 
+#include <utility>
+
 namespace zq {
 
 class TFrmCoEditModl : public TFrmCoEditBase
@@ -43,6 +45,9 @@ public:
 protected:
     // A caption panel and its value panel in the information grid at (Row, Col).
     QLabel *InfoField(const QString &caption, const char *name, int row, int col);
+    // A caption with two value panels (a rate and its days).
+    std::pair<QLabel *, QLabel *> InfoPair(const QString &caption, const char *first,
+                                           const char *second, int row, int col);
 
 private:
     void CreateInfoPanel();

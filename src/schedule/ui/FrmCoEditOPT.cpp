@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <tuple>
 
 namespace zq {
 
@@ -57,13 +58,13 @@ TFrmCoEditOPT::TFrmCoEditOPT(TDbZQ &db, QWidget *owner)
     setObjectName(QStringLiteral("FrmCoEditOPT"));
     m_header.LsTyp = kScheduleKind;
     m_header.LsNam = QStringLiteral("工程表");
-    LblKSJDay = InfoField(QStringLiteral("実工事日数"), "LblKSJDay", 3, 0);
-    LblKSFRateHoli = InfoField(QStringLiteral("不能日数(休日)"), "LblKSFRateHoli", 3, 2);
-    LblKSFDayHoli = InfoField(QString(), "LblKSFDayHoli", 3, 4);
-    LblKSFRatePrec = InfoField(QStringLiteral("不能日数(降雨)"), "LblKSFRatePrec", 3, 6);
-    LblKSFDayPrec = InfoField(QString(), "LblKSFDayPrec", 3, 8);
-    LblKSFRateWbgt = InfoField(QStringLiteral("不能日数(WBGT)"), "LblKSFRateWbgt", 4, 2);
-    LblKSFDayWbgt = InfoField(QString(), "LblKSFDayWbgt", 4, 4);
+    LblKSJDay = InfoField(QStringLiteral("実工事日数"), "LblKSJDay", 4, 0);
+    std::tie(LblKSFRateHoli, LblKSFDayHoli) =
+        InfoPair(QStringLiteral("不能日数(休日)"), "LblKSFRateHoli", "LblKSFDayHoli", 4, 2);
+    std::tie(LblKSFRatePrec, LblKSFDayPrec) =
+        InfoPair(QStringLiteral("不能日数(降雨)"), "LblKSFRatePrec", "LblKSFDayPrec", 4, 4);
+    std::tie(LblKSFRateWbgt, LblKSFDayWbgt) =
+        InfoPair(QStringLiteral("不能日数(WBGT)"), "LblKSFRateWbgt", "LblKSFDayWbgt", 4, 6);
     CreateOptCommands();
 }
 

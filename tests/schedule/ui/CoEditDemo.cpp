@@ -1,0 +1,76 @@
+// Pictures of the construction schedule's window on the sample design (not a test): the window
+// as it opens and its edit menu; saved into the folder given, a second argument gives the font's
+// point size.
+#include "BenchSampleDatabase.h"
+#include "DemoFolder.h"
+#include "PrintedMessages.h"
+
+#include "controls/VstNodes.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
+#include "mainwindow/VstDisp.h"
+#include "schedule/ui/FrmCoEditOPT.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zq;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir folder;
+    TDbZQ db;
+    zqbench::PrepareSampleDatabase(db, folder.path());
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    SetProgramFilePath(folder.filePath(u"ZQMAIN"_s));
+    QFile classes(folder.filePath(u"工事区分Ab.dat"_s));
+    if (!classes.open(QIODevice::WriteOnly))
+        return 1;
+    classes.write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"
+                  "<工事区分 名称=\"道路改良\" A=\"1.2\" b=\"0.1\"/></工事区分Ab>"_s.toUtf8());
+    classes.close();
+    TVstNodes nodes;
+    TVstDisp tree(nodes, db);
+    if (!db.OpenDesignTree(tree, false))
+        return 1;
+    TFrmCoEditOPT form(db);
+    if (!form.SetupSchedule(tree))
+        return 1;
+    form.resize(1366, 740);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
+    form.DesignBook->WorkGrid()->setFocus();
+    form.DesignBook->WorkGrid()->GotoCell(4, 6);
+    QTest::qWait(150);
+    bool saved = zqtest::SaveGrab(form, dir, u"coedit"_s + suffix + u".png"_s);
+    form.DesignBook->WorkGrid()->SetLeftCol(14);
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, u"coedit-periods"_s + suffix + u".png"_s);
+    form.SetMenus();
+    form.MIEdit->popup(form.mapToGlobal(QPoint(40, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIEdit, dir, u"coedit-edit"_s + suffix + u".png"_s);
+    form.MIEdit->hide();
+    form.MIFile->popup(form.mapToGlobal(QPoint(10, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"coedit-file"_s + suffix + u".png"_s);
+    form.MIFile->hide();
+    form.SetModified(false);
+    return saved ? 0 : 1;
+}
