@@ -1,5 +1,6 @@
 #include "costcalc/SekPaSkhOpt.h"
 
+#include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -243,6 +244,14 @@ std::array<QString, 32> TSekPaSkhOpt::DescribeSettings(const TFSyokeihiHoseiItem
             d[21 + 2 * k] = FormatFloatPattern(QStringLiteral("#0.00"), s.Nin[k].Value);
         }
     return d;
+}
+
+void TSekPaSkhOpt::FillPrintList(printouts::TSekPaPrnOptList_SKH *list) const
+{
+    if (!list)
+        return;
+    list->Clear();
+    list->AddItem()->Texts = DescribeSettings(LoadSettings());
 }
 
 // ---------------------------------------------------------------- preview

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace zq::printouts {
+class TSekPaPrnOptList_SKH;
+}
+
 namespace zq {
 
 class TDbZQ;
@@ -84,6 +88,9 @@ public:
     void SaveSettings(const TFSyokeihiHoseiItem &settings);
     // The 32 display texts of the print-out.
     std::array<QString, 32> DescribeSettings(const TFSyokeihiHoseiItem &settings) const;
+    // The list emptied, then one record with the texts of the stored settings; nothing when
+    // the list is none.
+    void FillPrintList(printouts::TSekPaPrnOptList_SKH *list) const;
 
     // The statement that Settings would give, from the amounts the design stored.
     void BuildStatement(const TFSyokeihiHoseiItem &settings);

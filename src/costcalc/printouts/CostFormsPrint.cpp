@@ -2,6 +2,7 @@
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstTree.h"
+#include "costcalc/SekPaSkhOpt.h"
 #include "costcalc/costsheet/SethubiSheet.h"
 #include "costcalc/printouts/CostFormWriters.h"
 #include "costcalc/unitprice/CalPPrintFeed.h"
@@ -219,6 +220,25 @@ void TCostFormsPrint::PostProcess()
     NumberPriceTables(*TNK, *UWK);
     if (!Abort)
         CollectRegisteredPrices(Db, *TRK);
+    TSekPaPrnOptList_SKH settings;
+    TSekPaPrnOptList_IKT update;
+    if (!Abort) {
+        TSekPaSkhOpt overhead(Db);
+        overhead.Setup();
+        overhead.FillPrintList(&settings);
+    }
+    if (Abort)
+        return;
+    BuildCover(settings, update, *KGM);
+    // The breakdown kinds in kind order, each with its overhead kind.
+    constexpr std::array<std::pair<int, int>, 4> breakdowns{
+        {{pkFactory, 5}, {pkCommon, 0}, {pkSite, 1}, {pkGeneral, 2}}};
+    for (const auto &[kind, overhead] : breakdowns) {
+        PumpEvents();
+        if (Abort)
+            break;
+        BuildOverhead(overhead, settings, *SKU[size_t(kind - pkFactory)]);
+    }
 }
 
 void TCostFormsPrint::WriteKind(int kind, TXlsBook &book, const TAXType &entry)

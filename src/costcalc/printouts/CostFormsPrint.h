@@ -34,6 +34,8 @@ std::vector<TOwnName> CostFormOwnNames(const TZQRegistry &options);
 void CollectRegisteredPrices(TDbZQ &db, TSekPaPrnOptList_TRK &list);
 // The tables numbered in sorted order, and the rows and breakdown items that refer to them.
 void NumberPriceTables(TSekPaPrnOptList_TNK &tables, TSekPaPrnOptList_UWK &breakdown);
+// "YYYY年MM月DD日" of a date "YYYYMMDD"; empty for none.
+QString CostFormDate(const QString &ymd);
 
 class TCostFormsPrint : public TCostPrintFrame
 {
@@ -50,6 +52,15 @@ public:
 
     bool ListsExist() const override { return UWK != nullptr; }
     int ItemCount(int kind) const override;
+
+    // The cover into List from the project's attributes, the statement the cost build-up sheet
+    // stored and the two settings records; none unless both records exist.
+    void BuildCover(const TSekPaPrnOptList_SKH &settings, const TSekPaPrnOptList_IKT &update,
+                    TSekPaPrnOptList_KGM &list);
+    // The breakdown of overhead kind 5, 0, 1 or 2 into List from the stored statement; none
+    // without the settings record or the statement's amount blocks.
+    void BuildOverhead(int overheadKind, const TSekPaPrnOptList_SKH &settings,
+                       TSekPaPrnOptList_SKU &list);
 
 protected:
     void CreateLists() override;

@@ -128,7 +128,8 @@ protected:
 TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
 {
     ASSERT_TRUE(frame.Available());
-    EXPECT_EQ(frame.CollectItems(progress), 2);
+    // Every kind but the registered prices, which the sample has none of, and the cover.
+    EXPECT_EQ(frame.CollectItems(progress), 6);
     EXPECT_EQ(shown,
               (QStringList{u"設計数量総括表"_s, u"掘削(軟岩) - 代価表"_s, u"種子散布 - 代価表"_s}));
     ASSERT_TRUE(frame.UWK && frame.TNK && frame.TRK);
@@ -148,12 +149,20 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
     EXPECT_EQ(frame.TNK->GetItem(1)->TankaHyoNo, 2);
     EXPECT_EQ(frame.Kinds[pkBreakdown].Tag, 1);
     EXPECT_EQ(frame.Kinds[pkPriceTables].Tag, 1);
+    EXPECT_EQ(frame.Kinds[pkPrices].Tag, 0);
     EXPECT_EQ(frame.Kinds[pkCover].Tag, 0);
+    // The overhead breakdowns from the statement the cost build-up sheet stored.
+    std::vector<int> breakdowns;
+    for (const auto &list : frame.SKU)
+        breakdowns.push_back(list->Count());
+    // 現場環境改善費 is not counted: the common temporary works have no image-up rows.
+    EXPECT_EQ(breakdowns, (std::vector<int>{11, 35, 21, 20}));
+    EXPECT_EQ(frame.SKU[pkSite - pkFactory]->GetItem(0)->Tekiyo, u"2024年04月01日"_s);
 
     // A second command reuses the lists without walking the tree again.
     shown.clear();
     frame.Kinds[pkPriceTables].Checked = false;
-    EXPECT_EQ(frame.CollectItems(progress), 1);
+    EXPECT_EQ(frame.CollectItems(progress), 5);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(frame.Kinds[pkPriceTables].Tag, 0);
 }
@@ -171,28 +180,37 @@ TEST_P(CostFormsSampleTest, AnAbortedCollectionCollectsAgainNextTime)
     EXPECT_EQ(shown.size(), 1);
     frame.Abort = false;
     frame.ShowName = nullptr;
-    EXPECT_EQ(frame.CollectItems(progress), 2);
+    EXPECT_EQ(frame.CollectItems(progress), 6);
     EXPECT_TRUE(frame.ListsExist());
 }
 
 TEST_P(CostFormsSampleTest, PrintAndExcelWriteEveryKindWithItems)
 {
-    ASSERT_EQ(frame.CollectItems(progress), 2);
+    ASSERT_EQ(frame.CollectItems(progress), 6);
     TZQXlsCtrl ctrl(nullptr);
     std::vector<std::pair<QString, int>> printed;
     ASSERT_TRUE(frame.PrintKinds(ctrl, u"サンプル"_s, [&](TXlsPrnBook &book) {
         printed.emplace_back(book.BookAt(0)->Sheets->SheetNameAt(0), int(book.Pages().size()));
     }));
-    // Fifteen breakdown items take two pages of twelve; each table one page of eight rows.
-    EXPECT_EQ(printed,
-              (std::vector<std::pair<QString, int>>{{u"設計内訳書"_s, 2}, {u"単価表"_s, 2}}));
+    // Fifteen breakdown items take two pages of twelve; each table one page of eight rows; the
+    // common temporary works' 35 rows two pages.
+    EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{u"設計内訳書"_s, 2},
+                                                             {u"単価表"_s, 2},
+                                                             {u"工場管理費内訳"_s, 1},
+                                                             {u"共通仮設費内訳"_s, 2},
+                                                             {u"現場管理費内訳"_s, 1},
+                                                             {u"一般管理費等内訳"_s, 1}}));
     QTemporaryDir dir;
     const QString file = dir.filePath(u"帳票.xlsx"_s);
     ASSERT_TRUE(frame.ExcelKinds(ctrl, file, 2007));
-    EXPECT_EQ(ReadBookSheetNames(file), (QStringList{u"設計内訳書"_s, u"単価表"_s}));
+    EXPECT_EQ(ReadBookSheetNames(file),
+              (QStringList{u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s, u"共通仮設費内訳"_s,
+                           u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
     const TBookCells breakdown = ReadBookSheetCells(file, 0);
     EXPECT_EQ(breakdown.at(14).at(1), u"   掘削(軟岩)"_s);
     EXPECT_EQ(breakdown.at(14).at(9), u"単-1号"_s);
+    const TBookCells site = ReadBookSheetCells(file, 4);
+    EXPECT_EQ(site.at(4).at(2), u"適用年月日"_s);
     const TBookCells tables = ReadBookSheetCells(file, 1);
     EXPECT_EQ(tables.at(1).at(1), u"１次単価表"_s);
     EXPECT_EQ(tables.at(3).at(1), u"掘削(軟岩) / リッパ掘削"_s);

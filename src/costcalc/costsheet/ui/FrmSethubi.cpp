@@ -29,6 +29,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/SumA.h"
 #include "summaries/SumX.h"
+#include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/SummaryEditor.h"
 #include "summaries/ui/TreePane.h"
@@ -335,11 +336,7 @@ void TFrmSethubi::CreateCommands()
     TBTreeExpand = button("TBTreeExpand", MITreeExpand, u"体系を開く");
     TBTreeCollapse = button("TBTreeCollapse", Command(sbTreeCollapse), u"体系を閉じる");
 
-    // The sheet's own print-out is still to come: its output commands say so.
-    for (QAction *item : {MIPrint, MIView, MIExcel, TBPrint, TBView, TBExcel}) {
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, item] { NotReady(item); });
-    }
+    ConnectPrintCommands();
 
     // What this window does itself.
     SetHandler(sbEditJump, [this] { MIEditJumpClick(); });

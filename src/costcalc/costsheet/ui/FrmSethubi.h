@@ -18,6 +18,7 @@ class QPainter;
 
 namespace zq {
 class TDbZQ;
+class TFrmSumA;
 class TTreePane;
 class TVstDisp;
 class TLsvDisp;
@@ -123,6 +124,15 @@ public:
     // The selected rows as CSV text: a header line and one line per row with a record.
     QString SelectedRowsText() const;
 
+    // ---- the sheet's own print-outs (FrmSethubiPrint.cpp): in the 設計数量総括表 the hidden
+    // quantity summary editor prints, previews and writes the sheet after the quantities were
+    // transferred; in the cost views 印刷 opens the cost print dialog
+    void MIPrintClick();
+    void MIViewClick();
+    void MIExcelClick();
+    // The hidden summary editor of the last output; none before one.
+    TFrmSumA *SumForm() const { return m_sumForm.get(); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -136,6 +146,9 @@ private:
     void ApplyCommandStates(const TSBCommandStates &states);
     void NotReady(const QAction *item);
     void TreeDoubleClicked(TVstNode *node);
+    void ConnectPrintCommands();
+    void SummaryOutput(void (TFrmDesign::*command)());
+    std::unique_ptr<TFrmSumA> m_sumForm;
     TVstDisp *m_tree = nullptr;
     std::unique_ptr<TSethubiHost> m_host;
     std::array<QAction *, sbCount> m_items{};

@@ -3,8 +3,10 @@
 // cells, the menus and the copied rows.
 #include "../../../mainwindow/TreeWorkFixture.h"
 #include "../../../mainwindow/ui/WhenModal.h"
+#include "FileDialogAnswer.h"
 #include "GridTestUtil.h"
 #include "GuiWait.h"
+#include "OutputUiFixture.h"
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
@@ -18,14 +20,17 @@
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/ImportFile.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zqtest {
@@ -207,6 +212,59 @@ TEST_P(FrmSethubiTest, TypedQuantityIsWrittenAtOnceAndSavedByShortcut)
     });
     EXPECT_TRUE(result.Saved);
     EXPECT_TRUE(script->shown.empty()) << Shown(); // closing asked nothing
+}
+
+TEST_P(FrmSethubiTest, SummaryExcelTransfersTheQuantitiesAndWritesThroughTheQuantitySummary)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"総括表.xlsx"_s), again = dir.filePath(u"再.xlsx"_s);
+    // A calculated quantity the design quantity has not taken yet: the transfer brings it.
+    const auto planned = [&](std::optional<double> calculated) {
+        auto t = WorkTable<TTblTRW>(work);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetInteger(trwTREENO) != 10)
+                continue;
+            if (calculated) {
+                t->Edit();
+                t->SetFloat(trwKONKCALCNUM, *calculated);
+                t->Post();
+            }
+            return double(t->GetFloat(trwKONKPLANNUM));
+        }
+        return -1.0;
+    };
+    EXPECT_EQ(planned(12), 0);
+    OpenSummary([&](TFrmSethubi &form) {
+        // While another command holds the guard nothing is written.
+        CommandGuard().Set();
+        form.MIExcel->trigger();
+        EXPECT_EQ(form.SumForm(), nullptr);
+        CommandGuard().Clear();
+        AnswerFile(book);
+        form.TBExcel->trigger();
+        ASSERT_NE(form.SumForm(), nullptr);
+        EXPECT_FALSE(form.SumForm()->isVisible());
+        // The same hidden editor serves the next command.
+        CommandGuard().Clear();
+        AnswerFile(again);
+        form.MIExcel->trigger();
+        EXPECT_TRUE(QFile::exists(again));
+    });
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+    EXPECT_EQ(planned(std::nullopt), 12);
+    ASSERT_TRUE(QFile::exists(book));
+    QStringList rows;
+    for (const auto &[r, cells] : ReadBookSheetCells(book, 0)) {
+        QStringList texts;
+        for (const auto &[c, text] : cells)
+            texts << text.trimmed();
+        rows << texts.join(u' ');
+    }
+    const QStringList base = rows.filter(u"基礎"_s);
+    ASSERT_EQ(base.size(), 1) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(base[0].split(u' ').contains(u"12"_s)) << base[0].toStdString();
+    EXPECT_EQ(rows.filter(u"盛土材"_s).size(), 1);
 }
 
 TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)

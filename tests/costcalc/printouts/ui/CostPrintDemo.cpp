@@ -1,6 +1,6 @@
-// The cost print dialogs and pages of the design breakdown and a unit-price table in the print
-// preview, saved as pictures into the folder given; a second argument sets the font size (not a
-// test).
+// The cost print dialogs and pages of the design breakdown, a unit-price table, the cover and an
+// overhead breakdown in the print preview, saved as pictures into the folder given; a second
+// argument sets the font size (not a test).
 #include "DemoFolder.h"
 #include "costcalc/printouts/CostFormWriters.h"
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
@@ -91,6 +91,72 @@ void FillTable(TSekPaPrnOptList_TNK &list)
     t.Rows.GetItem(0)->TekiyoText = U("適用年月日 2024/04/01");
 }
 
+void FillCover(TSekPaPrnOptList_KGM &list)
+{
+    TSekPaPrnOptItem_KGM &k = *list.AddItem();
+    k.KojiCode = U("R06-道-0123");
+    k.KojiName = U("市道 1-23 号線道路改良工事");
+    k.KojiChimei = U("見本市中央町地内");
+    k.HachuYM = U("令和6年5月");
+    k.HachuName = U("見本県知事");
+    k.Jimusho = U("見本土木事務所");
+    k.KeiyakuKbn = U("一般競争");
+    k.HenkoKaisu = 1;
+    k.ShuKoshu = U("道路改良");
+    k.ShutaruKoshu = U("道路改良工事");
+    k.KojiRyo = 1200;
+    k.KokiNissu = U("180日間");
+    k.KokiFrom = U("2024年05月01日");
+    k.KokiTo = U("2024年11月30日");
+    k.ZenkaiKokiTo = U("2024年10月31日");
+    k.SekoKen = U("東京都");
+    k.SekoChiku = U("東京23区");
+    k.TekiyoYMD = U("2024年05月01日");
+    k.KojiHi = 98765432;
+    k.ZenkaiKojiHi = 87654321;
+    const char *const texts[24] = {"共通仮設費", "補正しない",
+                                   "補正しない", "現場環境改善費",
+                                   "計上する",   "補正する",
+                                   "現場管理費", "補正しない",
+                                   "冬期：0日",  "工期：180日",
+                                   "",           "補正しない",
+                                   "補正しない", "中止期間中の現場維持費",
+                                   "計上しない", "",
+                                   "",           "",
+                                   "",           "一般管理費等",
+                                   "補正しない", "前払金割合 40%以下",
+                                   "補正しない", "10"};
+    for (int i = 0; i < 24; ++i)
+        k.Syokei[size_t(i)] = U(texts[i]);
+}
+
+void FillOverhead(TSekPaPrnOptList_SKU &list)
+{
+    const struct
+    {
+        const char *caption, *remark;
+        double value;
+        const char *unit;
+    } rows[] = {
+        {"適用年月日", "2024年05月01日", 0, nullptr},
+        {"主たる工種", "道路改良工事", 0, nullptr},
+        {"対象工事費", "", 45678900, "  "},
+        {"　直接工事費", "", 44000000, "  "},
+        {"　管理費区分１", "橋梁、ＰＣ桁、門扉、ポンプ等購入費", 1200000, "  "},
+        {"共通仮設費率（補正前）", "諸経費率任意設定あり", 9.87, "% "},
+        {"　施工地域等補正係数", "補正する", 1.05, "  "},
+        {"共通仮設費計上額", "", 4508510, "  "},
+    };
+    for (const auto &r : rows) {
+        TSekPaPrnOptItem_SKU &item = *list.AddItem();
+        item.Caption = U(r.caption);
+        item.Tekiyo = U(r.remark);
+        item.HasValue = r.unit != nullptr;
+        item.Value = r.value;
+        item.UnitText = r.unit ? U(r.unit) : QString();
+    }
+}
+
 int SavePages(const QString &dir, const QString &suffix)
 {
     TCostFormJob job;
@@ -109,6 +175,14 @@ int SavePages(const QString &dir, const QString &suffix)
     FillTable(tables);
     entry.SheetName = entry.OwnName = U("単価表");
     WritePriceTableSheets(book, entry, job, tables);
+    TSekPaPrnOptList_KGM cover;
+    FillCover(cover);
+    entry.SheetName = entry.OwnName = U("鏡");
+    WriteCoverSheet(book, entry, job, cover);
+    TSekPaPrnOptList_SKU overhead;
+    FillOverhead(overhead);
+    entry.SheetName = entry.OwnName = U("共通仮設費内訳");
+    WriteOverheadSheet(book, entry, job, overhead);
     TFrmPrn form;
     // The shipped forms where they lie, not from a work folder of the demo's own.
     form.Output().FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
@@ -121,6 +195,11 @@ int SavePages(const QString &dir, const QString &suffix)
         zqtest::SaveGrab(form, dir, QStringLiteral("cost-breakdown%1.png").arg(suffix)) ? 0 : 1;
     form.GoToPage(1);
     failed += zqtest::SaveGrab(form, dir, QStringLiteral("cost-table%1.png").arg(suffix)) ? 0 : 1;
+    form.GoToPage(2);
+    failed += zqtest::SaveGrab(form, dir, QStringLiteral("cost-cover%1.png").arg(suffix)) ? 0 : 1;
+    form.GoToPage(3);
+    failed +=
+        zqtest::SaveGrab(form, dir, QStringLiteral("cost-overhead%1.png").arg(suffix)) ? 0 : 1;
     return failed;
 }
 

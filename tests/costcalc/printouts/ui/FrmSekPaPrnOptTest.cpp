@@ -120,11 +120,14 @@ TEST_P(CostPrintDialogTest, ExcelThenPrintWriteTheKindsWithItems)
     EXPECT_EQ(Texts(*messages), QStringList{u"Excel出力は完了しました。"_s});
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(opened, QStringList{file});
-    EXPECT_EQ(ReadBookSheetNames(file), (QStringList{u"設計内訳書"_s, u"単価表"_s}));
+    EXPECT_EQ(ReadBookSheetNames(file),
+              (QStringList{u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s, u"共通仮設費内訳"_s,
+                           u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
     EXPECT_FALSE(dialog->BtnExcel->isHidden());
     EXPECT_TRUE(dialog->BtnAbort->isHidden());
 
-    // The print reuses the lists: two pages of the breakdown and one of each table.
+    // The print reuses the lists: two pages of the breakdown, one of each table and five of the
+    // overhead breakdowns.
     messages->shown.clear();
     const QString pdf = dir.filePath(u"帳票.pdf"_s);
     zqtest::AnswerModal<TPrnDialog>(
@@ -132,13 +135,13 @@ TEST_P(CostPrintDialogTest, ExcelThenPrintWriteTheKindsWithItems)
     zqtest::AnswerFile(pdf);
     Click(dialog->BtnPrint);
     EXPECT_EQ(Texts(*messages), QStringList{u"印刷は完了しました。     "_s});
-    EXPECT_EQ(zqtest::PdfPageTexts(pdf).size(), 4);
+    EXPECT_EQ(zqtest::PdfPageTexts(pdf).size(), 9);
 }
 
 TEST_P(CostPrintDialogTest, CheckedKindsWithoutItemsGiveNoBook)
 {
     for (QCheckBox *box : dialog->ChkKinds)
-        if (box != dialog->ChkKinds[pkCover] && box->isChecked())
+        if (box != dialog->ChkKinds[pkPrices] && box->isChecked())
             zqtest::ClickIndicator(box);
     Click(dialog->BtnExcel);
     EXPECT_EQ(Texts(*messages), QStringList{u"Excel出力データがありません。"_s});
