@@ -549,7 +549,9 @@ void WriteOverheadSheet(TXlsBook &book, const TAXType &entry, const TCostFormJob
                 QString format = DigitFormat(2, item->Value);
                 if (!item->UnitText.isEmpty())
                     format += u'"' + item->UnitText + u'"';
-                cell->SetNumberFormat(format);
+                // The whole format with its mark: the print book takes only decimals from a
+                // number format.
+                cell->SetFormatString(format);
                 cell->SetValue(QVariant(double(item->Value)));
             }
             s.Text(4, r, item->Tekiyo);

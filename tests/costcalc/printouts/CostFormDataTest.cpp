@@ -186,15 +186,18 @@ TEST_P(CostFormDataTest, CoverTakesTheAttributesTheStatementAndBothRecords)
         EXPECT_EQ(double(k.ZenkaiKojiHi), c.zenkaiKojiHi);
         // Each kind's name heads its settings; 現場環境改善費 for a design from 2017-04-01.
         EXPECT_EQ(QStringList(k.Syokei.begin(), k.Syokei.end()),
-                  (QStringList{u"共通仮設費"_s, u"S1"_s,  u"S2"_s,  u"現場環境改善費"_s,
-                               u"S3"_s,         u"S4"_s,  u"現場管理費"_s,
-                               u"S5"_s,         u"S6"_s,  u"S7"_s,
-                               u"S8"_s,         u"S9"_s,  u"S10"_s,
-                               u"中止期間中の現場維持費"_s,
-                               u"S11"_s,        u"S12"_s, u"S13"_s,
-                               u"S14"_s,        u"S15"_s, u"一般管理費等"_s,
-                               u"S16"_s,        u"S17"_s, u"S18"_s,
-                               u"S19"_s}));
+                  (QStringList{u"共通仮設費"_s, u"S1"_s,
+                               u"S2"_s,         u"現場環境改善費"_s,
+                               u"S3"_s,         u"S4"_s,
+                               u"現場管理費"_s, u"S5"_s,
+                               u"S6"_s,         u"S7"_s,
+                               u"S8"_s,         u"S9"_s,
+                               u"S10"_s,        u"中止期間中の現場維持費"_s,
+                               u"S11"_s,        u"S12"_s,
+                               u"S13"_s,        u"S14"_s,
+                               u"S15"_s,        u"一般管理費等"_s,
+                               u"S16"_s,        u"S17"_s,
+                               u"S18"_s,        u"S19"_s}));
     }
     // The month option in the era form, and no cover without the batch update's record.
     options.Cov_DteTitle = u"2024/05"_s;

@@ -397,6 +397,9 @@ TEST_F(CostFormWritersTest, OverheadRowsShowAmountsAndRatesWithTheirMarks)
     EXPECT_EQ(cells[5][3], u"12.345"_s);
     // 25 rows to the page, then the foot.
     EXPECT_EQ(cells.rbegin()->first, 5);
+    // The printed rate keeps its mark.
+    WriteOverheadSheet(book, Entry(u"共通仮設費内訳"_s), job, list);
+    EXPECT_EQ(Grid()->StoredCell(3, 5)->DisplayText(0), u"12.35% "_s);
 }
 
 TEST_F(CostFormWritersTest, TheCoverListsTheProjectBesideTheOverheadSettings)
