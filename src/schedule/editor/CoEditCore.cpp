@@ -2,6 +2,7 @@
 // and stored, the mode and the recalculation of the whole schedule.
 #include "schedule/editor/CoEditCore.h"
 
+#include "schedule/editor/CoSummary.h"
 #include "schedule/model/TaskTree.h"
 
 #include "foundation/LibNumber.h"
@@ -108,13 +109,31 @@ const TCoNode *TCoEditCore::NodeOf(const TSlObj &Task) const
     return it == m_byRecord.end() ? nullptr : it->second;
 }
 
+void TCoEditCore::AttachRowTask(TSheet &Sheet, int Row, TSlObj *Task)
+{
+    Sheet.GetRowRecord(Row, 1)->Object = std::make_unique<TCoRowTask>(Task);
+}
+
+TSlObj *TCoEditCore::RowTask(const TSheet &Sheet, int Row)
+{
+    if (Row < kFirstBodyRow || Row > Sheet.GetRowCount())
+        return nullptr;
+    // Reading a row record of a sheet does not change it.
+    auto &sheet = const_cast<TSheet &>(Sheet);
+    const auto *link = dynamic_cast<const TCoRowTask *>(sheet.GetRowRecord(Row, 1)->Object.get());
+    return link ? link->Task : nullptr;
+}
+
+void TCoEditCore::MatchChartRows(TSheet &Chart, TSheet &Tree)
+{
+    Chart.SetRowCount(Tree.GetRowCount());
+    for (int r = kFirstBodyRow; r <= Tree.GetRowCount(); ++r)
+        Chart.GetRowRecord(r, 1)->Size = Tree.GetRowRecord(r, 1)->Size;
+}
+
 TSlObj *TCoEditCore::TaskOfRow(int Row) const
 {
-    if (!ItemTree || Row < kFirstBodyRow || Row > ItemTree->GetRowCount())
-        return nullptr;
-    const auto *link =
-        dynamic_cast<const TCoRowTask *>(ItemTree->GetRowRecord(Row, 1)->Object.get());
-    return link ? link->Task : nullptr;
+    return ItemTree ? RowTask(*ItemTree, Row) : nullptr;
 }
 
 int TCoEditCore::BodyRows() const
@@ -171,7 +190,7 @@ void TCoEditCore::LoadTasks(int History)
                     sheet->CellForWrite(c, row)->AssignFormat(*sheet->CellForWrite(c, row + 1));
             }
             task = Tasks.AddNew(true);
-            ItemTree->GetRowRecord(row, 1)->Object = std::make_unique<TCoRowTask>(task);
+            AttachRowTask(*ItemTree, row, task);
         } else {
             task = TaskOfRow(row);
             if (!task)
@@ -198,7 +217,7 @@ void TCoEditCore::LoadTasks(int History)
         ItemTree->DeleteRow(ItemTree->GetRowCount(), true);
         Data->DeleteRow(Data->GetRowCount(), true);
         if (Chart)
-            Chart->SetRowCount(ItemTree->GetRowCount());
+            MatchChartRows(*Chart, *ItemTree);
     }
 }
 
@@ -241,6 +260,8 @@ void TCoEditCore::RecalcSchedule(int Row)
     ComputeAll(Tasks, Mode, Info, Preparation, &Holidays, &Restdays);
     ComputeRange(Tasks, Mode, Info, BarChart);
     ShowPeriodCells();
+    if (Chart)
+        BuildChartHeader(*Chart, Info);
     if (AfterRecalc)
         AfterRecalc();
 }

@@ -63,9 +63,11 @@ public:
     std::function<void()> AfterRecalc;
 
     // The sheets the rows live on; set by the window once it built them.
-    TSheet *ItemTree = nullptr; // 細別毎 of the item tree
-    TSheet *Data = nullptr;     // データ
-    TSheet *Chart = nullptr;    // バーチャート beside the data
+    TSheet *ItemTree = nullptr;  // 細別毎 of the item tree
+    TSheet *Data = nullptr;      // データ
+    TSheet *Chart = nullptr;     // バーチャート beside the data
+    TSheet *KindTree = nullptr;  // 工種毎 of the work-type tree
+    TSheet *KindChart = nullptr; // バーチャート beside it
 
     // Mode 0 for revision 0, 2 (compared with 当初) for revision 1, 1 (前回) beyond.
     static TCoScheduleMode ModeForRevision(int Revision);
@@ -80,6 +82,11 @@ public:
 
     // The task of a body row of the item tree; nullptr for other rows.
     TSlObj *TaskOfRow(int Row) const;
+    // The task a row of a sheet stands for (the task list owns it).
+    static void AttachRowTask(TSheet &Sheet, int Row, TSlObj *Task);
+    static TSlObj *RowTask(const TSheet &Sheet, int Row);
+    // The chart beside a tree gets its rows: as many, as high.
+    static void MatchChartRows(TSheet &Chart, TSheet &Tree);
     int BodyRows() const;
 
     // Task rows from the document's history History (0: the current data; rows rebuilt), and
@@ -109,6 +116,12 @@ public:
     bool AskPeriodRain();
     void AskAlignStartsToPreparation();
 
+    // The level-K rows from the item rows: one summary task per work type (when the summary
+    // no longer matches the tasks).
+    void BuildWorkTypeView();
+    // Groups List by work type (Level 2), by work type and kind (3) or not at all, adding the
+    // amounts and merging the periods.
+    void SummariseTasks(TSlList &List, int Level);
     // The first row after (Down) or before From whose task's name holds Text (without
     // MatchCase in half-width, katakana and lower case); 0 when none does.
     int FindTaskRow(const QString &Text, int From, bool Down, bool MatchCase) const;

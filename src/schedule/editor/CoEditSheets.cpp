@@ -141,8 +141,7 @@ TSheet *NewCoTreeSheet(TBook &Work, TBook &Foot, bool Items, TCoSheetHead *Head)
     for (int c = 1; c <= cols; ++c) {
         Width(s, c, Items && c < 4 ? 10 : 30);
         HeadCells(s, c);
-        if (Items || c == 1)
-            Heading(s, c, 1, QString::fromUtf16(headings[size_t(c - 1)]));
+        Heading(s, c, 1, Items || c == 1 ? QString::fromUtf16(headings[size_t(c - 1)]) : QString());
         const bool spec = Items && c == 4;
         BodyCell(s, c, HaLeft, spec ? 90 : 30, Items && !spec ? 10 : 30);
     }

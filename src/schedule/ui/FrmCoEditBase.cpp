@@ -2,8 +2,10 @@
 #include "schedule/ui/FrmCoEditBase.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmProgress.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Graphics.h"
 #include "foundation/IniFile.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
@@ -127,6 +130,14 @@ void TFrmCoEditBase::CreateSpreads()
 
 void TFrmCoEditBase::WireSpread(TDesignSpred *spread)
 {
+    connect(spread, &TDesignSpred::OnDrawCell, this,
+            [this, spread](TDesignGrid *grid, QPainter *painter, int col, int row,
+                           const QRect &rect, TGridDrawState) {
+                if (spread == DesignTreeLvM || spread == DesignTreeLvK)
+                    DesignTreeDrawCell(grid, *painter, col, row, rect);
+                else
+                    DesignBookDrawCell(grid, *painter, col, row, rect);
+            });
     connect(spread, &TDesignSpred::OnTopLeftChanged, this,
             [this, spread](TDesignGrid *grid) { SyncTopRow(spread, grid); });
     connect(spread, &TDesignSpred::OnSelectionChange, this,
@@ -343,14 +354,14 @@ void TFrmCoEditBase::BuildSheets()
         s->Clear();
     TCoEditCore &core = *m_core;
     SetScheduleMode(TCoEditCore::ModeForRevision(core.Revision), true);
-    NewCoTreeSheet(*book(DesignTreeLvK), *foot(DesignTreeLvK), false, &m_heads[0]);
+    core.KindTree = NewCoTreeSheet(*book(DesignTreeLvK), *foot(DesignTreeLvK), false, &m_heads[0]);
     NewCoTreeSheet(*book(DesignTreeLvK), *foot(DesignTreeLvK), true, &m_heads[1]);
     NewCoTreeSheet(*book(DesignTreeLvM), *foot(DesignTreeLvM), false, &m_heads[2]);
     core.ItemTree = NewCoTreeSheet(*book(DesignTreeLvM), *foot(DesignTreeLvM), true, &m_heads[3]);
     core.Data =
         NewCoDataSheet(*book(DesignBook), *foot(DesignBook), core.HasComparison(), &m_heads[4]);
     core.Chart = NewCoChartSheet(*book(DesignBook), *foot(DesignBook), &m_heads[5]);
-    NewCoChartSheet(*book(DesignDataLvK), *foot(DesignDataLvK), &m_heads[6]);
+    core.KindChart = NewCoChartSheet(*book(DesignDataLvK), *foot(DesignDataLvK), &m_heads[6]);
     for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook}) {
         s->RebuildTabs();
         s->SetSheetIndex(0);
@@ -574,8 +585,70 @@ void TFrmCoEditBase::DesignTreeTabChange()
         }
     } else {
         ShowLevel(0, -1);
+        {
+            TFrmProgress progress;
+            progress.setWindowTitle(QStringLiteral("処理中"));
+            progress.ShowProgress(this);
+            m_core->BuildWorkTypeView();
+        }
+        for (TDesignSpred *s : {DesignTreeLvK, DesignDataLvK})
+            s->UpdateGrids(7);
         DesignTreeLvK->WorkGrid()->setFocus();
     }
+}
+
+// ---- drawing
+
+void TFrmCoEditBase::DrawTick(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    const int cx = rect.x() + rect.width() / 2;
+    const int cy = rect.y() + rect.height() / 2;
+    const QPoint points[] = {{cx - 4, cy - 2}, {cx - 2, cy},     {cx + 2, cy - 4},
+                             {cx + 3, cy - 3}, {cx - 2, cy + 2}, {cx - 4, cy}};
+    painter.save();
+    painter.setPen(color);
+    painter.setBrush(color);
+    painter.drawPolygon(points, int(std::size(points)));
+    painter.restore();
+}
+
+void TFrmCoEditBase::DesignTreeDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                                        const QRect &rect)
+{
+    if (col != 1 || row < kFirstBodyRow || m_core->Revision <= 0 ||
+        grid != DesignTreeLvM->WorkGrid() || SheetTag(DesignTreeLvM) != kTagSaibetsu)
+        return;
+    const TSlObj *task = m_core->TaskOfRow(row);
+    const TCoNode *node = task ? m_core->NodeOf(*task) : nullptr;
+    if (!node || !node->Changed)
+        return;
+    static const QIcon mark = ControlsIcon(QStringLiteral("update"));
+    painter.drawPixmap(rect.x() + 2, rect.y() + 6, mark.pixmap(16, 16));
+}
+
+void TFrmCoEditBase::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                                        const QRect &rect)
+{
+    if (col != kColHoliday || row < kFirstBodyRow || SheetTag(ActiveData()) != kTagData ||
+        grid != ActiveData()->WorkGrid())
+        return;
+    const TCellObj *cell = grid->Sheet()->GetCell(col, row, 0);
+    if (!cell || cell->Protect == 0)
+        return;
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    const QColor number = ToQColor(GetColorCoNum(false));
+    if (cell->MemoInput == 255) {
+        if (cell->ValueText(0) == u"1")
+            DrawTick(painter, inner, number);
+        return;
+    }
+    const QRect upper(inner.x(), inner.y(), inner.width(), inner.height() / 2);
+    const QRect lower(inner.x(), upper.bottom() + 1, inner.width(),
+                      inner.height() - upper.height());
+    if (cell->ValueText(1) == u"1")
+        DrawTick(painter, upper, ToQColor(GetColorCoMemo(false)));
+    if (cell->ValueText(0) == u"1")
+        DrawTick(painter, lower, number);
 }
 
 // ---- editing

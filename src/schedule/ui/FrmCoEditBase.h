@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class QPainter;
 class QSplitter;
 
 namespace zq {
@@ -73,6 +74,13 @@ public:
     void MIWorkHolidayClick();
     void MIHoseiSetClick();
     void DesignTreeTabChange();
+    // Drawn after the grids' own drawing: the revision mark of changed items, and the ticks of
+    // the 抑制期間 cells that take no input.
+    void DesignTreeDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                            const QRect &rect);
+    void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                            const QRect &rect);
+    static void DrawTick(QPainter &painter, const QRect &rect, const QColor &color);
 
     // ---- components
     QWidget *PnlTree = nullptr;

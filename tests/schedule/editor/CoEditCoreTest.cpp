@@ -239,6 +239,37 @@ TEST_F(ScheduleRows, FindMatchesFoldedWidthCaseAndKana)
     EXPECT_EQ(core.FindTaskRow(QStringLiteral("掘削"), kFirstBodyRow, false, false), 0);
 }
 
+TEST_F(ScheduleRows, TheWorkTypeViewSumsTheTasksOfAWorkType)
+{
+    TBook kinds, kindsFoot, chart, chartFoot;
+    static TCoSheetHead heads[2];
+    core.KindTree = NewCoTreeSheet(kinds, kindsFoot, false, &heads[0]);
+    core.KindChart = NewCoChartSheet(chart, chartFoot, &heads[1]);
+    messages->answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+    Type(kColAmount, "1000");
+    Type(kColAmount, "250", kFirstBodyRow + 1);
+    Type(PeriodCol(1, pcDays), "5");
+    Type(PeriodCol(1, pcDays), "3", kFirstBodyRow + 1);
+    core.BuildWorkTypeView();
+    ASSERT_EQ(core.KindTree->GetRowCount(), kHeadRows + 1);
+    EXPECT_EQ(core.KindChart->GetRowCount(), kHeadRows + 1);
+    EXPECT_EQ(core.KindTree->GetCell(1, kFirstBodyRow, 0)->ValueText(0),
+              QStringLiteral("道路土工"));
+    TSlObj *summary = TCoEditCore::RowTask(*core.KindTree, kFirstBodyRow);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(TaskKindData(core.Mode, *summary).Amount, QStringLiteral("1250"));
+    // Both tasks start on day 1: their periods make one.
+    ASSERT_EQ(summary->Current->Count(), 1);
+    EXPECT_EQ((*summary->Current)[0]->Start, QStringLiteral("1"));
+    EXPECT_EQ(
+        (*summary->Current)[0]->End,
+        TaskKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow)).Periods->FindPeriod(1, false)->End);
+    // Built once until the schedule is recalculated.
+    EXPECT_TRUE(core.SummaryValid);
+    core.RecalcSchedule(0);
+    EXPECT_FALSE(core.SummaryValid);
+}
+
 TEST(ScheduleMode, RevisionsChooseTheComparedKind)
 {
     EXPECT_EQ(TCoEditCore::ModeForRevision(0).Mode, 0);

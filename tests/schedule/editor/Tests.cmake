@@ -1,3 +1,4 @@
 set(ZQ_SCHEDULE_EDITOR_TESTS
   editor/CoEditCoreTest.cpp
+  editor/CoSummaryTest.cpp
 )

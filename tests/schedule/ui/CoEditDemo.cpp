@@ -62,6 +62,10 @@ int main(int argc, char **argv)
     form.DesignBook->WorkGrid()->SetLeftCol(14);
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-periods"_s + suffix + u".png"_s);
+    form.DesignTreeTabChange();
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, u"coedit-worktypes"_s + suffix + u".png"_s);
+    form.DesignTreeTabChange();
     form.SetMenus();
     form.MIEdit->popup(form.mapToGlobal(QPoint(40, 30)));
     QTest::qWait(100);

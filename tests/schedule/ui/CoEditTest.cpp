@@ -186,6 +186,30 @@ TEST_P(CoEditTest, CorrectionDaysWithoutASelectedPeriodWarn)
               QStringLiteral("日数補正の設定を行う期間を選択してください。"));
 }
 
+TEST_P(CoEditTest, TheTreeTabSwitchesToTheWorkTypesAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    EXPECT_EQ(form.ActiveTree(), form.DesignTreeLvM);
+    form.DesignTreeTabChange();
+    EXPECT_EQ(form.ActiveTree(), form.DesignTreeLvK);
+    EXPECT_EQ(form.ActiveData(), form.DesignDataLvK);
+    // One row per work type: the chains' and 道路土工.
+    TSheet *kinds = form.Core().KindTree;
+    QStringList names;
+    for (int r = kFirstBodyRow; r <= kinds->GetRowCount(); ++r)
+        names << kinds->GetCell(1, r, 0)->ValueText(0);
+    EXPECT_TRUE(names.contains(QStringLiteral("道路土工"))) << names.join(u',').toStdString();
+    EXPECT_EQ(form.DesignDataLvK->WorkGrid()->GetRowCount(), kinds->GetRowCount());
+    form.DesignTreeTabChange();
+    EXPECT_EQ(form.ActiveTree(), form.DesignTreeLvM);
+    EXPECT_EQ(form.ActiveData(), form.DesignBook);
+    script->answers = {MsgAnswer::No};
+    form.close();
+}
+
 ZQ_DB_TEST_SUITE(CoEditTest);
 
 } // namespace zqtest
