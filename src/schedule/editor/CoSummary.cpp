@@ -111,20 +111,20 @@ void BuildChartHeader(TSheet &Chart, const TCoScheduleInfo &Info)
     const int unit = std::max(Info.Unit, 1);
     for (int offset = 0, k = 0; first + offset <= last; offset += 2, ++k) {
         const int c = first + offset;
-        const QDate date = monthly ? Info.ChartStart.addMonths(k)
-                                   : Info.ChartStart.addDays(qint64(offset) * unit);
+        const QDate date =
+            monthly ? Info.ChartStart.addMonths(k) : Info.ChartStart.addDays(qint64(offset) * unit);
         TCellObj *label = Chart.CellForWrite(c, 2);
         label->HAlign = HaLeft;
         label->VAlign = VaBottom;
-        Chart.SetCellValue(c, 2, false, false,
-                           date.isValid() ? QStringLiteral("%1/%2").arg(date.month()).arg(date.day())
-                                          : QString(),
-                           0);
+        Chart.SetCellValue(
+            c, 2, false, false,
+            date.isValid() ? QStringLiteral("%1/%2").arg(date.month()).arg(date.day()) : QString(),
+            0);
         TCellObj *day = Chart.CellForWrite(c, 3);
         day->HAlign = HaLeft;
         day->VAlign = VaTop;
-        const bool numbered = !monthly && Info.ChartStart.isValid() &&
-                              Info.ChartStart == Info.DisplayStart;
+        const bool numbered =
+            !monthly && Info.ChartStart.isValid() && Info.ChartStart == Info.DisplayStart;
         Chart.SetCellValue(c, 3, false, false,
                            numbered ? QString::number(offset * unit + 1) : QString(), 0);
     }

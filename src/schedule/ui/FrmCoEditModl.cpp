@@ -141,10 +141,13 @@ void TFrmCoEditModl::CreateModlCommands()
         connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
     }
     MIFile->insertSeparator(MIClose);
-    // The workbook of the schedule is written by its own writer, which this window lacks yet.
-    for (QAction *a : {MIExcel, TBExcel, MIPrint, TBPrint, MIView, TBView})
+    // The schedule is printed through its workbook, whose writer this window lacks yet.
+    for (QAction *a : {MIPrint, TBPrint, MIView, TBView})
         if (a)
             a->setVisible(false);
+    for (QAction *a : {MIExcel, TBExcel})
+        if (a)
+            connect(a, &QAction::triggered, this, [] { NotReady(QStringLiteral("Excel出力")); });
 }
 
 bool TFrmCoEditModl::StartIdle()

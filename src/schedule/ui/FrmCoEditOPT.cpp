@@ -10,6 +10,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "foundation/IniFile.h"
+#include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQResource.h"
@@ -247,9 +248,57 @@ void TFrmCoEditOPT::SetScheduleMode(const TCoScheduleMode &mode, bool reset)
     TFrmCoEditModl::SetScheduleMode(mode, reset);
 }
 
-void TFrmCoEditOPT::GetStandardQuantities()
+QString TFrmCoEditOPT::MasterDailyAmount(TDbTblTool &tool, const TSlObj &task)
 {
     TCoEditCore &core = Core();
+    if (!tool.TableExists<TTblTNK>(std::nullopt))
+        return {};
+    qint16 system = 0;
+    {
+        TPooledTable<TTblATW> atw(tool, std::nullopt, true);
+        if (ReadAttributeRecord(*atw))
+            system = atw->GetSmallint(atwSystemKubn);
+    }
+    TPooledTable<TTblTNK> tnk(tool, std::nullopt, true);
+    tnk->SelectIndex(0);
+    const auto find = [&](const QString &kosy, const QString &syub, const QString &code) {
+        if (!tnk->FindKey({0, system, kosy, syub, code}))
+            return QString();
+        tnk->ReadRecord();
+        return FloatToPlainStr(tnk->GetFloat(tnk->IndexOfField(QStringLiteral("TNKRYOU"))));
+    };
+    // First by the master path the item was picked from, then by the codes of its tree.
+    {
+        TPooledTable<TTblTRW> trw(tool, std::nullopt, true);
+        if (FindRowByKey(*trw, task.TaskNo)) {
+            TXMLTag calc;
+            calc.SetTagText(trw->GetString(trwTREESANSIKI));
+            TCSVList path;
+            path.SetCSVText(
+                calc.ReadString(calc.FindNode(calc.FindRoot(), {QStringLiteral("%blcalc")}),
+                                QStringLiteral("%trdna")));
+            if (path.size() >= 4) {
+                const QString found = find(path[1], path[2], path[3]);
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
+    }
+    const TCoNode *node = core.NodeOf(task);
+    const TCoNode *parent = node ? node->Parent : nullptr;
+    const TCoNode *grand = parent ? parent->Parent : nullptr;
+    if (!grand)
+        return {};
+    return find(grand->Rec->TrCode, parent->Rec->TrCode, node->Rec->TrCode);
+}
+
+void TFrmCoEditOPT::GetStandardQuantities()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TCoEditCore &core = Core();
+    TDbTblTool tool(&m_db);
+    tool.SetWorkNo(m_db.WorkId());
     for (int row = kFirstBodyRow; row <= core.BodyRows() + kHeadRows; ++row) {
         TSlObj *task = core.TaskOfRow(row);
         if (!task || !task->Node || task->Node->TrLvl != 4)
@@ -260,10 +309,12 @@ void TFrmCoEditOPT::GetStandardQuantities()
             (!set.StdDailyAmount.isEmpty() &&
              !FloatIsZero(StrToFloatSafe(set.StdDailyAmount) - StrToFloatSafe(set.DailyAmount))) ||
             set.SubItemFlag;
-        if (!needed || set.StdDailyAmount.isEmpty() ||
-            core.Data->GetCell(kColDaily, row, 0)->Protect != 0)
+        if (!needed || core.Data->GetCell(kColDaily, row, 0)->Protect != 0)
             continue;
-        core.ApplyCellEdit(true, set.StdDailyAmount, row, kColDaily);
+        const QString value =
+            !set.StdDailyAmount.isEmpty() ? set.StdDailyAmount : MasterDailyAmount(tool, *task);
+        if (!value.isEmpty())
+            core.ApplyCellEdit(true, value, row, kColDaily);
     }
     BeginUpdate(false);
     const auto done = qScopeGuard([this] { EndUpdate(1); });

@@ -6,6 +6,7 @@
 namespace zq {
 
 class IWorkTree;
+class TDbTblTool;
 class TDbZQ;
 
 class TFrmCoEditOPT : public TFrmCoEditModl
@@ -36,6 +37,9 @@ public:
 
 private:
     void CreateOptCommands();
+    // The standard daily quantity (TNKRYOU) of the unit-price master for a task; empty when
+    // the master has none.
+    QString MasterDailyAmount(TDbTblTool &tool, const TSlObj &task);
     TDbZQ &m_db;
     TLsObj m_header;
 };

@@ -6,7 +6,9 @@
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 #include "controls/VstNodes.h"
+#include "database/DbTblTool.h"
 #include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/ZQResource.h"
 #include "schedule/ui/FrmCoEditOPT.h"
@@ -184,6 +186,41 @@ TEST_P(CoEditTest, CorrectionDaysWithoutASelectedPeriodWarn)
     EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
     EXPECT_EQ(script->shown[0].text,
               QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+}
+
+TEST_P(CoEditTest, ANewScheduleTakesTheStandardDailyQuantityOfTheUnitPriceMaster)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    for (const auto &[no, code] : {std::pair{3, "K2"}, std::pair{4, "S3"}, std::pair{5, "C4"}}) {
+        auto trw = WorkTable<TTblTRW>(work);
+        ASSERT_TRUE(FindRowByKey(*trw, no));
+        trw->Edit();
+        trw->SetString(trwMSYOCODE, QString::fromLatin1(code));
+        trw->Post();
+    }
+    {
+        TTblTNK table(&db);
+        table.CreateTable();
+        TDbTblTool tool(&db);
+        TPooledTable<TTblTNK> tnk(tool, std::nullopt, true);
+        tnk->Append();
+        const auto set = [&](const char *field, const QVariant &value) {
+            tnk->SetVariant(tnk->IndexOfField(QString::fromLatin1(field)), value);
+        };
+        set("ENTRYKUBN", 0);
+        set("SYSTEMKUBN", 0);
+        set("TNKKOSY", QStringLiteral("K2"));
+        set("TNKSYUB", QStringLiteral("S3"));
+        set("TNKCODE", QStringLiteral("C4"));
+        set("TNKRYOU", 20.0);
+        tnk->Post();
+    }
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TSlObj *task = form.Core().TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    const TTlObj &set = TaskKindData(form.Core().Mode, *task);
+    EXPECT_EQ(set.DailyAmount, QStringLiteral("20"));
+    EXPECT_EQ(set.StdDays, QStringLiteral("5"));
 }
 
 TEST_P(CoEditTest, TheTreeTabSwitchesToTheWorkTypesAndBack)
