@@ -382,11 +382,6 @@ private:
 // Whether an older database was brought to this program's version.
 bool CheckDatabaseUpdate(TDbZQ &controller, bool silent);
 
-// Suffixes of the further table sets of a work: the set a design file is read into for reference,
-// and the set another design's data is imported into. Table names hold letters and digits only.
-inline const QString kWorkRefSuffix = QStringLiteral("REF");
-inline const QString kWorkImportSuffix = QStringLiteral("TMP");
-
 inline const QString kDbVersionText = QStringLiteral("2024.01");
 
 // A new work of the user for design KojiCode with its empty tables. Unless kept, it is taken

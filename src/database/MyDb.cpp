@@ -296,6 +296,11 @@ const TSqlDialect &TMyDb::Dialect() const
     return *m_dialect;
 }
 
+QString TMyDb::SessionSchema() const
+{
+    return m_dialect ? m_dialect->SessionSchema() : QString();
+}
+
 // ---- statements
 
 // The table a statement names first (without its schema), for the message of a busy statement.
@@ -627,12 +632,16 @@ qint64 TMyDb::GatherLiteRow(const QString &table, const QString &columns, Values
         // Numbered as the engine numbers them: after the highest identity the table ever had,
         // so that no identity of a deleted row comes back. The transaction holds the write
         // lock, and every other statement stores the gathered rows first, so none takes these.
+        // Each schema numbers its own tables.
         const QString bare = table.section(QLatin1Char('.'), -1);
-        const TSqlResult r = Run(
-            QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), "
-                           "0), coalesce((SELECT max(ZQROWID) FROM %1), 0))")
-                .arg(table),
-            {bare});
+        const QString schema = table.contains(QLatin1Char('.'))
+                                   ? table.section(QLatin1Char('.'), 0, -2)
+                                   : QStringLiteral("main");
+        const TSqlResult r =
+            Run(QStringLiteral("SELECT max(coalesce((SELECT seq FROM %2.sqlite_sequence WHERE name "
+                               "= ?), 0), coalesce((SELECT max(ZQROWID) FROM %1), 0))")
+                    .arg(table, schema),
+                {bare});
         const qint64 highest = r.Rows.empty() ? 0 : r.Rows.front().at(0).toLongLong();
         if (highest >= std::numeric_limits<qint64>::max())
             throw EDatabaseError(

@@ -98,6 +98,8 @@ public:
     // The shared database server rather than the embedded file.
     bool IsServer() const;
     const TSqlDialect &Dialect() const;
+    // The dialect's schema of tables that last as long as the connection; empty unconnected.
+    QString SessionSchema() const;
     QSqlDatabase &Sql() { return m_sql; }
     const TDbAlias &Alias() const { return m_alias; }
 

@@ -586,9 +586,11 @@ int TMyTbl::SelectIndex(int indexNo)
 
 int TMyTbl::IndexInDatabase()
 {
+    // The server lists the owner's tables by their bare names; the embedded engine lists a
+    // table of the session schema by its qualified name, as it is declared.
     QString bare = TableName();
     const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
+    if (dot >= 0 && Db().IsServer())
         bare = bare.mid(dot + 1);
     QStringList names;
     Db().GetTableNames(QString(), false, false, names);
@@ -610,17 +612,27 @@ void TMyTbl::CreateTable(int, int, int)
         defs << CheckedIdentifier(f.Name) + QLatin1Char(' ') + d.ColumnType(f.DataType, f.Size) +
                     (f.Required ? QStringLiteral(" NOT NULL") : QString());
     }
-    QString bare = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString bare = name.mid(dot + 1);
     // The old table goes only together with the new one's arrival: both in one transaction.
     TMyTransaction tx(Db());
     // The embedded engine answers whether it is there itself, which costs less than listing
     // every table to ask. On the server a bare name could find a table of another schema on
     // the search path, so the owner's own list is asked.
-    if (!Db().IsServer())
+    if (!Db().IsServer()) {
         Db().Run(QStringLiteral("DROP TABLE IF EXISTS ") + name);
-    else if (IndexInDatabase() >= 0)
+        // A side set made in the session schema replaces one that an earlier run kept in
+        // the file, which nothing would drop any more.
+        if (dot >= 0)
+            Db().Run(QStringLiteral("DROP TABLE IF EXISTS main.") + bare);
+    } else if (IndexInDatabase() >= 0) {
         Db().Run(QStringLiteral("DROP TABLE ") + name);
+    }
     Db().Run(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, defs.join(QStringLiteral(", "))));
+    // The embedded engine takes the schema on the index's name and finds the table in it;
+    // the server puts an index beside its table.
+    const QString indexName = Db().IsServer() ? bare : name;
+    const QString indexed = Db().IsServer() ? name : bare;
     for (size_t n = 0; n < m_indexes.size(); ++n) {
         const TMyIdxItem &ix = m_indexes[n];
         QStringList cols;
@@ -633,9 +645,9 @@ void TMyTbl::CreateTable(int, int, int)
         }
         const bool unique = ix.Options & (ixPrimary | ixUnique);
         Db().Run(QStringLiteral("CREATE %1INDEX %2_IX%3 ON %4 (%5)")
-                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), bare)
+                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), indexName)
                      .arg(n)
-                     .arg(name, cols.join(QStringLiteral(", "))));
+                     .arg(indexed, cols.join(QStringLiteral(", "))));
     }
     tx.Commit();
     Db().SchemaChanged();

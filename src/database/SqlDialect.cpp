@@ -83,6 +83,11 @@ public:
         // Pages an import changes stay in memory until its commit (up to 64 MB) instead of
         // going to the log again each time a full cache spills them.
         ExecOrThrow(db, QStringLiteral("PRAGMA cache_size=-65536"));
+        // The connection's own tables are rolled back from memory: they go with the
+        // connection, so nothing on disk needs to survive a crash for them, and an import
+        // into them writes pages only once the cache holds no more.
+        ExecOrThrow(db, QStringLiteral("PRAGMA temp.journal_mode=MEMORY"));
+        ExecOrThrow(db, QStringLiteral("PRAGMA temp.cache_size=-65536"));
         // LIKE compares letter case as the server does.
         ExecOrThrow(db, QStringLiteral("PRAGMA case_sensitive_like=ON"));
     }
@@ -121,8 +126,11 @@ public:
     QString TableListSql() const override
     {
         return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                              "LIKE 'sqlite_%' ORDER BY name");
+                              "LIKE 'sqlite_%' UNION ALL SELECT 'temp.' || name FROM "
+                              "sqlite_temp_master WHERE type = 'table' AND name NOT LIKE "
+                              "'sqlite_%' ORDER BY 1");
     }
+    QString SessionSchema() const override { return QStringLiteral("temp"); }
 
     // A lost file connection shows as a closed connection; nothing else is cured by reopening.
     bool IsTransient(const QSqlError &) const override { return false; }
@@ -289,6 +297,8 @@ public:
         return QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
                               "ORDER BY tablename");
     }
+    // On the server the side sets stay with the owner's other tables.
+    QString SessionSchema() const override { return {}; }
 
     bool IsTransient(const QSqlError &e) const override
     {

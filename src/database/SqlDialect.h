@@ -40,8 +40,12 @@ public:
     virtual QString BeginSql() const = 0;
     // Whether a failed statement spoils the surrounding transaction unless fenced by a savepoint.
     virtual bool StatementSavepoints() const = 0;
-    // One column: the names of the tables of the current schema.
+    // One column: the names of the tables of the current schema, and those of the session
+    // schema qualified by it.
     virtual QString TableListSql() const = 0;
+    // The schema whose tables only this connection sees and which goes with it, written to
+    // without a journal on disk: empty where the side sets are kept as every other table.
+    virtual QString SessionSchema() const = 0;
 
     virtual bool IsTransient(const QSqlError &error) const = 0;
     virtual bool IsKeyViolation(const QSqlError &error) const = 0;

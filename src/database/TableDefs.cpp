@@ -80,6 +80,12 @@ void DeclareFieldsAndFlags(TMyFieldAccess &target, const TTableDef &def, bool st
     }
 }
 
+bool IsSessionWorkNo(const QString &workNo)
+{
+    return workNo.endsWith(kWorkRefSuffix) || workNo.endsWith(kWorkImportSuffix) ||
+           workNo.startsWith(kStagedWorkPrefix);
+}
+
 void DeclareWorkForm(TMyTbl &table, const TTableDef &def, const QString &workNo)
 {
     const QString no = workNo.isEmpty() ? QStringLiteral("0000") : workNo;
@@ -90,6 +96,11 @@ void DeclareWorkForm(TMyTbl &table, const TTableDef &def, const QString &workNo)
         name += table.Database() ? table.Database()->TransferSuffix() : QStringLiteral("IO");
     } else {
         name += no;
+        if (const QString schema = table.Database() && IsSessionWorkNo(no)
+                                       ? table.Database()->SessionSchema()
+                                       : QString();
+            !schema.isEmpty())
+            name = schema + QLatin1Char('.') + name;
         if (table.QualifiedName(name) == table.TableName())
             return;
     }

@@ -14,6 +14,18 @@ class TMyTbl;
 // its base name followed by the session's transfer suffix (TMyDb::TransferSuffix).
 inline const QString kImportExportWorkNo = QStringLiteral("IMPORT/EXPORT");
 
+// Suffixes of the further table sets of a work: the set a design file is read into for reference,
+// and the set another design's data is imported into. Table names hold letters and digits only.
+inline const QString kWorkRefSuffix = QStringLiteral("REF");
+inline const QString kWorkImportSuffix = QStringLiteral("TMP");
+// The set a design file is read into before it becomes a work: this prefix and the session's
+// own letters.
+inline const QString kStagedWorkPrefix = QStringLiteral("ZQD");
+
+// The sets above are only read within the run that made them and dropped after it: where the
+// database has a schema of the connection's own (TSqlDialect::SessionSchema), they live there.
+bool IsSessionWorkNo(const QString &workNo);
+
 struct TFieldDef
 {
     const char *Name;

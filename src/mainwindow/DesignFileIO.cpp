@@ -518,7 +518,7 @@ TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &
     // The file is read whole, upgraded and questioned in a set of tables of the session's own
     // before the registration closes the current work: a file refused on the way leaves the
     // user with the work they had.
-    const QString staged = QStringLiteral("ZQD") + m_db.TransferSuffix().mid(2);
+    const QString staged = kStagedWorkPrefix + m_db.TransferSuffix().mid(2);
     const auto dropStaged = qScopeGuard([&] {
         try {
             TDbTblTool tool(&m_db);

@@ -226,9 +226,12 @@ protected:
         SetVersion(kDbVersionText);
         StartWork(db, code);
     }
+    // The connection of the controller under test, where the test has one: the side sets of
+    // a work are that connection's own, so the helpers reach them through it.
+    TMyDb *sideSets = nullptr;
     template <class T> std::unique_ptr<T> WorkTable(const QString &work)
     {
-        auto t = std::make_unique<T>(&Db());
+        auto t = std::make_unique<T>(sideSets && IsSessionWorkNo(work) ? sideSets : &Db());
         t->DeclareWork(work);
         t->Open();
         return t;

@@ -368,20 +368,24 @@ TEST_P(DbZQTest, WorkLifeCycleFromStoredDesignToClose)
     EXPECT_TRUE(next.Modified);
     EXPECT_EQ(next.TblCTD->GetString(TTblCTD::fKojiCode), QStringLiteral("K2"));
 
-    // The further table sets go with the work.
-    TTblTRW ref(&Db());
+    // The further table sets go with the work (on the embedded database they are the
+    // connection's own, so the session that made them is asked).
+    TTblTRW ref(&next);
     ref.DeclareWork(workNo + kWorkRefSuffix);
     ref.CreateWork();
+    ASSERT_GE(ref.IndexInDatabase(), 0);
     MMECache().Add(std::make_unique<TRecMME>());
     next.CloseDesign(tree);
     for (const QString &set :
          QStringList{workNo, workNo + kWorkRefSuffix, workNo + kWorkImportSuffix}) {
-        TTblTRW t(&Db());
-        t.DeclareWork(set);
-        EXPECT_LT(t.IndexInDatabase(), 0) << set.toStdString();
-        TTblATW a(&Db());
-        a.DeclareWork(set);
-        EXPECT_LT(a.IndexInDatabase(), 0) << set.toStdString();
+        for (TMyDb *db : std::initializer_list<TMyDb *>{&next, &Db()}) {
+            TTblTRW t(db);
+            t.DeclareWork(set);
+            EXPECT_LT(t.IndexInDatabase(), 0) << set.toStdString();
+            TTblATW a(db);
+            a.DeclareWork(set);
+            EXPECT_LT(a.IndexInDatabase(), 0) << set.toStdString();
+        }
     }
     TTblCTD ctd(&Db());
     ctd.Open();

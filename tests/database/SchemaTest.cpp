@@ -579,7 +579,145 @@ TEST_P(SchemaTest, TransferTablesLeaveTheStoredTablesAlone)
     EXPECT_EQ(stored.CountRecords(QStringLiteral("KOJICODE = ?"), {QStringLiteral("K1")}), 1);
 }
 
+// ---- the side sets of a work
+
+class SideSetTest : public zqtest::DbTest
+{
+protected:
+    static void AddLink(TMyTbl &t, int no, const QString &data = {})
+    {
+        t.Append();
+        t.SetString(t.IndexOfField(QStringLiteral("RECORDID")), QStringLiteral("A"));
+        t.SetInteger(t.IndexOfField(QStringLiteral("RENKEINO")), no);
+        if (!data.isEmpty())
+            t.SetString(t.IndexOfField(QStringLiteral("DATAHOZON")), data);
+        t.Post();
+    }
+    QString Numbers(TMyTbl &t)
+    {
+        QStringList n;
+        for (const auto &row :
+             Db().Run(QStringLiteral("SELECT RENKEINO FROM %1 ORDER BY 1").arg(t.TableName())).Rows)
+            n << row.at(0).toString();
+        return n.join(QLatin1Char(' '));
+    }
+    qint64 HighestId(TMyTbl &t)
+    {
+        return Db()
+            .Run(QStringLiteral("SELECT max(ZQROWID) FROM %1").arg(t.TableName()))
+            .Rows.at(0)
+            .at(0)
+            .toLongLong();
+    }
+};
+
+// A side set is read only by the run that made it: on the embedded database another
+// connection does not see it (it is in no page of the file); on the server it is kept as the
+// work's own tables are.
+TEST_P(SideSetTest, SideSetsAreTheConnectionsOwnOnTheEmbeddedDatabase)
+{
+    auto other = Connect();
+    const struct
+    {
+        QString workNo;
+        bool side;
+    } cases[] = {
+        {QStringLiteral("0001"), false},
+        {QStringLiteral("0001") + kWorkRefSuffix, true},
+        {QStringLiteral("0001") + kWorkImportSuffix, true},
+        {kStagedWorkPrefix + QStringLiteral("89ABCDEF"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.workNo.toStdString());
+        TTblKRW t(&Db());
+        DeclareWorkKRW(t, c.workNo);
+        t.CreateWork();
+        t.Open();
+        AddLink(t, 1);
+        EXPECT_EQ(t.RecordCount(), 1);
+        t.Close();
+        EXPECT_GE(t.IndexInDatabase(), 0);
+        TTblKRW seen(other.get());
+        DeclareWorkKRW(seen, c.workNo);
+        EXPECT_EQ(seen.IndexInDatabase() >= 0, OnServer() || !c.side);
+        t.DeleteTable();
+        EXPECT_LT(t.IndexInDatabase(), 0);
+    }
+}
+
+// A side set that an earlier run kept in the file goes when the set is made anew.
+TEST_P(SideSetTest, ASideSetMadeAnewReplacesOneKeptInTheFile)
+{
+    TTblKRW t(&Db());
+    DeclareWorkKRW(t, QStringLiteral("0001") + kWorkRefSuffix);
+    const QString kept =
+        OnServer() ? t.TableName()
+                   : QStringLiteral("main.") + t.TableName().section(QLatin1Char('.'), -1);
+    Db().Run(QStringLiteral("CREATE TABLE %1 (LEFTOVER INTEGER)").arg(kept));
+    t.CreateWork();
+    EXPECT_THROW(Db().Run(QStringLiteral("SELECT LEFTOVER FROM %1").arg(kept)), EDatabaseError);
+    t.Open();
+    AddLink(t, 1);
+    EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// Gathered rows come after the highest identity their table ever had, each table's numbers
+// kept in its own schema.
+TEST_P(SideSetTest, GatheredRowsOfAWorkAndItsSideSetNumberFromTheirOwnTables)
+{
+    TTblKRW work(&Db()), side(&Db());
+    DeclareWorkKRW(work, QStringLiteral("0001"));
+    DeclareWorkKRW(side, QStringLiteral("0001") + kWorkRefSuffix);
+    work.CreateWork();
+    side.CreateWork();
+    work.Open();
+    side.Open();
+    for (int n = 1; n <= 5; ++n)
+        AddLink(work, n);
+    for (int n = 1; n <= 9; ++n)
+        AddLink(side, n);
+    Db().Run(QStringLiteral("DELETE FROM %1 WHERE RENKEINO > 3").arg(work.TableName()));
+    work.GatherAppends = side.GatherAppends = true;
+    {
+        TMyTransaction tx(Db());
+        AddLink(work, 10);
+        AddLink(side, 10);
+        tx.Commit();
+    }
+    EXPECT_EQ(HighestId(work), 6); // not 4: the deleted rows' numbers do not come back
+    EXPECT_EQ(HighestId(side), 10);
+    EXPECT_EQ(Numbers(work), QStringLiteral("1 2 3 10"));
+}
+
+// A side set replaced and filled in a transaction that is given up comes back as it was.
+TEST_P(SideSetTest, ASideSetReplacedInATransactionGivenUpComesBackWhole)
+{
+    TTblKRW side(&Db());
+    DeclareWorkKRW(side, QStringLiteral("0001") + kWorkRefSuffix);
+    side.CreateWork();
+    side.Open();
+    const QString text = QStringLiteral("掘削土量の算式").repeated(200);
+    for (int n = 1; n <= 3; ++n)
+        AddLink(side, n, text);
+    side.Close();
+    {
+        TMyTransaction tx(Db());
+        side.CreateWork();
+        side.Open();
+        side.GatherAppends = true;
+        for (int n = 100; n < 400; ++n) // over the pages the old rows had
+            AddLink(side, n, text);
+        side.Close();
+    }
+    side.GatherAppends = false;
+    EXPECT_EQ(Numbers(side), QStringLiteral("1 2 3"));
+    side.Open();
+    side.First();
+    EXPECT_EQ(side.GetString(side.IndexOfField(QStringLiteral("DATAHOZON"))), text);
+}
+
 ZQ_DB_TEST_SUITE(SchemaTest);
 ZQ_DB_TEST_SUITE(ControlTest);
+ZQ_DB_TEST_SUITE(SideSetTest);
 
 } // namespace

@@ -97,10 +97,12 @@ private:
 class DesignFileIOTest : public zqtest::OpenWorkTest
 {
 protected:
-    // Live rows of a work table, every field but the placeholder and DELCOUNT, in key order.
+    // Live rows of a work table, every field but the placeholder and DELCOUNT, in key order;
+    // read, as every table here, through the controller's connection, whose own the side sets
+    // are.
     template <class T> QStringList Rows(const QString &workNo)
     {
-        T t(&Db());
+        T t(&db);
         t.DeclareWork(workNo);
         if (t.IndexInDatabase() < 0)
             return {QStringLiteral("<no table>")};
@@ -121,7 +123,7 @@ protected:
     }
     template <class T> bool Exists(const QString &workNo)
     {
-        T t(&Db());
+        T t(&db);
         t.DeclareWork(workNo);
         return t.IndexInDatabase() >= 0;
     }
@@ -581,7 +583,7 @@ TEST_P(DesignFileIOTest, ANameCp932LacksIsKeptInTheTablesAndReportedOnce)
     EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("𠮷"))) << Shown();
     TDesignFileIO reader(db, host);
     ASSERT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
-    TTblATW atw(&Db());
+    TTblATW atw(&db);
     atw.DeclareWork(reader.ReadWorkNo());
     atw.Open();
     atw.First();
@@ -615,7 +617,7 @@ TEST_P(DesignFileIOTest, OldLhaFileIsReadThroughTheConversions)
     ASSERT_EQ(reader.Read(file, TDesignReadKind::ReferenceWork), TDesignFileResult::Done);
     EXPECT_EQ(reader.ReadVersion().Number, 0x21000u);
     EXPECT_EQ(host.maximum, 7);
-    TTblATW atw(&Db());
+    TTblATW atw(&db);
     atw.DeclareWork(reader.ReadWorkNo());
     atw.Open();
     atw.First();

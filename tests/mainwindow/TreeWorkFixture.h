@@ -35,6 +35,7 @@ protected:
         WorkTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(Start(db, QStringLiteral("T")));
         work = db.WorkId();
+        sideSets = &db;
         AddAttributeRow(work, QStringLiteral("T"));
         recalcs.disp = &View();
         View().SetRecalcRunner(&recalcs);
