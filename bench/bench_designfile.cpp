@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace zq;
 
 namespace {
@@ -161,7 +163,8 @@ void BM_SaveDesign(benchmark::State &state)
     zqbench::NoteResult(CaseName("BM_SaveDesign", state), DesignListing(c.design));
 }
 
-void BM_ZipSameFiles(benchmark::State &state)
+// Zip of the same files into a new file; Synced adds the one sync a save makes of its file.
+void ZipSameFiles(benchmark::State &state, const char *name, bool synced)
 {
     const TDesignCase &c = g_cases.at(int(state.range(0)));
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
@@ -177,9 +180,24 @@ void BM_ZipSameFiles(benchmark::State &state)
                   c.zip, QStringLiteral(".")},
                  c.files))
             state.SkipWithError("zip failed");
+        if (synced) {
+            QFile out(c.zip);
+            if (!out.open(QIODevice::ReadOnly) || ::fdatasync(out.handle()) != 0)
+                state.SkipWithError("sync failed");
+        }
     }
     zqbench::NoteChildrenCpu(state, before);
-    zqbench::NoteResult(CaseName("BM_ZipSameFiles", state), Listing(c.files));
+    zqbench::NoteResult(CaseName(name, state), Listing(c.files));
+}
+
+void BM_ZipSameFiles(benchmark::State &state)
+{
+    ZipSameFiles(state, "BM_ZipSameFiles", false);
+}
+
+void BM_ZipSameFilesSynced(benchmark::State &state)
+{
+    ZipSameFiles(state, "BM_ZipSameFilesSynced", true);
 }
 
 void BM_OpenDesign(benchmark::State &state)
@@ -244,6 +262,7 @@ void BM_ExtractDesign(benchmark::State &state)
     BENCHMARK(name)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)
 DESIGN_BENCH(BM_SaveDesign);
 DESIGN_BENCH(BM_ZipSameFiles);
+DESIGN_BENCH(BM_ZipSameFilesSynced);
 DESIGN_BENCH(BM_OpenDesign);
 DESIGN_BENCH(BM_UnzipSameFiles);
 DESIGN_BENCH(BM_PackSameFiles);
@@ -287,6 +306,10 @@ int main(int argc, char **argv)
                     for (const bool cpu : {false, true})
                         ratios.push_back(
                             {std::string(ours) + size, std::string(peer) + size, true, cpu});
+            // Beside the plain ratio: zip with the sync a save makes of its file.
+            for (const char *size : {"/5", "/50"})
+                ratios.push_back({std::string("BM_SaveDesign") + size,
+                                  std::string("BM_ZipSameFilesSynced") + size});
             // The archive step alone beside the same peer, and what the rest adds to it.
             for (const char *size : {"/5", "/50"})
                 for (const auto &[ours, step, peer] :

@@ -377,7 +377,15 @@ public:
             return QVariant();
         }
     }
-    TSqlCell Cell(int column) const override
+    TSqlCell Cell(int column) const override { return CellOf(column); }
+    void Cells(TSqlCell *cells, int count) const override
+    {
+        for (int i = 0; i < count; ++i)
+            cells[i] = CellOf(i);
+    }
+
+private:
+    TSqlCell CellOf(int column) const
     {
         // The column's value taken once: each sqlite3_column_* call locks the connection on
         // its own, the value's readers do not (the connection serves this thread only).
@@ -406,7 +414,6 @@ public:
         return c;
     }
 
-private:
     sqlite3_stmt *m_st;
 };
 

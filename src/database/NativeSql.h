@@ -41,6 +41,12 @@ public:
         (void)column;
         return {};
     }
+    // The cells of columns 0 to Count - 1 as Cell gives each, read in one call for the row.
+    virtual void Cells(TSqlCell *cells, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            cells[i] = Cell(i);
+    }
 };
 
 class TNativeSql

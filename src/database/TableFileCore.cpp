@@ -546,10 +546,9 @@ TDirectKind DirectKind(const TMyFldItem &f)
     }
 }
 
-// A whole-number column as the cursor reads it.
-qint64 WholeCell(const TSqlRow &row, int k)
+// A whole-number column C of the row as the cursor reads it.
+qint64 WholeCell(const TSqlRow &row, const TSqlCell &c, int k)
 {
-    const TSqlCell c = row.Cell(k);
     if (c.Kind == TSqlCell::Integer)
         return c.Int;
     return c.Kind == TSqlCell::Null ? 0 : TMyTbl::IntegerOf(row.Value(k));
@@ -572,17 +571,20 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
         kinds.push_back(DirectKind(table.Fields()[size_t(i)]));
     const QString dataName = QStringLiteral("DATA");
     const int delColumn = int(fields.size());
+    std::vector<TSqlCell> cells(columns.size());
     return table.ForEachRow(columns, [&](const TSqlRow &row) {
-        if (delCount >= 0 && qint32(WholeCell(row, delColumn)) != 0)
+        row.Cells(cells.data(), int(cells.size()));
+        if (delCount >= 0 && qint32(WholeCell(row, cells[size_t(delColumn)], delColumn)) != 0)
             return; // as IsDeletedRow reads it
         writer.BeginTextRow(dataName, names);
         for (size_t k = 0; k < kinds.size(); ++k) {
             const int col = int(k);
+            const TSqlCell &c = cells[k];
             char text[32];
             switch (kinds[k]) {
             case TDirectKind::Whole:
             case TDirectKind::Boolean: {
-                qint32 v = qint32(WholeCell(row, col));
+                qint32 v = qint32(WholeCell(row, c, col));
                 if (kinds[k] == TDirectKind::Boolean)
                     v = v != 0 ? 1 : 0;
                 // The digits IntToPlainStr gives.
@@ -591,7 +593,6 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
                 break;
             }
             case TDirectKind::Real: {
-                const TSqlCell c = row.Cell(col);
                 const double v = c.Kind == TSqlCell::Float  ? c.Real
                                  : c.Kind == TSqlCell::Null ? 0
                                                             : TMyTbl::FloatOf(row.Value(col));
@@ -603,7 +604,6 @@ bool WriteRowsDirectly(TMyTbl &table, const std::vector<int> &fields, int delCou
                 break;
             }
             case TDirectKind::Text: {
-                const TSqlCell c = row.Cell(col);
                 if (c.Kind == TSqlCell::Text)
                     writer.Utf8Field(qsizetype(k), c.Utf8, c.Size);
                 else

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace zq {
 
@@ -720,8 +721,35 @@ void TXMLByteBuffer::Append(const char *bytes, qsizetype n)
     Advance(o + n);
 }
 
+namespace {
+
+// The room kept between buffers, up to a bound so that one huge file does not hold its room
+// for the rest of the run.
+struct TSpareRoom
+{
+    static constexpr qsizetype kMaxKept = qsizetype(4) << 20;
+    std::unique_ptr<char[]> data;
+    qsizetype capacity = 0;
+};
+thread_local TSpareRoom t_spare;
+
+} // namespace
+
+TXMLByteBuffer::~TXMLByteBuffer()
+{
+    if (m_data && m_capacity > t_spare.capacity && m_capacity <= TSpareRoom::kMaxKept) {
+        t_spare.data = std::move(m_data);
+        t_spare.capacity = m_capacity;
+    }
+}
+
 char *TXMLByteBuffer::Grow(qsizetype n)
 {
+    if (!m_data && t_spare.capacity >= n) {
+        m_data = std::move(t_spare.data);
+        m_capacity = std::exchange(t_spare.capacity, 0);
+        return m_data.get() + m_used;
+    }
     const qsizetype capacity = std::max({m_capacity * 2, m_used + n, qsizetype(4096)});
     auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
     if (m_used > 0)
@@ -829,24 +857,48 @@ constexpr bool NeedsEscaping(quint64 w)
             ZeroBytes(w ^ (kEachByte * '>'))) != 0;
 }
 
+// Copies the few bytes of a number in two moves that may overlap, where a call of memcpy
+// would cost more than the copy.
+inline void CopyShort(char *o, const char *from, qsizetype n)
+{
+    if (n >= 8 && n <= 16) {
+        std::memcpy(o, from, 8);
+        std::memcpy(o + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(o, from, 4);
+        std::memcpy(o + n - 4, from + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+        o[0] = from[0];
+        o[n / 2] = from[n / 2];
+        o[n - 1] = from[n - 1];
+    } else if (n > 16) {
+        std::memcpy(o, from, size_t(n));
+    }
+}
+
 constexpr bool IsPlainAscii(uchar b)
 {
     return b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>';
 }
 
+// Where the codes of characters of two UTF-8 bytes stand in DoubleByteCodes: apart from those
+// of three bytes, so that a three-byte form too long for its character finds no code.
+constexpr char32_t kTwoByteCodes = 0x10000;
+
 // The two bytes, in file order, of each character from U+0800 that the pass below writes as
-// its double-byte CP932 code; 0 for the others (no such code, a byte-order mark, a surrogate).
+// its double-byte CP932 code, and at kTwoByteCodes + C those of each character C below it;
+// 0 for the others (no such code, a byte-order mark, a surrogate).
 const quint16 *DoubleByteCodes()
 {
     static const std::unique_ptr<quint16[]> table = [] {
-        auto t = std::make_unique<quint16[]>(0x10000);
+        auto t = std::make_unique<quint16[]>(kTwoByteCodes + 0x800);
         const quint16 *codes = Cp932CodeTable();
-        for (char32_t c = 0x800; c < 0x10000; ++c) {
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
             const quint16 code = codes[c];
             if (code > 0xFF && code != kCp932NoCode && !QChar::isSurrogate(c) && c != 0xFEFF &&
                 IsXmlChar(c)) {
                 const uchar bytes[2] = {uchar(code >> 8), uchar(code & 0xFF)};
-                std::memcpy(&t[c], bytes, 2);
+                std::memcpy(&t[c < 0x800 ? kTwoByteCodes + c : c], bytes, 2);
             }
         }
         return t;
@@ -878,6 +930,17 @@ char *EscapeUtf8Cp932(const uchar *p, const uchar *end, const quint16 *codes,
             std::memcpy(o, &bytes, 2);
             o += 2;
             p += 3;
+        }
+        // Signs of two bytes among them ("×", "±"), and the run goes on.
+        if (end - p >= 2 && (p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            const quint16 bytes =
+                doubleBytes[kTwoByteCodes + (char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F))];
+            if (bytes != 0) {
+                std::memcpy(o, &bytes, 2);
+                o += 2;
+                p += 2;
+                continue;
+            }
         }
         if (p == end)
             break;
@@ -1073,7 +1136,7 @@ void TXMLSubtreeWriter::PlainField(qsizetype index, const char *ascii, qsizetype
         return;
     }
     char *o = m->startBytes[size_t(index)].CopyTo(out.Room(m->FieldRoom(index, size)));
-    std::memcpy(o, ascii, size_t(size));
+    CopyShort(o, ascii, size);
     out.Advance(m->endBytes[size_t(index)].CopyTo(o + size));
 }
 

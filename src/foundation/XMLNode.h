@@ -121,10 +121,17 @@ QString SerializeXmlText(const TXMLNode *document, const QString &encoding);
 QByteArray SerializeXml(const TXMLNode *document, const QString &encoding);
 
 // The bytes of a file written a piece at a time: room is made ahead of a piece, the piece is
-// written in place, and Advance takes what was written.
+// written in place, and Advance takes what was written. The room of a buffer that is done
+// serves the next one on the thread, so that the files of one save do not each grow theirs
+// anew from fresh pages.
 class TXMLByteBuffer
 {
 public:
+    TXMLByteBuffer() = default;
+    ~TXMLByteBuffer();
+    TXMLByteBuffer(TXMLByteBuffer &&) noexcept = default;
+    TXMLByteBuffer &operator=(TXMLByteBuffer &&) noexcept = default;
+
     qsizetype Size() const { return m_used; }
     bool IsEmpty() const { return m_used == 0; }
     const char *Data() const { return m_data.get(); }

@@ -192,6 +192,51 @@ TEST(XMLRowStream, CharactersBreakingARunGiveTheGeneralBytesAtEveryPlace)
     EXPECT_TRUE(general.contains("&amp;") && general.contains("&#65279;")) << general.size();
 }
 
+// Signs and letters of two UTF-8 bytes with double-byte codes go through the run as Japanese
+// does; longer forms of the same characters than UTF-8 allows are not taken for them. A writer
+// that takes the room of a larger one before it writes only its own bytes.
+TEST(XMLRowStream, TwoByteCharactersAndTheirOverlongFormsGiveTheGeneralBytes)
+{
+    const QByteArray texts[] = {"×±°§¨´¶÷",
+                                "寸法×延長±誤差",
+                                "αβγΩДЖЯё",
+                                "a\xE0\x83\x97"
+                                "b",
+                                "\xE0\x82\xB1±",
+                                "×\xC1\x97×",
+                                "\xE0\x9F\xBF",
+                                "×\xC3"};
+    const QString data = QStringLiteral("DATA");
+    const QStringList names{QStringLiteral("T")};
+    for (const int before : {0, 3 << 20}) {
+        if (before > 0) {
+            // A file of over a megabyte, then dropped.
+            QByteArray big;
+            QBuffer bigOut(&big);
+            bigOut.open(QIODevice::WriteOnly);
+            TXMLRowWriter w(&bigOut);
+            for (int i = 0; i < before / 64; ++i)
+                w.WriteTextElements(data, names, {QString(64, QLatin1Char('x'))});
+            w.Finish();
+        }
+        QByteArray general, direct;
+        QBuffer generalOut(&general), directOut(&direct);
+        generalOut.open(QIODevice::WriteOnly);
+        directOut.open(QIODevice::WriteOnly);
+        TXMLRowWriter a(&generalOut), b(&directOut);
+        for (const QByteArray &text : texts) {
+            a.WriteTextElements(data, names, {QString::fromUtf8(text)});
+            b.BeginTextRow(data, names);
+            b.Utf8Field(0, text.constData(), text.size());
+            b.EndTextRow(data);
+        }
+        a.Finish();
+        b.Finish();
+        EXPECT_EQ(direct, general) << before;
+        EXPECT_TRUE(general.contains(Cp932Encode(QStringLiteral("寸法×延長±誤差")))) << before;
+    }
+}
+
 TEST(XMLRowStream, ReadsTwoByteCharactersSplitAcrossChunks)
 {
     // A row of two-byte characters placed so that a lead byte ends each 64 KiB piece once.
