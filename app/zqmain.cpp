@@ -9,6 +9,7 @@
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
+#include "costcalc/unitprice/ui/FrmSekPaIkkatsu.h"
 #include "database/DbZQ.h"
 #include "database/PgPassword.h"
 #include "formula/rules/FormulaServices.h"
@@ -352,8 +353,15 @@ int main(int argc, char **argv)
     form.HandoverExportC34 = [&db, &form](QWidget *owner) {
         RunSekRenC34Export(db, owner, form.FileChooser);
     };
-    form.CostView = [&db](TVstDisp &tree, const QString &name, QWidget *owner) {
-        return costsheet::ShowCostView(db, tree, name, owner);
+    form.CostView = [&db, &editors](TVstDisp &tree, const QString &name, QWidget *owner) {
+        return costsheet::ShowCostView(db, tree, name, owner, &editors);
+    };
+    form.CostDistrictUpdate = [&db](TVstDisp &tree, QWidget *owner) {
+        return unitprice::RunCostDistrictUpdate(db, tree, owner);
+    };
+    form.KEntryBatchUpdate = [&db](TVstDisp &tree, QWidget *owner) {
+        return std::unique_ptr<IKEntryBatchUpdate>(
+            std::make_unique<unitprice::TKEntryBatchUpdate>(db, tree, owner));
     };
     form.Schedule = [&db](TVstDisp &tree, QWidget *owner) { return ShowSchedule(db, tree, owner); };
     form.SurplusSoil = [&db, &form](QWidget *owner) {

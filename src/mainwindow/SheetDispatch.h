@@ -81,6 +81,7 @@ struct TSheetEditorContext
     TSimlAnsList *Data = nullptr;  // the simulation's answers, handed through unchanged
     QObject *Owner = nullptr;      // the run's window
     TZQXlsCtrl *XlsCtrl = nullptr; // a batch print's output job
+    qint32 StartItem = -1;         // a price sheet's row to show first (its TANSLISTNO)
 };
 
 // A sheet editor as the main window drives it: shown modally, then asked for its flags; or,

@@ -19,7 +19,8 @@ struct Recalcs : IRecalcRunner
     TVstDisp *disp = nullptr;
     bool RunRecalc(TVstNode *node, int mode, bool) override
     {
-        runs << QStringLiteral("%1:%2").arg(disp->Record(node)->TrNo).arg(mode);
+        // -1: the whole design.
+        runs << QStringLiteral("%1:%2").arg(node ? disp->Record(node)->TrNo : -1).arg(mode);
         return true;
     }
 };

@@ -662,8 +662,10 @@ void TFrmSekPaSkhOpt::PMCopyClick()
         QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
 }
 
-bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner)
+bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner, bool *stored)
 {
+    if (stored)
+        *stored = false;
     {
         TDbTblTool tool(&db);
         tool.SetWorkNo(db.WorkId());
@@ -676,7 +678,11 @@ bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner)
                             "※主たる工種はツールの諸経費設定からいつでも変更が可能です。"));
     TFrmSekPaSkhOpt dialog(db, owner);
     dialog.Setup();
-    return dialog.ShowModalOver(owner) == QDialog::Accepted;
+    if (dialog.ShowModalOver(owner) != QDialog::Accepted)
+        return false;
+    if (stored)
+        *stored = true;
+    return true;
 }
 
 } // namespace zq

@@ -88,7 +88,8 @@ private:
 };
 
 // Before a cost view opens on a design that has no overhead settings yet: the user is told and
-// sets them; false when the dialog was not confirmed, which ends the command.
-bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner);
+// sets them; false when the dialog was not confirmed, which ends the command. Stored says
+// whether settings were stored by it.
+bool EnsureOverheadSettings(TDbZQ &db, QWidget *owner, bool *stored = nullptr);
 
 } // namespace zq

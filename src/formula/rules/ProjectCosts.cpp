@@ -15,6 +15,8 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
+#include <QScopeGuard>
+
 namespace zq {
 
 namespace {
@@ -322,7 +324,7 @@ void GetKeiyakuYmdList(TDbTblTool &tool, TMyTbl *table, QStringList &list, bool 
     }
 }
 
-bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
+bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table, qint32 sheetNo)
 {
     TFSekoChikuItem place;
     GetSekoChiku(&table, place);
@@ -339,6 +341,14 @@ bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table)
     const int tekiyou = rows.IndexOfField(QStringLiteral("TEKIYOUYMD"));
     const int chikuKen = rows.IndexOfField(QStringLiteral("CHIKUKENCODE"));
     const int chiku = rows.IndexOfField(QStringLiteral("CHIKUCODE"));
+    if (sheetNo != -1) {
+        rows.SelectIndex(1);
+        rows.SetRange({sheetNo}, {sheetNo});
+    }
+    const auto unrange = qScopeGuard([&] {
+        if (sheetNo != -1)
+            rows.CancelRange();
+    });
     for (rows.First(); !rows.Eof(); rows.Next()) {
         if (SheetKindBase(SheetKindFromCode(rows.GetString(kubn))) != skPriceBreakdown ||
             rows.GetInteger(delCount) != 0 || IsTLWRootRow(rows) || rows.GetSmallint(sentaku) != 1)

@@ -93,9 +93,9 @@ bool HasSyokeihiHosei(TMyTbl *table);
 // The price dates of the project's contract prices (only when it is revised), then its own
 // master date when asked; sorted, without duplicates.
 void GetKeiyakuYmdList(TDbTblTool &tool, TMyTbl *table, QStringList &list, bool includeOwnDate);
-// True when a selected unit-price row of a price-build-up sheet has a price date outside the
-// project's list or a place other than the project's.
-bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table);
+// True when a selected unit-price row of a price-build-up sheet (of sheet SheetNo only, when it
+// is not -1) has a price date outside the project's list or a place other than the project's.
+bool HasTankaChikuMismatch(TDbTblTool &tool, TMyTbl &table, qint32 sheetNo = -1);
 
 // The start date of the latest productivity standard valid at Ymd (cached by query).
 void GetBugakStartYmd(TDbTblTool &tool, qint16 systemKubn, const QString &jichitaiCode,

@@ -28,6 +28,8 @@ class QToolBar;
 class QWidget;
 
 namespace zq {
+class IKEntryBatchUpdate;
+class TFrmKEntry;
 
 class TZQCompanionExeCall;
 class TVstNode;
@@ -142,6 +144,13 @@ public:
     // Tool > 工程表作成: the construction schedule of the open design, shown modally; true when
     // it stored the schedule (nothing installed: the command says it is not available).
     std::function<bool(TVstDisp &tree, QWidget *owner)> Schedule;
+    // Before 代価表積み上げ: the batch update of the 代価表 priced for another date or district
+    // than the design's, with the recalculation after it; true when it ran.
+    std::function<bool(TVstDisp &tree, QWidget *owner)> CostDistrictUpdate;
+    // The batch update the design conditions run after their date or district changed (none
+    // installed: they run none).
+    std::function<std::unique_ptr<IKEntryBatchUpdate>(TVstDisp &tree, QWidget *owner)>
+        KEntryBatchUpdate;
     // Tool > 材料集計表作成: the material summary of the open design, shown modally.
     std::function<void(QWidget *owner)> MaterialSummary;
     // ユーザーマスタ > 標準施工量設定: the standard construction volumes, shown modally.
@@ -276,6 +285,11 @@ private:
     // The cost view Name of a cost-linked design with the cost calculation mode Mode set while
     // it is open.
     void OpenCostView(int mode, const QString &name, const char *command);
+    // 代価表積み上げ's district steps: the 代価表 brought to the design's district, or the
+    // district asked for in the design's conditions; false when the user cancelled.
+    bool PrepareCostDistrict();
+    // The batch update of the design conditions form, kept while the form lives.
+    std::unique_ptr<IKEntryBatchUpdate> AttachBatchUpdate(TFrmKEntry &form);
     void SelectFirstNode();
     void TreeChanged(TVstNode *node);
     int CurrentListRow() const;

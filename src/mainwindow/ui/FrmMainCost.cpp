@@ -16,6 +16,8 @@ void TFrmMain::OpenCostView(int mode, const QString &name, const char *command)
         NotReady(QString::fromLatin1(command));
         return;
     }
+    if (mode == 1 && !m_options.OptQZQMode && !PrepareCostDistrict())
+        return;
     Disp().ResetEditState(true);
     List().ResetEditState(true);
     SetCostCalcMode(quint8(mode));

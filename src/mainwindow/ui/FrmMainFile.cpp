@@ -260,6 +260,7 @@ void TFrmMain::MIKojiSaveAsClick()
 {
     TFrmKEntry form(m_db, this);
     form.SetInstallOptions(m_options);
+    const std::unique_ptr<IKEntryBatchUpdate> update = AttachBatchUpdate(form);
     form.Setup(Disp(), TKEntryAction::SaveAs, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (!form.Result())
@@ -274,6 +275,7 @@ void TFrmMain::MIKojiDBSaveClick()
     // The work itself is stored in the design database under its code; no design file is written.
     TFrmKEntry form(m_db, this);
     form.SetInstallOptions(m_options);
+    const std::unique_ptr<IKEntryBatchUpdate> update = AttachBatchUpdate(form);
     form.Setup(Disp(), TKEntryAction::SaveAs, true, false, EntrySystemClasses(m_db));
     form.exec();
     if (form.Result())
@@ -284,6 +286,7 @@ void TFrmMain::MIKojiPropertyClick()
 {
     TFrmKEntry form(m_db, this);
     form.SetInstallOptions(m_options);
+    const std::unique_ptr<IKEntryBatchUpdate> update = AttachBatchUpdate(form);
     form.Setup(Disp(), TKEntryAction::Properties, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (!form.Result())
@@ -291,6 +294,42 @@ void TFrmMain::MIKojiPropertyClick()
     ShowDesignNameOnRoot();
     ShowNodeSheets(m_shown);
     m_db.Modified = true;
+}
+
+std::unique_ptr<IKEntryBatchUpdate> TFrmMain::AttachBatchUpdate(TFrmKEntry &form)
+{
+    std::unique_ptr<IKEntryBatchUpdate> update =
+        KEntryBatchUpdate ? KEntryBatchUpdate(Disp(), this) : nullptr;
+    form.SetBatchUpdate(update.get());
+    return update;
+}
+
+bool TFrmMain::PrepareCostDistrict()
+{
+    const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+    if (!work)
+        return false;
+    const TFSekoChikuItem &district = work->SekoChiku;
+    const bool needDistrict = district.KenCode.isEmpty() || district.ChikuKenCode.isEmpty() ||
+                              district.ChikuCode.isEmpty();
+    if (!needDistrict) {
+        if (CostDistrictUpdate && CostDistrictUpdate(Disp(), this))
+            m_db.Modified = true;
+        return true;
+    }
+    ShowInfo(QStringLiteral("公共工事費算出を開く前に、検索条件(鏡)を開きます。\r\n"
+                            "施工地区を設定してください。"));
+    TFrmKEntry form(m_db, this);
+    form.SetInstallOptions(m_options);
+    const std::unique_ptr<IKEntryBatchUpdate> update = AttachBatchUpdate(form);
+    form.Setup(Disp(), TKEntryAction::Properties, false, true, EntrySystemClasses(m_db));
+    form.exec();
+    if (!form.Result())
+        return false;
+    ShowDesignNameOnRoot();
+    ShowNodeSheets(m_shown);
+    m_db.Modified = true;
+    return true;
 }
 
 void TFrmMain::ShowDesignNameOnRoot()

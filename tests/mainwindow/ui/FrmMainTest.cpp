@@ -532,15 +532,39 @@ TEST_P(FrmMainTest, CostMenuOpensTheCostViewsInTheirModes)
         return name == u"概算工事費算出表";
     };
     // The cost menu belongs to designs linked to the estimating system.
-    Db().Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = ?, JICHITAICODE = ?")
-                 .arg(WorkTable<TTblATW>(Db(), m_db->WorkId())),
+    const QString attributes = WorkTable<TTblATW>(Db(), m_db->WorkId());
+    Db().Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = ?, JICHITAICODE = ?").arg(attributes),
              {201, QStringLiteral("13000")});
+    // 代価表積み上げ without a construction district asks for it in the design's conditions;
+    // cancelling them opens nothing.
+    bool asked = false;
+    WhenModal<TFrmKEntry>([&](TFrmKEntry &entry) {
+        asked = true;
+        entry.reject();
+    });
     form->RefreshMenuState(false);
+    CommandGuard().Clear();
+    script->shown.clear();
+    form->Action(QStringLiteral("MIOptDruvoSS"))->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Shown(), "公共工事費算出を開く前に、検索条件(鏡)を開きます。\r\n"
+                       "施工地区を設定してください。");
+    EXPECT_TRUE(opened.isEmpty());
+    // With a district, a design whose 代価表 are priced for it opens the views at once.
+    int districtUpdates = 0;
+    form->CostDistrictUpdate = [&](TVstDisp &, QWidget *) {
+        ++districtUpdates;
+        return false;
+    };
+    Db().Run(QStringLiteral("UPDATE %1 SET KENCODE = ?, CHIKUKENCODE = ?, CHIKUCODE = ?")
+                 .arg(attributes),
+             {QStringLiteral("13"), QStringLiteral("1300"), QStringLiteral("1301")});
     for (const char *item : {"MIOptDruvoSS", "MIOptDruvoGS", "MIOptDruvoQZ"}) {
         CommandGuard().Clear();
         form->Action(QString::fromLatin1(item))->trigger();
         EXPECT_EQ(CostCalcMode(), 0) << item; // reset once the view closed
     }
+    EXPECT_EQ(districtUpdates, 1);
     // ホルテナ belongs to the track-work edition only; the changed view marks the design.
     EXPECT_EQ(opened, (QStringList{QStringLiteral("公共工事費算出:1"),
                                    QStringLiteral("概算工事費算出表:2")}));

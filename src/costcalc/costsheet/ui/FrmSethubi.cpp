@@ -4,6 +4,7 @@
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
+#include "costcalc/ui/FrmSekPaSkhOpt.h"
 #include "database/DbZQ.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
@@ -193,6 +194,7 @@ TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
     Pane->Retitle = [this] { SetTitle(); };
     CreateCommands();
     ConnectModelCommands();
+    ConnectDialogCommands();
     connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
         if (!m_syncing)
             SetMenus();
@@ -854,12 +856,14 @@ namespace {
 class TSethubiEditor : public TSumAStoringEditor<TFrmSethubi>
 {
 public:
-    TSethubiEditor(TDbZQ &db, const TSheetEditorContext &context)
+    TSethubiEditor(TDbZQ &db, const TSheetEditorContext &context,
+                   const TSheetEditorFactory *editors)
         : TSumAStoringEditor(db, context)
     {
         if (context.Hidden || !context.Tree || !context.Sheet)
             return;
         m_form = std::make_unique<TFrmSethubi>(db);
+        m_form->Editors = editors;
         TCostModeContext mode;
         mode.SummarySheet = SheetKindEditor(context.Sheet->LsTyp) == kSummarySheetType;
         mode.BatchRecalc = db.ReCalcRunning;
@@ -880,23 +884,30 @@ public:
 
 void RegisterSethubiEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    editors.Register(kSummarySheetType, [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TSethubiEditor>(db, context));
+    editors.Register(kSummarySheetType, [&db, &editors](const TSheetEditorContext &context) {
+        return std::unique_ptr<ISheetEditor>(
+            std::make_unique<TSethubiEditor>(db, context, &editors));
     });
 }
 
-bool ShowCostView(TDbZQ &db, TVstDisp &tree, const QString &name, QWidget *owner)
+bool ShowCostView(TDbZQ &db, TVstDisp &tree, const QString &name, QWidget *owner,
+                  const TSheetEditorFactory *editors)
 {
+    // The public-works views need the overhead settings first; the track-work view has its own.
+    bool settingsStored = false;
+    if (name != u"ホルテナ"_s && !EnsureOverheadSettings(db, owner, &settingsStored))
+        return false;
     TLsObj header;
     header.LsTyp = kCostViewKind;
     header.LsNam = name;
     TFrmSethubi form(db, owner);
+    form.Editors = editors;
     TCostModeContext mode;
     mode.QZQMode = TrackWorkEdition();
     mode.DruvoMode = CostCalcMode();
     form.SetupSheet(tree, tree.Tree().GetFocused(), &header, mode);
     form.ShowModalOver(owner);
-    return form.DataChanged();
+    return form.DataChanged() || settingsStored;
 }
 
 } // namespace zq::costsheet

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QPainter;
@@ -23,7 +24,11 @@ class TTreePane;
 class TVstDisp;
 class TLsvDisp;
 class TSheetEditorFactory;
+struct TEditorResult;
 } // namespace zq
+namespace zq::calcsheets {
+struct TMaterialData;
+}
 
 namespace zq::costsheet {
 
@@ -65,12 +70,15 @@ public:
     void SetMenus() override;
     void MIPasteClick() override;
     void MICopyClick() override;
+    void MIMarumeClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     // Names indented by level and units as converted, over the cells the grid drew.
     void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
                             const QRect &rect);
 
     std::unique_ptr<TSethubiSheet> Model;
+    // Opens the 代価表 and the 一般計算書 of the commands.
+    const TSheetEditorFactory *Editors = nullptr;
     TCostMode CostMode = cmSummary;
     TCostModeLook Look;
     TSBColumns Columns;
@@ -141,6 +149,19 @@ private:
     void CreateCommands();
     // The commands the model carries out (FrmSethubiCommands.cpp).
     void ConnectModelCommands();
+    // The commands that run a dialog or another editor first (FrmSethubiDialogs.cpp).
+    void ConnectDialogCommands();
+    void AddItems(bool typed);
+    void AddMaterial(bool inherit);
+    bool EditMaterial(calcsheets::TMaterialData &material, int mode);
+    void EditItem();
+    void OpenPriceSheet();
+    void FillCalcSheetMenu(QMenu *menu);
+    void OpenCalcSheet(int tag);
+    void EditRounding();
+    // The sheet's editor on the main node, shown modally; its flags, or nothing when none opened.
+    std::optional<TEditorResult> OpenSheetEditor(TVstNode *mainNode, TLsObj &sheet,
+                                                 qint32 startItem);
     void BuildLayout();
     void ApplyModeItems();
     void ApplyCommandStates(const TSBCommandStates &states);
@@ -156,6 +177,7 @@ private:
     std::vector<std::pair<QAction *, QAction *>> m_twins; // menu item, pop-up twin
     bool m_pickUpFiltered = false;
     bool m_trackWork = false; // the track-work quotation edition
+    bool m_openingCalcSheet = false;
     int m_syncing = 0;
 };
 
@@ -163,7 +185,10 @@ private:
 // the quantity summary does.
 void RegisterSethubiEditors(TSheetEditorFactory &editors, TDbZQ &db);
 // Opens a cost view of the design (Name: "公共工事費算出", "概算工事費算出表" or "ホルテナ") on
-// the main window's tree in the cost mode the caller set; true when it changed the design.
-bool ShowCostView(TDbZQ &db, TVstDisp &tree, const QString &name, QWidget *owner);
+// the main window's tree in the cost mode the caller set, the public-works views after the
+// overhead settings when the design has none (nothing opens when they are cancelled); true when
+// it changed the design.
+bool ShowCostView(TDbZQ &db, TVstDisp &tree, const QString &name, QWidget *owner,
+                  const TSheetEditorFactory *editors = nullptr);
 
 } // namespace zq::costsheet

@@ -1460,6 +1460,8 @@ void RegisterCalPEditors(TSheetEditorFactory &editors, TDbZQ &db)
                     return std::make_unique<TCalPHiddenEditor>(db, context);
                 auto form = std::make_unique<TFrmCalP>(&db);
                 form->SetTree(context.Tree, context.TreeNode);
+                if (context.StartItem > 0)
+                    form->SetStartItem(context.StartItem);
                 return std::make_unique<TDesignFormEditor<TFrmCalP>>(std::move(form), context);
             });
 }

@@ -8,6 +8,7 @@
 
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
+#include "costcalc/unitprice/ui/FrmSekPaIkkatsu.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
@@ -18,6 +19,7 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -75,6 +77,19 @@ bool Pictures(TDbZQ &db, TVstDisp &tree, int druvoMode, const QString &name, con
     return saved;
 }
 
+// The batch update's dialog on the sample design, with both choices ticked.
+bool BatchUpdatePicture(TDbZQ &db, TVstDisp &tree, const QString &dir, const QString &suffix)
+{
+    unitprice::TFrmSekPaIkkatsu dialog(db, nullptr);
+    dialog.Setup(&tree, nullptr, 0);
+    dialog.ChkKojiYMD->setChecked(true);
+    dialog.ChkSekoChiku->setChecked(dialog.ChkSekoChiku->isEnabled());
+    dialog.show();
+    (void)QTest::qWaitForWindowExposed(&dialog);
+    QTest::qWait(100);
+    return zqtest::SaveGrab(dialog, dir, u"ikkatsu"_s + suffix + u".png"_s);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,6 +112,7 @@ int main(int argc, char **argv)
         return 1;
     const bool saved = Pictures(db, tree, 0, u"設計数量総括表"_s, dir, suffix) &&
                        Pictures(db, tree, 1, u"公共工事費算出"_s, dir, suffix) &&
-                       Pictures(db, tree, 2, u"概算工事費算出表"_s, dir, suffix);
+                       Pictures(db, tree, 2, u"概算工事費算出表"_s, dir, suffix) &&
+                       BatchUpdatePicture(db, tree, dir, suffix);
     return saved ? 0 : 1;
 }

@@ -11,8 +11,12 @@
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
+#include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
+#include "costcalc/ui/FrmSekPaSkhOpt.h"
+#include "costcalc/unitprice/ui/FrmSekPaIkkatsu.h"
 #include "database/DesignTables.h"
+#include "database/SampleMasters.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
@@ -28,8 +32,14 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -345,11 +355,23 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
         CommandGuard().Clear();
         form.TBPrint->trigger();
         EXPECT_TRUE(printing) << int(c.mode);
-        // A command not built yet says so by its name.
+        // 諸経費設定 opens the overhead settings; cancelling it changes nothing.
+        bool settings = false;
+        const bool changedBefore = form.DataChanged();
+        WhenModalShown<TFrmSekPaSkhOpt>([&](TFrmSekPaSkhOpt &dialog) {
+            settings = true;
+            dialog.reject();
+        });
         CommandGuard().Clear();
         form.Command(sbSekPaSkh)->trigger();
+        EXPECT_TRUE(settings);
+        EXPECT_EQ(form.DataChanged(), changedBefore);
+        // A command not built yet says so by its name.
+        CommandGuard().Clear();
+        form.Command(sbSekSupJLst)->trigger();
         ASSERT_FALSE(script->shown.empty());
-        EXPECT_EQ(script->shown.back().text, u"「諸経費設定」は、まだ用意されていません。"_s);
+        EXPECT_EQ(script->shown.back().text,
+                  u"「積算条件一覧表作成」は、まだ用意されていません。"_s);
     }
 }
 
@@ -485,6 +507,264 @@ TEST_P(FrmSethubiTest, PickUpDisplayHidesTheItemsNotPickedUpInBothTrees)
     });
 }
 
+// An editor of the factory that records what it was opened on.
+struct OpenedSheet
+{
+    int Type = 0;
+    qint32 SheetNo = -1;
+    int SheetKind = 0;
+    qint32 TreeNo = -1;
+    qint32 StartItem = -2;
+};
+class RecordingEditor : public ISheetEditor
+{
+public:
+    RecordingEditor(const TSheetEditorContext &context, OpenedSheet &opened)
+        : m_context(context)
+        , m_opened(opened)
+    {
+    }
+    int ShowModal() override
+    {
+        m_opened = {m_context.EditorType, m_context.Sheet ? m_context.Sheet->LsNo : -1,
+                    m_context.Sheet ? m_context.Sheet->LsTyp : 0,
+                    m_context.TreeNode ? GetTrObj(m_context.TreeNode)->TrNo : -1,
+                    m_context.StartItem};
+        return 0;
+    }
+    TEditorResult Result() const override { return {}; }
+    void SaveData() override {}
+
+private:
+    TSheetEditorContext m_context;
+    OpenedSheet &m_opened;
+};
+
+TEST_P(FrmSethubiTest, PriceAndCalculationSheetsOpenThroughTheEditors)
+{
+    OpenedSheet opened;
+    for (int type : {897, SheetKindEditor(0x431000)})
+        editors->Register(type, [&opened](const TSheetEditorContext &context) {
+            return std::unique_ptr<ISheetEditor>(
+                std::make_unique<RecordingEditor>(context, opened));
+        });
+    OpenSummary([&](TFrmSethubi &form) {
+        TVstView &view = form.Pane->View();
+        view.setFocus();
+        const auto select = [&](const char *name) {
+            view.SelectNodes({form.NodeOfRow(RowNamed(form, QString::fromUtf8(name)))}, true,
+                             false);
+            form.SetMenus();
+        };
+        // 基礎 has no 代価表 yet: it gets one, and the editor opens on it.
+        select("基礎");
+        ASSERT_TRUE(form.Command(sbCPDEdit)->isEnabled());
+        form.Command(sbCPDEdit)->trigger();
+        EXPECT_EQ(opened.Type, 897);
+        EXPECT_EQ(opened.TreeNo, 10);
+        EXPECT_EQ(opened.StartItem, -1);
+        EXPECT_EQ(SheetKindEditor(opened.SheetKind), 897);
+        auto sheets = WorkTable<TTblSLW>(work);
+        bool stored = false;
+        for (sheets->First(); !sheets->Eof(); sheets->Next()) {
+            sheets->ReadRecord();
+            stored = stored || (sheets->GetInteger(slwSUMLISTNO) == opened.SheetNo &&
+                                sheets->GetInteger(slwTREENO) == 10);
+        }
+        EXPECT_TRUE(stored);
+
+        // The 一般計算書 of the 種別 are offered below 一般計算書を開く.
+        QMenu *menu = form.Command(sbCGGEdit)->menu();
+        ASSERT_NE(menu, nullptr);
+        Q_EMIT menu->aboutToShow();
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), u"計算A"_s);
+        EXPECT_TRUE(menu->actions()[0]->isEnabled());
+        opened = {};
+        CommandGuard().Clear();
+        menu->actions()[0]->trigger();
+        EXPECT_EQ(opened.SheetNo, kCalcNo);
+        EXPECT_EQ(opened.TreeNo, 9);
+        // 盛土's 細別 has none.
+        select("盛土材");
+        Q_EMIT menu->aboutToShow();
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), u"(なし)"_s);
+        EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    });
+}
+
+class BatchUpdateTest : public FrmSethubiTest
+{
+protected:
+    void SetUp() override
+    {
+        FrmSethubiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The prefectures and districts of the sample masters.
+        ASSERT_TRUE(masters.isValid());
+        for (const char *name : {"M_KENMST.csv", "M_CHIKUMST.csv"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SAMPLE_MASTERS "/") + QLatin1String(name),
+                                    masters.filePath(QLatin1String(name))));
+        ASSERT_GT(LoadMasterFiles(Db(), masters.path()), 0);
+        SetAttributes({{"KOJIPLANYMD", u"20240401"_s},
+                       {"KENCODE", u"13"_s},
+                       {"CHIKUKENCODE", u"1300"_s},
+                       {"CHIKUCODE", u"1301"_s}});
+    }
+    void SetAttributes(const std::vector<std::pair<const char *, QString>> &values)
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        for (const auto &[name, value] : values)
+            t->SetString(t->IndexOfField(QLatin1String(name)), value);
+        t->Post();
+    }
+    QString Attribute(const char *name)
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        return t->GetString(t->IndexOfField(QLatin1String(name)));
+    }
+    struct Progress : unitprice::ISekPaIkkatsuProgress
+    {
+        void Start(int maximum) override { Maximum = maximum; }
+        void Message(const QString &name) override
+        {
+            if (!name.isEmpty())
+                Names << name;
+        }
+        void Step() override { ++Steps; }
+        void Finish() override { Finished = true; }
+        int Maximum = -1, Steps = 0;
+        bool Finished = false;
+        QStringList Names;
+    };
+    QTemporaryDir masters;
+};
+
+TEST_P(BatchUpdateTest, ChosenDateAndDistrictAreWrittenAndTheTreeWalked)
+{
+    unitprice::TSekPaIkkatsu model(db);
+    model.Setup(&disp, nullptr, 0);
+    EXPECT_EQ(model.Date, u"2024/04/01"_s);
+    // Okinawa's rows start in 2025.
+    EXPECT_EQ(model.KenTexts, (QStringList{u"13：東京都"_s, u"14：神奈川県"_s, u"27：大阪府"_s}));
+    EXPECT_EQ(model.KenText(), u"13：東京都"_s);
+    EXPECT_EQ(model.ChikuTexts, (QStringList{u"1301：東京23区"_s, u"1302：多摩地区"_s}));
+    EXPECT_EQ(model.ChikuText(), u"1301：東京23区"_s);
+    EXPECT_FALSE(model.StartAllowed());
+    model.SetDate(u"2025/5/1"_s);
+    EXPECT_EQ(model.Date, u"2025/05/01"_s);
+    EXPECT_EQ(model.KenTexts.size(), 4);
+    EXPECT_EQ(model.KenText(), u"13：東京都"_s);
+    // Another prefecture leaves the district to be chosen: the start refuses and writes nothing.
+    model.SelectKen(1);
+    EXPECT_EQ(model.ChikuTexts, (QStringList{u"1401：横浜地区"_s}));
+    model.ChangeDistrict = true;
+    Progress progress;
+    try {
+        model.Start(progress);
+        ADD_FAILURE() << "started without a district";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), u"施工地区は必ず選択してください。"_s);
+    }
+    EXPECT_EQ(Attribute("KENCODE"), u"13"_s);
+    model.SelectChiku(0);
+    model.ChangeDate = true;
+    model.Start(progress);
+    for (const char *name : {"KOJIPLANYMD", "KOJITANKAYMD", "KOJIBUGAKYMD"})
+        EXPECT_EQ(Attribute(name), u"20250501"_s) << name;
+    EXPECT_EQ(Attribute("KENCODE"), u"14"_s);
+    EXPECT_EQ(Attribute("CHIKUKENCODE"), u"1400"_s);
+    EXPECT_EQ(Attribute("CHIKUCODE"), u"1401"_s);
+    EXPECT_EQ(progress.Maximum, disp.Tree().GetTotalCount());
+    EXPECT_EQ(progress.Steps, progress.Maximum);
+    EXPECT_EQ(progress.Names, (QStringList{u"基礎"_s, u"天端"_s, u"盛土材"_s}));
+    EXPECT_TRUE(progress.Finished);
+    printouts::TSekPaPrnOptList_IKT list;
+    model.FillPrintList(list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->TekiyoYMD, u"20250501"_s);
+    EXPECT_EQ(list.GetItem(0)->SekoKen, u"神奈川県"_s);
+    EXPECT_EQ(list.GetItem(0)->SekoChiku, u"横浜地区"_s);
+    // Below a start node only its subtree is walked.
+    unitprice::TSekPaIkkatsu branch(db);
+    branch.Setup(&disp, Main(9), 0);
+    Progress part;
+    branch.UpdateSheets(part);
+    EXPECT_EQ(part.Maximum, 3);
+    EXPECT_EQ(part.Names, (QStringList{u"基礎"_s, u"天端"_s}));
+}
+
+TEST_P(BatchUpdateTest, ChangedDesignKeepsItsDistrict)
+{
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(u"KOJIUPCOUNT"_s), 1);
+        t->Post();
+    }
+    unitprice::TSekPaIkkatsu model(db);
+    model.Setup(&disp, nullptr, 0);
+    EXPECT_FALSE(model.DistrictChangeAllowed());
+    model.SelectKen(2);
+    model.SetDate(u"2025/05/01"_s);
+    EXPECT_EQ(model.KenText(), u"13：東京都"_s);
+    EXPECT_EQ(model.ChikuText(), u"1301：東京23区"_s);
+    // An incomplete district may be chosen again.
+    SetAttributes({{"CHIKUCODE", QString()}});
+    unitprice::TSekPaIkkatsu incomplete(db);
+    incomplete.Setup(&disp, nullptr, 0);
+    EXPECT_TRUE(incomplete.DistrictChangeAllowed());
+    EXPECT_EQ(incomplete.ChikuText(), QString());
+}
+
+TEST_P(BatchUpdateTest, CostViewRunsTheDialogAndRebuildsTheSheet)
+{
+    SetCostCalcMode(1);
+    TLsObj header;
+    header.LsTyp = kCostViewKind;
+    header.LsNam = u"公共工事費算出"_s;
+    TFrmSethubi form(db);
+    TCostModeContext context;
+    context.DruvoMode = CostCalcMode();
+    form.SetupSheet(disp, Main(1), &header, context);
+    SetCostCalcMode(0);
+    bool shown = false;
+    WhenModalShown<unitprice::TFrmSekPaIkkatsu>([&](unitprice::TFrmSekPaIkkatsu &dialog) {
+        shown = true;
+        EXPECT_FALSE(dialog.BtnOK->isEnabled());
+        EXPECT_FALSE(dialog.KojiYMD->isEnabled());
+        dialog.ChkKojiYMD->setChecked(true);
+        EXPECT_TRUE(dialog.BtnOK->isEnabled());
+        EXPECT_TRUE(dialog.KojiYMD->isEnabled());
+        dialog.KojiYMD->setText(u"2025/06/30"_s);
+        script->answers = {MsgAnswer::Yes};
+        dialog.BtnOK->click();
+    });
+    CommandGuard().Clear();
+    form.Command(sbSekPaIkkatsu)->trigger();
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.front().text, u"一括更新処理を行います。よろしいですか？"_s);
+    EXPECT_EQ(Attribute("KOJIPLANYMD"), u"20250630"_s);
+    EXPECT_EQ(Attribute("KENCODE"), u"13"_s);
+    EXPECT_TRUE(form.DataChanged());
+    // The whole design was recalculated, then the rows built again from its tree.
+    EXPECT_TRUE(recalcs.runs.contains(u"-1:1"_s)) << recalcs.runs.join(u' ').toStdString();
+    EXPECT_TRUE(Names(form).contains(u"盛土材"_s)) << Names(form).join(u' ').toStdString();
+    EXPECT_EQ(Grid(form)->Sheet()->GetRowCount() - form.FirstRow() + 1,
+              int(form.Model->Rows().size()));
+}
+
 ZQ_DB_TEST_SUITE(FrmSethubiTest);
+ZQ_DB_TEST_SUITE(BatchUpdateTest);
 
 } // namespace zqtest
