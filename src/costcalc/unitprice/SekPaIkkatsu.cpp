@@ -167,8 +167,8 @@ void TSekPaIkkatsu::Start(ISekPaIkkatsuProgress &progress)
         attributes.SelectIndex(0);
         attributes.First();
         if (attributes.Eof())
-            throw EZQError(QStringLiteral("作業用ファイルが壊れています。[%1]")
-                               .arg(attributes.TableName()));
+            throw EZQError(
+                QStringLiteral("作業用ファイルが壊れています。[%1]").arg(attributes.TableName()));
         attributes.ReadRecord();
         attributes.Edit();
         if (ChangeDate)

@@ -152,6 +152,8 @@ private:
     // The commands that run a dialog or another editor first (FrmSethubiDialogs.cpp).
     void ConnectDialogCommands();
     void AddItems(bool typed);
+    // The main tree's item editor in Mode (1 add, 3 change) on the main node; false on cancel.
+    bool RunItemEditor(TVstNode *mainNode, int mode, int *addedLevel);
     void AddMaterial(bool inherit);
     bool EditMaterial(calcsheets::TMaterialData &material, int mode);
     void EditItem();

@@ -6,8 +6,6 @@
 #include "controls/TrNodeRules.h"
 #include "controls/ui/ImageLists.h"
 #include "controls/ui/VstView.h"
-#include "sheetgrid/ui/DesignGrid.h"
-#include "sheetgrid/ui/DesignSpred.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/ui/FrmSekPaSkh.h"
@@ -15,13 +13,13 @@
 #include "costcalc/unitprice/ui/FrmSekPaIkkatsu.h"
 #include "costcalc/unitprice/ui/FrmZryEdit.h"
 #include "database/DbZQ.h"
-#include "foundation/ZQTypes.h"
+#include "formula/Marume.h"
 #include "foundation/Labels.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQResource.h"
-#include "formula/Marume.h"
+#include "foundation/ZQTypes.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/InstallOptions.h"
 #include "mainwindow/MainWork.h"
@@ -33,6 +31,8 @@
 #include "mainwindow/ui/FrmMarumeMs.h"
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/TreeMasterDialogs.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
@@ -75,9 +75,8 @@ public:
     {
         m_form.SetRefCommonFlags(marks);
     }
-    void Setup(TMyFieldAccess *treeRecord, const TLsObj &sheet,
-               const calcsheets::TZryObj *material, TLsCnvMarume *cnv, TMarume &marume,
-               bool several) override
+    void Setup(TMyFieldAccess *treeRecord, const TLsObj &sheet, const calcsheets::TZryObj *material,
+               TLsCnvMarume *cnv, TMarume &marume, bool several) override
     {
         m_form.Setup(m_tree, treeRecord, sheet, material, cnv, marume, several, m_designMode);
     }
@@ -187,6 +186,23 @@ std::optional<TEditorResult> TFrmSethubi::OpenSheetEditor(TVstNode *mainNode, TL
 
 // ---------------------------------------------------------------- items
 
+bool TFrmSethubi::RunItemEditor(TVstNode *mainNode, int mode, int *addedLevel)
+{
+    const TInstallOptions options = ProgramOptions();
+    TFrmTrEdit form(this);
+    TTreeMasterDialogs dialogs(m_db, options, m_tree, this);
+    form.MasterDialogs = &dialogs;
+    form.Setup(*m_tree, ReadTrEditDesign(m_db, options.OptQZQMode), mainNode, mode, -1);
+    if (form.ShowModal(this) != QDialog::Accepted)
+        return false;
+    if (addedLevel)
+        *addedLevel = form.AddLevel();
+    // A changed item may name the node its change must be recalculated from.
+    if (TVstNode *recalc = form.RecalcNode(); recalc && mode == 3)
+        m_tree->RecalcAfterEdit(recalc, 1, nullptr);
+    return true;
+}
+
 void TFrmSethubi::AddItems(bool typed)
 {
     TVstNode *node = Pane->FocusedNode();
@@ -199,13 +215,8 @@ void TFrmSethubi::AddItems(bool typed)
     const TInstallOptions options = ProgramOptions();
     int added = -1;
     if (typed) {
-        TFrmTrEdit form(this);
-        TTreeMasterDialogs dialogs(m_db, options, m_tree, this);
-        form.MasterDialogs = &dialogs;
-        form.Setup(*m_tree, ReadTrEditDesign(m_db, options.OptQZQMode), mainNode, 1, -1);
-        if (form.ShowModal(this) != QDialog::Accepted)
+        if (!RunItemEditor(mainNode, 1, &added))
             return;
-        added = form.AddLevel();
     } else {
         const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
         // Designs of the estimate-linked classes take their items with the materials.
@@ -236,10 +247,10 @@ bool TFrmSethubi::EditMaterial(calcsheets::TZryObj &material, int mode)
     TMarume marume;
     InitMarume(kPriceSheetKind, marume);
     const TInstallOptions options = ProgramOptions();
-    const unitprice::TZryEditResult result = unitprice::ExecZryEdit(
-        m_db, m_tree ? &m_tree->Tree() : nullptr, nullptr, marume, cnv, material,
-        unitprice::TZryEditMode(mode), sheet, int(CostCalcMode()), m_trackWork,
-        options.OptWaterworks, this);
+    const unitprice::TZryEditResult result =
+        unitprice::ExecZryEdit(m_db, m_tree ? &m_tree->Tree() : nullptr, nullptr, marume, cnv,
+                               material, unitprice::TZryEditMode(mode), sheet, int(CostCalcMode()),
+                               m_trackWork, options.OptWaterworks, this);
     return result.ModalResult == QDialog::Accepted;
 }
 
@@ -283,16 +294,8 @@ void TFrmSethubi::EditItem()
     }
     if (Model->BeginItemEdit(node) < 0)
         return;
-    TVstNode *mainNode = Model->MainNodeOf(node);
-    const TInstallOptions options = ProgramOptions();
-    TFrmTrEdit form(this);
-    TTreeMasterDialogs dialogs(m_db, options, m_tree, this);
-    form.MasterDialogs = &dialogs;
-    form.Setup(*m_tree, ReadTrEditDesign(m_db, options.OptQZQMode), mainNode, 3, -1);
-    if (form.ShowModal(this) != QDialog::Accepted)
+    if (!RunItemEditor(Model->MainNodeOf(node), 3, nullptr))
         return;
-    if (TVstNode *recalc = form.RecalcNode())
-        m_tree->RecalcAfterEdit(recalc, 1, nullptr);
     Model->ItemChanged(node);
     ShowCommandResult();
 }
@@ -314,9 +317,9 @@ void TFrmSethubi::OpenPriceSheet()
     const std::optional<TEditorResult> result = OpenSheetEditor(mainNode, *sheet, start);
     if (!result)
         return;
-    Model->PriceSheetEdited(node, *sheet,
-                            {result->Saved, result->MaterialRecalc, result->MaterialChanged,
-                             result->RootRecalc});
+    Model->PriceSheetEdited(
+        node, *sheet,
+        {result->Saved, result->MaterialRecalc, result->MaterialChanged, result->RootRecalc});
     if (result->Saved)
         ShowCommandResult();
 }
@@ -394,9 +397,9 @@ void TFrmSethubi::EditRounding()
                     .has_value();
             });
     } else if (first->TrLvl == kMaterialLevel) {
-        TMaterialRoundingDialog dialog(
-            m_db, m_tree ? dynamic_cast<TVstView *>(&m_tree->Tree()) : nullptr,
-            DesignBook->DesignMode(), this);
+        TMaterialRoundingDialog dialog(m_db,
+                                       m_tree ? dynamic_cast<TVstView *>(&m_tree->Tree()) : nullptr,
+                                       DesignBook->DesignMode(), this);
         done = Model->EditMaterialRounding(dialog);
     }
     if (done)
