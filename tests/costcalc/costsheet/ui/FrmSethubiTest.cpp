@@ -22,6 +22,7 @@
 #include "foundation/SheetKinds.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/SheetDispatch.h"
+#include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ImportFile.h"
@@ -505,6 +506,41 @@ TEST_P(FrmSethubiTest, PickUpDisplayHidesTheItemsNotPickedUpInBothTrees)
         EXPECT_EQ(shownBelow(block), (QStringList{u"基礎"_s, u"天端"_s}));
         EXPECT_EQ(shownBelow(Main(9)), (QStringList{u"基礎"_s, u"天端"_s}));
     });
+}
+
+TEST_P(FrmSethubiTest, ChangedItemIsStoredAndItsRowFollows)
+{
+    // The item editor reads the hierarchy master.
+    QTemporaryDir masters;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SAMPLE_MASTERS "/TREEMST.csv"),
+                            masters.filePath(u"TREEMST.csv"_s)));
+    ASSERT_GT(LoadMasterFiles(Db(), masters.path()), 0);
+    OpenSummary([&](TFrmSethubi &form) {
+        TVstView &view = form.Pane->View();
+        view.setFocus();
+        view.SelectNodes({form.NodeOfRow(RowNamed(form, u"護岸工"_s))}, true, false);
+        form.SetMenus();
+        ASSERT_TRUE(form.Command(sbTrEdit)->isEnabled());
+        bool edited = false;
+        WhenModalShown<TFrmTrEdit>([&](TFrmTrEdit &editor) {
+            edited = true;
+            editor.MsyoName->setText(u"護岸工（改）"_s);
+            editor.BtnOK->click();
+        });
+        form.Command(sbTrEdit)->trigger();
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(Names(form).contains(u"護岸工（改）"_s)) << LastShown().toStdString();
+        // Cancelling the editor changes nothing.
+        CommandGuard().Clear();
+        WhenModalShown<TFrmTrEdit>([&](TFrmTrEdit &editor) { editor.reject(); });
+        form.Command(sbTrEdit)->trigger();
+        EXPECT_TRUE(Names(form).contains(u"護岸工（改）"_s));
+    });
+    auto t = WorkTable<TTblTRW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({8}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetString(trwMSYONAME), u"護岸工（改）"_s);
 }
 
 // An editor of the factory that records what it was opened on.
