@@ -7,6 +7,7 @@
 #include "costcalc/printouts/CostFormWriters.h"
 #include "costcalc/unitprice/CalPPrintFeed.h"
 #include "costcalc/unitprice/CalPWork.h"
+#include "costcalc/unitprice/SekPaIkkatsu.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
@@ -226,6 +227,11 @@ void TCostFormsPrint::PostProcess()
         TSekPaSkhOpt overhead(Db);
         overhead.Setup();
         overhead.FillPrintList(&settings);
+    }
+    if (!Abort) {
+        unitprice::TSekPaIkkatsu batch(Db);
+        batch.Setup(nullptr, nullptr, 0);
+        batch.FillPrintList(update);
     }
     if (Abort)
         return;

@@ -128,8 +128,8 @@ protected:
 TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
 {
     ASSERT_TRUE(frame.Available());
-    // Every kind but the registered prices, which the sample has none of, and the cover.
-    EXPECT_EQ(frame.CollectItems(progress), 6);
+    // Every kind but the registered prices, which the sample has none of.
+    EXPECT_EQ(frame.CollectItems(progress), 7);
     EXPECT_EQ(shown,
               (QStringList{u"設計数量総括表"_s, u"掘削(軟岩) - 代価表"_s, u"種子散布 - 代価表"_s}));
     ASSERT_TRUE(frame.UWK && frame.TNK && frame.TRK);
@@ -150,7 +150,16 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
     EXPECT_EQ(frame.Kinds[pkBreakdown].Tag, 1);
     EXPECT_EQ(frame.Kinds[pkPriceTables].Tag, 1);
     EXPECT_EQ(frame.Kinds[pkPrices].Tag, 0);
-    EXPECT_EQ(frame.Kinds[pkCover].Tag, 0);
+    // The cover from the attributes, the overhead settings and the batch update's record (the
+    // sample has no application date or district).
+    ASSERT_EQ(frame.KGM->Count(), 1);
+    const TSekPaPrnOptItem_KGM &cover = *frame.KGM->GetItem(0);
+    EXPECT_EQ(cover.KojiName, u"県道見本線道路改良工事"_s);
+    EXPECT_EQ(cover.Jimusho, u"見本県土木部"_s);
+    EXPECT_EQ(cover.TekiyoYMD + cover.SekoKen + cover.SekoChiku, QString());
+    // The settings texts follow their kind's name: the defaults of a design without settings.
+    EXPECT_EQ(cover.Syokei[4], u"計上しない"_s);
+    EXPECT_EQ(cover.Syokei[6], u"現場管理費"_s);
     // The overhead breakdowns from the statement the cost build-up sheet stored.
     std::vector<int> breakdowns;
     for (const auto &list : frame.SKU)
@@ -162,7 +171,7 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
     // A second command reuses the lists without walking the tree again.
     shown.clear();
     frame.Kinds[pkPriceTables].Checked = false;
-    EXPECT_EQ(frame.CollectItems(progress), 5);
+    EXPECT_EQ(frame.CollectItems(progress), 6);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(frame.Kinds[pkPriceTables].Tag, 0);
 }
@@ -180,13 +189,13 @@ TEST_P(CostFormsSampleTest, AnAbortedCollectionCollectsAgainNextTime)
     EXPECT_EQ(shown.size(), 1);
     frame.Abort = false;
     frame.ShowName = nullptr;
-    EXPECT_EQ(frame.CollectItems(progress), 6);
+    EXPECT_EQ(frame.CollectItems(progress), 7);
     EXPECT_TRUE(frame.ListsExist());
 }
 
 TEST_P(CostFormsSampleTest, PrintAndExcelWriteEveryKindWithItems)
 {
-    ASSERT_EQ(frame.CollectItems(progress), 6);
+    ASSERT_EQ(frame.CollectItems(progress), 7);
     TZQXlsCtrl ctrl(nullptr);
     std::vector<std::pair<QString, int>> printed;
     ASSERT_TRUE(frame.PrintKinds(ctrl, u"サンプル"_s, [&](TXlsPrnBook &book) {
@@ -194,7 +203,8 @@ TEST_P(CostFormsSampleTest, PrintAndExcelWriteEveryKindWithItems)
     }));
     // Fifteen breakdown items take two pages of twelve; each table one page of eight rows; the
     // common temporary works' 35 rows two pages.
-    EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{u"設計内訳書"_s, 2},
+    EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{u"鏡"_s, 1},
+                                                             {u"設計内訳書"_s, 2},
                                                              {u"単価表"_s, 2},
                                                              {u"工場管理費内訳"_s, 1},
                                                              {u"共通仮設費内訳"_s, 2},
@@ -204,14 +214,16 @@ TEST_P(CostFormsSampleTest, PrintAndExcelWriteEveryKindWithItems)
     const QString file = dir.filePath(u"帳票.xlsx"_s);
     ASSERT_TRUE(frame.ExcelKinds(ctrl, file, 2007));
     EXPECT_EQ(ReadBookSheetNames(file),
-              (QStringList{u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s, u"共通仮設費内訳"_s,
-                           u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
-    const TBookCells breakdown = ReadBookSheetCells(file, 0);
+              (QStringList{u"鏡"_s, u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s,
+                           u"共通仮設費内訳"_s, u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
+    const TBookCells cover = ReadBookSheetCells(file, 0);
+    EXPECT_EQ(cover.at(3).at(3), u"県道見本線道路改良工事"_s);
+    const TBookCells breakdown = ReadBookSheetCells(file, 1);
     EXPECT_EQ(breakdown.at(14).at(1), u"   掘削(軟岩)"_s);
     EXPECT_EQ(breakdown.at(14).at(9), u"単-1号"_s);
-    const TBookCells site = ReadBookSheetCells(file, 4);
+    const TBookCells site = ReadBookSheetCells(file, 5);
     EXPECT_EQ(site.at(4).at(2), u"適用年月日"_s);
-    const TBookCells tables = ReadBookSheetCells(file, 1);
+    const TBookCells tables = ReadBookSheetCells(file, 2);
     EXPECT_EQ(tables.at(1).at(1), u"１次単価表"_s);
     EXPECT_EQ(tables.at(3).at(1), u"掘削(軟岩) / リッパ掘削"_s);
     EXPECT_EQ(tables.at(6).at(6), u"Z0101"_s);

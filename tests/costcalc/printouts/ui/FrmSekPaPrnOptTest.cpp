@@ -121,13 +121,13 @@ TEST_P(CostPrintDialogTest, ExcelThenPrintWriteTheKindsWithItems)
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(opened, QStringList{file});
     EXPECT_EQ(ReadBookSheetNames(file),
-              (QStringList{u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s, u"共通仮設費内訳"_s,
-                           u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
+              (QStringList{u"鏡"_s, u"設計内訳書"_s, u"単価表"_s, u"工場管理費内訳"_s,
+                           u"共通仮設費内訳"_s, u"現場管理費内訳"_s, u"一般管理費等内訳"_s}));
     EXPECT_FALSE(dialog->BtnExcel->isHidden());
     EXPECT_TRUE(dialog->BtnAbort->isHidden());
 
-    // The print reuses the lists: two pages of the breakdown, one of each table and five of the
-    // overhead breakdowns.
+    // The print reuses the lists: the cover, two pages of the breakdown, one of each table and
+    // five of the overhead breakdowns.
     messages->shown.clear();
     const QString pdf = dir.filePath(u"帳票.pdf"_s);
     zqtest::AnswerModal<TPrnDialog>(
@@ -135,7 +135,7 @@ TEST_P(CostPrintDialogTest, ExcelThenPrintWriteTheKindsWithItems)
     zqtest::AnswerFile(pdf);
     Click(dialog->BtnPrint);
     EXPECT_EQ(Texts(*messages), QStringList{u"印刷は完了しました。     "_s});
-    EXPECT_EQ(zqtest::PdfPageTexts(pdf).size(), 9);
+    EXPECT_EQ(zqtest::PdfPageTexts(pdf).size(), 10);
 }
 
 TEST_P(CostPrintDialogTest, CheckedKindsWithoutItemsGiveNoBook)
