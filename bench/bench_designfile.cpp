@@ -258,7 +258,7 @@ void BM_ExtractDesign(benchmark::State &state)
 
 // The small case takes more rounds for a steady time; megabytes are the argument.
 #define DESIGN_BENCH(name)                                                                         \
-    BENCHMARK(name)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(10);                        \
+    BENCHMARK(name)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(30);                        \
     BENCHMARK(name)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)
 DESIGN_BENCH(BM_SaveDesign);
 DESIGN_BENCH(BM_ZipSameFiles);
