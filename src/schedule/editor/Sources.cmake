@@ -2,5 +2,6 @@ set(ZQ_SCHEDULE_EDITOR_SOURCES
   editor/CoEditSheets.h editor/CoEditSheets.cpp
   editor/CoEditCore.h editor/CoEditCore.cpp editor/CoTaskRows.cpp
   editor/CoSummary.h editor/CoSummary.cpp
+  editor/SekouNichiLookup.h editor/SekouNichiLookup.cpp
 )
 set(ZQ_SCHEDULE_EDITOR_DEPENDS zq_sheetgrid)

@@ -1,6 +1,7 @@
 // The construction-schedule window: loading the schedule from the design and storing it back.
 #include "schedule/ui/FrmCoEditOPT.h"
 
+#include "schedule/editor/SekouNichiLookup.h"
 #include "schedule/model/ScheduleDocument.h"
 #include "schedule/model/StandardDays.h"
 #include "schedule/model/TaskTree.h"
@@ -17,6 +18,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -32,14 +34,6 @@ using namespace sched;
 namespace {
 
 constexpr int kScheduleKind = 0xF03000;
-
-// The standard daily quantities from "SekouNichi.mdb" are read through its own database layer,
-// which the window does not open yet: no sub-item gets a quantity from it.
-class TNoSekouNichi : public ISekouNichiLookup
-{
-public:
-    std::vector<TNichiSagyouRow> Rows(const QString &, const QString &) override { return {}; }
-};
 
 int RevisionCount(TDbTblTool &tool)
 {
@@ -148,8 +142,13 @@ bool TFrmCoEditOPT::LoadSchedule(IWorkTree &mainTree)
                                      core.Doc.ReadString(task, QStringLiteral("施工日数")),
                                      kStdDays);
     }
-    TNoSekouNichi lookup;
-    DeriveStandardDays(core.Doc, lookup);
+    {
+        TMDbCacheList cache;
+        TSekouNichiLookup lookup(QDir(QFileInfo(ProgramFilePath()).absolutePath())
+                                     .filePath(QStringLiteral("SekouNichi.mdb")),
+                                 cache);
+        DeriveStandardDays(core.Doc, lookup);
+    }
     NormalizeTaskTree(core.Doc);
     ApplyRainRateDefaults(core.Doc);
     BeginUpdate(false);

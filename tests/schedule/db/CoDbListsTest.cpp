@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateUtil.h"
 #include "schedule/db/LibMDB.h"
+#include "schedule/editor/SekouNichiLookup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +192,26 @@ TEST_F(CoDbListsTest, DailyWorkQueriesAreCachedUntilTheFileChanges)
         StandardDailyWork(cache, mdb, *db, QStringLiteral("B1"), QStringLiteral("20240401"));
     ASSERT_EQ(fresh.Count(), 1);
     EXPECT_EQ(fresh.GetItem(0)->dSagyouRyou, 95);
+}
+
+TEST_F(CoDbListsTest, TheStandardDaysReadTheDailyWorkOfTheFileWhenItExists)
+{
+    TMDbCacheList cache;
+    EXPECT_TRUE(TSekouNichiLookup(dir.filePath(QStringLiteral("none.mdb")), cache)
+                    .Rows(QStringLiteral("B1"), QStringLiteral("20240401"))
+                    .empty());
+    const QString file =
+        MakeFile(QStringLiteral("SekouNichi.mdb"),
+                 {QStringLiteral("CREATE TABLE tNichiSagyou (cBugaCd TEXT, cSymd TEXT, cEymd TEXT, "
+                                 "vJyoken TEXT, dSagyouRyou REAL, cNymd TEXT, cYymd TEXT)"),
+                  QStringLiteral("INSERT INTO tNichiSagyou VALUES ('B1', '20200401', '20991231', "
+                                 "'J01=1', 120, '', '')")});
+    TSekouNichiLookup lookup(file, cache);
+    const std::vector<TNichiSagyouRow> rows =
+        lookup.Rows(QStringLiteral("B1"), QStringLiteral("20240401"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Condition, QStringLiteral("J01=1"));
+    EXPECT_EQ(double(rows[0].DailyAmount), 120);
 }
 
 TEST_F(CoDbListsTest, DateTexts)
