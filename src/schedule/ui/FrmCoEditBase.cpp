@@ -593,6 +593,16 @@ void TFrmCoEditBase::DesignTreeTabChange()
         }
         for (TDesignSpred *s : {DesignTreeLvK, DesignDataLvK})
             s->UpdateGrids(7);
+        TSheet &kinds = *m_core->KindTree;
+        for (int row = kFirstBodyRow; workType && row <= kinds.GetRowCount(); ++row) {
+            const TSlObj *summary = TCoEditCore::RowTask(kinds, row);
+            if (summary && summary->Node && summary->Node->TrNo == number &&
+                summary->Node->TrNam == name) {
+                DesignTreeLvK->WorkGrid()->SetTopRow(row);
+                DesignDataLvK->WorkGrid()->SetTopRow(row);
+                break;
+            }
+        }
         DesignTreeLvK->WorkGrid()->setFocus();
     }
 }

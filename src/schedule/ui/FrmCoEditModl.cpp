@@ -6,20 +6,24 @@
 
 #include "foundation/Colors.h"
 #include "foundation/IniFile.h"
+#include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -274,6 +278,43 @@ void TFrmCoEditModl::RecalcSchedule(int row)
     LblCoCalcDay->setText(required > 0 ? QStringLiteral("%1 日    ").arg(required) : QString());
     LblCoResult->setText(verdict.Text);
     LblCoResult->setStyleSheet(verdict.Short ? QStringLiteral("color: red;") : QString());
+}
+
+void TFrmCoEditModl::showEvent(QShowEvent *event)
+{
+    TFrmCoEditBase::showEvent(event);
+    if (!m_widthLoaded) {
+        m_widthLoaded = true;
+        LoadTreePanelWidth(GetRegistryKey());
+    }
+}
+
+void TFrmCoEditModl::closeEvent(QCloseEvent *event)
+{
+    TFrmCoEditBase::closeEvent(event);
+    if (event->isAccepted())
+        SaveTreePanelWidth(GetRegistryKey());
+}
+
+void TFrmCoEditModl::LoadTreePanelWidth(const QString &key)
+{
+    const QString text = ReadLayoutValue(RegRoot::CurrentUser, key);
+    if (text.isEmpty())
+        return;
+    TCSVList fields;
+    fields.SetCSVText(text);
+    QList<int> sizes = SplitterTree->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = std::max(320, fields.ReadInteger(0, 0));
+    sizes[1] = std::max(total - sizes[0], 1);
+    SplitterTree->setSizes(sizes);
+}
+
+void TFrmCoEditModl::SaveTreePanelWidth(const QString &key) const
+{
+    WriteLayoutValue(RegRoot::CurrentUser, key, QString::number(PnlTree->width()));
 }
 
 bool TFrmCoEditModl::EditAttributes()

@@ -23,6 +23,9 @@ public:
     void AfterViewChange() override {}
     // The attributes dialog and what follows it; true on OK.
     bool EditAttributes();
+    // The width of the tree panel kept per screen size under Key + "\Forms" (at least 320).
+    void LoadTreePanelWidth(const QString &key);
+    void SaveTreePanelWidth(const QString &key) const;
 
     TTAbList WorkClasses;
     bool ShowWorkInfo = true;
@@ -43,6 +46,8 @@ public:
             *MIScheduleImport = nullptr, *MIMail = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     // A caption panel and its value panel in the information grid at (Row, Col).
     QLabel *InfoField(const QString &caption, const char *name, int row, int col);
     // A caption with two value panels (a rate and its days).
@@ -52,6 +57,7 @@ protected:
 private:
     void CreateInfoPanel();
     void CreateModlCommands();
+    bool m_widthLoaded = false;
 };
 
 } // namespace zq

@@ -6,6 +6,9 @@
 #include "PrintedMessages.h"
 
 #include "controls/VstNodes.h"
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/VstDisp.h"
@@ -76,5 +79,26 @@ int main(int argc, char **argv)
     saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"coedit-file"_s + suffix + u".png"_s);
     form.MIFile->hide();
     form.SetModified(false);
+    form.close();
+    // A changed design: the data cells show the values of the first issue beside the current.
+    {
+        TDbTblTool tool(&db);
+        tool.SetWorkNo(db.WorkId());
+        TPooledTable<TTblATW> atw(tool, std::nullopt, true);
+        if (ReadAttributeRecord(*atw)) {
+            atw->Edit();
+            atw->SetSmallint(atw->IndexOfField(u"KOJIUPCOUNT"_s), 1);
+            atw->Post();
+        }
+    }
+    TFrmCoEditOPT changed(db);
+    if (!changed.SetupSchedule(tree))
+        return 1;
+    changed.resize(1366, 740);
+    changed.show();
+    (void)QTest::qWaitForWindowExposed(&changed);
+    QTest::qWait(150);
+    saved = saved && zqtest::SaveGrab(changed, dir, u"coedit-revised"_s + suffix + u".png"_s);
+    changed.SetModified(false);
     return saved ? 0 : 1;
 }

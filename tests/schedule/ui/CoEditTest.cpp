@@ -10,6 +10,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "schedule/ui/FrmCoEditOPT.h"
 #include "sheetgrid/CellObj.h"
@@ -17,6 +18,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QFile>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -245,6 +247,25 @@ TEST_P(CoEditTest, TheTreeTabSwitchesToTheWorkTypesAndBack)
     EXPECT_EQ(form.ActiveData(), form.DesignBook);
     script->answers = {MsgAnswer::No};
     form.close();
+}
+
+TEST_P(CoEditTest, TheTreePanelKeepsItsWidthOfAtLeast320)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    {
+        TFrmCoEditOPT form(db);
+        form.WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), QStringLiteral("200"));
+        ASSERT_TRUE(form.SetupSchedule(disp));
+        form.resize(1200, 600);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.PnlTree->width() > 0; }));
+        EXPECT_EQ(form.SplitterTree->sizes().value(0), 320);
+        form.SplitterTree->setSizes({400, 700});
+        form.SetModified(false);
+        form.close();
+    }
+    TFrmCoEditOPT again(db);
+    EXPECT_EQ(again.ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey()), QStringLiteral("400"));
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);
