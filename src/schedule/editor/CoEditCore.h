@@ -109,6 +109,12 @@ public:
     // Forced.
     void ApplyCellEdit(bool Forced, const QString &Value, int Row, int Col);
     TCoCellChange StoreCellValue(int Col, const QString &Value, TSlObj &Task, int Row);
+    // One value committed into rows Top to Bottom of a column: the questions about period 1
+    // are asked once for all of them.
+    void ApplyToRows(const QString &Value, int Top, int Bottom, int Col);
+    // The tree columns, marks and first data cells of every row rewritten from the document
+    // (after its attributes or an import changed it).
+    void RefreshTaskRows();
     // After the attributes dialog: 施工日数 of each task element as its standard days.
     void ApplyStandardDays();
     // The questions of a multi-row edit, answered once while an answer is held.

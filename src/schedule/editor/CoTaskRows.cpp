@@ -6,7 +6,10 @@
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 #include "foundation/NumberFormat.h"
+#include "schedule/model/TaskTree.h"
 #include "sheetgrid/CellObj.h"
+
+#include <QScopeGuard>
 
 namespace zq {
 
@@ -447,6 +450,58 @@ void TCoEditCore::ApplyCellEdit(bool Forced, const QString &Value, int Row, int 
         RecalcSchedule(Row);
     }
     task->InUse = 1;
+}
+
+void TCoEditCore::ApplyToRows(const QString &Value, int Top, int Bottom, int Col)
+{
+    const auto reset = qScopeGuard([this] { PeriodDaysAnswer = PeriodRainAnswer = 0; });
+    if (Col == kColDaily || Col == kColStdDays)
+        PeriodDaysAnswer = AskPeriodDays() ? 1 : 2;
+    else if (Col == kColClosure || Col == kColWeather)
+        PeriodRainAnswer = AskPeriodRain() ? 1 : 2;
+    else
+        PeriodDaysAnswer = PeriodRainAnswer = 2;
+    for (int row = Top; row <= Bottom; ++row)
+        ApplyCellEdit(false, Value, row, Col);
+}
+
+void TCoEditCore::RefreshTaskRows()
+{
+    if (!ItemTree)
+        return;
+    std::vector<TXMLNode *> prep, cleanup;
+    FindTaskNodes(Doc, sched::kPreparation, 4, &prep);
+    FindTaskNodes(Doc, sched::kCleanup, 4, &cleanup);
+    const auto holds = [](const std::vector<TXMLNode *> &list, TXMLNode *e) {
+        return std::find(list.begin(), list.end(), e) != list.end();
+    };
+    for (int row = kFirstBodyRow; row <= ItemTree->GetRowCount(); ++row) {
+        TSlObj *task = TaskOfRow(row);
+        if (!task)
+            continue;
+        task->NormalTask = holds(prep, task->Element) || holds(cleanup, task->Element) ? 0 : 1;
+        task->GridRow = row;
+        task->TaskNo = Doc.ReadInteger(task->Element, sched::kNumber, 0);
+        if (task->Node)
+            task->Node->TrNo = task->TaskNo;
+        if (!task->Node || task->Node->TrLvl != 4)
+            continue;
+        WriteTreeColumns(*task, row);
+        TTlObj &cur = TaskKindData(Mode, *task);
+        TTlObj &cmp = CompareKindData(Mode, *task);
+        const auto write = [&](int col, bool compared, bool editable) {
+            WriteSheetCell(col, cur, compared ? &cmp : nullptr, *task, row);
+            SetEditable(col, row, editable);
+        };
+        write(kColQuantity, true, false);
+        write(kColAmount, true, true);
+        write(kColRainRate, true, true);
+        write(kColDaily, false, task->NormalTask != 0);
+        write(kColStdDays, false, false);
+        write(kColHoliday, false, true);
+        for (int col = kColUsage1; col <= kColUsage3; ++col)
+            write(col, false, true);
+    }
 }
 
 bool TCoEditCore::AskPeriodDays()

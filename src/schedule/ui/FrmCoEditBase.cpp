@@ -679,15 +679,7 @@ void TFrmCoEditBase::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
         core.ApplyCellEdit(false, value, row, col);
         return;
     }
-    const auto reset = qScopeGuard([&core] { core.PeriodDaysAnswer = core.PeriodRainAnswer = 0; });
-    if (col == kColDaily || col == kColStdDays)
-        core.PeriodDaysAnswer = core.AskPeriodDays() ? 1 : 2;
-    else if (col == kColClosure || col == kColWeather)
-        core.PeriodRainAnswer = core.AskPeriodRain() ? 1 : 2;
-    else
-        core.PeriodDaysAnswer = core.PeriodRainAnswer = 2;
-    for (int r = sel.Top; r <= sel.Bottom; ++r)
-        core.ApplyCellEdit(false, value, r, col);
+    core.ApplyToRows(value, sel.Top, sel.Bottom, col);
     grid->viewport()->update();
 }
 

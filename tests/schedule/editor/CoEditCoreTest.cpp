@@ -193,6 +193,32 @@ TEST_F(ScheduleRows, DaysLeftComparesTheStandardDaysWithThePeriods)
     EXPECT_EQ(core.Data->GetColCount(), 34);
 }
 
+TEST_F(ScheduleRows, AnEditOfSeveralRowsAsksOnce)
+{
+    messages->answers = {MsgAnswer::Yes};
+    core.ApplyToRows(QStringLiteral("10"), kFirstBodyRow, kFirstBodyRow + 1, kColDaily);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("期間１の日数も変更しますか？"));
+    // Both rows took the value and carried their standard days into period 1.
+    EXPECT_EQ(Set(kFirstBodyRow + 1).DailyAmount, QStringLiteral("10"));
+    EXPECT_EQ(Set().Periods->FindPeriod(1, false)->Days, QStringLiteral("10"));
+    EXPECT_EQ(Set(kFirstBodyRow + 1).Periods->FindPeriod(1, false)->Days, QStringLiteral("5"));
+    EXPECT_EQ(core.PeriodDaysAnswer, 0);
+}
+
+TEST_F(ScheduleRows, RefreshedRowsFollowTheDocument)
+{
+    TXMLNode *e = core.TaskOfRow(kFirstBodyRow + 1)->Element;
+    core.Doc.WriteString(e, QStringLiteral("8"), sched::kNumber);
+    // A task element renamed to the preparation work becomes a chain task.
+    core.Doc.WriteString(core.TaskOfRow(kFirstBodyRow)->Element, sched::kPreparation, sched::kName);
+    core.RefreshTaskRows();
+    EXPECT_EQ(core.TaskOfRow(kFirstBodyRow + 1)->TaskNo, 8);
+    EXPECT_EQ(core.TaskOfRow(kFirstBodyRow + 1)->Node->TrNo, 8);
+    EXPECT_EQ(core.TaskOfRow(kFirstBodyRow)->NormalTask, 0);
+    EXPECT_NE(core.Data->GetCell(kColDaily, kFirstBodyRow, 0)->Protect, 0);
+}
+
 TEST_F(ScheduleRows, APeriodWithAPredecessorHasAProtectedStart)
 {
     TDtObj *second =
