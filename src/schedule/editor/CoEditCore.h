@@ -112,6 +112,9 @@ public:
     // One value committed into rows Top to Bottom of a column: the questions about period 1
     // are asked once for all of them.
     void ApplyToRows(const QString &Value, int Top, int Bottom, int Col);
+    // Every editable data cell whose text differs from its task's value is committed (what a
+    // paste spread over several cells); the questions about period 1 are asked once.
+    void CommitChangedCells();
     // The tree columns, marks and first data cells of every row rewritten from the document
     // (after its attributes or an import changed it).
     void RefreshTaskRows();

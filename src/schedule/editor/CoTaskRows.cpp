@@ -465,6 +465,40 @@ void TCoEditCore::ApplyToRows(const QString &Value, int Top, int Bottom, int Col
         ApplyCellEdit(false, Value, row, Col);
 }
 
+void TCoEditCore::CommitChangedCells()
+{
+    if (!ItemTree || !Data)
+        return;
+    struct TChanged
+    {
+        int Row, Col;
+        QString Text;
+    };
+    std::vector<TChanged> changed;
+    for (int row = kFirstBodyRow; row <= ItemTree->GetRowCount(); ++row) {
+        TSlObj *task = TaskOfRow(row);
+        if (!task || !task->Node)
+            continue;
+        TTlObj &set = TaskKindData(Mode, *task);
+        for (int col = kColAmount; col <= RemarksCol(); ++col) {
+            const TCellObj *cell = Data->StoredCell(col, row);
+            bool ok = false;
+            const QString value = ValueOfCol(col, set, PeriodOfCol(col, set), ok);
+            if (cell && ok && cell->Protect == 0 && cell->ValueText(0) != value)
+                changed.push_back({row, col, cell->ValueText(0)});
+        }
+    }
+    const auto reset = qScopeGuard([this] { PeriodDaysAnswer = PeriodRainAnswer = 0; });
+    for (const TChanged &c : changed) {
+        if ((c.Col == kColDaily || c.Col == kColStdDays) && PeriodDaysAnswer == 0)
+            PeriodDaysAnswer = AskPeriodDays() ? 1 : 2;
+        if ((c.Col == kColClosure || c.Col == kColWeather) && PeriodRainAnswer == 0)
+            PeriodRainAnswer = AskPeriodRain() ? 1 : 2;
+    }
+    for (const TChanged &c : changed)
+        ApplyCellEdit(false, c.Text, c.Row, c.Col);
+}
+
 void TCoEditCore::RefreshTaskRows()
 {
     if (!ItemTree)

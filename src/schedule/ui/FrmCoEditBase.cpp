@@ -695,9 +695,11 @@ void TFrmCoEditBase::MIPasteClick()
 {
     TDesignGrid *grid = ActiveData()->WorkGrid();
     TFrmDesign::MIPasteClick();
-    const TCellObj *cell = grid->Sheet()->GetCell(grid->Col(), grid->Row(), 0);
-    FEnteredText = cell ? cell->DisplayText(0).trimmed() : QString();
-    DesignBookSetEditText(grid, grid->Col(), grid->Row());
+    if (SheetTag(ActiveTree()) != kTagSaibetsu || SheetTag(ActiveData()) != kTagData)
+        return;
+    // Text from a spreadsheet may cover several cells: each of them goes into its task.
+    m_core->CommitChangedCells();
+    grid->viewport()->update();
 }
 
 void TFrmCoEditBase::MITopicClick()

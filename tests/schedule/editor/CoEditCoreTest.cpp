@@ -206,6 +206,26 @@ TEST_F(ScheduleRows, AnEditOfSeveralRowsAsksOnce)
     EXPECT_EQ(core.PeriodDaysAnswer, 0);
 }
 
+TEST_F(ScheduleRows, CellsAPasteFilledGoIntoTheirTasks)
+{
+    // As a paste of two rows from a spreadsheet leaves them: texts in the cells only.
+    core.Data->SetCellValue(kColClosure, kFirstBodyRow, false, false, QStringLiteral("1200"), 0);
+    core.Data->SetCellValue(kColClosure, kFirstBodyRow + 1, false, false, QStringLiteral("3"), 0);
+    core.Data->SetCellValue(RemarksCol(), kFirstBodyRow + 1, false, false, QStringLiteral("夜間"),
+                            0);
+    messages->answers = {MsgAnswer::No};
+    core.CommitChangedCells();
+    EXPECT_EQ(Set().SiteClosure, QStringLiteral("999"));
+    EXPECT_EQ(Shown(kColClosure), QStringLiteral("999"));
+    EXPECT_EQ(Set(kFirstBodyRow + 1).SiteClosure, QStringLiteral("3"));
+    EXPECT_EQ(Set(kFirstBodyRow + 1).Remarks, QStringLiteral("夜間"));
+    ASSERT_EQ(messages->shown.size(), 1u) << "asked once for both rows";
+    // The design's quantity takes no paste.
+    core.Data->SetCellValue(kColQuantity, kFirstBodyRow, false, false, QStringLiteral("5"), 0);
+    core.CommitChangedCells();
+    EXPECT_EQ(Set().Quantity, QStringLiteral("100"));
+}
+
 TEST_F(ScheduleRows, RefreshedRowsFollowTheDocument)
 {
     TXMLNode *e = core.TaskOfRow(kFirstBodyRow + 1)->Element;

@@ -17,7 +17,9 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +176,29 @@ TEST_P(CoEditTest, EscapeLeavesTheTaskAsItWas)
     ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Return));
     EXPECT_EQ(grid->Sheet()->GetCell(kColQuantity, row, 0)->ValueText(0), before);
     script->answers = {MsgAnswer::No};
+    form.close();
+}
+
+TEST_P(CoEditTest, TextPastedFromASpreadsheetGoesIntoTheTask)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    CommandGuard().Clear();
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    TDesignGrid *grid = form.DesignBook->WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(kColClosure, row);
+    QGuiApplication::clipboard()->setText(QStringLiteral("2\t3\r\n"));
+    script->answers = {MsgAnswer::No};
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_V, Qt::ControlModifier));
+    const TTlObj &set = TaskKindData(form.Core().Mode, *form.Core().TaskOfRow(row));
+    EXPECT_EQ(set.SiteClosure, QStringLiteral("2"));
+    EXPECT_EQ(set.Weather, QStringLiteral("3"));
+    EXPECT_EQ(set.RainTotal, QStringLiteral("5"));
+    form.SetModified(false);
     form.close();
 }
 
