@@ -125,7 +125,20 @@ void TFrmCoEditBase::CreateSpreads()
             allow = false;
             DesignTreeTabChange();
         });
-    connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] { AfterViewChange(); });
+    // The data and chart sheets show the rows that were shown before the tab changed.
+    connect(DesignBook, &TDesignSpred::OnTabChange, this, [this](TDesignSpred *, int, bool &) {
+        m_dataTopRow = DesignBook->WorkGrid()->TopRow();
+    });
+    connect(DesignBook, &TDesignSpred::OnTabChangeAfter, this, [this] {
+        if (m_dataTopRow >= kFirstBodyRow && !m_updateLock) {
+            BeginUpdate(false);
+            for (TDesignSpred *s : {DesignBook, DesignTreeLvM})
+                if (m_dataTopRow <= s->WorkGrid()->GetRowCount())
+                    s->WorkGrid()->SetTopRow(m_dataTopRow);
+            EndUpdate(1);
+        }
+        AfterViewChange();
+    });
 }
 
 void TFrmCoEditBase::WireSpread(TDesignSpred *spread)

@@ -125,6 +125,7 @@ private:
     int m_syncing = 0;
     TFrmFind *m_find = nullptr;
     bool m_fitTree = false;
+    int m_dataTopRow = 0;
 };
 
 } // namespace zq

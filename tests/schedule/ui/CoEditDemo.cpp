@@ -65,6 +65,10 @@ int main(int argc, char **argv)
     form.DesignBook->WorkGrid()->SetLeftCol(14);
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-periods"_s + suffix + u".png"_s);
+    form.DesignBook->SetSheetIndex(1);
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, u"coedit-chart"_s + suffix + u".png"_s);
+    form.DesignBook->SetSheetIndex(0);
     form.DesignTreeTabChange();
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-worktypes"_s + suffix + u".png"_s);
