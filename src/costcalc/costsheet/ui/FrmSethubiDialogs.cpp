@@ -157,6 +157,23 @@ void TFrmSethubi::ConnectDialogCommands()
     }
     // The item itself only opens its submenu.
     SetHandler(sbCGGEdit, [] {});
+
+    // A double click on a data row's number opens its 代価表.
+    connect(DesignBook, &TDesignSpred::OnMouseDown, this,
+            [this](TDesignGrid *grid, Qt::MouseButton button, TShiftState shift, int x, int y) {
+                if (button != Qt::LeftButton || !(shift & ssDouble))
+                    return;
+                const TGridCoord cell = grid->MouseCoord(x, y);
+                if (cell.X != 0 || DataRow(cell.Y) < 0)
+                    return;
+                // The clicked row becomes the sheet's selection.
+                grid->GotoCell(std::max(grid->Col(), grid->GetFixedCols() + 1), cell.Y);
+                SelectCurrentGridRow();
+                SyncTreeFromGrid();
+                SetMenus();
+                if (Command(sbCPDEdit)->isVisible() && Command(sbCPDEdit)->isEnabled())
+                    RunCommand(sbCPDEdit);
+            });
 }
 
 void TFrmSethubi::MIMarumeClick()

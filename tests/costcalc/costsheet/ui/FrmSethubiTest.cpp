@@ -588,6 +588,7 @@ TEST_P(FrmSethubiTest, PriceAndCalculationSheetsOpenThroughTheEditors)
         TVstView &view = form.Pane->View();
         view.setFocus();
         const auto select = [&](const char *name) {
+            view.setFocus();
             view.SelectNodes({form.NodeOfRow(RowNamed(form, QString::fromUtf8(name)))}, true,
                              false);
             form.SetMenus();
@@ -608,6 +609,14 @@ TEST_P(FrmSethubiTest, PriceAndCalculationSheetsOpenThroughTheEditors)
                                 sheets->GetInteger(slwTREENO) == 10);
         }
         EXPECT_TRUE(stored);
+        // A double click on a row's number opens the row's 代価表 too.
+        opened = {};
+        CommandGuard().Clear();
+        TDesignGrid *grid = Grid(form);
+        const QRect number = grid->CellRect(0, RowNamed(form, u"天端"_s));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, number.center());
+        EXPECT_EQ(opened.Type, 897);
+        EXPECT_EQ(opened.TreeNo, 11);
 
         // The 一般計算書 of the 種別 are offered below 一般計算書を開く.
         QMenu *menu = form.Command(sbCGGEdit)->menu();
