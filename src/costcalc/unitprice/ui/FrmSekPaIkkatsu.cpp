@@ -95,8 +95,11 @@ private:
 void SetInputColor(QWidget *field, bool input)
 {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base,
-                     ToQColor(input ? GetColorInfoBack(false) : GetColorBackOnlyDisplay(false)));
+    const QColor colour =
+        ToQColor(input ? GetColorInfoBack(false) : GetColorBackOnlyDisplay(false));
+    palette.setColor(QPalette::Base, colour);
+    // A drop-down list paints its face with the button colour.
+    palette.setColor(QPalette::Button, colour);
     field->setPalette(palette);
 }
 
