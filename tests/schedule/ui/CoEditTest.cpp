@@ -202,7 +202,7 @@ TEST_P(CoEditTest, TextPastedFromASpreadsheetGoesIntoTheTask)
     form.close();
 }
 
-TEST_P(CoEditTest, CorrectionDaysWithoutASelectedPeriodWarn)
+TEST_P(CoEditTest, RefusalsAndMissesAreSaid)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
@@ -213,6 +213,14 @@ TEST_P(CoEditTest, CorrectionDaysWithoutASelectedPeriodWarn)
     EXPECT_EQ(script->shown[0].caption, QStringLiteral("警告"));
     EXPECT_EQ(script->shown[0].text,
               QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+    // Found: the row becomes current in both grids; not found: the message.
+    form.FindDialogFind(QStringLiteral("掘"), true, false);
+    EXPECT_EQ(form.DesignTreeLvM->WorkGrid()->Row(), RowOf(form, QStringLiteral("掘削")));
+    EXPECT_EQ(form.DesignBook->WorkGrid()->Row(), RowOf(form, QStringLiteral("掘削")));
+    form.FindDialogFind(QStringLiteral("舗装"), true, false);
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown[1].caption, QStringLiteral("情報"));
+    EXPECT_EQ(script->shown[1].text, QStringLiteral("\"舗装\" が見つかりません。"));
 }
 
 TEST_P(CoEditTest, ANewScheduleTakesTheStandardDailyQuantityOfTheUnitPriceMaster)
