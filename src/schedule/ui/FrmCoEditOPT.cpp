@@ -14,6 +14,7 @@
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -109,6 +110,7 @@ bool TFrmCoEditOPT::LoadSchedule(IWorkTree &mainTree)
     const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     ModifiedAtLoad = false;
     TCoEditCore &core = Core();
+    core.BarChart = GlobalSettings.KPLNBarChart;
     core.Restdays.Load(m_db);
     core.Holidays.Load(m_db);
     core.Holidays.AddBuiltInEntries();
