@@ -10,4 +10,6 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/ScheduleDocument.h model/ScheduleDocument.cpp
   model/PeriodCalc.h model/PeriodCalc.cpp
   model/StandardDays.h model/StandardDays.cpp
+  model/CoEntryInput.h model/CoEntryInput.cpp
+  model/CoHistory.h model/CoHistory.cpp
 )

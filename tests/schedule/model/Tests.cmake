@@ -7,4 +7,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/ScheduleDocumentTest.cpp
   model/PeriodCalcTest.cpp
   model/StandardDaysTest.cpp
+  model/CoEntryInputTest.cpp
 )

@@ -1,0 +1,59 @@
+#include "schedule/ui/CoDialogParts.h"
+
+#include "controls/ui/ControlsResources.h"
+#include "foundation/Colors.h"
+#include "foundation/Graphics.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+namespace zq {
+
+namespace {
+
+// Selects after the focus change: a mouse click would otherwise place the caret over the
+// selection at once.
+class TSelectOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        return false;
+    }
+};
+
+} // namespace
+
+void SetScheduleWindowIcon(QWidget *form)
+{
+    form->setWindowIcon(ControlsIcon(QStringLiteral("calendar")));
+}
+
+void SelectTextOnEntry(QLineEdit *edit)
+{
+    edit->installEventFilter(new TSelectOnFocus(edit));
+}
+
+void SetDisplayOnly(QLineEdit *edit, bool displayOnly)
+{
+    edit->setReadOnly(displayOnly);
+    edit->setFocusPolicy(displayOnly ? Qt::NoFocus : Qt::StrongFocus);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, displayOnly ? ToQColor(GetColorBackOnlyDisplay(false))
+                                           : edit->style()->standardPalette().color(QPalette::Base));
+    edit->setPalette(p);
+}
+
+void SetFieldChars(QLineEdit *edit, int chars)
+{
+    const int digits = edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'0'));
+    edit->setFixedWidth(digits + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+}
+
+} // namespace zq
