@@ -44,8 +44,8 @@ QString YearText(const QString &text)
     // Text without a digit reads as 0 but is no year.
     bool ok = false;
     NumberCharsOnly(t).toDouble(&ok);
-    const bool digit = std::any_of(t.begin(), t.end(),
-                                   [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digit =
+        std::any_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!ok || !digit)
         return {};
     return Digits(std::max(StrToIntSafe(t), 1900), 4);
@@ -136,8 +136,8 @@ TEntryInputError CheckHolidayInput(const THolidayInput &In)
     if (empty(In.EndYear))
         return {TEntryField::EndYear, MissingText(QStringLiteral("終了適用年"))};
     if (StrToIntSafe(In.EndYear) < StrToIntSafe(In.StartYear))
-        return {TEntryField::StartYear, QStringLiteral("%1の範囲を正しく入力してください。")
-                                            .arg(QStringLiteral("適用年"))};
+        return {TEntryField::StartYear,
+                QStringLiteral("%1の範囲を正しく入力してください。").arg(QStringLiteral("適用年"))};
     return {};
 }
 
@@ -151,8 +151,8 @@ QStringList EntryRowTexts(const TCoHoliday_Item &Item)
 {
     QString range = Digits(Item.StartMonth, 2) + u'月' + Digits(Item.StartDay, 2) + u'日';
     if (Item.StartMonth != Item.EndMonth || Item.StartDay != Item.EndDay)
-        range += QStringLiteral("～") + Digits(Item.EndMonth, 2) + u'月' +
-                 Digits(Item.EndDay, 2) + u'日';
+        range += QStringLiteral("～") + Digits(Item.EndMonth, 2) + u'月' + Digits(Item.EndDay, 2) +
+                 u'日';
     return {range, Item.Name, Digits(Item.StartYear, 4), Digits(Item.EndYear, 4),
             Item.Enabled ? QStringLiteral("有効") : QString()};
 }
@@ -174,7 +174,8 @@ TRestdaySums RestdaySums(const TCoRestday_List &List)
             anyDays = true;
         }
     }
-    return {anyRate ? TwoDecimalsDown(rate) : QString(), anyDays ? TwoDecimalsDown(days) : QString()};
+    return {anyRate ? TwoDecimalsDown(rate) : QString(),
+            anyDays ? TwoDecimalsDown(days) : QString()};
 }
 
 QStringList RestdayPresetNames()

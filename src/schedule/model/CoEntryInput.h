@@ -19,7 +19,17 @@ void NormalizeMonthDay(QString &Month, QString &Day);
 void NormalizeYears(QString &StartYear, QString &EndYear);
 
 // The field an input error is reported on.
-enum class TEntryField { None, Name, Rate, StartMonth, StartDay, EndMonth, EndDay, StartYear, EndYear };
+enum class TEntryField {
+    None,
+    Name,
+    Rate,
+    StartMonth,
+    StartDay,
+    EndMonth,
+    EndDay,
+    StartYear,
+    EndYear
+};
 
 struct TEntryInputError
 {

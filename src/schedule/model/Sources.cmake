@@ -12,4 +12,5 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/StandardDays.h model/StandardDays.cpp
   model/CoEntryInput.h model/CoEntryInput.cpp
   model/CoHistory.h model/CoHistory.cpp
+  model/LinkTarget.h model/LinkTarget.cpp
 )

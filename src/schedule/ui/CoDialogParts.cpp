@@ -45,8 +45,9 @@ void SetDisplayOnly(QLineEdit *edit, bool displayOnly)
     edit->setReadOnly(displayOnly);
     edit->setFocusPolicy(displayOnly ? Qt::NoFocus : Qt::StrongFocus);
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, displayOnly ? ToQColor(GetColorBackOnlyDisplay(false))
-                                           : edit->style()->standardPalette().color(QPalette::Base));
+    p.setColor(QPalette::Base, displayOnly
+                                   ? ToQColor(GetColorBackOnlyDisplay(false))
+                                   : edit->style()->standardPalette().color(QPalette::Base));
     edit->setPalette(p);
 }
 

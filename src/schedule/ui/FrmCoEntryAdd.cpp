@@ -72,7 +72,8 @@ TFrmCoEntryAddBase::TFrmCoEntryAddBase(QWidget *owner, const QString &objectName
     ChkEnabled->setObjectName(QStringLiteral("ChkEnabled"));
     layout->addWidget(ChkEnabled);
     layout->addStretch(1);
-    layout->addLayout(ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("登　録")));
+    layout->addLayout(
+        ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("登　録")));
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     // The combo takes Enter for itself; here it moves on as everywhere in the dialog.
     CmbName->installEventFilter(this);
@@ -81,7 +82,8 @@ TFrmCoEntryAddBase::TFrmCoEntryAddBase(QWidget *owner, const QString &objectName
 
 bool TFrmCoEntryAddBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == CmbName || watched == CmbName->lineEdit()) &&
+    if (event->type() == QEvent::KeyPress &&
+        (watched == CmbName || watched == CmbName->lineEdit()) &&
         FocusNextOnEnter(static_cast<QKeyEvent *>(event)))
         return true;
     return TEntryDialog::eventFilter(watched, event);
@@ -390,13 +392,20 @@ TCoHoliday_Item *TFrmHolidayAddXCO::StoreEntry(TCoHoliday_List &list, TCoHoliday
 QWidget *TFrmHolidayAddXCO::FieldOf(TEntryField field) const
 {
     switch (field) {
-    case TEntryField::StartMonth: return EdtMonthStt;
-    case TEntryField::StartDay: return EdtDayStt;
-    case TEntryField::EndMonth: return EdtMonthEnd;
-    case TEntryField::EndDay: return EdtDayEnd;
-    case TEntryField::StartYear: return EdtYearStt;
-    case TEntryField::EndYear: return EdtYearEnd;
-    default: return TFrmCoEntryAddBase::FieldOf(field);
+    case TEntryField::StartMonth:
+        return EdtMonthStt;
+    case TEntryField::StartDay:
+        return EdtDayStt;
+    case TEntryField::EndMonth:
+        return EdtMonthEnd;
+    case TEntryField::EndDay:
+        return EdtDayEnd;
+    case TEntryField::StartYear:
+        return EdtYearStt;
+    case TEntryField::EndYear:
+        return EdtYearEnd;
+    default:
+        return TFrmCoEntryAddBase::FieldOf(field);
     }
 }
 

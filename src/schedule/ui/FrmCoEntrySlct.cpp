@@ -194,12 +194,14 @@ void TFrmCoEntrySlctBase::ApplyColumnWidths()
     for (int i = 0; i < columns; ++i) {
         const TColumn &c = m_columns[size_t(i)];
         const int width =
-            c.Chars > 0 ? c.Chars * x
-                        : ListView->fontMetrics().horizontalAdvance(c.Title + QStringLiteral("XX")) + pad;
+            c.Chars > 0
+                ? c.Chars * x
+                : ListView->fontMetrics().horizontalAdvance(c.Title + QStringLiteral("XX")) + pad;
         ListView->setColumnWidth(i, width);
         total += width;
     }
-    ListView->setMinimumWidth(std::min(total + 16, ListView->screen()->availableGeometry().width() - 80));
+    ListView->setMinimumWidth(
+        std::min(total + 16, ListView->screen()->availableGeometry().width() - 80));
     FitToContent();
 }
 
@@ -224,12 +226,12 @@ void TFrmCoEntrySlctBase::done(int result)
 
 TFrmRestdaySlctXCO::TFrmRestdaySlctXCO(QWidget *owner)
     : TFrmCoEntrySlctOf(owner, QStringLiteral("FrmRestdaySlctXCO"),
-                          QStringLiteral("作業制限・制約の登録"), QStringLiteral("制限・制約"),
-                          {{QStringLiteral("作業制限・制約の種類"), 40, false},
-                           {QStringLiteral("補正率"), 10, true},
-                           {QStringLiteral("補正日数"), 10, true},
-                           {QStringLiteral("状態"), 0, false}},
-                          QStringLiteral("作業制約・制限"))
+                        QStringLiteral("作業制限・制約の登録"), QStringLiteral("制限・制約"),
+                        {{QStringLiteral("作業制限・制約の種類"), 40, false},
+                         {QStringLiteral("補正率"), 10, true},
+                         {QStringLiteral("補正日数"), 10, true},
+                         {QStringLiteral("状態"), 0, false}},
+                        QStringLiteral("作業制約・制限"))
 {
     auto *sums = new QGridLayout;
     DspHoseiRtu = new QLineEdit;
@@ -259,13 +261,13 @@ void TFrmRestdaySlctXCO::AfterFill()
 
 TFrmHolidaySlctXCO::TFrmHolidaySlctXCO(QWidget *owner)
     : TFrmCoEntrySlctOf(owner, QStringLiteral("FrmHolidaySlctXCO"),
-                          QStringLiteral("作業不能日の登録"), QStringLiteral("不能日"),
-                          {{QStringLiteral("不能期間 自～至"), 18, false},
-                           {QStringLiteral("作業不能日の種類"), 36, false},
-                           {QStringLiteral("適用開始年"), 12, false},
-                           {QStringLiteral("適用終了年"), 12, false},
-                           {QStringLiteral("状態"), 0, false}},
-                          QStringLiteral("作業不能日"))
+                        QStringLiteral("作業不能日の登録"), QStringLiteral("不能日"),
+                        {{QStringLiteral("不能期間 自～至"), 18, false},
+                         {QStringLiteral("作業不能日の種類"), 36, false},
+                         {QStringLiteral("適用開始年"), 12, false},
+                         {QStringLiteral("適用終了年"), 12, false},
+                         {QStringLiteral("状態"), 0, false}},
+                        QStringLiteral("作業不能日"))
 {
 }
 

@@ -61,7 +61,8 @@ TFrmCoBiko::TFrmCoBiko(QWidget *owner)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     BtnOK = Button(QStringLiteral("mark-done"), QStringLiteral("変  更"), QStringLiteral("BtnOK"));
-    BtnCancel = Button(QStringLiteral("abort"), QStringLiteral("キャンセル"), QStringLiteral("BtnCancel"));
+    BtnCancel =
+        Button(QStringLiteral("abort"), QStringLiteral("キャンセル"), QStringLiteral("BtnCancel"));
     for (QPushButton *b : {BtnOK, BtnCancel}) {
         b->setAutoDefault(false);
         row->addWidget(b);
@@ -117,7 +118,8 @@ TFrmCoHisXCO::TFrmCoHisXCO(QWidget *owner)
     LstHistory->setUniformRowHeights(true);
     LstHistory->setSelectionMode(QAbstractItemView::SingleSelection);
     LstHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstHistory->setHeaderLabels({QStringLiteral("No."), QStringLiteral("工期"), QStringLiteral("摘要")});
+    LstHistory->setHeaderLabels(
+        {QStringLiteral("No."), QStringLiteral("工期"), QStringLiteral("摘要")});
     const int x = LstHistory->fontMetrics().horizontalAdvance(u'X');
     int total = 0;
     for (auto [column, chars] : {std::pair{0, 5}, std::pair{1, 40}, std::pair{2, 30}}) {
@@ -128,9 +130,11 @@ TFrmCoHisXCO::TFrmCoHisXCO(QWidget *owner)
     layout->addWidget(LstHistory, 1);
 
     auto *row = new QHBoxLayout;
-    EditButtom = Button(QStringLiteral("edit"), QStringLiteral("摘要の編集"), QStringLiteral("EditButtom"));
+    EditButtom =
+        Button(QStringLiteral("edit"), QStringLiteral("摘要の編集"), QStringLiteral("EditButtom"));
     OkButton = Button(QStringLiteral("mark-done"), QString(), QStringLiteral("OkButton"));
-    CancelButton = Button(QStringLiteral("abort"), QStringLiteral("キャンセル"), QStringLiteral("CancelButton"));
+    CancelButton = Button(QStringLiteral("abort"), QStringLiteral("キャンセル"),
+                          QStringLiteral("CancelButton"));
     row->addWidget(EditButtom);
     row->addStretch(1);
     row->addWidget(OkButton);
@@ -165,7 +169,8 @@ void TFrmCoHisXCO::Setup(TCoHisLst *list, int mode)
         OkButton->setIcon(ControlsIcon(QStringLiteral("file-open")));
     } else {
         setWindowTitle(QStringLiteral("履歴保存"));
-        LblMes->setText(QStringLiteral("作業中の現時点の内容を履歴データとして保存することができます。"));
+        LblMes->setText(
+            QStringLiteral("作業中の現時点の内容を履歴データとして保存することができます。"));
         OkButton->setText(QStringLiteral("保  存"));
         OkButton->setIcon(ControlsIcon(QStringLiteral("file-save")));
     }

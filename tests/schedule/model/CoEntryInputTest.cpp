@@ -17,8 +17,9 @@ TEST(CoEntryInputTest, CorrectionValuesAreCutToTwoDecimals)
     {
         const char *typed, *shown;
     } cases[] = {
-        {"12.345", "12.34"}, {"1234", "1,234.00"}, {"999999", "999,999.00"}, {" 0.5　", "0.50"},
-        {"-1.239", "-1.23"}, {"", ""},          {" 　", ""},              {"abc", "0.00"},
+        {"12.345", "12.34"}, {"1234", "1,234.00"}, {"999999", "999,999.00"},
+        {" 0.5　", "0.50"},  {"-1.239", "-1.23"},  {"", ""},
+        {" 　", ""},         {"abc", "0.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeCorrectionText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown))
@@ -45,9 +46,12 @@ TEST(CoEntryInputTest, MonthsDaysAndYearsAreNormalisedOrEmptied)
     {
         const char *start, *end, *start2, *end2;
     } years[] = {
-        {"1850", "2000", "1900", "2000"}, {"2020", "2019", "2020", ""},
-        {"2020", "9999", "2020", "9999"}, {"abc", "", "", ""},
-        {"", "0", "", "1900"},            {"2026", "2026", "2026", "2026"},
+        {"1850", "2000", "1900", "2000"},
+        {"2020", "2019", "2020", ""},
+        {"2020", "9999", "2020", "9999"},
+        {"abc", "", "", ""},
+        {"", "0", "", "1900"},
+        {"2026", "2026", "2026", "2026"},
     };
     for (const auto &c : years) {
         QString s = QString::fromUtf8(c.start), e = QString::fromUtf8(c.end);
@@ -105,7 +109,8 @@ TEST(CoEntryInputTest, ANonWorkDayNeedsItsFieldsAndASpanOfAtMost360Days)
         {input("04", "", "03", "31"), TEntryField::StartDay, "期間 自を入力してください。"},
         {input("04", "01", "", ""), TEntryField::EndMonth, "期間 至を入力してください。"},
         {input("04", "01", "05", " "), TEntryField::EndDay, "期間 至を入力してください。"},
-        {input("04", "01", "05", "01", ""), TEntryField::StartYear, "開始適用年を入力してください。"},
+        {input("04", "01", "05", "01", ""), TEntryField::StartYear,
+         "開始適用年を入力してください。"},
         {input("04", "01", "05", "01", "2020", ""), TEntryField::EndYear,
          "終了適用年を入力してください。"},
         {input("04", "01", "05", "01", "2020", "2019"), TEntryField::StartYear,
@@ -113,21 +118,23 @@ TEST(CoEntryInputTest, ANonWorkDayNeedsItsFieldsAndASpanOfAtMost360Days)
     };
     for (const auto &c : cases) {
         const TEntryInputError e = CheckHolidayInput(c.in);
-        EXPECT_EQ(e.Field, c.field) << c.in.StartMonth.toStdString() << "/"
-                                    << c.in.StartDay.toStdString() << "-"
-                                    << c.in.EndMonth.toStdString() << "/" << c.in.EndDay.toStdString();
+        EXPECT_EQ(e.Field, c.field)
+            << c.in.StartMonth.toStdString() << "/" << c.in.StartDay.toStdString() << "-"
+            << c.in.EndMonth.toStdString() << "/" << c.in.EndDay.toStdString();
         EXPECT_EQ(e.Message, QString::fromUtf8(c.message));
     }
     THolidayInput noKind = input("04", "01", "05", "01");
     noKind.Name = QStringLiteral("　");
-    EXPECT_EQ(CheckHolidayInput(noKind).Message, QStringLiteral("工事抑制期間の種類を入力してください。"));
+    EXPECT_EQ(CheckHolidayInput(noKind).Message,
+              QStringLiteral("工事抑制期間の種類を入力してください。"));
 }
 
 TEST(CoEntryInputTest, RowsAndSumsOfTheLists)
 {
     TCoRestday_List restdays;
     restdays.AddItem(QStringLiteral("道路の荷重制限"), QStringLiteral("1,234.50"), QString(), true);
-    restdays.AddItem(QStringLiteral("荷揚げ設備による制約"), QString(), QStringLiteral("2.25"), false);
+    restdays.AddItem(QStringLiteral("荷揚げ設備による制約"), QString(), QStringLiteral("2.25"),
+                     false);
     restdays.AddItem(QStringLiteral("道路の荷重制限"), QStringLiteral("0.75"), QString(), true);
     const TRestdaySums sums = RestdaySums(restdays);
     EXPECT_EQ(sums.Rate, QStringLiteral("1,235.25"));
@@ -144,9 +151,9 @@ TEST(CoEntryInputTest, RowsAndSumsOfTheLists)
     day.StartYear = 2026;
     day.EndYear = 9999;
     day.Enabled = true;
-    EXPECT_EQ(EntryRowTexts(day),
-              (QStringList{QStringLiteral("05月03日"), QStringLiteral("余裕日"),
-                           QStringLiteral("2026"), QStringLiteral("9999"), QStringLiteral("有効")}));
+    EXPECT_EQ(EntryRowTexts(day), (QStringList{QStringLiteral("05月03日"), QStringLiteral("余裕日"),
+                                               QStringLiteral("2026"), QStringLiteral("9999"),
+                                               QStringLiteral("有効")}));
     day.EndMonth = 1;
     day.EndDay = 5;
     EXPECT_EQ(EntryRowTexts(day).first(), QStringLiteral("05月03日～01月05日"));
@@ -167,9 +174,11 @@ TEST(CoHistoryTest, PeriodTextsRowsAndSavingIntoASlot)
     current.StartDate = QStringLiteral("20270101");
     current.EndDate = QStringLiteral("20271231");
     current.PeriodCount = 3;
-    EXPECT_EQ(HistoryPlanText(list), QStringLiteral("編集中の工期：2027年01月01日 ～ 2027年12月31日 (365日)"));
+    EXPECT_EQ(HistoryPlanText(list),
+              QStringLiteral("編集中の工期：2027年01月01日 ～ 2027年12月31日 (365日)"));
     EXPECT_EQ(HistoryRowTexts(*list[3]),
-              (QStringList{QStringLiteral("   3"), QStringLiteral("<履歴データはありません>"), QString()}));
+              (QStringList{QStringLiteral("   3"), QStringLiteral("<履歴データはありません>"),
+                           QString()}));
 
     FillHistorySlot(list, 4, QStringLiteral("第1回変更"));
     const TCoHisFld &saved = *list[4];

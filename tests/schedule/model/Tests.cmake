@@ -8,4 +8,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/PeriodCalcTest.cpp
   model/StandardDaysTest.cpp
   model/CoEntryInputTest.cpp
+  model/LinkTargetTest.cpp
 )

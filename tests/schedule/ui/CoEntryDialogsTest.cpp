@@ -258,7 +258,8 @@ TEST(HolidaySlctTest, AnEntryTypedIntoTheDialogReachesTheListAndTheCaller)
     TFrmHolidaySlctXCO d;
     d.Setup(&caller);
     d.show();
-    EXPECT_EQ(Rows(d.ListView), (QStringList{QStringLiteral("08月13日～08月15日|夏季休暇|2016|9999|有効")}));
+    EXPECT_EQ(Rows(d.ListView),
+              (QStringList{QStringLiteral("08月13日～08月15日|夏季休暇|2016|9999|有効")}));
 
     WhenModalShown<TFrmHolidayAddXCO>([](TFrmHolidayAddXCO &entry) {
         entry.CmbName->setCurrentIndex(0); // 余裕日
@@ -320,7 +321,8 @@ TEST_F(HistoryDialogTest, ANewScheduleShowsFiveEmptySlotsAndSavesIntoOneWithoutA
     d.Setup(&list, TFrmCoHisXCO::Save);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("履歴保存"));
-    EXPECT_EQ(d.LblPlan->text(), QStringLiteral("編集中の工期：2026年04月01日 ～ 2026年09月30日 (183日)"));
+    EXPECT_EQ(d.LblPlan->text(),
+              QStringLiteral("編集中の工期：2026年04月01日 ～ 2026年09月30日 (183日)"));
     const QStringList rows = Rows(d.LstHistory);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0], QStringLiteral("   1|<履歴データはありません>|"));
@@ -356,8 +358,9 @@ TEST_F(HistoryDialogTest, ReplacingAFilledSlotIsAskedAndARemarkEditOutlivesCance
     Click(d.OkButton);
     ASSERT_EQ(messages->shown.size(), 1u);
     EXPECT_EQ(messages->shown[0].caption, QStringLiteral("確認"));
-    EXPECT_EQ(messages->shown[0].text,
-              QStringLiteral("既存の「2025年04月01日 ～ 2026年09月30日 (548日)」を置き換えますか？"));
+    EXPECT_EQ(
+        messages->shown[0].text,
+        QStringLiteral("既存の「2025年04月01日 ～ 2026年09月30日 (548日)」を置き換えますか？"));
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.ChosenIndex(), -1);
 

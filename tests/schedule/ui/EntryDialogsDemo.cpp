@@ -26,10 +26,11 @@ template <class Form> void Grab(Form &form, const QString &dir, const QString &n
 void Pictures(const QString &dir, const QString &suffix)
 {
     TCoRestday_List restdays;
-    restdays.AddItem(QStringLiteral("鉄道近接、航空制限などの立地に係る制約条件"), QStringLiteral("1.25"),
-                     QString(), true);
+    restdays.AddItem(QStringLiteral("鉄道近接、航空制限などの立地に係る制約条件"),
+                     QStringLiteral("1.25"), QString(), true);
     restdays.AddItem(QStringLiteral("道路の荷重制限"), QString(), QStringLiteral("12.50"), true);
-    restdays.AddItem(QStringLiteral("荷揚げ設備による制約"), QString(), QStringLiteral("3.00"), false);
+    restdays.AddItem(QStringLiteral("荷揚げ設備による制約"), QString(), QStringLiteral("3.00"),
+                     false);
     TFrmRestdaySlctXCO restdayList;
     restdayList.Setup(&restdays);
     Grab(restdayList, dir, QStringLiteral("restday-list%1.png").arg(suffix));
