@@ -13,4 +13,5 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/CoEntryInput.h model/CoEntryInput.cpp
   model/CoHistory.h model/CoHistory.cpp
   model/LinkTarget.h model/LinkTarget.cpp
+  model/PeriodAdjust.h model/PeriodAdjust.cpp
 )

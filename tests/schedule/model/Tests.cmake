@@ -9,4 +9,5 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/StandardDaysTest.cpp
   model/CoEntryInputTest.cpp
   model/LinkTargetTest.cpp
+  model/PeriodAdjustTest.cpp
 )

@@ -1,0 +1,60 @@
+#pragma once
+// Replacing a run of periods of one task by a new run (期間の調整): the combined values of the
+// periods taking part, and the new periods with the links of the surrounding periods repaired.
+#include "schedule/model/CoLibData.h"
+#include "schedule/model/ScheduleLists.h"
+
+namespace zq {
+
+// The values the adjustment starts from and the user changes, as the dialog's fields show them.
+struct TPeriodAdjustFields
+{
+    QString Start;    // 開始: whole day number, blank when not above 0
+    QString Days;     // 日数: the days of the run, two decimals
+    QString Added;    // 加算: whole days, blank when not above 0
+    QString Crews;    // 班数
+    QString Rain;     // 雨休 (display only)
+    QString Other;    // 他 (display only)
+    QString Count;    // number of new periods
+    QString Interval; // 日数間隔: days between consecutive new periods
+};
+
+class TCoPeriodAdjust
+{
+public:
+    enum TSelectionMode { AllPeriods = 1, MarkedPeriods = 2 };
+
+    // Takes the task's periods with days above 0 (in MarkedPeriods only those marked by their
+    // bar); false when none qualifies.
+    bool Load(const TCoScheduleMode &Mode, int SelectionMode, TSlObj &Task, TSlList &Tasks);
+    const TPeriodAdjustFields &Fields() const { return m_fields; }
+    int SelectedCount() const { return m_selection.Count(); }
+    int FirstNumber() const { return m_first; }
+    int LastNumber() const { return m_last; }
+    const TDtObj *StartPeriod() const { return m_startPeriod; }
+    const TDtObj *EndPeriod() const { return m_endPeriod; }
+    // The link point, link days and union of the links of the periods taking part.
+    const TDtObj &Template() const { return m_template; }
+
+    // The refusal of the values, or empty when they can be applied.
+    static QString CheckFields(const TPeriodAdjustFields &Fields);
+    // Replaces the periods taking part by Count new ones built from the fields.
+    void Apply(const TPeriodAdjustFields &Fields);
+
+private:
+    bool IsSelected(qint32 TaskNo, qint32 Number);
+
+    TCoScheduleMode m_mode;
+    int m_selectionMode = AllPeriods;
+    TSlObj *m_task = nullptr;
+    TSlList *m_tasks = nullptr;
+    TPaList m_selection;
+    TDtObj m_template;
+    const TDtObj *m_startPeriod = nullptr;
+    const TDtObj *m_endPeriod = nullptr;
+    int m_first = 0;
+    int m_last = 0;
+    TPeriodAdjustFields m_fields;
+};
+
+} // namespace zq
