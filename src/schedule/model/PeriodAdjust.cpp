@@ -3,6 +3,8 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -45,6 +47,58 @@ void AddUnique(TPaList &list, qint32 taskNo, qint32 number)
 }
 
 } // namespace
+
+void NormalizeAdjustFields(TPeriodAdjustFields &f)
+{
+    const auto whole = [](QString &text, int least, bool keepBlank) {
+        if (keepBlank && text.trimmed().isEmpty()) {
+            text.clear();
+            return;
+        }
+        text = QString::number(std::max(least, StrToIntSafe(text)));
+    };
+    whole(f.Start, INT_MIN, true);
+    whole(f.Added, INT_MIN, true);
+    if (!f.Days.trimmed().isEmpty())
+        f.Days = FloatToPlainStr(std::clamp(RoundValue(kRoundHalfUp, 2, Num(f.Days)),
+                                            Extended(0.01L), Extended(9999.99L)));
+    else
+        f.Days.clear();
+    whole(f.Crews, 1, false);
+    whole(f.Count, 1, false);
+    whole(f.Interval, 0, false);
+}
+
+TPeriodShare PeriodShareOf(const TPeriodAdjustFields &Fields)
+{
+    const int n = std::max(1, StrToIntSafe(Fields.Count));
+    const Extended days = std::ceil(double(Num(Fields.Days) / n) * 100 - 1e-6) / 100;
+    TPeriodShare share;
+    share.Days = FloatToPlainStr(RoundValue(kRoundHalfUp, 2, days > 0 ? days : 1));
+    share.Added = int(std::ceil(double(Num(Fields.Added) / n) - 1e-9));
+    share.Crews = std::max(1, int(std::ceil(double(Num(Fields.Crews)) - 1e-9)));
+    return share;
+}
+
+Extended TCoPeriodAdjust::RunQuantity() const
+{
+    if (!m_task)
+        return 0;
+    TTlObj &set = TaskKindData(m_mode, *m_task);
+    const Extended quantity = Num(set.Quantity);
+    const Extended standard = Num(set.StdDays);
+    if (standard <= 0 || quantity <= 0)
+        return 0;
+    return std::min(quantity, quantity * Num(m_fields.Days) / standard);
+}
+
+QString TCoPeriodAdjust::RangeText(int Count, const QString &Start, const QString &End) const
+{
+    const QString days = QStringLiteral("[%1日～%2日]").arg(Start, End);
+    if (Count < 2)
+        return QStringLiteral("期間%1 %2").arg(m_first).arg(days);
+    return QStringLiteral("期間%1～%2 %3").arg(m_first).arg(m_first + Count - 1).arg(days);
+}
 
 bool TCoPeriodAdjust::IsSelected(qint32 TaskNo, qint32 Number)
 {
@@ -147,10 +201,7 @@ void TCoPeriodAdjust::Apply(const TPeriodAdjustFields &Fields)
     TDspDtList &periods = *TaskKindData(m_mode, task).Periods;
     const int n = std::max(1, StrToIntSafe(Fields.Count));
     const int interval = std::max(0, StrToIntSafe(Fields.Interval));
-    const Extended days = std::ceil(double(Num(Fields.Days) / n) * 100 - 1e-6) / 100;
-    const QString dayText = FloatToPlainStr(RoundValue(kRoundHalfUp, 2, days > 0 ? days : 1));
-    const int add = int(std::ceil(double(Num(Fields.Added) / n) - 1e-9));
-    const int crews = std::max(1, int(std::ceil(double(Num(Fields.Crews)) - 1e-9)));
+    const TPeriodShare share = PeriodShareOf(Fields);
 
     // 1. The surrounding periods forget every link to this task's periods.
     for (int i = 0; i < periods.Count(); ++i) {
@@ -177,9 +228,9 @@ void TCoPeriodAdjust::Apply(const TPeriodAdjustFields &Fields)
         auto p = std::make_unique<TDtObj>();
         p->Owner = &task;
         p->Start = Fields.Start.isEmpty() ? QString() : QString::number(StrToIntSafe(Fields.Start));
-        p->Days = dayText;
-        p->Added = add > 0 ? QString::number(add) : QString();
-        p->Crews = QString::number(crews);
+        p->Days = share.Days;
+        p->Added = share.Added > 0 ? QString::number(share.Added) : QString();
+        p->Crews = QString::number(share.Crews);
         p->End = QStringLiteral("$");
         p->LinkPoint = i == 0 ? m_template.LinkPoint : 1;
         p->LinkDay = i == 0 ? m_template.LinkDay : interval;

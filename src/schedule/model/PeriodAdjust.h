@@ -19,6 +19,21 @@ struct TPeriodAdjustFields
     QString Interval; // 日数間隔: days between consecutive new periods
 };
 
+// The fields as they are held after every change: start and added days whole (fractions cut),
+// days at two decimals within 0.01 to 9999.99, crews and count whole and at least 1, the
+// interval whole and at least 0; a blank start, added or days stays blank.
+void NormalizeAdjustFields(TPeriodAdjustFields &Fields);
+
+// What each new period gets: the days divided up to two decimals (1 when not computable), the
+// added days divided up to a whole day, the crews at least 1.
+struct TPeriodShare
+{
+    QString Days;
+    int Added = 0;
+    int Crews = 1;
+};
+TPeriodShare PeriodShareOf(const TPeriodAdjustFields &Fields);
+
 class TCoPeriodAdjust
 {
 public:
@@ -36,6 +51,11 @@ public:
     // The link point, link days and union of the links of the periods taking part.
     const TDtObj &Template() const { return m_template; }
 
+    // The task's quantity for the days of the run (at most the whole quantity); 0 when it
+    // cannot be worked out.
+    Extended RunQuantity() const;
+    // The range text "期間%d [%s～%s]" (or "期間%d～%d [...]") of the run from Start to End.
+    QString RangeText(int Count, const QString &Start, const QString &End) const;
     // The refusal of the values, or empty when they can be applied.
     static QString CheckFields(const TPeriodAdjustFields &Fields);
     // Replaces the periods taking part by Count new ones built from the fields.

@@ -1,8 +1,10 @@
 // Pictures of the schedule's restriction, non-work-day and history dialogs for a person to look
 // at (under a real X server), at the standard font and at 16 points. Nothing is compared.
 #include "DemoFolder.h"
+#include "foundation/TreeRecords.h"
 #include "foundation/ZQRegistry.h"
 #include "schedule/model/CoHistory.h"
+#include "schedule/ui/FrmCoDtEdt.h"
 #include "schedule/ui/FrmCoEntryAdd.h"
 #include "schedule/ui/FrmCoEntrySlct.h"
 #include "schedule/ui/FrmCoHisXCO.h"
@@ -66,6 +68,33 @@ void Pictures(const QString &dir, const QString &suffix)
     his.Setup(&history, TFrmCoHisXCO::Save);
     his.LstHistory->topLevelItem(0)->setSelected(true);
     Grab(his, dir, QStringLiteral("history%1.png").arg(suffix));
+
+    SetSchedulePeriodCount(3);
+    auto node = NewTrObj(4);
+    node->TrNam = QStringLiteral("掘削工（バックホウ掘削）");
+    node->TrKika = QStringLiteral("土砂　障害物なし");
+    node->TrTani = QStringLiteral("m3");
+    TSlList tasks;
+    TSlObj *task = tasks.AddNew(true);
+    task->InUse = 1;
+    task->TaskNo = 10;
+    task->Node = node.get();
+    task->Sets[vsKonkai].Quantity = QStringLiteral("1200");
+    task->Sets[vsKonkai].StdDays = QStringLiteral("12");
+    for (int n : {1, 2}) {
+        TDtObj &p = *task->Sets[vsKonkai].Periods->FindPeriod(n, true);
+        p.Start = n == 1 ? QStringLiteral("5") : QStringLiteral("11");
+        p.Days = n == 1 ? QStringLiteral("4") : QStringLiteral("6");
+        p.End = n == 1 ? QStringLiteral("8") : QStringLiteral("16");
+        p.Crews = QStringLiteral("1");
+    }
+    TCoScheduleInfo info;
+    info.PeriodStart = QDate(2026, 4, 1);
+    TCoHoliday_List none;
+    TCoRestday_List noRestdays;
+    TFrmCoDtEdt adjust;
+    adjust.Setup(MakeScheduleMode(0, 0), info, &none, &noRestdays, 1, task, &tasks);
+    Grab(adjust, dir, QStringLiteral("period-adjust%1.png").arg(suffix));
 
     TFrmCoBiko biko;
     biko.SetCoBiko(QStringLiteral("当初設計時の工程（発注図面による）"));
