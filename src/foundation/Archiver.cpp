@@ -17,21 +17,6 @@
 #include <locale.h>
 #include <memory>
 #include <vector>
-#include <zlib.h>
-
-// libarchive's traditional ZIP encryption steps its keys through zlib's crc32 one byte at a
-// time, twice for each byte of an entry, and zlib runs its whole block code for each such call.
-// Defined here, crc32 takes the place of zlib's in the program: a single byte is stepped
-// through zlib's own table, every other call goes to zlib's crc32_z, so the values stay zlib's.
-extern "C" uLong crc32(uLong crc, const Bytef *buf, uInt len)
-{
-    if (len == 1 && buf) {
-        static const z_crc_t *const table = get_crc_table();
-        const uLong c = ~crc & 0xFFFFFFFFUL;
-        return ~(table[(c ^ *buf) & 0xFF] ^ (c >> 8)) & 0xFFFFFFFFUL;
-    }
-    return crc32_z(crc, buf, len);
-}
 
 namespace zq {
 

@@ -12,9 +12,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <climits>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace zq;
 
@@ -392,33 +390,6 @@ TEST_F(ArchiverTest, ReadOnlyTargetIsRefusedBeforePackingAndKept)
     EXPECT_EQ(Extract(), kArcOk);
     EXPECT_EQ(Files(out()), Files(src()));
     EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.zqd.*")}, QDir::Files).isEmpty());
-}
-
-// The program's crc32, which the archive library's encryption calls a byte at a time, gives
-// zlib's values for every byte from any register, for no bytes and for blocks; and it is the
-// crc32 the libraries find.
-TEST(ArchiverCrcTest, OneByteStepsAndBlocksGiveZlibsValues)
-{
-    EXPECT_EQ(dlsym(RTLD_DEFAULT, "crc32"), reinterpret_cast<void *>(&crc32));
-    const QByteArray block = QByteArray("掘削土量＝延長×断面積").repeated(300);
-    const auto *bytes = reinterpret_cast<const Bytef *>(block.constData());
-    for (const uLong start : {0UL, 0xFFFFFFFFUL, 0x12345678UL, 0xDEADBEEFUL}) {
-        for (int b = 0; b < 256; ++b) {
-            const Bytef one = Bytef(b);
-            ASSERT_EQ(crc32(start, &one, 1), crc32_z(start, &one, 1)) << start << " " << b;
-        }
-        EXPECT_EQ(crc32(start, bytes, 0), start);
-        EXPECT_EQ(crc32(start, bytes, uInt(block.size())),
-                  crc32_z(start, bytes, z_size_t(block.size())));
-    }
-    EXPECT_EQ(crc32(0, Z_NULL, 0), 0UL);
-    // The check value of CRC-32, whole and a byte at a time.
-    const auto *digits = reinterpret_cast<const Bytef *>("123456789");
-    uLong stepped = 0;
-    for (int i = 0; i < 9; ++i)
-        stepped = crc32(stepped, digits + i, 1);
-    EXPECT_EQ(stepped, 0xCBF43926UL);
-    EXPECT_EQ(crc32(0, digits, 9), 0xCBF43926UL);
 }
 
 TEST(ArchiverResultTextTest, MessagesByCode)
