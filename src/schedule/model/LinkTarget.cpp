@@ -1,6 +1,7 @@
 #include "schedule/model/LinkTarget.h"
 
 #include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 
 namespace zq {
@@ -73,6 +74,60 @@ TLinkTargetCode CheckLinkTarget(const TCoScheduleMode &Mode, TSlList &List, TPaL
         p.Computed = 0;
     });
     return Visit(Mode, List, Edited, trial, Edited) ? ltAccepted : ltCycle;
+}
+
+bool FillPeriodLinks(const TCoScheduleMode &Mode, TSlList &List, TDtObj &Period, TPaList &Working)
+{
+    Working.Clear();
+    for (int i = 0; i < Period.Links.Count(); ++i) {
+        const TPaItem &link = *Period.Links[i];
+        if (link.InUse && List.FindByKey(link.TaskNo))
+            Working.AddLink(link.TaskNo, link.PeriodNo);
+    }
+    if (Working.Count() == 0) {
+        Period.LinkPoint = 1;
+        Period.LinkDay = 1;
+    }
+    TLinkTargetCode code = ltAccepted;
+    for (int t = 0; t < List.Count() && code == ltAccepted; ++t) {
+        TSlObj &task = *List[t];
+        TTlObj &set = TaskKindData(Mode, task);
+        if (!TSlList::IsTask(&task) || !set.Periods)
+            continue;
+        for (int i = 0; i < set.Periods->ItemCount() && code == ltAccepted; ++i) {
+            const TDtObj &marked = *set.Periods->GetItem(i);
+            if (marked.Selection != 1 || Working.FindLink(task.TaskNo, marked.Number))
+                continue;
+            code = CheckLinkTarget(Mode, List, Working, Period, marked);
+            if (code == ltAccepted)
+                Working.AddLink(task.TaskNo, marked.Number);
+        }
+    }
+    QString refusal;
+    switch (code) {
+    case ltAccepted:
+        return true;
+    case ltSelf:
+        refusal = QStringLiteral("自作業は選択出来ません。");
+        break;
+    case ltDeclined:
+        refusal = QStringLiteral("接続出来ません。");
+        break;
+    default:
+        refusal = LinkTargetRefusal(code);
+        break;
+    }
+    Messages().Show(MsgKind::Information, MsgCaption(MsgKind::Confirm), refusal, MsgButtons::Ok,
+                    MsgAnswer::Ok);
+    return false;
+}
+
+int AddedDaysForSpan(bool PlanMode, int Span, Extended WorkDays, int RainDays, int OtherDays,
+                     int Crews)
+{
+    const int crews = Crews == 0 ? 1 : Crews;
+    const Extended work = PlanMode ? (WorkDays + RainDays) / crews : WorkDays;
+    return Span - int(RoundValue(kRoundUp, 0, work)) - OtherDays;
 }
 
 QString LinkTargetRefusal(TLinkTargetCode Code)

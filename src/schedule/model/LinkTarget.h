@@ -20,6 +20,15 @@ enum TLinkTargetCode {
 // scratch values.
 TLinkTargetCode CheckLinkTarget(const TCoScheduleMode &Mode, TSlList &List, TPaList &Links,
                                 TDtObj &Edited, const TDtObj &Candidate);
+// The working links of the link dialog: Period's links in use whose task exists (a period
+// without any then starts after the end of its predecessors, one day later, and keeps that),
+// then every period marked by its bar that passes the check. The first refusal is reported
+// (caption "確認") and gives false.
+bool FillPeriodLinks(const TCoScheduleMode &Mode, TSlList &List, TDtObj &Period, TPaList &Working);
+// The added days that make a period Span days long (both ends counted): the span less the work
+// days (with the rain days, per crew, in a plan mode; rounded up) and the other days.
+int AddedDaysForSpan(bool PlanMode, int Span, Extended WorkDays, int RainDays, int OtherDays,
+                     int Crews);
 // The message a refusal is reported with; empty for an accepted or declined candidate.
 QString LinkTargetRefusal(TLinkTargetCode Code);
 // "期間%d" and, when the start or end is set, " [%s日～%s日]".

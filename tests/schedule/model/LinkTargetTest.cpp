@@ -3,6 +3,7 @@
 #include "schedule/model/LinkTarget.h"
 
 #include "ZqTest.h"
+#include "foundation/TreeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ protected:
         SetSchedulePeriodCount(2);
         for (qint32 no : {10, 20, 30}) {
             TSlObj *t = list.AddNew(true);
+            nodes.push_back(NewTrObj(4));
+            t->Node = nodes.back().get();
             t->InUse = 1;
             t->TaskNo = no;
             for (int n : {1, 2}) {
@@ -47,6 +50,7 @@ protected:
         return CheckLinkTarget(kPlan, list, links, edited, candidate);
     }
 
+    std::vector<std::unique_ptr<TTrObj>> nodes;
     TSlList list;
 };
 
@@ -114,6 +118,48 @@ TEST_F(LinkTargetTest, AnUnscheduledCandidateIsAskedAbout)
     EXPECT_EQ(PeriodChoiceCaption(P(10, 1)), QStringLiteral("期間1 [1日～5日]"));
     P(30, 2).Start.clear();
     EXPECT_EQ(PeriodChoiceCaption(P(30, 2)), QStringLiteral("期間2"));
+}
+
+TEST_F(LinkTargetTest, MarkedBarsBecomePredecessorsUntilOneWouldCloseACycle)
+{
+    MessageScript messages;
+    TDtObj &edited = P(10, 1);
+    edited.LinkPoint = 0;
+    edited.LinkDay = 4;
+    TPaList working;
+    EXPECT_TRUE(FillPeriodLinks(kPlan, list, edited, working));
+    EXPECT_EQ(working.Count(), 0);
+    EXPECT_EQ(edited.LinkPoint, 1) << "without links: after the predecessors' end";
+    EXPECT_EQ(edited.LinkDay, 1);
+
+    edited.Links.AddLink(30, 1);
+    edited.Links.AddLink(99, 1); // a task that is gone
+    P(20, 2).Selection = 1;
+    P(30, 1).Selection = 1; // linked already
+    EXPECT_TRUE(FillPeriodLinks(kPlan, list, edited, working));
+    ASSERT_EQ(working.Count(), 2);
+    EXPECT_TRUE(working.FindLink(30, 1));
+    EXPECT_TRUE(working.FindLink(20, 2));
+    EXPECT_TRUE(messages->shown.empty());
+
+    P(20, 2).Links.AddLink(10, 1); // 20-2 follows the edited period
+    EXPECT_FALSE(FillPeriodLinks(kPlan, list, edited, working));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].caption, QStringLiteral("確認"));
+    EXPECT_EQ(messages->shown[0].text, QStringLiteral("その作業は先行作業で選択されています。"));
+    P(20, 2).Selection = 0;
+    edited.Selection = 1;
+    EXPECT_FALSE(FillPeriodLinks(kPlan, list, edited, working));
+    EXPECT_EQ(messages->shown.back().text, QStringLiteral("自作業は選択出来ません。"));
+}
+
+TEST(AddedDaysForSpanTest, TheSpanLessWorkRainAndOtherDays)
+{
+    EXPECT_EQ(AddedDaysForSpan(true, 10, 6, 2, 1, 1), 1);
+    EXPECT_EQ(AddedDaysForSpan(true, 10, 6, 2, 1, 0), 1) << "no crews count as one";
+    EXPECT_EQ(AddedDaysForSpan(true, 10, 6.5L, 2, 1, 2), 4) << "4.25 working days round up to 5";
+    EXPECT_EQ(AddedDaysForSpan(false, 10, 6.2L, 2, 1, 1), 2) << "rain counts only in a plan mode";
+    EXPECT_EQ(AddedDaysForSpan(true, 9, 6, 2, 1, 1), 0);
 }
 
 } // namespace
