@@ -43,15 +43,6 @@ QString WithBlockValue(TXMLTag &doc, const QString &text, const QString &block, 
 
 } // namespace
 
-TDbTblTool &TSethubiSheet::Tool()
-{
-    if (!m_tool) {
-        m_tool = std::make_unique<TDbTblTool>(&Db);
-        m_tool->SetWorkNo(Db.WorkId());
-    }
-    return *m_tool;
-}
-
 TMstLstTRM &TSethubiSheet::TreeMasters()
 {
     // Loaded when a calculation row is first made, not with every opening of the sheet.

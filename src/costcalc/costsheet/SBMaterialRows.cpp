@@ -12,20 +12,6 @@
 
 namespace zq::costsheet {
 
-void TSethubiSheet::RemoveTreeNode(TVstNode *node)
-{
-    if (!node)
-        return;
-    std::vector<TTrObj *> owned;
-    TVstNode *end = node->GetNextBranch();
-    for (TVstNode *n = node; n && n != end; n = n->GetNext())
-        if (TTrObj *obj = GetTrObj(n); obj && obj->TrLvl == kMaterialLevel)
-            owned.push_back(obj);
-    node->Delete();
-    for (TTrObj *obj : owned)
-        FreeL6TrObj(obj);
-}
-
 void TSethubiSheet::RefreshRowsOf(TVstNode *item)
 {
     const TOpenTables tables = OpenTables();

@@ -2,6 +2,7 @@
 // The row record of the cost build-up sheet (設計数量総括表 and the cost views), the five uses the
 // sheet serves and the columns each use shows.
 #include "calcsheets/SbtItem.h"
+#include "costcalc/costsheet/TreeRowSheet.h"
 #include "formula/Marume.h"
 #include "foundation/ZQTypes.h"
 
@@ -11,9 +12,6 @@
 #include <memory>
 
 namespace zq::costsheet {
-
-// The level type of a material node (a material row of a 細別's 代価表).
-inline constexpr qint16 kMaterialLevel = 5;
 
 // ---- cost modes
 

@@ -31,66 +31,6 @@ QString FormattedOne(const TLsObj &sheet, const QString &sheetRounding)
 
 } // namespace
 
-void TSethubiSheet::ReadMaterialObj(TTrObj &obj, TTblTLW &rows) const
-{
-    obj.TrMrk = rows.GetFlag(rfIncomplete) == 1 ? quint8(obj.TrMrk | 4) : quint8(obj.TrMrk & ~4);
-    obj.TrISlt = quint8(rows.GetSmallint(tlwSENTAKUSIGN));
-    obj.TrWSlt = obj.TrISlt;
-    if (!obj.TrXml)
-        obj.TrXml = std::make_unique<TXMLTag>();
-    obj.TrXml->SetTagText(rows.GetString(tlwTANSLISTSANSIKI));
-    TXMLNode *calc = obj.TrXml->FindNode(obj.TrXml->FindRoot(), {kCalcBlock});
-    obj.TrCode = obj.TrXml->ReadString(calc, QStringLiteral("%zcd"));
-    obj.TrKanri.clear();
-    obj.TrNam = rows.GetString(tlwTANSLISTNAME);
-    obj.TrKika = rows.GetString(tlwTANSLISTKIKA);
-    obj.TrTani = obj.TrXml->ReadString(calc, QStringLiteral("%unt"));
-    obj.TrSryInp = rows.GetFlagBoolean(rfCounted);
-    obj.TrSekMrk = rows.GetFlagBoolean(kMaterialLinkFlag);
-    obj.TrLock = rows.GetFlag(rfLock) == 1;
-}
-
-std::unique_ptr<TTrObj> TSethubiSheet::NewMaterialObj(const TTrObj &item, TTblTLW &rows) const
-{
-    auto obj = NewTrObj(kMaterialLevel);
-    obj->TrNo = rows.GetInteger(tlwTANSLISTNO);
-    obj->TrPNo = item.TrNo;
-    obj->TrOrder = rows.GetInteger(tlwTANSLISTORDER);
-    obj->TrMrk = 0;
-    ReadMaterialObj(*obj, rows);
-    return obj;
-}
-
-TVstNode *TSethubiSheet::InsertMaterialNode(TVstNode *item, TVstNode *before, TTblTLW &rows)
-{
-    auto obj = NewMaterialObj(*GetTrObj(item), rows);
-    TVstNode *node = before
-                         ? Tree.InsertNode(before, obj->TrNam, amInsertBefore, TVstData(obj.get()))
-                         : Tree.InsertNode(item, obj->TrNam, amAddChildLast, TVstData(obj.get()));
-    m_l6TrObjs.push_back(std::move(obj));
-    return node;
-}
-
-bool TSethubiSheet::WalkMaterialRows(TVstNode *item, const std::function<void(TTblTLW &)> &use)
-{
-    TLsObj *sheet = nullptr;
-    if (!GetTrObj(item) || CountSheetsOfType(item, kPriceSheetType, &sheet) != 1 ||
-        !PositionSheet(sheet->LsNo))
-        return false;
-    TTblTLW &rows = *Db.TblTLW;
-    rows.SelectIndex(1);
-    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
-    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        rows.ReadRecord();
-        if (rows.GetInteger(tlwDELCOUNT) != 0 || IsTLWRootRow(rows) ||
-            rows.GetSmallint(tlwTANSLISTLEVEL) != 6)
-            continue;
-        use(rows);
-    }
-    return true;
-}
-
 TLsObj *TSethubiSheet::EnsureCostSheet(TVstNode *node)
 {
     TTrObj *obj = GetTrObj(node);

@@ -37,11 +37,8 @@ bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffS
 }
 
 TSethubiSheet::TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode, TVstTree *view)
-    : Db(db)
-    , MainTree(mainTree)
+    : TTreeRowSheet(db, mainTree, view)
     , CostMode(mode)
-    , m_ownTree(view ? nullptr : std::make_unique<TVstNodes>())
-    , Tree(view ? *view : *m_ownTree)
 {
     const TZQResource fallback;
     const TZQResource *r = ZQResource() ? ZQResource() : &fallback;
@@ -65,114 +62,16 @@ void TSethubiSheet::LoadData()
 {
     m_rows.clear();
     ClearSbList();
-    Tree.Clear();
-    ClearL6TrObjs();
     m_treeMasters.reset();
     const TOpenTables tables = OpenTables();
     Tree.BeginUpdate();
     const auto restore = qScopeGuard([this] { Tree.EndUpdate(); });
-    TTblATW &atw = *Db.TblATW;
-    KojiUpCount = atw.GetSmallint(atw.IndexOfField(QStringLiteral("KOJIUPCOUNT")));
-    RenkeiKubn = atw.GetSmallint(atw.IndexOfField(QStringLiteral("RENKEIKUBN")));
-    KojiName = atw.GetString(atw.IndexOfField(QStringLiteral("KOJINAME")));
-    KojiJigo = atw.GetString(atw.IndexOfField(QStringLiteral("KOJIJIGO")));
-    KojiKubnName = atw.GetString(atw.IndexOfField(QStringLiteral("KOJIKUBNNAME")));
-
-    TVstNode *mainRoot = MainTree.GetFirst();
-    if (!mainRoot)
+    TVstNode *root = LoadTree();
+    if (!root)
         return;
-    TVstNode *root =
-        Tree.InsertNode(nullptr, mainRoot->Text(), amAddChildLast, TVstData(GetTrObj(mainRoot)));
-    CopyChildren(mainRoot, root);
-    Tree.SetVisible(root, mainRoot->Visible());
     Tree.SetExpanded(root, true);
     Tree.SetSelected(root, true);
     Tree.SetFocused(root);
-}
-
-TSethubiSheet::TOpenTables TSethubiSheet::OpenTables()
-{
-    Db.OpenWorkTables();
-    Db.TblTRW->SelectIndex(0);
-    Db.TblTLW->SelectIndex(1);
-    Db.TblSLW->SelectIndex(0);
-    Db.TblCLW->SelectIndex(1);
-    return TOpenTables(Db);
-}
-
-TSethubiSheet::TOpenTables::~TOpenTables()
-{
-    Db.CloseWorkTables();
-}
-
-void TSethubiSheet::CopyChildren(TVstNode *main, TVstNode *target)
-{
-    for (TVstNode *child = main->GetFirstChild(); child; child = child->GetNextSibling()) {
-        TTrObj *obj = GetTrObj(child);
-        TVstNode *node = Tree.InsertNode(target, child->Text(), amAddChildLast, TVstData(obj));
-        Tree.SetVisible(node, child->Visible());
-        if (IsRowShown(node))
-            AtNodeRecord(node, [&] { InsertRow(node, -1); });
-        if (obj && obj->TrLvl == 4) {
-            if (BuildMaterialNodes(node, true))
-                Tree.SetExpanded(node, true);
-        } else if (child->ChildCount() > 0) {
-            CopyChildren(child, node);
-            Tree.SetExpanded(node, child->Expanded());
-        }
-    }
-}
-
-bool TSethubiSheet::AtNodeRecord(TVstNode *node, const std::function<void()> &use)
-{
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj)
-        return false;
-    if (obj->TrLvl != kMaterialLevel) {
-        TTblTRW &tree = *Db.TblTRW;
-        if (!tree.FindKey({obj->TrNo}))
-            return false;
-        tree.ReadRecord();
-        use();
-        return true;
-    }
-    TLsObj *sheet = nullptr;
-    if (CountSheetsOfType(node->GetParent(), kPriceSheetType, &sheet) != 1 ||
-        !PositionSheet(sheet->LsNo))
-        return false;
-    TTblTLW &rows = *Db.TblTLW;
-    rows.SetRange({sheet->LsNo}, {sheet->LsNo});
-    const auto unrange = qScopeGuard([&rows] { rows.CancelRange(); });
-    for (rows.First(); !rows.Eof(); rows.Next())
-        if (rows.GetInteger(tlwTANSLISTNO) == obj->TrNo) {
-            rows.ReadRecord();
-            use();
-            return true;
-        }
-    return false;
-}
-
-bool TSethubiSheet::PositionSheet(qint32 sheetNo)
-{
-    TTblSLW &sheets = *Db.TblSLW;
-    sheets.SelectIndex(0);
-    if (!sheets.FindKey({sheetNo}))
-        return false;
-    sheets.ReadRecord();
-    return true;
-}
-
-bool TSethubiSheet::BuildMaterialNodes(TVstNode *node, bool withRows)
-{
-    bool pickedUp = false;
-    WalkMaterialRows(node, [&](TTblTLW &rows) {
-        TVstNode *material = InsertMaterialNode(node, nullptr, rows);
-        pickedUp = pickedUp || GetTrObj(material)->TrISlt == 1;
-        // The row values read the current material row and move no cursor.
-        if (withRows && IsRowShown(material))
-            InsertRow(material, -1);
-    });
-    return pickedUp;
 }
 
 // ---------------------------------------------------------------- rows
@@ -233,52 +132,6 @@ int TSethubiSheet::RowOfNode(const TVstNode *node) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
-int TSethubiSheet::CountSheetsOfType(const TVstNode *node, int sheetType, TLsObj **sheet)
-{
-    if (sheet)
-        *sheet = nullptr;
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj || !obj->LsList)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < obj->LsList->Count(); ++i) {
-        TLsObj *ls = (*obj->LsList)[i];
-        if (SheetKindEditor(ls->LsTyp) == sheetType) {
-            ++count;
-            if (sheet)
-                *sheet = ls;
-        }
-    }
-    return count;
-}
-
-TVstNode *TSethubiSheet::FindAncestorOfType(TVstNode *node, qint16 levelType)
-{
-    for (; node; node = node->GetParent())
-        if (const TTrObj *obj = GetTrObj(node); obj && obj->TrLvl == levelType)
-            return node;
-    return nullptr;
-}
-
-TVstNode *TSethubiSheet::MainNodeOf(const TVstNode *node) const
-{
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj)
-        return nullptr;
-    for (TVstNode *n = MainTree.GetFirst(); n; n = n->GetNext())
-        if (GetTrObj(n) == obj)
-            return n;
-    return nullptr;
-}
-
-TVstNode *TSethubiSheet::SheetNodeOf(qint16 levelType, qint32 treeNo) const
-{
-    for (TVstNode *n = Tree.GetFirst(); n; n = n->GetNext())
-        if (const TTrObj *obj = GetTrObj(n); obj && obj->TrLvl == levelType && obj->TrNo == treeNo)
-            return n;
-    return nullptr;
-}
-
 // ---------------------------------------------------------------- records
 
 TSBObj *TSethubiSheet::NewSbObj()
@@ -295,16 +148,6 @@ void TSethubiSheet::FreeSbObj(TSBObj *obj)
 void TSethubiSheet::ClearSbList()
 {
     m_sbList.clear();
-}
-
-void TSethubiSheet::FreeL6TrObj(TTrObj *obj)
-{
-    std::erase_if(m_l6TrObjs, [obj](const auto &p) { return p.get() == obj; });
-}
-
-void TSethubiSheet::ClearL6TrObjs()
-{
-    m_l6TrObjs.clear();
 }
 
 } // namespace zq::costsheet

@@ -2,8 +2,8 @@
 // The cost build-up sheet without its window: the design's tree copied into the sheet's own tree
 // with a material node per material row of each 細別's 代価表, one row record per node that gets
 // a grid row, and each row's quantities, prices and amounts computed from the work tables.
-#include "controls/VstNodes.h"
 #include "costcalc/costsheet/SBObj.h"
+#include "costcalc/costsheet/TreeRowSheet.h"
 #include "database/MasterLookups.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
@@ -33,15 +33,6 @@ struct TFSyukeiKinItem;
 } // namespace zq
 
 namespace zq::costsheet {
-
-// Editor types of the sheets the cost sheet looks for under a node.
-inline constexpr int kSummarySheetType = 258;     // 設計数量総括表
-inline constexpr int kGeneralCalcSheetType = 865; // 一般計算書
-inline constexpr int kPriceSheetType = 897;       // 代価表
-// The list class of a 種別 whose 細別 take their quantities from its general calculation sheets.
-inline constexpr qint32 kGeneralGroup = 0x30000;
-// Boolean flag of a material row: the row is handed to the estimating system.
-inline constexpr int kMaterialLinkFlag = 22;
 
 // One item of the sheet's own tree clipboard: a tree item (levels 1-4) or a material node (5)
 // by its number; Cut moves it, else it is copied.
@@ -166,30 +157,14 @@ TDesignMasterKey ReadDesignMasterKey(TDbZQ &db, bool trackWork);
 // to four characters.
 QString TrackWorkTableText(int number);
 
-class TSethubiSheet
+class TSethubiSheet : public TTreeRowSheet
 {
 public:
-    // MainTree: the design's tree, its nodes carrying their TTrObj records; View: the tree the
-    // sheet's own nodes go into (a window's tree pane), else a tree of the sheet's own.
     TSethubiSheet(TDbZQ &db, TVstTree &mainTree, TCostMode mode, TVstTree *view = nullptr);
-    ~TSethubiSheet();
-    TSethubiSheet(const TSethubiSheet &) = delete;
-    TSethubiSheet &operator=(const TSethubiSheet &) = delete;
+    ~TSethubiSheet() override;
 
-    TDbZQ &Db;
-    TVstTree &MainTree;
     const TCostMode CostMode;
 
-private:
-    std::unique_ptr<TVstNodes> m_ownTree; // when no view is given
-
-public:
-    // The sheet's own tree (the tree pane): tree items share the main tree's records.
-    TVstTree &Tree;
-
-    qint16 KojiUpCount = 0; // 0 for the first issue, n for the n-th change
-    qint16 RenkeiKubn = 0;
-    QString KojiName, KojiJigo, KojiKubnName;
     // The rounding of every unit price before it is multiplied ("PsM_1JiTnk").
     TPsMarume UnitPriceRounding;
     // The small-change rule's options; the settings' values at construction.
@@ -221,13 +196,10 @@ public:
     TSBCell CellOf(int row, TSBColumn column) const;
 
     const std::vector<TSBRow> &Rows() const { return m_rows; }
-    const std::vector<std::unique_ptr<TTrObj>> &L6TrObjs() const { return m_l6TrObjs; }
     int SbCount() const { return int(m_sbList.size()); }
 
-    bool IsRowShown(const TVstNode *node) const;
-    // A row for Node at data row Position (at the end when out of range); the work tables are
-    // positioned on the node's record.
-    void InsertRow(TVstNode *node, int position);
+    bool IsRowShown(const TVstNode *node) const override;
+    void InsertRow(TVstNode *node, int position) override;
     // Reads the node's row again; the work tables must be open.
     void RefreshRow(TVstNode *node);
     void RemoveRow(TVstNode *node);
@@ -236,15 +208,6 @@ public:
     // The data row of Node; -1 when it has none.
     int RowOfNode(const TVstNode *node) const;
 
-    // The node's sheets of editor type SheetType and the last of them.
-    static int CountSheetsOfType(const TVstNode *node, int sheetType, TLsObj **sheet = nullptr);
-    // The node itself or its nearest ancestor of that level type.
-    static TVstNode *FindAncestorOfType(TVstNode *node, qint16 levelType);
-    TVstNode *MainNodeOf(const TVstNode *node) const;
-    TVstNode *SheetNodeOf(qint16 levelType, qint32 treeNo) const;
-
-    // Appends the material nodes of a 細別; true when one of them is picked up.
-    bool BuildMaterialNodes(TVstNode *node, bool withRows = false);
     // Fills Obj from Node and the work row it is positioned on.
     void LoadRowValues(TVstNode *node, TSBObj *obj);
 
@@ -266,8 +229,6 @@ public:
     void MoveMaterialRow(TVstNode *source, TVstNode *target);
     // A material node and its row in the 代価表 deleted; the rows after it move up.
     void DeleteMaterialRow(TVstNode *node);
-    // Deletes a node of the sheet's tree with its subtree, freeing the material records.
-    void RemoveTreeNode(TVstNode *node);
 
     // ---- print items of the cost print dialogs, from the rows in grid order; a null list does
     // nothing, a list is emptied first
@@ -388,27 +349,8 @@ public:
     TSBObj *NewSbObj();
     void FreeSbObj(TSBObj *obj);
     void ClearSbList();
-    void FreeL6TrObj(TTrObj *obj);
-    void ClearL6TrObjs();
 
 private:
-    // The work tables opened with the indexes the rows are read by; closed with the guard.
-    struct TOpenTables
-    {
-        explicit TOpenTables(TDbZQ &db)
-            : Db(db)
-        {
-        }
-        TOpenTables(const TOpenTables &) = delete;
-        TDbZQ &Db;
-        ~TOpenTables();
-    };
-    TOpenTables OpenTables();
-    void CopyChildren(TVstNode *main, TVstNode *target);
-    // Runs Use with the work tables on the node's record (TREEDAT, or its 代価表's material row);
-    // false, and nothing run, when there is none.
-    bool AtNodeRecord(TVstNode *node, const std::function<void()> &use);
-    bool PositionSheet(qint32 sheetNo);
     void LoadMaterialValues(TVstNode *node, TSBObj &obj);
     void LoadTreeValues(TVstNode *node, TSBObj &obj);
     void LoadTreeQuantity(TVstNode *node, TSBObj &obj);
@@ -421,14 +363,6 @@ private:
 
     // HandPriced: the rough-cost view's hand-entered amounts, else the sheet's amounts.
     void AddLevelTotals(bool handPriced);
-    TDbTblTool &Tool();
-    // A material node's fields from the material row Rows stands on.
-    void ReadMaterialObj(TTrObj &obj, TTblTLW &rows) const;
-    std::unique_ptr<TTrObj> NewMaterialObj(const TTrObj &item, TTblTLW &rows) const;
-    // A material node of Item for the current row, before Before (nullptr: at the end).
-    TVstNode *InsertMaterialNode(TVstNode *item, TVstNode *before, TTblTLW &rows);
-    // Runs Use on every live material row of a 細別's only 代価表 in order; false without one.
-    bool WalkMaterialRows(TVstNode *item, const std::function<void(TTblTLW &)> &use);
     void MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first);
     // After material rows of Item were added: its material nodes read again, the first new one
     // given its picked-up sign, the rows refreshed and the new one's row made current.
@@ -474,10 +408,8 @@ private:
     void AddSummaryRow(const QString &name, const QString &note, Extended amount, Extended previous,
                        int source);
 
-    std::unique_ptr<TDbTblTool> m_tool;
     std::unique_ptr<TMstLstTRM> m_treeMasters;
     std::vector<std::unique_ptr<TSBObj>> m_sbList;
-    std::vector<std::unique_ptr<TTrObj>> m_l6TrObjs;
     std::vector<TSBRow> m_rows;
     TXMLTag m_trXml, m_tlXml, m_clXml;
 };
