@@ -42,6 +42,7 @@
 #include "output/ui/FrmPSlct.h"
 #include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
+#include "progress/ui/FrmDekidaka.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
@@ -364,6 +365,9 @@ int main(int argc, char **argv)
             std::make_unique<unitprice::TKEntryBatchUpdate>(db, tree, owner));
     };
     form.Schedule = [&db](TVstDisp &tree, QWidget *owner) { return ShowSchedule(db, tree, owner); };
+    form.ProgressTable = [&db](TVstDisp &tree, QWidget *owner) {
+        return progress::ShowProgressTable(db, tree, owner);
+    };
     form.SurplusSoil = [&db, &form](QWidget *owner) {
         ShowSurplusSoilSummary(db, form.Disp(), owner);
     };

@@ -333,6 +333,7 @@ void TFrmMain::ConnectCommands()
         {"MIOptDruvoSS", &TFrmMain::MIOptDruvoSSClick},
         {"MIOptDruvoGS", &TFrmMain::MIOptDruvoGSClick},
         {"MIOptDruvoQZ", &TFrmMain::MIOptDruvoQZClick},
+        {"MIDekidaka", &TFrmMain::MIDekidakaClick},
         {"MIZairyo", &TFrmMain::MIZairyoClick},
         {"MISetupTnK", &TFrmMain::MISetupTnKClick},
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},

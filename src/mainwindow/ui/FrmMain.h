@@ -151,6 +151,9 @@ public:
     // installed: they run none).
     std::function<std::unique_ptr<IKEntryBatchUpdate>(TVstDisp &tree, QWidget *owner)>
         KEntryBatchUpdate;
+    // The progress-quantity table (出来高数量表) over the design's tree; true when it stored a
+    // change.
+    std::function<bool(TVstDisp &tree, QWidget *owner)> ProgressTable;
     // Tool > 材料集計表作成: the material summary of the open design, shown modally.
     std::function<void(QWidget *owner)> MaterialSummary;
     // ユーザーマスタ > 標準施工量設定: the standard construction volumes, shown modally.
@@ -222,6 +225,7 @@ public:
     void MIOptDruvoSSClick();
     void MIOptDruvoGSClick();
     void MIOptDruvoQZClick();
+    void MIDekidakaClick();
     void MIZairyoClick();
     void MISetupTnKClick();
     void MISekRenImportClick();

@@ -1,5 +1,5 @@
 // The main window's cost menu: the cost build-up sheet over the whole design in the mode of the
-// command (公共工事費算出, 概算工事費算出表, ホルテナ).
+// command (公共工事費算出, 概算工事費算出表, ホルテナ), and the progress-quantity table.
 #include "database/DesignClass.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -26,6 +26,21 @@ void TFrmMain::OpenCostView(int mode, const QString &name, const char *command)
         ShowNodeSheets(m_shown);
         m_db.Modified = true;
     }
+}
+
+void TFrmMain::MIDekidakaClick()
+{
+    if (!ProgressTable) {
+        NotReady(QStringLiteral("MIDekidaka"));
+        return;
+    }
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    if (ProgressTable(Disp(), this)) {
+        ShowNodeSheets(m_shown);
+        m_db.Modified = true;
+    }
+    RefreshMenuState(m_db.Modified);
 }
 
 void TFrmMain::MIOptDruvoSSClick()

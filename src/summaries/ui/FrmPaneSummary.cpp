@@ -2,6 +2,7 @@
 
 #include "controls/TrNodeRules.h"
 #include "database/DbZQ.h"
+#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/IniFile.h"
 #include "foundation/LibRound.h"
@@ -9,6 +10,7 @@
 #include "foundation/TreeRecords.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/CellObj.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 namespace zq {
 
@@ -85,13 +88,14 @@ void TFrmPaneSummary::ClearPaneNodes()
     Pane->View().Clear();
 }
 
-TSheet &TFrmPaneSummary::BuildSheet(std::initializer_list<TPaneColumn> columns, int fontSize,
-                                    TSheetOptions cleared)
+TSheet &TFrmPaneSummary::BuildSheet(const std::vector<TPaneColumn> &columns, int fontSize,
+                                    TSheetOptions cleared, const TPaneSheetLayout &layout)
 {
     using namespace CellCode;
     const int cols = int(columns.size());
-    TSheetPair pair = NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0,
-                                     cols, 20, 4, 1, 0, 2);
+    TSheetPair pair =
+        NewDesignSheet(*WorkGrid()->Book(), *FootGrid()->Book(), m_sheet.LsNam, 0, cols,
+                       layout.RowsPerPage, layout.FixedCols, 1, 0, layout.TotalRows);
     TSheet &work = *pair.Work;
     TSheet &foot = *pair.Foot;
     work.AutoCalc = foot.AutoCalc = 0;
@@ -99,7 +103,7 @@ TSheet &TFrmPaneSummary::BuildSheet(std::initializer_list<TPaneColumn> columns, 
     work.HeadRecord = &m_head;
     AddSummaryRoundingItems(work);
     work.Options = TSheetOptions(work.Options & ~cleared);
-    work.CursorDir = 1; // right
+    work.CursorDir = layout.Cursor;
     int c = 0;
     for (const TPaneColumn &column : columns) {
         ++c;
@@ -118,7 +122,7 @@ TSheet &TFrmPaneSummary::BuildSheet(std::initializer_list<TPaneColumn> columns, 
         head->HAlign = HaCenter;
         head->VAlign = VaCenter;
         head->DataType = DtText;
-        head->FontSize = 10;
+        head->FontSize = uint8_t(layout.HeadFontSize);
         work.SetCellValue(c, 1, false, false, QString::fromUtf16(column.Head), 0);
         foot.GetColRecord(c, 1)->Size = rec->Size;
         TCellObj *footDef = foot.GetColRecord(c, 1)->DefCell.get();
@@ -128,10 +132,42 @@ TSheet &TFrmPaneSummary::BuildSheet(std::initializer_list<TPaneColumn> columns, 
             footDef->HAlign = HaRight;
         }
     }
-    work.GetRowRecord(1, 1)->Size = 18;
+    work.GetRowRecord(1, 1)->Size = layout.HeadHeight;
     work.AutoCalc = foot.AutoCalc = 1;
-    ShowBuiltBook(m_sheet.LsTyp, false, CursorRight);
+    ShowBuiltBook(m_sheet.LsTyp, false, layout.Cursor == 1 ? CursorRight : CursorDownOnly);
     return work;
+}
+
+void TFrmPaneSummary::ApplyPlanColors(TDesignSpred *book)
+{
+    book->SetPaletteColor(48, int32_t(GetColorFontSumMInp(false)),
+                          QStringLiteral("システム色：手入力の色"));
+    book->SetPaletteColor(49, int32_t(GetColorFontSumMRen(false)),
+                          QStringLiteral("システム色：積算入力の色"));
+}
+
+void TFrmPaneSummary::DrawCellText(const TSheet &sheet, QPainter &painter, int col, int row,
+                                   const QRect &rect, const QString &text, int indent)
+{
+    using namespace CellCode;
+    TSheet &work = const_cast<TSheet &>(sheet);
+    const TCellObj *cell = work.StoredCell(col, row);
+    TColorPalette *palette = work.GetPalette();
+    QColor back = cell && (cell->Protect & PrValue) ? PaletteColor(palette->GetColor(44))
+                                                    : GridColors::Window;
+    if (work.HasSelectedRows() && work.GetSelectedRows()->Contains(row))
+        back = SelectionColor(back);
+    const QRect area = rect.adjusted(1, 1, -1, -1);
+    painter.save();
+    painter.fillRect(area, back);
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setPointSize(9);
+    painter.setFont(font);
+    painter.setPen(cell && cell->FontColor >= 0 ? PaletteColor(palette->GetColor(cell->FontColor))
+                                                : GridColors::WindowText);
+    painter.drawText(area.adjusted(indent + 1, 0, -1, -1),
+                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, text);
+    painter.restore();
 }
 
 TPaneHeadPrint TFrmPaneSummary::DesignPrintHead(int first, int last, bool koji, bool jigo,

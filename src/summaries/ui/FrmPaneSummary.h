@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+class QRect;
+
 namespace zq {
 
 class TDbZQ;
@@ -52,10 +55,33 @@ protected:
     // The base form set up on the synthetic sheet: the page and cell property items of these
     // summaries and the book's colours.
     void SetupSheet();
-    // A sheet of Columns under one heading row (font 10) with two foot rows, its rows at
-    // FontSize, the sheet options Cleared taken off; shown in the grids.
-    TSheet &BuildSheet(std::initializer_list<TPaneColumn> columns, int fontSize,
-                       TSheetOptions cleared);
+    // What differs between the pane summaries' sheets: rows per page, fixed columns, foot total
+    // rows, the heading row's font size and height, and the cursor after Enter (1 right, 0 down).
+    struct TPaneSheetLayout
+    {
+        int RowsPerPage = 20;
+        int FixedCols = 4;
+        int TotalRows = 2;
+        int HeadFontSize = 10;
+        int HeadHeight = 18;
+        uint8_t Cursor = 1;
+    };
+    // A sheet of Columns under one heading row, its rows at FontSize, the sheet options Cleared
+    // taken off; shown in the grids.
+    TSheet &BuildSheet(const std::vector<TPaneColumn> &columns, int fontSize, TSheetOptions cleared,
+                       const TPaneSheetLayout &layout);
+    TSheet &BuildSheet(const std::vector<TPaneColumn> &columns, int fontSize, TSheetOptions cleared)
+    {
+        return BuildSheet(columns, fontSize, cleared, TPaneSheetLayout());
+    }
+    // Palette entries 48 and 49: the colours of design quantities typed by hand and taken from
+    // the estimating system.
+    static void ApplyPlanColors(TDesignSpred *book);
+    // Text drawn over a row's cell as the summaries show names and units: the cell's background
+    // (input-disabled colour when protected, lighter when its row is selected), the text at the
+    // bottom left, Indent pixels in, word-wrapped, in the cell's font colour.
+    static void DrawCellText(const TSheet &sheet, QPainter &painter, int col, int row,
+                             const QRect &rect, const QString &text, int indent);
     // The printed head: the design's texts with the items printed as Koji, Jigo and Kubn say.
     TPaneHeadPrint DesignPrintHead(int first, int last, bool koji, bool jigo, bool kubn) const;
     // No pane node and no row link.

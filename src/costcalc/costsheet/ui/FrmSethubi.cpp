@@ -536,10 +536,7 @@ void TFrmSethubi::SaveData()
 void TFrmSethubi::ApplyColors(TDesignSpred *book)
 {
     TFrmDesign::ApplyColors(book);
-    book->SetPaletteColor(kHandEnteredColor, int32_t(GetColorFontSumMInp(false)),
-                          u"システム色：手入力の色"_s);
-    book->SetPaletteColor(kEstimatingColor, int32_t(GetColorFontSumMRen(false)),
-                          u"システム色：積算入力の色"_s);
+    ApplyPlanColors(book);
 }
 
 void TFrmSethubi::SetTitle()
@@ -708,23 +705,7 @@ void TFrmSethubi::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int c
     } else if (o.SbTyp == 4 && o.SbTrCnv.Active) {
         text = o.SbTrCnv.Unit;
     }
-    const TCellObj *cell = work->StoredCell(col, row);
-    TColorPalette *palette = const_cast<TSheet *>(work)->GetPalette();
-    QColor back = cell && (cell->Protect & PrValue) ? PaletteColor(palette->GetColor(44))
-                                                    : GridColors::Window;
-    if (work->HasSelectedRows() && const_cast<TSheet *>(work)->GetSelectedRows()->Contains(row))
-        back = SelectionColor(back);
-    const QRect area = rect.adjusted(1, 1, -1, -1);
-    painter.save();
-    painter.fillRect(area, back);
-    QFont font(u"ＭＳ ゴシック"_s);
-    font.setPointSize(9);
-    painter.setFont(font);
-    painter.setPen(cell && cell->FontColor >= 0 ? PaletteColor(palette->GetColor(cell->FontColor))
-                                                : GridColors::WindowText);
-    painter.drawText(area.adjusted(indent + 1, 0, -1, -1),
-                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, text);
-    painter.restore();
+    DrawCellText(*work, painter, col, row, rect, text, indent);
 }
 
 void TFrmSethubi::MIPasteClick()

@@ -1,0 +1,67 @@
+#pragma once
+// The progress-quantity table's window (出来高数量表): the design's tree in a pane beside one grid
+// row per picked-up node, the contract quantity, total progress quantity and remainder of each
+// row, and every typed progress quantity, name or remark written at once into the work.
+#include "progress/DekidakaSheet.h"
+#include "summaries/ui/FrmPaneSummary.h"
+
+#include <memory>
+
+class QPainter;
+
+namespace zq {
+class TVstDisp;
+} // namespace zq
+
+namespace zq::progress {
+
+class TFrmDekidaka : public TFrmPaneSummary
+{
+    Q_OBJECT
+public:
+    explicit TFrmDekidaka(TDbZQ &db, QWidget *owner = nullptr);
+    ~TFrmDekidaka() override;
+
+    // Sets the window up on the main window's tree and loads the table.
+    void SetupTree(TVstDisp &tree);
+    void Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostItems, void *hostRow,
+               void *callerData, void *xlsCtrl) override;
+    void LoadData() override;
+    void SetTitle() override;
+    void ApplyColors(TDesignSpred *book) override;
+    void SetMenus() override;
+    void MIPasteClick() override;
+    void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                            const QRect &rect);
+
+    std::unique_ptr<TDekidakaSheet> Model;
+    // The design changed through this window (every edit is stored at once).
+    bool DataChanged() const { return Model && Model->Modified; }
+
+    // ---- rows: model row Index is grid row FirstRow() + Index
+    using TFrmPaneSummary::FirstRow;
+    int DataRow(int gridRow) const;
+    int RowOfNode(const TVstNode *node) const override;
+    TVstNode *NodeOfRow(int gridRow) const override;
+    void ShowRows();
+    void ShowRow(int index);
+    // Stores the entered cell; false only when a progress quantity was refused.
+    bool CommitCell(int col, int row);
+
+    QAction *MIExcelPutDeki = nullptr, *MIExcelGetDeki = nullptr, *MIExcelReport = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildLayout();
+    TVstDisp *m_tree = nullptr;
+    // What the last commit answered: whether the grid's cursor moves on.
+    bool m_moveOn = true;
+};
+
+// Opens the table over the main window's tree; true when it stored a change.
+bool ShowProgressTable(TDbZQ &db, TVstDisp &tree, QWidget *owner);
+
+} // namespace zq::progress

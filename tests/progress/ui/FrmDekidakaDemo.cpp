@@ -1,0 +1,67 @@
+// Pictures of the progress-quantity window on the sample design (not a test): the table with a
+// progress quantity being typed and the file menu; saved into the folder given, a second argument
+// gives the font's point size.
+#include "BenchSampleDatabase.h"
+#include "DemoFolder.h"
+#include "PrintedMessages.h"
+
+#include "controls/VstNodes.h"
+#include "foundation/ZQRegistry.h"
+#include "mainwindow/VstDisp.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "progress/ui/FrmDekidaka.h"
+#include "sheetgrid/ui/DesignGrid.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zq;
+using namespace zq::progress;
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    const QString dir = zqtest::DemoPictureFolder(argc, argv);
+    if (dir.isEmpty())
+        return 2;
+    zqtest::TPrintedMessages messages;
+    SetMessageService(&messages);
+    QTemporaryDir folder;
+    TDbZQ db;
+    zqbench::PrepareSampleDatabase(db, folder.path());
+    zqtest::ApplyDemoFontSize(argc, argv);
+    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TVstNodes nodes;
+    TVstDisp tree(nodes, db);
+    if (!db.OpenDesignTree(tree, false))
+        return 1;
+    TFrmDekidaka form(db);
+    form.SetupTree(tree);
+    form.resize(1366, 740);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
+    QTest::qWait(100);
+    bool saved = zqtest::SaveGrab(form, dir, u"dekidaka"_s + suffix + u".png"_s);
+    // A progress quantity typed into the first 内訳 row, not yet entered.
+    TDesignGrid *grid = form.WorkGrid();
+    for (size_t i = 0; i < form.Model->Rows().size(); ++i)
+        if (form.Model->Rows()[i].Obj->Level == kUchiLevel) {
+            grid->setFocus();
+            grid->GotoCell(form.Model->Columns[dcDeki], form.FirstRow() + int(i));
+            QTest::keyClicks(QApplication::focusWidget(), u"0"_s);
+            break;
+        }
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, u"dekidaka-typing"_s + suffix + u".png"_s);
+    form.MIFile->popup(form.mapToGlobal(QPoint(10, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"dekidaka-file"_s + suffix + u".png"_s);
+    form.MIFile->hide();
+    return saved ? 0 : 1;
+}

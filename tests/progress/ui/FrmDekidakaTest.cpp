@@ -1,0 +1,192 @@
+// The progress-quantity window opened on a design, edited by keys: its columns and open cells,
+// a typed progress quantity written into the work when the cell is left, a refused one, remarks.
+#include "../../mainwindow/TreeWorkFixture.h"
+#include "GridTestUtil.h"
+#include "GuiWait.h"
+
+#include "database/DesignTables.h"
+#include "foundation/SheetKinds.h"
+#include "mainwindow/ui/TreeSheetViews.h"
+#include "progress/ui/FrmDekidaka.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/TreePane.h"
+
+#include <QTest>
+
+namespace zqtest {
+
+using namespace zq;
+using namespace zq::progress;
+using namespace Qt::StringLiterals;
+
+// Tree flags of a 細別 whose quantity is input.
+constexpr const char *kCounted = "000001101";
+constexpr qint32 kPriceSheetNo = 70;
+
+class FrmDekidakaTest : public TreeWorkTest
+{
+protected:
+    TVstDisp &View() override { return disp; }
+    void SetUp() override
+    {
+        TreeWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // 河川 > 護岸工事 > 護岸工 > ブロック積 > 基礎 with a 代価表 of 鉄筋 and 型枠.
+        Row(work, 1, 0, 0, 0, "河川");
+        Row(work, 2, 1, 1, 0, "護岸工事");
+        Row(work, 8, 2, 2, 0, "護岸工");
+        Row(work, 9, 3, 8, 0, "ブロック積");
+        Row(work, 10, 4, 9, 0, "基礎", 0, kCounted);
+        Sheet(work, kPriceSheetNo, 10, skPriceBreakdown, "代価表", 0);
+        Uchi(1, 0, QString(), QString());
+        Uchi(2, 6, u"鉄筋"_s, u"10"_s);
+        Uchi(3, 6, u"型枠"_s, u"2.5"_s);
+        ASSERT_NO_FATAL_FAILURE(Load());
+    }
+    void Uchi(qint32 no, qint16 level, const QString &name, const QString &answer)
+    {
+        auto t = WorkTable<TTblTLW>(work);
+        t->Append();
+        t->SetInteger(tlwTANSLISTNO, no);
+        t->SetSmallint(tlwTANSLISTLEVEL, level);
+        t->SetInteger(tlwPARENTNO, level == 0 ? 0 : 1);
+        t->SetInteger(tlwTANSLISTORDER, level == 0 ? 0 : no);
+        t->SetInteger(tlwSUMLISTNO, kPriceSheetNo);
+        t->SetInteger(tlwRENKEICODE, 0);
+        t->SetInteger(tlwDELCOUNT, 0);
+        t->SetSmallint(tlwSENTAKUSIGN, 1);
+        t->SetString(tlwTANSLISTNAME, name);
+        t->SetString(tlwTANSLISTANSWER, answer);
+        t->SetFloat(tlwTANSLISTNUM1, answer.toDouble());
+        t->SetString(tlwFLAG, QString().leftJustified(32, u'0'));
+        t->Post();
+    }
+    void Open(TFrmDekidaka &form)
+    {
+        form.SetupTree(disp);
+        ASSERT_NO_FATAL_FAILURE(ShowActive(form, {1100, 600}));
+    }
+    static int RowNamed(TFrmDekidaka &form, const QString &name)
+    {
+        for (size_t i = 0; i < form.Model->Rows().size(); ++i)
+            if (form.Model->Rows()[i].Obj->Name == name)
+                return form.FirstRow() + int(i);
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    }
+    static int Col(TFrmDekidaka &form, TDekidakaColumn f) { return form.Model->Columns[f]; }
+    static QString CellText(TFrmDekidaka &form, TDekidakaColumn f, int row)
+    {
+        const TCellObj *cell = form.WorkGrid()->Sheet()->StoredCell(Col(form, f), row);
+        return cell ? cell->DisplayText(0) : QString();
+    }
+    static bool Locked(TFrmDekidaka &form, TDekidakaColumn f, int row)
+    {
+        const TCellObj *cell = form.WorkGrid()->Sheet()->StoredCell(Col(form, f), row);
+        return cell && cell->Protect != 0;
+    }
+    static void TypeWithoutEnter(TDesignGrid *grid, int col, int row, const QString &text)
+    {
+        grid->setFocus();
+        grid->GotoCell(col, row);
+        Type(text);
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+    }
+    // The first field of "%deki_val" in the settings text of 内訳 row No.
+    QString StoredDeki(qint32 no)
+    {
+        auto t = WorkTable<TTblTLW>(work);
+        t->SelectIndex(0);
+        if (!t->FindKey({no}))
+            return u"(none)"_s;
+        t->ReadRecord();
+        TXMLTag doc;
+        doc.SetTagText(t->GetString(tlwTANSLISTSANSIKI));
+        TXMLNode *b = doc.FindNode(doc.FindRoot(), {u"%blsekisan"_s});
+        return b ? doc.ReadString(b, u"%deki_val"_s) : QString();
+    }
+    QString StoredRemark(qint32 treeNo)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        if (!t->FindKey({treeNo}))
+            return u"(none)"_s;
+        t->ReadRecord();
+        return t->GetString(trwTEKIYO);
+    }
+
+    TVstNodes nodes;
+    TVstDisp disp{nodes, db};
+};
+
+TEST_P(FrmDekidakaTest, ColumnsAndTheCellsThatTakeInput)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    EXPECT_EQ(form.windowTitle(), u"出来高数量表"_s);
+    const TSheet &work = *form.WorkGrid()->Sheet();
+    EXPECT_EQ(work.GetColCount(), 7); // the code column only with its option
+    EXPECT_EQ(work.StoredCell(Col(form, dcDeki), 1)->DisplayText(0), u"合計出来高"_s);
+    const int item = RowNamed(form, u"基礎"_s), rebar = RowNamed(form, u"鉄筋"_s);
+    EXPECT_EQ(form.NodeOfRow(rebar)->Text(), u"鉄筋"_s);
+    EXPECT_TRUE(Locked(form, dcDeki, item));
+    EXPECT_FALSE(Locked(form, dcDeki, rebar));
+    EXPECT_FALSE(Locked(form, dcBiko, item));
+    for (TDekidakaColumn f : {dcName, dcKika, dcTani, dcKeiyaku, dcZan})
+        EXPECT_TRUE(Locked(form, f, rebar)) << f;
+    EXPECT_EQ(form.Model->Rows()[size_t(rebar - form.FirstRow())].Obj->KeiyakuText, u"10"_s);
+    // The pane's tree holds the design's first node with the 内訳 nodes below the 細別.
+    EXPECT_EQ(form.Pane->View().GetFirst()->Text(), disp.FirstNode()->Text());
+    EXPECT_EQ(form.Pane->View().GetFirst()->GetFirstChild()->Text(), u"河川"_s);
+}
+
+TEST_P(FrmDekidakaTest, TypedProgressQuantityIsStoredWhenTheCellIsLeft)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TDesignGrid *grid = form.WorkGrid();
+    const int rebar = RowNamed(form, u"鉄筋"_s);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"4"_s));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(StoredDeki(2), u"4"_s);
+    EXPECT_EQ(CellText(form, dcZan, rebar), u"6.000"_s); // 10 - 4 by the grid's formula
+    EXPECT_TRUE(form.DataChanged());
+
+    // Above the contract: refused with a message, the old value back, the cursor kept.
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"10.5"_s));
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, u"契約高を超えています。"_s);
+    EXPECT_EQ(StoredDeki(2), u"4"_s);
+    EXPECT_EQ(CellText(form, dcDeki, rebar), u"4.000"_s);
+    EXPECT_EQ(grid->Row(), rebar);
+
+    // A remark of the 細別 row goes into its tree row.
+    const int item = RowNamed(form, u"基礎"_s);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcBiko), item, u"A1"_s));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(StoredRemark(10), u"A1"_s);
+    script->shown.clear();
+    form.close();
+    EXPECT_TRUE(script->shown.empty()) << Shown(); // closing asks nothing
+}
+
+TEST_P(FrmDekidakaTest, EscapeWritesNothing)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TDesignGrid *grid = form.WorkGrid();
+    const int rebar = RowNamed(form, u"型枠"_s);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"1"_s));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(StoredDeki(3), QString());
+    EXPECT_FALSE(form.DataChanged());
+}
+
+ZQ_DB_TEST_SUITE(FrmDekidakaTest);
+
+} // namespace zqtest
