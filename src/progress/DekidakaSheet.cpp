@@ -122,6 +122,7 @@ TDekidakaSheet::TDekidakaSheet(TDbZQ &db, TVstTree &mainTree, bool showCode, TVs
     : TTreeRowSheet(db, mainTree, view)
     , Columns(DekidakaColumns(showCode))
 {
+    MaterialsShown = true;
 }
 
 TDekidakaSheet::~TDekidakaSheet()
@@ -151,8 +152,30 @@ void TDekidakaSheet::LoadData()
 
 void TDekidakaSheet::NodeCopied()
 {
-    if (ProgressStep)
-        ProgressStep();
+    ProgressStep();
+}
+
+void TDekidakaSheet::ProgressShow(int maximum)
+{
+    if (OnProgressShow)
+        OnProgressShow(maximum);
+}
+
+void TDekidakaSheet::ProgressStep()
+{
+    if (OnProgressStep)
+        OnProgressStep();
+}
+
+void TDekidakaSheet::ProgressHide()
+{
+    if (OnProgressHide)
+        OnProgressHide();
+}
+
+void TDekidakaSheet::ShowMaterialsAfterSync(TVstNode *node)
+{
+    ShowMaterialNodes(node, MaterialsShown, false);
 }
 
 bool TDekidakaSheet::IsRowShown(const TVstNode *node) const
@@ -164,8 +187,9 @@ bool TDekidakaSheet::IsRowShown(const TVstNode *node) const
         return false;
     if (obj->TrISlt != 1)
         return false;
-    // A 内訳 node hidden by the view item 材料 (レベル６) has no row.
-    return node->GetLevel() != 5 || node->Visible();
+    // A 内訳 node (the deepest nodes of the tree) hidden by the view item 材料 (レベル６) has
+    // no row.
+    return obj->TrLvl != kUchiLevel || node->Visible();
 }
 
 void TDekidakaSheet::InsertRow(TVstNode *node, int position)
@@ -320,6 +344,24 @@ int TDekidakaSheet::RowOfNode(const TVstNode *node) const
 TVstNode *TDekidakaSheet::NodeOfItem(qint32 level, qint32 itemNo) const
 {
     return SheetNodeOf(qint16(level), itemNo);
+}
+
+void TDekidakaSheet::SyncRows(int mode)
+{
+    if (mode == 1) {
+        std::erase_if(m_rows, [this](const TDekidakaRow &r) {
+            const TTrObj *obj = GetTrObj(r.Node);
+            const bool hidden = obj && obj->TrLvl == kUchiLevel && !r.Node->Visible();
+            if (obj && (obj->TrISlt != 1 || hidden)) {
+                std::erase_if(m_objs, [&r](const auto &p) { return p.get() == r.Obj; });
+                return true;
+            }
+            return false;
+        });
+    } else {
+        AddMissingRows();
+    }
+    NumberUchiSheets();
 }
 
 void TDekidakaSheet::NumberUchiSheets()

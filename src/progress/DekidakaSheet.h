@@ -97,8 +97,10 @@ public:
     bool Modified = false;
     // The design's tree as the main window shows it: its nodes are repainted after a rename.
     TVstTree *DesignTree = nullptr;
-    // Stepped once per main-tree node while the tree loads.
-    std::function<void()> ProgressStep;
+    // The progress window of a load or a merge: shown with its range, stepped once per
+    // main-tree node, hidden.
+    std::function<void(int maximum)> OnProgressShow;
+    std::function<void()> OnProgressStep, OnProgressHide;
 
     // Rebuilds the tree and every row from the main tree and the work tables, then numbers the
     // breakdown sheets.
@@ -109,6 +111,8 @@ public:
     bool IsRowShown(const TVstNode *node) const override;
     // FillRow of a new record for Node into data row Position (appended when out of range).
     void InsertRow(TVstNode *node, int position) override;
+    TVstNode *RowNode(size_t row) const override { return m_rows[row].Node; }
+    size_t RowCount() const override { return m_rows.size(); }
     // Fills Row from Node and the work row the tables stand on.
     void FillRow(TVstNode *node, TSBObj &row);
     // Reads the node's row again; the work tables must be open.
@@ -121,6 +125,10 @@ public:
     // The first node in tree order with that level and item number.
     TVstNode *NodeOfItem(qint32 level, qint32 itemNo) const;
     void NumberUchiSheets();
+    // Mode 1 drops the rows of nodes not picked up and of hidden 内訳 nodes; mode 0 adds, in tree
+    // order, the rows of the nodes that get one and have none. The breakdown sheets are numbered
+    // again.
+    void SyncRows(int mode);
 
     // What a data row shows in a column; 差引残 of a 内訳 row holds its formula, with the
     // grid's first data row at FirstGridRow.
@@ -138,6 +146,11 @@ private:
     void FillTreeRow(TVstNode *node, TSBObj &row);
     Extended TreeQuantity(TVstNode *node) const;
     void NodeCopied() override;
+    void ProgressShow(int maximum) override;
+    void ProgressStep() override;
+    void ProgressHide() override;
+    // The 内訳 nodes follow 材料 (レベル６) alone, picked up or not.
+    void ShowMaterialsAfterSync(TVstNode *node) override;
     void ReadPlanFlags(const TXMLTag &doc, TSBObj &row) const;
     bool CommitDeki(TDekidakaRow &r, QString &text);
     // Edits the work row of the record (TREEDAT or TANSLISTDAT by item number).

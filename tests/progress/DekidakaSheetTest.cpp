@@ -255,6 +255,69 @@ TEST_P(DekidakaSheetTest, NamesAndRemarksAreStoredAtOnce)
     EXPECT_EQ(s->RemarkText(RowNamed(*s, u"床掘り"_s)), u"第１号内訳書\n細別の備考"_s);
 }
 
+TEST_P(DekidakaSheetTest, RowsFollowPickUpAndTheMaterialsView)
+{
+    SmallDesign();
+    TVstNode *l3 = item->GetParent();
+    TVstNode *later = Node(l3, 6, 4, u"積込"_s, 3);
+    Obj(later).TrISlt = 0;
+    auto s = LoadProgress();
+    const auto names = [&] {
+        QStringList out;
+        for (const TDekidakaRow &r : s->Rows())
+            out << r.Obj->Name;
+        return out;
+    };
+    // The 内訳 rows leave with their nodes and come back in their places.
+    s->ShowMaterialNodes(nullptr, false, false);
+    s->SyncRows(1);
+    EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s, u"掘削工"_s, u"掘削"_s}));
+    EXPECT_EQ(s->Numbering().UchiNoList.Count(), 0);
+    Obj(later).TrISlt = 1;
+    s->ShowMaterialNodes(nullptr, true, false);
+    s->SyncRows(0);
+    EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s, u"掘削工"_s, u"掘削"_s, u"鉄筋"_s,
+                                    u"型枠"_s, u"雑品"_s, u"積込"_s}));
+    EXPECT_EQ(s->Numbering().UchiNoList.Count(), 1);
+    // Dropping a 種別 with its branch drops every row below it.
+    for (TVstNode *n = s->Rows()[2].Node, *end = n->GetNextBranch(); n != end; n = n->GetNext())
+        GetTrObj(n)->TrISlt = 0;
+    s->SyncRows(1);
+    EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s}));
+}
+
+TEST_P(DekidakaSheetTest, NewDesignNodesAreMergedWithTheirBreakdownRows)
+{
+    SmallDesign();
+    TVstNode *l3 = item->GetParent();
+    Node(l3, 6, 4, u"積込"_s, 3);
+    auto s = LoadProgress();
+    // A 細別 added to the design as the second child of the 種別, with a 代価表 of a picked-up
+    // row, a deleted row and its root row.
+    TVstNode *added = Node(nullptr, 7, 4, u"運搬"_s, 2);
+    added->MoveTo(l3->GetFirstChild(), amInsertAfter);
+    GetTrObj(added)->TrPNo = 4;
+    TLsObj &p = Sheet(added, skPriceBreakdown);
+    MaterialRow(p, {8, 0, QString(), QString()});
+    MaterialRow(p, {9, 6, u"ダンプ"_s, Memo({{u"%blcalc/%unt"_s, u"台"_s}}), u"1"_s, 1});
+    MaterialRow(p, {10, 6, u"旧"_s, QString(), QString(), 0, 1, 5});
+    TVstNode *sheetL3 = s->NodeOfItem(3, 4);
+    TVstNode *first = s->SyncBranch(sheetL3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Text(), u"運搬"_s);
+    QStringList children;
+    for (TVstNode *c = sheetL3->GetFirstChild(); c; c = c->GetNextSibling())
+        children << c->Text();
+    EXPECT_EQ(children, (QStringList{u"掘削"_s, u"運搬"_s, u"積込"_s}));
+    ASSERT_EQ(first->ChildCount(), 1);
+    EXPECT_EQ(first->GetFirstChild()->Text(), u"ダンプ"_s);
+    EXPECT_TRUE(first->Expanded());
+    EXPECT_EQ(s->SyncBranch(sheetL3), nullptr); // nothing more to add
+    s->SyncRows(0);
+    EXPECT_EQ(s->RowOfNode(first) + 1, s->RowOfNode(first->GetFirstChild()));
+    EXPECT_EQ(s->Rows()[size_t(s->RowOfNode(first->GetFirstChild()))].Obj->KeiyakuText, u"1"_s);
+}
+
 ZQ_DB_TEST_SUITE(DekidakaSheetTest);
 
 TEST(WrapFixedLinesTest, BreaksIntoExactlyTheLinesAsked)

@@ -23,16 +23,6 @@ void TSethubiSheet::Setup()
     RebuildRows(1);
 }
 
-void TSethubiSheet::ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp)
-{
-    TVstNode *end = node ? node->GetNextBranch() : nullptr;
-    for (TVstNode *n = node ? node : Tree.GetFirst(); n && n != end; n = n->GetNext()) {
-        const TTrObj *obj = GetTrObj(n);
-        if (obj && obj->TrLvl == kMaterialLevel)
-            Tree.SetVisible(n, show && byPickUp ? obj->TrISlt == 1 : show);
-    }
-}
-
 void TSethubiSheet::RebuildRows(int mode)
 {
     if (mode == 1) {
@@ -50,18 +40,7 @@ void TSethubiSheet::RebuildRows(int mode)
         RebuildOverheadRows();
         return;
     }
-    const TOpenTables tables = OpenTables();
-    size_t at = 0;
-    for (TVstNode *n = Tree.GetFirst(); n; n = n->GetNext()) {
-        if (!IsRowShown(n))
-            continue;
-        if (at < m_rows.size() && m_rows[at].Node == n) {
-            ++at;
-            continue;
-        }
-        if (AddRowForNode(n, int(at)))
-            ++at;
-    }
+    AddMissingRows();
     if (mode == 0)
         RebuildOverheadRows();
 }

@@ -99,104 +99,22 @@ void TSethubiSheet::RefreshMaterialNodes(TVstNode *node)
     });
 }
 
-void TSethubiSheet::RemoveChildNodes(TVstNode *node)
+void TSethubiSheet::ProgressShow(int maximum)
 {
-    while (node && node->GetFirstChild())
-        RemoveTreeNode(node->GetFirstChild());
-}
-
-TVstNode *TSethubiSheet::SyncBranch(TVstNode *node)
-{
-    TVstNode *main = node ? MainNodeOf(node) : MainTree.GetFirst();
-    TVstNode *target = node ? node : Tree.GetFirst();
-    int descendants = 0;
-    for (TVstNode *n = main ? main->GetFirstChild() : nullptr,
-                  *end = main ? main->GetNextBranch() : nullptr;
-         n && n != end; n = n->GetNext())
-        ++descendants;
     if (Host)
-        Host->ProgressShow(QStringLiteral("処理中"), descendants);
-    const auto hide = qScopeGuard([this] {
-        if (Host)
-            Host->ProgressHide();
-    });
-    const TOpenTables tables = OpenTables();
-    Tree.BeginUpdate();
-    const auto endUpdate = qScopeGuard([this] { Tree.EndUpdate(); });
-    TVstNode *first = nullptr;
-    if (main && target)
-        MergeChildren(main, target, first);
-    ShowMaterialNodes(node, MaterialsShown, true);
-    if (first)
-        Tree.SelectNodes({first}, true, false);
-    return first;
+        Host->ProgressShow(QStringLiteral("処理中"), maximum);
 }
 
-void TSethubiSheet::MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first)
+void TSethubiSheet::ProgressStep()
 {
-    TVstNode *sheetChild = target->GetFirstChild();
-    // Material nodes are the sheet's own: the main children line up with the tree items only.
-    const auto skipMaterials = [](TVstNode *n) {
-        while (n && GetTrObj(n) && GetTrObj(n)->TrLvl == kMaterialLevel)
-            n = n->GetNextSibling();
-        return n;
-    };
-    sheetChild = skipMaterials(sheetChild);
-    for (TVstNode *mainChild = main->GetFirstChild(); mainChild;
-         mainChild = mainChild->GetNextSibling()) {
-        if (Host)
-            Host->ProgressStep();
-        TTrObj *obj = GetTrObj(mainChild);
-        if (sheetChild && GetTrObj(sheetChild) == obj) {
-            sheetChild = skipMaterials(sheetChild->GetNextSibling());
-            continue;
-        }
-        TVstNode *added =
-            sheetChild
-                ? Tree.InsertNode(sheetChild, mainChild->Text(), amInsertBefore, TVstData(obj))
-                : Tree.InsertNode(target, mainChild->Text(), amAddChildLast, TVstData(obj));
-        Tree.SetVisible(added, mainChild->Visible());
-        if (!first)
-            first = added;
-        if (obj && obj->TrLvl == 4) {
-            if (BuildMaterialNodes(added))
-                Tree.SetExpanded(added, true);
-        } else if (mainChild->ChildCount() > 0) {
-            TVstNode *ignored = nullptr;
-            MergeChildren(mainChild, added, ignored);
-            Tree.SetExpanded(added, mainChild->Expanded());
-        }
-    }
+    if (Host)
+        Host->ProgressStep();
 }
 
-TVstNode *TSethubiSheet::SyncMaterialNodes(TVstNode *node)
+void TSethubiSheet::ProgressHide()
 {
-    const TTrObj *item = GetTrObj(node);
-    if (!item || item->TrLvl != 4)
-        return nullptr;
-    const TOpenTables tables = OpenTables();
-    Tree.BeginUpdate();
-    const auto endUpdate = qScopeGuard([this] { Tree.EndUpdate(); });
-    TVstNode *first = nullptr;
-    bool pickedUp = false;
-    TVstNode *child = node->GetFirstChild();
-    WalkMaterialRows(node, [&](TTblTLW &rows) {
-        TTrObj *current = GetTrObj(child);
-        if (current && current->TrNo == rows.GetInteger(tlwTANSLISTNO)) {
-            current->TrOrder = rows.GetInteger(tlwTANSLISTORDER);
-            child = child->GetNextSibling();
-            return;
-        }
-        TVstNode *added = InsertMaterialNode(node, child, rows);
-        pickedUp = pickedUp || GetTrObj(added)->TrISlt == 1;
-        if (!first)
-            first = added;
-    });
-    if (pickedUp)
-        Tree.SetExpanded(node, true);
-    if (first)
-        Tree.SelectNodes({first}, true, false);
-    return first;
+    if (Host)
+        Host->ProgressHide();
 }
 
 } // namespace zq::costsheet

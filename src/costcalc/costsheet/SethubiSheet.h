@@ -179,9 +179,6 @@ public:
     // LoadData, then every material node hidden and its row dropped: the sheet opens without
     // its material rows until they are switched on.
     void Setup();
-    // Material nodes of Node's subtree (nullptr: the whole tree) shown or hidden; ByPickUp
-    // shows only the picked-up ones.
-    void ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp);
     // Mode 1 drops the rows of nodes not picked up and of hidden material nodes; modes 0 and 2
     // add the rows the tree now asks for, in tree order.
     void RebuildRows(int mode);
@@ -200,6 +197,8 @@ public:
 
     bool IsRowShown(const TVstNode *node) const override;
     void InsertRow(TVstNode *node, int position) override;
+    TVstNode *RowNode(size_t row) const override { return m_rows[row].Node; }
+    size_t RowCount() const override { return m_rows.size(); }
     // Reads the node's row again; the work tables must be open.
     void RefreshRow(TVstNode *node);
     void RemoveRow(TVstNode *node);
@@ -243,8 +242,6 @@ public:
     // The design's tree as the main window shows it: its cut, copy, paste, delete, picked-up
     // sign and recalculation run. Without it the commands that need them do nothing.
     TVstDisp *Disp = nullptr;
-    // The view item 材料 (レベル６): material nodes shown (by their picked-up signs).
-    bool MaterialsShown = false;
     // The material the material commands add (the material dialogs fill it).
     calcsheets::TZryObj LastZryObj;
     // The sheet's own tree clipboard.
@@ -266,12 +263,6 @@ public:
     TLsObj *EnsureCostSheet(TVstNode *node);
     // Re-reads the fields of a 細別's existing material nodes from their rows.
     void RefreshMaterialNodes(TVstNode *node);
-    // The sheet's tree below Node (nullptr: the whole tree) merged with the main tree's; the
-    // first node added (selected), nullptr when none.
-    TVstNode *SyncBranch(TVstNode *node);
-    // A 細別's material nodes merged with its 代価表's rows; the first node added.
-    TVstNode *SyncMaterialNodes(TVstNode *node);
-    void RemoveChildNodes(TVstNode *node);
     // LastZryObj added to the 代価表 of a 細別 (at its end) or after a material node.
     void AddMaterialRow(TVstNode *node);
     // A material node copied before Target (a material node) or to the end of Target (a 細別);
@@ -363,7 +354,9 @@ private:
 
     // HandPriced: the rough-cost view's hand-entered amounts, else the sheet's amounts.
     void AddLevelTotals(bool handPriced);
-    void MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first);
+    void ProgressShow(int maximum) override;
+    void ProgressStep() override;
+    void ProgressHide() override;
     // After material rows of Item were added: its material nodes read again, the first new one
     // given its picked-up sign, the rows refreshed and the new one's row made current.
     void MaterialRowsAdded(TVstNode *item);

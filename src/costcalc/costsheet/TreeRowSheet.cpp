@@ -33,6 +33,22 @@ TTreeRowSheet::~TTreeRowSheet()
     ClearL6TrObjs();
 }
 
+void TTreeRowSheet::AddMissingRows()
+{
+    const TOpenTables tables = OpenTables();
+    size_t at = 0;
+    for (TVstNode *n = Tree.GetFirst(); n; n = n->GetNext()) {
+        if (!IsRowShown(n))
+            continue;
+        if (at < RowCount() && RowNode(at) == n) {
+            ++at;
+            continue;
+        }
+        if (AtNodeRecord(n, [&] { InsertRow(n, int(at)); }))
+            ++at;
+    }
+}
+
 TVstNode *TTreeRowSheet::LoadTree()
 {
     Tree.Clear();
@@ -276,6 +292,113 @@ void TTreeRowSheet::RemoveTreeNode(TVstNode *node)
     node->Delete();
     for (TTrObj *obj : owned)
         FreeL6TrObj(obj);
+}
+
+// ---------------------------------------------------------------- following the main tree
+
+void TTreeRowSheet::ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp)
+{
+    TVstNode *end = node ? node->GetNextBranch() : nullptr;
+    for (TVstNode *n = node ? node : Tree.GetFirst(); n && n != end; n = n->GetNext()) {
+        const TTrObj *obj = GetTrObj(n);
+        if (obj && obj->TrLvl == kMaterialLevel)
+            Tree.SetVisible(n, show && byPickUp ? obj->TrISlt == 1 : show);
+    }
+}
+
+void TTreeRowSheet::RemoveChildNodes(TVstNode *node)
+{
+    while (node && node->GetFirstChild())
+        RemoveTreeNode(node->GetFirstChild());
+}
+
+TVstNode *TTreeRowSheet::SyncBranch(TVstNode *node)
+{
+    TVstNode *main = node ? MainNodeOf(node) : MainTree.GetFirst();
+    TVstNode *target = node ? node : Tree.GetFirst();
+    int descendants = 0;
+    for (TVstNode *n = main ? main->GetFirstChild() : nullptr,
+                  *end = main ? main->GetNextBranch() : nullptr;
+         n && n != end; n = n->GetNext())
+        ++descendants;
+    ProgressShow(descendants);
+    const auto hide = qScopeGuard([this] { ProgressHide(); });
+    const TOpenTables tables = OpenTables();
+    Tree.BeginUpdate();
+    const auto endUpdate = qScopeGuard([this] { Tree.EndUpdate(); });
+    TVstNode *first = nullptr;
+    if (main && target)
+        MergeChildren(main, target, first);
+    ShowMaterialsAfterSync(node);
+    if (first)
+        Tree.SelectNodes({first}, true, false);
+    return first;
+}
+
+void TTreeRowSheet::MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first)
+{
+    TVstNode *sheetChild = target->GetFirstChild();
+    // Material nodes are the sheet's own: the main children line up with the tree items only.
+    const auto skipMaterials = [](TVstNode *n) {
+        while (n && GetTrObj(n) && GetTrObj(n)->TrLvl == kMaterialLevel)
+            n = n->GetNextSibling();
+        return n;
+    };
+    sheetChild = skipMaterials(sheetChild);
+    for (TVstNode *mainChild = main->GetFirstChild(); mainChild;
+         mainChild = mainChild->GetNextSibling()) {
+        ProgressStep();
+        TTrObj *obj = GetTrObj(mainChild);
+        if (sheetChild && GetTrObj(sheetChild) == obj) {
+            sheetChild = skipMaterials(sheetChild->GetNextSibling());
+            continue;
+        }
+        TVstNode *added =
+            sheetChild
+                ? Tree.InsertNode(sheetChild, mainChild->Text(), amInsertBefore, TVstData(obj))
+                : Tree.InsertNode(target, mainChild->Text(), amAddChildLast, TVstData(obj));
+        Tree.SetVisible(added, mainChild->Visible());
+        if (!first)
+            first = added;
+        if (obj && obj->TrLvl == 4) {
+            if (BuildMaterialNodes(added))
+                Tree.SetExpanded(added, true);
+        } else if (mainChild->ChildCount() > 0) {
+            TVstNode *ignored = nullptr;
+            MergeChildren(mainChild, added, ignored);
+            Tree.SetExpanded(added, mainChild->Expanded());
+        }
+    }
+}
+
+TVstNode *TTreeRowSheet::SyncMaterialNodes(TVstNode *node)
+{
+    const TTrObj *item = GetTrObj(node);
+    if (!item || item->TrLvl != 4)
+        return nullptr;
+    const TOpenTables tables = OpenTables();
+    Tree.BeginUpdate();
+    const auto endUpdate = qScopeGuard([this] { Tree.EndUpdate(); });
+    TVstNode *first = nullptr;
+    bool pickedUp = false;
+    TVstNode *child = node->GetFirstChild();
+    WalkMaterialRows(node, [&](TTblTLW &rows) {
+        TTrObj *current = GetTrObj(child);
+        if (current && current->TrNo == rows.GetInteger(tlwTANSLISTNO)) {
+            current->TrOrder = rows.GetInteger(tlwTANSLISTORDER);
+            child = child->GetNextSibling();
+            return;
+        }
+        TVstNode *added = InsertMaterialNode(node, child, rows);
+        pickedUp = pickedUp || GetTrObj(added)->TrISlt == 1;
+        if (!first)
+            first = added;
+    });
+    if (pickedUp)
+        Tree.SetExpanded(node, true);
+    if (first)
+        Tree.SelectNodes({first}, true, false);
+    return first;
 }
 
 } // namespace zq::costsheet

@@ -59,6 +59,11 @@ public:
     // A row for Node at data row Position (at the end when out of range); the work tables are
     // positioned on the node's record.
     virtual void InsertRow(TVstNode *node, int position) = 0;
+    // The node of data row Row and the number of rows.
+    virtual TVstNode *RowNode(size_t row) const = 0;
+    virtual size_t RowCount() const = 0;
+    // Rows added, in tree order, for the nodes that get one and have none.
+    void AddMissingRows();
 
     // The node's sheets of editor type SheetType and the last of them.
     static int CountSheetsOfType(const TVstNode *node, int sheetType, TLsObj **sheet = nullptr);
@@ -71,6 +76,17 @@ public:
     bool BuildMaterialNodes(TVstNode *node, bool withRows = false);
     // Deletes a node of the sheet's tree with its subtree, freeing the material records.
     void RemoveTreeNode(TVstNode *node);
+    void RemoveChildNodes(TVstNode *node);
+    // Material nodes of Node's subtree (nullptr: the whole tree) shown or hidden; ByPickUp
+    // shows only the picked-up ones.
+    void ShowMaterialNodes(TVstNode *node, bool show, bool byPickUp);
+    // The view item 材料 (レベル６): material nodes shown.
+    bool MaterialsShown = false;
+    // The sheet's tree below Node (nullptr: the whole tree) merged with the main tree's; the
+    // first node added (selected), nullptr when none.
+    TVstNode *SyncBranch(TVstNode *node);
+    // A 細別's material nodes merged with its 代価表's rows; the first node added.
+    TVstNode *SyncMaterialNodes(TVstNode *node);
     void FreeL6TrObj(TTrObj *obj);
     void ClearL6TrObjs();
 
@@ -105,9 +121,19 @@ protected:
     bool WalkMaterialRows(TVstNode *item, const std::function<void(TTblTLW &)> &use);
     // Each main-tree node copied, before its row (a long load steps its progress window here).
     virtual void NodeCopied() {}
+    // The progress window of a merge with the main tree ("処理中"), stepped per main node.
+    virtual void ProgressShow(int maximum) { (void)maximum; }
+    virtual void ProgressStep() {}
+    virtual void ProgressHide() {}
+    // The material nodes below Node after a merge: shown by MaterialsShown and picked-up signs.
+    virtual void ShowMaterialsAfterSync(TVstNode *node)
+    {
+        ShowMaterialNodes(node, MaterialsShown, true);
+    }
 
 private:
     void CopyChildren(TVstNode *main, TVstNode *target);
+    void MergeChildren(TVstNode *main, TVstNode *target, TVstNode *&first);
 
     std::unique_ptr<TDbTblTool> m_tool;
     std::vector<std::unique_ptr<TTrObj>> m_l6TrObjs;

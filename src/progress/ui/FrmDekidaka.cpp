@@ -19,6 +19,7 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -93,6 +94,29 @@ TFrmDekidaka::TFrmDekidaka(TDbZQ &db, QWidget *owner)
     excel->addSeparator();
     for (QAction *item : excel->actions())
         MIFile->insertAction(close, item);
+    // The view item of the 内訳 nodes, after the pane's item.
+    QAction *afterBar = MIShow->actions().value(MIShow->actions().indexOf(Pane->MITreeBar) + 1);
+    MIShow->insertSeparator(afterBar);
+    MIZryPickUpDisp = new QAction(ControlsIcon(u"tree-item"_s), u"材料 (レベル６) (&Z)"_s, MIShow);
+    MIZryPickUpDisp->setObjectName(u"MIZryPickUpDisp"_s);
+    MIShow->insertAction(afterBar, MIZryPickUpDisp);
+    PopupMenu->addSeparator();
+    PMZryPickUpDisp = new QAction(MIZryPickUpDisp->icon(), MIZryPickUpDisp->text(), PopupMenu);
+    PMZryPickUpDisp->setObjectName(u"PMZryPickUpDisp"_s);
+    PopupMenu->addAction(PMZryPickUpDisp);
+    for (QAction *item : {MIZryPickUpDisp, PMZryPickUpDisp}) {
+        item->setCheckable(true);
+        item->setChecked(true);
+    }
+    connect(MIZryPickUpDisp, &QAction::triggered, this, [this] { MIZryPickUpDispClick(); });
+    connect(PMZryPickUpDisp, &QAction::triggered, this, [this](bool on) {
+        MIZryPickUpDisp->setChecked(on);
+        MIZryPickUpDispClick();
+    });
+    connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
+        if (!m_syncing)
+            SetMenus();
+    });
     // Nothing is saved here: every edit is in the work already. The save keys still store the
     // entry being typed.
     for (QAction *item : {MISave, TBSave, MIImport, MIExport, MILoadText, MIExcel, MIView, MIPrint,
@@ -185,8 +209,8 @@ void TFrmDekidaka::LoadData()
     progress.SetMin(0);
     progress.SetMax(Model->MainTree.GetTotalCount());
     progress.ShowProgress(parentWidget() ? parentWidget() : this);
-    Model->ProgressStep = [&progress] { progress.SetPosition(progress.GetPosition() + 1); };
-    const auto done = qScopeGuard([this] { Model->ProgressStep = nullptr; });
+    Model->OnProgressStep = [&progress] { progress.SetPosition(progress.GetPosition() + 1); };
+    const auto done = qScopeGuard([this] { Model->OnProgressStep = nullptr; });
     Model->LoadData();
     ShowRows();
 }
@@ -328,9 +352,39 @@ void TFrmDekidaka::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int 
         DrawCellText(*work, painter, col, row, rect, Model->RemarkText(index), 0);
 }
 
+void TFrmDekidaka::MIZryPickUpDispClick()
+{
+    if (!Model)
+        return;
+    const bool on = MIZryPickUpDisp->isChecked();
+    PMZryPickUpDisp->setChecked(on);
+    Model->MaterialsShown = on;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        TVstView &view = Pane->View();
+        view.BeginUpdate();
+        const auto end = qScopeGuard([&] { view.EndUpdate(); });
+        Model->ShowMaterialNodes(nullptr, on, false);
+        Model->SyncRows(on ? 0 : 1);
+    }
+    ShowRows();
+    ReselectShownNode();
+    SetMenus();
+}
+
 void TFrmDekidaka::SetMenus()
 {
     TFrmPaneSummary::SetMenus();
+    if (Model && WorkGrid()->Sheet() && !DesignBook->DesignMode()) {
+        ++m_syncing;
+        const auto restore = qScopeGuard([this] { --m_syncing; });
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == WorkGrid() || WorkGrid()->isAncestorOf(focus)))
+            TreeFromGrid();
+        else
+            GridFromTree();
+    }
     for (QAction *item : {MICut, MICopy, MIDelete, MIInsert})
         if (item)
             item->setEnabled(false);

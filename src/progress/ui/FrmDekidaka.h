@@ -50,6 +50,9 @@ public:
     bool CommitCell(int col, int row);
 
     QAction *MIExcelPutDeki = nullptr, *MIExcelGetDeki = nullptr, *MIExcelReport = nullptr;
+    // 材料 (レベル６): the 内訳 nodes and their rows shown; its pop-up twin follows it.
+    QAction *MIZryPickUpDisp = nullptr, *PMZryPickUpDisp = nullptr;
+    void MIZryPickUpDispClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,6 +62,8 @@ private:
     TVstDisp *m_tree = nullptr;
     // What the last commit answered: whether the grid's cursor moves on.
     bool m_moveOn = true;
+    // The tree and the grid are being put in step: their change events wait.
+    int m_syncing = 0;
 };
 
 // Opens the table over the main window's tree; true when it stored a change.

@@ -12,6 +12,7 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/DesignHead.h"
+#include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
 #include "sheetgrid/SheetStart.h"
@@ -22,9 +23,11 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace zq {
 
@@ -136,6 +139,97 @@ TSheet &TFrmPaneSummary::BuildSheet(const std::vector<TPaneColumn> &columns, int
     work.AutoCalc = foot.AutoCalc = 1;
     ShowBuiltBook(m_sheet.LsTyp, false, layout.Cursor == 1 ? CursorRight : CursorDownOnly);
     return work;
+}
+
+void TFrmPaneSummary::TreeFromGrid()
+{
+    TDesignGrid *grid = WorkGrid();
+    TVstView &view = Pane->View();
+    view.EnableOnChange(false);
+    const auto restore = qScopeGuard([&] { view.EnableOnChange(true); });
+    TVstNode *current = NodeOfRow(grid->Row());
+    if (grid->HasSelectedRows()) {
+        std::vector<TVstNode *> nodes;
+        const TGridSelection *rows = grid->GetSelectedRows();
+        for (int i = 0; i < rows->GetCount(); ++i)
+            if (TVstNode *node = NodeOfRow(rows->GetItem(i)))
+                nodes.push_back(node);
+        view.SelectNodes(nodes, false, false);
+        view.SetFocused(current);
+    } else if (current) {
+        if (view.GetSelectedCount() != 1 || view.GetFocused() != current) {
+            view.SelectNodes({current}, true, false);
+            view.MakeVisible(current);
+        }
+    } else {
+        view.ClearSelected();
+    }
+    view.viewport()->update();
+}
+
+void TFrmPaneSummary::GridFromTree()
+{
+    TDesignGrid *grid = WorkGrid();
+    TSheet *work = grid->Sheet();
+    if (!work)
+        return;
+    const QSignalBlocker quiet(grid);
+    grid->GetSelectedRows()->Clear();
+    grid->GetCopiedRows()->Clear();
+    const std::vector<TVstNode *> &selected = Pane->View().GetSelectedItems();
+    if (!selected.empty())
+        if (const int row = RowOfNode(selected.front()); row > 0)
+            grid->GotoCell(std::max(grid->Col(), work->GetFixedCols() + 1), row);
+    if (selected.size() > 1)
+        for (TVstNode *node : selected) {
+            if (!GetTrObj(node))
+                break;
+            if (const int row = RowOfNode(node); row > 0)
+                grid->GetSelectedRows()->Add(row);
+        }
+    grid->InvalidateGrid();
+}
+
+void TFrmPaneSummary::SelectCurrentGridRow()
+{
+    TDesignGrid *grid = WorkGrid();
+    if (!grid->Sheet() || !grid->HasSelectedRows())
+        return;
+    TGridSelection *rows = grid->GetSelectedRows();
+    if (rows->GetCount() == 1 && rows->First() == grid->Row())
+        return;
+    rows->Clear();
+    grid->GetCopiedRows()->Clear();
+    rows->Add(grid->Row());
+    grid->InvalidateGrid();
+}
+
+void TFrmPaneSummary::ReselectShownNode()
+{
+    TVstView &view = Pane->View();
+    TVstNode *node = view.GetFirstSelected();
+    while (node && !view.IsFullyVisible(node))
+        node = node->GetParent();
+    if (node) {
+        view.SelectNodes({node}, true, false);
+        view.scrollTo(view.TreeNodeOf(node), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void TFrmPaneSummary::keyReleaseEvent(QKeyEvent *event)
+{
+    TFrmDesign::keyReleaseEvent(event);
+    const int key = event->key();
+    const bool arrows =
+        key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool pages = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    TDesignGrid *grid = WorkGrid();
+    const bool rows = grid->Sheet() && grid->HasSelectedRows();
+    if (Pane->View().hasFocus() && (arrows || pages || key == Qt::Key_Home || key == Qt::Key_End))
+        SetMenus();
+    else if (grid->hasFocus() &&
+             ((rows && (key == Qt::Key_Up || key == Qt::Key_Down)) || (!rows && pages)))
+        SetMenus();
 }
 
 void TFrmPaneSummary::ApplyPlanColors(TDesignSpred *book)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QRect;
 
@@ -95,6 +96,19 @@ protected:
     void FinishPane();
     // The work grid's first data row.
     int FirstRow() const;
+    // The pane's selection taken from the grid: the nodes of the selected whole rows with the
+    // current row's node focused, else the current row's node alone; none without one.
+    void TreeFromGrid();
+    // The grid's current row moved to the first selected node's row, and with several nodes
+    // selected their rows selected too.
+    void GridFromTree();
+    // With whole rows selected, only the current row stays selected.
+    void SelectCurrentGridRow();
+    // The selected node, or its nearest ancestor shown, selected alone and scrolled to the
+    // middle (after nodes were hidden).
+    void ReselectShownNode();
+    // The menus follow keys that move the tree's focus or the grid's row selection.
+    void keyReleaseEvent(QKeyEvent *event) override;
     TDbZQ &m_db;
     TLsObj m_sheet;
     TSheetHead m_head;

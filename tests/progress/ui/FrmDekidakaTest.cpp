@@ -9,6 +9,7 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/TreePane.h"
@@ -185,6 +186,39 @@ TEST_P(FrmDekidakaTest, EscapeWritesNothing)
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(StoredDeki(3), QString());
     EXPECT_FALSE(form.DataChanged());
+}
+
+TEST_P(FrmDekidakaTest, TreeAndGridFollowEachOtherAndTheMaterialsViewDropsRows)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TDesignGrid *grid = form.WorkGrid();
+    TOverlaidVstView &view = form.Pane->View();
+    // The grid's current row selects its node; whole rows select theirs.
+    grid->setFocus();
+    grid->GotoCell(Col(form, dcDeki), RowNamed(form, u"鉄筋"_s));
+    form.SetMenus();
+    ASSERT_EQ(view.GetSelectedCount(), 1);
+    EXPECT_EQ(view.GetFirstSelected()->Text(), u"鉄筋"_s);
+    grid->GetSelectedRows()->Add(RowNamed(form, u"鉄筋"_s));
+    grid->GetSelectedRows()->Add(RowNamed(form, u"型枠"_s));
+    form.SetMenus();
+    EXPECT_EQ(view.GetSelectedCount(), 2);
+    // The tree's selection moves the grid's cursor.
+    view.setFocus();
+    view.SelectNodes({form.Model->Rows()[2].Node}, true, false);
+    form.SetMenus();
+    EXPECT_EQ(grid->Row(), form.FirstRow() + 2);
+
+    // 材料 (レベル６) off: the 内訳 nodes hide and their rows leave; on: they come back.
+    ASSERT_TRUE(form.MIZryPickUpDisp->isChecked());
+    form.MIZryPickUpDisp->trigger();
+    EXPECT_FALSE(form.PMZryPickUpDisp->isChecked());
+    EXPECT_EQ(form.Model->Rows().size(), 4u);
+    EXPECT_EQ(form.WorkGrid()->Sheet()->GetRowCount(), form.FirstRow() + 3);
+    form.MIZryPickUpDisp->trigger();
+    EXPECT_EQ(form.Model->Rows().size(), 6u);
+    EXPECT_EQ(form.NodeOfRow(RowNamed(form, u"型枠"_s))->Text(), u"型枠"_s);
 }
 
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);

@@ -36,73 +36,23 @@ bool PickedUp(const TVstNode *node)
 
 void TFrmSethubi::SyncTreeFromGrid()
 {
-    TDesignGrid *grid = WorkGrid();
-    TVstView &view = Pane->View();
     ++m_syncing;
-    view.EnableOnChange(false);
-    const auto restore = qScopeGuard([&] {
-        view.EnableOnChange(true);
-        --m_syncing;
-    });
-    TVstNode *current = NodeOfRow(grid->Row());
-    if (grid->HasSelectedRows()) {
-        std::vector<TVstNode *> nodes;
-        const TGridSelection *rows = grid->GetSelectedRows();
-        for (int i = 0; i < rows->GetCount(); ++i)
-            if (TVstNode *node = NodeOfRow(rows->GetItem(i)))
-                nodes.push_back(node);
-        view.SelectNodes(nodes, false, false);
-        view.SetFocused(current);
-    } else if (current) {
-        if (view.GetSelectedCount() != 1 || view.GetFocused() != current) {
-            view.SelectNodes({current}, true, false);
-            view.MakeVisible(current);
-        }
-    } else {
-        view.ClearSelected();
-    }
-    view.viewport()->update();
+    const auto restore = qScopeGuard([&] { --m_syncing; });
+    TreeFromGrid();
     SetTitle();
 }
 
 void TFrmSethubi::SyncGridFromTree()
 {
-    TDesignGrid *grid = WorkGrid();
-    TSheet *work = grid->Sheet();
-    if (!work)
-        return;
     ++m_syncing;
     const auto restore = qScopeGuard([&] { --m_syncing; });
-    const QSignalBlocker quiet(grid);
-    grid->GetSelectedRows()->Clear();
-    grid->GetCopiedRows()->Clear();
-    const std::vector<TVstNode *> &selected = Pane->View().GetSelectedItems();
-    if (!selected.empty())
-        if (const int row = RowOfNode(selected.front()); row > 0)
-            grid->GotoCell(std::max(grid->Col(), work->GetFixedCols() + 1), row);
-    if (selected.size() > 1)
-        for (TVstNode *node : selected) {
-            if (!GetTrObj(node))
-                break;
-            if (const int row = RowOfNode(node); row > 0)
-                grid->GetSelectedRows()->Add(row);
-        }
-    grid->InvalidateGrid();
+    GridFromTree();
     SetTitle();
 }
 
 void TFrmSethubi::SelectCurrentGridRow()
 {
-    TDesignGrid *grid = WorkGrid();
-    if (!grid->Sheet() || !grid->HasSelectedRows())
-        return;
-    TGridSelection *rows = grid->GetSelectedRows();
-    if (rows->GetCount() == 1 && rows->First() == grid->Row())
-        return;
-    rows->Clear();
-    grid->GetCopiedRows()->Clear();
-    rows->Add(grid->Row());
-    grid->InvalidateGrid();
+    TFrmPaneSummary::SelectCurrentGridRow();
 }
 
 void TFrmSethubi::SetTreeSelect(bool on)
@@ -221,15 +171,7 @@ void TFrmSethubi::MIZryPickUpDispClick()
         Model->RebuildRows(on ? 0 : 1);
     }
     ShowRows();
-    TVstView &view = Pane->View();
-    if (TVstNode *node = view.GetFirstSelected()) {
-        while (node && !view.IsFullyVisible(node))
-            node = node->GetParent();
-        if (node) {
-            view.SelectNodes({node}, true, false);
-            view.scrollTo(view.TreeNodeOf(node), QAbstractItemView::PositionAtCenter);
-        }
-    }
+    ReselectShownNode();
     SetTitle();
 }
 
@@ -248,18 +190,7 @@ void TFrmSethubi::TreeDoubleClicked(TVstNode *node)
 
 void TFrmSethubi::keyReleaseEvent(QKeyEvent *event)
 {
-    TFrmDesign::keyReleaseEvent(event);
-    const int key = event->key();
-    const bool arrows =
-        key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
-    const bool pages = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    TDesignGrid *grid = WorkGrid();
-    const bool rows = grid->Sheet() && grid->HasSelectedRows();
-    if (Pane->View().hasFocus() && (arrows || pages || key == Qt::Key_Home || key == Qt::Key_End))
-        SetMenus();
-    else if (grid->hasFocus() &&
-             ((rows && (key == Qt::Key_Up || key == Qt::Key_Down)) || (!rows && pages)))
-        SetMenus();
+    TFrmPaneSummary::keyReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------- copy as text
