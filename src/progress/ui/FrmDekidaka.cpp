@@ -356,6 +356,8 @@ void TFrmDekidaka::MIZryPickUpDispClick()
 {
     if (!Model)
         return;
+    // A text being typed belongs to its row: stored before the rows move.
+    CommitPendingEdits();
     const bool on = MIZryPickUpDisp->isChecked();
     PMZryPickUpDisp->setChecked(on);
     Model->MaterialsShown = on;

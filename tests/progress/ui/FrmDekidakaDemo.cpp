@@ -1,6 +1,6 @@
 // Pictures of the progress-quantity window on the sample design (not a test): the table with a
-// progress quantity being typed and the file menu; saved into the folder given, a second argument
-// gives the font's point size.
+// progress quantity being typed, the file and view menus and the table without its 内訳 rows; saved
+// into the folder given, a second argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
@@ -63,5 +63,13 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"dekidaka-file"_s + suffix + u".png"_s);
     form.MIFile->hide();
+    form.MIShow->popup(form.mapToGlobal(QPoint(120, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIShow, dir, u"dekidaka-view"_s + suffix + u".png"_s);
+    form.MIShow->hide();
+    // Without the 内訳 rows.
+    form.MIZryPickUpDisp->trigger();
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(form, dir, u"dekidaka-nouchi"_s + suffix + u".png"_s);
     return saved ? 0 : 1;
 }

@@ -210,9 +210,14 @@ TEST_P(FrmDekidakaTest, TreeAndGridFollowEachOtherAndTheMaterialsViewDropsRows)
     form.SetMenus();
     EXPECT_EQ(grid->Row(), form.FirstRow() + 2);
 
-    // 材料 (レベル６) off: the 内訳 nodes hide and their rows leave; on: they come back.
+    // 材料 (レベル６) off: the 内訳 nodes hide and their rows leave, a text being typed stored
+    // first; on: they come back.
     ASSERT_TRUE(form.MIZryPickUpDisp->isChecked());
+    ASSERT_NO_FATAL_FAILURE(
+        TypeWithoutEnter(grid, Col(form, dcDeki), RowNamed(form, u"型枠"_s), u"2"_s));
     form.MIZryPickUpDisp->trigger();
+    EXPECT_EQ(StoredDeki(3), u"2"_s);
+    EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
     EXPECT_FALSE(form.PMZryPickUpDisp->isChecked());
     EXPECT_EQ(form.Model->Rows().size(), 4u);
     EXPECT_EQ(form.WorkGrid()->Sheet()->GetRowCount(), form.FirstRow() + 3);
