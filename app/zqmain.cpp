@@ -46,6 +46,8 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
+#include "revisions/ui/FrmUpdInit.h"
+#include "revisions/ui/FrmUpdate.h"
 #include "schedule/ui/FrmCoEditOPT.h"
 #include "summaries/ReCalc.h"
 #include "summaries/quantityclasses/ui/FrmSkEdit.h"
@@ -337,6 +339,15 @@ int main(int argc, char **argv)
     TReCalcRunner recalc(db, editors, form.Disp(), &form);
     form.Disp().SetRecalcRunner(&recalc);
     form.MarumeUpdate = RunMarumeUpd;
+    form.UpdateDialog = TFrmRevisionRun::Execute<TFrmUpdate>;
+    form.UpdInitDialog = [&form](TVstDisp &tree, QWidget *owner) {
+        TFrmUpdInit dialog(owner);
+        dialog.Setup(tree);
+        const std::unique_ptr<IKEntryBatchUpdate> update =
+            form.KEntryBatchUpdate ? form.KEntryBatchUpdate(tree, &dialog) : nullptr;
+        dialog.SetBatchUpdate(update.get());
+        return dialog.ShowModalOver(owner);
+    };
     form.ImportDesignData = [&db, &form](TVstDisp &tree, QWidget *owner) {
         return RunImportZQD(db, tree, owner, form.FileChooser);
     };

@@ -256,6 +256,16 @@ bool KEntryBatchUpdating()
     return g_batchUpdating;
 }
 
+TBatchRecalcScope::TBatchRecalcScope()
+{
+    g_batchUpdating = true;
+}
+
+TBatchRecalcScope::~TBatchRecalcScope()
+{
+    g_batchUpdating = false;
+}
+
 std::vector<TKEntrySystemClass> KEntrySystemClasses(TDbZQ &db, int gyomuKubn, int loadedClass,
                                                     const QString &loadedCode)
 {
@@ -822,8 +832,7 @@ void TKEntry::RunBatchUpdate(bool changed)
     if (!(changed || ForceUpdate) || !BatchUpdateOption || !BatchUpdate)
         return;
     BatchUpdate->ExecuteUpdate();
-    g_batchUpdating = true;
-    const auto clear = qScopeGuard([] { g_batchUpdating = false; });
+    TBatchRecalcScope batch;
     BatchUpdate->RecalcAll();
 }
 

@@ -107,6 +107,15 @@ public:
 
 // True while the recalculation after a batch update runs (the unit-price sheets read it).
 bool KEntryBatchUpdating();
+// Sets that flag for its lifetime.
+class TBatchRecalcScope
+{
+public:
+    TBatchRecalcScope();
+    ~TBatchRecalcScope();
+    TBatchRecalcScope(const TBatchRecalcScope &) = delete;
+    TBatchRecalcScope &operator=(const TBatchRecalcScope &) = delete;
+};
 
 // The master sets the system-class list offers for a business category, in entry order, with
 // the one of (LoadedClass, LoadedCode) added when not offered (so a design finds its own class).

@@ -363,6 +363,7 @@ void TFrmMain::ConnectCommands()
         }
     });
     ConnectEditCommands(own);
+    ConnectRevisionCommands(own);
     for (const char *name : {"MITopic", "TBHelp", "MIMORLAWeb", "MIDispNotify", "MIVersion"})
         plain(name, [this, name] { HelpCommand(name); });
     // The launchers take no guard and leave the menus alone.
@@ -571,6 +572,9 @@ void TFrmMain::CloseDatabase()
 
 bool TFrmMain::SetupMenus()
 {
+    // These editions speak of design changes (設計書変更) rather than updates.
+    if (m_options.OptDesignChange || m_options.OptRenC33)
+        SelectUpdateMessages(false);
     m_menuState = SetupMenuState(m_options);
     ApplyMenuState(m_menuState);
     return true;

@@ -196,6 +196,12 @@ public:
     // The program's arguments: a design file among them is opened at start.
     QStringList CommandLine;
 
+    // Tool > 更新 (設計書変更) and 完成数量計算書作成: the dialog over the tree; 1 when it changed
+    // the design (nothing installed: the command says it is not available).
+    using TRevisionDialog = std::function<int(TVstDisp &tree, QWidget *owner)>;
+    TRevisionDialog UpdateDialog;
+    TRevisionDialog UpdInitDialog;
+
     // ---- file commands
     bool IsDesignModified();
     // The save question when the design is modified: false when the command must end (cancelled,
@@ -265,6 +271,15 @@ private:
     void ConnectCommands();
     // The Edit commands (FrmMainEdit.cpp); adds the items it connected to Own.
     void ConnectEditCommands(QStringList &own);
+    // The revision commands (FrmMainRevision.cpp); adds the items it connected to Own.
+    void ConnectRevisionCommands(QStringList &own);
+    void MIUpdateClick();
+    void MIUpdInitClick();
+    // Word names the command in the save question and the warning after it.
+    void RunRevisionCommand(const QString &word, const TRevisionDialog &dialog, const char *item);
+    // The conditions of another design (作業中の設計書を別名で保存) and its file; true when the
+    // file was written.
+    bool SaveAsAnotherDesign();
     // Edit > 追加 > マスタ参照 and what follows an addition (FrmMainAdd.cpp).
     void MIMstRefClick();
     void AfterAddition();

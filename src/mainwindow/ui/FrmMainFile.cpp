@@ -258,16 +258,21 @@ void TFrmMain::MIKojiSaveClick()
 
 void TFrmMain::MIKojiSaveAsClick()
 {
+    SaveAsAnotherDesign();
+}
+
+bool TFrmMain::SaveAsAnotherDesign()
+{
     TFrmKEntry form(m_db, this);
     form.SetInstallOptions(m_options);
     const std::unique_ptr<IKEntryBatchUpdate> update = AttachBatchUpdate(form);
     form.Setup(Disp(), TKEntryAction::SaveAs, false, false, EntrySystemClasses(m_db));
     form.exec();
     if (!form.Result())
-        return;
+        return false;
     // The conditions are the new design's already, whether or not its file is written.
     ShowDesignNameOnRoot();
-    SaveDesign(false);
+    return SaveDesign(false);
 }
 
 void TFrmMain::MIKojiDBSaveClick()

@@ -1,0 +1,94 @@
+// The main window's revision commands: 更新 (設計書変更 in a cost-linked design) and
+// 完成数量計算書作成. Each asks to save a modified design first, runs its dialog and, after a
+// successful run, reloads the tree and offers to save the result as another design.
+#include "database/DesignClass.h"
+#include "formula/rules/ProjectCosts.h"
+#include "foundation/Labels.h"
+#include "foundation/MessageService.h"
+#include "mainwindow/ui/FrmMain.h"
+
+#include <QAction>
+
+namespace zq {
+
+namespace {
+
+bool WorkHasSekoChiku(TDbZQ &db)
+{
+    TTblATW atw(&db);
+    atw.DeclareWork(db.WorkId());
+    atw.Open();
+    const bool has = ReadAttributeRecord(atw) && HasSekoChiku(&atw);
+    atw.Close();
+    return has;
+}
+
+} // namespace
+
+void TFrmMain::ConnectRevisionCommands(QStringList &own)
+{
+    const auto on = [this, &own](const char *name, void (TFrmMain::*handler)()) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+        own << QString::fromLatin1(name);
+    };
+    on("MIUpdate", &TFrmMain::MIUpdateClick);
+    on("MIUpdInit", &TFrmMain::MIUpdInitClick);
+}
+
+void TFrmMain::MIUpdateClick()
+{
+    QString word = QStringLiteral("更新");
+    if (IsCostLinkedDesign(CurSystemKubn, CurJichitaiCode)) {
+        word = QStringLiteral("設計書変更");
+        if (!WorkHasSekoChiku(m_db)) {
+            ShowWarning(
+                QStringLiteral("施工地区が設定されていない為、設計書変更を行うことが出来ません。"
+                               "\r\n検索条件(鏡)にて施工地区を設定してください。"));
+            return;
+        }
+        if (QuantityTransfer)
+            QuantityTransfer(Disp(), this);
+        RefreshMenuState(m_db.Modified);
+    }
+    RunRevisionCommand(word, UpdateDialog, "MIUpdate");
+}
+
+void TFrmMain::MIUpdInitClick()
+{
+    RunRevisionCommand(QStringLiteral("完成数量計算書作成"), UpdInitDialog, "MIUpdInit");
+}
+
+void TFrmMain::RunRevisionCommand(const QString &word, const TRevisionDialog &dialog,
+                                  const char *item)
+{
+    if (!dialog) {
+        NotReady(QString::fromLatin1(item));
+        return;
+    }
+    if (IsDesignModified()) {
+        const MsgAnswer answer = Messages().Show(
+            MsgKind::Warning, MsgCaption(MsgKind::Warning),
+            ExpandDesignWord(QStringLiteral("現在作業中の$$データは変更されています。\r\n%s"
+                                            "を実行する前に上書き保存しますか？"))
+                .replace(QStringLiteral("%s"), word),
+            MsgButtons::YesNoCancel, MsgAnswer::Cancel);
+        if (answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !SaveCurrentDesign()))
+            return;
+    }
+    if (dialog(Disp(), this) != 1)
+        return;
+    if (m_db.OpenDesignTree(Disp(), false))
+        SelectFirstNode();
+    m_db.Modified = true;
+    RefreshMenuState(true);
+
+    // The changed design is a design of its own: it is offered for saving under another name.
+    if (SaveAsAnotherDesign())
+        RefreshMenuState(false);
+    else
+        ShowWarning(
+            QStringLiteral("%1を行ったデータを上書き保存すると元のデータを失います。").arg(word));
+}
+
+} // namespace zq
