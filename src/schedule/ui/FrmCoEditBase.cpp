@@ -10,6 +10,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "mainwindow/ui/FrmFind.h"
+#include "schedule/ui/FrmCoEntrySlct.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -845,14 +846,54 @@ void TFrmCoEditBase::MIHistorySaveClick()
     NotReady(QStringLiteral("履歴を保存"));
 }
 
+namespace {
+
+// The list dialog on the registered list; after OK every period with settings of its own holds
+// exactly the registered entries, with its own values where it had an entry of the same name
+// and occurrence.
+template <class Dialog, class List>
+void RegisterEntries(TFrmCoEditBase &form, List &registered, List TDtObj::*own)
+{
+    Dialog dialog(&form);
+    dialog.Setup(&registered);
+    const int result = form.RunListDialog ? form.RunListDialog(dialog) : dialog.Execute(&form);
+    if (result != QDialog::Accepted)
+        return;
+    form.SetModified(true);
+    TCoEditCore &core = form.Core();
+    for (int i = 0; i < core.Tasks.Count(); ++i) {
+        TSlObj *task = core.Tasks[i];
+        if (!TSlList::IsTask(task))
+            continue;
+        TDspDtList &periods = *TaskKindData(core.Mode, *task).Periods;
+        for (int j = 0; j < periods.Count(); ++j) {
+            TDtObj &period = *periods[j];
+            if (period.AllSettings)
+                continue;
+            List scratch;
+            scratch.CopyFrom(registered);
+            scratch.MergeFrom(period.*own, 0);
+            (period.*own).CopyFrom(scratch);
+        }
+    }
+    if (dialog.UseAsDefault())
+        registered.SaveDefaults();
+    core.AskAlignStartsToPreparation();
+    form.BeginUpdate(false);
+    const auto done = qScopeGuard([&form] { form.EndUpdate(1); });
+    form.RecalcSchedule(0);
+}
+
+} // namespace
+
 void TFrmCoEditBase::MIWorkRestdayClick()
 {
-    NotReady(QStringLiteral("作業制限・制約の登録"));
+    RegisterEntries<TFrmRestdaySlctXCO>(*this, m_core->Restdays, &TDtObj::Restdays);
 }
 
 void TFrmCoEditBase::MIWorkHolidayClick()
 {
-    NotReady(QStringLiteral("作業不能日の登録"));
+    RegisterEntries<TFrmHolidaySlctXCO>(*this, m_core->Holidays, &TDtObj::Holidays);
 }
 
 void TFrmCoEditBase::MIHoseiSetClick()

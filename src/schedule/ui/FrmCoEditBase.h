@@ -6,9 +6,11 @@
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QPainter;
+class QDialog;
 class QSplitter;
 
 namespace zq {
@@ -74,6 +76,9 @@ public:
     void MIWorkHolidayClick();
     void MIHoseiSetClick();
     void DesignTreeTabChange();
+    // Runs a list dialog of the registered restrictions or non-work days (tests answer it);
+    // without one the dialog is shown modally.
+    std::function<int(QDialog &dialog)> RunListDialog;
     // Drawn after the grids' own drawing: the revision mark of changed items, and the ticks of
     // the 抑制期間 cells that take no input.
     void DesignTreeDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,

@@ -202,6 +202,42 @@ TEST_P(CoEditTest, TextPastedFromASpreadsheetGoesIntoTheTask)
     form.close();
 }
 
+TEST_P(CoEditTest, RegisteredRestrictionsReachThePeriodsWithSettingsOfTheirOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TCoEditCore &core = form.Core();
+    TDtObj *own = TaskKindData(core.Mode, *core.TaskOfRow(RowOf(form, QStringLiteral("掘削"))))
+                      .Periods->FindPeriod(1, false);
+    own->AllSettings = 0;
+    own->Restdays.AddItem(QStringLiteral("夜間"), QStringLiteral("0.5"), QString(), true);
+    core.Restdays.Clear();
+    core.Restdays.AddItem(QStringLiteral("夜間"), QStringLiteral("0.2"), QString(), true);
+    core.Restdays.AddItem(QStringLiteral("交通規制"), QString(), QStringLiteral("3"), true);
+    form.SetModified(false);
+    int shown = 0;
+    form.RunListDialog = [&](QDialog &) {
+        ++shown;
+        return int(QDialog::Rejected);
+    };
+    form.MIWorkRestdayClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(own->Restdays.Count(), 1) << "cancel changes nothing";
+    EXPECT_FALSE(form.IsModified());
+    script->answers = {MsgAnswer::No};
+    form.RunListDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    form.MIWorkRestdayClick();
+    EXPECT_TRUE(form.IsModified());
+    ASSERT_EQ(own->Restdays.Count(), 2);
+    QStringList entries;
+    for (int i = 0; i < own->Restdays.Count(); ++i)
+        entries << own->Restdays[i]->Name + u'=' + own->Restdays[i]->Rate + own->Restdays[i]->Days;
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({QStringLiteral("交通規制=3"), QStringLiteral("夜間=0.5")}));
+    form.SetModified(false);
+}
+
 TEST_P(CoEditTest, RefusalsAndMissesAreSaid)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
