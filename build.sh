@@ -147,6 +147,8 @@ run_program() {
     first_registration
   fi
   [ -f "$BUILD_DIR/app/ZQMAIN.ini" ] || cp "$ROOT/data/ZQMAIN.ini" "$BUILD_DIR/app/ZQMAIN.ini"
+  # The schedule opens only beside a work-class list; the sample one has made-up coefficients.
+  [ -f "$BUILD_DIR/app/工事区分Ab.dat" ] || cp "$ROOT/data/sample/工事区分Ab.dat" "$BUILD_DIR/app/工事区分Ab.dat"
   # With the program already open the database is in use: the program started below then only
   # brings the open window to the front.
   if ! "$BUILD_DIR/app/zqsampledb" "$ROOT/data/masters" "$ROOT/data/sample" "$ROOT/data/STEELMST.CSV"; then
