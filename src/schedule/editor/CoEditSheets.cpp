@@ -142,8 +142,8 @@ TSheet *NewCoTreeSheet(TBook &Work, TBook &Foot, bool Items, TCoSheetHead *Head)
         Width(s, c, Items && c < 4 ? 10 : 30);
         HeadCells(s, c);
         Heading(s, c, 1, Items || c == 1 ? QString::fromUtf16(headings[size_t(c - 1)]) : QString());
-        const bool spec = Items && c == 4;
-        BodyCell(s, c, HaLeft, spec ? 90 : 30, Items && !spec ? 10 : 30);
+        const bool kikaku = Items && c == 4;
+        BodyCell(s, c, HaLeft, kikaku ? 90 : 30, Items && !kikaku ? 10 : 30);
     }
     return &s;
 }
