@@ -66,6 +66,37 @@ public:
 };
 using TJSL_WorkLink = TCaseLink<TJSL_WorkList>;
 
+// The judgement of a job against the design, and a case row as candidate for a design entry.
+struct TJSim_JGMItem
+{
+    TJGMItem *Job = nullptr;
+    bool Selected = false;
+    Extended Rate = 0;
+};
+
+class TJSim_JGMList : public TListObject<TJSim_JGMItem>
+{
+public:
+    TJSim_JGMItem *AddNew() override { return AppendNew(); }
+    // Rate descending, then the later period start, then the later period end.
+    void Sort();
+};
+
+struct TJSim_JTRItem
+{
+    TJSim_JGMItem *JudgedJob = nullptr;
+    TJTRItem *JobTreeRow = nullptr;
+    Extended JobRate = 0, PathRate = 0, SpecRate = 0, UnitRate = 0, QuantityRate = 0, PriceRate = 0;
+};
+
+class TJSim_JTRList : public TListObject<TJSim_JTRItem>
+{
+public:
+    TJSim_JTRItem *AddNew() override { return AppendNew(); }
+    // Base score descending, then full score descending.
+    void Sort();
+};
+
 struct TJTR_WorkItem
 {
     qint32 TreeNo = 0, ParentNo = 0, Level = 0, Order = 0;
@@ -79,6 +110,7 @@ struct TJTR_WorkItem
     std::unique_ptr<TJknList> Conditions;
     TJSL_WorkLink Sheets;
     QString OrderKey;
+    TJSim_JTRList Candidates;
 };
 
 class TJTR_WorkList : public TCaseList<TJTR_WorkItem>

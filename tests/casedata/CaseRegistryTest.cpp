@@ -3,6 +3,7 @@
 // what a save refuses or keeps.
 #include "casedata/CaseRegistry.h"
 #include "../database/DbTestFixture.h"
+#include "CaseDesign.h"
 #include "database/DbTblTool.h"
 
 using namespace zq;
@@ -14,47 +15,6 @@ QString U(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
-
-// A design's case model: a path of levels 1 to 4 with three work items, the first with one
-// price sheet of three rows.
-struct Design
-{
-    TJAT_WorkItem work;
-    Design()
-    {
-        work.Name = U("県道改良工事");
-        work.Business = U("道路");
-        work.WorkClass = U("道路改良");
-        work.Prefecture = U("東京都");
-        work.District = U("区部");
-        work.ApplyDate = QStringLiteral("20240401");
-        work.PeriodFrom = QStringLiteral("20240401");
-        work.PeriodTo = QStringLiteral("20241031");
-        const std::pair<int, const char *> entries[] = {
-            {1, "道路改良"}, {2, "道路土工"}, {3, "掘削工"},  {4, "土砂掘削"},
-            {4, "土砂掘削"}, {3, "盛土工"},   {4, "路体盛土"}};
-        int no = 0;
-        for (auto [level, name] : entries) {
-            TJTR_WorkItem *e = work.Trees.AddNew(true);
-            e->TreeNo = ++no;
-            e->Level = level;
-            e->Name = U(name);
-            e->OrderKey = QString::asprintf("%.3d", no);
-            e->Qty = 10 * no;
-        }
-        TJSL_WorkItem *g = work.Sheets.AddNew(true);
-        g->UnitQty = 100;
-        work.Trees[3]->Sheets.Add(g);
-        const std::pair<int, const char *> rows[] = {{1, "世話役"}, {2, "内訳"}, {1, "普通作業員"}};
-        for (auto [level, name] : rows) {
-            TJTL_WorkItem *r = work.Rows.AddNew(true);
-            r->Level = level;
-            r->Name = U(name);
-            r->Order = work.Rows.Count();
-            g->Rows.Add(r);
-        }
-    }
-};
 
 class CaseRegistryTest : public DbTest
 {
