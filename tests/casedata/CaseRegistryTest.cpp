@@ -128,10 +128,14 @@ TEST_P(CaseRegistryTest, ANamelessDepartmentStopsTheSaveEvenWhenDeleted)
 TEST_P(CaseRegistryTest, DeletingADepartmentTakesItsJobsAndRowsAndOthersKeepTheirs)
 {
     TCaseRegistry reg(Db());
-    SavedDepartment(reg);
+    reg.LoadCases();
+    reg.AddDepartment(0);
+    reg.RenameDepartment(0, U("道路部"));
     reg.AddDepartment(1);
     reg.RenameDepartment(1, U("河川部"));
-    reg.Save();
+    reg.Save(); // two new departments take two numbers
+    ASSERT_EQ(reg.Displayed().Count(), 2);
+    EXPECT_NE(reg.Displayed()[0]->DBUMONNO, reg.Displayed()[1]->DBUMONNO);
     Design design;
     for (TJBMItem *d : reg.Displayed())
         EXPECT_FALSE(reg.RegisterWorkAsJob(*d, design.work, QStringLiteral("a.csv")));
