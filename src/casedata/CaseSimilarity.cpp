@@ -2,6 +2,7 @@
 
 #include "costcalc/productivity/WordSimilarity.h"
 #include "database/DbTblTool.h"
+#include "database/QueryRows.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "foundation/XMLTag.h"
@@ -229,6 +230,51 @@ TMJIItem *TMJIList::AddOffice(const QString &name)
     item->Key = key;
     item->Name = name;
     return item;
+}
+
+// ------------------------------------------------------------------ extraction boxes
+
+namespace {
+
+QStringList DistinctJobTexts(TMyDb &db, const QString &column, const QString &where,
+                             const std::map<QString, QVariant> &params)
+{
+    TDbTblTool tool(&db);
+    TTblJGM *t = TakeCaseTable<TTblJGM>(tool);
+    const QString table = CheckedTableName(t->TableName());
+    tool.ReleaseTable(t);
+    QStringList sql{QStringLiteral("Select Distinct %1 from %2").arg(column, table)};
+    if (!where.isEmpty())
+        sql << where;
+    sql << QStringLiteral("Order By %1").arg(column);
+    QStringList texts;
+    ForEachRow(db, sql, params, [&](TMyQry &q) {
+        const QString text = q.FieldByName(column).AsString();
+        if (!text.isEmpty())
+            texts << text;
+    });
+    return texts;
+}
+
+} // namespace
+
+QStringList CasePrefectures(TMyDb &db)
+{
+    return DistinctJobTexts(db, QStringLiteral("vKenName"), QString(), {});
+}
+
+QStringList CaseDistricts(TMyDb &db, const QString &prefecture)
+{
+    return DistinctJobTexts(db, QStringLiteral("vChikuName"),
+                            QStringLiteral("Where (vKenName = :AKenName)"),
+                            {{QStringLiteral("AKenName"), prefecture}});
+}
+
+void LoadCaseOffices(TMyDb &db, TMJIList &offices)
+{
+    offices.Clear();
+    for (const QString &name : DistinctJobTexts(db, QStringLiteral("vJimusyoName"), QString(), {}))
+        offices.AddOffice(name);
 }
 
 // ------------------------------------------------------------------ keys and price texts

@@ -66,6 +66,13 @@ public:
     TMJIItem *AddOffice(const QString &name);
 };
 
+// The names the registered jobs give for the extraction boxes, each once, in name order:
+// prefectures, the districts of one prefecture, and the offices (one per office key, under
+// the name first read).
+QStringList CasePrefectures(TMyDb &db);
+QStringList CaseDistricts(TMyDb &db, const QString &prefecture);
+void LoadCaseOffices(TMyDb &db, TMJIList &offices);
+
 // The extraction conditions of the judgement; an empty value does not narrow.
 struct TJSimFilter
 {

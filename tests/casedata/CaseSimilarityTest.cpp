@@ -157,4 +157,30 @@ TEST_P(CaseJudgementTest, TheSameTreeRatesHighestAndGivesTheOnlyCandidate)
     EXPECT_EQ(judgement.Jobs().Count(), 0);
 }
 
+TEST_P(CaseJudgementTest, ExtractionBoxesListTheRegisteredNamesOnce)
+{
+    TCaseRegistry reg(Db());
+    reg.LoadCases();
+    Design osaka;
+    osaka.work.Name = U("府道工事");
+    osaka.work.Prefecture = U("大阪府");
+    osaka.work.District = U("北部");
+    osaka.work.Office = U("北部 事務所");
+    Design osaka2;
+    osaka2.work.Name = U("府道工事２");
+    osaka2.work.Prefecture = U("大阪府");
+    osaka2.work.District = U("南部");
+    osaka2.work.Office = U("北部事務所");
+    for (Design *d : {&osaka, &osaka2})
+        EXPECT_FALSE(reg.RegisterWorkAsJob(*reg.Displayed()[0], d->work, QStringLiteral("o.csv")));
+    reg.Save();
+    EXPECT_EQ(CasePrefectures(Db()), U("大阪府,東京都").split(u','));
+    EXPECT_EQ(CaseDistricts(Db(), U("大阪府")), U("北部,南部").split(u','));
+    EXPECT_EQ(CaseDistricts(Db(), U("東京都")), QStringList{U("区部")});
+    TMJIList offices;
+    LoadCaseOffices(Db(), offices);
+    ASSERT_EQ(offices.Count(), 1); // the jobs of the first fixture have no office
+    EXPECT_EQ(offices[0]->Key, TMJIList::OfficeKey(U("北部事務所")));
+}
+
 ZQ_DB_TEST_SUITE(CaseJudgementTest);
