@@ -57,18 +57,18 @@ QString Lines(const QStringList &lines)
 }
 
 QString LongOrShort(const QString *names, const qint32 *numbers, bool shortForm,
-                    const QString &spec, const QString &unit)
+                    const QString &kikaku, const QString &unit)
 {
     QString key;
     for (int i = 0; i < 4; ++i)
         key += names[i] + QString::asprintf("%.3d", int(numbers[i]));
-    return shortForm ? key : key + spec + unit;
+    return shortForm ? key : key + kikaku + unit;
 }
 
-QString PriceLine(qint32 level, const QString &code, const QString &name, const QString &spec,
+QString PriceLine(qint32 level, const QString &code, const QString &name, const QString &kikaku,
                   const TJknList *conditions)
 {
-    QString line = QStringLiteral("%1/%2/%3/%4").arg(level).arg(code, name, spec);
+    QString line = QStringLiteral("%1/%2/%3/%4").arg(level).arg(code, name, kikaku);
     QString text;
     if (ConditionsText(conditions, text))
         line += QStringLiteral("\r\n") + text.chopped(2);

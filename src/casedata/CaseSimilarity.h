@@ -93,7 +93,7 @@ struct TSimKeySlots
 std::optional<QString> DesignEntryKey(const TJTR_WorkItem &entry, bool shortForm,
                                       TSimKeySlots &slots);
 QString CaseRowKey(const TJTRItem &row, bool shortForm);
-// "level/code/name/spec" with the condition lines after it.
+// "level/code/name/規格" with the condition lines after it.
 QString DesignPriceLine(const TJTL_WorkItem &row);
 QString CasePriceLine(const TJTLItem &row);
 

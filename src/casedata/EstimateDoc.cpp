@@ -101,12 +101,12 @@ std::vector<QStringList> CsvLines(const QString &fileName)
 }
 
 // A breakdown row of levels 1 to 4.
-void PutBreakdown(TEstimateDocWriter &w, int level, const QString &name, const QString &spec,
+void PutBreakdown(TEstimateDocWriter &w, int level, const QString &name, const QString &kikaku,
                   const QString &unit, const QString &unitQty)
 {
     TXMLNode *e = w.AddItem(level);
     w.Put(e, U("名称"), TrimBlanks(name));
-    w.Put(e, U("規格"), spec);
+    w.Put(e, U("規格"), kikaku);
     w.Put(e, U("単位"), unit);
     w.Put(e, U("単位数量"), unitQty);
     w.Doc().WriteInteger(e, level, U("レベル"));

@@ -593,18 +593,18 @@ void DeriveItem(TNDatItem &item)
     }
     std::vector<int> rows;
     if (item.Level == 4) {
-        QString spec;
+        QString kikaku;
         bool seenQuestion = false;
         for (const TGridItem &g : item.InputConds.Items) {
             if (Matches(g.Text, QStringLiteral("^Q[0-9]+"))) {
                 seenQuestion = true;
                 rows.push_back(g.Row);
             } else if (!seenQuestion && g.Col == 6 && g.Row > 1 && !g.Text.isEmpty()) {
-                spec = g.Text;
+                kikaku = g.Text;
             }
         }
-        if (!spec.isEmpty())
-            item.Spec = spec;
+        if (!kikaku.isEmpty())
+            item.Spec = kikaku;
     } else if (item.Level > 4 && Matches(item.Code, QStringLiteral("^C|^D|^W|^K"))) {
         for (const TGridItem &g : item.InputConds.Items)
             if (Matches(g.Text, QStringLiteral("J[0-9]+")))
