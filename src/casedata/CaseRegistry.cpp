@@ -41,17 +41,12 @@ private:
 
 // Rows of a key range: a stored row without a live item is deleted, one that differs from its
 // item is rewritten; the items no row had are appended with the range's key values (and a
-// number the Number step gives them when they have none).
-template <class Item> struct TMerge
-{
-    std::function<Item *(TMyTbl &)> FindRow;
-    std::function<bool(TMyTbl &, const Item &)> Differs;
-    std::function<void(TMyTbl &, const Item &, bool)> Write;
-    std::function<void(Item &)> Number;
-};
-
+// number that Number gives them when they have none).
 template <class Item, class List>
-void MergeRange(TMyTbl &t, const QVariantList &range, const List &items, const TMerge<Item> &m)
+void MergeRange(TMyTbl &t, const QVariantList &range, const List &items,
+                const std::function<Item *(TMyTbl &)> &findRow, void (*read)(TMyTbl &, Item &),
+                void (*write)(TMyTbl &, const Item &, bool),
+                const std::function<void(Item &)> &number = {})
 {
     t.SelectIndex(0);
     if (range.isEmpty())
@@ -60,15 +55,17 @@ void MergeRange(TMyTbl &t, const QVariantList &range, const List &items, const T
         t.SetRange(range, range);
     t.First();
     while (!t.Eof()) {
-        Item *item = m.FindRow(t);
+        Item *item = findRow(t);
         if (!item || item->State == jsDeleted) {
             t.Delete();
             continue;
         }
         item->Done = 1;
-        if (m.Differs(t, *item)) {
+        Item stored;
+        read(t, stored);
+        if (!SameCaseColumns(stored, *item)) {
             t.Edit();
-            m.Write(t, *item, false);
+            write(t, *item, false);
             t.Post();
         }
         t.Next();
@@ -77,47 +74,12 @@ void MergeRange(TMyTbl &t, const QVariantList &range, const List &items, const T
         if (item->Done || item->State == jsDeleted)
             continue;
         item->Done = 1;
-        if (m.Number)
-            m.Number(*item);
+        if (number)
+            number(*item);
         t.Append();
-        m.Write(t, *item, true);
+        write(t, *item, true);
         t.Post();
     }
-}
-
-bool SameJob(const TJGMItem &a, const TJGMItem &b)
-{
-    return CompareJobIdentity(a, b) == 0 && a.DGYOUMUNO == b.DGYOUMUNO;
-}
-
-bool SameTree(const TJTRItem &a, const TJTRItem &b)
-{
-    return a.CDSPNO == b.CDSPNO && a.VTRLV1NAME == b.VTRLV1NAME && a.DTRLV1SEQNO == b.DTRLV1SEQNO &&
-           a.VTRLV2NAME == b.VTRLV2NAME && a.DTRLV2SEQNO == b.DTRLV2SEQNO &&
-           a.VTRLV3NAME == b.VTRLV3NAME && a.DTRLV3SEQNO == b.DTRLV3SEQNO &&
-           a.VTRLV4NAME == b.VTRLV4NAME && a.DTRLV4SEQNO == b.DTRLV4SEQNO &&
-           a.VTRLV4KIKA == b.VTRLV4KIKA && a.VTRLV4TANI == b.VTRLV4TANI &&
-           double(a.DZENKSURYO) == double(b.DZENKSURYO) &&
-           double(a.DKONKSURYO) == double(b.DKONKSURYO) && a.VSANSIKI == b.VSANSIKI;
-}
-
-bool SameRow(const TJTLItem &a, const TJTLItem &b)
-{
-    return a.DTREELEVEL == b.DTREELEVEL && a.DDSPNO == b.DDSPNO && a.DSEQNO == b.DSEQNO &&
-           a.DPARENTNO == b.DPARENTNO && double(a.DTANISURYO) == double(b.DTANISURYO) &&
-           a.CCODE == b.CCODE && a.VNAME == b.VNAME && a.VKIKA == b.VKIKA && a.VTANI == b.VTANI &&
-           double(a.DZENKSURYO) == double(b.DZENKSURYO) &&
-           double(a.DKONKSURYO) == double(b.DKONKSURYO) && a.VSANSIKI == b.VSANSIKI;
-}
-
-// True when the stored row differs from the item in a compared column.
-template <class Item>
-bool StoredDiffers(TMyTbl &t, const Item &item, void (*read)(TMyTbl &, Item &),
-                   bool (*same)(const Item &, const Item &))
-{
-    Item row;
-    read(t, row);
-    return !same(row, item);
 }
 
 // Path names and counters of levels 1 to 4.
@@ -366,16 +328,12 @@ void TCaseRegistry::Save()
     TMyTransaction transaction(m_db);
 
     MergeRange<TJBMItem>(
-        *bm, {}, m_departments,
-        {[&](TMyTbl &t) { return m_departments.Find(t.GetInteger(0)); },
-         [](TMyTbl &t, const TJBMItem &d) {
-             return t.GetString(1) != d.VBUMONNAME || t.GetInteger(2) != d.DDSPNO;
-         },
-         [](TMyTbl &t, const TJBMItem &d, bool withKey) { WriteJBMRecord(t, d, withKey); },
-         [&](TJBMItem &d) {
-             if (d.DBUMONNO == 0)
-                 d.DBUMONNO = bm->NewIntegerKey(0);
-         }});
+        *bm, {}, m_departments, [&](TMyTbl &t) { return m_departments.Find(t.GetInteger(0)); },
+        ReadJBMRecord, WriteJBMRecord,
+        [&](TJBMItem &d) {
+            if (d.DBUMONNO == 0)
+                d.DBUMONNO = bm->NewIntegerKey(0);
+        });
 
     for (TJBMItem *d : m_departments) {
         if (d->State == jsDeleted) {
@@ -385,16 +343,13 @@ void TCaseRegistry::Save()
         } else {
             MergeRange<TJGMItem>(
                 *gm, {d->DBUMONNO}, d->Jobs,
-                {[&](TMyTbl &t) { return d->Jobs.Find(t.GetInteger(0), t.GetInteger(1)); },
-                 [](TMyTbl &t, const TJGMItem &j) {
-                     return StoredDiffers(t, j, ReadJGMRecord, SameJob);
-                 },
-                 [](TMyTbl &t, const TJGMItem &j, bool withKey) { WriteJGMRecord(t, j, withKey); },
-                 [&](TJGMItem &j) {
-                     j.DBUMONNO = d->DBUMONNO;
-                     if (j.DGYOUMUNO == 0)
-                         j.DGYOUMUNO = NextJobNumber(tool, d->DBUMONNO);
-                 }});
+                [&](TMyTbl &t) { return d->Jobs.Find(t.GetInteger(0), t.GetInteger(1)); },
+                ReadJGMRecord, WriteJGMRecord,
+                [&](TJGMItem &j) {
+                    j.DBUMONNO = d->DBUMONNO;
+                    if (j.DGYOUMUNO == 0)
+                        j.DGYOUMUNO = NextJobNumber(tool, d->DBUMONNO);
+                });
         }
         for (TJGMItem *j : d->Jobs) {
             if (j->State == jsDeleted) {
@@ -428,36 +383,24 @@ void TCaseRegistry::Save()
             const QVariantList range{j->DBUMONNO, j->DGYOUMUNO};
             MergeRange<TJTRItem>(
                 *tr, range, j->Trees,
-                {[&](TMyTbl &t) {
-                     return j->Trees.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2));
-                 },
-                 [](TMyTbl &t, const TJTRItem &x) {
-                     return StoredDiffers(t, x, ReadJTRRecord, SameTree);
-                 },
-                 [](TMyTbl &t, const TJTRItem &x, bool withKey) { WriteJTRRecord(t, x, withKey); },
-                 {}});
+                [&](TMyTbl &t) {
+                    return j->Trees.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2));
+                },
+                ReadJTRRecord, WriteJTRRecord);
             MergeRange<TJSLItem>(
                 *sl, range, sheets,
-                {[&](TMyTbl &t) {
-                     return sheets.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2),
-                                        t.GetInteger(3));
-                 },
-                 [](TMyTbl &t, const TJSLItem &x) {
-                     return double(t.GetFloat(4)) != double(x.DTANISURYO);
-                 },
-                 [](TMyTbl &t, const TJSLItem &x, bool withKey) { WriteJSLRecord(t, x, withKey); },
-                 {}});
+                [&](TMyTbl &t) {
+                    return sheets.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2),
+                                       t.GetInteger(3));
+                },
+                ReadJSLRecord, WriteJSLRecord);
             MergeRange<TJTLItem>(
                 *tl, range, rows,
-                {[&](TMyTbl &t) {
-                     return rows.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2),
-                                      t.GetInteger(3), t.GetInteger(4));
-                 },
-                 [](TMyTbl &t, const TJTLItem &x) {
-                     return StoredDiffers(t, x, ReadJTLRecord, SameRow);
-                 },
-                 [](TMyTbl &t, const TJTLItem &x, bool withKey) { WriteJTLRecord(t, x, withKey); },
-                 {}});
+                [&](TMyTbl &t) {
+                    return rows.Find(t.GetInteger(0), t.GetInteger(1), t.GetInteger(2),
+                                     t.GetInteger(3), t.GetInteger(4));
+                },
+                ReadJTLRecord, WriteJTLRecord);
         }
     }
     transaction.Commit();

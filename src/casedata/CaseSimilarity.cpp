@@ -21,12 +21,7 @@ bool IsBlank(QChar c)
 
 QString TrimBlanks(const QString &text)
 {
-    qsizetype a = 0, b = text.size();
-    while (a < b && IsBlank(text[a]))
-        ++a;
-    while (b > a && IsBlank(text[b - 1]))
-        --b;
-    return text.mid(a, b - a);
+    return TrimChars(text, kBlanks);
 }
 
 Extended Round2(Extended x)

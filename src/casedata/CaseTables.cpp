@@ -2,6 +2,9 @@
 
 #include "foundation/Clock.h"
 
+#include <type_traits>
+#include <variant>
+
 namespace zq {
 
 namespace {
@@ -283,164 +286,170 @@ TJBMItem *TJBMList::Find(qint32 bumonNo)
 
 // ------------------------------------------------------------------ rows
 
+namespace {
+
+// The columns of a record in table order; the key columns come first, the two dates last.
+using TFieldRef = std::variant<qint32 *, Extended *, QString *>;
+using TFieldRefs = std::vector<TFieldRef>;
+
+TFieldRefs Fields(TJBMItem &i)
+{
+    return {&i.DBUMONNO, &i.VBUMONNAME, &i.DDSPNO, &i.CNYMD, &i.CUYMD};
+}
+TFieldRefs Fields(TJGMItem &i)
+{
+    return {&i.DBUMONNO,   &i.DGYOUMUNO, &i.VGYOUMUNAME, &i.VGYOUMUTISAKI, &i.VJIGYOKUBN,
+            &i.VKOUJIKUBN, &i.VKENNAME,  &i.VCHIKUNAME,  &i.VJIMUSYONAME,  &i.CBUGAKYMD,
+            &i.CKOKIS,     &i.CKOKIE,    &i.DUPCOUNT,    &i.CNYMD,         &i.CUYMD};
+}
+TFieldRefs Fields(TJTRItem &i)
+{
+    return {&i.DBUMONNO,    &i.DGYOUMUNO,   &i.DTREENO,     &i.CDSPNO,     &i.VTRLV1NAME,
+            &i.DTRLV1SEQNO, &i.VTRLV2NAME,  &i.DTRLV2SEQNO, &i.VTRLV3NAME, &i.DTRLV3SEQNO,
+            &i.VTRLV4NAME,  &i.DTRLV4SEQNO, &i.VTRLV4KIKA,  &i.VTRLV4TANI, &i.DZENKSURYO,
+            &i.DKONKSURYO,  &i.VSANSIKI,    &i.CNYMD,       &i.CUYMD};
+}
+TFieldRefs Fields(TJSLItem &i)
+{
+    return {&i.DBUMONNO,   &i.DGYOUMUNO, &i.DTREENO, &i.DSUMLISTNO,
+            &i.DTANISURYO, &i.CNYMD,     &i.CUYMD};
+}
+TFieldRefs Fields(TJTLItem &i)
+{
+    return {&i.DBUMONNO,   &i.DGYOUMUNO, &i.DTREENO, &i.DSUMLISTNO, &i.DTANSLISTNO,
+            &i.DTREELEVEL, &i.DDSPNO,    &i.DSEQNO,  &i.DPARENTNO,  &i.DTANISURYO,
+            &i.CCODE,      &i.VNAME,     &i.VKIKA,   &i.VTANI,      &i.DZENKSURYO,
+            &i.DKONKSURYO, &i.VSANSIKI,  &i.CNYMD,   &i.CUYMD};
+}
+
+template <class Item> TFieldRefs Fields(const Item &i)
+{
+    return Fields(const_cast<Item &>(i));
+}
+
+template <class Item> void ReadFields(TMyTbl &t, Item &item)
+{
+    const TFieldRefs f = Fields(item);
+    for (int i = 0; i < int(f.size()); ++i)
+        std::visit(
+            [&](auto *p) {
+                using V = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_same_v<V, qint32>)
+                    *p = t.GetInteger(i);
+                else if constexpr (std::is_same_v<V, Extended>)
+                    *p = t.GetFloat(i);
+                else
+                    *p = t.GetString(i);
+            },
+            f[size_t(i)]);
+    item.State = item.Done = 0;
+}
+
+// The columns after the first KeyCount (all with WithKey) up to the dates, then the dates.
+template <class Item> void WriteFields(TMyTbl &t, const Item &item, int keyCount, bool withKey)
+{
+    const TFieldRefs f = Fields(item);
+    const int dates = int(f.size()) - 2;
+    for (int i = withKey ? 0 : keyCount; i < dates; ++i)
+        std::visit(
+            [&](auto *p) {
+                using V = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_same_v<V, qint32>)
+                    t.SetInteger(i, *p);
+                else if constexpr (std::is_same_v<V, Extended>)
+                    t.SetFloat(i, *p);
+                else
+                    t.SetString(i, *p);
+            },
+            f[size_t(i)]);
+    WriteDates(t, dates, *std::get<QString *>(f[size_t(dates)]), withKey);
+}
+
+// Equal in every column after the first KeyCount up to the dates (reals as stored).
+template <class Item> bool SameFields(const Item &a, const Item &b, int keyCount)
+{
+    const TFieldRefs fa = Fields(a), fb = Fields(b);
+    for (size_t i = size_t(keyCount); i + 2 < fa.size(); ++i) {
+        const bool same = std::visit(
+            [&](auto *p) {
+                using V = std::remove_pointer_t<decltype(p)>;
+                const V &other = *std::get<V *>(fb[i]);
+                if constexpr (std::is_same_v<V, Extended>)
+                    return double(*p) == double(other);
+                else
+                    return *p == other;
+            },
+            fa[i]);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ReadJBMRecord(TMyTbl &t, TJBMItem &item)
 {
-    item.DBUMONNO = t.GetInteger(0);
-    item.VBUMONNAME = t.GetString(1);
-    item.DDSPNO = t.GetInteger(2);
-    item.CNYMD = t.GetString(3);
-    item.CUYMD = t.GetString(4);
-    item.State = item.Done = 0;
+    ReadFields(t, item);
 }
-
 void ReadJGMRecord(TMyTbl &t, TJGMItem &item)
 {
-    item.DBUMONNO = t.GetInteger(0);
-    item.DGYOUMUNO = t.GetInteger(1);
-    QString *texts[] = {
-        &item.VGYOUMUNAME, &item.VGYOUMUTISAKI, &item.VJIGYOKUBN, &item.VKOUJIKUBN, &item.VKENNAME,
-        &item.VCHIKUNAME,  &item.VJIMUSYONAME,  &item.CBUGAKYMD,  &item.CKOKIS,     &item.CKOKIE};
-    for (int i = 0; i < 10; ++i)
-        *texts[i] = t.GetString(2 + i);
-    item.DUPCOUNT = t.GetInteger(12);
-    item.CNYMD = t.GetString(13);
-    item.CUYMD = t.GetString(14);
-    item.State = item.Done = 0;
+    ReadFields(t, item);
     item.RefNo = 0;
 }
-
 void ReadJTRRecord(TMyTbl &t, TJTRItem &item)
 {
-    item.DBUMONNO = t.GetInteger(0);
-    item.DGYOUMUNO = t.GetInteger(1);
-    item.DTREENO = t.GetInteger(2);
-    item.CDSPNO = t.GetString(3);
-    item.VTRLV1NAME = t.GetString(4);
-    item.DTRLV1SEQNO = t.GetInteger(5);
-    item.VTRLV2NAME = t.GetString(6);
-    item.DTRLV2SEQNO = t.GetInteger(7);
-    item.VTRLV3NAME = t.GetString(8);
-    item.DTRLV3SEQNO = t.GetInteger(9);
-    item.VTRLV4NAME = t.GetString(10);
-    item.DTRLV4SEQNO = t.GetInteger(11);
-    item.VTRLV4KIKA = t.GetString(12);
-    item.VTRLV4TANI = t.GetString(13);
-    item.DZENKSURYO = t.GetFloat(14);
-    item.DKONKSURYO = t.GetFloat(15);
-    item.VSANSIKI = t.GetString(16);
-    item.CNYMD = t.GetString(17);
-    item.CUYMD = t.GetString(18);
-    item.State = item.Done = 0;
+    ReadFields(t, item);
 }
-
 void ReadJSLRecord(TMyTbl &t, TJSLItem &item)
 {
-    item.DBUMONNO = t.GetInteger(0);
-    item.DGYOUMUNO = t.GetInteger(1);
-    item.DTREENO = t.GetInteger(2);
-    item.DSUMLISTNO = t.GetInteger(3);
-    item.DTANISURYO = t.GetFloat(4);
-    item.CNYMD = t.GetString(5);
-    item.CUYMD = t.GetString(6);
-    item.State = item.Done = 0;
+    ReadFields(t, item);
 }
-
 void ReadJTLRecord(TMyTbl &t, TJTLItem &item)
 {
-    qint32 *keys[] = {&item.DBUMONNO,   &item.DGYOUMUNO,   &item.DTREENO,
-                      &item.DSUMLISTNO, &item.DTANSLISTNO, &item.DTREELEVEL,
-                      &item.DDSPNO,     &item.DSEQNO,      &item.DPARENTNO};
-    for (int i = 0; i < 9; ++i)
-        *keys[i] = t.GetInteger(i);
-    item.DTANISURYO = t.GetFloat(9);
-    item.CCODE = t.GetString(10);
-    item.VNAME = t.GetString(11);
-    item.VKIKA = t.GetString(12);
-    item.VTANI = t.GetString(13);
-    item.DZENKSURYO = t.GetFloat(14);
-    item.DKONKSURYO = t.GetFloat(15);
-    item.VSANSIKI = t.GetString(16);
-    item.CNYMD = t.GetString(17);
-    item.CUYMD = t.GetString(18);
-    item.State = item.Done = 0;
+    ReadFields(t, item);
 }
 
 void WriteJBMRecord(TMyTbl &t, const TJBMItem &item, bool withKey)
 {
-    if (withKey)
-        t.SetInteger(0, item.DBUMONNO);
-    t.SetString(1, item.VBUMONNAME);
-    t.SetInteger(2, item.DDSPNO);
-    WriteDates(t, 3, item.CNYMD, withKey);
+    WriteFields(t, item, 1, withKey);
 }
-
 void WriteJGMRecord(TMyTbl &t, const TJGMItem &item, bool withKey)
 {
-    if (withKey) {
-        t.SetInteger(0, item.DBUMONNO);
-        t.SetInteger(1, item.DGYOUMUNO);
-    }
-    const QString *texts[] = {
-        &item.VGYOUMUNAME, &item.VGYOUMUTISAKI, &item.VJIGYOKUBN, &item.VKOUJIKUBN, &item.VKENNAME,
-        &item.VCHIKUNAME,  &item.VJIMUSYONAME,  &item.CBUGAKYMD,  &item.CKOKIS,     &item.CKOKIE};
-    for (int i = 0; i < 10; ++i)
-        t.SetString(2 + i, *texts[i]);
-    t.SetInteger(12, item.DUPCOUNT);
-    WriteDates(t, 13, item.CNYMD, withKey);
+    WriteFields(t, item, 2, withKey);
 }
-
 void WriteJTRRecord(TMyTbl &t, const TJTRItem &item, bool withKey)
 {
-    if (withKey) {
-        t.SetInteger(0, item.DBUMONNO);
-        t.SetInteger(1, item.DGYOUMUNO);
-        t.SetInteger(2, item.DTREENO);
-    }
-    t.SetString(3, item.CDSPNO);
-    t.SetString(4, item.VTRLV1NAME);
-    t.SetInteger(5, item.DTRLV1SEQNO);
-    t.SetString(6, item.VTRLV2NAME);
-    t.SetInteger(7, item.DTRLV2SEQNO);
-    t.SetString(8, item.VTRLV3NAME);
-    t.SetInteger(9, item.DTRLV3SEQNO);
-    t.SetString(10, item.VTRLV4NAME);
-    t.SetInteger(11, item.DTRLV4SEQNO);
-    t.SetString(12, item.VTRLV4KIKA);
-    t.SetString(13, item.VTRLV4TANI);
-    t.SetFloat(14, item.DZENKSURYO);
-    t.SetFloat(15, item.DKONKSURYO);
-    t.SetString(16, item.VSANSIKI);
-    WriteDates(t, 17, item.CNYMD, withKey);
+    WriteFields(t, item, 3, withKey);
 }
-
 void WriteJSLRecord(TMyTbl &t, const TJSLItem &item, bool withKey)
 {
-    if (withKey) {
-        t.SetInteger(0, item.DBUMONNO);
-        t.SetInteger(1, item.DGYOUMUNO);
-        t.SetInteger(2, item.DTREENO);
-        t.SetInteger(3, item.DSUMLISTNO);
-    }
-    t.SetFloat(4, item.DTANISURYO);
-    WriteDates(t, 5, item.CNYMD, withKey);
+    WriteFields(t, item, 4, withKey);
 }
-
 void WriteJTLRecord(TMyTbl &t, const TJTLItem &item, bool withKey)
 {
-    const qint32 ints[] = {item.DBUMONNO,   item.DGYOUMUNO,   item.DTREENO,
-                           item.DSUMLISTNO, item.DTANSLISTNO, item.DTREELEVEL,
-                           item.DDSPNO,     item.DSEQNO,      item.DPARENTNO};
-    for (int i = withKey ? 0 : 5; i < 9; ++i)
-        t.SetInteger(i, ints[i]);
-    t.SetFloat(9, item.DTANISURYO);
-    t.SetString(10, item.CCODE);
-    t.SetString(11, item.VNAME);
-    t.SetString(12, item.VKIKA);
-    t.SetString(13, item.VTANI);
-    t.SetFloat(14, item.DZENKSURYO);
-    t.SetFloat(15, item.DKONKSURYO);
-    t.SetString(16, item.VSANSIKI);
-    WriteDates(t, 17, item.CNYMD, withKey);
+    WriteFields(t, item, 5, withKey);
+}
+
+bool SameCaseColumns(const TJBMItem &a, const TJBMItem &b)
+{
+    return SameFields(a, b, 1);
+}
+bool SameCaseColumns(const TJGMItem &a, const TJGMItem &b)
+{
+    return SameFields(a, b, 0);
+}
+bool SameCaseColumns(const TJTRItem &a, const TJTRItem &b)
+{
+    return SameFields(a, b, 0);
+}
+bool SameCaseColumns(const TJSLItem &a, const TJSLItem &b)
+{
+    return SameFields(a, b, 4);
+}
+bool SameCaseColumns(const TJTLItem &a, const TJTLItem &b)
+{
+    return SameFields(a, b, 5);
 }
 
 // ------------------------------------------------------------------ loaders

@@ -346,4 +346,13 @@ void WriteJTRRecord(TMyTbl &table, const TJTRItem &item, bool withKey);
 void WriteJSLRecord(TMyTbl &table, const TJSLItem &item, bool withKey);
 void WriteJTLRecord(TMyTbl &table, const TJTLItem &item, bool withKey);
 
+// Equal in the columns a save compares before rewriting a row: a department's name and order,
+// every column of a job and of a tree row but the dates, a sheet's unit quantity, every column
+// of a unit-price row but its key and the dates.
+bool SameCaseColumns(const TJBMItem &a, const TJBMItem &b);
+bool SameCaseColumns(const TJGMItem &a, const TJGMItem &b);
+bool SameCaseColumns(const TJTRItem &a, const TJTRItem &b);
+bool SameCaseColumns(const TJSLItem &a, const TJSLItem &b);
+bool SameCaseColumns(const TJTLItem &a, const TJTLItem &b);
+
 } // namespace zq

@@ -5,6 +5,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Labels.h"
+#include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "sheetgrid/ImportFile.h"
 
@@ -27,15 +28,9 @@ bool IsBlankChar(QChar c)
     return c == u' ' || c == QChar(0x3000);
 }
 
-// Without half- and full-width blanks at either end.
 QString TrimBlanks(const QString &text)
 {
-    qsizetype a = 0, b = text.size();
-    while (a < b && IsBlankChar(text[a]))
-        ++a;
-    while (b > a && IsBlankChar(text[b - 1]))
-        --b;
-    return text.mid(a, b - a);
+    return TrimChars(text, kBlanks);
 }
 
 QString Field(const QStringList &fields, int index)

@@ -56,7 +56,7 @@ QString TrimSet(const QString &text, const std::function<bool(QChar)> &drop)
 
 QString TrimBlanks(const QString &text)
 {
-    return TrimSet(text, IsBlank);
+    return TrimChars(text, kBlanks);
 }
 
 // Cells of the sheets: control characters and half-width blanks off both ends.

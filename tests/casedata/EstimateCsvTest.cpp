@@ -1,5 +1,6 @@
 // The CSV estimate exports: both layouts into the estimate document, the recognition of a
 // layout by its header lines, and the project attributes taken from the document.
+#include "EstimateDocDump.h"
 #include "ZqTest.h"
 #include "casedata/EstimateDoc.h"
 #include "database/RowBuffers.h"
@@ -33,24 +34,8 @@ protected:
         f.write(enc.encode(U(utf8Lines)));
         return path;
     }
-    // "名称/レベル" of every 体系 element, depth first, indented by depth.
-    QStringList Items(TXMLTag &doc)
-    {
-        QStringList out;
-        std::function<void(TXMLNode *, int)> walk = [&](TXMLNode *n, int depth) {
-            for (TXMLNode *e = doc.GetNode(n, {U("体系")}); e; e = doc.NextNode(e)) {
-                out << QString(depth, u'.') + doc.ReadString(e, U("名称")) + u'/' +
-                           doc.ReadString(e, U("レベル"));
-                walk(e, depth + 1);
-            }
-        };
-        walk(doc.GetNode(doc.FindRoot(), {U("体系ブロック")}), 0);
-        return out;
-    }
-    QString Header(TXMLTag &doc, const char *name)
-    {
-        return doc.ReadString(doc.GetNode(doc.FindRoot(), {U("鏡ブロック")}), U(name));
-    }
+    QStringList Items(TXMLTag &doc) { return zqtest::EstimateItems(doc); }
+    QString Header(TXMLTag &doc, const char *name) { return zqtest::EstimateHeader(doc, name); }
     QTemporaryDir dir;
     zqtest::MessageScript messages;
 };

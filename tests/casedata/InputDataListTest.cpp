@@ -1,13 +1,13 @@
 // The input-data-list workbook: a small book made in the test with a cover sheet and a data
 // sheet, read into the estimate document; a sheet without its labels stops the read.
 #include "casedata/InputDataList.h"
+#include "EstimateDocDump.h"
 #include "casedata/EstimateDoc.h"
 #include "foundation/JpnCalendar.h"
 
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -89,23 +89,8 @@ protected:
         eras.AddEra(U("令和"), QStringLiteral("R"), QStringLiteral("2019/05/01"));
         eras.AddEra(U("平成"), QStringLiteral("H"), QStringLiteral("1989/01/08"));
     }
-    QStringList Items(TXMLTag &doc)
-    {
-        QStringList out;
-        std::function<void(TXMLNode *, int)> walk = [&](TXMLNode *n, int depth) {
-            for (TXMLNode *e = doc.GetNode(n, {U("体系")}); e; e = doc.NextNode(e)) {
-                out << QString(depth, u'.') + doc.ReadString(e, U("名称")) + u'/' +
-                           doc.ReadString(e, U("レベル"));
-                walk(e, depth + 1);
-            }
-        };
-        walk(doc.GetNode(doc.FindRoot(), {U("体系ブロック")}), 0);
-        return out;
-    }
-    QString Header(TXMLTag &doc, const char *name)
-    {
-        return doc.ReadString(doc.GetNode(doc.FindRoot(), {U("鏡ブロック")}), U(name));
-    }
+    QStringList Items(TXMLTag &doc) { return zqtest::EstimateItems(doc); }
+    QString Header(TXMLTag &doc, const char *name) { return zqtest::EstimateHeader(doc, name); }
     QTemporaryDir dir;
     TJpnYear_List eras;
 };
