@@ -314,7 +314,7 @@ void TDekidakaSheet::RefreshRow(TVstNode *node)
         AtNodeRecord(node, [&] { FillRow(node, *m_rows[size_t(row)].Obj); });
 }
 
-void TDekidakaSheet::DeleteRow(TVstNode *node)
+void TDekidakaSheet::RemoveRow(TVstNode *node)
 {
     const int row = RowOfNode(node);
     if (row < 0)
@@ -325,20 +325,16 @@ void TDekidakaSheet::DeleteRow(TVstNode *node)
     NumberUchiSheets();
 }
 
-void TDekidakaSheet::DeleteSubRows(TVstNode *node)
+void TDekidakaSheet::RowNamesChanged(TVstNode *node)
 {
-    for (TVstNode *child = node ? node->GetFirstChild() : nullptr; child;
-         child = child->GetNextSibling()) {
-        DeleteSubRows(child);
-        DeleteRow(child);
+    const TTrObj *obj = GetTrObj(node);
+    if (const int row = RowOfNode(node); obj && row >= 0) {
+        TSBObj &r = *m_rows[size_t(row)].Obj;
+        r.Code = obj->TrCode;
+        r.Name = obj->TrNam;
+        r.Kika = obj->TrKika;
+        r.Tani = obj->TrTani;
     }
-}
-
-int TDekidakaSheet::RowOfNode(const TVstNode *node) const
-{
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                                 [node](const TDekidakaRow &r) { return r.Node == node; });
-    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
 TVstNode *TDekidakaSheet::NodeOfItem(qint32 level, qint32 itemNo) const
@@ -346,7 +342,7 @@ TVstNode *TDekidakaSheet::NodeOfItem(qint32 level, qint32 itemNo) const
     return SheetNodeOf(qint16(level), itemNo);
 }
 
-void TDekidakaSheet::SyncRows(int mode)
+void TDekidakaSheet::RebuildRows(int mode)
 {
     if (mode == 1) {
         std::erase_if(m_rows, [this](const TDekidakaRow &r) {

@@ -93,8 +93,6 @@ public:
     ~TDekidakaSheet() override;
 
     const TDekidakaColumns Columns;
-    // Set by every stored change.
-    bool Modified = false;
     // The design's tree as the main window shows it: its nodes are repainted after a rename.
     TVstTree *DesignTree = nullptr;
     // The progress window of a load or a merge: shown with its range, stepped once per
@@ -116,19 +114,16 @@ public:
     // Fills Row from Node and the work row the tables stand on.
     void FillRow(TVstNode *node, TSBObj &row);
     // Reads the node's row again; the work tables must be open.
-    void RefreshRow(TVstNode *node);
+    void RefreshRow(TVstNode *node) override;
     // Removes the node's row and renumbers the breakdown sheets.
-    void DeleteRow(TVstNode *node);
-    // DeleteRow for every node below Node, children's subtrees first.
-    void DeleteSubRows(TVstNode *node);
-    int RowOfNode(const TVstNode *node) const;
+    void RemoveRow(TVstNode *node) override;
     // The first node in tree order with that level and item number.
     TVstNode *NodeOfItem(qint32 level, qint32 itemNo) const;
     void NumberUchiSheets();
     // Mode 1 drops the rows of nodes not picked up and of hidden 内訳 nodes; mode 0 adds, in tree
     // order, the rows of the nodes that get one and have none. The breakdown sheets are numbered
     // again.
-    void SyncRows(int mode);
+    void RebuildRows(int mode) override;
 
     // What a data row shows in a column; 差引残 of a 内訳 row holds its formula, with the
     // grid's first data row at FirstGridRow.
@@ -151,6 +146,7 @@ private:
     void ProgressHide() override;
     // The 内訳 nodes follow 材料 (レベル６) alone, picked up or not.
     void ShowMaterialsAfterSync(TVstNode *node) override;
+    void RowNamesChanged(TVstNode *node) override;
     void ReadPlanFlags(const TXMLTag &doc, TSBObj &row) const;
     bool CommitDeki(TDekidakaRow &r, QString &text);
     // Edits the work row of the record (TREEDAT or TANSLISTDAT by item number).

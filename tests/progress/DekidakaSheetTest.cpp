@@ -113,7 +113,7 @@ TEST_P(DekidakaSheetTest, RowsOfPickedUpNodesDownToTheBreakdownRows)
     EXPECT_EQ(s->CellOf(5, dcKeiyaku, 2).FontColor, costsheet::kHandEnteredColor);
     EXPECT_EQ(LoadProgress(true)->CellOf(4, dcZan, 2).Text, u"=E6-F6"_s);
 
-    s->DeleteSubRows(s->Rows()[3].Node);
+    s->RemoveRowsBelow(s->Rows()[3].Node);
     EXPECT_EQ(s->Rows().size(), 4u);
     EXPECT_EQ(s->Numbering().UchiSBList[0].Rows.size(), 1u); // only the total line is left
 }
@@ -270,19 +270,19 @@ TEST_P(DekidakaSheetTest, RowsFollowPickUpAndTheMaterialsView)
     };
     // The 内訳 rows leave with their nodes and come back in their places.
     s->ShowMaterialNodes(nullptr, false, false);
-    s->SyncRows(1);
+    s->RebuildRows(1);
     EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s, u"掘削工"_s, u"掘削"_s}));
     EXPECT_EQ(s->Numbering().UchiNoList.Count(), 0);
     Obj(later).TrISlt = 1;
     s->ShowMaterialNodes(nullptr, true, false);
-    s->SyncRows(0);
+    s->RebuildRows(0);
     EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s, u"掘削工"_s, u"掘削"_s, u"鉄筋"_s,
                                     u"型枠"_s, u"雑品"_s, u"積込"_s}));
     EXPECT_EQ(s->Numbering().UchiNoList.Count(), 1);
     // Dropping a 種別 with its branch drops every row below it.
     for (TVstNode *n = s->Rows()[2].Node, *end = n->GetNextBranch(); n != end; n = n->GetNext())
         GetTrObj(n)->TrISlt = 0;
-    s->SyncRows(1);
+    s->RebuildRows(1);
     EXPECT_EQ(names(), (QStringList{u"改良"_s, u"土工"_s}));
 }
 
@@ -313,7 +313,7 @@ TEST_P(DekidakaSheetTest, NewDesignNodesAreMergedWithTheirBreakdownRows)
     EXPECT_EQ(first->GetFirstChild()->Text(), u"ダンプ"_s);
     EXPECT_TRUE(first->Expanded());
     EXPECT_EQ(s->SyncBranch(sheetL3), nullptr); // nothing more to add
-    s->SyncRows(0);
+    s->RebuildRows(0);
     EXPECT_EQ(s->RowOfNode(first) + 1, s->RowOfNode(first->GetFirstChild()));
     EXPECT_EQ(s->Rows()[size_t(s->RowOfNode(first->GetFirstChild()))].Obj->KeiyakuText, u"1"_s);
 }

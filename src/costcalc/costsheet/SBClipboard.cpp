@@ -30,7 +30,7 @@ bool CopyRefused(const TTrObj &obj)
 
 } // namespace
 
-void TSethubiSheet::ClearClipboards()
+void TTreeRowSheet::ClearClipboards()
 {
     if (Disp) {
         Disp->ClearClipboard();
@@ -43,7 +43,7 @@ void TSethubiSheet::ClearClipboards()
         Disp->ClearMainClipboard(true);
 }
 
-TVstNode *TSethubiSheet::RereadFrom(TVstNode *node)
+TVstNode *TTreeRowSheet::RereadFrom(TVstNode *node)
 {
     TVstNode *first = SyncBranch(node);
     NotifySheetChanged(node, nullptr);
@@ -54,7 +54,7 @@ TVstNode *TSethubiSheet::RereadFrom(TVstNode *node)
     return first;
 }
 
-void TSethubiSheet::TreeCopy()
+void TTreeRowSheet::TreeCopy()
 {
     TVstNode *first = Tree.GetFirstSelected();
     if (!first)
@@ -76,7 +76,7 @@ void TSethubiSheet::TreeCopy()
             ClipList.push_back({obj->TrLvl, obj->TrNo, false});
 }
 
-void TSethubiSheet::TreeCut()
+void TTreeRowSheet::TreeCut()
 {
     TVstNode *node = Tree.GetFirstSelected();
     const TTrObj *obj = GetTrObj(node);
@@ -102,7 +102,7 @@ void TSethubiSheet::TreeCut()
         n->SetGhosted(true);
 }
 
-bool TSethubiSheet::CanPasteItem(TVstNode *source, TVstNode *target, bool cut) const
+bool TTreeRowSheet::CanPasteItem(TVstNode *source, TVstNode *target, bool cut) const
 {
     const TTrObj *s = GetTrObj(source);
     const TTrObj *t = GetTrObj(target);
@@ -119,7 +119,7 @@ bool TSethubiSheet::CanPasteItem(TVstNode *source, TVstNode *target, bool cut) c
     return allowed;
 }
 
-void TSethubiSheet::TreePaste()
+void TTreeRowSheet::TreePaste()
 {
     TVstNode *target = Tree.GetFirstSelected();
     const TTrObj *t = GetTrObj(target);
@@ -169,7 +169,7 @@ void TSethubiSheet::TreePaste()
     }
 }
 
-void TSethubiSheet::PasteTreeItem(TVstNode *source, TVstNode *target, bool cut)
+void TTreeRowSheet::PasteTreeItem(TVstNode *source, TVstNode *target, bool cut)
 {
     TVstNode *mainSource = MainNodeOf(source);
     TVstNode *mainTarget = MainNodeOf(target);
@@ -200,7 +200,7 @@ void TSethubiSheet::PasteTreeItem(TVstNode *source, TVstNode *target, bool cut)
     RereadFrom(branch);
 }
 
-void TSethubiSheet::TreeCopyUnder()
+void TTreeRowSheet::TreeCopyUnder()
 {
     TVstNode *node = Tree.GetFirstSelected();
     const TTrObj *obj = GetTrObj(node);

@@ -53,7 +53,7 @@ TMstLstTRM &TSethubiSheet::TreeMasters()
     return *m_treeMasters;
 }
 
-void TSethubiSheet::NotifySheetChanged(TVstNode *node, TLsObj *sheet)
+void TTreeRowSheet::NotifySheetChanged(TVstNode *node, TLsObj *sheet)
 {
     if (Host)
         Host->SheetChanged(MainNodeOf(node), sheet);

@@ -22,7 +22,7 @@ bool Confirmed(const QString &text)
 
 } // namespace
 
-void TSethubiSheet::RereadRows(TVstNode *from, TVstNode *to)
+void TTreeRowSheet::RereadRows(TVstNode *from, TVstNode *to)
 {
     const TOpenTables tables = OpenTables();
     for (TVstNode *n = from; n && n != to; n = n->GetNext()) {
@@ -48,7 +48,7 @@ TLsObj *TSethubiSheet::PriceSheetToOpen(TVstNode *node, qint32 &startItem)
     return EnsureCostSheet(item);
 }
 
-void TSethubiSheet::RebuildItemBranch(TVstNode *node)
+void TTreeRowSheet::RebuildItemBranch(TVstNode *node)
 {
     const bool expanded = node->Expanded();
     const bool visible = node->Visible();

@@ -32,7 +32,7 @@ QString DeleteRefusal(const TTrObj &obj)
 
 // ---------------------------------------------------------------- adding and changing items
 
-int TSethubiSheet::BeginItemEdit(TVstNode *node)
+int TTreeRowSheet::BeginItemEdit(TVstNode *node)
 {
     TVstNode *mainNode = MainNodeOf(node);
     if (!Disp || !mainNode)
@@ -42,7 +42,7 @@ int TSethubiSheet::BeginItemEdit(TVstNode *node)
     return Disp->Tree().GetTotalCount();
 }
 
-void TSethubiSheet::ItemsAdded(TVstNode *node, int addedLevel, int countBefore)
+void TTreeRowSheet::ItemsAdded(TVstNode *node, int addedLevel, int countBefore)
 {
     const TTrObj *obj = GetTrObj(node);
     if (!obj || !Disp)
@@ -61,7 +61,7 @@ void TSethubiSheet::ItemsAdded(TVstNode *node, int addedLevel, int countBefore)
     RereadFrom(addedLevel == obj->TrLvl ? node->GetParent() : node);
 }
 
-void TSethubiSheet::ItemChanged(TVstNode *node)
+void TTreeRowSheet::ItemChanged(TVstNode *node)
 {
     const TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl < 1 || obj->TrLvl > 4)
@@ -83,12 +83,12 @@ void TSethubiSheet::ItemChanged(TVstNode *node)
 
 // ---------------------------------------------------------------- material rows
 
-void TSethubiSheet::ResetZryObj()
+void TTreeRowSheet::ResetZryObj()
 {
     LastZryObj = calcsheets::TZryObj();
 }
 
-bool TSethubiSheet::ReadMaterialEdit(TVstNode *node)
+bool TTreeRowSheet::ReadMaterialEdit(TVstNode *node)
 {
     ResetZryObj();
     const TTrObj *obj = GetTrObj(node);
@@ -99,7 +99,7 @@ bool TSethubiSheet::ReadMaterialEdit(TVstNode *node)
     if (!rows->FindKey({obj->TrNo}))
         return false;
     rows->ReadRecord();
-    TXMLTag &doc = m_tlXml;
+    TXMLTag &doc = m_materialXml;
     doc.SetTagText(rows->GetString(tlwTANSLISTSANSIKI));
     TXMLNode *calc = doc.FindNode(doc.FindRoot(), {kCalcBlock});
     TXMLNode *settings = doc.FindNode(doc.FindRoot(), {kSettingsBlock});
@@ -121,13 +121,13 @@ bool TSethubiSheet::ReadMaterialEdit(TVstNode *node)
     return true;
 }
 
-void TSethubiSheet::WriteMaterialEdit(TVstNode *node)
+void TTreeRowSheet::WriteMaterialEdit(TVstNode *node)
 {
     TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl != kMaterialLevel)
         return;
     const calcsheets::TZryObj &z = LastZryObj;
-    TXMLTag &doc = m_tlXml;
+    TXMLTag &doc = m_materialXml;
     const bool found = EditMaterialRow(obj->TrNo, [&](TTblTLW &rows) {
         rows.SetString(tlwZAIRCODE, z.Code);
         rows.SetString(tlwTANSLISTNAME, z.Name);
@@ -157,19 +157,13 @@ void TSethubiSheet::WriteMaterialEdit(TVstNode *node)
     obj->TrSekMrk = z.SekRenkeiFlag == 1;
     obj->TrXml->SetTagText(doc.GetTagText());
     node->SetText(obj->TrNam);
-    if (const int row = RowOfNode(node); row >= 0) {
-        TSBObj &sb = *m_rows[size_t(row)].Obj;
-        sb.SbCode = obj->TrCode;
-        sb.SbName = obj->TrNam;
-        sb.SbKika = obj->TrKika;
-        sb.SbTani = obj->TrTani;
-    }
+    RowNamesChanged(node);
     Modified = true;
 }
 
 // ---------------------------------------------------------------- deleting
 
-TVstNode *TSethubiSheet::NodeToFocusAfterDelete(TVstNode *first) const
+TVstNode *TTreeRowSheet::NodeToFocusAfterDelete(TVstNode *first) const
 {
     TVstNode *n = first->GetNextSibling();
     while (n && (n->GetSelected() || !n->Visible()))
@@ -179,12 +173,12 @@ TVstNode *TSethubiSheet::NodeToFocusAfterDelete(TVstNode *first) const
     return n ? n : Tree.GetFirst();
 }
 
-void TSethubiSheet::DeleteItems()
+void TTreeRowSheet::DeleteItems()
 {
     ClearClipboards();
     TVstNode *first = Tree.GetFirstSelected();
     if (!first) {
-        RebuildOverheadRows();
+        RowsEdited();
         return;
     }
     TSBClipList noted;
@@ -223,10 +217,10 @@ void TSethubiSheet::DeleteItems()
             DeleteItem(n, focus);
     if (focus)
         Tree.SelectNodes({focus}, true, false);
-    RebuildOverheadRows();
+    RowsEdited();
 }
 
-void TSethubiSheet::DeleteItem(TVstNode *node, TVstNode *focus)
+void TTreeRowSheet::DeleteItem(TVstNode *node, TVstNode *focus)
 {
     const TTrObj *obj = GetTrObj(node);
     if (obj->TrLvl == kMaterialLevel) {

@@ -37,26 +37,26 @@ public:
 
 } // namespace
 
-TLsObj *TSethubiSheet::OnlyPriceSheet(TVstNode *item) const
+TLsObj *TTreeRowSheet::OnlyPriceSheet(TVstNode *item) const
 {
     TLsObj *sheet = nullptr;
     return CountSheetsOfType(item, kPriceSheetType, &sheet) == 1 ? sheet : nullptr;
 }
 
-void TSethubiSheet::RunRecalc(TVstNode *mainNode, int mode)
+void TTreeRowSheet::RunRecalc(TVstNode *mainNode, int mode)
 {
     if (Disp)
         Disp->RunRecalc(mainNode, mode, true);
     Db.Modified = true;
 }
 
-void TSethubiSheet::RefreshRowOpen(TVstNode *node)
+void TTreeRowSheet::RefreshRowOpen(TVstNode *node)
 {
     const TOpenTables tables = OpenTables();
     RefreshRow(node);
 }
 
-void TSethubiSheet::AddMaterialRow(TVstNode *node)
+void TTreeRowSheet::AddMaterialRow(TVstNode *node)
 {
     const TTrObj *obj = GetTrObj(node);
     if (!obj || (obj->TrLvl != 4 && obj->TrLvl != kMaterialLevel))
@@ -78,7 +78,7 @@ void TSethubiSheet::AddMaterialRow(TVstNode *node)
     MaterialRowsAdded(item);
 }
 
-void TSethubiSheet::CopyMaterialRow(TVstNode *source, TVstNode *target, bool direct)
+void TTreeRowSheet::CopyMaterialRow(TVstNode *source, TVstNode *target, bool direct)
 {
     const TTrObj *sourceObj = GetTrObj(source);
     const TTrObj *targetObj = GetTrObj(target);
@@ -117,7 +117,7 @@ void TSethubiSheet::CopyMaterialRow(TVstNode *source, TVstNode *target, bool dir
     MaterialRowsAdded(targetItem);
 }
 
-void TSethubiSheet::MaterialRowsAdded(TVstNode *item)
+void TTreeRowSheet::MaterialRowsAdded(TVstNode *item)
 {
     TVstNode *first = SyncMaterialNodes(item);
     if (first)

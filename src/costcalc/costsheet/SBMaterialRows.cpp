@@ -12,7 +12,7 @@
 
 namespace zq::costsheet {
 
-void TSethubiSheet::RefreshRowsOf(TVstNode *item)
+void TTreeRowSheet::RefreshRowsOf(TVstNode *item)
 {
     const TOpenTables tables = OpenTables();
     RefreshRow(item);
@@ -20,7 +20,7 @@ void TSethubiSheet::RefreshRowsOf(TVstNode *item)
         RefreshRow(child);
 }
 
-void TSethubiSheet::MoveMaterialRow(TVstNode *source, TVstNode *target)
+void TTreeRowSheet::MoveMaterialRow(TVstNode *source, TVstNode *target)
 {
     const TTrObj *sourceObj = GetTrObj(source);
     const TTrObj *targetObj = GetTrObj(target);
@@ -64,7 +64,7 @@ void TSethubiSheet::MoveMaterialRow(TVstNode *source, TVstNode *target)
     Modified = true;
 }
 
-void TSethubiSheet::DeleteMaterialRow(TVstNode *node)
+void TTreeRowSheet::DeleteMaterialRow(TVstNode *node)
 {
     const TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl != kMaterialLevel)
@@ -112,7 +112,7 @@ void TSethubiSheet::DeleteMaterialRow(TVstNode *node)
 }
 
 // The 代価表's root row carries the quantity-missing mark while no material is left.
-void TSethubiSheet::MarkPriceSheetRoot(const TLsObj &priceSheet, bool empty)
+void TTreeRowSheet::MarkPriceSheetRoot(const TLsObj &priceSheet, bool empty)
 {
     TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
     rows->SelectIndex(1);

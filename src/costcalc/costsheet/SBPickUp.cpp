@@ -58,7 +58,7 @@ void SetChildPickUp(TTblTLW &rows, qint32 parentNo, bool on)
 
 } // namespace
 
-bool TSethubiSheet::EditMaterialRow(qint32 no, const std::function<void(TTblTLW &)> &change)
+bool TTreeRowSheet::EditMaterialRow(qint32 no, const std::function<void(TTblTLW &)> &change)
 {
     TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
     rows->SelectIndex(0);
@@ -71,13 +71,13 @@ bool TSethubiSheet::EditMaterialRow(qint32 no, const std::function<void(TTblTLW 
     return true;
 }
 
-void TSethubiSheet::ShowSheetsIfFocused(TVstNode *mainNode)
+void TTreeRowSheet::ShowSheetsIfFocused(TVstNode *mainNode)
 {
     if (Disp && mainNode && Disp->Tree().GetFocused() == mainNode)
         Disp->ShowNodeSheets(TVstDisp::HandleOf(mainNode));
 }
 
-void TSethubiSheet::SetNodePickUp(TVstNode *node, bool on, bool askSubtree, int recalcMode)
+void TTreeRowSheet::SetNodePickUp(TVstNode *node, bool on, bool askSubtree, int recalcMode)
 {
     TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl < 0)
@@ -146,7 +146,7 @@ void TSethubiSheet::SetNodePickUp(TVstNode *node, bool on, bool askSubtree, int 
     Modified = true;
 }
 
-void TSethubiSheet::SetQuantityInput(TVstNode *node, bool required)
+void TTreeRowSheet::SetQuantityInput(TVstNode *node, bool required)
 {
     TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl != kMaterialLevel || obj->TrSryInp == required)
@@ -172,7 +172,7 @@ void TSethubiSheet::SetQuantityInput(TVstNode *node, bool required)
     Modified = true;
 }
 
-void TSethubiSheet::SetEstimatingLink(TVstNode *node, bool linked)
+void TTreeRowSheet::SetEstimatingLink(TVstNode *node, bool linked)
 {
     TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl != kMaterialLevel || obj->TrSekMrk == linked)
@@ -185,7 +185,7 @@ void TSethubiSheet::SetEstimatingLink(TVstNode *node, bool linked)
     Modified = true;
 }
 
-bool TSethubiSheet::RecalcFrom(TVstNode *node, bool ask, const TTrObj *focusObj, bool shift,
+bool TTreeRowSheet::RecalcFrom(TVstNode *node, bool ask, const TTrObj *focusObj, bool shift,
                                bool ctrl)
 {
     TTrObj *obj = GetTrObj(node);

@@ -43,7 +43,7 @@ void DefaultAllRule(TTrCnvMarume &cnv, const TMarume &marume)
 
 } // namespace
 
-bool TSethubiSheet::EditItemRounding(const TRoundingEdit &edit)
+bool TTreeRowSheet::EditItemRounding(const TRoundingEdit &edit)
 {
     TVstNode *first = Tree.GetFirstSelected();
     const TTrObj *firstObj = GetTrObj(first);
@@ -150,7 +150,7 @@ bool TSethubiSheet::EditItemRounding(const TRoundingEdit &edit)
         }
     }
     ClearClipboards();
-    RebuildOverheadRows();
+    RowsEdited();
     Modified = true;
     return true;
 }
@@ -193,7 +193,7 @@ std::array<bool, calcsheets::mkHalf> LinkedMarks(const TMarumeMs &form)
 
 } // namespace
 
-bool TSethubiSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
+bool TTreeRowSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
 {
     TVstNode *first = Tree.GetFirstSelected();
     const TTrObj *firstObj = GetTrObj(first);
@@ -346,7 +346,7 @@ bool TSethubiSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
         }
     }
     ClearClipboards();
-    RebuildOverheadRows();
+    RowsEdited();
     Modified = true;
     return true;
 }

@@ -50,7 +50,7 @@ bool TSethubiSheet::AddRowForNode(TVstNode *node, int position)
     return AtNodeRecord(node, [&] { InsertRow(node, position); });
 }
 
-void TSethubiSheet::RefreshSelectSigns(TVstNode *node)
+void TTreeRowSheet::RefreshSelectSigns(TVstNode *node)
 {
     TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);
     rows->SelectIndex(0);

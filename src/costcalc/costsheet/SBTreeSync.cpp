@@ -31,7 +31,7 @@ QString FormattedOne(const TLsObj &sheet, const QString &sheetRounding)
 
 } // namespace
 
-TLsObj *TSethubiSheet::EnsureCostSheet(TVstNode *node)
+TLsObj *TTreeRowSheet::EnsureCostSheet(TVstNode *node)
 {
     TTrObj *obj = GetTrObj(node);
     if (!obj || obj->TrLvl != 4)
@@ -86,7 +86,7 @@ TLsObj *TSethubiSheet::EnsureCostSheet(TVstNode *node)
     return sheet;
 }
 
-void TSethubiSheet::RefreshMaterialNodes(TVstNode *node)
+void TTreeRowSheet::RefreshMaterialNodes(TVstNode *node)
 {
     WalkMaterialRows(node, [&](TTblTLW &rows) {
         const qint32 no = rows.GetInteger(tlwTANSLISTNO);

@@ -116,20 +116,16 @@ void TSethubiSheet::RemoveRow(TVstNode *node)
     FreeSbObj(obj);
 }
 
-void TSethubiSheet::RemoveRowsBelow(TVstNode *node)
+void TSethubiSheet::RowNamesChanged(TVstNode *node)
 {
-    for (TVstNode *child = node ? node->GetFirstChild() : nullptr; child;
-         child = child->GetNextSibling()) {
-        RemoveRowsBelow(child);
-        RemoveRow(child);
+    const TTrObj *obj = GetTrObj(node);
+    if (const int row = RowOfNode(node); obj && row >= 0) {
+        TSBObj &sb = *m_rows[size_t(row)].Obj;
+        sb.SbCode = obj->TrCode;
+        sb.SbName = obj->TrNam;
+        sb.SbKika = obj->TrKika;
+        sb.SbTani = obj->TrTani;
     }
-}
-
-int TSethubiSheet::RowOfNode(const TVstNode *node) const
-{
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                                 [node](const TSBRow &r) { return r.Node == node; });
-    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
 // ---------------------------------------------------------------- records

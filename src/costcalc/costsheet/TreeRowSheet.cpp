@@ -8,6 +8,8 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "foundation/SheetKinds.h"
+#include "mainwindow/LsvDisp.h"
+#include "mainwindow/VstDisp.h"
 
 #include <QScopeGuard>
 
@@ -18,6 +20,34 @@ namespace {
 const QString kCalcBlock = QStringLiteral("%blcalc");
 
 } // namespace
+
+TTreeRowHost::TTreeRowHost(TDbZQ &db, TVstDisp &tree)
+    : m_db(db)
+    , m_tree(tree)
+{
+}
+
+void TTreeRowHost::SheetAdded(TVstNode *mainNode, TLsObj &)
+{
+    if (mainNode && m_tree.ListView())
+        m_tree.ListView()->SaveSheetOrder(mainNode, false);
+}
+
+void TTreeRowHost::SheetChanged(TVstNode *mainNode, TLsObj *sheet)
+{
+    if (!mainNode)
+        return;
+    m_db.RefreshIncompleteMarks(m_tree, TVstDisp::HandleOf(mainNode), m_tree.GetSyukeiLs(mainNode),
+                                sheet, false);
+    if (m_tree.ListView() && m_tree.Tree().GetFocused() == mainNode)
+        m_tree.ListView()->ShowNodeSheets(mainNode);
+}
+
+void TTreeRowHost::RecalcAfterEdit(TVstNode *mainNode)
+{
+    if (mainNode)
+        m_tree.RecalcAfterEdit(mainNode, 1, nullptr);
+}
 
 TTreeRowSheet::TTreeRowSheet(TDbZQ &db, TVstTree &mainTree, TVstTree *view)
     : Db(db)
@@ -47,6 +77,23 @@ void TTreeRowSheet::AddMissingRows()
         if (AtNodeRecord(n, [&] { InsertRow(n, int(at)); }))
             ++at;
     }
+}
+
+void TTreeRowSheet::RemoveRowsBelow(TVstNode *node)
+{
+    for (TVstNode *child = node ? node->GetFirstChild() : nullptr; child;
+         child = child->GetNextSibling()) {
+        RemoveRowsBelow(child);
+        RemoveRow(child);
+    }
+}
+
+int TTreeRowSheet::RowOfNode(const TVstNode *node) const
+{
+    for (size_t i = 0; i < RowCount(); ++i)
+        if (RowNode(i) == node)
+            return int(i);
+    return -1;
 }
 
 TVstNode *TTreeRowSheet::LoadTree()

@@ -67,7 +67,7 @@ QAction *NotReadyItem(QWidget *owner, QMenu *menu, const char *name, const QStri
 } // namespace
 
 TFrmDekidaka::TFrmDekidaka(TDbZQ &db, QWidget *owner)
-    : TFrmPaneSummary(db, kDekidakaKind, u"出来高数量表"_s, u"SETHUBI"_s, owner)
+    : TFrmTreeRowSheet(db, kDekidakaKind, u"出来高数量表"_s, u"SETHUBI"_s, owner)
 {
     setObjectName(u"FrmDekidaka"_s);
     setWindowTitle(u"zadezizov(簡易入力システム)"_s);
@@ -94,29 +94,31 @@ TFrmDekidaka::TFrmDekidaka(TDbZQ &db, QWidget *owner)
     excel->addSeparator();
     for (QAction *item : excel->actions())
         MIFile->insertAction(close, item);
-    // The view item of the 内訳 nodes, after the pane's item.
-    QAction *afterBar = MIShow->actions().value(MIShow->actions().indexOf(Pane->MITreeBar) + 1);
-    MIShow->insertSeparator(afterBar);
-    MIZryPickUpDisp = new QAction(ControlsIcon(u"tree-item"_s), u"材料 (レベル６) (&Z)"_s, MIShow);
-    MIZryPickUpDisp->setObjectName(u"MIZryPickUpDisp"_s);
-    MIShow->insertAction(afterBar, MIZryPickUpDisp);
-    PopupMenu->addSeparator();
-    PMZryPickUpDisp = new QAction(MIZryPickUpDisp->icon(), MIZryPickUpDisp->text(), PopupMenu);
-    PMZryPickUpDisp->setObjectName(u"PMZryPickUpDisp"_s);
-    PopupMenu->addAction(PMZryPickUpDisp);
+
+    CreateTreeCommands(u"材料 (レベル６) (&Z)"_s);
+    ConnectTreeCommands();
+    ConnectDialogItems();
+    using namespace costsheet;
+    // 標準体系の選択 does nothing here.
+    disconnect(MISekRef, &QAction::triggered, this, nullptr);
+    const std::pair<TSBCommand, QKeySequence> keys[] = {
+        {sbTreeSelectOn, QKeySequence(u"Ctrl+Q"_s)}, {sbTreeSelectOff, QKeySequence(u"Ctrl+W"_s)},
+        {sbTrEdit, QKeySequence(u"Ctrl+Alt+E"_s)},   {sbTrCut, QKeySequence(u"Ctrl+Alt+X"_s)},
+        {sbTrCopy, QKeySequence(u"Ctrl+Alt+C"_s)},   {sbTrPaste, QKeySequence(u"Ctrl+Alt+V"_s)},
+        {sbTrCopyUnder, QKeySequence(u"Ctrl+U"_s)},  {sbTrDel, QKeySequence(u"Ctrl+Del"_s)},
+    };
+    for (const auto &[command, key] : keys) {
+        Command(command)->setShortcut(key);
+        Command(command)->setShortcutContext(Qt::WindowShortcut);
+        addAction(Command(command));
+    }
+    MIZryPickUpDisp = Command(sbZryPickUpDisp);
+    PMZryPickUpDisp = PopupTwin(MIZryPickUpDisp);
     for (QAction *item : {MIZryPickUpDisp, PMZryPickUpDisp}) {
         item->setCheckable(true);
         item->setChecked(true);
     }
-    connect(MIZryPickUpDisp, &QAction::triggered, this, [this] { MIZryPickUpDispClick(); });
-    connect(PMZryPickUpDisp, &QAction::triggered, this, [this](bool on) {
-        MIZryPickUpDisp->setChecked(on);
-        MIZryPickUpDispClick();
-    });
-    connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
-        if (!m_syncing)
-            SetMenus();
-    });
+    SetHandler(sbZryPickUpDisp, [this] { MIZryPickUpDispClick(); });
     // Nothing is saved here: every edit is in the work already. The save keys still store the
     // entry being typed.
     for (QAction *item : {MISave, TBSave, MIImport, MIExport, MILoadText, MIExcel, MIView, MIPrint,
@@ -141,9 +143,12 @@ TFrmDekidaka::~TFrmDekidaka()
 void TFrmDekidaka::SetupTree(TVstDisp &tree)
 {
     m_tree = &tree;
+    m_host = std::make_unique<costsheet::TTreeRowHost>(m_db, tree);
     Model = std::make_unique<TDekidakaSheet>(m_db, tree.Tree(), GlobalSettings.BasicSumADspCode[0],
                                              &Pane->View());
     Model->DesignTree = &tree.Tree();
+    Model->Host = m_host.get();
+    Model->Disp = &tree;
     Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -166,6 +171,8 @@ void TFrmDekidaka::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *ho
     BuildLayout();
     LoadData();
     Pane->RefreshNodes(Model->RenkeiKubn != 0);
+    // In a linked work a double click picks a node up instead of opening it.
+    Pane->View().setExpandsOnDoubleClick(Model->RenkeiKubn == 0);
     SetTitle();
     SetMenus();
 }
@@ -212,6 +219,7 @@ void TFrmDekidaka::LoadData()
     Model->OnProgressStep = [&progress] { progress.SetPosition(progress.GetPosition() + 1); };
     const auto done = qScopeGuard([this] { Model->OnProgressStep = nullptr; });
     Model->LoadData();
+    Model->ClearClipboards();
     ShowRows();
 }
 
@@ -231,46 +239,10 @@ void TFrmDekidaka::SetTitle()
 
 // ---------------------------------------------------------------- rows
 
-int TFrmDekidaka::DataRow(int gridRow) const
-{
-    const int i = gridRow - FirstRow();
-    return Model && i >= 0 && i < int(Model->Rows().size()) ? i : -1;
-}
-
-int TFrmDekidaka::RowOfNode(const TVstNode *node) const
-{
-    const int i = Model && node ? Model->RowOfNode(node) : -1;
-    return i < 0 ? -1 : FirstRow() + i;
-}
-
-TVstNode *TFrmDekidaka::NodeOfRow(int gridRow) const
-{
-    const int i = DataRow(gridRow);
-    return i < 0 ? nullptr : Model->Rows()[size_t(i)].Node;
-}
-
 void TFrmDekidaka::ShowRows()
 {
-    TSheet *work = WorkGrid()->Sheet();
-    if (!work || !Model)
-        return;
-    using namespace CellCode;
-    work->AutoCalc = 0;
-    const int first = FirstRow();
-    const int count = int(Model->Rows().size());
-    work->SetRowCount(first + std::max(count, 1) - 1);
-    for (int i = 0; i < count; ++i)
-        ShowRow(i);
-    if (count == 0)
-        // The row left without a record shows nothing and takes nothing.
-        for (int c = 1; c <= Model->Columns.Count(); ++c) {
-            work->SetCellValue(c, first, false, false, QString(), 0);
-            work->CellForWrite(c, first)->Protect = PrAll;
-        }
-    work->AutoCalc = 1;
-    work->RecalcAll();
-    WorkGrid()->UpdateLayout(7);
-    WorkGrid()->InvalidateGrid();
+    if (Model)
+        ShowBodyRows(Model->Columns.Count(), true);
 }
 
 void TFrmDekidaka::ShowRow(int index)
@@ -368,28 +340,62 @@ void TFrmDekidaka::MIZryPickUpDispClick()
         view.BeginUpdate();
         const auto end = qScopeGuard([&] { view.EndUpdate(); });
         Model->ShowMaterialNodes(nullptr, on, false);
-        Model->SyncRows(on ? 0 : 1);
+        Model->RebuildRows(on ? 0 : 1);
     }
     ShowRows();
     ReselectShownNode();
     SetMenus();
 }
 
+TDekidakaMenuFacts TFrmDekidaka::MenuFacts() const
+{
+    TDekidakaMenuFacts f;
+    static_cast<costsheet::TSBCommandFacts &>(f) = TreeFacts();
+    TVstNode *node = Pane->View().GetFirstSelected();
+    const TTrObj *obj = GetTrObj(node);
+    if (obj && Model && !Model->ClipList.empty()) {
+        const qint32 level = Model->ClipList.front().Level;
+        f.CanPaste = level == obj->TrLvl || level == obj->TrLvl + 1;
+    }
+    if (obj) {
+        f.InputRequired = obj->TrSryInp;
+        f.Linked = obj->TrSekMrk;
+    }
+    return f;
+}
+
 void TFrmDekidaka::SetMenus()
 {
-    TFrmPaneSummary::SetMenus();
-    if (Model && WorkGrid()->Sheet() && !DesignBook->DesignMode()) {
-        ++m_syncing;
-        const auto restore = qScopeGuard([this] { --m_syncing; });
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == WorkGrid() || WorkGrid()->isAncestorOf(focus)))
-            TreeFromGrid();
+    using namespace costsheet;
+    if (!BeginTreeMenus())
+        return;
+    const TDekidakaMenuFacts facts = MenuFacts();
+    TDesignGrid *grid = WorkGrid();
+    const bool whole = grid->HasSelectedRows() || grid->HasSelectedCols();
+    if (!DesignBook->DesignMode()) {
+        if (facts.GridFocused)
+            SyncTreeFromGrid();
         else
-            GridFromTree();
+            SyncGridFromTree();
     }
-    for (QAction *item : {MICut, MICopy, MIDelete, MIInsert})
+    // A cell cleared by cut or delete would bypass the check of its progress quantity: only
+    // copy and paste (which stores what it pastes) work on the grid.
+    for (QAction *item : {MICopy, MIPaste})
+        item->setEnabled(facts.GridFocused && !whole);
+    for (QAction *item : {MICut, MIDelete, MIInsert, TBInsert})
         if (item)
             item->setEnabled(false);
+    EditButtonsFollowItems();
+    const TDekidakaMenuStates states = DekidakaMenuStates(MenuFacts());
+    m_pickUpFiltered = false;
+    if (facts.TreeFocused && facts.Single && states[sbPickUpDispOn].Enabled)
+        if (TVstNode *node = Pane->FocusedNode())
+            m_pickUpFiltered = PickUpFiltered(node);
+    ApplyCommandStates(states.States,
+                       {states.InputOn, states.InputOff, states.LinkOn, states.LinkOff});
+    // 体系を開く is not offered here.
+    for (QAction *item : {MITreeExpand, PopupTwin(MITreeExpand), TBTreeExpand})
+        item->setVisible(false);
     MirrorPopupItems();
 }
 

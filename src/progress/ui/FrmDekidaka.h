@@ -2,8 +2,9 @@
 // The progress-quantity table's window (出来高数量表): the design's tree in a pane beside one grid
 // row per picked-up node, the contract quantity, total progress quantity and remainder of each
 // row, and every typed progress quantity, name or remark written at once into the work.
+#include "costcalc/costsheet/ui/FrmTreeRowSheet.h"
+#include "progress/DekidakaMenus.h"
 #include "progress/DekidakaSheet.h"
-#include "summaries/ui/FrmPaneSummary.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class TVstDisp;
 
 namespace zq::progress {
 
-class TFrmDekidaka : public TFrmPaneSummary
+class TFrmDekidaka : public costsheet::TFrmTreeRowSheet
 {
     Q_OBJECT
 public:
@@ -41,29 +42,30 @@ public:
 
     // ---- rows: model row Index is grid row FirstRow() + Index
     using TFrmPaneSummary::FirstRow;
-    int DataRow(int gridRow) const;
-    int RowOfNode(const TVstNode *node) const override;
-    TVstNode *NodeOfRow(int gridRow) const override;
-    void ShowRows();
-    void ShowRow(int index);
+    size_t BodyRowCount() const override { return Model ? Model->RowCount() : 0; }
+    TVstNode *BodyRowNode(size_t index) const override { return Model->RowNode(index); }
+    costsheet::TTreeRowSheet *RowSheet() const override { return Model.get(); }
+    void ShowRows() override;
+    void ShowRow(int index) override;
     // Stores the entered cell; false only when a progress quantity was refused.
     bool CommitCell(int col, int row);
 
     QAction *MIExcelPutDeki = nullptr, *MIExcelGetDeki = nullptr, *MIExcelReport = nullptr;
     // 材料 (レベル６): the 内訳 nodes and their rows shown; its pop-up twin follows it.
     QAction *MIZryPickUpDisp = nullptr, *PMZryPickUpDisp = nullptr;
-    void MIZryPickUpDispClick();
+    void MIZryPickUpDispClick() override;
+    // The facts the command states are derived from, as the window stands.
+    TDekidakaMenuFacts MenuFacts() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Every pick-up of the table recalculates in mode 6.
+    int PickUpMode(bool, bool) const override { return 6; }
 
 private:
     void BuildLayout();
-    TVstDisp *m_tree = nullptr;
     // What the last commit answered: whether the grid's cursor moves on.
     bool m_moveOn = true;
-    // The tree and the grid are being put in step: their change events wait.
-    int m_syncing = 0;
 };
 
 // Opens the table over the main window's tree; true when it stored a change.

@@ -59,20 +59,50 @@ int TFrmPaneSummary::FirstRow() const
     return work ? work->FirstDataRow() : 1;
 }
 
+int TFrmPaneSummary::DataRow(int gridRow) const
+{
+    const int i = gridRow - FirstRow();
+    return i >= 0 && i < int(BodyRowCount()) ? i : -1;
+}
+
 TVstNode *TFrmPaneSummary::NodeOfRow(int row) const
 {
-    const int i = row - FirstRow();
-    return i >= 0 && i < int(RowNodes.size()) ? RowNodes[size_t(i)] : nullptr;
+    const int i = DataRow(row);
+    return i < 0 ? nullptr : BodyRowNode(size_t(i));
 }
 
 int TFrmPaneSummary::RowOfNode(const TVstNode *node) const
 {
     if (!node)
         return -1;
-    for (size_t i = 0; i < RowNodes.size(); ++i)
-        if (RowNodes[i] == node)
+    for (size_t i = 0; i < BodyRowCount(); ++i)
+        if (BodyRowNode(i) == node)
             return FirstRow() + int(i);
     return -1;
+}
+
+void TFrmPaneSummary::ShowBodyRows(int columns, bool recalc)
+{
+    TSheet *work = WorkGrid()->Sheet();
+    if (!work)
+        return;
+    work->AutoCalc = 0;
+    const int first = FirstRow();
+    const int count = int(BodyRowCount());
+    work->SetRowCount(first + std::max(count, 1) - 1);
+    for (int i = 0; i < count; ++i)
+        ShowRow(i);
+    if (count == 0)
+        // The row left without a record shows nothing and takes nothing.
+        for (int c = 1; c <= columns; ++c) {
+            work->SetCellValue(c, first, false, false, QString(), 0);
+            work->CellForWrite(c, first)->Protect = CellCode::PrAll;
+        }
+    work->AutoCalc = 1;
+    if (recalc)
+        work->RecalcAll();
+    WorkGrid()->UpdateLayout(7);
+    WorkGrid()->InvalidateGrid();
 }
 
 void TFrmPaneSummary::SetupSheet()

@@ -35,9 +35,15 @@ public:
     std::unique_ptr<TVstDisp> PaneDisp;
     // The pane node of each body row, from the work sheet's first data row on.
     std::vector<TVstNode *> RowNodes;
-    // The pane node of a work-grid row and back; an editor with rows of its own answers them.
-    virtual TVstNode *NodeOfRow(int row) const;
-    virtual int RowOfNode(const TVstNode *node) const;
+    // The body rows: their count and the pane node of each; an editor with a row model of its
+    // own answers them from the model.
+    virtual size_t BodyRowCount() const { return RowNodes.size(); }
+    virtual TVstNode *BodyRowNode(size_t index) const { return RowNodes[index]; }
+    // The body row of a work-grid row; -1 for the heading rows and beyond the rows.
+    int DataRow(int gridRow) const;
+    // The pane node of a work-grid row and back.
+    TVstNode *NodeOfRow(int row) const;
+    int RowOfNode(const TVstNode *node) const;
 
     void SetDesignMode(bool value) override;
     void SetTitle() override;
@@ -96,6 +102,10 @@ protected:
     void FinishPane();
     // The work grid's first data row.
     int FirstRow() const;
+    // The work grid given one row per body row (ShowRow of each), or one empty protected row
+    // over Columns columns when there is none; Recalc recalculates the sheet before the layout.
+    void ShowBodyRows(int columns, bool recalc);
+    virtual void ShowRow(int index) { (void)index; }
     // The pane's selection taken from the grid: the nodes of the selected whole rows with the
     // current row's node focused, else the current row's node alone; none without one.
     void TreeFromGrid();

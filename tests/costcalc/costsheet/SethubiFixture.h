@@ -5,6 +5,8 @@
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/SethubiSheet.h"
+#include "costcalc/productivity/STModule.h"
+#include "database/DesignTables.h"
 #include "mainwindow/VstDisp.h"
 
 #include <functional>
@@ -143,6 +145,57 @@ protected:
         return *s.Rows().front().Obj;
     }
 
+    // The live rows of a 代価表 in order as "level:name", the root row as "root".
+    QStringList PriceRows(const TLsObj &sheet)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(1);
+        t->SetRange({sheet.LsNo}, {sheet.LsNo});
+        QStringList out;
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->ReadRecord();
+            if (t->GetInteger(tlwDELCOUNT) == 0)
+                out << (IsTLWRootRow(*t) ? u"root"_s
+                                         : u"%1:%2"_s.arg(t->GetSmallint(tlwTANSLISTLEVEL))
+                                               .arg(t->GetString(tlwTANSLISTNAME)));
+        }
+        return out;
+    }
+    // A 代価表 of Item with its root row (number RootNo) and a material row per name, numbered on.
+    TLsObj &PriceSheet(TVstNode *item, qint32 rootNo, const QStringList &materials)
+    {
+        TLsObj &p = Sheet(item, skPriceBreakdown);
+        MaterialRow(p, {rootNo, 0, QString(), QString()});
+        for (int i = 0; i < materials.size(); ++i)
+            MaterialRow(p, {rootNo + 1 + i, 6, materials[i], QString()});
+        return p;
+    }
+    qint16 TreeSign(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(db);
+        t->SelectIndex(0);
+        return t->FindKey({no}) ? (t->ReadRecord(), t->GetSmallint(trwSENTAKUSIGN)) : -1;
+    }
+    qint16 RowSign(qint32 no)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        return t->FindKey({no}) ? (t->ReadRecord(), t->GetSmallint(tlwSENTAKUSIGN)) : -1;
+    }
+    // Flags of a material row as "flag=value".
+    QStringList RowFlags(qint32 no, std::initializer_list<int> flags)
+    {
+        auto t = WorkTable<TTblTLW>(db);
+        t->SelectIndex(0);
+        QStringList out;
+        if (!t->FindKey({no}))
+            return out;
+        t->ReadRecord();
+        for (int f : flags)
+            out << u"%1=%2"_s.arg(f).arg(t->GetFlag(f));
+        return out;
+    }
+
     TDbZQ db;
     TVstNodes main;
     // The main tree's display owns the nodes' records.
@@ -150,8 +203,23 @@ protected:
     TVstNode *root = nullptr;
 };
 
+// Records the recalculation runs the sheet starts: node number (0 the whole design), mode and
+// the program-wide switches set (1 module rebuild, 2 name refresh, 4 master price refresh).
+class FakeRecalc : public IRecalcRunner
+{
+public:
+    QStringList runs;
+    bool RunRecalc(TVstNode *node, int mode, bool) override
+    {
+        runs << u"%1 %2 %3"_s.arg(node ? GetTrObj(node)->TrNo : 0)
+                    .arg(mode)
+                    .arg(ForceModuleRebuild + 2 * ForceNameRefresh + 4 * PriceRefreshRecalc);
+        return true;
+    }
+};
+
 // Records what the sheet asks of its host.
-class FakeHost : public ISethubiHost
+class FakeHost : public ITreeRowHost
 {
 public:
     QStringList calls;

@@ -5,12 +5,14 @@
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
 
+#include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/TreePane.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -67,6 +69,23 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(*form.MIShow, dir, u"dekidaka-view"_s + suffix + u".png"_s);
     form.MIShow->hide();
+    // The tree commands of a 細別 in the edit menu and in the pane's pop-up menu.
+    for (TVstNode *n = form.Pane->View().GetFirst(); n; n = n->GetNext())
+        if (const TTrObj *obj = GetTrObj(n); obj && obj->TrLvl == 4) {
+            form.Pane->View().setFocus();
+            form.Pane->View().SelectNodes({n}, true, false);
+            break;
+        }
+    form.SetMenus();
+    form.MIEdit->popup(form.mapToGlobal(QPoint(60, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIEdit, dir, u"dekidaka-edit"_s + suffix + u".png"_s);
+    form.MIEdit->hide();
+    form.PopupMenu->popup(form.mapToGlobal(QPoint(100, 200)));
+    QTest::qWait(100);
+    saved =
+        saved && zqtest::SaveGrab(*form.PopupMenu, dir, u"dekidaka-popup"_s + suffix + u".png"_s);
+    form.PopupMenu->hide();
     // Without the 内訳 rows.
     form.MIZryPickUpDisp->trigger();
     QTest::qWait(100);

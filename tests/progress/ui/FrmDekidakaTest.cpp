@@ -5,6 +5,7 @@
 #include "GuiWait.h"
 
 #include "database/DesignTables.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/SheetKinds.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
@@ -119,6 +120,41 @@ protected:
         return t->GetString(trwTEKIYO);
     }
 
+    // The work linked with the estimating system: nodes can be picked up and dropped.
+    void Link()
+    {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        t->Edit();
+        t->SetSmallint(t->IndexOfField(u"RENKEIKUBN"_s), 1);
+        t->Post();
+    }
+    qint16 TreeSign(qint32 no)
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        return t->FindKey({no}) ? (t->ReadRecord(), t->GetSmallint(trwSENTAKUSIGN)) : -1;
+    }
+    static TVstNode *PaneNode(TFrmDekidaka &form, const QString &name)
+    {
+        for (TVstNode *n = form.Pane->View().GetFirst(); n; n = n->GetNext())
+            if (n->Text() == name)
+                return n;
+        ADD_FAILURE() << name.toStdString();
+        return nullptr;
+    }
+    // The node selected alone in the focused pane, the menus set for it.
+    static void SelectInPane(TFrmDekidaka &form, const QString &name)
+    {
+        TOverlaidVstView &view = form.Pane->View();
+        view.setFocus();
+        view.SelectNodes({PaneNode(form, name)}, true, false);
+        CommandGuard().Clear();
+        form.SetMenus();
+    }
+    static bool Offered(const QAction *item) { return item->isVisible() && item->isEnabled(); }
+
     TVstNodes nodes;
     TVstDisp disp{nodes, db};
 };
@@ -224,6 +260,77 @@ TEST_P(FrmDekidakaTest, TreeAndGridFollowEachOtherAndTheMaterialsViewDropsRows)
     form.MIZryPickUpDisp->trigger();
     EXPECT_EQ(form.Model->Rows().size(), 6u);
     EXPECT_EQ(form.NodeOfRow(RowNamed(form, u"型枠"_s))->Text(), u"型枠"_s);
+}
+
+TEST_P(FrmDekidakaTest, TreeKeysPickUpAndDropNodesWithTheirRows)
+{
+    using namespace costsheet;
+    Link();
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    SelectInPane(form, u"基礎"_s);
+    EXPECT_TRUE(Offered(form.Command(sbTreeSelectOff)));
+    EXPECT_FALSE(form.Command(sbTreeSelectOn)->isEnabled());
+    EXPECT_TRUE(Offered(form.PopupTwin(form.Command(sbTrDel))));
+    EXPECT_FALSE(form.Command(sbSansikiChk)->isVisible()); // 内訳 rows only
+
+    // 体系の非選択 asks, drops the 細別 and the rows of its 内訳.
+    script->answers = {MsgAnswer::Yes};
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(TreeSign(10), 0);
+    EXPECT_EQ(script->shown.back().text, u"下位体系も全て解除します。\r\nよろしいですか？"_s);
+    EXPECT_EQ(form.Model->Rows().size(), 3u);
+    EXPECT_EQ(form.WorkGrid()->Sheet()->GetRowCount(), form.FirstRow() + 2);
+    EXPECT_TRUE(form.DataChanged());
+    // 体系の選択 brings the 細別's row back.
+    SelectInPane(form, u"基礎"_s);
+    ASSERT_TRUE(Offered(form.Command(sbTreeSelectOn)));
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(TreeSign(10), 1);
+    EXPECT_GE(RowNamed(form, u"基礎"_s), form.FirstRow());
+
+    // A 内訳 row without quantity input: 要 stores it, checks the item and offers the link.
+    SelectInPane(form, u"鉄筋"_s);
+    ASSERT_TRUE(Offered(form.Command(sbSansikiChk)));
+    EXPECT_TRUE(form.MISansikiChkFalse->isChecked());
+    EXPECT_FALSE(form.Command(sbRenFlag)->isEnabled());
+    form.MISansikiChkTrue->trigger();
+    auto t = WorkTable<TTblTLW>(work);
+    t->SelectIndex(0);
+    ASSERT_TRUE(t->FindKey({2}));
+    t->ReadRecord();
+    EXPECT_EQ(t->GetFlag(23), 1);
+    EXPECT_TRUE(form.MISansikiChkTrue->isChecked());
+    EXPECT_FALSE(form.MISansikiChkFalse->isChecked());
+    EXPECT_TRUE(Offered(form.Command(sbRenFlag)));
+    EXPECT_TRUE(form.PopupTwin(form.MISansikiChkTrue)->isChecked());
+}
+
+TEST_P(FrmDekidakaTest, PasteIsOfferedForTheLevelTheClipboardHolds)
+{
+    using namespace costsheet;
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    SelectInPane(form, u"基礎"_s);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(form.Model->ClipList.size(), 1u);
+    SelectInPane(form, u"護岸工"_s);
+    EXPECT_FALSE(form.Command(sbTrPaste)->isEnabled()); // a 細別 does not go under a 工種
+    SelectInPane(form, u"ブロック積"_s);
+    EXPECT_TRUE(form.Command(sbTrPaste)->isEnabled());
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier); // the 種別 itself
+    ASSERT_EQ(form.Model->ClipList.size(), 1u);
+    EXPECT_EQ(form.Model->ClipList.front().Level, 3);
+    SelectInPane(form, u"護岸工"_s);
+    EXPECT_TRUE(form.Command(sbTrPaste)->isEnabled());
+    SelectInPane(form, u"護岸工事"_s);
+    EXPECT_FALSE(form.Command(sbTrPaste)->isEnabled());
+    // Any other tree command empties the clipboard, also one answered No.
+    script->answers = {MsgAnswer::No};
+    form.RunCommand(sbTrDel);
+    EXPECT_TRUE(form.Model->ClipList.empty());
+    form.SetMenus();
+    EXPECT_FALSE(form.Command(sbTrPaste)->isEnabled());
 }
 
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);

@@ -50,94 +50,12 @@ namespace zq::costsheet {
 
 using namespace Qt::StringLiterals;
 
-// ---------------------------------------------------------------- the main window's side
-
-TSethubiHost::TSethubiHost(TDbZQ &db, TVstDisp &tree)
-    : m_db(db)
-    , m_tree(tree)
-{
-}
-
-void TSethubiHost::SheetAdded(TVstNode *mainNode, TLsObj &)
-{
-    if (mainNode && m_tree.ListView())
-        m_tree.ListView()->SaveSheetOrder(mainNode, false);
-}
-
-void TSethubiHost::SheetChanged(TVstNode *mainNode, TLsObj *sheet)
-{
-    if (!mainNode)
-        return;
-    m_db.RefreshIncompleteMarks(m_tree, TVstDisp::HandleOf(mainNode), m_tree.GetSyukeiLs(mainNode),
-                                sheet, false);
-    if (m_tree.ListView() && m_tree.Tree().GetFocused() == mainNode)
-        m_tree.ListView()->ShowNodeSheets(mainNode);
-}
-
-void TSethubiHost::RecalcAfterEdit(TVstNode *mainNode)
-{
-    if (mainNode)
-        m_tree.RecalcAfterEdit(mainNode, 1, nullptr);
-}
-
 // ---------------------------------------------------------------- the form
 
 namespace {
 
 // Menu image of the cost views' windows.
 constexpr int kCostViewImage = 53;
-
-struct TCommandDef
-{
-    TSBCommand Command;
-    const char *Name;
-    const char16_t *Caption;
-    const char *Icon;
-};
-
-// The items of the edit menu in their order (jump and find come with the tree pane, the
-// rounding item with the base form); nullptr Name: a separator.
-constexpr TCommandDef kEditItems[] = {
-    {sbTreeSelectOn, "MITreeSelectOn", u"体系の選択", "mark-done"},
-    {sbTreeSelectOff, "MITreeSelectOff", u"体系の非選択", "mark-blank"},
-    {sbCount, nullptr, nullptr, nullptr},
-    {sbTrInsert, "MITrInsert", u"体系追加", "insert"},
-    {sbTrEdit, "MITrEdit", u"体系変更...", "sheet-edit"},
-    {sbTrCut, "MITrCut", u"体系切り取り", "cut"},
-    {sbTrCopy, "MITrCopy", u"体系コピー", "copy"},
-    {sbTrPaste, "MITrPaste", u"体系貼り付け", "paste"},
-    {sbTrCopyUnder, "MITrCopyUnder", u"体系直下に複写", "copy"},
-    {sbTrDel, "MITrDel", u"体系削除", "delete"},
-    {sbCount, nullptr, nullptr, nullptr},
-    {sbSansikiChk, "MISansikiChk", u"数量(変数または実数)の入力", "mark-done"},
-    {sbRenFlag, "MIRenFlag", u"積算システムに連携", "link"},
-    {sbSekPaJkn, "MISekPaJkn", u"計算条件の設定...", "design-conditions"},
-    {sbCPDEdit, "MICPDEdit", u"代価表を開く...", "sheet"},
-    {sbCPDTenki, "MICPDTenki", u"代価表単価転記", "update"},
-    {sbCGGEdit, "MICGGEdit", u"一般計算書を開く", "sheet"},
-    {sbCount, nullptr, nullptr, nullptr},
-    {sbReCalc, "MIReCalc", u"再計算(&R)", "recalculate"},
-};
-
-constexpr TCommandDef kInsertItems[] = {
-    {sbTrMstRef, "MITrMstRef", u"マスタ参照(&M)...", "master-reference"},
-    {sbTrSpecial, "MITrSpecial", u"スペシャル(&S)...", "edit"},
-    {sbZryIns, "MIZryIns", u"材料(&Z)...", "insert"},
-    {sbZrySucIns, "MIZrySucIns", u"材料(細別継承)(&K)...", "insert"},
-};
-
-constexpr TCommandDef kTenkiItems[] = {
-    {sbCPDTenkiAll, "MICPDTenkiAll", u"全ての細別を転記", "update"},
-    {sbCPDTenkiOne, "MICPDTenkiOne", u"現在の細別のみ転記", "update"},
-    {sbCPDTenkiKai, "MICPDTenkiKai", u"配下の細別を転記", "update"},
-};
-
-constexpr TCommandDef kViewItems[] = {
-    {sbZryPickUpDisp, "MIZryPickUpDisp", u"単価表 (レベル６) 参照 (&Z)", "tree-item"},
-    {sbPickUpDispOff, "MIPickUpDispOff", u"体系全体を表示(&+)", "tree-show-all"},
-    {sbPickUpDispOn, "MIPickUpDispOn", u"体系の選択のみを表示", "tree-show-selected"},
-    {sbTreeCollapse, "MITreeCollapse", u"体系を閉じる(&-)", "tree-collapse"},
-};
 
 constexpr TCommandDef kToolItems[] = {
     {sbSekPaSkh, "MISekPaSkh", u"諸経費設定...", "settings"},
@@ -148,59 +66,26 @@ constexpr TCommandDef kToolItems[] = {
     {sbSekSupJLstDSim, "MISekSupJLstDSim", u"積算条件事例データ判定...", "find"},
 };
 
-QAction *NewAction(QObject *owner, const char *name, const QString &caption, const char *icon)
-{
-    auto *item = new QAction(ControlsIcon(QLatin1String(icon)), caption, owner);
-    item->setObjectName(QLatin1String(name));
-    return item;
-}
-
 bool TrackWorkEdition()
 {
     const TZQResource *resource = ZQResource();
     return resource && ReadInstallOptions(*resource).OptQZQMode;
 }
 
-// Whether the pick-up display hides Node or an item below it (material nodes have their own
-// switch).
-bool PickUpFiltered(const TVstNode *node)
-{
-    const TTrObj *obj = GetTrObj(node);
-    if (obj && obj->TrLvl == kMaterialLevel)
-        return false;
-    if (!node->Visible())
-        return true;
-    for (int i = 0; i < node->ChildCount(); ++i)
-        if (PickUpFiltered(node->Child(i)))
-            return true;
-    return false;
-}
-
-QString PlainCaption(QString caption)
-{
-    caption = caption.section(u"(&"_s, 0, 0);
-    caption.remove(u"..."_s);
-    return caption.trimmed();
-}
-
 } // namespace
 
 TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
-    : TFrmPaneSummary(db, kCostViewKind, QString(), u"SETHUBI"_s, owner)
+    : TFrmTreeRowSheet(db, kCostViewKind, QString(), u"SETHUBI"_s, owner)
 {
     setObjectName(u"FrmSethubi"_s);
     setWindowTitle(u"zadezizov(簡易入力システム)"_s);
-    Pane->View().SetMultiSelect(true);
     Pane->Retitle = [this] { SetTitle(); };
+    MaterialItemsShown = false; // the material commands are reached through the unit-price sheet
     CreateCommands();
+    ConnectTreeCommands();
     ConnectModelCommands();
+    ConnectDialogItems();
     ConnectDialogCommands();
-    connect(&Pane->View(), &TVstView::Change, this, [this](TVstNode *) {
-        if (!m_syncing)
-            SetMenus();
-    });
-    connect(&Pane->View(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &i) { TreeDoubleClicked(Pane->View().NodeOf(i)); });
     connect(DesignBook, &TDesignSpred::OnDrawCell, this,
             [this](TDesignGrid *grid, QPainter *painter, int col, int row, const QRect &rect,
                    TGridDrawState) { DesignBookDrawCell(grid, *painter, col, row, rect); });
@@ -214,180 +99,27 @@ TFrmSethubi::~TFrmSethubi()
 
 void TFrmSethubi::CreateCommands()
 {
-    m_items[sbEditJump] = Pane->MIEditJump;
-    m_items[sbEditFind] = Pane->MIEditFind;
-    m_items[sbMarume] = MIMarume;
-    const auto twin = [this](QMenu *popup, QAction *item) {
-        auto *copy = new QAction(item->icon(), item->text(), popup);
-        copy->setObjectName(u"PM"_s + item->objectName().mid(2));
-        copy->setCheckable(item->isCheckable());
-        popup->addAction(copy);
-        connect(copy, &QAction::triggered, item, &QAction::trigger);
-        m_twins.emplace_back(item, copy);
-        return copy;
-    };
-    const auto add = [&](QMenu *menu, QMenu *popup, const TCommandDef &d) {
+    CreateTreeCommands(u"単価表 (レベル６) 参照 (&Z)"_s);
+    const auto add = [&](QMenu *menu, const TCommandDef &d) {
         QAction *item = NewAction(menu, d.Name, QString::fromUtf16(d.Caption), d.Icon);
         menu->addAction(item);
         m_items[size_t(d.Command)] = item;
-        twin(popup, item);
         connect(item, &QAction::triggered, this, [this, c = d.Command] { RunCommand(c); });
-        return item;
     };
-    // A sub-menu with its pop-up twin; its items are added to both.
-    const auto subMenu = [&](QMenu *menu, QMenu *popup, const TCommandDef &d) {
-        QMenu *sub =
-            menu->addMenu(ControlsIcon(QLatin1String(d.Icon)), QString::fromUtf16(d.Caption));
-        sub->setObjectName(QLatin1String(d.Name));
-        QMenu *popupSub = popup->addMenu(sub->icon(), sub->title());
-        popupSub->setObjectName(u"PM"_s + sub->objectName().mid(2));
-        m_items[size_t(d.Command)] = sub->menuAction();
-        m_twins.emplace_back(sub->menuAction(), popupSub->menuAction());
-        return std::pair{sub, popupSub};
-    };
-    const auto plain = [&](QMenu *menu, QMenu *popup, const char *name, const char16_t *caption,
-                           const char *icon) {
-        QAction *item = NewAction(menu, name, QString::fromUtf16(caption), icon);
-        menu->addAction(item);
-        twin(popup, item);
-        connect(item, &QAction::triggered, this, [this, item] { NotReady(item); });
-        return item;
-    };
-
-    // The edit menu: the tree commands after the pane's find and jump.
-    QAction *before = MILsEdit;
-    auto *treeMenu = new QMenu(this); // gathers the items before they move into the edit menu
-    PopupMenu->addSeparator();
-    for (const TCommandDef &d : kEditItems) {
-        if (!d.Name) {
-            treeMenu->addSeparator();
-            PopupMenu->addSeparator();
-            continue;
-        }
-        if (d.Command == sbTrInsert) {
-            auto [sub, popupSub] = subMenu(treeMenu, PopupMenu, d);
-            MISekRef = plain(sub, popupSub, "MISekRef", u"標準体系の選択(&H)...", "tree-design");
-            for (const TCommandDef &i : kInsertItems)
-                add(sub, popupSub, i);
-        } else if (d.Command == sbSansikiChk || d.Command == sbRenFlag) {
-            auto [sub, popupSub] = subMenu(treeMenu, PopupMenu, d);
-            const bool quantity = d.Command == sbSansikiChk;
-            QAction *yes = plain(sub, popupSub, quantity ? "MISansikiChk_True" : "MIRenFlag_True",
-                                 quantity ? u"要" : u"連携する", "mark-done");
-            QAction *no = plain(sub, popupSub, quantity ? "MISansikiChk_False" : "MIRenFlag_False",
-                                quantity ? u"不要" : u"連携しない", "mark-blank");
-            (quantity ? MISansikiChkTrue : MIRenFlagTrue) = yes;
-            (quantity ? MISansikiChkFalse : MIRenFlagFalse) = no;
-        } else if (d.Command == sbCPDTenki) {
-            auto [sub, popupSub] = subMenu(treeMenu, PopupMenu, d);
-            for (const TCommandDef &i : kTenkiItems)
-                add(sub, popupSub, i);
-        } else {
-            add(treeMenu, PopupMenu, d);
-        }
-    }
-    for (QAction *item : treeMenu->actions())
-        MIEdit->insertAction(before, item);
-    MIEdit->insertSeparator(before);
-
-    // The view menu.
-    QAction *afterBar = MIShow->actions().value(MIShow->actions().indexOf(Pane->MITreeBar) + 1);
-    m_items[sbSepZryDisp] = new QAction(this);
-    m_items[sbSepZryDisp]->setSeparator(true);
-    MIShow->insertAction(afterBar, m_items[sbSepZryDisp]);
-    PopupMenu->addSeparator();
-    auto *viewMenu = new QMenu(this);
-    for (const TCommandDef &d : kViewItems) {
-        add(viewMenu, PopupMenu, d);
-        if (d.Command == sbPickUpDispOn)
-            MITreeExpand =
-                plain(viewMenu, PopupMenu, "MITreeExpand", u"体系を開く(&+)", "tree-expand");
-    }
-    for (QAction *item : viewMenu->actions())
-        MIShow->insertAction(afterBar, item);
-    Command(sbZryPickUpDisp)->setCheckable(true);
-    PopupTwin(Command(sbZryPickUpDisp))->setCheckable(true);
-    disconnect(MITreeExpand, &QAction::triggered, this, nullptr);
-    connect(MITreeExpand, &QAction::triggered, this, [this] { ExpandSelected(true); });
-
     // The cost views' tool menu.
     MIDruvoTool = new QMenu(u"ツール(&S)"_s, MainMenu);
     MIDruvoTool->setObjectName(u"MIDruvoTool"_s);
     MIDruvoTool->menuAction()->setObjectName(u"MIDruvoTool"_s);
     MainMenu->insertMenu(MIHelp->menuAction(), MIDruvoTool);
     m_items[sbDruvoTool] = MIDruvoTool->menuAction();
-    auto *noPopup = new QMenu(this); // the tool items have no pop-up twins
     for (const TCommandDef &d : kToolItems)
-        add(MIDruvoTool, noPopup, d);
+        add(MIDruvoTool, d);
     connect(MIDruvoTool, &QMenu::aboutToShow, this, [this] { SetMenus(); });
 
-    // Tool buttons beside the find button.
-    QAction *afterFind = ToolBarMenu->actions().value(ToolBarMenu->actions().indexOf(TBFind) + 1);
-    const auto button = [&](const char *name, const QAction *item, const char16_t *caption) {
-        QAction *b = NewAction(ToolBarMenu, name, QString::fromUtf16(caption), "tree-item");
-        b->setIcon(item->icon());
-        b->setToolTip(b->text());
-        ToolBarMenu->insertAction(afterFind, b);
-        connect(b, &QAction::triggered, item, &QAction::trigger);
-        return b;
-    };
-    TBPickUpDispOff = button("TBPickUpDispOff", Command(sbPickUpDispOff), u"体系全体を表示");
-    TBPickUpDispOn = button("TBPickUpDispOn", Command(sbPickUpDispOn), u"体系の選択のみを表示");
-    for (QAction *b : {TBPickUpDispOff, TBPickUpDispOn})
-        b->setCheckable(true);
-    TBTreeExpand = button("TBTreeExpand", MITreeExpand, u"体系を開く");
-    TBTreeCollapse = button("TBTreeCollapse", Command(sbTreeCollapse), u"体系を閉じる");
-
     ConnectPrintCommands();
-
-    // What this window does itself.
-    SetHandler(sbEditJump, [this] { MIEditJumpClick(); });
-    SetHandler(sbPickUpDispOff, [this] { PickUpDisp(0); });
-    SetHandler(sbPickUpDispOn, [this] { PickUpDisp(1); });
-    SetHandler(sbTreeCollapse, [this] { ExpandSelected(false); });
-    SetHandler(sbZryPickUpDisp, [this] { MIZryPickUpDispClick(); });
-    SetHandler(sbTreeSelectOn, [this] { SetTreeSelect(true); });
-    SetHandler(sbTreeSelectOff, [this] { SetTreeSelect(false); });
     SetHandler(sbSekPaPrn, [this] {
         printouts::OpenCostPrintDialog(m_db, m_tree, Model.get(), CostMode, this);
     });
-    // The pane connects its own jump; this window's handler replaces it.
-    disconnect(Pane->MIEditJump, &QAction::triggered, Pane, nullptr);
-    connect(Pane->MIEditJump, &QAction::triggered, this, [this] { RunCommand(sbEditJump); });
-}
-
-QAction *TFrmSethubi::PopupTwin(const QAction *item) const
-{
-    for (const auto &[main, copy] : m_twins)
-        if (main == item)
-            return copy;
-    return nullptr;
-}
-
-void TFrmSethubi::SetHandler(TSBCommand command, std::function<void()> handler)
-{
-    m_handlers[size_t(command)] = std::move(handler);
-}
-
-void TFrmSethubi::RunCommand(TSBCommand command)
-{
-    if (const std::function<void()> &handler = m_handlers[size_t(command)]) {
-        try {
-            handler();
-        } catch (const EZQError &e) {
-            ShowError(e.Message());
-        }
-        SetMenus();
-        return;
-    }
-    NotReady(Command(command));
-}
-
-void TFrmSethubi::NotReady(const QAction *item)
-{
-    if (!item)
-        return;
-    ShowInfo(u"「%1」は、まだ用意されていません。"_s.arg(PlainCaption(item->text())));
 }
 
 // ---------------------------------------------------------------- set-up
@@ -399,7 +131,7 @@ void TFrmSethubi::SetupSheet(TVstDisp &tree, TVstNode *node, TLsObj *sheet,
     m_trackWork = context.QZQMode;
     CostMode = DecideCostMode(context);
     Look = LookOf(CostMode, GlobalSettings.BasicSumADspCode[0]);
-    m_host = std::make_unique<TSethubiHost>(m_db, tree);
+    m_host = std::make_unique<TTreeRowHost>(m_db, tree);
     Model = std::make_unique<TSethubiSheet>(m_db, tree.Tree(), CostMode, &Pane->View());
     Model->Host = m_host.get();
     Model->Disp = &tree;
@@ -571,45 +303,10 @@ void TFrmSethubi::SetTitle()
 
 // ---------------------------------------------------------------- rows
 
-int TFrmSethubi::DataRow(int gridRow) const
-{
-    const int i = gridRow - FirstRow();
-    return Model && i >= 0 && i < int(Model->Rows().size()) ? i : -1;
-}
-
-int TFrmSethubi::RowOfNode(const TVstNode *node) const
-{
-    const int i = Model && node ? Model->RowOfNode(node) : -1;
-    return i < 0 ? -1 : FirstRow() + i;
-}
-
-TVstNode *TFrmSethubi::NodeOfRow(int gridRow) const
-{
-    const int i = DataRow(gridRow);
-    return i < 0 ? nullptr : Model->Rows()[size_t(i)].Node;
-}
-
 void TFrmSethubi::ShowRows()
 {
-    TSheet *work = WorkGrid()->Sheet();
-    if (!work || !Model)
-        return;
-    using namespace CellCode;
-    work->AutoCalc = 0;
-    const int first = FirstRow();
-    const int count = int(Model->Rows().size());
-    work->SetRowCount(first + std::max(count, 1) - 1);
-    for (int i = 0; i < count; ++i)
-        ShowRow(i);
-    if (count == 0)
-        // The row left without a record shows nothing and takes nothing.
-        for (int c = 1; c <= Columns.LastCol; ++c) {
-            work->SetCellValue(c, first, false, false, QString(), 0);
-            work->CellForWrite(c, first)->Protect = PrAll;
-        }
-    work->AutoCalc = 1;
-    WorkGrid()->UpdateLayout(7);
-    WorkGrid()->InvalidateGrid();
+    if (Model)
+        ShowBodyRows(Columns.LastCol, false);
 }
 
 void TFrmSethubi::ShowRow(int index)
@@ -729,41 +426,17 @@ void TFrmSethubi::closeEvent(QCloseEvent *event)
 
 TSBCommandFacts TFrmSethubi::CommandFacts() const
 {
-    TSBCommandFacts f;
+    TSBCommandFacts f = TreeFacts();
     f.Mode = CostMode;
     f.QZQMode = m_trackWork;
-    f.RenkeiKubn = Model ? Model->RenkeiKubn : 0;
-    TVstView &view = Pane->View();
-    f.TreeFocused = view.hasFocus();
-    QWidget *focus = QApplication::focusWidget();
-    f.GridFocused = focus && (focus == WorkGrid() || WorkGrid()->isAncestorOf(focus));
-    const std::vector<TVstNode *> &selected = view.GetSelectedItems();
-    f.Single = selected.size() == 1 && selected.front() == view.GetFocused();
-    for (TVstNode *n : selected) {
-        const TTrObj *obj = GetTrObj(n);
-        TSBSelectedNode s;
-        s.Record = obj != nullptr;
-        s.Level = obj ? obj->TrLvl : -1;
-        s.PickedUp = obj && obj->TrISlt == 1;
-        s.AggregationClass = obj ? obj->TrSyukei.Kind : 0;
-        f.Selected.push_back(s);
-    }
     f.CanPaste = m_tree && m_tree->CanPaste();
-    f.MaterialsShown = Command(sbZryPickUpDisp)->isChecked();
     return f;
 }
 
 void TFrmSethubi::SetMenus()
 {
-    // The pane's own edit-item rules are replaced by the sheet's.
-    TFrmDesign::SetMenus();
-    if (!Model || !WorkGrid()->Sheet())
+    if (!BeginTreeMenus())
         return;
-    for (QAction *item : {MILsEdit, PMLsEdit})
-        item->setVisible(false);
-    MIEditEntry->menuAction()->setVisible(false);
-    const bool runMode = !DesignBook->DesignMode();
-    Pane->ApplyMode(runMode);
     const TSBCommandFacts facts = CommandFacts();
     TDesignGrid *grid = WorkGrid();
     const bool rows = grid->HasSelectedRows(), cols = grid->HasSelectedCols();
@@ -781,51 +454,12 @@ void TFrmSethubi::SetMenus()
             item->setVisible(false);
         }
     }
-    for (QAction *b : {TBCut, TBCopy, TBPaste, TBDelete})
-        b->setVisible(true);
-    TBCut->setEnabled(MICut->isEnabled());
-    TBCopy->setEnabled(MICopy->isEnabled());
-    TBPaste->setEnabled(MIPaste->isEnabled());
-    TBDelete->setEnabled(MIDelete->isEnabled());
+    EditButtonsFollowItems();
     ApplyCommandStates(CostCommandStates(CommandFacts()));
     if (facts.TreeFocused)
         if (TVstNode *node = Pane->FocusedNode())
             m_pickUpFiltered = PickUpFiltered(node);
     MirrorPopupItems();
-}
-
-void TFrmSethubi::ApplyCommandStates(const TSBCommandStates &states)
-{
-    for (int c = 0; c < sbCount; ++c) {
-        QAction *item = m_items[size_t(c)];
-        if (!item)
-            continue;
-        item->setVisible(states[size_t(c)].Visible);
-        item->setEnabled(states[size_t(c)].Enabled);
-    }
-    // The material commands are reached through the unit-price sheet.
-    for (TSBCommand c : {sbZryIns, sbZrySucIns})
-        m_items[size_t(c)]->setVisible(false);
-    for (QAction *item : {MISansikiChkTrue, MISansikiChkFalse, MIRenFlagTrue, MIRenFlagFalse})
-        item->setChecked(false);
-    MITreeExpand->setVisible(Command(sbTreeCollapse)->isVisible());
-    MITreeExpand->setEnabled(Command(sbTreeCollapse)->isEnabled());
-    for (const auto &[main, copy] : m_twins) {
-        copy->setEnabled(main->isEnabled());
-        copy->setVisible(main->isVisible());
-        if (main->isCheckable())
-            copy->setChecked(main->isChecked());
-    }
-    TBFind->setVisible(true);
-    TBFind->setEnabled(Command(sbEditFind)->isEnabled());
-    TBPickUpDispOff->setEnabled(Command(sbPickUpDispOff)->isEnabled());
-    TBPickUpDispOn->setEnabled(Command(sbPickUpDispOn)->isEnabled());
-    TBTreeExpand->setEnabled(MITreeExpand->isEnabled());
-    TBTreeCollapse->setEnabled(Command(sbTreeCollapse)->isEnabled());
-    const bool both = TBPickUpDispOff->isEnabled() && TBPickUpDispOn->isEnabled();
-    TBPickUpDispOn->setChecked(both && m_pickUpFiltered);
-    TBPickUpDispOff->setChecked(both && !m_pickUpFiltered);
-    Pane->View().viewport()->update();
 }
 
 // ---------------------------------------------------------------- registration

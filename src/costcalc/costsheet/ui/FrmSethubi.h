@@ -5,9 +5,9 @@
 // back at once, and the tree and cost commands shown and enabled for the selection and the mode.
 #include "costcalc/costsheet/SBCommandState.h"
 #include "costcalc/costsheet/SethubiSheet.h"
+#include "costcalc/costsheet/ui/FrmTreeRowSheet.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Sheet.h"
-#include "summaries/ui/FrmPaneSummary.h"
 
 #include <array>
 #include <functional>
@@ -35,23 +35,7 @@ namespace zq::costsheet {
 // The synthetic sheet kind of the cost views.
 inline constexpr int kCostViewKind = 0xF0A000;
 
-// The main window's tree and sheet list as the sheet's edits need them: the sheet order of a
-// new sheet, the blank marks after a sheet changed, the sheet list of the focused node and the
-// recalculation of a tree edit.
-class TSethubiHost : public ISethubiHost
-{
-public:
-    TSethubiHost(TDbZQ &db, TVstDisp &tree);
-    void SheetAdded(TVstNode *mainNode, TLsObj &sheet) override;
-    void SheetChanged(TVstNode *mainNode, TLsObj *sheet) override;
-    void RecalcAfterEdit(TVstNode *mainNode) override;
-
-private:
-    TDbZQ &m_db;
-    TVstDisp &m_tree;
-};
-
-class TFrmSethubi : public TFrmPaneSummary
+class TFrmSethubi : public TFrmTreeRowSheet
 {
     Q_OBJECT
 public:
@@ -70,7 +54,6 @@ public:
     void SetMenus() override;
     void MIPasteClick() override;
     void MICopyClick() override;
-    void MIMarumeClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     // Names indented by level and units as converted, over the cells the grid drew.
     void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
@@ -87,48 +70,19 @@ public:
 
     // ---- rows: model row Index is grid row FirstRow() + Index
     using TFrmPaneSummary::FirstRow;
-    // The model's row of a grid row; -1 for the heading rows and beyond the rows.
-    int DataRow(int gridRow) const;
-    int RowOfNode(const TVstNode *node) const override;
-    TVstNode *NodeOfRow(int gridRow) const override;
-    // The grid's rows written again from the model's.
-    void ShowRows();
-    void ShowRow(int index);
+    size_t BodyRowCount() const override { return Model ? Model->RowCount() : 0; }
+    TVstNode *BodyRowNode(size_t index) const override { return Model->RowNode(index); }
+    void ShowRow(int index) override;
     // Writes back what was entered into a cell; false when nothing was taken (a kept variable,
     // a row without record).
     bool CommitCell(int col, int row);
 
-    // ---- commands: the menu item of each, its pop-up twin and the handler it runs (a command
-    // not built yet says so)
-    QAction *Command(TSBCommand command) const { return m_items[size_t(command)]; }
-    QAction *PopupTwin(const QAction *item) const;
-    void SetHandler(TSBCommand command, std::function<void()> handler);
-    // After a model command: the rows again, the grid's cursor on the row of the node the
-    // command selected in the sheet's tree.
-    void ShowCommandResult();
-    void RunCommand(TSBCommand command);
     // The facts the command states are derived from, as the window stands.
     TSBCommandFacts CommandFacts() const;
-    QAction *MITreeExpand = nullptr, *MISekRef = nullptr;
-    QAction *MISansikiChkTrue = nullptr, *MISansikiChkFalse = nullptr, *MIRenFlagTrue = nullptr,
-            *MIRenFlagFalse = nullptr;
-    QAction *TBPickUpDispOff = nullptr, *TBPickUpDispOn = nullptr, *TBTreeExpand = nullptr,
-            *TBTreeCollapse = nullptr;
     QMenu *MIDruvoTool = nullptr;
-
-    // ---- the tree pane and the selection in step (FrmSethubiTree.cpp)
-    void SyncTreeFromGrid();
-    void SyncGridFromTree();
-    void SelectCurrentGridRow();
-    // 体系の選択 / 体系の非選択 on the selected nodes.
-    void SetTreeSelect(bool on);
-    // Sets or clears the picked-up sign of a node (single: that node alone; mode as the
-    // pick-up modes): supplied by the pick-up commands.
-    std::function<void(TVstNode *node, bool on, bool single, int mode)> NodePickUp;
-    void MIEditJumpClick();
-    void PickUpDisp(int mode);
-    void ExpandSelected(bool expand);
-    void MIZryPickUpDispClick();
+    TTreeRowSheet *RowSheet() const override { return Model.get(); }
+    void ShowRows() override;
+    void MIZryPickUpDispClick() override;
     // The selected rows as CSV text: a header line and one line per row with a record.
     QString SelectedRowsText() const;
 
@@ -147,40 +101,22 @@ protected:
 
 private:
     void CreateCommands();
-    // The commands the model carries out (FrmSethubiCommands.cpp).
+    // The rough-cost view's unit-price transcription (FrmSethubiCommands.cpp).
     void ConnectModelCommands();
     // The commands that run a dialog or another editor first (FrmSethubiDialogs.cpp).
     void ConnectDialogCommands();
-    void AddItems(bool typed);
-    // The main tree's item editor in Mode (1 add, 3 change) on the main node; false on cancel.
-    bool RunItemEditor(TVstNode *mainNode, int mode, int *addedLevel);
-    void AddMaterial(bool inherit);
-    bool EditMaterial(calcsheets::TMaterialData &material, int mode);
-    void EditItem();
     void OpenPriceSheet();
     void FillCalcSheetMenu(QMenu *menu);
     void OpenCalcSheet(int tag);
-    void EditRounding();
     // The sheet's editor on the main node, shown modally; its flags, or nothing when none opened.
     std::optional<TEditorResult> OpenSheetEditor(TVstNode *mainNode, TLsObj &sheet,
                                                  qint32 startItem);
     void BuildLayout();
     void ApplyModeItems();
-    void ApplyCommandStates(const TSBCommandStates &states);
-    void NotReady(const QAction *item);
-    void TreeDoubleClicked(TVstNode *node);
     void ConnectPrintCommands();
     void SummaryOutput(void (TFrmDesign::*command)());
     std::unique_ptr<TFrmSumA> m_sumForm;
-    TVstDisp *m_tree = nullptr;
-    std::unique_ptr<TSethubiHost> m_host;
-    std::array<QAction *, sbCount> m_items{};
-    std::array<std::function<void()>, sbCount> m_handlers{};
-    std::vector<std::pair<QAction *, QAction *>> m_twins; // menu item, pop-up twin
-    bool m_pickUpFiltered = false;
-    bool m_trackWork = false; // the track-work quotation edition
     bool m_openingCalcSheet = false;
-    int m_syncing = 0;
 };
 
 // Registers the window for sheet type 258; a hidden recalculation run still stores the sheet as

@@ -1,7 +1,6 @@
-// The cost build-up sheet's commands that run a dialog or another editor first: adding and
-// changing items through the main tree's dialogs, the material row editor, the 代価表 and the
-// 一般計算書 through the editor factory, the rounding dialogs, the calculation conditions, the
-// overhead settings and the batch update; the model reads the rows again after each.
+// The cost build-up sheet's commands that run a dialog or another editor first: the 代価表 and
+// the 一般計算書 through the editor factory, the calculation conditions, the overhead settings
+// and the batch update; the model reads the rows again after each.
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "controls/TrNodeRules.h"
 #include "controls/ui/ImageLists.h"
@@ -43,68 +42,9 @@ using namespace Qt::StringLiterals;
 
 namespace zq::costsheet {
 
-namespace {
-
-// The sheet kind of the material editor's rows (代価表).
-constexpr int kPriceSheetKind = 0x4A1000;
-
-TInstallOptions ProgramOptions()
-{
-    const TZQResource *resource = ZQResource();
-    return resource ? ReadInstallOptions(*resource) : TInstallOptions();
-}
-
-// The level rounding dialog of material rows, as the sheet's rounding command drives it.
-class TMaterialRoundingDialog : public IMaterialRoundingDialog
-{
-public:
-    TMaterialRoundingDialog(TDbZQ &db, TVstView *tree, bool designMode, QWidget *owner)
-        : m_form(&db, owner)
-        , m_tree(tree)
-        , m_designMode(designMode)
-        , m_owner(owner)
-    {
-    }
-    void SetAllCommon() override { m_form.SetAllCommon(); }
-    void MergeRow(TLsCnvMarume &cnv, const TLsCnvMarume &rowCnv, TMarume &marume,
-                  const TMarume &rowMarume) override
-    {
-        m_form.MergeRow(cnv, rowCnv, marume, rowMarume);
-    }
-    void SetRefCommonFlags(const std::array<bool, 12> &marks) override
-    {
-        m_form.SetRefCommonFlags(marks);
-    }
-    void Setup(TMyFieldAccess *treeRecord, const TLsObj &sheet, const calcsheets::TZryObj *material,
-               TLsCnvMarume *cnv, TMarume &marume, bool several) override
-    {
-        m_form.Setup(m_tree, treeRecord, sheet, material, cnv, marume, several, m_designMode);
-    }
-    bool ShowModal() override { return m_form.ShowModal(m_owner) == QDialog::Accepted; }
-    bool ApplyToRow(const TLsCnvMarume &cnv, TLsCnvMarume &rowCnv, const TMarume &marume,
-                    TMarume &rowMarume) const override
-    {
-        return m_form.ApplyToRow(cnv, rowCnv, marume, rowMarume);
-    }
-
-private:
-    calcsheets::TFrmMarumeLs m_form;
-    TVstView *m_tree;
-    bool m_designMode;
-    QWidget *m_owner;
-};
-
-} // namespace
-
 void TFrmSethubi::ConnectDialogCommands()
 {
-    SetHandler(sbTrMstRef, [this] { AddItems(false); });
-    SetHandler(sbTrSpecial, [this] { AddItems(true); });
-    SetHandler(sbZryIns, [this] { AddMaterial(false); });
-    SetHandler(sbZrySucIns, [this] { AddMaterial(true); });
-    SetHandler(sbTrEdit, [this] { EditItem(); });
     SetHandler(sbCPDEdit, [this] { OpenPriceSheet(); });
-    SetHandler(sbMarume, [this] { EditRounding(); });
     SetHandler(sbSekPaJkn, [this] {
         TVstNode *node = Pane->FocusedNode();
         TVstNode *mainNode = node ? Model->MainNodeOf(node) : nullptr;
@@ -176,11 +116,6 @@ void TFrmSethubi::ConnectDialogCommands()
             });
 }
 
-void TFrmSethubi::MIMarumeClick()
-{
-    RunCommand(sbMarume);
-}
-
 std::optional<TEditorResult> TFrmSethubi::OpenSheetEditor(TVstNode *mainNode, TLsObj &sheet,
                                                           qint32 startItem)
 {
@@ -199,122 +134,6 @@ std::optional<TEditorResult> TFrmSethubi::OpenSheetEditor(TVstNode *mainNode, TL
     Pane->View().viewport()->update();
     editor->ShowModal();
     return editor->Result();
-}
-
-// ---------------------------------------------------------------- items
-
-bool TFrmSethubi::RunItemEditor(TVstNode *mainNode, int mode, int *addedLevel)
-{
-    const TInstallOptions options = ProgramOptions();
-    TFrmTrEdit form(this);
-    TTreeMasterDialogs dialogs(m_db, options, m_tree, this);
-    form.MasterDialogs = &dialogs;
-    form.Setup(*m_tree, ReadTrEditDesign(m_db, options.OptQZQMode), mainNode, mode, -1);
-    if (form.ShowModal(this) != QDialog::Accepted)
-        return false;
-    if (addedLevel)
-        *addedLevel = form.AddLevel();
-    // A changed item may name the node its change must be recalculated from.
-    if (TVstNode *recalc = form.RecalcNode(); recalc && mode == 3)
-        m_tree->RecalcAfterEdit(recalc, 1, nullptr);
-    return true;
-}
-
-void TFrmSethubi::AddItems(bool typed)
-{
-    TVstNode *node = Pane->FocusedNode();
-    if (!node || !m_tree)
-        return;
-    const int count = Model->BeginItemEdit(node);
-    TVstNode *mainNode = Model->MainNodeOf(node);
-    if (count < 0 || !mainNode)
-        return;
-    const TInstallOptions options = ProgramOptions();
-    int added = -1;
-    if (typed) {
-        if (!RunItemEditor(mainNode, 1, &added))
-            return;
-    } else {
-        const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
-        // Designs of the estimate-linked classes take their items with the materials.
-        if (work && GyomuKbnClass(work->SystemKubn) == 201 && work->RenkeiKubn == 0) {
-            TFrmASlct dialog(m_db, this);
-            dialog.Setup(m_tree, mainNode, -1);
-            if (dialog.ShowModalOver(this) != QDialog::Accepted)
-                return;
-            added = dialog.AddedLevel();
-        } else {
-            TFrmMSlct dialog(m_db, options, this);
-            dialog.Setup(m_tree, mainNode, -1, nullptr, nullptr);
-            if (dialog.ShowModalOver(this) != QDialog::Accepted)
-                return;
-            added = dialog.AddLevel();
-        }
-    }
-    Model->ItemsAdded(node, added, count);
-    ShowCommandResult();
-}
-
-bool TFrmSethubi::EditMaterial(calcsheets::TZryObj &material, int mode)
-{
-    TLsObj sheet;
-    sheet.LsTyp = kPriceSheetKind;
-    TLsCnvMarume cnv;
-    ReadLsCnvMarume(cnv, QString());
-    TMarume marume;
-    InitMarume(kPriceSheetKind, marume);
-    const TInstallOptions options = ProgramOptions();
-    const unitprice::TZryEditResult result =
-        unitprice::ExecZryEdit(m_db, m_tree ? &m_tree->Tree() : nullptr, nullptr, marume, cnv,
-                               material, unitprice::TZryEditMode(mode), sheet, int(CostCalcMode()),
-                               m_trackWork, options.OptWaterworks, this);
-    return result.ModalResult == QDialog::Accepted;
-}
-
-void TFrmSethubi::AddMaterial(bool inherit)
-{
-    TVstNode *node = Pane->FocusedNode();
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj || (obj->TrLvl != 4 && obj->TrLvl != kMaterialLevel))
-        return;
-    Model->ResetZryObj();
-    calcsheets::TZryObj &material = Model->LastZryObj;
-    if (inherit) {
-        const TTrObj *item = obj->TrLvl == 4 ? obj : GetTrObj(node->GetParent());
-        if (item) {
-            material.Name = item->TrNam;
-            material.Kika = item->TrKika;
-            material.Tani = item->TrTani;
-        }
-    }
-    if (!EditMaterial(material, int(unitprice::TZryEditMode::AddSpecial)))
-        return;
-    Model->AddMaterialRow(node);
-    Model->ClearClipboards();
-    ShowCommandResult();
-}
-
-void TFrmSethubi::EditItem()
-{
-    TVstNode *node = Pane->FocusedNode();
-    const TTrObj *obj = GetTrObj(node);
-    if (!obj || obj->TrLvl < 1 || obj->TrLvl > kMaterialLevel || !m_tree)
-        return;
-    Model->ClearClipboards();
-    if (obj->TrLvl == kMaterialLevel) {
-        if (!Model->ReadMaterialEdit(node) ||
-            !EditMaterial(Model->LastZryObj, int(unitprice::TZryEditMode::Change)))
-            return;
-        Model->WriteMaterialEdit(node);
-        ShowCommandResult();
-        return;
-    }
-    if (Model->BeginItemEdit(node) < 0)
-        return;
-    if (!RunItemEditor(Model->MainNodeOf(node), 3, nullptr))
-        return;
-    Model->ItemChanged(node);
-    ShowCommandResult();
 }
 
 // ---------------------------------------------------------------- sheets
@@ -395,32 +214,6 @@ void TFrmSethubi::OpenCalcSheet(int tag)
         return;
     Model->CalcSheetEdited(node);
     ShowCommandResult();
-}
-
-// ---------------------------------------------------------------- rounding
-
-void TFrmSethubi::EditRounding()
-{
-    TVstView &view = Pane->View();
-    const TTrObj *first = GetTrObj(view.GetFirstSelected());
-    if (!first || !(view.hasFocus() || WorkGrid()->hasFocus()))
-        return;
-    bool done = false;
-    if (first->TrLvl == 4) {
-        done = Model->EditItemRounding(
-            [this](const TLsObj &sheet, const std::vector<TMarumeTarget> &items) {
-                return EditLevelRounding(this, m_db, ReadTrEditDesign(m_db, false), sheet, items,
-                                         nullptr)
-                    .has_value();
-            });
-    } else if (first->TrLvl == kMaterialLevel) {
-        TMaterialRoundingDialog dialog(m_db,
-                                       m_tree ? dynamic_cast<TVstView *>(&m_tree->Tree()) : nullptr,
-                                       DesignBook->DesignMode(), this);
-        done = Model->EditMaterialRounding(dialog);
-    }
-    if (done)
-        ShowCommandResult();
 }
 
 } // namespace zq::costsheet
