@@ -5,6 +5,7 @@
 #include "schedule/model/TaskTree.h"
 
 #include "foundation/Colors.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/IniFile.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -19,11 +20,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -41,6 +48,44 @@ void Colour(QLabel *label, TColor color)
     label->setAutoFillBackground(true);
 }
 
+// The chart painted over a data spread's grid after the grid painted its cells; the mouse goes
+// through it to the grid.
+class TChartOverlay : public QWidget
+{
+public:
+    TChartOverlay(TFrmCoEditModl &form, TDesignSpred *spread)
+        : QWidget(spread->WorkGrid()->viewport())
+        , m_form(form)
+        , m_spread(spread)
+    {
+        setObjectName(QStringLiteral("ChartOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setClipRect(event->rect());
+        m_form.PaintChart(m_spread, painter);
+    }
+
+private:
+    TFrmCoEditModl &m_form;
+    TDesignSpred *m_spread;
+};
+
 } // namespace
 
 TFrmCoEditModl::TFrmCoEditModl(QWidget *owner)
@@ -49,6 +94,248 @@ TFrmCoEditModl::TFrmCoEditModl(QWidget *owner)
     setObjectName(QStringLiteral("FrmCoEditModl"));
     CreateInfoPanel();
     CreateModlCommands();
+    CreateChart();
+}
+
+void TFrmCoEditModl::CreateChart()
+{
+    m_chart = std::make_unique<TBarChart>(Core());
+    m_chart->CtrlBase = GlobalSettings.KPLNCtrlBase;
+    BarDraw = new QTimer(this);
+    BarDraw->setObjectName(QStringLiteral("BarDraw"));
+    BarDraw->setSingleShot(true);
+    BarDraw->setInterval(100);
+    connect(BarDraw, &QTimer::timeout, this, &TFrmCoEditModl::BarDrawTimer);
+    for (TDesignSpred *s : {DesignBook, DesignDataLvK}) {
+        new TChartOverlay(*this, s);
+        connect(s, &TDesignSpred::OnMouseDown, this, &TFrmCoEditModl::DesignBookGridMouseDown);
+        connect(s, &TDesignSpred::OnMouseMove, this, &TFrmCoEditModl::DesignBookMouseMove);
+        connect(s, &TDesignSpred::OnMouseUp, this, &TFrmCoEditModl::DesignBookMouseUp);
+    }
+    MICriticalPass =
+        NewAction("MICriticalPass", QStringLiteral("クリティカルパス計算"), "recalculate");
+    PMCriticalPass =
+        NewAction("PMCriticalPass", QStringLiteral("クリティカルパス計算"), "recalculate");
+    MIEdit->addAction(MICriticalPass);
+    PopupMenu->addAction(PMCriticalPass);
+    for (QAction *a : {MICriticalPass, PMCriticalPass})
+        connect(a, &QAction::triggered, this, [this] {
+            if (!CommandGuard().Enter())
+                return;
+            try {
+                MICriticalPassClick();
+            } catch (const EZQError &e) {
+                ShowError(e.Message());
+            }
+        });
+}
+
+QFont TFrmCoEditModl::ChartFont() const
+{
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setPointSize(9);
+    return font;
+}
+
+TChartScene TFrmCoEditModl::LayoutChart(TDesignGrid *grid)
+{
+    TChartView view;
+    const int line = grid->GridLineWidth();
+    // The chart's day geometry counts from the first date column and the first task row.
+    view.LeftCol = grid->LeftCol() - grid->FixedCols() + 2;
+    view.TopRow = grid->TopRow() - grid->FixedRows() + coedit::kFirstBodyRow;
+    const QRect first = grid->CellRect(grid->LeftCol(), grid->TopRow());
+    view.Left = first.left();
+    view.Top = first.top();
+    view.ColWidth = grid->ColWidths(grid->LeftCol()) + line;
+    view.RowHeight = grid->RowHeights(grid->TopRow()) + line;
+    view.Width = std::min(grid->GridWidth(), grid->viewport()->width());
+    view.Height = std::min(grid->GridHeight(), grid->viewport()->height());
+    view.Items = SheetTag(ActiveTree()) == coedit::kTagSaibetsu;
+    const QFontMetrics metrics(ChartFont());
+    view.Measure = [metrics](const QString &text) {
+        return QSize(metrics.horizontalAdvance(text), metrics.height());
+    };
+    return m_chart->Layout(view);
+}
+
+void TFrmCoEditModl::PaintChart(TDesignSpred *spread, QPainter &painter)
+{
+    if (spread != ActiveData() || SheetTag(spread) != coedit::kTagChart)
+        return;
+    // The work types are being summed up: the chart follows once they are.
+    if (Core().Summary.Busy) {
+        BarDraw->start();
+        return;
+    }
+    PaintScene(painter, LayoutChart(spread->WorkGrid()), ChartFont());
+}
+
+void TFrmCoEditModl::PaintScene(QPainter &painter, const TChartScene &scene, const QFont &font)
+{
+    for (const TChartShape &s : scene) {
+        painter.save();
+        painter.setClipRect(s.Clip, Qt::IntersectClip);
+        switch (s.Kind) {
+        case TChartShape::skRect:
+            if (s.Brush.isValid())
+                painter.fillRect(s.Box, s.Brush);
+            painter.setPen(s.Pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(s.Box.adjusted(0, 0, -1, -1));
+            break;
+        case TChartShape::skLine:
+            painter.setRenderHint(QPainter::Antialiasing, s.PenWidth > 1);
+            painter.setPen(QPen(s.Pen, s.PenWidth, s.Dotted ? Qt::DotLine : Qt::SolidLine));
+            painter.drawPolyline(s.Points);
+            break;
+        case TChartShape::skText:
+            painter.setFont(font);
+            painter.setPen(s.Pen);
+            painter.drawText(
+                s.Box, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip,
+                s.Text);
+            break;
+        case TChartShape::skArrow: {
+            const QPoint from(int(std::nearbyint(s.From.x())), int(std::nearbyint(s.From.y())));
+            const QPoint to(int(std::nearbyint(s.To.x())), int(std::nearbyint(s.To.y())));
+            painter.setPen(QPen(s.Pen, s.PenWidth, Qt::DotLine, Qt::FlatCap, Qt::MiterJoin));
+            painter.drawLine(from, to);
+            const std::array<QPoint, 3> head = ArrowHead(s.Head, s.From, s.To, s.Angle);
+            painter.setPen(QPen(s.Pen, 1));
+            painter.setBrush(s.Brush);
+            painter.drawPolygon(head.data(), int(head.size()));
+            break;
+        }
+        }
+        painter.restore();
+    }
+}
+
+void TFrmCoEditModl::BarDrawTimer()
+{
+    if (Core().Summary.Busy) {
+        BarDraw->start();
+        return;
+    }
+    ActiveData()->WorkGrid()->viewport()->update();
+}
+
+// ---- mouse editing of the bars
+
+void TFrmCoEditModl::DesignBookGridMouseDown(TDesignGrid *grid, Qt::MouseButton button,
+                                             TShiftState shift, int x, int y)
+{
+    if (grid != ActiveData()->WorkGrid() || button != Qt::LeftButton)
+        return;
+    if (SheetTag(ActiveData()) == coedit::kTagChart) {
+        LayoutChart(grid);
+        m_pressShift = (shift & ssShift) ? Qt::ShiftModifier : Qt::NoModifier;
+        m_chart->Press(x, y, (shift & ssDouble) != 0);
+        return;
+    }
+    // A double click on a period cell of the data sheet opens the period's link dialog.
+    const TGridCoord cell = grid->MouseCoord(x, y);
+    TSlObj *task = nullptr;
+    TDtObj *period = nullptr;
+    if ((shift & ssDouble) && cell.X > grid->GetFixedCols() && cell.Y > grid->GetFixedRows() &&
+        Core().PeriodAtCell(cell.X, cell.Y, task, period) > 0)
+        MISetLnkClick();
+}
+
+void TFrmCoEditModl::DesignBookMouseMove(TDesignGrid *grid, TShiftState, int x, int y)
+{
+    if (grid != ActiveData()->WorkGrid() || SheetTag(ActiveData()) != coedit::kTagChart)
+        return;
+    if (m_chart->Dragging()) {
+        if (m_chart->Move(x, y)) {
+            grid->viewport()->update();
+            BarDraw->start();
+        }
+        return;
+    }
+    switch (m_chart->HoverCursor(x, y)) {
+    case TBarChart::crHand:
+        grid->viewport()->setCursor(Qt::PointingHandCursor);
+        break;
+    case TBarChart::crStretch:
+        grid->viewport()->setCursor(Qt::SplitHCursor);
+        break;
+    default:
+        grid->viewport()->unsetCursor();
+        break;
+    }
+}
+
+void TFrmCoEditModl::DesignBookMouseUp(TDesignGrid *grid, Qt::MouseButton, TShiftState, int x,
+                                       int y)
+{
+    if (grid != ActiveData()->WorkGrid() || !m_chart->Dragging())
+        return;
+    const TGridCoord cell = grid->MouseCoord(x, y);
+    const int h =
+        cell.Y >= 0 ? grid->RowHeights(cell.Y) + grid->GridLineWidth() : m_chart->RowHeight();
+    switch (m_chart->Release(x, y)) {
+    case TBarChart::reClick:
+        BarClicked(x, y, m_pressShift, h);
+        BarDraw->start();
+        break;
+    case TBarChart::reDoubleClick:
+        BarDoubleClicked(x, y, h);
+        break;
+    case TBarChart::reDrop:
+        ApplyBarDrag();
+        break;
+    case TBarChart::reNone:
+        break;
+    }
+    grid->viewport()->update();
+}
+
+void TFrmCoEditModl::BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight)
+{
+    m_chart->Click(x, y, shift.testFlag(Qt::ShiftModifier), rowHeight);
+}
+
+void TFrmCoEditModl::BarDoubleClicked(int x, int y, int rowHeight)
+{
+    TSlObj *task = nullptr;
+    if (TDtObj *period = m_chart->DoubleClick(x, y, rowHeight, task); period && task)
+        EditPeriodLink(task, period);
+}
+
+void TFrmCoEditModl::ClearPeriodSelection()
+{
+    m_chart->ClearSelection();
+}
+
+void TFrmCoEditModl::ApplyBarDrag()
+{
+    m_chart->ApplyDrag();
+    BeginUpdate(false);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        RecalcSchedule(0);
+    }
+    SetModified(true);
+}
+
+void TFrmCoEditModl::MICriticalPassClick()
+{
+    TCoEditCore &core = Core();
+    if (!IsPlanMode(core.Mode))
+        return;
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
+    if (AskYesNo(QStringLiteral(
+                     "クリティカルパス計算を行いますか？\r\n(既存の工程設定は削除されます。)"),
+                 MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    ApplyCriticalSequence(core, keys.testFlag(Qt::ShiftModifier),
+                          keys.testFlag(Qt::ControlModifier));
+    RecalcSchedule(0);
+    SetModified(true);
 }
 
 QLabel *TFrmCoEditModl::InfoField(const QString &caption, const char *name, int row, int col)

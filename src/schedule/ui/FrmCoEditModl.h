@@ -1,10 +1,17 @@
 #pragma once
 // The working schedule editor: the head panel of the work information with the
 // construction-period check, the installation's command switches, the work-class parameters
-// without which no schedule opens, and the colours of the schedule's cells.
+// without which no schedule opens, the colours of the schedule's cells, and the bar chart
+// painted over the chart sheet and edited with the mouse.
+#include "controls/ui/GridEx.h"
+#include "schedule/editor/CoBarChart.h"
 #include "schedule/ui/FrmCoEditBase.h"
 
+#include <QFont>
+#include <memory>
 #include <utility>
+
+class QTimer;
 
 namespace zq {
 
@@ -21,11 +28,31 @@ public:
     void SetTitle() override;
     void RecalcSchedule(int row) override;
     void AfterViewChange() override {}
+    void BarDoubleClicked(int x, int y, int rowHeight) override;
+    void BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight) override;
+    void ClearPeriodSelection() override;
     // The attributes dialog and what follows it; true on OK.
     bool EditAttributes();
     // The width of the tree panel kept per screen size under Key + "\Forms" (at least 320).
     void LoadTreePanelWidth(const QString &key);
     void SaveTreePanelWidth(const QString &key) const;
+
+    // ---- the bar chart
+    TBarChart &Chart() const { return *m_chart; }
+    // The chart as it lies over Grid now; the bar list follows it.
+    TChartScene LayoutChart(TDesignGrid *grid);
+    void PaintChart(TDesignSpred *spread, QPainter &painter);
+    static void PaintScene(QPainter &painter, const TChartScene &scene, const QFont &font);
+    void DesignBookGridMouseDown(TDesignGrid *grid, Qt::MouseButton button, TShiftState shift,
+                                 int x, int y);
+    void DesignBookMouseMove(TDesignGrid *grid, TShiftState shift, int x, int y);
+    void DesignBookMouseUp(TDesignGrid *grid, Qt::MouseButton button, TShiftState shift, int x,
+                           int y);
+    void BarDrawTimer();
+    void ApplyBarDrag();
+    void MICriticalPassClick();
+    QTimer *BarDraw = nullptr;
+    QAction *MICriticalPass = nullptr, *PMCriticalPass = nullptr;
 
     TTAbList WorkClasses;
     bool ShowWorkInfo = true;
@@ -57,7 +84,12 @@ protected:
 private:
     void CreateInfoPanel();
     void CreateModlCommands();
+    void CreateChart();
+    // The label font of the chart: the sheets' font at 9 points.
+    QFont ChartFont() const;
     bool m_widthLoaded = false;
+    std::unique_ptr<TBarChart> m_chart;
+    Qt::KeyboardModifiers m_pressShift;
 };
 
 } // namespace zq

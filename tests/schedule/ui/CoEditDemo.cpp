@@ -68,6 +68,39 @@ int main(int argc, char **argv)
     form.DesignBook->SetSheetIndex(1);
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-chart"_s + suffix + u".png"_s);
+    // Periods one after another, the second task's selected, a critical chain through them.
+    {
+        TCoEditCore &core = form.Core();
+        TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {u"鏡ブロック"_s});
+        if (core.Doc.ReadString(mirror, u"工期自"_s).isEmpty())
+            core.Doc.WriteString(mirror, u"20250407"_s, u"工期自"_s);
+        TDtObj *previous = nullptr;
+        for (int row = coedit::kFirstBodyRow, i = 0; row <= core.ItemTree->GetRowCount(); ++row) {
+            TSlObj *task = core.TaskOfRow(row);
+            if (!task || !task->Node || task->Node->TrLvl != 4)
+                continue;
+            TDtObj *p = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+            p->Start = QString::number(1 + 6 * i);
+            p->Days = QString::number(5 + i % 4);
+            p->Crews = u"1"_s;
+            p->Selection = i == 1 ? 1 : 0;
+            if (previous && i % 2 == 1) {
+                previous->Successors.AddLink(task->TaskNo, 1);
+                p->Links.AddLink(previous->Owner->TaskNo, previous->Number);
+            }
+            previous = p;
+            ++i;
+        }
+        form.BeginUpdate(false);
+        form.RecalcSchedule(0);
+        form.EndUpdate(1);
+    }
+    QTest::qWait(250);
+    saved = saved && zqtest::SaveGrab(form, dir, u"coedit-bars"_s + suffix + u".png"_s);
+    form.DesignTreeTabChange();
+    QTest::qWait(250);
+    saved = saved && zqtest::SaveGrab(form, dir, u"coedit-bars-worktypes"_s + suffix + u".png"_s);
+    form.DesignTreeTabChange();
     form.DesignBook->SetSheetIndex(0);
     form.DesignTreeTabChange();
     QTest::qWait(100);

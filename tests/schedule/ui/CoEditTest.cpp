@@ -10,6 +10,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "schedule/ui/FrmCoEditOPT.h"
@@ -335,6 +336,86 @@ TEST_P(CoEditTest, TheTreePanelKeepsItsWidthOfAtLeast320)
     }
     TFrmCoEditOPT again(db);
     EXPECT_EQ(again.ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey()), QStringLiteral("400"));
+}
+
+TEST_P(CoEditTest, ABarClickedAndDraggedOnTheChartMovesItsPeriod)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TCoEditCore &core = form.Core();
+    core.Doc.WriteString(core.Doc.FindNode(core.Doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
+                         QStringLiteral("20250407"), QStringLiteral("工期自"));
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TDtObj *period = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+    period->Start = QStringLiteral("20");
+    period->Days = QStringLiteral("6");
+    period->Crews = QStringLiteral("1");
+    form.RecalcSchedule(0);
+    const int end = StrToIntSafe(period->End);
+    form.SetModified(false);
+    form.resize(1200, 700);
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    form.ShowLevel(1, kTagChart);
+    // The chart is painted over the grid, and the bars are where it painted them.
+    ASSERT_TRUE(WaitUntil([&] { return form.Chart().Bars.FindBar(0, task->TaskNo, 1); }));
+    const TDrawBarItem *bar = form.Chart().Bars.FindBar(0, task->TaskNo, 1);
+    QWidget *viewport = form.DesignBook->WorkGrid()->viewport();
+    QPoint centre((bar->Left + bar->Right) / 2, (bar->Top + bar->Bottom) / 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(period->Selection, 1);
+    // Over a selected bar the hand: the bar moves (a move to the same point is no move).
+    QTest::mouseMove(viewport, centre + QPoint(2, 1));
+    centre += QPoint(1, 1);
+    QTest::mouseMove(viewport, centre);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(viewport, centre + QPoint(41, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre + QPoint(41, 0));
+    // Ten days later, and recalculated: the end follows the start.
+    EXPECT_EQ(period->Start, QStringLiteral("30"));
+    EXPECT_GE(StrToIntSafe(period->End), end + 10);
+    EXPECT_TRUE(form.IsModified());
+    // A click on empty chart space clears the selection.
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      QPoint(viewport->width() - 5, viewport->height() - 5));
+    EXPECT_EQ(period->Selection, 0);
+    form.SetModified(false);
+}
+
+TEST_P(CoEditTest, TheCriticalPathCommandLinksThePeriodsByTheirNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TCoEditCore &core = form.Core();
+    TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TDtObj *first = TaskKindData(core.Mode, *prep).Periods->FindPeriod(1, true);
+    TDtObj *second = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+    first->Critical = QStringLiteral("1");
+    second->Critical = QStringLiteral("2");
+    second->Days = QStringLiteral("4");
+    form.SetModified(false);
+    form.show();
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::No};
+    form.MICriticalPass->trigger();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("確認"));
+    EXPECT_EQ(
+        script->shown[0].text,
+        QStringLiteral("クリティカルパス計算を行いますか？\r\n(既存の工程設定は削除されます。)"));
+    EXPECT_EQ(second->Links.Count(), 0);
+    EXPECT_FALSE(form.IsModified());
+    CommandGuard().Clear();
+    script->answers = {MsgAnswer::Yes};
+    form.MICriticalPass->trigger();
+    ASSERT_NE(second->Links.FindLink(prep->TaskNo, 1), nullptr);
+    EXPECT_EQ(StrToIntSafe(second->EffStart), StrToIntSafe(first->End) + 1);
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);
