@@ -44,8 +44,7 @@ bool HasPredecessors(const TDtObj &period)
     return false;
 }
 
-TChartShape TextShape(const QRect &box, const QString &text, const QColor &color,
-                      const QRect &clip)
+TChartShape TextShape(const QRect &box, const QString &text, const QColor &color, const QRect &clip)
 {
     TChartShape s;
     s.Kind = TChartShape::skText;
@@ -266,15 +265,14 @@ void TBarChart::BarShapes(const TChartView &View, int Mode, TChartScene &Scene)
             const TTlObj &set =
                 b.Kind ? CompareKindData(m_core.Mode, *task) : TaskKindData(m_core.Mode, *task);
             const QColor color = LabelColor(b.Kind);
-            const QString name =
-                QStringLiteral("%1%2_%3日")
-                    .arg(p.Priority ? QStringLiteral("*") : QStringLiteral(" "),
-                         task->Node ? task->Node->TrNam : QString())
-                    .arg(WorkingDays(set, p));
+            const QString name = QStringLiteral("%1%2_%3日")
+                                     .arg(p.Priority ? QStringLiteral("*") : QStringLiteral(" "),
+                                          task->Node ? task->Node->TrNam : QString())
+                                     .arg(WorkingDays(set, p));
             const QSize n = measure(name);
-            Scene.push_back(TextShape(QRect(b.Left + 3, b.Top - 1 - n.height(), n.width() + 16,
-                                            n.height()),
-                                      name, color, clip));
+            Scene.push_back(
+                TextShape(QRect(b.Left + 3, b.Top - 1 - n.height(), n.width() + 16, n.height()),
+                          name, color, clip));
             const QString first = DayLabel(m_core.Info, CtrlBase, StrToIntSafe(p.EffStart));
             const QSize f = measure(first);
             QRect startClip = clip;
@@ -401,7 +399,8 @@ void TBarChart::NonWorkingShapes(const TChartView &View, TChartScene &Scene)
                 if (row == 0)
                     Scene.push_back(TextShape(
                         QRect(x - 4, View.Top - 8 - size.height(), size.width() + 8, 16), text,
-                        Qt::black, QRect(QPoint(View.Left, 0), QPoint(View.Width - 1, View.Top - 1))));
+                        Qt::black,
+                        QRect(QPoint(View.Left, 0), QPoint(View.Width - 1, View.Top - 1))));
                 else
                     Scene.push_back(
                         TextShape(QRect(x + 1, top, size.width() + 8, 16), text, Qt::black, clip));
@@ -526,16 +525,18 @@ void TBarChart::LinkShapes(const TChartView &View, TChartScene &Scene)
                         continue;
                     TTlObj &set = kind ? CompareKindData(m_core.Mode, *next)
                                        : TaskKindData(m_core.Mode, *next);
-                    TDtObj *succ = set.Periods ? set.Periods->FindPeriod(link.PeriodNo, false)
-                                               : nullptr;
+                    TDtObj *succ =
+                        set.Periods ? set.Periods->FindPeriod(link.PeriodNo, false) : nullptr;
                     const TDrawBarItem *a = Bars.FindBar(kind, t.Task->TaskNo, n);
                     const TDrawBarItem *b = Bars.FindBar(kind, link.TaskNo, link.PeriodNo);
                     if (!succ || !a || !b)
                         continue;
-                    const int from = StrToIntSafe(succ->LinkPoint == 0 ? pred->EffStart : pred->End);
+                    const int from =
+                        StrToIntSafe(succ->LinkPoint == 0 ? pred->EffStart : pred->End);
                     const int to = StrToIntSafe(succ->EffStart);
                     int type = succ->LinkPoint == 0 ? 1 : 2;
-                    if ((succ->LinkPoint == 0 && to == from) || (succ->LinkPoint != 0 && to - from <= 1))
+                    if ((succ->LinkPoint == 0 && to == from) ||
+                        (succ->LinkPoint != 0 && to - from <= 1))
                         type += 2;
                     const int am = (a->Top + a->Bottom) / 2;
                     const int bm = (b->Top + b->Bottom) / 2;

@@ -161,9 +161,9 @@ TEST_F(BarChart, APeriodWithDaysGetsABarAtItsDaysAndRow)
     EXPECT_EQ(chart.Bars.EarliestStart(0), QDate(2024, 4, 1));
     EXPECT_EQ(chart.Bars.LatestEnd(0), QDate(2024, 5, 5));
     // Name, start and end labels; the end label of a short bar moves clear of the start label.
-    EXPECT_EQ(Texts(scene), QStringList({QStringLiteral(" 掘削_28日"), QStringLiteral("8"),
-                                         QStringLiteral("35"), QStringLiteral(" 積込_3日"),
-                                         QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(Texts(scene),
+              QStringList({QStringLiteral(" 掘削_28日"), QStringLiteral("8"), QStringLiteral("35"),
+                           QStringLiteral(" 積込_3日"), QStringLiteral("1"), QStringLiteral("3")}));
     const auto labels = Of(scene, TChartShape::skText);
     EXPECT_EQ(labels[2].Box.left(), 100 + 2);
     EXPECT_EQ(labels[5].Box.left(), 30 + 16 + 6);

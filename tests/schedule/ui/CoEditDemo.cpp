@@ -74,6 +74,8 @@ int main(int argc, char **argv)
         TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {u"鏡ブロック"_s});
         if (core.Doc.ReadString(mirror, u"工期自"_s).isEmpty())
             core.Doc.WriteString(mirror, u"20250407"_s, u"工期自"_s);
+        if (core.Doc.ReadString(mirror, u"工期至"_s).isEmpty())
+            core.Doc.WriteString(mirror, u"20250630"_s, u"工期至"_s);
         TDtObj *previous = nullptr;
         for (int row = coedit::kFirstBodyRow, i = 0; row <= core.ItemTree->GetRowCount(); ++row) {
             TSlObj *task = core.TaskOfRow(row);
@@ -84,6 +86,7 @@ int main(int argc, char **argv)
             p->Days = QString::number(5 + i % 4);
             p->Crews = u"1"_s;
             p->Selection = i == 1 ? 1 : 0;
+            TaskKindData(core.Mode, *task).Amount = QString::number(100000 * (1 + i % 3));
             if (previous && i % 2 == 1) {
                 previous->Successors.AddLink(task->TaskNo, 1);
                 p->Links.AddLink(previous->Owner->TaskNo, previous->Number);
@@ -91,6 +94,11 @@ int main(int argc, char **argv)
             previous = p;
             ++i;
         }
+        qint64 total = 0;
+        for (int row = coedit::kFirstBodyRow; row <= core.ItemTree->GetRowCount(); ++row)
+            if (TSlObj *task = core.TaskOfRow(row))
+                total += TaskKindData(core.Mode, *task).Amount.toLongLong();
+        core.Doc.WriteString(mirror, QString::number(total), u"直接工事費"_s);
         form.BeginUpdate(false);
         form.RecalcSchedule(0);
         form.EndUpdate(1);
