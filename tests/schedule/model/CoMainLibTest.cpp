@@ -4,6 +4,7 @@
 #include "ZqTest.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace zq;
 
@@ -67,6 +68,39 @@ TEST(TrNodeList, AZeroedEntryAnswersForLevelZero)
     fresh.AddNew(true)->Level = 5;
     fresh.AddNew(false)->Level = 1;
     EXPECT_EQ(fresh[1]->Level, 1);
+}
+
+TEST(DrawBars, BarsAreFoundByKindTaskAndPeriodWhateverTheirOrder)
+{
+    TDrawBars bars;
+    const std::tuple<int, int, int> keys[] = {{0, 7, 2}, {1, 3, 1}, {0, 3, 4}, {0, 7, 1}};
+    for (const auto &[kind, task, period] : keys) {
+        TDrawBarItem *b = bars.AddBar(true);
+        b->Kind = kind;
+        b->TaskNo = task;
+        b->PeriodNo = period;
+    }
+    for (const auto &[kind, task, period] : keys) {
+        const TDrawBarItem *found = bars.FindBar(kind, task, period);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::tuple(found->Kind, found->TaskNo, found->PeriodNo),
+                  std::tuple(kind, task, period));
+    }
+    EXPECT_EQ(bars.FindBar(1, 7, 2), nullptr);
+    // A bar added after a miss goes where the search ended: the list stays in key order.
+    ASSERT_EQ(bars.FindBar(0, 5, 1), nullptr);
+    TDrawBarItem *made = bars.AddBar(false);
+    EXPECT_EQ(bars[1], made);
+    bars.NoteStart(0, QDate(2024, 5, 2));
+    bars.NoteStart(0, QDate(2024, 4, 9));
+    bars.NoteEnd(1, QDate(2024, 6, 1));
+    bars.NoteEnd(1, QDate(2024, 5, 1));
+    EXPECT_EQ(bars.EarliestStart(0), QDate(2024, 4, 9));
+    EXPECT_EQ(bars.LatestEnd(1), QDate(2024, 6, 1));
+    bars.Clear();
+    EXPECT_EQ(bars.Count(), 0);
+    EXPECT_FALSE(bars.EarliestStart(0).isValid());
+    EXPECT_FALSE(bars.LatestEnd(1).isValid());
 }
 
 } // namespace
