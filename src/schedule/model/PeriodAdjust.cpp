@@ -2,6 +2,8 @@
 
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "foundation/MessageService.h"
+#include "schedule/model/PeriodCalc.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,6 +49,66 @@ void AddUnique(TPaList &list, qint32 taskNo, qint32 number)
 }
 
 } // namespace
+
+TSlObj *SelectedRunTask(const TCoScheduleMode &Mode, TSlList &Tasks)
+{
+    TSlObj *candidate = nullptr;
+    for (int i = 0; i < Tasks.Count(); ++i) {
+        TSlObj *task = Tasks[i];
+        if (!TSlList::IsTask(task))
+            continue;
+        TDspDtList &periods = *TaskKindData(Mode, *task).Periods;
+        int runs = 0;
+        bool running = false;
+        for (int j = 0; j < periods.ItemCount(); ++j) {
+            const TDtObj &period = *periods[j];
+            if (Num(period.Days) <= 0)
+                continue;
+            if (period.Selection == 1) {
+                runs += running ? 0 : 1;
+                running = true;
+            } else {
+                running = false;
+            }
+        }
+        if (runs > 1 || (runs == 1 && candidate))
+            return nullptr;
+        if (runs == 1)
+            candidate = task;
+    }
+    return candidate;
+}
+
+void AddSchedulePeriod(const TCoScheduleMode &Mode, TSlList &Tasks)
+{
+    const int number = SchedulePeriodCount() + 1;
+    SetSchedulePeriodCount(number);
+    for (int i = 0; i < Tasks.Count(); ++i)
+        if (TSlList::IsTask(Tasks[i]))
+            TaskKindData(Mode, *Tasks[i]).Periods->FindPeriod(number, true);
+}
+
+bool DeleteLastPeriod(const TCoScheduleMode &Mode, TSlList &Tasks)
+{
+    const int number = SchedulePeriodCount();
+    if (number < 2) {
+        ShowWarning(QStringLiteral("期間の削除はできません"));
+        return false;
+    }
+    if (!CanDeletePeriod(Mode, Tasks, number, true))
+        return false;
+    // The data the user agreed to lose goes, so that a period added later starts empty.
+    for (int i = 0; i < Tasks.Count(); ++i) {
+        if (!TSlList::IsTask(Tasks[i]))
+            continue;
+        TDspDtList &periods = *TaskKindData(Mode, *Tasks[i]).Periods;
+        for (int j = periods.Count() - 1; j >= 0; --j)
+            if (periods[j]->Number >= number)
+                periods.Delete(j);
+    }
+    SetSchedulePeriodCount(number - 1);
+    return true;
+}
 
 void NormalizeAdjustFields(TPeriodAdjustFields &f)
 {

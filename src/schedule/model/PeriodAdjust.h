@@ -34,6 +34,15 @@ struct TPeriodShare
 };
 TPeriodShare PeriodShareOf(const TPeriodAdjustFields &Fields);
 
+// The only task whose marked periods (periods without days left aside) form one unbroken run;
+// nullptr when no period is marked, a task has two runs or two tasks have one.
+TSlObj *SelectedRunTask(const TCoScheduleMode &Mode, TSlList &Tasks);
+// 期間の追加: the schedule's period count goes up by one and every task gets that period.
+void AddSchedulePeriod(const TCoScheduleMode &Mode, TSlList &Tasks);
+// 期間の削除: the last period taken out of every task's edited values and the period count
+// lowered; false (after the warning or question) when it may not go.
+bool DeleteLastPeriod(const TCoScheduleMode &Mode, TSlList &Tasks);
+
 class TCoPeriodAdjust
 {
 public:

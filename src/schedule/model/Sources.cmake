@@ -14,4 +14,6 @@ set(ZQ_SCHEDULE_MODEL_SOURCES
   model/CoHistory.h model/CoHistory.cpp
   model/LinkTarget.h model/LinkTarget.cpp
   model/PeriodAdjust.h model/PeriodAdjust.cpp
+  model/CoAttributes.h model/CoAttributes.cpp
+  model/CoHosei.h model/CoHosei.cpp
 )

@@ -10,4 +10,7 @@ set(ZQ_SCHEDULE_MODEL_TESTS
   model/CoEntryInputTest.cpp
   model/LinkTargetTest.cpp
   model/PeriodAdjustTest.cpp
+  model/PeriodCommandsTest.cpp
+  model/CoAttributesTest.cpp
+  model/CoHoseiTest.cpp
 )
