@@ -1,8 +1,10 @@
 #include "schedule/ui/CoDialogParts.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmCalendar.h"
 #include "foundation/Colors.h"
 #include "foundation/Graphics.h"
+#include "foundation/ZQResource.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -55,6 +57,22 @@ void SetFieldChars(QLineEdit *edit, int chars)
 {
     const int digits = edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'0'));
     edit->setFixedWidth(digits + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+}
+
+bool PickDate(QWidget *owner, QLineEdit *field)
+{
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    QDate date = QDate::fromString(field->text().trimmed(), format);
+    if (!date.isValid())
+        date = QDate::currentDate();
+    TFrmCalendar calendar(owner);
+    const TZQResource *resource = ZQResource();
+    calendar.Setup(resource ? &resource->HolidayList() : nullptr,
+                   resource ? &resource->SixdaysList() : nullptr, date);
+    if (calendar.ShowModal(owner) != 1)
+        return false;
+    field->setText(calendar.Date().toString(format));
+    return true;
 }
 
 } // namespace zq

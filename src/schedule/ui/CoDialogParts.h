@@ -16,5 +16,8 @@ void SelectTextOnEntry(QLineEdit *edit);
 void SetDisplayOnly(QLineEdit *edit, bool displayOnly);
 // A field as wide as Chars digits at its font, however large.
 void SetFieldChars(QLineEdit *edit, int chars);
+// The date picker over Owner on the date of Field ("YYYY/MM/DD"; today when it holds none) with
+// the resource's holidays; a picked date goes into Field. True when one was picked.
+bool PickDate(QWidget *owner, QLineEdit *field);
 
 } // namespace zq

@@ -11,6 +11,9 @@
 #include "foundation/MessageService.h"
 #include "mainwindow/ui/FrmFind.h"
 #include "schedule/ui/FrmCoEntrySlct.h"
+#include "schedule/ui/FrmCoHisXCO.h"
+#include "schedule/ui/FrmCoLnkXCO.h"
+#include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -173,6 +176,21 @@ QAction *TFrmCoEditBase::NewAction(const char *name, const QString &caption, con
     return action;
 }
 
+void TFrmCoEditBase::BindCommand(std::initializer_list<QAction *> items,
+                                 const std::function<void()> &command)
+{
+    for (QAction *a : items)
+        connect(a, &QAction::triggered, this, [command] {
+            if (!CommandGuard().Enter())
+                return;
+            try {
+                command();
+            } catch (const EZQError &e) {
+                ShowError(e.Message());
+            }
+        });
+}
+
 void TFrmCoEditBase::NotReady(const QString &caption)
 {
     ShowInfo(QStringLiteral("「%1」は、まだ用意されていません。").arg(caption));
@@ -197,13 +215,15 @@ void TFrmCoEditBase::CreateScheduleMenus()
     MIEditFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     MISetLnk = NewAction("MISetLnk", QStringLiteral("工程の接続(&L)"), "link");
     MIHoseiSet = NewAction("MIHoseiSet", QStringLiteral("補正日数の設定"), "numbering");
+    MIHoseiCopy = NewAction("MIHoseiCopy", QStringLiteral("補正日数のコピー"), "copy");
+    MIHoseiPaste = NewAction("MIHoseiPaste", QStringLiteral("補正日数の貼り付け"), "paste");
     MIGetTnkRyou = NewAction("MIGetTnkRyou", QStringLiteral("標準施工量取得"), "master-reference");
     MIGetTnkRyou->setVisible(false);
     MIWorkRestday = NewAction("MIWorkRestday", QStringLiteral("作業制限・制約の登録"), "settings");
     MIWorkHoliday = NewAction("MIWorkHoliday", QStringLiteral("作業不能日の登録"), "calendar");
     MIEdit->addSeparator();
-    for (QAction *a :
-         {MIEditJump, MIEditFind, MISetLnk, MIHoseiSet, MIGetTnkRyou, MIWorkRestday, MIWorkHoliday})
+    for (QAction *a : {MIEditJump, MIEditFind, MISetLnk, MIHoseiSet, MIHoseiCopy, MIHoseiPaste,
+                       MIGetTnkRyou, MIWorkRestday, MIWorkHoliday})
         MIEdit->addAction(a);
     PMEditJump = NewAction("PMEditJump", QStringLiteral("ジャンプ(&J)"), "select-all");
     PMEditFind = NewAction("PMEditFind", MIEditFind->text(), "find");
@@ -222,16 +242,7 @@ void TFrmCoEditBase::CreateScheduleMenus()
     }
     const auto bind = [this](std::initializer_list<QAction *> items,
                              void (TFrmCoEditBase::*run)()) {
-        for (QAction *a : items)
-            connect(a, &QAction::triggered, this, [this, run] {
-                if (!CommandGuard().Enter())
-                    return;
-                try {
-                    (this->*run)();
-                } catch (const EZQError &e) {
-                    ShowError(e.Message());
-                }
-            });
+        BindCommand(items, [this, run] { (this->*run)(); });
     };
     bind({MIEditFind, PMEditFind}, &TFrmCoEditBase::MIEditFindClick);
     if (TBFind)
@@ -243,6 +254,8 @@ void TFrmCoEditBase::CreateScheduleMenus()
     bind({MIWorkRestday, PMWorkRestday}, &TFrmCoEditBase::MIWorkRestdayClick);
     bind({MIWorkHoliday, PMWorkHoliday}, &TFrmCoEditBase::MIWorkHolidayClick);
     bind({MIHoseiSet, PMHoseiSet}, &TFrmCoEditBase::MIHoseiSetClick);
+    bind({MIHoseiCopy}, &TFrmCoEditBase::MIHoseiCopyClick);
+    bind({MIHoseiPaste}, &TFrmCoEditBase::MIHoseiPasteClick);
     bind({MIGetTnkRyou, PMGetTnkRyou}, &TFrmCoEditBase::GetStandardQuantities);
     for (QAction *hidden :
          {MIImport,    MIExport,     MILoadText,  MIInsert,     MISelectAll, MISktnCopy,
@@ -257,9 +270,35 @@ void TFrmCoEditBase::CreateScheduleMenus()
 
 void TFrmCoEditBase::EditPeriodLink(TSlObj *task, TDtObj *period)
 {
-    (void)task;
-    (void)period;
-    NotReady(QStringLiteral("工程の接続"));
+    TCoEditCore &core = *m_core;
+    if (!task || !period) {
+        TDesignGrid *grid = ActiveData()->WorkGrid();
+        task = nullptr;
+        period = nullptr;
+        if (grid->Col() > grid->GetFixedCols() && grid->Row() > grid->GetFixedRows())
+            core.PeriodAtCell(grid->Col(), grid->Row(), task, period);
+    }
+    if (!task || !period || !task->Node || task->Node->TrLvl != 4)
+        return;
+    bool accepted = false;
+    {
+        TFrmCoLnkXCO dialog(this);
+        accepted = dialog.Setup(core.Mode, &core.Nodes(), &core.Holidays, &core.Restdays, period,
+                                task, &core.Tasks, core.Info) &&
+                   RunModal(dialog, [&] { return dialog.Execute(this); }) == QDialog::Accepted;
+    }
+    if (!accepted) {
+        period->Selection = 0;
+        return;
+    }
+    if (std::find(core.Preparation.begin(), core.Preparation.end(), task) != core.Preparation.end())
+        core.AskAlignStartsToPreparation();
+    SyncLinks(core.Mode, core.Tasks, period);
+    RecalcSchedule(0);
+    ClearPeriodSelection();
+    BeginUpdate(false);
+    EndUpdate(SheetTag(ActiveData()) == kTagChart ? 1 : 6);
+    SetModified(true);
 }
 
 void TFrmCoEditBase::RecalcSchedule(int row)
@@ -827,23 +866,74 @@ void TFrmCoEditBase::MIEditJumpClick()
 
 void TFrmCoEditBase::MISetLnkClick()
 {
-    TSlObj *task = nullptr;
-    TDtObj *period = nullptr;
-    TDesignGrid *grid = ActiveData()->WorkGrid();
-    if (grid->Col() > grid->GetFixedCols() && grid->Row() > grid->GetFixedRows())
-        m_core->PeriodAtCell(grid->Col(), grid->Row(), task, period);
-    if (task && task->Node && task->Node->TrLvl == 4)
-        EditPeriodLink(task, period);
+    EditPeriodLink(nullptr, nullptr);
+}
+
+int TFrmCoEditBase::RunModal(QDialog &dialog, const std::function<int()> &execute)
+{
+    return RunListDialog ? RunListDialog(dialog) : execute();
+}
+
+bool TFrmCoEditBase::SaveChangesFirst()
+{
+    if (!MISave || !MISave->isEnabled())
+        return true;
+    const MsgAnswer answer =
+        Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+                        QStringLiteral("データは更新されています。保存しますか？"),
+                        MsgButtons::YesNoCancel, MsgAnswer::Cancel);
+    if (answer == MsgAnswer::Cancel)
+        return false;
+    if (answer == MsgAnswer::Yes)
+        MISaveClick();
+    return true;
+}
+
+int TFrmCoEditBase::ChooseHistory(int mode)
+{
+    if (!SaveChangesFirst())
+        return -1;
+    TFrmCoHisXCO dialog(this);
+    dialog.Setup(&m_core->History, mode);
+    if (RunModal(dialog, [&] { return dialog.Execute(this); }) != QDialog::Accepted)
+        return -1;
+    return dialog.ChosenIndex();
 }
 
 void TFrmCoEditBase::MIHistoryOpenClick()
 {
-    NotReady(QStringLiteral("履歴を開く"));
+    const int chosen = ChooseHistory(TFrmCoHisXCO::Open);
+    if (chosen < 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    ActiveData()->WorkGrid()->SetCol(1);
+    BeginUpdate(false);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        ShowLevel(1, kTagData);
+        m_core->LoadTasks(chosen);
+        SyncLinks(m_core->Mode, m_core->Tasks, nullptr);
+        RecalcSchedule(0);
+        RefreshDataSheet();
+    }
+    SetModified(true);
 }
 
 void TFrmCoEditBase::MIHistorySaveClick()
 {
-    NotReady(QStringLiteral("履歴を保存"));
+    const int chosen = ChooseHistory(TFrmCoHisXCO::Save);
+    if (chosen < 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    BeginUpdate(true);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        RecalcSchedule(0);
+        m_core->StoreTasks(chosen);
+    }
+    SetModified(true);
 }
 
 namespace {
@@ -856,7 +946,7 @@ void RegisterEntries(TFrmCoEditBase &form, List &registered, List TDtObj::*own)
 {
     Dialog dialog(&form);
     dialog.Setup(&registered);
-    const int result = form.RunListDialog ? form.RunListDialog(dialog) : dialog.Execute(&form);
+    const int result = form.RunModal(dialog, [&] { return dialog.Execute(&form); });
     if (result != QDialog::Accepted)
         return;
     form.SetModified(true);
@@ -898,18 +988,44 @@ void TFrmCoEditBase::MIWorkHolidayClick()
 
 void TFrmCoEditBase::MIHoseiSetClick()
 {
-    for (int i = 0; i < m_core->Tasks.Count(); ++i) {
-        TSlObj &task = *m_core->Tasks[i];
-        if (!task.InUse)
-            continue;
-        TDspDtList &periods = *TaskKindData(m_core->Mode, task).Periods;
-        for (int j = 0; j < periods.ItemCount(); ++j)
-            if (periods[j]->Selection == 1 && StrToFloatSafe(periods[j]->Days) > 0) {
-                NotReady(QStringLiteral("補正日数の設定"));
-                return;
-            }
+    EditCorrections(TCoHoseiEdit::SetPeriods);
+}
+
+void TFrmCoEditBase::MIHoseiCopyClick()
+{
+    EditCorrections(TCoHoseiEdit::Copy);
+}
+
+void TFrmCoEditBase::MIHoseiPasteClick()
+{
+    EditCorrections(TCoHoseiEdit::Paste);
+}
+
+void TFrmCoEditBase::EditCorrections(int mode)
+{
+    TCoEditCore &core = *m_core;
+    const std::vector<TDtObj *> selection = MarkedPeriods(core.Mode, core.Tasks);
+    if (selection.empty()) {
+        ShowWarning(QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+        return;
     }
-    ShowWarning(QStringLiteral("日数補正の設定を行う期間を選択してください。"));
+    if (mode == TCoHoseiEdit::Copy && selection.size() > 1) {
+        ShowWarning(QStringLiteral("補正日数をコピーする期間を１つだけ選択してください。"));
+        return;
+    }
+    {
+        TFrmHoseiSlctXCO dialog(this);
+        dialog.Setup(&core.Restdays, &core.Holidays,
+                     mode == TCoHoseiEdit::SetPeriods ? nullptr : &m_hoseiClipboard, mode,
+                     selection);
+        if (RunModal(dialog, [&] { return dialog.Execute(this); }) != QDialog::Accepted ||
+            mode == TCoHoseiEdit::Copy)
+            return;
+    }
+    SetModified(true);
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
+    RecalcSchedule(0);
 }
 
 } // namespace zq

@@ -3,6 +3,7 @@
 // left, the data sheet and the bar chart on the right, each at the two levels of detail; the
 // views kept in step, the menus of the schedule and the operations its descendants fill in.
 #include "schedule/editor/CoEditCore.h"
+#include "schedule/model/CoHosei.h"
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <array>
@@ -75,10 +76,15 @@ public:
     void MIWorkRestdayClick();
     void MIWorkHolidayClick();
     void MIHoseiSetClick();
+    void MIHoseiCopyClick();
+    void MIHoseiPasteClick();
     void DesignTreeTabChange();
-    // Runs a list dialog of the registered restrictions or non-work days (tests answer it);
-    // without one the dialog is shown modally.
+    // Runs a dialog of the editor's commands (tests answer it); without one the dialog is shown
+    // modally.
     std::function<int(QDialog &dialog)> RunListDialog;
+    int RunModal(QDialog &dialog, const std::function<int()> &execute);
+    // Unsaved changes offered for saving; false when the user cancelled.
+    bool SaveChangesFirst();
     // Drawn after the grids' own drawing: the revision mark of changed items, and the ticks of
     // the 抑制期間 cells that take no input.
     void DesignTreeDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
@@ -98,8 +104,8 @@ public:
     QMenu *MIHistory = nullptr;
     QAction *MIHistoryOpen = nullptr, *MIHistorySave = nullptr, *MIKojiProperty = nullptr,
             *MIEditJump = nullptr, *MIEditFind = nullptr, *MISetLnk = nullptr,
-            *MIHoseiSet = nullptr, *MIGetTnkRyou = nullptr, *MIWorkRestday = nullptr,
-            *MIWorkHoliday = nullptr;
+            *MIHoseiSet = nullptr, *MIHoseiCopy = nullptr, *MIHoseiPaste = nullptr,
+            *MIGetTnkRyou = nullptr, *MIWorkRestday = nullptr, *MIWorkHoliday = nullptr;
     QAction *PMEditJump = nullptr, *PMEditFind = nullptr, *PMSetLnk = nullptr,
             *PMHoseiSet = nullptr, *PMGetTnkRyou = nullptr, *PMWorkRestday = nullptr,
             *PMWorkHoliday = nullptr;
@@ -109,10 +115,17 @@ protected:
     // Says that a command of a dialog not built yet is not ready.
     static void NotReady(const QString &caption);
     QAction *NewAction(const char *name, const QString &caption, const char *icon);
+    // Each of Items runs Command under the command guard, its failure reported.
+    void BindCommand(std::initializer_list<QAction *> items, const std::function<void()> &command);
     std::unique_ptr<TCoEditCore> m_core;
 
 private:
     void CreateScheduleMenus();
+    // The history slot chosen in the history dialog (after the offer to save); -1 for none.
+    int ChooseHistory(int mode);
+    // The correction-days dialog over the periods marked in the chart: set (0), copy (1) into
+    // the editor's clipboard, or paste (2) from it.
+    void EditCorrections(int mode);
     void CreateSpreads();
     void WireSpread(TDesignSpred *spread);
     void SyncTopRow(TDesignSpred *from, TDesignGrid *grid);
@@ -124,6 +137,7 @@ private:
     const TCoNode *WorkTypeOfRow(TDesignSpred *tree, int row) const;
 
     std::array<TCoSheetHead, 7> m_heads;
+    TCoHoseiSet m_hoseiClipboard;
     bool m_updateLock = false;
     bool m_remembered = false;
     std::array<int, 4> m_sheetIndexes{};

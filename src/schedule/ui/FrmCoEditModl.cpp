@@ -1,6 +1,7 @@
 // The working schedule editor: head panel, switches, work classes, colours.
 #include "schedule/ui/FrmCoEditModl.h"
 
+#include "schedule/model/PeriodAdjust.h"
 #include "schedule/model/StandardDays.h"
 #include "schedule/model/TaskTree.h"
 
@@ -14,6 +15,8 @@
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "schedule/ui/FrmCoAtrb.h"
+#include "schedule/ui/FrmCoDtEdt.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -37,6 +40,7 @@
 namespace zq {
 
 using namespace sched;
+using namespace coedit;
 
 namespace {
 
@@ -410,7 +414,7 @@ void TFrmCoEditModl::CreateModlCommands()
         TBKojiProperty->setText(MIKojiProperty->text());
         TBKojiProperty->setToolTip(MIKojiProperty->text());
     }
-    connect(MIKojiProperty, &QAction::triggered, this, [this] { EditAttributes(); });
+    connect(MIKojiProperty, &QAction::triggered, this, [this] { EditAttributes(QString()); });
     TBSetLnk = NewAction("TBSetLnk", QStringLiteral("工程の接続"), "link");
     TBDtEdt = NewAction("TBDtEdt", QStringLiteral("期間の調整"), "edit");
     TBDtAdd = NewAction("TBDtAdd", QStringLiteral("期間の追加"), "insert");
@@ -418,9 +422,26 @@ void TFrmCoEditModl::CreateModlCommands()
     ToolBarMenu->addSeparator();
     for (QAction *a : {TBSetLnk, TBDtEdt, TBDtAdd, TBDtDel})
         ToolBarMenu->addAction(a);
-    connect(TBSetLnk, &QAction::triggered, this, [this] { MISetLnkClick(); });
-    for (QAction *a : {TBDtEdt, TBDtAdd, TBDtDel})
-        connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+    connect(TBSetLnk, &QAction::triggered, this, [this] { EditPeriodLink(nullptr, nullptr); });
+    MIDtEdt = NewAction("MIDtEdt", TBDtEdt->text(), "edit");
+    MIDtAdd = NewAction("MIDtAdd", TBDtAdd->text(), "insert");
+    MIDtDel = NewAction("MIDtDel", TBDtDel->text(), "delete");
+    PMDtEdt = NewAction("PMDtEdt", TBDtEdt->text(), "edit");
+    PMDtAdd = NewAction("PMDtAdd", TBDtAdd->text(), "insert");
+    PMDtDel = NewAction("PMDtDel", TBDtDel->text(), "delete");
+    MIEdit->addSeparator();
+    PopupMenu->addSeparator();
+    for (QAction *a : {MIDtEdt, MIDtAdd, MIDtDel})
+        MIEdit->addAction(a);
+    for (QAction *a : {PMDtEdt, PMDtAdd, PMDtDel})
+        PopupMenu->addAction(a);
+    const auto bind = [this](std::initializer_list<QAction *> items,
+                             void (TFrmCoEditModl::*run)()) {
+        BindCommand(items, [this, run] { (this->*run)(); });
+    };
+    bind({MIDtEdt, PMDtEdt, TBDtEdt}, &TFrmCoEditModl::MIDtEdtClick);
+    bind({MIDtAdd, PMDtAdd, TBDtAdd}, &TFrmCoEditModl::MIDtAddClick);
+    bind({MIDtDel, PMDtDel, TBDtDel}, &TFrmCoEditModl::MIDtDelClick);
     MIExcelSimple = NewAction("MIExcelSimple", QStringLiteral("Excel出力(簡易版)"), "excel");
     MIRegist = NewAction("MIRegist", QStringLiteral("工程表登録"), "file-save-as");
     MIProvisional = NewAction("MIProvisional", QStringLiteral("暫定版データ読み込み"), "import");
@@ -604,10 +625,155 @@ void TFrmCoEditModl::SaveTreePanelWidth(const QString &key) const
     WriteLayoutValue(RegRoot::CurrentUser, key, QString::number(PnlTree->width()));
 }
 
-bool TFrmCoEditModl::EditAttributes()
+void TFrmCoEditModl::UpdateMenus()
 {
-    NotReady(QStringLiteral("工事情報等入力"));
-    return false;
+    TFrmCoEditBase::UpdateMenus();
+    TCoEditCore &core = Core();
+    const bool plan = IsPlanMode(core.Mode);
+    const bool trees = ActiveTree()->isEnabled();
+    const bool data = ActiveData()->isEnabled();
+    const bool chart = SheetTag(ActiveData()) == kTagChart;
+    MIDtEdt->setEnabled(ActiveData()->WorkGrid()->hasFocus() && chart &&
+                        SelectedRunTask(core.Mode, core.Tasks));
+    MIDtAdd->setEnabled(!chart && data);
+    MIDtDel->setEnabled(!chart && data && SchedulePeriodCount() > 1);
+    // The correction days work on the periods marked in the chart, so the chart offers them.
+    for (QAction *a : {MIHoseiSet, MIHoseiCopy, MIHoseiPaste})
+        a->setEnabled(plan && trees);
+    for (QAction *a : {MIWorkRestday, MIWorkHoliday})
+        a->setEnabled(trees);
+    const std::pair<QAction *, QAction *> twins[] = {{PMDtEdt, MIDtEdt},
+                                                     {PMDtAdd, MIDtAdd},
+                                                     {PMDtDel, MIDtDel},
+                                                     {TBDtEdt, MIDtEdt},
+                                                     {TBDtAdd, MIDtAdd},
+                                                     {TBDtDel, MIDtDel},
+                                                     {TBSetLnk, MISetLnk},
+                                                     {PMHoseiSet, MIHoseiSet},
+                                                     {PMWorkRestday, MIWorkRestday},
+                                                     {PMWorkHoliday, MIWorkHoliday}};
+    for (const auto &[copy, item] : twins)
+        copy->setEnabled(item->isEnabled());
+}
+
+void TFrmCoEditModl::MIDtEdtClick()
+{
+    TCoEditCore &core = Core();
+    TDesignGrid *grid = ActiveData()->WorkGrid();
+    const int col = grid->Col(), row = grid->Row();
+    const int top = grid->TopRow(), left = grid->LeftCol();
+    const bool chart = SheetTag(ActiveData()) == kTagChart;
+    TSlObj *task = nullptr;
+    TDtObj *period = nullptr;
+    int mode = TCoPeriodAdjust::AllPeriods;
+    if (chart) {
+        task = SelectedRunTask(core.Mode, core.Tasks);
+        mode = TCoPeriodAdjust::MarkedPeriods;
+    } else if (col > grid->GetFixedCols() && row > grid->GetFixedRows()) {
+        core.PeriodAtCell(col, row, task, period);
+    }
+    if (!task)
+        return;
+    bool accepted = false;
+    {
+        TFrmCoDtEdt dialog(this);
+        EnableGrids(false);
+        const auto enable = qScopeGuard([this] { EnableGrids(true); });
+        if (!dialog.Setup(core.Mode, core.Info, &core.Holidays, &core.Restdays, mode, task,
+                          &core.Tasks)) {
+            ShowWarning(QStringLiteral("調整できる期間(日数の設定された期間)がありません。"));
+            return;
+        }
+        const int periodCount = SchedulePeriodCount();
+        accepted = RunModal(dialog, [&] { return dialog.Execute(this); }) == QDialog::Accepted;
+        if (accepted) {
+            BeginUpdate(false);
+            const auto done = qScopeGuard([&] {
+                if (chart) {
+                    TDesignGrid *g = ActiveData()->WorkGrid();
+                    g->GotoCell(std::min(col, g->GetColCount()), std::min(row, g->GetRowCount()));
+                    g->SetTopRow(std::min(top, g->GetRowCount()));
+                    g->SetLeftCol(std::min(left, g->GetColCount()));
+                }
+                EndUpdate(chart ? 1 : 7);
+            });
+            ShowLevel(1, chart ? kTagChart : kTagData);
+            if (periodCount != SchedulePeriodCount())
+                BuildPeriodColumns(*core.Data, core.HasComparison());
+            RemoveLinkCycles(core.Mode, core.Tasks);
+            if (std::find(core.Preparation.begin(), core.Preparation.end(), task) !=
+                core.Preparation.end())
+                core.AskAlignStartsToPreparation();
+            SyncLinks(core.Mode, core.Tasks, nullptr);
+            RecalcSchedule(0);
+            ClearPeriodSelection();
+        }
+    }
+    if (accepted)
+        SetModified(true);
+    ActiveData()->WorkGrid()->setFocus();
+}
+
+void TFrmCoEditModl::MIDtAddClick()
+{
+    if (SheetTag(ActiveData()) != kTagData)
+        return;
+    TCoEditCore &core = Core();
+    BeginUpdate(false);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        AddSchedulePeriod(core.Mode, core.Tasks);
+        BuildPeriodColumns(*core.Data, core.HasComparison());
+        SyncLinks(core.Mode, core.Tasks, nullptr);
+        RecalcSchedule(0);
+    }
+    SetModified(true);
+}
+
+void TFrmCoEditModl::MIDtDelClick()
+{
+    if (SheetTag(ActiveData()) != kTagData)
+        return;
+    TCoEditCore &core = Core();
+    if (!DeleteLastPeriod(core.Mode, core.Tasks))
+        return;
+    BeginUpdate(false);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        BuildPeriodColumns(*core.Data, core.HasComparison());
+        SyncLinks(core.Mode, core.Tasks, nullptr);
+        RecalcSchedule(0);
+    }
+    SetModified(true);
+}
+
+bool TFrmCoEditModl::EditAttributes(const QString &presetRate)
+{
+    TCoEditCore &core = Core();
+    {
+        TFrmCoAtrb dialog(this);
+        dialog.Setup(core.Mode, &core.Doc, presetRate, &core.Tasks, &WorkClasses);
+        if (RunModal(dialog, [&] { return dialog.Execute(this); }) != QDialog::Accepted)
+            return false;
+    }
+    if (!core.Nodes().empty()) {
+        TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {kMirrorBlock});
+        core.Nodes().front()->Rec->TrNam = core.Doc.ReadString(mirror, QStringLiteral("工事名"));
+        core.Nodes().front()->Rec->TrKika.clear();
+    }
+    BeginUpdate(false);
+    ShowLevel(1, kTagData);
+    {
+        const auto done = qScopeGuard([this] { EndUpdate(1); });
+        core.ApplyStandardDays();
+        core.RefreshTaskRows();
+        SyncLinks(core.Mode, core.Tasks, nullptr);
+        RecalcSchedule(0);
+        RefreshDataSheet();
+        SetTitle();
+    }
+    SetModified(true);
+    return true;
 }
 
 } // namespace zq

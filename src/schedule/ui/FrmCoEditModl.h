@@ -31,8 +31,15 @@ public:
     void BarDoubleClicked(int x, int y, int rowHeight) override;
     void BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight) override;
     void ClearPeriodSelection() override;
-    // The attributes dialog and what follows it; true on OK.
-    bool EditAttributes();
+    void UpdateMenus() override;
+    // 期間の調整 of the task at the data cell or of the run marked in the chart; 期間の追加 and
+    // 期間の削除 of the last period, on the data sheet only.
+    void MIDtEdtClick();
+    void MIDtAddClick();
+    void MIDtDelClick();
+    // The attributes dialog (with a calculated rate put in, when given) and what follows it;
+    // true on OK.
+    bool EditAttributes(const QString &presetRate);
     // The width of the tree panel kept per screen size under Key + "\Forms" (at least 320).
     void LoadTreePanelWidth(const QString &key);
     void SaveTreePanelWidth(const QString &key) const;
@@ -69,6 +76,8 @@ public:
            *LblCoAtoka = nullptr, *LblCoUkyuR = nullptr, *LblCoCalcDay = nullptr,
            *LblCoResult = nullptr;
     QAction *TBSetLnk = nullptr, *TBDtEdt = nullptr, *TBDtAdd = nullptr, *TBDtDel = nullptr;
+    QAction *MIDtEdt = nullptr, *MIDtAdd = nullptr, *MIDtDel = nullptr, *PMDtEdt = nullptr,
+            *PMDtAdd = nullptr, *PMDtDel = nullptr;
     QAction *MIExcelSimple = nullptr, *MIRegist = nullptr, *MIProvisional = nullptr,
             *MIScheduleImport = nullptr, *MIMail = nullptr;
 

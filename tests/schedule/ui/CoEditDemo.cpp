@@ -12,7 +12,11 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/VstDisp.h"
+#include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoEditOPT.h"
+#include "schedule/ui/FrmCoLnkXCO.h"
+#include "schedule/ui/FrmCoTreeXCO.h"
+#include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -123,6 +127,40 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"coedit-file"_s + suffix + u".png"_s);
     form.MIFile->hide();
+    // The dialogs of the schedule's commands, on the first task between the chains.
+    {
+        TCoEditCore &core = form.Core();
+        TSlObj *task = nullptr;
+        for (int r = coedit::kFirstBodyRow; !task && r <= core.ItemTree->GetRowCount(); ++r)
+            if (TSlObj *t = core.TaskOfRow(r); t && t->NormalTask)
+                task = t;
+        TDtObj *period =
+            task ? TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true) : nullptr;
+        const auto grab = [&](QWidget &w, const QString &name) {
+            w.show();
+            (void)QTest::qWaitForWindowExposed(&w);
+            QTest::qWait(100);
+            saved = saved && zqtest::SaveGrab(w, dir, name + suffix + u".png"_s);
+            w.hide();
+        };
+        if (period) {
+            TFrmCoLnkXCO link(&form);
+            if (link.Setup(core.Mode, &core.Nodes(), &core.Holidays, &core.Restdays, period, task,
+                           &core.Tasks, core.Info))
+                grab(link, u"colink"_s);
+            TPaItem chosen;
+            TPaList links;
+            TFrmCoTreeXCO tree(&form);
+            tree.Setup(core.Mode, &core.Nodes(), &chosen, &links, period, task, &core.Tasks);
+            grab(tree, u"cotree"_s);
+            TFrmHoseiSlctXCO hosei(&form);
+            hosei.Setup(&core.Restdays, &core.Holidays, nullptr, 0, {period});
+            grab(hosei, u"cohosei"_s);
+        }
+        TFrmCoAtrb attributes(&form);
+        attributes.Setup(core.Mode, &core.Doc, QString(), &core.Tasks, &form.WorkClasses);
+        grab(attributes, u"coatrb"_s);
+    }
     form.SetModified(false);
     form.close();
     // A changed design: the data cells show the values of the first issue beside the current.
@@ -144,6 +182,16 @@ int main(int argc, char **argv)
     (void)QTest::qWaitForWindowExposed(&changed);
     QTest::qWait(150);
     saved = saved && zqtest::SaveGrab(changed, dir, u"coedit-revised"_s + suffix + u".png"_s);
+    {
+        TFrmCoAtrb attributes(&changed);
+        attributes.Setup(changed.Core().Mode, &changed.Core().Doc, QString(), &changed.Core().Tasks,
+                         &changed.WorkClasses);
+        attributes.show();
+        (void)QTest::qWaitForWindowExposed(&attributes);
+        QTest::qWait(100);
+        saved =
+            saved && zqtest::SaveGrab(attributes, dir, u"coatrb-revised"_s + suffix + u".png"_s);
+    }
     changed.SetModified(false);
     return saved ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // shown, a value typed into the data sheet and left without Enter saved by the shortcut into
 // the design's tables, and the window's refusals.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "ActivateWindow.h"
 #include "GridTestUtil.h"
 #include "GuiWait.h"
@@ -13,17 +14,28 @@
 #include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoEditOPT.h"
+#include "schedule/ui/FrmCoHisXCO.h"
+#include "schedule/ui/FrmCoLnkXCO.h"
+#include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace zqtest {
 
@@ -414,6 +426,190 @@ TEST_P(CoEditTest, TheCriticalPathCommandLinksThePeriodsByTheirNumbers)
     form.MICriticalPass->trigger();
     ASSERT_NE(second->Links.FindLink(prep->TaskNo, 1), nullptr);
     EXPECT_EQ(StrToIntSafe(second->EffStart), StrToIntSafe(first->End) + 1);
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
+}
+
+TEST_P(CoEditTest, AHistorySavedIntoASlotIsOpenedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    const auto daily = [&] {
+        return TaskKindData(form.Core().Mode, *form.Core().TaskOfRow(row)).DailyAmount;
+    };
+    script->answers = {MsgAnswer::Yes};
+    form.CommitDataCell(kColDaily, row, QStringLiteral("25"));
+    ASSERT_EQ(daily(), QStringLiteral("25"));
+    // Slot 1 (the first row), with its remark; the offer to save first is declined.
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &history = dynamic_cast<TFrmCoHisXCO &>(dialog);
+        history.LstHistory->topLevelItem(0)->setSelected(true);
+        WhenModalShown<TFrmCoBiko>([](TFrmCoBiko &biko) {
+            biko.InpBiko->setText(QStringLiteral("初回"));
+            biko.BtnOK->click();
+        });
+        history.OkButtonClick();
+        return history.result();
+    };
+    script->shown.clear();
+    script->answers = {MsgAnswer::No};
+    form.MIHistorySaveClick();
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("データは更新されています。保存しますか？"));
+    EXPECT_EQ(form.Core().History[1]->Present, 1);
+    EXPECT_EQ(form.Core().History[1]->Remarks, QStringLiteral("初回"));
+
+    script->answers = {MsgAnswer::Yes};
+    form.CommitDataCell(kColDaily, row, QStringLiteral("50"));
+    ASSERT_EQ(daily(), QStringLiteral("50"));
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &history = dynamic_cast<TFrmCoHisXCO &>(dialog);
+        history.LstHistory->topLevelItem(0)->setSelected(true);
+        history.OkButtonClick();
+        return history.result();
+    };
+    script->answers = {MsgAnswer::No, MsgAnswer::No};
+    form.MIHistoryOpenClick();
+    EXPECT_EQ(daily(), QStringLiteral("25"));
+    EXPECT_TRUE(form.IsModified());
+    // Cancel in the offer to save opens no dialog.
+    int shown = 0;
+    form.RunListDialog = [&](QDialog &) { return ++shown, int(QDialog::Rejected); };
+    script->answers = {MsgAnswer::Cancel};
+    form.MIHistoryOpenClick();
+    EXPECT_EQ(shown, 0);
+    form.SetModified(false);
+    form.close();
+}
+
+TEST_P(CoEditTest, PeriodsAreAddedToEveryTaskAndTheLastOneDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.SetModified(false);
+    TCoEditCore &core = form.Core();
+    const int periods = SchedulePeriodCount();
+    const int columns = core.Data->GetColCount();
+    form.MIDtAddClick();
+    EXPECT_EQ(SchedulePeriodCount(), periods + 1);
+    EXPECT_EQ(core.Data->GetColCount(), columns + 9);
+    EXPECT_TRUE(form.IsModified());
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    EXPECT_NE(TaskKindData(core.Mode, *task).Periods->FindPeriod(periods + 1, false), nullptr);
+    form.MIDtDelClick();
+    EXPECT_EQ(SchedulePeriodCount(), periods);
+    EXPECT_EQ(core.Data->GetColCount(), columns);
+    if (periods == 1) {
+        script->shown.clear();
+        form.MIDtDelClick();
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].text, QStringLiteral("期間の削除はできません"));
+    }
+    form.SetModified(false);
+}
+
+TEST_P(CoEditTest, TheAttributesDialogRefusesAMissingDateAndStoresIntoTheSchedule)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.RunListDialog = [this](QDialog &dialog) {
+        auto &a = dynamic_cast<TFrmCoAtrb &>(dialog);
+        a.EdtKoteiDateStt->clear();
+        a.BtnOKClick();
+        EXPECT_NE(a.result(), QDialog::Accepted);
+        EXPECT_EQ(script->shown.empty() ? QString() : script->shown.back().text,
+                  QStringLiteral("工程表開始日を入力してください。"));
+        a.EdtKojiName->setText(QStringLiteral("市道改良工事"));
+        a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
+        a.EdtKokiDateEnd2->setText(QStringLiteral("2024/04/30"));
+        a.EdtKoteiDateStt->setText(QStringLiteral("2024/04/01"));
+        a.CmbKubnTAb->setCurrentIndex(0);
+        a.BtnOKClick();
+        return a.result();
+    };
+    script->shown.clear();
+    script->answers = {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No};
+    ASSERT_TRUE(form.EditAttributes(QString()));
+    TCoEditCore &core = form.Core();
+    TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {QStringLiteral("鏡ブロック")});
+    EXPECT_EQ(core.Doc.ReadString(mirror, QStringLiteral("工期至")), QStringLiteral("20240430"));
+    EXPECT_EQ(core.Info.ContractDays, 30);
+    EXPECT_EQ(form.LblCoKojiName->text(), QStringLiteral("市道改良工事"));
+    EXPECT_TRUE(form.LblCoKokiJDay->text().startsWith(QStringLiteral("30 日")));
+    EXPECT_EQ(core.Nodes().front()->Rec->TrNam, QStringLiteral("市道改良工事"));
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
+}
+
+TEST_P(CoEditTest, TheLinkDialogOfAPeriodLinksTheBarsMarkedBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TCoEditCore &core = form.Core();
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
+    TDtObj *period = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+    TDtObj *marked = TaskKindData(core.Mode, *prep).Periods->FindPeriod(1, true);
+    period->Links.Clear();
+    marked->Selection = 1;
+    int shown = 0;
+    form.RunListDialog = [&](QDialog &dialog) {
+        ++shown;
+        auto &link = dynamic_cast<TFrmCoLnkXCO &>(dialog);
+        EXPECT_EQ(link.ALstDisp->count(), 1) << "the marked bar is a predecessor";
+        link.BtnOKClick();
+        return link.result();
+    };
+    form.SetModified(false);
+    script->answers = {MsgAnswer::Yes};
+    form.EditPeriodLink(task, period);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(period->Links.FindLink(prep->TaskNo, 1), nullptr);
+    EXPECT_NE(marked->Successors.FindLink(task->TaskNo, 1), nullptr) << "mirrored";
+    EXPECT_TRUE(form.IsModified());
+    // A refused or cancelled dialog clears the edited bar's mark.
+    period->Selection = 2;
+    form.RunListDialog = [](QDialog &) { return int(QDialog::Rejected); };
+    form.EditPeriodLink(task, period);
+    EXPECT_EQ(period->Selection, 0);
+    form.SetModified(false);
+}
+
+TEST_P(CoEditTest, CorrectionDaysOfAMarkedPeriodBecomeItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TCoEditCore &core = form.Core();
+    core.Restdays.Clear();
+    core.Restdays.AddItem(QStringLiteral("夜間"), QStringLiteral("0.2"), QString(), true);
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TDtObj *period = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+    period->Days = QStringLiteral("4");
+    period->Selection = 1;
+    ASSERT_EQ(period->AllSettings, 1);
+    form.SetModified(false);
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &h = dynamic_cast<TFrmHoseiSlctXCO &>(dialog);
+        EXPECT_EQ(h.ChkDefZFlg->checkState(), Qt::Checked);
+        EXPECT_FALSE(h.LV_Restday->isEnabled());
+        h.ChkDefZFlg->click();
+        EXPECT_EQ(h.ChkDefZFlg->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(h.LV_Restday->isEnabled());
+        EXPECT_EQ(h.LV_Restday->topLevelItemCount(), 1);
+        h.BtnOKClick();
+        return h.result();
+    };
+    form.MIHoseiSetClick();
+    EXPECT_EQ(period->AllSettings, 0);
+    ASSERT_EQ(period->Restdays.Count(), 1);
+    EXPECT_EQ(period->Restdays[0]->Rate, QStringLiteral("0.2"));
     EXPECT_TRUE(form.IsModified());
     form.SetModified(false);
 }
